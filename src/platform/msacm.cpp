@@ -182,4 +182,22 @@ MMRESULT acmStreamClose(HACMSTREAM handle, DWORD flags) {
 
 namespace platform::test {
 void SetAcmStreamOpenFailure(MMRESULT result) { forced_open_failure.store(result); }
+
+DWORD DecodeMp3WithLibraryAlone(const BYTE* data, DWORD size, BYTE* out, DWORD capacity) {
+  int error = MPG123_OK;
+  mpg123_handle* decoder = mpg123_new(nullptr, &error);
+  if (!decoder) return 0;
+  mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  std::size_t written = 0;
+  if (mpg123_open_feed(decoder) == MPG123_OK && mpg123_feed(decoder, data, size) == MPG123_OK) {
+    while (written < capacity) {
+      std::size_t done = 0;
+      const int result = mpg123_read(decoder, out + written, capacity - written, &done);
+      written += done;
+      if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+    }
+  }
+  mpg123_delete(decoder);
+  return static_cast<DWORD>(written);
+}
 }  // namespace platform::test

@@ -82,4 +82,7 @@ MMRESULT acmStreamClose(HACMSTREAM stream, DWORD flags);
 namespace platform::test {
 // While non-zero, acmStreamOpen fails with this result (MMSYSERR_NOERROR restores it).
 void SetAcmStreamOpenFailure(MMRESULT result);
+// Decodes MP3 data with the decoder library alone (no ACM bookkeeping), at most `capacity`
+// bytes of 16-bit PCM; returns the bytes written. For comparisons in benchmarks.
+DWORD DecodeMp3WithLibraryAlone(const BYTE* data, DWORD size, BYTE* out, DWORD capacity);
 }  // namespace platform::test
