@@ -353,3 +353,26 @@ TEST(SoundDecodeOgg, OtherContentIsLoggedAsNotVorbis) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every head of a valid file, in a block of exactly its size, decodes or fails cleanly; run
+// under AddressSanitizer this shows that nothing is read past the bytes given.
+TEST(SoundDecodeImage, TruncatedFilesNeverReadPastTheirBytes) {
+  SoundLogCapture quiet;
+  const std::vector<std::vector<BYTE>> files = {
+      test_support::MakeWave(2, 22050, 16, Pattern16(300)), WithId3Tags(ReadMp3Fixture()),
+      test_support::EncodeOggVorbis(test_support::SineFrames(1, 22050, 0.2, 500.0, 9000.0), 1, 22050)};
+  for (const auto& file : files) {
+    for (std::size_t length = 0; length <= file.size(); length += 1 + length / 64) {
+      const std::vector<BYTE> head(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+      WAVEFORMATEX format{};
+      BYTE* samples = nullptr;
+      const SoundFileImage image{head.data(), static_cast<DWORD>(head.size()), static_cast<DWORD>(head.size())};
+      DecodeSoundImage(image, u"head", &format, &samples, 0, 0.7f);
+      tovrane::FreeSoundSamples(samples);
+    }
+  }
+}
+
+}  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -382,6 +384,29 @@ TEST(DirectSoundDevice, EnumerationStartsWithThePrimaryDriverAndItsGuidsOpen) {
   GUID stale = seen.guids[0];
   stale.Data4[0] ^= 0xFF;
   EXPECT_EQ(DirectSoundCreate8(&stale, &sound, nullptr), DSERR_NODRIVER);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DirectSoundDevice, TheAudioThreadMovesThePlayCursorByItself) {
+  platform::test::SetSoundMixingManual(false);
+  IDirectSound8* sound = nullptr;
+  ASSERT_EQ(DirectSoundCreate8(nullptr, &sound, nullptr), DS_OK);
+  WAVEFORMATEX f = Pcm(1, 44100, 16);
+  DSBUFFERDESC desc{sizeof desc, 0, 88200, 0, &f, {}};
+  IDirectSoundBuffer* buffer = nullptr;
+  ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  DWORD play = 0;
+  for (int i = 0; i < 200 && play == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    buffer->GetCurrentPosition(&play, nullptr);
+  }
+  EXPECT_GT(play, 0u);
+  buffer->Release();
+  EXPECT_EQ(sound->Release(), 0u);
 }
 
 }  // namespace
