@@ -6,6 +6,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -57,6 +58,7 @@ void BM_Mix32Voices(benchmark::State& state) {
   std::vector<std::int16_t> sink;
   sink.reserve(kOutputRate * 2 + kBlockFrames * 2);
   int tick = 0;
+  const std::clock_t cpu_start = std::clock();
   for (auto _ : state) {
     sink.clear();
     for (DWORD done = 0; done < kOutputRate; done += kBlockFrames) {
@@ -72,8 +74,9 @@ void BM_Mix32Voices(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink.data());
   }
-  state.counters["core_percent"] =
-      benchmark::Counter(state.iterations() / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // One iteration is one second of audio: CPU seconds per iteration x 100 = percent of a core.
+  const double cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  state.counters["core_percent"] = benchmark::Counter(100.0 * cpu_seconds, benchmark::Counter::kAvgIterations);
   for (IDirectSoundBuffer8* v : voices) v->Release();
   sound->Release();
   platform::test::SetSoundMixingManual(false);

@@ -318,6 +318,25 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"Empty", 0, 0, 0, DSERR_INVALIDPARAM, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DirectSoundTest, LockFromTheWriteCursorStartsAheadOfThePlayCursor) {
+  IDirectSoundBuffer8* buffer = Constant(0, 44100);
+  buffer->Play(0, 0, DSBPLAY_LOOPING);
+  Mix(1000);
+  DWORD play = 0, write = 0;
+  buffer->GetCurrentPosition(&play, &write);
+  EXPECT_EQ(play, 2000u);
+  EXPECT_EQ(write, play + (44100u * 15 / 1000 + 1) * 2);  // 15 ms ahead, as the mixer may have read
+  void* base = nullptr;
+  void* p1 = nullptr;
+  DWORD n = 0, n1 = 0;
+  buffer->Lock(0, 4, &base, &n, nullptr, nullptr, 0);
+  buffer->Unlock(base, n, nullptr, 0);
+  ASSERT_EQ(buffer->Lock(123, 64, &p1, &n1, nullptr, nullptr, DSBLOCK_FROMWRITECURSOR), DS_OK);
+  EXPECT_EQ(static_cast<BYTE*>(p1) - static_cast<BYTE*>(base), static_cast<std::ptrdiff_t>(write));
+  buffer->Unlock(p1, n1, nullptr, 0);
+  buffer->Release();
+}
+
 TEST_F(DirectSoundTest, LostBuffersRefusePlayAndLockUntilRestored) {
   IDirectSoundBuffer8* buffer = Constant(1000, 100);
   buffer->Play(0, 0, DSBPLAY_LOOPING);

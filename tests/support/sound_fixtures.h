@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ inline std::vector<std::int16_t> SineFrames(int channels, int rate, double secon
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
       out[static_cast<std::size_t>(i) * channels + c] =
-          static_cast<std::int16_t>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
+          static_cast<std::int16_t>(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate));
   return out;
 }
 
