@@ -34,8 +34,8 @@ DWORD Decode(const std::vector<BYTE>& file, WAVEFORMATEX* format, BYTE** samples
   return DecodeSoundImage(image, u"test.snd", format, samples, limit, gain);
 }
 
-std::vector<BYTE> ReadMp3Fixture() {
-  std::ifstream in(std::string(ZERIN_TEST_DATA) + "/sound/tone440_mono.mp3", std::ios::binary);
+std::vector<BYTE> ReadMp3Fixture(const char* name = "tone440_mono.mp3") {
+  std::ifstream in(std::string(ZERIN_TEST_DATA) + "/sound/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -266,6 +266,42 @@ TEST(SoundDecodeMp3, DecodesTheToneAtTheAnnouncedSize) {
   tovrane::FreeSoundSamples(samples);
   EXPECT_EQ(Decode(mp3, &format, nullptr, 0), size);
   EXPECT_EQ(Decode(mp3, &format, nullptr, 1000), 1000u);
+}
+
+TEST(SoundDecodeMp3, MatchesTheDecoderFromAfterTheFirstHeaderThenSilence) {
+  const auto mp3 = ReadMp3Fixture();
+  WAVEFORMATEX format{};
+  BYTE* samples = nullptr;
+  const DWORD size = Decode(mp3, &format, &samples, 0);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> direct(size);
+  const DWORD decoded = platform::test::DecodeMp3WithLibraryAlone(mp3.data() + 4, static_cast<DWORD>(mp3.size() - 4),
+                                                                  direct.data(), size);
+  ASSERT_GT(decoded, 11025u * 2 - 1152u * 2);
+  EXPECT_EQ(std::memcmp(samples, direct.data(), decoded), 0);
+  EXPECT_EQ(std::vector<BYTE>(samples + decoded, samples + size), Bytes(size - decoded, 0));
+  tovrane::FreeSoundSamples(samples);
+}
+
+TEST(SoundDecodeMp3, DecodesMpeg2StereoWithBothChannels) {
+  const auto mp3 = ReadMp3Fixture("tone_stereo_22k.mp3");
+  ASSERT_GT(mp3.size(), 1000u);
+  WAVEFORMATEX format{};
+  BYTE* samples = nullptr;
+  const DWORD size = Decode(mp3, &format, &samples, 0);
+  EXPECT_EQ(size, (mp3.size() + 312) / 313 * 1152 * 4);
+  EXPECT_EQ(format.nChannels, 2);
+  EXPECT_EQ(format.nSamplesPerSec, 22050u);
+  EXPECT_EQ(format.nBlockAlign, 4);
+  const auto* pcm = reinterpret_cast<const std::int16_t*>(samples);
+  int left = 0, right = 0;
+  for (int i = 1000; i < 1000 + 2205; ++i) {  // 0.1 s: 330 Hz left, 660 Hz right
+    left += (pcm[2 * i] < 0) != (pcm[2 * i + 2] < 0);
+    right += (pcm[2 * i + 1] < 0) != (pcm[2 * i + 3] < 0);
+  }
+  EXPECT_NEAR(left, 66, 2);
+  EXPECT_NEAR(right, 132, 2);
+  tovrane::FreeSoundSamples(samples);
 }
 
 TEST(SoundDecodeMp3, Id3TagsAreSkipped) {
