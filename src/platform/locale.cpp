@@ -2,7 +2,9 @@
 // and English language names, through ICU's locale data.
 #include "platform/locale.h"
 
+#include <unicode/uchar.h>
 #include <unicode/uloc.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,6 +83,31 @@ DWORD VerLanguageNameW(DWORD language, LPWSTR name, DWORD capacity) {
   name[count] = 0;
   return count;
 }
+
+namespace {
+template <typename Map>
+DWORD MapCase(LPWSTR text, DWORD length, Map map) {
+  if (text == nullptr) return 0;
+  for (DWORD i = 0; i < length;) {
+    UChar32 c = text[i];
+    const DWORD start = i++;
+    if (U16_IS_LEAD(c) && i < length && U16_IS_TRAIL(text[i])) c = U16_GET_SUPPLEMENTARY(c, text[i++]);
+    const UChar32 mapped = map(c);
+    // Keep the length: a mapping that changes the unit count leaves the character alone.
+    if (U16_LENGTH(mapped) != static_cast<int>(i - start)) continue;
+    if (U16_LENGTH(mapped) == 1) {
+      text[start] = static_cast<WCHAR>(mapped);
+    } else {
+      text[start] = static_cast<WCHAR>(U16_LEAD(mapped));
+      text[start + 1] = static_cast<WCHAR>(U16_TRAIL(mapped));
+    }
+  }
+  return length;
+}
+}  // namespace
+
+DWORD CharUpperBuffW(LPWSTR text, DWORD length) { return MapCase(text, length, [](UChar32 c) { return u_toupper(c); }); }
+DWORD CharLowerBuffW(LPWSTR text, DWORD length) { return MapCase(text, length, [](UChar32 c) { return u_tolower(c); }); }
 
 UINT platform::AnsiCodePageOfLanguage(LANGID language) {
   switch (PRIMARYLANGID(language)) {

@@ -13,6 +13,11 @@ BOOL SetThreadLocale(LCID locale);
 // written without the terminator, the text cut to fit.
 DWORD VerLanguageNameW(DWORD language, LPWSTR name, DWORD capacity);
 
+// Upper-cases the text in place by the Unicode simple case mapping; returns its length.
+DWORD CharUpperBuffW(LPWSTR text, DWORD length);
+// Lower-cases likewise.
+DWORD CharLowerBuffW(LPWSTR text, DWORD length);
+
 namespace platform {
 // The ANSI code page that usually goes with a language id (1252 when none is known).
 UINT AnsiCodePageOfLanguage(LANGID language);
