@@ -149,3 +149,32 @@ TEST(TransCode, NullTextsGiveEmptyResults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TransCodeWorkBuffers, ResultsLiveInWorkBuffers) {
+  const auto narrow = TRANS_CODE::WideToMultiByte({CP_UTF8, u"\u00E9x", 2, 0});
+  EXPECT_EQ(narrow.hr, S_OK);
+  EXPECT_EQ(narrow.count, 3);
+  EXPECT_EQ(std::string(narrow.pointer), "\xC3\xA9x");
+  const auto utf8 = TRANS_CODE::WideToUtf8Buffer({u"ab", -1, 0});
+  EXPECT_EQ(std::string(utf8.pointer), "ab");
+  const auto copy = TRANS_CODE::WideCopyToBuffer({u"copy", 4});
+  EXPECT_EQ(copy.count, 4);
+  EXPECT_EQ(std::u16string(copy.pointer), u"copy");
+  const auto recoded = TRANS_CODE::ConvertTextToBuffer({CP_UTF8, 1252, "\xE9", 1, 0});
+  EXPECT_EQ(std::string(recoded.pointer), "\xC3\xA9");
+  EXPECT_EQ(std::u16string(TRANS_CODE::utf8_to_wide("\xE3\x81\x82")), u"\u3042");
+}
+
+TEST(TransCodeWorkBuffers, FailuresGiveAStaticEmptyText) {
+  const auto failed = TRANS_CODE::WideToMultiByte({4242, u"x", 1, 0});
+  EXPECT_TRUE(FAILED(failed.hr));
+  ASSERT_NE(failed.pointer, nullptr);
+  EXPECT_EQ(failed.pointer[0], 0);
+  const WCHAR* empty = TRANS_CODE::utf8_to_wide(nullptr);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty[0], 0);
+}
+
+}  // namespace
