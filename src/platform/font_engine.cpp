@@ -45,6 +45,14 @@ struct Engine {
   std::vector<InstalledFont> installed;
   bool installed_listed = false;
   std::set<std::u16string> hidden;  // folded names reported missing by a test
+
+  // Hands fontconfig's and FreeType's memory back at exit; typefaces still held elsewhere
+  // (the system font) are never used after this.
+  ~Engine() {
+    resolved.clear();
+    files.clear();
+    if (fontconfig_ready) FcFini();
+  }
 };
 
 Engine& TheEngine() {

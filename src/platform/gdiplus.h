@@ -248,6 +248,9 @@ GpStatus GdipDisposeImage(GpBitmap* bitmap);
 GpStatus GdipGetImageWidth(GpImage* image, UINT* width);
 GpStatus GdipGetImageHeight(GpImage* image, UINT* height);
 GpStatus GdipGetImagePixelFormat(GpImage* image, Gdiplus::PixelFormat* format);
+GpStatus GdipGetImageWidth(GpBitmap* bitmap, UINT* width);
+GpStatus GdipGetImageHeight(GpBitmap* bitmap, UINT* height);
+GpStatus GdipGetImagePixelFormat(GpBitmap* bitmap, Gdiplus::PixelFormat* format);
 // The rectangle may be null (the whole bitmap). A format other than the bitmap's is converted.
 GpStatus GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT flags, Gdiplus::PixelFormat format,
                             Gdiplus::BitmapData* data);

@@ -188,6 +188,18 @@ GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format) {
   return Ok;
 }
 
+GpStatus GdipGetImageWidth(GpBitmap* bitmap, UINT* width) {
+  return GdipGetImageWidth(static_cast<GpImage*>(bitmap), width);
+}
+
+GpStatus GdipGetImageHeight(GpBitmap* bitmap, UINT* height) {
+  return GdipGetImageHeight(static_cast<GpImage*>(bitmap), height);
+}
+
+GpStatus GdipGetImagePixelFormat(GpBitmap* bitmap, PixelFormat* format) {
+  return GdipGetImagePixelFormat(static_cast<GpImage*>(bitmap), format);
+}
+
 GpStatus GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, UINT flags, PixelFormat format, BitmapData* data) {
   if (!bitmap || !data || !platform::gdiplus::IsSupportedFormat(format)) return InvalidParameter;
   if ((flags & (ImageLockModeRead | ImageLockModeWrite)) == 0) return InvalidParameter;

@@ -1,4 +1,5 @@
 #include "platform/gdiplus.h"
+#include "platform/gdiplus_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -445,6 +446,21 @@ TEST_F(GdiplusTest, WindowGraphicsMeasuresButDoesNotDraw) {
   const RectF layout{0, 0, 0, 0};
   EXPECT_EQ(GdipDrawString(measure_, u"x", 1, font, &layout, nullptr, brush), NotImplemented);
   GdipDeleteBrush(brush);
+}
+
+TEST_F(GdiplusTest, HoldersOwnTheirObjectsAndReportCreation) {
+  LOGFONTW lf = MakeLogfont(u"DejaVu Sans Mono", -16);
+  const Gdiplus::Font font(nullptr, &lf);
+  EXPECT_EQ(font.GetLastStatus(), Ok);
+  ASSERT_NE(font.native(), nullptr);
+  const Gdiplus::Bitmap bitmap(256, 128, PixelFormat16bppRGB565);
+  EXPECT_EQ(bitmap.GetLastStatus(), Ok);
+  UINT width = 0;
+  EXPECT_EQ(GdipGetImageWidth(bitmap.native(), &width), Ok);
+  EXPECT_EQ(width, 256u);
+  const Gdiplus::Bitmap refused(0, 128, PixelFormat16bppRGB565);
+  EXPECT_EQ(refused.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(refused.native(), nullptr);
 }
 
 }  // namespace
