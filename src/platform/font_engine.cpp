@@ -9,6 +9,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -46,14 +47,12 @@ struct Engine {
   bool installed_listed = false;
   std::set<std::u16string> hidden;  // folded names reported missing by a test
 
-  // Hands fontconfig's and FreeType's memory back at exit; typefaces still held elsewhere
-  // (the system font) are never used after this.
-  ~Engine() {
-    resolved.clear();
-    files.clear();
-    if (fontconfig_ready) FcFini();
-  }
+  // Hands fontconfig's memory back at exit, but only when no typeface outlives the engine:
+  // fontconfig refuses to finish while font sets still point into its caches.
+  ~Engine();
 };
+
+std::atomic<int> live_typefaces{0};
 
 Engine& TheEngine() {
   static Engine engine;
@@ -235,9 +234,13 @@ class Typeface {
   mutable std::vector<std::shared_ptr<FaceFile>> fallback_files;
   mutable std::unordered_map<char32_t, FaceFile*> owner;
 
+  Typeface() { ++live_typefaces; }
   ~Typeface() {
     if (sorted) FcFontSetDestroy(sorted);
+    --live_typefaces;
   }
+  Typeface(const Typeface&) = delete;
+  Typeface& operator=(const Typeface&) = delete;
 
   // The face that draws ch: the primary when it has the glyph, else the first sorted face
   // that covers it, else the primary (its missing-glyph box).
@@ -265,6 +268,11 @@ class Typeface {
 };
 
 namespace {
+
+Engine::~Engine() {
+  resolved.clear();
+  if (fontconfig_ready && live_typefaces == 0) FcFini();
+}
 
 std::shared_ptr<const Typeface> MakeTypeface(Engine& engine, FcPattern* font, FcFontSet* sorted, LONG weight,
                                              bool italic) {

@@ -29,17 +29,18 @@ Objects& TheObjects() {
   return objects;
 }
 
+// The stock font every DC starts with; released at exit so the font engine can finish.
 FontObject* SystemFont() {
-  static FontObject* const font = [] {
-    auto* object = new FontObject;
-    object->logfont.lfHeight = kDefaultCellHeight;
-    object->logfont.lfWeight = FW_NORMAL;
-    object->logfont.lfCharSet = DEFAULT_CHARSET;
-    object->face = TypefaceFor(object->logfont);
-    object->stock = true;
+  static FontObject font = [] {
+    FontObject object;
+    object.logfont.lfHeight = kDefaultCellHeight;
+    object.logfont.lfWeight = FW_NORMAL;
+    object.logfont.lfCharSet = DEFAULT_CHARSET;
+    object.face = TypefaceFor(object.logfont);
+    object.stock = true;
     return object;
   }();
-  return font;
+  return &font;
 }
 
 DcObject* AsDc(HDC dc) {
