@@ -134,6 +134,17 @@ void ConvertRect(GpBitmap& bitmap, const Rect& r, PixelFormat format, BYTE* buff
   }
 }
 
+// Writes one encoded colour over a span of rows.
+void FillSpan(GpBitmap& bitmap, INT left, INT top, INT right, INT bottom, ARGB color) {
+  const UINT bytes = GetPixelFormatSize(bitmap.format) / 8;
+  BYTE encoded[4] = {};
+  platform::gdiplus::StorePixel(bitmap.format, encoded, color);
+  for (INT y = top; y < bottom; ++y) {
+    BYTE* p = PixelAt(bitmap, left, y);
+    for (INT x = left; x < right; ++x, p += bytes) std::memcpy(p, encoded, bytes);
+  }
+}
+
 }  // namespace
 
 // ---- Bitmaps -----------------------------------------------------------------------------------
@@ -337,8 +348,7 @@ GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB color) {
   GpBitmap* const bitmap = graphics->target;
   if (!bitmap) return NotImplemented;
   if (bitmap->locked) return WrongState;
-  for (INT y = 0; y < bitmap->height; ++y)
-    for (INT x = 0; x < bitmap->width; ++x) platform::gdiplus::StorePixel(bitmap->format, PixelAt(*bitmap, x, y), color);
+  FillSpan(*bitmap, 0, 0, bitmap->width, bitmap->height, color);
   return Ok;
 }
 
@@ -353,6 +363,10 @@ GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y,
   const INT top = std::max(0, static_cast<INT>(std::ceil(y * scale - 0.5f)));
   const INT right = std::min(bitmap->width, static_cast<INT>(std::ceil((x + width) * scale - 0.5f)));
   const INT bottom = std::min(bitmap->height, static_cast<INT>(std::ceil((y + height) * scale - 0.5f)));
+  if ((brush->color >> 24) == 0xFF) {
+    FillSpan(*bitmap, left, top, right, bottom, brush->color);
+    return Ok;
+  }
   for (INT py = top; py < bottom; ++py)
     for (INT px = left; px < right; ++px) platform::gdiplus::BlendPixel(*bitmap, px, py, brush->color, 255);
   return Ok;
