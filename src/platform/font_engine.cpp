@@ -227,14 +227,16 @@ class Typeface {
     FcCharSet* charset = nullptr;  // owned by the sorted set
   };
   std::shared_ptr<FaceFile> primary;
-  bool embolden = false;
-  bool oblique = false;
+  bool bold = false;    // asked for; faces without a bold style are emboldened
+  bool italic = false;  // asked for; faces without an italic style are slanted
   LONG weight = 400;
   FcFontSet* sorted = nullptr;
   mutable std::vector<std::shared_ptr<FaceFile>> fallback_files;
   mutable std::unordered_map<char32_t, FaceFile*> owner;
 
   Typeface() { ++live_typefaces; }
+  bool Embolden(const FaceFile& file) const { return bold && file.metrics.weight < 600; }
+  bool Slant(const FaceFile& file) const { return italic && !file.metrics.italic; }
   ~Typeface() {
     if (sorted) FcFontSetDestroy(sorted);
     --live_typefaces;
@@ -284,9 +286,9 @@ std::shared_ptr<const Typeface> MakeTypeface(Engine& engine, FcPattern* font, Fc
   face->primary = file;
   face->sorted = sorted;
   const bool bold = weight >= 600;
-  face->embolden = bold && file->metrics.weight < 600;
-  face->oblique = italic && !file->metrics.italic;
-  face->weight = face->embolden ? FW_BOLD : file->metrics.weight;
+  face->bold = bold;
+  face->italic = italic;
+  face->weight = face->Embolden(*file) ? FW_BOLD : file->metrics.weight;
   return face;
 }
 
@@ -368,7 +370,7 @@ bool IsFamilyInstalled(std::u16string_view family) {
 
 const FaceMetrics& MetricsOf(const Typeface& face) { return face.primary->metrics; }
 LONG WeightOf(const Typeface& face) { return face.weight; }
-bool ItalicOf(const Typeface& face) { return face.primary->metrics.italic || face.oblique; }
+bool ItalicOf(const Typeface& face) { return face.primary->metrics.italic || face.Slant(*face.primary); }
 
 namespace {
 
@@ -387,12 +389,12 @@ FT_GlyphSlot LoadGlyph(const Typeface& face, FaceFile& file, char32_t ch, float 
   }
   FT_Matrix shear = {0x10000, 0x3333, 0, 0x10000};  // about 11 degrees, as a synthetic italic
   FT_Vector delta = {std::lround(pen_fraction * 64.0f), 0};
-  FT_Set_Transform(file.ft, face.oblique ? &shear : nullptr, &delta);
+  FT_Set_Transform(file.ft, face.Slant(file) ? &shear : nullptr, &delta);
   const FT_Error error = FT_Load_Char(file.ft, ch, flags);
   FT_Set_Transform(file.ft, nullptr, nullptr);
   if (error != 0) return nullptr;
   FT_GlyphSlot slot = file.ft->glyph;
-  if (face.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+  if (face.Embolden(file) && slot->format == FT_GLYPH_FORMAT_OUTLINE)
     FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(32, std::lround(em * 64.0f / 24.0f)));
   return slot;
 }
@@ -404,12 +406,13 @@ float Advance(const Typeface& face, char32_t ch, float em, bool grid_fit) {
   FaceFile& file = *face.FaceFor(ch);
   const std::uint64_t key = (static_cast<std::uint64_t>(ch) << 33) |
                             (static_cast<std::uint64_t>(std::lround(em * 64.0f)) << 1) | (grid_fit ? 1 : 0);
-  const std::uint64_t typed_key = key ^ (face.embolden ? 0x8000000000000000ull : 0);
+  const bool embolden = face.Embolden(file);
+  const std::uint64_t typed_key = key ^ (embolden ? 0x8000000000000000ull : 0);
   if (const auto it = file.advances.find(typed_key); it != file.advances.end()) return it->second;
   float advance = 0.0f;
   if (FT_GlyphSlot slot = LoadGlyph(face, file, ch, em, 0.0f, LoadFlags(false, grid_fit))) {
     advance = grid_fit ? static_cast<float>(slot->advance.x) / 64.0f : static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
-    if (face.embolden && advance > 0.0f) advance += grid_fit ? 1.0f : std::max(0.5f, em / 24.0f);
+    if (embolden && advance > 0.0f) advance += grid_fit ? 1.0f : std::max(0.5f, em / 24.0f);
   }
   file.advances[typed_key] = advance;
   return advance;

@@ -383,6 +383,20 @@ TEST_F(GdiplusTest, JapaneseTextFallsBackToAFaceThatHasIt) {
   EXPECT_GT(split.first, 63 * 60);
 }
 
+TEST_F(GdiplusTest, BoldRequestEmboldensFacesWithoutABoldStyle) {
+  const auto ink = [this](LONG weight) {
+    LOGFONTW lf = MakeLogfont(u"DejaVu Sans", -20);
+    lf.lfWeight = weight;
+    GpFont* font = nullptr;
+    EXPECT_EQ(GdipCreateFontFromLogfontW(nullptr, &lf, &font), Ok);
+    fonts_.push_back(font);
+    Canvas canvas(64, 32, PixelFormat16bppRGB565, TextRenderingHintAntiAlias);
+    EXPECT_EQ(canvas.Draw(u"日本", font, RectF{0, 0, 0, 0}), Ok);  // drawn by a fallback face
+    return CoverageSplit(canvas.Green(), canvas.width, Rect{0, 0, 64, 32}).first;
+  };
+  EXPECT_GT(ink(FW_BOLD), ink(FW_NORMAL) * 11 / 10);
+}
+
 TEST_F(GdiplusTest, DrawingIsClippedToTheLayoutRectangle) {
   GpFont* const font = Font(u"DejaVu Sans", -24);
   Canvas canvas(120, 40, PixelFormat16bppRGB565, TextRenderingHintAntiAlias);
