@@ -375,6 +375,36 @@ INSTANTIATE_TEST_SUITE_P(Gdiplus, GdiplusDraw,
                                          DrawCase{TextRenderingHintAntiAliasGridFit, false},
                                          DrawCase{TextRenderingHintSingleBitPerPixelGridFit, true}));
 
+// A sheet of characters: each one's cell comes from its measured range and the character is
+// drawn so that its cell starts where the sheet wants it.
+TEST_P(GdiplusDraw, CharacterDrawnAtItsRangeOffsetStaysInItsCell) {
+  GpFont* const font = Font(u"DejaVu Sans", -24);
+  ASSERT_EQ(GdipSetTextRenderingHint(measure_, GetParam().hint), Ok);
+  GpStringFormat* format = nullptr;
+  ASSERT_EQ(GdipCreateStringFormat(0, 0, &format), Ok);
+  const CharacterRange first{0, 1};
+  ASSERT_EQ(GdipSetStringFormatMeasurableCharacterRanges(format, 1, &first), Ok);
+  for (const char16_t ch : std::u16string(u"AW@g1")) {
+    GpRegion* region = nullptr;
+    ASSERT_EQ(GdipCreateRegion(&region), Ok);
+    const RectF sheet{0, 0, 128, 128};
+    ASSERT_EQ(GdipMeasureCharacterRanges(measure_, &ch, 1, font, sheet, format, 1, &region), Ok);
+    Rect cell{};
+    ASSERT_EQ(GdipGetRegionBoundsI(region, measure_, &cell), Ok);
+    GdipDeleteRegion(region);
+    Canvas canvas(96, 64, PixelFormat16bppRGB565, GetParam().hint);
+    const INT x = 20, y = 10;
+    ASSERT_EQ(canvas.Draw(std::u16string(1, ch), font, RectF{static_cast<REAL>(x - cell.X + 1),
+                                                             static_cast<REAL>(y - cell.Y), 0, 0},
+                          0xFFFFFFFF, format),
+              Ok);
+    const auto split = CoverageSplit(canvas.Green(), canvas.width, Rect{x, y, cell.Width + 2, cell.Height});
+    EXPECT_GT(split.first, 0) << static_cast<char>(ch);
+    EXPECT_EQ(split.second, 0) << static_cast<char>(ch);
+  }
+  GdipDeleteStringFormat(format);
+}
+
 TEST_F(GdiplusTest, JapaneseTextFallsBackToAFaceThatHasIt) {
   GpFont* const font = Font(u"DejaVu Sans", -20);
   Canvas canvas(64, 32, PixelFormat16bppRGB565, TextRenderingHintAntiAlias);
