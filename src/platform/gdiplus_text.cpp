@@ -96,23 +96,9 @@ void MeasureLine(Line& line, bool measure_trailing) {
   line.width = end > 0 ? line.glyphs[end - 1].x + line.glyphs[end - 1].advance : 0.0f;
 }
 
-Layout LayOut(const GpGraphics* graphics, const WCHAR* text, INT length, const GpFont& font, const RectF& box,
-              const GpStringFormat& format) {
-  Layout layout;
-  const float scale = platform::gdiplus::DeviceScale(graphics);
-  const TextRenderingHint hint = graphics ? graphics->hint : TextRenderingHintSystemDefault;
-  const auto& metrics = platform::fonts::MetricsOf(*font.face);
-  layout.em = platform::gdiplus::EmPixels(font, graphics);
-  layout.grid_fit = IsGridFit(hint);
-  layout.one_bit = IsOneBit(hint);
-  layout.pad = format.typographic ? 0.0f : layout.em / 6.0f;
-  layout.line_height = layout.em * static_cast<float>(metrics.line_spacing) / static_cast<float>(metrics.units_per_em);
-  layout.ascent = layout.em * static_cast<float>(metrics.ascent) / static_cast<float>(metrics.units_per_em);
-  const float width = box.Width * scale, height = box.Height * scale;
-  const bool wrap = width > 0.0f && !(format.flags & StringFormatFlagsNoWrap);
-  const float room = width - 2.0f * layout.pad;
-
-  std::vector<Glyph> glyphs = Decode(text, length);
+// Splits the text into lines at line feeds and, when wrapping, where a line outgrows room.
+void BuildLines(const WCHAR* text, INT length, const GpFont& font, bool wrap, float room, Layout& layout) {
+  const std::vector<Glyph> glyphs = Decode(text, length);
   layout.lines.emplace_back();
   float pen = 0.0f;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -135,45 +121,72 @@ Layout LayOut(const GpGraphics* graphics, const WCHAR* text, INT length, const G
     pen += g.advance;
     layout.lines.back().glyphs.push_back(g);
   }
+}
 
-  // Lines wholly below the rectangle are not laid out; with LineLimit, neither are cut ones.
-  const std::size_t all_lines = layout.lines.size();
-  if (height > 0.0f) {
-    std::size_t keep = 0;
-    while (keep < layout.lines.size()) {
-      const float top = static_cast<float>(keep) * layout.line_height;
-      const float bottom = top + layout.line_height;
-      if (top >= height || ((format.flags & StringFormatFlagsLineLimit) && bottom > height + 0.01f)) break;
-      ++keep;
-    }
-    layout.lines.resize(keep);
+// Lines wholly below the rectangle are not laid out; with LineLimit, neither are cut ones.
+void KeepVisibleLines(float height, INT flags, Layout& layout) {
+  if (height <= 0.0f) return;
+  std::size_t keep = 0;
+  while (keep < layout.lines.size()) {
+    const float top = static_cast<float>(keep) * layout.line_height;
+    const float bottom = top + layout.line_height;
+    if (top >= height || ((flags & StringFormatFlagsLineLimit) && bottom > height + 0.01f)) break;
+    ++keep;
   }
+  layout.lines.resize(keep);
+}
 
+// Aligns the lines in the rectangle (device pixels) and takes the bounds of the whole text.
+void PlaceLines(const RectF& device_box, const GpStringFormat& format, Layout& layout) {
+  const float width = device_box.Width, height = device_box.Height;
   const bool measure_trailing = (format.flags & StringFormatFlagsMeasureTrailingSpaces) != 0;
   const float total = static_cast<float>(layout.lines.size()) * layout.line_height;
-  float y = box.Y * scale;
+  float y = device_box.Y;
   if (format.line_align == StringAlignmentCenter) y += (height > 0.0f ? height - total : -total) / 2.0f;
   if (format.line_align == StringAlignmentFar) y += height > 0.0f ? height - total : -total;
   float left = 0.0f, right = 0.0f;
-  bool any = false;
   for (std::size_t n = 0; n < layout.lines.size(); ++n) {
     Line& line = layout.lines[n];
     MeasureLine(line, measure_trailing);
-    const float x0 = box.X * scale;
+    const float x0 = device_box.X;
     if (format.align == StringAlignmentNear) line.x = x0 + layout.pad;
-    if (format.align == StringAlignmentCenter) line.x = x0 + (width > 0.0f ? (width - line.width) / 2.0f : -line.width / 2.0f);
-    if (format.align == StringAlignmentFar) line.x = x0 + (width > 0.0f ? width - layout.pad - line.width : -layout.pad - line.width);
+    if (format.align == StringAlignmentCenter)
+      line.x = x0 + (width > 0.0f ? (width - line.width) / 2.0f : -line.width / 2.0f);
+    if (format.align == StringAlignmentFar)
+      line.x = x0 + (width > 0.0f ? width - layout.pad - line.width : -layout.pad - line.width);
     line.top = y + static_cast<float>(n) * layout.line_height;
     if (!line.glyphs.empty()) layout.fitted = line.glyphs.back().index + line.glyphs.back().units;
-    left = any ? std::min(left, line.x - layout.pad) : line.x - layout.pad;
-    right = any ? std::max(right, line.x + line.width + layout.pad) : line.x + line.width + layout.pad;
-    any = true;
+    left = n > 0 ? std::min(left, line.x - layout.pad) : line.x - layout.pad;
+    right = n > 0 ? std::max(right, line.x + line.width + layout.pad) : line.x + line.width + layout.pad;
   }
-  if (layout.lines.size() == all_lines) layout.fitted = length;
-  if (length == 0 || !any)
-    layout.bounds = RectF{box.X * scale, box.Y * scale, 0.0f, 0.0f};
+  if (layout.lines.empty())
+    layout.bounds = RectF{device_box.X, device_box.Y, 0.0f, 0.0f};
   else
     layout.bounds = RectF{left, y, right - left, total};
+}
+
+Layout LayOut(const GpGraphics* graphics, const WCHAR* text, INT length, const GpFont& font, const RectF& box,
+              const GpStringFormat& format) {
+  Layout layout;
+  const float scale = platform::gdiplus::DeviceScale(graphics);
+  const TextRenderingHint hint = graphics ? graphics->hint : TextRenderingHintSystemDefault;
+  const auto& metrics = platform::fonts::MetricsOf(*font.face);
+  const float per_unit = 1.0f / static_cast<float>(metrics.units_per_em);
+  layout.em = platform::gdiplus::EmPixels(font, graphics);
+  layout.grid_fit = IsGridFit(hint);
+  layout.one_bit = IsOneBit(hint);
+  layout.pad = format.typographic ? 0.0f : layout.em / 6.0f;
+  layout.line_height = layout.em * static_cast<float>(metrics.line_spacing) * per_unit;
+  layout.ascent = layout.em * static_cast<float>(metrics.ascent) * per_unit;
+  const RectF device_box{box.X * scale, box.Y * scale, box.Width * scale, box.Height * scale};
+  const bool wrap = device_box.Width > 0.0f && !(format.flags & StringFormatFlagsNoWrap);
+
+  BuildLines(text, length, font, wrap, device_box.Width - 2.0f * layout.pad, layout);
+  const std::size_t all_lines = layout.lines.size();
+  KeepVisibleLines(device_box.Height, format.flags, layout);
+  if (length == 0) layout.lines.clear();
+  PlaceLines(device_box, format, layout);
+  if (layout.lines.size() == all_lines) layout.fitted = length;
   return layout;
 }
 
