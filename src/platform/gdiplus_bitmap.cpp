@@ -2,6 +2,7 @@
 // graphics objects and their state, and rectangle fills.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gdiplus_internal.h"
@@ -152,7 +153,9 @@ GpStatus GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelForma
                                    GpBitmap** bitmap) {
   if (const Status ready = Ready(); ready != Ok) return ready;
   if (!bitmap || width <= 0 || height <= 0 || !platform::gdiplus::IsSupportedFormat(format)) return InvalidParameter;
-  const INT row_bytes = width * static_cast<INT>(GetPixelFormatSize(format) / 8);
+  const std::int64_t wide_row = static_cast<std::int64_t>(width) * (GetPixelFormatSize(format) / 8);
+  if (wide_row > 0x7FFFFFF0 || ((wide_row + 3) & ~3) * height > (std::int64_t{1} << 31)) return OutOfMemory;
+  const INT row_bytes = static_cast<INT>(wide_row);
   if (scan0 && (stride == 0 || std::abs(stride) < row_bytes)) return InvalidParameter;
   auto* created = new GpBitmap;
   created->width = width;

@@ -505,6 +505,8 @@ TEST_F(GdiplusTest, HoldersOwnTheirObjectsAndReportCreation) {
   const Gdiplus::Bitmap refused(0, 128, PixelFormat16bppRGB565);
   EXPECT_EQ(refused.GetLastStatus(), InvalidParameter);
   EXPECT_EQ(refused.native(), nullptr);
+  const Gdiplus::Bitmap huge(1 << 20, 1 << 20, PixelFormat32bppARGB);
+  EXPECT_EQ(huge.GetLastStatus(), OutOfMemory);
 }
 
 }  // namespace
