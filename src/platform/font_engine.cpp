@@ -374,6 +374,9 @@ bool ItalicOf(const Typeface& face) { return face.primary->metrics.italic || fac
 
 namespace {
 
+// Larger sizes draw nothing rather than asking FreeType for gigantic bitmaps.
+constexpr float kLargestEm = 4096.0f;
+
 FT_Int32 LoadFlags(bool one_bit, bool grid_fit) {
   FT_Int32 flags = FT_LOAD_NO_BITMAP;
   if (!grid_fit) return flags | FT_LOAD_NO_HINTING;
@@ -383,6 +386,7 @@ FT_Int32 LoadFlags(bool one_bit, bool grid_fit) {
 // Loads ch at em pixels, with the typeface's synthetic slant and an optional pen fraction.
 FT_GlyphSlot LoadGlyph(const Typeface& face, FaceFile& file, char32_t ch, float em, float pen_fraction,
                        FT_Int32 flags) {
+  if (!(em > 0.0f) || em > kLargestEm) return nullptr;
   if (file.current_em != em) {
     if (FT_Set_Char_Size(file.ft, 0, std::max<FT_F26Dot6>(1, std::lround(em * 64.0f)), 72, 72) != 0) return nullptr;
     file.current_em = em;
