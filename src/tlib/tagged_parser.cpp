@@ -1,0 +1,141 @@
+// Turns a tagged-value document into a tree of nodes. Documents come from files, so every
+// length is checked against the buffer: a short or damaged document ends the table or the
+// parse at the buffer's end and yields the tree read so far.
+#include <cctype>
+
+#include "tlib/tagged_value.h"
+
+namespace tovrane {
+namespace {
+
+// Bytes occupied by the value at `cursor` (tag, payload field, string or binary bytes), or
+// nullopt-like 0 when any of it lies past `end`.
+std::size_t stored_size(const std::uint8_t* cursor, const std::uint8_t* end) {
+  const std::uint8_t tag = *cursor;
+  const std::size_t field = tdl::width_bytes(tdl::tag_width(tag));
+  const std::size_t available = static_cast<std::size_t>(end - cursor) - 1;
+  const unsigned type = tdl::tag_type(tag);
+  if (type == tdl::type_array || type == tdl::type_object) return 1;
+  if (field > available) return 0;
+  std::size_t size = 1 + field;
+  if ((type == tdl::type_string || type == tdl::type_binary) && field > 0) {
+    std::uint64_t length = 0;
+    for (std::size_t i = 0; i < field && i < 8; ++i) length |= std::uint64_t{cursor[1 + i]} << (8 * i);
+    if (length > available - field) return 0;
+    size += static_cast<std::size_t>(length);
+  }
+  return size;
+}
+
+basic_string_t<char> key_text(const std::uint8_t* tag, const std::uint8_t* end, const string_table* table,
+                              bool lower_keys) {
+  basic_string_t<char> key = u8string_to_narrow(format_value(tag, end, table).text);
+  if (!lower_keys || key.empty()) return key;
+  std::string lowered(key.c_str(), key.length());
+  for (char& c : lowered)
+    if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return basic_string_t<char>(lowered.data(), static_cast<std::ptrdiff_t>(lowered.size()));
+}
+
+// The container currently being filled and, for objects, the key waiting for its value.
+struct open_container {
+  value_array* array;
+  value_object* object;
+};
+
+}  // namespace
+
+std::shared_ptr<string_table> read_string_table(const std::uint8_t*& cursor, const std::uint8_t* end) {
+  if (!cursor || cursor >= end || *cursor != 0x00) return nullptr;
+  auto table = std::make_shared<string_table>();
+  ++cursor;
+  while (cursor < end && *cursor != 0x00) {
+    const std::size_t length = *cursor;
+    if (length > static_cast<std::size_t>(end - cursor) - 1) {
+      cursor = end;  // an entry cut off by the buffer's end ends the table and the document
+      return table;
+    }
+    table->emplace_back(reinterpret_cast<const char8_t*>(cursor + 1), static_cast<std::ptrdiff_t>(length));
+    cursor += 1 + length;
+  }
+  if (cursor < end) ++cursor;
+  return table;
+}
+
+void skip_value(const std::uint8_t*& cursor, const std::uint8_t* end, const string_table*) {
+  if (!cursor || cursor >= end) return;
+  const std::size_t size = stored_size(cursor, end);
+  cursor = size == 0 ? end : cursor + size;
+}
+
+value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, bool lower_keys) {
+  value_node root;
+  std::shared_ptr<const string_table> table = read_string_table(cursor, end);
+  if (!cursor || cursor >= end) return root;
+  root.set_table(table);
+  const string_table* const entries = table.get();
+
+  // Open containers, innermost last. A container under a repeated key is still walked, into
+  // a node that is thrown away, since the first member with a key wins.
+  std::vector<open_container> stack;
+  std::vector<std::unique_ptr<value_node>> discarded;
+  while (cursor < end) {
+    const std::uint8_t tag = *cursor;
+    if (tag & tdl::close_flag) {
+      if (stack.empty()) break;
+      stack.pop_back();
+      if (stack.empty()) {
+        skip_value(cursor, end, entries);
+        break;
+      }
+      if (tdl::tag_type(tag) == tdl::type_end) {
+        ++cursor;
+        continue;
+      }
+    }
+    value_array* const array = stack.empty() ? nullptr : stack.back().array;
+    value_object* const object = stack.empty() ? nullptr : stack.back().object;
+    basic_string_t<char> key;
+    if (object) {
+      key = key_text(cursor, end, entries, lower_keys);
+      skip_value(cursor, end, entries);
+      if (cursor >= end) break;
+    }
+
+    const unsigned type = tdl::tag_type(*cursor);
+    const bool is_container = type == tdl::type_array || type == tdl::type_object;
+    value_node child = type == tdl::type_array    ? value_node::make_array(table)
+                       : type == tdl::type_object ? value_node::make_object(table)
+                                                  : value_node::make_scalar(cursor, end, table);
+    value_node* placed = nullptr;
+    if (object) {
+      auto [where, inserted] = object->try_emplace(std::move(key), std::move(child));
+      if (inserted) {
+        placed = &where->second;
+      } else if (is_container) {
+        discarded.push_back(std::make_unique<value_node>(type == tdl::type_array ? value_node::make_array(nullptr)
+                                                                                 : value_node::make_object(nullptr)));
+        placed = discarded.back().get();
+      }
+    } else if (array) {
+      array->push_back(std::move(child));
+      placed = &array->back();
+    } else if (is_container) {
+      child.set_table(table);
+      root = std::move(child);
+      placed = &root;
+    } else {
+      return root;  // a scalar at the root: the empty root, holding the table
+    }
+
+    if (is_container) {
+      stack.push_back({placed->array(), placed->object()});
+      ++cursor;
+    } else {
+      skip_value(cursor, end, entries);
+    }
+  }
+  return root;
+}
+
+}  // namespace tovrane
