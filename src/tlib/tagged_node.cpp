@@ -5,11 +5,18 @@
 
 namespace tovrane {
 
+namespace {
+std::pmr::polymorphic_allocator<std::byte> allocator_on(std::pmr::memory_resource* memory) {
+  return std::pmr::polymorphic_allocator<std::byte>(memory ? memory : std::pmr::new_delete_resource());
+}
+}  // namespace
+
 value_node::value_node(const value_node& other) : table_(other.table_) {
+  auto heap = allocator_on(nullptr);
   if (const value_array* array = other.array()) {
-    data_ = std::make_unique<value_array>(*array);
+    data_ = array_ptr(heap.new_object<value_array>(*array));
   } else if (const value_object* object = other.object()) {
-    data_ = std::make_unique<value_object>(*object);
+    data_ = object_ptr(heap.new_object<value_object>(*object));
   } else if (other.is_scalar()) {
     data_ = std::get<scalar_view>(other.data_);
   }
@@ -20,16 +27,18 @@ value_node& value_node::operator=(const value_node& other) {
   return *this;
 }
 
-value_node value_node::make_array(std::shared_ptr<const string_table> table) {
+value_node value_node::make_array(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory) {
   value_node node;
-  node.data_ = std::make_unique<value_array>();
+  auto allocator = allocator_on(memory);
+  node.data_ = array_ptr(allocator.new_object<value_array>());
   node.table_ = std::move(table);
   return node;
 }
 
-value_node value_node::make_object(std::shared_ptr<const string_table> table) {
+value_node value_node::make_object(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory) {
   value_node node;
-  auto object = std::make_unique<value_object>(8);
+  auto allocator = allocator_on(memory);
+  object_ptr object(allocator.new_object<value_object>(8));
   object->max_load_factor(1.0f);
   node.data_ = std::move(object);
   node.table_ = std::move(table);
@@ -45,12 +54,12 @@ value_node value_node::make_scalar(const std::uint8_t* tag, const std::uint8_t* 
 }
 
 value_array* value_node::array() const {
-  const auto* held = std::get_if<std::unique_ptr<value_array>>(&data_);
+  const auto* held = std::get_if<array_ptr>(&data_);
   return held ? held->get() : nullptr;
 }
 
 value_object* value_node::object() const {
-  const auto* held = std::get_if<std::unique_ptr<value_object>>(&data_);
+  const auto* held = std::get_if<object_ptr>(&data_);
   return held ? held->get() : nullptr;
 }
 

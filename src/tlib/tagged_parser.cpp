@@ -1,6 +1,7 @@
 // Turns a tagged-value document into a tree of nodes. Documents come from files, so every
 // length is checked against the buffer: a short or damaged document ends the table or the
 // parse at the buffer's end and yields the tree read so far.
+#include <algorithm>
 #include <cctype>
 
 #include "tlib/tagged_value.h"
@@ -37,6 +38,38 @@ basic_string_t<char> key_text(const std::uint8_t* tag, const std::uint8_t* end, 
   return basic_string_t<char>(lowered.data(), static_cast<std::ptrdiff_t>(lowered.size()));
 }
 
+// Keys that come from the string table are converted once per entry, not once per use.
+class key_reader {
+ public:
+  key_reader(const string_table* table, bool lower_keys)
+      : table_(table), lower_keys_(lower_keys), cache_(table ? table->size() : 0) {}
+
+  basic_string_t<char> read(const std::uint8_t* tag, const std::uint8_t* end) {
+    if (tdl::tag_type(*tag) == tdl::type_table_ref && tdl::tag_width(*tag) <= 3 && table_) {
+      const std::size_t index = table_index(tag, end);
+      if (index < cache_.size()) {
+        if (cache_[index].empty()) cache_[index] = key_text(tag, end, table_, lower_keys_);
+        return cache_[index];
+      }
+    }
+    return key_text(tag, end, table_, lower_keys_);
+  }
+
+ private:
+  // The entry a reference names; an index field cut off by the buffer's end names entry 0.
+  static std::size_t table_index(const std::uint8_t* tag, const std::uint8_t* end) {
+    const std::size_t size = tdl::width_bytes(tdl::tag_width(*tag));
+    if (size > static_cast<std::size_t>(end - tag) - 1) return 0;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < size; ++i) index |= std::size_t{tag[1 + i]} << (8 * i);
+    return index;
+  }
+
+  const string_table* table_;
+  bool lower_keys_;
+  std::vector<basic_string_t<char>> cache_;
+};
+
 // The container currently being filled and, for objects, the key waiting for its value.
 struct open_container {
   value_array* array;
@@ -70,13 +103,33 @@ void skip_value(const std::uint8_t*& cursor, const std::uint8_t* end, const stri
 
 value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, bool lower_keys) {
   value_node root;
-  std::shared_ptr<const string_table> table = read_string_table(cursor, end);
+  std::shared_ptr<string_table> entries_read = read_string_table(cursor, end);
   if (!cursor || cursor >= end) return root;
+
+  // Every node of the tree shares the document: its string table (null when it has none)
+  // and the arena its containers are allocated from.
+  struct document {
+    document(std::size_t bytes) : arena(bytes) {}
+    string_table table;
+    std::pmr::monotonic_buffer_resource arena;
+  };
+  const std::size_t bytes = static_cast<std::size_t>(end - cursor);
+  // The arena starts near the size a tree of this many bytes needs and grows from there.
+  auto shared = std::make_shared<document>(std::clamp<std::size_t>(bytes * 4, 1024, std::size_t{1} << 20));
+  std::shared_ptr<const string_table> table;
+  if (entries_read) {
+    shared->table = std::move(*entries_read);
+    table = std::shared_ptr<const string_table>(shared, &shared->table);
+  } else {
+    table = std::shared_ptr<const string_table>(shared, nullptr);
+  }
+  std::pmr::memory_resource* const arena = &shared->arena;
   root.set_table(table);
   const string_table* const entries = table.get();
 
   // Open containers, innermost last. A container under a repeated key is still walked, into
   // a node that is thrown away, since the first member with a key wins.
+  key_reader keys(entries, lower_keys);
   std::vector<open_container> stack;
   std::vector<std::unique_ptr<value_node>> discarded;
   while (cursor < end) {
@@ -97,15 +150,15 @@ value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, boo
     value_object* const object = stack.empty() ? nullptr : stack.back().object;
     basic_string_t<char> key;
     if (object) {
-      key = key_text(cursor, end, entries, lower_keys);
+      key = keys.read(cursor, end);
       skip_value(cursor, end, entries);
       if (cursor >= end) break;
     }
 
     const unsigned type = tdl::tag_type(*cursor);
     const bool is_container = type == tdl::type_array || type == tdl::type_object;
-    value_node child = type == tdl::type_array    ? value_node::make_array(table)
-                       : type == tdl::type_object ? value_node::make_object(table)
+    value_node child = type == tdl::type_array    ? value_node::make_array(table, arena)
+                       : type == tdl::type_object ? value_node::make_object(table, arena)
                                                   : value_node::make_scalar(cursor, end, table);
     value_node* placed = nullptr;
     if (object) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -45,8 +46,17 @@ struct string_key_hash {
 };
 
 class value_node;
-using value_array = std::vector<value_node>;
-using value_object = std::unordered_map<basic_string_t<char>, value_node, string_key_hash>;
+// Containers of a parsed tree live in the tree's arena; copies live on the heap.
+using value_array = std::pmr::vector<value_node>;
+using value_object = std::pmr::unordered_map<basic_string_t<char>, value_node, string_key_hash>;
+
+// Destroys a container and gives its memory back to the resource it came from.
+struct container_release {
+  template <class Container>
+  void operator()(Container* container) const {
+    std::pmr::polymorphic_allocator<std::byte>(container->get_allocator().resource()).delete_object(container);
+  }
+};
 
 // One node of a parsed tree: empty, an array, an object, or a scalar view {tag, buffer end}.
 class value_node {
@@ -63,14 +73,15 @@ class value_node {
   value_node& operator=(value_node&&) noexcept = default;
   ~value_node() = default;
 
-  static value_node make_array(std::shared_ptr<const string_table> table);
-  static value_node make_object(std::shared_ptr<const string_table> table);
+  // Empty containers; `memory` is the resource their storage comes from (the heap when null).
+  static value_node make_array(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory = nullptr);
+  static value_node make_object(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory = nullptr);
   static value_node make_scalar(const std::uint8_t* tag, const std::uint8_t* end,
                                 std::shared_ptr<const string_table> table);
 
   bool is_empty() const { return std::holds_alternative<std::monostate>(data_); }
-  bool is_array() const { return std::holds_alternative<std::unique_ptr<value_array>>(data_); }
-  bool is_object() const { return std::holds_alternative<std::unique_ptr<value_object>>(data_); }
+  bool is_array() const { return std::holds_alternative<array_ptr>(data_); }
+  bool is_object() const { return std::holds_alternative<object_ptr>(data_); }
   bool is_scalar() const { return std::holds_alternative<scalar_view>(data_); }
 
   // Storage of a container; null for any other node.
@@ -85,8 +96,12 @@ class value_node {
   const value_node* find(const char* key) const;
 
  private:
-  std::variant<std::monostate, std::unique_ptr<value_array>, std::unique_ptr<value_object>, scalar_view> data_;
+  using array_ptr = std::unique_ptr<value_array, container_release>;
+  using object_ptr = std::unique_ptr<value_object, container_release>;
+  // The table reference also keeps the tree's arena alive, so it is declared first and
+  // destroyed after the containers.
   std::shared_ptr<const string_table> table_;
+  std::variant<std::monostate, array_ptr, object_ptr, scalar_view> data_;
 };
 
 template <class T>
