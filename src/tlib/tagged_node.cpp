@@ -1,4 +1,5 @@
 // Nodes of a parsed tagged-value tree and the accessors the game code reads them through.
+#include <algorithm>
 #include <cstring>
 
 #include "tlib/tagged_value.h"
@@ -22,23 +23,44 @@ value_node::value_node(const value_node& other) : table_(other.table_) {
   }
 }
 
+value_node::~value_node() {
+  if (is_array() || is_object()) {
+    const std::shared_ptr<const string_table> keep_arena = table_;
+    data_ = std::monostate{};
+  }
+}
+
+value_node& value_node::operator=(value_node&& other) noexcept {
+  if (this != &other) {
+    const std::shared_ptr<const string_table> keep_arena = std::move(table_);
+    data_ = std::move(other.data_);
+    table_ = std::move(other.table_);
+  }
+  return *this;
+}
+
 value_node& value_node::operator=(const value_node& other) {
   if (this != &other) *this = value_node(other);
   return *this;
 }
 
-value_node value_node::make_array(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory) {
+value_node value_node::make_array(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory,
+                                  std::size_t capacity) {
   value_node node;
   auto allocator = allocator_on(memory);
-  node.data_ = array_ptr(allocator.new_object<value_array>());
+  array_ptr array(allocator.new_object<value_array>());
+  array->reserve(capacity);
+  node.data_ = std::move(array);
   node.table_ = std::move(table);
   return node;
 }
 
-value_node value_node::make_object(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory) {
+value_node value_node::make_object(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory,
+                                   std::size_t capacity) {
   value_node node;
   auto allocator = allocator_on(memory);
-  object_ptr object(allocator.new_object<value_object>(8));
+  // At least 8 buckets, at most one member per bucket.
+  object_ptr object(allocator.new_object<value_object>(std::max<std::size_t>(8, capacity)));
   object->max_load_factor(1.0f);
   node.data_ = std::move(object);
   node.table_ = std::move(table);

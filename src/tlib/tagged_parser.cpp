@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tlib/block_arena.h"
 #include "tlib/tagged_value.h"
 
 namespace tovrane {
@@ -70,11 +71,6 @@ class key_reader {
   std::vector<basic_string_t<char>> cache_;
 };
 
-// The container currently being filled and, for objects, the key waiting for its value.
-struct open_container {
-  value_array* array;
-  value_object* object;
-};
 
 }  // namespace
 
@@ -109,13 +105,10 @@ value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, boo
   // Every node of the tree shares the document: its string table (null when it has none)
   // and the arena its containers are allocated from.
   struct document {
-    document(std::size_t bytes) : arena(bytes) {}
     string_table table;
-    std::pmr::monotonic_buffer_resource arena;
+    block_arena arena;
   };
-  const std::size_t bytes = static_cast<std::size_t>(end - cursor);
-  // The arena starts near the size a tree of this many bytes needs and grows from there.
-  auto shared = std::make_shared<document>(std::clamp<std::size_t>(bytes * 4, 1024, std::size_t{1} << 20));
+  auto shared = std::make_shared<document>();
   std::shared_ptr<const string_table> table;
   if (entries_read) {
     shared->table = std::move(*entries_read);
@@ -127,16 +120,47 @@ value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, boo
   root.set_table(table);
   const string_table* const entries = table.get();
 
-  // Open containers, innermost last. A container under a repeated key is still walked, into
-  // a node that is thrown away, since the first member with a key wins.
-  key_reader keys(entries, lower_keys);
+  // Items of the open containers wait in one scratch list (innermost last) and move into an
+  // exactly sized container when it closes, so the arena holds no outgrown storage.
+  struct pending_item {
+    basic_string_t<char> key;
+    value_node node;
+  };
+  struct open_container {
+    bool is_object;
+    basic_string_t<char> key;  // its key in the enclosing object
+    std::size_t first_item;
+  };
+  std::vector<pending_item> items;
   std::vector<open_container> stack;
-  std::vector<std::unique_ptr<value_node>> discarded;
+  key_reader keys(entries, lower_keys);
+
+  const auto close_innermost = [&] {
+    open_container closing = std::move(stack.back());
+    stack.pop_back();
+    const auto first = items.begin() + static_cast<std::ptrdiff_t>(closing.first_item);
+    value_node node;
+    if (closing.is_object) {
+      node = value_node::make_object(table, arena, static_cast<std::size_t>(items.end() - first));
+      value_object& members = *node.object();
+      for (auto item = first; item != items.end(); ++item) members.try_emplace(std::move(item->key), std::move(item->node));
+    } else {
+      node = value_node::make_array(table, arena, static_cast<std::size_t>(items.end() - first));
+      value_array& elements = *node.array();
+      for (auto item = first; item != items.end(); ++item) elements.push_back(std::move(item->node));
+    }
+    items.erase(first, items.end());
+    if (stack.empty())
+      root = std::move(node);
+    else
+      items.push_back({std::move(closing.key), std::move(node)});
+  };
+
   while (cursor < end) {
     const std::uint8_t tag = *cursor;
     if (tag & tdl::close_flag) {
       if (stack.empty()) break;
-      stack.pop_back();
+      close_innermost();
       if (stack.empty()) {
         skip_value(cursor, end, entries);
         break;
@@ -146,48 +170,26 @@ value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, boo
         continue;
       }
     }
-    value_array* const array = stack.empty() ? nullptr : stack.back().array;
-    value_object* const object = stack.empty() ? nullptr : stack.back().object;
     basic_string_t<char> key;
-    if (object) {
+    if (!stack.empty() && stack.back().is_object) {
       key = keys.read(cursor, end);
       skip_value(cursor, end, entries);
       if (cursor >= end) break;
     }
 
     const unsigned type = tdl::tag_type(*cursor);
-    const bool is_container = type == tdl::type_array || type == tdl::type_object;
-    value_node child = type == tdl::type_array    ? value_node::make_array(table, arena)
-                       : type == tdl::type_object ? value_node::make_object(table, arena)
-                                                  : value_node::make_scalar(cursor, end, table);
-    value_node* placed = nullptr;
-    if (object) {
-      auto [where, inserted] = object->try_emplace(std::move(key), std::move(child));
-      if (inserted) {
-        placed = &where->second;
-      } else if (is_container) {
-        discarded.push_back(std::make_unique<value_node>(type == tdl::type_array ? value_node::make_array(nullptr)
-                                                                                 : value_node::make_object(nullptr)));
-        placed = discarded.back().get();
-      }
-    } else if (array) {
-      array->push_back(std::move(child));
-      placed = &array->back();
-    } else if (is_container) {
-      child.set_table(table);
-      root = std::move(child);
-      placed = &root;
-    } else {
-      return root;  // a scalar at the root: the empty root, holding the table
-    }
-
-    if (is_container) {
-      stack.push_back({placed->array(), placed->object()});
+    if (type == tdl::type_array || type == tdl::type_object) {
+      stack.push_back({type == tdl::type_object, std::move(key), items.size()});
       ++cursor;
+    } else if (stack.empty()) {
+      return root;  // a scalar at the root: the empty root, holding the table
     } else {
+      items.push_back({std::move(key), value_node::make_scalar(cursor, end, table)});
       skip_value(cursor, end, entries);
     }
   }
+  // A document that ends with containers still open yields the tree read so far.
+  while (!stack.empty()) close_innermost();
   return root;
 }
 

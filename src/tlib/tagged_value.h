@@ -70,12 +70,15 @@ class value_node {
   value_node(const value_node& other);  // deep copy of containers (`value_copy`)
   value_node(value_node&&) noexcept = default;
   value_node& operator=(const value_node& other);
-  value_node& operator=(value_node&&) noexcept = default;
-  ~value_node() = default;
+  value_node& operator=(value_node&& other) noexcept;
+  ~value_node();
 
   // Empty containers; `memory` is the resource their storage comes from (the heap when null).
-  static value_node make_array(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory = nullptr);
-  static value_node make_object(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory = nullptr);
+  // `capacity` is the number of items the container will take.
+  static value_node make_array(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory = nullptr,
+                               std::size_t capacity = 0);
+  static value_node make_object(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory = nullptr,
+                                std::size_t capacity = 0);
   static value_node make_scalar(const std::uint8_t* tag, const std::uint8_t* end,
                                 std::shared_ptr<const string_table> table);
 
@@ -98,8 +101,8 @@ class value_node {
  private:
   using array_ptr = std::unique_ptr<value_array, container_release>;
   using object_ptr = std::unique_ptr<value_object, container_release>;
-  // The table reference also keeps the tree's arena alive, so it is declared first and
-  // destroyed after the containers.
+  // The table reference also keeps the tree's arena alive: a container is destroyed while its
+  // node still holds it (see the destructor and the move assignment).
   std::shared_ptr<const string_table> table_;
   std::variant<std::monostate, array_ptr, object_ptr, scalar_view> data_;
 };
