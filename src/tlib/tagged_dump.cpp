@@ -11,7 +11,7 @@ void append_ascii(std::u16string& out, std::string_view text) { out.append(text.
 
 void append_u8(std::u16string& out, const basic_string_t<char8_t>& text) {
   const basic_string_t<char16_t> wide = u8string_to_wstring(text);
-  out.append(wide.c_str(), wide.length());
+  out.append(wide.c_str(), static_cast<std::size_t>(wide.length()));
 }
 
 void dump_scalar(const value_node& node, std::u16string& out) {
@@ -67,7 +67,8 @@ void dump_value(const value_node& node, std::u16string& out) {
       if (!first) out.push_back(u',');
       first = false;
       out.push_back(u'"');
-      append_u8(out, narrow_to_u8string(key));
+      const basic_string_t<char16_t> wide_key = string_to_wstring(key);
+      out.append(wide_key.c_str(), static_cast<std::size_t>(wide_key.length()));
       append_ascii(out, "\":");
       dump_value(value, out);
     }

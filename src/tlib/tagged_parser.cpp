@@ -33,10 +33,10 @@ basic_string_t<char> key_text(const std::uint8_t* tag, const std::uint8_t* end, 
                               bool lower_keys) {
   basic_string_t<char> key = u8string_to_narrow(format_value(tag, end, table).text);
   if (!lower_keys || key.empty()) return key;
-  std::string lowered(key.c_str(), key.length());
+  std::string lowered(key.c_str(), static_cast<std::size_t>(key.length()));
   for (char& c : lowered)
     if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return basic_string_t<char>(lowered.data(), static_cast<std::ptrdiff_t>(lowered.size()));
+  return basic_string_t<char>(lowered.data(), static_cast<int>(lowered.size()));
 }
 
 // Keys that come from the string table are converted once per entry, not once per use.
@@ -84,7 +84,7 @@ std::shared_ptr<string_table> read_string_table(const std::uint8_t*& cursor, con
       cursor = end;  // an entry cut off by the buffer's end ends the table and the document
       return table;
     }
-    table->emplace_back(reinterpret_cast<const char8_t*>(cursor + 1), static_cast<std::ptrdiff_t>(length));
+    table->emplace_back(reinterpret_cast<const char8_t*>(cursor + 1), static_cast<int>(length));
     cursor += 1 + length;
   }
   if (cursor < end) ++cursor;

@@ -49,7 +49,7 @@ double read_real(std::uint64_t bits, unsigned w) {
 }
 
 basic_string_t<char8_t> make_text(const std::string& text) {
-  return basic_string_t<char8_t>(reinterpret_cast<const char8_t*>(text.data()), static_cast<std::ptrdiff_t>(text.size()));
+  return basic_string_t<char8_t>(reinterpret_cast<const char8_t*>(text.data()), static_cast<int>(text.size()));
 }
 
 // A real as a default wide output stream writes it: six significant digits, the shorter of
@@ -185,7 +185,7 @@ text_read format_value(const std::uint8_t* tag, const std::uint8_t* end, const s
       const value_read<std::uint32_t> length = value_length(tag, end, table);
       const std::uint8_t* const text = tag + 1 + tdl::width_bytes(w);
       if (!length.ok || length.value > static_cast<std::size_t>(end - text)) return {};
-      return {basic_string_t<char8_t>(reinterpret_cast<const char8_t*>(text), length.value), true};
+      return {basic_string_t<char8_t>(reinterpret_cast<const char8_t*>(text), static_cast<int>(length.value)), true};
     }
     case tdl::type_array: return {make_text("(array?)"), false};
     case tdl::type_object: return {make_text("(object?)"), false};

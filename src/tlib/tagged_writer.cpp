@@ -2,10 +2,13 @@
 // finishing a document.
 #include "tlib/tagged_writer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <limits>
 #include <stdexcept>
 
+#include "tlib/string_cast.h"
 #include "tlib/tagged_value.h"
 
 namespace tovrane {
@@ -88,13 +91,17 @@ void value_writer_put_field(value_writer& writer, std::uint64_t bits, std::size_
 }
 
 void value_writer_put_string(value_writer& writer, const char* text, std::ptrdiff_t length) {
-  const basic_string_t<char> narrow(text, length);
-  const basic_string_t<char8_t> utf8 = narrow_to_u8string(narrow);
-  value_writer_put_string_core(writer, utf8.c_str(), static_cast<std::ptrdiff_t>(utf8.length()));
+  if (!text) return value_writer_put_string_core(writer, nullptr, 0);
+  const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+  const string_cast_t<char8_t, char> cast(text, size);
+  std::string utf8(static_cast<std::size_t>(std::max(cast.work(nullptr, 0), 0)) + 1, '\0');
+  const int produced = cast.work(reinterpret_cast<char8_t*>(utf8.data()), utf8.size());
+  utf8.resize(produced < 0 ? std::strlen(utf8.c_str()) : std::min<std::size_t>(static_cast<std::size_t>(produced), utf8.size()));
+  value_writer_put_string_core(writer, reinterpret_cast<const char8_t*>(utf8.data()), static_cast<std::ptrdiff_t>(utf8.size()));
 }
 
 void value_writer_put_string_core(value_writer& writer, const char8_t* text, std::ptrdiff_t length) {
-  const basic_string_t<char8_t> utf8(text, text ? length : 0);
+  const basic_string_t<char8_t> utf8(text, text ? static_cast<int>(length) : 0);
   value_stream& stream = writer.stream();
   const std::size_t size = utf8.length();
   if (stream.table && size > 0) {
