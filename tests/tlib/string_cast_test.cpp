@@ -127,3 +127,14 @@ TEST(RefString, UpperCase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RefString, FormattedUtf8Strings) {
+  const tovrane::u8string_t text = tovrane::format_u8string("%s-%d", "ab", 7);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.c_str())), "ab-7");
+  EXPECT_EQ(text.length(), 4);
+  EXPECT_TRUE(tovrane::format_u8string("%s", "").empty());
+}
+
+}  // namespace
