@@ -68,6 +68,11 @@ void DecodeKeyedTable(KeyedTextTable& table) {
 }
 
 const WCHAR* GetKeyedText(KeyedTextTable& table, std::int32_t key, bool& missing) {
+  // Only a decoded table may answer: an answer cached before decoding would stay wrong.
+  if (table.state.load(std::memory_order_acquire) != 1) {
+    missing = true;
+    return nullptr;
+  }
   try {
     const KeyedTextTable::Cached* cached = nullptr;
     {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/debug_output.h"
 #include "platform/strings.h"
@@ -99,6 +101,9 @@ TEST_F(TextTables, InTextTablesALaterMemberReplacesTheEarlier) {
 TEST_F(TextTables, KeyedTableKeepsTheFirstOfDuplicatedKeys) {
   Use(json{{"keyboard", {{"19", "a"}, {"019", "b"}, {"-5", "minus"}, {"7", json::array()}}}});
   KeyedTextTable keyboard("keyboard");
+  bool undecoded_missing = false;
+  EXPECT_EQ(GetKeyedText(keyboard, 19, undecoded_missing), nullptr);
+  EXPECT_TRUE(undecoded_missing);
   DecodeKeyedTable(keyboard);
   ASSERT_EQ(keyboard.state.load(), 1);
   bool missing = true;
@@ -110,6 +115,17 @@ TEST_F(TextTables, KeyedTableKeepsTheFirstOfDuplicatedKeys) {
   EXPECT_FALSE(missing);
   EXPECT_EQ(std::u16string(GetKeyedText(keyboard, 7, missing)), u"");
   EXPECT_TRUE(missing);
+}
+
+TEST_F(TextTables, ThreadsDecodingTogetherSeeOneText) {
+  Use(json{{"system", json::array({"a", "b", "c", "d"})}});
+  std::vector<std::thread> threads;
+  std::vector<const WCHAR*> seen(8);
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([this, &seen, i] { seen[i] = GetLocalizedTextAt(ref_, 3); });
+  for (std::thread& thread : threads) thread.join();
+  for (const WCHAR* text : seen) EXPECT_EQ(text, seen[0]);
+  EXPECT_EQ(std::u16string(seen[0]), u"d");
 }
 
 TEST(BuiltinKeyedTextList, FindsPairsIncludingTheClosingKey) {
