@@ -3,7 +3,9 @@
 // which keeps every returned pointer valid.
 #include "tlib/text_table.h"
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -75,9 +77,11 @@ void WriteValue(std::ostringstream& out, const json& value) {
   }
 }
 
-// Object form: every member decoded now, entries indexed by their keys.
-std::vector<std::pair<std::u16string, std::int8_t>> DecodeObjectMembers(const TextTable& table, const json& member) {
-  std::vector<std::pair<std::u16string, std::int8_t>> entries;
+// Object form: every member decoded now. Only the indices named are stored, so a large key
+// costs one entry, not an entry for every index below it.
+std::map<std::uint32_t, std::pair<std::u16string, std::int8_t>> DecodeObjectMembers(const TextTable& table,
+                                                                                   const json& member) {
+  std::map<std::uint32_t, std::pair<std::u16string, std::int8_t>> entries;
   for (const auto& [key, value] : member.items()) {
     bool blank = false;
     const std::optional<std::int32_t> index = ParseIndexKey(key, blank);
@@ -92,18 +96,24 @@ std::vector<std::pair<std::u16string, std::int8_t>> DecodeObjectMembers(const Te
       DebugPrint("Error: '%S.bin': %s: %s: The key was a negative number.", Folder(), table.name, key.c_str());
       continue;
     }
-    const std::size_t at = static_cast<std::size_t>(*index);
-    if (entries.size() <= at) entries.resize(at + 1, {std::u16string(), std::int8_t{2}});
-    entries[at] = {std::move(decoded.text), EntryState(decoded.hr)};
+    entries[static_cast<std::uint32_t>(*index)] = {std::move(decoded.text), EntryState(decoded.hr)};
   }
   return entries;
 }
 
-void Publish(TextTable& table, std::unique_ptr<TextEntry[]> entries, std::size_t count, const json* array) {
+struct Decoded {
+  std::unique_ptr<TextEntry[]> entries;
+  std::unique_ptr<std::uint32_t[]> indices;
+  std::size_t stored = 0, count = 0;
+};
+
+void Publish(TextTable& table, Decoded decoded, const json* array) {
   const std::lock_guard<std::mutex> guard(table.lock);
   if (table.state.load(std::memory_order_acquire) != 0) return;
-  table.entries = std::move(entries);
-  table.count = count;
+  table.entries = std::move(decoded.entries);
+  table.indices = std::move(decoded.indices);
+  table.stored = decoded.stored;
+  table.count = decoded.count;
   table.array = array;
   table.state.store(1, std::memory_order_release);
 }
@@ -119,15 +129,20 @@ void DecodeTextTableOrThrow(TextTable& table) {
   if (document == nullptr || member == document->end()) return MarkAbsent(table);
   if (member->is_array()) {
     const std::size_t count = member->size();
-    Publish(table, std::make_unique<TextEntry[]>(count), count, &*member);
+    Publish(table, Decoded{std::make_unique<TextEntry[]>(count), nullptr, count, count}, &*member);
   } else if (member->is_object()) {
-    auto decoded = DecodeObjectMembers(table, *member);
-    auto entries = std::make_unique<TextEntry[]>(decoded.size());
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-      entries[i].text = std::move(decoded[i].first);
-      entries[i].state.store(decoded[i].second, std::memory_order_relaxed);
+    const auto members = DecodeObjectMembers(table, *member);
+    Decoded decoded{std::make_unique<TextEntry[]>(members.size()),
+                    std::make_unique<std::uint32_t[]>(members.size()), members.size(), 0};
+    std::size_t i = 0;
+    for (const auto& [index, entry] : members) {
+      decoded.indices[i] = index;
+      decoded.entries[i].text = entry.first;
+      decoded.entries[i].state.store(entry.second, std::memory_order_relaxed);
+      ++i;
     }
-    Publish(table, std::move(entries), decoded.size(), &SharedEmptyValue());
+    decoded.count = members.empty() ? 0 : std::size_t{members.rbegin()->first} + 1;
+    Publish(table, std::move(decoded), &SharedEmptyValue());
   } else {
     MarkAbsent(table);
   }
@@ -139,6 +154,17 @@ const WCHAR* GetLocalizedTextOrThrow(TextTable& table, std::uint32_t index, bool
   if (index >= table.count) {
     missing = true;
     return nullptr;
+  }
+  if (table.indices) {  // object form: indices between the named ones have no text
+    const std::uint32_t* begin = table.indices.get();
+    const std::uint32_t* end = begin + table.stored;
+    const std::uint32_t* found = std::lower_bound(begin, end, index);
+    missing = false;
+    if (found == end || *found != index) return nullptr;
+    const TextEntry& entry = table.entries[static_cast<std::size_t>(found - begin)];
+    const std::int8_t state = entry.state.load(std::memory_order_acquire);
+    missing = state == -1;
+    return EntryText(entry, state);
   }
   TextEntry& entry = table.entries[index];
   std::int8_t state = entry.state.load(std::memory_order_acquire);

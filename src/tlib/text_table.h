@@ -26,7 +26,11 @@ struct TextEntry {
 struct TextTable {
   explicit TextTable(const char* member) : name(member) {}
   std::mutex lock;
+  // Array form: one entry per element. Object form: the named indices in ascending order,
+  // with their entries; count is one past the highest.
   std::unique_ptr<TextEntry[]> entries;
+  std::unique_ptr<std::uint32_t[]> indices;
+  std::size_t stored = 0;
   std::size_t count = 0;
   // 0 not decoded, 1 decoded, -1 absent.
   std::atomic<std::int32_t> state{0};
@@ -117,7 +121,7 @@ const TextTableRef& PadXInputTexts();  // "pad_xinput", XInput pad control names
 KeyedTextTable& KeyboardTexts();      // "keyboard", key names by virtual-key code
 BuiltinKeyedTexts& BuiltinKeyboardTexts();
 
-// The built-in lists (their counts are part of the document format).
+// The built-in lists (their counts belong to the document format).
 BuiltinTexts BuiltinAppTexts();
 BuiltinTexts BuiltinSystemTexts();
 BuiltinTexts BuiltinSaveLoadTexts();

@@ -38,6 +38,8 @@ namespace {
 void Reset(TextTable& table) {
   const std::lock_guard<std::mutex> guard(table.lock);
   table.entries.reset();
+  table.indices.reset();
+  table.stored = 0;
   table.count = 0;
   table.array = nullptr;
   table.state.store(0);

@@ -71,6 +71,19 @@ TEST_F(TextTables, ObjectFormReadsDecimalKeys) {
   EXPECT_FALSE(Logged(log_, u"system:    :"));  // a blank key is skipped silently
 }
 
+TEST_F(TextTables, ObjectFormStoresOnlyTheIndicesNamed) {
+  Use(json{{"system", {{"2000000000", "far"}, {"1", "near"}}}});
+  EXPECT_EQ(At(2000000000), u"far");
+  EXPECT_EQ(At(1), u"near");
+  EXPECT_EQ(At(3), u"three");
+  EXPECT_EQ(table_.stored, 2u);
+  bool missing = true;
+  EXPECT_EQ(GetLocalizedText(table_, 3, missing), nullptr);
+  EXPECT_FALSE(missing);  // inside the table, without a text
+  EXPECT_EQ(GetLocalizedText(table_, 2000000001u, missing), nullptr);
+  EXPECT_TRUE(missing);
+}
+
 TEST_F(TextTables, ObjectFormDoesNotUnwrapArrays) {
   Use(json{{"system", {{"1", json::array({"b", "c"})}, {"3", {{"k", true}, {"n", nullptr}}}}}});
   EXPECT_EQ(At(1), u"[b,c]");
