@@ -264,7 +264,7 @@ static_assert(sizeof(kSystem) / sizeof(kSystem[0]) == 252);
 
 const WCHAR* const kSaveLoad[] = {
     /*   0 */ u"(reserved)",
-    /*   1 */ u"   Overwrite\r\n%03d \"%s\"\r\nwith \"%s\"?",
+    /*   1 */ u"   Save \"%s\"\r\nover %03d \"%s\"?",
     /*   2 */ u"The game has been saved.",
     /*   3 */ u"The game could not be saved.\r\n \r\nSecurity software may be keeping the game from saving.\r\nPlease stop it for a moment or add an exception for the game.\r\nFor details, see the manual of your security software.",
     /*   4 */ u"(reserved)",
@@ -306,7 +306,7 @@ const WCHAR* const kSaveLoad[] = {
     /*  40 */ u"Choose where to copy it",
     /*  41 */ u"Choose where to move it",
     /*  42 */ u"Delete\r\n%03d \"%s\"?",
-    /*  43 */ u"Overwrite\r\n%03d \"%s\"\r\nwith a copy of %03d \"%s\"?",
+    /*  43 */ u"Copy\r\n%03d \"%s\"\r\nover %03d \"%s\"?",
     /*  44 */ u"(reserved)",
     /*  45 */ u"(reserved)",
     /*  46 */ u"(reserved)",
