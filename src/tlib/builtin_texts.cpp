@@ -1,7 +1,8 @@
 // The built-in texts of the localised tables: English wording, used whenever the language
 // document lacks a table or an entry. Indices are fixed by the callers; entries that must keep
 // their form (character sets, formats) are the program's own. "(reserved)" marks an index that
-// no caller reads yet. Generated lists; keep data/lang/lang_en-US.json in step.
+// no caller reads yet. The shipped English document (data/lang/lang_en-US.json) carries the
+// same texts; a test holds the two together.
 #include "tlib/text_table.h"
 
 namespace {
