@@ -197,15 +197,52 @@ void notify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     PostMessageW(window, message, wParam, lParam);
 }
 
+namespace {
+// A procedure of a narrow class gets its text messages with narrow text.
+LRESULT call_narrow(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETTEXT: {
+      const std::string text = to_utf8(copy_text(reinterpret_cast<LPCWSTR>(lParam)));
+      return procedure(window, message, wParam, reinterpret_cast<LPARAM>(lParam ? text.c_str() : nullptr));
+    }
+    case WM_GETTEXT: {
+      auto* out = reinterpret_cast<LPWSTR>(lParam);
+      if (!out || wParam == 0) return 0;
+      std::string narrow(wParam * 3 + 1, '\0');
+      procedure(window, message, narrow.size(), reinterpret_cast<LPARAM>(narrow.data()));
+      const std::u16string wide = from_utf8(narrow.c_str());
+      const std::size_t count = std::min<std::size_t>(wide.size(), wParam - 1);
+      std::copy_n(wide.data(), count, out);
+      out[count] = 0;
+      return static_cast<LRESULT>(count);
+    }
+    case WM_NCCREATE:
+    case WM_CREATE: {
+      CREATESTRUCTW create = *reinterpret_cast<CREATESTRUCTW*>(lParam);
+      const std::string name = to_utf8(copy_text(create.lpszName));
+      const std::string class_name = to_utf8(copy_text(create.lpszClass));
+      // The narrow structure has the same layout with narrow text pointers.
+      if (create.lpszName) create.lpszName = reinterpret_cast<LPCWSTR>(name.c_str());
+      if (create.lpszClass && !IS_INTRESOURCE(create.lpszClass)) create.lpszClass = reinterpret_cast<LPCWSTR>(class_name.c_str());
+      return procedure(window, message, wParam, reinterpret_cast<LPARAM>(&create));
+    }
+    default: return procedure(window, message, wParam, lParam);
+  }
+}
+}  // namespace
+
 LRESULT call_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC procedure = nullptr;
+  bool narrow = false;
   {
     std::lock_guard lock(window_mutex());
     const auto target = find_window_quiet(window);
     if (!target) return 0;
     procedure = target->procedure;
+    narrow = target->window_class->ansi;
   }
-  return procedure ? procedure(window, message, wParam, lParam) : 0;
+  if (!procedure) return 0;
+  return narrow ? call_narrow(procedure, window, message, wParam, lParam) : procedure(window, message, wParam, lParam);
 }
 
 }  // namespace platform::win
@@ -246,7 +283,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return item->result;
     }
     handle_incoming_sent(*own);
-    if (!IsWindow(window)) return 0;
+    // A window whose thread has ended answers nothing, as on Windows.
+    if (!IsWindow(window) || !find_queue(queue->thread_id)) return 0;
   }
 }
 

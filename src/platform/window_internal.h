@@ -30,6 +30,7 @@ struct WindowClass {
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;
   int windows = 0;
+  bool ansi = false;  // registered through RegisterClassExA: its procedure takes narrow text
 };
 
 struct ThreadQueue;

@@ -3,6 +3,7 @@
 // sizing frame 4, border 1, menu bar 20 pixels), so window and client rectangles always agree
 // with AdjustWindowRectEx.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/menus.h"
 #include "platform/window.h"
@@ -17,9 +18,11 @@ constexpr int kBorder = 1;
 constexpr int kMenuBar = 20;
 constexpr int kClientEdge = 2;
 
-HWND active_window = nullptr;
-HWND focus_window = nullptr;
-HWND capture_window = nullptr;
+// Activation, focus and capture belong to the main thread in practice; atomics keep a stray
+// reader on another thread from tearing them.
+std::atomic<HWND> active_window{nullptr};
+std::atomic<HWND> focus_window{nullptr};
+std::atomic<HWND> capture_window{nullptr};
 
 bool top_level(const Window& w) { return !(w.style & WS_CHILD) && !w.message_only; }
 
@@ -75,7 +78,7 @@ bool is_active(HWND window) { return window && active_window == window; }
 void activate(HWND handle, bool active, WORD how) {
   if (active) {
     if (active_window == handle) return;
-    const HWND previous = active_window;
+    const HWND previous = active_window.load();
     if (previous && IsWindow(previous))
       notify(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
     else
@@ -274,7 +277,10 @@ BOOL UpdateWindow(HWND handle) {
 
 // ---- Activation, focus, capture ----------------------------------------------------------------
 
-HWND GetActiveWindow() { return IsWindow(active_window) ? active_window : nullptr; }
+HWND GetActiveWindow() {
+  const HWND window = active_window.load();
+  return IsWindow(window) ? window : nullptr;
+}
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 HWND SetActiveWindow(HWND handle) {
@@ -290,7 +296,10 @@ BOOL SetForegroundWindow(HWND handle) {
   return TRUE;
 }
 
-HWND GetFocus() { return IsWindow(focus_window) ? focus_window : nullptr; }
+HWND GetFocus() {
+  const HWND window = focus_window.load();
+  return IsWindow(window) ? window : nullptr;
+}
 
 HWND SetFocus(HWND handle) {
   const HWND previous = GetFocus();
@@ -302,13 +311,16 @@ HWND SetFocus(HWND handle) {
   return previous;
 }
 
-HWND GetCapture() { return IsWindow(capture_window) ? capture_window : nullptr; }
+HWND GetCapture() {
+  const HWND window = capture_window.load();
+  return IsWindow(window) ? window : nullptr;
+}
 
 HWND SetCapture(HWND handle) {
   const HWND previous = GetCapture();
-  capture_window = IsWindow(handle) ? handle : nullptr;
-  if (previous && previous != capture_window)
-    notify(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(capture_window));
+  const HWND now = IsWindow(handle) ? handle : nullptr;
+  capture_window = now;
+  if (previous && previous != now) notify(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(now));
   return previous;
 }
 

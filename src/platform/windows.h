@@ -10,4 +10,5 @@
 #include "platform/raw_input.h"
 #include "platform/shell_execute.h"
 #include "platform/window.h"
+#include "platform/window_ansi.h"
 #include "platform/window_present.h"

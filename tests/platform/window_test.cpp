@@ -243,3 +243,27 @@ TEST_F(Windows, PaintingWaitsUntilTheWindowIsValidated) {
   Drain();
   EXPECT_EQ(paints, 2);
 }
+
+TEST_F(Windows, NarrowFormsConvertTheirTexts) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "zerin_1";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND window = CreateWindowExA(WS_EX_APPWINDOW, "zerin_1", "", WS_CAPTION, 0, 0, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SetWindowTextA(window, "zerin Ver.1.02");
+  EXPECT_EQ(FindWindowA("zerin_1", "zerin Ver.1.02"), window);
+  EXPECT_EQ(FindWindowW(u"ZERIN_1", u"zerin Ver.1.02"), window);
+  char title[8];
+  EXPECT_EQ(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0), 14);
+  EXPECT_EQ(DefWindowProcA(window, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(title)), 7);
+  EXPECT_STREQ(title, "zerin V");
+  MONITORINFOEXA info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), reinterpret_cast<MONITORINFO*>(&info)));
+  EXPECT_STREQ(info.szDevice, "\\\\.\\DISPLAY1");
+  DestroyWindow(window);
+  EXPECT_TRUE(UnregisterClassA("zerin_1", nullptr));
+}
