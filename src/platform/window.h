@@ -203,6 +203,8 @@ BOOL AdjustWindowRectExForDpi(RECT* rect, DWORD style, BOOL menu, DWORD ex_style
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR buffer, int capacity);
 int GetWindowTextLengthW(HWND window);
+// Searches this process's windows; with both names given it also finds the top-level window of
+// another process of this user, answered as a handle that is not a window of this process.
 HWND FindWindowW(LPCWSTR class_name, LPCWSTR title);
 HWND FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
@@ -376,6 +378,23 @@ struct DisplayModeSpec {
   DWORD refresh;
 };
 void SetHeadlessDisplayModes(const DisplayModeSpec* modes, int count);
+// Whether top-level windows of a test program can be found by other processes (FindWindowW);
+// off in test runs unless a test turns it on, always on in the game.
+void SetWindowsSeenByOtherProcesses(bool seen);
+// A child process holding a top-level window of this class and title until closed.
+class OtherProcessWindow {
+ public:
+  OtherProcessWindow(LPCWSTR class_name, LPCWSTR title);
+  ~OtherProcessWindow();
+  OtherProcessWindow(const OtherProcessWindow&) = delete;
+  OtherProcessWindow& operator=(const OtherProcessWindow&) = delete;
+  bool Running() const { return process_ > 0; }
+  void Close();
+
+ private:
+  long process_ = 0;
+  int release_ = -1;
+};
 // Every window still alive is destroyed and every class unregistered (between tests).
 void DestroyAllWindows();
 }  // namespace platform::test

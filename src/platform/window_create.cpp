@@ -65,6 +65,7 @@ void destroy_tree(HWND handle) {
     if (!(window->style & WS_CHILD)) menu = window->menu;
     window->menu = nullptr;
     destroy_screen(*window);
+    withdraw_window_name(*window);
   }
   purge_queue(*window);
   if (menu) DestroyMenu(menu);
@@ -134,6 +135,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
       if (screen_available()) create_screen(*window);
       if (!window->screen) window->event_id = next_headless_event_id();
     }
+    publish_window_name(*window);
   }
   CREATESTRUCTW create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), title,
                        class_name, ex_style};
@@ -267,7 +269,13 @@ HWND FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title) {
   return nullptr;
 }
 
-HWND FindWindowW(LPCWSTR class_name, LPCWSTR title) { return FindWindowExW(nullptr, nullptr, class_name, title); }
+HWND FindWindowW(LPCWSTR class_name, LPCWSTR title) {
+  if (HWND own = FindWindowExW(nullptr, nullptr, class_name, title)) return own;
+  if (!class_name || !title || IS_INTRESOURCE(class_name)) return nullptr;
+  // Not a window of this process: a handle no call here accepts, but not null.
+  static const auto foreign = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0xFFFF0001u));
+  return window_name_held_elsewhere(class_name, title) ? foreign : nullptr;
+}
 
 HWND GetParent(HWND handle) {
   const auto window = find_window_quiet(handle);
@@ -316,6 +324,7 @@ LRESULT default_text(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SETTEXT) {
     window->title = copy_text(reinterpret_cast<LPCWSTR>(lParam));
     sync_screen(*window);
+    publish_window_name(*window);
     return TRUE;
   }
   if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(window->title.size());

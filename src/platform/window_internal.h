@@ -62,6 +62,7 @@ struct Window {
   void* screen = nullptr;  // the SDL window, when the window has a screen
   std::uint32_t event_id = 0;  // SDL window id (real or, without a screen, made up)
   int presented = 0;
+  int name_socket = -1;  // the name other processes find the window by (window_instances.cpp)
 };
 
 // A message sent from another thread, waiting for its result.
@@ -132,6 +133,11 @@ RECT client_rect_of(const Window& window);
 // Activation bookkeeping shared by ShowWindow, SetActiveWindow and screen focus events.
 void activate(HWND window, bool active, WORD how);
 bool is_active(HWND window);
+
+// Names of top-level windows seen from other processes (window_instances.cpp); under window_mutex().
+void publish_window_name(Window& window);
+void withdraw_window_name(Window& window);
+bool window_name_held_elsewhere(const std::u16string& class_name, const std::u16string& title);
 
 // Whether this process runs as a test program (ZERIN_TESTING in the environment).
 bool testing();

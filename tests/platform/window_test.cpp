@@ -267,3 +267,18 @@ TEST_F(Windows, NarrowFormsConvertTheirTexts) {
   DestroyWindow(window);
   EXPECT_TRUE(UnregisterClassA("zerin_1", nullptr));
 }
+
+TEST_F(Windows, AWindowOfAnotherProcessIsFoundByClassAndTitle) {
+  platform::test::SetWindowsSeenByOtherProcesses(true);
+  const std::u16string title = u"zerin single instance \u4e00";
+  EXPECT_EQ(FindWindowW(kClass, title.c_str()), nullptr);
+  platform::test::OtherProcessWindow other(kClass, title.c_str());
+  ASSERT_TRUE(other.Running());
+  HWND found = FindWindowW(kClass, title.c_str());
+  EXPECT_NE(found, nullptr);
+  EXPECT_FALSE(IsWindow(found));
+  EXPECT_EQ(FindWindowW(kClass, u"another title"), nullptr);
+  other.Close();
+  EXPECT_EQ(FindWindowW(kClass, title.c_str()), nullptr);
+  platform::test::SetWindowsSeenByOtherProcesses(false);
+}
