@@ -108,6 +108,7 @@ void destroy_screen(Window& w) {
 }
 
 void sync_screen(Window& w) {
+  if (!w.screen && w.wants_screen && w.visible) create_screen(w);
   if (!w.screen || !on_video_thread()) return;
   auto* screen = static_cast<SDL_Window*>(w.screen);
   SDL_SetWindowTitle(screen, to_utf8(w.title).c_str());

@@ -132,8 +132,9 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
     window->queue = current_queue();
     window->thread_id = window->queue->thread_id;
     if (!child && !message_only) {
-      if (screen_available()) create_screen(*window);
-      if (!window->screen) window->event_id = next_headless_event_id();
+      // Hidden windows (the music window, for one) never need a screen.
+      window->wants_screen = screen_available();
+      window->event_id = next_headless_event_id();
     }
     publish_window_name(*window);
   }

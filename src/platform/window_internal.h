@@ -59,7 +59,8 @@ struct Window {
   bool needs_paint = false;
   DWORD thread_id = 0;
   std::shared_ptr<ThreadQueue> queue;
-  void* screen = nullptr;  // the SDL window, when the window has a screen
+  bool wants_screen = false;  // a top-level window with a display gets its screen when first shown
+  void* screen = nullptr;     // the SDL window, when the window has a screen
   std::uint32_t event_id = 0;  // SDL window id (real or, without a screen, made up)
   int presented = 0;
   int name_socket = -1;  // the name other processes find the window by (window_instances.cpp)

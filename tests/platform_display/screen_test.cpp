@@ -140,3 +140,24 @@ TEST_F(Screen, ResizingTheWindowResizesItsScreen) {
   EXPECT_EQ(sh, client.bottom);
   EXPECT_EQ(shown[0], 0xFF336699u);
 }
+
+TEST_F(Screen, HiddenAndMessageOnlyWindowsGetNoScreenUntilShown) {
+  HWND hidden = CreateWindowExW(WS_EX_APPWINDOW, u"ScreenTest", u"MUSIC", 0, 0, 0, 0, 0, window, nullptr, nullptr,
+                                nullptr);
+  HWND message_only = CreateWindowExW(0, u"ScreenTest", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(platform::WindowHasScreen(hidden));
+  EXPECT_FALSE(platform::WindowHasScreen(message_only));
+  ShowWindow(message_only, SW_SHOWNA);
+  EXPECT_FALSE(platform::WindowHasScreen(message_only));
+  SetWindowPos(hidden, nullptr, 0, 0, 64, 64, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  EXPECT_TRUE(platform::WindowHasScreen(hidden));
+}
+
+TEST_F(Screen, TheCloseBoxThroughSdlClosesTheWindow) {
+  platform::test::PushCloseEvent(window);
+  Pump(std::chrono::milliseconds(50));
+  EXPECT_FALSE(IsWindow(window));
+  bool closed = false;
+  for (const auto& m : Received()) closed = closed || m.message == WM_CLOSE;
+  EXPECT_TRUE(closed);
+}
