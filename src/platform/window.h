@@ -213,6 +213,14 @@ LONG GetWindowLongW(HWND window, int index);
 LONG SetWindowLongW(HWND window, int index, LONG value);
 int GetClassNameW(HWND window, LPWSTR buffer, int capacity);
 HWND GetParent(HWND window);
+BOOL IsChild(HWND parent, HWND window);
+constexpr UINT GA_PARENT = 1;
+constexpr UINT GA_ROOT = 2;
+constexpr UINT GA_ROOTOWNER = 3;
+HWND GetAncestor(HWND window, UINT flags);
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+// Every descendant of the window, in creation order, until the procedure answers FALSE.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC procedure, LPARAM lParam);
 HWND GetDesktopWindow();
 DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id);
 

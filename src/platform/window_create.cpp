@@ -287,6 +287,39 @@ HWND GetParent(HWND handle) {
 
 HWND GetDesktopWindow() { return nullptr; }
 
+BOOL IsChild(HWND parent, HWND window) {
+  for (HWND at = window; at;) {
+    const auto w = find_window_quiet(at);
+    if (!w) return FALSE;
+    std::lock_guard lock(window_mutex());
+    at = w->parent;
+    if (at == parent) return TRUE;
+  }
+  return FALSE;
+}
+
+HWND GetAncestor(HWND handle, UINT flags) {
+  if (!IsWindow(handle)) return nullptr;
+  if (flags == GA_PARENT) {
+    const auto w = find_window_quiet(handle);
+    std::lock_guard lock(window_mutex());
+    return w->parent;
+  }
+  HWND root = GetAncestorTop(handle);
+  if (flags == GA_ROOTOWNER)
+    for (HWND owner = GetParent(root); owner; owner = GetParent(root)) root = GetAncestorTop(owner);
+  return root;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC procedure, LPARAM lParam) {
+  if (!procedure) return FALSE;
+  for (const auto& w : all_windows()) {
+    if (w->destroying || !IsChild(parent, w->handle)) continue;
+    if (!procedure(w->handle, lParam)) return FALSE;
+  }
+  return TRUE;
+}
+
 DWORD GetWindowThreadProcessId(HWND handle, DWORD* process_id) {
   const auto window = find_window(handle);
   if (!window) return 0;

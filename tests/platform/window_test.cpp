@@ -282,3 +282,25 @@ TEST_F(Windows, AWindowOfAnotherProcessIsFoundByClassAndTitle) {
   EXPECT_EQ(FindWindowW(kClass, title.c_str()), nullptr);
   platform::test::SetWindowsSeenByOtherProcesses(false);
 }
+
+TEST_F(Windows, ChildWindowsAreEnumeratedAndClimbedToTheirRoot) {
+  HWND top = MakeWindow();
+  HWND page = CreateWindowExW(0, kClass, u"", WS_CHILD, 0, 0, 50, 50, top, nullptr, nullptr, nullptr);
+  HWND button = CreateWindowExW(0, kClass, u"", WS_CHILD, 5, 5, 10, 10, page, reinterpret_cast<HMENU>(1430), nullptr,
+                                nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(button, GWLP_ID), 1430);
+  EXPECT_TRUE(IsChild(top, button));
+  EXPECT_FALSE(IsChild(button, top));
+  EXPECT_EQ(GetAncestor(button, GA_ROOT), top);
+  EXPECT_EQ(GetAncestor(button, GA_PARENT), page);
+  std::vector<HWND> seen;
+  EnumChildWindows(
+      top, [](HWND w, LPARAM list) { reinterpret_cast<std::vector<HWND>*>(list)->push_back(w); return TRUE; },
+      reinterpret_cast<LPARAM>(&seen));
+  EXPECT_EQ(seen, (std::vector<HWND>{page, button}));
+  POINT origin{0, 0};
+  ClientToScreen(button, &origin);
+  POINT page_origin{0, 0};
+  ClientToScreen(page, &page_origin);
+  EXPECT_EQ(origin.x, page_origin.x + 5);
+}
