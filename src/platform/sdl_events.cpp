@@ -217,6 +217,8 @@ void resize_client(HWND handle, int width, int height) {
     if (client.right - client.left == width && client.bottom - client.top == height) return;
     w->rect.right += width - (client.right - client.left);
     w->rect.bottom += height - (client.bottom - client.top);
+    w->reported.right = w->reported.left + width;
+    w->reported.bottom = w->reported.top + height;
   }
   notify(handle, WM_SIZE, IsZoomed(handle) ? SIZE_MAXIMIZED : SIZE_RESTORED,
          MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
@@ -231,6 +233,7 @@ void move_client(HWND handle, int x, int y) {
     if (client.left == x && client.top == y) return;
     const LONG dx = x - client.left, dy = y - client.top;
     w->rect = RECT{w->rect.left + dx, w->rect.top + dy, w->rect.right + dx, w->rect.bottom + dy};
+    w->reported = RECT{x, y, x + (w->reported.right - w->reported.left), y + (w->reported.bottom - w->reported.top)};
   }
   notify(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
 }

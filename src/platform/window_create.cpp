@@ -85,9 +85,13 @@ bool send_creation(HWND handle, CREATESTRUCTW& create) {
   }
   RECT client{};
   GetClientRect(handle, &client);
-  call_procedure(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
   POINT origin{0, 0};
   ClientToScreen(handle, &origin);
+  if (const auto window = find_window_quiet(handle)) {
+    std::lock_guard lock(window_mutex());
+    window->reported = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  }
+  call_procedure(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
   call_procedure(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
   return true;
 }

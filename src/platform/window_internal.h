@@ -51,6 +51,7 @@ struct Window {
   std::vector<BYTE> extra;
   std::u16string title;
   RECT rect{};  // window rectangle in screen coordinates
+  RECT reported{-1, -1, -1, -1};  // the client rectangle last told by WM_MOVE/WM_SIZE (screen)
   bool visible = false;
   bool minimized = false;
   bool maximized = false;

@@ -304,3 +304,16 @@ TEST_F(Windows, ChildWindowsAreEnumeratedAndClimbedToTheirRoot) {
   ClientToScreen(page, &page_origin);
   EXPECT_EQ(origin.x, page_origin.x + 5);
 }
+
+TEST_F(Windows, AStyleChangeReportsItsNewClientSizeAtTheNextSetWindowPos) {
+  HWND window = MakeWindow(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  Drain();
+  Log().clear();
+  SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(WS_POPUP | WS_VISIBLE));
+  EXPECT_TRUE(Log().empty());
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  ASSERT_EQ(Messages(window), (std::vector<UINT>{WM_MOVE, WM_SIZE}));
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(Log()[1].lParam, MAKELPARAM(static_cast<WORD>(outer.right - outer.left), static_cast<WORD>(outer.bottom - outer.top)));
+}
