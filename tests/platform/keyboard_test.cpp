@@ -1,3 +1,4 @@
+// SDL events fed through the translation: key, character, mouse and window messages, raw input, key maps.
 #include <algorithm>
 
 #include "window_log.h"

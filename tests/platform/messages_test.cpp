@@ -1,3 +1,4 @@
+// The message queue: send and post order, fetch order, timers under the hand-driven clock, threads.
 #include <atomic>
 #include <thread>
 

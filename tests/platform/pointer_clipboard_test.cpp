@@ -1,3 +1,4 @@
+// The mouse pointer calls and clipboard text.
 #include <cstring>
 
 #include "window_log.h"

@@ -1,3 +1,4 @@
+// Window classes and windows: creation, data, frames and client areas, showing, placing, lookup, screens.
 #include "window_log.h"
 
 using namespace window_test;
