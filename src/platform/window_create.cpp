@@ -302,6 +302,30 @@ BOOL IsChild(HWND parent, HWND window) {
   return FALSE;
 }
 
+HWND SetParent(HWND child, HWND parent) {
+  const auto window = find_window(child);
+  if (!window || (parent && !IsWindow(parent)) || child == parent || IsChild(child, parent)) return nullptr;
+  POINT offset{0, 0};
+  HWND previous;
+  {
+    std::lock_guard lock(window_mutex());
+    previous = window->parent;
+    POINT old_origin{0, 0}, new_origin{0, 0};
+    if (previous) ClientToScreen(previous, &old_origin);
+    if (parent) ClientToScreen(parent, &new_origin);
+    offset = POINT{new_origin.x - old_origin.x, new_origin.y - old_origin.y};
+    window->parent = parent;
+    if (parent) window->style |= WS_CHILD;
+  }
+  // Children move with it; all of them keep their offsets to their parents.
+  for (const auto& w : all_windows()) {
+    if (w->handle != child && !IsChild(child, w->handle)) continue;
+    std::lock_guard lock(window_mutex());
+    w->rect = RECT{w->rect.left + offset.x, w->rect.top + offset.y, w->rect.right + offset.x, w->rect.bottom + offset.y};
+  }
+  return previous;
+}
+
 HWND GetAncestor(HWND handle, UINT flags) {
   if (!IsWindow(handle)) return nullptr;
   if (flags == GA_PARENT) {
