@@ -151,6 +151,7 @@ void destroy_screen(Window& window);
 void sync_screen(Window& window);  // size, position, title, visibility, borders
 void pump_screen_events();
 bool on_screen_thread();
+void capture_screen_mouse(bool capture);  // mouse events keep coming while a button is held outside
 HWND GetAncestorTop(HWND window);
 std::uint32_t next_headless_event_id();
 

@@ -330,6 +330,7 @@ HWND SetCapture(HWND handle) {
   const HWND previous = GetCapture();
   const HWND now = IsWindow(handle) ? handle : nullptr;
   capture_window = now;
+  capture_screen_mouse(now != nullptr);
   if (previous && previous != now) notify(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(now));
   return previous;
 }
@@ -337,6 +338,7 @@ HWND SetCapture(HWND handle) {
 BOOL ReleaseCapture() {
   const HWND previous = GetCapture();
   capture_window = nullptr;
+  capture_screen_mouse(false);
   if (previous) notify(previous, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
