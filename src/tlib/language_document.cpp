@@ -1,41 +1,18 @@
 // Reading language documents: one strict CBOR item per file, failures turned into one
 // message by the error-to-text convention, and the scan of every "lang_*.bin".
-#include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/codepage.h"
+#include "platform/files.h"
 #include "tlib/language_errors.h"
 #include "tlib/localize.h"
-#include "tlib/trans_code.h"
 #include "tlib/trans_code_errors.h"
 
 namespace INTERNATIONAL {
 namespace {
-
-std::string ToUtf8(const std::u16string& text) {
-  std::u8string out;
-  TRANS_CODE::StringWriter<char8_t> writer(&out);
-  TRANS_CODE::WideToUtf8Writer({text.c_str(), static_cast<int>(text.size()), 0}, writer);
-  return std::string(out.begin(), out.end());
-}
-
-std::filesystem::path PathOf(const std::u16string& text) {
-  const std::string utf8 = ToUtf8(text);
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-DWORD Win32ErrorOf(const std::error_code& error) {
-  if (error == std::errc::no_such_file_or_directory) return ERROR_FILE_NOT_FOUND;
-  if (error == std::errc::permission_denied) return ERROR_ACCESS_DENIED;
-  if (error == std::errc::is_a_directory) return ERROR_ACCESS_DENIED;
-  if (error == std::errc::not_a_directory) return ERROR_PATH_NOT_FOUND;
-  return ERROR_READ_FAULT;
-}
 
 }  // namespace
 
@@ -61,33 +38,28 @@ std::string MessageOfCurrentException() {
 
 namespace {
 
+// Closes a kernel handle when the read is over, whichever way it ends.
+struct HandleCloser {
+  HANDLE handle;
+  ~HandleCloser() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+
 std::vector<std::uint8_t> ReadWholeFile(const std::u16string& path) {
   if (path.empty()) throw HRESULT{E_INVALIDARG};
-  const std::filesystem::path file = PathOf(path);
-  std::error_code error;
-  const auto status = std::filesystem::status(file, error);
-  if (error || !std::filesystem::exists(status)) {
-    const bool folder_missing = !std::filesystem::exists(file.parent_path(), error);
-    throw Win32Error{folder_missing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND};
-  }
-  if (std::filesystem::is_directory(status)) throw Win32Error{ERROR_ACCESS_DENIED};
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error) throw Win32Error{Win32ErrorOf(error)};
-  if (size >= 0xFFFFFFFFull) throw std::runtime_error("File size is too large.");
-  std::ifstream input(file, std::ios::binary);
-  if (!input) throw Win32Error{ERROR_ACCESS_DENIED};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  input.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  if (static_cast<std::uintmax_t>(input.gcount()) != size) throw std::runtime_error("The file could not be read to the end.");
+  const HandleCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+  if (file.handle == INVALID_HANDLE_VALUE) throw Win32Error{GetLastError()};
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.handle, &size)) throw Win32Error{GetLastError()};
+  if (size.QuadPart >= 0xFFFFFFFFll) throw std::runtime_error("File size is too large.");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!ReadFile(file.handle, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+    throw Win32Error{GetLastError()};
+  if (read < bytes.size()) throw std::runtime_error("The file could not be read to the end.");
   return bytes;
-}
-
-bool MatchesDocumentPattern(const std::string& name) {
-  if (name.size() < 9) return false;
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower.rfind("lang_", 0) == 0 && lower.compare(lower.size() - 4, 4, ".bin") == 0;
 }
 
 struct SystemMessage {
@@ -132,26 +104,22 @@ std::variant<nlohmann::json, std::string> ReadDocumentFile(const std::u16string&
   }
 }
 
-std::vector<LanguageDocument> ScanLanguageDocuments(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator listing(folder, error);
-  if (error) {
-    return {{u"lang_*.bin", std::nullopt, FormatErrorText(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))}};
+std::vector<LanguageDocument> ScanLanguageDocuments(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder + u"lang_*.bin").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return {{u"lang_*.bin", std::nullopt, FormatErrorText(error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL)}};
   }
-  for (const auto& entry : listing) {
-    const std::u8string name = entry.path().filename().u8string();
-    const std::string narrow(name.begin(), name.end());
-    std::error_code kind_error;
-    if (MatchesDocumentPattern(narrow) && !entry.is_directory(kind_error)) names.push_back(narrow);
-  }
-  if (names.empty()) return {{u"lang_*.bin", std::nullopt, FormatErrorText(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))}};
-  std::sort(names.begin(), names.end());
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
   std::vector<LanguageDocument> documents;
-  for (const std::string& name : names) {
-    LanguageDocument document{TRANS_CODE::Utf8StringToWstring(name), std::nullopt, {}};
-    const std::u8string full = (folder / std::filesystem::path(std::u8string(name.begin(), name.end()))).u8string();
-    auto read = ReadDocumentFile(TRANS_CODE::Utf8StringToWstring(std::string(full.begin(), full.end())));
+  for (const std::u16string& name : names) {
+    LanguageDocument document{name, std::nullopt, {}};
+    auto read = ReadDocumentFile(folder + name);
     if (auto* message = std::get_if<std::string>(&read)) {
       document.message = *message;
     } else {

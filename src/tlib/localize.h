@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "platform/types.h"
 
@@ -89,7 +88,8 @@ std::variant<nlohmann::json, std::string> ReadDocumentFile(const std::u16string&
 // Text of a Windows error or HRESULT ("Error"/"Success" when the system has none).
 std::string FormatErrorText(HRESULT code);
 
-std::vector<LanguageDocument> ScanLanguageDocuments(const std::filesystem::path& folder);
+// folder ends with a separator.
+std::vector<LanguageDocument> ScanLanguageDocuments(const std::u16string& folder);
 // The entry for a language id, following one alias; null when there is none.
 const nlohmann::json* FindLanguageEntry(const nlohmann::json& table, std::uint32_t id);
 void ApplyLanguageSettings(LocalizeInfoEx& info, const nlohmann::json& entry);
@@ -99,10 +99,10 @@ FontRole ReadFontRole(const nlohmann::json& value);
 
 // Builds the settings from the documents in folder (the construction of get_localize_info,
 // open for tests). The saved choice is the registry's "Language" value.
-void BuildLocalizeInfo(LocalizeInfoEx& info, const std::filesystem::path& folder);
+void BuildLocalizeInfo(LocalizeInfoEx& info, const std::u16string& folder);
 
 // The folder of the running executable, with a trailing separator.
-std::filesystem::path ProgramFolder();
+std::u16string ProgramFolder();
 
 }  // namespace INTERNATIONAL
 

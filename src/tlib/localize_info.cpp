@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/locale.h"
 #include "tlib/language_errors.h"
 #include "tlib/language_saved_choice.h"
@@ -37,27 +39,13 @@ json MergeDocuments(const std::vector<LanguageDocument>& documents, LocalizeInfo
   return table;
 }
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
+// Whether the folder holds an entry of that name of the wanted kind.
+bool FolderHolds(const std::u16string& folder, const std::string& name, bool directory) {
+  const DWORD attributes = GetFileAttributesW((folder + TRANS_CODE::Utf8StringToWstring(name)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == directory;
 }
 
-// Whether the folder holds an entry of that name (case ignored) of the wanted kind.
-bool FolderHolds(const std::filesystem::path& folder, const std::string& name, bool directory) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::u8string found = entry.path().filename().u8string();
-    std::error_code kind_error;
-    if (EqualsIgnoringCase(std::string(found.begin(), found.end()), name) &&
-        entry.is_directory(kind_error) == directory)
-      return true;
-  }
-  return false;
-}
-
-std::vector<LanguageChoice> ListLanguages(const json& table, const std::filesystem::path& folder) {
+std::vector<LanguageChoice> ListLanguages(const json& table, const std::u16string& folder) {
   std::vector<LanguageChoice> languages;
   for (const auto& [key, value] : table.items()) {
     if (!value.is_object()) continue;
@@ -98,7 +86,7 @@ void KeepWideCopies(LocalizeInfoEx& info) {
 
 }  // namespace
 
-void BuildLocalizeInfo(LocalizeInfoEx& info, const std::filesystem::path& folder) {
+void BuildLocalizeInfo(LocalizeInfoEx& info, const std::u16string& folder) {
   info = LocalizeInfoEx{};
   try {
     const json table = MergeDocuments(ScanLanguageDocuments(folder), info);
@@ -125,11 +113,12 @@ void BuildLocalizeInfo(LocalizeInfoEx& info, const std::filesystem::path& folder
   KeepWideCopies(info);
 }
 
-std::filesystem::path ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::filesystem::current_path(error);
-  return executable.parent_path();
+std::u16string ProgramFolder() {
+  std::u16string path(32768, u'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length < path.size() ? length : 0);
+  const std::size_t cut = path.find_last_of(u"/\\");
+  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
 }
 
 }  // namespace INTERNATIONAL
