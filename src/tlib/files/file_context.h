@@ -1,0 +1,34 @@
+// What the file services read from the rest of the program: the program folder, the current
+// and the fallback language folders, and the texts of result codes. Tests replace the folders
+// through tovrane::files::test.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+namespace tovrane::files {
+
+// The program folder with a trailing separator.
+std::u16string ProgramFolder();
+// The same, upper-cased, as the archive lookup compares paths.
+std::u16string UpperProgramFolder();
+// "lang_" + the current language's tag.
+std::u16string CurrentLanguageFolder();
+// "lang_en-US", or empty when that is the current language's folder.
+std::u16string FallbackLanguageFolder();
+
+// The log text of a result code, and the result of a C-runtime error number.
+std::string ResultText(HRESULT code);
+HRESULT ResultFromErrno(int error);
+
+// Upper-cases a name the way archive keys are upper-cased.
+std::u16string UpperName(std::u16string_view name);
+
+}  // namespace tovrane::files
+
+namespace tovrane::files::test {
+// Empty texts return to the real folders.
+void SetProgramFolder(const std::u16string& folder);
+void SetLanguageFolder(const std::u16string& folder);
+}  // namespace tovrane::files::test
