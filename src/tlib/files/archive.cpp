@@ -226,8 +226,7 @@ namespace {
 // The path relative to the program folder, upper-cased as the keys are.
 std::u16string RelativeUpper(LPCWSTR path) {
   std::u16string upper = UpperName(path);
-  const std::u16string folder = UpperProgramFolder();
-  if (!folder.empty() && upper.compare(0, folder.size(), folder) == 0) upper.erase(0, folder.size());
+  upper.erase(0, FolderPrefixLength(upper, UpperProgramFolder()));
   return upper;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "tlib/localize.h"
 
@@ -60,6 +61,16 @@ HRESULT ResultFromErrno(int error) {
     case 12: return HRESULT_FROM_WIN32(14);
     default: return E_FAIL;
   }
+}
+
+std::size_t FolderPrefixLength(std::u16string_view path, std::u16string_view folder) {
+  if (folder.empty() || path.size() < folder.size()) return 0;
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    const char16_t a = path[i], b = folder[i];
+    if (platform::IsSeparator(a) && platform::IsSeparator(b)) continue;
+    if (platform::FoldCase(a) != platform::FoldCase(b)) return 0;
+  }
+  return folder.size();
 }
 
 std::u16string UpperName(std::u16string_view name) {

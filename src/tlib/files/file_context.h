@@ -22,6 +22,10 @@ std::u16string FallbackLanguageFolder();
 std::string ResultText(HRESULT code);
 HRESULT ResultFromErrno(int error);
 
+// How much of path the folder covers (compared without regard to case, either separator
+// matching either), or 0 when the path does not begin with it.
+std::size_t FolderPrefixLength(std::u16string_view path, std::u16string_view folder);
+
 // Upper-cases a name the way archive keys are upper-cased.
 std::u16string UpperName(std::u16string_view name);
 

@@ -16,16 +16,11 @@
 
 namespace {
 
-constexpr std::size_t kPathUnits = 32768;
-
 bool IsUncPath(LPCWSTR path) { return platform::IsSeparator(path[0]) && platform::IsSeparator(path[1]); }
 
 std::u16string JoinedToProgramFolder(LPCWSTR path) {
   if (IsUncPath(path) || !PathIsRelativeW(path)) return path;
-  std::u16string joined(kPathUnits, u'\0');
-  if (PathCombineW(joined.data(), tovrane::files::ProgramFolder().c_str(), path) == nullptr) return path;
-  joined.resize(platform::Length(joined.c_str()));
-  return joined;
+  return tovrane::files::ProgramFolder() + path;
 }
 
 bool HasDotSeparator(const std::u16string& path) {

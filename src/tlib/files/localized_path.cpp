@@ -89,7 +89,7 @@ HRESULT FindLocalizedFile(WCHAR* out, std::size_t size, LPCWSTR path) {
     absolute = program + path;
   } else {
     absolute = path;
-    if (!StartsWithFolded(absolute, program)) return WriteOut(out, size, absolute, 1);
+    if (tovrane::files::FolderPrefixLength(absolute, program) == 0) return WriteOut(out, size, absolute, 1);
   }
   if (absolute.size() >= kScratchUnits) return STRSAFE_E_INSUFFICIENT_BUFFER;
   relative = std::u16string_view(absolute).substr(program.size());
