@@ -21,13 +21,14 @@ BOOL _CFile::open(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, DW
     return FALSE;
   }
   handle_ = file;
+  writable_ = (access & GENERIC_WRITE) != 0;
   last_error_ = 0;
   return TRUE;
 }
 
 void _CFile::close(bool flush_first) {
   if (handle_ == nullptr) return;
-  if (flush_first) FlushFileBuffers(handle_);
+  if (flush_first && writable_) FlushFileBuffers(handle_);
   CloseHandle(handle_);
   handle_ = nullptr;
 }

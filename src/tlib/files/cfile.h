@@ -14,7 +14,8 @@ class _CFile {
   // Closes a handle still open (flushing it), then opens. A write open whose folder is
   // missing creates the folders and tries once more. 1 or 0.
   BOOL open(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, DWORD flags_and_attributes);
-  // Flushes first when asked, then closes and forgets the handle.
+  // Flushes first when asked (a handle opened for reading has nothing to flush), then closes
+  // and forgets the handle.
   void close(bool flush_first);
   // The whole count or failure: a short read or write sets ERROR_HANDLE_EOF or ERROR_DISK_FULL.
   BOOL read(void* buffer, DWORD count, DWORD* done);
@@ -31,4 +32,5 @@ class _CFile {
  private:
   HANDLE handle_ = nullptr;
   DWORD last_error_ = 0;
+  bool writable_ = false;
 };
