@@ -4,7 +4,7 @@
 
 #include "files_fixture.h"
 #include "platform/folders.h"
-#include "tlib/files/kernel_services.h"
+#include "tlib/sys/log.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tlib/files/archive_tree.h"
 #include "tlib/files/cfile.h"
 #include "tlib/files/file_context.h"
-#include "tlib/files/kernel_services.h"
+#include "tlib/sys/log.h"
 #include "tlib/files/zip.h"
 
 namespace tovrane::files {

@@ -3,10 +3,11 @@
 
 #include <mutex>
 
-#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "tlib/localize.h"
+#include "tlib/sys/result_codes.h"
+#include "tlib/sys/system_helpers.h"
 
 namespace tovrane::files {
 namespace {
@@ -15,16 +16,11 @@ std::mutex override_lock;
 std::u16string program_override;
 std::u16string language_override;
 
-const std::u16string& RealProgramFolder() {
-  static const std::u16string folder = INTERNATIONAL::ProgramFolder();
-  return folder;
-}
-
 }  // namespace
 
 std::u16string ProgramFolder() {
   const std::lock_guard<std::mutex> hold(override_lock);
-  return program_override.empty() ? RealProgramFolder() : program_override;
+  return program_override.empty() ? std::u16string(GetProgramFolder()) : program_override;
 }
 
 std::u16string UpperProgramFolder() { return UpperName(ProgramFolder()); }
@@ -42,26 +38,9 @@ std::u16string FallbackLanguageFolder() {
   return platform::EqualsFolded(CurrentLanguageFolder(), english) ? std::u16string() : english;
 }
 
-std::string ResultText(HRESULT code) {
-  switch (code) {
-    case S_OK: return "S_OK";
-    case E_FAIL: return "E_FAIL";
-    case E_INVALIDARG: return "E_INVALIDARG";
-    case E_OUTOFMEMORY: return "E_OUTOFMEMORY";
-    default: break;
-  }
-  return code > 0 ? "Success" : platform::Format("Error (0x%08x)", static_cast<unsigned>(code));
-}
+std::string ResultText(HRESULT code) { return GetHResultText(code); }
 
-HRESULT ResultFromErrno(int error) {
-  switch (error) {
-    case 0: return S_OK;
-    case 22: return E_INVALIDARG;
-    case 34: return HRESULT_FROM_WIN32(534);
-    case 12: return HRESULT_FROM_WIN32(14);
-    default: return E_FAIL;
-  }
-}
+HRESULT ResultFromErrno(int error) { return HResultFromErrno(error); }
 
 std::size_t FolderPrefixLength(std::u16string_view path, std::u16string_view folder) {
   if (folder.empty() || path.size() < folder.size()) return 0;

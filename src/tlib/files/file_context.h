@@ -18,7 +18,8 @@ std::u16string CurrentLanguageFolder();
 // "lang_en-US", or empty when that is the current language's folder.
 std::u16string FallbackLanguageFolder();
 
-// The log text of a result code, and the result of a C-runtime error number.
+// The log text of a result code, and the result of a C-runtime error number (the names of
+// the foundation, kept here so that the file code reads them in one place).
 std::string ResultText(HRESULT code);
 HRESULT ResultFromErrno(int error);
 

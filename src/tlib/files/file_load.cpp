@@ -11,7 +11,7 @@
 #include "tlib/files/archive.h"
 #include "tlib/files/cfile.h"
 #include "tlib/files/file_context.h"
-#include "tlib/files/kernel_services.h"
+#include "tlib/sys/log.h"
 #include "tlib/trans_code.h"
 
 namespace {

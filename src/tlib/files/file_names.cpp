@@ -15,7 +15,9 @@
 #include "platform/strings.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_load.h"
-#include "tlib/files/kernel_services.h"
+#include "tlib/product.h"
+#include "tlib/sys/log.h"
+#include "tlib/text/work_buffers.h"
 #include "tlib/trans_code.h"
 
 namespace {

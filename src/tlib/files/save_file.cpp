@@ -8,7 +8,7 @@
 #include "platform/local_memory.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
-#include "tlib/files/kernel_services.h"
+#include "tlib/sys/log.h"
 #include "tlib/files/zip.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/local_memory.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_load.h"
-#include "tlib/files/kernel_services.h"
+#include "tlib/sys/log.h"
 #include "tlib/trans_code.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/local_memory.h"
-#include "tlib/files/kernel_services.h"
+#include "tlib/sys/log.h"
 #include "tlib/files/stored_fields.h"
 
 struct _CZip::Stream {
