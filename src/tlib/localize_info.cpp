@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
-#include "platform/folders.h"
 #include "platform/locale.h"
 #include "tlib/language_errors.h"
 #include "tlib/language_saved_choice.h"
 #include "tlib/localize.h"
+#include "tlib/sys/system_helpers.h"
 #include "tlib/trans_code.h"
 
 namespace INTERNATIONAL {
@@ -113,13 +113,7 @@ void BuildLocalizeInfo(LocalizeInfoEx& info, const std::u16string& folder) {
   KeepWideCopies(info);
 }
 
-std::u16string ProgramFolder() {
-  std::u16string path(32768, u'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(length < path.size() ? length : 0);
-  const std::size_t cut = path.find_last_of(u"/\\");
-  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
-}
+std::u16string ProgramFolder() { return GetProgramFolder(); }
 
 }  // namespace INTERNATIONAL
 

@@ -149,3 +149,69 @@ TEST(TransCode, NullTextsGiveEmptyResults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TransCodeWorkBuffers, ResultsLiveInWorkBuffers) {
+  const auto narrow = TRANS_CODE::WideToMultiByte({CP_UTF8, u"\u00E9x", 2, 0});
+  EXPECT_EQ(narrow.hr, S_OK);
+  EXPECT_EQ(narrow.count, 3);
+  EXPECT_EQ(std::string(narrow.pointer), "\xC3\xA9x");
+  const auto utf8 = TRANS_CODE::WideToUtf8Buffer({u"ab", -1, 0});
+  EXPECT_EQ(std::string(utf8.pointer), "ab");
+  const auto copy = TRANS_CODE::WideCopyToBuffer({u"copy", 4});
+  EXPECT_EQ(copy.count, 4);
+  EXPECT_EQ(std::u16string(copy.pointer), u"copy");
+  const auto recoded = TRANS_CODE::ConvertTextToBuffer({CP_UTF8, 1252, "\xE9", 1, 0});
+  EXPECT_EQ(std::string(recoded.pointer), "\xC3\xA9");
+  EXPECT_EQ(std::u16string(TRANS_CODE::utf8_to_wide("\xE3\x81\x82")), u"\u3042");
+}
+
+TEST(TransCodeWorkBuffers, FailuresGiveAStaticEmptyText) {
+  const auto failed = TRANS_CODE::WideToMultiByte({4242, u"x", 1, 0});
+  EXPECT_TRUE(FAILED(failed.hr));
+  ASSERT_NE(failed.pointer, nullptr);
+  EXPECT_EQ(failed.pointer[0], 0);
+  const WCHAR* empty = TRANS_CODE::utf8_to_wide(nullptr);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A writer without a buffer, as some targets only count.
+class CountingWriter final : public TRANS_CODE::Writer<WCHAR> {
+ public:
+  TRANS_CODE::Reservation<WCHAR> Reserve(int) override { return {nullptr, 0}; }
+  void Commit(int n) override { committed = n; }
+  void Reset() override { committed = -1; }
+  int committed = 0;
+};
+
+TEST(TransCodeWriters, WideCopyCountsIntoABufferlessWriter) {
+  CountingWriter writer;
+  const TRANS_CODE::Result r = TRANS_CODE::WideCopyToWriter({u"abcd", 4}, writer, false);
+  EXPECT_EQ(r.count, 4);
+  EXPECT_EQ(writer.committed, 4);
+}
+
+TEST(TransCodeWriters, RecodeWithinOneCodePageCopies) {
+  std::string narrow;
+  TRANS_CODE::StringWriter<char> writer(&narrow);
+  EXPECT_EQ(TRANS_CODE::RecodeToWriter({1252, 1252, "caf\xE9", -1, 0}, writer).count, 4);
+  EXPECT_EQ(narrow, "caf\xE9");
+}
+
+TEST(TransCodeWriters, WideArraysBelongToTheCaller) {
+  WCHAR* array = nullptr;
+  TRANS_CODE::WideArrayWriter writer(&array);
+  EXPECT_EQ(TRANS_CODE::ConvertTextToWriter({CP_UTF8, "xy", 2, 0}, writer, false).count, 2);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(std::u16string(array), u"xy");
+  EXPECT_TRUE(FAILED(TRANS_CODE::ConvertTextToWriter({4242, "xy", 2, 0}, writer, true).hr));
+  EXPECT_EQ(array, nullptr);
+}
+
+}  // namespace
