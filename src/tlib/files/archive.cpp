@@ -47,7 +47,6 @@ class ArchiveSet {
     InitializeCriticalSection(&archive_lock);
     read_buffer.resize(kChunk);
   }
-  ~ArchiveSet() { Reset(); }
 
   void Reset() {
     for (HANDLE worker : TakeWorkers()) {
@@ -81,9 +80,11 @@ class ArchiveSet {
   std::vector<BYTE> read_buffer;
 };
 
+// Kept for the life of the process and never destroyed: workers and readers may still use it
+// while the statics of other files (the kernel's handle table among them) are torn down.
 ArchiveSet& Archives() {
-  static ArchiveSet set;
-  return set;
+  static ArchiveSet* const set = new ArchiveSet;
+  return *set;
 }
 
 std::atomic<bool> fail_next_worker{false};
