@@ -124,6 +124,26 @@ TEST(ZipStream, InflatesThroughASmallWindowInPieces) {
   EXPECT_EQ(out, text);
 }
 
+TEST(ZipStream, SmallReadsTakeEveryByteInOrder) {
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += static_cast<char>('A' + (i * 31 + i / 97) % 26);
+  DWORD total = 0;
+  BYTE* zf = ByteToZip(6, text.data(), static_cast<DWORD>(text.size()), &total);
+  _CZip zip(512);
+  zip.start_inflate();
+  std::string out;
+  char piece[37];
+  for (DWORD at = 12; at < total; at += 64) {
+    zip.write(zf + at, std::min<DWORD>(64, total - at));
+    for (DWORD got; (got = zip.read(piece, sizeof piece)) > 0;) out.append(piece, got);
+  }
+  zip.flush(Z_FINISH, nullptr);
+  for (DWORD got; (got = zip.read(piece, sizeof piece)) > 0;) out.append(piece, got);
+  LocalFree(zf);
+  EXPECT_EQ(zip.failure(), 0);
+  EXPECT_EQ(out, text);
+}
+
 TEST(ZipStream, WriteReportsAFullWindow) {
   const std::string text(100000, 'z');
   DWORD total = 0;

@@ -151,7 +151,10 @@ DWORD _CZip::read(void* destination, DWORD count) {
     std::memcpy(out + done, window_.data() + window_begin_, ready);
     window_begin_ += ready;
     done += static_cast<DWORD>(ready);
-    if (window_begin_ == window_end_) window_begin_ = window_end_ = 0;
+    if (window_begin_ == window_end_) {
+      window_begin_ = window_end_ = 0;
+      aim_at_window();
+    }
     if (done == count || window_begin_ != window_end_) break;
     // The window is used up: let the stream write straight into the rest of the destination.
     const bool queued = !queue_.empty();
