@@ -175,7 +175,6 @@ TEST_F(FilesTest, ManyWorkersMergeWhileLookupsRun) {
 struct DamageCase {
   const char* name;
   void (*damage)(Bytes& index, Bytes& data, std::uint32_t& root_count, Bytes& archive);
-  bool opens;  // the file itself is accepted (its worker then refuses the index)
 };
 
 class DamagedArchive : public FilesTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -190,7 +189,7 @@ TEST_P(DamagedArchive, IsRefusedWithALogLine) {
   GetParam().damage(index, data, root_count, archive);
   if (archive.empty()) archive = PakWriter::Assemble(index, root_count, data, 1);
   PakWriter::WriteBytes(program() / "bad.pak", archive);
-  EXPECT_EQ(OpenArchive((ProgramW() + u"bad.pak").c_str(), nullptr), GetParam().opens ? TRUE : FALSE);
+  EXPECT_FALSE(OpenArchive((ProgramW() + u"bad.pak").c_str(), nullptr));
   EXPECT_FALSE(FindArchiveEntry(nullptr, u"data\\a.txt"));
   EXPECT_NE(Log().find(u"OpenArchive:"), std::u16string::npos);
 }
@@ -198,47 +197,41 @@ TEST_P(DamagedArchive, IsRefusedWithALogLine) {
 INSTANTIATE_TEST_SUITE_P(
     Refused, DamagedArchive,
     ::testing::Values(
-        DamageCase{"IndexCutShort", [](Bytes& index, Bytes&, std::uint32_t&, Bytes&) { index.resize(index.size() - 30); }, true},
-        DamageCase{"RootCountTooLarge", [](Bytes&, Bytes&, std::uint32_t& root, Bytes&) { root = 0xFFFFFFFF; }, true},
+        DamageCase{"IndexCutShort", [](Bytes& index, Bytes&, std::uint32_t&, Bytes&) { index.resize(index.size() - 30); }},
+        DamageCase{"RootCountTooLarge", [](Bytes&, Bytes&, std::uint32_t& root, Bytes&) { root = 0xFFFFFFFF; }},
         DamageCase{"FolderCountTooLarge",
-                   [](Bytes& index, Bytes&, std::uint32_t&, Bytes&) { test_support::PutLe(index, 8, 100000, 8); }, true},
-        DamageCase{"NameWithoutEnd", [](Bytes& index, Bytes&, std::uint32_t&, Bytes&) { index.pop_back(); }, true},
-        DamageCase{"DataPastTheEnd", [](Bytes&, Bytes& data, std::uint32_t&, Bytes&) { data.resize(data.size() / 2); }, true},
+                   [](Bytes& index, Bytes&, std::uint32_t&, Bytes&) { test_support::PutLe(index, 8, 100000, 8); }},
+        DamageCase{"NameWithoutEnd", [](Bytes& index, Bytes&, std::uint32_t&, Bytes&) { index.pop_back(); }},
+        DamageCase{"DataPastTheEnd", [](Bytes&, Bytes& data, std::uint32_t&, Bytes&) { data.resize(data.size() / 2); }},
         DamageCase{"HugeClaimedSize",
                    [](Bytes& index, Bytes&, std::uint32_t&, Bytes&) {
                      // The first file entry follows the folder entry "data" (52 + 5 bytes).
                      test_support::PutLe(index, 57 + 8, 0xFFFFFFFFFFull, 8);
-                   },
-                   true},
+                   }},
         DamageCase{"GarbledIndexStream",
                    [](Bytes& index, Bytes& data, std::uint32_t& root, Bytes& archive) {
                      archive = PakWriter::Assemble(index, root, data, 1);
                      for (std::size_t i = 40; i < 48; ++i) archive[i] ^= 0xA5;
-                   },
-                   false},
+                   }},
         DamageCase{"WrongUnpackedSize",
                    [](Bytes& index, Bytes& data, std::uint32_t& root, Bytes& archive) {
                      archive = PakWriter::Assemble(index, root, data, 1, 0, static_cast<std::uint32_t>(index.size() + 9));
-                   },
-                   false},
+                   }},
         DamageCase{"TruncatedHeader",
                    [](Bytes& index, Bytes& data, std::uint32_t& root, Bytes& archive) {
                      archive = PakWriter::Assemble(index, root, data, 1);
                      archive.resize(10);
-                   },
-                   false},
+                   }},
         DamageCase{"IndexPastTheEnd",
                    [](Bytes& index, Bytes& data, std::uint32_t& root, Bytes& archive) {
                      archive = PakWriter::Assemble(index, root, data, 1);
                      archive.resize(44);
-                   },
-                   false},
+                   }},
         DamageCase{"NoSignature",
                    [](Bytes& index, Bytes& data, std::uint32_t& root, Bytes& archive) {
                      archive = PakWriter::Assemble(index, root, data, 1);
                      archive[0] = 'Q';
-                   },
-                   false}),
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilesTest, ReadFailsOnDamagedEntryData) {

@@ -182,8 +182,10 @@ BOOL OpenArchive(LPCWSTR path, HANDLE event) {
   }
   if (event == nullptr) {
     WaitForSingleObject(worker, INFINITE);
+    DWORD refused = 1;
+    GetExitCodeThread(worker, &refused);
     CloseHandle(worker);
-    return TRUE;
+    return refused == 0 ? TRUE : FALSE;
   }
   EnterCriticalSection(&set.archive_lock);
   set.workers.push_back(worker);

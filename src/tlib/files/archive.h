@@ -12,8 +12,8 @@
 // Opens every archive matching the pattern, one event per archive found. 1 when every
 // archive found was opened, 0 when none matched or one failed (later ones are not opened).
 BOOL OpenArchives(LPCWSTR pattern);
-// With an event, returns once the worker is started (the worker sets the event, also when
-// it refuses the index); without one, after the index is merged. 1 or 0.
+// With an event, returns 1 once the worker is started (the worker sets the event, also when
+// it refuses a damaged index); without one, after the worker ended, 0 when it refused.
 BOOL OpenArchive(LPCWSTR path, HANDLE event);
 // The events of the archives OpenArchives found, in the order found. Every one ends up set.
 std::vector<HANDLE> GetArchiveEvents();
