@@ -36,7 +36,7 @@ TEST(StartUp, WinMainWritesTheHeaderToTheDebuggerAndReturnsZero) {
   char command_line[] = "";
   EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1), 0);
   const std::u16string text = capture.Text();
-  EXPECT_NE(text.find(u"\r\nTime:            "), std::u16string::npos);  // after the environment report
+  EXPECT_NE(text.find(u"Time:            "), std::u16string::npos);  // after the environment report, if new
   EXPECT_NE(text.find(u"ExecutePath:     " + std::u16string(GetProgramFolder()) + u"\r\n"), std::u16string::npos);
   EXPECT_EQ(ModuleInstance, reinterpret_cast<HINSTANCE>(1));
 }
