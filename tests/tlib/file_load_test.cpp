@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "files_fixture.h"
+#include "platform/codepage.h"
 #include "platform/local_memory.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/localized_path.h"
@@ -153,6 +154,18 @@ TEST_F(FilesTest, LoadKeepsFourZeroBytesAfterTheData) {
 TEST_F(FilesTest, MissingFilesAreLogged) {
   EXPECT_EQ(Load(u"none.bin"), "<null>");
   EXPECT_NE(Log().find(u"File not found. \"none.bin\""), std::u16string::npos);
+}
+
+TEST_F(FilesTest, NarrowPathsFindTheSameFile) {
+  WriteLoose("caf\xC3\xA9.txt", "12");  // names on disk are UTF-8
+  char narrow_name[32] = {};
+  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, u"caf\u00E9.txt", -1, narrow_name, 32, nullptr, nullptr), 0);
+  FileInfo info;
+  ASSERT_TRUE(FindFileInfoA(narrow_name, &info));
+  EXPECT_EQ(info.size, 2u);
+  const FileInfoA narrow = ToFileInfoA(info);
+  EXPECT_EQ(narrow.size, 2u);
+  EXPECT_EQ(narrow.name.substr(narrow.name.size() - std::string(narrow_name).size()), narrow_name);
 }
 
 TEST_F(FilesTest, DirectoriesCountOnlyWithARecord) {

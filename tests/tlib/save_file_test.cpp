@@ -70,6 +70,13 @@ TEST_F(SaveFileTest, AThrowingWriterHasFailed) {
   EXPECT_EQ(FileCount(), 1);
 }
 
+TEST_F(SaveFileTest, WriteThroughSavesTheSameWay) {
+  Put("old");
+  ASSERT_EQ(SaveBufferToFile(Target().c_str(), "durable", 7, true), 1);
+  EXPECT_EQ(Read(), "durable");
+  EXPECT_EQ(FileCount(), 1);
+}
+
 TEST_F(SaveFileTest, ANullBlockEmptiesTheTarget) {
   Put("old");
   ASSERT_EQ(SaveBufferToFile(Target().c_str(), nullptr, 0, false), 1);
