@@ -4,6 +4,7 @@
 
 #include "platform/format.h"
 #include "platform/library.h"
+#include "platform/sync.h"
 #include "shell/start_up/log_header.h"
 #include "tlib/environment_report.h"
 #include "tlib/files/archive.h"
@@ -46,6 +47,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   tovrane::GetEnvironmentReport();
   tovrane::shell::WriteLogHeader();
   ModuleInstance = instance;
+
+  // Step 17: the launcher lets the game start once every archive index is merged; until the
+  // launcher exists, start-up waits for them here.
+  for (const HANDLE event : GetArchiveEvents()) WaitForSingleObject(event, INFINITE);
 
   // Shutdown, step 1: the last refresh of the work buffers.
   SetWorkBufferPoolIndex(1);
