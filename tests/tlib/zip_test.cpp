@@ -101,7 +101,7 @@ TEST(ZipBuffers, FailedAllocationIsLogged) {
   EXPECT_NE(capture.Text().find(u"ByteToZip:LocalAlloc: error. 8"), std::u16string::npos);
 }
 
-TEST(ZipStream, InflatesThroughASmallWindowInPieces) {
+TEST(ZipStream, InflatesThroughASmallWindowInSteps) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += static_cast<char>('a' + (i * i) % 23);
   DWORD total = 0;
@@ -132,13 +132,13 @@ TEST(ZipStream, SmallReadsTakeEveryByteInOrder) {
   _CZip zip(512);
   zip.start_inflate();
   std::string out;
-  char piece[37];
+  char chunk[37];
   for (DWORD at = 12; at < total; at += 64) {
     zip.write(zf + at, std::min<DWORD>(64, total - at));
-    for (DWORD got; (got = zip.read(piece, sizeof piece)) > 0;) out.append(piece, got);
+    for (DWORD got; (got = zip.read(chunk, sizeof chunk)) > 0;) out.append(chunk, got);
   }
   zip.flush(Z_FINISH, nullptr);
-  for (DWORD got; (got = zip.read(piece, sizeof piece)) > 0;) out.append(piece, got);
+  for (DWORD got; (got = zip.read(chunk, sizeof chunk)) > 0;) out.append(chunk, got);
   LocalFree(zf);
   EXPECT_EQ(zip.failure(), 0);
   EXPECT_EQ(out, text);
