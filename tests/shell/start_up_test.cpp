@@ -6,6 +6,7 @@
 #include "platform/debug_output.h"
 #include "platform/library.h"
 #include "shell/start_up/log_header.h"
+#include "support/temp_home.h"
 #include "tlib/sys/system_helpers.h"
 
 namespace {
@@ -40,6 +41,7 @@ TEST(StartUp, Direct3D9On12IsAvailableOnlyWhenTheLibraryHasTheEntry) {
 }
 
 TEST(StartUp, WinMainWritesTheHeaderToTheDebuggerAndReturnsZero) {
+  const test_support::TempHome home;  // the log file goes to this user's folder
   platform::test::DebugOutputCapture capture;
   char command_line[] = "";
   EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1), 0);

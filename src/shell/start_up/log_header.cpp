@@ -5,6 +5,8 @@
 #include "platform/format.h"
 #include "platform/version_info.h"
 #include "tlib/product_info.h"
+#include "tlib/files/file_names.h"
+#include "tlib/localize.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/system_helpers.h"
 
@@ -43,5 +45,8 @@ void WriteLogHeader() {
   }
   LogPrintfW(u"%s", line.c_str());
   LogPrintfW(u"ExecutePath:     %s", GetProgramFolder());
+  LogPrintfW(u"WritePath:       %s", CreateUserFileName(UserFileNames, 0, u""));
+  LogPrintfW(u"LogPath:         %s", GetLogFilePath());
+  LogPrintfW(u"Locale           %S", get_localize_info().locale_name.c_str());
 }
 }  // namespace tovrane::shell

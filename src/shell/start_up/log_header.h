@@ -15,6 +15,7 @@ std::u16string FormatProductLine(const std::u16string& product, const VS_FIXEDFI
 // "Time:" with the local time and its offset from UTC ("+05:30"), or with the UTC time and
 // "Z" when the time zone is unknown.
 std::u16string FormatTimeLine(const SYSTEMTIME& time, bool zone_known, LONG offset_minutes);
-// Writes the header lines whose sources exist: "Product:", "Time:" and "ExecutePath:".
+// Writes the header lines whose sources exist: "Product:", "Time:", "ExecutePath:",
+// "WritePath:", "LogPath:" and "Locale".
 void WriteLogHeader();
 }  // namespace tovrane::shell
