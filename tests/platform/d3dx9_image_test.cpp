@@ -310,3 +310,20 @@ TEST_F(D3DXImageTest, ClearedRenderTargetIsSavedAsPng) {
   surface->Release();
   target->Release();
 }
+
+TEST_F(D3DXImageTest, FilterTextureAveragesEachLevelFromTheOneAbove) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(device_, 4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture), D3D_OK);
+  ASSERT_EQ(texture->GetLevelCount(), 3u);
+  D3DLOCKED_RECT lr{};
+  texture->LockRect(0, &lr, nullptr, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) static_cast<DWORD*>(lr.pBits)[y * lr.Pitch / 4 + x] = (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
+  texture->UnlockRect(0);
+  ASSERT_EQ(D3DXFilterTexture(texture, nullptr, 0, D3DX_FILTER_BOX), D3D_OK);
+  IDirect3DSurface9* smallest = nullptr;
+  texture->GetSurfaceLevel(2, &smallest);
+  EXPECT_EQ(ArgbAt(smallest, 0, 0), 0xFF808080u);
+  smallest->Release();
+  texture->Release();
+}

@@ -58,6 +58,16 @@ Device::~Device() {
   direct3d_->Release();
 }
 
+void Device::Track(Tracked* object) {
+  const std::lock_guard lock(mutex_);
+  live_.insert(object);
+}
+
+void Device::Untrack(Tracked* object) {
+  const std::lock_guard lock(mutex_);
+  live_.erase(object);
+}
+
 HRESULT Device::Initialize(D3DPRESENT_PARAMETERS* parameters) { return BuildSwapChain(parameters); }
 
 HRESULT Device::BuildSwapChain(D3DPRESENT_PARAMETERS* parameters) {
