@@ -373,3 +373,30 @@ TEST_F(D3DDeviceTest, SurfacesMoveBetweenSystemAndDeviceMemory) {
   video->Release();
   target->Release();
 }
+
+TEST(Direct3D, FullScreenDeviceNeedsAMatchingDisplayMode) {
+  IDirect3D9Ex* d3d = nullptr;
+  ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d), S_OK);
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = 1280;
+  p.BackBufferHeight = 720;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.FullScreen_RefreshRateInHz = 60;
+  D3DDISPLAYMODEEX mode{sizeof(D3DDISPLAYMODEEX), 1280, 720, 60, D3DFMT_X8R8G8B8, D3DSCANLINEORDERING_PROGRESSIVE};
+  const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x99));
+  const DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED | D3DCREATE_FPU_PRESERVE;
+  IDirect3DDevice9Ex* device = nullptr;
+  EXPECT_EQ(d3d->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, flags, &p, nullptr, &device), D3DERR_INVALIDCALL);
+  D3DDISPLAYMODEEX wrong = mode;
+  wrong.Width = 800;
+  EXPECT_EQ(d3d->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, flags, &p, &wrong, &device), D3DERR_INVALIDCALL);
+  ASSERT_EQ(d3d->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, flags, &p, &mode, &device), D3D_OK);
+  D3DDISPLAYMODE current{};
+  device->GetDisplayMode(0, &current);
+  EXPECT_EQ(current.Width, 1280u);
+  EXPECT_EQ(current.RefreshRate, 60u);
+  EXPECT_TRUE(device->GetSoftwareVertexProcessing());
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(d3d->Release(), 0u);
+}

@@ -327,3 +327,31 @@ TEST_F(D3DXImageTest, FilterTextureAveragesEachLevelFromTheOneAbove) {
   smallest->Release();
   texture->Release();
 }
+
+TEST_F(D3DXImageTest, DamagedPicturesNeverCrashTheLoaders) {
+  // Valid pictures of every kind, then each with bytes overwritten or cut off at random.
+  test_support::TempDir folder;
+  IDirect3DSurface9* picture = Surface(D3DFMT_A8R8G8B8, 8, 8);
+  std::vector<Bytes> originals = {SmallBmp(), SmallTga(), SmallDds(), SmallDds(true)};
+  for (const auto& [format, name] : {std::pair{D3DXIFF_PNG, "p.png"}, {D3DXIFF_JPG, "p.jpg"}}) {
+    ASSERT_EQ(D3DXSaveSurfaceToFileA((folder.path() / name).string().c_str(), format, picture, nullptr, nullptr), D3D_OK);
+    originals.push_back(ReadFile(folder.path() / name));
+  }
+  DWORD seed = 0x2468ACE;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (const Bytes& original : originals) {
+    for (int round = 0; round < 150; ++round) {
+      Bytes damaged = original;
+      for (int hits = 1 + next() % 4; hits > 0; --hits) damaged[next() % damaged.size()] = static_cast<BYTE>(next());
+      if (round % 3 == 0) damaged.resize(1 + next() % damaged.size());
+      D3DXIMAGE_INFO info{};
+      D3DXGetImageInfoFromFileInMemory(damaged.data(), static_cast<UINT>(damaged.size()), &info);
+      D3DXLoadSurfaceFromFileInMemory(picture, nullptr, nullptr, damaged.data(), static_cast<UINT>(damaged.size()),
+                                      nullptr, D3DX_DEFAULT, 0, nullptr);
+    }
+  }
+  picture->Release();
+}

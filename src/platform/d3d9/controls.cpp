@@ -92,6 +92,13 @@ bool BackBufferFormatSupported(D3DFORMAT format) {
           format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5);
 }
 
+bool FullscreenModeMatches(const D3DPRESENT_PARAMETERS& p, const D3DDISPLAYMODEEX& mode) {
+  return mode.Size == sizeof(D3DDISPLAYMODEEX) && mode.Width == p.BackBufferWidth &&
+         mode.Height == p.BackBufferHeight && DisplayFormatSupported(mode.Format) &&
+         (mode.RefreshRate == 0 || mode.RefreshRate == p.FullScreen_RefreshRateInHz ||
+          p.FullScreen_RefreshRateInHz == 0);
+}
+
 void FillCaps(D3DCAPS9& caps) {
   caps = D3DCAPS9{};
   caps.DeviceType = D3DDEVTYPE_HAL;

@@ -208,6 +208,7 @@ HRESULT Device::ResetEx(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* ful
   if (ForcedCooperativeLevel() == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
   if (FAILED(ForcedResetFailure())) return ForcedResetFailure();
   if (parameters->Windowed && fullscreen_mode) return D3DERR_INVALIDCALL;
+  if (fullscreen_mode && !FullscreenModeMatches(*parameters, *fullscreen_mode)) return D3DERR_INVALIDCALL;
   const HRESULT hr = BuildSwapChain(parameters);
   if (FAILED(hr)) return hr;
   if (ForcedCooperativeLevel() == D3DERR_DEVICENOTRESET) SetForcedCooperativeLevel(D3D_OK);

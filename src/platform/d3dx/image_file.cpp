@@ -11,7 +11,7 @@
 namespace platform::d3dx {
 namespace {
 
-constexpr UINT kMaxSide = 16384;
+constexpr UINT kMaxSide = 8192;  // the largest texture; bounds what a crafted header can make us allocate
 
 enum class Kind { kNone, kPng, kJpeg, kBmp, kTga, kPpm, kDds };
 
