@@ -146,7 +146,7 @@ void FillCaps(D3DCAPS9& caps) {
   caps.GuardBandTop = -8192.0f;
   caps.GuardBandRight = 8192.0f;
   caps.GuardBandBottom = 8192.0f;
-  caps.StencilCaps = 0x1FF;
+  caps.StencilCaps = 0xFF;  // every operation, one-sided only
   caps.FVFCaps = 8 | D3DFVFCAPS_PSIZE;
   caps.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
                        D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD |
@@ -159,11 +159,13 @@ void FillCaps(D3DCAPS9& caps) {
                        D3DTEXOPCAPS_MULTIPLYADD | D3DTEXOPCAPS_LERP;
   caps.MaxTextureBlendStages = 8;
   caps.MaxSimultaneousTextures = 8;
-  caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+  caps.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                               D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   caps.MaxActiveLights = 8;
-  caps.MaxUserClipPlanes = 6;
-  caps.MaxVertexBlendMatrices = 4;
+  // The fixed-function path has no user clip planes, vertex blending or generated texture
+  // coordinates; skinning is done by the caller.
+  caps.MaxUserClipPlanes = 0;
+  caps.MaxVertexBlendMatrices = 0;
   caps.MaxVertexBlendMatrixIndex = 0;
   caps.MaxPointSize = 64.0f;
   caps.MaxPrimitiveCount = 0xFFFFF;
