@@ -41,6 +41,24 @@ Bytes SmallBmp() {
   return b;
 }
 
+// A 32-bit BMP of one half-transparent red pixel, with an alpha mask in its 56-byte header.
+Bytes AlphaBmp() {
+  Bytes b = {'B', 'M'};
+  Put32(b, 14 + 56 + 4);
+  Put32(b, 0);
+  Put32(b, 14 + 56);
+  Put32(b, 56);
+  Put32(b, 1);
+  Put32(b, 1);
+  Put16(b, 1);
+  Put16(b, 32);
+  Put32(b, 3);  // bit fields
+  for (int i = 0; i < 5; ++i) Put32(b, 0);
+  for (DWORD mask : {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u}) Put32(b, mask);
+  Put32(b, 0x80FF0000u);
+  return b;
+}
+
 // A 32-bit top-left TGA of 2x1 pixels: half-transparent red, opaque blue.
 Bytes SmallTga() {
   Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -152,6 +170,10 @@ TEST_F(D3DXImageTest, BmpAndTgaLoadWithTheirPixels) {
   EXPECT_EQ(ArgbAt(level, 1, 1), 0xFFFFFFFFu);
   level->Release();
   texture->Release();
+
+  const Bytes alpha_bmp = AlphaBmp();
+  ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(alpha_bmp.data(), static_cast<UINT>(alpha_bmp.size()), &info), D3D_OK);
+  EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
 
   const Bytes tga = SmallTga();
   ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(tga.data(), static_cast<UINT>(tga.size()), &info), D3D_OK);
@@ -332,7 +354,7 @@ TEST_F(D3DXImageTest, DamagedPicturesNeverCrashTheLoaders) {
   // Valid pictures of every kind, then each with bytes overwritten or cut off at random.
   test_support::TempDir folder;
   IDirect3DSurface9* picture = Surface(D3DFMT_A8R8G8B8, 8, 8);
-  std::vector<Bytes> originals = {SmallBmp(), SmallTga(), SmallDds(), SmallDds(true)};
+  std::vector<Bytes> originals = {SmallBmp(), AlphaBmp(), SmallTga(), SmallDds(), SmallDds(true)};
   for (const auto& [format, name] : {std::pair{D3DXIFF_PNG, "p.png"}, {D3DXIFF_JPG, "p.jpg"}}) {
     ASSERT_EQ(D3DXSaveSurfaceToFileA((folder.path() / name).string().c_str(), format, picture, nullptr, nullptr), D3D_OK);
     originals.push_back(ReadFile(folder.path() / name));
