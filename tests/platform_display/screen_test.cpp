@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/d3d9.h"
+#include "platform/window_present.h"
 #include "platform/windows.h"
 
 namespace {
@@ -171,3 +173,33 @@ TEST_F(Screen, AColorCursorIsMadeFromPixels) {
   EXPECT_EQ(GetCapture(), window);
   ReleaseCapture();
 }
+
+namespace {
+// The software device's present reaches the window's screen.
+TEST_F(Screen, DevicePresentShowsTheBackBuffer) {
+  IDirect3D9Ex* d3d = nullptr;
+  ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d), S_OK);
+  D3DPRESENT_PARAMETERS parameters{};
+  parameters.Windowed = TRUE;
+  parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  parameters.BackBufferWidth = 320;
+  parameters.BackBufferHeight = 240;
+  parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+  parameters.hDeviceWindow = window;
+  IDirect3DDevice9Ex* device = nullptr;
+  ASSERT_EQ(d3d->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &parameters, nullptr, &device),
+            D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(200, 40, 10), 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  Pump(std::chrono::milliseconds(100));
+  std::vector<std::uint32_t> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(platform::test::ReadWindowFrame(window, pixels, width, height));
+  ASSERT_EQ(width, 320);
+  ASSERT_EQ(height, 240);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(120 * width + 160)] & 0xFFFFFF, 0xC8280Au);
+  device->Release();
+  d3d->Release();
+}
+}  // namespace

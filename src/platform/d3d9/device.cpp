@@ -9,6 +9,7 @@
 
 #include "platform/d3d9/controls.h"
 #include "platform/d3d9/format.h"
+#include "platform/window_present.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -256,11 +257,12 @@ HRESULT Device::PresentFrame(HWND override_window) {
     const std::lock_guard hook_lock(g_hook_mutex);
     hook = g_present_hook;
   }
-  if (hook) {
-    HWND window = override_window ? override_window : parameters_.hDeviceWindow;
-    if (!window) window = creation_.hFocusWindow;
-    hook(window, frame_);
-  }
+  HWND window = override_window ? override_window : parameters_.hDeviceWindow;
+  if (!window) window = creation_.hFocusWindow;
+  // The window shows the frame when it has a screen; without one this only counts it.
+  platform::PresentWindowFrame(window, frame_.pixels.data(), static_cast<int>(frame_.width),
+                               static_cast<int>(frame_.height), static_cast<int>(frame_.width * 4));
+  if (hook) hook(window, frame_);
   return D3D_OK;
 }
 
