@@ -27,6 +27,10 @@ struct fld_header_result {
 fld_header_result check_fld_header(std::uint8_t* begin, std::uint8_t* end, const WCHAR* name,
                                    std::uint32_t record_size);
 
+// The whole file of a data-file name (the data-file kind of the file names), or null; the
+// block has four zero bytes after its `size` bytes.
+std::shared_ptr<std::uint8_t[]> load_data_file_bytes(const WCHAR* name, DWORD& size);
+
 // The records of a file image (taken over), with or without a header.
 fld_records fld_records_from_image(std::shared_ptr<std::uint8_t[]> image, std::size_t size, const WCHAR* name,
                                    bool has_header, std::uint32_t record_size);
