@@ -18,6 +18,16 @@ TEST(StartUp, TimeLineCarriesTheOffsetInHoursThenMinutes) {
   EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, false, 0), u"Time:            2026-12-13T09:05:07Z");
 }
 
+TEST(StartUp, ProductLineShowsTheVersionWithABuildLetter) {
+  VS_FIXEDFILEINFO version{};
+  version.dwProductVersionMS = 0x00010002;
+  version.dwProductVersionLS = 0x00030000;
+  EXPECT_EQ(tovrane::shell::FormatProductLine(u"zerin", &version, u""), u"Product:         zerin Ver.1.02c");
+  version.dwProductVersionLS = 0;
+  EXPECT_EQ(tovrane::shell::FormatProductLine(u"zerin", &version, u" beta"), u"Product:         zerin Ver.1.02  beta");
+  EXPECT_EQ(tovrane::shell::FormatProductLine(u"game", nullptr, u""), u"Product:         game Ver.0.00 ");
+}
+
 void* create_on_12() { return nullptr; }
 
 TEST(StartUp, Direct3D9On12IsAvailableOnlyWhenTheLibraryHasTheEntry) {
@@ -34,7 +44,9 @@ TEST(StartUp, WinMainWritesTheHeaderToTheDebuggerAndReturnsZero) {
   char command_line[] = "";
   EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1), 0);
   const std::u16string text = capture.Text();
-  EXPECT_EQ(text.find(u"Time:            "), 0u);
+  // Only the language document's absence beside the test program may be reported before it.
+  EXPECT_LT(text.find(u"Product:         "), text.find(u"Time:            "));
+  EXPECT_NE(text.find(u" Ver.1.02c\r\nTime:            "), std::u16string::npos);
   EXPECT_NE(text.find(u"ExecutePath:     " + std::u16string(GetProgramFolder()) + u"\r\n"), std::u16string::npos);
   EXPECT_EQ(ModuleInstance, reinterpret_cast<HINSTANCE>(1));
 }

@@ -3,10 +3,21 @@
 
 #include "platform/datetime.h"
 #include "platform/format.h"
+#include "platform/version_info.h"
+#include "tlib/product_info.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/system_helpers.h"
 
 namespace tovrane::shell {
+std::u16string FormatProductLine(const std::u16string& product, const VS_FIXEDFILEINFO* version,
+                                 const std::u16string& suffix) {
+  const DWORD high = version ? version->dwProductVersionMS : 0;
+  const DWORD build = version ? version->dwProductVersionLS >> 16 : 0;
+  const WCHAR letter = build == 0 ? u' ' : static_cast<WCHAR>(u'a' + build - 1);
+  return platform::Format(u"Product:         %s%s%s Ver.%d.%02d%c%s", product.c_str(), u"", u"",
+                          static_cast<int>(high >> 16), static_cast<int>(high & 0xFFFF), letter, suffix.c_str());
+}
+
 std::u16string FormatTimeLine(const SYSTEMTIME& t, bool zone_known, LONG offset_minutes) {
   if (!zone_known)
     return platform::Format(u"Time:            %04d-%02d-%02dT%02d:%02d:%02dZ", t.wYear, t.wMonth, t.wDay, t.wHour,
@@ -17,6 +28,7 @@ std::u16string FormatTimeLine(const SYSTEMTIME& t, bool zone_known, LONG offset_
 }
 
 void WriteLogHeader() {
+  LogPrintfW(u"%s", FormatProductLine(GetProductInfoString(), GetFileVersionInfoCached(), GetVersionSuffix()).c_str());
   TIME_ZONE_INFORMATION zone;
   const DWORD zone_id = GetTimeZoneInformation(&zone);
   SYSTEMTIME time;

@@ -1,9 +1,12 @@
-// The system helpers. Version block: none until the program carries version information.
+// The system helpers.
 #include "tlib/sys/system_helpers.h"
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +49,27 @@ const ProgramPaths& program_paths() {
 const WCHAR* GetModulePath() { return program_paths().path.c_str(); }
 const WCHAR* GetProgramFolder() { return program_paths().folder.c_str(); }
 const WCHAR* GetProgramName() { return program_paths().name.c_str(); }
-const VS_FIXEDFILEINFO* GetFileVersionInfoCached() { return nullptr; }
+namespace {
+// The fixed part of the program's version block, when it has one.
+std::optional<VS_FIXEDFILEINFO> ReadFixedFileInfo() {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(GetModulePath(), &handle);
+  if (size == 0) return std::nullopt;
+  std::vector<BYTE> block(size);
+  if (!GetFileVersionInfoW(GetModulePath(), handle, size, block.data())) return std::nullopt;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), u"\\", &value, &length) || value == nullptr || length < 4) return std::nullopt;
+  VS_FIXEDFILEINFO info{};
+  std::memcpy(&info, value, std::min<std::size_t>(length, sizeof info));
+  return info;
+}
+}  // namespace
+
+const VS_FIXEDFILEINFO* GetFileVersionInfoCached() {
+  static const std::optional<VS_FIXEDFILEINFO> info = ReadFixedFileInfo();
+  return info ? &*info : nullptr;
+}
 
 std::uint32_t crc32_block128(const void* block) {
   return static_cast<std::uint32_t>(crc32(0L, static_cast<const Bytef*>(block), 128));
