@@ -26,11 +26,7 @@ constexpr PadButton kButtonOrder[kButtons] = {PadButton::A, PadButton::B, PadBut
                                               PadButton::LeftShoulder, PadButton::RightShoulder, PadButton::Back,
                                               PadButton::Start, PadButton::LeftStick, PadButton::RightStick};
 
-int find_slot(const GUID& instance, PadSnapshot* snapshot) {
-  for (int slot = 0; slot < platform::pads::kMaxSlots; ++slot)
-    if (platform::pads::ReadPad(slot, snapshot) && snapshot->instance == instance) return slot;
-  return -1;
-}
+int find_slot(const GUID& instance, PadSnapshot* snapshot) { return platform::pads::FindPad(instance, snapshot); }
 
 void copy_name(CHAR* target, const std::string& name) {
   const std::size_t n = std::min<std::size_t>(name.size(), 259);

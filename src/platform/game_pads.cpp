@@ -130,6 +130,18 @@ bool ReadPad(int slot, PadSnapshot* snapshot) {
   return true;
 }
 
+int FindPad(const GUID& instance, PadSnapshot* snapshot) {
+  Pads& p = pads();
+  std::lock_guard lock(p.mutex);
+  refresh_host(p);
+  for (int slot = 0; slot < kMaxSlots; ++slot) {
+    if (!p.slots[slot].used || !(p.slots[slot].snapshot.instance == instance)) continue;
+    if (snapshot) *snapshot = p.slots[slot].snapshot;
+    return slot;
+  }
+  return -1;
+}
+
 bool RumblePad(int slot, WORD low, WORD high) {
   Pads& p = pads();
   std::lock_guard lock(p.mutex);

@@ -33,6 +33,8 @@ struct PadSnapshot {
 // Brings the host's controllers up to date (outside test programs) and reads one slot.
 // False, with a disconnected snapshot, for an empty or out-of-range slot.
 bool ReadPad(int slot, PadSnapshot* snapshot);
+// The slot of the connected pad with this instance (read into snapshot), or -1.
+int FindPad(const GUID& instance, PadSnapshot* snapshot);
 // Starts (or, with both 0, stops) rumble; speeds 0..65535. False when the slot is empty.
 bool RumblePad(int slot, WORD low, WORD high);
 }  // namespace platform::pads

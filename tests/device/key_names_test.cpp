@@ -72,6 +72,8 @@ TEST_F(KeyNames, LanguageTextsComeFirst) {
 TEST_F(KeyNames, KeysWithoutANameGetACode) {
   EXPECT_EQ(DIApplication::GetKeyNameByVk(7), u"Vk07");
   EXPECT_EQ(DIApplication::GetKeyName(0, 0), u"");
+  // An extended scan code that names no key.
+  EXPECT_EQ(DIApplication::GetKeyName((0x7FL << 16) | (1L << 24), 0), u"Sc7F.E0");
 }
 
 TEST_F(KeyNames, ButtonNamesFromThePadTables) {
