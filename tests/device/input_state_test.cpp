@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "input_fixture.h"
+#include "platform/debug_output.h"
 #include "platform/keyboard.h"
 #include "platform/messages.h"
 #include "platform/raw_input.h"
@@ -294,4 +295,39 @@ TEST_F(InputTest, ADirectInputPadChosenByItsInstance) {
   EXPECT_EQ(PollAt(1.1), DIERR_UNPLUGGED);
   EXPECT_EQ(In().pad.joy.rgbButtons[2], 0);
   EXPECT_EQ(In().pad_timers[2], 0.0);
+}
+
+// ---- Reports and release --------------------------------------------------------------------------
+
+namespace {
+bool Contains(const std::u16string& text, const std::u16string& part) { return text.find(part) != std::u16string::npos; }
+}  // namespace
+
+TEST_F(InputTest, TheDeviceReportNamesThePadKind) {
+  platform::test::DebugOutputCapture capture;
+  In().SetPadDevice(nullptr, 4);
+  In().ReportDevices();
+  EXPECT_TRUE(Contains(capture.Text(), u"Game Controller: No devices."));
+  EXPECT_FALSE(Contains(capture.Text(), u"Axes"));
+  capture.Clear();
+  platform::test::ConnectPad();
+  ASSERT_EQ(In().SetPadDevice(nullptr, 4), S_OK);
+  In().ReportDevices();
+  const std::u16string text = capture.Text();
+  EXPECT_TRUE(Contains(text, u"Game Controller: XInput"));
+  EXPECT_TRUE(Contains(text, u"  User index: 0"));
+  EXPECT_TRUE(Contains(text, u"  Device Type: game pad (0x15, sub:0x02)"));
+  EXPECT_TRUE(Contains(text, u"  Buttons: 10"));
+}
+
+TEST_F(InputTest, ALayoutChangeIsSeenButNotConsumedAndReleaseUnregistersRawInput) {
+  EXPECT_FALSE(In().OnRawInput(WM_INPUTLANGCHANGE, 0, 0));
+  UINT count = 0;
+  GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE));
+  EXPECT_EQ(count, 2u);
+  DIApplication::Release();
+  EXPECT_EQ(DIApplication::Instance(), nullptr);
+  count = 0;
+  GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE));
+  EXPECT_EQ(count, 0u);
 }
