@@ -165,6 +165,8 @@ class DIApplication {
   HRESULT SelectXInput(int user);
   HRESULT SelectDirectInput(const GUID* guid);
   void DropPad();
+  // The key-message form of the key's scan code (extended bit for E0 keys), 0 when unknown.
+  static LPARAM KeyInfoOfVk(UINT vk);
 
   std::vector<BYTE> raw_buffer_;
 };

@@ -64,10 +64,9 @@ DIApplication::KeyInfo DIApplication::DecodeKeyInfo(LPARAM info) {
   return {extended ? 0xE0u : 0u, MapVirtualKeyA(scan + (extended ? 0xE000u : 0u), map_type), scan};
 }
 
-// Reads the map for GetKeyNameByVk: the key-message form of the key's scan code, 0 when unknown.
-LPARAM KeyInfoOfVk(UINT vk) {
+LPARAM DIApplication::KeyInfoOfVk(UINT vk) {
   build_when_needed();
-  scoped_lock_t lock(DIApplication::Lock());
+  scoped_lock_t lock(Lock());
   const auto found = maps().vk_to_scan.find(vk);
   if (found == maps().vk_to_scan.end()) return 0;
   const std::uint32_t scan = found->second & 0xFFFF;

@@ -7,8 +7,6 @@
 #include "tlib/text_table.h"
 
 namespace tovrane {
-LPARAM KeyInfoOfVk(UINT vk);
-
 namespace {
 bool is_blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
 
