@@ -1,0 +1,163 @@
+// Windows with a real screen: run under a virtual X server by the test command.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace {
+std::vector<MSG>& Received() {
+  static std::vector<MSG> list;
+  return list;
+}
+
+LRESULT RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m{};
+  m.hwnd = window;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  Received().push_back(m);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class Screen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::DisplayAvailable()) GTEST_SKIP() << "no display";
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = RecordingProcedure;
+    wc.lpszClassName = u"ScreenTest";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    RECT rect{0, 0, 320, 240};
+    AdjustWindowRectEx(&rect, WS_CAPTION | WS_SYSMENU, FALSE, 0);
+    window = CreateWindowExW(0, u"ScreenTest", u"zerin screen test", WS_CAPTION | WS_SYSMENU, 40, 40,
+                             rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    Pump(std::chrono::milliseconds(100));
+    Received().clear();
+  }
+  void TearDown() override { platform::test::DestroyAllWindows(); }
+
+  // Takes and dispatches messages for a while: the X server answers asynchronously.
+  static void Pump(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    MSG msg;
+    while (std::chrono::steady_clock::now() < end) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  HWND window = nullptr;
+};
+}  // namespace
+
+TEST_F(Screen, ARealWindowIsCreatedShownAndSized) {
+  EXPECT_TRUE(platform::WindowHasScreen(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 240);
+  EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+  DEVMODEW mode{};
+  EXPECT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_EQ(static_cast<int>(mode.dmPelsWidth), GetSystemMetrics(SM_CXSCREEN));
+}
+
+TEST_F(Screen, ASyntheticKeyEventThroughSdlArrivesAsKeyMessagesAndARawRecord) {
+  const RAWINPUTDEVICE keyboard{HID_USAGE_PAGE_GENERIC, HID_USAGE_GENERIC_KEYBOARD, RIDEV_INPUTSINK, window};
+  ASSERT_TRUE(RegisterRawInputDevices(&keyboard, 1, sizeof keyboard));
+  platform::test::PushKeyEvent(window, 88 /* keypad Enter */, true);
+  platform::test::PushKeyEvent(window, 88, false);
+  Pump(std::chrono::milliseconds(50));
+  const MSG* down = nullptr;
+  const MSG* raw = nullptr;
+  for (const auto& m : Received()) {
+    if (m.message == WM_KEYDOWN && !down) down = &m;
+    if (m.message == WM_INPUT && !raw) raw = &m;
+  }
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(down->wParam, VK_RETURN);
+  EXPECT_EQ((down->lParam >> 16) & 0xFF, 0x1C);
+  EXPECT_EQ((down->lParam >> 24) & 1, 1);
+  ASSERT_NE(raw, nullptr);
+  RAWINPUT record{};
+  UINT size = sizeof record;
+  ASSERT_NE(GetRawInputData(reinterpret_cast<HRAWINPUT>(raw->lParam), RID_INPUT, &record, &size,
+                            sizeof(RAWINPUTHEADER)),
+            static_cast<UINT>(-1));
+  EXPECT_EQ(record.data.keyboard.MakeCode, 0x1C);
+  EXPECT_EQ(record.data.keyboard.Flags, RI_KEY_E0);
+  const RAWINPUTDEVICE remove{HID_USAGE_PAGE_GENERIC, HID_USAGE_GENERIC_KEYBOARD, RIDEV_REMOVE, nullptr};
+  RegisterRawInputDevices(&remove, 1, sizeof remove);
+}
+
+TEST_F(Screen, APresentedFrameReadsBackScaledToTheClientArea) {
+  // 64 x 48 pixels in four quadrants: red, green, blue, white; alpha is ignored.
+  const int w = 64, h = 48;
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool right = x >= w / 2, bottom = y >= h / 2;
+      frame[static_cast<std::size_t>(y) * w + x] =
+          bottom ? (right ? 0x00FFFFFFu : 0x120000FFu) : (right ? 0x0000FF00u : 0x00FF0000u);
+    }
+  ASSERT_TRUE(platform::PresentWindowFrame(window, frame.data(), w, h, w * 4));
+  Pump(std::chrono::milliseconds(20));
+  std::vector<std::uint32_t> shown;
+  int sw = 0, sh = 0;
+  ASSERT_TRUE(platform::test::ReadWindowFrame(window, shown, sw, sh));
+  ASSERT_EQ(sw, 320);
+  ASSERT_EQ(sh, 240);
+  auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y) * sw + x]; };
+  EXPECT_EQ(at(80, 60), 0xFFFF0000u);
+  EXPECT_EQ(at(240, 60), 0xFF00FF00u);
+  EXPECT_EQ(at(80, 180), 0xFF0000FFu);
+  EXPECT_EQ(at(240, 180), 0xFFFFFFFFu);
+  EXPECT_EQ(platform::test::PresentedFrameCount(window), 1);
+}
+
+TEST_F(Screen, ResizingTheWindowResizesItsScreen) {
+  SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+  Pump(std::chrono::milliseconds(50));
+  const std::uint32_t pixel = 0x00336699u;
+  ASSERT_TRUE(platform::PresentWindowFrame(window, &pixel, 1, 1, 4));
+  std::vector<std::uint32_t> shown;
+  int sw = 0, sh = 0;
+  ASSERT_TRUE(platform::test::ReadWindowFrame(window, shown, sw, sh));
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(sw, client.right);
+  EXPECT_EQ(sh, client.bottom);
+  EXPECT_EQ(shown[0], 0xFF336699u);
+}
+
+TEST_F(Screen, HiddenAndMessageOnlyWindowsGetNoScreenUntilShown) {
+  HWND hidden = CreateWindowExW(WS_EX_APPWINDOW, u"ScreenTest", u"MUSIC", 0, 0, 0, 0, 0, window, nullptr, nullptr,
+                                nullptr);
+  HWND message_only = CreateWindowExW(0, u"ScreenTest", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(platform::WindowHasScreen(hidden));
+  EXPECT_FALSE(platform::WindowHasScreen(message_only));
+  ShowWindow(message_only, SW_SHOWNA);
+  EXPECT_FALSE(platform::WindowHasScreen(message_only));
+  SetWindowPos(hidden, nullptr, 0, 0, 64, 64, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  EXPECT_TRUE(platform::WindowHasScreen(hidden));
+}
+
+TEST_F(Screen, TheCloseBoxThroughSdlClosesTheWindow) {
+  platform::test::PushCloseEvent(window);
+  Pump(std::chrono::milliseconds(50));
+  EXPECT_FALSE(IsWindow(window));
+  bool closed = false;
+  for (const auto& m : Received()) closed = closed || m.message == WM_CLOSE;
+  EXPECT_TRUE(closed);
+}
