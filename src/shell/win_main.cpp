@@ -2,9 +2,15 @@
 // taken; each one joins the sequence in its place when its service lands.
 #include "shell/win_main.h"
 
+#include "platform/format.h"
 #include "platform/library.h"
+#include "platform/sync.h"
 #include "shell/start_up/log_header.h"
 #include "tlib/environment_report.h"
+#include "tlib/files/archive.h"
+#include "tlib/files/file_names.h"
+#include "tlib/files/save_file.h"
+#include "tlib/product.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/system_helpers.h"
 #include "tlib/text/work_buffers.h"
@@ -27,10 +33,24 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Step 2: whether Direct3D 9 on 12 may be used (read with "D3D9On12" at step 10).
   [[maybe_unused]] const bool d3d9_on_12 = tovrane::shell::ProbeDirect3D9On12();
 
-  // Step 9: the log header.
-  tovrane::shell::WriteLogHeader();
+  // Step 3: the file system, with the per-user folder below Documents.
+  const std::u16string user_folder = platform::Format(u"%s\\%s", MakerFolder, ProductIdentifier);
+  InitFileSystem(user_folder.c_str(), u"");
+
+  // Step 5: the log gets its path and starts empty.
+  SaveFile(GetLogFilePath(), StandardWriter{nullptr, 0}, false);
+
+  // Step 6: every archive of the program folder; their index threads start here.
+  OpenArchives(CreateFileName(ResourceFileNames, 0, u"*.pak"));
+
+  // Steps 8 and 9: the environment report, then the log header.
   tovrane::GetEnvironmentReport();
+  tovrane::shell::WriteLogHeader();
   ModuleInstance = instance;
+
+  // Step 17: the launcher lets the game start once every archive index is merged; until the
+  // launcher exists, start-up waits for them here.
+  for (const HANDLE event : GetArchiveEvents()) WaitForSingleObject(event, INFINITE);
 
   // Shutdown, step 1: the last refresh of the work buffers.
   SetWorkBufferPoolIndex(1);

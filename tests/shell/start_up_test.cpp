@@ -6,6 +6,7 @@
 #include "platform/debug_output.h"
 #include "platform/library.h"
 #include "shell/start_up/log_header.h"
+#include "support/temp_home.h"
 #include "tlib/sys/system_helpers.h"
 
 namespace {
@@ -30,11 +31,12 @@ TEST(StartUp, Direct3D9On12IsAvailableOnlyWhenTheLibraryHasTheEntry) {
 }
 
 TEST(StartUp, WinMainWritesTheHeaderToTheDebuggerAndReturnsZero) {
+  const test_support::TempHome home;  // the log file goes to this user's folder
   platform::test::DebugOutputCapture capture;
   char command_line[] = "";
   EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1), 0);
   const std::u16string text = capture.Text();
-  EXPECT_EQ(text.find(u"Time:            "), 0u);
+  EXPECT_NE(text.find(u"Time:            "), std::u16string::npos);  // after the environment report, if new
   EXPECT_NE(text.find(u"ExecutePath:     " + std::u16string(GetProgramFolder()) + u"\r\n"), std::u16string::npos);
   EXPECT_EQ(ModuleInstance, reinterpret_cast<HINSTANCE>(1));
 }

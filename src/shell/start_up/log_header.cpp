@@ -3,6 +3,8 @@
 
 #include "platform/datetime.h"
 #include "platform/format.h"
+#include "tlib/files/file_names.h"
+#include "tlib/localize.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/system_helpers.h"
 
@@ -31,5 +33,8 @@ void WriteLogHeader() {
   }
   LogPrintfW(u"%s", line.c_str());
   LogPrintfW(u"ExecutePath:     %s", GetProgramFolder());
+  LogPrintfW(u"WritePath:       %s", CreateUserFileName(UserFileNames, 0, u""));
+  LogPrintfW(u"LogPath:         %s", GetLogFilePath());
+  LogPrintfW(u"Locale           %S", get_localize_info().locale_name.c_str());
 }
 }  // namespace tovrane::shell

@@ -1,0 +1,124 @@
+// SaveFile and its direct, block and packed forms.
+#include "tlib/files/save_file.h"
+
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/local_memory.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+#include "tlib/sys/log.h"
+#include "tlib/files/zip.h"
+
+namespace {
+
+constexpr DWORD kSequentialNormal = FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL;
+
+int RunWriter(const SaveWriter& writer, _CFile& file) {
+  if (!writer) return 0;
+  try {
+    return writer(file);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void LogTemporaryName(const std::u16string& name) { LogPrintfW(u" + \"%s\"", name.c_str()); }
+
+void LogWhenSwitchedOn(const char* text) {
+  if (GetLogSwitch()) WriteLogA(CP_THREAD_ACP, text, true);
+}
+
+bool TargetExists(LPCWSTR target) { return GetFileAttributesW(target) != INVALID_FILE_ATTRIBUTES; }
+
+// The target's folder, without a trailing separator.
+std::u16string FolderOf(LPCWSTR target) {
+  std::u16string folder(target, static_cast<std::size_t>(PathFindFileNameW(target) - target));
+  folder.resize(folder.size() + 1, u'\0');
+  if (folder.size() > 1) PathRemoveBackslashW(folder.data());
+  folder.resize(platform::Length(folder.c_str()));
+  return folder;
+}
+
+// The direct save, when it is allowed: only a target that does not exist yet is written in place.
+int DirectSaveIfNew(LPCWSTR target, const SaveWriter& writer, bool write_through) {
+  if (TargetExists(target)) return 0;
+  const int saved = SaveFileNoTmp(target, writer, write_through);
+  if (!saved) DeleteFileW(target);  // nothing was there before: leave nothing half-written
+  return saved;
+}
+
+}  // namespace
+
+int StandardWriter::operator()(_CFile& file) const {
+  if (data == nullptr) return 1;
+  if (file.write(data, count, nullptr)) return 1;
+  LogPrintfA("StandardWriter:_CFile::write: error. %lu", file.last_error());
+  return 0;
+}
+
+int SaveFile(LPCWSTR target, const SaveWriter& writer, bool write_through) {
+  if (!writer) {
+    LogWhenSwitchedOn("SaveFile:writer: error. --");
+    return 0;
+  }
+  std::u16string temporary(32768, u'\0');
+  if (GetTempFileNameW(FolderOf(target).c_str(), u"HLV", 0, temporary.data()) == 0)
+    return DirectSaveIfNew(target, writer, write_through);
+  temporary.resize(platform::Length(temporary.c_str()));
+
+  _CFile file;
+  if (!file.open(temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, kSequentialNormal)) {
+    LogPrintfA("SaveFile:_CFile::open: error. %lu", file.last_error());
+    LogTemporaryName(temporary);
+    DeleteFileW(temporary.c_str());
+    return DirectSaveIfNew(target, writer, write_through);
+  }
+  const int written = RunWriter(writer, file);
+  file.close(write_through);
+  if (!written) {
+    LogWhenSwitchedOn("SaveFile:writer: error. --");
+    LogTemporaryName(temporary);
+    DeleteFileW(temporary.c_str());
+    return 0;
+  }
+  const DWORD move_flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | (write_through ? MOVEFILE_WRITE_THROUGH : 0);
+  if (MoveFileExW(temporary.c_str(), target, move_flags)) return 1;
+  LogPrintfA("SaveFile:MoveFileEx: error. %lu", GetLastError());
+  LogTemporaryName(temporary);
+  DeleteFileW(temporary.c_str());
+  return 0;
+}
+
+int SaveFileNoTmp(LPCWSTR target, const SaveWriter& writer, bool write_through) {
+  _CFile file;
+  if (!file.open(target, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, kSequentialNormal)) {
+    LogPrintfA("SaveFileNoTmp:_CFile::open: error. %lu", file.last_error());
+    return 0;
+  }
+  const int written = RunWriter(writer, file);
+  file.close(write_through);
+  if (!written) {
+    LogWhenSwitchedOn("SaveFileNoTmp:writer: error. --");
+    return 0;
+  }
+  return 1;
+}
+
+int SaveBufferToFile(LPCWSTR target, const void* data, DWORD count, bool write_through) {
+  return SaveFile(target, StandardWriter{data, count}, write_through);
+}
+
+int SaveZippedFile(LPCWSTR target, const void* data, DWORD count, bool write_through) {
+  DWORD total = 0;
+  BYTE* const packed = ByteToZip(-1, data, count, &total);
+  if (packed == nullptr) {
+    LogWhenSwitchedOn("SaveZippedFile:ByteToZip: error. --");
+    return 0;
+  }
+  const int saved = SaveFile(target, StandardWriter{packed, total}, write_through);
+  if (!saved) LogWhenSwitchedOn("SaveZippedFile:SaveFile: error. --");
+  LocalFree(packed);
+  return saved;
+}

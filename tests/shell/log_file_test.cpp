@@ -1,0 +1,46 @@
+// Start-up leaves the log in the per-user folder: emptied, UTF-16LE with its byte-order
+// mark, and the header lines in their order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shell/win_main.h"
+#include "support/temp_home.h"
+#include "tlib/sys/log.h"
+
+namespace {
+
+TEST(StartUpLog, WinMainLeavesTheEmptiedLogWithItsHeaderInTheUserFolder) {
+  const test_support::TempHome home;
+  const std::filesystem::path log = home.documents() / "HalvicorWorks" / "zerin_1" / "zerin_1.log";
+  std::filesystem::create_directories(log.parent_path());
+  std::ofstream(log, std::ios::binary) << "last run's lines";
+  LogPathBuffer()[0] = 0;
+
+  char command_line[] = "";
+  ASSERT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1), 0);
+
+  std::ifstream in(log, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  LogPathBuffer()[0] = 0;
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xFE);
+  std::u16string text;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  EXPECT_EQ(text.find(u"last run"), std::u16string::npos);
+  std::size_t previous = 0;
+  for (const char16_t* line : {u"\r\nTime:            ", u"\r\nExecutePath:     ", u"\r\nWritePath:       ",
+                               u"\r\nLogPath:         ", u"\r\nLocale           "}) {
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::u16string::npos) << std::string(line, line + 12);
+    EXPECT_GT(at, previous);
+    previous = at;
+  }
+  EXPECT_NE(text.find(u"zerin_1.log\r\n"), std::u16string::npos);
+}
+
+}  // namespace
