@@ -19,6 +19,8 @@ struct PointerState {
   int show_count = 0;
   HCURSOR current = nullptr;
   std::map<WORD, SDL_Cursor*> system;
+  SDL_Cursor* color = nullptr;
+  platform::test::ColorCursorState color_state{0, 0, 0, 0, false};
 };
 PointerState& pointer() {
   static PointerState value;
@@ -50,10 +52,14 @@ SDL_SystemCursor sdl_cursor_for(WORD id) {
   }
 }
 
+bool on_screen() { return screen_available() && on_screen_thread(); }
+
 void apply_visibility() {
-  if (!screen_available() || !on_screen_thread()) return;
+  if (!on_screen()) return;
   auto& s = pointer();
-  SDL_ShowCursor(s.show_count >= 0 && s.current ? SDL_ENABLE : SDL_DISABLE);
+  const bool color = s.color && s.color_state.shown;
+  if (color) SDL_SetCursor(s.color);
+  SDL_ShowCursor((color || (s.show_count >= 0 && s.current)) ? SDL_ENABLE : SDL_DISABLE);
 }
 }  // namespace
 
@@ -148,7 +154,45 @@ BOOL GetClipCursor(RECT* rect) {
   return TRUE;
 }
 
+namespace platform {
+bool SetColorCursorImage(const void* pixels, int width, int height, int pitch, int hot_x, int hot_y) {
+  if (!pixels || width <= 0 || height <= 0 || pitch < width * 4) return false;
+  auto& s = pointer();
+  std::lock_guard lock(s.mutex);
+  s.color_state = platform::test::ColorCursorState{width, height, hot_x, hot_y, s.color_state.shown};
+  if (!on_screen()) return true;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), width, height, 32, pitch,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return false;
+  SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hot_x, hot_y);
+  SDL_FreeSurface(surface);
+  if (!cursor) return false;
+  SDL_Cursor* previous = s.color;
+  s.color = cursor;
+  apply_visibility();
+  if (previous) SDL_FreeCursor(previous);
+  return true;
+}
+
+void ShowColorCursor(bool show) {
+  auto& s = pointer();
+  std::lock_guard lock(s.mutex);
+  s.color_state.shown = show;
+  if (!show && on_screen() && s.current) {
+    // Back to the system pointer that SetCursor chose.
+    const auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(s.current));
+    if (SDL_Cursor* system = s.system[id]) SDL_SetCursor(system);
+  }
+  apply_visibility();
+}
+}  // namespace platform
+
 namespace platform::test {
+ColorCursorState ColorCursor() {
+  std::lock_guard lock(pointer().mutex);
+  return pointer().color_state;
+}
+
 int CursorShowCount() {
   std::lock_guard lock(pointer().mutex);
   return pointer().show_count;

@@ -40,7 +40,22 @@ BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT* rect);
 BOOL GetClipCursor(RECT* rect);
 
+namespace platform {
+// The picture of a colour pointer (A8R8G8B8 rows, pitch in bytes) with its hot spot, as the
+// Direct3D device's cursor calls set it; shown instead of the system pointer while shown.
+bool SetColorCursorImage(const void* pixels, int width, int height, int pitch, int hot_x, int hot_y);
+void ShowColorCursor(bool show);
+}  // namespace platform
+
 namespace platform::test {
 // The cursor state a test can check.
 int CursorShowCount();
+struct ColorCursorState {
+  int width;
+  int height;
+  int hot_x;
+  int hot_y;
+  bool shown;
+};
+ColorCursorState ColorCursor();
 }  // namespace platform::test

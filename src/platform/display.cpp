@@ -260,3 +260,14 @@ void SetHeadlessDisplayModes(const DisplayModeSpec* modes, int count) {
   headless().modes.assign(modes, modes + std::max(count, 0));
 }
 }  // namespace platform::test
+
+BOOL SystemParametersInfoW(UINT action, UINT, LPVOID data, UINT) {
+  if (!data) return FALSE;
+  switch (action) {
+    case SPI_GETKEYBOARDDELAY: *static_cast<int*>(data) = 1; return TRUE;
+    case SPI_GETKEYBOARDSPEED: *static_cast<DWORD*>(data) = 31; return TRUE;
+    case SPI_GETWHEELSCROLLLINES: *static_cast<UINT*>(data) = 3; return TRUE;
+    case SPI_GETWORKAREA: *static_cast<RECT*>(data) = monitors()[0].work; return TRUE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+  }
+}

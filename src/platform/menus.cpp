@@ -335,6 +335,7 @@ BOOL SetMenu(HWND handle, HMENU menu) {
     before = client_rect_of(*window);
     window->menu = menu;
     after = client_rect_of(*window);
+    window->reported = after;
     sync_screen(*window);
   }
   if (before.bottom - before.top != after.bottom - after.top)

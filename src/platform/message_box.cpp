@@ -111,6 +111,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return answer;
 }
 
+BOOL MessageBeep(UINT) { return TRUE; }
+
 namespace platform::test {
 void ScriptMessageBox(int answer) {
   std::lock_guard lock(boxes().mutex);

@@ -49,6 +49,8 @@ constexpr int IDTRYAGAIN = 10;
 constexpr int IDCONTINUE = 11;
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// There is no system sound to play; the call succeeds silently.
+BOOL MessageBeep(UINT type);
 
 namespace platform::test {
 struct MessageBoxCall {

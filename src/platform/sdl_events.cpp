@@ -217,6 +217,8 @@ void resize_client(HWND handle, int width, int height) {
     if (client.right - client.left == width && client.bottom - client.top == height) return;
     w->rect.right += width - (client.right - client.left);
     w->rect.bottom += height - (client.bottom - client.top);
+    w->reported.right = w->reported.left + width;
+    w->reported.bottom = w->reported.top + height;
   }
   notify(handle, WM_SIZE, IsZoomed(handle) ? SIZE_MAXIMIZED : SIZE_RESTORED,
          MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
@@ -231,6 +233,7 @@ void move_client(HWND handle, int x, int y) {
     if (client.left == x && client.top == y) return;
     const LONG dx = x - client.left, dy = y - client.top;
     w->rect = RECT{w->rect.left + dx, w->rect.top + dy, w->rect.right + dx, w->rect.bottom + dy};
+    w->reported = RECT{x, y, x + (w->reported.right - w->reported.left), y + (w->reported.bottom - w->reported.top)};
   }
   notify(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
 }
@@ -252,6 +255,13 @@ void set_shape(HWND handle, bool minimized, bool maximized) {
   notify(handle, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
 }
 
+// A window that gains the focus with a button press right behind it was activated by a click.
+bool clicked_into(Uint32 event_id) {
+  SDL_Event next;
+  return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN) == 1 &&
+         next.button.windowID == event_id;
+}
+
 void translate_window(HWND handle, const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: resize_client(handle, e.data1, e.data2); break;
@@ -259,7 +269,7 @@ void translate_window(HWND handle, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MINIMIZED: set_shape(handle, true, false); break;
     case SDL_WINDOWEVENT_MAXIMIZED: set_shape(handle, false, true); break;
     case SDL_WINDOWEVENT_RESTORED: set_shape(handle, false, false); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: activate(handle, true, WA_ACTIVE); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: activate(handle, true, clicked_into(e.windowID) ? WA_CLICKACTIVE : WA_ACTIVE); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: activate(handle, false, WA_INACTIVE); break;
     case SDL_WINDOWEVENT_CLOSE: PostMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case SDL_WINDOWEVENT_EXPOSED: InvalidateRect(handle, nullptr, FALSE); break;

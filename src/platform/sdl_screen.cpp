@@ -75,6 +75,10 @@ bool screen_available() {
   return available;
 }
 
+void capture_screen_mouse(bool capture) {
+  if (screen_available() && on_video_thread()) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
 std::uint32_t next_headless_event_id() {
   static std::uint32_t next = 0x40000000;
   std::lock_guard lock(window_mutex());

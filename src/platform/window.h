@@ -179,6 +179,23 @@ ATOM RegisterClassW(const WNDCLASSW* window_class);
 BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSEXW* out);
 
+// Class data
+constexpr int GCLP_MENUNAME = -8;
+constexpr int GCLP_HBRBACKGROUND = -10;
+constexpr int GCLP_HCURSOR = -12;
+constexpr int GCLP_HICON = -14;
+constexpr int GCL_HICON = -14;
+constexpr int GCLP_HMODULE = -16;
+constexpr int GCL_CBWNDEXTRA = -18;
+constexpr int GCL_CBCLSEXTRA = -20;
+constexpr int GCLP_WNDPROC = -24;
+constexpr int GCL_STYLE = -26;
+constexpr int GCLP_HICONSM = -34;
+ULONG_PTR GetClassLongPtrW(HWND window, int index);
+ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value);
+DWORD SetClassLongA(HWND window, int index, LONG value);
+DWORD SetClassLongW(HWND window, int index, LONG value);
+
 // ---- Windows ---------------------------------------------------------------------------------
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
@@ -214,6 +231,8 @@ LONG SetWindowLongW(HWND window, int index, LONG value);
 int GetClassNameW(HWND window, LPWSTR buffer, int capacity);
 HWND GetParent(HWND window);
 BOOL IsChild(HWND parent, HWND window);
+// The child keeps its position relative to its parent's client area; answers the old parent.
+HWND SetParent(HWND child, HWND parent);
 constexpr UINT GA_PARENT = 1;
 constexpr UINT GA_ROOT = 2;
 constexpr UINT GA_ROOTOWNER = 3;
@@ -280,6 +299,14 @@ constexpr int SM_CYVIRTUALSCREEN = 79;
 constexpr int SM_CMONITORS = 80;
 constexpr int SM_REMOTESESSION = 0x1000;
 int GetSystemMetrics(int index);
+
+constexpr UINT SPI_GETKEYBOARDSPEED = 0x000A;
+constexpr UINT SPI_GETKEYBOARDDELAY = 0x0016;
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
+// Answers the desktop defaults: keyboard delay 1 (of 0-3), speed 31 (of 0-31), 3 wheel lines,
+// the primary monitor's work area.
+BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT ini);
 
 constexpr DWORD MONITOR_DEFAULTTONULL = 0;
 constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;

@@ -187,3 +187,56 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR class_name, WNDCLASSEXW* out) {
                      c->background,       nullptr,       class_name,   c->icon_small};
   return TRUE;
 }
+
+namespace {
+std::shared_ptr<WindowClass> class_of(HWND window) {
+  const auto w = find_window(window);
+  if (!w) return nullptr;
+  std::lock_guard lock(window_mutex());
+  return w->window_class;
+}
+
+ULONG_PTR class_value(const WindowClass& c, int index) {
+  switch (index) {
+    case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c.background);
+    case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.cursor);
+    case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c.icon);
+    case GCLP_HICONSM: return reinterpret_cast<ULONG_PTR>(c.icon_small);
+    case GCLP_HMODULE: return reinterpret_cast<ULONG_PTR>(c.instance);
+    case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(c.window_extra);
+    case GCL_CBCLSEXTRA: return static_cast<ULONG_PTR>(c.class_extra);
+    case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c.procedure);
+    case GCL_STYLE: return c.style;
+    default: return 0;
+  }
+}
+}  // namespace
+
+ULONG_PTR GetClassLongPtrW(HWND window, int index) {
+  const auto c = class_of(window);
+  if (!c) return 0;
+  std::lock_guard lock(window_mutex());
+  return class_value(*c, index);
+}
+
+ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
+  const auto c = class_of(window);
+  if (!c) return 0;
+  std::lock_guard lock(window_mutex());
+  const ULONG_PTR previous = class_value(*c, index);
+  switch (index) {
+    case GCLP_HBRBACKGROUND: c->background = reinterpret_cast<HBRUSH>(value); break;
+    case GCLP_HCURSOR: c->cursor = reinterpret_cast<HCURSOR>(value); break;
+    case GCLP_HICON: c->icon = reinterpret_cast<HICON>(value); break;
+    case GCLP_HICONSM: c->icon_small = reinterpret_cast<HICON>(value); break;
+    case GCLP_WNDPROC: c->procedure = reinterpret_cast<WNDPROC>(value); break;
+    case GCL_STYLE: c->style = static_cast<UINT>(value); break;
+    default: SetLastError(ERROR_INVALID_INDEX); return 0;
+  }
+  return previous;
+}
+
+DWORD SetClassLongW(HWND window, int index, LONG value) {
+  return static_cast<DWORD>(SetClassLongPtrW(window, index, value));
+}
+DWORD SetClassLongA(HWND window, int index, LONG value) { return SetClassLongW(window, index, value); }

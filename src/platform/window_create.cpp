@@ -85,9 +85,13 @@ bool send_creation(HWND handle, CREATESTRUCTW& create) {
   }
   RECT client{};
   GetClientRect(handle, &client);
-  call_procedure(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
   POINT origin{0, 0};
   ClientToScreen(handle, &origin);
+  if (const auto window = find_window_quiet(handle)) {
+    std::lock_guard lock(window_mutex());
+    window->reported = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  }
+  call_procedure(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
   call_procedure(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
   return true;
 }
@@ -296,6 +300,30 @@ BOOL IsChild(HWND parent, HWND window) {
     if (at == parent) return TRUE;
   }
   return FALSE;
+}
+
+HWND SetParent(HWND child, HWND parent) {
+  const auto window = find_window(child);
+  if (!window || (parent && !IsWindow(parent)) || child == parent || IsChild(child, parent)) return nullptr;
+  POINT offset{0, 0};
+  HWND previous;
+  {
+    std::lock_guard lock(window_mutex());
+    previous = window->parent;
+    POINT old_origin{0, 0}, new_origin{0, 0};
+    if (previous) ClientToScreen(previous, &old_origin);
+    if (parent) ClientToScreen(parent, &new_origin);
+    offset = POINT{new_origin.x - old_origin.x, new_origin.y - old_origin.y};
+    window->parent = parent;
+    if (parent) window->style |= WS_CHILD;
+  }
+  // Children move with it; all of them keep their offsets to their parents.
+  for (const auto& w : all_windows()) {
+    if (w->handle != child && !IsChild(child, w->handle)) continue;
+    std::lock_guard lock(window_mutex());
+    w->rect = RECT{w->rect.left + offset.x, w->rect.top + offset.y, w->rect.right + offset.x, w->rect.bottom + offset.y};
+  }
+  return previous;
 }
 
 HWND GetAncestor(HWND handle, UINT flags) {

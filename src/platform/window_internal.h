@@ -51,6 +51,7 @@ struct Window {
   std::vector<BYTE> extra;
   std::u16string title;
   RECT rect{};  // window rectangle in screen coordinates
+  RECT reported{-1, -1, -1, -1};  // the client rectangle last told by WM_MOVE/WM_SIZE (screen)
   bool visible = false;
   bool minimized = false;
   bool maximized = false;
@@ -150,6 +151,7 @@ void destroy_screen(Window& window);
 void sync_screen(Window& window);  // size, position, title, visibility, borders
 void pump_screen_events();
 bool on_screen_thread();
+void capture_screen_mouse(bool capture);  // mouse events keep coming while a button is held outside
 HWND GetAncestorTop(HWND window);
 std::uint32_t next_headless_event_id();
 

@@ -35,6 +35,8 @@ void send_size(HWND handle) {
     std::lock_guard lock(window_mutex());
     client = client_rect_of(*window);
     kind = window->minimized ? SIZE_MINIMIZED : window->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    window->reported.right = window->reported.left + (client.right - client.left);
+    window->reported.bottom = window->reported.top + (client.bottom - client.top);
   }
   const int width = window->minimized ? 0 : client.right - client.left;
   const int height = window->minimized ? 0 : client.bottom - client.top;
@@ -164,7 +166,9 @@ BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int h
   bool visible, can_activate;
   {
     std::lock_guard lock(window_mutex());
-    old_client = client_rect_of(*window);
+    // Compared with what the window was last told, so that a style change takes effect in
+    // messages at the next SetWindowPos, as with SWP_FRAMECHANGED on Windows.
+    old_client = window->reported;
     RECT rect = window->rect;
     if (!(flags & SWP_NOMOVE)) {
       POINT origin{x, y};
@@ -187,8 +191,14 @@ BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int h
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(handle, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(handle, SW_HIDE);
-  if (old_client.left != new_client.left || old_client.top != new_client.top)
+  if (old_client.left != new_client.left || old_client.top != new_client.top) {
+    {
+      std::lock_guard lock(window_mutex());
+      window->reported = RECT{new_client.left, new_client.top, new_client.left + (old_client.right - old_client.left),
+                              new_client.top + (old_client.bottom - old_client.top)};
+    }
     notify(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(new_client.left), static_cast<WORD>(new_client.top)));
+  }
   if (old_client.right - old_client.left != new_client.right - new_client.left ||
       old_client.bottom - old_client.top != new_client.bottom - new_client.top)
     send_size(handle);
@@ -320,6 +330,7 @@ HWND SetCapture(HWND handle) {
   const HWND previous = GetCapture();
   const HWND now = IsWindow(handle) ? handle : nullptr;
   capture_window = now;
+  capture_screen_mouse(now != nullptr);
   if (previous && previous != now) notify(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(now));
   return previous;
 }
@@ -327,6 +338,7 @@ HWND SetCapture(HWND handle) {
 BOOL ReleaseCapture() {
   const HWND previous = GetCapture();
   capture_window = nullptr;
+  capture_screen_mouse(false);
   if (previous) notify(previous, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }

@@ -1,3 +1,6 @@
+// SDL events fed through the translation: key, character, mouse and window messages, raw input, key maps.
+#include <algorithm>
+
 #include "window_log.h"
 
 using namespace window_test;
@@ -190,6 +193,20 @@ TEST_F(Keyboard, WindowEventsBecomeSizeActivationAndClose) {
   platform::test::PushCloseEvent(window);
   Drain();
   EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(Keyboard, AClickThatBringsTheFocusActivatesWithClickActive) {
+  HWND window = MakeWindow();
+  platform::test::PushFocusEvent(window, false);
+  Drain();
+  Log().clear();
+  platform::test::PushFocusEvent(window, true);
+  platform::test::PushMouseButton(window, 1, true, 5, 5);
+  Drain();
+  ASSERT_FALSE(Log().empty());
+  const auto it = std::find_if(Log().begin(), Log().end(), [](const Logged& m) { return m.message == WM_ACTIVATE; });
+  ASSERT_NE(it, Log().end());
+  EXPECT_EQ(LOWORD(it->wParam), WA_CLICKACTIVE);
 }
 
 TEST_F(Keyboard, TheUsKeyMapsAnswerMapVirtualKey) {

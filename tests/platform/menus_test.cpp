@@ -1,3 +1,4 @@
+// Menus as data, popup menus with scripted choices, and accelerator tables.
 #include "window_log.h"
 
 using namespace window_test;

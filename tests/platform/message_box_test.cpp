@@ -1,3 +1,4 @@
+// Scripted message boxes and ShellExecuteW recorded instead of started.
 #include "support/temp_home.h"
 #include "window_log.h"
 

@@ -1,3 +1,4 @@
+// The message queue: send and post order, fetch order, timers under the hand-driven clock, threads.
 #include <atomic>
 #include <thread>
 
@@ -178,4 +179,33 @@ TEST_F(MessageQueue, DestroyingAWindowDropsItsQueuedMessagesAndTimers) {
   EXPECT_TRUE(Drain().empty());
   EXPECT_FALSE(PostMessageW(window, WM_USER, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST_F(MessageQueue, AThreadWaitingInGetMessageAnswersSentMessagesAndKeepsItsTimers) {
+  std::atomic<HWND> worker_window{nullptr};
+  std::atomic<DWORD> worker_id{0};
+  std::atomic<int> worker_timer_messages{0};
+  std::thread worker([&] {
+    HWND window = CreateWindowExW(0, kClass, u"worker", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetTimer(nullptr, 0, 10, nullptr);
+    worker_id = platform::MessageThreadId();
+    worker_window = window;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER && !msg.hwnd) ++worker_timer_messages;
+      DispatchMessageW(&msg);
+    }
+    DestroyWindow(window);
+  });
+  while (!worker_window) std::this_thread::yield();
+  Handler() = [](HWND, UINT message, WPARAM wParam, LPARAM, bool& handled) -> LRESULT {
+    handled = message == WM_USER + 4;
+    return static_cast<LRESULT>(wParam * 2);
+  };
+  EXPECT_EQ(SendMessageW(worker_window, WM_USER + 4, 21, 0), 42);
+  while (worker_timer_messages == 0) std::this_thread::yield();
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));  // the timer is the worker's
+  PostThreadMessageW(worker_id, WM_QUIT, 0, 0);
+  worker.join();
 }

@@ -1,3 +1,4 @@
+// The mouse pointer calls and clipboard text.
 #include <cstring>
 
 #include "window_log.h"
@@ -74,4 +75,17 @@ TEST_F(Clipboard, TextGoesInAndComesBackOutWhileOpen) {
   EmptyClipboard();
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
   CloseClipboard();
+}
+
+TEST_F(Pointer, TheColorCursorKeepsItsPictureAndHotSpot) {
+  std::vector<std::uint32_t> pixels(32 * 32, 0xFF00FF00u);
+  EXPECT_FALSE(platform::SetColorCursorImage(pixels.data(), 32, 32, 64, 0, 0));  // pitch too short
+  ASSERT_TRUE(platform::SetColorCursorImage(pixels.data(), 32, 32, 128, 3, 4));
+  platform::ShowColorCursor(true);
+  auto state = platform::test::ColorCursor();
+  EXPECT_EQ(state.width, 32);
+  EXPECT_EQ(state.hot_y, 4);
+  EXPECT_TRUE(state.shown);
+  platform::ShowColorCursor(false);
+  EXPECT_FALSE(platform::test::ColorCursor().shown);
 }

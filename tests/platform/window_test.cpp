@@ -1,3 +1,4 @@
+// Window classes and windows: creation, data, frames and client areas, showing, placing, lookup, screens.
 #include "window_log.h"
 
 using namespace window_test;
@@ -303,4 +304,47 @@ TEST_F(Windows, ChildWindowsAreEnumeratedAndClimbedToTheirRoot) {
   POINT page_origin{0, 0};
   ClientToScreen(page, &page_origin);
   EXPECT_EQ(origin.x, page_origin.x + 5);
+}
+
+TEST_F(Windows, AStyleChangeReportsItsNewClientSizeAtTheNextSetWindowPos) {
+  HWND window = MakeWindow(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  Drain();
+  Log().clear();
+  SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(WS_POPUP | WS_VISIBLE));
+  EXPECT_TRUE(Log().empty());
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  ASSERT_EQ(Messages(window), (std::vector<UINT>{WM_MOVE, WM_SIZE}));
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(Log()[1].lParam, MAKELPARAM(static_cast<WORD>(outer.right - outer.left), static_cast<WORD>(outer.bottom - outer.top)));
+}
+
+TEST_F(Windows, ClassDataParentsAndDesktopParameters) {
+  HWND window = MakeWindow();
+  const auto icon = reinterpret_cast<HICON>(static_cast<ULONG_PTR>(100));
+  EXPECT_EQ(SetClassLongPtrW(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon)), 0u);
+  EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICON), reinterpret_cast<ULONG_PTR>(icon));
+  EXPECT_EQ(GetClassLongPtrW(window, GCL_STYLE), static_cast<ULONG_PTR>(CS_DBLCLKS));
+  HWND tab = CreateWindowExW(0, kClass, u"", WS_CHILD, 10, 10, 200, 100, window, nullptr, nullptr, nullptr);
+  HWND page = CreateWindowExW(0, kClass, u"", WS_CHILD, 4, 20, 50, 50, tab, nullptr, nullptr, nullptr);
+  POINT before{0, 0};
+  ClientToScreen(page, &before);
+  EXPECT_EQ(SetParent(page, window), tab);
+  EXPECT_EQ(GetParent(page), window);
+  POINT after{0, 0};
+  ClientToScreen(page, &after);
+  EXPECT_EQ(after.x, before.x - 10);  // same place relative to the new parent's client area
+  SetWindowPos(page, nullptr, 14, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ClientToScreen(page, &(after = POINT{0, 0}));
+  EXPECT_EQ(after.x, before.x);
+  int delay = -1;
+  DWORD speed = 0;
+  RECT work{};
+  EXPECT_TRUE(SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0));
+  EXPECT_TRUE(SystemParametersInfoW(SPI_GETKEYBOARDSPEED, 0, &speed, 0));
+  EXPECT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(delay, 1);
+  EXPECT_EQ(speed, 31u);
+  EXPECT_EQ(work.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_TRUE(MessageBeep(MB_ICONWARNING));
 }

@@ -161,3 +161,13 @@ TEST_F(Screen, TheCloseBoxThroughSdlClosesTheWindow) {
   for (const auto& m : Received()) closed = closed || m.message == WM_CLOSE;
   EXPECT_TRUE(closed);
 }
+
+TEST_F(Screen, AColorCursorIsMadeFromPixels) {
+  std::vector<std::uint32_t> pixels(32 * 32, 0xFFFF8000u);
+  EXPECT_TRUE(platform::SetColorCursorImage(pixels.data(), 32, 32, 128, 1, 1));
+  platform::ShowColorCursor(true);
+  platform::ShowColorCursor(false);
+  SetCapture(window);
+  EXPECT_EQ(GetCapture(), window);
+  ReleaseCapture();
+}
