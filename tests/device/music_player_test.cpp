@@ -207,6 +207,16 @@ TEST_F(MusicPlayer, PausedMusicStopsItsBufferAndReportsNoElapsedTime) {
   EXPECT_EQ(Music()->GetStatus(), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
 }
 
+TEST_F(MusicPlayer, APieceRequestedWhilePausedStartsOnResumeAtTheVolumeSetMeanwhile) {
+  tovrane::MusicPause(TRUE);
+  Play(1, WriteMusic("bgm11a.wav", MusicFrames(20000, 11)));
+  EXPECT_EQ(Music()->GetStatus(), 0u);
+  SendMessageW(music_, tovrane::kMusicVolume, 5000, 0);
+  tovrane::MusicPause(FALSE);
+  EXPECT_EQ(Music()->GetStatus(), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  EXPECT_EQ(Music()->volume(), tovrane::GainToVolume(0.5));
+}
+
 TEST_F(MusicPlayer, AMissingFileEndsTheStreamAtOnce) {
   const std::u16string path = u"/nonexistent/bgm99a.wav";
   SendMessageW(music_, tovrane::kMusicPlay, 1, reinterpret_cast<LPARAM>(path.c_str()));

@@ -1,14 +1,18 @@
 // Sound playback: volume conversion, caps, fades, fire-and-forget completion, the fade-out
 // list, looping and the play cursor, and the live-sound list the music stream checks.
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <vector>
 
+#include "device/sound/sound_decode.h"
 #include "device/sound/sound_fade_out.h"
 #include "device/sound/sound_object_list.h"
 #include "device/sound/sound_volume.h"
 #include "device/sound/music_player.h"
 #include "sound_playback_env.h"
+#include "support/sound_fixtures.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -286,6 +290,65 @@ TEST(SoundWithoutDevice, NothingPlaysAndTheMusicWindowIsRefused) {
   EXPECT_EQ(tovrane::CreateMusicWindow(), nullptr);
   tovrane::DestroyMusicWindow();
   platform::test::SetSoundDeviceFails(false);
+}
+
+}  // namespace
+
+namespace {
+
+class SoundFiles : public sound_test::SoundEnvironment {
+ protected:
+  std::u16string Write(const char* name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = (dir_.path() / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return std::u16string(path.begin(), path.end());
+  }
+  test_support::TempDir dir_;
+};
+
+TEST_F(SoundFiles, TheFirstDeviceThatOpensIsReportedNeverThePrimaryDriver) {
+  ASSERT_EQ(tovrane::SoundDevices().size(), 1u);
+  EXPECT_NE(tovrane::SoundDevices()[0].driver_name, "Primary Sound Driver");
+}
+
+TEST_F(SoundFiles, FireAndForgetPlaysOnceThenGoes) {
+  const std::u16string path = Write("ping.wav", test_support::MakeWave(1, 44100, 16, std::vector<std::uint8_t>(882)));
+  EXPECT_EQ(tovrane::DSSound_Play(path.c_str(), -600, 0, 1.0f), DS_OK);
+  ASSERT_EQ(Device().sounds().size(), 1u);
+  DSSound* sound = Device().sounds().front();
+  EXPECT_EQ(sound->volume(), -600);
+  EXPECT_EQ(sound->GetStatus(), DSBSTATUS_PLAYING);
+  Mix(1000);
+  Advance(1000);
+  EXPECT_TRUE(Device().sounds().empty());
+  EXPECT_NE(tovrane::DSSound_Play(u"/nonexistent/none.wav", 0, 0, 1.0f), DS_OK);
+  EXPECT_TRUE(Device().sounds().empty());
+}
+
+// The MP3 decoder's block holds only what the codec announced; the rest of a larger buffer is
+// silence, never bytes read past that block.
+TEST_F(SoundFiles, ABufferLargerThanADecodedSoundIsSilentAfterIt) {
+  const std::string fixture = std::string(ZERIN_TEST_DATA) + "/sound/tone440_mono.mp3";
+  const std::u16string path(fixture.begin(), fixture.end());
+  WAVEFORMATEX format{};
+  BYTE* pcm = nullptr;
+  const DWORD decoded = tovrane::DecodeSoundFile(path.c_str(), &format, &pcm, 65536, 1.0f);
+  tovrane::FreeSoundSamples(pcm);
+  ASSERT_GT(decoded, 0u);
+  ASSERT_LT(decoded, 65536u);
+  DSSound* sound = nullptr;
+  ASSERT_EQ(Device().CreateWaveBuffer(path.c_str(), &sound, 0, 65536, 1.0f), DS_OK);
+  DSBCAPS caps{sizeof(DSBCAPS), 0, 0, 0, 0};
+  sound->buffer()->GetCaps(&caps);
+  EXPECT_EQ(caps.dwBufferBytes, 65536u);
+  void* region = nullptr;
+  void* second = nullptr;
+  DWORD bytes = 0, second_bytes = 0;
+  ASSERT_EQ(sound->buffer()->Lock(0, 0, &region, &bytes, &second, &second_bytes, DSBLOCK_ENTIREBUFFER), DS_OK);
+  const auto* samples = static_cast<const std::int16_t*>(region);
+  for (DWORD i = decoded / 2; i < bytes / 2; ++i) ASSERT_EQ(samples[i], 0) << i;
+  sound->buffer()->Unlock(region, bytes, second, second_bytes);
+  sound->Release();
 }
 
 }  // namespace
