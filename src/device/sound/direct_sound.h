@@ -107,6 +107,8 @@ class DSSound {
   enum Kind : int { kOther = 0, kEffect = 1, kVoice = 2 };
 
   LONG AddRef() { return ++references_; }
+  // Destroys the sound whatever its reference count (the owner's teardown, PlayAndDelete).
+  static void Destroy(DSSound* sound) { delete sound; }
   // Drops one reference; destroys the sound at zero. Returns the new count.
   LONG Release();
 
@@ -165,10 +167,6 @@ class DSSound {
   int fade_steps_left_ = 0;
   LONG fade_step_ = 0;
   LONG fade_target_ = 0;
-
- public:
-  // Destroys the sound whatever its reference count (the owner's teardown, PlayAndDelete).
-  static void Destroy(DSSound* sound) { delete sound; }
 };
 
 // Timer procedures of the sounds (exposed for the window layer's dispatch only).
