@@ -1,0 +1,114 @@
+// Set-up of the per-pixel state, and blending into the target with every documented blend
+// factor and operation (with a separate alpha blend when asked for).
+#include "platform/d3d9/raster/pixel_pipeline.h"
+
+#include <algorithm>
+
+namespace platform::d3d9::raster {
+namespace {
+
+Vec4 Factor(DWORD f, const Vec4& src, const Vec4& dst, const Vec4& bf) {
+  switch (f) {
+    case kZero: return {0, 0, 0, 0};
+    case kOne: return {1, 1, 1, 1};
+    case kSrcColor:
+    case kSrcColor2: return src;
+    case kInvSrcColor:
+    case kInvSrcColor2: return {1 - src.r, 1 - src.g, 1 - src.b, 1 - src.a};
+    case kSrcAlpha:
+    case kBothSrcAlpha: return {src.a, src.a, src.a, src.a};
+    case kInvSrcAlpha:
+    case kBothInvSrcAlpha: return {1 - src.a, 1 - src.a, 1 - src.a, 1 - src.a};
+    case kDestAlpha: return {dst.a, dst.a, dst.a, dst.a};
+    case kInvDestAlpha: return {1 - dst.a, 1 - dst.a, 1 - dst.a, 1 - dst.a};
+    case kDestColor: return dst;
+    case kInvDestColor: return {1 - dst.r, 1 - dst.g, 1 - dst.b, 1 - dst.a};
+    case kSrcAlphaSat: {
+      const float k = std::min(src.a, 1 - dst.a);
+      return {k, k, k, 1};
+    }
+    case kBlendFactor: return bf;
+    case kInvBlendFactor: return {1 - bf.r, 1 - bf.g, 1 - bf.b, 1 - bf.a};
+    default: return {1, 1, 1, 1};
+  }
+}
+
+float Apply(DWORD op, float s, float fs, float d, float fd) {
+  switch (op) {
+    case kOpSubtract: return s * fs - d * fd;
+    case kOpRevSubtract: return d * fd - s * fs;
+    case kOpMin: return std::min(s, d);
+    case kOpMax: return std::max(s, d);
+    default: return s * fs + d * fd;
+  }
+}
+
+// The destination factor a "both" source factor forces.
+DWORD DestFor(DWORD src, DWORD dst) {
+  if (src == kBothSrcAlpha) return kInvSrcAlpha;
+  if (src == kBothInvSrcAlpha) return kSrcAlpha;
+  return dst;
+}
+
+}  // namespace
+
+void PixelPipeline::Init(const PipelineState& state, bool pretransformed) {
+  s_ = &state;
+  stages_.Init(state);
+  const DepthTarget& d = state.depth;
+  const bool hasDepth = d.bits != nullptr;
+  depthTest_ = hasDepth && state.zEnable;
+  depthWrite_ = depthTest_ && state.zWrite;
+  stencil_ = hasDepth && state.stencil && d.stencilBits > 0;
+  early_ = !state.alphaTest;
+  specular_ = state.specularEnable;
+  const int wordBits = d.bytesPerPixel * 8;
+  wordMask_ = wordBits >= 32 ? 0xFFFFFFFFu : (1u << wordBits) - 1;
+  depthShift_ = wordBits - d.depthBits;
+  depthMask_ = d.depthBits >= 32 ? 0xFFFFFFFFu : (1u << d.depthBits) - 1;
+  depthScale_ = static_cast<double>(depthMask_);
+  stencilMask_ = d.stencilBits > 0 ? (1u << d.stencilBits) - 1 : 0;
+  fogMode_ = 0;
+  if (state.fog) fogMode_ = state.fogTableMode != kFogNone ? 2 : 1;
+  // Table fog reads eye depth (w) under a perspective projection, else the depth value.
+  tableFogW_ = !pretransformed && state.projection._34 != 0.0f;
+  fogColor_ = ColorToVec4(state.fogColor);
+  blendFactor_ = ColorToVec4(state.blendFactor);
+  writeMask_ = 0;
+  if (state.colorWriteMask & kWriteRed) writeMask_ |= 0x00FF0000u;
+  if (state.colorWriteMask & kWriteGreen) writeMask_ |= 0x0000FF00u;
+  if (state.colorWriteMask & kWriteBlue) writeMask_ |= 0x000000FFu;
+  if (state.colorWriteMask & kWriteAlpha) writeMask_ |= 0xFF000000u;
+  if (!state.target.hasAlpha) writeMask_ &= 0x00FFFFFFu;
+  noColor_ = writeMask_ == 0 || !state.target.bits;
+}
+
+void PixelPipeline::Write(std::uint32_t* p, Vec4 c) const {
+  const PipelineState& s = *s_;
+  c.r = Saturate(c.r);
+  c.g = Saturate(c.g);
+  c.b = Saturate(c.b);
+  c.a = Saturate(c.a);
+  const std::uint32_t old = *p;
+  if (s.blend) {
+    Vec4 dst = ColorToVec4(old);
+    if (!s.target.hasAlpha) dst.a = 1.0f;
+    const DWORD srcBlend = s.srcBlend, destBlend = DestFor(s.srcBlend, s.destBlend);
+    const Vec4 fs = Factor(srcBlend, c, dst, blendFactor_), fd = Factor(destBlend, c, dst, blendFactor_);
+    Vec4 out{Apply(s.blendOp, c.r, fs.r, dst.r, fd.r), Apply(s.blendOp, c.g, fs.g, dst.g, fd.g),
+             Apply(s.blendOp, c.b, fs.b, dst.b, fd.b), 0};
+    if (s.separateAlpha) {
+      const DWORD sa = s.srcBlendAlpha, da = DestFor(s.srcBlendAlpha, s.destBlendAlpha);
+      const float fsa = Factor(sa, c, dst, blendFactor_).a, fda = Factor(da, c, dst, blendFactor_).a;
+      out.a = Apply(s.blendOpAlpha, c.a, fsa, dst.a, fda);
+    } else {
+      out.a = Apply(s.blendOp, c.a, fs.a, dst.a, fd.a);
+    }
+    c = out;
+  }
+  std::uint32_t v = Vec4ToColor(c);
+  if (!s.target.hasAlpha) v |= 0xFF000000u;
+  *p = (v & writeMask_) | (old & ~writeMask_);
+}
+
+}  // namespace platform::d3d9::raster

@@ -1,0 +1,168 @@
+// Everything that happens to one covered pixel: texture stages, specular add, alpha test,
+// stencil and depth, fog, blending, colour write mask. Defined inline because the
+// rasteriser's inner loops call it once per pixel.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/d3d9/raster/state.h"
+#include "platform/d3d9/raster/texture_stages.h"
+#include "platform/d3d9/raster/vertex.h"
+
+namespace platform::d3d9::raster {
+
+// Per-pixel inputs: depth in 0..1, the depth fog is computed from, the interpolated
+// attributes and each stage's level of detail.
+struct PixelInput {
+  float z;
+  float fogDepth;
+  float attr[kAttributeCount];
+  float lod[kMaxStages];
+};
+
+class PixelPipeline {
+ public:
+  void Init(const PipelineState& state, bool pretransformed);
+  const TextureStages& Stages() const { return stages_; }
+  bool NeedsLod() const { return stages_.NeedsLod(); }
+  bool UsesSpecular() const { return specular_; }
+  bool UsesVertexFog() const { return fogMode_ == 1; }
+  bool TableFogUsesW() const { return tableFogW_; }
+  void Pixel(int x, int y, const PixelInput& in) const;
+
+ private:
+  bool DepthStencil(std::uint8_t* p, float z) const;
+  std::uint32_t StencilOp(DWORD op, std::uint32_t value) const;
+  float TableFog(float d) const;
+  void Write(std::uint32_t* p, Vec4 c) const;
+
+  const PipelineState* s_ = nullptr;
+  TextureStages stages_;
+  bool early_ = true, depthTest_ = false, depthWrite_ = false, stencil_ = false, specular_ = false;
+  bool tableFogW_ = false;
+  int fogMode_ = 0;  // 0 none, 1 per vertex, 2 per pixel
+  int depthShift_ = 0;
+  double depthScale_ = 0;
+  std::uint32_t depthMask_ = 0, stencilMask_ = 0, wordMask_ = 0;
+  Vec4 fogColor_{}, blendFactor_{};
+  std::uint32_t writeMask_ = 0xFFFFFFFF;
+  bool noColor_ = false;
+};
+
+inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {
+  switch (func) {
+    case kNever: return false;
+    case kLess: return a < b;
+    case kEqual: return a == b;
+    case kLessEqual: return a <= b;
+    case kGreater: return a > b;
+    case kNotEqual: return a != b;
+    case kGreaterEqual: return a >= b;
+    default: return true;
+  }
+}
+
+inline std::uint32_t PixelPipeline::StencilOp(DWORD op, std::uint32_t v) const {
+  switch (op) {
+    case kZeroOp: return 0;
+    case kReplace: return s_->stencilRef & stencilMask_;
+    case kIncrSat: return v < stencilMask_ ? v + 1 : v;
+    case kDecrSat: return v > 0 ? v - 1 : 0;
+    case kInvert: return ~v & stencilMask_;
+    case kIncr: return (v + 1) & stencilMask_;
+    case kDecr: return (v - 1) & stencilMask_;
+    default: return v;
+  }
+}
+
+// Stencil then depth; updates the buffer and says whether the pixel survives.
+inline bool PixelPipeline::DepthStencil(std::uint8_t* p, float z) const {
+  if (!p) return true;
+  std::uint32_t word = 0;
+  if (wordMask_ == 0xFFFF) {
+    std::uint16_t w16;
+    std::memcpy(&w16, p, 2);
+    word = w16;
+  } else {
+    std::memcpy(&word, p, 4);
+  }
+  const std::uint32_t old = word;
+  std::uint32_t sv = word & stencilMask_;
+  const bool stencilPassed =
+      !stencil_ || Compare(s_->stencilFunc, s_->stencilRef & s_->stencilMask & stencilMask_, sv & s_->stencilMask);
+  bool pass = stencilPassed;
+  if (pass && depthTest_) {
+    const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+    const std::uint32_t zq = static_cast<std::uint32_t>(zc * depthScale_ + 0.5);
+    pass = Compare(s_->zFunc, zq, (word >> depthShift_) & depthMask_);
+    if (pass && depthWrite_) word = (word & ~(depthMask_ << depthShift_)) | (zq << depthShift_);
+  }
+  if (stencil_) {
+    sv = StencilOp(!stencilPassed ? s_->stencilFail : (pass ? s_->stencilPass : s_->stencilZFail), sv);
+    const std::uint32_t wm = s_->stencilWriteMask & stencilMask_;
+    word = (word & ~wm) | (sv & wm);
+  }
+  if (word != old) {
+    if (wordMask_ == 0xFFFF) {
+      const std::uint16_t w16 = static_cast<std::uint16_t>(word);
+      std::memcpy(p, &w16, 2);
+    } else {
+      std::memcpy(p, &word, 4);
+    }
+  }
+  return pass;
+}
+
+inline float PixelPipeline::TableFog(float d) const {
+  float f = 1.0f;
+  switch (s_->fogTableMode) {
+    case kFogLinear: {
+      const float span = s_->fogEnd - s_->fogStart;
+      f = span != 0.0f ? (s_->fogEnd - d) / span : (d < s_->fogEnd ? 1.0f : 0.0f);
+      break;
+    }
+    case kFogExp: f = std::exp(-s_->fogDensity * d); break;
+    case kFogExp2: f = std::exp(-(s_->fogDensity * d) * (s_->fogDensity * d)); break;
+    default: break;
+  }
+  return Saturate(f);
+}
+
+inline void PixelPipeline::Pixel(int x, int y, const PixelInput& in) const {
+  std::uint8_t* dp = nullptr;
+  if (s_->depth.bits && (depthTest_ || depthWrite_ || stencil_))
+    dp = s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch + static_cast<std::size_t>(x) * s_->depth.bytesPerPixel;
+  if (early_ && !DepthStencil(dp, in.z)) return;
+  StageInputs si;
+  si.diffuse = {in.attr[kDiffuseR], in.attr[kDiffuseG], in.attr[kDiffuseB], in.attr[kDiffuseA]};
+  si.specular = {in.attr[kSpecularR], in.attr[kSpecularG], in.attr[kSpecularB], 1.0f};
+  for (int t = 0; t < kMaxTexCoords; ++t) {
+    si.u[t] = in.attr[kTex0U + 2 * t];
+    si.v[t] = in.attr[kTex0V + 2 * t];
+  }
+  std::memcpy(si.lod, in.lod, sizeof si.lod);
+  Vec4 c = stages_.Run(si);
+  if (specular_) {
+    c.r = Saturate(c.r + si.specular.r);
+    c.g = Saturate(c.g + si.specular.g);
+    c.b = Saturate(c.b + si.specular.b);
+  }
+  if (s_->alphaTest) {
+    const std::uint32_t a = static_cast<std::uint32_t>(Saturate(c.a) * 255.0f + 0.5f);
+    if (!Compare(s_->alphaFunc, a, s_->alphaRef & 0xFF)) return;
+  }
+  if (!early_ && !DepthStencil(dp, in.z)) return;
+  if (noColor_) return;
+  if (fogMode_) {
+    const float f = fogMode_ == 1 ? Saturate(in.attr[kFogFactor]) : TableFog(in.fogDepth);
+    c.r = fogColor_.r + (c.r - fogColor_.r) * f;
+    c.g = fogColor_.g + (c.g - fogColor_.g) * f;
+    c.b = fogColor_.b + (c.b - fogColor_.b) * f;
+  }
+  auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
+  Write(row + x, c);
+}
+
+}  // namespace platform::d3d9::raster

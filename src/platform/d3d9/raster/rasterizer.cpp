@@ -1,0 +1,197 @@
+// Triangle set-up and span walking, lines and points. Edges are evaluated exactly in 64-bit
+// fixed point, so shared edges never double-draw or leave gaps; each row's span is solved
+// directly from the three edge functions instead of testing every pixel of the bounds.
+#include "platform/d3d9/raster/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::d3d9::raster {
+namespace {
+
+constexpr float kSubPixels = 256.0f;
+constexpr std::int64_t kSubPixelsInt = 256;
+
+std::int64_t Snap(float v) {
+  const float bounded = std::clamp(v, -1.0e6f, 1.0e6f);
+  return static_cast<std::int64_t>(std::llround(bounded * kSubPixels));
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+Plane MakePlane(float q0, float q1, float q2, float e1x, float e1y, float e2x, float e2y, float invDet) {
+  const float d1 = q1 - q0, d2 = q2 - q0;
+  return {q0, (d1 * e2y - d2 * e1y) * invDet, (d2 * e1x - d1 * e2x) * invDet};
+}
+
+// The level of detail of every stage that needs one, from the exact screen derivatives of
+// its texture coordinates.
+void ComputeLod(const Triangle& t, const PixelPipeline& pixels, const float* attrOverW, float w, PixelInput& in) {
+  const TextureStages& stages = pixels.Stages();
+  for (int i = 0; i < stages.ActiveStages(); ++i) {
+    const int set = stages.CoordSet(i);
+    if (set < 0 || !stages.StageSampler(i).NeedsLod()) continue;
+    const Plane& pu = t.attr[kTex0U + 2 * set];
+    const Plane& pv = t.attr[kTex0V + 2 * set];
+    const float u = attrOverW[kTex0U + 2 * set] * w, v = attrOverW[kTex0V + 2 * set] * w;
+    const float sw = stages.StageSampler(i).BaseWidth() * w, sh = stages.StageSampler(i).BaseHeight() * w;
+    const float dudx = (pu.dx - u * t.oow.dx) * sw, dudy = (pu.dy - u * t.oow.dy) * sw;
+    const float dvdx = (pv.dx - v * t.oow.dx) * sh, dvdy = (pv.dy - v * t.oow.dy) * sh;
+    const float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    in.lod[i] = rho2 > 0.0f ? 0.5f * std::log2(rho2) : -100.0f;
+  }
+}
+
+// The pixels [xl, xr] of row y that all three edges cover; false when there are none.
+bool RowSpan(const Triangle& t, int y, int& xl, int& xr) {
+  std::int64_t lo = t.bounds.x0, hi = t.bounds.x1;
+  for (int e = 0; e < 3; ++e) {
+    const std::int64_t r = t.b[e] * y + t.c[e];
+    const std::int64_t a = t.a[e];
+    if (a == 0) {
+      if (r < 0) return false;
+    } else if (a > 0) {
+      lo = std::max(lo, CeilDiv(-r, a));
+    } else {
+      hi = std::min(hi, FloorDiv(r, -a));
+    }
+  }
+  if (lo > hi) return false;
+  xl = static_cast<int>(lo);
+  xr = static_cast<int>(hi);
+  return true;
+}
+
+}  // namespace
+
+bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In, DWORD cullMode,
+                   float depthBias, float slopeBias, const PixelRect& clip, Triangle& out) {
+  std::int64_t X[3] = {Snap(v0.x), Snap(v1In.x), Snap(v2In.x)};
+  std::int64_t Y[3] = {Snap(v0.y), Snap(v1In.y), Snap(v2In.y)};
+  const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return false;
+  // Positive area is clockwise as seen on the screen (y grows downwards).
+  if (cullMode == kCullCcw && area < 0) return false;
+  if (cullMode == kCullCw && area > 0) return false;
+  const ScreenVertex* v[3] = {&v0, &v1In, &v2In};
+  if (area < 0) {
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    std::swap(v[1], v[2]);
+  }
+  const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+  const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  out.bounds.x0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minX, kSubPixelsInt), clip.x0));
+  out.bounds.x1 = static_cast<int>(std::min<std::int64_t>(FloorDiv(maxX, kSubPixelsInt), clip.x1));
+  out.bounds.y0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minY, kSubPixelsInt), clip.y0));
+  out.bounds.y1 = static_cast<int>(std::min<std::int64_t>(FloorDiv(maxY, kSubPixelsInt), clip.y1));
+  if (out.bounds.x0 > out.bounds.x1 || out.bounds.y0 > out.bounds.y1) return false;
+  for (int e = 0; e < 3; ++e) {
+    const int n = (e + 1) % 3;
+    const std::int64_t dx = X[n] - X[e], dy = Y[n] - Y[e];
+    out.a[e] = -dy * kSubPixelsInt;
+    out.b[e] = dx * kSubPixelsInt;
+    out.c[e] = -dx * Y[e] + dy * X[e];
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    if (!topLeft) out.c[e] -= 1;  // pixel centres exactly on right and bottom edges stay out
+  }
+  const float x0 = static_cast<float>(X[0]) / kSubPixels, y0 = static_cast<float>(Y[0]) / kSubPixels;
+  const float e1x = static_cast<float>(X[1]) / kSubPixels - x0, e1y = static_cast<float>(Y[1]) / kSubPixels - y0;
+  const float e2x = static_cast<float>(X[2]) / kSubPixels - x0, e2y = static_cast<float>(Y[2]) / kSubPixels - y0;
+  const float invDet = 1.0f / (e1x * e2y - e2x * e1y);
+  out.refX = x0;
+  out.refY = y0;
+  out.z = MakePlane(v[0]->z, v[1]->z, v[2]->z, e1x, e1y, e2x, e2y, invDet);
+  out.oow = MakePlane(v[0]->oow, v[1]->oow, v[2]->oow, e1x, e1y, e2x, e2y, invDet);
+  for (int i = 0; i < kAttributeCount; ++i)
+    out.attr[i] = MakePlane(v[0]->attr[i] * v[0]->oow, v[1]->attr[i] * v[1]->oow, v[2]->attr[i] * v[2]->oow, e1x, e1y,
+                            e2x, e2y, invDet);
+  out.z.at += depthBias + slopeBias * std::max(std::fabs(out.z.dx), std::fabs(out.z.dy));
+  return true;
+}
+
+void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1) {
+  const int ys = std::max(t.bounds.y0, y0), ye = std::min(t.bounds.y1, y1);
+  const bool lod = pixels.NeedsLod();
+  const bool fogW = pixels.TableFogUsesW();
+  PixelInput in;
+  for (int i = 0; i < kMaxStages; ++i) in.lod[i] = 0.0f;
+  float a[kAttributeCount];
+  for (int y = ys; y <= ye; ++y) {
+    int xl, xr;
+    if (!RowSpan(t, y, xl, xr)) continue;
+    const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;
+    float z = t.z.at + t.z.dx * fx + t.z.dy * fy;
+    float oow = t.oow.at + t.oow.dx * fx + t.oow.dy * fy;
+    for (int i = 0; i < kAttributeCount; ++i) a[i] = t.attr[i].at + t.attr[i].dx * fx + t.attr[i].dy * fy;
+    for (int x = xl; x <= xr; ++x) {
+      const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
+      in.z = z;
+      in.fogDepth = fogW ? w : z;
+      for (int i = 0; i < kAttributeCount; ++i) in.attr[i] = a[i] * w;
+      if (lod) ComputeLod(t, pixels, a, w, in);
+      pixels.Pixel(x, y, in);
+      z += t.z.dx;
+      oow += t.oow.dx;
+      for (int i = 0; i < kAttributeCount; ++i) a[i] += t.attr[i].dx;
+    }
+  }
+}
+
+namespace {
+
+void FillInput(const ScreenVertex& a, const ScreenVertex& b, float t, bool fogW, PixelInput& in) {
+  const float oow = a.oow + (b.oow - a.oow) * t;
+  const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
+  in.z = a.z + (b.z - a.z) * t;
+  in.fogDepth = fogW ? w : in.z;
+  for (int i = 0; i < kAttributeCount; ++i) {
+    const float pa = a.attr[i] * a.oow, pb = b.attr[i] * b.oow;
+    in.attr[i] = (pa + (pb - pa) * t) * w;
+  }
+  for (int i = 0; i < kMaxStages; ++i) in.lod[i] = 0.0f;
+}
+
+bool Inside(const PixelRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+
+}  // namespace
+
+void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipeline& pixels, const PixelRect& clip) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  const float major0 = xMajor ? a.x : a.y, major1 = xMajor ? b.x : b.y;
+  const float span = major1 - major0;
+  if (span == 0.0f) return;
+  const float minor0 = xMajor ? a.y : a.x, slope = (xMajor ? dy : dx) / span;
+  // Pixels whose centre the line enters, the last one left for the next segment.
+  const int step = span > 0 ? 1 : -1;
+  const int first = span > 0 ? static_cast<int>(std::ceil(major0 - 0.5f)) : static_cast<int>(std::floor(major0 + 0.5f));
+  const int end = span > 0 ? static_cast<int>(std::ceil(major1 - 0.5f)) : static_cast<int>(std::floor(major1 + 0.5f));
+  PixelInput in;
+  for (int m = first; m != end; m += step) {
+    const float t = std::clamp((static_cast<float>(m) - major0) / span, 0.0f, 1.0f);
+    const int n = static_cast<int>(std::floor(minor0 + slope * (static_cast<float>(m) - major0) + 0.5f));
+    const int x = xMajor ? m : n, y = xMajor ? n : m;
+    if (!Inside(clip, x, y)) continue;
+    FillInput(a, b, t, pixels.TableFogUsesW(), in);
+    pixels.Pixel(x, y, in);
+  }
+}
+
+void RasterPoint(const ScreenVertex& v, float size, const PixelPipeline& pixels, const PixelRect& clip) {
+  const float half = std::max(size, 1.0f) * 0.5f;
+  const int x0 = static_cast<int>(std::ceil(v.x - half)), x1 = static_cast<int>(std::ceil(v.x + half)) - 1;
+  const int y0 = static_cast<int>(std::ceil(v.y - half)), y1 = static_cast<int>(std::ceil(v.y + half)) - 1;
+  PixelInput in;
+  FillInput(v, v, 0.0f, pixels.TableFogUsesW(), in);
+  for (int y = std::max(y0, clip.y0); y <= std::min(y1, clip.y1); ++y)
+    for (int x = std::max(x0, clip.x0); x <= std::min(x1, clip.x1); ++x) pixels.Pixel(x, y, in);
+}
+
+}  // namespace platform::d3d9::raster

@@ -1,0 +1,107 @@
+// Texture sampling with the documented addressing and filter rules.
+#include "platform/d3d9/raster/sampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::d3d9::raster {
+namespace {
+
+// Texel bytes to floats without a division per channel.
+struct ByteTable {
+  float v[256];
+  ByteTable() {
+    for (int i = 0; i < 256; ++i) v[i] = static_cast<float>(i) / 255.0f;
+  }
+};
+const ByteTable kBytes;
+
+int FloorToInt(float f) {
+  const int i = static_cast<int>(f);
+  return (static_cast<float>(i) > f) ? i - 1 : i;
+}
+
+// Keeps huge coordinates finite before they are turned into integers.
+float Limit(float f) { return std::clamp(f, -1.0e6f, 1.0e6f); }
+
+}  // namespace
+
+void Sampler::Init(const TextureView* texture, const SamplerState& state) {
+  texture_ = texture && texture->levelCount > 0 ? texture : nullptr;
+  state_ = state;
+  border_ = ColorToVec4(state.borderColor);
+  if (!texture_) return;
+  baseLevel_ = std::min<int>(static_cast<int>(state.maxMipLevel), texture_->levelCount - 1);
+  baseWidth_ = static_cast<float>(texture_->levels[baseLevel_].width);
+  baseHeight_ = static_cast<float>(texture_->levels[baseLevel_].height);
+  const bool mips = state.mipFilter != kFilterNone && texture_->levelCount - baseLevel_ > 1;
+  const auto kind = [](DWORD f) { return f == kFilterPoint || f == kFilterNone ? kFilterPoint : kFilterLinear; };
+  needsLod_ = mips || kind(state.minFilter) != kind(state.magFilter);
+}
+
+int Sampler::Address(DWORD mode, int i, int size) const {
+  if (i >= 0 && i < size) return i;
+  switch (mode) {
+    case kWrap: {
+      const int m = i % size;
+      return m < 0 ? m + size : m;
+    }
+    case kMirror: {
+      int m = i % (2 * size);
+      if (m < 0) m += 2 * size;
+      return m < size ? m : 2 * size - 1 - m;
+    }
+    case kMirrorOnce: {
+      const int m = i < 0 ? -i - 1 : i;
+      return std::min(m, size - 1);
+    }
+    case kBorder: return -1;
+    default: return std::clamp(i, 0, size - 1);
+  }
+}
+
+Vec4 Sampler::Texel(const TextureLevel& level, int x, int y) const {
+  const int ax = Address(state_.addressU, x, level.width);
+  const int ay = Address(state_.addressV, y, level.height);
+  if (ax < 0 || ay < 0) return border_;
+  const std::uint32_t c = level.texels[static_cast<std::size_t>(ay) * level.pitchTexels + ax];
+  return {kBytes.v[(c >> 16) & 0xFF], kBytes.v[(c >> 8) & 0xFF], kBytes.v[c & 0xFF],
+          texture_->alphaIsOne ? 1.0f : kBytes.v[c >> 24]};
+}
+
+Vec4 Sampler::SampleLevel(int index, DWORD filter, float u, float v) const {
+  const TextureLevel& level = texture_->levels[index];
+  const float fu = Limit(u * static_cast<float>(level.width));
+  const float fv = Limit(v * static_cast<float>(level.height));
+  if (filter != kFilterLinear && filter != kFilterAnisotropic) return Texel(level, FloorToInt(fu), FloorToInt(fv));
+  const float su = fu - 0.5f, sv = fv - 0.5f;
+  const int x0 = FloorToInt(su), y0 = FloorToInt(sv);
+  const float tx = su - static_cast<float>(x0), ty = sv - static_cast<float>(y0);
+  const Vec4 a = Texel(level, x0, y0), b = Texel(level, x0 + 1, y0);
+  const Vec4 c = Texel(level, x0, y0 + 1), d = Texel(level, x0 + 1, y0 + 1);
+  const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
+  return {a.r * w00 + b.r * w10 + c.r * w01 + d.r * w11, a.g * w00 + b.g * w10 + c.g * w01 + d.g * w11,
+          a.b * w00 + b.b * w10 + c.b * w01 + d.b * w11, a.a * w00 + b.a * w10 + c.a * w01 + d.a * w11};
+}
+
+Vec4 Sampler::Sample(float u, float v, float lod) const {
+  if (!texture_) return {1, 1, 1, 1};
+  if (!needsLod_) return SampleLevel(baseLevel_, state_.magFilter, u, v);
+  lod += state_.mipLodBias;
+  if (!(lod > 0.0f)) return SampleLevel(baseLevel_, state_.magFilter, u, v);
+  const int last = texture_->levelCount - 1;
+  if (state_.mipFilter == kFilterNone || last == baseLevel_) return SampleLevel(baseLevel_, state_.minFilter, u, v);
+  if (state_.mipFilter == kFilterPoint) {
+    const int level = std::min(last, baseLevel_ + static_cast<int>(lod + 0.5f));
+    return SampleLevel(level, state_.minFilter, u, v);
+  }
+  const int l0 = std::min(last, baseLevel_ + static_cast<int>(lod));
+  const int l1 = std::min(last, l0 + 1);
+  const float t = l0 == l1 ? 0.0f : lod - std::floor(lod);
+  const Vec4 a = SampleLevel(l0, state_.minFilter, u, v);
+  if (t == 0.0f) return a;
+  const Vec4 b = SampleLevel(l1, state_.minFilter, u, v);
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+}  // namespace platform::d3d9::raster
