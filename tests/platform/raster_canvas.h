@@ -71,7 +71,7 @@ inline void DrawQuad(Canvas& c, float x0, float y0, float x1, float y1, std::uin
 inline TextureView MakeTexture(const std::vector<std::uint32_t>& texels, int w, int h) {
   TextureView t;
   t.levelCount = 1;
-  t.levels[0] = {texels.data(), w, h, w};
+  t.levels[0] = {reinterpret_cast<const std::uint8_t*>(texels.data()), w, h, w * 4};
   return t;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::d3d9::raster {
 namespace {
@@ -64,9 +65,27 @@ Vec4 Sampler::Texel(const TextureLevel& level, int x, int y) const {
   const int ax = Address(state_.addressU, x, level.width);
   const int ay = Address(state_.addressV, y, level.height);
   if (ax < 0 || ay < 0) return border_;
-  const std::uint32_t c = level.texels[static_cast<std::size_t>(ay) * level.pitchTexels + ax];
-  return {kBytes.v[(c >> 16) & 0xFF], kBytes.v[(c >> 8) & 0xFF], kBytes.v[c & 0xFF],
-          texture_->alphaIsOne ? 1.0f : kBytes.v[c >> 24]};
+  const std::uint8_t* row = level.bits + static_cast<std::size_t>(ay) * level.pitch;
+  std::uint32_t c;
+  switch (texture_->layout) {
+    case TexelLayout::kArgb32:
+      std::memcpy(&c, row + static_cast<std::size_t>(ax) * 4, 4);
+      break;
+    case TexelLayout::kXrgb32:
+      std::memcpy(&c, row + static_cast<std::size_t>(ax) * 4, 4);
+      c |= 0xFF000000u;
+      break;
+    case TexelLayout::kAlpha8: return {0, 0, 0, kBytes.v[row[ax]]};
+    case TexelLayout::kLuminance8: {
+      const float l = kBytes.v[row[ax]];
+      return {l, l, l, 1};
+    }
+    default:
+      c = texture_->reader ? texture_->reader(texture_->format, row + static_cast<std::size_t>(ax) * texture_->bytesPerTexel)
+                           : 0xFFFFFFFFu;
+      break;
+  }
+  return {kBytes.v[(c >> 16) & 0xFF], kBytes.v[(c >> 8) & 0xFF], kBytes.v[c & 0xFF], kBytes.v[c >> 24]};
 }
 
 Vec4 Sampler::SampleLevel(int index, DWORD filter, float u, float v) const {

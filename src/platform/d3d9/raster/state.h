@@ -26,16 +26,24 @@ struct DepthTarget {
   int bytesPerPixel = 4, depthBits = 24, stencilBits = 8;
 };
 
-// One mip level of a texture as 32-bit 0xAARRGGBB texels.
+// One mip level of a texture: rows of texels in the view's layout.
 struct TextureLevel {
-  const std::uint32_t* texels = nullptr;
-  int width = 0, height = 0, pitchTexels = 0;
+  const std::uint8_t* bits = nullptr;
+  int width = 0, height = 0, pitch = 0;  // pitch in bytes
 };
+
+// How texels are stored. The common layouts are read directly; any other format is read
+// through the caller's function, which returns 0xAARRGGBB.
+enum class TexelLayout { kArgb32, kXrgb32, kAlpha8, kLuminance8, kOther };
+using TexelReader = std::uint32_t (*)(DWORD format, const std::uint8_t* texel);
 
 struct TextureView {
   TextureLevel levels[kMaxLevels];
   int levelCount = 0;
-  bool alphaIsOne = false;  // formats without alpha sample as opaque
+  TexelLayout layout = TexelLayout::kArgb32;
+  TexelReader reader = nullptr;  // for kOther
+  DWORD format = 0;              // handed to reader
+  int bytesPerTexel = 4;
 };
 
 struct Viewport {
