@@ -36,6 +36,14 @@ struct D3DMATRIX {
   };
 };
 
+// The viewport maps projected coordinates (-1..1, depth 0..1) onto the render target.
+struct D3DVIEWPORT9 {
+  DWORD X, Y;
+  DWORD Width, Height;
+  float MinZ, MaxZ;
+};
+
 static_assert(sizeof(D3DVECTOR) == 12);
 static_assert(sizeof(D3DCOLORVALUE) == 16);
 static_assert(sizeof(D3DMATRIX) == 64);
+static_assert(sizeof(D3DVIEWPORT9) == 24);
