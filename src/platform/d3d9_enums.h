@@ -581,14 +581,7 @@ struct D3DMATERIAL9 {
   float Power;
 };
 
-struct D3DVIEWPORT9 {
-  DWORD X;
-  DWORD Y;
-  DWORD Width;
-  DWORD Height;
-  float MinZ;
-  float MaxZ;
-};
+// D3DVIEWPORT9 is one of the plain types in d3d9_types.h.
 
 struct D3DCLIPSTATUS9 {
   DWORD ClipUnion;

@@ -13,6 +13,14 @@ std::string CheckGolden(const Canvas& c, const std::string& name, int tolerance)
   const std::filesystem::path out = test_support::TestOutputDir() / "raster";
   std::filesystem::create_directories(out);
   SavePicturePng((out / (name + ".png")).string(), drawn);
+  // An enlarged copy, easier to look at than the small original.
+  constexpr int kZoom = 6;
+  Picture zoomed{c.width * kZoom, c.height * kZoom, {}};
+  zoomed.pixels.resize(static_cast<std::size_t>(zoomed.width) * zoomed.height);
+  for (int y = 0; y < zoomed.height; ++y)
+    for (int x = 0; x < zoomed.width; ++x)
+      zoomed.pixels[static_cast<std::size_t>(y) * zoomed.width + x] = c.At(x / kZoom, y / kZoom) | 0xFF000000u;
+  SavePicturePng((out / (name + "_zoom.png")).string(), zoomed);
   const std::filesystem::path golden = std::filesystem::path(ZERIN_TEST_DATA) / "golden" / (name + ".png");
   Picture expected;
   if (!LoadPicturePng(golden.string(), expected)) {
