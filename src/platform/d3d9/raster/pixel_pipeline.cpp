@@ -81,6 +81,163 @@ void PixelPipeline::Init(const PipelineState& state, bool pretransformed) {
   if (state.colorWriteMask & kWriteAlpha) writeMask_ |= 0xFF000000u;
   if (!state.target.hasAlpha) writeMask_ &= 0x00FFFFFFu;
   noColor_ = writeMask_ == 0 || !state.target.bits;
+  over_ = state.blend && state.srcBlend == kSrcAlpha && state.destBlend == kInvSrcAlpha && state.blendOp == kOpAdd &&
+          !state.separateAlpha;
+  opaque_ = !state.blend;
+  bool used[kAttributeCount] = {true, true, true, true};
+  used[kSpecularR] = used[kSpecularG] = used[kSpecularB] = specular_ || stages_.ReadsSpecular();
+  used[kFogFactor] = fogMode_ == 1;
+  for (int i = 0; i < stages_.ActiveStages(); ++i) {
+    const int set = stages_.CoordSet(i);
+    if (set >= 0) used[kTex0U + 2 * set] = used[kTex0V + 2 * set] = true;
+  }
+  activeCount_ = 0;
+  for (int i = 0; i < kAttributeCount; ++i)
+    if (used[i]) active_[activeCount_++] = i;
+  InitSimple();
+}
+
+namespace {
+
+// Where a plain stage argument comes from in the simple path: 0 diffuse, 1 texture,
+// 2 constant; -1 when the argument is not that simple.
+int SimpleSource(DWORD arg, DWORD& constantKind) {
+  switch (arg) {
+    case kArgDiffuse:
+    case kArgCurrent: return 0;
+    case kArgTexture: return 1;
+    case kArgFactor:
+    case kArgConstant:
+      if (constantKind != 0 && constantKind != arg) return -1;
+      constantKind = arg;
+      return 2;
+    default: return -1;
+  }
+}
+
+bool SimpleOp(DWORD op) { return op == kSelectArg1 || op == kSelectArg2 || op == kModulate; }
+
+}  // namespace
+
+void PixelPipeline::InitSimple() {
+  const PipelineState& s = *s_;
+  simple_ = false;
+  if (!early_ || depthTest_ || depthWrite_ || stencil_ || fogMode_ || specular_ || noColor_ || stages_.ActiveStages() != 1)
+    return;
+  if (!over_ && !opaque_) return;
+  if ((writeMask_ | 0xFF000000u) != 0xFFFFFFFFu) return;
+  if (s.target.hasAlpha && writeMask_ != 0xFFFFFFFFu) return;
+  const StageState& st = s.stages[0];
+  if (!SimpleOp(st.colorOp) || !SimpleOp(st.alphaOp) || (st.resultArg & kArgSelectMask) == kArgTemp) return;
+  DWORD constantKind = 0;
+  const DWORD args[4] = {st.colorArg1, st.colorArg2, st.alphaArg1, st.alphaArg2};
+  for (int i = 0; i < 4; ++i)
+    if ((simpleArg_[i] = SimpleSource(args[i], constantKind)) < 0) return;
+  const Sampler& sampler = stages_.StageSampler(0);
+  if (stages_.CoordSet(0) >= 0 && sampler.NeedsLod()) return;
+  simpleColorOp_ = st.colorOp;
+  simpleAlphaOp_ = st.alphaOp;
+  simpleConstant_ = ColorToVec4(constantKind == kArgConstant ? st.constant : s.textureFactor);
+  simpleLinear_ = s.samplers[0].magFilter == kFilterLinear || s.samplers[0].magFilter == kFilterAnisotropic;
+  simple_ = true;
+}
+
+namespace {
+
+// x * y / 255 for bytes, rounded.
+inline std::uint32_t Mul8(std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t t = x * y + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Linear blend of two packed colours, two channels at a time; f in 0..256.
+inline std::uint32_t Lerp32(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  const std::uint32_t rb = (((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  const std::uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+inline std::uint32_t Channel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+
+}  // namespace
+
+// The texel of the simple path as a packed colour.
+std::uint32_t PixelPipeline::SimpleTexel(const Sampler& sampler, float u, float v) const {
+  const TextureView* tex = s_->textures[0];
+  const TextureLevel& level = tex->levels[0];
+  const float w = static_cast<float>(level.width), h = static_cast<float>(level.height);
+  const std::uint32_t alphaOr = tex->layout == TexelLayout::kXrgb32 ? 0xFF000000u : 0;
+  const bool wide = tex->layout == TexelLayout::kArgb32 || tex->layout == TexelLayout::kXrgb32;
+  const bool a8 = tex->layout == TexelLayout::kAlpha8;
+  if ((wide || a8) && s_->samplers[0].maxMipLevel == 0) {
+    const auto fetch = [&](int x, int y) -> std::uint32_t {
+      const std::uint8_t* row = level.bits + static_cast<std::size_t>(y) * level.pitch;
+      if (a8) return static_cast<std::uint32_t>(row[x]) << 24;
+      return reinterpret_cast<const std::uint32_t*>(row)[x] | alphaOr;
+    };
+    const float fu = u * w, fv = v * h;
+    if (!simpleLinear_) {
+      if (fu >= 0.0f && fv >= 0.0f && fu < w && fv < h) return fetch(static_cast<int>(fu), static_cast<int>(fv));
+    } else {
+      const float su = fu - 0.5f, sv = fv - 0.5f;
+      if (su >= 0.0f && sv >= 0.0f && su < w - 1.0f && sv < h - 1.0f) {
+        const int x = static_cast<int>(su), y = static_cast<int>(sv);
+        const auto fx = static_cast<std::uint32_t>((su - static_cast<float>(x)) * 256.0f + 0.5f);
+        const auto fy = static_cast<std::uint32_t>((sv - static_cast<float>(y)) * 256.0f + 0.5f);
+        return Lerp32(Lerp32(fetch(x, y), fetch(x + 1, y), fx), Lerp32(fetch(x, y + 1), fetch(x + 1, y + 1), fx), fy);
+      }
+    }
+  }
+  return Vec4ToColor(sampler.Sample(u, v, 0.0f));
+}
+
+void PixelPipeline::SimpleSpan(int x0, int x1, int y, const float* start, const float* step) const {
+  auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
+  const int set = stages_.CoordSet(0);
+  const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
+  // Diffuse in 16.16 fixed point of 0..255.
+  const auto fixed = [](float f) { return static_cast<std::int32_t>(Saturate(f) * 255.0f * 65536.0f + 0.5f); };
+  const auto fixedStep = [](float f) { return static_cast<std::int32_t>(f * 255.0f * 65536.0f); };
+  std::int32_t d[4] = {fixed(start[kDiffuseR]), fixed(start[kDiffuseG]), fixed(start[kDiffuseB]), fixed(start[kDiffuseA])};
+  const std::int32_t dd[4] = {fixedStep(step[kDiffuseR]), fixedStep(step[kDiffuseG]), fixedStep(step[kDiffuseB]),
+                              fixedStep(step[kDiffuseA])};
+  float u = 0, v = 0, du = 0, dv = 0;
+  if (sampler) {
+    u = start[kTex0U + 2 * set];
+    v = start[kTex0V + 2 * set];
+    du = step[kTex0U + 2 * set];
+    dv = step[kTex0V + 2 * set];
+  }
+  std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
+  const int c1 = simpleArg_[0], c2 = simpleArg_[1], a1 = simpleArg_[2], a2 = simpleArg_[3];
+  const auto apply = [](DWORD op, std::uint32_t x, std::uint32_t y2) {
+    return op == kSelectArg1 ? x : (op == kSelectArg2 ? y2 : Mul8(x, y2));
+  };
+  const bool keepAlpha = s_->target.hasAlpha;
+  for (int x = x0; x <= x1; ++x) {
+    const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
+    src[0] = (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
+    if (sampler) src[1] = SimpleTexel(*sampler, u, v);
+    const std::uint32_t p1 = src[c1], p2 = src[c2];
+    const std::uint32_t r = apply(simpleColorOp_, Channel(p1, 16), Channel(p2, 16));
+    const std::uint32_t g = apply(simpleColorOp_, Channel(p1, 8), Channel(p2, 8));
+    const std::uint32_t b = apply(simpleColorOp_, Channel(p1, 0), Channel(p2, 0));
+    const std::uint32_t a = apply(simpleAlphaOp_, Channel(src[a1], 24), Channel(src[a2], 24));
+    const std::uint32_t old = row[x];
+    if (over_) {
+      const auto mix = [&](std::uint32_t sv, int shift) {
+        const int d8 = static_cast<int>(Channel(old, shift));
+        const int t = (static_cast<int>(sv) - d8) * static_cast<int>(a) + 128;
+        return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
+      };
+      row[x] = mix(r, 16) | mix(g, 8) | mix(b, 0) | (keepAlpha ? mix(a, 24) : 0xFF000000u);
+    } else {
+      row[x] = (keepAlpha ? a << 24 : 0xFF000000u) | (r << 16) | (g << 8) | b;
+    }
+    for (int k = 0; k < 4; ++k) d[k] += dd[k];
+    u += du;
+    v += dv;
+  }
 }
 
 void PixelPipeline::Write(std::uint32_t* p, Vec4 c) const {
@@ -108,6 +265,27 @@ void PixelPipeline::Write(std::uint32_t* p, Vec4 c) const {
   }
   std::uint32_t v = Vec4ToColor(c);
   if (!s.target.hasAlpha) v |= 0xFF000000u;
+  *p = (v & writeMask_) | (old & ~writeMask_);
+}
+
+// The usual "source over" blend in 8-bit integer steps: d + (s - d) * a.
+void PixelPipeline::WriteOver(std::uint32_t* p, const Vec4& c) const {
+  const std::uint32_t old = *p;
+  const int a = static_cast<int>(Saturate(c.a) * 255.0f + 0.5f);
+  const auto mix = [&](float sv, int shift) {
+    const int s8 = static_cast<int>(Saturate(sv) * 255.0f + 0.5f);
+    const int d8 = static_cast<int>((old >> shift) & 0xFF);
+    const int t = (s8 - d8) * a + 128;
+    return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
+  };
+  std::uint32_t v = mix(c.r, 16) | mix(c.g, 8) | mix(c.b, 0);
+  if (s_->target.hasAlpha) {
+    const int d8 = static_cast<int>(old >> 24);
+    const int t = (a - d8) * a + 128;  // alpha blends with the same factors
+    v |= static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << 24;
+  } else {
+    v |= 0xFF000000u;
+  }
   *p = (v & writeMask_) | (old & ~writeMask_);
 }
 

@@ -30,13 +30,26 @@ class PixelPipeline {
   bool UsesSpecular() const { return specular_; }
   bool UsesVertexFog() const { return fogMode_ == 1; }
   bool TableFogUsesW() const { return tableFogW_; }
+  // The attributes a pixel reads; the others need not be interpolated.
+  const int* ActiveAttributes() const { return active_; }
+  int ActiveCount() const { return activeCount_; }
   void Pixel(int x, int y, const PixelInput& in) const;
+  // True when the draw is plain 2D work (one stage selecting or modulating texture, diffuse
+  // and constants; no depth, stencil, alpha test or fog; opaque or "over" blending); such
+  // spans of affine triangles go through SimpleSpan.
+  bool Simple() const { return simple_; }
+  // Pixels [x0, x1] of row y; start and step hold each attribute's value at x0 and its
+  // change per pixel.
+  void SimpleSpan(int x0, int x1, int y, const float* start, const float* step) const;
 
  private:
   bool DepthStencil(std::uint8_t* p, float z) const;
   std::uint32_t StencilOp(DWORD op, std::uint32_t value) const;
   float TableFog(float d) const;
   void Write(std::uint32_t* p, Vec4 c) const;
+  void WriteOver(std::uint32_t* p, const Vec4& c) const;
+  void InitSimple();
+  std::uint32_t SimpleTexel(const Sampler& sampler, float u, float v) const;
 
   const PipelineState* s_ = nullptr;
   TextureStages stages_;
@@ -48,7 +61,14 @@ class PixelPipeline {
   std::uint32_t depthMask_ = 0, stencilMask_ = 0, wordMask_ = 0;
   Vec4 fogColor_{}, blendFactor_{};
   std::uint32_t writeMask_ = 0xFFFFFFFF;
-  bool noColor_ = false;
+  bool noColor_ = false, over_ = false, opaque_ = false;
+  int active_[kAttributeCount] = {};
+  bool simple_ = false;
+  int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant
+  DWORD simpleColorOp_ = 0, simpleAlphaOp_ = 0;
+  Vec4 simpleConstant_{};
+  bool simpleLinear_ = false;
+  int activeCount_ = 0;
 };
 
 inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {
@@ -135,19 +155,11 @@ inline void PixelPipeline::Pixel(int x, int y, const PixelInput& in) const {
   if (s_->depth.bits && (depthTest_ || depthWrite_ || stencil_))
     dp = s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch + static_cast<std::size_t>(x) * s_->depth.bytesPerPixel;
   if (early_ && !DepthStencil(dp, in.z)) return;
-  StageInputs si;
-  si.diffuse = {in.attr[kDiffuseR], in.attr[kDiffuseG], in.attr[kDiffuseB], in.attr[kDiffuseA]};
-  si.specular = {in.attr[kSpecularR], in.attr[kSpecularG], in.attr[kSpecularB], 1.0f};
-  for (int t = 0; t < kMaxTexCoords; ++t) {
-    si.u[t] = in.attr[kTex0U + 2 * t];
-    si.v[t] = in.attr[kTex0V + 2 * t];
-  }
-  std::memcpy(si.lod, in.lod, sizeof si.lod);
-  Vec4 c = stages_.Run(si);
+  Vec4 c = stages_.Run(StageInputs{in.attr, in.lod});
   if (specular_) {
-    c.r = Saturate(c.r + si.specular.r);
-    c.g = Saturate(c.g + si.specular.g);
-    c.b = Saturate(c.b + si.specular.b);
+    c.r = Saturate(c.r + in.attr[kSpecularR]);
+    c.g = Saturate(c.g + in.attr[kSpecularG]);
+    c.b = Saturate(c.b + in.attr[kSpecularB]);
   }
   if (s_->alphaTest) {
     const std::uint32_t a = static_cast<std::uint32_t>(Saturate(c.a) * 255.0f + 0.5f);
@@ -162,7 +174,14 @@ inline void PixelPipeline::Pixel(int x, int y, const PixelInput& in) const {
     c.b = fogColor_.b + (c.b - fogColor_.b) * f;
   }
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
-  Write(row + x, c);
+  if (over_) {
+    WriteOver(row + x, c);
+  } else if (opaque_) {
+    std::uint32_t v = Vec4ToColor(c) | (s_->target.hasAlpha ? 0u : 0xFF000000u);
+    row[x] = (v & writeMask_) | (row[x] & ~writeMask_);
+  } else {
+    Write(row + x, c);
+  }
 }
 
 }  // namespace platform::d3d9::raster

@@ -32,14 +32,14 @@ Plane MakePlane(float q0, float q1, float q2, float e1x, float e1y, float e2x, f
 
 // The level of detail of every stage that needs one, from the exact screen derivatives of
 // its texture coordinates.
-void ComputeLod(const Triangle& t, const PixelPipeline& pixels, const float* attrOverW, float w, PixelInput& in) {
+void ComputeLod(const Triangle& t, const PixelPipeline& pixels, const float* attr, float w, PixelInput& in) {
   const TextureStages& stages = pixels.Stages();
   for (int i = 0; i < stages.ActiveStages(); ++i) {
     const int set = stages.CoordSet(i);
     if (set < 0 || !stages.StageSampler(i).NeedsLod()) continue;
     const Plane& pu = t.attr[kTex0U + 2 * set];
     const Plane& pv = t.attr[kTex0V + 2 * set];
-    const float u = attrOverW[kTex0U + 2 * set] * w, v = attrOverW[kTex0V + 2 * set] * w;
+    const float u = attr[kTex0U + 2 * set], v = attr[kTex0V + 2 * set];
     const float sw = stages.StageSampler(i).BaseWidth() * w, sh = stages.StageSampler(i).BaseHeight() * w;
     const float dudx = (pu.dx - u * t.oow.dx) * sw, dudy = (pu.dy - u * t.oow.dy) * sw;
     const float dvdx = (pv.dx - v * t.oow.dx) * sh, dvdy = (pv.dy - v * t.oow.dy) * sh;
@@ -120,26 +120,43 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   const int ys = std::max(t.bounds.y0, y0), ye = std::min(t.bounds.y1, y1);
   const bool lod = pixels.NeedsLod();
   const bool fogW = pixels.TableFogUsesW();
-  PixelInput in;
-  for (int i = 0; i < kMaxStages; ++i) in.lod[i] = 0.0f;
-  float a[kAttributeCount];
+  const bool affine = t.oow.dx == 0.0f && t.oow.dy == 0.0f;  // pre-transformed with one rhw
+  const int* active = pixels.ActiveAttributes();
+  const int count = pixels.ActiveCount();
+  PixelInput in{};
+  float a[kAttributeCount] = {};
+  float step[kAttributeCount] = {};
+  for (int k = 0; k < count; ++k) step[k] = t.attr[active[k]].dx;
   for (int y = ys; y <= ye; ++y) {
     int xl, xr;
     if (!RowSpan(t, y, xl, xr)) continue;
     const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;
     float z = t.z.at + t.z.dx * fx + t.z.dy * fy;
     float oow = t.oow.at + t.oow.dx * fx + t.oow.dy * fy;
-    for (int i = 0; i < kAttributeCount; ++i) a[i] = t.attr[i].at + t.attr[i].dx * fx + t.attr[i].dy * fy;
+    for (int k = 0; k < count; ++k) {
+      const Plane& p = t.attr[active[k]];
+      a[k] = p.at + p.dx * fx + p.dy * fy;
+    }
+    const float rowW = oow != 0.0f ? 1.0f / oow : 0.0f;
+    if (affine && pixels.Simple()) {
+      float start[kAttributeCount] = {}, perPixel[kAttributeCount] = {};
+      for (int k = 0; k < count; ++k) {
+        start[active[k]] = a[k] * rowW;
+        perPixel[active[k]] = step[k] * rowW;
+      }
+      pixels.SimpleSpan(xl, xr, y, start, perPixel);
+      continue;
+    }
     for (int x = xl; x <= xr; ++x) {
-      const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
+      const float w = affine ? rowW : (oow != 0.0f ? 1.0f / oow : 0.0f);
       in.z = z;
       in.fogDepth = fogW ? w : z;
-      for (int i = 0; i < kAttributeCount; ++i) in.attr[i] = a[i] * w;
-      if (lod) ComputeLod(t, pixels, a, w, in);
+      for (int k = 0; k < count; ++k) in.attr[active[k]] = a[k] * w;
+      if (lod) ComputeLod(t, pixels, in.attr, w, in);
       pixels.Pixel(x, y, in);
       z += t.z.dx;
       oow += t.oow.dx;
-      for (int i = 0; i < kAttributeCount; ++i) a[i] += t.attr[i].dx;
+      for (int k = 0; k < count; ++k) a[k] += step[k];
     }
   }
 }

@@ -38,6 +38,11 @@ void Sampler::Init(const TextureView* texture, const SamplerState& state) {
   const bool mips = state.mipFilter != kFilterNone && texture_->levelCount - baseLevel_ > 1;
   const auto kind = [](DWORD f) { return f == kFilterPoint || f == kFilterNone ? kFilterPoint : kFilterLinear; };
   needsLod_ = mips || kind(state.minFilter) != kind(state.magFilter);
+  const bool wide = texture_->layout == TexelLayout::kArgb32 || texture_->layout == TexelLayout::kXrgb32;
+  wide_ = wide;
+  fast32_ = wide && !needsLod_;
+  linear_ = kind(state.magFilter) == kFilterLinear;
+  alphaOr_ = texture_->layout == TexelLayout::kXrgb32 ? 0xFF000000u : 0;
 }
 
 int Sampler::Address(DWORD mode, int i, int size) const {
@@ -90,6 +95,15 @@ Vec4 Sampler::Texel(const TextureLevel& level, int x, int y) const {
 
 Vec4 Sampler::SampleLevel(int index, DWORD filter, float u, float v) const {
   const TextureLevel& level = texture_->levels[index];
+  const bool linear = filter == kFilterLinear || filter == kFilterAnisotropic;
+  Vec4 fast;
+  if (wide_) {
+    // Wrapping is periodic: bring the coordinates into the first period so that the direct
+    // read applies away from the seams.
+    const float wu = state_.addressU == kWrap ? u - std::floor(u) : u;
+    const float wv = state_.addressV == kWrap ? v - std::floor(v) : v;
+    if (Interior32(level, linear, wu, wv, fast)) return fast;
+  }
   const float fu = Limit(u * static_cast<float>(level.width));
   const float fv = Limit(v * static_cast<float>(level.height));
   if (filter != kFilterLinear && filter != kFilterAnisotropic) return Texel(level, FloorToInt(fu), FloorToInt(fv));
@@ -103,7 +117,7 @@ Vec4 Sampler::SampleLevel(int index, DWORD filter, float u, float v) const {
           a.b * w00 + b.b * w10 + c.b * w01 + d.b * w11, a.a * w00 + b.a * w10 + c.a * w01 + d.a * w11};
 }
 
-Vec4 Sampler::Sample(float u, float v, float lod) const {
+Vec4 Sampler::SampleAnyLevel(float u, float v, float lod) const {
   if (!texture_) return {1, 1, 1, 1};
   if (!needsLod_) return SampleLevel(baseLevel_, state_.magFilter, u, v);
   lod += state_.mipLodBias;

@@ -9,10 +9,10 @@
 
 namespace platform::d3d9::raster {
 
+// The interpolated attributes (indexed by Attribute) and each stage's level of detail.
 struct StageInputs {
-  Vec4 diffuse, specular;
-  float u[kMaxTexCoords], v[kMaxTexCoords];
-  float lod[kMaxStages];
+  const float* attr;
+  const float* lod;
 };
 
 class TextureStages {
@@ -23,16 +23,28 @@ class TextureStages {
   int CoordSet(int stage) const { return coordSet_[stage]; }
   const Sampler& StageSampler(int stage) const { return samplers_[stage]; }
   bool NeedsLod() const { return needsLod_; }
+  bool ReadsSpecular() const { return readsSpecular_; }
   Vec4 Run(const StageInputs& in) const;
 
  private:
+  // A stage's operations and argument registers, resolved once per draw.
+  struct Compiled {
+    int reg[6];
+    bool plain[6];  // no complement or alpha replicate: read the register as it is
+    DWORD colorOp, alphaOp;
+    int colorBlend, alphaBlend, result;
+    bool readsSpecular;
+  };
+  static void Compile(const StageState& s, Compiled& k);
+  Compiled compiled_[kMaxStages] = {};
+
   const PipelineState* state_ = nullptr;
   Sampler samplers_[kMaxStages];
   int coordSet_[kMaxStages] = {};
   bool samples_[kMaxStages] = {};
   Vec4 factor_{}, constants_[kMaxStages] = {};
   int active_ = 0;
-  bool needsLod_ = false;
+  bool needsLod_ = false, readsSpecular_ = false;
 };
 
 }  // namespace platform::d3d9::raster
