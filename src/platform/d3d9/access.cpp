@@ -1,0 +1,59 @@
+// Inside views of the device's objects for the rest of the platform.
+#include "platform/d3d9/access.h"
+
+#include "platform/d3d9/device.h"
+#include "platform/d3d9/objects.h"
+
+namespace platform::d3d9 {
+
+DeviceState* StateOf(IDirect3DDevice9* device) {
+  Device* d = AsDevice(device);
+  return d ? &d->state() : nullptr;
+}
+
+SurfaceView ViewOf(IDirect3DSurface9* surface) {
+  Surface* s = dynamic_cast<Surface*>(surface);
+  return s ? s->view() : SurfaceView{};
+}
+
+SurfaceView ViewOf(IDirect3DBaseTexture9* texture, UINT level, UINT face) {
+  if (auto* t = dynamic_cast<Texture*>(texture)) {
+    Surface* s = face == 0 ? t->level(level) : nullptr;
+    return s ? s->view() : SurfaceView{};
+  }
+  if (auto* c = dynamic_cast<CubeTexture*>(texture)) {
+    Surface* s = c->level(face, level);
+    return s ? s->view() : SurfaceView{};
+  }
+  return {};
+}
+
+BYTE* BufferBytes(IDirect3DVertexBuffer9* buffer, UINT* size) {
+  auto* b = dynamic_cast<VertexBuffer*>(buffer);
+  if (size) *size = b ? static_cast<UINT>(b->bytes().size()) : 0;
+  return b ? b->bytes().data() : nullptr;
+}
+
+BYTE* BufferBytes(IDirect3DIndexBuffer9* buffer, UINT* size, D3DFORMAT* format) {
+  auto* b = dynamic_cast<IndexBuffer*>(buffer);
+  if (size) *size = b ? static_cast<UINT>(b->bytes().size()) : 0;
+  if (format) *format = b ? b->format() : D3DFMT_UNKNOWN;
+  return b ? b->bytes().data() : nullptr;
+}
+
+const std::vector<D3DVERTEXELEMENT9>* ElementsOf(IDirect3DVertexDeclaration9* declaration) {
+  auto* d = dynamic_cast<VertexDeclaration*>(declaration);
+  return d ? &d->elements() : nullptr;
+}
+
+const PresentedFrame* LastFrameOf(IDirect3DDevice9* device) {
+  Device* d = AsDevice(device);
+  return d ? &d->frame() : nullptr;
+}
+
+const CursorState* CursorOf(IDirect3DDevice9* device) {
+  Device* d = AsDevice(device);
+  return d ? &d->cursor() : nullptr;
+}
+
+}  // namespace platform::d3d9

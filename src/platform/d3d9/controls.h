@@ -1,0 +1,30 @@
+// The test controls' current values, read by the device and the Direct3D object, and the
+// list of formats the adapter supports for each kind of resource.
+#pragma once
+
+#include "platform/d3d9_enums.h"
+
+namespace platform::d3d9 {
+
+HRESULT ForcedCooperativeLevel();
+void SetForcedCooperativeLevel(HRESULT level);
+HRESULT ForcedResetFailure();
+bool VideoMemoryExhausted();
+bool FormatMarkedUnsupported(D3DFORMAT format);
+
+// Whether the adapter can create a resource of this type, usage and format (test marks
+// included). Usage bits that are queries (D3DUSAGE_QUERY_*) are ignored.
+bool FormatSupported(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type);
+// The display and back-buffer formats the adapter accepts.
+bool DisplayFormatSupported(D3DFORMAT format);
+bool BackBufferFormatSupported(D3DFORMAT format);
+
+// The fixed description of the one software adapter.
+void FillCaps(D3DCAPS9& caps);
+
+constexpr UINT kDesktopWidth = 1920;
+constexpr UINT kDesktopHeight = 1080;
+constexpr UINT kRefreshRate = 60;
+constexpr UINT64 kVideoMemoryBytes = 1024ull * 1024 * 1024;
+
+}  // namespace platform::d3d9

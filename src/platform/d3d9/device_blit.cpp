@@ -1,0 +1,194 @@
+// The device's copies and fills: UpdateSurface and UpdateTexture (system memory to device
+// memory, dirty regions only), GetRenderTargetData, StretchRect with point or linear
+// filtering, ColorFill, and Clear of colour, depth and stencil with rectangles.
+#include <algorithm>
+#include <mutex>
+
+#include "platform/d3d9/copy.h"
+#include "platform/d3d9/device.h"
+#include "platform/d3d9/format.h"
+
+namespace platform::d3d9 {
+namespace {
+
+Surface* Ours(IDirect3DSurface9* surface) { return dynamic_cast<Surface*>(surface); }
+
+RECT Whole(const D3DSURFACE_DESC& d) { return {0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)}; }
+
+// Copies the dirty part (level-0 rectangle r) of one level; levels are matched by size.
+void CopyLevel(Surface* source, Surface* dest, const RECT& r, UINT level) {
+  const SurfaceView s = source->view();
+  const SurfaceView d = dest->view();
+  RECT lr{r.left >> level, r.top >> level, (r.right + (1 << level) - 1) >> level, (r.bottom + (1 << level) - 1) >> level};
+  RECT clipped;
+  if (!Intersect(lr, RECT{0, 0, static_cast<LONG>(d.width), static_cast<LONG>(d.height)}, clipped)) return;
+  CopyRect(s, clipped, d, clipped, CopyFilter::kPoint);
+}
+
+// Finds the source level whose size equals the destination's top level.
+template <class Getter>
+bool MatchLevels(Getter level_of, UINT source_levels, UINT dest_width, UINT dest_height, UINT& first) {
+  for (UINT i = 0; i < source_levels; ++i) {
+    const D3DSURFACE_DESC& d = level_of(i)->desc();
+    if (d.Width == dest_width && d.Height == dest_height) {
+      first = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
+                              const POINT* dest_point) {
+  const std::lock_guard lock(mutex_);
+  Surface* s = Ours(source);
+  Surface* d = Ours(dest);
+  if (!s || !d || s->pool() != D3DPOOL_SYSTEMMEM || d->pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  if (s->desc().Format != d->desc().Format || IsDepthFormat(s->desc().Format)) return D3DERR_INVALIDCALL;
+  RECT sr;
+  if (!ValidRect(source_rect, s->desc().Width, s->desc().Height, sr)) return D3DERR_INVALIDCALL;
+  const POINT at = dest_point ? *dest_point : POINT{0, 0};
+  const RECT dr{at.x, at.y, at.x + (sr.right - sr.left), at.y + (sr.bottom - sr.top)};
+  RECT check;
+  if (!ValidRect(&dr, d->desc().Width, d->desc().Height, check)) return D3DERR_INVALIDCALL;
+  CopyRect(s->view(), sr, d->view(), dr, CopyFilter::kPoint);
+  return D3D_OK;
+}
+
+HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* dest) {
+  const std::lock_guard lock(mutex_);
+  auto* s2 = dynamic_cast<Texture*>(source);
+  auto* d2 = dynamic_cast<Texture*>(dest);
+  auto* sc = dynamic_cast<CubeTexture*>(source);
+  auto* dc = dynamic_cast<CubeTexture*>(dest);
+  if (s2 && d2) {
+    if (s2->pool() != D3DPOOL_SYSTEMMEM || d2->pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+    if (s2->level(0)->desc().Format != d2->level(0)->desc().Format) return D3DERR_INVALIDCALL;
+    UINT first = 0;
+    const D3DSURFACE_DESC& top = d2->level(0)->desc();
+    if (!MatchLevels([&](UINT i) { return s2->level(i); }, s2->GetLevelCount(), top.Width, top.Height, first) ||
+        s2->GetLevelCount() - first < d2->GetLevelCount())
+      return D3DERR_INVALIDCALL;
+    if (!s2->dirty().dirty) return D3D_OK;
+    const RECT r = s2->dirty().rect;
+    const UINT shift = first;  // dirty rectangles are in the source's top-level pixels
+    const RECT scaled{r.left >> shift, r.top >> shift, (r.right + (1 << shift) - 1) >> shift,
+                      (r.bottom + (1 << shift) - 1) >> shift};
+    for (UINT level = 0; level < d2->GetLevelCount(); ++level) CopyLevel(s2->level(first + level), d2->level(level), scaled, level);
+    s2->dirty().Clear();
+    return D3D_OK;
+  }
+  if (sc && dc) {
+    if (sc->pool() != D3DPOOL_SYSTEMMEM || dc->pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+    if (sc->level(0, 0)->desc().Format != dc->level(0, 0)->desc().Format) return D3DERR_INVALIDCALL;
+    UINT first = 0;
+    const D3DSURFACE_DESC& top = dc->level(0, 0)->desc();
+    if (!MatchLevels([&](UINT i) { return sc->level(0, i); }, sc->GetLevelCount(), top.Width, top.Height, first) ||
+        sc->GetLevelCount() - first < dc->GetLevelCount())
+      return D3DERR_INVALIDCALL;
+    for (UINT face = 0; face < 6; ++face) {
+      if (!sc->dirty(face).dirty) continue;
+      const RECT r = sc->dirty(face).rect;
+      const RECT scaled{r.left >> first, r.top >> first, (r.right + (1 << first) - 1) >> first,
+                        (r.bottom + (1 << first) - 1) >> first};
+      for (UINT level = 0; level < dc->GetLevelCount(); ++level)
+        CopyLevel(sc->level(face, first + level), dc->level(face, level), scaled, level);
+      sc->dirty(face).Clear();
+    }
+    return D3D_OK;
+  }
+  return D3DERR_INVALIDCALL;
+}
+
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DSurface9* dest) {
+  const std::lock_guard lock(mutex_);
+  Surface* s = Ours(render_target);
+  Surface* d = Ours(dest);
+  if (!s || !d || !(s->desc().Usage & D3DUSAGE_RENDERTARGET) || d->pool() != D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+  if (s->desc().Format != d->desc().Format || s->desc().Width != d->desc().Width ||
+      s->desc().Height != d->desc().Height)
+    return D3DERR_INVALIDCALL;
+  CopyRect(s->view(), Whole(s->desc()), d->view(), Whole(d->desc()), CopyFilter::kPoint);
+  return D3D_OK;
+}
+
+HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
+                            const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter) {
+  const std::lock_guard lock(mutex_);
+  Surface* s = Ours(source);
+  Surface* d = Ours(dest);
+  if (!s || !d || s == d || s->pool() != D3DPOOL_DEFAULT || d->pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  if (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
+  // The destination must be a render target or a plain surface, not a texture level of a
+  // non-render-target texture.
+  if (d->is_texture_level() && !(d->desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+  RECT sr, dr;
+  if (!ValidRect(source_rect, s->desc().Width, s->desc().Height, sr) ||
+      !ValidRect(dest_rect, d->desc().Width, d->desc().Height, dr))
+    return D3DERR_INVALIDCALL;
+  const bool depth = IsDepthFormat(s->desc().Format) || IsDepthFormat(d->desc().Format);
+  if (depth && (source_rect || dest_rect || s->desc().Format != d->desc().Format ||
+                s->desc().Width != d->desc().Width || s->desc().Height != d->desc().Height || state_.in_scene))
+    return D3DERR_INVALIDCALL;
+  const CopyFilter how = filter == D3DTEXF_LINEAR ? CopyFilter::kLinear : CopyFilter::kPoint;
+  return CopyRect(s->view(), sr, d->view(), dr, how) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) {
+  const std::lock_guard lock(mutex_);
+  Surface* s = Ours(surface);
+  if (!s || s->pool() != D3DPOOL_DEFAULT || !IsColorFormat(s->desc().Format)) return D3DERR_INVALIDCALL;
+  if (s->is_texture_level() && !(s->desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+  RECT r;
+  if (!ValidRect(rect, s->desc().Width, s->desc().Height, r)) return D3DERR_INVALIDCALL;
+  FillRect(s->view(), r, color);
+  return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  const std::lock_guard lock(mutex_);
+  if ((count != 0 && !rects) || flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+    return D3DERR_INVALIDCALL;
+  Surface* depth = Ours(state_.depth_stencil);
+  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_STENCIL) && StencilBits(depth->desc().Format) == 0) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_ZBUFFER) && (z < 0.0f || z > 1.0f)) return D3DERR_INVALIDCALL;
+
+  const D3DVIEWPORT9& vp = state_.viewport;
+  RECT area{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
+            static_cast<LONG>(vp.Y + vp.Height)};
+  if (state_.render_states[D3DRS_SCISSORTESTENABLE] && !Intersect(area, state_.scissor, area)) return D3D_OK;
+  std::vector<RECT> parts;
+  if (count == 0 || !rects) {
+    parts.push_back(area);
+  } else {
+    for (DWORD i = 0; i < count; ++i) {
+      RECT clipped;
+      if (Intersect(RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}, area, clipped)) parts.push_back(clipped);
+    }
+  }
+  Surface* target = Ours(state_.render_targets[0]);
+  for (const RECT& part : parts) {
+    if ((flags & D3DCLEAR_TARGET) && target) {
+      RECT inside;
+      if (Intersect(part, Whole(target->desc()), inside)) FillRect(target->view(), inside, color);
+    }
+    if (!(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) continue;
+    const SurfaceView dv = depth->view();
+    RECT inside;
+    if (!Intersect(part, Whole(depth->desc()), inside)) continue;
+    const UINT bpp = BytesPerPixel(dv.format);
+    for (LONG y = inside.top; y < inside.bottom; ++y) {
+      BYTE* p = dv.Row(y) + static_cast<std::size_t>(inside.left) * bpp;
+      for (LONG x = inside.left; x < inside.right; ++x, p += bpp) {
+        if (flags & D3DCLEAR_ZBUFFER) WriteDepth(dv.format, p, z);
+        if (flags & D3DCLEAR_STENCIL) WriteStencil(dv.format, p, stencil);
+      }
+    }
+  }
+  return D3D_OK;
+}
+
+}  // namespace platform::d3d9

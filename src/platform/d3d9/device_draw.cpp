@@ -1,0 +1,72 @@
+// The drawing calls: their arguments are checked as documented; the primitives themselves go
+// to the rasteriser, which this file hands them to once it exists (until then nothing is drawn).
+#include "platform/d3d9/device.h"
+
+namespace platform::d3d9 {
+namespace {
+
+// Number of vertices a primitive count uses, 0 for an unknown type.
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
+  switch (type) {
+    case D3DPT_POINTLIST: return primitives;
+    case D3DPT_LINELIST: return primitives * 2;
+    case D3DPT_LINESTRIP: return primitives + 1;
+    case D3DPT_TRIANGLELIST: return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return primitives + 2;
+    default: return 0;
+  }
+}
+
+bool HasVertexLayout(const DeviceState& s) { return s.fvf != 0 || s.declaration != nullptr; }
+
+}  // namespace
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) {
+  if (!state_.in_scene || primitive_count == 0 || VertexCount(type, primitive_count) == 0 || !HasVertexLayout(state_))
+    return D3DERR_INVALIDCALL;
+  const StreamSource& stream = state_.streams[0];
+  if (!stream.buffer || stream.stride == 0) return D3DERR_INVALIDCALL;
+  UINT size = 0;
+  BufferBytes(stream.buffer, &size);
+  const UINT64 end = stream.offset + static_cast<UINT64>(start_vertex + VertexCount(type, primitive_count)) * stream.stride;
+  if (end > size) return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT, UINT, UINT vertex_count, UINT start_index,
+                                     UINT primitive_count) {
+  if (!state_.in_scene || primitive_count == 0 || VertexCount(type, primitive_count) == 0 || vertex_count == 0 ||
+      !HasVertexLayout(state_) || !state_.indices || !state_.streams[0].buffer)
+    return D3DERR_INVALIDCALL;
+  UINT size = 0;
+  D3DFORMAT format = D3DFMT_INDEX16;
+  BufferBytes(state_.indices, &size, &format);
+  const UINT index_bytes = format == D3DFMT_INDEX32 ? 4 : 2;
+  if ((static_cast<UINT64>(start_index) + VertexCount(type, primitive_count)) * index_bytes > size)
+    return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) {
+  if (!state_.in_scene || primitive_count == 0 || VertexCount(type, primitive_count) == 0 || !vertices ||
+      stride == 0 || !HasVertexLayout(state_))
+    return D3DERR_INVALIDCALL;
+  // Drawing from user memory unbinds stream 0, as documented.
+  SetStreamSource(0, nullptr, 0, 0);
+  return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT, UINT vertex_count, UINT primitive_count,
+                                       const void* indices, D3DFORMAT index_format, const void* vertices, UINT stride) {
+  if (!state_.in_scene || primitive_count == 0 || VertexCount(type, primitive_count) == 0 || vertex_count == 0 ||
+      !indices || !vertices || stride == 0 || !HasVertexLayout(state_) ||
+      (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
+    return D3DERR_INVALIDCALL;
+  // Drawing from user memory unbinds stream 0 and the indices, as documented.
+  SetStreamSource(0, nullptr, 0, 0);
+  SetIndices(nullptr);
+  return D3D_OK;
+}
+
+}  // namespace platform::d3d9

@@ -1,0 +1,195 @@
+// Recognising and decoding image files in memory: PNG through libpng's simplified reader,
+// JPEG, BMP, TGA and PPM through stb_image, DDS through our own reader. Pictures of 8 bits per
+// channel come out as A8R8G8B8 (B, G, R, A bytes), which is the layout both libraries can give.
+#include "platform/d3dx/image_file.h"
+
+#include <png.h>
+#include <stb/stb_image.h>
+
+#include <cstring>
+
+namespace platform::d3dx {
+namespace {
+
+constexpr UINT kMaxSide = 16384;
+
+enum class Kind { kNone, kPng, kJpeg, kBmp, kTga, kPpm, kDds };
+
+bool StartsWith(const BYTE* data, UINT size, const char* magic, UINT length) {
+  return size >= length && std::memcmp(data, magic, length) == 0;
+}
+
+// A TGA file has no signature; its header must at least be self-consistent.
+bool LooksLikeTga(const BYTE* d, UINT size) {
+  if (size < 18) return false;
+  const BYTE color_map = d[1], type = d[2], bits = d[16];
+  const bool known_type = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+  const bool known_bits = bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
+  return color_map <= 1 && known_type && known_bits && (d[12] | d[13]) != 0 && (d[14] | d[15]) != 0;
+}
+
+Kind KindOf(const BYTE* d, UINT size) {
+  if (StartsWith(d, size, "\x89PNG\r\n\x1A\n", 8)) return Kind::kPng;
+  if (StartsWith(d, size, "\xFF\xD8\xFF", 3)) return Kind::kJpeg;
+  if (StartsWith(d, size, "BM", 2) && size >= 54) return Kind::kBmp;
+  if (StartsWith(d, size, "DDS ", 4)) return Kind::kDds;
+  if (StartsWith(d, size, "P6", 2) || StartsWith(d, size, "P5", 2)) return Kind::kPpm;
+  if (LooksLikeTga(d, size)) return Kind::kTga;
+  return Kind::kNone;
+}
+
+WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+DWORD Dword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
+
+// The format D3DX reports for a BMP or TGA, from the header's bit count.
+D3DFORMAT FormatOfBmp(const BYTE* d) {
+  const DWORD header = Dword(d + 14);
+  const WORD bits = Word(d + 28);
+  if (bits == 32) {
+    const bool has_alpha_mask = header >= 56 && Dword(d + 14 + 52) != 0;
+    return has_alpha_mask ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+  }
+  if (bits == 24) return D3DFMT_R8G8B8;
+  if (bits == 16) return D3DFMT_X1R5G5B5;
+  return D3DFMT_P8;
+}
+
+D3DFORMAT FormatOfTga(const BYTE* d) {
+  const BYTE type = d[2], bits = d[16];
+  if (type == 1 || type == 9) return D3DFMT_P8;
+  if (type == 3 || type == 11) return D3DFMT_L8;
+  if (bits == 32) return D3DFMT_A8R8G8B8;
+  if (bits == 24) return D3DFMT_R8G8B8;
+  return D3DFMT_A1R5G5B5;
+}
+
+D3DFORMAT FormatOfPng(png_uint_32 format) {
+  const bool color = format & PNG_FORMAT_FLAG_COLOR;
+  const bool alpha = format & PNG_FORMAT_FLAG_ALPHA;
+  if (color) return alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+  return alpha ? D3DFMT_A8L8 : D3DFMT_L8;
+}
+
+D3DXIMAGE_FILEFORMAT FileFormat(Kind kind) {
+  switch (kind) {
+    case Kind::kPng: return D3DXIFF_PNG;
+    case Kind::kJpeg: return D3DXIFF_JPG;
+    case Kind::kBmp: return D3DXIFF_BMP;
+    case Kind::kTga: return D3DXIFF_TGA;
+    case Kind::kPpm: return D3DXIFF_PPM;
+    default: return D3DXIFF_DDS;
+  }
+}
+
+HRESULT PngInfo(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, png_image& image) {
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) {
+    png_image_free(&image);
+    return D3DXERR_INVALIDDATA;
+  }
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    png_image_free(&image);
+    return D3DXERR_INVALIDDATA;
+  }
+  info = {image.width, image.height, 1, 1, FormatOfPng(image.format), D3DRTYPE_TEXTURE, D3DXIFF_PNG};
+  return D3D_OK;
+}
+
+HRESULT StbInfo(const BYTE* data, UINT size, Kind kind, D3DXIMAGE_INFO& info) {
+  int w = 0, h = 0, channels = 0;
+  if (size > 0x7FFFFFFF || !stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels))
+    return D3DXERR_INVALIDDATA;
+  if (w <= 0 || h <= 0 || static_cast<UINT>(w) > kMaxSide || static_cast<UINT>(h) > kMaxSide)
+    return D3DXERR_INVALIDDATA;
+  D3DFORMAT format = channels == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
+  if (kind == Kind::kBmp) format = FormatOfBmp(data);
+  if (kind == Kind::kTga) format = FormatOfTga(data);
+  info = {static_cast<UINT>(w), static_cast<UINT>(h), 1, 1, format, D3DRTYPE_TEXTURE, FileFormat(kind)};
+  return D3D_OK;
+}
+
+void SingleLevel(DecodedImage& image, UINT width, UINT height) {
+  image.format = D3DFMT_A8R8G8B8;
+  image.faces = 1;
+  image.mips = 1;
+  image.levels.assign(1, ImageLevel{});
+  ImageLevel& level = image.levels[0];
+  level.width = width;
+  level.height = height;
+  level.pitch = static_cast<INT>(width * 4);
+  level.bits.assign(static_cast<std::size_t>(level.pitch) * height, 0);
+}
+
+HRESULT DecodePng(const BYTE* data, UINT size, DecodedImage& out) {
+  png_image image;
+  const HRESULT hr = PngInfo(data, size, out.info, image);
+  if (FAILED(hr)) return hr;
+  image.format = PNG_FORMAT_BGRA;
+  SingleLevel(out, image.width, image.height);
+  ImageLevel& level = out.levels[0];
+  if (!png_image_finish_read(&image, nullptr, level.bits.data(), level.pitch, nullptr)) {
+    png_image_free(&image);
+    return D3DXERR_INVALIDDATA;
+  }
+  return D3D_OK;
+}
+
+HRESULT DecodeStb(const BYTE* data, UINT size, Kind kind, DecodedImage& out) {
+  const HRESULT hr = StbInfo(data, size, kind, out.info);
+  if (FAILED(hr)) return hr;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+  if (!rgba) return D3DXERR_INVALIDDATA;
+  SingleLevel(out, static_cast<UINT>(w), static_cast<UINT>(h));
+  BYTE* dst = out.levels[0].bits.data();
+  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  for (std::size_t i = 0; i < count; ++i) {  // R, G, B, A to B, G, R, A
+    dst[i * 4 + 0] = rgba[i * 4 + 2];
+    dst[i * 4 + 1] = rgba[i * 4 + 1];
+    dst[i * 4 + 2] = rgba[i * 4 + 0];
+    dst[i * 4 + 3] = rgba[i * 4 + 3];
+  }
+  stbi_image_free(rgba);
+  return D3D_OK;
+}
+
+}  // namespace
+
+d3d9::SurfaceView DecodedImage::View(UINT face, UINT level) {
+  const UINT index = face * mips + level;
+  if (face >= faces || level >= mips || index >= levels.size()) return {};
+  ImageLevel& l = levels[index];
+  return {format, l.width, l.height, l.pitch, l.bits.data()};
+}
+
+HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO& info) {
+  if (!data || size == 0) return D3DERR_INVALIDCALL;
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  const Kind kind = KindOf(bytes, size);
+  switch (kind) {
+    case Kind::kNone: return D3DXERR_INVALIDDATA;
+    case Kind::kDds: return ReadDds(bytes, size, info, nullptr);
+    case Kind::kPng: {
+      png_image image;
+      const HRESULT hr = PngInfo(bytes, size, info, image);
+      if (SUCCEEDED(hr)) png_image_free(&image);
+      return hr;
+    }
+    default: return StbInfo(bytes, size, kind, info);
+  }
+}
+
+HRESULT DecodeImage(const void* data, UINT size, DecodedImage& image) {
+  if (!data || size == 0) return D3DERR_INVALIDCALL;
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  const Kind kind = KindOf(bytes, size);
+  switch (kind) {
+    case Kind::kNone: return D3DXERR_INVALIDDATA;
+    case Kind::kDds: return ReadDds(bytes, size, image.info, &image);
+    case Kind::kPng: return DecodePng(bytes, size, image);
+    default: return DecodeStb(bytes, size, kind, image);
+  }
+}
+
+}  // namespace platform::d3dx

@@ -1,0 +1,36 @@
+// Image files in memory: recognising PNG, JPEG, BMP, TGA, PPM and DDS, reading their
+// description, and decoding them into levels of pixels (8-bit images as A8R8G8B8, DDS in its
+// own uncompressed format). Anything else is D3DXERR_INVALIDDATA, never a crash.
+#pragma once
+
+#include <vector>
+
+#include "platform/d3d9/surface_view.h"
+#include "platform/d3dx9.h"
+
+namespace platform::d3dx {
+
+struct ImageLevel {
+  UINT width = 0;
+  UINT height = 0;
+  INT pitch = 0;
+  std::vector<BYTE> bits;
+};
+
+struct DecodedImage {
+  D3DXIMAGE_INFO info{};
+  D3DFORMAT format = D3DFMT_UNKNOWN;  // format of the decoded levels
+  UINT faces = 1;                     // 6 for a cube map
+  UINT mips = 1;
+  std::vector<ImageLevel> levels;  // face-major: levels[face * mips + level]
+
+  d3d9::SurfaceView View(UINT face, UINT level);
+};
+
+HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO& info);
+HRESULT DecodeImage(const void* data, UINT size, DecodedImage& image);
+
+// The uncompressed DDS reader, used by both.
+HRESULT ReadDds(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
+
+}  // namespace platform::d3dx
