@@ -122,9 +122,10 @@ bool SimpleOp(DWORD op) { return op == kSelectArg1 || op == kSelectArg2 || op ==
 void PixelPipeline::InitSimple() {
   const PipelineState& s = *s_;
   simple_ = false;
-  if (!early_ || depthTest_ || depthWrite_ || stencil_ || fogMode_ || specular_ || noColor_ || stages_.ActiveStages() != 1)
-    return;
-  if (!over_ && !opaque_) return;
+  if (!early_ || stencil_ || fogMode_ || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
+  if (depthTest_ && (s.depth.bytesPerPixel != 4 || s.depth.depthBits != 24)) return;
+  additive_ = s.blend && s.srcBlend == kSrcAlpha && s.destBlend == kOne && s.blendOp == kOpAdd && !s.separateAlpha;
+  if (!over_ && !opaque_ && !additive_) return;
   if ((writeMask_ | 0xFF000000u) != 0xFFFFFFFFu) return;
   if (s.target.hasAlpha && writeMask_ != 0xFFFFFFFFu) return;
   const StageState& st = s.stages[0];
@@ -191,8 +192,10 @@ std::uint32_t PixelPipeline::SimpleTexel(const Sampler& sampler, float u, float 
   return Vec4ToColor(sampler.Sample(u, v, 0.0f));
 }
 
-void PixelPipeline::SimpleSpan(int x0, int x1, int y, const float* start, const float* step) const {
+void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const float* start, const float* step) const {
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
+  auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
+                              : nullptr;
   const int set = stages_.CoordSet(0);
   const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
   // Diffuse in 16.16 fixed point of 0..255.
@@ -214,7 +217,20 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, const float* start, const 
     return op == kSelectArg1 ? x : (op == kSelectArg2 ? y2 : Mul8(x, y2));
   };
   const bool keepAlpha = s_->target.hasAlpha;
-  for (int x = x0; x <= x1; ++x) {
+  for (int x = x0; x <= x1; ++x, z += dz) {
+    if (depthRow) {
+      // D24 with stencil or padding below: compare the top 24 bits, keep the low 8.
+      const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+      const auto zq = static_cast<std::uint32_t>(zc * 16777215.0f + 0.5f);
+      const std::uint32_t word = depthRow[x];
+      if (!Compare(s_->zFunc, zq, word >> 8)) {
+        for (int k = 0; k < 4; ++k) d[k] += dd[k];
+        u += du;
+        v += dv;
+        continue;
+      }
+      if (depthWrite_) depthRow[x] = (zq << 8) | (word & 0xFF);
+    }
     const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
     src[0] = (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
     if (sampler) src[1] = SimpleTexel(*sampler, u, v);
@@ -231,6 +247,11 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, const float* start, const 
         return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
       };
       row[x] = mix(r, 16) | mix(g, 8) | mix(b, 0) | (keepAlpha ? mix(a, 24) : 0xFF000000u);
+    } else if (additive_) {
+      const auto add = [&](std::uint32_t sv, int shift) {
+        return std::min<std::uint32_t>(255, Channel(old, shift) + Mul8(sv, a)) << shift;
+      };
+      row[x] = add(r, 16) | add(g, 8) | add(b, 0) | (keepAlpha ? add(a, 24) : 0xFF000000u);
     } else {
       row[x] = (keepAlpha ? a << 24 : 0xFF000000u) | (r << 16) | (g << 8) | b;
     }

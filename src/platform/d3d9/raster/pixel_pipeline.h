@@ -35,12 +35,12 @@ class PixelPipeline {
   int ActiveCount() const { return activeCount_; }
   void Pixel(int x, int y, const PixelInput& in) const;
   // True when the draw is plain 2D work (one stage selecting or modulating texture, diffuse
-  // and constants; no depth, stencil, alpha test or fog; opaque or "over" blending); such
-  // spans of affine triangles go through SimpleSpan.
+  // and constants; no stencil, alpha test or fog; a 24-bit depth test at most; opaque, "over"
+  // or additive blending); such spans of affine triangles go through SimpleSpan.
   bool Simple() const { return simple_; }
-  // Pixels [x0, x1] of row y; start and step hold each attribute's value at x0 and its
-  // change per pixel.
-  void SimpleSpan(int x0, int x1, int y, const float* start, const float* step) const;
+  // Pixels [x0, x1] of row y; z, start and step hold the depth and each attribute's value
+  // at x0 and their change per pixel.
+  void SimpleSpan(int x0, int x1, int y, float z, float dz, const float* start, const float* step) const;
 
  private:
   bool DepthStencil(std::uint8_t* p, float z) const;
@@ -67,7 +67,7 @@ class PixelPipeline {
   int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant
   DWORD simpleColorOp_ = 0, simpleAlphaOp_ = 0;
   Vec4 simpleConstant_{};
-  bool simpleLinear_ = false;
+  bool simpleLinear_ = false, additive_ = false;
   int activeCount_ = 0;
 };
 

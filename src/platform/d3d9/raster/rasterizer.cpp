@@ -144,7 +144,7 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
         start[active[k]] = a[k] * rowW;
         perPixel[active[k]] = step[k] * rowW;
       }
-      pixels.SimpleSpan(xl, xr, y, start, perPixel);
+      pixels.SimpleSpan(xl, xr, y, z, t.z.dx, start, perPixel);
       continue;
     }
     for (int x = xl; x <= xr; ++x) {
