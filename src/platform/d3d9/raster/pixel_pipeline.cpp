@@ -122,7 +122,7 @@ bool SimpleOp(DWORD op) { return op == kSelectArg1 || op == kSelectArg2 || op ==
 void PixelPipeline::InitSimple() {
   const PipelineState& s = *s_;
   simple_ = false;
-  if (!early_ || stencil_ || fogMode_ || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
+  if (!early_ || stencil_ || fogMode_ == 2 || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
   if (depthTest_ && (s.depth.bytesPerPixel != 4 || s.depth.depthBits != 24)) return;
   additive_ = s.blend && s.srcBlend == kSrcAlpha && s.destBlend == kOne && s.blendOp == kOpAdd && !s.separateAlpha;
   if (!over_ && !opaque_ && !additive_) return;
@@ -135,11 +135,12 @@ void PixelPipeline::InitSimple() {
   for (int i = 0; i < 4; ++i)
     if ((simpleArg_[i] = SimpleSource(args[i], constantKind)) < 0) return;
   const Sampler& sampler = stages_.StageSampler(0);
-  if (stages_.CoordSet(0) >= 0 && sampler.NeedsLod()) return;
+  simpleLod_ = stages_.CoordSet(0) >= 0 && sampler.NeedsLod();
   simpleColorOp_ = st.colorOp;
   simpleAlphaOp_ = st.alphaOp;
   simpleConstant_ = ColorToVec4(constantKind == kArgConstant ? st.constant : s.textureFactor);
   simpleLinear_ = s.samplers[0].magFilter == kFilterLinear || s.samplers[0].magFilter == kFilterAnisotropic;
+  fogPacked_ = s.fogColor & 0x00FFFFFFu;
   simple_ = true;
 }
 
@@ -258,6 +259,90 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const f
     for (int k = 0; k < 4; ++k) d[k] += dd[k];
     u += du;
     v += dv;
+  }
+}
+
+// The simple path for perspective spans, vertex fog and mip-mapped textures: attributes are
+// divided by the interpolated 1/w per pixel, the level of detail comes from the exact
+// screen derivatives, and the rest is the integer work of SimpleSpan.
+void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) const {
+  auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
+  auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
+                              : nullptr;
+  const int set = stages_.CoordSet(0);
+  const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
+  const int iu = kTex0U + 2 * set, iv = kTex0V + 2 * set;
+  float a[kAttributeCount];
+  for (int i = 0; i < kAttributeCount; ++i) a[i] = p.a[i];
+  float z = p.z, oow = p.oow;
+  std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
+  const int c1 = simpleArg_[0], c2 = simpleArg_[1], a1 = simpleArg_[2], a2 = simpleArg_[3];
+  const auto apply = [](DWORD op, std::uint32_t x, std::uint32_t y2) {
+    return op == kSelectArg1 ? x : (op == kSelectArg2 ? y2 : Mul8(x, y2));
+  };
+  const auto byte = [](float f) { return static_cast<std::uint32_t>(Saturate(f) * 255.0f + 0.5f); };
+  const bool keepAlpha = s_->target.hasAlpha;
+  const bool fog = fogMode_ == 1;
+  for (int x = x0; x <= x1; ++x) {
+    const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
+    bool visible = true;
+    if (depthRow) {
+      const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+      const auto zq = static_cast<std::uint32_t>(zc * 16777215.0f + 0.5f);
+      const std::uint32_t word = depthRow[x];
+      visible = Compare(s_->zFunc, zq, word >> 8);
+      if (visible && depthWrite_) depthRow[x] = (zq << 8) | (word & 0xFF);
+    }
+    if (visible) {
+      src[0] = (byte(a[kDiffuseA] * w) << 24) | (byte(a[kDiffuseR] * w) << 16) | (byte(a[kDiffuseG] * w) << 8) |
+               byte(a[kDiffuseB] * w);
+      if (sampler) {
+        const float u = a[iu] * w, v = a[iv] * w;
+        if (simpleLod_) {
+          const float sw = sampler->BaseWidth() * w, sh = sampler->BaseHeight() * w;
+          const float dudx = (p.dadx[iu] - u * p.doowdx) * sw, dudy = (p.dady[iu] - u * p.doowdy) * sw;
+          const float dvdx = (p.dadx[iv] - v * p.doowdx) * sh, dvdy = (p.dady[iv] - v * p.doowdy) * sh;
+          const float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+          src[1] = Vec4ToColor(sampler->Sample(u, v, rho2 > 0.0f ? 0.5f * std::log2(rho2) : -100.0f));
+        } else {
+          src[1] = SimpleTexel(*sampler, u, v);
+        }
+      }
+      const std::uint32_t p1 = src[c1], p2 = src[c2];
+      std::uint32_t r = apply(simpleColorOp_, Channel(p1, 16), Channel(p2, 16));
+      std::uint32_t g = apply(simpleColorOp_, Channel(p1, 8), Channel(p2, 8));
+      std::uint32_t b = apply(simpleColorOp_, Channel(p1, 0), Channel(p2, 0));
+      const std::uint32_t al = apply(simpleAlphaOp_, Channel(src[a1], 24), Channel(src[a2], 24));
+      if (fog) {
+        const auto f = static_cast<int>(Saturate(a[kFogFactor] * w) * 256.0f + 0.5f);
+        const auto mixFog = [&](std::uint32_t c, int shift) {
+          const int fc = static_cast<int>(Channel(fogPacked_, shift));
+          return static_cast<std::uint32_t>(fc + (((static_cast<int>(c) - fc) * f) >> 8));
+        };
+        r = mixFog(r, 16);
+        g = mixFog(g, 8);
+        b = mixFog(b, 0);
+      }
+      const std::uint32_t old = row[x];
+      if (over_) {
+        const auto mix = [&](std::uint32_t sv, int shift) {
+          const int d8 = static_cast<int>(Channel(old, shift));
+          const int t = (static_cast<int>(sv) - d8) * static_cast<int>(al) + 128;
+          return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
+        };
+        row[x] = mix(r, 16) | mix(g, 8) | mix(b, 0) | (keepAlpha ? mix(al, 24) : 0xFF000000u);
+      } else if (additive_) {
+        const auto add = [&](std::uint32_t sv, int shift) {
+          return std::min<std::uint32_t>(255, Channel(old, shift) + Mul8(sv, al)) << shift;
+        };
+        row[x] = add(r, 16) | add(g, 8) | add(b, 0) | (keepAlpha ? add(al, 24) : 0xFF000000u);
+      } else {
+        row[x] = (keepAlpha ? al << 24 : 0xFF000000u) | (r << 16) | (g << 8) | b;
+      }
+    }
+    z += p.dz;
+    oow += p.doowdx;
+    for (int i = 0; i < kAttributeCount; ++i) a[i] += p.dadx[i];
   }
 }
 

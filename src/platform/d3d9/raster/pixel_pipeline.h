@@ -13,6 +13,13 @@
 
 namespace platform::d3d9::raster {
 
+// A span of a triangle for the simple path: depth, 1/w and every attribute times 1/w at the
+// first pixel, with their gradients.
+struct SpanPlanes {
+  float z, dz, oow, doowdx, doowdy;
+  float a[kAttributeCount], dadx[kAttributeCount], dady[kAttributeCount];
+};
+
 // Per-pixel inputs: depth in 0..1, the depth fog is computed from, the interpolated
 // attributes and each stage's level of detail.
 struct PixelInput {
@@ -38,6 +45,9 @@ class PixelPipeline {
   // and constants; no stencil, alpha test or fog; a 24-bit depth test at most; opaque, "over"
   // or additive blending); such spans of affine triangles go through SimpleSpan.
   bool Simple() const { return simple_; }
+  // Whether affine spans of the simple path may take SimpleSpan (no fog, no level of detail).
+  bool SimpleAffine() const { return simple_ && fogMode_ == 0 && !simpleLod_; }
+  void PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& planes) const;
   // Pixels [x0, x1] of row y; z, start and step hold the depth and each attribute's value
   // at x0 and their change per pixel.
   void SimpleSpan(int x0, int x1, int y, float z, float dz, const float* start, const float* step) const;
@@ -67,7 +77,8 @@ class PixelPipeline {
   int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant
   DWORD simpleColorOp_ = 0, simpleAlphaOp_ = 0;
   Vec4 simpleConstant_{};
-  bool simpleLinear_ = false, additive_ = false;
+  bool simpleLinear_ = false, additive_ = false, simpleLod_ = false;
+  std::uint32_t fogPacked_ = 0;
   int activeCount_ = 0;
 };
 

@@ -138,7 +138,26 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
       a[k] = p.at + p.dx * fx + p.dy * fy;
     }
     const float rowW = oow != 0.0f ? 1.0f / oow : 0.0f;
-    if (affine && pixels.Simple()) {
+    if (pixels.Simple() && !(affine && pixels.SimpleAffine())) {
+      SpanPlanes planes;
+      planes.z = z;
+      planes.dz = t.z.dx;
+      planes.oow = oow;
+      planes.doowdx = t.oow.dx;
+      planes.doowdy = t.oow.dy;
+      for (int i = 0; i < kAttributeCount; ++i) {
+        planes.a[i] = 0.0f;
+        planes.dadx[i] = planes.dady[i] = 0.0f;
+      }
+      for (int k = 0; k < count; ++k) {
+        planes.a[active[k]] = a[k];
+        planes.dadx[active[k]] = step[k];
+        planes.dady[active[k]] = t.attr[active[k]].dy;
+      }
+      pixels.PerspectiveSpan(xl, xr, y, planes);
+      continue;
+    }
+    if (affine && pixels.SimpleAffine()) {
       float start[kAttributeCount] = {}, perPixel[kAttributeCount] = {};
       for (int k = 0; k < count; ++k) {
         start[active[k]] = a[k] * rowW;
