@@ -193,6 +193,51 @@ std::uint32_t PixelPipeline::SimpleTexel(const Sampler& sampler, float u, float 
   return Vec4ToColor(sampler.Sample(u, v, 0.0f));
 }
 
+// Combines the simple path's sources with the stage operations, applies vertex fog (f in
+// 0..256, 256 = no fog) and blends into *dst.
+void PixelPipeline::SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog) const {
+  const auto apply = [](DWORD op, std::uint32_t x, std::uint32_t y) {
+    return op == kSelectArg1 ? x : (op == kSelectArg2 ? y : Mul8(x, y));
+  };
+  const std::uint32_t p1 = src[simpleArg_[0]], p2 = src[simpleArg_[1]];
+  std::uint32_t rgb[3] = {apply(simpleColorOp_, Channel(p1, 16), Channel(p2, 16)),
+                          apply(simpleColorOp_, Channel(p1, 8), Channel(p2, 8)),
+                          apply(simpleColorOp_, Channel(p1, 0), Channel(p2, 0))};
+  const std::uint32_t a = apply(simpleAlphaOp_, Channel(src[simpleArg_[2]], 24), Channel(src[simpleArg_[3]], 24));
+  if (fog < 256) {
+    for (int i = 0; i < 3; ++i) {
+      const int fc = static_cast<int>(Channel(fogPacked_, 16 - 8 * i));
+      rgb[i] = static_cast<std::uint32_t>(fc + (((static_cast<int>(rgb[i]) - fc) * fog) >> 8));
+    }
+  }
+  const bool keepAlpha = s_->target.hasAlpha;
+  const std::uint32_t old = *dst;
+  if (over_) {
+    const auto mix = [&](std::uint32_t sv, int shift) {
+      const int d8 = static_cast<int>(Channel(old, shift));
+      const int t = (static_cast<int>(sv) - d8) * static_cast<int>(a) + 128;
+      return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
+    };
+    *dst = mix(rgb[0], 16) | mix(rgb[1], 8) | mix(rgb[2], 0) | (keepAlpha ? mix(a, 24) : 0xFF000000u);
+  } else if (additive_) {
+    const auto add = [&](std::uint32_t sv, int shift) {
+      return std::min<std::uint32_t>(255, Channel(old, shift) + Mul8(sv, a)) << shift;
+    };
+    *dst = add(rgb[0], 16) | add(rgb[1], 8) | add(rgb[2], 0) | (keepAlpha ? add(a, 24) : 0xFF000000u);
+  } else {
+    *dst = (keepAlpha ? a << 24 : 0xFF000000u) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+  }
+}
+
+// A 24-bit depth test (and write) of the simple path; false when the pixel is hidden.
+bool PixelPipeline::SimpleDepth(std::uint32_t* word, float z) const {
+  const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+  const auto zq = static_cast<std::uint32_t>(zc * 16777215.0f + 0.5f);
+  if (!Compare(s_->zFunc, zq, *word >> 8)) return false;
+  if (depthWrite_) *word = (zq << 8) | (*word & 0xFF);  // stencil or padding stays
+  return true;
+}
+
 void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const float* start, const float* step) const {
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
   auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
@@ -213,52 +258,14 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const f
     dv = step[kTex0V + 2 * set];
   }
   std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
-  const int c1 = simpleArg_[0], c2 = simpleArg_[1], a1 = simpleArg_[2], a2 = simpleArg_[3];
-  const auto apply = [](DWORD op, std::uint32_t x, std::uint32_t y2) {
-    return op == kSelectArg1 ? x : (op == kSelectArg2 ? y2 : Mul8(x, y2));
-  };
-  const bool keepAlpha = s_->target.hasAlpha;
-  for (int x = x0; x <= x1; ++x, z += dz) {
-    if (depthRow) {
-      // D24 with stencil or padding below: compare the top 24 bits, keep the low 8.
-      const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
-      const auto zq = static_cast<std::uint32_t>(zc * 16777215.0f + 0.5f);
-      const std::uint32_t word = depthRow[x];
-      if (!Compare(s_->zFunc, zq, word >> 8)) {
-        for (int k = 0; k < 4; ++k) d[k] += dd[k];
-        u += du;
-        v += dv;
-        continue;
-      }
-      if (depthWrite_) depthRow[x] = (zq << 8) | (word & 0xFF);
-    }
-    const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
-    src[0] = (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
-    if (sampler) src[1] = SimpleTexel(*sampler, u, v);
-    const std::uint32_t p1 = src[c1], p2 = src[c2];
-    const std::uint32_t r = apply(simpleColorOp_, Channel(p1, 16), Channel(p2, 16));
-    const std::uint32_t g = apply(simpleColorOp_, Channel(p1, 8), Channel(p2, 8));
-    const std::uint32_t b = apply(simpleColorOp_, Channel(p1, 0), Channel(p2, 0));
-    const std::uint32_t a = apply(simpleAlphaOp_, Channel(src[a1], 24), Channel(src[a2], 24));
-    const std::uint32_t old = row[x];
-    if (over_) {
-      const auto mix = [&](std::uint32_t sv, int shift) {
-        const int d8 = static_cast<int>(Channel(old, shift));
-        const int t = (static_cast<int>(sv) - d8) * static_cast<int>(a) + 128;
-        return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
-      };
-      row[x] = mix(r, 16) | mix(g, 8) | mix(b, 0) | (keepAlpha ? mix(a, 24) : 0xFF000000u);
-    } else if (additive_) {
-      const auto add = [&](std::uint32_t sv, int shift) {
-        return std::min<std::uint32_t>(255, Channel(old, shift) + Mul8(sv, a)) << shift;
-      };
-      row[x] = add(r, 16) | add(g, 8) | add(b, 0) | (keepAlpha ? add(a, 24) : 0xFF000000u);
-    } else {
-      row[x] = (keepAlpha ? a << 24 : 0xFF000000u) | (r << 16) | (g << 8) | b;
+  const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
+  for (int x = x0; x <= x1; ++x, z += dz, u += du, v += dv) {
+    if (!depthRow || SimpleDepth(depthRow + x, z)) {
+      src[0] = (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
+      if (sampler) src[1] = SimpleTexel(*sampler, u, v);
+      SimpleOutput(row + x, src, 256);
     }
     for (int k = 0; k < 4; ++k) d[k] += dd[k];
-    u += du;
-    v += dv;
   }
 }
 
@@ -276,24 +283,10 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
   for (int i = 0; i < kAttributeCount; ++i) a[i] = p.a[i];
   float z = p.z, oow = p.oow;
   std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
-  const int c1 = simpleArg_[0], c2 = simpleArg_[1], a1 = simpleArg_[2], a2 = simpleArg_[3];
-  const auto apply = [](DWORD op, std::uint32_t x, std::uint32_t y2) {
-    return op == kSelectArg1 ? x : (op == kSelectArg2 ? y2 : Mul8(x, y2));
-  };
   const auto byte = [](float f) { return static_cast<std::uint32_t>(Saturate(f) * 255.0f + 0.5f); };
-  const bool keepAlpha = s_->target.hasAlpha;
-  const bool fog = fogMode_ == 1;
   for (int x = x0; x <= x1; ++x) {
     const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
-    bool visible = true;
-    if (depthRow) {
-      const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
-      const auto zq = static_cast<std::uint32_t>(zc * 16777215.0f + 0.5f);
-      const std::uint32_t word = depthRow[x];
-      visible = Compare(s_->zFunc, zq, word >> 8);
-      if (visible && depthWrite_) depthRow[x] = (zq << 8) | (word & 0xFF);
-    }
-    if (visible) {
+    if (!depthRow || SimpleDepth(depthRow + x, z)) {
       src[0] = (byte(a[kDiffuseA] * w) << 24) | (byte(a[kDiffuseR] * w) << 16) | (byte(a[kDiffuseG] * w) << 8) |
                byte(a[kDiffuseB] * w);
       if (sampler) {
@@ -308,37 +301,8 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
           src[1] = SimpleTexel(*sampler, u, v);
         }
       }
-      const std::uint32_t p1 = src[c1], p2 = src[c2];
-      std::uint32_t r = apply(simpleColorOp_, Channel(p1, 16), Channel(p2, 16));
-      std::uint32_t g = apply(simpleColorOp_, Channel(p1, 8), Channel(p2, 8));
-      std::uint32_t b = apply(simpleColorOp_, Channel(p1, 0), Channel(p2, 0));
-      const std::uint32_t al = apply(simpleAlphaOp_, Channel(src[a1], 24), Channel(src[a2], 24));
-      if (fog) {
-        const auto f = static_cast<int>(Saturate(a[kFogFactor] * w) * 256.0f + 0.5f);
-        const auto mixFog = [&](std::uint32_t c, int shift) {
-          const int fc = static_cast<int>(Channel(fogPacked_, shift));
-          return static_cast<std::uint32_t>(fc + (((static_cast<int>(c) - fc) * f) >> 8));
-        };
-        r = mixFog(r, 16);
-        g = mixFog(g, 8);
-        b = mixFog(b, 0);
-      }
-      const std::uint32_t old = row[x];
-      if (over_) {
-        const auto mix = [&](std::uint32_t sv, int shift) {
-          const int d8 = static_cast<int>(Channel(old, shift));
-          const int t = (static_cast<int>(sv) - d8) * static_cast<int>(al) + 128;
-          return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
-        };
-        row[x] = mix(r, 16) | mix(g, 8) | mix(b, 0) | (keepAlpha ? mix(al, 24) : 0xFF000000u);
-      } else if (additive_) {
-        const auto add = [&](std::uint32_t sv, int shift) {
-          return std::min<std::uint32_t>(255, Channel(old, shift) + Mul8(sv, al)) << shift;
-        };
-        row[x] = add(r, 16) | add(g, 8) | add(b, 0) | (keepAlpha ? add(al, 24) : 0xFF000000u);
-      } else {
-        row[x] = (keepAlpha ? al << 24 : 0xFF000000u) | (r << 16) | (g << 8) | b;
-      }
+      const int fog = fogMode_ == 1 ? static_cast<int>(Saturate(a[kFogFactor] * w) * 256.0f + 0.5f) : 256;
+      SimpleOutput(row + x, src, fog);
     }
     z += p.dz;
     oow += p.doowdx;

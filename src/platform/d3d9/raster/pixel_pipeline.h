@@ -60,6 +60,8 @@ class PixelPipeline {
   void WriteOver(std::uint32_t* p, const Vec4& c) const;
   void InitSimple();
   std::uint32_t SimpleTexel(const Sampler& sampler, float u, float v) const;
+  void SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog) const;
+  bool SimpleDepth(std::uint32_t* word, float z) const;
 
   const PipelineState* s_ = nullptr;
   TextureStages stages_;
