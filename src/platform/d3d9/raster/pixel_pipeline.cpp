@@ -3,6 +3,7 @@
 #include "platform/d3d9/raster/pixel_pipeline.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::d3d9::raster {
 namespace {
@@ -163,6 +164,74 @@ inline std::uint32_t Channel(std::uint32_t c, int shift) { return (c >> shift) &
 
 }  // namespace
 
+namespace {
+
+// Texture coordinates of an affine span in 32.32 fixed point of texels, stepped exactly, so
+// that the texels away from the edges are read without any float work per pixel.
+class TexelStepper {
+ public:
+  bool Init(const PipelineState& s, bool linear, float u, float v, float du, float dv) {
+    const TextureView* tex = s.textures[0];
+    if (!tex || s.samplers[0].maxMipLevel != 0) return false;
+    wide_ = tex->layout == TexelLayout::kArgb32 || tex->layout == TexelLayout::kXrgb32;
+    if (!wide_ && tex->layout != TexelLayout::kAlpha8) return false;
+    level_ = &tex->levels[0];
+    alphaOr_ = tex->layout == TexelLayout::kXrgb32 ? 0xFF000000u : 0;
+    linear_ = linear;
+    const double w = level_->width, h = level_->height, off = linear ? 0.5 : 0.0, one = 4294967296.0;
+    const double fu = (static_cast<double>(u) * w - off) * one, fv = (static_cast<double>(v) * h - off) * one;
+    if (std::fabs(fu) > 1e18 || std::fabs(fv) > 1e18) return false;
+    u_ = static_cast<std::int64_t>(std::floor(fu));
+    v_ = static_cast<std::int64_t>(std::floor(fv));
+    du_ = static_cast<std::int64_t>(static_cast<double>(du) * w * one);
+    dv_ = static_cast<std::int64_t>(static_cast<double>(dv) * h * one);
+    maxX_ = level_->width - (linear ? 1 : 0);
+    maxY_ = level_->height - (linear ? 1 : 0);
+    return true;
+  }
+  // False near the edges, where the addressing modes decide.
+  bool Fetch(std::uint32_t& out) const {
+    const std::int64_t x = u_ >> 32, y = v_ >> 32;
+    if (x < 0 || y < 0 || x >= maxX_ || y >= maxY_) return false;
+    const std::uint8_t* row = level_->bits + static_cast<std::size_t>(y) * level_->pitch;
+    if (!linear_) {
+      out = wide_ ? reinterpret_cast<const std::uint32_t*>(row)[x] | alphaOr_ : static_cast<std::uint32_t>(row[x]) << 24;
+      return true;
+    }
+    const auto fx = static_cast<std::uint32_t>(((u_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
+    const auto fy = static_cast<std::uint32_t>(((v_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
+    const std::uint8_t* next = row + level_->pitch;
+    std::uint32_t a, b, c, d;
+    if (wide_) {
+      const auto* r0 = reinterpret_cast<const std::uint32_t*>(row) + x;
+      const auto* r1 = reinterpret_cast<const std::uint32_t*>(next) + x;
+      a = r0[0] | alphaOr_;
+      b = r0[1] | alphaOr_;
+      c = r1[0] | alphaOr_;
+      d = r1[1] | alphaOr_;
+    } else {
+      a = static_cast<std::uint32_t>(row[x]) << 24;
+      b = static_cast<std::uint32_t>(row[x + 1]) << 24;
+      c = static_cast<std::uint32_t>(next[x]) << 24;
+      d = static_cast<std::uint32_t>(next[x + 1]) << 24;
+    }
+    out = Lerp32(Lerp32(a, b, fx), Lerp32(c, d, fx), fy);
+    return true;
+  }
+  void Step() {
+    u_ += du_;
+    v_ += dv_;
+  }
+
+ private:
+  const TextureLevel* level_ = nullptr;
+  std::int64_t u_ = 0, v_ = 0, du_ = 0, dv_ = 0, maxX_ = 0, maxY_ = 0;
+  std::uint32_t alphaOr_ = 0;
+  bool wide_ = false, linear_ = false;
+};
+
+}  // namespace
+
 // The texel of the simple path as a packed colour.
 std::uint32_t PixelPipeline::SimpleTexel(const Sampler& sampler, float u, float v) const {
   const TextureView* tex = s_->textures[0];
@@ -259,13 +328,16 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const f
   }
   std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
   const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
+  TexelStepper stepper;
+  const bool stepped = sampler && stepper.Init(*s_, simpleLinear_, u, v, du, dv);
   for (int x = x0; x <= x1; ++x, z += dz, u += du, v += dv) {
     if (!depthRow || SimpleDepth(depthRow + x, z)) {
       src[0] = (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
-      if (sampler) src[1] = SimpleTexel(*sampler, u, v);
+      if (sampler && !(stepped && stepper.Fetch(src[1]))) src[1] = SimpleTexel(*sampler, u, v);
       SimpleOutput(row + x, src, 256);
     }
     for (int k = 0; k < 4; ++k) d[k] += dd[k];
+    if (stepped) stepper.Step();
   }
 }
 
