@@ -368,7 +368,7 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
           const float dudx = (p.dadx[iu] - u * p.doowdx) * sw, dudy = (p.dady[iu] - u * p.doowdy) * sw;
           const float dvdx = (p.dadx[iv] - v * p.doowdx) * sh, dvdy = (p.dady[iv] - v * p.doowdy) * sh;
           const float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-          src[1] = Vec4ToColor(sampler->Sample(u, v, rho2 > 0.0f ? 0.5f * std::log2(rho2) : -100.0f));
+          src[1] = sampler->SamplePacked(u, v, rho2 > 0.0f ? 0.5f * std::log2(rho2) : -100.0f);
         } else {
           src[1] = SimpleTexel(*sampler, u, v);
         }

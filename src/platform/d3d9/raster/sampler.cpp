@@ -117,6 +117,66 @@ Vec4 Sampler::SampleLevel(int index, DWORD filter, float u, float v) const {
           a.b * w00 + b.b * w10 + c.b * w01 + d.b * w11, a.a * w00 + b.a * w10 + c.a * w01 + d.a * w11};
 }
 
+namespace {
+
+std::uint32_t LerpPacked(std::uint32_t a, std::uint32_t b, std::uint32_t f) {  // f in 0..256
+  const std::uint32_t rb = (((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+}  // namespace
+
+bool Sampler::PackedLevel(int index, DWORD filter, float u, float v, std::uint32_t& out) const {
+  const TextureLevel& level = texture_->levels[index];
+  if (state_.addressU == kWrap) u -= std::floor(u);
+  if (state_.addressV == kWrap) v -= std::floor(v);
+  const float fu = u * static_cast<float>(level.width), fv = v * static_cast<float>(level.height);
+  const auto* bits = level.bits;
+  if (filter != kFilterLinear && filter != kFilterAnisotropic) {
+    if (!(fu >= 0.0f && fv >= 0.0f && fu < static_cast<float>(level.width) && fv < static_cast<float>(level.height)))
+      return false;
+    out = reinterpret_cast<const std::uint32_t*>(bits + static_cast<std::size_t>(fv) * level.pitch)[static_cast<int>(fu)] |
+          alphaOr_;
+    return true;
+  }
+  const float su = fu - 0.5f, sv = fv - 0.5f;
+  if (!(su >= 0.0f && sv >= 0.0f && su < static_cast<float>(level.width - 1) && sv < static_cast<float>(level.height - 1)))
+    return false;
+  const int x = static_cast<int>(su), y = static_cast<int>(sv);
+  const auto fx = static_cast<std::uint32_t>((su - static_cast<float>(x)) * 256.0f + 0.5f);
+  const auto fy = static_cast<std::uint32_t>((sv - static_cast<float>(y)) * 256.0f + 0.5f);
+  const auto* r0 = reinterpret_cast<const std::uint32_t*>(bits + static_cast<std::size_t>(y) * level.pitch) + x;
+  const auto* r1 = reinterpret_cast<const std::uint32_t*>(bits + static_cast<std::size_t>(y + 1) * level.pitch) + x;
+  out = LerpPacked(LerpPacked(r0[0] | alphaOr_, r0[1] | alphaOr_, fx), LerpPacked(r1[0] | alphaOr_, r1[1] | alphaOr_, fx),
+                   fy);
+  return true;
+}
+
+std::uint32_t Sampler::SamplePacked(float u, float v, float lod) const {
+  if (!texture_) return 0xFFFFFFFFu;
+  if (wide_) {
+    lod += state_.mipLodBias;
+    const int last = texture_->levelCount - 1;
+    std::uint32_t a, b;
+    if (!needsLod_ || !(lod > 0.0f)) {
+      if (PackedLevel(baseLevel_, state_.magFilter, u, v, a)) return a;
+    } else if (state_.mipFilter == kFilterNone || last == baseLevel_) {
+      if (PackedLevel(baseLevel_, state_.minFilter, u, v, a)) return a;
+    } else if (state_.mipFilter == kFilterPoint) {
+      const int level = std::min(last, baseLevel_ + static_cast<int>(lod + 0.5f));
+      if (PackedLevel(level, state_.minFilter, u, v, a)) return a;
+    } else {
+      const int l0 = std::min(last, baseLevel_ + static_cast<int>(lod));
+      const int l1 = std::min(last, l0 + 1);
+      const auto t = static_cast<std::uint32_t>((l0 == l1 ? 0.0f : lod - std::floor(lod)) * 256.0f + 0.5f);
+      if (PackedLevel(l0, state_.minFilter, u, v, a) && (t == 0 || PackedLevel(l1, state_.minFilter, u, v, b)))
+        return t == 0 ? a : LerpPacked(a, b, t);
+    }
+  }
+  return Vec4ToColor(SampleAnyLevel(u, v, lod - (wide_ ? state_.mipLodBias : 0.0f)));
+}
+
 Vec4 Sampler::SampleAnyLevel(float u, float v, float lod) const {
   if (!texture_) return {1, 1, 1, 1};
   if (!needsLod_) return SampleLevel(baseLevel_, state_.magFilter, u, v);

@@ -19,6 +19,8 @@ class Sampler {
   float BaseWidth() const { return baseWidth_; }
   float BaseHeight() const { return baseHeight_; }
   // lod = log2 of texels per pixel on the base level.
+  // The same as a packed 0xAARRGGBB colour, with integer filtering where it can.
+  std::uint32_t SamplePacked(float u, float v, float lod) const;
   Vec4 Sample(float u, float v, float lod) const {
     if (!needsLod_ && fast32_) return FastSample(u, v);
     return SampleAnyLevel(u, v, lod);
@@ -26,6 +28,7 @@ class Sampler {
 
  private:
   Vec4 SampleAnyLevel(float u, float v, float lod) const;
+  bool PackedLevel(int index, DWORD filter, float u, float v, std::uint32_t& out) const;
   Vec4 SampleLevel(int level, DWORD filter, float u, float v) const;
   Vec4 FastSample(float u, float v) const;
   bool Interior32(const TextureLevel& level, bool linear, float u, float v, Vec4& out) const;
