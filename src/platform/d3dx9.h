@@ -1,10 +1,11 @@
 // The D3DX 9 texture and image-file functions over our software device: image information,
 // textures and surfaces loaded from files in memory (PNG, JPEG, BMP, TGA, uncompressed DDS),
 // surface-to-surface conversion with filtering, texture creation with format fallback, and
-// saving a surface as BMP, PNG or JPEG. The D3DX maths lives in its own header.
+// saving a surface as BMP, PNG or JPEG. The maths comes with it from its own header.
 #pragma once
 
 #include "platform/d3d9.h"
+#include "platform/d3dx9_math.h"
 
 constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
 constexpr UINT D3DX_DEFAULT_NONPOW2 = 0xFFFFFFFEu;

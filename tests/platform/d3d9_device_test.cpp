@@ -309,3 +309,94 @@ TEST_F(D3DDeviceTest, CursorAndTextureMemoryAreReported) {
   big->Release();
   EXPECT_EQ(device_->GetAvailableTextureMem(), before);
 }
+
+TEST_F(D3DDeviceTest, DeclarationsAndBuffersHoldWhatWasGiven) {
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+      D3DDECL_END()};
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+  UINT count = 0;
+  declaration->GetDeclaration(nullptr, &count);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(platform::d3d9::ElementsOf(declaration)->size(), 2u);
+  device_->SetFVF(D3DFVF_XYZ);
+  device_->SetVertexDeclaration(declaration);
+  DWORD fvf = 1;
+  device_->GetFVF(&fvf);
+  EXPECT_EQ(fvf, 0u);  // a declaration replaces the FVF
+  device_->SetVertexDeclaration(nullptr);
+  EXPECT_EQ(declaration->Release(), 0u);
+  const D3DVERTEXELEMENT9 twice[] = {elements[0], elements[0], D3DDECL_END()};
+  EXPECT_EQ(device_->CreateVertexDeclaration(twice, &declaration), D3DERR_INVALIDCALL);
+
+  IDirect3DIndexBuffer9* indices = nullptr;
+  ASSERT_EQ(device_->CreateIndexBuffer(12, D3DUSAGE_DYNAMIC, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices, nullptr), D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(indices->Lock(4, 4, &data, D3DLOCK_DISCARD), D3D_OK);
+  static_cast<WORD*>(data)[0] = 7;
+  EXPECT_EQ(indices->Unlock(), D3D_OK);
+  EXPECT_EQ(indices->Lock(10, 4, &data, 0), D3DERR_INVALIDCALL);
+  UINT size = 0;
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  const BYTE* bytes = platform::d3d9::BufferBytes(indices, &size, &format);
+  EXPECT_EQ(size, 12u);
+  EXPECT_EQ(format, D3DFMT_INDEX16);
+  EXPECT_EQ(bytes[4], 7);
+  EXPECT_EQ(indices->Release(), 0u);
+}
+
+TEST_F(D3DDeviceTest, SurfacesMoveBetweenSystemAndDeviceMemory) {
+  IDirect3DSurface9* system = nullptr;
+  IDirect3DSurface9* video = nullptr;
+  IDirect3DSurface9* target = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &system, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &video, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
+            D3D_OK);
+  D3DLOCKED_RECT lr{};
+  system->LockRect(&lr, nullptr, 0);
+  static_cast<DWORD*>(lr.pBits)[1] = 0xFF112233u;
+  system->UnlockRect();
+  const RECT one{1, 0, 2, 1};
+  const POINT at{5, 6};
+  ASSERT_EQ(device_->UpdateSurface(system, &one, video, &at), D3D_OK);
+  EXPECT_EQ(Pixel(video, 5, 6), 0xFF112233u);
+  const POINT off{8, 8};
+  EXPECT_EQ(device_->UpdateSurface(system, &one, video, &off), D3DERR_INVALIDCALL);
+  EXPECT_EQ(target->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);  // not lockable
+  device_->ColorFill(target, nullptr, 0xFFABCDEF);
+  ASSERT_EQ(device_->GetRenderTargetData(target, system), D3D_OK);
+  EXPECT_EQ(Pixel(system, 3, 3), 0xFFABCDEFu);
+  system->Release();
+  video->Release();
+  target->Release();
+}
+
+TEST(Direct3D, FullScreenDeviceNeedsAMatchingDisplayMode) {
+  IDirect3D9Ex* d3d = nullptr;
+  ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d), S_OK);
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = 1280;
+  p.BackBufferHeight = 720;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.FullScreen_RefreshRateInHz = 60;
+  D3DDISPLAYMODEEX mode{sizeof(D3DDISPLAYMODEEX), 1280, 720, 60, D3DFMT_X8R8G8B8, D3DSCANLINEORDERING_PROGRESSIVE};
+  const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x99));
+  const DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED | D3DCREATE_FPU_PRESERVE;
+  IDirect3DDevice9Ex* device = nullptr;
+  EXPECT_EQ(d3d->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, flags, &p, nullptr, &device), D3DERR_INVALIDCALL);
+  D3DDISPLAYMODEEX wrong = mode;
+  wrong.Width = 800;
+  EXPECT_EQ(d3d->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, flags, &p, &wrong, &device), D3DERR_INVALIDCALL);
+  ASSERT_EQ(d3d->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, flags, &p, &mode, &device), D3D_OK);
+  D3DDISPLAYMODE current{};
+  device->GetDisplayMode(0, &current);
+  EXPECT_EQ(current.Width, 1280u);
+  EXPECT_EQ(current.RefreshRate, 60u);
+  EXPECT_TRUE(device->GetSoftwareVertexProcessing());
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(d3d->Release(), 0u);
+}

@@ -1,4 +1,5 @@
 #include "platform/d3d9/access.h"
+#include "platform/d3dx9.h"
 #include "support/d3d9_device.h"
 
 TEST_F(D3DDeviceTest, LostDeviceRefusesResetUntilItCanBeReset) {
@@ -86,4 +87,39 @@ TEST_F(D3DDeviceTest, ResourcesOutlivingTheDeviceForgetIt) {
   EXPECT_EQ(surface->GetDevice(&owner), D3DERR_INVALIDCALL);
   EXPECT_EQ(owner, nullptr);
   EXPECT_EQ(surface->Release(), 0u);
+}
+
+// The application's reset cycle: back a render texture up to system memory, lose the
+// device, reset it, re-create the texture and restore its picture.
+TEST_F(D3DDeviceTest, RenderTextureSurvivesAResetThroughItsBackup) {
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(device_, 32, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+  IDirect3DSurface9* level = nullptr;
+  target->GetSurfaceLevel(0, &level);
+  ASSERT_EQ(device_->ColorFill(level, nullptr, 0xFFC08040), D3D_OK);
+  IDirect3DTexture9* backup = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(device_, 32, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &backup), D3D_OK);
+  IDirect3DSurface9* saved = nullptr;
+  backup->GetSurfaceLevel(0, &saved);
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(saved, nullptr, nullptr, level, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
+  level->Release();
+  EXPECT_EQ(target->Release(), 0u);
+
+  platform::test::SetDeviceCooperativeLevel(D3DERR_DEVICELOST);
+  D3DPRESENT_PARAMETERS p = WindowedParameters();
+  EXPECT_EQ(device_->ResetEx(&p, nullptr), D3DERR_DEVICELOST);
+  platform::test::SetDeviceCooperativeLevel(D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(device_->ResetEx(&p, nullptr), D3D_OK);
+
+  ASSERT_EQ(D3DXCreateTexture(device_, 32, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+  target->GetSurfaceLevel(0, &level);
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, saved, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
+  const platform::d3d9::SurfaceView v = platform::d3d9::ViewOf(level);
+  EXPECT_EQ(reinterpret_cast<const DWORD*>(v.Row(15))[31], 0xFFC08040u);
+  level->Release();
+  saved->Release();
+  EXPECT_EQ(backup->Release(), 0u);
+  EXPECT_EQ(target->Release(), 0u);
 }

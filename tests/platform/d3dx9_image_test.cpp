@@ -41,6 +41,24 @@ Bytes SmallBmp() {
   return b;
 }
 
+// A 32-bit BMP of one half-transparent red pixel, with an alpha mask in its 56-byte header.
+Bytes AlphaBmp() {
+  Bytes b = {'B', 'M'};
+  Put32(b, 14 + 56 + 4);
+  Put32(b, 0);
+  Put32(b, 14 + 56);
+  Put32(b, 56);
+  Put32(b, 1);
+  Put32(b, 1);
+  Put16(b, 1);
+  Put16(b, 32);
+  Put32(b, 3);  // bit fields
+  for (int i = 0; i < 5; ++i) Put32(b, 0);
+  for (DWORD mask : {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u}) Put32(b, mask);
+  Put32(b, 0x80FF0000u);
+  return b;
+}
+
 // A 32-bit top-left TGA of 2x1 pixels: half-transparent red, opaque blue.
 Bytes SmallTga() {
   Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -152,6 +170,10 @@ TEST_F(D3DXImageTest, BmpAndTgaLoadWithTheirPixels) {
   EXPECT_EQ(ArgbAt(level, 1, 1), 0xFFFFFFFFu);
   level->Release();
   texture->Release();
+
+  const Bytes alpha_bmp = AlphaBmp();
+  ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(alpha_bmp.data(), static_cast<UINT>(alpha_bmp.size()), &info), D3D_OK);
+  EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
 
   const Bytes tga = SmallTga();
   ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(tga.data(), static_cast<UINT>(tga.size()), &info), D3D_OK);
@@ -309,4 +331,49 @@ TEST_F(D3DXImageTest, ClearedRenderTargetIsSavedAsPng) {
   back->Release();
   surface->Release();
   target->Release();
+}
+
+TEST_F(D3DXImageTest, FilterTextureAveragesEachLevelFromTheOneAbove) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(device_, 4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture), D3D_OK);
+  ASSERT_EQ(texture->GetLevelCount(), 3u);
+  D3DLOCKED_RECT lr{};
+  texture->LockRect(0, &lr, nullptr, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) static_cast<DWORD*>(lr.pBits)[y * lr.Pitch / 4 + x] = (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
+  texture->UnlockRect(0);
+  ASSERT_EQ(D3DXFilterTexture(texture, nullptr, 0, D3DX_FILTER_BOX), D3D_OK);
+  IDirect3DSurface9* smallest = nullptr;
+  texture->GetSurfaceLevel(2, &smallest);
+  EXPECT_EQ(ArgbAt(smallest, 0, 0), 0xFF808080u);
+  smallest->Release();
+  texture->Release();
+}
+
+TEST_F(D3DXImageTest, DamagedPicturesNeverCrashTheLoaders) {
+  // Valid pictures of every kind, then each with bytes overwritten or cut off at random.
+  test_support::TempDir folder;
+  IDirect3DSurface9* picture = Surface(D3DFMT_A8R8G8B8, 8, 8);
+  std::vector<Bytes> originals = {SmallBmp(), AlphaBmp(), SmallTga(), SmallDds(), SmallDds(true)};
+  for (const auto& [format, name] : {std::pair{D3DXIFF_PNG, "p.png"}, {D3DXIFF_JPG, "p.jpg"}}) {
+    ASSERT_EQ(D3DXSaveSurfaceToFileA((folder.path() / name).string().c_str(), format, picture, nullptr, nullptr), D3D_OK);
+    originals.push_back(ReadFile(folder.path() / name));
+  }
+  DWORD seed = 0x2468ACE;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (const Bytes& original : originals) {
+    for (int round = 0; round < 150; ++round) {
+      Bytes damaged = original;
+      for (int hits = 1 + next() % 4; hits > 0; --hits) damaged[next() % damaged.size()] = static_cast<BYTE>(next());
+      if (round % 3 == 0) damaged.resize(1 + next() % damaged.size());
+      D3DXIMAGE_INFO info{};
+      D3DXGetImageInfoFromFileInMemory(damaged.data(), static_cast<UINT>(damaged.size()), &info);
+      D3DXLoadSurfaceFromFileInMemory(picture, nullptr, nullptr, damaged.data(), static_cast<UINT>(damaged.size()),
+                                      nullptr, D3DX_DEFAULT, 0, nullptr);
+    }
+  }
+  picture->Release();
 }

@@ -92,6 +92,13 @@ bool BackBufferFormatSupported(D3DFORMAT format) {
           format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5);
 }
 
+bool FullscreenModeMatches(const D3DPRESENT_PARAMETERS& p, const D3DDISPLAYMODEEX& mode) {
+  return mode.Size == sizeof(D3DDISPLAYMODEEX) && mode.Width == p.BackBufferWidth &&
+         mode.Height == p.BackBufferHeight && DisplayFormatSupported(mode.Format) &&
+         (mode.RefreshRate == 0 || mode.RefreshRate == p.FullScreen_RefreshRateInHz ||
+          p.FullScreen_RefreshRateInHz == 0);
+}
+
 void FillCaps(D3DCAPS9& caps) {
   caps = D3DCAPS9{};
   caps.DeviceType = D3DDEVTYPE_HAL;
@@ -139,7 +146,7 @@ void FillCaps(D3DCAPS9& caps) {
   caps.GuardBandTop = -8192.0f;
   caps.GuardBandRight = 8192.0f;
   caps.GuardBandBottom = 8192.0f;
-  caps.StencilCaps = 0x1FF;
+  caps.StencilCaps = 0xFF;  // every operation, one-sided only
   caps.FVFCaps = 8 | D3DFVFCAPS_PSIZE;
   caps.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
                        D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD |
@@ -152,11 +159,13 @@ void FillCaps(D3DCAPS9& caps) {
                        D3DTEXOPCAPS_MULTIPLYADD | D3DTEXOPCAPS_LERP;
   caps.MaxTextureBlendStages = 8;
   caps.MaxSimultaneousTextures = 8;
-  caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+  caps.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                               D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   caps.MaxActiveLights = 8;
-  caps.MaxUserClipPlanes = 6;
-  caps.MaxVertexBlendMatrices = 4;
+  // The fixed-function path has no user clip planes, vertex blending or generated texture
+  // coordinates; skinning is done by the caller.
+  caps.MaxUserClipPlanes = 0;
+  caps.MaxVertexBlendMatrices = 0;
   caps.MaxVertexBlendMatrixIndex = 0;
   caps.MaxPointSize = 64.0f;
   caps.MaxPrimitiveCount = 0xFFFFF;

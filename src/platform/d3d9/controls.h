@@ -19,6 +19,10 @@ bool FormatSupported(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type);
 bool DisplayFormatSupported(D3DFORMAT format);
 bool BackBufferFormatSupported(D3DFORMAT format);
 
+// Whether a full-screen display mode suits the parameters: the back buffer's size and
+// format, a display format, and a size the adapter lists.
+bool FullscreenModeMatches(const D3DPRESENT_PARAMETERS& parameters, const D3DDISPLAYMODEEX& mode);
+
 // The fixed description of the one software adapter.
 void FillCaps(D3DCAPS9& caps);
 

@@ -58,6 +58,16 @@ Device::~Device() {
   direct3d_->Release();
 }
 
+void Device::Track(Tracked* object) {
+  const std::lock_guard lock(mutex_);
+  live_.insert(object);
+}
+
+void Device::Untrack(Tracked* object) {
+  const std::lock_guard lock(mutex_);
+  live_.erase(object);
+}
+
 HRESULT Device::Initialize(D3DPRESENT_PARAMETERS* parameters) { return BuildSwapChain(parameters); }
 
 HRESULT Device::BuildSwapChain(D3DPRESENT_PARAMETERS* parameters) {
@@ -198,6 +208,7 @@ HRESULT Device::ResetEx(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* ful
   if (ForcedCooperativeLevel() == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
   if (FAILED(ForcedResetFailure())) return ForcedResetFailure();
   if (parameters->Windowed && fullscreen_mode) return D3DERR_INVALIDCALL;
+  if (fullscreen_mode && !FullscreenModeMatches(*parameters, *fullscreen_mode)) return D3DERR_INVALIDCALL;
   const HRESULT hr = BuildSwapChain(parameters);
   if (FAILED(hr)) return hr;
   if (ForcedCooperativeLevel() == D3DERR_DEVICENOTRESET) SetForcedCooperativeLevel(D3D_OK);

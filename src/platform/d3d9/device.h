@@ -20,9 +20,9 @@ class Device final : public IDirect3DDevice9Ex {
   // Builds the swap chain for the parameters; fills in their defaults (size, count, format).
   HRESULT Initialize(D3DPRESENT_PARAMETERS* parameters);
 
-  // Bookkeeping of resources.
-  void Track(Tracked* object) { live_.insert(object); }
-  void Untrack(Tracked* object) { live_.erase(object); }
+  // Bookkeeping of resources; resources may be released on any thread.
+  void Track(Tracked* object);
+  void Untrack(Tracked* object);
   DeviceState& state() { return state_; }
   const PresentedFrame& frame() const { return frame_; }
   const CursorState& cursor() const { return cursor_; }

@@ -1,4 +1,4 @@
-// Every piece of state a device holds between calls, in one plain record that the setters
+// All the state a device holds between calls, in one plain record that the setters
 // fill and the rasteriser reads. Bound objects are held with one reference each by the device.
 #pragma once
 

@@ -155,7 +155,8 @@ class Direct3D final : public IDirect3D9Ex {
                                          D3DCREATE_MIXED_VERTEXPROCESSING);
     if (processing == 0 || (processing & (processing - 1)) != 0) return D3DERR_INVALIDCALL;
     // A full-screen device needs the display mode, a windowed one must not get it.
-    if (!parameters->Windowed && !fullscreen_mode) return D3DERR_INVALIDCALL;
+    if (!parameters->Windowed && (!fullscreen_mode || !FullscreenModeMatches(*parameters, *fullscreen_mode)))
+      return D3DERR_INVALIDCALL;
     if (parameters->Windowed && fullscreen_mode) return D3DERR_INVALIDCALL;
     if (!focus && !parameters->hDeviceWindow) return D3DERR_INVALIDCALL;
     Device* device = new (std::nothrow) Device(this, adapter, type, focus, behavior);

@@ -11,7 +11,7 @@
 namespace platform::d3dx {
 namespace {
 
-constexpr UINT kMaxSide = 16384;
+constexpr UINT kMaxSide = 8192;  // the largest texture; bounds what a crafted header can make us allocate
 
 enum class Kind { kNone, kPng, kJpeg, kBmp, kTga, kPpm, kDds };
 
@@ -42,11 +42,12 @@ WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 DWORD Dword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
 
 // The format D3DX reports for a BMP or TGA, from the header's bit count.
-D3DFORMAT FormatOfBmp(const BYTE* d) {
+D3DFORMAT FormatOfBmp(const BYTE* d, UINT size) {
   const DWORD header = Dword(d + 14);
   const WORD bits = Word(d + 28);
   if (bits == 32) {
-    const bool has_alpha_mask = header >= 56 && Dword(d + 14 + 52) != 0;
+    // The alpha mask follows the colour masks in the larger info headers.
+    const bool has_alpha_mask = header >= 56 && size >= 14 + 56 && Dword(d + 14 + 52) != 0;
     return has_alpha_mask ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   }
   if (bits == 24) return D3DFMT_R8G8B8;
@@ -103,7 +104,7 @@ HRESULT StbInfo(const BYTE* data, UINT size, Kind kind, D3DXIMAGE_INFO& info) {
   if (w <= 0 || h <= 0 || static_cast<UINT>(w) > kMaxSide || static_cast<UINT>(h) > kMaxSide)
     return D3DXERR_INVALIDDATA;
   D3DFORMAT format = channels == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
-  if (kind == Kind::kBmp) format = FormatOfBmp(data);
+  if (kind == Kind::kBmp) format = FormatOfBmp(data, size);
   if (kind == Kind::kTga) format = FormatOfTga(data);
   info = {static_cast<UINT>(w), static_cast<UINT>(h), 1, 1, format, D3DRTYPE_TEXTURE, FileFormat(kind)};
   return D3D_OK;

@@ -1,0 +1,138 @@
+// MP3 decoding through the Audio Compression Manager: the source format is built from the
+// first frame header, an ID3v1 trailer is dropped, and the whole stream is converted in one
+// header. The size delivered is the size the ACM announced; what it did not write stays silent.
+#include <cstdlib>
+#include <cstring>
+
+#include "device/sound/sound_decode_formats.h"
+#include "platform/msacm.h"
+
+namespace tovrane::sound_decode {
+namespace {
+
+constexpr DWORD kId3v1Bytes = 128;
+constexpr DWORD kSkippedHeaderBytes = 4;  // the conversion starts after the first frame header
+constexpr WORD kCodecDelay = 1393;
+
+// Bit rates in kbit/s by the header's bit-rate index. Rows: MPEG-1 layer I, II, III; MPEG-2
+// layer I, II, III; MPEG-2.5 (any layer). Index 0 (free format) and 15 (bad) give 0.
+constexpr WORD kBitRates[7][16] = {
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+};
+constexpr DWORD kSampleRates[3][4] = {{44100, 48000, 32000, 0}, {22050, 24000, 16000, 0}, {11025, 12000, 8000, 0}};
+
+const char* AcmMessage(MMRESULT code) {
+  switch (code) {
+    case 1: return "unspecified error.";
+    case 2: return "device ID out of range.";
+    case 3: return "driver failed enable.";
+    case 4: return "device already allocated.";
+    case 5: return "device handle is invalid.";
+    case 6: return "no device driver present.";
+    case 7: return "memory allocation error.";
+    case 8: return "function isn't supported.";
+    case 9: return "error value out of range.";
+    case 10: return "invalid flag passed.";
+    case 11: return "invalid parameter passed.";
+    case 12: return "handle being used.";
+    case 13: return "specified alias not found.";
+    case 14: return "bad registry database.";
+    case 15: return "registry key not found.";
+    case 16: return "registry read error.";
+    case 17: return "registry write error.";
+    case 18: return "registry delete error.";
+    case 19: return "registry value not found.";
+    case 20: return "driver does not call DriverCallback.";
+    case 21: return "more data to be returned.";
+    case 512: return "The requested operation cannot be performed.";
+    case 513: return "busy.";
+    case 514: return "The stream header specified in pash is currently not prepared.";
+    case 515: return "The user chose the Cancel button or the Close command on the System menu to close the dialog box.";
+    default: return "unknown error.";
+  }
+}
+
+}  // namespace
+
+MPEGLAYER3WAVEFORMAT Mp3SourceFormat(const BYTE* header) {
+  const int version_bits = (header[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, bit 4 clear MPEG-2.5
+  const int version = version_bits == 3 ? 0 : (version_bits == 2 ? 1 : 2);
+  const int layer_bits = (header[1] >> 1) & 3;    // 3 layer I, 2 layer II, 1 layer III
+  const int bit_rate_index = header[2] >> 4;
+  DWORD bit_rate = 0;
+  if (layer_bits != 0) bit_rate = kBitRates[version == 2 ? 6 : version * 3 + (3 - layer_bits)][bit_rate_index];
+  const DWORD rate = kSampleRates[version][(header[2] >> 2) & 3];
+  MPEGLAYER3WAVEFORMAT f{};
+  f.wfx.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
+  f.wfx.nChannels = (header[3] >> 6) == 3 ? 1 : 2;
+  f.wfx.nSamplesPerSec = rate;
+  f.wfx.nAvgBytesPerSec = bit_rate * 125;
+  f.wfx.nBlockAlign = 1;
+  f.wfx.wBitsPerSample = 0;
+  f.wfx.cbSize = MPEGLAYER3_WFX_EXTRA_BYTES;
+  f.wID = MPEGLAYER3_ID_MPEG;
+  f.fdwFlags = MPEGLAYER3_FLAG_PADDING_OFF;
+  // A reserved sampling index gives rate 0: no block size rather than a division by zero.
+  f.nBlockSize = static_cast<WORD>(rate ? 144000 * bit_rate / rate : 0);
+  f.nFramesPerBlock = 1;
+  f.nCodecDelay = kCodecDelay;
+  return f;
+}
+
+namespace {
+
+DWORD Fail(HACMSTREAM stream, MMRESULT code, BYTE* block, const Request& request) {
+  if (stream) acmStreamClose(stream, 0);
+  std::free(block);
+  LogDecodeError(u"ACM", request.name, AcmMessage(code));
+  return 0;
+}
+
+}  // namespace
+
+DWORD DecodeMp3(const BYTE* data, DWORD size, const Request& request) {
+  if (size >= kId3v1Bytes && std::memcmp(data + size - kId3v1Bytes, "TAG", 3) == 0) size -= kId3v1Bytes;
+  if (size <= kSkippedHeaderBytes) return 0;
+  MPEGLAYER3WAVEFORMAT source = Mp3SourceFormat(data);
+  WAVEFORMATEX pcm{};
+  pcm.wFormatTag = WAVE_FORMAT_PCM;
+  MMRESULT code = acmFormatSuggest(nullptr, &source.wfx, &pcm, sizeof pcm, ACM_FORMATSUGGESTF_WFORMATTAG);
+  if (code != MMSYSERR_NOERROR) return Fail(nullptr, code, nullptr, request);
+  HACMSTREAM stream = nullptr;
+  code = acmStreamOpen(&stream, nullptr, &source.wfx, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME);
+  if (code != MMSYSERR_NOERROR) return Fail(nullptr, code, nullptr, request);
+  DWORD output = 0;
+  code = acmStreamSize(stream, size, &output, ACM_STREAMSIZEF_SOURCE);
+  if (code != MMSYSERR_NOERROR) return Fail(stream, code, nullptr, request);
+  WriteFormat(request.format, pcm);
+  const DWORD delivered = request.limit && request.limit < output ? request.limit : output;
+  if (!request.samples) {
+    acmStreamClose(stream, 0);
+    return delivered;
+  }
+  BYTE* block = AllocateSamples(output);
+  if (!block) {
+    acmStreamClose(stream, 0);
+    return 0;
+  }
+  ACMSTREAMHEADER header{};
+  header.cbStruct = sizeof header;
+  header.pbSrc = const_cast<BYTE*>(data + kSkippedHeaderBytes);  // read only
+  header.cbSrcLength = size - kSkippedHeaderBytes;
+  header.pbDst = block;
+  header.cbDstLength = output;
+  if ((code = acmStreamPrepareHeader(stream, &header, 0)) != MMSYSERR_NOERROR) return Fail(stream, code, block, request);
+  if ((code = acmStreamConvert(stream, &header, 0)) != MMSYSERR_NOERROR) return Fail(stream, code, block, request);
+  if ((code = acmStreamUnprepareHeader(stream, &header, 0)) != MMSYSERR_NOERROR) return Fail(stream, code, block, request);
+  if ((code = acmStreamClose(stream, 0)) != MMSYSERR_NOERROR) return Fail(nullptr, code, block, request);
+  Deliver(block, delivered, request);
+  return delivered;
+}
+
+}  // namespace tovrane::sound_decode

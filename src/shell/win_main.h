@@ -1,0 +1,15 @@
+// The program's entry point: start-up, (later) the message loop, shutdown.
+#pragma once
+
+#include "platform/types.h"
+
+// The program's instance handle, stored during start-up.
+extern HINSTANCE ModuleInstance;
+
+// Always returns 0.
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
+
+namespace tovrane::shell {
+// True when the system's Direct3D 9 library offers "Direct3DCreate9On12Ex".
+bool ProbeDirect3D9On12();
+}  // namespace tovrane::shell

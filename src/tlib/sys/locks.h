@@ -1,0 +1,21 @@
+// Thin wrappers over critical sections, and the one process-wide lock.
+#pragma once
+
+#include "platform/sync.h"
+
+void lock_enter(CRITICAL_SECTION* section);
+// Always 0.
+int lock_leave(CRITICAL_SECTION* section);
+// The process-wide recursive lock, created on first call.
+CRITICAL_SECTION* GetGlobalLock();
+
+// Holds a critical section from construction to destruction.
+struct scoped_lock_t {
+  explicit scoped_lock_t(CRITICAL_SECTION* held) : section(held) { lock_enter(held); }
+  ~scoped_lock_t();
+  scoped_lock_t(const scoped_lock_t&) = delete;
+  scoped_lock_t& operator=(const scoped_lock_t&) = delete;
+  CRITICAL_SECTION* section;
+};
+// Leaves the section the record holds; always 0.
+int scoped_lock_release(scoped_lock_t& lock);

@@ -1,0 +1,123 @@
+// The system helpers. Version block: none until the program carries version information.
+#include "tlib/sys/system_helpers.h"
+
+#include <zlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/library.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+#include "tlib/sys/locks.h"
+
+dpi_t GetDpi(HMONITOR, HWND) { return dpi_t{96, 96}; }
+
+dpi_scale_t GetWindowDpiScale(HWND window) {
+  const dpi_t dpi = GetDpi(nullptr, window);
+  return dpi_scale_t{static_cast<float>(dpi.x / 96.0), static_cast<float>(dpi.y / 96.0)};
+}
+
+namespace {
+struct ProgramPaths {
+  ProgramPaths() {
+    std::vector<WCHAR> buffer(32768);
+    GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    path = buffer.data();
+    PathRemoveFileSpecW(buffer.data());
+    PathAddBackslashW(buffer.data());
+    folder = buffer.data();
+    const WCHAR* file = PathFindFileNameW(path.c_str());
+    const WCHAR* extension = PathFindExtensionW(file);
+    name.assign(file, extension);
+  }
+  std::u16string path, folder, name;
+};
+
+const ProgramPaths& program_paths() {
+  static const ProgramPaths paths;
+  return paths;
+}
+}  // namespace
+
+const WCHAR* GetModulePath() { return program_paths().path.c_str(); }
+const WCHAR* GetProgramFolder() { return program_paths().folder.c_str(); }
+const WCHAR* GetProgramName() { return program_paths().name.c_str(); }
+const VS_FIXEDFILEINFO* GetFileVersionInfoCached() { return nullptr; }
+
+std::uint32_t crc32_block128(const void* block) {
+  return static_cast<std::uint32_t>(crc32(0L, static_cast<const Bytef*>(block), 128));
+}
+
+HMODULE load_system_library(const WCHAR* name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_BAD_ARGUMENTS);
+    return nullptr;
+  }
+  WCHAR folder[MAX_PATH];
+  GetSystemDirectoryW(folder, MAX_PATH);
+  WCHAR path[MAX_PATH * 2];
+  PathCombineW(path, folder, name);
+  return LoadLibraryW(path);
+}
+
+HMODULE load_icu_library() { return LoadLibraryW(platform::IcuCommonLibraryName().c_str()); }
+
+HMODULE GetKernel32() {
+  struct Kernel {
+    Kernel() : module(load_system_library(u"kernel32.dll")) {}
+    ~Kernel() {
+      if (module) FreeLibrary(module);
+    }
+    HMODULE module;
+  };
+  static const Kernel kernel;
+  return kernel.module;
+}
+
+BOOL SetDllDirectoryDynamic(const char* folder) {
+  const HMODULE kernel = GetKernel32();
+  if (!kernel) return 0;
+  const auto set = reinterpret_cast<BOOL (*)(const char*)>(GetProcAddress(kernel, "SetDllDirectoryA"));
+  return set ? set(folder) : 0;
+}
+
+namespace {
+struct TimerEntry {
+  timer_callback_t callback;
+  void* context;
+};
+struct TimerRegistry {
+  TimerRegistry() { InitializeCriticalSection(&lock); }
+  ~TimerRegistry() { DeleteCriticalSection(&lock); }
+  CRITICAL_SECTION lock;
+  std::map<UINT_PTR, TimerEntry> entries;
+};
+TimerRegistry& timers() {
+  static TimerRegistry registry;
+  return registry;
+}
+}  // namespace
+
+void AddTimerCallback(UINT_PTR id, timer_callback_t callback, void* context) {
+  scoped_lock_t hold(&timers().lock);
+  timers().entries[id] = TimerEntry{callback, context};
+}
+
+void RemoveTimerCallback(UINT_PTR id) {
+  scoped_lock_t hold(&timers().lock);
+  timers().entries.erase(id);
+}
+
+void DispatchTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  TimerEntry entry{nullptr, nullptr};
+  {
+    scoped_lock_t hold(&timers().lock);
+    const auto found = timers().entries.find(id);
+    if (found != timers().entries.end()) entry = found->second;
+  }
+  if (entry.callback) entry.callback(id, entry.context);
+}
