@@ -99,3 +99,40 @@ INSTANTIATE_TEST_SUITE_P(Blends, SpanPaths, ::testing::Values(kZero, kInvSrcAlph
 
 }  // namespace
 }  // namespace raster_test
+
+namespace raster_test {
+namespace {
+
+// Splitting a draw into bands over the worker threads must not change a single pixel.
+TEST(RasterThreads, BandsDrawTheSamePictureAsOneThread) {
+  std::vector<TlVertex> fan;
+  for (int i = 0; i < 300; ++i) {
+    const float x = static_cast<float>((i * 37) % 240), y = static_cast<float>((i * 53) % 240);
+    const std::uint32_t color = 0x80000000u | (static_cast<std::uint32_t>(i) * 0x010307u & 0xFFFFFF);
+    fan.push_back({x, y, 0.5f, 1, color, 0, 0});
+    fan.push_back({x + 60, y + 10, 0.5f, 1, color, 1, 0});
+    fan.push_back({x + 20, y + 70, 0.5f, 1, color, 0, 1});
+  }
+  const auto draw = [&](int threads) {
+    SetThreadCount(threads);
+    Canvas c(256, 256, 0xFF000000u);
+    c.state.blend = true;
+    c.state.srcBlend = kSrcAlpha;
+    c.state.destBlend = kInvSrcAlpha;
+    DrawCall call;
+    call.primitive = kTriangleList;
+    call.primitiveCount = 300;
+    call.vertices = reinterpret_cast<const std::uint8_t*>(fan.data());
+    call.vertexCount = static_cast<UINT>(fan.size());
+    call.layout = TlLayout();
+    Draw(c.state, call);
+    return c.color;
+  };
+  const auto one = draw(1);
+  const auto all = draw(0);
+  EXPECT_EQ(one, all);
+  SetThreadCount(0);
+}
+
+}  // namespace
+}  // namespace raster_test
