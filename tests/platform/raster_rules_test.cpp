@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/raster_canvas.h"
 
@@ -178,6 +179,33 @@ TEST(RasterRules, IndicesOutsideTheVertexRangeDrawNothing) {
   call.layout = TlLayout();
   Draw(c.state, call);
   for (std::uint32_t p : c.color) EXPECT_EQ(p, 0u);
+}
+
+}  // namespace
+}  // namespace raster_test
+
+namespace raster_test {
+namespace {
+
+// Coordinates far outside the target, infinite or not a number are drawn as far as they are
+// sensible and never hang or write outside the target.
+TEST(RasterRules, WildCoordinatesAreHarmless) {
+  Canvas c(16, 16, 0);
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const TlVertex v[6] = {{-1e30f, 8, 0, 1, 0xFFFFFFFF, 0, 0}, {1e30f, 8, 0, 1, 0xFFFFFFFF, 0, 0},
+                         {inf, 2, 0, 1, 0xFFFFFFFF, 0, 0},     {nan, 3, 0, 1, 0xFFFFFFFF, 0, 0},
+                         {4, -1e9f, 0, 1, 0xFFFFFFFF, 0, 0},   {5, 1e9f, 0, 1, 0xFFFFFFFF, 0, 0}};
+  for (DWORD type : {kLineList, kTriangleList, kPointList}) {
+    DrawCall call;
+    call.primitive = type;
+    call.primitiveCount = type == kLineList ? 3 : (type == kTriangleList ? 2 : 6);
+    call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+    call.vertexCount = 6;
+    call.layout = TlLayout();
+    Draw(c.state, call);
+  }
+  EXPECT_EQ(c.At(0, 8), 0xFFFFFFFFu);  // the long horizontal line crosses the whole target
+  EXPECT_EQ(c.At(15, 8), 0xFFFFFFFFu);
 }
 
 }  // namespace

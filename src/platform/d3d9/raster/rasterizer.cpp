@@ -72,6 +72,8 @@ bool RowSpan(const Triangle& t, int y, int& xl, int& xr) {
 
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In, DWORD cullMode,
                    float depthBias, float slopeBias, const PixelRect& clip, Triangle& out) {
+  for (const ScreenVertex* v : {&v0, &v1In, &v2In})
+    if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;  // broken input draws nothing
   std::int64_t X[3] = {Snap(v0.x), Snap(v1In.x), Snap(v2In.x)};
   std::int64_t Y[3] = {Snap(v0.y), Snap(v1In.y), Snap(v2In.y)};
   const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
@@ -199,6 +201,7 @@ bool Inside(const PixelRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 &&
 }  // namespace
 
 void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipeline& pixels, const PixelRect& clip) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
   const float dx = b.x - a.x, dy = b.y - a.y;
   const bool xMajor = std::fabs(dx) >= std::fabs(dy);
   const float major0 = xMajor ? a.x : a.y, major1 = xMajor ? b.x : b.y;
@@ -207,8 +210,12 @@ void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipelin
   const float minor0 = xMajor ? a.y : a.x, slope = (xMajor ? dy : dx) / span;
   // Pixels whose centre the line enters, the last one left for the next segment.
   const int step = span > 0 ? 1 : -1;
-  const int first = span > 0 ? static_cast<int>(std::ceil(major0 - 0.5f)) : static_cast<int>(std::floor(major0 + 0.5f));
-  const int end = span > 0 ? static_cast<int>(std::ceil(major1 - 0.5f)) : static_cast<int>(std::floor(major1 + 0.5f));
+  // The walk is limited to the clip rectangle (plus one) so that far-away ends cost nothing.
+  const float lo = static_cast<float>(xMajor ? clip.x0 : clip.y0) - 1.0f;
+  const float hi = static_cast<float>(xMajor ? clip.x1 : clip.y1) + 1.0f;
+  const auto bound = [&](float f) { return static_cast<int>(std::clamp(f, lo, hi)); };
+  const int first = span > 0 ? bound(std::ceil(major0 - 0.5f)) : bound(std::floor(major0 + 0.5f));
+  const int end = span > 0 ? bound(std::ceil(major1 - 0.5f)) : bound(std::floor(major1 + 0.5f));
   PixelInput in;
   for (int m = first; m != end; m += step) {
     const float t = std::clamp((static_cast<float>(m) - major0) / span, 0.0f, 1.0f);
@@ -221,9 +228,13 @@ void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipelin
 }
 
 void RasterPoint(const ScreenVertex& v, float size, const PixelPipeline& pixels, const PixelRect& clip) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(size)) return;
   const float half = std::max(size, 1.0f) * 0.5f;
-  const int x0 = static_cast<int>(std::ceil(v.x - half)), x1 = static_cast<int>(std::ceil(v.x + half)) - 1;
-  const int y0 = static_cast<int>(std::ceil(v.y - half)), y1 = static_cast<int>(std::ceil(v.y + half)) - 1;
+  const auto bound = [](float f, int lo, int hi) {
+    return static_cast<int>(std::clamp(f, static_cast<float>(lo) - 1.0f, static_cast<float>(hi) + 1.0f));
+  };
+  const int x0 = bound(std::ceil(v.x - half), clip.x0, clip.x1), x1 = bound(std::ceil(v.x + half), clip.x0, clip.x1) - 1;
+  const int y0 = bound(std::ceil(v.y - half), clip.y0, clip.y1), y1 = bound(std::ceil(v.y + half), clip.y0, clip.y1) - 1;
   PixelInput in;
   FillInput(v, v, 0.0f, pixels.TableFogUsesW(), in);
   for (int y = std::max(y0, clip.y0); y <= std::min(y1, clip.y1); ++y)
