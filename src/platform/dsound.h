@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/unknown.h"
 #include "platform/wave_format.h"
 
 // ---- Result codes ----------------------------------------------------------------------------
@@ -90,7 +91,7 @@ constexpr DWORD DSCAPS_SECONDARY8BIT = 0x00000400;
 constexpr DWORD DSCAPS_SECONDARY16BIT = 0x00000800;
 
 // ---- Interface and device identifiers ---------------------------------------------------------
-inline constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+// IID_IUnknown comes from unknown.h, shared with every COM-shaped interface.
 inline constexpr GUID IID_IDirectSound = {0x279AFA83, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 inline constexpr GUID IID_IDirectSound8 = {0xC50A7E93, 0xF395, 0x4834, {0x9E, 0xF6, 0x7F, 0xA9, 0x9D, 0xE5, 0x09, 0x66}};
 inline constexpr GUID IID_IDirectSoundBuffer = {0x279AFA85, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
