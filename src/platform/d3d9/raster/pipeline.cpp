@@ -16,7 +16,7 @@
 namespace platform::d3d9::raster {
 namespace {
 
-constexpr int kVertexChunk = 4096;
+constexpr int kVertexChunk = 1024;
 constexpr int kPrimitiveChunk = 2048;
 constexpr int kBandRows = 16;
 constexpr long long kParallelPixels = 16 * 1024;  // below this a draw stays on one thread
