@@ -29,7 +29,7 @@ std::vector<std::vector<std::uint32_t>> MipChain(int size) {
   return levels;
 }
 
-void DrawScene(Canvas& c, bool forceGeneral, DWORD blend) {
+void DrawScene(Canvas& c, bool forceGeneral, DWORD blend, bool alphaTest = false) {
   const auto levels = MipChain(32);
   TextureView tex;
   for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -54,6 +54,9 @@ void DrawScene(Canvas& c, bool forceGeneral, DWORD blend) {
   c.state.blend = blend != kZero;  // zero: no blending at all
   c.state.srcBlend = kSrcAlpha;
   c.state.destBlend = blend;
+  c.state.alphaTest = alphaTest;
+  c.state.alphaFunc = kGreater;
+  c.state.alphaRef = 0xD0;
   if (forceGeneral) {
     c.state.stencil = true;  // always passes and keeps: changes nothing but the path taken
     c.state.stencilFunc = kAlways;
@@ -96,6 +99,23 @@ TEST_P(SpanPaths, FastPathMatchesGeneralPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blends, SpanPaths, ::testing::Values(kZero, kInvSrcAlpha, kOne));
+
+TEST(SpanPathsAlphaTest, FastPathMatchesGeneralPath) {
+  Canvas fast(96, 64, 0xFF302010u, true), general(96, 64, 0xFF302010u, true);
+  DrawScene(fast, false, kInvSrcAlpha, true);
+  DrawScene(general, true, kInvSrcAlpha, true);
+  int worst = 0, drawn = 0;
+  for (std::size_t i = 0; i < fast.color.size(); ++i) {
+    drawn += fast.color[i] != 0xFF302010u;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int d = static_cast<int>((fast.color[i] >> shift) & 0xFF) - static_cast<int>((general.color[i] >> shift) & 0xFF);
+      worst = std::max(worst, std::abs(d));
+    }
+  }
+  EXPECT_GT(drawn, 500);
+  EXPECT_LE(worst, 3);
+  EXPECT_EQ(fast.depth, general.depth);  // hidden by the alpha test: no depth written
+}
 
 }  // namespace
 }  // namespace raster_test

@@ -123,7 +123,7 @@ bool SimpleOp(DWORD op) { return op == kSelectArg1 || op == kSelectArg2 || op ==
 void PixelPipeline::InitSimple() {
   const PipelineState& s = *s_;
   simple_ = false;
-  if (!early_ || stencil_ || fogMode_ == 2 || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
+  if (stencil_ || fogMode_ == 2 || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
   if (depthTest_ && (s.depth.bytesPerPixel != 4 || s.depth.depthBits != 24)) return;
   additive_ = s.blend && s.srcBlend == kSrcAlpha && s.destBlend == kOne && s.blendOp == kOpAdd && !s.separateAlpha;
   if (!over_ && !opaque_ && !additive_) return;
@@ -262,9 +262,11 @@ std::uint32_t PixelPipeline::SimpleTexel(const Sampler& sampler, float u, float 
   return Vec4ToColor(sampler.Sample(u, v, 0.0f));
 }
 
-// Combines the simple path's sources with the stage operations, applies vertex fog (f in
-// 0..256, 256 = no fog) and blends into *dst.
-void PixelPipeline::SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog) const {
+// Combines the simple path's sources with the stage operations, runs the alpha test and then
+// the late depth test (lateDepth non-null), applies vertex fog (f in 0..256, 256 = no fog)
+// and blends into *dst.
+void PixelPipeline::SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth,
+                                 float z) const {
   const auto apply = [](DWORD op, std::uint32_t x, std::uint32_t y) {
     return op == kSelectArg1 ? x : (op == kSelectArg2 ? y : Mul8(x, y));
   };
@@ -273,6 +275,8 @@ void PixelPipeline::SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3],
                           apply(simpleColorOp_, Channel(p1, 8), Channel(p2, 8)),
                           apply(simpleColorOp_, Channel(p1, 0), Channel(p2, 0))};
   const std::uint32_t a = apply(simpleAlphaOp_, Channel(src[simpleArg_[2]], 24), Channel(src[simpleArg_[3]], 24));
+  if (s_->alphaTest && !Compare(s_->alphaFunc, a, s_->alphaRef & 0xFF)) return;
+  if (lateDepth && !SimpleDepth(lateDepth, z)) return;
   if (fog < 256) {
     for (int i = 0; i < 3; ++i) {
       const int fc = static_cast<int>(Channel(fogPacked_, 16 - 8 * i));
@@ -301,7 +305,7 @@ void PixelPipeline::SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3],
 // A 24-bit depth test (and write) of the simple path; false when the pixel is hidden.
 bool PixelPipeline::SimpleDepth(std::uint32_t* word, float z) const {
   const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
-  const auto zq = static_cast<std::uint32_t>(zc * 16777215.0f + 0.5f);
+  const auto zq = static_cast<std::uint32_t>(zc * 16777215.0 + 0.5);  // as the general path rounds
   if (!Compare(s_->zFunc, zq, *word >> 8)) return false;
   if (depthWrite_) *word = (zq << 8) | (*word & 0xFF);  // stencil or padding stays
   return true;
@@ -331,10 +335,10 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const f
   TexelStepper stepper;
   const bool stepped = sampler && stepper.Init(*s_, simpleLinear_, u, v, du, dv);
   for (int x = x0; x <= x1; ++x, z += dz, u += du, v += dv) {
-    if (!depthRow || SimpleDepth(depthRow + x, z)) {
+    if (!depthRow || !early_ || SimpleDepth(depthRow + x, z)) {
       src[0] = (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
       if (sampler && !(stepped && stepper.Fetch(src[1]))) src[1] = SimpleTexel(*sampler, u, v);
-      SimpleOutput(row + x, src, 256);
+      SimpleOutput(row + x, src, 256, depthRow && !early_ ? depthRow + x : nullptr, z);
     }
     for (int k = 0; k < 4; ++k) d[k] += dd[k];
     if (stepped) stepper.Step();
@@ -358,7 +362,7 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
   const auto byte = [](float f) { return static_cast<std::uint32_t>(Saturate(f) * 255.0f + 0.5f); };
   for (int x = x0; x <= x1; ++x) {
     const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
-    if (!depthRow || SimpleDepth(depthRow + x, z)) {
+    if (!depthRow || !early_ || SimpleDepth(depthRow + x, z)) {
       src[0] = (byte(a[kDiffuseA] * w) << 24) | (byte(a[kDiffuseR] * w) << 16) | (byte(a[kDiffuseG] * w) << 8) |
                byte(a[kDiffuseB] * w);
       if (sampler) {
@@ -374,7 +378,7 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
         }
       }
       const int fog = fogMode_ == 1 ? static_cast<int>(Saturate(a[kFogFactor] * w) * 256.0f + 0.5f) : 256;
-      SimpleOutput(row + x, src, fog);
+      SimpleOutput(row + x, src, fog, depthRow && !early_ ? depthRow + x : nullptr, z);
     }
     z += p.dz;
     oow += p.doowdx;

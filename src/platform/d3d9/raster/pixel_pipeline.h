@@ -42,8 +42,8 @@ class PixelPipeline {
   int ActiveCount() const { return activeCount_; }
   void Pixel(int x, int y, const PixelInput& in) const;
   // True when the draw is plain 2D work (one stage selecting or modulating texture, diffuse
-  // and constants; no stencil, alpha test or fog; a 24-bit depth test at most; opaque, "over"
-  // or additive blending); such spans of affine triangles go through SimpleSpan.
+  // and constants; no stencil or table fog; a 24-bit depth test at most; opaque, "over" or
+  // additive blending); such spans go through SimpleSpan or PerspectiveSpan.
   bool Simple() const { return simple_; }
   // Whether affine spans of the simple path may take SimpleSpan (no fog, no level of detail).
   bool SimpleAffine() const { return simple_ && fogMode_ == 0 && !simpleLod_; }
@@ -60,7 +60,7 @@ class PixelPipeline {
   void WriteOver(std::uint32_t* p, const Vec4& c) const;
   void InitSimple();
   std::uint32_t SimpleTexel(const Sampler& sampler, float u, float v) const;
-  void SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog) const;
+  void SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth, float z) const;
   bool SimpleDepth(std::uint32_t* word, float z) const;
 
   const PipelineState* s_ = nullptr;
