@@ -135,6 +135,31 @@ void StoryFrame(benchmark::State& bench) {
   }
 }
 
+// The 300 glyph quads of the story frame alone: small draws stay on the calling thread, so
+// this is the serial part of that frame.
+void GlyphQuads(benchmark::State& bench) {
+  std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
+  std::vector<std::uint8_t> glyphs(256 * 256, 0x80);
+  TextureView glyph;
+  glyph.layout = TexelLayout::kAlpha8;
+  glyph.levels[0] = {glyphs.data(), 256, 256, 256};
+  glyph.levelCount = 1;
+  for (auto _ : bench) {
+    PipelineState s = BaseState(color);
+    s.blend = true;
+    s.srcBlend = kSrcAlpha;
+    s.destBlend = kInvSrcAlpha;
+    s.textures[0] = &glyph;
+    s.stages[0].colorArg1 = kArgConstant;
+    s.stages[0].constant = 0xFFFFFFFF;
+    for (int g = 0; g < 300; ++g) {
+      const float x = 60.0f + (g % 50) * 23.0f, y = 520.0f + (g / 50) * 28.0f;
+      Quad(s, x, y, x + 24, y + 24, 0xFFFFFFFF);
+    }
+    benchmark::DoNotOptimize(color.data());
+  }
+}
+
 void FieldFrame(benchmark::State& bench) {
   SetThreadCount(static_cast<int>(bench.range(0)));
   std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
@@ -219,4 +244,5 @@ void FieldFrame(benchmark::State& bench) {
 }  // namespace
 
 BENCHMARK(StoryFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(GlyphQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FieldFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
