@@ -1,16 +1,19 @@
-// PNG encoding and decoding through stb, kept private to this file.
+// PNG encoding through stb (kept private to this file); decoding goes through the D3DX image
+// reader, the one decoder of the platform.
 #include "platform/d3d9/raster/picture_file.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/d3dx/image_file.h"
+
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#include <stb_image.h>
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
@@ -30,18 +33,20 @@ bool SavePicturePng(const std::string& path, const Picture& picture) {
 }
 
 bool LoadPicturePng(const std::string& path, Picture& picture) {
-  int w = 0, h = 0, channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!data) return false;
-  picture.width = w;
-  picture.height = h;
-  picture.pixels.resize(static_cast<std::size_t>(w) * h);
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const unsigned char* p = data + i * 4;
-    picture.pixels[i] = (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[0]) << 16) |
-                        (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-  }
-  stbi_image_free(data);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  platform::d3dx::DecodedImage image;
+  if (FAILED(platform::d3dx::DecodeImage(bytes.data(), static_cast<UINT>(bytes.size()), image)) ||
+      image.format != D3DFMT_A8R8G8B8 || image.levels.empty())
+    return false;
+  const platform::d3dx::ImageLevel& level = image.levels[0];
+  picture.width = static_cast<int>(level.width);
+  picture.height = static_cast<int>(level.height);
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  for (int y = 0; y < picture.height; ++y)
+    std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * picture.width], level.bits.data() + static_cast<std::size_t>(y) * level.pitch,
+                static_cast<std::size_t>(picture.width) * 4);
   return true;
 }
 
