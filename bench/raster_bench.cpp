@@ -153,8 +153,13 @@ void GlyphQuads(benchmark::State& bench) {
     s.stages[0].colorArg1 = kArgConstant;
     s.stages[0].constant = 0xFFFFFFFF;
     for (int g = 0; g < 300; ++g) {
+      // Each glyph reads its own 24 x 24 cell of the atlas, texel for pixel.
       const float x = 60.0f + (g % 50) * 23.0f, y = 520.0f + (g / 50) * 28.0f;
-      Quad(s, x, y, x + 24, y + 24, 0xFFFFFFFF);
+      const float u = (g % 10) * 24.0f / 256.0f, v = (g / 10 % 10) * 24.0f / 256.0f, e = 24.0f / 256.0f;
+      const TlVertex q[4] = {{x - 0.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, u, v}, {x + 23.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, u + e, v},
+                             {x + 23.5f, y + 23.5f, 0, 1, 0xFFFFFFFF, u + e, v + e},
+                             {x - 0.5f, y + 23.5f, 0, 1, 0xFFFFFFFF, u, v + e}};
+      DrawTl(s, q, 4, kTriangleFan, 2);
     }
     benchmark::DoNotOptimize(color.data());
   }

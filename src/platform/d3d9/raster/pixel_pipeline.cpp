@@ -185,37 +185,39 @@ class TexelStepper {
     v_ = static_cast<std::int64_t>(std::floor(fv));
     du_ = static_cast<std::int64_t>(static_cast<double>(du) * w * one);
     dv_ = static_cast<std::int64_t>(static_cast<double>(dv) * h * one);
-    maxX_ = level_->width - (linear ? 1 : 0);
-    maxY_ = level_->height - (linear ? 1 : 0);
+    width_ = level_->width;
+    height_ = level_->height;
     return true;
   }
   // False near the edges, where the addressing modes decide.
   bool Fetch(std::uint32_t& out) const {
-    const std::int64_t x = u_ >> 32, y = v_ >> 32;
-    if (x < 0 || y < 0 || x >= maxX_ || y >= maxY_) return false;
+    std::int64_t x = u_ >> 32, y = v_ >> 32;
+    std::uint32_t fx = 0, fy = 0;
+    if (linear_) {
+      // Weights in 1/256 steps; a weight that rounds up to a whole texel moves to that texel.
+      fx = static_cast<std::uint32_t>(((u_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
+      fy = static_cast<std::uint32_t>(((v_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
+      if (fx == 256) ++x, fx = 0;
+      if (fy == 256) ++y, fy = 0;
+    }
+    if (x < 0 || y < 0 || x >= width_ - (fx ? 1 : 0) || y >= height_ - (fy ? 1 : 0)) return false;
     const std::uint8_t* row = level_->bits + static_cast<std::size_t>(y) * level_->pitch;
-    if (!linear_) {
-      out = wide_ ? reinterpret_cast<const std::uint32_t*>(row)[x] | alphaOr_ : static_cast<std::uint32_t>(row[x]) << 24;
+    const auto texel = [&](const std::uint8_t* r, std::int64_t i) {
+      return wide_ ? reinterpret_cast<const std::uint32_t*>(r)[i] | alphaOr_ : static_cast<std::uint32_t>(r[i]) << 24;
+    };
+    const std::uint32_t a = texel(row, x);
+    if ((fx | fy) == 0) {  // texel for pixel: the filter reads one texel
+      out = a;
       return true;
     }
-    const auto fx = static_cast<std::uint32_t>(((u_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
-    const auto fy = static_cast<std::uint32_t>(((v_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
     const std::uint8_t* next = row + level_->pitch;
-    std::uint32_t a, b, c, d;
-    if (wide_) {
-      const auto* r0 = reinterpret_cast<const std::uint32_t*>(row) + x;
-      const auto* r1 = reinterpret_cast<const std::uint32_t*>(next) + x;
-      a = r0[0] | alphaOr_;
-      b = r0[1] | alphaOr_;
-      c = r1[0] | alphaOr_;
-      d = r1[1] | alphaOr_;
+    if (fy == 0) {
+      out = Lerp32(a, texel(row, x + 1), fx);
+    } else if (fx == 0) {
+      out = Lerp32(a, texel(next, x), fy);
     } else {
-      a = static_cast<std::uint32_t>(row[x]) << 24;
-      b = static_cast<std::uint32_t>(row[x + 1]) << 24;
-      c = static_cast<std::uint32_t>(next[x]) << 24;
-      d = static_cast<std::uint32_t>(next[x + 1]) << 24;
+      out = Lerp32(Lerp32(a, texel(row, x + 1), fx), Lerp32(texel(next, x), texel(next, x + 1), fx), fy);
     }
-    out = Lerp32(Lerp32(a, b, fx), Lerp32(c, d, fx), fy);
     return true;
   }
   void Step() {
@@ -225,7 +227,7 @@ class TexelStepper {
 
  private:
   const TextureLevel* level_ = nullptr;
-  std::int64_t u_ = 0, v_ = 0, du_ = 0, dv_ = 0, maxX_ = 0, maxY_ = 0;
+  std::int64_t u_ = 0, v_ = 0, du_ = 0, dv_ = 0, width_ = 0, height_ = 0;
   std::uint32_t alphaOr_ = 0;
   bool wide_ = false, linear_ = false;
 };
