@@ -139,6 +139,8 @@ void PixelPipeline::InitSimple() {
   simpleLod_ = stages_.CoordSet(0) >= 0 && sampler.NeedsLod();
   simpleColorOp_ = st.colorOp;
   simpleAlphaOp_ = st.alphaOp;
+  if (stages_.PassesColor(0)) simpleColorOp_ = kSelectArg1, simpleArg_[0] = 0;  // diffuse
+  if (stages_.PassesAlpha(0)) simpleAlphaOp_ = kSelectArg1, simpleArg_[2] = 0;
   simpleConstant_ = ColorToVec4(constantKind == kArgConstant ? st.constant : s.textureFactor);
   simpleLinear_ = s.samplers[0].magFilter == kFilterLinear || s.samplers[0].magFilter == kFilterAnisotropic;
   fogPacked_ = s.fogColor & 0x00FFFFFFu;

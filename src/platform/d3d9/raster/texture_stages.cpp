@@ -15,6 +15,20 @@ bool StageSamples(const StageState& s) {
          (aop != kDisable && (UsesTexture(s.alphaArg1) || UsesTexture(s.alphaArg2) || UsesTexture(s.alphaArg0)));
 }
 
+// Whether an operation reads a texture: through an argument it uses, or its texture alpha.
+bool ReadsTexture(DWORD op, DWORD arg1, DWORD arg2, DWORD arg0) {
+  switch (op) {
+    case kDisable: return false;
+    case kSelectArg1: return UsesTexture(arg1);
+    case kSelectArg2: return UsesTexture(arg2);
+    case kBlendTextureAlpha:
+    case kBlendTextureAlphaPm: return true;
+    case kMultiplyAdd:
+    case kLerp: return UsesTexture(arg0) || UsesTexture(arg1) || UsesTexture(arg2);
+    default: return UsesTexture(arg1) || UsesTexture(arg2);
+  }
+}
+
 // The registers an argument may name, indexed by its selector.
 enum Register { kRegDiffuse, kRegCurrent, kRegTexture, kRegFactor, kRegSpecular, kRegTemp, kRegConstant, kRegCount };
 
@@ -132,6 +146,10 @@ void TextureStages::Init(const PipelineState& state) {
     active_ = i + 1;
     constants_[i] = ColorToVec4(s.constant);
     samples_[i] = StageSamples(s) && state.textures[i];
+    // A stage that reads a texture it does not have passes the current value on, so that
+    // untextured draws with the default stage states show their vertex colour and alpha.
+    passColor_[i] = !state.textures[i] && ReadsTexture(s.colorOp, s.colorArg1, s.colorArg2, s.colorArg0);
+    passAlpha_[i] = !state.textures[i] && ReadsTexture(s.alphaOp, s.alphaArg1, s.alphaArg2, s.alphaArg0);
     samplers_[i].Init(samples_[i] ? state.textures[i] : nullptr, state.samplers[i]);
     const int set = static_cast<int>(s.texCoordIndex & 0xFFFF);
     coordSet_[i] = samples_[i] ? (set < kMaxTexCoords ? set : 0) : -1;
@@ -178,6 +196,12 @@ Vec4 TextureStages::Run(const StageInputs& in) const {
       const Vec4& za = k.plain[5] ? regs[k.reg[5]] : (tz = Argument(s.alphaArg0, regs));
       out.a = kOps.alpha[k.alphaOp](xa, ya, za, k.alphaBlend >= 0 ? regs[k.alphaBlend].a : 0.0f);
     }
+    if (passColor_[i]) {
+      out.r = regs[kRegCurrent].r;
+      out.g = regs[kRegCurrent].g;
+      out.b = regs[kRegCurrent].b;
+    }
+    if (passAlpha_[i]) out.a = regs[kRegCurrent].a;
     regs[k.result] = out;
   }
   return regs[kRegCurrent];

@@ -24,6 +24,9 @@ class TextureStages {
   const Sampler& StageSampler(int stage) const { return samplers_[stage]; }
   bool NeedsLod() const { return needsLod_; }
   bool ReadsSpecular() const { return readsSpecular_; }
+  // Whether a stage passes the current colour or alpha on because its texture is missing.
+  bool PassesColor(int stage) const { return passColor_[stage]; }
+  bool PassesAlpha(int stage) const { return passAlpha_[stage]; }
   Vec4 Run(const StageInputs& in) const;
 
  private:
@@ -42,6 +45,7 @@ class TextureStages {
   Sampler samplers_[kMaxStages];
   int coordSet_[kMaxStages] = {};
   bool samples_[kMaxStages] = {};
+  bool passColor_[kMaxStages] = {}, passAlpha_[kMaxStages] = {};
   Vec4 factor_{}, constants_[kMaxStages] = {};
   int active_ = 0;
   bool needsLod_ = false, readsSpecular_ = false;
