@@ -103,6 +103,32 @@ TEST_F(D3DDrawTest, AlphaTextureWithConstantColourDrawsTintedGlyph) {
   tex->Release();
 }
 
+TEST_F(D3DDrawTest, UntexturedDrawWithDefaultStagesBlendsWithTheVertexAlpha) {
+  struct ColorVertex {
+    float x, y, z, rhw;
+    D3DCOLOR color;
+  };
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  device_->BeginScene();
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  device_->SetTexture(0, nullptr);
+  const ColorVertex box[4] = {{-0.5f, -0.5f, 0, 1, 0x80406080}, {7.5f, -0.5f, 0, 1, 0x80406080},
+                              {7.5f, 7.5f, 0, 1, 0x80406080}, {-0.5f, 7.5f, 0, 1, 0x80406080}};
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, box, sizeof(ColorVertex)), D3D_OK);
+  device_->EndScene();
+  const raster_test::Canvas c = BackBuffer();
+  // Half of the vertex colour over black: the colour is not squared and the alpha is used.
+  const std::uint32_t p = c.At(3, 3);
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0x20, 1);
+  EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 0x30, 1);
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), 0x40, 1);
+}
+
 struct LitVertex {
   float x, y, z, nx, ny, nz;
   D3DCOLOR color;
