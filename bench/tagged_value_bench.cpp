@@ -21,33 +21,38 @@ void put_int(value_writer& w, std::int64_t v) {
 }
 
 // A state of many units, each an object of small integers, names and an item array.
-void write_state(value_writer& root, nlohmann::json& json, int units) {
+// Writes the state into the tagged document and, when `json` is given, the same tree as JSON
+// values. The random draws are the same either way.
+void write_state(value_writer& root, nlohmann::json* json, int units) {
   std::mt19937 random(7);
   static const char* const names[] = {"hp", "mp", "level", "exp", "x", "y", "dir", "race", "flags", "name"};
-  json = nlohmann::json::object();
+  nlohmann::json* list_json = nullptr;
+  if (json) {
+    *json = nlohmann::json::object();
+    list_json = &((*json)["units"] = nlohmann::json::array());
+  }
   tovrane::value_writer_put_string(root, "units", -1);
   auto list = value_writer::make_child(root, tovrane::tdl::type_array);
-  nlohmann::json& list_json = json["units"] = nlohmann::json::array();
   for (int u = 0; u < units; ++u) {
     auto unit = value_writer::make_child(list, tovrane::tdl::type_object);
-    nlohmann::json& unit_json = list_json.emplace_back(nlohmann::json::object());
+    nlohmann::json* unit_json = json ? &list_json->emplace_back(nlohmann::json::object()) : nullptr;
     for (int f = 0; f < 9; ++f) {
       const int value = static_cast<int>(random() % 2000) - 100;
       tovrane::value_writer_put_string(unit, names[f], -1);
       put_int(unit, value);
-      unit_json[names[f]] = value;
+      if (json) (*unit_json)[names[f]] = value;
     }
-    tovrane::value_writer_put_string(unit, "name", -1);
     const std::string name = "Adventurer " + std::to_string(random() % 50);
+    tovrane::value_writer_put_string(unit, "name", -1);
     tovrane::value_writer_put_string(unit, name.c_str(), -1);
-    unit_json["name"] = name;
+    if (json) (*unit_json)["name"] = name;
     tovrane::value_writer_put_string(unit, "items", -1);
     auto items = value_writer::make_child(unit, tovrane::tdl::type_array);
-    nlohmann::json& items_json = unit_json["items"] = nlohmann::json::array();
+    nlohmann::json* items_json = json ? &((*unit_json)["items"] = nlohmann::json::array()) : nullptr;
     for (int i = 0; i < 12; ++i) {
       const int id = static_cast<int>(random() % 30000);
       put_int(items, id);
-      items_json.push_back(id);
+      if (json) items_json->push_back(id);
     }
     items.close();
     unit.close();
@@ -62,11 +67,11 @@ struct fixture {
   fixture() {
     auto root = value_writer::make_root(tovrane::tdl::type_object, true);
     int units = 1;
-    write_state(root, json, 1);
+    write_state(root, &json, 1);
     // Grow until the tagged document is about 10 MB.
     units = 10 * 1024 * 1024 / static_cast<int>(tovrane::value_writer_take(root).size());
     auto full = value_writer::make_root(tovrane::tdl::type_object, true);
-    write_state(full, json, units);
+    write_state(full, &json, units);
     document = tovrane::value_writer_take(full);
     cbor = nlohmann::json::to_cbor(json);
   }
@@ -95,9 +100,8 @@ void BM_TaggedWrite(benchmark::State& state) {
   const auto& f = shared();
   const int units = static_cast<int>(f.json["units"].size());
   for (auto _ : state) {
-    nlohmann::json ignored;
     auto root = value_writer::make_root(tovrane::tdl::type_object, true);
-    write_state(root, ignored, units);
+    write_state(root, nullptr, units);
     benchmark::DoNotOptimize(tovrane::value_writer_take(root));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.document.size()));

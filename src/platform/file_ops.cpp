@@ -221,7 +221,7 @@ UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR name) {
   }
   if (platform::InjectedFileFailure("GetTempFileNameW")) return 0;
   std::u16string base(path);
-  if (!base.empty() && !platform::IsSeparator(base.back())) base.push_back(u'\\');
+  if (!base.empty() && !platform::IsSeparator(base.back())) base.push_back(platform::SeparatorOf(base));
   base += std::u16string(prefix ? prefix : u"").substr(0, 3);
   const auto make = [&](UINT number) { return base + platform::Format(u"%X.tmp", number); };
   if (unique != 0) {

@@ -13,6 +13,10 @@ namespace platform {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
+char16_t SeparatorOf(std::u16string_view path) {
+  return path.find(u'/') != std::u16string_view::npos && path.find(u'\\') == std::u16string_view::npos ? u'/' : u'\\';
+}
+
 namespace {
 bool exists(const std::string& path) {
   struct stat info;
@@ -163,7 +167,8 @@ LPWSTR PathAddBackslashW(LPWSTR path) {
   if (!path) return nullptr;
   std::size_t n = Length(path);
   if (n > 0 && !IsSeparator(path[n - 1])) {
-    path[n++] = u'\\';
+    const char16_t separator = platform::SeparatorOf(std::u16string_view(path, n));
+    path[n++] = separator;
     path[n] = 0;
   }
   return path + n;
@@ -218,7 +223,7 @@ LPWSTR PathCombineW(LPWSTR dst, LPCWSTR dir, LPCWSTR file) {
   } else {
     joined = dir ? dir : u"";
     if (file && *file) {
-      if (!joined.empty() && !IsSeparator(joined.back())) joined.push_back(u'\\');
+      if (!joined.empty() && !IsSeparator(joined.back())) joined.push_back(platform::SeparatorOf(joined));
       joined += file;
     }
   }
@@ -232,7 +237,7 @@ BOOL PathAppendW(LPWSTR path, LPCWSTR more) {
   if (!path || !more) return FALSE;
   while (IsSeparator(*more)) ++more;
   std::u16string joined(path);
-  if (!joined.empty() && !IsSeparator(joined.back())) joined.push_back(u'\\');
+  if (!joined.empty() && !IsSeparator(joined.back())) joined.push_back(platform::SeparatorOf(joined));
   joined += more;
   std::vector<WCHAR> temp(joined.size() + 2);
   PathCanonicalizeW(temp.data(), joined.c_str());

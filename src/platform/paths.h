@@ -9,6 +9,9 @@
 
 namespace platform {
 bool IsSeparator(char16_t c);
+// The separator a path already uses: '/' for host paths, else '\\'. Helpers that add a
+// separator add this one, so host folders stay readable in logs.
+char16_t SeparatorOf(std::u16string_view path);
 // The host path (UTF-8) of an engine path: '\' becomes '/', and every component that does not
 // exist as spelled is replaced by an existing entry of its folder whose name matches it
 // without regard to case. Components that match nothing stay as spelled.

@@ -5,6 +5,9 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -263,3 +266,41 @@ HRESULT StringCchCatA(LPSTR dst, std::size_t capacity, LPCSTR src) {
   if (!dst || capacity == 0 || capacity > STRSAFE_MAX_CCH) return STRSAFE_E_INVALID_PARAMETER;
   return copy_into(dst, capacity, bounded_length(dst, capacity), src, STRSAFE_MAX_CCH);
 }
+
+namespace {
+// Parses the ASCII prefix of text with the C library's 64-bit parser; sets *end.
+template <class R>
+R parse_prefix(const WCHAR* text, WCHAR** end, int base, R (*parse)(const char*, char**, int)) {
+  std::string narrow;
+  if (text)
+    for (const WCHAR* p = text; *p && *p < 0x80; ++p) narrow.push_back(static_cast<char>(*p));
+  char* stop = nullptr;
+  errno = 0;
+  const R value = parse(narrow.c_str(), &stop, base);
+  if (end) *end = const_cast<WCHAR*>(text) + (stop - narrow.c_str());
+  return value;
+}
+}  // namespace
+
+LONG wcstol(const WCHAR* text, WCHAR** end, int base) {
+  const long long value = parse_prefix<long long>(text, end, base, &std::strtoll);
+  if (value > INT32_MAX || value < INT32_MIN) {
+    errno = ERANGE;
+    return value > 0 ? INT32_MAX : INT32_MIN;
+  }
+  return static_cast<LONG>(value);
+}
+
+ULONG wcstoul(const WCHAR* text, WCHAR** end, int base) {
+  const unsigned long long value = parse_prefix<unsigned long long>(text, end, base, &std::strtoull);
+  // Like the C runtime: a negated number wraps, anything beyond 32 bits saturates.
+  const auto as_signed = static_cast<long long>(value);
+  if (as_signed < 0 && as_signed >= -static_cast<long long>(UINT32_MAX)) return static_cast<ULONG>(value);
+  if (value > UINT32_MAX) {
+    errno = ERANGE;
+    return UINT32_MAX;
+  }
+  return static_cast<ULONG>(value);
+}
+
+int _wtoi(const WCHAR* text) { return static_cast<int>(wcstol(text, nullptr, 10)); }

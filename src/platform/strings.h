@@ -29,6 +29,12 @@ int _stricmp(LPCSTR a, LPCSTR b);
 LPWSTR _wcslwr(LPWSTR text);
 LPWSTR _wcsupr(LPWSTR text);
 
+// Number parsing with Windows widths: LONG is 32-bit, so results clamp at its range
+// (errno = ERANGE), as the Microsoft C runtime's wcstol does.
+LONG wcstol(const WCHAR* text, WCHAR** end, int base);
+ULONG wcstoul(const WCHAR* text, WCHAR** end, int base);
+int _wtoi(const WCHAR* text);
+
 // strsafe: lengths and copies bounded by a capacity in characters.
 constexpr std::size_t STRSAFE_MAX_CCH = 2147483647;
 HRESULT StringCchLengthW(LPCWSTR text, std::size_t max, std::size_t* length);

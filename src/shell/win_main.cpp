@@ -4,6 +4,7 @@
 
 #include "platform/library.h"
 #include "shell/start_up/log_header.h"
+#include "tlib/environment_report.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/system_helpers.h"
 #include "tlib/text/work_buffers.h"
@@ -28,6 +29,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   // Step 9: the log header.
   tovrane::shell::WriteLogHeader();
+  tovrane::GetEnvironmentReport();
   ModuleInstance = instance;
 
   // Shutdown, step 1: the last refresh of the work buffers.

@@ -3,6 +3,7 @@
 #include "tlib/basic_string.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/codepage.h"
+#include "platform/format.h"
 #include "platform/locale.h"
 #include "tlib/string_cast.h"
 
@@ -193,6 +195,15 @@ u8string_t wstring_to_u8string(const WCHAR* text, std::size_t length) {
 
 u8string_t wstring_to_u8string(const wstring_t& text) {
   return wstring_to_u8string(text.c_str(), static_cast<std::size_t>(text.length()));
+}
+
+u8string_t format_u8string(const char* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  const std::string text = pattern != nullptr ? platform::FormatV(pattern, args) : std::string();
+  va_end(args);
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw std::length_error("format_u8string");
+  return make_u8string(text.c_str(), static_cast<int>(text.size()));
 }
 
 wstring_t string_cast_from_cstr(const char* text) {

@@ -75,6 +75,9 @@ wstring_t u8string_to_wstring(const u8string_t& text);
 string_t u8string_to_narrow(const u8string_t& text);
 u8string_t wstring_to_u8string(const WCHAR* text, std::size_t length);
 u8string_t wstring_to_u8string(const wstring_t& text);
+// printf-style text (the program's formatter, Microsoft meanings) as a UTF-8 string; null
+// when the result is empty.
+u8string_t format_u8string(const char* pattern, ...);
 // The text of a narrow C string in the thread's code page as a wide string.
 wstring_t string_cast_from_cstr(const char* text);
 

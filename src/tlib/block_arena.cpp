@@ -8,7 +8,9 @@
 namespace tovrane {
 namespace {
 
-constexpr std::size_t kCachedChunks = 64;  // 16 MiB kept for the next documents at most
+// Up to 128 MiB of freed chunks are kept for the next documents, as a heap keeps freed blocks;
+// only a document of several megabytes ever fills it.
+constexpr std::size_t kCachedChunks = 512;
 
 struct chunk_cache {
   std::mutex mutex;

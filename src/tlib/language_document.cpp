@@ -12,21 +12,19 @@
 #include "tlib/trans_code_errors.h"
 
 namespace INTERNATIONAL {
-namespace {
-
-}  // namespace
 
 std::string MessageOfCurrentException() {
   std::string text;
   try {
     throw;
-  } catch (const std::system_error& e) {
+  } catch (const std::system_error&) {
     text = FormatErrorText(TRANS_CODE::CurrentExceptionHResult());
-    if (text.empty()) text = e.what();
   } catch (const std::exception& e) {
     text = e.what();
   } catch (HRESULT hr) {
     if (FAILED(hr)) text = FormatErrorText(hr);
+  } catch (long hr) {
+    if (hr < 0) text = FormatErrorText(static_cast<HRESULT>(hr));
   } catch (const Win32Error& e) {
     if (e.code != 0) text = FormatErrorText(HRESULT_FROM_WIN32(e.code));
   } catch (const char* message) {

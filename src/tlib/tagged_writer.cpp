@@ -93,6 +93,9 @@ void value_writer_put_field(value_writer& writer, std::uint64_t bits, std::size_
 void value_writer_put_string(value_writer& writer, const char* text, std::ptrdiff_t length) {
   if (!text) return value_writer_put_string_core(writer, nullptr, 0);
   const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+  // ASCII is the same in every code page the program uses: no conversion needed.
+  if (std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return value_writer_put_string_core(writer, reinterpret_cast<const char8_t*>(text), static_cast<std::ptrdiff_t>(size));
   const string_cast_t<char8_t, char> cast(text, size);
   std::string utf8(static_cast<std::size_t>(std::max(cast.work(nullptr, 0), 0)) + 1, '\0');
   const int produced = cast.work(reinterpret_cast<char8_t*>(utf8.data()), utf8.size());
@@ -101,9 +104,11 @@ void value_writer_put_string(value_writer& writer, const char* text, std::ptrdif
 }
 
 void value_writer_put_string_core(value_writer& writer, const char8_t* text, std::ptrdiff_t length) {
-  const basic_string_t<char8_t> utf8(text, text ? static_cast<int>(length) : 0);
+  const char* const chars = reinterpret_cast<const char*>(text);
+  const std::string_view utf8 =
+      !text ? std::string_view() : length < 0 ? std::string_view(chars) : std::string_view(chars, static_cast<std::size_t>(length));
   value_stream& stream = writer.stream();
-  const std::size_t size = utf8.length();
+  const std::size_t size = utf8.size();
   if (stream.table && size > 0) {
     string_table_writer& table = *stream.table;
     std::uint64_t entry = 0;
@@ -113,14 +118,13 @@ void value_writer_put_string_core(value_writer& writer, const char8_t* text, std
       found = true;
     } else if (size <= 255) {
       entry = table.index.size();
-      table.index.emplace(utf8, static_cast<std::uint32_t>(entry));
+      table.index.emplace(std::string(utf8), static_cast<std::uint32_t>(entry));
       if (table.table_bytes.empty()) {
         table.table_bytes.reserve(4096);
         table.table_bytes.push_back(0x00);
       }
       table.table_bytes.push_back(static_cast<std::uint8_t>(size));
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.c_str());
-      table.table_bytes.insert(table.table_bytes.end(), bytes, bytes + size);
+      table.table_bytes.insert(table.table_bytes.end(), utf8.begin(), utf8.end());
       found = true;
     }
     if (found) {
@@ -133,8 +137,7 @@ void value_writer_put_string_core(value_writer& writer, const char8_t* text, std
   const unsigned w = tdl_length_class(size);
   value_writer_put_tag(writer, tdl::type_string, w);
   value_writer_put_field(writer, size, tdl::width_bytes(w));
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.c_str());
-  stream.bytes.insert(stream.bytes.end(), bytes, bytes + size);
+  stream.bytes.insert(stream.bytes.end(), utf8.begin(), utf8.end());
 }
 
 void value_writer_put_binary(value_writer& writer, const std::uint8_t* begin, const std::uint8_t* end) {

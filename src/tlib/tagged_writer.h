@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -12,13 +14,15 @@
 
 namespace tovrane {
 
-struct u8_key_hash {
-  std::size_t operator()(const basic_string_t<char8_t>& key) const { return key.hash(); }
+// Looks texts up by their bytes without making a string first.
+struct text_key_hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
 // Strings entered in order of first use, each once, with the table bytes built so far.
 struct string_table_writer {
-  std::unordered_map<basic_string_t<char8_t>, std::uint32_t, u8_key_hash> index;
+  std::unordered_map<std::string, std::uint32_t, text_key_hash, std::equal_to<>> index;
   std::vector<std::uint8_t> table_bytes;
 };
 

@@ -159,6 +159,8 @@ TEST_F(D3DDeviceTest, RenderTargetSwitchResetsViewport) {
   EXPECT_EQ(vp.Width, 16u);
   EXPECT_EQ(vp.Height, 8u);
   EXPECT_EQ(device_->SetRenderTarget(0, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetRenderTarget(1, surface), D3DERR_INVALIDCALL);  // one target at a time
+  EXPECT_EQ(device_->SetRenderTarget(1, nullptr), D3D_OK);
   IDirect3DSurface9* back = nullptr;
   device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
   device_->SetRenderTarget(0, back);

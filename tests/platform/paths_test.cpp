@@ -35,7 +35,10 @@ TEST(Paths, FileSpecAndExtensionHelpers) {
   EXPECT_TRUE(PathRemoveFileSpecW(path));
   EXPECT_EQ(std::u16string(path), u"/home/u/zerin");
   PathAddBackslashW(path);
-  EXPECT_EQ(std::u16string(path), u"/home/u/zerin\\");
+  EXPECT_EQ(std::u16string(path), u"/home/u/zerin/");  // a host folder keeps its separator
+  WCHAR engine[260] = u"save";
+  PathAddBackslashW(engine);
+  EXPECT_EQ(std::u16string(engine), u"save\\");
   WCHAR joined[260];
   PathCombineW(joined, u"C:\\game\\data", u"..\\save\\.\\s.dat");
   EXPECT_EQ(std::u16string(joined), u"C:\\game\\save\\s.dat");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 TEST(Strings, LengthsAndBoundedCopies) {
   EXPECT_EQ(lstrlenW(u"abc"), 3);
@@ -34,6 +36,21 @@ TEST(Strings, StrsafeCopyTruncatesAndSaysSo) {
   EXPECT_EQ(StringCchLengthW(u"abcd", 4, &length), STRSAFE_E_INVALID_PARAMETER);
   EXPECT_EQ(StringCchLengthW(u"abc", 4, &length), S_OK);
   EXPECT_EQ(length, 3u);
+}
+
+TEST(Strings, NumbersParseWithThirtyTwoBitLongs) {
+  WCHAR* end = nullptr;
+  const WCHAR text[] = u"  -42xyz";
+  EXPECT_EQ(wcstol(text, &end, 10), -42);
+  EXPECT_EQ(end, text + 5);
+  EXPECT_EQ(wcstol(u"0x1F", nullptr, 0), 31);
+  EXPECT_EQ(wcstol(u"99999999999", nullptr, 10), 2147483647);
+  EXPECT_EQ(errno, ERANGE);
+  const WCHAR none[] = u"abc";
+  EXPECT_EQ(wcstol(none, &end, 10), 0);
+  EXPECT_EQ(end, none);
+  EXPECT_EQ(wcstoul(u"4294967295", nullptr, 10), 4294967295u);
+  EXPECT_EQ(_wtoi(u"12\u65E5"), 12);
 }
 
 TEST(Strings, Utf8RoundTripAndIllFormedInput) {

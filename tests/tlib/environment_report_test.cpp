@@ -94,6 +94,7 @@ TEST(EnvironmentReport, WithoutTheHostsDescriptionTheVersionIsShown) {
 }
 
 TEST(EnvironmentReport, BuiltOnce) {
+  platform::test::DebugOutputCapture capture;
   const EnvironmentInfo& first = GetEnvironmentReport();
   EXPECT_EQ(&first, &GetEnvironmentReport());
 }

@@ -246,3 +246,27 @@ TEST(LocalizeInfo, OneObjectForEveryThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document the build ships beside the program.
+TEST(ShippedLanguageDocument, EnglishWithDejaVuFonts) {
+  const std::filesystem::path program_folder = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
+  ASSERT_TRUE(std::filesystem::exists(program_folder / "lang_en-US.bin"));
+  LocalizeInfoEx info;
+  platform::test::SetUserLocaleName("C");
+  INTERNATIONAL::BuildLocalizeInfo(info, platform::Utf8ToUtf16(program_folder.string()) + u"/");
+  platform::test::SetUserLocaleName(nullptr);
+  EXPECT_TRUE(info.errors.empty());
+  EXPECT_TRUE(info.warnings.empty());
+  EXPECT_EQ(info.caption, u"English");
+  EXPECT_EQ(info.folder, u"lang_en-US");
+  EXPECT_EQ(info.codepage, 1252);
+  ASSERT_FALSE(info.proportional.empty());
+  EXPECT_EQ(info.proportional[0].face, "DejaVu Sans");
+  ASSERT_FALSE(info.console.empty());
+  EXPECT_EQ(info.console[0].face, "DejaVu Sans Mono");
+  EXPECT_EQ(info.space, 1.0f / 6.0f);
+}
+
+}  // namespace

@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/codepage.h"
 #include "tlib/basic_string.h"
+#include "tlib/trans_code.h"
 
 namespace {
 
@@ -124,6 +126,38 @@ TEST(RefString, UpperCase) {
   tovrane::string_t text("abc");
   tovrane::basic_string_t_make_upper(text);
   EXPECT_EQ(std::string(text.c_str()), "ABC");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RefString, FormattedUtf8Strings) {
+  const tovrane::u8string_t text = tovrane::format_u8string("%s-%d", "ab", 7);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.c_str())), "ab-7");
+  EXPECT_EQ(text.length(), 4);
+  EXPECT_TRUE(tovrane::format_u8string("%s", "").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RefString, NarrowTextIsInTheThreadCodePage) {
+  const UINT saved = GetACP();
+  platform::SetAnsiCodePage(932);
+  TRANS_CODE::ClearThreadCodePage();
+  const tovrane::wstring_t wide = tovrane::string_to_wstring(tovrane::string_t("\x82\xA0" "a"));
+  EXPECT_EQ(std::u16string(wide.c_str()), u"\u3042a");
+  const tovrane::string_t narrow = tovrane::u8string_to_narrow(tovrane::make_u8string("\xE3\x81\x82", -1));
+  EXPECT_EQ(std::string(narrow.c_str()), "\x82\xA0");
+  platform::SetAnsiCodePage(1252);
+  TRANS_CODE::ClearThreadCodePage();
+  tovrane::string_t accented("caf\xE9");
+  tovrane::basic_string_t_make_upper(accented);
+  EXPECT_EQ(std::string(accented.c_str()), "CAF\xC9");
+  platform::SetAnsiCodePage(saved);
+  TRANS_CODE::ClearThreadCodePage();
 }
 
 }  // namespace

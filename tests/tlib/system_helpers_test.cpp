@@ -17,7 +17,7 @@ TEST(SystemHelpers, ProgramPathFolderAndName) {
   const std::u16string path = GetModulePath();
   const std::u16string folder = GetProgramFolder();
   EXPECT_EQ(std::u16string(GetProgramName()), u"test_tlib");  // no extension: the whole name
-  EXPECT_EQ(folder.back(), u'\\');
+  EXPECT_EQ(folder.back(), u'/');
   EXPECT_EQ(path.substr(0, folder.size() - 1), folder.substr(0, folder.size() - 1));
   EXPECT_EQ(GetFileVersionInfoCached(), nullptr);
 }

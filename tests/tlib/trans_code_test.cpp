@@ -178,3 +178,40 @@ TEST(TransCodeWorkBuffers, FailuresGiveAStaticEmptyText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A writer without a buffer, as some targets only count.
+class CountingWriter final : public TRANS_CODE::Writer<WCHAR> {
+ public:
+  TRANS_CODE::Reservation<WCHAR> Reserve(int) override { return {nullptr, 0}; }
+  void Commit(int n) override { committed = n; }
+  void Reset() override { committed = -1; }
+  int committed = 0;
+};
+
+TEST(TransCodeWriters, WideCopyCountsIntoABufferlessWriter) {
+  CountingWriter writer;
+  const TRANS_CODE::Result r = TRANS_CODE::WideCopyToWriter({u"abcd", 4}, writer, false);
+  EXPECT_EQ(r.count, 4);
+  EXPECT_EQ(writer.committed, 4);
+}
+
+TEST(TransCodeWriters, RecodeWithinOneCodePageCopies) {
+  std::string narrow;
+  TRANS_CODE::StringWriter<char> writer(&narrow);
+  EXPECT_EQ(TRANS_CODE::RecodeToWriter({1252, 1252, "caf\xE9", -1, 0}, writer).count, 4);
+  EXPECT_EQ(narrow, "caf\xE9");
+}
+
+TEST(TransCodeWriters, WideArraysBelongToTheCaller) {
+  WCHAR* array = nullptr;
+  TRANS_CODE::WideArrayWriter writer(&array);
+  EXPECT_EQ(TRANS_CODE::ConvertTextToWriter({CP_UTF8, "xy", 2, 0}, writer, false).count, 2);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(std::u16string(array), u"xy");
+  EXPECT_TRUE(FAILED(TRANS_CODE::ConvertTextToWriter({4242, "xy", 2, 0}, writer, true).hr));
+  EXPECT_EQ(array, nullptr);
+}
+
+}  // namespace

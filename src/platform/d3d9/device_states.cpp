@@ -57,6 +57,8 @@ constexpr DWORD kMaxLightIndex = 0xFFFF;  // bounds the light table a caller can
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   if (index >= kRenderTargets) return D3DERR_INVALIDCALL;
   if (index == 0 && !surface) return D3DERR_INVALIDCALL;
+  // One simultaneous render target, as the capabilities say; further slots only unbind.
+  if (index > 0 && surface) return D3DERR_INVALIDCALL;
   if (surface) {
     Surface* s = dynamic_cast<Surface*>(surface);
     if (!s || !(s->desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;

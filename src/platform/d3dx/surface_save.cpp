@@ -1,6 +1,6 @@
 // D3DXSaveSurfaceToFile: a surface (or a rectangle of it) converted to 8-bit RGB(A) and
 // written as PNG through libpng, or as BMP, JPEG or TGA through stb_image_write. Surfaces with
-// an alpha channel keep it in PNG and TGA.
+// an alpha channel keep it in PNG and TGA. Paths cross to the host through HostPath.
 #include <png.h>
 #include <stb/stb_image_write.h>
 
@@ -11,6 +11,7 @@
 #include "platform/d3d9/access.h"
 #include "platform/d3d9/format.h"
 #include "platform/d3dx9.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -89,49 +90,17 @@ HRESULT Encode(D3DXIMAGE_FILEFORMAT format, const Picture& p, std::vector<BYTE>&
   return ok ? D3D_OK : E_FAIL;
 }
 
-// Windows paths become host paths: backslashes turn into slashes.
-std::string HostPath(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
-
-std::string Utf8(LPCWSTR text) {
-  std::string out;
-  for (const WCHAR* p = text; *p; ++p) {
-    char32_t c = *p;
-    if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-HRESULT Save(const std::string& path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface, const RECT* rect) {
-  if (path.empty() || !surface) return D3DERR_INVALIDCALL;
+// host_path: already crossed to the host through HostPath.
+HRESULT Save(const std::string& host_path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
+             const RECT* rect) {
+  if (host_path.empty() || !surface) return D3DERR_INVALIDCALL;
   Picture picture;
   HRESULT hr = TakePicture(surface, rect, picture);
   if (FAILED(hr)) return hr;
   std::vector<BYTE> bytes;
   hr = Encode(format, picture, bytes);
   if (FAILED(hr)) return hr;
-  std::ofstream file(HostPath(path), std::ios::binary | std::ios::trunc);
+  std::ofstream file(host_path, std::ios::binary | std::ios::trunc);
   if (!file) return E_FAIL;
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return file.good() ? D3D_OK : E_FAIL;
@@ -141,10 +110,11 @@ HRESULT Save(const std::string& path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurf
 
 HRESULT D3DXSaveSurfaceToFileA(LPCSTR path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
                                const PALETTEENTRY*, const RECT* source_rect) {
-  return Save(path ? path : "", format, surface, source_rect);
+  return Save(path && *path ? platform::HostPath(path) : std::string(), format, surface, source_rect);
 }
 
 HRESULT D3DXSaveSurfaceToFileW(LPCWSTR path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
                                const PALETTEENTRY*, const RECT* source_rect) {
-  return Save(path ? Utf8(path) : "", format, surface, source_rect);
+  return Save(path && *path ? platform::HostPath(std::u16string_view(path)) : std::string(), format, surface,
+              source_rect);
 }

@@ -1,8 +1,13 @@
 // The game program's entry point: hands over to WinMain as the system would.
 #include "platform/library.h"
 #include "shell/win_main.h"
+#include "tlib/language_locale.h"
 
 int main() {
+  // First of all, before anything reads text settings: the language is chosen from the
+  // documents beside the program and its locale applied. (Not in a static initialiser: the
+  // platform layer's own tables are not guaranteed to exist before main.)
+  InitializeLanguageLocale();
   char command_line[] = "";
   return WinMain(GetModuleHandleW(nullptr), nullptr, command_line, 1);
 }

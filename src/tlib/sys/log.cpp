@@ -48,9 +48,14 @@ void append_to_file(const WCHAR* text, bool line_end) {
 
 // Narrow text from a code page into wide text; false when it does not convert or fit.
 // Narrow text of this program is UTF-8 in both cases until code-page converters exist.
-bool narrow_to_wide(UINT, const char* text, std::u16string& out) {
-  out = platform::Utf8ToUtf16(text);
-  return out.size() < kLineUnits;
+// Converts into the thread's line buffer size; text that does not fit or is invalid in the
+// code page fails, as the fixed buffer would.
+bool narrow_to_wide(UINT code_page, const char* text, std::u16string& out) {
+  thread_local std::u16string line(kLineUnits, u'\0');
+  const int units = MultiByteToWideChar(code_page, 0, text, -1, line.data(), static_cast<int>(kLineUnits));
+  if (units <= 0) return false;
+  out.assign(line.data(), static_cast<std::size_t>(units) - 1);  // without the terminator
+  return true;
 }
 
 template <class C>

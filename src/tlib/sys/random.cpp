@@ -40,11 +40,16 @@ xorshift128_t seeded_state() {
   return xorshift128_t{seed.words[0], seed.words[1], seed.words[2], seed.words[3]};
 }
 
+xorshift128_t& global_state() {
+  static xorshift128_t state = seeded_state();  // also safe for other static initialisers
+  return state;
+}
+
 // Seeded before the entry point runs, as the game data's static initialiser does.
-xorshift128_t global_state = seeded_state();
+[[maybe_unused]] const xorshift128_t& seeded_at_start = global_state();
 }  // namespace
 
-xorshift128_t& global_xorshift128() { return global_state; }
+xorshift128_t& global_xorshift128() { return global_state(); }
 
 std::uint32_t xorshift128_step(xorshift128_t& s) {
   const std::uint32_t t = s.x ^ (s.x << 11);
@@ -56,7 +61,7 @@ std::uint32_t xorshift128_step(xorshift128_t& s) {
   return w;
 }
 
-std::uint32_t xorshift128_next() { return xorshift128_step(global_state); }
+std::uint32_t xorshift128_next() { return xorshift128_step(global_state()); }
 
 float random_float(const random_float_range_t& range, const void*) {
   const float u32f = static_cast<float>(static_cast<double>(xorshift128_next()));

@@ -57,13 +57,14 @@ work_buffer_t<BYTE> WorkBufferPool::Acquire(std::uint32_t bytes) {
     }
     if (buffer) {
       pointer = buffer.get();
-      Pool& pool = pools_[pool_index_ == 0 ? 0 : 1];
+      Pool& pool = pools_[pool_index_.load(std::memory_order_relaxed) == 0 ? 0 : 1];
       pool.generations[2].emplace(size, std::move(buffer));
       pool.countdown = 3;
     }
   } catch (...) {
     pointer = nullptr;
   }
+  free_count_.store(free_.size(), std::memory_order_relaxed);
   lock_leave(&lock_);
   if (pointer) return {pointer, size};
   return ring_buffer();
@@ -96,14 +97,14 @@ void WorkBufferPool::Trim() {
 void WorkBufferPool::Refresh() {
   bool locked = false;
   try {
-    if (pools_[1].countdown != 0 && pool_index_ != 0) {
+    if (pools_[1].countdown != 0 && pool_index_.load(std::memory_order_relaxed) != 0) {
       lock_enter(&lock_), locked = true;
       ReleaseStep(pools_[1]);
       ReleaseStep(pools_[0]);
     } else if (pools_[0].countdown != 0) {
       lock_enter(&lock_), locked = true;
       ReleaseStep(pools_[0]);
-    } else if (free_.size() <= 64) {
+    } else if (free_count_.load(std::memory_order_relaxed) <= 64) {
       return;
     } else {
       lock_enter(&lock_), locked = true;
@@ -114,7 +115,10 @@ void WorkBufferPool::Refresh() {
   } catch (...) {
     if (GetLogSwitch()) WriteLog(u"RefreshWorkStringBuffer: exception.", true);
   }
-  if (locked) lock_leave(&lock_);
+  if (locked) {
+    free_count_.store(free_.size(), std::memory_order_relaxed);
+    lock_leave(&lock_);
+  }
 }
 
 }  // namespace tovrane

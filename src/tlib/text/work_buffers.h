@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,17 +44,19 @@ class WorkBufferPool {
 
   work_buffer_t<BYTE> Acquire(std::uint32_t bytes);
   void Refresh();
-  void SetPoolIndex(int index) { pool_index_ = index; }
+  void SetPoolIndex(int index) { pool_index_.store(index, std::memory_order_relaxed); }
 
   // Inspection and fault control for tests.
-  std::size_t FreeCount() const { return free_.size(); }
+  std::size_t FreeCount() const { return free_count_.load(std::memory_order_relaxed); }
   void SetAllocationFails(bool fails) { allocation_fails_ = fails; }
 
  private:
   using Buffers = std::multimap<std::uint32_t, std::unique_ptr<BYTE[]>>;
+  // The refresh pass reads the countdowns, the pool index and the free count before it takes
+  // the lock, so those are atomic; everything else changes only under the lock.
   struct Pool {
     Buffers generations[3];
-    int countdown = 0;
+    std::atomic<int> countdown{0};
   };
   void ReleaseStep(Pool& pool);
   void Trim();
@@ -61,7 +64,8 @@ class WorkBufferPool {
   CRITICAL_SECTION lock_;
   Buffers free_;
   Pool pools_[2];
-  int pool_index_ = 1;
+  std::atomic<int> pool_index_{1};
+  std::atomic<std::size_t> free_count_{0};
   int trim_counter_ = 0;
   bool allocation_fails_ = false;
 };
