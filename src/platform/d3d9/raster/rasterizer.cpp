@@ -48,6 +48,27 @@ void ComputeLod(const Triangle& t, const PixelPipeline& pixels, const float* att
   }
 }
 
+// The smallest x with a * x + r >= 0 (a > 0): estimated in floating point, then settled
+// exactly in integers, which is cheaper than a 64-bit division per edge and row.
+std::int64_t FirstCovered(std::int64_t a, std::int64_t r) {
+  const double estimate = std::ceil(static_cast<double>(-r) / static_cast<double>(a));
+  if (!(std::fabs(estimate) < 1.0e9)) return CeilDiv(-r, a);
+  auto x = static_cast<std::int64_t>(estimate);
+  while (a * x + r < 0) ++x;
+  while (a * (x - 1) + r >= 0) --x;
+  return x;
+}
+
+// The largest x with a * x + r >= 0 (a < 0).
+std::int64_t LastCovered(std::int64_t a, std::int64_t r) {
+  const double estimate = std::floor(static_cast<double>(r) / static_cast<double>(-a));
+  if (!(std::fabs(estimate) < 1.0e9)) return FloorDiv(r, -a);
+  auto x = static_cast<std::int64_t>(estimate);
+  while (a * x + r < 0) --x;
+  while (a * (x + 1) + r >= 0) ++x;
+  return x;
+}
+
 // The pixels [xl, xr] of row y that all three edges cover; false when there are none.
 bool RowSpan(const Triangle& t, int y, int& xl, int& xr) {
   std::int64_t lo = t.bounds.x0, hi = t.bounds.x1;
@@ -57,9 +78,9 @@ bool RowSpan(const Triangle& t, int y, int& xl, int& xr) {
     if (a == 0) {
       if (r < 0) return false;
     } else if (a > 0) {
-      lo = std::max(lo, CeilDiv(-r, a));
+      lo = std::max(lo, FirstCovered(a, r));
     } else {
-      hi = std::min(hi, FloorDiv(r, -a));
+      hi = std::min(hi, LastCovered(a, r));
     }
   }
   if (lo > hi) return false;
