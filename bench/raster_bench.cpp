@@ -165,6 +165,22 @@ void GlyphQuads(benchmark::State& bench) {
   }
 }
 
+// The fixed cost of one draw call: a one-pixel textured quad.
+void DrawCallOverhead(benchmark::State& bench) {
+  std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
+  std::vector<std::uint8_t> glyphs(256 * 256, 0x80);
+  TextureView glyph;
+  glyph.layout = TexelLayout::kAlpha8;
+  glyph.levels[0] = {glyphs.data(), 256, 256, 256};
+  glyph.levelCount = 1;
+  PipelineState s = BaseState(color);
+  s.blend = true;
+  s.srcBlend = kSrcAlpha;
+  s.destBlend = kInvSrcAlpha;
+  s.textures[0] = &glyph;
+  for (auto _ : bench) Quad(s, 10, 10, 11, 11, 0xFFFFFFFF);
+}
+
 void FieldFrame(benchmark::State& bench) {
   SetThreadCount(static_cast<int>(bench.range(0)));
   std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
@@ -250,4 +266,5 @@ void FieldFrame(benchmark::State& bench) {
 
 BENCHMARK(StoryFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(GlyphQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawCallOverhead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FieldFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
