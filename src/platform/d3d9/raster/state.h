@@ -98,7 +98,6 @@ struct PipelineState {
   bool scissor = false;
   RECT scissorRect{};
   DWORD colorWriteMask = 0xF;
-  bool dither = false;
 
   // Fog.
   bool fog = false, rangeFog = false;
