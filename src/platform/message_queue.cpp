@@ -12,6 +12,7 @@
 #include "platform/cursor.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
+#include "platform/sync.h"
 #include "platform/window_internal.h"
 
 namespace platform::win {
@@ -250,7 +251,7 @@ LRESULT call_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 using namespace platform::win;
 
 namespace platform {
-DWORD MessageThreadId() { return static_cast<DWORD>(gettid()); }
+DWORD MessageThreadId() { return GetCurrentThreadId(); }
 }  // namespace platform
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -178,7 +178,7 @@ BOOL InSendMessage();
 
 namespace platform {
 // The calling thread's id as PostThreadMessageW and GetWindowThreadProcessId know it: the
-// system's thread id (gettid), the same number the kernel's GetCurrentThreadId reports.
+// thread id the kernel's GetCurrentThreadId reports.
 DWORD MessageThreadId();
 }  // namespace platform
 

@@ -109,3 +109,14 @@ TEST(Sync, SuspendedThreadStartsOnResume) {
   CloseHandle(handle);
 }
 }  // namespace
+
+#include "platform/messages.h"
+
+// A thread message posted to the id GetCurrentThreadId reports reaches the thread's queue.
+TEST(Threads, ThreadMessagesUseTheKernelThreadId) {
+  MSG msg{};
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
+  ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_APP + 7, 3, 4));
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 3u);
+}
