@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -103,7 +104,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
       answer = show_on_screen(owner, to_utf8(body), to_utf8(title), type, escape_answer(type));
     } else {
       answer = fallback;
-      std::fprintf(stderr, "MessageBox: %s: %s -> %d\n", to_utf8(title).c_str(), to_utf8(body).c_str(), answer);
+      // Without a screen the box is a line of the debugger output, answered by its default.
+      const std::string line = "MessageBox: " + to_utf8(title) + ": " + to_utf8(body) + " -> " + std::to_string(answer) + "\n";
+      OutputDebugStringA(line.c_str());
     }
   }
   std::lock_guard lock(boxes().mutex);
