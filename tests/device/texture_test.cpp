@@ -80,6 +80,8 @@ TEST_F(TextureTest, APictureThatIsNoImageStaysAnEmptySharedTexture) {
   EXPECT_EQ(t->texture, nullptr);
   EXPECT_EQ(t->display_name, nullptr);
   EXPECT_TRUE(Logged(u"broken.png\""));
+  ASSERT_EQ(tovrane::D3DApplication::Reset(nullptr), D3D_OK);  // nothing to restore, nothing stopped
+  EXPECT_EQ(t->texture, nullptr);
   std::filesystem::remove(file);
   D3DTexture* again = nullptr;
   ASSERT_EQ(D3D_LoadTexture(path.c_str(), &again, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), S_OK);
@@ -222,6 +224,20 @@ TEST_F(TextureTest, PendingImagesAreKeptWithTheirRectangles) {
   ASSERT_EQ(t->LoadImageAt(part.c_str(), 0, 0), D3D_OK);
   EXPECT_EQ(TexelOf(t, 0, 0), 0xFFFF0000u);
   t->Release();
+}
+
+TEST_F(TextureTest, ShutdownEmptiesTheNameMapTheImageCacheAndTheFactory) {
+  tovrane::ShellGlobals().EnableImageCache = 1;
+  const std::u16string path = Picture("k.bmp", 4, 4);
+  D3DTexture* t = nullptr;
+  ASSERT_EQ(D3D_LoadTexture(path.c_str(), &t, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), S_OK);
+  t->reference_count = 5;  // the shutdown destroys it whatever its count
+  EXPECT_EQ(platform::test::LiveImagingFactories(), 1);
+  tovrane::D3DApplication::Destroy();
+  EXPECT_EQ(tovrane::TextureNameMapSize(), 0u);
+  EXPECT_EQ(tovrane::device::test::ImageCacheEntries(), 0);
+  EXPECT_EQ(platform::test::LiveImagingFactories(), 0);
+  EXPECT_EQ(tovrane::LiveSetSize(tovrane::D3DLiveKind::Texture), 0u);
 }
 
 }  // namespace
