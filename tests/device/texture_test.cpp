@@ -240,4 +240,33 @@ TEST_F(TextureTest, ShutdownEmptiesTheNameMapTheImageCacheAndTheFactory) {
   EXPECT_EQ(tovrane::LiveSetSize(tovrane::D3DLiveKind::Texture), 0u);
 }
 
+TEST_F(TextureTest, CubeTexturesAreSharedAndKeepTheirFacesThroughAReset) {
+  const std::u16string path = Picture("sky.bmp", 16, 16);
+  D3DTexture *cube = nullptr, *again = nullptr;
+  ASSERT_EQ(tovrane::D3D_LoadCubeTexture(path.c_str(), &cube), S_OK);
+  ASSERT_NE(cube->texture, nullptr);
+  EXPECT_EQ(cube->flags & tovrane::D3DTextureCube, tovrane::D3DTextureCube);
+  EXPECT_EQ(cube->surface_width, 16u);
+  EXPECT_EQ(cube->Plain(), nullptr);
+  ASSERT_EQ(tovrane::D3D_LoadCubeTexture(Upper(path).c_str(), &again), S_OK);
+  EXPECT_EQ(again, cube);
+  ASSERT_EQ(tovrane::D3DApplication::Reset(nullptr), D3D_OK);
+  ASSERT_NE(cube->backup, nullptr);
+  IDirect3DSurface9 *face = nullptr, *copy = nullptr;
+  ASSERT_EQ(static_cast<IDirect3DCubeTexture9*>(cube->texture)->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &face),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, face, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+  D3DCOLOR c = 0;
+  std::memcpy(&c, static_cast<BYTE*>(locked.pBits) + 7 * locked.Pitch + 9 * 4, 4);
+  copy->UnlockRect();
+  EXPECT_EQ(c, 0xFF000000u | test_support::Gradient(9, 7));
+  copy->Release();
+  face->Release();
+  again->Release();
+  cube->Release();
+}
+
 }  // namespace
