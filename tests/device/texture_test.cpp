@@ -269,4 +269,27 @@ TEST_F(TextureTest, CubeTexturesAreSharedAndKeepTheirFacesThroughAReset) {
   cube->Release();
 }
 
+TEST_F(TextureTest, AlphaSurvivesTheImageCache) {
+  IDirect3DSurface9* source = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  source->LockRect(&locked, nullptr, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const D3DCOLOR c = (static_cast<D3DCOLOR>(0x40 * x + 0x20) << 24) | 0x00336699u;
+      std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, &c, 4);
+    }
+  source->UnlockRect();
+  const std::u16string path = test_support::U16Path(dir_.path() / "glass.png");
+  ASSERT_EQ(D3DXSaveSurfaceToFileW(path.c_str(), D3DXIFF_PNG, source, nullptr, nullptr), D3D_OK);
+  source->Release();
+  tovrane::ShellGlobals().EnableImageCache = 1;
+  D3DTexture* t = nullptr;
+  ASSERT_EQ(D3D_LoadTexture(path.c_str(), &t, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), S_OK);
+  EXPECT_TRUE(tovrane::device::test::ImageCacheHolds(path.c_str()));
+  EXPECT_EQ(t->format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(TexelOf(t, 2, 1), 0xA0336699u);
+  t->Release();
+}
+
 }  // namespace
