@@ -167,3 +167,20 @@ TEST_F(D3DResetTest, DestroyEndsEverySurfaceWhateverItsCount) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_steps;
+void FontStep() { g_steps.push_back("fonts"); }
+void CacheStep() { g_steps.push_back("caches"); }
+
+TEST_F(D3DAppTest, DestroyRunsTheOtherPartsStepsAroundTheLiveSets) {
+  g_steps.clear();
+  tovrane::D3DApplication::AddDestroyStep(tovrane::D3DDestroyStage::AfterLiveSets, CacheStep);
+  tovrane::D3DApplication::AddDestroyStep(tovrane::D3DDestroyStage::BeforeLiveSets, FontStep);
+  tovrane::D3DApplication::AddDestroyStep(tovrane::D3DDestroyStage::BeforeLiveSets, FontStep);
+  tovrane::D3DApplication::Destroy();
+  EXPECT_EQ(g_steps, (std::vector<std::string>{"fonts", "caches"}));
+}
+
+}  // namespace
