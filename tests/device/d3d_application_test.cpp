@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "device/d3d/texture.h"
 #include "tlib/sys/result_codes.h"
 
 namespace {
@@ -102,9 +103,8 @@ TEST_F(D3DAppTest, TransformsAreStoredOnlyForWorldViewAndProjection) {
 
 TEST_F(D3DAppTest, RenderTargetSwitchReadsTheViewportBack) {
   CreateDevice();
-  IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(Device()->CreateTexture(256, 128, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
+  tovrane::D3DTexture* target = nullptr;
+  ASSERT_EQ(tovrane::D3D_CreateTexture(&target, 256, 128, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT),
             D3D_OK);
   ASSERT_EQ(tovrane::D3D_SetRenderTarget(target), D3D_OK);
   EXPECT_EQ(App().viewport.Width, 256u);
