@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "device/d3d/d3d_surface.h"
 #include "device/d3d/texture.h"
 #include "tlib/sys/result_codes.h"
 
@@ -249,6 +250,19 @@ TEST_F(D3DAppTest, ColorFillCoversTheBackBufferOrJustTheRectangle) {
   EXPECT_EQ(PixelAt(Device(), 63, 31), 0x336699u);
   EXPECT_EQ(PixelAt(Device(), 15, 15), 0xFF0000u);
   EXPECT_EQ(PixelAt(Device(), 25, 15), 0x336699u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(D3DAppTest, CreatingAgainReplacesTheRecordAndItsObjects) {
+  CreateDevice(320, 200);
+  new tovrane::D3DSurface();
+  ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(true));  // 9-on-12 asked for, not offered
+  EXPECT_NE(App().Direct3D, nullptr);
+  EXPECT_EQ(Device(), nullptr);
+  EXPECT_EQ(tovrane::LiveSetSize(tovrane::D3DLiveKind::Surface), 0u);
 }
 
 }  // namespace
