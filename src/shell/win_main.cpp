@@ -2,6 +2,7 @@
 // taken; each one joins the sequence in its place when its service lands.
 #include "shell/win_main.h"
 
+#include "device/d3d/shell_globals.h"
 #include "platform/format.h"
 #include "platform/library.h"
 #include "platform/sync.h"
@@ -14,8 +15,6 @@
 #include "tlib/sys/locks.h"
 #include "tlib/sys/system_helpers.h"
 #include "tlib/text/work_buffers.h"
-
-HINSTANCE ModuleInstance = nullptr;
 
 namespace tovrane::shell {
 bool ProbeDirect3D9On12() {
@@ -46,7 +45,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Steps 8 and 9: the environment report, then the log header.
   tovrane::GetEnvironmentReport();
   tovrane::shell::WriteLogHeader();
-  ModuleInstance = instance;
+  tovrane::ShellGlobals().ModuleInstance = instance;
 
   // Step 17: the launcher lets the game start once every archive index is merged; until the
   // launcher exists, start-up waits for them here.

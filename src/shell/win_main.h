@@ -3,9 +3,6 @@
 
 #include "platform/types.h"
 
-// The program's instance handle, stored during start-up.
-extern HINSTANCE ModuleInstance;
-
 // Always returns 0.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/d3d/shell_globals.h"
 #include "platform/debug_output.h"
 #include "platform/library.h"
 #include "shell/start_up/log_header.h"
@@ -50,6 +51,6 @@ TEST(StartUp, WinMainWritesTheHeaderToTheDebuggerAndReturnsZero) {
   EXPECT_LT(text.find(u"Product:         "), text.find(u"Time:            "));
   EXPECT_NE(text.find(u" Ver.1.02c\r\nTime:            "), std::u16string::npos);
   EXPECT_NE(text.find(u"ExecutePath:     " + std::u16string(GetProgramFolder()) + u"\r\n"), std::u16string::npos);
-  EXPECT_EQ(ModuleInstance, reinterpret_cast<HINSTANCE>(1));
+  EXPECT_EQ(tovrane::ShellGlobals().ModuleInstance, reinterpret_cast<HINSTANCE>(1));
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // The drawing calls: their arguments are checked as documented; the primitives themselves go
-// to the rasteriser, which this file hands them to once it exists (until then nothing is drawn).
+// to the rasteriser through draw.h.
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/draw.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -31,11 +32,11 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT pri
   BufferBytes(stream.buffer, &size);
   const UINT64 end = stream.offset + static_cast<UINT64>(start_vertex + VertexCount(type, primitive_count)) * stream.stride;
   if (end > size) return D3DERR_INVALIDCALL;
-  return D3D_OK;
+  return DrawStreams(state_, type, start_vertex, primitive_count);
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT, UINT, UINT vertex_count, UINT start_index,
-                                     UINT primitive_count) {
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_vertex, UINT vertex_count,
+                                     UINT start_index, UINT primitive_count) {
   if (!state_.in_scene || primitive_count == 0 || VertexCount(type, primitive_count) == 0 || vertex_count == 0 ||
       !HasVertexLayout(state_) || !state_.indices || !state_.streams[0].buffer)
     return D3DERR_INVALIDCALL;
@@ -45,28 +46,31 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT, UINT, UINT vert
   const UINT index_bytes = format == D3DFMT_INDEX32 ? 4 : 2;
   if ((static_cast<UINT64>(start_index) + VertexCount(type, primitive_count)) * index_bytes > size)
     return D3DERR_INVALIDCALL;
-  return D3D_OK;
+  return DrawIndexedStreams(state_, type, base_vertex, min_vertex, vertex_count, start_index, primitive_count);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) {
   if (!state_.in_scene || primitive_count == 0 || VertexCount(type, primitive_count) == 0 || !vertices ||
       stride == 0 || !HasVertexLayout(state_))
     return D3DERR_INVALIDCALL;
+  const HRESULT hr = DrawUserVertices(state_, type, primitive_count, vertices, stride);
   // Drawing from user memory unbinds stream 0, as documented.
   SetStreamSource(0, nullptr, 0, 0);
-  return D3D_OK;
+  return hr;
 }
 
-HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT, UINT vertex_count, UINT primitive_count,
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_vertex, UINT vertex_count, UINT primitive_count,
                                        const void* indices, D3DFORMAT index_format, const void* vertices, UINT stride) {
   if (!state_.in_scene || primitive_count == 0 || VertexCount(type, primitive_count) == 0 || vertex_count == 0 ||
       !indices || !vertices || stride == 0 || !HasVertexLayout(state_) ||
       (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
+  const HRESULT hr = DrawIndexedUserVertices(state_, type, min_vertex, vertex_count, primitive_count, indices,
+                                             index_format, vertices, stride);
   // Drawing from user memory unbinds stream 0 and the indices, as documented.
   SetStreamSource(0, nullptr, 0, 0);
   SetIndices(nullptr);
-  return D3D_OK;
+  return hr;
 }
 
 }  // namespace platform::d3d9

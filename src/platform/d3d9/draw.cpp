@@ -1,0 +1,121 @@
+// The four draw calls: find the vertices (and indices), bound them by what the buffers hold,
+// build the pipeline state and hand the call to the rasteriser.
+#include "platform/d3d9/draw.h"
+
+#include <algorithm>
+
+#include "platform/d3d9/access.h"
+#include "platform/d3d9/draw_setup.h"
+
+namespace platform::d3d9 {
+namespace {
+
+struct VertexSource {
+  const BYTE* bytes = nullptr;
+  UINT size = 0;  // bytes readable from `bytes`
+  UINT stride = 0;
+};
+
+bool ResolveLayout(const DeviceState& state, UINT stride, raster::VertexLayout& layout) {
+  if (state.declaration) {
+    const std::vector<D3DVERTEXELEMENT9>* elements = ElementsOf(state.declaration);
+    return elements && LayoutFromDeclaration(*elements, stride, layout);
+  }
+  if (!LayoutFromFvf(state.fvf, layout)) return false;
+  layout.stride = stride;
+  return true;
+}
+
+// Draws after every argument has been checked: vertices [first, first + count) of the index
+// space starting at `base` (whose size bounds what may be read).
+HRESULT Run(DeviceState& state, D3DPRIMITIVETYPE type, UINT primitive_count, const VertexSource& source,
+            UINT first, UINT count, const void* indices, bool indices32) {
+  if (primitive_count == 0) return D3D_OK;
+  raster::DrawCall call;
+  if (!ResolveLayout(state, source.stride, call.layout) || source.stride == 0) return D3DERR_INVALIDCALL;
+  // Never read past the end of the vertex memory.
+  const UINT available = source.stride ? source.size / source.stride : 0;
+  if (first >= available) return D3D_OK;
+  call.primitive = static_cast<DWORD>(type);
+  call.primitiveCount = primitive_count;
+  call.vertices = source.bytes;
+  call.firstVertex = first;
+  call.vertexCount = std::min(count, available - first);
+  call.indices = indices;
+  call.indices32 = indices32;
+  raster::PipelineState pipeline;
+  raster::SetDefaultState(pipeline);
+  raster::TextureView views[raster::kMaxStages];
+  TranslateState(state, pipeline, views);
+  DrawTargets targets;
+  if (!targets.Bind(state, pipeline)) return D3DERR_INVALIDCALL;
+  raster::Draw(pipeline, call);
+  targets.Finish();
+  return D3D_OK;
+}
+
+}  // namespace
+
+UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
+  switch (type) {
+    case D3DPT_POINTLIST: return n;
+    case D3DPT_LINELIST: return n * 2;
+    case D3DPT_LINESTRIP: return n + 1;
+    case D3DPT_TRIANGLELIST: return n * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return n + 2;
+    default: return 0;
+  }
+}
+
+HRESULT DrawStreams(DeviceState& state, D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) {
+  const UINT needed = VerticesFor(type, primitive_count);
+  if (needed == 0 && primitive_count != 0) return D3DERR_INVALIDCALL;
+  const StreamSource& stream = state.streams[0];
+  UINT size = 0;
+  BYTE* bytes = stream.buffer ? BufferBytes(stream.buffer, &size) : nullptr;
+  if (!bytes) return D3DERR_INVALIDCALL;
+  if (stream.offset >= size) return D3D_OK;
+  const VertexSource source{bytes + stream.offset, size - stream.offset, stream.stride};
+  return Run(state, type, primitive_count, source, start_vertex, needed, nullptr, false);
+}
+
+HRESULT DrawIndexedStreams(DeviceState& state, D3DPRIMITIVETYPE type, INT base_vertex, UINT min_vertex,
+                           UINT vertex_count, UINT start_index, UINT primitive_count) {
+  const UINT needed = VerticesFor(type, primitive_count);
+  if (needed == 0 && primitive_count != 0) return D3DERR_INVALIDCALL;
+  const StreamSource& stream = state.streams[0];
+  UINT vb_size = 0, ib_size = 0;
+  D3DFORMAT index_format = D3DFMT_INDEX16;
+  BYTE* vb = stream.buffer ? BufferBytes(stream.buffer, &vb_size) : nullptr;
+  BYTE* ib = state.indices ? BufferBytes(state.indices, &ib_size, &index_format) : nullptr;
+  if (!vb || !ib) return D3DERR_INVALIDCALL;
+  const UINT index_bytes = index_format == D3DFMT_INDEX32 ? 4 : 2;
+  // Indices past the end of the index buffer are a caller fault: draw nothing.
+  if (static_cast<unsigned long long>(start_index + needed) * index_bytes > ib_size) return D3DERR_INVALIDCALL;
+  const long long base = static_cast<long long>(stream.offset) + static_cast<long long>(base_vertex) * stream.stride;
+  if (base < 0 || base >= static_cast<long long>(vb_size)) return D3DERR_INVALIDCALL;
+  const VertexSource source{vb + base, static_cast<UINT>(vb_size - base), stream.stride};
+  return Run(state, type, primitive_count, source, min_vertex, vertex_count, ib + start_index * index_bytes,
+             index_format == D3DFMT_INDEX32);
+}
+
+HRESULT DrawUserVertices(DeviceState& state, D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices,
+                         UINT stride) {
+  const UINT needed = VerticesFor(type, primitive_count);
+  if (!vertices || stride == 0 || (needed == 0 && primitive_count != 0)) return D3DERR_INVALIDCALL;
+  const VertexSource source{static_cast<const BYTE*>(vertices), needed * stride, stride};
+  return Run(state, type, primitive_count, source, 0, needed, nullptr, false);
+}
+
+HRESULT DrawIndexedUserVertices(DeviceState& state, D3DPRIMITIVETYPE type, UINT min_vertex, UINT vertex_count,
+                                UINT primitive_count, const void* indices, D3DFORMAT index_format,
+                                const void* vertices, UINT stride) {
+  const UINT needed = VerticesFor(type, primitive_count);
+  if (!vertices || !indices || stride == 0 || (needed == 0 && primitive_count != 0)) return D3DERR_INVALIDCALL;
+  if (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
+  const VertexSource source{static_cast<const BYTE*>(vertices), (min_vertex + vertex_count) * stride, stride};
+  return Run(state, type, primitive_count, source, min_vertex, vertex_count, indices, index_format == D3DFMT_INDEX32);
+}
+
+}  // namespace platform::d3d9

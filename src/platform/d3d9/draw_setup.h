@@ -1,0 +1,34 @@
+// Translation of the device's stored state into the rasteriser's pipeline state, and of a
+// vertex format or declaration into a vertex layout.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d9/device_state.h"
+#include "platform/d3d9/raster/state.h"
+#include "platform/d3d9/surface_view.h"
+
+namespace platform::d3d9 {
+
+// Views the rasteriser draws into. Targets in layouts the rasteriser does not draw directly
+// are copied to 32-bit scratch buffers and written back by Finish.
+class DrawTargets {
+ public:
+  // False when there is no render target to draw into.
+  bool Bind(const DeviceState& state, raster::PipelineState& pipeline);
+  void Finish();
+
+ private:
+  SurfaceView color_, depth_;
+  std::vector<std::uint32_t> colorCopy_, depthCopy_;
+};
+
+// Fills everything but the targets; texture views are kept in views (one per stage).
+void TranslateState(const DeviceState& state, raster::PipelineState& pipeline, raster::TextureView views[]);
+
+// False when the format or declaration has no usable position.
+bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout);
+bool LayoutFromDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, UINT stride, raster::VertexLayout& layout);
+
+}  // namespace platform::d3d9

@@ -1,0 +1,442 @@
+// Set-up of the per-pixel state, and blending into the target with every documented blend
+// factor and operation (with a separate alpha blend when asked for).
+#include "platform/d3d9/raster/pixel_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::d3d9::raster {
+namespace {
+
+Vec4 Factor(DWORD f, const Vec4& src, const Vec4& dst, const Vec4& bf) {
+  switch (f) {
+    case kZero: return {0, 0, 0, 0};
+    case kOne: return {1, 1, 1, 1};
+    case kSrcColor:
+    case kSrcColor2: return src;
+    case kInvSrcColor:
+    case kInvSrcColor2: return {1 - src.r, 1 - src.g, 1 - src.b, 1 - src.a};
+    case kSrcAlpha:
+    case kBothSrcAlpha: return {src.a, src.a, src.a, src.a};
+    case kInvSrcAlpha:
+    case kBothInvSrcAlpha: return {1 - src.a, 1 - src.a, 1 - src.a, 1 - src.a};
+    case kDestAlpha: return {dst.a, dst.a, dst.a, dst.a};
+    case kInvDestAlpha: return {1 - dst.a, 1 - dst.a, 1 - dst.a, 1 - dst.a};
+    case kDestColor: return dst;
+    case kInvDestColor: return {1 - dst.r, 1 - dst.g, 1 - dst.b, 1 - dst.a};
+    case kSrcAlphaSat: {
+      const float k = std::min(src.a, 1 - dst.a);
+      return {k, k, k, 1};
+    }
+    case kBlendFactor: return bf;
+    case kInvBlendFactor: return {1 - bf.r, 1 - bf.g, 1 - bf.b, 1 - bf.a};
+    default: return {1, 1, 1, 1};
+  }
+}
+
+float Apply(DWORD op, float s, float fs, float d, float fd) {
+  switch (op) {
+    case kOpSubtract: return s * fs - d * fd;
+    case kOpRevSubtract: return d * fd - s * fs;
+    case kOpMin: return std::min(s, d);
+    case kOpMax: return std::max(s, d);
+    default: return s * fs + d * fd;
+  }
+}
+
+// The destination factor a "both" source factor forces.
+DWORD DestFor(DWORD src, DWORD dst) {
+  if (src == kBothSrcAlpha) return kInvSrcAlpha;
+  if (src == kBothInvSrcAlpha) return kSrcAlpha;
+  return dst;
+}
+
+}  // namespace
+
+void PixelPipeline::Init(const PipelineState& state, bool pretransformed) {
+  s_ = &state;
+  stages_.Init(state);
+  const DepthTarget& d = state.depth;
+  const bool hasDepth = d.bits != nullptr;
+  depthTest_ = hasDepth && state.zEnable;
+  depthWrite_ = depthTest_ && state.zWrite;
+  stencil_ = hasDepth && state.stencil && d.stencilBits > 0;
+  early_ = !state.alphaTest;
+  specular_ = state.specularEnable;
+  const int wordBits = d.bytesPerPixel * 8;
+  wordMask_ = wordBits >= 32 ? 0xFFFFFFFFu : (1u << wordBits) - 1;
+  depthShift_ = wordBits - d.depthBits;
+  depthMask_ = d.depthBits >= 32 ? 0xFFFFFFFFu : (1u << d.depthBits) - 1;
+  depthScale_ = static_cast<double>(depthMask_);
+  stencilMask_ = d.stencilBits > 0 ? (1u << d.stencilBits) - 1 : 0;
+  fogMode_ = 0;
+  if (state.fog) fogMode_ = state.fogTableMode != kFogNone ? 2 : 1;
+  // Table fog reads eye depth (w) under a perspective projection, else the depth value.
+  tableFogW_ = !pretransformed && state.projection._34 != 0.0f;
+  fogColor_ = ColorToVec4(state.fogColor);
+  blendFactor_ = ColorToVec4(state.blendFactor);
+  writeMask_ = 0;
+  if (state.colorWriteMask & kWriteRed) writeMask_ |= 0x00FF0000u;
+  if (state.colorWriteMask & kWriteGreen) writeMask_ |= 0x0000FF00u;
+  if (state.colorWriteMask & kWriteBlue) writeMask_ |= 0x000000FFu;
+  if (state.colorWriteMask & kWriteAlpha) writeMask_ |= 0xFF000000u;
+  if (!state.target.hasAlpha) writeMask_ &= 0x00FFFFFFu;
+  noColor_ = writeMask_ == 0 || !state.target.bits;
+  over_ = state.blend && state.srcBlend == kSrcAlpha && state.destBlend == kInvSrcAlpha && state.blendOp == kOpAdd &&
+          !state.separateAlpha;
+  opaque_ = !state.blend;
+  bool used[kAttributeCount] = {true, true, true, true};
+  used[kSpecularR] = used[kSpecularG] = used[kSpecularB] = specular_ || stages_.ReadsSpecular();
+  used[kFogFactor] = fogMode_ == 1;
+  for (int i = 0; i < stages_.ActiveStages(); ++i) {
+    const int set = stages_.CoordSet(i);
+    if (set >= 0) used[kTex0U + 2 * set] = used[kTex0V + 2 * set] = true;
+  }
+  activeCount_ = 0;
+  for (int i = 0; i < kAttributeCount; ++i)
+    if (used[i]) active_[activeCount_++] = i;
+  InitSimple();
+}
+
+namespace {
+
+// Where a plain stage argument comes from in the simple path: 0 diffuse, 1 texture,
+// 2 constant; -1 when the argument is not that simple.
+int SimpleSource(DWORD arg, DWORD& constantKind) {
+  switch (arg) {
+    case kArgDiffuse:
+    case kArgCurrent: return 0;
+    case kArgTexture: return 1;
+    case kArgFactor:
+    case kArgConstant:
+      if (constantKind != 0 && constantKind != arg) return -1;
+      constantKind = arg;
+      return 2;
+    default: return -1;
+  }
+}
+
+bool SimpleOp(DWORD op) { return op == kSelectArg1 || op == kSelectArg2 || op == kModulate; }
+
+}  // namespace
+
+void PixelPipeline::InitSimple() {
+  const PipelineState& s = *s_;
+  simple_ = false;
+  if (stencil_ || fogMode_ == 2 || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
+  if (depthTest_ && (s.depth.bytesPerPixel != 4 || s.depth.depthBits != 24)) return;
+  additive_ = s.blend && s.srcBlend == kSrcAlpha && s.destBlend == kOne && s.blendOp == kOpAdd && !s.separateAlpha;
+  if (!over_ && !opaque_ && !additive_) return;
+  if ((writeMask_ | 0xFF000000u) != 0xFFFFFFFFu) return;
+  if (s.target.hasAlpha && writeMask_ != 0xFFFFFFFFu) return;
+  const StageState& st = s.stages[0];
+  if (!SimpleOp(st.colorOp) || !SimpleOp(st.alphaOp) || (st.resultArg & kArgSelectMask) == kArgTemp) return;
+  DWORD constantKind = 0;
+  const DWORD args[4] = {st.colorArg1, st.colorArg2, st.alphaArg1, st.alphaArg2};
+  for (int i = 0; i < 4; ++i)
+    if ((simpleArg_[i] = SimpleSource(args[i], constantKind)) < 0) return;
+  const Sampler& sampler = stages_.StageSampler(0);
+  simpleLod_ = stages_.CoordSet(0) >= 0 && sampler.NeedsLod();
+  simpleColorOp_ = st.colorOp;
+  simpleAlphaOp_ = st.alphaOp;
+  if (stages_.PassesColor(0)) simpleColorOp_ = kSelectArg1, simpleArg_[0] = 0;  // diffuse
+  if (stages_.PassesAlpha(0)) simpleAlphaOp_ = kSelectArg1, simpleArg_[2] = 0;
+  simpleConstant_ = ColorToVec4(constantKind == kArgConstant ? st.constant : s.textureFactor);
+  simpleLinear_ = s.samplers[0].magFilter == kFilterLinear || s.samplers[0].magFilter == kFilterAnisotropic;
+  fogPacked_ = s.fogColor & 0x00FFFFFFu;
+  simple_ = true;
+}
+
+namespace {
+
+// x * y / 255 for bytes, rounded.
+inline std::uint32_t Mul8(std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t t = x * y + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Linear blend of two packed colours, two channels at a time; f in 0..256.
+inline std::uint32_t Lerp32(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  const std::uint32_t rb = (((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  const std::uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+inline std::uint32_t Channel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+
+}  // namespace
+
+namespace {
+
+// Texture coordinates of an affine span in 32.32 fixed point of texels, stepped exactly, so
+// that the texels away from the edges are read without any float work per pixel.
+class TexelStepper {
+ public:
+  bool Init(const PipelineState& s, bool linear, float u, float v, float du, float dv) {
+    const TextureView* tex = s.textures[0];
+    if (!tex || s.samplers[0].maxMipLevel != 0) return false;
+    wide_ = tex->layout == TexelLayout::kArgb32 || tex->layout == TexelLayout::kXrgb32;
+    if (!wide_ && tex->layout != TexelLayout::kAlpha8) return false;
+    level_ = &tex->levels[0];
+    alphaOr_ = tex->layout == TexelLayout::kXrgb32 ? 0xFF000000u : 0;
+    linear_ = linear;
+    const double w = level_->width, h = level_->height, off = linear ? 0.5 : 0.0, one = 4294967296.0;
+    const double fu = (static_cast<double>(u) * w - off) * one, fv = (static_cast<double>(v) * h - off) * one;
+    if (std::fabs(fu) > 1e18 || std::fabs(fv) > 1e18) return false;
+    u_ = static_cast<std::int64_t>(std::floor(fu));
+    v_ = static_cast<std::int64_t>(std::floor(fv));
+    du_ = static_cast<std::int64_t>(static_cast<double>(du) * w * one);
+    dv_ = static_cast<std::int64_t>(static_cast<double>(dv) * h * one);
+    width_ = level_->width;
+    height_ = level_->height;
+    return true;
+  }
+  // False near the edges, where the addressing modes decide.
+  bool Fetch(std::uint32_t& out) const {
+    std::int64_t x = u_ >> 32, y = v_ >> 32;
+    std::uint32_t fx = 0, fy = 0;
+    if (linear_) {
+      // Weights in 1/256 steps; a weight that rounds up to a whole texel moves to that texel.
+      fx = static_cast<std::uint32_t>(((u_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
+      fy = static_cast<std::uint32_t>(((v_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
+      if (fx == 256) ++x, fx = 0;
+      if (fy == 256) ++y, fy = 0;
+    }
+    if (x < 0 || y < 0 || x >= width_ - (fx ? 1 : 0) || y >= height_ - (fy ? 1 : 0)) return false;
+    const std::uint8_t* row = level_->bits + static_cast<std::size_t>(y) * level_->pitch;
+    const auto texel = [&](const std::uint8_t* r, std::int64_t i) {
+      return wide_ ? reinterpret_cast<const std::uint32_t*>(r)[i] | alphaOr_ : static_cast<std::uint32_t>(r[i]) << 24;
+    };
+    const std::uint32_t a = texel(row, x);
+    if ((fx | fy) == 0) {  // texel for pixel: the filter reads one texel
+      out = a;
+      return true;
+    }
+    const std::uint8_t* next = row + level_->pitch;
+    if (fy == 0) {
+      out = Lerp32(a, texel(row, x + 1), fx);
+    } else if (fx == 0) {
+      out = Lerp32(a, texel(next, x), fy);
+    } else {
+      out = Lerp32(Lerp32(a, texel(row, x + 1), fx), Lerp32(texel(next, x), texel(next, x + 1), fx), fy);
+    }
+    return true;
+  }
+  void Step() {
+    u_ += du_;
+    v_ += dv_;
+  }
+
+ private:
+  const TextureLevel* level_ = nullptr;
+  std::int64_t u_ = 0, v_ = 0, du_ = 0, dv_ = 0, width_ = 0, height_ = 0;
+  std::uint32_t alphaOr_ = 0;
+  bool wide_ = false, linear_ = false;
+};
+
+}  // namespace
+
+// The texel of the simple path as a packed colour.
+std::uint32_t PixelPipeline::SimpleTexel(const Sampler& sampler, float u, float v) const {
+  const TextureView* tex = s_->textures[0];
+  const TextureLevel& level = tex->levels[0];
+  const float w = static_cast<float>(level.width), h = static_cast<float>(level.height);
+  const std::uint32_t alphaOr = tex->layout == TexelLayout::kXrgb32 ? 0xFF000000u : 0;
+  const bool wide = tex->layout == TexelLayout::kArgb32 || tex->layout == TexelLayout::kXrgb32;
+  const bool a8 = tex->layout == TexelLayout::kAlpha8;
+  if ((wide || a8) && s_->samplers[0].maxMipLevel == 0) {
+    const auto fetch = [&](int x, int y) -> std::uint32_t {
+      const std::uint8_t* row = level.bits + static_cast<std::size_t>(y) * level.pitch;
+      if (a8) return static_cast<std::uint32_t>(row[x]) << 24;
+      return reinterpret_cast<const std::uint32_t*>(row)[x] | alphaOr;
+    };
+    const float fu = u * w, fv = v * h;
+    if (!simpleLinear_) {
+      if (fu >= 0.0f && fv >= 0.0f && fu < w && fv < h) return fetch(static_cast<int>(fu), static_cast<int>(fv));
+    } else {
+      const float su = fu - 0.5f, sv = fv - 0.5f;
+      if (su >= 0.0f && sv >= 0.0f && su < w - 1.0f && sv < h - 1.0f) {
+        const int x = static_cast<int>(su), y = static_cast<int>(sv);
+        const auto fx = static_cast<std::uint32_t>((su - static_cast<float>(x)) * 256.0f + 0.5f);
+        const auto fy = static_cast<std::uint32_t>((sv - static_cast<float>(y)) * 256.0f + 0.5f);
+        return Lerp32(Lerp32(fetch(x, y), fetch(x + 1, y), fx), Lerp32(fetch(x, y + 1), fetch(x + 1, y + 1), fx), fy);
+      }
+    }
+  }
+  return Vec4ToColor(sampler.Sample(u, v, 0.0f));
+}
+
+// Combines the simple path's sources with the stage operations, runs the alpha test and then
+// the late depth test (lateDepth non-null), applies vertex fog (f in 0..256, 256 = no fog)
+// and blends into *dst.
+void PixelPipeline::SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth,
+                                 float z) const {
+  const auto apply = [](DWORD op, std::uint32_t x, std::uint32_t y) {
+    return op == kSelectArg1 ? x : (op == kSelectArg2 ? y : Mul8(x, y));
+  };
+  const std::uint32_t p1 = src[simpleArg_[0]], p2 = src[simpleArg_[1]];
+  std::uint32_t rgb[3] = {apply(simpleColorOp_, Channel(p1, 16), Channel(p2, 16)),
+                          apply(simpleColorOp_, Channel(p1, 8), Channel(p2, 8)),
+                          apply(simpleColorOp_, Channel(p1, 0), Channel(p2, 0))};
+  const std::uint32_t a = apply(simpleAlphaOp_, Channel(src[simpleArg_[2]], 24), Channel(src[simpleArg_[3]], 24));
+  if (s_->alphaTest && !Compare(s_->alphaFunc, a, s_->alphaRef & 0xFF)) return;
+  if (lateDepth && !SimpleDepth(lateDepth, z)) return;
+  if (fog < 256) {
+    for (int i = 0; i < 3; ++i) {
+      const int fc = static_cast<int>(Channel(fogPacked_, 16 - 8 * i));
+      rgb[i] = static_cast<std::uint32_t>(fc + (((static_cast<int>(rgb[i]) - fc) * fog) >> 8));
+    }
+  }
+  const bool keepAlpha = s_->target.hasAlpha;
+  const std::uint32_t old = *dst;
+  if (over_) {
+    const auto mix = [&](std::uint32_t sv, int shift) {
+      const int d8 = static_cast<int>(Channel(old, shift));
+      const int t = (static_cast<int>(sv) - d8) * static_cast<int>(a) + 128;
+      return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
+    };
+    *dst = mix(rgb[0], 16) | mix(rgb[1], 8) | mix(rgb[2], 0) | (keepAlpha ? mix(a, 24) : 0xFF000000u);
+  } else if (additive_) {
+    const auto add = [&](std::uint32_t sv, int shift) {
+      return std::min<std::uint32_t>(255, Channel(old, shift) + Mul8(sv, a)) << shift;
+    };
+    *dst = add(rgb[0], 16) | add(rgb[1], 8) | add(rgb[2], 0) | (keepAlpha ? add(a, 24) : 0xFF000000u);
+  } else {
+    *dst = (keepAlpha ? a << 24 : 0xFF000000u) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+  }
+}
+
+// A 24-bit depth test (and write) of the simple path; false when the pixel is hidden.
+bool PixelPipeline::SimpleDepth(std::uint32_t* word, float z) const {
+  const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+  const auto zq = static_cast<std::uint32_t>(zc * 16777215.0 + 0.5);  // as the general path rounds
+  if (!Compare(s_->zFunc, zq, *word >> 8)) return false;
+  if (depthWrite_) *word = (zq << 8) | (*word & 0xFF);  // stencil or padding stays
+  return true;
+}
+
+void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const float* start, const float* step) const {
+  auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
+  auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
+                              : nullptr;
+  const int set = stages_.CoordSet(0);
+  const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
+  // Diffuse in 16.16 fixed point of 0..255.
+  const auto fixed = [](float f) { return static_cast<std::int32_t>(Saturate(f) * 255.0f * 65536.0f + 0.5f); };
+  const auto fixedStep = [](float f) { return static_cast<std::int32_t>(f * 255.0f * 65536.0f); };
+  std::int32_t d[4] = {fixed(start[kDiffuseR]), fixed(start[kDiffuseG]), fixed(start[kDiffuseB]), fixed(start[kDiffuseA])};
+  const std::int32_t dd[4] = {fixedStep(step[kDiffuseR]), fixedStep(step[kDiffuseG]), fixedStep(step[kDiffuseB]),
+                              fixedStep(step[kDiffuseA])};
+  float u = 0, v = 0, du = 0, dv = 0;
+  if (sampler) {
+    u = start[kTex0U + 2 * set];
+    v = start[kTex0V + 2 * set];
+    du = step[kTex0U + 2 * set];
+    dv = step[kTex0V + 2 * set];
+  }
+  std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
+  const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
+  TexelStepper stepper;
+  const bool stepped = sampler && stepper.Init(*s_, simpleLinear_, u, v, du, dv);
+  for (int x = x0; x <= x1; ++x, z += dz, u += du, v += dv) {
+    if (!depthRow || !early_ || SimpleDepth(depthRow + x, z)) {
+      src[0] = (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
+      if (sampler && !(stepped && stepper.Fetch(src[1]))) src[1] = SimpleTexel(*sampler, u, v);
+      SimpleOutput(row + x, src, 256, depthRow && !early_ ? depthRow + x : nullptr, z);
+    }
+    for (int k = 0; k < 4; ++k) d[k] += dd[k];
+    if (stepped) stepper.Step();
+  }
+}
+
+// The simple path for perspective spans, vertex fog and mip-mapped textures: attributes are
+// divided by the interpolated 1/w per pixel, the level of detail comes from the exact
+// screen derivatives, and the rest is the integer work of SimpleSpan.
+void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) const {
+  auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
+  auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
+                              : nullptr;
+  const int set = stages_.CoordSet(0);
+  const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
+  const int iu = kTex0U + 2 * set, iv = kTex0V + 2 * set;
+  float a[kAttributeCount];
+  for (int i = 0; i < kAttributeCount; ++i) a[i] = p.a[i];
+  float z = p.z, oow = p.oow;
+  std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
+  const auto byte = [](float f) { return static_cast<std::uint32_t>(Saturate(f) * 255.0f + 0.5f); };
+  for (int x = x0; x <= x1; ++x) {
+    const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
+    if (!depthRow || !early_ || SimpleDepth(depthRow + x, z)) {
+      src[0] = (byte(a[kDiffuseA] * w) << 24) | (byte(a[kDiffuseR] * w) << 16) | (byte(a[kDiffuseG] * w) << 8) |
+               byte(a[kDiffuseB] * w);
+      if (sampler) {
+        const float u = a[iu] * w, v = a[iv] * w;
+        if (simpleLod_) {
+          const float sw = sampler->BaseWidth() * w, sh = sampler->BaseHeight() * w;
+          const float dudx = (p.dadx[iu] - u * p.doowdx) * sw, dudy = (p.dady[iu] - u * p.doowdy) * sw;
+          const float dvdx = (p.dadx[iv] - v * p.doowdx) * sh, dvdy = (p.dady[iv] - v * p.doowdy) * sh;
+          const float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+          src[1] = sampler->SamplePacked(u, v, rho2 > 0.0f ? 0.5f * std::log2(rho2) : -100.0f);
+        } else {
+          src[1] = SimpleTexel(*sampler, u, v);
+        }
+      }
+      const int fog = fogMode_ == 1 ? static_cast<int>(Saturate(a[kFogFactor] * w) * 256.0f + 0.5f) : 256;
+      SimpleOutput(row + x, src, fog, depthRow && !early_ ? depthRow + x : nullptr, z);
+    }
+    z += p.dz;
+    oow += p.doowdx;
+    for (int i = 0; i < kAttributeCount; ++i) a[i] += p.dadx[i];
+  }
+}
+
+void PixelPipeline::Write(std::uint32_t* p, Vec4 c) const {
+  const PipelineState& s = *s_;
+  c.r = Saturate(c.r);
+  c.g = Saturate(c.g);
+  c.b = Saturate(c.b);
+  c.a = Saturate(c.a);
+  const std::uint32_t old = *p;
+  if (s.blend) {
+    Vec4 dst = ColorToVec4(old);
+    if (!s.target.hasAlpha) dst.a = 1.0f;
+    const DWORD srcBlend = s.srcBlend, destBlend = DestFor(s.srcBlend, s.destBlend);
+    const Vec4 fs = Factor(srcBlend, c, dst, blendFactor_), fd = Factor(destBlend, c, dst, blendFactor_);
+    Vec4 out{Apply(s.blendOp, c.r, fs.r, dst.r, fd.r), Apply(s.blendOp, c.g, fs.g, dst.g, fd.g),
+             Apply(s.blendOp, c.b, fs.b, dst.b, fd.b), 0};
+    if (s.separateAlpha) {
+      const DWORD sa = s.srcBlendAlpha, da = DestFor(s.srcBlendAlpha, s.destBlendAlpha);
+      const float fsa = Factor(sa, c, dst, blendFactor_).a, fda = Factor(da, c, dst, blendFactor_).a;
+      out.a = Apply(s.blendOpAlpha, c.a, fsa, dst.a, fda);
+    } else {
+      out.a = Apply(s.blendOp, c.a, fs.a, dst.a, fd.a);
+    }
+    c = out;
+  }
+  std::uint32_t v = Vec4ToColor(c);
+  if (!s.target.hasAlpha) v |= 0xFF000000u;
+  *p = (v & writeMask_) | (old & ~writeMask_);
+}
+
+// The usual "source over" blend in 8-bit integer steps: d + (s - d) * a.
+void PixelPipeline::WriteOver(std::uint32_t* p, const Vec4& c) const {
+  const std::uint32_t old = *p;
+  const int a = static_cast<int>(Saturate(c.a) * 255.0f + 0.5f);
+  const auto mix = [&](float sv, int shift) {
+    const int s8 = static_cast<int>(Saturate(sv) * 255.0f + 0.5f);
+    const int d8 = static_cast<int>((old >> shift) & 0xFF);
+    const int t = (s8 - d8) * a + 128;
+    return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
+  };
+  std::uint32_t v = mix(c.r, 16) | mix(c.g, 8) | mix(c.b, 0);
+  if (s_->target.hasAlpha) {
+    const int d8 = static_cast<int>(old >> 24);
+    const int t = (a - d8) * a + 128;  // alpha blends with the same factors
+    v |= static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << 24;
+  } else {
+    v |= 0xFF000000u;
+  }
+  *p = (v & writeMask_) | (old & ~writeMask_);
+}
+
+}  // namespace platform::d3d9::raster

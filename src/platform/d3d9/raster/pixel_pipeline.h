@@ -1,0 +1,200 @@
+// Everything that happens to one covered pixel: texture stages, specular add, alpha test,
+// stencil and depth, fog, blending, colour write mask. Defined inline because the
+// rasteriser's inner loops call it once per pixel.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/d3d9/raster/state.h"
+#include "platform/d3d9/raster/texture_stages.h"
+#include "platform/d3d9/raster/vertex.h"
+
+namespace platform::d3d9::raster {
+
+// A span of a triangle for the simple path: depth, 1/w and every attribute times 1/w at the
+// first pixel, with their gradients.
+struct SpanPlanes {
+  float z, dz, oow, doowdx, doowdy;
+  float a[kAttributeCount], dadx[kAttributeCount], dady[kAttributeCount];
+};
+
+// Per-pixel inputs: depth in 0..1, the depth fog is computed from, the interpolated
+// attributes and each stage's level of detail.
+struct PixelInput {
+  float z;
+  float fogDepth;
+  float attr[kAttributeCount];
+  float lod[kMaxStages];
+};
+
+class PixelPipeline {
+ public:
+  void Init(const PipelineState& state, bool pretransformed);
+  const TextureStages& Stages() const { return stages_; }
+  bool NeedsLod() const { return stages_.NeedsLod(); }
+  bool UsesSpecular() const { return specular_; }
+  bool UsesVertexFog() const { return fogMode_ == 1; }
+  bool TableFogUsesW() const { return tableFogW_; }
+  // The attributes a pixel reads; the others need not be interpolated.
+  const int* ActiveAttributes() const { return active_; }
+  int ActiveCount() const { return activeCount_; }
+  void Pixel(int x, int y, const PixelInput& in) const;
+  // True when the draw is plain 2D work (one stage selecting or modulating texture, diffuse
+  // and constants; no stencil or table fog; a 24-bit depth test at most; opaque, "over" or
+  // additive blending); such spans go through SimpleSpan or PerspectiveSpan.
+  bool Simple() const { return simple_; }
+  // Whether affine spans of the simple path may take SimpleSpan (no fog, no level of detail).
+  bool SimpleAffine() const { return simple_ && fogMode_ == 0 && !simpleLod_; }
+  void PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& planes) const;
+  // Pixels [x0, x1] of row y; z, start and step hold the depth and each attribute's value
+  // at x0 and their change per pixel.
+  void SimpleSpan(int x0, int x1, int y, float z, float dz, const float* start, const float* step) const;
+
+ private:
+  bool DepthStencil(std::uint8_t* p, float z) const;
+  std::uint32_t StencilOp(DWORD op, std::uint32_t value) const;
+  float TableFog(float d) const;
+  void Write(std::uint32_t* p, Vec4 c) const;
+  void WriteOver(std::uint32_t* p, const Vec4& c) const;
+  void InitSimple();
+  std::uint32_t SimpleTexel(const Sampler& sampler, float u, float v) const;
+  void SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth, float z) const;
+  bool SimpleDepth(std::uint32_t* word, float z) const;
+
+  const PipelineState* s_ = nullptr;
+  TextureStages stages_;
+  bool early_ = true, depthTest_ = false, depthWrite_ = false, stencil_ = false, specular_ = false;
+  bool tableFogW_ = false;
+  int fogMode_ = 0;  // 0 none, 1 per vertex, 2 per pixel
+  int depthShift_ = 0;
+  double depthScale_ = 0;
+  std::uint32_t depthMask_ = 0, stencilMask_ = 0, wordMask_ = 0;
+  Vec4 fogColor_{}, blendFactor_{};
+  std::uint32_t writeMask_ = 0xFFFFFFFF;
+  bool noColor_ = false, over_ = false, opaque_ = false;
+  int active_[kAttributeCount] = {};
+  bool simple_ = false;
+  int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant
+  DWORD simpleColorOp_ = 0, simpleAlphaOp_ = 0;
+  Vec4 simpleConstant_{};
+  bool simpleLinear_ = false, additive_ = false, simpleLod_ = false;
+  std::uint32_t fogPacked_ = 0;
+  int activeCount_ = 0;
+};
+
+inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {
+  switch (func) {
+    case kNever: return false;
+    case kLess: return a < b;
+    case kEqual: return a == b;
+    case kLessEqual: return a <= b;
+    case kGreater: return a > b;
+    case kNotEqual: return a != b;
+    case kGreaterEqual: return a >= b;
+    default: return true;
+  }
+}
+
+inline std::uint32_t PixelPipeline::StencilOp(DWORD op, std::uint32_t v) const {
+  switch (op) {
+    case kZeroOp: return 0;
+    case kReplace: return s_->stencilRef & stencilMask_;
+    case kIncrSat: return v < stencilMask_ ? v + 1 : v;
+    case kDecrSat: return v > 0 ? v - 1 : 0;
+    case kInvert: return ~v & stencilMask_;
+    case kIncr: return (v + 1) & stencilMask_;
+    case kDecr: return (v - 1) & stencilMask_;
+    default: return v;
+  }
+}
+
+// Stencil then depth; updates the buffer and says whether the pixel survives.
+inline bool PixelPipeline::DepthStencil(std::uint8_t* p, float z) const {
+  if (!p) return true;
+  std::uint32_t word = 0;
+  if (wordMask_ == 0xFFFF) {
+    std::uint16_t w16;
+    std::memcpy(&w16, p, 2);
+    word = w16;
+  } else {
+    std::memcpy(&word, p, 4);
+  }
+  const std::uint32_t old = word;
+  std::uint32_t sv = word & stencilMask_;
+  const bool stencilPassed =
+      !stencil_ || Compare(s_->stencilFunc, s_->stencilRef & s_->stencilMask & stencilMask_, sv & s_->stencilMask);
+  bool pass = stencilPassed;
+  if (pass && depthTest_) {
+    const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+    const std::uint32_t zq = static_cast<std::uint32_t>(zc * depthScale_ + 0.5);
+    pass = Compare(s_->zFunc, zq, (word >> depthShift_) & depthMask_);
+    if (pass && depthWrite_) word = (word & ~(depthMask_ << depthShift_)) | (zq << depthShift_);
+  }
+  if (stencil_) {
+    sv = StencilOp(!stencilPassed ? s_->stencilFail : (pass ? s_->stencilPass : s_->stencilZFail), sv);
+    const std::uint32_t wm = s_->stencilWriteMask & stencilMask_;
+    word = (word & ~wm) | (sv & wm);
+  }
+  if (word != old) {
+    if (wordMask_ == 0xFFFF) {
+      const std::uint16_t w16 = static_cast<std::uint16_t>(word);
+      std::memcpy(p, &w16, 2);
+    } else {
+      std::memcpy(p, &word, 4);
+    }
+  }
+  return pass;
+}
+
+inline float PixelPipeline::TableFog(float d) const {
+  float f = 1.0f;
+  switch (s_->fogTableMode) {
+    case kFogLinear: {
+      const float span = s_->fogEnd - s_->fogStart;
+      f = span != 0.0f ? (s_->fogEnd - d) / span : (d < s_->fogEnd ? 1.0f : 0.0f);
+      break;
+    }
+    case kFogExp: f = std::exp(-s_->fogDensity * d); break;
+    case kFogExp2: f = std::exp(-(s_->fogDensity * d) * (s_->fogDensity * d)); break;
+    default: break;
+  }
+  return Saturate(f);
+}
+
+inline void PixelPipeline::Pixel(int x, int y, const PixelInput& in) const {
+  std::uint8_t* dp = nullptr;
+  if (s_->depth.bits && (depthTest_ || depthWrite_ || stencil_))
+    dp = s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch + static_cast<std::size_t>(x) * s_->depth.bytesPerPixel;
+  if (early_ && !DepthStencil(dp, in.z)) return;
+  Vec4 c = stages_.Run(StageInputs{in.attr, in.lod});
+  if (specular_) {
+    c.r = Saturate(c.r + in.attr[kSpecularR]);
+    c.g = Saturate(c.g + in.attr[kSpecularG]);
+    c.b = Saturate(c.b + in.attr[kSpecularB]);
+  }
+  if (s_->alphaTest) {
+    const std::uint32_t a = static_cast<std::uint32_t>(Saturate(c.a) * 255.0f + 0.5f);
+    if (!Compare(s_->alphaFunc, a, s_->alphaRef & 0xFF)) return;
+  }
+  if (!early_ && !DepthStencil(dp, in.z)) return;
+  if (noColor_) return;
+  if (fogMode_) {
+    const float f = fogMode_ == 1 ? Saturate(in.attr[kFogFactor]) : TableFog(in.fogDepth);
+    c.r = fogColor_.r + (c.r - fogColor_.r) * f;
+    c.g = fogColor_.g + (c.g - fogColor_.g) * f;
+    c.b = fogColor_.b + (c.b - fogColor_.b) * f;
+  }
+  auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
+  if (over_) {
+    WriteOver(row + x, c);
+  } else if (opaque_) {
+    std::uint32_t v = Vec4ToColor(c) | (s_->target.hasAlpha ? 0u : 0xFF000000u);
+    row[x] = (v & writeMask_) | (row[x] & ~writeMask_);
+  } else {
+    Write(row + x, c);
+  }
+}
+
+}  // namespace platform::d3d9::raster

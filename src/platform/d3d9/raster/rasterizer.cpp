@@ -1,0 +1,265 @@
+// Triangle set-up and span walking, lines and points. Edges are evaluated exactly in 64-bit
+// fixed point, so shared edges never double-draw or leave gaps; each row's span is solved
+// directly from the three edge functions instead of testing every pixel of the bounds.
+#include "platform/d3d9/raster/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::d3d9::raster {
+namespace {
+
+constexpr float kSubPixels = 256.0f;
+constexpr std::int64_t kSubPixelsInt = 256;
+
+std::int64_t Snap(float v) {
+  const float bounded = std::clamp(v, -1.0e6f, 1.0e6f);
+  return static_cast<std::int64_t>(std::llround(bounded * kSubPixels));
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+Plane MakePlane(float q0, float q1, float q2, float e1x, float e1y, float e2x, float e2y, float invDet) {
+  const float d1 = q1 - q0, d2 = q2 - q0;
+  return {q0, (d1 * e2y - d2 * e1y) * invDet, (d2 * e1x - d1 * e2x) * invDet};
+}
+
+// The level of detail of every stage that needs one, from the exact screen derivatives of
+// its texture coordinates.
+void ComputeLod(const Triangle& t, const PixelPipeline& pixels, const float* attr, float w, PixelInput& in) {
+  const TextureStages& stages = pixels.Stages();
+  for (int i = 0; i < stages.ActiveStages(); ++i) {
+    const int set = stages.CoordSet(i);
+    if (set < 0 || !stages.StageSampler(i).NeedsLod()) continue;
+    const Plane& pu = t.attr[kTex0U + 2 * set];
+    const Plane& pv = t.attr[kTex0V + 2 * set];
+    const float u = attr[kTex0U + 2 * set], v = attr[kTex0V + 2 * set];
+    const float sw = stages.StageSampler(i).BaseWidth() * w, sh = stages.StageSampler(i).BaseHeight() * w;
+    const float dudx = (pu.dx - u * t.oow.dx) * sw, dudy = (pu.dy - u * t.oow.dy) * sw;
+    const float dvdx = (pv.dx - v * t.oow.dx) * sh, dvdy = (pv.dy - v * t.oow.dy) * sh;
+    const float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    in.lod[i] = rho2 > 0.0f ? 0.5f * std::log2(rho2) : -100.0f;
+  }
+}
+
+// The smallest x with a * x + r >= 0 (a > 0): estimated in floating point, then settled
+// exactly in integers, which is cheaper than a 64-bit division per edge and row.
+std::int64_t FirstCovered(std::int64_t a, std::int64_t r) {
+  const double estimate = std::ceil(static_cast<double>(-r) / static_cast<double>(a));
+  if (!(std::fabs(estimate) < 1.0e9)) return CeilDiv(-r, a);
+  auto x = static_cast<std::int64_t>(estimate);
+  while (a * x + r < 0) ++x;
+  while (a * (x - 1) + r >= 0) --x;
+  return x;
+}
+
+// The largest x with a * x + r >= 0 (a < 0).
+std::int64_t LastCovered(std::int64_t a, std::int64_t r) {
+  const double estimate = std::floor(static_cast<double>(r) / static_cast<double>(-a));
+  if (!(std::fabs(estimate) < 1.0e9)) return FloorDiv(r, -a);
+  auto x = static_cast<std::int64_t>(estimate);
+  while (a * x + r < 0) --x;
+  while (a * (x + 1) + r >= 0) ++x;
+  return x;
+}
+
+// The pixels [xl, xr] of row y that all three edges cover; false when there are none.
+bool RowSpan(const Triangle& t, int y, int& xl, int& xr) {
+  std::int64_t lo = t.bounds.x0, hi = t.bounds.x1;
+  for (int e = 0; e < 3; ++e) {
+    const std::int64_t r = t.b[e] * y + t.c[e];
+    const std::int64_t a = t.a[e];
+    if (a == 0) {
+      if (r < 0) return false;
+    } else if (a > 0) {
+      lo = std::max(lo, FirstCovered(a, r));
+    } else {
+      hi = std::min(hi, LastCovered(a, r));
+    }
+  }
+  if (lo > hi) return false;
+  xl = static_cast<int>(lo);
+  xr = static_cast<int>(hi);
+  return true;
+}
+
+}  // namespace
+
+bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In, DWORD cullMode,
+                   float depthBias, float slopeBias, const PixelRect& clip, Triangle& out) {
+  for (const ScreenVertex* v : {&v0, &v1In, &v2In})
+    if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;  // broken input draws nothing
+  std::int64_t X[3] = {Snap(v0.x), Snap(v1In.x), Snap(v2In.x)};
+  std::int64_t Y[3] = {Snap(v0.y), Snap(v1In.y), Snap(v2In.y)};
+  const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return false;
+  // Positive area is clockwise as seen on the screen (y grows downwards).
+  if (cullMode == kCullCcw && area < 0) return false;
+  if (cullMode == kCullCw && area > 0) return false;
+  const ScreenVertex* v[3] = {&v0, &v1In, &v2In};
+  if (area < 0) {
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    std::swap(v[1], v[2]);
+  }
+  const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+  const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  out.bounds.x0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minX, kSubPixelsInt), clip.x0));
+  out.bounds.x1 = static_cast<int>(std::min<std::int64_t>(FloorDiv(maxX, kSubPixelsInt), clip.x1));
+  out.bounds.y0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minY, kSubPixelsInt), clip.y0));
+  out.bounds.y1 = static_cast<int>(std::min<std::int64_t>(FloorDiv(maxY, kSubPixelsInt), clip.y1));
+  if (out.bounds.x0 > out.bounds.x1 || out.bounds.y0 > out.bounds.y1) return false;
+  for (int e = 0; e < 3; ++e) {
+    const int n = (e + 1) % 3;
+    const std::int64_t dx = X[n] - X[e], dy = Y[n] - Y[e];
+    out.a[e] = -dy * kSubPixelsInt;
+    out.b[e] = dx * kSubPixelsInt;
+    out.c[e] = -dx * Y[e] + dy * X[e];
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    if (!topLeft) out.c[e] -= 1;  // pixel centres exactly on right and bottom edges stay out
+  }
+  const float x0 = static_cast<float>(X[0]) / kSubPixels, y0 = static_cast<float>(Y[0]) / kSubPixels;
+  const float e1x = static_cast<float>(X[1]) / kSubPixels - x0, e1y = static_cast<float>(Y[1]) / kSubPixels - y0;
+  const float e2x = static_cast<float>(X[2]) / kSubPixels - x0, e2y = static_cast<float>(Y[2]) / kSubPixels - y0;
+  const float invDet = 1.0f / (e1x * e2y - e2x * e1y);
+  out.refX = x0;
+  out.refY = y0;
+  out.z = MakePlane(v[0]->z, v[1]->z, v[2]->z, e1x, e1y, e2x, e2y, invDet);
+  out.oow = MakePlane(v[0]->oow, v[1]->oow, v[2]->oow, e1x, e1y, e2x, e2y, invDet);
+  for (int i = 0; i < kAttributeCount; ++i)
+    out.attr[i] = MakePlane(v[0]->attr[i] * v[0]->oow, v[1]->attr[i] * v[1]->oow, v[2]->attr[i] * v[2]->oow, e1x, e1y,
+                            e2x, e2y, invDet);
+  out.z.at += depthBias + slopeBias * std::max(std::fabs(out.z.dx), std::fabs(out.z.dy));
+  return true;
+}
+
+void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1) {
+  const int ys = std::max(t.bounds.y0, y0), ye = std::min(t.bounds.y1, y1);
+  const bool lod = pixels.NeedsLod();
+  const bool fogW = pixels.TableFogUsesW();
+  const bool affine = t.oow.dx == 0.0f && t.oow.dy == 0.0f;  // pre-transformed with one rhw
+  const int* active = pixels.ActiveAttributes();
+  const int count = pixels.ActiveCount();
+  PixelInput in{};
+  float a[kAttributeCount] = {};
+  float step[kAttributeCount] = {};
+  for (int k = 0; k < count; ++k) step[k] = t.attr[active[k]].dx;
+  for (int y = ys; y <= ye; ++y) {
+    int xl, xr;
+    if (!RowSpan(t, y, xl, xr)) continue;
+    const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;
+    float z = t.z.at + t.z.dx * fx + t.z.dy * fy;
+    float oow = t.oow.at + t.oow.dx * fx + t.oow.dy * fy;
+    for (int k = 0; k < count; ++k) {
+      const Plane& p = t.attr[active[k]];
+      a[k] = p.at + p.dx * fx + p.dy * fy;
+    }
+    const float rowW = oow != 0.0f ? 1.0f / oow : 0.0f;
+    if (pixels.Simple() && !(affine && pixels.SimpleAffine())) {
+      SpanPlanes planes;
+      planes.z = z;
+      planes.dz = t.z.dx;
+      planes.oow = oow;
+      planes.doowdx = t.oow.dx;
+      planes.doowdy = t.oow.dy;
+      for (int i = 0; i < kAttributeCount; ++i) {
+        planes.a[i] = 0.0f;
+        planes.dadx[i] = planes.dady[i] = 0.0f;
+      }
+      for (int k = 0; k < count; ++k) {
+        planes.a[active[k]] = a[k];
+        planes.dadx[active[k]] = step[k];
+        planes.dady[active[k]] = t.attr[active[k]].dy;
+      }
+      pixels.PerspectiveSpan(xl, xr, y, planes);
+      continue;
+    }
+    if (affine && pixels.SimpleAffine()) {
+      float start[kAttributeCount] = {}, perPixel[kAttributeCount] = {};
+      for (int k = 0; k < count; ++k) {
+        start[active[k]] = a[k] * rowW;
+        perPixel[active[k]] = step[k] * rowW;
+      }
+      pixels.SimpleSpan(xl, xr, y, z, t.z.dx, start, perPixel);
+      continue;
+    }
+    for (int x = xl; x <= xr; ++x) {
+      const float w = affine ? rowW : (oow != 0.0f ? 1.0f / oow : 0.0f);
+      in.z = z;
+      in.fogDepth = fogW ? w : z;
+      for (int k = 0; k < count; ++k) in.attr[active[k]] = a[k] * w;
+      if (lod) ComputeLod(t, pixels, in.attr, w, in);
+      pixels.Pixel(x, y, in);
+      z += t.z.dx;
+      oow += t.oow.dx;
+      for (int k = 0; k < count; ++k) a[k] += step[k];
+    }
+  }
+}
+
+namespace {
+
+void FillInput(const ScreenVertex& a, const ScreenVertex& b, float t, bool fogW, PixelInput& in) {
+  const float oow = a.oow + (b.oow - a.oow) * t;
+  const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
+  in.z = a.z + (b.z - a.z) * t;
+  in.fogDepth = fogW ? w : in.z;
+  for (int i = 0; i < kAttributeCount; ++i) {
+    const float pa = a.attr[i] * a.oow, pb = b.attr[i] * b.oow;
+    in.attr[i] = (pa + (pb - pa) * t) * w;
+  }
+  for (int i = 0; i < kMaxStages; ++i) in.lod[i] = 0.0f;
+}
+
+bool Inside(const PixelRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+
+}  // namespace
+
+void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipeline& pixels, const PixelRect& clip) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  const float major0 = xMajor ? a.x : a.y, major1 = xMajor ? b.x : b.y;
+  const float span = major1 - major0;
+  if (span == 0.0f) return;
+  const float minor0 = xMajor ? a.y : a.x, slope = (xMajor ? dy : dx) / span;
+  // Pixels whose centre the line enters, the last one left for the next segment.
+  const int step = span > 0 ? 1 : -1;
+  // The walk is limited to the clip rectangle (plus one) so that far-away ends cost nothing.
+  const float lo = static_cast<float>(xMajor ? clip.x0 : clip.y0) - 1.0f;
+  const float hi = static_cast<float>(xMajor ? clip.x1 : clip.y1) + 1.0f;
+  const auto bound = [&](float f) { return static_cast<int>(std::clamp(f, lo, hi)); };
+  const int first = span > 0 ? bound(std::ceil(major0 - 0.5f)) : bound(std::floor(major0 + 0.5f));
+  const int end = span > 0 ? bound(std::ceil(major1 - 0.5f)) : bound(std::floor(major1 + 0.5f));
+  PixelInput in;
+  for (int m = first; m != end; m += step) {
+    const float t = std::clamp((static_cast<float>(m) - major0) / span, 0.0f, 1.0f);
+    const int n = static_cast<int>(std::floor(minor0 + slope * (static_cast<float>(m) - major0) + 0.5f));
+    const int x = xMajor ? m : n, y = xMajor ? n : m;
+    if (!Inside(clip, x, y)) continue;
+    FillInput(a, b, t, pixels.TableFogUsesW(), in);
+    pixels.Pixel(x, y, in);
+  }
+}
+
+void RasterPoint(const ScreenVertex& v, float size, const PixelPipeline& pixels, const PixelRect& clip) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(size)) return;
+  const float half = std::max(size, 1.0f) * 0.5f;
+  const auto bound = [](float f, int lo, int hi) {
+    return static_cast<int>(std::clamp(f, static_cast<float>(lo) - 1.0f, static_cast<float>(hi) + 1.0f));
+  };
+  const int x0 = bound(std::ceil(v.x - half), clip.x0, clip.x1), x1 = bound(std::ceil(v.x + half), clip.x0, clip.x1) - 1;
+  const int y0 = bound(std::ceil(v.y - half), clip.y0, clip.y1), y1 = bound(std::ceil(v.y + half), clip.y0, clip.y1) - 1;
+  PixelInput in;
+  FillInput(v, v, 0.0f, pixels.TableFogUsesW(), in);
+  for (int y = std::max(y0, clip.y0); y <= std::min(y1, clip.y1); ++y)
+    for (int x = std::max(x0, clip.x0); x <= std::min(x1, clip.x1); ++x) pixels.Pixel(x, y, in);
+}
+
+}  // namespace platform::d3d9::raster

@@ -1,0 +1,40 @@
+// Scan conversion with Direct3D 9's rules: pixel centres at integer coordinates, 8 bits of
+// sub-pixel precision, the top-left fill convention, perspective-correct attributes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d9/raster/pixel_pipeline.h"
+#include "platform/d3d9/raster/vertex.h"
+
+namespace platform::d3d9::raster {
+
+// A rectangle of pixels, inclusive bounds.
+struct PixelRect {
+  int x0, y0, x1, y1;
+};
+
+struct Plane {
+  float at, dx, dy;  // value at the reference point and its screen gradients
+};
+
+struct Triangle {
+  std::int64_t a[3], b[3], c[3];  // edge e covers pixel (x, y) when a*x + b*y + c >= 0
+  PixelRect bounds;
+  float refX, refY;
+  Plane z, oow;
+  Plane attr[kAttributeCount];  // attribute times oow
+};
+
+// Builds a triangle; false when it is culled, degenerate or entirely outside clip.
+bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, DWORD cullMode,
+                   float depthBias, float slopeBias, const PixelRect& clip, Triangle& out);
+
+// Draws the rows of a triangle that fall inside rows [y0, y1].
+void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1);
+
+// A one-pixel line (the end pixel excluded) and a square point, limited to clip.
+void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipeline& pixels, const PixelRect& clip);
+void RasterPoint(const ScreenVertex& v, float size, const PixelPipeline& pixels, const PixelRect& clip);
+
+}  // namespace platform::d3d9::raster

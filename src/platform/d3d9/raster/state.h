@@ -1,0 +1,156 @@
+// What one draw of the software rasteriser reads: the resolved fixed-function state, views of
+// the target, depth buffer and textures, and the layout of the caller's vertices. The device
+// fills these from its stored state; the rasteriser never owns any memory it draws into.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d9/raster/constants.h"
+#include "platform/d3d9_types.h"
+
+namespace platform::d3d9::raster {
+
+// A 32-bit colour target, 0xAARRGGBB per pixel. Without alpha the stored alpha byte is kept
+// at 0xFF and blending reads destination alpha as one.
+struct ColorTarget {
+  std::uint8_t* bits = nullptr;
+  int width = 0, height = 0, pitch = 0;
+  bool hasAlpha = false;
+};
+
+// A depth/stencil buffer of 16- or 32-bit words: depth in the top depthBits bits, stencil in
+// the low stencilBits bits (D16, D15S1, D24S8, D24X8, D24X4S4, D32 all fit).
+struct DepthTarget {
+  std::uint8_t* bits = nullptr;
+  int width = 0, height = 0, pitch = 0;
+  int bytesPerPixel = 4, depthBits = 24, stencilBits = 8;
+};
+
+// One mip level of a texture: rows of texels in the view's layout.
+struct TextureLevel {
+  const std::uint8_t* bits = nullptr;
+  int width = 0, height = 0, pitch = 0;  // pitch in bytes
+};
+
+// How texels are stored. The common layouts are read directly; any other format is read
+// through the caller's function, which returns 0xAARRGGBB.
+enum class TexelLayout { kArgb32, kXrgb32, kAlpha8, kLuminance8, kOther };
+using TexelReader = std::uint32_t (*)(DWORD format, const std::uint8_t* texel);
+
+struct TextureView {
+  TextureLevel levels[kMaxLevels];
+  int levelCount = 0;
+  TexelLayout layout = TexelLayout::kArgb32;
+  TexelReader reader = nullptr;  // for kOther
+  DWORD format = 0;              // handed to reader
+  int bytesPerTexel = 4;
+};
+
+struct Viewport {
+  float x = 0, y = 0, width = 0, height = 0, minZ = 0, maxZ = 1;
+};
+
+struct Light {
+  DWORD type = kDirectionalLight;
+  D3DCOLORVALUE diffuse{}, specular{}, ambient{};
+  D3DVECTOR position{}, direction{0, 0, 1};
+  float range = 0, falloff = 0, attenuation0 = 0, attenuation1 = 0, attenuation2 = 0, theta = 0, phi = 0;
+};
+
+struct Material {
+  D3DCOLORVALUE diffuse{}, ambient{}, specular{}, emissive{};
+  float power = 0;
+};
+
+struct StageState {
+  DWORD colorOp = kDisable, colorArg1 = kArgTexture, colorArg2 = kArgCurrent, colorArg0 = kArgCurrent;
+  DWORD alphaOp = kDisable, alphaArg1 = kArgTexture, alphaArg2 = kArgCurrent, alphaArg0 = kArgCurrent;
+  DWORD resultArg = kArgCurrent, texCoordIndex = 0, constant = 0;
+};
+
+struct SamplerState {
+  DWORD addressU = kWrap, addressV = kWrap, borderColor = 0;
+  DWORD magFilter = kFilterPoint, minFilter = kFilterPoint, mipFilter = kFilterNone;
+  float mipLodBias = 0;
+  DWORD maxMipLevel = 0;
+};
+
+struct PipelineState {
+  ColorTarget target;
+  DepthTarget depth;  // bits null: no depth buffer
+  Viewport viewport;
+  D3DMATRIX world{}, view{}, projection{};
+
+  // Rasterisation and output.
+  DWORD cullMode = kCullCcw, shadeMode = kGouraud, fillMode = kFillSolid;
+  bool zEnable = false, zWrite = true;
+  DWORD zFunc = kLessEqual;
+  float depthBias = 0, slopeScaleDepthBias = 0;
+  bool alphaTest = false;
+  DWORD alphaRef = 0, alphaFunc = kAlways;
+  bool blend = false, separateAlpha = false;
+  DWORD srcBlend = kOne, destBlend = kZero, blendOp = kOpAdd;
+  DWORD srcBlendAlpha = kOne, destBlendAlpha = kZero, blendOpAlpha = kOpAdd;
+  D3DCOLOR blendFactor = 0xFFFFFFFF;
+  bool stencil = false;
+  DWORD stencilFunc = kAlways, stencilRef = 0, stencilMask = 0xFFFFFFFF, stencilWriteMask = 0xFFFFFFFF;
+  DWORD stencilFail = kKeep, stencilZFail = kKeep, stencilPass = kKeep;
+  bool scissor = false;
+  RECT scissorRect{};
+  DWORD colorWriteMask = 0xF;
+
+  // Fog.
+  bool fog = false, rangeFog = false;
+  D3DCOLOR fogColor = 0;
+  DWORD fogTableMode = kFogNone, fogVertexMode = kFogNone;
+  float fogStart = 0, fogEnd = 1, fogDensity = 1;
+
+  // Vertex lighting.
+  bool lighting = true, specularEnable = false, normalizeNormals = false, colorVertex = true, localViewer = true;
+  D3DCOLOR ambient = 0;
+  DWORD diffuseSource = kFromColor1, specularSource = kFromColor2, ambientSource = kFromMaterial,
+        emissiveSource = kFromMaterial;
+  Material material;
+  Light lights[kMaxLights];
+  int lightCount = 0;  // the enabled lights, in order
+
+  float pointSize = 1;
+
+  // Texturing.
+  D3DCOLOR textureFactor = 0xFFFFFFFF;
+  StageState stages[kMaxStages];
+  SamplerState samplers[kMaxStages];
+  const TextureView* textures[kMaxStages] = {};
+};
+
+// Where each element sits in one vertex; -1 marks an element the vertices do not carry.
+struct VertexLayout {
+  UINT stride = 0;
+  int position = 0;
+  bool pretransformed = false;  // x, y, z, rhw already in screen space
+  int normal = -1, diffuse = -1, specular = -1, pointSize = -1;
+  int texCoord[kMaxTexCoords] = {-1, -1};
+};
+
+// One draw call: primitives read from vertices (with optional 16- or 32-bit indices).
+struct DrawCall {
+  DWORD primitive = kTriangleList;
+  UINT primitiveCount = 0;
+  const std::uint8_t* vertices = nullptr;  // vertex 0 of the index space
+  UINT firstVertex = 0, vertexCount = 0;   // the vertices that may be referenced
+  const void* indices = nullptr;           // null: vertices in order from firstVertex
+  bool indices32 = false;
+  VertexLayout layout;
+};
+
+// Initialises the state with Direct3D 9's documented defaults for a device.
+void SetDefaultState(PipelineState& state);
+
+// Draws one call. Thread-safe for distinct targets; the work may be spread over the pool.
+void Draw(const PipelineState& state, const DrawCall& call);
+
+// The number of threads drawing uses (1 = only the calling thread); 0 = all the cores.
+void SetThreadCount(int count);
+int ThreadCount();
+
+}  // namespace platform::d3d9::raster

@@ -1,0 +1,45 @@
+// The rasteriser's own vertex and colour types: a four-float colour, and a vertex after
+// processing with the attributes that are interpolated across a primitive.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::d3d9::raster {
+
+struct Vec4 {
+  float r, g, b, a;
+};
+
+inline Vec4 ColorToVec4(std::uint32_t c) {
+  constexpr float k = 1.0f / 255.0f;
+  return {static_cast<float>((c >> 16) & 0xFF) * k, static_cast<float>((c >> 8) & 0xFF) * k,
+          static_cast<float>(c & 0xFF) * k, static_cast<float>(c >> 24) * k};
+}
+
+inline float Saturate(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+inline std::uint32_t Vec4ToColor(const Vec4& c) {
+  const auto q = [](float v) { return static_cast<std::uint32_t>(Saturate(v) * 255.0f + 0.5f); };
+  return (q(c.a) << 24) | (q(c.r) << 16) | (q(c.g) << 8) | q(c.b);
+}
+
+// Interpolated attributes, in this order.
+enum Attribute {
+  kDiffuseR, kDiffuseG, kDiffuseB, kDiffuseA, kSpecularR, kSpecularG, kSpecularB, kFogFactor,
+  kTex0U, kTex0V, kTex1U, kTex1V, kAttributeCount
+};
+
+// Clip-space position (x, y, z, w), or for pre-transformed vertices the screen position with
+// w = 1 / rhw; and the attributes.
+struct ProcessedVertex {
+  float x, y, z, w;
+  float attr[kAttributeCount];
+};
+
+// A vertex ready for setup: screen x, y, depth z in 0..1, oow = 1 / w.
+struct ScreenVertex {
+  float x, y, z, oow;
+  float attr[kAttributeCount];
+};
+
+}  // namespace platform::d3d9::raster

@@ -1,0 +1,43 @@
+// Per-vertex work of the fixed-function pipeline: reading the caller's vertex, world / view /
+// projection transform, vertex lighting and vertex fog.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d9/raster/state.h"
+#include "platform/d3d9/raster/vertex.h"
+
+namespace platform::d3d9::raster {
+
+struct Vec3 {
+  float x, y, z;
+};
+
+// A light moved into view space, with its colours already multiplied by the material's.
+struct ViewLight {
+  DWORD type;
+  Vec3 position, direction;  // direction points from the light into the scene, normalised
+  Vec4 diffuse, specular, ambient;
+  float range, falloff, att0, att1, att2, cosHalfTheta, cosHalfPhi;
+};
+
+class VertexProcessor {
+ public:
+  VertexProcessor(const PipelineState& state, const VertexLayout& layout);
+  void Process(const std::uint8_t* vertex, ProcessedVertex& out) const;
+
+ private:
+  void ApplyLighting(const Vec3& position, const Vec3& normal, const Vec4* colors, bool hasColor[2], ProcessedVertex& out) const;
+  float VertexFog(const Vec3& viewPosition) const;
+
+  const PipelineState& state_;
+  const VertexLayout& layout_;
+  float worldView_[4][4];
+  float worldViewProj_[4][4];
+  float normalMatrix_[3][3];
+  ViewLight lights_[kMaxLights];
+  int lightCount_ = 0;
+  bool vertexFog_ = false;
+};
+
+}  // namespace platform::d3d9::raster
