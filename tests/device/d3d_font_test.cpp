@@ -7,6 +7,7 @@
 #include "../support/d3d9_device.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
+#include "device/fonts/glyph_render.h"
 
 namespace {
 using namespace device_fonts;
@@ -175,6 +176,54 @@ TEST_F(FontTest, ScratchBitmapOnlyGrows) {
   GetScratchBitmapSize(&w, &h);
   EXPECT_EQ(w, 332);
   EXPECT_EQ(h, 256);
+}
+
+}  // namespace
+
+namespace {
+
+class GlyphRenderTest : public FontTest {};
+
+// Largest alpha in a cell of the glyph staging texture (A8L8 or A8 formats carry it in their
+// last byte).
+int LargestAlpha(const D3DFont::SSharedObject& o, const RECT& cell) {
+  D3DSURFACE_DESC desc{};
+  o.glyph_staging->GetLevelDesc(0, &desc);
+  D3DLOCKED_RECT locked{};
+  if (FAILED(o.glyph_staging->LockRect(0, &locked, &cell, D3DLOCK_READONLY))) return -1;
+  const int bytes = desc.Format == D3DFMT_A8L8 ? 2 : desc.Format == D3DFMT_A8 ? 1 : 0;
+  int largest = 0;
+  for (LONG y = 0; bytes && y < cell.bottom - cell.top; ++y)
+    for (LONG x = 0; x < cell.right - cell.left; ++x)
+      largest = std::max<int>(largest, static_cast<const BYTE*>(locked.pBits)[y * locked.Pitch + x * bytes + bytes - 1]);
+  o.glyph_staging->UnlockRect(0);
+  return bytes ? largest : -1;
+}
+
+TEST_F(GlyphRenderTest, AGraphemeFillsACellWithCoverageAndMarksItDirty) {
+  FontDescription d = Description(u"DejaVu Sans", 24);
+  D3DFont* font = nullptr;
+  ASSERT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
+  D3DFont::SSharedObject& o = *font->Shared();
+  const std::size_t cell = FindOrRenderGlyph(o, MakeGlyphKey(u"\u3042", false));
+  ASSERT_LT(cell, o.cells.size());
+  EXPECT_EQ(o.cells[cell].age, kFreshGlyphAge);
+  EXPECT_EQ(o.cells[cell].text, u"\u3042");
+  EXPECT_TRUE(o.glyph_dirty);
+  EXPECT_GT(o.cells[cell].advance, 0.0f);
+  EXPECT_EQ(LargestAlpha(o, o.cells[cell].rect), 255);
+  EXPECT_EQ(FindOrRenderGlyph(o, MakeGlyphKey(u"\u3042", false)), cell);
+}
+
+TEST_F(GlyphRenderTest, ASpaceInAFixedFontAdvancesHalfTheFontAdvance) {
+  FontDescription d = Description(u"DejaVu Sans Mono", 20);
+  D3DFont* font = nullptr;
+  ASSERT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
+  D3DFont::SSharedObject& o = *font->Shared();
+  const std::size_t cell = FindOrRenderGlyph(o, MakeGlyphKey(u" ", true));
+  ASSERT_LT(cell, o.cells.size());
+  EXPECT_EQ(o.cells[cell].advance, o.advance * 0.5f);
+  EXPECT_EQ(LargestAlpha(o, o.cells[cell].rect), 0);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_coverage.h"
 #include "device/fonts/glyph_textures.h"
+#include "device/fonts/user_icon.h"
+#include "device/d3d/d3d_application.h"
 #include "platform/sync.h"
 #include "tlib/localize.h"
 #include "tlib/sys/locks.h"
@@ -164,7 +166,12 @@ D3DFont::SSharedObject::~SSharedObject() {
 }
 
 void D3DFont::SetDevice(IDirect3DDevice9* device) { State().device = device; }
-IDirect3DDevice9* D3DFont::Device() { return State().device; }
+IDirect3DDevice9* D3DFont::Device() {
+  if (State().device) return State().device;
+  return tovrane::GetD3DDevice();
+}
+
+CRITICAL_SECTION* D3DFont::Lock() { return &State().lock; }
 
 std::size_t D3DFont::LiveFontCount() {
   scoped_lock_t hold(&State().lock);
@@ -261,6 +268,7 @@ void D3DFont::ReleaseAll() {
     D3DFont* font = s.fonts.front();
     font->Release();
   }
+  device_fonts::ReleaseUserIconState();
 }
 
 void D3DFont::RestoreTextures() {
@@ -268,13 +276,14 @@ void D3DFont::RestoreTextures() {
   scoped_lock_t hold(&s.lock);
   for (const auto& weak : s.registry) {
     const std::shared_ptr<SSharedObject> object = weak.lock();
-    if (!object || !s.device) continue;
+    IDirect3DDevice9* device = D3DFont::Device();
+    if (!object || !device) continue;
     if (object->ascii_staging) object->ascii_staging->AddDirtyRect(nullptr);
     if (object->ascii_staging && object->ascii_texture)
-      s.device->UpdateTexture(object->ascii_staging, object->ascii_texture);
+      device->UpdateTexture(object->ascii_staging, object->ascii_texture);
     if (object->glyph_staging) object->glyph_staging->AddDirtyRect(nullptr);
     if (object->glyph_staging && object->glyph_texture)
-      s.device->UpdateTexture(object->glyph_staging, object->glyph_texture);
+      device->UpdateTexture(object->glyph_staging, object->glyph_texture);
     object->glyph_dirty = false;
   }
 }

@@ -10,6 +10,7 @@
 
 #include "device/fonts/glyph_cells.h"
 #include "platform/d3d9.h"
+#include "platform/sync.h"
 #include "tlib/fonts/font_description.h"
 
 struct D3DFont_UserIcon;
@@ -48,10 +49,15 @@ class D3DFont {
   static void ReleaseAll();
   // Device-reset listener: copies every staging texture to its drawn texture again.
   static void RestoreTextures();
-  // The device glyph textures are made on; null until the application sets it.
+  // The device glyph textures are made on: the one set here, else the application's.
   static void SetDevice(IDirect3DDevice9* device);
   static IDirect3DDevice9* Device();
   static std::size_t LiveFontCount();
+  // The font lock: font list, registry, restores, shared-object ends and the icon sheets.
+  static CRITICAL_SECTION* Lock();
+  // Replaces the global icon sheet; true when it has a texture afterwards.
+  static bool LoadUserIcon(const WCHAR* path, std::int32_t columns, std::int32_t rows, std::int32_t size);
+  static void ReleaseUserIcon();
 
   void AddRef() { ++reference_count_; }
   void Release();
