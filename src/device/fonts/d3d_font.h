@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "device/fonts/glyph_cells.h"
@@ -59,6 +60,21 @@ class D3DFont {
   static bool LoadUserIcon(const WCHAR* path, std::int32_t columns, std::int32_t rows, std::int32_t size);
   static void ReleaseUserIcon();
 
+  // Draws marked-up text one grapheme at a time; pending colour is taken (and cleared) as the
+  // starting colour when not 0, and current colour is the colour in force at the end.
+  static HRESULT Draw(SSharedObject& object, int x, int y, const float (*offsets)[2], int offset_count,
+                      const WCHAR* begin, const WCHAR* end, float scale_x, float scale_y, std::uint32_t draw_flags,
+                      std::uint32_t default_colour, std::uint32_t* pending_colour, std::uint32_t* current_colour,
+                      const std::shared_ptr<D3DFont_UserIcon>& sheet);
+  // Draws with the font's own settings at one position.
+  HRESULT Draw(int x, int y, const WCHAR* begin, const WCHAR* end);
+  // Width and height of text, unscaled; lines counts its lines when asked.
+  static SIZE MeasureSegments(SSharedObject& object, SIZE* out, const WCHAR* begin, const WCHAR* end,
+                              std::uint32_t draw_flags, int* lines, const std::shared_ptr<D3DFont_UserIcon>& sheet);
+  static SIZE MeasureA(D3DFont& font, SIZE* out, const char* begin, const char* end);
+  // Copies text without its mark-up into out (length units, terminator included).
+  static WCHAR* StripMarkup(WCHAR* out, int length, const WCHAR* begin, const WCHAR* end, std::uint32_t draw_flags);
+
   void AddRef() { ++reference_count_; }
   void Release();
 
@@ -73,6 +89,11 @@ class D3DFont {
   float scale_x = 1.0f, scale_y = 1.0f;
 
  private:
+  static void DrawIconSpan(SSharedObject& o, const std::shared_ptr<D3DFont_UserIcon>& given,
+                           std::u16string_view content, std::uint32_t draw_flags, const float (*offsets)[2],
+                           int offset_count, float& pen_x, float pen_y, float scale_x, float scale_y,
+                           std::uint32_t icon_colour);
+
   D3DFont() = default;
   ~D3DFont();
 
