@@ -227,3 +227,35 @@ TEST_F(GlyphRenderTest, ASpaceInAFixedFontAdvancesHalfTheFontAdvance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontTest, AnsiFontsDrawFromTheirAsciiSheetAndHaveNoGlyphCache) {
+  FontDescription d = Description(u"DejaVu Sans", 20);
+  d.logfont.lfCharSet = 0;
+  D3DFont* font = nullptr;
+  ASSERT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
+  const D3DFont::SSharedObject& o = *font->Shared();
+  ASSERT_NE(o.ascii_texture, nullptr);
+  EXPECT_EQ(o.glyph_texture, nullptr);
+  D3DSURFACE_DESC desc{};
+  o.ascii_texture->GetLevelDesc(0, &desc);
+  EXPECT_GE(desc.Width, 128u);
+  // Every character has its own place in the sheet.
+  const RECT& a = o.ascii_rects['A' - 32];
+  const RECT& b = o.ascii_rects['B' - 32];
+  EXPECT_GT(a.right, a.left);
+  EXPECT_TRUE(b.left >= a.right || b.top >= a.bottom);
+}
+
+TEST_F(FontTest, WithoutTheSheetOptionAsciiIsMeasuredFromZero) {
+  FontDescription d = Description(u"DejaVu Sans", 20);
+  d.flags = kFontNoAsciiSheet;
+  D3DFont* font = nullptr;
+  ASSERT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
+  EXPECT_EQ(font->Shared()->ascii_texture, nullptr);
+  EXPECT_EQ(font->Shared()->ascii_rects['A' - 32].left, 0);
+  EXPECT_GT(font->Shared()->ascii_rects['A' - 32].right, 2);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <list>
 #include <new>
 
+#include "device/fonts/ascii_sheet.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_coverage.h"
 #include "device/fonts/glyph_textures.h"
@@ -233,9 +234,14 @@ HRESULT D3DFont::Create(D3DFont* font, const FontDescription& d, int texture_siz
   GdipSetPageUnit(m.graphics, Gdiplus::UnitPixel);
   GdipSetPageScale(m.graphics, 1.0f);
   object->ascii_rects.assign(95, RECT{});
-  // The ASCII sheet is not built yet: every font measures its ASCII rectangles and draws them
-  // through its glyph cache.
-  MeasureAsciiRects(*object, m, gdip_font.get());
+  if (!(d.flags & kFontNoAsciiSheet))
+    device_fonts::BuildAsciiTextures(*object, m.graphics, gdip_font.get(), m.format);
+  if (!object->ascii_texture) MeasureAsciiRects(*object, m, gdip_font.get());
+  if (lf.lfCharSet == 0 && object->ascii_texture) {
+    scoped_lock_t hold(&State().lock);
+    State().registry.push_back(object);
+    return S_OK;
+  }
   HRESULT hr = device_fonts::CreateGlyphTextures(&object->glyph_texture, &object->glyph_staging,
                                                  static_cast<UINT>(texture_size), lf.lfQuality != 3);
   if (FAILED(hr)) {

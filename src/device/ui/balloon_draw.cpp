@@ -1,4 +1,4 @@
-// Drawing balloons: frame pieces, tail, text lines with their shadow and soft pass.
+// Drawing balloons: frame tiles, tail, text lines with their shadow and soft pass.
 #include <algorithm>
 #include <cmath>
 
