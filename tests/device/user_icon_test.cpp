@@ -1,6 +1,7 @@
 // Icon sheets: cutting an image into cells, the global sheet, filtering by scale, and sheets
 // that cannot address any cell.
 #include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/user_icon.h"
 #include "texture_fixture.h"
 
@@ -78,6 +79,27 @@ TEST_F(UserIconTest, AssigningASheetToItselfKeepsItsTexture) {
   tovrane::D3DTexture* const texture = sheet.texture;
   AssignUserIconSheet(sheet, sheet);
   EXPECT_EQ(sheet.texture, texture);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UserIconTest, DestroyingTheApplicationReleasesEveryFont) {
+  device_->EndScene();
+  ASSERT_TRUE(GdiplusStartupShared());
+  FontDescription d{};
+  d.logfont.lfHeight = 16;
+  d.logfont.lfCharSet = 1;
+  std::u16string_view(u"DejaVu Sans").copy(d.logfont.lfFaceName, LF_FACESIZE - 1);
+  D3DFont* font = nullptr;
+  ASSERT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
+  EXPECT_EQ(D3DFont::LiveFontCount(), 1u);
+  tovrane::D3DApplication::Destroy();
+  EXPECT_EQ(D3DFont::LiveFontCount(), 0u);
+  GdiplusShutdownShared();
+  StartDevice(64, 32);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
 }
 
 }  // namespace

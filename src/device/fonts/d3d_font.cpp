@@ -7,6 +7,7 @@
 #include <new>
 
 #include "device/fonts/ascii_sheet.h"
+#include "device/fonts/font_lifecycle.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_coverage.h"
 #include "device/fonts/glyph_textures.h"
@@ -191,6 +192,7 @@ HRESULT D3DFont::CreateShared(D3DFont** out, FontDescription& d, int texture_siz
     }
   }
   if (texture_size == 0) texture_size = device_fonts::AutomaticTextureSize(d);
+  device_fonts::RegisterFontDestroyStep();
   D3DFont* font = new (std::nothrow) D3DFont();
   if (!font) {
     *out = nullptr;
