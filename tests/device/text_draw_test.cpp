@@ -116,6 +116,25 @@ TEST_F(TextDrawTest, MarkedUpLineWithAColourChangeAndAnIcon) {
   ExpectGolden(frame, "text_marked_up_line.png");
 }
 
+TEST_F(TextDrawTest, ColourSpansCarryTheDefaultAlphaAndThePendingColourStartsTheNextDraw) {
+  D3DFont* font = MakeFont(20);
+  ASSERT_NE(font, nullptr);
+  BeginTextScene();
+  font->default_colour = 0x80FFFFFF;
+  const std::u16string open = u"[ff8080]A";
+  EXPECT_EQ(font->Draw(10, 10, open.data(), open.data() + open.size()), S_OK);
+  EXPECT_EQ(font->current_colour, 0x80FF8080u);
+  font->pending_colour = font->current_colour;
+  const std::u16string plain = u"B";
+  EXPECT_EQ(font->Draw(10, 40, plain.data(), plain.data() + plain.size()), S_OK);
+  EXPECT_EQ(font->pending_colour, 0u);
+  EXPECT_EQ(font->current_colour, 0x80FF8080u);
+  const std::u16string closed = u"[ff8080]A[]B";
+  EXPECT_EQ(font->Draw(10, 70, closed.data(), closed.data() + closed.size()), S_OK);
+  EXPECT_EQ(font->current_colour, 0x80FFFFFFu);
+  device_->EndScene();
+}
+
 TEST_F(TextDrawTest, TextStartingRightOfTheTargetDrawsNothing) {
   D3DFont* font = MakeFont(24);
   ASSERT_NE(font, nullptr);
