@@ -37,3 +37,10 @@ struct ID3DXEffect : IUnknown {
 HRESULT D3DXCreateEffect(IDirect3DDevice9* device, LPCVOID data, UINT size, const D3DXMACRO* defines,
                          ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect,
                          ID3DXBuffer** errors);
+
+namespace platform::test {
+// While set, D3DXCreateEffect hands valid arguments to this function instead of failing, so
+// tests can run the callers' paths for compiled effects. Null restores the failure.
+using EffectFactory = HRESULT (*)(ID3DXEffect** effect);
+void SetEffectFactory(EffectFactory factory);
+}  // namespace platform::test

@@ -80,6 +80,8 @@ TEST_F(TextureTest, APictureThatIsNoImageStaysAnEmptySharedTexture) {
   EXPECT_EQ(t->texture, nullptr);
   EXPECT_EQ(t->display_name, nullptr);
   EXPECT_TRUE(Logged(u"broken.png\""));
+  ASSERT_EQ(tovrane::D3DApplication::Reset(nullptr), D3D_OK);  // nothing to restore, nothing stopped
+  EXPECT_EQ(t->texture, nullptr);
   std::filesystem::remove(file);
   D3DTexture* again = nullptr;
   ASSERT_EQ(D3D_LoadTexture(path.c_str(), &again, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), S_OK);
@@ -221,6 +223,72 @@ TEST_F(TextureTest, PendingImagesAreKeptWithTheirRectangles) {
   EXPECT_EQ(TexelOf(t, 4, 6), 0xFFFF0000u);
   ASSERT_EQ(t->LoadImageAt(part.c_str(), 0, 0), D3D_OK);
   EXPECT_EQ(TexelOf(t, 0, 0), 0xFFFF0000u);
+  t->Release();
+}
+
+TEST_F(TextureTest, ShutdownEmptiesTheNameMapTheImageCacheAndTheFactory) {
+  tovrane::ShellGlobals().EnableImageCache = 1;
+  const std::u16string path = Picture("k.bmp", 4, 4);
+  D3DTexture* t = nullptr;
+  ASSERT_EQ(D3D_LoadTexture(path.c_str(), &t, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), S_OK);
+  t->reference_count = 5;  // the shutdown destroys it whatever its count
+  EXPECT_EQ(platform::test::LiveImagingFactories(), 1);
+  tovrane::D3DApplication::Destroy();
+  EXPECT_EQ(tovrane::TextureNameMapSize(), 0u);
+  EXPECT_EQ(tovrane::device::test::ImageCacheEntries(), 0);
+  EXPECT_EQ(platform::test::LiveImagingFactories(), 0);
+  EXPECT_EQ(tovrane::LiveSetSize(tovrane::D3DLiveKind::Texture), 0u);
+}
+
+TEST_F(TextureTest, CubeTexturesAreSharedAndKeepTheirFacesThroughAReset) {
+  const std::u16string path = Picture("sky.bmp", 16, 16);
+  D3DTexture *cube = nullptr, *again = nullptr;
+  ASSERT_EQ(tovrane::D3D_LoadCubeTexture(path.c_str(), &cube), S_OK);
+  ASSERT_NE(cube->texture, nullptr);
+  EXPECT_EQ(cube->flags & tovrane::D3DTextureCube, tovrane::D3DTextureCube);
+  EXPECT_EQ(cube->surface_width, 16u);
+  EXPECT_EQ(cube->Plain(), nullptr);
+  ASSERT_EQ(tovrane::D3D_LoadCubeTexture(Upper(path).c_str(), &again), S_OK);
+  EXPECT_EQ(again, cube);
+  ASSERT_EQ(tovrane::D3DApplication::Reset(nullptr), D3D_OK);
+  ASSERT_NE(cube->backup, nullptr);
+  IDirect3DSurface9 *face = nullptr, *copy = nullptr;
+  ASSERT_EQ(static_cast<IDirect3DCubeTexture9*>(cube->texture)->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &face),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, face, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+  D3DCOLOR c = 0;
+  std::memcpy(&c, static_cast<BYTE*>(locked.pBits) + 7 * locked.Pitch + 9 * 4, 4);
+  copy->UnlockRect();
+  EXPECT_EQ(c, 0xFF000000u | test_support::Gradient(9, 7));
+  copy->Release();
+  face->Release();
+  again->Release();
+  cube->Release();
+}
+
+TEST_F(TextureTest, AlphaSurvivesTheImageCache) {
+  IDirect3DSurface9* source = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  source->LockRect(&locked, nullptr, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const D3DCOLOR c = (static_cast<D3DCOLOR>(0x40 * x + 0x20) << 24) | 0x00336699u;
+      std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, &c, 4);
+    }
+  source->UnlockRect();
+  const std::u16string path = test_support::U16Path(dir_.path() / "glass.png");
+  ASSERT_EQ(D3DXSaveSurfaceToFileW(path.c_str(), D3DXIFF_PNG, source, nullptr, nullptr), D3D_OK);
+  source->Release();
+  tovrane::ShellGlobals().EnableImageCache = 1;
+  D3DTexture* t = nullptr;
+  ASSERT_EQ(D3D_LoadTexture(path.c_str(), &t, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), S_OK);
+  EXPECT_TRUE(tovrane::device::test::ImageCacheHolds(path.c_str()));
+  EXPECT_EQ(t->format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(TexelOf(t, 2, 1), 0xA0336699u);
   t->Release();
 }
 

@@ -125,7 +125,9 @@ void D3DTexture::OnLostDevice() {
 }
 
 HRESULT D3DTexture::OnResetDevice() {
-  if (pool != D3DPOOL_DEFAULT) return S_OK;
+  // A texture whose picture could never be made has nothing to bring back; re-creating it at
+  // size 0 would fail and stop the restore of every other resource.
+  if (pool != D3DPOOL_DEFAULT || surface_width == 0 || surface_height == 0) return S_OK;
   return RestoreAfterReset();
 }
 

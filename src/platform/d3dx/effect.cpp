@@ -36,7 +36,11 @@ class Buffer final : public ID3DXBuffer {
   std::vector<BYTE> bytes_;
 };
 
+std::atomic<platform::test::EffectFactory> g_effect_factory{nullptr};
+
 }  // namespace
+
+void platform::test::SetEffectFactory(const EffectFactory factory) { g_effect_factory = factory; }
 
 HRESULT D3DXCreateBuffer(const DWORD size, ID3DXBuffer** const buffer) {
   if (!buffer) return D3DERR_INVALIDCALL;
@@ -50,6 +54,7 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* const device, const LPCVOID data, con
   if (effect) *effect = nullptr;
   if (errors) *errors = nullptr;
   if (!device || !data || size == 0 || !effect) return D3DERR_INVALIDCALL;
+  if (const platform::test::EffectFactory factory = g_effect_factory) return factory(effect);
   if (errors && SUCCEEDED(D3DXCreateBuffer(sizeof(kNoCompiler), errors))) {
     std::memcpy((*errors)->GetBufferPointer(), kNoCompiler, sizeof(kNoCompiler));
   }

@@ -1,0 +1,54 @@
+// A Direct3D application on the software device: a windowed 1280 x 720 back buffer with a
+// depth buffer, the log captured, and everything torn down (test controls too) at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device/d3d/d3d_application.h"
+#include "device/d3d/shell_globals.h"
+#include "platform/debug_output.h"
+
+class D3DAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::test::ResetDirect3DControls();
+    tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+    tovrane::ShellGlobals().AdapterOrdinal = 0;
+    ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
+  }
+
+  void TearDown() override {
+    tovrane::D3DApplication::Destroy();
+    platform::test::ResetDirect3DControls();
+  }
+
+  static D3DPRESENT_PARAMETERS Windowed(const UINT width = 1280, const UINT height = 720) {
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = width;
+    p.BackBufferHeight = height;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
+    p.Windowed = TRUE;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    return p;
+  }
+
+  void CreateDevice(const UINT width = 1280, const UINT height = 720) {
+    const D3DPRESENT_PARAMETERS p = Windowed(width, height);
+    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+  }
+
+  static tovrane::D3DApplication& App() { return *tovrane::GetD3DApplication(); }
+  static IDirect3DDevice9Ex* Device() { return tovrane::GetD3DDevice(); }
+
+  bool Logged(const std::u16string& line) const { return log_.Text().find(line) != std::u16string::npos; }
+
+  static std::u16string Wide(const char* ascii) { return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)); }
+
+  platform::test::DebugOutputCapture log_;
+};
