@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "device/d3d/d3d_surface.h"
+#include "device/d3d/texture.h"
 #include "tlib/sys/result_codes.h"
 
 namespace {
@@ -102,9 +104,8 @@ TEST_F(D3DAppTest, TransformsAreStoredOnlyForWorldViewAndProjection) {
 
 TEST_F(D3DAppTest, RenderTargetSwitchReadsTheViewportBack) {
   CreateDevice();
-  IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(Device()->CreateTexture(256, 128, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
+  tovrane::D3DTexture* target = nullptr;
+  ASSERT_EQ(tovrane::D3D_CreateTexture(&target, 256, 128, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT),
             D3D_OK);
   ASSERT_EQ(tovrane::D3D_SetRenderTarget(target), D3D_OK);
   EXPECT_EQ(App().viewport.Width, 256u);
@@ -177,6 +178,91 @@ TEST(D3DDispInfoTest, ReportsTextureMemoryAndTheMissingVideoMemoryReport) {
   platform::test::DebugOutputCapture log;
   tovrane::D3D_DispInfo();
   EXPECT_NE(log.Text().find(u"D3D_DispInfo: "), std::u16string::npos);
+}
+
+}  // namespace
+
+#include "device/d3d/d3d_internal.h"
+
+namespace {
+
+TEST(FullscreenModeTest, WindowedHasNoDescriptorAndFullScreenCarriesTheBackBuffer) {
+  D3DPRESENT_PARAMETERS p{};
+  p.Windowed = TRUE;
+  D3DDISPLAYMODEEX mode{};
+  EXPECT_EQ(tovrane::FullscreenMode(p, mode), nullptr);
+  p.Windowed = FALSE;
+  p.BackBufferWidth = 1920;
+  p.BackBufferHeight = 1080;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.FullScreen_RefreshRateInHz = 60;
+  ASSERT_EQ(tovrane::FullscreenMode(p, mode), &mode);
+  EXPECT_EQ(mode.Size, 24u);
+  EXPECT_EQ(mode.Width, 1920u);
+  EXPECT_EQ(mode.Height, 1080u);
+  EXPECT_EQ(mode.RefreshRate, 60u);
+  EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(static_cast<int>(mode.ScanLineOrdering), 0);
+}
+
+TEST_F(D3DAppTest, ModeChangeToFullScreenIsAResetWithNewParameters) {
+  CreateDevice();
+  D3DPRESENT_PARAMETERS p = Windowed(1920, 1080);
+  p.Windowed = FALSE;
+  p.FullScreen_RefreshRateInHz = 60;
+  ASSERT_EQ(tovrane::D3DApplication::Reset(&p), D3D_OK);
+  EXPECT_TRUE(Logged(u"Changed fullscreen mode: 1920x1080x32:60Hz"));
+  EXPECT_DOUBLE_EQ(App().Draw2DScale, 1.5);
+}
+
+TEST_F(D3DAppTest, CheckDeviceOfAnUnknownAdapterFailsWithAnEmptyLabel) {
+  const HRESULT result = tovrane::D3DApplication::CheckDevice(7, D3DDEVTYPE_HAL);
+  EXPECT_TRUE(FAILED(result));
+  EXPECT_EQ(App().format_flags, 0u);
+  EXPECT_TRUE(Logged(u": " + Wide(GetHResultText(result))));
+}
+
+}  // namespace
+
+namespace {
+
+DWORD PixelAt(IDirect3DDevice9Ex* const device, const int x, const int y) {
+  IDirect3DSurface9* back_buffer = nullptr;
+  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer);
+  D3DLOCKED_RECT locked{};
+  back_buffer->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+  const DWORD pixel = static_cast<const DWORD*>(locked.pBits)[y * (locked.Pitch / 4) + x] & 0xFFFFFF;
+  back_buffer->UnlockRect();
+  back_buffer->Release();
+  return pixel;
+}
+
+TEST_F(D3DAppTest, ColorFillCoversTheBackBufferOrJustTheRectangle) {
+  CreateDevice(64, 32);
+  Device()->SetRenderState(D3DRS_ZENABLE, FALSE);
+  Device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ASSERT_EQ(Device()->BeginScene(), D3D_OK);
+  ASSERT_EQ(tovrane::D3D_ColorFill(nullptr, 0xFF336699), D3D_OK);
+  const RECT rect{10, 10, 20, 20};
+  ASSERT_EQ(tovrane::D3D_ColorFillRect(&rect, 0xFFFF0000), D3D_OK);
+  ASSERT_EQ(Device()->EndScene(), D3D_OK);
+  EXPECT_EQ(PixelAt(Device(), 0, 0), 0x336699u);
+  EXPECT_EQ(PixelAt(Device(), 63, 31), 0x336699u);
+  EXPECT_EQ(PixelAt(Device(), 15, 15), 0xFF0000u);
+  EXPECT_EQ(PixelAt(Device(), 25, 15), 0x336699u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(D3DAppTest, CreatingAgainReplacesTheRecordAndItsObjects) {
+  CreateDevice(320, 200);
+  new tovrane::D3DSurface();
+  ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(true));  // 9-on-12 asked for, not offered
+  EXPECT_NE(App().Direct3D, nullptr);
+  EXPECT_EQ(Device(), nullptr);
+  EXPECT_EQ(tovrane::LiveSetSize(tovrane::D3DLiveKind::Surface), 0u);
 }
 
 }  // namespace

@@ -184,3 +184,32 @@ TEST_F(D3DAppTest, DestroyRunsTheOtherPartsStepsAroundTheLiveSets) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Doomed {
+  tovrane::D3DSurface* surface;
+};
+
+void DestroyingListener(const int phase, int, void* const user) {
+  auto* const doomed = static_cast<Doomed*>(user);
+  if (phase == 0 && doomed->surface) {
+    doomed->surface->Release();
+    doomed->surface = nullptr;
+  }
+}
+
+TEST_F(D3DAppTest, ListenerThatDestroysASurfaceLeavesTheWalkSafe) {
+  CreateDevice(320, 200);
+  Doomed doomed{new tovrane::D3DSurface()};
+  tovrane::D3DSurface* const kept = new tovrane::D3DSurface();
+  kept->description.Pool = D3DPOOL_SYSTEMMEM;  // nothing for a reset to bring back
+  tovrane::D3DApplication::AddResetCallback(DestroyingListener, &doomed);
+  EXPECT_EQ(tovrane::D3DApplication::Reset(nullptr), D3D_OK);
+  EXPECT_EQ(doomed.surface, nullptr);
+  EXPECT_EQ(tovrane::LiveSetSize(tovrane::D3DLiveKind::Surface), 1u);
+  tovrane::D3DApplication::RemoveResetCallback(DestroyingListener, &doomed);
+  kept->Release();
+}
+
+}  // namespace

@@ -13,6 +13,8 @@
 
 namespace tovrane {
 
+class D3DTexture;
+
 // A reset listener: phase 0 before the device reset, 1 after it; succeeded is 1 when the
 // reset and every restore step succeeded (always 0 in phase 0).
 using D3DResetFunction = void (*)(int phase, int succeeded, void* user);
@@ -103,7 +105,7 @@ float GetDraw2DDepth();
 void SetDraw2DDepth(float depth);
 
 // Null selects the back buffer; otherwise level 0 of the texture.
-HRESULT D3D_SetRenderTarget(IDirect3DTexture9* texture);
+HRESULT D3D_SetRenderTarget(D3DTexture* texture);
 HRESULT D3D_SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
 HRESULT D3D_SetViewport(const D3DVIEWPORT9* viewport);
 HRESULT D3D_SetPerspective(float fov, float aspect, float near_plane, float far_plane);

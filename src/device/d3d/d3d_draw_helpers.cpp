@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/texture.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 
@@ -29,13 +30,19 @@ constexpr DWORD kColorVertexFvf = 0x44;  // XYZRHW | DIFFUSE
 float GetDraw2DDepth() { return g_draw_2d_depth; }
 void SetDraw2DDepth(const float depth) { g_draw_2d_depth = depth; }
 
-HRESULT D3D_SetRenderTarget(IDirect3DTexture9* const texture) {
+HRESULT D3D_SetRenderTarget(D3DTexture* const texture) {
   D3DApplication* const app = GetD3DApplication();
   if (!app || !app->device) return E_FAIL;
   IDirect3DDevice9Ex* const device = app->device;
   IDirect3DSurface9* surface = nullptr;
-  HRESULT result = texture ? texture->GetSurfaceLevel(0, &surface)
-                           : device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
+  HRESULT result = D3D_OK;
+  if (!texture) {
+    result = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
+  } else if (IDirect3DTexture9* const plain = texture->Plain()) {
+    result = plain->GetSurfaceLevel(0, &surface);
+  } else {
+    result = D3DERR_INVALIDCALL;  // a cube texture, or one without its Direct3D texture
+  }
   if (SUCCEEDED(result)) result = device->SetRenderTarget(0, surface);
   // The device resets the viewport to the new target.
   device->GetViewport(&app->viewport);

@@ -21,7 +21,10 @@ void CallListeners(const int phase, const int succeeded) {
 void ReleasePhase() {
   CallListeners(0, 0);
   for (const D3DLiveKind kind : {D3DLiveKind::Effect, D3DLiveKind::Surface, D3DLiveKind::Plane, D3DLiveKind::Texture}) {
-    for (D3DLiveObject* const object : LiveSetSnapshot(kind)) object->OnLostDevice();
+    for (D3DLiveObject* const object : LiveSetSnapshot(kind)) {
+      // A step may destroy other objects of the set; those are skipped.
+      if (LiveSetContains(kind, object)) object->OnLostDevice();
+    }
   }
 }
 
@@ -33,6 +36,7 @@ void LogObjectFailure(const HRESULT result, const WCHAR* const name) {
 HRESULT RestorePhase() {
   for (const D3DLiveKind kind : {D3DLiveKind::Effect, D3DLiveKind::Texture, D3DLiveKind::Plane, D3DLiveKind::Surface}) {
     for (D3DLiveObject* const object : LiveSetSnapshot(kind)) {
+      if (!LiveSetContains(kind, object)) continue;
       const HRESULT result = object->OnResetDevice();
       if (SUCCEEDED(result)) continue;
       // Textures write their own line.
