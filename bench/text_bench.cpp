@@ -1,0 +1,91 @@
+// Text through the glyph cache into the software device at 1280 x 720: 10,000 glyphs of mixed
+// Latin and Japanese text with colour mark-up per frame with a warm cache, and the cost of
+// rendering one glyph the cache does not hold yet.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
+#include "device/fonts/glyph_render.h"
+#include "platform/d3d9.h"
+
+namespace {
+
+struct Scene {
+  IDirect3D9Ex* d3d = nullptr;
+  IDirect3DDevice9Ex* device = nullptr;
+  D3DFont* font = nullptr;
+
+  Scene() {
+    Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 1280;
+    p.BackBufferHeight = 720;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+    p.hDeviceWindow = window;
+    d3d->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, nullptr,
+                        &device);
+    D3DFont::SetDevice(device);
+    GdiplusStartupShared();
+    FontDescription d{};
+    d.logfont.lfHeight = 24;
+    d.logfont.lfWeight = 400;
+    d.logfont.lfCharSet = 128;
+    d.logfont.lfQuality = 4;
+    std::u16string_view(u"DejaVu Sans").copy(d.logfont.lfFaceName, LF_FACESIZE - 1);
+    D3DFont::CreateShared(&font, d, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  }
+  ~Scene() {
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
+    D3DFont::SetDevice(nullptr);
+    if (device) device->Release();
+    if (d3d) d3d->Release();
+  }
+};
+
+// 50 graphemes: Latin and Japanese, with two colour changes.
+const std::u16string kLine =
+    u"Party [ffd040]\u52C7\u8005[] reached \u5730\u4E0B\u8FF7\u5BAE B3 and found [80ff80]\u5B9D\u7BB1[] x2";
+
+void BM_DrawWarmGlyphs(benchmark::State& state) {
+  Scene scene;
+  int glyphs = 0;
+  D3DFont::MeasureSegments(*scene.font->Shared(), nullptr, kLine.data(), kLine.data() + kLine.size(), 0, nullptr,
+                           nullptr);
+  for (auto _ : state) {
+    scene.device->BeginScene();
+    glyphs = 0;
+    for (int row = 0; glyphs < 10000; ++row) {
+      scene.font->Draw(8, (row % 28) * 25, kLine.data(), kLine.data() + kLine.size());
+      glyphs += 50;
+    }
+    scene.device->EndScene();
+  }
+  state.counters["glyphs/frame"] = glyphs;
+  state.counters["seconds per 1000 glyphs"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * glyphs / 1000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DrawWarmGlyphs)->Unit(benchmark::kMillisecond);
+
+void BM_RenderColdGlyph(benchmark::State& state) {
+  Scene scene;
+  D3DFont::SSharedObject& object = *scene.font->Shared();
+  char16_t next = 0x4E00;
+  for (auto _ : state) {
+    const device_fonts::GlyphKey key = device_fonts::MakeGlyphKey(std::u16string(1, next), false);
+    benchmark::DoNotOptimize(device_fonts::RenderGlyph(object, key));
+    next = next == 0x9FA0 ? 0x4E00 : static_cast<char16_t>(next + 1);
+  }
+}
+BENCHMARK(BM_RenderColdGlyph)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

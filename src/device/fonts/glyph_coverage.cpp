@@ -1,0 +1,100 @@
+// Gamma rule and coverage-to-texel conversion of glyph textures.
+#include "device/fonts/glyph_coverage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace device_fonts {
+
+namespace {
+int TexelBytes(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_A2B10G10R10:
+      return 4;
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_A8L8:
+      return 2;
+    default:
+      return 1;
+  }
+}
+}  // namespace
+
+std::int32_t FontGamma(LONG height, LONG weight, BYTE quality) {
+  if (quality == 3 || weight >= 600) return 0;
+  // The constants are the float values the rule was tuned with; the sum is kept in double so
+  // that steps of a tenth land on whole hundredths (64, 68, ... 96) instead of just below them.
+  const double g = static_cast<double>(std::max<LONG>(height - 25, 0)) / 10.0 * static_cast<double>(0.39999998f) +
+                   static_cast<double>(0.6000000238f);
+  if (g >= 1.0) return 0;
+  return static_cast<std::int32_t>(std::max(g, static_cast<double>(0.6000000238f)) * 100.0);
+}
+
+int CoverageAlphaBits(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_A8:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_A8L8:
+      return 6;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A4L4:
+      return 4;
+    case D3DFMT_A2B10G10R10:
+      return 2;
+    case D3DFMT_A1R5G5B5:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+std::uint32_t ShapeCoverage(std::uint32_t c6, int bits, std::int32_t gamma) {
+  std::uint32_t q = c6 >> (6 - bits);
+  if (gamma != 0) {
+    const float levels = static_cast<float>(1u << bits);
+    const float shaped = static_cast<float>(std::pow(static_cast<float>(q) / levels, gamma / 100.0));
+    q = std::min(static_cast<std::uint32_t>(shaped * levels), (1u << bits) - 1);
+  }
+  return q;
+}
+
+std::uint32_t CoverageTexel(D3DFORMAT format, std::uint32_t c6, std::int32_t gamma) {
+  const int bits = CoverageAlphaBits(format);
+  if (c6 == 0 || bits == 0) return 0;
+  const std::uint32_t q = ShapeCoverage(c6, bits, gamma);
+  switch (format) {
+    case D3DFMT_A8R8G8B8: return (4 * q + 3) << 24 | 0xFFFFFF;
+    case D3DFMT_A1R5G5B5: return q << 15 | 0x7FFF;
+    case D3DFMT_A4R4G4B4: return q << 12 | 0xFFF;
+    case D3DFMT_A8: return 4 * q + 3;
+    case D3DFMT_A8R3G3B2: return (4 * q + 3) << 8 | 0xFF;
+    case D3DFMT_A2B10G10R10: return q << 30 | 0x3FFFFFFF;
+    case D3DFMT_A8L8: return (4 * q + 3) << 8 | 0xFF;
+    case D3DFMT_A4L4: return q << 4 | 0xF;
+    default: return 0;
+  }
+}
+
+HRESULT ConvertCoverage(void* texels, INT texel_pitch, D3DFORMAT format, const void* source, INT source_pitch,
+                        UINT width, UINT height, std::int32_t gamma) {
+  if (CoverageAlphaBits(format) == 0) return E_FAIL;
+  const int size = TexelBytes(format);
+  for (UINT y = 0; y < height; ++y) {
+    const auto* in = static_cast<const std::uint8_t*>(source) + static_cast<std::ptrdiff_t>(y) * source_pitch;
+    auto* out = static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * texel_pitch;
+    for (UINT x = 0; x < width; ++x) {
+      std::uint16_t pixel;
+      std::memcpy(&pixel, in + 2 * x, 2);
+      const std::uint32_t texel = CoverageTexel(format, (pixel & 0x07E0u) >> 5, gamma);
+      for (int b = 0; b < size; ++b) out[x * size + b] = static_cast<std::uint8_t>(texel >> (8 * b));
+    }
+  }
+  return S_OK;
+}
+
+}  // namespace device_fonts

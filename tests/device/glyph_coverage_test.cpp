@@ -1,0 +1,73 @@
+// The gamma a font gets and how coverage turns into texels of each glyph-texture format.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "device/fonts/glyph_coverage.h"
+
+namespace {
+using namespace device_fonts;
+
+struct GammaCase {
+  LONG height, weight;
+  BYTE quality;
+  std::int32_t gamma;
+};
+class FontGammaTest : public ::testing::TestWithParam<GammaCase> {};
+
+TEST_P(FontGammaTest, FollowsHeightWeightAndQuality) {
+  const GammaCase& c = GetParam();
+  EXPECT_EQ(FontGamma(c.height, c.weight, c.quality), c.gamma);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FontGammaTest,
+                         ::testing::Values(GammaCase{16, 400, 4, 60}, GammaCase{25, 400, 4, 60},
+                                           GammaCase{26, 400, 4, 64}, GammaCase{30, 400, 4, 80},
+                                           GammaCase{34, 400, 4, 96}, GammaCase{27, 400, 4, 68},
+                                           GammaCase{35, 400, 4, 0},
+                                           GammaCase{40, 400, 4, 0}, GammaCase{30, 700, 4, 0},
+                                           GammaCase{30, 599, 4, 80}, GammaCase{16, 400, 3, 0}));
+
+struct TexelCase {
+  D3DFORMAT format;
+  std::uint32_t c6;
+  std::int32_t gamma;
+  std::uint32_t texel;
+};
+class CoverageTexelTest : public ::testing::TestWithParam<TexelCase> {};
+
+TEST_P(CoverageTexelTest, MatchesTheFormatsLayout) {
+  const TexelCase& c = GetParam();
+  EXPECT_EQ(CoverageTexel(c.format, c.c6, c.gamma), c.texel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CoverageTexelTest,
+    ::testing::Values(TexelCase{D3DFMT_A8, 63, 60, 255}, TexelCase{D3DFMT_A8, 16, 60, 111},
+                      TexelCase{D3DFMT_A8, 1, 0, 7}, TexelCase{D3DFMT_A8, 0, 60, 0},
+                      TexelCase{D3DFMT_A4L4, 32, 0, 0x8F}, TexelCase{D3DFMT_A8L8, 63, 0, 0xFFFF},
+                      TexelCase{D3DFMT_A8R8G8B8, 63, 0, 0xFFFFFFFF}, TexelCase{D3DFMT_A8R8G8B8, 1, 0, 0x07FFFFFF},
+                      TexelCase{D3DFMT_A4R4G4B4, 63, 0, 0xFFFF}, TexelCase{D3DFMT_A1R5G5B5, 31, 0, 0x7FFF},
+                      TexelCase{D3DFMT_A1R5G5B5, 32, 0, 0xFFFF}, TexelCase{D3DFMT_A2B10G10R10, 63, 0, 0xFFFFFFFF},
+                      TexelCase{D3DFMT_A8R3G3B2, 63, 0, 0xFFFF}));
+
+TEST(ConvertCoverage, ReadsGreenOfRgb565RowsWithTheirOwnPitches) {
+  // Two rows of two pixels; the source has a padded pitch.
+  const std::uint16_t source[2][3] = {{0x07E0, 0x0000, 0xBEEF}, {0xF81F, 0x0400, 0xBEEF}};
+  std::uint8_t texels[2][4] = {};
+  ASSERT_EQ(ConvertCoverage(texels, 4, D3DFMT_A8, source, 6, 2, 2, 0), S_OK);
+  EXPECT_EQ(texels[0][0], 255);  // full green
+  EXPECT_EQ(texels[0][1], 0);
+  EXPECT_EQ(texels[1][0], 0);    // red and blue carry no coverage
+  EXPECT_EQ(texels[1][1], 131);  // green 32: 4 * 32 + 3
+  EXPECT_EQ(texels[0][2], 0);    // past the width is untouched
+}
+
+TEST(ConvertCoverage, RefusesAFormatWithoutAlpha) {
+  std::uint16_t pixel = 0x07E0;
+  std::uint32_t texel = 0;
+  EXPECT_EQ(ConvertCoverage(&texel, 4, D3DFMT_X8R8G8B8, &pixel, 2, 1, 1, 0), E_FAIL);
+}
+
+}  // namespace
