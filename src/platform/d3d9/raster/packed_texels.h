@@ -48,7 +48,7 @@ class TexelStepper {
     return true;
   }
   // False near the edges, where the addressing modes decide.
-  bool Fetch(std::uint32_t& out) const {
+  [[gnu::always_inline]] bool Fetch(std::uint32_t& out) const {
     std::int64_t x = u_ >> 32, y = v_ >> 32;
     std::uint32_t fx = 0, fy = 0;
     if (linear_) {
@@ -98,6 +98,10 @@ inline std::uint32_t ApplyOp(DWORD op, std::uint32_t x, std::uint32_t y) {
 // "Source over" of colour rgb (packed 0x00RRGGBB) with alpha a onto old; the target's own
 // alpha blends with the same factors when it has one, else it reads as opaque.
 inline std::uint32_t BlendOver(std::uint32_t old, std::uint32_t rgb, std::uint32_t a, bool keepAlpha) {
+  // The rounding below gives exactly these at the ends; transparent and opaque texels are
+  // common in pictures and glyphs, so they skip the arithmetic.
+  if (a == 0) return keepAlpha ? old : old | 0xFF000000u;
+  if (a == 255) return rgb | 0xFF000000u;
   const auto mix = [&](std::uint32_t sv, int shift) {
     const int d8 = static_cast<int>(Channel(old, shift));
     const int t = (static_cast<int>(sv) - d8) * static_cast<int>(a) + 128;
