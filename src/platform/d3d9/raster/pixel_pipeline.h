@@ -77,7 +77,7 @@ class PixelPipeline {
   std::uint32_t SimpleCombine(const std::uint32_t src[3]) const;
   enum { kFlatOpaque, kFlatOver, kFlatAdd };
   template <int kBlend>
-  void FlatSpan(std::uint32_t* row, int x0, int x1, FlatSources& in) const;
+  void FlatSpan(std::uint32_t* row, int x0, int x1, const FlatSources& in) const;
 
   const PipelineState* s_ = nullptr;
   TextureStages stages_;

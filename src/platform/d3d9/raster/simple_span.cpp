@@ -21,19 +21,26 @@ inline std::uint32_t PixelPipeline::SimpleCombine(const std::uint32_t src[3]) co
 }
 
 template <int kBlend>
-void PixelPipeline::FlatSpan(std::uint32_t* row, int x0, int x1, FlatSources& in) const {
+void PixelPipeline::FlatSpan(std::uint32_t* row, int x0, int x1, const FlatSources& in) const {
   const bool keepAlpha = s_->target.hasAlpha;
   const bool alphaTest = s_->alphaTest;
   const DWORD alphaFunc = s_->alphaFunc;
   const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
   const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
+  // Locals, not fields of in: the stores to row may alias the integer fields and would
+  // force them to be reloaded every pixel.
+  std::int32_t d[4] = {in.d[0], in.d[1], in.d[2], in.d[3]};
+  const std::int32_t dd[4] = {in.dd[0], in.dd[1], in.dd[2], in.dd[3]};
+  const Sampler* const sampler = in.sampler;
+  const bool stepped = in.stepped;
+  packed::TexelStepper& stepper = in.stepper;
   const auto diffuse = [&] {
-    return (clampByte(in.d[3]) << 24) | (clampByte(in.d[0]) << 16) | (clampByte(in.d[1]) << 8) | clampByte(in.d[2]);
+    return (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
   };
-  const bool diffuseVaries = (in.dd[0] | in.dd[1] | in.dd[2] | in.dd[3]) != 0;
+  const bool diffuseVaries = (dd[0] | dd[1] | dd[2] | dd[3]) != 0;
   std::uint32_t src[3] = {diffuse(), 0xFFFFFFFFu, in.constant};
   // Without a texture or a diffuse gradient every pixel gets the same source colour.
-  const bool constant = !in.sampler && !diffuseVaries;
+  const bool constant = !sampler && !diffuseVaries;
   std::uint32_t out = SimpleCombine(src);
   const bool constantPasses = !alphaTest || Compare(alphaFunc, out >> 24, alphaRef);
   float u = in.u, v = in.v;
@@ -41,11 +48,11 @@ void PixelPipeline::FlatSpan(std::uint32_t* row, int x0, int x1, FlatSources& in
     if (!constant) {
       if (diffuseVaries) {
         src[0] = diffuse();
-        for (int k = 0; k < 4; ++k) in.d[k] += in.dd[k];
+        for (int k = 0; k < 4; ++k) d[k] += dd[k];
       }
-      if (in.sampler) {
-        if (!(in.stepped && in.stepper.Fetch(src[1]))) src[1] = SimpleTexel(*in.sampler, u, v);
-        if (in.stepped) in.stepper.Step();
+      if (sampler) {
+        if (!(stepped && stepper.Fetch(src[1]))) src[1] = SimpleTexel(*sampler, u, v);
+        if (stepped) stepper.Step();
       }
       out = SimpleCombine(src);
       if (alphaTest && !Compare(alphaFunc, out >> 24, alphaRef)) continue;
