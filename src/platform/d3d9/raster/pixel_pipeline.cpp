@@ -5,7 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d9/raster/packed_texels.h"
+
 namespace platform::d3d9::raster {
+
+using packed::Channel;
+using packed::Lerp32;
+using packed::Mul8;
+using packed::TexelStepper;
 namespace {
 
 Vec4 Factor(DWORD f, const Vec4& src, const Vec4& dst, const Vec4& bf) {
@@ -147,95 +154,6 @@ void PixelPipeline::InitSimple() {
   simple_ = true;
 }
 
-namespace {
-
-// x * y / 255 for bytes, rounded.
-inline std::uint32_t Mul8(std::uint32_t x, std::uint32_t y) {
-  const std::uint32_t t = x * y + 128;
-  return (t + (t >> 8)) >> 8;
-}
-
-// Linear blend of two packed colours, two channels at a time; f in 0..256.
-inline std::uint32_t Lerp32(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-  const std::uint32_t rb = (((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-  const std::uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
-inline std::uint32_t Channel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
-
-}  // namespace
-
-namespace {
-
-// Texture coordinates of an affine span in 32.32 fixed point of texels, stepped exactly, so
-// that the texels away from the edges are read without any float work per pixel.
-class TexelStepper {
- public:
-  bool Init(const PipelineState& s, bool linear, float u, float v, float du, float dv) {
-    const TextureView* tex = s.textures[0];
-    if (!tex || s.samplers[0].maxMipLevel != 0) return false;
-    wide_ = tex->layout == TexelLayout::kArgb32 || tex->layout == TexelLayout::kXrgb32;
-    if (!wide_ && tex->layout != TexelLayout::kAlpha8) return false;
-    level_ = &tex->levels[0];
-    alphaOr_ = tex->layout == TexelLayout::kXrgb32 ? 0xFF000000u : 0;
-    linear_ = linear;
-    const double w = level_->width, h = level_->height, off = linear ? 0.5 : 0.0, one = 4294967296.0;
-    const double fu = (static_cast<double>(u) * w - off) * one, fv = (static_cast<double>(v) * h - off) * one;
-    if (std::fabs(fu) > 1e18 || std::fabs(fv) > 1e18) return false;
-    u_ = static_cast<std::int64_t>(std::floor(fu));
-    v_ = static_cast<std::int64_t>(std::floor(fv));
-    du_ = static_cast<std::int64_t>(static_cast<double>(du) * w * one);
-    dv_ = static_cast<std::int64_t>(static_cast<double>(dv) * h * one);
-    width_ = level_->width;
-    height_ = level_->height;
-    return true;
-  }
-  // False near the edges, where the addressing modes decide.
-  bool Fetch(std::uint32_t& out) const {
-    std::int64_t x = u_ >> 32, y = v_ >> 32;
-    std::uint32_t fx = 0, fy = 0;
-    if (linear_) {
-      // Weights in 1/256 steps; a weight that rounds up to a whole texel moves to that texel.
-      fx = static_cast<std::uint32_t>(((u_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
-      fy = static_cast<std::uint32_t>(((v_ & 0xFFFFFFFFll) + (1ll << 23)) >> 24);
-      if (fx == 256) ++x, fx = 0;
-      if (fy == 256) ++y, fy = 0;
-    }
-    if (x < 0 || y < 0 || x >= width_ - (fx ? 1 : 0) || y >= height_ - (fy ? 1 : 0)) return false;
-    const std::uint8_t* row = level_->bits + static_cast<std::size_t>(y) * level_->pitch;
-    const auto texel = [&](const std::uint8_t* r, std::int64_t i) {
-      return wide_ ? reinterpret_cast<const std::uint32_t*>(r)[i] | alphaOr_ : static_cast<std::uint32_t>(r[i]) << 24;
-    };
-    const std::uint32_t a = texel(row, x);
-    if ((fx | fy) == 0) {  // texel for pixel: the filter reads one texel
-      out = a;
-      return true;
-    }
-    const std::uint8_t* next = row + level_->pitch;
-    if (fy == 0) {
-      out = Lerp32(a, texel(row, x + 1), fx);
-    } else if (fx == 0) {
-      out = Lerp32(a, texel(next, x), fy);
-    } else {
-      out = Lerp32(Lerp32(a, texel(row, x + 1), fx), Lerp32(texel(next, x), texel(next, x + 1), fx), fy);
-    }
-    return true;
-  }
-  void Step() {
-    u_ += du_;
-    v_ += dv_;
-  }
-
- private:
-  const TextureLevel* level_ = nullptr;
-  std::int64_t u_ = 0, v_ = 0, du_ = 0, dv_ = 0, width_ = 0, height_ = 0;
-  std::uint32_t alphaOr_ = 0;
-  bool wide_ = false, linear_ = false;
-};
-
-}  // namespace
-
 // The texel of the simple path as a packed colour.
 std::uint32_t PixelPipeline::SimpleTexel(const Sampler& sampler, float u, float v) const {
   const TextureView* tex = s_->textures[0];
@@ -271,9 +189,7 @@ std::uint32_t PixelPipeline::SimpleTexel(const Sampler& sampler, float u, float 
 // and blends into *dst.
 void PixelPipeline::SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth,
                                  float z) const {
-  const auto apply = [](DWORD op, std::uint32_t x, std::uint32_t y) {
-    return op == kSelectArg1 ? x : (op == kSelectArg2 ? y : Mul8(x, y));
-  };
+  const auto apply = packed::ApplyOp;
   const std::uint32_t p1 = src[simpleArg_[0]], p2 = src[simpleArg_[1]];
   std::uint32_t rgb[3] = {apply(simpleColorOp_, Channel(p1, 16), Channel(p2, 16)),
                           apply(simpleColorOp_, Channel(p1, 8), Channel(p2, 8)),
@@ -288,21 +204,13 @@ void PixelPipeline::SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3],
     }
   }
   const bool keepAlpha = s_->target.hasAlpha;
-  const std::uint32_t old = *dst;
+  const std::uint32_t color = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
   if (over_) {
-    const auto mix = [&](std::uint32_t sv, int shift) {
-      const int d8 = static_cast<int>(Channel(old, shift));
-      const int t = (static_cast<int>(sv) - d8) * static_cast<int>(a) + 128;
-      return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
-    };
-    *dst = mix(rgb[0], 16) | mix(rgb[1], 8) | mix(rgb[2], 0) | (keepAlpha ? mix(a, 24) : 0xFF000000u);
+    *dst = packed::BlendOver(*dst, color, a, keepAlpha);
   } else if (additive_) {
-    const auto add = [&](std::uint32_t sv, int shift) {
-      return std::min<std::uint32_t>(255, Channel(old, shift) + Mul8(sv, a)) << shift;
-    };
-    *dst = add(rgb[0], 16) | add(rgb[1], 8) | add(rgb[2], 0) | (keepAlpha ? add(a, 24) : 0xFF000000u);
+    *dst = packed::BlendAdd(*dst, color, a, keepAlpha);
   } else {
-    *dst = (keepAlpha ? a << 24 : 0xFF000000u) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+    *dst = packed::BlendOpaque(color, a, keepAlpha);
   }
 }
 
@@ -313,40 +221,6 @@ bool PixelPipeline::SimpleDepth(std::uint32_t* word, float z) const {
   if (!Compare(s_->zFunc, zq, *word >> 8)) return false;
   if (depthWrite_) *word = (zq << 8) | (*word & 0xFF);  // stencil or padding stays
   return true;
-}
-
-void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const float* start, const float* step) const {
-  auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
-  auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
-                              : nullptr;
-  const int set = stages_.CoordSet(0);
-  const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
-  // Diffuse in 16.16 fixed point of 0..255.
-  const auto fixed = [](float f) { return static_cast<std::int32_t>(Saturate(f) * 255.0f * 65536.0f + 0.5f); };
-  const auto fixedStep = [](float f) { return static_cast<std::int32_t>(f * 255.0f * 65536.0f); };
-  std::int32_t d[4] = {fixed(start[kDiffuseR]), fixed(start[kDiffuseG]), fixed(start[kDiffuseB]), fixed(start[kDiffuseA])};
-  const std::int32_t dd[4] = {fixedStep(step[kDiffuseR]), fixedStep(step[kDiffuseG]), fixedStep(step[kDiffuseB]),
-                              fixedStep(step[kDiffuseA])};
-  float u = 0, v = 0, du = 0, dv = 0;
-  if (sampler) {
-    u = start[kTex0U + 2 * set];
-    v = start[kTex0V + 2 * set];
-    du = step[kTex0U + 2 * set];
-    dv = step[kTex0V + 2 * set];
-  }
-  std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
-  const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
-  TexelStepper stepper;
-  const bool stepped = sampler && stepper.Init(*s_, simpleLinear_, u, v, du, dv);
-  for (int x = x0; x <= x1; ++x, z += dz, u += du, v += dv) {
-    if (!depthRow || !early_ || SimpleDepth(depthRow + x, z)) {
-      src[0] = (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
-      if (sampler && !(stepped && stepper.Fetch(src[1]))) src[1] = SimpleTexel(*sampler, u, v);
-      SimpleOutput(row + x, src, 256, depthRow && !early_ ? depthRow + x : nullptr, z);
-    }
-    for (int k = 0; k < 4; ++k) d[k] += dd[k];
-    if (stepped) stepper.Step();
-  }
 }
 
 // The simple path for perspective spans, vertex fog and mip-mapped textures: attributes are

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/d3d9/raster/packed_texels.h"
 #include "platform/d3d9/raster/state.h"
 #include "platform/d3d9/raster/texture_stages.h"
 #include "platform/d3d9/raster/vertex.h"
@@ -18,6 +19,17 @@ namespace platform::d3d9::raster {
 struct SpanPlanes {
   float z, dz, oow, doowdx, doowdy;
   float a[kAttributeCount], dadx[kAttributeCount], dady[kAttributeCount];
+};
+
+// The sources of a span without depth for PixelPipeline::FlatSpan: diffuse in 16.16 fixed
+// point with its step, the constant, and the texture walk.
+struct FlatSources {
+  std::int32_t d[4], dd[4];
+  std::uint32_t constant;
+  const Sampler* sampler;
+  packed::TexelStepper& stepper;
+  bool stepped;
+  float u, v, du, dv;
 };
 
 // Per-pixel inputs: depth in 0..1, the depth fog is computed from, the interpolated
@@ -62,6 +74,10 @@ class PixelPipeline {
   std::uint32_t SimpleTexel(const Sampler& sampler, float u, float v) const;
   void SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth, float z) const;
   bool SimpleDepth(std::uint32_t* word, float z) const;
+  std::uint32_t SimpleCombine(const std::uint32_t src[3]) const;
+  enum { kFlatOpaque, kFlatOver, kFlatAdd };
+  template <int kBlend>
+  void FlatSpan(std::uint32_t* row, int x0, int x1, const FlatSources& in) const;
 
   const PipelineState* s_ = nullptr;
   TextureStages stages_;
