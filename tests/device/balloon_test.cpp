@@ -6,7 +6,7 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/ui/balloon.h"
-#include "platform/d3d9/raster/picture_file.h"
+#include "support/golden_picture.h"
 #include "texture_fixture.h"
 
 namespace {
@@ -131,7 +131,7 @@ TEST_F(BalloonTest, GoldenBalloonWithTailAndTwoLines) {
   ASSERT_EQ(device_->CreateOffscreenPlainSurface(1280, 720, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
             D3D_OK);
   ASSERT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
-  platform::d3d9::raster::Picture frame;
+  test_support::Picture frame;
   frame.width = 1280;
   frame.height = 720;
   frame.pixels.resize(1280 * 720);
@@ -149,20 +149,7 @@ TEST_F(BalloonTest, GoldenBalloonWithTailAndTwoLines) {
       frame.pixels[static_cast<std::size_t>((stored.top + 4) * 1280 + stored.left + 4)];
   EXPECT_EQ(centre & 0xFFFFFF, 0xF0F0E0u);
 
-  const std::string name = "balloon_two_lines.png";
-  const std::filesystem::path written = test_support::TestOutputDir() / name;
-  ASSERT_TRUE(platform::d3d9::raster::SavePicturePng(written.string(), frame));
-  const std::filesystem::path golden = std::filesystem::path(ZERIN_TEST_DATA) / "golden" / name;
-  if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update && std::string(update) == "1")
-    std::filesystem::copy_file(written, golden, std::filesystem::copy_options::overwrite_existing);
-  platform::d3d9::raster::Picture expected;
-  ASSERT_TRUE(platform::d3d9::raster::LoadPicturePng(golden.string(), expected)) << "missing " << golden;
-  ASSERT_EQ(expected.pixels.size(), frame.pixels.size());
-  int off = 0;
-  for (std::size_t i = 0; i < frame.pixels.size(); ++i)
-    for (int shift = 0; shift < 24; shift += 8)
-      off += std::abs(int(frame.pixels[i] >> shift & 0xFF) - int(expected.pixels[i] >> shift & 0xFF)) > 24;
-  EXPECT_LE(off, 1280 * 720 * 3 / 400) << "compare " << written << " with " << golden;
+  EXPECT_TRUE(test_support::MatchesGolden(frame, "balloon_two_lines.png", 24, 1.0 / 400));
 }
 
 }  // namespace

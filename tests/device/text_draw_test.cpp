@@ -5,12 +5,12 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/user_icon.h"
-#include "platform/d3d9/raster/picture_file.h"
+#include "support/golden_picture.h"
 #include "texture_fixture.h"
 
 namespace {
 
-using Frame32 = platform::d3d9::raster::Picture;
+using Frame32 = test_support::Picture;
 
 std::uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0x40C0FF : 0xFFD040; }
 
@@ -73,23 +73,9 @@ class TextDrawTest : public TextureTest {
 
   // Saves the frame and compares it with the stored picture (a few anti-aliasing differences
   // between FreeType versions are allowed).
+  // The text frames may differ from their references by a few anti-aliased edge pixels.
   void ExpectGolden(const Frame32& drawn, const std::string& name) {
-    const std::filesystem::path written = test_support::TestOutputDir() / name;
-    ASSERT_TRUE(platform::d3d9::raster::SavePicturePng(written.string(), drawn));
-    const std::filesystem::path golden = std::filesystem::path(ZERIN_TEST_DATA) / "golden" / name;
-    if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update && std::string(update) == "1")
-      std::filesystem::copy_file(written, golden, std::filesystem::copy_options::overwrite_existing);
-    Frame32 expected;
-    ASSERT_TRUE(platform::d3d9::raster::LoadPicturePng(golden.string(), expected)) << "missing " << golden;
-    ASSERT_EQ(expected.pixels.size(), drawn.pixels.size());
-    int off = 0;
-    for (std::size_t i = 0; i < drawn.pixels.size(); ++i) {
-      for (int shift = 0; shift < 24; shift += 8) {
-        const int a = drawn.pixels[i] >> shift & 0xFF, b = expected.pixels[i] >> shift & 0xFF;
-        off += std::abs(a - b) > 24;
-      }
-    }
-    EXPECT_LE(off, 1280 * 720 * 3 / 400) << "compare " << written << " with " << golden;
+    EXPECT_TRUE(test_support::MatchesGolden(drawn, name, 24, 1.0 / 400));
   }
 };
 

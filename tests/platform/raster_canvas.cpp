@@ -8,6 +8,10 @@
 
 namespace raster_test {
 
+using test_support::LoadPicturePng;
+using test_support::Picture;
+using test_support::SavePicturePng;
+
 std::string CheckGolden(const Canvas& c, const std::string& name, int tolerance) {
   Picture drawn{c.width, c.height, c.color};
   const std::filesystem::path out = test_support::TestOutputDir() / "raster";

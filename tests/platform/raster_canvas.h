@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d9/raster/picture_file.h"
+#include "support/golden_picture.h"
 #include "platform/d3d9/raster/state.h"
 
 namespace raster_test {

@@ -1,12 +1,15 @@
 // PNG encoding through stb (kept private to this file); decoding goes through the D3DX image
 // reader, the one decoder of the platform.
-#include "platform/d3d9/raster/picture_file.h"
+#include "support/golden_picture.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/d3dx/image_file.h"
+#include "support/temp_home.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -17,7 +20,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
-namespace platform::d3d9::raster {
+namespace test_support {
 
 bool SavePicturePng(const std::string& path, const Picture& picture) {
   if (picture.width <= 0 || picture.height <= 0) return false;
@@ -50,4 +53,25 @@ bool LoadPicturePng(const std::string& path, Picture& picture) {
   return true;
 }
 
-}  // namespace platform::d3d9::raster
+testing::AssertionResult MatchesGolden(const Picture& drawn, const std::string& name, int channel_tolerance,
+                                       double allowed_fraction) {
+  const std::filesystem::path written = TestOutputDir() / name;
+  if (!SavePicturePng(written.string(), drawn)) return testing::AssertionFailure() << "cannot write " << written;
+  const std::filesystem::path golden = std::filesystem::path(ZERIN_TEST_DATA) / "golden" / name;
+  if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update && std::string(update) == "1")
+    std::filesystem::copy_file(written, golden, std::filesystem::copy_options::overwrite_existing);
+  Picture expected;
+  if (!LoadPicturePng(golden.string(), expected)) return testing::AssertionFailure() << "missing " << golden;
+  if (expected.width != drawn.width || expected.height != drawn.height)
+    return testing::AssertionFailure() << "size differs from " << golden;
+  std::size_t off = 0;
+  for (std::size_t i = 0; i < drawn.pixels.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8)
+      off += std::abs(int(drawn.pixels[i] >> shift & 0xFF) - int(expected.pixels[i] >> shift & 0xFF)) > channel_tolerance;
+  const double allowed = allowed_fraction * static_cast<double>(drawn.pixels.size() * 3);
+  if (static_cast<double>(off) > allowed)
+    return testing::AssertionFailure() << off << " channels differ; compare " << written << " with " << golden;
+  return testing::AssertionSuccess();
+}
+
+}  // namespace test_support

@@ -1,0 +1,28 @@
+// Rendered frames as 32-bit pictures (0xAARRGGBB rows) saved to and read from PNG files, and
+// their comparison with the reference pictures kept under tests/data/golden/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // width * height, rows top to bottom
+};
+
+bool SavePicturePng(const std::string& path, const Picture& picture);
+bool LoadPicturePng(const std::string& path, Picture& picture);
+
+// Writes `drawn` to the test output folder as `name` and compares it with the reference
+// picture of that name: it matches when at most `allowed_fraction` of its colour channels
+// differ by more than `channel_tolerance`. With ZERIN_UPDATE_GOLDEN=1 the drawn picture
+// becomes the reference first.
+testing::AssertionResult MatchesGolden(const Picture& drawn, const std::string& name, int channel_tolerance,
+                                       double allowed_fraction);
+
+}  // namespace test_support
