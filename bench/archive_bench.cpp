@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/strings.h"
+#include "platform/kernel/strings.h"
 #include "support/pak_writer.h"
 #include "tlib/files/archive.h"
 #include "tlib/files/archive_format.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/gdiplus.h"
+#include "platform/gdi/gdiplus.h"
 
 using namespace Gdiplus;
 

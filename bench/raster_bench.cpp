@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/d3d9/raster/state.h"
-#include "platform/d3dx9_math.h"
+#include "platform/d3dx/d3dx9_math.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "device/sound/sound_decode.h"
-#include "platform/dsound.h"
-#include "platform/msacm.h"
+#include "platform/sound/dsound.h"
+#include "platform/sound/msacm.h"
 #include "support/sound_fixtures.h"
 
 namespace {

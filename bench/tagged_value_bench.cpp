@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "tlib/tagged_value.h"
-#include "tlib/tagged_writer.h"
+#include "tlib/tagged/tagged_value.h"
+#include "tlib/tagged/tagged_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The program's entry point: start-up, (later) the message loop, shutdown.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // Always returns 0.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);

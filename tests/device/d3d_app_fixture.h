@@ -8,7 +8,7 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
-#include "platform/debug_output.h"
+#include "platform/kernel/debug_output.h"
 
 class D3DAppTest : public ::testing::Test {
  protected:

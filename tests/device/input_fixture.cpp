@@ -1,7 +1,7 @@
 // The input test window and its set-up.
 #include "input_fixture.h"
 
-#include "platform/messages.h"
+#include "platform/windows/messages.h"
 
 namespace input_test {
 namespace {

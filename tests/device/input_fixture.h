@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "device/input/input_state.h"
-#include "platform/game_pads.h"
-#include "platform/windows.h"
+#include "platform/input/game_pads.h"
+#include "platform/windows/windows.h"
 
 namespace input_test {
 

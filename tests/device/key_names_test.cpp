@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "device/input/input_state.h"
-#include "platform/keyboard.h"
-#include "platform/messages.h"
-#include "tlib/text_table.h"
+#include "platform/input/keyboard.h"
+#include "platform/windows/messages.h"
+#include "tlib/language/text_table.h"
 
 using tovrane::DIApplication;
 

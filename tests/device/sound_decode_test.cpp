@@ -11,7 +11,7 @@
 
 #include "device/sound/sound_decode_formats.h"
 #include "device/sound/sound_io.h"
-#include "platform/msacm.h"
+#include "platform/sound/msacm.h"
 #include "support/sound_fixtures.h"
 #include "support/temp_home.h"
 

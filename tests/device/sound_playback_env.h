@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "device/sound/direct_sound.h"
-#include "platform/clock.h"
-#include "platform/dsound.h"
-#include "platform/windows.h"
+#include "platform/kernel/clock.h"
+#include "platform/sound/dsound.h"
+#include "platform/windows/windows.h"
 
 namespace sound_test {
 

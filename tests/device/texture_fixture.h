@@ -11,9 +11,9 @@
 #include "device/d3d/image_bytes.h"
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
-#include "platform/d3d9.h"
-#include "platform/d3dx9.h"
-#include "platform/debug_output.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3dx/d3dx9.h"
+#include "platform/kernel/debug_output.h"
 #include "support/picture_files.h"
 #include "support/temp_home.h"
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/d3d9.h"
-#include "platform/window_present.h"
-#include "platform/windows.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/windows/window_present.h"
+#include "platform/windows/windows.h"
 
 namespace {
 std::vector<MSG>& Received() {

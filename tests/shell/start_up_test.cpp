@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "device/d3d/shell_globals.h"
-#include "platform/debug_output.h"
-#include "platform/library.h"
+#include "platform/kernel/debug_output.h"
+#include "platform/kernel/library.h"
 #include "shell/start_up/log_header.h"
 #include "support/temp_home.h"
 #include "tlib/sys/system_helpers.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/d3d9.h"
+#include "platform/d3d9/d3d9.h"
 
 class D3DDeviceTest : public ::testing::Test {
  protected:

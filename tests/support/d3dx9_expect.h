@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/d3dx9_math.h"
+#include "platform/d3dx/d3dx9_math.h"
 
 namespace test_support {
 

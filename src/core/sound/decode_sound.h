@@ -2,8 +2,8 @@
 // the device layer's music player (which learns loop-file sizes through it).
 #pragma once
 
-#include "platform/types.h"
-#include "platform/wave_format.h"
+#include "platform/kernel/types.h"
+#include "platform/sound/wave_format.h"
 
 namespace tovrane::sound {
 

@@ -6,7 +6,7 @@
 
 #include "device/d3d/device_lock.h"
 #include "device/d3d/live_set.h"
-#include "platform/library.h"
+#include "platform/kernel/library.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 #include "tlib/sys/system_helpers.h"

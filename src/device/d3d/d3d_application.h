@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d9.h"
-#include "platform/d3dx9_math.h"
-#include "platform/types.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3dx/d3dx9_math.h"
+#include "platform/kernel/types.h"
 
 namespace tovrane {
 

@@ -1,8 +1,8 @@
 // The texture and video memory report written after the device is created.
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/device_lock.h"
-#include "platform/library.h"
-#include "tlib/environment_report.h"
+#include "platform/kernel/library.h"
+#include "tlib/sys/environment_report.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 #include "tlib/sys/system_helpers.h"

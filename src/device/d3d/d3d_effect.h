@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "device/d3d/live_set.h"
-#include "platform/d3dx9_effect.h"
+#include "platform/d3dx/d3dx9_effect.h"
 
 namespace tovrane {
 

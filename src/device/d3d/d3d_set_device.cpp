@@ -5,7 +5,7 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/d3d_internal.h"
 #include "device/d3d/shell_globals.h"
-#include "platform/codepage.h"
+#include "platform/kernel/codepage.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 

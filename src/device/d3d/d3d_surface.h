@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "device/d3d/live_set.h"
-#include "platform/d3d9.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace tovrane {
 

@@ -3,7 +3,7 @@
 // cache. It is taken before the font lock.
 #pragma once
 
-#include "platform/sync.h"
+#include "platform/kernel/sync.h"
 
 namespace tovrane {
 

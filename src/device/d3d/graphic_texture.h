@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "device/d3d/texture.h"
-#include "tlib/basic_string.h"
+#include "tlib/text/basic_string.h"
 
 namespace tovrane {
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "device/d3d/device_lock.h"
-#include "platform/local_memory.h"
-#include "platform/strings.h"
-#include "platform/system_info.h"
+#include "platform/kernel/local_memory.h"
+#include "platform/kernel/strings.h"
+#include "platform/kernel/system_info.h"
 #include "tlib/files/file_load.h"
 #include "tlib/sys/clock.h"
 #include "tlib/sys/log.h"

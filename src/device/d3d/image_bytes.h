@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/imaging.h"
-#include "platform/types.h"
+#include "platform/gdi/imaging.h"
+#include "platform/kernel/types.h"
 #include "tlib/files/localized_path.h"
 
 namespace tovrane {

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "device/d3d/device_lock.h"
-#include "platform/paths.h"
-#include "platform/strings.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/strings.h"
 #include "tlib/files/file_load.h"
-#include "platform/local_memory.h"
+#include "platform/kernel/local_memory.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 

@@ -9,7 +9,7 @@
 
 #include "device/d3d/live_set.h"
 #include "device/d3d/texture.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx/d3dx9.h"
 
 namespace tovrane {
 

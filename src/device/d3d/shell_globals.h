@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 namespace tovrane {
 

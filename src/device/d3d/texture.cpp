@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "device/d3d/device_lock.h"
-#include "platform/paths.h"
-#include "platform/strings.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/strings.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 

@@ -11,7 +11,7 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/image_bytes.h"
 #include "device/d3d/live_set.h"
-#include "platform/d3d9.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace tovrane {
 

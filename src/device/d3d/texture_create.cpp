@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "device/d3d/texture.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx/d3dx9.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 

@@ -2,7 +2,7 @@
 // in image pixels (scaled to the used part of a reduced texture), a colour and a rotation
 // about the destination's centre.
 #include "device/d3d/texture.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx/d3dx9.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 

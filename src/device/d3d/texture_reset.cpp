@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "device/d3d/texture.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx/d3dx9.h"
 
 namespace tovrane {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "device/fonts/d3d_font.h"
-#include "platform/gdiplus.h"
+#include "platform/gdi/gdiplus.h"
 
 namespace device_fonts {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "device/fonts/glyph_cells.h"
-#include "platform/d3d9.h"
-#include "platform/sync.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/kernel/sync.h"
 #include "tlib/fonts/font_description.h"
 
 struct D3DFont_UserIcon;

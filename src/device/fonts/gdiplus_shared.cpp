@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/sync.h"
+#include "platform/kernel/sync.h"
 #include "tlib/sys/clock.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/log.h"

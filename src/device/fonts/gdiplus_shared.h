@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/gdiplus.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdiplus.h"
 
 // True when this call started GDI+ and made both brushes.
 bool GdiplusStartupShared();

@@ -5,7 +5,7 @@
 
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_coverage.h"
-#include "tlib/localize.h"
+#include "tlib/language/localize.h"
 
 namespace device_fonts {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tlib/grapheme.h"
+#include "tlib/text/grapheme.h"
 
 namespace device_fonts {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "device/d3d/d3d_application.h"
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 namespace tovrane {
 class D3DTexture;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "device/input/input_state.h"
-#include "platform/keyboard.h"
-#include "platform/messages.h"
+#include "platform/input/keyboard.h"
+#include "platform/windows/messages.h"
 
 namespace tovrane {
 namespace {

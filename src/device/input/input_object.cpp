@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "device/input/input_state.h"
-#include "platform/raw_input.h"
-#include "platform/window.h"
+#include "platform/input/raw_input.h"
+#include "platform/windows/window.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "device/input/input_state.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dinput.h"
-#include "platform/raw_input.h"
-#include "platform/sync.h"
-#include "platform/types.h"
-#include "platform/xinput.h"
+#include "platform/input/dinput.h"
+#include "platform/input/raw_input.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/types.h"
+#include "platform/input/xinput.h"
 
 namespace tovrane {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "device/input/input_state.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 #include "tlib/sys/locks.h"
 
 namespace tovrane {

@@ -2,9 +2,9 @@
 // else the system's key name (modifier keys without their "Left"/"Right"), else a code.
 
 #include "device/input/input_state.h"
-#include "platform/format.h"
-#include "platform/keyboard.h"
-#include "tlib/text_table.h"
+#include "platform/kernel/format.h"
+#include "platform/input/keyboard.h"
+#include "tlib/language/text_table.h"
 
 namespace tovrane {
 namespace {

@@ -2,7 +2,7 @@
 // controller (given by instance, or the attached one with the smallest joystick id); its axis
 // ranges, acquisition, and the device report for the log.
 #include "device/input/input_state.h"
-#include "platform/codepage.h"
+#include "platform/kernel/codepage.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dsound.h"
-#include "platform/messages.h"
-#include "platform/sync.h"
-#include "platform/types.h"
+#include "platform/sound/dsound.h"
+#include "platform/windows/messages.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/types.h"
 
 namespace tovrane {
 

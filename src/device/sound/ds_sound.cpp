@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "device/sound/direct_sound.h"
-#include "platform/messages.h"
+#include "platform/windows/messages.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 

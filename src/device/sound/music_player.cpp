@@ -10,11 +10,11 @@
 #include "device/sound/sound_decode.h"
 #include "device/sound/sound_object_list.h"
 #include "device/sound/sound_volume.h"
-#include "platform/clock.h"
-#include "platform/handles.h"
-#include "platform/strings.h"
-#include "platform/sync.h"
-#include "platform/windows.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/strings.h"
+#include "platform/kernel/sync.h"
+#include "platform/windows/windows.h"
 
 namespace tovrane {
 namespace music {

@@ -3,8 +3,8 @@
 // 256 KB DirectSound ring filled from a WAVE file (intro file, then its loop file).
 #pragma once
 
-#include "platform/types.h"
-#include "platform/wave_format.h"
+#include "platform/kernel/types.h"
+#include "platform/sound/wave_format.h"
 
 namespace tovrane {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "device/sound/music_player.h"
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 namespace tovrane::music {
 

@@ -12,10 +12,10 @@
 #include "device/sound/sound_decode.h"
 #include "device/sound/sound_object_list.h"
 #include "device/sound/sound_volume.h"
-#include "platform/clock.h"
-#include "platform/crt_stdio.h"
-#include "platform/paths.h"
-#include "platform/sync.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/crt_stdio.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/sync.h"
 
 namespace tovrane::music {
 

@@ -2,8 +2,8 @@
 // Audio Compression Manager (ID3 tags skipped), Ogg Vorbis through vorbisfile from memory.
 #pragma once
 
-#include "platform/types.h"
-#include "platform/wave_format.h"
+#include "platform/kernel/types.h"
+#include "platform/sound/wave_format.h"
 
 namespace tovrane {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "platform/types.h"
-#include "platform/wave_format.h"
+#include "platform/kernel/types.h"
+#include "platform/sound/wave_format.h"
 
 namespace tovrane::sound_decode {
 

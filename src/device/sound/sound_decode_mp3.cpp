@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "device/sound/sound_decode_formats.h"
-#include "platform/msacm.h"
+#include "platform/sound/msacm.h"
 
 namespace tovrane::sound_decode {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "device/sound/direct_sound.h"
 #include "device/sound/sound_volume.h"
-#include "platform/messages.h"
+#include "platform/windows/messages.h"
 
 namespace tovrane {
 namespace {

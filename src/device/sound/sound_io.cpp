@@ -5,8 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "platform/local_memory.h"
-#include "platform/strings.h"
+#include "platform/kernel/local_memory.h"
+#include "platform/kernel/strings.h"
 #include "tlib/files/file_load.h"
 #include "tlib/sys/log.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 namespace tovrane {
 

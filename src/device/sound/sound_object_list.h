@@ -3,7 +3,7 @@
 // finds it first.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 namespace tovrane {
 

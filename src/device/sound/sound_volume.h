@@ -2,7 +2,7 @@
 // scale every volume control of the game shares.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 namespace tovrane {
 

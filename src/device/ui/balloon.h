@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "tlib/fonts/font_description.h"
 
 class D3DFont;

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/d3d9.h"
+#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/format.h"
 
 namespace platform::d3d9 {

@@ -2,7 +2,7 @@
 // list of formats the adapter supports for each kind of resource.
 #pragma once
 
-#include "platform/d3d9_enums.h"
+#include "platform/d3d9/d3d9_enums.h"
 
 namespace platform::d3d9 {
 

@@ -9,7 +9,7 @@
 
 #include "platform/d3d9/controls.h"
 #include "platform/d3d9/format.h"
-#include "platform/window_present.h"
+#include "platform/windows/window_present.h"
 
 namespace platform::d3d9 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/d3d9.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace platform::d3d9 {
 

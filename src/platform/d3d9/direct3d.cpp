@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/d3d9.h"
+#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/controls.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/format.h"

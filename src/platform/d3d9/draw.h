@@ -4,7 +4,7 @@
 // user-memory forms, checks of scene state).
 #pragma once
 
-#include "platform/d3d9.h"
+#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/device_state.h"
 
 namespace platform::d3d9 {

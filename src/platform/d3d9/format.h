@@ -3,7 +3,7 @@
 // the D3DX image functions.
 #pragma once
 
-#include "platform/d3d9_enums.h"
+#include "platform/d3d9/d3d9_enums.h"
 
 namespace platform::d3d9 {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d9.h"
+#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/surface_view.h"
 
 namespace platform::d3d9 {

@@ -2,7 +2,7 @@
 // bits, for code inside the platform that reads or writes pixels directly.
 #pragma once
 
-#include "platform/d3d9_enums.h"
+#include "platform/d3d9/d3d9_enums.h"
 
 namespace platform::d3d9 {
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/d3dx9_effect.h"
+#include "platform/d3dx/d3dx9_effect.h"
 
 namespace {
 

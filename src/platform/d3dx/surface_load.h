@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/d3d9/surface_view.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx/d3dx9.h"
 
 namespace platform::d3dx {
 

@@ -10,8 +10,8 @@
 
 #include "platform/d3d9/access.h"
 #include "platform/d3d9/format.h"
-#include "platform/d3dx9.h"
-#include "platform/paths.h"
+#include "platform/d3dx/d3dx9.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The game program's entry point: hands over to WinMain as the system would.
-#include "platform/library.h"
+#include "platform/kernel/library.h"
 #include "shell/win_main.h"
-#include "tlib/language_locale.h"
+#include "tlib/language/language_locale.h"
 
 int main() {
   // First of all, before anything reads text settings: the language is chosen from the

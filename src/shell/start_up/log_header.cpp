@@ -1,12 +1,12 @@
 // The start-up log header.
 #include "shell/start_up/log_header.h"
 
-#include "platform/datetime.h"
-#include "platform/format.h"
-#include "platform/version_info.h"
-#include "tlib/product_info.h"
+#include "platform/kernel/datetime.h"
+#include "platform/kernel/format.h"
+#include "platform/kernel/version_info.h"
+#include "tlib/sys/product_info.h"
 #include "tlib/files/file_names.h"
-#include "tlib/localize.h"
+#include "tlib/language/localize.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/system_helpers.h"
 

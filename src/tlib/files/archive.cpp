@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/strings.h"
-#include "platform/sync.h"
+#include "platform/kernel/codepage.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/strings.h"
+#include "platform/kernel/sync.h"
 #include "tlib/files/archive_tree.h"
 #include "tlib/files/cfile.h"
 #include "tlib/files/file_context.h"

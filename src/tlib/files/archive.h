@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "tlib/files/file_info.h"
 
 // Opens every archive matching the pattern, one event per archive found. 1 when every

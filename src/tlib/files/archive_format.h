@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 inline constexpr std::size_t PakHeaderSize = 16;
 inline constexpr std::size_t PakIndexBlockSize = 24;

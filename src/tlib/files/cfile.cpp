@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
 
 BOOL _CFile::open(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, DWORD flags_and_attributes) {
   close(true);

@@ -2,7 +2,7 @@
 // of an operation on it.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 class _CFile {
  public:

@@ -3,9 +3,9 @@
 
 #include <mutex>
 
-#include "platform/paths.h"
-#include "platform/strings.h"
-#include "tlib/localize.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/strings.h"
+#include "tlib/language/localize.h"
 #include "tlib/sys/result_codes.h"
 #include "tlib/sys/system_helpers.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // For a loose file the name is the full path that was tested; for an archive entry the
 // upper-cased name of the entry alone, without its folders.

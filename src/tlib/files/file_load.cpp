@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/local_memory.h"
-#include "platform/paths.h"
-#include "platform/strings.h"
+#include "platform/kernel/codepage.h"
+#include "platform/files/files.h"
+#include "platform/kernel/local_memory.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/strings.h"
 #include "tlib/files/archive.h"
 #include "tlib/files/cfile.h"
 #include "tlib/files/file_context.h"
 #include "tlib/sys/log.h"
-#include "tlib/trans_code.h"
+#include "tlib/text/trans_code.h"
 
 namespace {
 

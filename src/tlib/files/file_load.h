@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "tlib/files/file_info.h"
 #include "tlib/files/localized_path.h"
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 inline constexpr const WCHAR* LanguageMarker = u"@LOCALIZAE_POINT@|\\";
 inline constexpr std::size_t LanguageMarkerLength = 19;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/paths.h"
-#include "platform/strings.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/strings.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/file_names.h"

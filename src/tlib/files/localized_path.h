@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "tlib/files/file_info.h"
 
 // Filled by the probing of LocalizePath when given.

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/local_memory.h"
-#include "platform/paths.h"
-#include "platform/strings.h"
+#include "platform/kernel/codepage.h"
+#include "platform/files/files.h"
+#include "platform/kernel/local_memory.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/strings.h"
 #include "tlib/sys/log.h"
 #include "tlib/files/zip.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "tlib/files/cfile.h"
 
 // Receives the open file; non-zero for success. A writer that throws has failed.

@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/local_memory.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/local_memory.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_load.h"
 #include "tlib/sys/log.h"
-#include "tlib/trans_code.h"
+#include "tlib/text/trans_code.h"
 
 namespace {
 

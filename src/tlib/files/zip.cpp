@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/local_memory.h"
+#include "platform/kernel/local_memory.h"
 #include "tlib/sys/log.h"
 #include "tlib/files/stored_fields.h"
 

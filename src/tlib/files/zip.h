@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // The ZF buffer header: "ZF", version 1, unpacked size, packed size; the stream follows.
 inline constexpr std::size_t ZipHeaderSize = 12;

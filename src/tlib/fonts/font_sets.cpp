@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tlib/trans_code.h"
+#include "tlib/text/trans_code.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tlib/fonts/font_description.h"
-#include "tlib/localize.h"
+#include "tlib/language/localize.h"
 
 // Regular and bold of the first family (anti-aliased), then of the second family (plain).
 struct FontSet {

@@ -1,7 +1,7 @@
 // The high-resolution clock. The platform is NT 10, so the counter is always tried first.
 #include "tlib/sys/clock.h"
 
-#include "platform/clock.h"
+#include "platform/kernel/clock.h"
 
 namespace tovrane {
 HighResolutionClock::HighResolutionClock() {

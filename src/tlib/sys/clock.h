@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // Seconds since the first call; never smaller than the previous result.
 double GetHighResolutionTime();

@@ -1,7 +1,7 @@
 // Thin wrappers over critical sections, and the one process-wide lock.
 #pragma once
 
-#include "platform/sync.h"
+#include "platform/kernel/sync.h"
 
 void lock_enter(CRITICAL_SECTION* section);
 // Always 0.

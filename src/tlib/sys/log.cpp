@@ -9,11 +9,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/debug_output.h"
-#include "platform/files.h"
-#include "platform/format.h"
-#include "platform/strings.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/debug_output.h"
+#include "platform/files/files.h"
+#include "platform/kernel/format.h"
+#include "platform/kernel/strings.h"
 
 namespace {
 constexpr std::size_t kLineUnits = 262144;  // the per-thread buffers' capacity

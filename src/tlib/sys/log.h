@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // Capacity of the log path buffer in UTF-16 units, terminator included.
 inline constexpr std::size_t LogPathUnits = 32768;

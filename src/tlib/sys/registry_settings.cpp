@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/registry.h"
-#include "platform/strings.h"
-#include "tlib/product.h"
+#include "platform/kernel/registry.h"
+#include "platform/kernel/strings.h"
+#include "tlib/sys/product.h"
 
 namespace {
 std::u16string key_path(const WCHAR* section) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // 1 when the value exists, else 0. A null or empty section is the product key itself.
 int RegValueExists(const WCHAR* section, const WCHAR* name);

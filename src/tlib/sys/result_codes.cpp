@@ -9,8 +9,8 @@
 #include <typeinfo>
 #include <utility>
 
-#include "platform/crt_errno.h"
-#include "platform/format.h"
+#include "platform/kernel/crt_errno.h"
+#include "platform/kernel/format.h"
 #include "tlib/text/work_buffers.h"
 
 namespace {

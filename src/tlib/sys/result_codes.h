@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 constexpr HRESULT CO_E_NOT_SUPPORTED = static_cast<HRESULT>(0x80004021u);
 constexpr HRESULT DISP_E_OVERFLOW = static_cast<HRESULT>(0x8002000Au);

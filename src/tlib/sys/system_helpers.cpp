@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/folders.h"
-#include "platform/library.h"
-#include "platform/paths.h"
-#include "platform/strings.h"
+#include "platform/files/files.h"
+#include "platform/files/folders.h"
+#include "platform/kernel/library.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/strings.h"
 #include "tlib/sys/locks.h"
 
 dpi_t GetDpi(HMONITOR, HWND) { return dpi_t{96, 96}; }

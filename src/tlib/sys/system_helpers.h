@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
-#include "platform/version_info.h"
+#include "platform/kernel/types.h"
+#include "platform/kernel/version_info.h"
 
 struct dpi_t {
   std::int32_t x, y;

@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/sync.h"
-#include "platform/types.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/types.h"
 
 template <class T>
 struct work_buffer_t {

@@ -2,7 +2,7 @@
 // documented Direct3D 9 values, so the device hands its stored states over unchanged.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 namespace platform::d3d9::raster {
 

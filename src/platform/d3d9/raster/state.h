@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/d3d9/raster/constants.h"
-#include "platform/d3d9_types.h"
+#include "platform/d3d9/d3d9_types.h"
 
 namespace platform::d3d9::raster {
 

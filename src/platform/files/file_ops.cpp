@@ -1,0 +1,249 @@
+// Operations on files by name: attributes, moves, copies, deletes, folders, temporary names.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/kernel/clock.h"
+#include "platform/files/file_faults.h"
+#include "platform/files/files.h"
+#include "platform/kernel/format.h"
+#include "platform/kernel/host_errors.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/strings.h"
+
+namespace {
+// The error of a failed call on an existing-or-not name: "path not found" when the folder
+// itself is missing.
+void set_name_error(int error, const std::string& path) {
+  if (error == ENOENT) {
+    const std::size_t slash = path.find_last_of('/');
+    struct stat info;
+    if (slash != std::string::npos && slash > 0 && ::stat(path.substr(0, slash).c_str(), &info) != 0) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return;
+    }
+  }
+  platform::SetLastErrorFromErrno(error);
+}
+
+bool stat_name(LPCWSTR name, std::string& path, struct stat& info) {
+  if (!name || !*name) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  path = platform::HostPath(name);
+  if (::stat(path.c_str(), &info) != 0) {
+    set_name_error(errno, path);
+    return false;
+  }
+  return true;
+}
+
+DWORD attributes_of(const std::string& path, const struct stat& info) {
+  DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool copy_file(const std::string& from, const std::string& to, bool overwrite) {
+  std::error_code error;
+  const auto options = overwrite ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none;
+  if (std::filesystem::copy_file(from, to, options, error)) return true;
+  platform::SetLastErrorFromErrno(error.value());
+  if (error.value() == EEXIST) SetLastError(ERROR_FILE_EXISTS);
+  return false;
+}
+}  // namespace
+
+DWORD GetFileAttributesW(LPCWSTR name) {
+  if (platform::InjectedFileFailure("GetFileAttributesW")) return INVALID_FILE_ATTRIBUTES;
+  std::string path;
+  struct stat info;
+  if (!stat_name(name, path, info)) return INVALID_FILE_ATTRIBUTES;
+  return attributes_of(path, info);
+}
+
+DWORD GetFileAttributesA(LPCSTR name) {
+  const std::u16string wide = platform::Utf8ToUtf16(name ? name : "");
+  return GetFileAttributesW(wide.c_str());
+}
+
+BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID out) {
+  if (level != GetFileExInfoStandard || !out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (platform::InjectedFileFailure("GetFileAttributesW")) return FALSE;
+  std::string path;
+  struct stat info;
+  if (!stat_name(name, path, info)) return FALSE;
+  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(out);
+  data->dwFileAttributes = attributes_of(path, info);
+  data->ftCreationTime = platform::FileTimeFromTimespec(info.st_mtim);
+  data->ftLastAccessTime = platform::FileTimeFromTimespec(info.st_atim);
+  data->ftLastWriteTime = platform::FileTimeFromTimespec(info.st_mtim);
+  const auto size = static_cast<std::uint64_t>(S_ISDIR(info.st_mode) ? 0 : info.st_size);
+  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFF);
+  return TRUE;
+}
+
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes) {
+  std::string path;
+  struct stat info;
+  if (!stat_name(name, path, info)) return FALSE;
+  const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (info.st_mode & ~0222) : (info.st_mode | S_IWUSR);
+  if (::chmod(path.c_str(), mode & 07777) != 0) {
+    platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (!from || !to || !*from || !*to) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (platform::InjectedFileFailure("MoveFileExW")) return FALSE;
+  std::string source;
+  struct stat info;
+  if (!stat_name(from, source, info)) return FALSE;
+  const std::string target = platform::HostPath(to);
+  struct stat existing;
+  if (::lstat(target.c_str(), &existing) == 0 && source != target) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(existing.st_mode)) {
+      SetLastError(S_ISDIR(existing.st_mode) ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+  }
+  if (::rename(source.c_str(), target.c_str()) == 0) return TRUE;
+  if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(info.st_mode)) {
+    if (!copy_file(source, target, true)) return FALSE;
+    ::unlink(source.c_str());
+    return TRUE;
+  }
+  set_name_error(errno, target);
+  return FALSE;
+}
+
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveFileExW(from, to, MOVEFILE_COPY_ALLOWED); }
+
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
+  if (!from || !to) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (platform::InjectedFileFailure("CopyFileW")) return FALSE;
+  std::string source;
+  struct stat info;
+  if (!stat_name(from, source, info)) return FALSE;
+  if (S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return copy_file(source, platform::HostPath(to), !fail_if_exists) ? TRUE : FALSE;
+}
+
+BOOL DeleteFileW(LPCWSTR name) {
+  if (platform::InjectedFileFailure("DeleteFileW")) return FALSE;
+  std::string path;
+  struct stat info;
+  if (!stat_name(name, path, info)) return FALSE;
+  if (S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (::unlink(path.c_str()) != 0) {
+    platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
+  if (!name || !*name) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (platform::InjectedFileFailure("CreateDirectoryW")) return FALSE;
+  const std::string path = platform::HostPath(name);
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    if (errno == EEXIST) SetLastError(ERROR_ALREADY_EXISTS);
+    else if (errno == ENOENT) SetLastError(ERROR_PATH_NOT_FOUND);
+    else platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR name) {
+  if (platform::InjectedFileFailure("RemoveDirectoryW")) return FALSE;
+  std::string path;
+  struct stat info;
+  if (!stat_name(name, path, info)) return FALSE;
+  if (!S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_DIRECTORY);
+    return FALSE;
+  }
+  if (::rmdir(path.c_str()) != 0) {
+    platform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int SHCreateDirectoryExW(HWND, LPCWSTR name, const SECURITY_ATTRIBUTES*) {
+  if (!name || !*name) return static_cast<int>(ERROR_BAD_PATHNAME);
+  const std::string path = platform::HostPath(name);
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0) return static_cast<int>(S_ISDIR(info.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS);
+  if (platform::InjectedFileFailure("CreateDirectoryW")) return static_cast<int>(GetLastError());
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) {
+    platform::SetLastErrorFromErrno(error.value());
+    return static_cast<int>(GetLastError());
+  }
+  return static_cast<int>(ERROR_SUCCESS);
+}
+
+UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR name) {
+  if (!path || !name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (platform::InjectedFileFailure("GetTempFileNameW")) return 0;
+  std::u16string base(path);
+  if (!base.empty() && !platform::IsSeparator(base.back())) base.push_back(platform::SeparatorOf(base));
+  base += std::u16string(prefix ? prefix : u"").substr(0, 3);
+  const auto make = [&](UINT number) { return base + platform::Format(u"%X.tmp", number); };
+  if (unique != 0) {
+    const std::u16string result = make(unique & 0xFFFF);
+    lstrcpyW(name, result.c_str());
+    return unique & 0xFFFF;
+  }
+  UINT number = (static_cast<UINT>(GetTickCount()) & 0xFFFF) | 1;
+  for (int attempt = 0; attempt < 0x10000; ++attempt, number = (number % 0xFFFF) + 1) {
+    const std::u16string candidate = make(number);
+    const std::string host = platform::HostPath(candidate);
+    const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      lstrcpyW(name, candidate.c_str());
+      return number;
+    }
+    if (errno != EEXIST) {
+      set_name_error(errno, host);
+      return 0;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// What GDI and GDI+ share inside the platform layer: the object behind an HFONT, the font a DC
+// has selected, and how a logical font's height becomes an em size.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/gdi/font_engine.h"
+#include "platform/gdi/gdi.h"
+
+namespace platform::gdi {
+
+struct FontObject {
+  LOGFONTW logfont{};
+  std::shared_ptr<const fonts::Typeface> face;  // null when no font exists at all
+  int selections = 0;                           // DCs that have it selected
+  bool stock = false;                           // the system font; never deleted
+};
+
+// The font selected into a DC, or null for an invalid DC.
+const FontObject* SelectedFont(HDC dc);
+
+std::u16string FaceName(const LOGFONTW& logfont);
+std::shared_ptr<const fonts::Typeface> TypefaceFor(const LOGFONTW& logfont);
+
+// Negative heights are the em height, positive ones the cell height (ascent + descent);
+// 0 asks for the default size.
+float EmForHeight(const fonts::FaceMetrics& metrics, LONG height);
+
+}  // namespace platform::gdi

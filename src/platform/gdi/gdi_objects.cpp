@@ -1,0 +1,156 @@
+// Device contexts and font objects: creation, selection and deletion. A DC only remembers
+// its window and its selected font; nothing is drawn through GDI.
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/gdi/gdi_internal.h"
+
+namespace platform::gdi {
+
+namespace {
+
+constexpr LONG kDefaultCellHeight = 16;
+
+struct DcObject {
+  HWND window = nullptr;
+  FontObject* font = nullptr;
+};
+
+struct Objects {
+  std::mutex lock;
+  std::unordered_set<const void*> fonts;
+  std::unordered_set<const void*> dcs;
+};
+
+Objects& TheObjects() {
+  static Objects objects;
+  return objects;
+}
+
+// The stock font every DC starts with; released at exit so the font engine can finish.
+FontObject* SystemFont() {
+  static FontObject font = [] {
+    FontObject object;
+    object.logfont.lfHeight = kDefaultCellHeight;
+    object.logfont.lfWeight = FW_NORMAL;
+    object.logfont.lfCharSet = DEFAULT_CHARSET;
+    object.face = TypefaceFor(object.logfont);
+    object.stock = true;
+    return object;
+  }();
+  return &font;
+}
+
+DcObject* AsDc(HDC dc) {
+  Objects& objects = TheObjects();
+  return objects.dcs.count(dc) ? reinterpret_cast<DcObject*>(dc) : nullptr;
+}
+
+HDC NewDc(HWND window) {
+  FontObject* const system = SystemFont();
+  auto* dc = new DcObject{window, system};
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  ++system->selections;
+  objects.dcs.insert(dc);
+  return reinterpret_cast<HDC>(dc);
+}
+
+BOOL FreeDc(HDC handle) {
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  DcObject* const dc = AsDc(handle);
+  if (!dc) return FALSE;
+  --dc->font->selections;
+  objects.dcs.erase(dc);
+  delete dc;
+  return TRUE;
+}
+
+}  // namespace
+
+const FontObject* SelectedFont(HDC handle) {
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  const DcObject* const dc = AsDc(handle);
+  return dc ? dc->font : nullptr;
+}
+
+std::u16string FaceName(const LOGFONTW& logfont) {
+  const WCHAR* const end = std::find(logfont.lfFaceName, logfont.lfFaceName + LF_FACESIZE, u'\0');
+  return std::u16string(logfont.lfFaceName, end);
+}
+
+std::shared_ptr<const fonts::Typeface> TypefaceFor(const LOGFONTW& logfont) {
+  fonts::TypefaceRequest request;
+  request.family = FaceName(logfont);
+  request.weight = logfont.lfWeight == FW_DONTCARE ? FW_NORMAL : logfont.lfWeight;
+  request.italic = logfont.lfItalic != 0;
+  request.charset = logfont.lfCharSet;
+  return fonts::Resolve(request);
+}
+
+float EmForHeight(const fonts::FaceMetrics& metrics, LONG height) {
+  if (height < 0) return static_cast<float>(-static_cast<double>(height));
+  const LONG cell = height == 0 ? kDefaultCellHeight : height;
+  const int design_cell = std::max(1, metrics.ascent + metrics.descent);
+  return static_cast<float>(static_cast<double>(cell) * metrics.units_per_em / design_cell);
+}
+
+}  // namespace platform::gdi
+
+using platform::gdi::FontObject;
+
+HDC GetDC(HWND window) { return platform::gdi::NewDc(window); }
+
+int ReleaseDC(HWND, HDC dc) { return platform::gdi::FreeDc(dc) ? 1 : 0; }
+
+HDC CreateCompatibleDC(HDC) { return platform::gdi::NewDc(nullptr); }
+
+BOOL DeleteDC(HDC dc) { return platform::gdi::FreeDc(dc); }
+
+HFONT CreateFontIndirectW(const LOGFONTW* logfont) {
+  if (!logfont) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* font = new FontObject;
+  font->logfont = *logfont;
+  font->face = platform::gdi::TypefaceFor(*logfont);
+  auto& objects = platform::gdi::TheObjects();
+  std::lock_guard guard(objects.lock);
+  objects.fonts.insert(font);
+  return reinterpret_cast<HFONT>(font);
+}
+
+HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
+  auto& objects = platform::gdi::TheObjects();
+  std::lock_guard guard(objects.lock);
+  auto* const dc = platform::gdi::AsDc(handle);
+  FontObject* const system = platform::gdi::SystemFont();
+  const bool known = objects.fonts.count(object) || object == reinterpret_cast<HGDIOBJ>(system);
+  if (!dc || !known) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  auto* const font = reinterpret_cast<FontObject*>(object);
+  FontObject* const previous = dc->font;
+  --previous->selections;
+  ++font->selections;
+  dc->font = font;
+  return reinterpret_cast<HGDIOBJ>(previous);
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  auto& objects = platform::gdi::TheObjects();
+  std::lock_guard guard(objects.lock);
+  if (object == reinterpret_cast<HGDIOBJ>(platform::gdi::SystemFont())) return TRUE;  // stock objects stay
+  if (!objects.fonts.count(object)) return FALSE;
+  auto* const font = reinterpret_cast<FontObject*>(object);
+  if (font->selections > 0) return FALSE;
+  objects.fonts.erase(object);
+  delete font;
+  return TRUE;
+}

@@ -1,0 +1,219 @@
+// The SDL windows behind top-level windows: deciding whether there is a display, creating the
+// SDL window, keeping it in step with the window's state, and showing presented frames.
+// SDL's video calls are made only on the thread that started SDL video (the main thread).
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/windows/window.h"
+#include "platform/windows/window_internal.h"
+#include "platform/windows/window_present.h"
+
+namespace platform::win {
+namespace {
+DWORD video_thread = 0;
+
+struct ScreenParts {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+};
+std::map<HWND, ScreenParts>& parts() {
+  static std::map<HWND, ScreenParts> map;
+  return map;
+}
+
+bool on_video_thread() { return on_screen_thread(); }
+
+bool start_video() {
+  if (testing() && !std::getenv("ZERIN_TEST_DISPLAY")) return false;
+  if (std::getenv("ZERIN_NO_DISPLAY")) return false;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "Video: no display (%s); windows run without a screen.\n", SDL_GetError());
+    return false;
+  }
+  video_thread = platform::MessageThreadId();
+  return true;
+}
+
+
+Uint32 screen_flags(const Window& w) {
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (w.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+  if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+  if (w.ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  return flags;
+}
+
+ScreenParts* renderer_for(const Window& w) {
+  auto& p = parts()[w.handle];
+  if (!p.renderer) {
+    auto* screen = static_cast<SDL_Window*>(w.screen);
+    p.renderer = SDL_CreateRenderer(screen, -1, 0);
+    if (!p.renderer) p.renderer = SDL_CreateRenderer(screen, -1, SDL_RENDERER_SOFTWARE);
+  }
+  return p.renderer ? &p : nullptr;
+}
+}  // namespace
+
+bool on_screen_thread() { return video_thread != 0 && video_thread == platform::MessageThreadId(); }
+
+bool screen_available() {
+  static std::once_flag once;
+  static bool available = false;
+  std::call_once(once, [] { available = start_video(); });
+  return available;
+}
+
+void capture_screen_mouse(bool capture) {
+  if (screen_available() && on_video_thread()) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+std::uint32_t next_headless_event_id() {
+  static std::uint32_t next = 0x40000000;
+  std::lock_guard lock(window_mutex());
+  return ++next;
+}
+
+void create_screen(Window& w) {
+  if (!on_video_thread()) return;
+  const RECT client = client_rect_of(w);
+  SDL_Window* screen = SDL_CreateWindow(to_utf8(w.title).c_str(), client.left, client.top,
+                                        std::max<int>(1, client.right - client.left),
+                                        std::max<int>(1, client.bottom - client.top), screen_flags(w));
+  if (!screen) {
+    std::fprintf(stderr, "Video: SDL_CreateWindow failed (%s); the window has no screen.\n", SDL_GetError());
+    return;
+  }
+  w.screen = screen;
+  w.event_id = SDL_GetWindowID(screen);
+}
+
+void destroy_screen(Window& w) {
+  if (!w.screen || !on_video_thread()) return;
+  const auto it = parts().find(w.handle);
+  if (it != parts().end()) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
+    parts().erase(it);
+  }
+  SDL_DestroyWindow(static_cast<SDL_Window*>(w.screen));
+  w.screen = nullptr;
+}
+
+void sync_screen(Window& w) {
+  if (!w.screen && w.wants_screen && w.visible) create_screen(w);
+  if (!w.screen || !on_video_thread()) return;
+  auto* screen = static_cast<SDL_Window*>(w.screen);
+  SDL_SetWindowTitle(screen, to_utf8(w.title).c_str());
+  const RECT client = client_rect_of(w);
+  const int width = std::max<int>(1, client.right - client.left);
+  const int height = std::max<int>(1, client.bottom - client.top);
+  int cw = 0, ch = 0, cx = 0, cy = 0;
+  SDL_GetWindowSize(screen, &cw, &ch);
+  if (!w.minimized && (cw != width || ch != height)) SDL_SetWindowSize(screen, width, height);
+  SDL_GetWindowPosition(screen, &cx, &cy);
+  if (!w.minimized && (cx != client.left || cy != client.top)) SDL_SetWindowPosition(screen, client.left, client.top);
+  SDL_SetWindowBordered(screen, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(screen, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowAlwaysOnTop(screen, (w.ex_style & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+  const Uint32 flags = SDL_GetWindowFlags(screen);
+  const bool shown = (flags & SDL_WINDOW_SHOWN) != 0;
+  if (w.visible && !shown) SDL_ShowWindow(screen);
+  if (!w.visible && shown) SDL_HideWindow(screen);
+  const bool minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
+  if (w.visible && w.minimized && !minimized) SDL_MinimizeWindow(screen);
+  if (w.visible && !w.minimized && minimized) SDL_RestoreWindow(screen);
+}
+
+}  // namespace platform::win
+
+using namespace platform::win;
+
+namespace platform {
+bool DisplayAvailable() { return screen_available(); }
+
+bool WindowHasScreen(HWND handle) {
+  const auto window = find_window_quiet(handle);
+  if (!window) return false;
+  std::lock_guard lock(window_mutex());
+  return window->screen != nullptr;
+}
+
+bool PresentWindowFrame(HWND handle, const void* pixels, int width, int height, int pitch) {
+  const auto window = find_window(handle);
+  if (!window || !pixels || width <= 0 || height <= 0 || pitch < width * 4) return false;
+  std::lock_guard lock(window_mutex());
+  ++window->presented;
+  if (!window->screen || !on_video_thread()) return true;
+  ScreenParts* p = renderer_for(*window);
+  if (!p) return true;
+  if (!p->texture || p->width != width || p->height != height) {
+    if (p->texture) SDL_DestroyTexture(p->texture);
+    p->texture = SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    p->width = width;
+    p->height = height;
+  }
+  if (!p->texture) return true;
+  SDL_SetRenderDrawColor(p->renderer, 0, 0, 0, 255);
+  SDL_UpdateTexture(p->texture, nullptr, pixels, pitch);
+  SDL_RenderClear(p->renderer);
+  SDL_RenderCopy(p->renderer, p->texture, nullptr, nullptr);
+  SDL_RenderPresent(p->renderer);
+  return true;
+}
+
+bool SetWindowExclusiveFullscreen(HWND handle, bool fullscreen) {
+  const auto window = find_window(handle);
+  if (!window) return false;
+  std::lock_guard lock(window_mutex());
+  if (!window->screen || !on_video_thread()) return true;
+  auto* screen = static_cast<SDL_Window*>(window->screen);
+  if (fullscreen) {
+    const RECT client = client_rect_of(*window);
+    SDL_DisplayMode wanted{SDL_PIXELFORMAT_RGB888, static_cast<int>(client.right - client.left),
+                           static_cast<int>(client.bottom - client.top), 0, nullptr};
+    SDL_DisplayMode closest{};
+    if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(screen), &wanted, &closest))
+      SDL_SetWindowDisplayMode(screen, &closest);
+  }
+  return SDL_SetWindowFullscreen(screen, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) == 0;
+}
+}  // namespace platform
+
+namespace platform::test {
+bool ReadWindowFrame(HWND handle, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+  const auto window = find_window_quiet(handle);
+  if (!window) return false;
+  std::lock_guard lock(window_mutex());
+  if (!window->screen || !on_video_thread()) return false;
+  ScreenParts* p = renderer_for(*window);
+  if (!p || SDL_GetRendererOutputSize(p->renderer, &width, &height) != 0) return false;
+  // Draw what the last present showed once more and read it before it reaches the screen:
+  // the back buffer after a present is undefined.
+  SDL_RenderClear(p->renderer);
+  if (p->texture) SDL_RenderCopy(p->renderer, p->texture, nullptr, nullptr);
+  pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  if (SDL_RenderReadPixels(p->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
+    return false;
+  for (auto& px : pixels) px |= 0xFF000000u;
+  return true;
+}
+
+int PresentedFrameCount(HWND handle) {
+  const auto window = find_window_quiet(handle);
+  if (!window) return 0;
+  std::lock_guard lock(window_mutex());
+  return window->presented;
+}
+}  // namespace platform::test

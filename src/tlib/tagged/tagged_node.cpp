@@ -1,0 +1,172 @@
+// Nodes of a parsed tagged-value tree and the accessors the game code reads them through.
+#include <algorithm>
+#include <cstring>
+
+#include "tlib/tagged/tagged_value.h"
+
+namespace tovrane {
+
+namespace {
+std::pmr::polymorphic_allocator<std::byte> allocator_on(std::pmr::memory_resource* memory) {
+  return std::pmr::polymorphic_allocator<std::byte>(memory ? memory : std::pmr::new_delete_resource());
+}
+}  // namespace
+
+value_node::value_node(const value_node& other) : table_(other.table_) {
+  auto heap = allocator_on(nullptr);
+  if (const value_array* array = other.array()) {
+    data_ = array_ptr(heap.new_object<value_array>(*array));
+  } else if (const value_object* object = other.object()) {
+    data_ = object_ptr(heap.new_object<value_object>(*object));
+  } else if (other.is_scalar()) {
+    data_ = std::get<scalar_view>(other.data_);
+  }
+}
+
+value_node::~value_node() {
+  if (is_array() || is_object()) {
+    const std::shared_ptr<const string_table> keep_arena = table_;
+    data_ = std::monostate{};
+  }
+}
+
+value_node& value_node::operator=(value_node&& other) noexcept {
+  if (this != &other) {
+    const std::shared_ptr<const string_table> keep_arena = std::move(table_);
+    data_ = std::move(other.data_);
+    table_ = std::move(other.table_);
+  }
+  return *this;
+}
+
+value_node& value_node::operator=(const value_node& other) {
+  if (this != &other) *this = value_node(other);
+  return *this;
+}
+
+value_node value_node::make_array(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory,
+                                  std::size_t capacity) {
+  value_node node;
+  auto allocator = allocator_on(memory);
+  array_ptr array(allocator.new_object<value_array>());
+  array->reserve(capacity);
+  node.data_ = std::move(array);
+  node.table_ = std::move(table);
+  return node;
+}
+
+value_node value_node::make_object(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory,
+                                   std::size_t capacity) {
+  value_node node;
+  auto allocator = allocator_on(memory);
+  // At least 8 buckets, at most one member per bucket.
+  object_ptr object(allocator.new_object<value_object>(std::max<std::size_t>(8, capacity)));
+  object->max_load_factor(1.0f);
+  node.data_ = std::move(object);
+  node.table_ = std::move(table);
+  return node;
+}
+
+value_node value_node::make_scalar(const std::uint8_t* tag, const std::uint8_t* end,
+                                   std::shared_ptr<const string_table> table) {
+  value_node node;
+  node.data_ = scalar_view{tag, end};
+  node.table_ = std::move(table);
+  return node;
+}
+
+value_array* value_node::array() const {
+  const auto* held = std::get_if<array_ptr>(&data_);
+  return held ? held->get() : nullptr;
+}
+
+value_object* value_node::object() const {
+  const auto* held = std::get_if<object_ptr>(&data_);
+  return held ? held->get() : nullptr;
+}
+
+value_node::scalar_view value_node::scalar() const {
+  const auto* view = std::get_if<scalar_view>(&data_);
+  return view ? *view : scalar_view{};
+}
+
+const value_node* value_node::find(const char* key) const {
+  const value_object* const members = object();
+  if (!members || !key) return nullptr;
+  const auto found = members->find(basic_string_t<char>(key, -1));
+  return found == members->end() ? nullptr : &found->second;
+}
+
+narrow_read value_to_narrow(const value_node& node) {
+  if (!node.is_scalar()) return {};
+  const auto view = node.scalar();
+  text_read text = format_value(view.tag, view.end, node.table().get());
+  return {u8string_to_narrow(text.text), text.ok};
+}
+
+wide_read value_to_wide(const value_node& node) {
+  if (!node.is_scalar()) return {};
+  const auto view = node.scalar();
+  text_read text = format_value(view.tag, view.end, node.table().get());
+  return {u8string_to_wstring(text.text), text.ok};
+}
+
+std::int32_t value_to_int(const value_node& node, std::int32_t fallback) {
+  if (!node.is_scalar()) return fallback;
+  const auto view = node.scalar();
+  const auto read = value_to_i32(view.tag, view.end, node.table().get());
+  return read.ok ? read.value : fallback;
+}
+
+bool value_to_bool_or(const value_node& node, bool fallback) {
+  if (!node.is_scalar()) return fallback;
+  const auto view = node.scalar();
+  const auto read = value_to_bool(view.tag, view.end, node.table().get());
+  return read.ok ? read.value : fallback;
+}
+
+bool value_is_string(const value_node& node) {
+  if (!node.is_scalar()) return false;
+  const auto view = node.scalar();
+  if (!view.tag || view.tag >= view.end) return false;
+  const unsigned type = tdl::tag_type(*view.tag);
+  return type == tdl::type_string || type == tdl::type_table_ref;
+}
+
+std::pair<const std::uint8_t*, const std::uint8_t*> value_binary_range(const value_node& node) {
+  if (!node.is_scalar()) return {nullptr, nullptr};
+  const auto view = node.scalar();
+  const binary_range range = value_to_binary(view.tag, view.end, node.table().get());
+  if (!range.ok) return {nullptr, nullptr};
+  return {range.begin, range.end};
+}
+
+value_node value_copy(const value_node& node) { return node; }
+
+basic_string_t<char> value_to_string(const value_node& node) {
+  if (!node.is_scalar()) return {};
+  return value_to_narrow(node).text;
+}
+
+double value_to_double(const value_node& node, double fallback) {
+  if (!node.is_scalar()) return fallback;
+  const auto view = node.scalar();
+  const auto read = value_to_f64(view.tag, view.end, node.table().get());
+  return read.ok ? read.value : fallback;
+}
+
+float value_next_float_or(value_array_cursor& cursor, float fallback) {
+  if (!cursor.current || cursor.current >= cursor.end) return fallback;
+  const value_node& node = *cursor.current++;
+  if (!node.is_scalar()) return fallback;
+  const auto view = node.scalar();
+  const auto read = value_to_f32(view.tag, view.end, node.table().get());
+  return read.ok ? read.value : fallback;
+}
+
+std::int32_t value_next_int_or(value_array_cursor& cursor, std::int32_t fallback) {
+  if (!cursor.current || cursor.current >= cursor.end) return fallback;
+  return value_to_int(*cursor.current++, fallback);
+}
+
+}  // namespace tovrane

@@ -1,0 +1,103 @@
+// The engine's reference-counted strings: one pointer to a shared block {count, length,
+// cached hash, characters, NUL}. The null pointer is the empty string; no block has length 0.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "platform/kernel/types.h"
+#include "tlib/text/trans_code.h"
+
+namespace tovrane {
+
+template <typename T>
+class basic_string_t {
+ public:
+  struct block_t {
+    std::atomic<std::int32_t> refcount;
+    std::int32_t length;  // -1: not counted, readers count up to the NUL
+    std::atomic<std::uint32_t> hash;
+    T chars[1];
+  };
+
+  basic_string_t() = default;
+  explicit basic_string_t(const T* text);                   // up to the NUL; null or "" gives null
+  basic_string_t(const T* text, int length);                // -1: up to the NUL; copies exactly
+  basic_string_t(const basic_string_t& other) noexcept;
+  basic_string_t(basic_string_t&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+  basic_string_t& operator=(basic_string_t other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  ~basic_string_t() { release(); }
+
+  // A copy of count characters (-1: up to the NUL; a null pointer counts as 0).
+  static basic_string_t from_chars(const T* text, int count);
+  // Takes over a block whose one reference the caller holds.
+  static basic_string_t adopt(block_t* block) noexcept;
+  // A new block for n units: count 1, hash 0, length n, contents unset; null for n = 0.
+  static block_t* allocate(int n);
+
+  const T* c_str() const noexcept;
+  int length() const noexcept;  // counts the characters when the block says -1
+  bool empty() const noexcept { return block_ == nullptr; }
+  block_t* block() const noexcept { return block_; }
+  T* data() noexcept { return block_ != nullptr ? block_->chars : nullptr; }
+  // FNV-1 over every (length / 10 + 1)-th unit, cached in the block; 0 is stored as 1.
+  std::uint32_t hash() const noexcept;
+  void release() noexcept;
+
+ private:
+  block_t* block_ = nullptr;
+};
+
+using string_t = basic_string_t<char>;
+using wstring_t = basic_string_t<WCHAR>;
+using u8string_t = basic_string_t<char8_t>;
+
+bool operator==(const wstring_t& a, const wstring_t& b) noexcept;
+bool operator==(const u8string_t& a, const u8string_t& b) noexcept;
+bool operator==(const string_t& a, const string_t& b) noexcept;
+
+string_t::block_t* basic_string_t_alloc(int n);
+wstring_t::block_t* refstring_allocate(int n);
+// Narrow or UTF-8 bytes as a UTF-8 string (-1: up to the NUL); null for a null pointer.
+u8string_t make_u8string(const char* text, int length);
+// Shortens the length to n (-1: up to the first NUL) and writes a NUL there; 0 releases.
+void refstring_set_length(wstring_t& text, int n);
+// Replaces the string with an upper-cased copy in the thread's code page.
+void basic_string_t_make_upper(string_t& text);
+
+wstring_t string_to_wstring(const string_t& text);
+wstring_t u8string_to_wstring(const u8string_t& text);
+string_t u8string_to_narrow(const u8string_t& text);
+u8string_t wstring_to_u8string(const WCHAR* text, std::size_t length);
+u8string_t wstring_to_u8string(const wstring_t& text);
+// printf-style text (the program's formatter, Microsoft meanings) as a UTF-8 string; null
+// when the result is empty.
+u8string_t format_u8string(const char* pattern, ...);
+// The text of a narrow C string in the thread's code page as a wide string.
+wstring_t string_cast_from_cstr(const char* text);
+
+namespace string_detail {
+
+// Fills a reference-counted wide string from a conversion.
+template <typename T>
+class TStringWriter;
+
+template <>
+class TStringWriter<WCHAR> final : public TRANS_CODE::Writer<WCHAR> {
+ public:
+  explicit TStringWriter(wstring_t* target) : target_(target) {}
+  TRANS_CODE::Reservation<WCHAR> Reserve(int n) override;
+  void Commit(int n) override { refstring_set_length(*target_, n); }
+  void Reset() override { target_->release(); }
+
+ private:
+  wstring_t* target_;
+};
+
+}  // namespace string_detail
+}  // namespace tovrane

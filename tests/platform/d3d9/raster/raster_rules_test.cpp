@@ -1,0 +1,212 @@
+// Rasterisation rules of the software pipeline: pixel centres, the top-left fill convention,
+// exact texels at the half-pixel offset, clipping, depth and stencil.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/d3d9/raster/raster_canvas.h"
+
+namespace raster_test {
+namespace {
+
+std::vector<std::uint32_t> Checker(int w, int h) {
+  std::vector<std::uint32_t> t(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) t[y * w + x] = 0xFF000000u | (x * 29u << 16) | (y * 31u << 8) | ((x ^ y) * 17u & 0xFF);
+  return t;
+}
+
+class HalfPixelTexels : public ::testing::TestWithParam<DWORD> {};
+
+TEST_P(HalfPixelTexels, QuadAtHalfPixelOffsetCopiesTexelsExactly) {
+  Canvas c(12, 10);
+  const auto texels = Checker(8, 6);
+  const TextureView tex = MakeTexture(texels, 8, 6);
+  c.state.textures[0] = &tex;
+  c.state.samplers[0].minFilter = c.state.samplers[0].magFilter = GetParam();
+  DrawQuad(c, 2 - 0.5f, 3 - 0.5f, 10 - 0.5f, 9 - 0.5f, 0xFFFFFFFF);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool inside = x >= 2 && x < 10 && y >= 3 && y < 9;
+      const std::uint32_t want = inside ? texels[(y - 3) * 8 + (x - 2)] : 0xFF000000u;
+      ASSERT_EQ(c.At(x, y), want) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, HalfPixelTexels, ::testing::Values(kFilterPoint, kFilterLinear));
+
+TEST(RasterRules, SharedEdgesCoverEveryPixelOnce) {
+  Canvas c(32, 32, 0);
+  c.state.blend = true;
+  c.state.srcBlend = kOne;
+  c.state.destBlend = kOne;
+  // A fan of triangles around an off-grid centre, with vertices exactly on pixel centres too.
+  const float cx = 15.0f, cy = 16.25f;
+  std::vector<TlVertex> v{{cx, cy, 0, 1, 0x01010101, 0, 0}};
+  for (int i = 0; i <= 12; ++i) {
+    const float a = static_cast<float>(i) * 6.2831853f / 12.0f;
+    v.push_back({std::round(cx + 14 * std::cos(a)), std::round(cy + 14 * std::sin(a)), 0, 1, 0x01010101, 0, 0});
+  }
+  DrawCall call;
+  call.primitive = kTriangleFan;
+  call.primitiveCount = 12;
+  call.vertices = reinterpret_cast<const std::uint8_t*>(v.data());
+  call.vertexCount = static_cast<UINT>(v.size());
+  call.layout = TlLayout();
+  Draw(c.state, call);
+  int covered = 0;
+  for (std::uint32_t p : c.color) {
+    ASSERT_LE(p & 0xFF, 1u);
+    covered += static_cast<int>(p & 0xFF);
+  }
+  EXPECT_GT(covered, 500);
+}
+
+TEST(RasterRules, PixelCentreOnTopAndLeftEdgesIsIn) {
+  Canvas c(8, 8, 0);
+  DrawQuad(c, 2, 2, 5, 4, 0xFFFFFFFF);  // covers centres x 2..4, y 2..3
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(c.At(x, y) != 0, x >= 2 && x <= 4 && y >= 2 && y <= 3) << x << "," << y;
+}
+
+struct Vertex3 {
+  float x, y, z;
+  std::uint32_t color;
+};
+
+TEST(RasterRules, TriangleCrossingTheNearPlaneIsClipped) {
+  Canvas c(32, 32, 0, true);
+  // Perspective projection, near 1, far 100, 90 degrees.
+  c.state.projection = {};
+  c.state.projection._11 = 1;
+  c.state.projection._22 = 1;
+  c.state.projection._33 = 100.0f / 99.0f;
+  c.state.projection._34 = 1;
+  c.state.projection._43 = -100.0f / 99.0f;
+  const Vertex3 v[3] = {{-1, -0.5f, -1, 0xFFFF0000}, {1, -0.5f, 5, 0xFFFF0000}, {-1, -0.5f, 5, 0xFFFF0000}};
+  DrawCall call;
+  call.primitive = kTriangleList;
+  call.primitiveCount = 1;
+  call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+  call.vertexCount = 3;
+  call.layout.stride = sizeof(Vertex3);
+  call.layout.diffuse = 12;
+  Draw(c.state, call);
+  int drawn = 0;
+  for (std::uint32_t p : c.color) drawn += p != 0;
+  EXPECT_GT(drawn, 20);
+  EXPECT_EQ(c.At(16, 2), 0u);  // above the floor nothing
+}
+
+TEST(RasterRules, DepthTestKeepsTheNearerSurface) {
+  Canvas c(16, 16, 0, true);
+  c.state.zFunc = kLess;
+  DrawQuad(c, 0, 0, 16, 16, 0xFF0000FF, 0, 0, 1, 1, 0.25f);
+  DrawQuad(c, 4, 4, 12, 12, 0xFFFF0000, 0, 0, 1, 1, 0.75f);  // behind
+  DrawQuad(c, 8, 8, 16, 16, 0xFF00FF00, 0, 0, 1, 1, 0.1f);   // in front
+  EXPECT_EQ(c.At(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(c.At(10, 10), 0xFF00FF00u);
+  EXPECT_EQ(c.depth[0] >> 8, static_cast<std::uint32_t>(0.25 * 0xFFFFFF + 0.5));
+}
+
+struct StencilCase {
+  DWORD func, op;
+  std::uint32_t before, ref, after;
+  bool drawn;
+};
+
+class StencilOps : public ::testing::TestWithParam<StencilCase> {};
+
+TEST_P(StencilOps, UpdateAndTest) {
+  const StencilCase& k = GetParam();
+  Canvas c(4, 4, 0, true);
+  for (auto& d : c.depth) d = 0xFFFFFF00u | k.before;
+  c.state.stencil = true;
+  c.state.stencilFunc = k.func;
+  c.state.stencilRef = k.ref;
+  c.state.stencilPass = c.state.stencilFail = k.op;
+  DrawQuad(c, 0, 0, 4, 4, 0xFFFFFFFF);
+  EXPECT_EQ(c.StencilAt(1, 1), k.after);
+  EXPECT_EQ(c.At(1, 1) != 0, k.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StencilOps,
+    ::testing::Values(StencilCase{kAlways, kReplace, 0, 7, 7, true}, StencilCase{kEqual, kIncr, 3, 3, 4, true},
+                      StencilCase{kEqual, kIncr, 2, 3, 3, false}, StencilCase{kAlways, kIncrSat, 255, 0, 255, true},
+                      StencilCase{kAlways, kIncr, 255, 0, 0, true}, StencilCase{kAlways, kDecrSat, 0, 0, 0, true},
+                      StencilCase{kAlways, kDecr, 0, 0, 255, true}, StencilCase{kAlways, kInvert, 0x0F, 0, 0xF0, true},
+                      StencilCase{kNotEqual, kZeroOp, 5, 5, 0, false}, StencilCase{kGreater, kKeep, 4, 5, 4, true}));
+
+struct AddressCase {
+  DWORD mode;
+  float u;
+  int texel;  // -1: border colour
+};
+
+class Addressing : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(Addressing, PointSampleAt) {
+  const AddressCase& k = GetParam();
+  const std::vector<std::uint32_t> texels{0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
+  const TextureView tex = MakeTexture(texels, 4, 1);
+  Canvas c(1, 1);
+  c.state.textures[0] = &tex;
+  c.state.samplers[0].addressU = k.mode;
+  c.state.samplers[0].borderColor = 0xFF00FF00;
+  DrawQuad(c, -0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF, k.u, 0.5f, k.u, 0.5f);
+  EXPECT_EQ(c.At(0, 0), k.texel < 0 ? 0xFF00FF00u : texels[k.texel]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Addressing,
+                         ::testing::Values(AddressCase{kWrap, 1.125f, 0}, AddressCase{kWrap, -0.125f, 3},
+                                           AddressCase{kMirror, 1.125f, 3}, AddressCase{kMirror, -0.125f, 0},
+                                           AddressCase{kClamp, 1.6f, 3}, AddressCase{kClamp, -3.0f, 0},
+                                           AddressCase{kBorder, 1.125f, -1}, AddressCase{kBorder, 0.375f, 1},
+                                           AddressCase{kMirrorOnce, -0.375f, 1}, AddressCase{kMirrorOnce, 1.9f, 3}));
+
+TEST(RasterRules, IndicesOutsideTheVertexRangeDrawNothing) {
+  Canvas c(8, 8, 0);
+  const TlVertex v[3] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {8, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {0, 8, 0, 1, 0xFFFFFFFF, 0, 0}};
+  const std::uint16_t indices[3] = {0, 1, 7};
+  DrawCall call;
+  call.primitive = kTriangleList;
+  call.primitiveCount = 1;
+  call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+  call.vertexCount = 3;
+  call.indices = indices;
+  call.layout = TlLayout();
+  Draw(c.state, call);
+  for (std::uint32_t p : c.color) EXPECT_EQ(p, 0u);
+}
+
+}  // namespace
+}  // namespace raster_test
+
+namespace raster_test {
+namespace {
+
+// Coordinates far outside the target, infinite or not a number are drawn as far as they are
+// sensible and never hang or write outside the target.
+TEST(RasterRules, WildCoordinatesAreHarmless) {
+  Canvas c(16, 16, 0);
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const TlVertex v[6] = {{-1e30f, 8, 0, 1, 0xFFFFFFFF, 0, 0}, {1e30f, 8, 0, 1, 0xFFFFFFFF, 0, 0},
+                         {inf, 2, 0, 1, 0xFFFFFFFF, 0, 0},     {nan, 3, 0, 1, 0xFFFFFFFF, 0, 0},
+                         {4, -1e9f, 0, 1, 0xFFFFFFFF, 0, 0},   {5, 1e9f, 0, 1, 0xFFFFFFFF, 0, 0}};
+  for (DWORD type : {kLineList, kTriangleList, kPointList}) {
+    DrawCall call;
+    call.primitive = type;
+    call.primitiveCount = type == kLineList ? 3 : (type == kTriangleList ? 2 : 6);
+    call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+    call.vertexCount = 6;
+    call.layout = TlLayout();
+    Draw(c.state, call);
+  }
+  EXPECT_EQ(c.At(0, 8), 0xFFFFFFFFu);  // the long horizontal line crosses the whole target
+  EXPECT_EQ(c.At(15, 8), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace raster_test

@@ -1,0 +1,51 @@
+// Paths: backslashes at the boundary, case-insensitive resolution, shlwapi helpers.
+#include "platform/files/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/kernel/strings.h"
+#include "support/temp_home.h"
+
+namespace {
+TEST(Paths, HostPathResolvesComponentsWithoutRegardToCase) {
+  test_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "Data" / "Save");
+  const std::u16string engine = platform::Utf8ToUtf16(dir.path().string()) + u"\\data\\SAVE\\new.dat";
+  EXPECT_EQ(platform::HostPath(engine), (dir.path() / "Data" / "Save" / "new.dat").string());
+  const std::u16string missing = platform::Utf8ToUtf16(dir.path().string()) + u"\\none\\data";
+  EXPECT_EQ(platform::HostPath(missing), (dir.path() / "none" / "data").string());
+}
+
+TEST(Paths, WildcardMatching) {
+  EXPECT_TRUE(platform::MatchesWildcard(u"*.pak", u"Game_EN.PAK"));
+  EXPECT_TRUE(platform::MatchesWildcard(u"*.*", u"noext"));
+  EXPECT_TRUE(platform::MatchesWildcard(u"save???.dat", u"save001.dat"));
+  EXPECT_FALSE(platform::MatchesWildcard(u"save???.dat", u"save01.dat"));
+  EXPECT_TRUE(platform::MatchesWildcard(u"a*b*c", u"axxbyyc"));
+  EXPECT_FALSE(platform::MatchesWildcard(u"a*b*c", u"axxbyy"));
+}
+
+TEST(Paths, FileSpecAndExtensionHelpers) {
+  WCHAR path[260] = u"/home/u/zerin/zerin.bin";
+  EXPECT_EQ(std::u16string(PathFindFileNameW(path)), u"zerin.bin");
+  EXPECT_EQ(std::u16string(PathFindExtensionW(path)), u".bin");
+  EXPECT_EQ(std::u16string(PathFindExtensionW(u"dir.v2\\file")), u"");
+  EXPECT_TRUE(PathRemoveFileSpecW(path));
+  EXPECT_EQ(std::u16string(path), u"/home/u/zerin");
+  PathAddBackslashW(path);
+  EXPECT_EQ(std::u16string(path), u"/home/u/zerin/");  // a host folder keeps its separator
+  WCHAR engine[260] = u"save";
+  PathAddBackslashW(engine);
+  EXPECT_EQ(std::u16string(engine), u"save\\");
+  WCHAR joined[260];
+  PathCombineW(joined, u"C:\\game\\data", u"..\\save\\.\\s.dat");
+  EXPECT_EQ(std::u16string(joined), u"C:\\game\\save\\s.dat");
+  WCHAR name[260] = u"save\\slot";
+  EXPECT_TRUE(PathAddExtensionW(name, u".dat"));
+  EXPECT_EQ(std::u16string(name), u"save\\slot.dat");
+  EXPECT_FALSE(PathIsRelativeW(u"/abs"));
+  EXPECT_TRUE(PathIsRelativeW(u"rel\\x"));
+}
+}  // namespace

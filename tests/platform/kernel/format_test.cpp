@@ -1,0 +1,102 @@
+// The formatter's Microsoft meanings, narrow and wide, and its bounded forms.
+#include "platform/kernel/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/kernel/strings.h"
+
+namespace {
+using platform::Format;
+
+struct NarrowCase {
+  const char* expected;
+  std::string actual;
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* os) { *os << '"' << c.expected << '"'; }
+
+class NarrowFormat : public ::testing::TestWithParam<NarrowCase> {};
+
+TEST_P(NarrowFormat, MatchesMicrosoftOutput) { EXPECT_EQ(GetParam().actual, GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, NarrowFormat,
+    ::testing::Values(
+        NarrowCase{"42", Format("%d", 42)}, NarrowCase{"-7", Format("%i", -7)},
+        NarrowCase{"+05", Format("%+03d", 5)}, NarrowCase{"-05", Format("%+03d", -5)},
+        NarrowCase{"+10:30", Format("%+03d:%02d", 10, 30)}, NarrowCase{"-05:30", Format("%+03d:%02d", -5, 30)},
+        NarrowCase{"0000002a", Format("%08x", 42)}, NarrowCase{"0X2A", Format("%#X", 42)},
+        NarrowCase{"0x2a", Format("%#x", 42)}, NarrowCase{"0", Format("%#x", 0)}, NarrowCase{"17", Format("%o", 15)},
+        NarrowCase{"017", Format("%#o", 15)}, NarrowCase{"4294967295", Format("%u", 0xFFFFFFFFu)},
+        NarrowCase{"4294967295", Format("%lu", 0xFFFFFFFFu)},
+        NarrowCase{"18446744073709551615", Format("%llu", ~0ull)},
+        NarrowCase{"-9223372036854775808", Format("%I64d", std::numeric_limits<long long>::min())},
+        NarrowCase{"7abc", Format("%I32i%s", 7, "abc")}, NarrowCase{"123", Format("%zu", std::size_t{123})},
+        NarrowCase{"-1", Format("%hd", 0xFFFF)}, NarrowCase{"255", Format("%hhu", 0x1FF)},
+        NarrowCase{"name                    |", Format("%-24s|", "name")},
+        NarrowCase{"   ab", Format("%5s", "ab")}, NarrowCase{"ab", Format("%.2s", "abcdef")},
+        NarrowCase{"  x", Format("%*s", 3, "x")}, NarrowCase{"x  |", Format("%*s|", -3, "x")},
+        NarrowCase{"wide", Format("%S", u"wide")}, NarrowCase{"wide", Format("%ls", u"wide")},
+        NarrowCase{"narrow", Format("%hs", "narrow")}, NarrowCase{"\xC3\xA9t\xC3\xA9", Format("%S", u"\u00E9t\u00E9")},
+        NarrowCase{"(null)", Format("%s", static_cast<const char*>(nullptr))},
+        NarrowCase{"A", Format("%c", 'A')}, NarrowCase{"\xE2\x82\xAC", Format("%C", u'\u20AC')},
+        NarrowCase{"3.14", Format("%.2f", 3.14159)}, NarrowCase{"3.141590", Format("%f", 3.14159)},
+        NarrowCase{"  -2.5", Format("%6.1f", -2.5)}, NarrowCase{"-002.5", Format("%06.1f", -2.5)},
+        NarrowCase{"1.500000e+02", Format("%e", 150.0)}, NarrowCase{"1.5E-07", Format("%.1E", 1.5e-7)},
+        NarrowCase{"0.0001", Format("%g", 0.0001)}, NarrowCase{"1e-05", Format("%g", 0.00001)},
+        NarrowCase{"123457", Format("%g", 123456.7)}, NarrowCase{"1.23457e+06", Format("%g", 1234567.0)},
+        NarrowCase{"100", Format("%g", 100.0)}, NarrowCase{"2.50000", Format("%#g", 2.5)},
+        NarrowCase{"3.", Format("%#.0f", 3.0)}, NarrowCase{"inf", Format("%f", HUGE_VAL)},
+        NarrowCase{"-INF", Format("%F", -HUGE_VAL)}, NarrowCase{"100%", Format("%d%%", 100)},
+        NarrowCase{"%n stays", Format("%n stays")}, NarrowCase{"%y", Format("%y")}, NarrowCase{"end %", Format("end %")},
+        NarrowCase{"000000000000BEEF", Format("%p", reinterpret_cast<void*>(0xBEEF))},
+        NarrowCase{"0x1.8000000000000p+1", Format("%a", 3.0)}, NarrowCase{"", Format("%.0d", 0)},
+        NarrowCase{"00042", Format("%.5d", 42)}, NarrowCase{" 42", Format("% d", 42)}));
+
+TEST(WideFormat, SwapsTheMeaningOfCapitalS) {
+  EXPECT_EQ(Format(u"%s|%S", u"wide", "narrow"), u"wide|narrow");
+  EXPECT_EQ(Format(u"%hs|%ls|%ws", "n", u"w", u"w"), u"n|w|w");
+  EXPECT_EQ(Format(u"%c%C", u'\u3042', 'b'), u"\u3042b");
+  EXPECT_EQ(Format(u"%S", "\xE6\x97\xA5"), u"\u65E5");
+  EXPECT_EQ(Format(u"%-6s|%6.2f", u"ab", 1.0), u"ab    |  1.00");
+}
+
+int call_vsnw(WCHAR* buffer, std::size_t size, std::size_t count, const WCHAR* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  const int result = _vsnwprintf_s(buffer, size, count, pattern, args);
+  va_end(args);
+  return result;
+}
+
+TEST(BoundedFormat, TruncateCutsAndTerminates) {
+  WCHAR buffer[6];
+  EXPECT_EQ(call_vsnw(buffer, 6, _TRUNCATE, u"%s", u"abcdefgh"), -1);
+  EXPECT_EQ(std::u16string(buffer), u"abcde");
+  EXPECT_EQ(call_vsnw(buffer, 6, _TRUNCATE, u"%d", 123), 3);
+  EXPECT_EQ(std::u16string(buffer), u"123");
+}
+
+TEST(BoundedFormat, OverflowWithoutTruncateEmptiesTheBuffer) {
+  char buffer[4] = "xyz";
+  EXPECT_EQ(sprintf_s(buffer, sizeof buffer, "%s", "toolong"), -1);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(_snprintf_s(buffer, sizeof buffer, 2, "%s", "abc"), -1);
+  EXPECT_STREQ(buffer, "ab");
+}
+
+TEST(BoundedFormat, StringCchPrintfReportsInsufficientBuffer) {
+  WCHAR wide[4];
+  EXPECT_EQ(StringCchPrintfW(wide, 4, u"%d", 12), S_OK);
+  EXPECT_EQ(std::u16string(wide), u"12");
+  EXPECT_EQ(StringCchPrintfW(wide, 4, u"%d", 12345), STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::u16string(wide), u"123");
+  char narrow[8];
+  EXPECT_EQ(StringCchPrintfA(narrow, 0, "x"), STRSAFE_E_INVALID_PARAMETER);
+  EXPECT_EQ(StringCchPrintfA(narrow, 8, "%s=%lu", "a", 7u), S_OK);
+  EXPECT_STREQ(narrow, "a=7");
+}
+}  // namespace

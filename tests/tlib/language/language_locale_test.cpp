@@ -1,0 +1,44 @@
+#include "tlib/language/language_locale.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/debug_output.h"
+#include "platform/kernel/locale.h"
+#include "tlib/language/localize.h"
+
+namespace {
+
+TEST(LanguageLocale, WindowsNamesMapToHostNames) {
+  EXPECT_EQ(platform::HostLocaleName("ENU_USA.1252"), "en_US.UTF-8");
+  EXPECT_EQ(platform::HostLocaleName("JPN_JPN.UTF8"), "ja_JP.UTF-8");
+  EXPECT_EQ(platform::HostLocaleName("de_DE"), "de_DE.UTF-8");
+  EXPECT_EQ(platform::HostLocaleName("XYZ_ABC.1252"), "");
+}
+
+TEST(LanguageLocale, UnknownNamesGiveNoLocale) {
+  EXPECT_EQ(_create_locale(LC_ALL, "XYZ_ABC.UTF8"), nullptr);
+  _locale_t classic = _create_locale(LC_ALL, "C");
+  EXPECT_NE(classic, nullptr);
+  _free_locale(classic);
+}
+
+TEST(LanguageLocale, StartUpNeverThrowsAndAppliesTheCodePage) {
+  platform::test::DebugOutputCapture capture;
+  const UINT saved = GetACP();
+  EXPECT_NO_THROW(InitializeLanguageLocale());
+  EXPECT_EQ(GetACP(), get_localize_info().codepage);
+  EXPECT_EQ(GetThreadLocale(), get_localize_info().lcid);
+  // Whether the host has the language's locale or not, the program goes on.
+  if (number_locale() == nullptr) {
+    EXPECT_NE(capture.Text().find(u"Locale"), std::u16string::npos);
+  }
+  platform::SetAnsiCodePage(saved);
+  std::locale::global(std::locale::classic());
+  std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace

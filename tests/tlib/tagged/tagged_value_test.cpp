@@ -1,0 +1,259 @@
+#include "tlib/tagged/tagged_value.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tlib/tagged/tagged_dump.h"
+#include "tlib/tagged/tagged_writer.h"
+
+namespace {
+using bytes = std::vector<std::uint8_t>;
+
+tovrane::value_node parse(const bytes& data, bool lower_keys = false) {
+  const std::uint8_t* cursor = data.data();
+  return tovrane::parse_value(cursor, data.data() + data.size(), lower_keys);
+}
+
+std::string dump(const tovrane::value_node& node) {
+  std::u16string text;
+  tovrane::dump_value(node, text);
+  return std::string(text.begin(), text.end());
+}
+
+struct parse_case {
+  const char* name;
+  bytes input;
+  const char* dumped;
+};
+
+class TaggedParse : public testing::TestWithParam<parse_case> {};
+
+TEST_P(TaggedParse, DumpsAsExpected) {
+  const auto& c = GetParam();
+  EXPECT_EQ(dump(parse(c.input)), c.dumped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, TaggedParse,
+    testing::Values(
+        parse_case{"empty_table_empty_object", {0x00, 0x00, 0x09, 0x80}, "{}"},
+        parse_case{"member_a_is_5", {0x09, 0x17, 0x01, 0x61, 0x14, 0x05, 0x80}, "{\"a\":5}"},
+        parse_case{"nested_array", {0x08, 0x08, 0x14, 0x01, 0x80, 0x80}, "[[1]]"},
+        parse_case{"close_carries_next_element", {0x08, 0x08, 0x01, 0x82, 0x80}, "[[null],false]"},
+        parse_case{"key_from_table", {0x00, 0x03, 0x61, 0x62, 0x63, 0x00, 0x09, 0x0B, 0x14, 0x07, 0x80}, "{\"abc\":7}"},
+        parse_case{"table_references",
+                   {0x00, 0x01, 'x', 0x01, 'y', 0x01, 'z', 0x00, 0x08, 0x1B, 0x02, 0x0B, 0x80},
+                   "[\"z\",\"x\"]"},
+        parse_case{"repeated_key_keeps_first", {0x09, 0x17, 0x01, 'k', 0x14, 0x01, 0x17, 0x01, 'k', 0x14, 0x02, 0x80},
+                   "{\"k\":1}"},
+        parse_case{"repeated_key_container_is_skipped",
+                   {0x09, 0x17, 0x01, 'k', 0x14, 0x01, 0x17, 0x01, 'k', 0x09, 0x17, 0x01, 'z', 0x01, 0x80, 0x80},
+                   "{\"k\":1}"},
+        parse_case{"scalar_root", {0x14, 0x05}, "(empty)"},
+        parse_case{"empty_buffer", {}, "(empty)"},
+        parse_case{"table_only", {0x00, 0x01, 'x', 0x00}, "(empty)"},
+        parse_case{"zero_width_real_and_int", {0x08, 0x06, 0x04, 0x80}, "[0,0]"},
+        parse_case{"bytes_after_root_ignored", {0x08, 0x01, 0x80, 0x14}, "[null]"},
+        parse_case{"unclosed_document_keeps_tree", {0x08, 0x14, 0x01, 0x08, 0x03}, "[1,[true]]"},
+        parse_case{"binary_and_unknown", {0x08, 0x1A, 0x03, 1, 2, 3, 0x0C, 0x80}, "[(binary:3),(error)]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TaggedValue, MemberReadsAsInt) {
+  const bytes doc{0x09, 0x17, 0x01, 0x61, 0x14, 0x05, 0x80};
+  const auto root = parse(doc);
+  const auto* a = root.find("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(tovrane::value_to_int(*a, -1), 5);
+}
+
+TEST(TaggedValue, CloseCarriesNextKey) {
+  // {a: {b: true}, c: false}: 0x97 closes the inner object and is the outer object's next key.
+  const bytes doc{0x09, 0x17, 0x01, 0x61, 0x09, 0x17, 0x01, 0x62, 0x03, 0x97, 0x01, 0x63, 0x02, 0x80};
+  const auto root = parse(doc);
+  ASSERT_EQ(root.object()->size(), 2u);
+  const auto* a = root.find("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(dump(*a), "{\"b\":true}");
+  const auto* c = root.find("c");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(dump(*c), "false");
+}
+
+TEST(TaggedValue, EmptyTableHasNoEntries) {
+  const bytes doc{0x00, 0x00, 0x09, 0x80};
+  const auto root = parse(doc);
+  ASSERT_TRUE(root.table());
+  EXPECT_EQ(root.table()->size(), 0u);
+  EXPECT_TRUE(root.is_object());
+}
+
+TEST(TaggedValue, TableReferenceBeyondTableFormatsEmpty) {
+  const tovrane::string_table table{tovrane::basic_string_t<char8_t>(u8"x", 1)};
+  const bytes beyond{0x1B, 0x05};
+  auto text = tovrane::format_value(beyond.data(), beyond.data() + beyond.size(), &table);
+  EXPECT_FALSE(text.ok);
+  EXPECT_TRUE(text.text.empty());
+  const bytes cut{0x2B, 0x01};  // a 2-byte index cut off by the end: entry 0, ok
+  text = tovrane::format_value(cut.data(), cut.data() + cut.size(), &table);
+  EXPECT_TRUE(text.ok);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.text.c_str())), "x");
+}
+
+TEST(TaggedValue, ScalarConversions) {
+  const bytes real{0x46, 0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0x05, 0xC0};  // -2.7 as a double
+  EXPECT_EQ(tovrane::value_to_i32(real.data(), real.data() + real.size(), nullptr).value, -2);
+  const bytes all_ones{0x35, 0xFF, 0xFF, 0xFF, 0xFF};
+  const auto read = tovrane::value_to_i32(all_ones.data(), all_ones.data() + all_ones.size(), nullptr);
+  EXPECT_TRUE(read.ok);
+  EXPECT_EQ(read.value, -1);
+  const bytes text{0x17, 0x03, '4', '2', 'x'};
+  const auto parsed = tovrane::value_to_i32(text.data(), text.data() + text.size(), nullptr);
+  EXPECT_EQ(parsed.value, 42);
+  EXPECT_FALSE(parsed.ok);
+}
+
+TEST(TaggedValue, FormatTexts) {
+  struct format_case {
+    bytes input;
+    const char* text;
+    bool ok;
+  };
+  const format_case cases[] = {
+      {{0x0A}, "binary(size:0)", false},
+      {{0x1A, 0x03, 1, 2, 3}, "binary(size:3)", false},
+      {{0x54, 0, 0, 0, 0}, "", false},  // width class 5 is never written
+      {{0x06}, "0", true},
+      {{0x04}, "0", true},
+      {{0x36, 0x00, 0x00, 0xC0, 0x3F}, "1.5", true},
+      {{0x14, 0xFB}, "-5", true},
+      {{0x15, 0xFB}, "251", true},
+      {{0x24, 0x01}, "0", false},  // payload past the end prints as 0
+      {{0x17, 0x05, 'a'}, "", false},
+      {{0x08}, "(array?)", false},
+      {{0x0D}, "unknown", false},
+  };
+  for (const auto& c : cases) {
+    const auto read = tovrane::format_value(c.input.data(), c.input.data() + c.input.size(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.text.c_str())), c.text) << c.text;
+    EXPECT_EQ(read.ok, c.ok) << c.text;
+  }
+}
+
+TEST(TaggedValue, LowerKeys) {
+  const bytes doc{0x09, 0x17, 0x02, 'A', 'b', 0x03, 0x80};
+  const auto root = parse(doc, true);
+  EXPECT_NE(root.find("ab"), nullptr);
+}
+
+TEST(TaggedValue, CopyIsDeep) {
+  const bytes doc{0x08, 0x08, 0x14, 0x01, 0x80, 0x80};
+  const auto root = parse(doc);
+  auto copy = tovrane::value_copy(root);
+  copy.array()->clear();
+  EXPECT_EQ(dump(root), "[[1]]");
+}
+
+// ---- Writer ----------------------------------------------------------------------------------
+
+void put_signed(tovrane::value_writer& w, std::int8_t v) {
+  tovrane::value_writer_put_tag(w, tovrane::tdl::type_signed, 1);
+  tovrane::value_writer_put_field(w, static_cast<std::uint8_t>(v), 1);
+}
+
+TEST(TaggedWriter, ObjectWithoutTable) {
+  auto root = tovrane::value_writer::make_root(tovrane::tdl::type_object, false);
+  tovrane::value_writer_put_string(root, "a", -1);
+  put_signed(root, 5);
+  tovrane::value_writer_put_string(root, "b", -1);
+  tovrane::value_writer_put_tag(root, tovrane::tdl::type_true, 0);
+  EXPECT_EQ(tovrane::value_writer_take(root), (bytes{0x09, 0x17, 0x01, 0x61, 0x14, 0x05, 0x17, 0x01, 0x62, 0x03, 0x80}));
+}
+
+TEST(TaggedWriter, ChildCloseMergesIntoNextKey) {
+  auto root = tovrane::value_writer::make_root(tovrane::tdl::type_object, false);
+  tovrane::value_writer_put_string(root, "k", -1);
+  auto child = tovrane::value_writer::make_child(root, tovrane::tdl::type_array);
+  child.close();
+  tovrane::value_writer_put_string(root, "x", -1);
+  tovrane::value_writer_put_tag(root, tovrane::tdl::type_null, 0);
+  EXPECT_EQ(tovrane::value_writer_take(root), (bytes{0x09, 0x17, 0x01, 0x6B, 0x08, 0x97, 0x01, 0x78, 0x01, 0x80}));
+}
+
+TEST(TaggedWriter, TableEntriesWrittenOnce) {
+  auto root = tovrane::value_writer::make_root(tovrane::tdl::type_array, true);
+  for (int i = 0; i < 3; ++i) tovrane::value_writer_put_string(root, "ab", -1);
+  EXPECT_EQ(tovrane::value_writer_take(root), (bytes{0x00, 0x02, 0x61, 0x62, 0x00, 0x08, 0x0B, 0x0B, 0x0B, 0x80}));
+}
+
+TEST(TaggedWriter, LongStringsInlineAndEmpties) {
+  auto root = tovrane::value_writer::make_root(tovrane::tdl::type_array, true);
+  const std::string long_text(300, 'q');
+  tovrane::value_writer_put_string(root, long_text.c_str(), -1);
+  tovrane::value_writer_put_string(root, "", 0);
+  tovrane::value_writer_put_binary(root, nullptr, nullptr);
+  const bytes doc = tovrane::value_writer_take(root);
+  ASSERT_GE(doc.size(), 4u);
+  EXPECT_EQ((bytes{doc[1], doc[2], doc[3]}), (bytes{0x27, 0x2C, 0x01}));
+  EXPECT_EQ((bytes(doc.end() - 3, doc.end())), (bytes{0x07, 0x0A, 0x80}));
+}
+
+TEST(TaggedWriter, DumpsArrayWithStringAndObject) {
+  auto root = tovrane::value_writer::make_root(tovrane::tdl::type_array, false);
+  put_signed(root, 1);
+  tovrane::value_writer_put_string(root, "x", -1);
+  auto child = tovrane::value_writer::make_child(root, tovrane::tdl::type_object);
+  tovrane::value_writer_put_string(child, "k", -1);
+  tovrane::value_writer_put_tag(child, tovrane::tdl::type_null, 0);
+  child.close();
+  const bytes doc = tovrane::value_writer_take(root);
+  EXPECT_EQ(dump(parse(doc)), "[1,\"x\",{\"k\":null}]");
+}
+
+// ---- Damaged input ---------------------------------------------------------------------------
+
+bytes sample_document() {
+  auto root = tovrane::value_writer::make_root(tovrane::tdl::type_object, true);
+  for (int i = 0; i < 20; ++i) {
+    const std::string key = "key" + std::to_string(i % 7);
+    tovrane::value_writer_put_string(root, key.c_str(), -1);
+    auto child = tovrane::value_writer::make_child(root, i % 2 ? tovrane::tdl::type_array : tovrane::tdl::type_object);
+    for (int j = 0; j < 4; ++j) {
+      if (i % 2 == 0) tovrane::value_writer_put_string(child, ("m" + std::to_string(j)).c_str(), -1);
+      put_signed(child, static_cast<std::int8_t>(j * 37));
+      tovrane::value_writer_put_string(child, "text value", -1);
+      if (i % 2 == 0) tovrane::value_writer_put_string(child, ("n" + std::to_string(j)).c_str(), -1);
+      const std::uint8_t blob[5] = {1, 2, 3, 4, 5};
+      tovrane::value_writer_put_binary(child, blob, blob + 5);
+    }
+    child.close();
+  }
+  return tovrane::value_writer_take(root);
+}
+
+TEST(TaggedValue, TruncatedDocumentsParseWithinBounds) {
+  const bytes full = sample_document();
+  for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+    // Each prefix lives in its own exact-size allocation so a read past it is caught.
+    const bytes prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+    const auto root = parse(prefix);
+    (void)dump(root);
+  }
+}
+
+TEST(TaggedValue, RandomMutationsParseWithinBounds) {
+  const bytes full = sample_document();
+  std::mt19937 random(12345);
+  for (int round = 0; round < 3000; ++round) {
+    bytes mutated = full;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) mutated[random() % mutated.size()] = static_cast<std::uint8_t>(random());
+    mutated.resize(random() % (mutated.size() + 1));
+    const auto root = parse(mutated);
+    (void)dump(root);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "tlib/text/grapheme.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using GRAPHEME::SSEGMENT;
+
+// Every test runs with ICU and with the built-in rule.
+class Grapheme : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { GRAPHEME::test::ForceIcuAbsent(!GetParam()); }
+  void TearDown() override { GRAPHEME::test::ForceIcuAbsent(false); }
+  bool with_icu() const { return GetParam(); }
+};
+
+std::vector<std::pair<int, int>> segments(const std::u16string& text) {
+  std::vector<std::pair<int, int>> out;
+  GRAPHEME::CountGraphemes(text.c_str(), static_cast<int>(text.size()), [&](const SSEGMENT& s) {
+    out.emplace_back(s.start, s.end);
+    return true;
+  });
+  return out;
+}
+
+// A record of everything SplitGraphemes reports, as text: "s(a)" segments, "n" line breaks
+// with their span, "[93:word]" spans.
+std::u16string split(const std::u16string& text, bool brackets, int* result = nullptr) {
+  std::u16string log;
+  const GRAPHEME::Selector selector = [](int ch) { return ch == '[' ? ']' : ch == '{' ? '}' : 0; };
+  const int r = GRAPHEME::SplitGraphemes(
+      text.c_str(), static_cast<int>(text.size()),
+      [&](const SSEGMENT& s) {
+        log += u"s(" + text.substr(s.start, s.end - s.start) + u")";
+        return true;
+      },
+      [&](const SSEGMENT& s) {
+        log += u"n" + std::u16string(1, static_cast<char16_t>(u'0' + (s.end - s.start)));
+        return true;
+      },
+      brackets ? &selector : nullptr,
+      [&](int code, const SSEGMENT& s) {
+        log += u"[" + std::u16string(1, static_cast<char16_t>(code)) + u":" + text.substr(s.start, s.end - s.start) + u"]";
+        return true;
+      });
+  if (result) *result = r;
+  return log;
+}
+
+TEST_P(Grapheme, CrLfReachesLineBreakOnce) {
+  EXPECT_EQ(split(u"a\r\nb", false), u"s(a)n2s(b)");
+  if (with_icu())
+    EXPECT_EQ(segments(u"a\r\nb"), (std::vector<std::pair<int, int>>{{0, 1}, {1, 3}, {3, 4}}));
+  else
+    EXPECT_EQ(segments(u"a\r\nb"), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
+}
+
+TEST_P(Grapheme, CombiningMarkJoinsItsBase) {
+  const std::u16string text = u"e\u0301x";
+  EXPECT_EQ(segments(text), (std::vector<std::pair<int, int>>{{0, 2}, {2, 3}}));
+  const auto cp = GRAPHEME::GetSegmentCodePoint(text.c_str(), 2);
+  EXPECT_EQ(cp.code_point, u'e');
+  EXPECT_EQ(cp.status, 100);
+  EXPECT_EQ(GRAPHEME::GetSegmentCodePoint(u"\u0301x", 2).status, E_FAIL);
+}
+
+TEST_P(Grapheme, SurrogatePairIsOneSegment) {
+  const std::u16string text = u"\U0001F600a";
+  EXPECT_EQ(segments(text), (std::vector<std::pair<int, int>>{{0, 2}, {2, 3}}));
+  EXPECT_EQ(GRAPHEME::GetSegmentCodePoint(text.c_str(), 2).code_point, 0x1F600);
+}
+
+TEST_P(Grapheme, BracketedSpans) {
+  EXPECT_EQ(split(u"a[red]b", true), u"s(a)[]:red]s(b)");
+  EXPECT_EQ(split(u"a[[b", true), u"s(a)s([)s(b)");  // a doubled opener stands for itself
+  // A doubled closer inside a span: the first stays content, the second closes the span.
+  EXPECT_EQ(split(u"[x]]y]z", true), u"[]:x]]s(y)s(])s(z)");
+  int result = 0;
+  EXPECT_EQ(split(u"a{open", true, &result), u"s(a)[}:open]");
+  EXPECT_EQ(result, GRAPHEME::kSpanUnclosed);
+}
+
+TEST_P(Grapheme, CountEdgeCases) {
+  int calls = 0;
+  const auto count = [&](const SSEGMENT&) { return ++calls, true; };
+  EXPECT_EQ(GRAPHEME::CountGraphemes(nullptr, 3, count), E_INVALIDARG);
+  EXPECT_EQ(GRAPHEME::CountGraphemes(u"abc", 0, count), 0);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(GRAPHEME::CountGraphemes(u"abc", -1, count), 0);
+  EXPECT_EQ(calls, 3);
+  calls = 0;
+  EXPECT_EQ(GRAPHEME::CountGraphemes(u"abc", 3, [&](const SSEGMENT&) { return ++calls, false; }), 100);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_P(Grapheme, NulInsideTextEndsOrSkipsWithoutLooping) {
+  const std::u16string text(u"a\0b", 3);
+  int calls = 0;
+  EXPECT_EQ(GRAPHEME::CountGraphemes(text.c_str(), 3, [&](const SSEGMENT&) { return ++calls < 100; }), 0);
+  EXPECT_LE(calls, 3);
+  EXPECT_EQ(split(text, false).substr(0, 4), u"s(a)");
+}
+
+TEST_P(Grapheme, Utf8Walk) {
+  const std::string text = "a\xC3\xA9";  // a, é
+  std::vector<std::pair<int, int>> out;
+  GRAPHEME::CountGraphemesUtf8(text.data(), text.data() + text.size(), [&](const SSEGMENT& s) {
+    out.emplace_back(s.start, s.end);
+    return true;
+  });
+  if (with_icu())
+    EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{0, 1}, {1, 3}}));
+  else
+    EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}}));
+}
+
+TEST_P(Grapheme, PrintableSegmentsOnly) {
+  const std::u16string text = u"a\tb\u0007c";
+  std::u16string out;
+  GRAPHEME::CountGraphemes(text.c_str(), -1, GRAPHEME::AppendPrintableSegment(text.c_str(), out));
+  EXPECT_EQ(out, u"a bc");
+}
+
+INSTANTIATE_TEST_SUITE_P(IcuAndBuiltIn, Grapheme, testing::Bool(),
+                         [](const auto& info) { return info.param ? "icu" : "builtin"; });
+
+TEST(GraphemeIcu, InstalledLibraryBinds) {
+  EXPECT_NE(GRAPHEME::GetIcuModule(), nullptr);
+  EXPECT_NE(GRAPHEME::GetIcuBreak(), nullptr);
+  EXPECT_NE(GRAPHEME::GetIcuCharClasses(), nullptr);
+}
+
+}  // namespace
