@@ -40,7 +40,13 @@ TEST(StartUpLog, WinMainLeavesTheEmptiedLogWithItsHeaderInTheUserFolder) {
     EXPECT_GT(at, previous);
     previous = at;
   }
-  EXPECT_NE(text.find(u"zerin_1.log\r\n"), std::u16string::npos);
+  // The paths a person reads are written with the host's separator.
+  const std::string shown_log = log.string();
+  const std::u16string log_line = u"\r\nLogPath:         " + std::u16string(shown_log.begin(), shown_log.end()) + u"\r\n";
+  EXPECT_NE(text.find(log_line), std::u16string::npos);
+  const std::size_t write_path = text.find(u"\r\nWritePath:       ");
+  const std::size_t write_end = text.find(u"\r\n", write_path + 2);
+  EXPECT_EQ(text.substr(write_path, write_end - write_path).find(u'\\'), std::u16string::npos);
 }
 
 }  // namespace

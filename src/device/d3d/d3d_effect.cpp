@@ -5,9 +5,9 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/device_lock.h"
+#include "platform/files/paths.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/local_memory.h"
-#include "platform/files/paths.h"
 #include "platform/kernel/strings.h"
 #include "tlib/files/file_load.h"
 #include "tlib/sys/log.h"

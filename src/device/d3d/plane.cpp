@@ -6,9 +6,9 @@
 
 #include "device/d3d/device_lock.h"
 #include "platform/files/paths.h"
+#include "platform/kernel/local_memory.h"
 #include "platform/kernel/strings.h"
 #include "tlib/files/file_load.h"
-#include "platform/kernel/local_memory.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 

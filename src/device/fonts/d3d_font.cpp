@@ -6,13 +6,13 @@
 #include <list>
 #include <new>
 
+#include "device/d3d/d3d_application.h"
 #include "device/fonts/ascii_sheet.h"
 #include "device/fonts/font_lifecycle.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_coverage.h"
 #include "device/fonts/glyph_textures.h"
 #include "device/fonts/user_icon.h"
-#include "device/d3d/d3d_application.h"
 #include "platform/kernel/sync.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/locks.h"

@@ -11,9 +11,9 @@
 #include "device/fonts/glyph_render.h"
 #include "device/fonts/text_markup.h"
 #include "device/fonts/user_icon.h"
-#include "tlib/text/grapheme.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
+#include "tlib/text/grapheme.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "device/fonts/glyph_render.h"
 #include "device/fonts/text_markup.h"
 #include "device/fonts/user_icon.h"
-#include "tlib/text/grapheme.h"
-#include "tlib/language/localize.h"
 #include "platform/kernel/codepage.h"
+#include "tlib/language/localize.h"
+#include "tlib/text/grapheme.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "platform/input/dinput.h"
 #include "platform/input/raw_input.h"
+#include "platform/input/xinput.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/types.h"
-#include "platform/input/xinput.h"
 
 namespace tovrane {
 

@@ -2,8 +2,8 @@
 // else the system's key name (modifier keys without their "Left"/"Right"), else a code.
 
 #include "device/input/input_state.h"
-#include "platform/kernel/format.h"
 #include "platform/input/keyboard.h"
+#include "platform/kernel/format.h"
 #include "tlib/language/text_table.h"
 
 namespace tovrane {

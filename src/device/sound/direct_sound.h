@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/dsound.h"
-#include "platform/windows/messages.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/types.h"
+#include "platform/sound/dsound.h"
+#include "platform/windows/messages.h"
 
 namespace tovrane {
 

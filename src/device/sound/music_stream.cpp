@@ -12,9 +12,9 @@
 #include "device/sound/sound_decode.h"
 #include "device/sound/sound_object_list.h"
 #include "device/sound/sound_volume.h"
+#include "platform/files/paths.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/crt_stdio.h"
-#include "platform/files/paths.h"
 #include "platform/kernel/sync.h"
 
 namespace tovrane::music {

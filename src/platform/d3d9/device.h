@@ -6,8 +6,8 @@
 #include <mutex>
 #include <set>
 
-#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/access.h"
+#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/device_state.h"
 #include "platform/d3d9/objects.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/controls.h"
+#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/format.h"
 #include "platform/d3d9/objects.h"

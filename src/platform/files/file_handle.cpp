@@ -13,9 +13,9 @@
 
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
+#include "platform/files/paths.h"
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/kernel_object.h"
-#include "platform/files/paths.h"
 #include "platform/kernel/strings.h"
 
 namespace {

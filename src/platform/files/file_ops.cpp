@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/kernel/clock.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/host_errors.h"
-#include "platform/files/paths.h"
 #include "platform/kernel/strings.h"
 
 namespace {

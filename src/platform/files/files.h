@@ -1,6 +1,6 @@
 // Files as the engine calls them: CreateFileW and friends, attributes, find searches with
 // wildcards, moves, deletes, directories and temporary names. Paths may use backslashes;
-// they are turned into host paths at this boundary (see platform/paths.h).
+// they are turned into host paths at this boundary (see platform/files/paths.h).
 // Share modes are honoured between handles of this process.
 #pragma once
 

@@ -77,6 +77,13 @@ std::string HostPath(std::u16string_view path) { return HostPath(Utf16ToUtf8(pat
 
 std::u16string FromHostPath(std::string_view host) { return Utf8ToUtf16(host); }
 
+std::u16string DisplayPath(std::u16string_view path) {
+  std::u16string shown(path);
+  for (char16_t& c : shown)
+    if (c == u'\\') c = u'/';
+  return shown;
+}
+
 bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name) {
   if (pattern == u"*.*" || pattern == u"*") return true;
   // Iterative match with backtracking to the last '*'.

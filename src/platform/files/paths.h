@@ -17,6 +17,9 @@ char16_t SeparatorOf(std::u16string_view path);
 // without regard to case. Components that match nothing stay as spelled.
 std::string HostPath(std::u16string_view path);
 std::string HostPath(const char* utf8_path);
+// A path as a person on this host reads it, in logs and messages: the host's separator
+// throughout. Only for showing; the engine keeps working with its own spelling.
+std::u16string DisplayPath(std::u16string_view path);
 // A host path as wide text for the engine.
 std::u16string FromHostPath(std::string_view host);
 // A '*'/'?' pattern match of one name, without regard to case ("*.*" matches every name).

@@ -1,6 +1,6 @@
 // GDI fonts and device contexts: logical fonts, text metrics and font-family enumeration,
 // answered from the fonts installed on this machine. No drawing through GDI exists here;
-// text is drawn through the GDI+ calls of platform/gdiplus.h.
+// text is drawn through the GDI+ calls of platform/gdi/gdiplus.h.
 #pragma once
 
 #include <string_view>

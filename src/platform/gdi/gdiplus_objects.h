@@ -1,6 +1,6 @@
 // Owning holders for the GDI+ objects that engine code keeps in shared pointers: a font made
 // from a logical font and a memory bitmap. Each deletes its object when it goes; callers use
-// the flat calls of platform/gdiplus.h on native().
+// the flat calls of platform/gdi/gdiplus.h on native().
 #pragma once
 
 #include "platform/gdi/gdiplus.h"

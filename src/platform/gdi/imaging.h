@@ -3,8 +3,8 @@
 // engine's image cache asks of an imaging component. Created like an in-process COM server.
 #pragma once
 
-#include "platform/windows/clipboard.h"
 #include "platform/kernel/unknown.h"
+#include "platform/windows/clipboard.h"
 
 // {CACAF262-9370-4615-A13B-9F5539DA4C0A}
 inline constexpr CLSID CLSID_WICImagingFactory = {

@@ -48,7 +48,11 @@ std::string platform::HostLocaleName(const char* name) {
   if (name == nullptr) return {};
   std::string base(name);
   base = base.substr(0, base.find_first_of(".@"));
-  if (base.empty() || base == "C" || base == "POSIX") return base;
+  if (base.empty() || base == "C" || base == "POSIX") {
+    // "C.UTF-8" keeps its code set: it is the classic locale with UTF-8 text.
+    const std::string codeset = std::string(name).substr(base.size());
+    return strcasecmp(codeset.c_str(), ".UTF-8") == 0 || strcasecmp(codeset.c_str(), ".utf8") == 0 ? base + ".UTF-8" : base;
+  }
   for (const NameMapping& mapping : kNames)
     if (strcasecmp(mapping.windows, base.c_str()) == 0) return std::string(mapping.host) + ".UTF-8";
   // A host-style name ("en_US"): two or three lower-case letters, '_', the country.

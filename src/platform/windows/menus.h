@@ -4,8 +4,8 @@
 // the choice that a test scripted, else nothing is chosen.
 #pragma once
 
-#include "platform/windows/messages.h"
 #include "platform/kernel/types.h"
+#include "platform/windows/messages.h"
 
 constexpr UINT MF_BYCOMMAND = 0x00000000;
 constexpr UINT MF_BYPOSITION = 0x00000400;

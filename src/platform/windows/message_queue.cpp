@@ -8,11 +8,11 @@
 #include <chrono>
 #include <unordered_map>
 
-#include "platform/kernel/clock.h"
-#include "platform/windows/cursor.h"
 #include "platform/input/keyboard.h"
-#include "platform/windows/window.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/sync.h"
+#include "platform/windows/cursor.h"
+#include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
 
 namespace platform::win {

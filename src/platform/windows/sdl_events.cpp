@@ -5,9 +5,9 @@
 
 #include <atomic>
 
-#include "platform/windows/cursor.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/raw_input.h"
+#include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
 

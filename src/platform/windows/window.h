@@ -5,8 +5,8 @@
 // window without a screen that still has its rectangle, its procedure and its messages.
 #pragma once
 
-#include "platform/windows/messages.h"
 #include "platform/kernel/types.h"
+#include "platform/windows/messages.h"
 
 // ---- Styles ----------------------------------------------------------------------------------
 constexpr DWORD WS_OVERLAPPED = 0x00000000;

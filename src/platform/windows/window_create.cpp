@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/windows/cursor.h"
 #include "platform/input/keyboard.h"
+#include "platform/windows/cursor.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/messages.h"
 #include "platform/kernel/types.h"
+#include "platform/windows/messages.h"
 
 namespace platform::win {
 

@@ -1,13 +1,14 @@
 // The start-up log header.
 #include "shell/start_up/log_header.h"
 
+#include "platform/files/paths.h"
 #include "platform/kernel/datetime.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/version_info.h"
-#include "tlib/sys/product_info.h"
 #include "tlib/files/file_names.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/log.h"
+#include "tlib/sys/product_info.h"
 #include "tlib/sys/system_helpers.h"
 
 namespace tovrane::shell {
@@ -44,9 +45,9 @@ void WriteLogHeader() {
     line = FormatTimeLine(time, true, -bias);
   }
   LogPrintfW(u"%s", line.c_str());
-  LogPrintfW(u"ExecutePath:     %s", GetProgramFolder());
-  LogPrintfW(u"WritePath:       %s", CreateUserFileName(UserFileNames, 0, u""));
-  LogPrintfW(u"LogPath:         %s", GetLogFilePath());
+  LogPrintfW(u"ExecutePath:     %s", platform::DisplayPath(GetProgramFolder()).c_str());
+  LogPrintfW(u"WritePath:       %s", platform::DisplayPath(CreateUserFileName(UserFileNames, 0, u"")).c_str());
+  LogPrintfW(u"LogPath:         %s", platform::DisplayPath(GetLogFilePath()).c_str());
   LogPrintfW(u"Locale           %S", get_localize_info().locale_name.c_str());
 }
 }  // namespace tovrane::shell

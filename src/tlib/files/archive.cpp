@@ -8,16 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/kernel/codepage.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/strings.h"
 #include "platform/kernel/sync.h"
 #include "tlib/files/archive_tree.h"
 #include "tlib/files/cfile.h"
 #include "tlib/files/file_context.h"
-#include "tlib/sys/log.h"
 #include "tlib/files/zip.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::files {
 namespace {
@@ -94,7 +94,7 @@ DWORD ArchiveIndexThread(LPVOID parameter) {
   std::vector<PakIndexItem> items;
   const char* fault = WalkPakIndex(job->index.data(), job->index.size(), job->root_count, job->data_bytes, items);
   if (fault) {
-    LogPrintfW(u"OpenArchive: damaged index: %S. \"%s\"", fault, job->path.c_str());
+    LogPrintfW(u"OpenArchive: damaged index: %S. \"%s\"", fault, platform::DisplayPath(job->path).c_str());
   } else {
     ArchiveSet& set = Archives();
     EnterCriticalSection(&set.directory_lock);
@@ -106,7 +106,7 @@ DWORD ArchiveIndexThread(LPVOID parameter) {
 }
 
 BOOL Refuse(LPCWSTR path, const char* why, HANDLE event) {
-  LogPrintfW(u"OpenArchive: %S. \"%s\"", why, path ? path : u"(NULL)");
+  LogPrintfW(u"OpenArchive: %S. \"%s\"", why, path ? platform::DisplayPath(path).c_str() : u"(NULL)");
   if (event) SetEvent(event);
   return FALSE;
 }

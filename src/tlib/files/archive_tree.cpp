@@ -1,9 +1,9 @@
 // Merging archive indexes into the directory tree, and walking the tree for a path.
 #include "tlib/files/archive_tree.h"
 
+#include "platform/files/paths.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/datetime.h"
-#include "platform/files/paths.h"
 #include "platform/kernel/strings.h"
 #include "tlib/files/file_context.h"
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "platform/kernel/codepage.h"
 #include "platform/files/files.h"
-#include "platform/kernel/local_memory.h"
 #include "platform/files/paths.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/local_memory.h"
 #include "platform/kernel/strings.h"
 #include "tlib/files/archive.h"
 #include "tlib/files/cfile.h"
@@ -57,7 +57,9 @@ bool OnDisk(const std::u16string& path, FileInfo* info) {
   return FindOnDisk(path, nullptr);
 }
 
-void LogWithPath(const WCHAR* message, LPCWSTR path) { LogPrintfW(u"%s \"%s\"", message, path ? path : u"(NULL)"); }
+void LogWithPath(const WCHAR* message, LPCWSTR path) { 
+  LogPrintfW(u"%s \"%s\"", message, path ? platform::DisplayPath(path).c_str() : u"(NULL)");
+}
 
 }  // namespace
 

@@ -10,15 +10,15 @@
 
 #include "platform/files/files.h"
 #include "platform/files/folders.h"
-#include "platform/kernel/format.h"
 #include "platform/files/paths.h"
+#include "platform/kernel/format.h"
 #include "platform/kernel/strings.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_load.h"
-#include "tlib/sys/product.h"
 #include "tlib/sys/log.h"
-#include "tlib/text/work_buffers.h"
+#include "tlib/sys/product.h"
 #include "tlib/text/trans_code.h"
+#include "tlib/text/work_buffers.h"
 
 namespace {
 

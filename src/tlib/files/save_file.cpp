@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "platform/kernel/codepage.h"
 #include "platform/files/files.h"
-#include "platform/kernel/local_memory.h"
 #include "platform/files/paths.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/local_memory.h"
 #include "platform/kernel/strings.h"
-#include "tlib/sys/log.h"
 #include "tlib/files/zip.h"
+#include "tlib/sys/log.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ int RunWriter(const SaveWriter& writer, _CFile& file) {
   }
 }
 
-void LogTemporaryName(const std::u16string& name) { LogPrintfW(u" + \"%s\"", name.c_str()); }
+void LogTemporaryName(const std::u16string& name) { LogPrintfW(u" + \"%s\"", platform::DisplayPath(name).c_str()); }
 
 void LogWhenSwitchedOn(const char* text) {
   if (GetLogSwitch()) WriteLogA(CP_THREAD_ACP, text, true);

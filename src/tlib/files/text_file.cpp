@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/files/paths.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/local_memory.h"
 #include "tlib/files/file_context.h"
@@ -77,7 +78,8 @@ std::u16string LoadTextFile(const LocalizedPath& path, UINT default_code_page, c
   DWORD size = 0;
   const std::unique_ptr<BYTE, BlockFree> block(LoadFile(path, &size, 0));
   if (!block) return std::u16string();
-  const LPCWSTR name = path.c_str() ? path.c_str() : u"(NULL)";
+  const std::u16string shown = path.c_str() ? platform::DisplayPath(path.c_str()) : u"(NULL)";
+  const LPCWSTR name = shown.c_str();
   try {
     return Decode(block.get(), size, default_code_page, code_page_pattern, name);
   } catch (const ConversionFailed& failure) {

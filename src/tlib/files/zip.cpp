@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/kernel/local_memory.h"
-#include "tlib/sys/log.h"
 #include "tlib/files/stored_fields.h"
+#include "tlib/sys/log.h"
 
 struct _CZip::Stream {
   z_stream z;

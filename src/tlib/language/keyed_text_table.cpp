@@ -3,8 +3,8 @@
 #include <map>
 
 #include "tlib/language/localize.h"
-#include "tlib/sys/log.h"
 #include "tlib/language/text_table.h"
+#include "tlib/sys/log.h"
 
 namespace {
 

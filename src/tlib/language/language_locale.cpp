@@ -5,7 +5,6 @@
 #include <clocale>
 #include <locale>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 
 #include "platform/kernel/codepage.h"
@@ -22,11 +21,29 @@ _locale_t& NumberLocaleSlot() {
   return locale;
 }
 
-void ReportRejectedLocale(const std::string& name) {
+// Debian installs C.UTF-8 always, but not the named locales; falling back to it keeps
+// text formatting in UTF-8 when the language's own locale is missing.
+constexpr const char* kFallbackLocale = "C.UTF-8";
+
+void ReportRejectedLocale(const std::string& name, bool fallback_taken) {
   const std::string host = platform::HostLocaleName(name.c_str());
-  OutputDebugStringA(platform::Format("Warning: Locale %s (%s) is not available; the classic locale is kept.\n",
-                                      name.c_str(), host.empty() ? "unknown" : host.c_str())
+  OutputDebugStringA(platform::Format("Warning: Locale %s (%s) is not available; %s.\n", name.c_str(),
+                                      host.empty() ? "unknown" : host.c_str(),
+                                      fallback_taken ? "C.UTF-8 is used instead" : "the classic locale is kept")
                          .c_str());
+}
+
+// The standard library's global locale of a Windows or host locale name; false when the host
+// does not have it.
+bool SetGlobalLocale(const char* name) {
+  const std::string host = platform::HostLocaleName(name);
+  if (host.empty()) return false;
+  try {
+    std::locale::global(std::locale(host));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return platform::SetCrtLocale(LC_ALL, name) != nullptr;
 }
 
 }  // namespace
@@ -36,7 +53,9 @@ _locale_t number_locale() { return NumberLocaleSlot(); }
 void create_language_locale() {
   const std::string& name = get_localize_info().locale_name_utf8;
   NumberLocaleSlot() = _create_locale(LC_ALL, name.c_str());
-  if (NumberLocaleSlot() == nullptr) ReportRejectedLocale(name);
+  if (NumberLocaleSlot() != nullptr) return;
+  NumberLocaleSlot() = _create_locale(LC_ALL, kFallbackLocale);
+  ReportRejectedLocale(name, NumberLocaleSlot() != nullptr);
 }
 
 void ApplyLanguageLocale() {
@@ -45,15 +64,11 @@ void ApplyLanguageLocale() {
   platform::SetAnsiCodePage(info.codepage);
   SetThreadLocale(info.lcid);
   TRANS_CODE::ClearThreadCodePage();
-  const std::string host = platform::HostLocaleName(info.locale_name.c_str());
-  try {
-    if (host.empty()) throw std::runtime_error("unknown locale name");
-    std::locale::global(std::locale(host));
-  } catch (const std::exception&) {
-    ReportRejectedLocale(info.locale_name);
-    return;
+  if (!SetGlobalLocale(info.locale_name.c_str())) {
+    const bool fallback_taken = SetGlobalLocale(kFallbackLocale);
+    ReportRejectedLocale(info.locale_name, fallback_taken);
+    if (!fallback_taken) return;
   }
-  platform::SetCrtLocale(LC_ALL, info.locale_name.c_str());
   _setmbcp(_MB_CP_LOCALE);
 }
 

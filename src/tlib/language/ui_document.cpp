@@ -4,9 +4,9 @@
 #include <variant>
 
 #include "tlib/language/localize.h"
+#include "tlib/language/text_table.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/system_helpers.h"
-#include "tlib/language/text_table.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/clock.h"
-#include "platform/kernel/codepage.h"
 #include "platform/files/files.h"
 #include "platform/files/folders.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/locale.h"
 #include "platform/kernel/sync.h"

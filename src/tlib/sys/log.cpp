@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/debug_output.h"
-#include "platform/files/files.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/strings.h"
 

@@ -9,9 +9,9 @@
 #include "platform/kernel/format.h"
 #include "platform/kernel/version_info.h"
 #include "tlib/language/localize.h"
+#include "tlib/language/text_table.h"
 #include "tlib/sys/product.h"
 #include "tlib/sys/system_helpers.h"
-#include "tlib/language/text_table.h"
 #include "tlib/text/trans_code.h"
 
 namespace {

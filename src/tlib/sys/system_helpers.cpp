@@ -12,8 +12,8 @@
 
 #include "platform/files/files.h"
 #include "platform/files/folders.h"
-#include "platform/kernel/library.h"
 #include "platform/files/paths.h"
+#include "platform/kernel/library.h"
 #include "platform/kernel/strings.h"
 #include "tlib/sys/locks.h"
 

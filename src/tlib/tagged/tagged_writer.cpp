@@ -8,8 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "tlib/text/string_cast.h"
 #include "tlib/tagged/tagged_value.h"
+#include "tlib/text/string_cast.h"
 
 namespace tovrane {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/kernel/library.h"
+#include "tlib/sys/system_helpers.h"
 #include "tlib/text/grapheme.h"
 #include "tlib/text/grapheme_icu.h"
-#include "tlib/sys/system_helpers.h"
 
 namespace GRAPHEME {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/kernel/codepage.h"
-#include "tlib/text/work_buffers.h"
 #include "tlib/text/trans_code.h"
+#include "tlib/text/work_buffers.h"
 
 namespace TRANS_CODE {
 namespace {

@@ -18,6 +18,13 @@ TEST(Paths, HostPathResolvesComponentsWithoutRegardToCase) {
   EXPECT_EQ(platform::HostPath(missing), (dir.path() / "none" / "data").string());
 }
 
+TEST(Paths, DisplayPathUsesTheHostSeparator) {
+  EXPECT_EQ(platform::DisplayPath(u"/home/a/Documents\\HalvicorWorks\\zerin_1\\zerin_1.log"),
+            u"/home/a/Documents/HalvicorWorks/zerin_1/zerin_1.log");
+  EXPECT_EQ(platform::DisplayPath(u"save\\save001.dat"), u"save/save001.dat");
+  EXPECT_EQ(platform::DisplayPath(u""), u"");
+}
+
 TEST(Paths, WildcardMatching) {
   EXPECT_TRUE(platform::MatchesWildcard(u"*.pak", u"Game_EN.PAK"));
   EXPECT_TRUE(platform::MatchesWildcard(u"*.*", u"noext"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <locale>
 
 #include "platform/kernel/codepage.h"
@@ -17,6 +18,8 @@ TEST(LanguageLocale, WindowsNamesMapToHostNames) {
   EXPECT_EQ(platform::HostLocaleName("JPN_JPN.UTF8"), "ja_JP.UTF-8");
   EXPECT_EQ(platform::HostLocaleName("de_DE"), "de_DE.UTF-8");
   EXPECT_EQ(platform::HostLocaleName("XYZ_ABC.1252"), "");
+  EXPECT_EQ(platform::HostLocaleName("C.UTF-8"), "C.UTF-8");
+  EXPECT_EQ(platform::HostLocaleName("C"), "C");
 }
 
 TEST(LanguageLocale, UnknownNamesGiveNoLocale) {
@@ -32,9 +35,12 @@ TEST(LanguageLocale, StartUpNeverThrowsAndAppliesTheCodePage) {
   EXPECT_NO_THROW(InitializeLanguageLocale());
   EXPECT_EQ(GetACP(), get_localize_info().codepage);
   EXPECT_EQ(GetThreadLocale(), get_localize_info().lcid);
-  // Whether the host has the language's locale or not, the program goes on.
-  if (number_locale() == nullptr) {
-    EXPECT_NE(capture.Text().find(u"Locale"), std::u16string::npos);
+  // Whether the host has the language's locale or not, text stays UTF-8: a missing locale
+  // falls back to C.UTF-8 with a warning.
+  EXPECT_NE(number_locale(), nullptr);
+  EXPECT_GT(MB_CUR_MAX, 1u);
+  if (capture.Text().find(u"Locale") != std::u16string::npos) {
+    EXPECT_NE(capture.Text().find(u"C.UTF-8 is used instead"), std::u16string::npos);
   }
   platform::SetAnsiCodePage(saved);
   std::locale::global(std::locale::classic());

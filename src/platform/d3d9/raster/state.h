@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/d3d9/raster/constants.h"
 #include "platform/d3d9/d3d9_types.h"
+#include "platform/d3d9/raster/constants.h"
 
 namespace platform::d3d9::raster {
 
