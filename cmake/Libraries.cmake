@@ -25,6 +25,6 @@ function(zerin_test_suite name)
   target_compile_definitions(test_${name} PRIVATE
     ZERIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ZERIN_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;ZERIN_TESTING=1;ZERIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()

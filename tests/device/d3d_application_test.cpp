@@ -6,6 +6,7 @@
 
 #include "device/d3d/d3d_surface.h"
 #include "device/d3d/texture.h"
+#include "support/test_names.h"
 #include "tlib/sys/result_codes.h"
 
 namespace {
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatNameTest,
                                            FormatCase{D3DFMT_R8G8_B8G8, "R8G8_B8G8", 32},
                                            FormatCase{D3DFMT_A32B32G32R32F, "A32B32G32R32F", 128},
                                            FormatCase{D3DFMT_MULTI2_ARGB8, "MULTI2_ARGB8", 0},
-                                           FormatCase{static_cast<D3DFORMAT>(0x7FFFFFFF), "Unknown", 0}));
+                                           FormatCase{static_cast<D3DFORMAT>(0x7FFFFFFF), "Unknown", 0}),
+                         test_support::ByName());
 
 TEST(D3DDispInfoTest, ReportsTextureMemoryAndTheMissingVideoMemoryReport) {
   platform::test::DebugOutputCapture log;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "device/fonts/glyph_coverage.h"
+#include "support/test_names.h"
 
 namespace {
 using namespace device_fonts;
@@ -27,9 +28,15 @@ INSTANTIATE_TEST_SUITE_P(Table, FontGammaTest,
                                            GammaCase{34, 400, 4, 96}, GammaCase{27, 400, 4, 68},
                                            GammaCase{35, 400, 4, 0},
                                            GammaCase{40, 400, 4, 0}, GammaCase{30, 700, 4, 0},
-                                           GammaCase{30, 599, 4, 80}, GammaCase{16, 400, 3, 0}));
+                                           GammaCase{30, 599, 4, 80}, GammaCase{16, 400, 3, 0}),
+                         [](const ::testing::TestParamInfo<GammaCase>& info) {
+                           const GammaCase& c = info.param;
+                           return "height_" + test_support::TestName(c.height) + "_weight_" +
+                                  test_support::TestName(c.weight) + "_quality_" + test_support::TestName(c.quality);
+                         });
 
 struct TexelCase {
+  const char* name;
   D3DFORMAT format;
   std::uint32_t c6;
   std::int32_t gamma;
@@ -44,13 +51,20 @@ TEST_P(CoverageTexelTest, MatchesTheFormatsLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CoverageTexelTest,
-    ::testing::Values(TexelCase{D3DFMT_A8, 63, 60, 255}, TexelCase{D3DFMT_A8, 16, 60, 111},
-                      TexelCase{D3DFMT_A8, 1, 0, 7}, TexelCase{D3DFMT_A8, 0, 60, 0},
-                      TexelCase{D3DFMT_A4L4, 32, 0, 0x8F}, TexelCase{D3DFMT_A8L8, 63, 0, 0xFFFF},
-                      TexelCase{D3DFMT_A8R8G8B8, 63, 0, 0xFFFFFFFF}, TexelCase{D3DFMT_A8R8G8B8, 1, 0, 0x07FFFFFF},
-                      TexelCase{D3DFMT_A4R4G4B4, 63, 0, 0xFFFF}, TexelCase{D3DFMT_A1R5G5B5, 31, 0, 0x7FFF},
-                      TexelCase{D3DFMT_A1R5G5B5, 32, 0, 0xFFFF}, TexelCase{D3DFMT_A2B10G10R10, 63, 0, 0xFFFFFFFF},
-                      TexelCase{D3DFMT_A8R3G3B2, 63, 0, 0xFFFF}));
+    ::testing::Values(TexelCase{"A8_full_with_gamma", D3DFMT_A8, 63, 60, 255},
+                      TexelCase{"A8_quarter_with_gamma", D3DFMT_A8, 16, 60, 111},
+                      TexelCase{"A8_faintest_without_gamma", D3DFMT_A8, 1, 0, 7},
+                      TexelCase{"A8_none_with_gamma", D3DFMT_A8, 0, 60, 0},
+                      TexelCase{"A4L4_half", D3DFMT_A4L4, 32, 0, 0x8F},
+                      TexelCase{"A8L8_full", D3DFMT_A8L8, 63, 0, 0xFFFF},
+                      TexelCase{"A8R8G8B8_full", D3DFMT_A8R8G8B8, 63, 0, 0xFFFFFFFF},
+                      TexelCase{"A8R8G8B8_faintest", D3DFMT_A8R8G8B8, 1, 0, 0x07FFFFFF},
+                      TexelCase{"A4R4G4B4_full", D3DFMT_A4R4G4B4, 63, 0, 0xFFFF},
+                      TexelCase{"A1R5G5B5_just_under_half", D3DFMT_A1R5G5B5, 31, 0, 0x7FFF},
+                      TexelCase{"A1R5G5B5_half", D3DFMT_A1R5G5B5, 32, 0, 0xFFFF},
+                      TexelCase{"A2B10G10R10_full", D3DFMT_A2B10G10R10, 63, 0, 0xFFFFFFFF},
+                      TexelCase{"A8R3G3B2_full", D3DFMT_A8R3G3B2, 63, 0, 0xFFFF}),
+    test_support::ByName());
 
 TEST(ConvertCoverage, ReadsGreenOfRgb565RowsWithTheirOwnPitches) {
   // Two rows of two pixels; the source has a padded pitch.

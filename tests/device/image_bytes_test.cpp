@@ -10,6 +10,7 @@
 #include "platform/d3dx/d3dx9.h"
 #include "support/picture_files.h"
 #include "support/temp_home.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -196,6 +197,7 @@ TEST_F(ImageBytesTest, EqualUseTimesEvictTheFirstMetAndClearingEmpties) {
 }
 
 struct BudgetCase {
+  const char* name;
   std::uint64_t physical, virtual_space;
   std::int32_t budget;
 };
@@ -204,9 +206,10 @@ TEST_P(ImageCacheBudgetTest, FollowsMemoryAndAddressSpace) {
   EXPECT_EQ(ImageCacheBudgetFor(GetParam().physical, GetParam().virtual_space), GetParam().budget);
 }
 INSTANTIATE_TEST_SUITE_P(Machines, ImageCacheBudgetTest,
-                         ::testing::Values(BudgetCase{16ull << 30, 4ull << 30, 0x20000000},
-                                           BudgetCase{16ull << 30, 2ull << 30, 0x10000000},
-                                           BudgetCase{1ull << 30, 4ull << 30, 0x8000000},
-                                           BudgetCase{3ull << 30, 0xA0000000ull, 3 << 27}));
+                         ::testing::Values(BudgetCase{"memory_16GB_space_4GB", 16ull << 30, 4ull << 30, 0x20000000},
+                                           BudgetCase{"memory_16GB_space_2GB", 16ull << 30, 2ull << 30, 0x10000000},
+                                           BudgetCase{"memory_1GB_space_4GB", 1ull << 30, 4ull << 30, 0x8000000},
+                                           BudgetCase{"memory_3GB_space_2_5GB", 3ull << 30, 0xA0000000ull, 3 << 27}),
+                         test_support::ByName());
 
 }  // namespace

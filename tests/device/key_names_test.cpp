@@ -5,6 +5,7 @@
 #include "device/input/input_state.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/messages.h"
+#include "support/test_names.h"
 #include "tlib/language/text_table.h"
 
 using tovrane::DIApplication;
@@ -24,6 +25,7 @@ class KeyNames : public ::testing::Test {
 };
 
 struct ScanCase {
+  const char* name;
   UINT scan, flags, vk;
 };
 class ScanMap : public ::testing::TestWithParam<ScanCase> {};
@@ -35,12 +37,16 @@ TEST_P(ScanMap, TellsTheKeypadEnterAndTheSidesApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanMap,
-                         ::testing::Values(ScanCase{0x1C, RI_KEY_E0, 0xC3}, ScanCase{0x1C, 0, VK_RETURN},
-                                           ScanCase{0x2A, 0, VK_LSHIFT}, ScanCase{0x36, 0, VK_RSHIFT},
-                                           ScanCase{0x1D, 0, VK_LCONTROL}, ScanCase{0x1D, RI_KEY_E0, VK_RCONTROL},
-                                           ScanCase{0x38, RI_KEY_E0, VK_RMENU},
-                                           ScanCase{0x1D, RI_KEY_E0 | RI_KEY_BREAK, VK_RCONTROL},
-                                           ScanCase{0x1C, RI_KEY_E1, 0}));
+                         ::testing::Values(ScanCase{"KeypadEnter", 0x1C, RI_KEY_E0, 0xC3},
+                                           ScanCase{"Enter", 0x1C, 0, VK_RETURN},
+                                           ScanCase{"LeftShift", 0x2A, 0, VK_LSHIFT},
+                                           ScanCase{"RightShift", 0x36, 0, VK_RSHIFT},
+                                           ScanCase{"LeftCtrl", 0x1D, 0, VK_LCONTROL},
+                                           ScanCase{"RightCtrl", 0x1D, RI_KEY_E0, VK_RCONTROL},
+                                           ScanCase{"RightAlt", 0x38, RI_KEY_E0, VK_RMENU},
+                                           ScanCase{"RightCtrl_released", 0x1D, RI_KEY_E0 | RI_KEY_BREAK, VK_RCONTROL},
+                                           ScanCase{"E1_prefix_is_no_key", 0x1C, RI_KEY_E1, 0}),
+                         test_support::ByName());
 
 TEST(KeyCodes, MouseAndPadCodesAreNotKeys) {
   for (UINT vk : {1u, 2u, 4u, 5u, 6u, 0xC3u, 0xDAu}) EXPECT_TRUE(tovrane::IsMouseOrPadVk(vk)) << vk;

@@ -12,6 +12,7 @@
 #include "sound_playback_env.h"
 #include "support/sound_fixtures.h"
 #include "support/temp_home.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void ExpectSameFrames(const std::vector<std::int16_t>& actual, const std::vector
 }
 
 struct IntroLoopCase {
+  const char* name;
   DWORD intro_frames;
   DWORD loop_frames;
 };
@@ -114,9 +116,10 @@ TEST_P(MusicIntroThenLoop, LoopFileFollowsTheIntroAndItselfWithoutGapOrRepeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MusicIntroThenLoop,
-                         ::testing::Values(IntroLoopCase{51200, 25600},     // 200 KB intro, in the first buffer
-                                           IntroLoopCase{153600, 76800},    // 600 KB intro, streamed
-                                           IntroLoopCase{65536, 4000}));    // a loop shorter than a refill
+                         ::testing::Values(IntroLoopCase{"intro_in_the_first_buffer", 51200, 25600},  // 200 KB intro
+                                           IntroLoopCase{"intro_streamed", 153600, 76800},             // 600 KB intro
+                                           IntroLoopCase{"loop_shorter_than_a_refill", 65536, 4000}),
+                         test_support::ByName());
 
 TEST_F(MusicPlayer, WithoutItsLoopFileTheIntroLoops) {
   const auto intro = MusicFrames(30000, 1);

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "device/input/input_state.h"
+#include "support/test_names.h"
 
 using namespace tovrane;
 
 namespace {
 struct MergeCase {
+  const char* name;
   std::int32_t x, y, x2, y2, want_x, want_y;
 };
 class MergeStickCases : public ::testing::TestWithParam<MergeCase> {};
@@ -24,12 +26,13 @@ TEST_P(MergeStickCases, AveragesSignificantValuesPrefersTheFirstAndClamps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MergeStickCases,
-                         ::testing::Values(MergeCase{1000, 0, 1000, 0, 1000, 0},     // both full right
-                                           MergeCase{400, 0, 1000, 0, 700, 0},       // both significant
-                                           MergeCase{300, -200, 1000, 0, 1000, 0},   // only the second counts
-                                           MergeCase{-500, 200, 100, 300, -500, 300},  // first; else second
-                                           MergeCase{333, -333, 0, 10, 0, 10},      // a third is not enough
-                                           MergeCase{-2000, 5000, 0, 0, -1000, 1000}));  // clamped
+                         ::testing::Values(MergeCase{"both_full_right", 1000, 0, 1000, 0, 1000, 0},
+                                           MergeCase{"both_significant", 400, 0, 1000, 0, 700, 0},
+                                           MergeCase{"only_the_second_counts", 300, -200, 1000, 0, 1000, 0},
+                                           MergeCase{"first_else_second", -500, 200, 100, 300, -500, 300},
+                                           MergeCase{"a_third_is_not_enough", 333, -333, 0, 10, 0, 10},
+                                           MergeCase{"clamped", -2000, 5000, 0, 0, -1000, 1000}),
+                         test_support::ByName());
 
 namespace {
 struct JoyCase {

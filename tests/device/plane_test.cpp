@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/test_names.h"
 #include "texture_fixture.h"
 
 namespace {
@@ -93,6 +94,7 @@ TEST_F(PlaneTest, AQuarterTurnAboutPixelCentresStaysAligned) {
 }
 
 struct ColorCase {
+  const char* name;
   std::uint32_t flag;
   D3DCOLOR expected;
 };
@@ -108,8 +110,9 @@ TEST_P(PlaneColorTest, TakesThePlaneColourOrItsAlpha) {
   plane->Release();
 }
 INSTANTIATE_TEST_SUITE_P(Changes, PlaneColorTest,
-                         ::testing::Values(ColorCase{tovrane::PlaneColorChanged, 0x80FF0000},
-                                           ColorCase{tovrane::PlaneAlphaChanged, 0x80204060}));
+                         ::testing::Values(ColorCase{"colour_changed", tovrane::PlaneColorChanged, 0x80FF0000},
+                                           ColorCase{"alpha_changed", tovrane::PlaneAlphaChanged, 0x80204060}),
+                         test_support::ByName());
 
 TEST_F(PlaneTest, ATextureQuadSpansTheUsedSizeAndMayBeMirrored) {
   const std::u16string path = Picture("face.bmp", 100, 50);

@@ -13,6 +13,7 @@
 #include "sound_playback_env.h"
 #include "support/sound_fixtures.h"
 #include "support/temp_home.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ using tovrane::DirectSound;
 using tovrane::DSSound;
 
 struct GainCase {
+  const char* name;
   double gain;
   LONG volume;
 };
@@ -29,9 +31,12 @@ TEST_P(GainToVolumeTest, MapsGainToHundredthsOfADecibel) {
   EXPECT_EQ(tovrane::GainToVolume(GetParam().gain), GetParam().volume);
 }
 INSTANTIATE_TEST_SUITE_P(Values, GainToVolumeTest,
-                         ::testing::Values(GainCase{0.5, -999}, GainCase{0.001, -9960}, GainCase{0.0, -10000},
-                                           GainCase{-1.0, -10000}, GainCase{1.0, 0}, GainCase{2.0, 0},
-                                           GainCase{0.9, -151}, GainCase{1e-9, -10000}));
+                         ::testing::Values(GainCase{"half_gain", 0.5, -999}, GainCase{"thousandth_gain", 0.001, -9960},
+                                           GainCase{"zero_gain", 0.0, -10000}, GainCase{"negative_gain", -1.0, -10000},
+                                           GainCase{"full_gain", 1.0, 0}, GainCase{"double_gain", 2.0, 0},
+                                           GainCase{"nine_tenths_gain", 0.9, -151},
+                                           GainCase{"gain_below_the_floor", 1e-9, -10000}),
+                         test_support::ByName());
 
 TEST(VolumeToGain, InvertsTheMappingWithinZeroToOne) {
   EXPECT_EQ(tovrane::VolumeToGain(-10000), 0.0);
@@ -53,6 +58,7 @@ TEST_F(SoundPlayback, SettingTheSameVolumeTwiceMakesOneBufferCall) {
 }
 
 struct CapCase {
+  const char* name;
   LONG volume, cap, global_cap, applied;
 };
 class SoundCapTest : public SoundEnvironment, public ::testing::WithParamInterface<CapCase> {};
@@ -67,9 +73,12 @@ TEST_P(SoundCapTest, AppliedVolumeNeverExceedsEitherCap) {
   sound->Release();
 }
 INSTANTIATE_TEST_SUITE_P(Caps, SoundCapTest,
-                         ::testing::Values(CapCase{-100, 0, 0, -100}, CapCase{-100, -2000, 0, -2000},
-                                           CapCase{-100, 0, -3000, -3000}, CapCase{-4000, -2000, -3000, -4000},
-                                           CapCase{-100, -2000, -1000, -2000}));
+                         ::testing::Values(CapCase{"no_caps", -100, 0, 0, -100},
+                                           CapCase{"own_cap", -100, -2000, 0, -2000},
+                                           CapCase{"global_cap", -100, 0, -3000, -3000},
+                                           CapCase{"volume_below_both_caps", -4000, -2000, -3000, -4000},
+                                           CapCase{"own_cap_below_the_global_cap", -100, -2000, -1000, -2000}),
+                         test_support::ByName());
 
 TEST_F(SoundPlayback, NewSoundsStartAtTheGlobalCapAndGetIdsInOrder) {
   Device().SetMaxVolume(-700);

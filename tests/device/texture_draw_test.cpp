@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/test_names.h"
 #include "texture_fixture.h"
 
 namespace {
@@ -12,6 +13,7 @@ using tovrane::D3DFloatRect;
 using tovrane::ScreenVertex;
 
 struct UvCase {
+  const char* name;
   std::uint32_t image_w, image_h, used_w, used_h, surface_w, surface_h;
   D3DFloatRect source;
   float u0, v0, u1, v1;
@@ -48,11 +50,15 @@ TEST_P(TextureUvTest, MapsTheSourceRectangle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rectangles, TextureUvTest,
-    ::testing::Values(UvCase{100, 50, 100, 50, 128, 64, {0, 0, 100, 50}, 0, 0, 100.0f / 128, 50.0f / 64},
-                      UvCase{100, 50, 100, 50, 128, 64, {32, 16, 64, 48}, 0.25f, 0.25f, 0.5f, 0.75f},
-                      // reduced by two: image pixels scale to the used part
-                      UvCase{512, 256, 256, 128, 256, 128, {0, 0, 512, 256}, 0, 0, 1, 1},
-                      UvCase{512, 256, 256, 128, 256, 128, {128, 64, 256, 128}, 0.25f, 0.25f, 0.5f, 0.5f}));
+    ::testing::Values(
+        UvCase{"whole_image_in_a_larger_surface", 100, 50, 100, 50, 128, 64, {0, 0, 100, 50}, 0, 0, 100.0f / 128,
+               50.0f / 64},
+        UvCase{"part_of_the_image", 100, 50, 100, 50, 128, 64, {32, 16, 64, 48}, 0.25f, 0.25f, 0.5f, 0.75f},
+        // reduced by two: image pixels scale to the used part
+        UvCase{"whole_image_reduced_by_two", 512, 256, 256, 128, 256, 128, {0, 0, 512, 256}, 0, 0, 1, 1},
+        UvCase{"part_of_the_image_reduced_by_two", 512, 256, 256, 128, 256, 128, {128, 64, 256, 128}, 0.25f, 0.25f,
+               0.5f, 0.5f}),
+    test_support::ByName());
 
 TEST_F(TextureTest, WithoutASourceTheWholeTextureIsDrawnAtTheDepth) {
   tovrane::SetDraw2DDepth(0.25f);

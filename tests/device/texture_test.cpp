@@ -3,6 +3,7 @@
 // made into textures, pending images and restoring across a device reset.
 #include <gtest/gtest.h>
 
+#include "support/test_names.h"
 #include "texture_fixture.h"
 
 namespace {
@@ -98,6 +99,7 @@ TEST_F(TextureTest, AMissingFileFailsWithNothingOut) {
 }
 
 struct FallbackCase {
+  const char* name;
   D3DFORMAT requested;
   std::vector<D3DFORMAT> unsupported;
   HRESULT result;
@@ -126,14 +128,18 @@ TEST_P(TextureFallbackTest, FollowsTheChain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, TextureFallbackTest,
-    ::testing::Values(FallbackCase{D3DFMT_A8R8G8B8, {D3DFMT_A8R8G8B8}, S_OK, D3DFMT_A4R4G4B4},
-                      FallbackCase{D3DFMT_X8R8G8B8, {D3DFMT_X8R8G8B8}, S_OK, D3DFMT_R5G6B5, D3DFMT_R5G6B5},
-                      FallbackCase{D3DFMT_A1R5G5B5, {D3DFMT_A1R5G5B5}, S_OK, D3DFMT_X8R8G8B8},
-                      FallbackCase{D3DFMT_A1R5G5B5, {D3DFMT_A1R5G5B5, D3DFMT_X8R8G8B8}, S_OK, D3DFMT_R5G6B5,
-                                   D3DFMT_R5G6B5},
-                      FallbackCase{D3DFMT_R5G6B5, {D3DFMT_R5G6B5}, E_FAIL, D3DFMT_UNKNOWN},
+    ::testing::Values(FallbackCase{"A8R8G8B8_falls_back_to_A4R4G4B4", D3DFMT_A8R8G8B8, {D3DFMT_A8R8G8B8}, S_OK,
+                                   D3DFMT_A4R4G4B4},
+                      FallbackCase{"X8R8G8B8_falls_back_to_R5G6B5", D3DFMT_X8R8G8B8, {D3DFMT_X8R8G8B8}, S_OK,
+                                   D3DFMT_R5G6B5, D3DFMT_R5G6B5},
+                      FallbackCase{"A1R5G5B5_falls_back_to_X8R8G8B8", D3DFMT_A1R5G5B5, {D3DFMT_A1R5G5B5}, S_OK,
+                                   D3DFMT_X8R8G8B8},
+                      FallbackCase{"A1R5G5B5_then_X8R8G8B8_fall_back_to_R5G6B5", D3DFMT_A1R5G5B5,
+                                   {D3DFMT_A1R5G5B5, D3DFMT_X8R8G8B8}, S_OK, D3DFMT_R5G6B5, D3DFMT_R5G6B5},
+                      FallbackCase{"R5G6B5_has_no_fallback", D3DFMT_R5G6B5, {D3DFMT_R5G6B5}, E_FAIL, D3DFMT_UNKNOWN},
                       // a 24-bit picture: the device has no R8G8B8 textures
-                      FallbackCase{D3DFMT_UNKNOWN, {}, S_OK, D3DFMT_X8R8G8B8}));
+                      FallbackCase{"R8G8B8_picture_becomes_X8R8G8B8", D3DFMT_UNKNOWN, {}, S_OK, D3DFMT_X8R8G8B8}),
+    test_support::ByName());
 
 TEST_F(TextureTest, TheSizeDivisorReducesWithLinearFiltering) {
   tovrane::SetTextureSizeDivisor(2);

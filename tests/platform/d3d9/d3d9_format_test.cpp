@@ -4,11 +4,14 @@
 
 #include <cstring>
 
+#include "support/test_names.h"
+
 using namespace platform::d3d9;
 
 namespace {
 
 struct FormatCase {
+  const char* name;
   D3DFORMAT format;
   UINT bytes;
 };
@@ -71,15 +74,19 @@ TEST_P(ColorFormat, RoundTripsThroughFloatsAndArgb) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ColorFormat,
-    ::testing::Values(FormatCase{D3DFMT_A8R8G8B8, 4}, FormatCase{D3DFMT_X8R8G8B8, 4}, FormatCase{D3DFMT_R5G6B5, 2},
-                      FormatCase{D3DFMT_X1R5G5B5, 2}, FormatCase{D3DFMT_A1R5G5B5, 2},
-                      FormatCase{D3DFMT_A4R4G4B4, 2}, FormatCase{D3DFMT_X4R4G4B4, 2}, FormatCase{D3DFMT_A8, 1},
-                      FormatCase{D3DFMT_A8L8, 2}, FormatCase{D3DFMT_A4L4, 1}, FormatCase{D3DFMT_L8, 1},
-                      FormatCase{D3DFMT_A8R3G3B2, 2}, FormatCase{D3DFMT_R3G3B2, 1},
-                      FormatCase{D3DFMT_A2B10G10R10, 4}, FormatCase{D3DFMT_A2R10G10B10, 4},
-                      FormatCase{D3DFMT_A8B8G8R8, 4}, FormatCase{D3DFMT_R8G8B8, 3}));
+    ::testing::Values(FormatCase{"A8R8G8B8", D3DFMT_A8R8G8B8, 4}, FormatCase{"X8R8G8B8", D3DFMT_X8R8G8B8, 4},
+                      FormatCase{"R5G6B5", D3DFMT_R5G6B5, 2}, FormatCase{"X1R5G5B5", D3DFMT_X1R5G5B5, 2},
+                      FormatCase{"A1R5G5B5", D3DFMT_A1R5G5B5, 2}, FormatCase{"A4R4G4B4", D3DFMT_A4R4G4B4, 2},
+                      FormatCase{"X4R4G4B4", D3DFMT_X4R4G4B4, 2}, FormatCase{"A8", D3DFMT_A8, 1},
+                      FormatCase{"A8L8", D3DFMT_A8L8, 2}, FormatCase{"A4L4", D3DFMT_A4L4, 1},
+                      FormatCase{"L8", D3DFMT_L8, 1}, FormatCase{"A8R3G3B2", D3DFMT_A8R3G3B2, 2},
+                      FormatCase{"R3G3B2", D3DFMT_R3G3B2, 1}, FormatCase{"A2B10G10R10", D3DFMT_A2B10G10R10, 4},
+                      FormatCase{"A2R10G10B10", D3DFMT_A2R10G10B10, 4}, FormatCase{"A8B8G8R8", D3DFMT_A8B8G8R8, 4},
+                      FormatCase{"R8G8B8", D3DFMT_R8G8B8, 3}),
+    test_support::ByName());
 
 struct ArgbCase {
+  const char* name;
   D3DFORMAT format;
   D3DCOLOR in;
   DWORD packed;
@@ -98,15 +105,20 @@ TEST_P(KnownPacking, PacksDocumentedBitLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, KnownPacking,
-    ::testing::Values(ArgbCase{D3DFMT_A8R8G8B8, 0x80FF4020u, 0x80FF4020u},
-                      ArgbCase{D3DFMT_X8R8G8B8, 0x00123456u, 0xFF123456u},
-                      ArgbCase{D3DFMT_R5G6B5, 0xFFFF0000u, 0xF800u}, ArgbCase{D3DFMT_R5G6B5, 0xFF00FF00u, 0x07E0u},
-                      ArgbCase{D3DFMT_A1R5G5B5, 0x800000FFu, 0x801Fu}, ArgbCase{D3DFMT_A1R5G5B5, 0x7F0000FFu, 0x001Fu},
-                      ArgbCase{D3DFMT_A4R4G4B4, 0xFF00FFFFu, 0xF0FFu}, ArgbCase{D3DFMT_A8, 0x7F123456u, 0x7Fu},
-                      ArgbCase{D3DFMT_A8L8, 0x80FFFFFFu, 0x80FFu}, ArgbCase{D3DFMT_A4L4, 0x80FFFFFFu, 0x8Fu},
-                      ArgbCase{D3DFMT_A8R3G3B2, 0xFFFF0000u, 0xFFE0u},
-                      ArgbCase{D3DFMT_A2B10G10R10, 0xFF0000FFu, 0xFFF00000u},
-                      ArgbCase{D3DFMT_A2B10G10R10, 0x00FF0000u, 0x000003FFu}));
+    ::testing::Values(ArgbCase{"A8R8G8B8_as_is", D3DFMT_A8R8G8B8, 0x80FF4020u, 0x80FF4020u},
+                      ArgbCase{"X8R8G8B8_fills_the_unused_byte", D3DFMT_X8R8G8B8, 0x00123456u, 0xFF123456u},
+                      ArgbCase{"R5G6B5_red", D3DFMT_R5G6B5, 0xFFFF0000u, 0xF800u},
+                      ArgbCase{"R5G6B5_green", D3DFMT_R5G6B5, 0xFF00FF00u, 0x07E0u},
+                      ArgbCase{"A1R5G5B5_half_alpha_sets_the_bit", D3DFMT_A1R5G5B5, 0x800000FFu, 0x801Fu},
+                      ArgbCase{"A1R5G5B5_less_alpha_clears_the_bit", D3DFMT_A1R5G5B5, 0x7F0000FFu, 0x001Fu},
+                      ArgbCase{"A4R4G4B4_cyan", D3DFMT_A4R4G4B4, 0xFF00FFFFu, 0xF0FFu},
+                      ArgbCase{"A8_keeps_alpha_only", D3DFMT_A8, 0x7F123456u, 0x7Fu},
+                      ArgbCase{"A8L8_white", D3DFMT_A8L8, 0x80FFFFFFu, 0x80FFu},
+                      ArgbCase{"A4L4_white", D3DFMT_A4L4, 0x80FFFFFFu, 0x8Fu},
+                      ArgbCase{"A8R3G3B2_red", D3DFMT_A8R3G3B2, 0xFFFF0000u, 0xFFE0u},
+                      ArgbCase{"A2B10G10R10_opaque_blue", D3DFMT_A2B10G10R10, 0xFF0000FFu, 0xFFF00000u},
+                      ArgbCase{"A2B10G10R10_transparent_red", D3DFMT_A2B10G10R10, 0x00FF0000u, 0x000003FFu}),
+    test_support::ByName());
 
 TEST(Format, A8ReadsAlphaOnlyAndMissingChannelsReadAsOne) {
   const BYTE a8 = 0x80;
@@ -134,6 +146,7 @@ TEST(Format, FloatRenderTargetsKeepValues) {
 }
 
 struct DepthCase {
+  const char* name;
   D3DFORMAT format;
   UINT bytes;
   UINT stencil_bits;
@@ -161,7 +174,9 @@ TEST_P(DepthFormat, PacksDepthAndStencilApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DepthFormat,
-                         ::testing::Values(DepthCase{D3DFMT_D16, 2, 0, 0xFFFF}, DepthCase{D3DFMT_D15S1, 2, 1, 0xFFFE},
-                                           DepthCase{D3DFMT_D24S8, 4, 8, 0xFFFFFF00u},
-                                           DepthCase{D3DFMT_D24X4S4, 4, 4, 0xFFFFFF00u},
-                                           DepthCase{D3DFMT_D24X8, 4, 0, 0xFFFFFF00u}));
+                         ::testing::Values(DepthCase{"D16", D3DFMT_D16, 2, 0, 0xFFFF},
+                                           DepthCase{"D15S1", D3DFMT_D15S1, 2, 1, 0xFFFE},
+                                           DepthCase{"D24S8", D3DFMT_D24S8, 4, 8, 0xFFFFFF00u},
+                                           DepthCase{"D24X4S4", D3DFMT_D24X4S4, 4, 4, 0xFFFFFF00u},
+                                           DepthCase{"D24X8", D3DFMT_D24X8, 4, 0, 0xFFFFFF00u}),
+                         test_support::ByName());

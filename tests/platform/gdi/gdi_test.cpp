@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/test_names.h"
+
 namespace {
 
 LOGFONTW MakeLogfont(std::u16string_view face, LONG height, LONG weight = FW_NORMAL) {
@@ -67,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Gdi, FamilyPresence,
                          testing::Values(PresenceCase{u"DejaVu Sans", true}, PresenceCase{u"dejavu sans mono", true},
                                          PresenceCase{u"IPAGothic", true}, PresenceCase{u"DejaVu", false},
                                          PresenceCase{u"DejaVu Sans Extra", false}, PresenceCase{u"Arial", false},
-                                         PresenceCase{u"Trebuchet MS", false}));
+                                         PresenceCase{u"Trebuchet MS", false}),
+                         [](const testing::TestParamInfo<PresenceCase>& info) {
+                           return test_support::TestName(info.param.face);
+                         });
 
 TEST(Gdi, EnumerationOfAllFamiliesListsEachOnce) {
   const int all = CountFamilies(nullptr);
@@ -117,7 +122,11 @@ TEST_P(TextMetricsByHeight, CellIsAscentPlusDescentAndHeightSignChoosesCellOrEm)
   EXPECT_EQ(s.tm.tmWeight, FW_NORMAL);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gdi, TextMetricsByHeight, testing::Values(-12, -20, -33, 16, 24, 48));
+INSTANTIATE_TEST_SUITE_P(Gdi, TextMetricsByHeight, testing::Values(-12, -20, -33, 16, 24, 48),
+                         [](const testing::TestParamInfo<LONG>& info) {
+                           return info.param < 0 ? "em_height_" + test_support::TestName(-info.param)
+                                                 : "cell_height_" + test_support::TestName(info.param);
+                         });
 
 TEST(Gdi, PitchBitIsSetForVariablePitchFacesOnly) {
   const Selected mono = SelectAndMeasure(MakeLogfont(u"DejaVu Sans Mono", -20));

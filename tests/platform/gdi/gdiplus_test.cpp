@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_names.h"
+
 using namespace Gdiplus;
 
 namespace {
@@ -165,7 +167,8 @@ TEST_P(GdiplusFamilyName, OnlyInstalledFamiliesByExactName) {
 INSTANTIATE_TEST_SUITE_P(Gdiplus, GdiplusFamilyName,
                          testing::Values(FamilyCase{u"DejaVu Sans", Ok}, FamilyCase{u"DEJAVU SANS MONO", Ok},
                                          FamilyCase{u"IPAGothic", Ok}, FamilyCase{u"Arial", FontFamilyNotFound},
-                                         FamilyCase{u"DejaVu", FontFamilyNotFound}));
+                                         FamilyCase{u"DejaVu", FontFamilyNotFound}),
+                         test_support::ByName());
 
 TEST_F(GdiplusTest, FamilyReportedMissingIsNotFound) {
   platform::test::SetFontFamilyMissing(u"IPAGothic", true);
@@ -345,6 +348,7 @@ TEST_F(GdiplusTest, RangeOfTrailingSpaceIsEmptyAndCountsMustMatch) {
 }
 
 struct DrawCase {
+  const char* name;
   TextRenderingHint hint;
   bool one_bit;
 };
@@ -371,9 +375,11 @@ TEST_P(GdiplusDraw, StringCoversItsMeasuredBoxOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gdiplus, GdiplusDraw,
-                         testing::Values(DrawCase{TextRenderingHintAntiAlias, false},
-                                         DrawCase{TextRenderingHintAntiAliasGridFit, false},
-                                         DrawCase{TextRenderingHintSingleBitPerPixelGridFit, true}));
+                         testing::Values(DrawCase{"AntiAlias", TextRenderingHintAntiAlias, false},
+                                         DrawCase{"AntiAliasGridFit", TextRenderingHintAntiAliasGridFit, false},
+                                         DrawCase{"SingleBitPerPixelGridFit", TextRenderingHintSingleBitPerPixelGridFit,
+                                                  true}),
+                         test_support::ByName());
 
 // A sheet of characters: each one's cell comes from its measured range and the character is
 // drawn so that its cell starts where the sheet wants it.

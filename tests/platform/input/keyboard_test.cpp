@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/windows/window_log.h"
+#include "support/test_names.h"
 
 using namespace window_test;
 
@@ -20,6 +21,7 @@ constexpr int kRightCtrl = 228;
 constexpr int kRightShift = 229;
 
 struct KeyCase {
+  const char* name;
   int scancode;
   UINT vk;
   UINT scan;
@@ -77,14 +79,17 @@ TEST_P(KeyMessages, AKeyPressArrivesWithItsScanCodeAndExtendedBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyMessages,
-                         ::testing::Values(KeyCase{kA, 'A', 0x1E, false}, KeyCase{kEnter, VK_RETURN, 0x1C, false},
-                                           KeyCase{kKeypadEnter, VK_RETURN, 0x1C, true},
-                                           KeyCase{kLeftShift, VK_SHIFT, 0x2A, false},
-                                           KeyCase{kRightShift, VK_SHIFT, 0x36, false},
-                                           KeyCase{kLeftCtrl, VK_CONTROL, 0x1D, false},
-                                           KeyCase{kRightCtrl, VK_CONTROL, 0x1D, true}, KeyCase{kUp, VK_UP, 0x48, true},
-                                           KeyCase{69 /* F12 */, VK_F12, 0x58, false},
-                                           KeyCase{kNumLock, VK_NUMLOCK, 0x45, true}));
+                         ::testing::Values(KeyCase{"A", kA, 'A', 0x1E, false},
+                                           KeyCase{"Enter", kEnter, VK_RETURN, 0x1C, false},
+                                           KeyCase{"KeypadEnter", kKeypadEnter, VK_RETURN, 0x1C, true},
+                                           KeyCase{"LeftShift", kLeftShift, VK_SHIFT, 0x2A, false},
+                                           KeyCase{"RightShift", kRightShift, VK_SHIFT, 0x36, false},
+                                           KeyCase{"LeftCtrl", kLeftCtrl, VK_CONTROL, 0x1D, false},
+                                           KeyCase{"RightCtrl", kRightCtrl, VK_CONTROL, 0x1D, true},
+                                           KeyCase{"Up", kUp, VK_UP, 0x48, true},
+                                           KeyCase{"F12", 69 /* F12 */, VK_F12, 0x58, false},
+                                           KeyCase{"NumLock", kNumLock, VK_NUMLOCK, 0x45, true}),
+                         test_support::ByName());
 
 TEST_F(Keyboard, KeyStatesFollowTheKeysAndTellLeftFromRight) {
   HWND window = MakeWindow();

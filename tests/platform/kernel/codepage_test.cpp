@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/kernel/locale.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{1252, "caf\xE9 \x80", u"caf\u00E9 \u20AC"},
                     RoundTrip{932, "\x82\xA0\x82\xA2\x83\x41 A\xB1", u"\u3042\u3044\u30A2 A\uFF71"},
                     RoundTrip{20127, "plain", u"plain"},
-                    RoundTrip{65000, "Hi Mom -+Jjo--!", u"Hi Mom -\u263A-!"}));
+                    RoundTrip{65000, "Hi Mom -+Jjo--!", u"Hi Mom -\u263A-!"}),
+    [](const testing::TestParamInfo<RoundTrip>& info) {
+      return "code_page_" + test_support::TestName(info.param.code_page);
+    });
 
 TEST(MultiByteToWideChar, MeasuresThenFillsExactly) {
   const char text[] = "abc";
@@ -74,6 +78,7 @@ TEST(MultiByteToWideChar, InvalidUtf8IsReplacedOrRefused) {
 }
 
 struct BadCall {
+  const char* name;
   UINT code_page;
   DWORD flags;
   int source_length;
@@ -96,14 +101,16 @@ TEST_P(MultiByteArguments, FailWithTheDocumentedError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, MultiByteArguments,
-    testing::Values(BadCall{CP_UTF8, 0, 0, true, 4, ERROR_INVALID_PARAMETER},
-                    BadCall{CP_UTF8, 0, 2, false, 4, ERROR_INVALID_PARAMETER},
-                    BadCall{CP_UTF8, 0, -2, true, 4, ERROR_INVALID_PARAMETER},
-                    BadCall{12345, 0, 2, true, 4, ERROR_INVALID_PARAMETER},
-                    BadCall{1200, 0, 2, true, 4, ERROR_INVALID_PARAMETER},
-                    BadCall{CP_UTF8, MB_PRECOMPOSED, 2, true, 4, ERROR_INVALID_FLAGS},
-                    BadCall{CP_UTF7, MB_ERR_INVALID_CHARS, 2, true, 4, ERROR_INVALID_FLAGS},
-                    BadCall{1252, 0x100, 2, true, 4, ERROR_INVALID_FLAGS}));
+    testing::Values(BadCall{"empty_source", CP_UTF8, 0, 0, true, 4, ERROR_INVALID_PARAMETER},
+                    BadCall{"capacity_without_target", CP_UTF8, 0, 2, false, 4, ERROR_INVALID_PARAMETER},
+                    BadCall{"negative_source_length", CP_UTF8, 0, -2, true, 4, ERROR_INVALID_PARAMETER},
+                    BadCall{"unknown_code_page", 12345, 0, 2, true, 4, ERROR_INVALID_PARAMETER},
+                    BadCall{"utf16_code_page", 1200, 0, 2, true, 4, ERROR_INVALID_PARAMETER},
+                    BadCall{"precomposed_flag_with_utf8", CP_UTF8, MB_PRECOMPOSED, 2, true, 4, ERROR_INVALID_FLAGS},
+                    BadCall{"invalid_chars_flag_with_utf7", CP_UTF7, MB_ERR_INVALID_CHARS, 2, true, 4,
+                            ERROR_INVALID_FLAGS},
+                    BadCall{"unknown_flag", 1252, 0x100, 2, true, 4, ERROR_INVALID_FLAGS}),
+    test_support::ByName());
 
 TEST(WideCharToMultiByte, UnmappableTextTakesTheDefaultCharacter) {
   const std::u16string text = u"a\u3042b";

@@ -7,11 +7,13 @@
 #include <limits>
 
 #include "platform/kernel/strings.h"
+#include "support/test_names.h"
 
 namespace {
 using platform::Format;
 
 struct NarrowCase {
+  const char* name;
   const char* expected;
   std::string actual;
 };
@@ -25,36 +27,64 @@ TEST_P(NarrowFormat, MatchesMicrosoftOutput) { EXPECT_EQ(GetParam().actual, GetP
 INSTANTIATE_TEST_SUITE_P(
     Conversions, NarrowFormat,
     ::testing::Values(
-        NarrowCase{"42", Format("%d", 42)}, NarrowCase{"-7", Format("%i", -7)},
-        NarrowCase{"+05", Format("%+03d", 5)}, NarrowCase{"-05", Format("%+03d", -5)},
-        NarrowCase{"+10:30", Format("%+03d:%02d", 10, 30)}, NarrowCase{"-05:30", Format("%+03d:%02d", -5, 30)},
-        NarrowCase{"0000002a", Format("%08x", 42)}, NarrowCase{"0X2A", Format("%#X", 42)},
-        NarrowCase{"0x2a", Format("%#x", 42)}, NarrowCase{"0", Format("%#x", 0)}, NarrowCase{"17", Format("%o", 15)},
-        NarrowCase{"017", Format("%#o", 15)}, NarrowCase{"4294967295", Format("%u", 0xFFFFFFFFu)},
-        NarrowCase{"4294967295", Format("%lu", 0xFFFFFFFFu)},
-        NarrowCase{"18446744073709551615", Format("%llu", ~0ull)},
-        NarrowCase{"-9223372036854775808", Format("%I64d", std::numeric_limits<long long>::min())},
-        NarrowCase{"7abc", Format("%I32i%s", 7, "abc")}, NarrowCase{"123", Format("%zu", std::size_t{123})},
-        NarrowCase{"-1", Format("%hd", 0xFFFF)}, NarrowCase{"255", Format("%hhu", 0x1FF)},
-        NarrowCase{"name                    |", Format("%-24s|", "name")},
-        NarrowCase{"   ab", Format("%5s", "ab")}, NarrowCase{"ab", Format("%.2s", "abcdef")},
-        NarrowCase{"  x", Format("%*s", 3, "x")}, NarrowCase{"x  |", Format("%*s|", -3, "x")},
-        NarrowCase{"wide", Format("%S", u"wide")}, NarrowCase{"wide", Format("%ls", u"wide")},
-        NarrowCase{"narrow", Format("%hs", "narrow")}, NarrowCase{"\xC3\xA9t\xC3\xA9", Format("%S", u"\u00E9t\u00E9")},
-        NarrowCase{"(null)", Format("%s", static_cast<const char*>(nullptr))},
-        NarrowCase{"A", Format("%c", 'A')}, NarrowCase{"\xE2\x82\xAC", Format("%C", u'\u20AC')},
-        NarrowCase{"3.14", Format("%.2f", 3.14159)}, NarrowCase{"3.141590", Format("%f", 3.14159)},
-        NarrowCase{"  -2.5", Format("%6.1f", -2.5)}, NarrowCase{"-002.5", Format("%06.1f", -2.5)},
-        NarrowCase{"1.500000e+02", Format("%e", 150.0)}, NarrowCase{"1.5E-07", Format("%.1E", 1.5e-7)},
-        NarrowCase{"0.0001", Format("%g", 0.0001)}, NarrowCase{"1e-05", Format("%g", 0.00001)},
-        NarrowCase{"123457", Format("%g", 123456.7)}, NarrowCase{"1.23457e+06", Format("%g", 1234567.0)},
-        NarrowCase{"100", Format("%g", 100.0)}, NarrowCase{"2.50000", Format("%#g", 2.5)},
-        NarrowCase{"3.", Format("%#.0f", 3.0)}, NarrowCase{"inf", Format("%f", HUGE_VAL)},
-        NarrowCase{"-INF", Format("%F", -HUGE_VAL)}, NarrowCase{"100%", Format("%d%%", 100)},
-        NarrowCase{"%n stays", Format("%n stays")}, NarrowCase{"%y", Format("%y")}, NarrowCase{"end %", Format("end %")},
-        NarrowCase{"000000000000BEEF", Format("%p", reinterpret_cast<void*>(0xBEEF))},
-        NarrowCase{"0x1.8000000000000p+1", Format("%a", 3.0)}, NarrowCase{"", Format("%.0d", 0)},
-        NarrowCase{"00042", Format("%.5d", 42)}, NarrowCase{" 42", Format("% d", 42)}));
+        NarrowCase{"d_decimal", "42", Format("%d", 42)},
+        NarrowCase{"i_negative", "-7", Format("%i", -7)},
+        NarrowCase{"plus_flag_zero_padded_positive", "+05", Format("%+03d", 5)},
+        NarrowCase{"plus_flag_zero_padded_negative", "-05", Format("%+03d", -5)},
+        NarrowCase{"utc_offset_positive", "+10:30", Format("%+03d:%02d", 10, 30)},
+        NarrowCase{"utc_offset_negative", "-05:30", Format("%+03d:%02d", -5, 30)},
+        NarrowCase{"x_zero_padded", "0000002a", Format("%08x", 42)},
+        NarrowCase{"capital_X_with_prefix", "0X2A", Format("%#X", 42)},
+        NarrowCase{"x_with_prefix", "0x2a", Format("%#x", 42)},
+        NarrowCase{"x_zero_has_no_prefix", "0", Format("%#x", 0)},
+        NarrowCase{"o_octal", "17", Format("%o", 15)},
+        NarrowCase{"o_with_prefix", "017", Format("%#o", 15)},
+        NarrowCase{"u_largest_32_bit", "4294967295", Format("%u", 0xFFFFFFFFu)},
+        NarrowCase{"lu_is_32_bit", "4294967295", Format("%lu", 0xFFFFFFFFu)},
+        NarrowCase{"llu_largest_64_bit", "18446744073709551615", Format("%llu", ~0ull)},
+        NarrowCase{"I64d_smallest", "-9223372036854775808", Format("%I64d", std::numeric_limits<long long>::min())},
+        NarrowCase{"I32i_then_s", "7abc", Format("%I32i%s", 7, "abc")},
+        NarrowCase{"zu_size_t", "123", Format("%zu", std::size_t{123})},
+        NarrowCase{"hd_truncates_to_short", "-1", Format("%hd", 0xFFFF)},
+        NarrowCase{"hhu_truncates_to_char", "255", Format("%hhu", 0x1FF)},
+        NarrowCase{"s_left_justified", "name                    |", Format("%-24s|", "name")},
+        NarrowCase{"s_right_justified", "   ab", Format("%5s", "ab")},
+        NarrowCase{"s_precision_cuts", "ab", Format("%.2s", "abcdef")},
+        NarrowCase{"star_width", "  x", Format("%*s", 3, "x")},
+        NarrowCase{"negative_star_width_left_justifies", "x  |", Format("%*s|", -3, "x")},
+        NarrowCase{"capital_S_is_wide", "wide", Format("%S", u"wide")},
+        NarrowCase{"ls_is_wide", "wide", Format("%ls", u"wide")},
+        NarrowCase{"hs_is_narrow", "narrow", Format("%hs", "narrow")},
+        NarrowCase{"capital_S_converts_to_utf8", "\xC3\xA9t\xC3\xA9", Format("%S", u"\u00E9t\u00E9")},
+        NarrowCase{"s_null_pointer", "(null)", Format("%s", static_cast<const char*>(nullptr))},
+        NarrowCase{"c_character", "A", Format("%c", 'A')},
+        NarrowCase{"capital_C_wide_character_as_utf8", "\xE2\x82\xAC", Format("%C", u'\u20AC')},
+        NarrowCase{"f_two_decimals", "3.14", Format("%.2f", 3.14159)},
+        NarrowCase{"f_six_decimals_by_default", "3.141590", Format("%f", 3.14159)},
+        NarrowCase{"f_width_pads_with_blanks", "  -2.5", Format("%6.1f", -2.5)},
+        NarrowCase{"f_zero_flag_pads_with_zeros", "-002.5", Format("%06.1f", -2.5)},
+        NarrowCase{"e_exponent_has_two_digits", "1.500000e+02", Format("%e", 150.0)},
+        NarrowCase{"capital_E_exponent", "1.5E-07", Format("%.1E", 1.5e-7)},
+        NarrowCase{"g_small_stays_fixed", "0.0001", Format("%g", 0.0001)},
+        NarrowCase{"g_smaller_turns_exponent", "1e-05", Format("%g", 0.00001)},
+        NarrowCase{"g_rounds_to_six_digits", "123457", Format("%g", 123456.7)},
+        NarrowCase{"g_large_turns_exponent", "1.23457e+06", Format("%g", 1234567.0)},
+        NarrowCase{"g_drops_trailing_zeros", "100", Format("%g", 100.0)},
+        NarrowCase{"g_alternate_keeps_zeros", "2.50000", Format("%#g", 2.5)},
+        NarrowCase{"f_alternate_keeps_the_point", "3.", Format("%#.0f", 3.0)},
+        NarrowCase{"f_infinity", "inf", Format("%f", HUGE_VAL)},
+        NarrowCase{"capital_F_negative_infinity", "-INF", Format("%F", -HUGE_VAL)},
+        NarrowCase{"percent_escape", "100%", Format("%d%%", 100)},
+        NarrowCase{"n_is_left_as_text", "%n stays", Format("%n stays")},
+        NarrowCase{"unknown_conversion_is_left_as_text", "%y", Format("%y")},
+        NarrowCase{"lone_percent_at_the_end", "end %", Format("end %")},
+        NarrowCase{"p_sixteen_hex_digits", "000000000000BEEF", Format("%p", reinterpret_cast<void*>(0xBEEF))},
+        NarrowCase{"a_hex_float", "0x1.8000000000000p+1", Format("%a", 3.0)},
+        NarrowCase{"d_zero_precision_of_zero_is_empty", "", Format("%.0d", 0)},
+        NarrowCase{"d_precision_pads_with_zeros", "00042", Format("%.5d", 42)},
+        NarrowCase{"space_flag", " 42", Format("% d", 42)}),
+    test_support::ByName());
+
 
 TEST(WideFormat, SwapsTheMeaningOfCapitalS) {
   EXPECT_EQ(Format(u"%s|%S", u"wide", "narrow"), u"wide|narrow");

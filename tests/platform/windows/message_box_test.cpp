@@ -1,5 +1,6 @@
 // Scripted message boxes and ShellExecuteW recorded instead of started.
 #include "support/temp_home.h"
+#include "support/test_names.h"
 #include "window_log.h"
 
 using namespace window_test;
@@ -9,6 +10,7 @@ class MessageBoxes : public WindowTest {};
 class ShellExecute : public WindowTest {};
 
 struct DefaultCase {
+  const char* name;
   UINT type;
   int answer;
 };
@@ -41,11 +43,17 @@ TEST_P(DefaultAnswers, WithoutAnyoneToAskTheDefaultButtonAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DefaultAnswers,
-                         ::testing::Values(DefaultCase{MB_OK, IDOK}, DefaultCase{MB_OKCANCEL, IDOK},
-                                           DefaultCase{MB_YESNO, IDYES}, DefaultCase{MB_YESNO | MB_DEFBUTTON2, IDNO},
-                                           DefaultCase{MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-                                           DefaultCase{MB_RETRYCANCEL | MB_ICONWARNING, IDRETRY},
-                                           DefaultCase{MB_OK | MB_DEFBUTTON4, IDOK}));
+                         ::testing::Values(DefaultCase{"ok", MB_OK, IDOK},
+                                           DefaultCase{"ok_cancel", MB_OKCANCEL, IDOK},
+                                           DefaultCase{"yes_no", MB_YESNO, IDYES},
+                                           DefaultCase{"yes_no_second_default", MB_YESNO | MB_DEFBUTTON2, IDNO},
+                                           DefaultCase{"yes_no_cancel_third_default", MB_YESNOCANCEL | MB_DEFBUTTON3,
+                                                       IDCANCEL},
+                                           DefaultCase{"retry_cancel_with_warning_icon",
+                                                       MB_RETRYCANCEL | MB_ICONWARNING, IDRETRY},
+                                           DefaultCase{"ok_with_a_fourth_default_it_lacks", MB_OK | MB_DEFBUTTON4,
+                                                       IDOK}),
+                         test_support::ByName());
 
 TEST_F(ShellExecute, PagesAndFoldersAreHandedToXdgOpenAndRecordedInTests) {
   test_support::TempDir dir;

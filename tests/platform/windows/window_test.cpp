@@ -1,4 +1,5 @@
 // Window classes and windows: creation, data, frames and client areas, showing, placing, lookup, screens.
+#include "support/test_names.h"
 #include "window_log.h"
 
 using namespace window_test;
@@ -7,6 +8,7 @@ namespace {
 class Windows : public WindowTest {};
 
 struct StyleCase {
+  const char* name;
   DWORD style;
   DWORD ex_style;
   bool menu;
@@ -78,11 +80,15 @@ TEST_P(FrameStyles, AdjustedRectanglesGiveTheWantedClientArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, FrameStyles,
-                         ::testing::Values(StyleCase{WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW, false},
-                                           StyleCase{WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW, true},
-                                           StyleCase{WS_OVERLAPPEDWINDOW, 0, false},
-                                           StyleCase{WS_POPUP, WS_EX_TOPMOST, false},
-                                           StyleCase{WS_POPUP | WS_BORDER, WS_EX_CLIENTEDGE, false}));
+                         ::testing::Values(StyleCase{"captioned_app_window", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                                     WS_EX_APPWINDOW, false},
+                                           StyleCase{"captioned_app_window_with_menu",
+                                                     WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW, true},
+                                           StyleCase{"overlapped_window", WS_OVERLAPPEDWINDOW, 0, false},
+                                           StyleCase{"topmost_popup", WS_POPUP, WS_EX_TOPMOST, false},
+                                           StyleCase{"bordered_popup_with_client_edge", WS_POPUP | WS_BORDER,
+                                                     WS_EX_CLIENTEDGE, false}),
+                         test_support::ByName());
 
 TEST_F(Windows, MessageOnlyWindowsHaveAQueueAndNoPlaceAmongTopLevelWindows) {
   HWND music = CreateWindowExW(0, kClass, u"MUSIC", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);

@@ -9,6 +9,7 @@
 
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/local_memory.h"
+#include "support/test_names.h"
 #include "tlib/files/zip.h"
 
 namespace {
@@ -24,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(All, ZlibNames,
                                            NameCase{-1, "Errno"}, NameCase{-2, "Stream error"}, NameCase{-3, "Data error"},
                                            NameCase{-4, "Mem error"}, NameCase{-5, "Buf error"},
                                            NameCase{-6, "Version error"}, NameCase{3, "Unknown ok"},
-                                           NameCase{-7, "Unknown error"}));
+                                           NameCase{-7, "Unknown error"}),
+                         test_support::ByName());
 
 std::vector<BYTE> Pack(const std::string& text, int level = 6) {
   DWORD total = 0;

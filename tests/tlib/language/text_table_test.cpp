@@ -13,6 +13,7 @@
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/strings.h"
 #include "support/temp_home.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ TEST(BuiltinKeyedTextList, FindsPairsIncludingTheClosingKey) {
 }
 
 struct KeyCase {
+  const char* name;
   const char* text;
   std::optional<std::int32_t> value;
   bool blank;
@@ -164,15 +166,21 @@ TEST_P(IndexKeys, ParseAsDecimalWithinThirtyTwoBits) {
   EXPECT_EQ(blank, GetParam().blank);
 }
 INSTANTIATE_TEST_SUITE_P(TextTables, IndexKeys,
-                         testing::Values(KeyCase{"12", 12, false}, KeyCase{" \t12 ", 12, false},
-                                         KeyCase{"007", 7, false}, KeyCase{"-0", 0, false},
-                                         KeyCase{"2147483647", 2147483647, false},
-                                         KeyCase{"-2147483648", -2147483647 - 1, false},
-                                         KeyCase{"2147483648", std::nullopt, false},
-                                         KeyCase{"-2147483649", std::nullopt, false},
-                                         KeyCase{"1 2", std::nullopt, false}, KeyCase{"+1", std::nullopt, false},
-                                         KeyCase{"-", std::nullopt, false}, KeyCase{"x", std::nullopt, false},
-                                         KeyCase{"", std::nullopt, true}, KeyCase{" \t ", std::nullopt, true}));
+                         testing::Values(KeyCase{"plain", "12", 12, false},
+                                         KeyCase{"outer_blanks", " \t12 ", 12, false},
+                                         KeyCase{"leading_zeros", "007", 7, false},
+                                         KeyCase{"minus_zero", "-0", 0, false},
+                                         KeyCase{"largest", "2147483647", 2147483647, false},
+                                         KeyCase{"smallest", "-2147483648", -2147483647 - 1, false},
+                                         KeyCase{"one_above_largest", "2147483648", std::nullopt, false},
+                                         KeyCase{"one_below_smallest", "-2147483649", std::nullopt, false},
+                                         KeyCase{"inner_blank", "1 2", std::nullopt, false},
+                                         KeyCase{"plus_sign", "+1", std::nullopt, false},
+                                         KeyCase{"lone_minus", "-", std::nullopt, false},
+                                         KeyCase{"letter", "x", std::nullopt, false},
+                                         KeyCase{"empty", "", std::nullopt, true},
+                                         KeyCase{"blanks_only", " \t ", std::nullopt, true}),
+                         test_support::ByName());
 
 TEST(ValueText, IsCompactWithBareStringsAndKeys) {
   const json value = {{"k", json::array({1, true, nullptr, "s \"q\""})}, {"a", 1.5}, {"n", -3}};

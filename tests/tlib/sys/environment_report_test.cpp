@@ -6,6 +6,7 @@
 
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/system_info.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ByteSizes,
                          testing::Values(SizeCase{0, "0byte"}, SizeCase{1023, "1023byte"}, SizeCase{1024, "1KB"},
                                          SizeCase{1536, "1KB"}, SizeCase{1048575, "1023KB"},
                                          SizeCase{1572864, "1.50MB"}, SizeCase{1073741824, "1.00GB"},
-                                         SizeCase{-1536, "-1KB"}));
+                                         SizeCase{-1536, "-1KB"}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return test_support::TestName(info.param.bytes) + "_bytes";
+                         });
 
 TEST(EnvironmentReport, BrandStringsLoseOuterAndDoubledBlanks) {
   EXPECT_EQ(CleanBrandString("   Intel(R)  Core(TM)   i7  "), "Intel(R) Core(TM) i7");

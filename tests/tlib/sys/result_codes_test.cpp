@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "support/test_names.h"
+
 namespace {
 TEST(ResultCodes, NamesOfKnownCodes) {
   EXPECT_STREQ(GetHResultText(static_cast<HRESULT>(0x88760868u)), "D3DERR_DEVICELOST");
@@ -37,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrnoCase{2, static_cast<HRESULT>(0x80070002u)}, ErrnoCase{3, static_cast<HRESULT>(0x80070490u)},
                       ErrnoCase{22, E_INVALIDARG}, ErrnoCase{21, E_FAIL}, ErrnoCase{129, CO_E_NOT_SUPPORTED},
                       ErrnoCase{132, DISP_E_OVERFLOW}, ErrnoCase{38, static_cast<HRESULT>(0x8007006Fu)},
-                      ErrnoCase{140, static_cast<HRESULT>(0x80072733u)}, ErrnoCase{137, static_cast<HRESULT>(0x80070102u)}));
+                      ErrnoCase{140, static_cast<HRESULT>(0x80072733u)}, ErrnoCase{137, static_cast<HRESULT>(0x80070102u)}),
+    [](const ::testing::TestParamInfo<ErrnoCase>& info) { return "errno_" + test_support::TestName(info.param.crt); });
 
 TEST(ResultCodes, HostErrnoGoesThroughTheRenumberingTable) {
   EXPECT_EQ(HResultFromHostErrno(ENOENT), static_cast<HRESULT>(0x80070002u));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/kernel/codepage.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ TEST(TransCode, MlangIsAbsent) {
 }
 
 struct TextCase {
+  const char* name;
   std::u16string input;
   std::u16string expected;
 };
@@ -130,8 +132,11 @@ TEST_P(Trim, RemovesOuterWhiteSpaceOnly) {
   EXPECT_EQ(TRANS_CODE::TrimWhitespace(c.input.c_str(), -1), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Texts, Trim,
-                         testing::Values(TextCase{u" \t a b \r\n", u"a b"}, TextCase{u" \t\r\n", u""},
-                                         TextCase{u"\u3000x\u00A0", u"x"}, TextCase{u"x", u"x"}));
+                         testing::Values(TextCase{"keeps_the_inner_blank", u" \t a b \r\n", u"a b"},
+                                         TextCase{"white_space_only", u" \t\r\n", u""},
+                                         TextCase{"ideographic_and_no_break_spaces", u"\u3000x\u00A0", u"x"},
+                                         TextCase{"nothing_to_trim", u"x", u"x"}),
+                         test_support::ByName());
 
 class Newlines : public testing::TestWithParam<TextCase> {};
 TEST_P(Newlines, BecomeCrLf) {
@@ -139,9 +144,12 @@ TEST_P(Newlines, BecomeCrLf) {
   EXPECT_EQ(TRANS_CODE::NormalizeNewlines(c.input.c_str(), static_cast<int>(c.input.size())), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Texts, Newlines,
-                         testing::Values(TextCase{u"a\rb", u"a\r\nb"}, TextCase{u"a\nb", u"a\r\nb"},
-                                         TextCase{u"a\r\nb", u"a\r\nb"}, TextCase{u"\n\r", u"\r\n\r\n"},
-                                         TextCase{u"\r\n\r\n", u"\r\n\r\n"}));
+                         testing::Values(TextCase{"lone_cr", u"a\rb", u"a\r\nb"},
+                                         TextCase{"lone_lf", u"a\nb", u"a\r\nb"},
+                                         TextCase{"crlf_stays", u"a\r\nb", u"a\r\nb"},
+                                         TextCase{"lf_then_cr_are_two", u"\n\r", u"\r\n\r\n"},
+                                         TextCase{"two_crlfs_stay", u"\r\n\r\n", u"\r\n\r\n"}),
+                         test_support::ByName());
 
 TEST(TransCode, NullTextsGiveEmptyResults) {
   EXPECT_EQ(TRANS_CODE::TrimWhitespace(nullptr, -1), u"");

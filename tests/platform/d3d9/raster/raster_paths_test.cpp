@@ -7,6 +7,7 @@
 
 #include "platform/d3dx/d3dx9_math.h"
 #include "platform/d3d9/raster/raster_canvas.h"
+#include "support/test_names.h"
 
 namespace raster_test {
 namespace {
@@ -98,7 +99,11 @@ TEST_P(SpanPaths, FastPathMatchesGeneralPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Blends, SpanPaths, ::testing::Values(kZero, kInvSrcAlpha, kOne));
+INSTANTIATE_TEST_SUITE_P(Blends, SpanPaths, ::testing::Values(kZero, kInvSrcAlpha, kOne),
+                         [](const ::testing::TestParamInfo<DWORD>& info) {
+                           if (info.param == kZero) return std::string("opaque");
+                           return std::string(info.param == kOne ? "additive" : "alpha_over");
+                         });
 
 TEST(SpanPathsAlphaTest, FastPathMatchesGeneralPath) {
   Canvas fast(96, 64, 0xFF302010u, true), general(96, 64, 0xFF302010u, true);

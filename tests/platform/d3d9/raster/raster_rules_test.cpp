@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/d3d9/raster/raster_canvas.h"
+#include "support/test_names.h"
 
 namespace raster_test {
 namespace {
@@ -34,7 +35,10 @@ TEST_P(HalfPixelTexels, QuadAtHalfPixelOffsetCopiesTexelsExactly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, HalfPixelTexels, ::testing::Values(kFilterPoint, kFilterLinear));
+INSTANTIATE_TEST_SUITE_P(Filters, HalfPixelTexels, ::testing::Values(kFilterPoint, kFilterLinear),
+                         [](const ::testing::TestParamInfo<DWORD>& info) {
+                           return std::string(info.param == kFilterPoint ? "point" : "linear");
+                         });
 
 TEST(RasterRules, SharedEdgesCoverEveryPixelOnce) {
   Canvas c(32, 32, 0);
@@ -111,6 +115,7 @@ TEST(RasterRules, DepthTestKeepsTheNearerSurface) {
 }
 
 struct StencilCase {
+  const char* name;
   DWORD func, op;
   std::uint32_t before, ref, after;
   bool drawn;
@@ -133,13 +138,20 @@ TEST_P(StencilOps, UpdateAndTest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StencilOps,
-    ::testing::Values(StencilCase{kAlways, kReplace, 0, 7, 7, true}, StencilCase{kEqual, kIncr, 3, 3, 4, true},
-                      StencilCase{kEqual, kIncr, 2, 3, 3, false}, StencilCase{kAlways, kIncrSat, 255, 0, 255, true},
-                      StencilCase{kAlways, kIncr, 255, 0, 0, true}, StencilCase{kAlways, kDecrSat, 0, 0, 0, true},
-                      StencilCase{kAlways, kDecr, 0, 0, 255, true}, StencilCase{kAlways, kInvert, 0x0F, 0, 0xF0, true},
-                      StencilCase{kNotEqual, kZeroOp, 5, 5, 0, false}, StencilCase{kGreater, kKeep, 4, 5, 4, true}));
+    ::testing::Values(StencilCase{"always_replace", kAlways, kReplace, 0, 7, 7, true},
+                      StencilCase{"equal_passes_and_increments", kEqual, kIncr, 3, 3, 4, true},
+                      StencilCase{"equal_fails_and_still_increments", kEqual, kIncr, 2, 3, 3, false},
+                      StencilCase{"increment_saturates", kAlways, kIncrSat, 255, 0, 255, true},
+                      StencilCase{"increment_wraps", kAlways, kIncr, 255, 0, 0, true},
+                      StencilCase{"decrement_saturates", kAlways, kDecrSat, 0, 0, 0, true},
+                      StencilCase{"decrement_wraps", kAlways, kDecr, 0, 0, 255, true},
+                      StencilCase{"invert", kAlways, kInvert, 0x0F, 0, 0xF0, true},
+                      StencilCase{"not_equal_fails_and_zeroes", kNotEqual, kZeroOp, 5, 5, 0, false},
+                      StencilCase{"greater_passes_and_keeps", kGreater, kKeep, 4, 5, 4, true}),
+    test_support::ByName());
 
 struct AddressCase {
+  const char* name;
   DWORD mode;
   float u;
   int texel;  // -1: border colour
@@ -160,11 +172,17 @@ TEST_P(Addressing, PointSampleAt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Addressing,
-                         ::testing::Values(AddressCase{kWrap, 1.125f, 0}, AddressCase{kWrap, -0.125f, 3},
-                                           AddressCase{kMirror, 1.125f, 3}, AddressCase{kMirror, -0.125f, 0},
-                                           AddressCase{kClamp, 1.6f, 3}, AddressCase{kClamp, -3.0f, 0},
-                                           AddressCase{kBorder, 1.125f, -1}, AddressCase{kBorder, 0.375f, 1},
-                                           AddressCase{kMirrorOnce, -0.375f, 1}, AddressCase{kMirrorOnce, 1.9f, 3}));
+                         ::testing::Values(AddressCase{"wrap_past_one", kWrap, 1.125f, 0},
+                                           AddressCase{"wrap_below_zero", kWrap, -0.125f, 3},
+                                           AddressCase{"mirror_past_one", kMirror, 1.125f, 3},
+                                           AddressCase{"mirror_below_zero", kMirror, -0.125f, 0},
+                                           AddressCase{"clamp_past_one", kClamp, 1.6f, 3},
+                                           AddressCase{"clamp_below_zero", kClamp, -3.0f, 0},
+                                           AddressCase{"border_outside", kBorder, 1.125f, -1},
+                                           AddressCase{"border_inside", kBorder, 0.375f, 1},
+                                           AddressCase{"mirror_once_below_zero", kMirrorOnce, -0.375f, 1},
+                                           AddressCase{"mirror_once_past_one", kMirrorOnce, 1.9f, 3}),
+                         test_support::ByName());
 
 TEST(RasterRules, IndicesOutsideTheVertexRangeDrawNothing) {
   Canvas c(8, 8, 0);

@@ -4,11 +4,13 @@
 #include <cstdlib>
 
 #include "platform/d3d9/raster/raster_canvas.h"
+#include "support/test_names.h"
 
 namespace raster_test {
 namespace {
 
 struct StageCase {
+  const char* name;
   DWORD op, arg1, arg2, arg0;
   std::uint32_t expected;  // for diffuse 0x80402010 and factor 0x40808080
 };
@@ -42,21 +44,24 @@ TEST_P(StageOperations, ColourOperation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StageOperations,
-    ::testing::Values(StageCase{kSelectArg1, kArgDiffuse, kArgFactor, 0, 0x40402010},
-                      StageCase{kSelectArg2, kArgDiffuse, kArgFactor, 0, 0x40808080},
-                      StageCase{kModulate, kArgDiffuse, kArgFactor, 0, 0x40201008},
-                      StageCase{kModulate2x, kArgDiffuse, kArgFactor, 0, 0x40402010},
-                      StageCase{kModulate4x, kArgDiffuse, kArgFactor, 0, 0x40804020},
-                      StageCase{kAdd, kArgDiffuse, kArgFactor, 0, 0x40C0A090},
-                      StageCase{kAddSigned, kArgDiffuse, kArgFactor, 0, 0x40412111},
-                      StageCase{kSubtract, kArgFactor, kArgDiffuse, 0, 0x40406070},
-                      StageCase{kBlendDiffuseAlpha, kArgDiffuse, kArgFactor, 0, 0x40605048},
-                      StageCase{kBlendFactorAlpha, kArgDiffuse, kArgFactor, 0, 0x40706864},
-                      StageCase{kSelectArg1, kArgDiffuse | kArgComplement, kArgFactor, 0, 0x40BFDFEF},
-                      StageCase{kSelectArg1, kArgDiffuse | kArgAlphaReplicate, kArgFactor, 0, 0x40808080},
-                      StageCase{kLerp, kArgDiffuse, kArgFactor, kArgFactor, 0x40605048},
-                      StageCase{kMultiplyAdd, kArgDiffuse, kArgFactor, kArgFactor, 0x40A09088},
-                      StageCase{kDotProduct3, kArgFactor, kArgFactor, 0, 0x40000000}));
+    ::testing::Values(StageCase{"SelectArg1", kSelectArg1, kArgDiffuse, kArgFactor, 0, 0x40402010},
+                      StageCase{"SelectArg2", kSelectArg2, kArgDiffuse, kArgFactor, 0, 0x40808080},
+                      StageCase{"Modulate", kModulate, kArgDiffuse, kArgFactor, 0, 0x40201008},
+                      StageCase{"Modulate2x", kModulate2x, kArgDiffuse, kArgFactor, 0, 0x40402010},
+                      StageCase{"Modulate4x", kModulate4x, kArgDiffuse, kArgFactor, 0, 0x40804020},
+                      StageCase{"Add", kAdd, kArgDiffuse, kArgFactor, 0, 0x40C0A090},
+                      StageCase{"AddSigned", kAddSigned, kArgDiffuse, kArgFactor, 0, 0x40412111},
+                      StageCase{"Subtract", kSubtract, kArgFactor, kArgDiffuse, 0, 0x40406070},
+                      StageCase{"BlendDiffuseAlpha", kBlendDiffuseAlpha, kArgDiffuse, kArgFactor, 0, 0x40605048},
+                      StageCase{"BlendFactorAlpha", kBlendFactorAlpha, kArgDiffuse, kArgFactor, 0, 0x40706864},
+                      StageCase{"SelectArg1_complement", kSelectArg1, kArgDiffuse | kArgComplement, kArgFactor, 0,
+                                0x40BFDFEF},
+                      StageCase{"SelectArg1_alpha_replicate", kSelectArg1, kArgDiffuse | kArgAlphaReplicate, kArgFactor,
+                                0, 0x40808080},
+                      StageCase{"Lerp", kLerp, kArgDiffuse, kArgFactor, kArgFactor, 0x40605048},
+                      StageCase{"MultiplyAdd", kMultiplyAdd, kArgDiffuse, kArgFactor, kArgFactor, 0x40A09088},
+                      StageCase{"DotProduct3", kDotProduct3, kArgFactor, kArgFactor, 0, 0x40000000}),
+    test_support::ByName());
 
 TEST(RasterStages, ConstantArgumentAndSecondStageWithTemporaryRegister) {
   Canvas c(1, 1);
@@ -73,6 +78,7 @@ TEST(RasterStages, ConstantArgumentAndSecondStageWithTemporaryRegister) {
 }
 
 struct FogCase {
+  const char* name;
   DWORD tableMode;
   float z;
   std::uint32_t expected;  // white drawn into black fog
@@ -94,10 +100,12 @@ TEST_P(TableFog, FactorFromDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TableFog,
-                         ::testing::Values(FogCase{kFogLinear, 0.1f, 0xFFFFFFFF}, FogCase{kFogLinear, 0.5f, 0xFF808080},
-                                           FogCase{kFogLinear, 0.9f, 0xFF000000},
-                                           FogCase{kFogExp, 0.5f, 0xFF5E5E5E},     // e^-1
-                                           FogCase{kFogExp2, 0.5f, 0xFF5E5E5E}));  // e^-(1)^2
+                         ::testing::Values(FogCase{"linear_before_the_start", kFogLinear, 0.1f, 0xFFFFFFFF},
+                                           FogCase{"linear_halfway", kFogLinear, 0.5f, 0xFF808080},
+                                           FogCase{"linear_past_the_end", kFogLinear, 0.9f, 0xFF000000},
+                                           FogCase{"exp", kFogExp, 0.5f, 0xFF5E5E5E},     // e^-1
+                                           FogCase{"exp2", kFogExp2, 0.5f, 0xFF5E5E5E}),  // e^-(1)^2
+                         test_support::ByName());
 
 }  // namespace
 }  // namespace raster_test
