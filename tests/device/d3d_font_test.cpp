@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "support/d3d9_device.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_render.h"
+#include "support/d3d9_device.h"
 
 namespace {
 using namespace device_fonts;

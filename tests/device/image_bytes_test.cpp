@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "platform/kernel/clock.h"
 #include "platform/d3dx/d3dx9.h"
+#include "platform/kernel/clock.h"
 #include "support/picture_files.h"
 #include "support/temp_home.h"
 #include "support/test_names.h"

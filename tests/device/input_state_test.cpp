@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "input_fixture.h"
-#include "platform/kernel/debug_output.h"
 #include "platform/input/keyboard.h"
-#include "platform/windows/messages.h"
 #include "platform/input/raw_input.h"
+#include "platform/kernel/debug_output.h"
+#include "platform/windows/messages.h"
 
 using namespace input_test;
 using tovrane::DIApplication;

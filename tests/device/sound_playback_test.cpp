@@ -5,11 +5,11 @@
 #include <limits>
 #include <vector>
 
+#include "device/sound/music_player.h"
 #include "device/sound/sound_decode.h"
 #include "device/sound/sound_fade_out.h"
 #include "device/sound/sound_object_list.h"
 #include "device/sound/sound_volume.h"
-#include "device/sound/music_player.h"
 #include "sound_playback_env.h"
 #include "support/sound_fixtures.h"
 #include "support/temp_home.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
-#include "platform/d3dx/d3dx9_math.h"
 #include "platform/d3d9/raster/raster_canvas.h"
+#include "platform/d3dx/d3dx9_math.h"
 #include "support/d3d9_device.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/d3dx/d3dx9_line.h"
 #include "platform/d3d9/raster/raster_canvas.h"
+#include "platform/d3dx/d3dx9_line.h"
 #include "support/d3d9_device.h"
 
 namespace {

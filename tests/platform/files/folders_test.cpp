@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/kernel/debug_output.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/kernel/debug_output.h"
 #include "platform/kernel/strings.h"
 #include "support/temp_home.h"
 

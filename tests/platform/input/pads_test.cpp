@@ -6,8 +6,8 @@
 
 #include "platform/input/dinput.h"
 #include "platform/input/game_pads.h"
-#include "platform/windows/windows.h"
 #include "platform/input/xinput.h"
+#include "platform/windows/windows.h"
 
 namespace {
 class Pads : public ::testing::Test {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/kernel/debug_output.h"
 #include "platform/files/files.h"
+#include "platform/kernel/debug_output.h"
 #include "platform/kernel/local_memory.h"
 #include "platform/kernel/strings.h"
 #include "support/temp_home.h"

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "platform/kernel/version_info.h"
-#include "tlib/sys/system_helpers.h"
 #include "tlib/language/text_table.h"
+#include "tlib/sys/system_helpers.h"
 
 namespace {
 

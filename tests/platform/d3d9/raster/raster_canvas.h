@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/golden_picture.h"
 #include "platform/d3d9/raster/state.h"
+#include "support/golden_picture.h"
 
 namespace raster_test {
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "platform/d3dx/d3dx9_math.h"
 #include "platform/d3d9/raster/raster_canvas.h"
+#include "platform/d3dx/d3dx9_math.h"
 
 namespace raster_test {
 namespace {

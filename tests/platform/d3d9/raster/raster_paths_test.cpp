@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "platform/d3dx/d3dx9_math.h"
 #include "platform/d3d9/raster/raster_canvas.h"
+#include "platform/d3dx/d3dx9_math.h"
 #include "support/test_names.h"
 
 namespace raster_test {
