@@ -49,6 +49,17 @@ TEST_F(FldTable, LoadsOnFirstUseSortedStably) {
   EXPECT_EQ(table.find(9), nullptr);
 }
 
+TEST_F(FldTable, EqualRangeGivesTheRunInFileOrder) {
+  WriteLoose("data/btTest.dat", fld1({{5, 50}, {2, 20}, {7, 70}, {5, 51}, {5, 52}}));
+  sorted_table table(u"btTest");
+  const auto [first, last] = table.equal_range(5);
+  ASSERT_EQ(last - first, 3);
+  EXPECT_EQ(first[0].value(), 50);
+  EXPECT_EQ(first[2].value(), 52);
+  const auto [none_first, none_last] = table.equal_range(6);
+  EXPECT_EQ(none_first, none_last);
+}
+
 TEST_F(FldTable, FileOrderTableKeepsOrder) {
   WriteLoose("data/btLevel.dat", fld1({{3, 0}, {1, 0}, {2, 0}}));
   file_order_table table(u"btLevel");
