@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <utility>
 
 namespace tovrane::Xorshift {
 namespace {
@@ -56,22 +57,24 @@ class step_powers {
   std::array<bit_matrix<Word>, 64> powers_;
 };
 
-const step_powers<std::uint64_t>& powers64() {
-  static const step_powers<std::uint64_t> powers([](std::uint64_t state) {
-    xorshift_t<64> generator(state);
+// The powers of a generator's step, built on first use.
+template <class Generator, class Word = decltype(std::declval<Generator>().state())>
+const step_powers<Word>& powers_of_step() {
+  static const step_powers<Word> powers([](Word state) {
+    Generator generator(state);
     generator.next();
     return generator.state();
   });
   return powers;
 }
 
-const step_powers<std::uint32_t>& powers32() {
-  static const step_powers<std::uint32_t> powers([](std::uint32_t state) {
-    xorshift_t<32> generator(state);
-    generator.next();
-    return generator.state();
-  });
-  return powers;
+template <class Generator>
+void skip(Generator& generator, std::uint64_t n) {
+  if (n < direct_step_limit) {
+    for (; n != 0; --n) generator.next();
+    return;
+  }
+  generator.set_state(powers_of_step<Generator>().advance(generator.state(), n));
 }
 
 }  // namespace
@@ -85,21 +88,9 @@ xorshift_t<64> xorshift_t<64>::seeded() {
   return from_seed(make_random_seed(seed));
 }
 
-void xorshift_t<64>::discard(std::uint64_t n) {
-  if (n < direct_step_limit) {
-    for (; n != 0; --n) next();
-    return;
-  }
-  set_state(powers64().advance(state(), n));
-}
+void xorshift_t<64>::discard(std::uint64_t n) { skip(*this, n); }
 
-void xorshift_t<32>::discard(std::uint64_t n) {
-  if (n < direct_step_limit) {
-    for (; n != 0; --n) next();
-    return;
-  }
-  state_ = powers32().advance(state_, n);
-}
+void xorshift_t<32>::discard(std::uint64_t n) { skip(*this, n); }
 
 std::uint32_t perturb_xorshift128(xorshift128_t& state) {
   state.x = std::rotl(state.x - 1, 1);

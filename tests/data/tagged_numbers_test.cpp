@@ -7,27 +7,20 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <vector>
 
 #include "data/tagged_raw.h"
 #include "support/test_names.h"
+#include "tagged_documents.h"
 
 namespace {
 using namespace tovrane;
 using namespace tovrane::data;
-using bytes = std::vector<std::uint8_t>;
+using data_test::bytes;
 
 // The bytes one write adds inside a root array: the document without its array tag and close.
 bytes written(const std::function<void(value_writer&)>& write) {
-  value_writer writer = value_writer::make_root(tdl::type_array, false);
-  write(writer);
-  bytes document = value_writer_take(writer);
+  const bytes document = data_test::write_array(write);
   return bytes(document.begin() + 1, document.end() - 1);
-}
-
-value_node parse(const bytes& document) {
-  const std::uint8_t* cursor = document.data();
-  return parse_value(cursor, document.data() + document.size(), false);
 }
 
 // A root array holding what the writes put there, parsed.
@@ -37,10 +30,8 @@ struct written_array {
   const value_node& operator[](std::size_t i) const { return (*root.array())[i]; }
 };
 written_array write_array(const std::function<void(value_writer&)>& write) {
-  value_writer writer = value_writer::make_root(tdl::type_array, false);
-  write(writer);
-  written_array result{value_writer_take(writer), {}};
-  result.root = parse(result.document);
+  written_array result{data_test::write_array(write), {}};
+  result.root = data_test::parse_document(result.document);
   return result;
 }
 

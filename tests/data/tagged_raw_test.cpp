@@ -5,21 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <vector>
 
 #include "data/tagged_numbers.h"
 #include "support/test_names.h"
+#include "tagged_documents.h"
 
 namespace {
 using namespace tovrane;
 using namespace tovrane::data;
-using bytes = std::vector<std::uint8_t>;
-
-bytes write_array(const std::function<void(value_writer&)>& write) {
-  value_writer writer = value_writer::make_root(tdl::type_array, false);
-  write(writer);
-  return value_writer_take(writer);
-}
+using data_test::bytes;
+using data_test::write_array;
 
 // The first element of a root array, parsed from the document's first `size` bytes.
 struct first_element {
@@ -29,8 +24,7 @@ struct first_element {
 };
 first_element parse_first(bytes document, std::size_t size) {
   first_element result{std::move(document), {}};
-  const std::uint8_t* cursor = result.document.data();
-  result.root = parse_value(cursor, result.document.data() + size, false);
+  result.root = data_test::parse_document(result.document, size);
   return result;
 }
 first_element parse_first(const bytes& document) { return parse_first(document, document.size()); }
@@ -142,8 +136,7 @@ class ObjectLookups : public testing::Test {
     value_writer_put_string(writer, "num", -1);
     tdl_write_signed(writer, 5);
     document_ = value_writer_take(writer);
-    const std::uint8_t* cursor = document_.data();
-    root_ = parse_value(cursor, document_.data() + document_.size(), false);
+    root_ = data_test::parse_document(document_);
   }
 
   bytes document_;
