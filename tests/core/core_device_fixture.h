@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/shell_state.h"
 #include "core/draw/screen_transform.h"
 #include "core/graphic/filter_2d.h"
 #include "device/d3d_app_fixture.h"
@@ -41,14 +42,16 @@ class CoreDeviceTest : public D3DAppTest {
 
   void TearDown() override {
     ResetOnceMadeValues();
+    tovrane::ShellState() = {};
     tovrane::ShellGlobals().ScreenRect = RECT{};
+    tovrane::ShellGlobals().StandardTextHeight = 25;
     D3DAppTest::TearDown();
   }
 
   // The device at this client size, with the logical screen scaled and centred in it.
   void CreateScreen(const UINT width, const UINT height) {
     CreateDevice(width, height);
-    tovrane::ShellGlobals().ScreenRect = App().view_rect;
+    tovrane::SetClientSize(static_cast<int>(width), static_cast<int>(height));
   }
 
   DWORD RenderState(const D3DRENDERSTATETYPE state) const {

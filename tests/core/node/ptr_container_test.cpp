@@ -16,14 +16,17 @@ namespace {
 
 using tovrane::advancer::state_t;
 
-// An advance node that records its calls and may run a hook inside its call.
+// An advance node that records its calls and may run a hook once, inside its next call.
 class recording_node_t : public tovrane::advancer::node_t {
  public:
   recording_node_t(std::string name, const std::int32_t priority, std::vector<std::string>& calls)
       : node_t(priority), name_(std::move(name)), calls_(calls) {}
   void advance(const state_t&) override {
     calls_.push_back(name_);
-    if (hook) hook();
+    if (!hook) return;
+    const std::function<void()> run = std::move(hook);
+    hook = nullptr;
+    run();
   }
   std::function<void()> hook;
 
@@ -99,7 +102,6 @@ TEST_F(AdvanceListTest, ANestedWalkSkipsExpiredEntriesAndKeepsThem) {
   const auto last = Add("last", 2);
   std::vector<std::size_t> sizes_inside;
   outer->hook = [&] {
-    outer->hook = nullptr;
     victim.reset();
     list_.advance(state_t{});  // nested: skips the victim
     sizes_inside.push_back(list_.size());
@@ -115,7 +117,6 @@ TEST_F(AdvanceListTest, AnAddDuringAWalkNeitherPurgesNorSorts) {
   expired_front.reset();
   std::shared_ptr<recording_node_t> added;
   caller->hook = [&] {
-    caller->hook = nullptr;
     added = std::make_shared<recording_node_t>("added", 1, calls_);
     list_.add(added);
     EXPECT_EQ(list_.size(), 3u);  // the expired front entry is still there
