@@ -17,6 +17,7 @@ class counting_node_t : public tovrane::advancer::node_t {
  public:
   explicit counting_node_t(const std::int32_t priority) : node_t(priority) {}
   void advance(const tovrane::advancer::state_t& state) override { elapsed += state.delta; }
+  void set(const std::int32_t priority) { priority_ = priority; }
   double elapsed = 0.0;
 };
 
@@ -59,7 +60,7 @@ void BM_FrameAfterOnePriorityChange(benchmark::State& state) {
   bool flip = false;
   TimePerNode(state, [&] {
     // A priority change moves the kind's counter, as a listed change does.
-    scene.nodes[kNodes / 2]->priority = (flip = !flip) ? 200 : -1;
+    scene.nodes[kNodes / 2]->set((flip = !flip) ? 200 : -1);
     tovrane::ptr_container::count_change(tovrane::advancer::kind_t::change_count);
     scene.list.advance(step);
   });

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/node/draw_state.h"
+#include "core/node/node_kind.h"
 #include "core/node/ptr_container.h"
 #include "tlib/noncopyable.h"
 
@@ -21,28 +22,14 @@ struct kind_t {
   static bool before(const node_t& a, const node_t& b);
 };
 
-class node_t : noncopyable {
+class node_t : noncopyable, public node_kind::ranked_t<kind_t> {
  public:
-  explicit node_t(const priority_id priority = 0, const float depth = 1.0f) : priority_(priority), depth_(depth) {}
+  explicit node_t(const priority_id priority = 0, const float depth = 1.0f) : ranked_t(priority, depth) {}
   virtual void prepare(const state_t& /*state*/) {}
   virtual void draw(const state_t& state) = 0;
 
-  // Stores both and moves the draw change count when either differs.
-  void set_priority(const float depth, const priority_id priority) {
-    if (depth == depth_ && priority == priority_) return;
-    ptr_container::count_change(kind_t::change_count);
-    depth_ = depth;
-    priority_ = priority;
-  }
-  priority_id priority() const { return priority_; }
-  float depth() const { return depth_; }
-
  protected:
   ~node_t() = default;
-
- private:
-  priority_id priority_;
-  float depth_;
 };
 
 inline bool kind_t::before(const node_t& a, const node_t& b) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/node/advancer.h"
+#include "core/node/node_kind.h"
 #include "core/node/ptr_container.h"
 #include "tlib/noncopyable.h"
 
@@ -12,26 +13,21 @@ namespace tovrane::inputter {
 
 using state_t = advancer::state_t;
 
-class node_t;
-
-// The input kind: one change count, order by ascending priority.
-struct kind_t {
-  static inline std::int32_t change_count = 0;
-  static bool before(const node_t& a, const node_t& b);
-};
-
 class node_t : noncopyable {
  public:
-  explicit node_t(const std::int32_t priority = 0) : priority(priority) {}
+  explicit node_t(const std::int32_t priority = 0) : priority_(priority) {}
   virtual void input(const state_t& state) = 0;
 
-  std::int32_t priority;  // lower first; fixed once the node is listed
+  std::int32_t priority() const { return priority_; }  // lower first
 
  protected:
   ~node_t() = default;
+
+  // A node may change it before it is listed; a listed node's lists do not re-sort for it.
+  std::int32_t priority_;
 };
 
-inline bool kind_t::before(const node_t& a, const node_t& b) { return a.priority < b.priority; }
+using kind_t = node_kind::by_priority_t<node_t>;
 
 class container_t : public ptr_container::container_t<node_t, kind_t> {};
 

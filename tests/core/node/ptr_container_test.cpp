@@ -28,6 +28,9 @@ class recording_node_t : public tovrane::advancer::node_t {
     hook = nullptr;
     run();
   }
+  // A change of the field alone, which no list hears of.
+  void change_priority_quietly(const std::int32_t priority) { priority_ = priority; }
+
   std::function<void()> hook;
 
  private:
@@ -78,7 +81,7 @@ TEST_F(AdvanceListTest, EqualPrioritiesKeepTheirInsertionOrderAcrossResorts) {
 TEST_F(AdvanceListTest, AFrameWithoutChangesNeverSorts) {
   const auto a = Add("a", 2), b = Add("b", 1);
   EXPECT_EQ(Frame(), (Calls{"b", "a"}));
-  a->priority = 0;  // a plain field write is no listed change
+  a->change_priority_quietly(0);
   EXPECT_EQ(Frame(), (Calls{"b", "a"}));
   const auto c = Add("c", 3);
   EXPECT_EQ(Frame(), (Calls{"a", "b", "c"}));
