@@ -3,12 +3,14 @@
 #include <thread>
 #include <vector>
 
-#include "files_fixture.h"
 #include "platform/kernel/sync.h"
 #include "support/process_limits.h"
+#include "support/program_folder.h"
 #include "tlib/files/archive_format.h"
 
 namespace {
+
+using FilesTest = test_support::ProgramFolderTest;
 
 using test_support::Bytes;
 using test_support::PakWriter;

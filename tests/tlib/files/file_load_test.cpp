@@ -4,14 +4,16 @@
 #include <regex>
 #include <string_view>
 
-#include "files_fixture.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/local_memory.h"
+#include "support/program_folder.h"
 #include "support/test_names.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/localized_path.h"
 
 namespace {
+
+using FilesTest = test_support::ProgramFolderTest;
 
 const std::u16string kMarker = LanguageMarker;
 
