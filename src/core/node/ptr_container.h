@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace tovrane::ptr_container {
@@ -93,23 +94,24 @@ class container_t {
     for (const entry_t& entry : entries) nodes_.splice(nodes_.end(), nodes_, entry.position);
   }
 
-  // Calls `visit(node)` for every live node from the front. The outermost walk reads the next
-  // entry before each call and erases an expired entry when it reaches it; a nested walk (one
-  // started from inside a call) skips expired entries and reads the next entry after the call.
+  // Calls `visit` for every live node from the front, with the node (T&) or with the walk's
+  // shared reference to it. The outermost walk reads the next entry before each call and
+  // erases an expired entry when it reaches it; a nested walk (one started from inside a call)
+  // skips expired entries and reads the next entry after the call.
   template <class Visit>
   void for_each(Visit&& visit) {
     const depth_guard_t guard(walking_depth_);
     if (walking_depth_ == 1) {
       for (auto position = nodes_.begin(); position != nodes_.end();) {
         const auto next = std::next(position);
-        if (const std::shared_ptr<T> node = lock(*position)) visit(*node);
+        if (const std::shared_ptr<T> node = lock(*position)) call(visit, node);
         else nodes_.erase(position);
         position = next;
       }
       return;
     }
     for (auto position = nodes_.begin(); position != nodes_.end(); ++position) {
-      if (const std::shared_ptr<T> node = lock(*position)) visit(*node);
+      if (const std::shared_ptr<T> node = lock(*position)) call(visit, node);
     }
   }
 
@@ -136,6 +138,12 @@ class container_t {
     depth_guard_t& operator=(const depth_guard_t&) = delete;
     std::int32_t& depth_;
   };
+
+  template <class Visit>
+  static void call(Visit& visit, const std::shared_ptr<T>& node) {
+    if constexpr (std::is_invocable_v<Visit&, const std::shared_ptr<T>&>) visit(node);
+    else visit(*node);
+  }
 
   std::list<Ref> nodes_;
   std::int32_t walking_depth_ = 0;
