@@ -41,6 +41,11 @@ inline void count_change(std::int32_t& counter) {
   counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
 }
 
+// The kind of lists that never sort (the driver lists): a counter of their own.
+struct unsorted_kind_t {
+  static inline std::int32_t change_count = 0;
+};
+
 // T: the node base. Kind: the node kind, with `static inline std::int32_t change_count` and
 // `static bool before(const T&, const T&)`, the order of two live nodes (sorting needs it).
 // Ref: std::weak_ptr<T>, or std::shared_ptr<T> for lists that own their nodes.
@@ -123,6 +128,22 @@ class container_t {
       return;
     }
     for (Ref& reference : nodes_) reference.reset();
+  }
+
+  // Resets every entry that refers to `node` (the entries stay until a walk or an idle add
+  // reaches them).
+  void reset_entries_of(const T* node) {
+    for (Ref& reference : nodes_) {
+      if (lock(reference).get() == node) reference.reset();
+    }
+  }
+
+  // Whether a live node is listed; an idle list first drops the expired entries at its front.
+  bool has_live() {
+    if (walking_depth_ == 0) {
+      while (!nodes_.empty() && expired(nodes_.front())) nodes_.pop_front();
+    }
+    return std::any_of(nodes_.begin(), nodes_.end(), [](const Ref& reference) { return !expired(reference); });
   }
 
   bool walking() const { return walking_depth_ != 0; }
