@@ -90,9 +90,18 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
   // Slot 4: the speed-up while the boost key is held.
   virtual double fast_forward_rate() const { return 5.0; }
 
+  // Holds input and fast-forward back while the object lives (an expired reference is ignored;
+  // expired entries at both ends go first).
+  void add_waiting(const std::weak_ptr<void>& waiting);
   // Whether a presentation command holds input and fast-forward back (drops expired entries
   // at the front first).
   bool is_waiting();
+  // Sub-steps the scene's frames for `seconds` (a running booster keeps the longer time).
+  void boost(double seconds);
+  // Runs `call` at every settings change while the returned handle is kept.
+  std::shared_ptr<int> add_callback(std::function<void()> call);
+  // Whether a booster runs.
+  bool boosting() const { return !booster_.expired(); }
 
   // Access for the scene's objects.
   state_maker_t& shared_state() { return *shared_state_; }

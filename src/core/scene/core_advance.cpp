@@ -50,7 +50,7 @@ void core_t::advance(CProcess* const process, const bool frozen, const double fr
   boosted_ = state.boosted;
 
   // A queued script that starts now takes the focus from this step.
-  if (script_queue_ && state.focused && script_queue_->per_pass(*this, state)) {
+  if (script_queue_ && state.focused && script_queue_->per_pass(state)) {
     state.focused = false;
     state.accepts_input = false;
   }
@@ -126,7 +126,7 @@ bool core_t::run_pass(advancer::state_t& state) {
   const std::shared_ptr<advancer::container_t> advances = advance_list_;
   advances->advance(state);
   resolve_cursor_requests(state);
-  return script_queue_ && script_queue_->per_pass(*this, state);
+  return script_queue_ && script_queue_->per_pass(state);
 }
 
 void core_t::prepare_extra_pass() {
@@ -161,7 +161,7 @@ void core_t::run_passes(advancer::state_t& state) {
     PollPadSystemMenu();
     input_cursor_->refresh();
     inputter::walk_inputs(*input_list_, state);
-    if (script_queue_) script_queue_->per_pass(*this, state);
+    if (script_queue_) script_queue_->per_pass(state);
   }
 }
 

@@ -21,7 +21,7 @@ bool core_t::draw(CProcess* const process) {
     if (device) device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
   }
   draw_nodes();
-  if (script_queue_) script_queue_->draw_rule(*this);
+  if (script_queue_) script_queue_->draw_rule();
   graveyard_.clear();
   started_ = false;
   return keep_life_list();

@@ -71,7 +71,7 @@ core_t::core_t(const std::weak_ptr<core_t>& self, has_3d_t* const part_3d, scrip
   draw_list_->add(restore);
   suicider::adopt(holder_list_, restore);
   add_system_menu_listener(&core_t::on_system_menu, this);
-  raise_scene(*this);
+  register_scene(*this);
   refresh_cursor();
 }
 
