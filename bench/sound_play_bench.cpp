@@ -10,11 +10,10 @@
 
 #include "core/sound/buffer_cache.h"
 #include "core/sound/sound_player.h"
-#include "device/d3d/shell_globals.h"
 #include "device/sound/direct_sound.h"
 #include "platform/kernel/strings.h"
 #include "platform/sound/dsound.h"
-#include "platform/windows/windows.h"
+#include "support/sound_device.h"
 #include "support/sound_fixtures.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
@@ -40,30 +39,17 @@ class sound_stage_t {
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     tovrane::files::test::SetProgramFolder(platform::Utf8ToUtf16(folder_.string()) + u"/");
     InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
-    platform::test::SetSoundMixingManual(true);
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = u"SoundPlayBench";
-    RegisterClassExW(&window_class);
-    window_ = CreateWindowExW(0, u"SoundPlayBench", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    tovrane::ShellGlobals().MainWindow = window_;
-    ready_ = tovrane::DirectSound::Initialize() == DS_OK;
   }
   ~sound_stage_t() {
     tovrane::sound::empty_buffer_cache();
-    tovrane::DirectSound::Shutdown();
-    DestroyWindow(window_);
-    platform::test::SetSoundMixingManual(false);
     tovrane::files::test::SetProgramFolder(u"");
     std::filesystem::remove_all(folder_);
   }
-  bool ready() const { return ready_; }
+  bool ready() const { return sound_.result() == DS_OK; }
 
  private:
   std::filesystem::path folder_;
-  HWND window_ = nullptr;
-  bool ready_ = false;
+  test_support::SoundDevice sound_;
 };
 
 void BM_PlayCachedEffect(benchmark::State& state) {

@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/scene/core.h"
 #include "core/sound/buffer_cache.h"
-#include "device/d3d/shell_globals.h"
 #include "device/sound/direct_sound.h"
 #include "platform/kernel/clock.h"
 #include "platform/sound/dsound.h"
-#include "platform/windows/windows.h"
 #include "support/fld_writer.h"
 #include "support/program_folder.h"
+#include "support/sound_device.h"
 #include "support/sound_fixtures.h"
 #include "tlib/files/file_names.h"
 
@@ -34,26 +34,15 @@ class SoundPlayerTest : public test_support::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    platform::test::SetSoundMixingManual(true);
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = u"SoundPlayerTimers";
-    RegisterClassExW(&window_class);
-    window_ = CreateWindowExW(0, u"SoundPlayerTimers", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    tovrane::ShellGlobals().MainWindow = window_;
-    ASSERT_EQ(tovrane::DirectSound::Initialize(), DS_OK);
+    sound_ = std::make_unique<test_support::SoundDevice>();
+    ASSERT_EQ(sound_->result(), DS_OK);
     tovrane::sound::empty_buffer_cache();
   }
   void TearDown() override {
     for (tovrane::DSSound* sound : instances_) sound->Release();
     tovrane::sound::empty_buffer_cache();
     tovrane::fld_t_unload(tovrane::master_table<tovrane::sound::voiceinf_t>());
-    tovrane::DirectSound::Shutdown();
-    tovrane::ShellGlobals().MainWindow = nullptr;
-    DestroyWindow(window_);
-    platform::test::ResetThreadQueue();
-    platform::test::SetSoundMixingManual(false);
+    sound_.reset();
     ProgramFolderTest::TearDown();
   }
 
@@ -62,8 +51,8 @@ class SoundPlayerTest : public test_support::ProgramFolderTest {
   void Voice(const std::string& name) { WriteLoose("voice/" + name + ".wav", Wave()); }
 
   platform::test::ManualClock clock_;
+  std::unique_ptr<test_support::SoundDevice> sound_;
   std::vector<tovrane::DSSound*> instances_;
-  HWND window_ = nullptr;
 };
 
 TEST_F(SoundPlayerTest, NothingPlaysWithoutVolumeOrName) {
