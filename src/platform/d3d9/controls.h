@@ -10,6 +10,7 @@ HRESULT ForcedCooperativeLevel();
 void SetForcedCooperativeLevel(HRESULT level);
 HRESULT ForcedResetFailure();
 bool VideoMemoryExhausted();
+HRESULT ForcedDialogBoxModeResult();
 bool FormatMarkedUnsupported(D3DFORMAT format);
 
 // Whether the adapter can create a resource of this type, usage and format (test marks
