@@ -194,6 +194,9 @@ void ReleaseCursorResources() {
   c.sheet = nullptr;
   c.requested_shape = kShapeRefresh;
   c.applied_shape = kShapeRefresh;
+  // The device's cursor would keep showing the released frame.
+  if (c.hardware_shown != 0)
+    if (IDirect3DDevice9Ex* device = GetD3DDevice()) device->ShowCursor(FALSE);
   c.hardware_shown = 0;
   c.clock = 0.0;
   SetCursor(nullptr);
