@@ -153,15 +153,17 @@ bool Painted(const CRogueMap& map, std::int32_t x, std::int32_t y) {
   return x >= 0 && y >= 0 && x < map.tipW && y < map.tipH && map.tips[static_cast<std::size_t>(y * map.tipW + x)].flag == 1;
 }
 
-// Whether two painted cells are joined by painted cells inside their bounding box.
+// Whether two painted cells are joined by painted cells inside their bounding box: the corridor
+// between two linked blocks runs there, across the separator line between them.
 bool JoinedWithin(const CRogueMap& map, ROGUE::SPoint from, ROGUE::SPoint to) {
-  const std::int32_t left = std::min(from.x, to.x), right = std::max(from.x, to.x) + 0;
+  const std::int32_t left = std::min(from.x, to.x), right = std::max(from.x, to.x);
+  const std::int32_t top = std::min(from.y, to.y), bottom = std::max(from.y, to.y);
   std::vector<bool> seen(map.tips.size());
   std::deque<ROGUE::SPoint> pending{from};
   while (!pending.empty()) {
     const ROGUE::SPoint p = pending.front();
     pending.pop_front();
-    if (p.x < left - 1 || p.x > right + 1 || !Painted(map, p.x, p.y)) continue;
+    if (p.x < left || p.x > right || p.y < top || p.y > bottom || !Painted(map, p.x, p.y)) continue;
     const std::size_t index = static_cast<std::size_t>(p.y * map.tipW + p.x);
     if (seen[index]) continue;
     seen[index] = true;
@@ -208,6 +210,12 @@ void CheckInvariants(CRogueMap& map) {
         const ROGUE::SPoint from = b.exit[ROGUE::side_east], to = map.block_at(x + 1, y).exit[ROGUE::side_west];
         EXPECT_LT(from.x, to.x);
         EXPECT_TRUE(JoinedWithin(map, from, to)) << "east link of block " << x << "," << y;
+      }
+      const bool room_south = y + 1 < map.H && b.kind == ROGUE::block_room && map.block_at(x, y + 1).room == b.room;
+      if (y + 1 < map.H && b.pass[ROGUE::side_south] != ROGUE::pass_wall && !room_south) {
+        const ROGUE::SPoint from = b.exit[ROGUE::side_south], to = map.block_at(x, y + 1).exit[ROGUE::side_north];
+        EXPECT_LT(from.y, to.y);
+        EXPECT_TRUE(JoinedWithin(map, from, to)) << "south link of block " << x << "," << y;
       }
     }
   }
