@@ -12,14 +12,9 @@
 
 #include "battle/rogue/rogue_map.h"
 #include "battle/stratum/grid_types.h"
+#include "core/node/advancer.h"
+#include "core/node/draw_node.h"
 #include "data/stratum/room_records.h"
-
-namespace tovrane::draw {
-class container_t;
-}
-namespace tovrane::advancer {
-class container_t;
-}
 
 namespace tovrane::stratum {
 
