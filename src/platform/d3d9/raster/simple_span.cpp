@@ -1,8 +1,7 @@
 // The affine span walker of the simple path (all 2D work): runs of pixels go through the
 // vector passes of span_kernels.h — texels, vertex colour, combine, alpha test, depth, blend.
-// Every pixel's coordinates come from the span's start and its distance to it, exactly as the
-// general path computes them, so both read the same texels; texels whose filter reaches past
-// the level's edges are sampled through the addressing modes by the sampler itself.
+// Texture coordinates are stepped exactly from the span's start; texels whose filter reaches
+// past the level's edges are sampled through the addressing modes by the sampler itself.
 #include <algorithm>
 
 #include "platform/d3d9/raster/pixel_pipeline.h"
@@ -58,11 +57,12 @@ void PixelPipeline::InitAffineSpans() {
   a.blend = over_ ? kernels::BlendKind::kOver : (additive_ ? kernels::BlendKind::kAdd : kernels::BlendKind::kOpaque);
 }
 
-// The texel of pixel i of the walk through the sampler and its addressing modes, at the
-// coordinates the vector fetches use.
+// The texel of pixel i of the walk through the sampler and its addressing modes.
 std::uint32_t PixelPipeline::WalkTexel(const Sampler& sampler, const kernels::TexelWalk& walk, int i) const {
-  const float at = static_cast<float>(i);
-  return sampler.SamplePacked((walk.u + at * walk.du) * walk.w, (walk.v + at * walk.dv) * walk.w, 0.0f);
+  const auto at = [i](float start, float step) {
+    return static_cast<float>(static_cast<double>(start) + i * static_cast<double>(step));
+  };
+  return sampler.SamplePacked(at(walk.u, walk.du), at(walk.v, walk.dv), 0.0f);
 }
 
 void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const {
@@ -90,8 +90,11 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   kernels::Combine combine = a.combine;
   combine.colorOp = SkipWhite(combine.colorOp, combine.colorArg, whiteRgb);
   combine.alphaOp = SkipWhite(combine.alphaOp, combine.alphaArg, whiteAlpha);
-  kernels::TexelWalk walk{0, 0, 0, 0, w};
-  if (sampler) walk = {at[kTex0U + 2 * set], step[kTex0U + 2 * set], at[kTex0V + 2 * set], step[kTex0V + 2 * set], w};
+  kernels::TexelWalk walk{0, 0, 0, 0};
+  if (sampler) {
+    const int u = kTex0U + 2 * set, v = kTex0V + 2 * set;
+    walk = {at[u] * w, step[u] * w, at[v] * w, step[v] * w};
+  }
   const bool alphaTest = s_->alphaTest;
   const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
 

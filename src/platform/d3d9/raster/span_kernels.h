@@ -3,9 +3,8 @@
 // and the result is blended into the row, each pass eight pixels at a time. The loops are
 // compiled once for the build's baseline (SSE2) and once for AVX2, chosen at run time.
 //
-// Their arithmetic is the general pipeline's: the bilinear filter repeats the sampler's float
-// steps in the same order, so a filtered texel is the one the general path reads; the packed
-// combine and blends round as the general path's byte conversions do.
+// Their arithmetic is the general pipeline's: the bilinear filter is the sampler's integer
+// filter, and the packed combine and blends round as the general path's byte conversions do.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +23,10 @@ struct TexelSource {
   TexelFormat format;
 };
 
-// The texture coordinates of a span: pixel i reads at ((u + i * du) * w, (v + i * dv) * w).
+// The texture coordinates of a span: pixel i reads at (u + i * du, v + i * dv), stepped
+// exactly (in double precision, in texels of the level) so that long spans do not drift.
 struct TexelWalk {
-  float u, du, v, dv, w;
+  float u, du, v, dv;
 };
 
 // The stage combine on packed colours: each argument names a source (0 vertex colour,

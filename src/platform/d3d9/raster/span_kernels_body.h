@@ -27,6 +27,7 @@ constexpr int kLanes = 4;
 typedef std::uint32_t U32 __attribute__((vector_size(4 * kLanes)));
 typedef std::int32_t I32 __attribute__((vector_size(4 * kLanes)));
 typedef float F32 __attribute__((vector_size(4 * kLanes)));
+typedef double F64 __attribute__((vector_size(8 * kLanes)));
 typedef std::uint8_t Bytes __attribute__((vector_size(4 * kLanes)));   // the bytes of the pixels
 typedef std::uint16_t Words __attribute__((vector_size(8 * kLanes)));  // the same, one channel per lane
 typedef std::uint8_t Flags __attribute__((vector_size(kLanes)));       // one byte per pixel
@@ -61,12 +62,15 @@ inline U32 LaneMask(int n) {
   return v;
 }
 
-// The coordinates of pixels first, first + 1 ... of a walk, computed as the general path does.
-inline void WalkAt(const TexelWalk& walk, int first, F32& u, F32& v) {
-  const F32 i = __builtin_convertvector(LaneIndex() + first, F32);
-  u = (walk.u + i * walk.du) * walk.w;
-  v = (walk.v + i * walk.dv) * walk.w;
+// The coordinates in texels of pixels first, first + 1 ... of a walk over a level.
+inline void WalkAt(const TexelWalk& walk, const TexelSource& s, int first, F64& u, F64& v) {
+  const F64 i = __builtin_convertvector(LaneIndex() + first, F64);
+  const double w = s.width, h = s.height;
+  u = static_cast<double>(walk.u) * w + i * (static_cast<double>(walk.du) * w);
+  v = static_cast<double>(walk.v) * h + i * (static_cast<double>(walk.dv) * h);
 }
+// A comparison of doubles as a lane mask of the pixels' width.
+inline I32 Mask(decltype(F64{} < 0.0) m) { return __builtin_convertvector(m, I32); }
 
 inline Words Widen(U32 v) { return __builtin_convertvector(As<Bytes>(v), Words); }
 inline U32 Narrow(Words w) { return As<U32>(__builtin_convertvector(w, Bytes)); }
@@ -137,14 +141,13 @@ inline U32 Gather(const TexelSource& s, I32 x, I32 y, I32 inside) {
 // The point filter: the texel holding (u, v), when it lies inside the level.
 int FetchPoint(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                std::uint8_t* missing) {
-  const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+  const double w = s.width, h = s.height;
   int absent = 0;
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
-    F32 u, v;
-    WalkAt(walk, first + i, u, v);
-    const F32 fu = u * w, fv = v * h;
-    const I32 inside = (fu >= 0.0f) & (fv >= 0.0f) & (fu < w) & (fv < h) & As<I32>(LaneMask(count));
+    F64 fu, fv;
+    WalkAt(walk, s, first + i, fu, fv);
+    const I32 inside = Mask((fu >= 0.0) & (fv >= 0.0) & (fu < w) & (fv < h)) & As<I32>(LaneMask(count));
     const I32 x = __builtin_convertvector(fu, I32), y = __builtin_convertvector(fv, I32);
     Store(out + i, Gather(s, x, y, inside));
     StoreMissing(missing + i, inside);
@@ -224,17 +227,17 @@ inline U32 Filter(const Footprint& f, I32 fx, I32 fy) {
 // The bilinear filter where its footprint lies inside the level.
 int FetchLinear(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                 std::uint8_t* missing) {
-  const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+  const double w = s.width, h = s.height;
   int absent = 0;
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
-    F32 u, v;
-    WalkAt(walk, first + i, u, v);
-    const F32 su = u * w - 0.5f, sv = v * h - 0.5f;
-    const I32 inside = (su >= 0.0f) & (sv >= 0.0f) & (su < w - 1.0f) & (sv < h - 1.0f) & As<I32>(LaneMask(count));
+    F64 fu, fv;
+    WalkAt(walk, s, first + i, fu, fv);
+    const F64 su = fu - 0.5, sv = fv - 0.5;
+    const I32 inside = Mask((su >= 0.0) & (sv >= 0.0) & (su < w - 1.0) & (sv < h - 1.0)) & As<I32>(LaneMask(count));
     const I32 x = __builtin_convertvector(su, I32), y = __builtin_convertvector(sv, I32);
-    const I32 fx = __builtin_convertvector((su - __builtin_convertvector(x, F32)) * 256.0f + 0.5f, I32);
-    const I32 fy = __builtin_convertvector((sv - __builtin_convertvector(y, F32)) * 256.0f + 0.5f, I32);
+    const I32 fx = __builtin_convertvector((su - __builtin_convertvector(x, F64)) * 256.0 + 0.5, I32);
+    const I32 fy = __builtin_convertvector((sv - __builtin_convertvector(y, F64)) * 256.0 + 0.5, I32);
     // Texel-for-pixel rows and columns (common in 2D) need fewer texels: a zero weight makes
     // its texel irrelevant, so the filter gives the same with a copy in its place.
     const I32 outside = ~inside;
