@@ -19,7 +19,7 @@ class PadSystemMenu : public ::testing::Test {
     platform::test::ResetPads();
     window_ = test_support::CreateShownTestWindow(u"PadMenuTest", 320, 200);
     tovrane::ShellGlobals().MainWindow = window_;
-    ASSERT_EQ(tovrane::DIApplication::Initialize(nullptr, window_), S_OK);
+    ASSERT_EQ(tovrane::DIApplication::Initialize(), S_OK);
     slot_ = platform::test::ConnectPad();
     ASSERT_EQ(tovrane::DIApplication::Instance()->SetPadDevice(nullptr, 0), S_OK);
   }
