@@ -56,6 +56,7 @@ struct ID3DXFile : IUnknown {
   // Reads the templates of a .x file in memory (text or binary); a file holding data objects
   // is refused. A template already known (same name) is kept as it was.
   virtual HRESULT RegisterTemplates(LPCVOID data, SIZE_T size) = 0;
+  // Not supported (E_NOTIMPL).
   virtual HRESULT RegisterEnumTemplates(ID3DXFileEnumObject* enumeration) = 0;
 };
 
