@@ -200,6 +200,12 @@ int ReleaseDC(HWND window, HDC dc);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+// LOGPIXELSX and LOGPIXELSY: the dots per inch of the DC's window's monitor (the system's for
+// a screen or memory DC). Any other index answers 0.
+int GetDeviceCaps(HDC dc, int index);
+
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 // Returns the object previously selected, or null for an invalid DC or object.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);

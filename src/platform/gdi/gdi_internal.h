@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/gdi/font_engine.h"
@@ -19,6 +20,8 @@ struct FontObject {
 
 // The font selected into a DC, or null for an invalid DC.
 const FontObject* SelectedFont(HDC dc);
+// The window a DC draws on (null for the screen and memory DCs); nothing for an invalid DC.
+std::optional<HWND> WindowOf(HDC dc);
 
 std::u16string FaceName(const LOGFONTW& logfont);
 std::shared_ptr<const fonts::Typeface> TypefaceFor(const LOGFONTW& logfont);

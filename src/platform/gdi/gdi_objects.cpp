@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/windows/window.h"
 
 namespace platform::gdi {
 
@@ -71,6 +73,13 @@ BOOL FreeDc(HDC handle) {
 
 }  // namespace
 
+std::optional<HWND> WindowOf(HDC handle) {
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  const DcObject* const dc = AsDc(handle);
+  return dc ? std::optional<HWND>(dc->window) : std::nullopt;
+}
+
 const FontObject* SelectedFont(HDC handle) {
   Objects& objects = TheObjects();
   std::lock_guard guard(objects.lock);
@@ -108,6 +117,14 @@ HDC GetDC(HWND window) { return platform::gdi::NewDc(window); }
 int ReleaseDC(HWND, HDC dc) { return platform::gdi::FreeDc(dc) ? 1 : 0; }
 
 HDC CreateCompatibleDC(HDC) { return platform::gdi::NewDc(nullptr); }
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (index != LOGPIXELSX && index != LOGPIXELSY) return 0;
+  const std::optional<HWND> window = platform::gdi::WindowOf(dc);
+  if (!window) return 0;
+  const UINT dpi = *window ? GetDpiForWindow(*window) : GetDpiForSystem();
+  return static_cast<int>(dpi ? dpi : GetDpiForSystem());
+}
 
 BOOL DeleteDC(HDC dc) { return platform::gdi::FreeDc(dc); }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
 #include "tlib/tagged/fld_file.h"
 
@@ -101,6 +102,18 @@ class fld_t : public fld_base {
     return found != last && !(key < found->key()) ? found : nullptr;
   }
 
+  // The run of records whose key equals `key`, in file order: [first, second).
+  template <class Key>
+  std::pair<const Record*, const Record*> equal_range(Key key) {
+    const Record* const last = end();
+    const Record* const first = begin();
+    const Record* const low =
+        std::lower_bound(first, last, key, [](const Record& record, Key wanted) { return record.key() < wanted; });
+    const Record* const high =
+        std::upper_bound(low, last, key, [](Key wanted, const Record& record) { return wanted < record.key(); });
+    return {low, high};
+  }
+
  protected:
   void load() override {
     fld_records loaded = read_fld_file(file_name_, has_header_ != 0, sizeof(Record));
@@ -115,6 +128,17 @@ class fld_t : public fld_base {
     records_ = std::move(loaded);
   }
 };
+
+// The one table of a record type, which names its file (`file_name`), its order (`fld_less`,
+// `fld_detail::no_operate` for file order) and its post-load step (`operate`).
+template <class Record>
+using master_table_t = fld_t<Record, typename Record::fld_less, typename Record::operate>;
+
+template <class Record>
+master_table_t<Record>& master_table() {
+  static master_table_t<Record> table(Record::file_name);
+  return table;
+}
 
 // Releases a loaded table so that its next access reads the file again.
 inline void fld_t_unload(fld_base& table) { table.reset(); }

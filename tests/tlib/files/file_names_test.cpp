@@ -2,11 +2,13 @@
 // the errors of the builders.
 #include <functional>
 
-#include "files_fixture.h"
 #include "platform/files/folders.h"
+#include "support/program_folder.h"
 #include "tlib/sys/log.h"
 
 namespace {
+
+using FilesTest = test_support::ProgramFolderTest;
 
 const std::u16string kMarker = LanguageMarker;
 

@@ -2,7 +2,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tlib/files/files_fixture.h"
+#include "support/fld_writer.h"
+#include "support/program_folder.h"
 #include "tlib/tagged/deserialize.h"
 #include "tlib/tagged/fld_table.h"
 
@@ -27,22 +28,15 @@ struct test_record {
 };
 
 std::string fld1(const std::vector<std::pair<std::int32_t, std::int32_t>>& records) {
-  std::string out = "FLD1";
-  const auto put = [&out](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  put(static_cast<std::uint32_t>(16 + 8 * records.size()));
-  put(8);
-  put(static_cast<std::uint32_t>(records.size()));
-  for (const auto& [id, value] : records) {
-    put(static_cast<std::uint32_t>(id));
-    put(static_cast<std::uint32_t>(value));
-  }
-  return out;
+  std::vector<test_support::FldRecord> built;
+  for (const auto& [id, value] : records) built.push_back(test_support::FldRecord(8).Set(0, id).Set(4, value));
+  return test_support::Fld1(8, built).Bytes();
 }
 
 using sorted_table = tovrane::fld_t<test_record, test_record::fld_less>;
 using file_order_table = tovrane::fld_t<test_record>;
 
-class FldTable : public FilesTest {};
+class FldTable : public test_support::ProgramFolderTest {};
 
 TEST_F(FldTable, LoadsOnFirstUseSortedStably) {
   WriteLoose("data/btTest.dat", fld1({{5, 50}, {2, 20}, {5, 51}, {1, 10}}));
@@ -53,6 +47,17 @@ TEST_F(FldTable, LoadsOnFirstUseSortedStably) {
   EXPECT_EQ(table.find(5)->value(), 50);  // the earlier of two equal ids
   EXPECT_EQ(table.find(3), nullptr);
   EXPECT_EQ(table.find(9), nullptr);
+}
+
+TEST_F(FldTable, EqualRangeGivesTheRunInFileOrder) {
+  WriteLoose("data/btTest.dat", fld1({{5, 50}, {2, 20}, {7, 70}, {5, 51}, {5, 52}}));
+  sorted_table table(u"btTest");
+  const auto [first, last] = table.equal_range(5);
+  ASSERT_EQ(last - first, 3);
+  EXPECT_EQ(first[0].value(), 50);
+  EXPECT_EQ(first[2].value(), 52);
+  const auto [none_first, none_last] = table.equal_range(6);
+  EXPECT_EQ(none_first, none_last);
 }
 
 TEST_F(FldTable, FileOrderTableKeepsOrder) {

@@ -1,5 +1,6 @@
-// A temporary program folder (with its own per-user folder) for the file and archive tests,
-// Japanese as the current language, and the archive set emptied after each test.
+// A temporary program folder (with its own per-user folder) for the tests of files, archives and
+// the data files read from them: Japanese as the current language, and the archive set emptied
+// after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
 
-class FilesTest : public ::testing::Test {
+namespace test_support {
+
+class ProgramFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(program());
@@ -40,12 +43,14 @@ class FilesTest : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << data;
   }
   // Opens an archive built from the writer, waiting for its index.
-  BOOL Mount(const test_support::PakWriter& writer, const std::string& name = "data.pak") const {
+  BOOL Mount(const PakWriter& writer, const std::string& name = "data.pak") const {
     writer.Write(program() / name);
     return OpenArchive((ProgramW() + Wide(name)).c_str(), nullptr);
   }
   std::u16string Log() const { return capture_.Text(); }
 
-  test_support::TempHome home_;
+  TempHome home_;
   platform::test::DebugOutputCapture capture_;
 };
+
+}  // namespace test_support

@@ -1,0 +1,15 @@
+// Conversions of reals to integers with the results the game's rules were written against.
+#pragma once
+
+#include <cstdint>
+
+namespace tovrane {
+
+// Truncation toward zero; outside the int32 range or NaN gives -2147483648, as the x86
+// conversion instruction does (never undefined behaviour).
+inline std::int32_t truncate_to_int32(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace tovrane
