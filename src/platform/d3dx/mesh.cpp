@@ -7,6 +7,7 @@
 #include <new>
 #include <numeric>
 
+#include "platform/d3dx/com_object.h"
 #include "platform/d3dx/d3dx9_mesh.h"
 #include "platform/d3dx/mesh_vertices.h"
 
@@ -42,7 +43,7 @@ void ReleaseInto(T*& object) {
   object = nullptr;
 }
 
-class Mesh final : public ID3DXMesh {
+class Mesh final : public ComObject<ID3DXMesh> {
  public:
   Mesh(IDirect3DDevice9* device, const DWORD options, VertexLayout layout, const DWORD faces, const DWORD vertices)
       : device_(device), options_(options), layout_(std::move(layout)), faces_(faces), vertices_(vertices),
@@ -74,20 +75,8 @@ class Mesh final : public ID3DXMesh {
     return hr;
   }
 
-  // IUnknown
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (!(riid == IID_IUnknown) && !(riid == IID_ID3DXBaseMesh) && !(riid == IID_ID3DXMesh)) return E_NOINTERFACE;
-    *object = static_cast<ID3DXMesh*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+    return Answer(riid, object, {&IID_ID3DXBaseMesh, &IID_ID3DXMesh});
   }
 
   // ID3DXBaseMesh
@@ -159,7 +148,6 @@ class Mesh final : public ID3DXMesh {
   HRESULT CopyIndicesInto(Mesh& target);
   void BuildAttributeTable();
 
-  std::atomic<ULONG> references_{1};
   IDirect3DDevice9* device_;
   DWORD options_;
   VertexLayout layout_;

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "platform/d3dx/com_object.h"
 #include "platform/d3dx/d3dx9_mesh.h"
 #include "platform/d3dx/mesh_vertices.h"
 
@@ -23,27 +24,14 @@ struct Bone {
   std::vector<FLOAT> weights;
 };
 
-class SkinInfo final : public ID3DXSkinInfo {
+class SkinInfo final : public ComObject<ID3DXSkinInfo> {
  public:
   SkinInfo(const DWORD vertex_count, VertexLayout layout, const DWORD bone_count)
       : vertex_count_(vertex_count), layout_(std::move(layout)), bones_(bone_count), influences_(vertex_count, 0) {
     for (Bone& bone : bones_) D3DXMatrixIdentity(&bone.offset);
   }
 
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (!(riid == IID_IUnknown) && !(riid == IID_ID3DXSkinInfo)) return E_NOINTERFACE;
-    *object = static_cast<ID3DXSkinInfo*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, object, {&IID_ID3DXSkinInfo}); }
 
   HRESULT SetBoneInfluence(const DWORD bone, const DWORD count, const DWORD* vertices, const FLOAT* weights) override {
     if (bone >= bones_.size() || (count != 0 && (!vertices || !weights))) return D3DERR_INVALIDCALL;
@@ -111,7 +99,7 @@ class SkinInfo final : public ID3DXSkinInfo {
 
  private:
   SkinInfo(const SkinInfo& other)
-      : ID3DXSkinInfo(), vertex_count_(other.vertex_count_), layout_(other.layout_), bones_(other.bones_),
+      : ComObject<ID3DXSkinInfo>(), vertex_count_(other.vertex_count_), layout_(other.layout_), bones_(other.bones_),
         influences_(other.influences_) {}
 
   HRESULT SetLayout(std::vector<D3DVERTEXELEMENT9> elements) {
@@ -121,7 +109,6 @@ class SkinInfo final : public ID3DXSkinInfo {
     return D3D_OK;
   }
 
-  std::atomic<ULONG> references_{1};
   DWORD vertex_count_;
   VertexLayout layout_;
   std::vector<Bone> bones_;

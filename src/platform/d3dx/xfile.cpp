@@ -1,11 +1,11 @@
 // The COM objects of the .x file interfaces over a parsed Document: the file (its registered
 // templates), the enumeration of one file's top-level objects, and data objects. A parsed
 // document never changes; enumerations and data objects share it and keep it alive.
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "platform/d3dx/com_object.h"
 #include "platform/d3dx/d3dx9_xfile.h"
 #include "platform/d3dx/xfile_document.h"
 
@@ -19,39 +19,17 @@ inline constexpr IID IID_ID3DXFileData = {0xCEF08CFD, 0x7B4F, 0x4429, {0x96, 0x2
 
 using SharedDocument = std::shared_ptr<const Document>;
 
-template <class Interface>
-class Counted : public Interface {
- public:
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  HRESULT Answer(REFIID riid, const IID& own, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (!(riid == IID_IUnknown) && !(riid == own)) return E_NOINTERFACE;
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-
- private:
-  std::atomic<ULONG> references_{1};
-};
+using d3dx::ComObject;
 
 class File;
 class EnumObject;
 
-class FileData final : public Counted<ID3DXFileData> {
+class FileData final : public ComObject<ID3DXFileData> {
  public:
   FileData(SharedDocument document, EnumObject* enumeration, std::uint32_t index, bool reference);
   ~FileData() override;
 
-  HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, IID_ID3DXFileData, object); }
+  HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, object, {&IID_ID3DXFileData}); }
   HRESULT GetEnum(ID3DXFileEnumObject** enumeration) override;
   HRESULT GetName(LPSTR name, SIZE_T* size) override {
     if (!size) return E_POINTER;
@@ -101,7 +79,7 @@ class FileData final : public Counted<ID3DXFileData> {
   bool reference_;
 };
 
-class EnumObject final : public Counted<ID3DXFileEnumObject> {
+class EnumObject final : public ComObject<ID3DXFileEnumObject> {
  public:
   EnumObject(ID3DXFile* file, SharedDocument document) : file_(file), document_(std::move(document)) {
     file_->AddRef();
@@ -109,7 +87,7 @@ class EnumObject final : public Counted<ID3DXFileEnumObject> {
   ~EnumObject() override { file_->Release(); }
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    return Answer(riid, IID_ID3DXFileEnumObject, object);
+    return Answer(riid, object, {&IID_ID3DXFileEnumObject});
   }
   HRESULT GetFile(ID3DXFile** file) override {
     if (!file) return E_POINTER;
@@ -178,9 +156,9 @@ HRESULT FileData::GetChild(const SIZE_T index, ID3DXFileData** child) {
   return enumeration_->Hand(children[index].object, children[index].reference, child);
 }
 
-class File final : public Counted<ID3DXFile> {
+class File final : public ComObject<ID3DXFile> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, IID_ID3DXFile, object); }
+  HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, object, {&IID_ID3DXFile}); }
 
   HRESULT CreateEnumObject(LPCVOID source, const D3DXF_FILELOADOPTIONS options, ID3DXFileEnumObject** out) override {
     if (!out) return E_POINTER;

@@ -84,6 +84,7 @@ class EventRecordTest : public ObjectTest {
   void TearDown() override {
     ObjectTest::TearDown();
     tovrane::DirectSound::Shutdown();
+    tovrane::ShellGlobals().MainWindow = nullptr;
     if (window_) DestroyWindow(window_);
     UnregisterClassW(u"ObjectSounds", nullptr);
   }
@@ -95,7 +96,8 @@ class EventRecordTest : public ObjectTest {
     window_class.lpszClassName = u"ObjectSounds";
     RegisterClassExW(&window_class);
     window_ = CreateWindowExW(0, u"ObjectSounds", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ASSERT_EQ(tovrane::DirectSound::Initialize(window_), DS_OK);
+    tovrane::ShellGlobals().MainWindow = window_;  // the sound device's window
+    ASSERT_EQ(tovrane::DirectSound::Initialize(), DS_OK);
     std::filesystem::create_directories(program() / "sound");
     const std::vector<std::uint8_t> silence(400, 0);
     test_support::WriteBytes(program() / "sound" / "se003.wav", test_support::MakeWave(1, 22050, 16, silence));
