@@ -73,6 +73,7 @@ inline std::vector<std::uint8_t> FormatChunk(std::uint16_t tag, std::uint16_t ch
                                              std::uint16_t bits, std::uint16_t sub_tag = 1) {
   const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
   std::vector<std::uint8_t> body;
+  body.reserve(40);
   PutLe16(body, tag);
   PutLe16(body, channels);
   PutLe32(body, rate);
