@@ -253,6 +253,8 @@ TEST_F(D3DTransformedDrawTest, TextureTransformsMoveTheCoordinatesEachStageReads
   D3DXMATRIX twice;
   D3DXMatrixScaling(&twice, 2, 2, 1);
   D3DXMatrixMultiply(&turn, &turn, &twice);
+  turn._31 = 0.05f;  // off the texel edges, where rounding may fall either way
+  turn._32 = 0.05f;
   device_->SetTransform(D3DTS_TEXTURE0, &turn);
   Quad(22, 2, 38, 18);
   D3DXMATRIX projective;
