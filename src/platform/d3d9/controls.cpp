@@ -117,7 +117,7 @@ void FillCaps(D3DCAPS9& caps) {
   caps = D3DCAPS9{};
   caps.DeviceType = D3DDEVTYPE_HAL;
   caps.AdapterOrdinal = 0;
-  caps.Caps2 = D3DCAPS2_DYNAMICTEXTURES | D3DCAPS2_FULLSCREENGAMMA;
+  caps.Caps2 = D3DCAPS2_DYNAMICTEXTURES;  // no gamma ramp is applied, so none is claimed
   caps.Caps3 = D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD | D3DCAPS3_COPY_TO_VIDMEM | D3DCAPS3_COPY_TO_SYSTEMMEM;
   caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
   caps.CursorCaps = D3DCURSORCAPS_COLOR;
@@ -139,13 +139,13 @@ void FillCaps(D3DCAPS9& caps) {
   caps.DestBlendCaps = 0x3FFF;
   caps.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB |
                    D3DPSHADECAPS_ALPHAGOURAUDBLEND | D3DPSHADECAPS_FOGGOURAUD;
+  // Cube textures exist but the fixed-function stages cannot sample them: no cube-map caps.
   caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
-                     D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP |
-                     D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE;
+                     D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE;
   const DWORD filters = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
                         D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
   caps.TextureFilterCaps = filters;
-  caps.CubeTextureFilterCaps = filters;
+  caps.CubeTextureFilterCaps = 0;
   caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
                             D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
   caps.LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP |
@@ -176,9 +176,9 @@ void FillCaps(D3DCAPS9& caps) {
   caps.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                               D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   caps.MaxActiveLights = 8;
-  // The fixed-function path has no user clip planes, vertex blending or generated texture
-  // coordinates; skinning is done by the caller.
-  caps.MaxUserClipPlanes = 0;
+  // Six user clip planes; no vertex blending or generated texture coordinates (skinning is
+  // done by the caller).
+  caps.MaxUserClipPlanes = 6;
   caps.MaxVertexBlendMatrices = 0;
   caps.MaxVertexBlendMatrixIndex = 0;
   caps.MaxPointSize = 64.0f;

@@ -152,6 +152,8 @@ class Device final : public IDirect3DDevice9Ex {
   void ReleaseBindings();
   void ResetStates();
   HRESULT PresentFrame(HWND override_window);
+  // The window frames go to: the override, else the chain's device window, else the focus window.
+  HWND PresentWindow(HWND override_window) const;
   // Common checks of a resource creation: test controls and format support.
   HRESULT CheckCreation(D3DPOOL pool, D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type) const;
 
