@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/settings/settings_values.h"
 #include "device/d3d/shell_globals.h"
 #include "device/input/input_state.h"
 #include "platform/windows/windows.h"
@@ -12,9 +13,6 @@ namespace tovrane::input_info {
 namespace {
 
 constexpr float kTriggerDeadZone = 0.1f;
-
-// "WheelEnable": wheel notches count. Not read yet.
-bool WheelEnabled() { return true; }
 
 // A counter that skips 0 when it wraps.
 void Step(std::uint32_t& counter) {
@@ -99,7 +97,7 @@ void input_inf_t::refresh_wheel() {
   const DIApplication* const input = DIApplication::Instance();
   const std::int32_t notch = input->wheel_notch;
   const std::int32_t delta = input->mouse_state.wheel;
-  if (!WheelEnabled() || notch <= 0 || delta == 0) return;
+  if (Settings().WheelEnable == 0 || notch <= 0 || delta == 0) return;
   wheel_total += delta;
   const std::int32_t offset = input->wheel_offset;
   if (wheel_remainder == 0x7FFFFFFF) wheel_remainder = delta >= 0 ? -offset : offset;

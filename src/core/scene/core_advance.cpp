@@ -7,6 +7,7 @@
 
 #include "app/pad_system_menu.h"
 #include "app/process/process.h"
+#include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "core/input/held_keys.h"
 #include "core/input/input_cursor.h"
@@ -23,9 +24,6 @@ namespace {
 
 constexpr double kSubStep = 1.0 / 59.0;
 constexpr double kSmallestTime = DBL_MIN;  // 2.2250738585072014e-308 s
-
-// "PauseInactive": the scene pauses while the main window is inactive. Not read yet.
-bool PauseInactive() { return false; }
 
 std::int32_t InputSnapshot() {
   const DIApplication* const input = DIApplication::Instance();
@@ -106,7 +104,7 @@ advancer::state_t core_t::build_step(CProcess* const process, const bool frozen,
   state.frame_time = frame_time;
   state.active = window_active && !shared.inactive_once;
   state.on_top = on_top;
-  state.running = !(process && !process->alive) && !(!window_active && PauseInactive()) && ShellState().pause == 0;
+  state.running = !(process && !process->alive) && !(!window_active && Settings().PauseInactive != 0) && ShellState().pause == 0;
   state.frozen = frozen;
   state.delta = state.running && !frozen ? frame_time : 0.0;
   state.focused = state.running && !frozen && on_top;

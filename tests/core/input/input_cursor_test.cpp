@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings/settings_values.h"
 #include "core/input/input_helpers.h"
 #include "core/input/input_walk.h"
 #include "core/scene/scene_fixture.h"
@@ -57,6 +58,16 @@ TEST_F(InputCursorTest, WheelDeltasOfSixtyAndSixtyOneGiveOneNotchUp) {
   EXPECT_EQ(cursor_.wheel_notches, 1);
   EXPECT_EQ(cursor_.wheel_total, 121);
   EXPECT_EQ(cursor_.wheel_remainder, 0);
+}
+
+TEST_F(InputCursorTest, WithTheWheelSwitchedOffNoNotchCounts) {
+  tovrane::Settings().WheelEnable = 0;
+  Input().wheel_notch = 120;
+  Input().mouse_state.wheel = 500;
+  cursor_.refresh();
+  tovrane::Settings() = {};
+  EXPECT_EQ(cursor_.wheel_notches, 0);
+  EXPECT_EQ(cursor_.wheel_total, 0);
 }
 
 TEST_F(InputCursorTest, TheCountersStepAndTheArrowsReachTheCombinedTracker) {

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "app/settings/settings_values.h"
 #include "core/scene/scene_fixture.h"
 #include "core/scene/system_menu_listeners.h"
 
@@ -72,6 +73,23 @@ TEST_F(CoreAdvanceTest, APausedOrDeadProcessGetsNoTime) {
   EXPECT_FALSE(recorder->steps[2].running);
   EXPECT_TRUE(recorder->steps[3].running);
   EXPECT_TRUE(recorder->steps[3].frozen);
+}
+
+TEST_F(CoreAdvanceTest, PauseInactiveStopsTheSceneWhileTheWindowIsInactive) {
+  test_process_t process("Scene");
+  const auto core = MakeCore();
+  const auto recorder = Record(*core);
+  core->advance(&process, false, 0.01);  // the first step runs without time
+  const HWND other = test_support::CreateShownTestWindow(u"OtherWindow", 100, 100);  // takes the activation
+  ASSERT_NE(GetActiveWindow(), main_window_);
+  core->advance(&process, false, 0.01);
+  EXPECT_TRUE(recorder->steps.back().running);
+  tovrane::Settings().PauseInactive = 1;
+  core->advance(&process, false, 0.01);
+  EXPECT_FALSE(recorder->steps.back().running);
+  EXPECT_EQ(recorder->steps.back().delta, 0.0);
+  tovrane::Settings() = {};
+  DestroyWindow(other);
 }
 
 TEST_F(CoreAdvanceTest, DeactivationMakesTheNextStepInactive) {

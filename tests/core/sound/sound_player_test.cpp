@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/settings_values.h"
+#include "app/settings/volume_levels.h"
 #include "core/scene/core.h"
 #include "core/sound/buffer_cache.h"
 #include "device/sound/direct_sound.h"
@@ -42,6 +44,8 @@ class SoundPlayerTest : public test_support::ProgramFolderTest {
     for (tovrane::DSSound* sound : instances_) sound->Release();
     tovrane::sound::empty_buffer_cache();
     tovrane::fld_t_unload(tovrane::master_table<tovrane::sound::voiceinf_t>());
+    tovrane::Settings() = {};
+    tovrane::ComputeChannelLevels();
     sound_.reset();
     ProgramFolderTest::TearDown();
   }
@@ -66,6 +70,31 @@ TEST_F(SoundPlayerTest, NothingPlaysWithoutVolumeOrName) {
   EXPECT_EQ(played->kind, tovrane::sound::kEffectKind);
   EXPECT_EQ(instances_.size(), 1u);
   EXPECT_NEAR(played->duration, 0.01, 1e-9);
+}
+
+TEST_F(SoundPlayerTest, AMutedEffectChannelPlaysNothing) {
+  Effect("click");
+  tovrane::Settings().SoundMute = 1;
+  tovrane::ComputeChannelLevels();
+  EXPECT_EQ(tovrane::sound::play(u"click", 1.0f, 0.0f, &instances_), nullptr);
+  EXPECT_TRUE(instances_.empty());
+}
+
+TEST_F(SoundPlayerTest, VoicePowerDoublesTheDecodeGain) {
+  const std::vector<std::uint8_t> quiet = {0xE8, 0x03, 0xE8, 0x03};  // two samples of 1000
+  const auto file = test_support::MakeWave(1, 44100, 16, quiet);
+  WriteLoose("voice/loud.wav", std::string(file.begin(), file.end()));
+  const auto plain = tovrane::sound::get_buffer(tovrane::sound::kVoiceKind, u"loud", 0);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(reinterpret_cast<const std::int16_t*>(plain->data)[0], 1000);
+  tovrane::sound::empty_buffer_cache();
+  tovrane::Settings().VoicePower = 1;
+  const auto powered = tovrane::sound::get_buffer(tovrane::sound::kVoiceKind, u"loud", 0);
+  ASSERT_NE(powered, nullptr);
+  EXPECT_EQ(reinterpret_cast<const std::int16_t*>(powered->data)[0], 2000);
+  tovrane::sound::empty_buffer_cache();
+  const auto effect = tovrane::sound::get_buffer(tovrane::sound::kEffectKind, u"loud", 0);  // no such effect file
+  EXPECT_EQ(effect, nullptr);
 }
 
 TEST_F(SoundPlayerTest, AStarPlaysAndCachesTheVoice) {
