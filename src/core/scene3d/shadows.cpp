@@ -2,7 +2,6 @@
 #include "core/scene3d/shadows.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "core/graphic/blend.h"
@@ -25,6 +24,13 @@ float FloatState(IDirect3DDevice9* const device, const D3DRENDERSTATETYPE state,
 }
 
 }  // namespace
+
+std::uint32_t fog_faded_alpha(const std::uint32_t alpha, const float distance, const float start, const float end) {
+  if (!(end > start)) return alpha;
+  const auto faded = static_cast<std::int32_t>((end - distance) / (end - start) * static_cast<float>(alpha) + 0.5f);
+  if (faded > static_cast<std::int32_t>(alpha)) return alpha;
+  return static_cast<std::uint32_t>(std::max(faded, 0));
+}
 
 void shadow_t::draw(const render::state_t& state) {
   if (indices.empty()) {
@@ -65,11 +71,9 @@ bool shadow_t::fade_by_fog(const render::state_t& state) {
   if (!(end > start)) return false;
   scratch_ = vertices;
   for (auto& vertex : scratch_) {
-    const auto alpha = static_cast<std::int32_t>(vertex.diffuse >> 24);
     const D3DXVECTOR3 between = D3DXVECTOR3(vertex.x, vertex.y, vertex.z) - app->eye;
-    const float distance = D3DXVec3Length(&between);
-    const auto faded = static_cast<std::int32_t>((end - distance) / (end - start) * static_cast<float>(alpha) + 0.5f);
-    if (faded <= alpha) vertex.diffuse = (vertex.diffuse & 0x00FFFFFFu) | static_cast<std::uint32_t>(std::max(faded, 0)) << 24;
+    const std::uint32_t alpha = fog_faded_alpha(vertex.diffuse >> 24, D3DXVec3Length(&between), start, end);
+    vertex.diffuse = (vertex.diffuse & 0x00FFFFFFu) | alpha << 24;
   }
   return true;
 }
@@ -85,16 +89,8 @@ void shadow_t::draw_geometry(const SHADOW::vertices_t& geometry) const {
 }  // namespace ROUND_SHADOW
 
 namespace SHADOW {
-namespace {
-
-graphic::state_setting_t Render(const D3DRENDERSTATETYPE type, const DWORD value) {
-  return {{graphic::state_kind_t::render, 0, static_cast<DWORD>(type)}, true, value};
-}
-
-}  // namespace
 
 void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const render::state_t& state) {
-  IDirect3DDevice9* const device = GetD3DDevice();
   graphic::blend_ex_ptr blend_ex = graphic::default_blend_ex();
   const bool blend_ex_captured = graphic::raw_blend_ex_t::capture(blend_ex);
   graphic::raw_blend_ex_presets()[3]->apply();
@@ -103,13 +99,14 @@ void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const rende
   graphic::apply_blend_preset(6);
   {
     const scoped_world_matrix_t identity(*graphic::shared_view_matrix());
-    const std::array<graphic::state_setting_t, 7> settings = {
-        Render(D3DRS_ALPHABLENDENABLE, TRUE),  Render(D3DRS_ALPHATESTENABLE, FALSE),
-        Render(D3DRS_ZFUNC, D3DCMP_LESSEQUAL), Render(D3DRS_ZENABLE, TRUE),
-        Render(D3DRS_ZWRITEENABLE, FALSE),     Render(D3DRS_LIGHTING, FALSE),
-        graphic::state_setting_t{{graphic::state_kind_t::sampler, 0, D3DSAMP_MIPFILTER}, true, D3DTEXF_NONE}};
-    std::array<graphic::saved_state_t, 7> saved{};
-    for (std::size_t i = 0; i < settings.size(); ++i) saved[i] = graphic::save_and_apply(device, settings[i]);
+    const graphic::scoped_states_t states{
+        graphic::render_setting(D3DRS_ALPHABLENDENABLE, TRUE),
+        graphic::render_setting(D3DRS_ALPHATESTENABLE, FALSE),
+        graphic::render_setting(D3DRS_ZFUNC, D3DCMP_LESSEQUAL),
+        graphic::render_setting(D3DRS_ZENABLE, TRUE),
+        graphic::render_setting(D3DRS_ZWRITEENABLE, FALSE),
+        graphic::render_setting(D3DRS_LIGHTING, FALSE),
+        graphic::sampler_setting(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE)};
     for (auto entry = shadows.begin(); entry != shadows.end();) {
       if (const std::shared_ptr<shadow_t> shadow = entry->lock()) {
         shadow->draw(state);
@@ -118,7 +115,6 @@ void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const rende
         entry = shadows.erase(entry);
       }
     }
-    for (auto restored = saved.rbegin(); restored != saved.rend(); ++restored) graphic::restore(device, *restored);
   }
   if (blend_captured) blend->apply();
   if (blend_ex_captured) blend_ex->apply();

@@ -37,6 +37,11 @@ void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const rende
 
 namespace ROUND_SHADOW {
 
+// The alpha a shadow vertex of alpha `alpha` (0 to 255) keeps at `distance` from the eye under
+// linear fog from `start` to `end`: trunc((end - distance) / (end - start) x alpha + 0.5), not
+// below 0, and never above `alpha`; unchanged when the end is not beyond the start.
+std::uint32_t fog_faded_alpha(std::uint32_t alpha, float distance, float start, float end);
+
 // The owner appends triangle-list geometry between draws; a draw draws it once per draw
 // stamp and empties the lists (keeping their capacity).
 class shadow_t : public SHADOW::shadow_t, public SHADOW::indexed_vertices_t<SHADOW::vertices_t, SHADOW::indices_t> {
