@@ -7,6 +7,7 @@
 #include "script/engine/script_engine.h"
 #include "script/save/save_image.h"
 #include "script/variables/script_variables.h"
+#include "tlib/files/file_load.h"
 #include "tlib/files/stored_fields.h"
 
 namespace tovrane::script {
@@ -20,7 +21,8 @@ std::vector<std::string>& MemoryNames() {
 // The global game data file's image and its 'SCR ' variables; false when either is missing.
 bool ReadGlobalVariables(save_image_t& image, script_variable_store& store) {
   const std::u16string path = save_file_path(kGlobalGameDataNumber);
-  if (path.empty() || !read_save_file(path.c_str(), 0, image) || image.data.empty()) return false;
+  if (path.empty() || !FindFileInfo(path.c_str(), nullptr, nullptr)) return false;
+  if (!read_save_file(path.c_str(), 0, image) || image.data.empty()) return false;
   return parse_script_section(image.data.data(), image.data.size(), store);
 }
 
