@@ -64,6 +64,8 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     Surface* s = dynamic_cast<Surface*>(surface);
     if (!s || !(s->desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   }
+  // Recorded draws never outlive their target: a later draw may sample it.
+  if (surface != state_.render_targets[index]) pending_.Flush();
   Rebind(state_.render_targets[index], surface);
   if (index == 0) {
     // The viewport and scissor follow the new target, as documented.
@@ -87,6 +89,7 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     Surface* s = dynamic_cast<Surface*>(surface);
     if (!s || !(s->desc().Usage & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
   }
+  if (surface != state_.depth_stencil) pending_.Flush();
   Rebind(state_.depth_stencil, surface);
   return D3D_OK;
 }
@@ -107,6 +110,7 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!state_.in_scene) return D3DERR_INVALIDCALL;
   state_.in_scene = false;
+  pending_.Flush();
   return D3D_OK;
 }
 
