@@ -121,6 +121,7 @@ void Device::ReleaseBindings() {
 }
 
 void Device::ResetStates() {
+  pending_.StateChanged();
   ReleaseBindings();
   SetDefaultStates(state_, parameters_.BackBufferWidth, parameters_.BackBufferHeight, auto_depth_ != nullptr);
   state_.software_vertex_processing = (creation_.BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;

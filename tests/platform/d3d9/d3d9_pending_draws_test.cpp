@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9/access.h"
@@ -141,6 +142,36 @@ TEST_F(PendingDrawsTest, PresentShowsTheDrawsOfTheFrame) {
   const platform::d3d9::PresentedFrame* frame = platform::d3d9::LastFrameOf(device_);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->pixels[3 * kWidth + 3], 0xFFFF8000u);
+}
+
+// Draws made under an unchanged state (a value changed and set back counts as unchanged) join
+// the last recorded draw as one list of triangles, whatever their primitive type and count.
+TEST_F(PendingDrawsTest, DrawsJoinedUnderOneStateDrawWhatEachCallAsked) {
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CONSTANT);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFFFF0000);
+  DrawQuad(0, 0, 4, 4, 0xFFFFFFFF);  // a strip
+  device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFF00FF00);
+  device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFFFF0000);  // back as it was: joins
+  const TlVertex one[3] = {{8, 0, 0, 1, 0, 0, 0}, {12, 0, 0, 1, 0, 0, 0}, {8, 4, 0, 1, 0, 0, 0}};
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, one, sizeof(TlVertex));  // an odd count of triangles
+  TlVertex quad[4];
+  Quad(quad, 16, 0, 20, 4, 0xFFFFFFFF);
+  const WORD list[6] = {0, 1, 3, 3, 2, 0};
+  device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, list, D3DFMT_INDEX16, quad, sizeof(TlVertex));
+  Quad(quad, 24, 0, 28, 4, 0xFFFFFFFF);
+  std::swap(quad[2], quad[3]);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(TlVertex));
+  device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFF0000FF);  // a new state: a new draw
+  DrawQuad(32, 0, 36, 4, 0xFFFFFFFF);
+  device_->EndScene();
+  EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(8, 1), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(11, 3), 0xFF000000u);  // outside the single triangle
+  EXPECT_EQ(Pixel(17, 2), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(26, 2), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(33, 2), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(5, 1), 0xFF000000u);
 }
 
 // Many small blended draws run band by band over the worker pool: the picture is the one

@@ -65,6 +65,10 @@ class DrawJob {
   int chunkCount_ = 0;
 };
 
+// The position in the index stream of corner k of primitive i.
+UINT StreamPosition(DWORD primitive, UINT i, int k);
+int VerticesPerPrimitive(DWORD primitive);
+
 // Cuts rows [y0, y1] into bands and calls band(first, last) for each: spread over the worker
 // pool when there are enough pixels to share, else on the calling thread in one go.
 void DrawInBands(int y0, int y1, long long pixels, const std::function<void(int, int)>& band);

@@ -33,6 +33,42 @@ struct Record {
   std::optional<DrawJob> job;
 };
 
+bool Triangles(DWORD primitive) {
+  return primitive == kTriangleList || primitive == kTriangleStrip || primitive == kTriangleFan;
+}
+
+bool SameLayout(const VertexLayout& a, const VertexLayout& b) {
+  return a.stride == b.stride && a.position == b.position && a.pretransformed == b.pretransformed &&
+         a.normal == b.normal && a.diffuse == b.diffuse && a.specular == b.specular && a.pointSize == b.pointSize &&
+         a.texCoord[0] == b.texCoord[0] && a.texCoord[1] == b.texCoord[1];
+}
+
+// The 32-bit index of corner k of primitive i of a call, counted from the call's first vertex
+// and moved by base; an index outside the call's vertices stays outside (the primitive is
+// dropped as before).
+std::uint32_t ListIndex(const DrawCall& call, UINT i, int k, std::uint32_t base) {
+  const UINT pos = StreamPosition(call.primitive, i, k);
+  UINT index;
+  if (!call.indices) {
+    index = call.firstVertex + pos;
+  } else if (call.indices32) {
+    index = static_cast<const std::uint32_t*>(call.indices)[pos];
+  } else {
+    index = static_cast<const std::uint16_t*>(call.indices)[pos];
+  }
+  const UINT local = index - call.firstVertex;
+  return index >= call.firstVertex && local < call.vertexCount ? base + local : 0xFFFFFFFFu;
+}
+
+// Appends a call's triangles to a list of 32-bit indices, its vertices counted from base.
+void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::uint8_t>& list) {
+  const std::size_t at = list.size();
+  list.resize(at + static_cast<std::size_t>(call.primitiveCount) * 12);
+  auto* out = reinterpret_cast<std::uint32_t*>(list.data() + at);
+  for (UINT i = 0; i < call.primitiveCount; ++i)
+    for (int k = 0; k < 3; ++k) *out++ = ListIndex(call, i, k, base);
+}
+
 }  // namespace
 
 struct DrawQueue::Impl {
@@ -66,6 +102,39 @@ void DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
     r.indices.assign(indices, indices + bytes);
     r.call.indices = r.indices.data();
   }
+}
+
+bool DrawQueue::Extend(const DrawCall& call) {
+  if (impl_->count == 0) return false;
+  Record& r = *impl_->records[impl_->count - 1];
+  if (!Triangles(r.call.primitive) || !Triangles(call.primitive) || !SameLayout(r.call.layout, call.layout)) return false;
+  if (call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices) return true;  // draws nothing
+  constexpr UINT kMost = 1u << 28;
+  if (r.call.vertexCount >= kMost || call.vertexCount >= kMost || r.call.primitiveCount >= kMost ||
+      call.primitiveCount >= kMost)
+    return false;
+  if (r.call.primitive != kTriangleList || !r.call.indices32 || r.call.firstVertex != 0) {
+    // The record becomes a list of 32-bit indices over its own copy of the vertices.
+    std::vector<std::uint8_t> list;
+    AppendTriangles(r.call, 0, list);
+    r.indices.swap(list);
+    r.call.primitive = kTriangleList;
+    r.call.indices32 = true;
+    r.call.firstVertex = 0;
+  }
+  // Triangles are paired into rectangles two by two: keep each call's first triangle even.
+  if (r.call.primitiveCount % 2 != 0) {
+    r.indices.resize(r.indices.size() + 12, 0);  // a degenerate triangle, dropped in set-up
+    ++r.call.primitiveCount;
+  }
+  const std::uint32_t base = r.call.vertexCount;
+  r.vertices.insert(r.vertices.end(), call.vertices, call.vertices + static_cast<std::size_t>(call.vertexCount) * call.layout.stride);
+  AppendTriangles(call, base, r.indices);
+  r.call.vertexCount += call.vertexCount;
+  r.call.primitiveCount += call.primitiveCount;
+  r.call.vertices = r.vertices.data();
+  r.call.indices = r.indices.data();
+  return true;
 }
 
 void DrawQueue::Run() {

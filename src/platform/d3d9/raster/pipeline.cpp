@@ -42,27 +42,6 @@ PixelRect ClipRect(const PipelineState& s) {
   return r;
 }
 
-int VerticesPerPrimitive(DWORD type) {
-  switch (type) {
-    case kPointList: return 1;
-    case kLineList:
-    case kLineStrip: return 2;
-    default: return 3;
-  }
-}
-
-// The position in the index stream of corner k of primitive i.
-UINT StreamPosition(DWORD type, UINT i, int k) {
-  switch (type) {
-    case kPointList: return i;
-    case kLineList: return 2 * i + k;
-    case kLineStrip: return i + k;
-    case kTriangleList: return 3 * i + k;
-    case kTriangleStrip: return (i & 1) && k > 0 ? i + 3 - k : i + k;  // odd triangles keep their winding
-    default: return k == 0 ? 0 : i + k;  // fan
-  }
-}
-
 // Calls fn(i) for i in [0, count), over the worker pool when spread.
 void ForEach(int count, bool spread, const std::function<void(int)>& fn) {
   if (spread) {
@@ -244,6 +223,26 @@ void DrawJob::DrawBand(int y0, int y1) const {
       if (t.bounds.y1 >= band.y0 && t.bounds.y0 <= band.y1) RasterTriangle(t, pixels_, band.y0, band.y1);
     for (const LineSegment& l : chunk.lines) RasterLine(l.a, l.b, pixels_, band);
     for (const ScreenVertex& p : chunk.points) RasterPoint(p, s_.pointSize, pixels_, band);
+  }
+}
+
+int VerticesPerPrimitive(DWORD type) {
+  switch (type) {
+    case kPointList: return 1;
+    case kLineList:
+    case kLineStrip: return 2;
+    default: return 3;
+  }
+}
+
+UINT StreamPosition(DWORD type, UINT i, int k) {
+  switch (type) {
+    case kPointList: return i;
+    case kLineList: return 2 * i + k;
+    case kLineStrip: return i + k;
+    case kTriangleList: return 3 * i + k;
+    case kTriangleStrip: return (i & 1) && k > 0 ? i + 3 - k : i + k;  // odd triangles keep their winding
+    default: return k == 0 ? 0 : i + k;  // fan
   }
 }
 

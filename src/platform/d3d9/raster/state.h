@@ -162,6 +162,9 @@ class DrawQueue {
   DrawQueue& operator=(const DrawQueue&) = delete;
 
   void Add(const PipelineState& state, const DrawCall& call);
+  // Adds a call to the last recorded draw, under that draw's state: both must draw triangles
+  // from vertices of one layout. They become one list of triangles. False when they cannot.
+  bool Extend(const DrawCall& call);
   void Run();
   bool Empty() const;
 
