@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Writes the project's own frame pictures (data/bmp/frame0.png to frame5.png) and the standard
+metrics record (data/mainFrame.dat). Run from the repository root; the outputs are kept in the
+repository, so this only needs running again when the pictures change."""
+import math
+import struct
+import zlib
+
+OUTLINE = (16, 24, 40, 255)
+GOLD = (208, 176, 96, 255)
+FILL = (24, 40, 96, 208)
+CLEAR = (0, 0, 0, 0)
+
+
+def png(path, width, height, pixel):
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+                  chunk(b"IEND", b""))
+
+
+def layer(depth):
+    """The border's colour at a depth in pixels from the frame's outside."""
+    if depth < 0:
+        return CLEAR
+    if depth < 2:
+        return OUTLINE
+    if depth < 4:
+        return GOLD
+    return FILL
+
+
+def fill(x, y):
+    return (40, 60, 120, 208) if (x + y) % 16 == 0 else FILL
+
+
+def vertical_edges(x, y):
+    return layer(x if x < 8 else 15 - x)
+
+
+def horizontal_edges(x, y):
+    return layer(y if y < 8 else 15 - y)
+
+
+def corners(x, y):
+    dx = (8 - (x + 0.5)) if x < 8 else (x + 0.5 - 8)
+    dy = (8 - (y + 0.5)) if y < 8 else (y + 0.5 - 8)
+    return layer(8 - math.hypot(dx, dy))
+
+
+def bar_part(x, y):
+    """The upper half of a scroll bar picture: caps on the left, the thumb's body on the right."""
+    if x < 8:
+        # Caps: the rounded top end (rows 0-7) and bottom end (rows 8-15) of the thumb.
+        return GOLD if math.hypot(x + 0.5 - 4, y + 0.5 - 8) <= 4 else CLEAR
+    return (232, 208, 128, 255) if x in (11, 12) else GOLD
+
+
+def arrow(x, y, width, height, direction):
+    """A filled triangle pointing in a direction inside a width x height box."""
+    u, v = (x + 0.5) / width, (y + 0.5) / height
+    if direction == "up":
+        inside = abs(u - 0.5) <= (v - 0.2) * 0.6 and v <= 0.8
+    elif direction == "down":
+        inside = abs(u - 0.5) <= (0.8 - v) * 0.6 and v >= 0.2
+    elif direction == "left":
+        inside = abs(v - 0.5) <= (u - 0.1) * 0.35 and u <= 0.9
+    else:
+        inside = abs(v - 0.5) <= (0.9 - u) * 0.35 and u >= 0.1
+    return GOLD if inside else CLEAR
+
+
+def vertical_bar(x, y):
+    if y < 16:
+        return bar_part(x, y)
+    return arrow(x - (8 if x >= 8 else 0), y - 16, 8, 16, "up" if x >= 8 else "down")
+
+
+def horizontal_bar(x, y):
+    if y < 16:
+        return bar_part(x, y)
+    return arrow(x - (8 if x >= 8 else 0), y - 16, 8, 16, "right" if x >= 8 else "left")
+
+
+png("data/bmp/frame0.png", 32, 32, fill)
+png("data/bmp/frame1.png", 16, 16, vertical_edges)
+png("data/bmp/frame2.png", 16, 16, horizontal_edges)
+png("data/bmp/frame3.png", 16, 16, corners)
+png("data/bmp/frame4.png", 16, 32, vertical_bar)
+png("data/bmp/frame5.png", 16, 32, horizontal_bar)
+
+# Corner 8 x 8, insets 4, the scroll bar 12 pixels inside the frame's right (bottom) edge, the
+# buttons 6 pixels outside the content.
+metrics = [8, 8, 4, 4, 4, 4, -12, 0, 0, -6, 0, 6, -6, 0, 6, 0]
+with open("data/mainFrame.dat", "wb") as out:
+    out.write(struct.pack("<16i", *metrics))

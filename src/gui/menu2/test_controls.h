@@ -1,0 +1,15 @@
+// Test-only resets of the toolkit's once-per-process state, as platform::test has for the
+// platform layer. Game code never calls them.
+#pragma once
+
+namespace menu2::test {
+
+// The next GetStandardMetrics reads "mainFrame.dat" again.
+void ResetStandardMetrics();
+// The registry's next Draw probes the depth-stencil format again.
+void ResetStencilProbe();
+// The registry's input, pointer, balloon, warp and frame-stamp state back to that of a new
+// registry (its widgets stay).
+void ResetWidgetRegistry();
+
+}  // namespace menu2::test
