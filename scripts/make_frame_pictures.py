@@ -30,14 +30,13 @@ def png(path, width, height, pixel):
 
 
 def layer(depth):
-    """The border's colour at a depth in pixels from the frame's outside."""
-    if depth < 0:
+    """The border's colour at a depth in pixels from the frame's outside; inside the border the
+    fill (which reaches under the border's inner half) shows."""
+    if depth < 0 or depth >= 4:
         return CLEAR
     if depth < 2:
         return OUTLINE
-    if depth < 4:
-        return GOLD
-    return FILL
+    return GOLD
 
 
 def fill(x, y):
@@ -99,8 +98,9 @@ png("data/bmp/frame3.png", 16, 16, corners)
 png("data/bmp/frame4.png", 16, 32, vertical_bar)
 png("data/bmp/frame5.png", 16, 32, horizontal_bar)
 
-# Corner 8 x 8, insets 4, the scroll bar 12 pixels inside the frame's right (bottom) edge, the
+# Corner 8 x 8, insets 3 (the fill reaches 4 pixels out on the left and top and 5 on the right and
+# bottom, always under the border), the scroll bar 12 pixels inside the frame's right (bottom) edge, the
 # buttons 6 pixels outside the content.
-metrics = [8, 8, 4, 4, 4, 4, -12, 0, 0, -6, 0, 6, -6, 0, 6, 0]
+metrics = [8, 8, 3, 3, 3, 3, -12, 0, 0, -6, 0, 6, -6, 0, 6, 0]
 with open("data/mainFrame.dat", "wb") as out:
     out.write(struct.pack("<16i", *metrics))

@@ -168,6 +168,25 @@ std::shared_ptr<test_widget_t> MakeWidget(const float x, const float y, const fl
   return std::make_shared<test_widget_t>(x, y, width, height, color);
 }
 
+int Count(const std::vector<menu2::input_event_t>& events, const std::int32_t id) {
+  int n = 0;
+  for (const menu2::input_event_t& e : events) n += e.id == id;
+  return n;
+}
+
+int Count(const std::vector<menu2::input_event_t>& events, const std::int32_t id, const std::uint32_t press_bits) {
+  int n = 0;
+  for (const menu2::input_event_t& e : events) n += e.id == id && (e.flags & menu2::kEventRepeat) == press_bits;
+  return n;
+}
+
+std::vector<menu2::input_event_t> Keys(const std::vector<menu2::input_event_t>& events) {
+  std::vector<menu2::input_event_t> keys;
+  for (const menu2::input_event_t& e : events)
+    if (e.id != menu2::PointerMove) keys.push_back(e);
+  return keys;
+}
+
 std::vector<std::int32_t> Ids(const std::vector<menu2::input_event_t>& events) {
   std::vector<std::int32_t> ids;
   for (const menu2::input_event_t& e : events) ids.push_back(e.id);

@@ -23,6 +23,7 @@
 #include "device/d3d/texture.h"
 #include "device/input/input_state.h"
 #include "gui/menu2/widgets.h"
+#include "platform/input/keyboard.h"
 #include "gui/menu2/test_controls.h"
 #include "gui/widget_registry_frame.h"
 #include "platform/d3d9/d3d9.h"
@@ -99,6 +100,12 @@ class test_widget_t : public menu2::CWidget, public menu2::CHasChangeMouseCursor
 
 std::shared_ptr<test_widget_t> MakeWidget(float x = 0.0f, float y = 0.0f, float width = 100.0f,
                                           float height = 100.0f, D3DCOLOR color = 0xFF808080);
+
+// How many events have this id (and, when given, exactly these press and repeat bits).
+int Count(const std::vector<menu2::input_event_t>& events, std::int32_t id);
+int Count(const std::vector<menu2::input_event_t>& events, std::int32_t id, std::uint32_t press_bits);
+// The events without pointer moves.
+std::vector<menu2::input_event_t> Keys(const std::vector<menu2::input_event_t>& events);
 
 // The ids of the events, in order.
 std::vector<std::int32_t> Ids(const std::vector<menu2::input_event_t>& events);

@@ -49,7 +49,7 @@ D3DCOLOR ScaleAlpha(const D3DCOLOR color, const float opacity) {
   return (static_cast<D3DCOLOR>(alpha) << 24) | (color & 0x00FFFFFF);
 }
 
-float SnapToPixel(const float c) { return std::trunc(c + 0.5f) - 0.5f; }
+float SnapToPixel(const float c) { return std::floor(c + 0.5f) - 0.5f; }
 
 D3DXVECTOR3 TransformPoint(const D3DXMATRIX& m, const float x, const float y) {
   const D3DXVECTOR3 in(x, y, 0.0f);

@@ -40,7 +40,8 @@ struct draw_param_t {
 D3DCOLOR OpacityColor(float opacity);
 // Alpha scaled by the opacity (kept at or above 1, cleared at or below 0).
 D3DCOLOR ScaleAlpha(D3DCOLOR color, float opacity);
-// A quad edge at c lands on trunc(c + 0.5) - 0.5, so texel centres fall on pixel centres.
+// A quad edge at c lands on floor(c + 0.5) - 0.5, so texel centres fall on pixel centres (also
+// left of and above an owner's origin, where local coordinates are negative).
 float SnapToPixel(float c);
 // Point (x, y) through a matrix.
 D3DXVECTOR3 TransformPoint(const D3DXMATRIX& m, float x, float y);

@@ -23,7 +23,7 @@ TEST_F(StandardMetricsTest, TheProjectsRecordIsReadOnce) {
   const menu2::standard_metrics_t& m = menu2::GetStandardMetrics();
   EXPECT_EQ(m.corner_width, 8);
   EXPECT_EQ(m.corner_height, 8);
-  EXPECT_EQ(m.left, 4);
+  EXPECT_EQ(m.left, 3);
   WriteRecord(64);
   EXPECT_EQ(menu2::GetStandardMetrics().corner_width, 8);
   menu2::test::ResetStandardMetrics();
