@@ -17,7 +17,7 @@ class CCursorAppearance : public CAppearance {
   virtual void OnCursorMoved() {}
 
   float size[2] = {0.0f, 0.0f};
-  std::uint8_t reserved = 0;
+  std::uint8_t row_cursor = 0;  // the cursor spans the whole row
   std::uint8_t no_blink = 0;
   std::int32_t state = 0;  // 0 active and focused; 1 and 2 other states
   GridT<int, int> grid_position{-1, -1};
