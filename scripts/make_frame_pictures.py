@@ -58,49 +58,52 @@ def corners(x, y):
 
 
 def bar_part(x, y):
-    """The upper half of a scroll bar picture: caps on the left, the thumb's body on the right."""
-    if x < 8:
-        # Caps: the rounded top end (rows 0-7) and bottom end (rows 8-15) of the thumb.
-        return GOLD if math.hypot(x + 0.5 - 4, y + 0.5 - 8) <= 4 else CLEAR
-    return (232, 208, 128, 255) if x in (11, 12) else GOLD
+    """The upper half of a 24 x 24 scroll bar picture: the thumb's caps on the left (its rounded
+    top end in rows 0-5, its bottom end in rows 6-11), the thumb's body on the right."""
+    if x < 12:
+        return GOLD if math.hypot(x + 0.5 - 6, y + 0.5 - 6) <= 5.5 else CLEAR
+    return (232, 208, 128, 255) if x in (17, 18) else GOLD
 
 
 def arrow(x, y, width, height, direction):
     """A filled triangle pointing in a direction inside a width x height box."""
     u, v = (x + 0.5) / width, (y + 0.5) / height
     if direction == "up":
-        inside = abs(u - 0.5) <= (v - 0.2) * 0.6 and v <= 0.8
+        inside = abs(u - 0.5) <= (v - 0.15) * 0.6 and v <= 0.85
     elif direction == "down":
-        inside = abs(u - 0.5) <= (0.8 - v) * 0.6 and v >= 0.2
+        inside = abs(u - 0.5) <= (0.85 - v) * 0.6 and v >= 0.15
     elif direction == "left":
-        inside = abs(v - 0.5) <= (u - 0.1) * 0.35 and u <= 0.9
+        inside = abs(v - 0.5) <= (u - 0.15) * 0.6 and u <= 0.85
     else:
-        inside = abs(v - 0.5) <= (0.9 - u) * 0.35 and u >= 0.1
+        inside = abs(v - 0.5) <= (0.85 - u) * 0.6 and u >= 0.15
     return GOLD if inside else CLEAR
 
 
 def vertical_bar(x, y):
-    if y < 16:
+    """Bar parts above; below, the down button (left half) and the up button (right half)."""
+    if y < 12:
         return bar_part(x, y)
-    return arrow(x - (8 if x >= 8 else 0), y - 16, 8, 16, "up" if x >= 8 else "down")
+    return arrow(x % 12, y - 12, 12, 12, "up" if x >= 12 else "down")
 
 
 def horizontal_bar(x, y):
-    if y < 16:
+    """Bar parts above; the left and right buttons take a half each over the whole height, their
+    arrows in the lower half."""
+    if y < 12:
         return bar_part(x, y)
-    return arrow(x - (8 if x >= 8 else 0), y - 16, 8, 16, "right" if x >= 8 else "left")
+    return arrow(x % 12, y - 12, 12, 12, "right" if x >= 12 else "left")
 
 
 png("data/bmp/frame0.png", 32, 32, fill)
 png("data/bmp/frame1.png", 16, 16, vertical_edges)
 png("data/bmp/frame2.png", 16, 16, horizontal_edges)
 png("data/bmp/frame3.png", 16, 16, corners)
-png("data/bmp/frame4.png", 16, 32, vertical_bar)
-png("data/bmp/frame5.png", 16, 32, horizontal_bar)
+png("data/bmp/frame4.png", 24, 24, vertical_bar)
+png("data/bmp/frame5.png", 24, 24, horizontal_bar)
 
 # Corner 8 x 8, insets 3 (the fill reaches 4 pixels out on the left and top and 5 on the right and
-# bottom, always under the border), the scroll bar 12 pixels inside the frame's right (bottom) edge, the
-# buttons 6 pixels outside the content.
-metrics = [8, 8, 3, 3, 3, 3, -12, 0, 0, -6, 0, 6, -6, 0, 6, 0]
+# bottom, always under the border); the vertical scroll bar along the inside of the content's right
+# edge, starting 3 pixels down; the scroll buttons centred in the border.
+metrics = [8, 8, 3, 3, 3, 3, -10, 3, 0, 0, 0, -3, -3, 0, -3, 0]
 with open("data/mainFrame.dat", "wb") as out:
     out.write(struct.pack("<16i", *metrics))

@@ -136,20 +136,20 @@ TEST_F(AppearancesTest, ScrollBarRectanglesReachOutByTheirMarginsAndTurnForAHori
   bar->thumb_fraction = 0.5f;
   menu2::draw_param_t param(50.0f, 60.0f, 1.0f, 1.0f);
   const menu2::rect_f thumb = bar->GetThumbRect(param);
-  // Picture 16 x 32: half sizes 8 and 16, margins a quarter.
-  EXPECT_EQ(thumb.left, 48.0f);
-  EXPECT_EQ(thumb.right, 52.0f);
-  EXPECT_EQ(thumb.top, 56.0f);
-  EXPECT_EQ(thumb.bottom, 164.0f);
+  // Picture 24 x 24: half sizes 12, margins a quarter.
+  EXPECT_EQ(thumb.left, 47.0f);
+  EXPECT_EQ(thumb.right, 53.0f);
+  EXPECT_EQ(thumb.top, 57.0f);
+  EXPECT_EQ(thumb.bottom, 163.0f);
   EXPECT_TRUE(bar->HitThumb(50.0f, 100.0f, param));
   EXPECT_TRUE(bar->HitAfter(50.0f, 200.0f, param));
   EXPECT_FALSE(bar->HitBefore(50.0f, 200.0f, param));
   const auto across = menu2::make_standard_scroll_bar_appearance(1, 200.0f);
   const menu2::rect_f whole = across->GetBarRect(param);
-  EXPECT_NEAR(whole.left, 46.0f, 1e-4);
-  EXPECT_NEAR(whole.right, 254.0f, 1e-4);
-  EXPECT_NEAR(whole.top, 58.0f, 1e-4);
-  EXPECT_NEAR(whole.bottom, 62.0f, 1e-4);
+  EXPECT_NEAR(whole.left, 47.0f, 1e-4);
+  EXPECT_NEAR(whole.right, 253.0f, 1e-4);
+  EXPECT_NEAR(whole.top, 57.0f, 1e-4);
+  EXPECT_NEAR(whole.bottom, 63.0f, 1e-4);
 }
 
 struct blink_case_t {

@@ -51,8 +51,8 @@ TEST_F(FramePicturesTest, PicturesLoadWithTheSizeDivisorHeldAtOne) {
   tovrane::SetTextureSizeDivisor(4);
   const menu2::texture_ptr picture = menu2::LoadFramePicture(u"frame4");
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->image_width, 16u);
-  EXPECT_EQ(picture->surface_height, 32u);
+  EXPECT_EQ(picture->image_width, 24u);
+  EXPECT_EQ(picture->image_height, 24u);
   EXPECT_EQ(tovrane::GetTextureSizeDivisor(), 4u);
 }
 
