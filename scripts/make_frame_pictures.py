@@ -102,8 +102,8 @@ png("data/bmp/frame4.png", 24, 24, vertical_bar)
 png("data/bmp/frame5.png", 24, 24, horizontal_bar)
 
 # Corner 8 x 8, insets 3 (the fill reaches 4 pixels out on the left and top and 5 on the right and
-# bottom, always under the border); the vertical scroll bar along the inside of the content's right
-# edge, starting 3 pixels down; the scroll buttons centred in the border.
-metrics = [8, 8, 3, 3, 3, 3, -10, 3, 0, 0, 0, -3, -3, 0, -3, 0]
+# bottom, always under the border); the scroll bars over the right and bottom borders, outside the
+# items area, starting 3 pixels in; the scroll buttons centred in the border.
+metrics = [8, 8, 3, 3, 3, 3, 0, 3, 0, 0, 0, -3, -3, 0, -3, 0]
 with open("data/mainFrame.dat", "wb") as out:
     out.write(struct.pack("<16i", *metrics))

@@ -53,9 +53,11 @@ void Menu2Test::SetUp() {
   menu2::test::ResetStandardMetrics();
   menu2::test::ResetStencilProbe();
   menu2::test::ResetWidgetRegistry();
+  menu2::test::ResetBokeh();
 }
 
 void Menu2Test::TearDown() {
+  menu2::test::ResetBokeh();
   menu2::test::ResetWidgetRegistry();
   menu2::test::ResetStencilProbe();
   menu2::test::ResetStandardMetrics();
@@ -125,6 +127,11 @@ void Menu2Test::PointerAt(const int x, const int y) {
   POINT p{x, y};
   ClientToScreen(window_, &p);
   SetCursorPos(p.x, p.y);
+}
+
+void Menu2Test::Send(const std::int32_t id, const std::uint32_t flags, const int x, const int y) {
+  Registry().event_queue.push_back({id, flags, x, y});
+  RunFrame(0.0);
 }
 
 test_widget_t::test_widget_t(const float x, const float y, const float width, const float height,

@@ -64,6 +64,8 @@ class Menu2Test : public test_support::ProgramFolderTest {
   tovrane::DIApplication& Input() { return *tovrane::DIApplication::Instance(); }
   // Moves the pointer to a client point of the main window.
   void PointerAt(int x, int y);
+  // Sends one event through the registry in a frame of its own.
+  void Send(std::int32_t id, std::uint32_t flags, int x = 0, int y = 0);
 
   HWND window_ = nullptr;
 };

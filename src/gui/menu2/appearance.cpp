@@ -80,9 +80,7 @@ void quad_set_t::SetQuad(const std::uint32_t index, const rect_f& area, const re
   }
 }
 
-void quad_set_t::Draw(draw_param_t& param) {
-  IDirect3DDevice9* const device = tovrane::GetD3DDevice();
-  if (!device || !picture || count == 0 || !(param.alpha > 0.0f)) return;
+void quad_set_t::Transform(draw_param_t& param) {
   const D3DXMATRIX* const m = param.GetTransform();
   const D3DCOLOR color = OpacityColor(param.alpha);
   for (std::size_t k = 0; k < positions.size(); ++k) {
@@ -95,6 +93,12 @@ void quad_set_t::Draw(draw_param_t& param) {
     v.rhw = 1.0f;
     v.color = color;
   }
+}
+
+void quad_set_t::Draw(draw_param_t& param) {
+  IDirect3DDevice9* const device = tovrane::GetD3DDevice();
+  if (!device || !picture || count == 0 || !(param.alpha > 0.0f)) return;
+  Transform(param);
   const hold_texture_t texture(picture->Plain());
   device->SetFVF(kTexturedFvf);
   if (count == 1) {

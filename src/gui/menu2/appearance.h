@@ -69,9 +69,11 @@ struct quad_set_t {
 
   void Resize(std::uint32_t quads);
   void SetQuad(std::uint32_t index, const rect_f& area, const rect_f& uv);
+  // Transforms the positions by the parameter's matrix into the vertices, coloured by opacity.
+  void Transform(draw_param_t& param);
   // Draws with the picture on stage 0 when there are a picture, quads and opacity.
   void Draw(draw_param_t& param);
-  // The screen bounding box of the transformed positions (after a Draw).
+  // The screen bounding box of the transformed positions (after Transform or Draw).
   rect_f ScreenBounds() const;
   float PictureWidth() const;
   float PictureHeight() const;

@@ -156,8 +156,17 @@ void CStandardFrameAppearance::Draw(draw_param_t& param) {
   corners.Draw(used);
 }
 
-// The backdrop behind a variant frame comes with the bokeh backdrop; until then there is none.
-void CStandardFrameAppearance::DrawBackdrop(draw_param_t&) {}
+// The backdrop under the fill's screen bounding box (the empty rectangle without a fill).
+void CStandardFrameAppearance::DrawBackdrop(draw_param_t& param) {
+  RECT rect{0, 0, 0, 0};
+  if (fill.count > 0 && param.alpha > 0.0f) {
+    fill.Transform(param);
+    const rect_f bounds = fill.ScreenBounds();
+    rect = {static_cast<LONG>(std::floor(bounds.left)), static_cast<LONG>(std::floor(bounds.top)),
+            static_cast<LONG>(std::ceil(bounds.right)), static_cast<LONG>(std::ceil(bounds.bottom))};
+  }
+  bokeh_t::create(backdrop, rect, param.alpha);
+}
 
 D3DTEXTUREFILTERTYPE FrameEdgeFilter(const float param_scale, const float frame_scale) {
   return param_scale * frame_scale != 1.0f ? D3DTEXF_LINEAR : D3DTEXF_POINT;

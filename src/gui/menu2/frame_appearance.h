@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "gui/menu2/appearance.h"
+#include "gui/menu2/bokeh.h"
 
 namespace menu2 {
 
@@ -53,7 +54,7 @@ class CStandardFrameAppearance : public CFrameAppearance {
   std::int32_t inset_left = kUnset, inset_top = kUnset, inset_right = kUnset, inset_bottom = kUnset;
   quad_set_t fill, vertical_edges, horizontal_edges, corners;
   std::uint8_t variant = 0;  // draws the backdrop behind the frame
-  std::shared_ptr<void> backdrop;
+  std::shared_ptr<CVirtual> backdrop;
 
  private:
   // The corner size of overrides and record; 0 when neither sets it.

@@ -11,6 +11,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "gui/menu2/button_appearance.h"
 #include "gui/menu2/cursor_appearance.h"
@@ -134,6 +136,31 @@ class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor 
   CMenu2Item* GetCursorItem();
   void SetCursorAppearance(std::shared_ptr<CCursorAppearance> appearance);
 
+  // ---- Input -----------------------------------------------------------------------------------
+  enum class scroll_mode_t { none, top, bottom };
+  // Performs one input id; the movers' result, whether PrevWidget or NextWidget found a menu,
+  // false for everything else.
+  bool ExecuteInput(std::int32_t id, bool repeat, bool by_pointer);
+  void OnSelect(bool decided, const grid_t* position, bool by_pointer);
+  // False when the target is outside the grid or a skip item; moved tells whether the cursor moved.
+  bool TryMoveTo(const grid_t& target, bool warp, bool keep, scroll_mode_t mode, bool* moved);
+  bool MoveUp(int count, bool warp, bool keep, bool edge_scroll);
+  bool MoveDown(int count, bool warp, bool keep, bool edge_scroll);
+  bool MoveLeft(int count, bool warp, bool keep, bool edge_scroll);
+  bool MoveRight(int count, bool warp, bool keep, bool edge_scroll);
+  bool MoveUpWrap(int count, bool warp, bool keep, bool edge_scroll);
+  bool MoveDownWrap(int count, bool warp, bool keep, bool edge_scroll);
+  bool MoveLeftWrap(int count, bool warp, bool keep, bool edge_scroll);
+  bool MoveRightWrap(int count, bool warp, bool keep, bool edge_scroll);
+  // Down for a positive count, up for a negative one; the wrapping form when allowed and the
+  // axis wraps.
+  bool MoveVertical(int count, bool keep, bool wrap_allowed, bool warp, bool edge_scroll);
+  bool MoveHorizontal(int count, bool keep, bool wrap_allowed, bool warp, bool edge_scroll);
+  // {column, row} of a cell; {-1, 0} nothing; {-2, bar} a thumb; {-3, bar} the track before it;
+  // {-4, bar} the track after it; {-5, button} a scroll button; {-6, 0} inside with anywhere.
+  grid_t HitTest(float x, float y, bool anywhere);
+  void UpdateBalloon(const grid_t& hit);
+
   // ---- Lazy work -------------------------------------------------------------------------------
   void Update();
   void Measure();
@@ -229,6 +256,16 @@ class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor 
  private:
   // The cursor's cell after the skip-item search; false when there is none.
   bool FindCursorCell(const grid_t& from, grid_t& to);
+  // One mover's tries in order: the first that succeeds ends the move.
+  bool TryRows(int column, const std::vector<std::pair<int, scroll_mode_t>>& rows, bool warp, bool keep);
+  bool TryColumns(int row, const std::vector<std::pair<int, scroll_mode_t>>& columns, bool warp, bool keep);
+  std::uint32_t PointerMoveInput(const input_event_t& event, std::uint32_t state);
+  // Steps of a pointer button event: the id it becomes (None when it ends here).
+  std::int32_t PointerButtonInput(const input_event_t& event, bool& repeat);
+  std::uint32_t DragThumb(const input_event_t& event, std::uint32_t state);
+  void AbandonDrag();
+  bool KeyGateDrops(std::int32_t id) const;
+  std::int32_t WheelGuard(std::int32_t id, bool& by_pointer);
   void DrawParts(bool mask_only);
   void DrawItems();
   void LayoutBar(int index, float& thickness);
