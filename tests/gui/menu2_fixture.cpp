@@ -1,10 +1,12 @@
 // The menu toolkit's test environment.
 #include "gui/menu2_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "gui/menu2/long_cancel.h"
+#include "tlib/sys/clock.h"
 #include "support/test_window.h"
 
 namespace menu2_test {
@@ -16,11 +18,18 @@ void RecordShape(const int shape) { RecordedShapes().push_back(shape); }
 
 }  // namespace
 
-test_clock_t::test_clock_t() {
-  // Far enough ahead of the real clock and of every earlier test clock.
-  static std::int64_t ahead = 0;
-  ahead += 10'000'000'000'000;
-  clock_.AdvanceNanoseconds(ahead);
+namespace {
+std::int64_t StartedClockNow() {
+  GetHighResolutionTime();  // the program's clock counts from its first reading
+  return platform::ClockNanoseconds();
+}
+}  // namespace
+
+test_clock_t::test_clock_t() : start_(StartedClockNow()) {
+  // A second ahead of the real clock and of every earlier test clock.
+  static std::int64_t latest = 0;
+  latest = std::max(latest, start_) + 1'000'000'000;
+  clock_.AdvanceNanoseconds(latest);
 }
 
 std::vector<int>& RecordedShapes() {

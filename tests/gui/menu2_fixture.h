@@ -34,13 +34,14 @@
 namespace menu2_test {
 
 // A hand-driven clock ahead of every earlier reading, so the program's clock keeps moving
-// forward with it.
+// forward with it. The program's clock has started before it, so its readings are positive.
 class test_clock_t {
  public:
   test_clock_t();
   void Advance(double seconds) { clock_.AdvanceNanoseconds(static_cast<std::int64_t>(seconds * 1e9)); }
 
  private:
+  std::int64_t start_;  // taken from the clock source before the hand-driven one replaces it
   platform::test::ManualClock clock_;
 };
 
