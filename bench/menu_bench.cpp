@@ -74,7 +74,9 @@ void DrawMenu(benchmark::State& state, const int items) {
   platform::d3d9::raster::WorkerPool::Instance().SetThreads(Threads(state));
   scene.MakeMenu(items);
   menu2::CWidgets& registry = menu2::CWidgets::instance();
+  scene.device->BeginScene();
   registry.Draw();  // fonts and glyphs made once
+  scene.device->EndScene();
   registry.NextFrameStamp();
   for (auto _ : state) {
     scene.device->BeginScene();

@@ -49,7 +49,9 @@ struct Scene {
 void DrawRegistry(benchmark::State& state, const bool layered) {
   Scene scene;
   menu2::CWidgets& registry = menu2::CWidgets::instance();
+  scene.device->BeginScene();
   registry.Draw();  // probes the stencil
+  scene.device->EndScene();
   registry.NextFrameStamp();
   if (!layered) registry.stencil_state = -1;
   for (auto _ : state) {
