@@ -9,7 +9,6 @@
 
 #include "core/graphic/matrices.h"
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/ui/balloon.h"
@@ -17,28 +16,14 @@
 #include "gui/widget/frame_boxes.h"
 #include "gui/widget/font_text.h"
 #include "gui/widget/gauges.h"
-#include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
+#include "screen_bench.h"
 
 namespace {
 
 struct Hud {
   Hud() {
-    tovrane::files::test::SetProgramFolder(ZERIN_BENCH_PROGRAM);
-    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
-    tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-    tovrane::D3DApplication::CreateDirect3D(false);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL);
-    device = tovrane::GetD3DDevice();
+    device = screen_bench::StartDevice();
     GdiplusStartupShared();
     // The balloon stands on the project's first frame picture.
     CBalloon::SetFramePicturePath(CreateFileName(ResourceFileNames, 17, u"frame3"));
@@ -140,28 +125,7 @@ void BM_HudPrepareUnchanged(benchmark::State& state) {
 
 void BM_FullScreenQuad(benchmark::State& state) {
   Hud hud;
-  const menu2::texture_ptr picture = menu2::GetFramePicture(0);
-  struct vertex_t {
-    float x, y, z, rhw;
-    D3DCOLOR color;
-    float u, v;
-  };
-  const vertex_t quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
-                            {1279.5f, -0.5f, 0, 1, 0xFFFFFFFF, 40, 0},
-                            {1279.5f, 719.5f, 0, 1, 0xFFFFFFFF, 40, 22.5f},
-                            {-0.5f, 719.5f, 0, 1, 0xFFFFFFFF, 0, 22.5f}};
-  hud.device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  hud.device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  hud.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  hud.device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  hud.device->SetTexture(0, picture->Plain());
-  hud.device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-  for (auto _ : state) {
-    hud.device->BeginScene();
-    hud.device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(vertex_t));
-    hud.device->EndScene();
-  }
-  hud.device->SetTexture(0, nullptr);
+  screen_bench::TimeFullScreenQuad(state, hud.device);
 }
 
 BENCHMARK(BM_FullScreenQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
