@@ -64,18 +64,21 @@ class Allocator final : public ID3DXAllocateHierarchy {
   }
 };
 
+// A software device for the whole run; it never presents, so its window is a made-up handle.
 IDirect3DDevice9Ex* Device() {
+  static IDirect3D9Ex* d3d = nullptr;
   static IDirect3DDevice9Ex* const device = [] {
-    IDirect3D9Ex* d3d = nullptr;
     IDirect3DDevice9Ex* made = nullptr;
     if (FAILED(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d))) return made;
+    const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
     D3DPRESENT_PARAMETERS p{};
     p.BackBufferWidth = 16;
     p.BackBufferHeight = 16;
     p.BackBufferFormat = D3DFMT_X8R8G8B8;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.hDeviceWindow = window;
     p.Windowed = TRUE;
-    d3d->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, nullptr,
+    d3d->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, nullptr,
                         &made);
     return made;
   }();

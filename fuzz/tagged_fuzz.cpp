@@ -17,7 +17,8 @@ void ReadScalar(const value_node& node) {
   const tovrane::string_table* table = node.table().get();
   fuzz::Consume(tovrane::value_to_i32(view.tag, view.end, table).value);
   fuzz::Consume(tovrane::value_to_u64(view.tag, view.end, table).value);
-  fuzz::Consume(static_cast<std::uint64_t>(tovrane::value_to_f64(view.tag, view.end, table).value));
+  const double real = tovrane::value_to_f64(view.tag, view.end, table).value;
+  fuzz::Consume(&real, sizeof real);
   fuzz::Consume(tovrane::value_to_bool(view.tag, view.end, table).value);
   const tovrane::text_read text = tovrane::format_value(view.tag, view.end, table);
   fuzz::Consume(text.text.c_str(), static_cast<std::size_t>(text.text.length()));
