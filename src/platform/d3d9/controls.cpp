@@ -15,6 +15,7 @@ namespace {
 std::atomic<HRESULT> g_cooperative_level{D3D_OK};
 std::atomic<HRESULT> g_reset_failure{D3D_OK};
 std::atomic<bool> g_video_memory_exhausted{false};
+std::atomic<HRESULT> g_dialog_box_mode_result{D3D_OK};
 std::mutex g_formats_mutex;
 std::set<int> g_unsupported_formats;
 // The failing Get: kind in the top byte, index in the next three, type in the low word;
@@ -62,6 +63,7 @@ HRESULT ForcedCooperativeLevel() { return g_cooperative_level; }
 void SetForcedCooperativeLevel(HRESULT level) { g_cooperative_level = level; }
 HRESULT ForcedResetFailure() { return g_reset_failure; }
 bool VideoMemoryExhausted() { return g_video_memory_exhausted; }
+HRESULT ForcedDialogBoxModeResult() { return g_dialog_box_mode_result; }
 
 bool FormatMarkedUnsupported(D3DFORMAT format) {
   const std::lock_guard lock(g_formats_mutex);
@@ -203,6 +205,7 @@ namespace platform::test {
 void SetDeviceCooperativeLevel(HRESULT level) { d3d9::SetForcedCooperativeLevel(level); }
 void SetResetFailure(HRESULT failure) { d3d9::g_reset_failure = failure; }
 void SetVideoMemoryExhausted(bool exhausted) { d3d9::g_video_memory_exhausted = exhausted; }
+void SetDialogBoxModeResult(HRESULT result) { d3d9::g_dialog_box_mode_result = result; }
 
 void SetFormatUnsupported(D3DFORMAT format, bool unsupported) {
   const std::lock_guard lock(d3d9::g_formats_mutex);
@@ -233,6 +236,7 @@ void ResetDirect3DControls() {
   d3d9::SetForcedCooperativeLevel(D3D_OK);
   SetResetFailure(D3D_OK);
   SetVideoMemoryExhausted(false);
+  SetDialogBoxModeResult(D3D_OK);
   const std::lock_guard lock(d3d9::g_formats_mutex);
   d3d9::g_unsupported_formats.clear();
 }

@@ -309,6 +309,12 @@ void Device::SetCursorPosition(int x, int y, DWORD) {
   cursor_.y = y;
 }
 
+HRESULT Device::SetDialogBoxMode(BOOL enable) {
+  const HRESULT result = ForcedDialogBoxModeResult();
+  if (SUCCEEDED(result)) dialog_box_mode_ = enable != FALSE;
+  return result;
+}
+
 BOOL Device::ShowCursor(BOOL show) {
   const BOOL was = cursor_.visible ? TRUE : FALSE;
   cursor_.visible = show != FALSE;
