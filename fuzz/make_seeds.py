@@ -146,3 +146,13 @@ put('language_document', 'texts.bin', cbor({'settings': {'1041': dict(english, l
 # ---- model files: the tests' .x fixtures ----
 for model in ['cube.x', 'skinned_strip.x', 'two_frames.x']:
     copy('model_file', os.path.join('tests', 'data', 'device', model))
+
+# ---- the cursor table: two 360-byte records, the system arrow and a two-shape sheet ----
+def cursor_record(name, picture, width, height, animations):
+    record = name.encode('utf-16-le').ljust(64, b'\0') + picture.encode('utf-16-le').ljust(32, b'\0')
+    record += struct.pack('<ii', width, height)
+    record += b''.join(struct.pack('<ii', shape % 5, shape % 7) for shape in range(16))
+    record += b''.join(struct.pack('<iI', *animations.get(shape, (1, 0))) for shape in range(16))
+    return record
+put('cursor_table', 'two_sets.dat', cursor_record('System', '*', 0, 0, {}) +
+    cursor_record('Glove', 'glove.png', 32, 32, {0: (4, 120), 1: (2, 250)}))
