@@ -156,3 +156,51 @@ def cursor_record(name, picture, width, height, animations):
     return record
 put('cursor_table', 'two_sets.dat', cursor_record('System', '*', 0, 0, {}) +
     cursor_record('Glove', 'glove.png', 32, 32, {0: (4, 120), 1: (2, 250)}))
+
+# ---- save files (inflated file form): header, data block ('SCR ' section, then a game-state
+# tree), extra block; the older 208-byte header; a form without its blocks ----
+def scr_section(variables):
+    body = b''.join(name + b'\0' + struct.pack('<II', a, b) for name, (a, b) in variables)
+    return b'SCR ' + struct.pack('<II', 1, 12 + len(body)) + body
+def save_form(header, data, extra):
+    blocks = struct.pack('<I', len(data)) + data + struct.pack('<I', len(extra)) + extra
+    return struct.pack('<I', len(header) + len(blocks)) + header[4:] + blocks
+title = 'Chapter \u00e9'.encode('utf-16-le')
+current = struct.pack('<III', 0, 6, 1) + struct.pack('<I', 0x01020003) + b'zerin_1'.ljust(64, b'\0') + \
+    title.ljust(128, b'\0') + b'story'.ljust(32, b'\0') + b'top'.ljust(32, b'\0')
+old = struct.pack('<III', 0, 5, 1) + bytes(4) + b'zerin_1'.ljust(64, b'\0') + b'Caf\xe9'.ljust(64, b'\0') + \
+    b'old_story'.ljust(32, b'\0') + b'start'.ljust(32, b'\0')
+state = bytes([0x0C, 0x11, 0x22, 0x33, 0x80])
+put('save_file', 'current.sav', save_form(current, scr_section([(b'Flag', (1, 0)), (b'Gold', (500, 0)),
+                                                                  (b'Ratio', (0, 0x3FF00000))]) + state,
+                                          struct.pack('<III', 1, 9, 0)))
+put('save_file', 'old.sav', save_form(old, scr_section([(b'A', (7, 0))]), b''))
+put('save_file', 'header_only.sav', struct.pack('<I', 272) + current[4:])
+
+# ---- script files: the project's own scripts and a chunk with the language's constructs (the
+# precompiled seed is written by the target itself, see README) ----
+for script in ['_global.scb', 'start.scb']:
+    copy('script_chunk', os.path.join('data', 'script', script))
+put('script_chunk', 'constructs.scb', b'''local t = {1, 2.5, "s", x = {y = true}, [3] = nil}
+local function f(a, ...) local n = select('#', ...) return a and n or -n end
+for i = 1, 10, 2 do t[#t + 1] = i % 3 == 0 and "x" .. i or i ^ 2 end
+for k, v in pairs(t) do if type(v) == "table" then break elseif v ~= nil then t[k] = nil end end
+while false do end repeat local u = 1 until u
+return function() return f(1, 2, 3), t, not nil, #"len", [[long
+string]] end
+''')
+
+# ---- the battle's tagged tables: a configuration array (one element of each kind, the section
+# checkers at their ids) and a text table (categories of texts and variant lists) ----
+def tstr(text):
+    data = text.encode()
+    return bytes([0x17, len(data)]) + data
+checkers = {84, 101, 106, 116, 126, 144, 154, 160, 164, 181, 186, 193, 205, 224, 227, 232, 236, 247}
+config = bytes([0x08]) + b'\x46' + struct.pack('<d', 0.5) + b'\x36' + struct.pack('<f', 2.5) + tstr('x') + \
+    bytes([0x14, 0xF9, 0x02, 0x03, 0x08, 0x14, 0x01, 0x80])
+for entry in range(7, 248):
+    config += b'\x35' + struct.pack('<I', 0xFEEBBEEF) if entry in checkers else bytes([0x14, entry % 128])
+put('battle_tables', 'config.tdl', config + b'\x80')
+put('battle_tables', 'texts.tdl', bytes([0x09]) + tstr('1') + bytes([0x09]) + tstr('10') + tstr('Hello') +
+    tstr(' -3') + bytes([0x08]) + tstr('a') + bytes([0x01]) + tstr('b \u3042') + bytes([0x80, 0x80]) +
+    tstr('2') + bytes([0x09]) + tstr('7') + tstr('Caf\u00e9') + bytes([0x80, 0x80]))

@@ -10,6 +10,9 @@
 
 #include "fuzz_support.h"
 
+// Defined by the targets that prepare their process once, as libFuzzer calls it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+
 namespace {
 
 int Replay(const std::filesystem::path& file) {
@@ -22,6 +25,7 @@ int Replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   int inputs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path place(argv[i]);
