@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing, scripts/packages.sh), then
 # configures and builds.
-# Usage: scripts/setup.sh [build-dir [cmake-option...]]
+# Usage: [JOBS=N] scripts/setup.sh [build-dir [cmake-option...]]   (N parallel jobs, default all cores)
 set -euo pipefail
 
 "$(dirname "$0")/packages.sh"
@@ -18,4 +18,4 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 fi
 cmake -S "$here" -B "$build" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
