@@ -1,7 +1,7 @@
-// The battle's tagged-value tables: the bytes as the data file "btConfig" and as a battle text
-// table of a scratch program folder. The configuration is loaded and every entry read as each
-// type; the text table is loaded into the text store and every text its document names is
-// looked up with its variants and converted for display.
+// The battle's tagged-value tables: the bytes as the data file "btConfig" and as the text table
+// "btText" of a scratch program folder. The configuration is loaded and every entry read as
+// each type; the text store is reloaded and every text the document names is looked up with its
+// variants and converted for display.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -50,15 +50,16 @@ void ReadConfig() {
   }
 }
 
+// The text store reloads its tables on the first lookup after being invalidated.
 void ReadTexts(const std::uint8_t* data, std::size_t size) {
   tovrane::invalidate_bt_text();
-  tovrane::reload_bt_text();  // the real tables, absent here: the store stays empty
-  tovrane::bt_text_pool pool;
-  tovrane::load_bt_text(u"btTextFuzz", pool);
   const std::uint8_t* cursor = data;
   const tovrane::value_node root = tovrane::parse_value(cursor, data + size, false);
   const tovrane::value_object* categories = root.object();
-  if (!categories) return;
+  if (!categories) {
+    ConsumeText(tovrane::find_bt_text(0, 0));
+    return;
+  }
   for (const auto& [category_key, texts] : *categories) {
     const tovrane::value_object* ids = texts.object();
     if (!ids) continue;
@@ -78,6 +79,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetLogSwitch(0);
   const std::filesystem::path program = fuzz::ScratchFolder() / "program";
   std::filesystem::create_directories(program / "data");
+  // The first text table is the input; the others are there, empty, as a damaged install has them.
+  for (const WCHAR* table : tovrane::bt_text_tables) {
+    const std::string name(table, table + std::char_traits<WCHAR>::length(table));
+    fuzz::WriteScratchFile("program/data/" + name + ".dat", nullptr, 0);
+  }
   tovrane::files::test::SetProgramFolder(fuzz::Wide(program) + u"/");
   tovrane::files::test::SetLanguageFolder(u"lang_ja-JP");
   InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
@@ -86,7 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::WriteScratchFile("program/data/btConfig.dat", data, size);
-  fuzz::WriteScratchFile("program/data/btTextFuzz.dat", data, size);
+  fuzz::WriteScratchFile("program/data/btText.dat", data, size);
   ReadConfig();
   ReadTexts(data, size);
   return 0;
