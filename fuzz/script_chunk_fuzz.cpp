@@ -1,12 +1,11 @@
 // Script files: a chunk (source or precompiled) loaded as the script engine loads a ".scb" file,
-// not run. A loaded chunk is dumped in its precompiled form, which must load again and dump to
-// the same bytes.
-#include <lua.hpp>
-
+// not run. A loaded chunk is dumped in its precompiled form, which must pass the count check,
+// load again and dump to the same bytes.
 #include <cstdlib>
 #include <string>
 
 #include "fuzz_support.h"
+#include "script/engine/chunk_load.h"
 
 namespace {
 
@@ -25,12 +24,14 @@ std::string Dump(lua_State* state) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using tovrane::script::LoadChunk;
   lua_State* const state = luaL_newstate();
   if (!state) return 0;
-  if (luaL_loadbuffer(state, reinterpret_cast<const char*>(data), size, "@script/fuzz.scb") == 0) {
+  if (LoadChunk(state, data, size, "script/fuzz.scb") == 0) {
     const std::string dumped = Dump(state);
     fuzz::Consume(dumped.data(), dumped.size());
-    if (luaL_loadbuffer(state, dumped.data(), dumped.size(), "=again") != 0 || Dump(state) != dumped) std::abort();
+    if (!tovrane::script::PrecompiledChunkFits(dumped.data(), dumped.size())) std::abort();
+    if (LoadChunk(state, dumped.data(), dumped.size(), "again") != 0 || Dump(state) != dumped) std::abort();
   } else {
     std::size_t length = 0;
     const char* const message = lua_tolstring(state, -1, &length);
