@@ -20,6 +20,24 @@ PresentHook g_present_hook;
 constexpr UINT kDefaultWindowWidth = 640;
 constexpr UINT kDefaultWindowHeight = 480;
 
+// The back buffer as opaque A8R8G8B8 words, row by row. The 32-bit formats the back buffer
+// usually has take whole words; the others go texel by texel.
+void CopyFrame(const SurfaceView& view, D3DCOLOR* out) {
+  const bool words = view.format == D3DFMT_X8R8G8B8 || view.format == D3DFMT_A8R8G8B8;
+  const UINT bpp = BytesPerPixel(view.format);
+  const D3DCOLOR opaque = HasAlpha(view.format) ? 0 : 0xFF000000u;
+  for (UINT y = 0; y < view.height; ++y, out += view.width) {
+    const BYTE* row = view.Row(y);
+    if (words) {
+      std::memcpy(out, row, static_cast<std::size_t>(view.width) * 4);
+      if (opaque)
+        for (UINT x = 0; x < view.width; ++x) out[x] |= opaque;
+    } else {
+      for (UINT x = 0; x < view.width; ++x) out[x] = ReadArgb(view.format, row + x * bpp) | opaque;
+    }
+  }
+}
+
 // Fills defaults into the parameters and checks them, as device creation and reset do.
 HRESULT CheckParameters(D3DPRESENT_PARAMETERS& p) {
   if (p.BackBufferCount > 3) return D3DERR_INVALIDCALL;
@@ -50,6 +68,7 @@ Device::Device(IDirect3D9Ex* direct3d, UINT adapter, D3DDEVTYPE type, HWND focus
 }
 
 Device::~Device() {
+  pending_.Flush();
   ReleaseBindings();
   if (back_buffer_) back_buffer_->Release();
   if (auto_depth_) auto_depth_->Release();
@@ -129,6 +148,7 @@ void Device::ReleaseBindings() {
 }
 
 void Device::ResetStates() {
+  pending_.StateChanged();
   ReleaseBindings();
   SetDefaultStates(state_, parameters_.BackBufferWidth, parameters_.BackBufferHeight, auto_depth_ != nullptr);
   state_.software_vertex_processing = (creation_.BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
@@ -213,6 +233,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
 }
 
 HRESULT Device::ResetEx(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* fullscreen_mode) {
+  pending_.Flush();
   const std::lock_guard lock(mutex_);
   if (!parameters) return D3DERR_INVALIDCALL;
   if (ForcedCooperativeLevel() == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
@@ -244,6 +265,7 @@ HRESULT Device::PresentEx(const RECT*, const RECT*, HWND override_window, const 
 }
 
 HRESULT Device::PresentFrame(HWND override_window) {
+  pending_.Flush();
   PresentHook hook;
   {
     const std::lock_guard lock(mutex_);
@@ -253,15 +275,7 @@ HRESULT Device::PresentFrame(HWND override_window) {
     frame_.width = view.width;
     frame_.height = view.height;
     frame_.pixels.resize(static_cast<std::size_t>(view.width) * view.height);
-    const UINT bpp = BytesPerPixel(view.format);
-    const bool has_alpha = HasAlpha(view.format);
-    for (UINT y = 0; y < view.height; ++y) {
-      const BYTE* row = view.Row(y);
-      for (UINT x = 0; x < view.width; ++x) {
-        const D3DCOLOR c = ReadArgb(view.format, row + x * bpp);
-        frame_.pixels[static_cast<std::size_t>(y) * view.width + x] = has_alpha ? c : (c | 0xFF000000u);
-      }
-    }
+    CopyFrame(view, frame_.pixels.data());
     ++frame_.number;
     const std::lock_guard hook_lock(g_hook_mutex);
     hook = g_present_hook;
@@ -291,6 +305,7 @@ HRESULT Device::GetMaximumFrameLatency(UINT* latency) {
 HRESULT Device::SetCursorProperties(UINT hotspot_x, UINT hotspot_y, IDirect3DSurface9* bitmap) {
   Surface* surface = dynamic_cast<Surface*>(bitmap);
   if (!surface) return D3DERR_INVALIDCALL;
+  pending_.Flush();
   const SurfaceView view = surface->view();
   if (view.format != D3DFMT_A8R8G8B8 || hotspot_x >= view.width || hotspot_y >= view.height)
     return D3DERR_INVALIDCALL;
