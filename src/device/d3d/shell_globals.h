@@ -16,6 +16,7 @@ struct DeviceShellGlobals {
   std::int32_t MipMapSetting = 1;      // registry "MipMap"
   std::int32_t EnableImageCache = 0;   // registry "EnableImageCache"
   std::int32_t StandardTextHeight = 25;
+  std::int32_t ShaderEnable = 1;       // registry "ShaderEnable"
 };
 
 // The one process-wide record.
