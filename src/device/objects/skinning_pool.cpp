@@ -38,6 +38,9 @@ struct Pool {
   std::map<D3DMesh*, JobReference> jobs;
   std::set<D3DMesh*> in_progress;
   std::vector<HANDLE> idle, wake, threads;
+  // Whether each idle event is set, changed with it under the lock: reading it costs no
+  // kernel-object wait (every wait on this platform goes through one process-wide mutex).
+  std::vector<char> idle_set;
   std::size_t round_robin = 0;
   std::vector<D3DObject*> left_for_main;  // last references a worker held
   std::atomic<bool> pending{false};
@@ -80,6 +83,18 @@ void ReleaseLeftObjects() {
   for (D3DObject* const object : left) object->Release();
 }
 
+// Under the pool lock.
+void SetIdle(const std::size_t worker, const bool idle) {
+  Pool& pool = ThePool();
+  if (pool.idle_set[worker] == static_cast<char>(idle)) return;
+  pool.idle_set[worker] = idle;
+  if (idle) {
+    SetEvent(pool.idle[worker]);
+  } else {
+    ResetEvent(pool.idle[worker]);
+  }
+}
+
 unsigned Worker(void* parameter) {
   t_on_worker = true;
   const std::size_t i = reinterpret_cast<std::uintptr_t>(parameter);
@@ -87,7 +102,7 @@ unsigned Worker(void* parameter) {
   std::vector<D3DXMATRIX> scratch;
   for (;;) {
     EnterCriticalSection(&pool.lock);
-    ResetEvent(pool.idle[i]);
+    SetIdle(i, false);
     while (!pool.jobs.empty()) {
       const auto job = std::find_if(pool.jobs.begin(), pool.jobs.end(),
                                     [&](const auto& entry) { return pool.in_progress.count(entry.first) == 0; });
@@ -111,14 +126,14 @@ unsigned Worker(void* parameter) {
     if (pool.quit) {
       scratch = {};
       EnterCriticalSection(&pool.lock);
-      SetEvent(pool.idle[i]);
+      SetIdle(i, true);
       LeaveCriticalSection(&pool.lock);
       return 0;
     }
     Sleep(0);
     EnterCriticalSection(&pool.lock);
     if (WaitForSingleObject(pool.wake[i], 0) != WAIT_OBJECT_0) {
-      SetEvent(pool.idle[i]);
+      SetIdle(i, true);
       LeaveCriticalSection(&pool.lock);
       WaitForSingleObject(pool.wake[i], INFINITE);
     } else {
@@ -135,6 +150,7 @@ void StartWorkers() {
   const std::size_t size = SkinningPoolSizeFor(cores);
   for (std::size_t i = 0; i < size; ++i) {
     pool.idle.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    pool.idle_set.push_back(0);
     pool.wake.push_back(CreateEventW(nullptr, FALSE, TRUE, nullptr));
   }
   for (std::size_t i = 0; i < size; ++i) {
@@ -148,8 +164,8 @@ void WakeOneWorker() {
   Pool& pool = ThePool();
   for (std::size_t tries = 0; tries < pool.threads.size(); ++tries) {
     pool.round_robin = (pool.round_robin + 1) % pool.threads.size();
-    if (WaitForSingleObject(pool.idle[pool.round_robin], 0) == WAIT_OBJECT_0) {
-      ResetEvent(pool.idle[pool.round_robin]);
+    if (pool.idle_set[pool.round_robin]) {
+      SetIdle(pool.round_robin, false);
       SetEvent(pool.wake[pool.round_robin]);
       return;
     }
@@ -164,7 +180,7 @@ bool WakeAllAndWait(bool quitting) {
     if (pool.threads.empty()) return false;
     if (quitting) pool.quit = true;
     for (std::size_t i = 0; i < pool.threads.size(); ++i) {
-      ResetEvent(pool.idle[i]);
+      SetIdle(i, false);
       SetEvent(pool.wake[i]);
     }
   }
@@ -217,6 +233,7 @@ void ShutdownSkinningPool() {
     for (HANDLE const event : pool.wake) CloseHandle(event);
     pool.threads.clear();
     pool.idle.clear();
+    pool.idle_set.clear();
     pool.wake.clear();
     pool.round_robin = 0;
   }
