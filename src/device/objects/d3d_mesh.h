@@ -25,6 +25,9 @@ inline constexpr std::uint8_t D3DMeshMaterialAtTexture = 1;
 // Whether meshes are cloned by declaration (the ShaderEnable setting, the shader switch and a
 // device with vertex shaders) rather than by flexible vertex format.
 bool MeshShaderPathOn();
+// A copy of the mesh with its options and vertex layout (by declaration or by format), with a
+// colour element added when asked and missing.
+HRESULT CloneMeshLayout(ID3DXMesh* mesh, bool by_declaration, bool add_color, ID3DXMesh** clone);
 
 class D3DMesh final : public D3DXMESHCONTAINER {
  public:

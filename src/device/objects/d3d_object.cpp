@@ -6,6 +6,7 @@
 #include <new>
 
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/device_lock.h"
 #include "device/d3d/texture.h"
 #include "device/fonts/font_lifecycle.h"
 #include "device/objects/allocate_hierarchy.h"
@@ -40,7 +41,9 @@ D3DObject::D3DObject() {
   listed_ = std::prev(ObjectList().end());
 }
 
+// The device-layer lock comes first: the containers release textures, which take it.
 D3DObject::~D3DObject() {
+  const DeviceLockScope device_lock;
   const ObjectLockScope lock;
   if (destroy_callback) destroy_callback(this, destroy_user);
   if (root && --root->reference_count == 0) {

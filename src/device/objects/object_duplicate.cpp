@@ -17,21 +17,6 @@
 namespace tovrane {
 namespace {
 
-HRESULT CloneLayout(ID3DXMesh* mesh, const bool by_declaration, ID3DXMesh** clone) {
-  IDirect3DDevice9* device = nullptr;
-  HRESULT hr = mesh->GetDevice(&device);
-  if (FAILED(hr)) return hr;
-  if (by_declaration) {
-    D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
-    mesh->GetDeclaration(declaration);
-    hr = mesh->CloneMesh(mesh->GetOptions(), declaration, device, clone);
-  } else {
-    hr = mesh->CloneMeshFVF(mesh->GetOptions(), mesh->GetFVF(), device, clone);
-  }
-  device->Release();
-  return hr;
-}
-
 char* CopyText(const char* text) {
   if (!text) return nullptr;
   char* const copy = new (std::nothrow) char[std::strlen(text) + 1];
@@ -112,8 +97,8 @@ void D3DMesh::ReleaseChain() {
 HRESULT D3DMesh::CloneOne(D3DMesh& copy) const {
   const bool by_declaration = MeshShaderPathOn();
   copy.MeshData.Type = D3DXMESHTYPE_MESH;
-  HRESULT hr = CloneLayout(mesh(), by_declaration, &copy.MeshData.pMesh);
-  if (SUCCEEDED(hr) && bind_pose) hr = CloneLayout(bind_pose, by_declaration, &copy.bind_pose);
+  HRESULT hr = CloneMeshLayout(mesh(), by_declaration, false, &copy.MeshData.pMesh);
+  if (SUCCEEDED(hr) && bind_pose) hr = CloneMeshLayout(bind_pose, by_declaration, false, &copy.bind_pose);
   if (SUCCEEDED(hr) && pSkinInfo) hr = pSkinInfo->Clone(&copy.pSkinInfo);
   if (FAILED(hr)) return hr;
   copy.Name = CopyText(Name);

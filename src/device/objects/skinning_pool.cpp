@@ -286,6 +286,8 @@ std::size_t SkinningQueueLength() {
   const PoolLock lock;
   return ThePool().jobs.size();
 }
+void EnterSkinningLock() { EnterCriticalSection(&ThePool().lock); }
+void LeaveSkinningLock() { LeaveCriticalSection(&ThePool().lock); }
 }  // namespace test
 
 }  // namespace tovrane

@@ -37,6 +37,9 @@ namespace test {
 void SetSkinningCoreCount(std::uint32_t cores);
 std::size_t SkinningWorkerCount();
 std::size_t SkinningQueueLength();
+// Holds the skinning lock on this thread (recursively), so that workers take no job meanwhile.
+void EnterSkinningLock();
+void LeaveSkinningLock();
 }  // namespace test
 
 }  // namespace tovrane

@@ -18,23 +18,6 @@ namespace {
 // Vertex shaders from this version on take the declaration path.
 constexpr DWORD kShaderPathVersion = 0xFFFF0200u;
 
-// A clone of `mesh` with a colour element: by declaration on the shader path, else by format.
-HRESULT CloneWithColor(ID3DXMesh* mesh, const bool by_declaration, ID3DXMesh** clone) {
-  IDirect3DDevice9* device = nullptr;
-  HRESULT hr = mesh->GetDevice(&device);
-  if (FAILED(hr)) return hr;
-  if (by_declaration) {
-    D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
-    mesh->GetDeclaration(declaration);
-    AddVertexElement(declaration, {0, 0, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0});
-    hr = mesh->CloneMesh(mesh->GetOptions(), declaration, device, clone);
-  } else {
-    hr = mesh->CloneMeshFVF(mesh->GetOptions(), mesh->GetFVF() | D3DFVF_DIFFUSE, device, clone);
-  }
-  device->Release();
-  return hr;
-}
-
 void FillColors(ID3DXMesh* mesh, const D3DCOLOR color) {
   const DWORD offset = GetVertexElementOffset(mesh, D3DDECLUSAGE_COLOR, 0);
   BYTE* data = nullptr;
@@ -45,6 +28,23 @@ void FillColors(ID3DXMesh* mesh, const D3DCOLOR color) {
 }
 
 }  // namespace
+
+HRESULT CloneMeshLayout(ID3DXMesh* mesh, const bool by_declaration, const bool add_color, ID3DXMesh** clone) {
+  IDirect3DDevice9* device = nullptr;
+  HRESULT hr = mesh->GetDevice(&device);
+  if (FAILED(hr)) return hr;
+  if (by_declaration) {
+    D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
+    mesh->GetDeclaration(declaration);
+    if (add_color)
+      AddVertexElement(declaration, {0, 0, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0});
+    hr = mesh->CloneMesh(mesh->GetOptions(), declaration, device, clone);
+  } else {
+    hr = mesh->CloneMeshFVF(mesh->GetOptions(), mesh->GetFVF() | (add_color ? D3DFVF_DIFFUSE : 0), device, clone);
+  }
+  device->Release();
+  return hr;
+}
 
 bool MeshShaderPathOn() {
   const D3DApplication* const app = GetD3DApplication();
@@ -57,11 +57,11 @@ bool MeshShaderPathOn() {
 HRESULT D3DMesh::AddColorElement(ID3DXMesh*& target) {
   const bool by_declaration = MeshShaderPathOn();
   ID3DXMesh* clone = nullptr;
-  HRESULT hr = CloneWithColor(target, by_declaration, &clone);
+  HRESULT hr = CloneMeshLayout(target, by_declaration, true, &clone);
   if (FAILED(hr)) return hr;
   if (skinned()) {
     ID3DXMesh* drawn = nullptr;
-    hr = CloneWithColor(mesh(), by_declaration, &drawn);
+    hr = CloneMeshLayout(mesh(), by_declaration, true, &drawn);
     if (FAILED(hr)) {
       clone->Release();
       return hr;

@@ -90,11 +90,13 @@ TEST_F(SkinningTest, QueuedJobsAreSkinnedByThePoolAndAContainerWaitsOnlyOnce) {
   D3DObject* const object = BentStrip();
   D3DMesh* const container = FirstContainer(object);
   tovrane::SkinningBatchDepth() = 1;
+  tovrane::test::EnterSkinningLock();  // no worker takes a job before both are queued
   EXPECT_EQ(object->UpdateSkinning(container), 0);
   EXPECT_EQ(object->UpdateSkinning(container), 0);
   EXPECT_EQ(tovrane::test::SkinningWorkerCount(), 3u);  // four cores
-  EXPECT_LE(tovrane::test::SkinningQueueLength(), 1u);
-  EXPECT_LE(object->reference_count.load(), 2u);  // at most one job holds a reference
+  EXPECT_EQ(tovrane::test::SkinningQueueLength(), 1u);
+  EXPECT_EQ(object->reference_count.load(), 2u);  // one job holds one reference
+  tovrane::test::LeaveSkinningLock();
   tovrane::SkinningBatchDepth() = 0;
   D3DObject::WaitSkinning();
   EXPECT_FALSE(tovrane::SkinningPending());
