@@ -17,7 +17,6 @@ struct DeviceShellGlobals {
   std::int32_t EnableImageCache = 0;   // registry "EnableImageCache"
   std::int32_t ShaderEnable = 1;       // registry "ShaderEnable"
   std::int32_t StandardTextHeight = 25;
-  std::int32_t ShaderEnable = 1;       // registry "ShaderEnable"
 };
 
 // The one process-wide record.
