@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "device/objects/object_fixture.h"
+#include "device/sound/direct_sound.h"
 #include "support/d3dx9_expect.h"
+#include "support/picture_files.h"
+#include "support/sound_device.h"
+#include "support/sound_fixtures.h"
 
 namespace {
 
@@ -214,6 +218,37 @@ TEST_F(AnimationTest, LongAdvancesAreCutIntoThirtiethsSoNoKeyIsMissed) {
   EXPECT_EQ(calls_.size(), 3u);
   EXPECT_NEAR(object->controller->GetTime(), 0.25, 1e-12);
   EXPECT_DOUBLE_EQ(object->animation_clock, 0.25);
+  object->Release();
+}
+
+TEST_F(AnimationTest, ASoundEventPlaysItsSharedSoundAndOneWithoutASoundReachesTheCallback) {
+  const test_support::SoundDevice sound_device;
+  ASSERT_EQ(sound_device.result(), DS_OK);
+  const std::vector<std::int16_t> tone = test_support::SineFrames(1, 22050, 0.2, 440.0, 8000.0);
+  std::vector<std::uint8_t> samples(tone.size() * 2);
+  std::memcpy(samples.data(), tone.data(), samples.size());
+  std::filesystem::create_directories(program() / "sound");
+  test_support::WriteBytes(program() / "sound" / "se007.wav", test_support::MakeWave(1, 22050, 16, samples));
+  // Sound 7 exists, sound 8 does not.
+  D3DObject* const object = Strip(StripWith("AnimationEvents { \"Bend\"; 0; 2; 6, 0, 7, 9, 0, 8;; }\n"));
+  ASSERT_NE(object, nullptr);
+  const auto& events = object->event_records.at("Bend").events;
+  ASSERT_NE(events[0].datum.sound, nullptr);
+  EXPECT_EQ(events[1].datum.sound, nullptr);
+  ASSERT_EQ(object->SetAnimation(0, 0.0), S_OK);
+  object->AdvanceAnimation(0.4);
+  EXPECT_NE(events[0].datum.sound->GetStatus() & DSBSTATUS_PLAYING, 0u);
+  ASSERT_EQ(calls_.size(), 1u);  // sound 8 only
+  const auto* const datum = static_cast<const tovrane::D3DObjectEventDatum*>(calls_[0].datum);
+  EXPECT_EQ(datum->kind, 0u);
+  EXPECT_EQ(datum->value, 8u);
+  // A duplicate shares the sound: releasing it leaves the source's reference.
+  D3DObject* const copy = object->Duplicate();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->event_records.at("Bend").events[0].datum.sound, events[0].datum.sound);
+  copy->Release();
+  EXPECT_EQ(events[0].datum.sound->AddRef(), 2);
+  events[0].datum.sound->Release();
   object->Release();
 }
 

@@ -120,13 +120,25 @@ TEST_F(SkinningTest, AnObjectReleasedWhileItsJobWaitsGoesWhenTheJobIsDone) {
   EXPECT_TRUE(tovrane::ObjectList().empty());
 }
 
-TEST_F(SkinningTest, AfterTheShutdownANewJobStartsAFreshPool) {
+TEST_F(SkinningTest, TheShutdownFinishesTheJobsJoinsTheWorkersAndANewJobStartsAFreshPool) {
   D3DObject* const object = BentStrip();
+  D3DObject* const released = BentStrip();
+  bool destroyed = false;
+  released->destroy_callback = [](D3DObject*, void* user) { *static_cast<bool*>(user) = true; };
+  released->destroy_user = &destroyed;
   tovrane::SkinningBatchDepth() = 1;
+  tovrane::test::EnterSkinningLock();  // no worker takes a job before the release
   object->UpdateSkinning(FirstContainer(object));
+  released->UpdateSkinning(FirstContainer(released));
+  released->Release();
+  tovrane::test::LeaveSkinningLock();
   tovrane::ShutdownSkinningPool();
   EXPECT_EQ(tovrane::test::SkinningWorkerCount(), 0u);
+  EXPECT_EQ(tovrane::test::SkinningQueueLength(), 0u);
   EXPECT_FALSE(tovrane::SkinningPending());
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(object->reference_count.load(), 1u);
+  EXPECT_NEAR(Skinned(object, 9).y, 2.0f, 1e-5f);
   object->UpdateSkinning(FirstContainer(object));
   EXPECT_EQ(tovrane::test::SkinningWorkerCount(), 3u);
   D3DObject::WaitSkinning();
