@@ -17,14 +17,8 @@ using object_test::ObjectTest;
 using object_test::Replace;
 using tovrane::D3DObject;
 
-const char kEventTemplate[] =
-    "template AnimationEvents {\n <46787183-A277-4CCB-B4FB-FA4ECA5676F6>\n"
-    " STRING animationSet; DWORD playbackType; DWORD nEvents; array DWORD events[nEvents][3];\n}\n";
-
 // The strip with event records placed before its frames.
-std::string StripWith(const std::string& records) {
-  return Replace(Fixture("skinned_strip.x"), "\nFrame Root", std::string("\n") + kEventTemplate + records + "\nFrame Root");
-}
+std::string StripWith(const std::string& records) { return object_test::WithRecords("skinned_strip.x", records); }
 
 struct Call {
   std::string set;

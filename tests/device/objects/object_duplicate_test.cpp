@@ -14,10 +14,6 @@ using object_test::Replace;
 using tovrane::D3DMesh;
 using tovrane::D3DObject;
 
-const char kEventTemplate[] =
-    "template AnimationEvents {\n <46787183-A277-4CCB-B4FB-FA4ECA5676F6>\n"
-    " STRING animationSet; DWORD playbackType; DWORD nEvents; array DWORD events[nEvents][3];\n}\n";
-
 TEST_F(ObjectTest, ADuplicateSharesTexturesAndStartsWithItsTracksDisabled) {
   Picture("wall.bmp");
   D3DObject* const source =
@@ -48,8 +44,7 @@ struct Call {
 
 TEST_F(ObjectTest, ADuplicatePlaysItsOwnEventsOnceTheSourceIsGone) {
   const std::string text =
-      Replace(Fixture("skinned_strip.x"), "\nFrame Root",
-              std::string("\n") + kEventTemplate + "AnimationEvents { \"Bend\"; 0; 1; 15, 5, 42;; }\n\nFrame Root");
+      object_test::WithRecords("skinned_strip.x", "AnimationEvents { \"Bend\"; 0; 1; 15, 5, 42;; }\n");
   D3DObject* const source = Create(Model("strip.x", text));
   ASSERT_EQ(result_, S_OK);
   std::vector<Call> calls;

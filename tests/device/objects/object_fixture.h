@@ -39,6 +39,15 @@ inline std::string Replace(std::string text, const std::string& from, const std:
   return text;
 }
 
+// The template of the event records and a model with `records` placed before its frames.
+inline constexpr char kEventTemplate[] =
+    "template AnimationEvents {\n <46787183-A277-4CCB-B4FB-FA4ECA5676F6>\n"
+    " STRING animationSet; DWORD playbackType; DWORD nEvents; array DWORD events[nEvents][3];\n}\n";
+
+inline std::string WithRecords(const std::string& model, const std::string& records) {
+  return Replace(Fixture(model), "\nFrame Root", std::string("\n") + kEventTemplate + records + "\nFrame Root");
+}
+
 class ObjectTest : public ::testing::Test {
  protected:
   static constexpr UINT kWidth = 320;
