@@ -43,7 +43,8 @@ xorshift128_t& ShakeRandomState() {
   return state;
 }
 
-// The back buffer's size, or the window's client size without a device.
+// The back buffer as it is now (it changes with a device reset), or the shared full-screen
+// viewport without a device.
 D3DVIEWPORT9 FullScreenViewport() {
   D3DVIEWPORT9 viewport{0, 0, 0, 0, 0.0f, 1.0f};
   if (const D3DApplication* const app = GetD3DApplication(); app && app->device) {
@@ -122,7 +123,8 @@ void has_3d_t::implement_t::apply_camera() {
   const SFieldPerspective& perspective = context_->applied.perspective;
   D3D_SetPerspective(perspective.fov, perspective.aspect, perspective.near_plane, perspective.far_plane);
   set_world_transform(Identity());
-  D3D_SetViewport(graphic::shared_viewport().get());
+  const D3DVIEWPORT9 viewport = FullScreenViewport();
+  D3D_SetViewport(&viewport);
   UpdateDerivedCamera();
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/typed_text.h"
+#include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
 #include "device/input/input_state.h"
 #include "platform/windows/windows.h"
 
@@ -30,9 +32,13 @@ class DebugOverlayTest : public ::testing::Test {
   void SetUp() override {
     tovrane::ClearTypedText();
     ASSERT_EQ(tovrane::DIApplication::Initialize(), S_OK);
+    ASSERT_TRUE(GdiplusStartupShared());
     state_.active = true;
   }
   void TearDown() override {
+    debug_.implement()->text->hide();  // lets its font go before the fonts are released
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
     tovrane::DIApplication::Release();
     tovrane::ClearTypedText();
   }
