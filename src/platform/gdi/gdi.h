@@ -210,6 +210,19 @@ inline HGDIOBJ SelectObject(HDC dc, HFONT font) { return SelectObject(dc, reinte
 inline BOOL DeleteObject(HFONT font) { return DeleteObject(reinterpret_cast<HGDIOBJ>(font)); }
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+// Width of the text in the selected font (grid-fitted advances) and the font's cell height.
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
+// The narrow text is in the ANSI code page.
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
+
+// Device capabilities: the screen's logical DPI, its size in pixels and its colour depth.
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+int GetDeviceCaps(HDC dc, int index);
 // Copies the selected face's name; returns the number of units copied including the
 // terminator, or, with a null buffer, the length needed including the terminator.
 int GetTextFaceW(HDC dc, int count, LPWSTR face);

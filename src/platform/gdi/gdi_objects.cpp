@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/windows/window.h"
 
 namespace platform::gdi {
 
@@ -76,6 +77,14 @@ const FontObject* SelectedFont(HDC handle) {
   std::lock_guard guard(objects.lock);
   const DcObject* const dc = AsDc(handle);
   return dc ? dc->font : nullptr;
+}
+
+const FontObject* FontOf(HFONT handle) {
+  if (!handle) return SystemFont();
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  if (handle == reinterpret_cast<HFONT>(SystemFont())) return SystemFont();
+  return objects.fonts.count(handle) ? reinterpret_cast<const FontObject*>(handle) : nullptr;
 }
 
 std::u16string FaceName(const LOGFONTW& logfont) {
@@ -153,4 +162,17 @@ BOOL DeleteObject(HGDIOBJ object) {
   objects.fonts.erase(object);
   delete font;
   return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (!platform::gdi::SelectedFont(dc)) return 0;
+  switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return static_cast<int>(GetDpiForSystem());
+    case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    default: return 0;
+  }
 }
