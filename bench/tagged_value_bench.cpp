@@ -1,5 +1,6 @@
 // Parsing and writing a game-state-shaped tagged-value document, beside the same tree as CBOR
-// through nlohmann-json.
+// through nlohmann-json. Each benchmark warms up first: the first passes over a 10 MB
+// document pay for page faults and a cold allocator.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -94,7 +95,7 @@ void BM_TaggedParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.document.size()));
 }
-BENCHMARK(BM_TaggedParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaggedParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
 void BM_TaggedWrite(benchmark::State& state) {
   const auto& f = shared();
@@ -106,7 +107,7 @@ void BM_TaggedWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.document.size()));
 }
-BENCHMARK(BM_TaggedWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaggedWrite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
 void BM_CborParse(benchmark::State& state) {
   const auto& f = shared();
@@ -119,13 +120,13 @@ void BM_CborParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.cbor.size()));
 }
-BENCHMARK(BM_CborParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CborParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
 void BM_CborWrite(benchmark::State& state) {
   const auto& f = shared();
   for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::to_cbor(f.json));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.cbor.size()));
 }
-BENCHMARK(BM_CborWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CborWrite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
 }  // namespace

@@ -51,12 +51,25 @@ struct Scene {
   }
 };
 
-// 50 graphemes: Latin and Japanese, with two colour changes.
+// Latin and Japanese with two colour changes: 31 visible glyphs, 8 spaces, two colour spans.
 const std::u16string kLine =
     u"Party [ffd040]\u52C7\u8005[] reached \u5730\u4E0B\u8FF7\u5BAE B3 and found [80ff80]\u5B9D\u7BB1[] x2";
 
+// The glyphs of a line that put ink on the screen: neither spaces nor the mark-up.
+int VisibleGlyphs(std::u16string_view line) {
+  int count = 0;
+  bool in_span = false;
+  for (const char16_t c : line) {
+    if (c == u'[') in_span = true;
+    else if (c == u']') in_span = false;
+    else if (!in_span && c != u' ') ++count;
+  }
+  return count;
+}
+
 void BM_DrawWarmGlyphs(benchmark::State& state) {
   Scene scene;
+  const int per_line = VisibleGlyphs(kLine);
   int glyphs = 0;
   D3DFont::MeasureSegments(*scene.font->Shared(), nullptr, kLine.data(), kLine.data() + kLine.size(), 0, nullptr,
                            nullptr);
@@ -65,7 +78,7 @@ void BM_DrawWarmGlyphs(benchmark::State& state) {
     glyphs = 0;
     for (int row = 0; glyphs < 10000; ++row) {
       scene.font->Draw(8, (row % 28) * 25, kLine.data(), kLine.data() + kLine.size());
-      glyphs += 50;
+      glyphs += per_line;
     }
     scene.device->EndScene();
   }

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblua5.1-0-dev libtolua++5.1-dev
   libogg-dev libvorbis-dev nlohmann-json3-dev libicu-dev
-  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libstb-dev
+  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libstb-dev
   libmpg123-dev libcurl4-openssl-dev libsodium-dev
   fonts-dejavu-core fonts-ipafont-gothic xdg-utils xvfb xauth
 )

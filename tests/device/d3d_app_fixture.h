@@ -47,6 +47,13 @@ class D3DAppTest : public ::testing::Test {
   static IDirect3DDevice9Ex* Device() { return tovrane::GetD3DDevice(); }
 
   bool Logged(const std::u16string& line) const { return log_.Text().find(line) != std::u16string::npos; }
+  // How many times the text appears in the log.
+  std::size_t TimesLogged(const std::u16string& text) const {
+    const std::u16string log = log_.Text();
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::u16string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  }
 
   static std::u16string Wide(const char* ascii) { return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)); }
 

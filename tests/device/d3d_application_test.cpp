@@ -43,6 +43,15 @@ TEST_F(D3DAppTest, ScreenScaleAndViewRectangleFollowTheBackBuffer) {
   EXPECT_DOUBLE_EQ(App().window_aspect, 1.6);
 }
 
+// 1400 x 1050: the scale is 1.09375, so the picture is 1400 x 787.5 pixels, truncated to 787.
+TEST_F(D3DAppTest, TheViewRectangleTruncatesTheScaledSize) {
+  CreateDevice(1400, 1050);
+  EXPECT_EQ(App().view_rect.left, 0);
+  EXPECT_EQ(App().view_rect.right, 1400);
+  EXPECT_EQ(App().view_rect.top, 131);
+  EXPECT_EQ(App().view_rect.bottom, 131 + 787);
+}
+
 TEST_F(D3DAppTest, SetDeviceWithoutDirect3DFailsAndLogs) {
   D3DApplication::Destroy();
   const D3DPRESENT_PARAMETERS p = Windowed();

@@ -6,6 +6,7 @@
 #include "d3d_app_fixture.h"
 #include "device/d3d/d3d_surface.h"
 #include "device/d3d/live_set.h"
+#include "device/d3d/plane.h"
 
 namespace {
 
@@ -156,6 +157,19 @@ TEST_F(D3DResetTest, SurfaceThatCannotComeBackIsNamedInTheLog) {
   EXPECT_EQ(D3DApplication::Reset(nullptr), D3D_OK);
   EXPECT_NE(surface->surface, nullptr);
   surface->Release();
+}
+
+// A plane whose video-memory surface cannot come back is named once, then the reset's line.
+TEST_F(D3DResetTest, PlaneThatCannotComeBackIsLoggedOnce) {
+  auto* const plane = new tovrane::D3DPlane();
+  ASSERT_EQ(plane->CreateSurfaces(32, 16, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, u"backdrop"), D3D_OK);
+  ASSERT_EQ(plane->SetName(u"backdrop"), S_OK);
+  platform::test::SetFormatUnsupported(D3DFMT_A8R8G8B8, true);
+  EXPECT_TRUE(FAILED(D3DApplication::Reset(nullptr)));
+  platform::test::SetFormatUnsupported(D3DFMT_A8R8G8B8, false);
+  EXPECT_EQ(TimesLogged(u"\"backdrop\""), 1u);
+  EXPECT_EQ(TimesLogged(u"D3DApplication::Reset: "), 1u);
+  plane->Release();
 }
 
 TEST_F(D3DResetTest, DestroyEndsEverySurfaceWhateverItsCount) {

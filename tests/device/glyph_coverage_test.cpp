@@ -1,6 +1,8 @@
 // The gamma a font gets and how coverage turns into texels of each glyph-texture format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -76,6 +78,20 @@ TEST(ConvertCoverage, ReadsGreenOfRgb565RowsWithTheirOwnPitches) {
   EXPECT_EQ(texels[1][0], 0);    // red and blue carry no coverage
   EXPECT_EQ(texels[1][1], 131);  // green 32: 4 * 32 + 3
   EXPECT_EQ(texels[0][2], 0);    // past the width is untouched
+}
+
+// The shaped levels come from a table; they must be the power rule's for every gamma a font
+// can get and every coverage.
+TEST(ShapeCoverage, TableGivesThePowerRule) {
+  for (std::int32_t gamma = 60; gamma <= 96; gamma += 4)
+    for (const int bits : {1, 2, 4, 6})
+      for (std::uint32_t c6 = 0; c6 < 64; ++c6) {
+        const std::uint32_t q = c6 >> (6 - bits);
+        const float levels = static_cast<float>(1u << bits);
+        const auto shaped = static_cast<std::uint32_t>(static_cast<float>(std::pow(q / levels, gamma / 100.0)) * levels);
+        ASSERT_EQ(ShapeCoverage(c6, bits, gamma), std::min(shaped, (1u << bits) - 1))
+            << "gamma " << gamma << " bits " << bits << " coverage " << c6;
+      }
 }
 
 TEST(ConvertCoverage, RefusesAFormatWithoutAlpha) {

@@ -1,6 +1,7 @@
 // The input test window and its set-up.
 #include "input_fixture.h"
 
+#include "device/d3d/shell_globals.h"
 #include "platform/windows/messages.h"
 
 namespace input_test {
@@ -25,7 +26,9 @@ void InputTest::SetUp() {
                             nullptr, nullptr);
   ASSERT_NE(window_, nullptr);
   ShowWindow(window_, SW_SHOW);
-  ASSERT_EQ(tovrane::DIApplication::Initialize(nullptr, window_), S_OK);
+  tovrane::ShellGlobals().MainWindow = window_;  // as the shell fills it before starting input
+  ASSERT_EQ(tovrane::DIApplication::Initialize(), S_OK);
+  ASSERT_EQ(In().window, window_);
   In().SetMouseDevice();
   In().SetKeyboardDevice();
   Drain();
@@ -33,6 +36,7 @@ void InputTest::SetUp() {
 
 void InputTest::TearDown() {
   tovrane::DIApplication::Release();
+  tovrane::ShellGlobals().MainWindow = nullptr;
   platform::test::DestroyAllWindows();
   platform::test::ResetKeyboardState();
   platform::test::ResetPads();

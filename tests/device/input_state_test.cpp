@@ -267,6 +267,27 @@ TEST_F(InputTest, PadModeFollowsTheRecordsModeByteAndFlags) {
   EXPECT_EQ(In().GetPadMode(), 2);
 }
 
+// The pad modes come from the triggers: 1 while the left one is held, 2 while the right one is,
+// 3 with both.
+TEST_F(InputTest, HeldTriggersSelectThePadModes) {
+  const int slot = platform::test::ConnectPad();
+  ASSERT_EQ(In().SetPadDevice(nullptr, 0), S_OK);
+  PollAt(1.0);
+  EXPECT_EQ(In().GetPadMode(), 0);
+  platform::test::SetPadAxis(slot, PadAxis::LeftTrigger, 32767);
+  PollAt(1.1);
+  EXPECT_EQ(In().GetPadMode(), 1);
+  platform::test::SetPadAxis(slot, PadAxis::RightTrigger, 32767);
+  PollAt(1.2);
+  EXPECT_EQ(In().GetPadMode(), 3);
+  platform::test::SetPadAxis(slot, PadAxis::LeftTrigger, 0);
+  PollAt(1.3);
+  EXPECT_EQ(In().GetPadMode(), 2);
+  platform::test::SetPadAxis(slot, PadAxis::RightTrigger, 0);
+  PollAt(1.4);
+  EXPECT_EQ(In().GetPadMode(), 0);
+}
+
 TEST_F(InputTest, ADirectInputPadChosenByItsInstance) {
   const int slot = platform::test::ConnectPad("Stick", 0x0001, 0x0002);
   GUID instance{};

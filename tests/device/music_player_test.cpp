@@ -230,7 +230,7 @@ TEST_F(MusicPlayer, AMissingFileEndsTheStreamAtOnce) {
 
 TEST_F(MusicPlayer, ReinitialisingTheDeviceStopsTheStreamFirst) {
   Play(1, WriteMusic("bgm10a.wav", MusicFrames(100000, 10)));
-  ASSERT_EQ(tovrane::DirectSound::Initialize(window_), DS_OK);
+  ASSERT_EQ(tovrane::DirectSound::Initialize(), DS_OK);
   EXPECT_FALSE(tovrane::test::MusicPlaying());
   EXPECT_EQ(Music(), nullptr);
 }

@@ -131,6 +131,22 @@ TEST_F(PlaneTest, ATextureQuadSpansTheUsedSizeAndMayBeMirrored) {
   plane->Release();
 }
 
+// Load flag bit 0 asks for a texture of the plane's own, not the one shared by name.
+TEST_F(PlaneTest, TheFreshLoadFlagGivesAPlaneItsOwnTexture) {
+  const std::u16string path = Picture("shared.bmp", 16, 16);
+  auto* first = new D3DPlane();
+  auto* second = new D3DPlane();
+  auto* fresh = new D3DPlane();
+  ASSERT_EQ(first->LoadTexture(path.c_str(), 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), S_OK);
+  ASSERT_EQ(second->LoadTexture(path.c_str(), 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), S_OK);
+  ASSERT_EQ(fresh->LoadTexture(path.c_str(), tovrane::D3DLoadFresh, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), S_OK);
+  EXPECT_EQ(first->texture, second->texture);
+  EXPECT_NE(fresh->texture, first->texture);
+  fresh->Release();
+  second->Release();
+  first->Release();
+}
+
 TEST_F(PlaneTest, ConvertingToTwoCoordinateSetsKeepsTheVertices) {
   auto* plane = Quad(8, 8);
   ASSERT_EQ(plane->ConvertToTex2(), S_OK);

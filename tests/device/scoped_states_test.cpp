@@ -1,4 +1,6 @@
 // Scoped device states put back exactly what they changed; the colour helpers.
+#include <limits>
+
 #include "d3d_app_fixture.h"
 #include "device/d3d/scoped_states.h"
 
@@ -68,6 +70,12 @@ TEST_F(ScopedStateTest, UnreadableStateIsLeftAloneOnBothEnds) {
 TEST(ColorHelpersTest, ArgbFromFloatsTruncates) {
   EXPECT_EQ(tovrane::D3DXCOLOR_to_ARGB(1.0f, 0.5f, 0.0f, 1.0f), 0xFFFF7F00u);
   EXPECT_EQ(tovrane::D3DXCOLOR_to_ARGB(0.0f, 0.0f, 1.0f, 0.0f), 0x000000FFu);
+}
+
+TEST(ColorHelpersTest, ChannelsOutsideTheRangeHaveADefinedResult) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(tovrane::D3DXCOLOR_to_ARGB(-0.5f, 1.2f, 0.0f, 1.0f), 0xFF813200u);
+  EXPECT_EQ(tovrane::D3DXCOLOR_to_ARGB(nan, inf, -inf, 1e30f), 0x00000000u);
 }
 
 TEST(ColorHelpersTest, PremultiplyKeepsAlpha) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/d3d/shell_globals.h"
 #include "device/sound/direct_sound.h"
 #include "platform/kernel/clock.h"
 #include "platform/sound/dsound.h"
@@ -27,11 +28,14 @@ class SoundEnvironment : public ::testing::Test {
     RegisterClassExW(&window_class);
     window_ = CreateWindowExW(0, u"SoundTimers", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(tovrane::DirectSound::Initialize(window_), DS_OK);
+    tovrane::ShellGlobals().MainWindow = window_;  // as the shell fills it before starting sound
+    ASSERT_EQ(tovrane::DirectSound::Initialize(), DS_OK);
     ASSERT_NE(tovrane::DirectSound::Get(), nullptr);
+    ASSERT_EQ(tovrane::DirectSound::Get()->window(), window_);
   }
   void TearDown() override {
     tovrane::DirectSound::Shutdown();
+    tovrane::ShellGlobals().MainWindow = nullptr;
     DestroyWindow(window_);
     UnregisterClassW(u"SoundTimers", nullptr);
     platform::test::ResetThreadQueue();

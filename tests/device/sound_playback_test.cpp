@@ -252,7 +252,7 @@ TEST_F(SoundPlayback, SoundsDestroyedWithTheDeviceAreForgottenByTheFadeOutList) 
   sound->Play(DSBPLAY_LOOPING);
   std::vector<DSSound*> group{sound};
   tovrane::sound_fade_defer(group);
-  ASSERT_EQ(DirectSound::Initialize(window_), DS_OK);
+  ASSERT_EQ(DirectSound::Initialize(), DS_OK);
   Advance(100);
   EXPECT_EQ(tovrane::test::FadingSoundCount(), 0u);
 }
@@ -283,7 +283,7 @@ TEST_F(SoundPlayback, ReinitialisingDestroysEverySoundWhateverItsReferences) {
   DSSound* sound = Counting(10);
   sound->AddRef();
   tovrane::SetMusicSound(sound);
-  ASSERT_EQ(DirectSound::Initialize(window_), DS_OK);
+  ASSERT_EQ(DirectSound::Initialize(), DS_OK);
   EXPECT_TRUE(Device().sounds().empty());
   EXPECT_EQ(platform::test::LiveSoundBufferCount(), 0);
   EXPECT_EQ(tovrane::TouchMusicSound(), 0);
@@ -292,7 +292,7 @@ TEST_F(SoundPlayback, ReinitialisingDestroysEverySoundWhateverItsReferences) {
 
 TEST(SoundWithoutDevice, NothingPlaysAndTheMusicWindowIsRefused) {
   platform::test::SetSoundDeviceFails(true);
-  EXPECT_NE(DirectSound::Initialize(nullptr), DS_OK);
+  EXPECT_NE(DirectSound::Initialize(), DS_OK);
   EXPECT_EQ(DirectSound::Get(), nullptr);
   EXPECT_EQ(tovrane::DSSound_Play(u"none.wav", 0, 0, 1.0f), E_FAIL);
   EXPECT_EQ(tovrane::TouchMusicSound(), 0);

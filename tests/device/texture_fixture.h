@@ -78,6 +78,12 @@ class TextureTest : public ::testing::Test {
   }
 
   bool Logged(const char16_t* text) const { return log_.Text().find(text) != std::u16string::npos; }
+  std::size_t TimesLogged(std::u16string_view text) const {
+    const std::u16string log = log_.Text();
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::u16string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  }
 
   test_support::TempDir dir_;
   platform::test::DebugOutputCapture log_;

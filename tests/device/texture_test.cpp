@@ -3,6 +3,9 @@
 // made into textures, pending images and restoring across a device reset.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "support/test_names.h"
 #include "texture_fixture.h"
 
@@ -140,6 +143,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // a 24-bit picture: the device has no R8G8B8 textures
                       FallbackCase{"R8G8B8_picture_becomes_X8R8G8B8", D3DFMT_UNKNOWN, {}, S_OK, D3DFMT_X8R8G8B8}),
     test_support::ByName());
+
+// The walk of the live set by display name holds the device lock, so textures released on
+// another thread meanwhile are destroyed only after it (AddressSanitizer shows a walk that
+// reads a texture after its destruction).
+TEST_F(TextureTest, FindingByFileNameIsSafeWhileOtherThreadsReleaseTextures) {
+  std::atomic<bool> stop{false};
+  std::thread churn([&stop] {
+    while (!stop.load()) (new tovrane::D3DTexture())->Release();
+  });
+  for (int i = 0; i < 20000; ++i) EXPECT_EQ(tovrane::D3D_FindTextureByFileName(u"never.bmp"), nullptr);
+  stop = true;
+  churn.join();
+}
 
 TEST_F(TextureTest, TheSizeDivisorReducesWithLinearFiltering) {
   tovrane::SetTextureSizeDivisor(2);

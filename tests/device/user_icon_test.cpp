@@ -1,5 +1,6 @@
 // Icon sheets: cutting an image into cells, the global sheet, filtering by scale, and sheets
 // that cannot address any cell.
+#include "device/d3d/texture.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/user_icon.h"
@@ -60,6 +61,24 @@ TEST_F(UserIconTest, SheetsWithoutCellsDrawNothingAndLog) {
     EXPECT_EQ(D3DFont_UserIcon::DrawIcon(sheet, D3DFloatRect{0, 0, 16, 16}, 3, 0xFFFFFFFF), D3DERR_INVALIDCALL);
   }
   EXPECT_TRUE(Logged(u"the icon sheet has no cells"));
+}
+
+TEST_F(UserIconTest, ASheetWithoutCellsLogsOnceHoweverOftenItIsDrawn) {
+  const D3DFont_UserIcon sheet(Picture("tiny.bmp", 8, 8).c_str(), 0);
+  for (int frame = 0; frame < 5; ++frame)
+    EXPECT_EQ(D3DFont_UserIcon::DrawIcon(sheet, D3DFloatRect{0, 0, 16, 16}, 0, 0xFFFFFFFF), D3DERR_INVALIDCALL);
+  EXPECT_EQ(TimesLogged(u"the icon sheet has no cells"), 1u);
+}
+
+// Loading the same sheet again hands over a second reference to the same texture; the first
+// is given back, so releasing the sheet destroys the texture.
+TEST_F(UserIconTest, LoadingTheSameGlobalSheetAgainKeepsOneReference) {
+  const std::u16string path = Picture("again.bmp", 64, 64);
+  ASSERT_TRUE(D3DFont::LoadUserIcon(path.c_str(), 4, 4, 16));
+  ASSERT_TRUE(D3DFont::LoadUserIcon(path.c_str(), 4, 4, 16));
+  EXPECT_EQ(device_fonts::GlobalUserIcon().texture->reference_count, 1);
+  D3DFont::ReleaseUserIcon();
+  EXPECT_EQ(tovrane::D3D_FindTexture(path.c_str(), 0, D3DFMT_UNKNOWN), nullptr);
 }
 
 TEST_F(UserIconTest, GlobalSheetLoadsReleasesAndKeepsItsCellsOnAFailedLoad) {

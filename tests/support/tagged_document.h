@@ -17,6 +17,9 @@ class TaggedDocument {
  public:
   static TaggedDocument Array() { return TaggedDocument(tovrane::tdl::type_array); }
   static TaggedDocument Object() { return TaggedDocument(tovrane::tdl::type_object); }
+  TaggedDocument(TaggedDocument&&) noexcept = default;
+  TaggedDocument(const TaggedDocument&) = delete;
+  TaggedDocument& operator=(const TaggedDocument&) = delete;
 
   TaggedDocument& Null() { return Tag(tovrane::tdl::type_null, 0); }
   TaggedDocument& Bool(bool value) { return Tag(value ? tovrane::tdl::type_true : tovrane::tdl::type_false, 0); }

@@ -101,8 +101,8 @@ void UpdateScreenScale(D3DApplication& app) {
   if (width <= 0 || height <= 0) return;
   const double scale = std::min(width / LogicalScreenWidth, height / LogicalScreenHeight);
   app.Draw2DScale = scale;
-  const LONG view_width = static_cast<LONG>(LogicalScreenWidth * scale + 0.5);
-  const LONG view_height = static_cast<LONG>(LogicalScreenHeight * scale + 0.5);
+  const LONG view_width = static_cast<LONG>(LogicalScreenWidth * scale);  // truncated, as the shell's rectangle
+  const LONG view_height = static_cast<LONG>(LogicalScreenHeight * scale);
   app.view_rect.left = (static_cast<LONG>(width) - view_width) / 2;
   app.view_rect.top = (static_cast<LONG>(height) - view_height) / 2;
   app.view_rect.right = app.view_rect.left + view_width;

@@ -69,7 +69,7 @@ HRESULT D3DPlane::MakeQuad(float w, float h, float u_max, float v_max, bool mirr
 HRESULT D3DPlane::LoadTexture(const WCHAR* path, DWORD load_flags, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
   DropTexture();
   ReleaseVertices();
-  HRESULT hr = D3D_LoadTexture(path, &texture, 0, usage, format, pool);
+  HRESULT hr = D3D_LoadTexture(path, &texture, load_flags, usage, format, pool);
   if (FAILED(hr)) {
     LogObjectFailure(hr, path ? path : u"(NILL)");
     return hr;
@@ -215,8 +215,7 @@ HRESULT D3DPlane::OnResetDevice() {
                                                             &video_surface, nullptr)
                       : E_FAIL;
   if (SUCCEEDED(hr)) hr = device->UpdateSurface(system_surface, nullptr, video_surface, nullptr);
-  if (FAILED(hr)) LogFailure(hr);
-  return hr;
+  return hr;  // the reset names the plane in its log
 }
 
 }  // namespace tovrane

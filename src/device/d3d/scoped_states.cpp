@@ -1,6 +1,9 @@
 // Scoped device states on the application's device, and the colour helpers.
 #include "device/d3d/scoped_states.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "device/d3d/d3d_application.h"
 
 namespace tovrane {
@@ -50,7 +53,13 @@ scoped_sampler_filter_t::~scoped_sampler_filter_t() {
 }
 
 DWORD D3DXCOLOR_to_ARGB(const float r, const float g, const float b, const float a) {
-  const auto channel = [](const float c) { return static_cast<DWORD>(static_cast<unsigned>(c * 255.0f)) & 0xFF; };
+  // c x 255 truncated toward zero and wrapped to its low 8 bits, for every float: what a 64-bit
+  // integer cannot hold, infinities and NaN give 0 instead of an undefined conversion.
+  const auto channel = [](const float c) -> DWORD {
+    const float scaled = c * 255.0f;
+    if (!(std::fabs(scaled) < 9.0e18f)) return 0;
+    return static_cast<DWORD>(static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled)) & 0xFF);
+  };
   return channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 

@@ -47,7 +47,9 @@ struct scoped_sampler_filter_t {
   entry_t entries[2];
 };
 
-// Channels in 0..1, truncated, not clamped: A << 24 | R << 16 | G << 8 | B.
+// Channels in 0..1, truncated, not clamped: A << 24 | R << 16 | G << 8 | B. Outside 0..1 a
+// channel keeps the low 8 bits of its truncated value (-0.5 gives 0x81, 1.2 gives 0x32);
+// non-finite and enormous values give 0.
 DWORD D3DXCOLOR_to_ARGB(float r, float g, float b, float a);
 // R, G and B scaled by alpha / 255 (integer division); alpha kept.
 DWORD premultiply_alpha(DWORD argb);

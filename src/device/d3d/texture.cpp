@@ -146,6 +146,8 @@ D3DTexture* D3D_FindTexture(const WCHAR* name, DWORD flags, D3DFORMAT format) {
 }
 
 D3DTexture* D3D_FindTextureByFileName(const WCHAR* display_name) {
+  // Under the lock for the whole walk: a texture released meanwhile is destroyed only after it.
+  const DeviceLockScope lock;
   for (D3DLiveObject* object : LiveSetSnapshot(D3DLiveKind::Texture)) {
     auto* t = static_cast<D3DTexture*>(object);
     if (t->display_name && display_name && lstrcmpiW(t->display_name, display_name) == 0) return t;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "device/d3d/shell_globals.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_coverage.h"
 #include "device/fonts/glyph_textures.h"
@@ -33,7 +34,8 @@ std::int32_t FixedAdvance(GpGraphics* graphics, GpFont* font) {
   if (GdipGetLogFontW(font, graphics, &lf) != Gdiplus::Ok) return 0;
   if (const auto it = cache.find(lf); it != cache.end()) return it->second;
   std::int32_t advance = 0;
-  const HDC dc = GetDC(nullptr);
+  const HWND window = tovrane::ShellGlobals().MainWindow;
+  const HDC dc = GetDC(window);
   const HFONT gdi_font = CreateFontIndirectW(&lf);
   if (dc && gdi_font) {
     const HGDIOBJ old = SelectObject(dc, gdi_font);
@@ -44,7 +46,7 @@ std::int32_t FixedAdvance(GpGraphics* graphics, GpFont* font) {
     if (old) SelectObject(dc, old);
   }
   if (gdi_font) DeleteObject(gdi_font);
-  if (dc) ReleaseDC(nullptr, dc);
+  if (dc) ReleaseDC(window, dc);
   cache.emplace(lf, advance);
   return advance;
 }

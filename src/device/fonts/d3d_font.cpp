@@ -7,6 +7,7 @@
 #include <new>
 
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/shell_globals.h"
 #include "device/fonts/ascii_sheet.h"
 #include "device/fonts/font_lifecycle.h"
 #include "device/fonts/gdiplus_shared.h"
@@ -228,7 +229,7 @@ HRESULT D3DFont::Create(D3DFont* font, const FontDescription& d, int texture_siz
   std::int32_t widest = 0;
   const device_fonts::SharedGdiplusFont gdip_font = device_fonts::GetGdiplusFont(lf, &object->vertical_offset, &widest);
   MeasuringContext m;
-  GdipCreateFromHWND(nullptr, &m.graphics);
+  GdipCreateFromHWND(tovrane::ShellGlobals().MainWindow, &m.graphics);
   GdipCreateStringFormat(0, get_localize_info().langid, &m.format);
   const Gdiplus::CharacterRange range{0, 1};
   GdipSetStringFormatMeasurableCharacterRanges(m.format, 1, &range);

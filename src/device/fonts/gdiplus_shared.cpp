@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "device/d3d/shell_globals.h"
 #include "platform/kernel/sync.h"
 #include "tlib/sys/clock.h"
 #include "tlib/sys/locks.h"
@@ -237,7 +238,8 @@ std::shared_ptr<const std::vector<std::uint8_t>> GetOutlineMetrics(const LOGFONT
   }
   std::shared_ptr<const std::vector<std::uint8_t>> result;
   const HFONT gdi_font = CreateFontIndirectW(&key);
-  const HDC dc = GetDC(nullptr);
+  const HWND window = tovrane::ShellGlobals().MainWindow;
+  const HDC dc = GetDC(window);
   if (gdi_font && dc) {
     const HGDIOBJ old = SelectObject(dc, gdi_font);
     const UINT size = GetOutlineTextMetricsA(dc, 0, nullptr);
@@ -252,7 +254,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> GetOutlineMetrics(const LOGFONT
     }
     if (old) SelectObject(dc, old);
   }
-  if (dc) ReleaseDC(nullptr, dc);
+  if (dc) ReleaseDC(window, dc);
   if (gdi_font) DeleteObject(gdi_font);
   return result;
 }

@@ -53,14 +53,40 @@ int CoverageAlphaBits(D3DFORMAT format) {
   }
 }
 
-std::uint32_t ShapeCoverage(std::uint32_t c6, int bits, std::int32_t gamma) {
-  std::uint32_t q = c6 >> (6 - bits);
-  if (gamma != 0) {
-    const float levels = static_cast<float>(1u << bits);
-    const float shaped = static_cast<float>(std::pow(static_cast<float>(q) / levels, gamma / 100.0));
-    q = std::min(static_cast<std::uint32_t>(shaped * levels), (1u << bits) - 1);
+namespace {
+
+std::uint32_t ShapeByPower(std::uint32_t q, int bits, std::int32_t gamma) {
+  const float levels = static_cast<float>(1u << bits);
+  const float shaped = static_cast<float>(std::pow(static_cast<float>(q) / levels, gamma / 100.0));
+  return std::min(static_cast<std::uint32_t>(shaped * levels), (1u << bits) - 1);
+}
+
+// Every shaped level of the gammas 1 .. 100 for the alpha depths 1, 2, 4 and 6 bits, so that
+// converting a glyph costs no pow() per texel.
+constexpr std::int32_t kTabledGammas = 100;
+struct ShapeTable {
+  std::uint8_t level[kTabledGammas + 1][7][64];
+  ShapeTable() {
+    for (std::int32_t gamma = 1; gamma <= kTabledGammas; ++gamma)
+      for (const int bits : {1, 2, 4, 6})
+        for (std::uint32_t q = 0; q < (1u << bits); ++q)
+          level[gamma][bits][q] = static_cast<std::uint8_t>(ShapeByPower(q, bits, gamma));
   }
-  return q;
+};
+
+const ShapeTable& Shapes() {
+  static const ShapeTable table;
+  return table;
+}
+
+}  // namespace
+
+std::uint32_t ShapeCoverage(std::uint32_t c6, int bits, std::int32_t gamma) {
+  const std::uint32_t q = c6 >> (6 - bits);
+  if (gamma == 0) return q;
+  if (gamma < 0 || gamma > kTabledGammas || (bits != 1 && bits != 2 && bits != 4 && bits != 6))
+    return ShapeByPower(q, bits, gamma);
+  return Shapes().level[gamma][bits][q];
 }
 
 std::uint32_t CoverageTexel(D3DFORMAT format, std::uint32_t c6, std::int32_t gamma) {
@@ -84,13 +110,16 @@ HRESULT ConvertCoverage(void* texels, INT texel_pitch, D3DFORMAT format, const v
                         UINT width, UINT height, std::int32_t gamma) {
   if (CoverageAlphaBits(format) == 0) return E_FAIL;
   const int size = TexelBytes(format);
+  // A 6-bit coverage has 64 values: convert each once.
+  std::uint32_t texel_of[64];
+  for (std::uint32_t c6 = 0; c6 < 64; ++c6) texel_of[c6] = CoverageTexel(format, c6, gamma);
   for (UINT y = 0; y < height; ++y) {
     const auto* in = static_cast<const std::uint8_t*>(source) + static_cast<std::ptrdiff_t>(y) * source_pitch;
     auto* out = static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * texel_pitch;
     for (UINT x = 0; x < width; ++x) {
       std::uint16_t pixel;
       std::memcpy(&pixel, in + 2 * x, 2);
-      const std::uint32_t texel = CoverageTexel(format, (pixel & 0x07E0u) >> 5, gamma);
+      const std::uint32_t texel = texel_of[(pixel & 0x07E0u) >> 5];
       for (int b = 0; b < size; ++b) out[x * size + b] = static_cast<std::uint8_t>(texel >> (8 * b));
     }
   }

@@ -10,6 +10,7 @@
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_render.h"
 #include "device/fonts/text_markup.h"
+#include "device/fonts/text_quads.h"
 #include "device/fonts/user_icon.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
@@ -19,15 +20,9 @@ namespace {
 
 using device_fonts::TextTransform;
 
-struct Vertex {
-  float x, y, z, rhw;
-  std::uint32_t colour;
-  float u, v;
-};
-static_assert(sizeof(Vertex) == 28);
-constexpr DWORD kVertexFormat = 0x144;
+using device_fonts::TextVertex;
 
-thread_local std::vector<Vertex> vertices;
+thread_local std::vector<TextVertex> vertices;
 thread_local std::vector<std::uint16_t> indices;
 
 void GrowIndices(std::size_t quads) {
@@ -51,38 +46,21 @@ struct DrawContext {
   const TextTransform* transform;  // null = none
 };
 
-void RotateAbout(Vertex* quad, float cx, float cy, float angle) {
-  const float c = std::cos(angle), s = std::sin(angle);
-  for (int i = 0; i < 4; ++i) {
-    const float x = quad[i].x - cx, y = quad[i].y - cy;
-    quad[i].x = cx + x * c - y * s;
-    quad[i].y = cy + x * s + y * c;
-  }
-}
-
 HRESULT SubmitQuads(const DrawContext& c, IDirect3DTexture9* texture, FloatRect d, FloatRect uv,
                     std::uint32_t colour) {
   const float rotation = c.transform ? c.transform->rotation : 0.0f;
   vertices.clear();
   const float z = tovrane::GetDraw2DDepth();
-  for (int i = 0; i < c.offset_count; ++i) {
-    const float dx = c.offsets[i][0], dy = c.offsets[i][1];
-    const float l = d.left + dx - 0.5f, t = d.top + dy - 0.5f, r = d.right + dx - 0.5f, b = d.bottom + dy - 0.5f;
-    Vertex quad[4] = {{l, t, z, 1, colour, uv.left, uv.top},
-                      {r, t, z, 1, colour, uv.right, uv.top},
-                      {l, b, z, 1, colour, uv.left, uv.bottom},
-                      {r, b, z, 1, colour, uv.right, uv.bottom}};
-    if (rotation != 0.0f)
-      RotateAbout(quad, (d.left + d.right) * 0.5f + dx - 0.5f, (d.top + d.bottom) * 0.5f + dy - 0.5f, rotation);
-    vertices.insert(vertices.end(), quad, quad + 4);
-  }
+  for (int i = 0; i < c.offset_count; ++i)
+    device_fonts::AppendTextQuad(vertices, {d.left, d.top, d.right, d.bottom}, c.offsets[i][0], c.offsets[i][1],
+                                 {uv.left, uv.top, uv.right, uv.bottom}, colour, z, rotation);
   GrowIndices(static_cast<std::size_t>(c.offset_count));
   const HRESULT set = c.device->SetTexture(0, texture);
   if (FAILED(set)) LogPrintfA("%s: %s", "D3D_SetTexture", GetHResultText(set));
-  c.device->SetFVF(kVertexFormat);
+  c.device->SetFVF(device_fonts::kTextVertexFormat);
   const UINT count = static_cast<UINT>(vertices.size());
   return c.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, count, count / 2, indices.data(), D3DFMT_INDEX16,
-                                          vertices.data(), sizeof(Vertex));
+                                          vertices.data(), sizeof(TextVertex));
 }
 
 // Draws one source rectangle of a glyph texture at the pen (DrawQuads).

@@ -48,8 +48,10 @@ HRESULT D3DFont_UserIcon::DrawIcon(const D3DFont_UserIcon& sheet, const tovrane:
                                    int index, std::uint32_t colour) {
   if (!sheet.texture) return D3DERR_INVALIDCALL;
   if (sheet.size <= 0 || sheet.columns <= 0) {
-    LogPrintfA("%s: %s (%d x %d)", "D3DFont_UserIcon::DrawIcon", "the icon sheet has no cells", sheet.columns,
-               sheet.size);
+    if (!sheet.reported_no_cells)  // once per sheet, not on every frame that draws it
+      LogPrintfA("%s: %s (%d x %d)", "D3DFont_UserIcon::DrawIcon", "the icon sheet has no cells", sheet.columns,
+                 sheet.size);
+    sheet.reported_no_cells = true;
     return D3DERR_INVALIDCALL;
   }
   IDirect3DDevice9* device = tovrane::GetD3DDevice();
@@ -64,11 +66,13 @@ HRESULT D3DFont_UserIcon::DrawIcon(const D3DFont_UserIcon& sheet, const tovrane:
 
 void AssignUserIconSheet(D3DFont_UserIcon& target, D3DFont_UserIcon& source) {
   if (&target == &source) return;
-  if (target.texture && target.texture != source.texture) target.texture->Release();
+  // The source brings a reference of its own, also when it is the same texture again.
+  if (target.texture) target.texture->Release();
   target.texture = source.texture;
   target.columns = source.columns;
   target.rows = source.rows;
   target.size = source.size;
+  target.reported_no_cells = false;
   source.texture = nullptr;
 }
 

@@ -23,7 +23,7 @@ struct D3DFont_UserIcon {
   D3DFont_UserIcon(const D3DFont_UserIcon&) = delete;
   D3DFont_UserIcon& operator=(const D3DFont_UserIcon&) = delete;
 
-  // Draws one cell; a sheet that cannot address cells draws nothing and logs.
+  // Draws one cell; a sheet that cannot address cells draws nothing and logs, once per sheet.
   static HRESULT DrawIcon(const D3DFont_UserIcon& sheet, const tovrane::D3DFloatRect& destination, int index,
                           std::uint32_t colour);
   bool HasCells() const { return texture && size > 0 && columns > 0 && rows > 0; }
@@ -32,10 +32,11 @@ struct D3DFont_UserIcon {
   std::int32_t columns = 16;
   std::int32_t rows = 16;
   std::int32_t size = 16;
+  mutable bool reported_no_cells = false;  // the log has said this sheet cannot draw
 };
 
-// Moves a sheet into target, releasing target's previous texture; moving a sheet onto
-// itself does nothing. The source keeps no texture afterwards.
+// Moves a sheet into target, releasing target's previous texture (the source holds its own
+// reference, even to the same texture); moving a sheet onto itself does nothing. The source keeps no texture afterwards.
 void AssignUserIconSheet(D3DFont_UserIcon& target, D3DFont_UserIcon& source);
 
 namespace device_fonts {

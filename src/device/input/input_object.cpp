@@ -2,6 +2,7 @@
 // raw-input registration, release, and the small queries on the object.
 #include <atomic>
 
+#include "device/d3d/shell_globals.h"
 #include "device/input/input_state.h"
 #include "platform/input/raw_input.h"
 #include "platform/windows/window.h"
@@ -38,21 +39,22 @@ CRITICAL_SECTION* DIApplication::Lock() {
 
 DIApplication* DIApplication::Instance() { return instance.load(); }
 
-HRESULT DIApplication::Initialize(HINSTANCE module, HWND main_window) {
+HRESULT DIApplication::Initialize() {
   scoped_lock_t lock(Lock());
   Release();
   auto* object = new DIApplication;
   RebuildKeyMaps();
   instance.store(object);
   void* created = nullptr;
-  const HRESULT hr = DirectInput8Create(module, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr);
+  const HRESULT hr =
+      DirectInput8Create(ShellGlobals().ModuleInstance, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr);
   if (FAILED(hr)) {
     Release();
     LogPrintfA("%s: %s", "DIApplication::Initialize", GetHResultText(hr));
     return hr;
   }
   object->direct_input = static_cast<IDirectInput8A*>(created);
-  object->window = main_window;
+  object->window = ShellGlobals().MainWindow;
   return hr;
 }
 

@@ -34,12 +34,21 @@ void DIApplication::ClearInactive() {
   if (xinput) {
     xinput->previous = xinput->current;
     xinput->current = DIGamepadBlock{};
+    SetPadModeFromTriggers();
   }
   // An XInput pad's joystick layout is cleared too, so no pad button stays down or fires.
   if (xinput || pad_device) {
     previous_pad = pad;
     ClearPadState(&pad);
   }
+}
+
+// The pad modes the game reads through GetPadMode: 1 while the left trigger is held (the
+// record's mode bit 0), 2 while the right one is (flag 0x20000, which also keeps the full
+// code), 3 with both, 0 with neither.
+void DIApplication::SetPadModeFromTriggers() {
+  xinput->mode = (xinput->current.flags & 0x10000) ? 1 : 0;
+  xinput->flags = xinput->current.flags & 0x20000;
 }
 
 HRESULT DIApplication::PollXInput() {
@@ -64,6 +73,7 @@ HRESULT DIApplication::PollXInput() {
                        ((g.wButtons & XINPUT_GAMEPAD_DPAD_DOWN) ? -32768 : 0);
     MergeStick(g.sThumbLX, g.sThumbLY, dpad_x, dpad_y, -32768, 32767, &c.merged_x, &c.merged_y);
   }
+  SetPadModeFromTriggers();
   previous_pad = pad;
   ClearPadState(&pad);
   if (error == ERROR_SUCCESS) XInputToJoyState(xinput->current, axis_minimum, axis_maximum, &pad.joy);

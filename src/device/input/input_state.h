@@ -61,8 +61,8 @@ struct DIXInputRecord {
   std::int32_t user;
   DIGamepadBlock current, previous;
   double timers[32];  // one per flag bit
-  BYTE mode;          // bit 0: the pad's alternative mode (see GetPadMode)
-  DWORD flags;        // 0x20000: GetPadMode answers the full mode code
+  BYTE mode;          // bit 0: the left trigger is held (pad mode 1, see GetPadMode)
+  DWORD flags;        // 0x20000: the right trigger is held (pad mode 2); GetPadMode answers the full code
 };
 
 struct DIPadCaps {
@@ -74,9 +74,9 @@ constexpr BYTE KeypadEnterVk = 0xC3;
 
 class DIApplication {
  public:
-  // Creates the process-wide object (releasing a previous one) for the program's instance and
-  // main window; input is cleared while another window is active.
-  static HRESULT Initialize(HINSTANCE instance = nullptr, HWND main_window = nullptr);
+  // Creates the process-wide object (releasing a previous one) for the shell's program instance
+  // and main window (ShellGlobals()); input is cleared while another window is active.
+  static HRESULT Initialize();
   // The object, or null when there is none.
   static DIApplication* Instance();
   static void Release();
@@ -159,6 +159,7 @@ class DIApplication {
   void OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void ClearInactive();
   HRESULT PollXInput();
+  void SetPadModeFromTriggers();
   HRESULT PollDirectInput(bool* skip_timers);
   void CombineStick();
   void StepTimers();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "device/d3d/shell_globals.h"
 #include "device/sound/music_player.h"
 #include "device/sound/sound_decode.h"
 #include "tlib/sys/log.h"
@@ -78,11 +79,11 @@ DirectSound* DirectSound::Get() { return the_direct_sound.load(std::memory_order
 
 const std::vector<SoundDeviceRecord>& SoundDevices() { return sound_devices; }
 
-HRESULT DirectSound::Initialize(HWND window) {
+HRESULT DirectSound::Initialize() {
   Shutdown();
   sound_devices.clear();
   auto* created = new DirectSound;
-  const HRESULT result = created->Open(window);
+  const HRESULT result = created->Open(ShellGlobals().MainWindow);
   if (FAILED(result)) {
     LogFailure("DirectSound::Initialize", result);
     delete created;

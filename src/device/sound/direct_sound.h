@@ -47,9 +47,10 @@ struct scoped_sound_lock {
 
 class DirectSound {
  public:
-  // (Re)creates the global object for `window` (the main window); on failure the global stays
-  // null. A previous object is destroyed first, with every sound it still lists.
-  static HRESULT Initialize(HWND window);
+  // (Re)creates the global object for the shell's main window (ShellGlobals().MainWindow); on
+  // failure the global stays null. A previous object is destroyed first, with every sound it
+  // still lists.
+  static HRESULT Initialize();
   // Destroys the global object at the application's exit.
   static void Shutdown();
   // The global object, null when sound is unavailable.

@@ -55,6 +55,16 @@ constexpr MaskFormat kLuminanceFormats[] = {
     {16, 0xFFFF, 0, 0, 0, D3DFMT_L16},
 };
 
+// The uncompressed colour formats a DDS file may name by their number.
+constexpr D3DFORMAT kNumberedFormats[] = {
+    D3DFMT_R8G8B8,   D3DFMT_A8R8G8B8,    D3DFMT_X8R8G8B8,    D3DFMT_R5G6B5,      D3DFMT_X1R5G5B5,
+    D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,    D3DFMT_R3G3B2,      D3DFMT_A8,          D3DFMT_A8R3G3B2,
+    D3DFMT_X4R4G4B4, D3DFMT_A2B10G10R10, D3DFMT_A8B8G8R8,    D3DFMT_X8B8G8R8,    D3DFMT_G16R16,
+    D3DFMT_A2R10G10B10, D3DFMT_A16B16G16R16, D3DFMT_L8,     D3DFMT_A8L8,        D3DFMT_A4L4,
+    D3DFMT_L16,      D3DFMT_R16F,        D3DFMT_G16R16F,     D3DFMT_A16B16G16R16F, D3DFMT_R32F,
+    D3DFMT_G32R32F,  D3DFMT_A32B32G32R32F,
+};
+
 D3DFORMAT PixelFormat(const BYTE* pf) {
   const DWORD flags = Dword(pf + 4);
   const DWORD four_cc = Dword(pf + 8);
@@ -62,8 +72,11 @@ D3DFORMAT PixelFormat(const BYTE* pf) {
   const DWORD r = Dword(pf + 16), g = Dword(pf + 20), b = Dword(pf + 24);
   const DWORD a = (flags & (kPixelAlphaPixels | kPixelAlpha)) ? Dword(pf + 28) : 0;
   if (flags & kPixelFourCC) {
-    // Formats without masks are written as their numeric D3DFORMAT; compressed ones are refused.
-    return static_cast<D3DFORMAT>(static_cast<int>(four_cc));
+    // Formats without masks are written as their numeric D3DFORMAT; anything else (compressed
+    // formats, unknown codes) is refused before it is taken for a format.
+    for (const D3DFORMAT format : kNumberedFormats)
+      if (four_cc == static_cast<DWORD>(format)) return format;
+    return D3DFMT_UNKNOWN;
   }
   if (flags & kPixelRgb) {
     for (const MaskFormat& m : kMaskFormats)

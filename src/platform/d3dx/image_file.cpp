@@ -1,17 +1,17 @@
-// Recognising and decoding image files in memory: PNG through libpng's simplified reader,
-// JPEG, BMP, TGA and PPM through stb_image, DDS through our own reader. Pictures of 8 bits per
-// channel come out as A8R8G8B8 (B, G, R, A bytes), which is the layout both libraries can give.
+// Recognising and decoding image files in memory: PNG through libpng and JPEG through
+// libjpeg-turbo (png_file.cpp, jpeg_file.cpp), BMP, TGA and PPM through stb_image, DDS through
+// our own reader. Pictures of 8 bits per channel come out as A8R8G8B8 (B, G, R, A bytes).
+// stb pads a file cut short with black, so BMP and TGA files are first checked to hold all
+// the pixels their headers announce.
 #include "platform/d3dx/image_file.h"
 
-#include <png.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::d3dx {
 namespace {
-
-constexpr UINT kMaxSide = 8192;  // the largest texture; bounds what a crafted header can make us allocate
 
 enum class Kind { kNone, kPng, kJpeg, kBmp, kTga, kPpm, kDds };
 
@@ -64,13 +64,6 @@ D3DFORMAT FormatOfTga(const BYTE* d) {
   return D3DFMT_A1R5G5B5;
 }
 
-D3DFORMAT FormatOfPng(png_uint_32 format) {
-  const bool color = format & PNG_FORMAT_FLAG_COLOR;
-  const bool alpha = format & PNG_FORMAT_FLAG_ALPHA;
-  if (color) return alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-  return alpha ? D3DFMT_A8L8 : D3DFMT_L8;
-}
-
 D3DXIMAGE_FILEFORMAT FileFormat(Kind kind) {
   switch (kind) {
     case Kind::kPng: return D3DXIFF_PNG;
@@ -82,57 +75,54 @@ D3DXIMAGE_FILEFORMAT FileFormat(Kind kind) {
   }
 }
 
-HRESULT PngInfo(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, png_image& image) {
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data, size)) {
-    png_image_free(&image);
-    return D3DXERR_INVALIDDATA;
+// Whether an uncompressed BMP holds every row its header announces (stb refuses the
+// compressed kinds itself).
+bool BmpComplete(const BYTE* d, UINT size) {
+  const DWORD header = Dword(d + 14);
+  const bool os2 = header == 12;
+  if (size < 14 + std::min<DWORD>(header, 40)) return false;
+  const std::int64_t width = os2 ? Word(d + 18) : static_cast<std::int32_t>(Dword(d + 18));
+  const std::int64_t height = os2 ? Word(d + 20) : static_cast<std::int32_t>(Dword(d + 22));
+  const WORD bits = os2 ? Word(d + 24) : Word(d + 28);
+  const DWORD compression = os2 ? 0 : Dword(d + 30);
+  if (compression != 0 && compression != 3 && compression != 6) return true;
+  const std::uint64_t stride = (static_cast<std::uint64_t>(width < 0 ? -width : width) * bits + 31) / 32 * 4;
+  const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+  return std::uint64_t{Dword(d + 10)} + stride * rows <= size;
+}
+
+// Whether a TGA holds every pixel its header announces, walking the packets of the
+// run-length kinds.
+bool TgaComplete(const BYTE* d, UINT size) {
+  const BYTE type = d[2], bits = d[16];
+  const std::uint64_t palette = d[1] ? std::uint64_t{Word(d + 5)} * ((d[7] + 7u) / 8u) : 0;
+  std::uint64_t at = 18 + std::uint64_t{d[0]} + palette;
+  const std::uint64_t pixel = (bits + 7u) / 8u;
+  std::uint64_t left = std::uint64_t{Word(d + 12)} * Word(d + 14);
+  if (type < 9) return at + left * pixel <= size;
+  while (left > 0) {
+    if (at >= size) return false;
+    const BYTE packet = d[at++];
+    const std::uint64_t count = (packet & 0x7F) + 1u;
+    at += (packet & 0x80) ? pixel : count * pixel;
+    if (at > size) return false;
+    left -= std::min(count, left);
   }
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-    png_image_free(&image);
-    return D3DXERR_INVALIDDATA;
-  }
-  info = {image.width, image.height, 1, 1, FormatOfPng(image.format), D3DRTYPE_TEXTURE, D3DXIFF_PNG};
-  return D3D_OK;
+  return true;
 }
 
 HRESULT StbInfo(const BYTE* data, UINT size, Kind kind, D3DXIMAGE_INFO& info) {
+  if ((kind == Kind::kBmp && !BmpComplete(data, size)) || (kind == Kind::kTga && !TgaComplete(data, size)))
+    return D3DXERR_INVALIDDATA;
   int w = 0, h = 0, channels = 0;
   if (size > 0x7FFFFFFF || !stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels))
     return D3DXERR_INVALIDDATA;
-  if (w <= 0 || h <= 0 || static_cast<UINT>(w) > kMaxSide || static_cast<UINT>(h) > kMaxSide)
+  if (w <= 0 || h <= 0 || static_cast<UINT>(w) > kMaxImageSide || static_cast<UINT>(h) > kMaxImageSide)
     return D3DXERR_INVALIDDATA;
   D3DFORMAT format = channels == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
   if (kind == Kind::kBmp) format = FormatOfBmp(data, size);
   if (kind == Kind::kTga) format = FormatOfTga(data);
   info = {static_cast<UINT>(w), static_cast<UINT>(h), 1, 1, format, D3DRTYPE_TEXTURE, FileFormat(kind)};
-  return D3D_OK;
-}
-
-void SingleLevel(DecodedImage& image, UINT width, UINT height) {
-  image.format = D3DFMT_A8R8G8B8;
-  image.faces = 1;
-  image.mips = 1;
-  image.levels.assign(1, ImageLevel{});
-  ImageLevel& level = image.levels[0];
-  level.width = width;
-  level.height = height;
-  level.pitch = static_cast<INT>(width * 4);
-  level.bits.assign(static_cast<std::size_t>(level.pitch) * height, 0);
-}
-
-HRESULT DecodePng(const BYTE* data, UINT size, DecodedImage& out) {
-  png_image image;
-  const HRESULT hr = PngInfo(data, size, out.info, image);
-  if (FAILED(hr)) return hr;
-  image.format = PNG_FORMAT_BGRA;
-  SingleLevel(out, image.width, image.height);
-  ImageLevel& level = out.levels[0];
-  if (!png_image_finish_read(&image, nullptr, level.bits.data(), level.pitch, nullptr)) {
-    png_image_free(&image);
-    return D3DXERR_INVALIDDATA;
-  }
   return D3D_OK;
 }
 
@@ -142,7 +132,7 @@ HRESULT DecodeStb(const BYTE* data, UINT size, Kind kind, DecodedImage& out) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
   if (!rgba) return D3DXERR_INVALIDDATA;
-  SingleLevel(out, static_cast<UINT>(w), static_cast<UINT>(h));
+  PrepareSingleLevel(out, static_cast<UINT>(w), static_cast<UINT>(h));
   BYTE* dst = out.levels[0].bits.data();
   const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   for (std::size_t i = 0; i < count; ++i) {  // R, G, B, A to B, G, R, A
@@ -156,6 +146,18 @@ HRESULT DecodeStb(const BYTE* data, UINT size, Kind kind, DecodedImage& out) {
 }
 
 }  // namespace
+
+void PrepareSingleLevel(DecodedImage& image, UINT width, UINT height) {
+  image.format = D3DFMT_A8R8G8B8;
+  image.faces = 1;
+  image.mips = 1;
+  image.levels.assign(1, ImageLevel{});
+  ImageLevel& level = image.levels[0];
+  level.width = width;
+  level.height = height;
+  level.pitch = static_cast<INT>(width * 4);
+  level.bits.assign(static_cast<std::size_t>(level.pitch) * height, 0);
+}
 
 d3d9::SurfaceView DecodedImage::View(UINT face, UINT level) {
   const UINT index = face * mips + level;
@@ -171,12 +173,8 @@ HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO& info) {
   switch (kind) {
     case Kind::kNone: return D3DXERR_INVALIDDATA;
     case Kind::kDds: return ReadDds(bytes, size, info, nullptr);
-    case Kind::kPng: {
-      png_image image;
-      const HRESULT hr = PngInfo(bytes, size, info, image);
-      if (SUCCEEDED(hr)) png_image_free(&image);
-      return hr;
-    }
+    case Kind::kPng: return ReadPng(bytes, size, info, nullptr);
+    case Kind::kJpeg: return ReadJpeg(bytes, size, info, nullptr);
     default: return StbInfo(bytes, size, kind, info);
   }
 }
@@ -188,7 +186,8 @@ HRESULT DecodeImage(const void* data, UINT size, DecodedImage& image) {
   switch (kind) {
     case Kind::kNone: return D3DXERR_INVALIDDATA;
     case Kind::kDds: return ReadDds(bytes, size, image.info, &image);
-    case Kind::kPng: return DecodePng(bytes, size, image);
+    case Kind::kPng: return ReadPng(bytes, size, image.info, &image);
+    case Kind::kJpeg: return ReadJpeg(bytes, size, image.info, &image);
     default: return DecodeStb(bytes, size, kind, image);
   }
 }

@@ -1,6 +1,7 @@
 // Image files in memory: recognising PNG, JPEG, BMP, TGA, PPM and DDS, reading their
 // description, and decoding them into levels of pixels (8-bit images as A8R8G8B8, DDS in its
-// own uncompressed format). Anything else is D3DXERR_INVALIDDATA, never a crash.
+// own uncompressed format). Anything else, or a file cut short, is D3DXERR_INVALIDDATA, never
+// a crash.
 #pragma once
 
 #include <vector>
@@ -30,7 +31,14 @@ struct DecodedImage {
 HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO& info);
 HRESULT DecodeImage(const void* data, UINT size, DecodedImage& image);
 
-// The uncompressed DDS reader, used by both.
+// The readers of one kind each, used by both: the description, and with `image` the pixels.
 HRESULT ReadDds(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
+HRESULT ReadPng(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
+HRESULT ReadJpeg(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
+
+// The largest side of an 8-bit picture: bounds what a crafted header can make us allocate.
+inline constexpr UINT kMaxImageSide = 8192;
+// One zero-filled A8R8G8B8 level of the given size as the image's only level.
+void PrepareSingleLevel(DecodedImage& image, UINT width, UINT height);
 
 }  // namespace platform::d3dx

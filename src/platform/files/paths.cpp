@@ -84,17 +84,21 @@ std::u16string DisplayPath(std::u16string_view path) {
   return shown;
 }
 
-bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name) {
-  if (pattern == u"*.*" || pattern == u"*") return true;
-  // Iterative match with backtracking to the last '*'.
+namespace {
+
+// '*' and '?' against a name, case folded, backtracking to the last '*'. With `keep_dots`
+// neither wildcard may stand for a '.', so the name has no extension the pattern does not spell.
+bool MatchesWildcardText(std::u16string_view pattern, std::u16string_view name, bool keep_dots) {
   std::size_t p = 0, n = 0, star = std::u16string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == u'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+    const bool wild_ok = !keep_dots || name[n] != u'.';
+    if (p < pattern.size() && ((pattern[p] == u'?' && wild_ok) || (pattern[p] != u'?' && pattern[p] != u'*' &&
+                                                                    FoldCase(pattern[p]) == FoldCase(name[n])))) {
       ++p, ++n;
     } else if (p < pattern.size() && pattern[p] == u'*') {
       star = p++;
       resume = n;
-    } else if (star != std::u16string_view::npos) {
+    } else if (star != std::u16string_view::npos && (!keep_dots || name[resume] != u'.')) {
       p = star + 1;
       n = ++resume;
     } else {
@@ -102,9 +106,19 @@ bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name) {
     }
   }
   while (p < pattern.size() && pattern[p] == u'*') ++p;
-  // "name." patterns also match a name without extension, as on Windows.
-  if (p + 1 == pattern.size() && pattern[p] == u'.') return true;
   return p == pattern.size();
+}
+
+}  // namespace
+
+bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name) {
+  if (pattern == u"*.*" || pattern == u"*") return true;
+  if (MatchesWildcardText(pattern, name, false)) return true;
+  // A pattern ending in '.' ("*.", "name.") also matches names without an extension, as on
+  // Windows: the wildcards of the rest may then not stand for a '.'.
+  if (pattern.size() > 1 && pattern.back() == u'.')
+    return MatchesWildcardText(pattern.substr(0, pattern.size() - 1), name, true);
+  return false;
 }
 
 }  // namespace platform

@@ -200,6 +200,12 @@ int ReleaseDC(HWND window, HDC dc);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+// LOGPIXELSX and LOGPIXELSY: the dots per inch of the DC's window's monitor (the system's for
+// a screen or memory DC). Any other index answers 0.
+int GetDeviceCaps(HDC dc, int index);
+
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 // Returns the object previously selected, or null for an invalid DC or object.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
@@ -214,15 +220,6 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
 // The narrow text is in the ANSI code page.
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
-
-// Device capabilities: the screen's logical DPI, its size in pixels and its colour depth.
-constexpr int HORZRES = 8;
-constexpr int VERTRES = 10;
-constexpr int BITSPIXEL = 12;
-constexpr int PLANES = 14;
-constexpr int LOGPIXELSX = 88;
-constexpr int LOGPIXELSY = 90;
-int GetDeviceCaps(HDC dc, int index);
 // Copies the selected face's name; returns the number of units copied including the
 // terminator, or, with a null buffer, the length needed including the terminator.
 int GetTextFaceW(HDC dc, int count, LPWSTR face);

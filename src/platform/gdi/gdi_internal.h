@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/gdi/font_engine.h"
@@ -25,6 +26,8 @@ const FontObject* FontOf(HFONT font);
 bool MetricsOfFont(const FontObject& font, TEXTMETRICW* metrics, float* em);
 // Width in pixels of text in a font object (grid-fitted advances).
 int TextWidth(const FontObject& font, std::u16string_view text);
+// The window a DC draws on (null for the screen and memory DCs); nothing for an invalid DC.
+std::optional<HWND> WindowOf(HDC dc);
 
 std::u16string FaceName(const LOGFONTW& logfont);
 std::shared_ptr<const fonts::Typeface> TypefaceFor(const LOGFONTW& logfont);

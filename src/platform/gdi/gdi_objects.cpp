@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
@@ -72,6 +73,13 @@ BOOL FreeDc(HDC handle) {
 
 }  // namespace
 
+std::optional<HWND> WindowOf(HDC handle) {
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  const DcObject* const dc = AsDc(handle);
+  return dc ? std::optional<HWND>(dc->window) : std::nullopt;
+}
+
 const FontObject* SelectedFont(HDC handle) {
   Objects& objects = TheObjects();
   std::lock_guard guard(objects.lock);
@@ -117,6 +125,14 @@ HDC GetDC(HWND window) { return platform::gdi::NewDc(window); }
 int ReleaseDC(HWND, HDC dc) { return platform::gdi::FreeDc(dc) ? 1 : 0; }
 
 HDC CreateCompatibleDC(HDC) { return platform::gdi::NewDc(nullptr); }
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (index != LOGPIXELSX && index != LOGPIXELSY) return 0;
+  const std::optional<HWND> window = platform::gdi::WindowOf(dc);
+  if (!window) return 0;
+  const UINT dpi = *window ? GetDpiForWindow(*window) : GetDpiForSystem();
+  return static_cast<int>(dpi ? dpi : GetDpiForSystem());
+}
 
 BOOL DeleteDC(HDC dc) { return platform::gdi::FreeDc(dc); }
 
@@ -164,15 +180,3 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
-int GetDeviceCaps(HDC dc, int index) {
-  if (!platform::gdi::SelectedFont(dc)) return 0;
-  switch (index) {
-    case LOGPIXELSX:
-    case LOGPIXELSY: return static_cast<int>(GetDpiForSystem());
-    case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
-    case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    default: return 0;
-  }
-}

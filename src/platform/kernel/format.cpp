@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/strings.h"
 
 namespace {
@@ -29,34 +30,6 @@ struct Spec {
   char conversion = 0;
 };
 
-template <class Out>
-class Formatter {
- public:
-  Formatter(std::basic_string<Out>& out, va_list args) : out_(out) { va_copy(args_, args); }
-  ~Formatter() { va_end(args_); }
-  Formatter(const Formatter&) = delete;
-  Formatter& operator=(const Formatter&) = delete;
-
-  template <class P>
-  void Run(const P* pattern);
-
- private:
-  template <class P>
-  bool ParseSpec(const P*& p, Spec& spec);
-  void Integer(const Spec& spec);
-  void Floating(const Spec& spec);
-  void Text(const Spec& spec, bool pattern_is_wide);
-  void Character(const Spec& spec, bool pattern_is_wide);
-  void Pointer();
-  void Pad(std::size_t length, const Spec& spec, std::basic_string_view<Out> body, std::string_view prefix = {});
-  void AppendAscii(std::string_view text) {
-    for (const char c : text) out_.push_back(static_cast<Out>(static_cast<unsigned char>(c)));
-  }
-
-  std::basic_string<Out>& out_;
-  va_list args_;
-};
-
 template <class P>
 int parse_number(const P*& p) {
   int value = 0;
@@ -67,9 +40,10 @@ int parse_number(const P*& p) {
   return value;
 }
 
-template <class Out>
-template <class P>
-bool Formatter<Out>::ParseSpec(const P*& p, Spec& spec) {
+// Reads one conversion's flags, width, precision, size prefix and letter; a `*` width or
+// precision takes its value from read_star().
+template <class P, class ReadStar>
+bool ParseSpec(const P*& p, Spec& spec, ReadStar read_star) {
   for (;; ++p) {
     if (*p == '-') spec.left = true;
     else if (*p == '+') spec.plus = true;
@@ -79,7 +53,7 @@ bool Formatter<Out>::ParseSpec(const P*& p, Spec& spec) {
     else break;
   }
   if (*p == '*') {
-    spec.width = va_arg(args_, int);
+    spec.width = read_star();
     if (spec.width < 0) {
       spec.left = true;
       spec.width = spec.width == std::numeric_limits<int>::min() ? 0 : -spec.width;
@@ -91,7 +65,7 @@ bool Formatter<Out>::ParseSpec(const P*& p, Spec& spec) {
   if (*p == '.') {
     ++p;
     if (*p == '*') {
-      spec.precision = va_arg(args_, int);
+      spec.precision = read_star();
       if (spec.precision < 0) spec.precision = -1;
       ++p;
     } else {
@@ -112,6 +86,41 @@ bool Formatter<Out>::ParseSpec(const P*& p, Spec& spec) {
   spec.conversion = static_cast<char>(*p);
   return true;
 }
+
+template <class Out>
+class Formatter {
+ public:
+  // narrow_code_page: the code page of narrow output, into which wide arguments are converted.
+  Formatter(std::basic_string<Out>& out, va_list args, UINT narrow_code_page = CP_UTF8)
+      : out_(out), narrow_code_page_(narrow_code_page) {
+    va_copy(args_, args);
+  }
+  ~Formatter() { va_end(args_); }
+  Formatter(const Formatter&) = delete;
+  Formatter& operator=(const Formatter&) = delete;
+
+  template <class P>
+  void Run(const P* pattern);
+
+ private:
+  void Integer(const Spec& spec);
+  void Floating(const Spec& spec);
+  void Text(const Spec& spec, bool pattern_is_wide);
+  void Character(const Spec& spec, bool pattern_is_wide);
+  void Pointer();
+  void Pad(std::size_t length, const Spec& spec, std::basic_string_view<Out> body, std::string_view prefix = {});
+  void AppendAscii(std::string_view text) {
+    for (const char c : text) out_.push_back(static_cast<Out>(static_cast<unsigned char>(c)));
+  }
+
+  // Wide text in the output's encoding.
+  std::basic_string<Out> FromWide(std::u16string_view wide) const;
+
+  std::basic_string<Out>& out_;
+  UINT narrow_code_page_;
+  va_list args_;
+};
+
 
 template <class Out>
 void Formatter<Out>::Pad(std::size_t length, const Spec& spec, std::basic_string_view<Out> body,
@@ -270,6 +279,20 @@ template <>
 std::basic_string<char16_t> convert_text<char16_t>(std::u16string_view wide) { return std::u16string(wide); }
 
 template <class Out>
+std::basic_string<Out> Formatter<Out>::FromWide(std::u16string_view wide) const {
+  if constexpr (sizeof(Out) == 1) {
+    if (narrow_code_page_ != CP_UTF8 && !wide.empty()) {
+      const int units = static_cast<int>(wide.size());
+      const int bytes = WideCharToMultiByte(narrow_code_page_, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+      std::string narrow(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+      if (bytes > 0) WideCharToMultiByte(narrow_code_page_, 0, wide.data(), units, narrow.data(), bytes, nullptr, nullptr);
+      return narrow;
+    }
+  }
+  return convert_text<Out>(wide);
+}
+
+template <class Out>
 void Formatter<Out>::Text(const Spec& spec, bool pattern_is_wide) {
   const bool capital = spec.conversion == 'S';
   bool wide = pattern_is_wide != capital;
@@ -280,8 +303,8 @@ void Formatter<Out>::Text(const Spec& spec, bool pattern_is_wide) {
   std::basic_string<Out> text;
   if (wide) {
     const char16_t* s = va_arg(args_, const char16_t*);
-    text = s ? convert_text<Out>(std::u16string_view(s, bounded_length(s, spec.precision)))
-             : convert_text<Out>(std::u16string_view(u"(null)").substr(0, bounded_length(u"(null)", spec.precision)));
+    text = s ? FromWide(std::u16string_view(s, bounded_length(s, spec.precision)))
+             : FromWide(std::u16string_view(u"(null)").substr(0, bounded_length(u"(null)", spec.precision)));
   } else {
     const char* s = va_arg(args_, const char*);
     if (!s) s = "(null)";
@@ -300,7 +323,7 @@ void Formatter<Out>::Character(const Spec& spec, bool pattern_is_wide) {
   std::basic_string<Out> text;
   if (wide) {
     const char16_t unit = static_cast<char16_t>(value);
-    text = convert_text<Out>(std::u16string_view(&unit, 1));
+    text = FromWide(std::u16string_view(&unit, 1));
   } else {
     const char byte = static_cast<char>(value);
     if constexpr (sizeof(Out) == 1) text.assign(1, byte);
@@ -340,7 +363,7 @@ void Formatter<Out>::Run(const P* pattern) {
       continue;
     }
     Spec spec;
-    const bool parsed = ParseSpec(p, spec);
+    const bool parsed = ParseSpec(p, spec, [this] { return va_arg(args_, int); });
     switch (parsed ? spec.conversion : 0) {
       case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': Integer(spec); break;
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': Floating(spec); break;
@@ -359,11 +382,49 @@ void Formatter<Out>::Run(const P* pattern) {
   }
 }
 
+// The arguments a pattern reads, as Run reads them: one letter per argument.
+template <class P>
+std::string ArgumentKinds(const P* pattern) {
+  constexpr bool pattern_is_wide = sizeof(P) > 1;
+  std::string kinds;
+  for (const P* p = pattern; *p;) {
+    if (*p++ != '%') continue;
+    if (*p == '%') {
+      ++p;
+      continue;
+    }
+    Spec spec;
+    const bool parsed = ParseSpec(p, spec, [&kinds] {
+      kinds.push_back('i');
+      return 0;
+    });
+    if (!parsed) {  // copied literally, after any `*` it read
+      if (*p) ++p;
+      continue;
+    }
+    const char c = spec.conversion;
+    ++p;
+    if (std::strchr("diuxXocC", c)) {
+      kinds.push_back(spec.size == Size::kLongLong ? 'L' : spec.size == Size::kPointer ? 'z' : 'i');
+    } else if (std::strchr("fFeEgGaA", c)) {
+      kinds.push_back('f');
+    } else if (c == 's' || c == 'S') {
+      bool wide = pattern_is_wide != (c == 'S');
+      if (spec.narrow_prefix) wide = false;
+      if (spec.wide_prefix) wide = true;
+      kinds.push_back(wide ? 'W' : 'A');
+    } else if (c == 'p') {
+      kinds.push_back('p');
+    }
+  }
+  return kinds;
+}
+
 template <class Out>
-std::size_t append(std::basic_string<Out>& out, const Out* pattern, va_list args) {
+std::size_t append(std::basic_string<Out>& out, const Out* pattern, va_list args, UINT narrow_code_page = CP_UTF8) {
   const std::size_t before = out.size();
   if (!pattern) return 0;
-  Formatter<Out> formatter(out, args);
+  Formatter<Out> formatter(out, args, narrow_code_page);
   formatter.Run(pattern);
   return out.size() - before;
 }
@@ -394,6 +455,9 @@ HRESULT copy_cch(C* buffer, std::size_t capacity, const std::basic_string<C>& te
 }  // namespace
 
 namespace platform {
+std::string FormatArgumentKinds(const char16_t* pattern) { return pattern ? ArgumentKinds(pattern) : std::string(); }
+std::string FormatArgumentKinds(const char* pattern) { return pattern ? ArgumentKinds(pattern) : std::string(); }
+
 std::size_t FormatAppendV(std::u16string& out, const char16_t* pattern, va_list args) { return append(out, pattern, args); }
 std::size_t FormatAppendV(std::string& out, const char* pattern, va_list args) { return append(out, pattern, args); }
 
@@ -405,6 +469,11 @@ std::u16string FormatV(const char16_t* pattern, va_list args) {
 std::string FormatV(const char* pattern, va_list args) {
   std::string out;
   append(out, pattern, args);
+  return out;
+}
+std::string FormatV(const char* pattern, va_list args, UINT code_page) {
+  std::string out;
+  append(out, pattern, args, code_page);
   return out;
 }
 std::u16string Format(const char16_t* pattern, ...) {

@@ -18,8 +18,17 @@ std::size_t FormatAppendV(std::u16string& out, const char16_t* pattern, va_list 
 std::size_t FormatAppendV(std::string& out, const char* pattern, va_list args);
 std::u16string FormatV(const char16_t* pattern, va_list args);
 std::string FormatV(const char* pattern, va_list args);
+// Narrow output in `code_page`: wide arguments are converted into it rather than into UTF-8.
+std::string FormatV(const char* pattern, va_list args, UINT code_page);
 std::u16string Format(const char16_t* pattern, ...);
 std::string Format(const char* pattern, ...);
+
+// The arguments a pattern reads, in order, one letter each: 'i' a 32-bit integer (also a
+// character or a `*` width), 'L' a 64-bit integer, 'z' a pointer-sized integer, 'f' a double,
+// 'W' wide text, 'A' narrow text, 'p' a pointer. A pattern taken from outside data is checked
+// against what its caller passes before it is used (patterns from documents).
+std::string FormatArgumentKinds(const char16_t* pattern);
+std::string FormatArgumentKinds(const char* pattern);
 }  // namespace platform
 
 // Truncation marker of the _s formatters.

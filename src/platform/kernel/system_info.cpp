@@ -14,11 +14,13 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,6 +280,56 @@ ULONGLONG platform::ReadTimeStampCounter() {
 #else
   return 0;
 #endif
+}
+
+int platform::ProcessorsOfQuota(long long quota, long long period) {
+  if (quota <= 0 || period <= 0) return 0;
+  return static_cast<int>(std::min<long long>((quota + period - 1) / period, 1 << 16));
+}
+
+namespace {
+
+// The tightest quota on the way from the process's cgroup v2 group up to the root; 0 = none.
+int CgroupV2Processors() {
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line, path;
+  while (std::getline(groups, line))
+    if (line.rfind("0::", 0) == 0) path = line.substr(3);
+  if (path.empty() || path[0] != '/') return 0;
+  int tightest = 0;
+  for (;;) {
+    std::istringstream max(ReadFirstLine("/sys/fs/cgroup" + (path == "/" ? std::string() : path) + "/cpu.max"));
+    std::string quota;
+    long long period = 0;
+    if (max >> quota >> period && quota != "max") {
+      const int limit = platform::ProcessorsOfQuota(std::atoll(quota.c_str()), period);
+      if (limit > 0 && (tightest == 0 || limit < tightest)) tightest = limit;
+    }
+    if (path == "/") return tightest;
+    path.erase(std::max<std::size_t>(path.rfind('/'), 1));
+  }
+}
+
+// The CFS quota of a cgroup v1 hierarchy as the process sees it; 0 = none.
+int CgroupV1Processors() {
+  for (const char* folder : {"/sys/fs/cgroup/cpu,cpuacct/", "/sys/fs/cgroup/cpu/"}) {
+    const std::string quota = ReadFirstLine(std::string(folder) + "cpu.cfs_quota_us");
+    const std::string period = ReadFirstLine(std::string(folder) + "cpu.cfs_period_us");
+    if (!quota.empty() && !period.empty()) return platform::ProcessorsOfQuota(std::atoll(quota.c_str()), std::atoll(period.c_str()));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int platform::UsableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int count = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  if (count <= 0) count = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+  int quota = CgroupV2Processors();
+  if (quota == 0) quota = CgroupV1Processors();
+  return std::max(1, quota > 0 ? std::min(count, quota) : count);
 }
 
 bool platform::ReadOperatingSystemText(OperatingSystemText* text) {

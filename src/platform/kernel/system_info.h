@@ -108,6 +108,13 @@ void Cpuid(DWORD leaf, DWORD sub_leaf, DWORD registers[4]);
 // The processor's time-stamp counter; 0 where there is none.
 ULONGLONG ReadTimeStampCounter();
 
+// Processors the calling thread may keep busy: its affinity, limited by the CPU quota of the
+// process's control group (cgroup v2 "cpu.max" up the hierarchy, else v1's CFS quota),
+// rounded up; at least 1.
+int UsableProcessorCount();
+// Whole processors a quota of `quota` microseconds per `period` allows, rounded up; 0 = no limit.
+int ProcessorsOfQuota(long long quota, long long period);
+
 // The host system's description: the os-release PRETTY_NAME (else NAME and VERSION), the
 // machine architecture and the kernel release. False when none of it could be read.
 struct OperatingSystemText {

@@ -31,6 +31,18 @@ std::map<HWND, ScreenParts>& parts() {
 
 bool on_video_thread() { return on_screen_thread(); }
 
+// SDL video ends with the process: what windows still hold (renderers, frame textures, the
+// windows themselves) goes with it, and no screen call is made afterwards.
+void stop_video() {
+  for (auto& [handle, p] : parts()) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.renderer) SDL_DestroyRenderer(p.renderer);
+  }
+  parts().clear();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_thread = 0;
+}
+
 bool start_video() {
   if (testing() && !std::getenv("ZERIN_TEST_DISPLAY")) return false;
   if (std::getenv("ZERIN_NO_DISPLAY")) return false;
@@ -43,6 +55,7 @@ bool start_video() {
     return false;
   }
   video_thread = platform::MessageThreadId();
+  std::atexit(stop_video);
   return true;
 }
 

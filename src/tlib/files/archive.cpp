@@ -128,14 +128,9 @@ const char* ReadIndex(_CFile& file, std::uint64_t file_size, IndexJob& job, std:
   std::vector<BYTE> packed(block.packed_size);
   if (!file.seek(static_cast<LONGLONG>(index_start)) || !file.read(packed.data(), block.packed_size, nullptr))
     return "short index";
-  job.index.resize(std::size_t{block.unpacked_size} + 1);  // zlib wants somewhere to write, even for nothing
-  _CZip zip(0);
-  zip.start_inflate();
-  zip.set_input(packed.data(), block.packed_size);
-  zip.set_output(job.index.data(), block.unpacked_size);
-  DWORD produced = 0;
-  if (zip.flush(Z_FINISH, &produced) != Z_STREAM_END || produced != block.unpacked_size) return "index does not inflate";
-  job.index.resize(block.unpacked_size);
+  // The stated size is outside data: memory grows only as the stream proves it.
+  if (InflateExactly(packed.data(), block.packed_size, block.unpacked_size, job.index) != 0)
+    return "index does not inflate";
   job.code_page = header.name_encoding != 0 ? CP_UTF8 : CP_THREAD_ACP;
   job.root_count = block.root_count;
   data_start = index_start + block.packed_size;

@@ -2,6 +2,7 @@
 // code-page line such as "// codepage 932".
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -43,18 +44,20 @@ std::u16string Utf16(const BYTE* bytes, std::size_t count, bool big_endian) {
   return text;
 }
 
-UINT CodePageFromFirstLine(const BYTE* bytes, std::size_t size, const std::regex& pattern) {
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+UINT CodePageFromFirstLine(const BYTE* bytes, std::size_t size, CodePageLineReader read_line) {
   std::size_t end = 0;
   while (end < size && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-  const std::string line(reinterpret_cast<const char*>(bytes), end);
-  std::smatch match;
-  if (!std::regex_search(line, match, pattern) || match.size() < 2) throw std::runtime_error("Could not get codepage from line.");
-  const unsigned long code_page = std::stoul(match[1].str());
+  const std::optional<std::string_view> digits = read_line(std::string_view(reinterpret_cast<const char*>(bytes), end));
+  if (!digits) throw std::runtime_error("Could not get codepage from line.");
+  const unsigned long code_page = std::stoul(std::string(*digits));
   if (code_page > 0xFFFFFFFFul) throw std::out_of_range("stoul argument out of range");
   return static_cast<UINT>(code_page);
 }
 
-std::u16string Decode(const BYTE* bytes, std::size_t size, UINT default_code_page, const std::regex* pattern,
+std::u16string Decode(const BYTE* bytes, std::size_t size, UINT default_code_page, CodePageLineReader read_line,
                       LPCWSTR path) {
   auto starts = [&](const char* mark, std::size_t length) { return size >= length && std::memcmp(bytes, mark, length) == 0; };
   if (starts("\xFF\xFE\x00\x00", 4) || starts("\x00\x00\xFE\xFF", 4)) {
@@ -68,20 +71,42 @@ std::u16string Decode(const BYTE* bytes, std::size_t size, UINT default_code_pag
   if (starts("\xEF\xBB\xBF", 3)) return Convert(CP_UTF8, bytes + 3, size - 3);
   if (starts("\xFF\xFE", 2)) return Utf16(bytes + 2, size - 2, false);
   if (starts("\xFE\xFF", 2)) return Utf16(bytes + 2, size - 2, true);
-  if (pattern) return Convert(CodePageFromFirstLine(bytes, size, *pattern), bytes, size);
+  if (read_line) return Convert(CodePageFromFirstLine(bytes, size, read_line), bytes, size);
   return Convert(default_code_page, bytes, size);
 }
 
 }  // namespace
 
-std::u16string LoadTextFile(const LocalizedPath& path, UINT default_code_page, const std::regex* code_page_pattern) {
+std::optional<std::string_view> ReadCodePageComment(std::string_view line) {
+  std::size_t at = 0;
+  const auto skip_blanks = [&] {
+    const std::size_t from = at;
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    return at > from;
+  };
+  const auto take = [&](std::string_view word) {
+    if (line.substr(at, word.size()) != word) return false;
+    at += word.size();
+    return true;
+  };
+  skip_blanks();
+  if (!take("//")) return std::nullopt;
+  skip_blanks();
+  if (!take("codepage") || !skip_blanks()) return std::nullopt;
+  const std::size_t first_digit = at;
+  while (at < line.size() && IsDigit(line[at])) ++at;
+  if (at == first_digit) return std::nullopt;
+  return line.substr(first_digit, at - first_digit);  // ".*$" takes the rest of the line
+}
+
+std::u16string LoadTextFile(const LocalizedPath& path, UINT default_code_page, CodePageLineReader code_page_line) {
   DWORD size = 0;
   const std::unique_ptr<BYTE, BlockFree> block(LoadFile(path, &size, 0));
   if (!block) return std::u16string();
   const std::u16string shown = path.c_str() ? platform::DisplayPath(path.c_str()) : u"(NULL)";
   const LPCWSTR name = shown.c_str();
   try {
-    return Decode(block.get(), size, default_code_page, code_page_pattern, name);
+    return Decode(block.get(), size, default_code_page, code_page_line, name);
   } catch (const ConversionFailed& failure) {
     LogPrintfW(u"%S \"%s\"", tovrane::files::ResultText(failure.hr).c_str(), name);
   } catch (const std::exception& error) {

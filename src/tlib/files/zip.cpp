@@ -68,7 +68,10 @@ int _CZip::start_inflate() {
 }
 
 void _CZip::aim_at_window() {
-  stream_->z.next_out = window_.data() + window_end_;
+  // Without a window zlib still gets an address, so a run finds no room (-5) rather than a
+  // missing buffer (-2), and readers take the output straight into their own buffers.
+  static BYTE no_room;
+  stream_->z.next_out = window_.empty() ? &no_room : window_.data() + window_end_;
   stream_->z.avail_out = static_cast<uInt>(window_.size() - window_end_);
 }
 
@@ -99,6 +102,7 @@ int _CZip::flush(int flush_value, DWORD* produced) {
   const Bytef* const window_out = window_.data() + window_end_;
   const bool into_window = stream_->z.next_out == window_out;
   const int code = run(flush_value);
+  if (!queue_.empty()) drop_consumed_queue();  // the stream reads waiting input from the queue
   const DWORD made = before - stream_->z.avail_out;
   if (into_window) window_end_ += made;
   produced_ += made;
@@ -116,11 +120,7 @@ void _CZip::drop_consumed_queue() {
 
 int _CZip::write(const void* bytes, DWORD count) {
   int code = Z_OK;
-  if (!queue_.empty()) {
-    set_input(queue_.data() + queue_begin_, static_cast<DWORD>(queue_.size() - queue_begin_));
-    code = flush(last_flush_, nullptr);
-    drop_consumed_queue();
-  }
+  if (!queue_.empty()) code = flush(last_flush_, nullptr);
   if (!queue_.empty()) {
     // Earlier input still waits: the new bytes queue up behind it.
     try {
@@ -128,19 +128,31 @@ int _CZip::write(const void* bytes, DWORD count) {
     } catch (...) {
       return Z_MEM_ERROR;
     }
+    aim_at_queue();
     return code == Z_OK ? Z_BUF_ERROR : code;
   }
   set_input(bytes, count);
   code = flush(last_flush_, nullptr);
-  if (stream_->z.avail_in == 0) return code;
+  if (stream_->z.avail_in == 0) {
+    set_input(nullptr, 0);  // the caller's bytes are theirs again
+    return code;
+  }
   try {
     const BYTE* rest = stream_->z.next_in;
     queue_.assign(rest, rest + stream_->z.avail_in);
     queue_begin_ = 0;
   } catch (...) {
+    set_input(nullptr, 0);
     return Z_MEM_ERROR;
   }
+  aim_at_queue();
   return code == Z_OK ? Z_BUF_ERROR : code;
+}
+
+// The stream reads waiting input from the queue, never from a caller's buffer, which may be
+// gone by the next flush.
+void _CZip::aim_at_queue() {
+  set_input(queue_.data() + queue_begin_, static_cast<DWORD>(queue_.size() - queue_begin_));
 }
 
 DWORD _CZip::read(void* destination, DWORD count) {
@@ -148,7 +160,7 @@ DWORD _CZip::read(void* destination, DWORD count) {
   DWORD done = 0;
   while (done < count) {
     const std::size_t ready = std::min<std::size_t>(window_end_ - window_begin_, count - done);
-    std::memcpy(out + done, window_.data() + window_begin_, ready);
+    if (ready > 0) std::memcpy(out + done, window_.data() + window_begin_, ready);  // a 0 window has no data()
     window_begin_ += ready;
     done += static_cast<DWORD>(ready);
     if (window_begin_ == window_end_) {
@@ -158,7 +170,7 @@ DWORD _CZip::read(void* destination, DWORD count) {
     if (done == count || window_begin_ != window_end_) break;
     // The window is used up: let the stream write straight into the rest of the destination.
     const bool queued = !queue_.empty();
-    if (queued) set_input(queue_.data() + queue_begin_, static_cast<DWORD>(queue_.size() - queue_begin_));
+    if (queued) aim_at_queue();
     set_output(out + done, count - done);
     const uInt before = stream_->z.avail_out;
     run(last_flush_);
@@ -201,6 +213,33 @@ BYTE* ByteToZip(int level, const void* data, DWORD count, DWORD* total) {
   return block;
 }
 
+int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, std::vector<BYTE>& out) {
+  // Deflate cannot expand a stream by more than about 1032 to 1; a larger stated size is a lie.
+  out.clear();
+  if (size > std::uint64_t{packed_size} * 1040 + 1024) return Z_DATA_ERROR;
+  _CZip zip(0);
+  if (const int code = zip.start_inflate(); code != Z_OK) return code;
+  zip.set_input(packed, packed_size);
+  std::size_t done = 0;
+  std::size_t capacity = std::min<std::size_t>(std::size_t{size} + 1, std::max<std::size_t>(65536, std::size_t{packed_size} * 4));
+  for (;;) {
+    // One byte more than stated, so a stream that runs on past the size shows it.
+    out.resize(capacity);
+    zip.set_output(out.data() + done, static_cast<DWORD>(capacity - done));
+    DWORD made = 0;
+    const int code = zip.flush(Z_NO_FLUSH, &made);
+    done += made;
+    if (code < 0 && code != Z_BUF_ERROR) return code;
+    if (code == Z_STREAM_END) break;
+    if (done < capacity) return Z_BUF_ERROR;  // the input is used up before the stream's end
+    if (capacity == std::size_t{size} + 1) return Z_BUF_ERROR;  // more than stated
+    capacity = std::min<std::size_t>(std::size_t{size} + 1, capacity * 2);
+  }
+  if (done != size) return Z_BUF_ERROR;
+  out.resize(done);
+  return 0;
+}
+
 namespace {
 // The header's complaint about a buffer, or null when it may be unpacked.
 const char* ZipHeaderFault(const BYTE* buffer, DWORD length) {
@@ -220,25 +259,19 @@ BYTE* ZipToByte(const void* buffer, DWORD length, DWORD* out_size) {
     return nullptr;
   }
   const DWORD unpacked = stored::GetU32(bytes + 4);
+  std::vector<BYTE> data;
+  const int code = InflateExactly(bytes + ZipHeaderSize, stored::GetU32(bytes + 8), unpacked, data);
+  if (code < 0) {
+    if (out_size) *out_size = 0;
+    LogPrintfA("ZipToByte:_CZip::flush: error. %s(%d)", ZlibResultName(code), code);
+    return nullptr;
+  }
   BYTE* const block = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, unpacked));
   if (block == nullptr) {
     LogPrintfA("ZipToByte:LocalAlloc: error. %lu", GetLastError());
     return nullptr;
   }
-  _CZip zip(0);
-  zip.start_inflate();
-  zip.set_input(bytes + ZipHeaderSize, stored::GetU32(bytes + 8));
-  zip.set_output(block, unpacked);
-  DWORD produced = 0;
-  int code = zip.flush(Z_FINISH, &produced);
-  // A stream that ends early or runs on past the stated size is as damaged as a bad one.
-  if (code >= 0 && (code != Z_STREAM_END || produced != unpacked)) code = Z_BUF_ERROR;
-  if (code < 0) {
-    LocalFree(block);
-    if (out_size) *out_size = 0;
-    LogPrintfA("ZipToByte:_CZip::flush: error. %s(%d)", ZlibResultName(code), code);
-    return nullptr;
-  }
-  if (out_size) *out_size = produced;
+  if (unpacked > 0) std::memcpy(block, data.data(), unpacked);
+  if (out_size) *out_size = unpacked;
   return block;
 }

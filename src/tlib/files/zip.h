@@ -53,6 +53,7 @@ class _CZip {
   struct Stream;
   int run(int flush_value);
   void aim_at_window();
+  void aim_at_queue();
   void drop_consumed_queue();
 
   std::unique_ptr<Stream> stream_;
@@ -67,6 +68,12 @@ class _CZip {
   std::size_t queue_begin_ = 0;
   DWORD produced_ = 0;
 };
+
+// Inflates a whole raw-deflate stream that must give exactly `size` bytes. The output grows
+// only as the stream delivers data, so a stated size that the data cannot back costs nothing.
+// Returns zlib's failure code (negative; Z_BUF_ERROR when the stream ends early or runs past
+// `size`) or 0 with `out` holding the bytes.
+int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, std::vector<BYTE>& out);
 
 // Packs a block into a new ZF buffer (LocalAlloc; the caller frees it with LocalFree).
 // total receives 12 + packed size. Null on failure, with its log line.

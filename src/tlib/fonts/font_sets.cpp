@@ -116,14 +116,17 @@ const FontSet* GetInterfaceTextFont() {
   return set;
 }
 
+MonostepFaces MakeMonostepFaces(const INTERNATIONAL::FontRole& role) {
+  MonostepFaces built;
+  for (const ConvertedFace& f : ConvertRoleFaces(role))
+    if (!f.face.empty()) built.names.push_back(f.face);
+  for (const std::u16string& name : built.names) built.pointers.push_back(name.c_str());
+  built.pointers.push_back(nullptr);
+  return built;
+}
+
 const MonostepFaces& GetMonostepFaces() {
-  static const MonostepFaces faces = [] {
-    MonostepFaces built;
-    for (const ConvertedFace& f : ConvertRoleFaces(Info().monostep_fonts())) built.names.push_back(f.face);
-    for (const std::u16string& name : built.names) built.pointers.push_back(name.c_str());
-    built.pointers.push_back(nullptr);
-    return built;
-  }();
+  static const MonostepFaces faces = MakeMonostepFaces(Info().monostep_fonts());
   return faces;
 }
 

@@ -65,8 +65,11 @@ const FontSet* GetInterfaceTextFont();
 
 struct MonostepFaces {
   std::vector<std::u16string> names;
-  std::vector<const WCHAR*> pointers;  // one per name, then null
+  std::vector<const WCHAR*> pointers;  // one per name, then null (they point into names: move, never copy)
 };
+// The faces of a role as wide names; faces that convert to an empty text are skipped.
+MonostepFaces MakeMonostepFaces(const INTERNATIONAL::FontRole& role);
+// The language's monostep role, built once.
 const MonostepFaces& GetMonostepFaces();
 
 // Monostep face names hashed by 32-bit FNV-1a over their UTF-16 bytes.

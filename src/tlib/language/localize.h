@@ -108,6 +108,12 @@ std::u16string ProgramFolder();
 
 // The current language's settings; the first call from any thread builds them.
 const INTERNATIONAL::LocalizeInfoEx& get_localize_info();
+namespace INTERNATIONAL::test {
+// Serves `info` from get_localize_info on every thread; null serves the built settings again.
+// The caller keeps `info` alive while it is served.
+void OverrideLocalizeInfo(const LocalizeInfoEx* info);
+}  // namespace INTERNATIONAL::test
+
 // "lang_en-US", or null when that is the current language's folder.
 const WCHAR* GetFallbackLanguageFolder();
 // code_page, or the current language's code page when it is 0.

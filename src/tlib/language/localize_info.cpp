@@ -2,6 +2,7 @@
 // selectable ones, choose one (saved choice, user default, English, Japanese, first) and
 // apply it; any failure leaves the English defaults and its message in errors.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -117,7 +118,16 @@ std::u16string ProgramFolder() { return GetProgramFolder(); }
 
 }  // namespace INTERNATIONAL
 
+namespace {
+std::atomic<const INTERNATIONAL::LocalizeInfoEx*> served_override{nullptr};
+}  // namespace
+
+void INTERNATIONAL::test::OverrideLocalizeInfo(const LocalizeInfoEx* info) {
+  served_override.store(info, std::memory_order_release);
+}
+
 const INTERNATIONAL::LocalizeInfoEx& get_localize_info() {
+  if (const INTERNATIONAL::LocalizeInfoEx* served = served_override.load(std::memory_order_acquire)) return *served;
   thread_local const INTERNATIONAL::LocalizeInfoEx* cached = nullptr;
   if (cached == nullptr) {
     static const INTERNATIONAL::LocalizeInfoEx info = [] {

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <vector>
 
+#include "platform/kernel/format.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
@@ -259,4 +262,31 @@ const WCHAR* text_table_get(const TextTableRef& ref, std::uint32_t index) {
 const WCHAR* GetLocalizedTextAt(const TextTableRef& ref, std::uint32_t index) {
   const WCHAR* const text = text_table_get(ref, index);
   return text ? text : u"";
+}
+
+namespace {
+
+// Texts whose pattern did not fit, each logged once.
+std::mutex unfit_lock;
+std::set<std::pair<const TextTable*, std::uint32_t>>& UnfitTexts() {
+  static auto* const texts = new std::set<std::pair<const TextTable*, std::uint32_t>>;
+  return *texts;
+}
+
+}  // namespace
+
+const WCHAR* GetLocalizedFormatAt(const TextTableRef& ref, std::uint32_t index, std::string_view arguments) {
+  const WCHAR* const text = GetLocalizedTextAt(ref, index);
+  const WCHAR* const builtin =
+      index < ref.builtin.count && ref.builtin.texts[index] ? ref.builtin.texts[index] : u"";
+  if (text == builtin) return text;
+  const std::string reads = platform::FormatArgumentKinds(text);
+  if (reads.size() <= arguments.size() && arguments.substr(0, reads.size()) == reads) return text;
+  bool first = false;
+  {
+    const std::lock_guard<std::mutex> hold(unfit_lock);
+    first = UnfitTexts().insert({ref.table, index}).second;
+  }
+  if (first) LogPrintfW(u"Text %u of \"%S\" does not fit its arguments: \"%s\"", index, ref.table->name, text);
+  return builtin;
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -90,6 +91,10 @@ void DecodeTextTable(TextTable& table);
 const WCHAR* GetLocalizedText(TextTable& table, std::uint32_t index, bool& missing);
 // Never null: the document's text, else the built-in text, else an empty text.
 const WCHAR* GetLocalizedTextAt(const TextTableRef& ref, std::uint32_t index);
+// A text used as a printf pattern. A document's text is used only when the arguments it
+// reads (platform::FormatArgumentKinds) are a leading part of `arguments`, the kinds the
+// caller passes; otherwise the built-in text is used and the mismatch logged once per text.
+const WCHAR* GetLocalizedFormatAt(const TextTableRef& ref, std::uint32_t index, std::string_view arguments);
 // As GetLocalizedTextAt, but null when the index lies beyond the built-in list.
 const WCHAR* text_table_get(const TextTableRef& ref, std::uint32_t index);
 

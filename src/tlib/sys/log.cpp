@@ -111,10 +111,11 @@ int LogVPrintfW(const WCHAR* pattern, va_list args) {
 }
 
 namespace {
+// Formats in the code page the line is then read with, wide arguments included.
 void narrow_printf(UINT code_page, const char* pattern, va_list args) {
   std::string line;
   if (pattern && *pattern) {
-    line = platform::FormatV(pattern, args);
+    line = platform::FormatV(pattern, args, code_page);
     cut_to_line_buffer(line);
   }
   WriteLogA(code_page, line.empty() ? nullptr : line.c_str(), true);

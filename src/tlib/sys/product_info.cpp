@@ -137,7 +137,7 @@ VersionInfo GetVersionInfo() {
   if (block.empty()) return info;
   const std::u16string year = FindVersionString(block.data(), u"CopyrightYear");
   if (!year.empty())
-    info.copyright = FormatBounded(kProductBufferUnits, GetLocalizedTextAt(SystemTexts(), 250), year.c_str(),
+    info.copyright = FormatBounded(kProductBufferUnits, GetLocalizedFormatAt(SystemTexts(), 250, "WW"), year.c_str(),
                                    GetProductBrand().c_str());
   else
     info.copyright = FindVersionString(block.data(), u"LegalCopyright");
@@ -154,7 +154,8 @@ VersionInfo GetVersionInfo() {
 
 std::u16string BuildVersionText(const VersionInfo& info) {
   const WCHAR letter[2] = {info.revision == 0 ? u'\0' : static_cast<WCHAR>(0x60 + info.revision), u'\0'};
-  return FormatBounded(kVersionBufferUnits, GetLocalizedTextAt(SystemTexts(), 53), GetProductInfoString().c_str(),
+  return FormatBounded(kVersionBufferUnits, GetLocalizedFormatAt(SystemTexts(), 53, "WiiWWW"),
+                       GetProductInfoString().c_str(),
                        int{info.major}, int{info.minor}, letter, u"\r\n", info.copyright.c_str());
 }
 

@@ -13,14 +13,55 @@
 #include "platform/files/files.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/library.h"
 #include "platform/kernel/strings.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_ansi.h"
 #include "tlib/sys/locks.h"
 
-dpi_t GetDpi(HMONITOR, HWND) { return dpi_t{96, 96}; }
+namespace {
+
+// LOGPIXELSX and LOGPIXELSY of a device context, when it can be had.
+std::optional<dpi_t> DeviceContextDpi(HDC dc) {
+  if (!dc) return std::nullopt;
+  const dpi_t dpi{GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY)};
+  return dpi.x > 0 && dpi.y > 0 ? std::optional<dpi_t>(dpi) : std::nullopt;
+}
+
+std::optional<dpi_t> WindowDpi(HWND window) {
+  HDC dc = GetDC(window);
+  if (!dc && window) dc = GetDC(nullptr), window = nullptr;
+  const std::optional<dpi_t> dpi = DeviceContextDpi(dc);
+  if (dc) ReleaseDC(window, dc);
+  return dpi;
+}
+
+// The monitor's own device context; here every display shares the screen's.
+std::optional<dpi_t> MonitorDeviceDpi(HMONITOR monitor) {
+  MONITORINFOEXA info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitor, reinterpret_cast<MONITORINFO*>(&info))) return std::nullopt;
+  return WindowDpi(nullptr);
+}
+
+}  // namespace
+
+dpi_t GetDpi(HMONITOR monitor, HWND window) {
+  if (monitor) {
+    UINT x = 0, y = 0;
+    if (SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)))
+      return dpi_t{static_cast<int>(x), static_cast<int>(y)};
+  }
+  if (window || !monitor) {
+    if (const std::optional<dpi_t> dpi = WindowDpi(window)) return *dpi;
+    if (!monitor) return dpi_t{96, 96};
+  }
+  return MonitorDeviceDpi(monitor).value_or(dpi_t{96, 96});
+}
 
 dpi_scale_t GetWindowDpiScale(HWND window) {
-  const dpi_t dpi = GetDpi(nullptr, window);
+  const dpi_t dpi = GetDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONULL), window);
   return dpi_scale_t{static_cast<float>(dpi.x / 96.0), static_cast<float>(dpi.y / 96.0)};
 }
 

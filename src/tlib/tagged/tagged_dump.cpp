@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 namespace tovrane {
 namespace {
@@ -50,33 +51,64 @@ void dump_scalar(const value_node& node, std::u16string& out) {
   }
 }
 
+// One open container of the walk: where its next item is.
+struct open_container {
+  const value_node* node;
+  std::size_t next_element = 0;
+  value_object::const_iterator next_member{};
+};
+
+void append_key(std::u16string& out, const basic_string_t<char>& key) {
+  out.push_back(u'"');
+  const basic_string_t<char16_t> wide_key = string_to_wstring(key);
+  out.append(wide_key.c_str(), static_cast<std::size_t>(wide_key.length()));
+  append_ascii(out, "\":");
+}
+
 }  // namespace
 
-void dump_value(const value_node& node, std::u16string& out) {
-  if (const value_array* array = node.array()) {
-    out.push_back(u'[');
-    for (std::size_t i = 0; i < array->size(); ++i) {
-      if (i) out.push_back(u',');
-      dump_value((*array)[i], out);
+// Trees come from files, so the walk keeps its open containers in a list of its own rather
+// than on the call stack, whatever the depth.
+void dump_value(const value_node& root, std::u16string& out) {
+  std::vector<open_container> open;
+  const value_node* node = &root;
+  for (;;) {
+    if (node) {  // write the node's opening, or the whole node when it is not a container
+      if (node->array()) {
+        out.push_back(u'[');
+        open.push_back({node});
+      } else if (const value_object* object = node->object()) {
+        out.push_back(u'{');
+        open.push_back({node, 0, object->begin()});
+      } else if (node->is_scalar()) {
+        dump_scalar(*node, out);
+      } else {
+        append_ascii(out, "(empty)");
+      }
     }
-    out.push_back(u']');
-  } else if (const value_object* object = node.object()) {
-    out.push_back(u'{');
-    bool first = true;
-    for (const auto& [key, value] : *object) {
-      if (!first) out.push_back(u',');
-      first = false;
-      out.push_back(u'"');
-      const basic_string_t<char16_t> wide_key = string_to_wstring(key);
-      out.append(wide_key.c_str(), static_cast<std::size_t>(wide_key.length()));
-      append_ascii(out, "\":");
-      dump_value(value, out);
+    if (open.empty()) return;
+    open_container& top = open.back();
+    node = nullptr;
+    if (const value_array* array = top.node->array()) {
+      if (top.next_element < array->size()) {
+        if (top.next_element) out.push_back(u',');
+        node = &(*array)[top.next_element++];
+      } else {
+        out.push_back(u']');
+        open.pop_back();
+      }
+    } else {
+      const value_object* object = top.node->object();
+      if (top.next_member != object->end()) {
+        if (top.next_member != object->begin()) out.push_back(u',');
+        append_key(out, top.next_member->first);
+        node = &top.next_member->second;
+        ++top.next_member;
+      } else {
+        out.push_back(u'}');
+        open.pop_back();
+      }
     }
-    out.push_back(u'}');
-  } else if (node.is_scalar()) {
-    dump_scalar(node, out);
-  } else {
-    append_ascii(out, "(empty)");
   }
 }
 

@@ -12,29 +12,75 @@ std::pmr::polymorphic_allocator<std::byte> allocator_on(std::pmr::memory_resourc
 }
 }  // namespace
 
-value_node::value_node(const value_node& other) : table_(other.table_) {
-  auto heap = allocator_on(nullptr);
-  if (const value_array* array = other.array()) {
-    data_ = array_ptr(heap.new_object<value_array>(*array));
-  } else if (const value_object* object = other.object()) {
-    data_ = object_ptr(heap.new_object<value_object>(*object));
-  } else if (other.is_scalar()) {
-    data_ = std::get<scalar_view>(other.data_);
+// A copy of one node without its container's items: an empty container of the same kind
+// sized for them, or the same scalar view.
+value_node value_node::shallow_copy(const value_node& other) {
+  if (const value_array* array = other.array()) return make_array(other.table_, nullptr, array->size());
+  if (const value_object* object = other.object()) return make_object(other.table_, nullptr, object->size());
+  value_node node;
+  node.table_ = other.table_;
+  if (other.is_scalar()) node.data_ = std::get<scalar_view>(other.data_);
+  return node;
+}
+
+// Trees come from files, so their depth is the data's choice: copying walks them with an
+// explicit list of containers still to fill instead of recursing.
+value_node::value_node(const value_node& other) : value_node(shallow_copy(other)) {
+  std::vector<std::pair<const value_node*, value_node*>> to_fill{{&other, this}};
+  while (!to_fill.empty()) {
+    const auto [from, to] = to_fill.back();
+    to_fill.pop_back();
+    if (const value_array* items = from->array()) {
+      value_array& copies = *to->array();  // reserved for every item, so addresses stay put
+      for (const value_node& item : *items) {
+        copies.push_back(shallow_copy(item));
+        if (item.array() || item.object()) to_fill.emplace_back(&item, &copies.back());
+      }
+    } else if (const value_object* members = from->object()) {
+      value_object& copies = *to->object();  // map nodes never move
+      for (const auto& [key, item] : *members) {
+        value_node& copy = copies.try_emplace(key, shallow_copy(item)).first->second;
+        if (item.array() || item.object()) to_fill.emplace_back(&item, &copy);
+      }
+    }
+  }
+}
+
+// Destroying a deep tree would recurse once per level; the containers below this node are
+// first moved out, level by level, into one flat list, so each is destroyed childless.
+void value_node::release_descendants() {
+  std::vector<value_node> pending;
+  const auto take_children = [&pending](value_node& node) {
+    if (value_array* items = node.array()) {
+      for (value_node& item : *items)
+        if (item.array() || item.object()) pending.push_back(std::move(item));
+    } else if (value_object* members = node.object()) {
+      for (auto& member : *members)
+        if (member.second.array() || member.second.object()) pending.push_back(std::move(member.second));
+    }
+  };
+  take_children(*this);
+  while (!pending.empty()) {
+    value_node node = std::move(pending.back());
+    pending.pop_back();
+    take_children(node);
   }
 }
 
 value_node::~value_node() {
-  if (is_array() || is_object()) {
+  if (array() || object()) {
     const std::shared_ptr<const string_table> keep_arena = table_;
+    release_descendants();
     data_ = std::monostate{};
   }
 }
 
 value_node& value_node::operator=(value_node&& other) noexcept {
   if (this != &other) {
-    const std::shared_ptr<const string_table> keep_arena = std::move(table_);
-    data_ = std::move(other.data_);
-    table_ = std::move(other.table_);
+    value_node incoming(std::move(other));  // `other` may lie inside this tree
+    const value_node outgoing(std::move(*this));  // freed last, without recursion, holding its arena
+    table_ = std::move(incoming.table_);
+    data_ = std::move(incoming.data_);
   }
   return *this;
 }

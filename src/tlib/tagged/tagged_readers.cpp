@@ -114,11 +114,11 @@ value_read<T> read_number(const std::uint8_t* tag, const std::uint8_t* end, cons
       if constexpr (std::is_floating_point_v<T>) {
         return {static_cast<T>(real), true};
       } else if constexpr (std::is_unsigned_v<T>) {
-        // Through the unsigned conversion: negative values wrap as the 64-bit integer does.
+        // Through the unsigned conversion: the value truncated toward zero, taken modulo 2^64
+        // (so negative values wrap); beyond 2^64 in size, infinities and NaN read as 0.
         if (!std::isfinite(real) || std::fabs(real) >= 18446744073709551616.0) return {T{}, true};
-        return {static_cast<T>(real < 0 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(real))
-                                        : static_cast<std::uint64_t>(real)),
-                true};
+        const std::uint64_t magnitude = static_cast<std::uint64_t>(std::fabs(real));
+        return {static_cast<T>(real < 0 ? 0 - magnitude : magnitude), true};
       } else {
         if (!std::isfinite(real) || std::fabs(real) >= 9223372036854775808.0) return {std::numeric_limits<T>::min(), true};
         return {static_cast<T>(static_cast<std::int64_t>(real)), true};

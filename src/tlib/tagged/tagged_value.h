@@ -101,6 +101,8 @@ class value_node {
  private:
   using array_ptr = std::unique_ptr<value_array, container_release>;
   using object_ptr = std::unique_ptr<value_object, container_release>;
+  static value_node shallow_copy(const value_node& other);
+  void release_descendants();
   // The table reference also keeps the tree's arena alive: a container is destroyed while its
   // node still holds it (see the destructor and the move assignment).
   std::shared_ptr<const string_table> table_;

@@ -197,6 +197,28 @@ u8string_t wstring_to_u8string(const wstring_t& text) {
   return wstring_to_u8string(text.c_str(), static_cast<std::size_t>(text.length()));
 }
 
+u8string_t ansi_to_u8string(const string_t& text) {
+  return ConvertWhole<char8_t, char>(text.c_str(), static_cast<std::size_t>(text.length()));
+}
+
+wstring_t to_basic_string_t(std::u16string_view text) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw std::length_error("to_basic_string_t");
+  return wstring_t(text.data(), static_cast<int>(text.size()));
+}
+
+int swprintf64(WCHAR (&buffer)[64], const WCHAR* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  const std::u16string text = pattern != nullptr ? platform::FormatV(pattern, args) : std::u16string();
+  va_end(args);
+  std::size_t kept = std::min(text.size(), std::size(buffer) - 1);
+  // A cut never leaves half of a surrogate pair.
+  if (kept < text.size() && kept > 0 && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF) --kept;
+  std::copy_n(text.data(), kept, buffer);
+  buffer[kept] = 0;
+  return static_cast<int>(kept);
+}
+
 u8string_t format_u8string(const char* pattern, ...) {
   va_list args;
   va_start(args, pattern);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "platform/kernel/types.h"
@@ -75,6 +76,13 @@ wstring_t u8string_to_wstring(const u8string_t& text);
 string_t u8string_to_narrow(const u8string_t& text);
 u8string_t wstring_to_u8string(const WCHAR* text, std::size_t length);
 u8string_t wstring_to_u8string(const wstring_t& text);
+// Text in the thread's code page as UTF-8.
+u8string_t ansi_to_u8string(const string_t& text);
+// A standard wide string as an engine string (null when empty).
+wstring_t to_basic_string_t(std::u16string_view text);
+// printf-style wide text (the program's formatter, Microsoft meanings) into a 64-character
+// buffer, cut to fit and ended with a NUL; the length written.
+int swprintf64(WCHAR (&buffer)[64], const WCHAR* pattern, ...);
 // printf-style text (the program's formatter, Microsoft meanings) as a UTF-8 string; null
 // when the result is empty.
 u8string_t format_u8string(const char* pattern, ...);

@@ -8,7 +8,9 @@
 #include "platform/d3d9/format.h"
 #include "platform/d3dx/d3dx9.h"
 #include "support/d3d9_device.h"
+#include "support/picture_files.h"
 #include "support/temp_home.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -377,3 +379,211 @@ TEST_F(D3DXImageTest, DamagedPicturesNeverCrashTheLoaders) {
   }
   picture->Release();
 }
+
+// ---- PNG: the stored values, whatever the layout ------------------------------------------
+
+namespace {
+
+struct PngCase {
+  const char* name;
+  test_support::PngLayout layout;
+  D3DFORMAT format;
+};
+
+// Sample c of pixel (x, y), within the layout's bit depth.
+std::uint16_t PngSample(const test_support::PngLayout& layout, int x, int y, int c) {
+  const std::uint32_t mixed = static_cast<std::uint32_t>(x * 0x2345 + y * 0x5F3B + c * 0x1B7 + x * y * 0x91);
+  return static_cast<std::uint16_t>(mixed & ((1u << layout.bit_depth) - 1));
+}
+
+// What the picture should read as: 16-bit samples rounded to 8 bits, the rest as stored.
+D3DCOLOR ExpectedPngPixel(const test_support::PngLayout& layout, const std::vector<std::uint16_t>& samples, int x,
+                          int y) {
+  const int channels = test_support::PngChannels(layout.color_type);
+  const std::uint16_t* s = &samples[(static_cast<std::size_t>(y) * layout.width + x) * channels];
+  auto eight = [&](std::uint16_t v) -> DWORD { return layout.bit_depth == 16 ? (v * 255u + 32895u) >> 16 : v; };
+  switch (layout.color_type) {
+    case 0: return 0xFF000000u | eight(s[0]) * 0x010101u;
+    case 4: return eight(s[1]) << 24 | eight(s[0]) * 0x010101u;
+    case 2: return 0xFF000000u | eight(s[0]) << 16 | eight(s[1]) << 8 | eight(s[2]);
+    case 6: return eight(s[3]) << 24 | eight(s[0]) << 16 | eight(s[1]) << 8 | eight(s[2]);
+    default: {
+      const std::uint8_t* entry = &layout.palette[s[0] * 3u];
+      const DWORD alpha = s[0] < layout.transparency.size() ? layout.transparency[s[0]] : 0xFF;
+      return alpha << 24 | DWORD{entry[0]} << 16 | DWORD{entry[1]} << 8 | entry[2];
+    }
+  }
+}
+
+test_support::PngLayout Layout(int width, int height, int bit_depth, int color_type, bool interlaced,
+                               std::uint32_t gamma = 0) {
+  test_support::PngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bit_depth = bit_depth;
+  layout.color_type = color_type;
+  layout.interlaced = interlaced;
+  layout.gamma = gamma;
+  return layout;
+}
+
+test_support::PngLayout PaletteLayout() {
+  test_support::PngLayout layout = Layout(6, 3, 2, 3, false, 100000);
+  layout.palette = {0x10, 0x20, 0x30, 0xF0, 0x80, 0x00, 0x00, 0xFF, 0x7F, 0x99, 0x99, 0x99};
+  layout.transparency = {0x00, 0x80};
+  return layout;
+}
+
+}  // namespace
+
+class PngStoredValues : public D3DXImageTest, public testing::WithParamInterface<PngCase> {};
+
+TEST_P(PngStoredValues, ReadAsStoredWithSixteenBitsRounded) {
+  const test_support::PngLayout& layout = GetParam().layout;
+  const int channels = test_support::PngChannels(layout.color_type);
+  std::vector<std::uint16_t> samples;
+  for (int y = 0; y < layout.height; ++y)
+    for (int x = 0; x < layout.width; ++x)
+      for (int c = 0; c < channels; ++c) samples.push_back(PngSample(layout, x, y, c));
+  const Bytes png = test_support::MakePng(layout, samples);
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(png.data(), static_cast<UINT>(png.size()), &info), D3D_OK);
+  EXPECT_EQ(info.Format, GetParam().format);
+  EXPECT_EQ(info.Width, static_cast<UINT>(layout.width));
+  IDirect3DSurface9* surface = Surface(D3DFMT_A8R8G8B8, layout.width, layout.height);
+  ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, png.data(), static_cast<UINT>(png.size()),
+                                            nullptr, D3DX_FILTER_NONE, 0, nullptr),
+            D3D_OK);
+  for (int y = 0; y < layout.height; ++y)
+    for (int x = 0; x < layout.width; ++x)
+      ASSERT_EQ(ArgbAt(surface, x, y), ExpectedPngPixel(layout, samples, x, y)) << "at " << x << ", " << y;
+  surface->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PngStoredValues,
+    testing::Values(PngCase{"SixteenBitRgbWithoutGamma", Layout(5, 3, 16, 2, false), D3DFMT_X8R8G8B8},
+                    PngCase{"SixteenBitRgbaInterlaced", Layout(11, 9, 16, 6, true), D3DFMT_A8R8G8B8},
+                    PngCase{"SixteenBitGreyAndAlphaInterlaced", Layout(5, 7, 16, 4, true), D3DFMT_A8L8},
+                    PngCase{"SixteenBitGreyWithGamma", Layout(4, 4, 16, 0, false, 100000), D3DFMT_L8},
+                    PngCase{"EightBitRgbWithGamma", Layout(4, 3, 8, 2, false, 100000), D3DFMT_X8R8G8B8},
+                    PngCase{"EightBitRgbaInterlacedWithGamma", Layout(9, 9, 8, 6, true, 220000), D3DFMT_A8R8G8B8},
+                    PngCase{"PaletteWithTransparency", PaletteLayout(), D3DFMT_A8R8G8B8}),
+    test_support::ByName());
+
+// ---- Files cut short ------------------------------------------------------------------------
+
+namespace {
+
+// A 24-bit TGA of 4x4 pixels, run-length coded as four runs of one row each.
+Bytes RunLengthTga() {
+  Bytes b = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Put16(b, 4);
+  Put16(b, 4);
+  b.push_back(24);
+  b.push_back(0x20);
+  for (int row = 0; row < 4; ++row) b.insert(b.end(), {0x83, static_cast<BYTE>(row * 60), 0x40, 0xC0});
+  return b;
+}
+
+struct ShortFileCase {
+  const char* name;
+  Bytes (*make)();
+  std::size_t cut;  // bytes taken off the end
+};
+
+}  // namespace
+
+class ShortPictureFiles : public D3DXImageTest, public testing::WithParamInterface<ShortFileCase> {};
+
+TEST_P(ShortPictureFiles, AreInvalidData) {
+  const Bytes whole = GetParam().make();
+  IDirect3DSurface9* surface = Surface(D3DFMT_A8R8G8B8, 4, 4);
+  ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, whole.data(), static_cast<UINT>(whole.size()),
+                                            nullptr, D3DX_FILTER_NONE, 0, nullptr),
+            D3D_OK);
+  const Bytes cut(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(GetParam().cut));
+  D3DXIMAGE_INFO info{};
+  EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(cut.data(), static_cast<UINT>(cut.size()), &info), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, cut.data(), static_cast<UINT>(cut.size()),
+                                            nullptr, D3DX_FILTER_NONE, 0, nullptr),
+            D3DXERR_INVALIDDATA);
+  surface->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShortPictureFiles,
+    testing::Values(ShortFileCase{"BmpWithoutItsLastRow", SmallBmp, 8}, ShortFileCase{"BmpShortByOneByte", SmallBmp, 1},
+                    ShortFileCase{"TgaWithoutItsLastPixel", SmallTga, 4},
+                    ShortFileCase{"RunLengthTgaWithoutItsLastRun", RunLengthTga, 4},
+                    ShortFileCase{"RunLengthTgaWithoutItsLastColour", RunLengthTga, 1}),
+    test_support::ByName());
+
+// ---- JPEG through libjpeg-turbo ------------------------------------------------------------------
+
+TEST_F(D3DXImageTest, JpegDecodesCloseToWhatWasSavedAndACutFileIsInvalid) {
+  test_support::TempDir folder;
+  IDirect3DSurface9* picture = Surface(D3DFMT_A8R8G8B8, 32, 16);
+  D3DLOCKED_RECT lr{};
+  picture->LockRect(&lr, nullptr, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x)
+      static_cast<DWORD*>(lr.pBits)[y * lr.Pitch / 4 + x] = 0xFF000000u | (x * 8u) << 16 | (y * 16u) << 8 | 0x60u;
+  picture->UnlockRect();
+  const std::filesystem::path path = folder.path() / "gradient.jpg";
+  ASSERT_EQ(D3DXSaveSurfaceToFileA(path.string().c_str(), D3DXIFF_JPG, picture, nullptr, nullptr), D3D_OK);
+  const Bytes jpeg = ReadFile(path);
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(jpeg.data(), static_cast<UINT>(jpeg.size()), &info), D3D_OK);
+  EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG);
+  EXPECT_EQ(info.Format, D3DFMT_X8R8G8B8);
+  IDirect3DSurface9* decoded = Surface(D3DFMT_A8R8G8B8, 32, 16);
+  ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(decoded, nullptr, nullptr, jpeg.data(), static_cast<UINT>(jpeg.size()),
+                                            nullptr, D3DX_FILTER_NONE, 0, nullptr),
+            D3D_OK);
+  for (int y = 0; y < 16; y += 5)
+    for (int x = 0; x < 32; x += 7) {
+      const DWORD want = ArgbAt(picture, x, y), got = ArgbAt(decoded, x, y);
+      EXPECT_EQ(got >> 24, 0xFFu);
+      for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 12);
+    }
+  const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 2 / 3));
+  EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(decoded, nullptr, nullptr, cut.data(), static_cast<UINT>(cut.size()),
+                                            nullptr, D3DX_FILTER_NONE, 0, nullptr),
+            D3DXERR_INVALIDDATA);
+  decoded->Release();
+  picture->Release();
+}
+
+// ---- DDS: format codes ------------------------------------------------------------------------
+
+namespace {
+
+struct FourCCCase {
+  const char* name;
+  DWORD code;
+  HRESULT result;
+};
+
+}  // namespace
+
+class DdsFormatCodes : public D3DXImageTest, public testing::WithParamInterface<FourCCCase> {};
+
+// The pixel format's code is taken for a format only when it names an uncompressed one.
+TEST_P(DdsFormatCodes, NameAFormatOnlyWhenTheyAreOne) {
+  Bytes dds = SmallDds();
+  const std::size_t pixel_format = 4 + 72;
+  for (int i = 0; i < 4; ++i) dds[pixel_format + 4 + i] = static_cast<BYTE>(0x4 >> (8 * i));  // FourCC only
+  for (int i = 0; i < 4; ++i) dds[pixel_format + 8 + i] = static_cast<BYTE>(GetParam().code >> (8 * i));
+  D3DXIMAGE_INFO info{};
+  EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(dds.data(), static_cast<UINT>(dds.size()), &info), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DdsFormatCodes,
+    testing::Values(FourCCCase{"A4R4G4B4ByNumber", D3DFMT_A4R4G4B4, D3D_OK},
+                    FourCCCase{"HighBitCode", 0xFFFFFFFFu, D3DERR_NOTAVAILABLE},
+                    FourCCCase{"UnknownLettersWithTheHighBit", 0x9F5A5A5Au, D3DERR_NOTAVAILABLE},
+                    FourCCCase{"Compressed", MAKEFOURCC('D', 'X', 'T', '1'), D3DERR_NOTAVAILABLE},
+                    FourCCCase{"DepthFormat", D3DFMT_D16, D3DERR_NOTAVAILABLE}),
+    test_support::ByName());

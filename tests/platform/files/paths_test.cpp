@@ -7,6 +7,7 @@
 
 #include "platform/kernel/strings.h"
 #include "support/temp_home.h"
+#include "support/test_names.h"
 
 namespace {
 TEST(Paths, HostPathResolvesComponentsWithoutRegardToCase) {
@@ -33,6 +34,35 @@ TEST(Paths, WildcardMatching) {
   EXPECT_TRUE(platform::MatchesWildcard(u"a*b*c", u"axxbyyc"));
   EXPECT_FALSE(platform::MatchesWildcard(u"a*b*c", u"axxbyy"));
 }
+
+// A pattern ending in '.' matches the names without an extension (and names that end in a
+// '.'), as on Windows; its wildcards then do not stand for a '.'.
+struct TrailingDotCase {
+  const char* name;
+  const char16_t* pattern;
+  const char16_t* file;
+  bool matches;
+};
+class TrailingDot : public testing::TestWithParam<TrailingDotCase> {};
+
+TEST_P(TrailingDot, MatchesOnlyNamesWithoutAnExtension) {
+  EXPECT_EQ(platform::MatchesWildcard(GetParam().pattern, GetParam().file), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, TrailingDot,
+    testing::Values(TrailingDotCase{"StarDotNoExtension", u"*.", u"readme", true},
+                    TrailingDotCase{"StarDotWithExtension", u"*.", u"x.txt", false},
+                    TrailingDotCase{"StarDotTwoDots", u"*.", u"a.b.c", false},
+                    TrailingDotCase{"StarDotNameEndingInADot", u"*.", u"odd.", true},
+                    TrailingDotCase{"PrefixStarDot", u"w*.", u"w2", true},
+                    TrailingDotCase{"PrefixStarDotWithExtension", u"w*.", u"w2.dat", false},
+                    TrailingDotCase{"NameDot", u"abc.", u"ABC", true},
+                    TrailingDotCase{"NameDotWithExtension", u"abc.", u"abc.txt", false},
+                    TrailingDotCase{"DottedNameDot", u"v1.2.", u"v1.2", true},
+                    TrailingDotCase{"QuestionMarksDot", u"???.", u"a.b", false},
+                    TrailingDotCase{"QuestionMarksDotNoExtension", u"???.", u"abc", true}),
+    test_support::ByName());
 
 TEST(Paths, FileSpecAndExtensionHelpers) {
   WCHAR path[260] = u"/home/u/zerin/zerin.bin";

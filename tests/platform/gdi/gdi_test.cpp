@@ -233,7 +233,6 @@ TEST(Gdi, TextExtentsAddTheAdvancesAndTakeTheCellHeight) {
   EXPECT_EQ(two.cy, tm.tmHeight);
   EXPECT_FALSE(GetTextExtentPoint32W(dc, u"x", -1, &one));
   EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
-  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
   ReleaseDC(nullptr, dc);
   DeleteObject(font);
 }

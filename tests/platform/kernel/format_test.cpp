@@ -94,6 +94,29 @@ TEST(WideFormat, SwapsTheMeaningOfCapitalS) {
   EXPECT_EQ(Format(u"%-6s|%6.2f", u"ab", 1.0), u"ab    |  1.00");
 }
 
+struct KindsCase {
+  const char* name;
+  const char16_t* pattern;
+  const char* kinds;
+};
+class FormatKinds : public testing::TestWithParam<KindsCase> {};
+
+TEST_P(FormatKinds, ListsTheArgumentsThePatternReads) {
+  EXPECT_EQ(platform::FormatArgumentKinds(GetParam().pattern), GetParam().kinds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FormatKinds,
+    testing::Values(KindsCase{"version_text", u"%s Ver.%d.%02d%s%s%s", "WiiWWW"},
+                    KindsCase{"copyright", u"Copyright (C) %s %s", "WW"},
+                    KindsCase{"capital_s_is_narrow_in_a_wide_pattern", u"%S %hs %ls %ws", "AAWW"},
+                    KindsCase{"sizes", u"%I64d %lld %Iu %zx %I32d %ld %hd %hhu", "LLzziiii"},
+                    KindsCase{"floats_characters_pointers", u"%f %e %G %c %C %p", "fffiip"},
+                    KindsCase{"stars_take_integers", u"%*.*s", "iiW"},
+                    KindsCase{"percent_and_unknown_read_nothing", u"100%% %n %y %", ""},
+                    KindsCase{"null_pattern", nullptr, ""}),
+    test_support::ByName());
+
 int call_vsnw(WCHAR* buffer, std::size_t size, std::size_t count, const WCHAR* pattern, ...) {
   va_list args;
   va_start(args, pattern);

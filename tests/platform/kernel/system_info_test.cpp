@@ -56,6 +56,24 @@ TEST(SystemInfo, ProcessorCoresAndAffinity) {
   EXPECT_NE(SetThreadAffinityMask(GetCurrentThread(), previous), 0u);
 }
 
+TEST(SystemInfo, UsableProcessorsFollowTheAffinity) {
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  EXPECT_GE(platform::UsableProcessorCount(), 1);
+  EXPECT_LE(platform::UsableProcessorCount(), __builtin_popcountll(process));
+  const DWORD_PTR previous = SetThreadAffinityMask(GetCurrentThread(), process & (~process + 1));
+  EXPECT_EQ(platform::UsableProcessorCount(), 1);
+  SetThreadAffinityMask(GetCurrentThread(), previous);
+}
+
+TEST(SystemInfo, QuotasRoundUpToWholeProcessors) {
+  EXPECT_EQ(platform::ProcessorsOfQuota(200000, 100000), 2);
+  EXPECT_EQ(platform::ProcessorsOfQuota(150000, 100000), 2);
+  EXPECT_EQ(platform::ProcessorsOfQuota(50000, 100000), 1);
+  EXPECT_EQ(platform::ProcessorsOfQuota(-1, 100000), 0);  // no quota
+  EXPECT_EQ(platform::ProcessorsOfQuota(100000, 0), 0);
+}
+
 TEST(SystemInfo, OperatingSystemTextCanBeAbsent) {
   platform::OperatingSystemText text;
   platform::test::SetOperatingSystemTextAbsent(true);

@@ -40,12 +40,14 @@ class AcmTest : public ::testing::Test {
 };
 
 TEST_F(AcmTest, SuggestsSixteenBitPcmAtTheSourceRate) {
-  EXPECT_EQ(pcm_.wFormatTag, WAVE_FORMAT_PCM);
-  EXPECT_EQ(pcm_.nChannels, 1);
-  EXPECT_EQ(pcm_.nSamplesPerSec, 44100u);
-  EXPECT_EQ(pcm_.wBitsPerSample, 16);
-  EXPECT_EQ(pcm_.nBlockAlign, 2);
-  EXPECT_EQ(pcm_.nAvgBytesPerSec, 88200u);
+  // The record is byte-packed: its fields are compared as values, since a reference to one
+  // (as EXPECT_EQ takes) may be misaligned.
+  EXPECT_EQ(WORD{pcm_.wFormatTag}, WAVE_FORMAT_PCM);
+  EXPECT_EQ(WORD{pcm_.nChannels}, 1);
+  EXPECT_EQ(DWORD{pcm_.nSamplesPerSec}, 44100u);
+  EXPECT_EQ(WORD{pcm_.wBitsPerSample}, 16);
+  EXPECT_EQ(WORD{pcm_.nBlockAlign}, 2);
+  EXPECT_EQ(DWORD{pcm_.nAvgBytesPerSec}, 88200u);
   WAVEFORMATEX other{};
   other.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
   EXPECT_EQ(acmFormatSuggest(nullptr, &mp3_.wfx, &other, sizeof other, ACM_FORMATSUGGESTF_WFORMATTAG),

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/kernel/sync.h"
+#include "support/process_limits.h"
 #include "support/program_folder.h"
 #include "tlib/files/archive_format.h"
 
@@ -235,6 +236,23 @@ INSTANTIATE_TEST_SUITE_P(
                      archive[0] = 'Q';
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An index of 2 MB that claims to unpack to 2 GB is refused at the cost of what its stream
+// really gives: run in a child whose address space could not hold the stated size.
+TEST_F(FilesTest, AnIndexClaimingMoreThanItsStreamGivesCostsOnlyItsData) {
+  Bytes noise(2 << 20);
+  std::uint32_t x = 99;
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  PakWriter::WriteBytes(program() / "big.pak", PakWriter::Assemble(noise, 1, {}, 1, 0, 0x80000000u));
+  const std::u16string path = ProgramW() + u"big.pak";
+  EXPECT_EXIT(
+      {
+        test_support::LimitAddressSpace(std::size_t{1} << 30);
+        const bool refused = !OpenArchive(path.c_str(), nullptr);
+        std::exit(refused && Log().find(u"index does not inflate") != std::u16string::npos ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
 
 TEST_F(FilesTest, ReadFailsOnDamagedEntryData) {
   PakWriter writer;

@@ -1,10 +1,13 @@
 // Resolving the language marker, finding files for scripts, and loading loose files and
 // archive entries whole or as text.
+#include <optional>
 #include <regex>
+#include <string_view>
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/local_memory.h"
 #include "support/program_folder.h"
+#include "support/test_names.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/localized_path.h"
 
@@ -193,8 +196,8 @@ class TextFiles : public FilesTest, public ::testing::WithParamInterface<TextCas
 
 TEST_P(TextFiles, DecodeByMarkOrCodePageLine) {
   WriteLoose("text.txt", GetParam().bytes);
-  const std::regex pattern(R"(^\s*//\s*codepage\s+(\d+).*$)");
-  EXPECT_EQ(LoadTextFile(LocalizedPath(u"text.txt"), GetParam().default_code_page, GetParam().pattern ? &pattern : nullptr),
+  EXPECT_EQ(LoadTextFile(LocalizedPath(u"text.txt"), GetParam().default_code_page,
+                         GetParam().pattern ? ReadCodePageComment : nullptr),
             GetParam().expected);
   if (GetParam().log) {
     EXPECT_NE(Log().find(GetParam().log), std::u16string::npos);
@@ -215,5 +218,45 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NoCodePageLine", "no line here\n", 1252, true, u"", u"Could not get codepage from line."},
         TextCase{"EmptyFile", "", 1252, false, u"", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The hand-written reader of the code-page comment agrees with the pattern it stands for.
+struct CodePageLineCase {
+  const char* name;
+  std::string line;
+};
+class CodePageComment : public ::testing::TestWithParam<CodePageLineCase> {};
+
+TEST_P(CodePageComment, ReadsWhatThePatternMatches) {
+  const std::regex pattern(R"(^\s*//\s*codepage\s+(\d+).*$)");
+  std::smatch match;
+  const std::string& line = GetParam().line;
+  const bool matched = std::regex_search(line, match, pattern);
+  const std::optional<std::string_view> digits = ReadCodePageComment(line);
+  ASSERT_EQ(digits.has_value(), matched);
+  if (matched) {
+    EXPECT_EQ(std::string(*digits), match[1].str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CodePageComment,
+    ::testing::Values(CodePageLineCase{"Plain", "// codepage 932"}, CodePageLineCase{"Tight", "//codepage 1252"},
+                      CodePageLineCase{"Indented", " \t\v\f// \tcodepage\t\t65001 trailing text"},
+                      CodePageLineCase{"DigitsThenLetters", "// codepage 932abc"},
+                      CodePageLineCase{"NoBlankBeforeDigits", "// codepage932"},
+                      CodePageLineCase{"NoDigits", "// codepage x932"}, CodePageLineCase{"OneSlash", "/ codepage 932"},
+                      CodePageLineCase{"CapitalLetters", "// CodePage 932"},
+                      CodePageLineCase{"TextBefore", "x // codepage 932"}, CodePageLineCase{"Empty", ""},
+                      CodePageLineCase{"NulInTheRest", std::string("// codepage 437\0rest", 20)},
+                      CodePageLineCase{"ManyDigits", "// codepage 123456789012345678901234567890"}),
+    test_support::ByName());
+
+// A first line of 100 KB is read without a regex engine's recursion per character.
+TEST_F(FilesTest, LongCodePageLineIsRead) {
+  WriteLoose("long.txt", "// codepage 932" + std::string(100000, ' ') + "\n\x82\xA0");
+  EXPECT_EQ(LoadTextFile(LocalizedPath(u"long.txt"), 1252, ReadCodePageComment).substr(100016), u"\u3042");
+  WriteLoose("blank.txt", std::string(100000, ' ') + "// codepage 932\n\x82\xA0");
+  EXPECT_EQ(LoadTextFile(LocalizedPath(u"blank.txt"), 1252, ReadCodePageComment).substr(100016), u"\u3042");
+}
 
 }  // namespace

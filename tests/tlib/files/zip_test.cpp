@@ -156,4 +156,60 @@ TEST(ZipStream, WriteReportsAFullWindow) {
   LocalFree(zf);
 }
 
+// Input the stream could not take yet waits in the stream's own queue: a later flush must not
+// read the caller's buffer, which the caller may have reused or freed after the write.
+TEST(ZipStream, QueuedInputDoesNotDependOnTheCallersBuffer) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += static_cast<char>('a' + (i * 7 + i / 13) % 26);
+  DWORD total = 0;
+  BYTE* zf = ByteToZip(6, text.data(), static_cast<DWORD>(text.size()), &total);
+  std::vector<BYTE> input(zf + 12, zf + total);
+  LocalFree(zf);
+  _CZip zip(64);
+  ASSERT_EQ(zip.start_inflate(), Z_OK);
+  ASSERT_EQ(zip.write(input.data(), static_cast<DWORD>(input.size())), Z_BUF_ERROR);
+  std::fill(input.begin(), input.end(), BYTE{0xFF});  // the caller's buffer is reused
+  std::string out(64, '\0');
+  ASSERT_EQ(zip.read(out.data(), 64), 64u);  // exactly the window: the stream does not run
+  char chunk[100];
+  for (int pass = 0; pass < 10000 && !zip.ended(); ++pass) {
+    zip.flush(Z_NO_FLUSH, nullptr);
+    for (DWORD got; (got = zip.read(chunk, sizeof chunk)) > 0;) out.append(chunk, got);
+  }
+  EXPECT_EQ(zip.failure(), 0);
+  EXPECT_EQ(out, text);
+}
+
+// A stream without a window (size 0) reports no room on a write and delivers straight into
+// the reader's buffer.
+TEST(ZipStream, AStreamWithoutAWindowDeliversStraightIntoTheReader) {
+  const std::string text(5000, 'w');
+  DWORD total = 0;
+  BYTE* zf = ByteToZip(6, text.data(), static_cast<DWORD>(text.size()), &total);
+  _CZip zip(0);
+  ASSERT_EQ(zip.start_inflate(), Z_OK);
+  char nothing[4];
+  EXPECT_EQ(zip.read(nothing, sizeof nothing), 0u);
+  EXPECT_EQ(zip.write(zf + 12, total - 12), Z_BUF_ERROR);
+  LocalFree(zf);
+  std::string out(text.size(), '\0');
+  EXPECT_EQ(zip.read(out.data(), static_cast<DWORD>(out.size())), text.size());
+  EXPECT_EQ(zip.failure(), 0);
+  EXPECT_EQ(out, text);
+}
+
+// A stated size the stream cannot produce is found out before any block is taken for it.
+TEST(ZipBuffers, SizesTheStreamCannotBackAreRefusedBeforeAllocating) {
+  std::vector<BYTE> zf = Pack(std::string(1000, 'q'));
+  zf[4] = 0xF0, zf[5] = zf[6] = zf[7] = 0xFF;  // far beyond what a few bytes can inflate to
+  platform::test::DebugOutputCapture capture;
+  platform::test::FailLocalAlloc(1);
+  DWORD size = 1;
+  EXPECT_EQ(Unpack(zf, &size), "<null>");
+  platform::test::FailLocalAlloc(0);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(capture.Text().find(u"LocalAlloc"), std::u16string::npos);
+  EXPECT_NE(capture.Text().find(u"ZipToByte:_CZip::flush: error."), std::u16string::npos);
+}
+
 }  // namespace

@@ -61,6 +61,16 @@ TEST(ConvertRoleFaces, ConvertsUtf8NamesInOrder) {
   EXPECT_EQ(faces[1].scale, 0.5f);
 }
 
+TEST(MonostepFaces, FacesThatConvertToNothingAreSkipped) {
+  const INTERNATIONAL::FontRole role = {{"", 400, 1.0f}, {"IPAGothic", 400, 1.0f}, {"", 700, 1.0f}, {"MS Gothic", 400, 1.0f}};
+  const MonostepFaces faces = MakeMonostepFaces(role);
+  ASSERT_EQ(faces.names, (std::vector<std::u16string>{u"IPAGothic", u"MS Gothic"}));
+  ASSERT_EQ(faces.pointers.size(), 3u);
+  EXPECT_EQ(std::u16string(faces.pointers[1]), u"MS Gothic");
+  EXPECT_EQ(faces.pointers[2], nullptr);
+  EXPECT_EQ(MakeMonostepFaces({{"", 400, 1.0f}}).pointers, (std::vector<const WCHAR*>{nullptr}));
+}
+
 TEST(BuildFontSet, FourRecordsRegularBoldAntiAliasedThenPlain) {
   const FontSet set = BuildFontSet(128, 0x22, 3, Chosen(u"A Face", 400, 1.5f), Chosen(u"B Face", 700, 2.0f));
   const struct {

@@ -127,6 +127,23 @@ TEST_F(LanguageDocuments, UnusableDocumentsAreWarnings) {
   EXPECT_EQ(info.langid, 1041);
 }
 
+// 100,000 nested one-element arrays: the document is unusable, and the start-up goes on.
+// Run in a child so that a stack overflow in the decoder fails the test.
+TEST_F(LanguageDocuments, DeeplyNestedDocumentIsAWarning) {
+  std::vector<std::uint8_t> deep(100000, 0x81);
+  deep.push_back(0x00);
+  WriteBytes("lang_deep.bin", deep);
+  WriteSettings("lang_en.bin", {{"1033", Entry(1033, "English", "en-US")}});
+  EXPECT_EXIT(
+      {
+        const LocalizeInfoEx info = Build();
+        const bool warned = info.warnings.size() == 1 && info.warnings[0].rfind("lang_deep.bin:", 0) == 0 &&
+                            info.warnings[0].find("nests deeper") != std::string::npos;
+        std::exit(warned && info.errors.empty() && info.langid == 1033 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LanguageDocuments, OnlyUnusableDocumentsBecomeErrors) {
   WriteDocument("lang_2.bin", json::array({1, 2}));
   const LocalizeInfoEx info = Build();

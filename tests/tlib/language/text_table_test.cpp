@@ -202,6 +202,9 @@ TEST(BuiltinTextLists, HaveTheirCountsAndFixedEntries) {
   EXPECT_EQ(std::u16string(system.texts[13]), u"\u3000 \t\r\n");
   EXPECT_EQ(std::u16string(system.texts[53]), u"%s Ver.%d.%02d%s%s%s");
   EXPECT_EQ(std::u16string(system.texts[148]), u"");
+  // Tool tips of the message page's control 1347 and the voice page's control 1350.
+  EXPECT_EQ(std::u16string(system.texts[204]), u"Shows the colour of the message window.");
+  EXPECT_EQ(std::u16string(system.texts[222]), u"Plays a sample of the voice.");
   std::size_t pairs = 0;
   BuiltinKeyboardPairs(pairs);
   EXPECT_EQ(pairs, 18u);

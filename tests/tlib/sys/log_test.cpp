@@ -62,6 +62,16 @@ TEST_F(Log, PrintfEntriesFormatAndEndTheirLine) {
   EXPECT_EQ(Text(), u"volume=80\r\nD3DTexture::Create: E_FAIL\r\n\r\n\u65E5 caf\u00E9\r\n");
 }
 
+// The narrow entries read their line in the ANSI code page: wide arguments are converted into
+// that code page, so they come back as they were.
+TEST_F(Log, WideArgumentsOfAnsiEntriesKeepTheirCharacters) {
+  const UINT saved = GetACP();
+  ASSERT_TRUE(platform::SetAnsiCodePage(1252));
+  LogPrintfA("%S and %C", u"caf\u00E9", u'\u00FC');
+  platform::SetAnsiCodePage(saved);
+  EXPECT_EQ(Text(), u"caf\u00E9 and \u00FC\r\n");
+}
+
 TEST_F(Log, EmptyTextRules) {
   LogTextA("");
   LogLineA("");

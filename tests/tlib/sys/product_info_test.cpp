@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "platform/kernel/debug_output.h"
 #include "platform/kernel/version_info.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/system_helpers.h"
@@ -81,6 +82,33 @@ TEST_F(ProductTexts, VersionOneTwoThreeReadsVerOneZeroTwoC) {
   EXPECT_EQ(info.revision, 3);
   EXPECT_EQ(info.copyright, u"Copyright (C) 2026 " + GetProductBrand());
   EXPECT_EQ(BuildVersionText(info), GetProductInfoString() + u" Ver.1.02c\r\n" + info.copyright);
+}
+
+// A translation whose pattern reads more or other arguments than the caller passes would
+// read past them: the built-in pattern serves instead, and the mismatch is logged once.
+TEST_F(ProductTexts, PatternsThatDoNotFitTheirArgumentsAreReplacedByTheBuiltInOnes) {
+  Use(std::nullopt);
+  const VersionInfo info = GetVersionInfo();
+  const std::u16string expected = BuildVersionText(info);
+  const std::u16string copyright = info.copyright;
+  platform::test::DebugOutputCapture debugger;
+  Use(json{{"system", {{"53", "%s %s %s %s %s %s %s %s %s"}, {"250", "%d (C) %s %s"}}}});
+  EXPECT_EQ(BuildVersionText(info), expected);
+  EXPECT_EQ(BuildVersionText(info), expected);
+  EXPECT_EQ(GetVersionInfo().copyright, copyright);
+  const std::u16string log = debugger.Text();
+  const auto count = [&log](std::u16string_view line) {
+    std::size_t n = 0;
+    for (std::size_t at = log.find(line); at != std::u16string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(u"Text 53 of \"system\" does not fit its arguments"), 1u) << std::string(log.begin(), log.end());
+  EXPECT_EQ(count(u"Text 250 of \"system\" does not fit its arguments"), 1u);
+}
+
+TEST_F(ProductTexts, TranslatedPatternsThatFitTheirArgumentsAreUsed) {
+  Use(json{{"system", {{"53", "%s Version %d.%d"}}}});
+  EXPECT_EQ(BuildVersionText(VersionInfo{}), GetProductInfoString() + u" Version 0.0");
 }
 
 TEST_F(ProductTexts, TheLegalCopyrightServesWithoutACopyrightYear) {

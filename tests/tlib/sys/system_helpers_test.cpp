@@ -5,12 +5,29 @@
 
 #include <string>
 
+#include "platform/windows/window.h"
+
 namespace {
 TEST(SystemHelpers, HeadlessDpiIsUnscaled) {
   const dpi_t dpi = GetDpi(nullptr, nullptr);
   EXPECT_EQ(dpi.x, 96);
   EXPECT_EQ(dpi.y, 96);
   EXPECT_EQ(GetWindowDpiScale(nullptr).x, 1.0f);
+}
+
+// The DPI the platform reports, through the monitor or through a device context.
+TEST(SystemHelpers, DpiIsTheDisplaysOwn) {
+  platform::test::SetHeadlessScreen({1920, 1080, 144});
+  const HMONITOR monitor = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTOPRIMARY);
+  const dpi_t by_monitor = GetDpi(monitor, nullptr);
+  const dpi_t by_screen = GetDpi(nullptr, nullptr);
+  const dpi_scale_t scale = GetWindowDpiScale(nullptr);
+  platform::test::SetHeadlessScreen({});
+  EXPECT_EQ(by_monitor.x, 144);
+  EXPECT_EQ(by_monitor.y, 144);
+  EXPECT_EQ(by_screen.x, 144);
+  EXPECT_EQ(scale.y, 1.5f);
+  EXPECT_EQ(GetDpi(nullptr, nullptr).x, 96);
 }
 
 TEST(SystemHelpers, ProgramPathFolderAndName) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_names.h"
 #include "tlib/tagged/tagged_dump.h"
 #include "tlib/tagged/tagged_writer.h"
 
@@ -142,10 +143,70 @@ TEST(TaggedValue, FormatTexts) {
   }
 }
 
+// Reals out of an integer's range read with the defined result the readers give: unsigned
+// targets through the 64-bit unsigned conversion (truncated, modulo 2^64), 0 beyond 2^64.
+struct real_to_unsigned_case {
+  const char* name;
+  bytes input;
+  std::uint64_t as_u64;
+};
+
+class TaggedRealToUnsigned : public testing::TestWithParam<real_to_unsigned_case> {};
+
+TEST_P(TaggedRealToUnsigned, ReadsTheDefinedResult) {
+  const auto& c = GetParam();
+  const auto wide = tovrane::value_to_u64(c.input.data(), c.input.data() + c.input.size(), nullptr);
+  const auto narrow = tovrane::value_to_u32(c.input.data(), c.input.data() + c.input.size(), nullptr);
+  EXPECT_TRUE(wide.ok);
+  EXPECT_EQ(wide.value, c.as_u64);
+  EXPECT_EQ(narrow.value, static_cast<std::uint32_t>(c.as_u64));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reals, TaggedRealToUnsigned,
+    testing::Values(
+        // -1e19 as a float is -9999999980506447872: beyond the signed 64-bit range.
+        real_to_unsigned_case{"MinusTenToTheNineteen", {0x36, 0x23, 0xC7, 0x0A, 0xDF}, 8446744093203103744u},
+        real_to_unsigned_case{"MinusTwoPointSeven", {0x46, 0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0x05, 0xC0},
+                              0xFFFFFFFFFFFFFFFEu},
+        real_to_unsigned_case{"TenToTheThirty", {0x36, 0xCA, 0xF2, 0x49, 0x71}, 0},
+        real_to_unsigned_case{"MinusInfinity", {0x36, 0x00, 0x00, 0x80, 0xFF}, 0},
+        real_to_unsigned_case{"NotANumber", {0x36, 0x00, 0x00, 0xC0, 0x7F}, 0},
+        real_to_unsigned_case{"ThreeBillion", {0x36, 0x5E, 0xD0, 0x32, 0x4F}, 3000000000u}),
+    test_support::ByName());
+
 TEST(TaggedValue, LowerKeys) {
   const bytes doc{0x09, 0x17, 0x02, 'A', 'b', 0x03, 0x80};
   const auto root = parse(doc, true);
   EXPECT_NE(root.find("ab"), nullptr);
+}
+
+// A document of one megabyte of nested array tags: parsing, copying, dumping and destroying
+// it must not recurse once per level. Run in a child so that a stack overflow fails the test.
+TEST(TaggedValueDeathTest, MegabyteDeepDocumentIsParsedCopiedDumpedAndDestroyed) {
+  EXPECT_EXIT(
+      {
+        const bytes doc(1 << 20, tovrane::tdl::type_array);
+        std::size_t dumped = 0;
+        {
+          const auto root = parse(doc);
+          const auto copy = tovrane::value_copy(root);
+          tovrane::value_node assigned;
+          assigned = copy;
+          std::u16string text;
+          tovrane::dump_value(assigned, text);
+          dumped = text.size();
+        }
+        std::exit(dumped == 2u << 20 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(TaggedValue, AssigningAChildToItsParentKeepsTheChild) {
+  const bytes doc{0x08, 0x08, 0x14, 0x01, 0x80, 0x80};
+  auto root = parse(doc);
+  root = std::move((*root.array())[0]);
+  EXPECT_EQ(dump(root), "[1]");
 }
 
 TEST(TaggedValue, CopyIsDeep) {

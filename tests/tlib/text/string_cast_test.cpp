@@ -161,3 +161,31 @@ TEST(RefString, NarrowTextIsInTheThreadCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RefString, AnsiTextAsUtf8AndStandardWideStrings) {
+  const UINT saved = GetACP();
+  platform::SetAnsiCodePage(932);
+  TRANS_CODE::ClearThreadCodePage();
+  const tovrane::u8string_t utf8 = tovrane::ansi_to_u8string(tovrane::string_t("\x82\xA0" "a"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(utf8.c_str())), "\xE3\x81\x82" "a");
+  EXPECT_TRUE(tovrane::ansi_to_u8string(tovrane::string_t()).empty());
+  platform::SetAnsiCodePage(saved);
+  TRANS_CODE::ClearThreadCodePage();
+  EXPECT_EQ(std::u16string(tovrane::to_basic_string_t(u"wide").c_str()), u"wide");
+  EXPECT_TRUE(tovrane::to_basic_string_t(u"").empty());
+}
+
+TEST(RefString, Swprintf64CutsToFitAndKeepsSurrogatePairsWhole) {
+  WCHAR buffer[64];
+  EXPECT_EQ(tovrane::swprintf64(buffer, u"%d-%s", 12, u"ab"), 5);
+  EXPECT_EQ(std::u16string(buffer), u"12-ab");
+  const std::u16string long_text(100, u'x');
+  EXPECT_EQ(tovrane::swprintf64(buffer, u"%s", long_text.c_str()), 63);
+  EXPECT_EQ(std::u16string(buffer), long_text.substr(0, 63));
+  const std::u16string pair_at_cut = std::u16string(62, u'y') + u"\U0001F600";
+  EXPECT_EQ(tovrane::swprintf64(buffer, u"%s", pair_at_cut.c_str()), 62);
+}
+
+}  // namespace

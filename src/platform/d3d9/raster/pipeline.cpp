@@ -159,7 +159,7 @@ class DrawJob {
     if (!pre_ && !ClipLine(a, b)) return;
     const ScreenVertex sa = Project(a, s_.viewport, pre_), sb = Project(b, s_.viewport, pre_);
     out.lines.push_back({sa, sb});
-    out.pixels += static_cast<long long>(std::max(std::abs(sb.x - sa.x), std::abs(sb.y - sa.y))) + 1;
+    out.pixels += LinePixels(sa, sb);
   }
 
   void AddTriangle(const ProcessedVertex& a, ProcessedVertex b, ProcessedVertex c, Chunk& out) const {
@@ -185,10 +185,17 @@ class DrawJob {
     for (int i = 1; i + 1 < n; ++i) EmitTriangle(screen[0], screen[i], screen[i + 1], out);
   }
 
+  // The pixels a line may cover, for the choice of threads: at most the clip rectangle's
+  // longer side, whatever the coordinates (huge, infinite or not a number).
+  long long LinePixels(const ScreenVertex& a, const ScreenVertex& b) const {
+    const float span = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    const int longest = std::max(clip_.x1 - clip_.x0, clip_.y1 - clip_.y0) + 2;
+    return span < static_cast<float>(longest) ? static_cast<long long>(span) + 1 : longest;
+  }
+
   void EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Chunk& out) const {
     if (s_.fillMode == kFillWireframe || s_.fillMode == kFillPoint) {
-      const std::int64_t area =
-          static_cast<std::int64_t>((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+      const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
       if ((s_.cullMode == kCullCcw && area < 0) || (s_.cullMode == kCullCw && area > 0)) return;
       if (s_.fillMode == kFillPoint) {
         out.points.insert(out.points.end(), {a, b, c});

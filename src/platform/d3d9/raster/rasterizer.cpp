@@ -219,6 +219,13 @@ void FillInput(const ScreenVertex& a, const ScreenVertex& b, float t, bool fogW,
 
 bool Inside(const PixelRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
 
+// A screen position as a whole number within [lo, hi]: converting a float outside int's range
+// (or not a number, which ends at lo) is undefined, so it is clamped first.
+int ClampToInt(float f, float lo, float hi) {
+  if (!(f >= lo)) return static_cast<int>(lo);
+  return static_cast<int>(std::min(f, hi));
+}
+
 }  // namespace
 
 void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipeline& pixels, const PixelRect& clip) {
@@ -234,13 +241,16 @@ void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipelin
   // The walk is limited to the clip rectangle (plus one) so that far-away ends cost nothing.
   const float lo = static_cast<float>(xMajor ? clip.x0 : clip.y0) - 1.0f;
   const float hi = static_cast<float>(xMajor ? clip.x1 : clip.y1) + 1.0f;
-  const auto bound = [&](float f) { return static_cast<int>(std::clamp(f, lo, hi)); };
+  const auto bound = [&](float f) { return ClampToInt(f, lo, hi); };
   const int first = span > 0 ? bound(std::ceil(major0 - 0.5f)) : bound(std::floor(major0 + 0.5f));
   const int end = span > 0 ? bound(std::ceil(major1 - 0.5f)) : bound(std::floor(major1 + 0.5f));
+  const float minorLo = static_cast<float>(xMajor ? clip.y0 : clip.x0) - 1.0f;
+  const float minorHi = static_cast<float>(xMajor ? clip.y1 : clip.x1) + 1.0f;
   PixelInput in;
   for (int m = first; m != end; m += step) {
     const float t = std::clamp((static_cast<float>(m) - major0) / span, 0.0f, 1.0f);
-    const int n = static_cast<int>(std::floor(minor0 + slope * (static_cast<float>(m) - major0) + 0.5f));
+    const float minor = std::floor(minor0 + slope * (static_cast<float>(m) - major0) + 0.5f);
+    const int n = ClampToInt(minor, minorLo, minorHi);
     const int x = xMajor ? m : n, y = xMajor ? n : m;
     if (!Inside(clip, x, y)) continue;
     FillInput(a, b, t, pixels.TableFogUsesW(), in);
@@ -252,7 +262,7 @@ void RasterPoint(const ScreenVertex& v, float size, const PixelPipeline& pixels,
   if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(size)) return;
   const float half = std::max(size, 1.0f) * 0.5f;
   const auto bound = [](float f, int lo, int hi) {
-    return static_cast<int>(std::clamp(f, static_cast<float>(lo) - 1.0f, static_cast<float>(hi) + 1.0f));
+    return ClampToInt(f, static_cast<float>(lo) - 1.0f, static_cast<float>(hi) + 1.0f);
   };
   const int x0 = bound(std::ceil(v.x - half), clip.x0, clip.x1), x1 = bound(std::ceil(v.x + half), clip.x0, clip.x1) - 1;
   const int y0 = bound(std::ceil(v.y - half), clip.y0, clip.y1), y1 = bound(std::ceil(v.y + half), clip.y0, clip.y1) - 1;

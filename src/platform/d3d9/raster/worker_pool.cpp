@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/system_info.h"
+
 namespace platform::d3d9::raster {
 
 struct WorkerPool::Impl {
@@ -46,10 +48,12 @@ struct WorkerPool::Impl {
   }
 };
 
+// As many threads as the process may keep busy (its affinity and CPU quota), not as many as
+// the machine has: surplus threads only wait for each other.
 WorkerPool::WorkerPool() : impl_(new Impl) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  for (unsigned i = 0; i + 1 < cores; ++i) impl_->workers.emplace_back([this, i] { impl_->Work(static_cast<int>(i)); });
-  impl_->wanted = static_cast<int>(cores) - 1;
+  const int cores = platform::UsableProcessorCount();
+  for (int i = 0; i + 1 < cores; ++i) impl_->workers.emplace_back([this, i] { impl_->Work(i); });
+  impl_->wanted = cores - 1;
 }
 
 WorkerPool::~WorkerPool() {

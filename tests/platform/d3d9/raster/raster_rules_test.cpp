@@ -226,5 +226,24 @@ TEST(RasterRules, WildCoordinatesAreHarmless) {
   EXPECT_EQ(c.At(15, 8), 0xFFFFFFFFu);
 }
 
+// Lines whose lengths and slopes overflow float arithmetic (differences of infinity, slopes
+// that are not a number, rows far beyond int) are walked with clamped positions; the sound
+// line among them is drawn whole.
+TEST(RasterRules, LinesWithOverflowingArithmeticAreHarmless) {
+  Canvas c(16, 16, 0);
+  const TlVertex v[8] = {{-3e38f, -3e38f, 0, 1, 0xFFFFFFFF, 0, 0}, {3e38f, 3e38f, 0, 1, 0xFFFFFFFF, 0, 0},
+                         {-1e30f, 1e29f, 0, 1, 0xFFFFFFFF, 0, 0},  {1e30f, -1e29f, 0, 1, 0xFFFFFFFF, 0, 0},
+                         {3e38f, 7, 0, 1, 0xFFFFFFFF, 0, 0},       {-3e38f, 2, 0, 1, 0xFFFFFFFF, 0, 0},
+                         {0, 12, 0, 1, 0xFF00FF00, 0, 0},          {16, 12, 0, 1, 0xFF00FF00, 0, 0}};
+  DrawCall call;
+  call.primitive = kLineList;
+  call.primitiveCount = 4;
+  call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+  call.vertexCount = 8;
+  call.layout = TlLayout();
+  Draw(c.state, call);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(c.At(x, 12), 0xFF00FF00u) << x;
+}
+
 }  // namespace
 }  // namespace raster_test

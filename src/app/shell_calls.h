@@ -1,0 +1,30 @@
+// Calls from the engine libraries up into the program's shell. The shell fills the record at
+// start-up; an empty slot makes its call do nothing (and answer the neutral value), so the
+// libraries and their tests run without the shell.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kernel/types.h"
+
+namespace tovrane {
+
+struct ShellCallTable {
+  // Chooses the mouse cursor shape; 4 refreshes the cursor at once.
+  void (*set_cursor_shape)(int shape) = nullptr;
+  // Wraps a modal dialog: true before it shows, false after it closes.
+  HRESULT (*enable_dialog_box)(bool on) = nullptr;
+  // Switches to screen mode 0 (windowed), 1 (exclusive full screen) or 2 (borderless); 1 when
+  // the switch was done.
+  std::uint8_t (*set_screen_mode)(int mode) = nullptr;
+};
+
+// Installs the shell's calls (a copy); an empty table restores the do-nothing calls.
+void SetShellCalls(const ShellCallTable& calls);
+const ShellCallTable& GetShellCalls();
+
+void SetCursorShape(int shape);
+HRESULT EnableDialogBox(bool on);         // S_OK without a shell
+std::uint8_t SetScreenMode(int mode);     // 0 without a shell
+
+}  // namespace tovrane

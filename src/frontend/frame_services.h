@@ -1,0 +1,19 @@
+// What the frame loop asks of the title, staff roll and system menus: the sprite animations,
+// the window disguise and the open top-level menus. Until they exist every answer is "none".
+#pragma once
+
+namespace tovrane::frontend {
+
+// Advances every listed sprite animation (a zero time only resets their per-frame state).
+void UpdateAllSprites(double seconds);
+// Draws every listed sprite that nobody drew in this frame and that has its frame data and
+// its draw bit, and marks it drawn.
+void DrawListedSprites();
+// True while a window disguise is shown.
+bool DisguiseActive();
+// The active disguise's drawing before the scene ends; true when the frame is to be presented.
+bool DisguiseFinalDraw();
+// True while a top-level menu of the system menu is open.
+bool TopLevelMenuOpen();
+
+}  // namespace tovrane::frontend

@@ -1,0 +1,9 @@
+// The framed menus' per-frame calls; nothing until the framed menus exist.
+#include "gui/framed_menu_frame.h"
+
+namespace tovrane::gui {
+
+void AdvanceFramedMenus(double) {}
+void DrawFramedMenus() {}
+
+}  // namespace tovrane::gui
