@@ -1,6 +1,7 @@
 // Conversions of reals to integers with the results the game's rules were written against.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace tovrane {
@@ -11,5 +12,10 @@ inline std::int32_t truncate_to_int32(double value) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
   return static_cast<std::int32_t>(value);
 }
+
+// The nearest integer, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), in the default rounding
+// mode.
+inline float round_even_float(float value) { return std::nearbyint(value); }
+inline double round_even_double(double value) { return std::nearbyint(value); }
 
 }  // namespace tovrane

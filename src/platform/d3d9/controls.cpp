@@ -17,6 +17,13 @@ std::atomic<HRESULT> g_reset_failure{D3D_OK};
 std::atomic<bool> g_video_memory_exhausted{false};
 std::mutex g_formats_mutex;
 std::set<int> g_unsupported_formats;
+// The failing Get: kind in the top byte, index in the next three, type in the low word;
+// 0 while no Get fails.
+std::atomic<std::uint64_t> g_failing_get{0};
+
+std::uint64_t PackStateGet(const StateGet kind, const DWORD index, const DWORD type) {
+  return static_cast<std::uint64_t>(kind) << 56 | static_cast<std::uint64_t>(index & 0xFFFFFF) << 32 | type;
+}
 
 bool IsTextureColorFormat(D3DFORMAT f) {
   // 24-bit RGB is a surface format only, as on common hardware.
@@ -59,6 +66,11 @@ bool VideoMemoryExhausted() { return g_video_memory_exhausted; }
 bool FormatMarkedUnsupported(D3DFORMAT format) {
   const std::lock_guard lock(g_formats_mutex);
   return g_unsupported_formats.count(static_cast<int>(format)) != 0;
+}
+
+bool StateGetFails(const StateGet kind, const DWORD index, const DWORD type) {
+  const std::uint64_t failing = g_failing_get.load(std::memory_order_relaxed);
+  return failing != 0 && failing == PackStateGet(kind, index, type);
 }
 
 bool FormatSupported(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type) {
@@ -198,7 +210,26 @@ void SetFormatUnsupported(D3DFORMAT format, bool unsupported) {
   else d3d9::g_unsupported_formats.erase(static_cast<int>(format));
 }
 
+void FailRenderStateGet(const D3DRENDERSTATETYPE state) {
+  d3d9::g_failing_get = d3d9::PackStateGet(d3d9::StateGet::Render, 0, static_cast<DWORD>(state));
+}
+
+void FailSamplerStateGet(const DWORD sampler, const D3DSAMPLERSTATETYPE type) {
+  d3d9::g_failing_get = d3d9::PackStateGet(d3d9::StateGet::Sampler, sampler, static_cast<DWORD>(type));
+}
+
+void FailTextureStageStateGet(const DWORD stage, const D3DTEXTURESTAGESTATETYPE type) {
+  d3d9::g_failing_get = d3d9::PackStateGet(d3d9::StateGet::TextureStage, stage, static_cast<DWORD>(type));
+}
+
+void FailLightGet(const DWORD index) { d3d9::g_failing_get = d3d9::PackStateGet(d3d9::StateGet::Light, index, 0); }
+
+void FailLightEnableGet(const DWORD index) {
+  d3d9::g_failing_get = d3d9::PackStateGet(d3d9::StateGet::LightEnable, index, 0);
+}
+
 void ResetDirect3DControls() {
+  d3d9::g_failing_get = 0;
   d3d9::SetForcedCooperativeLevel(D3D_OK);
   SetResetFailure(D3D_OK);
   SetVideoMemoryExhausted(false);

@@ -2,6 +2,8 @@
 // list of formats the adapter supports for each kind of resource.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/d3d9/d3d9_enums.h"
 
 namespace platform::d3d9 {
@@ -11,6 +13,10 @@ void SetForcedCooperativeLevel(HRESULT level);
 HRESULT ForcedResetFailure();
 bool VideoMemoryExhausted();
 bool FormatMarkedUnsupported(D3DFORMAT format);
+
+// The kinds of state whose Get a test can make fail, and whether it fails for (index, type).
+enum class StateGet : std::uint8_t { None, Render, Sampler, TextureStage, Light, LightEnable };
+bool StateGetFails(StateGet kind, DWORD index, DWORD type);
 
 // Whether the adapter can create a resource of this type, usage and format (test marks
 // included). Usage bits that are queries (D3DUSAGE_QUERY_*) are ignored.

@@ -259,5 +259,13 @@ void SetVideoMemoryExhausted(bool exhausted);
 // Marks one format unsupported: CheckDeviceFormat/CheckDeviceType refuse it and resources of
 // that format cannot be created (D3DERR_INVALIDCALL).
 void SetFormatUnsupported(D3DFORMAT format, bool unsupported);
+// Makes the Get of one named state fail with D3DERR_INVALIDCALL while every other Get works
+// (one such state at a time; a new call replaces the old one): a render state, a sampler
+// state, a texture-stage state, a light (GetLight) or a light's enable state (GetLightEnable).
+void FailRenderStateGet(D3DRENDERSTATETYPE state);
+void FailSamplerStateGet(DWORD sampler, D3DSAMPLERSTATETYPE type);
+void FailTextureStageStateGet(DWORD stage, D3DTEXTURESTAGESTATETYPE type);
+void FailLightGet(DWORD index);
+void FailLightEnableGet(DWORD index);
 void ResetDirect3DControls();
 }  // namespace platform::test

@@ -3,6 +3,7 @@
 // bound textures, streams, declaration, indices, render targets) and reads back unchanged.
 #include <cstring>
 
+#include "platform/d3d9/controls.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/format.h"
 
@@ -170,6 +171,7 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
 
 HRESULT Device::GetLight(DWORD index, D3DLIGHT9* light) {
   if (!light || index >= state_.lights.size() || !state_.lights[index].defined) return D3DERR_INVALIDCALL;
+  if (StateGetFails(StateGet::Light, index, 0)) return D3DERR_INVALIDCALL;
   *light = state_.lights[index].light;
   return D3D_OK;
 }
@@ -189,6 +191,7 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
 
 HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
   if (!enable || index >= state_.lights.size() || !state_.lights[index].defined) return D3DERR_INVALIDCALL;
+  if (StateGetFails(StateGet::LightEnable, index, 0)) return D3DERR_INVALIDCALL;
   *enable = state_.lights[index].enabled;
   return D3D_OK;
 }
@@ -213,6 +216,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
   if (!value || static_cast<DWORD>(state) >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  if (StateGetFails(StateGet::Render, 0, state)) return D3DERR_INVALIDCALL;
   *value = state_.render_states[state];
   return D3D_OK;
 }
@@ -251,6 +255,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
   if (!value || stage >= kTextureStages || static_cast<DWORD>(type) >= kStageStateCount) return D3DERR_INVALIDCALL;
+  if (StateGetFails(StateGet::TextureStage, stage, type)) return D3DERR_INVALIDCALL;
   *value = state_.stage_states[stage][type];
   return D3D_OK;
 }
@@ -264,6 +269,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
   const UINT slot = SamplerSlot(sampler);
   if (!value || slot >= kSamplerSlots || static_cast<DWORD>(type) >= kSamplerStateCount) return D3DERR_INVALIDCALL;
+  if (StateGetFails(StateGet::Sampler, sampler, type)) return D3DERR_INVALIDCALL;
   *value = state_.sampler_states[slot][type];
   return D3D_OK;
 }

@@ -147,6 +147,36 @@ TEST_F(D3DDeviceTest, StatesAreStoredAndReadBackWithDocumentedDefaults) {
   EXPECT_EQ(platform::d3d9::FvfStride(0x244), 36u);
 }
 
+TEST_F(D3DDeviceTest, OneNamedStateGetCanBeMadeToFail) {
+  DWORD value = 0;
+  platform::test::FailRenderStateGet(D3DRS_SRCBLEND);
+  EXPECT_EQ(device_->GetRenderState(D3DRS_SRCBLEND, &value), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetRenderState(D3DRS_DESTBLEND, &value), D3D_OK);
+  EXPECT_EQ(device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE), D3D_OK);  // setting still works
+
+  platform::test::FailSamplerStateGet(1, D3DSAMP_MAGFILTER);
+  EXPECT_EQ(device_->GetRenderState(D3DRS_SRCBLEND, &value), D3D_OK);  // the new control replaced the old
+  EXPECT_EQ(device_->GetSamplerState(1, D3DSAMP_MAGFILTER, &value), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetSamplerState(0, D3DSAMP_MAGFILTER, &value), D3D_OK);
+
+  platform::test::FailTextureStageStateGet(2, D3DTSS_COLOROP);
+  EXPECT_EQ(device_->GetTextureStageState(2, D3DTSS_COLOROP, &value), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetTextureStageState(2, D3DTSS_ALPHAOP, &value), D3D_OK);
+
+  ASSERT_EQ(device_->LightEnable(0, TRUE), D3D_OK);
+  D3DLIGHT9 light{};
+  BOOL enabled = FALSE;
+  platform::test::FailLightGet(0);
+  EXPECT_EQ(device_->GetLight(0, &light), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetLightEnable(0, &enabled), D3D_OK);
+  platform::test::FailLightEnableGet(0);
+  EXPECT_EQ(device_->GetLight(0, &light), D3D_OK);
+  EXPECT_EQ(device_->GetLightEnable(0, &enabled), D3DERR_INVALIDCALL);
+
+  platform::test::ResetDirect3DControls();
+  EXPECT_EQ(device_->GetLightEnable(0, &enabled), D3D_OK);
+}
+
 TEST_F(D3DDeviceTest, RenderTargetSwitchResetsViewport) {
   IDirect3DTexture9* target = nullptr;
   ASSERT_EQ(device_->CreateTexture(16, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),

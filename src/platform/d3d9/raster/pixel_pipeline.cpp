@@ -10,9 +10,6 @@
 namespace platform::d3d9::raster {
 
 using packed::Channel;
-using packed::Lerp32;
-using packed::Mul8;
-using packed::TexelStepper;
 namespace {
 
 Vec4 Factor(DWORD f, const Vec4& src, const Vec4& dst, const Vec4& bf) {
@@ -92,6 +89,8 @@ void PixelPipeline::Init(const PipelineState& state, bool pretransformed) {
   over_ = state.blend && state.srcBlend == kSrcAlpha && state.destBlend == kInvSrcAlpha && state.blendOp == kOpAdd &&
           !state.separateAlpha;
   opaque_ = !state.blend;
+  additive_ = state.blend && state.srcBlend == kSrcAlpha && state.destBlend == kOne && state.blendOp == kOpAdd &&
+              !state.separateAlpha;
   bool used[kAttributeCount] = {true, true, true, true};
   used[kSpecularR] = used[kSpecularG] = used[kSpecularB] = specular_ || stages_.ReadsSpecular();
   used[kFogFactor] = fogMode_ == 1;
@@ -132,7 +131,6 @@ void PixelPipeline::InitSimple() {
   simple_ = false;
   if (stencil_ || fogMode_ == 2 || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
   if (depthTest_ && (s.depth.bytesPerPixel != 4 || s.depth.depthBits != 24)) return;
-  additive_ = s.blend && s.srcBlend == kSrcAlpha && s.destBlend == kOne && s.blendOp == kOpAdd && !s.separateAlpha;
   if (!over_ && !opaque_ && !additive_) return;
   if ((writeMask_ | 0xFF000000u) != 0xFFFFFFFFu) return;
   if (s.target.hasAlpha && writeMask_ != 0xFFFFFFFFu) return;
@@ -148,40 +146,11 @@ void PixelPipeline::InitSimple() {
   simpleAlphaOp_ = st.alphaOp;
   if (stages_.PassesColor(0)) simpleColorOp_ = kSelectArg1, simpleArg_[0] = 0;  // diffuse
   if (stages_.PassesAlpha(0)) simpleAlphaOp_ = kSelectArg1, simpleArg_[2] = 0;
-  simpleConstant_ = ColorToVec4(constantKind == kArgConstant ? st.constant : s.textureFactor);
+  simpleConstant_ = constantKind == kArgConstant ? st.constant : s.textureFactor;
   simpleLinear_ = s.samplers[0].magFilter == kFilterLinear || s.samplers[0].magFilter == kFilterAnisotropic;
   fogPacked_ = s.fogColor & 0x00FFFFFFu;
   simple_ = true;
-}
-
-// The texel of the simple path as a packed colour.
-std::uint32_t PixelPipeline::SimpleTexel(const Sampler& sampler, float u, float v) const {
-  const TextureView* tex = s_->textures[0];
-  const TextureLevel& level = tex->levels[0];
-  const float w = static_cast<float>(level.width), h = static_cast<float>(level.height);
-  const std::uint32_t alphaOr = tex->layout == TexelLayout::kXrgb32 ? 0xFF000000u : 0;
-  const bool wide = tex->layout == TexelLayout::kArgb32 || tex->layout == TexelLayout::kXrgb32;
-  const bool a8 = tex->layout == TexelLayout::kAlpha8;
-  if ((wide || a8) && s_->samplers[0].maxMipLevel == 0) {
-    const auto fetch = [&](int x, int y) -> std::uint32_t {
-      const std::uint8_t* row = level.bits + static_cast<std::size_t>(y) * level.pitch;
-      if (a8) return static_cast<std::uint32_t>(row[x]) << 24;
-      return reinterpret_cast<const std::uint32_t*>(row)[x] | alphaOr;
-    };
-    const float fu = u * w, fv = v * h;
-    if (!simpleLinear_) {
-      if (fu >= 0.0f && fv >= 0.0f && fu < w && fv < h) return fetch(static_cast<int>(fu), static_cast<int>(fv));
-    } else {
-      const float su = fu - 0.5f, sv = fv - 0.5f;
-      if (su >= 0.0f && sv >= 0.0f && su < w - 1.0f && sv < h - 1.0f) {
-        const int x = static_cast<int>(su), y = static_cast<int>(sv);
-        const auto fx = static_cast<std::uint32_t>((su - static_cast<float>(x)) * 256.0f + 0.5f);
-        const auto fy = static_cast<std::uint32_t>((sv - static_cast<float>(y)) * 256.0f + 0.5f);
-        return Lerp32(Lerp32(fetch(x, y), fetch(x + 1, y), fx), Lerp32(fetch(x, y + 1), fetch(x + 1, y + 1), fx), fy);
-      }
-    }
-  }
-  return Vec4ToColor(sampler.Sample(u, v, 0.0f));
+  InitAffineSpans();
 }
 
 // Combines the simple path's sources with the stage operations, runs the alpha test and then
@@ -236,7 +205,7 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
   float a[kAttributeCount];
   for (int i = 0; i < kAttributeCount; ++i) a[i] = p.a[i];
   float z = p.z, oow = p.oow;
-  std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
+  std::uint32_t src[3] = {0, 0xFFFFFFFFu, simpleConstant_};
   const auto byte = [](float f) { return static_cast<std::uint32_t>(Saturate(f) * 255.0f + 0.5f); };
   for (int x = x0; x <= x1; ++x) {
     const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
@@ -252,7 +221,7 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
           const float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
           src[1] = sampler->SamplePacked(u, v, rho2 > 0.0f ? 0.5f * std::log2(rho2) : -100.0f);
         } else {
-          src[1] = SimpleTexel(*sampler, u, v);
+          src[1] = sampler->SamplePacked(u, v, 0.0f);
         }
       }
       const int fog = fogMode_ == 1 ? static_cast<int>(Saturate(a[kFogFactor] * w) * 256.0f + 0.5f) : 256;
@@ -292,24 +261,20 @@ void PixelPipeline::Write(std::uint32_t* p, Vec4 c) const {
   *p = (v & writeMask_) | (old & ~writeMask_);
 }
 
-// The usual "source over" blend in 8-bit integer steps: d + (s - d) * a.
+// The usual "source over" and additive blends in 8-bit integer steps, on the colour rounded to
+// bytes first as the integer span paths have it: (d * (255 - a) + s * a) / 255 and
+// d + s * a / 255, rounded.
 void PixelPipeline::WriteOver(std::uint32_t* p, const Vec4& c) const {
   const std::uint32_t old = *p;
-  const int a = static_cast<int>(Saturate(c.a) * 255.0f + 0.5f);
-  const auto mix = [&](float sv, int shift) {
-    const int s8 = static_cast<int>(Saturate(sv) * 255.0f + 0.5f);
-    const int d8 = static_cast<int>((old >> shift) & 0xFF);
-    const int t = (s8 - d8) * a + 128;
-    return static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << shift;
-  };
-  std::uint32_t v = mix(c.r, 16) | mix(c.g, 8) | mix(c.b, 0);
-  if (s_->target.hasAlpha) {
-    const int d8 = static_cast<int>(old >> 24);
-    const int t = (a - d8) * a + 128;  // alpha blends with the same factors
-    v |= static_cast<std::uint32_t>(d8 + ((t + (t >> 8)) >> 8)) << 24;
-  } else {
-    v |= 0xFF000000u;
-  }
+  const std::uint32_t packed = Vec4ToColor(c);
+  const std::uint32_t v = packed::BlendOver(old, packed & 0x00FFFFFFu, packed >> 24, s_->target.hasAlpha);
+  *p = (v & writeMask_) | (old & ~writeMask_);
+}
+
+void PixelPipeline::WriteAdd(std::uint32_t* p, const Vec4& c) const {
+  const std::uint32_t old = *p;
+  const std::uint32_t packed = Vec4ToColor(c);
+  const std::uint32_t v = packed::BlendAdd(old, packed & 0x00FFFFFFu, packed >> 24, s_->target.hasAlpha);
   *p = (v & writeMask_) | (old & ~writeMask_);
 }
 

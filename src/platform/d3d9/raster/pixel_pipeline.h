@@ -8,11 +8,13 @@
 #include <cstring>
 
 #include "platform/d3d9/raster/packed_texels.h"
+#include "platform/d3d9/raster/span_kernels.h"
 #include "platform/d3d9/raster/state.h"
 #include "platform/d3d9/raster/texture_stages.h"
 #include "platform/d3d9/raster/vertex.h"
 
 namespace platform::d3d9::raster {
+
 
 // A span of a triangle for the simple path: depth, 1/w and every attribute times 1/w at the
 // first pixel, with their gradients.
@@ -21,15 +23,12 @@ struct SpanPlanes {
   float a[kAttributeCount], dadx[kAttributeCount], dady[kAttributeCount];
 };
 
-// The sources of a span without depth for PixelPipeline::FlatSpan: diffuse in 16.16 fixed
-// point with its step, the constant, and the texture walk.
-struct FlatSources {
-  std::int32_t d[4], dd[4];
-  std::uint32_t constant;
-  const Sampler* sampler;
-  packed::TexelStepper& stepper;
-  bool stepped;
-  float u, v, du, dv;
+// The attributes of an affine span: pixel i of the span has attribute k = (at[k] + i *
+// step[k]) * w, where at and step are the plane values times 1/w.
+struct AffineSpan {
+  const float* at;
+  const float* step;
+  float w;
 };
 
 // Per-pixel inputs: depth in 0..1, the depth fog is computed from, the interpolated
@@ -55,14 +54,14 @@ class PixelPipeline {
   void Pixel(int x, int y, const PixelInput& in) const;
   // True when the draw is plain 2D work (one stage selecting or modulating texture, diffuse
   // and constants; no stencil or table fog; a 24-bit depth test at most; opaque, "over" or
-  // additive blending); such spans go through SimpleSpan or PerspectiveSpan.
+  // additive blending); such spans go through SimpleSpan (vector passes, simple_span.cpp) or
+  // PerspectiveSpan.
   bool Simple() const { return simple_; }
   // Whether affine spans of the simple path may take SimpleSpan (no fog, no level of detail).
   bool SimpleAffine() const { return simple_ && fogMode_ == 0 && !simpleLod_; }
   void PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& planes) const;
-  // Pixels [x0, x1] of row y; z, start and step hold the depth and each attribute's value
-  // at x0 and their change per pixel.
-  void SimpleSpan(int x0, int x1, int y, float z, float dz, const float* start, const float* step) const;
+  // Pixels [x0, x1] of row y; z and dz are the depth at x0 and its change per pixel.
+  void SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const;
 
  private:
   bool DepthStencil(std::uint8_t* p, float z) const;
@@ -70,14 +69,12 @@ class PixelPipeline {
   float TableFog(float d) const;
   void Write(std::uint32_t* p, Vec4 c) const;
   void WriteOver(std::uint32_t* p, const Vec4& c) const;
+  void WriteAdd(std::uint32_t* p, const Vec4& c) const;
   void InitSimple();
-  std::uint32_t SimpleTexel(const Sampler& sampler, float u, float v) const;
+  void InitAffineSpans();
   void SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth, float z) const;
   bool SimpleDepth(std::uint32_t* word, float z) const;
-  std::uint32_t SimpleCombine(const std::uint32_t src[3]) const;
-  enum { kFlatOpaque, kFlatOver, kFlatAdd };
-  template <int kBlend>
-  void FlatSpan(std::uint32_t* row, int x0, int x1, const FlatSources& in) const;
+  std::uint32_t WalkTexel(const Sampler& sampler, const kernels::TexelWalk& walk, int i) const;
 
   const PipelineState* s_ = nullptr;
   TextureStages stages_;
@@ -94,10 +91,18 @@ class PixelPipeline {
   bool simple_ = false;
   int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant
   DWORD simpleColorOp_ = 0, simpleAlphaOp_ = 0;
-  Vec4 simpleConstant_{};
+  std::uint32_t simpleConstant_ = 0;  // the stage's constant or texture factor
   bool simpleLinear_ = false, additive_ = false, simpleLod_ = false;
   std::uint32_t fogPacked_ = 0;
   int activeCount_ = 0;
+  // What SimpleSpan needs that stays the same over a draw (simple_span.cpp).
+  struct AffineSetup {
+    const kernels::SpanKernels* kernels = nullptr;
+    kernels::TexelSource source{};
+    bool vectorTexels = false;
+    kernels::Combine combine{};  // multiplications by a white texture or constant dropped
+    kernels::BlendKind blend = kernels::BlendKind::kOpaque;
+  } affine_;
 };
 
 inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {
@@ -205,6 +210,8 @@ inline void PixelPipeline::Pixel(int x, int y, const PixelInput& in) const {
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
   if (over_) {
     WriteOver(row + x, c);
+  } else if (additive_) {
+    WriteAdd(row + x, c);
   } else if (opaque_) {
     std::uint32_t v = Vec4ToColor(c) | (s_->target.hasAlpha ? 0u : 0xFF000000u);
     row[x] = (v & writeMask_) | (row[x] & ~writeMask_);

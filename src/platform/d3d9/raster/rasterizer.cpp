@@ -183,22 +183,23 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
     if (affine && pixels.SimpleAffine()) {
       float start[kAttributeCount] = {}, perPixel[kAttributeCount] = {};
       for (int k = 0; k < count; ++k) {
-        start[active[k]] = a[k] * rowW;
-        perPixel[active[k]] = step[k] * rowW;
+        start[active[k]] = a[k];
+        perPixel[active[k]] = step[k];
       }
-      pixels.SimpleSpan(xl, xr, y, z, t.z.dx, start, perPixel);
+      pixels.SimpleSpan(xl, xr, y, z, t.z.dx, {start, perPixel, rowW});
       continue;
     }
+    // Each pixel's values from the span's start and its distance to it (not by summing steps),
+    // as the vector span loops compute them.
     for (int x = xl; x <= xr; ++x) {
-      const float w = affine ? rowW : (oow != 0.0f ? 1.0f / oow : 0.0f);
-      in.z = z;
-      in.fogDepth = fogW ? w : z;
-      for (int k = 0; k < count; ++k) in.attr[active[k]] = a[k] * w;
+      const float i = static_cast<float>(x - xl);
+      const float here = oow + i * t.oow.dx;
+      const float w = affine ? rowW : (here != 0.0f ? 1.0f / here : 0.0f);
+      in.z = z + i * t.z.dx;
+      in.fogDepth = fogW ? w : in.z;
+      for (int k = 0; k < count; ++k) in.attr[active[k]] = (a[k] + i * step[k]) * w;
       if (lod) ComputeLod(t, pixels, in.attr, w, in);
       pixels.Pixel(x, y, in);
-      z += t.z.dx;
-      oow += t.oow.dx;
-      for (int k = 0; k < count; ++k) a[k] += step[k];
     }
   }
 }

@@ -1,117 +1,143 @@
-// The affine span walker of the simple path. Spans without a depth buffer (all 2D work) take
-// a loop specialised per blend, with the stage combine inlined and constant sources hoisted
-// out of the loop; it computes exactly what SimpleOutput computes for the same pixel.
+// The affine span walker of the simple path (all 2D work): runs of pixels go through the
+// vector passes of span_kernels.h — texels, vertex colour, combine, alpha test, depth, blend.
+// Texture coordinates are stepped exactly from the span's start; texels whose filter reaches
+// past the level's edges are sampled through the addressing modes by the sampler itself.
 #include <algorithm>
 
-#include "platform/d3d9/raster/packed_texels.h"
 #include "platform/d3d9/raster/pixel_pipeline.h"
 
 namespace platform::d3d9::raster {
+namespace {
 
-// The simple stage combine on packed sources: alpha in the top byte, colour below.
-inline std::uint32_t PixelPipeline::SimpleCombine(const std::uint32_t src[3]) const {
-  using packed::ApplyOp;
-  using packed::Channel;
-  const std::uint32_t p1 = src[simpleArg_[0]], p2 = src[simpleArg_[1]];
-  const std::uint32_t r = ApplyOp(simpleColorOp_, Channel(p1, 16), Channel(p2, 16));
-  const std::uint32_t g = ApplyOp(simpleColorOp_, Channel(p1, 8), Channel(p2, 8));
-  const std::uint32_t b = ApplyOp(simpleColorOp_, Channel(p1, 0), Channel(p2, 0));
-  const std::uint32_t a = ApplyOp(simpleAlphaOp_, Channel(src[simpleArg_[2]], 24), Channel(src[simpleArg_[3]], 24));
-  return (a << 24) | (r << 16) | (g << 8) | b;
+using kernels::kRun;
+
+kernels::CombineOp ToCombineOp(DWORD op) {
+  if (op == kSelectArg1) return kernels::kTakeArg1;
+  if (op == kSelectArg2) return kernels::kTakeArg2;
+  return kernels::kMultiply;
 }
 
-template <int kBlend>
-void PixelPipeline::FlatSpan(std::uint32_t* row, int x0, int x1, const FlatSources& in) const {
-  const bool keepAlpha = s_->target.hasAlpha;
-  const bool alphaTest = s_->alphaTest;
-  const DWORD alphaFunc = s_->alphaFunc;
-  const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
-  const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
-  // Locals, not fields of in: the stores to row may alias the integer fields and would
-  // force them to be reloaded every pixel.
-  std::int32_t d[4] = {in.d[0], in.d[1], in.d[2], in.d[3]};
-  const std::int32_t dd[4] = {in.dd[0], in.dd[1], in.dd[2], in.dd[3]};
-  const Sampler* const sampler = in.sampler;
-  const bool stepped = in.stepped;
-  packed::TexelStepper& stepper = in.stepper;
-  const auto diffuse = [&] {
-    return (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
-  };
-  const bool diffuseVaries = (dd[0] | dd[1] | dd[2] | dd[3]) != 0;
-  std::uint32_t src[3] = {diffuse(), 0xFFFFFFFFu, in.constant};
-  // Without a texture or a diffuse gradient every pixel gets the same source colour.
-  const bool constant = !sampler && !diffuseVaries;
-  std::uint32_t out = SimpleCombine(src);
-  const bool constantPasses = !alphaTest || Compare(alphaFunc, out >> 24, alphaRef);
-  float u = in.u, v = in.v;
-  for (int x = x0; x <= x1; ++x, u += in.du, v += in.dv) {
-    if (!constant) {
-      if (diffuseVaries) {
-        src[0] = diffuse();
-        for (int k = 0; k < 4; ++k) d[k] += dd[k];
-      }
-      if (sampler) {
-        if (!(stepped && stepper.Fetch(src[1]))) src[1] = SimpleTexel(*sampler, u, v);
-        if (stepped) stepper.Step();
-      }
-      out = SimpleCombine(src);
-      if (alphaTest && !Compare(alphaFunc, out >> 24, alphaRef)) continue;
-    } else if (!constantPasses) {
-      return;
-    }
-    const std::uint32_t a = out >> 24, rgb = out & 0x00FFFFFFu;
-    if constexpr (kBlend == kFlatOver) {
-      row[x] = packed::BlendOver(row[x], rgb, a, keepAlpha);
-    } else if constexpr (kBlend == kFlatAdd) {
-      row[x] = packed::BlendAdd(row[x], rgb, a, keepAlpha);
-    } else {
-      row[x] = packed::BlendOpaque(rgb, a, keepAlpha);
-    }
+// A multiplication by a source that is white where it counts changes nothing: take the other
+// argument. Sources: 0 vertex colour, 1 texel, 2 constant.
+kernels::CombineOp SkipWhite(kernels::CombineOp op, const int args[2], const bool white[3]) {
+  if (op != kernels::kMultiply) return op;
+  if (white[args[1]]) return kernels::kTakeArg1;
+  if (white[args[0]]) return kernels::kTakeArg2;
+  return op;
+}
+
+// The level the vector fetches read, when they can read the stage's texture.
+bool VectorSource(const PipelineState& s, kernels::TexelSource& source) {
+  const TextureView* tex = s.textures[0];
+  if (!tex || s.samplers[0].maxMipLevel != 0) return false;
+  const TextureLevel& level = tex->levels[0];
+  source = {level.bits, level.width, level.height, level.pitch, kernels::TexelFormat::kArgb32};
+  switch (tex->layout) {
+    case TexelLayout::kArgb32: return true;
+    case TexelLayout::kXrgb32: source.format = kernels::TexelFormat::kXrgb32; return true;
+    case TexelLayout::kAlpha8: source.format = kernels::TexelFormat::kAlpha8; return true;
+    default: return false;
   }
 }
 
-void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const float* start, const float* step) const {
+// The vertex colour in 16.16 fixed point of 0..255, offset by half a step so that the
+// integer part is the rounded byte the general path converts to.
+std::int32_t FixedColor(float f) { return static_cast<std::int32_t>(Saturate(f) * 255.0f * 65536.0f + 32768.5f); }
+std::int32_t FixedStep(float f) { return static_cast<std::int32_t>(f * 255.0f * 65536.0f); }
+std::uint32_t ColorByte(std::int32_t fixed) { return static_cast<std::uint32_t>(std::clamp(fixed >> 16, 0, 255)); }
+
+}  // namespace
+
+void PixelPipeline::InitAffineSpans() {
+  AffineSetup& a = affine_;
+  a.kernels = &kernels::ChosenSpanKernels();
+  a.vectorTexels = stages_.CoordSet(0) >= 0 && VectorSource(*s_, a.source);
+  a.combine = {{simpleArg_[0], simpleArg_[1]}, {simpleArg_[2], simpleArg_[3]}, ToCombineOp(simpleColorOp_),
+               ToCombineOp(simpleAlphaOp_)};
+  a.blend = over_ ? kernels::BlendKind::kOver : (additive_ ? kernels::BlendKind::kAdd : kernels::BlendKind::kOpaque);
+}
+
+// The texel of pixel i of the walk through the sampler and its addressing modes.
+std::uint32_t PixelPipeline::WalkTexel(const Sampler& sampler, const kernels::TexelWalk& walk, int i) const {
+  const auto at = [i](float start, float step) {
+    return static_cast<float>(static_cast<double>(start) + i * static_cast<double>(step));
+  };
+  return sampler.SamplePacked(at(walk.u, walk.du), at(walk.v, walk.dv), 0.0f);
+}
+
+void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const {
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
   auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
                               : nullptr;
+  const AffineSetup& a = affine_;
+  const kernels::SpanKernels& k = *a.kernels;
   const int set = stages_.CoordSet(0);
   const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
-  // Diffuse in 16.16 fixed point of 0..255.
-  const auto fixed = [](float f) { return static_cast<std::int32_t>(Saturate(f) * 255.0f * 65536.0f + 0.5f); };
-  const auto fixedStep = [](float f) { return static_cast<std::int32_t>(f * 255.0f * 65536.0f); };
-  std::int32_t d[4] = {fixed(start[kDiffuseR]), fixed(start[kDiffuseG]), fixed(start[kDiffuseB]), fixed(start[kDiffuseA])};
-  const std::int32_t dd[4] = {fixedStep(step[kDiffuseR]), fixedStep(step[kDiffuseG]), fixedStep(step[kDiffuseB]),
-                              fixedStep(step[kDiffuseA])};
-  float u = 0, v = 0, du = 0, dv = 0;
+  const float w = span.w;
+  const float* at = span.at;
+  const float* step = span.step;
+  const std::int32_t d[4] = {FixedColor(at[kDiffuseR] * w), FixedColor(at[kDiffuseG] * w), FixedColor(at[kDiffuseB] * w),
+                             FixedColor(at[kDiffuseA] * w)};
+  const std::int32_t dd[4] = {FixedStep(step[kDiffuseR] * w), FixedStep(step[kDiffuseG] * w),
+                              FixedStep(step[kDiffuseB] * w), FixedStep(step[kDiffuseA] * w)};
+  const bool colorVaries = (dd[0] | dd[1] | dd[2] | dd[3]) != 0;
+  const std::uint32_t firstColor = (ColorByte(d[3]) << 24) | (ColorByte(d[0]) << 16) | (ColorByte(d[1]) << 8) | ColorByte(d[2]);
+  // Multiplications by white sources are dropped: the texture's and the constant's are known
+  // for the draw, the vertex colour's for the span.
+  const bool whiteRgb[3] = {!colorVaries && (firstColor & 0x00FFFFFFu) == 0x00FFFFFFu, !sampler,
+                            (simpleConstant_ & 0x00FFFFFFu) == 0x00FFFFFFu};
+  const bool whiteAlpha[3] = {!colorVaries && (firstColor >> 24) == 0xFF, !sampler, (simpleConstant_ >> 24) == 0xFF};
+  kernels::Combine combine = a.combine;
+  combine.colorOp = SkipWhite(combine.colorOp, combine.colorArg, whiteRgb);
+  combine.alphaOp = SkipWhite(combine.alphaOp, combine.alphaArg, whiteAlpha);
+  kernels::TexelWalk walk{0, 0, 0, 0};
   if (sampler) {
-    u = start[kTex0U + 2 * set];
-    v = start[kTex0V + 2 * set];
-    du = step[kTex0U + 2 * set];
-    dv = step[kTex0V + 2 * set];
+    const int u = kTex0U + 2 * set, v = kTex0V + 2 * set;
+    walk = {at[u] * w, step[u] * w, at[v] * w, step[v] * w};
   }
-  std::uint32_t src[3] = {0, 0xFFFFFFFFu, Vec4ToColor(simpleConstant_)};
-  const auto clampByte = [](std::int32_t f) { return static_cast<std::uint32_t>(std::clamp(f >> 16, 0, 255)); };
-  packed::TexelStepper stepper;
-  const bool stepped = sampler && stepper.Init(*s_, simpleLinear_, u, v, du, dv);
-  if (!depthRow) {
-    FlatSources in{{d[0], d[1], d[2], d[3]}, {dd[0], dd[1], dd[2], dd[3]}, src[2], sampler, stepper, stepped, u, v, du, dv};
-    if (over_) {
-      FlatSpan<kFlatOver>(row, x0, x1, in);
-    } else if (additive_) {
-      FlatSpan<kFlatAdd>(row, x0, x1, in);
-    } else {
-      FlatSpan<kFlatOpaque>(row, x0, x1, in);
-    }
-    return;
+  const bool alphaTest = s_->alphaTest;
+  const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
+
+  std::uint32_t colors[kRun], texels[kRun], out[kRun];
+  std::uint8_t keep[kRun], missing[kRun];
+  const bool sameEverywhere = !sampler && !colorVaries;
+  if (sameEverywhere) {
+    k.combine(combine, nullptr, firstColor, nullptr, simpleConstant_, 1, out);
+    if (alphaTest && !Compare(s_->alphaFunc, out[0] >> 24, alphaRef)) return;
   }
-  for (int x = x0; x <= x1; ++x, z += dz, u += du, v += dv) {
-    if (!depthRow || !early_ || SimpleDepth(depthRow + x, z)) {
-      src[0] = (clampByte(d[3]) << 24) | (clampByte(d[0]) << 16) | (clampByte(d[1]) << 8) | clampByte(d[2]);
-      if (sampler && !(stepped && stepper.Fetch(src[1]))) src[1] = SimpleTexel(*sampler, u, v);
-      SimpleOutput(row + x, src, 256, depthRow && !early_ ? depthRow + x : nullptr, z);
+  for (int from = x0; from <= x1; from += kRun) {
+    const int n = std::min(kRun, x1 - from + 1);
+    const int first = from - x0;
+    if (sampler) {
+      const int absent = !a.vectorTexels ? n
+                         : simpleLinear_ ? k.fetchLinear(a.source, walk, first, n, texels, missing)
+                                         : k.fetchPoint(a.source, walk, first, n, texels, missing);
+      if (absent > 0)
+        for (int i = 0; i < n; ++i)
+          if (!a.vectorTexels || missing[i]) texels[i] = WalkTexel(*sampler, walk, first + i);
+      if (!a.vectorTexels) std::fill(texels + n, texels + std::min(kRun, n + 7), 0u);  // the kernels' padding
     }
-    for (int k = 0; k < 4; ++k) d[k] += dd[k];
-    if (stepped) stepper.Step();
+    if (colorVaries) {
+      const std::int32_t here[4] = {d[0] + first * dd[0], d[1] + first * dd[1], d[2] + first * dd[2],
+                                    d[3] + first * dd[3]};
+      k.stepColor(here, dd, n, colors);
+    }
+    if (!sameEverywhere)
+      k.combine(combine, colorVaries ? colors : nullptr, firstColor, sampler ? texels : nullptr, simpleConstant_, n, out);
+    const std::uint8_t* kept = nullptr;
+    if (alphaTest && !sameEverywhere) {
+      k.alphaTest(s_->alphaFunc, alphaRef, out, n, keep);
+      kept = keep;
+    }
+    if (depthRow) {
+      // Early or late, a pixel is depth-tested (and its depth written) only if it is drawn.
+      for (int i = 0; i < n; ++i) {
+        const bool shown = (!kept || keep[i]) && SimpleDepth(depthRow + from + i, z + static_cast<float>(first + i) * dz);
+        keep[i] = shown ? 1 : 0;
+      }
+      kept = keep;
+    }
+    k.blend(a.blend, s_->target.hasAlpha, out, sameEverywhere, kept, n, row + from);
   }
 }
 

@@ -1,0 +1,107 @@
+// The random map generator: a coarse grid of blocks becomes empty blocks, junctions and
+// rectangular rooms (SplitRect), passages are decided between neighbouring blocks (SetPass),
+// and the blocks are sized in cells and painted into the floor's cell map (SetTip). Every draw
+// comes from the global random state, in a fixed order: the layout is a function of the seed
+// and the layout numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/stratum/grid_types.h"
+
+namespace ROGUE {
+
+// Sides in stored order: west (x - 1), north (y - 1), east (x + 1), south (y + 1).
+enum side : int { side_west = 0, side_north = 1, side_east = 2, side_south = 3 };
+inline constexpr int opposite_side(int s) { return (s + 2) % 4; }
+
+// Block kinds and pass values.
+inline constexpr std::int32_t block_undecided = 0, block_empty = 1, block_junction = 2, block_room = 3;
+inline constexpr std::int32_t pass_unset = 0, pass_wall = 9, pass_forced = 10;
+
+struct SPoint {
+  std::int32_t x = -1, y = -1;
+  friend bool operator==(const SPoint&, const SPoint&) = default;
+};
+
+struct SBlock {
+  std::int32_t kind = block_undecided;
+  std::int32_t room = 0;  // 0 undecided, -1 no room, n >= 1 room number
+  std::int32_t mark = 0;  // work field of the searches
+  std::int32_t pass[4] = {0, 0, 0, 0};
+  SPoint exit[4];
+};
+static_assert(sizeof(SBlock) == 15 * 4, "fifteen words");
+
+struct SRect {
+  std::int32_t x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const SRect&, const SRect&) = default;
+};
+
+struct track_sizes;  // the cell sizes of block columns or rows while SetTip runs
+
+class CRogueMap {
+ public:
+  // Room sizes in blocks; the floor generator passes one drawn count as both counts.
+  bool SplitRect(std::int32_t count, std::int32_t maxCount, std::int32_t W, std::int32_t H, std::int32_t minW,
+                 std::int32_t minH, std::int32_t maxW, std::int32_t maxH);
+  bool SetPass();
+  // Sizes in cells.
+  bool SetTip(std::int32_t minCol, std::int32_t minRow, std::int32_t maxCol, std::int32_t maxRow,
+              std::int32_t minRoomW, std::int32_t minRoomH);
+  // Appends the exit points of room `room` (1-based); true when `out` is not empty afterwards.
+  bool GetRoomExit(std::int32_t room, std::vector<SPoint>& out) const;
+
+  // The block picture of the log, one string a line.
+  std::vector<std::string> dump_lines();
+  // Writes the picture to the log while the log switch is on and there are blocks.
+  void dump();
+
+  // The number of linked groups of non-empty blocks (1 when there is none); marks each group.
+  std::int32_t CountLink();
+  // How many passes of the room's blocks hold `value`; -1 for no such room.
+  std::int32_t CountRoomSide(std::int32_t room, std::int32_t value) const;
+  bool IsDeadRoom(std::int32_t room) const;
+  bool IsDeadBlock(const SBlock& block) const;
+  // False outside the grid; else the block's dead-end test.
+  bool IsDeadEnd(std::int32_t x, std::int32_t y) const;
+  // Steps from one block to another through open sides; 2147483647 when unreachable.
+  std::int32_t Distance(std::int32_t from, std::int32_t to);
+
+  SBlock& block_at(std::int32_t x, std::int32_t y) { return blocks[static_cast<std::size_t>(y * W + x)]; }
+  const SBlock& block_at(std::int32_t x, std::int32_t y) const { return blocks[static_cast<std::size_t>(y * W + x)]; }
+  bool inside(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < W && y < H; }
+
+  std::int32_t W = 0, H = 0;
+  std::vector<SBlock> blocks;
+  std::vector<SRect> rooms;
+  std::int32_t tipW = 0, tipH = 0;
+  std::vector<tovrane::stratum::cell_t> tips;
+  std::vector<SRect> tipRooms;
+
+ private:
+  using path_t = std::vector<std::int32_t>;
+
+  void InitPass();
+  bool ResolveDeadEnd();
+  void Flood(std::int32_t x, std::int32_t y, std::int32_t label);
+  void FindPath(std::int32_t x, std::int32_t y, std::int32_t steps, bool needDeadEnd, path_t& path,
+                std::vector<path_t>& out);
+  std::vector<path_t> SearchPaths(std::int32_t x, std::int32_t y, std::int32_t steps, bool needDeadEnd);
+  bool BlockIsDeadEnd(const SBlock& block) const;
+  bool SameRoom(const SBlock& a, const SBlock& b) const;
+  void FillTip(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const tovrane::stratum::cell_t& cell);
+  bool PlaceRoom(std::int32_t room, const track_sizes& cols, const track_sizes& rows, std::int32_t room_w,
+                 std::int32_t room_h);
+  void Paint(const track_sizes& cols, const track_sizes& rows);
+  void TryRoom(std::int32_t x, std::int32_t y, std::int32_t minW, std::int32_t minH, std::int32_t maxW,
+               std::int32_t maxH);
+  bool PickCandidate(std::int32_t& cb, bool& dead);
+  std::int32_t FirstUnsetBlock(const SRect& room) const;
+  void DecideSide(std::int32_t cb, bool dead);
+  void AddShortcuts();
+};
+
+}  // namespace ROGUE

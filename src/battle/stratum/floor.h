@@ -1,0 +1,73 @@
+// The one live dungeon floor: the floor object with its generator map, owned by the battle
+// system's floor holder, its construction from a generator function, and the cell queries and
+// the grid dump over it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/rogue/rogue_map.h"
+#include "battle/stratum/grid_types.h"
+#include "core/node/advancer.h"
+#include "core/node/draw_node.h"
+#include "data/stratum/room_records.h"
+
+namespace tovrane::stratum {
+
+using rogue_generator = std::function<void(ROGUE::CRogueMap&)>;
+
+class floor_t {
+ public:
+  // Runs the generator on a new map and publishes the cell map's size in the grid globals.
+  // Throws what the generator throws, and std::bad_function_call for an empty generator.
+  floor_t(const rogue_generator& generator, draw::container_t* draw_nodes, advancer::container_t* advancer_nodes);
+  floor_t(const floor_t&) = delete;
+  floor_t& operator=(const floor_t&) = delete;
+
+  std::unique_ptr<ROGUE::CRogueMap> map;
+  fieldinf_t field{};
+  std::int32_t tipW = 0, tipH = 0, cellCount = 0;
+  std::int32_t roomCount = 0;
+  std::vector<h_rect_t<int>> roomRects;
+  std::vector<std::vector<grid_no>> exitCells;
+  std::int32_t currentRoom = -1;  // the player's room index
+  std::uint8_t changed = 1;       // the map changed since the last backup
+  std::vector<std::uint8_t> backup;
+  // The battle scene's node containers (borrowed; null outside a battle scene).
+  advancer::container_t* advancer_nodes = nullptr;
+  draw::container_t* draw_nodes = nullptr;
+  // Every reader of cells and rooms goes through this one.
+  ROGUE::CRogueMap* mapRef = nullptr;
+  floor_t* back_references[3] = {};
+};
+
+struct floor_holder_t {
+  std::unique_ptr<floor_t> floor;
+  floor_t* back_references[3] = {};
+};
+
+// The floor object's construction (its steps up to publishing the size).
+std::unique_ptr<floor_t> build_floor(const rogue_generator& generator, draw::container_t* draw_nodes,
+                                     advancer::container_t* advancer_nodes);
+// False when the holder already owns a floor, or when the build threw (no floor is kept).
+bool build_stratum(floor_holder_t& holder, draw::container_t* draw_nodes, advancer::container_t* advancer_nodes,
+                   const rogue_generator& generator);
+
+// The cell at a point; `outside_cell` outside the floor.
+const cell_t& cell_at(const floor_t& floor, horizontal_t<int> point);
+// {room index (room - 1) or -1, cell index}.
+std::pair<std::int32_t, grid_no> grid_room_at(const floor_t& floor, horizontal_t<int> point);
+// Not a wall and in no room. False outside the grid.
+bool grid_cell_is_passage(const floor_t& floor, horizontal_t<int> point);
+
+// The cell-grid lines of the grid dump: an empty line, "grid        (W,H)", then one line per
+// row ('#' wall, 'X' off the floor, the room index, or a space).
+std::vector<std::string> grid_dump_lines(const floor_t& floor);
+// The block picture, then the cell grid, to the log stream.
+void dump_grid(floor_t& floor);
+
+}  // namespace tovrane::stratum

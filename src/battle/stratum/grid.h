@@ -1,0 +1,44 @@
+// Helpers over the current floor's grid: cell indexes, point conversions, world coordinates of
+// the 3D field (5 units a cell, rows flipped along Z) and the eight directions. All read the
+// grid globals; comparisons are unsigned, so negative coordinates and none count as outside.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/stratum/grid_types.h"
+#include "platform/d3dx/d3dx9_math_types.h"
+
+namespace tovrane::stratum {
+
+grid_no grid_index(horizontal_t<int> point);
+grid_no grid_index_xy(std::int32_t x, std::int32_t y);
+horizontal_t<int> grid_cell_from_index(std::int32_t index);
+
+grid_fpoint grid_point_to_float(horizontal_t<int> point);
+// NaN gives none; other values round to the nearest integer, ties to even.
+horizontal_t<int> float_to_grid_point(grid_fpoint point);
+grid_fpoint grid_rect_center(const h_rect_t<int>& rect);
+grid_fpoint grid_rects_midpoint(const h_rect_t<int>& a, const h_rect_t<int>& b);
+
+float grid_axis_to_world(float v, std::int32_t count, bool flip);
+D3DXVECTOR3 fpoint_to_world(grid_fpoint point);
+D3DXVECTOR3 fpoint_to_world_at_height(grid_fpoint point, float height);
+D3DXVECTOR3 grid_to_world(const h_rect_t<int>& rect);
+D3DXVECTOR3 grid_index_to_world(std::int32_t index);
+// NaN when X and Z are both 0, else atan2(-Z, X) + pi/2; not wrapped.
+float yaw_of_vector(const D3DXVECTOR3& vector);
+
+// Directions 0-7 clockwise from up (row y - 1); 8 and above (unsigned) are no direction.
+struct grid_offset {
+  std::int32_t dx, dy;
+  friend bool operator==(const grid_offset&, const grid_offset&) = default;
+};
+struct grid_vector {
+  float dx, dy;
+};
+grid_offset dir_offset(std::int32_t direction);
+grid_vector dir_unit_vector(std::int32_t direction);
+// (direction + turn) mod 8 in 0-7 for any signed turn; -1 for no direction.
+std::int32_t rotate_direction8(std::int32_t direction, std::int32_t turn);
+
+}  // namespace tovrane::stratum

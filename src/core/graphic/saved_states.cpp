@@ -1,0 +1,70 @@
+// Saving, setting and restoring single device states and the stage-0 bindings.
+#include "core/graphic/saved_states.h"
+
+namespace tovrane::graphic {
+namespace {
+
+HRESULT Read(IDirect3DDevice9* const device, const state_key_t& key, DWORD* const value) {
+  switch (key.kind) {
+    case state_kind_t::render: return device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(key.type), value);
+    case state_kind_t::sampler:
+      return device->GetSamplerState(key.index, static_cast<D3DSAMPLERSTATETYPE>(key.type), value);
+    case state_kind_t::stage:
+      return device->GetTextureStageState(key.index, static_cast<D3DTEXTURESTAGESTATETYPE>(key.type), value);
+  }
+  return D3DERR_INVALIDCALL;
+}
+
+void Write(IDirect3DDevice9* const device, const state_key_t& key, const DWORD value) {
+  switch (key.kind) {
+    case state_kind_t::render: device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(key.type), value); return;
+    case state_kind_t::sampler:
+      device->SetSamplerState(key.index, static_cast<D3DSAMPLERSTATETYPE>(key.type), value);
+      return;
+    case state_kind_t::stage:
+      device->SetTextureStageState(key.index, static_cast<D3DTEXTURESTAGESTATETYPE>(key.type), value);
+      return;
+  }
+}
+
+template <class T>
+void Release(T*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
+}  // namespace
+
+saved_state_t save_and_apply(IDirect3DDevice9* const device, const state_setting_t& setting) {
+  saved_state_t saved;
+  saved.key = setting.key;
+  if (!device) return saved;
+  saved.was_read = SUCCEEDED(Read(device, setting.key, &saved.value));
+  if (saved.was_read && setting.set) Write(device, setting.key, setting.value);
+  return saved;
+}
+
+void restore(IDirect3DDevice9* const device, const saved_state_t& saved) {
+  if (device && saved.was_read) Write(device, saved.key, saved.value);
+}
+
+void saved_bindings_t::save_and_clear(IDirect3DDevice9* const device) {
+  if (!device) return;
+  texture_read = SUCCEEDED(device->GetTexture(0, &texture));
+  if (texture_read) device->SetTexture(0, nullptr);
+  stream_read = SUCCEEDED(device->GetStreamSource(0, &stream, &stream_offset, &stream_stride));
+  if (stream_read) device->SetStreamSource(0, nullptr, 0, 0);
+  indices_read = SUCCEEDED(device->GetIndices(&indices));
+  if (indices_read) device->SetIndices(nullptr);
+}
+
+void saved_bindings_t::restore(IDirect3DDevice9* const device) {
+  if (device && indices_read) device->SetIndices(indices);
+  if (device && stream_read) device->SetStreamSource(0, stream, stream_offset, stream_stride);
+  if (device && texture_read) device->SetTexture(0, texture);
+  Release(indices);
+  Release(stream);
+  Release(texture);
+}
+
+}  // namespace tovrane::graphic

@@ -1,0 +1,53 @@
+// What the drawing scopes save: device states with their key, the value read and whether
+// the read succeeded. A scope sets its own value only after a successful read and restores
+// only what it read, in the reverse order of saving.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d9/d3d9.h"
+
+namespace tovrane::graphic {
+
+enum class state_kind_t : std::uint8_t { render, sampler, stage };
+
+struct state_key_t {
+  state_kind_t kind;
+  DWORD index;  // sampler or stage; 0 for render states
+  DWORD type;
+};
+
+// One state a scope saves and, when `set`, sets to `value`.
+struct state_setting_t {
+  state_key_t key;
+  bool set;
+  DWORD value;
+};
+
+struct saved_state_t {
+  state_key_t key{};
+  DWORD value = 0;
+  bool was_read = false;
+};
+
+// Reads the state and, when the read succeeded and the setting says so, sets it.
+saved_state_t save_and_apply(IDirect3DDevice9* device, const state_setting_t& setting);
+void restore(IDirect3DDevice9* device, const saved_state_t& saved);
+
+// The stage-0 texture, stream source 0 and the index buffer, each read (with a counted
+// reference), then cleared; put back and released at restore.
+struct saved_bindings_t {
+  void save_and_clear(IDirect3DDevice9* device);
+  void restore(IDirect3DDevice9* device);
+
+  IDirect3DBaseTexture9* texture = nullptr;
+  bool texture_read = false;
+  IDirect3DVertexBuffer9* stream = nullptr;
+  UINT stream_offset = 0;
+  UINT stream_stride = 0;
+  bool stream_read = false;
+  IDirect3DIndexBuffer9* indices = nullptr;
+  bool indices_read = false;
+};
+
+}  // namespace tovrane::graphic

@@ -1,0 +1,61 @@
+// D3DMesh: the mesh container of a 3D object's frame hierarchy. It carries the D3DX container
+// fields and what the device layer adds: a reference count, the source path (the second base
+// for texture paths), the vertex alpha level with the saved base colours, per-material names,
+// textures, second textures and flags, a string for its users, and for a skinned container
+// the bind-pose mesh, the attribute table of the drawn mesh and the bone matrix pointers.
+// Every live container is in the container list (object lock).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/d3dx/d3dx9_mesh.h"
+
+namespace tovrane {
+
+class D3DTexture;
+
+// Material flag: the material's texture file name begins with "@".
+inline constexpr std::uint8_t D3DMeshMaterialAtTexture = 1;
+
+class D3DMesh final : public D3DXMESHCONTAINER {
+ public:
+  // A container with one reference, entered in the container list.
+  D3DMesh();
+  D3DMesh(const D3DMesh&) = delete;
+  D3DMesh& operator=(const D3DMesh&) = delete;
+
+  void AddRef() { ++reference_count; }
+  // At zero the container releases everything it holds and leaves the list.
+  std::uint32_t Release();
+
+  // Copies the materials (ambient = diffuse, no file name), names a material after the "#"
+  // in its texture file name, and loads each texture beside `base_path` (else beside the
+  // source path). A texture that fails to load leaves the material without one.
+  HRESULT SetMaterials(const D3DXMATERIAL* materials, DWORD count, const WCHAR* base_path);
+  // The mesh that is drawn (for a skinned container, the clone that receives skinned vertices).
+  ID3DXMesh* mesh() const { return MeshData.pMesh; }
+  bool skinned() const { return pSkinInfo != nullptr; }
+
+  std::uint32_t reference_count = 1;
+  std::u16string source_path;
+  std::uint32_t vertex_alpha = 255;
+  std::vector<D3DCOLOR> base_colors;
+  std::vector<std::optional<std::string>> material_names;
+  std::vector<D3DTexture*> textures;
+  std::vector<D3DTexture*> second_textures;
+  std::vector<std::uint8_t> material_flags;
+  std::string user_string;
+  ID3DXMesh* bind_pose = nullptr;
+  std::vector<D3DXATTRIBUTERANGE> attribute_table;
+  std::vector<D3DXMATRIX*> bone_matrices;
+
+ private:
+  ~D3DMesh();
+  std::list<D3DMesh*>::iterator listed_;
+};
+
+}  // namespace tovrane

@@ -1,0 +1,79 @@
+// The vector loops of the 2D span path. A span is drawn in passes over short runs of pixels:
+// texels are fetched, the vertex colour is stepped, the stage combine and the alpha test run,
+// and the result is blended into the row, each pass eight pixels at a time. The loops are
+// compiled once for the build's baseline (SSE2) and once for AVX2, chosen at run time.
+//
+// Their arithmetic is the general pipeline's: the bilinear filter is the sampler's integer
+// filter, and the packed combine and blends round as the general path's byte conversions do.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::d3d9::raster::kernels {
+
+// Pixels a pass works on at most (a multiple of every vector width); the caller cuts longer spans.
+constexpr int kRun = 128;
+
+enum class TexelFormat : int { kArgb32, kXrgb32, kAlpha8 };
+
+// The level a span reads.
+struct TexelSource {
+  const std::uint8_t* bits;
+  int width, height, pitch;
+  TexelFormat format;
+};
+
+// The texture coordinates of a span: pixel i reads at (u + i * du, v + i * dv), stepped
+// exactly (in double precision, in texels of the level) so that long spans do not drift.
+struct TexelWalk {
+  float u, du, v, dv;
+};
+
+// The stage combine on packed colours: each argument names a source (0 vertex colour,
+// 1 texel, 2 constant); each operation selects argument 1 or 2 or multiplies them.
+enum CombineOp : int { kTakeArg1, kTakeArg2, kMultiply };
+struct Combine {
+  int colorArg[2], alphaArg[2];
+  CombineOp colorOp, alphaOp;
+};
+
+enum class BlendKind : int { kOpaque, kOver, kAdd };
+
+// The arrays a kernel reads or writes hold kRun entries: kernels read and write them in whole
+// vectors, past n up to the next multiple of the vector width (the caller's values there are
+// padding). Only the target row is touched in [0, n) exactly.
+struct SpanKernels {
+  // The texels of pixels first .. first + n - 1 of a walk by the point or the bilinear filter,
+  // as packed 0xAARRGGBB. A pixel whose filter would read past the level's edges is left to
+  // the caller's addressing modes: missing[i] is 1 for it, else 0. Returns how many are missing.
+  int (*fetchPoint)(const TexelSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels,
+                    std::uint8_t* missing);
+  int (*fetchLinear)(const TexelSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels,
+                     std::uint8_t* missing);
+  // The vertex colour of n pixels from 16.16 fixed-point channels (R, G, B, A) and their step,
+  // each clamped to a byte.
+  void (*stepColor)(const std::int32_t start[4], const std::int32_t step[4], int n, std::uint32_t* colors);
+  // The combine of the sources; a null array stands for its value repeated.
+  void (*combine)(const Combine& combine, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
+                  const std::uint32_t* texels, std::uint32_t constant, int n, std::uint32_t* out);
+  // keep[i] = 1 when colour i's alpha passes the test against ref, else 0.
+  void (*alphaTest)(std::uint32_t func, std::uint32_t ref, const std::uint32_t* colors, int n, std::uint8_t* keep);
+  // Blends n colours into row (null keep: all of them; uniform: colors[0] for every pixel).
+  // Without keepAlpha the target's alpha reads and stays opaque.
+  void (*blend)(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep,
+                int n, std::uint32_t* row);
+};
+
+const SpanKernels& Sse2SpanKernels();
+const SpanKernels& Avx2SpanKernels();
+// The widest set this processor runs (see platform::test::SetSpanKernelWidth).
+const SpanKernels& ChosenSpanKernels();
+bool CpuHasAvx2();
+
+}  // namespace platform::d3d9::raster::kernels
+
+namespace platform::test {
+// Which loops the 2D spans use: 0 the widest the processor has, 128 the baseline (SSE2),
+// 256 AVX2 (where the processor has it; else the baseline).
+void SetSpanKernelWidth(int bits);
+}  // namespace platform::test

@@ -1,0 +1,395 @@
+// The bodies of the span kernels, written once over vectors of pixels as wide as the
+// instruction set's registers (four pixels for SSE2, eight for AVX2) and compiled by each set's
+// file (span_kernels_sse2.cpp, span_kernels_avx2.cpp). Everything here has internal linkage
+// and calls nothing outside this header, so code built for a wider set can never be picked up
+// by the baseline's callers.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/d3d9/raster/span_kernels.h"
+
+#if !defined(__SSE2__)
+#error "the span kernels need SSE2"
+#endif
+
+namespace platform::d3d9::raster::kernels {
+namespace {
+
+#if defined(__AVX2__)
+constexpr int kLanes = 8;
+#else
+constexpr int kLanes = 4;
+#endif
+typedef std::uint32_t U32 __attribute__((vector_size(4 * kLanes)));
+typedef std::int32_t I32 __attribute__((vector_size(4 * kLanes)));
+typedef float F32 __attribute__((vector_size(4 * kLanes)));
+typedef double F64 __attribute__((vector_size(8 * kLanes)));
+typedef std::uint8_t Bytes __attribute__((vector_size(4 * kLanes)));   // the bytes of the pixels
+typedef std::uint16_t Words __attribute__((vector_size(8 * kLanes)));  // the same, one channel per lane
+typedef std::uint8_t Flags __attribute__((vector_size(kLanes)));       // one byte per pixel
+
+// The same bits seen as another vector type of the same size.
+template <class To, class From>
+inline To As(From v) {
+  static_assert(sizeof(To) == sizeof(From));
+  return (To)v;
+}
+
+inline U32 Load(const std::uint32_t* p) {
+  U32 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store(std::uint32_t* p, U32 v) { std::memcpy(p, &v, sizeof v); }
+inline U32 Splat(std::uint32_t x) { return U32{} + x; }
+
+// 0, 1, 2 ... for the lanes.
+inline I32 LaneIndex() {
+  static constexpr std::int32_t kIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  I32 v;
+  std::memcpy(&v, kIndex, sizeof v);
+  return v;
+}
+// Lanes [0, n) of a run; the rest of the run is padding.
+inline U32 LaneMask(int n) {
+  static constexpr std::int32_t kMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+  U32 v;
+  std::memcpy(&v, kMasks + 8 - (n < kLanes ? n : kLanes), sizeof v);
+  return v;
+}
+
+// The coordinates in texels of pixels first, first + 1 ... of a walk over a level.
+inline void WalkAt(const TexelWalk& walk, const TexelSource& s, int first, F64& u, F64& v) {
+  const F64 i = __builtin_convertvector(LaneIndex() + first, F64);
+  const double w = s.width, h = s.height;
+  u = static_cast<double>(walk.u) * w + i * (static_cast<double>(walk.du) * w);
+  v = static_cast<double>(walk.v) * h + i * (static_cast<double>(walk.dv) * h);
+}
+// A comparison of doubles as a lane mask of the pixels' width.
+inline I32 Mask(decltype(F64{} < 0.0) m) { return __builtin_convertvector(m, I32); }
+
+inline Words Widen(U32 v) { return __builtin_convertvector(As<Bytes>(v), Words); }
+inline U32 Narrow(Words w) { return As<U32>(__builtin_convertvector(w, Bytes)); }
+// Each pixel's alpha in all four of its channels.
+inline U32 AlphaInEveryChannel(U32 c) {
+  U32 a = c >> 24;
+  a |= a << 8;
+  return a | (a << 16);
+}
+// x * y / 255 for bytes, rounded (exact: no product of bytes lies half-way).
+inline Words Mul8(Words x, Words y) {
+  const Words t = x * y + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// How many lanes of a comparison's result are set.
+inline int CountSet(I32 mask) {
+#if defined(__AVX2__)
+  return __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(As<__m256i>(mask)))));
+#else
+  return __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(As<__m128i>(mask)))));
+#endif
+}
+
+// One byte per lane: 1 where the mask is clear, 0 where it is set.
+inline void StoreMissing(std::uint8_t* p, I32 inside) {
+#if defined(__AVX2__)
+  const __m256i all = As<__m256i>(inside);
+  const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+#else
+  const __m128i words = _mm_packs_epi32(As<__m128i>(inside), As<__m128i>(inside));
+#endif
+  const __m128i flags = _mm_add_epi8(_mm_packs_epi16(words, words), _mm_set1_epi8(1));
+  std::uint8_t bytes[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), flags);
+  std::memcpy(p, bytes, kLanes);
+}
+
+// ---- Texel fetch ----------------------------------------------------------------------------
+
+// The texels at byte offsets `at` of the level (32-bit formats), where inside is set.
+inline U32 GatherWide(const TexelSource& s, I32 at, I32 inside) {
+#if defined(__AVX2__)
+  return As<U32>(_mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(s.bits), As<__m256i>(at),
+                                             As<__m256i>(inside), 1));
+#else
+  std::uint32_t t[kLanes] = {};
+  for (int k = 0; k < kLanes; ++k)
+    if (inside[k]) std::memcpy(&t[k], s.bits + at[k], 4);
+  return Load(t);
+#endif
+}
+
+inline U32 GatherAlpha(const TexelSource& s, I32 at, I32 inside) {
+  std::uint32_t t[kLanes] = {};
+  for (int k = 0; k < kLanes; ++k)
+    if (inside[k]) t[k] = static_cast<std::uint32_t>(s.bits[at[k]]) << 24;
+  return Load(t);
+}
+
+// The texels at column x, row y (inside the level where inside is set).
+inline U32 Gather(const TexelSource& s, I32 x, I32 y, I32 inside) {
+  if (s.format == TexelFormat::kAlpha8) return GatherAlpha(s, y * s.pitch + x, inside);
+  const U32 t = GatherWide(s, y * s.pitch + x * 4, inside);
+  return s.format == TexelFormat::kXrgb32 ? t | 0xFF000000u : t;
+}
+
+// The point filter: the texel holding (u, v), when it lies inside the level.
+int FetchPoint(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+               std::uint8_t* missing) {
+  const double w = s.width, h = s.height;
+  int absent = 0;
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    F64 fu, fv;
+    WalkAt(walk, s, first + i, fu, fv);
+    const I32 inside = Mask((fu >= 0.0) & (fv >= 0.0) & (fu < w) & (fv < h)) & As<I32>(LaneMask(count));
+    const I32 x = __builtin_convertvector(fu, I32), y = __builtin_convertvector(fv, I32);
+    Store(out + i, Gather(s, x, y, inside));
+    StoreMissing(missing + i, inside);
+    absent += count - CountSet(inside);
+  }
+  return absent;
+}
+
+// The four texels of a bilinear footprint, one vector per corner.
+struct Footprint {
+  U32 t00, t10, t01, t11;
+};
+
+inline Footprint GatherFootprint(const TexelSource& s, I32 x, I32 y, I32 inside) {
+  return {Gather(s, x, y, inside), Gather(s, x + 1, y, inside), Gather(s, x, y + 1, inside),
+          Gather(s, x + 1, y + 1, inside)};
+}
+
+// The bilinear filter of packed_texels.h on the lanes' pixels: each column's pair blended down in
+// 16 bits and halved, then the columns across with a multiply-add of word pairs, rounded.
+#if defined(__AVX2__)
+inline U32 Filter(const Footprint& f, I32 fx, I32 fy) {
+  const __m256i zero = _mm256_setzero_si256(), k256 = _mm256_set1_epi16(256), half = _mm256_set1_epi32(16384);
+  // Each pixel's weights repeated over its four channels, in the order the unpacks below give.
+  const __m256i fyPair = As<__m256i>(fy | (fy << 16));
+  const __m256i fyLo = _mm256_unpacklo_epi32(fyPair, fyPair), fyHi = _mm256_unpackhi_epi32(fyPair, fyPair);
+  const auto down = [&](__m256i top, __m256i bottom, __m256i w) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(k256, w)), _mm256_mullo_epi16(bottom, w)), 1);
+  };
+  const __m256i t00 = As<__m256i>(f.t00), t10 = As<__m256i>(f.t10), t01 = As<__m256i>(f.t01), t11 = As<__m256i>(f.t11);
+  const __m256i leftLo = down(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), fyLo);
+  const __m256i leftHi = down(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), fyHi);
+  const __m256i rightLo = down(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), fyLo);
+  const __m256i rightHi = down(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), fyHi);
+  const __m256i wx = As<__m256i>((256 - fx) | (fx << 16));
+  const __m256i wx01 = _mm256_unpacklo_epi32(wx, wx), wx23 = _mm256_unpackhi_epi32(wx, wx);
+  const auto across = [&](__m256i pairs, __m256i w) {
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, w), half), 15);
+  };
+  const __m256i p0 = across(_mm256_unpacklo_epi16(leftLo, rightLo), _mm256_unpacklo_epi64(wx01, wx01));
+  const __m256i p1 = across(_mm256_unpackhi_epi16(leftLo, rightLo), _mm256_unpackhi_epi64(wx01, wx01));
+  const __m256i p2 = across(_mm256_unpacklo_epi16(leftHi, rightHi), _mm256_unpacklo_epi64(wx23, wx23));
+  const __m256i p3 = across(_mm256_unpackhi_epi16(leftHi, rightHi), _mm256_unpackhi_epi64(wx23, wx23));
+  return As<U32>(_mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3)));
+}
+#else
+inline __m128i FilterFour(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m128i fx, __m128i fy) {
+  const __m128i zero = _mm_setzero_si128(), k256 = _mm_set1_epi16(256), half = _mm_set1_epi32(16384);
+  const __m128i fyPair = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
+  const __m128i fyLo = _mm_unpacklo_epi32(fyPair, fyPair), fyHi = _mm_unpackhi_epi32(fyPair, fyPair);
+  const auto down = [&](__m128i top, __m128i bottom, __m128i w) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(k256, w)), _mm_mullo_epi16(bottom, w)), 1);
+  };
+  const __m128i leftLo = down(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t01, zero), fyLo);
+  const __m128i leftHi = down(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t01, zero), fyHi);
+  const __m128i rightLo = down(_mm_unpacklo_epi8(t10, zero), _mm_unpacklo_epi8(t11, zero), fyLo);
+  const __m128i rightHi = down(_mm_unpackhi_epi8(t10, zero), _mm_unpackhi_epi8(t11, zero), fyHi);
+  const __m128i wx = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), fx), _mm_slli_epi32(fx, 16));
+  const __m128i wx01 = _mm_unpacklo_epi32(wx, wx), wx23 = _mm_unpackhi_epi32(wx, wx);
+  const auto across = [&](__m128i pairs, __m128i w) {
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, w), half), 15);
+  };
+  const __m128i p0 = across(_mm_unpacklo_epi16(leftLo, rightLo), _mm_unpacklo_epi64(wx01, wx01));
+  const __m128i p1 = across(_mm_unpackhi_epi16(leftLo, rightLo), _mm_unpackhi_epi64(wx01, wx01));
+  const __m128i p2 = across(_mm_unpacklo_epi16(leftHi, rightHi), _mm_unpacklo_epi64(wx23, wx23));
+  const __m128i p3 = across(_mm_unpackhi_epi16(leftHi, rightHi), _mm_unpackhi_epi64(wx23, wx23));
+  return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+}
+
+inline U32 Filter(const Footprint& f, I32 fx, I32 fy) {
+  return As<U32>(FilterFour(As<__m128i>(f.t00), As<__m128i>(f.t10), As<__m128i>(f.t01), As<__m128i>(f.t11),
+                            As<__m128i>(fx), As<__m128i>(fy)));
+}
+#endif
+
+// The bilinear filter where its footprint lies inside the level.
+int FetchLinear(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+                std::uint8_t* missing) {
+  const double w = s.width, h = s.height;
+  int absent = 0;
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    F64 fu, fv;
+    WalkAt(walk, s, first + i, fu, fv);
+    const F64 su = fu - 0.5, sv = fv - 0.5;
+    const I32 inside = Mask((su >= 0.0) & (sv >= 0.0) & (su < w - 1.0) & (sv < h - 1.0)) & As<I32>(LaneMask(count));
+    const I32 x = __builtin_convertvector(su, I32), y = __builtin_convertvector(sv, I32);
+    const I32 fx = __builtin_convertvector((su - __builtin_convertvector(x, F64)) * 256.0 + 0.5, I32);
+    const I32 fy = __builtin_convertvector((sv - __builtin_convertvector(y, F64)) * 256.0 + 0.5, I32);
+    // Texel-for-pixel rows and columns (common in 2D) need fewer texels: a zero weight makes
+    // its texel irrelevant, so the filter gives the same with a copy in its place.
+    const I32 outside = ~inside;
+    const bool level = CountSet((fy == 0) | outside) == kLanes;
+    U32 texels;
+    if (level && CountSet((fx == 0) | outside) == kLanes) {
+      texels = Gather(s, x, y, inside);
+    } else if (level) {
+      const U32 left = Gather(s, x, y, inside), right = Gather(s, x + 1, y, inside);
+      texels = Filter({left, right, left, right}, fx, fy);
+    } else {
+      texels = Filter(GatherFootprint(s, x, y, inside), fx, fy);
+    }
+    Store(out + i, texels);
+    StoreMissing(missing + i, inside);
+    absent += count - CountSet(inside);
+  }
+  return absent;
+}
+
+// ---- Vertex colour, combine, alpha test -----------------------------------------------------
+
+void StepColor(const std::int32_t start[4], const std::int32_t step[4], int n, std::uint32_t* out) {
+  const I32 lanes = LaneIndex();
+  const auto byte = [](I32 f) {
+    I32 b = f >> 16;
+    b = b < 0 ? I32{} : b;
+    b = b > 255 ? I32{} + 255 : b;
+    return As<U32>(b);
+  };
+  for (int i = 0; i < n; i += kLanes) {
+    const I32 at = lanes + i;
+    const U32 c = (byte(start[3] + at * step[3]) << 24) | (byte(start[0] + at * step[0]) << 16) |
+                  (byte(start[1] + at * step[1]) << 8) | byte(start[2] + at * step[2]);
+    Store(out + i, c);
+  }
+}
+
+inline U32 Operation(CombineOp op, U32 x, U32 y) {
+  if (op == kTakeArg1) return x;
+  if (op == kTakeArg2) return y;
+  return Narrow(Mul8(Widen(x), Widen(y)));
+}
+
+void CombineSources(const Combine& c, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
+                    const std::uint32_t* texels, std::uint32_t constant, int n, std::uint32_t* out) {
+  const U32 rgb = Splat(0x00FFFFFFu), alpha = Splat(0xFF000000u);
+  const U32 color = Splat(vertexColor), white = Splat(0xFFFFFFFFu), fixed = Splat(constant);
+  for (int i = 0; i < n; i += kLanes) {
+    const U32 sources[3] = {vertexColors ? Load(vertexColors + i) : color, texels ? Load(texels + i) : white, fixed};
+    const U32 x = (sources[c.colorArg[0]] & rgb) | (sources[c.alphaArg[0]] & alpha);
+    const U32 y = (sources[c.colorArg[1]] & rgb) | (sources[c.alphaArg[1]] & alpha);
+    if (c.colorOp == c.alphaOp) {
+      Store(out + i, Operation(c.colorOp, x, y));
+    } else {
+      Store(out + i, (Operation(c.colorOp, x, y) & rgb) | (Operation(c.alphaOp, x, y) & alpha));
+    }
+  }
+}
+
+// Direct3D's comparison numbers: 1 never, 2 less, 3 equal, 4 less or equal, 5 greater,
+// 6 not equal, 7 greater or equal, 8 always.
+void AlphaTest(std::uint32_t func, std::uint32_t ref, const std::uint32_t* colors, int n, std::uint8_t* keep) {
+  const I32 r = I32{} + static_cast<std::int32_t>(ref);
+  for (int i = 0; i < n; i += kLanes) {
+    const I32 a = As<I32>(Load(colors + i) >> 24);
+    I32 pass;
+    switch (func) {
+      case 1: pass = I32{}; break;
+      case 2: pass = a < r; break;
+      case 3: pass = a == r; break;
+      case 4: pass = a <= r; break;
+      case 5: pass = a > r; break;
+      case 6: pass = a != r; break;
+      case 7: pass = a >= r; break;
+      default: pass = I32{} - 1; break;
+    }
+    StoreMissing(keep + i, ~pass);  // 1 where the test passes
+  }
+}
+
+// ---- Blending into the row ------------------------------------------------------------------
+
+// "Source over": d + (s - d) * a / 255, rounded, on every channel; the alpha channel blends
+// with the same factors (its source is a).
+inline U32 Over(U32 dst, U32 src, bool keepAlpha) {
+  const Words a = Widen(AlphaInEveryChannel(src));
+  const Words mixed = Widen(dst) * (255 - a) + Widen(src) * a + 128;
+  const U32 out = Narrow((mixed + (mixed >> 8)) >> 8);
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// Source times its alpha plus destination, saturating.
+inline U32 Add(U32 dst, U32 src, bool keepAlpha) {
+  Words sum = Widen(dst) + Mul8(Widen(src), Widen(AlphaInEveryChannel(src)));
+  sum = sum > 255 ? Words{} + 255 : sum;
+  const U32 out = Narrow(sum);
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+inline U32 Opaque(U32 src, bool keepAlpha) { return keepAlpha ? src : src | 0xFF000000u; }
+
+template <BlendKind kKind>
+void BlendRun(bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep, int n,
+              std::uint32_t* row) {
+  const U32 same = Splat(colors[0]);
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    U32 mask = LaneMask(count);
+    if (keep) {
+      Flags flags{};
+      std::memcpy(&flags, keep + i, static_cast<std::size_t>(count));
+      mask &= As<U32>(__builtin_convertvector(flags, U32) != 0);
+    }
+    const U32 src = uniform ? same : Load(colors + i);
+    U32 dst;
+    if (count == kLanes) {
+      dst = Load(row + i);
+    } else {  // the row may end here: touch only its pixels
+      std::uint32_t d[kLanes] = {};
+      std::memcpy(d, row + i, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+      dst = Load(d);
+    }
+    U32 out;
+    if constexpr (kKind == BlendKind::kOver) {
+      out = Over(dst, src, keepAlpha);
+    } else if constexpr (kKind == BlendKind::kAdd) {
+      out = Add(dst, src, keepAlpha);
+    } else {
+      out = Opaque(src, keepAlpha);
+    }
+    out = (out & mask) | (dst & ~mask);
+    if (count == kLanes) {
+      Store(row + i, out);
+    } else {
+      std::uint32_t o[kLanes];
+      Store(o, out);
+      std::memcpy(row + i, o, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    }
+  }
+}
+
+void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep, int n,
+           std::uint32_t* row) {
+  switch (kind) {
+    case BlendKind::kOver: return BlendRun<BlendKind::kOver>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kAdd: return BlendRun<BlendKind::kAdd>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kOpaque: return BlendRun<BlendKind::kOpaque>(keepAlpha, colors, uniform, keep, n, row);
+  }
+}
+
+constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear, &StepColor, &CombineSources, &AlphaTest, &Blend};
+
+}  // namespace
+}  // namespace platform::d3d9::raster::kernels

@@ -1,0 +1,38 @@
+// The COM plumbing every D3DX object here shares: an atomic reference count (the object is
+// deleted at zero) and QueryInterface answering IUnknown and the object's own interfaces.
+#pragma once
+
+#include <atomic>
+#include <initializer_list>
+
+#include "platform/kernel/unknown.h"
+
+namespace platform::d3dx {
+
+template <class Interface>
+class ComObject : public Interface {
+ public:
+  ULONG AddRef() override { return ++references_; }
+  ULONG Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  HRESULT Answer(REFIID riid, void** object, std::initializer_list<const IID*> own) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    bool known = riid == IID_IUnknown;
+    for (const IID* id : own) known = known || riid == *id;
+    if (!known) return E_NOINTERFACE;
+    *object = static_cast<Interface*>(this);
+    AddRef();
+    return S_OK;
+  }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+}  // namespace platform::d3dx

@@ -1,0 +1,211 @@
+// The span kernels of the 2D paths (packed integer and vector loops, the rectangle path) must
+// draw what the general per-pixel pipeline draws, within one step per channel: every case is
+// drawn once plainly and once with a do-nothing stencil test that forces the general path,
+// and the pictures are compared pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/d3d9/raster/raster_canvas.h"
+#include "platform/d3d9/raster/span_kernels.h"
+#include "support/test_names.h"
+
+namespace raster_test {
+namespace {
+
+enum class Source { kPicture, kOpaquePicture, kGlyph, kGradient, kConstant };
+enum class Shape { kTexelForPixel, kStretched, kShrunk, kPastTheEdges, kRotated, kTriangle };
+
+struct SpanCase {
+  const char* name;
+  Source source;
+  Shape shape;
+  bool linear;
+  std::uint32_t diffuse;  // the vertex colour
+  DWORD destBlend;        // kZero: no blending
+  bool targetAlpha = true;
+  bool alphaTest = false;
+  bool depth = false;     // depth-tested against an earlier draw
+};
+
+constexpr int kWidth = 80, kHeight = 60;
+
+std::vector<std::uint32_t> PictureTexels(int w, int h) {
+  std::vector<std::uint32_t> t(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // Sharp steps beside smooth ramps, and fully transparent and opaque texels.
+      const std::uint32_t a = (x + y) % 7 == 0 ? 0 : ((x * 3 + y) % 5 == 0 ? 255 : (x * 37 + y * 11) & 0xFF);
+      t[y * w + x] = (a << 24) | ((x * 255 / (w - 1)) << 16) | (((y * 97) & 0xFF) << 8) | ((x ^ y) * 23 & 0xFF);
+    }
+  return t;
+}
+
+struct Textures {
+  std::vector<std::uint32_t> texels = PictureTexels(20, 16);
+  std::vector<std::uint8_t> alpha = std::vector<std::uint8_t>(20 * 16);
+  TextureView picture, opaque, glyph;
+  Textures() {
+    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i * 29);
+    picture = MakeTexture(texels, 20, 16);
+    opaque = picture;
+    opaque.layout = TexelLayout::kXrgb32;
+    glyph.layout = TexelLayout::kAlpha8;
+    glyph.levels[0] = {alpha.data(), 20, 16, 20};
+    glyph.levelCount = 1;
+  }
+};
+
+void DrawVertices(Canvas& c, const TlVertex* v, UINT count, DWORD primitive, UINT primitives) {
+  DrawCall call;
+  call.primitive = primitive;
+  call.primitiveCount = primitives;
+  call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+  call.vertexCount = count;
+  call.layout = TlLayout();
+  Draw(c.state, call);
+}
+
+void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
+  switch (shape) {
+    case Shape::kTexelForPixel:  // a 20 x 16 texture onto 20 x 16 pixels, as glyphs are drawn
+      DrawQuad(c, 10.5f, 7.5f, 30.5f, 23.5f, color, 0, 0, 1, 1, z);
+      DrawQuad(c, 41.5f, 30.5f, 61.5f, 46.5f, color, 0, 0, 1, 1, z);
+      break;
+    case Shape::kStretched: DrawQuad(c, 3.3f, 2.6f, 75.2f, 57.1f, color, 0.02f, 0.05f, 0.97f, 0.9f, z); break;
+    case Shape::kShrunk: DrawQuad(c, 5.5f, 4.5f, 17.5f, 14.5f, color, 0, 0, 1, 1, z); break;
+    case Shape::kPastTheEdges: DrawQuad(c, 2.5f, 1.5f, 77.5f, 58.5f, color, -0.4f, -0.3f, 1.3f, 1.45f, z); break;
+    case Shape::kRotated: {
+      const TlVertex v[4] = {{40, 2, z, 1, color, 0, 0}, {78, 30, z, 1, color, 1, 0}, {40, 58, z, 1, color, 1, 1},
+                             {2, 30, z, 1, color, 0, 1}};
+      DrawVertices(c, v, 4, kTriangleFan, 2);
+      break;
+    }
+    case Shape::kTriangle: {
+      const TlVertex v[3] = {{1, 1, z, 1, color, 0, 0}, {79, 12, z, 1, 0x80FF2040u, 1.2f, 0.1f},
+                             {22, 59, z, 1, 0xFF20A0FFu, 0.3f, 1.1f}};
+      DrawVertices(c, v, 3, kTriangleList, 1);
+      break;
+    }
+  }
+}
+
+std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
+  const bool withDepth = k.depth || general;
+  // A target without alpha keeps its alpha bytes opaque.
+  Canvas c(kWidth, kHeight, k.targetAlpha ? 0x80402010u : 0xFF402010u, withDepth);
+  c.state.target.hasAlpha = k.targetAlpha;
+  c.state.zEnable = k.depth;
+  c.state.zFunc = kLess;
+  if (general) {
+    c.state.stencil = true;  // always passes and keeps: changes nothing but the path taken
+    c.state.stencilFunc = kAlways;
+  }
+  // A background with a colour gradient, so that blending has something to read, and for the
+  // depth cases a band nearer than the case's draw.
+  const TlVertex bg[4] = {{-0.5f, -0.5f, 0.5f, 1, 0x20FF4010, 0, 0}, {79.5f, -0.5f, 0.5f, 1, 0xE010FF40, 0, 0},
+                          {79.5f, 59.5f, 0.5f, 1, 0x804010FF, 0, 0}, {-0.5f, 59.5f, 0.5f, 1, 0xFF808080, 0, 0}};
+  DrawVertices(c, bg, 4, kTriangleFan, 2);
+  if (k.depth) DrawQuad(c, 20, 10, 50, 40, 0xFF00FF00u, 0, 0, 1, 1, 0.2f);
+
+  Textures t;
+  c.state.blend = k.destBlend != kZero;
+  c.state.srcBlend = kSrcAlpha;
+  c.state.destBlend = k.destBlend;
+  c.state.alphaTest = k.alphaTest;
+  c.state.alphaFunc = kGreater;
+  c.state.alphaRef = 0x60;
+  c.state.samplers[0].minFilter = c.state.samplers[0].magFilter = k.linear ? kFilterLinear : kFilterPoint;
+  c.state.samplers[0].addressU = kClamp;
+  c.state.samplers[0].addressV = kWrap;
+  switch (k.source) {
+    case Source::kPicture: c.state.textures[0] = &t.picture; break;
+    case Source::kOpaquePicture: c.state.textures[0] = &t.opaque; break;
+    case Source::kGlyph:  // colour from the constant, alpha from the texture, as the text drawer does
+      c.state.textures[0] = &t.glyph;
+      c.state.stages[0].colorArg1 = kArgConstant;
+      c.state.stages[0].constant = 0xFF20C0E0;
+      break;
+    case Source::kGradient:
+    case Source::kConstant: break;
+  }
+  if (k.source == Source::kGradient) {
+    const TlVertex v[3] = {{0, 0, 0.3f, 1, 0xFFFF0000, 0, 0}, {80, 10, 0.3f, 1, 0x4000FF00, 0, 0},
+                           {20, 60, 0.3f, 1, 0xA00000FF, 0, 0}};
+    DrawVertices(c, v, 3, kTriangleList, 1);
+  }
+  DrawShape(c, k.shape, k.diffuse, 0.3f);
+  return c.color;
+}
+
+int WorstChannelDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int* at) {
+  int worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int d = std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
+      if (d > worst) worst = d, *at = static_cast<int>(i);
+    }
+  return worst;
+}
+
+class SpanKernels : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(SpanKernels, DrawWhatTheGeneralPathDraws) {
+  const auto fast = DrawCase(GetParam(), false);
+  const auto general = DrawCase(GetParam(), true);
+  int at = 0;
+  const int worst = WorstChannelDifference(fast, general, &at);
+  EXPECT_LE(worst, 1) << "at " << at % kWidth << "," << at / kWidth << ": " << std::hex << fast[at] << " against "
+                      << general[at];
+}
+
+// The loops built for each instruction set compute the same thing.
+TEST_P(SpanKernels, EveryInstructionSetDrawsTheSamePicture) {
+  if (!kernels::CpuHasAvx2()) GTEST_SKIP() << "the processor has only the baseline loops";
+  platform::test::SetSpanKernelWidth(128);
+  const auto baseline = DrawCase(GetParam(), false);
+  platform::test::SetSpanKernelWidth(256);
+  const auto wide = DrawCase(GetParam(), false);
+  platform::test::SetSpanKernelWidth(0);
+  EXPECT_EQ(baseline, wide);
+}
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kTint = 0xC0FFA040u;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpanKernels,
+    ::testing::Values(
+        SpanCase{"picture_over_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_stretched", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_stretched_point", Source::kPicture, Shape::kStretched, false, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_shrunk", Source::kPicture, Shape::kShrunk, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_tinted", Source::kPicture, Shape::kStretched, true, kTint, kInvSrcAlpha},
+        SpanCase{"picture_over_past_the_edges", Source::kPicture, Shape::kPastTheEdges, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_rotated", Source::kPicture, Shape::kRotated, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_triangle", Source::kPicture, Shape::kTriangle, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_no_target_alpha", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha, false},
+        SpanCase{"picture_over_alpha_test", Source::kPicture, Shape::kStretched, true, kTint, kInvSrcAlpha, true, true},
+        SpanCase{"picture_opaque", Source::kPicture, Shape::kStretched, true, kWhite, kZero},
+        SpanCase{"picture_opaque_tinted_past_the_edges", Source::kPicture, Shape::kPastTheEdges, false, kTint, kZero},
+        SpanCase{"picture_add", Source::kPicture, Shape::kStretched, true, kWhite, kOne},
+        SpanCase{"picture_add_tinted_no_target_alpha", Source::kPicture, Shape::kRotated, true, kTint, kOne, false},
+        SpanCase{"opaque_picture_stretched", Source::kOpaquePicture, Shape::kStretched, true, kWhite, kZero, false},
+        SpanCase{"opaque_picture_over_tinted", Source::kOpaquePicture, Shape::kShrunk, true, kTint, kInvSrcAlpha},
+        SpanCase{"glyph_over_texel_for_pixel", Source::kGlyph, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha},
+        SpanCase{"glyph_over_tinted", Source::kGlyph, Shape::kTexelForPixel, false, kTint, kInvSrcAlpha, false},
+        SpanCase{"glyph_over_scaled", Source::kGlyph, Shape::kStretched, true, kWhite, kInvSrcAlpha},
+        SpanCase{"glyph_over_alpha_test", Source::kGlyph, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha, true, true},
+        SpanCase{"gradient_over", Source::kGradient, Shape::kRotated, false, 0x90FFFFFFu, kInvSrcAlpha},
+        SpanCase{"gradient_add_alpha_test", Source::kGradient, Shape::kTriangle, false, kTint, kOne, true, true},
+        SpanCase{"constant_over", Source::kConstant, Shape::kStretched, false, 0x9040A0C0u, kInvSrcAlpha, false},
+        SpanCase{"constant_opaque", Source::kConstant, Shape::kStretched, false, 0x9040A0C0u, kZero},
+        SpanCase{"picture_over_depth", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha, true, false,
+                 true},
+        SpanCase{"picture_add_depth_alpha_test", Source::kPicture, Shape::kRotated, true, kTint, kOne, false, true,
+                 true},
+        SpanCase{"glyph_opaque_depth", Source::kGlyph, Shape::kTexelForPixel, false, kWhite, kZero, true, false,
+                 true}),
+    test_support::ByName());
+
+}  // namespace
+}  // namespace raster_test

@@ -1,0 +1,109 @@
+// floorgen: builds one dungeon floor the way the game does and prints it.
+//   floorgen --key K --seed X,Y,Z,W [--mode M]
+// The room table is read from data\btRoom.dat beside the program, as the game reads it; without
+// one the default layout applies. The output depends only on the arguments and that table.
+// Exit codes: 0 built, 1 the build failed ("rouge map error." on stderr), 2 bad arguments.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle/stratum/floor_generator.h"
+#include "data/stratum/room_records.h"
+#include "tlib/files/file_names.h"
+#include "tlib/sys/log.h"
+
+namespace {
+
+struct arguments {
+  std::int32_t key = 0;
+  std::int32_t mode = 0;
+  xorshift128_t seed{};
+};
+
+template <class Number>
+bool parse_number(std::string_view text, Number& value) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool parse_seed(std::string_view text, xorshift128_t& seed) {
+  std::uint32_t* const words[4] = {&seed.x, &seed.y, &seed.z, &seed.w};
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t comma = i < 3 ? text.find(',') : text.size();
+    if (comma == std::string_view::npos || !parse_number(text.substr(0, comma), *words[i])) return false;
+    text.remove_prefix(i < 3 ? comma + 1 : comma);
+  }
+  return true;
+}
+
+bool parse_arguments(int argc, char** argv, arguments& args) {
+  bool have_key = false, have_seed = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (i + 1 >= argc) return false;
+    const std::string_view value = argv[++i];
+    if (option == "--key") {
+      have_key = parse_number(value, args.key);
+    } else if (option == "--seed") {
+      have_seed = parse_seed(value, args.seed);
+    } else if (option == "--mode") {
+      if (!parse_number(value, args.mode)) return false;
+    } else {
+      return false;
+    }
+    if ((option == "--key" && !have_key) || (option == "--seed" && !have_seed)) return false;
+  }
+  return have_key && have_seed;
+}
+
+void print_lines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+}
+
+void print_rooms(const ROGUE::CRogueMap& map) {
+  for (std::int32_t room = 1; room <= static_cast<std::int32_t>(map.tipRooms.size()); ++room) {
+    const ROGUE::SRect& r = map.tipRooms[static_cast<std::size_t>(room - 1)];
+    std::string line = "room " + std::to_string(room) + ": cells (" + std::to_string(r.x) + "," + std::to_string(r.y) +
+                       "," + std::to_string(r.w) + "," + std::to_string(r.h) + ") exits";
+    std::vector<ROGUE::SPoint> exits;
+    map.GetRoomExit(room, exits);
+    for (const ROGUE::SPoint& exit : exits) line += " (" + std::to_string(exit.x) + "," + std::to_string(exit.y) + ")";
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  arguments args;
+  if (!parse_arguments(argc, argv, args)) {
+    std::fprintf(stderr, "usage: floorgen --key K --seed X,Y,Z,W [--mode M]\n");
+    return 2;
+  }
+  SetLogSwitch(0);  // nothing goes to a log
+  InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
+
+  xorshift128_t selection = args.seed;  // the header's record, on a copy of the seed
+  const tovrane::stratum::roominf_t* const record = tovrane::stratum::select_roominf(args.key, selection);
+  tovrane::stratum::floor_holder_t holder;
+  if (!tovrane::stratum::make_rogue_generator(holder, &args.seed, nullptr, nullptr, args.mode, args.key, nullptr)) {
+    std::fprintf(stderr, "rouge map error.\n");
+    return 1;
+  }
+  tovrane::stratum::floor_t& floor = *holder.floor;
+  ROGUE::CRogueMap& map = *floor.mapRef;
+  std::printf("floor key %d seed %u,%u,%u,%u mode %d room %s size %dx%d\n", args.key, args.seed.x, args.seed.y,
+              args.seed.z, args.seed.w, args.mode, record ? std::to_string(record->key()).c_str() : "default",
+              map.tipW, map.tipH);
+  if (args.mode == 0) print_lines(map.dump_lines());
+  print_lines(tovrane::stratum::grid_dump_lines(floor));
+  print_rooms(map);
+  return 0;
+}
