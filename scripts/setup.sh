@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libstb-dev
   libmpg123-dev libcurl4-openssl-dev libsodium-dev
   fonts-dejavu-core fonts-ipafont-gothic xdg-utils xvfb xauth
+  lame  # makes the MP3 fixtures of tests/data/sound
 )
 
 missing=()

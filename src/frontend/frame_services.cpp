@@ -7,6 +7,7 @@ void UpdateAllSprites(double) {}
 void DrawListedSprites() {}
 bool DisguiseActive() { return false; }
 bool DisguiseFinalDraw() { return true; }
+void RelayoutDisguise() {}
 bool TopLevelMenuOpen() { return false; }
 
 }  // namespace tovrane::frontend

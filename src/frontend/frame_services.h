@@ -1,4 +1,4 @@
-// What the frame loop asks of the title, staff roll and system menus: the sprite animations,
+// What the frame loop and the main window ask of the title, staff roll and system menus: the sprite animations,
 // the window disguise and the open top-level menus. Until they exist every answer is "none".
 #pragma once
 
@@ -13,6 +13,8 @@ void DrawListedSprites();
 bool DisguiseActive();
 // The active disguise's drawing before the scene ends; true when the frame is to be presented.
 bool DisguiseFinalDraw();
+// Lays the active disguise out again (after a DPI change of the main window).
+void RelayoutDisguise();
 // True while a top-level menu of the system menu is open.
 bool TopLevelMenuOpen();
 

@@ -2,11 +2,14 @@
 // taken; each one joins the sequence in its place when its service lands.
 #include "shell/win_main.h"
 
+#include "app/settings/settings_values.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/library.h"
 #include "platform/kernel/sync.h"
+#include "shell/start_up/game_start.h"
 #include "shell/start_up/log_header.h"
+#include "shell/window/screen_mode.h"
 #include "tlib/files/archive.h"
 #include "tlib/files/file_names.h"
 #include "tlib/files/save_file.h"
@@ -28,9 +31,11 @@ bool ProbeDirect3D9On12() {
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   GetGlobalLock();  // exists before any worker thread runs
+  tovrane::SetMachineDefaults();
+  tovrane::shell::InstallShellCalls();
 
   // Step 2: whether Direct3D 9 on 12 may be used (read with "D3D9On12" at step 10).
-  [[maybe_unused]] const bool d3d9_on_12 = tovrane::shell::ProbeDirect3D9On12();
+  const bool d3d9_on_12 = tovrane::shell::ProbeDirect3D9On12();
 
   // Step 3: the file system, with the per-user folder below Documents.
   const std::u16string user_folder = platform::Format(u"%s\\%s", MakerFolder, ProductIdentifier);
@@ -47,12 +52,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   tovrane::shell::WriteLogHeader();
   tovrane::ShellGlobals().ModuleInstance = instance;
 
+  // Steps 7, 10, 11 and 13.
+  bool started = tovrane::shell::StartSettingsAndDirect3D(d3d9_on_12);
+
   // Step 17: the launcher lets the game start once every archive index is merged; until the
   // launcher exists, start-up waits for them here.
   for (const HANDLE event : GetArchiveEvents()) WaitForSingleObject(event, INFINITE);
 
-  // Shutdown, step 1: the last refresh of the work buffers.
-  SetWorkBufferPoolIndex(1);
-  RefreshWorkStringBuffer();
+  // Steps 19 to 31 (those whose services exist).
+  started = started && tovrane::shell::StartWindowAndDevice();
+
+  // The message loop comes with the main window procedure; a start that got this far ends
+  // cleanly.
+  tovrane::shell::ShutDown(started);
   return 0;
 }

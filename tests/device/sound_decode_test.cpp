@@ -14,6 +14,7 @@
 #include "platform/sound/msacm.h"
 #include "support/sound_fixtures.h"
 #include "support/temp_home.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -80,9 +81,8 @@ TEST(SoundDecodeWave, EightBitSilenceIs128) {
   tovrane::FreeSoundSamples(samples);
 }
 
-TEST(SoundDecodeWave, FormatComesFromTheFixedOffsetsWithTagOne) {
-  auto file = test_support::MakeWave(2, 22050, 16, Pattern16(400));
-  file[20] = 0x55;  // whatever the header says, the tag delivered is PCM
+TEST(SoundDecodeWave, FormatComesFromTheFormatChunk) {
+  const auto file = test_support::MakeWave(2, 22050, 16, Pattern16(400));
   WAVEFORMATEX format{};
   format.cbSize = 0x1234;
   EXPECT_EQ(Decode(file, &format, nullptr, 0), 400u);
@@ -93,6 +93,110 @@ TEST(SoundDecodeWave, FormatComesFromTheFixedOffsetsWithTagOne) {
   EXPECT_EQ(format.nBlockAlign, 4);
   EXPECT_EQ(format.wBitsPerSample, 16);
   EXPECT_EQ(format.cbSize, 0x1234);  // only the first 16 bytes are written
+}
+
+// Files of other layouts: the chunks are walked for "fmt " and "data", whatever comes first
+// or between; what the mixer cannot play is refused with a log line.
+struct WaveLayoutCase {
+  const char* name;
+  std::vector<test_support::RiffChunk> chunks;
+  const char* refusal;  // null: the samples are read
+};
+
+class WaveLayouts : public testing::TestWithParam<WaveLayoutCase> {};
+
+TEST_P(WaveLayouts, AreReadByTheirChunks) {
+  const auto file = test_support::MakeRiffWave(GetParam().chunks);
+  SoundLogCapture log;
+  WAVEFORMATEX format{};
+  BYTE* samples = nullptr;
+  const DWORD size = Decode(file, &format, &samples, 0);
+  if (GetParam().refusal) {
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(samples, nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], u"dslib:WAVE Error(test.snd): " + std::u16string(GetParam().refusal, GetParam().refusal +
+                                                                                    std::strlen(GetParam().refusal)));
+    return;
+  }
+  const std::vector<BYTE> expected = Pattern16(600);
+  ASSERT_EQ(size, expected.size());
+  EXPECT_EQ(std::vector<BYTE>(samples, samples + size), expected);
+  EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+  EXPECT_EQ(format.nChannels, 2);
+  EXPECT_EQ(format.nSamplesPerSec, 22050u);
+  EXPECT_EQ(format.nBlockAlign, 4);
+  EXPECT_EQ(format.wBitsPerSample, 16);
+  EXPECT_TRUE(log.lines.empty());
+  tovrane::FreeSoundSamples(samples);
+}
+
+test_support::RiffChunk Chunk(const char* id, std::vector<BYTE> body) { return {id, std::move(body)}; }
+std::vector<BYTE> Text(const char* text) { return std::vector<BYTE>(text, text + std::strlen(text)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WaveLayouts,
+    testing::Values(
+        WaveLayoutCase{"ListChunkBeforeData",
+                       {Chunk("fmt ", test_support::FormatChunk(1, 2, 22050, 16)),
+                        Chunk("LIST", Text("INFOISFT\x0E\0\0\0Some encoder\0\0")), Chunk("data", Pattern16(600))},
+                       nullptr},
+        WaveLayoutCase{"BextChunkFirstAndAnOddChunkPadded",
+                       {Chunk("bext", std::vector<BYTE>(602, 0x41)), Chunk("junk", std::vector<BYTE>(3, 0x7F)),
+                        Chunk("fmt ", test_support::FormatChunk(1, 2, 22050, 16)), Chunk("data", Pattern16(600))},
+                       nullptr},
+        WaveLayoutCase{"ExtensiblePcm",
+                       {Chunk("fmt ", test_support::FormatChunk(0xFFFE, 2, 22050, 16)), Chunk("data", Pattern16(600))},
+                       nullptr},
+        WaveLayoutCase{"FloatSamples",
+                       {Chunk("fmt ", test_support::FormatChunk(3, 2, 22050, 32)), Chunk("data", Pattern16(600))},
+                       "Unsupported format tag 3."},
+        WaveLayoutCase{"ExtensibleFloat",
+                       {Chunk("fmt ", test_support::FormatChunk(0xFFFE, 2, 22050, 32, 3)), Chunk("data", Pattern16(600))},
+                       "Unsupported format tag 65534."},
+        WaveLayoutCase{"Adpcm",
+                       {Chunk("fmt ", test_support::FormatChunk(2, 2, 22050, 4)), Chunk("data", Pattern16(600))},
+                       "Unsupported format tag 2."},
+        WaveLayoutCase{"TwentyFourBitPcm",
+                       {Chunk("fmt ", test_support::FormatChunk(1, 2, 22050, 24)), Chunk("data", Pattern16(600))},
+                       "Unsupported sample size of 24 bits."},
+        WaveLayoutCase{"SixChannels",
+                       {Chunk("fmt ", test_support::FormatChunk(1, 6, 22050, 16)), Chunk("data", Pattern16(600))},
+                       "Unsupported channel count 6."},
+        WaveLayoutCase{"DataBeforeFormat",
+                       {Chunk("data", Pattern16(600)), Chunk("fmt ", test_support::FormatChunk(1, 2, 22050, 16))},
+                       "No format chunk."},
+        WaveLayoutCase{"NoDataChunk", {Chunk("fmt ", test_support::FormatChunk(1, 2, 22050, 16)), Chunk("LIST", Text("INFO"))},
+                       "No data chunk."}),
+    test_support::ByName());
+
+TEST(SoundDecodeWave, FilesThatAreNotRiffWaveAreRefused) {
+  SoundLogCapture log;
+  auto file = test_support::MakeWave(1, 22050, 16, Pattern16(100));
+  std::memcpy(file.data(), "RIFX", 4);
+  WAVEFORMATEX format{};
+  EXPECT_EQ(Decode(file, &format, nullptr, 0), 0u);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], u"dslib:WAVE Error(test.snd): Not a RIFF WAVE file.");
+}
+
+// A limited read of a file whose samples start after other chunks reads on to them.
+TEST(SoundDecodeFile, ALimitedReadFindsDataAfterOtherChunks) {
+  test_support::TempDir dir;
+  const auto file = test_support::MakeRiffWave({Chunk("fmt ", test_support::FormatChunk(1, 2, 22050, 16)),
+                                                Chunk("LIST", std::vector<BYTE>(5000, 0x20)),
+                                                Chunk("data", Pattern16(6000))});
+  const auto path = dir.path() / "voice.wav";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  std::u16string wide;
+  for (const char c : path.string()) wide += static_cast<char16_t>(c);
+  WAVEFORMATEX format{};
+  EXPECT_EQ(DecodeSoundFile(wide.c_str(), &format, nullptr, 0, 1.0f), 6000u);
+  BYTE* samples = nullptr;
+  ASSERT_EQ(DecodeSoundFile(wide.c_str(), &format, &samples, 1000, 1.0f), 1000u);
+  const std::vector<BYTE> expected = Pattern16(1000);
+  EXPECT_EQ(std::vector<BYTE>(samples, samples + 1000), expected);
+  tovrane::FreeSoundSamples(samples);
 }
 
 TEST(SoundDecodeWave, StatedSizeIsClampedToTheBytesPresent) {
@@ -268,20 +372,63 @@ TEST(SoundDecodeMp3, DecodesTheToneAtTheAnnouncedSize) {
   EXPECT_EQ(Decode(mp3, &format, nullptr, 1000), 1000u);
 }
 
-TEST(SoundDecodeMp3, MatchesTheDecoderFromAfterTheFirstHeaderThenSilence) {
+// The codec is given whole frames from the first one on: the sound is what the decoding
+// library gives for the file, then silence up to the announced size.
+TEST(SoundDecodeMp3, MatchesTheDecoderFromTheFirstFrameThenSilence) {
   const auto mp3 = ReadMp3Fixture();
   WAVEFORMATEX format{};
   BYTE* samples = nullptr;
   const DWORD size = Decode(mp3, &format, &samples, 0);
   ASSERT_GT(size, 0u);
   std::vector<BYTE> direct(size);
-  const DWORD decoded = platform::test::DecodeMp3WithLibraryAlone(mp3.data() + 4, static_cast<DWORD>(mp3.size() - 4),
-                                                                  direct.data(), size);
+  const DWORD decoded =
+      platform::test::DecodeMp3WithLibraryAlone(mp3.data(), static_cast<DWORD>(mp3.size()), direct.data(), size);
   ASSERT_GT(decoded, 11025u * 2 - 1152u * 2);
   EXPECT_EQ(std::memcmp(samples, direct.data(), decoded), 0);
   EXPECT_EQ(std::vector<BYTE>(samples + decoded, samples + size), Bytes(size - decoded, 0));
   tovrane::FreeSoundSamples(samples);
 }
+
+// Variable-rate files with an info frame: the size comes from its frame count (frames x
+// samples per frame), not from the first frame's bit rate, and the sound is the library's.
+struct VbrCase {
+  const char* name;
+  const char* file;
+  DWORD frames;
+  DWORD samples_per_frame;
+  DWORD rate;
+};
+
+class VbrMp3 : public testing::TestWithParam<VbrCase> {};
+
+TEST_P(VbrMp3, SizeComesFromTheInfoFrameAndTheSoundFromTheLibrary) {
+  const auto mp3 = ReadMp3Fixture(GetParam().file);
+  ASSERT_GT(mp3.size(), 1000u);
+  WAVEFORMATEX format{};
+  BYTE* samples = nullptr;
+  const DWORD size = Decode(mp3, &format, &samples, 0);
+  EXPECT_EQ(size, GetParam().frames * GetParam().samples_per_frame * 2);
+  EXPECT_EQ(format.nSamplesPerSec, GetParam().rate);
+  EXPECT_EQ(Decode(mp3, &format, nullptr, 0), size);
+  std::vector<BYTE> direct(size);
+  const DWORD decoded =
+      platform::test::DecodeMp3WithLibraryAlone(mp3.data(), static_cast<DWORD>(mp3.size()), direct.data(), size);
+  ASSERT_GT(decoded, size / 2);
+  EXPECT_EQ(std::memcmp(samples, direct.data(), decoded), 0);
+  EXPECT_EQ(std::vector<BYTE>(samples + decoded, samples + size), Bytes(size - decoded, 0));
+  // The tone's peaks, not silence or a full-scale click.
+  const auto* pcm = reinterpret_cast<const std::int16_t*>(samples);
+  int peak = 0;
+  for (DWORD i = 0; i < decoded / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+  EXPECT_GT(peak, 6000);
+  EXPECT_LT(peak, 20000);
+  tovrane::FreeSoundSamples(samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VbrMp3,
+                         testing::Values(VbrCase{"Mpeg1Mono44k", "vbr_tone_mono.mp3", 21, 1152, 44100},
+                                         VbrCase{"Mpeg25Mono8k", "vbr_tone_8k.mp3", 9, 576, 8000}),
+                         test_support::ByName());
 
 TEST(SoundDecodeMp3, DecodesMpeg2StereoWithBothChannels) {
   const auto mp3 = ReadMp3Fixture("tone_stereo_22k.mp3");
@@ -321,10 +468,12 @@ TEST(SoundDecodeMp3, Id3TagsAreSkipped) {
 TEST(SoundDecodeMp3, ATagLongerThanTheDataMeansWave) {
   std::vector<BYTE> data = {'I', 'D', '3', 3, 0, 0, 0, 0, 0x7F, 0x7F};
   data.resize(100, 0);
+  SoundLogCapture log;
   WAVEFORMATEX format{};
-  // Read as a WAVE header: the stated size (0) is what comes back.
+  // Taken for a WAVE file, which it is not.
   EXPECT_EQ(Decode(data, &format, nullptr, 0), 0u);
-  EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], u"dslib:WAVE Error(test.snd): Not a RIFF WAVE file.");
 }
 
 TEST(SoundDecodeMp3, AcmFailuresAreLoggedWithTheirMessage) {
@@ -376,6 +525,33 @@ TEST(SoundDecodeOgg, LimitCapsTheBytesRead) {
   WAVEFORMATEX format{};
   BYTE* samples = nullptr;
   EXPECT_EQ(Decode(ogg, &format, &samples, 4000), 4000u);
+  tovrane::FreeSoundSamples(samples);
+}
+
+// A chained stream whose second link has another format is delivered as its first link, in
+// that link's format; links of the same format play on.
+TEST(SoundDecodeOgg, AChainedStreamStopsAtALinkOfAnotherFormat) {
+  const auto first_pcm = test_support::SineFrames(2, 22050, 0.3, 440.0, 10000.0);
+  const auto first = test_support::EncodeOggVorbis(first_pcm, 2, 22050, 0.4f, 1);
+  const auto other = test_support::EncodeOggVorbis(test_support::SineFrames(1, 44100, 0.5, 300.0, 9000.0), 1, 44100, 0.4f, 2);
+  const auto same = test_support::EncodeOggVorbis(first_pcm, 2, 22050, 0.4f, 3);
+  std::vector<BYTE> differing = first;
+  differing.insert(differing.end(), other.begin(), other.end());
+  WAVEFORMATEX format{};
+  BYTE* samples = nullptr;
+  EXPECT_EQ(Decode(differing, &format, nullptr, 0), first_pcm.size() * 2);
+  EXPECT_EQ(Decode(differing, &format, &samples, 0), first_pcm.size() * 2);
+  EXPECT_EQ(format.nChannels, 2);
+  EXPECT_EQ(format.nSamplesPerSec, 22050u);
+  const auto* out = reinterpret_cast<const std::int16_t*>(samples);
+  double error = 0;
+  for (std::size_t i = 2000; i < 8000; ++i) error += std::abs(out[i] - first_pcm[i]);
+  EXPECT_LT(error / 6000, 300.0);  // the first link's sound, not the second's
+  tovrane::FreeSoundSamples(samples);
+  std::vector<BYTE> alike = first;
+  alike.insert(alike.end(), same.begin(), same.end());
+  samples = nullptr;
+  EXPECT_EQ(Decode(alike, &format, &samples, 0), first_pcm.size() * 4);
   tovrane::FreeSoundSamples(samples);
 }
 

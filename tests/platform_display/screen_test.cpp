@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -201,5 +202,64 @@ TEST_F(Screen, DevicePresentShowsTheBackBuffer) {
   EXPECT_EQ(pixels[static_cast<std::size_t>(120 * width + 160)] & 0xFFFFFF, 0xC8280Au);
   device->Release();
   d3d->Release();
+}
+}  // namespace
+
+namespace {
+// A device reset to full screen takes the display at the asked mode and a reset to windowed
+// gives it back; the presented frame reads back each time, at the chain's size. Presentation
+// interval one waits for the vertical sync, immediate does not.
+// The virtual X server runs no window manager, so the X window itself never grows to the
+// screen; SDL's software renderer draws into SDL's own full-screen surface, which is read here.
+TEST_F(Screen, DeviceResetsIntoFullScreenAndBack) {
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  IDirect3D9Ex* d3d = nullptr;
+  ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d), S_OK);
+  DEVMODEW desktop{};
+  ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &desktop));
+  D3DPRESENT_PARAMETERS windowed{};
+  windowed.Windowed = TRUE;
+  windowed.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  windowed.BackBufferWidth = 320;
+  windowed.BackBufferHeight = 240;
+  windowed.BackBufferFormat = D3DFMT_X8R8G8B8;
+  windowed.hDeviceWindow = window;
+  windowed.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  D3DPRESENT_PARAMETERS fullscreen = windowed;
+  fullscreen.Windowed = FALSE;
+  fullscreen.BackBufferWidth = desktop.dmPelsWidth;
+  fullscreen.BackBufferHeight = desktop.dmPelsHeight;
+  fullscreen.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+  IDirect3DDevice9Ex* device = nullptr;
+  D3DPRESENT_PARAMETERS p = windowed;
+  ASSERT_EQ(d3d->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                nullptr, &device),
+            D3D_OK);
+  struct Step {
+    const D3DPRESENT_PARAMETERS* parameters;
+    D3DCOLOR colour;
+  };
+  for (const Step step : {Step{&windowed, D3DCOLOR_XRGB(200, 40, 10)}, Step{&fullscreen, D3DCOLOR_XRGB(10, 200, 40)},
+                          Step{&windowed, D3DCOLOR_XRGB(40, 10, 200)}}) {
+    p = *step.parameters;
+    D3DDISPLAYMODEEX mode{sizeof(D3DDISPLAYMODEEX), p.BackBufferWidth, p.BackBufferHeight, 0, p.BackBufferFormat,
+                          D3DSCANLINEORDERING_PROGRESSIVE};
+    ASSERT_EQ(device->ResetEx(&p, p.Windowed ? nullptr : &mode), D3D_OK);
+    Pump(std::chrono::milliseconds(150));
+    EXPECT_EQ(platform::test::WindowIsExclusiveFullscreen(window), !p.Windowed);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, step.colour, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    Pump(std::chrono::milliseconds(100));
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::test::ReadWindowFrame(window, pixels, width, height));
+    EXPECT_EQ(width, static_cast<int>(p.BackBufferWidth));
+    EXPECT_EQ(height, static_cast<int>(p.BackBufferHeight));
+    EXPECT_EQ(pixels[static_cast<std::size_t>(height / 2) * width + width / 2] & 0xFFFFFF, step.colour & 0xFFFFFF);
+    EXPECT_EQ(platform::test::WindowPresentsOnVsync(window), p.PresentationInterval == D3DPRESENT_INTERVAL_ONE);
+  }
+  device->Release();
+  d3d->Release();
+  unsetenv("SDL_RENDER_DRIVER");
 }
 }  // namespace

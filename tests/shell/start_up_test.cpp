@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell_state.h"
+#include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/library.h"
 #include "shell/start_up/log_header.h"
 #include "support/temp_home.h"
+#include "tlib/sys/registry_settings.h"
 #include "tlib/sys/system_helpers.h"
 
 namespace {
@@ -52,5 +55,26 @@ TEST(StartUp, WinMainWritesTheHeaderToTheDebuggerAndReturnsZero) {
   EXPECT_NE(text.find(u" Ver.1.02c\r\nTime:            "), std::u16string::npos);
   EXPECT_NE(text.find(u"ExecutePath:     " + std::u16string(GetProgramFolder()) + u"\r\n"), std::u16string::npos);
   EXPECT_EQ(tovrane::ShellGlobals().ModuleInstance, reinterpret_cast<HINSTANCE>(1));
+}
+}  // namespace
+
+namespace {
+TEST(StartUp, WinMainStartsTheWindowAndTheDeviceAndEndsWithTheCrashMarkerCleared) {
+  const test_support::TempHome home;
+  platform::test::DebugOutputCapture capture;
+  char command_line[] = "";
+  EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1), 0);
+  const std::u16string text = capture.Text();
+  EXPECT_NE(text.find(u"\r\n[Direct3D]\r\n"), std::u16string::npos);
+  EXPECT_NE(text.find(u"Back Buffer:  1280x720(X8R8G8B8)"), std::u16string::npos);
+  std::int32_t safety_quit = -1;
+  EXPECT_TRUE(RegReadValue(u"main", u"SafetyQuit", safety_quit));
+  EXPECT_EQ(safety_quit, 0);
+  EXPECT_TRUE(RegValueExists(u"main", u"WindowRect"));
+  EXPECT_TRUE(tovrane::ShellState().window_created);
+  EXPECT_EQ(tovrane::ShellGlobals().StandardTextHeight, 25);
+  EXPECT_EQ(tovrane::ShellGlobals().MainWindow, nullptr);  // gone at shutdown
+  EXPECT_EQ(tovrane::GetD3DApplication(), nullptr);
+  tovrane::ShellState() = tovrane::ShellStateRecord{};
 }
 }  // namespace

@@ -47,6 +47,49 @@ inline std::vector<std::uint8_t> MakeWave(std::uint16_t channels, std::uint32_t 
   return out;
 }
 
+// One RIFF chunk: its four-letter id, length, body and a pad byte after an odd length.
+struct RiffChunk {
+  std::string id;
+  std::vector<std::uint8_t> body;
+};
+
+// A RIFF WAVE file of the chunks given, in order.
+inline std::vector<std::uint8_t> MakeRiffWave(const std::vector<RiffChunk>& chunks) {
+  std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  for (const RiffChunk& chunk : chunks) {
+    out.insert(out.end(), chunk.id.begin(), chunk.id.end());
+    PutLe32(out, static_cast<std::uint32_t>(chunk.body.size()));
+    out.insert(out.end(), chunk.body.begin(), chunk.body.end());
+    if (chunk.body.size() % 2) out.push_back(0);
+  }
+  const std::uint32_t riff = static_cast<std::uint32_t>(out.size() - 8);
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+  return out;
+}
+
+// A "fmt " body: the 16 bytes of PCM, or 40 with WAVE_FORMAT_EXTENSIBLE and a sub-format GUID
+// whose first two bytes are `sub_tag` (1 PCM, 3 float).
+inline std::vector<std::uint8_t> FormatChunk(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                                             std::uint16_t bits, std::uint16_t sub_tag = 1) {
+  const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
+  std::vector<std::uint8_t> body;
+  body.reserve(40);
+  PutLe16(body, tag);
+  PutLe16(body, channels);
+  PutLe32(body, rate);
+  PutLe32(body, rate * align);
+  PutLe16(body, align);
+  PutLe16(body, bits);
+  if (tag == 0xFFFE) {
+    PutLe16(body, 22);
+    PutLe16(body, bits);
+    PutLe32(body, channels == 2 ? 3u : 4u);  // front left and right, or front centre
+    PutLe16(body, sub_tag);
+    body.insert(body.end(), {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+  }
+  return body;
+}
+
 // Interleaved 16-bit sine frames: `frequency` Hz at `amplitude`, the same on every channel.
 inline std::vector<std::int16_t> SineFrames(int channels, int rate, double seconds, double frequency, double amplitude) {
   const int frames = static_cast<int>(rate * seconds);
@@ -63,9 +106,10 @@ inline void AppendPage(std::vector<std::uint8_t>& out, const ogg_page& page) {
   out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-// Encodes interleaved 16-bit frames as Ogg Vorbis (VBR at the given quality).
+// Encodes interleaved 16-bit frames as Ogg Vorbis (VBR at the given quality); streams of
+// different serial numbers put one after the other make a chained stream.
 inline std::vector<std::uint8_t> EncodeOggVorbis(const std::vector<std::int16_t>& pcm, int channels, int rate,
-                                                 float quality = 0.4f) {
+                                                 float quality = 0.4f, int serial = 1) {
   vorbis_info info;
   vorbis_info_init(&info);
   vorbis_encode_init_vbr(&info, channels, rate, quality);
@@ -76,7 +120,7 @@ inline std::vector<std::uint8_t> EncodeOggVorbis(const std::vector<std::int16_t>
   vorbis_block block;
   vorbis_block_init(&dsp, &block);
   ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
+  ogg_stream_init(&stream, serial);
   ogg_packet id, comments, codebooks;
   vorbis_analysis_headerout(&dsp, &comment, &id, &comments, &codebooks);
   ogg_stream_packetin(&stream, &id);

@@ -15,6 +15,7 @@ struct DeviceShellGlobals {
   UINT AdapterOrdinal = 0;             // the adapter the display settings chose
   std::int32_t MipMapSetting = 1;      // registry "MipMap"
   std::int32_t EnableImageCache = 0;   // registry "EnableImageCache"
+  std::int32_t ShaderEnable = 1;       // registry "ShaderEnable"
   std::int32_t StandardTextHeight = 25;
 };
 

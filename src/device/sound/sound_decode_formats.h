@@ -2,6 +2,7 @@
 // Internal to the sound code.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/kernel/types.h"
@@ -15,6 +16,19 @@ struct Request {
   BYTE** samples;          // as DecodeSoundFile's
   DWORD limit;             // 0 = the whole sound
 };
+
+// Where a RIFF WAVE file keeps its samples: the "fmt " chunk as the PCM format to deliver and
+// the "data" chunk, found by walking the chunks of the first `size` bytes (the stated data
+// size is clamped to the `file_size` bytes of the whole file). fault says why a file is refused:
+// not RIFF WAVE, chunks missing from these bytes, or a format the mixer cannot play (anything
+// but 8- or 16-bit PCM or extensible PCM in one or two channels).
+struct WaveLayout {
+  WAVEFORMATEX format{};
+  DWORD data_start = 0;
+  DWORD data_size = 0;
+  std::string fault;
+};
+WaveLayout ReadWaveLayout(const BYTE* data, DWORD size, DWORD file_size);
 
 DWORD DecodeWave(const BYTE* data, DWORD size, DWORD file_size, const Request& request);
 DWORD DecodeMp3(const BYTE* data, DWORD size, const Request& request);

@@ -1,6 +1,10 @@
 // MP3 decoding through the Audio Compression Manager: the source format is built from the
-// first frame header, an ID3v1 trailer is dropped, and the whole stream is converted in one
-// header. The size delivered is the size the ACM announced; what it did not write stays silent.
+// first frame header, an ID3v1 trailer is dropped, and the whole stream, from its first frame
+// header on, is converted in one header. The size delivered is the size the ACM announced for
+// a constant bit rate; a variable-rate file's size comes from the frame count of its info frame
+// (Xing or VBRI), since the first frame's rate says nothing about the others. What the codec
+// did not write stays silent.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,7 +15,7 @@ namespace tovrane::sound_decode {
 namespace {
 
 constexpr DWORD kId3v1Bytes = 128;
-constexpr DWORD kSkippedHeaderBytes = 4;  // the conversion starts after the first frame header
+constexpr DWORD kFrameHeaderBytes = 4;
 constexpr WORD kCodecDelay = 1393;
 
 // Bit rates in kbit/s by the header's bit-rate index. Rows: MPEG-1 layer I, II, III; MPEG-2
@@ -87,6 +91,33 @@ MPEGLAYER3WAVEFORMAT Mp3SourceFormat(const BYTE* header) {
 
 namespace {
 
+DWORD ReadBe32(const BYTE* p) { return DWORD{p[0]} << 24 | DWORD{p[1]} << 16 | DWORD{p[2]} << 8 | p[3]; }
+
+// Samples one frame carries: 384 for layer I, 1152 for layer II, 1152 (MPEG-1) or 576
+// (MPEG-2 and 2.5) for layer III.
+DWORD SamplesPerFrame(const BYTE* header) {
+  const int layer_bits = (header[1] >> 1) & 3;
+  const bool mpeg1 = ((header[1] >> 3) & 3) == 3;
+  if (layer_bits == 3) return 384;
+  if (layer_bits == 2) return 1152;
+  return mpeg1 ? 1152 : 576;
+}
+
+// The number of audio frames an info frame at the start states: a Xing header after the side
+// information (an "Info" header marks a constant rate and is left to the ACM's estimate), or a
+// VBRI header 32 bytes after the frame header. 0 when there is none.
+DWORD InfoFrameCount(const BYTE* data, DWORD size) {
+  const bool mpeg1 = ((data[1] >> 3) & 3) == 3;
+  const bool mono = (data[3] >> 6) == 3;
+  const DWORD side_info = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const DWORD xing = kFrameHeaderBytes + side_info;
+  if (size >= xing + 12 && std::memcmp(data + xing, "Xing", 4) == 0 && (ReadBe32(data + xing + 4) & 1))
+    return ReadBe32(data + xing + 8);
+  const DWORD vbri = kFrameHeaderBytes + 32;
+  if (size >= vbri + 18 && std::memcmp(data + vbri, "VBRI", 4) == 0) return ReadBe32(data + vbri + 14);
+  return 0;
+}
+
 DWORD Fail(HACMSTREAM stream, MMRESULT code, BYTE* block, const Request& request) {
   if (stream) acmStreamClose(stream, 0);
   std::free(block);
@@ -98,7 +129,7 @@ DWORD Fail(HACMSTREAM stream, MMRESULT code, BYTE* block, const Request& request
 
 DWORD DecodeMp3(const BYTE* data, DWORD size, const Request& request) {
   if (size >= kId3v1Bytes && std::memcmp(data + size - kId3v1Bytes, "TAG", 3) == 0) size -= kId3v1Bytes;
-  if (size <= kSkippedHeaderBytes) return 0;
+  if (size <= kFrameHeaderBytes) return 0;
   MPEGLAYER3WAVEFORMAT source = Mp3SourceFormat(data);
   WAVEFORMATEX pcm{};
   pcm.wFormatTag = WAVE_FORMAT_PCM;
@@ -108,8 +139,13 @@ DWORD DecodeMp3(const BYTE* data, DWORD size, const Request& request) {
   code = acmStreamOpen(&stream, nullptr, &source.wfx, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME);
   if (code != MMSYSERR_NOERROR) return Fail(nullptr, code, nullptr, request);
   DWORD output = 0;
-  code = acmStreamSize(stream, size, &output, ACM_STREAMSIZEF_SOURCE);
-  if (code != MMSYSERR_NOERROR) return Fail(stream, code, nullptr, request);
+  const std::uint64_t info_bytes = std::uint64_t{InfoFrameCount(data, size)} * SamplesPerFrame(data) * pcm.nBlockAlign;
+  if (info_bytes > 0 && info_bytes <= 0xFFFFFFFFu) {
+    output = static_cast<DWORD>(info_bytes);
+  } else {
+    code = acmStreamSize(stream, size, &output, ACM_STREAMSIZEF_SOURCE);
+    if (code != MMSYSERR_NOERROR) return Fail(stream, code, nullptr, request);
+  }
   WriteFormat(request.format, pcm);
   const DWORD delivered = request.limit && request.limit < output ? request.limit : output;
   if (!request.samples) {
@@ -123,8 +159,8 @@ DWORD DecodeMp3(const BYTE* data, DWORD size, const Request& request) {
   }
   ACMSTREAMHEADER header{};
   header.cbStruct = sizeof header;
-  header.pbSrc = const_cast<BYTE*>(data + kSkippedHeaderBytes);  // read only
-  header.cbSrcLength = size - kSkippedHeaderBytes;
+  header.pbSrc = const_cast<BYTE*>(data);  // read only; whole frames, the first one included
+  header.cbSrcLength = size;
   header.pbDst = block;
   header.cbDstLength = output;
   if ((code = acmStreamPrepareHeader(stream, &header, 0)) != MMSYSERR_NOERROR) return Fail(stream, code, block, request);

@@ -1,4 +1,6 @@
-// Ogg Vorbis decoding with vorbisfile reading from memory through callbacks.
+// Ogg Vorbis decoding with vorbisfile reading from memory through callbacks. A chained stream
+// is delivered in its first link's format: the links from the first one up to the first whose
+// channels or rate differ (only the first link, when the second differs).
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -57,6 +59,18 @@ const char* VorbisMessage(int code) {
   }
 }
 
+// The number of links, from the first on, that share the first link's channels and rate.
+int SameFormatLinks(OggVorbis_File& file, const vorbis_info& first) {
+  const long streams = ov_streams(&file);
+  int links = 1;
+  while (links < streams) {
+    const vorbis_info* info = ov_info(&file, links);
+    if (!info || info->channels != first.channels || info->rate != first.rate) break;
+    ++links;
+  }
+  return links;
+}
+
 }  // namespace
 
 DWORD DecodeOgg(const BYTE* data, DWORD size, const Request& request) {
@@ -67,7 +81,7 @@ DWORD DecodeOgg(const BYTE* data, DWORD size, const Request& request) {
     LogDecodeError(u"Ogg/Vorbis", request.name, VorbisMessage(code));
     return 0;
   }
-  const vorbis_info* info = ov_info(&file, -1);
+  const vorbis_info* info = ov_info(&file, 0);
   if (!info || info->channels < 1 || info->rate < 1) {
     ov_clear(&file);
     return 0;
@@ -76,10 +90,15 @@ DWORD DecodeOgg(const BYTE* data, DWORD size, const Request& request) {
   const DWORD rate = static_cast<DWORD>(info->rate);
   const WORD align = static_cast<WORD>(channels * 2);
   WriteFormat(request.format, {WAVE_FORMAT_PCM, channels, rate, rate * align, align, 16, 0});
+  const int links = SameFormatLinks(file, *info);
   DWORD wanted = request.limit;
   if (!wanted) {
     // A stream whose length cannot be told (or does not fit) is a failure, not a huge block.
-    const ogg_int64_t frames = ov_pcm_total(&file, -1);
+    ogg_int64_t frames = 0;
+    for (int link = 0; link < links; ++link) {
+      const ogg_int64_t count = ov_pcm_total(&file, link);
+      frames = count >= 0 && frames >= 0 ? frames + count : -1;
+    }
     const ogg_int64_t bytes = frames * align;
     wanted = frames > 0 && bytes <= 0xFFFFFFFFll ? static_cast<DWORD>(bytes) : 0;
   }
@@ -92,12 +111,18 @@ DWORD DecodeOgg(const BYTE* data, DWORD size, const Request& request) {
     ov_clear(&file);
     return 0;
   }
+  // After opening a chained stream the library reads on from its last link: start at the first.
+  if (ov_streams(&file) > 1) ov_pcm_seek(&file, 0);
   DWORD filled = 0;
   int section = 0;
   while (filled < wanted) {
     const int chunk = static_cast<int>(std::min<DWORD>(wanted - filled, kReadChunk));
     const long got = ov_read(&file, reinterpret_cast<char*>(block + filled), chunk, 0, 2, 1, &section);
     if (got < 1) break;
+    if (section >= links) {  // a link of another format ends the sound
+      std::memset(block + filled, 0, static_cast<std::size_t>(got));
+      break;
+    }
     filled += static_cast<DWORD>(got);
   }
   ov_clear(&file);

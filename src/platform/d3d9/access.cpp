@@ -56,4 +56,9 @@ const CursorState* CursorOf(IDirect3DDevice9* device) {
   return d ? &d->cursor() : nullptr;
 }
 
+bool DialogBoxModeOf(IDirect3DDevice9* device) {
+  const Device* d = AsDevice(device);
+  return d && d->dialog_box_mode();
+}
+
 }  // namespace platform::d3d9

@@ -60,4 +60,7 @@ struct CursorState {
 };
 const CursorState* CursorOf(IDirect3DDevice9* device);
 
+// Whether the device is in dialog-box mode; false when it is not ours.
+bool DialogBoxModeOf(IDirect3DDevice9* device);
+
 }  // namespace platform::d3d9

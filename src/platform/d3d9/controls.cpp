@@ -15,6 +15,7 @@ namespace {
 std::atomic<HRESULT> g_cooperative_level{D3D_OK};
 std::atomic<HRESULT> g_reset_failure{D3D_OK};
 std::atomic<bool> g_video_memory_exhausted{false};
+std::atomic<HRESULT> g_dialog_box_mode_result{D3D_OK};
 std::mutex g_formats_mutex;
 std::set<int> g_unsupported_formats;
 // The failing Get: kind in the top byte, index in the next three, type in the low word;
@@ -62,6 +63,7 @@ HRESULT ForcedCooperativeLevel() { return g_cooperative_level; }
 void SetForcedCooperativeLevel(HRESULT level) { g_cooperative_level = level; }
 HRESULT ForcedResetFailure() { return g_reset_failure; }
 bool VideoMemoryExhausted() { return g_video_memory_exhausted; }
+HRESULT ForcedDialogBoxModeResult() { return g_dialog_box_mode_result; }
 
 bool FormatMarkedUnsupported(D3DFORMAT format) {
   const std::lock_guard lock(g_formats_mutex);
@@ -115,7 +117,7 @@ void FillCaps(D3DCAPS9& caps) {
   caps = D3DCAPS9{};
   caps.DeviceType = D3DDEVTYPE_HAL;
   caps.AdapterOrdinal = 0;
-  caps.Caps2 = D3DCAPS2_DYNAMICTEXTURES | D3DCAPS2_FULLSCREENGAMMA;
+  caps.Caps2 = D3DCAPS2_DYNAMICTEXTURES;  // no gamma ramp is applied, so none is claimed
   caps.Caps3 = D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD | D3DCAPS3_COPY_TO_VIDMEM | D3DCAPS3_COPY_TO_SYSTEMMEM;
   caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
   caps.CursorCaps = D3DCURSORCAPS_COLOR;
@@ -137,13 +139,13 @@ void FillCaps(D3DCAPS9& caps) {
   caps.DestBlendCaps = 0x3FFF;
   caps.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB |
                    D3DPSHADECAPS_ALPHAGOURAUDBLEND | D3DPSHADECAPS_FOGGOURAUD;
+  // Cube textures exist but the fixed-function stages cannot sample them: no cube-map caps.
   caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
-                     D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP |
-                     D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE;
+                     D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE;
   const DWORD filters = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
                         D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
   caps.TextureFilterCaps = filters;
-  caps.CubeTextureFilterCaps = filters;
+  caps.CubeTextureFilterCaps = 0;
   caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
                             D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
   caps.LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP |
@@ -174,9 +176,9 @@ void FillCaps(D3DCAPS9& caps) {
   caps.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                               D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   caps.MaxActiveLights = 8;
-  // The fixed-function path has no user clip planes, vertex blending or generated texture
-  // coordinates; skinning is done by the caller.
-  caps.MaxUserClipPlanes = 0;
+  // Six user clip planes; no vertex blending or generated texture coordinates (skinning is
+  // done by the caller).
+  caps.MaxUserClipPlanes = 6;
   caps.MaxVertexBlendMatrices = 0;
   caps.MaxVertexBlendMatrixIndex = 0;
   caps.MaxPointSize = 64.0f;
@@ -203,6 +205,7 @@ namespace platform::test {
 void SetDeviceCooperativeLevel(HRESULT level) { d3d9::SetForcedCooperativeLevel(level); }
 void SetResetFailure(HRESULT failure) { d3d9::g_reset_failure = failure; }
 void SetVideoMemoryExhausted(bool exhausted) { d3d9::g_video_memory_exhausted = exhausted; }
+void SetDialogBoxModeResult(HRESULT result) { d3d9::g_dialog_box_mode_result = result; }
 
 void SetFormatUnsupported(D3DFORMAT format, bool unsupported) {
   const std::lock_guard lock(d3d9::g_formats_mutex);
@@ -233,6 +236,7 @@ void ResetDirect3DControls() {
   d3d9::SetForcedCooperativeLevel(D3D_OK);
   SetResetFailure(D3D_OK);
   SetVideoMemoryExhausted(false);
+  SetDialogBoxModeResult(D3D_OK);
   const std::lock_guard lock(d3d9::g_formats_mutex);
   d3d9::g_unsupported_formats.clear();
 }

@@ -12,6 +12,7 @@ HRESULT ForcedCooperativeLevel();
 void SetForcedCooperativeLevel(HRESULT level);
 HRESULT ForcedResetFailure();
 bool VideoMemoryExhausted();
+HRESULT ForcedDialogBoxModeResult();
 bool FormatMarkedUnsupported(D3DFORMAT format);
 
 // The kinds of state whose Get a test can make fail, and whether it fails for (index, type).

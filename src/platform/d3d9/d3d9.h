@@ -140,6 +140,7 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT SetCursorProperties(UINT hotspot_x, UINT hotspot_y, IDirect3DSurface9* bitmap) = 0;
   virtual void SetCursorPosition(int x, int y, DWORD flags) = 0;
   virtual BOOL ShowCursor(BOOL show) = 0;
+  virtual HRESULT SetDialogBoxMode(BOOL enable) = 0;
   virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
   virtual HRESULT Present(const RECT* source, const RECT* dest, HWND override_window, const RGNDATA* dirty) = 0;
   virtual HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
@@ -259,6 +260,8 @@ void SetVideoMemoryExhausted(bool exhausted);
 // Marks one format unsupported: CheckDeviceFormat/CheckDeviceType refuse it and resources of
 // that format cannot be created (D3DERR_INVALIDCALL).
 void SetFormatUnsupported(D3DFORMAT format, bool unsupported);
+// What SetDialogBoxMode answers: D3D_OK, 1, or a failure (which records nothing).
+void SetDialogBoxModeResult(HRESULT result);
 // Makes the Get of one named state fail with D3DERR_INVALIDCALL while every other Get works
 // (one such state at a time; a new call replaces the old one): a render state, a sampler
 // state, a texture-stage state, a light (GetLight) or a light's enable state (GetLightEnable).

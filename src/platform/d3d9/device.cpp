@@ -95,7 +95,16 @@ HRESULT Device::BuildSwapChain(D3DPRESENT_PARAMETERS* parameters) {
   parameters_ = p;
   *parameters = p;
   ResetStates();
+  // A full-screen chain takes the display at its mode; a windowed one gives it back.
+  platform::SetWindowExclusiveFullscreen(PresentWindow(nullptr), !p.Windowed, static_cast<int>(p.BackBufferWidth),
+                                         static_cast<int>(p.BackBufferHeight),
+                                         static_cast<int>(p.FullScreen_RefreshRateInHz));
   return D3D_OK;
+}
+
+HWND Device::PresentWindow(HWND override_window) const {
+  if (override_window) return override_window;
+  return parameters_.hDeviceWindow ? parameters_.hDeviceWindow : creation_.hFocusWindow;
 }
 
 void Device::ReleaseBindings() {
@@ -257,11 +266,12 @@ HRESULT Device::PresentFrame(HWND override_window) {
     const std::lock_guard hook_lock(g_hook_mutex);
     hook = g_present_hook;
   }
-  HWND window = override_window ? override_window : parameters_.hDeviceWindow;
-  if (!window) window = creation_.hFocusWindow;
-  // The window shows the frame when it has a screen; without one this only counts it.
+  const HWND window = PresentWindow(override_window);
+  // The window shows the frame when it has a screen; without one this only counts it. Every
+  // interval but "immediate" (default and one, the ones the caps offer) waits for the sync.
+  const bool vsync = parameters_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
   platform::PresentWindowFrame(window, frame_.pixels.data(), static_cast<int>(frame_.width),
-                               static_cast<int>(frame_.height), static_cast<int>(frame_.width * 4));
+                               static_cast<int>(frame_.height), static_cast<int>(frame_.width * 4), vsync);
   if (hook) hook(window, frame_);
   return D3D_OK;
 }
@@ -297,6 +307,12 @@ HRESULT Device::SetCursorProperties(UINT hotspot_x, UINT hotspot_y, IDirect3DSur
 void Device::SetCursorPosition(int x, int y, DWORD) {
   cursor_.x = x;
   cursor_.y = y;
+}
+
+HRESULT Device::SetDialogBoxMode(BOOL enable) {
+  const HRESULT result = ForcedDialogBoxModeResult();
+  if (SUCCEEDED(result)) dialog_box_mode_ = enable != FALSE;
+  return result;
 }
 
 BOOL Device::ShowCursor(BOOL show) {

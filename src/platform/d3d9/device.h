@@ -43,6 +43,8 @@ class Device final : public IDirect3DDevice9Ex {
   HRESULT SetCursorProperties(UINT hotspot_x, UINT hotspot_y, IDirect3DSurface9* bitmap) override;
   void SetCursorPosition(int x, int y, DWORD flags) override;
   BOOL ShowCursor(BOOL show) override;
+  HRESULT SetDialogBoxMode(BOOL enable) override;
+  bool dialog_box_mode() const { return dialog_box_mode_; }
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
   HRESULT Present(const RECT* source, const RECT* dest, HWND override_window, const RGNDATA* dirty) override;
   HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
@@ -150,6 +152,8 @@ class Device final : public IDirect3DDevice9Ex {
   void ReleaseBindings();
   void ResetStates();
   HRESULT PresentFrame(HWND override_window);
+  // The window frames go to: the override, else the chain's device window, else the focus window.
+  HWND PresentWindow(HWND override_window) const;
   // Common checks of a resource creation: test controls and format support.
   HRESULT CheckCreation(D3DPOOL pool, D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type) const;
 
@@ -163,6 +167,7 @@ class Device final : public IDirect3DDevice9Ex {
   DeviceState state_{};
   PresentedFrame frame_;
   CursorState cursor_;
+  bool dialog_box_mode_ = false;
   UINT frame_latency_ = 3;
   std::set<Tracked*> live_;
 };

@@ -155,6 +155,8 @@ void TranslateState(const DeviceState& state, raster::PipelineState& p, raster::
   const D3DMATERIAL9& m = state.material;
   p.material = {m.Diffuse, m.Ambient, m.Specular, m.Emissive, m.Power};
   TranslateLights(state, p);
+  p.clipPlaneEnable = state.render_states[D3DRS_CLIPPLANEENABLE] & ((1u << raster::kMaxClipPlanes) - 1);
+  std::memcpy(p.clipPlanes, state.clip_planes, sizeof p.clipPlanes);
   for (UINT i = 0; i < kTextureStages && i < static_cast<UINT>(raster::kMaxStages); ++i) {
     const DWORD* ts = state.stage_states[i];
     raster::StageState& s = p.stages[i];
@@ -169,6 +171,8 @@ void TranslateState(const DeviceState& state, raster::PipelineState& p, raster::
     s.resultArg = ts[D3DTSS_RESULTARG];
     s.texCoordIndex = ts[D3DTSS_TEXCOORDINDEX];
     s.constant = ts[D3DTSS_CONSTANT];
+    s.transformFlags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+    p.textureMatrices[i] = state.texture_transforms[i];
     const DWORD* ss = state.sampler_states[i];
     raster::SamplerState& smp = p.samplers[i];
     smp.addressU = ss[D3DSAMP_ADDRESSU];

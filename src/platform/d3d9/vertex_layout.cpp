@@ -1,5 +1,6 @@
 // Vertex layouts from flexible vertex formats and from declarations (stream 0): position,
-// normal, point size, the two colours and up to two sets of texture coordinates.
+// normal, point size, the two colours and up to two sets of texture coordinates of one to four
+// floats.
 #include <vector>
 
 #include "platform/d3d9/draw_setup.h"
@@ -54,7 +55,10 @@ bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout) {
   const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
   for (UINT i = 0; i < sets && i < 8; ++i) {
     const UINT bytes = TexCoordBytes(fvf, i);
-    if (i < static_cast<UINT>(raster::kMaxTexCoords) && bytes >= 8) layout.texCoord[i] = static_cast<int>(offset);
+    if (i < static_cast<UINT>(raster::kMaxTexCoords)) {
+      layout.texCoord[i] = static_cast<int>(offset);
+      layout.texCoordSize[i] = static_cast<int>(bytes / 4);
+    }
     offset += bytes;
   }
   layout.stride = offset;
@@ -89,8 +93,10 @@ bool LayoutFromDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, UINT 
         if (e.UsageIndex == 1) layout.specular = offset;
         break;
       case D3DDECLUSAGE_TEXCOORD:
-        if (e.UsageIndex < raster::kMaxTexCoords && (e.Type == D3DDECLTYPE_FLOAT2 || float3up))
+        if (e.UsageIndex < raster::kMaxTexCoords && e.Type <= D3DDECLTYPE_FLOAT4) {
           layout.texCoord[e.UsageIndex] = offset;
+          layout.texCoordSize[e.UsageIndex] = e.Type - D3DDECLTYPE_FLOAT1 + 1;
+        }
         break;
       default: break;
     }

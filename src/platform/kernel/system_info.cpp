@@ -30,6 +30,7 @@ namespace {
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
 std::atomic<bool> os_text_absent{false};
+std::atomic<ULONGLONG> forced_total_memory{0};
 
 WORD NativeArchitecture() {
 #if defined(__x86_64__)
@@ -129,6 +130,7 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
   *status = MEMORYSTATUSEX{};
   status->dwLength = sizeof(MEMORYSTATUSEX);
   status->ullTotalPhys = static_cast<ULONGLONG>(host.totalram) * unit;
+  if (const ULONGLONG forced = forced_total_memory.load(); forced != 0) status->ullTotalPhys = forced;
   status->ullAvailPhys = std::min(available, status->ullTotalPhys);
   status->ullTotalPageFile = status->ullTotalPhys + static_cast<ULONGLONG>(host.totalswap) * unit;
   status->ullAvailPageFile = status->ullAvailPhys + static_cast<ULONGLONG>(host.freeswap) * unit;
@@ -357,3 +359,4 @@ bool platform::ReadOperatingSystemText(OperatingSystemText* text) {
 }
 
 void platform::test::SetOperatingSystemTextAbsent(bool absent) { os_text_absent.store(absent); }
+void platform::test::SetTotalPhysicalMemory(ULONGLONG bytes) { forced_total_memory.store(bytes); }

@@ -128,4 +128,6 @@ bool ReadOperatingSystemText(OperatingSystemText* text);
 namespace platform::test {
 // Makes ReadOperatingSystemText fail, as when the host describes nothing.
 void SetOperatingSystemTextAbsent(bool absent);
+// The total physical memory GlobalMemoryStatusEx reports; 0 reports the host's again.
+void SetTotalPhysicalMemory(ULONGLONG bytes);
 }  // namespace platform::test

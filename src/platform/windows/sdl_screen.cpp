@@ -21,6 +21,7 @@ DWORD video_thread = 0;
 struct ScreenParts {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  bool vsync = false;
   int width = 0;
   int height = 0;
 };
@@ -74,6 +75,9 @@ ScreenParts* renderer_for(const Window& w) {
     auto* screen = static_cast<SDL_Window*>(w.screen);
     p.renderer = SDL_CreateRenderer(screen, -1, 0);
     if (!p.renderer) p.renderer = SDL_CreateRenderer(screen, -1, SDL_RENDERER_SOFTWARE);
+    // Frames start out shown at once; PresentWindowFrame asks for the sync when it is wanted.
+    if (p.renderer) SDL_RenderSetVSync(p.renderer, 0);
+    p.vsync = false;
   }
   return p.renderer ? &p : nullptr;
 }
@@ -112,14 +116,20 @@ void create_screen(Window& w) {
   w.event_id = SDL_GetWindowID(screen);
 }
 
+namespace {
+// Ends the window's renderer and frame texture; the next frame makes new ones.
+void drop_renderer(Window& w) {
+  const auto it = parts().find(w.handle);
+  if (it == parts().end()) return;
+  if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+  if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
+  parts().erase(it);
+}
+}  // namespace
+
 void destroy_screen(Window& w) {
   if (!w.screen || !on_video_thread()) return;
-  const auto it = parts().find(w.handle);
-  if (it != parts().end()) {
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
-    parts().erase(it);
-  }
+  drop_renderer(w);
   SDL_DestroyWindow(static_cast<SDL_Window*>(w.screen));
   w.screen = nullptr;
 }
@@ -129,6 +139,7 @@ void sync_screen(Window& w) {
   if (!w.screen || !on_video_thread()) return;
   auto* screen = static_cast<SDL_Window*>(w.screen);
   SDL_SetWindowTitle(screen, to_utf8(w.title).c_str());
+  if (w.fullscreen) return;  // the display mode decides the screen's size and place
   const RECT client = client_rect_of(w);
   const int width = std::max<int>(1, client.right - client.left);
   const int height = std::max<int>(1, client.bottom - client.top);
@@ -163,7 +174,7 @@ bool WindowHasScreen(HWND handle) {
   return window->screen != nullptr;
 }
 
-bool PresentWindowFrame(HWND handle, const void* pixels, int width, int height, int pitch) {
+bool PresentWindowFrame(HWND handle, const void* pixels, int width, int height, int pitch, bool vsync) {
   const auto window = find_window(handle);
   if (!window || !pixels || width <= 0 || height <= 0 || pitch < width * 4) return false;
   std::lock_guard lock(window_mutex());
@@ -171,6 +182,7 @@ bool PresentWindowFrame(HWND handle, const void* pixels, int width, int height, 
   if (!window->screen || !on_video_thread()) return true;
   ScreenParts* p = renderer_for(*window);
   if (!p) return true;
+  if (p->vsync != vsync && SDL_RenderSetVSync(p->renderer, vsync ? 1 : 0) == 0) p->vsync = vsync;
   if (!p->texture || p->width != width || p->height != height) {
     if (p->texture) SDL_DestroyTexture(p->texture);
     p->texture = SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -186,21 +198,37 @@ bool PresentWindowFrame(HWND handle, const void* pixels, int width, int height, 
   return true;
 }
 
-bool SetWindowExclusiveFullscreen(HWND handle, bool fullscreen) {
+bool SetWindowExclusiveFullscreen(HWND handle, bool fullscreen, int width, int height, int refresh) {
   const auto window = find_window(handle);
   if (!window) return false;
   std::lock_guard lock(window_mutex());
   if (!window->screen || !on_video_thread()) return true;
   auto* screen = static_cast<SDL_Window*>(window->screen);
-  if (fullscreen) {
+  const bool now = (SDL_GetWindowFlags(screen) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+  if (fullscreen == now) return true;
+  drop_renderer(*window);  // a renderer made for the other kind of screen may not draw into this one
+  if (!fullscreen) {
+    // Back to the rectangle the window had before, as the device runtime puts it back.
+    const bool left = SDL_SetWindowFullscreen(screen, 0) == 0;
+    window->fullscreen = false;
+    window->rect = window->windowed_rect;
     const RECT client = client_rect_of(*window);
-    SDL_DisplayMode wanted{SDL_PIXELFORMAT_RGB888, static_cast<int>(client.right - client.left),
-                           static_cast<int>(client.bottom - client.top), 0, nullptr};
-    SDL_DisplayMode closest{};
-    if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(screen), &wanted, &closest))
-      SDL_SetWindowDisplayMode(screen, &closest);
+    SDL_SetWindowSize(screen, std::max<int>(1, client.right - client.left), std::max<int>(1, client.bottom - client.top));
+    SDL_SetWindowPosition(screen, client.left, client.top);
+    return left;
   }
-  return SDL_SetWindowFullscreen(screen, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) == 0;
+  window->fullscreen = true;
+  window->windowed_rect = window->rect;
+  if (width <= 0 || height <= 0) {
+    const RECT client = client_rect_of(*window);
+    width = static_cast<int>(client.right - client.left);
+    height = static_cast<int>(client.bottom - client.top);
+  }
+  SDL_DisplayMode wanted{SDL_PIXELFORMAT_RGB888, width, height, refresh, nullptr};
+  SDL_DisplayMode closest{};
+  if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(screen), &wanted, &closest))
+    SDL_SetWindowDisplayMode(screen, &closest);
+  return SDL_SetWindowFullscreen(screen, SDL_WINDOW_FULLSCREEN) == 0;
 }
 }  // namespace platform
 
@@ -221,6 +249,26 @@ bool ReadWindowFrame(HWND handle, std::vector<std::uint32_t>& pixels, int& width
     return false;
   for (auto& px : pixels) px |= 0xFF000000u;
   return true;
+}
+
+bool WindowIsExclusiveFullscreen(HWND handle) {
+  const auto window = find_window_quiet(handle);
+  if (!window) return false;
+  std::lock_guard lock(window_mutex());
+  if (!window->screen || !on_video_thread()) return false;
+  const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window->screen));
+  return (flags & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+}
+
+bool WindowPresentsOnVsync(HWND handle) {
+  const auto window = find_window_quiet(handle);
+  if (!window) return false;
+  std::lock_guard lock(window_mutex());
+  if (!window->screen || !on_video_thread()) return false;
+  const auto it = parts().find(window->handle);
+  SDL_RendererInfo info{};
+  return it != parts().end() && it->second.renderer && SDL_GetRendererInfo(it->second.renderer, &info) == 0 &&
+         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
 int PresentedFrameCount(HWND handle) {

@@ -71,6 +71,8 @@ struct Window {
   std::shared_ptr<ThreadQueue> queue;
   bool wants_screen = false;  // a top-level window with a display gets its screen when first shown
   void* screen = nullptr;     // the SDL window, when the window has a screen
+  bool fullscreen = false;    // the screen holds the display exclusively (SDL sizes and places it)
+  RECT windowed_rect{};       // the window rectangle to go back to when full screen ends
   std::uint32_t event_id = 0;  // SDL window id (real or, without a screen, made up)
   int presented = 0;
   int name_socket = -1;  // the name other processes find the window by (window_instances.cpp)

@@ -9,10 +9,13 @@
 
 namespace platform {
 // Shows width x height pixels of 32-bit X8R8G8B8 (pitch in bytes between rows) in the window,
-// scaled to its client area. Answers false only for a bad window or bad arguments.
-bool PresentWindowFrame(HWND window, const void* pixels, int width, int height, int pitch);
-// Puts the window's screen into (or out of) exclusive full screen at its client size.
-bool SetWindowExclusiveFullscreen(HWND window, bool fullscreen);
+// scaled to its client area; with `vsync` the frame is shown at the display's next vertical
+// sync (the call waits for it), else at once. Answers false only for a bad window or bad
+// arguments.
+bool PresentWindowFrame(HWND window, const void* pixels, int width, int height, int pitch, bool vsync = false);
+// Puts the window's screen into exclusive full screen at the display mode closest to width x
+// height at `refresh` Hz (0: any rate), or back into a window.
+bool SetWindowExclusiveFullscreen(HWND window, bool fullscreen, int width = 0, int height = 0, int refresh = 0);
 }  // namespace platform
 
 namespace platform::test {
@@ -21,4 +24,8 @@ namespace platform::test {
 bool ReadWindowFrame(HWND window, std::vector<std::uint32_t>& pixels, int& width, int& height);
 // Number of frames presented to the window (with or without a screen).
 int PresentedFrameCount(HWND window);
+// Whether the window's screen is in exclusive full screen, and whether its frames wait for the
+// vertical sync; false without a screen.
+bool WindowIsExclusiveFullscreen(HWND window);
+bool WindowPresentsOnVsync(HWND window);
 }  // namespace platform::test

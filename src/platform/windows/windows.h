@@ -6,6 +6,7 @@
 #include "platform/windows/clipboard.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/icons.h"
+#include "platform/windows/imm.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/messages.h"

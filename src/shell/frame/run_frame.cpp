@@ -48,8 +48,9 @@ bool CheckDevice(IDirect3DDevice9Ex* device) {
   if (state.failed_screen_mode_switch == -1) fallback = kExclusiveFullScreen;
   else if (state.failed_screen_mode_switch == +1) fallback = kWindowed;
   else fallback = state.windowed == 0 ? kExclusiveFullScreen : kWindowed;
-  SetScreenMode(fallback);
-  SetCursorShape(4);
+  // Through the call-up interface, which the shell fills with its own switch and cursor.
+  tovrane::SetScreenMode(fallback);
+  tovrane::SetCursorShape(4);
   if (state.failed_screen_mode_switch != 0) {
     state.failed_screen_mode_switch = 0;
     PostMessageW(ShellGlobals().MainWindow, kScreenModeErrorMessage, 0, fallback);

@@ -432,3 +432,15 @@ TEST(Direct3D, FullScreenDeviceNeedsAMatchingDisplayMode) {
   EXPECT_EQ(device->Release(), 0u);
   EXPECT_EQ(d3d->Release(), 0u);
 }
+
+TEST_F(D3DDeviceTest, DialogBoxModeIsRecordedUnlessTheCallFails) {
+  EXPECT_FALSE(platform::d3d9::DialogBoxModeOf(device_));
+  EXPECT_EQ(device_->SetDialogBoxMode(TRUE), D3D_OK);
+  EXPECT_TRUE(platform::d3d9::DialogBoxModeOf(device_));
+  platform::test::SetDialogBoxModeResult(D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetDialogBoxMode(FALSE), D3DERR_INVALIDCALL);
+  EXPECT_TRUE(platform::d3d9::DialogBoxModeOf(device_));
+  platform::test::SetDialogBoxModeResult(1);
+  EXPECT_EQ(device_->SetDialogBoxMode(FALSE), 1);
+  EXPECT_FALSE(platform::d3d9::DialogBoxModeOf(device_));
+}

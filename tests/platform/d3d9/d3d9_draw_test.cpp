@@ -194,4 +194,124 @@ TEST_F(D3DDrawTest, IndexedLitMeshThroughADeclarationWithDepth) {
   vb->Release();
 }
 
+// ---- Texture transforms and user clip planes --------------------------------------------------
+
+struct UvVertex {
+  float x, y, z;
+  float u, v;
+};
+
+class D3DTransformedDrawTest : public D3DDrawTest {
+ protected:
+  // Untransformed vertices in pixel units: world and view identity, an orthographic projection
+  // of the back buffer; no lighting, no depth, point sampling that wraps.
+  void SetUpPixelSpace() {
+    D3DXMATRIX identity, projection;
+    D3DXMatrixIdentity(&identity);
+    D3DXMatrixOrthoOffCenterLH(&projection, 0, static_cast<float>(kWidth), static_cast<float>(kHeight), 0, 0, 1);
+    device_->SetTransform(D3DTS_WORLD, &identity);
+    device_->SetTransform(D3DTS_VIEW, &identity);
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  }
+  // A quad from (x0, y0) to (x1, y1) with texture coordinates 0..1.
+  void Quad(float x0, float y0, float x1, float y1) {
+    const UvVertex quad[4] = {{x0, y0, 0.5f, 0, 0}, {x1, y0, 0.5f, 1, 0}, {x0, y1, 0.5f, 0, 1}, {x1, y1, 0.5f, 1, 1}};
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(UvVertex)), D3D_OK);
+  }
+  // A 4 x 4 texture of distinct opaque colours.
+  IDirect3DTexture9* Tiles(std::vector<DWORD>& texels) {
+    texels.resize(16);
+    for (UINT i = 0; i < 16; ++i) texels[i] = 0xFF000000u | ((i * 53 + 17) & 0xFF) << 16 | ((i * 97) & 0xFF) << 8 | (255 - i * 15);
+    return MakeTexture(4, 4, D3DFMT_A8R8G8B8, texels);
+  }
+};
+
+// Three quads of one texture: scrolled by a third-row translation (count 2), turned and scaled
+// (count 2), and projected (count 3 with the third coordinate growing to the right).
+TEST_F(D3DTransformedDrawTest, TextureTransformsMoveTheCoordinatesEachStageReads) {
+  std::vector<DWORD> texels;
+  IDirect3DTexture9* tex = Tiles(texels);
+  SetUpPixelSpace();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  device_->BeginScene();
+  device_->SetTexture(0, tex);
+  D3DXMATRIX scroll;
+  D3DXMatrixIdentity(&scroll);
+  scroll._31 = 0.25f;
+  scroll._32 = 0.5f;
+  device_->SetTransform(D3DTS_TEXTURE0, &scroll);
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  Quad(2, 2, 18, 18);
+  D3DXMATRIX turn;
+  D3DXMatrixRotationZ(&turn, D3DX_PI / 2);
+  D3DXMATRIX twice;
+  D3DXMatrixScaling(&twice, 2, 2, 1);
+  D3DXMatrixMultiply(&turn, &turn, &twice);
+  turn._31 = 0.05f;  // off the texel edges, where rounding may fall either way
+  turn._32 = 0.05f;
+  device_->SetTransform(D3DTS_TEXTURE0, &turn);
+  Quad(22, 2, 38, 18);
+  D3DXMATRIX projective;
+  D3DXMatrixIdentity(&projective);
+  projective._13 = 1.0f;  // q = u + 1
+  device_->SetTransform(D3DTS_TEXTURE0, &projective);
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+  Quad(42, 2, 58, 18);
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  Quad(2, 20, 10, 28);  // untransformed: the plain texture
+  device_->SetTexture(0, nullptr);
+  device_->EndScene();
+  const raster_test::Canvas c = BackBuffer();
+  // Scrolled: the pixel at u = v = 0.15625 reads u = 0.40625, v = 0.65625: texel (1, 2).
+  EXPECT_EQ(c.At(4, 4), texels[2 * 4 + 1]);
+  // Projected: at u = 0.96875 the coordinates are divided by 1.96875: u = 0.49 reads column 1.
+  EXPECT_EQ(c.At(57, 2), texels[0 * 4 + 1]);
+  EXPECT_EQ(c.At(3, 21), texels[0]);
+  EXPECT_EQ(raster_test::CheckGolden(c, "device_texture_transforms"), "");
+  tex->Release();
+}
+
+// Two user clip planes in world space cut a quad covering the target: x >= 20 and x + y <= 60.
+TEST_F(D3DTransformedDrawTest, UserClipPlanesCutAwayWhatLiesBehindThem) {
+  std::vector<DWORD> texels;
+  IDirect3DTexture9* tex = Tiles(texels);
+  SetUpPixelSpace();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  device_->BeginScene();
+  device_->SetTexture(0, tex);
+  const float left_edge[4] = {1, 0, 0, -20};
+  const float diagonal[4] = {-1, -1, 0, 60};
+  EXPECT_EQ(device_->SetClipPlane(0, left_edge), D3D_OK);
+  EXPECT_EQ(device_->SetClipPlane(1, diagonal), D3D_OK);
+  device_->SetRenderState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0 | D3DCLIPPLANE1);
+  Quad(0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight));
+  device_->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+  device_->SetTexture(0, nullptr);
+  device_->EndScene();
+  const raster_test::Canvas c = BackBuffer();
+  EXPECT_EQ(c.At(10, 10), 0xFF000000u);   // left of x = 20
+  EXPECT_NE(c.At(30, 5), 0xFF000000u);    // inside both
+  EXPECT_EQ(c.At(50, 20), 0xFF000000u);   // beyond the diagonal
+  EXPECT_NE(c.At(21, 30), 0xFF000000u);
+  EXPECT_EQ(raster_test::CheckGolden(c, "device_clip_planes"), "");
+  tex->Release();
+}
+
+TEST_F(D3DTransformedDrawTest, CapsClaimWhatTheDeviceDoes) {
+  D3DCAPS9 caps{};
+  ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
+  EXPECT_EQ(caps.MaxUserClipPlanes, 6u);
+  EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_PROJECTED);
+  EXPECT_FALSE(caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP);
+  EXPECT_FALSE(caps.TextureCaps & D3DPTEXTURECAPS_MIPCUBEMAP);
+  EXPECT_FALSE(caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA);
+  EXPECT_EQ(caps.PresentationIntervals, D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE);
+}
+
 }  // namespace

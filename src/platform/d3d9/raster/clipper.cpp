@@ -1,5 +1,6 @@
 // Sutherland-Hodgman clipping in homogeneous clip space: attributes interpolated linearly
-// there stay perspective-correct after the divide.
+// there stay perspective-correct after the divide. The user clip planes are clipped against by
+// the distances the vertices carry, which interpolate the same way.
 #include "platform/d3d9/raster/clipper.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ namespace {
 // Screen positions beyond this many viewport half-widths are clipped; inside it the
 // rasteriser's own bounds do the work.
 constexpr float kGuardBand = 8.0f;
-constexpr int kPlaneCount = 7;
+constexpr int kFixedPlanes = 7;
+constexpr int kPlaneCount = kFixedPlanes + kMaxClipPlanes;
 
 float Distance(const ProcessedVertex& v, int plane) {
   switch (plane) {
@@ -21,7 +23,8 @@ float Distance(const ProcessedVertex& v, int plane) {
     case 3: return kGuardBand * v.w - v.x;
     case 4: return v.y + kGuardBand * v.w;
     case 5: return kGuardBand * v.w - v.y;
-    default: return v.w - 1e-6f;
+    case 6: return v.w - 1e-6f;
+    default: return v.userClip[plane - kFixedPlanes];
   }
 }
 
@@ -32,6 +35,7 @@ ProcessedVertex Lerp(const ProcessedVertex& a, const ProcessedVertex& b, float t
   r.z = a.z + (b.z - a.z) * t;
   r.w = a.w + (b.w - a.w) * t;
   for (int i = 0; i < kAttributeCount; ++i) r.attr[i] = a.attr[i] + (b.attr[i] - a.attr[i]) * t;
+  for (int i = 0; i < kMaxClipPlanes; ++i) r.userClip[i] = a.userClip[i] + (b.userClip[i] - a.userClip[i]) * t;
   return r;
 }
 

@@ -1,5 +1,5 @@
-// Clipping of triangles and lines in clip space against the near and far planes and a
-// guard band around the viewport, then projection to the screen.
+// Clipping of triangles and lines in clip space against the near and far planes, a guard band
+// around the viewport and the user clip planes, then projection to the screen.
 #pragma once
 
 #include "platform/d3d9/raster/state.h"

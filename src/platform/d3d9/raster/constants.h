@@ -51,6 +51,12 @@ enum WriteMask : DWORD { kWriteRed = 1, kWriteGreen = 2, kWriteBlue = 4, kWriteA
 
 constexpr int kMaxStages = 8;
 constexpr int kMaxTexCoords = 2;
+constexpr int kMaxClipPlanes = 6;
+
+// Texture transform flags: the number of output coordinates in the low byte, and whether the
+// others are divided by the last.
+constexpr DWORD kTransformCountMask = 0xFF;
+constexpr DWORD kTransformProjected = 256;
 constexpr int kMaxLights = 8;
 constexpr int kMaxLevels = 16;
 

@@ -84,6 +84,9 @@ class DrawJob {
   DrawJob(const PipelineState& s, const DrawCall& c, Scratch& scratch)
       : s_(s), c_(c), scratch_(scratch), clip_(ClipRect(s)), pre_(c.layout.pretransformed) {
     pixels_.Init(s, pre_);
+    // Quads of 2D work (pairs of triangles covering a rectangle) are drawn as rectangles.
+    rects_ = pre_ && pixels_.SimpleAffine() && s.shadeMode != kFlat && s.fillMode == kFillSolid &&
+             (c.primitive == kTriangleList || c.primitive == kTriangleStrip || c.primitive == kTriangleFan);
   }
 
   void Run() {
@@ -133,10 +136,35 @@ class DrawJob {
       out.lines.clear();
       out.points.clear();
       out.pixels = 0;
-      const UINT begin = static_cast<UINT>(chunk) * kPrimitiveChunk;
+      const UINT begin = static_cast<UINT>(chunk) * kPrimitiveChunk;  // even: pairs stay in one chunk
       const UINT end = std::min<UINT>(c_.primitiveCount, begin + kPrimitiveChunk);
-      for (UINT i = begin; i < end; ++i) AssembleOne(i, out);
+      for (UINT i = begin; i < end; ++i) {
+        if (rects_ && (i & 1) == 0 && i + 1 < end && AddRect(i, out)) {
+          ++i;
+          continue;
+        }
+        AssembleOne(i, out);
+      }
     });
+  }
+
+  // Primitives i and i + 1 drawn as one rectangle, when they make one (see SetupRect).
+  bool AddRect(UINT i, Chunk& out) const {
+    ScreenVertex corners[2][3];
+    const ScreenVertex* triangles[2][3];
+    for (int t = 0; t < 2; ++t)
+      for (int k = 0; k < 3; ++k) {
+        const ProcessedVertex* v = Corner(i + static_cast<UINT>(t), k);
+        if (!v) return false;
+        corners[t][k] = Project(*v, s_.viewport, true);
+        triangles[t][k] = &corners[t][k];
+      }
+    Triangle rect;
+    if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, rect))
+      return false;
+    out.pixels += static_cast<long long>(rect.bounds.x1 - rect.bounds.x0 + 1) * (rect.bounds.y1 - rect.bounds.y0 + 1);
+    out.triangles.push_back(rect);
+    return true;
   }
 
   void AssembleOne(UINT i, Chunk& out) const {
@@ -244,6 +272,7 @@ class DrawJob {
   Scratch& scratch_;
   const PixelRect clip_;
   const bool pre_;
+  bool rects_ = false;
   PixelPipeline pixels_;
   int chunkCount_ = 0;
 };

@@ -97,6 +97,7 @@ void PixelPipeline::Init(const PipelineState& state, bool pretransformed) {
   for (int i = 0; i < stages_.ActiveStages(); ++i) {
     const int set = stages_.CoordSet(i);
     if (set >= 0) used[kTex0U + 2 * set] = used[kTex0V + 2 * set] = true;
+    if (set >= 0 && stages_.Projected(set)) used[kTex0Q + set] = true;
   }
   activeCount_ = 0;
   for (int i = 0; i < kAttributeCount; ++i)
@@ -130,6 +131,7 @@ void PixelPipeline::InitSimple() {
   const PipelineState& s = *s_;
   simple_ = false;
   if (stencil_ || fogMode_ == 2 || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
+  if (stages_.CoordSet(0) >= 0 && stages_.Projected(stages_.CoordSet(0))) return;  // divides per pixel
   if (depthTest_ && (s.depth.bytesPerPixel != 4 || s.depth.depthBits != 24)) return;
   if (!over_ && !opaque_ && !additive_) return;
   if ((writeMask_ | 0xFF000000u) != 0xFFFFFFFFu) return;

@@ -139,6 +139,97 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   return true;
 }
 
+namespace {
+
+// The corners' snapped positions and whether four of them make an axis-aligned rectangle whose
+// diagonal the two triangles share.
+struct Corner {
+  std::int64_t x, y;
+  const ScreenVertex* v;
+};
+
+bool SameSpot(const Corner& a, const Corner& b) { return a.x == b.x && a.y == b.y; }
+
+// Whether a, b, c and d (d opposite a) agree on one plane: a + d = b + c, allowing for the
+// rounding of values the caller computed.
+bool Coplanar(float a, float b, float c, float d) {
+  const float scale = std::max({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d), 1.0f});
+  return std::fabs((a + d) - (b + c)) <= scale * 1.0e-6f;
+}
+
+std::int64_t SignedArea(const Corner& a, const Corner& b, const Corner& c) {
+  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+bool Culled(std::int64_t area, DWORD cullMode) {
+  return area == 0 || (cullMode == kCullCcw && area < 0) || (cullMode == kCullCw && area > 0);
+}
+
+}  // namespace
+
+bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWORD cullMode, float depthBias,
+               float slopeBias, const PixelRect& clip, Triangle& out) {
+  Corner a[3], b[3];
+  for (int i = 0; i < 3; ++i) {
+    for (const ScreenVertex* v : {first[i], second[i]})
+      if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;
+    a[i] = {Snap(first[i]->x), Snap(first[i]->y), first[i]};
+    b[i] = {Snap(second[i]->x), Snap(second[i]->y), second[i]};
+  }
+  if (Culled(SignedArea(a[0], a[1], a[2]), cullMode) || Culled(SignedArea(b[0], b[1], b[2]), cullMode)) return false;
+  // The corner of each triangle that the other does not have; the other two are the diagonal.
+  int lone[2] = {-1, -1};
+  for (int i = 0; i < 3; ++i) {
+    if (!SameSpot(a[i], b[0]) && !SameSpot(a[i], b[1]) && !SameSpot(a[i], b[2])) lone[0] = lone[0] < 0 ? i : 3;
+    if (!SameSpot(b[i], a[0]) && !SameSpot(b[i], a[1]) && !SameSpot(b[i], a[2])) lone[1] = lone[1] < 0 ? i : 3;
+  }
+  if (lone[0] < 0 || lone[0] > 2 || lone[1] < 0 || lone[1] > 2) return false;
+  const Corner& p = a[lone[0]];  // opposite q across the shared diagonal
+  const Corner& q = b[lone[1]];
+  const Corner& d0 = a[(lone[0] + 1) % 3];
+  const Corner& d1 = a[(lone[0] + 2) % 3];
+  // An axis-aligned rectangle: p and q share no coordinate, and each diagonal corner shares one
+  // coordinate with p and the other with q.
+  if (p.x == q.x || p.y == q.y) return false;
+  const bool d0Row = d0.y == p.y && d0.x == q.x && d1.x == p.x && d1.y == q.y;
+  const bool d0Column = d0.x == p.x && d0.y == q.y && d1.y == p.y && d1.x == q.x;
+  if (!d0Row && !d0Column) return false;
+  // One plane per attribute over all four corners, and one 1/w (affine).
+  const ScreenVertex& vp = *p.v;
+  const ScreenVertex& vq = *q.v;
+  const ScreenVertex& v0 = *d0.v;
+  const ScreenVertex& v1 = *d1.v;
+  if (vp.oow != vq.oow || vp.oow != v0.oow || vp.oow != v1.oow) return false;
+  if (!Coplanar(vp.z, v0.z, v1.z, vq.z)) return false;
+  for (int i = 0; i < kAttributeCount; ++i)
+    if (!Coplanar(vp.attr[i], v0.attr[i], v1.attr[i], vq.attr[i])) return false;
+  // The covered pixels: centres on the left and top edges are in, on the right and bottom out.
+  const std::int64_t left = std::min(p.x, q.x), right = std::max(p.x, q.x);
+  const std::int64_t top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
+  out.bounds.x0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(left, kSubPixelsInt), clip.x0));
+  out.bounds.x1 = static_cast<int>(std::min<std::int64_t>(CeilDiv(right, kSubPixelsInt) - 1, clip.x1));
+  out.bounds.y0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(top, kSubPixelsInt), clip.y0));
+  out.bounds.y1 = static_cast<int>(std::min<std::int64_t>(CeilDiv(bottom, kSubPixelsInt) - 1, clip.y1));
+  if (out.bounds.x0 > out.bounds.x1 || out.bounds.y0 > out.bounds.y1) return false;
+  out.rect = true;
+  // Planes through p and its two neighbours along the axes.
+  const Corner& across = d0Row ? d0 : d1;  // same row as p
+  const Corner& down = d0Row ? d1 : d0;    // same column as p
+  const float x0 = static_cast<float>(p.x) / kSubPixels, y0 = static_cast<float>(p.y) / kSubPixels;
+  const float e1x = static_cast<float>(across.x) / kSubPixels - x0, e2y = static_cast<float>(down.y) / kSubPixels - y0;
+  const float invDet = 1.0f / (e1x * e2y);
+  out.refX = x0;
+  out.refY = y0;
+  const ScreenVertex& va = *across.v;
+  const ScreenVertex& vd = *down.v;
+  out.z = MakePlane(vp.z, va.z, vd.z, e1x, 0.0f, 0.0f, e2y, invDet);
+  out.oow = MakePlane(vp.oow, va.oow, vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
+  for (int i = 0; i < kAttributeCount; ++i)
+    out.attr[i] = MakePlane(vp.attr[i] * vp.oow, va.attr[i] * va.oow, vd.attr[i] * vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
+  out.z.at += depthBias + slopeBias * std::max(std::fabs(out.z.dx), std::fabs(out.z.dy));
+  return true;
+}
+
 void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1) {
   const int ys = std::max(t.bounds.y0, y0), ye = std::min(t.bounds.y1, y1);
   const bool lod = pixels.NeedsLod();
@@ -151,8 +242,8 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   float step[kAttributeCount] = {};
   for (int k = 0; k < count; ++k) step[k] = t.attr[active[k]].dx;
   for (int y = ys; y <= ye; ++y) {
-    int xl, xr;
-    if (!RowSpan(t, y, xl, xr)) continue;
+    int xl = t.bounds.x0, xr = t.bounds.x1;
+    if (!t.rect && !RowSpan(t, y, xl, xr)) continue;
     const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;
     float z = t.z.at + t.z.dx * fx + t.z.dy * fy;
     float oow = t.oow.at + t.oow.dx * fx + t.oow.dy * fy;

@@ -21,6 +21,7 @@ struct Plane {
 struct Triangle {
   std::int64_t a[3], b[3], c[3];  // edge e covers pixel (x, y) when a*x + b*y + c >= 0
   PixelRect bounds;
+  bool rect = false;  // an axis-aligned rectangle: every pixel of bounds is covered
   float refX, refY;
   Plane z, oow;
   Plane attr[kAttributeCount];  // attribute times oow
@@ -29,6 +30,13 @@ struct Triangle {
 // Builds a triangle; false when it is culled, degenerate or entirely outside clip.
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, DWORD cullMode,
                    float depthBias, float slopeBias, const PixelRect& clip, Triangle& out);
+
+// Two triangles of pre-transformed vertices that together cover an axis-aligned rectangle with
+// one affine plane per attribute (glyphs, pictures, windows: a quad split along a diagonal)
+// become one rectangle, drawn row by row without edge walking. False when they do not (or are
+// culled, or lie outside clip); the triangles are then drawn as they are.
+bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWORD cullMode, float depthBias,
+               float slopeBias, const PixelRect& clip, Triangle& out);
 
 // Draws the rows of a triangle that fall inside rows [y0, y1].
 void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1);

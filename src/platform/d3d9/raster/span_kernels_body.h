@@ -224,11 +224,140 @@ inline U32 Filter(const Footprint& f, I32 fx, I32 fy) {
 }
 #endif
 
+// Along a row of the level (v the same for every pixel, as in every axis-aligned quad) the
+// filter is done in two steps: every texel column the run touches is blended down once, its
+// two texels read side by side from the two rows, and kept beside the next column's as word
+// pairs; each pixel then blends its two columns across with one multiply-add. The arithmetic
+// is the filter's above.
+constexpr int kMostColumns = 4 * kRun;
+
+// Columns [from, to] of rows y and y + 1 blended down with weight fy, column c's pair at
+// pairs[c - from]: (c, c + 1) for each channel, as 16-bit words.
+inline void BlendColumns(const TexelSource& s, int y, int fy, int from, int to, __m128i* pairs) {
+  const std::uint8_t* top = s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch;
+  const std::uint8_t* bottom = top + s.pitch;
+  const __m128i zero = _mm_setzero_si128(), up = _mm_set1_epi16(static_cast<short>(256 - fy));
+  const __m128i downWeight = _mm_set1_epi16(static_cast<short>(fy));
+  const bool alpha = s.format == TexelFormat::kAlpha8;
+  const __m128i opaque = _mm_set1_epi32(s.format == TexelFormat::kXrgb32 ? static_cast<int>(0xFF000000u) : 0);
+  // Four texels from column c of a row; the last columns of a row are read one by one.
+  const auto four = [&](const std::uint8_t* row, int c) {
+    __m128i v;
+    if (c + 4 <= s.width) {
+      if (alpha) {
+        std::int32_t bytes;
+        std::memcpy(&bytes, row + c, 4);
+        const __m128i b = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(bytes));
+        return _mm_unpacklo_epi16(zero, b);  // each byte at the top of its texel
+      }
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<std::ptrdiff_t>(c) * 4));
+      return _mm_or_si128(v, opaque);
+    }
+    std::uint32_t t[4];
+    for (int k = 0; k < 4; ++k) {
+      const int at = c + k < s.width ? c + k : s.width - 1;
+      if (alpha) {
+        t[k] = static_cast<std::uint32_t>(row[at]) << 24;
+      } else {
+        std::memcpy(&t[k], row + static_cast<std::ptrdiff_t>(at) * 4, 4);
+      }
+    }
+    std::memcpy(&v, t, 16);
+    return _mm_or_si128(v, opaque);
+  };
+  const auto down = [&](__m128i a, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, up), _mm_mullo_epi16(b, downWeight)), 1);
+  };
+  for (int c = from; c <= to; c += 4) {
+    const __m128i t = four(top, c), b = four(bottom, c), tn = four(top, c + 1), bn = four(bottom, c + 1);
+    const __m128i lo = down(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i hi = down(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
+    const __m128i nextLo = down(_mm_unpacklo_epi8(tn, zero), _mm_unpacklo_epi8(bn, zero));
+    const __m128i nextHi = down(_mm_unpackhi_epi8(tn, zero), _mm_unpackhi_epi8(bn, zero));
+    __m128i* out = pairs + (c - from);
+    out[0] = _mm_unpacklo_epi16(lo, nextLo);
+    out[1] = _mm_unpackhi_epi16(lo, nextLo);
+    out[2] = _mm_unpacklo_epi16(hi, nextHi);
+    out[3] = _mm_unpackhi_epi16(hi, nextHi);
+  }
+}
+
+// Each lane's pixel from its column pair (index into pairs) and weight fx.
+inline U32 BlendAcross(const __m128i* pairs, I32 column, I32 fx) {
+#if defined(__AVX2__)
+  const auto two = [&](int a, int b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[column[a]]), pairs[column[b]], 1);
+  };
+  const __m256i half = _mm256_set1_epi32(16384);
+  const __m256i wx = As<__m256i>((256 - fx) | (fx << 16));
+  const __m256i wx01 = _mm256_unpacklo_epi32(wx, wx), wx23 = _mm256_unpackhi_epi32(wx, wx);
+  const auto across = [&](__m256i p, __m256i w) {
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(p, w), half), 15);
+  };
+  const __m256i p0 = across(two(0, 4), _mm256_unpacklo_epi64(wx01, wx01));
+  const __m256i p1 = across(two(1, 5), _mm256_unpackhi_epi64(wx01, wx01));
+  const __m256i p2 = across(two(2, 6), _mm256_unpacklo_epi64(wx23, wx23));
+  const __m256i p3 = across(two(3, 7), _mm256_unpackhi_epi64(wx23, wx23));
+  return As<U32>(_mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3)));
+#else
+  const __m128i half = _mm_set1_epi32(16384);
+  const __m128i f = As<__m128i>(fx);
+  const __m128i wx = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
+  const __m128i wx01 = _mm_unpacklo_epi32(wx, wx), wx23 = _mm_unpackhi_epi32(wx, wx);
+  const auto across = [&](int lane, __m128i w) {
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs[column[lane]], w), half), 15);
+  };
+  const __m128i p0 = across(0, _mm_unpacklo_epi64(wx01, wx01)), p1 = across(1, _mm_unpackhi_epi64(wx01, wx01));
+  const __m128i p2 = across(2, _mm_unpacklo_epi64(wx23, wx23)), p3 = across(3, _mm_unpackhi_epi64(wx23, wx23));
+  return As<U32>(_mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
+#endif
+}
+
+// The filter along one row of the level; false when the run needs more columns than kept.
+bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+                   std::uint8_t* missing, int& absent) {
+  const double w = s.width, h = s.height;
+  const double sv = static_cast<double>(walk.v) * h - 0.5;
+  const bool rowInside = sv >= 0.0 && sv < h - 1.0;
+  const int y = rowInside ? static_cast<int>(sv) : 0;
+  const int fy = rowInside ? static_cast<int>((sv - y) * 256.0 + 0.5) : 0;
+  // The columns the run's pixels start from, clamped to those whose pair lies in the level.
+  const double ends[2] = {static_cast<double>(walk.u) * w + first * (static_cast<double>(walk.du) * w) - 0.5,
+                          static_cast<double>(walk.u) * w + (first + n - 1) * (static_cast<double>(walk.du) * w) - 0.5};
+  const double lowest = ends[0] < ends[1] ? ends[0] : ends[1], highest = ends[0] < ends[1] ? ends[1] : ends[0];
+  const int from = lowest < 0.0 ? 0 : static_cast<int>(lowest);
+  const int to = highest > w - 2.0 ? s.width - 2 : static_cast<int>(highest);
+  if (rowInside && from <= to && to - from + 1 > kMostColumns) return false;
+  alignas(16) __m128i pairs[kMostColumns + 4];
+  if (rowInside && from <= to) BlendColumns(s, y, fy, from, to, pairs);
+  absent = 0;
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    F64 fu, fv;
+    WalkAt(walk, s, first + i, fu, fv);
+    const F64 su = fu - 0.5;
+    I32 inside = Mask((su >= 0.0) & (su < w - 1.0)) & As<I32>(LaneMask(count));
+    if (!rowInside) inside = I32{};
+    const I32 x = __builtin_convertvector(su, I32);
+    const I32 fx = __builtin_convertvector((su - __builtin_convertvector(x, F64)) * 256.0 + 0.5, I32);
+    // Lanes outside read pair 0 (any pair: their texel is left to the caller); the clamp only
+    // guards the array.
+    I32 column = inside & (x - from);
+    column = column < 0 ? I32{} : column;
+    column = column > to - from ? I32{} + (to - from) : column;
+    Store(out + i, CountSet(inside) ? BlendAcross(pairs, column, fx) : U32{});
+    StoreMissing(missing + i, inside);
+    absent += count - CountSet(inside);
+  }
+  return true;
+}
+
 // The bilinear filter where its footprint lies inside the level.
 int FetchLinear(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                 std::uint8_t* missing) {
-  const double w = s.width, h = s.height;
   int absent = 0;
+  if (walk.dv == 0.0f && FetchAlongRow(s, walk, first, n, out, missing, absent)) return absent;
+  const double w = s.width, h = s.height;
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
     F64 fu, fv;

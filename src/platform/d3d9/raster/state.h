@@ -66,6 +66,7 @@ struct StageState {
   DWORD colorOp = kDisable, colorArg1 = kArgTexture, colorArg2 = kArgCurrent, colorArg0 = kArgCurrent;
   DWORD alphaOp = kDisable, alphaArg1 = kArgTexture, alphaArg2 = kArgCurrent, alphaArg0 = kArgCurrent;
   DWORD resultArg = kArgCurrent, texCoordIndex = 0, constant = 0;
+  DWORD transformFlags = 0;  // texture transform: kTransformCountMask, kTransformProjected
 };
 
 struct SamplerState {
@@ -116,12 +117,23 @@ struct PipelineState {
 
   float pointSize = 1;
 
-  // Texturing.
+  // Texturing. A stage's texture matrix transforms the coordinates it reads when its
+  // transform flags are on.
   D3DCOLOR textureFactor = 0xFFFFFFFF;
   StageState stages[kMaxStages];
   SamplerState samplers[kMaxStages];
   const TextureView* textures[kMaxStages] = {};
+  D3DMATRIX textureMatrices[kMaxStages]{};
+
+  // User clip planes (a, b, c, d) in world space, bit i of the mask enabling plane i: points
+  // with a x + b y + c z + d < 0 are clipped away. Pre-transformed vertices ignore them.
+  DWORD clipPlaneEnable = 0;
+  float clipPlanes[kMaxClipPlanes][4] = {};
 };
+
+// The stage whose texture transform applies to coordinate set `set`: the first enabled stage
+// that reads the set with its transform flags on; -1 when there is none.
+int TransformingStage(const PipelineState& state, int set);
 
 // Where each element sits in one vertex; -1 marks an element the vertices do not carry.
 struct VertexLayout {
@@ -130,6 +142,7 @@ struct VertexLayout {
   bool pretransformed = false;  // x, y, z, rhw already in screen space
   int normal = -1, diffuse = -1, specular = -1, pointSize = -1;
   int texCoord[kMaxTexCoords] = {-1, -1};
+  int texCoordSize[kMaxTexCoords] = {2, 2};  // floats per coordinate set, 1 to 4
 };
 
 // One draw call: primitives read from vertices (with optional 16- or 32-bit indices).

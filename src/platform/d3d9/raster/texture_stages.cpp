@@ -134,6 +134,14 @@ void TextureStages::Compile(const StageState& s, Compiled& k) {
   for (const DWORD arg : args) k.readsSpecular = k.readsSpecular || (arg & kArgSelectMask) == kArgSpecular;
 }
 
+int TransformingStage(const PipelineState& state, int set) {
+  for (int i = 0; i < kMaxStages && state.stages[i].colorOp != kDisable; ++i) {
+    const StageState& s = state.stages[i];
+    if (static_cast<int>(s.texCoordIndex & 0xFFFF) == set && (s.transformFlags & kTransformCountMask) != 0) return i;
+  }
+  return -1;
+}
+
 void TextureStages::Init(const PipelineState& state) {
   state_ = &state;
   factor_ = ColorToVec4(state.textureFactor);
@@ -157,6 +165,11 @@ void TextureStages::Init(const PipelineState& state) {
     Compile(s, compiled_[i]);
     readsSpecular_ = readsSpecular_ || compiled_[i].readsSpecular;
   }
+  for (int set = 0; set < kMaxTexCoords; ++set) {
+    const int stage = TransformingStage(state, set);
+    projected_[set] = stage >= 0 && (state.stages[stage].transformFlags & kTransformProjected) &&
+                      (state.stages[stage].transformFlags & kTransformCountMask) >= 2;
+  }
 }
 
 Vec4 TextureStages::Run(const StageInputs& in) const {
@@ -170,7 +183,14 @@ Vec4 TextureStages::Run(const StageInputs& in) const {
     regs[kRegConstant] = constants_[i];
     if (samples_[i]) {
       const int set = coordSet_[i];
-      regs[kRegTexture] = samplers_[i].Sample(a[kTex0U + 2 * set], a[kTex0V + 2 * set], in.lod[i]);
+      float u = a[kTex0U + 2 * set], v = a[kTex0V + 2 * set];
+      if (projected_[set]) {
+        const float q = a[kTex0Q + set];
+        const float k = q != 0.0f ? 1.0f / q : 0.0f;
+        u *= k;
+        v *= k;
+      }
+      regs[kRegTexture] = samplers_[i].Sample(u, v, in.lod[i]);
     } else {
       regs[kRegTexture] = {1, 1, 1, 1};
     }

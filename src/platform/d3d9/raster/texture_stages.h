@@ -23,6 +23,8 @@ class TextureStages {
   int CoordSet(int stage) const { return coordSet_[stage]; }
   const Sampler& StageSampler(int stage) const { return samplers_[stage]; }
   bool NeedsLod() const { return needsLod_; }
+  // Whether a coordinate set is projected: its u and v are divided by its q for each pixel.
+  bool Projected(int set) const { return projected_[set]; }
   bool ReadsSpecular() const { return readsSpecular_; }
   // Whether a stage passes the current colour or alpha on because its texture is missing.
   bool PassesColor(int stage) const { return passColor_[stage]; }
@@ -44,6 +46,7 @@ class TextureStages {
   const PipelineState* state_ = nullptr;
   Sampler samplers_[kMaxStages];
   int coordSet_[kMaxStages] = {};
+  bool projected_[kMaxTexCoords] = {};
   bool samples_[kMaxStages] = {};
   bool passColor_[kMaxStages] = {}, passAlpha_[kMaxStages] = {};
   Vec4 factor_{}, constants_[kMaxStages] = {};

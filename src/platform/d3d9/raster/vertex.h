@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/d3d9/raster/constants.h"
+
 namespace platform::d3d9::raster {
 
 struct Vec4 {
@@ -23,17 +25,20 @@ inline std::uint32_t Vec4ToColor(const Vec4& c) {
   return (q(c.a) << 24) | (q(c.r) << 16) | (q(c.g) << 8) | q(c.b);
 }
 
-// Interpolated attributes, in this order.
+// Interpolated attributes, in this order. kTex0Q and kTex1Q are the divisors of projected
+// texture coordinates (1 when a set is not projected).
 enum Attribute {
   kDiffuseR, kDiffuseG, kDiffuseB, kDiffuseA, kSpecularR, kSpecularG, kSpecularB, kFogFactor,
-  kTex0U, kTex0V, kTex1U, kTex1V, kAttributeCount
+  kTex0U, kTex0V, kTex1U, kTex1V, kTex0Q, kTex1Q, kAttributeCount
 };
 
 // Clip-space position (x, y, z, w), or for pre-transformed vertices the screen position with
-// w = 1 / rhw; and the attributes.
+// w = 1 / rhw; the attributes; and the signed distances to the user clip planes (positive or
+// zero inside; planes that are off read 1).
 struct ProcessedVertex {
   float x, y, z, w;
   float attr[kAttributeCount];
+  float userClip[kMaxClipPlanes];
 };
 
 // A vertex ready for setup: screen x, y, depth z in 0..1, oow = 1 / w.

@@ -2,6 +2,7 @@
 // lighting in view space, colours taken from the material or the vertex per colour source.
 #include "platform/d3d9/raster/vertex_processing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -82,6 +83,13 @@ Vec4 Source(DWORD source, const Vec4& material, const Vec4* colors, const bool h
 }  // namespace
 
 VertexProcessor::VertexProcessor(const PipelineState& state, const VertexLayout& layout) : state_(state), layout_(layout) {
+  for (int set = 0; set < kMaxTexCoords; ++set) {
+    const int stage = TransformingStage(state, set);
+    if (stage < 0) continue;
+    const DWORD flags = state.stages[stage].transformFlags;
+    transforms_[set] = {&state.textureMatrices[stage], std::min<DWORD>(flags & kTransformCountMask, 4),
+                        (flags & kTransformProjected) != 0};
+  }
   Multiply(state.world.m, state.view.m, worldView_);
   Multiply(worldView_, state.projection.m, worldViewProj_);
   NormalMatrix(worldView_, normalMatrix_);
@@ -112,12 +120,7 @@ void VertexProcessor::Process(const std::uint8_t* vertex, ProcessedVertex& out) 
   bool hasColor[2] = {l.diffuse >= 0, l.specular >= 0};
   if (hasColor[0]) colors[0] = ColorToVec4(ReadColor(vertex + l.diffuse));
   if (hasColor[1]) colors[1] = ColorToVec4(ReadColor(vertex + l.specular));
-  for (int t = 0; t < kMaxTexCoords; ++t) {
-    float uv[2] = {0, 0};
-    if (l.texCoord[t] >= 0) std::memcpy(uv, vertex + l.texCoord[t], sizeof uv);
-    out.attr[kTex0U + 2 * t] = uv[0];
-    out.attr[kTex0V + 2 * t] = uv[1];
-  }
+  ReadTexCoords(vertex, out);
   const Vec3 p = ReadVec3(vertex + l.position);
   if (l.pretransformed) {
     float rhw;
@@ -154,6 +157,44 @@ void VertexProcessor::Process(const std::uint8_t* vertex, ProcessedVertex& out) 
   // Without vertex fog the specular alpha carries the caller's own fog factor.
   out.attr[kFogFactor] = hasColor[1] ? colors[1].a : 1.0f;
   if (vertexFog_ && !l.pretransformed) out.attr[kFogFactor] = VertexFog(TransformPoint(worldView_, p));
+  UserClipDistances(p, out);
+}
+
+// Each set's coordinates, through its stage's texture transform when there is one: the
+// coordinates the vertex has, the first missing one taken as 1 and the rest as 0 (so a 2D
+// set is (u, v, 1, 0) and its translation sits in the third row), times the matrix; the
+// first `count` results are kept, and a projected set keeps its last one as the divisor.
+void VertexProcessor::ReadTexCoords(const std::uint8_t* vertex, ProcessedVertex& out) const {
+  for (int t = 0; t < kMaxTexCoords; ++t) {
+    float c[4] = {0, 0, 0, 0};
+    const int size = std::clamp(layout_.texCoordSize[t], 1, 4);
+    if (layout_.texCoord[t] >= 0) std::memcpy(c, vertex + layout_.texCoord[t], sizeof(float) * size);
+    float q = 1.0f;
+    if (const SetTransform& x = transforms_[t]; x.count > 0) {
+      if (size < 4) c[size] = 1.0f;
+      const float(*m)[4] = x.matrix->m;
+      float r[4];
+      for (int j = 0; j < 4; ++j) r[j] = c[0] * m[0][j] + c[1] * m[1][j] + c[2] * m[2][j] + c[3] * m[3][j];
+      c[0] = r[0];
+      c[1] = x.count >= 2 ? r[1] : 0.0f;
+      if (x.projected && x.count >= 2) q = r[x.count - 1];
+    }
+    out.attr[kTex0U + 2 * t] = c[0];
+    out.attr[kTex0V + 2 * t] = c[1];
+    out.attr[kTex0Q + t] = q;
+  }
+}
+
+// World-space distances to the enabled user clip planes; 1 (inside) for the others.
+void VertexProcessor::UserClipDistances(const Vec3& p, ProcessedVertex& out) const {
+  for (float& d : out.userClip) d = 1.0f;
+  if (!state_.clipPlaneEnable || layout_.pretransformed) return;
+  const Vec3 w = TransformPoint(state_.world.m, p);
+  for (int i = 0; i < kMaxClipPlanes; ++i)
+    if (state_.clipPlaneEnable & (1u << i)) {
+      const float* plane = state_.clipPlanes[i];
+      out.userClip[i] = plane[0] * w.x + plane[1] * w.y + plane[2] * w.z + plane[3];
+    }
 }
 
 float VertexProcessor::VertexFog(const Vec3& v) const {

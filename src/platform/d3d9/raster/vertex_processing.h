@@ -1,5 +1,6 @@
 // Per-vertex work of the fixed-function pipeline: reading the caller's vertex, world / view /
-// projection transform, vertex lighting and vertex fog.
+// projection transform, texture coordinate transforms, vertex lighting, vertex fog and the
+// distances to the user clip planes.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,16 @@ class VertexProcessor {
  private:
   void ApplyLighting(const Vec3& position, const Vec3& normal, const Vec4* colors, bool hasColor[2], ProcessedVertex& out) const;
   float VertexFog(const Vec3& viewPosition) const;
+  void ReadTexCoords(const std::uint8_t* vertex, ProcessedVertex& out) const;
+  void UserClipDistances(const Vec3& position, ProcessedVertex& out) const;
+
+  // The texture transform of each coordinate set: its matrix, its output count (0: none) and
+  // whether it is projected.
+  struct SetTransform {
+    const D3DMATRIX* matrix = nullptr;
+    DWORD count = 0;
+    bool projected = false;
+  };
 
   const PipelineState& state_;
   const VertexLayout& layout_;
@@ -38,6 +49,7 @@ class VertexProcessor {
   ViewLight lights_[kMaxLights];
   int lightCount_ = 0;
   bool vertexFog_ = false;
+  SetTransform transforms_[kMaxTexCoords];
 };
 
 }  // namespace platform::d3d9::raster

@@ -1,0 +1,90 @@
+// The shell test fixture.
+#include "shell_fixture.h"
+
+#include "app/cursor_glide.h"
+#include "app/settings/settings_values.h"
+#include "app/shell_calls.h"
+#include "app/shell_state.h"
+#include "device/d3d/d3d_application.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/kernel/registry.h"
+#include "platform/windows/windows.h"
+#include "shell/cursor/cursor_table.h"
+#include "shell/cursor/fps_overlay.h"
+#include "shell/cursor/mouse_cursor.h"
+#include "shell/display/display_settings.h"
+#include "shell/window/main_window.h"
+#include "shell/window/screen_mode.h"
+#include "shell/window/window_size.h"
+#include "tlib/sys/registry_settings.h"
+
+namespace shell_test {
+namespace {
+const platform::test::DisplayModeSpec kDefaultModes[] = {
+    {1920, 1080, 60}, {1600, 900, 60}, {1280, 720, 60}, {1024, 768, 60}, {800, 600, 60}};
+}  // namespace
+
+void ShellTest::SetUp() {
+  saved_globals_ = tovrane::ShellGlobals();
+  platform::test::DestroyAllWindows();
+  platform::test::ResetThreadQueue();
+  platform::test::ResetDirect3DControls();
+  platform::test::SetHeadlessScreen({});
+  platform::test::SetHeadlessDisplayModes(kDefaultModes, 5);
+  tovrane::ShellState() = tovrane::ShellStateRecord{};
+  tovrane::Settings() = tovrane::SettingsRecord{};
+  tovrane::CursorGlide() = tovrane::CursorGlideState{};
+  tovrane::shell::CursorTable().clear();
+  tovrane::shell::MouseCursor() = tovrane::shell::MouseCursorState{};
+  tovrane::shell::MainWindow() = tovrane::shell::MainWindowState{};
+  tovrane::shell::test::ForgetChosenWindowSize();
+  tovrane::shell::test::ResetDialogBoxNesting();
+  tovrane::ShellGlobals().MainWindow = nullptr;
+  tovrane::ShellGlobals().AdapterOrdinal = 0;
+  tovrane::SetClientSize(1280, 720);
+  tovrane::shell::InstallShellCalls();
+  ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
+}
+
+void ShellTest::TearDown() {
+  tovrane::shell::ReleaseCursorResources();
+  tovrane::shell::ReleaseFpsOverlay();
+  tovrane::shell::FpsOverlayEnabled() = false;
+  tovrane::D3DApplication::Destroy();
+  tovrane::SetShellCalls({});
+  platform::test::DestroyAllWindows();
+  platform::test::ResetThreadQueue();
+  platform::test::ResetDirect3DControls();
+  platform::test::SetHeadlessScreen({});
+  platform::test::SetHeadlessDisplayModes(kDefaultModes, 5);
+  tovrane::shell::test::ForgetChosenWindowSize();
+  tovrane::shell::test::ResetDialogBoxNesting();
+  tovrane::ShellState() = tovrane::ShellStateRecord{};
+  tovrane::Settings() = tovrane::SettingsRecord{};
+  tovrane::ShellGlobals() = saved_globals_;
+}
+
+void ShellTest::StartWindowAndDevice() {
+  tovrane::shell::RefreshDisplayPage(nullptr);
+  window_ = tovrane::shell::CreateMainWindow();
+  ASSERT_NE(window_, nullptr);
+  tovrane::ShellGlobals().MainWindow = window_;
+  tovrane::D3DApplication& app = *tovrane::GetD3DApplication();
+  app.present_parameters.hDeviceWindow = window_;
+  tovrane::shell::ApplyWindowMode(app.present_parameters.Windowed ? tovrane::shell::kModeWindowed
+                                                                   : tovrane::shell::kModeExclusiveFullScreen);
+  ASSERT_EQ(tovrane::D3DApp::SetDevice(&app.present_parameters, D3DDEVTYPE_HAL), D3D_OK);
+}
+
+void ShellTest::StoreDword(const WCHAR* name, const std::int32_t value) {
+  ASSERT_TRUE(RegWriteValue(tovrane::kMainSection, name, REG_DWORD, &value, sizeof value));
+}
+
+int ShellTest::CountLogged(const std::u16string& text) const {
+  const std::u16string all = log_.Text();
+  int count = 0;
+  for (std::size_t at = all.find(text); at != std::u16string::npos; at = all.find(text, at + text.size())) ++count;
+  return count;
+}
+
+}  // namespace shell_test

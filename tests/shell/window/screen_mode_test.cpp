@@ -1,0 +1,145 @@
+// Screen-mode switches, their failures, and the dialog-box mode around dialogs.
+#include "shell/window/screen_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "app/shell_state.h"
+#include "device/d3d/d3d_application.h"
+#include "platform/d3d9/access.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/kernel/strings.h"
+#include "platform/windows/windows.h"
+#include "shell/frame/frame_environment.h"
+#include "shell/frame/run_frame.h"
+#include "shell/shell_fixture.h"
+#include "shell/window/main_window.h"
+#include "tlib/sys/result_codes.h"
+
+namespace shell_test {
+namespace {
+
+using tovrane::ShellState;
+
+const D3DPRESENT_PARAMETERS& Presentation() { return tovrane::GetD3DApplication()->present_parameters; }
+
+TEST_F(ShellTest, BorderlessWhileWindowedActsAsWindowed) {
+  StartWindowAndDevice();
+  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeBorderless), 1);
+  EXPECT_EQ(ShellState().windowed, 1);
+  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_EQ(Presentation().BackBufferWidth, 1280u);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)) & ~WS_VISIBLE, tovrane::shell::kWindowedStyle);
+}
+
+TEST_F(ShellTest, ASwitchToExclusiveFullScreenResetsTheDevice) {
+  StartWindowAndDevice();
+  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
+  EXPECT_FALSE(Presentation().Windowed);
+  EXPECT_EQ(ShellState().windowed, 0);
+  EXPECT_TRUE(tovrane::shell::ScreenIsClient());
+  EXPECT_EQ(tovrane::shell::test::DialogBoxNesting(), 0);
+  EXPECT_EQ(ShellState().dialog_box_mode, 0);
+}
+
+TEST_F(ShellTest, LeavingExclusiveFullScreenNeedsTheDevicesPermission) {
+  StartWindowAndDevice();
+  ASSERT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
+  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeWindowed), 0);
+  EXPECT_FALSE(Presentation().Windowed);
+  tovrane::GetD3DApplication()->mode_flags |= tovrane::D3DModeAllowExclusiveReset;
+  tovrane::shell::ToggleScreenMode();
+  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_EQ(ShellState().windowed, 1);
+}
+
+TEST_F(ShellTest, AFailedResetKeepsWindowedAndRecordsTheSwitch) {
+  StartWindowAndDevice();
+  platform::test::SetResetFailure(D3DERR_INVALIDCALL);
+  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeExclusiveFullScreen), 0);
+  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_EQ(ShellState().failed_screen_mode_switch, +1);
+}
+
+TEST_F(ShellTest, ALostDeviceSwitchesNothing) {
+  StartWindowAndDevice();
+  platform::test::SetDeviceCooperativeLevel(D3DERR_DEVICELOST);
+  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeExclusiveFullScreen), 0);
+  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_EQ(ShellState().failed_screen_mode_switch, 0);
+}
+
+TEST_F(ShellTest, NestedDialogBoxesLeaveDialogBoxModeAtTheSecondFalse) {
+  StartWindowAndDevice();
+  IDirect3DDevice9Ex* device = tovrane::GetD3DDevice();
+  EXPECT_EQ(tovrane::shell::EnableDialogBox(true), S_OK);
+  EXPECT_TRUE(platform::d3d9::DialogBoxModeOf(device));
+  EXPECT_EQ(ShellState().pause, 1);
+  EXPECT_EQ(tovrane::shell::EnableDialogBox(true), 1);
+  EXPECT_EQ(tovrane::shell::EnableDialogBox(false), 1);
+  EXPECT_TRUE(platform::d3d9::DialogBoxModeOf(device));
+  EXPECT_EQ(ShellState().dialog_box_mode, 1);
+  EXPECT_EQ(tovrane::shell::EnableDialogBox(false), S_OK);
+  EXPECT_FALSE(platform::d3d9::DialogBoxModeOf(device));
+  EXPECT_EQ(ShellState().dialog_box_mode, 0);
+  EXPECT_EQ(ShellState().pause, 0);
+  const std::u16string result_one = platform::Utf8ToUtf16(GetHResultText(1));
+  EXPECT_EQ(CountLogged(u"EnableDialogBox(true): warning: " + result_one), 1);
+  EXPECT_EQ(CountLogged(u"EnableDialogBox(false): warning: " + result_one), 1);
+}
+
+TEST_F(ShellTest, AnUnmatchedLeaveOnlyWarns) {
+  StartWindowAndDevice();
+  EXPECT_EQ(tovrane::shell::EnableDialogBox(false), 1);
+  EXPECT_EQ(tovrane::shell::test::DialogBoxNesting(), 0);
+  EXPECT_EQ(tovrane::shell::EnableDialogBox(true), S_OK);
+  EXPECT_EQ(ShellState().dialog_box_mode, 1);
+}
+
+TEST_F(ShellTest, TheDevicesDialogBoxAnswerIsLogged) {
+  StartWindowAndDevice();
+  platform::test::SetDialogBoxModeResult(D3DERR_INVALIDCALL);
+  EXPECT_EQ(tovrane::shell::EnableDialogBox(true), D3DERR_INVALIDCALL);
+  EXPECT_TRUE(Logged(u"EnableDialogBox(true): error: D3DERR_INVALIDCALL"));
+}
+
+// The frame loop's fallback through the real switch.
+class ScreenModeFallback : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    tovrane::shell::GetFrameEnvironment().script_stack_running = [] { return true; };
+  }
+  void TearDown() override {
+    tovrane::shell::GetFrameEnvironment() = tovrane::shell::DefaultFrameEnvironment();
+    ShellTest::TearDown();
+  }
+  std::vector<LPARAM> TakeScreenModeErrors() {
+    std::vector<LPARAM> posted;
+    MSG msg;
+    while (PeekMessageW(&msg, window_, tovrane::shell::kScreenModeErrorMessage,
+                        tovrane::shell::kScreenModeErrorMessage, PM_REMOVE))
+      posted.push_back(msg.lParam);
+    return posted;
+  }
+};
+
+TEST_F(ScreenModeFallback, ADeviceNeedingAResetIsSwitchedToItsFallbackMode) {
+  StartWindowAndDevice();
+  platform::test::SetDeviceCooperativeLevel(D3DERR_DEVICENOTRESET);
+  tovrane::shell::RunFrame(true);
+  EXPECT_EQ(tovrane::GetD3DDevice()->TestCooperativeLevel(), D3D_OK);  // reset to windowed
+  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_TRUE(TakeScreenModeErrors().empty());
+}
+
+TEST_F(ScreenModeFallback, AFailedResetThereLeadsToTheScreenModeError) {
+  StartWindowAndDevice();
+  platform::test::SetDeviceCooperativeLevel(D3DERR_DEVICENOTRESET);
+  platform::test::SetResetFailure(D3DERR_INVALIDCALL);
+  tovrane::shell::RunFrame(true);
+  EXPECT_EQ(ShellState().failed_screen_mode_switch, 0);
+  EXPECT_EQ(TakeScreenModeErrors(), std::vector<LPARAM>{tovrane::shell::kModeWindowed});
+}
+
+}  // namespace
+}  // namespace shell_test
