@@ -249,8 +249,8 @@ BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int h
     sync_screen(*window);
   }
   // A top-level window that lands on a monitor of another DPI is told so, as per-monitor
-  // aware windows are.
-  if (can_activate && !(flags & SWP_NOMOVE)) {
+  // aware windows are. With a display every monitor has the desktop's DPI.
+  if (can_activate && !(flags & SWP_NOMOVE) && !screen_available()) {
     const UINT old_dpi = dpi_at(old_rect), new_dpi = dpi_at(new_rect);
     if (old_dpi != new_dpi)
       SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(static_cast<WORD>(new_dpi), static_cast<WORD>(new_dpi)),

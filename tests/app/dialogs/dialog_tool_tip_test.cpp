@@ -9,6 +9,7 @@
 #include "app/settings/settings_values.h"
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "device/d3d/shader_permission.h"
 #include "device/d3d/shell_globals.h"
 #include "support/test_names.h"
+#include "tlib/sys/environment_report.h"
 
 namespace {
 struct ShaderCase {
