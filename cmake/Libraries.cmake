@@ -28,3 +28,22 @@ function(zerin_test_suite name)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;ZERIN_TESTING=1;ZERIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
+
+# zerin_tolua_package(target name pkg): the C++ that tolua++ generates from a package file at
+# build time (its open function is tolua_<name>_open), compiled into the target. A package's
+# $pfile and $cfile lines are read relative to the package's folder.
+find_program(TOLUA_PROGRAM NAMES tolua++5.1 REQUIRED)
+function(zerin_tolua_package target name pkg)
+  get_filename_component(pkg "${pkg}" ABSOLUTE)
+  get_filename_component(pkg_dir "${pkg}" DIRECTORY)
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/tolua/${name}_bind.cpp")
+  add_custom_command(OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/tolua"
+    COMMAND ${TOLUA_PROGRAM} -n ${name} -o "${output}" "${pkg}"
+    DEPENDS "${pkg}"
+    WORKING_DIRECTORY "${pkg_dir}"
+    COMMENT "Script bindings ${name} from ${pkg}")
+  target_sources(${target} PRIVATE "${output}")
+  # Generated code: its style is tolua++'s own.
+  set_source_files_properties("${output}" PROPERTIES COMPILE_OPTIONS "-w")
+endfunction()

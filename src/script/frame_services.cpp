@@ -1,9 +1,15 @@
-// The story engine's answers to the frame loop; none until the story engine exists.
+// The story engine's answers to the frame loop.
 #include "script/frame_services.h"
+
+#include "script/engine/script_engine.h"
 
 namespace tovrane::script {
 
-bool ScriptStackRunning() { return false; }
+bool ScriptStackRunning() {
+  const ScriptEngine* engine = GetScriptEngine();
+  return engine && !engine->stack.empty();
+}
+
 bool SaveThumbnailRequested() { return false; }
 void CaptureSaveThumbnail() {}
 

@@ -1,5 +1,5 @@
-// What the frame loop asks of the story engine. Until the story engine exists every question
-// answers "none": no script is running and no save thumbnail waits.
+// What the frame loop asks of the story engine: whether a script is running (the script stack
+// holds a frame) and, until the save slots exist, that no save thumbnail waits.
 #pragma once
 
 namespace tovrane::script {

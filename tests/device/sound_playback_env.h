@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "device/d3d/shell_globals.h"
@@ -12,6 +13,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/sound/dsound.h"
 #include "platform/windows/windows.h"
+#include "support/sound_device.h"
 
 namespace sound_test {
 
@@ -20,27 +22,14 @@ inline WAVEFORMATEX StereoPcm16() { return {WAVE_FORMAT_PCM, 2, 44100, 176400, 4
 class SoundEnvironment : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::SetSoundMixingManual(true);
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = u"SoundTimers";
-    RegisterClassExW(&window_class);
-    window_ = CreateWindowExW(0, u"SoundTimers", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    sound_ = std::make_unique<test_support::SoundDevice>();
+    window_ = sound_->window();
     ASSERT_NE(window_, nullptr);
-    tovrane::ShellGlobals().MainWindow = window_;  // as the shell fills it before starting sound
-    ASSERT_EQ(tovrane::DirectSound::Initialize(), DS_OK);
+    ASSERT_EQ(sound_->result(), DS_OK);
     ASSERT_NE(tovrane::DirectSound::Get(), nullptr);
     ASSERT_EQ(tovrane::DirectSound::Get()->window(), window_);
   }
-  void TearDown() override {
-    tovrane::DirectSound::Shutdown();
-    tovrane::ShellGlobals().MainWindow = nullptr;
-    DestroyWindow(window_);
-    UnregisterClassW(u"SoundTimers", nullptr);
-    platform::test::ResetThreadQueue();
-    platform::test::SetSoundMixingManual(false);
-  }
+  void TearDown() override { sound_.reset(); }
 
   static tovrane::DirectSound& Device() { return *tovrane::DirectSound::Get(); }
 
@@ -75,6 +64,7 @@ class SoundEnvironment : public ::testing::Test {
   }
 
   platform::test::ManualClock clock_;
+  std::unique_ptr<test_support::SoundDevice> sound_;
   HWND window_ = nullptr;
 };
 

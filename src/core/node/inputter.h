@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/node/advancer.h"
 #include "core/node/node_kind.h"
@@ -29,6 +30,10 @@ class node_t : noncopyable {
 
 using kind_t = node_kind::by_priority_t<node_t>;
 
-class container_t : public ptr_container::container_t<node_t, kind_t> {};
+// The input list; its focus node receives input before all others.
+class container_t : public ptr_container::container_t<node_t, kind_t> {
+ public:
+  std::weak_ptr<node_t> focus;
+};
 
 }  // namespace tovrane::inputter

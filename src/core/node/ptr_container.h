@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace tovrane::ptr_container {
@@ -39,6 +40,11 @@ bool expired(const std::shared_ptr<T>& reference) {
 inline void count_change(std::int32_t& counter) {
   counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
 }
+
+// The kind of lists that never sort (the driver lists): a counter of their own.
+struct unsorted_kind_t {
+  static inline std::int32_t change_count = 0;
+};
 
 // T: the node base. Kind: the node kind, with `static inline std::int32_t change_count` and
 // `static bool before(const T&, const T&)`, the order of two live nodes (sorting needs it).
@@ -93,23 +99,24 @@ class container_t {
     for (const entry_t& entry : entries) nodes_.splice(nodes_.end(), nodes_, entry.position);
   }
 
-  // Calls `visit(node)` for every live node from the front. The outermost walk reads the next
-  // entry before each call and erases an expired entry when it reaches it; a nested walk (one
-  // started from inside a call) skips expired entries and reads the next entry after the call.
+  // Calls `visit` for every live node from the front, with the node (T&) or with the walk's
+  // shared reference to it. The outermost walk reads the next entry before each call and
+  // erases an expired entry when it reaches it; a nested walk (one started from inside a call)
+  // skips expired entries and reads the next entry after the call.
   template <class Visit>
   void for_each(Visit&& visit) {
     const depth_guard_t guard(walking_depth_);
     if (walking_depth_ == 1) {
       for (auto position = nodes_.begin(); position != nodes_.end();) {
         const auto next = std::next(position);
-        if (const std::shared_ptr<T> node = lock(*position)) visit(*node);
+        if (const std::shared_ptr<T> node = lock(*position)) call(visit, node);
         else nodes_.erase(position);
         position = next;
       }
       return;
     }
     for (auto position = nodes_.begin(); position != nodes_.end(); ++position) {
-      if (const std::shared_ptr<T> node = lock(*position)) visit(*node);
+      if (const std::shared_ptr<T> node = lock(*position)) call(visit, node);
     }
   }
 
@@ -121,6 +128,22 @@ class container_t {
       return;
     }
     for (Ref& reference : nodes_) reference.reset();
+  }
+
+  // Resets every entry that refers to `node` (the entries stay until a walk or an idle add
+  // reaches them).
+  void reset_entries_of(const T* node) {
+    for (Ref& reference : nodes_) {
+      if (lock(reference).get() == node) reference.reset();
+    }
+  }
+
+  // Whether a live node is listed; an idle list first drops the expired entries at its front.
+  bool has_live() {
+    if (walking_depth_ == 0) {
+      while (!nodes_.empty() && expired(nodes_.front())) nodes_.pop_front();
+    }
+    return std::any_of(nodes_.begin(), nodes_.end(), [](const Ref& reference) { return !expired(reference); });
   }
 
   bool walking() const { return walking_depth_ != 0; }
@@ -136,6 +159,12 @@ class container_t {
     depth_guard_t& operator=(const depth_guard_t&) = delete;
     std::int32_t& depth_;
   };
+
+  template <class Visit>
+  static void call(Visit& visit, const std::shared_ptr<T>& node) {
+    if constexpr (std::is_invocable_v<Visit&, const std::shared_ptr<T>&>) visit(node);
+    else visit(*node);
+  }
 
   std::list<Ref> nodes_;
   std::int32_t walking_depth_ = 0;

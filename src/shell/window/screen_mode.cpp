@@ -39,6 +39,9 @@ void SetBackBuffer(D3DPRESENT_PARAMETERS& p, const int mode) {
 }
 
 void AfterSwitch() {
+  // Leaving exclusive full screen, the device puts back the window's rectangle from before it;
+  // the windowed client size comes back with the window's own frame.
+  ResizeForDpi(0);
   RestoreWindowPosition();
   MoveToAdapterMonitor();
   // Entering and leaving one level puts the device back into the mode the nesting asks for.

@@ -1,0 +1,77 @@
+// Driver nodes: pushing, finishing, tails, dummies and stoppers.
+#include "core/driver/driver_node.h"
+
+#include "core/driver/drive_list.h"
+#include "core/driver/tails.h"
+
+namespace tovrane::driver {
+
+std::shared_ptr<node_t> node_t::push(std::shared_ptr<node_t> node) {
+  if (!node) node = std::make_shared<dummy_t>();
+  if (!finished_) {
+    followers_.push_back(node);
+    return node;
+  }
+  if (const std::shared_ptr<detail::container_t> list = owner_.lock()) return list->start(std::move(node));
+  return node;
+}
+
+void node_t::push_after_tails_if(std::shared_ptr<stopper_t>& stopper, const predicate_t& predicate) {
+  detail::push_after(*this, detail::collect_tails({shared_from_this()}, &predicate), stopper);
+}
+
+void node_t::push_after_tails(std::shared_ptr<stopper_t>& stopper) {
+  detail::push_after(*this, detail::collect_tails({shared_from_this()}, nullptr), stopper);
+}
+
+std::shared_ptr<node_t> node_t::join_tails_if(const predicate_t& predicate) {
+  return detail::join(*this, detail::collect_tails({shared_from_this()}, &predicate));
+}
+
+std::shared_ptr<node_t> node_t::join_tails() { return detail::join(*this, detail::collect_tails({shared_from_this()}, nullptr)); }
+
+void node_t::finish(const bool drive_now) {
+  std::shared_ptr<detail::container_t> list = owner_.lock();
+  if (!finished_) {
+    finished_ = true;
+    if (list) {
+      list->listeners_.reset_entries_of(dynamic_cast<has_on_drive_t*>(this));
+      list->running_.reset_entries_of(this);
+    }
+    on_finish();
+  }
+  while (!followers_.empty() && (list = owner_.lock())) {
+    std::vector<std::shared_ptr<node_t>> followers = std::move(followers_);
+    followers_.clear();
+    for (std::shared_ptr<node_t>& follower : followers) {
+      if (!follower) continue;
+      const bool fresh = !follower->started_;
+      list->start(follower);
+      if (!fresh || !drive_now) continue;
+      if (auto* const driven = dynamic_cast<has_on_drive_t*>(follower.get())) driven->on_drive();
+    }
+  }
+  if (followers_.empty() && list && !list->has_running()) list->changed_ = true;
+}
+
+void node_t::lock_and_finish() {
+  const std::shared_ptr<node_t> keep = shared_from_this();
+  finish(false);
+}
+
+void stopper_t::check() {
+  while (!watched.empty()) {
+    const std::shared_ptr<const void> last = watched.back().lock();
+    if (last && last.get() != static_cast<const void*>(static_cast<const node_t*>(this))) break;
+    watched.pop_back();
+  }
+  if (watched.empty()) finish(true);
+}
+
+std::shared_ptr<stopper_t> make_shared_stopper(std::weak_ptr<const void> watched) {
+  auto stopper = std::make_shared<stopper_t>();
+  stopper->watched.push_back(std::move(watched));
+  return stopper;
+}
+
+}  // namespace tovrane::driver

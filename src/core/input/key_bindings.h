@@ -1,0 +1,22 @@
+// The key configuration's direction keys, which the game data fills once its key configuration
+// is read; without them the input cursor reads the arrow keys and the numeric keypad.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "platform/kernel/types.h"
+
+namespace tovrane::input_info {
+
+struct key_bindings_t {
+  // Up, right, down, left from the last record of the first binding set, when one is configured.
+  std::optional<std::array<BYTE, 4>> arrows;
+  // Directions 0 to 7 from the last record of the second binding set, when one is configured.
+  std::optional<std::array<BYTE, 8>> keypad;
+};
+
+// The one record; the game data fills it, tests replace it.
+key_bindings_t& key_bindings();
+
+}  // namespace tovrane::input_info

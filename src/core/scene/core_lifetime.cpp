@@ -1,0 +1,155 @@
+// A scene core's construction and destruction, its messages and the shared state of all cores.
+#include <cmath>
+
+#include "app/shell_state.h"
+#include "core/input/input_cursor.h"
+#include "core/scene/core.h"
+#include "core/scene/scene_nodes.h"
+#include "core/scene/system_menu_listeners.h"
+#include "core/scene3d/has_3d.h"
+#include "core/services/cursor_registry.h"
+#include "core/sound/buffer_cache.h"
+#include "device/d3d/d3d_application.h"
+#include "device/d3d/shell_globals.h"
+#include "device/input/input_state.h"
+#include "platform/windows/windows.h"
+#include "tlib/sys/clock.h"
+
+namespace tovrane::core {
+namespace {
+
+constexpr UINT kSettingsChanged = 0x416;  // posted by the shell after the settings changed
+constexpr double kInputLockSeconds = 0.25;
+constexpr int kDestructionRounds = 10;
+
+// Every live core shares one state; the first core makes it and the last one ends it.
+std::shared_ptr<core_t::state_maker_t> SharedState() {
+  static std::weak_ptr<core_t::state_maker_t> shared;
+  std::shared_ptr<core_t::state_maker_t> state = shared.lock();
+  if (!state) {
+    state = std::make_shared<core_t::state_maker_t>();
+    const HWND main_window = ShellGlobals().MainWindow;
+    state->foreground = main_window != nullptr && GetForegroundWindow() == main_window;
+    shared = state;
+  }
+  return state;
+}
+
+bool NoVerticalSync() {
+  const D3DApplication* const app = GetD3DApplication();
+  return app && (app->presentation_interval & 0x8000000Fu) == D3DPRESENT_INTERVAL_IMMEDIATE;
+}
+
+// Releases everything in a vector of owners; what the releases register goes into the fresh
+// vector left in its place.
+template <class T>
+void ReleaseAll(std::vector<T>& owners) {
+  std::vector<T> doomed = std::move(owners);
+  owners.clear();
+  doomed.clear();
+}
+
+}  // namespace
+
+core_t::core_t(const std::weak_ptr<core_t>& self, has_3d_t* const part_3d, script_queue_t* const script_queue)
+    : part_3d_(part_3d),
+      script_queue_(script_queue),
+      shared_state_(SharedState()),
+      draw_list_(std::make_shared<draw::container_t>()),
+      advance_list_(std::make_shared<advancer::container_t>()),
+      input_list_(std::make_shared<inputter::container_t>()),
+      input_cursor_(std::make_unique<input_info::input_inf_t>()),
+      creation_time_(GetHighResolutionTime()),
+      no_vertical_sync_(NoVerticalSync()) {
+  weak_this_ = self;
+  const ShellStateRecord& shell = ShellState();
+  const auto letterbox =
+      std::make_shared<letterbox_t>(ShellGlobals().ScreenRect, shell.client_width, shell.client_height);
+  draw_list_->add(letterbox);
+  suicider::adopt(holder_list_, letterbox);
+  const auto restore = std::make_shared<restore_t>();
+  draw_list_->add(restore);
+  suicider::adopt(holder_list_, restore);
+  add_system_menu_listener(&core_t::on_system_menu, this);
+  register_scene(*this);
+  refresh_cursor();
+}
+
+core_t::~core_t() {
+  remove_system_menu_listener(&core_t::on_system_menu, this);
+  release_owned_objects();
+  for (int round = 0; round < kDestructionRounds; ++round) {
+    life_list_.entries.clear();
+    life_list_.purge_threshold = 8;
+    advance_list_->clear();
+    input_list_->clear();
+    draw_list_->clear();
+    release_owned_objects();
+  }
+}
+
+void core_t::release_owned_objects() {
+  ReleaseAll(graveyard_);
+  ReleaseAll(timed_);
+  ReleaseAll(keep_);
+  suicider::release_all(holder_list_);
+}
+
+void core_t::on_system_menu(void* const user, const bool opening) {
+  state_maker_t& shared = static_cast<core_t*>(user)->shared_state();
+  if (opening) shared.inactive_once = true;
+  else shared.input_lock = kInputLockSeconds;
+}
+
+bool core_t::message(const HWND window, const UINT message, const WPARAM wParam) {
+  if (message == WM_ACTIVATE && window == ShellGlobals().MainWindow) {
+    shared_state_->foreground = wParam != 0;
+    if (wParam != 0) shared_state_->input_lock = kInputLockSeconds;
+    else shared_state_->inactive_once = true;
+  } else if (message == kSettingsChanged) {
+    run_callbacks();
+    if (!sound::buffer_cache_is_empty()) sound::empty_buffer_cache();
+  }
+  return true;
+}
+
+void core_t::run_callbacks() {
+  for (std::size_t index = 0; index < callbacks_.size();) {
+    if (callbacks_[index].owner.expired()) {
+      callbacks_.erase(callbacks_.begin() + static_cast<std::ptrdiff_t>(index));
+      continue;
+    }
+    const std::function<void()> call = callbacks_[index].call;  // the call may register more
+    call();
+    ++index;
+  }
+}
+
+void core_t::suppress_input() {
+  if (shared_state_->foreground) {
+    shared_state_->inactive_once = true;
+    shared_state_->input_lock = kInputLockSeconds;
+  }
+  if (shared_state_->current_state) shared_state_->current_state->accepts_input = false;
+}
+
+bool core_t::is_waiting() {
+  auto& waiting = shared_state_->waiting;
+  while (!waiting.empty() && waiting.front().expired()) waiting.pop_front();
+  return !waiting.empty();
+}
+
+void core_t::refresh_input() {
+  if (part_3d_) part_3d_->attach(*this);
+  if (DIApplication* const input = DIApplication::Instance()) input->Update(ShellState().dialog_box_mode != 0);
+}
+
+void stepping::core_t::restart_step() {
+  step_owner.reset();
+  raise_scene(*this);
+  refresh_cursor();
+  refresh_input();
+  shared_state().skip_once = true;
+}
+
+}  // namespace tovrane::core

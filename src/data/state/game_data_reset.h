@@ -1,0 +1,11 @@
+// The reset of the whole game state: everything the game data has loaded or cached is thrown
+// away, so that each table rebuilds itself from the next game state on first use.
+#pragma once
+
+namespace tovrane::data {
+
+// Runs before a saved game is read back, for a new game and when the script engine resets
+// itself whole. Calling it twice equals calling it once.
+void discard_game_data();
+
+}  // namespace tovrane::data

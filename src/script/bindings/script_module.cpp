@@ -1,0 +1,49 @@
+// The script module's frame. The global table becomes a tolua++ module with variables, so
+// reading `QuietNaN` goes through its getter.
+#include "script/bindings/script_module.h"
+
+#include <bit>
+#include <cstdint>
+
+#include <tolua++.h>
+
+namespace {
+
+constexpr std::uint64_t kQuietNaNBits = 0x7FF8000000000000ull;
+
+int get_QuietNaN(lua_State* state) {
+  tolua_pushnumber(state, std::bit_cast<double>(kQuietNaNBits));
+  return 1;
+}
+
+void RegisterConstants(lua_State* state) {
+  using namespace tovrane::script;
+  static constexpr struct {
+    const char* name;
+    int value;
+  } constants[] = {{"EFFTEST_H", EFFTEST_H},     {"EFFRSL_NONE", EFFRSL_NONE}, {"EFFRSL_MENU", EFFRSL_MENU},
+                   {"EFFRSL_EVENT", EFFRSL_EVENT}, {"EFFRSL_DEBUG", EFFRSL_DEBUG}, {"TAG_Map", TAG_Map},
+                   {"TAG_Player", TAG_Player},   {"TAG_Camera", TAG_Camera}};
+  for (const auto& constant : constants) tolua_constant(state, constant.name, constant.value);
+}
+
+}  // namespace
+
+int tolua_script_open(lua_State* state) {
+  tolua_open(state);
+  tolua_usertype(state, "const");
+  tolua_usertype(state, "USERICONINF");
+  tolua_usertype(state, "BOOL");
+  tolua_module(state, nullptr, 1);
+  tolua_beginmodule(state, nullptr);
+  RegisterConstants(state);
+  tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
+  tolua_endmodule(state);
+  return 1;
+}
+
+namespace tovrane::script {
+
+void open_script_bindings(lua_State* state) { tolua_script_open(state); }
+
+}  // namespace tovrane::script

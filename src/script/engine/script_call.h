@@ -1,0 +1,43 @@
+// Entries into the interpreter: a global function called by name with its arguments and
+// results, a chunk executed from memory, and the report of a failure as one log line. Each
+// entry runs with double precision and leaves the stack at the height it found.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "script/engine/script_engine.h"
+
+namespace tovrane::script {
+
+// Calls the global `name` with `arguments` (none: no arguments), asking for `result_count`
+// results, which are appended to `results` when given (tables, functions, userdata and
+// threads arrive as nil). True only when the call succeeded and no script error was reported
+// meanwhile, also by a nested call.
+bool CallFunction(const char* name, ScriptValues* results, std::int32_t result_count, const ScriptValues* arguments);
+// Loads and runs a chunk (source text or precompiled) named by `chunk_name` (none: unnamed).
+bool ExecuteBuffer(const void* data, std::size_t size, const char16_t* chunk_name);
+
+// "%s : %s" of the kind of `status` and the message on the top of the stack, cut to fit the
+// buffer (whose capacity includes the terminator).
+void ScriptErrorText(lua_State* state, int status, char* buffer, std::size_t capacity);
+
+// The one log line of a failed entry: "%S : %s : %s" with the engine's source name, the
+// operation and the error text (both UTF-8 here).
+void ReportScriptError(const std::string& operation, const std::string& error_text);
+
+// Keeps the floating-point unit at double precision for a scope and restores it afterwards.
+class DoublePrecisionScope {
+ public:
+  DoublePrecisionScope();
+  ~DoublePrecisionScope();
+  DoublePrecisionScope(const DoublePrecisionScope&) = delete;
+  DoublePrecisionScope& operator=(const DoublePrecisionScope&) = delete;
+
+ private:
+  unsigned int saved_ = 0;
+  bool changed_ = false;
+};
+
+}  // namespace tovrane::script

@@ -1,0 +1,177 @@
+// Save images in their file form. Every length read from a file is checked against the bytes
+// that are really there before it is used.
+#include "script/save/save_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/kernel/local_memory.h"
+#include "tlib/files/file_load.h"
+#include "tlib/files/file_names.h"
+#include "tlib/files/save_file.h"
+#include "tlib/files/stored_fields.h"
+#include "tlib/files/zip.h"
+#include "tlib/language/localize.h"
+#include "tlib/text/trans_code.h"
+
+namespace tovrane::script {
+namespace {
+
+namespace offset = save_header_offset;
+
+// Copies a NUL-terminated field of at most `capacity` bytes, always terminated.
+template <std::size_t N>
+void CopyNarrow(std::array<char, N>& field, const std::uint8_t* source, const std::size_t capacity) {
+  field.fill(0);
+  const std::size_t limit = std::min(capacity, N) - 1;
+  for (std::size_t i = 0; i < limit && source[i]; ++i) field[i] = static_cast<char>(source[i]);
+}
+
+std::u16string OldTitle(const std::uint8_t* source, const UINT code_page) {
+  std::array<char, 64> narrow{};
+  CopyNarrow(narrow, source, 64);
+  std::u16string title;
+  TRANS_CODE::StringWriter<WCHAR> writer(&title);
+  const TRANS_CODE::FromCodePage from{ResolveLanguageCodePage(code_page), narrow.data(), -1, 0};
+  TRANS_CODE::ConvertTextToWriter(from, writer, false);
+  return title;
+}
+
+void ReadCommonFields(save_header_t& header, const std::uint8_t* bytes) {
+  header.size = stored::GetU32(bytes + offset::size);
+  header.format = stored::GetU32(bytes + offset::format);
+  header.type = stored::GetU32(bytes + offset::type);
+  header.version = stored::GetU32(bytes + offset::version);
+  CopyNarrow(header.product, bytes + offset::product, 64);
+}
+
+void ReadCurrentHeader(save_header_t& header, const std::uint8_t* bytes) {
+  ReadCommonFields(header, bytes);
+  header.title.fill(0);
+  for (std::size_t i = 0; i + 1 < header.title.size(); ++i) {
+    const char16_t unit = stored::GetU16(bytes + offset::title + 2 * i);
+    if (unit == 0) break;
+    header.title[i] = unit;
+  }
+  CopyNarrow(header.script, bytes + offset::script, 32);
+  CopyNarrow(header.label, bytes + offset::label, 32);
+}
+
+void ReadOldHeader(save_header_t& header, const std::uint8_t* bytes, const UINT code_page) {
+  ReadCommonFields(header, bytes);
+  header.format = kSaveFormat;
+  header.title.fill(0);
+  const std::u16string title = OldTitle(bytes + offset::title, code_page);
+  std::copy_n(title.begin(), std::min(title.size(), header.title.size() - 1), header.title.begin());
+  CopyNarrow(header.script, bytes + offset::old_script, 32);
+  CopyNarrow(header.label, bytes + offset::old_label, 32);
+}
+
+// A u32 length word at `position` and the block behind it, when both are there.
+std::optional<std::size_t> BlockLength(const std::uint8_t* bytes, const std::size_t length, const std::size_t position) {
+  if (length < 4 || position > length - 4) return std::nullopt;
+  return stored::GetU32(bytes + position);
+}
+
+void PutBlock(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& block) {
+  const std::size_t at = out.size();
+  out.resize(at + 4);
+  stored::PutU32(out.data() + at, static_cast<std::uint32_t>(block.size()));
+  out.insert(out.end(), block.begin(), block.end());
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kSaveHeaderSize> encode_save_header(const save_header_t& header) {
+  std::array<std::uint8_t, kSaveHeaderSize> bytes{};
+  stored::PutU32(bytes.data() + offset::size, header.size);
+  stored::PutU32(bytes.data() + offset::format, header.format);
+  stored::PutU32(bytes.data() + offset::type, header.type);
+  stored::PutU32(bytes.data() + offset::version, header.version);
+  std::memcpy(bytes.data() + offset::product, header.product.data(), header.product.size());
+  for (std::size_t i = 0; i < header.title.size(); ++i) stored::PutU16(bytes.data() + offset::title + 2 * i, header.title[i]);
+  std::memcpy(bytes.data() + offset::script, header.script.data(), header.script.size());
+  std::memcpy(bytes.data() + offset::label, header.label.data(), header.label.size());
+  return bytes;
+}
+
+std::optional<std::size_t> parse_save_header(save_header_t* header, const std::uint8_t* bytes, const std::size_t length,
+                                             const UINT code_page) {
+  if (!bytes || length < 8) return std::nullopt;
+  save_header_t parsed;
+  switch (stored::GetU32(bytes + offset::format)) {
+    case kSaveFormat:
+      if (length < kSaveHeaderSize) return std::nullopt;
+      ReadCurrentHeader(parsed, bytes);
+      if (header) *header = parsed;
+      return kSaveHeaderSize;
+    case kOldSaveFormat:
+      if (length < kOldSaveHeaderSize) return std::nullopt;
+      ReadOldHeader(parsed, bytes, code_page);
+      if (header) *header = parsed;
+      return kOldSaveHeaderSize;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool read_save_image(const std::uint8_t* bytes, const std::size_t length, const UINT code_page, save_image_t& image) {
+  image = save_image_t{};
+  image.data.reserve(kSaveDataReserve);
+  const std::optional<std::size_t> data_word = parse_save_header(&image.header, bytes, length, code_page);
+  if (!data_word) return false;
+  const std::optional<std::size_t> data_length = BlockLength(bytes, length, *data_word);
+  if (!data_length) return true;  // no data block: an empty store and no game state
+  const std::size_t data_start = *data_word + 4;
+  if (*data_length > length - data_start) return false;  // cut inside its data block
+  image.data.assign(bytes + data_start, bytes + data_start + *data_length);
+  if (image.header.format <= 1) return true;
+  const std::size_t extra_word = data_start + *data_length;
+  const std::optional<std::size_t> extra_length = BlockLength(bytes, length, extra_word);
+  if (extra_length && *extra_length <= length - (extra_word + 4)) {
+    image.extra.assign(bytes + extra_word + 4, bytes + extra_word + 4 + *extra_length);
+  }
+  return true;
+}
+
+bool read_save_file(const WCHAR* path, const UINT code_page, save_image_t& image) {
+  image = save_image_t{};
+  DWORD raw_size = 0;
+  BYTE* raw = path ? LoadDataFile(path, &raw_size, 0) : nullptr;
+  if (!raw || raw_size < kSaveFileMinimum) {
+    LocalFree(raw);
+    return false;
+  }
+  DWORD size = 0;
+  BYTE* inflated = ZipToByte(raw, raw_size, &size);
+  LocalFree(raw);
+  if (!inflated) return false;
+  const bool read = read_save_image(inflated, size, code_page, image);
+  LocalFree(inflated);
+  return read;
+}
+
+std::vector<std::uint8_t> save_file_form(const save_image_t& image) {
+  std::vector<std::uint8_t> form;
+  form.reserve(kSaveHeaderSize + 8 + image.data.size() + image.extra.size());
+  save_header_t header = image.header;
+  header.size = static_cast<std::uint32_t>(kSaveHeaderSize + 8 + image.data.size() + image.extra.size());
+  const auto head = encode_save_header(header);
+  form.insert(form.end(), head.begin(), head.end());
+  PutBlock(form, image.data);
+  PutBlock(form, image.extra);
+  return form;
+}
+
+bool write_save_file(const WCHAR* path, const save_image_t& image) {
+  if (!path || !*path) return false;
+  const std::vector<std::uint8_t> form = save_file_form(image);
+  return SaveZippedFile(path, form.data(), static_cast<DWORD>(form.size()), false) != 0;
+}
+
+std::u16string save_file_path(const int number) {
+  const LPCWSTR path = CreateUserFileName(UserFileNames, 1, number);
+  return path ? std::u16string(path) : std::u16string();
+}
+
+}  // namespace tovrane::script

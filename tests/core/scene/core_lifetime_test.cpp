@@ -1,0 +1,116 @@
+// A scene core's lifetime: the shared state of all cores, destruction while a list is being
+// walked, the release of everything the core owns, and the settings-changed callbacks.
+#include <gtest/gtest.h>
+
+#include "core/draw/draw_pass.h"
+#include "core/draw/draw_walks.h"
+#include "core/scene/scene_fixture.h"
+
+namespace {
+
+class CoreLifetimeTest : public SceneTest {};
+
+class action_node_t : public tovrane::draw::node_t {
+ public:
+  action_node_t(const tovrane::draw::priority_id priority, std::function<void()> action)
+      : node_t(priority), action_(std::move(action)) {}
+  void draw(const tovrane::draw::state_t&) override {
+    ++draws;
+    if (action_) action_();
+  }
+  int draws = 0;
+
+ private:
+  std::function<void()> action_;
+};
+
+TEST_F(CoreLifetimeTest, AllLiveCoresShareOneStateThatEndsWithTheLast) {
+  auto first = MakeCore();
+  auto second = MakeCore();
+  EXPECT_EQ(&first->shared_state(), &second->shared_state());
+  first->shared_state().rate = 2.0;
+  first.reset();
+  EXPECT_EQ(second->shared_state().rate, 2.0);
+  second.reset();
+  EXPECT_EQ(MakeCore()->shared_state().rate, 1.0);
+}
+
+TEST_F(CoreLifetimeTest, DestroyingACoreWhileItsDrawListIsWalkedResetsTheList) {
+  CreateScreen(64, 36);
+  auto core = MakeCore();
+  const std::shared_ptr<tovrane::draw::container_t> list = core->draw_list_ptr();
+  const auto later = std::make_shared<action_node_t>(5, nullptr);
+  const auto killer = std::make_shared<action_node_t>(0, [&core] { core.reset(); });
+  list->add(later);
+  list->add(killer);
+  tovrane::draw::draw_walk(*list, tovrane::draw::top_state());
+  EXPECT_EQ(core, nullptr);
+  EXPECT_EQ(killer->draws, 1);
+  EXPECT_EQ(later->draws, 0);   // its reference was reset
+  EXPECT_EQ(list->size(), 1u);  // the entries after the killer were erased on the way
+  tovrane::draw::draw_walk(*list, tovrane::draw::top_state());
+  EXPECT_TRUE(list->empty());
+}
+
+TEST_F(CoreLifetimeTest, ANodeThatEndsTheSceneInItsAdvanceEndsItAfterTheAdvance) {
+  test_process_t process("Scene");
+  auto core = MakeCore();
+  const std::weak_ptr<tovrane::core::core_t> watch = core;
+  const auto recorder = Record(*core);
+  const auto second = std::make_shared<step_recorder_t>(1);
+  core->advance_list().add(second);
+  recorder->on_advance = [&](const tovrane::advancer::state_t&) { core.reset(); };
+  core->advance(&process, false, 0.0);
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(second->steps.size(), 1u);  // the core lived until its advance was over
+}
+
+// Objects that, when released, register a new object with the core: the rounds release them.
+struct chain_t {
+  chain_t(tovrane::core::core_t* core, int depth, int& released) : core(core), depth(depth), released(released) {}
+  ~chain_t() {
+    ++released;
+    if (depth > 0) core->keep_list().push_back(std::make_shared<chain_t>(core, depth - 1, released));
+  }
+  tovrane::core::core_t* core;
+  int depth;
+  int& released;
+};
+
+TEST_F(CoreLifetimeTest, DestructionReleasesObjectsThatRegisterOthersWhileReleased) {
+  int released = 0;
+  {
+    const auto core = MakeCore();
+    core->keep_list().push_back(std::make_shared<chain_t>(core.get(), 5, released));
+    core->graveyard().push_back(std::make_shared<chain_t>(core.get(), 0, released));
+  }
+  EXPECT_EQ(released, 7);
+}
+
+TEST_F(CoreLifetimeTest, TheSettingsMessageRunsLiveCallbacksAndDropsDeadOnes) {
+  struct callback_core_t : tovrane::core::core_t {
+    using core_t::core_t;
+    void add(const std::shared_ptr<int>& handle, std::function<void()> call) {
+      callbacks_.push_back({handle, std::move(call)});
+    }
+    std::size_t count() const { return callbacks_.size(); }
+  };
+  const auto core = tovrane::pre_shared::make<callback_core_t>();
+  int calls = 0;
+  auto kept = std::make_shared<int>(1);
+  auto dropped = std::make_shared<int>(2);
+  core->add(dropped, [&] { calls += 100; });
+  core->add(kept, [&] { calls += 1; });
+  dropped.reset();
+  EXPECT_TRUE(core->message(main_window_, 0x416, 0));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(core->count(), 1u);
+}
+
+TEST_F(CoreLifetimeTest, EveryCoreKeepsALetterboxAndARestoreNode) {
+  const auto core = MakeCore();
+  EXPECT_EQ(core->holder_list().size(), 2u);
+  EXPECT_EQ(core->draw_list().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// The project's own start-up scripts: the engine starts with "_global", enters "start" at "top"
+// and the start script's loop function runs every frame.
+#include "script/story_start.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "data/script_variables.h"
+#include "script/engine/script_engine.h"
+#include "script/frame_services.h"
+#include "script/protocol/script_stack.h"
+#include "script/script_test_fixture.h"
+
+namespace {
+
+class StoryStartTest : public script_test::ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    const std::filesystem::path scripts = std::filesystem::path(ZERIN_TEST_DATA) / ".." / ".." / "data" / "script";
+    for (const char* name : {"_global", "start"}) {
+      std::ifstream in(scripts / (std::string(name) + ".scb"), std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      ASSERT_FALSE(text.str().empty()) << name;
+      WriteScript(name, text.str());
+    }
+  }
+  void TearDown() override {
+    tovrane::script::ShutdownStoryEngine();
+    ScriptTest::TearDown();
+  }
+};
+
+TEST_F(StoryStartTest, StartScriptIsEnteredAndItsLoopRunsEveryFrame) {
+  tovrane::script::StartStoryEngine();
+  EXPECT_EQ(tovrane::script::ScriptErrorCount(), 0);
+  EXPECT_FALSE(tovrane::script::ScriptStackRunning());
+  ASSERT_TRUE(tovrane::script::RunStartScript());
+  EXPECT_TRUE(tovrane::script::ScriptStackRunning());
+  EXPECT_EQ(LogCount("start: entered at top"), 1u);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(tovrane::script::RunScript());
+  EXPECT_EQ(LogCount("start: first frame"), 1u);
+  EXPECT_EQ(LogCount("SCRIPT"), 0u) << LogText();
+  EXPECT_EQ(LogCount("not found"), 0u) << LogText();
+}
+
+TEST_F(StoryStartTest, GameDataReadsTheScriptVariables) {
+  tovrane::script::StartStoryEngine();
+  tovrane::script::set_script_var("Difficulty", 3);
+  EXPECT_EQ(tovrane::data::script_int("Difficulty"), 3);
+}
+
+}  // namespace
