@@ -1,6 +1,6 @@
-// Text through the glyph cache into the software device at 1280 x 720: 10,000 glyphs of mixed
-// Latin and Japanese text with colour mark-up per frame with a warm cache, and the cost of
-// rendering one glyph the cache does not hold yet.
+// Text through the glyph cache into the software device at 1280 x 720: 10,000 visible glyphs of
+// mixed Latin and Japanese text with colour mark-up per frame with a warm cache (on one thread
+// and on all), and the cost of rendering one glyph the cache does not hold yet.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_render.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/raster/state.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int VisibleGlyphs(std::u16string_view line) {
 }
 
 void BM_DrawWarmGlyphs(benchmark::State& state) {
+  platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
   Scene scene;
   const int per_line = VisibleGlyphs(kLine);
   int glyphs = 0;
@@ -87,7 +89,8 @@ void BM_DrawWarmGlyphs(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * glyphs / 1000.0,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DrawWarmGlyphs)->Unit(benchmark::kMillisecond);
+// The argument is the thread count; 0 uses every processor the process may use.
+BENCHMARK(BM_DrawWarmGlyphs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderColdGlyph(benchmark::State& state) {
   Scene scene;

@@ -11,21 +11,36 @@ DeviceState* StateOf(IDirect3DDevice9* device) {
   return d ? &d->state() : nullptr;
 }
 
-SurfaceView ViewOf(IDirect3DSurface9* surface) {
+namespace {
+
+Surface* LevelOf(IDirect3DBaseTexture9* texture, UINT level, UINT face) {
+  if (auto* t = dynamic_cast<Texture*>(texture)) return face == 0 ? t->level(level) : nullptr;
+  if (auto* c = dynamic_cast<CubeTexture*>(texture)) return c->level(face, level);
+  return nullptr;
+}
+
+SurfaceView AfterPendingDraws(Surface* s) {
+  if (!s) return {};
+  if (Device* device = s->device()) device->FlushDraws();
+  return s->view();
+}
+
+}  // namespace
+
+SurfaceView ViewOf(IDirect3DSurface9* surface) { return AfterPendingDraws(dynamic_cast<Surface*>(surface)); }
+
+SurfaceView ViewOf(IDirect3DBaseTexture9* texture, UINT level, UINT face) {
+  return AfterPendingDraws(LevelOf(texture, level, face));
+}
+
+SurfaceView MemoryOf(IDirect3DSurface9* surface) {
   Surface* s = dynamic_cast<Surface*>(surface);
   return s ? s->view() : SurfaceView{};
 }
 
-SurfaceView ViewOf(IDirect3DBaseTexture9* texture, UINT level, UINT face) {
-  if (auto* t = dynamic_cast<Texture*>(texture)) {
-    Surface* s = face == 0 ? t->level(level) : nullptr;
-    return s ? s->view() : SurfaceView{};
-  }
-  if (auto* c = dynamic_cast<CubeTexture*>(texture)) {
-    Surface* s = c->level(face, level);
-    return s ? s->view() : SurfaceView{};
-  }
-  return {};
+SurfaceView MemoryOf(IDirect3DBaseTexture9* texture, UINT level, UINT face) {
+  Surface* s = LevelOf(texture, level, face);
+  return s ? s->view() : SurfaceView{};
 }
 
 BYTE* BufferBytes(IDirect3DVertexBuffer9* buffer, UINT* size) {

@@ -16,10 +16,14 @@ namespace platform::d3d9 {
 // Null when the device is not ours.
 DeviceState* StateOf(IDirect3DDevice9* device);
 
-// Memory of a surface; empty when it is not ours.
+// Memory of a surface; empty when it is not ours. The device's recorded draws are carried out
+// first, so the memory holds every draw made so far and may be changed.
 SurfaceView ViewOf(IDirect3DSurface9* surface);
 // Memory of one level of a texture or (face) of a cube texture; empty when out of range.
 SurfaceView ViewOf(IDirect3DBaseTexture9* texture, UINT level, UINT face = 0);
+// The same without waiting for recorded draws: for the drawing code itself.
+SurfaceView MemoryOf(IDirect3DSurface9* surface);
+SurfaceView MemoryOf(IDirect3DBaseTexture9* texture, UINT level, UINT face = 0);
 
 // Bytes of a vertex or index buffer; null when not ours.
 BYTE* BufferBytes(IDirect3DVertexBuffer9* buffer, UINT* size);

@@ -50,6 +50,7 @@ Device::Device(IDirect3D9Ex* direct3d, UINT adapter, D3DDEVTYPE type, HWND focus
 }
 
 Device::~Device() {
+  pending_.Flush();
   ReleaseBindings();
   if (back_buffer_) back_buffer_->Release();
   if (auto_depth_) auto_depth_->Release();
@@ -129,6 +130,7 @@ void Device::ReleaseBindings() {
 }
 
 void Device::ResetStates() {
+  pending_.StateChanged();
   ReleaseBindings();
   SetDefaultStates(state_, parameters_.BackBufferWidth, parameters_.BackBufferHeight, auto_depth_ != nullptr);
   state_.software_vertex_processing = (creation_.BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
@@ -213,6 +215,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
 }
 
 HRESULT Device::ResetEx(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* fullscreen_mode) {
+  pending_.Flush();
   const std::lock_guard lock(mutex_);
   if (!parameters) return D3DERR_INVALIDCALL;
   if (ForcedCooperativeLevel() == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
@@ -244,6 +247,7 @@ HRESULT Device::PresentEx(const RECT*, const RECT*, HWND override_window, const 
 }
 
 HRESULT Device::PresentFrame(HWND override_window) {
+  pending_.Flush();
   PresentHook hook;
   {
     const std::lock_guard lock(mutex_);
@@ -291,6 +295,7 @@ HRESULT Device::GetMaximumFrameLatency(UINT* latency) {
 HRESULT Device::SetCursorProperties(UINT hotspot_x, UINT hotspot_y, IDirect3DSurface9* bitmap) {
   Surface* surface = dynamic_cast<Surface*>(bitmap);
   if (!surface) return D3DERR_INVALIDCALL;
+  pending_.Flush();
   const SurfaceView view = surface->view();
   if (view.format != D3DFMT_A8R8G8B8 || hotspot_x >= view.width || hotspot_y >= view.height)
     return D3DERR_INVALIDCALL;

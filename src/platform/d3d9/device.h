@@ -10,6 +10,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/device_state.h"
 #include "platform/d3d9/objects.h"
+#include "platform/d3d9/pending_draws.h"
 
 namespace platform::d3d9 {
 
@@ -24,6 +25,8 @@ class Device final : public IDirect3DDevice9Ex {
   void Track(Tracked* object);
   void Untrack(Tracked* object);
   DeviceState& state() { return state_; }
+  // Carries out the recorded draws (pending_draws.h); any thread may call it.
+  void FlushDraws() { pending_.Flush(); }
   const PresentedFrame& frame() const { return frame_; }
   const CursorState& cursor() const { return cursor_; }
 
@@ -170,6 +173,7 @@ class Device final : public IDirect3DDevice9Ex {
   bool dialog_box_mode_ = false;
   UINT frame_latency_ = 3;
   std::set<Tracked*> live_;
+  PendingDraws pending_;
 };
 
 Device* AsDevice(IDirect3DDevice9* device);

@@ -42,6 +42,7 @@ bool MatchLevels(Getter level_of, UINT source_levels, UINT dest_width, UINT dest
 
 HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
                               const POINT* dest_point) {
+  pending_.Flush();  // the copy or fill comes after the draws made so far
   const std::lock_guard lock(mutex_);
   Surface* s = Ours(source);
   Surface* d = Ours(dest);
@@ -58,6 +59,7 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* source_rect
 }
 
 HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* dest) {
+  pending_.Flush();  // the copy or fill comes after the draws made so far
   const std::lock_guard lock(mutex_);
   auto* s2 = dynamic_cast<Texture*>(source);
   auto* d2 = dynamic_cast<Texture*>(dest);
@@ -103,6 +105,7 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTextur
 }
 
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DSurface9* dest) {
+  pending_.Flush();  // the copy or fill comes after the draws made so far
   const std::lock_guard lock(mutex_);
   Surface* s = Ours(render_target);
   Surface* d = Ours(dest);
@@ -116,6 +119,7 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DS
 
 HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
                             const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter) {
+  pending_.Flush();  // the copy or fill comes after the draws made so far
   const std::lock_guard lock(mutex_);
   Surface* s = Ours(source);
   Surface* d = Ours(dest);
@@ -137,6 +141,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* source_rect, 
 }
 
 HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) {
+  pending_.Flush();  // the copy or fill comes after the draws made so far
   const std::lock_guard lock(mutex_);
   Surface* s = Ours(surface);
   if (!s || s->pool() != D3DPOOL_DEFAULT || !IsColorFormat(s->desc().Format)) return D3DERR_INVALIDCALL;
@@ -148,6 +153,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  pending_.Flush();  // the copy or fill comes after the draws made so far
   const std::lock_guard lock(mutex_);
   if ((count != 0 && !rects) || flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
     return D3DERR_INVALIDCALL;

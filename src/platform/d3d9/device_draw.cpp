@@ -32,7 +32,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT pri
   BufferBytes(stream.buffer, &size);
   const UINT64 end = stream.offset + static_cast<UINT64>(start_vertex + VertexCount(type, primitive_count)) * stream.stride;
   if (end > size) return D3DERR_INVALIDCALL;
-  return DrawStreams(state_, type, start_vertex, primitive_count);
+  return DrawStreams(state_, pending_, type, start_vertex, primitive_count);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_vertex, UINT vertex_count,
@@ -46,14 +46,14 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UIN
   const UINT index_bytes = format == D3DFMT_INDEX32 ? 4 : 2;
   if ((static_cast<UINT64>(start_index) + VertexCount(type, primitive_count)) * index_bytes > size)
     return D3DERR_INVALIDCALL;
-  return DrawIndexedStreams(state_, type, base_vertex, min_vertex, vertex_count, start_index, primitive_count);
+  return DrawIndexedStreams(state_, pending_, type, base_vertex, min_vertex, vertex_count, start_index, primitive_count);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) {
   if (!state_.in_scene || primitive_count == 0 || VertexCount(type, primitive_count) == 0 || !vertices ||
       stride == 0 || !HasVertexLayout(state_))
     return D3DERR_INVALIDCALL;
-  const HRESULT hr = DrawUserVertices(state_, type, primitive_count, vertices, stride);
+  const HRESULT hr = DrawUserVertices(state_, pending_, type, primitive_count, vertices, stride);
   // Drawing from user memory unbinds stream 0, as documented.
   SetStreamSource(0, nullptr, 0, 0);
   return hr;
@@ -65,7 +65,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_vertex, U
       !indices || !vertices || stride == 0 || !HasVertexLayout(state_) ||
       (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
-  const HRESULT hr = DrawIndexedUserVertices(state_, type, min_vertex, vertex_count, primitive_count, indices,
+  const HRESULT hr = DrawIndexedUserVertices(state_, pending_, type, min_vertex, vertex_count, primitive_count, indices,
                                              index_format, vertices, stride);
   // Drawing from user memory unbinds stream 0 and the indices, as documented.
   SetStreamSource(0, nullptr, 0, 0);

@@ -64,6 +64,9 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     Surface* s = dynamic_cast<Surface*>(surface);
     if (!s || !(s->desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   }
+  // Recorded draws never outlive their target: a later draw may sample it.
+  if (surface != state_.render_targets[index]) pending_.Flush();
+  pending_.StateChanged();
   Rebind(state_.render_targets[index], surface);
   if (index == 0) {
     // The viewport and scissor follow the new target, as documented.
@@ -87,6 +90,8 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     Surface* s = dynamic_cast<Surface*>(surface);
     if (!s || !(s->desc().Usage & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
   }
+  if (surface != state_.depth_stencil) pending_.Flush();
+  pending_.StateChanged();
   Rebind(state_.depth_stencil, surface);
   return D3D_OK;
 }
@@ -107,12 +112,14 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!state_.in_scene) return D3DERR_INVALIDCALL;
   state_.in_scene = false;
+  pending_.Flush();
   return D3D_OK;
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) {
   D3DMATRIX* slot = TransformSlot(state_, type);
   if (!slot || !matrix) return D3DERR_INVALIDCALL;
+  pending_.StateChanged();
   *slot = *matrix;
   return D3D_OK;
 }
@@ -127,6 +134,7 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) {
 HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) {
   D3DMATRIX* slot = TransformSlot(state_, type);
   if (!slot || !matrix) return D3DERR_INVALIDCALL;
+  pending_.StateChanged();
   *slot = Multiply(*matrix, *slot);
   return D3D_OK;
 }
@@ -138,6 +146,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
   if (viewport->Width == 0 || viewport->Height == 0 || static_cast<UINT64>(viewport->X) + viewport->Width > desc.Width ||
       static_cast<UINT64>(viewport->Y) + viewport->Height > desc.Height)
     return D3DERR_INVALIDCALL;
+  pending_.StateChanged();
   state_.viewport = *viewport;
   return D3D_OK;
 }
@@ -150,6 +159,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) {
 
 HRESULT Device::SetMaterial(const D3DMATERIAL9* material) {
   if (!material) return D3DERR_INVALIDCALL;
+  pending_.StateChanged();
   state_.material = *material;
   return D3D_OK;
 }
@@ -163,6 +173,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL9* material) {
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
   if (!light || index > kMaxLightIndex) return D3DERR_INVALIDCALL;
   if (light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
+  pending_.StateChanged();
   if (state_.lights.size() <= index) state_.lights.resize(index + 1);
   state_.lights[index].defined = true;
   state_.lights[index].light = *light;
@@ -178,6 +189,7 @@ HRESULT Device::GetLight(DWORD index, D3DLIGHT9* light) {
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable) {
   if (index > kMaxLightIndex) return D3DERR_INVALIDCALL;
+  pending_.StateChanged();
   if (state_.lights.size() <= index) state_.lights.resize(index + 1);
   LightSlot& slot = state_.lights[index];
   if (!slot.defined) {
@@ -198,6 +210,7 @@ HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
 
 HRESULT Device::SetClipPlane(DWORD index, const float* plane) {
   if (!plane || index >= kClipPlanes) return D3DERR_INVALIDCALL;
+  pending_.StateChanged();
   std::memcpy(state_.clip_planes[index], plane, sizeof(float) * 4);
   return D3D_OK;
 }
@@ -210,6 +223,7 @@ HRESULT Device::GetClipPlane(DWORD index, float* plane) {
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (static_cast<DWORD>(state) >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  if (state_.render_states[state] != value) pending_.Changing(PendingDraws::kRenderState, state, state_.render_states[state]);
   state_.render_states[state] = value;
   return D3D_OK;
 }
@@ -249,6 +263,8 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
   const UINT slot = SamplerSlot(stage);
   if (slot >= kSamplerSlots) return D3DERR_INVALIDCALL;
   if (texture && !dynamic_cast<Tracked*>(texture)) return D3DERR_INVALIDCALL;
+  if (state_.textures[slot] != texture)
+    pending_.Changing(PendingDraws::kTexture, slot, reinterpret_cast<std::uintptr_t>(state_.textures[slot]));
   Rebind(state_.textures[slot], texture);
   return D3D_OK;
 }
@@ -262,6 +278,8 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   if (stage >= kTextureStages || static_cast<DWORD>(type) >= kStageStateCount) return D3DERR_INVALIDCALL;
+  if (state_.stage_states[stage][type] != value)
+    pending_.Changing(PendingDraws::kStageState, (stage << 8) | type, state_.stage_states[stage][type]);
   state_.stage_states[stage][type] = value;
   return D3D_OK;
 }
@@ -277,12 +295,15 @@ HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
   const UINT slot = SamplerSlot(sampler);
   if (slot >= kSamplerSlots || static_cast<DWORD>(type) >= kSamplerStateCount) return D3DERR_INVALIDCALL;
+  if (state_.sampler_states[slot][type] != value)
+    pending_.Changing(PendingDraws::kSamplerState, (slot << 8) | type, state_.sampler_states[slot][type]);
   state_.sampler_states[slot][type] = value;
   return D3D_OK;
 }
 
 HRESULT Device::SetScissorRect(const RECT* rect) {
   if (!rect) return D3DERR_INVALIDCALL;
+  pending_.StateChanged();
   state_.scissor = *rect;
   return D3D_OK;
 }
@@ -307,6 +328,9 @@ BOOL Device::GetSoftwareVertexProcessing() { return state_.software_vertex_proce
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
   if (declaration && !dynamic_cast<VertexDeclaration*>(declaration)) return D3DERR_INVALIDCALL;
+  if (state_.declaration != declaration)
+    pending_.Changing(PendingDraws::kDeclaration, 0, reinterpret_cast<std::uintptr_t>(state_.declaration));
+  if (state_.fvf != 0) pending_.Changing(PendingDraws::kFvf, 0, state_.fvf);
   Rebind(state_.declaration, declaration);
   // Setting a declaration replaces the flexible vertex format.
   state_.fvf = 0;
@@ -318,6 +342,9 @@ HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) 
 }
 
 HRESULT Device::SetFVF(DWORD fvf) {
+  if (state_.fvf != fvf) pending_.Changing(PendingDraws::kFvf, 0, state_.fvf);
+  if (fvf != 0 && state_.declaration)
+    pending_.Changing(PendingDraws::kDeclaration, 0, reinterpret_cast<std::uintptr_t>(state_.declaration));
   state_.fvf = fvf;
   if (fvf != 0) Rebind<IDirect3DVertexDeclaration9>(state_.declaration, nullptr);
   return D3D_OK;

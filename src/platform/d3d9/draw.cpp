@@ -26,10 +26,20 @@ bool ResolveLayout(const DeviceState& state, UINT stride, raster::VertexLayout& 
   return true;
 }
 
+// Whether a draw samples the memory it draws into (undefined in Direct3D; drawn at once here).
+bool SamplesItsTarget(const raster::PipelineState& p) {
+  for (const raster::TextureView* view : p.textures) {
+    if (!view) continue;
+    for (int i = 0; i < view->levelCount; ++i)
+      if (view->levels[i].bits == p.target.bits || (p.depth.bits && view->levels[i].bits == p.depth.bits)) return true;
+  }
+  return false;
+}
+
 // Draws after every argument has been checked: vertices [first, first + count) of the index
 // space starting at `base` (whose size bounds what may be read).
-HRESULT Run(DeviceState& state, D3DPRIMITIVETYPE type, UINT primitive_count, const VertexSource& source,
-            UINT first, UINT count, const void* indices, bool indices32) {
+HRESULT Run(DeviceState& state, PendingDraws& pending, D3DPRIMITIVETYPE type, UINT primitive_count,
+            const VertexSource& source, UINT first, UINT count, const void* indices, bool indices32) {
   if (primitive_count == 0) return D3D_OK;
   raster::DrawCall call;
   if (!ResolveLayout(state, source.stride, call.layout) || source.stride == 0) return D3DERR_INVALIDCALL;
@@ -38,19 +48,28 @@ HRESULT Run(DeviceState& state, D3DPRIMITIVETYPE type, UINT primitive_count, con
   if (first >= available) return D3D_OK;
   call.primitive = static_cast<DWORD>(type);
   call.primitiveCount = primitive_count;
-  call.vertices = source.bytes;
+  call.vertices = source.bytes + static_cast<std::size_t>(first) * source.stride;
   call.firstVertex = first;
   call.vertexCount = std::min(count, available - first);
   call.indices = indices;
   call.indices32 = indices32;
+  // Under the state of the last recorded draw it joins that draw.
+  if (pending.Extend(state, call)) return D3D_OK;
   raster::PipelineState pipeline;
   raster::SetDefaultState(pipeline);
   raster::TextureView views[raster::kMaxStages];
   TranslateState(state, pipeline, views);
   DrawTargets targets;
   if (!targets.Bind(state, pipeline)) return D3DERR_INVALIDCALL;
-  raster::Draw(pipeline, call);
-  targets.Finish();
+  if (targets.Copied() || SamplesItsTarget(pipeline)) {
+    pending.Flush();
+    raster::Draw(pipeline, call);
+    targets.Finish();
+    return D3D_OK;
+  }
+  IUnknown* uses[2 + raster::kMaxStages] = {state.render_targets[0], state.depth_stencil};
+  for (int i = 0; i < raster::kMaxStages; ++i) uses[2 + i] = pipeline.textures[i] ? state.textures[i] : nullptr;
+  pending.Add(pipeline, call, uses, 2 + raster::kMaxStages);
   return D3D_OK;
 }
 
@@ -68,7 +87,8 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
   }
 }
 
-HRESULT DrawStreams(DeviceState& state, D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) {
+HRESULT DrawStreams(DeviceState& state, PendingDraws& pending, D3DPRIMITIVETYPE type, UINT start_vertex,
+                    UINT primitive_count) {
   const UINT needed = VerticesFor(type, primitive_count);
   if (needed == 0 && primitive_count != 0) return D3DERR_INVALIDCALL;
   const StreamSource& stream = state.streams[0];
@@ -77,11 +97,11 @@ HRESULT DrawStreams(DeviceState& state, D3DPRIMITIVETYPE type, UINT start_vertex
   if (!bytes) return D3DERR_INVALIDCALL;
   if (stream.offset >= size) return D3D_OK;
   const VertexSource source{bytes + stream.offset, size - stream.offset, stream.stride};
-  return Run(state, type, primitive_count, source, start_vertex, needed, nullptr, false);
+  return Run(state, pending, type, primitive_count, source, start_vertex, needed, nullptr, false);
 }
 
-HRESULT DrawIndexedStreams(DeviceState& state, D3DPRIMITIVETYPE type, INT base_vertex, UINT min_vertex,
-                           UINT vertex_count, UINT start_index, UINT primitive_count) {
+HRESULT DrawIndexedStreams(DeviceState& state, PendingDraws& pending, D3DPRIMITIVETYPE type, INT base_vertex,
+                           UINT min_vertex, UINT vertex_count, UINT start_index, UINT primitive_count) {
   const UINT needed = VerticesFor(type, primitive_count);
   if (needed == 0 && primitive_count != 0) return D3DERR_INVALIDCALL;
   const StreamSource& stream = state.streams[0];
@@ -96,26 +116,27 @@ HRESULT DrawIndexedStreams(DeviceState& state, D3DPRIMITIVETYPE type, INT base_v
   const long long base = static_cast<long long>(stream.offset) + static_cast<long long>(base_vertex) * stream.stride;
   if (base < 0 || base >= static_cast<long long>(vb_size)) return D3DERR_INVALIDCALL;
   const VertexSource source{vb + base, static_cast<UINT>(vb_size - base), stream.stride};
-  return Run(state, type, primitive_count, source, min_vertex, vertex_count, ib + start_index * index_bytes,
+  return Run(state, pending, type, primitive_count, source, min_vertex, vertex_count, ib + start_index * index_bytes,
              index_format == D3DFMT_INDEX32);
 }
 
-HRESULT DrawUserVertices(DeviceState& state, D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices,
-                         UINT stride) {
+HRESULT DrawUserVertices(DeviceState& state, PendingDraws& pending, D3DPRIMITIVETYPE type, UINT primitive_count,
+                         const void* vertices, UINT stride) {
   const UINT needed = VerticesFor(type, primitive_count);
   if (!vertices || stride == 0 || (needed == 0 && primitive_count != 0)) return D3DERR_INVALIDCALL;
   const VertexSource source{static_cast<const BYTE*>(vertices), needed * stride, stride};
-  return Run(state, type, primitive_count, source, 0, needed, nullptr, false);
+  return Run(state, pending, type, primitive_count, source, 0, needed, nullptr, false);
 }
 
-HRESULT DrawIndexedUserVertices(DeviceState& state, D3DPRIMITIVETYPE type, UINT min_vertex, UINT vertex_count,
-                                UINT primitive_count, const void* indices, D3DFORMAT index_format,
-                                const void* vertices, UINT stride) {
+HRESULT DrawIndexedUserVertices(DeviceState& state, PendingDraws& pending, D3DPRIMITIVETYPE type, UINT min_vertex,
+                                UINT vertex_count, UINT primitive_count, const void* indices,
+                                D3DFORMAT index_format, const void* vertices, UINT stride) {
   const UINT needed = VerticesFor(type, primitive_count);
   if (!vertices || !indices || stride == 0 || (needed == 0 && primitive_count != 0)) return D3DERR_INVALIDCALL;
   if (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   const VertexSource source{static_cast<const BYTE*>(vertices), (min_vertex + vertex_count) * stride, stride};
-  return Run(state, type, primitive_count, source, min_vertex, vertex_count, indices, index_format == D3DFMT_INDEX32);
+  return Run(state, pending, type, primitive_count, source, min_vertex, vertex_count, indices,
+             index_format == D3DFMT_INDEX32);
 }
 
 }  // namespace platform::d3d9

@@ -45,7 +45,7 @@ void TranslateTexture(IDirect3DBaseTexture9* texture, raster::TextureView& view)
   if (!texture || texture->GetType() != D3DRTYPE_TEXTURE) return;
   const int levels = std::min<int>(static_cast<int>(texture->GetLevelCount()), raster::kMaxLevels);
   for (int i = 0; i < levels; ++i) {
-    const SurfaceView level = ViewOf(texture, static_cast<UINT>(i));
+    const SurfaceView level = MemoryOf(texture, static_cast<UINT>(i));
     if (!level || BytesPerPixel(level.format) == 0 || !IsColorFormat(level.format)) break;
     if (i == 0) {
       view.format = level.format;
@@ -189,7 +189,7 @@ void TranslateState(const DeviceState& state, raster::PipelineState& p, raster::
 }
 
 bool DrawTargets::Bind(const DeviceState& state, raster::PipelineState& p) {
-  color_ = ViewOf(state.render_targets[0]);
+  color_ = MemoryOf(state.render_targets[0]);
   if (!color_ || BytesPerPixel(color_.format) == 0 || !IsColorFormat(color_.format)) return false;
   const int w = static_cast<int>(color_.width), h = static_cast<int>(color_.height);
   if (color_.format == D3DFMT_A8R8G8B8 || color_.format == D3DFMT_X8R8G8B8) {
@@ -201,7 +201,7 @@ bool DrawTargets::Bind(const DeviceState& state, raster::PipelineState& p) {
       for (int x = 0; x < w; ++x) colorCopy_[y * w + x] = ReadArgb(color_.format, color_.Row(y) + x * bpp);
     p.target = {reinterpret_cast<std::uint8_t*>(colorCopy_.data()), w, h, w * 4, HasAlpha(color_.format)};
   }
-  depth_ = state.depth_stencil ? ViewOf(state.depth_stencil) : SurfaceView{};
+  depth_ = state.depth_stencil ? MemoryOf(state.depth_stencil) : SurfaceView{};
   p.depth = raster::DepthTarget{};
   if (!depth_) return true;
   const int dw = static_cast<int>(depth_.width), dh = static_cast<int>(depth_.height);

@@ -17,6 +17,8 @@ class DrawTargets {
  public:
   // False when there is no render target to draw into.
   bool Bind(const DeviceState& state, raster::PipelineState& pipeline);
+  // Whether the draw goes through scratch copies that Finish writes back.
+  bool Copied() const { return !colorCopy_.empty() || !depthCopy_.empty(); }
   void Finish();
 
  private:

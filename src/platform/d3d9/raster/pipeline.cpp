@@ -2,14 +2,14 @@
 // up in chunks, then the target is cut into bands of rows that the worker pool draws in
 // parallel. Each band walks every primitive in submission order, so the result is the same
 // as drawing on one thread.
+#include "platform/d3d9/raster/draw_job.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/d3d9/raster/clipper.h"
-#include "platform/d3d9/raster/rasterizer.h"
-#include "platform/d3d9/raster/state.h"
 #include "platform/d3d9/raster/vertex_processing.h"
 #include "platform/d3d9/raster/worker_pool.h"
 
@@ -20,22 +20,6 @@ constexpr int kVertexChunk = 1024;
 constexpr int kPrimitiveChunk = 2048;
 constexpr int kBandRows = 16;
 constexpr long long kParallelPixels = 16 * 1024;  // below this a draw stays on one thread
-
-struct LineSegment {
-  ScreenVertex a, b;
-};
-
-struct Chunk {
-  std::vector<Triangle> triangles;
-  std::vector<LineSegment> lines;
-  std::vector<ScreenVertex> points;
-  long long pixels = 0;
-};
-
-struct Scratch {
-  std::vector<ProcessedVertex> vertices;
-  std::vector<Chunk> chunks;
-};
 
 PixelRect ClipRect(const PipelineState& s) {
   const Viewport& vp = s.viewport;
@@ -58,6 +42,190 @@ PixelRect ClipRect(const PipelineState& s) {
   return r;
 }
 
+// Calls fn(i) for i in [0, count), over the worker pool when spread.
+void ForEach(int count, bool spread, const std::function<void(int)>& fn) {
+  if (spread) {
+    WorkerPool::Instance().Run(count, fn);
+  } else {
+    for (int i = 0; i < count; ++i) fn(i);
+  }
+}
+
+}  // namespace
+
+DrawJob::DrawJob(const PipelineState& s, const DrawCall& c, DrawScratch& scratch)
+    : s_(s), c_(c), scratch_(scratch), clip_(ClipRect(s)), pre_(c.layout.pretransformed) {
+  pixels_.Init(s, pre_);
+  // Quads of 2D work (pairs of triangles covering a rectangle) are drawn as rectangles.
+  rects_ = pre_ && pixels_.SimpleAffine() && s.shadeMode != kFlat && s.fillMode == kFillSolid &&
+           (c.primitive == kTriangleList || c.primitive == kTriangleStrip || c.primitive == kTriangleFan);
+  if (!s_.target.bits || c_.primitiveCount == 0 || c_.vertexCount == 0 || !c_.vertices || c_.layout.stride == 0)
+    clip_ = {0, 0, -1, -1};  // nothing to draw
+}
+
+bool DrawJob::Small() const { return c_.vertexCount <= kVertexChunk && c_.primitiveCount <= kPrimitiveChunk; }
+
+void DrawJob::Prepare(bool spread) {
+  chunkCount_ = 0;
+  if (clip_.x0 > clip_.x1 || clip_.y0 > clip_.y1) return;
+  ProcessVertices(spread);
+  Assemble(spread);
+}
+
+void DrawJob::ProcessVertices(bool spread) {
+  scratch_.vertices.resize(c_.vertexCount);
+  const VertexProcessor processor(s_, c_.layout);
+  const int chunks = static_cast<int>((c_.vertexCount + kVertexChunk - 1) / kVertexChunk);
+  ForEach(chunks, spread, [&](int chunk) {
+    const UINT begin = static_cast<UINT>(chunk) * kVertexChunk;
+    const UINT end = std::min<UINT>(c_.vertexCount, begin + kVertexChunk);
+    for (UINT i = begin; i < end; ++i)
+      processor.Process(c_.vertices + static_cast<std::size_t>(i) * c_.layout.stride, scratch_.vertices[i]);
+  });
+}
+
+// The processed vertex for corner k of primitive i, or null when its index is out of range.
+const ProcessedVertex* DrawJob::Corner(UINT i, int k) const {
+  const UINT pos = StreamPosition(c_.primitive, i, k);
+  UINT index;
+  if (!c_.indices) {
+    index = c_.firstVertex + pos;
+  } else if (c_.indices32) {
+    index = static_cast<const std::uint32_t*>(c_.indices)[pos];
+  } else {
+    index = static_cast<const std::uint16_t*>(c_.indices)[pos];
+  }
+  const UINT local = index - c_.firstVertex;
+  return index >= c_.firstVertex && local < c_.vertexCount ? &scratch_.vertices[local] : nullptr;
+}
+
+void DrawJob::Assemble(bool spread) {
+  const int chunks = static_cast<int>((c_.primitiveCount + kPrimitiveChunk - 1) / kPrimitiveChunk);
+  if (static_cast<int>(scratch_.chunks.size()) < chunks) scratch_.chunks.resize(chunks);
+  chunkCount_ = chunks;
+  ForEach(chunks, spread, [&](int chunk) {
+    Chunk& out = scratch_.chunks[chunk];
+    out.triangles.clear();
+    out.lines.clear();
+    out.points.clear();
+    out.pixels = 0;
+    const UINT begin = static_cast<UINT>(chunk) * kPrimitiveChunk;  // even: pairs stay in one chunk
+    const UINT end = std::min<UINT>(c_.primitiveCount, begin + kPrimitiveChunk);
+    for (UINT i = begin; i < end; ++i) {
+      if (rects_ && (i & 1) == 0 && i + 1 < end && AddRect(i, out)) {
+        ++i;
+        continue;
+      }
+      AssembleOne(i, out);
+    }
+  });
+}
+
+// Primitives i and i + 1 drawn as one rectangle, when they make one (see SetupRect).
+bool DrawJob::AddRect(UINT i, Chunk& out) const {
+  ScreenVertex corners[2][3];
+  const ScreenVertex* triangles[2][3];
+  for (int t = 0; t < 2; ++t)
+    for (int k = 0; k < 3; ++k) {
+      const ProcessedVertex* v = Corner(i + static_cast<UINT>(t), k);
+      if (!v) return false;
+      corners[t][k] = Project(*v, s_.viewport, true);
+      triangles[t][k] = &corners[t][k];
+    }
+  Triangle rect;
+  if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, rect))
+    return false;
+  out.pixels += static_cast<long long>(rect.bounds.x1 - rect.bounds.x0 + 1) * (rect.bounds.y1 - rect.bounds.y0 + 1);
+  out.triangles.push_back(rect);
+  return true;
+}
+
+void DrawJob::AssembleOne(UINT i, Chunk& out) const {
+  const int corners = VerticesPerPrimitive(c_.primitive);
+  const ProcessedVertex* v[3] = {};
+  for (int k = 0; k < corners; ++k)
+    if (!(v[k] = Corner(i, k))) return;
+  if (corners == 1) {
+    if (pre_ || ClipCodes(*v[0]) == 0) out.points.push_back(Project(*v[0], s_.viewport, pre_));
+    out.pixels += 1;
+  } else if (corners == 2) {
+    AddLine(*v[0], *v[1], out);
+  } else {
+    AddTriangle(*v[0], *v[1], *v[2], out);
+  }
+}
+
+void DrawJob::AddLine(ProcessedVertex a, ProcessedVertex b, Chunk& out) const {
+  if (s_.shadeMode == kFlat) std::memcpy(b.attr, a.attr, sizeof(float) * (kSpecularB + 1));
+  if (!pre_ && !ClipLine(a, b)) return;
+  const ScreenVertex sa = Project(a, s_.viewport, pre_), sb = Project(b, s_.viewport, pre_);
+  out.lines.push_back({sa, sb});
+  out.pixels += LinePixels(sa, sb);
+}
+
+void DrawJob::AddTriangle(const ProcessedVertex& a, ProcessedVertex b, ProcessedVertex c, Chunk& out) const {
+  if (s_.shadeMode == kFlat) {
+    std::memcpy(b.attr, a.attr, sizeof(float) * (kSpecularB + 1));
+    std::memcpy(c.attr, a.attr, sizeof(float) * (kSpecularB + 1));
+  }
+  if (pre_) {
+    EmitTriangle(Project(a, s_.viewport, true), Project(b, s_.viewport, true), Project(c, s_.viewport, true), out);
+    return;
+  }
+  const unsigned ca = ClipCodes(a), cb = ClipCodes(b), cc = ClipCodes(c);
+  if (ca & cb & cc) return;
+  if ((ca | cb | cc) == 0) {
+    EmitTriangle(Project(a, s_.viewport, false), Project(b, s_.viewport, false), Project(c, s_.viewport, false), out);
+    return;
+  }
+  ProcessedVertex poly[kMaxClipped];
+  const int n = ClipTriangle(a, b, c, poly);
+  if (n == 0) return;
+  ScreenVertex screen[kMaxClipped];
+  for (int i = 0; i < n; ++i) screen[i] = Project(poly[i], s_.viewport, false);
+  for (int i = 1; i + 1 < n; ++i) EmitTriangle(screen[0], screen[i], screen[i + 1], out);
+}
+
+// The pixels a line may cover, for the choice of threads: at most the clip rectangle's
+// longer side, whatever the coordinates (huge, infinite or not a number).
+long long DrawJob::LinePixels(const ScreenVertex& a, const ScreenVertex& b) const {
+  const float span = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  const int longest = std::max(clip_.x1 - clip_.x0, clip_.y1 - clip_.y0) + 2;
+  return span < static_cast<float>(longest) ? static_cast<long long>(span) + 1 : longest;
+}
+
+void DrawJob::EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Chunk& out) const {
+  if (s_.fillMode == kFillWireframe || s_.fillMode == kFillPoint) {
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if ((s_.cullMode == kCullCcw && area < 0) || (s_.cullMode == kCullCw && area > 0)) return;
+    if (s_.fillMode == kFillPoint) {
+      out.points.insert(out.points.end(), {a, b, c});
+    } else {
+      out.lines.insert(out.lines.end(), {{a, b}, {b, c}, {c, a}});
+    }
+    out.pixels += 3;
+    return;
+  }
+  Triangle t;
+  if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, t)) return;
+  out.pixels += static_cast<long long>(t.bounds.x1 - t.bounds.x0 + 1) * (t.bounds.y1 - t.bounds.y0 + 1);
+  out.triangles.push_back(t);
+}
+
+void DrawJob::DrawBand(int y0, int y1) const {
+  PixelRect band = clip_;
+  band.y0 = std::max(band.y0, y0);
+  band.y1 = std::min(band.y1, y1);
+  if (band.y0 > band.y1) return;
+  for (int ci = 0; ci < chunkCount_; ++ci) {
+    const Chunk& chunk = scratch_.chunks[ci];
+    for (const Triangle& t : chunk.triangles)
+      if (t.bounds.y1 >= band.y0 && t.bounds.y0 <= band.y1) RasterTriangle(t, pixels_, band.y0, band.y1);
+    for (const LineSegment& l : chunk.lines) RasterLine(l.a, l.b, pixels_, band);
+    for (const ScreenVertex& p : chunk.points) RasterPoint(p, s_.pointSize, pixels_, band);
+  }
+}
+
 int VerticesPerPrimitive(DWORD type) {
   switch (type) {
     case kPointList: return 1;
@@ -67,7 +235,6 @@ int VerticesPerPrimitive(DWORD type) {
   }
 }
 
-// The position in the index stream of corner k of primitive i.
 UINT StreamPosition(DWORD type, UINT i, int k) {
   switch (type) {
     case kPointList: return i;
@@ -79,211 +246,31 @@ UINT StreamPosition(DWORD type, UINT i, int k) {
   }
 }
 
-class DrawJob {
- public:
-  DrawJob(const PipelineState& s, const DrawCall& c, Scratch& scratch)
-      : s_(s), c_(c), scratch_(scratch), clip_(ClipRect(s)), pre_(c.layout.pretransformed) {
-    pixels_.Init(s, pre_);
-    // Quads of 2D work (pairs of triangles covering a rectangle) are drawn as rectangles.
-    rects_ = pre_ && pixels_.SimpleAffine() && s.shadeMode != kFlat && s.fillMode == kFillSolid &&
-             (c.primitive == kTriangleList || c.primitive == kTriangleStrip || c.primitive == kTriangleFan);
+long long DrawJob::Pixels() const {
+  long long pixels = 0;
+  for (int ci = 0; ci < chunkCount_; ++ci) pixels += scratch_.chunks[ci].pixels;
+  return pixels;
+}
+
+void DrawInBands(int y0, int y1, long long pixels, const std::function<void(int, int)>& band) {
+  if (pixels == 0 || y0 > y1) return;
+  if (pixels < kParallelPixels || WorkerPool::Instance().Threads() == 1) {
+    band(y0, y1);
+    return;
   }
-
-  void Run() {
-    if (clip_.x0 > clip_.x1 || clip_.y0 > clip_.y1 || !s_.target.bits) return;
-    ProcessVertices();
-    Assemble();
-    Rasterise();
-  }
-
- private:
-  void ProcessVertices() {
-    scratch_.vertices.resize(c_.vertexCount);
-    const VertexProcessor processor(s_, c_.layout);
-    const int chunks = static_cast<int>((c_.vertexCount + kVertexChunk - 1) / kVertexChunk);
-    const auto work = [&](int chunk) {
-      const UINT begin = static_cast<UINT>(chunk) * kVertexChunk;
-      const UINT end = std::min<UINT>(c_.vertexCount, begin + kVertexChunk);
-      for (UINT i = begin; i < end; ++i)
-        processor.Process(c_.vertices + static_cast<std::size_t>(c_.firstVertex + i) * c_.layout.stride,
-                          scratch_.vertices[i]);
-    };
-    WorkerPool::Instance().Run(chunks, work);
-  }
-
-  // The processed vertex for corner k of primitive i, or null when its index is out of range.
-  const ProcessedVertex* Corner(UINT i, int k) const {
-    const UINT pos = StreamPosition(c_.primitive, i, k);
-    UINT index;
-    if (!c_.indices) {
-      index = c_.firstVertex + pos;
-    } else if (c_.indices32) {
-      index = static_cast<const std::uint32_t*>(c_.indices)[pos];
-    } else {
-      index = static_cast<const std::uint16_t*>(c_.indices)[pos];
-    }
-    const UINT local = index - c_.firstVertex;
-    return index >= c_.firstVertex && local < c_.vertexCount ? &scratch_.vertices[local] : nullptr;
-  }
-
-  void Assemble() {
-    const int chunks = static_cast<int>((c_.primitiveCount + kPrimitiveChunk - 1) / kPrimitiveChunk);
-    if (static_cast<int>(scratch_.chunks.size()) < chunks) scratch_.chunks.resize(chunks);
-    chunkCount_ = chunks;
-    WorkerPool::Instance().Run(chunks, [&](int chunk) {
-      Chunk& out = scratch_.chunks[chunk];
-      out.triangles.clear();
-      out.lines.clear();
-      out.points.clear();
-      out.pixels = 0;
-      const UINT begin = static_cast<UINT>(chunk) * kPrimitiveChunk;  // even: pairs stay in one chunk
-      const UINT end = std::min<UINT>(c_.primitiveCount, begin + kPrimitiveChunk);
-      for (UINT i = begin; i < end; ++i) {
-        if (rects_ && (i & 1) == 0 && i + 1 < end && AddRect(i, out)) {
-          ++i;
-          continue;
-        }
-        AssembleOne(i, out);
-      }
-    });
-  }
-
-  // Primitives i and i + 1 drawn as one rectangle, when they make one (see SetupRect).
-  bool AddRect(UINT i, Chunk& out) const {
-    ScreenVertex corners[2][3];
-    const ScreenVertex* triangles[2][3];
-    for (int t = 0; t < 2; ++t)
-      for (int k = 0; k < 3; ++k) {
-        const ProcessedVertex* v = Corner(i + static_cast<UINT>(t), k);
-        if (!v) return false;
-        corners[t][k] = Project(*v, s_.viewport, true);
-        triangles[t][k] = &corners[t][k];
-      }
-    Triangle rect;
-    if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, rect))
-      return false;
-    out.pixels += static_cast<long long>(rect.bounds.x1 - rect.bounds.x0 + 1) * (rect.bounds.y1 - rect.bounds.y0 + 1);
-    out.triangles.push_back(rect);
-    return true;
-  }
-
-  void AssembleOne(UINT i, Chunk& out) const {
-    const int corners = VerticesPerPrimitive(c_.primitive);
-    const ProcessedVertex* v[3] = {};
-    for (int k = 0; k < corners; ++k)
-      if (!(v[k] = Corner(i, k))) return;
-    if (corners == 1) {
-      if (pre_ || ClipCodes(*v[0]) == 0) out.points.push_back(Project(*v[0], s_.viewport, pre_));
-      out.pixels += 1;
-    } else if (corners == 2) {
-      AddLine(*v[0], *v[1], out);
-    } else {
-      AddTriangle(*v[0], *v[1], *v[2], out);
-    }
-  }
-
-  void AddLine(ProcessedVertex a, ProcessedVertex b, Chunk& out) const {
-    if (s_.shadeMode == kFlat) std::memcpy(b.attr, a.attr, sizeof(float) * (kSpecularB + 1));
-    if (!pre_ && !ClipLine(a, b)) return;
-    const ScreenVertex sa = Project(a, s_.viewport, pre_), sb = Project(b, s_.viewport, pre_);
-    out.lines.push_back({sa, sb});
-    out.pixels += LinePixels(sa, sb);
-  }
-
-  void AddTriangle(const ProcessedVertex& a, ProcessedVertex b, ProcessedVertex c, Chunk& out) const {
-    if (s_.shadeMode == kFlat) {
-      std::memcpy(b.attr, a.attr, sizeof(float) * (kSpecularB + 1));
-      std::memcpy(c.attr, a.attr, sizeof(float) * (kSpecularB + 1));
-    }
-    if (pre_) {
-      EmitTriangle(Project(a, s_.viewport, true), Project(b, s_.viewport, true), Project(c, s_.viewport, true), out);
-      return;
-    }
-    const unsigned ca = ClipCodes(a), cb = ClipCodes(b), cc = ClipCodes(c);
-    if (ca & cb & cc) return;
-    if ((ca | cb | cc) == 0) {
-      EmitTriangle(Project(a, s_.viewport, false), Project(b, s_.viewport, false), Project(c, s_.viewport, false), out);
-      return;
-    }
-    ProcessedVertex poly[kMaxClipped];
-    const int n = ClipTriangle(a, b, c, poly);
-    if (n == 0) return;
-    ScreenVertex screen[kMaxClipped];
-    for (int i = 0; i < n; ++i) screen[i] = Project(poly[i], s_.viewport, false);
-    for (int i = 1; i + 1 < n; ++i) EmitTriangle(screen[0], screen[i], screen[i + 1], out);
-  }
-
-  // The pixels a line may cover, for the choice of threads: at most the clip rectangle's
-  // longer side, whatever the coordinates (huge, infinite or not a number).
-  long long LinePixels(const ScreenVertex& a, const ScreenVertex& b) const {
-    const float span = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
-    const int longest = std::max(clip_.x1 - clip_.x0, clip_.y1 - clip_.y0) + 2;
-    return span < static_cast<float>(longest) ? static_cast<long long>(span) + 1 : longest;
-  }
-
-  void EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Chunk& out) const {
-    if (s_.fillMode == kFillWireframe || s_.fillMode == kFillPoint) {
-      const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-      if ((s_.cullMode == kCullCcw && area < 0) || (s_.cullMode == kCullCw && area > 0)) return;
-      if (s_.fillMode == kFillPoint) {
-        out.points.insert(out.points.end(), {a, b, c});
-      } else {
-        out.lines.insert(out.lines.end(), {{a, b}, {b, c}, {c, a}});
-      }
-      out.pixels += 3;
-      return;
-    }
-    Triangle t;
-    if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, t)) return;
-    out.pixels += static_cast<long long>(t.bounds.x1 - t.bounds.x0 + 1) * (t.bounds.y1 - t.bounds.y0 + 1);
-    out.triangles.push_back(t);
-  }
-
-  void DrawBand(int y0, int y1) const {
-    PixelRect band = clip_;
-    band.y0 = std::max(band.y0, y0);
-    band.y1 = std::min(band.y1, y1);
-    for (int ci = 0; ci < chunkCount_; ++ci) {
-      const Chunk& chunk = scratch_.chunks[ci];
-      for (const Triangle& t : chunk.triangles)
-        if (t.bounds.y1 >= band.y0 && t.bounds.y0 <= band.y1) RasterTriangle(t, pixels_, band.y0, band.y1);
-      for (const LineSegment& l : chunk.lines) RasterLine(l.a, l.b, pixels_, band);
-      for (const ScreenVertex& p : chunk.points) RasterPoint(p, s_.pointSize, pixels_, band);
-    }
-  }
-
-  void Rasterise() const {
-    long long pixels = 0;
-    for (int ci = 0; ci < chunkCount_; ++ci) pixels += scratch_.chunks[ci].pixels;
-    if (pixels == 0) return;
-    if (pixels < kParallelPixels || WorkerPool::Instance().Threads() == 1) {
-      DrawBand(clip_.y0, clip_.y1);
-      return;
-    }
-    const int bands = (clip_.y1 - clip_.y0 + kBandRows) / kBandRows;
-    WorkerPool::Instance().Run(bands, [&](int b) {
-      const int y0 = clip_.y0 + b * kBandRows;
-      DrawBand(y0, y0 + kBandRows - 1);
-    });
-  }
-
-  const PipelineState& s_;
-  const DrawCall& c_;
-  Scratch& scratch_;
-  const PixelRect clip_;
-  const bool pre_;
-  bool rects_ = false;
-  PixelPipeline pixels_;
-  int chunkCount_ = 0;
-};
-
-}  // namespace
+  const int bands = (y1 - y0 + kBandRows) / kBandRows;
+  WorkerPool::Instance().Run(bands, [&](int b) {
+    const int first = y0 + b * kBandRows;
+    band(first, std::min(y1, first + kBandRows - 1));
+  });
+}
 
 void Draw(const PipelineState& state, const DrawCall& call) {
-  if (call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices || call.layout.stride == 0) return;
-  thread_local Scratch scratch;
+  thread_local DrawScratch scratch;
   DrawJob job(state, call, scratch);
-  job.Run();
+  job.Prepare(true);
+  const PixelRect& clip = job.Clip();
+  DrawInBands(clip.y0, clip.y1, job.Pixels(), [&](int y0, int y1) { job.DrawBand(y0, y1); });
 }
 
 void SetThreadCount(int count) { WorkerPool::Instance().SetThreads(count); }

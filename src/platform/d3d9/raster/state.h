@@ -149,7 +149,7 @@ struct VertexLayout {
 struct DrawCall {
   DWORD primitive = kTriangleList;
   UINT primitiveCount = 0;
-  const std::uint8_t* vertices = nullptr;  // vertex 0 of the index space
+  const std::uint8_t* vertices = nullptr;  // vertex firstVertex of the index space
   UINT firstVertex = 0, vertexCount = 0;   // the vertices that may be referenced
   const void* indices = nullptr;           // null: vertices in order from firstVertex
   bool indices32 = false;
@@ -161,6 +161,30 @@ void SetDefaultState(PipelineState& state);
 
 // Draws one call. Thread-safe for distinct targets; the work may be spread over the pool.
 void Draw(const PipelineState& state, const DrawCall& call);
+
+// Draws recorded now and carried out later, all at once: every band of rows walks every draw in
+// the order recorded, so the pictures are those of drawing them one by one, while many small
+// draws share the worker pool. A recorded draw keeps copies of its state, texture views,
+// vertices and indices; the memory it draws into and samples must stay as it is until Run.
+// Not thread-safe: its owner serialises Add and Run.
+class DrawQueue {
+ public:
+  DrawQueue();
+  ~DrawQueue();
+  DrawQueue(const DrawQueue&) = delete;
+  DrawQueue& operator=(const DrawQueue&) = delete;
+
+  void Add(const PipelineState& state, const DrawCall& call);
+  // Adds a call to the last recorded draw, under that draw's state: both must draw triangles
+  // from vertices of one layout. They become one list of triangles. False when they cannot.
+  bool Extend(const DrawCall& call);
+  void Run();
+  bool Empty() const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
 
 // The number of threads drawing uses (1 = only the calling thread); 0 = all the cores.
 void SetThreadCount(int count);

@@ -1,0 +1,56 @@
+// The device's recorded draws. Draw calls are recorded with everything they read and carried
+// out together, band-parallel over the worker pool, at the first point where their result can
+// be seen or their memory changes: present, a lock, a copy or fill, a change of render target
+// or depth buffer, the end of a scene, a reset, the device's end. The objects a recorded draw
+// uses are held (AddRef) until it has run.
+// A draw made under the same state as the last recorded one joins it (text draws glyph after
+// glyph so): the setters report each value they change, and a draw whose settings all hold the
+// values they had at the last recorded draw needs no new state.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/device_state.h"
+#include "platform/d3d9/raster/state.h"
+
+namespace platform::d3d9 {
+
+class PendingDraws {
+ public:
+  PendingDraws() = default;
+  ~PendingDraws();
+  PendingDraws(const PendingDraws&) = delete;
+  PendingDraws& operator=(const PendingDraws&) = delete;
+
+  // Records a draw and holds the objects it uses (null entries are skipped).
+  void Add(const raster::PipelineState& state, const raster::DrawCall& call, IUnknown* const* uses, int count);
+  // Adds the call to the last recorded draw when nothing it reads has changed since; true then.
+  bool Extend(const DeviceState& state, const raster::DrawCall& call);
+  // Carries out every recorded draw, then lets go of what they held. Any thread may call it.
+  void Flush();
+
+  // What the setters change, from the device's thread: one value (with the value it had), or
+  // anything else a draw reads.
+  enum Setting : std::uint32_t { kRenderState, kStageState, kSamplerState, kTexture, kFvf, kDeclaration };
+  void Changing(Setting setting, UINT index, std::uintptr_t before);
+  void StateChanged() { stateChanged_ = true; }
+
+ private:
+  struct Edit {
+    std::uint32_t key;
+    std::uintptr_t before;
+  };
+  static std::uintptr_t Current(const DeviceState& state, std::uint32_t key);
+
+  std::mutex lock_;  // the queue and the held objects; never held while an object is released
+  raster::DrawQueue queue_;
+  std::vector<IUnknown*> held_;
+  // Since the last recorded draw (the device's thread only).
+  std::vector<Edit> edits_;
+  bool stateChanged_ = true;
+};
+
+}  // namespace platform::d3d9

@@ -1,0 +1,76 @@
+// One draw's work, split into its two phases: preparation (vertex processing, assembly,
+// clipping and set-up, into chunks of primitives) and rasterisation of any band of rows.
+// Draw runs one job; DrawQueue prepares many and then draws every band through all of them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/d3d9/raster/pixel_pipeline.h"
+#include "platform/d3d9/raster/rasterizer.h"
+#include "platform/d3d9/raster/state.h"
+
+namespace platform::d3d9::raster {
+
+struct LineSegment {
+  ScreenVertex a, b;
+};
+
+// The primitives set up from one run of a draw's primitives, in order.
+struct Chunk {
+  std::vector<Triangle> triangles;
+  std::vector<LineSegment> lines;
+  std::vector<ScreenVertex> points;
+  long long pixels = 0;  // an estimate of the pixels they cover
+};
+
+// Memory a job fills; kept between draws so that it is allocated once.
+struct DrawScratch {
+  std::vector<ProcessedVertex> vertices;
+  std::vector<Chunk> chunks;
+};
+
+class DrawJob {
+ public:
+  // state, call and scratch must outlive the job.
+  DrawJob(const PipelineState& state, const DrawCall& call, DrawScratch& scratch);
+  // A draw small enough to prepare on one thread without spreading it over the pool.
+  bool Small() const;
+  // Processes vertices and sets up primitives; with spread, over the worker pool.
+  void Prepare(bool spread);
+  // After Prepare: the rows it may draw (none when y0 > y1) and its estimated pixels.
+  const PixelRect& Clip() const { return clip_; }
+  long long Pixels() const;
+  // Draws the job's primitives in rows [y0, y1], in order.
+  void DrawBand(int y0, int y1) const;
+
+ private:
+  void ProcessVertices(bool spread);
+  void Assemble(bool spread);
+  const ProcessedVertex* Corner(UINT i, int k) const;
+  bool AddRect(UINT i, Chunk& out) const;
+  void AssembleOne(UINT i, Chunk& out) const;
+  void AddLine(ProcessedVertex a, ProcessedVertex b, Chunk& out) const;
+  long long LinePixels(const ScreenVertex& a, const ScreenVertex& b) const;
+  void AddTriangle(const ProcessedVertex& a, ProcessedVertex b, ProcessedVertex c, Chunk& out) const;
+  void EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Chunk& out) const;
+
+  const PipelineState& s_;
+  const DrawCall& c_;
+  DrawScratch& scratch_;
+  PixelRect clip_;
+  const bool pre_;
+  bool rects_ = false;
+  PixelPipeline pixels_;
+  int chunkCount_ = 0;
+};
+
+// The position in the index stream of corner k of primitive i.
+UINT StreamPosition(DWORD primitive, UINT i, int k);
+int VerticesPerPrimitive(DWORD primitive);
+
+// Cuts rows [y0, y1] into bands and calls band(first, last) for each: spread over the worker
+// pool when there are enough pixels to share, else on the calling thread in one go.
+void DrawInBands(int y0, int y1, long long pixels, const std::function<void(int, int)>& band);
+
+}  // namespace platform::d3d9::raster

@@ -1,0 +1,172 @@
+// Recorded draws, carried out together: each record keeps copies of what its draw reads;
+// running the queue prepares every draw (the big ones spread over the pool, the small ones
+// side by side) and then draws band by band, each band walking the draws in order.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/d3d9/raster/draw_job.h"
+#include "platform/d3d9/raster/worker_pool.h"
+
+namespace platform::d3d9::raster {
+namespace {
+
+// Indices a call reads: one per corner of each primitive, shared corners counted once.
+UINT IndexCount(DWORD primitive, UINT primitives) {
+  switch (primitive) {
+    case kPointList: return primitives;
+    case kLineList: return primitives * 2;
+    case kLineStrip: return primitives + 1;
+    case kTriangleList: return primitives * 3;
+    default: return primitives + 2;  // strips and fans
+  }
+}
+
+struct Record {
+  PipelineState state;
+  TextureView views[kMaxStages];
+  DrawCall call;
+  std::vector<std::uint8_t> vertices, indices;
+  DrawScratch scratch;
+  std::optional<DrawJob> job;
+};
+
+bool Triangles(DWORD primitive) {
+  return primitive == kTriangleList || primitive == kTriangleStrip || primitive == kTriangleFan;
+}
+
+bool SameLayout(const VertexLayout& a, const VertexLayout& b) {
+  return a.stride == b.stride && a.position == b.position && a.pretransformed == b.pretransformed &&
+         a.normal == b.normal && a.diffuse == b.diffuse && a.specular == b.specular && a.pointSize == b.pointSize &&
+         a.texCoord[0] == b.texCoord[0] && a.texCoord[1] == b.texCoord[1];
+}
+
+// The 32-bit index of corner k of primitive i of a call, counted from the call's first vertex
+// and moved by base; an index outside the call's vertices stays outside (the primitive is
+// dropped as before).
+std::uint32_t ListIndex(const DrawCall& call, UINT i, int k, std::uint32_t base) {
+  const UINT pos = StreamPosition(call.primitive, i, k);
+  UINT index;
+  if (!call.indices) {
+    index = call.firstVertex + pos;
+  } else if (call.indices32) {
+    index = static_cast<const std::uint32_t*>(call.indices)[pos];
+  } else {
+    index = static_cast<const std::uint16_t*>(call.indices)[pos];
+  }
+  const UINT local = index - call.firstVertex;
+  return index >= call.firstVertex && local < call.vertexCount ? base + local : 0xFFFFFFFFu;
+}
+
+// Appends a call's triangles to a list of 32-bit indices, its vertices counted from base.
+void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::uint8_t>& list) {
+  const std::size_t at = list.size();
+  list.resize(at + static_cast<std::size_t>(call.primitiveCount) * 12);
+  auto* out = reinterpret_cast<std::uint32_t*>(list.data() + at);
+  for (UINT i = 0; i < call.primitiveCount; ++i)
+    for (int k = 0; k < 3; ++k) *out++ = ListIndex(call, i, k, base);
+}
+
+}  // namespace
+
+struct DrawQueue::Impl {
+  std::vector<std::unique_ptr<Record>> records;  // pinned: jobs point into them
+  std::size_t count = 0;
+};
+
+DrawQueue::DrawQueue() : impl_(new Impl) {}
+DrawQueue::~DrawQueue() { delete impl_; }
+
+bool DrawQueue::Empty() const { return impl_->count == 0; }
+
+void DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
+  if (call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices || call.layout.stride == 0) return;
+  if (impl_->count == impl_->records.size()) impl_->records.push_back(std::make_unique<Record>());
+  Record& r = *impl_->records[impl_->count++];
+  r.state = state;
+  for (int i = 0; i < kMaxStages; ++i) {
+    if (!state.textures[i]) continue;
+    r.views[i] = *state.textures[i];
+    r.state.textures[i] = &r.views[i];
+  }
+  r.call = call;
+  const std::uint8_t* vertices = call.vertices;
+  r.vertices.assign(vertices, vertices + static_cast<std::size_t>(call.vertexCount) * call.layout.stride);
+  r.call.vertices = r.vertices.data();
+  if (call.indices) {
+    const auto* indices = static_cast<const std::uint8_t*>(call.indices);
+    const std::size_t bytes = static_cast<std::size_t>(IndexCount(call.primitive, call.primitiveCount)) *
+                              (call.indices32 ? 4 : 2);
+    r.indices.assign(indices, indices + bytes);
+    r.call.indices = r.indices.data();
+  }
+}
+
+bool DrawQueue::Extend(const DrawCall& call) {
+  if (impl_->count == 0) return false;
+  Record& r = *impl_->records[impl_->count - 1];
+  if (!Triangles(r.call.primitive) || !Triangles(call.primitive) || !SameLayout(r.call.layout, call.layout)) return false;
+  if (call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices) return true;  // draws nothing
+  constexpr UINT kMost = 1u << 28;
+  if (r.call.vertexCount >= kMost || call.vertexCount >= kMost || r.call.primitiveCount >= kMost ||
+      call.primitiveCount >= kMost)
+    return false;
+  if (r.call.primitive != kTriangleList || !r.call.indices32 || r.call.firstVertex != 0) {
+    // The record becomes a list of 32-bit indices over its own copy of the vertices.
+    std::vector<std::uint8_t> list;
+    AppendTriangles(r.call, 0, list);
+    r.indices.swap(list);
+    r.call.primitive = kTriangleList;
+    r.call.indices32 = true;
+    r.call.firstVertex = 0;
+  }
+  // Triangles are paired into rectangles two by two: keep each call's first triangle even.
+  if (r.call.primitiveCount % 2 != 0) {
+    r.indices.resize(r.indices.size() + 12, 0);  // a degenerate triangle, dropped in set-up
+    ++r.call.primitiveCount;
+  }
+  const std::uint32_t base = r.call.vertexCount;
+  r.vertices.insert(r.vertices.end(), call.vertices, call.vertices + static_cast<std::size_t>(call.vertexCount) * call.layout.stride);
+  AppendTriangles(call, base, r.indices);
+  r.call.vertexCount += call.vertexCount;
+  r.call.primitiveCount += call.primitiveCount;
+  r.call.vertices = r.vertices.data();
+  r.call.indices = r.indices.data();
+  return true;
+}
+
+void DrawQueue::Run() {
+  const std::size_t count = impl_->count;
+  if (count == 0) return;
+  std::vector<Record*> small;
+  for (std::size_t i = 0; i < count; ++i) {
+    Record& r = *impl_->records[i];
+    r.job.emplace(r.state, r.call, r.scratch);
+    if (r.job->Small()) {
+      small.push_back(&r);
+    } else {
+      r.job->Prepare(true);
+    }
+  }
+  WorkerPool::Instance().Run(static_cast<int>(small.size()),
+                             [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); });
+  long long pixels = 0;
+  int y0 = 0, y1 = -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const DrawJob& job = *impl_->records[i]->job;
+    const PixelRect& clip = job.Clip();
+    if (clip.y0 > clip.y1) continue;
+    pixels += job.Pixels();
+    y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
+    y1 = std::max(y1, clip.y1);
+  }
+  DrawInBands(y0, y1, pixels, [&](int first, int last) {
+    for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job->DrawBand(first, last);
+  });
+  for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
+  impl_->count = 0;
+}
+
+}  // namespace platform::d3d9::raster

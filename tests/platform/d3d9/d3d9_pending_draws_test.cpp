@@ -1,0 +1,202 @@
+// The device records draws and carries them out later; whatever the application does in
+// between (changing its vertex memory, locking or releasing a texture, clearing, switching
+// render targets) the pictures are those of drawing each call as it is made.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/d3d9/access.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/raster/state.h"
+#include "support/d3d9_device.h"
+
+namespace {
+
+struct TlVertex {
+  float x, y, z, rhw;
+  D3DCOLOR color;
+  float u, v;
+};
+
+class PendingDrawsTest : public D3DDeviceTest {
+ protected:
+  void SetUp() override {
+    D3DDeviceTest::SetUp();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  }
+
+  static void Quad(TlVertex (&v)[4], float x0, float y0, float x1, float y1, D3DCOLOR color) {
+    v[0] = {x0 - 0.5f, y0 - 0.5f, 0, 1, color, 0, 0};
+    v[1] = {x1 - 0.5f, y0 - 0.5f, 0, 1, color, 1, 0};
+    v[2] = {x0 - 0.5f, y1 - 0.5f, 0, 1, color, 0, 1};
+    v[3] = {x1 - 0.5f, y1 - 0.5f, 0, 1, color, 1, 1};
+  }
+
+  HRESULT DrawQuad(float x0, float y0, float x1, float y1, D3DCOLOR color) {
+    TlVertex v[4];
+    Quad(v, x0, y0, x1, y1, color);
+    return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex));
+  }
+
+  // A 1 x 1 texture of one colour.
+  IDirect3DTexture9* Texel(D3DCOLOR color) {
+    IDirect3DTexture9* tex = nullptr;
+    EXPECT_EQ(device_->CreateTexture(1, 1, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &tex, nullptr), D3D_OK);
+    Fill(tex, color);
+    return tex;
+  }
+
+  static void Fill(IDirect3DTexture9* tex, D3DCOLOR color) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(tex->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    std::memcpy(locked.pBits, &color, 4);
+    tex->UnlockRect(0);
+  }
+
+  // The back buffer's pixel, after the scene ends.
+  D3DCOLOR Pixel(UINT x, UINT y) {
+    IDirect3DSurface9* back = nullptr;
+    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    D3DCOLOR c;
+    std::memcpy(&c, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+    back->UnlockRect();
+    back->Release();
+    return c;
+  }
+};
+
+TEST_F(PendingDrawsTest, VertexMemoryChangedAfterTheCallChangesNothing) {
+  TlVertex v[4];
+  Quad(v, 0, 0, 8, 8, 0xFFFF0000);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+  Quad(v, 0, 0, 8, 8, 0xFF0000FF);
+  device_->EndScene();
+  EXPECT_EQ(Pixel(3, 3), 0xFFFF0000u);
+}
+
+TEST_F(PendingDrawsTest, ATextureLockedBetweenDrawsIsReadAsItWasAtEachDraw) {
+  IDirect3DTexture9* tex = Texel(0xFF00FF00);
+  device_->SetTexture(0, tex);
+  DrawQuad(0, 0, 8, 8, 0xFFFFFFFF);
+  Fill(tex, 0xFFFF00FF);
+  DrawQuad(8, 0, 16, 8, 0xFFFFFFFF);
+  device_->SetTexture(0, nullptr);
+  device_->EndScene();
+  EXPECT_EQ(Pixel(3, 3), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(11, 3), 0xFFFF00FFu);
+  tex->Release();
+}
+
+TEST_F(PendingDrawsTest, ATextureReleasedBeforeItsDrawRunsIsStillDrawn) {
+  IDirect3DTexture9* tex = Texel(0xFF2080C0);
+  device_->SetTexture(0, tex);
+  DrawQuad(0, 0, 8, 8, 0xFFFFFFFF);
+  device_->SetTexture(0, nullptr);
+  tex->Release();  // the application's last reference: the recorded draw still holds one
+  device_->EndScene();
+  EXPECT_EQ(Pixel(3, 3), 0xFF2080C0u);
+}
+
+TEST_F(PendingDrawsTest, AClearAfterDrawsCoversThem) {
+  DrawQuad(0, 0, 8, 8, 0xFFFF0000);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+  DrawQuad(8, 0, 16, 8, 0xFF00FF00);
+  device_->EndScene();
+  EXPECT_EQ(Pixel(3, 3), 0xFF102030u);
+  EXPECT_EQ(Pixel(11, 3), 0xFF00FF00u);
+}
+
+TEST_F(PendingDrawsTest, ARenderTargetDrawnIntoIsSampledComplete) {
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *surface = nullptr, *back = nullptr;
+  target->GetSurfaceLevel(0, &surface);
+  device_->GetRenderTarget(0, &back);
+  device_->SetRenderTarget(0, surface);
+  DrawQuad(0, 0, 16, 16, 0xFF4060A0);
+  device_->SetRenderTarget(0, back);
+  device_->SetTexture(0, target);
+  DrawQuad(0, 0, 16, 16, 0xFFFFFFFF);
+  device_->SetTexture(0, nullptr);
+  device_->EndScene();
+  EXPECT_EQ(Pixel(8, 8), 0xFF4060A0u);
+  surface->Release();
+  back->Release();
+  target->Release();
+}
+
+TEST_F(PendingDrawsTest, PresentShowsTheDrawsOfTheFrame) {
+  DrawQuad(0, 0, 8, 8, 0xFFFF8000);
+  device_->EndScene();
+  ASSERT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  const platform::d3d9::PresentedFrame* frame = platform::d3d9::LastFrameOf(device_);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->pixels[3 * kWidth + 3], 0xFFFF8000u);
+}
+
+// Draws made under an unchanged state (a value changed and set back counts as unchanged) join
+// the last recorded draw as one list of triangles, whatever their primitive type and count.
+TEST_F(PendingDrawsTest, DrawsJoinedUnderOneStateDrawWhatEachCallAsked) {
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CONSTANT);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFFFF0000);
+  DrawQuad(0, 0, 4, 4, 0xFFFFFFFF);  // a strip
+  device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFF00FF00);
+  device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFFFF0000);  // back as it was: joins
+  const TlVertex one[3] = {{8, 0, 0, 1, 0, 0, 0}, {12, 0, 0, 1, 0, 0, 0}, {8, 4, 0, 1, 0, 0, 0}};
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, one, sizeof(TlVertex));  // an odd count of triangles
+  TlVertex quad[4];
+  Quad(quad, 16, 0, 20, 4, 0xFFFFFFFF);
+  const WORD list[6] = {0, 1, 3, 3, 2, 0};
+  device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, list, D3DFMT_INDEX16, quad, sizeof(TlVertex));
+  Quad(quad, 24, 0, 28, 4, 0xFFFFFFFF);
+  std::swap(quad[2], quad[3]);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(TlVertex));
+  device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFF0000FF);  // a new state: a new draw
+  DrawQuad(32, 0, 36, 4, 0xFFFFFFFF);
+  device_->EndScene();
+  EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(8, 1), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(11, 3), 0xFF000000u);  // outside the single triangle
+  EXPECT_EQ(Pixel(17, 2), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(26, 2), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(33, 2), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(5, 1), 0xFF000000u);
+}
+
+// Many small blended draws run band by band over the worker pool: the picture is the one
+// drawn on one thread, draw after draw.
+TEST_F(PendingDrawsTest, ManySmallDrawsOnAllThreadsDrawTheOneThreadPicture) {
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  const auto draw = [&](int threads) {
+    platform::d3d9::raster::SetThreadCount(threads);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    for (int i = 0; i < 300; ++i) {
+      const float x = static_cast<float>((i * 37) % 56), y = static_cast<float>((i * 53) % 24);
+      DrawQuad(x, y, x + 9, y + 7, 0x60000000u | (static_cast<D3DCOLOR>(i) * 0x0103070Bu & 0xFFFFFF));
+    }
+    std::vector<D3DCOLOR> pixels;
+    for (UINT y = 0; y < kHeight; ++y)
+      for (UINT x = 0; x < kWidth; ++x) pixels.push_back(Pixel(x, y));
+    return pixels;
+  };
+  const auto one = draw(1);
+  const auto all = draw(0);
+  platform::d3d9::raster::SetThreadCount(0);
+  EXPECT_EQ(one, all);
+  device_->EndScene();
+}
+
+}  // namespace
