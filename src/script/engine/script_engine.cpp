@@ -10,6 +10,7 @@
 #include "script/engine/script_print.h"
 #include "script/engine/traceback.h"
 #include "script/protocol/script_stack.h"
+#include "script/story_engine_record.h"
 #include "script/utility/utility_functions.h"
 #include "script/variables/script_variables.h"
 
@@ -27,6 +28,7 @@ bool init_has_run = false;
 void CloseState(ScriptEngine& engine) {
   if (engine.state) lua_close(engine.state);
   engine.state = nullptr;
+  PublishScriptState();
 }
 
 }  // namespace
@@ -67,6 +69,7 @@ bool CreateScriptState() {
     lua_register(state, "coroutine_resume", coroutine_resume);
     open_script_bindings(state);
   }
+  PublishScriptState();
   engine->event_handler = nullptr;
   engine->user_value = 0;
   engine->notify = true;
@@ -76,6 +79,7 @@ bool CreateScriptState() {
 bool InitScriptEngine() {
   if (GetScriptEngine()) return true;
   EngineHolder() = std::make_unique<ScriptEngine>();
+  InstallStoryEngineRecord();
   CreateScriptState();
   GetScriptEngine()->event_handler = ScriptEventHandler;
   GetScriptEngine()->user_value = 0;
@@ -95,6 +99,7 @@ void ShutdownScriptEngine() {
     ResetScriptEngine();
     CloseState(*engine);
     EngineHolder().reset();
+    PublishScriptState();
   }
   clear_script_vars();
 }

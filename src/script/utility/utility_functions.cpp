@@ -110,6 +110,8 @@ int to_grapheme_array(lua_State* state) {
 void RegisterUtilityFunctions(lua_State* state) {
   static const luaL_Reg functions[] = {{"_find_file", find_file},
                                        {"_find_dir", find_dir},
+                                       {"_input_text", input_text},
+                                       {"_inputed_text", inputed_text},
                                        {"_argc", argc},
                                        {"_argv", argv},
                                        {"_reduce", reduce},

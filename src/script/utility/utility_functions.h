@@ -12,6 +12,8 @@ void RegisterUtilityFunctions(lua_State* state);
 
 int find_file(lua_State* state);              // _find_file([pattern]) -> table of file names
 int find_dir(lua_State* state);               // _find_dir([pattern]) -> table of folder names
+int input_text(lua_State* state);         // _input_text(prompt, text): posts a text-input request
+int inputed_text(lua_State* state);       // _inputed_text() -> done, text; or -2 without a request
 int argc(lua_State* state);                   // _argc(...) -> count
 int argv(lua_State* state);                   // _argv(n, ...) -> the n-th value or nil
 int reduce(lua_State* state);                 // _reduce(n, ...) -> the values less n of them

@@ -11,6 +11,7 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/registry.h"
 #include "platform/windows/windows.h"
+#include "script/story_start.h"
 #include "shell/cursor/cursor_table.h"
 #include "shell/cursor/fps_overlay.h"
 #include "shell/cursor/mouse_cursor.h"
@@ -89,8 +90,13 @@ bool StartWindowAndDevice() {
   ReadSetting(*FindSetting(u"TextureFilterMin"));
   ReadSetting(*FindSetting(u"TextureFilterMag"));
   MoveToAdapterMonitor();
+  // Step 30: the story engine and the script variables.
+  script::StartStoryEngine();
   // Step 31: the voice switches.
   ReadVoiceSwitches();
+  // Step 32: the start script from its label "top"; its result is not looked at.
+  script::RunStartScript();
+  ShellState().running = true;
   return true;
 }
 
@@ -98,6 +104,8 @@ void ShutDown(const bool clean) {
   SetWorkBufferPoolIndex(1);
   RefreshWorkStringBuffer();
   if (clean) WriteSafetyQuit(0);
+  // The story engine's state and the Lua state go before the devices they may hold.
+  script::ShutdownStoryEngine();
   ReleaseCursorResources();
   ReleaseFpsOverlay();
   DIApplication::Release();

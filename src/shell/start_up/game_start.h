@@ -9,10 +9,11 @@ namespace tovrane::shell {
 // settings. False when the Direct3D object cannot be made (the start aborts).
 bool StartSettingsAndDirect3D(bool d3d9on12_offered);
 // "SafetyQuit" = 1, the main window in the current screen mode, the device, the logical
-// screen, the cursor, the texture filters and the voice switches. False aborts the start.
+// screen, the cursor, the texture filters, the story engine, the voice switches and the start
+// script (after which the running flag is set). False aborts the start.
 bool StartWindowAndDevice();
 // Shutdown: with `clean` (the message loop ended) "SafetyQuit" goes back to 0 first; an
-// aborted start keeps it. Then the cursor, the overlay font, the input, the window and the
+// aborted start keeps it. Then the story engine, the cursor, the overlay font, the input, the window and the
 // Direct3D application are released.
 void ShutDown(bool clean);
 

@@ -1,0 +1,58 @@
+// The story engine's answers to the engine core. Auto and skip modes belong to the story scene
+// and answer "off" until it exists.
+#include "script/story_engine_record.h"
+
+#include <string>
+#include <vector>
+
+#include "core/lua/story_engine.h"
+#include "platform/kernel/strings.h"
+#include "script/engine/script_engine.h"
+#include "script/engine/traceback.h"
+#include "script/protocol/script_stack.h"
+
+namespace tovrane::script {
+namespace {
+
+std::vector<std::u16string> StackPaths() {
+  std::vector<std::u16string> paths;
+  if (const ScriptEngine* engine = GetScriptEngine()) {
+    for (const ScriptFrame& frame : engine->stack) paths.push_back(frame.path);
+  }
+  return paths;
+}
+
+// An empty path means the script on top of the stack.
+bool CallScriptLabel(const std::u16string& path, const std::u16string& label) {
+  const ScriptEngine* engine = GetScriptEngine();
+  if (!engine) return false;
+  std::u16string target = path;
+  if (target.empty()) {
+    if (engine->stack.empty()) return false;
+    target = engine->stack.back().path;
+  }
+  return CallScript(target, platform::Utf16ToUtf8(label), u": CallScript:");
+}
+
+bool SkipModeOff() { return false; }
+void NoMode() {}
+
+}  // namespace
+
+void InstallStoryEngineRecord() {
+  story::story_engine_t& record = story::story_engine();
+  record.script_stack = StackPaths;
+  record.call_script_label = CallScriptLabel;
+  record.clear_auto_mode = NoMode;
+  record.skip_mode = SkipModeOff;
+  record.toggle_skip_mode = NoMode;
+  PublishScriptState();
+}
+
+void PublishScriptState() {
+  story::story_engine_t& record = story::story_engine();
+  record.state = GetScriptState();
+  record.error_handler = record.state ? ScriptMessageHandler : nullptr;
+}
+
+}  // namespace tovrane::script
