@@ -3,6 +3,8 @@
 // tips; their styles, messages, notifications and structures.
 #pragma once
 
+#include <string>
+
 #include "platform/kernel/types.h"
 #include "platform/windows/messages.h"
 

@@ -132,6 +132,7 @@ bool take_timer(ThreadQueue& queue, MSG* out, HWND filter, UINT low, UINT high, 
 bool peek_once(ThreadQueue& queue, MSG* msg, HWND filter, UINT low, UINT high, UINT flags) {
   const bool remove = (flags & PM_REMOVE) != 0;
   pump_screen_events();
+  deliver_close_request(queue);
   handle_incoming_sent(queue);
   {
     std::lock_guard lock(queue.mutex);

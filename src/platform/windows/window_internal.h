@@ -167,6 +167,9 @@ bool is_active(HWND window);
 // Names of top-level windows seen from other processes (window_instances.cpp); under window_mutex().
 void publish_window_name(Window& window);
 void withdraw_window_name(Window& window);
+// Posts WM_CLOSE for a pending close request when this is the receiving thread (close_requests.cpp).
+void deliver_close_request(ThreadQueue& queue);
+
 bool window_name_held_elsewhere(const std::u16string& class_name, const std::u16string& title);
 
 // Whether this process runs as a test program (ZERIN_TESTING in the environment).
