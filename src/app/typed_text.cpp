@@ -1,39 +1,38 @@
+// The typed-text history.
 #include "app/typed_text.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string>
+#include <array>
+#include <cstring>
 
 namespace tovrane {
 namespace {
-std::string& History() {
-  static std::string history;
-  return history;
-}
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
+std::array<char, TypedTextCapacity + 1> history{};
+
+char Lower(const char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }  // namespace
 
-void AppendTypedChar(const char c) {
-  std::string& history = History();
-  if (history.size() >= kTypedTextCapacity) history.erase(0, history.size() - kTypedTextCapacity + 1);
-  history.push_back(c);
+void AppendTypedText(const char character) {
+  std::size_t length = std::strlen(history.data());
+  if (length == TypedTextCapacity) {
+    std::memmove(history.data(), history.data() + 1, length - 1);
+    --length;
+  }
+  history[length] = character;
+  history[length + 1] = '\0';
 }
 
-std::string_view TypedText() { return History(); }
+std::string_view TypedText() { return history.data(); }
 
-void ClearTypedText() { History().clear(); }
-
-bool TakeTypedKeyword(const std::string_view keyword) {
-  const std::string_view history = History();
-  if (keyword.empty() || keyword.size() > history.size()) return false;
-  if (!EqualIgnoringCase(history.substr(history.size() - keyword.size()), keyword)) return false;
-  ClearTypedText();
-  return true;
+bool TypedTextEndsWith(const std::string_view keyword) {
+  const std::string_view text = TypedText();
+  if (keyword.size() > text.size()) return false;
+  const std::string_view end = text.substr(text.size() - keyword.size());
+  return std::equal(end.begin(), end.end(), keyword.begin(), [](const char a, const char b) { return Lower(a) == Lower(b); });
 }
+
+void ClearTypedText() { history[0] = '\0'; }
 
 }  // namespace tovrane

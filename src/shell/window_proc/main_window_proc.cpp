@@ -134,7 +134,7 @@ void AppendTypedCharacter(WPARAM character) {
   const char16_t unit = static_cast<char16_t>(character);
   char bytes[8] = {};
   const int count = WideCharToMultiByte(CP_ACP, 0, &unit, 1, bytes, sizeof bytes, nullptr, nullptr);
-  for (int i = 0; i < count; ++i) AppendTypedChar(bytes[i]);
+  for (int i = 0; i < count; ++i) AppendTypedText(bytes[i]);
 }
 
 Early SystemCommand(HWND window, WPARAM wParam) {

@@ -96,15 +96,14 @@ TEST_F(WindowProcTest, CtrlF12WithoutConsentSavesAPictureAndOpensNoDialog) {
   EXPECT_EQ(Recorded().posting_dialogs, 0);
 }
 
-TEST_F(WindowProcTest, TheTypedHistoryKeepsTheLast79Characters) {
+TEST_F(WindowProcTest, TypedCharactersReachTheHistory) {
   for (int i = 0; i < 85; ++i) Send(WM_CHAR, static_cast<WPARAM>('a' + i % 26));
   const std::string_view typed = tovrane::TypedText();
   ASSERT_EQ(typed.size(), 79u);
   EXPECT_EQ(typed.front(), 'g') << "the six oldest went";
   EXPECT_EQ(typed.back(), 'a' + 84 % 26);
   for (const char c : std::string("MaGiC")) Send(WM_CHAR, static_cast<WPARAM>(c));
-  EXPECT_TRUE(tovrane::TakeTypedKeyword("magic"));
-  EXPECT_TRUE(tovrane::TypedText().empty());
+  EXPECT_TRUE(tovrane::TypedTextEndsWith("magic"));
 }
 
 TEST_F(WindowProcTest, TextInputOkGivesTheTextAndCancelKeepsIt) {
