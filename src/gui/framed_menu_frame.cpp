@@ -5,5 +5,7 @@ namespace tovrane::gui {
 
 void AdvanceFramedMenus(double) {}
 void DrawFramedMenus() {}
+void TrackFramedMenuHover(int, int) {}
+void ReleaseFramedMenuTextures() {}
 
 }  // namespace tovrane::gui

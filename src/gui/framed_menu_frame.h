@@ -6,5 +6,9 @@ namespace tovrane::gui {
 
 void AdvanceFramedMenus(double seconds);
 void DrawFramedMenus();
+// The main window's messages: the mouse at (x, y) in client pixels hovers over the menus; the
+// window's end releases the menus' frame textures.
+void TrackFramedMenuHover(int x, int y);
+void ReleaseFramedMenuTextures();
 
 }  // namespace tovrane::gui

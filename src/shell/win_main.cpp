@@ -1,12 +1,15 @@
-// Start-up and shutdown in their fixed order. Steps whose services do not exist yet are not
-// taken; each one joins the sequence in its place when its service lands.
+// The program's entry point: start-up in its fixed order, the message loop and the shutdown.
+// Every failure during start-up ends the program through the same shutdown; the result is
+// always 0.
 #include "shell/win_main.h"
 
 #include "app/settings/settings_values.h"
+#include "data/import/import_save_folder.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/library.h"
-#include "platform/kernel/sync.h"
+#include "platform/windows/close_requests.h"
+#include "shell/dialogs/shell_dialogs.h"
 #include "shell/start_up/game_start.h"
 #include "shell/start_up/log_header.h"
 #include "shell/window/screen_mode.h"
@@ -17,7 +20,6 @@
 #include "tlib/sys/locks.h"
 #include "tlib/sys/product.h"
 #include "tlib/sys/system_helpers.h"
-#include "tlib/text/work_buffers.h"
 
 namespace tovrane::shell {
 bool ProbeDirect3D9On12() {
@@ -27,43 +29,40 @@ bool ProbeDirect3D9On12() {
   FreeLibrary(d3d9);
   return available;
 }
+
+std::u16string ImportSourceFolder() {
+  // This program names no earlier game to import saves from.
+  constexpr const char16_t* kImportSource = u"";
+  return *kImportSource ? data::find_import_save_folder(kImportSource) : std::u16string{};
+}
 }  // namespace tovrane::shell
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  using namespace tovrane::shell;
   GetGlobalLock();  // exists before any worker thread runs
+  tovrane::ShellGlobals().ModuleInstance = instance;
   tovrane::SetMachineDefaults();
-  tovrane::shell::InstallShellCalls();
+  InstallShellCalls();
+  RegisterShellDialogs();
+  platform::ReceiveCloseRequests();
 
-  // Step 2: whether Direct3D 9 on 12 may be used (read with "D3D9On12" at step 10).
-  const bool d3d9_on_12 = tovrane::shell::ProbeDirect3D9On12();
-
+  // Step 1 (COM) has nothing to start here. Step 2: Direct3D 9 on 12 ("D3D9On12" at step 10).
+  const bool d3d9_on_12 = ProbeDirect3D9On12();
   // Step 3: the file system, with the per-user folder below Documents.
   const std::u16string user_folder = platform::Format(u"%s\\%s", MakerFolder, ProductIdentifier);
-  InitFileSystem(user_folder.c_str(), u"");
-
-  // Step 5: the log gets its path and starts empty.
+  InitFileSystem(user_folder.c_str(), ImportSourceFolder().c_str());
+  // Step 4: the crash marker; leaving here starts and stops nothing.
+  if (!PassCrashMarker()) return 0;
+  // Step 5: the log starts empty. Step 6: every archive; their index threads start here.
   SaveFile(GetLogFilePath(), StandardWriter{nullptr, 0}, false);
-
-  // Step 6: every archive of the program folder; their index threads start here.
   OpenArchives(CreateFileName(ResourceFileNames, 0, u"*.pak"));
-
   // Steps 8 and 9: the environment report, then the log header.
   tovrane::GetEnvironmentReport();
-  tovrane::shell::WriteLogHeader();
-  tovrane::ShellGlobals().ModuleInstance = instance;
+  WriteLogHeader();
 
-  // Steps 7, 10, 11 and 13.
-  bool started = tovrane::shell::StartSettingsAndDirect3D(d3d9_on_12);
-
-  // Step 17: the launcher lets the game start once every archive index is merged; until the
-  // launcher exists, start-up waits for them here.
-  for (const HANDLE event : GetArchiveEvents()) WaitForSingleObject(event, INFINITE);
-
-  // Steps 19 to 31 (those whose services exist).
-  started = started && tovrane::shell::StartWindowAndDevice();
-
-  // The message loop comes with the main window procedure; a start that got this far ends
-  // cleanly.
-  tovrane::shell::ShutDown(started);
+  const bool started = StartSettingsAndDirect3D(d3d9_on_12) && ChooseLanguage() && PassStartChecks() &&
+                       StartWindowAndDevices() && StartGame();
+  if (started) RunMessageLoop();
+  ShutDown(started);
   return 0;
 }

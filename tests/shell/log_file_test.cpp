@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "shell/win_main.h"
+#include "shell/shell_fixture.h"
 #include "support/temp_home.h"
 #include "tlib/sys/log.h"
 
@@ -19,8 +19,7 @@ TEST(StartUpLog, WinMainLeavesTheEmptiedLogWithItsHeaderInTheUserFolder) {
   std::ofstream(log, std::ios::binary) << "last run's lines";
   LogPathBuffer()[0] = 0;
 
-  char command_line[] = "";
-  ASSERT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1), 0);
+  ASSERT_EQ(shell_test::RunWinMainUntilFirstFrame(), 0);
 
   std::ifstream in(log, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

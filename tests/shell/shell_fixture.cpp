@@ -13,6 +13,8 @@
 #include "shell/cursor/fps_overlay.h"
 #include "shell/cursor/mouse_cursor.h"
 #include "shell/display/display_settings.h"
+#include "shell/frame/frame_environment.h"
+#include "shell/win_main.h"
 #include "shell/window/main_window.h"
 #include "shell/window/screen_mode.h"
 #include "shell/window/window_size.h"
@@ -85,6 +87,21 @@ int ShellTest::CountLogged(const std::u16string& text) const {
   int count = 0;
   for (std::size_t at = all.find(text); at != std::u16string::npos; at = all.find(text, at + text.size())) ++count;
   return count;
+}
+
+int RunWinMainUntilFirstFrame() {
+  const std::int32_t no = 0;
+  RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no);
+  tovrane::shell::FrameEnvironment& frames = tovrane::shell::GetFrameEnvironment();
+  frames.update_all_sprites = [](double) {
+    static HWND asked = nullptr;
+    const HWND window = tovrane::ShellGlobals().MainWindow;
+    if (window != asked) PostMessageW(asked = window, WM_CLOSE, 0, 0);
+  };
+  char command_line[] = "";
+  const int result = WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1);
+  frames = tovrane::shell::DefaultFrameEnvironment();
+  return result;
 }
 
 }  // namespace shell_test

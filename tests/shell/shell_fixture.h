@@ -15,6 +15,10 @@
 
 namespace shell_test {
 
+// The whole program in this process: no network question ("ConnectNetwork" stored as 0), the
+// dialogs answer themselves, and the first frame asks the main window to close. WinMain's result.
+int RunWinMainUntilFirstFrame();
+
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override;

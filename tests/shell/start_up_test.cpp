@@ -8,6 +8,7 @@
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/library.h"
+#include "shell/shell_fixture.h"
 #include "shell/start_up/log_header.h"
 #include "support/temp_home.h"
 #include "tlib/sys/registry_settings.h"
@@ -44,36 +45,30 @@ TEST(StartUp, Direct3D9On12IsAvailableOnlyWhenTheLibraryHasTheEntry) {
   platform::UnregisterStandInModule(u"d3d9.dll");
 }
 
-TEST(StartUp, WinMainWritesTheHeaderToTheDebuggerAndReturnsZero) {
-  const test_support::TempHome home;  // the log file goes to this user's folder
+// The whole start: the dialogs answer themselves, the first frame asks the main window to close,
+// and the loop's end shuts everything down.
+TEST(StartUp, WinMainStartsRunsTheLoopAndEndsWithTheCrashMarkerCleared) {
+  const test_support::TempHome home;  // the log file and the settings go to this user's folder
   platform::test::DebugOutputCapture capture;
-  char command_line[] = "";
-  EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1), 0);
+  EXPECT_EQ(shell_test::RunWinMainUntilFirstFrame(), 0);
   const std::u16string text = capture.Text();
   // Only the language document's absence beside the test program may be reported before it.
   EXPECT_LT(text.find(u"Product:         "), text.find(u"Time:            "));
   EXPECT_NE(text.find(u" Ver.1.02c\r\nTime:            "), std::u16string::npos);
   EXPECT_NE(text.find(u"ExecutePath:     " + std::u16string(GetProgramFolder()) + u"\r\n"), std::u16string::npos);
-  EXPECT_EQ(tovrane::ShellGlobals().ModuleInstance, reinterpret_cast<HINSTANCE>(1));
-}
-}  // namespace
-
-namespace {
-TEST(StartUp, WinMainStartsTheWindowAndTheDeviceAndEndsWithTheCrashMarkerCleared) {
-  const test_support::TempHome home;
-  platform::test::DebugOutputCapture capture;
-  char command_line[] = "";
-  EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1), 0);
-  const std::u16string text = capture.Text();
-  EXPECT_NE(text.find(u"\r\n[Direct3D]\r\n"), std::u16string::npos);
+  const std::size_t sound = text.find(u"\r\n[DirectSound]"), device = text.find(u"\r\n[Direct3D]\r\n"),
+                    input = text.find(u"\r\n[Input]");
+  EXPECT_LT(sound, device);
+  EXPECT_LT(device, input);
+  EXPECT_NE(input, std::u16string::npos);
   EXPECT_NE(text.find(u"Back Buffer:  1280x720(X8R8G8B8)"), std::u16string::npos);
   std::int32_t safety_quit = -1;
   EXPECT_TRUE(RegReadValue(u"main", u"SafetyQuit", safety_quit));
   EXPECT_EQ(safety_quit, 0);
   EXPECT_TRUE(RegValueExists(u"main", u"WindowRect"));
-  EXPECT_TRUE(tovrane::ShellState().window_created);
+  EXPECT_EQ(tovrane::ShellGlobals().ModuleInstance, reinterpret_cast<HINSTANCE>(1));
   EXPECT_EQ(tovrane::ShellGlobals().StandardTextHeight, 25);
-  EXPECT_EQ(tovrane::ShellGlobals().MainWindow, nullptr);  // gone at shutdown
+  EXPECT_EQ(tovrane::ShellGlobals().MainWindow, nullptr);  // gone with the loop
   EXPECT_EQ(tovrane::GetD3DApplication(), nullptr);
   tovrane::ShellState() = tovrane::ShellStateRecord{};
 }

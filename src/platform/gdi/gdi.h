@@ -216,6 +216,10 @@ inline HGDIOBJ SelectObject(HDC dc, HFONT font) { return SelectObject(dc, reinte
 inline BOOL DeleteObject(HFONT font) { return DeleteObject(reinterpret_cast<HGDIOBJ>(font)); }
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+// Width of the text in the selected font (grid-fitted advances) and the font's cell height.
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
+// The narrow text is in the ANSI code page.
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
 // Copies the selected face's name; returns the number of units copied including the
 // terminator, or, with a null buffer, the length needed including the terminator.
 int GetTextFaceW(HDC dc, int count, LPWSTR face);

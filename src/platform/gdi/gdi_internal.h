@@ -20,6 +20,12 @@ struct FontObject {
 
 // The font selected into a DC, or null for an invalid DC.
 const FontObject* SelectedFont(HDC dc);
+// The object behind a font handle (the system font for null), or null for an unknown handle.
+const FontObject* FontOf(HFONT font);
+// GDI's text metrics of a font object and its em in pixels; false when it has no face.
+bool MetricsOfFont(const FontObject& font, TEXTMETRICW* metrics, float* em);
+// Width in pixels of text in a font object (grid-fitted advances).
+int TextWidth(const FontObject& font, std::u16string_view text);
 // The window a DC draws on (null for the screen and memory DCs); nothing for an invalid DC.
 std::optional<HWND> WindowOf(HDC dc);
 

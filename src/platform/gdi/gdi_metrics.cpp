@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/kernel/codepage.h"
 
 namespace {
 
@@ -105,6 +106,52 @@ void FillOutline(const FaceMetrics& m, const TEXTMETRICW& tm, double scale, OUTL
 }
 
 }  // namespace
+
+namespace platform::gdi {
+bool MetricsOfFont(const FontObject& font, TEXTMETRICW* metrics, float* em) {
+  return ComputeMetrics(font, metrics, em);
+}
+
+int TextWidth(const FontObject& font, std::u16string_view text) {
+  TEXTMETRICW tm{};
+  float em = 0.0f;
+  if (!ComputeMetrics(font, &tm, &em)) return 0;
+  float width = 0.0f;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t ch = text[i];
+    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+      ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
+    width += platform::fonts::Advance(*font.face, ch, em, true);
+  }
+  return static_cast<int>(std::lround(width));
+}
+}  // namespace platform::gdi
+
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
+  const FontObject* const font = platform::gdi::SelectedFont(dc);
+  TEXTMETRICW tm{};
+  if (!font || !size || (length > 0 && !text) || length < 0 || !ComputeMetrics(*font, &tm, nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  size->cx = platform::gdi::TextWidth(*font, std::u16string_view(text ? text : u"", static_cast<std::size_t>(length)));
+  size->cy = tm.tmHeight;
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
+  if (length < 0 || (length > 0 && !text)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::u16string wide;
+  if (length > 0) {
+    const int units = MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0);
+    wide.resize(static_cast<std::size_t>(std::max(units, 0)));
+    if (units > 0) MultiByteToWideChar(CP_ACP, 0, text, length, wide.data(), units);
+  }
+  return GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), size);
+}
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
   const FontObject* const font = platform::gdi::SelectedFont(dc);

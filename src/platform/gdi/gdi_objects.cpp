@@ -87,6 +87,14 @@ const FontObject* SelectedFont(HDC handle) {
   return dc ? dc->font : nullptr;
 }
 
+const FontObject* FontOf(HFONT handle) {
+  if (!handle) return SystemFont();
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  if (handle == reinterpret_cast<HFONT>(SystemFont())) return SystemFont();
+  return objects.fonts.count(handle) ? reinterpret_cast<const FontObject*>(handle) : nullptr;
+}
+
 std::u16string FaceName(const LOGFONTW& logfont) {
   const WCHAR* const end = std::find(logfont.lfFaceName, logfont.lfFaceName + LF_FACESIZE, u'\0');
   return std::u16string(logfont.lfFaceName, end);
@@ -171,3 +179,4 @@ BOOL DeleteObject(HGDIOBJ object) {
   delete font;
   return TRUE;
 }
+

@@ -243,6 +243,8 @@ GpStatus GdipGetRegionBoundsI(GpRegion* region, GpGraphics* graphics, GpRect* bo
 // Without a buffer the bitmap owns zeroed pixels; stride 0 picks rows padded to 4 bytes.
 GpStatus GdipCreateBitmapFromScan0(INT width, INT height, INT stride, Gdiplus::PixelFormat format,
                                    BYTE* scan0, GpBitmap** bitmap);
+// A 32-bit ARGB copy of the icon's picture; InvalidParameter for an unknown icon.
+GpStatus GdipCreateBitmapFromHICON(HICON icon, GpBitmap** bitmap);
 GpStatus GdipDisposeImage(GpImage* image);
 GpStatus GdipDisposeImage(GpBitmap* bitmap);
 GpStatus GdipGetImageWidth(GpImage* image, UINT* width);

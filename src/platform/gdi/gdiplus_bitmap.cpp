@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdiplus_internal.h"
+#include "platform/windows/icons.h"
 
 using namespace Gdiplus;
 
@@ -170,6 +171,19 @@ GpStatus GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelForma
     created->pixels = created->owned.data();
   }
   *bitmap = created;
+  return Ok;
+}
+
+GpStatus GdipCreateBitmapFromHICON(HICON icon, GpBitmap** bitmap) {
+  if (const Status ready = Ready(); ready != Ok) return ready;
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  if (!bitmap || !platform::IconPixels(icon, width, height, pixels)) return InvalidParameter;
+  const Status made = GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, bitmap);
+  if (made != Ok) return made;
+  for (int row = 0; row < height; ++row)
+    std::memcpy((*bitmap)->pixels + static_cast<std::ptrdiff_t>(row) * (*bitmap)->stride,
+                pixels.data() + static_cast<std::size_t>(row) * width, static_cast<std::size_t>(width) * 4);
   return Ok;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/windows/icons.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
 
@@ -14,6 +15,7 @@ namespace platform::win {
 namespace {
 struct Headless {
   platform::test::HeadlessScreen screen;
+  std::vector<platform::test::HeadlessMonitor> others;
   int drag_width = 4, drag_height = 4;
   std::vector<platform::test::DisplayModeSpec> modes{
       {1920, 1080, 60}, {1600, 900, 60}, {1280, 720, 60}, {1024, 768, 60}, {800, 600, 60}};
@@ -26,6 +28,7 @@ Headless& headless() {
 struct Monitor {
   RECT bounds;
   RECT work;
+  UINT dpi = 96;  // effective DPI; 0 with a display (the desktop's scale decides)
 };
 
 std::vector<Monitor> monitors() {
@@ -36,13 +39,14 @@ std::vector<Monitor> monitors() {
       SDL_Rect b{}, u{};
       if (SDL_GetDisplayBounds(i, &b) != 0) continue;
       if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
-      list.push_back({RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}});
+      list.push_back({RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}, 0});
     }
   }
   if (list.empty()) {
     std::lock_guard lock(window_mutex());
     const auto& s = headless().screen;
-    list.push_back({RECT{0, 0, s.width, s.height}, RECT{0, 0, s.width, s.height}});
+    list.push_back({RECT{0, 0, s.width, s.height}, RECT{0, 0, s.width, s.height}, s.dpi});
+    for (const auto& m : headless().others) list.push_back({m.bounds, m.bounds, m.dpi});
   }
   return list;
 }
@@ -105,17 +109,29 @@ void fill_mode(DEVMODEW* mode, DWORD width, DWORD height, DWORD refresh, int dis
   mode->dmDisplayFrequency = refresh;
 }
 
-UINT effective_dpi() {
-  if (!screen_available()) {
-    std::lock_guard lock(window_mutex());
-    return headless().screen.dpi;
-  }
+UINT desktop_dpi() {
   // X11 and Wayland do not tell a scale SDL 2 can read; the desktop's scale setting does.
   const char* scale = std::getenv("GDK_SCALE");
   const int factor = scale ? std::atoi(scale) : 1;
   return static_cast<UINT>(96 * std::clamp(factor, 1, 4));
 }
+
+UINT effective_dpi() {
+  if (!screen_available()) {
+    std::lock_guard lock(window_mutex());
+    return headless().screen.dpi;
+  }
+  return desktop_dpi();
+}
+
+UINT monitor_dpi(const Monitor& m) { return m.dpi ? m.dpi : desktop_dpi(); }
 }  // namespace
+
+UINT dpi_at(const RECT& rect) {
+  const auto list = monitors();
+  const auto index = reinterpret_cast<ULONG_PTR>(monitor_for(rect, MONITOR_DEFAULTTONEAREST));
+  return monitor_dpi(list[index - 1]);
+}
 }  // namespace platform::win
 
 using namespace platform::win;
@@ -137,6 +153,10 @@ int GetSystemMetrics(int index) {
     case SM_CXCURSOR:
     case SM_CYCURSOR: return 32;
     case SM_CYMENU: return 20;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
     case SM_MOUSEPRESENT: return 1;
     case SM_SWAPBUTTON: return 0;
     case SM_CMOUSEBUTTONS: return 5;
@@ -233,7 +253,7 @@ BOOL EnumDisplaySettingsW(LPCWSTR device, DWORD mode_number, DEVMODEW* mode) {
 HRESULT GetDpiForMonitor(HMONITOR monitor, MONITOR_DPI_TYPE type, UINT* dpi_x, UINT* dpi_y) {
   const auto index = reinterpret_cast<ULONG_PTR>(monitor);
   if (!dpi_x || !dpi_y || index == 0 || index > monitors().size()) return E_INVALIDARG;
-  UINT dpi = effective_dpi();
+  UINT dpi = monitor_dpi(monitors()[index - 1]);
   if (type != MDT_EFFECTIVE_DPI && screen_available()) {
     float d = 0, h = 0, v = 0;
     if (SDL_GetDisplayDPI(static_cast<int>(index - 1), &d, &h, &v) == 0 && h >= 24 && h <= 1200)
@@ -256,6 +276,11 @@ namespace platform::test {
 void SetHeadlessScreen(const HeadlessScreen& screen) {
   std::lock_guard lock(window_mutex());
   headless().screen = screen;
+}
+
+void SetHeadlessMonitors(const HeadlessMonitor* others, int count) {
+  std::lock_guard lock(window_mutex());
+  headless().others.assign(others, others + std::max(count, 0));
 }
 
 void SetHeadlessDisplayModes(const DisplayModeSpec* modes, int count) {

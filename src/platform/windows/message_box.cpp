@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/dialogs/dialogs.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
@@ -100,7 +101,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   }
   if (!scripted) {
     const int fallback = platform::test::DefaultMessageBoxAnswer(type);
-    if (screen_available() && on_screen_thread()) {
+    if (!platform::DialogsAnswerThemselves() && on_screen_thread()) {
       answer = show_on_screen(owner, to_utf8(body), to_utf8(title), type, escape_answer(type));
     } else {
       answer = fallback;

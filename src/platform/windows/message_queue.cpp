@@ -132,6 +132,7 @@ bool take_timer(ThreadQueue& queue, MSG* out, HWND filter, UINT low, UINT high, 
 bool peek_once(ThreadQueue& queue, MSG* msg, HWND filter, UINT low, UINT high, UINT flags) {
   const bool remove = (flags & PM_REMOVE) != 0;
   pump_screen_events();
+  deliver_close_request(queue);
   handle_incoming_sent(queue);
   {
     std::lock_guard lock(queue.mutex);
@@ -235,12 +236,22 @@ LRESULT call_narrow(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
 LRESULT call_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC procedure = nullptr;
   bool narrow = false;
+  std::vector<MessageObserver> observers;
   {
     std::lock_guard lock(window_mutex());
     const auto target = find_window_quiet(window);
     if (!target) return 0;
     procedure = target->procedure;
     narrow = target->window_class->ansi;
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) observers = target->observers;
+  }
+  for (const auto& o : observers) {
+    MSG seen{};
+    seen.hwnd = window;
+    seen.message = message;
+    seen.wParam = wParam;
+    seen.lParam = lParam;
+    o.relay(o.observer, seen);
   }
   if (!procedure) return 0;
   return narrow ? call_narrow(procedure, window, message, wParam, lParam) : procedure(window, message, wParam, lParam);

@@ -24,11 +24,13 @@ void ensure_events() {
 }
 
 // The window keyboard input goes to: the focused window when it lies inside the event's window.
+// A disabled window (the owner of a modal dialog) takes no keys.
 HWND keyboard_target(HWND window) {
   const HWND focus = GetFocus();
+  HWND target = window;
   for (HWND at = focus; at; at = GetParent(at))
-    if (at == window) return focus;
-  return window;
+    if (at == window) target = focus;
+  return takes_input(target) ? target : nullptr;
 }
 
 HWND window_for(Uint32 event_id) {
@@ -88,13 +90,18 @@ void translate_key(HWND window, const SDL_KeyboardEvent& e) {
   LPARAM lparam = 1 | (static_cast<LPARAM>(scan) << 16) | (extended ? (1 << 24) : 0) | (alt ? (1 << 29) : 0);
   if (!down || was_down || e.repeat) lparam |= (1 << 30);
   if (!down) lparam |= static_cast<LPARAM>(1u << 31);
-  post_input(keyboard_target(window), message, generic, static_cast<LPARAM>(static_cast<DWORD>(lparam)),
-             key_change(vk, down));
+  const HWND target = keyboard_target(window);
+  if (!target) {
+    apply_key_change(key_change(vk, down));
+    return;
+  }
+  post_input(target, message, generic, static_cast<LPARAM>(static_cast<DWORD>(lparam)), key_change(vk, down));
 }
 
 void translate_text(HWND window, const char* text) {
-  if (!window) return;
-  for (const char16_t unit : from_utf8(text)) post_input(keyboard_target(window), WM_CHAR, unit, 1);
+  const HWND target = window ? keyboard_target(window) : nullptr;
+  if (!target) return;
+  for (const char16_t unit : from_utf8(text)) post_input(target, WM_CHAR, unit, 1);
 }
 
 WPARAM mouse_keys() {
@@ -111,7 +118,24 @@ WPARAM mouse_keys() {
 
 LPARAM point_param(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
-HWND mouse_target(HWND window) { return GetCapture() ? GetCapture() : window; }
+// Where a mouse message goes: the capturing window, else the child under the pointer; a
+// disabled window gets nothing. The point is in the target's client area.
+struct MouseTarget {
+  HWND window = nullptr;
+  LPARAM point = 0;
+};
+MouseTarget mouse_target(HWND window, int x, int y) {
+  POINT screen{x, y};
+  ClientToScreen(window, &screen);
+  HWND target = GetCapture();
+  if (!target) {
+    target = child_at(window, screen);
+    if (!takes_input(target)) return {};
+  }
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  return {target, point_param(client.x, client.y)};
+}
 
 void track_pointer(HWND window, int x, int y) {
   POINT p{x, y};
@@ -134,7 +158,8 @@ void translate_motion(HWND window, const SDL_MouseMotionEvent& e) {
     post_raw(window, record, raw);
     if (raw.no_legacy) return;
   }
-  post_input(mouse_target(window), WM_MOUSEMOVE, mouse_keys(), point_param(e.x, e.y));
+  const MouseTarget target = mouse_target(window, e.x, e.y);
+  if (target.window) post_input(target.window, WM_MOUSEMOVE, mouse_keys(), target.point);
 }
 
 struct ButtonInfo {
@@ -178,11 +203,12 @@ void translate_button(HWND window, const SDL_MouseButtonEvent& e) {
     post_raw(window, record, raw, raw.no_legacy ? key_change(info->vk, down) : 0);
     if (raw.no_legacy) return;
   }
-  const HWND target = mouse_target(window);
+  const MouseTarget target = mouse_target(window, e.x, e.y);
+  if (!target.window) return;
   UINT message = down ? info->down : info->up;
-  if (down && e.clicks == 2 && class_takes_double_clicks(target)) message = info->double_click;
+  if (down && e.clicks == 2 && class_takes_double_clicks(target.window)) message = info->double_click;
   const WPARAM wparam = mouse_keys() | (static_cast<WPARAM>(info->xbutton) << 16);
-  post_input(target, message, wparam, point_param(e.x, e.y), key_change(info->vk, down));
+  post_input(target.window, message, wparam, target.point, key_change(info->vk, down));
 }
 
 void translate_wheel(HWND window, const SDL_MouseWheelEvent& e) {
@@ -204,6 +230,7 @@ void translate_wheel(HWND window, const SDL_MouseWheelEvent& e) {
   POINT p{};
   GetCursorPos(&p);
   const HWND target = keyboard_target(window);
+  if (!target) return;
   if (dy) post_input(target, WM_MOUSEWHEEL, mouse_keys() | (static_cast<WPARAM>(static_cast<WORD>(dy)) << 16), point_param(p.x, p.y));
   if (dx) post_input(target, WM_MOUSEHWHEEL, mouse_keys() | (static_cast<WPARAM>(static_cast<WORD>(dx)) << 16), point_param(p.x, p.y));
 }

@@ -408,6 +408,13 @@ struct HeadlessScreen {
   UINT dpi = 96;
 };
 void SetHeadlessScreen(const HeadlessScreen& screen);
+// Monitors beside the primary one of a display-less run, each with its own DPI; none by
+// default. A top-level window moved onto a monitor of another DPI receives WM_DPICHANGED.
+struct HeadlessMonitor {
+  RECT bounds;
+  UINT dpi = 96;
+};
+void SetHeadlessMonitors(const HeadlessMonitor* others, int count);
 // The display modes (width, height, refresh) a display-less run enumerates, largest first.
 struct DisplayModeSpec {
   DWORD width;

@@ -101,7 +101,7 @@ void remove_window(HWND handle) {
   windows.erase(it);
 }
 
-ATOM register_class(const WNDCLASSEXW& wc) {
+ATOM register_class(const WNDCLASSEXW& wc, bool system = false) {
   if (!wc.lpszClassName || !wc.lpfnWndProc || wc.cbClsExtra < 0 || wc.cbWndExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -127,13 +127,22 @@ ATOM register_class(const WNDCLASSEXW& wc) {
   c->icon_small = wc.hIconSm;
   c->cursor = wc.hCursor;
   c->background = wc.hbrBackground;
+  c->system = system;
   registry().classes.push_back(c);
   return c->atom;
 }
 
+ATOM register_system_class(const WNDCLASSEXW& wc) {
+  std::lock_guard lock(window_mutex());
+  if (const auto existing = find_class(wc.lpszClassName)) return existing->atom;
+  return register_class(wc, true);
+}
+
 void forget_all_classes() {
   std::lock_guard lock(window_mutex());
-  registry().classes.clear();
+  auto& classes = registry().classes;
+  classes.erase(std::remove_if(classes.begin(), classes.end(), [](const auto& c) { return !c->system; }),
+                classes.end());
 }
 
 }  // namespace platform::win

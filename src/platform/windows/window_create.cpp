@@ -54,6 +54,8 @@ std::vector<HWND> related(HWND window, bool children) {
 }
 
 void destroy_tree(HWND handle) {
+  // Popups owned by a child (a tool tip of a control) go with it.
+  for (HWND owned : related(handle, false)) DestroyWindow(owned);
   call_procedure(handle, WM_DESTROY, 0, 0);
   for (HWND child : related(handle, true)) destroy_tree(child);
   call_procedure(handle, WM_NCDESTROY, 0, 0);
@@ -102,6 +104,7 @@ using namespace platform::win;
 
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  register_layer_classes();
   const auto window_class = find_class(class_name);
   if (!window_class) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -414,6 +417,7 @@ LRESULT default_system_command(HWND window, WPARAM command) {
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: return TRUE;
+    case WM_NCHITTEST: return HTCLIENT;
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSCOMMAND: return default_system_command(window, wParam);
     case WM_SETTEXT:
@@ -429,7 +433,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCACTIVATE: return TRUE;
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
     case WM_SYSKEYDOWN:
-      if (wParam == VK_F4 && (lParam & (1 << 29))) PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (wParam == VK_F4 && (lParam & (1 << 29))) PostMessageW(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_SETCURSOR: {
       const auto w = find_window_quiet(window);

@@ -14,6 +14,7 @@
 
 #include "platform/kernel/types.h"
 #include "platform/windows/messages.h"
+#include "platform/windows/window.h"
 
 namespace platform::win {
 
@@ -31,9 +32,17 @@ struct WindowClass {
   HBRUSH background = nullptr;
   int windows = 0;
   bool ansi = false;  // registered through RegisterClassExA: its procedure takes narrow text
+  bool system = false;  // a class of the layer itself (dialogs, controls): never forgotten
 };
 
 struct ThreadQueue;
+
+// A window that sees another window's mouse messages before its procedure does, without
+// subclassing it (tool tips watching their tools).
+struct MessageObserver {
+  HWND observer;
+  void (*relay)(HWND observer, const MSG& message);
+};
 
 struct Window {
   HWND handle = nullptr;
@@ -67,6 +76,7 @@ struct Window {
   std::uint32_t event_id = 0;  // SDL window id (real or, without a screen, made up)
   int presented = 0;
   int name_socket = -1;  // the name other processes find the window by (window_instances.cpp)
+  std::vector<MessageObserver> observers;
 };
 
 // A message sent from another thread, waiting for its result.
@@ -130,6 +140,22 @@ void post_input(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD k
 void notify(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT call_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Classes of the layer itself; they survive platform::test::DestroyAllWindows.
+ATOM register_system_class(const WNDCLASSEXW& window_class);
+// Registers the dialog and control classes once (platform/dialogs).
+void register_layer_classes();
+
+// The deepest visible child under a screen point that takes mouse input (a disabled child
+// gives its parent), or root itself.
+HWND child_at(HWND root, POINT screen_point);
+// False when the window or one of its ancestors is disabled.
+bool takes_input(HWND window);
+void add_observer(HWND window, const MessageObserver& observer);
+void remove_observer(HWND window, HWND observer);
+
+// The effective DPI of the monitor a screen rectangle lies on (display.cpp).
+UINT dpi_at(const RECT& rect);
+
 // Frame metrics used for every window, with or without a screen.
 RECT frame_insets(DWORD style, DWORD ex_style, bool menu);
 RECT client_rect_of(const Window& window);
@@ -141,6 +167,9 @@ bool is_active(HWND window);
 // Names of top-level windows seen from other processes (window_instances.cpp); under window_mutex().
 void publish_window_name(Window& window);
 void withdraw_window_name(Window& window);
+// Posts WM_CLOSE for a pending close request when this is the receiving thread (close_requests.cpp).
+void deliver_close_request(ThreadQueue& queue);
+
 bool window_name_held_elsewhere(const std::u16string& class_name, const std::u16string& title);
 
 // Whether this process runs as a test program (ZERIN_TESTING in the environment).

@@ -87,7 +87,8 @@ void activate(HWND handle, bool active, WORD how) {
       send_activate_app(true);
     active_window = handle;
     notify(handle, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(handle) ? 1 : 0), reinterpret_cast<LPARAM>(previous));
-    SetFocus(handle);
+    // A window that put the focus on one of its children while activating keeps it there.
+    if (!IsChild(handle, GetFocus())) SetFocus(handle);
     return;
   }
   if (active_window != handle) return;
@@ -95,6 +96,62 @@ void activate(HWND handle, bool active, WORD how) {
   active_window = nullptr;
   send_activate_app(false);
   if (focus_window) SetFocus(nullptr);
+}
+
+bool takes_input(HWND handle) {
+  for (HWND at = handle; at;) {
+    const auto w = find_window_quiet(at);
+    if (!w) return false;
+    std::lock_guard lock(window_mutex());
+    if (!w->enabled) return false;
+    at = w->parent;
+  }
+  return true;
+}
+
+HWND child_at(HWND root, POINT point) {
+  HWND found = root;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    // The last child made lies on top, as it is drawn last.
+    const auto windows = all_windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      const auto& w = *it;
+      bool inside;
+      {
+        std::lock_guard lock(window_mutex());
+        inside = w->parent == found && w->visible && !w->destroying && point.x >= w->rect.left &&
+                 point.x < w->rect.right && point.y >= w->rect.top && point.y < w->rect.bottom;
+      }
+      if (!inside || !takes_input(w->handle)) continue;
+      // Windows that let the mouse through (static texts, group boxes) answer HTTRANSPARENT.
+      if (call_procedure(w->handle, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y))) ==
+          HTTRANSPARENT)
+        continue;
+      found = w->handle;
+      deeper = true;
+      break;
+    }
+  }
+  return found;
+}
+
+void add_observer(HWND handle, const MessageObserver& observer) {
+  const auto w = find_window_quiet(handle);
+  if (!w) return;
+  std::lock_guard lock(window_mutex());
+  for (const auto& o : w->observers)
+    if (o.observer == observer.observer) return;
+  w->observers.push_back(observer);
+}
+
+void remove_observer(HWND handle, HWND observer) {
+  const auto w = find_window_quiet(handle);
+  if (!w) return;
+  std::lock_guard lock(window_mutex());
+  auto& list = w->observers;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const MessageObserver& o) { return o.observer == observer; }),
+             list.end());
 }
 
 }  // namespace platform::win
@@ -162,10 +219,11 @@ BOOL ShowWindow(HWND handle, int command) {
 BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int height, UINT flags) {
   const auto window = find_window(handle);
   if (!window) return FALSE;
-  RECT old_client, new_client;
+  RECT old_client, new_client, old_rect, new_rect;
   bool visible, can_activate;
   {
     std::lock_guard lock(window_mutex());
+    old_rect = window->rect;
     // Compared with what the window was last told, so that a style change takes effect in
     // messages at the next SetWindowPos, as with SWP_FRAMECHANGED on Windows.
     old_client = window->reported;
@@ -185,9 +243,18 @@ BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int h
       if (insert_after == HWND_NOTOPMOST) window->ex_style &= ~WS_EX_TOPMOST;
     }
     new_client = client_rect_of(*window);
+    new_rect = window->rect;
     visible = window->visible;
     can_activate = top_level(*window);
     sync_screen(*window);
+  }
+  // A top-level window that lands on a monitor of another DPI is told so, as per-monitor
+  // aware windows are. With a display every monitor has the desktop's DPI.
+  if (can_activate && !(flags & SWP_NOMOVE) && !screen_available()) {
+    const UINT old_dpi = dpi_at(old_rect), new_dpi = dpi_at(new_rect);
+    if (old_dpi != new_dpi)
+      SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(static_cast<WORD>(new_dpi), static_cast<WORD>(new_dpi)),
+                   reinterpret_cast<LPARAM>(&new_rect));
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(handle, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(handle, SW_HIDE);

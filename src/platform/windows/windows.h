@@ -5,6 +5,7 @@
 #include "platform/input/raw_input.h"
 #include "platform/windows/clipboard.h"
 #include "platform/windows/cursor.h"
+#include "platform/windows/icons.h"
 #include "platform/windows/imm.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/message_box.h"

@@ -1,25 +1,32 @@
-// Start-up from the Direct3D object to the voice switches, and the shutdown.
+// Start-up from the Direct3D object to the start script, and the shutdown.
 #include "shell/start_up/game_start.h"
 
 #include "app/settings/settings_values.h"
 #include "app/settings/voice_switches.h"
 #include "app/settings/volume_levels.h"
 #include "app/shell_state.h"
+#include "core/sound/decode_sound.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
+#include "device/fonts/font_lifecycle.h"
+#include "device/fonts/gdiplus_shared.h"
 #include "device/input/input_state.h"
+#include "device/sound/direct_sound.h"
+#include "device/sound/music_player.h"
 #include "platform/kernel/codepage.h"
-#include "platform/kernel/registry.h"
 #include "platform/windows/windows.h"
 #include "script/story_start.h"
 #include "shell/cursor/cursor_table.h"
 #include "shell/cursor/fps_overlay.h"
 #include "shell/cursor/mouse_cursor.h"
-#include "shell/display/display_settings.h"
+#include "shell/settings/message_font.h"
+#include "shell/settings/pad_identity.h"
 #include "shell/window/main_window.h"
 #include "shell/window/window_size.h"
+#include "shell/window_proc/main_window_proc.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/log.h"
+#include "tlib/sys/registry_settings.h"
 #include "tlib/text/work_buffers.h"
 
 namespace tovrane::shell {
@@ -31,20 +38,61 @@ void LogSection(const char* line) {
   if (GetLogSwitch()) WriteLogA(CP_THREAD_ACP, line, true);
 }
 
-// The device on the main window; a failure is shown to the user.
+// Step 21.
+void StartSound() {
+  LogSection("\r\n[DirectSound]");
+  static const bool decoder_installed = (sound::install_music_decoder(), true);
+  (void)decoder_installed;
+  DirectSound::Initialize();
+  CreateMusicWindow();
+}
+
+// Step 22: the device on the main window; a failure is shown to the player.
 bool CreateDevice() {
   LogSection("\r\n[Direct3D]");
   D3DApplication* app = GetD3DApplication();
   const auto type = static_cast<D3DDEVTYPE>(Settings().DevType);
   if (FAILED(D3DApp::SetDevice(&app->present_parameters, type))) {
-    MessageBoxW(ShellGlobals().MainWindow, GetLocalizedTextAt(SystemTexts(), 235),
-                GetLocalizedTextAt(SystemTexts(), 47), MB_ICONERROR);
+    MessageBoxW(ShellGlobals().MainWindow, GetLocalizedTextAt(SystemTexts(), 47),
+                GetLocalizedTextAt(SystemTexts(), 235), MB_ICONERROR);
     return false;
   }
   if ((app->caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) == 0) ShellGlobals().MipMapSetting = 0;
   D3D_DispInfo();
   app->device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
   return true;
+}
+
+// Step 24's pad: the stored identity chooses how the device is looked for.
+bool SelectPad(DIApplication& input) {
+  std::int32_t state = 0;
+  RegReadValue(u"main", u"PadState", state);
+  const PadIdentity pad = ReadPadIdentity(state != 0 ? 1 : 0);
+  HRESULT hr = S_OK;
+  switch (pad.kind) {
+    case 0:
+      hr = input.SetPadDevice(nullptr, -1);
+      if (FAILED(hr) || hr == S_FALSE) hr = input.SetPadDevice(nullptr, 0);
+      break;
+    case 2: hr = input.SetPadDevice(nullptr, pad.port); break;
+    case 3: hr = input.SetPadDevice(&pad.instance, -1); break;
+    default: hr = input.SetPadDevice(nullptr, -1); break;
+  }
+  return SUCCEEDED(hr);
+}
+
+// Step 24.
+void StartInput() {
+  LogSection("\r\n[Input]");
+  DIApplication::Initialize();
+  DIApplication* input = DIApplication::Instance();
+  if (!input) return;
+  input->SetMouseDevice();
+  input->SetKeyboardDevice();
+  std::int32_t pad_enable = 1;
+  RegReadValue(u"main", u"PadEnable", pad_enable);
+  ShellState().pad_ready = pad_enable != 0 && SelectPad(*input);
+  input->ReportDevices();
 }
 
 }  // namespace
@@ -59,42 +107,51 @@ bool StartSettingsAndDirect3D(const bool d3d9on12_offered) {
   ReadSetting(*FindSetting(u"D3D9On12"));
   if (!d3d9on12_offered) Settings().D3D9On12 = 0;
   if (!D3DApplication::CreateDirect3D(Settings().D3D9On12 != 0)) return false;
-  // Step 11: the settings and the volume levels.
+  // Step 11: the settings and the volume levels. Step 13: the cursor table.
   ReadMainSettings();
   ComputeChannelLevels();
-  // Step 13: the cursor table.
   LoadCursorTable();
-  // The launcher refreshes the display settings before the game starts; until it exists,
-  // the start does it here.
-  RefreshDisplayPage(nullptr);
   return true;
 }
 
-bool StartWindowAndDevice() {
+bool StartWindowAndDevices() {
+  // Step 18: the interface font height, and the message font.
+  SetClientSize(ShellState().client_width, ShellState().client_height);
+  LoadMessageFont();
   // Step 19: from here on an unclean end shows at the next start.
   WriteSafetyQuit(1);
-  // Step 20: the main window in the current screen mode.
+  // Step 20: the main window in the current screen mode (no desktop composition to set).
   const HWND window = CreateMainWindow();
   if (!window) return false;
   ShellGlobals().MainWindow = window;
   GetD3DApplication()->present_parameters.hDeviceWindow = window;
   ApplyWindowMode(GetD3DApplication()->present_parameters.Windowed ? kModeWindowed : kModeExclusiveFullScreen);
   RestoreWindowPosition();
-  // Step 22: the device.
+  // Steps 21 to 24: sound, the device, the logical screen, the input.
+  StartSound();
   if (!CreateDevice()) return false;
-  // Step 23: the logical screen.
   SetClientSize(ShellState().client_width, ShellState().client_height);
   ShellState().window_created = true;
+  StartInput();
+  return true;
+}
+
+bool StartGame() {
+  // Steps 25 and 26: GDI+ and the fonts with their reset listener.
+  device_fonts::StartFonts();
+  const D3DApplication* app = GetD3DApplication();
+  if (!IsGdiplusStarted() || !app || !app->device) return false;
+  ShellState().reset_listener_registered = true;
+  // Step 27 (the framed menus' pictures) comes with the framed menus.
   // Step 28: no cursor yet, the texture filters, and full screen on the adapter's monitor.
   SetCursorShape(kShapeNone);
   ReadSetting(*FindSetting(u"TextureFilterMin"));
   ReadSetting(*FindSetting(u"TextureFilterMag"));
   MoveToAdapterMonitor();
-  // Step 30: the story engine and the script variables.
+  // Step 29 (character models) comes with their runtime. Step 30: the story engine.
   script::StartStoryEngine();
-  // Step 31: the voice switches.
+  // Step 31: the voice switches. Step 32: the start script.
   ReadVoiceSwitches();
-  // Step 32: the start script from its label "top"; its result is not looked at.
   script::RunStartScript();
   ShellState().running = true;
   return true;
@@ -104,18 +161,22 @@ void ShutDown(const bool clean) {
   SetWorkBufferPoolIndex(1);
   RefreshWorkStringBuffer();
   if (clean) WriteSafetyQuit(0);
-  // The story engine's state and the Lua state go before the devices they may hold.
   script::ShutdownStoryEngine();
+  WindowProc().quitting = true;
   ReleaseCursorResources();
   ReleaseFpsOverlay();
-  DIApplication::Release();
-  // The main window goes with the message loop's end; until the loop exists, here.
-  if (HWND window = ShellGlobals().MainWindow) {
+  // An aborted start may leave the main window; the loop's end has destroyed it already.
+  if (HWND window = ShellGlobals().MainWindow; window && IsWindow(window)) {
     SaveWindowRect();
     DestroyWindow(window);
-    ShellGlobals().MainWindow = nullptr;
   }
+  ShellGlobals().MainWindow = nullptr;
+  device_fonts::StopFonts();
+  DIApplication::Release();
   D3DApplication::Destroy();
+  DestroyMusicWindow();
+  DirectSound::Shutdown();
+  ShellState().running = false;
 }
 
 }  // namespace tovrane::shell

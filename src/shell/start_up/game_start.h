@@ -1,20 +1,30 @@
-// The start-up steps after the foundation (settings, Direct3D, the main window and the
-// device) and the shutdown that follows the message loop or an aborted start.
+// WinMain's start-up steps and the shutdown that follows the message loop or an aborted start.
+// Each function answers false when the start is to be aborted.
 #pragma once
+
+#include "platform/kernel/types.h"
 
 namespace tovrane::shell {
 
-// The Direct3D object (with Direct3D 9 on 12 when it is offered and "D3D9On12" asks for it),
-// the settings of section "main" with the volume levels, the cursor table and the display
-// settings. False when the Direct3D object cannot be made (the start aborts).
+// Step 4: after an unclean end, "PauseInactive" follows "SafetyPause" and the emergency dialog
+// asks; false when the player chose to leave (WinMain then returns at once).
+bool PassCrashMarker();
+// Steps 7, 10, 11 and 13: the client size, the Direct3D object, the settings, the cursor table.
 bool StartSettingsAndDirect3D(bool d3d9on12_offered);
-// "SafetyQuit" = 1, the main window in the current screen mode, the device, the logical
-// screen, the cursor, the texture filters, the story engine, the voice switches and the start
-// script (after which the running flag is set). False aborts the start.
-bool StartWindowAndDevice();
+// Step 12: the language, asked for when several are installed and none is stored.
+bool ChooseLanguage();
+// Steps 14 to 17: network consent, the update check, the DirectX check, the launcher.
+bool PassStartChecks();
+// Steps 18 to 24: interface font and message font, "SafetyQuit" = 1, the main window, sound,
+// the device, the logical screen and the input.
+bool StartWindowAndDevices();
+// Steps 25 to 32: GDI+ and the fonts, cursor and texture filters, the story engine, the voice
+// switches and the start script.
+bool StartGame();
+// Step 33's loop: runs until the main window is gone.
+void RunMessageLoop();
 // Shutdown: with `clean` (the message loop ended) "SafetyQuit" goes back to 0 first; an
-// aborted start keeps it. Then the story engine, the cursor, the overlay font, the input, the window and the
-// Direct3D application are released.
+// aborted start keeps it.
 void ShutDown(bool clean);
 
 }  // namespace tovrane::shell

@@ -10,6 +10,7 @@
 #include "platform/kernel/registry.h"
 #include "platform/windows/windows.h"
 #include "shell/display/display_modes.h"
+#include "shell/window_proc/main_window_proc.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/product.h"
 #include "tlib/sys/product_info.h"
@@ -20,13 +21,6 @@ namespace tovrane::shell {
 namespace {
 
 constexpr WCHAR kWindowRect[] = u"WindowRect";
-
-// Until the main window procedure exists: the default handling, and the end of the message
-// loop when the window goes.
-LRESULT MainWindowProcedure(const HWND window, const UINT message, const WPARAM wParam, const LPARAM lParam) {
-  if (message == WM_DESTROY) PostQuitMessage(0);
-  return DefWindowProcW(window, message, wParam, lParam);
-}
 
 bool ReadStoredWindowRect(RECT* rect) {
   RECT stored{};
@@ -86,8 +80,9 @@ bool RegisterMainClass() {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = MainWindowProcedure;
+  wc.lpfnWndProc = MainWindowProc;
   wc.hInstance = ShellGlobals().ModuleInstance;
+  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(kProgramIconId));
   wc.lpszClassName = ProductIdentifier;
   WNDCLASSEXW existing{};
   return GetClassInfoExW(wc.hInstance, ProductIdentifier, &existing) || RegisterClassExW(&wc) != 0;
@@ -132,6 +127,7 @@ MainWindowState& MainWindow() {
 HWND CreateMainWindow() {
   const std::u16string& title = GetProductInfoString();
   if (FindWindowW(ProductIdentifier, title.c_str())) return nullptr;
+  if (!MainWindow().main_menu) MainWindow().main_menu = LoadLocalizedMainMenu();
   if (!RegisterMainClass()) return nullptr;
   const RECT outer = OuterRect(false, MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONEAREST)));
   const int width = Width(outer), height = Height(outer);

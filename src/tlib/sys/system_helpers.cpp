@@ -60,10 +60,12 @@ dpi_t GetDpi(HMONITOR monitor, HWND window) {
   return MonitorDeviceDpi(monitor).value_or(dpi_t{96, 96});
 }
 
+namespace tovrane::sys {
 dpi_scale_t GetWindowDpiScale(HWND window) {
   const dpi_t dpi = GetDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONULL), window);
   return dpi_scale_t{static_cast<float>(dpi.x / 96.0), static_cast<float>(dpi.y / 96.0)};
 }
+}  // namespace tovrane::sys
 
 namespace {
 struct ProgramPaths {

@@ -16,7 +16,10 @@ struct dpi_scale_t {
 };
 // Without a display context (headless) both answer the unscaled 96 dpi.
 dpi_t GetDpi(HMONITOR monitor, HWND window);
+namespace tovrane::sys {
+// The DPI of the window's own monitor over 96, horizontally and vertically.
 dpi_scale_t GetWindowDpiScale(HWND window);
+}  // namespace tovrane::sys
 
 // Computed once: the program file's full path, its folder ending in a separator, and its
 // name without extension.

@@ -127,5 +127,16 @@ work_buffer_t<BYTE> AcquireWorkBuffer(std::uint32_t bytes) { return process_pool
 work_buffer_t<char> char_buffer_alloc(std::size_t n) { return typed<char>(n); }
 work_buffer_t<WCHAR> wchar_buffer_alloc(std::size_t n) { return typed<WCHAR>(n); }
 work_buffer_t<char> utf8_buffer_alloc(std::size_t n) { return typed<char>(n); }
-void RefreshWorkStringBuffer() { process_pool().Refresh(); }
+namespace {
+std::atomic<std::uint64_t> refresh_passes{0};
+}  // namespace
+
+void RefreshWorkStringBuffer() {
+  refresh_passes.fetch_add(1, std::memory_order_relaxed);
+  process_pool().Refresh();
+}
+
+namespace tovrane::test {
+std::uint64_t WorkBufferRefreshCount() { return refresh_passes.load(std::memory_order_relaxed); }
+}  // namespace tovrane::test
 void SetWorkBufferPoolIndex(int index) { process_pool().SetPoolIndex(index); }

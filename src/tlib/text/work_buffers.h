@@ -71,3 +71,8 @@ class WorkBufferPool {
 };
 
 }  // namespace tovrane
+
+namespace tovrane::test {
+// The refresh passes of the process's pool so far.
+std::uint64_t WorkBufferRefreshCount();
+}  // namespace tovrane::test

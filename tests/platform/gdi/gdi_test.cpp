@@ -215,3 +215,24 @@ TEST(Gdi, SelectedFontCannotBeDeletedUntilDeselected) {
 }
 
 }  // namespace
+
+TEST(Gdi, TextExtentsAddTheAdvancesAndTakeTheCellHeight) {
+  const LOGFONTW lf = MakeLogfont(u"DejaVu Sans", -12);
+  const HFONT font = CreateFontIndirectW(&lf);
+  const HDC dc = GetDC(nullptr);
+  SelectObject(dc, font);
+  SIZE one{}, two{}, narrow{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"iW", 1, &one));
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"iW", 2, &two));
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "iW", 2, &narrow));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  EXPECT_GT(one.cx, 0);
+  EXPECT_GT(two.cx, one.cx);
+  EXPECT_EQ(narrow.cx, two.cx);
+  EXPECT_EQ(two.cy, tm.tmHeight);
+  EXPECT_FALSE(GetTextExtentPoint32W(dc, u"x", -1, &one));
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+}

@@ -219,6 +219,27 @@ TEST_F(Windows, TheHeadlessScreenHasOneMonitorAndItsDisplayModes) {
   platform::test::SetHeadlessDisplayModes(defaults, 5);
 }
 
+TEST_F(Windows, AWindowMovedOntoAMonitorOfAnotherDpiIsToldTheNewDpi) {
+  const platform::test::HeadlessMonitor second{RECT{1920, 0, 3840, 1080}, 144};
+  platform::test::SetHeadlessMonitors(&second, 1);
+  HWND window = MakeWindow();
+  Log().clear();
+  SetWindowPos(window, nullptr, 2000, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(GetDpiForWindow(window), 144u);
+  std::vector<WPARAM> changes;
+  for (const auto& m : Log())
+    if (m.message == WM_DPICHANGED) changes.push_back(m.wParam);
+  EXPECT_EQ(changes, std::vector<WPARAM>{MAKEWPARAM(144, 144)});
+  SetWindowPos(window, nullptr, 2100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  changes.clear();
+  for (const auto& m : Log())
+    if (m.message == WM_DPICHANGED) changes.push_back(m.wParam);
+  EXPECT_EQ(changes, (std::vector<WPARAM>{MAKEWPARAM(144, 144), MAKEWPARAM(96, 96)}));
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  platform::test::SetHeadlessMonitors(nullptr, 0);
+}
+
 TEST_F(Windows, NoWindowGetsAScreenInATestRun) {
   EXPECT_FALSE(platform::DisplayAvailable());
   HWND window = MakeWindow();

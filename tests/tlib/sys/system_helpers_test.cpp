@@ -12,7 +12,7 @@ TEST(SystemHelpers, HeadlessDpiIsUnscaled) {
   const dpi_t dpi = GetDpi(nullptr, nullptr);
   EXPECT_EQ(dpi.x, 96);
   EXPECT_EQ(dpi.y, 96);
-  EXPECT_EQ(GetWindowDpiScale(nullptr).x, 1.0f);
+  EXPECT_EQ(tovrane::sys::GetWindowDpiScale(nullptr).x, 1.0f);
 }
 
 // The DPI the platform reports, through the monitor or through a device context.
@@ -21,7 +21,7 @@ TEST(SystemHelpers, DpiIsTheDisplaysOwn) {
   const HMONITOR monitor = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTOPRIMARY);
   const dpi_t by_monitor = GetDpi(monitor, nullptr);
   const dpi_t by_screen = GetDpi(nullptr, nullptr);
-  const dpi_scale_t scale = GetWindowDpiScale(nullptr);
+  const dpi_scale_t scale = tovrane::sys::GetWindowDpiScale(nullptr);
   platform::test::SetHeadlessScreen({});
   EXPECT_EQ(by_monitor.x, 144);
   EXPECT_EQ(by_monitor.y, 144);

@@ -1,0 +1,283 @@
+// Edit fields: single-line fields with a caret, a selection, typing, deleting and a length
+// limit; multi-line fields wrap their text and scroll by lines (the read-only help texts).
+// The window's title holds the text; the caret and the selection are character indexes.
+#include <algorithm>
+
+#include "platform/dialogs/dialog_internal.h"
+#include "platform/input/keyboard.h"
+
+namespace platform::dialogs {
+namespace {
+constexpr int kPadding = 3;
+constexpr std::size_t kDefaultLimit = 30000;
+
+class Edit final : public Control {
+ public:
+  using Control::Control;
+  void paint(Canvas& canvas, const RECT& area) override;
+  void user_click() override { SetFocus(window()); }
+
+ protected:
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+ private:
+  bool multiline() const { return (style() & ES_MULTILINE) != 0; }
+  bool read_only() const { return (style() & ES_READONLY) != 0; }
+  std::size_t selection_start() const { return std::min(caret_, anchor_); }
+  std::size_t selection_end() const { return std::max(caret_, anchor_); }
+  std::u16string shown(const std::u16string& text) const {
+    return (style() & ES_PASSWORD) ? std::u16string(text.size(), u'*') : text;
+  }
+  void select(std::size_t anchor, std::size_t caret);
+  // Replaces the selection; false (and EN_MAXTEXT) when the limit leaves no room.
+  bool replace_selection(const std::u16string& with, bool notify_change);
+  void on_char(char16_t c);
+  void on_key(UINT vk);
+  std::size_t index_at(int x) const;
+  int visible_lines() const { return std::max(1, (client().bottom - 2 * kPadding) / std::max(1, LineHeight(font()))); }
+  int line_count() const;
+  void scroll_lines(int delta);
+
+  std::size_t caret_ = 0, anchor_ = 0;
+  std::size_t limit_ = kDefaultLimit;
+  bool modified_ = false;
+  bool selecting_ = false;
+  int first_line_ = 0;
+  int scroll_x_ = 0;
+};
+
+void Edit::select(std::size_t anchor, std::size_t caret) {
+  const std::size_t length = text().size();
+  anchor_ = std::min(anchor, length);
+  caret_ = std::min(caret, length);
+  redraw();
+}
+
+bool Edit::replace_selection(const std::u16string& with, bool notify_change) {
+  std::u16string value = text();
+  const std::size_t start = selection_start(), end = selection_end();
+  std::u16string insert = with;
+  const std::size_t kept = value.size() - (end - start);
+  if (kept + insert.size() > limit_) {
+    insert.resize(limit_ > kept ? limit_ - kept : 0);
+    if (notify_change) command(EN_MAXTEXT);
+    if (insert.empty() && !with.empty()) return false;
+  }
+  value.replace(start, end - start, insert);
+  store_text(value);
+  caret_ = anchor_ = start + insert.size();
+  modified_ = true;
+  redraw();
+  if (notify_change) {
+    command(EN_UPDATE);
+    command(EN_CHANGE);
+  }
+  return true;
+}
+
+void Edit::on_char(char16_t c) {
+  if (c == 0x01) {  // Ctrl+A
+    select(0, text().size());
+    return;
+  }
+  if (read_only()) return;
+  if (c == 0x08) {
+    if (caret_ == anchor_ && caret_ > 0) anchor_ = caret_ - 1;
+    if (caret_ != anchor_) replace_selection(u"", true);
+    return;
+  }
+  const bool line_break = (c == u'\r' || c == u'\n') && multiline() && (style() & ES_WANTRETURN);
+  if (c < 0x20 && !line_break) return;
+  if ((style() & ES_NUMBER) && !(c >= u'0' && c <= u'9')) {
+    MessageBeep(0);
+    return;
+  }
+  if ((style() & ES_UPPERCASE) && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  if ((style() & ES_LOWERCASE) && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  replace_selection(line_break ? std::u16string(u"\r\n") : std::u16string(1, c), true);
+}
+
+void Edit::on_key(UINT vk) {
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  const std::size_t length = text().size();
+  auto move = [&](std::size_t to) { select(shift ? anchor_ : to, to); };
+  switch (vk) {
+    case VK_LEFT:
+      if (!shift && caret_ != anchor_) move(selection_start());
+      else move(caret_ > 0 ? caret_ - 1 : 0);
+      break;
+    case VK_RIGHT:
+      if (!shift && caret_ != anchor_) move(selection_end());
+      else move(std::min(caret_ + 1, length));
+      break;
+    case VK_HOME: move(0); break;
+    case VK_END: move(length); break;
+    case VK_DELETE:
+      if (read_only()) break;
+      if (caret_ == anchor_ && caret_ < length) anchor_ = caret_ + 1;
+      if (caret_ != anchor_) replace_selection(u"", true);
+      break;
+    case VK_UP: scroll_lines(-1); break;
+    case VK_DOWN: scroll_lines(1); break;
+    case VK_PRIOR: scroll_lines(-visible_lines()); break;
+    case VK_NEXT: scroll_lines(visible_lines()); break;
+    default: break;
+  }
+}
+
+int Edit::line_count() const {
+  return static_cast<int>(LayoutLines(font(), shown(text()), client().right - 2 * kPadding).size());
+}
+
+void Edit::scroll_lines(int delta) {
+  if (!multiline()) return;
+  const int last = std::max(0, line_count() - visible_lines());
+  first_line_ = std::clamp(first_line_ + delta, 0, last);
+  redraw();
+}
+
+std::size_t Edit::index_at(int x) const {
+  const std::u16string value = shown(text());
+  const int target = x - kPadding + scroll_x_;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const int left = TextWidth(font(), std::u16string_view(value).substr(0, i));
+    const int right = TextWidth(font(), std::u16string_view(value).substr(0, i + 1));
+    if (target < (left + right) / 2) return i;
+  }
+  return value.size();
+}
+
+LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  switch (message) {
+    case WM_SETTEXT: {
+      const LRESULT done = DefWindowProcW(window(), message, wParam, lParam);
+      caret_ = anchor_ = 0;
+      first_line_ = 0;
+      scroll_x_ = 0;
+      modified_ = false;
+      redraw();
+      return done;
+    }
+    case EM_GETSEL: {
+      const DWORD start = static_cast<DWORD>(selection_start()), end = static_cast<DWORD>(selection_end());
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = end;
+      return MAKELONG(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(end, 0xFFFF)));
+    }
+    case EM_SETSEL: {
+      const auto start = static_cast<INT_PTR>(static_cast<int>(wParam));
+      const auto end = static_cast<INT_PTR>(static_cast<int>(lParam));
+      const std::size_t length = text().size();
+      if (start < 0) {
+        select(caret_, caret_);
+      } else {
+        const std::size_t a = static_cast<std::size_t>(start);
+        const std::size_t b = end < 0 ? length : static_cast<std::size_t>(end);
+        select(std::min(a, b), std::max(a, b));
+      }
+      return 0;
+    }
+    case EM_REPLACESEL: {
+      const auto* with = reinterpret_cast<LPCWSTR>(lParam);
+      replace_selection(with ? std::u16string(with) : std::u16string(), false);
+      return 0;
+    }
+    case EM_LIMITTEXT: limit_ = wParam == 0 ? 0x7FFFFFFE : static_cast<std::size_t>(wParam); return 0;
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(limit_);
+    case EM_GETMODIFY: return modified_ ? TRUE : FALSE;
+    case EM_SETMODIFY: modified_ = wParam != 0; return 0;
+    case EM_SETREADONLY:
+      SetWindowLongPtrW(window(), GWL_STYLE, wParam ? (style() | ES_READONLY) : (style() & ~ES_READONLY));
+      redraw();
+      return TRUE;
+    case EM_GETLINECOUNT: return multiline() ? std::max(1, line_count()) : 1;
+    case EM_SCROLLCARET: return TRUE;
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      if (multiline() && (style() & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+      // Enter and Escape stay with the dialog unless the field takes line breaks.
+      return code;
+    }
+    case WM_CHAR: on_char(static_cast<char16_t>(wParam)); return 0;
+    case WM_KEYDOWN: on_key(static_cast<UINT>(wParam)); return 0;
+    case WM_SETFOCUS: redraw(); command(EN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: redraw(); command(EN_KILLFOCUS); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      SetFocus(window());
+      const std::size_t at = multiline() ? caret_ : index_at(GET_X_LPARAM(lParam));
+      if (message == WM_LBUTTONDBLCLK) {
+        select(0, text().size());
+        return 0;
+      }
+      const bool shift = (wParam & MK_SHIFT) != 0;
+      select(shift ? anchor_ : at, at);
+      selecting_ = true;
+      SetCapture(window());
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (selecting_ && !multiline()) select(anchor_, index_at(GET_X_LPARAM(lParam)));
+      return 0;
+    case WM_LBUTTONUP:
+      if (selecting_) {
+        selecting_ = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_MOUSEWHEEL: scroll_lines(-GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3); return 0;
+    default: break;
+  }
+  handled = false;
+  return 0;
+}
+
+void Edit::paint(Canvas& canvas, const RECT& area) {
+  const bool active = enabled() && !read_only();
+  canvas.fill(area, active || multiline() ? kWindow : kFace);
+  if (multiline() && !enabled()) canvas.fill(area, kFace);
+  canvas.frame(area, focused() && !read_only() ? kAccent : kFieldBorder);
+  const RECT inner{area.left + kPadding, area.top + 1, area.right - kPadding, area.bottom - 1};
+  canvas.set_clip(inner);
+  const std::u16string value = shown(text());
+  const std::uint32_t ink = enabled() ? kText : kGrayText;
+  const int line_height = LineHeight(font());
+  if (multiline()) {
+    const auto lines = LayoutLines(font(), value, inner.right - inner.left);
+    int top = inner.top + kPadding - 1;
+    for (std::size_t i = static_cast<std::size_t>(first_line_); i < lines.size() && top < inner.bottom; ++i) {
+      canvas.text(font(), inner.left, top, lines[i], ink);
+      top += line_height;
+    }
+    return;
+  }
+  const int top = area.top + ((area.bottom - area.top) - line_height) / 2;
+  const auto width_to = [&](std::size_t i) { return TextWidth(font(), std::u16string_view(value).substr(0, i)); };
+  // Keep the caret in view.
+  const int caret_x = width_to(caret_);
+  const int room = inner.right - inner.left - 1;
+  if (caret_x - scroll_x_ > room) scroll_x_ = caret_x - room;
+  if (caret_x < scroll_x_) scroll_x_ = caret_x;
+  const int origin = inner.left - scroll_x_;
+  const bool show_selection = focused() || (style() & ES_NOHIDESEL);
+  if (show_selection && caret_ != anchor_) {
+    const int left = origin + width_to(selection_start()), right = origin + width_to(selection_end());
+    canvas.fill(RECT{left, top, right, top + line_height}, focused() ? kAccent : 0xFFCCCCCC);
+  }
+  canvas.text(font(), origin, top, value, ink);
+  if (show_selection && caret_ != anchor_) {
+    // Selected characters are drawn again in the highlight's text colour.
+    const RECT clip = canvas.clip();
+    const int left = origin + width_to(selection_start()), right = origin + width_to(selection_end());
+    canvas.set_clip(RECT{std::max<LONG>(left, clip.left), clip.top, std::min<LONG>(right, clip.right), clip.bottom});
+    canvas.text(font(), origin, top, value, focused() ? kHighlightText : kText);
+    canvas.set_clip(clip);
+  }
+  if (focused()) canvas.fill(RECT{origin + caret_x, top, origin + caret_x + 1, top + line_height}, kText);
+}
+}  // namespace
+
+WNDPROC EditProcedure() { return &ControlProcedure<Edit>; }
+
+}  // namespace platform::dialogs

@@ -1,0 +1,46 @@
+// Icons: the program's own icon (resource 100) as a picture in memory, loaded at the system
+// sizes or at any size asked for. Shared icons (LoadIconW, LR_SHARED) live for the process;
+// others are destroyed with DestroyIcon.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/kernel/types.h"
+
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT IMAGE_CURSOR = 2;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_SHARED = 0x8000;
+
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
+
+// The program's icon resource.
+constexpr WORD kProgramIconId = 100;
+
+// The program's icon at the standard size (32 x 32), shared; other ids answer null with
+// ERROR_RESOURCE_NAME_NOT_FOUND.
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+// IMAGE_ICON only; size 0 with LR_DEFAULTSIZE is the standard size, 0 without it 32.
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);
+// Shared icons stay (TRUE); unknown handles fail.
+BOOL DestroyIcon(HICON icon);
+
+namespace platform {
+// The icon's picture (A8R8G8B8 rows, straight alpha); false for an unknown handle.
+bool IconPixels(HICON icon, int& width, int& height, std::vector<std::uint32_t>& pixels);
+}  // namespace platform
+
+namespace platform::test {
+// Icons made and not destroyed (shared ones included).
+int LiveIconCount();
+}  // namespace platform::test

@@ -1,0 +1,114 @@
+// Language dialog 235: the player chooses the language the game is played in; the choice is
+// stored as "Language" and takes effect at the next start.
+#include "app/dialogs/dialog_font.h"
+#include "app/dialogs/dialog_tool_tip.h"
+#include "device/d3d/shell_globals.h"
+#include "platform/dialogs/controls.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/kernel/registry.h"
+#include "platform/windows/windows.h"
+#include "shell/dialogs/shell_dialogs.h"
+#include "tlib/language/localize.h"
+#include "tlib/language/localized_dialogs.h"
+#include "tlib/language/text_table.h"
+#include "tlib/sys/product_info.h"
+#include "tlib/sys/registry_settings.h"
+
+namespace tovrane::shell {
+namespace {
+constexpr int kList = 1439;
+
+scaled_font_t& Font() {
+  static scaled_font_t font;
+  return font;
+}
+BYTE first_start = 0;
+
+const WCHAR* SystemText(std::uint32_t index) { return GetLocalizedTextAt(SystemTexts(), index); }
+
+// Fills the list; false when it stays empty.
+bool FillLanguages(HWND dialog) {
+  const INTERNATIONAL::LocalizeInfoEx& info = get_localize_info();
+  int selection = 0;
+  for (const INTERNATIONAL::LanguageChoice& language : info.languages) {
+    const LRESULT index =
+        SendDlgItemMessageW(dialog, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(language.caption.c_str()));
+    if (index < 0) continue;
+    SendDlgItemMessageW(dialog, kList, CB_SETITEMDATA, index, language.langid);
+    if (language.langid == info.langid) selection = static_cast<int>(index);
+  }
+  SendDlgItemMessageW(dialog, kList, CB_SETCURSEL, selection, 0);
+  return !info.languages.empty() && SendDlgItemMessageW(dialog, kList, CB_GETCOUNT, 0, 0) > 0;
+}
+
+void Fail(HWND dialog) {
+  MessageBeep(MB_ICONHAND);
+  EndDialog(dialog, -2);
+}
+
+void Initialize(HWND dialog, LPARAM mode) {
+  FontDescription description{};
+  LocalizeDialog(description, dialog, "235");
+  Font().attach(dialog, description, true);
+  first_start = mode != 0 ? 1 : 0;
+  if (!FillLanguages(dialog)) {
+    Fail(dialog);
+    return;
+  }
+  AttachToolTip(GetDlgItem(dialog, IDOK), SystemText(249));
+  AttachToolTip(GetDlgItem(dialog, IDCANCEL), SystemText(248));
+  AttachToolTip(GetDlgItem(dialog, kList), SystemText(247));
+  if (first_start) {
+    SetWindowTextW(dialog, GetProductInfoString().c_str());
+  } else {
+    SetDlgItemTextW(dialog, IDOK, SystemText(130));
+    SetDlgItemTextW(dialog, IDCANCEL, SystemText(129));
+  }
+}
+
+void Choose(HWND dialog) {
+  const LRESULT index = SendDlgItemMessageW(dialog, kList, CB_GETCURSEL, 0, 0);
+  const LRESULT language = index < 0 ? CB_ERR : SendDlgItemMessageW(dialog, kList, CB_GETITEMDATA, index, 0);
+  const int result = language == CB_ERR ? 0 : StoreLanguage(static_cast<std::uint32_t>(language), first_start != 0);
+  if (result == 0) {
+    Fail(dialog);
+    return;
+  }
+  EndDialog(dialog, result);
+}
+}  // namespace
+
+int StoreLanguage(std::uint32_t language, bool first_start_mode) {
+  const DWORD id = language & 0xFFFF;
+  if (id == 0) return 0;
+  if (!first_start_mode) {
+    DWORD stored = 0, size = 0;
+    if (RegReadValue(u"main", u"Language", stored, &size) && size == sizeof stored && stored == id) return 2;
+  }
+  return RegWriteValue(u"main", u"Language", REG_DWORD, &id, sizeof id) ? 1 : 0;
+}
+
+INT_PTR LanguageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: Initialize(dialog, lParam); return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        Choose(dialog);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 2);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DPICHANGED: Font().rescale(wParam, TRUE, false); return TRUE;
+    case WM_DESTROY: Font().detach(); return FALSE;
+    default: return FALSE;
+  }
+}
+
+INT_PTR ShowLanguageDialog(HWND owner, BYTE mode) {
+  return DialogBoxParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(235), owner, LanguageDialogProc, mode);
+}
+
+}  // namespace tovrane::shell

@@ -1,0 +1,113 @@
+// Launcher dialog 144, in its least form until its pages exist: two empty tabs, a start button
+// enabled once every archive index is read, and the manual link. Start ends with 1, Cancel,
+// Escape and the close box with 2.
+#include <vector>
+
+#include "app/dialogs/dialog_font.h"
+#include "app/dialogs/dialog_timer.h"
+#include "device/d3d/shell_globals.h"
+#include "platform/dialogs/controls.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/kernel/sync.h"
+#include "platform/windows/windows.h"
+#include "shell/dialogs/shell_dialogs.h"
+#include "shell/display/display_settings.h"
+#include "tlib/files/archive.h"
+#include "tlib/language/localized_dialogs.h"
+#include "tlib/language/text_table.h"
+#include "tlib/sys/product_info.h"
+
+namespace tovrane::shell {
+namespace {
+constexpr int kTabs = 1270, kManual = 41028;
+constexpr UINT_PTR kLoadingTimer = 2;
+
+struct LauncherState {
+  int current_tab = 0;
+  int result_command = 0;
+  scaled_font_t font;
+};
+LauncherState& Launcher() {
+  static LauncherState state;
+  return state;
+}
+
+const WCHAR* SystemText(std::uint32_t index) { return GetLocalizedTextAt(SystemTexts(), index); }
+
+void InsertTabs(HWND dialog) {
+  for (const int index : {0, 1}) {
+    TCITEMW tab{};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = const_cast<LPWSTR>(SystemText(index == 0 ? 50 : 51));
+    SendDlgItemMessageW(dialog, kTabs, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&tab));
+  }
+  SendDlgItemMessageW(dialog, kTabs, TCM_SETCURSEL, 0, 0);
+  Launcher().current_tab = 0;
+}
+
+void Initialize(HWND dialog) {
+  LauncherState& state = Launcher();
+  FontDescription description{};
+  LocalizeDialog(description, dialog, "144");
+  state.font.attach(dialog, description, true);
+  SendMessageW(dialog, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(LoadIconW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(kProgramIconId))));
+  SetWindowTextW(dialog, GetProductInfoString().c_str());
+  InsertTabs(dialog);
+  state.result_command = 0;
+  RefreshDisplayPage(nullptr);
+  SetDlgItemTextW(dialog, IDOK, SystemText(88));
+  EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+  SetTimer(dialog, kLoadingTimer, 100, nullptr);
+  StartDialogTimer(dialog);
+  PostMessageW(dialog, WM_APP, 0, 0);
+}
+
+bool ArchivesLoaded() {
+  const std::vector<HANDLE> events = GetArchiveEvents();
+  return events.empty() ||
+         WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), TRUE, 0) != WAIT_TIMEOUT;
+}
+
+void OnNotify(HWND dialog, const NMHDR& header) {
+  if (header.idFrom == kTabs && header.code == TCN_SELCHANGE) {
+    Launcher().current_tab = static_cast<int>(SendDlgItemMessageW(dialog, kTabs, TCM_GETCURSEL, 0, 0));
+  } else if (header.idFrom == kManual && header.code == NM_CLICK) {
+    if (const std::u16string manual = DocumentPath(u"manual.pdf"); !manual.empty())
+      ShellExecuteW(dialog, nullptr, manual.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+}
+}  // namespace
+
+INT_PTR LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: Initialize(dialog); return TRUE;
+    case WM_APP: SetFocus(GetDlgItem(dialog, kTabs)); return TRUE;
+    case WM_TIMER:
+      if (wParam != kLoadingTimer || !ArchivesLoaded()) return FALSE;
+      SetDlgItemTextW(dialog, IDOK, SystemText(89));
+      EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
+      KillTimer(dialog, kLoadingTimer);
+      return TRUE;
+    case WM_NOTIFY: OnNotify(dialog, *reinterpret_cast<const NMHDR*>(lParam)); return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
+      // Until the display page and the login check exist, start goes straight on.
+      Launcher().result_command = LOWORD(wParam);
+      EndDialog(dialog, LOWORD(wParam));
+      return TRUE;
+    case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;
+    case WM_DPICHANGED: Launcher().font.rescale(wParam, TRUE, false); return TRUE;
+    case WM_DESTROY:
+      StopDialogTimer(dialog);
+      Launcher().font.detach();
+      return FALSE;
+    default: return FALSE;
+  }
+}
+
+INT_PTR ShowLauncher() {
+  return DialogBoxParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(144), nullptr, LauncherDialogProc, 0);
+}
+
+}  // namespace tovrane::shell

@@ -1,0 +1,69 @@
+// The start-up steps that may ask the player: the crash marker (4), the language (12), network
+// consent (14), the update check (15), the DirectX check (16) and the launcher (17).
+#include "app/settings/settings_values.h"
+#include "platform/kernel/registry.h"
+#include "platform/windows/windows.h"
+#include "shell/dialogs/shell_dialogs.h"
+#include "shell/settings/account_store.h"
+#include "shell/start_up/game_start.h"
+#include "tlib/language/localize.h"
+#include "tlib/language/text_table.h"
+#include "tlib/sys/registry_settings.h"
+
+namespace tovrane::shell {
+namespace {
+
+bool StoredNonzero(const WCHAR* name) {
+  std::int32_t value = 0;
+  return RegReadValue(u"main", name, value) && value != 0;
+}
+
+void Store(const WCHAR* name, std::int32_t value) { WriteSetting(*FindSetting(name), value); }
+
+const WCHAR* SystemText(std::uint32_t index) { return GetLocalizedTextAt(SystemTexts(), index); }
+
+}  // namespace
+
+bool PassCrashMarker() {
+  if (!StoredNonzero(u"SafetyQuit")) return true;
+  if (StoredNonzero(u"SafetyPause")) {
+    Settings().PauseInactive = 1;
+    Store(u"PauseInactive", 1);
+  }
+  return ShowEmergencyDialog() != IDCANCEL;
+}
+
+bool ChooseLanguage() {
+  const std::vector<INTERNATIONAL::LanguageChoice>& languages = get_localize_info().languages;
+  if (languages.empty()) return true;
+  if (languages.size() == 1) {
+    const DWORD id = languages.front().langid;
+    if (id != 0) RegWriteValue(u"main", u"Language", REG_DWORD, &id, sizeof id);
+    return true;
+  }
+  DWORD stored = 0, size = 0;
+  if (RegReadValue(u"main", u"Language", stored, &size) && size == sizeof stored && stored != 0 && stored <= 0xFFFF)
+    return true;
+  return ShowLanguageDialog(nullptr, 1) != IDCANCEL;
+}
+
+bool PassStartChecks() {
+  // Step 14: network consent, asked once; the update switch follows it when never stored.
+  if (!ReadSetting(*FindSetting(u"ConnectNetwork"))) {
+    const int answer = MessageBoxW(nullptr, SystemText(112), SystemText(237), MB_YESNO | MB_ICONQUESTION);
+    Settings().ConnectNetwork = answer == IDYES ? 1 : 0;
+    Store(u"ConnectNetwork", Settings().ConnectNetwork);
+  }
+  if (!ReadSetting(*FindSetting(u"AutoUpdate"))) {
+    Settings().AutoUpdate = Settings().ConnectNetwork;
+    Store(u"AutoUpdate", Settings().AutoUpdate);
+  }
+  ReadUserAccount();
+  // Step 15: the update check; a started update ends this start.
+  if (Settings().ConnectNetwork && Settings().AutoUpdate && RunUpdateCheck(0) != 0) return false;
+  // Step 16: the DirectX files. Step 17: the launcher.
+  if (!CheckDirectXFiles()) return false;
+  return ShowLauncher() != IDCANCEL;
+}
+
+}  // namespace tovrane::shell

@@ -1,0 +1,131 @@
+// The main window procedure: full-screen menu, activating click, disguise, pause keys,
+// screenshots, typed history and text input.
+#include "shell/window_proc/main_window_proc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/settings/settings_values.h"
+#include "app/shell_state.h"
+#include "app/input/text_input.h"
+#include "app/typed_text.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+#include "shell/resources/main_menu.h"
+#include "shell/window_proc/window_proc_fixture.h"
+
+namespace shell_test {
+namespace {
+using namespace tovrane::shell;
+
+bool Saw(const RecordingProcess& process, UINT message) {
+  return std::find(process.seen.begin(), process.seen.end(), message) != process.seen.end();
+}
+
+TEST_F(WindowProcTest, TheTopEdgeOffersTheMenuInFullScreenOnly) {
+  tovrane::ShellState().windowed = 1;
+  Send(WM_MOUSEMOVE, 0, MAKELPARAM(300, 0));
+  EXPECT_FALSE(CommandPosted(kCmdFullScreenMenu));
+  EXPECT_EQ(WindowProc().full_screen_menu, nullptr);
+
+  tovrane::ShellState().windowed = 0;
+  Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 0));
+  EXPECT_FALSE(CommandPosted(kCmdFullScreenMenu)) << "not while a button is held";
+  Send(WM_MOUSEMOVE, 0, MAKELPARAM(300, 5));
+  EXPECT_FALSE(CommandPosted(kCmdFullScreenMenu)) << "only at the top edge";
+  Send(WM_MOUSEMOVE, 0, MAKELPARAM(300, 0));
+  EXPECT_TRUE(CommandPosted(kCmdFullScreenMenu));
+  const HMENU menu = GetSubMenu(WindowProc().full_screen_menu, 0);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(GetMenuItemID(menu, GetMenuItemCount(menu) - 1), static_cast<UINT>(kCmdCloseFullScreenMenu));
+}
+
+TEST_F(WindowProcTest, TheActivatingClickNeverReachesTheGame) {
+  RecordingProcess game;
+  Send(WM_ACTIVATE, WA_CLICKACTIVE, 0);
+  EXPECT_EQ(Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)), 0);
+  EXPECT_FALSE(Saw(game, WM_LBUTTONDOWN));
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  EXPECT_TRUE(Saw(game, WM_LBUTTONDOWN)) << "the next click is the player's";
+}
+
+TEST_F(WindowProcTest, UnderADisguiseOnlyTheDisguiseCommandsWork) {
+  Recorded().disguise = true;
+  for (const UINT command : {UINT{kCmdSavePicture}, UINT{kCmdFastForward}, UINT{kCmdAutoMode}, UINT{kCmdBacklog},
+                             UINT{kCmdSystemMenu}, 41011u, 41012u, 41013u, 41014u, 41015u, UINT{kCmdHomePage},
+                             UINT{kCmdProductPage}, UINT{kCmdManual}, UINT{kCmdOnlineShop}})
+    Command(command);
+  EXPECT_EQ(Recorded().screenshots, 0);
+  EXPECT_EQ(Recorded().story_commands, 0);
+  EXPECT_EQ(Recorded().settings_dialogs, 0);
+  EXPECT_TRUE(platform::test::ShellExecuteCalls().empty());
+
+  Command(kCmdDisguise);
+  EXPECT_FALSE(Recorded().disguise) << "F1 restores the game";
+  tovrane::ShellState().pause = 1;
+  Recorded().disguise = true;
+  Command(kCmdRestore);
+  EXPECT_FALSE(Recorded().disguise);
+  EXPECT_EQ(tovrane::ShellState().pause, 0);
+  Command(kCmdRestore);
+  EXPECT_EQ(Recorded().disguise_toggles, 2) << "41032 does nothing without a disguise";
+}
+
+TEST_F(WindowProcTest, PauseTwiceResumesAndSpaceUnpausedIsPassedOn) {
+  Send(WM_KEYDOWN, VK_PAUSE);
+  EXPECT_EQ(tovrane::ShellState().pause, 1);
+  Send(WM_KEYDOWN, VK_PAUSE);
+  EXPECT_EQ(tovrane::ShellState().pause, 0);
+
+  RecordingProcess game;
+  Send(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(tovrane::ShellState().single_step, 0);
+  EXPECT_TRUE(Saw(game, WM_KEYDOWN));
+  tovrane::ShellState().pause = 1;
+  Send(WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(tovrane::ShellState().single_step, 1) << "Space steps one frame while paused";
+  EXPECT_EQ(tovrane::ShellState().pause, 0);
+}
+
+TEST_F(WindowProcTest, CtrlF12WithoutConsentSavesAPictureAndOpensNoDialog) {
+  Recorded().posting_allowed = true;
+  tovrane::Settings().ConnectNetwork = 0;
+  Command(kCmdPostPicture);
+  EXPECT_EQ(Recorded().screenshots, 1);
+  EXPECT_EQ(Recorded().posting_dialogs, 0);
+}
+
+TEST_F(WindowProcTest, TypedCharactersReachTheHistory) {
+  for (int i = 0; i < 85; ++i) Send(WM_CHAR, static_cast<WPARAM>('a' + i % 26));
+  const std::string_view typed = tovrane::TypedText();
+  ASSERT_EQ(typed.size(), 79u);
+  EXPECT_EQ(typed.front(), 'g') << "the six oldest went";
+  EXPECT_EQ(typed.back(), 'a' + 84 % 26);
+  for (const char c : std::string("MaGiC")) Send(WM_CHAR, static_cast<WPARAM>(c));
+  EXPECT_TRUE(tovrane::TypedTextEndsWith("magic"));
+}
+
+TEST_F(WindowProcTest, TextInputOkGivesTheTextAndCancelKeepsIt) {
+  const auto request = tovrane::make_shared_INPUTTEXTINFO(u"Name?", u"Alia");
+  platform::test::ScriptDialog(136, {platform::test::Call([](HWND d) { SetDlgItemTextW(d, 1298, u"Alian"); }),
+                                     platform::test::Click(IDOK)});
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, window_, tovrane::WM_INPUT_TEXT_REQUEST, tovrane::WM_INPUT_TEXT_REQUEST, PM_REMOVE));
+  DispatchMessageW(&msg);
+  EXPECT_EQ(request->state, 3);
+  EXPECT_TRUE(request->done);
+  EXPECT_EQ(request->text, u"Alian");
+
+  const auto second = tovrane::make_shared_INPUTTEXTINFO(u"Again?", u"kept");
+  platform::test::ScriptDialog(136, {platform::test::Call([](HWND d) { SetDlgItemTextW(d, 1298, u"xyz"); }),
+                                     platform::test::Click(IDCANCEL)});
+  ASSERT_TRUE(PeekMessageW(&msg, window_, tovrane::WM_INPUT_TEXT_REQUEST, tovrane::WM_INPUT_TEXT_REQUEST, PM_REMOVE));
+  DispatchMessageW(&msg);
+  EXPECT_EQ(second->state, 3);
+  EXPECT_FALSE(second->done);
+  EXPECT_EQ(second->text, u"kept");
+}
+
+}  // namespace
+}  // namespace shell_test

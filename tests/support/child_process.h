@@ -1,0 +1,33 @@
+// A program started as a child process with an environment of the test's choosing, for tests
+// that run the game program itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+class ChildProcess {
+ public:
+  // Starts the program with exactly these "NAME=value" entries as its environment.
+  ChildProcess(const std::string& program, const std::vector<std::string>& environment);
+  ~ChildProcess();  // kills a child that still runs
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void Terminate();  // SIGTERM
+  void Kill();       // SIGKILL
+  // Waits up to `seconds` for the end; the exit code, 128 + signal when a signal ended it,
+  // -1 when it did not end in time.
+  int Wait(double seconds);
+
+ private:
+  int pid_ = -1;
+  int status_ = -1;
+};
+
+// The parent's value of an environment variable as "NAME=value" (empty when unset).
+std::string InheritedVariable(const char* name);
+
+}  // namespace test_support
