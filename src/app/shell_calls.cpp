@@ -4,14 +4,18 @@
 namespace tovrane {
 namespace {
 ShellCallTable g_calls;
+int g_last_shape = 1;
 }  // namespace
 
 void SetShellCalls(const ShellCallTable& calls) { g_calls = calls; }
 const ShellCallTable& GetShellCalls() { return g_calls; }
 
 void SetCursorShape(const int shape) {
+  g_last_shape = shape;
   if (g_calls.set_cursor_shape) g_calls.set_cursor_shape(shape);
 }
+
+int GetCursorShape() { return g_calls.get_cursor_shape ? g_calls.get_cursor_shape() : g_last_shape; }
 
 HRESULT EnableDialogBox(const bool on) { return g_calls.enable_dialog_box ? g_calls.enable_dialog_box(on) : S_OK; }
 

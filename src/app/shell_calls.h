@@ -12,6 +12,8 @@ namespace tovrane {
 struct ShellCallTable {
   // Chooses the mouse cursor shape; 4 refreshes the cursor at once.
   void (*set_cursor_shape)(int shape) = nullptr;
+  // The shape currently requested.
+  int (*get_cursor_shape)() = nullptr;
   // Wraps a modal dialog: true before it shows, false after it closes.
   HRESULT (*enable_dialog_box)(bool on) = nullptr;
   // Switches to screen mode 0 (windowed), 1 (exclusive full screen) or 2 (borderless); 1 when
@@ -24,6 +26,8 @@ void SetShellCalls(const ShellCallTable& calls);
 const ShellCallTable& GetShellCalls();
 
 void SetCursorShape(int shape);
+// The shell's requested shape; without a shell, the last shape set through SetCursorShape.
+int GetCursorShape();
 HRESULT EnableDialogBox(bool on);         // S_OK without a shell
 std::uint8_t SetScreenMode(int mode);     // 0 without a shell
 

@@ -1,9 +1,16 @@
-// The widget registry's per-frame calls; nothing until the registry exists.
+// The widget registry's per-frame calls.
 #include "gui/widget_registry_frame.h"
+
+#include "gui/menu2/widgets.h"
 
 namespace tovrane::gui {
 
-void AdvanceWidgetRegistry(double) {}
-void DrawWidgetRegistry() {}
+void AdvanceWidgetRegistry(const double seconds) { menu2::CWidgets::instance().Advance(seconds); }
+
+void DrawWidgetRegistry() {
+  menu2::CWidgets& registry = menu2::CWidgets::instance();
+  registry.Draw();
+  registry.NextFrameStamp();
+}
 
 }  // namespace tovrane::gui

@@ -1,6 +1,5 @@
 // The menu widget registry's part of every frame: it advances (input, hover, advancing objects)
-// and later draws, after which its frame stamp moves on. Nothing happens until the registry
-// exists.
+// and later draws, after which its frame stamp moves on.
 #pragma once
 
 namespace tovrane::gui {

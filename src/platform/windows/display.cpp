@@ -14,6 +14,7 @@ namespace platform::win {
 namespace {
 struct Headless {
   platform::test::HeadlessScreen screen;
+  int drag_width = 4, drag_height = 4;
   std::vector<platform::test::DisplayModeSpec> modes{
       {1920, 1080, 60}, {1600, 900, 60}, {1280, 720, 60}, {1024, 768, 60}, {800, 600, 60}};
 };
@@ -144,6 +145,8 @@ int GetSystemMetrics(int index) {
     case SM_CXMAXIMIZED: return list[0].work.right - list[0].work.left + 8;
     case SM_CYMAXIMIZED: return list[0].work.bottom - list[0].work.top + 8;
     case SM_REMOTESESSION: return 0;
+    case SM_CXDRAG: return headless().drag_width;
+    case SM_CYDRAG: return headless().drag_height;
     default: break;
   }
   RECT all = list[0].bounds;
@@ -258,6 +261,11 @@ void SetHeadlessScreen(const HeadlessScreen& screen) {
 void SetHeadlessDisplayModes(const DisplayModeSpec* modes, int count) {
   std::lock_guard lock(window_mutex());
   headless().modes.assign(modes, modes + std::max(count, 0));
+}
+void SetDragRectangle(const int width, const int height) {
+  std::lock_guard lock(window_mutex());
+  headless().drag_width = width;
+  headless().drag_height = height;
 }
 }  // namespace platform::test
 

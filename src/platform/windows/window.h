@@ -291,6 +291,8 @@ constexpr int SM_CYSIZEFRAME = SM_CYFRAME;
 constexpr int SM_CMOUSEBUTTONS = 43;
 constexpr int SM_CXMAXIMIZED = 61;
 constexpr int SM_CYMAXIMIZED = 62;
+constexpr int SM_CXDRAG = 68;  // how far the pointer moves before a press becomes a drag
+constexpr int SM_CYDRAG = 69;
 constexpr int SM_MOUSEWHEELPRESENT = 75;
 constexpr int SM_XVIRTUALSCREEN = 76;
 constexpr int SM_YVIRTUALSCREEN = 77;
@@ -413,6 +415,8 @@ struct DisplayModeSpec {
   DWORD refresh;
 };
 void SetHeadlessDisplayModes(const DisplayModeSpec* modes, int count);
+// The drag rectangle GetSystemMetrics answers for SM_CXDRAG and SM_CYDRAG (4 x 4 by default).
+void SetDragRectangle(int width, int height);
 // Whether top-level windows of a test program can be found by other processes (FindWindowW);
 // off in test runs unless a test turns it on, always on in the game.
 void SetWindowsSeenByOtherProcesses(bool seen);

@@ -81,6 +81,7 @@ bool ScreenIsClient() { return ShellState().windowed == 0 && ShellGlobals().Adap
 void InstallShellCalls() {
   ShellCallTable calls;
   calls.set_cursor_shape = SetCursorShape;
+  calls.get_cursor_shape = [] { return MouseCursor().requested_shape; };
   calls.enable_dialog_box = EnableDialogBox;
   calls.set_screen_mode = SetScreenMode;
   SetShellCalls(calls);

@@ -1,0 +1,125 @@
+// A menu control drawn at 1280 x 720 in the software device: a one-column menu of 20 items and
+// one of 10,000 items, each showing 12 rows with frame, scroll bar and cursor, beside a plain
+// full-screen textured quad; with one rasteriser thread and with all of them.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "device/d3d/d3d_application.h"
+#include "device/d3d/shell_globals.h"
+#include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
+#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/menu2.h"
+#include "gui/menu2/widgets.h"
+#include "platform/d3d9/raster/worker_pool.h"
+#include "tlib/files/file_context.h"
+#include "tlib/files/file_names.h"
+
+namespace {
+
+struct Scene {
+  Scene() {
+    tovrane::files::test::SetProgramFolder(ZERIN_BENCH_PROGRAM);
+    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
+    tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+    tovrane::D3DApplication::CreateDirect3D(false);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 1280;
+    p.BackBufferHeight = 720;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
+    p.Windowed = TRUE;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL);
+    device = tovrane::GetD3DDevice();
+    GdiplusStartupShared();
+  }
+  ~Scene() {
+    menu.reset();
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
+    tovrane::D3DApplication::Destroy();
+  }
+  void MakeMenu(const int items) {
+    const float position[2] = {400.0f, 200.0f};
+    const float size[2] = {400.0f, 12 * 24.0f};
+    menu = menu2::make_menu2_ptr(position, size);
+    menu->SetGroupCount(1);
+    for (int i = 0; i < items; ++i) {
+      // Texts of one length in both menus, so both draw the same glyphs.
+      std::string number = std::to_string(i);
+      number.insert(0, 5 - number.size(), '0');
+      const std::string text = "Item " + number;
+      menu->GetCurrentItems().emplace_back(0u, std::u16string(text.begin(), text.end()), any::CAny(i));
+    }
+    menu->flags |= menu2::kRemeasure;
+    menu->SetCursorPos({0, items / 2}, true);
+  }
+
+  IDirect3DDevice9Ex* device = nullptr;
+  menu2::menu2_ptr menu;
+};
+
+int Threads(const benchmark::State& state) {
+  return state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+}
+
+void DrawMenu(benchmark::State& state, const int items) {
+  Scene scene;
+  platform::d3d9::raster::WorkerPool::Instance().SetThreads(Threads(state));
+  scene.MakeMenu(items);
+  menu2::CWidgets& registry = menu2::CWidgets::instance();
+  scene.device->BeginScene();
+  registry.Draw();  // fonts and glyphs made once
+  scene.device->EndScene();
+  registry.NextFrameStamp();
+  for (auto _ : state) {
+    scene.device->BeginScene();
+    registry.Draw();
+    scene.device->EndScene();
+    registry.NextFrameStamp();
+  }
+  state.SetLabel(std::to_string(platform::d3d9::raster::WorkerPool::Instance().Threads()) + " threads");
+}
+
+void BM_Menu20Items(benchmark::State& state) { DrawMenu(state, 20); }
+void BM_Menu10000Items(benchmark::State& state) { DrawMenu(state, 10000); }
+
+void BM_FullScreenQuad(benchmark::State& state) {
+  Scene scene;
+  platform::d3d9::raster::WorkerPool::Instance().SetThreads(Threads(state));
+  const menu2::texture_ptr picture = menu2::GetFramePicture(0);
+  struct vertex_t {
+    float x, y, z, rhw;
+    D3DCOLOR color;
+    float u, v;
+  };
+  const vertex_t quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                            {1279.5f, -0.5f, 0, 1, 0xFFFFFFFF, 40, 0},
+                            {1279.5f, 719.5f, 0, 1, 0xFFFFFFFF, 40, 22.5f},
+                            {-0.5f, 719.5f, 0, 1, 0xFFFFFFFF, 0, 22.5f}};
+  scene.device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  scene.device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  scene.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  scene.device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  scene.device->SetTexture(0, picture->Plain());
+  scene.device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  for (auto _ : state) {
+    scene.device->BeginScene();
+    scene.device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(vertex_t));
+    scene.device->EndScene();
+  }
+  scene.device->SetTexture(0, nullptr);
+}
+
+// Argument 1: one rasteriser thread; 0: all of them.
+BENCHMARK(BM_FullScreenQuad)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Menu20Items)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Menu10000Items)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

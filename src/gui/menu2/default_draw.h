@@ -1,0 +1,35 @@
+// The default item drawing's pieces: the cached layout of an item in its cell, the trailing
+// punctuation rule, and the outline.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gui/menu2/menu_item.h"
+
+namespace menu2 {
+
+struct CMenu2Item::draw_cache_t {
+  // Keys: the layout is computed again when one of them changes.
+  std::uint32_t revision = 0;
+  const void* font = nullptr;
+  float cell_width = -1.0f, cell_height = -1.0f;
+  float font_scale_x = 0.0f, font_scale_y = 0.0f;
+  // The layout.
+  std::u16string text;  // after the punctuation rule
+  float scale_x = 1.0f, scale_y = 1.0f;
+  float offset_x = 0.0f, offset_y = 0.0f;
+};
+
+// The text with a trailing punctuation character of the language's text 227 replaced by its
+// partner in text 228 (trailing white space kept), when the item asks for it and the language
+// switches the rule on; otherwise the text itself.
+std::u16string ApplyPunctuationRule(const std::u16string& text, std::uint32_t item_flags);
+
+// The outline's alpha for a text alpha A: trunc(A x (A / 255)^(2^0.75) x 2^-1.5), 90 for 255.
+std::uint32_t OutlineAlpha(std::uint32_t text_alpha);
+
+// The eight outline offsets for a font of this size (the description's absolute height).
+void OutlineOffsets(float font_size, float (&offsets)[8][2]);
+
+}  // namespace menu2
