@@ -4,6 +4,7 @@
 // particles). The argument is the thread count; 0 uses every core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -264,7 +265,19 @@ void FieldFrame(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(StoryFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+// The reference the frames are measured against: filling the 1280 x 720 frame with one colour.
+void FullScreenFill(benchmark::State& bench) {
+  std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
+  std::uint32_t value = 0xFF203040;
+  for (auto _ : bench) {
+    std::fill(color.begin(), color.end(), value++);
+    benchmark::DoNotOptimize(color.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(FullScreenFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(StoryFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(GlyphQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DrawCallOverhead)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FieldFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FieldFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);

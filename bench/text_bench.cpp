@@ -1,6 +1,7 @@
 // Text through the glyph cache into the software device at 1280 x 720: 10,000 visible glyphs of
-// mixed Latin and Japanese text with colour mark-up per frame with a warm cache (on one thread
-// and on all), and the cost of rendering one glyph the cache does not hold yet.
+// mixed Latin and Japanese text with colour mark-up per frame with a warm cache (on one thread,
+// two and all), the cost of rendering one glyph the cache does not hold yet, and a full-screen
+// fill to compare them with.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -90,7 +91,7 @@ void BM_DrawWarmGlyphs(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // The argument is the thread count; 0 uses every processor the process may use.
-BENCHMARK(BM_DrawWarmGlyphs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawWarmGlyphs)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderColdGlyph(benchmark::State& state) {
   Scene scene;
@@ -103,5 +104,13 @@ void BM_RenderColdGlyph(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderColdGlyph)->Unit(benchmark::kMicrosecond);
+
+// The reference the text is measured against: a full-screen fill of the same device (a clear
+// is carried out at once).
+void BM_FullScreenFill(benchmark::State& state) {
+  Scene scene;
+  for (auto _ : state) scene.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+}
+BENCHMARK(BM_FullScreenFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -49,6 +49,9 @@ class CBalloon {
   // The frame picture's path; tests point it at their own picture (empty restores the default).
   static void SetFramePicturePath(const std::u16string& path);
 
+  // Places the box (its right and bottom taken as its size) around the anchor by the flags.
+  void Place();
+
   tovrane::D3DTexture* frame = nullptr;
   tovrane::D3DTexture* icon = nullptr;
   D3DFont* font = nullptr;
@@ -70,7 +73,6 @@ class CBalloon {
   bool LoadFrame();
   int TileWidth() const;
   int TileHeight() const;
-  void Place();
   void DrawFrame(const RECT& b) const;
   void DrawTail(const RECT& b) const;
   void DrawTexts(const RECT& b) const;

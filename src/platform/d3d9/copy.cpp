@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -83,10 +84,18 @@ void FillRect(const SurfaceView& d, const RECT& rect, D3DCOLOR color) {
   if (bpp == 0 || rect.left >= rect.right || rect.top >= rect.bottom) return;
   std::vector<BYTE> texel(bpp);
   WriteArgb(d.format, texel.data(), color);
-  for (LONG y = rect.top; y < rect.bottom; ++y) {
-    BYTE* out = d.Row(y) + static_cast<std::size_t>(rect.left) * bpp;
-    for (LONG x = rect.left; x < rect.right; ++x, out += bpp) std::memcpy(out, texel.data(), bpp);
+  // The first row is filled texel by texel (4-byte texels as words), the others copy it.
+  const std::size_t bytes = static_cast<std::size_t>(rect.right - rect.left) * bpp;
+  BYTE* const first = d.Row(rect.top) + static_cast<std::size_t>(rect.left) * bpp;
+  if (bpp == 4) {
+    std::uint32_t word;
+    std::memcpy(&word, texel.data(), 4);
+    for (std::size_t at = 0; at < bytes; at += 4) std::memcpy(first + at, &word, 4);
+  } else {
+    for (std::size_t at = 0; at < bytes; at += bpp) std::memcpy(first + at, texel.data(), bpp);
   }
+  for (LONG y = rect.top + 1; y < rect.bottom; ++y)
+    std::memcpy(d.Row(y) + static_cast<std::size_t>(rect.left) * bpp, first, bytes);
 }
 
 }  // namespace platform::d3d9

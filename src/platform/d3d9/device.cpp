@@ -20,6 +20,24 @@ PresentHook g_present_hook;
 constexpr UINT kDefaultWindowWidth = 640;
 constexpr UINT kDefaultWindowHeight = 480;
 
+// The back buffer as opaque A8R8G8B8 words, row by row. The 32-bit formats the back buffer
+// usually has take whole words; the others go texel by texel.
+void CopyFrame(const SurfaceView& view, D3DCOLOR* out) {
+  const bool words = view.format == D3DFMT_X8R8G8B8 || view.format == D3DFMT_A8R8G8B8;
+  const UINT bpp = BytesPerPixel(view.format);
+  const D3DCOLOR opaque = HasAlpha(view.format) ? 0 : 0xFF000000u;
+  for (UINT y = 0; y < view.height; ++y, out += view.width) {
+    const BYTE* row = view.Row(y);
+    if (words) {
+      std::memcpy(out, row, static_cast<std::size_t>(view.width) * 4);
+      if (opaque)
+        for (UINT x = 0; x < view.width; ++x) out[x] |= opaque;
+    } else {
+      for (UINT x = 0; x < view.width; ++x) out[x] = ReadArgb(view.format, row + x * bpp) | opaque;
+    }
+  }
+}
+
 // Fills defaults into the parameters and checks them, as device creation and reset do.
 HRESULT CheckParameters(D3DPRESENT_PARAMETERS& p) {
   if (p.BackBufferCount > 3) return D3DERR_INVALIDCALL;
@@ -257,15 +275,7 @@ HRESULT Device::PresentFrame(HWND override_window) {
     frame_.width = view.width;
     frame_.height = view.height;
     frame_.pixels.resize(static_cast<std::size_t>(view.width) * view.height);
-    const UINT bpp = BytesPerPixel(view.format);
-    const bool has_alpha = HasAlpha(view.format);
-    for (UINT y = 0; y < view.height; ++y) {
-      const BYTE* row = view.Row(y);
-      for (UINT x = 0; x < view.width; ++x) {
-        const D3DCOLOR c = ReadArgb(view.format, row + x * bpp);
-        frame_.pixels[static_cast<std::size_t>(y) * view.width + x] = has_alpha ? c : (c | 0xFF000000u);
-      }
-    }
+    CopyFrame(view, frame_.pixels.data());
     ++frame_.number;
     const std::lock_guard hook_lock(g_hook_mutex);
     hook = g_present_hook;

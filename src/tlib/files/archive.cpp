@@ -243,27 +243,30 @@ bool CopyEntry(LPCWSTR path, ArchiveNode* copy, std::u16string* key) {
   return node != nullptr;
 }
 
-// Streams one entry's deflate data through the shared buffer into the destination.
-bool InflateEntry(ArchiveRecord& record, const PakEntry& entry, BYTE* destination, DWORD count,
-                  std::vector<BYTE>& chunk) {
+// Inflates one entry's deflate data straight into the destination, the file read through the
+// shared buffer; zlib copies stored blocks from it as they are.
+bool ReadEntry(ArchiveRecord& record, const PakEntry& entry, BYTE* destination, DWORD count, std::vector<BYTE>& buffer) {
+  if (count == 0) return true;
   if (!record.file.seek(static_cast<LONGLONG>(record.data_start + entry.data_offset))) return false;
-  _CZip zip(static_cast<int>(kChunk));
-  if (zip.start_inflate() != Z_OK) return false;
-  std::uint64_t remaining = entry.packed_size;
-  DWORD done = 0;
-  while (remaining > 0 && done < count && !zip.ended()) {
-    const DWORD step = static_cast<DWORD>(remaining < kChunk ? remaining : kChunk);
-    if (!record.file.read(chunk.data(), step, nullptr)) return false;
-    remaining -= step;
-    zip.write(chunk.data(), step);
-    done += zip.read(destination + done, count - done);
-    if (zip.failure() != 0) return false;
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  z.next_out = destination;
+  z.avail_out = count;
+  std::uint64_t unread = entry.packed_size;
+  int code = Z_OK;
+  while (code == Z_OK && z.avail_out > 0) {
+    if (z.avail_in == 0) {
+      const DWORD step = static_cast<DWORD>(unread < buffer.size() ? unread : buffer.size());
+      if (step == 0 || !record.file.read(buffer.data(), step, nullptr)) break;
+      unread -= step;
+      z.next_in = buffer.data();
+      z.avail_in = step;
+    }
+    code = inflate(&z, Z_NO_FLUSH);
   }
-  if (done < count && !zip.ended()) {
-    zip.flush(Z_FINISH, nullptr);
-    done += zip.read(destination + done, count - done);
-  }
-  return zip.failure() == 0 && done == count;
+  inflateEnd(&z);
+  // A smaller buffer takes the entry's first bytes; a stream ending short of them is damaged.
+  return z.avail_out == 0 && (code == Z_OK || code == Z_STREAM_END || code == Z_BUF_ERROR);
 }
 
 }  // namespace
@@ -295,7 +298,7 @@ BOOL ReadArchiveFile(LPCWSTR path, void* buffer, DWORD buffer_size, DWORD* out_s
   ArchiveSet& set = Archives();
   EnterCriticalSection(&set.archive_lock);
   const bool read = node.archive < set.archives.size() &&
-                    InflateEntry(*set.archives[node.archive], node.entry, static_cast<BYTE*>(buffer), count, set.read_buffer);
+                    ReadEntry(*set.archives[node.archive], node.entry, static_cast<BYTE*>(buffer), count, set.read_buffer);
   LeaveCriticalSection(&set.archive_lock);
   if (!read && out_size) *out_size = 0;
   return read ? TRUE : FALSE;

@@ -120,6 +120,22 @@ TEST_F(FilesTest, ReadIntoASmallerBufferFillsIt) {
   EXPECT_EQ(part, big.substr(0, 1000));
 }
 
+TEST_F(FilesTest, AnIncompressibleEntryReadsWholeAndInPart) {
+  // Deflate keeps such bytes in stored blocks, which the reader copies straight into the buffer.
+  PakWriter writer;
+  std::string noise(200000, '\0');
+  std::uint32_t seed = 12345;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+  writer.Add("noise.bin", noise);
+  ASSERT_TRUE(Mount(writer));
+  EXPECT_EQ(ReadEntry(u"noise.bin"), noise);
+  std::string part(70000, '\0');  // ends inside a block and past the first read
+  DWORD got = 0;
+  ASSERT_TRUE(ReadArchiveFile(u"noise.bin", part.data(), static_cast<DWORD>(part.size()), &got));
+  EXPECT_EQ(got, part.size());
+  EXPECT_EQ(part, noise.substr(0, part.size()));
+}
+
 TEST_F(FilesTest, OpenArchivesSetsEveryEventAndStopsAtARefusedArchive) {
   PakWriter good;
   good.Add("a.txt", "a");

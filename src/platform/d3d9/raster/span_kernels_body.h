@@ -7,6 +7,7 @@
 
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -352,11 +353,24 @@ bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n
   return true;
 }
 
+// Whether a run along a row of the level is texel for pixel (text, windows): every weight of
+// the filter rounds to zero, so the loop below copies texels instead of filtering them.
+inline bool TexelForPixelRow(const TexelSource& s, const TexelWalk& walk, int first, int n) {
+  if (walk.dv != 0.0f) return false;
+  const double step = static_cast<double>(walk.du) * s.width;
+  const double su = static_cast<double>(walk.u) * s.width + first * step - 0.5;
+  const double sv = static_cast<double>(walk.v) * s.height - 0.5;
+  constexpr double kUnseen = 0.5 / 256;  // below this a weight rounds to zero
+  const double fu = su - std::floor(su), fv = sv - std::floor(sv);
+  return std::abs(step - 1.0) * n < kUnseen && fu + std::abs(step - 1.0) * n < kUnseen && fv < kUnseen;
+}
+
 // The bilinear filter where its footprint lies inside the level.
 int FetchLinear(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                 std::uint8_t* missing) {
   int absent = 0;
-  if (walk.dv == 0.0f && FetchAlongRow(s, walk, first, n, out, missing, absent)) return absent;
+  if (walk.dv == 0.0f && !TexelForPixelRow(s, walk, first, n) && FetchAlongRow(s, walk, first, n, out, missing, absent))
+    return absent;
   const double w = s.width, h = s.height;
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
