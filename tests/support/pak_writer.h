@@ -17,9 +17,19 @@ namespace test_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// One deflate state per thread and level, reset between calls: setting a state up allocates a
+// few hundred kilobytes, and handing them back each time made archives of many files slow to write.
 inline Bytes RawDeflate(const void* data, std::size_t size, int level = Z_DEFAULT_COMPRESSION) {
-  z_stream z{};
-  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  struct Deflater {
+    z_stream z{};
+    explicit Deflater(int level) { deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater() { deflateEnd(&z); }
+  };
+  thread_local std::map<int, Deflater> deflaters;
+  z_stream& z = deflaters.try_emplace(level, level).first->second.z;
+  deflateReset(&z);
   Bytes out(deflateBound(&z, static_cast<uLong>(size)) + 16);
   z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
   z.avail_in = static_cast<uInt>(size);
@@ -27,7 +37,6 @@ inline Bytes RawDeflate(const void* data, std::size_t size, int level = Z_DEFAUL
   z.avail_out = static_cast<uInt>(out.size());
   deflate(&z, Z_FINISH);
   out.resize(z.total_out);
-  deflateEnd(&z);
   return out;
 }
 

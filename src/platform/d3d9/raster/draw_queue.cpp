@@ -29,6 +29,7 @@ struct Record {
   TextureView views[kMaxStages];
   DrawCall call;
   std::vector<std::uint8_t> vertices, indices;
+  std::vector<std::uint8_t> spare;  // the indices' next home when the record becomes a list
   DrawScratch scratch;
   std::optional<DrawJob> job;
 };
@@ -115,9 +116,9 @@ bool DrawQueue::Extend(const DrawCall& call) {
     return false;
   if (r.call.primitive != kTriangleList || !r.call.indices32 || r.call.firstVertex != 0) {
     // The record becomes a list of 32-bit indices over its own copy of the vertices.
-    std::vector<std::uint8_t> list;
-    AppendTriangles(r.call, 0, list);
-    r.indices.swap(list);
+    r.spare.clear();
+    AppendTriangles(r.call, 0, r.spare);
+    r.indices.swap(r.spare);
     r.call.primitive = kTriangleList;
     r.call.indices32 = true;
     r.call.firstVertex = 0;

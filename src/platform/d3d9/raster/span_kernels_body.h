@@ -139,10 +139,66 @@ inline U32 Gather(const TexelSource& s, I32 x, I32 y, I32 inside) {
   return s.format == TexelFormat::kXrgb32 ? t | 0xFF000000u : t;
 }
 
+// Texels x0, x0 + 1 ... of row y for a run's pixels, read as a block where the whole block
+// lies in columns [0, columns) (and the row is inside), else lane by lane; the others are
+// missing. Lanes' values where missing are those the gathers give.
+int CopyRow(const TexelSource& s, int x0, int y, bool rowInside, int columns, int n, std::uint32_t* out,
+            std::uint8_t* missing) {
+  const std::uint8_t* row = s.bits + static_cast<std::ptrdiff_t>(rowInside ? y : 0) * s.pitch;
+  const bool alpha = s.format == TexelFormat::kAlpha8;
+  const std::uint32_t opaque = s.format == TexelFormat::kXrgb32 ? 0xFF000000u : 0;
+  int absent = 0;
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    const int x = x0 + i;
+    std::uint32_t t[kLanes];
+    std::int32_t inside[kLanes];
+    if (rowInside && x >= 0 && x + kLanes <= columns) {
+      if (alpha) {
+        for (int k = 0; k < kLanes; ++k) t[k] = static_cast<std::uint32_t>(row[x + k]) << 24;
+      } else {
+        std::memcpy(t, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof t);
+      }
+      for (int k = 0; k < kLanes; ++k) inside[k] = k < count ? -1 : 0;
+    } else {
+      for (int k = 0; k < kLanes; ++k) {
+        inside[k] = rowInside && k < count && x + k >= 0 && x + k < columns ? -1 : 0;
+        t[k] = 0;
+        if (inside[k] && alpha) t[k] = static_cast<std::uint32_t>(row[x + k]) << 24;
+        if (inside[k] && !alpha) std::memcpy(&t[k], row + static_cast<std::ptrdiff_t>(x + k) * 4, 4);
+      }
+    }
+    I32 mask;
+    std::memcpy(&mask, inside, sizeof mask);
+    Store(out + i, Load(t) | opaque);
+    StoreMissing(missing + i, mask);
+    absent += count - CountSet(mask);
+  }
+  return absent;
+}
+
+// Whether a run along a row steps one texel per pixel with every pixel's position at the same
+// offset f into its texel, f in [low, high): then pixel i reads column floor(start) + i. The
+// start is the first pixel's coordinate in texels.
+inline bool TexelPerPixel(const TexelSource& s, const TexelWalk& walk, int n, double start, double low,
+                          double high) {
+  if (walk.dv != 0.0f) return false;
+  const double drift = std::abs(static_cast<double>(walk.du) * s.width - 1.0) * n;
+  const double f = start - std::floor(start);
+  return f - drift >= low && f + drift < high;
+}
+
 // The point filter: the texel holding (u, v), when it lies inside the level.
 int FetchPoint(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                std::uint8_t* missing) {
   const double w = s.width, h = s.height;
+  const double fu = static_cast<double>(walk.u) * w + first * (static_cast<double>(walk.du) * w);
+  if (TexelPerPixel(s, walk, n, fu, 0.0, 1.0)) {
+    const double fv = static_cast<double>(walk.v) * h;
+    const bool rowInside = fv >= 0.0 && fv < h;
+    return CopyRow(s, static_cast<int>(std::floor(fu)), rowInside ? static_cast<int>(fv) : 0, rowInside, s.width, n,
+                   out, missing);
+  }
   int absent = 0;
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
@@ -353,24 +409,21 @@ bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n
   return true;
 }
 
-// Whether a run along a row of the level is texel for pixel (text, windows): every weight of
-// the filter rounds to zero, so the loop below copies texels instead of filtering them.
-inline bool TexelForPixelRow(const TexelSource& s, const TexelWalk& walk, int first, int n) {
-  if (walk.dv != 0.0f) return false;
-  const double step = static_cast<double>(walk.du) * s.width;
-  const double su = static_cast<double>(walk.u) * s.width + first * step - 0.5;
-  const double sv = static_cast<double>(walk.v) * s.height - 0.5;
-  constexpr double kUnseen = 0.5 / 256;  // below this a weight rounds to zero
-  const double fu = su - std::floor(su), fv = sv - std::floor(sv);
-  return std::abs(step - 1.0) * n < kUnseen && fu + std::abs(step - 1.0) * n < kUnseen && fv < kUnseen;
-}
-
 // The bilinear filter where its footprint lies inside the level.
 int FetchLinear(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                 std::uint8_t* missing) {
+  // Texel for pixel (text, windows drawn 1:1): every weight rounds to zero, so the filter
+  // gives the texels themselves.
+  constexpr double kUnseen = 0.5 / 256;  // an offset below this rounds to a zero weight
+  const double su = static_cast<double>(walk.u) * s.width + first * (static_cast<double>(walk.du) * s.width) - 0.5;
+  const double sv = static_cast<double>(walk.v) * s.height - 0.5;
+  if (TexelPerPixel(s, walk, n, su, 0.0, kUnseen) && sv - std::floor(sv) < kUnseen) {
+    const bool rowInside = sv >= 0.0 && sv < s.height - 1.0;
+    return CopyRow(s, static_cast<int>(std::floor(su)), rowInside ? static_cast<int>(sv) : 0, rowInside, s.width - 1,
+                   n, out, missing);
+  }
   int absent = 0;
-  if (walk.dv == 0.0f && !TexelForPixelRow(s, walk, first, n) && FetchAlongRow(s, walk, first, n, out, missing, absent))
-    return absent;
+  if (walk.dv == 0.0f && FetchAlongRow(s, walk, first, n, out, missing, absent)) return absent;
   const double w = s.width, h = s.height;
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
