@@ -7,7 +7,9 @@
 #include "data/info/shop_records.h"
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
+#include "data/state/floor_state.h"
 #include "data/state/game_tables.h"
+#include "data/state/global_object.h"
 #include "data/state/new_game.h"
 #include "data/state/passive_caches.h"
 #include "data/state/status_store.h"
@@ -42,6 +44,9 @@ void discard_game_data() {
   // The latest result, then every passive cache.
   lazy_reset(game_tables().latest_result);
   invalidate_passive_caches();
+  // The dungeon records are made afresh on next use.
+  discard_battle_state();
+  global_object_install(nullptr);
   // The status store is made afresh on next use; a new game's tables.
   discard_status_store();
   set_ivalue(32, 0);

@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/lua/story_engine.h"
 #include "data/state/chance_streams.h"
@@ -23,6 +24,11 @@ inline std::span<const std::uint8_t> Span(const std::string& bytes) {
 template <class Table>
 void Load(tovrane::data::lazy_t<Table>& holder, const std::string& bytes) {
   tovrane::data::lazy_load_stored(holder, Span(bytes));
+}
+// The tree of a document; the bytes must outlive it.
+inline tovrane::value_node Parse(const std::vector<std::uint8_t>& bytes) {
+  const std::uint8_t* cursor = bytes.data();
+  return tovrane::parse_value(cursor, bytes.data() + bytes.size(), false);
 }
 // The holder's stored form, serialised again when stale.
 template <class Table>
