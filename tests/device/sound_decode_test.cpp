@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -429,6 +430,32 @@ INSTANTIATE_TEST_SUITE_P(Files, VbrMp3,
                          testing::Values(VbrCase{"Mpeg1Mono44k", "vbr_tone_mono.mp3", 21, 1152, 44100},
                                          VbrCase{"Mpeg25Mono8k", "vbr_tone_8k.mp3", 9, 576, 8000}),
                          test_support::ByName());
+
+// An info frame claiming more frames than the stream's bytes can hold (each frame takes at
+// least the bytes of the lowest bit rate) is ignored: the size is the constant-rate estimate,
+// as for a file without a frame count, not gigabytes.
+TEST(SoundDecodeMp3, AFrameCountTheDataCannotHoldIsIgnored) {
+  auto mp3 = ReadMp3Fixture("vbr_tone_mono.mp3");
+  const auto xing = std::search(mp3.begin(), mp3.end(), std::begin("Xing"), std::end("Xing") - 1);
+  ASSERT_NE(xing, mp3.end());
+  const std::size_t count = static_cast<std::size_t>(xing - mp3.begin()) + 8;
+  WAVEFORMATEX format{};
+  auto without_count = mp3;
+  without_count[count - 1] &= ~1;  // flags: no frame count
+  const DWORD estimate = Decode(without_count, &format, nullptr, 0);
+  ASSERT_GT(estimate, 0u);
+  for (const DWORD frames : {1000000u, 1000u}) {
+    mp3[count] = static_cast<BYTE>(frames >> 24);
+    mp3[count + 1] = static_cast<BYTE>(frames >> 16);
+    mp3[count + 2] = static_cast<BYTE>(frames >> 8);
+    mp3[count + 3] = static_cast<BYTE>(frames);
+    EXPECT_EQ(Decode(mp3, &format, nullptr, 0), estimate) << frames;
+  }
+  // A count the bytes can hold is still believed.
+  mp3[count] = mp3[count + 1] = mp3[count + 2] = 0;
+  mp3[count + 3] = 30;
+  EXPECT_EQ(Decode(mp3, &format, nullptr, 0), 30u * 1152 * 2);
+}
 
 TEST(SoundDecodeMp3, DecodesMpeg2StereoWithBothChannels) {
   const auto mp3 = ReadMp3Fixture("tone_stereo_22k.mp3");

@@ -1,6 +1,10 @@
 // Saving, setting and restoring single device states and the stage-0 bindings.
 #include "core/graphic/saved_states.h"
 
+#include <stdexcept>
+
+#include "device/d3d/d3d_application.h"
+
 namespace tovrane::graphic {
 namespace {
 
@@ -65,6 +69,16 @@ void saved_bindings_t::restore(IDirect3DDevice9* const device) {
   Release(indices);
   Release(stream);
   Release(texture);
+}
+
+scoped_states_t::scoped_states_t(const std::initializer_list<state_setting_t> settings) : device_(GetD3DDevice()) {
+  if (settings.size() > saved_.size()) throw std::length_error("scoped_states_t: too many states");
+  if (!device_) return;
+  for (const state_setting_t& setting : settings) saved_[count_++] = save_and_apply(device_, setting);
+}
+
+scoped_states_t::~scoped_states_t() {
+  while (count_ > 0) restore(device_, saved_[--count_]);
 }
 
 }  // namespace tovrane::graphic

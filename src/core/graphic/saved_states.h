@@ -3,7 +3,10 @@
 // only what it read, in the reverse order of saving.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/d3d9/d3d9.h"
 
@@ -33,6 +36,29 @@ struct saved_state_t {
 // Reads the state and, when the read succeeded and the setting says so, sets it.
 saved_state_t save_and_apply(IDirect3DDevice9* device, const state_setting_t& setting);
 void restore(IDirect3DDevice9* device, const saved_state_t& saved);
+
+// A render state's or a sampler state's setting.
+inline state_setting_t render_setting(const D3DRENDERSTATETYPE type, const DWORD value) {
+  return {{state_kind_t::render, 0, static_cast<DWORD>(type)}, true, value};
+}
+inline state_setting_t sampler_setting(const DWORD sampler, const D3DSAMPLERSTATETYPE type, const DWORD value) {
+  return {{state_kind_t::sampler, sampler, static_cast<DWORD>(type)}, true, value};
+}
+
+// Saves and sets up to twelve states for its lifetime and restores what it read in reverse
+// order; nothing is allocated.
+class scoped_states_t {
+ public:
+  scoped_states_t(std::initializer_list<state_setting_t> settings);
+  ~scoped_states_t();
+  scoped_states_t(const scoped_states_t&) = delete;
+  scoped_states_t& operator=(const scoped_states_t&) = delete;
+
+ private:
+  IDirect3DDevice9* device_;
+  std::array<saved_state_t, 12> saved_{};
+  std::size_t count_ = 0;
+};
 
 // The stage-0 texture, stream source 0 and the index buffer, each read (with a counted
 // reference), then cleared; put back and released at restore.

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/shell_state.h"
+#include "core/debugdraw/debug_overlay.h"
 #include "core/input/input_cursor.h"
 #include "core/scene/core.h"
 #include "core/scene/scene_nodes.h"
@@ -59,6 +60,7 @@ core_t::core_t(const std::weak_ptr<core_t>& self, has_3d_t* const part_3d, scrip
       advance_list_(std::make_shared<advancer::container_t>()),
       input_list_(std::make_shared<inputter::container_t>()),
       input_cursor_(std::make_unique<input_info::input_inf_t>()),
+      debug_(std::make_shared<debugdraw::debug_t>(draw_list_, *input_list_)),
       creation_time_(GetHighResolutionTime()),
       no_vertical_sync_(NoVerticalSync()) {
   weak_this_ = self;

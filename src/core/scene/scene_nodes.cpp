@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "core/graphic/matrices.h"
+#include "core/graphic/world_matrix.h"
 #include "device/d3d/d3d_application.h"
 
 namespace tovrane::core {
@@ -25,11 +26,6 @@ void letterbox_t::draw(const draw::state_t& /*state*/) {
   }
 }
 
-void restore_t::draw(const draw::state_t& /*state*/) {
-  D3DApplication* const app = GetD3DApplication();
-  if (!app || !app->device) return;
-  app->world = *graphic::shared_view_matrix();
-  app->device->SetTransform(D3DTS_WORLD, &app->world);
-}
+void restore_t::draw(const draw::state_t& /*state*/) { set_world_transform(*graphic::shared_view_matrix()); }
 
 }  // namespace tovrane::core

@@ -109,6 +109,8 @@ HRESULT D3D_SetRenderTarget(D3DTexture* texture);
 HRESULT D3D_SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
 HRESULT D3D_SetViewport(const D3DVIEWPORT9* viewport);
 HRESULT D3D_SetPerspective(float fov, float aspect, float near_plane, float far_plane);
+// Keeps eye, look-at point and up vector, and sets the left-handed look-at view from them.
+HRESULT D3D_SetCamera(const D3DXVECTOR3* eye, const D3DXVECTOR3* look_at, const D3DXVECTOR3* up);
 
 struct D3DFloatRect {
   float left, top, right, bottom;

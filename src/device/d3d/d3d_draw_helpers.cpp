@@ -89,6 +89,16 @@ HRESULT D3D_SetPerspective(const float fov, const float aspect, const float near
   return app->device->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
+HRESULT D3D_SetCamera(const D3DXVECTOR3* const eye, const D3DXVECTOR3* const look_at, const D3DXVECTOR3* const up) {
+  D3DApplication* const app = GetD3DApplication();
+  if (!app || !app->device || !eye || !look_at || !up) return E_FAIL;
+  app->eye = *eye;
+  app->look_at = *look_at;
+  app->up = *up;
+  D3DXMatrixLookAtLH(&app->view, eye, look_at, up);
+  return app->device->SetTransform(D3DTS_VIEW, &app->view);
+}
+
 HRESULT D3D_ColorFill(const D3DFloatRect* const rect, const D3DCOLOR color) {
   D3DApplication* const app = GetD3DApplication();
   if (!app || !app->device) return E_FAIL;

@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "device/d3d/device_lock.h"
 #include "device/d3d/texture.h"
 #include "device/objects/object_registry.h"
 #include "tlib/text/trans_code.h"
@@ -53,7 +54,9 @@ D3DMesh::D3DMesh() : D3DXMESHCONTAINER{} {
   listed_ = std::prev(ContainerList().end());
 }
 
+// The device-layer lock comes first: the textures released here take it.
 D3DMesh::~D3DMesh() {
+  const DeviceLockScope device_lock;
   const ObjectLockScope lock;
   if (MeshData.pMesh) MeshData.pMesh->Release();
   if (bind_pose) bind_pose->Release();

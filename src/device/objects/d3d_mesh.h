@@ -16,10 +16,18 @@
 
 namespace tovrane {
 
+class D3DObject;
 class D3DTexture;
 
 // Material flag: the material's texture file name begins with "@".
 inline constexpr std::uint8_t D3DMeshMaterialAtTexture = 1;
+
+// Whether meshes are cloned by declaration (the ShaderEnable setting, the shader switch and a
+// device with vertex shaders) rather than by flexible vertex format.
+bool MeshShaderPathOn();
+// A copy of the mesh with its options and vertex layout (by declaration or by format), with a
+// colour element added when asked and missing.
+HRESULT CloneMeshLayout(ID3DXMesh* mesh, bool by_declaration, bool add_color, ID3DXMesh** clone);
 
 class D3DMesh final : public D3DXMESHCONTAINER {
  public:
@@ -36,6 +44,21 @@ class D3DMesh final : public D3DXMESHCONTAINER {
   // in its texture file name, and loads each texture beside `base_path` (else beside the
   // source path). A texture that fails to load leaves the material without one.
   HRESULT SetMaterials(const D3DXMATERIAL* materials, DWORD count, const WCHAR* base_path);
+  // Sets the world transform for drawing this container of `frame`: identity when skinned,
+  // else the frame's combined matrix; the application's world matrix records it.
+  static HRESULT SetWorldTransform(D3DXFRAME* frame, D3DMesh* container);
+  // Draws the containers of the frame tree (skinning each first), subset by subset; stops at
+  // the first failure.
+  static HRESULT Draw(D3DXFRAME* frame);
+  // Fades the vertices to `alpha` (0..255), giving the mesh a colour element first if needed.
+  HRESULT SetVertexAlpha(int alpha);
+  // A container visitor (user: the alpha level); continues when the alpha was set.
+  static int VertexAlphaVisitor(D3DObject* object, D3DXFRAME* frame, D3DMesh* container, void* user);
+  // A copy of this container and of the chain after it; textures shared, bones unbound.
+  HRESULT Clone(D3DMesh** copy) const;
+  // Releases this container and the chain after it.
+  void ReleaseChain();
+
   // The mesh that is drawn (for a skinned container, the clone that receives skinned vertices).
   ID3DXMesh* mesh() const { return MeshData.pMesh; }
   bool skinned() const { return pSkinInfo != nullptr; }
@@ -55,6 +78,8 @@ class D3DMesh final : public D3DXMESHCONTAINER {
 
  private:
   ~D3DMesh();
+  HRESULT CloneOne(D3DMesh& copy) const;
+  HRESULT AddColorElement(ID3DXMesh*& target);
   std::list<D3DMesh*>::iterator listed_;
 };
 

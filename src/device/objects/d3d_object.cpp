@@ -6,11 +6,13 @@
 #include <new>
 
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/device_lock.h"
 #include "device/d3d/texture.h"
 #include "device/fonts/font_lifecycle.h"
 #include "device/objects/allocate_hierarchy.h"
 #include "device/objects/d3d_mesh.h"
 #include "device/objects/object_registry.h"
+#include "device/objects/skinning_pool.h"
 #include "device/sound/direct_sound.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
@@ -39,7 +41,9 @@ D3DObject::D3DObject() {
   listed_ = std::prev(ObjectList().end());
 }
 
+// The device-layer lock comes first: the containers release textures, which take it.
 D3DObject::~D3DObject() {
+  const DeviceLockScope device_lock;
   const ObjectLockScope lock;
   if (destroy_callback) destroy_callback(this, destroy_user);
   if (root && --root->reference_count == 0) {
@@ -52,6 +56,7 @@ D3DObject::~D3DObject() {
   for (auto& [set_name, record] : event_records)
     for (D3DObjectEvent& event : record.events)
       if (event.datum.kind == 0 && event.datum.sound) event.datum.sound->Release();
+  delete handler;
   ObjectList().erase(listed_);
   if (!key.empty()) UnindexObject(key, this);
 }
@@ -66,7 +71,8 @@ HRESULT D3DObject::Create(D3DObject** out, const WCHAR* path, const DWORD mesh_o
   *out = nullptr;
   D3DObject* const object = new (std::nothrow) D3DObject();
   if (!object) return E_OUTOFMEMORY;
-  const HRESULT hr = object->Load(path, mesh_options);
+  HRESULT hr = object->Load(path, mesh_options);
+  if (SUCCEEDED(hr) && object->controller) hr = object->AssignEvent();
   if (FAILED(hr)) {
     LogPrintfW(u"%S: %S \"%s\"", "", GetHResultText(hr), path ? path : u"(NILL)");
     object->Release();
@@ -97,6 +103,7 @@ HRESULT D3DObject::SetName(const WCHAR* new_name) {
 }
 
 void D3DObject::ShutdownAll() {
+  ShutdownSkinningPool();
   const ObjectLockScope lock;
   ClearObjectIndex();
   while (!ObjectList().empty()) ObjectList().front()->Release();

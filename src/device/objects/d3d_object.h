@@ -68,6 +68,16 @@ struct D3DObjectEventRecord {
   std::vector<D3DObjectEvent> events;
 };
 
+// The receiver of the controller's callback keys for one object.
+class D3DObjectHandler final : public ID3DXAnimationCallbackHandler {
+ public:
+  explicit D3DObjectHandler(D3DObject* object) : object_(object) {}
+  HRESULT HandleCallback(UINT track, LPVOID datum) override;
+
+ private:
+  D3DObject* object_;
+};
+
 // The owner's event callback: object, set name, the event's datum (null for the end key), user.
 using D3DObjectEventCallback = void (*)(D3DObject* object, const char* set_name, const void* datum, void* user);
 using D3DObjectDestroyCallback = void (*)(D3DObject* object, void* user);
@@ -91,6 +101,39 @@ class alignas(16) D3DObject {
   // Copies an event record of the .x file, making a sound for every sound event.
   HRESULT AddEventRecord(const std::string& set_name, std::uint32_t playback_type,
                          std::span<const D3DObjectEventEntry> events);
+
+  // Animation (object_animation.cpp, object_events.cpp).
+  // Rebuilds the sets with one callback key per event and an end key a thirtieth of a second
+  // before each set's end.
+  HRESULT AssignEvent();
+  // Plays set `index` on the other track, cross-fading over `blend` seconds.
+  HRESULT SetAnimation(int index, double blend);
+  // The index of the set of that name (without case), or -1; the playing set stays.
+  int SetAnimationByName(const char* set_name);
+  void ResetAnimation();
+  // The period of a set, of the current one for a negative index; -1.0 for no such set.
+  double GetAnimationPeriod(int index);
+  // Advances in steps of 1/30 s and the rest, so that no callback key is skipped.
+  void AdvanceAnimation(double seconds);
+  // Animation, world matrix and frame matrices, as the flags ask.
+  void Update(double seconds);
+  // An event key's callback (the end key has a null datum).
+  HRESULT HandleEvent(UINT track, void* datum);
+
+  // Skinning (skinning_pool.cpp): 0 when queued or nothing to do, else the result of skinning
+  // at once.
+  HRESULT UpdateSkinning(D3DMesh* container);
+  // Returns when every queued job is done.
+  static void WaitSkinning();
+
+  // Drawing and duplication (object_render.cpp, object_duplicate.cpp).
+  HRESULT Render();
+  // A copy with its own frames, meshes and controller, sharing textures and sounds, its
+  // tracks disabled; one reference, or null.
+  D3DObject* Duplicate();
+  // Visits the containers depth first until the visitor returns 0; 1 when the walk completed.
+  using ContainerVisitor = int (*)(D3DObject* object, D3DXFRAME* frame, D3DMesh* container, void* user);
+  int ForEachMeshContainer(D3DXFRAME* frame, ContainerVisitor visit, void* user);
 
   std::uint32_t AddRef() { return ++reference_count; }
   // The new count; at zero the object is destroyed.
@@ -126,8 +169,32 @@ class alignas(16) D3DObject {
   ~D3DObject();
   HRESULT LoadHierarchy(const BYTE* bytes, DWORD size, DWORD options);
   HRESULT BindBones();
+  HRESULT RebuildSets(bool reuse_compressed);
+  HRESULT SwitchTracks(double now, double blend, UINT current, UINT next);
+  bool HoldsAtEnd(const char* set_name) const;
+  void UpdateFrameMatrices();
+  HRESULT CopyAnimationTo(D3DObject& copy) const;
 
   std::list<D3DObject*>::iterator listed_;
 };
+
+// The first frame (depth first) whose name ends with `text`, without case; an unnamed frame
+// has the empty name.
+D3DXFRAME* FindFrameBySuffix(D3DXFRAME* frame, const char* text);
+
+// What FindMaterialByName looks for and finds: the index of the matching material and every
+// container holding one.
+struct MaterialQuery {
+  std::string name;
+  int index = -1;
+  std::vector<D3DMesh*> containers;
+};
+// A container visitor (user: a MaterialQuery); always continues.
+int FindMaterialByName(D3DObject* object, D3DXFRAME* frame, D3DMesh* container, void* user);
+
+// The byte offset of the first element of that usage and index, or 0xFFFFFFFF.
+DWORD GetVertexElementOffset(ID3DXMesh* mesh, BYTE usage, BYTE usage_index);
+// Appends the element at the end of stream 0 unless one of its usage and index is there.
+void AddVertexElement(D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE], const D3DVERTEXELEMENT9& element);
 
 }  // namespace tovrane

@@ -5,7 +5,8 @@
 #include "device/objects/allocate_hierarchy.h"
 #include "device/objects/d3d_mesh.h"
 #include "device/objects/d3d_object.h"
-#include "device/objects/frame_walk.h"
+#include "device/objects/skinning_pool.h"
+#include "platform/d3dx/frame_walk.h"
 #include "platform/files/paths.h"
 #include "platform/kernel/local_memory.h"
 #include "tlib/files/file_load.h"
@@ -42,6 +43,7 @@ DWORD RetryOptions(const DWORD options) {
 }  // namespace
 
 HRESULT D3DObject::Load(const WCHAR* file_path, const DWORD mesh_options) {
+  if (SkinningPending()) WaitSkinning();
   DWORD size = 0;
   BYTE* const bytes = file_path ? LoadDataFile(file_path, &size, 0) : nullptr;
   HRESULT hr = bytes ? S_OK : E_FAIL;
@@ -77,7 +79,7 @@ HRESULT D3DObject::LoadHierarchy(const BYTE* bytes, const DWORD size, const DWOR
 // Each bone of a skinned container points at the combined matrix of the frame of its name.
 HRESULT D3DObject::BindBones() {
   HRESULT hr = S_OK;
-  WalkContainers(root, [&](D3DXFRAME*, D3DXMESHCONTAINER* container) {
+  platform::d3dx::WalkContainers(root, [&](D3DXFRAME*, D3DXMESHCONTAINER* container) {
     D3DMesh* const mesh = static_cast<D3DMesh*>(container);
     if (!mesh->pSkinInfo) return true;
     const DWORD bones = mesh->pSkinInfo->GetNumBones();

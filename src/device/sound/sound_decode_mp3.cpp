@@ -103,19 +103,35 @@ DWORD SamplesPerFrame(const BYTE* header) {
   return mpeg1 ? 1152 : 576;
 }
 
+// The fewest bytes a frame of this stream can take: its samples at the lowest bit rate of its
+// version and layer, rounded down (padding only adds). At least the frame header.
+DWORD MinimalFrameBytes(const BYTE* header) {
+  const int version_bits = (header[1] >> 3) & 3;
+  const int version = version_bits == 3 ? 0 : (version_bits == 2 ? 1 : 2);
+  const int layer_bits = (header[1] >> 1) & 3;
+  const DWORD rate = kSampleRates[version][(header[2] >> 2) & 3];
+  if (layer_bits == 0 || rate == 0) return kFrameHeaderBytes;
+  const DWORD lowest = kBitRates[version == 2 ? 6 : version * 3 + (3 - layer_bits)][1];
+  const DWORD bytes = SamplesPerFrame(header) * lowest * 125 / rate;
+  return bytes > kFrameHeaderBytes ? bytes : kFrameHeaderBytes;
+}
+
 // The number of audio frames an info frame at the start states: a Xing header after the side
 // information (an "Info" header marks a constant rate and is left to the ACM's estimate), or a
-// VBRI header 32 bytes after the frame header. 0 when there is none.
+// VBRI header 32 bytes after the frame header. 0 when there is none, or when the count is
+// more than the stream's bytes can hold (a damaged or forged header, left to the estimate too).
 DWORD InfoFrameCount(const BYTE* data, DWORD size) {
   const bool mpeg1 = ((data[1] >> 3) & 3) == 3;
   const bool mono = (data[3] >> 6) == 3;
   const DWORD side_info = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
   const DWORD xing = kFrameHeaderBytes + side_info;
-  if (size >= xing + 12 && std::memcmp(data + xing, "Xing", 4) == 0 && (ReadBe32(data + xing + 4) & 1))
-    return ReadBe32(data + xing + 8);
   const DWORD vbri = kFrameHeaderBytes + 32;
-  if (size >= vbri + 18 && std::memcmp(data + vbri, "VBRI", 4) == 0) return ReadBe32(data + vbri + 14);
-  return 0;
+  DWORD frames = 0;
+  if (size >= xing + 12 && std::memcmp(data + xing, "Xing", 4) == 0 && (ReadBe32(data + xing + 4) & 1))
+    frames = ReadBe32(data + xing + 8);
+  else if (size >= vbri + 18 && std::memcmp(data + vbri, "VBRI", 4) == 0)
+    frames = ReadBe32(data + vbri + 14);
+  return frames <= size / MinimalFrameBytes(data) ? frames : 0;
 }
 
 DWORD Fail(HACMSTREAM stream, MMRESULT code, BYTE* block, const Request& request) {

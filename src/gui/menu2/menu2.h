@@ -169,6 +169,11 @@ class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor 
   // Measure and Layout when their bits are set.
   void MeasureAndLayout();
   void MakeVisible(const grid_t& position);
+  // Makes the cell visible and, when it lies within `fraction` of the view's edge, moves the view
+  // half a view toward it in whole cells; true when the requested scroll changed.
+  bool ScrollWithMargin(const grid_t& cell, float fraction);
+  // Every item and caption back to the plain black outline (a changed item gets a new revision).
+  void ResetOutlines();
   // Forgets the hovered cell, closing its balloon while the registry still has it.
   void ResetHover();
   // Clamps and stores the requested scroll; true when it changed.

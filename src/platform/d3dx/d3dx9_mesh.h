@@ -222,8 +222,10 @@ HRESULT D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvf);
 
 // Loads the frames, meshes (with materials, normals, texture coordinates, vertex colours and
 // skin weights) of a .x file in memory. One top-level frame or mesh is the root; several are
-// the children of an unnamed root. Other data goes to the user-data callbacks. On failure
-// everything created is destroyed through the allocator.
+// the children of an unnamed root. Other data goes to the user-data callbacks. With animation
+// sets in the file and a controller asked for, the controller plays them on the frames (two
+// tracks, the first set on track 0); otherwise the controller is null. On failure everything
+// created is destroyed through the allocator.
 HRESULT D3DXLoadMeshHierarchyFromXInMemory(LPCVOID data, DWORD size, DWORD options, IDirect3DDevice9* device,
                                            ID3DXAllocateHierarchy* allocator, ID3DXLoadUserData* user_data,
                                            D3DXFRAME** root, ID3DXAnimationController** controller);

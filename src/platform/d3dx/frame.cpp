@@ -3,32 +3,25 @@
 #include <cstring>
 
 #include "platform/d3dx/d3dx9_mesh.h"
+#include "platform/d3dx/frame_walk.h"
 
 D3DXFRAME* D3DXFrameFind(const D3DXFRAME* root, LPCSTR name) {
-  std::vector<const D3DXFRAME*> stack;
-  if (root) stack.push_back(root);
-  while (!stack.empty()) {
-    const D3DXFRAME* const frame = stack.back();
-    stack.pop_back();
+  D3DXFRAME* found = nullptr;
+  platform::d3dx::WalkFrames(const_cast<D3DXFRAME*>(root), [&](D3DXFRAME* frame) {
     const bool match = name ? frame->Name && std::strcmp(frame->Name, name) == 0 : frame->Name == nullptr;
-    if (match) return const_cast<D3DXFRAME*>(frame);
-    if (frame->pFrameSibling) stack.push_back(frame->pFrameSibling);
-    if (frame->pFrameFirstChild) stack.push_back(frame->pFrameFirstChild);
-  }
-  return nullptr;
+    if (match) found = frame;
+    return !match;
+  });
+  return found;
 }
 
 HRESULT D3DXFrameDestroy(D3DXFRAME* root, ID3DXAllocateHierarchy* allocator) {
   if (!root || !allocator) return D3DERR_INVALIDCALL;
-  std::vector<D3DXFRAME*> frames;
-  std::vector<D3DXFRAME*> stack{root};
-  while (!stack.empty()) {
-    D3DXFRAME* const frame = stack.back();
-    stack.pop_back();
+  std::vector<D3DXFRAME*> frames;  // all of them first: destroying one loses its links
+  platform::d3dx::WalkFrames(root, [&](D3DXFRAME* frame) {
     frames.push_back(frame);
-    if (frame->pFrameSibling) stack.push_back(frame->pFrameSibling);
-    if (frame->pFrameFirstChild) stack.push_back(frame->pFrameFirstChild);
-  }
+    return true;
+  });
   HRESULT result = D3D_OK;
   for (D3DXFRAME* const frame : frames) {
     D3DXMESHCONTAINER* container = frame->pMeshContainer;

@@ -4,6 +4,7 @@
 // destroyed through the allocator when the load fails.
 #include <mutex>
 
+#include "platform/d3dx/anim_load.h"
 #include "platform/d3dx/d3dx9_mesh.h"
 #include "platform/d3dx/mesh_from_xfile.h"
 #include "platform/d3dx/xfile_bytes.h"
@@ -66,7 +67,7 @@ class HierarchyLoader {
         hr = NewFrame(nullptr, slot);
         if (SUCCEEDED(hr)) hr = LoadMeshContainer(data, &(*slot)->pMeshContainer);
       } else if (type == TID_D3DRMAnimationSet || type == DXFILEOBJ_AnimTicksPerSecond) {
-        continue;  // animation is not read yet
+        continue;  // read by ReadAnimationSets
       } else if (user_data_) {
         hr = user_data_->LoadTopLevelData(data);
       }
@@ -218,6 +219,8 @@ HRESULT D3DXLoadMeshHierarchyFromXInMemory(LPCVOID data, const DWORD size, const
   D3DXFRAME* first = nullptr;
   platform::d3dx::HierarchyLoader loader(options, device, allocator, user_data);
   hr = loader.LoadTopLevel(enumeration, first);
+  platform::d3dx::AnimationSets animation;
+  if (SUCCEEDED(hr) && controller) hr = platform::d3dx::ReadAnimationSets(enumeration, animation);
   enumeration->Release();
   if (SUCCEEDED(hr) && first->pFrameSibling) {
     // Several top-level frames become the children of one unnamed root.
@@ -233,6 +236,8 @@ HRESULT D3DXLoadMeshHierarchyFromXInMemory(LPCVOID data, const DWORD size, const
       hr = E_FAIL;
     }
   }
+  if (SUCCEEDED(hr) && controller && !animation.sets.empty())
+    hr = platform::d3dx::MakeController(first, animation, controller);
   if (FAILED(hr)) {
     if (first) D3DXFrameDestroy(first, allocator);
     return hr;

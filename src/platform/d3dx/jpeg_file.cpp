@@ -1,5 +1,5 @@
 // JPEG files through libjpeg-turbo, decoded straight into B, G, R, A bytes. A file cut short
-// (the library pads it with grey and warns) is refused like any other damaged file.
+// (the library warns, then pads it with grey) is refused like any other damaged file.
 #include <cstdio>  // jpeglib.h needs FILE
 
 // Our INT32 is the Windows one (int), which the library's headers accept under this name.
@@ -27,8 +27,13 @@ struct JpegErrors {
 
 [[noreturn]] void Fail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
 
+// A file cut short is refused as soon as the library notices, instead of after it has decoded the
+// rest of a picture of any size from the grey it pads with.
 void Message(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegErrors*>(cinfo->err)->cut_short = true;
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    reinterpret_cast<JpegErrors*>(cinfo->err)->cut_short = true;
+    Fail(cinfo);
+  }
 }
 
 void CountScans(j_common_ptr cinfo) {

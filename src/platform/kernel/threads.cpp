@@ -41,11 +41,11 @@ HANDLE start_thread(Start start, DWORD flags, DWORD* id_out) {
         platform::WaitSignal().wait(lock, [&] { return !thread->suspended_; });
       }
       const DWORD code = start();
-      {
-        std::lock_guard lock(platform::WaitMutex());
-        thread->exit_code_ = code;
-        thread->finished_ = true;
-      }
+      // Signalled under the lock: once a waiter sees the thread finished, the thread touches the
+      // wait signal no more (the program may be ending and destroying it).
+      std::lock_guard lock(platform::WaitMutex());
+      thread->exit_code_ = code;
+      thread->finished_ = true;
       platform::WaitSignal().notify_all();
     }).detach();
   } catch (const std::system_error&) {

@@ -8,6 +8,7 @@
 
 #include "platform/kernel/float_control.h"
 #include "platform/kernel/strings.h"
+#include "script/engine/chunk_load.h"
 #include "tlib/sys/log.h"
 
 namespace tovrane::script {
@@ -163,8 +164,7 @@ bool ExecuteBuffer(const void* data, const std::size_t size, const char16_t* chu
 
   lua_pushcfunction(state, engine->message_handler);
   const int handler_index = lua_gettop(state);
-  const int loaded =
-      luaL_loadbuffer(state, static_cast<const char*>(data), size, chunk_name ? name.c_str() : nullptr);
+  const int loaded = LoadChunk(state, data, size, chunk_name ? name.c_str() : nullptr);
   if (loaded != 0) {
     ReportStatus(state, "loading buffer", loaded);
     return false;

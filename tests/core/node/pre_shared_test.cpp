@@ -1,6 +1,6 @@
 // Two-phase shared creation: the weak self reference during construction, and a throwing
 // constructor that frees its storage without a destructor call (checked for leaks under
-// ZERIN_ASAN).
+// scripts/sanitize.sh).
 #include "core/node/pre_shared.h"
 
 #include <gtest/gtest.h>

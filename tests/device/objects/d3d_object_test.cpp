@@ -66,17 +66,11 @@ TEST_F(ObjectTest, ObjectsLeftAliveAreReleasedWhenTheApplicationIsDestroyed) {
             nullptr);
 }
 
-const char kEventTemplate[] =
-    "template AnimationEvents {\n <46787183-A277-4CCB-B4FB-FA4ECA5676F6>\n"
-    " STRING animationSet; DWORD playbackType; DWORD nEvents; array DWORD events[nEvents][3];\n}\n";
-
 // Events of "Bend": a sound (se003), a sound without a file (se004) and a script event.
 std::string WithEvents() {
-  return object_test::Replace(Fixture("two_frames.x"), "\nFrame Root",
-                              std::string("\n") + kEventTemplate +
+  return object_test::WithRecords("two_frames.x",
                                   "AnimationEvents { \"Bend\"; 1; 3; 10, 0, 3, 20, 0, 4, 30, 7, 99;; }\n"
-                                  "AnimationEvents { \"Bend\"; 0; 0; }\n"
-                                  "\nFrame Root");
+                                  "AnimationEvents { \"Bend\"; 0; 0; }\n");
 }
 
 class EventRecordTest : public ObjectTest {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "device/objects/object_registry.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/strings.h"
+#include "support/golden_picture.h"
 #include "support/picture_files.h"
 #include "support/temp_home.h"
 #include "tlib/files/file_context.h"
@@ -35,6 +37,15 @@ inline std::string Replace(std::string text, const std::string& from, const std:
   const std::size_t at = text.find(from);
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// The template of the event records and a model with `records` placed before its frames.
+inline constexpr char kEventTemplate[] =
+    "template AnimationEvents {\n <46787183-A277-4CCB-B4FB-FA4ECA5676F6>\n"
+    " STRING animationSet; DWORD playbackType; DWORD nEvents; array DWORD events[nEvents][3];\n}\n";
+
+inline std::string WithRecords(const std::string& model, const std::string& records) {
+  return Replace(Fixture(model), "\nFrame Root", std::string("\n") + kEventTemplate + records + "\nFrame Root");
 }
 
 class ObjectTest : public ::testing::Test {
@@ -99,6 +110,49 @@ class ObjectTest : public ::testing::Test {
   }
 
   bool Logged(const std::u16string& text) const { return log_.Text().find(text) != std::u16string::npos; }
+
+  // A camera looking at the strip fixture from the front, one white light from behind the
+  // camera, some ambient light, alpha blending on; the target cleared to dark grey.
+  void BeginScene() {
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(2.0f, 0.8f, -6.0f), at(2.0f, 0.8f, 0.0f), up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 4.0f / 3.0f, 0.5f, 50.0f);
+    tovrane::D3D_SetTransform(D3DTS_VIEW, &view);
+    tovrane::D3D_SetTransform(D3DTS_PROJECTION, &projection);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    device_->SetLight(0, &light);
+    device_->LightEnable(0, TRUE);
+    device_->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device_->SetRenderState(D3DRS_AMBIENT, 0xFF303030);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020, 1.0f, 0);
+    device_->BeginScene();
+  }
+
+  test_support::Picture EndScene() {
+    device_->EndScene();
+    IDirect3DSurface9* target = nullptr;
+    device_->GetRenderTarget(0, &target);
+    D3DLOCKED_RECT locked{};
+    target->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    test_support::Picture picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.pixels.resize(kWidth * kHeight);
+    for (UINT y = 0; y < kHeight; ++y)
+      std::memcpy(&picture.pixels[y * kWidth], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, kWidth * 4);
+    target->UnlockRect();
+    target->Release();
+    for (std::uint32_t& pixel : picture.pixels) pixel |= 0xFF000000u;
+    return picture;
+  }
 
   test_support::TempHome home_;
   platform::test::DebugOutputCapture log_;

@@ -1,12 +1,12 @@
-// Depth-first walks of a frame tree with an explicit stack: a frame, then its first child's
-// subtree, then its sibling's. A tree read from a file may be deep; no walk recurses.
+// Depth-first walks of a D3DX frame tree with an explicit stack: a frame, then its first
+// child's subtree, then its sibling's. A tree read from a file may be deep; no walk recurses.
 #pragma once
 
 #include <vector>
 
 #include "platform/d3dx/d3dx9_mesh.h"
 
-namespace tovrane {
+namespace platform::d3dx {
 
 // Calls visit(frame) in depth-first order until it returns false; true when every frame was
 // visited.
@@ -35,4 +35,4 @@ bool WalkContainers(D3DXFRAME* root, Visit&& visit) {
   });
 }
 
-}  // namespace tovrane
+}  // namespace platform::d3dx

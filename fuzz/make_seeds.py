@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) from small documents made
+here after the formats the tests use, plus the tests' own fixture files. Run from the repository:
+    python3 fuzz/make_seeds.py
+The JPEG and Ogg Vorbis seeds are not made here: see fuzz/README.md."""
+import os
+import shutil
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPUS = os.path.join(ROOT, 'fuzz', 'corpus')
+
+
+def put(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def copy(target, source):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(os.path.join(ROOT, source), folder)
+
+
+def raw_deflate(data):
+    c = zlib.compressobj(6, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+
+
+# ---- ZF buffers and raw streams ----
+text = b''.join(b'line %d\n' % i for i in range(200))
+for name, payload in [('text', text), ('empty', b''), ('zeros', bytes(3000))]:
+    packed = raw_deflate(payload)
+    put('zip', name + '.zf', b'ZF' + struct.pack('<HII', 1, len(payload), len(packed)) + packed)
+put('zip', 'stream.bin', bytes([0x23, 0x40]) + raw_deflate(text))
+
+# ---- tagged values (the format's documented examples and a written document) ----
+tagged = {
+    'empty_table_object': bytes([0x00, 0x00, 0x09, 0x80]),
+    'object_member': bytes([0x09, 0x17, 0x01, 0x61, 0x14, 0x05, 0x80]),
+    'nested_arrays': bytes([0x08, 0x08, 0x14, 0x01, 0x80, 0x80]),
+    'close_carries_item': bytes([0x08, 0x08, 0x01, 0x82, 0x80]),
+    'nested_objects': bytes([0x09, 0x17, 0x01, 0x61, 0x09, 0x17, 0x01, 0x62, 0x03, 0x97, 0x01, 0x63, 0x02, 0x80]),
+    'table_key': bytes([0x00, 0x03, 0x61, 0x62, 0x63, 0x00, 0x09, 0x0B, 0x14, 0x07, 0x80]),
+    'table_refs': bytes([0x00, 0x01, 0x78, 0x01, 0x79, 0x01, 0x7A, 0x00, 0x08, 0x1B, 0x02, 0x0B, 0x80]),
+    'scalars': bytes([0x08, 0x36, 0x00, 0x00, 0xC0, 0x3F, 0x46]) + struct.pack('<d', -2.7) +
+               bytes([0x35, 0xFF, 0xFF, 0xFF, 0xFF, 0x1A, 0x03, 1, 2, 3, 0x17, 0x03]) + b'42x' + bytes([0x01, 0x02, 0x03, 0x80]),
+}
+for name, data in tagged.items():
+    put('tagged', name + '.tdl', data)
+
+# ---- FLD master-data files (the first byte chooses the record size: 1 + byte % 128) ----
+records = b''.join(struct.pack('<II', i, i * 7) for i in range(6))
+put('fld', 'fld0.fld', bytes([7]) + b'FLD0' + struct.pack('<I', 8 + len(records)) + records)
+put('fld', 'fld1.fld', bytes([7]) + b'FLD1' + struct.pack('<III', 16 + len(records), 8, 6) + records)
+
+# ---- data archives (the layout the archive tests write) ----
+def pak(files):
+    index, data = b'', b''
+    def entry(offset, size, packed, attributes, name):
+        return struct.pack('<QQQI16xQ', offset, size, packed, attributes, 1) + name + b'\0'
+    index += entry(0, len(files), 0, 0x10, b'data')
+    for name, content in files:
+        packed = raw_deflate(content)
+        index += entry(len(data), len(content), len(packed), 0x20, name)
+        data += packed
+    packed_index = raw_deflate(index)
+    header = b'PAK\0' + struct.pack('<HHHH', 16, 1, 0, 0) + bytes(4)
+    block = struct.pack('<IIIII', 24, 0, 1, len(index), len(packed_index)) + bytes(4)
+    return header + block + packed_index + data
+put('archive', 'two_files.pak', pak([(b'a.txt', b'hello hello hello'), (b'b.txt', b'world' * 40)]))
+
+# ---- text files ----
+put('text_file', 'codepage.txt', b'// codepage 932\r\n\x82\xa0\x82\xa2\r\n')
+put('text_file', 'utf8_mark.txt', b'\xef\xbb\xbfcaf\xc3\xa9\n')
+put('text_file', 'utf16le.txt', b'\xff\xfe' + 'Aé\u3042'.encode('utf-16-le'))
+put('text_file', 'utf16be.txt', b'\xfe\xff' + 'Aé\u3042'.encode('utf-16-be'))
+put('text_file', 'utf7.txt', b'+/v8-Hi')
+
+# ---- the registry's text file ----
+put('registry', 'settings.txt', (
+    '; The current user\'s settings of zerin, one section per key.\n\n'
+    '[Software\\HalvicorWorks\\zerin_1\\main]\n'
+    '"Language"=dword:00000409\n"Name"=sz:"caf\\u00e9 \\"q\\""\n"Blob"=hex:01,02,ff\n'
+    '"Multi"=hex(7):61,00,00,00,00,00\n').encode())
+
+# ---- sound files: canonical and chunked WAVE, and the tests' MP3 fixtures ----
+def wave(chunks):
+    body = b'WAVE' + b''.join(cid + struct.pack('<I', len(c)) + c + (b'\0' if len(c) % 2 else b'') for cid, c in chunks)
+    return b'RIFF' + struct.pack('<I', len(body)) + body
+pcm = b''.join(struct.pack('<hh', (i * 700) % 20000 - 10000, (i * 300) % 16000 - 8000) for i in range(400))
+fmt16 = struct.pack('<HHIIHH', 1, 2, 22050, 88200, 4, 16)
+ext = struct.pack('<HHIIHHHHI', 0xFFFE, 2, 22050, 88200, 4, 16, 22, 16, 3) + bytes(
+    [1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71])
+put('sound', 'canonical.wav', wave([(b'fmt ', fmt16), (b'data', pcm)]))
+put('sound', 'list_and_extensible.wav', wave([(b'LIST', b'INFOISFT\x05\0\0\0zerin'), (b'fmt ', ext), (b'data', pcm)]))
+for mp3 in ['tone440_mono.mp3', 'tone_stereo_22k.mp3', 'vbr_tone_mono.mp3', 'vbr_tone_8k.mp3']:
+    copy('sound', os.path.join('tests', 'data', 'sound', mp3))
+
+# ---- pictures: BMP, TGA (plain and run-length), DDS, PPM, and small PNGs of the tests ----
+bmp_rows = bytes([0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0])
+put('image', 'small.bmp', b'BM' + struct.pack('<IHHIIiiHHIIiiII', 54 + 16, 0, 0, 54, 40, 2, 2, 1, 24, 0, 16, 0, 0, 0, 0) + bmp_rows)
+put('image', 'small.tga', bytes([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0]) + struct.pack('<HH', 2, 1) + bytes([32, 0x28]) +
+    bytes([0, 0, 0xFF, 0x80, 0xFF, 0, 0, 0xFF]))
+put('image', 'runs.tga', bytes([0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0]) + struct.pack('<HH', 4, 4) + bytes([24, 0x20]) +
+    b''.join(bytes([0x83, r * 60, 0x40, 0xC0]) for r in range(4)))
+dds = b'DDS ' + struct.pack('<7I', 124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000, 4, 4, 8, 0, 3) + bytes(44) + \
+    struct.pack('<8I', 32, 0x41, 0, 16, 0xF00, 0xF0, 0xF, 0xF000) + struct.pack('<5I', 0x401008, 0, 0, 0, 0)
+dds += struct.pack('<16H', *([0xF123] * 16)) + struct.pack('<4H', *([0x8456] * 4)) + struct.pack('<H', 0x0789)
+put('image', 'mips.dds', dds)
+put('image', 'grey.ppm', b'P5\n3 2\n255\n' + bytes(range(0, 180, 30)))
+for png in ['alpha_test.png', 'device_indexed_lit_depth.png', 'textured_quad_half_pixel.png', 'scissor.png']:
+    copy('image', os.path.join('tests', 'data', 'golden', png))
+
+# ---- language documents (CBOR; the build's English document is copied in by hand, see README) ----
+def cbor(value):
+    def head(major, n):
+        if n < 24:
+            return bytes([major << 5 | n])
+        for size, code in ((1, 24), (2, 25), (4, 26), (8, 27)):
+            if n < 1 << (8 * size):
+                return bytes([major << 5 | code]) + n.to_bytes(size, 'big')
+    if value is None:
+        return bytes([0xF6])
+    if isinstance(value, bool):
+        return bytes([0xF5 if value else 0xF4])
+    if isinstance(value, int):
+        return head(0, value) if value >= 0 else head(1, -1 - value)
+    if isinstance(value, float):
+        return b'\xfb' + struct.pack('>d', value)
+    if isinstance(value, str):
+        data = value.encode()
+        return head(3, len(data)) + data
+    if isinstance(value, list):
+        return head(4, len(value)) + b''.join(cbor(v) for v in value)
+    return head(5, len(value)) + b''.join(cbor(k) + cbor(v) for k, v in value.items())
+english = {'langid': 1033, 'caption': 'English', 'tag': 'en-US', 'codepage': 1252, 'wrap': [True, False],
+           'space': 0.25, 'font': {'charset': 0, 'consolesize': 14, 'proportional': ['DejaVu Sans', {'face': 'Arial', 'weight': 700}]}}
+put('language_document', 'settings.bin', cbor({'settings': {'1033': english, '2057': 1033, '3081': '1033'}}))
+put('language_document', 'texts.bin', cbor({'settings': {'1041': dict(english, langid=1041, tag='ja-JP')},
+                                            'system': ['a', 'b %s', None], 'product': {'title': 'Tale'}}))
+
+# ---- model files: the tests' .x fixtures ----
+for model in ['cube.x', 'skinned_strip.x', 'two_frames.x']:
+    copy('model_file', os.path.join('tests', 'data', 'device', model))
+
+# ---- the cursor table: two 360-byte records, the system arrow and a two-shape sheet ----
+def cursor_record(name, picture, width, height, animations):
+    record = name.encode('utf-16-le').ljust(64, b'\0') + picture.encode('utf-16-le').ljust(32, b'\0')
+    record += struct.pack('<ii', width, height)
+    record += b''.join(struct.pack('<ii', shape % 5, shape % 7) for shape in range(16))
+    record += b''.join(struct.pack('<iI', *animations.get(shape, (1, 0))) for shape in range(16))
+    return record
+put('cursor_table', 'two_sets.dat', cursor_record('System', '*', 0, 0, {}) +
+    cursor_record('Glove', 'glove.png', 32, 32, {0: (4, 120), 1: (2, 250)}))
+
+# ---- save files (inflated file form): header, data block ('SCR ' section, then a game-state
+# tree), extra block; the older 208-byte header; a form without its blocks ----
+def scr_section(variables):
+    body = b''.join(name + b'\0' + struct.pack('<II', a, b) for name, (a, b) in variables)
+    return b'SCR ' + struct.pack('<II', 1, 12 + len(body)) + body
+def save_form(header, data, extra):
+    blocks = struct.pack('<I', len(data)) + data + struct.pack('<I', len(extra)) + extra
+    return struct.pack('<I', len(header) + len(blocks)) + header[4:] + blocks
+title = 'Chapter \u00e9'.encode('utf-16-le')
+current = struct.pack('<III', 0, 6, 1) + struct.pack('<I', 0x01020003) + b'zerin_1'.ljust(64, b'\0') + \
+    title.ljust(128, b'\0') + b'story'.ljust(32, b'\0') + b'top'.ljust(32, b'\0')
+old = struct.pack('<III', 0, 5, 1) + bytes(4) + b'zerin_1'.ljust(64, b'\0') + b'Caf\xe9'.ljust(64, b'\0') + \
+    b'old_story'.ljust(32, b'\0') + b'start'.ljust(32, b'\0')
+state = bytes([0x0C, 0x11, 0x22, 0x33, 0x80])
+put('save_file', 'current.sav', save_form(current, scr_section([(b'Flag', (1, 0)), (b'Gold', (500, 0)),
+                                                                  (b'Ratio', (0, 0x3FF00000))]) + state,
+                                          struct.pack('<III', 1, 9, 0)))
+put('save_file', 'old.sav', save_form(old, scr_section([(b'A', (7, 0))]), b''))
+put('save_file', 'header_only.sav', struct.pack('<I', 272) + current[4:])
+
+# ---- script files: the project's own scripts and a chunk with the language's constructs (the
+# precompiled seed is written by the target itself, see README) ----
+for script in ['_global.scb', 'start.scb']:
+    copy('script_chunk', os.path.join('data', 'script', script))
+put('script_chunk', 'constructs.scb', b'''local t = {1, 2.5, "s", x = {y = true}, [3] = nil}
+local function f(a, ...) local n = select('#', ...) return a and n or -n end
+for i = 1, 10, 2 do t[#t + 1] = i % 3 == 0 and "x" .. i or i ^ 2 end
+for k, v in pairs(t) do if type(v) == "table" then break elseif v ~= nil then t[k] = nil end end
+while false do end repeat local u = 1 until u
+return function() return f(1, 2, 3), t, not nil, #"len", [[long
+string]] end
+''')
+
+# ---- the battle's tagged tables: a configuration array (one element of each kind, the section
+# checkers at their ids) and a text table (categories of texts and variant lists) ----
+def tstr(text):
+    data = text.encode()
+    return bytes([0x17, len(data)]) + data
+checkers = {84, 101, 106, 116, 126, 144, 154, 160, 164, 181, 186, 193, 205, 224, 227, 232, 236, 247}
+config = bytes([0x08]) + b'\x46' + struct.pack('<d', 0.5) + b'\x36' + struct.pack('<f', 2.5) + tstr('x') + \
+    bytes([0x14, 0xF9, 0x02, 0x03, 0x08, 0x14, 0x01, 0x80])
+for entry in range(7, 248):
+    config += b'\x35' + struct.pack('<I', 0xFEEBBEEF) if entry in checkers else bytes([0x14, entry % 128])
+put('battle_tables', 'config.tdl', config + b'\x80')
+put('battle_tables', 'texts.tdl', bytes([0x09]) + tstr('1') + bytes([0x09]) + tstr('10') + tstr('Hello') +
+    tstr(' -3') + bytes([0x08]) + tstr('a') + bytes([0x01]) + tstr('b \u3042') + bytes([0x80, 0x80]) +
+    tstr('2') + bytes([0x09]) + tstr('7') + tstr('Caf\u00e9') + bytes([0x80, 0x80]))

@@ -1,0 +1,124 @@
+// Drawing the round shadows and the shadow pass.
+#include "core/scene3d/shadows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/graphic/blend.h"
+#include "core/graphic/matrices.h"
+#include "core/graphic/saved_states.h"
+#include "core/graphic/world_matrix.h"
+#include "device/d3d/d3d_application.h"
+#include "device/d3d/scoped_states.h"
+
+namespace tovrane::core {
+namespace ROUND_SHADOW {
+namespace {
+
+float FloatState(IDirect3DDevice9* const device, const D3DRENDERSTATETYPE state, const float fallback) {
+  DWORD bits = 0;
+  if (FAILED(device->GetRenderState(state, &bits))) return fallback;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+std::uint32_t fog_faded_alpha(const std::uint32_t alpha, const float distance, const float start, const float end) {
+  if (!(end > start)) return alpha;
+  const auto faded = static_cast<std::int32_t>((end - distance) / (end - start) * static_cast<float>(alpha) + 0.5f);
+  if (faded > static_cast<std::int32_t>(alpha)) return alpha;
+  return static_cast<std::uint32_t>(std::max(faded, 0));
+}
+
+void shadow_t::draw(const render::state_t& state) {
+  if (indices.empty()) {
+    ++draw_calls;
+    return;
+  }
+  if (state.draw_stamp != last_stamp) {
+    last_stamp = state.draw_stamp;
+    IDirect3DDevice9* const device = GetD3DDevice();
+    DWORD fvf = 0;
+    const bool fvf_read = device && SUCCEEDED(device->GetFVF(&fvf));
+    if (device) device->SetFVF(graphic::kTexturedLitFvf);
+    {
+      scoped_stage_texture_t stage(0);
+      stage.set(texture);
+      if (fade_by_fog(state)) {
+        const scoped_render_state_t no_fog(D3DRS_FOGENABLE, FALSE);
+        draw_geometry(scratch_);
+      } else {
+        draw_geometry(vertices);
+      }
+    }
+    if (fvf_read) device->SetFVF(fvf);
+  }
+  vertices.clear();
+  indices.clear();
+  ++draw_calls;
+}
+
+bool shadow_t::fade_by_fog(const render::state_t& state) {
+  IDirect3DDevice9* const device = GetD3DDevice();
+  const D3DApplication* const app = GetD3DApplication();
+  if (!state.fog || !device || !app) return false;
+  DWORD mode = 0;
+  if (FAILED(device->GetRenderState(D3DRS_FOGVERTEXMODE, &mode)) || mode != D3DFOG_LINEAR) return false;
+  const float start = FloatState(device, D3DRS_FOGSTART, 0.0f);
+  const float end = FloatState(device, D3DRS_FOGEND, 1.0f);
+  if (!(end > start)) return false;
+  scratch_ = vertices;
+  for (auto& vertex : scratch_) {
+    const D3DXVECTOR3 between = D3DXVECTOR3(vertex.x, vertex.y, vertex.z) - app->eye;
+    const std::uint32_t alpha = fog_faded_alpha(vertex.diffuse >> 24, D3DXVec3Length(&between), start, end);
+    vertex.diffuse = (vertex.diffuse & 0x00FFFFFFu) | alpha << 24;
+  }
+  return true;
+}
+
+void shadow_t::draw_geometry(const SHADOW::vertices_t& geometry) const {
+  IDirect3DDevice9* const device = GetD3DDevice();
+  if (!device) return;
+  device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(geometry.size()),
+                                 static_cast<UINT>(indices.size() / 3), indices.data(), D3DFMT_INDEX16,
+                                 geometry.data(), sizeof(geometry.front()));
+}
+
+}  // namespace ROUND_SHADOW
+
+namespace SHADOW {
+
+void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const render::state_t& state) {
+  graphic::blend_ex_ptr blend_ex = graphic::default_blend_ex();
+  const bool blend_ex_captured = graphic::raw_blend_ex_t::capture(blend_ex);
+  graphic::raw_blend_ex_presets()[3]->apply();
+  graphic::blend_ptr blend = graphic::default_blend();
+  const bool blend_captured = graphic::current_blend(blend);
+  graphic::apply_blend_preset(6);
+  {
+    const scoped_world_matrix_t identity(*graphic::shared_view_matrix());
+    const graphic::scoped_states_t states{
+        graphic::render_setting(D3DRS_ALPHABLENDENABLE, TRUE),
+        graphic::render_setting(D3DRS_ALPHATESTENABLE, FALSE),
+        graphic::render_setting(D3DRS_ZFUNC, D3DCMP_LESSEQUAL),
+        graphic::render_setting(D3DRS_ZENABLE, TRUE),
+        graphic::render_setting(D3DRS_ZWRITEENABLE, FALSE),
+        graphic::render_setting(D3DRS_LIGHTING, FALSE),
+        graphic::sampler_setting(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE)};
+    for (auto entry = shadows.begin(); entry != shadows.end();) {
+      if (const std::shared_ptr<shadow_t> shadow = entry->lock()) {
+        shadow->draw(state);
+        ++entry;
+      } else {
+        entry = shadows.erase(entry);
+      }
+    }
+  }
+  if (blend_captured) blend->apply();
+  if (blend_ex_captured) blend_ex->apply();
+}
+
+}  // namespace SHADOW
+}  // namespace tovrane::core
