@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "data/script_variables.h"
+#include "data/state/value_stores.h"
 #include "script/engine/script_engine.h"
 #include "script/frame_services.h"
 #include "script/protocol/script_stack.h"
@@ -46,6 +47,13 @@ TEST_F(StoryStartTest, StartScriptIsEnteredAndItsLoopRunsEveryFrame) {
   EXPECT_EQ(LogCount("start: first frame"), 1u);
   EXPECT_EQ(LogCount("SCRIPT"), 0u) << LogText();
   EXPECT_EQ(LogCount("not found"), 0u) << LogText();
+}
+
+TEST_F(StoryStartTest, ANewGameTakesItsLargestSpiritFromTheGlobalScript) {
+  tovrane::data::set_ivalue(14, 9);
+  tovrane::script::StartStoryEngine();
+  EXPECT_EQ(tovrane::data::get_signed(14), 1);
+  EXPECT_EQ(tovrane::data::get_signed(5), 2);
 }
 
 TEST_F(StoryStartTest, GameDataReadsTheScriptVariables) {

@@ -51,6 +51,12 @@ class TaggedDocument {
                                           static_cast<std::ptrdiff_t>(utf8.size()));
     return *this;
   }
+  // A binary value holding the bytes.
+  TaggedDocument& Binary(std::string_view bytes) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    tovrane::value_writer_put_binary(Top(), begin, begin + bytes.size());
+    return *this;
+  }
   // An object member's key; its value follows.
   TaggedDocument& Key(std::string_view utf8) { return String(utf8); }
   TaggedDocument& OpenArray() { return Open(tovrane::tdl::type_array); }

@@ -1,0 +1,21 @@
+// The new-game set-up of the persistent tables.
+#include "data/state/new_game.h"
+
+#include "data/state/chance_streams.h"
+#include "data/state/game_tables.h"
+#include "data/state/passive_caches.h"
+#include "data/state/script_answers.h"
+#include "data/state/value_stores.h"
+
+namespace tovrane::data {
+
+void new_game_setup() {
+  reset_game_tables();
+  lazy_reset(rdrp_holder_global());
+  reset_passive_caches();
+  set_ivalue(13, 1);
+  set_ivalue(5, 2);
+  set_ivalue(14, spirit_init_value());
+}
+
+}  // namespace tovrane::data
