@@ -1,9 +1,11 @@
 # Checks the library walls: every "#include "<folder>/..."" of a src/ folder names that folder or
 # one it links, and nothing above src/platform includes a host header (SDL, POSIX, FreeType,
-# fontconfig, curl, the image and sound decoders).
+# fontconfig, curl, the image and sound decoders) or uses the host's 32-bit wide text (wchar_t,
+# L"" literals, std::wstring, std::wregex): wide text above the platform layer is char16_t.
 # Usage: cmake -DSOURCE_DIR=<repo> -DALLOWED="lib=dep,dep;lib=..." -P check_layering.cmake
 cmake_policy(SET CMP0057 NEW)
 set(host_headers "SDL|unistd\\.h|sys/|pthread\\.h|dlfcn\\.h|fcntl\\.h|dirent\\.h|strings\\.h|signal\\.h|poll\\.h|netinet/|arpa/|curl/|ft2build\\.h|freetype/|fontconfig/|png\\.h|stb_|mpg123\\.h|jpeglib\\.h|turbojpeg\\.h")
+set(host_wide_text "(^|[^A-Za-z0-9_\"])wchar_t([^A-Za-z0-9_\"]|$)|(^|[^A-Za-z0-9_])L\"|std::w(string|regex|smatch|ostream|istream)")
 set(failures "")
 foreach(entry IN LISTS ALLOWED)
   string(REPLACE "=" ";" parts "${entry}")
@@ -19,6 +21,13 @@ foreach(entry IN LISTS ALLOWED)
   foreach(file IN LISTS files)
     file(STRINGS "${file}" includes REGEX "^#include [\"<]")
     file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
+    if(NOT library STREQUAL "platform")
+      file(STRINGS "${file}" wide_lines REGEX "${host_wide_text}")
+      foreach(line IN LISTS wide_lines)
+        string(STRIP "${line}" line)
+        string(APPEND failures "${shown}: ${line} (wide text above the platform layer is char16_t)\n")
+      endforeach()
+    endif()
     foreach(line IN LISTS includes)
       if(line MATCHES "^#include \"([a-z]+)/")
         set(folder "${CMAKE_MATCH_1}")

@@ -1,13 +1,11 @@
 // Filling the placeholder tags of battle messages and stripping their presentation tags.
 #include "data/text/bt_text_markup.h"
 
-#include <regex>
-
 #include "data/text/bt_text.h"
 #include "device/input/input_state.h"
+#include "platform/kernel/wide_regex.h"
 #include "tlib/language/localize.h"
 #include "tlib/text/grapheme.h"
-#include "tlib/text/wide_regex.h"
 
 namespace tovrane {
 namespace {
@@ -82,9 +80,9 @@ bt_message_t& bt_message_t::format_bt_text_name7(std::u16string_view text) {
 }
 
 std::u16string strip_presentation_tags(std::u16string_view text) {
-  static const std::wregex wait_tag(L"<w([^>]+)>");
-  static const std::wregex short_tag(L"<[dswi][^>]?>");
-  return wregex_replace(wregex_replace(text, wait_tag, L"$1"), short_tag, L"");
+  static const platform::WideRegex wait_tag(u"<w([^>]+)>");
+  static const platform::WideRegex short_tag(u"<[dswi][^>]?>");
+  return short_tag.ReplaceAll(wait_tag.ReplaceAll(text, u"$1"), u"");
 }
 
 bt_message_t expand_bt_text_tags(std::int32_t id, std::int32_t index) {

@@ -1,23 +1,22 @@
 // _remove_no_print_char: a display string without its unprintable characters, its mark-up
 // codes and, when asked, the line-prefix codes of the message mark-up.
-#include <regex>
 #include <string>
 
 #include "platform/kernel/strings.h"
+#include "platform/kernel/wide_regex.h"
 #include "script/utility/utility_functions.h"
 #include "tlib/text/grapheme.h"
-#include "tlib/text/wide_regex.h"
 
 namespace tovrane::script {
 namespace {
 
-const std::wregex& LinePrefixCodes() {
-  static const std::wregex expression(L"^([*@+!]|&[\\+\\-]?.)+", std::regex_constants::ECMAScript);
+const platform::WideRegex& LinePrefixCodes() {
+  static const platform::WideRegex expression(u"^([*@+!]|&[\\+\\-]?.)+");
   return expression;
 }
 
-const std::wregex& ColourAndIconCodes() {
-  static const std::wregex expression(L"\\[[0-9a-zA-Z]*\\]|\\{[0-9a-zA-Z]*\\}", std::regex_constants::ECMAScript);
+const platform::WideRegex& ColourAndIconCodes() {
+  static const platform::WideRegex expression(u"\\[[0-9a-zA-Z]*\\]|\\{[0-9a-zA-Z]*\\}");
   return expression;
 }
 
@@ -33,8 +32,8 @@ int remove_no_print_char(lua_State* state) {
     GRAPHEME::CountGraphemes(wide.c_str(), static_cast<int>(wide.size()),
                              GRAPHEME::AppendPrintableSegment(wide.c_str(), printable));
   }
-  if (strip_prefixes) printable = wregex_replace(printable, LinePrefixCodes(), L"");
-  printable = wregex_replace(printable, ColourAndIconCodes(), L"");
+  if (strip_prefixes) printable = LinePrefixCodes().ReplaceAll(printable, u"");
+  printable = ColourAndIconCodes().ReplaceAll(printable, u"");
   const std::string result = platform::Utf16ToUtf8(printable);
   lua_settop(state, 0);
   lua_pushlstring(state, result.data(), result.size());

@@ -1,9 +1,11 @@
 // UTF-16 <-> UTF-32 copies around std::wregex.
-#include "tlib/text/wide_regex.h"
+#include "platform/kernel/wide_regex.h"
+
+#include <regex>
 
 static_assert(sizeof(wchar_t) == 4, "std::wregex works on UTF-32 here");
 
-namespace tovrane {
+namespace platform {
 namespace {
 
 std::wstring to_utf32(std::u16string_view text) {
@@ -38,8 +40,18 @@ std::u16string to_utf16(const std::wstring& text) {
 
 }  // namespace
 
-std::u16string wregex_replace(std::u16string_view text, const std::wregex& expression, const wchar_t* format) {
-  return to_utf16(std::regex_replace(to_utf32(text), expression, format));
+struct WideRegex::Compiled {
+  std::wregex expression;
+};
+
+WideRegex::WideRegex(std::u16string_view pattern)
+    : compiled_(std::make_unique<const Compiled>(Compiled{std::wregex(to_utf32(pattern))})) {}
+WideRegex::WideRegex(WideRegex&&) noexcept = default;
+WideRegex& WideRegex::operator=(WideRegex&&) noexcept = default;
+WideRegex::~WideRegex() = default;
+
+std::u16string WideRegex::ReplaceAll(std::u16string_view text, std::u16string_view format) const {
+  return to_utf16(std::regex_replace(to_utf32(text), compiled_->expression, to_utf32(format)));
 }
 
-}  // namespace tovrane
+}  // namespace platform
