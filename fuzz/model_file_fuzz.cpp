@@ -1,68 +1,15 @@
 // Model files (.x, text and binary) as the 3D objects load them: the frame hierarchy with its
 // meshes, materials and skin built on a software device; every mesh's vertices and indices
 // are read, then everything is destroyed through the allocator.
-#include <cstring>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx/d3dx9_anim.h"
 #include "platform/d3dx/d3dx9_mesh.h"
+#include "support/counting_allocator.h"
 
 namespace {
-
-char* CopyName(const char* name) {
-  if (!name) return nullptr;
-  char* const copy = new char[std::strlen(name) + 1];
-  std::strcpy(copy, name);
-  return copy;
-}
-
-// Frames and containers on the heap, as the engine's own allocator keeps them.
-class Allocator final : public ID3DXAllocateHierarchy {
- public:
-  HRESULT CreateFrame(LPCSTR name, D3DXFRAME** frame) override {
-    *frame = new D3DXFRAME{};
-    (*frame)->Name = CopyName(name);
-    return S_OK;
-  }
-  HRESULT CreateMeshContainer(LPCSTR name, const D3DXMESHDATA* data, const D3DXMATERIAL* materials,
-                              const D3DXEFFECTINSTANCE*, DWORD count, const DWORD* adjacency, ID3DXSkinInfo* skin,
-                              D3DXMESHCONTAINER** out) override {
-    auto* c = new D3DXMESHCONTAINER{};
-    c->Name = CopyName(name);
-    c->MeshData = *data;
-    data->pMesh->AddRef();
-    c->NumMaterials = count;
-    c->pMaterials = count ? new D3DXMATERIAL[count] : nullptr;
-    for (DWORD i = 0; i < count; ++i) {
-      c->pMaterials[i] = materials[i];
-      c->pMaterials[i].pTextureFilename = CopyName(materials[i].pTextureFilename);
-    }
-    const DWORD faces = data->pMesh->GetNumFaces();
-    c->pAdjacency = new DWORD[faces * 3];
-    std::memcpy(c->pAdjacency, adjacency, faces * 3 * sizeof(DWORD));
-    c->pSkinInfo = skin;
-    if (skin) skin->AddRef();
-    *out = c;
-    return S_OK;
-  }
-  HRESULT DestroyFrame(D3DXFRAME* frame) override {
-    delete[] frame->Name;
-    delete frame;
-    return S_OK;
-  }
-  HRESULT DestroyMeshContainer(D3DXMESHCONTAINER* c) override {
-    delete[] c->Name;
-    for (DWORD i = 0; i < c->NumMaterials; ++i) delete[] c->pMaterials[i].pTextureFilename;
-    delete[] c->pMaterials;
-    delete[] c->pAdjacency;
-    c->MeshData.pMesh->Release();
-    if (c->pSkinInfo) c->pSkinInfo->Release();
-    delete c;
-    return S_OK;
-  }
-};
 
 // A software device for the whole run; it never presents, so its window is a made-up handle.
 IDirect3DDevice9Ex* Device() {
@@ -117,7 +64,7 @@ void Walk(const D3DXFRAME* root) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   IDirect3DDevice9Ex* const device = Device();
   if (!device) return 0;
-  Allocator allocator;
+  test_support::CountingAllocator allocator;
   D3DXFRAME* root = nullptr;
   ID3DXAnimationController* controller = nullptr;
   if (SUCCEEDED(D3DXLoadMeshHierarchyFromXInMemory(data, static_cast<DWORD>(size), D3DXMESH_MANAGED, device, &allocator,

@@ -1,16 +1,16 @@
-// Helpers of the .x and mesh tests: the fixture files, a plain allocator that counts what is
-// alive, and a text description of a loaded hierarchy for comparing two loads.
+// Helpers of the .x and mesh tests: the fixture files, the counting allocator, and a text
+// description of a loaded hierarchy for comparing two loads.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 
 #include "platform/d3dx/d3dx9_mesh.h"
+#include "support/counting_allocator.h"
 
 namespace xfile_test {
 
@@ -19,68 +19,7 @@ inline std::string ReadFixture(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline char* CopyName(const char* name) {
-  if (!name) return nullptr;
-  char* const copy = new char[std::strlen(name) + 1];
-  std::strcpy(copy, name);
-  return copy;
-}
-
-// Frames and containers on the heap, counted; a container can be made to fail.
-class CountingAllocator final : public ID3DXAllocateHierarchy {
- public:
-  HRESULT CreateFrame(LPCSTR name, D3DXFRAME** frame) override {
-    *frame = new D3DXFRAME{};
-    (*frame)->Name = CopyName(name);
-    ++frames;
-    return S_OK;
-  }
-  HRESULT CreateMeshContainer(LPCSTR name, const D3DXMESHDATA* data, const D3DXMATERIAL* materials,
-                              const D3DXEFFECTINSTANCE*, DWORD count, const DWORD* adjacency, ID3DXSkinInfo* skin,
-                              D3DXMESHCONTAINER** out) override {
-    if (fail_containers_after >= 0 && containers_made++ >= fail_containers_after) return E_OUTOFMEMORY;
-    auto* c = new D3DXMESHCONTAINER{};
-    c->Name = CopyName(name);
-    c->MeshData = *data;
-    data->pMesh->AddRef();
-    c->NumMaterials = count;
-    c->pMaterials = count ? new D3DXMATERIAL[count] : nullptr;
-    for (DWORD i = 0; i < count; ++i) {
-      c->pMaterials[i] = materials[i];
-      c->pMaterials[i].pTextureFilename = CopyName(materials[i].pTextureFilename);
-    }
-    const DWORD faces = data->pMesh->GetNumFaces();
-    c->pAdjacency = new DWORD[faces * 3];
-    std::memcpy(c->pAdjacency, adjacency, faces * 3 * sizeof(DWORD));
-    c->pSkinInfo = skin;
-    if (skin) skin->AddRef();
-    *out = c;
-    ++containers;
-    return S_OK;
-  }
-  HRESULT DestroyFrame(D3DXFRAME* frame) override {
-    delete[] frame->Name;
-    delete frame;
-    --frames;
-    return S_OK;
-  }
-  HRESULT DestroyMeshContainer(D3DXMESHCONTAINER* c) override {
-    delete[] c->Name;
-    for (DWORD i = 0; i < c->NumMaterials; ++i) delete[] c->pMaterials[i].pTextureFilename;
-    delete[] c->pMaterials;
-    delete[] c->pAdjacency;
-    c->MeshData.pMesh->Release();
-    if (c->pSkinInfo) c->pSkinInfo->Release();
-    delete c;
-    --containers;
-    return S_OK;
-  }
-
-  int frames = 0;
-  int containers = 0;
-  int fail_containers_after = -1;
-  int containers_made = 0;
-};
+using test_support::CountingAllocator;
 
 inline void DescribeContainer(D3DXMESHCONTAINER* c, std::ostringstream& out) {
   ID3DXMesh* const mesh = c->MeshData.pMesh;
