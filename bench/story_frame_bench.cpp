@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_font.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
 #include "device/d3d/shell_globals.h"
@@ -102,14 +103,7 @@ class Story {
       plane.flags |= PlanePositionsChanged | PlaneDrawnEachFrame;
     }
     D3DFont::SetDevice(device_);
-    GdiplusStartupShared();
-    FontDescription d{};
-    d.logfont.lfHeight = 24;
-    d.logfont.lfWeight = 400;
-    d.logfont.lfCharSet = 128;
-    d.logfont.lfQuality = 4;
-    std::u16string_view(u"DejaVu Sans").copy(d.logfont.lfFaceName, LF_FACESIZE - 1);
-    ok_ = ok_ && SUCCEEDED(D3DFont::CreateShared(&font_, d, 0));
+    ok_ = ok_ && SUCCEEDED(bench_font::CreateTextFont(&font_));
   }
 
   ~Story() {

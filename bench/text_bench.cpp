@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench_font.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_render.h"
@@ -32,14 +33,7 @@ struct Scene {
     d3d->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, nullptr,
                         &device);
     D3DFont::SetDevice(device);
-    GdiplusStartupShared();
-    FontDescription d{};
-    d.logfont.lfHeight = 24;
-    d.logfont.lfWeight = 400;
-    d.logfont.lfCharSet = 128;
-    d.logfont.lfQuality = 4;
-    std::u16string_view(u"DejaVu Sans").copy(d.logfont.lfFaceName, LF_FACESIZE - 1);
-    D3DFont::CreateShared(&font, d, 0);
+    bench_font::CreateTextFont(&font);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
