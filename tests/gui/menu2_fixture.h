@@ -62,6 +62,12 @@ class Menu2Test : public test_support::ProgramFolderTest {
 
   static menu2::CWidgets& Registry() { return menu2::CWidgets::instance(); }
   static IDirect3DDevice9Ex* Device() { return tovrane::GetD3DDevice(); }
+  // The device's current value of a render state.
+  static DWORD Render(const D3DRENDERSTATETYPE state) {
+    DWORD value = 0;
+    Device()->GetRenderState(state, &value);
+    return value;
+  }
   tovrane::DIApplication& Input() { return *tovrane::DIApplication::Instance(); }
   // Moves the pointer to a client point of the main window.
   void PointerAt(int x, int y);

@@ -15,11 +15,6 @@ class DeviceStatesTest : public Menu2Test {
     Menu2Test::SetUp();
     StartDevice();
   }
-  DWORD Render(const D3DRENDERSTATETYPE state) {
-    DWORD value = 0;
-    Device()->GetRenderState(state, &value);
-    return value;
-  }
   DWORD Sampler(const D3DSAMPLERSTATETYPE type) {
     DWORD value = 0;
     Device()->GetSamplerState(0, type, &value);

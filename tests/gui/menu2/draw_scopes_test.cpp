@@ -14,11 +14,6 @@ class DrawScopesTest : public Menu2Test {
     Menu2Test::SetUp();
     StartDevice();
   }
-  DWORD Render(const D3DRENDERSTATETYPE state) {
-    DWORD value = 0;
-    Device()->GetRenderState(state, &value);
-    return value;
-  }
   D3DVIEWPORT9 Viewport() {
     D3DVIEWPORT9 v{};
     Device()->GetViewport(&v);
