@@ -11,5 +11,6 @@ jobs=${JOBS:-$(nproc)}
 JOBS=$jobs "$here/scripts/setup.sh" "$build" -DZERIN_SANITIZE=ON -DZERIN_BENCH=OFF
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
 cd "$build"
 ctest --output-on-failure -j"$jobs" --timeout 900
