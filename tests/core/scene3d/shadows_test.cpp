@@ -49,6 +49,13 @@ class ShadowTest : public CoreDeviceTest {
     shadow_ = std::make_shared<tovrane::core::ROUND_SHADOW::shadow_t>(std::make_shared<disc_texture_t>());
   }
 
+  // The shadow's texture goes before the device: shutting the device down destroys every texture
+  // still alive, so a holder released afterwards would release freed memory.
+  void TearDown() override {
+    shadow_.reset();
+    CoreDeviceTest::TearDown();
+  }
+
   // A quad over the middle of the target, in clip space.
   void AddQuad() {
     const std::uint32_t color = 0xFFFFFFFF;
