@@ -1,9 +1,13 @@
 // The story engine at start-up and shutdown.
 #include "script/story_start.h"
 
+#include <vector>
+
+#include "app/process/process.h"
 #include "data/script_variables.h"
 #include "device/d3d/d3d_application.h"
 #include "script/engine/script_engine.h"
+#include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
 #include "script/variables/script_variables.h"
 
@@ -14,6 +18,16 @@ namespace {
 void OnDeviceReset(int, int, void*) {}
 
 bool listener_registered = false;
+
+// Each frame pushed on the script stack put a "Script" process on the process stack, which
+// the stack's pops release; shutting the engine down drops the frames without popping them,
+// so the processes still standing end here.
+void ReleaseScriptProcesses() {
+  std::vector<CProcess*> scripts;
+  for (CProcess* const process : ProcessStack())
+    if (process && process->name == CScriptProcess::kName) scripts.push_back(process);
+  for (CProcess* const process : scripts) process->Release();
+}
 
 }  // namespace
 
@@ -30,6 +44,7 @@ bool RunStartScript() { return ExecScript(ScriptPath(u"start"), "top"); }
 
 void ShutdownStoryEngine() {
   ShutdownScriptEngine();
+  ReleaseScriptProcesses();
   if (listener_registered) {
     D3DApplication::RemoveResetCallback(OnDeviceReset, nullptr);
     listener_registered = false;

@@ -10,7 +10,7 @@ namespace tovrane::script {
 void StartStoryEngine();
 // Enters the start script "start" at its label "top"; whether it was entered.
 bool RunStartScript();
-// Releases the scenes' state and closes the Lua state.
+// Releases the scenes' state, closes the Lua state and ends the script processes still running.
 void ShutdownStoryEngine();
 
 }  // namespace tovrane::script

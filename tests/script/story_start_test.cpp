@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/process/process.h"
 #include "data/script_variables.h"
 #include "data/state/value_stores.h"
 #include "script/engine/script_engine.h"
@@ -47,6 +48,14 @@ TEST_F(StoryStartTest, StartScriptIsEnteredAndItsLoopRunsEveryFrame) {
   EXPECT_EQ(LogCount("start: first frame"), 1u);
   EXPECT_EQ(LogCount("SCRIPT"), 0u) << LogText();
   EXPECT_EQ(LogCount("not found"), 0u) << LogText();
+}
+
+TEST_F(StoryStartTest, ShutdownEndsTheScriptProcessOfTheRunningStory) {
+  tovrane::script::StartStoryEngine();
+  ASSERT_TRUE(tovrane::script::RunStartScript());
+  ASSERT_NE(tovrane::FindProcess("Script"), nullptr);
+  tovrane::script::ShutdownStoryEngine();
+  EXPECT_EQ(tovrane::FindProcess("Script"), nullptr);
 }
 
 TEST_F(StoryStartTest, ANewGameTakesItsLargestSpiritFromTheGlobalScript) {
