@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/windows/menu_data.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
@@ -15,7 +16,6 @@ constexpr int kCaption = 23;
 constexpr int kFixedFrame = 3;
 constexpr int kSizeFrame = 4;
 constexpr int kBorder = 1;
-constexpr int kMenuBar = 20;
 constexpr int kClientEdge = 2;
 
 // Activation, focus and capture belong to the main thread in practice; atomics keep a stray
@@ -60,7 +60,7 @@ RECT frame_insets(DWORD style, DWORD ex_style, bool menu) {
   if (ex_style & WS_EX_CLIENTEDGE) edge += kClientEdge;
   int top = edge;
   if ((style & WS_CAPTION) == WS_CAPTION) top += kCaption;
-  if (menu) top += kMenuBar;
+  if (menu) top += kMenuBarHeight;
   return RECT{edge, top, edge, edge};
 }
 
