@@ -27,19 +27,20 @@ Actions& actions() {
   return value;
 }
 
-// Runs the first scripted action; true when one ran (done or not).
-bool RunAction() {
+enum class ActionRun { kNone, kDone, kWaiting };
+
+// Runs the first scripted action; it stays first while it answers false.
+ActionRun RunAction() {
   std::function<bool()> action;
   {
     std::lock_guard lock(actions().mutex);
-    if (actions().pending.empty()) return false;
+    if (actions().pending.empty()) return ActionRun::kNone;
     action = actions().pending.front();
   }
-  if (action()) {
-    std::lock_guard lock(actions().mutex);
-    if (!actions().pending.empty()) actions().pending.pop_front();
-  }
-  return true;
+  if (!action()) return ActionRun::kWaiting;
+  std::lock_guard lock(actions().mutex);
+  if (!actions().pending.empty()) actions().pending.pop_front();
+  return ActionRun::kDone;
 }
 
 RECT MonitorAt(POINT point) {
@@ -434,8 +435,9 @@ UINT MenuLoop::Run() {
       }
       continue;
     }
-    if (RunAction()) continue;
-    if (answer_itself) break;  // nobody answers: the menu is dismissed
+    const ActionRun scripted = RunAction();
+    if (scripted == ActionRun::kDone) continue;
+    if (scripted == ActionRun::kNone && answer_itself) break;  // nobody answers: the menu is dismissed
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (!done_) result_ = 0;
