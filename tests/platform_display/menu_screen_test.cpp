@@ -12,6 +12,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/windows/window_present.h"
 #include "platform/windows/windows.h"
+#include "platform_display/display_test.h"
 #include "support/golden_picture.h"
 #include "support/menu_screen.h"
 #include "support/test_names.h"
@@ -27,20 +28,9 @@ constexpr int kClientHeight = 200;
 constexpr std::uint32_t kFrameColour = 0xFF336699;
 constexpr int kDown = 81, kUp = 82, kRight = 79, kEnter = 40, kEscape = 41, kLeftAlt = 226;
 
-std::vector<MSG>& Received() {
-  static std::vector<MSG> list;
-  return list;
-}
-
-LRESULT RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG m{};
-  m.hwnd = window;
-  m.message = message;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  Received().push_back(m);
-  return DefWindowProcW(window, message, wParam, lParam);
-}
+using display_test::Received;
+using display_test::Pump;
+using display_test::RecordingProcedure;
 
 std::vector<WORD> Commands() {
   std::vector<WORD> list;
@@ -130,17 +120,6 @@ class MenuScreen : public ::testing::Test {
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), u"&View");
   }
 
-  static void Pump(std::chrono::milliseconds duration) {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    MSG msg;
-    while (std::chrono::steady_clock::now() < end) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
 
   RECT ItemRect(HMENU menu, UINT position) const {
     RECT rect{};

@@ -124,6 +124,7 @@ class MenuLoop {
   UINT Run();
   void Finish();
   bool TakeInput(MSG& msg);
+  void ShowNewest();
   void Repaint(int level);
   void Select(int level, int position, bool mouse);
   bool OpenSubmenu(int level);
@@ -166,6 +167,17 @@ void MenuLoop::Begin(HMENU menu) {
   SetCapture(owner_);
 }
 
+// The window of the newest popup level: borderless, over everything, never activated.
+void MenuLoop::ShowNewest() {
+  Level& made = levels_.back();
+  made.window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kMenuClass, nullptr, WS_POPUP,
+                                made.origin.x, made.origin.y, made.layout.size.cx, made.layout.size.cy, owner_,
+                                nullptr, nullptr, nullptr);
+  if (!made.window) return;
+  ShowWindow(made.window, SW_SHOWNOACTIVATE);
+  PaintTree(made.window);
+}
+
 void MenuLoop::Repaint(int level) {
   if (IsBar(level)) {
     platform::win::touch_menus();
@@ -205,14 +217,7 @@ bool MenuLoop::OpenSubmenu(int level) {
   child.origin = IsBar(level) ? PlaceBelow(anchor, child.layout.size, screen)
                               : PlaceBeside(anchor, after.rect(), child.layout.size, screen);
   levels_.push_back(std::move(child));
-  Level& made = levels_.back();
-  made.window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kMenuClass, nullptr, WS_POPUP,
-                                made.origin.x, made.origin.y, made.layout.size.cx, made.layout.size.cy, owner_,
-                                nullptr, nullptr, nullptr);
-  if (made.window) {
-    ShowWindow(made.window, SW_SHOWNOACTIVATE);
-    PaintTree(made.window);
-  }
+  ShowNewest();
   if (IsBar(level)) Repaint(level);
   return true;
 }
@@ -498,14 +503,7 @@ UINT MenuLoop::RunPopup(HMENU menu, POINT at) {
   level.layout = LayoutPopupMenu(level.entries);
   level.origin = PlaceAtPoint(at, level.layout.size, flags_, MonitorAt(at));
   levels_.push_back(std::move(level));
-  Level& made = levels_.back();
-  made.window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kMenuClass, nullptr, WS_POPUP,
-                                made.origin.x, made.origin.y, made.layout.size.cx, made.layout.size.cy, owner_,
-                                nullptr, nullptr, nullptr);
-  if (made.window) {
-    ShowWindow(made.window, SW_SHOWNOACTIVATE);
-    PaintTree(made.window);
-  }
+  ShowNewest();
   return Run();
 }
 
