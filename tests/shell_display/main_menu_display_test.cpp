@@ -1,5 +1,6 @@
 // The main window's menu bar (menu 151) on a real screen: drawn above the game's frame, opened
 // and chosen from with the mouse; run under a virtual X server by the test command.
+#include "platform/input/keyboard.h"
 #include "platform/windows/menus.h"
 #include "shell/cursor/fps_overlay.h"
 #include "shell/resources/main_menu.h"
@@ -85,6 +86,35 @@ TEST_F(MainMenuBar, AClickOnShowFpsReachesTheWindowProcedureAsItsCommand) {
   }});
   Pump();
   EXPECT_TRUE(tovrane::shell::FpsOverlayEnabled());
+  EXPECT_TRUE(platform::test::OpenMenuWindows().empty());
+}
+
+TEST_F(MainMenuBar, InExclusiveFullScreenTheBarIsHiddenAndTheTopEdgePopupStillShows) {
+  tovrane::shell::ToggleScreenMode();
+  ASSERT_FALSE(Presentation().Windowed);
+  tovrane::shell::RunFrame(false);
+  Pump();
+  std::size_t open = 0;
+  bool popup_has_screen = false;
+  test_support::Picture screen;
+  platform::test::ScriptMenuActions({[&] {
+                                       const auto windows = platform::test::OpenMenuWindows();
+                                       open = windows.size();
+                                       popup_has_screen = open && platform::WindowHasScreen(windows.front());
+                                       platform::test::ReadWindowScreen(window_, screen.pixels, screen.width,
+                                                                        screen.height);
+                                       return true;
+                                     },
+                                     [this] {
+                                       platform::test::PushKeyEvent(window_, 41 /* Escape */, true);
+                                       platform::test::PushKeyEvent(window_, 41, false);
+                                       return true;
+                                     }});
+  platform::test::PushMouseMotion(window_, 100, 0, 0, -4);  // the mouse touches the top edge
+  Pump();
+  EXPECT_EQ(open, 1u);
+  EXPECT_TRUE(popup_has_screen);
+  EXPECT_EQ(screen.height, 360);  // no strip above the frame
   EXPECT_TRUE(platform::test::OpenMenuWindows().empty());
 }
 
