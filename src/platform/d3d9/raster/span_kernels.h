@@ -39,6 +39,16 @@ struct Combine {
 
 enum class BlendKind : int { kOpaque, kOver, kAdd };
 
+// What a run of one colour does with its texels: the combine with the vertex colour and the
+// constant, the alpha test (alphaFunc 0: none) and the blend into the target.
+struct UniformRun {
+  Combine combine;
+  std::uint32_t vertexColor, constant;
+  std::uint32_t alphaFunc, alphaRef;
+  BlendKind blend;
+  bool keepAlpha;
+};
+
 // The arrays a kernel reads or writes hold kRun entries: kernels read and write them in whole
 // vectors, past n up to the next multiple of the vector width (the caller's values there are
 // padding). Only the target row is touched in [0, n) exactly.
@@ -62,6 +72,12 @@ struct SpanKernels {
   // Without keepAlpha the target's alpha reads and stays opaque.
   void (*blend)(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep,
                 int n, std::uint32_t* row);
+  // Every pass in one for a span of one vertex colour that reads one texel per pixel along a
+  // row of the level (text, windows drawn 1:1), n pixels of any length into row: false, with
+  // nothing drawn, unless the walk steps one texel a pixel (for the bilinear filter: with
+  // weights that round to zero) and every texel lies inside the level.
+  bool (*blendTexelRow)(const TexelSource& source, const TexelWalk& walk, bool linear, const UniformRun& run, int n,
+                        std::uint32_t* row);
 };
 
 const SpanKernels& Sse2SpanKernels();
