@@ -83,6 +83,7 @@ class PixelPipeline {
   struct SpanColor;
   SpanColor ColorOf(const float* at, const float* step, float w, bool textured) const;
   bool Active(int attribute) const;
+  bool UniformTexelsOf(const SpanColor& color, kernels::UniformTexels& run) const;
 
   const PipelineState* s_ = nullptr;
   TextureStages stages_;

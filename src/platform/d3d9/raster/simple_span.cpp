@@ -99,6 +99,15 @@ bool PixelPipeline::Active(int attribute) const {
   return false;
 }
 
+bool PixelPipeline::UniformTexelsOf(const SpanColor& color, kernels::UniformTexels& run) const {
+  if (!kernels::ReduceCombine(color.combine, color.first, simpleConstant_, run)) return false;
+  run.alphaFunc = s_->alphaTest ? s_->alphaFunc : 0u;
+  run.alphaRef = s_->alphaRef & 0xFF;
+  run.blend = affine_.blend;
+  run.keepAlpha = s_->target.hasAlpha;
+  return true;
+}
+
 int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float refY, const Plane* planes,
                              float w) const {
   const AffineSetup& a = affine_;
@@ -112,26 +121,13 @@ int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float r
     if (planes[c].dx != 0.0f || planes[c].dy != 0.0f) return 0;
     at[c] = planes[c].at;
   }
-  const SpanColor color = ColorOf(at, flat, w, true);
-  const kernels::UniformRun run{color.combine,
-                                color.first,
-                                simpleConstant_,
-                                s_->alphaTest ? s_->alphaFunc : 0u,
-                                s_->alphaRef & 0xFF,
-                                a.blend,
-                                s_->target.hasAlpha};
+  kernels::UniformTexels run;
+  if (!UniformTexelsOf(ColorOf(at, flat, w, true), run)) return 0;
   const Plane& pu = planes[kTex0U + 2 * set];
   const Plane& pv = planes[kTex0V + 2 * set];
-  const float fx = static_cast<float>(x0) - refX;
-  // The coordinates each row's walk starts from, computed as the row walk computes them.
-  for (int y = y0; y <= y1; ++y) {
-    const float fy = static_cast<float>(y) - refY;
-    const kernels::TexelWalk walk{(pu.at + pu.dx * fx + pu.dy * fy) * w, pu.dx * w, (pv.at + pv.dx * fx + pv.dy * fy) * w,
-                                  pv.dx * w};
-    auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
-    if (!a.kernels->blendTexelRow(a.source, walk, simpleLinear_, run, x1 - x0 + 1, row + x0)) return y - y0;
-  }
-  return y1 - y0 + 1;
+  const kernels::RectWalk walk{pu.at, pu.dx, pu.dy, pv.at, pv.dx, pv.dy, static_cast<float>(x0) - refX, refY, w};
+  return a.kernels->blendTexelRows(a.source, walk, simpleLinear_, run, x0, x1 - x0 + 1, y0, y1, s_->target.bits,
+                                   s_->target.pitch);
 }
 
 void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const {
@@ -159,11 +155,10 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   const bool alphaTest = s_->alphaTest;
   const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
   // One colour over texels read one for one (text, windows drawn 1:1): every pass at once.
-  if (sampler && a.vectorTexels && !colorVaries && !depthRow) {
-    const kernels::UniformRun run{combine,  firstColor, simpleConstant_, alphaTest ? s_->alphaFunc : 0u,
-                                  alphaRef, a.blend,    s_->target.hasAlpha};
-    if (k.blendTexelRow(a.source, walk, simpleLinear_, run, x1 - x0 + 1, row + x0)) return;
-  }
+  kernels::UniformTexels run;
+  if (sampler && a.vectorTexels && !colorVaries && !depthRow && UniformTexelsOf(color, run) &&
+      k.blendTexelRow(a.source, walk, simpleLinear_, run, x1 - x0 + 1, row + x0))
+    return;
 
   std::uint32_t colors[kRun], texels[kRun], out[kRun];
   std::uint8_t keep[kRun], missing[kRun];

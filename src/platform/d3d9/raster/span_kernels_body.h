@@ -662,56 +662,15 @@ inline U32 RowTexels(const TexelSource& s, const std::uint8_t* row, int x, int c
   return s.format == TexelFormat::kXrgb32 ? t | 0xFF000000u : t;
 }
 
-// A run's combine with one vertex colour and constant is, channel by channel, either a fixed
-// value or the texel times a factor (255 keeps it as it is): src = (texel * m & fromTexel) | k.
-struct TexelFactors {
-  std::uint32_t m = 0, k = 0, fromTexel = 0;
-  bool multiply = false;  // some factor is not 255
-};
-
-inline std::uint32_t Mul8Packed(std::uint32_t x, std::uint32_t y) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t t = ((x >> shift) & 0xFF) * ((y >> shift) & 0xFF) + 128;
-    out |= ((t + (t >> 8)) >> 8) << shift;
-  }
-  return out;
-}
-
-// The channels `bits` of one operation (sources: 0 vertex colour, 1 texel, 2 constant); false
-// when it multiplies the texel by itself.
-inline bool AddFactors(CombineOp op, const int args[2], const UniformRun& run, std::uint32_t bits, TexelFactors& f) {
-  const auto value = [&](int source) { return source == 0 ? run.vertexColor : run.constant; };
-  int a = args[0], b = args[1];
-  if (op == kTakeArg2) a = b;
-  if (op != kMultiply) b = -1;
-  if (a != 1 && b != 1) {
-    f.k |= (b < 0 ? value(a) : Mul8Packed(value(a), value(b))) & bits;
-    return true;
-  }
-  if (a == 1 && b == 1) return false;
-  f.fromTexel |= bits;
-  f.m |= (b < 0 ? 0xFFFFFFFFu : value(a == 1 ? b : a)) & bits;
-  return true;
-}
-
-inline bool FactorsOf(const UniformRun& run, TexelFactors& f) {
-  if (!AddFactors(run.combine.colorOp, run.combine.colorArg, run, 0x00FFFFFFu, f) ||
-      !AddFactors(run.combine.alphaOp, run.combine.alphaArg, run, 0xFF000000u, f))
-    return false;
-  f.multiply = (f.m | ~f.fromTexel) != 0xFFFFFFFFu;
-  return true;
-}
-
 template <BlendKind kKind>
-void BlendTexels(const TexelSource& s, const std::uint8_t* texels, int x, const UniformRun& run,
-                 const TexelFactors& f, int n, std::uint32_t* row) {
-  const U32 m = Splat(f.m), k = Splat(f.k), fromTexel = Splat(f.fromTexel);
+void BlendTexels(const TexelSource& s, const std::uint8_t* texels, int x, const UniformTexels& run, int n,
+                 std::uint32_t* row) {
+  const U32 m = Splat(run.m), k = Splat(run.k), fromTexel = Splat(run.fromTexel);
   const I32 ref = I32{} + static_cast<std::int32_t>(run.alphaRef);
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
     U32 src = RowTexels(s, texels, x + i, count);
-    if (f.multiply) src = Narrow(Mul8(Widen(src), Widen(m)));
+    if (run.multiply) src = Narrow(Mul8(Widen(src), Widen(m)));
     src = (src & fromTexel) | k;
     U32 mask = LaneMask(count);
     if (run.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run.alphaFunc, ref, src));
@@ -725,22 +684,52 @@ void BlendTexels(const TexelSource& s, const std::uint8_t* texels, int x, const 
   }
 }
 
-bool BlendTexelRow(const TexelSource& s, const TexelWalk& walk, bool linear, const UniformRun& run, int n,
-                   std::uint32_t* row) {
-  int x = 0, y = 0;
-  TexelFactors f;
-  if (n <= 0 || !TexelRowStart(s, walk, linear, n, x, y) || !FactorsOf(run, f)) return false;
-  const std::uint8_t* texels = s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch;
-  switch (run.blend) {
-    case BlendKind::kOver: BlendTexels<BlendKind::kOver>(s, texels, x, run, f, n, row); break;
-    case BlendKind::kAdd: BlendTexels<BlendKind::kAdd>(s, texels, x, run, f, n, row); break;
-    case BlendKind::kOpaque: BlendTexels<BlendKind::kOpaque>(s, texels, x, run, f, n, row); break;
+// Rows of n pixels, the first at row, each from the texels the walk gives it; stops at the
+// first row whose walk does not read one texel a pixel inside the level. Returns the rows drawn.
+template <BlendKind kKind, class WalkOf>
+int BlendTexelRowsOf(const TexelSource& s, const WalkOf& walkOf, int rows, bool linear, const UniformTexels& run,
+                     int n, std::uint8_t* row, std::ptrdiff_t pitch) {
+  for (int r = 0; r < rows; ++r, row += pitch) {
+    int x = 0, y = 0;
+    if (!TexelRowStart(s, walkOf(r), linear, n, x, y)) return r;
+    BlendTexels<kKind>(s, s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch, x, run, n,
+                       reinterpret_cast<std::uint32_t*>(row));
   }
-  return true;
+  return rows;
 }
 
-constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear, &StepColor, &CombineSources, &AlphaTest, &Blend,
-                                  &BlendTexelRow};
+template <class WalkOf>
+int BlendTexelRows(const TexelSource& s, const WalkOf& walkOf, int rows, bool linear, const UniformTexels& run, int n,
+                   std::uint8_t* row, std::ptrdiff_t pitch) {
+  if (n <= 0) return 0;
+  switch (run.blend) {
+    case BlendKind::kOver: return BlendTexelRowsOf<BlendKind::kOver>(s, walkOf, rows, linear, run, n, row, pitch);
+    case BlendKind::kAdd: return BlendTexelRowsOf<BlendKind::kAdd>(s, walkOf, rows, linear, run, n, row, pitch);
+    case BlendKind::kOpaque: return BlendTexelRowsOf<BlendKind::kOpaque>(s, walkOf, rows, linear, run, n, row, pitch);
+  }
+  return 0;
+}
+
+bool BlendTexelRow(const TexelSource& s, const TexelWalk& walk, bool linear, const UniformTexels& run, int n,
+                   std::uint32_t* row) {
+  const auto walkOf = [&](int) { return walk; };
+  return BlendTexelRows(s, walkOf, 1, linear, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
+}
+
+int BlendTexelRect(const TexelSource& s, const RectWalk& walk, bool linear, const UniformTexels& run, int x0, int n,
+                   int y0, int y1, std::uint8_t* target, std::ptrdiff_t pitch) {
+  const float du = walk.uDx * walk.w, dv = walk.vDx * walk.w;
+  const float u = walk.uAt + walk.uDx * walk.fx, v = walk.vAt + walk.vDx * walk.fx;
+  const auto walkOf = [&](int r) {
+    const float fy = static_cast<float>(y0 + r) - walk.refY;
+    return TexelWalk{(u + walk.uDy * fy) * walk.w, du, (v + walk.vDy * fy) * walk.w, dv};
+  };
+  return BlendTexelRows(s, walkOf, y1 - y0 + 1, linear, run, n,
+                        target + static_cast<std::ptrdiff_t>(y0) * pitch + static_cast<std::ptrdiff_t>(x0) * 4, pitch);
+}
+
+constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear, &StepColor,     &CombineSources,
+                                  &AlphaTest,  &Blend,       &BlendTexelRow, &BlendTexelRect};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels
