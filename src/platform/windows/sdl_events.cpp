@@ -339,6 +339,21 @@ bool clicked_into(Uint32 event_id) {
          next.button.windowID == event_id;
 }
 
+bool never_activated(HWND window) {
+  const auto w = find_window_quiet(window);
+  if (!w) return false;
+  std::lock_guard lock(window_mutex());
+  return (w->ex_style & WS_EX_NOACTIVATE) != 0;
+}
+
+// The X server may hand the keyboard to a popup that must not take it (an open list, a menu):
+// neither that popup nor the window it leaves changes its activation.
+bool focus_went_to_popup() {
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  const auto w = focus ? find_window_by_event_id(SDL_GetWindowID(focus)) : nullptr;
+  return w && never_activated(w->handle);
+}
+
 void translate_window(HWND handle, const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: resize_client(handle, e.data1, e.data2 - bar_height(handle)); break;
@@ -346,8 +361,12 @@ void translate_window(HWND handle, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MINIMIZED: set_shape(handle, true, false); break;
     case SDL_WINDOWEVENT_MAXIMIZED: set_shape(handle, false, true); break;
     case SDL_WINDOWEVENT_RESTORED: set_shape(handle, false, false); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: activate(handle, true, clicked_into(e.windowID) ? WA_CLICKACTIVE : WA_ACTIVE); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: activate(handle, false, WA_INACTIVE); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!never_activated(handle)) activate(handle, true, clicked_into(e.windowID) ? WA_CLICKACTIVE : WA_ACTIVE);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (!focus_went_to_popup()) activate(handle, false, WA_INACTIVE);
+      break;
     case SDL_WINDOWEVENT_CLOSE: PostMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case SDL_WINDOWEVENT_EXPOSED:
       redraw_screen(handle);

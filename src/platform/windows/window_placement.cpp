@@ -23,6 +23,7 @@ constexpr int kClientEdge = 2;
 std::atomic<HWND> active_window{nullptr};
 std::atomic<HWND> focus_window{nullptr};
 std::atomic<HWND> capture_window{nullptr};
+std::atomic<HWND> activating{nullptr};  // the window whose activation messages are being sent
 
 bool top_level(const Window& w) { return !(w.style & WS_CHILD) && !w.message_only; }
 
@@ -79,13 +80,17 @@ bool is_active(HWND window) { return window && active_window == window; }
 
 void activate(HWND handle, bool active, WORD how) {
   if (active) {
-    if (active_window == handle) return;
+    // A procedure that shows its window while told it is activated (WM_ACTIVATEAPP) does not
+    // start the activation again.
+    if (active_window == handle || activating == handle) return;
+    activating = handle;
     const HWND previous = active_window.load();
     if (previous && IsWindow(previous))
       notify(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
     else
       send_activate_app(true);
     active_window = handle;
+    activating = nullptr;
     notify(handle, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(handle) ? 1 : 0), reinterpret_cast<LPARAM>(previous));
     // A window that put the focus on one of its children while activating keeps it there.
     if (!IsChild(handle, GetFocus())) SetFocus(handle);
