@@ -175,8 +175,8 @@ class CMenu {
   std::int32_t arrow_offsets[4] = {0, 0, 0, 0};  // up x, up y, down x, down y
   std::shared_ptr<menu2::CVirtual> backdrop;
   std::uint32_t flags = 0;
-  std::int32_t x = framed_menu::kAutomatic, y = framed_menu::kAutomatic;
-  std::int32_t fixed_width = framed_menu::kAutomatic, fixed_height = framed_menu::kAutomatic;
+  std::int32_t x = 0, y = 0;  // kAutomatic: centred (Open centres across)
+  std::int32_t fixed_width = 0, fixed_height = 0;  // kAutomatic: the content's (Open sets both)
   std::int32_t content_width = 0, content_height = 0;
   std::int32_t item_height = 0;
   std::int32_t lines = 1;

@@ -14,6 +14,7 @@
 #include "gui/framed/framed_menu.h"
 #include "gui/framed/framed_menu_state.h"
 #include "gui/menu2/draw_scopes.h"
+#include "gui/menu2/pixel_round.h"
 #include "gui/menu2/standard_metrics.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/windows.h"
@@ -204,7 +205,7 @@ bool FramedMenuAdvance::DragThumb() {
   if (menu.held_part != kThumbPart || pointer.y == INT_MIN || visible <= 0 || menu.content_height <= visible)
     return true;
   const float s = static_cast<float>(menu.item_height) / 30.0f;
-  const double along = std::round(menu2::GetStandardMetrics().bar_along * s);
+  const double along = menu2::RoundAway(menu2::GetStandardMetrics().bar_along * s);
   const double thumb_top = pointer.y - menu.drag_offset - along - menu.client_rect.top;
   double position = thumb_top * menu.content_height / visible;
   if (!(menu.flags & kFreeScroll) && menu.item_height > 0)

@@ -15,6 +15,7 @@
 #include "gui/menu2/bokeh.h"
 #include "gui/menu2/device_states.h"
 #include "gui/menu2/draw_scopes.h"
+#include "gui/menu2/pixel_round.h"
 #include "gui/menu2/standard_metrics.h"
 #include "platform/windows/windows.h"
 
@@ -180,8 +181,8 @@ void CMenu::DrawScrollParts(const float s) {
   const float visible = cb - ct;
   const int last = static_cast<int>(items.size()) - 1;
   if (!(flags & kThumbHidden) && content_height > visible && content_height > 0) {
-    const float left = cr - hw * s / 2.0f + std::round(m.bar_across * s);
-    const float top = ct + scroll * visible / content_height + std::round(m.bar_along * s);
+    const float left = cr - hw * s / 2.0f + menu2::RoundAway(m.bar_across * s);
+    const float top = ct + scroll * visible / content_height + menu2::RoundAway(m.bar_along * s);
     const float bottom = top + visible * visible / content_height;
     const tovrane::D3DFloatRect r{left, top, left + hw * s, bottom};
     DrawPiece(bar, {r.left, r.top + cap * s, r.right, r.bottom - cap * s}, {hw, 0, 2 * hw, hh}, tint);
