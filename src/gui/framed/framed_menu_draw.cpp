@@ -20,6 +20,7 @@
 #include "platform/windows/windows.h"
 
 using namespace framed_menu;
+using tovrane::D3DFloatRect;
 
 namespace {
 
@@ -36,13 +37,13 @@ float Width(const menu2::texture_ptr& picture) { return picture ? static_cast<fl
 float Height(const menu2::texture_ptr& picture) { return picture ? static_cast<float>(picture->image_height) : 0.0f; }
 
 // A part of a picture (picture pixels) stretched over a screen rectangle.
-void DrawPiece(const menu2::texture_ptr& picture, const tovrane::D3DFloatRect& to, const tovrane::D3DFloatRect& from,
+void DrawPiece(const menu2::texture_ptr& picture, const D3DFloatRect& to, const D3DFloatRect& from,
                const std::uint32_t tint) {
   if (!picture || to.right <= to.left || to.bottom <= to.top) return;
   tovrane::D3D_SetTexture(picture.get(), &to, &from, tint, 0.0f);
 }
 
-RECT ToRect(const tovrane::D3DFloatRect& r) {
+RECT ToRect(const D3DFloatRect& r) {
   const auto whole = [](const float v) { return static_cast<LONG>(std::lround(v)); };
   return {whole(r.left), whole(r.top), whole(r.right), whole(r.bottom)};
 }
@@ -53,7 +54,7 @@ void DrawHighlight(const RECT& row) {
   const D3DCOLOR colour = (static_cast<D3DCOLOR>(a) << 24) | 0x0000A0u;
   const menu2::hold_dest_blend_t add{D3DBLEND_ONE};
   const menu2::hold_z_enable_t no_depth{FALSE};
-  const tovrane::D3DFloatRect to{static_cast<float>(row.left), static_cast<float>(row.top), static_cast<float>(row.right),
+  const D3DFloatRect to{static_cast<float>(row.left), static_cast<float>(row.top), static_cast<float>(row.right),
                         static_cast<float>(row.bottom)};
   tovrane::D3D_SetTexture(nullptr, &to, nullptr, colour, 0.0f);
 }
@@ -184,7 +185,7 @@ void CMenu::DrawScrollParts(const float s) {
     const float left = cr - hw * s / 2.0f + menu2::RoundAway(m.bar_across * s);
     const float top = ct + scroll * visible / content_height + menu2::RoundAway(m.bar_along * s);
     const float bottom = top + visible * visible / content_height;
-    const tovrane::D3DFloatRect r{left, top, left + hw * s, bottom};
+    const D3DFloatRect r{left, top, left + hw * s, bottom};
     DrawPiece(bar, {r.left, r.top + cap * s, r.right, r.bottom - cap * s}, {hw, 0, 2 * hw, hh}, tint);
     DrawPiece(bar, {r.left, r.top, r.right, r.top + cap * s}, {0, 0, hw, cap}, tint);
     DrawPiece(bar, {r.left, r.bottom - cap * s, r.right, r.bottom}, {0, cap, hw, hh}, tint);
@@ -195,14 +196,14 @@ void CMenu::DrawScrollParts(const float s) {
   if (scroll > 0 && current > 0) {
     const float left = centre - aw / 2.0f + std::trunc(m.up_x * s) + arrow_offsets[0];
     const float bottom = ct + std::trunc(m.up_y * s) + arrow_offsets[1];
-    const tovrane::D3DFloatRect r{left, bottom - ah, left + aw, bottom};
+    const D3DFloatRect r{left, bottom - ah, left + aw, bottom};
     DrawPiece(bar, r, {hw, hh, 2 * hw, 2 * hh}, tint);
     up_arrow = ToRect(r);
   }
   if (scroll + visible < content_height && current < last) {
     const float left = centre - aw / 2.0f + std::trunc(m.down_x * s) + arrow_offsets[2];
     const float top = cb + std::trunc(m.down_y * s) + arrow_offsets[3];
-    const tovrane::D3DFloatRect r{left, top, left + aw, top + ah};
+    const D3DFloatRect r{left, top, left + aw, top + ah};
     DrawPiece(bar, r, {0, hh, hw, 2 * hh}, tint);
     down_arrow = ToRect(r);
   }

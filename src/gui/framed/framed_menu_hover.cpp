@@ -9,7 +9,9 @@ using namespace framed_menu;
 
 namespace {
 
-bool Inside(const RECT& r, const int x, const int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Inside(const RECT& r, const int x, const int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 // The line under a client-area y, or -1.
 int LineAt(const CMenu& menu, const int y) {

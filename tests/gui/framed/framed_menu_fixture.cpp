@@ -12,7 +12,8 @@
 namespace framed_test {
 
 int owner_t::Count(const int message) const {
-  return static_cast<int>(std::count_if(told.begin(), told.end(), [message](const told_t& t) { return t.message == message; }));
+  return static_cast<int>(
+      std::count_if(told.begin(), told.end(), [message](const told_t& t) { return t.message == message; }));
 }
 
 int owner_t::Callback(CMenu* const menu, const int message, const std::intptr_t argument, void* const user) {
