@@ -153,36 +153,7 @@ void PixelPipeline::InitSimple() {
   fogPacked_ = s.fogColor & 0x00FFFFFFu;
   simple_ = true;
   InitAffineSpans();
-}
-
-// Combines the simple path's sources with the stage operations, runs the alpha test and then
-// the late depth test (lateDepth non-null), applies vertex fog (f in 0..256, 256 = no fog)
-// and blends into *dst.
-void PixelPipeline::SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth,
-                                 float z) const {
-  const auto apply = packed::ApplyOp;
-  const std::uint32_t p1 = src[simpleArg_[0]], p2 = src[simpleArg_[1]];
-  std::uint32_t rgb[3] = {apply(simpleColorOp_, Channel(p1, 16), Channel(p2, 16)),
-                          apply(simpleColorOp_, Channel(p1, 8), Channel(p2, 8)),
-                          apply(simpleColorOp_, Channel(p1, 0), Channel(p2, 0))};
-  const std::uint32_t a = apply(simpleAlphaOp_, Channel(src[simpleArg_[2]], 24), Channel(src[simpleArg_[3]], 24));
-  if (s_->alphaTest && !Compare(s_->alphaFunc, a, s_->alphaRef & 0xFF)) return;
-  if (lateDepth && !SimpleDepth(lateDepth, z)) return;
-  if (fog < 256) {
-    for (int i = 0; i < 3; ++i) {
-      const int fc = static_cast<int>(Channel(fogPacked_, 16 - 8 * i));
-      rgb[i] = static_cast<std::uint32_t>(fc + (((static_cast<int>(rgb[i]) - fc) * fog) >> 8));
-    }
-  }
-  const bool keepAlpha = s_->target.hasAlpha;
-  const std::uint32_t color = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
-  if (over_) {
-    *dst = packed::BlendOver(*dst, color, a, keepAlpha);
-  } else if (additive_) {
-    *dst = packed::BlendAdd(*dst, color, a, keepAlpha);
-  } else {
-    *dst = packed::BlendOpaque(color, a, keepAlpha);
-  }
+  InitPerspectiveSpans();
 }
 
 // A 24-bit depth test (and write) of the simple path; false when the pixel is hidden.
@@ -192,47 +163,6 @@ bool PixelPipeline::SimpleDepth(std::uint32_t* word, float z) const {
   if (!Compare(s_->zFunc, zq, *word >> 8)) return false;
   if (depthWrite_) *word = (zq << 8) | (*word & 0xFF);  // stencil or padding stays
   return true;
-}
-
-// The simple path for perspective spans, vertex fog and mip-mapped textures: attributes are
-// divided by the interpolated 1/w per pixel, the level of detail comes from the exact
-// screen derivatives, and the rest is the integer work of SimpleSpan.
-void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) const {
-  auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
-  auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
-                              : nullptr;
-  const int set = stages_.CoordSet(0);
-  const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
-  const int iu = kTex0U + 2 * set, iv = kTex0V + 2 * set;
-  float a[kAttributeCount];
-  for (int i = 0; i < kAttributeCount; ++i) a[i] = p.a[i];
-  float z = p.z, oow = p.oow;
-  std::uint32_t src[3] = {0, 0xFFFFFFFFu, simpleConstant_};
-  const auto byte = [](float f) { return static_cast<std::uint32_t>(Saturate(f) * 255.0f + 0.5f); };
-  for (int x = x0; x <= x1; ++x) {
-    const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
-    if (!depthRow || !early_ || SimpleDepth(depthRow + x, z)) {
-      src[0] = (byte(a[kDiffuseA] * w) << 24) | (byte(a[kDiffuseR] * w) << 16) | (byte(a[kDiffuseG] * w) << 8) |
-               byte(a[kDiffuseB] * w);
-      if (sampler) {
-        const float u = a[iu] * w, v = a[iv] * w;
-        if (simpleLod_) {
-          const float sw = sampler->BaseWidth() * w, sh = sampler->BaseHeight() * w;
-          const float dudx = (p.dadx[iu] - u * p.doowdx) * sw, dudy = (p.dady[iu] - u * p.doowdy) * sw;
-          const float dvdx = (p.dadx[iv] - v * p.doowdx) * sh, dvdy = (p.dady[iv] - v * p.doowdy) * sh;
-          const float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-          src[1] = sampler->SamplePacked(u, v, rho2 > 0.0f ? 0.5f * std::log2(rho2) : -100.0f);
-        } else {
-          src[1] = sampler->SamplePacked(u, v, 0.0f);
-        }
-      }
-      const int fog = fogMode_ == 1 ? static_cast<int>(Saturate(a[kFogFactor] * w) * 256.0f + 0.5f) : 256;
-      SimpleOutput(row + x, src, fog, depthRow && !early_ ? depthRow + x : nullptr, z);
-    }
-    z += p.dz;
-    oow += p.doowdx;
-    for (int i = 0; i < kAttributeCount; ++i) a[i] += p.dadx[i];
-  }
 }
 
 void PixelPipeline::Write(std::uint32_t* p, Vec4 c) const {

@@ -17,15 +17,6 @@ kernels::CombineOp ToCombineOp(DWORD op) {
   return kernels::kMultiply;
 }
 
-// A multiplication by a source that is white where it counts changes nothing: take the other
-// argument. Sources: 0 vertex colour, 1 texel, 2 constant.
-kernels::CombineOp SkipWhite(kernels::CombineOp op, const int args[2], const bool white[3]) {
-  if (op != kernels::kMultiply) return op;
-  if (white[args[1]]) return kernels::kTakeArg1;
-  if (white[args[0]]) return kernels::kTakeArg2;
-  return op;
-}
-
 // The level the vector fetches read, when they can read the stage's texture.
 bool VectorSource(const PipelineState& s, kernels::TexelSource& source) {
   const TextureView* tex = s.textures[0];
@@ -88,8 +79,8 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
                             (simpleConstant_ & 0x00FFFFFFu) == 0x00FFFFFFu};
   const bool whiteAlpha[3] = {!colorVaries && (firstColor >> 24) == 0xFF, !sampler, (simpleConstant_ >> 24) == 0xFF};
   kernels::Combine combine = a.combine;
-  combine.colorOp = SkipWhite(combine.colorOp, combine.colorArg, whiteRgb);
-  combine.alphaOp = SkipWhite(combine.alphaOp, combine.alphaArg, whiteAlpha);
+  combine.colorOp = kernels::SkipWhite(combine.colorOp, combine.colorArg, whiteRgb);
+  combine.alphaOp = kernels::SkipWhite(combine.alphaOp, combine.alphaArg, whiteAlpha);
   kernels::TexelWalk walk{0, 0, 0, 0};
   if (sampler) {
     const int u = kTex0U + 2 * set, v = kTex0V + 2 * set;

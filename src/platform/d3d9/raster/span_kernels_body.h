@@ -585,7 +585,266 @@ void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uni
   }
 }
 
-constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear, &StepColor, &CombineSources, &AlphaTest, &Blend};
+// ---- Perspective spans ----------------------------------------------------------------------
+// Every value is computed with the float operations of the general path, in the same order, so
+// that lane i gives what the per-pixel code gives for the same pixel.
+
+inline F32 LoadFloats(const float* p) {
+  F32 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void StoreFloats(float* p, F32 v) { std::memcpy(p, &v, sizeof v); }
+inline void StoreInts(std::int32_t* p, I32 v) { std::memcpy(p, &v, sizeof v); }
+
+// Clamped to [0, 1] as Saturate is (not a number reads as 0).
+inline F32 Saturate(F32 f) {
+  f = f > 0.0f ? f : F32{};
+  return f < 1.0f ? f : F32{} + 1.0f;
+}
+// floor() as a whole number, for |f| < 2^31.
+inline I32 FloorToInt(F32 f) {
+  const I32 i = __builtin_convertvector(f, I32);
+  return i + (__builtin_convertvector(i, F32) > f);  // a true comparison is -1
+}
+// The filters' weight of a fraction: 0 .. 256, as packed::FilterWeight rounds it.
+inline I32 Weight(F32 t) { return __builtin_convertvector(t * 256.0f + 0.5f, I32); }
+
+// log2 of positive normal numbers: the exponent plus the logarithm of the mantissa, taken into
+// [sqrt(1/2), sqrt(2)) and expanded as a polynomial (a few units in the last place).
+inline F32 Log2(F32 x) {
+  const I32 bits = As<I32>(x);
+  I32 e = ((bits >> 23) & 0xFF) - 127;
+  F32 m = As<F32>((bits & 0x007FFFFF) | 0x3F800000);
+  const I32 high = m > 1.41421356f;
+  m = high ? m * 0.5f : m;
+  e -= high;
+  const F32 t = m - 1.0f, t2 = t * t;
+  static constexpr float kTerms[9] = {7.0376836292e-2f,  -1.1514610310e-1f, 1.1676998740e-1f,
+                                      -1.2420140846e-1f, 1.4249322787e-1f,  -1.6668057665e-1f,
+                                      2.0000714765e-1f,  -2.4999993993e-1f, 3.3333331174e-1f};
+  F32 p = F32{} + kTerms[0];
+  for (int i = 1; i < 9; ++i) p = p * t + kTerms[i];
+  const F32 ln = t + (p * t * t2 - 0.5f * t2);
+  return ln * 1.44269504088896341f + __builtin_convertvector(e, F32);
+}
+
+inline U32 ColorBytes(F32 r, F32 g, F32 b, F32 a) {
+  const auto byte = [](F32 f) { return As<U32>(__builtin_convertvector(Saturate(f) * 255.0f + 0.5f, I32)); };
+  return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
+
+void PerspectivePixelsOf(const PerspectiveWalk& p, int first, int n, PerspectivePixels& out) {
+  for (int i = 0; i < n; i += kLanes) {
+    const F32 at = __builtin_convertvector(LaneIndex() + (first + i), F32);
+    const F32 oow = p.oow + at * p.doowdx;
+    const F32 w = oow != 0.0f ? 1.0f / oow : F32{};
+    const auto attr = [&](float start, float step) { return (start + at * step) * w; };
+    Store(out.colors + i, ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
+                                     attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3])));
+    if (p.vertexFog) StoreInts(out.fog + i, __builtin_convertvector(Saturate(attr(p.fog, p.fogStep)) * 256.0f + 0.5f, I32));
+    if (p.depth) {
+      const F64 z = __builtin_convertvector(Saturate(p.z + at * p.dz), F64);  // rounded as the general path
+      Store(out.depth + i, As<U32>(__builtin_convertvector(z * 16777215.0 + 0.5, I32)));
+    }
+    if (!p.texture) continue;
+    const F32 u = attr(p.u, p.dudx), v = attr(p.v, p.dvdx);
+    StoreFloats(out.u + i, u);
+    StoreFloats(out.v + i, v);
+    if (!p.lod) continue;
+    // The level of detail from the exact screen derivatives of the coordinates.
+    const F32 sw = p.baseWidth * w, sh = p.baseHeight * w;
+    const F32 dudx = (p.dudx - u * p.doowdx) * sw, dudy = (p.dudy - u * p.doowdy) * sw;
+    const F32 dvdx = (p.dvdx - v * p.doowdx) * sh, dvdy = (p.dvdy - v * p.doowdy) * sh;
+    const F32 across = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
+    const F32 rho2 = across < down ? down : across;
+    StoreFloats(out.lod + i, rho2 > 0.0f ? 0.5f * Log2(rho2) : F32{} - 100.0f);
+  }
+}
+
+// One axis of Sampler::FilterLevel for each lane: the direct read of wrapped coordinates
+// (direct: the footprint lies inside) and the addressing mode's read (ok cleared where the
+// loops cannot address it).
+struct AxisRead {
+  I32 direct0, directWeight, addressed0, addressed1, addressedWeight, inside;
+};
+
+inline AxisRead ReadAxis(F32 c, F32 size, I32 isize, Addressing mode, I32 linear, I32& ok) {
+  AxisRead r;
+  const F32 wrapped = mode == Addressing::kWrap ? c - __builtin_convertvector(FloorToInt(c), F32) : c;
+  const F32 fc = wrapped * size, sc = fc - 0.5f;
+  r.inside = linear ? (sc >= 0.0f) & (sc < size - 1.0f) : (fc >= 0.0f) & (fc < size);
+  const F32 d = linear ? sc : fc;
+  r.direct0 = r.inside & __builtin_convertvector(d, I32);
+  r.directWeight = linear & Weight(d - __builtin_convertvector(r.direct0, F32));
+  const F32 g = c * size;
+  ok &= (g > -1.0e6f) & (g < 1.0e6f);
+  const F32 gs = linear ? g - 0.5f : g;
+  const I32 gx = FloorToInt(ok ? gs : F32{});
+  r.addressedWeight = linear & Weight(gs - __builtin_convertvector(gx, F32));
+  I32 a0 = gx, a1 = gx - linear;  // the next texel for the bilinear filter
+  if (mode == Addressing::kWrap) {
+    a0 &= isize - 1;  // power-of-two sizes only (checked when the source is made)
+    a1 &= isize - 1;
+  } else {
+    a0 = a0 < 0 ? I32{} : (a0 > isize - 1 ? isize - 1 : a0);
+    a1 = a1 < 0 ? I32{} : (a1 > isize - 1 ? isize - 1 : a1);
+  }
+  r.addressed0 = a0;
+  r.addressed1 = a1;
+  return r;
+}
+
+// The filter of the level each lane names, for the lanes in ok (which loses the lanes this
+// cannot read). Runs within one level (the usual case) read their texels by vector gathers.
+inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I32& ok) {
+  const bool oneLevel = CountSet(level == level[0]) == kLanes;
+  I32 w, h;
+  if (oneLevel) {
+    w = I32{} + s.levels[level[0]].width;
+    h = I32{} + s.levels[level[0]].height;
+  } else {
+    std::int32_t widths[kLanes], heights[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+      widths[k] = s.levels[level[k]].width;
+      heights[k] = s.levels[level[k]].height;
+    }
+    std::memcpy(&w, widths, sizeof w);
+    std::memcpy(&h, heights, sizeof h);
+  }
+  const AxisRead ax = ReadAxis(u, __builtin_convertvector(w, F32), w, s.addressU, linear, ok);
+  const AxisRead ay = ReadAxis(v, __builtin_convertvector(h, F32), h, s.addressV, linear, ok);
+  const I32 direct = ax.inside & ay.inside;
+  // Other addressing modes are left to the sampler where the direct read does not apply.
+  if (s.addressU == Addressing::kOther || s.addressV == Addressing::kOther) ok &= direct;
+  const I32 step = linear & 1;
+  const I32 x0 = direct ? ax.direct0 : ax.addressed0, x1 = direct ? ax.direct0 + step : ax.addressed1;
+  const I32 y0 = direct ? ay.direct0 : ay.addressed0, y1 = direct ? ay.direct0 + step : ay.addressed1;
+  const I32 fx = direct ? ax.directWeight : ax.addressedWeight, fy = direct ? ay.directWeight : ay.addressedWeight;
+  const U32 opaque = Splat(s.levels[0].format == TexelFormat::kXrgb32 ? 0xFF000000u : 0u);
+  if (oneLevel) {
+    const TexelSource& l = s.levels[level[0]];
+    const I32 top = y0 * l.pitch, bottom = y1 * l.pitch, left = x0 * 4, right = x1 * 4;
+    return Filter({GatherWide(l, top + left, ok) | opaque, GatherWide(l, top + right, ok) | opaque,
+                   GatherWide(l, bottom + left, ok) | opaque, GatherWide(l, bottom + right, ok) | opaque},
+                  fx, fy);
+  }
+  std::uint32_t t[4][kLanes] = {};
+  for (int k = 0; k < kLanes; ++k) {
+    if (!ok[k]) continue;
+    const TexelSource& l = s.levels[level[k]];
+    const std::uint8_t* top = l.bits + static_cast<std::ptrdiff_t>(y0[k]) * l.pitch;
+    const std::uint8_t* bottom = l.bits + static_cast<std::ptrdiff_t>(y1[k]) * l.pitch;
+    std::memcpy(&t[0][k], top + static_cast<std::ptrdiff_t>(x0[k]) * 4, 4);
+    std::memcpy(&t[1][k], top + static_cast<std::ptrdiff_t>(x1[k]) * 4, 4);
+    std::memcpy(&t[2][k], bottom + static_cast<std::ptrdiff_t>(x0[k]) * 4, 4);
+    std::memcpy(&t[3][k], bottom + static_cast<std::ptrdiff_t>(x1[k]) * 4, 4);
+  }
+  return Filter({Load(t[0]) | opaque, Load(t[1]) | opaque, Load(t[2]) | opaque, Load(t[3]) | opaque}, fx, fy);
+}
+
+// packed::Lerp lane by lane: (a * (256 - t) + b * t + 128) >> 8 on every channel.
+inline U32 LerpColors(U32 a, U32 b, I32 t) {
+  std::uint16_t weights[4 * kLanes];
+  for (int k = 0; k < kLanes; ++k)
+    for (int c = 0; c < 4; ++c) weights[4 * k + c] = static_cast<std::uint16_t>(t[k]);
+  Words f;
+  std::memcpy(&f, weights, sizeof f);
+  return Narrow((Widen(a) * (256 - f) + Widen(b) * f + 128) >> 8);
+}
+
+int FetchMipmapped(const MipSource& s, const float* us, const float* vs, const float* lods, int n,
+                   std::uint32_t* out, std::uint8_t* missing) {
+  const int last = s.levelCount - 1;
+  int absent = 0;
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    const F32 u = LoadFloats(us + i), v = LoadFloats(vs + i);
+    // Sampler::SamplePacked's choice of levels, filter and blend between levels.
+    I32 l0 = I32{} + s.baseLevel, l1 = l0, t = I32{};
+    I32 linear = I32{} - (s.magLinear ? 1 : 0);
+    if (s.lod) {
+      F32 lod = LoadFloats(lods + i) + s.lodBias;
+      const I32 minified = lod > 0.0f;
+      lod = minified ? (lod < 100.0f ? lod : F32{} + 100.0f) : F32{};
+      linear = minified ? I32{} - (s.minLinear ? 1 : 0) : linear;
+      if (s.mipFilter == 1 && last > s.baseLevel) {
+        const I32 l = s.baseLevel + __builtin_convertvector(lod + 0.5f, I32);
+        l0 = minified ? (l < last ? l : I32{} + last) : l0;
+        l1 = l0;
+      } else if (s.mipFilter == 2 && last > s.baseLevel) {
+        const I32 whole = __builtin_convertvector(lod, I32);
+        I32 lo = s.baseLevel + whole;
+        lo = lo < last ? lo : I32{} + last;
+        const I32 hi = lo + 1 < last ? lo + 1 : I32{} + last;
+        l0 = minified ? lo : l0;
+        l1 = minified ? hi : l1;
+        t = (minified & (lo != hi)) & Weight(lod - __builtin_convertvector(whole, F32));
+      }
+    }
+    I32 ok = As<I32>(LaneMask(count));
+    const U32 a = FetchLevel(s, l0, u, v, linear, ok);
+    U32 texels = a;
+    if (CountSet(t != 0)) texels = t != 0 ? LerpColors(a, FetchLevel(s, l1, u, v, linear, ok), t) : a;
+    Store(out + i, texels);
+    StoreMissing(missing + i, ok);
+    absent += count - CountSet(ok);
+  }
+  return absent;
+}
+
+// Direct3D's comparison numbers, as AlphaTest has them.
+inline I32 Passes(std::uint32_t func, I32 a, I32 b) {
+  switch (func) {
+    case 1: return I32{};
+    case 2: return a < b;
+    case 3: return a == b;
+    case 4: return a <= b;
+    case 5: return a > b;
+    case 6: return a != b;
+    case 7: return a >= b;
+    default: return I32{} - 1;
+  }
+}
+
+void DepthTest(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
+               std::uint32_t* depthRow, std::uint8_t* keep) {
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    I32 mask = As<I32>(LaneMask(count));
+    if (keepIn) {
+      Flags flags{};
+      std::memcpy(&flags, keepIn + i, static_cast<std::size_t>(count));
+      mask &= __builtin_convertvector(flags, I32) != 0;
+    }
+    std::uint32_t words[kLanes] = {};
+    std::memcpy(words, depthRow + i, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    const U32 old = Load(words), z = Load(depth + i);
+    const I32 pass = mask & Passes(func, As<I32>(z), As<I32>(old >> 8));
+    if (write) {
+      Store(words, As<I32>(pass) ? (z << 8) | (old & 0xFFu) : old);
+      std::memcpy(depthRow + i, words, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    }
+    StoreMissing(keep + i, ~pass);  // 1 where the test passes
+  }
+}
+
+void ApplyFog(const std::int32_t* factors, std::uint32_t fogColor, int n, std::uint32_t* colors) {
+  const I32 fr = I32{} + static_cast<std::int32_t>((fogColor >> 16) & 0xFF);
+  const I32 fg = I32{} + static_cast<std::int32_t>((fogColor >> 8) & 0xFF);
+  const I32 fb = I32{} + static_cast<std::int32_t>(fogColor & 0xFF);
+  for (int i = 0; i < n; i += kLanes) {
+    I32 f;
+    std::memcpy(&f, factors + i, sizeof f);
+    const I32 c = As<I32>(Load(colors + i));
+    const auto mix = [&](I32 channel, I32 fogChannel) { return fogChannel + (((channel - fogChannel) * f) >> 8); };
+    const I32 r = mix((c >> 16) & 0xFF, fr), g = mix((c >> 8) & 0xFF, fg), b = mix(c & 0xFF, fb);
+    Store(colors + i, As<U32>((c & static_cast<std::int32_t>(0xFF000000u)) | (r << 16) | (g << 8) | b));
+  }
+}
+
+constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear, &StepColor,         &CombineSources,  &AlphaTest,
+                                   &Blend,      &PerspectivePixelsOf, &FetchMipmapped, &DepthTest, &ApplyFog};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels
