@@ -60,7 +60,7 @@ struct PerspectiveWalk {
 };
 
 // Each pixel's values of a perspective run: the vertex colour, the 24-bit depth, the vertex
-// fog factor (0..256, 256 = no fog), the texture coordinates and the level of detail.
+// fog factor (0..65536, 65536 = no fog), the texture coordinates and the level of detail.
 struct PerspectivePixels {
   std::uint32_t colors[kRun], depth[kRun];
   std::int32_t fog[kRun];
@@ -117,7 +117,8 @@ struct SpanKernels {
   // written when write is set.
   void (*depthTest)(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
                     std::uint32_t* depthRow, std::uint8_t* keep);
-  // Vertex fog: each colour's RGB moved towards the fog colour, f (0..256) being its own part.
+  // Vertex fog: each colour's RGB moved towards the fog colour, f (0..65536) being its own
+  // part, rounded (fine steps, so that the result is the general path's within one).
   void (*fog)(const std::int32_t* factors, std::uint32_t fogColor, int n, std::uint32_t* colors);
 };
 

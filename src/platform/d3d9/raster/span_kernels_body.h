@@ -642,7 +642,7 @@ void PerspectivePixelsOf(const PerspectiveWalk& p, int first, int n, Perspective
     const auto attr = [&](float start, float step) { return (start + at * step) * w; };
     Store(out.colors + i, ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
                                      attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3])));
-    if (p.vertexFog) StoreInts(out.fog + i, __builtin_convertvector(Saturate(attr(p.fog, p.fogStep)) * 256.0f + 0.5f, I32));
+    if (p.vertexFog) StoreInts(out.fog + i, __builtin_convertvector(Saturate(attr(p.fog, p.fogStep)) * 65536.0f + 0.5f, I32));
     if (p.depth) {
       const F64 z = __builtin_convertvector(Saturate(p.z + at * p.dz), F64);  // rounded as the general path
       Store(out.depth + i, As<U32>(__builtin_convertvector(z * 16777215.0 + 0.5, I32)));
@@ -837,7 +837,7 @@ void ApplyFog(const std::int32_t* factors, std::uint32_t fogColor, int n, std::u
     I32 f;
     std::memcpy(&f, factors + i, sizeof f);
     const I32 c = As<I32>(Load(colors + i));
-    const auto mix = [&](I32 channel, I32 fogChannel) { return fogChannel + (((channel - fogChannel) * f) >> 8); };
+    const auto mix = [&](I32 channel, I32 fogChannel) { return fogChannel + (((channel - fogChannel) * f + 32768) >> 16); };
     const I32 r = mix((c >> 16) & 0xFF, fr), g = mix((c >> 8) & 0xFF, fg), b = mix(c & 0xFF, fb);
     Store(colors + i, As<U32>((c & static_cast<std::int32_t>(0xFF000000u)) | (r << 16) | (g << 8) | b));
   }
