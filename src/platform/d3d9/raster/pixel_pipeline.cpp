@@ -156,15 +156,6 @@ void PixelPipeline::InitSimple() {
   InitPerspectiveSpans();
 }
 
-// A 24-bit depth test (and write) of the simple path; false when the pixel is hidden.
-bool PixelPipeline::SimpleDepth(std::uint32_t* word, float z) const {
-  const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
-  const auto zq = static_cast<std::uint32_t>(zc * 16777215.0 + 0.5);  // as the general path rounds
-  if (!Compare(s_->zFunc, zq, *word >> 8)) return false;
-  if (depthWrite_) *word = (zq << 8) | (*word & 0xFF);  // stencil or padding stays
-  return true;
-}
-
 void PixelPipeline::Write(std::uint32_t* p, Vec4 c) const {
   const PipelineState& s = *s_;
   c.r = Saturate(c.r);

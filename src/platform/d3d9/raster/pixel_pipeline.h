@@ -73,7 +73,6 @@ class PixelPipeline {
   void InitSimple();
   void InitAffineSpans();
   void InitPerspectiveSpans();
-  bool SimpleDepth(std::uint32_t* word, float z) const;
   std::uint32_t WalkTexel(const Sampler& sampler, const kernels::TexelWalk& walk, int i) const;
 
   const PipelineState* s_ = nullptr;

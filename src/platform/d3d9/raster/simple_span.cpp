@@ -90,7 +90,8 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
 
   std::uint32_t colors[kRun], texels[kRun], out[kRun];
-  std::uint8_t keep[kRun], missing[kRun];
+  std::uint32_t depths[kRun];
+  std::uint8_t keep[kRun], passed[kRun], missing[kRun];
   const bool sameEverywhere = !sampler && !colorVaries;
   if (sameEverywhere) {
     k.combine(combine, nullptr, firstColor, nullptr, simpleConstant_, 1, out);
@@ -122,11 +123,9 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
     }
     if (depthRow) {
       // Early or late, a pixel is depth-tested (and its depth written) only if it is drawn.
-      for (int i = 0; i < n; ++i) {
-        const bool shown = (!kept || keep[i]) && SimpleDepth(depthRow + from + i, z + static_cast<float>(first + i) * dz);
-        keep[i] = shown ? 1 : 0;
-      }
-      kept = keep;
+      k.stepDepth(z, dz, first, n, depths);
+      k.depthTest(s_->zFunc, depthWrite_, depths, kept, n, depthRow + from, passed);
+      kept = passed;
     }
     k.blend(a.blend, s_->target.hasAlpha, out, sameEverywhere, kept, n, row + from);
   }

@@ -112,6 +112,8 @@ struct SpanKernels {
   // missing and left to the caller.
   int (*fetchMipmapped)(const MipSource& source, const float* u, const float* v, const float* lod, int n,
                         std::uint32_t* texels, std::uint8_t* missing);
+  // The 24-bit depth of n pixels from the depth z at pixel 0 of a span and its step per pixel.
+  void (*stepDepth)(float z, float dz, int first, int n, std::uint32_t* depth);
   // The 24-bit depth test of n pixels against depthRow (words of depth << 8 | stencil), for
   // those marked in keepIn (null: all); keep[i] = 1 where pixel i passes, and its depth is
   // written when write is set.

@@ -634,6 +634,17 @@ inline U32 ColorBytes(F32 r, F32 g, F32 b, F32 a) {
   return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
+// The 24-bit depth of pixels first, first + 1 ... from the depth z at pixel 0 and its step, as
+// the general path rounds it.
+inline U32 DepthAt(float z, float dz, F32 at) {
+  const F64 zc = __builtin_convertvector(Saturate(z + at * dz), F64);
+  return As<U32>(__builtin_convertvector(zc * 16777215.0 + 0.5, I32));
+}
+
+void StepDepth(float z, float dz, int first, int n, std::uint32_t* out) {
+  for (int i = 0; i < n; i += kLanes) Store(out + i, DepthAt(z, dz, __builtin_convertvector(LaneIndex() + (first + i), F32)));
+}
+
 void PerspectivePixelsOf(const PerspectiveWalk& p, int first, int n, PerspectivePixels& out) {
   for (int i = 0; i < n; i += kLanes) {
     const F32 at = __builtin_convertvector(LaneIndex() + (first + i), F32);
@@ -643,10 +654,7 @@ void PerspectivePixelsOf(const PerspectiveWalk& p, int first, int n, Perspective
     Store(out.colors + i, ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
                                      attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3])));
     if (p.vertexFog) StoreInts(out.fog + i, __builtin_convertvector(Saturate(attr(p.fog, p.fogStep)) * 65536.0f + 0.5f, I32));
-    if (p.depth) {
-      const F64 z = __builtin_convertvector(Saturate(p.z + at * p.dz), F64);  // rounded as the general path
-      Store(out.depth + i, As<U32>(__builtin_convertvector(z * 16777215.0 + 0.5, I32)));
-    }
+    if (p.depth) Store(out.depth + i, DepthAt(p.z, p.dz, at));
     if (!p.texture) continue;
     const F32 u = attr(p.u, p.dudx), v = attr(p.v, p.dvdx);
     StoreFloats(out.u + i, u);
@@ -696,7 +704,8 @@ inline AxisRead ReadAxis(F32 c, F32 size, I32 isize, Addressing mode, I32 linear
 }
 
 // The filter of the level each lane names, for the lanes in ok (which loses the lanes this
-// cannot read). Runs within one level (the usual case) read their texels by vector gathers.
+// cannot read). Texels are read lane by lane (faster than vector gathers on the processors
+// measured), from one level's rows where every lane reads the same level, the usual case.
 inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I32& ok) {
   const bool oneLevel = CountSet(level == level[0]) == kLanes;
   I32 w, h;
@@ -725,9 +734,13 @@ inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I
   if (oneLevel) {
     const TexelSource& l = s.levels[level[0]];
     const I32 top = y0 * l.pitch, bottom = y1 * l.pitch, left = x0 * 4, right = x1 * 4;
-    return Filter({GatherWide(l, top + left, ok) | opaque, GatherWide(l, top + right, ok) | opaque,
-                   GatherWide(l, bottom + left, ok) | opaque, GatherWide(l, bottom + right, ok) | opaque},
-                  fx, fy);
+    const I32 at[4] = {top + left, top + right, bottom + left, bottom + right};
+    std::uint32_t t[4][kLanes] = {};
+    for (int k = 0; k < kLanes; ++k) {
+      if (!ok[k]) continue;
+      for (int c = 0; c < 4; ++c) std::memcpy(&t[c][k], l.bits + at[c][k], 4);
+    }
+    return Filter({Load(t[0]) | opaque, Load(t[1]) | opaque, Load(t[2]) | opaque, Load(t[3]) | opaque}, fx, fy);
   }
   std::uint32_t t[4][kLanes] = {};
   for (int k = 0; k < kLanes; ++k) {
@@ -817,13 +830,16 @@ void DepthTest(std::uint32_t func, bool write, const std::uint32_t* depth, const
       std::memcpy(&flags, keepIn + i, static_cast<std::size_t>(count));
       mask &= __builtin_convertvector(flags, I32) != 0;
     }
+    // The row may end inside the last vector: touch only its words.
     std::uint32_t words[kLanes] = {};
-    std::memcpy(words, depthRow + i, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-    const U32 old = Load(words), z = Load(depth + i);
+    const bool whole = count == kLanes;
+    std::uint32_t* at = whole ? depthRow + i : words;
+    if (!whole) std::memcpy(words, depthRow + i, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    const U32 old = Load(at), z = Load(depth + i);
     const I32 pass = mask & Passes(func, As<I32>(z), As<I32>(old >> 8));
     if (write) {
-      Store(words, As<I32>(pass) ? (z << 8) | (old & 0xFFu) : old);
-      std::memcpy(depthRow + i, words, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+      Store(at, pass ? (z << 8) | (old & 0xFFu) : old);
+      if (!whole) std::memcpy(depthRow + i, words, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
     }
     StoreMissing(keep + i, ~pass);  // 1 where the test passes
   }
@@ -844,7 +860,7 @@ void ApplyFog(const std::int32_t* factors, std::uint32_t fogColor, int n, std::u
 }
 
 constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear, &StepColor,         &CombineSources,  &AlphaTest,
-                                   &Blend,      &PerspectivePixelsOf, &FetchMipmapped, &DepthTest, &ApplyFog};
+                                   &Blend,      &PerspectivePixelsOf, &FetchMipmapped, &StepDepth, &DepthTest, &ApplyFog};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels
