@@ -670,26 +670,33 @@ void PerspectivePixelsOf(const PerspectiveWalk& p, int first, int n, Perspective
   }
 }
 
-// One axis of Sampler::FilterLevel for each lane: the direct read of wrapped coordinates
-// (direct: the footprint lies inside) and the addressing mode's read (ok cleared where the
-// loops cannot address it).
-struct AxisRead {
-  I32 direct0, directWeight, addressed0, addressed1, addressedWeight, inside;
+// One axis of Sampler::FilterLevel for each lane, in two parts: the direct read of wrapped
+// coordinates (inside: the footprint lies in the level) and the addressing mode's read, needed
+// only at the edges. Lanes outside ok compute from 0 and are thrown away.
+struct DirectAxis {
+  I32 first, weight, inside;
 };
 
-inline AxisRead ReadAxis(F32 c, F32 size, I32 isize, Addressing mode, I32 linear, I32& ok) {
-  AxisRead r;
-  const F32 wrapped = mode == Addressing::kWrap ? c - __builtin_convertvector(FloorToInt(c), F32) : c;
+inline DirectAxis ReadDirect(F32 c, F32 size, Addressing mode, I32 linear, I32 ok) {
+  const F32 safe = ok ? c : F32{};
+  const F32 wrapped = mode == Addressing::kWrap ? safe - __builtin_convertvector(FloorToInt(safe), F32) : safe;
   const F32 fc = wrapped * size, sc = fc - 0.5f;
+  DirectAxis r;
   r.inside = linear ? (sc >= 0.0f) & (sc < size - 1.0f) : (fc >= 0.0f) & (fc < size);
   const F32 d = linear ? sc : fc;
-  r.direct0 = r.inside & __builtin_convertvector(d, I32);
-  r.directWeight = linear & Weight(d - __builtin_convertvector(r.direct0, F32));
-  const F32 g = c * size;
-  ok &= (g > -1.0e6f) & (g < 1.0e6f);
+  r.first = r.inside & __builtin_convertvector(d, I32);
+  r.weight = linear & Weight(d - __builtin_convertvector(r.first, F32));
+  return r;
+}
+
+struct AddressedAxis {
+  I32 first, second, weight;
+};
+
+inline AddressedAxis ReadAddressed(F32 c, F32 size, I32 isize, Addressing mode, I32 linear, I32 ok) {
+  const F32 g = ok ? c * size : F32{};
   const F32 gs = linear ? g - 0.5f : g;
-  const I32 gx = FloorToInt(ok ? gs : F32{});
-  r.addressedWeight = linear & Weight(gs - __builtin_convertvector(gx, F32));
+  const I32 gx = FloorToInt(gs);
   I32 a0 = gx, a1 = gx - linear;  // the next texel for the bilinear filter
   if (mode == Addressing::kWrap) {
     a0 &= isize - 1;  // power-of-two sizes only (checked when the source is made)
@@ -698,71 +705,105 @@ inline AxisRead ReadAxis(F32 c, F32 size, I32 isize, Addressing mode, I32 linear
     a0 = a0 < 0 ? I32{} : (a0 > isize - 1 ? isize - 1 : a0);
     a1 = a1 < 0 ? I32{} : (a1 > isize - 1 ? isize - 1 : a1);
   }
-  r.addressed0 = a0;
-  r.addressed1 = a1;
-  return r;
+  return {a0, a1, linear & Weight(gs - __builtin_convertvector(gx, F32))};
+}
+
+// Coordinates the sampler keeps within its range (it limits them to a million texels).
+inline I32 InRange(F32 c, F32 size) {
+  const F32 g = c * size;
+  return (g > -1.0e6f) & (g < 1.0e6f);
+}
+
+// One 32-bit word per lane, read(k) giving lane k's: built in registers, not stored lane by lane
+// and loaded back (which stalls), and faster than vector gathers on the processors measured.
+template <class Read>
+inline U32 ReadLanes(Read read) {
+#if defined(__AVX2__)
+  return As<U32>(_mm256_setr_epi32(read(0), read(1), read(2), read(3), read(4), read(5), read(6), read(7)));
+#else
+  return As<U32>(_mm_setr_epi32(read(0), read(1), read(2), read(3)));
+#endif
 }
 
 // The filter of the level each lane names, for the lanes in ok (which loses the lanes this
-// cannot read). Texels are read lane by lane (faster than vector gathers on the processors
-// measured), from one level's rows where every lane reads the same level, the usual case.
+// cannot read).
 inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I32& ok) {
-  const bool oneLevel = CountSet(level == level[0]) == kLanes;
-  I32 w, h;
-  if (oneLevel) {
-    w = I32{} + s.levels[level[0]].width;
-    h = I32{} + s.levels[level[0]].height;
-  } else {
-    std::int32_t widths[kLanes], heights[kLanes];
-    for (int k = 0; k < kLanes; ++k) {
-      widths[k] = s.levels[level[k]].width;
-      heights[k] = s.levels[level[k]].height;
-    }
-    std::memcpy(&w, widths, sizeof w);
-    std::memcpy(&h, heights, sizeof h);
-  }
-  const AxisRead ax = ReadAxis(u, __builtin_convertvector(w, F32), w, s.addressU, linear, ok);
-  const AxisRead ay = ReadAxis(v, __builtin_convertvector(h, F32), h, s.addressV, linear, ok);
-  const I32 direct = ax.inside & ay.inside;
-  // Other addressing modes are left to the sampler where the direct read does not apply.
-  if (s.addressU == Addressing::kOther || s.addressV == Addressing::kOther) ok &= direct;
-  const I32 step = linear & 1;
-  const I32 x0 = direct ? ax.direct0 : ax.addressed0, x1 = direct ? ax.direct0 + step : ax.addressed1;
-  const I32 y0 = direct ? ay.direct0 : ay.addressed0, y1 = direct ? ay.direct0 + step : ay.addressed1;
-  const I32 fx = direct ? ax.directWeight : ax.addressedWeight, fy = direct ? ay.directWeight : ay.addressedWeight;
-  const U32 opaque = Splat(s.levels[0].format == TexelFormat::kXrgb32 ? 0xFF000000u : 0u);
-  if (oneLevel) {
+  I32 w, h, pitch;
+  if (CountSet(level == level[0]) == kLanes) {  // the usual case
     const TexelSource& l = s.levels[level[0]];
-    const I32 top = y0 * l.pitch, bottom = y1 * l.pitch, left = x0 * 4, right = x1 * 4;
-    const I32 at[4] = {top + left, top + right, bottom + left, bottom + right};
-    std::uint32_t t[4][kLanes] = {};
+    w = I32{} + l.width;
+    h = I32{} + l.height;
+    pitch = I32{} + l.pitch;
+  } else {
+    std::int32_t sizes[3][kLanes];
     for (int k = 0; k < kLanes; ++k) {
-      if (!ok[k]) continue;
-      for (int c = 0; c < 4; ++c) std::memcpy(&t[c][k], l.bits + at[c][k], 4);
+      const TexelSource& l = s.levels[level[k]];
+      sizes[0][k] = l.width;
+      sizes[1][k] = l.height;
+      sizes[2][k] = l.pitch;
     }
-    return Filter({Load(t[0]) | opaque, Load(t[1]) | opaque, Load(t[2]) | opaque, Load(t[3]) | opaque}, fx, fy);
+    std::memcpy(&w, sizes[0], sizeof w);
+    std::memcpy(&h, sizes[1], sizeof h);
+    std::memcpy(&pitch, sizes[2], sizeof pitch);
   }
-  std::uint32_t t[4][kLanes] = {};
-  for (int k = 0; k < kLanes; ++k) {
-    if (!ok[k]) continue;
-    const TexelSource& l = s.levels[level[k]];
-    const std::uint8_t* top = l.bits + static_cast<std::ptrdiff_t>(y0[k]) * l.pitch;
-    const std::uint8_t* bottom = l.bits + static_cast<std::ptrdiff_t>(y1[k]) * l.pitch;
-    std::memcpy(&t[0][k], top + static_cast<std::ptrdiff_t>(x0[k]) * 4, 4);
-    std::memcpy(&t[1][k], top + static_cast<std::ptrdiff_t>(x1[k]) * 4, 4);
-    std::memcpy(&t[2][k], bottom + static_cast<std::ptrdiff_t>(x0[k]) * 4, 4);
-    std::memcpy(&t[3][k], bottom + static_cast<std::ptrdiff_t>(x1[k]) * 4, 4);
+  const F32 wf = __builtin_convertvector(w, F32), hf = __builtin_convertvector(h, F32);
+  ok &= InRange(u, wf) & InRange(v, hf);
+  const DirectAxis dx = ReadDirect(u, wf, s.addressU, linear, ok), dy = ReadDirect(v, hf, s.addressV, linear, ok);
+  const I32 direct = dx.inside & dy.inside, step = linear & 1;
+  I32 x0 = dx.first, x1 = dx.first + step, y0 = dy.first, y1 = dy.first + step, fx = dx.weight, fy = dy.weight;
+  if (CountSet(direct | ~ok) != kLanes) {  // some footprints reach past the edges
+    if (s.addressU == Addressing::kOther || s.addressV == Addressing::kOther) {
+      ok &= direct;  // left to the sampler
+    } else {
+      const AddressedAxis ax = ReadAddressed(u, wf, w, s.addressU, linear, ok);
+      const AddressedAxis ay = ReadAddressed(v, hf, h, s.addressV, linear, ok);
+      x0 = direct ? x0 : ax.first;
+      x1 = direct ? x1 : ax.second;
+      y0 = direct ? y0 : ay.first;
+      y1 = direct ? y1 : ay.second;
+      fx = direct ? fx : ax.weight;
+      fy = direct ? fy : ay.weight;
+    }
   }
-  return Filter({Load(t[0]) | opaque, Load(t[1]) | opaque, Load(t[2]) | opaque, Load(t[3]) | opaque}, fx, fy);
+  // Lanes not read take their level's first texel, thrown away by the caller.
+  x0 &= ok;
+  x1 &= ok;
+  y0 &= ok;
+  y1 &= ok;
+  const I32 top = y0 * pitch, bottom = y1 * pitch, left = x0 * 4, right = x1 * 4;
+  const auto texels = [&](I32 at) {
+    return ReadLanes([&](int k) {
+      std::int32_t t;
+      std::memcpy(&t, s.levels[level[k]].bits + at[k], 4);
+      return t;
+    });
+  };
+  const U32 opaque = Splat(s.levels[0].format == TexelFormat::kXrgb32 ? 0xFF000000u : 0u);
+  return Filter({texels(top + left) | opaque, texels(top + right) | opaque, texels(bottom + left) | opaque,
+                 texels(bottom + right) | opaque},
+                fx, fy);
+}
+
+// Each lane's value in the four 16-bit words of its pixel's channels (values below 2^16).
+inline Words PixelWords(I32 t) {
+  const I32 pair = t | (t << 16);
+#if defined(__AVX2__)
+  const __m256i p = As<__m256i>(pair);
+  const __m256i lo = _mm256_unpacklo_epi32(p, p), hi = _mm256_unpackhi_epi32(p, p);
+  const __m256i first = _mm256_permute2x128_si256(lo, hi, 0x20), second = _mm256_permute2x128_si256(lo, hi, 0x31);
+#else
+  const __m128i p = As<__m128i>(pair);
+  const __m128i first = _mm_unpacklo_epi32(p, p), second = _mm_unpackhi_epi32(p, p);
+#endif
+  Words out;
+  std::memcpy(&out, &first, sizeof first);
+  std::memcpy(reinterpret_cast<char*>(&out) + sizeof first, &second, sizeof second);
+  return out;
 }
 
 // packed::Lerp lane by lane: (a * (256 - t) + b * t + 128) >> 8 on every channel.
 inline U32 LerpColors(U32 a, U32 b, I32 t) {
-  std::uint16_t weights[4 * kLanes];
-  for (int k = 0; k < kLanes; ++k)
-    for (int c = 0; c < 4; ++c) weights[4 * k + c] = static_cast<std::uint16_t>(t[k]);
-  Words f;
-  std::memcpy(&f, weights, sizeof f);
+  const Words f = PixelWords(t);
   return Narrow((Widen(a) * (256 - f) + Widen(b) * f + 128) >> 8);
 }
 
