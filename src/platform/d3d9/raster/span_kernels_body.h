@@ -7,6 +7,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -370,6 +371,13 @@ inline U32 BlendAcross(const __m128i* pairs, I32 column, I32 fx) {
 #endif
 }
 
+// The walk along a row in fixed point: each pixel's coordinate in texels relative to a base
+// column, with kFractionBits bits of fraction, in 32-bit lanes. Over a run's 128 steps the
+// rounding of the step moves a coordinate by at most 2^-14 texel, far below the filter's
+// 1/256 weights, and the columns a run reaches stay well inside 32 bits.
+constexpr int kFractionBits = 21;
+constexpr double kFixedOne = 1 << kFractionBits;
+
 // The filter along one row of the level; false when the run needs more columns than kept.
 bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                    std::uint8_t* missing, int& absent) {
@@ -378,33 +386,44 @@ bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n
   const bool rowInside = sv >= 0.0 && sv < h - 1.0;
   const int y = rowInside ? static_cast<int>(sv) : 0;
   const int fy = rowInside ? static_cast<int>((sv - y) * 256.0 + 0.5) : 0;
-  // The columns the run's pixels start from, clamped to those whose pair lies in the level.
-  const double ends[2] = {static_cast<double>(walk.u) * w + first * (static_cast<double>(walk.du) * w) - 0.5,
-                          static_cast<double>(walk.u) * w + (first + n - 1) * (static_cast<double>(walk.du) * w) - 0.5};
-  const double lowest = ends[0] < ends[1] ? ends[0] : ends[1], highest = ends[0] < ends[1] ? ends[1] : ends[0];
-  const int from = lowest < 0.0 ? 0 : static_cast<int>(lowest);
-  const int to = highest > w - 2.0 ? s.width - 2 : static_cast<int>(highest);
-  if (rowInside && from <= to && to - from + 1 > kMostColumns) return false;
+  // Pixel i (padding included) is at start + i * step, relative to column base.
+  const double step = static_cast<double>(walk.du) * w;
+  const double start = static_cast<double>(walk.u) * w + first * step - 0.5;
+  const double reach = std::abs(step) * (n + kLanes);
+  if (!(reach < kMostColumns - 2) || !(std::abs(start) < 1.0e8)) return false;
+  const double base = std::floor(step < 0.0 ? start + step * (n - 1) : start);
+  const auto fixedStart = static_cast<std::int32_t>(std::llround((start - base) * kFixedOne));
+  const auto fixedStep = static_cast<std::int32_t>(std::llround(step * kFixedOne));
+  // The columns the run's pixels start from, relative to base (the walk is monotonic: its ends
+  // bound it), clamped to those whose pair lies in the level.
+  const std::int32_t ends[2] = {fixedStart >> kFractionBits, (fixedStart + (n - 1) * fixedStep) >> kFractionBits};
+  const int baseColumn = static_cast<int>(base);
+  const int from = std::max(0, baseColumn + std::min(ends[0], ends[1]));
+  const int to = std::min(s.width - 2, baseColumn + std::max(ends[0], ends[1]));
   alignas(16) __m128i pairs[kMostColumns + 4];
   if (rowInside && from <= to) BlendColumns(s, y, fy, from, to, pairs);
+  // Lanes whose column lies in [0, width - 2] read their pair; the others are missing.
+  const I32 lowest = I32{} - baseColumn, highest = I32{} + (s.width - 2 - baseColumn);
+  const I32 toPair = I32{} + (baseColumn - from), lastPair = I32{} + std::max(0, to - from);
+  const I32 fractionMask = I32{} + ((1 << kFractionBits) - 1), half = I32{} + (1 << (kFractionBits - 9));
+  I32 at = fixedStart + LaneIndex() * fixedStep;
+  const I32 stride = I32{} + kLanes * fixedStep;
   absent = 0;
-  for (int i = 0; i < n; i += kLanes) {
+  for (int i = 0; i < n; i += kLanes, at += stride) {
     const int count = n - i < kLanes ? n - i : kLanes;
-    F64 fu, fv;
-    WalkAt(walk, s, first + i, fu, fv);
-    const F64 su = fu - 0.5;
-    I32 inside = Mask((su >= 0.0) & (su < w - 1.0)) & As<I32>(LaneMask(count));
+    const I32 column = at >> kFractionBits;
+    I32 inside = (column >= lowest) & (column <= highest) & As<I32>(LaneMask(count));
     if (!rowInside) inside = I32{};
-    const I32 x = __builtin_convertvector(su, I32);
-    const I32 fx = __builtin_convertvector((su - __builtin_convertvector(x, F64)) * 256.0 + 0.5, I32);
+    const I32 fx = ((at & fractionMask) + half) >> (kFractionBits - 8);
     // Lanes outside read pair 0 (any pair: their texel is left to the caller); the clamp only
     // guards the array.
-    I32 column = inside & (x - from);
-    column = column < 0 ? I32{} : column;
-    column = column > to - from ? I32{} + (to - from) : column;
-    Store(out + i, CountSet(inside) ? BlendAcross(pairs, column, fx) : U32{});
+    I32 pair = inside & (column + toPair);
+    pair = pair < 0 ? I32{} : pair;
+    pair = pair > lastPair ? lastPair : pair;
+    const int inCount = CountSet(inside);
+    Store(out + i, inCount ? BlendAcross(pairs, pair, fx) : U32{});
     StoreMissing(missing + i, inside);
-    absent += count - CountSet(inside);
+    absent += count - inCount;
   }
   return true;
 }

@@ -13,8 +13,18 @@
 namespace raster_test {
 namespace {
 
-enum class Source { kPicture, kOpaquePicture, kGlyph, kGradient, kConstant };
-enum class Shape { kTexelForPixel, kStretched, kShrunk, kPastTheEdges, kRotated, kTriangle };
+enum class Source { kPicture, kOpaquePicture, kWidePicture, kGlyph, kGradient, kConstant };
+enum class Shape {
+  kTexelForPixel,
+  kStretched,
+  kShrunk,
+  kPastTheEdges,
+  kRotated,
+  kTriangle,
+  kLongRow,        // rows longer than one run of the vector loops
+  kLongMirrored,   // the same, the texture walked right to left
+  kLongPastTheEdges,
+};
 
 struct SpanCase {
   const char* name;
@@ -28,7 +38,7 @@ struct SpanCase {
   bool depth = false;     // depth-tested against an earlier draw
 };
 
-constexpr int kWidth = 80, kHeight = 60;
+constexpr int kWidth = 300, kHeight = 60;
 
 std::vector<std::uint32_t> PictureTexels(int w, int h) {
   std::vector<std::uint32_t> t(static_cast<std::size_t>(w) * h);
@@ -43,9 +53,11 @@ std::vector<std::uint32_t> PictureTexels(int w, int h) {
 
 struct Textures {
   std::vector<std::uint32_t> texels = PictureTexels(20, 16);
+  std::vector<std::uint32_t> wideTexels = PictureTexels(600, 16);
   std::vector<std::uint8_t> alpha = std::vector<std::uint8_t>(20 * 16);
-  TextureView picture, opaque, glyph;
+  TextureView picture, opaque, wide, glyph;
   Textures() {
+    wide = MakeTexture(wideTexels, 600, 16);
     for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i * 29);
     picture = MakeTexture(texels, 20, 16);
     opaque = picture;
@@ -87,6 +99,11 @@ void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
       DrawVertices(c, v, 3, kTriangleList, 1);
       break;
     }
+    case Shape::kLongRow: DrawQuad(c, 3.3f, 2.6f, 296.6f, 57.1f, color, 0.02f, 0.05f, 0.97f, 0.9f, z); break;
+    case Shape::kLongMirrored: DrawQuad(c, 3.3f, 2.6f, 296.6f, 57.1f, color, 0.97f, 0.05f, 0.02f, 0.9f, z); break;
+    case Shape::kLongPastTheEdges:
+      DrawQuad(c, 1.5f, 1.5f, 298.5f, 58.5f, color, -0.23f, -0.3f, 1.31f, 1.45f, z);
+      break;
   }
 }
 
@@ -103,8 +120,9 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
   }
   // A background with a colour gradient, so that blending has something to read, and for the
   // depth cases a band nearer than the case's draw.
-  const TlVertex bg[4] = {{-0.5f, -0.5f, 0.5f, 1, 0x20FF4010, 0, 0}, {79.5f, -0.5f, 0.5f, 1, 0xE010FF40, 0, 0},
-                          {79.5f, 59.5f, 0.5f, 1, 0x804010FF, 0, 0}, {-0.5f, 59.5f, 0.5f, 1, 0xFF808080, 0, 0}};
+  const float right = kWidth - 0.5f, bottom = kHeight - 0.5f;
+  const TlVertex bg[4] = {{-0.5f, -0.5f, 0.5f, 1, 0x20FF4010, 0, 0}, {right, -0.5f, 0.5f, 1, 0xE010FF40, 0, 0},
+                          {right, bottom, 0.5f, 1, 0x804010FF, 0, 0}, {-0.5f, bottom, 0.5f, 1, 0xFF808080, 0, 0}};
   DrawVertices(c, bg, 4, kTriangleFan, 2);
   if (k.depth) DrawQuad(c, 20, 10, 50, 40, 0xFF00FF00u, 0, 0, 1, 1, 0.2f);
 
@@ -121,6 +139,7 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
   switch (k.source) {
     case Source::kPicture: c.state.textures[0] = &t.picture; break;
     case Source::kOpaquePicture: c.state.textures[0] = &t.opaque; break;
+    case Source::kWidePicture: c.state.textures[0] = &t.wide; break;
     case Source::kGlyph:  // colour from the constant, alpha from the texture, as the text drawer does
       c.state.textures[0] = &t.glyph;
       c.state.stages[0].colorArg1 = kArgConstant;
@@ -191,6 +210,15 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"picture_add_tinted_no_target_alpha", Source::kPicture, Shape::kRotated, true, kTint, kOne, false},
         SpanCase{"opaque_picture_stretched", Source::kOpaquePicture, Shape::kStretched, true, kWhite, kZero, false},
         SpanCase{"opaque_picture_over_tinted", Source::kOpaquePicture, Shape::kShrunk, true, kTint, kInvSrcAlpha},
+        SpanCase{"picture_over_long_rows", Source::kPicture, Shape::kLongRow, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_opaque_long_mirrored", Source::kPicture, Shape::kLongMirrored, true, kWhite, kZero},
+        SpanCase{"picture_over_long_past_the_edges", Source::kPicture, Shape::kLongPastTheEdges, true, kTint,
+                 kInvSrcAlpha},
+        SpanCase{"wide_picture_over_long_rows", Source::kWidePicture, Shape::kLongRow, true, kWhite, kInvSrcAlpha},
+        SpanCase{"wide_picture_opaque_long_mirrored", Source::kWidePicture, Shape::kLongMirrored, true, kWhite, kZero,
+                 false},
+        SpanCase{"wide_picture_add_long_past_the_edges", Source::kWidePicture, Shape::kLongPastTheEdges, true, kWhite,
+                 kOne},
         SpanCase{"glyph_over_texel_for_pixel", Source::kGlyph, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha},
         SpanCase{"glyph_over_tinted", Source::kGlyph, Shape::kTexelForPixel, false, kTint, kInvSrcAlpha, false},
         SpanCase{"glyph_over_texel_for_pixel_linear", Source::kGlyph, Shape::kTexelForPixel, true, kWhite, kInvSrcAlpha},
