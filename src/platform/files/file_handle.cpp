@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files/file_faults.h"
+#include "platform/files/file_handle.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
 #include "platform/kernel/host_errors.h"
@@ -106,6 +107,13 @@ std::shared_ptr<File> file_of(HANDLE handle) {
   return file;
 }
 }  // namespace
+
+platform::HostFile platform::LookUpHostFile(HANDLE handle) {
+  auto file = file_of(handle);
+  if (!file) return {};
+  const int descriptor = file->fd();
+  return {std::move(file), descriptor};
+}
 
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
                    HANDLE) {

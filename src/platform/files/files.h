@@ -148,7 +148,8 @@ namespace platform::test {
 // Makes the named call ("CreateFileW", "ReadFile", "WriteFile", "SetFilePointerEx",
 // "FlushFileBuffers", "SetEndOfFile", "GetFileSizeEx", "MoveFileExW", "CopyFileW",
 // "DeleteFileW", "CreateDirectoryW", "RemoveDirectoryW", "GetTempFileNameW",
-// "FindFirstFileW", "GetFileAttributesW") fail with `error`, after letting `successes`
+// "FindFirstFileW", "GetFileAttributesW", "CreateFileMappingW", "MapViewOfFile") fail with
+// `error`, after letting `successes`
 // calls through. Stays until ClearFileFailures.
 void FailFileCall(std::string_view call, DWORD error, int successes = 0);
 void ClearFileFailures();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/file_mapping.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
 #include "platform/kernel/codepage.h"
@@ -23,10 +24,21 @@ namespace tovrane::files {
 namespace {
 
 constexpr DWORD kChunk = 65536;
+constexpr uInt kViewStep = 1u << 30;  // the most zlib takes in one go from a mapped archive
 
 struct ArchiveRecord {
+  ArchiveRecord() = default;
+  ArchiveRecord(const ArchiveRecord&) = delete;
+  ArchiveRecord& operator=(const ArchiveRecord&) = delete;
+  ~ArchiveRecord() {
+    if (view) UnmapViewOfFile(view);
+  }
+
   _CFile file;
   std::uint64_t data_start = 0;
+  // The whole archive as it was when opened, or null when it could not be mapped: entries are
+  // then read through the file.
+  const BYTE* view = nullptr;
 };
 
 // Held by the worker: the inflated index and what to do with it.
@@ -143,6 +155,17 @@ std::uint64_t SizeOf(const _CFile& file) {
   return GetFileSizeEx(file.handle(), &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
 }
 
+// A read-only view of the archive's first `size` bytes, or null when it cannot be mapped.
+const BYTE* MapArchive(const _CFile& file, std::uint64_t size) {
+  if (size == 0) return nullptr;
+  const HANDLE mapping = CreateFileMappingW(file.handle(), nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
+                                            static_cast<DWORD>(size), nullptr);
+  if (mapping == nullptr) return nullptr;
+  void* const view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  CloseHandle(mapping);  // the view keeps what it shows
+  return static_cast<const BYTE*>(view);
+}
+
 }  // namespace
 }  // namespace tovrane::files
 
@@ -159,8 +182,11 @@ BOOL OpenArchive(LPCWSTR path, HANDLE event) {
   job->root_count = 0;
   job->data_bytes = 0;
   job->event = event;
-  if (const char* fault = ReadIndex(record->file, SizeOf(record->file), *job, record->data_start))
+  // Every entry is checked against the size read here, and the view spans exactly that much.
+  const std::uint64_t file_size = SizeOf(record->file);
+  if (const char* fault = ReadIndex(record->file, file_size, *job, record->data_start))
     return Refuse(path, fault, event);
+  record->view = MapArchive(record->file, file_size);
 
   ArchiveSet& set = Archives();
   EnterCriticalSection(&set.archive_lock);
@@ -243,9 +269,14 @@ bool CopyEntry(LPCWSTR path, ArchiveNode* copy, std::u16string* key) {
   return node != nullptr;
 }
 
+// A smaller buffer takes the entry's first bytes; a stream ending short of them is damaged.
+bool FilledWhole(const z_stream& z, int code) {
+  return z.avail_out == 0 && (code == Z_OK || code == Z_STREAM_END || code == Z_BUF_ERROR);
+}
+
 // Inflates one entry's deflate data straight into the destination, the file read through the
 // shared buffer; zlib copies stored blocks from it as they are.
-bool ReadEntry(ArchiveRecord& record, const PakEntry& entry, BYTE* destination, DWORD count, std::vector<BYTE>& buffer) {
+bool ReadEntryThroughFile(ArchiveRecord& record, const PakEntry& entry, BYTE* destination, DWORD count, std::vector<BYTE>& buffer) {
   if (count == 0) return true;
   if (!record.file.seek(static_cast<LONGLONG>(record.data_start + entry.data_offset))) return false;
   z_stream z{};
@@ -265,8 +296,55 @@ bool ReadEntry(ArchiveRecord& record, const PakEntry& entry, BYTE* destination, 
     code = inflate(&z, Z_NO_FLUSH);
   }
   inflateEnd(&z);
-  // A smaller buffer takes the entry's first bytes; a stream ending short of them is damaged.
-  return z.avail_out == 0 && (code == Z_OK || code == Z_STREAM_END || code == Z_BUF_ERROR);
+  return FilledWhole(z, code);
+}
+
+// One entry's inflation from the mapped archive. It runs under CatchViewFaults, which may leave
+// it at any point: plain data only.
+struct ViewInflation {
+  z_stream* z;
+  const BYTE* next;  // the entry's packed bytes not yet given to zlib
+  std::uint64_t unread;
+  int code;
+};
+
+// Stored blocks are copied once, from the mapping into the destination; a stream that ends
+// within one call keeps no window (Z_FINISH).
+void InflateFromView(void* context) {
+  ViewInflation& job = *static_cast<ViewInflation*>(context);
+  z_stream& z = *job.z;
+  while (z.avail_out > 0) {
+    if (z.avail_in == 0) {
+      if (job.unread == 0) return;
+      const uInt step = job.unread < kViewStep ? static_cast<uInt>(job.unread) : kViewStep;
+      z.next_in = const_cast<Bytef*>(job.next);
+      z.avail_in = step;
+      job.next += step;
+      job.unread -= step;
+    }
+    job.code = inflate(&z, Z_FINISH);
+    if (job.code != Z_OK && job.code != Z_BUF_ERROR) return;  // the stream ended, or is damaged
+    if (z.avail_in > 0 && z.avail_out > 0) return;            // no progress is possible
+  }
+}
+
+// The file may have shrunk under the view since it was opened: a page that is gone fails the
+// read instead of the process.
+bool ReadEntryFromView(const ArchiveRecord& record, const PakEntry& entry, BYTE* destination, DWORD count) {
+  if (count == 0) return true;
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  z.next_out = destination;
+  z.avail_out = count;
+  ViewInflation job{&z, record.view + record.data_start + entry.data_offset, entry.packed_size, Z_OK};
+  const bool readable = platform::CatchViewFaults(InflateFromView, &job);
+  inflateEnd(&z);
+  return readable && FilledWhole(z, job.code);
+}
+
+bool ReadEntry(ArchiveRecord& record, const PakEntry& entry, BYTE* destination, DWORD count, std::vector<BYTE>& buffer) {
+  return record.view ? ReadEntryFromView(record, entry, destination, count)
+                     : ReadEntryThroughFile(record, entry, destination, count, buffer);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The data archives: every "*.pak" of the program folder is opened at start-up and its
 // index merged by a worker thread into one directory tree, language folders ranked
 // (current language, then none, then "lang_en-US"; the newer copy between equals).
-// Lookups see all archives as one file system; reads inflate entries in 64 KB steps.
+// Lookups see all archives as one file system; reads inflate entries from a view of the
+// archive (or, when it cannot be mapped, from its file in 64 KB steps).
 #pragma once
 
 #include <vector>

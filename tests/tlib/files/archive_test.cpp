@@ -3,9 +3,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/kernel/sync.h"
 #include "support/process_limits.h"
 #include "support/program_folder.h"
+#include "support/test_names.h"
 #include "tlib/files/archive_format.h"
 
 namespace {
@@ -134,6 +136,74 @@ TEST_F(FilesTest, AnIncompressibleEntryReadsWholeAndInPart) {
   ASSERT_TRUE(ReadArchiveFile(u"noise.bin", part.data(), static_cast<DWORD>(part.size()), &got));
   EXPECT_EQ(got, part.size());
   EXPECT_EQ(part, noise.substr(0, part.size()));
+}
+
+std::string Noise(std::size_t size, std::uint32_t seed) {
+  std::string noise(size, '\0');
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+  return noise;
+}
+
+// Archives are read through a view of the whole file; one that cannot be mapped is read
+// through its file, with the same results.
+struct ReadPath {
+  const char* name;
+  const char* failing_at_open;   // a call forced to fail while the archive is opened, or null
+  const char* failing_at_reads;  // a call forced to fail while its entries are read, or null
+};
+
+class ArchiveReadPath : public FilesTest, public ::testing::WithParamInterface<ReadPath> {
+ protected:
+  void TearDown() override {
+    platform::test::ClearFileFailures();
+    FilesTest::TearDown();
+  }
+};
+
+TEST_P(ArchiveReadPath, ReadsEveryEntryWholeAndInPart) {
+  PakWriter writer;
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "line " + std::to_string(i % 977) + " of the story\n";
+  const std::string noise = Noise(200000, 777);
+  writer.Add("data\\text.txt", text);
+  writer.Add("data\\noise.bin", noise);
+  writer.Add("empty.txt", "");
+  if (GetParam().failing_at_open) platform::test::FailFileCall(GetParam().failing_at_open, ERROR_NOT_ENOUGH_MEMORY);
+  ASSERT_TRUE(Mount(writer));
+  platform::test::ClearFileFailures();
+  if (GetParam().failing_at_reads) platform::test::FailFileCall(GetParam().failing_at_reads, ERROR_READ_FAULT);
+  EXPECT_TRUE(ReadEntry(u"data\\text.txt") == text);
+  EXPECT_TRUE(ReadEntry(u"data\\noise.bin") == noise);
+  EXPECT_EQ(ReadEntry(u"empty.txt"), "");
+  std::string part(70000, '\0');  // ends inside a block and past the file path's first read
+  DWORD got = 0;
+  ASSERT_TRUE(ReadArchiveFile(u"data\\noise.bin", part.data(), static_cast<DWORD>(part.size()), &got));
+  EXPECT_EQ(got, part.size());
+  EXPECT_TRUE(part == noise.substr(0, got));
+  ASSERT_TRUE(ReadArchiveFile(u"data\\text.txt", part.data(), 1000, &got));
+  EXPECT_EQ(part.substr(0, got), text.substr(0, 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArchiveReadPath,
+                         ::testing::Values(ReadPath{"mapped without read calls", nullptr, "ReadFile"},
+                                           ReadPath{"mapping refused", "CreateFileMappingW", nullptr},
+                                           ReadPath{"view refused", "MapViewOfFile", nullptr}),
+                         test_support::ByName());
+
+// Another program cuts the archive short while it is open: what is gone fails to read (nothing
+// is reported read), what is left still reads, and the process goes on.
+TEST_F(FilesTest, AnArchiveCutShortOnDiskFailsOnlyTheReadsOfWhatIsGone) {
+  PakWriter writer;
+  const std::string noise = Noise(400000, 31);
+  writer.Add("a.txt", "first entry");
+  writer.Add("noise.bin", noise);
+  ASSERT_TRUE(Mount(writer));
+  std::filesystem::resize_file(program() / "data.pak", 100000);
+  std::string buffer(noise.size(), '\0');
+  DWORD got = 12345;
+  EXPECT_FALSE(ReadArchiveFile(u"noise.bin", buffer.data(), static_cast<DWORD>(buffer.size()), &got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(ReadEntry(u"a.txt"), "first entry");
 }
 
 TEST_F(FilesTest, OpenArchivesSetsEveryEventAndStopsAtARefusedArchive) {

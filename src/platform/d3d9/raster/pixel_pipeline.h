@@ -62,6 +62,11 @@ class PixelPipeline {
   void PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& planes) const;
   // Pixels [x0, x1] of row y; z and dz are the depth at x0 and its change per pixel.
   void SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const;
+  // Rows [y0, y1] of pixels [x0, x1] of an affine rectangle (attribute k at pixel (x, y) is
+  // (at + dx * (x - refX) + dy * (y - refY)) * w of planes[k]) that reads its texels one for
+  // one under one vertex colour without a depth test (text, windows drawn 1:1), each row in one
+  // pass. Returns how many rows from y0 on it drew: the rest take SimpleSpan.
+  int TexelRect(int x0, int x1, int y0, int y1, float refX, float refY, const Plane* planes, float w) const;
 
  private:
   bool DepthStencil(std::uint8_t* p, float z) const;
@@ -74,6 +79,10 @@ class PixelPipeline {
   void InitAffineSpans();
   void InitPerspectiveSpans();
   std::uint32_t WalkTexel(const Sampler& sampler, const kernels::TexelWalk& walk, int i) const;
+  struct SpanColor;
+  SpanColor ColorOf(const float* at, const float* step, float w, bool textured) const;
+  bool Active(int attribute) const;
+  bool UniformTexelsOf(const SpanColor& color, kernels::UniformTexels& run) const;
 
   const PipelineState* s_ = nullptr;
   TextureStages stages_;

@@ -7,6 +7,7 @@
 // filter, and the packed combine and blends round as the general path's byte conversions do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::d3d9::raster::kernels {
@@ -80,6 +81,29 @@ struct MipSource {
   float lodBias;
 };
 
+// A run of one vertex colour over texels read one for one: its combine reduced to one factor
+// per channel (see ReduceCombine), the alpha test and the blend into the target.
+struct UniformTexels {
+  // Per channel, the texel times m / 255 (rounded; 255 keeps it) where fromTexel is set, else k.
+  std::uint32_t m = 0, k = 0, fromTexel = 0;
+  bool multiply = false;  // some factor is not 255
+  std::uint32_t alphaFunc = 0, alphaRef = 0;  // alphaFunc 0: no test
+  BlendKind blend = BlendKind::kOpaque;
+  bool keepAlpha = false;
+};
+
+// The combine of texels with one vertex colour and constant as factors for UniformTexels;
+// false when it multiplies the texel by itself.
+bool ReduceCombine(const Combine& combine, std::uint32_t vertexColor, std::uint32_t constant, UniformTexels& out);
+
+// The texture coordinates of the rows of an affine rectangle: row y walks from
+// u = (uAt + uDx * fx + uDy * (y - refY)) * w in steps of uDx * w, and v likewise, in single
+// precision as the row walk of the rasteriser computes them.
+struct RectWalk {
+  float uAt, uDx, uDy, vAt, vDx, vDy;
+  float fx, refY, w;
+};
+
 // The arrays a kernel reads or writes hold kRun entries: kernels read and write them in whole
 // vectors, past n up to the next multiple of the vector width (the caller's values there are
 // padding). Only the target row is touched in [0, n) exactly.
@@ -122,6 +146,16 @@ struct SpanKernels {
   // Vertex fog: each colour's RGB moved towards the fog colour, f (0..65536) being its own
   // part, rounded (fine steps, so that the result is the general path's within one).
   void (*fog)(const std::int32_t* factors, std::uint32_t fogColor, int n, std::uint32_t* colors);
+  // Every pass in one for a span of one vertex colour that reads one texel per pixel along a
+  // row of the level (text, windows drawn 1:1), n pixels of any length into row: false, with
+  // nothing drawn, unless the walk steps one texel a pixel (for the bilinear filter: with
+  // weights that round to zero) and every texel lies inside the level.
+  bool (*blendTexelRow)(const TexelSource& source, const TexelWalk& walk, bool linear, const UniformTexels& run,
+                        int n, std::uint32_t* row);
+  // The same for rows [y0, y1] of a rectangle, n pixels from column x0 of the target (first row
+  // at target + y0 * pitch); returns how many rows from y0 on it drew.
+  int (*blendTexelRows)(const TexelSource& source, const RectWalk& walk, bool linear, const UniformTexels& run,
+                        int x0, int n, int y0, int y1, std::uint8_t* target, std::ptrdiff_t pitch);
 };
 
 const SpanKernels& Sse2SpanKernels();

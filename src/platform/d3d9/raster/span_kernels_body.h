@@ -497,41 +497,43 @@ inline U32 Operation(CombineOp op, U32 x, U32 y) {
   return Narrow(Mul8(Widen(x), Widen(y)));
 }
 
+// The combine of one vector of each source (0 vertex colour, 1 texel, 2 constant).
+inline U32 CombineOne(const Combine& c, const U32 sources[3]) {
+  const U32 rgb = Splat(0x00FFFFFFu), alpha = Splat(0xFF000000u);
+  const U32 x = (sources[c.colorArg[0]] & rgb) | (sources[c.alphaArg[0]] & alpha);
+  const U32 y = (sources[c.colorArg[1]] & rgb) | (sources[c.alphaArg[1]] & alpha);
+  if (c.colorOp == c.alphaOp) return Operation(c.colorOp, x, y);
+  return (Operation(c.colorOp, x, y) & rgb) | (Operation(c.alphaOp, x, y) & alpha);
+}
+
 void CombineSources(const Combine& c, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
                     const std::uint32_t* texels, std::uint32_t constant, int n, std::uint32_t* out) {
-  const U32 rgb = Splat(0x00FFFFFFu), alpha = Splat(0xFF000000u);
   const U32 color = Splat(vertexColor), white = Splat(0xFFFFFFFFu), fixed = Splat(constant);
   for (int i = 0; i < n; i += kLanes) {
     const U32 sources[3] = {vertexColors ? Load(vertexColors + i) : color, texels ? Load(texels + i) : white, fixed};
-    const U32 x = (sources[c.colorArg[0]] & rgb) | (sources[c.alphaArg[0]] & alpha);
-    const U32 y = (sources[c.colorArg[1]] & rgb) | (sources[c.alphaArg[1]] & alpha);
-    if (c.colorOp == c.alphaOp) {
-      Store(out + i, Operation(c.colorOp, x, y));
-    } else {
-      Store(out + i, (Operation(c.colorOp, x, y) & rgb) | (Operation(c.alphaOp, x, y) & alpha));
-    }
+    Store(out + i, CombineOne(c, sources));
   }
 }
 
 // Direct3D's comparison numbers: 1 never, 2 less, 3 equal, 4 less or equal, 5 greater,
 // 6 not equal, 7 greater or equal, 8 always.
+inline I32 AlphaPasses(std::uint32_t func, I32 ref, U32 colors) {
+  const I32 a = As<I32>(colors >> 24);
+  switch (func) {
+    case 1: return I32{};
+    case 2: return a < ref;
+    case 3: return a == ref;
+    case 4: return a <= ref;
+    case 5: return a > ref;
+    case 6: return a != ref;
+    case 7: return a >= ref;
+    default: return I32{} - 1;
+  }
+}
+
 void AlphaTest(std::uint32_t func, std::uint32_t ref, const std::uint32_t* colors, int n, std::uint8_t* keep) {
   const I32 r = I32{} + static_cast<std::int32_t>(ref);
-  for (int i = 0; i < n; i += kLanes) {
-    const I32 a = As<I32>(Load(colors + i) >> 24);
-    I32 pass;
-    switch (func) {
-      case 1: pass = I32{}; break;
-      case 2: pass = a < r; break;
-      case 3: pass = a == r; break;
-      case 4: pass = a <= r; break;
-      case 5: pass = a > r; break;
-      case 6: pass = a != r; break;
-      case 7: pass = a >= r; break;
-      default: pass = I32{} - 1; break;
-    }
-    StoreMissing(keep + i, ~pass);  // 1 where the test passes
-  }
+  for (int i = 0; i < n; i += kLanes) StoreMissing(keep + i, ~AlphaPasses(func, r, Load(colors + i)));  // 1: passes
 }
 
 // ---- Blending into the row ------------------------------------------------------------------
@@ -555,6 +557,43 @@ inline U32 Add(U32 dst, U32 src, bool keepAlpha) {
 
 inline U32 Opaque(U32 src, bool keepAlpha) { return keepAlpha ? src : src | 0xFF000000u; }
 
+// The first count pixels of a vector from p, and back; the row may end after them.
+// With AVX2 the lanes past count are masked off in the one instruction (no branches on count).
+inline U32 LoadFirst(const std::uint32_t* p, int count) {
+  if (count == kLanes) return Load(p);
+#if defined(__AVX2__)
+  return As<U32>(_mm256_maskload_epi32(reinterpret_cast<const int*>(p), As<__m256i>(LaneMask(count))));
+#else
+  std::uint32_t d[kLanes] = {};
+  std::memcpy(d, p, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+  return Load(d);
+#endif
+}
+inline void StoreFirst(std::uint32_t* p, U32 v, int count) {
+  if (count == kLanes) return Store(p, v);
+#if defined(__AVX2__)
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(p), As<__m256i>(LaneMask(count)), As<__m256i>(v));
+#else
+  std::uint32_t o[kLanes];
+  Store(o, v);
+  std::memcpy(p, o, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+#endif
+}
+
+// src blended onto dst where mask is set.
+template <BlendKind kKind>
+inline U32 BlendVector(U32 dst, U32 src, U32 mask, bool keepAlpha) {
+  U32 out;
+  if constexpr (kKind == BlendKind::kOver) {
+    out = Over(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kAdd) {
+    out = Add(dst, src, keepAlpha);
+  } else {
+    out = Opaque(src, keepAlpha);
+  }
+  return (out & mask) | (dst & ~mask);
+}
+
 template <BlendKind kKind>
 void BlendRun(bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep, int n,
               std::uint32_t* row) {
@@ -568,30 +607,8 @@ void BlendRun(bool keepAlpha, const std::uint32_t* colors, bool uniform, const s
       mask &= As<U32>(__builtin_convertvector(flags, U32) != 0);
     }
     const U32 src = uniform ? same : Load(colors + i);
-    U32 dst;
-    if (count == kLanes) {
-      dst = Load(row + i);
-    } else {  // the row may end here: touch only its pixels
-      std::uint32_t d[kLanes] = {};
-      std::memcpy(d, row + i, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-      dst = Load(d);
-    }
-    U32 out;
-    if constexpr (kKind == BlendKind::kOver) {
-      out = Over(dst, src, keepAlpha);
-    } else if constexpr (kKind == BlendKind::kAdd) {
-      out = Add(dst, src, keepAlpha);
-    } else {
-      out = Opaque(src, keepAlpha);
-    }
-    out = (out & mask) | (dst & ~mask);
-    if (count == kLanes) {
-      Store(row + i, out);
-    } else {
-      std::uint32_t o[kLanes];
-      Store(o, out);
-      std::memcpy(row + i, o, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-    }
+    const U32 dst = LoadFirst(row + i, count);
+    StoreFirst(row + i, BlendVector<kKind>(dst, src, mask, keepAlpha), count);
   }
 }
 
@@ -919,8 +936,117 @@ void ApplyFog(const std::int32_t* factors, std::uint32_t fogColor, int n, std::u
   }
 }
 
-constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear, &StepColor,         &CombineSources,  &AlphaTest,
-                                   &Blend,      &PerspectivePixelsOf, &FetchMipmapped, &StepDepth, &DepthTest, &ApplyFog};
+// ---- One colour, one texel a pixel ---------------------------------------------------------
+
+// The first texel of a walk that steps one texel a pixel along a row with every texel inside
+// the level (the bilinear filter's weights rounding to zero), as FetchPoint and FetchLinear
+// find it; false when the run is not such a walk.
+inline bool TexelRowStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x, int& y) {
+  const double offset = linear ? 0.5 : 0.0;
+  const double su = static_cast<double>(walk.u) * s.width - offset, sv = static_cast<double>(walk.v) * s.height - offset;
+  constexpr double kUnseen = 0.5 / 256;  // an offset below this rounds to a zero weight
+  if (linear && !(TexelPerPixel(s, walk, n, su, 0.0, kUnseen) && sv - std::floor(sv) < kUnseen)) return false;
+  if (!linear && !TexelPerPixel(s, walk, n, su, 0.0, 1.0)) return false;
+  // The bilinear filter reads inside only where its second column and row exist.
+  const int columns = linear ? s.width - 1 : s.width, rows = linear ? s.height - 1 : s.height;
+  if (!(sv >= 0.0 && sv < rows) || !(su >= 0.0 && su < columns)) return false;
+  x = static_cast<int>(su);
+  y = static_cast<int>(sv);
+  return x + n <= columns;
+}
+
+// The first count texels of a row from column x (all inside the level); a whole vector is read
+// where the row has that many texels left (the others are don't-cares).
+inline U32 RowTexels(const TexelSource& s, const std::uint8_t* row, int x, int count) {
+  if (x + kLanes <= s.width) count = kLanes;
+  if (s.format == TexelFormat::kAlpha8) {
+    std::uint8_t bytes[8] = {};
+    std::memcpy(bytes, row + x, count == kLanes ? kLanes : static_cast<std::size_t>(count));
+#if defined(__AVX2__)
+    const __m256i wide = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+    return As<U32>(_mm256_slli_epi32(wide, 24));
+#else
+    std::int32_t four;
+    std::memcpy(&four, bytes, 4);
+    const __m128i zero = _mm_setzero_si128();
+    // Each byte to the top of its lane.
+    return As<U32>(_mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(four))));
+#endif
+  }
+  const U32 t = LoadFirst(reinterpret_cast<const std::uint32_t*>(row) + x, count);
+  return s.format == TexelFormat::kXrgb32 ? t | 0xFF000000u : t;
+}
+
+template <BlendKind kKind>
+void BlendTexels(const TexelSource& s, const std::uint8_t* texels, int x, const UniformTexels& run, int n,
+                 std::uint32_t* row) {
+  const U32 m = Splat(run.m), k = Splat(run.k), fromTexel = Splat(run.fromTexel);
+  const I32 ref = I32{} + static_cast<std::int32_t>(run.alphaRef);
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    U32 src = RowTexels(s, texels, x + i, count);
+    if (run.multiply) src = Narrow(Mul8(Widen(src), Widen(m)));
+    src = (src & fromTexel) | k;
+    U32 mask = LaneMask(count);
+    if (run.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run.alphaFunc, ref, src));
+    const U32 dst = LoadFirst(row + i, count);
+    // Blending a clear source (common between a glyph's strokes) leaves the colour as it is.
+    if (kKind != BlendKind::kOpaque && CountSet(As<I32>((src >> 24) == 0)) == kLanes) {
+      if (!run.keepAlpha) StoreFirst(row + i, dst | (mask & 0xFF000000u), count);
+      continue;
+    }
+    StoreFirst(row + i, BlendVector<kKind>(dst, src, mask, run.keepAlpha), count);
+  }
+}
+
+// Rows of n pixels, the first at row, each from the texels the walk gives it; stops at the
+// first row whose walk does not read one texel a pixel inside the level. Returns the rows drawn.
+template <BlendKind kKind, class WalkOf>
+int BlendTexelRowsOf(const TexelSource& s, const WalkOf& walkOf, int rows, bool linear, const UniformTexels& run,
+                     int n, std::uint8_t* row, std::ptrdiff_t pitch) {
+  for (int r = 0; r < rows; ++r, row += pitch) {
+    int x = 0, y = 0;
+    if (!TexelRowStart(s, walkOf(r), linear, n, x, y)) return r;
+    BlendTexels<kKind>(s, s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch, x, run, n,
+                       reinterpret_cast<std::uint32_t*>(row));
+  }
+  return rows;
+}
+
+template <class WalkOf>
+int BlendTexelRows(const TexelSource& s, const WalkOf& walkOf, int rows, bool linear, const UniformTexels& run, int n,
+                   std::uint8_t* row, std::ptrdiff_t pitch) {
+  if (n <= 0) return 0;
+  switch (run.blend) {
+    case BlendKind::kOver: return BlendTexelRowsOf<BlendKind::kOver>(s, walkOf, rows, linear, run, n, row, pitch);
+    case BlendKind::kAdd: return BlendTexelRowsOf<BlendKind::kAdd>(s, walkOf, rows, linear, run, n, row, pitch);
+    case BlendKind::kOpaque: return BlendTexelRowsOf<BlendKind::kOpaque>(s, walkOf, rows, linear, run, n, row, pitch);
+  }
+  return 0;
+}
+
+bool BlendTexelRow(const TexelSource& s, const TexelWalk& walk, bool linear, const UniformTexels& run, int n,
+                   std::uint32_t* row) {
+  const auto walkOf = [&](int) { return walk; };
+  return BlendTexelRows(s, walkOf, 1, linear, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
+}
+
+int BlendTexelRect(const TexelSource& s, const RectWalk& walk, bool linear, const UniformTexels& run, int x0, int n,
+                   int y0, int y1, std::uint8_t* target, std::ptrdiff_t pitch) {
+  const float du = walk.uDx * walk.w, dv = walk.vDx * walk.w;
+  const float u = walk.uAt + walk.uDx * walk.fx, v = walk.vAt + walk.vDx * walk.fx;
+  const auto walkOf = [&](int r) {
+    const float fy = static_cast<float>(y0 + r) - walk.refY;
+    return TexelWalk{(u + walk.uDy * fy) * walk.w, du, (v + walk.vDy * fy) * walk.w, dv};
+  };
+  return BlendTexelRows(s, walkOf, y1 - y0 + 1, linear, run, n,
+                        target + static_cast<std::ptrdiff_t>(y0) * pitch + static_cast<std::ptrdiff_t>(x0) * 4, pitch);
+}
+
+constexpr SpanKernels kKernels = {&FetchPoint,     &FetchLinear, &StepColor,           &CombineSources,
+                                  &AlphaTest,      &Blend,       &PerspectivePixelsOf, &FetchMipmapped,
+                                  &StepDepth,      &DepthTest,   &ApplyFog,            &BlendTexelRow,
+                                  &BlendTexelRect};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels
