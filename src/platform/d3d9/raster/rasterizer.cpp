@@ -241,7 +241,13 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   float a[kAttributeCount] = {};
   float step[kAttributeCount] = {};
   for (int k = 0; k < count; ++k) step[k] = t.attr[active[k]].dx;
-  for (int y = ys; y <= ye; ++y) {
+  int first = ys;
+  if (t.rect && affine && pixels.SimpleAffine() && ys <= ye) {
+    const float oow = t.oow.at + t.oow.dx * (static_cast<float>(t.bounds.x0) - t.refX) +
+                      t.oow.dy * (static_cast<float>(ys) - t.refY);
+    first += pixels.TexelRect(t.bounds.x0, t.bounds.x1, ys, ye, t.refX, t.refY, t.attr, oow != 0.0f ? 1.0f / oow : 0.0f);
+  }
+  for (int y = first; y <= ye; ++y) {
     int xl = t.bounds.x0, xr = t.bounds.x1;
     if (!t.rect && !RowSpan(t, y, xl, xr)) continue;
     const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;

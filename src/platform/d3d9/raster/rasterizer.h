@@ -14,10 +14,6 @@ struct PixelRect {
   int x0, y0, x1, y1;
 };
 
-struct Plane {
-  float at, dx, dy;  // value at the reference point and its screen gradients
-};
-
 struct Triangle {
   std::int64_t a[3], b[3], c[3];  // edge e covers pixel (x, y) when a*x + b*y + c >= 0
   PixelRect bounds;
