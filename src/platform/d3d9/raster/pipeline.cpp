@@ -105,10 +105,7 @@ void DrawJob::Assemble(bool spread) {
   chunkCount_ = chunks;
   ForEach(chunks, spread, [&](int chunk) {
     Chunk& out = scratch_.chunks[chunk];
-    out.triangles.clear();
-    out.lines.clear();
-    out.points.clear();
-    out.pixels = 0;
+    out.Clear();
     const UINT begin = static_cast<UINT>(chunk) * kPrimitiveChunk;  // even: pairs stay in one chunk
     const UINT end = std::min<UINT>(c_.primitiveCount, begin + kPrimitiveChunk);
     for (UINT i = begin; i < end; ++i) {
@@ -137,8 +134,7 @@ bool DrawJob::AddRect(UINT i, Chunk& out) const {
   if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, rect,
                  pixels_.ActiveAttributes(), pixels_.ActiveCount()))
     return false;
-  out.pixels += static_cast<long long>(rect.bounds.x1 - rect.bounds.x0 + 1) * (rect.bounds.y1 - rect.bounds.y0 + 1);
-  out.triangles.push_back(rect);
+  out.Add(rect);
   return true;
 }
 
@@ -150,6 +146,7 @@ void DrawJob::AssembleOne(UINT i, Chunk& out) const {
   if (corners == 1) {
     if (pre_ || ClipCodes(*v[0]) == 0) out.points.push_back(Project(*v[0], s_.viewport, pre_));
     out.pixels += 1;
+    out.Reach(clip_.y0, clip_.y1);
   } else if (corners == 2) {
     AddLine(*v[0], *v[1], out);
   } else {
@@ -163,6 +160,7 @@ void DrawJob::AddLine(ProcessedVertex a, ProcessedVertex b, Chunk& out) const {
   const ScreenVertex sa = Project(a, s_.viewport, pre_), sb = Project(b, s_.viewport, pre_);
   out.lines.push_back({sa, sb});
   out.pixels += LinePixels(sa, sb);
+  out.Reach(clip_.y0, clip_.y1);
 }
 
 void DrawJob::AddTriangle(const ProcessedVertex& a, ProcessedVertex b, ProcessedVertex c, Chunk& out) const {
@@ -206,12 +204,12 @@ void DrawJob::EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const S
       out.lines.insert(out.lines.end(), {{a, b}, {b, c}, {c, a}});
     }
     out.pixels += 3;
+    out.Reach(clip_.y0, clip_.y1);
     return;
   }
   Triangle t;
   if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, t)) return;
-  out.pixels += static_cast<long long>(t.bounds.x1 - t.bounds.x0 + 1) * (t.bounds.y1 - t.bounds.y0 + 1);
-  out.triangles.push_back(t);
+  out.Add(t);
 }
 
 void DrawJob::DrawBand(int y0, int y1) const {
@@ -221,10 +219,36 @@ void DrawJob::DrawBand(int y0, int y1) const {
   if (band.y0 > band.y1) return;
   for (int ci = 0; ci < chunkCount_; ++ci) {
     const Chunk& chunk = scratch_.chunks[ci];
-    for (const Triangle& t : chunk.triangles)
-      if (t.bounds.y1 >= band.y0 && t.bounds.y0 <= band.y1) RasterTriangle(t, pixels_, band.y0, band.y1);
+    if (chunk.reach.y1 < band.y0 || chunk.reach.y0 > band.y1) continue;
+    for (std::size_t i = 0; i < chunk.rows.size(); ++i)
+      if (chunk.rows[i].y1 >= band.y0 && chunk.rows[i].y0 <= band.y1)
+        RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1);
     for (const LineSegment& l : chunk.lines) RasterLine(l.a, l.b, pixels_, band);
     for (const ScreenVertex& p : chunk.points) RasterPoint(p, s_.pointSize, pixels_, band);
+  }
+}
+
+void Chunk::Clear() {
+  triangles.clear();
+  rows.clear();
+  lines.clear();
+  points.clear();
+  pixels = 0;
+  reach = {0, -1};
+}
+
+void Chunk::Add(const Triangle& t) {
+  triangles.push_back(t);
+  rows.push_back({t.bounds.y0, t.bounds.y1});
+  pixels += static_cast<long long>(t.bounds.x1 - t.bounds.x0 + 1) * (t.bounds.y1 - t.bounds.y0 + 1);
+  Reach(t.bounds.y0, t.bounds.y1);
+}
+
+void Chunk::Reach(int y0, int y1) {
+  if (reach.y0 > reach.y1) {
+    reach = {y0, y1};
+  } else {
+    reach = {std::min(reach.y0, y0), std::max(reach.y1, y1)};
   }
 }
 

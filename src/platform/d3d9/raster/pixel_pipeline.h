@@ -77,8 +77,7 @@ class PixelPipeline {
   void WriteAdd(std::uint32_t* p, const Vec4& c) const;
   void InitSimple();
   void InitAffineSpans();
-  void SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth, float z) const;
-  bool SimpleDepth(std::uint32_t* word, float z) const;
+  void InitPerspectiveSpans();
   std::uint32_t WalkTexel(const Sampler& sampler, const kernels::TexelWalk& walk, int i) const;
   struct SpanColor;
   SpanColor ColorOf(const float* at, const float* step, float w, bool textured) const;
@@ -112,6 +111,10 @@ class PixelPipeline {
     kernels::Combine combine{};  // multiplications by a white texture or constant dropped
     kernels::BlendKind blend = kernels::BlendKind::kOpaque;
   } affine_;
+  // What PerspectiveSpan needs besides (perspective_span.cpp): the stage's texture as the
+  // vector fetch reads it, when it can.
+  kernels::MipSource mip_{};
+  bool vectorMip_ = false;
 };
 
 inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {

@@ -17,15 +17,6 @@ kernels::CombineOp ToCombineOp(DWORD op) {
   return kernels::kMultiply;
 }
 
-// A multiplication by a source that is white where it counts changes nothing: take the other
-// argument. Sources: 0 vertex colour, 1 texel, 2 constant.
-kernels::CombineOp SkipWhite(kernels::CombineOp op, const int args[2], const bool white[3]) {
-  if (op != kernels::kMultiply) return op;
-  if (white[args[1]]) return kernels::kTakeArg1;
-  if (white[args[0]]) return kernels::kTakeArg2;
-  return op;
-}
-
 // The level the vector fetches read, when they can read the stage's texture.
 bool VectorSource(const PipelineState& s, kernels::TexelSource& source) {
   const TextureView* tex = s.textures[0];
@@ -88,8 +79,8 @@ PixelPipeline::SpanColor PixelPipeline::ColorOf(const float* at, const float* st
                             (simpleConstant_ & 0x00FFFFFFu) == 0x00FFFFFFu};
   const bool whiteAlpha[3] = {!c.varies && (c.first >> 24) == 0xFF, !textured, (simpleConstant_ >> 24) == 0xFF};
   c.combine = affine_.combine;
-  c.combine.colorOp = SkipWhite(c.combine.colorOp, c.combine.colorArg, whiteRgb);
-  c.combine.alphaOp = SkipWhite(c.combine.alphaOp, c.combine.alphaArg, whiteAlpha);
+  c.combine.colorOp = kernels::SkipWhite(c.combine.colorOp, c.combine.colorArg, whiteRgb);
+  c.combine.alphaOp = kernels::SkipWhite(c.combine.alphaOp, c.combine.alphaArg, whiteAlpha);
   return c;
 }
 
@@ -161,7 +152,8 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
     return;
 
   std::uint32_t colors[kRun], texels[kRun], out[kRun];
-  std::uint8_t keep[kRun], missing[kRun];
+  std::uint32_t depths[kRun];
+  std::uint8_t keep[kRun], passed[kRun], missing[kRun];
   const bool sameEverywhere = !sampler && !colorVaries;
   if (sameEverywhere) {
     k.combine(combine, nullptr, firstColor, nullptr, simpleConstant_, 1, out);
@@ -193,11 +185,9 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
     }
     if (depthRow) {
       // Early or late, a pixel is depth-tested (and its depth written) only if it is drawn.
-      for (int i = 0; i < n; ++i) {
-        const bool shown = (!kept || keep[i]) && SimpleDepth(depthRow + from + i, z + static_cast<float>(first + i) * dz);
-        keep[i] = shown ? 1 : 0;
-      }
-      kept = keep;
+      k.stepDepth(z, dz, first, n, depths);
+      k.depthTest(s_->zFunc, depthWrite_, depths, kept, n, depthRow + from, passed);
+      kept = passed;
     }
     k.blend(a.blend, s_->target.hasAlpha, out, sameEverywhere, kept, n, row + from);
   }
