@@ -1,6 +1,6 @@
 // The current framed menu's advance: one decision for a held Enter, the wait for the keys to be
-// let go after opening, page and wheel steps, no wheel input without a wheel, key repeat, and
-// owners deleting their menu inside the callback.
+// let go after opening, page and wheel steps, no wheel input without a wheel, key repeat, the
+// mouse (clicks, scroll arrows, thumb drag), and owners deleting their menu inside the callback.
 #include <cstdint>
 
 #include "device/ui/balloon.h"
@@ -175,6 +175,82 @@ TEST_F(FramedAdvanceTest, TheHelpBalloonComesAfterBalloonTime) {
   Advance();
   EXPECT_EQ(CBalloon::List().size(), before);
   CBalloon::SetFramePicturePath(u"");
+}
+
+class FramedMouseTest : public FramedAdvanceTest {
+ protected:
+  void SetUp() override {
+    FramedAdvanceTest::SetUp();
+    CMenu::SetDefaultFramePictures(u"frame.png");
+  }
+  void Button(const int index, const bool down) { Input().mouse_state.buttons[index] = down ? 0x80 : 0; }
+  void Click(const int index) {
+    Button(index, true);
+    Advance();
+    Button(index, false);
+    Advance();
+  }
+  void Draw() {
+    Device()->BeginScene();
+    CMenu::DrawAll();
+    Device()->EndScene();
+  }
+  static POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+};
+
+TEST_F(FramedMouseTest, AClickOnTheCurrentItemDecidesIt) {
+  CMenu* const menu = CurrentMenu(5, 5);
+  PointerAt(menu->client_rect.left + 10, menu->client_rect.top + 5);
+  Click(0);
+  ASSERT_EQ(owner_.Count(kDecided), 1);
+  for (const framed_test::told_t& t : owner_.told)
+    if (t.message == kDecided) EXPECT_EQ(t.argument, 0);
+}
+
+TEST_F(FramedMouseTest, AClickOffTheItemsDecidesMinusOneOnlyWhenTheMenuAsksForIt) {
+  CurrentMenu(5, 5);
+  PointerAt(5, 5);
+  Click(0);
+  EXPECT_EQ(owner_.Count(kDecided), 0);
+  CMenu* const asking = CurrentMenu(5, 5, kNoKeyWait | kClickOffDecides);
+  ASSERT_EQ(CMenu::Current(), asking);
+  Click(0);
+  ASSERT_EQ(owner_.Count(kDecided), 1);
+  EXPECT_EQ(owner_.told.front().argument, -1);
+}
+
+TEST_F(FramedMouseTest, TheRightButtonCancels) {
+  CurrentMenu(5, 5);
+  Click(1);
+  EXPECT_EQ(owner_.Count(kCancelled), 1);
+}
+
+TEST_F(FramedMouseTest, HoldingTheDownArrowMovesTheCursor) {
+  CMenu* const menu = CurrentMenu(20, 5);
+  Draw();
+  ASSERT_GT(menu->down_arrow.right, menu->down_arrow.left);
+  const POINT at = Centre(menu->down_arrow);
+  PointerAt(at.x, at.y);
+  owner_.told.clear();
+  Button(0, true);
+  Advance();
+  EXPECT_EQ(owner_.Count(kArrowDown), 1);
+  EXPECT_EQ(owner_.Count(kDown), 1);
+  EXPECT_EQ(menu->current, 1);
+}
+
+TEST_F(FramedMouseTest, DraggingTheThumbScrollsByWholeItemsAndTheCursorFollows) {
+  CMenu* const menu = CurrentMenu(20, 5);
+  Draw();
+  ASSERT_GT(menu->thumb.bottom, menu->thumb.top);
+  const POINT at = Centre(menu->thumb);
+  PointerAt(at.x, at.y);
+  Button(0, true);
+  Advance();
+  PointerAt(at.x, at.y + 31);
+  Advance();
+  EXPECT_EQ(menu->scroll, 4 * 30);
+  EXPECT_EQ(menu->current, 4);
 }
 
 }  // namespace

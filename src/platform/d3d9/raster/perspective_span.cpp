@@ -53,6 +53,12 @@ bool MipSourceOf(const TextureView* tex, const SamplerState& s, bool needsLod, k
 void PixelPipeline::InitPerspectiveSpans() {
   const int set = stages_.CoordSet(0);
   vectorMip_ = set >= 0 && MipSourceOf(s_->textures[0], s_->samplers[0], stages_.StageSampler(0).NeedsLod(), mip_);
+  // Multiplications by a white constant or a missing texture are dropped.
+  const bool whiteRgb[3] = {false, set < 0, (simpleConstant_ & 0x00FFFFFFu) == 0x00FFFFFFu};
+  const bool whiteAlpha[3] = {false, set < 0, (simpleConstant_ >> 24) == 0xFF};
+  perspectiveCombine_ = affine_.combine;
+  perspectiveCombine_.colorOp = kernels::SkipWhite(perspectiveCombine_.colorOp, perspectiveCombine_.colorArg, whiteRgb);
+  perspectiveCombine_.alphaOp = kernels::SkipWhite(perspectiveCombine_.alphaOp, perspectiveCombine_.alphaArg, whiteAlpha);
 }
 
 void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) const {
@@ -71,12 +77,7 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
     walk.diffuse[c] = p.a[kDiffuseR + c];
     walk.diffuseStep[c] = p.dadx[kDiffuseR + c];
   }
-  // Multiplications by a white constant or a missing texture are dropped.
-  const bool whiteRgb[3] = {false, !sampler, (simpleConstant_ & 0x00FFFFFFu) == 0x00FFFFFFu};
-  const bool whiteAlpha[3] = {false, !sampler, (simpleConstant_ >> 24) == 0xFF};
-  kernels::Combine combine = affine_.combine;
-  combine.colorOp = kernels::SkipWhite(combine.colorOp, combine.colorArg, whiteRgb);
-  combine.alphaOp = kernels::SkipWhite(combine.alphaOp, combine.alphaArg, whiteAlpha);
+  const kernels::Combine& combine = perspectiveCombine_;
   const bool alphaTest = s_->alphaTest;
   const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
 

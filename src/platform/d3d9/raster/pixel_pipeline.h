@@ -115,6 +115,7 @@ class PixelPipeline {
   // vector fetch reads it, when it can.
   kernels::MipSource mip_{};
   bool vectorMip_ = false;
+  kernels::Combine perspectiveCombine_{};  // multiplications by white sources dropped
 };
 
 inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {

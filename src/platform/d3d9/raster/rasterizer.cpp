@@ -249,6 +249,20 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   float a[kAttributeCount] = {};
   float step[kAttributeCount] = {};
   for (int k = 0; k < count; ++k) step[k] = t.attr[active[k]].dx;
+  // The perspective span walker's planes: what stays the same over the rows set once, the
+  // attributes no pixel reads left at zero.
+  const bool perspective = pixels.Simple() && !(affine && pixels.SimpleAffine());
+  SpanPlanes planes;
+  if (perspective) {
+    planes = SpanPlanes{};
+    planes.dz = t.z.dx;
+    planes.doowdx = t.oow.dx;
+    planes.doowdy = t.oow.dy;
+    for (int k = 0; k < count; ++k) {
+      planes.dadx[active[k]] = step[k];
+      planes.dady[active[k]] = t.attr[active[k]].dy;
+    }
+  }
   int first = ys;
   if (t.rect && affine && pixels.SimpleAffine() && ys <= ye) {
     const float oow = t.oow.at + t.oow.dx * (static_cast<float>(t.bounds.x0) - t.refX) +
@@ -266,22 +280,10 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
       a[k] = p.at + p.dx * fx + p.dy * fy;
     }
     const float rowW = oow != 0.0f ? 1.0f / oow : 0.0f;
-    if (pixels.Simple() && !(affine && pixels.SimpleAffine())) {
-      SpanPlanes planes;
+    if (perspective) {
       planes.z = z;
-      planes.dz = t.z.dx;
       planes.oow = oow;
-      planes.doowdx = t.oow.dx;
-      planes.doowdy = t.oow.dy;
-      for (int i = 0; i < kAttributeCount; ++i) {
-        planes.a[i] = 0.0f;
-        planes.dadx[i] = planes.dady[i] = 0.0f;
-      }
-      for (int k = 0; k < count; ++k) {
-        planes.a[active[k]] = a[k];
-        planes.dadx[active[k]] = step[k];
-        planes.dady[active[k]] = t.attr[active[k]].dy;
-      }
+      for (int k = 0; k < count; ++k) planes.a[active[k]] = a[k];
       pixels.PerspectiveSpan(xl, xr, y, planes);
       continue;
     }
