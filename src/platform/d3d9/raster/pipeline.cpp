@@ -229,7 +229,9 @@ void DrawJob::EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const S
     return;
   }
   Triangle t;
-  if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, t)) return;
+  if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, pixels_.ActiveAttributes(),
+                     pixels_.ActiveCount(), t))
+    return;
   out.Add(t);
 }
 
