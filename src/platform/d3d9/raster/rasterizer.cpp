@@ -133,6 +133,7 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   out.refY = y0;
   out.z = MakePlane(v[0]->z, v[1]->z, v[2]->z, e1x, e1y, e2x, e2y, invDet);
   out.oow = MakePlane(v[0]->oow, v[1]->oow, v[2]->oow, e1x, e1y, e2x, e2y, invDet);
+  for (Plane& plane : out.attr) plane = {};
   for (int k = 0; k < attributeCount; ++k) {
     const int i = attributes[k];
     out.attr[i] = MakePlane(v[0]->attr[i] * v[0]->oow, v[1]->attr[i] * v[1]->oow, v[2]->attr[i] * v[2]->oow, e1x, e1y,
