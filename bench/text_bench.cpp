@@ -70,7 +70,7 @@ void BM_DrawWarmGlyphs(benchmark::State& state) {
   int glyphs = 0;
   D3DFont::MeasureSegments(*scene.font->Shared(), nullptr, kLine.data(), kLine.data() + kLine.size(), 0, nullptr,
                            nullptr);
-  for (auto _ : state) {
+  const auto frame = [&] {
     scene.device->BeginScene();
     glyphs = 0;
     for (int row = 0; glyphs < 10000; ++row) {
@@ -78,7 +78,9 @@ void BM_DrawWarmGlyphs(benchmark::State& state) {
       glyphs += per_line;
     }
     scene.device->EndScene();
-  }
+  };
+  frame();  // warm: the device's first frame allocates its recorded draws
+  for (auto _ : state) frame();
   state.counters["glyphs/frame"] = glyphs;
   state.counters["seconds per 1000 glyphs"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * glyphs / 1000.0,

@@ -1,9 +1,12 @@
-// The framed menus' part of every frame: the current menu advances, every open menu draws.
-// Nothing happens until the framed menus exist.
+// The framed menus' part of every frame (the current menu advances, every open menu draws) and
+// of the main window's messages.
 #pragma once
 
 namespace tovrane::gui {
 
+// Start-up: the default frame pictures from "frame.png" and the interface font at the
+// interface font height.
+void StartFramedMenus();
 void AdvanceFramedMenus(double seconds);
 void DrawFramedMenus();
 // The main window's messages: the mouse at (x, y) in client pixels hovers over the menus; the

@@ -8,6 +8,7 @@
 #include "gui/menu2/device_states.h"
 #include "gui/menu2/draw_scopes.h"
 #include "gui/menu2/standard_metrics.h"
+#include "gui/menu2/pixel_round.h"
 
 namespace menu2 {
 namespace {
@@ -16,8 +17,6 @@ float ScreenScale() {
   const tovrane::D3DApplication* const app = tovrane::GetD3DApplication();
   return app && app->Draw2DScale > 0 ? static_cast<float>(app->Draw2DScale) : 1.0f;
 }
-
-float RoundAway(const float v) { return std::round(v); }
 
 rect_f Snapped(const float left, const float top, const float right, const float bottom) {
   return {SnapToPixel(left), SnapToPixel(top), SnapToPixel(right), SnapToPixel(bottom)};

@@ -6,11 +6,10 @@
 #include "gui/menu2/menu2.h"
 #include "gui/menu2/standard_metrics.h"
 #include "gui/menu2/widgets.h"
+#include "gui/menu2/pixel_round.h"
 
 namespace menu2 {
 namespace {
-
-float RoundAway(const float v) { return std::round(v); }
 
 // Stores a part's placement, forgetting its matrix when anything changed.
 void Place(draw_param_t& state, const float x, const float y, const float scale) {

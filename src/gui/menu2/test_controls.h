@@ -18,6 +18,10 @@ void ResetWidgetRegistry();
 // The backdrop's scissor support and tap table (from the 2D scale) are read again at the next
 // backdrop.
 void ResetBokeh();
+// The framed menus' open-menu list, current menu, default pictures and font, key state
+// (key-release wait, repeat) and help balloon with its countdown back to their first state (the
+// menus themselves are not deleted).
+void ResetFramedMenus();
 // The shared texture of the living backdrops, or null.
 tovrane::D3DTexture* BokehTexture();
 

@@ -13,6 +13,7 @@
 #include "device/input/input_state.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
+#include "gui/framed_menu_frame.h"
 #include "platform/kernel/codepage.h"
 #include "platform/windows/windows.h"
 #include "script/story_start.h"
@@ -142,7 +143,8 @@ bool StartGame() {
   const D3DApplication* app = GetD3DApplication();
   if (!IsGdiplusStarted() || !app || !app->device) return false;
   ShellState().reset_listener_registered = true;
-  // Step 27 (the framed menus' pictures) comes with the framed menus.
+  // Step 27: the framed menus' pictures and font.
+  gui::StartFramedMenus();
   // Step 28: no cursor yet, the texture filters, and full screen on the adapter's monitor.
   SetCursorShape(kShapeNone);
   ReadSetting(*FindSetting(u"TextureFilterMin"));

@@ -1,15 +1,19 @@
 // The main window procedure: full-screen menu, activating click, disguise, pause keys,
-// screenshots, typed history and text input.
+// screenshots, typed history and text input, and the framed menus' look at the messages.
 #include "shell/window_proc/main_window_proc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "app/input/text_input.h"
 #include "app/typed_text.h"
+#include "gui/framed/framed_menu.h"
+#include "support/picture_files.h"
+#include "gui/menu2/test_controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "shell/resources/main_menu.h"
@@ -39,6 +43,29 @@ TEST_F(WindowProcTest, TheTopEdgeOffersTheMenuInFullScreenOnly) {
   const HMENU menu = GetSubMenu(WindowProc().full_screen_menu, 0);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(GetMenuItemID(menu, GetMenuItemCount(menu) - 1), static_cast<UINT>(kCmdCloseFullScreenMenu));
+}
+
+TEST_F(WindowProcTest, MouseMovesHoverOverTheFramedMenusAndTheWindowsEndTakesTheirPictures) {
+  const std::filesystem::path file = std::filesystem::path(ZERIN_TEST_DATA) / ".." / ".." / "data" / "bmp" / "frame0.png";
+  menu2::texture_ptr picture = menu2::LoadFramePicture(test_support::U16Path(file).c_str());
+  ASSERT_TRUE(picture);
+  menu2::test::ResetFramedMenus();
+  CMenu* const menu = CMenu::Open(new CMenu, 100, 30, nullptr, nullptr, framed_menu::kNoKeyWait);
+  CMenu::ItemDesc item;
+  item.text = u"Item";
+  menu->AddItem(item);
+  menu->AddItem(item);
+  menu->x = 200;
+  menu->fixed_width = 200;
+  menu->Layout();
+  menu->pictures[0] = std::move(picture);
+  Send(WM_MOUSEMOVE, 0, MAKELPARAM(210, menu->client_rect.top + 35));
+  EXPECT_EQ(CMenu::Current(), menu);
+  EXPECT_EQ(menu->current, 1);
+  FramedMenuMessageHook(WM_DESTROY, 0, 0);
+  EXPECT_FALSE(menu->pictures[0]);
+  delete menu;
+  menu2::test::ResetFramedMenus();
 }
 
 TEST_F(WindowProcTest, TheActivatingClickNeverReachesTheGame) {

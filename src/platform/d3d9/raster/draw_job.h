@@ -16,17 +16,31 @@ struct LineSegment {
   ScreenVertex a, b;
 };
 
+// The rows a triangle covers, kept apart from the triangle so that a band finds its triangles
+// by reading a few bytes each, not a whole set-up triangle.
+struct RowRange {
+  int y0, y1;
+};
+
 // The primitives set up from one run of a draw's primitives, in order.
 struct Chunk {
   std::vector<Triangle> triangles;
+  std::vector<RowRange> rows;  // of each triangle
   std::vector<LineSegment> lines;
   std::vector<ScreenVertex> points;
   long long pixels = 0;  // an estimate of the pixels they cover
+  RowRange reach{0, -1};  // every row a primitive of the chunk may touch
+
+  void Clear();
+  void Add(const Triangle& t);
+  void Reach(int y0, int y1);
 };
 
 // Memory a job fills; kept between draws so that it is allocated once.
 struct DrawScratch {
   std::vector<ProcessedVertex> vertices;
+  std::vector<unsigned> codes;        // each vertex's clip codes (when projected once)
+  std::vector<ScreenVertex> screen;   // each vertex on the screen, where its codes are 0
   std::vector<Chunk> chunks;
 };
 
@@ -61,6 +75,7 @@ class DrawJob {
   PixelRect clip_;
   const bool pre_;
   bool rects_ = false;
+  bool projected_ = false;  // vertices classified and projected once each (scratch codes, screen)
   PixelPipeline pixels_;
   int chunkCount_ = 0;
 };

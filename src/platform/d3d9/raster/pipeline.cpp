@@ -74,6 +74,13 @@ void DrawJob::Prepare(bool spread) {
 
 void DrawJob::ProcessVertices(bool spread) {
   scratch_.vertices.resize(c_.vertexCount);
+  // Triangles share their corners: each vertex is classified against the clip planes and, when
+  // inside them all, projected once (flat shading changes corners' colours per triangle).
+  projected_ = !pre_ && s_.shadeMode != kFlat && VerticesPerPrimitive(c_.primitive) == 3;
+  if (projected_) {
+    scratch_.codes.resize(c_.vertexCount);
+    scratch_.screen.resize(c_.vertexCount);
+  }
   const VertexProcessor processor(s_, c_.layout);
   const int chunks = static_cast<int>((c_.vertexCount + kVertexChunk - 1) / kVertexChunk);
   ForEach(chunks, spread, [&](int chunk) {
@@ -81,6 +88,11 @@ void DrawJob::ProcessVertices(bool spread) {
     const UINT end = std::min<UINT>(c_.vertexCount, begin + kVertexChunk);
     for (UINT i = begin; i < end; ++i)
       processor.Process(c_.vertices + static_cast<std::size_t>(i) * c_.layout.stride, scratch_.vertices[i]);
+    if (!projected_) return;
+    for (UINT i = begin; i < end; ++i) {
+      scratch_.codes[i] = ClipCodes(scratch_.vertices[i]);
+      if (scratch_.codes[i] == 0) scratch_.screen[i] = Project(scratch_.vertices[i], s_.viewport, false);
+    }
   });
 }
 
@@ -105,10 +117,7 @@ void DrawJob::Assemble(bool spread) {
   chunkCount_ = chunks;
   ForEach(chunks, spread, [&](int chunk) {
     Chunk& out = scratch_.chunks[chunk];
-    out.triangles.clear();
-    out.lines.clear();
-    out.points.clear();
-    out.pixels = 0;
+    out.Clear();
     const UINT begin = static_cast<UINT>(chunk) * kPrimitiveChunk;  // even: pairs stay in one chunk
     const UINT end = std::min<UINT>(c_.primitiveCount, begin + kPrimitiveChunk);
     for (UINT i = begin; i < end; ++i) {
@@ -133,10 +142,11 @@ bool DrawJob::AddRect(UINT i, Chunk& out) const {
       triangles[t][k] = &corners[t][k];
     }
   Triangle rect;
-  if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, rect))
+  // Only the attributes the pixels read need one plane over the rectangle.
+  if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, rect,
+                 pixels_.ActiveAttributes(), pixels_.ActiveCount()))
     return false;
-  out.pixels += static_cast<long long>(rect.bounds.x1 - rect.bounds.x0 + 1) * (rect.bounds.y1 - rect.bounds.y0 + 1);
-  out.triangles.push_back(rect);
+  out.Add(rect);
   return true;
 }
 
@@ -148,8 +158,20 @@ void DrawJob::AssembleOne(UINT i, Chunk& out) const {
   if (corners == 1) {
     if (pre_ || ClipCodes(*v[0]) == 0) out.points.push_back(Project(*v[0], s_.viewport, pre_));
     out.pixels += 1;
+    out.Reach(clip_.y0, clip_.y1);
   } else if (corners == 2) {
     AddLine(*v[0], *v[1], out);
+  } else if (projected_) {
+    const std::size_t at[3] = {static_cast<std::size_t>(v[0] - scratch_.vertices.data()),
+                               static_cast<std::size_t>(v[1] - scratch_.vertices.data()),
+                               static_cast<std::size_t>(v[2] - scratch_.vertices.data())};
+    const unsigned* codes = scratch_.codes.data();
+    if (codes[at[0]] & codes[at[1]] & codes[at[2]]) return;
+    if ((codes[at[0]] | codes[at[1]] | codes[at[2]]) == 0) {
+      EmitTriangle(scratch_.screen[at[0]], scratch_.screen[at[1]], scratch_.screen[at[2]], out);
+    } else {
+      AddTriangle(*v[0], *v[1], *v[2], out);
+    }
   } else {
     AddTriangle(*v[0], *v[1], *v[2], out);
   }
@@ -161,6 +183,7 @@ void DrawJob::AddLine(ProcessedVertex a, ProcessedVertex b, Chunk& out) const {
   const ScreenVertex sa = Project(a, s_.viewport, pre_), sb = Project(b, s_.viewport, pre_);
   out.lines.push_back({sa, sb});
   out.pixels += LinePixels(sa, sb);
+  out.Reach(clip_.y0, clip_.y1);
 }
 
 void DrawJob::AddTriangle(const ProcessedVertex& a, ProcessedVertex b, ProcessedVertex c, Chunk& out) const {
@@ -204,12 +227,14 @@ void DrawJob::EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const S
       out.lines.insert(out.lines.end(), {{a, b}, {b, c}, {c, a}});
     }
     out.pixels += 3;
+    out.Reach(clip_.y0, clip_.y1);
     return;
   }
   Triangle t;
-  if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, t)) return;
-  out.pixels += static_cast<long long>(t.bounds.x1 - t.bounds.x0 + 1) * (t.bounds.y1 - t.bounds.y0 + 1);
-  out.triangles.push_back(t);
+  if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, pixels_.ActiveAttributes(),
+                     pixels_.ActiveCount(), t))
+    return;
+  out.Add(t);
 }
 
 void DrawJob::DrawBand(int y0, int y1) const {
@@ -219,10 +244,36 @@ void DrawJob::DrawBand(int y0, int y1) const {
   if (band.y0 > band.y1) return;
   for (int ci = 0; ci < chunkCount_; ++ci) {
     const Chunk& chunk = scratch_.chunks[ci];
-    for (const Triangle& t : chunk.triangles)
-      if (t.bounds.y1 >= band.y0 && t.bounds.y0 <= band.y1) RasterTriangle(t, pixels_, band.y0, band.y1);
+    if (chunk.reach.y1 < band.y0 || chunk.reach.y0 > band.y1) continue;
+    for (std::size_t i = 0; i < chunk.rows.size(); ++i)
+      if (chunk.rows[i].y1 >= band.y0 && chunk.rows[i].y0 <= band.y1)
+        RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1);
     for (const LineSegment& l : chunk.lines) RasterLine(l.a, l.b, pixels_, band);
     for (const ScreenVertex& p : chunk.points) RasterPoint(p, s_.pointSize, pixels_, band);
+  }
+}
+
+void Chunk::Clear() {
+  triangles.clear();
+  rows.clear();
+  lines.clear();
+  points.clear();
+  pixels = 0;
+  reach = {0, -1};
+}
+
+void Chunk::Add(const Triangle& t) {
+  triangles.push_back(t);
+  rows.push_back({t.bounds.y0, t.bounds.y1});
+  pixels += static_cast<long long>(t.bounds.x1 - t.bounds.x0 + 1) * (t.bounds.y1 - t.bounds.y0 + 1);
+  Reach(t.bounds.y0, t.bounds.y1);
+}
+
+void Chunk::Reach(int y0, int y1) {
+  if (reach.y0 > reach.y1) {
+    reach = {y0, y1};
+  } else {
+    reach = {std::min(reach.y0, y0), std::max(reach.y1, y1)};
   }
 }
 

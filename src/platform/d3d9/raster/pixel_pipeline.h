@@ -62,6 +62,11 @@ class PixelPipeline {
   void PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& planes) const;
   // Pixels [x0, x1] of row y; z and dz are the depth at x0 and its change per pixel.
   void SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const;
+  // Rows [y0, y1] of pixels [x0, x1] of an affine rectangle (attribute k at pixel (x, y) is
+  // (at + dx * (x - refX) + dy * (y - refY)) * w of planes[k]) that reads its texels one for
+  // one under one vertex colour without a depth test (text, windows drawn 1:1), each row in one
+  // pass. Returns how many rows from y0 on it drew: the rest take SimpleSpan.
+  int TexelRect(int x0, int x1, int y0, int y1, float refX, float refY, const Plane* planes, float w) const;
 
  private:
   bool DepthStencil(std::uint8_t* p, float z) const;
@@ -72,9 +77,12 @@ class PixelPipeline {
   void WriteAdd(std::uint32_t* p, const Vec4& c) const;
   void InitSimple();
   void InitAffineSpans();
-  void SimpleOutput(std::uint32_t* dst, const std::uint32_t src[3], int fog, std::uint32_t* lateDepth, float z) const;
-  bool SimpleDepth(std::uint32_t* word, float z) const;
+  void InitPerspectiveSpans();
   std::uint32_t WalkTexel(const Sampler& sampler, const kernels::TexelWalk& walk, int i) const;
+  struct SpanColor;
+  SpanColor ColorOf(const float* at, const float* step, float w, bool textured) const;
+  bool Active(int attribute) const;
+  bool UniformTexelsOf(const SpanColor& color, kernels::UniformTexels& run) const;
 
   const PipelineState* s_ = nullptr;
   TextureStages stages_;
@@ -103,6 +111,11 @@ class PixelPipeline {
     kernels::Combine combine{};  // multiplications by a white texture or constant dropped
     kernels::BlendKind blend = kernels::BlendKind::kOpaque;
   } affine_;
+  // What PerspectiveSpan needs besides (perspective_span.cpp): the stage's texture as the
+  // vector fetch reads it, when it can.
+  kernels::MipSource mip_{};
+  bool vectorMip_ = false;
+  kernels::Combine perspectiveCombine_{};  // multiplications by white sources dropped
 };
 
 inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {

@@ -92,7 +92,8 @@ bool RowSpan(const Triangle& t, int y, int& xl, int& xr) {
 }  // namespace
 
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In, DWORD cullMode,
-                   float depthBias, float slopeBias, const PixelRect& clip, Triangle& out) {
+                   float depthBias, float slopeBias, const PixelRect& clip, const int* attributes, int attributeCount,
+                   Triangle& out) {
   for (const ScreenVertex* v : {&v0, &v1In, &v2In})
     if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;  // broken input draws nothing
   std::int64_t X[3] = {Snap(v0.x), Snap(v1In.x), Snap(v2In.x)};
@@ -132,9 +133,12 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   out.refY = y0;
   out.z = MakePlane(v[0]->z, v[1]->z, v[2]->z, e1x, e1y, e2x, e2y, invDet);
   out.oow = MakePlane(v[0]->oow, v[1]->oow, v[2]->oow, e1x, e1y, e2x, e2y, invDet);
-  for (int i = 0; i < kAttributeCount; ++i)
+  for (Plane& plane : out.attr) plane = {};
+  for (int k = 0; k < attributeCount; ++k) {
+    const int i = attributes[k];
     out.attr[i] = MakePlane(v[0]->attr[i] * v[0]->oow, v[1]->attr[i] * v[1]->oow, v[2]->attr[i] * v[2]->oow, e1x, e1y,
                             e2x, e2y, invDet);
+  }
   out.z.at += depthBias + slopeBias * std::max(std::fabs(out.z.dx), std::fabs(out.z.dy));
   return true;
 }
@@ -168,7 +172,10 @@ bool Culled(std::int64_t area, DWORD cullMode) {
 }  // namespace
 
 bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWORD cullMode, float depthBias,
-               float slopeBias, const PixelRect& clip, Triangle& out) {
+               float slopeBias, const PixelRect& clip, Triangle& out, const int* used, int usedCount) {
+  static constexpr int kEvery[kAttributeCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  static_assert(kAttributeCount == 14);
+  if (!used) used = kEvery, usedCount = kAttributeCount;
   Corner a[3], b[3];
   for (int i = 0; i < 3; ++i) {
     for (const ScreenVertex* v : {first[i], second[i]})
@@ -201,8 +208,10 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   const ScreenVertex& v1 = *d1.v;
   if (vp.oow != vq.oow || vp.oow != v0.oow || vp.oow != v1.oow) return false;
   if (!Coplanar(vp.z, v0.z, v1.z, vq.z)) return false;
-  for (int i = 0; i < kAttributeCount; ++i)
+  for (int k = 0; k < usedCount; ++k) {
+    const int i = used[k];
     if (!Coplanar(vp.attr[i], v0.attr[i], v1.attr[i], vq.attr[i])) return false;
+  }
   // The covered pixels: centres on the left and top edges are in, on the right and bottom out.
   const std::int64_t left = std::min(p.x, q.x), right = std::max(p.x, q.x);
   const std::int64_t top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
@@ -224,8 +233,11 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   const ScreenVertex& vd = *down.v;
   out.z = MakePlane(vp.z, va.z, vd.z, e1x, 0.0f, 0.0f, e2y, invDet);
   out.oow = MakePlane(vp.oow, va.oow, vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
-  for (int i = 0; i < kAttributeCount; ++i)
+  for (Plane& plane : out.attr) plane = {};
+  for (int k = 0; k < usedCount; ++k) {
+    const int i = used[k];
     out.attr[i] = MakePlane(vp.attr[i] * vp.oow, va.attr[i] * va.oow, vd.attr[i] * vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
+  }
   out.z.at += depthBias + slopeBias * std::max(std::fabs(out.z.dx), std::fabs(out.z.dy));
   return true;
 }
@@ -241,7 +253,27 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   float a[kAttributeCount] = {};
   float step[kAttributeCount] = {};
   for (int k = 0; k < count; ++k) step[k] = t.attr[active[k]].dx;
-  for (int y = ys; y <= ye; ++y) {
+  // The perspective span walker's planes: what stays the same over the rows set once, the
+  // attributes no pixel reads left at zero.
+  const bool perspective = pixels.Simple() && !(affine && pixels.SimpleAffine());
+  SpanPlanes planes;
+  if (perspective) {
+    planes = SpanPlanes{};
+    planes.dz = t.z.dx;
+    planes.doowdx = t.oow.dx;
+    planes.doowdy = t.oow.dy;
+    for (int k = 0; k < count; ++k) {
+      planes.dadx[active[k]] = step[k];
+      planes.dady[active[k]] = t.attr[active[k]].dy;
+    }
+  }
+  int first = ys;
+  if (t.rect && affine && pixels.SimpleAffine() && ys <= ye) {
+    const float oow = t.oow.at + t.oow.dx * (static_cast<float>(t.bounds.x0) - t.refX) +
+                      t.oow.dy * (static_cast<float>(ys) - t.refY);
+    first += pixels.TexelRect(t.bounds.x0, t.bounds.x1, ys, ye, t.refX, t.refY, t.attr, oow != 0.0f ? 1.0f / oow : 0.0f);
+  }
+  for (int y = first; y <= ye; ++y) {
     int xl = t.bounds.x0, xr = t.bounds.x1;
     if (!t.rect && !RowSpan(t, y, xl, xr)) continue;
     const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;
@@ -252,22 +284,10 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
       a[k] = p.at + p.dx * fx + p.dy * fy;
     }
     const float rowW = oow != 0.0f ? 1.0f / oow : 0.0f;
-    if (pixels.Simple() && !(affine && pixels.SimpleAffine())) {
-      SpanPlanes planes;
+    if (perspective) {
       planes.z = z;
-      planes.dz = t.z.dx;
       planes.oow = oow;
-      planes.doowdx = t.oow.dx;
-      planes.doowdy = t.oow.dy;
-      for (int i = 0; i < kAttributeCount; ++i) {
-        planes.a[i] = 0.0f;
-        planes.dadx[i] = planes.dady[i] = 0.0f;
-      }
-      for (int k = 0; k < count; ++k) {
-        planes.a[active[k]] = a[k];
-        planes.dadx[active[k]] = step[k];
-        planes.dady[active[k]] = t.attr[active[k]].dy;
-      }
+      for (int k = 0; k < count; ++k) planes.a[active[k]] = a[k];
       pixels.PerspectiveSpan(xl, xr, y, planes);
       continue;
     }

@@ -14,10 +14,6 @@ struct PixelRect {
   int x0, y0, x1, y1;
 };
 
-struct Plane {
-  float at, dx, dy;  // value at the reference point and its screen gradients
-};
-
 struct Triangle {
   std::int64_t a[3], b[3], c[3];  // edge e covers pixel (x, y) when a*x + b*y + c >= 0
   PixelRect bounds;
@@ -27,16 +23,19 @@ struct Triangle {
   Plane attr[kAttributeCount];  // attribute times oow
 };
 
-// Builds a triangle; false when it is culled, degenerate or entirely outside clip.
+// Builds a triangle with the planes of the attributes listed (the pixels' active ones; the
+// others' planes are zero); false when it is culled, degenerate or entirely outside clip.
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, DWORD cullMode,
-                   float depthBias, float slopeBias, const PixelRect& clip, Triangle& out);
+                   float depthBias, float slopeBias, const PixelRect& clip, const int* attributes, int attributeCount,
+                   Triangle& out);
 
 // Two triangles of pre-transformed vertices that together cover an axis-aligned rectangle with
 // one affine plane per attribute (glyphs, pictures, windows: a quad split along a diagonal)
 // become one rectangle, drawn row by row without edge walking. False when they do not (or are
-// culled, or lie outside clip); the triangles are then drawn as they are.
+// culled, or lie outside clip); the triangles are then drawn as they are. Only the attributes
+// listed in `used` (all when null) are checked and set up; the others' planes are zero.
 bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWORD cullMode, float depthBias,
-               float slopeBias, const PixelRect& clip, Triangle& out);
+               float slopeBias, const PixelRect& clip, Triangle& out, const int* used = nullptr, int usedCount = 0);
 
 // Draws the rows of a triangle that fall inside rows [y0, y1].
 void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1);

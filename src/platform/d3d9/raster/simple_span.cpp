@@ -17,15 +17,6 @@ kernels::CombineOp ToCombineOp(DWORD op) {
   return kernels::kMultiply;
 }
 
-// A multiplication by a source that is white where it counts changes nothing: take the other
-// argument. Sources: 0 vertex colour, 1 texel, 2 constant.
-kernels::CombineOp SkipWhite(kernels::CombineOp op, const int args[2], const bool white[3]) {
-  if (op != kernels::kMultiply) return op;
-  if (white[args[1]]) return kernels::kTakeArg1;
-  if (white[args[0]]) return kernels::kTakeArg2;
-  return op;
-}
-
 // The level the vector fetches read, when they can read the stage's texture.
 bool VectorSource(const PipelineState& s, kernels::TexelSource& source) {
   const TextureView* tex = s.textures[0];
@@ -65,6 +56,71 @@ std::uint32_t PixelPipeline::WalkTexel(const Sampler& sampler, const kernels::Te
   return sampler.SamplePacked(at(walk.u, walk.du), at(walk.v, walk.dv), 0.0f);
 }
 
+// The vertex colour of a span in 16.16 fixed point and its step, and the combine it leaves:
+// multiplications by white sources are dropped (the texture's and the constant's are known for
+// the draw, the vertex colour's for the span).
+struct PixelPipeline::SpanColor {
+  std::int32_t d[4], dd[4];
+  bool varies;
+  std::uint32_t first;  // packed, at the span's first pixel
+  kernels::Combine combine;
+};
+
+PixelPipeline::SpanColor PixelPipeline::ColorOf(const float* at, const float* step, float w, bool textured) const {
+  SpanColor c;
+  const int channels[4] = {kDiffuseR, kDiffuseG, kDiffuseB, kDiffuseA};
+  for (int i = 0; i < 4; ++i) {
+    c.d[i] = FixedColor(at[channels[i]] * w);
+    c.dd[i] = FixedStep(step[channels[i]] * w);
+  }
+  c.varies = (c.dd[0] | c.dd[1] | c.dd[2] | c.dd[3]) != 0;
+  c.first = (ColorByte(c.d[3]) << 24) | (ColorByte(c.d[0]) << 16) | (ColorByte(c.d[1]) << 8) | ColorByte(c.d[2]);
+  const bool whiteRgb[3] = {!c.varies && (c.first & 0x00FFFFFFu) == 0x00FFFFFFu, !textured,
+                            (simpleConstant_ & 0x00FFFFFFu) == 0x00FFFFFFu};
+  const bool whiteAlpha[3] = {!c.varies && (c.first >> 24) == 0xFF, !textured, (simpleConstant_ >> 24) == 0xFF};
+  c.combine = affine_.combine;
+  c.combine.colorOp = kernels::SkipWhite(c.combine.colorOp, c.combine.colorArg, whiteRgb);
+  c.combine.alphaOp = kernels::SkipWhite(c.combine.alphaOp, c.combine.alphaArg, whiteAlpha);
+  return c;
+}
+
+bool PixelPipeline::Active(int attribute) const {
+  for (int k = 0; k < activeCount_; ++k)
+    if (active_[k] == attribute) return true;
+  return false;
+}
+
+bool PixelPipeline::UniformTexelsOf(const SpanColor& color, kernels::UniformTexels& run) const {
+  if (!kernels::ReduceCombine(color.combine, color.first, simpleConstant_, run)) return false;
+  run.alphaFunc = s_->alphaTest ? s_->alphaFunc : 0u;
+  run.alphaRef = s_->alphaRef & 0xFF;
+  run.blend = affine_.blend;
+  run.keepAlpha = s_->target.hasAlpha;
+  return true;
+}
+
+int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float refY, const Plane* planes,
+                             float w) const {
+  const AffineSetup& a = affine_;
+  const int set = stages_.CoordSet(0);
+  if (set < 0 || !a.vectorTexels || depthTest_) return 0;
+  // One colour over the rectangle: its planes are flat. Attributes the pixels do not read
+  // count as zero, as the row walk passes them.
+  float at[kAttributeCount] = {}, flat[kAttributeCount] = {};
+  for (int c = kDiffuseR; c <= kDiffuseA; ++c) {
+    if (!Active(c)) continue;
+    if (planes[c].dx != 0.0f || planes[c].dy != 0.0f) return 0;
+    at[c] = planes[c].at;
+  }
+  kernels::UniformTexels run;
+  if (!UniformTexelsOf(ColorOf(at, flat, w, true), run)) return 0;
+  const Plane& pu = planes[kTex0U + 2 * set];
+  const Plane& pv = planes[kTex0V + 2 * set];
+  const kernels::RectWalk walk{pu.at, pu.dx, pu.dy, pv.at, pv.dx, pv.dy, static_cast<float>(x0) - refX, refY, w};
+  return a.kernels->blendTexelRows(a.source, walk, simpleLinear_, run, x0, x1 - x0 + 1, y0, y1, s_->target.bits,
+                                   s_->target.pitch);
+}
+
 void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const {
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
   auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
@@ -76,20 +132,12 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   const float w = span.w;
   const float* at = span.at;
   const float* step = span.step;
-  const std::int32_t d[4] = {FixedColor(at[kDiffuseR] * w), FixedColor(at[kDiffuseG] * w), FixedColor(at[kDiffuseB] * w),
-                             FixedColor(at[kDiffuseA] * w)};
-  const std::int32_t dd[4] = {FixedStep(step[kDiffuseR] * w), FixedStep(step[kDiffuseG] * w),
-                              FixedStep(step[kDiffuseB] * w), FixedStep(step[kDiffuseA] * w)};
-  const bool colorVaries = (dd[0] | dd[1] | dd[2] | dd[3]) != 0;
-  const std::uint32_t firstColor = (ColorByte(d[3]) << 24) | (ColorByte(d[0]) << 16) | (ColorByte(d[1]) << 8) | ColorByte(d[2]);
-  // Multiplications by white sources are dropped: the texture's and the constant's are known
-  // for the draw, the vertex colour's for the span.
-  const bool whiteRgb[3] = {!colorVaries && (firstColor & 0x00FFFFFFu) == 0x00FFFFFFu, !sampler,
-                            (simpleConstant_ & 0x00FFFFFFu) == 0x00FFFFFFu};
-  const bool whiteAlpha[3] = {!colorVaries && (firstColor >> 24) == 0xFF, !sampler, (simpleConstant_ >> 24) == 0xFF};
-  kernels::Combine combine = a.combine;
-  combine.colorOp = SkipWhite(combine.colorOp, combine.colorArg, whiteRgb);
-  combine.alphaOp = SkipWhite(combine.alphaOp, combine.alphaArg, whiteAlpha);
+  const SpanColor color = ColorOf(at, step, w, sampler != nullptr);
+  const std::int32_t* d = color.d;
+  const std::int32_t* dd = color.dd;
+  const bool colorVaries = color.varies;
+  const std::uint32_t firstColor = color.first;
+  const kernels::Combine& combine = color.combine;
   kernels::TexelWalk walk{0, 0, 0, 0};
   if (sampler) {
     const int u = kTex0U + 2 * set, v = kTex0V + 2 * set;
@@ -97,9 +145,15 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   }
   const bool alphaTest = s_->alphaTest;
   const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
+  // One colour over texels read one for one (text, windows drawn 1:1): every pass at once.
+  kernels::UniformTexels run;
+  if (sampler && a.vectorTexels && !colorVaries && !depthRow && UniformTexelsOf(color, run) &&
+      k.blendTexelRow(a.source, walk, simpleLinear_, run, x1 - x0 + 1, row + x0))
+    return;
 
   std::uint32_t colors[kRun], texels[kRun], out[kRun];
-  std::uint8_t keep[kRun], missing[kRun];
+  std::uint32_t depths[kRun];
+  std::uint8_t keep[kRun], passed[kRun], missing[kRun];
   const bool sameEverywhere = !sampler && !colorVaries;
   if (sameEverywhere) {
     k.combine(combine, nullptr, firstColor, nullptr, simpleConstant_, 1, out);
@@ -131,11 +185,9 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
     }
     if (depthRow) {
       // Early or late, a pixel is depth-tested (and its depth written) only if it is drawn.
-      for (int i = 0; i < n; ++i) {
-        const bool shown = (!kept || keep[i]) && SimpleDepth(depthRow + from + i, z + static_cast<float>(first + i) * dz);
-        keep[i] = shown ? 1 : 0;
-      }
-      kept = keep;
+      k.stepDepth(z, dz, first, n, depths);
+      k.depthTest(s_->zFunc, depthWrite_, depths, kept, n, depthRow + from, passed);
+      kept = passed;
     }
     k.blend(a.blend, s_->target.hasAlpha, out, sameEverywhere, kept, n, row + from);
   }

@@ -7,6 +7,7 @@
 // filter, and the packed combine and blends round as the general path's byte conversions do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::d3d9::raster::kernels {
@@ -37,7 +38,71 @@ struct Combine {
   CombineOp colorOp, alphaOp;
 };
 
+// A multiplication by a source that is white where it counts changes nothing: take the other
+// argument. white[s] says whether source s (0 vertex colour, 1 texel, 2 constant) is white.
+inline CombineOp SkipWhite(CombineOp op, const int args[2], const bool white[3]) {
+  if (op != kMultiply) return op;
+  if (white[args[1]]) return kTakeArg1;
+  if (white[args[0]]) return kTakeArg2;
+  return op;
+}
+
 enum class BlendKind : int { kOpaque, kOver, kAdd };
+
+// The planes of a perspective span: depth, 1/w and the attributes times 1/w at its first pixel
+// and their steps across; the texture coordinates' steps down too, for the level of detail.
+struct PerspectiveWalk {
+  float z, dz, oow, doowdx, doowdy;
+  float diffuse[4], diffuseStep[4];  // R, G, B, A
+  float fog, fogStep;
+  float u, dudx, dudy, v, dvdx, dvdy;
+  float baseWidth, baseHeight;  // of the sampled base level
+  bool texture, lod, vertexFog, depth;
+};
+
+// Each pixel's values of a perspective run: the vertex colour, the 24-bit depth, the vertex
+// fog factor (0..65536, 65536 = no fog), the texture coordinates and the level of detail.
+struct PerspectivePixels {
+  std::uint32_t colors[kRun], depth[kRun];
+  std::int32_t fog[kRun];
+  float u[kRun], v[kRun], lod[kRun];
+};
+
+// A mip-mapped 32-bit texture as the perspective fetch reads it.
+constexpr int kMostLevels = 16;
+enum class Addressing : int { kWrap, kClamp, kOther };
+struct MipSource {
+  TexelSource levels[kMostLevels];  // kArgb32 or kXrgb32
+  int levelCount, baseLevel;
+  Addressing addressU, addressV;
+  bool magLinear, minLinear;
+  int mipFilter;  // 0 none, 1 point, 2 linear
+  bool lod;       // the level of detail matters (else the base level, magnified)
+  float lodBias;
+};
+
+// A run of one vertex colour over texels read one for one: its combine reduced to one factor
+// per channel (see ReduceCombine), the alpha test and the blend into the target.
+struct UniformTexels {
+  // Per channel, the texel times m / 255 (rounded; 255 keeps it) where fromTexel is set, else k.
+  std::uint32_t m = 0, k = 0, fromTexel = 0;
+  bool multiply = false;  // some factor is not 255
+  std::uint32_t alphaFunc = 0, alphaRef = 0;  // alphaFunc 0: no test
+  BlendKind blend = BlendKind::kOpaque;
+  bool keepAlpha = false;
+};
+
+// The combine of texels with one vertex colour and constant as factors for UniformTexels;
+// false when it multiplies the texel by itself.
+bool ReduceCombine(const Combine& combine, std::uint32_t vertexColor, std::uint32_t constant, UniformTexels& out);
+
+// The texture coordinates of the rows of an affine rectangle: row y walks from
+// u = (uAt + uDx * fx + uDy * (y - refY)) * w in steps of uDx * w, and v likewise, in single
+// precision as the row walk of the rasteriser computes them.
+struct RectWalk {
+  float uAt, uDx, uDy, vAt, vDx, vDy;
+  float fx, refY, w;
+};
 
 // The arrays a kernel reads or writes hold kRun entries: kernels read and write them in whole
 // vectors, past n up to the next multiple of the vector width (the caller's values there are
@@ -62,6 +127,35 @@ struct SpanKernels {
   // Without keepAlpha the target's alpha reads and stays opaque.
   void (*blend)(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep,
                 int n, std::uint32_t* row);
+
+  // Perspective spans (vertex fog, mip maps): pixels first .. first + n - 1 of a walk, each
+  // divided by its own 1/w as the general path divides it.
+  void (*perspectivePixels)(const PerspectiveWalk& walk, int first, int n, PerspectivePixels& out);
+  // The sampler's filters over the mip levels for n pixels; as fetchLinear, a pixel the
+  // loops do not read (other addressing modes at the edges, coordinates out of range) is
+  // missing and left to the caller.
+  int (*fetchMipmapped)(const MipSource& source, const float* u, const float* v, const float* lod, int n,
+                        std::uint32_t* texels, std::uint8_t* missing);
+  // The 24-bit depth of n pixels from the depth z at pixel 0 of a span and its step per pixel.
+  void (*stepDepth)(float z, float dz, int first, int n, std::uint32_t* depth);
+  // The 24-bit depth test of n pixels against depthRow (words of depth << 8 | stencil), for
+  // those marked in keepIn (null: all); keep[i] = 1 where pixel i passes, and its depth is
+  // written when write is set.
+  void (*depthTest)(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
+                    std::uint32_t* depthRow, std::uint8_t* keep);
+  // Vertex fog: each colour's RGB moved towards the fog colour, f (0..65536) being its own
+  // part, rounded (fine steps, so that the result is the general path's within one).
+  void (*fog)(const std::int32_t* factors, std::uint32_t fogColor, int n, std::uint32_t* colors);
+  // Every pass in one for a span of one vertex colour that reads one texel per pixel along a
+  // row of the level (text, windows drawn 1:1), n pixels of any length into row: false, with
+  // nothing drawn, unless the walk steps one texel a pixel (for the bilinear filter: with
+  // weights that round to zero) and every texel lies inside the level.
+  bool (*blendTexelRow)(const TexelSource& source, const TexelWalk& walk, bool linear, const UniformTexels& run,
+                        int n, std::uint32_t* row);
+  // The same for rows [y0, y1] of a rectangle, n pixels from column x0 of the target (first row
+  // at target + y0 * pitch); returns how many rows from y0 on it drew.
+  int (*blendTexelRows)(const TexelSource& source, const RectWalk& walk, bool linear, const UniformTexels& run,
+                        int x0, int n, int y0, int y1, std::uint8_t* target, std::ptrdiff_t pitch);
 };
 
 const SpanKernels& Sse2SpanKernels();

@@ -497,41 +497,43 @@ inline U32 Operation(CombineOp op, U32 x, U32 y) {
   return Narrow(Mul8(Widen(x), Widen(y)));
 }
 
+// The combine of one vector of each source (0 vertex colour, 1 texel, 2 constant).
+inline U32 CombineOne(const Combine& c, const U32 sources[3]) {
+  const U32 rgb = Splat(0x00FFFFFFu), alpha = Splat(0xFF000000u);
+  const U32 x = (sources[c.colorArg[0]] & rgb) | (sources[c.alphaArg[0]] & alpha);
+  const U32 y = (sources[c.colorArg[1]] & rgb) | (sources[c.alphaArg[1]] & alpha);
+  if (c.colorOp == c.alphaOp) return Operation(c.colorOp, x, y);
+  return (Operation(c.colorOp, x, y) & rgb) | (Operation(c.alphaOp, x, y) & alpha);
+}
+
 void CombineSources(const Combine& c, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
                     const std::uint32_t* texels, std::uint32_t constant, int n, std::uint32_t* out) {
-  const U32 rgb = Splat(0x00FFFFFFu), alpha = Splat(0xFF000000u);
   const U32 color = Splat(vertexColor), white = Splat(0xFFFFFFFFu), fixed = Splat(constant);
   for (int i = 0; i < n; i += kLanes) {
     const U32 sources[3] = {vertexColors ? Load(vertexColors + i) : color, texels ? Load(texels + i) : white, fixed};
-    const U32 x = (sources[c.colorArg[0]] & rgb) | (sources[c.alphaArg[0]] & alpha);
-    const U32 y = (sources[c.colorArg[1]] & rgb) | (sources[c.alphaArg[1]] & alpha);
-    if (c.colorOp == c.alphaOp) {
-      Store(out + i, Operation(c.colorOp, x, y));
-    } else {
-      Store(out + i, (Operation(c.colorOp, x, y) & rgb) | (Operation(c.alphaOp, x, y) & alpha));
-    }
+    Store(out + i, CombineOne(c, sources));
   }
 }
 
 // Direct3D's comparison numbers: 1 never, 2 less, 3 equal, 4 less or equal, 5 greater,
 // 6 not equal, 7 greater or equal, 8 always.
+inline I32 AlphaPasses(std::uint32_t func, I32 ref, U32 colors) {
+  const I32 a = As<I32>(colors >> 24);
+  switch (func) {
+    case 1: return I32{};
+    case 2: return a < ref;
+    case 3: return a == ref;
+    case 4: return a <= ref;
+    case 5: return a > ref;
+    case 6: return a != ref;
+    case 7: return a >= ref;
+    default: return I32{} - 1;
+  }
+}
+
 void AlphaTest(std::uint32_t func, std::uint32_t ref, const std::uint32_t* colors, int n, std::uint8_t* keep) {
   const I32 r = I32{} + static_cast<std::int32_t>(ref);
-  for (int i = 0; i < n; i += kLanes) {
-    const I32 a = As<I32>(Load(colors + i) >> 24);
-    I32 pass;
-    switch (func) {
-      case 1: pass = I32{}; break;
-      case 2: pass = a < r; break;
-      case 3: pass = a == r; break;
-      case 4: pass = a <= r; break;
-      case 5: pass = a > r; break;
-      case 6: pass = a != r; break;
-      case 7: pass = a >= r; break;
-      default: pass = I32{} - 1; break;
-    }
-    StoreMissing(keep + i, ~pass);  // 1 where the test passes
-  }
+  for (int i = 0; i < n; i += kLanes) StoreMissing(keep + i, ~AlphaPasses(func, r, Load(colors + i)));  // 1: passes
 }
 
 // ---- Blending into the row ------------------------------------------------------------------
@@ -555,6 +557,43 @@ inline U32 Add(U32 dst, U32 src, bool keepAlpha) {
 
 inline U32 Opaque(U32 src, bool keepAlpha) { return keepAlpha ? src : src | 0xFF000000u; }
 
+// The first count pixels of a vector from p, and back; the row may end after them.
+// With AVX2 the lanes past count are masked off in the one instruction (no branches on count).
+inline U32 LoadFirst(const std::uint32_t* p, int count) {
+  if (count == kLanes) return Load(p);
+#if defined(__AVX2__)
+  return As<U32>(_mm256_maskload_epi32(reinterpret_cast<const int*>(p), As<__m256i>(LaneMask(count))));
+#else
+  std::uint32_t d[kLanes] = {};
+  std::memcpy(d, p, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+  return Load(d);
+#endif
+}
+inline void StoreFirst(std::uint32_t* p, U32 v, int count) {
+  if (count == kLanes) return Store(p, v);
+#if defined(__AVX2__)
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(p), As<__m256i>(LaneMask(count)), As<__m256i>(v));
+#else
+  std::uint32_t o[kLanes];
+  Store(o, v);
+  std::memcpy(p, o, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+#endif
+}
+
+// src blended onto dst where mask is set.
+template <BlendKind kKind>
+inline U32 BlendVector(U32 dst, U32 src, U32 mask, bool keepAlpha) {
+  U32 out;
+  if constexpr (kKind == BlendKind::kOver) {
+    out = Over(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kAdd) {
+    out = Add(dst, src, keepAlpha);
+  } else {
+    out = Opaque(src, keepAlpha);
+  }
+  return (out & mask) | (dst & ~mask);
+}
+
 template <BlendKind kKind>
 void BlendRun(bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep, int n,
               std::uint32_t* row) {
@@ -568,30 +607,8 @@ void BlendRun(bool keepAlpha, const std::uint32_t* colors, bool uniform, const s
       mask &= As<U32>(__builtin_convertvector(flags, U32) != 0);
     }
     const U32 src = uniform ? same : Load(colors + i);
-    U32 dst;
-    if (count == kLanes) {
-      dst = Load(row + i);
-    } else {  // the row may end here: touch only its pixels
-      std::uint32_t d[kLanes] = {};
-      std::memcpy(d, row + i, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-      dst = Load(d);
-    }
-    U32 out;
-    if constexpr (kKind == BlendKind::kOver) {
-      out = Over(dst, src, keepAlpha);
-    } else if constexpr (kKind == BlendKind::kAdd) {
-      out = Add(dst, src, keepAlpha);
-    } else {
-      out = Opaque(src, keepAlpha);
-    }
-    out = (out & mask) | (dst & ~mask);
-    if (count == kLanes) {
-      Store(row + i, out);
-    } else {
-      std::uint32_t o[kLanes];
-      Store(o, out);
-      std::memcpy(row + i, o, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-    }
+    const U32 dst = LoadFirst(row + i, count);
+    StoreFirst(row + i, BlendVector<kKind>(dst, src, mask, keepAlpha), count);
   }
 }
 
@@ -604,7 +621,435 @@ void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uni
   }
 }
 
-constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear, &StepColor, &CombineSources, &AlphaTest, &Blend};
+// ---- Perspective spans ----------------------------------------------------------------------
+// Every value is computed with the float operations of the general path, in the same order, so
+// that lane i gives what the per-pixel code gives for the same pixel.
+
+inline F32 LoadFloats(const float* p) {
+  F32 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void StoreFloats(float* p, F32 v) { std::memcpy(p, &v, sizeof v); }
+inline void StoreInts(std::int32_t* p, I32 v) { std::memcpy(p, &v, sizeof v); }
+
+// Clamped to [0, 1] as Saturate is (not a number reads as 0).
+inline F32 Saturate(F32 f) {
+  f = f > 0.0f ? f : F32{};
+  return f < 1.0f ? f : F32{} + 1.0f;
+}
+// floor() as a whole number, for |f| < 2^31.
+inline I32 FloorToInt(F32 f) {
+  const I32 i = __builtin_convertvector(f, I32);
+  return i + (__builtin_convertvector(i, F32) > f);  // a true comparison is -1
+}
+// The filters' weight of a fraction: 0 .. 256, as packed::FilterWeight rounds it.
+inline I32 Weight(F32 t) { return __builtin_convertvector(t * 256.0f + 0.5f, I32); }
+
+// log2 of positive normal numbers: the exponent plus the logarithm of the mantissa, taken into
+// [sqrt(1/2), sqrt(2)) and expanded as a polynomial (a few units in the last place).
+inline F32 Log2(F32 x) {
+  const I32 bits = As<I32>(x);
+  I32 e = ((bits >> 23) & 0xFF) - 127;
+  F32 m = As<F32>((bits & 0x007FFFFF) | 0x3F800000);
+  const I32 high = m > 1.41421356f;
+  m = high ? m * 0.5f : m;
+  e -= high;
+  const F32 t = m - 1.0f, t2 = t * t;
+  static constexpr float kTerms[9] = {7.0376836292e-2f,  -1.1514610310e-1f, 1.1676998740e-1f,
+                                      -1.2420140846e-1f, 1.4249322787e-1f,  -1.6668057665e-1f,
+                                      2.0000714765e-1f,  -2.4999993993e-1f, 3.3333331174e-1f};
+  F32 p = F32{} + kTerms[0];
+  for (int i = 1; i < 9; ++i) p = p * t + kTerms[i];
+  const F32 ln = t + (p * t * t2 - 0.5f * t2);
+  return ln * 1.44269504088896341f + __builtin_convertvector(e, F32);
+}
+
+inline U32 ColorBytes(F32 r, F32 g, F32 b, F32 a) {
+  const auto byte = [](F32 f) { return As<U32>(__builtin_convertvector(Saturate(f) * 255.0f + 0.5f, I32)); };
+  return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
+
+// The 24-bit depth of pixels first, first + 1 ... from the depth z at pixel 0 and its step, as
+// the general path rounds it.
+inline U32 DepthAt(float z, float dz, F32 at) {
+  const F64 zc = __builtin_convertvector(Saturate(z + at * dz), F64);
+  return As<U32>(__builtin_convertvector(zc * 16777215.0 + 0.5, I32));
+}
+
+void StepDepth(float z, float dz, int first, int n, std::uint32_t* out) {
+  for (int i = 0; i < n; i += kLanes) Store(out + i, DepthAt(z, dz, __builtin_convertvector(LaneIndex() + (first + i), F32)));
+}
+
+void PerspectivePixelsOf(const PerspectiveWalk& p, int first, int n, PerspectivePixels& out) {
+  for (int i = 0; i < n; i += kLanes) {
+    const F32 at = __builtin_convertvector(LaneIndex() + (first + i), F32);
+    const F32 oow = p.oow + at * p.doowdx;
+    const F32 w = oow != 0.0f ? 1.0f / oow : F32{};
+    const auto attr = [&](float start, float step) { return (start + at * step) * w; };
+    Store(out.colors + i, ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
+                                     attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3])));
+    if (p.vertexFog) StoreInts(out.fog + i, __builtin_convertvector(Saturate(attr(p.fog, p.fogStep)) * 65536.0f + 0.5f, I32));
+    if (p.depth) Store(out.depth + i, DepthAt(p.z, p.dz, at));
+    if (!p.texture) continue;
+    const F32 u = attr(p.u, p.dudx), v = attr(p.v, p.dvdx);
+    StoreFloats(out.u + i, u);
+    StoreFloats(out.v + i, v);
+    if (!p.lod) continue;
+    // The level of detail from the exact screen derivatives of the coordinates.
+    const F32 sw = p.baseWidth * w, sh = p.baseHeight * w;
+    const F32 dudx = (p.dudx - u * p.doowdx) * sw, dudy = (p.dudy - u * p.doowdy) * sw;
+    const F32 dvdx = (p.dvdx - v * p.doowdx) * sh, dvdy = (p.dvdy - v * p.doowdy) * sh;
+    const F32 across = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
+    const F32 rho2 = across < down ? down : across;
+    StoreFloats(out.lod + i, rho2 > 0.0f ? 0.5f * Log2(rho2) : F32{} - 100.0f);
+  }
+}
+
+// One axis of Sampler::FilterLevel for each lane, in two parts: the direct read of wrapped
+// coordinates (inside: the footprint lies in the level) and the addressing mode's read, needed
+// only at the edges. Lanes outside ok compute from 0 and are thrown away.
+struct DirectAxis {
+  I32 first, weight, inside;
+};
+
+inline DirectAxis ReadDirect(F32 c, F32 size, Addressing mode, I32 linear, I32 ok) {
+  const F32 safe = ok ? c : F32{};
+  const F32 wrapped = mode == Addressing::kWrap ? safe - __builtin_convertvector(FloorToInt(safe), F32) : safe;
+  const F32 fc = wrapped * size, sc = fc - 0.5f;
+  DirectAxis r;
+  r.inside = linear ? (sc >= 0.0f) & (sc < size - 1.0f) : (fc >= 0.0f) & (fc < size);
+  const F32 d = linear ? sc : fc;
+  r.first = r.inside & __builtin_convertvector(d, I32);
+  r.weight = linear & Weight(d - __builtin_convertvector(r.first, F32));
+  return r;
+}
+
+struct AddressedAxis {
+  I32 first, second, weight;
+};
+
+inline AddressedAxis ReadAddressed(F32 c, F32 size, I32 isize, Addressing mode, I32 linear, I32 ok) {
+  const F32 g = ok ? c * size : F32{};
+  const F32 gs = linear ? g - 0.5f : g;
+  const I32 gx = FloorToInt(gs);
+  I32 a0 = gx, a1 = gx - linear;  // the next texel for the bilinear filter
+  if (mode == Addressing::kWrap) {
+    a0 &= isize - 1;  // power-of-two sizes only (checked when the source is made)
+    a1 &= isize - 1;
+  } else {
+    a0 = a0 < 0 ? I32{} : (a0 > isize - 1 ? isize - 1 : a0);
+    a1 = a1 < 0 ? I32{} : (a1 > isize - 1 ? isize - 1 : a1);
+  }
+  return {a0, a1, linear & Weight(gs - __builtin_convertvector(gx, F32))};
+}
+
+// Coordinates the sampler keeps within its range (it limits them to a million texels).
+inline I32 InRange(F32 c, F32 size) {
+  const F32 g = c * size;
+  return (g > -1.0e6f) & (g < 1.0e6f);
+}
+
+// One 32-bit word per lane, read(k) giving lane k's: built in registers, not stored lane by lane
+// and loaded back (which stalls), and faster than vector gathers on the processors measured.
+template <class Read>
+inline U32 ReadLanes(Read read) {
+#if defined(__AVX2__)
+  return As<U32>(_mm256_setr_epi32(read(0), read(1), read(2), read(3), read(4), read(5), read(6), read(7)));
+#else
+  return As<U32>(_mm_setr_epi32(read(0), read(1), read(2), read(3)));
+#endif
+}
+
+// The filter of the level each lane names, for the lanes in ok (which loses the lanes this
+// cannot read).
+inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I32& ok) {
+  I32 w, h, pitch;
+  if (CountSet(level == level[0]) == kLanes) {  // the usual case
+    const TexelSource& l = s.levels[level[0]];
+    w = I32{} + l.width;
+    h = I32{} + l.height;
+    pitch = I32{} + l.pitch;
+  } else {
+    std::int32_t sizes[3][kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+      const TexelSource& l = s.levels[level[k]];
+      sizes[0][k] = l.width;
+      sizes[1][k] = l.height;
+      sizes[2][k] = l.pitch;
+    }
+    std::memcpy(&w, sizes[0], sizeof w);
+    std::memcpy(&h, sizes[1], sizeof h);
+    std::memcpy(&pitch, sizes[2], sizeof pitch);
+  }
+  const F32 wf = __builtin_convertvector(w, F32), hf = __builtin_convertvector(h, F32);
+  ok &= InRange(u, wf) & InRange(v, hf);
+  const DirectAxis dx = ReadDirect(u, wf, s.addressU, linear, ok), dy = ReadDirect(v, hf, s.addressV, linear, ok);
+  const I32 direct = dx.inside & dy.inside, step = linear & 1;
+  I32 x0 = dx.first, x1 = dx.first + step, y0 = dy.first, y1 = dy.first + step, fx = dx.weight, fy = dy.weight;
+  if (CountSet(direct | ~ok) != kLanes) {  // some footprints reach past the edges
+    if (s.addressU == Addressing::kOther || s.addressV == Addressing::kOther) {
+      ok &= direct;  // left to the sampler
+    } else {
+      const AddressedAxis ax = ReadAddressed(u, wf, w, s.addressU, linear, ok);
+      const AddressedAxis ay = ReadAddressed(v, hf, h, s.addressV, linear, ok);
+      x0 = direct ? x0 : ax.first;
+      x1 = direct ? x1 : ax.second;
+      y0 = direct ? y0 : ay.first;
+      y1 = direct ? y1 : ay.second;
+      fx = direct ? fx : ax.weight;
+      fy = direct ? fy : ay.weight;
+    }
+  }
+  // Lanes not read take their level's first texel, thrown away by the caller.
+  x0 &= ok;
+  x1 &= ok;
+  y0 &= ok;
+  y1 &= ok;
+  const I32 top = y0 * pitch, bottom = y1 * pitch, left = x0 * 4, right = x1 * 4;
+  const auto texels = [&](I32 at) {
+    return ReadLanes([&](int k) {
+      std::int32_t t;
+      std::memcpy(&t, s.levels[level[k]].bits + at[k], 4);
+      return t;
+    });
+  };
+  const U32 opaque = Splat(s.levels[0].format == TexelFormat::kXrgb32 ? 0xFF000000u : 0u);
+  return Filter({texels(top + left) | opaque, texels(top + right) | opaque, texels(bottom + left) | opaque,
+                 texels(bottom + right) | opaque},
+                fx, fy);
+}
+
+// Each lane's value in the four 16-bit words of its pixel's channels (values below 2^16).
+inline Words PixelWords(I32 t) {
+  const I32 pair = t | (t << 16);
+#if defined(__AVX2__)
+  const __m256i p = As<__m256i>(pair);
+  const __m256i lo = _mm256_unpacklo_epi32(p, p), hi = _mm256_unpackhi_epi32(p, p);
+  const __m256i first = _mm256_permute2x128_si256(lo, hi, 0x20), second = _mm256_permute2x128_si256(lo, hi, 0x31);
+#else
+  const __m128i p = As<__m128i>(pair);
+  const __m128i first = _mm_unpacklo_epi32(p, p), second = _mm_unpackhi_epi32(p, p);
+#endif
+  Words out;
+  std::memcpy(&out, &first, sizeof first);
+  std::memcpy(reinterpret_cast<char*>(&out) + sizeof first, &second, sizeof second);
+  return out;
+}
+
+// packed::Lerp lane by lane: (a * (256 - t) + b * t + 128) >> 8 on every channel.
+inline U32 LerpColors(U32 a, U32 b, I32 t) {
+  const Words f = PixelWords(t);
+  return Narrow((Widen(a) * (256 - f) + Widen(b) * f + 128) >> 8);
+}
+
+int FetchMipmapped(const MipSource& s, const float* us, const float* vs, const float* lods, int n,
+                   std::uint32_t* out, std::uint8_t* missing) {
+  const int last = s.levelCount - 1;
+  int absent = 0;
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    const F32 u = LoadFloats(us + i), v = LoadFloats(vs + i);
+    // Sampler::SamplePacked's choice of levels, filter and blend between levels.
+    I32 l0 = I32{} + s.baseLevel, l1 = l0, t = I32{};
+    I32 linear = I32{} - (s.magLinear ? 1 : 0);
+    if (s.lod) {
+      F32 lod = LoadFloats(lods + i) + s.lodBias;
+      const I32 minified = lod > 0.0f;
+      lod = minified ? (lod < 100.0f ? lod : F32{} + 100.0f) : F32{};
+      linear = minified ? I32{} - (s.minLinear ? 1 : 0) : linear;
+      if (s.mipFilter == 1 && last > s.baseLevel) {
+        const I32 l = s.baseLevel + __builtin_convertvector(lod + 0.5f, I32);
+        l0 = minified ? (l < last ? l : I32{} + last) : l0;
+        l1 = l0;
+      } else if (s.mipFilter == 2 && last > s.baseLevel) {
+        const I32 whole = __builtin_convertvector(lod, I32);
+        I32 lo = s.baseLevel + whole;
+        lo = lo < last ? lo : I32{} + last;
+        const I32 hi = lo + 1 < last ? lo + 1 : I32{} + last;
+        l0 = minified ? lo : l0;
+        l1 = minified ? hi : l1;
+        t = (minified & (lo != hi)) & Weight(lod - __builtin_convertvector(whole, F32));
+      }
+    }
+    I32 ok = As<I32>(LaneMask(count));
+    const U32 a = FetchLevel(s, l0, u, v, linear, ok);
+    U32 texels = a;
+    if (CountSet(t != 0)) texels = t != 0 ? LerpColors(a, FetchLevel(s, l1, u, v, linear, ok), t) : a;
+    Store(out + i, texels);
+    StoreMissing(missing + i, ok);
+    absent += count - CountSet(ok);
+  }
+  return absent;
+}
+
+// Direct3D's comparison numbers, as AlphaTest has them.
+inline I32 Passes(std::uint32_t func, I32 a, I32 b) {
+  switch (func) {
+    case 1: return I32{};
+    case 2: return a < b;
+    case 3: return a == b;
+    case 4: return a <= b;
+    case 5: return a > b;
+    case 6: return a != b;
+    case 7: return a >= b;
+    default: return I32{} - 1;
+  }
+}
+
+void DepthTest(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
+               std::uint32_t* depthRow, std::uint8_t* keep) {
+  for (int i = 0; i < n; i += kLanes) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    I32 mask = As<I32>(LaneMask(count));
+    if (keepIn) {
+      Flags flags{};
+      std::memcpy(&flags, keepIn + i, static_cast<std::size_t>(count));
+      mask &= __builtin_convertvector(flags, I32) != 0;
+    }
+    // The row may end inside the last vector: touch only its words.
+    std::uint32_t words[kLanes] = {};
+    const bool whole = count == kLanes;
+    std::uint32_t* at = whole ? depthRow + i : words;
+    if (!whole) std::memcpy(words, depthRow + i, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    const U32 old = Load(at), z = Load(depth + i);
+    const I32 pass = mask & Passes(func, As<I32>(z), As<I32>(old >> 8));
+    if (write) {
+      Store(at, pass ? (z << 8) | (old & 0xFFu) : old);
+      if (!whole) std::memcpy(depthRow + i, words, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+    }
+    StoreMissing(keep + i, ~pass);  // 1 where the test passes
+  }
+}
+
+void ApplyFog(const std::int32_t* factors, std::uint32_t fogColor, int n, std::uint32_t* colors) {
+  const I32 fr = I32{} + static_cast<std::int32_t>((fogColor >> 16) & 0xFF);
+  const I32 fg = I32{} + static_cast<std::int32_t>((fogColor >> 8) & 0xFF);
+  const I32 fb = I32{} + static_cast<std::int32_t>(fogColor & 0xFF);
+  for (int i = 0; i < n; i += kLanes) {
+    I32 f;
+    std::memcpy(&f, factors + i, sizeof f);
+    const I32 c = As<I32>(Load(colors + i));
+    const auto mix = [&](I32 channel, I32 fogChannel) { return fogChannel + (((channel - fogChannel) * f + 32768) >> 16); };
+    const I32 r = mix((c >> 16) & 0xFF, fr), g = mix((c >> 8) & 0xFF, fg), b = mix(c & 0xFF, fb);
+    Store(colors + i, As<U32>((c & static_cast<std::int32_t>(0xFF000000u)) | (r << 16) | (g << 8) | b));
+  }
+}
+
+// ---- One colour, one texel a pixel ---------------------------------------------------------
+
+// The first texel of a walk that steps one texel a pixel along a row with every texel inside
+// the level (the bilinear filter's weights rounding to zero), as FetchPoint and FetchLinear
+// find it; false when the run is not such a walk.
+inline bool TexelRowStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x, int& y) {
+  const double offset = linear ? 0.5 : 0.0;
+  const double su = static_cast<double>(walk.u) * s.width - offset, sv = static_cast<double>(walk.v) * s.height - offset;
+  constexpr double kUnseen = 0.5 / 256;  // an offset below this rounds to a zero weight
+  if (linear && !(TexelPerPixel(s, walk, n, su, 0.0, kUnseen) && sv - std::floor(sv) < kUnseen)) return false;
+  if (!linear && !TexelPerPixel(s, walk, n, su, 0.0, 1.0)) return false;
+  // The bilinear filter reads inside only where its second column and row exist.
+  const int columns = linear ? s.width - 1 : s.width, rows = linear ? s.height - 1 : s.height;
+  if (!(sv >= 0.0 && sv < rows) || !(su >= 0.0 && su < columns)) return false;
+  x = static_cast<int>(su);
+  y = static_cast<int>(sv);
+  return x + n <= columns;
+}
+
+// The first count texels of a row from column x (all inside the level); a whole vector is read
+// where the row has that many texels left (the others are don't-cares).
+inline U32 RowTexels(const TexelSource& s, const std::uint8_t* row, int x, int count) {
+  if (x + kLanes <= s.width) count = kLanes;
+  if (s.format == TexelFormat::kAlpha8) {
+    std::uint8_t bytes[8] = {};
+    std::memcpy(bytes, row + x, count == kLanes ? kLanes : static_cast<std::size_t>(count));
+#if defined(__AVX2__)
+    const __m256i wide = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+    return As<U32>(_mm256_slli_epi32(wide, 24));
+#else
+    std::int32_t four;
+    std::memcpy(&four, bytes, 4);
+    const __m128i zero = _mm_setzero_si128();
+    // Each byte to the top of its lane.
+    return As<U32>(_mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(four))));
+#endif
+  }
+  const U32 t = LoadFirst(reinterpret_cast<const std::uint32_t*>(row) + x, count);
+  return s.format == TexelFormat::kXrgb32 ? t | 0xFF000000u : t;
+}
+
+template <BlendKind kKind>
+__attribute__((always_inline)) inline void BlendTexels(const TexelSource& s, const std::uint8_t* texels, int x,
+                                                       const UniformTexels& run, int n, std::uint32_t* row) {
+  const U32 m = Splat(run.m), k = Splat(run.k), fromTexel = Splat(run.fromTexel);
+  const I32 ref = I32{} + static_cast<std::int32_t>(run.alphaRef);
+  // Pixels i .. i + count - 1; whole vectors first, so that their loads and stores need no tests.
+  const auto step = [&](int i, int count) __attribute__((always_inline)) {
+    U32 src = RowTexels(s, texels, x + i, count);
+    if (run.multiply) src = Narrow(Mul8(Widen(src), Widen(m)));
+    src = (src & fromTexel) | k;
+    U32 mask = LaneMask(count);
+    if (run.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run.alphaFunc, ref, src));
+    const U32 dst = LoadFirst(row + i, count);
+    // Blending a clear source (common between a glyph's strokes) leaves the colour as it is.
+    if (kKind != BlendKind::kOpaque && CountSet(As<I32>((src >> 24) == 0)) == kLanes) {
+      if (!run.keepAlpha) StoreFirst(row + i, dst | (mask & 0xFF000000u), count);
+      return;
+    }
+    StoreFirst(row + i, BlendVector<kKind>(dst, src, mask, run.keepAlpha), count);
+  };
+  int i = 0;
+  for (; i + kLanes <= n; i += kLanes) step(i, kLanes);
+  if (i < n) step(i, n - i);
+}
+
+// Rows of n pixels, the first at row, each from the texels the walk gives it; stops at the
+// first row whose walk does not read one texel a pixel inside the level. Returns the rows drawn.
+template <BlendKind kKind, class WalkOf>
+int BlendTexelRowsOf(const TexelSource& s, const WalkOf& walkOf, int rows, bool linear, const UniformTexels& run,
+                     int n, std::uint8_t* row, std::ptrdiff_t pitch) {
+  for (int r = 0; r < rows; ++r, row += pitch) {
+    int x = 0, y = 0;
+    if (!TexelRowStart(s, walkOf(r), linear, n, x, y)) return r;
+    BlendTexels<kKind>(s, s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch, x, run, n,
+                       reinterpret_cast<std::uint32_t*>(row));
+  }
+  return rows;
+}
+
+template <class WalkOf>
+int BlendTexelRows(const TexelSource& s, const WalkOf& walkOf, int rows, bool linear, const UniformTexels& run, int n,
+                   std::uint8_t* row, std::ptrdiff_t pitch) {
+  if (n <= 0) return 0;
+  switch (run.blend) {
+    case BlendKind::kOver: return BlendTexelRowsOf<BlendKind::kOver>(s, walkOf, rows, linear, run, n, row, pitch);
+    case BlendKind::kAdd: return BlendTexelRowsOf<BlendKind::kAdd>(s, walkOf, rows, linear, run, n, row, pitch);
+    case BlendKind::kOpaque: return BlendTexelRowsOf<BlendKind::kOpaque>(s, walkOf, rows, linear, run, n, row, pitch);
+  }
+  return 0;
+}
+
+bool BlendTexelRow(const TexelSource& s, const TexelWalk& walk, bool linear, const UniformTexels& run, int n,
+                   std::uint32_t* row) {
+  const auto walkOf = [&](int) { return walk; };
+  return BlendTexelRows(s, walkOf, 1, linear, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
+}
+
+int BlendTexelRect(const TexelSource& s, const RectWalk& walk, bool linear, const UniformTexels& run, int x0, int n,
+                   int y0, int y1, std::uint8_t* target, std::ptrdiff_t pitch) {
+  const float du = walk.uDx * walk.w, dv = walk.vDx * walk.w;
+  const float u = walk.uAt + walk.uDx * walk.fx, v = walk.vAt + walk.vDx * walk.fx;
+  const auto walkOf = [&](int r) {
+    const float fy = static_cast<float>(y0 + r) - walk.refY;
+    return TexelWalk{(u + walk.uDy * fy) * walk.w, du, (v + walk.vDy * fy) * walk.w, dv};
+  };
+  return BlendTexelRows(s, walkOf, y1 - y0 + 1, linear, run, n,
+                        target + static_cast<std::ptrdiff_t>(y0) * pitch + static_cast<std::ptrdiff_t>(x0) * 4, pitch);
+}
+
+constexpr SpanKernels kKernels = {&FetchPoint,     &FetchLinear, &StepColor,           &CombineSources,
+                                  &AlphaTest,      &Blend,       &PerspectivePixelsOf, &FetchMipmapped,
+                                  &StepDepth,      &DepthTest,   &ApplyFog,            &BlendTexelRow,
+                                  &BlendTexelRect};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels

@@ -41,6 +41,12 @@ struct ProcessedVertex {
   float userClip[kMaxClipPlanes];
 };
 
+// An attribute across a primitive: its value at the primitive's reference point and its
+// screen gradients.
+struct Plane {
+  float at, dx, dy;
+};
+
 // A vertex ready for setup: screen x, y, depth z in 0..1, oow = 1 / w.
 struct ScreenVertex {
   float x, y, z, oow;

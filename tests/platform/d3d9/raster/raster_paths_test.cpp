@@ -93,7 +93,7 @@ TEST_P(SpanPaths, FastPathMatchesGeneralPath) {
     }
   }
   EXPECT_GT(drawn, 2000);
-  EXPECT_LE(worst, 3);
+  EXPECT_LE(worst, 1);
   if (GetParam() == kZero) {
     EXPECT_EQ(CheckGolden(fast, "perspective_fog_mips"), "");
   }
@@ -118,7 +118,7 @@ TEST(SpanPathsAlphaTest, FastPathMatchesGeneralPath) {
     }
   }
   EXPECT_GT(drawn, 500);
-  EXPECT_LE(worst, 3);
+  EXPECT_LE(worst, 1);
   EXPECT_EQ(fast.depth, general.depth);  // hidden by the alpha test: no depth written
 }
 
