@@ -177,8 +177,8 @@ TEST_F(FramedAdvanceTest, TheHelpBalloonComesAfterBalloonTime) {
   CBalloon::SetFramePicturePath(u"");
 }
 
-// A help balloon shown for the current menu goes when that menu is deleted or hidden, even
-// when no other menu takes the current role.
+// A help balloon shown for the current menu goes when that menu is deleted (at once: at the
+// program's end no frame follows) or hidden, even when no other menu takes the current role.
 struct balloon_end_t {
   const char* name;
   bool deleted;  // else the menu turns idle
@@ -197,9 +197,12 @@ TEST_P(FramedBalloonEndTest, TheHelpBalloonGoesWithItsMenu) {
   const std::size_t before = CBalloon::List().size();
   Advance();
   ASSERT_EQ(CBalloon::List().size(), before + 1);
-  if (GetParam().deleted) delete menu;
-  else menu->flags |= kIdle;
-  Advance();
+  if (GetParam().deleted) {
+    delete menu;
+  } else {
+    menu->flags |= kIdle;
+    Advance();
+  }
   EXPECT_EQ(CBalloon::List().size(), before);
   CBalloon::SetFramePicturePath(u"");
 }
