@@ -130,7 +130,9 @@ bool DrawJob::AddRect(UINT i, Chunk& out) const {
       triangles[t][k] = &corners[t][k];
     }
   Triangle rect;
-  if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, rect))
+  // Only the attributes the pixels read need one plane over the rectangle.
+  if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, rect,
+                 pixels_.ActiveAttributes(), pixels_.ActiveCount()))
     return false;
   out.Add(rect);
   return true;

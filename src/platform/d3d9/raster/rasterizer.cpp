@@ -168,7 +168,10 @@ bool Culled(std::int64_t area, DWORD cullMode) {
 }  // namespace
 
 bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWORD cullMode, float depthBias,
-               float slopeBias, const PixelRect& clip, Triangle& out) {
+               float slopeBias, const PixelRect& clip, Triangle& out, const int* used, int usedCount) {
+  static constexpr int kEvery[kAttributeCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  static_assert(kAttributeCount == 14);
+  if (!used) used = kEvery, usedCount = kAttributeCount;
   Corner a[3], b[3];
   for (int i = 0; i < 3; ++i) {
     for (const ScreenVertex* v : {first[i], second[i]})
@@ -201,8 +204,10 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   const ScreenVertex& v1 = *d1.v;
   if (vp.oow != vq.oow || vp.oow != v0.oow || vp.oow != v1.oow) return false;
   if (!Coplanar(vp.z, v0.z, v1.z, vq.z)) return false;
-  for (int i = 0; i < kAttributeCount; ++i)
+  for (int k = 0; k < usedCount; ++k) {
+    const int i = used[k];
     if (!Coplanar(vp.attr[i], v0.attr[i], v1.attr[i], vq.attr[i])) return false;
+  }
   // The covered pixels: centres on the left and top edges are in, on the right and bottom out.
   const std::int64_t left = std::min(p.x, q.x), right = std::max(p.x, q.x);
   const std::int64_t top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
@@ -224,8 +229,11 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   const ScreenVertex& vd = *down.v;
   out.z = MakePlane(vp.z, va.z, vd.z, e1x, 0.0f, 0.0f, e2y, invDet);
   out.oow = MakePlane(vp.oow, va.oow, vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
-  for (int i = 0; i < kAttributeCount; ++i)
+  for (Plane& plane : out.attr) plane = {};
+  for (int k = 0; k < usedCount; ++k) {
+    const int i = used[k];
     out.attr[i] = MakePlane(vp.attr[i] * vp.oow, va.attr[i] * va.oow, vd.attr[i] * vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
+  }
   out.z.at += depthBias + slopeBias * std::max(std::fabs(out.z.dx), std::fabs(out.z.dy));
   return true;
 }

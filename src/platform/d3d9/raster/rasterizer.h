@@ -30,9 +30,10 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenV
 // Two triangles of pre-transformed vertices that together cover an axis-aligned rectangle with
 // one affine plane per attribute (glyphs, pictures, windows: a quad split along a diagonal)
 // become one rectangle, drawn row by row without edge walking. False when they do not (or are
-// culled, or lie outside clip); the triangles are then drawn as they are.
+// culled, or lie outside clip); the triangles are then drawn as they are. Only the attributes
+// listed in `used` (all when null) are checked and set up; the others' planes are zero.
 bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWORD cullMode, float depthBias,
-               float slopeBias, const PixelRect& clip, Triangle& out);
+               float slopeBias, const PixelRect& clip, Triangle& out, const int* used = nullptr, int usedCount = 0);
 
 // Draws the rows of a triangle that fall inside rows [y0, y1].
 void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1);

@@ -978,12 +978,12 @@ inline U32 RowTexels(const TexelSource& s, const std::uint8_t* row, int x, int c
 }
 
 template <BlendKind kKind>
-void BlendTexels(const TexelSource& s, const std::uint8_t* texels, int x, const UniformTexels& run, int n,
-                 std::uint32_t* row) {
+__attribute__((always_inline)) inline void BlendTexels(const TexelSource& s, const std::uint8_t* texels, int x,
+                                                       const UniformTexels& run, int n, std::uint32_t* row) {
   const U32 m = Splat(run.m), k = Splat(run.k), fromTexel = Splat(run.fromTexel);
   const I32 ref = I32{} + static_cast<std::int32_t>(run.alphaRef);
-  for (int i = 0; i < n; i += kLanes) {
-    const int count = n - i < kLanes ? n - i : kLanes;
+  // Pixels i .. i + count - 1; whole vectors first, so that their loads and stores need no tests.
+  const auto step = [&](int i, int count) __attribute__((always_inline)) {
     U32 src = RowTexels(s, texels, x + i, count);
     if (run.multiply) src = Narrow(Mul8(Widen(src), Widen(m)));
     src = (src & fromTexel) | k;
@@ -993,10 +993,13 @@ void BlendTexels(const TexelSource& s, const std::uint8_t* texels, int x, const 
     // Blending a clear source (common between a glyph's strokes) leaves the colour as it is.
     if (kKind != BlendKind::kOpaque && CountSet(As<I32>((src >> 24) == 0)) == kLanes) {
       if (!run.keepAlpha) StoreFirst(row + i, dst | (mask & 0xFF000000u), count);
-      continue;
+      return;
     }
     StoreFirst(row + i, BlendVector<kKind>(dst, src, mask, run.keepAlpha), count);
-  }
+  };
+  int i = 0;
+  for (; i + kLanes <= n; i += kLanes) step(i, kLanes);
+  if (i < n) step(i, n - i);
 }
 
 // Rows of n pixels, the first at row, each from the texels the walk gives it; stops at the
