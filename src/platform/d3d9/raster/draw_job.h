@@ -39,6 +39,8 @@ struct Chunk {
 // Memory a job fills; kept between draws so that it is allocated once.
 struct DrawScratch {
   std::vector<ProcessedVertex> vertices;
+  std::vector<unsigned> codes;        // each vertex's clip codes (when projected once)
+  std::vector<ScreenVertex> screen;   // each vertex on the screen, where its codes are 0
   std::vector<Chunk> chunks;
 };
 
@@ -73,6 +75,7 @@ class DrawJob {
   PixelRect clip_;
   const bool pre_;
   bool rects_ = false;
+  bool projected_ = false;  // vertices classified and projected once each (scratch codes, screen)
   PixelPipeline pixels_;
   int chunkCount_ = 0;
 };

@@ -74,6 +74,13 @@ void DrawJob::Prepare(bool spread) {
 
 void DrawJob::ProcessVertices(bool spread) {
   scratch_.vertices.resize(c_.vertexCount);
+  // Triangles share their corners: each vertex is classified against the clip planes and, when
+  // inside them all, projected once (flat shading changes corners' colours per triangle).
+  projected_ = !pre_ && s_.shadeMode != kFlat && VerticesPerPrimitive(c_.primitive) == 3;
+  if (projected_) {
+    scratch_.codes.resize(c_.vertexCount);
+    scratch_.screen.resize(c_.vertexCount);
+  }
   const VertexProcessor processor(s_, c_.layout);
   const int chunks = static_cast<int>((c_.vertexCount + kVertexChunk - 1) / kVertexChunk);
   ForEach(chunks, spread, [&](int chunk) {
@@ -81,6 +88,11 @@ void DrawJob::ProcessVertices(bool spread) {
     const UINT end = std::min<UINT>(c_.vertexCount, begin + kVertexChunk);
     for (UINT i = begin; i < end; ++i)
       processor.Process(c_.vertices + static_cast<std::size_t>(i) * c_.layout.stride, scratch_.vertices[i]);
+    if (!projected_) return;
+    for (UINT i = begin; i < end; ++i) {
+      scratch_.codes[i] = ClipCodes(scratch_.vertices[i]);
+      if (scratch_.codes[i] == 0) scratch_.screen[i] = Project(scratch_.vertices[i], s_.viewport, false);
+    }
   });
 }
 
@@ -149,6 +161,17 @@ void DrawJob::AssembleOne(UINT i, Chunk& out) const {
     out.Reach(clip_.y0, clip_.y1);
   } else if (corners == 2) {
     AddLine(*v[0], *v[1], out);
+  } else if (projected_) {
+    const std::size_t at[3] = {static_cast<std::size_t>(v[0] - scratch_.vertices.data()),
+                               static_cast<std::size_t>(v[1] - scratch_.vertices.data()),
+                               static_cast<std::size_t>(v[2] - scratch_.vertices.data())};
+    const unsigned* codes = scratch_.codes.data();
+    if (codes[at[0]] & codes[at[1]] & codes[at[2]]) return;
+    if ((codes[at[0]] | codes[at[1]] | codes[at[2]]) == 0) {
+      EmitTriangle(scratch_.screen[at[0]], scratch_.screen[at[1]], scratch_.screen[at[2]], out);
+    } else {
+      AddTriangle(*v[0], *v[1], *v[2], out);
+    }
   } else {
     AddTriangle(*v[0], *v[1], *v[2], out);
   }
@@ -208,7 +231,9 @@ void DrawJob::EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const S
     return;
   }
   Triangle t;
-  if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, t)) return;
+  if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, pixels_.ActiveAttributes(),
+                     pixels_.ActiveCount(), t))
+    return;
   out.Add(t);
 }
 

@@ -92,7 +92,8 @@ bool RowSpan(const Triangle& t, int y, int& xl, int& xr) {
 }  // namespace
 
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In, DWORD cullMode,
-                   float depthBias, float slopeBias, const PixelRect& clip, Triangle& out) {
+                   float depthBias, float slopeBias, const PixelRect& clip, const int* attributes, int attributeCount,
+                   Triangle& out) {
   for (const ScreenVertex* v : {&v0, &v1In, &v2In})
     if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;  // broken input draws nothing
   std::int64_t X[3] = {Snap(v0.x), Snap(v1In.x), Snap(v2In.x)};
@@ -132,9 +133,12 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   out.refY = y0;
   out.z = MakePlane(v[0]->z, v[1]->z, v[2]->z, e1x, e1y, e2x, e2y, invDet);
   out.oow = MakePlane(v[0]->oow, v[1]->oow, v[2]->oow, e1x, e1y, e2x, e2y, invDet);
-  for (int i = 0; i < kAttributeCount; ++i)
+  for (Plane& plane : out.attr) plane = {};
+  for (int k = 0; k < attributeCount; ++k) {
+    const int i = attributes[k];
     out.attr[i] = MakePlane(v[0]->attr[i] * v[0]->oow, v[1]->attr[i] * v[1]->oow, v[2]->attr[i] * v[2]->oow, e1x, e1y,
                             e2x, e2y, invDet);
+  }
   out.z.at += depthBias + slopeBias * std::max(std::fabs(out.z.dx), std::fabs(out.z.dy));
   return true;
 }

@@ -23,9 +23,11 @@ struct Triangle {
   Plane attr[kAttributeCount];  // attribute times oow
 };
 
-// Builds a triangle; false when it is culled, degenerate or entirely outside clip.
+// Builds a triangle with the planes of the attributes listed (the pixels' active ones; the
+// others' planes are zero); false when it is culled, degenerate or entirely outside clip.
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, DWORD cullMode,
-                   float depthBias, float slopeBias, const PixelRect& clip, Triangle& out);
+                   float depthBias, float slopeBias, const PixelRect& clip, const int* attributes, int attributeCount,
+                   Triangle& out);
 
 // Two triangles of pre-transformed vertices that together cover an axis-aligned rectangle with
 // one affine plane per attribute (glyphs, pictures, windows: a quad split along a diagonal)
