@@ -9,22 +9,12 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/windows/window_present.h"
 #include "platform/windows/windows.h"
+#include "platform_display/display_test.h"
 
 namespace {
-std::vector<MSG>& Received() {
-  static std::vector<MSG> list;
-  return list;
-}
-
-LRESULT RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG m{};
-  m.hwnd = window;
-  m.message = message;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  Received().push_back(m);
-  return DefWindowProcW(window, message, wParam, lParam);
-}
+using display_test::Received;
+using display_test::Pump;
+using display_test::RecordingProcedure;
 
 class Screen : public ::testing::Test {
  protected:
@@ -46,18 +36,6 @@ class Screen : public ::testing::Test {
   }
   void TearDown() override { platform::test::DestroyAllWindows(); }
 
-  // Takes and dispatches messages for a while: the X server answers asynchronously.
-  static void Pump(std::chrono::milliseconds duration) {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    MSG msg;
-    while (std::chrono::steady_clock::now() < end) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
 
   HWND window = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/dialogs/dialog_internal.h"
+#include "platform/dialogs/menu_internal.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window_internal.h"
@@ -147,6 +148,7 @@ void RegisterControlClasses() {
         {WC_TABCONTROL, TabControlProcedure(), 0, 0, IDC_ARROW},
         {WC_LINK, LinkProcedure(), 0, 0, IDC_HAND},
         {TOOLTIPS_CLASSW, ToolTipProcedure(), 0, 0, IDC_ARROW},
+        {kMenuClass, MenuWindowProcedure(), 0, 0, IDC_ARROW},
     };
     for (const ClassSpec& spec : specs) {
       WNDCLASSEXW wc{};

@@ -130,7 +130,8 @@ namespace platform::test {
 void PushKeyEvent(HWND window, int scancode, bool down, bool repeat = false);
 // Feeds typed text (UTF-8) as an SDL text-input event for a window.
 void PushTextEvent(HWND window, const char* utf8);
-// Feeds mouse motion (client coordinates and relative motion), a button (1 left, 2 middle,
+// Feeds mouse motion (coordinates of the window's screen, which are its client coordinates but
+// for a window showing a menu bar: the bar strip lies above them; and relative motion), a button (1 left, 2 middle,
 // 3 right, 4 and 5 the extra buttons) or a wheel step as SDL events for a window.
 void PushMouseMotion(HWND window, int x, int y, int dx, int dy);
 void PushMouseButton(HWND window, int button, bool down, int x, int y, int clicks = 1);

@@ -1,12 +1,15 @@
 // Menus as data: items with their type, state, command id, sub-menu and text, found by position
-// or by command (searching sub-menus depth first, as Windows does); popup menus take scripted
-// choices.
+// or by command (searching sub-menus depth first, as Windows does). Popup menus are drawn and
+// driven by the user with a display (../dialogs/menu_loop.cpp); without one, or when a test
+// scripted a choice, they take the scripted choice.
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
 
 #include "platform/windows/menus.h"
+#include "platform/windows/menu_data.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
 
@@ -32,6 +35,7 @@ Menus& menus() {
   static Menus value;
   return value;
 }
+std::atomic<std::uint64_t> generation{1};
 
 constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
 constexpr UINT kTypeBits = MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK | MF_OWNERDRAW | MF_RIGHTJUSTIFY |
@@ -104,11 +108,13 @@ HMENU new_menu() {
   std::lock_guard lock(m.mutex);
   m.next += 0x10;
   m.menus[m.next] = Menu{};
+  platform::win::touch_menus();
   return reinterpret_cast<HMENU>(m.next);
 }
 
 BOOL insert_at(HMENU handle, UINT position, bool by_position, MenuItem item) {
   std::lock_guard lock(menus().mutex);
+  platform::win::touch_menus();
   if (position == static_cast<UINT>(-1) && by_position) {
     Menu* menu = menu_of(handle);
     if (!menu) return FALSE;
@@ -137,6 +143,7 @@ BOOL remove_item(HMENU handle, UINT position, UINT flags, bool destroy) {
     Found at = find_item(handle, position, (flags & MF_BYPOSITION) != 0);
     if (!at.menu) return FALSE;
     sub = at.item()->submenu;
+    platform::win::touch_menus();
     at.menu->items.erase(at.menu->items.begin() + static_cast<std::ptrdiff_t>(at.index));
   }
   if (destroy && sub) DestroyMenu(sub);
@@ -157,6 +164,7 @@ BOOL DestroyMenu(HMENU handle) {
     for (const auto& item : menu->items)
       if (item.submenu) subs.push_back(item.submenu);
     m.menus.erase(reinterpret_cast<ULONG_PTR>(handle));
+    platform::win::touch_menus();
   }
   for (HMENU sub : subs) DestroyMenu(sub);
   return TRUE;
@@ -221,6 +229,7 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL by_position, const MENUITEMINF
   const Found at = find_item(menu, item, by_position != FALSE);
   if (!at.menu) return FALSE;
   apply_info(*at.item(), *info);
+  platform::win::touch_menus();
   return TRUE;
 }
 
@@ -231,6 +240,7 @@ BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCWSTR t
   const ULONG_PTR data = at.item()->data;
   *at.item() = item_from_flags(flags, item, text);
   at.item()->data = data;
+  platform::win::touch_menus();
   return TRUE;
 }
 
@@ -244,6 +254,7 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
   MenuItem& m = *at.item();
   const DWORD previous = m.state & MF_CHECKED;
   m.state = (m.state & ~MF_CHECKED) | (flags & MF_CHECKED);
+  platform::win::touch_menus();
   return previous;
 }
 
@@ -254,6 +265,7 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
   MenuItem& m = *at.item();
   const UINT previous = m.state & (MF_GRAYED | MF_DISABLED);
   m.state = (m.state & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+  platform::win::touch_menus();
   return static_cast<BOOL>(previous);
 }
 
@@ -274,6 +286,7 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
     }
     if (i == last) break;
   }
+  platform::win::touch_menus();
   return found ? TRUE : FALSE;
 }
 
@@ -338,6 +351,8 @@ BOOL SetMenu(HWND handle, HMENU menu) {
     window->reported = after;
     sync_screen(*window);
   }
+  touch_menus();
+  redraw_screen(handle);
   if (before.bottom - before.top != after.bottom - after.top)
     notify(handle, WM_SIZE, SIZE_RESTORED,
            MAKELPARAM(static_cast<WORD>(after.right - after.left), static_cast<WORD>(after.bottom - after.top)));
@@ -352,9 +367,14 @@ HMENU GetMenu(HWND handle) {
   return (window->style & WS_CHILD) ? nullptr : window->menu;
 }
 
-BOOL DrawMenuBar(HWND window) { return IsWindow(window); }
+BOOL DrawMenuBar(HWND window) {
+  if (!IsWindow(window)) return FALSE;
+  platform::win::touch_menus();
+  platform::win::redraw_screen(window);
+  return TRUE;
+}
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, const TPMPARAMS*) {
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params) {
   if (!IsMenu(menu)) {
     SetLastError(ERROR_INVALID_MENU_HANDLE);
     return FALSE;
@@ -363,19 +383,23 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, const TPMPAR
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
+  if (platform::win::menu_loop_running()) return FALSE;  // one menu at a time, as on Windows
+  if (platform::win::menus_drawn() && platform::test::PendingPopupMenuChoices() == 0) {
+    const UINT choice = platform::win::track_drawn_popup(menu, flags, x, y, owner, params);
+    if (flags & TPM_RETURNCMD) return static_cast<BOOL>(choice);
+    if (choice) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(choice), 0), 0);
+    return TRUE;
+  }
   const bool notify_owner = !(flags & TPM_NONOTIFY);
   if (notify_owner) {
     SendMessageW(owner, WM_ENTERMENULOOP, TRUE, 0);
     SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
   }
   UINT choice = 0;
+  platform::win::take_scripted_choice(choice);
   {
     auto& m = menus();
     std::lock_guard lock(m.mutex);
-    if (!m.script.empty()) {
-      choice = m.script.front();
-      m.script.pop_front();
-    }
     // A choice the menu does not offer, or offers disabled, is no choice.
     const Found at = choice ? find_command(menu, choice) : Found{};
     if (!at.menu || (at.item()->state & (MF_GRAYED | MF_DISABLED))) choice = 0;
@@ -393,6 +417,30 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
 }
 
+namespace platform::win {
+std::vector<MenuEntry> menu_entries(HMENU handle) {
+  std::lock_guard lock(menus().mutex);
+  std::vector<MenuEntry> entries;
+  const Menu* menu = menu_of(handle);
+  if (!menu) return entries;
+  for (const MenuItem& item : menu->items)
+    entries.push_back(MenuEntry{item.type, item.state, item.id, item.submenu, item.text});
+  return entries;
+}
+
+std::uint64_t menu_generation() { return generation.load(); }
+void touch_menus() { ++generation; }
+
+bool take_scripted_choice(UINT& choice) {
+  auto& m = menus();
+  std::lock_guard lock(m.mutex);
+  if (m.script.empty()) return false;
+  choice = m.script.front();
+  m.script.pop_front();
+  return true;
+}
+}  // namespace platform::win
+
 namespace platform::test {
 void ScriptPopupMenuChoice(UINT command) {
   std::lock_guard lock(menus().mutex);
@@ -405,7 +453,10 @@ int PendingPopupMenuChoices() {
 }
 
 void ClearPopupMenuScript() {
-  std::lock_guard lock(menus().mutex);
-  menus().script.clear();
+  {
+    std::lock_guard lock(menus().mutex);
+    menus().script.clear();
+  }
+  platform::win::clear_menu_actions();
 }
 }  // namespace platform::test

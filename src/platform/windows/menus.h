@@ -1,8 +1,13 @@
-// Menus and accelerator tables as data. A menu is a list of items (commands, separators and
-// sub-menus) with check and enable states; choosing a command reaches the owner window's
-// procedure as WM_COMMAND. Popup menus have no drawing of their own here: TrackPopupMenu takes
-// the choice that a test scripted, else nothing is chosen.
+// Menus and accelerator tables. A menu is a list of items (commands, separators and sub-menus)
+// with check and enable states; choosing a command reaches the owner window's procedure as
+// WM_COMMAND. With a display, a window's menu bar is drawn as a strip above its client area and
+// popup menus in borderless windows of their own, driven by mouse and keyboard (Alt or F10,
+// arrows, Enter, Escape, mnemonics). Without one, TrackPopupMenu takes the choice that a test
+// scripted, else nothing is chosen.
 #pragma once
+
+#include <functional>
+#include <vector>
 
 #include "platform/kernel/types.h"
 #include "platform/windows/messages.h"
@@ -23,6 +28,7 @@ constexpr UINT MF_OWNERDRAW = 0x00000100;
 constexpr UINT MF_SEPARATOR = 0x00000800;
 constexpr UINT MF_DEFAULT = 0x00001000;
 constexpr UINT MF_RIGHTJUSTIFY = 0x00004000;
+constexpr UINT MF_MOUSESELECT = 0x00008000;
 
 constexpr UINT MFT_STRING = MF_STRING;
 constexpr UINT MFT_SEPARATOR = MF_SEPARATOR;
@@ -87,6 +93,9 @@ int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int capacity, UINT flag
 BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetMenu(HWND window);
 BOOL DrawMenuBar(HWND window);
+// The screen rectangle of the item at `position` of the window's menu bar or of an open popup
+// menu; false when the menu is neither (or nothing is drawn).
+BOOL GetMenuItemRect(HWND window, HMENU menu, UINT position, RECT* rect);
 
 constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_CENTERALIGN = 0x0004;
@@ -133,4 +142,11 @@ void ScriptPopupMenuChoice(UINT command);
 // Number of scripted choices not used yet; cleared by ClearPopupMenuScript.
 int PendingPopupMenuChoices();
 void ClearPopupMenuScript();
+// With a display: the next drawn menu loop (a menu bar or a popup) runs these actions while it
+// waits for input, one each time it is idle; an action answering false runs again at the next
+// turn. When they run out and the loop is still open, a test program dismisses it (as it does
+// at once when nothing is scripted). Cleared by ClearPopupMenuScript.
+void ScriptMenuActions(std::vector<std::function<bool()>> actions);
+// The windows of the popup menus open now, outermost first.
+std::vector<HWND> OpenMenuWindows();
 }  // namespace platform::test

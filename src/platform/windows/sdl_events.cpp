@@ -1,6 +1,7 @@
 // SDL events become the messages a Windows program receives: key messages with scan codes and
 // the extended bit, characters, mouse moves, buttons and wheel, raw-input records, size,
-// activation and close. Test controls feed SDL events through the same path.
+// activation and close. A screen's menu bar strip lies above the client area: the mouse over it
+// gives the non-client messages of HTMENU. Test controls feed SDL events through the same path.
 #include <SDL.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/raw_input.h"
 #include "platform/windows/cursor.h"
+#include "platform/windows/menu_data.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
 
@@ -15,6 +17,8 @@ namespace platform::win {
 namespace {
 std::atomic<bool> events_ready{false};
 thread_local bool pumping = false;
+std::atomic<bool> alt_alone{false};  // Alt is down and nothing else was pressed since
+std::atomic<bool> alt_tapped{false};
 
 void ensure_events() {
   static std::once_flag once;
@@ -62,6 +66,15 @@ void translate_key(HWND window, const SDL_KeyboardEvent& e) {
   const UINT generic = message_vk(*key, num_lock) == key->vk ? vk : message_vk(*key, num_lock);
   const bool was_down = key_down(vk);
   set_key_state(vk, down);
+  if (generic == VK_MENU) {
+    if (down && !was_down) alt_alone = true;
+    if (!down) {
+      note_alt_tap(alt_alone);
+      alt_alone = false;
+    }
+  } else if (down) {
+    alt_alone = false;
+  }
   const bool alt = key_down(VK_MENU);
   const bool ctrl = key_down(VK_CONTROL);
   const bool system = (alt && !ctrl) || generic == VK_F10 || generic == VK_MENU;
@@ -99,6 +112,8 @@ void translate_key(HWND window, const SDL_KeyboardEvent& e) {
 }
 
 void translate_text(HWND window, const char* text) {
+  // With the left Alt held a letter is a menu key (WM_SYSCHAR from TranslateMessage), not text.
+  if (key_down(VK_LMENU) && !key_down(VK_CONTROL)) return;
   const HWND target = window ? keyboard_target(window) : nullptr;
   if (!target) return;
   for (const char16_t unit : from_utf8(text)) post_input(target, WM_CHAR, unit, 1);
@@ -124,8 +139,31 @@ struct MouseTarget {
   HWND window = nullptr;
   LPARAM point = 0;
 };
+// The height of the menu bar strip at the top of a window's screen.
+int bar_height(HWND window) {
+  const auto w = find_window_quiet(window);
+  if (!w) return 0;
+  std::lock_guard lock(window_mutex());
+  return w->screen ? menu_bar_height(*w) : 0;
+}
+
+// An SDL point of the window's screen in its client coordinates.
+POINT client_point(HWND window, int x, int y) { return POINT{x, y - bar_height(window)}; }
+
+// The mouse over the menu bar (nobody holding the mouse) is the window's non-client area.
+bool over_menu_bar(HWND window, int x, int y) {
+  return !GetCapture() && client_point(window, x, y).y < 0 && bar_height(window) > 0;
+}
+
+void post_menu_bar_mouse(HWND window, UINT message, int x, int y, DWORD key_state_change = 0) {
+  POINT p = client_point(window, x, y);
+  ClientToScreen(window, &p);
+  if (takes_input(window)) post_input(window, message, HTMENU, point_param(p.x, p.y), key_state_change);
+  else if (key_state_change) apply_key_change(key_state_change);
+}
+
 MouseTarget mouse_target(HWND window, int x, int y) {
-  POINT screen{x, y};
+  POINT screen = client_point(window, x, y);
   ClientToScreen(window, &screen);
   HWND target = GetCapture();
   if (!target) {
@@ -138,7 +176,7 @@ MouseTarget mouse_target(HWND window, int x, int y) {
 }
 
 void track_pointer(HWND window, int x, int y) {
-  POINT p{x, y};
+  POINT p = client_point(window, x, y);
   ClientToScreen(window, &p);
   set_cursor_position(p);
 }
@@ -157,6 +195,10 @@ void translate_motion(HWND window, const SDL_MouseMotionEvent& e) {
     record.data.mouse.lLastY = e.yrel;
     post_raw(window, record, raw);
     if (raw.no_legacy) return;
+  }
+  if (over_menu_bar(window, e.x, e.y)) {
+    post_menu_bar_mouse(window, WM_NCMOUSEMOVE, e.x, e.y);
+    return;
   }
   const MouseTarget target = mouse_target(window, e.x, e.y);
   if (target.window) post_input(target.window, WM_MOUSEMOVE, mouse_keys(), target.point);
@@ -192,6 +234,7 @@ void translate_button(HWND window, const SDL_MouseButtonEvent& e) {
   if (!info || !window) return;
   const bool down = e.state == SDL_PRESSED;
   track_pointer(window, e.x, e.y);
+  if (down) alt_alone = false;
   set_key_state(info->vk, down);
   const RawTarget raw = raw_mouse_target();
   if (raw.registered) {
@@ -202,6 +245,13 @@ void translate_button(HWND window, const SDL_MouseButtonEvent& e) {
     record.data.mouse.usButtonFlags = down ? info->raw_down : info->raw_up;
     post_raw(window, record, raw, raw.no_legacy ? key_change(info->vk, down) : 0);
     if (raw.no_legacy) return;
+  }
+  if (over_menu_bar(window, e.x, e.y)) {
+    const DWORD change = key_change(info->vk, down);
+    if (info->vk == VK_LBUTTON) post_menu_bar_mouse(window, down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP, e.x, e.y, change);
+    else if (info->vk == VK_RBUTTON) post_menu_bar_mouse(window, down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP, e.x, e.y, change);
+    else apply_key_change(change);
+    return;
   }
   const MouseTarget target = mouse_target(window, e.x, e.y);
   if (!target.window) return;
@@ -289,17 +339,39 @@ bool clicked_into(Uint32 event_id) {
          next.button.windowID == event_id;
 }
 
+bool never_activated(HWND window) {
+  const auto w = find_window_quiet(window);
+  if (!w) return false;
+  std::lock_guard lock(window_mutex());
+  return (w->ex_style & WS_EX_NOACTIVATE) != 0;
+}
+
+// The X server may hand the keyboard to a popup that must not take it (an open list, a menu):
+// neither that popup nor the window it leaves changes its activation.
+bool focus_went_to_popup() {
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  const auto w = focus ? find_window_by_event_id(SDL_GetWindowID(focus)) : nullptr;
+  return w && never_activated(w->handle);
+}
+
 void translate_window(HWND handle, const SDL_WindowEvent& e) {
   switch (e.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED: resize_client(handle, e.data1, e.data2); break;
-    case SDL_WINDOWEVENT_MOVED: move_client(handle, e.data1, e.data2); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: resize_client(handle, e.data1, e.data2 - bar_height(handle)); break;
+    case SDL_WINDOWEVENT_MOVED: move_client(handle, e.data1, e.data2 + bar_height(handle)); break;
     case SDL_WINDOWEVENT_MINIMIZED: set_shape(handle, true, false); break;
     case SDL_WINDOWEVENT_MAXIMIZED: set_shape(handle, false, true); break;
     case SDL_WINDOWEVENT_RESTORED: set_shape(handle, false, false); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: activate(handle, true, clicked_into(e.windowID) ? WA_CLICKACTIVE : WA_ACTIVE); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: activate(handle, false, WA_INACTIVE); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!never_activated(handle)) activate(handle, true, clicked_into(e.windowID) ? WA_CLICKACTIVE : WA_ACTIVE);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (!focus_went_to_popup()) activate(handle, false, WA_INACTIVE);
+      break;
     case SDL_WINDOWEVENT_CLOSE: PostMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-    case SDL_WINDOWEVENT_EXPOSED: InvalidateRect(handle, nullptr, FALSE); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      redraw_screen(handle);
+      InvalidateRect(handle, nullptr, FALSE);
+      break;
     default: break;
   }
 }
@@ -322,6 +394,9 @@ void translate(const SDL_Event& e) {
   }
 }
 }  // namespace
+
+void note_alt_tap(bool tapped) { alt_tapped = tapped; }
+bool take_alt_tap() { return alt_tapped.exchange(false); }
 
 HWND GetAncestorTop(HWND window) {
   HWND top = window;

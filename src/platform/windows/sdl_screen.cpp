@@ -1,6 +1,8 @@
 // The SDL windows behind top-level windows: deciding whether there is a display, creating the
-// SDL window, keeping it in step with the window's state, and showing presented frames.
-// SDL's video calls are made only on the thread that started SDL video (the main thread).
+// SDL window, keeping it in step with the window's state, and showing presented frames. A window
+// with a menu shows its menu bar as a strip at the top of its screen, above the client area
+// (outside exclusive full screen). SDL's video calls are made only on the thread that started
+// SDL video (the main thread).
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/windows/menu_data.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
 #include "platform/windows/window_present.h"
@@ -24,6 +27,10 @@ struct ScreenParts {
   bool vsync = false;
   int width = 0;
   int height = 0;
+  SDL_Texture* bar = nullptr;  // the menu bar's picture
+  int bar_width = 0;
+  int bar_height = 0;
+  std::uint64_t bar_generation = 0;
 };
 std::map<HWND, ScreenParts>& parts() {
   static std::map<HWND, ScreenParts> map;
@@ -37,6 +44,7 @@ bool on_video_thread() { return on_screen_thread(); }
 void stop_video() {
   for (auto& [handle, p] : parts()) {
     if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.bar) SDL_DestroyTexture(p.bar);
     if (p.renderer) SDL_DestroyRenderer(p.renderer);
   }
   parts().clear();
@@ -61,8 +69,17 @@ bool start_video() {
 }
 
 
+// The part of the desktop the screen covers: the client area, and the menu bar above it.
+RECT screen_rect(const Window& w) {
+  RECT r = client_rect_of(w);
+  r.top -= menu_bar_height(w);
+  return r;
+}
+
 Uint32 screen_flags(const Window& w) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Popups that never take the focus (open lists, menus) lie over everything, unmanaged.
+  if (w.ex_style & WS_EX_NOACTIVATE) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
   if (w.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
   if (w.ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -102,9 +119,14 @@ std::uint32_t next_headless_event_id() {
   return ++next;
 }
 
+int menu_bar_height(const Window& w) {
+  const bool shown = w.menu && !(w.style & WS_CHILD) && !w.message_only && !w.fullscreen;
+  return shown ? kMenuBarHeight : 0;
+}
+
 void create_screen(Window& w) {
   if (!on_video_thread()) return;
-  const RECT client = client_rect_of(w);
+  const RECT client = screen_rect(w);
   SDL_Window* screen = SDL_CreateWindow(to_utf8(w.title).c_str(), client.left, client.top,
                                         std::max<int>(1, client.right - client.left),
                                         std::max<int>(1, client.bottom - client.top), screen_flags(w));
@@ -122,6 +144,7 @@ void drop_renderer(Window& w) {
   const auto it = parts().find(w.handle);
   if (it == parts().end()) return;
   if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+  if (it->second.bar) SDL_DestroyTexture(it->second.bar);
   if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
   parts().erase(it);
 }
@@ -140,7 +163,7 @@ void sync_screen(Window& w) {
   auto* screen = static_cast<SDL_Window*>(w.screen);
   SDL_SetWindowTitle(screen, to_utf8(w.title).c_str());
   if (w.fullscreen) return;  // the display mode decides the screen's size and place
-  const RECT client = client_rect_of(w);
+  const RECT client = screen_rect(w);
   const int width = std::max<int>(1, client.right - client.left);
   const int height = std::max<int>(1, client.bottom - client.top);
   int cw = 0, ch = 0, cx = 0, cy = 0;
@@ -153,11 +176,91 @@ void sync_screen(Window& w) {
   SDL_SetWindowAlwaysOnTop(screen, (w.ex_style & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
   const Uint32 flags = SDL_GetWindowFlags(screen);
   const bool shown = (flags & SDL_WINDOW_SHOWN) != 0;
-  if (w.visible && !shown) SDL_ShowWindow(screen);
+  if (w.visible && !shown) {
+    const bool quiet = (w.ex_style & WS_EX_NOACTIVATE) != 0;
+    if (quiet) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+    SDL_ShowWindow(screen);
+    if (quiet) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+  }
   if (!w.visible && shown) SDL_HideWindow(screen);
   const bool minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
   if (w.visible && w.minimized && !minimized) SDL_MinimizeWindow(screen);
   if (w.visible && !w.minimized && minimized) SDL_RestoreWindow(screen);
+}
+
+namespace {
+// Brings the bar's picture up to date when a menu changed or the width did. Painting reads menus
+// and fonts, so it runs outside the window lock.
+void update_bar(HWND handle) {
+  const auto window = find_window_quiet(handle);
+  if (!window || !on_video_thread()) return;
+  HMENU menu;
+  int width, height;
+  {
+    std::lock_guard lock(window_mutex());
+    height = window->screen ? menu_bar_height(*window) : 0;
+    if (!height) return;
+    const RECT client = client_rect_of(*window);
+    width = std::max<int>(1, client.right - client.left);
+    menu = window->menu;
+    const auto it = parts().find(handle);
+    if (it != parts().end() && it->second.bar && it->second.bar_generation == menu_generation() &&
+        it->second.bar_width == width && it->second.bar_height == height)
+      return;
+  }
+  const std::uint64_t generation = menu_generation();
+  const std::vector<std::uint32_t> pixels = paint_menu_bar(handle, menu, width, height);
+  std::lock_guard lock(window_mutex());
+  if (!window->screen) return;
+  ScreenParts* p = renderer_for(*window);
+  if (!p) return;
+  if (!p->bar || p->bar_width != width || p->bar_height != height) {
+    if (p->bar) SDL_DestroyTexture(p->bar);
+    p->bar = SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    p->bar_width = width;
+    p->bar_height = height;
+  }
+  if (p->bar) SDL_UpdateTexture(p->bar, nullptr, pixels.data(), width * 4);
+  p->bar_generation = generation;
+}
+
+// Draws the menu bar and the last frame into the renderer; answers where the client area lies
+// in the renderer's output.
+SDL_Rect render(ScreenParts& p, const Window& w) {
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(p.renderer, &out_w, &out_h);
+  const int bar = menu_bar_height(w);
+  int bar_px = 0;
+  if (bar) {
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(w.screen), &win_w, &win_h);
+    bar_px = win_h > 0 ? bar * out_h / win_h : bar;
+  }
+  SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(p.renderer);
+  if (bar_px && p.bar) {
+    const SDL_Rect strip{0, 0, out_w, bar_px};
+    SDL_RenderCopy(p.renderer, p.bar, nullptr, &strip);
+  }
+  const SDL_Rect client{0, bar_px, out_w, std::max(0, out_h - bar_px)};
+  if (p.texture) SDL_RenderCopy(p.renderer, p.texture, nullptr, &client);
+  return client;
+}
+}  // namespace
+
+void redraw_screen(HWND handle) {
+  update_bar(handle);
+  const auto window = find_window_quiet(handle);
+  if (!window || !on_video_thread()) return;
+  std::lock_guard lock(window_mutex());
+  if (!window->screen) return;
+  const auto it = parts().find(handle);
+  const bool has_frame = it != parts().end() && it->second.texture;
+  if (!menu_bar_height(*window) && !has_frame) return;  // nothing of ours to show
+  ScreenParts* p = renderer_for(*window);
+  if (!p) return;
+  render(*p, *window);
+  SDL_RenderPresent(p->renderer);
 }
 
 }  // namespace platform::win
@@ -177,6 +280,7 @@ bool WindowHasScreen(HWND handle) {
 bool PresentWindowFrame(HWND handle, const void* pixels, int width, int height, int pitch, bool vsync) {
   const auto window = find_window(handle);
   if (!window || !pixels || width <= 0 || height <= 0 || pitch < width * 4) return false;
+  update_bar(handle);
   std::lock_guard lock(window_mutex());
   ++window->presented;
   if (!window->screen || !on_video_thread()) return true;
@@ -190,10 +294,8 @@ bool PresentWindowFrame(HWND handle, const void* pixels, int width, int height, 
     p->height = height;
   }
   if (!p->texture) return true;
-  SDL_SetRenderDrawColor(p->renderer, 0, 0, 0, 255);
   SDL_UpdateTexture(p->texture, nullptr, pixels, pitch);
-  SDL_RenderClear(p->renderer);
-  SDL_RenderCopy(p->renderer, p->texture, nullptr, nullptr);
+  render(*p, *window);
   SDL_RenderPresent(p->renderer);
   return true;
 }
@@ -212,7 +314,7 @@ bool SetWindowExclusiveFullscreen(HWND handle, bool fullscreen, int width, int h
     const bool left = SDL_SetWindowFullscreen(screen, 0) == 0;
     window->fullscreen = false;
     window->rect = window->windowed_rect;
-    const RECT client = client_rect_of(*window);
+    const RECT client = screen_rect(*window);
     SDL_SetWindowSize(screen, std::max<int>(1, client.right - client.left), std::max<int>(1, client.bottom - client.top));
     SDL_SetWindowPosition(screen, client.left, client.top);
     return left;
@@ -233,22 +335,37 @@ bool SetWindowExclusiveFullscreen(HWND handle, bool fullscreen, int width, int h
 }  // namespace platform
 
 namespace platform::test {
-bool ReadWindowFrame(HWND handle, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+namespace {
+// Reads back the screen's whole picture (with_bar) or its client area.
+bool read_screen(HWND handle, bool with_bar, std::vector<std::uint32_t>& pixels, int& width, int& height) {
   const auto window = find_window_quiet(handle);
   if (!window) return false;
+  update_bar(handle);
   std::lock_guard lock(window_mutex());
   if (!window->screen || !on_video_thread()) return false;
   ScreenParts* p = renderer_for(*window);
-  if (!p || SDL_GetRendererOutputSize(p->renderer, &width, &height) != 0) return false;
+  if (!p) return false;
   // Draw what the last present showed once more and read it before it reaches the screen:
   // the back buffer after a present is undefined.
-  SDL_RenderClear(p->renderer);
-  if (p->texture) SDL_RenderCopy(p->renderer, p->texture, nullptr, nullptr);
+  SDL_Rect area = render(*p, *window);
+  if (with_bar && SDL_GetRendererOutputSize(p->renderer, &area.w, &area.h) == 0) area.y = 0;
+  width = area.w;
+  height = area.h;
   pixels.assign(static_cast<std::size_t>(width) * height, 0);
-  if (SDL_RenderReadPixels(p->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
+  if (width <= 0 || height <= 0 ||
+      SDL_RenderReadPixels(p->renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
     return false;
   for (auto& px : pixels) px |= 0xFF000000u;
   return true;
+}
+}  // namespace
+
+bool ReadWindowFrame(HWND handle, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+  return read_screen(handle, false, pixels, width, height);
+}
+
+bool ReadWindowScreen(HWND handle, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+  return read_screen(handle, true, pixels, width, height);
 }
 
 bool WindowIsExclusiveFullscreen(HWND handle) {

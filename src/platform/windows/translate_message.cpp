@@ -1,7 +1,7 @@
 // TranslateMessage: character messages from key downs. With a display, SDL's text input already
 // brings the typed characters (layout and input method included), so only the control
-// characters (Enter, Backspace, Tab, Escape, Ctrl+letter) come from here; without one, every
-// character comes from the US table.
+// characters (Enter, Backspace, Tab, Escape, Ctrl+letter) and the menu keys (WM_SYSCHAR with Alt
+// held) come from here; without one, every character comes from the US table.
 #include "platform/input/keyboard.h"
 #include "platform/windows/window_internal.h"
 
@@ -28,7 +28,7 @@ BOOL TranslateMessage(const MSG* msg) {
     default:
       if (ctrl && msg->wParam >= 'A' && msg->wParam <= 'Z') {
         c = static_cast<char16_t>(msg->wParam - 'A' + 1);
-      } else if (!ctrl && !screen_available()) {
+      } else if (!ctrl && (system || !screen_available())) {
         c = typed_char(*key, held(VK_SHIFT), on(VK_CAPITAL), on(VK_NUMLOCK));
       }
       break;

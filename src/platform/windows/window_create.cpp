@@ -7,6 +7,7 @@
 
 #include "platform/input/keyboard.h"
 #include "platform/windows/cursor.h"
+#include "platform/windows/menu_data.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
@@ -382,6 +383,11 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
 // ---- The default procedure -------------------------------------------------------------------
 
 namespace {
+void enter_menu_bar(HWND window, char16_t key) {
+  const HWND root = GetAncestor(window, GA_ROOT);
+  if (root && menus_drawn() && GetMenu(root)) SendMessageW(root, WM_SYSCOMMAND, SC_KEYMENU, key);
+}
+
 LRESULT default_text(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto window = find_window_quiet(handle);
   if (!window) return 0;
@@ -402,9 +408,11 @@ LRESULT default_text(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   return count;
 }
 
-LRESULT default_system_command(HWND window, WPARAM command) {
+LRESULT default_system_command(HWND window, WPARAM command, LPARAM lParam) {
   switch (command & 0xFFF0) {
     case SC_CLOSE: SendMessageW(window, WM_CLOSE, 0, 0); break;
+    case SC_KEYMENU: track_menu_bar_by_key(window, static_cast<char16_t>(lParam)); break;
+    case SC_MOUSEMENU: track_menu_bar_by_mouse(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
     case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
     case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); break;
     case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
@@ -419,7 +427,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCCREATE: return TRUE;
     case WM_NCHITTEST: return HTCLIENT;
     case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_SYSCOMMAND: return default_system_command(window, wParam);
+    case WM_SYSCOMMAND: return default_system_command(window, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+      if (wParam == static_cast<WPARAM>(HTMENU)) SendMessageW(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
+      return 0;
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: return default_text(window, message, wParam, lParam);
@@ -434,6 +445,13 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (1 << 29))) PostMessageW(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    // Alt alone or F10 enters the menu bar, Alt with a letter opens the item it marks.
+    case WM_SYSKEYUP:
+      if ((wParam == VK_MENU && take_alt_tap()) || wParam == VK_F10) enter_menu_bar(window, 0);
+      return 0;
+    case WM_SYSCHAR:
+      if (wParam > u' ') enter_menu_bar(window, static_cast<char16_t>(wParam));
       return 0;
     case WM_SETCURSOR: {
       const auto w = find_window_quiet(window);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/windows/menu_data.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
@@ -15,7 +16,6 @@ constexpr int kCaption = 23;
 constexpr int kFixedFrame = 3;
 constexpr int kSizeFrame = 4;
 constexpr int kBorder = 1;
-constexpr int kMenuBar = 20;
 constexpr int kClientEdge = 2;
 
 // Activation, focus and capture belong to the main thread in practice; atomics keep a stray
@@ -23,6 +23,7 @@ constexpr int kClientEdge = 2;
 std::atomic<HWND> active_window{nullptr};
 std::atomic<HWND> focus_window{nullptr};
 std::atomic<HWND> capture_window{nullptr};
+std::atomic<HWND> activating{nullptr};  // the window whose activation messages are being sent
 
 bool top_level(const Window& w) { return !(w.style & WS_CHILD) && !w.message_only; }
 
@@ -60,7 +61,7 @@ RECT frame_insets(DWORD style, DWORD ex_style, bool menu) {
   if (ex_style & WS_EX_CLIENTEDGE) edge += kClientEdge;
   int top = edge;
   if ((style & WS_CAPTION) == WS_CAPTION) top += kCaption;
-  if (menu) top += kMenuBar;
+  if (menu) top += kMenuBarHeight;
   return RECT{edge, top, edge, edge};
 }
 
@@ -79,13 +80,17 @@ bool is_active(HWND window) { return window && active_window == window; }
 
 void activate(HWND handle, bool active, WORD how) {
   if (active) {
-    if (active_window == handle) return;
+    // A procedure that shows its window while told it is activated (WM_ACTIVATEAPP) does not
+    // start the activation again.
+    if (active_window == handle || activating == handle) return;
+    activating = handle;
     const HWND previous = active_window.load();
     if (previous && IsWindow(previous))
       notify(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
     else
       send_activate_app(true);
     active_window = handle;
+    activating = nullptr;
     notify(handle, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(handle) ? 1 : 0), reinterpret_cast<LPARAM>(previous));
     // A window that put the focus on one of its children while activating keeps it there.
     if (!IsChild(handle, GetFocus())) SetFocus(handle);

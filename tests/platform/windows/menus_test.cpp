@@ -180,3 +180,37 @@ TEST_F(Menus, AcceleratorsTurnMatchingKeysIntoCommands) {
   msg.message = WM_KEYDOWN;
   EXPECT_EQ(TranslateAcceleratorW(window, accel, &msg), 0);
 }
+
+TEST_F(Menus, TheBarsItemsLieSideBySideInTheStripAboveTheClientArea) {
+  HWND window = MakeWindow(WS_CAPTION | WS_SYSMENU);
+  Build();
+  const HMENU view = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), u"&View"));
+  ASSERT_TRUE(SetMenu(window, bar));
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  RECT first{}, second{}, none{};
+  ASSERT_TRUE(GetMenuItemRect(window, bar, 0, &first));
+  ASSERT_TRUE(GetMenuItemRect(window, bar, 1, &second));
+  EXPECT_EQ(first.left, origin.x);
+  EXPECT_EQ(first.bottom, origin.y);
+  EXPECT_EQ(first.bottom - first.top, GetSystemMetrics(SM_CYMENU));
+  EXPECT_EQ(second.left, first.right);
+  EXPECT_GT(first.right, first.left);
+  EXPECT_FALSE(GetMenuItemRect(window, bar, 2, &none));
+  EXPECT_FALSE(GetMenuItemRect(window, game, 0, &none));  // not open
+}
+
+TEST_F(Menus, WithoutADisplayMenuKeysStartNoMenuLoop) {
+  HWND window = MakeWindow(WS_CAPTION | WS_SYSMENU);
+  Build();
+  ASSERT_TRUE(SetMenu(window, bar));
+  Drain();
+  Log().clear();
+  platform::test::PushKeyEvent(window, 226 /* left Alt */, true);
+  platform::test::PushKeyEvent(window, 226, false);
+  platform::test::PushKeyEvent(window, 67 /* F10 */, true);
+  platform::test::PushKeyEvent(window, 67, false);
+  Drain(true);
+  EXPECT_EQ(Messages(window), (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}));
+}

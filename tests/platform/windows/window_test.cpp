@@ -136,6 +136,26 @@ TEST_F(Windows, ShowingActivatesAndMinimisingReportsTheSize) {
   EXPECT_EQ(Log()[0].wParam, SIZE_RESTORED);
 }
 
+TEST_F(Windows, AWindowShownAgainWhileToldItsAppIsActivatedIsActivatedOnce) {
+  HWND window = CreateWindowExW(0, kClass, u"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(window, SW_SHOWMINIMIZED);
+  ShowWindow(window, SW_MINIMIZE);  // minimised and inactive
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  // As the main window does in full screen: an iconic window is shown when its app is activated.
+  Handler() = [](HWND w, UINT message, WPARAM wParam, LPARAM, bool& handled) -> LRESULT {
+    if (message == WM_ACTIVATEAPP && wParam && IsIconic(w)) ShowWindow(w, SW_SHOW);
+    handled = false;
+    return 0;
+  };
+  Log().clear();
+  ShowWindow(window, SW_SHOW);
+  Handler() = nullptr;
+  int activations = 0;
+  for (const UINT message : Messages(window)) activations += message == WM_ACTIVATEAPP;
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(GetActiveWindow(), window);
+}
+
 TEST_F(Windows, SetWindowPosReportsMovesAndSizes) {
   HWND window = MakeWindow(WS_POPUP);
   Log().clear();
