@@ -271,7 +271,8 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   if (t.rect && affine && pixels.SimpleAffine() && ys <= ye) {
     const float oow = t.oow.at + t.oow.dx * (static_cast<float>(t.bounds.x0) - t.refX) +
                       t.oow.dy * (static_cast<float>(ys) - t.refY);
-    first += pixels.TexelRect(t.bounds.x0, t.bounds.x1, ys, ye, t.refX, t.refY, t.attr, oow != 0.0f ? 1.0f / oow : 0.0f);
+    const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
+    first += pixels.TexelRect(t.bounds.x0, t.bounds.x1, ys, ye, t.refX, t.refY, t.attr, w);
   }
   for (int y = first; y <= ye; ++y) {
     int xl = t.bounds.x0, xr = t.bounds.x1;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/d3d9/raster/packed_texels.h"
+
 namespace platform::d3d9::raster::kernels {
 namespace {
 
@@ -24,10 +26,8 @@ namespace {
 
 std::uint32_t MultiplyPacked(std::uint32_t x, std::uint32_t y) {
   std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t t = ((x >> shift) & 0xFF) * ((y >> shift) & 0xFF) + 128;
-    out |= ((t + (t >> 8)) >> 8) << shift;
-  }
+  for (int shift = 0; shift < 32; shift += 8)
+    out |= packed::Mul8(packed::Channel(x, shift), packed::Channel(y, shift)) << shift;
   return out;
 }
 

@@ -516,20 +516,21 @@ void CombineSources(const Combine& c, const std::uint32_t* vertexColors, std::ui
 }
 
 // Direct3D's comparison numbers: 1 never, 2 less, 3 equal, 4 less or equal, 5 greater,
-// 6 not equal, 7 greater or equal, 8 always.
-inline I32 AlphaPasses(std::uint32_t func, I32 ref, U32 colors) {
-  const I32 a = As<I32>(colors >> 24);
+// 6 not equal, 7 greater or equal, 8 always; set lanes where a compares so with b.
+inline I32 Passes(std::uint32_t func, I32 a, I32 b) {
   switch (func) {
     case 1: return I32{};
-    case 2: return a < ref;
-    case 3: return a == ref;
-    case 4: return a <= ref;
-    case 5: return a > ref;
-    case 6: return a != ref;
-    case 7: return a >= ref;
+    case 2: return a < b;
+    case 3: return a == b;
+    case 4: return a <= b;
+    case 5: return a > b;
+    case 6: return a != b;
+    case 7: return a >= b;
     default: return I32{} - 1;
   }
 }
+
+inline I32 AlphaPasses(std::uint32_t func, I32 ref, U32 colors) { return Passes(func, As<I32>(colors >> 24), ref); }
 
 void AlphaTest(std::uint32_t func, std::uint32_t ref, const std::uint32_t* colors, int n, std::uint8_t* keep) {
   const I32 r = I32{} + static_cast<std::int32_t>(ref);
@@ -883,19 +884,6 @@ int FetchMipmapped(const MipSource& s, const float* us, const float* vs, const f
   return absent;
 }
 
-// Direct3D's comparison numbers, as AlphaTest has them.
-inline I32 Passes(std::uint32_t func, I32 a, I32 b) {
-  switch (func) {
-    case 1: return I32{};
-    case 2: return a < b;
-    case 3: return a == b;
-    case 4: return a <= b;
-    case 5: return a > b;
-    case 6: return a != b;
-    case 7: return a >= b;
-    default: return I32{} - 1;
-  }
-}
 
 void DepthTest(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
                std::uint32_t* depthRow, std::uint8_t* keep) {
