@@ -115,6 +115,7 @@ CMenu::~CMenu() {
   Layout();
   if (state.current != this) return;
   state.current = nullptr;
+  state.balloon.reset();  // this menu's help; at the program's end no frame follows to take it
   for (auto it = state.open.rbegin(); it != state.open.rend(); ++it) {
     CMenu* const next = *it;
     if (!next->items.empty() && !(next->flags & kNoInput)) {

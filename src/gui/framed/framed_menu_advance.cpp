@@ -341,7 +341,10 @@ void CMenu::AdvanceCurrent(const double seconds) {
   state.blink_clock += seconds;
   for (CMenu* const menu : state.open) menu->flags &= ~kDrawn;
   CMenu* const menu = state.current;
-  if (!menu || (menu->flags & kIdle)) return;
+  if (!menu || (menu->flags & kIdle)) {
+    state.balloon.reset();  // its menu is gone or hidden
+    return;
+  }
   FramedMenuAdvance advance{*menu, tovrane::DIApplication::Instance(), {}};
   advance.Run(seconds);
 }

@@ -177,6 +177,40 @@ TEST_F(FramedAdvanceTest, TheHelpBalloonComesAfterBalloonTime) {
   CBalloon::SetFramePicturePath(u"");
 }
 
+// A help balloon shown for the current menu goes when that menu is deleted (at once: at the
+// program's end no frame follows) or hidden, even when no other menu takes the current role.
+struct balloon_end_t {
+  const char* name;
+  bool deleted;  // else the menu turns idle
+};
+
+class FramedBalloonEndTest : public FramedAdvanceTest, public testing::WithParamInterface<balloon_end_t> {};
+
+TEST_P(FramedBalloonEndTest, TheHelpBalloonGoesWithItsMenu) {
+  CBalloon::SetFramePicturePath(test_support::U16Path(program() / "bmp" / "frame0.png"));
+  tovrane::Settings().BalloonTime = 0;
+  CMenu* const menu = CurrentMenu(0, 3);
+  CMenu::ItemDesc desc;
+  desc.text = u"With help";
+  desc.help = u"A help text";
+  menu->AddItem(desc);
+  const std::size_t before = CBalloon::List().size();
+  Advance();
+  ASSERT_EQ(CBalloon::List().size(), before + 1);
+  if (GetParam().deleted) {
+    delete menu;
+  } else {
+    menu->flags |= kIdle;
+    Advance();
+  }
+  EXPECT_EQ(CBalloon::List().size(), before);
+  CBalloon::SetFramePicturePath(u"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FramedBalloonEndTest,
+                         testing::Values(balloon_end_t{"Deleted", true}, balloon_end_t{"Idle", false}),
+                         [](const testing::TestParamInfo<balloon_end_t>& info) { return info.param.name; });
+
 class FramedMouseTest : public FramedAdvanceTest {
  protected:
   void SetUp() override {

@@ -90,6 +90,40 @@ TEST_F(FramedDrawTest, ADrawTellsTheOwnerAndShowsOnlyTheArrowsThatLeadSomewhere)
   EXPECT_EQ(menu->down_arrow.right, menu->down_arrow.left);
 }
 
+// Two menus on the same place, tinted apart: the current one is in front, whichever it is.
+TEST_F(FramedDrawTest, TheCurrentMenuIsDrawnInFrontOfTheOthers) {
+  CMenu* const first = OpenMenu(3);
+  CMenu* const second = OpenMenu(3);
+  for (CMenu* const menu : {first, second}) {
+    menu->fixed_width = 300;
+    menu->Layout();
+  }
+  first->tint = 0xFFFF8080;
+  second->tint = 0xFF80FF80;
+  // Right of the second row's text, away from the highlight of the first row.
+  const int x = first->client_rect.right - 20, y = first->client_rect.top + 45;
+  const auto drawn = [&]() {
+    Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    CMenu::AdvanceCurrent(0.0);  // a new frame: no menu is drawn yet
+    DrawFrame();
+    const test_support::Picture picture = Frame();
+    return picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+  };
+  const auto alone = [&](CMenu* const shown, CMenu* const hidden) {
+    hidden->flags |= kIdle;
+    shown->Activate();
+    const std::uint32_t pixel = drawn();
+    hidden->flags &= ~kIdle;
+    return pixel;
+  };
+  const std::uint32_t first_alone = alone(first, second), second_alone = alone(second, first);
+  ASSERT_NE(first_alone, second_alone);
+  second->Activate();
+  EXPECT_EQ(drawn(), second_alone);
+  first->Activate();
+  EXPECT_EQ(drawn(), first_alone);
+}
+
 TEST_F(FramedDrawTest, AnOwnerDrawnItemIsNotDrawnAgainAndASkippedMenuDrawsNothing) {
   CMenu* const menu = OpenMenu(3);
   menu->Activate();
