@@ -31,7 +31,10 @@ class ZerinProcess : public testing::Test {
     return {"HOME=" + root, "XDG_CONFIG_HOME=" + home_.config().string(),
             "XDG_DOCUMENTS_DIR=" + home_.documents().string(), "SDL_AUDIODRIVER=dummy",
             test_support::InheritedVariable("PATH"), test_support::InheritedVariable("DISPLAY"),
-            test_support::InheritedVariable("XAUTHORITY"), test_support::InheritedVariable("ZERIN_DIALOG_DEFAULTS")};
+            test_support::InheritedVariable("XAUTHORITY"), test_support::InheritedVariable("ZERIN_DIALOG_DEFAULTS"),
+            // A sanitizer build's program reports by the run's own rules.
+            test_support::InheritedVariable("ASAN_OPTIONS"), test_support::InheritedVariable("UBSAN_OPTIONS"),
+            test_support::InheritedVariable("LSAN_OPTIONS")};
   }
 
   // The log's text (UTF-16 with its byte-order mark), ASCII characters only.
