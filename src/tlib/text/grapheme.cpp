@@ -2,6 +2,7 @@
 // a text into segments, line breaks and bracketed spans.
 #include "tlib/text/grapheme.h"
 
+#include <string>
 #include <string_view>
 
 #include "tlib/text/grapheme_icu.h"
@@ -53,6 +54,45 @@ int builtin_walk(const WCHAR* text, int length, const SegmentCallback& callback)
   return kWalkComplete;
 }
 
+// The calling thread's character break iterator, kept between walks: opening one builds its
+// rule tables, which costs more than walking a line of text. It is reopened when the default
+// locale changes; a walk begun inside another walk's callback opens one of its own.
+class cached_iterator {
+ public:
+  ~cached_iterator() {
+    if (iterator_) api_->close(iterator_);
+  }
+  // An iterator for the locale, or null when this thread's is in use or cannot be opened.
+  void* take(const IcuBreak& api, const char* locale) {
+    if (busy_) return nullptr;
+    const std::string_view name = locale ? locale : "";
+    if (!iterator_ || &api != api_ || name != locale_) {
+      if (iterator_) api_->close(iterator_);
+      iterator_ = nullptr;
+      IcuErrorCode status = 0;
+      void* const opened = api.open(0, locale, nullptr, 0, &status);
+      if (!opened || status > 0) {
+        if (opened) api.close(opened);
+        return nullptr;
+      }
+      iterator_ = opened;
+      api_ = &api;
+      locale_.assign(name);
+    }
+    busy_ = true;
+    return iterator_;
+  }
+  void give_back() { busy_ = false; }
+
+ private:
+  void* iterator_ = nullptr;
+  const IcuBreak* api_ = nullptr;
+  std::string locale_;
+  bool busy_ = false;
+};
+
+thread_local cached_iterator thread_iterator;
+
 // Walks with an opened ICU text; failures before the first segment are negative results.
 template <class Open>
 int icu_walk(Open open_text, const SegmentCallback& callback) {
@@ -66,7 +106,9 @@ int icu_walk(Open open_text, const SegmentCallback& callback) {
     if (ut) text_api->close(ut);
     return E_FAIL;
   }
-  void* const bi = break_api->open(0, locale->getDefault(), nullptr, 0, &status);
+  const char* const locale_name = locale->getDefault();
+  void* const cached = thread_iterator.take(*break_api, locale_name);
+  void* const bi = cached ? cached : break_api->open(0, locale_name, nullptr, 0, &status);
   int result = E_FAIL;
   if (bi && status <= 0) {
     break_api->setUText(bi, ut, &status);
@@ -82,7 +124,11 @@ int icu_walk(Open open_text, const SegmentCallback& callback) {
       }
     }
   }
-  if (bi) break_api->close(bi);
+  if (cached) {
+    thread_iterator.give_back();
+  } else if (bi) {
+    break_api->close(bi);
+  }
   text_api->close(ut);
   return result;
 }

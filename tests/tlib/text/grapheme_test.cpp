@@ -104,6 +104,22 @@ TEST_P(Grapheme, NulInsideTextEndsOrSkipsWithoutLooping) {
   EXPECT_EQ(split(text, false).substr(0, 4), u"s(a)");
 }
 
+// A walk begun from inside another walk's callback (a thread's break iterator is kept between
+// walks) leaves the outer walk where it was; walks after a stopped one start afresh.
+TEST_P(Grapheme, NestedAndRepeatedWalksKeepTheirPlace) {
+  const std::u16string outer = u"ab\u0301c";
+  std::vector<std::pair<int, int>> seen, inner;
+  GRAPHEME::CountGraphemes(outer.c_str(), static_cast<int>(outer.size()), [&](const SSEGMENT& s) {
+    seen.emplace_back(s.start, s.end);
+    inner = segments(u"xy");
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 1}, {1, 3}, {3, 4}}));
+  EXPECT_EQ(inner, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+  GRAPHEME::CountGraphemes(outer.c_str(), -1, [](const SSEGMENT&) { return false; });
+  EXPECT_EQ(segments(u"\U0001F600z"), (std::vector<std::pair<int, int>>{{0, 2}, {2, 3}}));
+}
+
 TEST_P(Grapheme, Utf8Walk) {
   const std::string text = "a\xC3\xA9";  // a, é
   std::vector<std::pair<int, int>> out;
