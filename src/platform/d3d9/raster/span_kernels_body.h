@@ -1015,7 +1015,8 @@ class TexelBlender {
     }
     const int rest = n % kLanes;
     const int whole = rest ? n - rest - kLanes : n;  // the vectors drawn one by one
-    for (int i = 0; i < whole; i += kLanes) Store(row + i, Vector(texelRow, x + i, Load(row + i), LaneMask(kLanes)));
+    const U32 all = U32{} - 1;
+    for (int i = 0; i < whole; i += kLanes) Store(row + i, Vector(texelRow, x + i, Load(row + i), all));
     if (!rest) return;
     // The last whole vector and the row's last kLanes pixels, which overlap it: both read the
     // row before either is written (a load of pixels just stored would wait for the store), and
@@ -1023,7 +1024,7 @@ class TexelBlender {
     const int i = whole, end = n - kLanes;
     const U32 tail = LastLanes(rest);
     const U32 dstLast = Load(row + i), dstEnd = Load(row + end);
-    const U32 last = Vector(texelRow, x + i, dstLast, LaneMask(kLanes));
+    const U32 last = Vector(texelRow, x + i, dstLast, all);
     const U32 ending = Vector(texelRow, x + end, dstEnd, tail);
     Store(row + i, last);
     Store(row + end, tail ? ending : LanesFrom(last, rest));
@@ -1063,8 +1064,10 @@ class TexelBlender {
     U32 src = run_.multiply ? Narrow(Mul8(Widen(texels), Widen(m_))) : texels;
     src = (src & fromTexel_) | k_;
     if (run_.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run_.alphaFunc, ref_, src));
-    // A clear source (common between a glyph's strokes) leaves the colour as it is.
-    if (kKind != BlendKind::kOpaque && CountSet(As<I32>((src >> 24) == 0)) == kLanes)
+    // A clear source (common between a glyph's strokes) leaves the colour as it is. (Texels
+    // whose alpha is the source's are clear only where their bytes are, tested before.)
+    if (kKind != BlendKind::kOpaque && !(clearWhenZero_ && !run_.multiply) &&
+        CountSet(As<I32>((src >> 24) == 0)) == kLanes)
       return run_.keepAlpha ? dst : dst | (mask & 0xFF000000u);
     return BlendVector<kKind>(dst, src, mask, run_.keepAlpha);
   }
