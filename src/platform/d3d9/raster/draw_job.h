@@ -40,7 +40,7 @@ struct Chunk {
 struct DrawScratch {
   std::vector<ProcessedVertex> vertices;
   std::vector<unsigned> codes;        // each vertex's clip codes (when projected once)
-  std::vector<ScreenVertex> screen;   // each vertex on the screen, where its codes are 0
+  std::vector<ScreenVertex> screen;   // each vertex on the screen, where its codes are 0 (or pre-transformed)
   std::vector<Chunk> chunks;
 };
 
@@ -66,6 +66,7 @@ class DrawJob {
   void ProcessVertices(bool spread);
   void Assemble(bool spread);
   const ProcessedVertex* Corner(UINT i, int k) const;
+  UINT CornerIndex(UINT i, int k) const;
   bool AddRect(UINT i, Chunk& out) const;
   void AssembleOne(UINT i, Chunk& out) const;
   void AddLine(ProcessedVertex a, ProcessedVertex b, Chunk& out) const;

@@ -87,10 +87,9 @@ void DrawJob::ProcessVertices(bool spread) {
   // Triangles share their corners: each vertex is classified against the clip planes and, when
   // inside them all, projected once (flat shading changes corners' colours per triangle).
   projected_ = !pre_ && s_.shadeMode != kFlat && VerticesPerPrimitive(c_.primitive) == 3;
-  if (projected_) {
-    scratch_.codes.resize(c_.vertexCount);
-    scratch_.screen.resize(c_.vertexCount);
-  }
+  if (projected_) scratch_.codes.resize(c_.vertexCount);
+  // Rectangles read their corners on the screen, each vertex put there once.
+  if (projected_ || rects_) scratch_.screen.resize(c_.vertexCount);
   const VertexProcessor processor(s_, c_.layout);
   const int chunks = static_cast<int>((c_.vertexCount + kVertexChunk - 1) / kVertexChunk);
   ForEach(chunks, spread, [&](int chunk) {
@@ -98,6 +97,8 @@ void DrawJob::ProcessVertices(bool spread) {
     const UINT end = std::min<UINT>(c_.vertexCount, begin + kVertexChunk);
     for (UINT i = begin; i < end; ++i)
       processor.Process(c_.vertices + static_cast<std::size_t>(i) * c_.layout.stride, scratch_.vertices[i]);
+    if (rects_)
+      for (UINT i = begin; i < end; ++i) scratch_.screen[i] = Project(scratch_.vertices[i], s_.viewport, true);
     if (!projected_) return;
     for (UINT i = begin; i < end; ++i) {
       scratch_.codes[i] = ClipCodes(scratch_.vertices[i]);
@@ -108,6 +109,13 @@ void DrawJob::ProcessVertices(bool spread) {
 
 // The processed vertex for corner k of primitive i, or null when its index is out of range.
 const ProcessedVertex* DrawJob::Corner(UINT i, int k) const {
+  const UINT local = CornerIndex(i, k);
+  return local < c_.vertexCount ? &scratch_.vertices[local] : nullptr;
+}
+
+// The vertex of corner k of primitive i counted from the call's first, or vertexCount or more
+// when its index is out of range.
+UINT DrawJob::CornerIndex(UINT i, int k) const {
   const UINT pos = StreamPosition(c_.primitive, i, k);
   UINT index;
   if (!c_.indices) {
@@ -117,8 +125,7 @@ const ProcessedVertex* DrawJob::Corner(UINT i, int k) const {
   } else {
     index = static_cast<const std::uint16_t*>(c_.indices)[pos];
   }
-  const UINT local = index - c_.firstVertex;
-  return index >= c_.firstVertex && local < c_.vertexCount ? &scratch_.vertices[local] : nullptr;
+  return index >= c_.firstVertex ? index - c_.firstVertex : c_.vertexCount;
 }
 
 void DrawJob::Assemble(bool spread) {
@@ -142,14 +149,12 @@ void DrawJob::Assemble(bool spread) {
 
 // Primitives i and i + 1 drawn as one rectangle, when they make one (see SetupRect).
 bool DrawJob::AddRect(UINT i, Chunk& out) const {
-  ScreenVertex corners[2][3];
   const ScreenVertex* triangles[2][3];
   for (int t = 0; t < 2; ++t)
     for (int k = 0; k < 3; ++k) {
-      const ProcessedVertex* v = Corner(i + static_cast<UINT>(t), k);
-      if (!v) return false;
-      corners[t][k] = Project(*v, s_.viewport, true);
-      triangles[t][k] = &corners[t][k];
+      const UINT local = CornerIndex(i + static_cast<UINT>(t), k);
+      if (local >= c_.vertexCount) return false;
+      triangles[t][k] = &scratch_.screen[local];
     }
   Triangle rect;
   // Only the attributes the pixels read need one plane over the rectangle.

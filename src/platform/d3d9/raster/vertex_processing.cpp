@@ -168,7 +168,8 @@ void VertexProcessor::ReadTexCoords(const std::uint8_t* vertex, ProcessedVertex&
   for (int t = 0; t < kMaxTexCoords; ++t) {
     float c[4] = {0, 0, 0, 0};
     const int size = std::clamp(layout_.texCoordSize[t], 1, 4);
-    if (layout_.texCoord[t] >= 0) std::memcpy(c, vertex + layout_.texCoord[t], sizeof(float) * size);
+    if (layout_.texCoord[t] >= 0)
+      for (int j = 0; j < size; ++j) std::memcpy(&c[j], vertex + layout_.texCoord[t] + 4 * j, sizeof(float));
     float q = 1.0f;
     if (const SetTransform& x = transforms_[t]; x.count > 0) {
       if (size < 4) c[size] = 1.0f;
