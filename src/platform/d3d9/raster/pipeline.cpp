@@ -262,9 +262,16 @@ void DrawJob::DrawBand(int y0, int y1) const {
   for (int ci = 0; ci < chunkCount_; ++ci) {
     const Chunk& chunk = scratch_.chunks[ci];
     if (chunk.reach.y1 < band.y0 || chunk.reach.y0 > band.y1) continue;
-    for (std::size_t i = 0; i < chunk.rows.size(); ++i)
-      if (chunk.rows[i].y1 >= band.y0 && chunk.rows[i].y0 <= band.y1)
-        RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1);
+    const std::size_t count = chunk.rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (chunk.rows[i].y1 < band.y0 || chunk.rows[i].y0 > band.y1) continue;
+      // The next triangle's first lines (all a rectangle reads) are fetched while this one draws.
+      if (i + 1 < count) {
+        const char* next = reinterpret_cast<const char*>(&chunk.triangles[i + 1]);
+        for (int line = 0; line < 3; ++line) __builtin_prefetch(next + 64 * line);
+      }
+      RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1);
+    }
     for (const LineSegment& l : chunk.lines) RasterLine(l.a, l.b, pixels_, band);
     for (const ScreenVertex& p : chunk.points) RasterPoint(p, s_.pointSize, pixels_, band);
   }
