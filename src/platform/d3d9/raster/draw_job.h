@@ -48,6 +48,9 @@ class DrawJob {
  public:
   // state, call and scratch must outlive the job.
   DrawJob(const PipelineState& state, const DrawCall& call, DrawScratch& scratch);
+  // A job under the state of `like` (which must outlive it), taking its pixel set-up; the
+  // call's vertices must be pre-transformed when like's are, and only then.
+  DrawJob(const DrawJob& like, const DrawCall& call, DrawScratch& scratch);
   // A draw small enough to prepare on one thread without spreading it over the pool.
   bool Small() const;
   // Processes vertices and sets up primitives; with spread, over the worker pool.
@@ -59,6 +62,7 @@ class DrawJob {
   void DrawBand(int y0, int y1) const;
 
  private:
+  void SetUp();
   void ProcessVertices(bool spread);
   void Assemble(bool spread);
   const ProcessedVertex* Corner(UINT i, int k) const;

@@ -56,9 +56,19 @@ void ForEach(int count, bool spread, const std::function<void(int)>& fn) {
 DrawJob::DrawJob(const PipelineState& s, const DrawCall& c, DrawScratch& scratch)
     : s_(s), c_(c), scratch_(scratch), clip_(ClipRect(s)), pre_(c.layout.pretransformed) {
   pixels_.Init(s, pre_);
+  SetUp();
+}
+
+DrawJob::DrawJob(const DrawJob& like, const DrawCall& c, DrawScratch& scratch)
+    : s_(like.s_), c_(c), scratch_(scratch), clip_(ClipRect(like.s_)), pre_(c.layout.pretransformed),
+      pixels_(like.pixels_) {
+  SetUp();
+}
+
+void DrawJob::SetUp() {
   // Quads of 2D work (pairs of triangles covering a rectangle) are drawn as rectangles.
-  rects_ = pre_ && pixels_.SimpleAffine() && s.shadeMode != kFlat && s.fillMode == kFillSolid &&
-           (c.primitive == kTriangleList || c.primitive == kTriangleStrip || c.primitive == kTriangleFan);
+  rects_ = pre_ && pixels_.SimpleAffine() && s_.shadeMode != kFlat && s_.fillMode == kFillSolid &&
+           (c_.primitive == kTriangleList || c_.primitive == kTriangleStrip || c_.primitive == kTriangleFan);
   if (!s_.target.bits || c_.primitiveCount == 0 || c_.vertexCount == 0 || !c_.vertices || c_.layout.stride == 0)
     clip_ = {0, 0, -1, -1};  // nothing to draw
 }
