@@ -79,7 +79,7 @@ class DrawJob {
   DrawScratch& scratch_;
   PixelRect clip_;
   const bool pre_;
-  bool rects_ = false;
+  bool rects_ = false;  // quads as rectangles: vertices go straight onto the screen (scratch screen)
   bool projected_ = false;  // vertices classified and projected once each (scratch codes, screen)
   PixelPipeline pixels_;
   int chunkCount_ = 0;

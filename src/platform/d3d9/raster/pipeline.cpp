@@ -83,22 +83,24 @@ void DrawJob::Prepare(bool spread) {
 }
 
 void DrawJob::ProcessVertices(bool spread) {
-  scratch_.vertices.resize(c_.vertexCount);
+  // Quads of 2D work go straight onto the screen: they need nothing else of a vertex.
+  if (!rects_) scratch_.vertices.resize(c_.vertexCount);
   // Triangles share their corners: each vertex is classified against the clip planes and, when
   // inside them all, projected once (flat shading changes corners' colours per triangle).
   projected_ = !pre_ && s_.shadeMode != kFlat && VerticesPerPrimitive(c_.primitive) == 3;
   if (projected_) scratch_.codes.resize(c_.vertexCount);
-  // Rectangles read their corners on the screen, each vertex put there once.
   if (projected_ || rects_) scratch_.screen.resize(c_.vertexCount);
   const VertexProcessor processor(s_, c_.layout);
   const int chunks = static_cast<int>((c_.vertexCount + kVertexChunk - 1) / kVertexChunk);
   ForEach(chunks, spread, [&](int chunk) {
     const UINT begin = static_cast<UINT>(chunk) * kVertexChunk;
     const UINT end = std::min<UINT>(c_.vertexCount, begin + kVertexChunk);
-    for (UINT i = begin; i < end; ++i)
-      processor.Process(c_.vertices + static_cast<std::size_t>(i) * c_.layout.stride, scratch_.vertices[i]);
-    if (rects_)
-      for (UINT i = begin; i < end; ++i) scratch_.screen[i] = Project(scratch_.vertices[i], s_.viewport, true);
+    const auto vertex = [&](UINT i) { return c_.vertices + static_cast<std::size_t>(i) * c_.layout.stride; };
+    if (rects_) {
+      for (UINT i = begin; i < end; ++i) processor.ProcessScreen(vertex(i), scratch_.screen[i]);
+      return;
+    }
+    for (UINT i = begin; i < end; ++i) processor.Process(vertex(i), scratch_.vertices[i]);
     if (!projected_) return;
     for (UINT i = begin; i < end; ++i) {
       scratch_.codes[i] = ClipCodes(scratch_.vertices[i]);
@@ -166,6 +168,16 @@ bool DrawJob::AddRect(UINT i, Chunk& out) const {
 }
 
 void DrawJob::AssembleOne(UINT i, Chunk& out) const {
+  if (rects_) {  // a triangle of a quad draw that is not half of a rectangle, already on the screen
+    const ScreenVertex* v[3];
+    for (int k = 0; k < 3; ++k) {
+      const UINT local = CornerIndex(i, k);
+      if (local >= c_.vertexCount) return;
+      v[k] = &scratch_.screen[local];
+    }
+    EmitTriangle(*v[0], *v[1], *v[2], out);
+    return;
+  }
   const int corners = VerticesPerPrimitive(c_.primitive);
   const ProcessedVertex* v[3] = {};
   for (int k = 0; k < corners; ++k)
@@ -260,9 +272,16 @@ void DrawJob::DrawBand(int y0, int y1) const {
   for (int ci = 0; ci < chunkCount_; ++ci) {
     const Chunk& chunk = scratch_.chunks[ci];
     if (chunk.reach.y1 < band.y0 || chunk.reach.y0 > band.y1) continue;
-    for (std::size_t i = 0; i < chunk.rows.size(); ++i)
-      if (chunk.rows[i].y1 >= band.y0 && chunk.rows[i].y0 <= band.y1)
-        RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1);
+    const std::size_t count = chunk.rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (chunk.rows[i].y1 < band.y0 || chunk.rows[i].y0 > band.y1) continue;
+      // The next triangle's first lines (all a rectangle reads) are fetched while this one draws.
+      if (i + 1 < count) {
+        const char* next = reinterpret_cast<const char*>(&chunk.triangles[i + 1]);
+        for (int line = 0; line < 3; ++line) __builtin_prefetch(next + 64 * line);
+      }
+      RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1);
+    }
     for (const LineSegment& l : chunk.lines) RasterLine(l.a, l.b, pixels_, band);
     for (const ScreenVertex& p : chunk.points) RasterPoint(p, s_.pointSize, pixels_, band);
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::d3d9::raster {
 namespace {
@@ -27,6 +28,13 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+// Every attribute's plane zero (a copy of zeros compiles to a few vector stores, where a loop
+// became a slow string instruction).
+void ClearPlanes(Plane (&planes)[kAttributeCount]) {
+  static constexpr Plane kZero[kAttributeCount] = {};
+  std::memcpy(planes, kZero, sizeof kZero);
 }
 
 Plane MakePlane(float q0, float q1, float q2, float e1x, float e1y, float e2x, float e2y, float invDet) {
@@ -137,7 +145,7 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   out.refY = y0;
   out.z = MakePlane(v[0]->z, v[1]->z, v[2]->z, e1x, e1y, e2x, e2y, invDet);
   out.oow = MakePlane(v[0]->oow, v[1]->oow, v[2]->oow, e1x, e1y, e2x, e2y, invDet);
-  for (Plane& plane : out.attr) plane = {};
+  ClearPlanes(out.attr);
   for (int k = 0; k < attributeCount; ++k) {
     const int i = attributes[k];
     out.attr[i] = MakePlane(v[0]->attr[i] * v[0]->oow, v[1]->attr[i] * v[1]->oow, v[2]->attr[i] * v[2]->oow, e1x, e1y,
@@ -238,7 +246,7 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   const ScreenVertex& vd = *down.v;
   out.z = MakePlane(vp.z, va.z, vd.z, e1x, 0.0f, 0.0f, e2y, invDet);
   out.oow = MakePlane(vp.oow, va.oow, vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
-  for (Plane& plane : out.attr) plane = {};
+  ClearPlanes(out.attr);
   for (int k = 0; k < usedCount; ++k) {
     const int i = used[k];
     out.attr[i] = MakePlane(vp.attr[i] * vp.oow, va.attr[i] * va.oow, vd.attr[i] * vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
