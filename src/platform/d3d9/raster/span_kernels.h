@@ -123,6 +123,11 @@ struct SpanKernels {
                     std::uint8_t* missing);
   int (*fetchLinear)(const TexelSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels,
                      std::uint8_t* missing);
+  // The texels of those pixels the fetches above left missing, through the addressing modes of
+  // source (the stage's texture as the sampler reads it at level of detail 0); missing[i]
+  // stays 1 only for pixels under other addressing modes. Returns how many are still missing.
+  int (*fetchMissing)(const MipSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels,
+                      std::uint8_t* missing);
   // The vertex colour of n pixels from 16.16 fixed-point channels (R, G, B, A) and their step,
   // each clamped to a byte.
   void (*stepColor)(const std::int32_t start[4], const std::int32_t step[4], int n, std::uint32_t* colors);

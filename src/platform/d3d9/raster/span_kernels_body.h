@@ -850,6 +850,30 @@ inline U32 MipTexels(const MipSource& s, F32 u, F32 v, F32 lodIn, I32& ok) {
   return t != 0 ? LerpColors(a, FetchLevel(s, l1, u, v, linear, ok), t) : a;
 }
 
+// The texels fetchPoint or fetchLinear left missing (past the level's edges), through the
+// addressing modes of the mip source as the sampler reads them at level of detail 0, each
+// pixel's coordinates stepped as PixelPipeline::WalkTexel steps them. Returns how many are
+// still missing (other addressing modes).
+int FetchMissing(const MipSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+                 std::uint8_t* missing) {
+  int absent = 0;
+  for (int i = 0; i < n; i += kLanes) {
+    Flags flags;
+    std::memcpy(&flags, missing + i, sizeof flags);
+    const I32 wanted = (__builtin_convertvector(flags, I32) != 0) & As<I32>(LaneMask(n - i));
+    if (!CountSet(wanted)) continue;
+    const F64 at = __builtin_convertvector(LaneIndex() + (first + i), F64);
+    const F32 u = __builtin_convertvector(static_cast<double>(walk.u) + at * static_cast<double>(walk.du), F32);
+    const F32 v = __builtin_convertvector(static_cast<double>(walk.v) + at * static_cast<double>(walk.dv), F32);
+    I32 ok = wanted;
+    const U32 texels = MipTexels(s, u, v, F32{}, ok);
+    Store(out + i, ok ? texels : Load(out + i));
+    StoreMissing(missing + i, ~(wanted & ~ok));
+    absent += CountSet(wanted & ~ok);
+  }
+  return absent;
+}
+
 // The texels of the lanes of mask of a perspective span at pixels at (their 1/w inverted in
 // w): by the vector fetch where it reads them, else by the sampler.
 inline U32 PerspectiveTexels(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip,
@@ -1088,9 +1112,9 @@ int BlendTexelRect(const TexelSource& s, const RectWalk& walk, bool linear, cons
                         target + static_cast<std::ptrdiff_t>(y0) * pitch + static_cast<std::ptrdiff_t>(x0) * 4, pitch);
 }
 
-constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear, &StepColor,       &CombineSources, &AlphaTest,
-                                  &Blend,      &StepDepth,   &DepthTest,       &PerspectiveSpan, &BlendTexelRow,
-                                  &BlendTexelRect};
+constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear,     &FetchMissing,  &StepColor,
+                                  &CombineSources, &AlphaTest,  &Blend,       &StepDepth,    &DepthTest,
+                                  &PerspectiveSpan, &BlendTexelRow, &BlendTexelRect};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels
