@@ -53,8 +53,9 @@ HRESULT Run(DeviceState& state, PendingDraws& pending, D3DPRIMITIVETYPE type, UI
   call.vertexCount = std::min(count, available - first);
   call.indices = indices;
   call.indices32 = indices32;
-  // Under the state of the last recorded draw it joins that draw.
-  if (pending.Extend(state, call)) return D3D_OK;
+  // Under the state of the last recorded draw it joins that draw; under the state of another
+  // recent one it shares that draw's state.
+  if (pending.Extend(state, call) || pending.AddLikeRecent(state, call)) return D3D_OK;
   raster::PipelineState pipeline;
   raster::SetDefaultState(pipeline);
   raster::TextureView views[raster::kMaxStages];

@@ -1,6 +1,8 @@
 // Recording and carrying out the device's draws.
 #include "platform/d3d9/pending_draws.h"
 
+#include <algorithm>
+
 namespace platform::d3d9 {
 
 PendingDraws::~PendingDraws() { Flush(); }
@@ -15,27 +17,44 @@ std::uint32_t Key(PendingDraws::Setting setting, UINT index) { return (static_ca
 
 void PendingDraws::Add(const raster::PipelineState& state, const raster::DrawCall& call, IUnknown* const* uses,
                        int count) {
-  const std::lock_guard hold(lock_);
-  queue_.Add(state, call);
-  for (int i = 0; i < count; ++i)
-    if (uses[i]) {
-      uses[i]->AddRef();
-      held_.push_back(uses[i]);
-    }
-  edits_.clear();
-  stateChanged_ = false;
+  std::uint64_t record;
+  {
+    const std::lock_guard hold(lock_);
+    record = queue_.Add(state, call);
+    for (int i = 0; i < count; ++i)
+      if (uses[i]) {
+        uses[i]->AddRef();
+        held_.push_back(uses[i]);
+      }
+  }
+  Recorded(record);
+}
+
+// The new record comes first; the oldest is forgotten.
+void PendingDraws::Recorded(std::uint64_t record) {
+  std::rotate(recent_, recent_ + kRecent - 1, recent_ + kRecent);
+  recent_[0].record = record;
+  recent_[0].edits.clear();
+  recent_[0].changed = false;
+}
+
+void PendingDraws::StateChanged() {
+  for (Recent& recent : recent_) recent.changed = true;
 }
 
 void PendingDraws::Changing(Setting setting, UINT index, std::uintptr_t before) {
-  if (stateChanged_) return;
   const std::uint32_t key = Key(setting, index);
-  for (const Edit& edit : edits_)
-    if (edit.key == key) return;  // the first value since the last draw is the one to compare with
-  if (edits_.size() == kMostEdits) {
-    stateChanged_ = true;
-    return;
+  for (Recent& recent : recent_) {
+    if (recent.changed) continue;
+    // The first value since the draw is the one to compare with.
+    const auto known = std::find_if(recent.edits.begin(), recent.edits.end(), [&](const Edit& e) { return e.key == key; });
+    if (known != recent.edits.end()) continue;
+    if (recent.edits.size() == kMostEdits) {
+      recent.changed = true;
+    } else {
+      recent.edits.push_back({key, before});
+    }
   }
-  edits_.push_back({key, before});
 }
 
 std::uintptr_t PendingDraws::Current(const DeviceState& state, std::uint32_t key) {
@@ -51,14 +70,34 @@ std::uintptr_t PendingDraws::Current(const DeviceState& state, std::uint32_t key
   return 0;
 }
 
-bool PendingDraws::Extend(const DeviceState& state, const raster::DrawCall& call) {
-  if (stateChanged_) return false;
-  for (const Edit& edit : edits_)
+bool PendingDraws::Unchanged(const DeviceState& state, const Recent& recent) {
+  if (recent.changed || recent.record == 0) return false;
+  for (const Edit& edit : recent.edits)
     if (Current(state, edit.key) != edit.before) return false;
-  const std::lock_guard hold(lock_);
-  if (!queue_.Extend(call)) return false;
-  edits_.clear();
   return true;
+}
+
+bool PendingDraws::Extend(const DeviceState& state, const raster::DrawCall& call) {
+  if (!Unchanged(state, recent_[0])) return false;
+  const std::lock_guard hold(lock_);
+  if (!queue_.Extend(recent_[0].record, call)) return false;
+  recent_[0].edits.clear();  // every value is back to what it was
+  return true;
+}
+
+bool PendingDraws::AddLikeRecent(const DeviceState& state, const raster::DrawCall& call) {
+  for (const Recent& recent : recent_) {
+    if (!Unchanged(state, recent)) continue;
+    std::uint64_t record;
+    {
+      const std::lock_guard hold(lock_);
+      record = queue_.AddLike(recent.record, call);
+    }
+    if (record == 0) continue;  // run since, or another layout
+    Recorded(record);
+    return true;
+  }
+  return false;
 }
 
 void PendingDraws::Flush() {

@@ -5,7 +5,9 @@
 // uses are held (AddRef) until it has run.
 // A draw made under the same state as the last recorded one joins it (text draws glyph after
 // glyph so): the setters report each value they change, and a draw whose settings all hold the
-// values they had at the last recorded draw needs no new state.
+// values they had at the last recorded draw needs no new state. A draw under the state of one
+// of the few draws recorded before that (text switches between two textures) shares that
+// draw's state: no translation, copy or set-up of its own.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,9 @@ class PendingDraws {
   void Add(const raster::PipelineState& state, const raster::DrawCall& call, IUnknown* const* uses, int count);
   // Adds the call to the last recorded draw when nothing it reads has changed since; true then.
   bool Extend(const DeviceState& state, const raster::DrawCall& call);
+  // Records the call under the state of a recent recorded draw whose settings all hold the
+  // values they had then; true then. It holds what that draw holds.
+  bool AddLikeRecent(const DeviceState& state, const raster::DrawCall& call);
   // Carries out every recorded draw, then lets go of what they held. Any thread may call it.
   void Flush();
 
@@ -36,21 +41,29 @@ class PendingDraws {
   // anything else a draw reads.
   enum Setting : std::uint32_t { kRenderState, kStageState, kSamplerState, kTexture, kFvf, kDeclaration };
   void Changing(Setting setting, UINT index, std::uintptr_t before);
-  void StateChanged() { stateChanged_ = true; }
+  void StateChanged();
 
  private:
   struct Edit {
     std::uint32_t key;
     std::uintptr_t before;
   };
+  // A recorded draw and the settings changed since, each with the value it had at that draw.
+  struct Recent {
+    std::uint64_t record = 0;
+    std::vector<Edit> edits;
+    bool changed = true;  // something else changed: the state counts as new
+  };
+  static constexpr int kRecent = 4;
   static std::uintptr_t Current(const DeviceState& state, std::uint32_t key);
+  static bool Unchanged(const DeviceState& state, const Recent& recent);
+  void Recorded(std::uint64_t record);
 
   std::mutex lock_;  // the queue and the held objects; never held while an object is released
   raster::DrawQueue queue_;
   std::vector<IUnknown*> held_;
-  // Since the last recorded draw (the device's thread only).
-  std::vector<Edit> edits_;
-  bool stateChanged_ = true;
+  // The last recorded draws, latest first (the device's thread only).
+  Recent recent_[kRecent];
 };
 
 }  // namespace platform::d3d9

@@ -3,7 +3,10 @@
 // render targets) the pictures are those of drawing each call as it is made.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -198,5 +201,130 @@ TEST_F(PendingDrawsTest, ManySmallDrawsOnAllThreadsDrawTheOneThreadPicture) {
   EXPECT_EQ(one, all);
   device_->EndScene();
 }
+
+
+// A draw under the state of a recent recorded draw (not the last) shares that draw's state.
+// Each case draws a sequence of overlapping blended quads once as it is and once with every
+// draw made to start from a new state; the frames must be equal.
+struct SharingCase {
+  const char* name;
+  int draws;
+  // Sets up and makes draw i; textures are five 1 x 1 textures of different colours.
+  void (*draw)(IDirect3DDevice9Ex* device, IDirect3DTexture9* const* textures, int i);
+};
+
+void PrintTo(const SharingCase& c, std::ostream* os) { *os << c.name; }
+
+// A blended quad i, overlapping its neighbours, in a stride of `stride` bytes.
+void BlendedQuad(IDirect3DDevice9Ex* device, int i, UINT stride = sizeof(TlVertex), D3DPRIMITIVETYPE type = D3DPT_TRIANGLESTRIP) {
+  const float x = static_cast<float>((i * 13) % 52), y = static_cast<float>((i * 7) % 22);
+  const D3DCOLOR color = 0x70000000u | (static_cast<D3DCOLOR>(i) * 0x00305070u & 0xFFFFFF) | 0x404040u;
+  std::uint8_t bytes[4 * 40] = {};
+  const TlVertex corners[4] = {{x - 0.5f, y - 0.5f, 0, 1, color, 0, 0},
+                               {x + 11.5f, y - 0.5f, 0, 1, color, 1, 0},
+                               {x - 0.5f, y + 9.5f, 0, 1, color, 0, 1},
+                               {x + 11.5f, y + 9.5f, 0, 1, color, 1, 1}};
+  for (int k = 0; k < 4; ++k) std::memcpy(bytes + k * stride, &corners[k], sizeof(TlVertex));
+  device->DrawPrimitiveUP(type, type == D3DPT_POINTLIST ? 4 : 2, bytes, stride);
+}
+
+class StateSharingTest : public PendingDrawsTest, public ::testing::WithParamInterface<SharingCase> {
+ protected:
+  std::vector<D3DCOLOR> Frame() {
+    IDirect3DSurface9* back = nullptr;
+    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<D3DCOLOR> pixels(kWidth * kHeight);
+    for (UINT y = 0; y < kHeight; ++y)
+      std::memcpy(&pixels[y * kWidth], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch, kWidth * 4);
+    back->UnlockRect();
+    back->Release();
+    return pixels;
+  }
+
+  // The case's frame; with `apart`, a transform set before every draw makes each one a new
+  // state (pre-transformed vertices do not read it).
+  std::vector<D3DCOLOR> Draw(const SharingCase& c, IDirect3DTexture9* const* textures, bool apart) {
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    const D3DMATRIX identity{{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+    for (int i = 0; i < c.draws; ++i) {
+      if (apart) device_->SetTransform(D3DTS_WORLD, &identity);
+      c.draw(device_, textures, i);
+    }
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    return Frame();
+  }
+};
+
+TEST_P(StateSharingTest, DrawsTheFrameOfDrawingEachCallUnderItsOwnState) {
+  device_->EndScene();  // the fixture's scene
+  IDirect3DTexture9* textures[5];
+  for (int k = 0; k < 5; ++k) textures[k] = Texel(0xFF000000u | (0x3355AAu * static_cast<D3DCOLOR>(k + 1) & 0xFFFFFF));
+  const std::vector<D3DCOLOR> apart = Draw(GetParam(), textures, true);
+  const std::vector<D3DCOLOR> shared = Draw(GetParam(), textures, false);
+  EXPECT_EQ(apart, shared);
+  EXPECT_NE(apart, std::vector<D3DCOLOR>(kWidth * kHeight, 0xFF000000u));
+  device_->SetTexture(0, nullptr);
+  for (IDirect3DTexture9* t : textures) t->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateSharingTest,
+    ::testing::Values(
+        SharingCase{"TwoTexturesInTurn", 24,
+                    [](IDirect3DDevice9Ex* d, IDirect3DTexture9* const* t, int i) {
+                      d->SetTexture(0, t[i % 2]);
+                      BlendedQuad(d, i);
+                    }},
+        SharingCase{"SettingsChangedAndSetBackBetween", 24,
+                    [](IDirect3DDevice9Ex* d, IDirect3DTexture9* const* t, int i) {
+                      d->SetTexture(0, t[i % 2]);
+                      d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+                      d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+                      BlendedQuad(d, i);
+                      d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+                      d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+                    }},
+        // Every third draw changes the blending for good: later draws of the same texture
+        // must not take an earlier draw's state.
+        SharingCase{"SettingsChangedForGood", 30,
+                    [](IDirect3DDevice9Ex* d, IDirect3DTexture9* const* t, int i) {
+                      if (i % 3 == 2) d->SetRenderState(D3DRS_DESTBLEND, i % 2 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+                      d->SetTexture(0, t[i % 2]);
+                      BlendedQuad(d, i);
+                    }},
+        SharingCase{"MoreStatesThanRemembered", 30,
+                    [](IDirect3DDevice9Ex* d, IDirect3DTexture9* const* t, int i) {
+                      d->SetTexture(0, t[i % 5]);
+                      BlendedQuad(d, i);
+                    }},
+        // Locking a texture runs the recorded draws: later draws find none to share.
+        SharingCase{"DrawsRunBetween", 24,
+                    [](IDirect3DDevice9Ex* d, IDirect3DTexture9* const* t, int i) {
+                      d->SetTexture(0, t[i % 2]);
+                      if (i % 5 == 4) {
+                        D3DLOCKED_RECT locked{};
+                        t[4]->LockRect(0, &locked, nullptr, 0);
+                        t[4]->UnlockRect(0);
+                      }
+                      BlendedQuad(d, i);
+                    }},
+        SharingCase{"VerticesOfAnotherStride", 24,
+                    [](IDirect3DDevice9Ex* d, IDirect3DTexture9* const* t, int i) {
+                      d->SetTexture(0, t[i % 2]);
+                      BlendedQuad(d, i, i % 4 < 2 ? sizeof(TlVertex) : 40);
+                    }},
+        SharingCase{"PointsBetweenTriangles", 24,
+                    [](IDirect3DDevice9Ex* d, IDirect3DTexture9* const* t, int i) {
+                      d->SetTexture(0, t[i % 2]);
+                      BlendedQuad(d, i, sizeof(TlVertex), i % 3 ? D3DPT_TRIANGLESTRIP : D3DPT_POINTLIST);
+                    }}),
+    [](const ::testing::TestParamInfo<SharingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

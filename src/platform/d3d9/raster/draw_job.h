@@ -40,7 +40,7 @@ struct Chunk {
 struct DrawScratch {
   std::vector<ProcessedVertex> vertices;
   std::vector<unsigned> codes;        // each vertex's clip codes (when projected once)
-  std::vector<ScreenVertex> screen;   // each vertex on the screen, where its codes are 0
+  std::vector<ScreenVertex> screen;   // each vertex on the screen, where its codes are 0 (or pre-transformed)
   std::vector<Chunk> chunks;
 };
 
@@ -48,6 +48,9 @@ class DrawJob {
  public:
   // state, call and scratch must outlive the job.
   DrawJob(const PipelineState& state, const DrawCall& call, DrawScratch& scratch);
+  // A job under the state of `like` (which must outlive it), taking its pixel set-up; the
+  // call's vertices must be pre-transformed when like's are, and only then.
+  DrawJob(const DrawJob& like, const DrawCall& call, DrawScratch& scratch);
   // A draw small enough to prepare on one thread without spreading it over the pool.
   bool Small() const;
   // Processes vertices and sets up primitives; with spread, over the worker pool.
@@ -59,9 +62,11 @@ class DrawJob {
   void DrawBand(int y0, int y1) const;
 
  private:
+  void SetUp();
   void ProcessVertices(bool spread);
   void Assemble(bool spread);
   const ProcessedVertex* Corner(UINT i, int k) const;
+  UINT CornerIndex(UINT i, int k) const;
   bool AddRect(UINT i, Chunk& out) const;
   void AssembleOne(UINT i, Chunk& out) const;
   void AddLine(ProcessedVertex a, ProcessedVertex b, Chunk& out) const;
@@ -74,7 +79,7 @@ class DrawJob {
   DrawScratch& scratch_;
   PixelRect clip_;
   const bool pre_;
-  bool rects_ = false;
+  bool rects_ = false;  // quads as rectangles: vertices go straight onto the screen (scratch screen)
   bool projected_ = false;  // vertices classified and projected once each (scratch codes, screen)
   PixelPipeline pixels_;
   int chunkCount_ = 0;

@@ -27,6 +27,7 @@ UINT IndexCount(DWORD primitive, UINT primitives) {
 struct Record {
   PipelineState state;
   TextureView views[kMaxStages];
+  const Record* like = nullptr;  // the earlier record whose state and pixel set-up it shares
   DrawCall call;
   std::vector<std::uint8_t> vertices, indices;
   std::vector<std::uint8_t> spare;  // the indices' next home when the record becomes a list
@@ -70,11 +71,26 @@ void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::
     for (int k = 0; k < 3; ++k) *out++ = ListIndex(call, i, k, base);
 }
 
+bool DrawsNothing(const DrawCall& call) {
+  return call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices || call.layout.stride == 0;
+}
+
 }  // namespace
 
 struct DrawQueue::Impl {
-  std::vector<std::unique_ptr<Record>> records;  // pinned: jobs point into them
+  std::vector<std::unique_ptr<Record>> records;  // pinned: jobs and records point into them
   std::size_t count = 0;
+  std::uint64_t first = 1;  // the number of records[0]
+
+  // The record numbered `number` while it is in the queue, else null.
+  Record* Find(std::uint64_t number) const {
+    return number >= first && number - first < count ? records[number - first].get() : nullptr;
+  }
+  Record& Next() {
+    if (count == records.size()) records.push_back(std::make_unique<Record>());
+    return *records[count++];
+  }
+  void CopyCall(Record& r, const DrawCall& call);
 };
 
 DrawQueue::DrawQueue() : impl_(new Impl) {}
@@ -82,16 +98,33 @@ DrawQueue::~DrawQueue() { delete impl_; }
 
 bool DrawQueue::Empty() const { return impl_->count == 0; }
 
-void DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
-  if (call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices || call.layout.stride == 0) return;
-  if (impl_->count == impl_->records.size()) impl_->records.push_back(std::make_unique<Record>());
-  Record& r = *impl_->records[impl_->count++];
+std::uint64_t DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
+  if (DrawsNothing(call)) return 0;
+  Record& r = impl_->Next();
   r.state = state;
   for (int i = 0; i < kMaxStages; ++i) {
     if (!state.textures[i]) continue;
     r.views[i] = *state.textures[i];
     r.state.textures[i] = &r.views[i];
   }
+  r.like = nullptr;
+  impl_->CopyCall(r, call);
+  return impl_->first + impl_->count - 1;
+}
+
+std::uint64_t DrawQueue::AddLike(std::uint64_t like, const DrawCall& call) {
+  const Record* source = impl_->Find(like);
+  // The pixel set-up depends on the state and on whether the vertices are pre-transformed.
+  if (!source || source->call.layout.pretransformed != call.layout.pretransformed) return 0;
+  if (DrawsNothing(call)) return like;
+  Record& r = impl_->Next();
+  r.like = source->like ? source->like : source;
+  impl_->CopyCall(r, call);
+  return impl_->first + impl_->count - 1;
+}
+
+// The record's own copies of the call's vertices and indices.
+void DrawQueue::Impl::CopyCall(Record& r, const DrawCall& call) {
   r.call = call;
   const std::uint8_t* vertices = call.vertices;
   r.vertices.assign(vertices, vertices + static_cast<std::size_t>(call.vertexCount) * call.layout.stride);
@@ -105,8 +138,8 @@ void DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
   }
 }
 
-bool DrawQueue::Extend(const DrawCall& call) {
-  if (impl_->count == 0) return false;
+bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
+  if (impl_->count == 0 || last != impl_->first + impl_->count - 1) return false;
   Record& r = *impl_->records[impl_->count - 1];
   if (!Triangles(r.call.primitive) || !Triangles(call.primitive) || !SameLayout(r.call.layout, call.layout)) return false;
   if (call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices) return true;  // draws nothing
@@ -144,7 +177,11 @@ void DrawQueue::Run() {
   std::vector<Record*> small;
   for (std::size_t i = 0; i < count; ++i) {
     Record& r = *impl_->records[i];
-    r.job.emplace(r.state, r.call, r.scratch);
+    if (r.like) {
+      r.job.emplace(*r.like->job, r.call, r.scratch);
+    } else {
+      r.job.emplace(r.state, r.call, r.scratch);
+    }
     if (r.job->Small()) {
       small.push_back(&r);
     } else {
@@ -167,6 +204,7 @@ void DrawQueue::Run() {
     for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job->DrawBand(first, last);
   });
   for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
+  impl_->first += count;
   impl_->count = 0;
 }
 

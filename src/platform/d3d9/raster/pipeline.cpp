@@ -56,9 +56,19 @@ void ForEach(int count, bool spread, const std::function<void(int)>& fn) {
 DrawJob::DrawJob(const PipelineState& s, const DrawCall& c, DrawScratch& scratch)
     : s_(s), c_(c), scratch_(scratch), clip_(ClipRect(s)), pre_(c.layout.pretransformed) {
   pixels_.Init(s, pre_);
+  SetUp();
+}
+
+DrawJob::DrawJob(const DrawJob& like, const DrawCall& c, DrawScratch& scratch)
+    : s_(like.s_), c_(c), scratch_(scratch), clip_(ClipRect(like.s_)), pre_(c.layout.pretransformed),
+      pixels_(like.pixels_) {
+  SetUp();
+}
+
+void DrawJob::SetUp() {
   // Quads of 2D work (pairs of triangles covering a rectangle) are drawn as rectangles.
-  rects_ = pre_ && pixels_.SimpleAffine() && s.shadeMode != kFlat && s.fillMode == kFillSolid &&
-           (c.primitive == kTriangleList || c.primitive == kTriangleStrip || c.primitive == kTriangleFan);
+  rects_ = pre_ && pixels_.SimpleAffine() && s_.shadeMode != kFlat && s_.fillMode == kFillSolid &&
+           (c_.primitive == kTriangleList || c_.primitive == kTriangleStrip || c_.primitive == kTriangleFan);
   if (!s_.target.bits || c_.primitiveCount == 0 || c_.vertexCount == 0 || !c_.vertices || c_.layout.stride == 0)
     clip_ = {0, 0, -1, -1};  // nothing to draw
 }
@@ -73,21 +83,24 @@ void DrawJob::Prepare(bool spread) {
 }
 
 void DrawJob::ProcessVertices(bool spread) {
-  scratch_.vertices.resize(c_.vertexCount);
+  // Quads of 2D work go straight onto the screen: they need nothing else of a vertex.
+  if (!rects_) scratch_.vertices.resize(c_.vertexCount);
   // Triangles share their corners: each vertex is classified against the clip planes and, when
   // inside them all, projected once (flat shading changes corners' colours per triangle).
   projected_ = !pre_ && s_.shadeMode != kFlat && VerticesPerPrimitive(c_.primitive) == 3;
-  if (projected_) {
-    scratch_.codes.resize(c_.vertexCount);
-    scratch_.screen.resize(c_.vertexCount);
-  }
+  if (projected_) scratch_.codes.resize(c_.vertexCount);
+  if (projected_ || rects_) scratch_.screen.resize(c_.vertexCount);
   const VertexProcessor processor(s_, c_.layout);
   const int chunks = static_cast<int>((c_.vertexCount + kVertexChunk - 1) / kVertexChunk);
   ForEach(chunks, spread, [&](int chunk) {
     const UINT begin = static_cast<UINT>(chunk) * kVertexChunk;
     const UINT end = std::min<UINT>(c_.vertexCount, begin + kVertexChunk);
-    for (UINT i = begin; i < end; ++i)
-      processor.Process(c_.vertices + static_cast<std::size_t>(i) * c_.layout.stride, scratch_.vertices[i]);
+    const auto vertex = [&](UINT i) { return c_.vertices + static_cast<std::size_t>(i) * c_.layout.stride; };
+    if (rects_) {
+      for (UINT i = begin; i < end; ++i) processor.ProcessScreen(vertex(i), scratch_.screen[i]);
+      return;
+    }
+    for (UINT i = begin; i < end; ++i) processor.Process(vertex(i), scratch_.vertices[i]);
     if (!projected_) return;
     for (UINT i = begin; i < end; ++i) {
       scratch_.codes[i] = ClipCodes(scratch_.vertices[i]);
@@ -98,6 +111,13 @@ void DrawJob::ProcessVertices(bool spread) {
 
 // The processed vertex for corner k of primitive i, or null when its index is out of range.
 const ProcessedVertex* DrawJob::Corner(UINT i, int k) const {
+  const UINT local = CornerIndex(i, k);
+  return local < c_.vertexCount ? &scratch_.vertices[local] : nullptr;
+}
+
+// The vertex of corner k of primitive i counted from the call's first, or vertexCount or more
+// when its index is out of range.
+UINT DrawJob::CornerIndex(UINT i, int k) const {
   const UINT pos = StreamPosition(c_.primitive, i, k);
   UINT index;
   if (!c_.indices) {
@@ -107,8 +127,7 @@ const ProcessedVertex* DrawJob::Corner(UINT i, int k) const {
   } else {
     index = static_cast<const std::uint16_t*>(c_.indices)[pos];
   }
-  const UINT local = index - c_.firstVertex;
-  return index >= c_.firstVertex && local < c_.vertexCount ? &scratch_.vertices[local] : nullptr;
+  return index >= c_.firstVertex ? index - c_.firstVertex : c_.vertexCount;
 }
 
 void DrawJob::Assemble(bool spread) {
@@ -132,14 +151,12 @@ void DrawJob::Assemble(bool spread) {
 
 // Primitives i and i + 1 drawn as one rectangle, when they make one (see SetupRect).
 bool DrawJob::AddRect(UINT i, Chunk& out) const {
-  ScreenVertex corners[2][3];
   const ScreenVertex* triangles[2][3];
   for (int t = 0; t < 2; ++t)
     for (int k = 0; k < 3; ++k) {
-      const ProcessedVertex* v = Corner(i + static_cast<UINT>(t), k);
-      if (!v) return false;
-      corners[t][k] = Project(*v, s_.viewport, true);
-      triangles[t][k] = &corners[t][k];
+      const UINT local = CornerIndex(i + static_cast<UINT>(t), k);
+      if (local >= c_.vertexCount) return false;
+      triangles[t][k] = &scratch_.screen[local];
     }
   Triangle rect;
   // Only the attributes the pixels read need one plane over the rectangle.
@@ -151,6 +168,16 @@ bool DrawJob::AddRect(UINT i, Chunk& out) const {
 }
 
 void DrawJob::AssembleOne(UINT i, Chunk& out) const {
+  if (rects_) {  // a triangle of a quad draw that is not half of a rectangle, already on the screen
+    const ScreenVertex* v[3];
+    for (int k = 0; k < 3; ++k) {
+      const UINT local = CornerIndex(i, k);
+      if (local >= c_.vertexCount) return;
+      v[k] = &scratch_.screen[local];
+    }
+    EmitTriangle(*v[0], *v[1], *v[2], out);
+    return;
+  }
   const int corners = VerticesPerPrimitive(c_.primitive);
   const ProcessedVertex* v[3] = {};
   for (int k = 0; k < corners; ++k)
@@ -245,9 +272,16 @@ void DrawJob::DrawBand(int y0, int y1) const {
   for (int ci = 0; ci < chunkCount_; ++ci) {
     const Chunk& chunk = scratch_.chunks[ci];
     if (chunk.reach.y1 < band.y0 || chunk.reach.y0 > band.y1) continue;
-    for (std::size_t i = 0; i < chunk.rows.size(); ++i)
-      if (chunk.rows[i].y1 >= band.y0 && chunk.rows[i].y0 <= band.y1)
-        RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1);
+    const std::size_t count = chunk.rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (chunk.rows[i].y1 < band.y0 || chunk.rows[i].y0 > band.y1) continue;
+      // The next triangle's first lines (all a rectangle reads) are fetched while this one draws.
+      if (i + 1 < count) {
+        const char* next = reinterpret_cast<const char*>(&chunk.triangles[i + 1]);
+        for (int line = 0; line < 3; ++line) __builtin_prefetch(next + 64 * line);
+      }
+      RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1);
+    }
     for (const LineSegment& l : chunk.lines) RasterLine(l.a, l.b, pixels_, band);
     for (const ScreenVertex& p : chunk.points) RasterPoint(p, s_.pointSize, pixels_, band);
   }

@@ -81,7 +81,6 @@ class PixelPipeline {
   std::uint32_t WalkTexel(const Sampler& sampler, const kernels::TexelWalk& walk, int i) const;
   struct SpanColor;
   SpanColor ColorOf(const float* at, const float* step, float w, bool textured) const;
-  bool Active(int attribute) const;
   bool UniformTexelsOf(const SpanColor& color, kernels::UniformTexels& run) const;
 
   const PipelineState* s_ = nullptr;
@@ -110,6 +109,9 @@ class PixelPipeline {
     bool vectorTexels = false;
     kernels::Combine combine{};  // multiplications by a white texture or constant dropped
     kernels::BlendKind blend = kernels::BlendKind::kOpaque;
+    kernels::UniformTexels texelRun{};  // its alpha test and blend (TexelRect, blendTexelRow)
+    std::uint8_t* target = nullptr;
+    std::ptrdiff_t pitch = 0;
   } affine_;
   // What PerspectiveSpan needs besides (perspective_span.cpp): the stage's texture as the
   // vector fetch reads it, when it can, and the kernel's settings for the draw.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::d3d9::raster {
 namespace {
@@ -12,9 +13,13 @@ namespace {
 constexpr float kSubPixels = 256.0f;
 constexpr std::int64_t kSubPixelsInt = 256;
 
+// v in sub-pixels, rounded half away from zero as llround rounds (v finite): the fraction of
+// a float is exact, so no library call is needed.
 std::int64_t Snap(float v) {
-  const float bounded = std::clamp(v, -1.0e6f, 1.0e6f);
-  return static_cast<std::int64_t>(std::llround(bounded * kSubPixels));
+  const float s = std::clamp(v, -1.0e6f, 1.0e6f) * kSubPixels;
+  const auto whole = static_cast<std::int64_t>(s);  // toward zero
+  const float fraction = s - static_cast<float>(whole);
+  return whole + (fraction >= 0.5f) - (fraction <= -0.5f);
 }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
@@ -23,6 +28,13 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+// Every attribute's plane zero (a copy of zeros compiles to a few vector stores, where a loop
+// became a slow string instruction).
+void ClearPlanes(Plane (&planes)[kAttributeCount]) {
+  static constexpr Plane kZero[kAttributeCount] = {};
+  std::memcpy(planes, kZero, sizeof kZero);
 }
 
 Plane MakePlane(float q0, float q1, float q2, float e1x, float e1y, float e2x, float e2y, float invDet) {
@@ -133,7 +145,7 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   out.refY = y0;
   out.z = MakePlane(v[0]->z, v[1]->z, v[2]->z, e1x, e1y, e2x, e2y, invDet);
   out.oow = MakePlane(v[0]->oow, v[1]->oow, v[2]->oow, e1x, e1y, e2x, e2y, invDet);
-  for (Plane& plane : out.attr) plane = {};
+  ClearPlanes(out.attr);
   for (int k = 0; k < attributeCount; ++k) {
     const int i = attributes[k];
     out.attr[i] = MakePlane(v[0]->attr[i] * v[0]->oow, v[1]->attr[i] * v[1]->oow, v[2]->attr[i] * v[2]->oow, e1x, e1y,
@@ -156,8 +168,9 @@ bool SameSpot(const Corner& a, const Corner& b) { return a.x == b.x && a.y == b.
 
 // Whether a, b, c and d (d opposite a) agree on one plane: a + d = b + c, allowing for the
 // rounding of values the caller computed.
-bool Coplanar(float a, float b, float c, float d) {
-  const float scale = std::max({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d), 1.0f});
+inline bool Coplanar(float a, float b, float c, float d) {
+  const float scale =
+      std::max(std::max(std::max(std::fabs(a), std::fabs(b)), std::max(std::fabs(c), std::fabs(d))), 1.0f);
   return std::fabs((a + d) - (b + c)) <= scale * 1.0e-6f;
 }
 
@@ -233,7 +246,7 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   const ScreenVertex& vd = *down.v;
   out.z = MakePlane(vp.z, va.z, vd.z, e1x, 0.0f, 0.0f, e2y, invDet);
   out.oow = MakePlane(vp.oow, va.oow, vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
-  for (Plane& plane : out.attr) plane = {};
+  ClearPlanes(out.attr);
   for (int k = 0; k < usedCount; ++k) {
     const int i = used[k];
     out.attr[i] = MakePlane(vp.attr[i] * vp.oow, va.attr[i] * va.oow, vd.attr[i] * vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
@@ -247,6 +260,16 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   const bool lod = pixels.NeedsLod();
   const bool fogW = pixels.TableFogUsesW();
   const bool affine = t.oow.dx == 0.0f && t.oow.dy == 0.0f;  // pre-transformed with one rhw
+  // Rectangles of one colour over texels read one for one (glyphs) go to the rectangle kernel
+  // before anything is set up for the rows; the rows it refuses take the row walk below.
+  int first = ys;
+  if (t.rect && affine && pixels.SimpleAffine() && ys <= ye) {
+    const float oow = t.oow.at + t.oow.dx * (static_cast<float>(t.bounds.x0) - t.refX) +
+                      t.oow.dy * (static_cast<float>(ys) - t.refY);
+    const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
+    first += pixels.TexelRect(t.bounds.x0, t.bounds.x1, ys, ye, t.refX, t.refY, t.attr, w);
+    if (first > ye) return;
+  }
   const int* active = pixels.ActiveAttributes();
   const int count = pixels.ActiveCount();
   PixelInput in{};
@@ -266,13 +289,6 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
       planes.dadx[active[k]] = step[k];
       planes.dady[active[k]] = t.attr[active[k]].dy;
     }
-  }
-  int first = ys;
-  if (t.rect && affine && pixels.SimpleAffine() && ys <= ye) {
-    const float oow = t.oow.at + t.oow.dx * (static_cast<float>(t.bounds.x0) - t.refX) +
-                      t.oow.dy * (static_cast<float>(ys) - t.refY);
-    const float w = oow != 0.0f ? 1.0f / oow : 0.0f;
-    first += pixels.TexelRect(t.bounds.x0, t.bounds.x1, ys, ye, t.refX, t.refY, t.attr, w);
   }
   for (int y = first; y <= ye; ++y) {
     int xl = t.bounds.x0, xr = t.bounds.x1;

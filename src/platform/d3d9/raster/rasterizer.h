@@ -14,13 +14,14 @@ struct PixelRect {
   int x0, y0, x1, y1;
 };
 
+// What a rectangle reads comes first (drawing it touches the fewest cache lines), the edges last.
 struct Triangle {
-  std::int64_t a[3], b[3], c[3];  // edge e covers pixel (x, y) when a*x + b*y + c >= 0
   PixelRect bounds;
   bool rect = false;  // an axis-aligned rectangle: every pixel of bounds is covered
   float refX, refY;
   Plane z, oow;
-  Plane attr[kAttributeCount];  // attribute times oow
+  Plane attr[kAttributeCount];    // attribute times oow
+  std::int64_t a[3], b[3], c[3];  // edge e covers pixel (x, y) when a*x + b*y + c >= 0
 };
 
 // Builds a triangle with the planes of the attributes listed (the pixels' active ones; the

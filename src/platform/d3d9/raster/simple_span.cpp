@@ -46,6 +46,15 @@ void PixelPipeline::InitAffineSpans() {
   a.combine = {{simpleArg_[0], simpleArg_[1]}, {simpleArg_[2], simpleArg_[3]}, ToCombineOp(simpleColorOp_),
                ToCombineOp(simpleAlphaOp_)};
   a.blend = over_ ? kernels::BlendKind::kOver : (additive_ ? kernels::BlendKind::kAdd : kernels::BlendKind::kOpaque);
+  // What a run of one colour over texels read one for one keeps from the draw (ReduceCombine
+  // adds the colour's part).
+  a.texelRun = {};
+  a.texelRun.alphaFunc = s_->alphaTest ? s_->alphaFunc : 0u;
+  a.texelRun.alphaRef = s_->alphaRef & 0xFF;
+  a.texelRun.blend = a.blend;
+  a.texelRun.keepAlpha = s_->target.hasAlpha;
+  a.target = s_->target.bits;
+  a.pitch = s_->target.pitch;
 }
 
 // The texel of pixel i of the walk through the sampler and its addressing modes.
@@ -84,19 +93,9 @@ PixelPipeline::SpanColor PixelPipeline::ColorOf(const float* at, const float* st
   return c;
 }
 
-bool PixelPipeline::Active(int attribute) const {
-  for (int k = 0; k < activeCount_; ++k)
-    if (active_[k] == attribute) return true;
-  return false;
-}
-
 bool PixelPipeline::UniformTexelsOf(const SpanColor& color, kernels::UniformTexels& run) const {
-  if (!kernels::ReduceCombine(color.combine, color.first, simpleConstant_, run)) return false;
-  run.alphaFunc = s_->alphaTest ? s_->alphaFunc : 0u;
-  run.alphaRef = s_->alphaRef & 0xFF;
-  run.blend = affine_.blend;
-  run.keepAlpha = s_->target.hasAlpha;
-  return true;
+  run = affine_.texelRun;
+  return kernels::ReduceCombine(color.combine, color.first, simpleConstant_, run);
 }
 
 int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float refY, const Plane* planes,
@@ -104,11 +103,10 @@ int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float r
   const AffineSetup& a = affine_;
   const int set = stages_.CoordSet(0);
   if (set < 0 || !a.vectorTexels || depthTest_) return 0;
-  // One colour over the rectangle: its planes are flat. Attributes the pixels do not read
-  // count as zero, as the row walk passes them.
+  // One colour over the rectangle: its planes are flat (a pixel always reads its diffuse
+  // colour, see Init).
   float at[kAttributeCount] = {}, flat[kAttributeCount] = {};
   for (int c = kDiffuseR; c <= kDiffuseA; ++c) {
-    if (!Active(c)) continue;
     if (planes[c].dx != 0.0f || planes[c].dy != 0.0f) return 0;
     at[c] = planes[c].at;
   }
@@ -117,8 +115,7 @@ int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float r
   const Plane& pu = planes[kTex0U + 2 * set];
   const Plane& pv = planes[kTex0V + 2 * set];
   const kernels::RectWalk walk{pu.at, pu.dx, pu.dy, pv.at, pv.dx, pv.dy, static_cast<float>(x0) - refX, refY, w};
-  return a.kernels->blendTexelRows(a.source, walk, simpleLinear_, run, x0, x1 - x0 + 1, y0, y1, s_->target.bits,
-                                   s_->target.pitch);
+  return a.kernels->blendTexelRows(a.source, walk, simpleLinear_, run, x0, x1 - x0 + 1, y0, y1, a.target, a.pitch);
 }
 
 void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const {

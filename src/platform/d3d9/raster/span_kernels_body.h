@@ -1004,112 +1004,225 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
 
 // ---- One colour, one texel a pixel ---------------------------------------------------------
 
-// The first texel of a walk that steps one texel a pixel along a row with every texel inside
-// the level (the bilinear filter's weights rounding to zero), as FetchPoint and FetchLinear
-// find it; false when the run is not such a walk.
-inline bool TexelRowStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x, int& y) {
-  const double offset = linear ? 0.5 : 0.0;
-  const double su = static_cast<double>(walk.u) * s.width - offset, sv = static_cast<double>(walk.v) * s.height - offset;
+// The column half of TexelRowStart: the first texel's column of a walk that steps one texel a
+// pixel along a row (the bilinear filter's weights rounding to zero) with its n texels inside
+// the level's columns, as FetchPoint and FetchLinear find it; false when the run is not such a walk.
+inline bool TexelColumnStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x) {
+  const double su = static_cast<double>(walk.u) * s.width - (linear ? 0.5 : 0.0);
   constexpr double kUnseen = 0.5 / 256;  // an offset below this rounds to a zero weight
-  if (linear && !(TexelPerPixel(s, walk, n, su, 0.0, kUnseen) && sv - std::floor(sv) < kUnseen)) return false;
-  if (!linear && !TexelPerPixel(s, walk, n, su, 0.0, 1.0)) return false;
-  // The bilinear filter reads inside only where its second column and row exist.
-  const int columns = linear ? s.width - 1 : s.width, rows = linear ? s.height - 1 : s.height;
-  if (!(sv >= 0.0 && sv < rows) || !(su >= 0.0 && su < columns)) return false;
+  if (!TexelPerPixel(s, walk, n, su, 0.0, linear ? kUnseen : 1.0)) return false;
+  // The bilinear filter reads inside only where its second column exists.
+  const int columns = linear ? s.width - 1 : s.width;
+  if (!(su >= 0.0 && su < columns)) return false;
   x = static_cast<int>(su);
-  y = static_cast<int>(sv);
   return x + n <= columns;
 }
 
-// The first count texels of a row from column x (all inside the level); a whole vector is read
-// where the row has that many texels left (the others are don't-cares).
-inline U32 RowTexels(const TexelSource& s, const std::uint8_t* row, int x, int count) {
-  if (x + kLanes <= s.width) count = kLanes;
-  if (s.format == TexelFormat::kAlpha8) {
-    std::uint8_t bytes[8] = {};
-    std::memcpy(bytes, row + x, count == kLanes ? kLanes : static_cast<std::size_t>(count));
-#if defined(__AVX2__)
-    const __m256i wide = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
-    return As<U32>(_mm256_slli_epi32(wide, 24));
-#else
-    std::int32_t four;
-    std::memcpy(&four, bytes, 4);
-    const __m128i zero = _mm_setzero_si128();
-    // Each byte to the top of its lane.
-    return As<U32>(_mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(four))));
-#endif
-  }
-  const U32 t = LoadFirst(reinterpret_cast<const std::uint32_t*>(row) + x, count);
-  return s.format == TexelFormat::kXrgb32 ? t | 0xFF000000u : t;
+// The row half: the texel row of a walk at v, inside the level (for the bilinear filter with a
+// zero weight down and its second row inside).
+inline bool TexelRowOf(const TexelSource& s, float v, bool linear, int& y) {
+  const double sv = static_cast<double>(v) * s.height - (linear ? 0.5 : 0.0);
+  if (!(sv >= 0.0 && sv < (linear ? s.height - 1 : s.height))) return false;
+  y = static_cast<int>(sv);
+  constexpr double kUnseen = 0.5 / 256;
+  return !linear || sv - y < kUnseen;
 }
 
-template <BlendKind kKind>
-__attribute__((always_inline)) inline void BlendTexels(const TexelSource& s, const std::uint8_t* texels, int x,
-                                                       const UniformTexels& run, int n, std::uint32_t* row) {
-  const U32 m = Splat(run.m), k = Splat(run.k), fromTexel = Splat(run.fromTexel);
-  const I32 ref = I32{} + static_cast<std::int32_t>(run.alphaRef);
-  // Pixels i .. i + count - 1; whole vectors first, so that their loads and stores need no tests.
-  const auto step = [&](int i, int count) __attribute__((always_inline)) {
-    U32 src = RowTexels(s, texels, x + i, count);
-    if (run.multiply) src = Narrow(Mul8(Widen(src), Widen(m)));
-    src = (src & fromTexel) | k;
-    U32 mask = LaneMask(count);
-    if (run.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run.alphaFunc, ref, src));
-    const U32 dst = LoadFirst(row + i, count);
-    // Blending a clear source (common between a glyph's strokes) leaves the colour as it is.
-    if (kKind != BlendKind::kOpaque && CountSet(As<I32>((src >> 24) == 0)) == kLanes) {
-      if (!run.keepAlpha) StoreFirst(row + i, dst | (mask & 0xFF000000u), count);
+// The first texel of a walk that steps one texel a pixel along a row with every texel inside
+// the level; false when the run is not such a walk.
+inline bool TexelRowStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x, int& y) {
+  return TexelColumnStart(s, walk, linear, n, x) && TexelRowOf(s, walk.v, linear, y);
+}
+
+// Lanes [kLanes - n, kLanes): the last n pixels of a vector.
+inline U32 LastLanes(int n) {
+  static constexpr std::int32_t kMasks[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+  U32 v;
+  std::memcpy(&v, kMasks + 8 - kLanes + n, sizeof v);
+  return v;
+}
+
+// A8 texels as packed colours (the byte at the top of each lane), from bytes in the low lanes.
+inline U32 AlphaTexels(std::uint64_t bytes) {
+#if defined(__AVX2__)
+  return As<U32>(_mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(bytes))), 24));
+#else
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i b = _mm_cvtsi32_si128(static_cast<int>(bytes));
+  return As<U32>(_mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, b)));  // each byte to the top of its lane
+#endif
+}
+
+// Lane j of v + n (lanes past the end are don't-cares): the lanes moved down by n, 0 < n < kLanes.
+inline U32 LanesFrom(U32 v, int n) {
+#if defined(__AVX2__)
+  return As<U32>(_mm256_permutevar8x32_epi32(As<__m256i>(v), As<__m256i>(LaneIndex() + n)));
+#else
+  const __m128i x = As<__m128i>(v);
+  switch (n) {
+    case 1: return As<U32>(_mm_srli_si128(x, 4));
+    case 2: return As<U32>(_mm_srli_si128(x, 8));
+    default: return As<U32>(_mm_srli_si128(x, 12));
+  }
+#endif
+}
+
+// The rows of a run of one colour over texels read one for one (of format kFormat): what every
+// vector shares.
+template <BlendKind kKind, TexelFormat kFormat>
+class TexelBlender {
+ public:
+  TexelBlender(const UniformTexels& run)
+      : run_(run), m_(Splat(run.m)), k_(Splat(run.k)), fromTexel_(Splat(run.fromTexel)),
+        ref_(I32{} + static_cast<std::int32_t>(run.alphaRef)) {
+    // A8 texels of alpha 0 give clear sources when the source's alpha is the texel's.
+    clearWhenZero_ = kKind != BlendKind::kOpaque && kFormat == TexelFormat::kAlpha8 && (run.fromTexel >> 24) == 0xFF &&
+                     (run.k >> 24) == 0;
+    // Blending a clear source leaves the colour as it is; a target without alpha still turns
+    // opaque where the alpha test lets alpha 0 through.
+    const bool clearPasses = run.alphaFunc == 0 || CountSet(AlphaPasses(run.alphaFunc, ref_, U32{})) == kLanes;
+    clearAlpha_ = Splat(!run.keepAlpha && clearPasses ? 0xFF000000u : 0u);
+  }
+
+  // n pixels into row from the texels of texelRow from column x on (all inside the level).
+  __attribute__((always_inline)) void Row(const std::uint8_t* texelRow, int x, int n, std::uint32_t* row) const {
+    if (n < kLanes) {  // a row shorter than a vector: its ends are masked
+      const U32 dst = LoadFirst(row, n);
+      StoreFirst(row, Blended(RowTexels(texelRow, x, n), dst, LaneMask(n)), n);
       return;
     }
-    StoreFirst(row + i, BlendVector<kKind>(dst, src, mask, run.keepAlpha), count);
-  };
-  int i = 0;
-  for (; i + kLanes <= n; i += kLanes) step(i, kLanes);
-  if (i < n) step(i, n - i);
-}
+    const int rest = n % kLanes;
+    const int whole = rest ? n - rest - kLanes : n;  // the vectors drawn one by one
+    const U32 all = U32{} - 1;
+    for (int i = 0; i < whole; i += kLanes) Store(row + i, Vector(texelRow, x + i, Load(row + i), all));
+    if (!rest) return;
+    // The last whole vector and the row's last kLanes pixels, which overlap it: both read the
+    // row before either is written (a load of pixels just stored would wait for the store), and
+    // the overlap takes the first one's result.
+    const int i = whole, end = n - kLanes;
+    const U32 tail = LastLanes(rest);
+    const U32 dstLast = Load(row + i), dstEnd = Load(row + end);
+    const U32 last = Vector(texelRow, x + i, dstLast, all);
+    const U32 ending = Vector(texelRow, x + end, dstEnd, tail);
+    Store(row + i, last);
+    Store(row + end, tail ? ending : LanesFrom(last, rest));
+  }
 
-// Rows of n pixels, the first at row, each from the texels the walk gives it; stops at the
-// first row whose walk does not read one texel a pixel inside the level. Returns the rows drawn.
-template <BlendKind kKind, class WalkOf>
-int BlendTexelRowsOf(const TexelSource& s, const WalkOf& walkOf, int rows, bool linear, const UniformTexels& run,
-                     int n, std::uint8_t* row, std::ptrdiff_t pitch) {
+ private:
+  // The first count texels of a row from column x; a whole vector is read where the level's
+  // row has that many texels left (the others are don't-cares).
+  static U32 RowTexels(const std::uint8_t* texelRow, int x, int count) {
+    if constexpr (kFormat == TexelFormat::kAlpha8) {
+      std::uint64_t bytes = 0;
+      std::memcpy(&bytes, texelRow + x, static_cast<std::size_t>(count));
+      return AlphaTexels(bytes);
+    } else {
+      const U32 t = LoadFirst(reinterpret_cast<const std::uint32_t*>(texelRow) + x, count);
+      return kFormat == TexelFormat::kXrgb32 ? t | 0xFF000000u : t;
+    }
+  }
+
+  // The pixels dst with a vector of texels from column x blended on in the lanes of mask.
+  __attribute__((always_inline)) U32 Vector(const std::uint8_t* texelRow, int x, U32 dst, U32 mask) const {
+    U32 texels;
+    if constexpr (kFormat == TexelFormat::kAlpha8) {
+      std::uint64_t bytes = 0;
+      std::memcpy(&bytes, texelRow + x, kLanes);
+      if (clearWhenZero_ && bytes == 0) return dst | (mask & clearAlpha_);
+      texels = AlphaTexels(bytes);
+    } else {
+      texels = Load(reinterpret_cast<const std::uint32_t*>(texelRow) + x);
+      if (kFormat == TexelFormat::kXrgb32) texels |= 0xFF000000u;
+    }
+    return Blended(texels, dst, mask);
+  }
+
+  // The texels combined, tested and blended onto dst in the lanes of mask.
+  __attribute__((always_inline)) U32 Blended(U32 texels, U32 dst, U32 mask) const {
+    U32 src = run_.multiply ? Narrow(Mul8(Widen(texels), Widen(m_))) : texels;
+    src = (src & fromTexel_) | k_;
+    if (run_.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run_.alphaFunc, ref_, src));
+    // A clear source (common between a glyph's strokes) leaves the colour as it is. (Texels
+    // whose alpha is the source's are clear only where their bytes are, tested before.)
+    if (kKind != BlendKind::kOpaque && !(clearWhenZero_ && !run_.multiply) &&
+        CountSet(As<I32>((src >> 24) == 0)) == kLanes)
+      return run_.keepAlpha ? dst : dst | (mask & 0xFF000000u);
+    return BlendVector<kKind>(dst, src, mask, run_.keepAlpha);
+  }
+
+  const UniformTexels& run_;
+  U32 m_, k_, fromTexel_;
+  I32 ref_;
+  bool clearWhenZero_;
+  U32 clearAlpha_;
+};
+
+// Rows of n pixels, the first at row, each from the texel row rowOf(r, x, y) finds (false: the
+// row's walk does not read one texel a pixel inside the level, which ends the rectangle) from
+// its column x on. Returns the rows drawn.
+template <BlendKind kKind, TexelFormat kFormat, class RowOf>
+int BlendTexelRowsOf(const TexelSource& s, const RowOf& rowOf, int rows, const UniformTexels& run, int n,
+                     std::uint8_t* row, std::ptrdiff_t pitch) {
+  const TexelBlender<kKind, kFormat> blender(run);
   for (int r = 0; r < rows; ++r, row += pitch) {
     int x = 0, y = 0;
-    if (!TexelRowStart(s, walkOf(r), linear, n, x, y)) return r;
-    BlendTexels<kKind>(s, s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch, x, run, n,
-                       reinterpret_cast<std::uint32_t*>(row));
+    if (!rowOf(r, x, y)) return r;
+    blender.Row(s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch, x, n, reinterpret_cast<std::uint32_t*>(row));
   }
   return rows;
 }
 
-template <class WalkOf>
-int BlendTexelRows(const TexelSource& s, const WalkOf& walkOf, int rows, bool linear, const UniformTexels& run, int n,
+template <BlendKind kKind, class RowOf>
+int BlendTexelRowsIn(const TexelSource& s, const RowOf& rowOf, int rows, const UniformTexels& run, int n,
+                     std::uint8_t* row, std::ptrdiff_t pitch) {
+  switch (s.format) {
+    case TexelFormat::kAlpha8: return BlendTexelRowsOf<kKind, TexelFormat::kAlpha8>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kXrgb32: return BlendTexelRowsOf<kKind, TexelFormat::kXrgb32>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kArgb32: return BlendTexelRowsOf<kKind, TexelFormat::kArgb32>(s, rowOf, rows, run, n, row, pitch);
+  }
+  return 0;
+}
+
+template <class RowOf>
+int BlendTexelRows(const TexelSource& s, const RowOf& rowOf, int rows, const UniformTexels& run, int n,
                    std::uint8_t* row, std::ptrdiff_t pitch) {
   if (n <= 0) return 0;
   switch (run.blend) {
-    case BlendKind::kOver: return BlendTexelRowsOf<BlendKind::kOver>(s, walkOf, rows, linear, run, n, row, pitch);
-    case BlendKind::kAdd: return BlendTexelRowsOf<BlendKind::kAdd>(s, walkOf, rows, linear, run, n, row, pitch);
-    case BlendKind::kOpaque: return BlendTexelRowsOf<BlendKind::kOpaque>(s, walkOf, rows, linear, run, n, row, pitch);
+    case BlendKind::kOver: return BlendTexelRowsIn<BlendKind::kOver>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kAdd: return BlendTexelRowsIn<BlendKind::kAdd>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kOpaque: return BlendTexelRowsIn<BlendKind::kOpaque>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }
 
 bool BlendTexelRow(const TexelSource& s, const TexelWalk& walk, bool linear, const UniformTexels& run, int n,
                    std::uint32_t* row) {
-  const auto walkOf = [&](int) { return walk; };
-  return BlendTexelRows(s, walkOf, 1, linear, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
+  const auto rowOf = [&](int, int& x, int& y) { return TexelRowStart(s, walk, linear, n, x, y); };
+  return BlendTexelRows(s, rowOf, 1, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
 }
 
 int BlendTexelRect(const TexelSource& s, const RectWalk& walk, bool linear, const UniformTexels& run, int x0, int n,
                    int y0, int y1, std::uint8_t* target, std::ptrdiff_t pitch) {
   const float du = walk.uDx * walk.w, dv = walk.vDx * walk.w;
   const float u = walk.uAt + walk.uDx * walk.fx, v = walk.vAt + walk.vDx * walk.fx;
+  // Row r's walk, as the row walk of the rasteriser computes it.
   const auto walkOf = [&](int r) {
     const float fy = static_cast<float>(y0 + r) - walk.refY;
     return TexelWalk{(u + walk.uDy * fy) * walk.w, du, (v + walk.vDy * fy) * walk.w, dv};
   };
-  return BlendTexelRows(s, walkOf, y1 - y0 + 1, linear, run, n,
-                        target + static_cast<std::ptrdiff_t>(y0) * pitch + static_cast<std::ptrdiff_t>(x0) * 4, pitch);
+  std::uint8_t* first = target + static_cast<std::ptrdiff_t>(y0) * pitch + static_cast<std::ptrdiff_t>(x0) * 4;
+  if (walk.uDy != 0.0f) {  // every row starts at a column of its own
+    const auto rowOf = [&](int r, int& x, int& y) { return TexelRowStart(s, walkOf(r), linear, n, x, y); };
+    return BlendTexelRows(s, rowOf, y1 - y0 + 1, run, n, first, pitch);
+  }
+  // u + 0 * fy is u: every row reads from the same column (+0 and -0 find the same one).
+  int column = 0;
+  if (!TexelColumnStart(s, walkOf(0), linear, n, column)) return 0;
+  const auto rowOf = [&](int r, int& x, int& y) {
+    x = column;
+    return TexelRowOf(s, walkOf(r).v, linear, y);
+  };
+  return BlendTexelRows(s, rowOf, y1 - y0 + 1, run, n, first, pitch);
 }
 
 constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear,     &FetchMissing,  &StepColor,

@@ -166,7 +166,8 @@ void Draw(const PipelineState& state, const DrawCall& call);
 // the order recorded, so the pictures are those of drawing them one by one, while many small
 // draws share the worker pool. A recorded draw keeps copies of its state, texture views,
 // vertices and indices; the memory it draws into and samples must stay as it is until Run.
-// Not thread-safe: its owner serialises Add and Run.
+// Not thread-safe: its owner serialises Add and Run. Recorded draws are numbered from 1 over
+// the queue's life; a number names a draw only until the queue runs.
 class DrawQueue {
  public:
   DrawQueue();
@@ -174,10 +175,16 @@ class DrawQueue {
   DrawQueue(const DrawQueue&) = delete;
   DrawQueue& operator=(const DrawQueue&) = delete;
 
-  void Add(const PipelineState& state, const DrawCall& call);
-  // Adds a call to the last recorded draw, under that draw's state: both must draw triangles
-  // from vertices of one layout. They become one list of triangles. False when they cannot.
-  bool Extend(const DrawCall& call);
+  // The recorded draw's number; 0 when the call draws nothing (not recorded).
+  std::uint64_t Add(const PipelineState& state, const DrawCall& call);
+  // Records a call under the state of recorded draw `like`, sharing its state and pixel set-up.
+  // Its number, or 0 (nothing recorded) when `like` is no longer in the queue or only one of
+  // the two has pre-transformed vertices; a call that draws nothing is dropped (`like`).
+  std::uint64_t AddLike(std::uint64_t like, const DrawCall& call);
+  // Adds a call to recorded draw `last` when it is the last one, under that draw's state: both
+  // must draw triangles from vertices of one layout. They become one list of triangles. False
+  // when they cannot.
+  bool Extend(std::uint64_t last, const DrawCall& call);
   void Run();
   bool Empty() const;
 

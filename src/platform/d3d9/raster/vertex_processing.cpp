@@ -114,21 +114,36 @@ VertexProcessor::VertexProcessor(const PipelineState& state, const VertexLayout&
   }
 }
 
-void VertexProcessor::Process(const std::uint8_t* vertex, ProcessedVertex& out) const {
+// The vertex's diffuse and specular colours; white and black where it has none.
+void VertexProcessor::ReadColors(const std::uint8_t* vertex, Vec4 colors[2], bool hasColor[2]) const {
   const VertexLayout& l = layout_;
-  Vec4 colors[2] = {{1, 1, 1, 1}, {0, 0, 0, 0}};
-  bool hasColor[2] = {l.diffuse >= 0, l.specular >= 0};
+  colors[0] = {1, 1, 1, 1};
+  colors[1] = {0, 0, 0, 0};
+  hasColor[0] = l.diffuse >= 0;
+  hasColor[1] = l.specular >= 0;
   if (hasColor[0]) colors[0] = ColorToVec4(ReadColor(vertex + l.diffuse));
   if (hasColor[1]) colors[1] = ColorToVec4(ReadColor(vertex + l.specular));
-  ReadTexCoords(vertex, out);
+}
+
+// w of a pre-transformed vertex: 1 / rhw, or 1 where rhw is 0 or not finite.
+float VertexProcessor::PretransformedW(const std::uint8_t* vertex) const {
+  float rhw;
+  std::memcpy(&rhw, vertex + layout_.position + 12, sizeof rhw);
+  return (rhw != 0.0f && std::isfinite(rhw)) ? 1.0f / rhw : 1.0f;
+}
+
+void VertexProcessor::Process(const std::uint8_t* vertex, ProcessedVertex& out) const {
+  const VertexLayout& l = layout_;
+  Vec4 colors[2];
+  bool hasColor[2];
+  ReadColors(vertex, colors, hasColor);
+  ReadTexCoords(vertex, out.attr);
   const Vec3 p = ReadVec3(vertex + l.position);
   if (l.pretransformed) {
-    float rhw;
-    std::memcpy(&rhw, vertex + l.position + 12, sizeof rhw);
     out.x = p.x;
     out.y = p.y;
     out.z = p.z;
-    out.w = (rhw != 0.0f && std::isfinite(rhw)) ? 1.0f / rhw : 1.0f;
+    out.w = PretransformedW(vertex);
   } else {
     const float(*m)[4] = worldViewProj_;
     out.x = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
@@ -160,15 +175,38 @@ void VertexProcessor::Process(const std::uint8_t* vertex, ProcessedVertex& out) 
   UserClipDistances(p, out);
 }
 
+// Pre-transformed vertices are neither lit nor fogged by the pipeline nor clipped; their
+// attributes are Process's, in the same order of operations.
+void VertexProcessor::ProcessScreen(const std::uint8_t* vertex, ScreenVertex& out) const {
+  Vec4 colors[2];
+  bool hasColor[2];
+  ReadColors(vertex, colors, hasColor);
+  ReadTexCoords(vertex, out.attr);
+  const Vec3 p = ReadVec3(vertex + layout_.position);
+  out.x = p.x;
+  out.y = p.y;
+  out.z = p.z;
+  out.oow = 1.0f / PretransformedW(vertex);
+  out.attr[kDiffuseR] = colors[0].r;
+  out.attr[kDiffuseG] = colors[0].g;
+  out.attr[kDiffuseB] = colors[0].b;
+  out.attr[kDiffuseA] = colors[0].a;
+  out.attr[kSpecularR] = colors[1].r;
+  out.attr[kSpecularG] = colors[1].g;
+  out.attr[kSpecularB] = colors[1].b;
+  out.attr[kFogFactor] = hasColor[1] ? colors[1].a : 1.0f;
+}
+
 // Each set's coordinates, through its stage's texture transform when there is one: the
 // coordinates the vertex has, the first missing one taken as 1 and the rest as 0 (so a 2D
 // set is (u, v, 1, 0) and its translation sits in the third row), times the matrix; the
 // first `count` results are kept, and a projected set keeps its last one as the divisor.
-void VertexProcessor::ReadTexCoords(const std::uint8_t* vertex, ProcessedVertex& out) const {
+void VertexProcessor::ReadTexCoords(const std::uint8_t* vertex, float* attr) const {
   for (int t = 0; t < kMaxTexCoords; ++t) {
     float c[4] = {0, 0, 0, 0};
     const int size = std::clamp(layout_.texCoordSize[t], 1, 4);
-    if (layout_.texCoord[t] >= 0) std::memcpy(c, vertex + layout_.texCoord[t], sizeof(float) * size);
+    if (layout_.texCoord[t] >= 0)
+      for (int j = 0; j < size; ++j) std::memcpy(&c[j], vertex + layout_.texCoord[t] + 4 * j, sizeof(float));
     float q = 1.0f;
     if (const SetTransform& x = transforms_[t]; x.count > 0) {
       if (size < 4) c[size] = 1.0f;
@@ -179,9 +217,9 @@ void VertexProcessor::ReadTexCoords(const std::uint8_t* vertex, ProcessedVertex&
       c[1] = x.count >= 2 ? r[1] : 0.0f;
       if (x.projected && x.count >= 2) q = r[x.count - 1];
     }
-    out.attr[kTex0U + 2 * t] = c[0];
-    out.attr[kTex0V + 2 * t] = c[1];
-    out.attr[kTex0Q + t] = q;
+    attr[kTex0U + 2 * t] = c[0];
+    attr[kTex0V + 2 * t] = c[1];
+    attr[kTex0Q + t] = q;
   }
 }
 

@@ -26,11 +26,15 @@ class VertexProcessor {
  public:
   VertexProcessor(const PipelineState& state, const VertexLayout& layout);
   void Process(const std::uint8_t* vertex, ProcessedVertex& out) const;
+  // A pre-transformed vertex straight onto the screen: what Project makes of Process's result.
+  void ProcessScreen(const std::uint8_t* vertex, ScreenVertex& out) const;
 
  private:
   void ApplyLighting(const Vec3& position, const Vec3& normal, const Vec4* colors, bool hasColor[2], ProcessedVertex& out) const;
   float VertexFog(const Vec3& viewPosition) const;
-  void ReadTexCoords(const std::uint8_t* vertex, ProcessedVertex& out) const;
+  void ReadColors(const std::uint8_t* vertex, Vec4 colors[2], bool hasColor[2]) const;
+  void ReadTexCoords(const std::uint8_t* vertex, float* attr) const;
+  float PretransformedW(const std::uint8_t* vertex) const;
   void UserClipDistances(const Vec3& position, ProcessedVertex& out) const;
 
   // The texture transform of each coordinate set: its matrix, its output count (0: none) and

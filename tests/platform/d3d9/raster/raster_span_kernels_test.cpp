@@ -13,7 +13,7 @@
 namespace raster_test {
 namespace {
 
-enum class Source { kPicture, kOpaquePicture, kWidePicture, kGlyph, kGradient, kConstant };
+enum class Source { kPicture, kOpaquePicture, kWidePicture, kGlyph, kSparseGlyph, kGradient, kConstant };
 enum class Shape {
   kTexelForPixel,
   kStretched,
@@ -24,6 +24,7 @@ enum class Shape {
   kLongRow,        // rows longer than one run of the vector loops
   kLongMirrored,   // the same, the texture walked right to left
   kLongPastTheEdges,
+  kTexelForPixelWidths,  // texel for pixel, every width from 1 to the texture's, from either edge
 };
 
 struct SpanCase {
@@ -36,6 +37,7 @@ struct SpanCase {
   bool targetAlpha = true;
   bool alphaTest = false;
   bool depth = false;     // depth-tested against an earlier draw
+  DWORD alphaFunc = kGreater;  // against 0x60
 };
 
 constexpr int kWidth = 300, kHeight = 60;
@@ -55,8 +57,18 @@ struct Textures {
   std::vector<std::uint32_t> texels = PictureTexels(20, 16);
   std::vector<std::uint32_t> wideTexels = PictureTexels(600, 16);
   std::vector<std::uint8_t> alpha = std::vector<std::uint8_t>(20 * 16);
-  TextureView picture, opaque, wide, glyph;
+  std::vector<std::uint8_t> sparse = std::vector<std::uint8_t>(20 * 16);
+  TextureView picture, opaque, wide, glyph, sparseGlyph;
   Textures() {
+    // Strokes of ink between clear rows and clear runs of every length, as glyph cells have.
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const bool ink = y >= 3 && y < 13 && ((x >= 2 && x < 5) || x == 9 || (x >= 17 && y % 3 == 0));
+        sparse[y * 20 + x] = ink ? static_cast<std::uint8_t>(40 + x * 9 + y * 5) : 0;
+      }
+    sparseGlyph.layout = TexelLayout::kAlpha8;
+    sparseGlyph.levels[0] = {sparse.data(), 20, 16, 20};
+    sparseGlyph.levelCount = 1;
     wide = MakeTexture(wideTexels, 600, 16);
     for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i * 29);
     picture = MakeTexture(texels, 20, 16);
@@ -104,6 +116,13 @@ void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
     case Shape::kLongPastTheEdges:
       DrawQuad(c, 1.5f, 1.5f, 298.5f, 58.5f, color, -0.23f, -0.3f, 1.31f, 1.45f, z);
       break;
+    case Shape::kTexelForPixelWidths:  // the first w columns above, the last w below
+      for (int w = 1, x = 1; w <= 20; x += w + 1, ++w) {
+        const float left = static_cast<float>(x) - 0.5f, right = left + static_cast<float>(w), part = w / 20.0f;
+        DrawQuad(c, left, 1.5f, right, 17.5f, color, 0, 0, part, 1, z);
+        DrawQuad(c, left, 30.5f, right, 46.5f, color, 1 - part, 0, 1, 1, z);
+      }
+      break;
   }
 }
 
@@ -131,7 +150,7 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
   c.state.srcBlend = kSrcAlpha;
   c.state.destBlend = k.destBlend;
   c.state.alphaTest = k.alphaTest;
-  c.state.alphaFunc = kGreater;
+  c.state.alphaFunc = k.alphaFunc;
   c.state.alphaRef = 0x60;
   c.state.samplers[0].minFilter = c.state.samplers[0].magFilter = k.linear ? kFilterLinear : kFilterPoint;
   c.state.samplers[0].addressU = kClamp;
@@ -142,6 +161,11 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
     case Source::kWidePicture: c.state.textures[0] = &t.wide; break;
     case Source::kGlyph:  // colour from the constant, alpha from the texture, as the text drawer does
       c.state.textures[0] = &t.glyph;
+      c.state.stages[0].colorArg1 = kArgConstant;
+      c.state.stages[0].constant = 0xFF20C0E0;
+      break;
+    case Source::kSparseGlyph:
+      c.state.textures[0] = &t.sparseGlyph;
       c.state.stages[0].colorArg1 = kArgConstant;
       c.state.stages[0].constant = 0xFF20C0E0;
       break;
@@ -237,7 +261,22 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"picture_add_depth_alpha_test", Source::kPicture, Shape::kRotated, true, kTint, kOne, false, true,
                  true},
         SpanCase{"glyph_opaque_depth", Source::kGlyph, Shape::kTexelForPixel, false, kWhite, kZero, true, false,
-                 true}),
+                 true},
+        SpanCase{"sparse_glyph_over_every_width", Source::kSparseGlyph, Shape::kTexelForPixelWidths, false, kWhite,
+                 kInvSrcAlpha},
+        SpanCase{"sparse_glyph_over_every_width_tinted", Source::kSparseGlyph, Shape::kTexelForPixelWidths, false,
+                 kTint, kInvSrcAlpha, false},
+        SpanCase{"sparse_glyph_add_every_width_linear", Source::kSparseGlyph, Shape::kTexelForPixelWidths, true, kWhite,
+                 kOne},
+        SpanCase{"sparse_glyph_over_alpha_test_passing_clear", Source::kSparseGlyph, Shape::kTexelForPixelWidths,
+                 false, kTint, kInvSrcAlpha, false, true, false, kLessEqual},
+        SpanCase{"glyph_opaque_every_width", Source::kGlyph, Shape::kTexelForPixelWidths, false, kTint, kZero},
+        SpanCase{"picture_over_every_width", Source::kPicture, Shape::kTexelForPixelWidths, false, kTint,
+                 kInvSrcAlpha},
+        SpanCase{"opaque_picture_add_every_width_linear", Source::kOpaquePicture, Shape::kTexelForPixelWidths, true,
+                 kWhite, kOne, false},
+        SpanCase{"picture_over_every_width_alpha_test", Source::kPicture, Shape::kTexelForPixelWidths, false, kWhite,
+                 kInvSrcAlpha, true, true}),
     test_support::ByName());
 
 }  // namespace

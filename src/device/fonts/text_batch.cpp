@@ -1,0 +1,103 @@
+// Gathering glyph quads into one draw per texture and filtering.
+#include "device/fonts/text_batch.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "tlib/sys/log.h"
+#include "tlib/sys/result_codes.h"
+
+namespace device_fonts {
+namespace {
+
+constexpr std::size_t kMostQuads = 65536 / 4;  // 16-bit indices
+std::size_t batch_limit = kMostQuads;
+
+// Kept between draws so that a frame of text allocates nothing; a batch made while another
+// is open on the thread starts with empty memory of its own.
+thread_local std::vector<TextVertex> spare_vertices;
+thread_local std::vector<std::uint16_t> indices;
+
+void GrowIndices(std::size_t quads) {
+  for (std::size_t q = indices.size() / 6; q < quads; ++q) {
+    const auto b = static_cast<std::uint16_t>(4 * q);
+    indices.insert(indices.end(), {b, std::uint16_t(b + 1), std::uint16_t(b + 3), std::uint16_t(b + 3),
+                                   std::uint16_t(b + 2), b});
+  }
+}
+
+}  // namespace
+
+TextBatch::TextBatch(IDirect3DDevice9* device) : device_(device) { vertices_.swap(spare_vertices); }
+
+TextBatch::~TextBatch() {
+  Submit();
+  vertices_.clear();
+  if (vertices_.capacity() > spare_vertices.capacity()) vertices_.swap(spare_vertices);
+}
+
+void TextBatch::Use(IDirect3DTexture9* texture, bool filtered) {
+  if (texture == texture_ && filtered == filtered_) return;
+  Submit();
+  texture_ = texture;
+  filtered_ = filtered;
+  D3DSURFACE_DESC desc{};
+  texture->GetLevelDesc(0, &desc);
+  a8_ = desc.Format == D3DFMT_A8;
+  width_ = desc.Width ? static_cast<float>(desc.Width) : 1.0f;
+  height_ = desc.Height ? static_cast<float>(desc.Height) : 1.0f;
+}
+
+void TextBatch::Add(const TextRect& dest, const float (*offsets)[2], int offset_count, const TextRect& texels,
+                    std::uint32_t colour, float z, float rotation) {
+  const auto count = static_cast<std::size_t>(std::max(offset_count, 0));
+  if (quads_ + count > kMostQuads) Submit();
+  const TextRect uv{texels.left / width_, texels.top / height_, texels.right / width_, texels.bottom / height_};
+  for (std::size_t i = 0; i < count; ++i) AppendTextQuad(vertices_, dest, offsets[i][0], offsets[i][1], uv, colour, z, rotation);
+  quads_ += count;
+  if (++glyphs_ >= batch_limit) Submit();
+}
+
+// One draw of the pending quads under the settings their texture and filtering need; the
+// device's own settings are put back afterwards.
+void TextBatch::Submit() {
+  if (quads_ == 0) return;
+  DWORD saved_arg = 0, saved_constant = 0, saved_min = 0, saved_mag = 0;
+  if (a8_) {
+    device_->GetTextureStageState(0, D3DTSS_COLORARG1, &saved_arg);
+    device_->GetTextureStageState(0, D3DTSS_CONSTANT, &saved_constant);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CONSTANT);
+    device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFFFFFFFF);
+  }
+  if (filtered_) {
+    device_->GetSamplerState(0, D3DSAMP_MINFILTER, &saved_min);
+    device_->GetSamplerState(0, D3DSAMP_MAGFILTER, &saved_mag);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  }
+  GrowIndices(quads_);
+  const HRESULT set = device_->SetTexture(0, texture_);
+  if (FAILED(set)) LogPrintfA("%s: %s", "D3D_SetTexture", GetHResultText(set));
+  device_->SetFVF(kTextVertexFormat);
+  const auto count = static_cast<UINT>(vertices_.size());
+  const HRESULT drawn = device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, count, count / 2, indices.data(),
+                                                        D3DFMT_INDEX16, vertices_.data(), sizeof(TextVertex));
+  if (FAILED(drawn) && SUCCEEDED(result_)) result_ = drawn;
+  if (filtered_) {
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, saved_min);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, saved_mag);
+  }
+  if (a8_) {
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, saved_arg);
+    device_->SetTextureStageState(0, D3DTSS_CONSTANT, saved_constant);
+  }
+  vertices_.clear();
+  quads_ = 0;
+  glyphs_ = 0;
+}
+
+namespace test {
+void SetTextBatchLimit(std::size_t glyphs) { batch_limit = std::max<std::size_t>(glyphs, 1); }
+}  // namespace test
+
+}  // namespace device_fonts

@@ -1,0 +1,134 @@
+// Glyph quads gathered into one draw give the pictures of drawing them glyph by glyph: each
+// case draws its text once a glyph at a time and once batched, and the frames must be equal.
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
+#include "device/fonts/text_batch.h"
+#include "device/fonts/user_icon.h"
+#include "texture_fixture.h"
+
+namespace {
+
+constexpr UINT kFrameWidth = 320, kFrameHeight = 120;
+
+struct BatchCase {
+  const char* name;
+  std::u16string text;
+  std::vector<POINT> at;  // one draw at each
+  float scale_x = 1, scale_y = 1;
+  int offsets = 1;         // 1: plain; else the first n of an outline's offsets
+  std::size_t cells = 0;   // glyph-cache cells kept; 0 keeps them all
+  std::uint32_t flags = 0;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+std::uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0x40C0FF : 0xFFD040; }
+
+class TextBatchTest : public TextureTest, public ::testing::WithParamInterface<BatchCase> {
+ protected:
+  void SetUp() override {
+    StartDevice(kFrameWidth, kFrameHeight);
+    ASSERT_TRUE(GdiplusStartupShared());
+    ASSERT_TRUE(D3DFont::LoadUserIcon(Picture("icons.bmp", 64, 64, Checker).c_str(), 4, 4, 16));
+    FontDescription d{};
+    d.logfont.lfHeight = 20;
+    d.logfont.lfWeight = 400;
+    d.logfont.lfCharSet = 128;
+    d.logfont.lfQuality = 4;
+    std::u16string_view(u"DejaVu Sans").copy(d.logfont.lfFaceName, LF_FACESIZE - 1);
+    ASSERT_EQ(D3DFont::CreateShared(&font_, d, 0), S_OK);
+  }
+  void TearDown() override {
+    device_fonts::test::SetTextBatchLimit(SIZE_MAX);
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
+    TextureTest::TearDown();
+  }
+
+  // Draws the case into a cleared frame with the 2D blending text is drawn with; the glyph
+  // cache starts empty each time.
+  std::vector<std::uint32_t> DrawCase(const BatchCase& c) {
+    static const float kOutline[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    D3DFont::SSharedObject& o = *font_->Shared();
+    o.cells.assign(c.cells ? c.cells : o.cells.size(), device_fonts::GlyphCell{});
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF202040, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    for (const POINT& p : c.at) {
+      EXPECT_EQ(D3DFont::Draw(o, p.x, p.y, kOutline, c.offsets, c.text.data(), c.text.data() + c.text.size(),
+                              c.scale_x, c.scale_y, c.flags | kDrawTransformTags, 0xE0FFFFFF, nullptr, nullptr, nullptr),
+                S_OK);
+    }
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    return Frame();
+  }
+
+  std::vector<std::uint32_t> Frame() {
+    IDirect3DSurface9* target = nullptr;
+    EXPECT_EQ(device_->GetRenderTarget(0, &target), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+    for (UINT y = 0; y < kFrameHeight; ++y)
+      std::memcpy(&pixels[y * kFrameWidth], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, kFrameWidth * 4);
+    target->UnlockRect();
+    target->Release();
+    return pixels;
+  }
+
+  D3DFont* font_ = nullptr;
+};
+
+TEST_P(TextBatchTest, DrawsTheFrameOfGlyphByGlyphDrawing) {
+  const BatchCase& c = GetParam();
+  device_fonts::test::SetTextBatchLimit(1);
+  const std::vector<std::uint32_t> single = DrawCase(c);
+  device_fonts::test::SetTextBatchLimit(SIZE_MAX);
+  const std::vector<std::uint32_t> batched = DrawCase(c);
+  int inked = 0, differing = 0;
+  for (std::size_t i = 0; i < single.size(); ++i) {
+    inked += (single[i] & 0xFFFFFF) != 0x202040;
+    differing += single[i] != batched[i];
+  }
+  EXPECT_GT(inked, 100) << "the case draws too little to tell";
+  EXPECT_EQ(differing, 0);
+}
+
+// More quads than 16-bit indices reach in one draw: 4,400 glyphs at four offsets, shrunk so
+// that the lines stay in the frame.
+std::u16string ManyLines() {
+  std::u16string text;
+  for (int line = 0; line < 110; ++line) text += std::u16string(40, line % 2 ? u'i' : u'l') + u"\n";
+  return text;
+}
+
+// Latin comes from the ASCII sheet and the rest from the glyph cache: the texture changes
+// word by word.
+const std::u16string kMixed = u"Party [ffd040]\u52C7\u8005[] reached \u5730\u4E0B\u8FF7\u5BAE B3";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextBatchTest,
+    ::testing::Values(
+        BatchCase{"ColourSpansAcrossBothTextures", kMixed, {{4, 8}, {4, 40}}},
+        BatchCase{"TransformSpansBetweenGlyphs", u"ab<15:10,5>cd\u65E5<>ef\u672C<-20>\u8A9Egh", {{10, 30}}},
+        BatchCase{"GlyphCacheRefilledMidLine",
+                  u"\u65E5\u672C\u8A9E\u306E\u6587 A \u5B57\u5217\u65E5\u672C x \u6587\u5B57", {{4, 20}}, 1, 1, 1, 2},
+        BatchCase{"IconSpansBetweenGlyphs", u"A{1}B{2}\u65E5{3}\u672C{}C", {{6, 30}}},
+        // The glyph before the icon is moved onto it: drawn in the wrong order, its ink would
+        // lie under the opaque icon.
+        BatchCase{"IconOverTheGlyphBefore", u"<0:60,0>W\u65E5{1}x{2}", {{6, 30}}},
+        BatchCase{"IconsAtEveryOffset", u"W{1}\u65E5{2}x", {{6, 30}}, 1, 1, 4, 0, kDrawIconsAtEveryOffset},
+        BatchCase{"ClippedAtEveryEdge", kMixed, {{-9, -7}, {200, 100}, {-30, 60}}},
+        BatchCase{"ScaledUpAndDown", kMixed, {{4, 10}}, 1.5f, 0.75f},
+        BatchCase{"MoreQuadsThanOneDrawTakes", ManyLines(), {{4, 4}}, 0.5f, 0.05f, 4},
+        BatchCase{"OutlinedWithLineBreaks", u"[ff8080]one\n\u4E8C\u884C\u76EE two\nthree", {{8, 4}}, 1, 1, 4}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
