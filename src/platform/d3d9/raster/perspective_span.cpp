@@ -1,16 +1,14 @@
 // The perspective span walker of the simple path (the 3D field: vertex fog, mip maps, depth):
-// runs of pixels go through the vector passes of span_kernels.h — per-pixel 1/w, colour, fog
-// and level of detail, the depth test, the filtered texels, combine, alpha test, fog, blend.
-// Texels the vector fetch does not read (other formats, edges under other addressing modes)
-// are sampled by the sampler itself.
+// each span goes through the perspective kernel of span_kernels.h, which runs every pass on a
+// vector of pixels at a time — the depth test, per-pixel 1/w, colour, level of detail, the
+// filtered texels, combine, alpha test, fog, blend. Texels the vector fetch does not read
+// (other formats, edges under other addressing modes) are sampled by the sampler itself.
 #include <algorithm>
 
 #include "platform/d3d9/raster/pixel_pipeline.h"
 
 namespace platform::d3d9::raster {
 namespace {
-
-using kernels::kRun;
 
 bool IsLinear(DWORD filter) { return filter == kFilterLinear || filter == kFilterAnisotropic; }
 
@@ -48,24 +46,37 @@ bool MipSourceOf(const TextureView* tex, const SamplerState& s, bool needsLod, k
   return true;
 }
 
+std::uint32_t SampleWith(const void* sampler, float u, float v, float lod) {
+  return static_cast<const Sampler*>(sampler)->SamplePacked(u, v, lod);
+}
+
 }  // namespace
 
 void PixelPipeline::InitPerspectiveSpans() {
   const int set = stages_.CoordSet(0);
   vectorMip_ = set >= 0 && MipSourceOf(s_->textures[0], s_->samplers[0], stages_.StageSampler(0).NeedsLod(), mip_);
+  kernels::PerspectiveRun& run = perspective_;
+  run.sample = &SampleWith;
   // Multiplications by a white constant or a missing texture are dropped.
   const bool whiteRgb[3] = {false, set < 0, (simpleConstant_ & 0x00FFFFFFu) == 0x00FFFFFFu};
   const bool whiteAlpha[3] = {false, set < 0, (simpleConstant_ >> 24) == 0xFF};
-  perspectiveCombine_ = affine_.combine;
-  perspectiveCombine_.colorOp = kernels::SkipWhite(perspectiveCombine_.colorOp, perspectiveCombine_.colorArg, whiteRgb);
-  perspectiveCombine_.alphaOp = kernels::SkipWhite(perspectiveCombine_.alphaOp, perspectiveCombine_.alphaArg, whiteAlpha);
+  run.combine = affine_.combine;
+  run.combine.colorOp = kernels::SkipWhite(run.combine.colorOp, run.combine.colorArg, whiteRgb);
+  run.combine.alphaOp = kernels::SkipWhite(run.combine.alphaOp, run.combine.alphaArg, whiteAlpha);
+  run.constant = simpleConstant_;
+  run.alphaFunc = s_->alphaTest ? s_->alphaFunc : 0u;
+  run.alphaRef = s_->alphaRef & 0xFF;
+  run.depthFunc = s_->zFunc;
+  run.depthWrite = depthWrite_;
+  run.fogColor = fogPacked_;
+  run.blend = affine_.blend;
+  run.keepAlpha = s_->target.hasAlpha;
 }
 
 void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) const {
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
   auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
                               : nullptr;
-  const kernels::SpanKernels& k = *affine_.kernels;
   const int set = stages_.CoordSet(0);
   const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
   const int iu = kTex0U + 2 * (set < 0 ? 0 : set), iv = iu + 1;
@@ -77,45 +88,18 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
     walk.diffuse[c] = p.a[kDiffuseR + c];
     walk.diffuseStep[c] = p.dadx[kDiffuseR + c];
   }
-  const kernels::Combine& combine = perspectiveCombine_;
-  const bool alphaTest = s_->alphaTest;
-  const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
-
-  kernels::PerspectivePixels pixels;
-  std::uint32_t texels[kRun], out[kRun];
-  std::uint8_t keep[kRun], passed[kRun], missing[kRun];
-  for (int from = x0; from <= x1; from += kRun) {
-    const int n = std::min(kRun, x1 - from + 1);
-    const int first = from - x0;
-    k.perspectivePixels(walk, first, n, pixels);
-    const std::uint8_t* kept = nullptr;
-    if (depthRow && early_) {
-      k.depthTest(s_->zFunc, depthWrite_, pixels.depth, nullptr, n, depthRow + from, keep);
-      if (std::none_of(keep, keep + n, [](std::uint8_t b) { return b != 0; })) continue;
-      kept = keep;
+  // The next row of a triangle mostly covers the same columns: its colours and depths are
+  // fetched from memory while this row is drawn.
+  if (y + 1 < s_->target.height) {
+    const std::size_t colorPitch = s_->target.pitch, depthPitch = s_->depth.pitch;
+    for (int x = x0 & ~15; x <= x1; x += 16) {
+      __builtin_prefetch(row + x + colorPitch / 4, 1);
+      if (depthRow) __builtin_prefetch(depthRow + x + depthPitch / 4, 1);
     }
-    if (sampler) {
-      const int absent = vectorMip_ ? k.fetchMipmapped(mip_, pixels.u, pixels.v, pixels.lod, n, texels, missing) : n;
-      if (absent > 0)
-        for (int i = 0; i < n; ++i) {
-          if (vectorMip_ && !missing[i]) continue;
-          texels[i] = kept && !kept[i] ? 0u : sampler->SamplePacked(pixels.u[i], pixels.v[i], simpleLod_ ? pixels.lod[i] : 0.0f);
-        }
-      if (!vectorMip_) std::fill(texels + n, texels + std::min(kRun, n + 7), 0u);  // the kernels' padding
-    }
-    k.combine(combine, pixels.colors, 0, sampler ? texels : nullptr, simpleConstant_, n, out);
-    if (alphaTest) {
-      k.alphaTest(s_->alphaFunc, alphaRef, out, n, passed);
-      kept = passed;
-    }
-    if (depthRow && !early_) {
-      // Late: only the pixels the alpha test keeps are depth-tested (and written).
-      k.depthTest(s_->zFunc, depthWrite_, pixels.depth, kept, n, depthRow + from, keep);
-      kept = keep;
-    }
-    if (fogMode_ == 1) k.fog(pixels.fog, fogPacked_, n, out);
-    k.blend(affine_.blend, s_->target.hasAlpha, out, false, kept, n, row + from);
   }
+  const int width = depthRow ? std::min(s_->target.width, s_->depth.width) : s_->target.width;
+  affine_.kernels->perspectiveSpan(walk, perspective_, vectorMip_ ? &mip_ : nullptr, sampler, x1 - x0 + 1, width - x0,
+                                   row + x0, depthRow ? depthRow + x0 : nullptr);
 }
 
 }  // namespace platform::d3d9::raster

@@ -114,10 +114,10 @@ class PixelPipeline {
     std::ptrdiff_t pitch = 0;
   } affine_;
   // What PerspectiveSpan needs besides (perspective_span.cpp): the stage's texture as the
-  // vector fetch reads it, when it can.
+  // vector fetch reads it, when it can, and the kernel's settings for the draw.
   kernels::MipSource mip_{};
   bool vectorMip_ = false;
-  kernels::Combine perspectiveCombine_{};  // multiplications by white sources dropped
+  kernels::PerspectiveRun perspective_{};  // its combine without multiplications by white sources
 };
 
 inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {

@@ -160,9 +160,11 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
     const int n = std::min(kRun, x1 - from + 1);
     const int first = from - x0;
     if (sampler) {
-      const int absent = !a.vectorTexels ? n
-                         : simpleLinear_ ? k.fetchLinear(a.source, walk, first, n, texels, missing)
-                                         : k.fetchPoint(a.source, walk, first, n, texels, missing);
+      int absent = !a.vectorTexels ? n
+                   : simpleLinear_ ? k.fetchLinear(a.source, walk, first, n, texels, missing)
+                                   : k.fetchPoint(a.source, walk, first, n, texels, missing);
+      // Texels past the edges (particles, stretched pictures) through the addressing modes.
+      if (absent > 0 && a.vectorTexels && vectorMip_) absent = k.fetchMissing(mip_, walk, first, n, texels, missing);
       if (absent > 0)
         for (int i = 0; i < n; ++i)
           if (!a.vectorTexels || missing[i]) texels[i] = WalkTexel(*sampler, walk, first + i);

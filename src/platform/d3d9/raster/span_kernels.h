@@ -60,14 +60,6 @@ struct PerspectiveWalk {
   bool texture, lod, vertexFog, depth;
 };
 
-// Each pixel's values of a perspective run: the vertex colour, the 24-bit depth, the vertex
-// fog factor (0..65536, 65536 = no fog), the texture coordinates and the level of detail.
-struct PerspectivePixels {
-  std::uint32_t colors[kRun], depth[kRun];
-  std::int32_t fog[kRun];
-  float u[kRun], v[kRun], lod[kRun];
-};
-
 // A mip-mapped 32-bit texture as the perspective fetch reads it.
 constexpr int kMostLevels = 16;
 enum class Addressing : int { kWrap, kClamp, kOther };
@@ -79,6 +71,22 @@ struct MipSource {
   int mipFilter;  // 0 none, 1 point, 2 linear
   bool lod;       // the level of detail matters (else the base level, magnified)
   float lodBias;
+};
+
+// What stays the same over the perspective spans of a draw: the combine, alpha test, 24-bit
+// depth test, vertex fog and blend.
+struct PerspectiveRun {
+  // The sampler's texel at (u, v) with level of detail lod, for pixels the vector fetch does
+  // not read (other formats, edges under other addressing modes); sampler is its first argument.
+  std::uint32_t (*sample)(const void* sampler, float u, float v, float lod) = nullptr;
+  Combine combine{};
+  std::uint32_t constant = 0;
+  std::uint32_t alphaFunc = 0, alphaRef = 0;  // alphaFunc 0: no test (then depth is tested first)
+  std::uint32_t depthFunc = 0;
+  bool depthWrite = false;
+  std::uint32_t fogColor = 0;  // RGB, for the vertex fog of the walk
+  BlendKind blend = BlendKind::kOpaque;
+  bool keepAlpha = false;
 };
 
 // A run of one vertex colour over texels read one for one: its combine reduced to one factor
@@ -115,6 +123,11 @@ struct SpanKernels {
                     std::uint8_t* missing);
   int (*fetchLinear)(const TexelSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels,
                      std::uint8_t* missing);
+  // The texels of those pixels the fetches above left missing, through the addressing modes of
+  // source (the stage's texture as the sampler reads it at level of detail 0); missing[i]
+  // stays 1 only for pixels under other addressing modes. Returns how many are still missing.
+  int (*fetchMissing)(const MipSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels,
+                      std::uint8_t* missing);
   // The vertex colour of n pixels from 16.16 fixed-point channels (R, G, B, A) and their step,
   // each clamped to a byte.
   void (*stepColor)(const std::int32_t start[4], const std::int32_t step[4], int n, std::uint32_t* colors);
@@ -128,14 +141,6 @@ struct SpanKernels {
   void (*blend)(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep,
                 int n, std::uint32_t* row);
 
-  // Perspective spans (vertex fog, mip maps): pixels first .. first + n - 1 of a walk, each
-  // divided by its own 1/w as the general path divides it.
-  void (*perspectivePixels)(const PerspectiveWalk& walk, int first, int n, PerspectivePixels& out);
-  // The sampler's filters over the mip levels for n pixels; as fetchLinear, a pixel the
-  // loops do not read (other addressing modes at the edges, coordinates out of range) is
-  // missing and left to the caller.
-  int (*fetchMipmapped)(const MipSource& source, const float* u, const float* v, const float* lod, int n,
-                        std::uint32_t* texels, std::uint8_t* missing);
   // The 24-bit depth of n pixels from the depth z at pixel 0 of a span and its step per pixel.
   void (*stepDepth)(float z, float dz, int first, int n, std::uint32_t* depth);
   // The 24-bit depth test of n pixels against depthRow (words of depth << 8 | stencil), for
@@ -143,9 +148,13 @@ struct SpanKernels {
   // written when write is set.
   void (*depthTest)(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
                     std::uint32_t* depthRow, std::uint8_t* keep);
-  // Vertex fog: each colour's RGB moved towards the fog colour, f (0..65536) being its own
-  // part, rounded (fine steps, so that the result is the general path's within one).
-  void (*fog)(const std::int32_t* factors, std::uint32_t fogColor, int n, std::uint32_t* colors);
+  // A perspective span (vertex fog, mip maps) of n pixels into row (and depthRow where the walk
+  // tests depth), every pass in one, each pixel divided by its own 1/w as the general path
+  // divides it. Texels come from mip where the loops read them (null: none), else from
+  // run.sample with sampler. Both rows hold room >= n pixels from the span's start and belong
+  // to the calling thread: pixels past the span may be read and written back unchanged.
+  void (*perspectiveSpan)(const PerspectiveWalk& walk, const PerspectiveRun& run, const MipSource* mip,
+                          const void* sampler, int n, int room, std::uint32_t* row, std::uint32_t* depthRow);
   // Every pass in one for a span of one vertex colour that reads one texel per pixel along a
   // row of the level (text, windows drawn 1:1), n pixels of any length into row: false, with
   // nothing drawn, unless the walk steps one texel a pixel (for the bilinear filter: with

@@ -682,31 +682,6 @@ void StepDepth(float z, float dz, int first, int n, std::uint32_t* out) {
   for (int i = 0; i < n; i += kLanes) Store(out + i, DepthAt(z, dz, __builtin_convertvector(LaneIndex() + (first + i), F32)));
 }
 
-void PerspectivePixelsOf(const PerspectiveWalk& p, int first, int n, PerspectivePixels& out) {
-  for (int i = 0; i < n; i += kLanes) {
-    const F32 at = __builtin_convertvector(LaneIndex() + (first + i), F32);
-    const F32 oow = p.oow + at * p.doowdx;
-    const F32 w = oow != 0.0f ? 1.0f / oow : F32{};
-    const auto attr = [&](float start, float step) { return (start + at * step) * w; };
-    Store(out.colors + i, ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
-                                     attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3])));
-    if (p.vertexFog) StoreInts(out.fog + i, __builtin_convertvector(Saturate(attr(p.fog, p.fogStep)) * 65536.0f + 0.5f, I32));
-    if (p.depth) Store(out.depth + i, DepthAt(p.z, p.dz, at));
-    if (!p.texture) continue;
-    const F32 u = attr(p.u, p.dudx), v = attr(p.v, p.dvdx);
-    StoreFloats(out.u + i, u);
-    StoreFloats(out.v + i, v);
-    if (!p.lod) continue;
-    // The level of detail from the exact screen derivatives of the coordinates.
-    const F32 sw = p.baseWidth * w, sh = p.baseHeight * w;
-    const F32 dudx = (p.dudx - u * p.doowdx) * sw, dudy = (p.dudy - u * p.doowdy) * sw;
-    const F32 dvdx = (p.dvdx - v * p.doowdx) * sh, dvdy = (p.dvdy - v * p.doowdy) * sh;
-    const F32 across = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
-    const F32 rho2 = across < down ? down : across;
-    StoreFloats(out.lod + i, rho2 > 0.0f ? 0.5f * Log2(rho2) : F32{} - 100.0f);
-  }
-}
-
 // One axis of Sampler::FilterLevel for each lane, in two parts: the direct read of wrapped
 // coordinates (inside: the footprint lies in the level) and the addressing mode's read, needed
 // only at the edges. Lanes outside ok compute from 0 and are thrown away.
@@ -844,46 +819,88 @@ inline U32 LerpColors(U32 a, U32 b, I32 t) {
   return Narrow((Widen(a) * (256 - f) + Widen(b) * f + 128) >> 8);
 }
 
-int FetchMipmapped(const MipSource& s, const float* us, const float* vs, const float* lods, int n,
-                   std::uint32_t* out, std::uint8_t* missing) {
+// The texels of one vector of pixels by Sampler::SamplePacked's choice of levels, filter and
+// blend between levels, for the lanes in ok (which loses the lanes this cannot read).
+inline U32 MipTexels(const MipSource& s, F32 u, F32 v, F32 lodIn, I32& ok) {
   const int last = s.levelCount - 1;
+  I32 l0 = I32{} + s.baseLevel, l1 = l0, t = I32{};
+  I32 linear = I32{} - (s.magLinear ? 1 : 0);
+  if (s.lod) {
+    F32 lod = lodIn + s.lodBias;
+    const I32 minified = lod > 0.0f;
+    lod = minified ? (lod < 100.0f ? lod : F32{} + 100.0f) : F32{};
+    linear = minified ? I32{} - (s.minLinear ? 1 : 0) : linear;
+    if (s.mipFilter == 1 && last > s.baseLevel) {
+      const I32 l = s.baseLevel + __builtin_convertvector(lod + 0.5f, I32);
+      l0 = minified ? (l < last ? l : I32{} + last) : l0;
+      l1 = l0;
+    } else if (s.mipFilter == 2 && last > s.baseLevel) {
+      const I32 whole = __builtin_convertvector(lod, I32);
+      I32 lo = s.baseLevel + whole;
+      lo = lo < last ? lo : I32{} + last;
+      const I32 hi = lo + 1 < last ? lo + 1 : I32{} + last;
+      l0 = minified ? lo : l0;
+      l1 = minified ? hi : l1;
+      t = (minified & (lo != hi)) & Weight(lod - __builtin_convertvector(whole, F32));
+    }
+  }
+  const U32 a = FetchLevel(s, l0, u, v, linear, ok);
+  t &= ok;
+  if (!CountSet(t != 0)) return a;
+  return t != 0 ? LerpColors(a, FetchLevel(s, l1, u, v, linear, ok), t) : a;
+}
+
+// The texels fetchPoint or fetchLinear left missing (past the level's edges), through the
+// addressing modes of the mip source as the sampler reads them at level of detail 0, each
+// pixel's coordinates stepped as PixelPipeline::WalkTexel steps them. Returns how many are
+// still missing (other addressing modes).
+int FetchMissing(const MipSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+                 std::uint8_t* missing) {
   int absent = 0;
   for (int i = 0; i < n; i += kLanes) {
-    const int count = n - i < kLanes ? n - i : kLanes;
-    const F32 u = LoadFloats(us + i), v = LoadFloats(vs + i);
-    // Sampler::SamplePacked's choice of levels, filter and blend between levels.
-    I32 l0 = I32{} + s.baseLevel, l1 = l0, t = I32{};
-    I32 linear = I32{} - (s.magLinear ? 1 : 0);
-    if (s.lod) {
-      F32 lod = LoadFloats(lods + i) + s.lodBias;
-      const I32 minified = lod > 0.0f;
-      lod = minified ? (lod < 100.0f ? lod : F32{} + 100.0f) : F32{};
-      linear = minified ? I32{} - (s.minLinear ? 1 : 0) : linear;
-      if (s.mipFilter == 1 && last > s.baseLevel) {
-        const I32 l = s.baseLevel + __builtin_convertvector(lod + 0.5f, I32);
-        l0 = minified ? (l < last ? l : I32{} + last) : l0;
-        l1 = l0;
-      } else if (s.mipFilter == 2 && last > s.baseLevel) {
-        const I32 whole = __builtin_convertvector(lod, I32);
-        I32 lo = s.baseLevel + whole;
-        lo = lo < last ? lo : I32{} + last;
-        const I32 hi = lo + 1 < last ? lo + 1 : I32{} + last;
-        l0 = minified ? lo : l0;
-        l1 = minified ? hi : l1;
-        t = (minified & (lo != hi)) & Weight(lod - __builtin_convertvector(whole, F32));
-      }
-    }
-    I32 ok = As<I32>(LaneMask(count));
-    const U32 a = FetchLevel(s, l0, u, v, linear, ok);
-    U32 texels = a;
-    if (CountSet(t != 0)) texels = t != 0 ? LerpColors(a, FetchLevel(s, l1, u, v, linear, ok), t) : a;
-    Store(out + i, texels);
-    StoreMissing(missing + i, ok);
-    absent += count - CountSet(ok);
+    Flags flags;
+    std::memcpy(&flags, missing + i, sizeof flags);
+    const I32 wanted = (__builtin_convertvector(flags, I32) != 0) & As<I32>(LaneMask(n - i));
+    if (!CountSet(wanted)) continue;
+    const F64 at = __builtin_convertvector(LaneIndex() + (first + i), F64);
+    const F32 u = __builtin_convertvector(static_cast<double>(walk.u) + at * static_cast<double>(walk.du), F32);
+    const F32 v = __builtin_convertvector(static_cast<double>(walk.v) + at * static_cast<double>(walk.dv), F32);
+    I32 ok = wanted;
+    const U32 texels = MipTexels(s, u, v, F32{}, ok);
+    Store(out + i, ok ? texels : Load(out + i));
+    StoreMissing(missing + i, ~(wanted & ~ok));
+    absent += CountSet(wanted & ~ok);
   }
   return absent;
 }
 
+// The texels of the lanes of mask of a perspective span at pixels at (their 1/w inverted in
+// w): by the vector fetch where it reads them, else by the sampler.
+inline U32 PerspectiveTexels(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip,
+                             const void* sampler, F32 at, F32 w, I32 mask) {
+  const F32 u = (p.u + at * p.dudx) * w, v = (p.v + at * p.dvdx) * w;
+  F32 lod = F32{};
+  if (p.lod) {
+    // The level of detail from the exact screen derivatives of the coordinates.
+    const F32 sw = p.baseWidth * w, sh = p.baseHeight * w;
+    const F32 dudx = (p.dudx - u * p.doowdx) * sw, dudy = (p.dudy - u * p.doowdy) * sw;
+    const F32 dvdx = (p.dvdx - v * p.doowdx) * sh, dvdy = (p.dvdy - v * p.doowdy) * sh;
+    const F32 across = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
+    const F32 rho2 = across < down ? down : across;
+    lod = rho2 > 0.0f ? 0.5f * Log2(rho2) : F32{} - 100.0f;
+  }
+  I32 ok = mip ? mask : I32{};
+  U32 texels = mip ? MipTexels(*mip, u, v, lod, ok) : U32{};
+  const I32 missing = mask & ~ok;
+  if (CountSet(missing)) {
+    std::uint32_t t[kLanes];
+    Store(t, texels);
+    for (int k = 0; k < kLanes; ++k)
+      if (missing[k]) t[k] = run.sample(sampler, u[k], v[k], lod[k]);
+    texels = Load(t);
+  }
+  return texels;
+}
 
 void DepthTest(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
                std::uint32_t* depthRow, std::uint8_t* keep) {
@@ -910,17 +927,78 @@ void DepthTest(std::uint32_t func, bool write, const std::uint32_t* depth, const
   }
 }
 
-void ApplyFog(const std::int32_t* factors, std::uint32_t fogColor, int n, std::uint32_t* colors) {
+// Vertex fog: each colour's RGB moved towards the fog colour, f (0..65536) being its own part,
+// rounded (fine steps, so that the result is the general path's within one).
+inline U32 FogVector(I32 f, std::uint32_t fogColor, U32 colors) {
   const I32 fr = I32{} + static_cast<std::int32_t>((fogColor >> 16) & 0xFF);
   const I32 fg = I32{} + static_cast<std::int32_t>((fogColor >> 8) & 0xFF);
   const I32 fb = I32{} + static_cast<std::int32_t>(fogColor & 0xFF);
+  const I32 c = As<I32>(colors);
+  const auto mix = [&](I32 channel, I32 fogChannel) { return fogChannel + (((channel - fogChannel) * f + 32768) >> 16); };
+  const I32 r = mix((c >> 16) & 0xFF, fr), g = mix((c >> 8) & 0xFF, fg), b = mix(c & 0xFF, fb);
+  return As<U32>((c & static_cast<std::int32_t>(0xFF000000u)) | (r << 16) | (g << 8) | b);
+}
+
+// count words from p, or a whole vector where the row has room for one (a row belongs to one
+// thread, which may write the words past count back as they were).
+inline U32 LoadRoom(const std::uint32_t* p, int count, bool room) { return room ? Load(p) : LoadFirst(p, count); }
+inline void StoreRoom(std::uint32_t* p, U32 v, int count, bool room) {
+  if (room) return Store(p, v);
+  StoreFirst(p, v, count);
+}
+
+// The depth test of a vector: the lanes of mask that pass, their depth written when asked.
+inline I32 TestDepth(const PerspectiveRun& run, U32 z, I32 mask, std::uint32_t* depthRow, int count, bool room) {
+  const U32 old = LoadRoom(depthRow, count, room);
+  const I32 pass = mask & Passes(run.depthFunc, As<I32>(z), As<I32>(old >> 8));
+  if (run.depthWrite && CountSet(pass)) StoreRoom(depthRow, pass ? (z << 8) | (old & 0xFFu) : old, count, room);
+  return pass;
+}
+
+// Every pass of a perspective span on one vector of pixels at a time, in registers: depth (first
+// unless the alpha test decides), per-pixel 1/w, colour, texels, combine, alpha test, fog, blend.
+// Each value is computed with the float operations of the general path, in the same order.
+template <BlendKind kKind>
+void PerspectiveSpanOf(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
+                       int n, int room, std::uint32_t* row, std::uint32_t* depthRow) {
+  const bool early = run.alphaFunc == 0;
+  const I32 alphaRef = I32{} + static_cast<std::int32_t>(run.alphaRef);
+  const U32 constant = Splat(run.constant), white = Splat(0xFFFFFFFFu);
   for (int i = 0; i < n; i += kLanes) {
-    I32 f;
-    std::memcpy(&f, factors + i, sizeof f);
-    const I32 c = As<I32>(Load(colors + i));
-    const auto mix = [&](I32 channel, I32 fogChannel) { return fogChannel + (((channel - fogChannel) * f + 32768) >> 16); };
-    const I32 r = mix((c >> 16) & 0xFF, fr), g = mix((c >> 8) & 0xFF, fg), b = mix(c & 0xFF, fb);
-    Store(colors + i, As<U32>((c & static_cast<std::int32_t>(0xFF000000u)) | (r << 16) | (g << 8) | b));
+    const int count = n - i < kLanes ? n - i : kLanes;
+    const bool whole = i + kLanes <= room;
+    I32 mask = As<I32>(LaneMask(count));
+    const F32 at = __builtin_convertvector(LaneIndex() + i, F32);
+    const U32 z = p.depth ? DepthAt(p.z, p.dz, at) : U32{};
+    if (p.depth && early && !CountSet(mask = TestDepth(run, z, mask, depthRow + i, count, whole))) continue;
+    const F32 oow = p.oow + at * p.doowdx;
+    const F32 w = oow != 0.0f ? 1.0f / oow : F32{};
+    const auto attr = [&](float start, float step) { return (start + at * step) * w; };
+    const U32 color = ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
+                                 attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3]));
+    U32 texels = white;
+    if (p.texture) texels = PerspectiveTexels(p, run, mip, sampler, at, w, mask);
+    const U32 sources[3] = {color, texels, constant};
+    U32 src = CombineOne(run.combine, sources);
+    if (!early) {
+      mask &= AlphaPasses(run.alphaFunc, alphaRef, src);
+      if (p.depth) mask = TestDepth(run, z, mask, depthRow + i, count, whole);
+      if (!CountSet(mask)) continue;
+    }
+    if (p.vertexFog)
+      src = FogVector(__builtin_convertvector(Saturate(attr(p.fog, p.fogStep)) * 65536.0f + 0.5f, I32), run.fogColor, src);
+    const U32 dst = LoadRoom(row + i, count, whole);
+    StoreRoom(row + i, BlendVector<kKind>(dst, src, As<U32>(mask), run.keepAlpha), count, whole);
+  }
+}
+
+void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
+                     int n, int room, std::uint32_t* row, std::uint32_t* depthRow) {
+  switch (run.blend) {
+    case BlendKind::kOver: return PerspectiveSpanOf<BlendKind::kOver>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kAdd: return PerspectiveSpanOf<BlendKind::kAdd>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kOpaque:
+      return PerspectiveSpanOf<BlendKind::kOpaque>(walk, run, mip, sampler, n, room, row, depthRow);
   }
 }
 
@@ -1147,10 +1225,9 @@ int BlendTexelRect(const TexelSource& s, const RectWalk& walk, bool linear, cons
   return BlendTexelRows(s, rowOf, y1 - y0 + 1, run, n, first, pitch);
 }
 
-constexpr SpanKernels kKernels = {&FetchPoint,     &FetchLinear, &StepColor,           &CombineSources,
-                                  &AlphaTest,      &Blend,       &PerspectivePixelsOf, &FetchMipmapped,
-                                  &StepDepth,      &DepthTest,   &ApplyFog,            &BlendTexelRow,
-                                  &BlendTexelRect};
+constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear,     &FetchMissing,  &StepColor,
+                                  &CombineSources, &AlphaTest,  &Blend,       &StepDepth,    &DepthTest,
+                                  &PerspectiveSpan, &BlendTexelRow, &BlendTexelRect};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels
