@@ -28,7 +28,7 @@ void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 
 std::uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0x40C0FF : 0xFFD040; }
 
-class TextBatchTest : public TextureTest, public ::testing::WithParamInterface<BatchCase> {
+class TextBatchFixture : public TextureTest {
  protected:
   void SetUp() override {
     StartDevice(kFrameWidth, kFrameHeight);
@@ -86,6 +86,8 @@ class TextBatchTest : public TextureTest, public ::testing::WithParamInterface<B
   D3DFont* font_ = nullptr;
 };
 
+class TextBatchTest : public TextBatchFixture, public ::testing::WithParamInterface<BatchCase> {};
+
 TEST_P(TextBatchTest, DrawsTheFrameOfGlyphByGlyphDrawing) {
   const BatchCase& c = GetParam();
   device_fonts::test::SetTextBatchLimit(1);
@@ -99,6 +101,39 @@ TEST_P(TextBatchTest, DrawsTheFrameOfGlyphByGlyphDrawing) {
   }
   EXPECT_GT(inked, 100) << "the case draws too little to tell";
   EXPECT_EQ(differing, 0);
+}
+
+// The settings text draws with (white constant for A8 coverage, linear filtering when scaled
+// or transformed) are the caller's again after the text, and before an icon is drawn (icons
+// set their own filtering).
+TEST_F(TextBatchFixture, TheCallersSettingsAreBackAfterTheText) {
+  const auto stage = [&](D3DTEXTURESTAGESTATETYPE type) {
+    DWORD value = 0;
+    device_->GetTextureStageState(0, type, &value);
+    return value;
+  };
+  const auto sampler = [&](D3DSAMPLERSTATETYPE type) {
+    DWORD value = 0;
+    device_->GetSamplerState(0, type, &value);
+    return value;
+  };
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFF102030);
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC);
+  DrawCase({"", u"ab<15:10,5>c\u65E5d<>e\u672C", {{4, 30}}, 1.5f, 1.0f});
+  EXPECT_EQ(stage(D3DTSS_COLORARG1), DWORD(D3DTA_DIFFUSE));
+  EXPECT_EQ(stage(D3DTSS_CONSTANT), 0xFF102030u);
+  EXPECT_EQ(sampler(D3DSAMP_MINFILTER), DWORD(D3DTEXF_POINT));
+  EXPECT_EQ(sampler(D3DSAMP_MAGFILTER), DWORD(D3DTEXF_ANISOTROPIC));
+  // The icon shows its own texels (blue and yellow squares), not the white of glyph coverage.
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  int blue = 0;
+  for (const std::uint32_t px : DrawCase({"", u"a\u65E5{1}", {{4, 30}}}))
+    blue += (px & 0xFF) > ((px >> 16) & 0xFF) + 0x60;
+  EXPECT_GT(blue, 20);
+  EXPECT_EQ(stage(D3DTSS_COLORARG1), DWORD(D3DTA_TEXTURE));
+  EXPECT_EQ(stage(D3DTSS_CONSTANT), 0xFF102030u);
 }
 
 // More quads than 16-bit indices reach in one draw: 4,400 glyphs at four offsets, shrunk so

@@ -31,7 +31,7 @@ void GrowIndices(std::size_t quads) {
 TextBatch::TextBatch(IDirect3DDevice9* device) : device_(device) { vertices_.swap(spare_vertices); }
 
 TextBatch::~TextBatch() {
-  Submit();
+  Restore();
   vertices_.clear();
   if (vertices_.capacity() > spare_vertices.capacity()) vertices_.swap(spare_vertices);
 }
@@ -58,23 +58,10 @@ void TextBatch::Add(const TextRect& dest, const float (*offsets)[2], int offset_
   if (++glyphs_ >= batch_limit) Submit();
 }
 
-// One draw of the pending quads under the settings their texture and filtering need; the
-// device's own settings are put back afterwards.
+// One draw of the pending quads under the settings their texture and filtering need.
 void TextBatch::Submit() {
   if (quads_ == 0) return;
-  DWORD saved_arg = 0, saved_constant = 0, saved_min = 0, saved_mag = 0;
-  if (a8_) {
-    device_->GetTextureStageState(0, D3DTSS_COLORARG1, &saved_arg);
-    device_->GetTextureStageState(0, D3DTSS_CONSTANT, &saved_constant);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CONSTANT);
-    device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFFFFFFFF);
-  }
-  if (filtered_) {
-    device_->GetSamplerState(0, D3DSAMP_MINFILTER, &saved_min);
-    device_->GetSamplerState(0, D3DSAMP_MAGFILTER, &saved_mag);
-    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-  }
+  Set(a8_, filtered_);
   GrowIndices(quads_);
   const HRESULT set = device_->SetTexture(0, texture_);
   if (FAILED(set)) LogPrintfA("%s: %s", "D3D_SetTexture", GetHResultText(set));
@@ -83,17 +70,43 @@ void TextBatch::Submit() {
   const HRESULT drawn = device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, count, count / 2, indices.data(),
                                                         D3DFMT_INDEX16, vertices_.data(), sizeof(TextVertex));
   if (FAILED(drawn) && SUCCEEDED(result_)) result_ = drawn;
-  if (filtered_) {
-    device_->SetSamplerState(0, D3DSAMP_MINFILTER, saved_min);
-    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, saved_mag);
-  }
-  if (a8_) {
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, saved_arg);
-    device_->SetTextureStageState(0, D3DTSS_CONSTANT, saved_constant);
-  }
   vertices_.clear();
   quads_ = 0;
   glyphs_ = 0;
+}
+
+void TextBatch::Restore() {
+  Submit();
+  Set(false, false);
+}
+
+// A8 texels are coverage: the colour comes from a white constant. Filtered text (scaled or
+// transformed) is sampled linearly.
+void TextBatch::Set(bool a8, bool filtered) {
+  if (a8 != a8_set_) {
+    if (a8) {
+      device_->GetTextureStageState(0, D3DTSS_COLORARG1, &saved_arg_);
+      device_->GetTextureStageState(0, D3DTSS_CONSTANT, &saved_constant_);
+      device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_CONSTANT);
+      device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFFFFFFFF);
+    } else {
+      device_->SetTextureStageState(0, D3DTSS_COLORARG1, saved_arg_);
+      device_->SetTextureStageState(0, D3DTSS_CONSTANT, saved_constant_);
+    }
+    a8_set_ = a8;
+  }
+  if (filtered != filtered_set_) {
+    if (filtered) {
+      device_->GetSamplerState(0, D3DSAMP_MINFILTER, &saved_min_);
+      device_->GetSamplerState(0, D3DSAMP_MAGFILTER, &saved_mag_);
+      device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+      device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    } else {
+      device_->SetSamplerState(0, D3DSAMP_MINFILTER, saved_min_);
+      device_->SetSamplerState(0, D3DSAMP_MAGFILTER, saved_mag_);
+    }
+    filtered_set_ = filtered;
+  }
 }
 
 namespace test {

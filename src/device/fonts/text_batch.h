@@ -1,8 +1,9 @@
 // Glyph quads gathered into one draw: consecutive quads from one texture under one filtering
-// go to the device as a single indexed triangle list, with the texture-stage and sampler
-// settings they need set once around it. Quads are submitted in the order they were added;
-// the caller submits before anything that changes what the pending quads would draw (other
-// draws, a changed glyph texture).
+// go to the device as a single indexed triangle list. The texture-stage and sampler settings
+// the draws need (constant white colour for A8 textures, linear filtering) are set when a draw
+// first needs them and put back by Restore, not around every draw. Quads are submitted in the
+// order they were added; the caller submits before anything that changes what the pending
+// quads would draw (a changed glyph texture) and restores before other draws (icons).
 #pragma once
 
 #include <cstddef>
@@ -17,21 +18,20 @@ namespace device_fonts {
 class TextBatch {
  public:
   explicit TextBatch(IDirect3DDevice9* device);
-  ~TextBatch();  // submits what is pending
+  ~TextBatch();  // submits what is pending and restores the settings
   TextBatch(const TextBatch&) = delete;
   TextBatch& operator=(const TextBatch&) = delete;
 
   // Makes the quads that follow come from `texture` under point (false) or linear (true)
   // filtering; pending quads of another texture or filtering are submitted first.
   void Use(IDirect3DTexture9* texture, bool filtered);
-  // The used texture's size in texels (1 for an empty side), for texture coordinates.
-  float Width() const { return width_; }
-  float Height() const { return height_; }
   // Adds the quad of `dest` at every offset (see AppendTextQuad) with texel rectangle `texels`.
   void Add(const TextRect& dest, const float (*offsets)[2], int offset_count, const TextRect& texels,
            std::uint32_t colour, float z, float rotation);
   // Draws the pending quads.
   void Submit();
+  // Draws the pending quads and puts back the device settings the draws changed.
+  void Restore();
   // The first failure of a draw since the batch began, else S_OK.
   HRESULT Result() const { return result_; }
 
@@ -40,10 +40,15 @@ class TextBatch {
   IDirect3DTexture9* texture_ = nullptr;
   bool filtered_ = false;
   bool a8_ = false;
-  float width_ = 1, height_ = 1;
+  float width_ = 1, height_ = 1;  // of the texture, in texels
+  // The settings in force on the device, and the caller's values they replaced.
+  bool a8_set_ = false, filtered_set_ = false;
+  DWORD saved_arg_ = 0, saved_constant_ = 0, saved_min_ = 0, saved_mag_ = 0;
   std::vector<TextVertex> vertices_;
   std::size_t quads_ = 0, glyphs_ = 0;
   HRESULT result_ = S_OK;
+
+  void Set(bool a8, bool filtered);
 };
 
 namespace test {

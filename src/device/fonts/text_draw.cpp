@@ -155,7 +155,7 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
       colour = device_fonts::ColourFromSpan(content, default_colour, draw_flags);
       icon_colour = device_fonts::IconColour(colour, draw_flags);
     } else if (closing == u'}') {
-      batch.Submit();  // the icon is drawn after the glyphs before it
+      batch.Restore();  // the icon is drawn after the glyphs before it, under the caller's settings
       DrawIconSpan(o, sheet, content, draw_flags, offsets, offset_count, pen_x, pen_y, scale_x, scale_y, icon_colour);
     } else if (closing == u'>') {
       transformed = device_fonts::TransformFromSpan(content, lf.lfHeight, &transform);
@@ -164,7 +164,7 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
   };
   const GRAPHEME::Selector selector = device_fonts::QualifySelector(draw_flags);
   GRAPHEME::SplitGraphemes(begin, static_cast<int>(end - begin), grapheme, line_break, &selector, span);
-  batch.Submit();
+  batch.Restore();
   const HRESULT result = batch.Result();
   if (current_colour) *current_colour = colour;
   if (FAILED(result)) LogPrintfA("%s: %s", "D3DFont::Draw", GetHResultText(result));
