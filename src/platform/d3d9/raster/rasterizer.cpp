@@ -123,6 +123,7 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   }
   const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
   const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  out.rect = false;  // out may be a slot used before
   out.bounds.x0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minX, kSubPixelsInt), clip.x0));
   out.bounds.x1 = static_cast<int>(std::min<std::int64_t>(FloorDiv(maxX, kSubPixelsInt), clip.x1));
   out.bounds.y0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minY, kSubPixelsInt), clip.y0));
@@ -194,7 +195,11 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
     for (const ScreenVertex* v : {first[i], second[i]})
       if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;
     a[i] = {Snap(first[i]->x), Snap(first[i]->y), first[i]};
-    b[i] = {Snap(second[i]->x), Snap(second[i]->y), second[i]};
+  }
+  for (int i = 0; i < 3; ++i) {
+    // A vertex both triangles use (a quad's diagonal, indexed) snaps once.
+    const ScreenVertex* v = second[i];
+    b[i] = v == a[0].v ? a[0] : v == a[1].v ? a[1] : v == a[2].v ? a[2] : Corner{Snap(v->x), Snap(v->y), v};
   }
   if (Culled(SignedArea(a[0], a[1], a[2]), cullMode) || Culled(SignedArea(b[0], b[1], b[2]), cullMode)) return false;
   // The corner of each triangle that the other does not have; the other two are the diagonal.
