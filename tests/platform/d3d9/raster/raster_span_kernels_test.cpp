@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/d3d9/raster/raster_canvas.h"
 #include "platform/d3d9/raster/span_kernels.h"
@@ -25,6 +26,7 @@ enum class Shape {
   kLongMirrored,   // the same, the texture walked right to left
   kLongPastTheEdges,
   kTexelForPixelWidths,  // texel for pixel, every width from 1 to the texture's, from either edge
+  kIndexedQuads,         // one indexed list of quads as text draws them, one of them turned a little
 };
 
 struct SpanCase {
@@ -116,6 +118,31 @@ void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
     case Shape::kLongPastTheEdges:
       DrawQuad(c, 1.5f, 1.5f, 298.5f, 58.5f, color, -0.23f, -0.3f, 1.31f, 1.45f, z);
       break;
+    case Shape::kIndexedQuads: {
+      std::vector<TlVertex> v;
+      std::vector<std::uint16_t> indices;
+      for (int q = 0; q < 8; ++q) {
+        const float left = 1.5f + 36.0f * q, top = 3.5f + 4.0f * (q % 3), w = 6.0f + 2.0f * q, part = w / 20.0f;
+        const float turn = q == 5 ? 0.4f : 0.0f;  // not a rectangle: drawn as two triangles
+        const std::uint32_t tint = color ^ (static_cast<std::uint32_t>(q) * 0x00102030u);
+        const auto b = static_cast<std::uint16_t>(v.size());
+        v.push_back({left, top, z, 1, tint, 0, 0});
+        v.push_back({left + w, top + turn, z, 1, tint, part, 0});
+        v.push_back({left, top + 16, z, 1, tint, 0, 1});
+        v.push_back({left + w, top + 16, z, 1, tint, part, 1});
+        indices.insert(indices.end(), {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 3),
+                                       static_cast<std::uint16_t>(b + 3), static_cast<std::uint16_t>(b + 2), b});
+      }
+      DrawCall call;
+      call.primitive = kTriangleList;
+      call.primitiveCount = static_cast<UINT>(indices.size() / 3);
+      call.vertices = reinterpret_cast<const std::uint8_t*>(v.data());
+      call.vertexCount = static_cast<UINT>(v.size());
+      call.indices = indices.data();
+      call.layout = TlLayout();
+      Draw(c.state, call);
+      break;
+    }
     case Shape::kTexelForPixelWidths:  // the first w columns above, the last w below
       for (int w = 1, x = 1; w <= 20; x += w + 1, ++w) {
         const float left = static_cast<float>(x) - 0.5f, right = left + static_cast<float>(w), part = w / 20.0f;
@@ -276,7 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"opaque_picture_add_every_width_linear", Source::kOpaquePicture, Shape::kTexelForPixelWidths, true,
                  kWhite, kOne, false},
         SpanCase{"picture_over_every_width_alpha_test", Source::kPicture, Shape::kTexelForPixelWidths, false, kWhite,
-                 kInvSrcAlpha, true, true}),
+                 kInvSrcAlpha, true, true},
+        SpanCase{"sparse_glyph_over_indexed_quads", Source::kSparseGlyph, Shape::kIndexedQuads, false, kTint,
+                 kInvSrcAlpha, false},
+        SpanCase{"picture_add_indexed_quads_linear", Source::kPicture, Shape::kIndexedQuads, true, kWhite, kOne}),
     test_support::ByName());
 
 }  // namespace
