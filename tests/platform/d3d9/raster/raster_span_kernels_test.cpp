@@ -14,7 +14,8 @@
 namespace raster_test {
 namespace {
 
-enum class Source { kPicture, kOpaquePicture, kWidePicture, kGlyph, kSparseGlyph, kGradient, kConstant };
+// kTiledPicture: a power-of-two texture wrapped on both axes (particles, tiled pictures).
+enum class Source { kPicture, kOpaquePicture, kWidePicture, kTiledPicture, kGlyph, kSparseGlyph, kGradient, kConstant };
 enum class Shape {
   kTexelForPixel,
   kStretched,
@@ -58,9 +59,10 @@ std::vector<std::uint32_t> PictureTexels(int w, int h) {
 struct Textures {
   std::vector<std::uint32_t> texels = PictureTexels(20, 16);
   std::vector<std::uint32_t> wideTexels = PictureTexels(600, 16);
+  std::vector<std::uint32_t> tiledTexels = PictureTexels(32, 16);
   std::vector<std::uint8_t> alpha = std::vector<std::uint8_t>(20 * 16);
   std::vector<std::uint8_t> sparse = std::vector<std::uint8_t>(20 * 16);
-  TextureView picture, opaque, wide, glyph, sparseGlyph;
+  TextureView picture, opaque, wide, tiled, glyph, sparseGlyph;
   Textures() {
     // Strokes of ink between clear rows and clear runs of every length, as glyph cells have.
     for (int y = 0; y < 16; ++y)
@@ -72,6 +74,7 @@ struct Textures {
     sparseGlyph.levels[0] = {sparse.data(), 20, 16, 20};
     sparseGlyph.levelCount = 1;
     wide = MakeTexture(wideTexels, 600, 16);
+    tiled = MakeTexture(tiledTexels, 32, 16);
     for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i * 29);
     picture = MakeTexture(texels, 20, 16);
     opaque = picture;
@@ -186,6 +189,10 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
     case Source::kPicture: c.state.textures[0] = &t.picture; break;
     case Source::kOpaquePicture: c.state.textures[0] = &t.opaque; break;
     case Source::kWidePicture: c.state.textures[0] = &t.wide; break;
+    case Source::kTiledPicture:
+      c.state.textures[0] = &t.tiled;
+      c.state.samplers[0].addressU = kWrap;
+      break;
     case Source::kGlyph:  // colour from the constant, alpha from the texture, as the text drawer does
       c.state.textures[0] = &t.glyph;
       c.state.stages[0].colorArg1 = kArgConstant;
@@ -266,6 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"picture_over_long_past_the_edges", Source::kPicture, Shape::kLongPastTheEdges, true, kTint,
                  kInvSrcAlpha},
         SpanCase{"wide_picture_over_long_rows", Source::kWidePicture, Shape::kLongRow, true, kWhite, kInvSrcAlpha},
+        // Texels past the edges through the vector addressing of both axes, as particles read them.
+        SpanCase{"tiled_picture_add_past_the_edges", Source::kTiledPicture, Shape::kPastTheEdges, true, kTint, kOne},
+        SpanCase{"tiled_picture_over_past_the_edges_point", Source::kTiledPicture, Shape::kPastTheEdges, false, kWhite,
+                 kInvSrcAlpha},
+        SpanCase{"tiled_picture_add_rotated_depth", Source::kTiledPicture, Shape::kRotated, true, kTint, kOne, true,
+                 false, true},
         SpanCase{"wide_picture_opaque_long_mirrored", Source::kWidePicture, Shape::kLongMirrored, true, kWhite, kZero,
                  false},
         SpanCase{"wide_picture_add_long_past_the_edges", Source::kWidePicture, Shape::kLongPastTheEdges, true, kWhite,
