@@ -4,11 +4,9 @@
 #include <ostream>
 #include <vector>
 
-#include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/text_batch.h"
 #include "device/fonts/user_icon.h"
-#include "texture_fixture.h"
+#include "text_fixture.h"
 
 namespace {
 
@@ -28,39 +26,26 @@ void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 
 std::uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0x40C0FF : 0xFFD040; }
 
-class TextBatchFixture : public TextureTest {
+class TextBatchFixture : public TextTest {
  protected:
   void SetUp() override {
-    StartDevice(kFrameWidth, kFrameHeight);
-    ASSERT_TRUE(GdiplusStartupShared());
+    StartText(kFrameWidth, kFrameHeight);
     ASSERT_TRUE(D3DFont::LoadUserIcon(Picture("icons.bmp", 64, 64, Checker).c_str(), 4, 4, 16));
-    FontDescription d{};
-    d.logfont.lfHeight = 20;
-    d.logfont.lfWeight = 400;
-    d.logfont.lfCharSet = 128;
-    d.logfont.lfQuality = 4;
-    std::u16string_view(u"DejaVu Sans").copy(d.logfont.lfFaceName, LF_FACESIZE - 1);
-    ASSERT_EQ(D3DFont::CreateShared(&font_, d, 0), S_OK);
+    font_ = MakeFont(20);
+    ASSERT_NE(font_, nullptr);
   }
   void TearDown() override {
     device_fonts::test::SetTextBatchLimit(SIZE_MAX);
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    TextureTest::TearDown();
+    TextTest::TearDown();
   }
 
-  // Draws the case into a cleared frame with the 2D blending text is drawn with; the glyph
-  // cache starts empty each time.
+  // Draws the case into a cleared frame with the text blending; the glyph cache starts empty
+  // each time.
   std::vector<std::uint32_t> DrawCase(const BatchCase& c) {
     static const float kOutline[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     D3DFont::SSharedObject& o = *font_->Shared();
     o.cells.assign(c.cells ? c.cells : o.cells.size(), device_fonts::GlyphCell{});
-    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF202040, 1.0f, 0), D3D_OK);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    BeginTextScene();
     for (const POINT& p : c.at) {
       EXPECT_EQ(D3DFont::Draw(o, p.x, p.y, kOutline, c.offsets, c.text.data(), c.text.data() + c.text.size(),
                               c.scale_x, c.scale_y, c.flags | kDrawTransformTags, 0xE0FFFFFF, nullptr, nullptr, nullptr),

@@ -2,11 +2,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/user_icon.h"
 #include "support/golden_picture.h"
-#include "texture_fixture.h"
+#include "text_fixture.h"
 
 namespace {
 
@@ -14,39 +12,9 @@ using Frame32 = test_support::Picture;
 
 std::uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0x40C0FF : 0xFFD040; }
 
-class TextDrawTest : public TextureTest {
+class TextDrawTest : public TextTest {
  protected:
-  void SetUp() override {
-    StartDevice(1280, 720);
-    ASSERT_TRUE(GdiplusStartupShared());
-  }
-  void TearDown() override {
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    TextureTest::TearDown();
-  }
-
-  D3DFont* MakeFont(LONG height) {
-    FontDescription d{};
-    d.logfont.lfHeight = height;
-    d.logfont.lfWeight = 400;
-    d.logfont.lfCharSet = 128;
-    d.logfont.lfQuality = 4;
-    std::u16string_view(u"DejaVu Sans").copy(d.logfont.lfFaceName, LF_FACESIZE - 1);
-    D3DFont* font = nullptr;
-    EXPECT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
-    return font;
-  }
-
-  // The 2D blending every frame of the program draws text with.
-  void BeginTextScene() {
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF202040, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  }
+  void SetUp() override { StartText(1280, 720); }
 
   Frame32 Frame() {
     IDirect3DSurface9* target = nullptr;

@@ -2,6 +2,7 @@
 // sampler and stage states, transforms, viewport, material, lights, clip planes, scissor,
 // bound textures, streams, declaration, indices, render targets) and reads back unchanged.
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/d3d9/controls.h"
 #include "platform/d3d9/device.h"
@@ -9,6 +10,14 @@
 
 namespace platform::d3d9 {
 namespace {
+
+// Whether a texture is one of this layer's (a texture or cube texture of any device). The
+// types are compared directly: a cross-cast to Tracked compared type names string by string
+// on every call.
+bool OurTexture(IDirect3DBaseTexture9* texture) {
+  const std::type_info& type = typeid(*texture);
+  return type == typeid(Texture) || type == typeid(CubeTexture);
+}
 
 // Replaces a held reference.
 template <class T>
@@ -262,7 +271,7 @@ HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
   const UINT slot = SamplerSlot(stage);
   if (slot >= kSamplerSlots) return D3DERR_INVALIDCALL;
-  if (texture && !dynamic_cast<Tracked*>(texture)) return D3DERR_INVALIDCALL;
+  if (texture && !OurTexture(texture)) return D3DERR_INVALIDCALL;
   if (state_.textures[slot] != texture)
     pending_.Changing(PendingDraws::kTexture, slot, reinterpret_cast<std::uintptr_t>(state_.textures[slot]));
   Rebind(state_.textures[slot], texture);

@@ -88,6 +88,38 @@ TEST_F(D3DDeviceTest, ReferenceCountsReachZeroAndLevelsShareTheTexture) {
   EXPECT_EQ(offscreen->Release(), 0u);
 }
 
+// A texture made elsewhere (not by a device of this layer) is refused; cube textures are taken.
+struct ForeignTexture : IDirect3DBaseTexture9 {
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT GetDevice(IDirect3DDevice9**) override { return D3DERR_INVALIDCALL; }
+  DWORD SetPriority(DWORD) override { return 0; }
+  DWORD GetPriority() override { return 0; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD SetLOD(DWORD) override { return 0; }
+  DWORD GetLOD() override { return 0; }
+  DWORD GetLevelCount() override { return 1; }
+  HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3D_OK; }
+  D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+  void GenerateMipSubLevels() override {}
+};
+
+TEST_F(D3DDeviceTest, OnlyTexturesOfThisLayerAreBound) {
+  ForeignTexture foreign;
+  EXPECT_EQ(device_->SetTexture(0, &foreign), D3DERR_INVALIDCALL);
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device_->CreateCubeTexture(8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube, nullptr), D3D_OK);
+  EXPECT_EQ(device_->SetTexture(1, cube), D3D_OK);
+  IDirect3DBaseTexture9* bound = nullptr;
+  ASSERT_EQ(device_->GetTexture(1, &bound), D3D_OK);
+  EXPECT_EQ(bound, cube);
+  bound->Release();
+  EXPECT_EQ(device_->SetTexture(1, nullptr), D3D_OK);
+  EXPECT_EQ(cube->Release(), 0u);
+}
+
 TEST_F(D3DDeviceTest, StatesAreStoredAndReadBackWithDocumentedDefaults) {
   DWORD value = 0;
   device_->GetRenderState(D3DRS_ZENABLE, &value);

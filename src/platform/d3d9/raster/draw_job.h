@@ -24,15 +24,17 @@ struct RowRange {
 
 // The primitives set up from one run of a draw's primitives, in order.
 struct Chunk {
-  std::vector<Triangle> triangles;
-  std::vector<RowRange> rows;  // of each triangle
+  std::vector<Triangle> triangles;  // the first rows.size() are the chunk's; the rest are spare
+  std::vector<RowRange> rows;       // of each triangle
   std::vector<LineSegment> lines;
   std::vector<ScreenVertex> points;
   long long pixels = 0;  // an estimate of the pixels they cover
   RowRange reach{0, -1};  // every row a primitive of the chunk may touch
 
   void Clear();
-  void Add(const Triangle& t);
+  // The next triangle is set up in place (no copy): Next gives its slot, Add keeps it.
+  Triangle& Next();
+  void Add();
   void Reach(int y0, int y1);
 };
 

@@ -109,15 +109,9 @@ void DrawJob::ProcessVertices(bool spread) {
   });
 }
 
-// The processed vertex for corner k of primitive i, or null when its index is out of range.
-const ProcessedVertex* DrawJob::Corner(UINT i, int k) const {
-  const UINT local = CornerIndex(i, k);
-  return local < c_.vertexCount ? &scratch_.vertices[local] : nullptr;
-}
-
 // The vertex of corner k of primitive i counted from the call's first, or vertexCount or more
 // when its index is out of range.
-UINT DrawJob::CornerIndex(UINT i, int k) const {
+inline UINT DrawJob::CornerIndex(UINT i, int k) const {
   const UINT pos = StreamPosition(c_.primitive, i, k);
   UINT index;
   if (!c_.indices) {
@@ -128,6 +122,12 @@ UINT DrawJob::CornerIndex(UINT i, int k) const {
     index = static_cast<const std::uint16_t*>(c_.indices)[pos];
   }
   return index >= c_.firstVertex ? index - c_.firstVertex : c_.vertexCount;
+}
+
+// The processed vertex for corner k of primitive i, or null when its index is out of range.
+const ProcessedVertex* DrawJob::Corner(UINT i, int k) const {
+  const UINT local = CornerIndex(i, k);
+  return local < c_.vertexCount ? &scratch_.vertices[local] : nullptr;
 }
 
 void DrawJob::Assemble(bool spread) {
@@ -158,12 +158,11 @@ bool DrawJob::AddRect(UINT i, Chunk& out) const {
       if (local >= c_.vertexCount) return false;
       triangles[t][k] = &scratch_.screen[local];
     }
-  Triangle rect;
   // Only the attributes the pixels read need one plane over the rectangle.
-  if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, rect,
+  if (!SetupRect(triangles[0], triangles[1], s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, out.Next(),
                  pixels_.ActiveAttributes(), pixels_.ActiveCount()))
     return false;
-  out.Add(rect);
+  out.Add();
   return true;
 }
 
@@ -257,11 +256,10 @@ void DrawJob::EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const S
     out.Reach(clip_.y0, clip_.y1);
     return;
   }
-  Triangle t;
   if (!SetupTriangle(a, b, c, s_.cullMode, s_.depthBias, s_.slopeScaleDepthBias, clip_, pixels_.ActiveAttributes(),
-                     pixels_.ActiveCount(), t))
+                     pixels_.ActiveCount(), out.Next()))
     return;
-  out.Add(t);
+  out.Add();
 }
 
 void DrawJob::DrawBand(int y0, int y1) const {
@@ -288,7 +286,6 @@ void DrawJob::DrawBand(int y0, int y1) const {
 }
 
 void Chunk::Clear() {
-  triangles.clear();
   rows.clear();
   lines.clear();
   points.clear();
@@ -296,8 +293,13 @@ void Chunk::Clear() {
   reach = {0, -1};
 }
 
-void Chunk::Add(const Triangle& t) {
-  triangles.push_back(t);
+Triangle& Chunk::Next() {
+  if (triangles.size() == rows.size()) triangles.emplace_back();
+  return triangles[rows.size()];
+}
+
+void Chunk::Add() {
+  const Triangle& t = triangles[rows.size()];
   rows.push_back({t.bounds.y0, t.bounds.y1});
   pixels += static_cast<long long>(t.bounds.x1 - t.bounds.x0 + 1) * (t.bounds.y1 - t.bounds.y0 + 1);
   Reach(t.bounds.y0, t.bounds.y1);

@@ -123,6 +123,7 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   }
   const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
   const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  out.rect = false;  // out may be a slot used before
   out.bounds.x0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minX, kSubPixelsInt), clip.x0));
   out.bounds.x1 = static_cast<int>(std::min<std::int64_t>(FloorDiv(maxX, kSubPixelsInt), clip.x1));
   out.bounds.y0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minY, kSubPixelsInt), clip.y0));
@@ -194,7 +195,11 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
     for (const ScreenVertex* v : {first[i], second[i]})
       if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;
     a[i] = {Snap(first[i]->x), Snap(first[i]->y), first[i]};
-    b[i] = {Snap(second[i]->x), Snap(second[i]->y), second[i]};
+  }
+  for (int i = 0; i < 3; ++i) {
+    // A vertex both triangles use (a quad's diagonal, indexed) snaps once.
+    const ScreenVertex* v = second[i];
+    b[i] = v == a[0].v ? a[0] : v == a[1].v ? a[1] : v == a[2].v ? a[2] : Corner{Snap(v->x), Snap(v->y), v};
   }
   if (Culled(SignedArea(a[0], a[1], a[2]), cullMode) || Culled(SignedArea(b[0], b[1], b[2]), cullMode)) return false;
   // The corner of each triangle that the other does not have; the other two are the diagonal.
@@ -221,9 +226,20 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   const ScreenVertex& v1 = *d1.v;
   if (vp.oow != vq.oow || vp.oow != v0.oow || vp.oow != v1.oow) return false;
   if (!Coplanar(vp.z, v0.z, v1.z, vq.z)) return false;
+  // Planes through p and its two neighbours along the axes, made as each attribute is checked
+  // (out is only kept when every one passes).
+  const Corner& across = d0Row ? d0 : d1;  // same row as p
+  const Corner& down = d0Row ? d1 : d0;    // same column as p
+  const float x0 = static_cast<float>(p.x) / kSubPixels, y0 = static_cast<float>(p.y) / kSubPixels;
+  const float e1x = static_cast<float>(across.x) / kSubPixels - x0, e2y = static_cast<float>(down.y) / kSubPixels - y0;
+  const float invDet = 1.0f / (e1x * e2y);
+  const ScreenVertex& va = *across.v;
+  const ScreenVertex& vd = *down.v;
+  ClearPlanes(out.attr);
   for (int k = 0; k < usedCount; ++k) {
     const int i = used[k];
     if (!Coplanar(vp.attr[i], v0.attr[i], v1.attr[i], vq.attr[i])) return false;
+    out.attr[i] = MakePlane(vp.attr[i] * vp.oow, va.attr[i] * va.oow, vd.attr[i] * vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
   }
   // The covered pixels: centres on the left and top edges are in, on the right and bottom out.
   const std::int64_t left = std::min(p.x, q.x), right = std::max(p.x, q.x);
@@ -234,23 +250,10 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   out.bounds.y1 = static_cast<int>(std::min<std::int64_t>(CeilDiv(bottom, kSubPixelsInt) - 1, clip.y1));
   if (out.bounds.x0 > out.bounds.x1 || out.bounds.y0 > out.bounds.y1) return false;
   out.rect = true;
-  // Planes through p and its two neighbours along the axes.
-  const Corner& across = d0Row ? d0 : d1;  // same row as p
-  const Corner& down = d0Row ? d1 : d0;    // same column as p
-  const float x0 = static_cast<float>(p.x) / kSubPixels, y0 = static_cast<float>(p.y) / kSubPixels;
-  const float e1x = static_cast<float>(across.x) / kSubPixels - x0, e2y = static_cast<float>(down.y) / kSubPixels - y0;
-  const float invDet = 1.0f / (e1x * e2y);
   out.refX = x0;
   out.refY = y0;
-  const ScreenVertex& va = *across.v;
-  const ScreenVertex& vd = *down.v;
   out.z = MakePlane(vp.z, va.z, vd.z, e1x, 0.0f, 0.0f, e2y, invDet);
   out.oow = MakePlane(vp.oow, va.oow, vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
-  ClearPlanes(out.attr);
-  for (int k = 0; k < usedCount; ++k) {
-    const int i = used[k];
-    out.attr[i] = MakePlane(vp.attr[i] * vp.oow, va.attr[i] * va.oow, vd.attr[i] * vd.oow, e1x, 0.0f, 0.0f, e2y, invDet);
-  }
   out.z.at += depthBias + slopeBias * std::max(std::fabs(out.z.dx), std::fabs(out.z.dy));
   return true;
 }

@@ -26,6 +26,7 @@ struct Triangle {
 
 // Builds a triangle with the planes of the attributes listed (the pixels' active ones; the
 // others' planes are zero); false when it is culled, degenerate or entirely outside clip.
+// Both set-ups write every field the drawing reads: out may hold an earlier primitive.
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, DWORD cullMode,
                    float depthBias, float slopeBias, const PixelRect& clip, const int* attributes, int attributeCount,
                    Triangle& out);

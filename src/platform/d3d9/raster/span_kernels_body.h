@@ -581,18 +581,22 @@ inline void StoreFirst(std::uint32_t* p, U32 v, int count) {
 #endif
 }
 
+// src blended onto dst.
+template <BlendKind kKind>
+inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
+  if constexpr (kKind == BlendKind::kOver) {
+    return Over(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kAdd) {
+    return Add(dst, src, keepAlpha);
+  } else {
+    return Opaque(src, keepAlpha);
+  }
+}
+
 // src blended onto dst where mask is set.
 template <BlendKind kKind>
 inline U32 BlendVector(U32 dst, U32 src, U32 mask, bool keepAlpha) {
-  U32 out;
-  if constexpr (kKind == BlendKind::kOver) {
-    out = Over(dst, src, keepAlpha);
-  } else if constexpr (kKind == BlendKind::kAdd) {
-    out = Add(dst, src, keepAlpha);
-  } else {
-    out = Opaque(src, keepAlpha);
-  }
-  return (out & mask) | (dst & ~mask);
+  return (BlendOnto<kKind>(dst, src, keepAlpha) & mask) | (dst & ~mask);
 }
 
 template <BlendKind kKind>
@@ -1088,13 +1092,13 @@ class TexelBlender {
   __attribute__((always_inline)) void Row(const std::uint8_t* texelRow, int x, int n, std::uint32_t* row) const {
     if (n < kLanes) {  // a row shorter than a vector: its ends are masked
       const U32 dst = LoadFirst(row, n);
-      StoreFirst(row, Blended(RowTexels(texelRow, x, n), dst, LaneMask(n)), n);
+      StoreFirst(row, Blended<false>(RowTexels(texelRow, x, n), dst, LaneMask(n)), n);
       return;
     }
     const int rest = n % kLanes;
     const int whole = rest ? n - rest - kLanes : n;  // the vectors drawn one by one
     const U32 all = U32{} - 1;
-    for (int i = 0; i < whole; i += kLanes) Store(row + i, Vector(texelRow, x + i, Load(row + i), all));
+    for (int i = 0; i < whole; i += kLanes) Store(row + i, Vector<true>(texelRow, x + i, Load(row + i), all));
     if (!rest) return;
     // The last whole vector and the row's last kLanes pixels, which overlap it: both read the
     // row before either is written (a load of pixels just stored would wait for the store), and
@@ -1102,8 +1106,8 @@ class TexelBlender {
     const int i = whole, end = n - kLanes;
     const U32 tail = LastLanes(rest);
     const U32 dstLast = Load(row + i), dstEnd = Load(row + end);
-    const U32 last = Vector(texelRow, x + i, dstLast, all);
-    const U32 ending = Vector(texelRow, x + end, dstEnd, tail);
+    const U32 last = Vector<true>(texelRow, x + i, dstLast, all);
+    const U32 ending = Vector<false>(texelRow, x + end, dstEnd, tail);
     Store(row + i, last);
     Store(row + end, tail ? ending : LanesFrom(last, rest));
   }
@@ -1122,7 +1126,9 @@ class TexelBlender {
     }
   }
 
-  // The pixels dst with a vector of texels from column x blended on in the lanes of mask.
+  // The pixels dst with a vector of texels from column x blended on in the lanes of mask
+  // (kAll: every lane).
+  template <bool kAll>
   __attribute__((always_inline)) U32 Vector(const std::uint8_t* texelRow, int x, U32 dst, U32 mask) const {
     U32 texels;
     if constexpr (kFormat == TexelFormat::kAlpha8) {
@@ -1134,13 +1140,21 @@ class TexelBlender {
       texels = Load(reinterpret_cast<const std::uint32_t*>(texelRow) + x);
       if (kFormat == TexelFormat::kXrgb32) texels |= 0xFF000000u;
     }
-    return Blended(texels, dst, mask);
+    return Blended<kAll>(texels, dst, mask);
   }
 
-  // The texels combined, tested and blended onto dst in the lanes of mask.
+  // The texels combined, tested and blended onto dst in the lanes of mask (kAll: every lane,
+  // so that without an alpha test nothing needs to be kept).
+  template <bool kAll>
   __attribute__((always_inline)) U32 Blended(U32 texels, U32 dst, U32 mask) const {
     U32 src = run_.multiply ? Narrow(Mul8(Widen(texels), Widen(m_))) : texels;
     src = (src & fromTexel_) | k_;
+    if (kAll && run_.alphaFunc == 0) {
+      if (kKind != BlendKind::kOpaque && !(clearWhenZero_ && !run_.multiply) &&
+          CountSet(As<I32>((src >> 24) == 0)) == kLanes)
+        return run_.keepAlpha ? dst : dst | 0xFF000000u;
+      return BlendOnto<kKind>(dst, src, run_.keepAlpha);
+    }
     if (run_.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run_.alphaFunc, ref_, src));
     // A clear source (common between a glyph's strokes) leaves the colour as it is. (Texels
     // whose alpha is the source's are clear only where their bytes are, tested before.)

@@ -203,6 +203,17 @@ void VertexProcessor::ProcessScreen(const std::uint8_t* vertex, ScreenVertex& ou
 // first `count` results are kept, and a projected set keeps its last one as the divisor.
 void VertexProcessor::ReadTexCoords(const std::uint8_t* vertex, float* attr) const {
   for (int t = 0; t < kMaxTexCoords; ++t) {
+    if (transforms_[t].count == 0) {  // the usual case: u and v as they are (0 where missing)
+      float uv[2] = {0, 0};
+      if (const int at = layout_.texCoord[t]; at >= 0) {
+        std::memcpy(&uv[0], vertex + at, sizeof(float));
+        if (layout_.texCoordSize[t] >= 2) std::memcpy(&uv[1], vertex + at + 4, sizeof(float));
+      }
+      attr[kTex0U + 2 * t] = uv[0];
+      attr[kTex0V + 2 * t] = uv[1];
+      attr[kTex0Q + t] = 1.0f;
+      continue;
+    }
     float c[4] = {0, 0, 0, 0};
     const int size = std::clamp(layout_.texCoordSize[t], 1, 4);
     if (layout_.texCoord[t] >= 0)

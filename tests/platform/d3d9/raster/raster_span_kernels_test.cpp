@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/d3d9/raster/raster_canvas.h"
 #include "platform/d3d9/raster/span_kernels.h"
@@ -13,7 +14,8 @@
 namespace raster_test {
 namespace {
 
-enum class Source { kPicture, kOpaquePicture, kWidePicture, kGlyph, kSparseGlyph, kGradient, kConstant };
+// kTiledPicture: a power-of-two texture wrapped on both axes (particles, tiled pictures).
+enum class Source { kPicture, kOpaquePicture, kWidePicture, kTiledPicture, kGlyph, kSparseGlyph, kGradient, kConstant };
 enum class Shape {
   kTexelForPixel,
   kStretched,
@@ -25,6 +27,7 @@ enum class Shape {
   kLongMirrored,   // the same, the texture walked right to left
   kLongPastTheEdges,
   kTexelForPixelWidths,  // texel for pixel, every width from 1 to the texture's, from either edge
+  kIndexedQuads,         // one indexed list of quads as text draws them, one of them turned a little
 };
 
 struct SpanCase {
@@ -56,9 +59,10 @@ std::vector<std::uint32_t> PictureTexels(int w, int h) {
 struct Textures {
   std::vector<std::uint32_t> texels = PictureTexels(20, 16);
   std::vector<std::uint32_t> wideTexels = PictureTexels(600, 16);
+  std::vector<std::uint32_t> tiledTexels = PictureTexels(32, 16);
   std::vector<std::uint8_t> alpha = std::vector<std::uint8_t>(20 * 16);
   std::vector<std::uint8_t> sparse = std::vector<std::uint8_t>(20 * 16);
-  TextureView picture, opaque, wide, glyph, sparseGlyph;
+  TextureView picture, opaque, wide, tiled, glyph, sparseGlyph;
   Textures() {
     // Strokes of ink between clear rows and clear runs of every length, as glyph cells have.
     for (int y = 0; y < 16; ++y)
@@ -70,6 +74,7 @@ struct Textures {
     sparseGlyph.levels[0] = {sparse.data(), 20, 16, 20};
     sparseGlyph.levelCount = 1;
     wide = MakeTexture(wideTexels, 600, 16);
+    tiled = MakeTexture(tiledTexels, 32, 16);
     for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i * 29);
     picture = MakeTexture(texels, 20, 16);
     opaque = picture;
@@ -116,6 +121,31 @@ void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
     case Shape::kLongPastTheEdges:
       DrawQuad(c, 1.5f, 1.5f, 298.5f, 58.5f, color, -0.23f, -0.3f, 1.31f, 1.45f, z);
       break;
+    case Shape::kIndexedQuads: {
+      std::vector<TlVertex> v;
+      std::vector<std::uint16_t> indices;
+      for (int q = 0; q < 8; ++q) {
+        const float left = 1.5f + 36.0f * q, top = 3.5f + 4.0f * (q % 3), w = 6.0f + 2.0f * q, part = w / 20.0f;
+        const float turn = q == 5 ? 0.4f : 0.0f;  // not a rectangle: drawn as two triangles
+        const std::uint32_t tint = color ^ (static_cast<std::uint32_t>(q) * 0x00102030u);
+        const auto b = static_cast<std::uint16_t>(v.size());
+        v.push_back({left, top, z, 1, tint, 0, 0});
+        v.push_back({left + w, top + turn, z, 1, tint, part, 0});
+        v.push_back({left, top + 16, z, 1, tint, 0, 1});
+        v.push_back({left + w, top + 16, z, 1, tint, part, 1});
+        indices.insert(indices.end(), {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 3),
+                                       static_cast<std::uint16_t>(b + 3), static_cast<std::uint16_t>(b + 2), b});
+      }
+      DrawCall call;
+      call.primitive = kTriangleList;
+      call.primitiveCount = static_cast<UINT>(indices.size() / 3);
+      call.vertices = reinterpret_cast<const std::uint8_t*>(v.data());
+      call.vertexCount = static_cast<UINT>(v.size());
+      call.indices = indices.data();
+      call.layout = TlLayout();
+      Draw(c.state, call);
+      break;
+    }
     case Shape::kTexelForPixelWidths:  // the first w columns above, the last w below
       for (int w = 1, x = 1; w <= 20; x += w + 1, ++w) {
         const float left = static_cast<float>(x) - 0.5f, right = left + static_cast<float>(w), part = w / 20.0f;
@@ -159,6 +189,10 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
     case Source::kPicture: c.state.textures[0] = &t.picture; break;
     case Source::kOpaquePicture: c.state.textures[0] = &t.opaque; break;
     case Source::kWidePicture: c.state.textures[0] = &t.wide; break;
+    case Source::kTiledPicture:
+      c.state.textures[0] = &t.tiled;
+      c.state.samplers[0].addressU = kWrap;
+      break;
     case Source::kGlyph:  // colour from the constant, alpha from the texture, as the text drawer does
       c.state.textures[0] = &t.glyph;
       c.state.stages[0].colorArg1 = kArgConstant;
@@ -239,6 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"picture_over_long_past_the_edges", Source::kPicture, Shape::kLongPastTheEdges, true, kTint,
                  kInvSrcAlpha},
         SpanCase{"wide_picture_over_long_rows", Source::kWidePicture, Shape::kLongRow, true, kWhite, kInvSrcAlpha},
+        // Texels past the edges through the vector addressing of both axes, as particles read them.
+        SpanCase{"tiled_picture_add_past_the_edges", Source::kTiledPicture, Shape::kPastTheEdges, true, kTint, kOne},
+        SpanCase{"tiled_picture_over_past_the_edges_point", Source::kTiledPicture, Shape::kPastTheEdges, false, kWhite,
+                 kInvSrcAlpha},
+        SpanCase{"tiled_picture_add_rotated_depth", Source::kTiledPicture, Shape::kRotated, true, kTint, kOne, true,
+                 false, true},
         SpanCase{"wide_picture_opaque_long_mirrored", Source::kWidePicture, Shape::kLongMirrored, true, kWhite, kZero,
                  false},
         SpanCase{"wide_picture_add_long_past_the_edges", Source::kWidePicture, Shape::kLongPastTheEdges, true, kWhite,
@@ -276,7 +316,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"opaque_picture_add_every_width_linear", Source::kOpaquePicture, Shape::kTexelForPixelWidths, true,
                  kWhite, kOne, false},
         SpanCase{"picture_over_every_width_alpha_test", Source::kPicture, Shape::kTexelForPixelWidths, false, kWhite,
-                 kInvSrcAlpha, true, true}),
+                 kInvSrcAlpha, true, true},
+        SpanCase{"sparse_glyph_over_indexed_quads", Source::kSparseGlyph, Shape::kIndexedQuads, false, kTint,
+                 kInvSrcAlpha, false},
+        SpanCase{"picture_add_indexed_quads_linear", Source::kPicture, Shape::kIndexedQuads, true, kWhite, kOne}),
     test_support::ByName());
 
 }  // namespace
