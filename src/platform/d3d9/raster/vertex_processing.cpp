@@ -80,6 +80,17 @@ Vec4 Source(DWORD source, const Vec4& material, const Vec4* colors, const bool h
   return material;
 }
 
+// Unlit vertices keep the diffuse and specular colours they were given.
+void CopyColors(const Vec4 (&colors)[2], float* attr) {
+  attr[kDiffuseR] = colors[0].r;
+  attr[kDiffuseG] = colors[0].g;
+  attr[kDiffuseB] = colors[0].b;
+  attr[kDiffuseA] = colors[0].a;
+  attr[kSpecularR] = colors[1].r;
+  attr[kSpecularG] = colors[1].g;
+  attr[kSpecularB] = colors[1].b;
+}
+
 }  // namespace
 
 VertexProcessor::VertexProcessor(const PipelineState& state, const VertexLayout& layout) : state_(state), layout_(layout) {
@@ -161,13 +172,7 @@ void VertexProcessor::Process(const std::uint8_t* vertex, ProcessedVertex& out) 
     if (state_.normalizeNormals) n = Normalize(n);
     ApplyLighting(viewPos, n, colors, hasColor, out);
   } else {
-    out.attr[kDiffuseR] = colors[0].r;
-    out.attr[kDiffuseG] = colors[0].g;
-    out.attr[kDiffuseB] = colors[0].b;
-    out.attr[kDiffuseA] = colors[0].a;
-    out.attr[kSpecularR] = colors[1].r;
-    out.attr[kSpecularG] = colors[1].g;
-    out.attr[kSpecularB] = colors[1].b;
+    CopyColors(colors, out.attr);
   }
   // Without vertex fog the specular alpha carries the caller's own fog factor.
   out.attr[kFogFactor] = hasColor[1] ? colors[1].a : 1.0f;
@@ -187,13 +192,7 @@ void VertexProcessor::ProcessScreen(const std::uint8_t* vertex, ScreenVertex& ou
   out.y = p.y;
   out.z = p.z;
   out.oow = 1.0f / PretransformedW(vertex);
-  out.attr[kDiffuseR] = colors[0].r;
-  out.attr[kDiffuseG] = colors[0].g;
-  out.attr[kDiffuseB] = colors[0].b;
-  out.attr[kDiffuseA] = colors[0].a;
-  out.attr[kSpecularR] = colors[1].r;
-  out.attr[kSpecularG] = colors[1].g;
-  out.attr[kSpecularB] = colors[1].b;
+  CopyColors(colors, out.attr);
   out.attr[kFogFactor] = hasColor[1] ? colors[1].a : 1.0f;
 }
 
