@@ -1,6 +1,7 @@
 // The new-game set-up of the persistent tables.
 #include "data/state/new_game.h"
 
+#include "data/progress/valet_table.h"
 #include "data/state/chance_streams.h"
 #include "data/state/game_tables.h"
 #include "data/state/passive_caches.h"
@@ -11,6 +12,7 @@ namespace tovrane::data {
 
 void new_game_setup() {
   reset_game_tables();
+  lazy_reset(valet_table_holder());
   lazy_reset(rdrp_holder_global());
   reset_passive_caches();
   set_ivalue(13, 1);

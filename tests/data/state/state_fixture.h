@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lua/story_engine.h"
+#include "data/progress/valet_table.h"
 #include "data/state/chance_streams.h"
 #include "data/state/game_tables.h"
 #include "data/state/passive_caches.h"
@@ -41,6 +42,7 @@ class GameStateTest : public ::testing::Test {
  public:
   static void Forget() {
     tovrane::data::game_tables() = {};
+    tovrane::data::valet_table_holder() = {};
     tovrane::data::rdrp_holder_global() = {};
     tovrane::data::discard_status_store();
     tovrane::data::reset_passive_caches();

@@ -1,0 +1,152 @@
+// The level rules on a level table whose rows 1-3 begin at 0, 10 and 30: the level of an
+// experience, normalising, the reports of level changes, the level caps and item categories.
+#include "data/progress/level_rules.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "data/progress/rule_lookups.h"
+#include "data/progress/progress_fixture.h"
+#include "support/test_names.h"
+
+namespace {
+
+using namespace tovrane::data;
+using tovrane::info::level_result_t;
+using progress_test::ProgressTest;
+
+class LevelRules : public ProgressTest {
+ protected:
+  void SetUp() override {
+    ProgressTest::SetUp();
+    WriteThreeLevels();
+  }
+};
+
+TEST_F(LevelRules, TheLevelOfAnExperienceIsTheLastRowItReaches) {
+  EXPECT_EQ(level_for_exp(0), 1);
+  EXPECT_EQ(level_for_exp(9), 1);
+  EXPECT_EQ(level_for_exp(10), 2);
+  EXPECT_EQ(level_for_exp(29), 2);
+  EXPECT_EQ(level_for_exp(INT_MAX), 3);
+  EXPECT_EQ(level_for_exp(-5), 1) << "at least 1";
+}
+
+TEST_F(LevelRules, NormalisingClampsIntoTheLevelsRangeAndRaisesTheBestLevel) {
+  level_state_t state{2, 2, 50};
+  normalize_level_exp(state, false);
+  EXPECT_EQ(state, (level_state_t{2, 2, 29}));
+  state = {3, 1, 5};
+  normalize_level_exp(state, false);
+  EXPECT_EQ(state, (level_state_t{3, 3, 30}));
+  state = {2, 2, 25};
+  normalize_level_exp(state, true);
+  EXPECT_EQ(state.exp, 10) << "a reset starts the level";
+  state = {7, 7, 3};
+  normalize_level_exp(state, false);
+  EXPECT_EQ(state.exp, INT_MAX) << "past the table the range is its start alone";
+}
+
+struct ChangeCase {
+  std::string name;
+  level_state_t before;
+  std::int32_t level;
+  bool reset;
+  level_state_t after;
+  level_result_t report;
+};
+
+class LevelChanges : public LevelRules, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(LevelChanges, ReportAndState) {
+  const ChangeCase& c = GetParam();
+  level_state_t state = c.before;
+  EXPECT_EQ(compute_level_result(state, c.level, 99, c.reset), c.report);
+  EXPECT_EQ(state, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelChanges,
+    testing::Values(ChangeCase{"5 to 3 with best 5 falls", {5, 5, INT_MAX}, 3, false, {3, 5, 30}, {-1, 5, 5}},
+                    ChangeCase{"3 to 6 with best 5 is a new best", {3, 5, 30}, 6, false, {6, 6, INT_MAX}, {2, 5, 6}},
+                    ChangeCase{"a rise below the best is kind 1", {1, 3, 4}, 2, false, {2, 3, 10}, {1, 3, 3}},
+                    ChangeCase{"level 0 is level 1 without normalising", {3, 3, 35}, 0, false, {1, 3, 0}, {-1, 3, 3}},
+                    ChangeCase{"negative level", {1, 1, 7}, -4, false, {1, 1, 0}, {0, 0, 0}},
+                    ChangeCase{"cut to the maximum", {1, 1, 0}, 500, false, {99, 99, INT_MAX}, {2, 1, 99}},
+                    ChangeCase{"equal level keeps experience past the range", {2, 2, 50}, 2, false, {2, 2, 50},
+                               {0, 0, 0}},
+                    ChangeCase{"equal level with reset", {2, 2, 50}, 2, true, {2, 2, 10}, {0, 0, 0}},
+                    ChangeCase{"a new level with reset starts it", {1, 1, 5}, 3, true, {3, 3, 30}, {2, 1, 3}}),
+    test_support::ByName());
+
+TEST_F(LevelRules, SettingExperienceMovesTheLevelBothWays) {
+  level_state_t state{1, 1, 0};
+  EXPECT_EQ(set_level_exp(state, 35, 99), (level_result_t{2, 1, 3}));
+  EXPECT_EQ(state, (level_state_t{3, 3, 35})) << "no reset: the experience stays as set";
+  EXPECT_EQ(set_level_exp(state, 12, 99), (level_result_t{-1, 3, 3}));
+  EXPECT_EQ(state, (level_state_t{2, 3, 12}));
+  EXPECT_EQ(set_level_exp(state, -8, 99), (level_result_t{-1, 3, 3}));
+  EXPECT_EQ(state, (level_state_t{1, 3, 0}));
+  EXPECT_EQ(set_level_exp(state, 40, 2), (level_result_t{1, 3, 3}));
+  EXPECT_EQ(state, (level_state_t{2, 3, 29})) << "cut to the cap: the level changed, so it is clamped";
+}
+
+struct CapCase {
+  std::string name;
+  std::int32_t kind;
+  bool with_ids;  // entries 6 and 8 hold 60 and 80
+  std::int32_t cap;
+};
+
+class LevelCaps : public ProgressTest, public testing::WithParamInterface<CapCase> {};
+
+TEST_P(LevelCaps, ByKind) {
+  const CapCase& c = GetParam();
+  if (c.with_ids) {
+    WriteConfigEntries(9, {{6, 60}, {8, 80}});
+  } else {
+    WriteConfigEntries(6, {});
+  }
+  EXPECT_EQ(level_cap(c.kind), c.cap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LevelCaps,
+                         testing::Values(CapCase{"player", 0, true, 60}, CapCase{"player default", 0, false, 100},
+                                         CapCase{"kind 1", 1, true, 80}, CapCase{"kind 1 default", 1, false, 100},
+                                         CapCase{"kind 2", 2, true, 0x7FFF}, CapCase{"kind 2 default", 2, false, 0x7FFF},
+                                         CapCase{"kind 3", 3, true, 80}, CapCase{"kind 3 default", 3, false, 100}),
+                         test_support::ByName());
+
+struct CategoryCase {
+  std::string name;
+  std::int32_t id;
+  std::int32_t type;
+  std::int32_t classes;
+  std::int32_t category;
+};
+
+class ItemCategories : public testing::TestWithParam<CategoryCase> {};
+
+TEST_P(ItemCategories, ByTypeClassAndId) {
+  const CategoryCase& c = GetParam();
+  test_support::FldRecord bytes(76);
+  bytes.Set<std::int32_t>(0, c.id).Set<std::int32_t>(12, c.type).Set<std::int32_t>(24, c.classes);
+  tovrane::info::unitinf_t unit;
+  std::memcpy(unit.bytes, bytes.Bytes().data(), sizeof unit.bytes);
+  EXPECT_EQ(item_category(unit), c.category);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemCategories,
+    testing::Values(CategoryCase{"type 6", 0x21000099, 6, 0, 6}, CategoryCase{"weapon class bits 0x0C", 0, 7, 0x0C, 3},
+                    CategoryCase{"weapon class bit 4", 0, 7, 0x30, 5},
+                    CategoryCase{"weapon without class bits by id", 0x21000062, 7, 0x40, 11},
+                    CategoryCase{"type 8", 0, 8, 0, 7}, CategoryCase{"type 9", 0, 9, 0, 8},
+                    CategoryCase{"id 0x21000020", 0x21000020, 1, 0, 1}, CategoryCase{"id 0x21000024", 0x21000024, 1, 0, 5},
+                    CategoryCase{"id 0x21000030", 0x21000030, 1, 0, 7}, CategoryCase{"id 0x21000081", 0x21000081, 1, 0, 8},
+                    CategoryCase{"id 0x21000050", 0x21000050, 1, 0, 6}, CategoryCase{"id 0x21000063", 0x21000063, 1, 0, 12},
+                    CategoryCase{"any other id", 0x21000025, 1, 0, 13}),
+    test_support::ByName());
+
+}  // namespace
