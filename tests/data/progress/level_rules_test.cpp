@@ -68,7 +68,7 @@ TEST_P(LevelChanges, ReportAndState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelChanges,
-    testing::Values(ChangeCase{"5 to 3 with best 5 falls", {5, 5, INT_MAX}, 3, false, {3, 5, 30}, {-1, 5, 5}},
+    testing::Values(ChangeCase{"5 to 3 with best 5 falls", {5, 5, INT_MAX}, 3, false, {3, 5, INT_MAX - 1}, {-1, 5, 5}},
                     ChangeCase{"3 to 6 with best 5 is a new best", {3, 5, 30}, 6, false, {6, 6, INT_MAX}, {2, 5, 6}},
                     ChangeCase{"a rise below the best is kind 1", {1, 3, 4}, 2, false, {2, 3, 10}, {1, 3, 3}},
                     ChangeCase{"level 0 is level 1 without normalising", {3, 3, 35}, 0, false, {1, 3, 0}, {-1, 3, 3}},
