@@ -8,6 +8,11 @@
 #include "data/state/status_store.h"
 
 namespace tovrane::data {
+namespace {
+
+constexpr std::int32_t kHighestLevel = 0x7FFF;
+
+}  // namespace
 
 double valet_stored_hp(const std::int32_t id) {
   if (id == 0) return 0.0;
@@ -28,7 +33,9 @@ bool set_valet_stored_hp(const std::int32_t id, const double hp) {
 }
 
 double level_stats(const info::unitinf_t& master, const std::int32_t level) {
-  return std::max(info::status_at_level(master, level)[0], 1.0);
+  // Growth is summed level by level: a level read from a save is held to the highest level any
+  // cap gives (0x7FFF) so that a damaged level cannot stall the game.
+  return std::max(info::status_at_level(master, std::min(level, kHighestLevel))[0], 1.0);
 }
 
 double valet_max_hp(const std::int32_t id) {

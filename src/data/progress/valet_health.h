@@ -15,7 +15,8 @@ double valet_stored_hp(std::int32_t id);
 // False only for id 0.
 bool set_valet_stored_hp(std::int32_t id, double hp);
 
-// The unit's first stat (HP) at the level by its growth, at least 1.0.
+// The unit's first stat (HP) at the level by its growth, at least 1.0; levels above 0x7FFF count
+// as 0x7FFF.
 double level_stats(const info::unitinf_t& master, std::int32_t level);
 // The HP of the valet's unit at the valet's level, or at the unit's default level when the
 // valet is not in the table; 1.0 for a unit without a master record.

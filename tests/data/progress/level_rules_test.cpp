@@ -46,6 +46,9 @@ TEST_F(LevelRules, NormalisingClampsIntoTheLevelsRangeAndRaisesTheBestLevel) {
   state = {7, 7, 3};
   normalize_level_exp(state, false);
   EXPECT_EQ(state.exp, INT_MAX) << "past the table the range is its start alone";
+  state = {INT_MAX, 1, 3};
+  normalize_level_exp(state, false);
+  EXPECT_EQ(state, (level_state_t{INT_MAX, INT_MAX, INT_MAX})) << "the next level of INT_MAX does not wrap";
 }
 
 struct ChangeCase {

@@ -19,6 +19,17 @@ using progress_test::ProgressTest;
 using progress_test::Unit;
 using test_support::TaggedDocument;
 
+// A "dvalet" stored form of the given columns.
+std::string Columns(std::initializer_list<std::initializer_list<std::int64_t>> columns) {
+  TaggedDocument doc = TaggedDocument::Array();
+  for (const auto& column : columns) {
+    doc.OpenArray();
+    for (const std::int64_t cell : column) doc.Signed(cell);
+    doc.Close();
+  }
+  return doc.Bytes();
+}
+
 class ValetTable : public ProgressTest {
  protected:
   void SetUp() override {
@@ -137,19 +148,21 @@ TEST_F(ValetTable, MaxHpAtTheValetsLevelOrTheDefaultLevel) {
   EXPECT_DOUBLE_EQ(valet_max_hp(6), 30.0) << "level 3: 19 + 5 + 6";
   EXPECT_DOUBLE_EQ(valet_max_hp(7), 1.0) << "base 0: at least 1";
   EXPECT_DOUBLE_EQ(level_stats(*tovrane::info::unitinf_find(6), 1), 10.0);
+  EXPECT_DOUBLE_EQ(level_stats(*tovrane::info::unitinf_find(6), 0), 10.0);
+}
+
+TEST_F(ValetTable, AHugeStoredLevelIsHeldToTheHighestLevelForItsHp) {
+  test_support::FldRecord unit = Unit(6, 2);
+  unit.Set<std::int32_t>(40, 9).Set<float>(44, 10.0f);
+  WriteUnits({unit});
+  WriteTable("btGrow", test_support::Fld1(72, {test_support::FldRecord(72).Set<std::int32_t>(0, 9).Set<double>(40, 1.0)}));
+  Load(Holder(), Columns({{6}, {INT_MAX}}));
+  EXPECT_EQ(valet_level(6), INT_MAX);
+  EXPECT_DOUBLE_EQ(valet_max_hp(6), level_stats(*tovrane::info::unitinf_find(6), 0x7FFF));
+  EXPECT_DOUBLE_EQ(level_stats(*tovrane::info::unitinf_find(6), 0x7FFF), 10.0 + (2.0 + 32767.0) * 32766.0 / 2.0);
 }
 
 // ---- "dvalet" ----------------------------------------------------------------------------
-
-std::string Columns(std::initializer_list<std::initializer_list<std::int64_t>> columns) {
-  TaggedDocument doc = TaggedDocument::Array();
-  for (const auto& column : columns) {
-    doc.OpenArray();
-    for (const std::int64_t cell : column) doc.Signed(cell);
-    doc.Close();
-  }
-  return doc.Bytes();
-}
 
 TEST_F(ValetTable, ThreeValetsRoundTrip) {
   valet_table_emplace(3, 99);
