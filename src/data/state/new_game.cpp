@@ -12,8 +12,8 @@ namespace tovrane::data {
 
 void new_game_setup() {
   reset_game_tables();
-  lazy_reset(valet_table_holder());
   lazy_reset(rdrp_holder_global());
+  lazy_reset(valet_table_holder());
   reset_passive_caches();
   set_ivalue(13, 1);
   set_ivalue(5, 2);

@@ -42,8 +42,8 @@ class GameStateTest : public ::testing::Test {
  public:
   static void Forget() {
     tovrane::data::game_tables() = {};
-    tovrane::data::valet_table_holder() = {};
     tovrane::data::rdrp_holder_global() = {};
+    tovrane::data::valet_table_holder() = {};
     tovrane::data::discard_status_store();
     tovrane::data::reset_passive_caches();
     tovrane::story::story_engine() = {};
