@@ -166,6 +166,9 @@ TEST_F(DevilList, ARebuildRecordIsRewrittenInPlaceOnce) {
   EXPECT_FLOAT_EQ(untouched->entry().factor(), 2.5f);
   tovrane::master_table<tovrane::info::deviltryinf_t>().reset();
   EXPECT_EQ(tovrane::master_table<tovrane::info::deviltryinf_t>().find(200)->rebuild(), 1) << "a reset reloads";
+  const tovrane::info::deviltryinf_t outside{};
+  EXPECT_EQ(tovrane::master_table<tovrane::info::deviltryinf_t>().for_change(&outside), nullptr)
+      << "only records of the loaded image are writable";
 }
 
 }  // namespace
