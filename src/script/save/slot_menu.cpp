@@ -57,7 +57,8 @@ void scan_save_slots(const HMENU menu) {
   const int newest_manual = newest_used_slot(0, kManualSlotEnd);
   const int newest_auto = newest_used_slot(kAutoSlotFirst, kAutoSlotEnd);
   clear_menu_defaults(target);
-  for (int slot = 0; slot < kSlotCount; ++slot) update_slot_menu_items(slot, slot == newest_manual || slot == newest_auto);
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    update_slot_menu_items(slot, slot == newest_manual || slot == newest_auto);
 }
 
 void clear_menu_defaults(const HMENU menu) {

@@ -87,8 +87,9 @@ D3DTexture* MakeTexture(const std::vector<std::uint8_t>& bytes) {
 
 thumbnail_size_t fit_thumbnail_aspect(const UINT width, const UINT height) {
   thumbnail_size_t size{width, height};
-  size.width = std::min<UINT>(size.width, static_cast<UINT>(std::uint64_t{size.height} * kScreenWidth / kScreenHeight));
-  size.height = std::min<UINT>(size.height, static_cast<UINT>(std::uint64_t{size.width} * kScreenHeight / kScreenWidth));
+  const auto scaled = [](UINT value, UINT to, UINT from) { return static_cast<UINT>(std::uint64_t{value} * to / from); };
+  size.width = std::min(size.width, scaled(size.height, kScreenWidth, kScreenHeight));
+  size.height = std::min(size.height, scaled(size.width, kScreenHeight, kScreenWidth));
   return size;
 }
 

@@ -27,7 +27,8 @@ WindowEnvironment DefaultWindowEnvironment() {
   return WindowEnvironment{
       frontend::DisguiseActive, PassOn, CloseAsWithout, NoCommand, Nothing,
       NoSlot, Nothing, CloseAtOnce, No, No, No, No, frontend::TopLevelMenuOpen,
-      Nothing, Nothing, Nothing, No, NoFlags, No, No, No, script::quick_save_exists, script::scan_save_slots, Nothing, NoPause, Nothing, AllIdle,
+      Nothing, Nothing, Nothing, No, NoFlags, No, No, No, script::quick_save_exists, script::scan_save_slots,
+      Nothing, NoPause, Nothing, AllIdle,
       NoScreenshot, NoSettings, NoPosting, NoWindow, NoWindow,
   };
 }

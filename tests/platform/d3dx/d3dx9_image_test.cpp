@@ -595,7 +595,8 @@ TEST_F(D3DXImageTest, TextureSavedInMemoryAsBmpLoadsBackWithItsPixels) {
   D3DLOCKED_RECT lr{};
   texture->LockRect(0, &lr, nullptr, 0);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 8; ++x) static_cast<DWORD*>(lr.pBits)[y * lr.Pitch / 4 + x] = 0xFF000000u | (x * 30) << 16 | y * 60;
+    for (int x = 0; x < 8; ++x)
+      static_cast<DWORD*>(lr.pBits)[y * lr.Pitch / 4 + x] = 0xFF000000u | (x * 30) << 16 | y * 60;
   texture->UnlockRect(0);
   ID3DXBuffer* buffer = nullptr;
   ASSERT_EQ(D3DXSaveTextureToFileInMemory(&buffer, D3DXIFF_BMP, texture, nullptr), D3D_OK);

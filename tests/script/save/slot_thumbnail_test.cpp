@@ -39,7 +39,9 @@ class SlotThumbnail : public SlotTest {
   // A render target (as a screen capture is) in four coloured quarters with a stripe across.
   static tovrane::D3DTexture* Pattern(UINT width, UINT height) {
     tovrane::D3DTexture* texture = nullptr;
-    EXPECT_EQ(tovrane::D3D_CreateTexture(&texture, width, height, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT), D3D_OK);
+    EXPECT_EQ(tovrane::D3D_CreateTexture(&texture, width, height, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                         D3DPOOL_DEFAULT),
+              D3D_OK);
     const LONG w = static_cast<LONG>(width), h = static_cast<LONG>(height);
     const RECT quarters[] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
     const D3DCOLOR colours[] = {0xFFC02010, 0xFF10C020, 0xFF2010C0, 0xFFF0F0F0};

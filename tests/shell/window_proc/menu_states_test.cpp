@@ -125,7 +125,7 @@ TEST_F(SlotSubmenu, OpeningTheLoadSubmenuFillsItsItems) {
   EXPECT_EQ(used.find(u"/"), 4u) << "the Japanese short date comes first";
   GetMenuStringW(load, kCmdLoadSlotFirst + 3, text, 160, MF_BYCOMMAND);
   EXPECT_EQ(std::u16string(text), u"(empty)");
-  EXPECT_EQ(GetMenuState(load, kCmdLoadSlotFirst + 3, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), MF_GRAYED | MF_DISABLED);
+  EXPECT_EQ(GetMenuState(load, kCmdLoadSlotFirst + 3, MF_BYCOMMAND) & kGrayed, kGrayed);
   EXPECT_NE(GetMenuState(load, kCmdLoadSlotFirst + 2, MF_BYCOMMAND) & MF_DEFAULT, 0u);
 }
 
@@ -134,7 +134,7 @@ TEST_F(SlotSubmenu, QuickLoadNeedsASaveInSlotZero) {
   const HMENU game = GetSubMenu(GetMenu(window_), 0);
   WriteSave(0, u"quick");
   Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
-  EXPECT_EQ(GetMenuState(game, kPosQuickLoad, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED), 0u);
+  EXPECT_EQ(GetMenuState(game, kPosQuickLoad, MF_BYPOSITION) & kGrayed, 0u);
 }
 
 }  // namespace
