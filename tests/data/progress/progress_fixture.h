@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "data/info/master_tables_fixture.h"
@@ -15,12 +16,24 @@
 namespace progress_test {
 
 using test_support::FldRecord;
+using test_support::TaggedDocument;
 
 // A unit master record: id, default level (signed byte) and the `flags6` byte.
 inline FldRecord Unit(std::int32_t id, std::int8_t default_level, std::uint8_t flags6 = 0) {
   FldRecord record(76);
   record.Set<std::int32_t>(0, id).Set<std::int8_t>(33, default_level).Set<std::uint8_t>(73, flags6);
   return record;
+}
+
+// A "dvalet" stored form of the given columns.
+inline std::string Columns(std::initializer_list<std::initializer_list<std::int64_t>> columns) {
+  TaggedDocument doc = TaggedDocument::Array();
+  for (const auto& column : columns) {
+    doc.OpenArray();
+    for (const std::int64_t cell : column) doc.Signed(cell);
+    doc.Close();
+  }
+  return doc.Bytes();
 }
 
 class ProgressTest : public test_support::MasterTablesTest {
