@@ -24,11 +24,20 @@ std::unique_ptr<MaxLevel>& MaxLevelCache() {
 
 int_map_holder& BestExp() { return game_tables().valet_best_exp; }
 
+// Entry 7, else entry 8, else 99; entry 8 is read only when entry 7 gives nothing (an empty
+// entry 7 is still reported by the configuration's reader).
+std::int32_t ReadValetMaxLevel() {
+  const btconfig_entry* const seven = btconfig_find(7);
+  if (!seven) return btconfig_int(8, 99);
+  if (btconfig_type_of(*seven) != btconfig_type::empty) return btconfig_as_int(*seven, 99);
+  return btconfig_as_int(*seven, btconfig_int(8, 99));
+}
+
 }  // namespace
 
 std::int32_t valet_max_level() {
   MaxLevel& cache = *MaxLevelCache();
-  std::call_once(cache.once, [&cache] { cache.value = btconfig_int(7, btconfig_int(8, 99)); });
+  std::call_once(cache.once, [&cache] { cache.value = ReadValetMaxLevel(); });
   return cache.value;
 }
 
