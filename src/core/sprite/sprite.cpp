@@ -28,13 +28,12 @@ SpriteFields::SpriteFields() : pivot_y(std::bit_cast<float>(std::uint32_t{0x7FC0
 
 ISprite::ISprite() {
   id = ++LastId();
-  listed_ = SpriteList().insert(SpriteList().end(), this);
+  ListSprite(this);
 }
 
 ISprite::~ISprite() {
   if (data) data->release();
-  SpriteList().erase(listed_);
-  NoteSpriteGone(this);
+  UnlistSprite(this);
 }
 
 ISprite* ISprite::create(const WCHAR* name, const UINT mip_levels) {

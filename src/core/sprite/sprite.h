@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <string>
 
 #include "core/sprite/sprite_data.h"
@@ -34,50 +33,52 @@ using SpriteTimeCallback = int (*)(ISprite* sprite, double step, void* context);
 using SpriteEndCallback = int (*)(ISprite* sprite, double overrun, void* context);
 using SpriteEventCallback = int (*)(ISprite* sprite, std::uint8_t event, void* context);
 
-// Everything a sprite copies to another (ISprite::copy_to), in field order.
+// Everything a sprite copies to another (ISprite::copy_to). The fields an advance reads come
+// first, so that the once-a-frame walk touches three cache lines of each sprite.
 struct SpriteFields {
   SpriteData* data = nullptr;
   std::uint32_t flags = 0;
-  D3DXVECTOR3 position_3d{};
+  std::int32_t cell = -1;
+  std::uint32_t frame_ms = 20;
   D3DXVECTOR2 position{};
-  float depth = 0.0f;
+  D3DXVECTOR3 position_3d{};
   D3DXVECTOR3 step{};
-  float rotation = 0.0f;
-  float pivot_y;  // quiet NaN: the middle of the first part drawn
   double elapsed = 0.0;
   double pattern_time = 0.0;
   double pattern_clock = 0.0;
-  std::int32_t cell = -1;
-  std::uint32_t frame_ms = 20;
   double frame_clock = 0.0;
   std::uint32_t move_steps = 0;
   std::uint32_t moves_done = 0;
   std::int32_t in_pattern = 0;
-  std::string animation_name;
+  std::int32_t drawn = 0;
+  std::int32_t manual = 0;
+  float speed = 0.0f;
   const std::uint16_t* commands = nullptr;
   const std::uint16_t* pattern_pos = nullptr;
   const std::uint16_t* command_pos = nullptr;
-  RECT bounds{};
-  std::int32_t drawn = 0;
-  std::int32_t blend = 5;
-  D3DXVECTOR2 scale{};
-  float camera_offset = 0.0f;
-  std::uint32_t colour = 0;
-  float light_factor = 1.0f;
-  float speed = 0.0f;
-  std::int32_t filter = 0;
-  std::int32_t manual = 0;
-  float pixels_per_unit = 64.0f;
-  float part_spacing = 1.0f;
-  std::int32_t sound_count = 0;
-  std::uint8_t owner_block[256] = {};
   SpriteTimeCallback time_callback = nullptr;
   void* time_context = nullptr;
   SpriteEndCallback end_callback = nullptr;
   void* end_context = nullptr;
   SpriteEventCallback event_callback = nullptr;
   void* event_context = nullptr;
+  // What the drawing and the owners read.
+  float depth = 0.0f;
+  float rotation = 0.0f;
+  float pivot_y;  // quiet NaN: the middle of the first part drawn
+  std::string animation_name;
+  RECT bounds{};
+  std::int32_t blend = 5;
+  D3DXVECTOR2 scale{};
+  float camera_offset = 0.0f;
+  std::uint32_t colour = 0;
+  float light_factor = 1.0f;
+  std::int32_t filter = 0;
+  float pixels_per_unit = 64.0f;
+  float part_spacing = 1.0f;
+  std::int32_t sound_count = 0;
   std::int32_t id = 0;
+  std::uint8_t owner_block[256] = {};
   std::uint32_t owner_words[2] = {};
 
   SpriteFields();
@@ -124,6 +125,7 @@ class ISprite : public SpriteFields {
   friend void UpdateAllSprites(double time_step);
   enum class ReadResult { kRead, kStopped, kEnded, kRepeatedEmptyPass };
   int run(double time_step, bool starting);
+  int catch_up(double time_step, bool starting, bool& read);
   ReadResult read_commands(bool& ended_before, double& pass_time);
   void read_move(std::uint32_t count);
   bool raise_event(std::uint16_t event);
@@ -131,8 +133,7 @@ class ISprite : public SpriteFields {
   bool step_frame();
   void play_sound(std::uint16_t slot) const;
   void apply_move_steps(std::uint32_t count);
-
-  std::list<ISprite*>::iterator listed_;
+  void move_once();
 };
 
 // Advances every listed sprite that its owner does not advance itself; a step of 0 only clears

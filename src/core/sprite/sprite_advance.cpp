@@ -22,6 +22,7 @@ constexpr std::uint32_t kFullAttenuation = 10000;
 struct SpriteWalk {
   int depth = 0;
   std::vector<const ISprite*> gone;  // destroyed while a walk runs
+  std::vector<ISprite*> copy;        // the outermost walk's copy of the list, kept for its capacity
 };
 
 SpriteWalk& Walk() {
@@ -36,18 +37,30 @@ const std::uint16_t* FirstCommand(const SpriteAnimation& animation) {
   return animation.block + 1 + (name_length + 2) / 2;
 }
 
+// Towards zero to a whole number, without a library call: floats of 2^23 and more (and NaN)
+// stay as they are.
+float Truncate(const float value) {
+  return std::fabs(value) < 8388608.0f ? static_cast<float>(static_cast<std::int32_t>(value)) : value;
+}
+
 float StoredFloat(const std::uint16_t* words) {
   return std::bit_cast<float>(static_cast<std::uint32_t>(words[0]) | (static_cast<std::uint32_t>(words[1]) << 16));
 }
 
 }  // namespace
 
-std::list<ISprite*>& SpriteList() {
-  static std::list<ISprite*> list;
+std::vector<ISprite*>& SpriteList() {
+  static std::vector<ISprite*> list;
   return list;
 }
 
-void NoteSpriteGone(const ISprite* sprite) {
+void ListSprite(ISprite* sprite) { SpriteList().push_back(sprite); }
+
+// Sprites made last usually go first, so the search runs from the end.
+void UnlistSprite(const ISprite* sprite) {
+  std::vector<ISprite*>& list = SpriteList();
+  const auto found = std::find(list.rbegin(), list.rend(), sprite);
+  if (found != list.rend()) list.erase(std::next(found).base());
   if (Walk().depth > 0) Walk().gone.push_back(sprite);
 }
 
@@ -72,13 +85,29 @@ int ISprite::advance(const double time_step) { return run(time_step, false); }
 int ISprite::run(const double time_step, const bool starting) {
   if (!data) return 0;
   drawn = 0;
-  if (!starting && time_step == 0.0) return 1;
-  if (!commands || !(flags & SPRITE_PLAYING)) return 1;
+  if ((!starting && time_step == 0.0) || !commands || !(flags & SPRITE_PLAYING)) return 1;
   const double s = speed * time_step;
   elapsed += s;
   pattern_clock += s;
   frame_clock += s;
   bool read = false;
+  if (starting || pattern_clock > pattern_time) {
+    const int result = catch_up(time_step, starting, read);
+    if (result >= 0) return result;
+  }
+  if (s > 0.0 && time_callback && !time_callback(this, s, time_context)) return 0;
+  if (read && in_pattern && !step_frame()) return 0;
+  const double frame = frame_ms * 0.001;
+  while (in_pattern && frame_clock > frame) {
+    frame_clock -= frame;
+    if (!step_frame()) return 0;
+  }
+  return 1;
+}
+
+// The patterns whose time is over, and the commands after them: the advance's result when it
+// ends here, else -1. In starting mode one command group is read.
+int ISprite::catch_up(const double time_step, const bool starting, bool& read) {
   bool ended_before = false;
   double pass_time = 0.0;  // pattern time used up since the last end of a pass
   while (starting || pattern_clock > pattern_time) {
@@ -99,13 +128,7 @@ int ISprite::run(const double time_step, const bool starting) {
     read = true;
     if (starting) break;
   }
-  if (s > 0.0 && time_callback && !time_callback(this, s, time_context)) return 0;
-  if (read && in_pattern && !step_frame()) return 0;
-  while (in_pattern && frame_clock > frame_ms * 0.001) {
-    frame_clock -= frame_ms * 0.001;
-    if (!step_frame()) return 0;
-  }
-  return 1;
+  return -1;
 }
 
 ISprite::ReadResult ISprite::read_commands(bool& ended_before, double& pass_time) {
@@ -174,8 +197,18 @@ void ISprite::apply_move_steps(const std::uint32_t count) {
   }
   const float sx = flags & SPRITE_MIRROR_X ? -1.0f : 1.0f;
   const float sy = flags & SPRITE_MIRROR_Y ? -1.0f : 1.0f;
-  position.x += std::trunc(sx * (count == 1 ? step.x : k * step.x));
-  position.y += std::trunc(sy * (count == 1 ? step.y : k * step.y));
+  position.x += Truncate(sx * (count == 1 ? step.x : k * step.x));
+  position.y += Truncate(sy * (count == 1 ? step.y : k * step.y));
+}
+
+// One move step, the frame loop's most frequent move.
+inline void ISprite::move_once() {
+  if (data->is_3d) {
+    position_3d = {position_3d.x + step.x, position_3d.y + step.y, position_3d.z + step.z};
+    return;
+  }
+  position.x += Truncate(flags & SPRITE_MIRROR_X ? -step.x : step.x);
+  position.y += Truncate(flags & SPRITE_MIRROR_Y ? -step.y : step.y);
 }
 
 bool ISprite::raise_event(const std::uint16_t event) {
@@ -199,7 +232,7 @@ bool ISprite::finish_pattern() {
     }
     cell = item;
     ++pattern_pos;
-    if (moves_done < move_steps) apply_move_steps(1), ++moves_done;
+    if (moves_done < move_steps) move_once(), ++moves_done;
   }
 }
 
@@ -207,24 +240,23 @@ bool ISprite::finish_pattern() {
 bool ISprite::step_frame() {
   for (;;) {
     const std::uint16_t item = *pattern_pos;
+    if (item < kSpriteFirstControl) {
+      cell = item;
+      ++pattern_pos;
+      if (moves_done < move_steps) move_once(), ++moves_done;
+      if (*pattern_pos == kSpritePatternEnd) in_pattern = 0;
+      return true;
+    }
     if (item == kSpritePatternEnd) {
       in_pattern = 0;
       return true;
     }
-    if (item == kSpriteEventItem || item == kSpriteSoundItem) {
-      pattern_pos += 2;
-      if (item == kSpriteSoundItem) {
-        play_sound(pattern_pos[-1]);
-      } else if (!raise_event(pattern_pos[-1])) {
-        return false;
-      }
-      continue;
+    pattern_pos += 2;
+    if (item == kSpriteSoundItem) {
+      play_sound(pattern_pos[-1]);
+    } else if (!raise_event(pattern_pos[-1])) {
+      return false;
     }
-    cell = item;
-    ++pattern_pos;
-    if (moves_done < move_steps) apply_move_steps(1), ++moves_done;
-    if (*pattern_pos == kSpritePatternEnd) in_pattern = 0;
-    return true;
   }
 }
 
@@ -241,8 +273,11 @@ void UpdateAllSprites(const double time_step) {
     for (ISprite* sprite : SpriteList()) sprite->drawn = 0;
     return;
   }
-  const std::vector<ISprite*> copy(SpriteList().begin(), SpriteList().end());
   SpriteWalk& walk = Walk();
+  // A walk started from a callback inside the outer walk copies into a list of its own.
+  std::vector<ISprite*> nested;
+  std::vector<ISprite*>& copy = walk.depth == 0 ? walk.copy : nested;
+  copy.assign(SpriteList().begin(), SpriteList().end());
   ++walk.depth;
   struct Leave {
     SpriteWalk& walk;

@@ -2,14 +2,15 @@
 // of UpdateAllSprites learns which sprites of its copy were destroyed meanwhile.
 #pragma once
 
-#include <list>
+#include <vector>
 
 namespace tovrane {
 
 class ISprite;
 
-std::list<ISprite*>& SpriteList();
-// Called by the destructor: a walk in progress passes this sprite over.
-void NoteSpriteGone(const ISprite* sprite);
+// In construction order.
+std::vector<ISprite*>& SpriteList();
+void ListSprite(ISprite* sprite);
+void UnlistSprite(const ISprite* sprite);
 
 }  // namespace tovrane
