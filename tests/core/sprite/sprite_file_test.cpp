@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "core/sprite/sprite.h"
 #include "core/sprite/sprite_fixture.h"
@@ -292,6 +294,58 @@ TEST_F(SpriteTest, AFileCutAtAnyByteIsRefused) {
     EXPECT_EQ(sprite, nullptr) << "cut at " << size;
     delete sprite;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every magic reads with its family and the sections it carries.
+struct MagicCase {
+  const char* magic;
+  std::uint32_t is_3d;
+  bool anchors;
+};
+class MagicTest : public SpriteTest, public ::testing::WithParamInterface<MagicCase> {};
+
+TEST_P(MagicTest, ReadsWithItsFamilyAndSections) {
+  const MagicCase& c = GetParam();
+  sprite_pack::SpriteFile s = Animated(c.magic, {{"a", "p1-3"}});
+  if (c.anchors) s.anchors = {{PackPoint(1, 1)}, {}};
+  Picture("a.png");
+  Write("magic", s);
+  const Held sprite{ISprite::create(u"magic", 1)};
+  ASSERT_NE(sprite.sprite, nullptr);
+  EXPECT_EQ(sprite->data->is_3d, c.is_3d);
+  EXPECT_EQ(sprite->data->anchors != nullptr, c.anchors);
+  EXPECT_EQ(sprite->data->part_count, 9);
+  EXPECT_EQ(sprite->data->animations[0].frame_count, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Magics, MagicTest,
+                         ::testing::Values(MagicCase{"SPA2", 0, false}, MagicCase{"SPA3", 0, true},
+                                           MagicCase{"SPA4", 0, true}, MagicCase{"SPA5", 0, true},
+                                           MagicCase{"SPX0", 1, false}, MagicCase{"SPX3", 1, true},
+                                           MagicCase{"SPX4", 1, true}, MagicCase{"SPX5", 1, true}),
+                         [](const ::testing::TestParamInfo<MagicCase>& info) { return std::string(info.param.magic); });
+
+// The packer's golden sample (tests/data/sprite) reads back as its description says.
+TEST_F(SpriteTest, ThePackedSampleReadsBack) {
+  for (const char* file : {"sample.spr", "sample.png"}) {
+    std::ifstream in(std::string(ZERIN_TEST_DATA) + "/sprite/" + file, std::ios::binary);
+    WriteLoose(std::string("sprite/") + file, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  const Held sprite{ISprite::create(u"sample", 1)};
+  ASSERT_NE(sprite.sprite, nullptr);
+  const SpriteData& data = *sprite->data;
+  EXPECT_EQ(data.texture_modes[0], 2);
+  EXPECT_EQ(data.textures[0]->image_width, 4u);
+  EXPECT_EQ(data.anchors[1].points[0], PackPoint(3, -4));
+  EXPECT_EQ(data.parts[2].rotation[2], 0.5f);
+  EXPECT_EQ(data.parts[2].source.right, 4);
+  EXPECT_EQ(Commands(data.animations[1]),
+            (std::vector<std::uint16_t>{P, 2, tovrane::kSpriteEventItem, 0, 1, E}));
+  EXPECT_EQ(data.animations[0].total_ms, 80u);
 }
 
 }  // namespace
