@@ -122,7 +122,6 @@ class ISprite : public SpriteFields {
   RECT shown_cell_bounds() const;
 
  private:
-  friend void UpdateAllSprites(double time_step);
   enum class ReadResult { kRead, kStopped, kEnded, kRepeatedEmptyPass };
   int run(double time_step, bool starting);
   int catch_up(double time_step, bool starting, bool& read);
