@@ -1,6 +1,7 @@
 // 2,000 looping sprites (cells 1 to 8 at 20 ms, with a move) advanced by one UpdateAllSprites of
 // 1/60 s, beside a plain loop adding the same time to the same sprites' clocks. The reported
-// time is per sprite.
+// time is per sprite. The sprites start at scattered points, as in a scene, so whether a sprite
+// shows its next cell in a frame cannot be predicted; the in-step variant starts them together.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,14 +19,14 @@ constexpr std::uint16_t kBlock[] = {32, 0x0061, tovrane::kSpritePattern, 1, 2, 3
                                     tovrane::kSpritePatternEnd, tovrane::kSpriteMove, 16, 0, tovrane::kSpriteEnd};
 
 struct Scene {
-  Scene() {
+  explicit Scene(const bool in_step = false) {
     data->ref_count = kSprites + 1;
     const tovrane::SpriteAnimation animation{reinterpret_cast<const char*>(kBlock + 1), kBlock, 160, 8};
     for (int i = 0; i < kSprites; ++i) {
       sprites.push_back(std::make_unique<tovrane::ISprite>());
       sprites.back()->data = data;
       // Started at different points so that the sprites do not change cells in step.
-      sprites.back()->set_animation(&animation, tovrane::SPRITE_PLAYING | tovrane::SPRITE_LOOP, (i % 97) * 0.0013);
+      sprites.back()->set_animation(&animation, tovrane::SPRITE_PLAYING | tovrane::SPRITE_LOOP, in_step ? 0.0 : (i % 97) * 0.0013);
     }
   }
   ~Scene() {
@@ -42,14 +43,14 @@ void Report(benchmark::State& state) {
 }
 
 void BM_UpdateAllSprites(benchmark::State& state) {
-  Scene scene;
+  Scene scene(state.range(0) != 0);
   for (auto _ : state) {
     tovrane::UpdateAllSprites(kFrame);
     benchmark::ClobberMemory();
   }
   Report(state);
 }
-BENCHMARK(BM_UpdateAllSprites);
+BENCHMARK(BM_UpdateAllSprites)->ArgName("in_step")->Arg(0)->Arg(1);
 
 void BM_PlainClockLoop(benchmark::State& state) {
   Scene scene;
