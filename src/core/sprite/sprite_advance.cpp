@@ -89,21 +89,20 @@ int ISprite::run(const double time_step, const bool starting) {
   const double s = speed * time_step;
   elapsed += s;
   pattern_clock += s;
-  // The frame clock is kept in a register across the frame loop (step_frame leaves it alone).
-  double clock = frame_clock + s;
+  // Stored on its own, not paired with the pattern clock's store, so that the frame loop's first
+  // read of it is forwarded from the store.
+  const double clock = frame_clock + s;
   frame_clock = clock;
   bool read = false;
   if (starting || pattern_clock > pattern_time) {
     const int result = catch_up(time_step, starting, read);
     if (result >= 0) return result;
-    clock = frame_clock;
   }
   if (s > 0.0 && time_callback && !time_callback(this, s, time_context)) return 0;
   if (read && in_pattern && !step_frame()) return 0;
-  const double frame = frame_ms * 0.001;
-  while (in_pattern && clock > frame) {
-    clock -= frame;
-    frame_clock = clock;
+  // A callback may have started another animation: the loop reads the sprite's state each time.
+  while (in_pattern && frame_clock > frame_ms * 0.001) {
+    frame_clock -= frame_ms * 0.001;
     if (!step_frame()) return 0;
   }
   return 1;
