@@ -51,8 +51,10 @@ int ISprite::load(const WCHAR* name, const UINT mip_levels) {
   } else {
     loaded = new SpriteData();
     CacheSpriteData(u"", loaded);
-    const WCHAR* const path = CreateFileName(ResourceFileNames, kSpriteKind, name ? name : u"");
-    if (!path || !*path || !SpriteData::read_file(path, loaded, mip_levels, name)) {
+    // Copied: the reader builds further names (the sounds') while it works.
+    const WCHAR* const built = CreateFileName(ResourceFileNames, kSpriteKind, name ? name : u"");
+    const std::u16string path = built ? built : u"";
+    if (path.empty() || !SpriteData::read_file(path.c_str(), loaded, mip_levels, name)) {
       loaded->release();
       return 0;
     }
