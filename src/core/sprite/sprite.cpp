@@ -112,6 +112,7 @@ const SpriteAnchorList* ISprite::shown_anchors() const {
 
 namespace core::test {
 void ResetSpriteIds() { LastId() = 0; }
+std::vector<ISprite*> ListedSprites() { return SpriteList(); }
 std::size_t ListedSpriteCount() { return SpriteList().size(); }
 }  // namespace core::test
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/sprite/sprite_data.h"
 #include "platform/d3dx/d3dx9_math_types.h"
@@ -142,6 +143,8 @@ void UpdateAllSprites(double time_step);
 namespace core::test {
 // The next sprite made gets id 1.
 void ResetSpriteIds();
+// The global sprite list in construction order, and its length.
+std::vector<ISprite*> ListedSprites();
 std::size_t ListedSpriteCount();
 }  // namespace core::test
 

@@ -153,7 +153,7 @@ TEST_F(SpriteTest, ACallbackDestroyingAnotherSpriteLeavesTheWalkSound) {
   survivor->play("b", kLoop, 0.0);
   tovrane::UpdateAllSprites(0.03);
   EXPECT_EQ(calls.events, std::vector<int>{2});
-  EXPECT_EQ(tovrane::core::test::ListedSpriteCount(), 2u);
+  EXPECT_EQ(tovrane::core::test::ListedSprites(), (std::vector<ISprite*>{killer, survivor.sprite}));
   EXPECT_EQ(killer->cell, 2);
   EXPECT_EQ(survivor->cell, 2) << "the walk goes on past the destroyed sprite";
   // A sprite destroying itself in the walk.
