@@ -15,8 +15,9 @@ constexpr int kSprites = 2000;
 constexpr double kFrame = 1.0 / 60.0;
 
 // "p1-8m16,0" as the sprite reader compiles it, in a block named "a".
-constexpr std::uint16_t kBlock[] = {32, 0x0061, tovrane::kSpritePattern, 1, 2, 3, 4, 5, 6, 7, 8,
-                                    tovrane::kSpritePatternEnd, tovrane::kSpriteMove, 16, 0, tovrane::kSpriteEnd};
+constexpr std::uint16_t kBlock[] = {
+    32, 0x0061, tovrane::kSpritePattern, 1, 2, 3, 4, 5, 6, 7, 8, tovrane::kSpritePatternEnd, tovrane::kSpriteMove,
+    16, 0,      tovrane::kSpriteEnd};
 
 struct Scene {
   explicit Scene(const bool in_step = false) {
@@ -26,7 +27,8 @@ struct Scene {
       sprites.push_back(std::make_unique<tovrane::ISprite>());
       sprites.back()->data = data;
       // Started at different points so that the sprites do not change cells in step.
-      sprites.back()->set_animation(&animation, tovrane::SPRITE_PLAYING | tovrane::SPRITE_LOOP, in_step ? 0.0 : (i % 97) * 0.0013);
+      sprites.back()->set_animation(&animation, tovrane::SPRITE_PLAYING | tovrane::SPRITE_LOOP,
+                                    in_step ? 0.0 : (i % 97) * 0.0013);
     }
   }
   ~Scene() {
@@ -38,8 +40,8 @@ struct Scene {
 };
 
 void Report(benchmark::State& state) {
-  state.counters["per_sprite"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kSprites, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_sprite"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_UpdateAllSprites(benchmark::State& state) {

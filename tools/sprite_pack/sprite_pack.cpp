@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-
 #include <nlohmann/json.hpp>
 
 #include "sprite_pack/sprite_writer.h"
@@ -33,8 +32,9 @@ sprite_pack::SpriteFile Describe(const json& doc) {
   for (const json& p : doc.value("parts", json::array())) {
     const json& source = p.at("source");
     const json offset = p.value("offset", json::array({0, 0}));
-    s.parts.push_back({p.value<std::uint16_t>("texture", 0), p.at("cell").get<std::uint16_t>(), source.at(0).get<std::int16_t>(),
-                       source.at(1).get<std::int16_t>(), source.at(2).get<std::int16_t>(), source.at(3).get<std::int16_t>(),
+    s.parts.push_back({p.value<std::uint16_t>("texture", 0), p.at("cell").get<std::uint16_t>(),
+                       source.at(0).get<std::int16_t>(), source.at(1).get<std::int16_t>(),
+                       source.at(2).get<std::int16_t>(), source.at(3).get<std::int16_t>(),
                        offset.at(0).get<std::int16_t>(), offset.at(1).get<std::int16_t>()});
   }
   for (const json& t : doc.value("transforms", json::array())) {

@@ -64,7 +64,8 @@ void WriteAnchors(Bytes& b, const SpriteFile& s, int generation) {
 }  // namespace
 
 std::int32_t PackPoint(int x, int y) {
-  return static_cast<std::int32_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF));
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
+                                   static_cast<std::uint32_t>(x & 0xFFFF));
 }
 
 std::vector<std::uint8_t> WriteSpriteFile(const SpriteFile& s) {

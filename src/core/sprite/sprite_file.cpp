@@ -87,8 +87,8 @@ std::u16string ImagePath(const WCHAR* sprite_path, const BYTE* record) {
   return folder + MultiByteToWideAlloc(20127, name);
 }
 
-bool ReadTextures(const WCHAR* path, const SpriteFile& file, std::int64_t offset, SpriteData* data,
-                  UINT mip_levels, std::int64_t& end) {
+bool ReadTextures(const WCHAR* path, const SpriteFile& file, std::int64_t offset, SpriteData* data, UINT mip_levels,
+                  std::int64_t& end) {
   const BYTE* records = file.Span(offset, data->texture_count, kTextureBytes);
   if (!records) return false;
   end = offset + data->texture_count * static_cast<std::int64_t>(kTextureBytes);
@@ -202,7 +202,8 @@ bool ReadTransforms(const SpriteFile& file, std::int64_t offset, SpriteData* dat
 int LoadSpriteSound(SpriteData* data, const std::string& name) {
   if (!DirectSound::Get() || data->sound_count >= kSpriteMaxSounds) return -1;
   WCHAR wide[514];
-  const WCHAR* const path = CreateFileName(ResourceFileNames, kSoundKind, MultiByteToWideFixed(CP_THREAD_ACP, wide, name.c_str()));
+  const WCHAR* const path =
+      CreateFileName(ResourceFileNames, kSoundKind, MultiByteToWideFixed(CP_THREAD_ACP, wide, name.c_str()));
   DSSound* sound = nullptr;
   if (!path || !*path || FAILED(DirectSound::Get()->CreateWaveBuffer(path, &sound, DSBCAPS_CTRLVOLUME, 0, 1.0f)) ||
       !sound)

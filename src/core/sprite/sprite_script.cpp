@@ -26,16 +26,22 @@ class ScriptCompiler {
         continue;
       }
       ++at_;
-      bool known = true;
+      bool accepted = true;
       switch (Lower(c)) {
-        case 's': known = FrameTime(); break;
-        case 'p': known = Pattern(); break;
-        case 'm': known = Move(); break;
+        case 's':
+          accepted = FrameTime();
+          break;
+        case 'p':
+          accepted = Pattern();
+          break;
+        case 'm':
+          accepted = Move();
+          break;
         default:
           out_.resize(start);  // an unknown command drops the animation's commands
           return true;
       }
-      if (!known) return false;
+      if (!accepted) return false;  // past a limit: the file is refused
     }
     return true;
   }

@@ -19,7 +19,7 @@ using SpriteSoundLoader = std::function<int(const std::string& name)>;
 // `animation`. An unrecognised character drops this script's commands but keeps the counts.
 // False when a cell number reaches the control words or `out` would grow past `word_limit`:
 // the file is refused then.
-bool CompileSpriteScript(std::string_view script, bool is_3d, std::vector<std::uint16_t>& out,
-                         std::size_t word_limit, SpriteAnimation& animation, const SpriteSoundLoader& load_sound);
+bool CompileSpriteScript(std::string_view script, bool is_3d, std::vector<std::uint16_t>& out, std::size_t word_limit,
+                         SpriteAnimation& animation, const SpriteSoundLoader& load_sound);
 
 }  // namespace tovrane

@@ -65,7 +65,8 @@ TEST_F(SpriteTest, Generation2WithTwoTexturesReadsBack) {
   EXPECT_EQ(part.rotation[2], 0.0f);
   ASSERT_EQ(data.animations.size(), 1u);
   EXPECT_STREQ(data.animations[0].name, "walk");
-  EXPECT_EQ(Commands(data.animations[0]), (std::vector<std::uint16_t>{tovrane::kSpriteFrameTime, 50, P, 3, 7, 8, 9, E}));
+  EXPECT_EQ(Commands(data.animations[0]),
+            (std::vector<std::uint16_t>{tovrane::kSpriteFrameTime, 50, P, 3, 7, 8, 9, E}));
   EXPECT_EQ(data.animations[0].frame_count, 4u);
   EXPECT_EQ(data.animations[0].total_ms, 200u);
   EXPECT_EQ(sprite->sound_count, 0);
@@ -117,8 +118,8 @@ TEST_F(SpriteTest, Generation5TransformAppliesOnlyWithinItsCell) {
   sprite_pack::SpriteFile s = Animated("SPA5", {{"a", "p1"}});
   s.parts.insert(s.parts.begin() + 2, {0, 2, 1, 1, 1, 1, 0, 0});  // cell 2 has two parts: 1 and 2
   s.anchors = {{PackPoint(7, 8)}};
-  s.transforms = {{2, 1, {0.5f, 0.25f, 0.125f}, {2.0f, 3.0f, 4.0f}},   // the second part of cell 2
-                  {1, 1, {9.0f, 9.0f, 9.0f}, {9.0f, 9.0f, 9.0f}}};     // cell 1 has one part: ignored
+  s.transforms = {{2, 1, {0.5f, 0.25f, 0.125f}, {2.0f, 3.0f, 4.0f}},  // the second part of cell 2
+                  {1, 1, {9.0f, 9.0f, 9.0f}, {9.0f, 9.0f, 9.0f}}};    // cell 1 has one part: ignored
   Write("gen5", s);
   const Held sprite{ISprite::create(u"gen5", 1)};
   ASSERT_NE(sprite.sprite, nullptr);
@@ -127,8 +128,7 @@ TEST_F(SpriteTest, Generation5TransformAppliesOnlyWithinItsCell) {
   EXPECT_EQ(data.parts[2].rotation[1], 0.25f);
   EXPECT_EQ(data.parts[2].scale[2], 4.0f);
   EXPECT_EQ(data.parts[1].scale[0], 1.0f);
-  for (const int untouched : {0, 1, 3})
-    EXPECT_EQ(data.parts[untouched].rotation[0], 0.0f) << "part " << untouched;
+  for (const int untouched : {0, 1, 3}) EXPECT_EQ(data.parts[untouched].rotation[0], 0.0f) << "part " << untouched;
   EXPECT_EQ(data.anchors[0].points[0], PackPoint(7, 8));
 }
 
@@ -140,7 +140,9 @@ TEST_F(SpriteTest, SpxMoveIsThreeFloats) {
   const auto words = Commands(sprite->data->animations[0]);
   ASSERT_EQ(words.size(), 7u);
   EXPECT_EQ(words[0], tovrane::kSpriteMove);
-  auto f = [&words](int at) { return std::bit_cast<float>(words[at] | static_cast<std::uint32_t>(words[at + 1]) << 16); };
+  auto f = [&words](int at) {
+    return std::bit_cast<float>(words[at] | static_cast<std::uint32_t>(words[at + 1]) << 16);
+  };
   EXPECT_EQ(f(1), -10.0f);
   EXPECT_EQ(f(3), 4.0f);
   EXPECT_EQ(f(5), 0.0f);
@@ -240,32 +242,34 @@ TEST_P(RefusedFileTest, IsRefusedAndLeavesNothingLoaded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, RefusedFileTest,
-    ::testing::Values(
-        RefusedCase{"MagicSPA1", [](FullFile& f) { f.bytes[3] = '1'; }},
-        RefusedCase{"MagicSPX2", [](FullFile& f) { f.bytes[2] = 'X', f.bytes[3] = '2'; }},
-        RefusedCase{"MagicLowerCase", [](FullFile& f) { f.bytes[0] = 's', f.bytes[1] = 'p', f.bytes[2] = 'a'; }},
-        RefusedCase{"HeaderCut", [](FullFile& f) { f.bytes.resize(11); }},
-        RefusedCase{"NegativePartCount", [](FullFile& f) { f.Set16(6, 0xFFFF); }},
-        RefusedCase{"NegativeAnimationCount", [](FullFile& f) { f.Set16(10, 0x8000); }},
-        RefusedCase{"TextureCountAbove256", [](FullFile& f) { f.Set16(4, 257); }},
-        RefusedCase{"OffsetTableCut", [](FullFile& f) { f.bytes.resize(30); }},
-        RefusedCase{"TextureSectionOutside", [](FullFile& f) { f.Set32(16, static_cast<std::uint32_t>(f.bytes.size())); }},
-        RefusedCase{"NegativeSectionOffset", [](FullFile& f) { f.Set32(24, 0xFFFFFFF0u); }},
-        RefusedCase{"AnchorListOutside", [](FullFile& f) { f.Set32(f.Section(1), 0x10000000u); }},
-        RefusedCase{"NegativeAnchorCount", [](FullFile& f) { f.Set32(f.Section(1), 0xFFFFFFFFu); }},
-        RefusedCase{"PartSectionOutside", [](FullFile& f) { f.Set32(24, static_cast<std::uint32_t>(f.bytes.size() - 8)); }},
-        RefusedCase{"PartTextureOutsideTable", [](FullFile& f) { f.Set16(f.Section(2) + 16, 1); }},
-        RefusedCase{"TransformTableOutside", [](FullFile& f) { f.Set32(f.Section(3), 1000); }},
-        RefusedCase{"NegativeTransformCount", [](FullFile& f) { f.Set32(f.Section(3), 0x80000000u); }},
-        RefusedCase{"AnimationRecordsOutside", [](FullFile& f) { f.Set16(10, 200); }},
-        RefusedCase{"ScriptOutside", [](FullFile& f) { f.Set16(f.Section(4) + 34, 0xFFF0); }},
-        RefusedCase{"CellAmongControlWords",
-                    [](FullFile& f) {
-                      // "s30p1-4m8,0" becomes "p65280,1m8,0"-like text of the same length.
-                      const std::size_t at = stored::GetU16(f.bytes.data() + f.Section(4) + 32);
-                      const char text[] = "p65280,1m8,";
-                      std::copy(text, text + 11, f.bytes.begin() + static_cast<std::ptrdiff_t>(at));
-                    }}),
+    ::testing::Values(RefusedCase{"MagicSPA1", [](FullFile& f) { f.bytes[3] = '1'; }},
+                      RefusedCase{"MagicSPX2", [](FullFile& f) { f.bytes[2] = 'X', f.bytes[3] = '2'; }},
+                      RefusedCase{"MagicLowerCase",
+                                  [](FullFile& f) { f.bytes[0] = 's', f.bytes[1] = 'p', f.bytes[2] = 'a'; }},
+                      RefusedCase{"HeaderCut", [](FullFile& f) { f.bytes.resize(11); }},
+                      RefusedCase{"NegativePartCount", [](FullFile& f) { f.Set16(6, 0xFFFF); }},
+                      RefusedCase{"NegativeAnimationCount", [](FullFile& f) { f.Set16(10, 0x8000); }},
+                      RefusedCase{"TextureCountAbove256", [](FullFile& f) { f.Set16(4, 257); }},
+                      RefusedCase{"OffsetTableCut", [](FullFile& f) { f.bytes.resize(30); }},
+                      RefusedCase{"TextureSectionOutside",
+                                  [](FullFile& f) { f.Set32(16, static_cast<std::uint32_t>(f.bytes.size())); }},
+                      RefusedCase{"NegativeSectionOffset", [](FullFile& f) { f.Set32(24, 0xFFFFFFF0u); }},
+                      RefusedCase{"AnchorListOutside", [](FullFile& f) { f.Set32(f.Section(1), 0x10000000u); }},
+                      RefusedCase{"NegativeAnchorCount", [](FullFile& f) { f.Set32(f.Section(1), 0xFFFFFFFFu); }},
+                      RefusedCase{"PartSectionOutside",
+                                  [](FullFile& f) { f.Set32(24, static_cast<std::uint32_t>(f.bytes.size() - 8)); }},
+                      RefusedCase{"PartTextureOutsideTable", [](FullFile& f) { f.Set16(f.Section(2) + 16, 1); }},
+                      RefusedCase{"TransformTableOutside", [](FullFile& f) { f.Set32(f.Section(3), 1000); }},
+                      RefusedCase{"NegativeTransformCount", [](FullFile& f) { f.Set32(f.Section(3), 0x80000000u); }},
+                      RefusedCase{"AnimationRecordsOutside", [](FullFile& f) { f.Set16(10, 200); }},
+                      RefusedCase{"ScriptOutside", [](FullFile& f) { f.Set16(f.Section(4) + 34, 0xFFF0); }},
+                      RefusedCase{"CellAmongControlWords",
+                                  [](FullFile& f) {
+                                    // "s30p1-4m8,0" becomes "p65280,1m8,0"-like text of the same length.
+                                    const std::size_t at = stored::GetU16(f.bytes.data() + f.Section(4) + 32);
+                                    const char text[] = "p65280,1m8,";
+                                    std::copy(text, text + 11, f.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+                                  }}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteTest, CompiledCommandsPastTheBufferAreRefused) {
@@ -343,8 +347,7 @@ TEST_F(SpriteTest, ThePackedSampleReadsBack) {
   EXPECT_EQ(data.anchors[1].points[0], PackPoint(3, -4));
   EXPECT_EQ(data.parts[2].rotation[2], 0.5f);
   EXPECT_EQ(data.parts[2].source.right, 4);
-  EXPECT_EQ(Commands(data.animations[1]),
-            (std::vector<std::uint16_t>{P, 2, tovrane::kSpriteEventItem, 0, 1, E}));
+  EXPECT_EQ(Commands(data.animations[1]), (std::vector<std::uint16_t>{P, 2, tovrane::kSpriteEventItem, 0, 1, E}));
   EXPECT_EQ(data.animations[0].total_ms, 80u);
 }
 

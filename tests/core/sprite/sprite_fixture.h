@@ -66,7 +66,7 @@ class SpriteTest : public test_support::ProgramFolderTest {
     Write(name, sprite_pack::WriteSpriteFile(sprite));
   }
 
-public:
+ public:
   // A sprite of one 2 x 2 picture "a.png", one part per cell 1 to 9, and the given animations.
   static sprite_pack::SpriteFile Animated(const std::string& magic, std::vector<sprite_pack::Animation> animations) {
     sprite_pack::SpriteFile s;

@@ -36,7 +36,7 @@ struct PlaybackCase {
   std::uint32_t flags;
   std::vector<double> steps;
   int cell;
-  float x;        // position.x (2D) or position_3d.z (3D)
+  float x;  // position.x (2D) or position_3d.z (3D)
   bool playing;
 };
 
@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaybackCase{"ThirdCellAfterFiftyMs", "SPA2", "p1-4", kLoop, {0.05}, 3, 0.0f, true},
         PlaybackCase{"OneSecondWithoutLoopStopsOnTheLastCell", "SPA2", "p1-4", kPlay, {1.0}, 4, 0.0f, false},
         PlaybackCase{"LoopStartsOver", "SPA2", "p1-4", kLoop, {0.09}, 1, 0.0f, true},
-        PlaybackCase{"MoveOfTenOverFourFramesMovesTwoEach", "SPA2", "p1-4m10,0", kLoop, {0.02, 0.02, 0.03}, 4, 8.0f, true},
+        PlaybackCase{
+            "MoveOfTenOverFourFramesMovesTwoEach", "SPA2", "p1-4m10,0", kLoop, {0.02, 0.02, 0.03}, 4, 8.0f, true},
         PlaybackCase{"MirroredMoveGoesLeft", "SPA2", "p1-4m10,0", kLoop | SPRITE_MIRROR_X, {0.07}, 4, -8.0f, true},
         PlaybackCase{"MoveCarriesIntoTheNextPattern", "SPA2", "p1-4m40,0p5-6", kLoop, {0.05, 0.06}, 6, 60.0f, true},
         PlaybackCase{"MoveWithoutPatternIsAZeroStep", "SPA2", "m10,0p1-2", kLoop, {0.03}, 2, 0.0f, true},

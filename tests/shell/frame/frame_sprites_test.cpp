@@ -8,8 +8,8 @@ namespace frame_test {
 namespace {
 
 // An animation "a" of cells 1 to 4 at 20 ms, as the sprite reader compiles "p1-4".
-constexpr std::uint16_t kBlock[] = {18, 0x0061, tovrane::kSpritePattern, 1, 2, 3, 4, tovrane::kSpritePatternEnd,
-                                    tovrane::kSpriteEnd};
+constexpr std::uint16_t kBlock[] = {
+    18, 0x0061, tovrane::kSpritePattern, 1, 2, 3, 4, tovrane::kSpritePatternEnd, tovrane::kSpriteEnd};
 
 TEST_F(FrameLoop, EveryFrameAdvancesTheSpriteList) {
   tovrane::ISprite sprite;
