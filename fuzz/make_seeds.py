@@ -245,3 +245,17 @@ put('sprite_file', 'spx4.spr', sprite('SPX4', square, [('fly', 's10p1-2m1.5,2,-0
                                       anchors=[(), (5, 6, 7)]))
 put('sprite_file', 'spa5.spr', sprite('SPA5', square, [('t', 'p1b2z'), ('loop', 's0p1-2')], anchors=[(9,)],
                                       transforms=[(2, 1, 0.5, 0.25, 0.125, 2.0, 3.0, 4.0), (1, 1, 9, 9, 9, 9, 9, 9)]))
+
+# ---- slot thumbnails: a 2 x 2 24-bit bitmap with the 132-byte block (slot 0) between its headers
+# and its pixels; version 3 (UTF-16 title) and version 2 (narrow title) ----
+def thumbnail_block(version, slot, flags, title):
+    head = b'MKSP' + struct.pack('<IIII', 132, version, slot, flags) + title.ljust(108, b'\0')
+    return head + struct.pack('<I', zlib.crc32(head))
+def thumbnail(block):
+    pixels = bytes([0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0, 0, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0, 0, 0])
+    offset = 54 + len(block)
+    headers = b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset) + \
+        struct.pack('<IiiHHIIiiII', 40, 2, 2, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+    return headers + block + pixels
+put('save_thumbnail', 'wide_title.bmp', thumbnail(thumbnail_block(3, 0, 1, '{Night/yoru}\r\n[c]falls'.encode('utf-16-le'))))
+put('save_thumbnail', 'narrow_title.bmp', thumbnail(thumbnail_block(2, 0, 0, b'Caf\xe9')))
