@@ -165,6 +165,24 @@ TEST_F(SpriteTest, ACallbackDestroyingAnotherSpriteLeavesTheWalkSound) {
   EXPECT_EQ(survivor->cell, 3);
 }
 
+int RestartOnEvent(ISprite* sprite, std::uint8_t, void*) {
+  sprite->play("b", kLoop, 0.0);
+  return 1;
+}
+
+TEST_F(SpriteTest, AnEventCallbackMayStartAnotherAnimation) {
+  const Held sprite{Make("SPA2", {{"a", "p1c2-4"}, {"b", "p7-9"}})};
+  sprite->event_callback = RestartOnEvent;
+  sprite->play("a", kLoop, 0.0);
+  // The event restarts at cell 7 with fresh clocks; the frame being stepped then shows cell 8.
+  EXPECT_EQ(sprite->advance(0.05), 1);
+  EXPECT_EQ(sprite->animation_name, "b");
+  EXPECT_EQ(sprite->cell, 8);
+  EXPECT_EQ(sprite->frame_clock, 0.0);
+  sprite->advance(0.03);
+  EXPECT_EQ(sprite->cell, 9);
+}
+
 TEST_F(SpriteTest, AStepOfZeroOnlyClearsDrawnAndManualSpritesKeepTheirCell) {
   const Held sprite{Make("SPA2", {{"a", "p1-4"}})};
   const Held manual{ISprite::create(u"anim", 1)};
