@@ -8,10 +8,46 @@
 
 namespace tovrane {
 
-EffectTable& EffectTable::Instance() {
-  static EffectTable table;
-  return table;
+namespace {
+
+// Constant-initialised, so effects made by other static initialisers find it ready.
+constinit EffectTable the_table;
+
+// One step of one effect with the table and the core's shared switches looked up by the
+// caller; the inherited percentage is the effect's on return and the caller puts it back.
+[[gnu::always_inline]] inline bool Step(EffectTable& table, core::effect_table_state_t& shared, CEffect* const effect) {
+  const std::uint32_t group = effect->group_mask;
+  double dt = (group & static_cast<std::uint32_t>(shared.running_group_mask)) ? table.time_step : 0.0;
+  double clock = effect->clock;
+  if (clock < 0.0) {
+    clock += dt;
+    effect->clock = clock;
+    if (clock < 0.0) return true;  // still waiting
+    clock = 0.0;
+  }
+  const bool started = effect->flags & EffectStarted;
+  if (!started) dt = 0.0;  // the first update is one with 0
+  // What the effect creates in its update joins its group 2 and inherits its percentage.
+  if (group & 2) shared.join_group_2 = 1;
+  table.inherited_percentage = effect->percentage;
+  effect->clock = clock + dt;
+  const bool alive = effect->Update(dt);
+  if (alive) {
+    if (!started) effect->flags |= EffectStarted;
+  } else if (effect->flags & EffectOwnedElsewhere) {
+    UnregisterEffect(effect);
+    effect->flags |= EffectStarted;
+  } else {
+    delete effect;  // the destructor frees its slot
+  }
+  // Cleared, not restored: callers that set it around their own creations do so outside the loop.
+  shared.join_group_2 = 0;
+  return alive;
 }
+
+}  // namespace
+
+EffectTable& EffectTable::Instance() { return the_table; }
 
 std::int32_t EffectTable::LiveCount(const std::int32_t layer) const {
   return layer >= 0 && layer < EffectLayerCount ? live_counts[layer] : 0;
@@ -52,32 +88,9 @@ void EffectTable::Release() {
 
 bool UpdateEffect(CEffect* const effect) {
   if (!effect) return false;
-  EffectTable& table = EffectTable::Instance();
-  core::effect_table_state_t& shared = core::effect_table_state();
-  double dt = (effect->group_mask & static_cast<std::uint32_t>(shared.running_group_mask)) ? table.time_step : 0.0;
-  if (effect->clock < 0.0) {
-    effect->clock += dt;
-    if (effect->clock < 0.0) return true;  // still waiting
-    effect->clock = 0.0;
-  }
-  if (!(effect->flags & EffectStarted)) dt = 0.0;  // the first update is one with 0
-  // What the effect creates in its update joins its group 2 and inherits its percentage.
-  const std::int32_t outer_percentage = table.inherited_percentage;
-  if (effect->group_mask & 2) shared.join_group_2 = 1;
-  table.inherited_percentage = effect->percentage;
-  effect->clock += dt;
-  const bool alive = effect->Update(dt);
-  if (alive) {
-    effect->flags |= EffectStarted;
-  } else if (effect->flags & EffectOwnedElsewhere) {
-    UnregisterEffect(effect);
-    effect->flags |= EffectStarted;
-  } else {
-    delete effect;  // the destructor frees its slot
-  }
-  // Cleared, not restored: callers that set it around their own creations do so outside the loop.
-  shared.join_group_2 = 0;
-  table.inherited_percentage = outer_percentage;
+  const std::int32_t outer_percentage = the_table.inherited_percentage;
+  const bool alive = Step(the_table, core::effect_table_state(), effect);
+  the_table.inherited_percentage = outer_percentage;
   return alive;
 }
 
@@ -85,11 +98,17 @@ bool UpdateAllEffects(const double dt) {
   efEffect::EffectMotion& motion = effect_motion_instance();
   motion.Advance(dt);
   motion.Apply();
-  EffectTable& table = EffectTable::Instance();
+  EffectTable& table = the_table;
+  core::effect_table_state_t& shared = core::effect_table_state();
   table.time_step = dt;
   // Effects appended during the loop are first updated next frame.
   const std::size_t count = table.entries.size();
-  for (std::size_t i = 0; i < count && i < table.entries.size(); ++i) UpdateEffect(table.entries[i]);
+  const std::int32_t outer_percentage = table.inherited_percentage;
+  for (std::size_t i = 0; i < count && i < table.entries.size(); ++i) {
+    if (CEffect* const effect = table.entries[i]) Step(table, shared, effect);
+  }
+  // Between two steps nothing reads it, so it is put back once.
+  table.inherited_percentage = outer_percentage;
   if (table.time_step != 0.0) efEffect::CountDownSoundCooldowns(table.time_step);
   table.time_step = 0.0;
   return true;
