@@ -81,6 +81,18 @@ TEST_F(EffectUpdateTest, FinishedEffectIsDeletedAndItsSlotFreed) {
   EXPECT_FALSE(UpdateEffect(nullptr));
 }
 
+TEST_F(EffectUpdateTest, UpdateOutsideTheLoopHasNoTimeAndClearsTheSwitch) {
+  auto* const effect = new RecordingEffect;
+  effect->flags |= EffectStarted;
+  Table().inherited_percentage = 70;
+  effect_table_state().join_group_2 = 1;
+  EXPECT_TRUE(UpdateEffect(effect));
+  ASSERT_EQ(effect->updates.size(), 1u);
+  EXPECT_EQ(effect->updates[0].dt, 0.0);
+  EXPECT_EQ(effect_table_state().join_group_2, 0);
+  EXPECT_EQ(Table().inherited_percentage, 70);
+}
+
 TEST_F(EffectUpdateTest, OwnedElsewhereEffectIsOnlyUnregisteredWhenItEnds) {
   auto owned = std::make_unique<RecordingEffect>();
   owned->flags |= EffectOwnedElsewhere;
