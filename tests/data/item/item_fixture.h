@@ -29,6 +29,7 @@ enum : std::int32_t {
   kShield = 200,      // protector
   kCursedShield = 201,// protector that locks when worn
   kRing = 300,        // third type
+  kHugeRing = 301,    // third type whose contribution (stat 0) is 3e9
   kHerb = 400,        // stackable, limit 5, not identified from the start, contribution 0x0D
   kStone = 401,       // stackable (type 10), limit 5, identified from the start, contribution 0x0D
   kCharm = 402,       // stackable (type 11), grants its passives while carried
@@ -61,7 +62,7 @@ class ItemTest : public test_support::MasterTablesTest {
         Unit(kUnitSword, 0x02), Unit(kUnitBow, 0x04), Unit(kUnitOther, 0x02),
         Master(kSword, 7, 0x02, 0), Master(kTwinSword, 7, 0x02, 0x08), Master(kSharedSword, 7, 0x02, 0x20),
         Master(kStatSword, 7, 0x12, 0).Set(44, 3.0f),
-        Master(kShield, 8, 0, 0).Set(44, 4.0f), Master(kCursedShield, 8, 0, 0x04), Master(kRing, 9, 0, 0),
+        Master(kShield, 8, 0, 0).Set(44, 4.0f), Master(kCursedShield, 8, 0, 0x04), Master(kRing, 9, 0, 0), Master(kHugeRing, 9, 0, 0).Set(40, 0x08).Set(48, 3e9f),
         Master(kHerb, 6, 5, 0).Set(44, 1.0f).Set(40, 0x0D).Set(48, 2.5f), Master(kStone, 10, 5, 0x01).Set(40, 0x0D).Set(48, 2.5f),
         Master(kCharm, 11, 9, 0x41),
         Master(kBone, 6, 3, 0x01).Set(32, 7).Set(36, 250).Set(40, 0x09).Set(48, 2.9f)}));
