@@ -204,3 +204,9 @@ put('battle_tables', 'config.tdl', config + b'\x80')
 put('battle_tables', 'texts.tdl', bytes([0x09]) + tstr('1') + bytes([0x09]) + tstr('10') + tstr('Hello') +
     tstr(' -3') + bytes([0x08]) + tstr('a') + bytes([0x01]) + tstr('b \u3042') + bytes([0x80, 0x80]) +
     tstr('2') + bytes([0x09]) + tstr('7') + tstr('Caf\u00e9') + bytes([0x80, 0x80]))
+
+# ---- an item container's stored form: a limit, a worn weapon with a level and an append, a
+# stack with a rot, an element that is no array ----
+put('item_tables', 'belongings.tdl', bytes([0x08, 0x15, 0x28, 0x08, 0x14, 0x64, 0x15, 0x57, 0x14, 0x0A, 0x14, 0xFE,
+    0x14, 0x03, 0x04, 0x80, 0x08, 0x24, 0x90, 0x01, 0x05, 0x14, 0x03, 0x36]) + struct.pack('<f', 0.5) +
+    bytes([0x80]) + tstr('x') + bytes([0x80]))
