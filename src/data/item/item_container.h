@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,9 @@ struct item_container_t {
   std::uint32_t limit = item_no_limit;  // largest number of records
 
   bool contains(const item_t& item) const {
-    return !records.empty() && &item >= records.data() && &item < records.data() + records.size();
+    // std::less gives a total order over unrelated pointers too.
+    const std::less<const item_t*> before;
+    return !records.empty() && !before(&item, records.data()) && before(&item, records.data() + records.size());
   }
   // The index of a record of this container (callers check `contains` first).
   std::size_t index_of(const item_t& item) const { return static_cast<std::size_t>(&item - records.data()); }
