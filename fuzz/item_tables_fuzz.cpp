@@ -15,11 +15,6 @@ using namespace tovrane::data;
 
 constexpr item_box kBoxes[] = {item_box::belongings, item_box::storage, item_box::delivery};
 
-template <class Holder>
-void LoadAll(Holder& holder, std::span<const std::uint8_t> bytes) {
-  lazy_load_stored(holder, bytes);
-}
-
 void ReadRecords(const item_container_t& container) {
   fuzz::Consume(container.limit);
   for (const item_t& item : container.records) {
@@ -36,9 +31,9 @@ void RoundTrip(const item_box box) {
   const std::vector<std::uint8_t> first = item_container_stored(box);
   item_tables_t& tables = item_tables();
   switch (box) {
-    case item_box::belongings: LoadAll(tables.belongings, first); break;
-    case item_box::storage: LoadAll(tables.storage, first); break;
-    case item_box::delivery: LoadAll(tables.delivery, first); break;
+    case item_box::belongings: lazy_load_stored(tables.belongings, first); break;
+    case item_box::storage: lazy_load_stored(tables.storage, first); break;
+    case item_box::delivery: lazy_load_stored(tables.delivery, first); break;
   }
   item_table_for_change(box);
   if (item_container_stored(box) != first) std::abort();
@@ -49,9 +44,9 @@ void RoundTrip(const item_box box) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   item_tables() = {};
   const std::span<const std::uint8_t> bytes(data, size);
-  LoadAll(item_tables().belongings, bytes);
-  LoadAll(item_tables().storage, bytes);
-  LoadAll(item_tables().delivery, bytes);
+  lazy_load_stored(item_tables().belongings, bytes);
+  lazy_load_stored(item_tables().storage, bytes);
+  lazy_load_stored(item_tables().delivery, bytes);
   for (const item_box box : kBoxes) ReadRecords(item_table(box));
   for (const item_box box : kBoxes) RoundTrip(box);
   item_tables() = {};

@@ -41,8 +41,6 @@ TEST_P(ContainerRules, GiveTheirCode) {
   EXPECT_EQ(GetParam().act(world), GetParam().expected);
 }
 
-std::int32_t Code(std::int32_t code) { return code; }
-
 const ContainerCase kCases[] = {
     // ---- item_can_insert: the invalid records, in order --------------------------------------
     {"insert id 0 is invalid", [](World& w) { return item_can_insert(w.a, item_t{}); }, 1},
@@ -95,7 +93,7 @@ const ContainerCase kCases[] = {
     {"unidentified stacks never merge", [](World& w) {
        w.a.records.push_back(Make(kHerb, 1, 1));
        item_insert_merge(w.a, Make(kHerb, 1, 1));
-       return Code(static_cast<std::int32_t>(w.a.records.size()));
+       return static_cast<std::int32_t>((w.a.records.size()));
      }, 2},
     {"stacks differing only in rot merge", [](World& w) {
        item_t first = Make(kStone, 0, 1);
@@ -107,25 +105,25 @@ const ContainerCase kCases[] = {
     {"merge fills from the front and appends the rest", [](World& w) {
        w.a.records = {Make(kStone, 0, 4), Make(kStone, 0, 5), Make(kStone, 0, 3)};
        const std::size_t at = item_insert_merge(w.a, Make(kStone, 0, 6));
-       return Code(static_cast<std::int32_t>(at * 100 + w.a.records.size() * 10) + w.a.records[3].stack());
+       return static_cast<std::int32_t>((at * 100 + w.a.records.size() * 10) + w.a.records[3].stack());
      }, 343},
     {"merge answers the last record filled", [](World& w) {
        w.a.records = {Make(kStone, 0, 4), Make(kStone, 0, 3)};
-       return Code(static_cast<std::int32_t>(item_insert_merge(w.a, Make(kStone, 0, 2))));
+       return static_cast<std::int32_t>((item_insert_merge(w.a, Make(kStone, 0, 2))));
      }, 1},
     // ---- erasing ----------------------------------------------------------------------------
     {"erasing a stack of 1 removes it and answers false", [](World& w) {
        w.a.records = {Make(kHerb, 2, 1)};
-       return Code(item_erase(w.a, w.a.records[0], false) ? 1 : 0) + static_cast<std::int32_t>(w.a.records.size());
+       return (item_erase(w.a, w.a.records[0], false) ? 1 : 0) + static_cast<std::int32_t>(w.a.records.size());
      }, 0},
     {"erasing one piece of a stack answers true", [](World& w) {
        w.a.records = {Make(kHerb, 2, 3)};
-       return Code(item_erase(w.a, w.a.records[0], false) ? 10 : 0) + w.a.records[0].stack();
+       return (item_erase(w.a, w.a.records[0], false) ? 10 : 0) + w.a.records[0].stack();
      }, 12},
     {"erasing a record of another container changes nothing", [](World& w) {
        w.a.records = {Make(kHerb, 2, 3)};
        const item_t copy = w.a.records[0];
-       return Code(item_erase(w.a, copy, true) ? 10 : 0) + static_cast<std::int32_t>(w.a.records.size());
+       return (item_erase(w.a, copy, true) ? 10 : 0) + static_cast<std::int32_t>(w.a.records.size());
      }, 1},
     {"lock state of a locked worn record", [](World& w) {
        w.a.records = {Worn(kCursedShield, kUnitSword, true)};
@@ -153,29 +151,29 @@ const ContainerCase kCases[] = {
     {"moving equipment clears its owner", [](World& w) {
        w.a.records = {Worn(kSword, kUnitSword)};
        const auto [exists, at] = item_move(w.b, w.a, w.a.records[0], false);
-       return Code(exists ? 100 : 0) + static_cast<std::int32_t>(w.a.records.size() * 10) + w.b.records[at].owner();
+       return (exists ? 100 : 0) + static_cast<std::int32_t>(w.a.records.size() * 10) + w.b.records[at].owner();
      }, 0},
     {"moving one piece of a stack", [](World& w) {
        w.a.records = {Make(kStone, 0, 3)};
        const auto [exists, at] = item_move(w.b, w.a, w.a.records[0], false);
-       return Code(exists ? 100 : 0) + w.a.records[0].stack() * 10 + w.b.records[at].stack();
+       return (exists ? 100 : 0) + w.a.records[0].stack() * 10 + w.b.records[at].stack();
      }, 121},
     {"moving all of a stack", [](World& w) {
        w.a.records = {Make(kStone, 0, 3)};
        const auto [exists, at] = item_move(w.b, w.a, w.a.records[0], true);
-       return Code(exists ? 100 : 0) + static_cast<std::int32_t>(w.a.records.size() * 10) + w.b.records[at].stack();
+       return (exists ? 100 : 0) + static_cast<std::int32_t>(w.a.records.size() * 10) + w.b.records[at].stack();
      }, 3},
     {"moving all stops when the destination is full", [](World& w) {
        w.a.records = {Make(kStone, 0, 4)};
        w.b.limit = 1;
        w.b.records = {Make(kStone, 0, 3)};
        const auto [exists, at] = item_move(w.b, w.a, w.a.records[0], true);
-       return Code(exists ? 100 : 0) + w.a.records[0].stack() * 10 + w.b.records[at].stack();
+       return (exists ? 100 : 0) + w.a.records[0].stack() * 10 + w.b.records[at].stack();
      }, 125},
     {"moving a record of another container answers false and the end", [](World& w) {
        w.b.records = {Make(kSword)};
        const auto [exists, at] = item_move(w.b, w.a, Make(kSword), true);
-       return Code(exists ? 100 : 0) + static_cast<std::int32_t>(at * 10 + w.b.records.size());
+       return (exists ? 100 : 0) + static_cast<std::int32_t>(at * 10 + w.b.records.size());
      }, 11},
     // ---- wearing ----------------------------------------------------------------------------
     {"a weapon class the unit cannot use", [](World& w) {
@@ -246,7 +244,7 @@ const ContainerCase kCases[] = {
      }, kSword * 1000000 + kRing},
     {"slot 3 is the end", [](World& w) {
        w.a.records = {Worn(kSword, kUnitSword)};
-       return Code(static_cast<std::int32_t>(item_find_equipped_by_slot(w.a, kUnitSword, 3)));
+       return static_cast<std::int32_t>((item_find_equipped_by_slot(w.a, kUnitSword, 3)));
      }, 1},
     // ---- the selection ----------------------------------------------------------------------
     {"a selection whose record was erased reads as none", [](World&) {
@@ -255,7 +253,7 @@ const ContainerCase kCases[] = {
        item_selection_set(item_box::belongings, 1);
        const bool before = selected_item() != nullptr;
        item_erase(bag, bag.records[1], true);
-       return Code(before ? 10 : 0) + (selected_item() ? 1 : 0);
+       return (before ? 10 : 0) + (selected_item() ? 1 : 0);
      }, 10},
 };
 
