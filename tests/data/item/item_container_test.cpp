@@ -93,7 +93,7 @@ const ContainerCase kCases[] = {
     {"unidentified stacks never merge", [](World& w) {
        w.a.records.push_back(Make(kHerb, 1, 1));
        item_insert_merge(w.a, Make(kHerb, 1, 1));
-       return static_cast<std::int32_t>((w.a.records.size()));
+       return static_cast<std::int32_t>(w.a.records.size());
      }, 2},
     {"stacks differing only in rot merge", [](World& w) {
        item_t first = Make(kStone, 0, 1);
@@ -105,11 +105,11 @@ const ContainerCase kCases[] = {
     {"merge fills from the front and appends the rest", [](World& w) {
        w.a.records = {Make(kStone, 0, 4), Make(kStone, 0, 5), Make(kStone, 0, 3)};
        const std::size_t at = item_insert_merge(w.a, Make(kStone, 0, 6));
-       return static_cast<std::int32_t>((at * 100 + w.a.records.size() * 10) + w.a.records[3].stack());
+       return static_cast<std::int32_t>(at * 100 + w.a.records.size() * 10) + w.a.records[3].stack();
      }, 343},
     {"merge answers the last record filled", [](World& w) {
        w.a.records = {Make(kStone, 0, 4), Make(kStone, 0, 3)};
-       return static_cast<std::int32_t>((item_insert_merge(w.a, Make(kStone, 0, 2))));
+       return static_cast<std::int32_t>(item_insert_merge(w.a, Make(kStone, 0, 2)));
      }, 1},
     // ---- erasing ----------------------------------------------------------------------------
     {"erasing a stack of 1 removes it and answers false", [](World& w) {
@@ -244,7 +244,7 @@ const ContainerCase kCases[] = {
      }, kSword * 1000000 + kRing},
     {"slot 3 is the end", [](World& w) {
        w.a.records = {Worn(kSword, kUnitSword)};
-       return static_cast<std::int32_t>((item_find_equipped_by_slot(w.a, kUnitSword, 3)));
+       return static_cast<std::int32_t>(item_find_equipped_by_slot(w.a, kUnitSword, 3));
      }, 1},
     // ---- the selection ----------------------------------------------------------------------
     {"a selection whose record was erased reads as none", [](World&) {
