@@ -48,7 +48,9 @@ void CMenu2::MeasureAndLayout() {
 
 void CMenu2::Update() {
   MeasureAndLayout();
-  if (flags & kRefreshCursor) {
+  // Only a refresh (a move, an activation, a layout) restarts the blink; a plain draw must not.
+  const bool refreshed = (flags & kRefreshCursor) != 0;
+  if (refreshed) {
     SetCursorPos(cursor, false);
     flags &= ~kRefreshCursor;
     const float x = static_cast<float>(cursor.x - first_visible[0]) * cell_size[0] + cell_origin[0];
@@ -72,7 +74,7 @@ void CMenu2::Update() {
     cursor_appearance->state = state;
     cursor_appearance->OnCursorMoved();
   }
-  cursor_appearance->OnCursorMoved();
+  if (refreshed) cursor_appearance->OnCursorMoved();
 }
 
 bool CMenu2::FindCursorCell(const grid_t& from, grid_t& to) {
