@@ -26,6 +26,16 @@ namespace {
 
 constexpr float kDepthStep = 0.01f;
 constexpr float kStandardItemHeight = 30.0f;
+
+// Text in a tint given per call: the font may be shared by equal descriptions (the balloons use the
+// same interface font), so its own colours are left as they are.
+void DrawTinted(D3DFont& font, const int x, const int y, const std::u16string& text, const std::uint32_t tint) {
+  if (!font.Shared()) return;
+  static const float kPlain[1][2] = {{0, 0}};
+  std::uint32_t pending = 0, current = tint;
+  D3DFont::Draw(*font.Shared(), x, y, kPlain, 1, text.c_str(), text.c_str() + text.size(), font.scale_x, font.scale_y,
+                font.DrawFlags(), tint, &pending, &current, font.user_icon);
+}
 constexpr float kPointerInset = 8.0f;
 
 double ScreenScale() {
@@ -229,8 +239,7 @@ void CMenu::DrawItems() {
     if (!IsOpen(this)) return;
     if (owner_drew || !font || item.text.empty()) continue;
     const SIZE size = text_sizes[static_cast<std::size_t>(i)];
-    font->default_colour = tint;
-    font->Draw(rect.left, top + (height - size.cy) / 2, item.text.c_str(), item.text.c_str() + item.text.size());
+    DrawTinted(*font, rect.left, top + (height - size.cy) / 2, item.text, tint);
   }
 }
 

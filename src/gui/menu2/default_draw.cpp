@@ -81,6 +81,8 @@ std::u16string ApplyPunctuationRule(const std::u16string& text, const std::uint3
   std::size_t end = text.size();
   while (end > 0 && GRAPHEME::IsSpace(text[end - 1])) --end;
   if (end == 0) return text;
+  // The rule takes the whole text as one line: a line break before the mark leaves the text as it is.
+  if (text.find_first_of(u"\n\r\u2028\u2029") < end - 1) return text;
   for (const auto& [from, to] : PunctuationPairs())
     if (text[end - 1] == from) return text.substr(0, end - 1) + to + text.substr(end);
   return text;

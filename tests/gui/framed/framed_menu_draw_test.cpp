@@ -124,6 +124,15 @@ TEST_F(FramedDrawTest, TheCurrentMenuIsDrawnInFrontOfTheOthers) {
   EXPECT_EQ(drawn(), first_alone);
 }
 
+TEST_F(FramedDrawTest, ItemsInATintLeaveTheSharedFontsColourAsItWas) {
+  CMenu* const menu = GoldenMenu(30);
+  ASSERT_TRUE(menu->font);
+  const std::uint32_t before = menu->font->default_colour;
+  menu->tint = 0xFF40C040;
+  DrawFrame();
+  EXPECT_EQ(menu->font->default_colour, before);
+}
+
 TEST_F(FramedDrawTest, AnOwnerDrawnItemIsNotDrawnAgainAndASkippedMenuDrawsNothing) {
   CMenu* const menu = OpenMenu(3);
   menu->Activate();

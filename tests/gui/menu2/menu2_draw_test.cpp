@@ -157,6 +157,9 @@ TEST(DefaultDraw, ThePunctuationRuleFollowsTheLanguageSwitch) {
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"\u7D42\u308F\u308A\u3002", menu2::kItemPunctuation), u"\u7D42\u308F\u308A.");
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"Why\uff1f  ", menu2::kItemPunctuation), u"Why?  ");
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"A\u3002B", menu2::kItemPunctuation), u"A\u3002B");
+  // The text is one line to the rule: a mark after a line break stays, a break after the mark is space.
+  EXPECT_EQ(menu2::ApplyPunctuationRule(u"A\nB\u3002", menu2::kItemPunctuation), u"A\nB\u3002");
+  EXPECT_EQ(menu2::ApplyPunctuationRule(u"B\u3002\n", menu2::kItemPunctuation), u"B.\n");
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"\u7D42\u308F\u308A\u3002", 0), u"\u7D42\u308F\u308A\u3002");
   info.punctuation = 0;
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"\u7D42\u308F\u308A\u3002", menu2::kItemPunctuation), u"\u7D42\u308F\u308A\u3002");
