@@ -35,16 +35,19 @@ void CWidgets::Draw() {
     DrawShownBalloon();
     return;
   }
-  const global_lock_scope_t lock;
-  const draw_2d_scope_t scope(false);
-  ProbeStencil();
-  const int groups = stencil_state == 1 ? CountDrawnGroups() : 0;
-  if (groups > 1) {
-    DrawLayered(groups);
-  } else {
+  {
+    const global_lock_scope_t lock;
+    const draw_2d_scope_t scope(false);
+    ProbeStencil();
+    const int groups = stencil_state == 1 ? CountDrawnGroups() : 0;
+    if (groups > 1) {
+      DrawLayered(groups);
+      return;
+    }
     DrawPlain();
-    DrawShownBalloon();
   }
+  // Plain drawing: the balloon comes after the 2D scope and the lock have ended.
+  DrawShownBalloon();
 }
 
 void CWidgets::ProbeStencil() {

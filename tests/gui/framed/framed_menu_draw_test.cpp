@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device/fonts/d3d_font.h"
 #include "device/ui/balloon.h"
 #include "gui/framed/framed_menu_fixture.h"
 #include "support/picture_files.h"
