@@ -154,8 +154,16 @@ void CWidgets::DrawPlain() {
   });
 }
 
+namespace {
+std::function<void()>& BalloonDrawProbe() {
+  static std::function<void()> probe;
+  return probe;
+}
+}  // namespace
+
 void CWidgets::DrawShownBalloon() {
   if (!shown_balloon) return;
+  if (BalloonDrawProbe()) BalloonDrawProbe()();
   const hold_z_enable_t z_enable(FALSE);
   const hold_z_write_t z_write;
   const hold_z_func_t z_func(D3DCMP_LESSEQUAL);
@@ -174,6 +182,8 @@ void CWidgets::DrawShownBalloon() {
 }
 
 namespace test {
+void SetBalloonDrawProbe(std::function<void()> probe) { BalloonDrawProbe() = std::move(probe); }
+
 void ResetStencilProbe() {
   CWidgets& registry = CWidgets::instance();
   registry.stencil_state = 0;
