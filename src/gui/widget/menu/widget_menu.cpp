@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint32_t kCentred = 0x10000;
 constexpr std::uint32_t kRightAligned = 0x20000;
-constexpr std::uint32_t kBacktickSegments = 0x40000000;
 constexpr std::uint32_t kCaptionFlags = 0x1001A;
 
 std::weak_ptr<int>& raise_holder() {
