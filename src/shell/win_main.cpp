@@ -12,6 +12,7 @@
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/start_up/game_start.h"
 #include "shell/start_up/log_header.h"
+#include "shell/window/main_window.h"
 #include "shell/window/screen_mode.h"
 #include "tlib/files/archive.h"
 #include "tlib/files/file_names.h"
@@ -51,6 +52,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Step 3: the file system, with the per-user folder below Documents.
   const std::u16string user_folder = platform::Format(u"%s\\%s", MakerFolder, ProductIdentifier);
   InitFileSystem(user_folder.c_str(), ImportSourceFolder().c_str());
+  // A game that already runs keeps its log and its crash marker: this start ends before touching
+  // either (creating the main window would refuse it only after both).
+  if (AnotherInstanceRuns()) return 0;
   // Step 4: the crash marker; leaving here starts and stops nothing.
   if (!PassCrashMarker()) return 0;
   // Step 5: the log starts empty. Step 6: every archive; their index threads start here.

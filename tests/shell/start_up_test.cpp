@@ -17,10 +17,29 @@
 namespace {
 const SYSTEMTIME kTime{2026, 12, 0, 13, 9, 5, 7, 0};
 
-TEST(StartUp, TimeLineCarriesTheOffsetInHoursThenMinutes) {
-  EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, true, 330), u"Time:            2026-12-13T09:05:07+05:30");
-  EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, true, -210), u"Time:            2026-12-13T09:05:07-03:30");
-  EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, true, 0), u"Time:            2026-12-13T09:05:07+00:00");
+struct TimeOffsetCase {
+  const char* name;
+  LONG offset_minutes;
+  const char16_t* shown;
+};
+
+class TimeLineOffset : public testing::TestWithParam<TimeOffsetCase> {};
+
+TEST_P(TimeLineOffset, CarriesTheSignOfTheWholeOffsetThenHoursAndMinutes) {
+  EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, true, GetParam().offset_minutes),
+            std::u16string(u"Time:            2026-12-13T09:05:07") + GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, TimeLineOffset,
+                         testing::Values(TimeOffsetCase{"NineHoursAhead", 540, u"+09:00"},
+                                         TimeOffsetCase{"FiveHoursFortyFiveAhead", 345, u"+05:45"},
+                                         TimeOffsetCase{"Utc", 0, u"+00:00"},
+                                         TimeOffsetCase{"HalfAnHourBehind", -30, u"-00:30"},
+                                         TimeOffsetCase{"FiveHoursBehind", -300, u"-05:00"},
+                                         TimeOffsetCase{"NineAndAHalfHoursBehind", -570, u"-09:30"}),
+                         [](const testing::TestParamInfo<TimeOffsetCase>& info) { return info.param.name; });
+
+TEST(StartUp, TimeLineWithoutATimeZoneIsUtc) {
   EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, false, 0), u"Time:            2026-12-13T09:05:07Z");
 }
 

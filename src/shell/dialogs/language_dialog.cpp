@@ -18,13 +18,7 @@ namespace tovrane::shell {
 namespace {
 constexpr int kList = 1439;
 
-scaled_font_t& Font() {
-  static scaled_font_t font;
-  return font;
-}
 BYTE first_start = 0;
-
-const WCHAR* SystemText(std::uint32_t index) { return GetLocalizedTextAt(SystemTexts(), index); }
 
 // Fills the list; false when it stays empty.
 bool FillLanguages(HWND dialog) {
@@ -47,9 +41,7 @@ void Fail(HWND dialog) {
 }
 
 void Initialize(HWND dialog, LPARAM mode) {
-  FontDescription description{};
-  LocalizeDialog(description, dialog, "235");
-  Font().attach(dialog, description, true);
+  LocalizeShellDialog(dialog, 235);
   first_start = mode != 0 ? 1 : 0;
   if (!FillLanguages(dialog)) {
     Fail(dialog);
@@ -101,8 +93,8 @@ INT_PTR LanguageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
       }
       return FALSE;
-    case WM_DPICHANGED: Font().rescale(wParam, TRUE, false); return TRUE;
-    case WM_DESTROY: Font().detach(); return FALSE;
+    case WM_DPICHANGED: ShellDialogFont(235).rescale(wParam, TRUE, false); return TRUE;
+    case WM_DESTROY: ShellDialogFont(235).detach(); return FALSE;
     default: return FALSE;
   }
 }

@@ -66,9 +66,7 @@ bool CreateDevice() {
 
 // Step 24's pad: the stored identity chooses how the device is looked for.
 bool SelectPad(DIApplication& input) {
-  std::int32_t state = 0;
-  RegReadValue(u"main", u"PadState", state);
-  const PadIdentity pad = ReadPadIdentity(state != 0 ? 1 : 0);
+  const PadIdentity pad = ReadPadIdentity(Settings().PadState != 0 ? 1 : 0);
   HRESULT hr = S_OK;
   switch (pad.kind) {
     case 0:
@@ -82,6 +80,22 @@ bool SelectPad(DIApplication& input) {
   return SUCCEEDED(hr);
 }
 
+const char* InputWay(const BYTE raw) { return raw ? "RawInput" : "WindowsMessage"; }
+
+// Step 24's report of the mouse and the keyboard, ahead of the device layer's pad report.
+void ReportMouseAndKeyboard(const DIApplication& input) {
+  if (!input.mouse) {
+    LogPrintfA("Mouse: Uninitialized.");
+  } else {
+    LogPrintfA("Mouse: %s", InputWay(input.mouse->raw));
+    if (input.swap_buttons) LogPrintfA("  Swap the left and right buttons.");
+  }
+  if (!input.keyboard)
+    LogPrintfA("Keyboard: Uninitialized.");
+  else
+    LogPrintfA("Keyboard: %s", InputWay(input.keyboard->raw));
+}
+
 // Step 24.
 void StartInput() {
   LogSection("\r\n[Input]");
@@ -90,10 +104,13 @@ void StartInput() {
   if (!input) return;
   input->SetMouseDevice();
   input->SetKeyboardDevice();
-  std::int32_t pad_enable = 1;
-  RegReadValue(u"main", u"PadEnable", pad_enable);
-  ShellState().pad_ready = pad_enable != 0 && SelectPad(*input);
+  // Read into the settings table so the pad page sees what this start used.
+  ReadSetting(*FindSetting(u"PadEnable"));
+  ReadSetting(*FindSetting(u"PadState"));
+  ShellState().pad_ready = Settings().PadEnable != 0 && SelectPad(*input);
+  ReportMouseAndKeyboard(*input);
   input->ReportDevices();
+  LogPrintfA("");
 }
 
 }  // namespace

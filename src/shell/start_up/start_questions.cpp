@@ -20,8 +20,6 @@ bool StoredNonzero(const WCHAR* name) {
 
 void Store(const WCHAR* name, std::int32_t value) { WriteSetting(*FindSetting(name), value); }
 
-const WCHAR* SystemText(std::uint32_t index) { return GetLocalizedTextAt(SystemTexts(), index); }
-
 }  // namespace
 
 bool PassCrashMarker() {

@@ -124,9 +124,10 @@ MainWindowState& MainWindow() {
   return state;
 }
 
+bool AnotherInstanceRuns() { return FindWindowW(ProductIdentifier, GetProductInfoString().c_str()) != nullptr; }
+
 HWND CreateMainWindow() {
-  const std::u16string& title = GetProductInfoString();
-  if (FindWindowW(ProductIdentifier, title.c_str())) return nullptr;
+  if (AnotherInstanceRuns()) return nullptr;
   if (!MainWindow().main_menu) MainWindow().main_menu = LoadLocalizedMainMenu();
   if (!RegisterMainClass()) return nullptr;
   const RECT outer = OuterRect(false, MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONEAREST)));
@@ -139,7 +140,7 @@ HWND CreateMainWindow() {
     return nullptr;
   }
   // The title is the single-instance key.
-  SetWindowTextW(window, title.c_str());
+  SetWindowTextW(window, GetProductInfoString().c_str());
   MainWindow().monitor_rect = PresentationWindowed()
                                   ? GetMonitorRect(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST))
                                   : AdapterMonitorRect();

@@ -139,7 +139,7 @@ void ShowAbout(HWND window) {
 
 void PlayShellSound(const char16_t* name) {
   const LPCWSTR path = CreateFileName(ResourceFileNames, 8, name);
-  if (path && *path) DSSound_Play(path, VolumeLevels().sound - kFullVolume, 0, 1.0f);
+  if (path && *path) DSSound_Play(path, VolumeLevels().sound - kFullVolume, DSBCAPS_CTRLVOLUME, 1.0f);
 }
 
 LRESULT OnMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {
