@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/library.h"
+#include "platform/kernel/registry.h"
 #include "shell/shell_fixture.h"
 #include "shell/start_up/log_header.h"
 #include "support/temp_home.h"
@@ -91,4 +93,20 @@ TEST(StartUp, WinMainStartsRunsTheLoopAndEndsWithTheCrashMarkerCleared) {
   EXPECT_EQ(tovrane::GetD3DApplication(), nullptr);
   tovrane::ShellState() = tovrane::ShellStateRecord{};
 }
+// The pad page reads what this start used from the settings table.
+TEST(StartUp, ThePadSwitchesOfTheStartAreInTheSettingsTable) {
+  const test_support::TempHome home;
+  platform::test::DebugOutputCapture capture;
+  const std::int32_t off = 0, stored_state = 1;
+  ASSERT_TRUE(RegWriteValue(u"main", u"PadEnable", REG_DWORD, &off, sizeof off));
+  ASSERT_TRUE(RegWriteValue(u"main", u"PadState", REG_DWORD, &stored_state, sizeof stored_state));
+  tovrane::Settings() = tovrane::SettingsRecord{};
+  EXPECT_EQ(shell_test::RunWinMainUntilFirstFrame(), 0);
+  EXPECT_EQ(tovrane::Settings().PadEnable, 0);
+  EXPECT_EQ(tovrane::Settings().PadState, 1);
+  EXPECT_FALSE(tovrane::ShellState().pad_ready) << "pads are off";
+  tovrane::Settings() = tovrane::SettingsRecord{};
+  tovrane::ShellState() = tovrane::ShellStateRecord{};
+}
+
 }  // namespace
