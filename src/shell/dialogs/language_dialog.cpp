@@ -2,17 +2,16 @@
 // stored as "Language" and takes effect at the next start.
 #include "app/dialogs/dialog_font.h"
 #include "app/dialogs/dialog_tool_tip.h"
+#include "app/settings/settings_values.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/kernel/registry.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/localized_dialogs.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/product_info.h"
-#include "tlib/sys/registry_settings.h"
 
 namespace tovrane::shell {
 namespace {
@@ -71,13 +70,14 @@ void Choose(HWND dialog) {
 }  // namespace
 
 int StoreLanguage(std::uint32_t language, bool first_start_mode) {
-  const DWORD id = language & 0xFFFF;
+  const std::int32_t id = static_cast<std::int32_t>(language & 0xFFFF);
   if (id == 0) return 0;
+  const SettingEntry& stored = *FindSetting(u"Language");
   if (!first_start_mode) {
-    DWORD stored = 0, size = 0;
-    if (RegReadValue(u"main", u"Language", stored, &size) && size == sizeof stored && stored == id) return 2;
+    stored.value() = stored.default_value;
+    if (ReadSetting(stored) && Settings().Language == id) return 2;
   }
-  return RegWriteValue(u"main", u"Language", REG_DWORD, &id, sizeof id) ? 1 : 0;
+  return WriteSetting(stored, id) ? 1 : 0;
 }
 
 INT_PTR LanguageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -18,7 +18,6 @@
 #include "platform/kernel/codepage.h"
 #include "platform/windows/windows.h"
 #include "script/story_start.h"
-#include "shell/cursor/cursor_table.h"
 #include "shell/cursor/fps_overlay.h"
 #include "shell/cursor/mouse_cursor.h"
 #include "shell/settings/message_font.h"
@@ -116,20 +115,21 @@ void StartInput() {
 
 }  // namespace
 
-bool StartSettingsAndDirect3D(const bool d3d9on12_offered) {
-  // Step 7: the client size.
+void ChooseClientSize() {
   const SIZE client = ChooseWindowSize();
   ShellState().client_width = client.cx;
   ShellState().client_height = client.cy;
+}
+
+bool StartDirect3DAndSettings(const bool d3d9on12_offered) {
   // Step 10: the Direct3D object.
   ShellState().d3d9on12_available = d3d9on12_offered;
   ReadSetting(*FindSetting(u"D3D9On12"));
   if (!d3d9on12_offered) Settings().D3D9On12 = 0;
   if (!D3DApplication::CreateDirect3D(Settings().D3D9On12 != 0)) return false;
-  // Step 11: the settings and the volume levels. Step 13: the cursor table.
+  // Step 11: the settings and the volume levels.
   ReadMainSettings();
   ComputeChannelLevels();
-  LoadCursorTable();
   return true;
 }
 

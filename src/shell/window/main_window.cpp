@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
@@ -25,12 +26,12 @@ constexpr WCHAR kWindowRect[] = u"WindowRect";
 bool ReadStoredWindowRect(RECT* rect) {
   RECT stored{};
   DWORD size = 0;
-  if (!RegReadValue(u"main", kWindowRect, stored, &size) || size != sizeof stored) return false;
+  if (!RegReadValue(kMainSection, kWindowRect, stored, &size) || size != sizeof stored) return false;
   *rect = stored;
   return true;
 }
 
-void StoreWindowRect(const RECT& rect) { RegWriteValue(u"main", kWindowRect, REG_BINARY, &rect, sizeof rect); }
+void StoreWindowRect(const RECT& rect) { RegWriteValue(kMainSection, kWindowRect, REG_BINARY, &rect, sizeof rect); }
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }

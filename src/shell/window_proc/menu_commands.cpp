@@ -66,7 +66,7 @@ void SaveAndPostScreenshot() {
 
 void SetCaptureFormat(int format) {
   Settings().CaptureFormat = format;
-  RegWriteDwordUnlessDefault(static_cast<DWORD>(format), 3, u"main", u"CaptureFormat");
+  RegWriteDwordUnlessDefault(static_cast<DWORD>(format), 3, kMainSection, u"CaptureFormat");
 }
 
 void OpenPictureFolder(HWND window) {
@@ -124,7 +124,7 @@ void ShowFullScreenMenu(HWND window) {
 void ToggleBattleUnitInformation(HWND window) {
   const std::int32_t value = Settings().BtlTextVisible ? 0 : 1;
   Settings().BtlTextVisible = value;
-  if (value != 1 || RegValueExists(u"main", u"BtlTextVisible")) WriteSetting(*FindSetting(u"BtlTextVisible"), value);
+  if (value != 1 || RegValueExists(kMainSection, u"BtlTextVisible")) WriteSetting(*FindSetting(u"BtlTextVisible"), value);
   PostMessageW(window, kSettingsChangedMessage, 0, 0);
 }
 
