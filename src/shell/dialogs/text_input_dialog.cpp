@@ -81,10 +81,10 @@ void OnTextInputRequest(HWND window, LPARAM lParam) {
   if (!holder || !*holder) return;
   const std::shared_ptr<INPUTTEXTINFO> request = *holder;  // kept while the dialog runs
   request->state = 1;
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   DialogBoxParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(136), window, TextInputDialogProc,
                   reinterpret_cast<LPARAM>(request.get()));
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
   request->state = 3;
 }
 

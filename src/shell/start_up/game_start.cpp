@@ -164,7 +164,7 @@ bool StartGame() {
   // Step 27: the framed menus' pictures and font.
   gui::StartFramedMenus();
   // Step 28: no cursor yet, the texture filters, and full screen on the adapter's monitor.
-  SetCursorShape(kShapeNone);
+  ApplyCursorShape(kShapeNone);
   ReadSetting(*FindSetting(u"TextureFilterMin"));
   ReadSetting(*FindSetting(u"TextureFilterMag"));
   MoveToAdapterMonitor();

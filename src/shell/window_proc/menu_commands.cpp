@@ -59,9 +59,9 @@ void SaveAndPostScreenshot() {
   const int length = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow.data(), static_cast<int>(narrow.size()),
                                          nullptr, nullptr);
   narrow.resize(length > 0 ? length - 1 : 0);
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   GetWindowEnvironment().open_posting_dialog(narrow);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
 }
 
 void SetCaptureFormat(int format) {
@@ -116,9 +116,9 @@ void ShowFullScreenMenu(HWND window) {
   PlayShellSound(u"se001");
   POINT at{};
   GetCursorPos(&at);
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   TrackPopupMenuEx(GetSubMenu(menu, 0), TPM_CENTERALIGN | TPM_NOANIMATION, at.x, at.y, window, nullptr);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
 }
 
 void ToggleBattleUnitInformation(HWND window) {
@@ -129,9 +129,9 @@ void ToggleBattleUnitInformation(HWND window) {
 }
 
 void ShowAbout(HWND window) {
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   GetWindowEnvironment().open_about_dialog(window);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
   RefreshInputState();
 }
 

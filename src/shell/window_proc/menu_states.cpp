@@ -147,11 +147,11 @@ void OnInitMenuPopup(HWND window, HMENU submenu) {
 
 bool ConfirmLeavingFullScreen(HWND window) {
   if (!ExclusiveFullScreen()) return true;
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   const int answer = MessageBoxW(window, SystemText(111), SystemText(236), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
   if (answer != IDYES) return false;
-  SetScreenMode(kModeWindowed);
+  SwitchScreenMode(kModeWindowed);
   return true;
 }
 
