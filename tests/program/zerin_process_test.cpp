@@ -226,9 +226,10 @@ TEST_F(ZerinProcess, TheInputSectionReportsMouseAndKeyboardBeforeThePad) {
   const std::string mouse_way = log.substr(mouse + 9, log.find("\r\n", mouse + 2) - mouse - 9);
   EXPECT_TRUE(mouse_way == "RawInput" || mouse_way == "WindowsMessage") << mouse_way;
   ASSERT_NE(pad, std::string::npos);
-  // The pad report's last line, then an empty line.
-  const std::size_t next_section = log.find("\r\n\r\n", pad);
-  EXPECT_NE(next_section, std::string::npos);
+  // The pad report's last line, then an empty line before the start script writes.
+  const std::size_t empty_line = log.find("\r\n\r\n", pad), script = log.find("start: entered", pad);
+  ASSERT_NE(script, std::string::npos);
+  EXPECT_LT(empty_line, script);
 }
 
 }  // namespace

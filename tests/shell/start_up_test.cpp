@@ -25,6 +25,8 @@ struct TimeOffsetCase {
   const char16_t* shown;
 };
 
+void PrintTo(const TimeOffsetCase& c, std::ostream* out) { *out << c.name; }
+
 class TimeLineOffset : public testing::TestWithParam<TimeOffsetCase> {};
 
 TEST_P(TimeLineOffset, CarriesTheSignOfTheWholeOffsetThenHoursAndMinutes) {
