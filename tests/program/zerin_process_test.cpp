@@ -80,8 +80,9 @@ class ZerinProcess : public testing::Test {
     fs::create_directories(to / "data");
     fs::copy_file(ZERIN_PROGRAM, to / "zerin");
     fs::copy_file(from / "lang_en-US.bin", to / "lang_en-US.bin");
-    fs::copy_file(from / "data" / "mainFrame.dat", to / "data" / "mainFrame.dat");
-    for (const char* folder : {"script", "bmp", "doc"})
+    for (const auto& entry : fs::directory_iterator(from / "data"))
+      if (entry.path().extension() == ".dat") fs::copy_file(entry.path(), to / "data" / entry.path().filename());
+    for (const char* folder : {"script", "bmp", "doc", "sprite", "sound", "voice"})
       if (fs::exists(from / folder)) fs::copy(from / folder, to / folder, fs::copy_options::recursive);
     return (to / "zerin").string();
   }
