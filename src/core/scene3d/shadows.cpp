@@ -27,9 +27,12 @@ float FloatState(IDirect3DDevice9* const device, const D3DRENDERSTATETYPE state,
 
 std::uint32_t fog_faded_alpha(const std::uint32_t alpha, const float distance, const float start, const float end) {
   if (!(end > start)) return alpha;
-  const auto faded = static_cast<std::int32_t>((end - distance) / (end - start) * static_cast<float>(alpha) + 0.5f);
-  if (faded > static_cast<std::int32_t>(alpha)) return alpha;
-  return static_cast<std::uint32_t>(std::max(faded, 0));
+  // Limited in floating point before the conversion: the fog comes from field settings, and a
+  // NaN (a NaN distance, infinite ends) fades the shadow out.
+  const float faded = (end - distance) / (end - start) * static_cast<float>(alpha) + 0.5f;
+  if (!(faded >= 1.0f)) return 0;
+  if (faded >= static_cast<float>(alpha)) return alpha;
+  return static_cast<std::uint32_t>(faded);
 }
 
 void shadow_t::draw(const render::state_t& state) {
