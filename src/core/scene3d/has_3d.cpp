@@ -47,6 +47,12 @@ HRESULT SelectAnimationZero(Model& model) {
   else return E_NOTIMPL;
 }
 
+// The 3D part whose hook the field scene calls now (the last to load a field), main thread only.
+const void*& GlobalHookOwner() {
+  static const void* owner = nullptr;
+  return owner;
+}
+
 std::u16string Widen(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
 }  // namespace
@@ -80,7 +86,10 @@ has_3d_t::implement_t::~implement_t() {
   const model_table_hold_t hold;
   release_field_objects();
   context_.reset();
-  if (field_scene_t* const scene = field_scene(); scene && hook_installed_) scene->set_global_pass_hook(nullptr, nullptr);
+  if (field_scene_t* const scene = field_scene(); scene && GlobalHookOwner() == this) {
+    scene->set_global_pass_hook(nullptr, nullptr);  // a later part's own hook stays
+    GlobalHookOwner() = nullptr;
+  }
   if (field_map_) field_map_->release();
 }
 
@@ -122,7 +131,7 @@ bool has_3d_t::implement_t::load_field(const loader_t& loader) {
   select_first_animations();
   if (scene) {
     scene->set_global_pass_hook(&implement_t::field_pass_hook, this);
-    hook_installed_ = true;
+    GlobalHookOwner() = this;
   }
   return loaded;
 }
