@@ -71,6 +71,15 @@ void saved_bindings_t::restore(IDirect3DDevice9* const device) {
   Release(texture);
 }
 
+scoped_fvf_t::scoped_fvf_t(const DWORD fvf) : device_(GetD3DDevice()) {
+  read_ = device_ && SUCCEEDED(device_->GetFVF(&saved_));
+  if (read_) device_->SetFVF(fvf);
+}
+
+scoped_fvf_t::~scoped_fvf_t() {
+  if (read_) device_->SetFVF(saved_);
+}
+
 scoped_states_t::scoped_states_t(const std::initializer_list<state_setting_t> settings) : device_(GetD3DDevice()) {
   if (settings.size() > saved_.size()) throw std::length_error("scoped_states_t: too many states");
   if (!device_) return;

@@ -39,14 +39,6 @@ graphic::_FLDPERS PerspectiveOf(const SFieldPerspective& values) {
   return {values.fov, values.aspect, values.near_plane, values.far_plane};
 }
 
-// Plays animation set 0 of the model. (Until the device layer's animation sets are in, a model
-// offers no selection and this reports E_NOTIMPL.)
-template <class Model>
-HRESULT SelectAnimationZero(Model& model) {
-  if constexpr (requires { model.SetAnimation(0, 0.0); }) return model.SetAnimation(0, 0.0);
-  else return E_NOTIMPL;
-}
-
 // The 3D part whose hook the field scene calls now (the last to load a field), main thread only.
 const void*& GlobalHookOwner() {
   static const void* owner = nullptr;
@@ -241,7 +233,7 @@ void has_3d_t::implement_t::select_first_animations() {
   for (field_object_t* const object : field_objects_) {
     D3DObject* const model = object->object();
     if (!model || !model->controller) continue;
-    const HRESULT result = SelectAnimationZero(*model);
+    const HRESULT result = model->SetAnimation(0, 0.0);
     if (FAILED(result)) {
       LogPrintfW(u"%S: %S \"%s:%S\"", "D3DObject::SetAnimation", GetHResultText(result),
                  object->name().empty() ? u"(no name)" : object->name().c_str(), "(NULL)");

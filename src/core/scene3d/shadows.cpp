@@ -42,21 +42,15 @@ void shadow_t::draw(const render::state_t& state) {
   }
   if (state.draw_stamp != last_stamp) {
     last_stamp = state.draw_stamp;
-    IDirect3DDevice9* const device = GetD3DDevice();
-    DWORD fvf = 0;
-    const bool fvf_read = device && SUCCEEDED(device->GetFVF(&fvf));
-    if (device) device->SetFVF(graphic::kTexturedLitFvf);
-    {
-      scoped_stage_texture_t stage(0);
-      stage.set(texture);
-      if (fade_by_fog(state)) {
-        const scoped_render_state_t no_fog(D3DRS_FOGENABLE, FALSE);
-        draw_geometry(scratch_);
-      } else {
-        draw_geometry(vertices);
-      }
+    const graphic::scoped_fvf_t fvf(graphic::kTexturedLitFvf);
+    scoped_stage_texture_t stage(0);
+    stage.set(texture);
+    if (fade_by_fog(state)) {
+      const scoped_render_state_t no_fog(D3DRS_FOGENABLE, FALSE);
+      draw_geometry(scratch_);
+    } else {
+      draw_geometry(vertices);
     }
-    if (fvf_read) device->SetFVF(fvf);
   }
   vertices.clear();
   indices.clear();
@@ -94,11 +88,9 @@ void shadow_t::draw_geometry(const SHADOW::vertices_t& geometry) const {
 namespace SHADOW {
 
 void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const render::state_t& state) {
-  graphic::blend_ex_ptr blend_ex = graphic::default_blend_ex();
-  const bool blend_ex_captured = graphic::raw_blend_ex_t::capture(blend_ex);
+  const graphic::blend_restorer_t<graphic::raw_blend_ex_t> blend_ex;
   graphic::raw_blend_ex_presets()[3]->apply();
-  graphic::blend_ptr blend = graphic::default_blend();
-  const bool blend_captured = graphic::current_blend(blend);
+  const graphic::blend_restorer_t<graphic::raw_blend_t> blend;  // put back first
   graphic::apply_blend_preset(6);
   {
     const scoped_world_matrix_t identity(*graphic::shared_view_matrix());
@@ -119,8 +111,6 @@ void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const rende
       }
     }
   }
-  if (blend_captured) blend->apply();
-  if (blend_ex_captured) blend_ex->apply();
 }
 
 }  // namespace SHADOW
