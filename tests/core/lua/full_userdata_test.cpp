@@ -141,7 +141,8 @@ TEST_F(FullUserdataTest, AMethodRefusesAnObjectOfAnotherClassOrAForeignValue) {
   lua_setmetatable(state_, -2);
   lua_setfield(state_, LUA_GLOBALSINDEX, "foreign");
   for (const char* const call : {"return counter.value(other)", "return counter.value(foreign)",
-                                 "return counter.value({})", "return counter.value(5)", "return other.alive(counter)"}) {
+                                 "return counter.value({})", "return counter.value(5)",
+                                 "return other.alive(counter)"}) {
     ASSERT_NE(luaL_dostring(state_, call), 0) << call;
     EXPECT_NE(std::string(lua_tostring(state_, -1)).find("bad argument #1"), std::string::npos) << call;
     lua_pop(state_, 1);
