@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
+#include "device/d3d/graphic_texture.h"
 #include "platform/d3d9/d3d9.h"
 
 namespace tovrane::graphic {
@@ -87,8 +89,7 @@ struct saved_bindings_t {
   void save_and_clear(IDirect3DDevice9* device);
   void restore(IDirect3DDevice9* device);
 
-  IDirect3DBaseTexture9* texture = nullptr;
-  bool texture_read = false;
+  std::optional<scoped_stage_texture_t> texture;
   IDirect3DVertexBuffer9* stream = nullptr;
   UINT stream_offset = 0;
   UINT stream_stride = 0;
