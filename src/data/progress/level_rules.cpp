@@ -13,6 +13,11 @@ std::int32_t clamp_to_int32(const std::int64_t value) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
+std::int32_t clamp_to_limit(const std::int64_t value, const std::int32_t limit) {
+  if (value > limit) return limit;
+  return clamp_to_int32(std::max<std::int64_t>(value, 0));
+}
+
 std::int32_t level_for_exp(const std::int32_t exp) {
   auto& table = master_table<info::levelinf_t>();
   const info::levelinf_t* const first = table.begin();

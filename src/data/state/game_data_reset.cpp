@@ -8,6 +8,7 @@
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
 #include "data/item/storage_settings.h"
+#include "data/progress/level_prices.h"
 #include "data/state/floor_state.h"
 #include "data/state/game_tables.h"
 #include "data/state/global_object.h"
@@ -56,6 +57,8 @@ void discard_game_data() {
   request_storage_settings();
   invalidate_bt_text();
   btconfig_unload();
+  // The level-price table follows the configuration loaded next; the valet cap stays for the run.
+  discard_level_price_table();
 }
 
 }  // namespace tovrane::data

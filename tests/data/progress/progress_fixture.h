@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/info/master_tables_fixture.h"
+#include "data/progress/level_prices.h"
 #include "data/progress/valet_levels.h"
 #include "data/state/state_fixture.h"
 
@@ -49,6 +50,7 @@ class ProgressTest : public test_support::MasterTablesTest {
   static void Forget() {
     data_test::GameStateTest::Forget();
     tovrane::data::test::reset_valet_max_level();
+    tovrane::data::discard_level_price_table();
   }
 
   // btLevel rows 0, 1, 2, ... beginning at the given experiences.
@@ -62,6 +64,17 @@ class ProgressTest : public test_support::MasterTablesTest {
 
   void WriteUnits(const std::vector<FldRecord>& units) const { WriteTable("btUnit", test_support::Fld1(76, units)); }
 
+  // A configuration of `count` entries: the given reals, 0 elsewhere.
+  void WriteRealConfig(int count, const std::map<int, double>& entries) const {
+    WriteConfig(count, [&entries](test_support::TaggedDocument& doc, int id) {
+      const auto found = entries.find(id);
+      if (found == entries.end()) {
+        doc.Signed(0);
+      } else {
+        doc.Double(found->second);
+      }
+    });
+  }
   // A configuration of `count` entries: the given signed values, null for a value left empty,
   // 0 elsewhere.
   void WriteConfigEntries(int count, const std::map<int, std::optional<std::int32_t>>& entries) const {
