@@ -42,6 +42,13 @@ struct SRect {
 
 struct track_sizes;  // the cell sizes of block columns or rows while SetTip runs
 
+// Bounds on what layout numbers from the data may ask for, far above every real floor: the
+// blocks of a grid, SplitRect's start-overs, and the cells of a cell map (generated or one
+// room), which also keeps every cell index and count within 32 bits.
+inline constexpr std::int64_t max_blocks = 64 * 64;
+inline constexpr std::int32_t max_split_attempts = 100000;
+inline constexpr std::int64_t max_tip_cells = 2048 * 2048;
+
 class CRogueMap {
  public:
   // Room sizes in blocks; the floor generator passes one drawn count as both counts.

@@ -4,9 +4,12 @@
 #include <algorithm>
 
 #include "app/process/process.h"
+#include "core/lua/call.h"
 #include "core/lua/story_engine.h"
 #include "core/scene/core.h"
+#include "platform/kernel/strings.h"
 #include "tlib/files/file_names.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::core {
 namespace {
@@ -39,13 +42,19 @@ std::u16string FindOwnerScript() {
   return CreateFileName(ResourceFileNames, kScriptFileKind, name.c_str());
 }
 
+// A full collection; a failing __gc of a script is logged, never raised.
+void CollectGarbage(lua_State* const state) {
+  std::string error;
+  if (!lua::collect_garbage(state, &error)) LogPrintfW(u"script_queue : collecting garbage : %s", platform::Utf8ToUtf16(error).c_str());
+}
+
 bool OnTop(const core_t& core) { return core.current_process() && GetTopProcess() == core.current_process(); }
 
 }  // namespace
 
 script_queue_t::script_queue_t(core_t& core)
     : state_(story::story_engine().state), owner_script_(FindOwnerScript()), core_(core) {
-  if (state_) lua_gc(state_, LUA_GCCOLLECT, 0);
+  CollectGarbage(state_);
 }
 
 script_queue_t::~script_queue_t() {
@@ -55,7 +64,7 @@ script_queue_t::~script_queue_t() {
     on_end();
   }
   token_.reset();
-  if (state_) lua_gc(state_, LUA_GCCOLLECT, 0);
+  CollectGarbage(state_);
 }
 
 void script_queue_t::make_token() {

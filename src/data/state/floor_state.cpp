@@ -3,8 +3,11 @@
 // another kind keeps its start value.
 #include "data/state/floor_state.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "data/state/value_stores.h"
 #include "data/tagged_numbers.h"
@@ -58,19 +61,37 @@ std::unique_ptr<floor_state_holder> FreshHolder() {
   return holder;
 }
 
-// The element's value when it is a scalar that converts; `read.ok` false otherwise.
+// The element's tag type; type_end for anything but a readable scalar.
+unsigned TypeOf(const value_node& node) {
+  if (!node.is_scalar() || !node.scalar().tag || node.scalar().tag >= node.scalar().end) return tdl::type_end;
+  return tdl::tag_type(*node.scalar().tag);
+}
+
+// Whether a string element spells a number as a whole (blanks around it allowed).
+bool IsNumericString(const value_node& node) {
+  const auto view = node.scalar();
+  const text_read text = format_value(view.tag, view.end, node.table().get());
+  if (!text.ok) return false;
+  std::string_view chars(reinterpret_cast<const char*>(text.text.c_str()));
+  while (!chars.empty() && std::isspace(static_cast<unsigned char>(chars.front()))) chars.remove_prefix(1);
+  while (!chars.empty() && std::isspace(static_cast<unsigned char>(chars.back()))) chars.remove_suffix(1);
+  if (!chars.empty() && chars.front() == '+') chars.remove_prefix(1);
+  double number = 0.0;
+  const auto [end, error] = std::from_chars(chars.data(), chars.data() + chars.size(), number);
+  return !chars.empty() && error == std::errc() && end == chars.data() + chars.size();
+}
+
+// The element's value when it holds a number: an integer, a real or a numeric string (read by
+// the tagged-value conversion); `read.ok` false otherwise.
 template <class T>
 value_read<T> Scalar(const value_node& node, value_read<T> (*reader)(const std::uint8_t*, const std::uint8_t*,
                                                                       const string_table*)) {
   if (!node.is_scalar()) return {};
   const auto view = node.scalar();
-  return reader(view.tag, view.end, node.table().get());
-}
-
-// The element's tag type; type_end for anything but a readable scalar.
-unsigned TypeOf(const value_node& node) {
-  if (!node.is_scalar() || !node.scalar().tag || node.scalar().tag >= node.scalar().end) return tdl::type_end;
-  return tdl::tag_type(*node.scalar().tag);
+  value_read<T> read = reader(view.tag, view.end, node.table().get());
+  const unsigned type = TypeOf(node);
+  if (!read.ok && (type == tdl::type_string || type == tdl::type_table_ref)) read.ok = IsNumericString(node);
+  return read;
 }
 bool IsNull(const value_node& node) { return TypeOf(node) == tdl::type_null; }
 bool IsBoolean(const value_node& node) { return TypeOf(node) == tdl::type_true || TypeOf(node) == tdl::type_false; }
