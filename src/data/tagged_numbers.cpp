@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/tagged_raw.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::data {
 namespace {
@@ -29,13 +30,8 @@ void write_eight_bytes(value_writer& writer, unsigned type, std::uint64_t bits) 
   value_writer_put_field(writer, bits, 8);
 }
 
-// Truncation toward zero; a value outside the range (or NaN) gives the range's minimum, as the
-// processor's conversion does, so the round trip below then fails for it.
-std::int32_t truncate_to_int32(float value) {
-  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
-  return static_cast<std::int32_t>(value);
-}
-
+// As tlib's truncate_to_int32: a value outside the range (or NaN) gives the range's minimum, as
+// the processor's conversion does, so the round trip below then fails for it.
 std::int64_t truncate_to_int64(double value) {
   if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;
   return static_cast<std::int64_t>(value);

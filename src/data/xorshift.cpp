@@ -1,14 +1,12 @@
-// Seeding and skipping ahead of the xorshift generators, and the 128-bit state helpers.
-//
-// Every xorshift step is linear over GF(2): the state's bits are a vector and one step is a
-// fixed bit matrix T. Skipping n steps applies T^n, assembled from the precomputed powers
-// T^(2^k) for the bits set in n, so a count above 2^32 costs at most 64 matrix products.
+// Seeding and skipping ahead of the xorshift generators (by powers of the step's GF(2) matrix,
+// data/random/gf2_jump.h), and the 128-bit state helpers.
 #include "data/xorshift.h"
 
-#include <array>
 #include <bit>
 #include <limits>
 #include <utility>
+
+#include "data/random/gf2_jump.h"
 
 namespace tovrane::Xorshift {
 namespace {
@@ -16,54 +14,13 @@ namespace {
 // Counts below this are stepped one by one: a jump costs about as much as this many steps.
 constexpr std::uint64_t direct_step_limit = 256;
 
-// A square bit matrix over the words of type Word, stored by columns: column j is the image of
-// the state with only bit j set.
-template <class Word>
-struct bit_matrix {
-  static constexpr int size = std::numeric_limits<Word>::digits;
-  std::array<Word, size> columns{};
-
-  Word apply(Word state) const {
-    Word result = 0;
-    for (int j = 0; state != 0; ++j, state >>= 1)
-      if (state & 1) result ^= columns[static_cast<std::size_t>(j)];
-    return result;
-  }
-  // This matrix applied after `first`.
-  bit_matrix after(const bit_matrix& first) const {
-    bit_matrix product;
-    for (std::size_t j = 0; j < columns.size(); ++j) product.columns[j] = apply(first.columns[j]);
-    return product;
-  }
-};
-
-// T^(2^k) for k = 0..63 of a linear step, read off the step itself.
-template <class Word>
-class step_powers {
- public:
-  template <class Step>
-  explicit step_powers(Step step) {
-    for (std::size_t j = 0; j < powers_[0].columns.size(); ++j) powers_[0].columns[j] = step(Word{1} << j);
-    for (std::size_t k = 1; k < powers_.size(); ++k) powers_[k] = powers_[k - 1].after(powers_[k - 1]);
-  }
-
-  Word advance(Word state, std::uint64_t n) const {
-    for (std::size_t k = 0; n != 0; ++k, n >>= 1)
-      if (n & 1) state = powers_[k].apply(state);
-    return state;
-  }
-
- private:
-  std::array<bit_matrix<Word>, 64> powers_;
-};
-
 // The powers of a generator's step, built on first use.
 template <class Generator, class Word = decltype(std::declval<Generator>().state())>
-const step_powers<Word>& powers_of_step() {
-  static const step_powers<Word> powers([](Word state) {
-    Generator generator(state);
+const random::gf2_step_powers<random::word_bits<Word>>& powers_of_step() {
+  static const random::gf2_step_powers<random::word_bits<Word>> powers([](random::word_bits<Word> state) {
+    Generator generator(state.value);
     generator.next();
-    return generator.state();
+    return random::word_bits<Word>{generator.state()};
   });
   return powers;
 }
@@ -74,7 +31,7 @@ void skip(Generator& generator, std::uint64_t n) {
     for (; n != 0; --n) generator.next();
     return;
   }
-  generator.set_state(powers_of_step<Generator>().advance(generator.state(), n));
+  generator.set_state(powers_of_step<Generator>().advance({generator.state()}, n).value);
 }
 
 }  // namespace

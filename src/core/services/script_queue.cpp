@@ -14,8 +14,6 @@
 namespace tovrane::core {
 namespace {
 
-constexpr int kScriptFileKind = 6;
-
 // The file's name without folder and extension.
 std::u16string BaseName(const std::u16string& file_name) {
   const std::size_t slash = file_name.find_last_of(u"\\/");
@@ -39,7 +37,7 @@ std::u16string FindOwnerScript() {
   if (stack.empty()) return {};
   const auto owner = std::find_if(stack.rbegin(), stack.rend(), [](const auto& name) { return !IsTestScript(name); });
   const std::u16string name = BaseName(owner != stack.rend() ? *owner : stack.back());
-  return CreateFileName(ResourceFileNames, kScriptFileKind, name.c_str());
+  return CreateFileName(ResourceFileNames, ScriptFileKind, name.c_str());
 }
 
 // A full collection; a failing __gc of a script is logged, never raised.

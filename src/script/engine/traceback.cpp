@@ -18,7 +18,6 @@
 namespace tovrane::script {
 namespace {
 
-constexpr int kScriptFileKind = 6;
 constexpr int kTableDepthLimit = 8;
 constexpr std::size_t kStringLimit = 256;         // UTF-16 units of one string value
 constexpr int kTableEntryLimit = 32;              // entries written per table
@@ -190,7 +189,7 @@ std::u16string SourceText(const lua_Debug& level) {
   if (!level.source || level.source[0] != '@') return u"\"" + platform::Utf8ToUtf16(level.short_src) + u"\"";
   std::u16string path = NormaliseSeparators(BoundedWide(level.source + 1, kPathLimit));
   if (PathIsRelativeW(path.c_str())) {
-    const LocalizedPath resolved(CreateFileName(ResourceFileNames, kScriptFileKind, path.c_str()));
+    const LocalizedPath resolved(CreateFileName(ResourceFileNames, ScriptFileKind, path.c_str()));
     if (!resolved.is_null()) path = resolved.text();
   }
   return path;

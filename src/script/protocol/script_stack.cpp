@@ -22,7 +22,6 @@
 namespace tovrane::script {
 namespace {
 
-constexpr int kScriptFileKind = 6;
 constexpr std::size_t kNameLimit = 255;
 constexpr std::size_t kFunctionNameCapacity = 256;
 // Loop functions one frame may follow: far above any real script, and low enough that a
@@ -122,7 +121,7 @@ std::optional<ScriptFrame> TopFrame() {
 }  // namespace
 
 std::u16string ScriptPath(const std::u16string& name) {
-  const LPCWSTR path = CreateFileName(ResourceFileNames, kScriptFileKind, name.c_str());
+  const LPCWSTR path = CreateFileName(ResourceFileNames, ScriptFileKind, name.c_str());
   return path ? std::u16string(path) : std::u16string();
 }
 
