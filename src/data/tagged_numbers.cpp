@@ -43,12 +43,6 @@ void write_single(value_writer& writer, float value) {
   tdl_write_tagged32(writer, bits, tdl::type_real, 3);
 }
 
-bool is_null(const value_node& element) {
-  if (element.is_empty()) return true;
-  const value_node::scalar_view view = element.scalar();
-  return view.tag && view.tag < view.end && tdl::tag_type(*view.tag) == tdl::type_null;
-}
-
 template <class T>
 value_read<T> read_scalar(const value_node& element,
                           value_read<T> (*convert)(const std::uint8_t*, const std::uint8_t*, const string_table*)) {
@@ -106,6 +100,13 @@ void tdl_write_named_u64(value_writer& writer, const char* text, std::uint64_t v
   tdl_write_unsigned64(writer, value);
 }
 
+unsigned tdl_type_of(const value_node& element) {
+  if (!element.is_scalar()) return tdl::type_end;
+  const value_node::scalar_view view = element.scalar();
+  if (!view.tag || view.tag >= view.end) return tdl::type_end;
+  return tdl::tag_type(*view.tag);
+}
+
 std::int32_t tdl_value_to_int_or(const value_node& element, std::int32_t fallback) {
   const value_read<std::int32_t> read = read_scalar(element, &value_to_i32);
   return read.ok ? read.value : fallback;
@@ -131,7 +132,7 @@ bool read_optional_xorshift64(const value_node*& cursor, const value_node* end,
                               std::shared_ptr<Xorshift::xorshift_t<64>>& generator) {
   if (cursor == end) return false;
   const value_node& element = *cursor++;
-  if (is_null(element)) {
+  if (element.is_empty() || tdl_is_null(element)) {
     generator.reset();
     return true;
   }

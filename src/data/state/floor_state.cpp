@@ -61,12 +61,6 @@ std::unique_ptr<floor_state_holder> FreshHolder() {
   return holder;
 }
 
-// The element's tag type; type_end for anything but a readable scalar.
-unsigned TypeOf(const value_node& node) {
-  if (!node.is_scalar() || !node.scalar().tag || node.scalar().tag >= node.scalar().end) return tdl::type_end;
-  return tdl::tag_type(*node.scalar().tag);
-}
-
 // Whether a string element spells a number as a whole (blanks around it allowed).
 bool IsNumericString(const value_node& node) {
   const auto view = node.scalar();
@@ -89,14 +83,8 @@ value_read<T> Scalar(const value_node& node, value_read<T> (*reader)(const std::
   if (!node.is_scalar()) return {};
   const auto view = node.scalar();
   value_read<T> read = reader(view.tag, view.end, node.table().get());
-  const unsigned type = TypeOf(node);
-  if (!read.ok && (type == tdl::type_string || type == tdl::type_table_ref)) read.ok = IsNumericString(node);
+  if (!read.ok && tdl_is_string(node)) read.ok = IsNumericString(node);
   return read;
-}
-bool IsNull(const value_node& node) { return TypeOf(node) == tdl::type_null; }
-bool IsBoolean(const value_node& node) { return TypeOf(node) == tdl::type_true || TypeOf(node) == tdl::type_false; }
-bool IsInteger(const value_node& node) {
-  return TypeOf(node) == tdl::type_signed || TypeOf(node) == tdl::type_unsigned;
 }
 
 void ReadPairs(S& state, const value_node& node) {
@@ -112,7 +100,7 @@ void ReadPairs(S& state, const value_node& node) {
 }
 
 void ReadNpcRecord(S& state, const value_node& node) {
-  if (IsNull(node)) {
+  if (tdl_is_null(node)) {
     state.npc_record.reset();
     return;
   }
@@ -125,7 +113,7 @@ void ReadNpcRecord(S& state, const value_node& node) {
 }
 
 void ReadOption(std::optional<Xorshift::xorshift_t<32>>& option, const value_node& node) {
-  if (IsNull(node)) {
+  if (tdl_is_null(node)) {
     option.reset();
     return;
   }
@@ -142,7 +130,7 @@ void ReadElement(S& state, const element& slot, const value_node& node) {
       if (const auto read = Scalar(node, &value_to_i32); read.ok) state.*slot.i = read.value;
       break;
     case element::boolean:
-      if (IsBoolean(node)) state.*slot.b = TypeOf(node) == tdl::type_true;
+      if (tdl_is_boolean(node)) state.*slot.b = tdl_type_of(node) == tdl::type_true;
       break;
     case element::real:
       if (const auto read = Scalar(node, &value_to_f64); read.ok) state.real_a = read.value;
@@ -274,11 +262,11 @@ void stored_form<item_memo_t>::read(item_memo_t& table, const value_array& root)
     const value_read<std::int32_t> key = Scalar(root[k], &value_to_i32);
     if (!key.ok || key.value == 0) continue;
     const value_node& value = root[k + 1];
-    if (IsInteger(value)) {
+    if (tdl_is_integer(value)) {
       const std::int64_t v = Scalar(value, &value_to_i64).value;
       table[key.value] = {static_cast<std::uint8_t>((v < 0 ? -v : v) % 256), v < 0};
-    } else if (IsBoolean(value)) {
-      table[key.value] = {static_cast<std::uint8_t>(TypeOf(value) == tdl::type_true ? 2 : 1), true};
+    } else if (tdl_is_boolean(value)) {
+      table[key.value] = {static_cast<std::uint8_t>(tdl_type_of(value) == tdl::type_true ? 2 : 1), true};
     }
   }
 }
