@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/xorshift.h"
+#include "data/random/xorshift.h"
 #include "tlib/tagged/tagged_value.h"
 #include "tlib/tagged/tagged_writer.h"
 

@@ -1,6 +1,6 @@
 // Seeding and skipping ahead of the xorshift generators (by powers of the step's GF(2) matrix,
 // data/random/gf2_jump.h), and the 128-bit state helpers.
-#include "data/xorshift.h"
+#include "data/random/xorshift.h"
 
 #include <bit>
 #include <limits>
