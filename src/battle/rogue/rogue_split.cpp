@@ -19,8 +19,8 @@ bool CRogueMap::SplitRect(std::int32_t count, std::int32_t maxCount, std::int32_
   if (state.x == 0 && state.y == 0 && state.z == 0 && state.w == 0) return false;
   // A start-over (too few rooms) keeps the random state running. The room count may be one the
   // grid can hold only by rare chance, so the start-overs are bounded.
-  for (std::int32_t attempt = 0;; ++attempt) {
-    if (attempt == max_split_attempts) return false;
+  for (std::int64_t decided = 0;; decided += std::int64_t{W_} * H_) {
+    if (decided >= max_split_block_draws) return false;
     W = W_;
     H = H_;
     if (W < 1 || H < 1 || minW < 1 || minH < 1) return false;
