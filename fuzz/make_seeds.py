@@ -204,3 +204,17 @@ put('battle_tables', 'config.tdl', config + b'\x80')
 put('battle_tables', 'texts.tdl', bytes([0x09]) + tstr('1') + bytes([0x09]) + tstr('10') + tstr('Hello') +
     tstr(' -3') + bytes([0x08]) + tstr('a') + bytes([0x01]) + tstr('b \u3042') + bytes([0x80, 0x80]) +
     tstr('2') + bytes([0x09]) + tstr('7') + tstr('Caf\u00e9') + bytes([0x80, 0x80]))
+
+# ---- slot thumbnails: a 2 x 2 24-bit bitmap with the 132-byte block (slot 0) between its headers
+# and its pixels; version 3 (UTF-16 title) and version 2 (narrow title) ----
+def thumbnail_block(version, slot, flags, title):
+    head = b'MKSP' + struct.pack('<IIII', 132, version, slot, flags) + title.ljust(108, b'\0')
+    return head + struct.pack('<I', zlib.crc32(head))
+def thumbnail(block):
+    pixels = bytes([0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0, 0, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0, 0, 0])
+    offset = 54 + len(block)
+    headers = b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset) + \
+        struct.pack('<IiiHHIIiiII', 40, 2, 2, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+    return headers + block + pixels
+put('save_thumbnail', 'wide_title.bmp', thumbnail(thumbnail_block(3, 0, 1, '{Night/yoru}\r\n[c]falls'.encode('utf-16-le'))))
+put('save_thumbnail', 'narrow_title.bmp', thumbnail(thumbnail_block(2, 0, 0, b'Caf\xe9')))

@@ -9,6 +9,7 @@
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
+#include "script/save/slot_operations.h"
 #include "script/variables/script_variables.h"
 
 namespace tovrane::script {
@@ -38,6 +39,7 @@ void StartStoryEngine() {
     listener_registered = true;
   }
   init_script_vars(true, false);
+  restore_interrupt_backup();
 }
 
 bool RunStartScript() { return ExecScript(ScriptPath(u"start"), "top"); }

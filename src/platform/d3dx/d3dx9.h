@@ -114,3 +114,8 @@ HRESULT D3DXSaveSurfaceToFileA(LPCSTR path, D3DXIMAGE_FILEFORMAT format, IDirect
                                const PALETTEENTRY* palette, const RECT* source_rect);
 HRESULT D3DXSaveSurfaceToFileW(LPCWSTR path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
                                const PALETTEENTRY* palette, const RECT* source_rect);
+// The top level of a plain texture encoded as by D3DXSaveSurfaceToFileW, into a new buffer
+// (platform/d3dx/d3dx9_effect.h); cube and volume textures give D3DERR_INVALIDCALL.
+struct ID3DXBuffer;
+HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** out, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture,
+                                      const PALETTEENTRY* palette);

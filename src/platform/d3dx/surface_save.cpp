@@ -1,9 +1,11 @@
 // D3DXSaveSurfaceToFile: a surface (or a rectangle of it) converted to 8-bit RGB(A) and
 // written as PNG through libpng, or as BMP, JPEG or TGA through stb_image_write. Surfaces with
 // an alpha channel keep it in PNG and TGA. Paths cross to the host through HostPath.
+// D3DXSaveTextureToFileInMemory encodes a texture's top level the same way into a buffer.
 #include <png.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/d3d9/access.h"
 #include "platform/d3d9/format.h"
 #include "platform/d3dx/d3dx9.h"
+#include "platform/d3dx/d3dx9_effect.h"
 #include "platform/files/paths.h"
 
 namespace {
@@ -90,15 +93,19 @@ HRESULT Encode(D3DXIMAGE_FILEFORMAT format, const Picture& p, std::vector<BYTE>&
   return ok ? D3D_OK : E_FAIL;
 }
 
+HRESULT EncodeSurface(IDirect3DSurface9* surface, D3DXIMAGE_FILEFORMAT format, const RECT* rect,
+                      std::vector<BYTE>& bytes) {
+  Picture picture;
+  const HRESULT hr = TakePicture(surface, rect, picture);
+  return FAILED(hr) ? hr : Encode(format, picture, bytes);
+}
+
 // host_path: already crossed to the host through HostPath.
 HRESULT Save(const std::string& host_path, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
              const RECT* rect) {
   if (host_path.empty() || !surface) return D3DERR_INVALIDCALL;
-  Picture picture;
-  HRESULT hr = TakePicture(surface, rect, picture);
-  if (FAILED(hr)) return hr;
   std::vector<BYTE> bytes;
-  hr = Encode(format, picture, bytes);
+  const HRESULT hr = EncodeSurface(surface, format, rect, bytes);
   if (FAILED(hr)) return hr;
   std::ofstream file(host_path, std::ios::binary | std::ios::trunc);
   if (!file) return E_FAIL;
@@ -117,4 +124,21 @@ HRESULT D3DXSaveSurfaceToFileW(LPCWSTR path, D3DXIMAGE_FILEFORMAT format, IDirec
                                const PALETTEENTRY*, const RECT* source_rect) {
   return Save(path && *path ? platform::HostPath(std::u16string_view(path)) : std::string(), format, surface,
               source_rect);
+}
+
+HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** out, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture,
+                                      const PALETTEENTRY*) {
+  if (out) *out = nullptr;
+  if (!out || !texture || texture->GetType() != D3DRTYPE_TEXTURE) return D3DERR_INVALIDCALL;
+  IDirect3DSurface9* surface = nullptr;
+  HRESULT hr = static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(0, &surface);
+  if (FAILED(hr)) return hr;
+  std::vector<BYTE> bytes;
+  hr = EncodeSurface(surface, format, nullptr, bytes);
+  surface->Release();
+  if (FAILED(hr)) return hr;
+  hr = D3DXCreateBuffer(static_cast<DWORD>(bytes.size()), out);
+  if (FAILED(hr)) return hr;
+  std::copy(bytes.begin(), bytes.end(), static_cast<BYTE*>((*out)->GetBufferPointer()));
+  return D3D_OK;
 }

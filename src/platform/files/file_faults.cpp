@@ -11,6 +11,7 @@ namespace {
 struct Fault {
   DWORD error;
   int successes;
+  int failures;  // negative: without end
 };
 std::mutex fault_mutex;
 std::map<std::string, Fault, std::less<>> faults;
@@ -27,7 +28,9 @@ bool InjectedFileFailure(std::string_view call) {
     --found->second.successes;
     return false;
   }
-  SetLastError(found->second.error);
+  const DWORD error = found->second.error;
+  if (found->second.failures > 0 && --found->second.failures == 0) faults.erase(found);
+  SetLastError(error);
   return true;
 }
 
@@ -41,9 +44,10 @@ std::int64_t TakeDiskSpace(std::int64_t wanted) {
 }  // namespace platform
 
 namespace platform::test {
-void FailFileCall(std::string_view call, DWORD error, int successes) {
+void FailFileCall(std::string_view call, DWORD error, int successes, int failures) {
   std::lock_guard lock(fault_mutex);
-  faults[std::string(call)] = Fault{error, successes};
+  if (failures == 0) return;
+  faults[std::string(call)] = Fault{error, successes, failures};
 }
 void ClearFileFailures() {
   std::lock_guard lock(fault_mutex);

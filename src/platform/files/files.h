@@ -150,8 +150,8 @@ namespace platform::test {
 // "DeleteFileW", "CreateDirectoryW", "RemoveDirectoryW", "GetTempFileNameW",
 // "FindFirstFileW", "GetFileAttributesW", "CreateFileMappingW", "MapViewOfFile") fail with
 // `error`, after letting `successes`
-// calls through. Stays until ClearFileFailures.
-void FailFileCall(std::string_view call, DWORD error, int successes = 0);
+// calls through, `failures` times (a negative count: until ClearFileFailures).
+void FailFileCall(std::string_view call, DWORD error, int successes = 0, int failures = -1);
 void ClearFileFailures();
 // From now on only this many more bytes fit on the disk: a write beyond writes what fits and
 // fails with ERROR_DISK_FULL. A negative number removes the limit.

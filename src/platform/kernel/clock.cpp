@@ -14,6 +14,9 @@ std::atomic<bool> source_replaced{false};
 std::atomic<bool> counter_fails{false};
 std::atomic<int> period_depth{0};
 std::mutex source_mutex;
+std::atomic<bool> sleeps_recorded{false};
+std::mutex sleep_mutex;
+std::vector<DWORD> recorded_sleeps;
 std::function<std::int64_t()>& replaced_source() {
   static std::function<std::int64_t()> source;
   return source;
@@ -43,6 +46,15 @@ void SetClockSource(std::function<std::int64_t()> nanoseconds) {
 }
 void SetPerformanceCounterFails(bool fails) { counter_fails.store(fails); }
 int TimerPeriodDepth() { return period_depth.load(); }
+void RecordSleeps(bool on) {
+  std::lock_guard lock(sleep_mutex);
+  recorded_sleeps.clear();
+  sleeps_recorded.store(on);
+}
+std::vector<DWORD> RecordedSleeps() {
+  std::lock_guard lock(sleep_mutex);
+  return recorded_sleeps;
+}
 
 ManualClock::ManualClock() {
   SetClockSource([this] { return nanoseconds_; });
@@ -79,6 +91,11 @@ UINT timeEndPeriod(UINT period) {
 }
 
 void Sleep(DWORD milliseconds) {
+  if (sleeps_recorded.load()) {
+    std::lock_guard lock(sleep_mutex);
+    recorded_sleeps.push_back(milliseconds);
+    return;
+  }
   if (milliseconds == 0) {
     std::this_thread::yield();
     return;

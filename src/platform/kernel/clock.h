@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/kernel/types.h"
 
@@ -28,6 +29,10 @@ void SetClockSource(std::function<std::int64_t()> nanoseconds);
 void SetPerformanceCounterFails(bool fails);
 // Number of timeBeginPeriod calls not yet matched by timeEndPeriod.
 int TimerPeriodDepth();
+// While on, Sleep records its argument instead of waiting (Sleep(0) included); switching it on
+// empties the record.
+void RecordSleeps(bool on);
+std::vector<DWORD> RecordedSleeps();
 
 // A hand-driven clock for tests: starts at zero, moves only when told; uninstalls itself.
 class ManualClock {

@@ -2,6 +2,7 @@
 
 #include "frontend/frame_services.h"
 #include "platform/windows/window.h"
+#include "script/save/slot_menu.h"
 #include "shell/window_proc/main_window_proc.h"
 
 namespace tovrane::shell {
@@ -14,7 +15,6 @@ int CloseAsWithout() { return 2; }
 void NoSlot(UINT, int, int) {}
 void CloseAtOnce(HWND window) { PostMessageW(window, kQuitMessage, 0, 0); }
 std::uint32_t NoFlags() { return 0; }
-void NoMenu(HMENU) {}
 void NoPause(bool) {}
 bool NoScreenshot(std::u16string*) { return false; }
 void NoSettings(UINT) {}
@@ -27,7 +27,8 @@ WindowEnvironment DefaultWindowEnvironment() {
   return WindowEnvironment{
       frontend::DisguiseActive, PassOn, CloseAsWithout, NoCommand, Nothing,
       NoSlot, Nothing, CloseAtOnce, No, No, No, No, frontend::TopLevelMenuOpen,
-      Nothing, Nothing, Nothing, No, NoFlags, No, No, No, No, NoMenu, Nothing, NoPause, Nothing, AllIdle,
+      Nothing, Nothing, Nothing, No, NoFlags, No, No, No, script::quick_save_exists, script::scan_save_slots,
+      Nothing, NoPause, Nothing, AllIdle,
       NoScreenshot, NoSettings, NoPosting, NoWindow, NoWindow,
   };
 }

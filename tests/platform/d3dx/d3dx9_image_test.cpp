@@ -7,6 +7,7 @@
 #include "platform/d3d9/access.h"
 #include "platform/d3d9/format.h"
 #include "platform/d3dx/d3dx9.h"
+#include "platform/d3dx/d3dx9_effect.h"
 #include "support/d3d9_device.h"
 #include "support/picture_files.h"
 #include "support/temp_home.h"
@@ -587,3 +588,30 @@ INSTANTIATE_TEST_SUITE_P(
                     FourCCCase{"Compressed", MAKEFOURCC('D', 'X', 'T', '1'), D3DERR_NOTAVAILABLE},
                     FourCCCase{"DepthFormat", D3DFMT_D16, D3DERR_NOTAVAILABLE}),
     test_support::ByName());
+
+TEST_F(D3DXImageTest, TextureSavedInMemoryAsBmpLoadsBackWithItsPixels) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(device_, 8, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &texture), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  texture->LockRect(0, &lr, nullptr, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+      static_cast<DWORD*>(lr.pBits)[y * lr.Pitch / 4 + x] = 0xFF000000u | (x * 30) << 16 | y * 60;
+  texture->UnlockRect(0);
+  ID3DXBuffer* buffer = nullptr;
+  ASSERT_EQ(D3DXSaveTextureToFileInMemory(&buffer, D3DXIFF_BMP, texture, nullptr), D3D_OK);
+  const auto* bytes = static_cast<const BYTE*>(buffer->GetBufferPointer());
+  ASSERT_GT(buffer->GetBufferSize(), 54u);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(bytes[1], 'M');
+  IDirect3DSurface9* check = Surface(D3DFMT_A8R8G8B8, 8, 4);
+  ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(check, nullptr, nullptr, bytes, buffer->GetBufferSize(), nullptr,
+                                            D3DX_FILTER_NONE, 0, nullptr),
+            D3D_OK);
+  EXPECT_EQ(ArgbAt(check, 7, 3), 0xFF000000u | (7 * 30) << 16 | 3 * 60);
+  check->Release();
+  buffer->Release();
+  EXPECT_EQ(D3DXSaveTextureToFileInMemory(&buffer, D3DXIFF_DDS, texture, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(buffer, nullptr);
+  texture->Release();
+}

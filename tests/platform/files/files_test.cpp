@@ -119,6 +119,17 @@ TEST_F(Files, InjectedFailureAfterSomeSuccesses) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
+TEST_F(Files, InjectedFailureForACountOfCallsThenCallsWorkAgain) {
+  platform::test::FailFileCall("DeleteFileW", ERROR_SHARING_VIOLATION, 1, 2);
+  for (const char* name : {"d1", "d2", "d3", "d4"}) Write(name, "x");
+  EXPECT_TRUE(DeleteFileW(Path("d1").c_str()));
+  EXPECT_FALSE(DeleteFileW(Path("d2").c_str()));
+  EXPECT_FALSE(DeleteFileW(Path("d3").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(DeleteFileW(Path("d4").c_str()));
+  EXPECT_TRUE(DeleteFileW(Path("d3").c_str()));
+}
+
 TEST_F(Files, MoveReplacesOnlyWhenAsked) {
   Write("from", "new");
   Write("to", "old");

@@ -30,3 +30,15 @@ TEST(Clock, TimerPeriodsPairUp) {
   EXPECT_EQ(timeEndPeriod(1), TIMERR_NOERROR);
   EXPECT_EQ(platform::test::TimerPeriodDepth(), depth);
 }
+
+TEST(Clock, RecordedSleepsDoNotWait) {
+  platform::test::ManualClock clock;
+  platform::test::RecordSleeps(true);
+  Sleep(50);
+  Sleep(0);
+  Sleep(60'000);
+  EXPECT_EQ(platform::test::RecordedSleeps(), (std::vector<DWORD>{50, 0, 60'000}));
+  EXPECT_EQ(timeGetTime(), 0u) << "the clock did not move";
+  platform::test::RecordSleeps(false);
+  EXPECT_TRUE(platform::test::RecordedSleeps().empty());
+}

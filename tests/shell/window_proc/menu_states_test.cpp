@@ -7,6 +7,12 @@
 #include "shell/window_proc/main_window_proc.h"
 #include "shell/window_proc/window_environment.h"
 #include "tlib/language/text_table.h"
+#include "platform/kernel/locale.h"
+#include "platform/kernel/strings.h"
+#include "script/save/save_image.h"
+#include "script/save/slot_files.h"
+#include "script/save/slot_table.h"
+#include "tlib/files/file_names.h"
 #include "shell/window_proc/window_proc_fixture.h"
 
 namespace shell_test {
@@ -77,6 +83,58 @@ TEST_F(WindowProcTest, TheSiteMenuDropsTheAppendProductAndTheMailOrderList) {
   WCHAR text[64]{};
   EXPECT_GT(GetMenuStringW(bar, kCmdHomePage, text, 64, MF_BYCOMMAND), 0);
   EXPECT_NE(std::u16string(text).find(u"(&O)"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+// The load submenu is filled from the save files of the user folder when it opens.
+class SlotSubmenu : public WindowProcTest {
+ protected:
+  void SetUp() override {
+    WindowProcTest::SetUp();
+    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
+    tovrane::script::slot_table_valid() = false;
+    SetThreadLocale(0x0411);
+  }
+  void TearDown() override {
+    SetThreadLocale(0);
+    tovrane::script::slot_table_valid() = false;
+    tovrane::script::save_slots() = tovrane::script::slot_table_t{};
+    WindowProcTest::TearDown();
+  }
+  static void WriteSave(int slot, const std::u16string& title) {
+    tovrane::script::save_image_t image;
+    image.header.type = tovrane::script::kGameSaveType;
+    std::copy(title.begin(), title.end(), image.header.title.begin());
+    ASSERT_TRUE(tovrane::script::write_save_file(tovrane::script::slot_save_path(slot).c_str(), image));
+  }
+};
+
+TEST_F(SlotSubmenu, OpeningTheLoadSubmenuFillsItsItems) {
+  WriteSave(2, u"At the gate");
+  const HMENU load = GetSubMenu(GetSubMenu(GetMenu(window_), 0), kPosLoad);
+  Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(load), 0);
+  WCHAR text[160]{};
+  GetMenuStringW(load, kCmdLoadSlotFirst + 2, text, 160, MF_BYCOMMAND);
+  const std::u16string used(text);
+  EXPECT_TRUE(used.ends_with(u" At the gate")) << platform::Utf16ToUtf8(used);
+  EXPECT_EQ(used.find(u"/"), 4u) << "the Japanese short date comes first";
+  GetMenuStringW(load, kCmdLoadSlotFirst + 3, text, 160, MF_BYCOMMAND);
+  EXPECT_EQ(std::u16string(text), u"(empty)");
+  EXPECT_EQ(GetMenuState(load, kCmdLoadSlotFirst + 3, MF_BYCOMMAND) & kGrayed, kGrayed);
+  EXPECT_NE(GetMenuState(load, kCmdLoadSlotFirst + 2, MF_BYCOMMAND) & MF_DEFAULT, 0u);
+}
+
+TEST_F(SlotSubmenu, QuickLoadNeedsASaveInSlotZero) {
+  Recorded().flags = kFlagLoadAllowed;
+  const HMENU game = GetSubMenu(GetMenu(window_), 0);
+  WriteSave(0, u"quick");
+  Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
+  EXPECT_EQ(GetMenuState(game, kPosQuickLoad, MF_BYPOSITION) & kGrayed, 0u);
 }
 
 }  // namespace
