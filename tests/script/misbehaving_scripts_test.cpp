@@ -49,6 +49,8 @@ class MisbehavingScripts : public script_test::ScriptTest, public ::testing::Wit
 };
 
 TEST_P(MisbehavingScripts, LogTheErrorAndAnswerFalseWithoutEndingTheProgram) {
+  // Other tests leave threads behind: the child starts afresh rather than as a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const Misbehaviour& m = GetParam();
   for (const auto& [name, source] : m.scripts) WriteScript(name, source);
   EXPECT_EXIT(

@@ -139,6 +139,8 @@ TEST_F(LuaCallTest, NegativeIndicesBecomeAbsoluteAndPseudoIndicesStay) {
 }
 
 TEST_F(LuaCallTest, InvokeGlobalCallsSkipsAndReportsALookupError) {
+  // Other tests leave threads behind: the child starts afresh rather than as a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   tovrane::story::story_engine().error_handler = [](lua_State* state) {
     lua_pushfstring(state, "handled: %s", lua_tostring(state, -1));
     return 1;
@@ -174,6 +176,8 @@ TEST_F(LuaCallTest, InvokeGlobalCallsSkipsAndReportsALookupError) {
 }
 
 TEST_F(LuaCallTest, ARaisingCollectorIsAnOrdinaryError) {
+  // Other tests leave threads behind: the child starts afresh rather than as a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ASSERT_EQ(luaL_dostring(state_, "do local p = newproxy(true)\n"
                                   "getmetatable(p).__gc = function() error('collector raised', 0) end end"),
             0);

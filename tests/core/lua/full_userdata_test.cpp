@@ -110,6 +110,8 @@ TEST_F(FullUserdataTest, TheRunOnceMarkerRunsTheInitialiserOncePerState) {
 // nor ends the process: the marker is read and written raw. In a child process, since an error
 // outside a protected call would end it.
 TEST_F(FullUserdataTest, TheMarkerIgnoresARaisingMetatableOnTheGlobals) {
+  // Other tests leave threads behind: the child starts afresh rather than as a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ASSERT_EQ(luaL_dostring(state_, "setmetatable(_G, {__index = function() error('read') end,\n"
                                   "                  __newindex = function() error('write') end})"),
             0);

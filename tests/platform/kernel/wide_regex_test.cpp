@@ -47,6 +47,8 @@ class WideRegexLongText : public ::testing::TestWithParam<LongTextCase> {};
 
 // A recursive matcher overflows the thread's stack on these, so each runs in a child process.
 TEST_P(WideRegexLongText, MatchesTextOfAnyLength) {
+  // Other tests leave threads behind: the child starts afresh rather than as a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const LongTextCase& c = GetParam();
   EXPECT_EXIT(
       {
