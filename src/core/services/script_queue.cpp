@@ -43,7 +43,9 @@ std::u16string FindOwnerScript() {
 // A full collection; a failing __gc of a script is logged, never raised.
 void CollectGarbage(lua_State* const state) {
   std::string error;
-  if (!lua::collect_garbage(state, &error)) LogPrintfW(u"script_queue : collecting garbage : %s", platform::Utf8ToUtf16(error).c_str());
+  if (!lua::collect_garbage(state, &error)) {
+    LogPrintfW(u"script_queue : collecting garbage : %s", platform::Utf8ToUtf16(error).c_str());
+  }
 }
 
 bool OnTop(const core_t& core) { return core.current_process() && GetTopProcess() == core.current_process(); }

@@ -15,7 +15,9 @@ struct bits128 {
   static constexpr int size = 128;
   std::uint64_t low = 0, high = 0;
 
-  static bits128 unit(int i) { return i < 64 ? bits128{std::uint64_t{1} << i, 0} : bits128{0, std::uint64_t{1} << (i - 64)}; }
+  static bits128 unit(int i) {
+    return i < 64 ? bits128{std::uint64_t{1} << i, 0} : bits128{0, std::uint64_t{1} << (i - 64)};
+  }
   bool bit(int i) const { return ((i < 64 ? low >> i : high >> (i - 64)) & 1) != 0; }
   bits128& operator^=(const bits128& other) {
     low ^= other.low;

@@ -98,7 +98,9 @@ WideRegex& WideRegex::operator=(WideRegex&&) noexcept = default;
 WideRegex::~WideRegex() = default;
 
 std::u16string WideRegex::ReplaceAll(std::u16string_view text, std::u16string_view format) const {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) throw std::length_error("text too long for a regular expression");
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
+    throw std::runtime_error("text too long for a regular expression");
+  }
   // A compiled expression holds its match state: each call works on its own clone.
   UErrorCode status = U_ZERO_ERROR;
   const RegexHandle expression(uregex_clone(compiled_->expression.get(), &status));
