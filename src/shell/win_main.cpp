@@ -6,6 +6,7 @@
 #include "app/settings/settings_values.h"
 #include "data/import/import_save_folder.h"
 #include "device/d3d/shell_globals.h"
+#include "effect/runtime/effect_runtime_service.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/library.h"
 #include "platform/windows/close_requests.h"
@@ -43,6 +44,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   tovrane::ShellGlobals().ModuleInstance = instance;
   tovrane::SetMachineDefaults();
   InstallShellCalls();
+  tovrane::efEffect::InstallEffectRuntime();
   RegisterShellDialogs();
   platform::ReceiveCloseRequests();
 

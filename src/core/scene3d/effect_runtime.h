@@ -1,9 +1,9 @@
-// What the 3D part of a scene needs of the effect runtime, which lives in a library above the
-// core: the effect view's update and its two change flags, the effect lights, the update of
-// every effect and the drawing of one effect layer, and the effect table's running-group mask
-// and join-group-2 flag, which the 3D part saves, sets and restores around its calls. The
-// effect library installs its services at start-up; until then there are no effects. Main
-// thread only.
+// What the 3D part of a scene and the story scene need of the effect runtime, which lives in a
+// library above the core: the effect view's update and its two change flags, the effect
+// lights, the update of every effect, the drawing of one effect layer and the clearing of them
+// all, and the effect table's running-group mask and join-group-2 flag, which the 3D part
+// saves, sets and restores around its calls. The effect library installs its services at
+// start-up; until then there are no effects. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,8 @@ class effect_runtime_t {
   virtual void update_all(double seconds) = 0;
   // Draws the effects of one layer whose draw mask meets `mask`.
   virtual void draw_layer(std::int32_t layer, std::uint32_t mask) = 0;
+  // Deletes every effect and empties the table. Runtimes without a table have nothing to clear.
+  virtual void clear_all() {}
 };
 
 // The installed effect runtime, or null.
@@ -42,6 +44,7 @@ void update_effect_view();
 void apply_effect_lights();
 void update_all_effects(double seconds);
 void draw_effect_layer(std::int32_t layer, std::uint32_t mask = 0xFFFFFFFFu);
+void clear_all_effects();
 
 // Sets the running-group mask and the join-group-2 flag for its lifetime and restores both.
 class effect_group_scope_t {

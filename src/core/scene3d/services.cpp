@@ -47,6 +47,9 @@ void update_all_effects(const double seconds) {
 void draw_effect_layer(const std::int32_t layer, const std::uint32_t mask) {
   if (effect_runtime_t* const runtime = effect_runtime()) runtime->draw_layer(layer, mask);
 }
+void clear_all_effects() {
+  if (effect_runtime_t* const runtime = effect_runtime()) runtime->clear_all();
+}
 
 effect_group_scope_t::effect_group_scope_t(const std::int32_t mask, const bool join_group_2)
     : saved_(effect_table_state()) {

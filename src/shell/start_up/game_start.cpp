@@ -13,6 +13,7 @@
 #include "device/input/input_state.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
+#include "effect/runtime/effect_runtime_service.h"
 #include "gui/framed_menu_frame.h"
 #include "platform/kernel/codepage.h"
 #include "platform/windows/windows.h"
@@ -164,6 +165,7 @@ void ShutDown(const bool clean) {
   RefreshWorkStringBuffer();
   if (clean) WriteSafetyQuit(0);
   script::ShutdownStoryEngine();
+  efEffect::RemoveEffectRuntime();  // after a last clearing of the effects
   WindowProc().quitting = true;
   ReleaseCursorResources();
   ReleaseFpsOverlay();

@@ -1,0 +1,36 @@
+// Fills the core's effect runtime interface with the effect view, the table's loops and its
+// clearing. The effect lights arrive with the effect textures and models; until then applying
+// them does nothing.
+#include "effect/runtime/effect_runtime_service.h"
+
+#include "core/scene3d/effect_runtime.h"
+#include "effect/runtime/effect_table.h"
+#include "effect/view/effect_view.h"
+
+namespace tovrane::efEffect {
+namespace {
+
+class EffectRuntimeService final : public core::effect_runtime_t {
+ public:
+  void update_view() override { EffectView::Update(); }
+  void apply_lights() override {}
+  void update_all(const double seconds) override { UpdateAllEffects(seconds); }
+  void draw_layer(const std::int32_t layer, const std::uint32_t mask) override { DrawEffectLayer(layer, mask); }
+  void clear_all() override { ClearAllEffects(); }
+};
+
+EffectRuntimeService& Service() {
+  static EffectRuntimeService service;
+  return service;
+}
+
+}  // namespace
+
+void InstallEffectRuntime() { core::install_effect_runtime(&Service()); }
+
+void RemoveEffectRuntime() {
+  ClearAllEffects();
+  if (core::effect_runtime() == &Service()) core::install_effect_runtime(nullptr);
+}
+
+}  // namespace tovrane::efEffect

@@ -1,0 +1,14 @@
+// Test controls of the effect runtime; game code never calls them.
+#pragma once
+
+namespace tovrane::efEffect::test {
+
+// Clears every effect and puts the table's switches, masks and the effect view's bytes back
+// to their initial values.
+void ResetEffectTable();
+// Empties the sound cool-down map.
+void ResetSoundCooldowns();
+// Resets the camera motion and its pose, easing and up vector.
+void ResetEffectMotion();
+
+}  // namespace tovrane::efEffect::test
