@@ -53,8 +53,8 @@ bool OnTop(const core_t& core) { return core.current_process() && GetTopProcess(
 }  // namespace
 
 script_queue_t::script_queue_t(core_t& core)
-    : state_(story::story_engine().state), owner_script_(FindOwnerScript()), core_(core) {
-  CollectGarbage(state_);
+    : owner_script_(FindOwnerScript()), core_(core) {
+  CollectGarbage(story::story_engine().state);
 }
 
 script_queue_t::~script_queue_t() {
@@ -64,7 +64,8 @@ script_queue_t::~script_queue_t() {
     on_end();
   }
   token_.reset();
-  CollectGarbage(state_);
+  // The state of now: the script engine may have closed and re-created it since.
+  CollectGarbage(story::story_engine().state);
 }
 
 void script_queue_t::make_token() {
