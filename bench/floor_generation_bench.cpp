@@ -1,5 +1,6 @@
 // Generated floors per second: the default layout through the floor generator (a new seed each
-// time), and an 8 x 8 block layout through the map generator's three stages.
+// time), and an 8 x 8 block layout through the map generator's three stages. A floor that fails
+// to build ends the run with an error, so the figures only ever count built floors.
 #include <benchmark/benchmark.h>
 
 #include "battle/stratum/floor_generator.h"
@@ -19,6 +20,10 @@ void DefaultLayoutFloor(benchmark::State& state) {
     tovrane::stratum::floor_holder_t holder;
     const bool built = tovrane::stratum::make_rogue_generator(holder, &seed, nullptr, nullptr, 0, 1, nullptr);
     benchmark::DoNotOptimize(built);
+    if (!built) {
+      state.SkipWithError("a floor failed to build");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -31,6 +36,10 @@ void EightByEightBlocks(benchmark::State& state) {
     ROGUE::CRogueMap map;
     const bool built = map.SplitRect(12, 12, 8, 8, 1, 1, 3, 3) && map.SetPass() && map.SetTip(10, 10, 13, 13, 6, 6);
     benchmark::DoNotOptimize(built);
+    if (!built) {
+      state.SkipWithError("a map failed to build");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }

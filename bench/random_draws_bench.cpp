@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "data/random_draws.h"
+#include "data/random/xorshift_draws.h"
 #include "data/tagged_numbers.h"
 
 namespace {

@@ -2,7 +2,8 @@
 //   floorgen --key K --seed X,Y,Z,W [--mode M]
 // The room table is read from data\btRoom.dat beside the program, as the game reads it; without
 // one the default layout applies. The output depends only on the arguments and that table.
-// Exit codes: 0 built, 1 the build failed ("rouge map error." on stderr), 2 bad arguments.
+// Exit codes: 0 built (or --help), 1 the build failed ("rouge map error." on stderr), 2 bad
+// arguments (the bad one is named, then the usage line).
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -43,24 +44,38 @@ bool parse_seed(std::string_view text, xorshift128_t& seed) {
   return true;
 }
 
-bool parse_arguments(int argc, char** argv, arguments& args) {
+constexpr const char* usage = "usage: floorgen --key K --seed X,Y,Z,W [--mode M]\n";
+
+enum class parsed { ok, help, bad };
+
+// Reads the options; a bad one is named on stderr.
+parsed parse_arguments(int argc, char** argv, arguments& args) {
   bool have_key = false, have_seed = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (i + 1 >= argc) return false;
-    const std::string_view value = argv[++i];
-    if (option == "--key") {
-      have_key = parse_number(value, args.key);
-    } else if (option == "--seed") {
-      have_seed = parse_seed(value, args.seed);
-    } else if (option == "--mode") {
-      if (!parse_number(value, args.mode)) return false;
-    } else {
-      return false;
+    if (option == "--help" || option == "-h") return parsed::help;
+    if (option != "--key" && option != "--seed" && option != "--mode") {
+      std::fprintf(stderr, "floorgen: unknown argument \"%s\"\n", argv[i]);
+      return parsed::bad;
     }
-    if ((option == "--key" && !have_key) || (option == "--seed" && !have_seed)) return false;
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "floorgen: %s needs a value\n", argv[i]);
+      return parsed::bad;
+    }
+    const std::string_view value = argv[++i];
+    const bool read = option == "--key"    ? (have_key = parse_number(value, args.key))
+                      : option == "--seed" ? (have_seed = parse_seed(value, args.seed))
+                                           : parse_number(value, args.mode);
+    if (!read) {
+      std::fprintf(stderr, "floorgen: bad value \"%s\" for %s\n", argv[i], argv[i - 1]);
+      return parsed::bad;
+    }
   }
-  return have_key && have_seed;
+  if (!have_key || !have_seed) {
+    std::fprintf(stderr, "floorgen: %s is missing\n", have_key ? "--seed" : "--key");
+    return parsed::bad;
+  }
+  return parsed::ok;
 }
 
 void print_lines(const std::vector<std::string>& lines) {
@@ -83,9 +98,15 @@ void print_rooms(const ROGUE::CRogueMap& map) {
 
 int main(int argc, char** argv) {
   arguments args;
-  if (!parse_arguments(argc, argv, args)) {
-    std::fprintf(stderr, "usage: floorgen --key K --seed X,Y,Z,W [--mode M]\n");
-    return 2;
+  switch (parse_arguments(argc, argv, args)) {
+    case parsed::help:
+      std::printf("%s", usage);
+      return 0;
+    case parsed::bad:
+      std::fprintf(stderr, "%s", usage);
+      return 2;
+    case parsed::ok:
+      break;
   }
   SetLogSwitch(0);  // nothing goes to a log
   InitFileSystem(u"HalvicorWorks\\zerin_1", u"");

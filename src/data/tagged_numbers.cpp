@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/tagged_raw.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::data {
 namespace {
@@ -29,13 +30,8 @@ void write_eight_bytes(value_writer& writer, unsigned type, std::uint64_t bits) 
   value_writer_put_field(writer, bits, 8);
 }
 
-// Truncation toward zero; a value outside the range (or NaN) gives the range's minimum, as the
-// processor's conversion does, so the round trip below then fails for it.
-std::int32_t truncate_to_int32(float value) {
-  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
-  return static_cast<std::int32_t>(value);
-}
-
+// As tlib's truncate_to_int32: a value outside the range (or NaN) gives the range's minimum, as
+// the processor's conversion does, so the round trip below then fails for it.
 std::int64_t truncate_to_int64(double value) {
   if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;
   return static_cast<std::int64_t>(value);
@@ -45,12 +41,6 @@ void write_single(value_writer& writer, float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   tdl_write_tagged32(writer, bits, tdl::type_real, 3);
-}
-
-bool is_null(const value_node& element) {
-  if (element.is_empty()) return true;
-  const value_node::scalar_view view = element.scalar();
-  return view.tag && view.tag < view.end && tdl::tag_type(*view.tag) == tdl::type_null;
 }
 
 template <class T>
@@ -110,6 +100,13 @@ void tdl_write_named_u64(value_writer& writer, const char* text, std::uint64_t v
   tdl_write_unsigned64(writer, value);
 }
 
+unsigned tdl_type_of(const value_node& element) {
+  if (!element.is_scalar()) return tdl::type_end;
+  const value_node::scalar_view view = element.scalar();
+  if (!view.tag || view.tag >= view.end) return tdl::type_end;
+  return tdl::tag_type(*view.tag);
+}
+
 std::int32_t tdl_value_to_int_or(const value_node& element, std::int32_t fallback) {
   const value_read<std::int32_t> read = read_scalar(element, &value_to_i32);
   return read.ok ? read.value : fallback;
@@ -135,7 +132,7 @@ bool read_optional_xorshift64(const value_node*& cursor, const value_node* end,
                               std::shared_ptr<Xorshift::xorshift_t<64>>& generator) {
   if (cursor == end) return false;
   const value_node& element = *cursor++;
-  if (is_null(element)) {
+  if (element.is_empty() || tdl_is_null(element)) {
     generator.reset();
     return true;
   }

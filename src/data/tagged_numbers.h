@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/xorshift.h"
+#include "data/random/xorshift.h"
 #include "tlib/tagged/tagged_value.h"
 #include "tlib/tagged/tagged_writer.h"
 
@@ -32,6 +32,23 @@ void tdl_write_float(value_writer& writer, const float& value);
 void tdl_write_number(value_writer& writer, const double& value);
 // A string (in the thread's code page) then a 64-bit unsigned number: one member of an object.
 void tdl_write_named_u64(value_writer& writer, const char* text, std::uint64_t value);
+
+// The tag type of a scalar element; tdl::type_end for a container, an empty element or an
+// unreadable tag. The tests below are over it.
+unsigned tdl_type_of(const value_node& element);
+inline bool tdl_is_null(const value_node& element) { return tdl_type_of(element) == tdl::type_null; }
+inline bool tdl_is_boolean(const value_node& element) {
+  const unsigned type = tdl_type_of(element);
+  return type == tdl::type_true || type == tdl::type_false;
+}
+inline bool tdl_is_integer(const value_node& element) {
+  const unsigned type = tdl_type_of(element);
+  return type == tdl::type_signed || type == tdl::type_unsigned;
+}
+inline bool tdl_is_string(const value_node& element) {
+  const unsigned type = tdl_type_of(element);
+  return type == tdl::type_string || type == tdl::type_table_ref;
+}
 
 // The element converted, or `fallback` when it is not a scalar or does not convert (a number
 // given as text does not).

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/process/process.h"
-#include "data/script_variables.h"
+#include "data/script_variable_reader.h"
 #include "device/d3d/d3d_application.h"
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_process.h"

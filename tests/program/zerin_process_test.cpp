@@ -233,4 +233,25 @@ TEST_F(ZerinProcess, TheInputSectionReportsMouseAndKeyboardBeforeThePad) {
   EXPECT_LT(empty_line, script);
 }
 
+// A "_global" script that makes the globals strict and lacks "initialized": the start-up
+// reports the failed look-up as a script error and the game runs on.
+TEST_F(ZerinProcess, AStrictGlobalScriptWithoutInitializedStartsAndLogsTheError) {
+  const fs::path built = fs::path(ZERIN_PROGRAM).parent_path();
+  const fs::path folder = home_.path() / "strict_install";
+  fs::create_directories(folder / "script");
+  fs::copy_file(ZERIN_PROGRAM, folder / "zerin");
+  for (const char* entry : {"lang_en-US.bin", "bmp", "data"}) fs::create_symlink(built / entry, folder / entry);
+  fs::copy_file(built / "script" / "start.scb", folder / "script" / "start.scb");
+  std::ofstream(folder / "script" / "_global.scb")
+      << "function reload() end\nfunction init() end\nfunction SpiritInit() return 1 end\n"
+         "setmetatable(_G, {__index = function(_, name) error('undefined global ' .. tostring(name), 2) end})\n";
+  ChildProcess zerin((folder / "zerin").string(), Environment());
+  ASSERT_TRUE(zerin.started());
+  ASSERT_TRUE(WaitForLog(kRunning, 60)) << Log();
+  zerin.Terminate();
+  EXPECT_EQ(zerin.Wait(30), 0);
+  EXPECT_EQ(SafetyQuit(), 0);
+  EXPECT_NE(Log().find("undefined global initialized"), std::string::npos) << Log();
+}
+
 }  // namespace

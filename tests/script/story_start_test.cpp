@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "app/process/process.h"
-#include "data/script_variables.h"
+#include "data/script_variable_reader.h"
 #include "data/state/value_stores.h"
 #include "script/engine/script_engine.h"
-#include "script/frame_services.h"
+#include "script/story_frame_services.h"
 #include "script/protocol/script_stack.h"
 #include "script/script_test_fixture.h"
 

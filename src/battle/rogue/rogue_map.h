@@ -42,6 +42,15 @@ struct SRect {
 
 struct track_sizes;  // the cell sizes of block columns or rows while SetTip runs
 
+// Bounds on what layout numbers from the data may ask for, far above every real floor: the
+// blocks of a grid, the blocks SplitRect decides over all its start-overs (about a second of
+// work: millions of start-overs of a small grid, where a layout that builds at all needs
+// thousands), and the cells of a cell map (generated or one room), which also keeps every cell
+// index and count within 32 bits.
+inline constexpr std::int64_t max_blocks = 64 * 64;
+inline constexpr std::int64_t max_split_block_draws = std::int64_t{1} << 26;
+inline constexpr std::int64_t max_tip_cells = 2048 * 2048;
+
 class CRogueMap {
  public:
   // Room sizes in blocks; the floor generator passes one drawn count as both counts.

@@ -4,6 +4,7 @@
 
 #include "battle/rogue/rogue_map.h"
 #include "data/random/xorshift128_draws.h"
+#include "tlib/sys/random.h"
 
 namespace ROGUE {
 
@@ -12,12 +13,19 @@ using tovrane::random_range;
 
 bool CRogueMap::SplitRect(std::int32_t count, std::int32_t maxCount, std::int32_t W_, std::int32_t H_,
                           std::int32_t minW, std::int32_t minH, std::int32_t maxW, std::int32_t maxH) {
-  // A start-over (too few rooms) keeps the random state running.
-  for (;;) {
+  // An all-zero state yields 0 for ever: every block would come out empty and the start-overs
+  // would never end.
+  const xorshift128_t& state = global_xorshift128();
+  if (state.x == 0 && state.y == 0 && state.z == 0 && state.w == 0) return false;
+  // A start-over (too few rooms) keeps the random state running. The room count may be one the
+  // grid can hold only by rare chance, so the start-overs are bounded.
+  for (std::int64_t decided = 0;; decided += std::int64_t{W_} * H_) {
+    if (decided >= max_split_block_draws) return false;
     W = W_;
     H = H_;
     if (W < 1 || H < 1 || minW < 1 || minH < 1) return false;
-    if ((H / minH) * (W / minW) < count) return false;
+    if (std::int64_t{W} * H > max_blocks) return false;
+    if (std::int64_t{H / minH} * (W / minW) < count) return false;
     blocks.assign(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), SBlock{});
     rooms.clear();
     for (std::int32_t y = 0; y < H; ++y) {

@@ -10,13 +10,13 @@ namespace ROGUE {
 // Start and size of each block column (or row), each followed by one separator line.
 struct track_sizes {
   std::vector<std::int32_t> start, size;
-  std::int32_t total = 0;
+  std::int64_t total = 0;  // wide: layout numbers from the data may be huge
 
   track_sizes(std::int32_t count, std::int32_t minimum, std::int32_t maximum) {
     for (std::int32_t i = 0; i < count; ++i) {
-      start.push_back(total);
+      start.push_back(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));
       size.push_back(minimum == maximum ? minimum : tovrane::random_range(minimum, maximum));
-      total += size.back() + 1;
+      total += std::int64_t{size.back()} + 1;
     }
   }
 };
@@ -62,8 +62,9 @@ bool CRogueMap::SetTip(std::int32_t minCol, std::int32_t minRow, std::int32_t ma
 
   const track_sizes cols(W, min_col, max_col);
   const track_sizes rows(H, min_row, max_row);
-  tipW = cols.total;
-  tipH = rows.total;
+  if (cols.total * rows.total > max_tip_cells) return false;
+  tipW = static_cast<std::int32_t>(cols.total);
+  tipH = static_cast<std::int32_t>(rows.total);
   tips.assign(static_cast<std::size_t>(tipW) * static_cast<std::size_t>(tipH), cell_t{});
   tipRooms = rooms;
 

@@ -44,6 +44,8 @@ void CreateRogueMap(ROGUE::CRogueMap& map, std::int32_t key, const xorshift128_t
 
 void CreateFixedMap(ROGUE::CRogueMap& map, std::int32_t w, std::int32_t h) {
   const std::int64_t width = std::int64_t{w} + 4, height = std::int64_t{h} + 5;
+  // A size from the data that no cell map may hold fails before anything is built.
+  if (w < 0 || h < 0 || width * height > ROGUE::max_tip_cells) throw std::domain_error("rouge map error.");
   const cell_t floor_cell{1, cell_room, 1, 1, 0, {0, 0}};
   std::vector<cell_t> cells;
   const auto default_row = [&cells, width] { cells.insert(cells.end(), static_cast<std::size_t>(std::max<std::int64_t>(width, 0)), cell_t{}); };

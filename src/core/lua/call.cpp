@@ -1,5 +1,6 @@
 // The protected call with the error handler below the function and the 53-bit precision kept
-// around it; the text of C++ exceptions raised as Lua errors.
+// around it; the protected global look-up and full collection; the text of C++ exceptions
+// raised as Lua errors.
 #include "core/lua/call.h"
 
 #include "core/lua/guarded.h"
@@ -8,6 +9,40 @@
 #include "platform/kernel/float_control.h"
 
 namespace tovrane::lua {
+namespace {
+
+// Reads the global whose name is the light userdata argument; the read may run `__index`.
+int ReadGlobal(lua_State* const state) {
+  const char* const name = static_cast<const char*>(lua_touserdata(state, 1));
+  lua_getfield(state, LUA_GLOBALSINDEX, name ? name : "");
+  return 1;
+}
+
+int CollectGarbage(lua_State* const state) {
+  lua_gc(state, LUA_GCCOLLECT, 0);
+  return 0;
+}
+
+}  // namespace
+
+int push_global(lua_State* const state, const char* const name, const int handler_index) {
+  lua_pushcfunction(state, ReadGlobal);
+  lua_pushlightuserdata(state, const_cast<char*>(name));
+  return lua_pcall(state, 1, 1, handler_index);
+}
+
+bool collect_garbage(lua_State* const state, std::string* const error) {
+  if (!state) return true;
+  const int top = lua_gettop(state);
+  // lua_cpcall makes its function inside the protection, so no allocation here can run a __gc.
+  const int status = lua_cpcall(state, CollectGarbage, nullptr);
+  if (status != 0 && error) {
+    const char* const text = lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
+    *error = text ? text : "unknown error";
+  }
+  lua_settop(state, top);
+  return status == 0;
+}
 
 call_t::call_t(lua_State* const state) : state_(state), base_(state ? lua_gettop(state) : -1) {}
 
@@ -23,6 +58,26 @@ call_result_t call_t::invoke(const bool skip_missing) {
     return {state_, base, 0, true};
   }
   return call();
+}
+
+call_result_t call_t::invoke_global(const char* const name, const bool skip_missing) {
+  if (!state_ || base_ < 0) return {state_, -1, 0, false};
+  const lua_CFunction handler = story::story_engine().error_handler;
+  int handler_index = 0;
+  if (handler) {
+    lua_pushcfunction(state_, handler);
+    handler_index = lua_gettop(state_);
+  }
+  const int status = push_global(state_, name, handler_index);
+  if (handler) lua_remove(state_, handler_index);
+  lua_insert(state_, base_ + 1);  // the function (or the error) goes below the values
+  if (status != 0) {
+    lua_settop(state_, base_ + 1);
+    const std::int32_t base = base_;
+    base_ = -1;
+    return {state_, base, 1, false};
+  }
+  return invoke(skip_missing);
 }
 
 call_result_t call_t::call() {

@@ -1,10 +1,12 @@
 // Calls from the program into the scripts: a guard armed at the current stack top, under which
 // the caller pushes a function and its arguments and runs it once as a protected call with the
 // story engine's error handler below it. Whatever happens, the guard leaves the stack as it
-// found it unless the results were taken. Also the stack-index records and the plain mark.
+// found it unless the results were taken. Also the stack-index records and the plain mark, and
+// the global look-up and full collection that never let a script error escape a protected call.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <lua.hpp>
 
@@ -47,6 +49,10 @@ class call_t : noncopyable {
   // Runs the function right above base with the values above it; errors come back as ok
   // false with the handler's result on the stack. The guard is then released.
   virtual call_result_t call();
+  // As `invoke`, with the global `name` as the function below the values already pushed above
+  // base. The global is read under the protected call's protection, so a raising `__index` of
+  // the globals table comes back as ok false with the handler's answer.
+  call_result_t invoke_global(const char* name, bool skip_missing);
 
   lua_State* state() const { return state_; }
   std::int32_t base() const { return base_; }
@@ -84,5 +90,14 @@ class stack_mark_t {
   lua_State* state_;
   std::int32_t base_;
 };
+
+// Pushes the global `name`, read under a protected call with the error function at
+// `handler_index` (0: none), so that a raising `__index` of the globals table (a strict-globals
+// script) is an ordinary error. Answers the call's status; on top lies the value or the error.
+int push_global(lua_State* state, const char* name, int handler_index);
+
+// A full garbage collection under a protected call: a raising `__gc` is an ordinary error,
+// whose text goes to `error` (when given). The stack is left as it was.
+bool collect_garbage(lua_State* state, std::string* error);
 
 }  // namespace tovrane::lua

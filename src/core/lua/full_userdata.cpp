@@ -138,12 +138,15 @@ void bind_to_global_for_lua(lua_State* const state, const char* const name,
   if (!state) return;
   const int top = lua_gettop(state);
   void* const marker = reinterpret_cast<void*>(&bind_to_global_for_lua);
-  lua_getfield(state, LUA_GLOBALSINDEX, name);
+  // Raw access: a script's metatable on the globals table must not run (or raise) here.
+  lua_pushstring(state, name);
+  lua_rawget(state, LUA_GLOBALSINDEX);
   const bool bound = lua_islightuserdata(state, -1) && lua_touserdata(state, -1) == marker;
   lua_settop(state, top);
   if (!bound) {
+    lua_pushstring(state, name);
     lua_pushlightuserdata(state, marker);
-    lua_setfield(state, LUA_GLOBALSINDEX, name);
+    lua_rawset(state, LUA_GLOBALSINDEX);
     if (initialise) initialise(state);
   }
   lua_settop(state, top);

@@ -4,14 +4,15 @@
 #include <algorithm>
 
 #include "app/process/process.h"
+#include "core/lua/call.h"
 #include "core/lua/story_engine.h"
 #include "core/scene/core.h"
+#include "platform/kernel/strings.h"
 #include "tlib/files/file_names.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::core {
 namespace {
-
-constexpr int kScriptFileKind = 6;
 
 // The file's name without folder and extension.
 std::u16string BaseName(const std::u16string& file_name) {
@@ -36,7 +37,15 @@ std::u16string FindOwnerScript() {
   if (stack.empty()) return {};
   const auto owner = std::find_if(stack.rbegin(), stack.rend(), [](const auto& name) { return !IsTestScript(name); });
   const std::u16string name = BaseName(owner != stack.rend() ? *owner : stack.back());
-  return CreateFileName(ResourceFileNames, kScriptFileKind, name.c_str());
+  return CreateFileName(ResourceFileNames, ScriptFileKind, name.c_str());
+}
+
+// A full collection; a failing __gc of a script is logged, never raised.
+void CollectGarbage(lua_State* const state) {
+  std::string error;
+  if (!lua::collect_garbage(state, &error)) {
+    LogPrintfW(u"script_queue : collecting garbage : %s", platform::Utf8ToUtf16(error).c_str());
+  }
 }
 
 bool OnTop(const core_t& core) { return core.current_process() && GetTopProcess() == core.current_process(); }
@@ -45,7 +54,7 @@ bool OnTop(const core_t& core) { return core.current_process() && GetTopProcess(
 
 script_queue_t::script_queue_t(core_t& core)
     : owner_script_(FindOwnerScript()), core_(core) {
-  if (lua_State* const state = story::story_engine().state) lua_gc(state, LUA_GCCOLLECT, 0);
+  CollectGarbage(story::story_engine().state);
 }
 
 script_queue_t::~script_queue_t() {
@@ -56,7 +65,7 @@ script_queue_t::~script_queue_t() {
   }
   token_.reset();
   // The state of now: the script engine may have closed and re-created it since.
-  if (lua_State* const state = story::story_engine().state) lua_gc(state, LUA_GCCOLLECT, 0);
+  CollectGarbage(story::story_engine().state);
 }
 
 void script_queue_t::make_token() {

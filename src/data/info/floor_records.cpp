@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "data/config/bt_config.h"
-#include "data/script_variables.h"
+#include "data/script_variable_reader.h"
 
 namespace tovrane::info {
 namespace {

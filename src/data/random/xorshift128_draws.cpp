@@ -1,22 +1,29 @@
-// Draws on 128-bit xorshift states, and jumps ahead by powers of the step's GF(2) matrix.
+// Draws on 128-bit xorshift states, and jumps ahead by powers of the step's GF(2) matrix
+// (gf2_jump.h).
 #include "data/random/xorshift128_draws.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
+
+#include "data/random/gf2_jump.h"
 
 namespace tovrane {
 namespace {
 
-// The state as 128 bits: x in bits 0-31, y 32-63, z 64-95, w 96-127.
+// The state as a 128-bit vector: x in bits 0-31, y 32-63, z 64-95, w 96-127.
 struct bits128 {
+  static constexpr int size = 128;
   std::uint64_t low = 0, high = 0;
+
+  static bits128 unit(int i) {
+    return i < 64 ? bits128{std::uint64_t{1} << i, 0} : bits128{0, std::uint64_t{1} << (i - 64)};
+  }
+  bool bit(int i) const { return ((i < 64 ? low >> i : high >> (i - 64)) & 1) != 0; }
   bits128& operator^=(const bits128& other) {
     low ^= other.low;
     high ^= other.high;
     return *this;
   }
-  bool bit(int i) const { return ((i < 64 ? low >> i : high >> (i - 64)) & 1) != 0; }
 };
 
 bits128 to_bits(const xorshift128_t& s) {
@@ -28,33 +35,14 @@ xorshift128_t from_bits(const bits128& b) {
           static_cast<std::uint32_t>(b.high), static_cast<std::uint32_t>(b.high >> 32)};
 }
 
-// A linear map of 128-bit states by the images of the 128 unit states.
-struct step_matrix {
-  std::array<bits128, 128> columns;
-
-  bits128 apply(const bits128& v) const {
-    bits128 result;
-    for (int i = 0; i < 128; ++i)
-      if (v.bit(i)) result ^= columns[static_cast<std::size_t>(i)];
-    return result;
-  }
-  step_matrix squared() const {
-    step_matrix result;
-    for (std::size_t i = 0; i < 128; ++i) result.columns[i] = apply(columns[i]);
-    return result;
-  }
-};
-
-step_matrix one_step_matrix() {
-  step_matrix m;
-  for (int i = 0; i < 128; ++i) {
-    bits128 unit;
-    (i < 64 ? unit.low : unit.high) = std::uint64_t{1} << (i % 64);
-    xorshift128_t state = from_bits(unit);
+// The powers of the step, built on first use.
+const random::gf2_step_powers<bits128>& step_powers() {
+  static const random::gf2_step_powers<bits128> powers([](const bits128& bits) {
+    xorshift128_t state = from_bits(bits);
     xorshift128_step(state);
-    m.columns[static_cast<std::size_t>(i)] = to_bits(state);
-  }
-  return m;
+    return to_bits(state);
+  });
+  return powers;
 }
 
 // Counts up to this many are stepped one by one.
@@ -90,15 +78,7 @@ void xorshift128_discard(xorshift128_t& state, std::uint32_t low, std::uint32_t 
     for (; count > 0; --count) xorshift128_step(state);
     return;
   }
-  bits128 bits = to_bits(state);
-  step_matrix power = one_step_matrix();  // the step to the power 2^k
-  for (;;) {
-    if (count & 1) bits = power.apply(bits);
-    count >>= 1;
-    if (count == 0) break;
-    power = power.squared();
-  }
-  state = from_bits(bits);
+  state = from_bits(step_powers().advance(to_bits(state), count));
 }
 
 }  // namespace tovrane

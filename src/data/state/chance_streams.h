@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "data/state/lazy.h"
-#include "data/xorshift.h"
+#include "data/random/xorshift.h"
 
 namespace tovrane::data {
 

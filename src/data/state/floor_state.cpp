@@ -3,8 +3,11 @@
 // another kind keeps its start value.
 #include "data/state/floor_state.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "data/state/value_stores.h"
 #include "data/tagged_numbers.h"
@@ -58,24 +61,30 @@ std::unique_ptr<floor_state_holder> FreshHolder() {
   return holder;
 }
 
-// The element's value when it is a scalar that converts; `read.ok` false otherwise.
+// Whether a string element spells a number as a whole (blanks around it allowed).
+bool IsNumericString(const value_node& node) {
+  const auto view = node.scalar();
+  const text_read text = format_value(view.tag, view.end, node.table().get());
+  if (!text.ok) return false;
+  std::string_view chars(reinterpret_cast<const char*>(text.text.c_str()));
+  while (!chars.empty() && std::isspace(static_cast<unsigned char>(chars.front()))) chars.remove_prefix(1);
+  while (!chars.empty() && std::isspace(static_cast<unsigned char>(chars.back()))) chars.remove_suffix(1);
+  if (!chars.empty() && chars.front() == '+') chars.remove_prefix(1);
+  double number = 0.0;
+  const auto [end, error] = std::from_chars(chars.data(), chars.data() + chars.size(), number);
+  return !chars.empty() && error == std::errc() && end == chars.data() + chars.size();
+}
+
+// The element's value when it holds a number: an integer, a real or a numeric string (read by
+// the tagged-value conversion); `read.ok` false otherwise.
 template <class T>
 value_read<T> Scalar(const value_node& node, value_read<T> (*reader)(const std::uint8_t*, const std::uint8_t*,
                                                                       const string_table*)) {
   if (!node.is_scalar()) return {};
   const auto view = node.scalar();
-  return reader(view.tag, view.end, node.table().get());
-}
-
-// The element's tag type; type_end for anything but a readable scalar.
-unsigned TypeOf(const value_node& node) {
-  if (!node.is_scalar() || !node.scalar().tag || node.scalar().tag >= node.scalar().end) return tdl::type_end;
-  return tdl::tag_type(*node.scalar().tag);
-}
-bool IsNull(const value_node& node) { return TypeOf(node) == tdl::type_null; }
-bool IsBoolean(const value_node& node) { return TypeOf(node) == tdl::type_true || TypeOf(node) == tdl::type_false; }
-bool IsInteger(const value_node& node) {
-  return TypeOf(node) == tdl::type_signed || TypeOf(node) == tdl::type_unsigned;
+  value_read<T> read = reader(view.tag, view.end, node.table().get());
+  if (!read.ok && tdl_is_string(node)) read.ok = IsNumericString(node);
+  return read;
 }
 
 void ReadPairs(S& state, const value_node& node) {
@@ -91,7 +100,7 @@ void ReadPairs(S& state, const value_node& node) {
 }
 
 void ReadNpcRecord(S& state, const value_node& node) {
-  if (IsNull(node)) {
+  if (tdl_is_null(node)) {
     state.npc_record.reset();
     return;
   }
@@ -104,7 +113,7 @@ void ReadNpcRecord(S& state, const value_node& node) {
 }
 
 void ReadOption(std::optional<Xorshift::xorshift_t<32>>& option, const value_node& node) {
-  if (IsNull(node)) {
+  if (tdl_is_null(node)) {
     option.reset();
     return;
   }
@@ -121,7 +130,7 @@ void ReadElement(S& state, const element& slot, const value_node& node) {
       if (const auto read = Scalar(node, &value_to_i32); read.ok) state.*slot.i = read.value;
       break;
     case element::boolean:
-      if (IsBoolean(node)) state.*slot.b = TypeOf(node) == tdl::type_true;
+      if (tdl_is_boolean(node)) state.*slot.b = tdl_type_of(node) == tdl::type_true;
       break;
     case element::real:
       if (const auto read = Scalar(node, &value_to_f64); read.ok) state.real_a = read.value;
@@ -253,11 +262,11 @@ void stored_form<item_memo_t>::read(item_memo_t& table, const value_array& root)
     const value_read<std::int32_t> key = Scalar(root[k], &value_to_i32);
     if (!key.ok || key.value == 0) continue;
     const value_node& value = root[k + 1];
-    if (IsInteger(value)) {
+    if (tdl_is_integer(value)) {
       const std::int64_t v = Scalar(value, &value_to_i64).value;
       table[key.value] = {static_cast<std::uint8_t>((v < 0 ? -v : v) % 256), v < 0};
-    } else if (IsBoolean(value)) {
-      table[key.value] = {static_cast<std::uint8_t>(TypeOf(value) == tdl::type_true ? 2 : 1), true};
+    } else if (tdl_is_boolean(value)) {
+      table[key.value] = {static_cast<std::uint8_t>(tdl_type_of(value) == tdl::type_true ? 2 : 1), true};
     }
   }
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "data/state/lazy.h"
-#include "data/xorshift.h"
+#include "data/random/xorshift.h"
 #include "tlib/sys/random.h"
 
 namespace tovrane::data {

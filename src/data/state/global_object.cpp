@@ -13,12 +13,6 @@ std::unique_ptr<global_object_t>& StateHolder() {
   return state;
 }
 
-bool IsInteger(const value_node& node) {
-  if (!node.is_scalar() || !node.scalar().tag || node.scalar().tag >= node.scalar().end) return false;
-  const unsigned type = tdl::tag_type(*node.scalar().tag);
-  return type == tdl::type_signed || type == tdl::type_unsigned;
-}
-
 std::int32_t IntAt(const value_array& values, std::size_t index, std::int32_t fallback) {
   return index < values.size() ? value_to_int(values[index], fallback) : fallback;
 }
@@ -65,7 +59,7 @@ void ReadReservations(global_object_t& state, const value_node& node) {
   if (!items) return;
   std::int32_t kind = 0;
   for (const value_node& element : *items) {
-    if (IsInteger(element)) {
+    if (tdl_is_integer(element)) {
       const std::int32_t selected = value_to_int(element, 0);
       if (selected >= 1 && selected <= 3) kind = selected;
     } else if (const value_array* values = element.array()) {

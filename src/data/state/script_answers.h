@@ -11,7 +11,8 @@
 namespace tovrane::data {
 
 // Calls the global `name` of `state` with no arguments and all results (not ok without a
-// state). The results lie above the result's base until it ends.
+// state). The results lie above the result's base until it ends. A failure (the look-up
+// included) is logged with the error text.
 lua::call_result_t call_global(lua_State* state, const char* name);
 
 // "SpiritInit"'s first result, at least 1; 1 when no engine runs or the answer is unusable.

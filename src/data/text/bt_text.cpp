@@ -6,6 +6,7 @@
 #include <atomic>
 #include <limits>
 
+#include "data/tagged_numbers.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/log_stream.h"
 #include "tlib/tagged/deserialize.h"
@@ -51,18 +52,6 @@ std::int32_t key_number(const string_t& key) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-bool is_string(const value_node& node) {
-  const auto view = node.scalar();
-  if (!view.tag || view.tag >= view.end) return false;
-  const unsigned type = tdl::tag_type(*view.tag);
-  return type == tdl::type_string || type == tdl::type_table_ref;
-}
-
-bool is_null(const value_node& node) {
-  const auto view = node.scalar();
-  return view.tag && view.tag < view.end && tdl::tag_type(*view.tag) == tdl::type_null;
-}
-
 // A scalar's text (strings as their UTF-8 bytes, other scalars as the value formatter writes
 // them); a container gives the empty text.
 u8string_t scalar_text(const value_node& node) {
@@ -85,7 +74,7 @@ void load_array(const value_array& elements, std::int32_t category, std::int32_t
   variants.reserve(variants.size() + elements.size());
   // Variants keep their UTF-8 bytes, as main texts do.
   for (const value_node& element : elements)
-    variants.emplace_back(is_null(element) ? u8string_t{} : pooled(pool, scalar_text(element)));
+    variants.emplace_back(data::tdl_is_null(element) ? u8string_t{} : pooled(pool, scalar_text(element)));
 }
 
 void load_category(const value_object& texts, const WCHAR* table_name, std::int32_t category, bt_text_pool& pool) {
@@ -93,7 +82,7 @@ void load_category(const value_object& texts, const WCHAR* table_name, std::int3
     const std::int32_t id = key_number(key);
     if (const value_array* elements = value.array()) {
       load_array(*elements, category, id, pool);
-    } else if (is_string(value)) {
+    } else if (data::tdl_is_string(value)) {
       u8string_t text = pooled(pool, scalar_text(value));
       store()[category].texts[id].assign(text);
     } else {

@@ -1,6 +1,8 @@
 // Filling the placeholder tags of battle messages and stripping their presentation tags.
 #include "data/text/bt_text_markup.h"
 
+#include <stdexcept>
+
 #include "data/text/bt_text.h"
 #include "device/input/input_state.h"
 #include "platform/kernel/wide_regex.h"
@@ -82,7 +84,11 @@ bt_message_t& bt_message_t::format_bt_text_name7(std::u16string_view text) {
 std::u16string strip_presentation_tags(std::u16string_view text) {
   static const platform::WideRegex wait_tag(u"<w([^>]+)>");
   static const platform::WideRegex short_tag(u"<[dswi][^>]?>");
-  return short_tag.ReplaceAll(wait_tag.ReplaceAll(text, u"$1"), u"");
+  try {
+    return short_tag.ReplaceAll(wait_tag.ReplaceAll(text, u"$1"), u"");
+  } catch (const std::runtime_error&) {
+    return std::u16string(text);  // past the matcher's limits: the text stays as stored
+  }
 }
 
 bt_message_t expand_bt_text_tags(std::int32_t id, std::int32_t index) {

@@ -1,57 +1,127 @@
-// UTF-16 <-> UTF-32 copies around std::wregex.
+// ICU's regular expressions over the UTF-16 text itself. ICU keeps its backtracking state on the
+// heap under a stack limit and stops a match after a time limit, so no input can overflow the
+// thread's stack the way std::wregex's recursive matcher does on long text.
 #include "platform/kernel/wide_regex.h"
 
-#include <regex>
+#include <unicode/uregex.h>
 
-static_assert(sizeof(wchar_t) == 4, "std::wregex works on UTF-32 here");
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace platform {
 namespace {
 
-std::wstring to_utf32(std::u16string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char32_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      out.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
-      ++i;
-    } else {
-      out.push_back(static_cast<wchar_t>(unit));  // a lone surrogate stays as it is
-    }
-  }
-  return out;
+// The backtracking heap a match may use: a floor, plus room for a few frames per character,
+// so a long text that the pattern walks once always fits.
+constexpr std::int64_t kStackFloor = 8 * 1024 * 1024;
+constexpr std::int64_t kStackPerUnit = 256;
+constexpr std::int64_t kStackCeiling = 1024 * 1024 * 1024;
+// ICU's time units (about a millisecond each): far above a linear walk of any real text.
+constexpr std::int32_t kTimeLimit = 60 * 1000;
+
+struct RegexCloser {
+  void operator()(URegularExpression* expression) const { uregex_close(expression); }
+};
+using RegexHandle = std::unique_ptr<URegularExpression, RegexCloser>;
+
+bool IsDigit(const char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
+// Appends group `number` of the current match (nothing when it did not take part).
+void AppendGroup(URegularExpression* expression, const std::u16string_view text, const std::int32_t number,
+                 std::u16string& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t start = uregex_start(expression, number, &status);
+  const std::int32_t end = uregex_end(expression, number, &status);
+  if (U_FAILURE(status) || start < 0 || end < start) return;
+  out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
-std::u16string to_utf16(const std::wstring& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (const wchar_t c : text) {
-    const auto code = static_cast<char32_t>(c);
-    if (code >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+// The ECMAScript replacement format: "$&" the match, "$n" and "$nn" a group, "$`" the text
+// before the match, "$'" the text after it, "$$" a dollar sign; any other "$" stays.
+void AppendFormatted(URegularExpression* expression, const std::u16string_view text, const std::u16string_view format,
+                     std::u16string& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t groups = uregex_groupCount(expression, &status);
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != u'$' || i + 1 == format.size()) {
+      out.push_back(format[i]);
+      continue;
+    }
+    const char16_t next = format[i + 1];
+    if (next == u'$') {
+      out.push_back(u'$');
+      ++i;
+    } else if (next == u'&') {
+      AppendGroup(expression, text, 0, out);
+      ++i;
+    } else if (next == u'`') {
+      status = U_ZERO_ERROR;
+      const std::int32_t start = uregex_start(expression, 0, &status);
+      if (U_SUCCESS(status)) out.append(text.substr(0, static_cast<std::size_t>(start)));
+      ++i;
+    } else if (next == u'\'') {
+      status = U_ZERO_ERROR;
+      const std::int32_t end = uregex_end(expression, 0, &status);
+      if (U_SUCCESS(status)) out.append(text.substr(static_cast<std::size_t>(end)));
+      ++i;
+    } else if (IsDigit(next)) {
+      std::int32_t number = next - u'0';
+      ++i;
+      if (i + 1 < format.size() && IsDigit(format[i + 1])) number = number * 10 + (format[++i] - u'0');
+      if (number <= groups) AppendGroup(expression, text, number, out);
     } else {
-      out.push_back(static_cast<char16_t>(code));
+      out.push_back(u'$');
     }
   }
-  return out;
 }
 
 }  // namespace
 
 struct WideRegex::Compiled {
-  std::wregex expression;
+  RegexHandle expression;
 };
 
-WideRegex::WideRegex(std::u16string_view pattern)
-    : compiled_(std::make_unique<const Compiled>(Compiled{std::wregex(to_utf32(pattern))})) {}
+WideRegex::WideRegex(std::u16string_view pattern) {
+  UErrorCode status = U_ZERO_ERROR;
+  UParseError where{};
+  RegexHandle expression(
+      uregex_open(pattern.data(), static_cast<std::int32_t>(pattern.size()), 0, &where, &status));
+  if (U_FAILURE(status) || !expression) {
+    throw std::invalid_argument(std::string("regular expression does not compile: ") + u_errorName(status));
+  }
+  compiled_ = std::make_unique<const Compiled>(Compiled{std::move(expression)});
+}
 WideRegex::WideRegex(WideRegex&&) noexcept = default;
 WideRegex& WideRegex::operator=(WideRegex&&) noexcept = default;
 WideRegex::~WideRegex() = default;
 
 std::u16string WideRegex::ReplaceAll(std::u16string_view text, std::u16string_view format) const {
-  return to_utf16(std::regex_replace(to_utf32(text), compiled_->expression, to_utf32(format)));
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
+    throw std::runtime_error("text too long for a regular expression");
+  }
+  // A compiled expression holds its match state: each call works on its own clone.
+  UErrorCode status = U_ZERO_ERROR;
+  const RegexHandle expression(uregex_clone(compiled_->expression.get(), &status));
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("regular expression: ") + u_errorName(status));
+  const std::int64_t stack = kStackFloor + kStackPerUnit * static_cast<std::int64_t>(text.size());
+  uregex_setStackLimit(expression.get(), static_cast<std::int32_t>(std::min(stack, kStackCeiling)), &status);
+  uregex_setTimeLimit(expression.get(), kTimeLimit, &status);
+  uregex_setText(expression.get(), text.data(), static_cast<std::int32_t>(text.size()), &status);
+  std::u16string out;
+  std::size_t copied = 0;
+  while (U_SUCCESS(status) && uregex_findNext(expression.get(), &status)) {
+    const std::int32_t start = uregex_start(expression.get(), 0, &status);
+    const std::int32_t end = uregex_end(expression.get(), 0, &status);
+    if (U_FAILURE(status)) break;
+    out.append(text.substr(copied, static_cast<std::size_t>(start) - copied));
+    AppendFormatted(expression.get(), text, format, out);
+    copied = static_cast<std::size_t>(end);
+  }
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("regular expression: ") + u_errorName(status));
+  out.append(text.substr(copied));
+  return out;
 }
 
 }  // namespace platform

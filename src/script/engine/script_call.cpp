@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/lua/call.h"
 #include "platform/kernel/float_control.h"
 #include "platform/kernel/strings.h"
 #include "script/engine/chunk_load.h"
@@ -119,6 +120,11 @@ void ReportScriptError(const std::string& operation, const std::string& error_te
 
 bool CallFunction(const char* name, ScriptValues* results, const std::int32_t result_count,
                   const ScriptValues* arguments) {
+  return CallFunction(name, results, result_count, arguments, nullptr);
+}
+
+bool CallFunction(const char* name, ScriptValues* results, const std::int32_t result_count,
+                  const ScriptValues* arguments, std::vector<int>* const result_types) {
   ResetScriptErrorCount();
   ScriptEngine* engine = GetScriptEngine();
   if (!engine || !engine->state || !name) return false;
@@ -127,7 +133,11 @@ bool CallFunction(const char* name, ScriptValues* results, const std::int32_t re
 
   lua_pushcfunction(state, engine->message_handler);
   const int handler_index = lua_gettop(state);
-  lua_getglobal(state, name);
+  // The look-up is protected too: a strict-globals `__index` may raise for a missing name.
+  if (const int looked_up = lua::push_global(state, name, handler_index); looked_up != 0) {
+    ReportStatus(state, CallingOperation(name), looked_up);
+    return false;
+  }
   if (!lua_isfunction(state, -1)) {
     ReportScriptError(CallingOperation(name), "the function not found.");
     AddScriptError();
@@ -150,6 +160,9 @@ bool CallFunction(const char* name, ScriptValues* results, const std::int32_t re
   }
   if (results) {
     for (int i = 0; i < wanted; ++i) results->push_back(ReadResult(state, handler_index + 1 + i));
+  }
+  if (result_types) {
+    for (int i = 0; i < wanted; ++i) result_types->push_back(lua_type(state, handler_index + 1 + i));
   }
   return ScriptErrorCount() == 0;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script/engine/script_engine.h"
 
@@ -16,6 +17,10 @@ namespace tovrane::script {
 // threads arrive as nil). True only when the call succeeded and no script error was reported
 // meanwhile, also by a nested call.
 bool CallFunction(const char* name, ScriptValues* results, std::int32_t result_count, const ScriptValues* arguments);
+// As above; `result_types` (when given) also receives the interpreter's type of each result, so
+// a table or a function can be told from nil.
+bool CallFunction(const char* name, ScriptValues* results, std::int32_t result_count, const ScriptValues* arguments,
+                  std::vector<int>* result_types);
 // Loads and runs a chunk (source text or precompiled) named by `chunk_name` (none: unnamed).
 bool ExecuteBuffer(const void* data, std::size_t size, const char16_t* chunk_name);
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/lua/full_userdata.h"
 #include "script/bindings/script_module.h"
 #include "script/engine/bit_libraries.h"
 #include "script/engine/script_call.h"
@@ -21,6 +22,8 @@ std::unique_ptr<ScriptEngine>& EngineHolder() {
   static std::unique_ptr<ScriptEngine> engine;
   return engine;
 }
+
+constexpr const char* kBattleGroupMarker = "_tovrane::bind_to_global_for_lua";
 
 thread_local std::int32_t script_error_count = 0;
 bool init_has_run = false;
@@ -84,7 +87,12 @@ bool InitScriptEngine() {
   GetScriptEngine()->event_handler = ScriptEventHandler;
   GetScriptEngine()->user_value = 0;
   LoadScript(ScriptPath(u"_global"));
-  if (lua_State* state = GetScriptState()) RegisterUtilityFunctions(state);
+  if (lua_State* state = GetScriptState()) {
+    RegisterUtilityFunctions(state);
+    // The battle system's group of functions is bound once per state behind this marker; the
+    // group is empty until the battle system brings its functions.
+    bind_to_global_for_lua(state, kBattleGroupMarker, nullptr);
+  }
   CallFunction("reload", nullptr, 0, nullptr);
   if (!init_has_run) {
     CallFunction("init", nullptr, 0, nullptr);

@@ -1,7 +1,10 @@
 // The traceback of a script error. It runs inside the message handler, so it reads tables
 // raw (no metamethod may raise a second error) and bounds how deep it writes nested tables.
+// Its size is bounded as it is built: each string, each table's entries, the message and the
+// whole text, so that errors re-raised with their traceback cannot grow it level by level.
 #include "script/engine/traceback.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +18,24 @@
 namespace tovrane::script {
 namespace {
 
-constexpr int kScriptFileKind = 6;
 constexpr int kTableDepthLimit = 8;
+constexpr std::size_t kStringLimit = 256;         // UTF-16 units of one string value
+constexpr int kTableEntryLimit = 32;              // entries written per table
+constexpr int kTableVisitLimit = 1024;            // entries a table walk looks at
+constexpr std::size_t kMessageLimit = 4096;       // UTF-16 units of the error message
+constexpr std::size_t kLevelsLimit = 12 * 1024;   // UTF-16 units of the call levels
+constexpr std::size_t kPathLimit = 1024;         // UTF-16 units of a level's file path
+constexpr const char16_t* kCut = u"...";
+
+// At most `limit` units of UTF-8 `text` as UTF-16, with "..." when something was left out.
+// Only a prefix is converted, so a huge string costs no more than a short one.
+std::u16string BoundedWide(const std::string_view text, const std::size_t limit) {
+  std::u16string wide = platform::Utf8ToUtf16(text.substr(0, limit * 3));
+  if (wide.size() <= limit && text.size() <= limit * 3) return wide;
+  wide.resize(std::min(wide.size(), limit));
+  if (!wide.empty() && wide.back() >= 0xD800 && wide.back() <= 0xDBFF) wide.pop_back();
+  return wide + kCut;
+}
 
 std::u16string Ascii(const char* text) {
   std::u16string result;
@@ -38,7 +57,8 @@ std::u16string Decimal(const double value) {
 
 class ValueWriter {
  public:
-  explicit ValueWriter(lua_State* state) : state_(state) {}
+  // Stops writing values once the text reaches `limit` units.
+  explicit ValueWriter(lua_State* state, const std::size_t limit = kLevelsLimit) : state_(state), limit_(limit) {}
 
   void Write(int index, std::u16string& out, int depth);
 
@@ -47,10 +67,15 @@ class ValueWriter {
   void WriteTable(int index, std::u16string& out, int depth);
 
   lua_State* state_;
+  std::size_t limit_;
   std::unordered_set<const void*> open_tables_;
 };
 
 void ValueWriter::Write(int index, std::u16string& out, const int depth) {
+  if (out.size() >= limit_) {
+    out += kCut;
+    return;
+  }
   if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(state_) + index + 1;
   switch (lua_type(state_, index)) {
     case LUA_TNONE:
@@ -71,7 +96,7 @@ void ValueWriter::Write(int index, std::u16string& out, const int depth) {
     case LUA_TSTRING: {
       std::size_t length = 0;
       const char* text = lua_tolstring(state_, index, &length);
-      out += text ? u"\"" + platform::Utf8ToUtf16(std::string_view(text, length)) + u"\"" : u"(NULL)";
+      out += text ? u"\"" + BoundedWide(std::string_view(text, length), kStringLimit) + u"\"" : u"(NULL)";
       return;
     }
     case LUA_TFUNCTION:
@@ -99,7 +124,7 @@ void ValueWriter::WriteUserdata(const int index, std::u16string& out) {
       if (lua_pcall(state_, 1, 1, 0) == 0 && lua_type(state_, -1) == LUA_TSTRING) {
         std::size_t length = 0;
         const char* text = lua_tolstring(state_, -1, &length);
-        out += u"," + platform::Utf8ToUtf16(std::string_view(text, length));
+        out += u"," + BoundedWide(std::string_view(text, length), kStringLimit);
       }
     }
     lua_pop(state_, 1);
@@ -116,30 +141,42 @@ void ValueWriter::WriteTable(const int index, std::u16string& out, const int dep
   open_tables_.insert(table);
   out += u"{";
   const int length = static_cast<int>(lua_objlen(state_, index));
-  for (int i = 1; i <= length; ++i) {
+  int written = 0;
+  for (int i = 1; i <= length && written < kTableEntryLimit; ++i, ++written) {
     if (i > 1) out += u",";
     lua_rawgeti(state_, index, i);
     Write(-1, out, depth + 1);
     lua_pop(state_, 1);
   }
   bool first_other = true;
+  bool cut = written < length;
+  int visited = 0;
   lua_pushnil(state_);
   while (lua_next(state_, index) != 0) {
     const int key = lua_gettop(state_) - 1;
+    bool listed = false;
     if (lua_type(state_, key) == LUA_TNUMBER) {
       const lua_Number number = lua_tonumber(state_, key);
-      if (number >= 1 && number <= length && number == static_cast<lua_Number>(static_cast<int>(number))) {
-        lua_pop(state_, 1);
-        continue;
-      }
+      listed = number >= 1 && number <= length && number == static_cast<lua_Number>(static_cast<int>(number));
+    }
+    if (++visited > kTableVisitLimit || (!listed && written >= kTableEntryLimit)) {
+      lua_pop(state_, 2);
+      cut = true;
+      break;
+    }
+    if (listed) {
+      lua_pop(state_, 1);
+      continue;
     }
     out += first_other ? (length > 0 ? u", " : u"") : u",";
     first_other = false;
+    ++written;
     Write(key, out, depth + 1);
     out += u"=";
     Write(-1, out, depth + 1);
     lua_pop(state_, 1);
   }
+  if (cut) out += written > 0 ? u",..." : u"...";
   out += u"}";
   open_tables_.erase(table);
 }
@@ -150,9 +187,9 @@ bool Shown(const char* name) { return name && *name && *name != '(' && *name != 
 // source in quotes.
 std::u16string SourceText(const lua_Debug& level) {
   if (!level.source || level.source[0] != '@') return u"\"" + platform::Utf8ToUtf16(level.short_src) + u"\"";
-  std::u16string path = NormaliseSeparators(platform::Utf8ToUtf16(level.source + 1));
+  std::u16string path = NormaliseSeparators(BoundedWide(level.source + 1, kPathLimit));
   if (PathIsRelativeW(path.c_str())) {
-    const LocalizedPath resolved(CreateFileName(ResourceFileNames, kScriptFileKind, path.c_str()));
+    const LocalizedPath resolved(CreateFileName(ResourceFileNames, ScriptFileKind, path.c_str()));
     if (!resolved.is_null()) path = resolved.text();
   }
   return path;
@@ -210,10 +247,14 @@ std::u16string ScriptValueText(lua_State* state, const int index) {
 std::u16string ScriptCallStackText(lua_State* state) {
   std::u16string out;
   if (!lua_checkstack(state, 8)) return out;
-  ValueWriter writer(state);
+  ValueWriter writer(state, kLevelsLimit);
   bool written = false;
   lua_Debug level;
   for (int depth = 0; lua_getstack(state, depth, &level); ++depth) {
+    if (out.size() >= kLevelsLimit) {
+      out += u"\r\n...";
+      break;
+    }
     if (!lua_getinfo(state, "Slnuf", &level)) continue;
     const bool tail = std::strcmp(level.what, "tail") == 0;
     const bool native = std::strcmp(level.what, "C") == 0;
@@ -233,7 +274,7 @@ std::string ScriptTraceback(lua_State* state) {
   if (type == LUA_TSTRING || type == LUA_TNUMBER) {
     std::size_t length = 0;
     const char* message = lua_tolstring(state, -1, &length);
-    text = NormaliseSeparators(platform::Utf8ToUtf16(std::string_view(message, length))) + u"\r\n";
+    text = NormaliseSeparators(BoundedWide(std::string_view(message, length), kMessageLimit)) + u"\r\n";
   } else {
     text = u"unknown error\r\n";
   }

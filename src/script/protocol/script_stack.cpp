@@ -22,9 +22,11 @@
 namespace tovrane::script {
 namespace {
 
-constexpr int kScriptFileKind = 6;
 constexpr std::size_t kNameLimit = 255;
 constexpr std::size_t kFunctionNameCapacity = 256;
+// Loop functions one frame may follow: far above any real script, and low enough that a
+// script that calls itself for ever fails the frame before it uses much memory.
+constexpr int kStepLimit = 10000;
 
 bool IsIdentifierUnit(const char16_t unit) {
   if (unit == u'_') return true;
@@ -119,7 +121,7 @@ std::optional<ScriptFrame> TopFrame() {
 }  // namespace
 
 std::u16string ScriptPath(const std::u16string& name) {
-  const LPCWSTR path = CreateFileName(ResourceFileNames, kScriptFileKind, name.c_str());
+  const LPCWSTR path = CreateFileName(ResourceFileNames, ScriptFileKind, name.c_str());
   return path ? std::u16string(path) : std::u16string();
 }
 
@@ -143,7 +145,11 @@ bool LoadScript(const std::u16string& path) {
     LogPrintfW(u"error: LoadScript: script is not found. %s", path.c_str());
     return false;
   }
-  const bool executed = ExecuteBuffer(data, size, path.c_str());
+  // A file chunk is named "@" and its path, so the interpreter keeps the path's tail (not its
+  // head, as for other names) in every message and the traceback finds the file again.
+  const LocalizedPath resolved(path.c_str());
+  const std::u16string chunk_name = u"@" + (resolved.is_null() ? path : resolved.text());
+  const bool executed = ExecuteBuffer(data, size, chunk_name.c_str());
   LocalFree(data);
   if (executed) {
     if (ScriptEngine* current = GetScriptEngine()) current->loaded.insert(path);
@@ -273,9 +279,12 @@ LoopAnswer ReadLoopAnswer(const ScriptValues& results, const ScriptFrame& top) {
   return answer;
 }
 
-bool ReportCodeError(const ScriptValue& first, const char code) {
+// `first_type` is the interpreter's type of the first result: tables, functions and the like
+// arrive as nil values and are named by their type.
+bool ReportCodeError(const ScriptValue& first, const char code, const int first_type = LUA_TSTRING) {
   DebugPrint("error: RunScript: result code error. %c", code ? code : '?');
   if (first.type == LUA_TSTRING) DebugPrint("%s", first.text.c_str());
+  if (first.type == LUA_TNIL && first_type != LUA_TNIL) DebugPrint("%s", lua_typename(nullptr, first_type));
   DumpScriptStack();
   return false;
 }
@@ -294,15 +303,24 @@ Step ReturnToCaller() {
 
 // Follows the loop functions until one answers nil or the stack is empty.
 bool RunSteps() {
+  int steps = 0;
   while (const std::optional<ScriptFrame> top = TopFrame()) {
+    if (++steps > kStepLimit) {
+      LogPrintfW(u"error: RunScript: step limit reached. %d", kStepLimit);
+      DumpScriptStack();
+      return false;
+    }
     const ScriptValues arguments{ScriptValue::String(top->label)};
     ScriptValues results;
-    const bool called = CallFunction(FunctionName(top->identifier, "_loop_").c_str(), &results, 3, &arguments);
+    std::vector<int> types;
+    const bool called =
+        CallFunction(FunctionName(top->identifier, "_loop_").c_str(), &results, 3, &arguments, &types);
     if (!called || ScriptErrorCount() != 0) return false;
     if (results.size() < 3) {
       LogPrintfW(u"error: RunScript: result size error. %d", static_cast<int>(results.size()));
       return false;
     }
+    if (types[0] != LUA_TNIL && results[0].type == LUA_TNIL) return ReportCodeError(results[0], 0, types[0]);
     if (results[0].type == LUA_TNIL) return true;
     const LoopAnswer answer = ReadLoopAnswer(results, *top);
     bool done = false;

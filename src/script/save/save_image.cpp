@@ -125,7 +125,6 @@ bool read_save_image(const std::uint8_t* bytes, const std::size_t length, const 
   const std::size_t data_start = *data_word + 4;
   if (*data_length > length - data_start) return false;  // cut inside its data block
   image.data.assign(bytes + data_start, bytes + data_start + *data_length);
-  if (image.header.format <= 1) return true;
   const std::size_t extra_word = data_start + *data_length;
   const std::optional<std::size_t> extra_length = BlockLength(bytes, length, extra_word);
   if (extra_length && *extra_length <= length - (extra_word + 4)) {

@@ -1,5 +1,6 @@
 // _remove_no_print_char: a display string without its unprintable characters, its mark-up
 // codes and, when asked, the line-prefix codes of the message mark-up.
+#include <stdexcept>
 #include <string>
 
 #include "platform/kernel/strings.h"
@@ -32,8 +33,14 @@ int remove_no_print_char(lua_State* state) {
     GRAPHEME::CountGraphemes(wide.c_str(), static_cast<int>(wide.size()),
                              GRAPHEME::AppendPrintableSegment(wide.c_str(), printable));
   }
-  if (strip_prefixes) printable = LinePrefixCodes().ReplaceAll(printable, u"");
-  printable = ColourAndIconCodes().ReplaceAll(printable, u"");
+  bool cleaned = true;
+  try {
+    if (strip_prefixes) printable = LinePrefixCodes().ReplaceAll(printable, u"");
+    printable = ColourAndIconCodes().ReplaceAll(printable, u"");
+  } catch (const std::runtime_error&) {
+    cleaned = false;  // raised below, once nothing of ours is left to unwind
+  }
+  if (!cleaned) return luaL_error(state, "_remove_no_print_char: the text is too long.");
   const std::string result = platform::Utf16ToUtf8(printable);
   lua_settop(state, 0);
   lua_pushlstring(state, result.data(), result.size());

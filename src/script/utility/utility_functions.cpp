@@ -122,9 +122,12 @@ void RegisterUtilityFunctions(lua_State* state) {
                                        {"IsNaN", is_nan},
                                        {"ToCharacterArray", to_character_array},
                                        {"ToGraphemeArray", to_grapheme_array}};
+  // Raw sets: "_global" has run by now, and a `__newindex` it put on the globals table must
+  // neither run nor raise here.
   for (const luaL_Reg& function : functions) {
+    lua_pushstring(state, function.name);
     lua_pushcclosure(state, function.func, 0);
-    lua_setfield(state, LUA_GLOBALSINDEX, function.name);
+    lua_rawset(state, LUA_GLOBALSINDEX);
   }
 }
 

@@ -2,6 +2,7 @@
 // of the variables.
 #include <algorithm>
 
+#include "core/lua/call.h"
 #include "data/state/game_data_reset.h"
 #include "script/engine/script_call.h"
 #include "script/engine/script_engine.h"
@@ -55,6 +56,14 @@ std::vector<std::uint8_t> RewriteSection(const std::vector<std::uint8_t>& data, 
   return section;
 }
 
+// A full collection of the engine's state; a raising `__gc` is reported as a script error.
+void CollectScriptGarbage() {
+  std::string error;
+  if (lua::collect_garbage(GetScriptState(), &error)) return;
+  ReportScriptError("collecting garbage", error);
+  AddScriptError();
+}
+
 }  // namespace
 
 const std::vector<std::string>& memory_var_names() { return MemoryNames(); }
@@ -91,11 +100,11 @@ void init_script_vars(const bool first, const bool keep_game_data) {
   InitScriptEngine();
   clear_script_vars();
   restore_memory_vars();
-  if (lua_State* state = GetScriptState()) lua_gc(state, LUA_GCCOLLECT, 0);
+  CollectScriptGarbage();
   if (first && !keep_game_data) data::discard_game_data();
   const ScriptValues arguments{ScriptValue::Boolean(first)};
   CallFunction("initialized", nullptr, 0, &arguments);
-  if (lua_State* state = GetScriptState()) lua_gc(state, LUA_GCCOLLECT, 0);
+  CollectScriptGarbage();
 }
 
 namespace test {

@@ -3,7 +3,7 @@
 
 #include "frontend/frame_services.h"
 #include "platform/kernel/clock.h"
-#include "script/frame_services.h"
+#include "script/story_frame_services.h"
 #include "tlib/sys/clock.h"
 
 namespace tovrane::shell {

@@ -9,7 +9,7 @@ const FileNameRow ResourceFileNames[] = {
     {3, u"doc\\", u"%s", nullptr, -1},
     {4, u"", u"data\\%s", u".dat", -1},
     {5, u"", u"sprite\\%s", u".spr", -1},
-    {6, u"", u"script\\%s", u".scb", -1},
+    {ScriptFileKind, u"", u"script\\%s", u".scb", -1},
     {7, u"", u"script\\%s", u".lua", -1},
     {8, nullptr, u"sound\\%s", u".ogg", 9},
     {9, nullptr, u"sound\\%s", u".wav", -1},

@@ -32,6 +32,8 @@ struct UserFileNameRow {
 };
 
 extern const FileNameRow ResourceFileNames[];
+// The resource kind of script files ("script\%s" with ".scb", localised).
+inline constexpr int ScriptFileKind = 6;
 extern const UserFileNameRow UserFileNames[];
 
 // Builds both kind maps and stores the per-user and save-source sub-folders (each below the

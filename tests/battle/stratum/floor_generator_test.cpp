@@ -182,6 +182,59 @@ TEST_F(FloorGenerator, AFailingStageLogsItsLineAndBuildsNothing) {
   EXPECT_EQ(Log().find(u"CreateRogueMap"), std::u16string::npos);
 }
 
+// Layouts a floor could never be built from: each fails through the generator's own path
+// (its stage line, then the build answers false) instead of drawing or allocating for ever.
+struct Unbuildable {
+  const char* name;
+  std::int32_t mode;
+  room_layout_t layout;
+  xorshift128_t seed;
+  const char16_t* line;  // the stage line logged; null: none
+};
+
+room_layout_t With(room_layout_t layout, std::int32_t room_layout_t::*field, std::int32_t value) {
+  layout.*field = value;
+  return layout;
+}
+
+room_layout_t Blocks(std::int32_t w, std::int32_t h, std::int32_t room_max_size, std::int32_t rooms) {
+  room_layout_t layout = Layout(rooms, rooms, w);
+  layout.block_h = h;
+  layout.room_max_w = layout.room_max_h = room_max_size;
+  return layout;
+}
+
+class UnbuildableFloor : public FloorGenerator, public ::testing::WithParamInterface<Unbuildable> {};
+
+TEST_P(UnbuildableFloor, FailsThroughTheGeneratorsPath) {
+  const Unbuildable& c = GetParam();
+  WriteRooms({Room(1, c.layout)});
+  floor_holder_t holder;
+  floor_size_t size{};
+  EXPECT_FALSE(Build(holder, c.mode, 1, c.seed, &size));
+  EXPECT_EQ(holder.floor, nullptr);
+  if (c.line) EXPECT_NE(Log().find(c.line), std::u16string::npos) << platform::Utf16ToUtf8(Log());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, UnbuildableFloor,
+    ::testing::Values(
+        Unbuildable{"AllZeroSeed", 0, default_room_layout, {0, 0, 0, 0}, u"CreateRogueMap: SplitRect error.\r\n"},
+        Unbuildable{"ElevenRoomsInFourByThreeBlocks", 0, Blocks(4, 3, 2, 11), {1, 2, 3, 4},
+                    u"CreateRogueMap: SplitRect error.\r\n"},
+        Unbuildable{"HugeBlockGrid", 0, Blocks(100000, 100000, 2, 9), {1, 2, 3, 4},
+                    u"CreateRogueMap: SplitRect error.\r\n"},
+        Unbuildable{"HugeBlockColumns", 0,
+                    With(With(default_room_layout, &room_layout_t::col_min, 100000), &room_layout_t::col_max, 100000),
+                    {1, 2, 3, 4}, u"CreateRogueMap: SetTip error.\r\n"},
+        Unbuildable{"HugeOneRoomFloor", 1,
+                    With(With(default_room_layout, &room_layout_t::fixed_w, 100000), &room_layout_t::fixed_h, 100000),
+                    {1, 2, 3, 4}, nullptr},
+        Unbuildable{"WidestOneRoomRow", 1,
+                    With(With(default_room_layout, &room_layout_t::fixed_w, INT32_MAX), &room_layout_t::fixed_h, 1),
+                    {1, 2, 3, 4}, nullptr}),
+    [](const ::testing::TestParamInfo<Unbuildable>& info) { return std::string(info.param.name); });
+
 TEST_F(FloorGenerator, GridDumpLines) {
   floor_holder_t holder;
   ASSERT_TRUE(build_stratum(holder, nullptr, nullptr, [](ROGUE::CRogueMap& map) {

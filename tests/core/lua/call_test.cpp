@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -136,6 +137,59 @@ TEST_F(LuaCallTest, NegativeIndicesBecomeAbsoluteAndPseudoIndicesStay) {
   EXPECT_EQ(tovrane::lua::stack_index_t(state_, 3).index, 3);
   index.restore_top();
   EXPECT_EQ(lua_gettop(state_), 2);
+}
+
+TEST_F(LuaCallTest, InvokeGlobalCallsSkipsAndReportsALookupError) {
+  // Other tests leave threads behind: the child starts afresh rather than as a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  tovrane::story::story_engine().error_handler = [](lua_State* state) {
+    lua_pushfstring(state, "handled: %s", lua_tostring(state, -1));
+    return 1;
+  };
+  {
+    tovrane::lua::call_t guard(state_);
+    lua_pushinteger(state_, 4);
+    const tovrane::lua::call_result_t result = guard.invoke_global("pair", false);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.result_count, 2);
+    EXPECT_EQ(lua_tointeger(state_, result.base + 2), 8);
+  }
+  {
+    tovrane::lua::call_t guard(state_);
+    lua_pushinteger(state_, 4);
+    const tovrane::lua::call_result_t result = guard.invoke_global("missing", true);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.result_count, 0);
+  }
+  EXPECT_EQ(lua_gettop(state_), 1);
+  // A strict globals table raises for the missing name: an ordinary error, in a child process
+  // since an unprotected one would end it.
+  ASSERT_EQ(luaL_dostring(state_, "setmetatable(_G, {__index = function(_, k) error('undefined ' .. k, 0) end})"), 0);
+  EXPECT_EXIT(
+      {
+        tovrane::lua::call_t guard(state_);
+        const tovrane::lua::call_result_t result = guard.invoke_global("missing", true);
+        const bool reported = !result.ok && result.result_count == 1 &&
+                              std::string(lua_tostring(state_, -1)) == "handled: undefined missing";
+        std::exit(reported ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(LuaCallTest, ARaisingCollectorIsAnOrdinaryError) {
+  // Other tests leave threads behind: the child starts afresh rather than as a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_EQ(luaL_dostring(state_, "do local p = newproxy(true)\n"
+                                  "getmetatable(p).__gc = function() error('collector raised', 0) end end"),
+            0);
+  EXPECT_EXIT(
+      {
+        std::string error;
+        const bool collected = tovrane::lua::collect_garbage(state_, &error);
+        std::exit(!collected && error == "collector raised" && lua_gettop(state_) == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(tovrane::lua::collect_garbage(nullptr, nullptr));
 }
 
 int ThrowsBadIndex(lua_State*) { throw std::out_of_range("bad index"); }

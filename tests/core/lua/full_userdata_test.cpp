@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -125,6 +126,28 @@ TEST_F(FullUserdataTest, TheRunOnceMarkerRunsTheInitialiserOncePerState) {
   EXPECT_EQ(lua_gettop(state_), 1);
   tovrane::bind_to_global_for_lua(nullptr, "bound_once", initialise);
   EXPECT_EQ(runs, 1);
+}
+
+// A script's metatable on the globals table that raises on every read and write neither runs
+// nor ends the process: the marker is read and written raw. In a child process, since an error
+// outside a protected call would end it.
+TEST_F(FullUserdataTest, TheMarkerIgnoresARaisingMetatableOnTheGlobals) {
+  // Other tests leave threads behind: the child starts afresh rather than as a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_EQ(luaL_dostring(state_, "setmetatable(_G, {__index = function() error('read') end,\n"
+                                  "                  __newindex = function() error('write') end})"),
+            0);
+  EXPECT_EXIT(
+      {
+        int runs = 0;
+        const auto initialise = [&runs](lua_State*) { ++runs; };
+        tovrane::bind_to_global_for_lua(state_, "strict_marker", initialise);
+        tovrane::bind_to_global_for_lua(state_, "strict_marker", initialise);
+        lua_pushstring(state_, "strict_marker");
+        lua_rawget(state_, LUA_GLOBALSINDEX);
+        std::exit(runs == 1 && lua_islightuserdata(state_, -1) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FullUserdataTest, AMethodRefusesAnObjectOfAnotherClassOrAForeignValue) {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "data/info/master_tables_fixture.h"
-#include "data/script_variables.h"
+#include "data/script_variable_reader.h"
 #include "support/test_names.h"
 
 namespace {

@@ -135,6 +135,20 @@ TEST_F(FloorState, OtherKindsKeepTheFieldAndTheMarkerMayHoldAnything) {
   EXPECT_FALSE(back.npc_record.has_value()) << "element 44 null";
 }
 
+TEST_F(FloorState, NumericStringsReplaceTheirFieldsAndOtherStringsDoNot) {
+  TaggedDocument doc = TaggedDocument::Array();
+  doc.String("12").Binary("").String(" 7 ");  // 1: value_a, 3: seed_a
+  for (int k = 4; k <= 19; ++k) doc.Null();
+  doc.String("-3").String("15").String("4x");  // 20: value_c, 21: value_d, 22: value_e keeps its
+  const floor_state_t fresh = make_dungeon_state(dungeon_start_seed());
+  const floor_state_t& back = Loaded(doc.Bytes());
+  EXPECT_EQ(back.value_a, 12u);
+  EXPECT_EQ(back.seed_a, 7u);
+  EXPECT_EQ(back.value_c, -3);
+  EXPECT_EQ(back.value_d, 15u);
+  EXPECT_EQ(back.value_e, fresh.value_e);
+}
+
 TEST_F(FloorState, APairIsWrittenAsKeyUnsignedOfItsWidthAndSigned) {
   floor_state_for_change(battle_state()).pair_map = {{5, {300, -2}}};
   const std::vector<std::uint8_t>& bytes = floor_state_stored(battle_state());

@@ -42,6 +42,11 @@ TEST_F(ScriptEngineTest, MissingGlobalScriptIsLoggedAndTheEngineStillStarts) {
   EXPECT_TRUE(Run("x = 1"));
 }
 
+TEST_F(ScriptEngineTest, StartUpSetsTheRunOnceMarkerOfTheBattleGroup) {
+  StartEngine();
+  EXPECT_EQ(Evaluate("type(rawget(_G, '_tovrane::bind_to_global_for_lua'))"), "userdata");
+}
+
 TEST_F(ScriptEngineTest, PrintWritesTabSeparatedTextsAndALineEnd) {
   StartEngine();
   ASSERT_TRUE(Run("print(1, 'a', nil) print('', 'x')"));

@@ -214,6 +214,18 @@ TEST_F(ScriptStackTest, ScriptFileRunsOncePerPathAsWritten) {
   EXPECT_EQ(Journal(), "run story; run story");
 }
 
+TEST_F(ScriptStackTest, AnErrorInAScriptFileNamesTheFilesTailAndLine) {
+  // The file lies more than 200 characters deep, as in a real install.
+  const std::string folder = std::string(80, 'a') + "/" + std::string(80, 'b');
+  WriteScript(folder + "/broken", "x = 1\nlocal = 2\n");
+  ASSERT_GT(program().string().size() + folder.size() + 20, 200u);
+  StartEngine();
+  EXPECT_FALSE(LoadScript(ScriptPath(platform::Utf8ToUtf16(folder + "/broken"))));
+  const std::string log = LogText();
+  EXPECT_NE(log.find("SCRIPT SYNTAX ERROR : ..."), std::string::npos) << log;
+  EXPECT_NE(log.find("broken.scb:2: "), std::string::npos) << log;
+}
+
 TEST_F(ScriptStackTest, ScriptNameWithADashUsesAnUnderscoreInItsFunctions) {
   WriteScript("my-story", ScriptSource("my_story"));
   ASSERT_TRUE(Enter(u"my-story", "top"));

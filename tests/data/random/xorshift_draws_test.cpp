@@ -1,6 +1,6 @@
 // Draws on the xorshift generators, counted in steps: each draw must take exactly the steps its
 // rule says, so that saved generators replay the same decisions.
-#include "data/random_draws.h"
+#include "data/random/xorshift_draws.h"
 
 #include <gtest/gtest.h>
 

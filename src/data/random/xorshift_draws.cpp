@@ -1,6 +1,6 @@
 // The draws are written out by hand, step for step, as the saved states expect them: the
 // standard library's distributions may consume their engines differently.
-#include "data/random_draws.h"
+#include "data/random/xorshift_draws.h"
 
 #include <cassert>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The story engine's answers to the frame loop.
-#include "script/frame_services.h"
+#include "script/story_frame_services.h"
 
 #include "script/engine/script_engine.h"
 

@@ -1,6 +1,6 @@
 // The value-type xorshift generators: their steps against the published sequences, seeding,
 // skipping ahead, and the 128-bit state helpers.
-#include "data/xorshift.h"
+#include "data/random/xorshift.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The installed reader of script variables.
-#include "data/script_variables.h"
+#include "data/script_variable_reader.h"
 
 #include <utility>
 

@@ -1,0 +1,179 @@
+// Misbehaving scripts, each in a child process: whatever a script does, the program logs the
+// error and the call answers false; it never ends the process, never overflows the stack and
+// never loops for ever.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/lua/call.h"
+#include "data/state/script_answers.h"
+#include "data/text/bt_text_markup.h"
+#include "script/protocol/script_stack.h"
+#include "script/script_test_fixture.h"
+
+namespace {
+
+using tovrane::script::CallFunction;
+using tovrane::script::ScriptValue;
+using tovrane::script::ScriptValues;
+
+// Makes the globals table strict: reading a global that does not exist raises.
+constexpr const char* kStrictGlobals =
+    "setmetatable(_G, {__index = function(_, name) error('undefined global ' .. tostring(name), 2) end})\n";
+
+// A script whose loop function answers `answer` (a Lua expression list) every time.
+std::string LoopingScript(const std::string& answer) {
+  return "function _looper_jump_(label) end\n"
+         "function _looper_loop_(label) return " + answer + " end\n";
+}
+
+struct Misbehaviour {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> scripts;  // name, source
+  // Runs the misbehaviour in the engine; answers the call's result (expected false).
+  std::function<bool()> act;
+  std::string logged;  // text the log must hold afterwards (empty: a right answer is enough)
+
+  friend void PrintTo(const Misbehaviour& m, std::ostream* os) { *os << m.name; }
+};
+
+class MisbehavingScripts : public script_test::ScriptTest, public ::testing::WithParamInterface<Misbehaviour> {
+ public:
+  using script_test::ScriptTest::Evaluate;
+};
+
+TEST_P(MisbehavingScripts, LogTheErrorAndAnswerFalseWithoutEndingTheProgram) {
+  // Other tests leave threads behind: the child starts afresh rather than as a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Misbehaviour& m = GetParam();
+  for (const auto& [name, source] : m.scripts) WriteScript(name, source);
+  EXPECT_EXIT(
+      {
+        StartEngine();
+        const bool result = m.act();
+        const std::string log = LogText();
+        const bool logged = log.find(m.logged) != std::string::npos;
+        if (result || !logged) std::fprintf(stderr, "result %d, log:\n%s\n", result ? 1 : 0, log.c_str());
+        ResetEngine();  // the processes the protocol left go before the exit's leak check
+        std::exit(!result && logged ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+bool CallByName(const char* name) { return CallFunction(name, nullptr, 0, nullptr); }
+
+// Enters the looping script and runs one frame of the protocol.
+bool RunOneFrame() {
+  if (!tovrane::script::CallScript(tovrane::script::ScriptPath(u"looper"), "start", u": CallScript:")) return true;
+  const bool ran = tovrane::script::RunScript();
+  // The step fails within the frame, and what it left on the stack stays small.
+  const tovrane::script::ScriptEngine* engine = tovrane::script::GetScriptEngine();
+  return ran || !engine || engine->stack.size() > 10001;
+}
+
+// The length of the traceback `coroutine_resume` answers for `call` (a Lua expression), or
+// -1 when it did not fail; true (a failure of the test) when it is not within the bound.
+bool TracebackOverBound(const std::string& call) {
+  const std::string length = MisbehavingScripts::Evaluate(
+      "(function() local ok, e = coroutine_resume(coroutine.create(function() " + call +
+      " end)) return ok and -1 or #e end)()");
+  std::fprintf(stderr, "traceback length %s\n", length.c_str());
+  const long value = std::strtol(length.c_str(), nullptr, 10);
+  return value < 0 || value > 64 * 1024;
+}
+
+const char* const kNest =
+    "function nest(n)\n"
+    "  if n == 0 then error('bottom') end\n"
+    "  local ok, e = coroutine_resume(coroutine.create(function() nest(n - 1) end))\n"
+    "  if not ok then error(e, 0) end\n"
+    "end\n"
+    "function huge()\n"
+    "  local t = {}\n"
+    "  for i = 1, 1000000 do t[i] = i end\n"
+    "  error('with a huge local')\n"
+    "end\n";
+
+// The text as the cleaner left it, compared with `expected`; true when they differ.
+bool CleanedDiffers(const std::string& text, const std::string& expected) {
+  const std::string result = MisbehavingScripts::Evaluate("_remove_no_print_char(" + text + ", true)");
+  return result != expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MisbehavingScripts,
+    ::testing::Values(
+        Misbehaviour{"StrictGlobalsMissingFunctionByName",
+                     {{"_global", kStrictGlobals}},
+                     [] { return CallByName("missing_function"); },
+                     "undefined global missing_function"},
+        Misbehaviour{"StrictGlobalsThroughSpiritInit",
+                     {{"_global", kStrictGlobals}},
+                     [] {
+                       return tovrane::data::call_global(tovrane::script::GetScriptState(), "SpiritInit").ok ||
+                              tovrane::data::spirit_init_value() != 1;
+                     },
+                     "calling function<SpiritInit> : undefined global SpiritInit"},
+        Misbehaviour{"StrictGlobalsThroughTheGuard",
+                     {{"_global", kStrictGlobals}},
+                     [] {
+                       tovrane::lua::call_t guard(tovrane::script::GetScriptState());
+                       return guard.invoke_global("ItemMaxInit", true).ok;
+                     },
+                     "undefined global reload"},
+        Misbehaviour{"RaisingCollectorDuringInitScriptVars",
+                     {{"_global",
+                       "function initialized()\n"
+                       "  local p = newproxy(true)\n"
+                       "  getmetatable(p).__gc = function() error('collector raised') end\n"
+                       "end\n"}},
+                     [] {
+                       tovrane::script::init_script_vars(true, true);
+                       return tovrane::script::ScriptErrorCount() == 0;
+                     },
+                     "collector raised"},
+        Misbehaviour{"RemoveNoPrintCharOnLongLinePrefixes",
+                     {{"_global", ""}},
+                     [] { return CleanedDiffers("string.rep('&+a', 33334) .. 'x'", "x") ; },
+                     ""},
+        Misbehaviour{"RemoveNoPrintCharOnALongColourCode",
+                     {{"_global", ""}},
+                     [] { return CleanedDiffers("'[' .. string.rep('a', 100000) .. ']x'", "x") ; },
+                     ""},
+        Misbehaviour{"StripPresentationTagsOnALongTag",
+                     {{"_global", ""}},
+                     [] {
+                       const std::u16string tag = u"<w" + std::u16string(100000, u'b') + u">";
+                       return tovrane::strip_presentation_tags(tag) != std::u16string(100000, u'b');
+                     },
+                     ""},
+        Misbehaviour{"NestedCoroutineReRaises",
+                     {{"_global", kNest}},
+                     [] {
+                       const ScriptValues depth{ScriptValue::Number(20)};
+                       return TracebackOverBound("nest(20)") || CallFunction("nest", nullptr, 0, &depth);
+                     },
+                     "bottom"},
+        Misbehaviour{"MillionEntryLocal",
+                     {{"_global", kNest}},
+                     [] { return TracebackOverBound("huge()") || CallByName("huge"); },
+                     "with a huge local"},
+        Misbehaviour{"JumpForEver", {{"_global", ""}, {"looper", LoopingScript("'j', nil, 'again'")}}, RunOneFrame,
+                     "error: RunScript: step limit reached."},
+        Misbehaviour{"CallItselfForEver", {{"_global", ""}, {"looper", LoopingScript("'c', '', 'x'")}}, RunOneFrame,
+                     "error: RunScript: step limit reached."},
+        Misbehaviour{"TableAsLoopResult", {{"_global", ""}, {"looper", LoopingScript("{}, nil, nil")}}, RunOneFrame,
+                     "error: RunScript: result code error."},
+        Misbehaviour{"FunctionAsLoopResult",
+                     {{"_global", ""}, {"looper", LoopingScript("print, nil, nil")}},
+                     RunOneFrame,
+                     "error: RunScript: result code error."}),
+    [](const ::testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.name); });
+
+}  // namespace
