@@ -34,7 +34,7 @@ class effect_runtime_t {
   virtual void clear_all() {}
   // A value from the effects' random draw between the bounds (in either order); equal bounds
   // give that bound. Runtimes without a generator answer the lower bound.
-  virtual double random_between(const double low, double) { return low; }
+  virtual double random_between(const double low, const double high) { return high < low ? high : low; }
 };
 
 // The installed effect runtime, or null.
@@ -48,7 +48,8 @@ void apply_effect_lights();
 void update_all_effects(double seconds);
 void draw_effect_layer(std::int32_t layer, std::uint32_t mask = 0xFFFFFFFFu);
 void clear_all_effects();
-// The installed runtime's random_between; the lower bound, without a draw, while none is installed.
+// The installed runtime's random_between; the lower of the bounds, without a draw, while none
+// is installed.
 double effect_random_between(double low, double high);
 
 // Sets the running-group mask and the join-group-2 flag for its lifetime and restores both.

@@ -52,7 +52,8 @@ void clear_all_effects() {
 }
 double effect_random_between(const double low, const double high) {
   effect_runtime_t* const runtime = effect_runtime();
-  return runtime ? runtime->random_between(low, high) : low;
+  if (!runtime) return high < low ? high : low;
+  return runtime->random_between(low, high);
 }
 
 effect_group_scope_t::effect_group_scope_t(const std::int32_t mask, const bool join_group_2)
