@@ -1,8 +1,9 @@
 // What the 3D part of a scene and the story scene need of the effect runtime, which lives in a
 // library above the core: the effect view's update and its two change flags, the effect
 // lights, the update of every effect, the drawing of one effect layer and the clearing of them
-// all, a random value between two bounds for the story's page animations, and the effect table's running-group mask and join-group-2 flag, which the 3D part
-// saves, sets and restores around its calls. The effect library installs its services at
+// all, a random value between two bounds for the story's page animations, and the effect
+// table's running-group mask and join-group-2 flag, which the 3D part saves, sets and restores
+// around its calls. The effect library installs its services at
 // start-up; until then there are no effects. Main thread only.
 #pragma once
 

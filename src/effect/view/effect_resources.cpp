@@ -83,7 +83,8 @@ bool LoadEffectModel(D3DObject** const out, const WCHAR* const file_name, const 
   std::u16string path(CreateFileName(ResourceFileNames, kObjectModelKind, file_name));
   FileInfo info{};
   DWORD in_archive = 0;
-  if (!FindFileInfo(path.c_str(), &info, &in_archive)) path = CreateFileName(ResourceFileNames, kEnemyModelKind, file_name);
+  if (!FindFileInfo(path.c_str(), &info, &in_archive))
+    path = CreateFileName(ResourceFileNames, kEnemyModelKind, file_name);
   const EffectLoadDivisor divisor;
   D3DObject* loaded = nullptr;
   if (FAILED(D3DObject::Create(&loaded, path.c_str(), kModelMeshOptions)) || !loaded) return false;
