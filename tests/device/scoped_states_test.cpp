@@ -22,6 +22,11 @@ class ScopedStateTest : public D3DAppTest {
     Device()->GetSamplerState(0, state, &value);
     return value;
   }
+  DWORD Stage(const D3DTEXTURESTAGESTATETYPE state) {
+    DWORD value = 0;
+    Device()->GetTextureStageState(0, state, &value);
+    return value;
+  }
 };
 
 TEST_F(ScopedStateTest, RenderStateIsSetForTheScopeAndRestored) {
@@ -41,6 +46,28 @@ TEST_F(ScopedStateTest, SamplerStateIsSetOnSamplerZeroAndRestored) {
     EXPECT_EQ(Sampler(D3DSAMP_ADDRESSU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
   }
   EXPECT_EQ(Sampler(D3DSAMP_ADDRESSU), static_cast<DWORD>(D3DTADDRESS_WRAP));
+}
+
+TEST_F(ScopedStateTest, TextureStageStateIsSetForTheScopeAndRestored) {
+  Device()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  {
+    const tovrane::scoped_texture_stage_state_t scope(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    EXPECT_EQ(Stage(D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_SELECTARG2));
+  }
+  EXPECT_EQ(Stage(D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_MODULATE));
+}
+
+TEST_F(ScopedStateTest, UnreadableTextureStageStateIsNeitherSetNorRestored) {
+  Device()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  platform::test::FailTextureStageStateGet(0, D3DTSS_ALPHAOP);
+  {
+    const tovrane::scoped_texture_stage_state_t scope(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    EXPECT_EQ(scope.type, tovrane::NothingSaved);
+    platform::test::ResetDirect3DControls();
+    EXPECT_EQ(Stage(D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_MODULATE));
+    Device()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_ADD);
+  }
+  EXPECT_EQ(Stage(D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_ADD));
 }
 
 TEST_F(ScopedStateTest, FilterScopeRestoresPointAndLinearExactly) {

@@ -1,8 +1,9 @@
 // What the 3D part of a scene and the story scene need of the effect runtime, which lives in a
 // library above the core: the effect view's update and its two change flags, the effect
 // lights, the update of every effect, the drawing of one effect layer and the clearing of them
-// all, and the effect table's running-group mask and join-group-2 flag, which the 3D part
-// saves, sets and restores around its calls. The effect library installs its services at
+// all, a random value between two bounds for the story's page animations, and the effect
+// table's running-group mask and join-group-2 flag, which the 3D part saves, sets and restores
+// around its calls. The effect library installs its services at
 // start-up; until then there are no effects. Main thread only.
 #pragma once
 
@@ -32,6 +33,9 @@ class effect_runtime_t {
   virtual void draw_layer(std::int32_t layer, std::uint32_t mask) = 0;
   // Deletes every effect and empties the table. Runtimes without a table have nothing to clear.
   virtual void clear_all() {}
+  // A value from the effects' random draw between the bounds (in either order); equal bounds
+  // give that bound. Runtimes without a generator answer the lower bound.
+  virtual double random_between(const double low, const double high) { return high < low ? high : low; }
 };
 
 // The installed effect runtime, or null.
@@ -45,6 +49,9 @@ void apply_effect_lights();
 void update_all_effects(double seconds);
 void draw_effect_layer(std::int32_t layer, std::uint32_t mask = 0xFFFFFFFFu);
 void clear_all_effects();
+// The installed runtime's random_between; the lower of the bounds, without a draw, while none
+// is installed.
+double effect_random_between(double low, double high);
 
 // Sets the running-group mask and the join-group-2 flag for its lifetime and restores both.
 class effect_group_scope_t {

@@ -50,6 +50,11 @@ void draw_effect_layer(const std::int32_t layer, const std::uint32_t mask) {
 void clear_all_effects() {
   if (effect_runtime_t* const runtime = effect_runtime()) runtime->clear_all();
 }
+double effect_random_between(const double low, const double high) {
+  effect_runtime_t* const runtime = effect_runtime();
+  if (!runtime) return high < low ? high : low;
+  return runtime->random_between(low, high);
+}
 
 effect_group_scope_t::effect_group_scope_t(const std::int32_t mask, const bool join_group_2)
     : saved_(effect_table_state()) {

@@ -33,6 +33,21 @@ scoped_sampler_state_t::~scoped_sampler_state_t() {
   if (type != NothingSaved && device) device->SetSamplerState(sampler, static_cast<D3DSAMPLERSTATETYPE>(type), saved);
 }
 
+scoped_texture_stage_state_t::scoped_texture_stage_state_t(const DWORD stage, const D3DTEXTURESTAGESTATETYPE state,
+                                                           const DWORD value) {
+  IDirect3DDevice9Ex* const device = GetD3DDevice();
+  if (!device || FAILED(device->GetTextureStageState(stage, state, &saved))) return;
+  this->stage = stage;
+  type = static_cast<std::int32_t>(state);
+  device->SetTextureStageState(stage, state, value);
+}
+
+scoped_texture_stage_state_t::~scoped_texture_stage_state_t() {
+  IDirect3DDevice9Ex* const device = GetD3DDevice();
+  if (type != NothingSaved && device)
+    device->SetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type), saved);
+}
+
 scoped_sampler_filter_t::scoped_sampler_filter_t(const D3DTEXTUREFILTERTYPE filter)
     : entries{{D3DSAMP_MINFILTER, 0, 0, false}, {D3DSAMP_MAGFILTER, 0, 0, false}} {
   IDirect3DDevice9Ex* const device = GetD3DDevice();

@@ -31,6 +31,17 @@ struct scoped_sampler_state_t {
   DWORD saved = 0;
 };
 
+struct scoped_texture_stage_state_t {
+  scoped_texture_stage_state_t(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+  ~scoped_texture_stage_state_t();
+  scoped_texture_stage_state_t(const scoped_texture_stage_state_t&) = delete;
+  scoped_texture_stage_state_t& operator=(const scoped_texture_stage_state_t&) = delete;
+
+  DWORD stage = 0;
+  std::int32_t type = NothingSaved;
+  DWORD saved = 0;
+};
+
 // MINFILTER then MAGFILTER of sampler 0; restored in the opposite order.
 struct scoped_sampler_filter_t {
   explicit scoped_sampler_filter_t(D3DTEXTUREFILTERTYPE filter);

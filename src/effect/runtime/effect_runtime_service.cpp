@@ -1,9 +1,10 @@
-// Fills the core's effect runtime interface with the effect view, the table's loops and its
-// clearing. The effect lights arrive with the effect textures and models; until then applying
-// them does nothing.
+// Fills the core's effect runtime interface with the effect view, the effect lights, the
+// table's loops and its clearing, and the effects' random value between two bounds.
 #include "effect/runtime/effect_runtime_service.h"
 
 #include "core/scene3d/effect_runtime.h"
+#include "effect/lights/effect_light.h"
+#include "effect/random/effect_random.h"
 #include "effect/runtime/effect_table.h"
 #include "effect/view/effect_view.h"
 
@@ -13,10 +14,11 @@ namespace {
 class EffectRuntimeService final : public core::effect_runtime_t {
  public:
   void update_view() override { EffectView::Update(); }
-  void apply_lights() override {}
+  void apply_lights() override { ApplyLights(); }
   void update_all(const double seconds) override { UpdateAllEffects(seconds); }
   void draw_layer(const std::int32_t layer, const std::uint32_t mask) override { DrawEffectLayer(layer, mask); }
   void clear_all() override { ClearAllEffects(); }
+  double random_between(const double low, const double high) override { return RandomBetween(low, high); }
 };
 
 EffectRuntimeService& Service() {

@@ -2,6 +2,7 @@
 #include "effect/runtime/effect_test_controls.h"
 
 #include "core/scene3d/effect_runtime.h"
+#include "effect/lights/effect_light.h"
 #include "effect/motion/effect_motion.h"
 #include "effect/runtime/effect_table.h"
 #include "effect/runtime/sound_cooldown.h"
@@ -22,5 +23,7 @@ void ResetEffectTable() {
 void ResetSoundCooldowns() { SoundCooldowns().clear(); }
 
 void ResetEffectMotion() { effect_motion_instance() = EffectMotion{}; }
+
+void ResetLightList() { LightList().clear(); }
 
 }  // namespace tovrane::efEffect::test

@@ -10,5 +10,7 @@ void ResetEffectTable();
 void ResetSoundCooldowns();
 // Resets the camera motion and its pose, easing and up vector.
 void ResetEffectMotion();
+// Empties the global light list (the lights themselves are the table's).
+void ResetLightList();
 
 }  // namespace tovrane::efEffect::test

@@ -21,6 +21,8 @@ std::set<int> g_unsupported_formats;
 // The failing Get: kind in the top byte, index in the next three, type in the low word;
 // 0 while no Get fails.
 std::atomic<std::uint64_t> g_failing_get{0};
+// The light index whose SetLight fails, or -1.
+std::atomic<std::int64_t> g_failing_light_set{-1};
 
 std::uint64_t PackStateGet(const StateGet kind, const DWORD index, const DWORD type) {
   return static_cast<std::uint64_t>(kind) << 56 | static_cast<std::uint64_t>(index & 0xFFFFFF) << 32 | type;
@@ -73,6 +75,10 @@ bool FormatMarkedUnsupported(D3DFORMAT format) {
 bool StateGetFails(const StateGet kind, const DWORD index, const DWORD type) {
   const std::uint64_t failing = g_failing_get.load(std::memory_order_relaxed);
   return failing != 0 && failing == PackStateGet(kind, index, type);
+}
+
+bool LightSetFails(const DWORD index) {
+  return g_failing_light_set.load(std::memory_order_relaxed) == static_cast<std::int64_t>(index);
 }
 
 bool FormatSupported(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type) {
@@ -231,8 +237,11 @@ void FailLightEnableGet(const DWORD index) {
   d3d9::g_failing_get = d3d9::PackStateGet(d3d9::StateGet::LightEnable, index, 0);
 }
 
+void FailLightSet(const DWORD index) { d3d9::g_failing_light_set = static_cast<std::int64_t>(index); }
+
 void ResetDirect3DControls() {
   d3d9::g_failing_get = 0;
+  d3d9::g_failing_light_set = -1;
   d3d9::SetForcedCooperativeLevel(D3D_OK);
   SetResetFailure(D3D_OK);
   SetVideoMemoryExhausted(false);

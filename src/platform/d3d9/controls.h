@@ -18,6 +18,8 @@ bool FormatMarkedUnsupported(D3DFORMAT format);
 // The kinds of state whose Get a test can make fail, and whether it fails for (index, type).
 enum class StateGet : std::uint8_t { None, Render, Sampler, TextureStage, Light, LightEnable };
 bool StateGetFails(StateGet kind, DWORD index, DWORD type);
+// Whether SetLight of this index is made to fail.
+bool LightSetFails(DWORD index);
 
 // Whether the adapter can create a resource of this type, usage and format (test marks
 // included). Usage bits that are queries (D3DUSAGE_QUERY_*) are ignored.

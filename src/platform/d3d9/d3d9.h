@@ -270,5 +270,7 @@ void FailSamplerStateGet(DWORD sampler, D3DSAMPLERSTATETYPE type);
 void FailTextureStageStateGet(DWORD stage, D3DTEXTURESTAGESTATETYPE type);
 void FailLightGet(DWORD index);
 void FailLightEnableGet(DWORD index);
+// Makes SetLight of one light index fail with D3DERR_INVALIDCALL (storing nothing) until reset.
+void FailLightSet(DWORD index);
 void ResetDirect3DControls();
 }  // namespace platform::test

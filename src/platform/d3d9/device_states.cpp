@@ -182,6 +182,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL9* material) {
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
   if (!light || index > kMaxLightIndex) return D3DERR_INVALIDCALL;
   if (light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
+  if (LightSetFails(index)) return D3DERR_INVALIDCALL;
   pending_.StateChanged();
   if (state_.lights.size() <= index) state_.lights.resize(index + 1);
   state_.lights[index].defined = true;

@@ -4,6 +4,7 @@
 #include "core/scene3d/effect_runtime.h"
 #include "effect/recording_effect.h"
 #include "effect/runtime/effect_runtime_service.h"
+#include "tlib/sys/random.h"
 
 namespace {
 
@@ -46,6 +47,24 @@ TEST_F(EffectRuntimeServiceTest, ClearingThroughTheCoreEmptiesTheTable) {
   tovrane::core::clear_all_effects();
   EXPECT_TRUE(Table().entries.empty());
   EXPECT_EQ(RecordingEffect::live, 0);
+}
+
+TEST_F(EffectRuntimeServiceTest, RandomBetweenDrawsFromTheEffectsGenerator) {
+  const xorshift128_t saved = global_xorshift128();
+  global_xorshift128() = {1, 2, 3, 4};
+  // Draws 2061 and 6175, as RandomReal over [1, 2).
+  EXPECT_DOUBLE_EQ(tovrane::core::effect_random_between(2.0, 1.0),
+                   1.0 + (2061.0 + 6175.0 * 4294967296.0) / 18446744073709551616.0);
+  global_xorshift128() = saved;
+}
+
+TEST(EffectRuntimeAbsent, RandomBetweenIsTheLowerBoundWithoutADraw) {
+  ASSERT_EQ(tovrane::core::effect_runtime(), nullptr);
+  const xorshift128_t before = global_xorshift128();
+  EXPECT_EQ(tovrane::core::effect_random_between(4.0, 9.0), 4.0);
+  EXPECT_EQ(tovrane::core::effect_random_between(9.0, 4.0), 4.0);
+  const xorshift128_t after = global_xorshift128();
+  EXPECT_TRUE(before.x == after.x && before.y == after.y && before.z == after.z && before.w == after.w);
 }
 
 }  // namespace

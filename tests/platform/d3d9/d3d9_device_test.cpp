@@ -209,6 +209,19 @@ TEST_F(D3DDeviceTest, OneNamedStateGetCanBeMadeToFail) {
   EXPECT_EQ(device_->GetLightEnable(0, &enabled), D3D_OK);
 }
 
+TEST_F(D3DDeviceTest, OneLightSetCanBeMadeToFail) {
+  // It stores nothing; other indices, and the index after the reset, are set as usual.
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_POINT;
+  light.Range = 5.0f;
+  platform::test::FailLightSet(3);
+  EXPECT_EQ(device_->SetLight(3, &light), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->GetLight(3, &light), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetLight(4, &light), D3D_OK);
+  platform::test::ResetDirect3DControls();
+  EXPECT_EQ(device_->SetLight(3, &light), D3D_OK);
+}
+
 TEST_F(D3DDeviceTest, RenderTargetSwitchResetsViewport) {
   IDirect3DTexture9* target = nullptr;
   ASSERT_EQ(device_->CreateTexture(16, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
