@@ -9,14 +9,15 @@
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
+#include "script/scene/scene_objects.h"
 #include "script/save/slot_operations.h"
 #include "script/variables/script_variables.h"
 
 namespace tovrane::script {
 namespace {
 
-// The story scene has no device resources yet; its listener hears resets and does nothing.
-void OnDeviceReset(int, int, void*) {}
+// After a reset the scene's captured layers get their textures back.
+void OnDeviceReset(const int phase, int, void*) { restore_captures_after_reset(phase); }
 
 bool listener_registered = false;
 
