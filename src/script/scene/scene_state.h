@@ -50,6 +50,8 @@ struct StorySceneState {
   bool voice_started = false;
   bool stop_voices_first = false;
   bool replaying_voice = false;
+  // The voice level (0..10000) the last main voice was set to; `_fadevoice` fades from it.
+  std::int32_t effective_voice_level = 10000;
   // Seconds of queued waiting: every tween item adds its duration.
   double wait_total = 0.0;
 };
