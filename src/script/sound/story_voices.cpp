@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "app/settings/settings_values.h"
 #include "app/settings/voice_switches.h"
@@ -90,20 +91,31 @@ int character_voice_row(const std::u16string& name) {
   return kRowCount;
 }
 
-std::map<int, std::u16string>& voice_sample_names() {
-  static std::map<int, std::u16string> names = [] {
-    std::map<int, std::u16string> read;
-    for (int i = 0; i < kRowCount; ++i) {
-      char16_t text[kSampleNameBytes / 2 + 1] = {};
-      const std::u16string value_name = u"S_" + std::u16string(kRows[i].key);
-      DWORD size = 0;
-      if (!RegReadValue(kVoiceSection, value_name.c_str(), text, kSampleNameBytes, 0, &size)) continue;
-      const std::u16string name(text, std::char_traits<char16_t>::length(text));
-      if (!name.empty()) read[i] = name;
-    }
-    return read;
-  }();
+namespace {
+
+std::optional<std::map<int, std::u16string>>& SampleNames() {
+  static std::optional<std::map<int, std::u16string>> names;
   return names;
+}
+
+std::map<int, std::u16string> ReadSampleNames() {
+  std::map<int, std::u16string> read;
+  for (int i = 0; i < kRowCount; ++i) {
+    char16_t text[kSampleNameBytes / 2 + 1] = {};
+    const std::u16string value_name = u"S_" + std::u16string(kRows[i].key);
+    if (!RegReadValue(kVoiceSection, value_name.c_str(), text, kSampleNameBytes)) continue;
+    const std::u16string name(text, std::char_traits<char16_t>::length(text));
+    if (!name.empty()) read[i] = name;
+  }
+  return read;
+}
+
+}  // namespace
+
+std::map<int, std::u16string>& voice_sample_names() {
+  std::optional<std::map<int, std::u16string>>& names = SampleNames();
+  if (!names) names = ReadSampleNames();
+  return *names;
 }
 
 int character_voice_volume(const std::u16string& name, const bool remember) {
@@ -244,7 +256,7 @@ std::vector<DSSound*>& voice_list() {
 namespace test {
 void ResetVoiceState() {
   stop_all_voices();
-  voice_sample_names().clear();
+  SampleNames().reset();  // read again on next use
   scene_state().replaying_voice = false;
   scene_state().effective_voice_level = kFullVolume;
 }

@@ -55,7 +55,7 @@ bool is_once_play_voice(const std::u16string& name);
 std::vector<DSSound*>& voice_list();
 
 namespace test {
-// Empties the voice list, the remembered names and the scene's voice flags.
+// Empties the voice list and forgets the remembered names (read again on next use).
 void ResetVoiceState();
 }  // namespace test
 
