@@ -10,6 +10,8 @@
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
 #include "script/scene/scene_objects.h"
+#include "script/sound/back_voices.h"
+#include "script/sound/story_voices.h"
 #include "script/save/slot_operations.h"
 #include "script/variables/script_variables.h"
 
@@ -46,6 +48,9 @@ void StartStoryEngine() {
 bool RunStartScript() { return ExecScript(ScriptPath(u"start"), "top"); }
 
 void ShutdownStoryEngine() {
+  // The voices hold sounds: they go before the sound device does.
+  back_voice_halt_all();
+  stop_all_voices();
   ShutdownScriptEngine();
   ReleaseScriptProcesses();
   if (listener_registered) {

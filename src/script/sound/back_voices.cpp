@@ -198,6 +198,11 @@ void back_voice_stop_command(const std::int32_t channel) {
   for (auto& [number, c] : voice_players()) back_voice_stop(number);
 }
 
+void back_voice_halt_all() {
+  for (auto& [number, c] : voice_players()) back_voice_halt(number);
+  voice_players().clear();
+}
+
 void back_voice_check_at_once() {
   for (auto& [number, c] : voice_players()) c.timer = kCheckAtOnce;
 }
@@ -206,10 +211,7 @@ namespace test {
 void SetBackVoiceSeed(const xorshift128_t* const seed) {
   TestSeed() = seed ? std::optional<xorshift128_t>(*seed) : std::nullopt;
 }
-void ResetBackVoices() {
-  for (auto& [number, c] : voice_players()) back_voice_halt(number);
-  voice_players().clear();
-}
+void ResetBackVoices() { back_voice_halt_all(); }
 }  // namespace test
 
 }  // namespace tovrane::script

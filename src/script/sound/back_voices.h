@@ -62,6 +62,8 @@ void back_voice_step(std::int32_t channel, double dt);
 void back_voice_start(std::int32_t channel, const std::vector<back_voice_entry>& pairs);
 // `_stopbackvoice`'s body: 0 stops every channel.
 void back_voice_stop_command(std::int32_t channel);
+// Halts and removes every channel (the scene's teardown; before the sound device goes).
+void back_voice_halt_all();
 // Every channel checks on its next step.
 void back_voice_check_at_once();
 

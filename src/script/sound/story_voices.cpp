@@ -140,12 +140,14 @@ HRESULT voice_open(const std::u16string& name, const bool remember, DSSound** co
   const int volume = character_voice_volume(name, remember);
   if (percent) *percent = volume;
   if (volume < 1) return S_OK;
-  const LPCWSTR path = CreateFileName(ResourceFileNames, kVoiceFileKind, name.c_str());
-  if (Skipping() && path && FindFileInfo(path, nullptr, nullptr)) return S_OK;
+  // The name table answers in a shared work buffer: keep a copy.
+  const LPCWSTR built = CreateFileName(ResourceFileNames, kVoiceFileKind, name.c_str());
+  const std::u16string path = built ? built : u"";
+  if (Skipping() && !path.empty() && FindFileInfo(path.c_str(), nullptr, nullptr)) return S_OK;
   DirectSound* const device = DirectSound::Get();
-  if (!device || !sound || !path) return E_FAIL;
+  if (!device || !sound || path.empty()) return E_FAIL;
   const float gain = Settings().VoicePower ? 2.0f : 1.0f;
-  return device->CreateWaveBuffer(path, sound, kVoiceBufferFlags, 0, gain);
+  return device->CreateWaveBuffer(path.c_str(), sound, kVoiceBufferFlags, 0, gain);
 }
 
 int play_voice(const std::u16string& name, const bool remember) {
