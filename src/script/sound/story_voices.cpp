@@ -122,7 +122,7 @@ int character_voice_volume(const std::u16string& name, const bool remember) {
   if (name.empty()) return 0;
   if (name.front() == u'_') return 100;
   const int row = character_voice_row(name);
-  if (remember && row < kRowCount) voice_sample_names()[row] = name;
+  if (remember) voice_sample_names()[row] = name;
   if (row < kRowCount && Voices().not_stored[static_cast<std::size_t>(row)]) {
     Voices().not_stored[static_cast<std::size_t>(row)] = 0;
     std::uint32_t& value = Voices().words[static_cast<std::size_t>(row)];
@@ -247,7 +247,8 @@ void fade_voices(const int percent, const double seconds) {
 bool is_once_play_voice(const std::u16string& name) {
   const int row = character_voice_row(name);
   if (row >= kRowCount) return true;  // the terminator's flags are 0
-  return RegValueExists(kVoiceSection, kRows[row].key) || (kRows[row].flags & 0xFF) == 0;
+  std::uint32_t stored = 0;
+  return RegReadValue(kVoiceSection, kRows[row].key, stored) || (kRows[row].flags & 0xFF) == 0;
 }
 
 std::vector<DSSound*>& voice_list() {

@@ -171,4 +171,12 @@ TEST_F(StoryVoicesTest, TheSettingsDialogChangesARow) {
   EXPECT_EQ(tovrane::script::character_voice_row_count(), 5);
 }
 
+TEST_F(StoryVoicesTest, AFlaggedRowCountsAsHeardOnlyOnceItsValueIsStored) {
+  ReadSwitches();
+  EXPECT_FALSE(tovrane::script::is_once_play_voice(u"Qu_001"));
+  EXPECT_TRUE(tovrane::script::is_once_play_voice(u"To_001"));  // not flagged
+  Store(u"QUELLORIN", 100);
+  EXPECT_TRUE(tovrane::script::is_once_play_voice(u"qu_001"));
+}
+
 }  // namespace
