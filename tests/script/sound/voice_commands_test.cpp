@@ -61,6 +61,16 @@ TEST_F(VoiceCommandsTest, FastForwardAnswersTrueAndPlaysNothing) {
   EXPECT_TRUE(tovrane::script::voice_list().empty());
 }
 
+TEST_F(VoiceCommandsTest, HostileNumbersAndNamesAreHarmless) {
+  EXPECT_EQ(Evaluate("_playvoice('Lv_001', false)"), "true");
+  EXPECT_TRUE(Run("_fadevoice(0/0, 1/0) _fadevoice(1e300, -5)"));
+  EXPECT_TRUE(Run("_backvoice(1e300, true, nil, string.rep('Lv', 500000), -1e300, nil, 0, nil, 0, nil, 0, nil, 0,"
+                  " nil, 0, nil, 0, nil, 0, nil, 0, nil, 0)"));
+  EXPECT_EQ(Evaluate("_playvoice(string.rep('Lv', 500000), false)"), "false");
+  for (auto& [number, channel] : tovrane::script::voice_players()) tovrane::script::back_voice_step(number, 0.5);
+  EXPECT_TRUE(Run("_stopbackvoice(0/0) _stopbackvoice(0)"));
+}
+
 TEST_F(VoiceCommandsTest, AWrongArgumentTypeRaisesTheBindingMessage) {
   std::string error;
   EXPECT_FALSE(Run("_playvoice('Lv_001', 1)", &error));
