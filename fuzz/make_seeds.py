@@ -246,6 +246,12 @@ put('sprite_file', 'spx4.spr', sprite('SPX4', square, [('fly', 's10p1-2m1.5,2,-0
 put('sprite_file', 'spa5.spr', sprite('SPA5', square, [('t', 'p1b2z'), ('loop', 's0p1-2')], anchors=[(9,)],
                                       transforms=[(2, 1, 0.5, 0.25, 0.125, 2.0, 3.0, 4.0), (1, 1, 9, 9, 9, 9, 9, 9)]))
 
+# ---- an item container's stored form: a limit, a worn weapon with a level and an append, a
+# stack with a rot, an element that is no array ----
+put('item_tables', 'belongings.tdl', bytes([0x08, 0x15, 0x28, 0x08, 0x14, 0x64, 0x15, 0x57, 0x14, 0x0A, 0x14, 0xFE,
+    0x14, 0x03, 0x04, 0x80, 0x08, 0x24, 0x90, 0x01, 0x05, 0x14, 0x03, 0x36]) + struct.pack('<f', 0.5) +
+    bytes([0x80]) + tstr('x') + bytes([0x80]))
+
 # ---- slot thumbnails: a 2 x 2 24-bit bitmap with the 132-byte block (slot 0) between its headers
 # and its pixels; version 3 (UTF-16 title) and version 2 (narrow title) ----
 def thumbnail_block(version, slot, flags, title):

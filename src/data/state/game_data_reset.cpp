@@ -7,6 +7,7 @@
 #include "data/info/shop_records.h"
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
+#include "data/item/storage_settings.h"
 #include "data/state/floor_state.h"
 #include "data/state/game_tables.h"
 #include "data/state/global_object.h"
@@ -52,6 +53,7 @@ void discard_game_data() {
   set_ivalue(32, 0);
   new_game_setup();
   ResetMasterTables();
+  request_storage_settings();
   invalidate_bt_text();
   btconfig_unload();
 }

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "core/lua/story_engine.h"
+#include "data/item/item_selection.h"
+#include "data/item/item_tables.h"
+#include "data/item/storage_settings.h"
+#include "data/progress/valet_table.h"
 #include "data/state/chance_streams.h"
 #include "data/state/game_tables.h"
 #include "data/state/passive_caches.h"
@@ -41,7 +45,11 @@ class GameStateTest : public ::testing::Test {
  public:
   static void Forget() {
     tovrane::data::game_tables() = {};
+    tovrane::data::item_tables() = {};
+    tovrane::data::clear_item_selection();
+    tovrane::data::test::reset_storage_settings();
     tovrane::data::rdrp_holder_global() = {};
+    tovrane::data::valet_table_holder() = {};
     tovrane::data::discard_status_store();
     tovrane::data::reset_passive_caches();
     tovrane::story::story_engine() = {};
