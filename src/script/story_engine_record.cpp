@@ -10,6 +10,7 @@
 #include "script/engine/script_engine.h"
 #include "script/engine/traceback.h"
 #include "script/protocol/script_stack.h"
+#include "script/sound/story_voices.h"
 
 namespace tovrane::script {
 namespace {
@@ -41,6 +42,7 @@ void NoMode() {}
 
 void InstallStoryEngineRecord() {
   story::story_engine_t& record = story::story_engine();
+  record.character_voice_volume = character_voice_volume;
   record.script_stack = StackPaths;
   record.call_script_label = CallScriptLabel;
   record.clear_auto_mode = NoMode;

@@ -9,14 +9,17 @@
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
+#include "script/scene/scene_objects.h"
+#include "script/sound/back_voices.h"
+#include "script/sound/story_voices.h"
 #include "script/save/slot_operations.h"
 #include "script/variables/script_variables.h"
 
 namespace tovrane::script {
 namespace {
 
-// The story scene has no device resources yet; its listener hears resets and does nothing.
-void OnDeviceReset(int, int, void*) {}
+// After a reset the scene's captured layers get their textures back.
+void OnDeviceReset(const int phase, int, void*) { restore_captures_after_reset(phase); }
 
 bool listener_registered = false;
 
@@ -45,6 +48,9 @@ void StartStoryEngine() {
 bool RunStartScript() { return ExecScript(ScriptPath(u"start"), "top"); }
 
 void ShutdownStoryEngine() {
+  // The voices hold sounds: they go before the sound device does.
+  back_voice_halt_all();
+  stop_all_voices();
   ShutdownScriptEngine();
   ReleaseScriptProcesses();
   if (listener_registered) {

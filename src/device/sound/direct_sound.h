@@ -75,6 +75,8 @@ class DirectSound {
   // every listed sound and applies it.
   LONG max_volume() const { return max_volume_; }
   void SetMaxVolume(LONG cap);
+  // Sets only the global cap: no listed sound is touched (the volume limit walks them itself).
+  void set_max_volume(LONG cap) { max_volume_ = cap; }
   // The floor of every instance volume the sound player sets.
   LONG min_volume() const { return min_volume_; }
   void set_min_volume(LONG floor) { min_volume_ = floor; }
@@ -133,6 +135,8 @@ class DSSound {
   // What remains of a playback: the whole length when stopped, +infinity when looping.
   HRESULT GetRemainingTime(double* seconds);
   HRESULT SetName(LPCWSTR name);
+  // Applies the stored volume again under the sound's cap and the global cap.
+  void ApplyVolume();
 
   LONG references() const { return references_; }
   LONG volume() const { return volume_; }
@@ -153,8 +157,6 @@ class DSSound {
   DSSound() = default;
   ~DSSound();
   HRESULT PlayWithCompletion(TIMERPROC procedure, const char* operation);
-  // Applies the stored volume under the caps.
-  void ApplyVolume();
 
   LONG references_ = 1;
   std::u16string name_;

@@ -7,6 +7,9 @@
 
 #include <tolua++.h>
 
+// The packages of bound functions (generated; see the .pkg files beside this one).
+int tolua_voice_open(lua_State* state);
+
 namespace {
 
 constexpr std::uint64_t kQuietNaNBits = 0x7FF8000000000000ull;
@@ -36,6 +39,7 @@ int tolua_script_open(lua_State* state) {
   tolua_usertype(state, "BOOL");
   tolua_module(state, nullptr, 1);
   tolua_beginmodule(state, nullptr);
+  tolua_voice_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
   tolua_endmodule(state);
