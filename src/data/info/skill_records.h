@@ -44,6 +44,8 @@ static_assert(sizeof(skillinf_t) == 88 && alignof(skillinf_t) == 1);
 struct passiveinf_t : fld_record<48> {
   std::int32_t grant_id() const { return field<std::int32_t>(0); }
   std::int32_t passive_value() const { return field<std::int32_t>(4); }
+  // The condition that gates the passive (0: none); see `passive_flags` bit 2.
+  std::int32_t gating_condition() const { return field<std::int32_t>(8); }
   std::int32_t passive_kind() const { return field<std::int32_t>(12); }
   std::int32_t passive_param() const { return field<std::int32_t>(16); }
   // Slot 0-2 of the id pattern that starts at `passive_param`.

@@ -45,12 +45,49 @@ class unordered_multimap_ex {
     if (at == index_.end()) return {};
     return groups_[at->second].second;
   }
+  std::span<Value> equal_range(const Key& key) {
+    const auto at = index_.find(key);
+    if (at == index_.end()) return {};
+    return groups_[at->second].second;
+  }
   bool contains(const Key& key) const { return index_.contains(key); }
   std::size_t count(const Key& key) const { return equal_range(key).size(); }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // Every key with its values, keys in the order of their first insertion.
   const std::vector<group>& groups() const { return groups_; }
+  // Every value for change (keys stay as they are), keys in the order of their first insertion.
+  template <class Visit>
+  void for_each(Visit&& visit) {
+    for (group& entries : groups_) {
+      for (Value& value : entries.second) visit(std::as_const(entries.first), value);
+    }
+  }
+  // Removes the values for which `remove` (key, value) holds, walking in the order of
+  // `groups()`; a key left without values is forgotten, the others keep their order.
+  template <class Remove>
+  std::size_t erase_if(Remove&& remove) {
+    const std::size_t before = size_;
+    std::vector<group> kept;
+    kept.reserve(groups_.size());
+    for (group& entries : groups_) {
+      std::vector<Value> values;
+      for (Value& value : entries.second) {
+        if (remove(std::as_const(entries.first), std::as_const(value))) {
+          --size_;
+        } else {
+          values.push_back(std::move(value));
+        }
+      }
+      if (!values.empty()) kept.emplace_back(entries.first, std::move(values));
+    }
+    groups_ = std::move(kept);
+    if (size_ != before) {
+      index_.clear();
+      for (std::size_t i = 0; i < groups_.size(); ++i) index_.emplace(groups_[i].first, i);
+    }
+    return before - size_;
+  }
   void clear() {
     groups_.clear();
     index_.clear();

@@ -1,6 +1,8 @@
-// The passive caches' generation and the status store's unstored caches.
+// The passive caches' generation, the characters' cached maps and the status store's unstored
+// caches.
 #include "data/state/passive_caches.h"
 
+#include "data/passive/character_passives.h"
 #include "data/state/status_store.h"
 
 namespace tovrane::data {
@@ -14,6 +16,7 @@ std::uint32_t passive_generation() { return generation; }
 
 void invalidate_passive_caches() {
   generation = generation == 0xFFFFFFFFu ? 1u : generation + 1;
+  drop_character_passive_maps();
   if (status_holder* store = find_status_store()) {
     player_status_t& status = store->table;
     const player_status_t fresh;
@@ -27,7 +30,10 @@ void invalidate_passive_caches() {
   }
 }
 
-void reset_passive_caches() { generation = 0; }
+void reset_passive_caches() {
+  generation = 0;
+  drop_character_passive_maps();
+}
 
 namespace test {
 void set_passive_generation(const std::uint32_t value) { generation = value; }

@@ -8,10 +8,11 @@
 namespace tovrane::data {
 
 std::uint32_t passive_generation();
-// Raises the generation and sets the player status's unstored caches back to {0, -1, 0}
-// (its stored form goes stale only when they differed).
+// Raises the generation, drops the characters' cached passive maps and sets the player
+// status's unstored caches back to {0, -1, 0} (its stored form goes stale only when they
+// differed).
 void invalidate_passive_caches();
-// The new-game state: generation 0.
+// The new-game state: generation 0, no cached character maps.
 void reset_passive_caches();
 
 namespace test {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "data/passive/condition_rows.h"
 #include "data/tagged_numbers.h"
 
 namespace tovrane::data {
@@ -101,13 +102,13 @@ const std::vector<std::uint8_t>& status_store_stored(status_holder& holder) { re
 
 void stored_form<valet_status_t>::read(valet_status_t& table, const value_array& root) {
   table.hp = RealAt(root, 0, table.hp);
-  table.conditions = ReadConditions(root, 1);
+  conditions_from_rows(ReadConditions(root, 1), table.conditions, table.kept_conditions);
   table.extra = IntAt(root, 4, table.extra);
 }
 
 void stored_form<valet_status_t>::write(valet_status_t& table, value_writer& root) {
   tdl_write_number(root, table.hp);
-  WriteConditions(root, table.conditions);
+  WriteConditions(root, condition_rows_of(table.conditions, table.kept_conditions));
   tdl_write_signed(root, table.extra);
 }
 
@@ -118,7 +119,7 @@ void stored_form<player_status_t>::read(player_status_t& table, const value_arra
   table.mp = IntAt(*player, 1, table.mp);
   table.tp = IntAt(*player, 2, table.tp);
   table.gauge = static_cast<float>(RealAt(*player, 3, table.gauge));
-  table.conditions = ReadConditions(*player, 4);
+  conditions_from_rows(ReadConditions(*player, 4), table.conditions, table.kept_conditions);
   for (std::size_t i = 1; i < root.size(); ++i) {
     const value_array* entry = root[i].array();
     if (!entry || entry->empty()) continue;
@@ -135,7 +136,7 @@ void stored_form<player_status_t>::write(player_status_t& table, value_writer& r
   tdl_write_signed(player, table.mp);
   tdl_write_signed(player, table.tp);
   tdl_write_float(player, table.gauge);
-  WriteConditions(player, table.conditions);
+  WriteConditions(player, condition_rows_of(table.conditions, table.kept_conditions));
   player.close();
   for (auto& [id, valet] : table.valets) {
     const std::vector<std::uint8_t>& bytes = lazy_stored(valet);

@@ -11,23 +11,15 @@
 #include <span>
 #include <vector>
 
+#include "data/passive/condition_passive_map.h"
 #include "data/state/lazy.h"
 
 namespace tovrane::data {
 
-// One stored condition: the condition id, its passive value and the remaining turns. Rows are
-// kept in their stored order and written back unchanged.
-struct condition_row {
-  std::int32_t id = 0;
-  std::int32_t value = 0;
-  double turns = 0.0;
-  bool operator==(const condition_row&) const = default;
-};
-using condition_rows = std::vector<condition_row>;
-
 struct valet_status_t {
   double hp = DBL_MAX;  // full
-  condition_rows conditions;
+  condition_passive_map conditions;
+  condition_rows kept_conditions;  // stored rows that match no passive record, written back as read
   std::int32_t extra = 0;
 };
 using valet_status_holder = lazy_t<valet_status_t>;
@@ -37,7 +29,8 @@ struct player_status_t {
   std::int32_t mp = INT_MAX;
   std::int32_t tp = INT_MAX;
   float gauge = 0.0f;
-  condition_rows conditions;
+  condition_passive_map conditions;
+  condition_rows kept_conditions;  // stored rows that match no passive record, written back as read
   std::map<std::int32_t, valet_status_holder> valets;
   // Caches of the player unit, not stored.
   std::int32_t sight_cache = 0;

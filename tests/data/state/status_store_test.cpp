@@ -37,8 +37,8 @@ TEST_F(StatusStore, TwoValetsAndEqualConditionRowsRoundTrip) {
   player.mp = 7;
   player.gauge = 0.25f;
   const condition_rows rows{{0x24000004, 3, 2.0}, {0x24000004, 3, 2.0}, {9, -1, 0.5}};
-  player.conditions = rows;
-  valet_status_for_change(status_store(), valet_status_entry(status_store(), 30)) = {40.0, {{5, 6, 1.0}}, 8};
+  player.kept_conditions = rows;  // no passive records here: every row is kept as stored
+  valet_status_for_change(status_store(), valet_status_entry(status_store(), 30)) = {40.0, {}, {{5, 6, 1.0}}, 8};
   valet_status_for_change(status_store(), valet_status_entry(status_store(), 20)).extra = -3;
 
   status_holder& loaded = Reload();
@@ -47,11 +47,11 @@ TEST_F(StatusStore, TwoValetsAndEqualConditionRowsRoundTrip) {
   EXPECT_EQ(back.mp, 7);
   EXPECT_EQ(back.tp, 2147483647);
   EXPECT_EQ(back.gauge, 0.25f);
-  EXPECT_EQ(back.conditions, rows) << "two equal rows stay two";
+  EXPECT_EQ(back.kept_conditions, rows) << "two equal rows stay two";
   ASSERT_EQ(back.valets.size(), 2u);
   const valet_status_t& thirty = valet_status(valet_status_entry(loaded, 30));
   EXPECT_EQ(thirty.hp, 40.0);
-  EXPECT_EQ(thirty.conditions, (condition_rows{{5, 6, 1.0}}));
+  EXPECT_EQ(thirty.kept_conditions, (condition_rows{{5, 6, 1.0}}));
   EXPECT_EQ(thirty.extra, 8);
   EXPECT_EQ(valet_status(valet_status_entry(loaded, 20)).extra, -3);
 }
@@ -88,7 +88,7 @@ TEST_F(StatusStore, ConditionArraysOfUnequalLengthGiveTheirCommonLength) {
   discard_status_store();
   status_store_install(data_test::Span(doc.Bytes()));
   const player_status_t& status = player_status(status_store());
-  EXPECT_EQ(status.conditions, (condition_rows{{7, 1, 1.5}, {8, 2, 2.5}}));
+  EXPECT_EQ(status.kept_conditions, (condition_rows{{7, 1, 1.5}, {8, 2, 2.5}}));
   EXPECT_TRUE(status.valets.empty()) << "valet id 0 is skipped";
 }
 
