@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "data/item/item_finish_fixture.h"
 #include "data/random_draws.h"
@@ -64,6 +65,15 @@ TEST_F(ItemRoll, ThePassivesAndAppendsShiftTheBand) {
   const item_t lowered = Rolled(kTwinSword, Floor(6, 10, 20), generators, 0, 4, 5);
   EXPECT_EQ(lowered.level(), tovrane::Xorshift::xorshift_random_range({10, 17}, local)) << "high - 3";
   EXPECT_EQ(generators[1], before[1]);
+}
+
+TEST_F(ItemRoll, HugeOrNaNConfigurationValuesGiveADefinedLevelWithinTheCap) {
+  item_generator_set generators = Generators(9);
+  for (const double value : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN()}) {
+    Shift(1.0, value, 99.0, value);
+    const std::int32_t level = Rolled(kTwinSword, Floor(6, 10, 20), generators, 0, 4, 5).level();
+    EXPECT_LE(std::abs(level), 99) << value;
+  }
 }
 
 TEST_F(ItemRoll, TheLockFreeStageNeverLocksInTheRollButTheLockModeStillDoes) {
