@@ -205,6 +205,47 @@ put('battle_tables', 'texts.tdl', bytes([0x09]) + tstr('1') + bytes([0x09]) + ts
     tstr(' -3') + bytes([0x08]) + tstr('a') + bytes([0x01]) + tstr('b \u3042') + bytes([0x80, 0x80]) +
     tstr('2') + bytes([0x09]) + tstr('7') + tstr('Caf\u00e9') + bytes([0x80, 0x80]))
 
+# ---- sprite files: one of each layout, their textures naming the target's picture "a.png" ----
+def sprite(magic, parts, animations, anchors=(), transforms=()):
+    gen = int(magic[3:])
+    head = magic.encode() + struct.pack('<4h', 1, len(parts), len(anchors), len(animations))
+    table_at = len(head)
+    body = bytearray(head + (bytes(24) if gen == 5 else b''))
+    sections = [len(body)]
+    body += b'a.png'.ljust(252, b'\0') + struct.pack('<i', 0)
+    sections.append(len(body))
+    for cell in anchors:
+        if gen == 3:
+            body += struct.pack('<2i', *(list(cell) + [0x7FFF7FFF] * 2)[:2])
+        else:
+            body += struct.pack('<i', len(cell)) + b''.join(struct.pack('<i', p) for p in cell)
+    sections.append(len(body))
+    for part in parts:
+        body += struct.pack('<2H6h', *part)
+    sections.append(len(body) if transforms else 0)
+    if transforms:
+        body += struct.pack('<i', len(transforms))
+        for t in transforms:
+            body += struct.pack('<2H6f', *t)
+    sections.append(len(body))
+    records = len(body)
+    body += bytes(36 * len(animations))
+    for i, (name, script) in enumerate(animations):
+        body[records + 36 * i:records + 36 * i + 32] = name.encode().ljust(32, b'\0')
+        body[records + 36 * i + 32:records + 36 * i + 36] = struct.pack('<2H', len(body), len(script))
+        body += script.encode()
+    if gen == 5:
+        body[table_at:table_at + 24] = struct.pack('<6i', sections[0] - table_at, *sections)
+    return bytes(body)
+
+square = [(0, 1, 0, 0, 2, 2, -1, -1), (0, 2, 0, 0, 1, 2, 0, -2), (0, 2, 1, 0, 1, 2, 0, 0)]
+put('sprite_file', 'spa2.spr', sprite('SPA2', square, [('walk', 's50p1,2-2a(click)'), ('Wait', 'p2 m10,-4')]))
+put('sprite_file', 'spa3.spr', sprite('SPA3', square, [('a', 'p1-2m4,4p1')], anchors=[(), (0x00020001,), (1, 2)]))
+put('sprite_file', 'spx4.spr', sprite('SPX4', square, [('fly', 's10p1-2m1.5,2,-0.25'), ('x', 'p1,2x!')],
+                                      anchors=[(), (5, 6, 7)]))
+put('sprite_file', 'spa5.spr', sprite('SPA5', square, [('t', 'p1b2z'), ('loop', 's0p1-2')], anchors=[(9,)],
+                                      transforms=[(2, 1, 0.5, 0.25, 0.125, 2.0, 3.0, 4.0), (1, 1, 9, 9, 9, 9, 9, 9)]))
+
 # ---- an item container's stored form: a limit, a worn weapon with a level and an append, a
 # stack with a rot, an element that is no array ----
 put('item_tables', 'belongings.tdl', bytes([0x08, 0x15, 0x28, 0x08, 0x14, 0x64, 0x15, 0x57, 0x14, 0x0A, 0x14, 0xFE,

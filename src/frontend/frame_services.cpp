@@ -1,9 +1,12 @@
-// The title, staff roll and system menus' answers to the frame loop; none until they exist.
+// The title, staff roll and system menus' answers to the frame loop: the sprite list advances;
+// the rest answers none until it exists.
 #include "frontend/frame_services.h"
+
+#include "core/sprite/sprite.h"
 
 namespace tovrane::frontend {
 
-void UpdateAllSprites(double) {}
+void UpdateAllSprites(const double seconds) { tovrane::UpdateAllSprites(seconds); }
 void DrawListedSprites() {}
 bool DisguiseActive() { return false; }
 bool DisguiseFinalDraw() { return true; }

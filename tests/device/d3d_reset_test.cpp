@@ -73,6 +73,32 @@ TEST_F(D3DResetTest, ListenersHearBothPhasesAroundTheWalksInOrder) {
   EXPECT_TRUE(Logged(u"Changed windowed mode: 640x360x32:60Hz"));
 }
 
+DWORD StageState(const D3DTEXTURESTAGESTATETYPE type) {
+  DWORD value = 0;
+  tovrane::GetD3DDevice()->GetTextureStageState(0, type, &value);
+  return value;
+}
+
+void StageAlphaHeard(const int phase, int, void* const user) {
+  if (phase == 1) *static_cast<DWORD*>(user) = StageState(D3DTSS_ALPHAOP);
+}
+
+// Vertex alpha reaches the blender from creation on, and again after a reset, before the listeners
+// of phase 1 draw anything.
+TEST_F(D3DResetTest, StageZeroAlphaIsTextureTimesDiffuseAfterCreationAndEveryReset) {
+  EXPECT_EQ(StageState(D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_MODULATE));
+  EXPECT_EQ(StageState(D3DTSS_ALPHAARG1), static_cast<DWORD>(D3DTA_TEXTURE));
+  EXPECT_EQ(StageState(D3DTSS_ALPHAARG2), static_cast<DWORD>(D3DTA_CURRENT));
+  tovrane::GetD3DDevice()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  DWORD heard = 0;
+  D3DApplication::AddResetCallback(StageAlphaHeard, &heard);
+  D3DPRESENT_PARAMETERS p = Windowed(640, 360);
+  ASSERT_EQ(D3DApplication::Reset(&p), D3D_OK);
+  D3DApplication::RemoveResetCallback(StageAlphaHeard, &heard);
+  EXPECT_EQ(heard, static_cast<DWORD>(D3DTOP_MODULATE));
+  EXPECT_EQ(StageState(D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_MODULATE));
+}
+
 TEST_F(D3DResetTest, LostDeviceRefusesWithoutCallingAnyone) {
   Recorder texture(D3DLiveKind::Texture, "texture");
   D3DApplication::AddResetCallback(Listener, first_);

@@ -80,7 +80,6 @@ TEST_F(TextureGoldenTest, APictureThroughTheTextureCacheAndAPlane) {
   device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);  // a mirrored plane turns its triangles over
-  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
   device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
   device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
   const tovrane::D3DFloatRect whole{100, 100, 356, 292};

@@ -20,8 +20,8 @@ void skillinf_t::recorde_order_t::operator()(skillinf_t* first, skillinf_t* last
 }
 
 learn_entry_t masterinf_t::learn(int index) const {
-  const std::size_t offset = 8 + 12 * static_cast<std::size_t>(index);
-  return {field<std::int32_t>(offset), field<std::int16_t>(offset + 4), field<std::int16_t>(offset + 6)};
+  const skill_entry_t& entry = learn_entry(index);
+  return {entry.skill_id(), entry.level_low(), entry.level_high()};
 }
 
 std::span<const skillinf_t> skillinf_run(std::int32_t skill_id) { return run_of<skillinf_t>(skill_id); }

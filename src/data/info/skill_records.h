@@ -71,6 +71,16 @@ struct conditioninf_t : fld_record<54> {
 };
 static_assert(sizeof(conditioninf_t) == 54 && alignof(conditioninf_t) == 1);
 
+// A skill entry as it lies inside a loaded record (a master's learning entry, a deviltry
+// record's list entry): the skill, the levels it is offered between and its factor.
+struct skill_entry_t : fld_record<12> {
+  std::int32_t skill_id() const { return field<std::int32_t>(0); }
+  std::int16_t level_low() const { return field<std::int16_t>(4); }
+  std::int16_t level_high() const { return field<std::int16_t>(6); }
+  float factor() const { return field<float>(8); }
+};
+static_assert(sizeof(skill_entry_t) == 12 && alignof(skill_entry_t) == 1);
+
 // A skill a unit learns: by level (`level_low`..`level_high`), or with `level_low` 32767 at the
 // youriki rank `level_high`. Skill 0 is an empty entry.
 struct learn_entry_t {
@@ -91,6 +101,10 @@ struct masterinf_t : fld_record<128> {
   static constexpr int learn_count = 10;
   std::int32_t id() const { return field<std::int32_t>(0); }
   learn_entry_t learn(int index) const;
+  // The learning entry in place, for lists that point into the loaded record.
+  const skill_entry_t& learn_entry(int index) const {
+    return *reinterpret_cast<const skill_entry_t*>(bytes + 8 + 12 * static_cast<std::size_t>(index));
+  }
 
   static constexpr const WCHAR* file_name = u"btMaster";
   using fld_less = fld_by_key;
@@ -116,6 +130,8 @@ struct deviltryinf_t : fld_record<28> {
   std::uint16_t deviltry_value() const { return field<std::uint16_t>(8); }
   std::uint16_t list_order() const { return field<std::uint16_t>(10); }
   std::int32_t rebuild() const { return field<std::int32_t>(12); }
+  // The entry the camp's list points at (bytes 16-27).
+  const skill_entry_t& entry() const { return *reinterpret_cast<const skill_entry_t*>(bytes + 16); }
 
   static constexpr const WCHAR* file_name = u"btDeviltry";
   using fld_less = fld_by_key;

@@ -67,6 +67,8 @@ HRESULT D3DApplication::Reset(const D3DPRESENT_PARAMETERS* const parameters) {
   if (FAILED(result)) {
     LogPrintfA("%s: %s", kLabel, GetHResultText(result));
   } else {
+    // A reset puts every state back to the device defaults; the listeners draw on the baseline.
+    SetStageBaseline(app->device);
     UpdateScreenScale(*app);
     result = RestorePhase();
     if (SUCCEEDED(result)) {

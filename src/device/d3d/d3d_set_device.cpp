@@ -95,6 +95,13 @@ D3DDISPLAYMODEEX* FullscreenMode(const D3DPRESENT_PARAMETERS& parameters, D3DDIS
   return &mode;
 }
 
+void SetStageBaseline(IDirect3DDevice9Ex* const device) {
+  if (!device) return;
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+}
+
 void UpdateScreenScale(D3DApplication& app) {
   const double width = app.present_parameters.BackBufferWidth;
   const double height = app.present_parameters.BackBufferHeight;
@@ -124,6 +131,7 @@ HRESULT D3DApp::SetDevice(const D3DPRESENT_PARAMETERS* const parameters, const D
     LogPrintfA("%s: %s", "D3DApp::SetDevice", GetHResultText(result));
     return result;
   }
+  SetStageBaseline(app->device);
   UpdateScreenScale(*app);
   const D3DVIEWPORT9 viewport{0, 0, app->present_parameters.BackBufferWidth,
                               app->present_parameters.BackBufferHeight, 0.0f, 1.0f};

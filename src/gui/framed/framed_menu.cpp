@@ -13,6 +13,7 @@
 #include "gui/framed/framed_menu_state.h"
 #include "gui/menu2/bokeh.h"
 #include "gui/menu2/releaser.h"
+#include "gui/menu2/screen.h"
 #include "gui/menu2/standard_metrics.h"
 #include "gui/menu2/test_controls.h"
 #include "tlib/fonts/font_sets.h"
@@ -55,13 +56,6 @@ using namespace framed_menu;
 namespace {
 
 constexpr int kPictureCount = 5;
-
-LONG BackBufferSize(const int axis) {
-  const tovrane::D3DApplication* const app = tovrane::GetD3DApplication();
-  if (!app || !app->device) return axis == 0 ? tovrane::LogicalScreenWidth : tovrane::LogicalScreenHeight;
-  return static_cast<LONG>(axis == 0 ? app->present_parameters.BackBufferWidth
-                                     : app->present_parameters.BackBufferHeight);
-}
 
 int PictureWidth(const menu2::texture_ptr& picture) {
   return picture ? static_cast<int>(picture->image_width) : 0;
@@ -214,8 +208,8 @@ void CMenu::Layout() {
           pictures[3] != nullptr, margin_top, margin_bottom);
   const std::int32_t width = fixed_width != kAutomatic ? fixed_width : content_width;
   const std::int32_t height = fixed_height != kAutomatic ? fixed_height : content_height;
-  std::int32_t left = x != kAutomatic ? x : (BackBufferSize(0) - width) / 2;
-  std::int32_t top = y != kAutomatic ? y : (BackBufferSize(1) - height) / 2;
+  std::int32_t left = x != kAutomatic ? x : (menu2::ScreenSize(0) - width) / 2;
+  std::int32_t top = y != kAutomatic ? y : (menu2::ScreenSize(1) - height) / 2;
   if (left + width + margin_left > tovrane::LogicalScreenWidth)
     left -= left + width + margin_left - tovrane::LogicalScreenWidth;
   if (top + height + margin_top > tovrane::LogicalScreenHeight)

@@ -15,6 +15,7 @@
 #include "gui/framed/framed_menu_state.h"
 #include "gui/menu2/draw_scopes.h"
 #include "gui/menu2/pixel_round.h"
+#include "gui/menu2/screen.h"
 #include "gui/menu2/standard_metrics.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/windows.h"
@@ -95,14 +96,10 @@ frame_input_t ReadKeys(const tovrane::DIApplication& in) {
   return f;
 }
 
-bool Inside(const RECT& r, const POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 int PartAt(const CMenu& menu, const POINT p) {
-  if (Inside(menu.up_arrow, p)) return kUpPart;
-  if (Inside(menu.down_arrow, p)) return kDownPart;
-  if (Inside(menu.thumb, p)) return kThumbPart;
+  if (menu2::RectContains(menu.up_arrow, p.x, p.y)) return kUpPart;
+  if (menu2::RectContains(menu.down_arrow, p.x, p.y)) return kDownPart;
+  if (menu2::RectContains(menu.thumb, p.x, p.y)) return kThumbPart;
   return kNoPart;
 }
 
@@ -146,7 +143,7 @@ struct FramedMenuAdvance {
 
   bool OverCurrentItem() const {
     RECT r{};
-    return menu.GetItemRect(&r, -1) && Inside(r, pointer);
+    return menu.GetItemRect(&r, -1) && menu2::RectContains(r, pointer.x, pointer.y);
   }
 };
 

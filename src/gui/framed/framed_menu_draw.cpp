@@ -16,6 +16,7 @@
 #include "gui/menu2/device_states.h"
 #include "gui/menu2/draw_scopes.h"
 #include "gui/menu2/pixel_round.h"
+#include "gui/menu2/screen.h"
 #include "gui/menu2/standard_metrics.h"
 #include "platform/windows/windows.h"
 
@@ -26,12 +27,17 @@ namespace {
 
 constexpr float kDepthStep = 0.01f;
 constexpr float kStandardItemHeight = 30.0f;
-constexpr float kPointerInset = 8.0f;
 
-double ScreenScale() {
-  const tovrane::D3DApplication* const app = tovrane::GetD3DApplication();
-  return app && app->Draw2DScale > 0 ? app->Draw2DScale : 1.0;
+// Text in a tint given per call: the font may be shared by equal descriptions (the balloons use the
+// same interface font), so its own colours are left as they are.
+void DrawTinted(D3DFont& font, const int x, const int y, const std::u16string& text, const std::uint32_t tint) {
+  if (!font.Shared()) return;
+  static const float kPlain[1][2] = {{0, 0}};
+  std::uint32_t pending = 0, current = tint;
+  D3DFont::Draw(*font.Shared(), x, y, kPlain, 1, text.c_str(), text.c_str() + text.size(), font.scale_x, font.scale_y,
+                font.DrawFlags(), tint, &pending, &current, font.user_icon);
 }
+constexpr float kPointerInset = 8.0f;
 
 float Width(const menu2::texture_ptr& picture) { return picture ? static_cast<float>(picture->image_width) : 0.0f; }
 float Height(const menu2::texture_ptr& picture) { return picture ? static_cast<float>(picture->image_height) : 0.0f; }
@@ -100,7 +106,7 @@ void CMenu::DrawAll() {
   const menu2::hold_alpha_test_t alpha_test{TRUE};
   const menu2::hold_alpha_func_t alpha_func{D3DCMP_GREATEREQUAL};
   const menu2::hold_alpha_ref_t alpha_ref{96};
-  const menu2::texture_filter_holder_t filter(ScreenScale() == 1.0 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+  const menu2::texture_filter_holder_t filter(menu2::ScreenScale() == 1.0 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
   DrawInOrder();
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
@@ -125,7 +131,7 @@ void CMenu::Draw(const float depth) {
     const menu2::hold_alpha_blend_t blend;
     const menu2::hold_src_blend_t source_blend;
     const menu2::hold_dest_blend_t dest_blend{D3DBLEND_INVSRCALPHA};
-    const menu2::texture_filter_holder_t filter(ScreenScale() == 1.0 && s == 1.0f ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+    const menu2::texture_filter_holder_t filter(menu2::ScreenScale() == 1.0 && s == 1.0f ? D3DTEXF_POINT : D3DTEXF_LINEAR);
     const menu2::hold_texture_t texture;
     const menu2::hold_fvf_t fvf;
     if (flags & kMakeBackdrop) {
@@ -229,8 +235,7 @@ void CMenu::DrawItems() {
     if (!IsOpen(this)) return;
     if (owner_drew || !font || item.text.empty()) continue;
     const SIZE size = text_sizes[static_cast<std::size_t>(i)];
-    font->default_colour = tint;
-    font->Draw(rect.left, top + (height - size.cy) / 2, item.text.c_str(), item.text.c_str() + item.text.size());
+    DrawTinted(*font, rect.left, top + (height - size.cy) / 2, item.text, tint);
   }
 }
 

@@ -4,14 +4,11 @@
 
 #include "gui/framed/framed_menu.h"
 #include "gui/framed/framed_menu_state.h"
+#include "gui/menu2/screen.h"
 
 using namespace framed_menu;
 
 namespace {
-
-bool Inside(const RECT& r, const int x, const int y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
 
 // The line under a client-area y, or -1.
 int LineAt(const CMenu& menu, const int y) {
@@ -41,12 +38,13 @@ std::vector<CMenu*> Candidates() {
 
 void CMenu::TrackHover(const int x, const int y) {
   for (CMenu* const menu : Candidates()) {
-    if (!IsOpen(menu) || !Inside(menu->frame_rect, x, y)) continue;
-    const bool on_part = Inside(menu->up_arrow, x, y) || Inside(menu->down_arrow, x, y) || Inside(menu->thumb, x, y);
+    if (!IsOpen(menu) || !menu2::RectContains(menu->frame_rect, x, y)) continue;
+    const bool on_part = menu2::RectContains(menu->up_arrow, x, y) || menu2::RectContains(menu->down_arrow, x, y) ||
+                         menu2::RectContains(menu->thumb, x, y);
     const std::intptr_t at = (x & 0xFFFF) | ((y & 0xFFFF) << 16);
     menu->CallCallback(on_part ? kPointerOnPart : kPointerInside, at);
     if (!IsOpen(menu)) return;
-    const int line = !on_part && Inside(menu->client_rect, x, y) ? LineAt(*menu, y) : -1;
+    const int line = !on_part && menu2::RectContains(menu->client_rect, x, y) ? LineAt(*menu, y) : -1;
     const bool moved = line >= 0 && line != menu->current && menu->Selectable(line) && !(menu->flags & kCursorFixed);
     if (moved) {
       menu->current = line;

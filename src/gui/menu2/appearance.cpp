@@ -49,6 +49,8 @@ D3DCOLOR ScaleAlpha(const D3DCOLOR color, const float opacity) {
   return (static_cast<D3DCOLOR>(alpha) << 24) | (color & 0x00FFFFFF);
 }
 
+// floor rather than trunc: left of and above an owner's origin trunc would put an edge one pixel off.
+// Neighbouring pieces snap their shared edge to the same value, so each pixel is covered once.
 float SnapToPixel(const float c) { return std::floor(c + 0.5f) - 0.5f; }
 
 D3DXVECTOR3 TransformPoint(const D3DXMATRIX& m, const float x, const float y) {

@@ -10,6 +10,7 @@
 #include "gui/menu2/device_states.h"
 #include "gui/menu2/draw_scopes.h"
 #include "gui/menu2/releaser.h"
+#include "gui/menu2/screen.h"
 #include "gui/menu2/test_controls.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
@@ -35,11 +36,6 @@ once_t& Once() {
   return once;
 }
 
-double Scale2D() {
-  const tovrane::D3DApplication* const app = tovrane::GetD3DApplication();
-  return app && app->Draw2DScale > 0 ? app->Draw2DScale : 1.0;
-}
-
 bool ScissorSupported() {
   if (!Once().scissor) {
     const tovrane::D3DApplication* const app = tovrane::GetD3DApplication();
@@ -50,7 +46,7 @@ bool ScissorSupported() {
 
 const std::array<tap_t, 9>& Taps() {
   if (!Once().taps) {
-    const float s = static_cast<float>(Scale2D()), a = 1.25f * s, b = 2.5f * s;
+    const float s = static_cast<float>(ScreenScale()), a = 1.25f * s, b = 2.5f * s;
     Once().taps = std::array<tap_t, 9>{{{0, 0, 0xffb2b2b2},
                                         {-a, -a, 0x3fffffff},
                                         {a, -a, 0x3fffffff},
@@ -128,7 +124,7 @@ std::weak_ptr<bokeh_t::shared_t>& LiveShared() {
 }  // namespace
 
 int BokehMargin() {
-  const double s = Scale2D();
+  const double s = ScreenScale();
   return ScissorSupported() ? static_cast<int>(std::ceil(4.0 * s)) : static_cast<int>(std::floor(-4.0 * s));
 }
 

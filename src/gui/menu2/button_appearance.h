@@ -34,9 +34,4 @@ class CStandardButtonAppearance : public CButtonAppearance {
 
 std::shared_ptr<CStandardButtonAppearance> make_standard_button_appearance(std::int32_t kind);
 
-// Whether a point lies in a rectangle: left and top inclusive, right and bottom exclusive.
-inline bool RectContains(const rect_f& r, const float x, const float y) {
-  return x >= r.left && y >= r.top && x < r.right && y < r.bottom;
-}
-
 }  // namespace menu2

@@ -16,7 +16,6 @@
 namespace menu2 {
 namespace {
 
-constexpr std::uint32_t kAlternativeStyle = 0x4000000;
 constexpr std::uint32_t kOutlineStyle = 0x900;
 constexpr std::uint32_t kPunctuationFrom = 227;
 constexpr std::uint32_t kPunctuationTo = 228;
@@ -81,6 +80,8 @@ std::u16string ApplyPunctuationRule(const std::u16string& text, const std::uint3
   std::size_t end = text.size();
   while (end > 0 && GRAPHEME::IsSpace(text[end - 1])) --end;
   if (end == 0) return text;
+  // The rule takes the whole text as one line: a line break before the mark leaves the text as it is.
+  if (text.find_first_of(u"\n\r\u2028\u2029") < end - 1) return text;
   for (const auto& [from, to] : PunctuationPairs())
     if (text[end - 1] == from) return text.substr(0, end - 1) + to + text.substr(end);
   return text;
@@ -109,7 +110,7 @@ void CMenu2Item::CDefaultDraw::operator()(const CMenu2&, const SDrawParam& p) co
   if (placement != kItemTop && !item.draw_cache) item.draw_cache = std::make_unique<draw_cache_t>();
   if (item.text.empty() || (colour >> 24) == 0 || !p.font) return;
   const font_use_t& use = *p.font_use;
-  const std::uint32_t flags = use.flags | ((item.flags & kItemAlternativeStyle) ? kAlternativeStyle : 0);
+  const std::uint32_t flags = use.flags | ((item.flags & kItemAlternativeStyle) ? kFontAlternativeStyle : 0);
   if (placement == kItemTop || !item.draw_cache) {
     DrawText(*p.font, use, ApplyPunctuationRule(item.text, item.flags), static_cast<int>(p.left + 0.5f),
              static_cast<int>(p.top + 0.5f), use.scale_x, use.scale_y, flags, colour, item.outline_color);

@@ -9,6 +9,9 @@
 
 namespace menu2 {
 
+// The font draw flag an item's kItemAlternativeStyle asks for, in measuring and in drawing alike.
+inline constexpr std::uint32_t kFontAlternativeStyle = 0x4000000;
+
 struct CMenu2Item::draw_cache_t {
   // Keys: the layout is computed again when one of them changes.
   std::uint32_t revision = 0;

@@ -9,14 +9,10 @@
 #include "gui/menu2/draw_scopes.h"
 #include "gui/menu2/standard_metrics.h"
 #include "gui/menu2/pixel_round.h"
+#include "gui/menu2/screen.h"
 
 namespace menu2 {
 namespace {
-
-float ScreenScale() {
-  const tovrane::D3DApplication* const app = tovrane::GetD3DApplication();
-  return app && app->Draw2DScale > 0 ? static_cast<float>(app->Draw2DScale) : 1.0f;
-}
 
 rect_f Snapped(const float left, const float top, const float right, const float bottom) {
   return {SnapToPixel(left), SnapToPixel(top), SnapToPixel(right), SnapToPixel(bottom)};
@@ -30,7 +26,7 @@ rect_f TransformRect(const D3DXMATRIX& m, const rect_f& r) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-CFrameAppearance::CFrameAppearance(const float value[2]) : size{value[0], value[1]}, scale(ScreenScale()) {}
+CFrameAppearance::CFrameAppearance(const float value[2]) : size{value[0], value[1]}, scale(static_cast<float>(ScreenScale())) {}
 
 void CFrameAppearance::SetScale(const float value) {
   if (dirty || value != scale) dirty = 1;

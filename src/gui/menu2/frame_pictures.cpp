@@ -14,7 +14,6 @@ namespace menu2 {
 namespace {
 
 constexpr std::size_t kPathCapacity = 0x8000;
-constexpr int kPictureKind = 17;
 
 struct picture_entry_t {
   const char16_t* name;
@@ -37,7 +36,7 @@ texture_ptr LoadFramePicture(const char16_t* const name) {
   if (!name || !*name) return {};
   std::u16string path(kPathCapacity, u'\0');
   if (PathIsRelativeW(name)) {
-    if (FAILED(CreateFileNameTo(path.data(), kPathCapacity, ResourceFileNames, kPictureKind, name))) return {};
+    if (FAILED(CreateFileNameTo(path.data(), kPathCapacity, ResourceFileNames, kPictureFileKind, name))) return {};
   } else {
     path.assign(name);
   }

@@ -9,6 +9,7 @@
 #include "device/d3d/d3d_application.h"
 #include "device/input/input_state.h"
 #include "gui/menu2/menu2.h"
+#include "gui/menu2/screen.h"
 #include "gui/menu2/widgets.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/window.h"
@@ -26,11 +27,6 @@ bool IsKeyDown(const BYTE state) { return (state & 0x80) != 0; }
 
 bool IsCell(const CMenu2::grid_t& hit) { return hit.x >= 0; }
 bool IsScrollPart(const CMenu2::grid_t& hit) { return hit.x <= -2 && hit.x >= -5; }
-
-// Left, top inclusive; right, bottom exclusive.
-bool Inside(const rect_f& r, const float x, const float y) {
-  return x >= r.left && y >= r.top && x < r.right && y < r.bottom;
-}
 
 }  // namespace
 
@@ -211,7 +207,7 @@ CMenu2::grid_t CMenu2::HitTest(const float x, const float y, const bool anywhere
     return {-1, 0};
   }
   MeasureAndLayout();
-  if (Inside(items_rect, x, y) && cell_size[0] > 0 && cell_size[1] > 0) {
+  if (RectContains(items_rect, x, y) && cell_size[0] > 0 && cell_size[1] > 0) {
     const grid_t cell{first_visible[0] + static_cast<int>((x - cell_origin[0]) / cell_size[0]),
                       first_visible[1] + static_cast<int>((y - cell_origin[1]) / cell_size[1])};
     if (cell.x >= 0 && cell.y >= 0 && cell.x < GroupCount() && cell.y < GetRowCount()) {
@@ -235,7 +231,7 @@ CMenu2::grid_t CMenu2::HitTest(const float x, const float y, const bool anywhere
     const rect_f inside = frame_enabled && frame_appearance ? frame_appearance->GetOuterRect(frame_state)
                                                             : rect_f{position[0], position[1], position[0] + size[0],
                                                                      position[1] + size[1]};
-    if (Inside(inside, x, y)) return {-6, 0};
+    if (RectContains(inside, x, y)) return {-6, 0};
   }
   return {-1, 0};
 }
@@ -266,9 +262,7 @@ std::uint32_t CMenu2::DragThumb(const input_event_t& event, const std::uint32_t 
   const auto* standard = dynamic_cast<const CStandardScrollBarAppearance*>(part.appearance.get());
   const float bar_length = standard ? standard->length : 0.0f;
   const float fraction = standard ? standard->thumb_fraction : 0.0f;
-  const tovrane::D3DApplication* const app = tovrane::GetD3DApplication();
-  const double scale = app && app->Draw2DScale > 0 ? app->Draw2DScale : 1.0;
-  const double usable = part.appearance->TrackFactor() * scale * bar_length * (1.0 - fraction);
+  const double usable = part.appearance->TrackFactor() * ScreenScale() * bar_length * (1.0 - fraction);
   const float across = vertical ? static_cast<float>(event.x) - (track.left + track.right) / 2.0f
                                 : static_cast<float>(event.y) - (track.top + track.bottom) / 2.0f;
   if (std::fabs(across) > kDragReach) {

@@ -7,14 +7,14 @@
 #include "app/settings/settings_values.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
+#include "gui/menu2/default_draw.h"
 #include "gui/menu2/menu2.h"
+#include "gui/menu2/screen.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
 
 namespace menu2 {
 namespace {
-
-constexpr std::uint32_t kAlternativeStyle = 0x4000000;
 
 bool IsSet(const float value) { return value > 0.0f && value != kAutoSize; }
 
@@ -22,14 +22,6 @@ bool Differs(float& stored, const float value) {
   if (stored == value) return false;
   stored = value;
   return true;
-}
-
-// The screen's size in pixels: the back buffer's, or the logical screen's before there is one.
-LONG ScreenSize(const int axis) {
-  const tovrane::D3DApplication* const app = tovrane::GetD3DApplication();
-  if (app && app->device)
-    return static_cast<LONG>(axis == 0 ? app->present_parameters.BackBufferWidth : app->present_parameters.BackBufferHeight);
-  return axis == 0 ? tovrane::LogicalScreenWidth : tovrane::LogicalScreenHeight;
 }
 
 // A clip rectangle in whole pixels: left and top not below 0, right and bottom not beyond the screen.
@@ -48,7 +40,9 @@ void CMenu2::MeasureAndLayout() {
 
 void CMenu2::Update() {
   MeasureAndLayout();
-  if (flags & kRefreshCursor) {
+  // Only a refresh (a move, an activation, a layout) restarts the blink; a plain draw must not.
+  const bool refreshed = (flags & kRefreshCursor) != 0;
+  if (refreshed) {
     SetCursorPos(cursor, false);
     flags &= ~kRefreshCursor;
     const float x = static_cast<float>(cursor.x - first_visible[0]) * cell_size[0] + cell_origin[0];
@@ -72,7 +66,7 @@ void CMenu2::Update() {
     cursor_appearance->state = state;
     cursor_appearance->OnCursorMoved();
   }
-  cursor_appearance->OnCursorMoved();
+  if (refreshed) cursor_appearance->OnCursorMoved();
 }
 
 bool CMenu2::FindCursorCell(const grid_t& from, grid_t& to) {
@@ -164,7 +158,7 @@ void CMenu2::Measure() {
 void CMenu2::AutoSize() {
   const auto text_width = [this](const CMenu2Item& item) {
     if (item.text.empty() || !font) return 0.0f;
-    const std::uint32_t style = font_use.flags | ((item.flags & kItemAlternativeStyle) ? kAlternativeStyle : 0);
+    const std::uint32_t style = font_use.flags | ((item.flags & kItemAlternativeStyle) ? kFontAlternativeStyle : 0);
     const SIZE s = D3DFont::MeasureSegments(*font->Shared(), nullptr, item.text.data(),
                                             item.text.data() + item.text.size(), style, nullptr, font_use.icons);
     return static_cast<float>(s.cx);

@@ -6,6 +6,7 @@
 
 #include "gui/menu2/button_appearance.h"
 #include "gui/menu2/frame_appearance.h"
+#include "gui/menu2/screen.h"
 
 namespace menu2 {
 namespace {

@@ -2,6 +2,8 @@
 // platform layer. Game code never calls them.
 #pragma once
 
+#include <functional>
+
 namespace tovrane {
 class D3DTexture;
 }
@@ -22,6 +24,8 @@ void ResetBokeh();
 // (key-release wait, repeat) and help balloon with its countdown back to their first state (the
 // menus themselves are not deleted).
 void ResetFramedMenus();
+// Called by the registry's Draw right before the shown balloon draws (empty: nothing).
+void SetBalloonDrawProbe(std::function<void()> probe);
 // The shared texture of the living backdrops, or null.
 tovrane::D3DTexture* BokehTexture();
 

@@ -57,13 +57,12 @@ bool CWidgets::MoveToFront(CWidget* const w) {
 void CWidgets::PromoteFirstEnabled() {
   const global_lock_scope_t lock;
   SortIfDirty();
+  // A promotion always ends the hover balloon, whether or not the order changes.
+  CloseBalloon();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const CWidget* const w = entries[i].item;
     if (!w || !w->IsEnabled()) continue;
-    if (i > 0) {
-      CloseBalloon();
-      MoveEntryToFront(i);
-    }
+    if (i > 0) MoveEntryToFront(i);
     return;
   }
 }

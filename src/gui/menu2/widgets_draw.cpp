@@ -35,16 +35,19 @@ void CWidgets::Draw() {
     DrawShownBalloon();
     return;
   }
-  const global_lock_scope_t lock;
-  const draw_2d_scope_t scope(false);
-  ProbeStencil();
-  const int groups = stencil_state == 1 ? CountDrawnGroups() : 0;
-  if (groups > 1) {
-    DrawLayered(groups);
-  } else {
+  {
+    const global_lock_scope_t lock;
+    const draw_2d_scope_t scope(false);
+    ProbeStencil();
+    const int groups = stencil_state == 1 ? CountDrawnGroups() : 0;
+    if (groups > 1) {
+      DrawLayered(groups);
+      return;
+    }
     DrawPlain();
-    DrawShownBalloon();
   }
+  // Plain drawing: the balloon comes after the 2D scope and the lock have ended.
+  DrawShownBalloon();
 }
 
 void CWidgets::ProbeStencil() {
@@ -151,8 +154,16 @@ void CWidgets::DrawPlain() {
   });
 }
 
+namespace {
+std::function<void()>& BalloonDrawProbe() {
+  static std::function<void()> probe;
+  return probe;
+}
+}  // namespace
+
 void CWidgets::DrawShownBalloon() {
   if (!shown_balloon) return;
+  if (BalloonDrawProbe()) BalloonDrawProbe()();
   const hold_z_enable_t z_enable(FALSE);
   const hold_z_write_t z_write;
   const hold_z_func_t z_func(D3DCMP_LESSEQUAL);
@@ -171,6 +182,8 @@ void CWidgets::DrawShownBalloon() {
 }
 
 namespace test {
+void SetBalloonDrawProbe(std::function<void()> probe) { BalloonDrawProbe() = std::move(probe); }
+
 void ResetStencilProbe() {
   CWidgets& registry = CWidgets::instance();
   registry.stencil_state = 0;

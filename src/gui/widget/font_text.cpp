@@ -10,6 +10,9 @@
 #include "device/d3d/graphic_texture.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/user_icon.h"
+#include "gui/menu2/draw_scopes.h"
+#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/screen.h"
 #include "gui/widget/text_effects.h"
 #include "gui/widget/widget_draw.h"
 #include "gui/widget/widget_records.h"
@@ -22,7 +25,6 @@ namespace {
 
 constexpr std::uint32_t kLowBits = 0x7;
 constexpr std::uint32_t kEffectFlags = 0x300;
-constexpr int kPictureKind = 17;
 constexpr std::size_t kFormatBuffer = 4096;
 
 std::shared_ptr<font_text_t::data_t> shared_data() {
@@ -41,24 +43,6 @@ bool same_transform(const std::shared_ptr<D3DXMATRIX>& a, const std::shared_ptr<
   return std::memcmp(static_cast<const D3DXMATRIX*>(a.get()), static_cast<const D3DXMATRIX*>(b.get()),
                      sizeof(D3DXMATRIX)) == 0;
 }
-
-// Puts the FVF back when it could be read (nothing is set here).
-class fvf_hold_t {
- public:
-  explicit fvf_hold_t(IDirect3DDevice9* device) : device_(device) {
-    read_ = device_ && SUCCEEDED(device_->GetFVF(&saved_));
-  }
-  ~fvf_hold_t() {
-    if (read_) device_->SetFVF(saved_);
-  }
-  fvf_hold_t(const fvf_hold_t&) = delete;
-  fvf_hold_t& operator=(const fvf_hold_t&) = delete;
-
- private:
-  IDirect3DDevice9* device_;
-  DWORD saved_ = 0;
-  bool read_ = false;
-};
 
 }  // namespace
 
@@ -133,8 +117,7 @@ void font_text_t::choose_font() {
   std::weak_ptr<D3DFont>& slot = bold ? cached.bold : cached.regular;
   font_ = slot.lock();
   if (!font_) {
-    const D3DApplication* const app = GetD3DApplication();
-    const double display_scale = app ? app->Draw2DScale : 1.0;
+    const double display_scale = menu2::ScreenScale();
     const menu2::font_desc_t desc{static_cast<std::int32_t>(pixel_size_), font_face_of_kind(font_kind), bold, 1,
                                   display_scale < 1.35 ? 0x200 : 0x400, 0};
     menu2::get_shared_font(font_, desc);
@@ -171,7 +154,7 @@ void font_text_t::draw(const draw::state_t& state) {
   if (!visible(color) || !font_) return;
   IDirect3DDevice9Ex* const device = GetD3DDevice();
   const scoped_stage_texture_t texture(0);
-  const fvf_hold_t fvf(device);
+  const menu2::hold_fvf_t fvf;
   D3DXVECTOR2 at = position_;
   if (!is_shared_view(state) && state.transform) D3DXVec2TransformCoord(&at, &position_, state.transform.get());
   const int x = static_cast<int>(round_even_float(at.x + offset_x_));
@@ -208,7 +191,7 @@ std::shared_ptr<D3DFont_UserIcon> make_user_icon(const std::int32_t image_id) {
   if (!record) return nullptr;
   const auto width = static_cast<std::int32_t>(std::trunc(record->source_right() - record->source_left()));
   const wstring_t name = string_cast_from_cstr(record->picture_name().c_str());
-  const WCHAR* const path = CreateFileName(ResourceFileNames, kPictureKind, name.empty() ? u"" : name.c_str());
+  const WCHAR* const path = CreateFileName(ResourceFileNames, menu2::kPictureFileKind, name.empty() ? u"" : name.c_str());
   return std::make_shared<D3DFont_UserIcon>(path ? path : u"", width);
 }
 

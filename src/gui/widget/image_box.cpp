@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "device/d3d/graphic_texture.h"
-#include "device/d3d/scoped_states.h"
+#include "gui/menu2/draw_scopes.h"
+#include "gui/menu2/frame_pictures.h"
 #include "tlib/files/file_names.h"
 #include "tlib/text/basic_string.h"
 
 namespace tovrane::widget {
 namespace {
 
-constexpr int kPictureKind = 17;
 constexpr int kSpriteKind = 5;
 constexpr char kSpritePrefix[] = "..\\sprite\\";
 
@@ -32,7 +32,7 @@ bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
 std::shared_ptr<graphic::texture_t> record_texture(const imageinf_t* const record) {
   if (!record) return nullptr;
   std::string name = record->picture_name();
-  int kind = kPictureKind;
+  int kind = menu2::kPictureFileKind;
   if (starts_with_ignoring_case(name, kSpritePrefix)) {
     name.erase(0, sizeof kSpritePrefix - 1);
     kind = kSpriteKind;
@@ -96,7 +96,7 @@ void image_box_t<void>::draw_image(const draw::state_t& state, const D3DCOLOR co
                                    const D3DXVECTOR2& scale, const bool round) {
   const D3DCOLOR scaled = scale_alpha(color, alpha, state.alpha);
   if (!visible(scaled)) return;
-  std::optional<scoped_sampler_filter_t> linear;
+  std::optional<menu2::texture_filter_holder_t> linear;
   if (scale.x != 1.0f || scale.y != 1.0f) linear.emplace(D3DTEXF_LINEAR);
   place_vertices(state, corners_, vertices_, 4, state.pixel_snap && round);
   for (textured_vertex_t& v : vertices_) v.color = scaled;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "device/d3d/scoped_states.h"
+#include "gui/menu2/draw_scopes.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::widget {
@@ -143,7 +143,7 @@ void image_text_t::draw(const draw::state_t& state) {
     for (glyph_t& g : glyphs_) g.picture->draw(state);
     return;
   }
-  const scoped_sampler_filter_t linear(D3DTEXF_LINEAR);
+  const menu2::texture_filter_holder_t linear(D3DTEXF_LINEAR);
   for (glyph_t& g : glyphs_) g.picture->draw(state);
 }
 

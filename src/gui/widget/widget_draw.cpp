@@ -7,29 +7,11 @@
 #include "core/graphic/matrices.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/graphic_texture.h"
+#include "gui/menu2/draw_scopes.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::widget {
 namespace {
-
-// Reads the vertex format and sets `fvf` when the read succeeded; puts the read one back.
-class fvf_scope_t {
- public:
-  fvf_scope_t(IDirect3DDevice9* device, const DWORD fvf) : device_(device) {
-    read_ = SUCCEEDED(device_->GetFVF(&saved_));
-    if (read_) device_->SetFVF(fvf);
-  }
-  ~fvf_scope_t() {
-    if (read_) device_->SetFVF(saved_);
-  }
-  fvf_scope_t(const fvf_scope_t&) = delete;
-  fvf_scope_t& operator=(const fvf_scope_t&) = delete;
-
- private:
-  IDirect3DDevice9* device_;
-  DWORD saved_ = 0;
-  bool read_ = false;
-};
 
 template <class V>
 void place(const draw::state_t& state, const D3DXVECTOR3* corners, V* out, const int count, const bool snap) {
@@ -80,7 +62,8 @@ void place_vertices(const draw::state_t& state, const D3DXVECTOR3* corners, text
 void draw_plain_fan(const plain_vertex_t* vertices, const int count) {
   IDirect3DDevice9* const device = GetD3DDevice();
   if (!device) return;
-  const fvf_scope_t fvf(device, kPlainFvf);
+  const menu2::hold_fvf_t fvf;
+  device->SetFVF(kPlainFvf);
   scoped_stage_texture_t stage(0);
   stage.set(nullptr);
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, static_cast<UINT>(count - 2), vertices, sizeof(plain_vertex_t));
@@ -90,7 +73,8 @@ void draw_textured_fan(const textured_vertex_t* vertices, const int count,
                        const std::shared_ptr<graphic::texture_t>& texture) {
   IDirect3DDevice9* const device = GetD3DDevice();
   if (!device) return;
-  const fvf_scope_t fvf(device, kTexturedFvf);
+  const menu2::hold_fvf_t fvf;
+  device->SetFVF(kTexturedFvf);
   scoped_stage_texture_t stage(0);
   stage.set(texture);
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, static_cast<UINT>(count - 2), vertices, sizeof(textured_vertex_t));

@@ -1,6 +1,7 @@
 // Rectangle copies with conversion and scaling. Same format and size copies bytes; colour
 // conversion goes through four floats (exact for every integer format); scaling samples at
-// pixel centres, by nearest texel or bilinear weights with edges clamped.
+// pixel centres, by nearest texel or bilinear weights with edges clamped. Scaled bilinear copies
+// between 8-bit ARGB/XRGB surfaces take a row-wise fixed-point path over the rasteriser's workers.
 #include "platform/d3d9/copy.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "platform/d3d9/raster/draw_job.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -43,6 +46,62 @@ Color4 SampleLinear(const SurfaceView& s, const RECT& sr, float fx, float fy) {
   return Lerp(top, bottom, ty);
 }
 
+bool IsByteArgb(const D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
+
+// One axis of a bilinear scale: for every destination position the two source texels (edges
+// clamped) and the second one's weight in 1/4096, from the same float positions as SampleLinear.
+struct axis_tap_t {
+  LONG first, second;
+  std::uint32_t weight;
+};
+
+constexpr int kWeightBits = 12;
+constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
+
+std::vector<axis_tap_t> AxisTaps(const LONG source_start, const LONG source_end, const LONG count, const float step) {
+  std::vector<axis_tap_t> taps(static_cast<std::size_t>(count));
+  for (LONG i = 0; i < count; ++i) {
+    const float at = static_cast<float>(source_start) + (static_cast<float>(i) + 0.5f) * step - 0.5f;
+    const LONG floor_at = static_cast<LONG>(std::floor(at));
+    const float t = at - static_cast<float>(floor_at);
+    taps[static_cast<std::size_t>(i)] = {std::clamp(floor_at, source_start, source_end - 1),
+                                         std::clamp(floor_at + 1, source_start, source_end - 1),
+                                         static_cast<std::uint32_t>(std::lround(t * static_cast<float>(kWeightOne)))};
+  }
+  return taps;
+}
+
+// Bilinear scaling between 8-bit four-channel surfaces in integers; each channel is within one
+// step of the float path. An X8 source reads opaque, an X8 destination stores opaque.
+void ScaleLinearBytes(const SurfaceView& s, const RECT& sr, const SurfaceView& d, const RECT& dr) {
+  const float sx = static_cast<float>(Width(sr)) / static_cast<float>(Width(dr));
+  const float sy = static_cast<float>(Height(sr)) / static_cast<float>(Height(dr));
+  const std::vector<axis_tap_t> columns = AxisTaps(sr.left, sr.right, Width(dr), sx);
+  const std::vector<axis_tap_t> rows = AxisTaps(sr.top, sr.bottom, Height(dr), sy);
+  const bool opaque = s.format == D3DFMT_X8R8G8B8 || d.format == D3DFMT_X8R8G8B8;
+  const auto row_band = [&](const int first, const int last) {
+    for (int y = first; y <= last; ++y) {
+      const axis_tap_t& row = rows[static_cast<std::size_t>(y)];
+      const BYTE* const upper = s.Row(row.first);
+      const BYTE* const lower = s.Row(row.second);
+      BYTE* out = d.Row(dr.top + y) + static_cast<std::size_t>(dr.left) * 4;
+      for (const axis_tap_t& column : columns) {
+        const std::size_t a = static_cast<std::size_t>(column.first) * 4, b = static_cast<std::size_t>(column.second) * 4;
+        for (std::size_t c = 0; c < 4; ++c) {
+          const std::uint32_t top = upper[a + c] * (kWeightOne - column.weight) + upper[b + c] * column.weight;
+          const std::uint32_t bottom = lower[a + c] * (kWeightOne - column.weight) + lower[b + c] * column.weight;
+          const std::uint32_t value = top * (kWeightOne - row.weight) + bottom * row.weight;
+          out[c] = static_cast<BYTE>((value + (1u << (2 * kWeightBits - 1))) >> (2 * kWeightBits));
+        }
+        if (opaque) out[3] = 0xFF;
+        out += 4;
+      }
+    }
+  };
+  const long long pixels = static_cast<long long>(Width(dr)) * Height(dr);
+  raster::DrawInBands(0, static_cast<int>(Height(dr)) - 1, pixels, row_band);
+}
+
 }  // namespace
 
 bool Intersect(const RECT& a, const RECT& b, RECT& out) {
@@ -57,6 +116,10 @@ bool CopyRect(const SurfaceView& s, const RECT& sr, const SurfaceView& d, const 
     return true;
   }
   if (!IsColorFormat(s.format) || !IsColorFormat(d.format)) return false;
+  if (!same_size && filter == CopyFilter::kLinear && IsByteArgb(s.format) && IsByteArgb(d.format)) {
+    ScaleLinearBytes(s, sr, d, dr);
+    return true;
+  }
   const UINT dbpp = BytesPerPixel(d.format);
   const float sx = static_cast<float>(Width(sr)) / static_cast<float>(Width(dr));
   const float sy = static_cast<float>(Height(sr)) / static_cast<float>(Height(dr));

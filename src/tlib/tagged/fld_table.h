@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -100,6 +101,14 @@ class fld_t : public fld_base {
     const Record* found =
         std::lower_bound(first, last, key, [](const Record& record, Key wanted) { return record.key() < wanted; });
     return found != last && !(key < found->key()) ? found : nullptr;
+  }
+
+  // A record of this table's loaded image, writable for the one rule that rewrites records in
+  // place; null for a pointer outside the image. A reset reads the file again.
+  Record* for_change(const Record* record) {
+    const std::less<const Record*> before;
+    if (before(record, begin()) || !before(record, end())) return nullptr;
+    return const_cast<Record*>(record);
   }
 
   // The run of records whose key equals `key`, in file order: [first, second).

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device/fonts/d3d_font.h"
 #include "device/ui/balloon.h"
 #include "gui/framed/framed_menu_fixture.h"
 #include "support/picture_files.h"
@@ -122,6 +123,15 @@ TEST_F(FramedDrawTest, TheCurrentMenuIsDrawnInFrontOfTheOthers) {
   EXPECT_EQ(drawn(), second_alone);
   first->Activate();
   EXPECT_EQ(drawn(), first_alone);
+}
+
+TEST_F(FramedDrawTest, ItemsInATintLeaveTheSharedFontsColourAsItWas) {
+  CMenu* const menu = GoldenMenu(30);
+  ASSERT_TRUE(menu->font);
+  const std::uint32_t before = menu->font->default_colour;
+  menu->tint = 0xFF40C040;
+  DrawFrame();
+  EXPECT_EQ(menu->font->default_colour, before);
 }
 
 TEST_F(FramedDrawTest, AnOwnerDrawnItemIsNotDrawnAgainAndASkippedMenuDrawsNothing) {

@@ -12,6 +12,7 @@
 #include "gui/menu2/scroll_bar_appearance.h"
 #include "gui/menu2_fixture.h"
 #include "core/graphic/matrices.h"
+#include "support/picture_files.h"
 #include "support/test_names.h"
 
 namespace {
@@ -200,6 +201,90 @@ TEST(OpacityColor, OpacityBecomesTheAlphaOverWhite) {
   EXPECT_EQ(menu2::SnapToPixel(10.2f), 9.5f);
   EXPECT_EQ(menu2::SnapToPixel(10.6f), 10.5f);
   EXPECT_EQ(menu2::SnapToPixel(-8.0f), -8.5f);
+}
+
+// A frame whose edge and corner pictures are plain white, without its fill, drawn at a quarter
+// opacity over black: each pixel of the ring is covered exactly once (64), none twice (112), and
+// no row or column between neighbouring pieces is left out.
+class FrameCoverageTest : public AppearancesTest, public testing::WithParamInterface<float> {};
+
+TEST_P(FrameCoverageTest, EveryPixelOfTheRingIsCoveredOnce) {
+  const std::filesystem::path white = program() / "white.png";
+  ASSERT_TRUE(test_support::SavePicturePng(white.string(), {16, 16, std::vector<std::uint32_t>(256, 0xFFFFFFFF)}));
+  tovrane::D3DTexture* made = nullptr;
+  ASSERT_EQ(tovrane::D3D_LoadTexture(test_support::U16Path(white).c_str(), &made, 0, 0, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_DEFAULT),
+            S_OK);
+  const std::shared_ptr<tovrane::D3DTexture> picture(made, [](tovrane::D3DTexture* t) { t->Release(); });
+  const auto frame = Frame(201.0f, 97.0f);
+  frame->fill.picture.reset();
+  frame->vertical_edges.picture = frame->horizontal_edges.picture = frame->corners.picture = picture;
+  frame->SetScale(GetParam());
+  frame->SetAlpha(0.25f);
+  frame->UpdateIfDirty();
+  Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(Device()->BeginScene(), D3D_OK);
+  {
+    const menu2::draw_2d_scope_t scope(false);
+    menu2::draw_param_t at(300.0f, 200.0f, 1.0f, 1.0f);
+    frame->Draw(at);
+  }
+  ASSERT_EQ(Device()->EndScene(), D3D_OK);
+  const test_support::Picture drawn = Menu2Test::Frame();
+  const auto level = [&](const int x, const int y) {
+    return static_cast<int>(drawn.pixels[static_cast<std::size_t>(y * drawn.width + x)] & 0xFF);
+  };
+  int left = drawn.width, top = drawn.height, right = -1, bottom = -1, brightest = 0;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      if (level(x, y) == 0) continue;
+      left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+      brightest = std::max(brightest, level(x, y));
+    }
+  }
+  ASSERT_LT(left, right);
+  EXPECT_LE(brightest, 65);
+  // The content starts at (300, 200): the bands above and left of it and below and right of it.
+  int gaps = 0;
+  for (int y = top; y <= bottom; ++y) gaps += level(left, y) == 0 || level(right, y) == 0;
+  for (int x = left; x <= right; ++x) gaps += level(x, top) == 0 || level(x, bottom) == 0;
+  for (int y = top; y < 199; ++y) gaps += level(400, y) == 0;
+  for (int x = left; x < 299; ++x) gaps += level(x, 250) == 0;
+  EXPECT_EQ(gaps, 0);
+  EXPECT_EQ(level(400, 250), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FrameCoverageTest, testing::Values(1.0f, 1.5f),
+                         [](const testing::TestParamInfo<float>& info) {
+                           return info.param == 1.0f ? std::string("scale_1") : std::string("scale_1_5");
+                         });
+
+// The project's pictures at half opacity, frame scale 1 on the left and 1.5 on the right, over
+// grey and white bands that show any seam between the pieces.
+TEST_F(AppearancesTest, TranslucentFramesAtScaleOneAndOneAndAHalf) {
+  Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF606060, 1.0f, 0);
+  for (int y = 0; y < 720; y += 40) {
+    const D3DRECT band{0, y, 1280, y + 20};
+    Device()->Clear(1, &band, D3DCLEAR_TARGET, 0xFFE0E0E0, 1.0f, 0);
+  }
+  const auto plain = Frame(401.0f, 201.0f);
+  plain->SetScale(1.0f);
+  plain->SetAlpha(0.5f);
+  plain->UpdateIfDirty();
+  const auto scaled = Frame(301.0f, 151.0f);
+  scaled->SetScale(1.5f);
+  scaled->SetAlpha(0.5f);
+  scaled->UpdateIfDirty();
+  ASSERT_EQ(Device()->BeginScene(), D3D_OK);
+  {
+    const menu2::draw_2d_scope_t scope(false);
+    menu2::draw_param_t left(100.0f, 150.0f, 1.0f, 1.0f);
+    plain->Draw(left);
+    menu2::draw_param_t right(700.0f, 150.0f, 1.0f, 1.0f);
+    scaled->Draw(right);
+  }
+  ASSERT_EQ(Device()->EndScene(), D3D_OK);
+  EXPECT_TRUE(test_support::MatchesGolden(Menu2Test::Frame(), "menu2_translucent_frames.png", 4, 1.0 / 1000));
 }
 
 TEST_F(AppearancesTest, AStandardFrameWithACursorAndBothScrollBars) {

@@ -1,6 +1,9 @@
 // The bokeh backdrop: nothing for a rectangle under 2 pixels, clamping to the back buffer, one
 // shared texture that grows only when needed and comes back after a device reset, the margin
 // rules, and a golden picture of a frame on its backdrop over a test pattern.
+#include <algorithm>
+#include <vector>
+
 #include "gui/menu2/bokeh.h"
 #include "gui/menu2/draw_scopes.h"
 #include "gui/menu2/frame_appearance.h"
@@ -22,10 +25,22 @@ class BokehTest : public Menu2Test {
     second_.reset();
     Menu2Test::TearDown();
   }
-  void Draw(std::shared_ptr<menu2::CVirtual>& holder, const RECT rect) {
+  void Draw(std::shared_ptr<menu2::CVirtual>& holder, const RECT rect, const float alpha = 1.0f) {
     Device()->BeginScene();
-    menu2::bokeh_t::create(holder, rect, 1.0f);
+    menu2::bokeh_t::create(holder, rect, alpha);
     Device()->EndScene();
+  }
+  // The red channel along row y from x0 to x1 (exclusive) after a backdrop over black left of
+  // x = 640 and white right of it.
+  std::vector<int> RowOverAnEdge(const float alpha, const int y, const int x0, const int x1) {
+    Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    const D3DRECT white{640, 0, 1280, 720};
+    Device()->Clear(1, &white, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    Draw(first_, {400, 200, 900, 500}, alpha);
+    const test_support::Picture picture = Frame();
+    std::vector<int> row;
+    for (int x = x0; x < x1; ++x) row.push_back(static_cast<int>((picture.pixels[y * 1280 + x] >> 16) & 0xFF));
+    return row;
   }
   std::shared_ptr<menu2::CVirtual> first_, second_;
 };
@@ -107,6 +122,28 @@ TEST_F(BokehTest, EveryDeviceStateComesBack) {
   RECT now{};
   Device()->GetScissorRect(&now);
   EXPECT_EQ(now.right, 3);
+}
+
+// The nine taps blend: an edge of the scene behind is spread over several pixels around where it
+// is (not moved), and a half-opaque backdrop blurs it less.
+TEST_F(BokehTest, TheBackdropIsASoftCopyCentredOnTheSceneAndFainterAtHalfOpacity) {
+  const std::vector<int> full = RowOverAnEdge(1.0f, 350, 620, 660);  // index 20 is x = 640
+  const int low = full.front(), high = full.back();
+  ASSERT_GT(high - low, 100);
+  int soft = 0;
+  double crossing = -1.0;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    if (full[i] > low + (high - low) / 10 && full[i] < high - (high - low) / 10) ++soft;
+    if (crossing < 0 && i > 0 && full[i] * 2 >= low + high) {
+      const double before = full[i - 1], after = full[i], middle = (low + high) / 2.0;
+      crossing = static_cast<double>(i - 1) + (middle - before) / std::max(after - before, 1.0);
+    }
+  }
+  EXPECT_GE(soft, 3);
+  EXPECT_NEAR(crossing + 620.0, 639.5, 1.0);
+  const std::vector<int> half = RowOverAnEdge(0.5f, 350, 620, 660);
+  // Half the blurred copy over the sharp scene: a steeper step at the edge itself.
+  EXPECT_GT(half[20] - half[19], (full[20] - full[19]) * 3 / 2);
 }
 
 // Stripes of four colours, 16 pixels wide, turning every 64 rows.

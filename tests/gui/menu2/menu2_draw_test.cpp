@@ -1,6 +1,8 @@
 // The menu control's drawing: the hooks, what a mask-only draw shows, the cursor only in view,
 // no captions in an empty caption row, the default item drawing's outline and punctuation rule,
 // and golden pictures of a two-group menu at 1280 x 720 and at 1920 x 1080.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "device/fonts/d3d_font.h"
@@ -31,9 +33,12 @@ class counted_cursor_t : public menu2::CStandardCursorAppearance {
  public:
   void Draw(menu2::draw_param_t& param) override {
     ++draws;
+    const std::uint32_t colour = colors[state];
+    alphas.push_back(no_blink ? quad_colors[0] >> 24 : BlinkAlpha(colour >> 24, blink_time));
     CStandardCursorAppearance::Draw(param);
   }
   int draws = 0;
+  std::vector<std::uint32_t> alphas;  // the alpha of each draw
 };
 
 class MenuDrawTest : public Menu2Test {
@@ -114,6 +119,46 @@ TEST_F(MenuDrawTest, ACursorScrolledOutOfViewIsNotDrawn) {
   EXPECT_EQ(cursor_->draws, 2);
 }
 
+// Frames of 1/60 s through the registry: a draw must not restart the blink, a cursor move must.
+TEST_F(MenuDrawTest, TheCursorBlinksThroughTheRegistryAndAMoveRestartsIt) {
+  StartDevice();
+  MakeMenu(4);
+  const auto blue_at_cursor = [this] {
+    Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    RunFrame(1.0 / 60.0);
+    return Frame().pixels[112 * 1280 + 250] & 0xFF;
+  };
+  const std::uint32_t first_blue = blue_at_cursor();
+  ASSERT_TRUE(menu_->IsFocused());
+  for (int frame = 2; frame <= 47; ++frame) RunFrame(1.0 / 60.0);
+  const std::uint32_t faded_blue = blue_at_cursor();  // 48 frames: 0.8 s, near pi / 4
+  ASSERT_EQ(cursor_->alphas.size(), 48u);
+  EXPECT_EQ(cursor_->alphas.front(), 255u);
+  EXPECT_LE(*std::min_element(cursor_->alphas.begin(), cursor_->alphas.end()), 2u);
+  EXPECT_LT(faded_blue + 0x60, first_blue);
+  for (int frame = 49; frame <= 94; ++frame) RunFrame(1.0 / 60.0);
+  EXPECT_GE(cursor_->alphas.back(), 250u);  // pi / 2: full again
+
+  for (int frame = 0; frame < 30; ++frame) RunFrame(1.0 / 60.0);
+  ASSERT_LT(cursor_->alphas.back(), 200u);
+  EXPECT_TRUE(menu_->SetCursorPos({0, 1}, false));
+  RunFrame(1.0 / 60.0);
+  EXPECT_EQ(cursor_->alphas.back(), 255u);
+}
+
+TEST_F(MenuDrawTest, AnUnfocusedMenusCursorDoesNotBlink) {
+  StartDevice();
+  MakeMenu(4);
+  cursor_->colors[2] = 0xff0000a0;
+  const auto other = menu2_test::MakeWidget(600.0f, 100.0f);
+  Registry().NewTopGroup(other.get());  // a group above the menu's takes the focus
+  RunFrame(0.0);
+  ASSERT_FALSE(menu_->IsFocused());
+  for (int frame = 0; frame < 47; ++frame) RunFrame(1.0 / 60.0);
+  ASSERT_FALSE(cursor_->alphas.empty());
+  for (const std::uint32_t alpha : cursor_->alphas) EXPECT_EQ(alpha, 255u);
+}
+
 TEST_F(MenuDrawTest, AMaskOnlyDrawShowsFrameAndPartsButNeitherCursorNorItems) {
   StartDevice();
   MakeMenu(10);
@@ -157,6 +202,9 @@ TEST(DefaultDraw, ThePunctuationRuleFollowsTheLanguageSwitch) {
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"\u7D42\u308F\u308A\u3002", menu2::kItemPunctuation), u"\u7D42\u308F\u308A.");
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"Why\uff1f  ", menu2::kItemPunctuation), u"Why?  ");
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"A\u3002B", menu2::kItemPunctuation), u"A\u3002B");
+  // The text is one line to the rule: a mark after a line break stays, a break after the mark is space.
+  EXPECT_EQ(menu2::ApplyPunctuationRule(u"A\nB\u3002", menu2::kItemPunctuation), u"A\nB\u3002");
+  EXPECT_EQ(menu2::ApplyPunctuationRule(u"B\u3002\n", menu2::kItemPunctuation), u"B.\n");
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"\u7D42\u308F\u308A\u3002", 0), u"\u7D42\u308F\u308A\u3002");
   info.punctuation = 0;
   EXPECT_EQ(menu2::ApplyPunctuationRule(u"\u7D42\u308F\u308A\u3002", menu2::kItemPunctuation), u"\u7D42\u308F\u308A\u3002");

@@ -45,6 +45,33 @@ TEST_F(MenuModelTest, AMenuWithoutGroupsHasNoColumnsAndNoItems) {
   EXPECT_EQ(menu->GetCursorItem(), nullptr);
 }
 
+// Every item of every group, the fixed group and the captions takes the plain black outline; only
+// a changed item moves its revision (wrapping past 0 to 1); the current group stays.
+TEST_F(MenuModelTest, ResetOutlinesMakesEveryOutlinePlainAndMovesOnlyChangedRevisions) {
+  const auto menu = MakeMenu();
+  Fill(*menu, {"nn", "n"});
+  menu->fixed_group.emplace_back(0u, u"f", any::CAny());
+  menu->SetGroupCaption(1, CMenu2Item(0u, u"Caption", any::CAny()));
+  CMenu2Item* const red = menu->GetItemAt(0, 1);
+  red->outline_color = 0xFFFF0000;
+  red->revision = 0xFFFFFFFF;
+  menu->GetItemAt(1, 0)->outline_color = 0x80000000;
+  menu->fixed_group.front().outline_color = 0xFF00FF00;
+  menu->groups[1].caption.outline_color = 0xFF0000FF;
+  menu->GetItemAt(0, 0)->outline_color = 0xFF000000;
+  const std::uint32_t plain_revision = menu->GetItemAt(0, 0)->revision;
+  const std::uint32_t fixed_revision = menu->fixed_group.front().revision;
+  menu->SetCurrentGroup(1);
+  menu->ResetOutlines();
+  for (const CMenu2Item* item : {menu->GetItemAt(0, 0), menu->GetItemAt(0, 1), menu->GetItemAt(1, 0),
+                                 &menu->fixed_group.front(), &menu->groups[1].caption})
+    EXPECT_EQ(item->outline_color, 0xFF000000u);
+  EXPECT_EQ(red->revision, 1u);
+  EXPECT_EQ(menu->GetItemAt(0, 0)->revision, plain_revision);
+  EXPECT_EQ(menu->fixed_group.front().revision, fixed_revision + 1);
+  EXPECT_EQ(menu->current_group, 1);
+}
+
 TEST_F(MenuModelTest, GroupMinusOneIsTheFixedGroupAndOtherIndexesOutsideGiveNull) {
   const auto menu = MakeMenu();
   Fill(*menu, {"nn", "n"});

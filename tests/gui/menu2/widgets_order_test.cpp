@@ -3,6 +3,7 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "support/picture_files.h"
+#include "gui/menu2/global_lock.h"
 #include "gui/menu2_fixture.h"
 
 namespace {
@@ -156,6 +157,38 @@ TEST_F(BalloonTimingTest, ABalloonShowsAfterBalloonTime) {
   EXPECT_EQ(Registry().shown_balloon_id, id);
   EXPECT_NE(Registry().shown_balloon->flags & kBalloonOwnerDrawn, 0u);
   EXPECT_EQ(Registry().shown_balloon->anchor_x, 200);
+}
+
+// With plain drawing the balloon comes after the registry's 2D scope and its lock.
+TEST_F(BalloonTimingTest, TheBalloonDrawsAfterTheLockAndTheTwoDScope) {
+  const auto menu = MakeWidget();
+  const float at[2] = {200.0f, 300.0f};
+  ASSERT_NE(Registry().ShowBalloon(u"Help", at, {7, 0, 1}), 0u);
+  RunFrame(1.0);
+  ASSERT_TRUE(Registry().shown_balloon);
+  LONG lock_depth = -1;
+  DWORD cull = 0;
+  menu2::test::SetBalloonDrawProbe([&] {
+    lock_depth = menu2::global_lock()->RecursionCount;
+    cull = Render(D3DRS_CULLMODE);
+  });
+  Device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  RunFrame(0.0);
+  menu2::test::SetBalloonDrawProbe({});
+  EXPECT_EQ(lock_depth, 0);
+  EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_NONE));
+}
+
+TEST_F(BalloonTimingTest, PromotingTheFirstEnabledWidgetClosesTheBalloonEvenInPlace) {
+  const auto menu = MakeWidget();
+  const float at[2] = {200.0f, 300.0f};
+  ASSERT_NE(Registry().ShowBalloon(u"Help", at, {7, 0, 1}), 0u);
+  RunFrame(1.0);
+  ASSERT_TRUE(Registry().shown_balloon);
+  ASSERT_EQ(Registry().GetTop(), menu.get());
+  Registry().PromoteFirstEnabled();
+  EXPECT_FALSE(Registry().shown_balloon);
+  EXPECT_EQ(Registry().shown_balloon_id, 0u);
 }
 
 TEST_F(BalloonTimingTest, APendingBalloonIsDroppedByAnyRegistryChange) {

@@ -1,6 +1,8 @@
 // The widget menu's auxiliary buttons: clicks, drags out, repeat while held, hiding.
 #include <limits>
 
+#include "core/node/pre_shared.h"
+#include "core/scene/core.h"
 #include "device/input/input_state.h"
 #include "gui/widget/menu/aux_button.h"
 #include "gui/widget/menu/widget_menu.h"
@@ -192,8 +194,14 @@ TEST_F(AuxButtonTest, ATwoColumnWidgetMenuWithCaptionsIconsAndItsButtons) {
   Install(menu_->close_button, std::make_unique<tovrane::widget::menu::close_traits_t>());
   Install(menu_->left_button, std::make_unique<tovrane::widget::menu::left_traits_t>());
   Install(menu_->right_button, std::make_unique<tovrane::widget::menu::right_traits_t>());
-  Draw();
-  Draw();
+  // Drawn as a screen draws it: a scene core's list under the core's own 2D set-up.
+  const auto core = tovrane::pre_shared::make<tovrane::core::core_t>();
+  core->draw_list().add(menu_);
+  for (int frame = 0; frame < 2; ++frame) {
+    ASSERT_EQ(Device()->BeginScene(), D3D_OK);
+    core->draw(nullptr);
+    ASSERT_EQ(Device()->EndScene(), D3D_OK);
+  }
   ASSERT_NE(menu_->close_button->current(), nullptr);
   ASSERT_NE(menu_->icon_sheet(), nullptr);
   EXPECT_TRUE(test_support::MatchesGolden(Frame(), "widget_menu_two_columns.png", 4, 1.0 / 1000));

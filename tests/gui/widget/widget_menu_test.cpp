@@ -82,6 +82,31 @@ TEST_F(WidgetMenuTest, AllRowsOfFiveItemsAre120PixelsHighAnd144WithCaptions) {
   EXPECT_EQ(menu->control().size[1], 144.0f);
 }
 
+TEST_F(WidgetMenuTest, AOneColumnCaptionGivenBeforeTheItemsIsShownAsOneGivenAfter) {
+  auto menu = MakeMenu(false, 0);
+  menu->add_caption(W(u"Caption"), 0xFFFFFFFF);
+  for (int i = 0; i < 5; ++i) menu->add_item(W(u"Item"), any::CAny(i), 0xFFFFFFFF, 0);
+  menu->prepare(PlainState());
+  EXPECT_TRUE(menu->control().HasCaptions());
+  EXPECT_EQ(menu->control().size[1], 144.0f);
+}
+
+TEST_F(WidgetMenuTest, AControlKeptPastItsMenuLeavesTheRegistryAndNeverCallsIntoTheMenu) {
+  auto menu = MakeMenu(false, 5);
+  menu->prepare(PlainState());
+  const std::shared_ptr<menu2::CMenu2> kept = menu->control_ptr();
+  menu.reset();
+  EXPECT_LT(menu2::CWidgets::instance().IndexOf(kept.get()), 0);
+  kept->visible = 1;
+  kept->active = 1;
+  kept->ExecuteInput(menu2::Down, false, false);
+  kept->ExecuteInput(menu2::Decide, false, false);
+  Device()->BeginScene();
+  kept->Draw(false);
+  Device()->EndScene();
+  EXPECT_EQ(kept->GetCursor().y, 1);
+}
+
 TEST_F(WidgetMenuTest, OneRowTurnsTheScrollBarsOff) {
   auto menu = MakeMenu(false, 5, nullptr, nullptr, 200.0f, 1);
   menu->prepare(PlainState());

@@ -7,8 +7,9 @@
 #include "core/input/input_cursor.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/graphic_texture.h"
-#include "device/d3d/scoped_states.h"
 #include "device/input/input_state.h"
+#include "gui/menu2/draw_scopes.h"
+#include "gui/menu2/screen.h"
 #include "gui/widget/image_box.h"
 #include "tlib/rounding.h"
 #include "tlib/sys/clock.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr core::CSRTYPE kPointingShape = 2;
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-bool inside_rect(const float left, const float top, const float right, const float bottom, const float x,
-                 const float y) {
-  return x >= left && x < right && y >= top && y < bottom;
-}
-
 double repeat_delay() {
   const DIApplication* const input = DIApplication::Instance();
   return input ? input->repeat_delay : 0.5;
@@ -32,11 +28,6 @@ double repeat_delay() {
 double repeat_interval() {
   const DIApplication* const input = DIApplication::Instance();
   return input ? input->repeat_interval : 0.04;
-}
-
-double display_scale() {
-  const D3DApplication* const app = GetD3DApplication();
-  return app && app->Draw2DScale > 0.0 ? app->Draw2DScale : 1.0;
 }
 
 bool usable(const menu_t::aux_button_t::picture_t& picture) { return picture.record && picture.texture; }
@@ -156,10 +147,9 @@ void aux_button_t::input(const inputter::state_t& s, const action_t& action) {
   const BYTE before = device ? device->previous_mouse.buttons[0] : 0;
   const bool held = (now & 0x80) != 0;
   const bool pressed = held && ((before ^ now) & 0x80) != 0;
-  bool inside = (std::isnan(hit_.left) && held) || inside_rect(hit_.left, hit_.top, hit_.right, hit_.bottom, pointer.x, pointer.y);
+  bool inside = (std::isnan(hit_.left) && held) || menu2::RectContains(hit_, pointer.x, pointer.y);
   if (!inside && extra_) {
-    const menu2::rect_f& r = extra_->screen;
-    inside = inside_rect(r.left, r.top, r.right, r.bottom, pointer.x, pointer.y);
+    inside = menu2::RectContains(extra_->screen, pointer.x, pointer.y);
   }
   bool fire = false, repeated = false;
   if (state_ == 0 || state_ == 1) {
@@ -241,7 +231,7 @@ void aux_button_t::draw(menu2::CMenu2& control, const std::int32_t font_size, co
   if (at.x != cached_position_[0] || at.y != cached_position_[1]) {
     cached_position_[0] = at.x;
     cached_position_[1] = at.y;
-    const auto s = static_cast<float>(display_scale());
+    const auto s = static_cast<float>(menu2::ScreenScale());
     const float xs[4] = {quad_.left, quad_.right, quad_.right, quad_.left};
     const float ys[4] = {quad_.top, quad_.top, quad_.bottom, quad_.bottom};
     for (int i = 0; i < 4; ++i) {
@@ -260,7 +250,7 @@ void aux_button_t::draw(menu2::CMenu2& control, const std::int32_t font_size, co
       }
     }
   }
-  const scoped_sampler_filter_t linear(D3DTEXF_LINEAR);
+  const menu2::texture_filter_holder_t linear(D3DTEXF_LINEAR);
   draw_textured_fan(vertices_, 4, current_->texture);
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint32_t kCentred = 0x10000;
 constexpr std::uint32_t kRightAligned = 0x20000;
-constexpr std::uint32_t kBacktickSegments = 0x40000000;
 constexpr std::uint32_t kCaptionFlags = 0x1001A;
 
 std::weak_ptr<int>& raise_holder() {
@@ -66,8 +65,9 @@ menu_t::menu_t(const std::int32_t input_priority, const std::int32_t font_size_,
     if (auto* frame = dynamic_cast<menu2::CStandardFrameAppearance*>(c.frame_appearance.get())) frame->variant = 1;
   }
   menu2::CWidget::CLongCancel::instance(c.long_cancel, true);
+  // The groups exist from the start, so a caption given before the first item has its group.
+  if (c.SetGroupCount(two_columns ? 2 : 1)) c.flags |= menu2::kRemeasure;
   if (two_columns) {
-    if (c.SetGroupCount(2)) c.flags |= menu2::kRemeasure;
     if (c.cursor_appearance && !c.cursor_appearance->row_cursor) {
       c.cursor_appearance->row_cursor = 1;
       c.cursor_appearance->dirty = 1;
@@ -76,7 +76,17 @@ menu_t::menu_t(const std::int32_t input_priority, const std::int32_t font_size_,
   bind_control();
 }
 
-menu_t::~menu_t() = default;
+// The control is public and may be kept by others: it must not call back into this menu after its end,
+// nor stay in the registry's order as a menu nobody owns.
+menu_t::~menu_t() {
+  if (!control_) return;
+  menu2::CMenu2& c = *control_;
+  c.on_select = nullptr;
+  c.input_final = nullptr;
+  c.draw_item = menu2::CMenu2Item::CDefaultDraw{};
+  c.post_draw = nullptr;
+  menu2::CWidgets::instance().Unregister(control_.get());
+}
 
 void menu_t::bind_control() {
   menu2::CMenu2& c = *control_;

@@ -24,6 +24,9 @@ struct D3DFont_UserIcon;
 
 namespace tovrane::widget::menu {
 
+// An item flag: the column-0 text has backticks and is drawn as segments (backtick_segments).
+inline constexpr std::uint32_t kBacktickSegments = 0x40000000;
+
 class menu_t : public draw::node_t,
                public inputter::node_t,
                public std::enable_shared_from_this<menu_t>,

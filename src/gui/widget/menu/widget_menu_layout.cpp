@@ -7,6 +7,8 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/user_icon.h"
 #include "gui/menu2/draw_scopes.h"
+#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/screen.h"
 #include "gui/menu2/widgets.h"
 #include "gui/widget/menu/widget_menu.h"
 #include "gui/widget/widget_draw.h"
@@ -21,7 +23,6 @@ constexpr std::uint32_t kMenuFontFlags = 0x10C00;
 constexpr std::uint32_t kAlternativeStyle = 0x2000000;
 constexpr std::uint32_t kLowBits = 0x7;
 constexpr std::uint32_t kHeaderClearedFlags = 0x807;
-constexpr int kPictureKind = 17;
 constexpr std::int32_t kRightColumnFace = 1;
 
 // The shared empty icon sheet of a width, made and entered when missing (under the font lock).
@@ -48,7 +49,7 @@ void set_cell_size_if_changed(menu2::CMenu2& c, const float w, const float h) {
 void menu_t::set_up_fonts(const std::int32_t p) {
   icon_sheet_.reset();
   if (!icon_sheet_name_.empty()) {
-    const WCHAR* const path = CreateFileName(ResourceFileNames, kPictureKind, icon_sheet_name_.c_str());
+    const WCHAR* const path = CreateFileName(ResourceFileNames, menu2::kPictureFileKind, icon_sheet_name_.c_str());
     icon_sheet_ = std::make_shared<D3DFont_UserIcon>(path ? path : u"", icon_width_);
   }
   const std::shared_ptr<D3DFont_UserIcon> icons = icon_sheet_ ? icon_sheet_ : empty_icon_sheet(icon_width_);
@@ -137,9 +138,7 @@ void menu_t::lay_out(const D3DXVECTOR3& scale, const draw::state_t& state) {
     c.position[1] = py;
     c.flags |= menu2::kLayoutAllParts;
   }
-  const D3DApplication* const app = GetD3DApplication();
-  const double display_scale = app && app->Draw2DScale > 0.0 ? app->Draw2DScale : 1.0;
-  laid_out_width_ = static_cast<float>(std::ceil(W / display_scale));
+  laid_out_width_ = static_cast<float>(std::ceil(W / menu2::ScreenScale()));
 }
 
 void menu_t::prepare(const draw::state_t& state) {
@@ -230,7 +229,7 @@ void menu_t::draw_item(const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam
     return;
   }
   const menu2::CMenu2Item& item = *param.item;
-  if (param.position.x != 0 || !(item.flags & 0x40000000)) {
+  if (param.position.x != 0 || !(item.flags & kBacktickSegments)) {
     default_draw(*control_, p);
     return;
   }
