@@ -9,14 +9,12 @@
 namespace tovrane::info {
 namespace {
 
-template <class Entry, class Read>
-std::int32_t threshold_value(std::int32_t key, Read read) {
-  for (int i = 0; i < difficultyinf_t::threshold_entries; ++i) {
-    const Entry entry = read(i);
-    if (entry.threshold == 0) break;
-    if (entry.threshold >= key) return entry.level_offset;
-  }
-  return 0;
+template <class Read>
+std::int32_t threshold_value(const std::int32_t key, Read read) {
+  level_offset_table_t pairs{};
+  for (int i = 0; i < difficultyinf_t::threshold_entries; ++i) pairs[static_cast<std::size_t>(i)] = read(i);
+  static constexpr std::int16_t none = 0;
+  return *short_band_lookup(key, pairs, &none);
 }
 
 difficultyinf_t make_default_difficulty() {
@@ -61,12 +59,21 @@ void floorinf_t::modify_t::operator()(floorinf_t* first, floorinf_t* last) const
   }
 }
 
+const std::int16_t* short_band_lookup(const std::int32_t value, const level_offset_table_t& pairs,
+                                      const std::int16_t* const fallback) {
+  for (const level_offset_entry_t& pair : pairs) {
+    if (pair.threshold == 0) break;
+    if (pair.threshold >= value) return &pair.level_offset;
+  }
+  return fallback;
+}
+
 std::int32_t difficultyinf_t::level_offset(std::int32_t key) const {
-  return threshold_value<level_offset_entry_t>(key, [this](int i) { return level_offset_entry(i); });
+  return threshold_value(key, [this](int i) { return level_offset_entry(i); });
 }
 
 std::int32_t difficultyinf_t::level_offset_alt(std::int32_t key) const {
-  return threshold_value<level_offset_entry_t>(key, [this](int i) { return level_offset_alt_entry(i); });
+  return threshold_value(key, [this](int i) { return level_offset_alt_entry(i); });
 }
 
 floor_shifts_t difficultyinf_t::floor_shifts(std::int32_t floor_count) const {

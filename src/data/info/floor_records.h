@@ -57,6 +57,12 @@ static_assert(sizeof(floorinf_t) == 160 && alignof(floorinf_t) == 1);
 struct level_offset_entry_t {
   std::int16_t threshold, level_offset;
 };
+using level_offset_table_t = std::array<level_offset_entry_t, 6>;
+
+// The value of the first entry, in order and stopping at a threshold of 0, whose threshold is at
+// least `value`; `fallback` when there is none.
+const std::int16_t* short_band_lookup(std::int32_t value, const level_offset_table_t& pairs,
+                                      const std::int16_t* fallback);
 // {floor threshold, one shift per stage group}.
 struct floor_shift_entry_t {
   std::int16_t threshold;

@@ -3,6 +3,7 @@
 #include "data/state/game_data_reset.h"
 
 #include "data/config/bt_config.h"
+#include "data/drop/game_mode.h"
 #include "data/info/floor_records.h"
 #include "data/info/shop_records.h"
 #include "data/info/skill_records.h"
@@ -54,7 +55,9 @@ void discard_game_data() {
   set_ivalue(32, 0);
   new_game_setup();
   ResetMasterTables();
+  // The storage settings are asked again; the floor parameters are the game-mode state.
   request_storage_settings();
+  reset_game_mode();
   invalidate_bt_text();
   btconfig_unload();
   // The level-price table follows the configuration loaded next; the valet cap stays for the run.
