@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "data/random_draws.h"
-#include "data/xorshift.h"
+#include "data/random/xorshift.h"
+#include "data/random/xorshift_draws.h"
 
 namespace tovrane::data {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "data/random_draws.h"
+#include "data/random/xorshift_draws.h"
 
 namespace tovrane::data {
 

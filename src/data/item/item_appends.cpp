@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "data/item/item_passives.h"
-#include "data/random_draws.h"
+#include "data/random/xorshift_draws.h"
 #include "data/state/value_stores.h"
 #include "tlib/sys/random.h"
 

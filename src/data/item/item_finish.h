@@ -9,7 +9,7 @@
 
 #include "data/info/floor_records.h"
 #include "data/item/item_record.h"
-#include "data/xorshift.h"
+#include "data/random/xorshift.h"
 
 namespace tovrane::data {
 

@@ -3,7 +3,7 @@
 #include "data/config/bt_config.h"
 #include "data/item/item_finish.h"
 #include "data/item/item_kinds.h"
-#include "data/random_draws.h"
+#include "data/random/xorshift_draws.h"
 
 namespace tovrane::data {
 namespace {

@@ -10,7 +10,7 @@
 #include "data/item/item_appends.h"
 #include "data/item/item_finish.h"
 #include "data/item/item_passives.h"
-#include "data/random_draws.h"
+#include "data/random/xorshift_draws.h"
 #include "data/weighted_pick.h"
 #include "tlib/rounding.h"
 

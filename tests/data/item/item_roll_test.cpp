@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "data/item/item_finish_fixture.h"
-#include "data/random_draws.h"
+#include "data/random/xorshift_draws.h"
 #include "data/state/value_stores.h"
 
 namespace {
