@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "platform/kernel/debug_output.h"
@@ -147,6 +149,20 @@ TEST(FieldText, NonFiniteAxisIsRefused) {
   const auto parsed = ParseField("@camera_axis 0 inf");
   EXPECT_FALSE(parsed->ok);
   EXPECT_EQ(parsed->setting.camera_axis_max, SFieldSetting{}.camera_axis_max);
+}
+
+TEST(FieldText, FixtureReadsWhole) {
+  std::ifstream in(ZERIN_TEST_DATA "/fieldbase/field_env.txt", std::ios::binary);
+  const auto parsed = ParseField(std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_TRUE(parsed->ok) << std::string(parsed->log.begin(), parsed->log.end());
+  const SFieldSetting& s = parsed->setting;
+  EXPECT_EQ(s.bg_color, 0xFFFFFFFFu);
+  EXPECT_EQ(s.bg_form, 3);
+  EXPECT_EQ(s.sky_name, u"clouds.png");
+  EXPECT_EQ(s.perspective.aspect, 1.5f);
+  EXPECT_EQ(s.fog_color, 0xFF0A141Eu);
+  EXPECT_EQ(s.shadow_map_density, 0.6f);
+  EXPECT_EQ(s.glare_ints[1], 1);
 }
 
 class FieldFile : public test_support::ProgramFolderTest {};

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "platform/kernel/debug_output.h"
@@ -176,6 +178,24 @@ TEST(MaterialText, HostileBytesEndWithoutCrash) {
   CXFileExtend loader;
   EXPECT_FALSE(loader.ParseBuffer(text.data(), text.size()));
   EXPECT_EQ(loader.records.size(), 1u);
+}
+
+TEST(MaterialText, FixtureReadsWhole) {
+  std::ifstream in(ZERIN_TEST_DATA "/fieldbase/model.txt", std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  CXFileExtend loader;
+  ASSERT_TRUE(loader.ParseBuffer(text.data(), text.size()));
+  ASSERT_EQ(loader.records.size(), 3u);
+  const SMaterialExtendRecord* const stone = loader.Find(2, "STONE");
+  ASSERT_NE(stone, nullptr);
+  EXPECT_EQ(stone->blend, 9);
+  EXPECT_EQ(stone->layer2_name, u"moss layer.png");
+  EXPECT_EQ(stone->anime_frames.size(), 4u);
+  EXPECT_EQ(stone->flags & MATEXT_CASTER, 0u);
+  const SMaterialExtendRecord* const water = loader.Find(1, "water.png");
+  ASSERT_NE(water, nullptr);
+  EXPECT_EQ(water->cube_map_name, u"sky.dds");
+  EXPECT_NE(loader.Find(2, "Empty"), nullptr);
 }
 
 struct sibling_case_t {
