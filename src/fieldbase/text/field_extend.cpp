@@ -69,15 +69,6 @@ D3DVECTOR DirectionFrom(float turn_degrees, float elevation_degrees) {
   return {x / length, y / length, z / length};
 }
 
-std::u16string WideName(const char* name) {
-  const int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-  if (units <= 0) return {};
-  std::u16string wide(static_cast<std::size_t>(units), u'\0');
-  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), units) <= 0) return {};
-  wide.resize(static_cast<std::size_t>(units - 1));
-  return wide;
-}
-
 }  // namespace
 
 CFieldExtend::CFieldExtend(SFieldSetting* target) : CTextLoader("CFieldExtend"), setting_(target) {}
@@ -149,11 +140,11 @@ bool CFieldExtend::ParseBackground(int keyword) {
         return false;
       }
       if (keyword == KeySky) {
-        s.sky_name = WideName(name);
+        s.sky_name = TextNameToWide(name);
         s.sky_values = {values[0], values[1]};
         return true;
       }
-      s.bg_image_name = WideName(name);
+      s.bg_image_name = TextNameToWide(name);
       s.bg_image_values = {values[0], values[1]};
       if (s.bg_color == 0) s.bg_color = 0xFFFFFFFF;
       return true;
@@ -168,8 +159,10 @@ bool CFieldExtend::ParseCamera(int keyword) {
   if (keyword == KeyCamera || keyword == KeyCameraPos || keyword == KeyCameraSpeed) count = 6;
   if (keyword == KeyCameraOffset || keyword == KeyPerspective) count = 3;
   float v[6] = {};
+  const char* tokens[6] = {};
   for (int i = 0; i < count; ++i) {
     if (!RequireReal(message, v[i])) return false;
+    tokens[i] = CurrentToken();
   }
   switch (keyword) {
     case KeyCamera: s.camera = {{v[0], v[1], v[2]}, Radians(v[3]), Radians(v[4]), v[5]}; return true;
@@ -182,7 +175,7 @@ bool CFieldExtend::ParseCamera(int keyword) {
       float high = Radians(v[1]);
       // Whole turns are added to the maximum until it reaches the minimum, in one step.
       if (!std::isfinite(low) || !std::isfinite(high)) {
-        ErrorF(message, CurrentToken());
+        ErrorF(message, std::isfinite(low) ? tokens[1] : tokens[0]);
         return false;
       }
       if (low > high) {

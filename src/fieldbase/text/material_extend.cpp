@@ -60,16 +60,6 @@ constexpr Word ZEnableWords[] = {{20, 1}, {21, 0}, {22, 2}};
 constexpr Word ZWriteWords[] = {{20, 1}, {21, 0}, {24, 2}};
 constexpr Word CullWords[] = {{3, 1}, {26, 2}, {27, 3}, {28, 12}, {29, 13}};
 
-// Names are in the system's ANSI code page; one that cannot be converted becomes empty.
-std::u16string WideName(const char* name) {
-  const int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-  if (units <= 0) return {};
-  std::u16string wide(static_cast<std::size_t>(units), u'\0');
-  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), units) <= 0) return {};
-  wide.resize(static_cast<std::size_t>(units - 1));
-  return wide;
-}
-
 void SetFlag(std::uint32_t& flags, std::uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
 
 }  // namespace
@@ -226,7 +216,7 @@ bool CXFileExtend::ParseMap(int keyword, SMaterialExtendRecord& record) {
   const char* const message = MessageOf(keyword);
   const char* map_name = nullptr;
   if (!RequireName(message, map_name)) return false;
-  const std::u16string wide = WideName(map_name);
+  const std::u16string wide = TextNameToWide(map_name);
   switch (keyword) {
     case KeyCubeMap:
       record.flags |= MATEXT_CUBEMAP;

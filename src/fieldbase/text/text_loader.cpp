@@ -1,6 +1,7 @@
 // The keyword text loader: tokenizer, comments, value readers and error lines.
 #include "fieldbase/text/text_loader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -72,6 +73,15 @@ double TextToReal(const char* token) {
     value = 0.0;
   }
   return negative ? -value : value;
+}
+
+std::u16string TextNameToWide(const char* name) {
+  const int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+  if (units <= 0) return {};
+  std::u16string wide(static_cast<std::size_t>(units), u'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), units) <= 0) return {};
+  wide.resize(static_cast<std::size_t>(units - 1));
+  return wide;
 }
 
 CTextLoader::CTextLoader(const char* loader_name) : name(loader_name) {}

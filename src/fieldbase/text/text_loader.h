@@ -22,6 +22,9 @@ std::int32_t TextToInt(const char* token);
 // atof in the classic locale (the leading part of the token; the rest is ignored).
 double TextToReal(const char* token);
 
+// A name of a text (system ANSI code page) as wide text; empty when it cannot be converted.
+std::u16string TextNameToWide(const char* name);
+
 // Room for one formatted message (bytes of the message) and one error line (UTF-16 units).
 inline constexpr std::size_t TextMessageBytes = 4096;
 inline constexpr std::size_t TextErrorLineUnits = 36864;

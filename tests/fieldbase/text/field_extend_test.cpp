@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         field_case_t{"camera_pos_word", "@camera_pos a", nullptr, u"カメラ位置範囲の指定が間違ってます。a"},
         field_case_t{"camera_axis_wraps", "@camera_axis 350 10", [](S s) { return Near(s.camera_axis_min, 350 * Degree) && Near(s.camera_axis_max, 370 * Degree); }},
         field_case_t{"camera_axis_in_order", "@camera_axis 10 350", [](S s) { return Near(s.camera_axis_max, 350 * Degree); }},
-        field_case_t{"camera_axis_huge", "@camera_axis 1e39 0", nullptr, u"カメラ方角範囲の指定が間違ってます。0"},
+        field_case_t{"camera_axis_huge", "@camera_axis 1e39 0", nullptr, u"カメラ方角範囲の指定が間違ってます。1e39"},
         field_case_t{"camera_axis_far_apart", "@camera_axis 1e30 0", [](S s) { return std::isfinite(s.camera_axis_max) && s.camera_axis_max >= s.camera_axis_min; }},
         field_case_t{"camera_angle", "@camera_angle 10 80", [](S s) { return Near(s.camera_angle_min, 10 * Degree) && Near(s.camera_angle_max, 80 * Degree); }},
         field_case_t{"camera_angle_end", "@camera_angle 10", nullptr, u"カメラ仰角範囲の指定が間違ってます。null"},
