@@ -78,7 +78,7 @@ CFieldExtend::~CFieldExtend() = default;
 bool CFieldExtend::Parse(char* first) {
   for (const char* token = first; token != nullptr; token = NextToken()) {
     const int keyword = FindKeyword(token);
-    const bool key = keyword >= KeyTitle && keyword != KeyFlat && !(keyword > KeyFlat && keyword <= KeyLandscape);
+    const bool key = keyword >= KeyTitle && !(keyword >= KeyFlat && keyword <= KeyLandscape);
     if (!key) {
       ErrorF(BadText, token);
       return false;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "device/d3d/texture.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/strings.h"
 #include "support/program_folder.h"
@@ -196,6 +197,30 @@ TEST(MaterialText, FixtureReadsWhole) {
   ASSERT_NE(water, nullptr);
   EXPECT_EQ(water->cube_map_name, u"sky.dds");
   EXPECT_NE(loader.Find(2, "Empty"), nullptr);
+}
+
+TEST(MaterialRecord, CopiesHoldAndReleaseTheirTextureReferences) {
+  auto* const cube = new D3DTexture();
+  auto* const frame = new D3DTexture();
+  {
+    SMaterialExtendRecord record;
+    record.cube_texture = cube;
+    record.anime_frames = {frame, nullptr};
+    ++cube->reference_count;  // the record's own
+    ++frame->reference_count;
+    {
+      const SMaterialExtendRecord copy = record;
+      EXPECT_EQ(cube->reference_count, 3);
+      EXPECT_EQ(frame->reference_count, 3);
+    }
+    EXPECT_EQ(cube->reference_count, 2);
+    record.ReleaseTextureList();
+    EXPECT_TRUE(record.anime_frames.empty());
+    EXPECT_EQ(frame->reference_count, 1);
+  }
+  EXPECT_EQ(cube->reference_count, 1);
+  cube->Release();
+  frame->Release();
 }
 
 struct sibling_case_t {
