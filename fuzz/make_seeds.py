@@ -74,6 +74,12 @@ def pak(files):
 put('archive', 'two_files.pak', pak([(b'a.txt', b'hello hello hello'), (b'b.txt', b'world' * 40)]))
 
 # ---- text files ----
+for text in ('model.txt', 'field_env.txt'):
+    copy('field_texts', os.path.join('tests', 'data', 'fieldbase', text))
+put('field_texts', 'quotes_comments.txt', b'@material "a b"\r\n// c\r@texture x.png @blend "copy" // d\n@trans')
+put('field_texts', 'shift_jis.txt', b'@material \x95\x5c @bump "\x82\xa0.png" 2\n@title \x82')
+put('field_texts', 'errors.txt', b'@camera_axis 350 10 @anime 3 @layer 16 @glare 0.5 @fog 1')
+put('field_texts', 'code_page_line.txt', b'// codepage 932\r\n@sky s 1 2')
 put('text_file', 'codepage.txt', b'// codepage 932\r\n\x82\xa0\x82\xa2\r\n')
 put('text_file', 'utf8_mark.txt', b'\xef\xbb\xbfcaf\xc3\xa9\n')
 put('text_file', 'utf16le.txt', b'\xff\xfe' + 'Aé\u3042'.encode('utf-16-le'))

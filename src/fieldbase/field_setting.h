@@ -30,6 +30,9 @@ struct SFieldPerspective {
 struct SFieldSetting {
   // The defaults; the aspect from the screen's size at this moment.
   SFieldSetting();
+  // Reads a field settings text into this record (the loader lives with the text loaders);
+  // false when the file is missing, empty or has an error. Values read before an error stay.
+  bool Load(const char16_t* path);
 
   std::u16string bg_image_name;
   std::array<float, 2> bg_image_values{1.0f, 1.0f};

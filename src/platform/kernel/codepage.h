@@ -52,3 +52,8 @@ namespace platform {
 // with the chosen language's code page. An invalid code page is refused (FALSE).
 BOOL SetAnsiCodePage(UINT code_page);
 }  // namespace platform
+
+// The next character of multibyte text in a code page (CP_ACP and CP_THREAD_ACP follow the
+// ANSI code page): two bytes for a lead byte (GetCPInfoExW's ranges) followed by a byte, else
+// one; it never steps over a NUL (a NUL, or a lone lead byte before one, gives the NUL's place).
+LPSTR CharNextExA(WORD code_page, LPCSTR current, DWORD flags);
