@@ -10,9 +10,11 @@
 #include "platform/kernel/format.h"
 #include "platform/kernel/library.h"
 #include "platform/windows/close_requests.h"
+#include "shell/cursor/cursor_table.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/start_up/game_start.h"
 #include "shell/start_up/log_header.h"
+#include "shell/window/main_window.h"
 #include "shell/window/screen_mode.h"
 #include "tlib/files/archive.h"
 #include "tlib/files/file_names.h"
@@ -53,17 +55,23 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Step 3: the file system, with the per-user folder below Documents.
   const std::u16string user_folder = platform::Format(u"%s\\%s", MakerFolder, ProductIdentifier);
   InitFileSystem(user_folder.c_str(), ImportSourceFolder().c_str());
+  // A game that already runs keeps its log and its crash marker: this start ends before touching
+  // either (creating the main window would refuse it only after both).
+  if (AnotherInstanceRuns()) return 0;
   // Step 4: the crash marker; leaving here starts and stops nothing.
   if (!PassCrashMarker()) return 0;
   // Step 5: the log starts empty. Step 6: every archive; their index threads start here.
   SaveFile(GetLogFilePath(), StandardWriter{nullptr, 0}, false);
   OpenArchives(CreateFileName(ResourceFileNames, 0, u"*.pak"));
-  // Steps 8 and 9: the environment report, then the log header.
+  // Step 7: the client size. Step 8: the environment report. Step 9: the log header.
+  ChooseClientSize();
   tovrane::GetEnvironmentReport();
   WriteLogHeader();
 
-  const bool started = StartSettingsAndDirect3D(d3d9_on_12) && ChooseLanguage() && PassStartChecks() &&
-                       StartWindowAndDevices() && StartGame();
+  // Steps 10 to 12: the Direct3D object, the settings, the language. Step 13: the cursor table.
+  bool started = StartDirect3DAndSettings(d3d9_on_12) && ChooseLanguage();
+  if (started) LoadCursorTable();
+  started = started && PassStartChecks() && StartWindowAndDevices() && StartGame();
   if (started) RunMessageLoop();
   ShutDown(started);
   return 0;

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/kernel/registry.h"
 #include "support/child_process.h"
 #include "support/temp_home.h"
@@ -71,6 +73,48 @@ class ZerinProcess : public testing::Test {
       }
   }
 
+  // A program folder of its own in the private home: the program and its shipped files, so that
+  // a test can change them.
+  std::string CopyProgram() const {
+    const fs::path from = fs::path(ZERIN_PROGRAM).parent_path(), to = home_.path() / "program";
+    fs::create_directories(to / "data");
+    fs::copy_file(ZERIN_PROGRAM, to / "zerin");
+    fs::copy_file(from / "lang_en-US.bin", to / "lang_en-US.bin");
+    for (const auto& entry : fs::directory_iterator(from / "data"))
+      if (entry.path().extension() == ".dat") fs::copy_file(entry.path(), to / "data" / entry.path().filename());
+    for (const char* folder : {"script", "bmp", "doc", "sprite", "sound", "voice"})
+      if (fs::exists(from / folder)) fs::copy(from / folder, to / folder, fs::copy_options::recursive);
+    return (to / "zerin").string();
+  }
+  fs::path ProgramFolder() const { return home_.path() / "program"; }
+
+  nlohmann::json ReadDocument(const std::string& name) const {
+    std::ifstream file(ProgramFolder() / name, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return nlohmann::json::from_cbor(bytes);
+  }
+  void WriteDocument(const std::string& name, const nlohmann::json& document) const {
+    const std::vector<std::uint8_t> bytes = nlohmann::json::to_cbor(document);
+    std::ofstream(ProgramFolder() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Starts the program, waits for its first frame and closes it: its exit code.
+  int RunUntilFirstFrame(const std::string& program) const {
+    ChildProcess zerin(program, Environment());
+    if (!zerin.started() || !WaitForLog(kRunning, 60)) return -2;
+    zerin.Terminate();
+    return zerin.Wait(30);
+  }
+
+  static std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+
+  static constexpr const char* kRunning = "start: first frame";
+
   static std::int32_t SafetyQuit() {
     std::int32_t value = -1;
     RegReadValue(u"main", u"SafetyQuit", value);
@@ -80,7 +124,6 @@ class ZerinProcess : public testing::Test {
   test_support::TempHome home_;
 };
 
-constexpr const char* kRunning = "start: first frame";
 
 TEST_F(ZerinProcess, RunsUntilTerminatedAndExitsCleanly) {
   ChildProcess zerin(ZERIN_PROGRAM, Environment());
@@ -114,13 +157,80 @@ TEST_F(ZerinProcess, AfterAKilledRunTheEmergencyDialogLetsTheGameStart) {
   EXPECT_EQ(SafetyQuit(), 0);
 }
 
-TEST_F(ZerinProcess, ASecondInstanceEndsAfterTheLauncherWithoutAWindow) {
+TEST_F(ZerinProcess, ASecondStartEndsAtOnceAndLeavesTheRunningGameAlone) {
   ChildProcess first(ZERIN_PROGRAM, Environment());
   ASSERT_TRUE(WaitForLog(kRunning, 60)) << Log();
+  const std::string before = Log();
   ChildProcess second(ZERIN_PROGRAM, Environment());
-  EXPECT_EQ(second.Wait(60), 0);
+  EXPECT_EQ(second.Wait(30), 0);
+  const std::string after = Log();
+  EXPECT_EQ(after.substr(0, before.size()), before) << "the first game's log stays as it was";
+  EXPECT_EQ(Count(after, "Product:"), 1u);
+  EXPECT_EQ(SafetyQuit(), 1) << "no emergency dialog answered for a game that still runs";
   first.Terminate();
   EXPECT_EQ(first.Wait(30), 0);
+  EXPECT_EQ(SafetyQuit(), 0);
+}
+
+TEST_F(ZerinProcess, DocumentPatternsWithOtherArgumentsGiveWayToTheBuiltInTexts) {
+  const std::string program = CopyProgram();
+  nlohmann::json document = ReadDocument("lang_en-US.bin");
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "%s";
+  document["system"][230] = twelve + " home page";
+  document["system"][231] = "%d%s%s page";
+  document["system"][157] = "%s %s %s";
+  WriteDocument("lang_en-US.bin", document);
+  EXPECT_EQ(RunUntilFirstFrame(program), 0) << Log();
+  EXPECT_EQ(SafetyQuit(), 0);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "Text 230 of \"system\" does not fit its arguments"), 1u) << log;
+  EXPECT_EQ(Count(log, "Text 231 of \"system\" does not fit its arguments"), 1u) << log;
+}
+
+TEST_F(ZerinProcess, TheHeaderListsTheLanguageWarnings) {
+  const std::string program = CopyProgram();
+  fs::copy_file(ProgramFolder() / "lang_en-US.bin", ProgramFolder() / "lang_en-GB.bin");
+  EXPECT_EQ(RunUntilFirstFrame(program), 0) << Log();
+  const std::string log = Log();
+  const std::size_t block = log.find("\nWarning: Localize information load warning.\r\n       ");
+  ASSERT_NE(block, std::string::npos) << log;
+  EXPECT_LT(log.find("Locale "), block);
+  EXPECT_NE(log.find("\r\n       lang_en-US.bin:Language IDs must be unique.\r\n", block), std::string::npos) << log;
+  EXPECT_LT(block, log.find("[DirectSound]"));
+  EXPECT_EQ(log.find("Error: Localize information load error."), std::string::npos);
+}
+
+TEST_F(ZerinProcess, TheHeaderListsTheLanguageErrors) {
+  const std::string program = CopyProgram();
+  // The only document cannot be read: the game goes on with its built-in language.
+  std::ofstream(ProgramFolder() / "lang_en-US.bin", std::ios::binary | std::ios::trunc) << "not a document";
+  EXPECT_EQ(RunUntilFirstFrame(program), 0) << Log();
+  const std::string log = Log();
+  const std::size_t block = log.find("\nError: Localize information load error.\r\n       ");
+  ASSERT_NE(block, std::string::npos) << log;
+  EXPECT_NE(log.find("\r\n       lang_en-US.bin:", block), std::string::npos) << log;
+  // The block ends with an empty line.
+  EXPECT_NE(log.find("\r\n\r\n", block), std::string::npos);
+}
+
+TEST_F(ZerinProcess, TheInputSectionReportsMouseAndKeyboardBeforeThePad) {
+  EXPECT_EQ(RunUntilFirstFrame(ZERIN_PROGRAM), 0) << Log();
+  const std::string log = Log();
+  const std::size_t input = log.find("[Input]\r\n");
+  ASSERT_NE(input, std::string::npos) << log;
+  const std::size_t mouse = log.find("\r\nMouse: ", input), keyboard = log.find("\r\nKeyboard: ", input),
+                    pad = log.find("\r\nGame Controller: ", input);
+  EXPECT_EQ(mouse, input + 7) << "the mouse comes first";
+  EXPECT_LT(mouse, keyboard);
+  EXPECT_LT(keyboard, pad);
+  const std::string mouse_way = log.substr(mouse + 9, log.find("\r\n", mouse + 2) - mouse - 9);
+  EXPECT_TRUE(mouse_way == "RawInput" || mouse_way == "WindowsMessage") << mouse_way;
+  ASSERT_NE(pad, std::string::npos);
+  // The pad report's last line, then an empty line before the start script writes.
+  const std::size_t empty_line = log.find("\r\n\r\n", pad), script = log.find("start: entered", pad);
+  ASSERT_NE(script, std::string::npos);
+  EXPECT_LT(empty_line, script);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/library.h"
+#include "platform/kernel/registry.h"
 #include "shell/shell_fixture.h"
 #include "shell/start_up/log_header.h"
 #include "support/temp_home.h"
@@ -17,10 +19,31 @@
 namespace {
 const SYSTEMTIME kTime{2026, 12, 0, 13, 9, 5, 7, 0};
 
-TEST(StartUp, TimeLineCarriesTheOffsetInHoursThenMinutes) {
-  EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, true, 330), u"Time:            2026-12-13T09:05:07+05:30");
-  EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, true, -210), u"Time:            2026-12-13T09:05:07-03:30");
-  EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, true, 0), u"Time:            2026-12-13T09:05:07+00:00");
+struct TimeOffsetCase {
+  const char* name;
+  LONG offset_minutes;
+  const char16_t* shown;
+};
+
+void PrintTo(const TimeOffsetCase& c, std::ostream* out) { *out << c.name; }
+
+class TimeLineOffset : public testing::TestWithParam<TimeOffsetCase> {};
+
+TEST_P(TimeLineOffset, CarriesTheSignOfTheWholeOffsetThenHoursAndMinutes) {
+  EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, true, GetParam().offset_minutes),
+            std::u16string(u"Time:            2026-12-13T09:05:07") + GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, TimeLineOffset,
+                         testing::Values(TimeOffsetCase{"NineHoursAhead", 540, u"+09:00"},
+                                         TimeOffsetCase{"FiveHoursFortyFiveAhead", 345, u"+05:45"},
+                                         TimeOffsetCase{"Utc", 0, u"+00:00"},
+                                         TimeOffsetCase{"HalfAnHourBehind", -30, u"-00:30"},
+                                         TimeOffsetCase{"FiveHoursBehind", -300, u"-05:00"},
+                                         TimeOffsetCase{"NineAndAHalfHoursBehind", -570, u"-09:30"}),
+                         [](const testing::TestParamInfo<TimeOffsetCase>& info) { return info.param.name; });
+
+TEST(StartUp, TimeLineWithoutATimeZoneIsUtc) {
   EXPECT_EQ(tovrane::shell::FormatTimeLine(kTime, false, 0), u"Time:            2026-12-13T09:05:07Z");
 }
 
@@ -72,4 +95,20 @@ TEST(StartUp, WinMainStartsRunsTheLoopAndEndsWithTheCrashMarkerCleared) {
   EXPECT_EQ(tovrane::GetD3DApplication(), nullptr);
   tovrane::ShellState() = tovrane::ShellStateRecord{};
 }
+// The pad page reads what this start used from the settings table.
+TEST(StartUp, ThePadSwitchesOfTheStartAreInTheSettingsTable) {
+  const test_support::TempHome home;
+  platform::test::DebugOutputCapture capture;
+  const std::int32_t off = 0, stored_state = 1;
+  ASSERT_TRUE(RegWriteValue(u"main", u"PadEnable", REG_DWORD, &off, sizeof off));
+  ASSERT_TRUE(RegWriteValue(u"main", u"PadState", REG_DWORD, &stored_state, sizeof stored_state));
+  tovrane::Settings() = tovrane::SettingsRecord{};
+  EXPECT_EQ(shell_test::RunWinMainUntilFirstFrame(), 0);
+  EXPECT_EQ(tovrane::Settings().PadEnable, 0);
+  EXPECT_EQ(tovrane::Settings().PadState, 1);
+  EXPECT_FALSE(tovrane::ShellState().pad_ready) << "pads are off";
+  tovrane::Settings() = tovrane::SettingsRecord{};
+  tovrane::ShellState() = tovrane::ShellStateRecord{};
+}
+
 }  // namespace

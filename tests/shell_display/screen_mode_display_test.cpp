@@ -31,8 +31,8 @@ TEST_F(ScreenModes, ToggleGoesToExclusiveFullScreenAndBack) {
 }
 
 TEST_F(ScreenModes, BorderlessCoversTheMonitorFromWindowedThroughFullScreen) {
-  ASSERT_EQ(tovrane::shell::SetScreenMode(kModeExclusiveFullScreen), 1);
-  ASSERT_EQ(tovrane::shell::SetScreenMode(kModeBorderless), 1);
+  ASSERT_EQ(tovrane::shell::SwitchScreenMode(kModeExclusiveFullScreen), 1);
+  ASSERT_EQ(tovrane::shell::SwitchScreenMode(kModeBorderless), 1);
   const RECT& monitor = tovrane::shell::MainWindow().monitor_rect;
   EXPECT_TRUE(Presentation().Windowed);
   EXPECT_EQ(tovrane::ShellState().windowed, 0);

@@ -79,7 +79,7 @@ class text_draw_t : public node_t, public draw::node_t, public std::enable_share
 };
 
 // The overlay's input node: it watches the typed text while the Application key is held.
-class implement_t : noncopyable, public inputter::node_t {
+class implement_t : public inputter::node_t {  // noncopyable through the node
  public:
   implement_t(const std::shared_ptr<draw::container_t>& draw_list);
   void input(const inputter::state_t& state) override;

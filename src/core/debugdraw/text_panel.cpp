@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "core/debugdraw/debug_overlay.h"
+#include "core/graphic/saved_states.h"
+#include "device/d3d/graphic_texture.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "device/fonts/d3d_font.h"
@@ -86,18 +88,10 @@ void text_draw_t::draw_box(const std::size_t line_count) {
   if (!device) return;
   const float top = static_cast<float>(ViewRect().bottom - kLineSpacing * static_cast<LONG>(line_count)) - 1.5f;
   box_[0].y = box_[1].y = top;
-  IDirect3DBaseTexture9* texture = nullptr;
-  const bool texture_read = SUCCEEDED(device->GetTexture(0, &texture));
-  DWORD fvf = 0;
-  const bool fvf_read = SUCCEEDED(device->GetFVF(&fvf));
-  device->SetTexture(0, nullptr);
-  device->SetFVF(kBoxFvf);
+  scoped_stage_texture_t stage(0);
+  stage.set(nullptr);
+  const graphic::scoped_fvf_t fvf(kBoxFvf);
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, box_, sizeof(box_vertex_t));
-  if (fvf_read) device->SetFVF(fvf);
-  if (texture_read) {
-    device->SetTexture(0, texture);
-    if (texture) texture->Release();
-  }
 }
 
 bool text_draw_t::ensure_font() {

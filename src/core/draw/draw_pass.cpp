@@ -25,13 +25,7 @@ pass_filter_holder_t::pass_filter_holder_t(const std::int32_t applied, const std
 
 pass_blend_holder_t::pass_blend_holder_t(const std::int32_t applied, const std::int32_t blend) : blend(blend) {
   if (blend == applied || blend == -1) return;
-  capture_ = graphic::default_blend();
-  captured_ = graphic::current_blend(capture_);
-  if (captured_) graphic::apply_blend_preset(blend);
-}
-
-pass_blend_holder_t::~pass_blend_holder_t() {
-  if (captured_) capture_->apply();
+  if (restorer_.emplace().captured()) graphic::apply_blend_preset(blend);
 }
 
 pass_scope_t::pass_scope_t(const state_t& top)

@@ -32,15 +32,13 @@ class pass_filter_holder_t {
 class pass_blend_holder_t {
  public:
   pass_blend_holder_t(std::int32_t applied, std::int32_t blend);
-  ~pass_blend_holder_t();
   pass_blend_holder_t(const pass_blend_holder_t&) = delete;
   pass_blend_holder_t& operator=(const pass_blend_holder_t&) = delete;
 
   const std::int32_t blend;
 
  private:
-  graphic::blend_ptr capture_;  // empty when nothing was captured
-  bool captured_ = false;
+  std::optional<graphic::blend_restorer_t<graphic::raw_blend_t>> restorer_;  // empty: nothing to put back
 };
 
 // A state and its two holders, built in this order and ended in reverse.

@@ -23,7 +23,9 @@ void container_t::advance(const advancer::state_t& /*state*/) {
   listeners_.for_each([](has_on_drive_t& listener) { listener.on_drive(); });
   if (!changed_) return;
   changed_ = false;
-  if (parent_ && parent_->on_empty && !running_.has_live()) parent_->on_empty();
+  if (!parent_ || !parent_->on_empty || running_.has_live()) return;
+  const std::function<void()> on_empty = parent_->on_empty;  // the call may end the handle
+  on_empty();
 }
 
 std::vector<std::shared_ptr<driver::node_t>> container_t::running_nodes() {
@@ -42,6 +44,9 @@ container_t::container_t(advancer::container_t& advance_list, const std::int32_t
     : list_(make_container(priority, this)) {
   advance_list.add(list_);
 }
+
+// The list may outlive its handle (a walk or a drive holds it): it must not reach back.
+container_t::~container_t() { list_->parent_ = nullptr; }
 
 std::shared_ptr<node_t> container_t::push(std::shared_ptr<node_t> node) { return list_->start(std::move(node)); }
 

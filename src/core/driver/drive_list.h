@@ -34,8 +34,10 @@ class container_t : public std::enable_shared_from_this<container_t>, public adv
 
  private:
   friend class driver::node_t;
+  friend class driver::container_t;
 
-  driver::container_t* parent_;
+
+  driver::container_t* parent_;  // the handle; cleared when the handle ends first
   ptr_container::container_t<driver::node_t, ptr_container::unsorted_kind_t, std::shared_ptr<driver::node_t>> running_;
   ptr_container::container_t<has_on_drive_t, ptr_container::unsorted_kind_t> listeners_;
   bool changed_ = false;
@@ -52,6 +54,7 @@ class container_t : noncopyable, public has_push_t {
  public:
   // Makes the drive list and adds it to the scene's advance list.
   container_t(advancer::container_t& advance_list, std::int32_t priority);
+  ~container_t() override;
 
   std::shared_ptr<node_t> push(std::shared_ptr<node_t> node) override;
   void push_after_tails_if(std::shared_ptr<stopper_t>& stopper, const predicate_t& predicate) override;

@@ -30,6 +30,56 @@ std::shared_ptr<node_t> node_t::join_tails_if(const predicate_t& predicate) {
 
 std::shared_ptr<node_t> node_t::join_tails() { return detail::join(*this, detail::collect_tails({shared_from_this()}, nullptr)); }
 
+namespace {
+
+// Followers waiting for their first drive, the next one last. Finishes driven from inside a
+// drive add to it and return, so a chain of nodes finishing each other is walked here rather
+// than one stack frame per node. Main thread only.
+struct pending_drives_t {
+  std::vector<std::shared_ptr<node_t>> nodes;
+  bool draining = false;
+};
+
+pending_drives_t& PendingDrives() {
+  static pending_drives_t pending;
+  return pending;
+}
+
+void DriveAll(std::vector<std::shared_ptr<node_t>> started) {
+  pending_drives_t& pending = PendingDrives();
+  pending.nodes.insert(pending.nodes.end(), std::make_move_iterator(started.rbegin()),
+                       std::make_move_iterator(started.rend()));
+  if (pending.draining) return;
+  struct draining_t {
+    explicit draining_t(pending_drives_t& pending) : pending(pending) { pending.draining = true; }
+    ~draining_t() {
+      pending.draining = false;
+      pending.nodes.clear();  // after an exception: the drive lists drive them at their advance
+    }
+    pending_drives_t& pending;
+  } const draining(pending);
+  while (!pending.nodes.empty()) {
+    const std::shared_ptr<node_t> node = std::move(pending.nodes.back());
+    pending.nodes.pop_back();
+    if (node->finished()) continue;  // finished by an earlier drive
+    dynamic_cast<has_on_drive_t&>(*node).on_drive();
+  }
+}
+
+}  // namespace
+
+node_t::~node_t() {
+  // A long unstarted chain is owned follower by follower: release it here, not recursively.
+  std::vector<std::shared_ptr<node_t>> doomed = std::move(followers_);
+  while (!doomed.empty()) {
+    std::shared_ptr<node_t> node = std::move(doomed.back());
+    doomed.pop_back();
+    if (!node || node.use_count() != 1) continue;
+    for (std::shared_ptr<node_t>& follower : node->followers_) doomed.push_back(std::move(follower));
+    node->followers_.clear();
+  }
+}
+
 void node_t::finish(const bool drive_now) {
   std::shared_ptr<detail::container_t> list = owner_.lock();
   if (!finished_) {
@@ -40,6 +90,7 @@ void node_t::finish(const bool drive_now) {
     }
     on_finish();
   }
+  std::vector<std::shared_ptr<node_t>> to_drive;
   while (!followers_.empty() && (list = owner_.lock())) {
     std::vector<std::shared_ptr<node_t>> followers = std::move(followers_);
     followers_.clear();
@@ -47,11 +98,11 @@ void node_t::finish(const bool drive_now) {
       if (!follower) continue;
       const bool fresh = !follower->started_;
       list->start(follower);
-      if (!fresh || !drive_now) continue;
-      if (auto* const driven = dynamic_cast<has_on_drive_t*>(follower.get())) driven->on_drive();
+      if (fresh && drive_now && dynamic_cast<has_on_drive_t*>(follower.get())) to_drive.push_back(follower);
     }
   }
   if (followers_.empty() && list && !list->has_running()) list->changed_ = true;
+  if (!to_drive.empty()) DriveAll(std::move(to_drive));
 }
 
 void node_t::lock_and_finish() {

@@ -44,6 +44,8 @@ class has_on_drive_t {
 
 class node_t : noncopyable, public has_push_t, public std::enable_shared_from_this<node_t> {
  public:
+  ~node_t() override;
+
   // Before it finishes: the node becomes a follower. After: it starts at once in this node's
   // drive list (unstarted when the list is gone).
   std::shared_ptr<node_t> push(std::shared_ptr<node_t> node) override;
@@ -58,7 +60,9 @@ class node_t : noncopyable, public has_push_t, public std::enable_shared_from_th
   virtual void on_finish() {}
 
   // Marks the node finished (once) and starts its followers; with `drive_now` each started
-  // follower that is driven gets its first `on_drive` at once.
+  // follower that is driven gets its first `on_drive` at once, in order, after they have all
+  // started (a drive that finishes another node queues that node's followers instead of
+  // driving them from inside, so chains of any length take no extra stack).
   void finish(bool drive_now);
   // Finishes with a reference held for the duration; followers are driven from the next advance.
   void lock_and_finish();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace tovrane::graphic {
 
@@ -75,5 +76,34 @@ blend_ex_ptr make_raw_blend_ex(std::int32_t id, bool separate_alpha, std::uint32
 const std::array<blend_ex_ptr, 6>& raw_blend_ex_presets();
 // Equal to preset 1, with id 1: every blend holder's value before a capture.
 const blend_ex_ptr& default_blend_ex();
+
+// The device's blend captured at construction and applied again at the end, when the capture
+// succeeded: the one way to put a blend back. Record: `raw_blend_t` or `raw_blend_ex_t`.
+template <class Record>
+class blend_restorer_t {
+ public:
+  blend_restorer_t() : captured_(Capture(record_)) {}
+  ~blend_restorer_t() {
+    if (captured_) record_->apply();
+  }
+  blend_restorer_t(const blend_restorer_t&) = delete;
+  blend_restorer_t& operator=(const blend_restorer_t&) = delete;
+
+  bool captured() const { return captured_; }
+
+ private:
+  static bool Capture(std::shared_ptr<const Record>& holder) {
+    if constexpr (std::is_same_v<Record, raw_blend_ex_t>) {
+      holder = default_blend_ex();
+      return raw_blend_ex_t::capture(holder);
+    } else {
+      holder = default_blend();
+      return current_blend(holder);
+    }
+  }
+
+  std::shared_ptr<const Record> record_;
+  bool captured_;
+};
 
 }  // namespace tovrane::graphic

@@ -54,8 +54,7 @@ void restore(IDirect3DDevice9* const device, const saved_state_t& saved) {
 
 void saved_bindings_t::save_and_clear(IDirect3DDevice9* const device) {
   if (!device) return;
-  texture_read = SUCCEEDED(device->GetTexture(0, &texture));
-  if (texture_read) device->SetTexture(0, nullptr);
+  texture.emplace(0).set(nullptr);
   stream_read = SUCCEEDED(device->GetStreamSource(0, &stream, &stream_offset, &stream_stride));
   if (stream_read) device->SetStreamSource(0, nullptr, 0, 0);
   indices_read = SUCCEEDED(device->GetIndices(&indices));
@@ -65,10 +64,18 @@ void saved_bindings_t::save_and_clear(IDirect3DDevice9* const device) {
 void saved_bindings_t::restore(IDirect3DDevice9* const device) {
   if (device && indices_read) device->SetIndices(indices);
   if (device && stream_read) device->SetStreamSource(0, stream, stream_offset, stream_stride);
-  if (device && texture_read) device->SetTexture(0, texture);
+  texture.reset();
   Release(indices);
   Release(stream);
-  Release(texture);
+}
+
+scoped_fvf_t::scoped_fvf_t(const DWORD fvf) : device_(GetD3DDevice()) {
+  read_ = device_ && SUCCEEDED(device_->GetFVF(&saved_));
+  if (read_) device_->SetFVF(fvf);
+}
+
+scoped_fvf_t::~scoped_fvf_t() {
+  if (read_) device_->SetFVF(saved_);
 }
 
 scoped_states_t::scoped_states_t(const std::initializer_list<state_setting_t> settings) : device_(GetD3DDevice()) {

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
+#include "device/d3d/graphic_texture.h"
 #include "platform/d3d9/d3d9.h"
 
 namespace tovrane::graphic {
@@ -37,12 +39,18 @@ struct saved_state_t {
 saved_state_t save_and_apply(IDirect3DDevice9* device, const state_setting_t& setting);
 void restore(IDirect3DDevice9* device, const saved_state_t& saved);
 
-// A render state's or a sampler state's setting.
-inline state_setting_t render_setting(const D3DRENDERSTATETYPE type, const DWORD value) {
+// A render state's or a sampler state's setting; the `_saved` forms only save and restore.
+constexpr state_setting_t render_setting(const D3DRENDERSTATETYPE type, const DWORD value) {
   return {{state_kind_t::render, 0, static_cast<DWORD>(type)}, true, value};
 }
-inline state_setting_t sampler_setting(const DWORD sampler, const D3DSAMPLERSTATETYPE type, const DWORD value) {
+constexpr state_setting_t render_saved(const D3DRENDERSTATETYPE type) {
+  return {{state_kind_t::render, 0, static_cast<DWORD>(type)}, false, 0};
+}
+constexpr state_setting_t sampler_setting(const DWORD sampler, const D3DSAMPLERSTATETYPE type, const DWORD value) {
   return {{state_kind_t::sampler, sampler, static_cast<DWORD>(type)}, true, value};
+}
+constexpr state_setting_t sampler_saved(const DWORD sampler, const D3DSAMPLERSTATETYPE type) {
+  return {{state_kind_t::sampler, sampler, static_cast<DWORD>(type)}, false, 0};
 }
 
 // Saves and sets up to twelve states for its lifetime and restores what it read in reverse
@@ -60,14 +68,28 @@ class scoped_states_t {
   std::size_t count_ = 0;
 };
 
+// The vertex format read at construction and, when read, replaced by `fvf`; put back at the
+// end. The one way the drawers save the FVF.
+class scoped_fvf_t {
+ public:
+  explicit scoped_fvf_t(DWORD fvf);
+  ~scoped_fvf_t();
+  scoped_fvf_t(const scoped_fvf_t&) = delete;
+  scoped_fvf_t& operator=(const scoped_fvf_t&) = delete;
+
+ private:
+  IDirect3DDevice9* device_;
+  DWORD saved_ = 0;
+  bool read_ = false;
+};
+
 // The stage-0 texture, stream source 0 and the index buffer, each read (with a counted
 // reference), then cleared; put back and released at restore.
 struct saved_bindings_t {
   void save_and_clear(IDirect3DDevice9* device);
   void restore(IDirect3DDevice9* device);
 
-  IDirect3DBaseTexture9* texture = nullptr;
-  bool texture_read = false;
+  std::optional<scoped_stage_texture_t> texture;
   IDirect3DVertexBuffer9* stream = nullptr;
   UINT stream_offset = 0;
   UINT stream_stride = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "core/graphic/blend.h"
 #include "core/graphic/saved_states.h"
@@ -21,8 +22,7 @@ class scoped_3d_state_t {
   saved_bindings_t bindings_;
   std::array<saved_state_t, 20> render_states_{};
   std::array<saved_state_t, 12> sampler_states_{};
-  blend_ex_ptr blend_ = default_blend_ex();
-  bool blend_captured_ = false;
+  std::optional<blend_restorer_t<raw_blend_ex_t>> blend_;  // captured last, put back first
   D3DLIGHT9 light_{};
   bool light_read_ = false;
   BOOL light_enabled_ = FALSE;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "core/graphic/blend.h"
 #include "core/graphic/saved_states.h"
@@ -18,12 +19,11 @@ class scoped_state_t {
   scoped_state_t& operator=(const scoped_state_t&) = delete;
 
  private:
-  saved_state_t fvf_{};
+  std::optional<scoped_fvf_t> fvf_;
   saved_bindings_t bindings_;
   std::array<saved_state_t, 13> render_states_{};
   std::array<saved_state_t, 20> sampler_states_{};
-  blend_ex_ptr blend_ = default_blend_ex();
-  bool blend_captured_ = false;
+  std::optional<blend_restorer_t<raw_blend_ex_t>> blend_;  // captured last, put back first
 };
 
 }  // namespace tovrane::graphic

@@ -1,6 +1,8 @@
 // The protected call with the error handler below the function and the 53-bit precision kept
-// around it.
+// around it; the text of C++ exceptions raised as Lua errors.
 #include "core/lua/call.h"
+
+#include "core/lua/guarded.h"
 
 #include "core/lua/story_engine.h"
 #include "platform/kernel/float_control.h"
@@ -49,5 +51,10 @@ stack_index_t::stack_index_t(lua_State* const state, const int index)
     : state(state), index(index >= -9999 && index <= -1 ? lua_gettop(state) + index + 1 : index) {}
 
 void stack_index_t::restore_top() const { lua_settop(state, index); }
+
+void push_exception_text(lua_State* const state, const std::exception& error) {
+  const char* const text = error.what();
+  lua_pushstring(state, text ? text : "C++ exception");
+}
 
 }  // namespace tovrane::lua

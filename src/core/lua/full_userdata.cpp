@@ -13,9 +13,40 @@ struct held_t {
   std::shared_ptr<full_userdata_t> reference;
 };
 
-held_t* HeldAt(lua_State* const state, const int index) {
+// The registry key of the set of our metatables (weak keys). Only a metatable in it makes a
+// userdata ours: scripts cannot reach the registry, whatever they do to metatables.
+char g_our_metatables_key;
+
+void PushOurMetatables(lua_State* const state) {
+  lua_pushlightuserdata(state, &g_our_metatables_key);
+  lua_rawget(state, LUA_REGISTRYINDEX);
+  if (lua_istable(state, -1)) return;
+  lua_pop(state, 1);
+  lua_newtable(state);
+  lua_newtable(state);
+  lua_pushliteral(state, "k");
+  lua_setfield(state, -2, "__mode");
+  lua_setmetatable(state, -2);
+  lua_pushlightuserdata(state, &g_our_metatables_key);
+  lua_pushvalue(state, -2);
+  lua_rawset(state, LUA_REGISTRYINDEX);
+}
+
+held_t* HeldAt(lua_State* const state, int index) {
   if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) != sizeof(held_t)) return nullptr;
-  return static_cast<held_t*>(lua_touserdata(state, index));
+  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(state) + index + 1;
+  if (!lua_getmetatable(state, index)) return nullptr;
+  lua_pushlightuserdata(state, &g_our_metatables_key);
+  lua_rawget(state, LUA_REGISTRYINDEX);
+  bool ours = false;
+  if (lua_istable(state, -1)) {
+    lua_pushvalue(state, -2);
+    lua_rawget(state, -2);
+    ours = lua_toboolean(state, -1);
+    lua_pop(state, 1);
+  }
+  lua_pop(state, 2);
+  return ours ? static_cast<held_t*>(lua_touserdata(state, index)) : nullptr;
 }
 
 // The __gc metamethod. The reference and the pointer are emptied after the release, so a
@@ -31,6 +62,20 @@ int Release(lua_State* const state) {
   return 0;
 }
 
+// A new class metatable on the stack: `__index` itself, `__gc` the release, recorded as ours.
+void PushNewMetatable(lua_State* const state) {
+  PushOurMetatables(state);
+  lua_newtable(state);
+  lua_pushvalue(state, -1);
+  lua_setfield(state, -2, "__index");
+  lua_pushcfunction(state, Release);
+  lua_setfield(state, -2, "__gc");
+  lua_pushvalue(state, -1);
+  lua_pushboolean(state, 1);
+  lua_rawset(state, -4);
+  lua_remove(state, -2);
+}
+
 }  // namespace
 
 void full_userdata_t::push(lua_State* const state, full_userdata_t* const object) {
@@ -40,24 +85,48 @@ void full_userdata_t::push(lua_State* const state, full_userdata_t* const object
   }
   std::shared_ptr<full_userdata_t> reference = object->shared_from_this();
   const int top = lua_gettop(state);
+  const char* const class_name = typeid(*object).name();
+  // The metatable comes first, so that nothing can raise between the userdata's making and
+  // its __gc: a raise before leaves nothing behind, the reference being still ours.
+  lua_getfield(state, LUA_REGISTRYINDEX, class_name);
+  const bool registered = lua_istable(state, -1);
+  if (!registered) {
+    lua_pop(state, 1);
+    PushNewMetatable(state);
+  }
   void* const block = lua_newuserdata(state, sizeof(held_t));
   new (block) held_t{object, std::move(reference)};
-  if (luaL_newmetatable(state, typeid(*object).name())) {
-    lua_pushvalue(state, -1);
-    lua_setfield(state, -2, "__index");
-    lua_pushcfunction(state, Release);
-    lua_setfield(state, -2, "__gc");
-    lua_getfield(state, -1, "__index");
-    lua_pushvalue(state, -2);
+  lua_pushvalue(state, top + 1);
+  lua_setmetatable(state, top + 2);
+  if (!registered) {
+    // The class's metatable is stored only once its methods are in: after a raise the next
+    // push registers again, and this userdata is still released by its __gc.
+    lua_getfield(state, top + 1, "__index");
+    lua_pushvalue(state, top + 1);
     object->register_methods(state, -1, -2, top);
+    lua_settop(state, top + 2);
+    lua_pushvalue(state, top + 1);
+    lua_setfield(state, LUA_REGISTRYINDEX, class_name);
   }
-  lua_settop(state, top + 2);
-  lua_setmetatable(state, top + 1);
+  lua_replace(state, top + 1);
 }
 
 full_userdata_t* full_userdata_t::from_stack(lua_State* const state, const int index) {
   const held_t* const held = HeldAt(state, index);
   return held ? held->object : nullptr;
+}
+
+full_userdata_t* full_userdata_t::checked(lua_State* const state, const int index) {
+  const held_t* const held = HeldAt(state, index);
+  if (!held) {
+    luaL_argerror(state, index, "not a program object");  // raises
+    return nullptr;
+  }
+  return held->object;
+}
+
+void full_userdata_t::wrong_class(lua_State* const state, const int index) {
+  luaL_argerror(state, index, "an object of another class");
 }
 
 }  // namespace tovrane::lua

@@ -2,6 +2,7 @@
 // for draw and render nodes the priority and depth whose change moves that count.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/node/ptr_container.h"
@@ -23,7 +24,8 @@ class ranked_t {
 
   // Stores both and moves the kind's change count when either differs.
   void set_priority(const float depth, const std::int32_t priority) {
-    if (depth == depth_ && priority == priority_) return;
+    const bool same_depth = depth == depth_ || (std::isnan(depth) && std::isnan(depth_));  // NaN is no change
+    if (same_depth && priority == priority_) return;
     ptr_container::count_change(Kind::change_count);
     depth_ = depth;
     priority_ = priority;

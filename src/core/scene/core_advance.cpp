@@ -35,7 +35,7 @@ std::int32_t InputSnapshot() {
 void core_t::advance(CProcess* const process, const bool frozen, const double frame_time) {
   const std::shared_ptr<core_t> keep_alive = shared_from_this();  // a node may end the scene
   current_process_ = process;
-  if (started_) graveyard_.clear();
+  if (started_) release_graveyard();
   else started_ = true;
   run_timed_list(frame_time);
 

@@ -22,7 +22,7 @@ bool core_t::draw(CProcess* const process) {
   }
   draw_nodes();
   if (script_queue_) script_queue_->draw_rule();
-  graveyard_.clear();
+  release_graveyard();
   started_ = false;
   return keep_life_list();
 }

@@ -41,8 +41,8 @@ bool NoVerticalSync() {
   return app && (app->presentation_interval & 0x8000000Fu) == D3DPRESENT_INTERVAL_IMMEDIATE;
 }
 
-// Releases everything in a vector of owners; what the releases register goes into the fresh
-// vector left in its place.
+// Releases everything in a vector of owners. Destroying an object may park others: they go
+// into the fresh vector left in its place, for the next release.
 template <class T>
 void ReleaseAll(std::vector<T>& owners) {
   std::vector<T> doomed = std::move(owners);
@@ -51,6 +51,8 @@ void ReleaseAll(std::vector<T>& owners) {
 }
 
 }  // namespace
+
+void core_t::release_graveyard() { ReleaseAll(graveyard_); }
 
 core_t::core_t(const std::weak_ptr<core_t>& self, has_3d_t* const part_3d, script_queue_t* const script_queue)
     : part_3d_(part_3d),
@@ -91,7 +93,7 @@ core_t::~core_t() {
 }
 
 void core_t::release_owned_objects() {
-  ReleaseAll(graveyard_);
+  release_graveyard();
   ReleaseAll(timed_);
   ReleaseAll(keep_);
   suicider::release_all(holder_list_);
@@ -109,6 +111,7 @@ bool core_t::message(const HWND window, const UINT message, const WPARAM wParam)
     if (wParam != 0) shared_state_->input_lock = kInputLockSeconds;
     else shared_state_->inactive_once = true;
   } else if (message == kSettingsChanged) {
+    const std::shared_ptr<core_t> keep_alive = shared_from_this();  // a callback may end the scene
     run_callbacks();
     if (!sound::buffer_cache_is_empty()) sound::empty_buffer_cache();
   }

@@ -39,12 +39,10 @@ graphic::_FLDPERS PerspectiveOf(const SFieldPerspective& values) {
   return {values.fov, values.aspect, values.near_plane, values.far_plane};
 }
 
-// Plays animation set 0 of the model. (Until the device layer's animation sets are in, a model
-// offers no selection and this reports E_NOTIMPL.)
-template <class Model>
-HRESULT SelectAnimationZero(Model& model) {
-  if constexpr (requires { model.SetAnimation(0, 0.0); }) return model.SetAnimation(0, 0.0);
-  else return E_NOTIMPL;
+// The 3D part whose hook the field scene calls now (the last to load a field), main thread only.
+const void*& GlobalHookOwner() {
+  static const void* owner = nullptr;
+  return owner;
 }
 
 std::u16string Widen(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
@@ -80,7 +78,10 @@ has_3d_t::implement_t::~implement_t() {
   const model_table_hold_t hold;
   release_field_objects();
   context_.reset();
-  if (field_scene_t* const scene = field_scene(); scene && hook_installed_) scene->set_global_pass_hook(nullptr, nullptr);
+  if (field_scene_t* const scene = field_scene(); scene && GlobalHookOwner() == this) {
+    scene->set_global_pass_hook(nullptr, nullptr);  // a later part's own hook stays
+    GlobalHookOwner() = nullptr;
+  }
   if (field_map_) field_map_->release();
 }
 
@@ -122,7 +123,7 @@ bool has_3d_t::implement_t::load_field(const loader_t& loader) {
   select_first_animations();
   if (scene) {
     scene->set_global_pass_hook(&implement_t::field_pass_hook, this);
-    hook_installed_ = true;
+    GlobalHookOwner() = this;
   }
   return loaded;
 }
@@ -232,7 +233,7 @@ void has_3d_t::implement_t::select_first_animations() {
   for (field_object_t* const object : field_objects_) {
     D3DObject* const model = object->object();
     if (!model || !model->controller) continue;
-    const HRESULT result = SelectAnimationZero(*model);
+    const HRESULT result = model->SetAnimation(0, 0.0);
     if (FAILED(result)) {
       LogPrintfW(u"%S: %S \"%s:%S\"", "D3DObject::SetAnimation", GetHResultText(result),
                  object->name().empty() ? u"(no name)" : object->name().c_str(), "(NULL)");

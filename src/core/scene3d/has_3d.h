@@ -188,7 +188,6 @@ class has_3d_t::implement_t : public advancer::node_t, public inputter::node_t, 
   std::vector<std::weak_ptr<SHADOW::shadow_t>> shadows_;
   render::container_t render_nodes_;
   std::unique_ptr<context_t> context_;
-  bool hook_installed_ = false;
 };
 
 }  // namespace tovrane::core

@@ -57,27 +57,12 @@ D3DVIEWPORT9 FullScreenViewport() {
   return viewport;
 }
 
-// A blend captured now and applied again at scope end.
-class blend_capture_t {
- public:
-  blend_capture_t() : captured_(graphic::raw_blend_ex_t::capture(blend_)) {}
-  ~blend_capture_t() {
-    if (captured_) blend_->apply();
-  }
-  blend_capture_t(const blend_capture_t&) = delete;
-  blend_capture_t& operator=(const blend_capture_t&) = delete;
-
- private:
-  graphic::blend_ex_ptr blend_ = graphic::default_blend_ex();
-  bool captured_;
-};
-
 }  // namespace
 
 void has_3d_t::implement_t::draw(const std::function<void()>& before, const std::function<void(LAYER)>& after) {
   const join_group_2_scope_t join_group_2;
   const graphic::scoped_3d_state_t scope_3d;
-  const blend_capture_t blend;
+  const graphic::blend_restorer_t<graphic::raw_blend_ex_t> blend;
   apply_camera();
   ApplyFieldLights(context_->applied);
   ApplyFieldAmbient(context_->applied);
@@ -144,7 +129,7 @@ void has_3d_t::implement_t::draw_layer(const std::int32_t preset, const std::int
 
 void has_3d_t::implement_t::draw_without_field(const std::function<void(LAYER)>& after) {
   const scoped_world_matrix_t world(Identity());
-  const blend_capture_t blend;
+  const graphic::blend_restorer_t<graphic::raw_blend_ex_t> blend;
   {
     const graphic::scoped_states_t states{graphic::render_setting(D3DRS_ALPHABLENDENABLE, TRUE),
                                           graphic::render_setting(D3DRS_ZFUNC, D3DCMP_LESSEQUAL),
@@ -201,7 +186,7 @@ void has_3d_t::implement_t::on_field_pass(const std::int32_t pass) {
   if (!draws) return;
   const join_group_2_scope_t join_group_2;
   const scoped_world_matrix_t world(Identity());
-  const blend_capture_t blend;
+  const graphic::blend_restorer_t<graphic::raw_blend_ex_t> blend;
   switch (pass) {
     case 6:
       ApplyPreset(kPresetMultiply);

@@ -27,9 +27,12 @@ float FloatState(IDirect3DDevice9* const device, const D3DRENDERSTATETYPE state,
 
 std::uint32_t fog_faded_alpha(const std::uint32_t alpha, const float distance, const float start, const float end) {
   if (!(end > start)) return alpha;
-  const auto faded = static_cast<std::int32_t>((end - distance) / (end - start) * static_cast<float>(alpha) + 0.5f);
-  if (faded > static_cast<std::int32_t>(alpha)) return alpha;
-  return static_cast<std::uint32_t>(std::max(faded, 0));
+  // Limited in floating point before the conversion: the fog comes from field settings, and a
+  // NaN (a NaN distance, infinite ends) fades the shadow out.
+  const float faded = (end - distance) / (end - start) * static_cast<float>(alpha) + 0.5f;
+  if (!(faded >= 1.0f)) return 0;
+  if (faded >= static_cast<float>(alpha)) return alpha;
+  return static_cast<std::uint32_t>(faded);
 }
 
 void shadow_t::draw(const render::state_t& state) {
@@ -39,21 +42,15 @@ void shadow_t::draw(const render::state_t& state) {
   }
   if (state.draw_stamp != last_stamp) {
     last_stamp = state.draw_stamp;
-    IDirect3DDevice9* const device = GetD3DDevice();
-    DWORD fvf = 0;
-    const bool fvf_read = device && SUCCEEDED(device->GetFVF(&fvf));
-    if (device) device->SetFVF(graphic::kTexturedLitFvf);
-    {
-      scoped_stage_texture_t stage(0);
-      stage.set(texture);
-      if (fade_by_fog(state)) {
-        const scoped_render_state_t no_fog(D3DRS_FOGENABLE, FALSE);
-        draw_geometry(scratch_);
-      } else {
-        draw_geometry(vertices);
-      }
+    const graphic::scoped_fvf_t fvf(graphic::kTexturedLitFvf);
+    scoped_stage_texture_t stage(0);
+    stage.set(texture);
+    if (fade_by_fog(state)) {
+      const scoped_render_state_t no_fog(D3DRS_FOGENABLE, FALSE);
+      draw_geometry(scratch_);
+    } else {
+      draw_geometry(vertices);
     }
-    if (fvf_read) device->SetFVF(fvf);
   }
   vertices.clear();
   indices.clear();
@@ -91,11 +88,9 @@ void shadow_t::draw_geometry(const SHADOW::vertices_t& geometry) const {
 namespace SHADOW {
 
 void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const render::state_t& state) {
-  graphic::blend_ex_ptr blend_ex = graphic::default_blend_ex();
-  const bool blend_ex_captured = graphic::raw_blend_ex_t::capture(blend_ex);
+  const graphic::blend_restorer_t<graphic::raw_blend_ex_t> blend_ex;
   graphic::raw_blend_ex_presets()[3]->apply();
-  graphic::blend_ptr blend = graphic::default_blend();
-  const bool blend_captured = graphic::current_blend(blend);
+  const graphic::blend_restorer_t<graphic::raw_blend_t> blend;  // put back first
   graphic::apply_blend_preset(6);
   {
     const scoped_world_matrix_t identity(*graphic::shared_view_matrix());
@@ -116,8 +111,6 @@ void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const rende
       }
     }
   }
-  if (blend_captured) blend->apply();
-  if (blend_ex_captured) blend_ex->apply();
 }
 
 }  // namespace SHADOW

@@ -44,8 +44,8 @@ bool OnTop(const core_t& core) { return core.current_process() && GetTopProcess(
 }  // namespace
 
 script_queue_t::script_queue_t(core_t& core)
-    : state_(story::story_engine().state), owner_script_(FindOwnerScript()), core_(core) {
-  if (state_) lua_gc(state_, LUA_GCCOLLECT, 0);
+    : owner_script_(FindOwnerScript()), core_(core) {
+  if (lua_State* const state = story::story_engine().state) lua_gc(state, LUA_GCCOLLECT, 0);
 }
 
 script_queue_t::~script_queue_t() {
@@ -55,7 +55,8 @@ script_queue_t::~script_queue_t() {
     on_end();
   }
   token_.reset();
-  if (state_) lua_gc(state_, LUA_GCCOLLECT, 0);
+  // The state of now: the script engine may have closed and re-created it since.
+  if (lua_State* const state = story::story_engine().state) lua_gc(state, LUA_GCCOLLECT, 0);
 }
 
 void script_queue_t::make_token() {

@@ -25,8 +25,9 @@ class script_queue_t {
     std::function<void()> after;  // runs when the scene has the focus again
   };
 
-  // Takes the story engine's Lua state and the owner script: the topmost script of the stack
-  // that is not a test script ("battle_test", "test"), and runs a full garbage collection.
+  // Takes the owner script: the topmost script of the stack that is not a test script
+  // ("battle_test", "test"), and runs a full garbage collection of the script engine's state,
+  // as the destructor does again on the state of its own time.
   explicit script_queue_t(core_t& core);
   ~script_queue_t();
   script_queue_t(const script_queue_t&) = delete;
@@ -49,7 +50,6 @@ class script_queue_t {
   // Starts queued calls until one starts its script; whether one did.
   bool run();
 
-  lua_State* state_;
   std::u16string owner_script_;
   std::deque<call_t> calls_;
   std::function<void()> on_end_;

@@ -3,6 +3,7 @@
 #include "core/sound/buffer_cache.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <unordered_map>
 
 #include "core/sound/channel_volumes.h"
@@ -38,13 +39,6 @@ cache_t& Cache() {
   return cache;
 }
 
-struct scoped_cache_lock_t {
-  scoped_cache_lock_t() { EnterCriticalSection(&Cache().lock); }
-  ~scoped_cache_lock_t() { LeaveCriticalSection(&Cache().lock); }
-  scoped_cache_lock_t(const scoped_cache_lock_t&) = delete;
-  scoped_cache_lock_t& operator=(const scoped_cache_lock_t&) = delete;
-};
-
 std::shared_ptr<buffer_t> Decode(const std::int32_t kind, const std::u16string& name, const std::uint8_t flag) {
   const LPCWSTR path =
       CreateFileName(ResourceFileNames, kind == kVoiceKind ? kVoiceFileKind : kSoundFileKind, name.c_str());
@@ -59,7 +53,7 @@ std::shared_ptr<buffer_t> Decode(const std::int32_t kind, const std::u16string& 
   buffer->kind = kind;
   buffer->flag = flag;
   const DWORD rate = buffer->format.nAvgBytesPerSec;
-  buffer->duration = rate != 0 ? static_cast<double>(buffer->size) / rate : 2.2250738585072014e-308;
+  buffer->duration = rate != 0 ? static_cast<double>(buffer->size) / rate : DBL_MIN;
   return buffer;
 }
 
@@ -74,6 +68,9 @@ void EvictLeastRecentlyUsed(std::unordered_map<std::u16string, entry_t>& entries
 }
 
 }  // namespace
+
+scoped_cache_lock_t::scoped_cache_lock_t() { EnterCriticalSection(&Cache().lock); }
+scoped_cache_lock_t::~scoped_cache_lock_t() { LeaveCriticalSection(&Cache().lock); }
 
 std::shared_ptr<buffer_t> get_buffer(const std::int32_t kind, const std::u16string& name, const std::uint8_t flag) {
   if (name.empty()) return nullptr;

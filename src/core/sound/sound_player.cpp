@@ -47,15 +47,19 @@ std::uint32_t UniformDraw(const std::uint32_t last) {
   return static_cast<std::uint32_t>(draw % range);
 }
 
+// The DirectSound pan of a pan from -1 to 1, limited in floating point before the conversion;
+// NaN is centred.
 LONG PanOf(const float pan) {
+  if (std::isnan(pan)) return 0;
   if (pan >= 1.0f) return 10000;
   if (pan <= -1.0f) return -10000;
-  if (pan > 0.0f) return std::clamp(static_cast<LONG>(-3320.0 * std::log10(1.0 - pan)), LONG{0}, LONG{10000});
-  return std::clamp(static_cast<LONG>(3320.0 * std::log10(1.0 + pan)), LONG{-10000}, LONG{0});
+  if (pan > 0.0f) return static_cast<LONG>(std::clamp(-3320.0 * std::log10(1.0 - pan), 0.0, 10000.0));
+  return static_cast<LONG>(std::clamp(3320.0 * std::log10(1.0 + pan), -10000.0, 0.0));
 }
 
 // One started instance of the buffer, or null.
-DSSound* StartInstance(const buffer_t& buffer, const int channel_volume, const float gain, const float pan) {
+DSSound* StartInstance(const buffer_t& buffer, const int channel_volume, const float gain, const float requested_pan) {
+  const float pan = std::isnan(requested_pan) ? 0.0f : requested_pan;  // centred
   DirectSound* const device = DirectSound::Get();
   if (!device) return nullptr;
   DSSound* sound = nullptr;
@@ -164,7 +168,9 @@ voice_played_t play_voice(const std::vector<voice_t>& requests, const float volu
       return {};
     const voiceinf_t* const record = find_voice(request);
     if (!record) return {};
-    return Played(*record, PlayRecord(*record, volume, pan));
+    std::shared_ptr<buffer_t> buffer = PlayRecord(*record, volume, pan);
+    if (!buffer) return {};
+    return Played(*record, std::move(buffer));
   }
   if (!(volume > 0.0f) || scaled_voice_volume() < 1) return {};
   std::vector<const voiceinf_t*> candidates;

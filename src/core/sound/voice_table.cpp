@@ -1,6 +1,8 @@
 // Voice records: names read within their fields, lookup by key, and the speaker priorities.
 #include "core/sound/voice_table.h"
 
+#include "core/sound/buffer_cache.h"
+
 #include <map>
 
 namespace tovrane::sound {
@@ -34,6 +36,7 @@ std::u16string voiceinf_t::name(const int number) const {
 const voiceinf_t* find_voice(const voice_t& request) { return master_table<voiceinf_t>().find(request.key()); }
 
 std::int32_t speaker_priority(const std::int32_t speaker) {
+  const scoped_cache_lock_t hold;  // the cache's emptying clears the table
   auto& priorities = SpeakerPriorities();
   if (priorities.empty()) {
     for (const voiceinf_t& record : master_table<voiceinf_t>()) {

@@ -11,6 +11,7 @@
 #include "platform/kernel/format.h"
 #include "platform/windows/windows.h"
 #include "shell/cursor/mouse_cursor.h"
+#include "shell/frame/blend_states.h"
 #include "tlib/fonts/font_sets.h"
 
 namespace tovrane::shell {
@@ -60,9 +61,7 @@ void DrawFpsOverlay() {
   if (!FpsOverlayEnabled()) return;
   IDirect3DDevice9Ex* device = GetD3DDevice();
   if (!device) return;
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  SetAlphaBlendStates(device);
   D3DFont* font = OverlayFont();
   if (!font) return;
   const std::u16string text = FpsOverlayText();

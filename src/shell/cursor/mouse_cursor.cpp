@@ -13,6 +13,7 @@
 #include "frontend/frame_services.h"
 #include "platform/windows/windows.h"
 #include "shell/cursor/cursor_table.h"
+#include "shell/frame/blend_states.h"
 #include "shell/window/screen_mode.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/log.h"
@@ -137,7 +138,7 @@ MouseCursorState& MouseCursor() {
   return state;
 }
 
-void SetCursorShape(const int shape) {
+void ApplyCursorShape(const int shape) {
   MouseCursorState& c = MouseCursor();
   if (shape != kShapeRefresh) {
     c.requested_shape = shape;
@@ -221,9 +222,7 @@ void DrawSoftwareCursor() {
   if (!c.software || ShellState().dialog_box_mode != 0 || !device || !record) return;
   const POINT p = PointerPosition();
   if (p.x < 0 || p.y < 0) return;
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  SetAlphaBlendStates(device);
   const CursorHotSpot& hot = record->hot_spots[static_cast<std::size_t>(ColumnOf(c.applied_shape))];
   const LONG left = p.x - hot.x, top = p.y - hot.y;
   const RECT target{left, top, left + static_cast<LONG>(c.software->image_width),

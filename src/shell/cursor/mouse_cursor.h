@@ -33,7 +33,7 @@ struct MouseCursorState {
 MouseCursorState& MouseCursor();
 
 // 4 refreshes at once; any other shape is taken up by the next frame.
-void SetCursorShape(int shape);
+void ApplyCursorShape(int shape);
 // The per-frame update of shape, image and animation; 1 when the cursor is up to date.
 int UpdateMouseCursor(double seconds);
 void ShowHardwareCursor(bool show, bool force);

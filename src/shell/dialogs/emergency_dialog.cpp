@@ -1,4 +1,5 @@
 // Emergency dialog 134: shown at start-up when the previous run did not end cleanly.
+#include "app/dialogs/dialog_font.h"
 #include "app/dialogs/dialog_timer.h"
 #include "app/settings/settings_values.h"
 #include "device/d3d/shell_globals.h"
@@ -26,6 +27,7 @@ void ShowHelpText(HWND dialog) {
 INT_PTR EmergencyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
+      LocalizeShellDialog(dialog, 134);
       SetClassLongPtrW(dialog, GCL_HICON,
                        reinterpret_cast<LONG_PTR>(LoadIconW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(kProgramIconId))));
       SetWindowTextW(dialog, GetProductInfoString().c_str());
@@ -49,7 +51,11 @@ INT_PTR EmergencyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           return TRUE;
         default: return FALSE;
       }
-    case WM_DESTROY: StopDialogTimer(dialog); return FALSE;
+    case WM_DPICHANGED: ShellDialogFont(134).rescale(wParam, TRUE, false); return TRUE;
+    case WM_DESTROY:
+      StopDialogTimer(dialog);
+      ShellDialogFont(134).detach();
+      return FALSE;
     default: return FALSE;
   }
 }

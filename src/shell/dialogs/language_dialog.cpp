@@ -2,29 +2,22 @@
 // stored as "Language" and takes effect at the next start.
 #include "app/dialogs/dialog_font.h"
 #include "app/dialogs/dialog_tool_tip.h"
+#include "app/settings/settings_values.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/kernel/registry.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/localized_dialogs.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/product_info.h"
-#include "tlib/sys/registry_settings.h"
 
 namespace tovrane::shell {
 namespace {
 constexpr int kList = 1439;
 
-scaled_font_t& Font() {
-  static scaled_font_t font;
-  return font;
-}
 BYTE first_start = 0;
-
-const WCHAR* SystemText(std::uint32_t index) { return GetLocalizedTextAt(SystemTexts(), index); }
 
 // Fills the list; false when it stays empty.
 bool FillLanguages(HWND dialog) {
@@ -47,9 +40,7 @@ void Fail(HWND dialog) {
 }
 
 void Initialize(HWND dialog, LPARAM mode) {
-  FontDescription description{};
-  LocalizeDialog(description, dialog, "235");
-  Font().attach(dialog, description, true);
+  LocalizeShellDialog(dialog, 235);
   first_start = mode != 0 ? 1 : 0;
   if (!FillLanguages(dialog)) {
     Fail(dialog);
@@ -79,13 +70,14 @@ void Choose(HWND dialog) {
 }  // namespace
 
 int StoreLanguage(std::uint32_t language, bool first_start_mode) {
-  const DWORD id = language & 0xFFFF;
+  const std::int32_t id = static_cast<std::int32_t>(language & 0xFFFF);
   if (id == 0) return 0;
+  const SettingEntry& stored = *FindSetting(u"Language");
   if (!first_start_mode) {
-    DWORD stored = 0, size = 0;
-    if (RegReadValue(u"main", u"Language", stored, &size) && size == sizeof stored && stored == id) return 2;
+    stored.value() = stored.default_value;
+    if (ReadSetting(stored) && Settings().Language == id) return 2;
   }
-  return RegWriteValue(u"main", u"Language", REG_DWORD, &id, sizeof id) ? 1 : 0;
+  return WriteSetting(stored, id) ? 1 : 0;
 }
 
 INT_PTR LanguageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -101,8 +93,8 @@ INT_PTR LanguageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
       }
       return FALSE;
-    case WM_DPICHANGED: Font().rescale(wParam, TRUE, false); return TRUE;
-    case WM_DESTROY: Font().detach(); return FALSE;
+    case WM_DPICHANGED: ShellDialogFont(235).rescale(wParam, TRUE, false); return TRUE;
+    case WM_DESTROY: ShellDialogFont(235).detach(); return FALSE;
     default: return FALSE;
   }
 }

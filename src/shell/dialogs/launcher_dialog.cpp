@@ -32,8 +32,6 @@ LauncherState& Launcher() {
   return state;
 }
 
-const WCHAR* SystemText(std::uint32_t index) { return GetLocalizedTextAt(SystemTexts(), index); }
-
 void InsertTabs(HWND dialog) {
   for (const int index : {0, 1}) {
     TCITEMW tab{};

@@ -15,21 +15,16 @@ namespace tovrane::shell {
 namespace {
 constexpr int kWindowFailed = 1311, kFullScreenFailed = 1272, kHint = 1312, kResume = 1434, kQuit = 1435;
 
-scaled_font_t& Font() {
-  static scaled_font_t font;
-  return font;
-}
 
 void Initialize(HWND dialog, LPARAM window_mode_failed) {
-  FontDescription description{};
-  LocalizeDialog(description, dialog, "130");
-  Font().attach(dialog, description, true);
+  LocalizeShellDialog(dialog, 130);
   if (window_mode_failed) {
     DestroyWindow(GetDlgItem(dialog, kFullScreenFailed));
     DestroyWindow(GetDlgItem(dialog, kHint));
   } else {
     DestroyWindow(GetDlgItem(dialog, kWindowFailed));
-    const WCHAR* hint = GetLocalizedTextAt(SystemTexts(), 157);
+    // A document's pattern that reads other arguments gives way to the built-in one.
+    const WCHAR* hint = GetLocalizedFormatAt(SystemTexts(), 157, "W");
     if (hint && *hint) {
       const std::u16string text = platform::Format(hint, GetLocalizedTextAt(SystemTexts(), 93));
       if (!text.empty()) SetDlgItemTextW(dialog, kHint, text.c_str());
@@ -52,10 +47,10 @@ INT_PTR ScreenModeErrorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         case IDNO: EndDialog(dialog, IDNO); return TRUE;
         default: return FALSE;
       }
-    case WM_DPICHANGED: Font().rescale(wParam, TRUE, false); return TRUE;
+    case WM_DPICHANGED: ShellDialogFont(130).rescale(wParam, TRUE, false); return TRUE;
     case WM_DESTROY:
       StopDialogTimer(dialog);
-      Font().detach();
+      ShellDialogFont(130).detach();
       return FALSE;
     default: return FALSE;
   }

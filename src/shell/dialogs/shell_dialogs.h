@@ -2,6 +2,7 @@
 // start-up checks that show them. Each modal dialog runs on the main thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/kernel/types.h"
@@ -10,6 +11,15 @@ namespace tovrane::shell {
 
 // Registers the shell's dialog templates (134, 130, 235, 144, 136).
 void RegisterShellDialogs();
+
+class scaled_font_t;
+// A "system" text of the language document by number (the built-in text when it has none).
+const WCHAR* SystemText(std::uint32_t index);
+// The DPI-following font of the dialogs of one template (main thread only).
+scaled_font_t& ShellDialogFont(int template_id);
+// The dialog's texts from the document's entry named by its number, then its font
+// (WM_DPICHANGED rescales and WM_DESTROY detaches ShellDialogFont(template_id)).
+void LocalizeShellDialog(HWND dialog, int template_id);
 
 // The full path of a document of the localised "doc" folder; empty when it does not exist.
 std::u16string DocumentPath(const char16_t* name);

@@ -14,10 +14,6 @@ namespace tovrane::shell {
 namespace {
 constexpr int kPrompt = 1357, kEdit = 1298;
 
-scaled_font_t& Font() {
-  static scaled_font_t font;
-  return font;
-}
 
 INPUTTEXTINFO* RequestOf(HWND dialog) {
   return reinterpret_cast<INPUTTEXTINFO*>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -35,9 +31,7 @@ void CentreOverMainWindow(HWND dialog) {
 }
 
 void Initialize(HWND dialog, INPUTTEXTINFO* request) {
-  FontDescription description{};
-  LocalizeDialog(description, dialog, "136");
-  Font().attach(dialog, description, true);
+  LocalizeShellDialog(dialog, 136);
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(request));
   SetWindowTextW(dialog, GetProductInfoString().c_str());
   SetDlgItemTextW(dialog, kPrompt, request->prompt.c_str());
@@ -76,8 +70,8 @@ INT_PTR TextInputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
       }
       return FALSE;
-    case WM_DPICHANGED: Font().rescale(wParam, TRUE, false); return TRUE;
-    case WM_DESTROY: Font().detach(); return FALSE;
+    case WM_DPICHANGED: ShellDialogFont(136).rescale(wParam, TRUE, false); return TRUE;
+    case WM_DESTROY: ShellDialogFont(136).detach(); return FALSE;
     default: return FALSE;
   }
 }
@@ -87,10 +81,10 @@ void OnTextInputRequest(HWND window, LPARAM lParam) {
   if (!holder || !*holder) return;
   const std::shared_ptr<INPUTTEXTINFO> request = *holder;  // kept while the dialog runs
   request->state = 1;
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   DialogBoxParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(136), window, TextInputDialogProc,
                   reinterpret_cast<LPARAM>(request.get()));
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
   request->state = 3;
 }
 

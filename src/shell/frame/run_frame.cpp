@@ -20,6 +20,7 @@
 #include "platform/windows/window.h"
 #include "shell/cursor/fps_overlay.h"
 #include "shell/cursor/mouse_cursor.h"
+#include "shell/frame/blend_states.h"
 #include "shell/frame/frame_environment.h"
 #include "shell/frame/frame_time.h"
 #include "shell/frame/process_step.h"
@@ -69,12 +70,6 @@ void AdvanceEverything(const double seconds, const bool advance) {
   CBalloon::ClearDrawnFlags();
 }
 
-void SetBlendStates(IDirect3DDevice9Ex* device) {
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-}
-
 void DrawTopProcess(IDirect3DDevice9Ex* device) {
   if (!GetFrameEnvironment().script_stack_running()) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
@@ -90,7 +85,7 @@ void Reset2DStates(IDirect3DDevice9Ex* device) {
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-  SetBlendStates(device);
+  SetAlphaBlendStates(device);
 }
 
 void DrawEverything(IDirect3DDevice9Ex* device) {
@@ -98,7 +93,7 @@ void DrawEverything(IDirect3DDevice9Ex* device) {
   ++ShellState().draws;
   DrawTopProcess(device);
   Reset2DStates(device);
-  SetBlendStates(device);
+  SetAlphaBlendStates(device);
   DrawPlanes();
   env.draw_listed_sprites();
   gui::DrawFramedMenus();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/message_font.h"
+#include "app/settings/settings_values.h"
 #include "tlib/fonts/font_sets.h"
 #include "tlib/sys/registry_settings.h"
 
@@ -26,7 +27,7 @@ void LoadMessageFont() {
   const FontDescription& language = GetMessageFont()->fonts[0];
   LOGFONTW stored{};
   DWORD size = 0;
-  if (!RegReadValue(u"main", u"MessageFont", &stored, sizeof stored, 0, &size) || size != sizeof stored) {
+  if (!RegReadValue(kMainSection, u"MessageFont", &stored, sizeof stored, 0, &size) || size != sizeof stored) {
     record = language;
   } else {
     record.logfont = stored;

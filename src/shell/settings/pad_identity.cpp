@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/settings/settings_values.h"
 #include "tlib/sys/registry_settings.h"
 
 namespace tovrane::shell {
@@ -12,7 +13,7 @@ PadIdentity ReadPadIdentity(std::int32_t state) {
   BYTE stored[16] = {};
   DWORD size = 0;
   identity.kind = 1;
-  if (!RegReadValue(u"main", u"PadIdentity", stored, sizeof stored, 0, &size)) return identity;
+  if (!RegReadValue(kMainSection, u"PadIdentity", stored, sizeof stored, 0, &size)) return identity;
   if (size == 4) {
     std::memcpy(&identity.port, stored, 4);
     identity.kind = 2;

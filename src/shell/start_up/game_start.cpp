@@ -18,7 +18,6 @@
 #include "platform/kernel/codepage.h"
 #include "platform/windows/windows.h"
 #include "script/story_start.h"
-#include "shell/cursor/cursor_table.h"
 #include "shell/cursor/fps_overlay.h"
 #include "shell/cursor/mouse_cursor.h"
 #include "shell/settings/message_font.h"
@@ -67,9 +66,7 @@ bool CreateDevice() {
 
 // Step 24's pad: the stored identity chooses how the device is looked for.
 bool SelectPad(DIApplication& input) {
-  std::int32_t state = 0;
-  RegReadValue(u"main", u"PadState", state);
-  const PadIdentity pad = ReadPadIdentity(state != 0 ? 1 : 0);
+  const PadIdentity pad = ReadPadIdentity(Settings().PadState != 0 ? 1 : 0);
   HRESULT hr = S_OK;
   switch (pad.kind) {
     case 0:
@@ -83,6 +80,22 @@ bool SelectPad(DIApplication& input) {
   return SUCCEEDED(hr);
 }
 
+const char* InputWay(const BYTE raw) { return raw ? "RawInput" : "WindowsMessage"; }
+
+// Step 24's report of the mouse and the keyboard, ahead of the device layer's pad report.
+void ReportMouseAndKeyboard(const DIApplication& input) {
+  if (!input.mouse) {
+    LogPrintfA("Mouse: Uninitialized.");
+  } else {
+    LogPrintfA("Mouse: %s", InputWay(input.mouse->raw));
+    if (input.swap_buttons) LogPrintfA("  Swap the left and right buttons.");
+  }
+  if (!input.keyboard)
+    LogPrintfA("Keyboard: Uninitialized.");
+  else
+    LogPrintfA("Keyboard: %s", InputWay(input.keyboard->raw));
+}
+
 // Step 24.
 void StartInput() {
   LogSection("\r\n[Input]");
@@ -91,28 +104,32 @@ void StartInput() {
   if (!input) return;
   input->SetMouseDevice();
   input->SetKeyboardDevice();
-  std::int32_t pad_enable = 1;
-  RegReadValue(u"main", u"PadEnable", pad_enable);
-  ShellState().pad_ready = pad_enable != 0 && SelectPad(*input);
+  // Read into the settings table so the pad page sees what this start used.
+  ReadSetting(*FindSetting(u"PadEnable"));
+  ReadSetting(*FindSetting(u"PadState"));
+  ShellState().pad_ready = Settings().PadEnable != 0 && SelectPad(*input);
+  ReportMouseAndKeyboard(*input);
   input->ReportDevices();
+  LogPrintfA("");
 }
 
 }  // namespace
 
-bool StartSettingsAndDirect3D(const bool d3d9on12_offered) {
-  // Step 7: the client size.
+void ChooseClientSize() {
   const SIZE client = ChooseWindowSize();
   ShellState().client_width = client.cx;
   ShellState().client_height = client.cy;
+}
+
+bool StartDirect3DAndSettings(const bool d3d9on12_offered) {
   // Step 10: the Direct3D object.
   ShellState().d3d9on12_available = d3d9on12_offered;
   ReadSetting(*FindSetting(u"D3D9On12"));
   if (!d3d9on12_offered) Settings().D3D9On12 = 0;
   if (!D3DApplication::CreateDirect3D(Settings().D3D9On12 != 0)) return false;
-  // Step 11: the settings and the volume levels. Step 13: the cursor table.
+  // Step 11: the settings and the volume levels.
   ReadMainSettings();
   ComputeChannelLevels();
-  LoadCursorTable();
   return true;
 }
 
@@ -147,7 +164,7 @@ bool StartGame() {
   // Step 27: the framed menus' pictures and font.
   gui::StartFramedMenus();
   // Step 28: no cursor yet, the texture filters, and full screen on the adapter's monitor.
-  SetCursorShape(kShapeNone);
+  ApplyCursorShape(kShapeNone);
   ReadSetting(*FindSetting(u"TextureFilterMin"));
   ReadSetting(*FindSetting(u"TextureFilterMag"));
   MoveToAdapterMonitor();

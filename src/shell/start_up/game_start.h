@@ -9,8 +9,10 @@ namespace tovrane::shell {
 // Step 4: after an unclean end, "PauseInactive" follows "SafetyPause" and the emergency dialog
 // asks; false when the player chose to leave (WinMain then returns at once).
 bool PassCrashMarker();
-// Steps 7, 10, 11 and 13: the client size, the Direct3D object, the settings, the cursor table.
-bool StartSettingsAndDirect3D(bool d3d9on12_offered);
+// Step 7: the client size (the shell state's client width and height).
+void ChooseClientSize();
+// Steps 10 and 11: the Direct3D object, then the settings and the volume levels.
+bool StartDirect3DAndSettings(bool d3d9on12_offered);
 // Step 12: the language, asked for when several are installed and none is stored.
 bool ChooseLanguage();
 // Steps 14 to 17: network consent, the update check, the DirectX check, the launcher.

@@ -1,6 +1,9 @@
 // The start-up log header.
 #include "shell/start_up/log_header.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/files/paths.h"
 #include "platform/kernel/datetime.h"
 #include "platform/kernel/format.h"
@@ -25,10 +28,23 @@ std::u16string FormatTimeLine(const SYSTEMTIME& t, bool zone_known, LONG offset_
   if (!zone_known)
     return platform::Format(u"Time:            %04d-%02d-%02dT%02d:%02d:%02dZ", t.wYear, t.wMonth, t.wDay, t.wHour,
                             t.wMinute, t.wSecond);
+  // The sign comes from the whole offset: -30 minutes has no whole hour to carry it.
+  const WCHAR sign = offset_minutes < 0 ? u'-' : u'+';
   const LONG magnitude = offset_minutes < 0 ? -offset_minutes : offset_minutes;
-  return platform::Format(u"Time:            %04d-%02d-%02dT%02d:%02d:%02d%+03d:%02d", t.wYear, t.wMonth, t.wDay,
-                          t.wHour, t.wMinute, t.wSecond, offset_minutes / 60, magnitude % 60);
+  return platform::Format(u"Time:            %04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.wYear, t.wMonth, t.wDay,
+                          t.wHour, t.wMinute, t.wSecond, sign, static_cast<int>(magnitude / 60),
+                          static_cast<int>(magnitude % 60));
 }
+
+namespace {
+// A heading, one indented line per message and an empty line; nothing without messages.
+void WriteLocalizeProblems(const WCHAR* heading, const std::vector<std::string>& messages) {
+  if (messages.empty()) return;
+  LogPrintfW(u"%s", heading);
+  for (const std::string& message : messages) LogPrintfW(u"       %S", message.c_str());
+  LogPrintfW(u"");
+}
+}  // namespace
 
 void WriteLogHeader() {
   LogPrintfW(u"%s", FormatProductLine(GetProductInfoString(), GetFileVersionInfoCached(), GetVersionSuffix()).c_str());
@@ -49,5 +65,7 @@ void WriteLogHeader() {
   LogPrintfW(u"WritePath:       %s", platform::DisplayPath(CreateUserFileName(UserFileNames, 0, u"")).c_str());
   LogPrintfW(u"LogPath:         %s", platform::DisplayPath(GetLogFilePath()).c_str());
   LogPrintfW(u"Locale           %S", get_localize_info().locale_name.c_str());
+  WriteLocalizeProblems(u"\nError: Localize information load error.", get_localize_info().errors);
+  WriteLocalizeProblems(u"\nWarning: Localize information load warning.", get_localize_info().warnings);
 }
 }  // namespace tovrane::shell

@@ -16,6 +16,7 @@ std::u16string FormatProductLine(const std::u16string& product, const VS_FIXEDFI
 // "Z" when the time zone is unknown.
 std::u16string FormatTimeLine(const SYSTEMTIME& time, bool zone_known, LONG offset_minutes);
 // Writes the header lines whose sources exist: "Product:", "Time:", "ExecutePath:",
-// "WritePath:", "LogPath:" and "Locale".
+// "WritePath:", "LogPath:" and "Locale", then the language information's errors and warnings,
+// each kind as a block under its own heading.
 void WriteLogHeader();
 }  // namespace tovrane::shell

@@ -1,26 +1,23 @@
 // The start-up steps that may ask the player: the crash marker (4), the language (12), network
 // consent (14), the update check (15), the DirectX check (16) and the launcher (17).
 #include "app/settings/settings_values.h"
-#include "platform/kernel/registry.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/settings/account_store.h"
 #include "shell/start_up/game_start.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"
-#include "tlib/sys/registry_settings.h"
 
 namespace tovrane::shell {
 namespace {
 
+// Whether the value is stored and nonzero; the table's global holds what was read.
 bool StoredNonzero(const WCHAR* name) {
-  std::int32_t value = 0;
-  return RegReadValue(u"main", name, value) && value != 0;
+  const SettingEntry& entry = *FindSetting(name);
+  return ReadSetting(entry) && entry.value() != 0;
 }
 
 void Store(const WCHAR* name, std::int32_t value) { WriteSetting(*FindSetting(name), value); }
-
-const WCHAR* SystemText(std::uint32_t index) { return GetLocalizedTextAt(SystemTexts(), index); }
 
 }  // namespace
 
@@ -36,14 +33,14 @@ bool PassCrashMarker() {
 bool ChooseLanguage() {
   const std::vector<INTERNATIONAL::LanguageChoice>& languages = get_localize_info().languages;
   if (languages.empty()) return true;
+  const SettingEntry& language = *FindSetting(u"Language");
   if (languages.size() == 1) {
-    const DWORD id = languages.front().langid;
-    if (id != 0) RegWriteValue(u"main", u"Language", REG_DWORD, &id, sizeof id);
+    const std::int32_t id = languages.front().langid;
+    if (id != 0) WriteSetting(language, id);
     return true;
   }
-  DWORD stored = 0, size = 0;
-  if (RegReadValue(u"main", u"Language", stored, &size) && size == sizeof stored && stored != 0 && stored <= 0xFFFF)
-    return true;
+  language.value() = language.default_value;  // a value stored in fewer bytes must not mix with an old one
+  if (ReadSetting(language) && Settings().Language > 0 && Settings().Language <= 0xFFFF) return true;
   return ShowLanguageDialog(nullptr, 1) != IDCANCEL;
 }
 

@@ -18,7 +18,7 @@ void LogDialogBox(const bool on, const char* kind, const HRESULT result) {
 
 }  // namespace
 
-HRESULT EnableDialogBox(const bool on) {
+HRESULT SwitchDialogBoxMode(const bool on) {
   ShellStateRecord& state = ShellState();
   if (on) {
     if (g_nesting++ > 0) {
@@ -37,7 +37,7 @@ HRESULT EnableDialogBox(const bool on) {
   state.dialog_box_mode = on ? 1 : 0;
   IDirect3DDevice9Ex* device = GetD3DDevice();
   const HRESULT result = device ? device->SetDialogBoxMode(on ? TRUE : FALSE) : S_OK;
-  SetCursorShape(kShapeRefresh);
+  ApplyCursorShape(kShapeRefresh);
   if (result < 0) LogDialogBox(on, "error", result);
   else if (result == 1) LogDialogBox(on, "warning", result);
   return result;

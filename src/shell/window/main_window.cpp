@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
@@ -25,12 +26,12 @@ constexpr WCHAR kWindowRect[] = u"WindowRect";
 bool ReadStoredWindowRect(RECT* rect) {
   RECT stored{};
   DWORD size = 0;
-  if (!RegReadValue(u"main", kWindowRect, stored, &size) || size != sizeof stored) return false;
+  if (!RegReadValue(kMainSection, kWindowRect, stored, &size) || size != sizeof stored) return false;
   *rect = stored;
   return true;
 }
 
-void StoreWindowRect(const RECT& rect) { RegWriteValue(u"main", kWindowRect, REG_BINARY, &rect, sizeof rect); }
+void StoreWindowRect(const RECT& rect) { RegWriteValue(kMainSection, kWindowRect, REG_BINARY, &rect, sizeof rect); }
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -124,9 +125,10 @@ MainWindowState& MainWindow() {
   return state;
 }
 
+bool AnotherInstanceRuns() { return FindWindowW(ProductIdentifier, GetProductInfoString().c_str()) != nullptr; }
+
 HWND CreateMainWindow() {
-  const std::u16string& title = GetProductInfoString();
-  if (FindWindowW(ProductIdentifier, title.c_str())) return nullptr;
+  if (AnotherInstanceRuns()) return nullptr;
   if (!MainWindow().main_menu) MainWindow().main_menu = LoadLocalizedMainMenu();
   if (!RegisterMainClass()) return nullptr;
   const RECT outer = OuterRect(false, MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONEAREST)));
@@ -139,7 +141,7 @@ HWND CreateMainWindow() {
     return nullptr;
   }
   // The title is the single-instance key.
-  SetWindowTextW(window, title.c_str());
+  SetWindowTextW(window, GetProductInfoString().c_str());
   MainWindow().monitor_rect = PresentationWindowed()
                                   ? GetMonitorRect(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST))
                                   : AdapterMonitorRect();

@@ -21,6 +21,8 @@ struct MainWindowState {
 };
 MainWindowState& MainWindow();
 
+// True when a main window of the class with the product title exists: the game already runs.
+bool AnotherInstanceRuns();
 // Registers the class, creates and shows the window; null when another window of the class
 // with the product title exists, or when creation fails (the error is logged).
 HWND CreateMainWindow();

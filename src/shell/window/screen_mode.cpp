@@ -21,7 +21,7 @@ bool LeaveExclusiveFullScreen(const D3DApplication& app) {
     ShowHardwareCursor(true, true);
     SetMenu(window, nullptr);
     DrawMenuBar(window);
-    EnableDialogBox(false);
+    SwitchDialogBoxMode(false);
   }
   return (app.mode_flags & D3DModeAllowExclusiveReset) != 0;
 }
@@ -45,8 +45,8 @@ void AfterSwitch() {
   RestoreWindowPosition();
   MoveToAdapterMonitor();
   // Entering and leaving one level puts the device back into the mode the nesting asks for.
-  EnableDialogBox(true);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(true);
+  SwitchDialogBoxMode(false);
   const HWND window = ShellGlobals().MainWindow;
   InvalidateRect(window, nullptr, TRUE);
   if (DIApplication::Instance()) PostMessageW(window, kReacquireInputMessage, 0, 0);
@@ -54,7 +54,7 @@ void AfterSwitch() {
 
 }  // namespace
 
-std::uint8_t SetScreenMode(int mode) {
+std::uint8_t SwitchScreenMode(int mode) {
   D3DApplication* app = GetD3DApplication();
   if (!app || !app->device) return 0;
   D3DPRESENT_PARAMETERS& p = app->present_parameters;
@@ -74,16 +74,16 @@ std::uint8_t SetScreenMode(int mode) {
   return 1;
 }
 
-void ToggleScreenMode() { SetScreenMode(ShellState().windowed ? kModeExclusiveFullScreen : kModeWindowed); }
+void ToggleScreenMode() { SwitchScreenMode(ShellState().windowed ? kModeExclusiveFullScreen : kModeWindowed); }
 
 bool ScreenIsClient() { return ShellState().windowed == 0 && ShellGlobals().AdapterOrdinal == 0; }
 
 void InstallShellCalls() {
   ShellCallTable calls;
-  calls.set_cursor_shape = SetCursorShape;
+  calls.set_cursor_shape = ApplyCursorShape;
   calls.get_cursor_shape = [] { return MouseCursor().requested_shape; };
-  calls.enable_dialog_box = EnableDialogBox;
-  calls.set_screen_mode = SetScreenMode;
+  calls.enable_dialog_box = SwitchDialogBoxMode;
+  calls.set_screen_mode = SwitchScreenMode;
   SetShellCalls(calls);
 }
 

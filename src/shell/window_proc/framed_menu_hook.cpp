@@ -13,7 +13,7 @@ int FramedMenuMessageHook(UINT message, WPARAM, LPARAM lParam) {
     gui::ReleaseFramedMenuTextures();
   } else if (message == WM_MOUSEMOVE && lParam != last_position) {
     last_position = lParam;
-    SetCursorShape(kShapeNormal);
+    ApplyCursorShape(kShapeNormal);
     gui::TrackFramedMenuHover(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   }
   return 0;

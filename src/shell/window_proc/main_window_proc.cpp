@@ -71,16 +71,16 @@ void Wait(HWND window, WPARAM milliseconds, LPARAM while_in_front) {
 void ShowRequestedMessageBox(HWND window, LPARAM lParam) {
   std::unique_ptr<MessageBoxRequest> request(reinterpret_cast<MessageBoxRequest*>(lParam));
   if (!request) return;
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   const int answer = MessageBoxW(request->owner, request->text.c_str(), request->caption.c_str(), request->type);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
   if (answer == request->quit_result) PostMessageW(window, kQuitMessage, 0, 0);
 }
 
 void ShowScreenModeError(HWND window, LPARAM fallback_mode) {
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   const INT_PTR result = ShowScreenModeErrorDialog(window, fallback_mode);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
   if (result == IDNO) PostMessageW(window, kQuitMessage, 0, 0);
 }
 

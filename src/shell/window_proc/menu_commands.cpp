@@ -59,14 +59,14 @@ void SaveAndPostScreenshot() {
   const int length = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow.data(), static_cast<int>(narrow.size()),
                                          nullptr, nullptr);
   narrow.resize(length > 0 ? length - 1 : 0);
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   GetWindowEnvironment().open_posting_dialog(narrow);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
 }
 
 void SetCaptureFormat(int format) {
   Settings().CaptureFormat = format;
-  RegWriteDwordUnlessDefault(static_cast<DWORD>(format), 3, u"main", u"CaptureFormat");
+  RegWriteDwordUnlessDefault(static_cast<DWORD>(format), 3, kMainSection, u"CaptureFormat");
 }
 
 void OpenPictureFolder(HWND window) {
@@ -116,22 +116,22 @@ void ShowFullScreenMenu(HWND window) {
   PlayShellSound(u"se001");
   POINT at{};
   GetCursorPos(&at);
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   TrackPopupMenuEx(GetSubMenu(menu, 0), TPM_CENTERALIGN | TPM_NOANIMATION, at.x, at.y, window, nullptr);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
 }
 
 void ToggleBattleUnitInformation(HWND window) {
   const std::int32_t value = Settings().BtlTextVisible ? 0 : 1;
   Settings().BtlTextVisible = value;
-  if (value != 1 || RegValueExists(u"main", u"BtlTextVisible")) WriteSetting(*FindSetting(u"BtlTextVisible"), value);
+  if (value != 1 || RegValueExists(kMainSection, u"BtlTextVisible")) WriteSetting(*FindSetting(u"BtlTextVisible"), value);
   PostMessageW(window, kSettingsChangedMessage, 0, 0);
 }
 
 void ShowAbout(HWND window) {
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   GetWindowEnvironment().open_about_dialog(window);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
   RefreshInputState();
 }
 
@@ -139,7 +139,7 @@ void ShowAbout(HWND window) {
 
 void PlayShellSound(const char16_t* name) {
   const LPCWSTR path = CreateFileName(ResourceFileNames, 8, name);
-  if (path && *path) DSSound_Play(path, VolumeLevels().sound - kFullVolume, 0, 1.0f);
+  if (path && *path) DSSound_Play(path, VolumeLevels().sound - kFullVolume, DSBCAPS_CTRLVOLUME, 1.0f);
 }
 
 LRESULT OnMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {

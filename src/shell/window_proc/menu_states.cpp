@@ -22,8 +22,6 @@
 namespace tovrane::shell {
 namespace {
 
-const WCHAR* SystemText(std::uint32_t index) { return GetLocalizedTextAt(SystemTexts(), index); }
-
 void SetItemText(HMENU menu, UINT command, const std::u16string& text) {
   MENUITEMINFOW info{};
   info.cbSize = sizeof info;
@@ -90,9 +88,12 @@ void EnableAll(HMENU menu, bool enable) {
 
 void PrepareSiteMenu(HMENU menu) {
   DeleteMenu(menu, kCmdMailOrderList, MF_BYCOMMAND);
-  const std::u16string home = platform::Format(SystemText(230), GetProductBrand().c_str(), u"(&O)");
+  // Document texts are patterns: one that reads other arguments than ours gives way to the built-in text.
+  const std::u16string home =
+      platform::Format(GetLocalizedFormatAt(SystemTexts(), 230, "WW"), GetProductBrand().c_str(), u"(&O)");
   ModifyMenuW(menu, kCmdHomePage, MF_BYCOMMAND | MF_STRING, kCmdHomePage, home.c_str());
-  const std::u16string product = platform::Format(SystemText(231), GetProductTitle().c_str(), u"(&P)");
+  const std::u16string product =
+      platform::Format(GetLocalizedFormatAt(SystemTexts(), 231, "WW"), GetProductTitle().c_str(), u"(&P)");
   ModifyMenuW(menu, kCmdProductPage, MF_BYCOMMAND | MF_STRING, kCmdProductPage, product.c_str());
   // No append product exists for this game.
   DeleteMenu(menu, kCmdAppendPage, MF_BYCOMMAND);
@@ -146,11 +147,11 @@ void OnInitMenuPopup(HWND window, HMENU submenu) {
 
 bool ConfirmLeavingFullScreen(HWND window) {
   if (!ExclusiveFullScreen()) return true;
-  EnableDialogBox(true);
+  SwitchDialogBoxMode(true);
   const int answer = MessageBoxW(window, SystemText(111), SystemText(236), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-  EnableDialogBox(false);
+  SwitchDialogBoxMode(false);
   if (answer != IDYES) return false;
-  SetScreenMode(kModeWindowed);
+  SwitchScreenMode(kModeWindowed);
   return true;
 }
 

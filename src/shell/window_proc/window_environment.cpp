@@ -1,3 +1,5 @@
+// The window procedure's neighbours as this build has them: the disguise and top-level menus of
+// the front end, the save slots of the story engine, and "nothing there" for the rest.
 #include "shell/window_proc/window_environment.h"
 
 #include "frontend/frame_services.h"
@@ -25,11 +27,38 @@ bool AllIdle() { return true; }
 
 WindowEnvironment DefaultWindowEnvironment() {
   return WindowEnvironment{
-      frontend::DisguiseActive, PassOn, CloseAsWithout, NoCommand, Nothing,
-      NoSlot, Nothing, CloseAtOnce, No, No, No, No, frontend::TopLevelMenuOpen,
-      Nothing, Nothing, Nothing, No, NoFlags, No, No, No, script::quick_save_exists, script::scan_save_slots,
-      Nothing, NoPause, Nothing, AllIdle,
-      NoScreenshot, NoSettings, NoPosting, NoWindow, NoWindow,
+      .disguise_active = frontend::DisguiseActive,
+      .disguise_message_hook = PassOn,
+      .disguise_close = CloseAsWithout,
+      .disguise_show_command = NoCommand,
+      .toggle_disguise = Nothing,
+      .slot_command = NoSlot,
+      .restart_confirmation = Nothing,
+      .quit_confirmation = CloseAtOnce,
+      .system_menu_may_open = No,
+      .open_system_menu = No,
+      .system_menu_message_box_open = No,
+      .quit_refused = No,
+      .top_level_menu_open = frontend::TopLevelMenuOpen,
+      .skip_mode_command = Nothing,
+      .auto_mode_command = Nothing,
+      .backlog_command = Nothing,
+      .skip_mode_running = No,
+      .system_flags = NoFlags,
+      .message_log_has_messages = No,
+      .message_system_busy = No,
+      .allows_posting = No,
+      .quick_save_exists = script::quick_save_exists,
+      .scan_save_slots = script::scan_save_slots,
+      .report_state = Nothing,
+      .stop_voices = NoPause,
+      .restart_story = Nothing,
+      .framed_menus_idle = AllIdle,
+      .capture_screenshot = NoScreenshot,
+      .open_settings_dialog = NoSettings,
+      .open_posting_dialog = NoPosting,
+      .open_about_dialog = NoWindow,
+      .send_support_mail = NoWindow,
   };
 }
 

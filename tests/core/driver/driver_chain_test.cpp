@@ -1,5 +1,6 @@
 // Driver chains: followers start when their node finishes, joins wait for every tail, a
-// predicate selects whole chains, and the list reports emptiness once.
+// predicate selects whole chains, the list reports emptiness once (not to a handle that has
+// gone), and chains of any length finish and go without deep recursion.
 #include "core/driver/drive_list.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,87 @@ TEST_F(DriverChainTest, AStopperWatchingAnObjectHoldsItsFollowersBackUntilItIsGo
 TEST(DriveList, StartingIntoADyingListFails) {
   tovrane::driver::detail::container_t loose(0, nullptr);  // not owned by a shared pointer
   EXPECT_THROW(loose.start(nullptr), std::bad_weak_ptr);
+}
+
+// The owner of a presentation command's drive list: its last node ends the command.
+struct command_t {
+  explicit command_t(tovrane::advancer::container_t& advance_list) : handle(advance_list, 0) {}
+  tovrane::driver::container_t handle;
+};
+
+class ending_node_t : public node_t, public tovrane::driver::has_on_drive_t {
+ public:
+  explicit ending_node_t(std::unique_ptr<command_t>& command) : command_(command) {}
+  void on_drive() override {
+    command_.reset();
+    finish(true);
+  }
+
+ private:
+  std::unique_ptr<command_t>& command_;
+};
+
+TEST(DriveList, ALastNodeMayEndTheCommandOwningItsHandle) {
+  tovrane::advancer::container_t advance_list;
+  auto command = std::make_unique<command_t>(advance_list);
+  int empties = 0;
+  command->handle.on_empty = [&empties] { ++empties; };
+  command->handle.push(std::make_shared<ending_node_t>(command));
+  const std::shared_ptr<tovrane::driver::detail::container_t> list = command->handle.list().shared_from_this();
+  list->advance(tovrane::advancer::state_t{});
+  EXPECT_EQ(command, nullptr);
+  EXPECT_EQ(empties, 0);  // no handle is left to tell
+  EXPECT_FALSE(list->has_running());
+}
+
+constexpr int kLongChain = 100000;
+
+TEST_F(DriverChainTest, ALongChainOfDummiesFinishesInOneDrive) {
+  const std::shared_ptr<node_t> first = handle_.push(nullptr);
+  std::shared_ptr<node_t> last = first;
+  for (int i = 0; i < kLongChain; ++i) last = last->push(nullptr);
+  const auto after = Probe("after");
+  last->push(after);
+  int empties = 0;
+  handle_.on_empty = [&empties] { ++empties; };
+  EXPECT_TRUE(handle_.drive_now(0.1));
+  EXPECT_TRUE(last->finished());
+  EXPECT_EQ(after->drives, 1);
+  after->finish(false);
+  EXPECT_FALSE(handle_.drive_now(0.1));
+  EXPECT_EQ(empties, 1);
+}
+
+TEST(DriverChain, ALongUnstartedChainGoesWithoutDeepRecursion) {
+  auto first = std::make_shared<tovrane::driver::dummy_t>();
+  std::shared_ptr<node_t> last = first;
+  for (int i = 0; i < kLongChain; ++i) last = last->push(nullptr);
+  const std::weak_ptr<node_t> watch = last;
+  last.reset();
+  first.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(DriverChainTest, FollowersStartInOrderAndAreDrivenDepthFirst) {
+  std::vector<std::string> drives;
+  class named_t : public node_t, public tovrane::driver::has_on_drive_t {
+   public:
+    named_t(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void on_drive() override {
+      log_.push_back(name_);
+      finish(true);
+    }
+
+   private:
+    std::string name_;
+    std::vector<std::string>& log_;
+  };
+  const std::shared_ptr<node_t> root = handle_.push(nullptr);
+  const auto b = root->push(std::make_shared<named_t>("b", drives));
+  root->push(std::make_shared<named_t>("c", drives));
+  b->push(std::make_shared<named_t>("d", drives));
+  handle_.drive_now(0.1);
+  EXPECT_EQ(drives, (std::vector<std::string>{"b", "d", "c"}));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
+#include "core/lua/guarded.h"
 #include "core/lua/story_engine.h"
 
 namespace {
@@ -134,6 +136,40 @@ TEST_F(LuaCallTest, NegativeIndicesBecomeAbsoluteAndPseudoIndicesStay) {
   EXPECT_EQ(tovrane::lua::stack_index_t(state_, 3).index, 3);
   index.restore_top();
   EXPECT_EQ(lua_gettop(state_), 2);
+}
+
+int ThrowsBadIndex(lua_State*) { throw std::out_of_range("bad index"); }
+
+TEST_F(LuaCallTest, AThrowingCFunctionFailsTheCallWithTheExceptionsText) {
+  tovrane::story::story_engine().error_handler = [](lua_State* state) {
+    lua_pushfstring(state, "logged: %s", lua_tostring(state, 1));
+    return 1;
+  };
+  lua_register(state_, "throws", tovrane::lua::guarded<&ThrowsBadIndex>);
+  ASSERT_EQ(luaL_dostring(state_, "function calls_it() return throws(3) end"), 0);
+  tovrane::lua::call_t guard(state_);
+  PushGlobal("calls_it");
+  const tovrane::lua::call_result_t result = guard.call();
+  EXPECT_FALSE(result.ok);
+  ASSERT_EQ(result.result_count, 1);
+  const char* const text = lua_tostring(state_, -1);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(std::string(text).find("bad index"), std::string::npos) << text;
+}
+
+int RaisesPlain(lua_State* state) { return luaL_error(state, "plain"); }
+int AnswersFive(lua_State* state) {
+  lua_pushinteger(state, 5);
+  return 1;
+}
+
+TEST_F(LuaCallTest, AGuardedFunctionLetsLuaErrorsAndResultsThrough) {
+  lua_register(state_, "fails", tovrane::lua::guarded<&RaisesPlain>);
+  lua_register(state_, "answers", tovrane::lua::guarded<&AnswersFive>);
+  ASSERT_EQ(luaL_dostring(state_, "return answers()"), 0);
+  EXPECT_EQ(lua_tointeger(state_, -1), 5);
+  ASSERT_NE(luaL_dostring(state_, "fails()"), 0);
+  EXPECT_NE(std::string(lua_tostring(state_, -1)).find("plain"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,17 @@ TEST(DrawList, OnlyARealPriorityOrDepthChangeMovesTheDrawCounter) {
   EXPECT_EQ(tovrane::draw::kind_t::change_count, before + 2);
   EXPECT_EQ(node.priority(), 7);
   EXPECT_EQ(node.depth(), 2.0f);
+}
+
+TEST(DrawList, ANaNDepthSetAgainIsNoChange) {
+  std::vector<std::string> calls;
+  draw_recorder_t node("n", 4, 1.0f, calls);
+  node.set_priority(std::numeric_limits<float>::quiet_NaN(), 4);
+  const std::int32_t before = tovrane::draw::kind_t::change_count;
+  for (int frame = 0; frame < 3; ++frame) node.set_priority(std::numeric_limits<float>::quiet_NaN(), 4);
+  EXPECT_EQ(tovrane::draw::kind_t::change_count, before);
+  node.set_priority(1.0f, 4);
+  EXPECT_EQ(tovrane::draw::kind_t::change_count, before + 1);
 }
 
 TEST(DrawList, ExpiredEntriesSortLast) {

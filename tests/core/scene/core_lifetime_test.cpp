@@ -1,6 +1,9 @@
 // A scene core's lifetime: the shared state of all cores, destruction while a list is being
-// walked, the release of everything the core owns, and the settings-changed callbacks.
+// walked, the release of everything the core owns (also of what releases park), and the
+// settings-changed callbacks, which may end their scene.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "core/draw/draw_pass.h"
 #include "core/draw/draw_walks.h"
@@ -87,14 +90,74 @@ TEST_F(CoreLifetimeTest, DestructionReleasesObjectsThatRegisterOthersWhileReleas
   EXPECT_EQ(released, 7);
 }
 
+// Parks `parked` in the core's graveyard when it is released.
+struct parker_t {
+  parker_t(tovrane::core::core_t* core, std::shared_ptr<int> parked) : core(core), parked(std::move(parked)) {}
+  ~parker_t() { core->graveyard().push_back(std::move(parked)); }
+  tovrane::core::core_t* core;
+  std::shared_ptr<int> parked;
+};
+
+struct graveyard_case_t {
+  std::string name;
+  bool by_draw;       // else by an advance
+  bool full_vector;   // else with spare capacity
+};
+
+class GraveyardRelease : public CoreLifetimeTest, public ::testing::WithParamInterface<graveyard_case_t> {};
+
+TEST_P(GraveyardRelease, KeepsWhatAReleaseParksForTheNextRelease) {
+  const graveyard_case_t& c = GetParam();
+  CreateScreen(64, 36);
+  test_process_t process("Scene");
+  auto core = MakeCore();
+  core->advance(&process, false, 0.0);  // started: the next advance releases the graveyard
+  auto parked = std::make_shared<int>(1);
+  const std::weak_ptr<int> watch = parked;
+  auto& graveyard = core->graveyard();
+  graveyard.push_back(std::make_shared<parker_t>(core.get(), std::move(parked)));
+  if (c.full_vector) graveyard.shrink_to_fit();
+  else graveyard.reserve(8);
+  ASSERT_EQ(graveyard.capacity() == graveyard.size(), c.full_vector);
+  if (c.by_draw) core->draw(&process);
+  else core->advance(&process, false, 0.0);
+  ASSERT_EQ(core->graveyard().size(), 1u);  // the parker went, what it parked waits
+  EXPECT_FALSE(watch.expired());
+  core->draw(&process);
+  EXPECT_TRUE(watch.expired());
+  core->graveyard().push_back(std::make_shared<parker_t>(core.get(), std::make_shared<int>(2)));
+  core.reset();  // what is parked at the end goes with the core (the leak check sees it)
+}
+
+INSTANTIATE_TEST_SUITE_P(CoreLifetimeTest, GraveyardRelease,
+                         ::testing::Values(graveyard_case_t{"DrawFullVector", true, true},
+                                           graveyard_case_t{"DrawSpareCapacity", true, false},
+                                           graveyard_case_t{"AdvanceFullVector", false, true},
+                                           graveyard_case_t{"AdvanceSpareCapacity", false, false}),
+                         [](const auto& info) { return info.param.name; });
+
+struct callback_core_t : tovrane::core::core_t {
+  using core_t::core_t;
+  void add(const std::shared_ptr<int>& handle, std::function<void()> call) {
+    callbacks_.push_back({handle, std::move(call)});
+  }
+  std::size_t count() const { return callbacks_.size(); }
+};
+
+TEST_F(CoreLifetimeTest, ASettingsCallbackMayEndItsSceneAfterTheMessage) {
+  auto core = tovrane::pre_shared::make<callback_core_t>();
+  const std::weak_ptr<tovrane::core::core_t> watch = core;
+  const auto first = std::make_shared<int>(1), second = std::make_shared<int>(2);
+  int second_calls = 0;
+  core->add(first, [&core] { core.reset(); });
+  core->add(second, [&second_calls] { ++second_calls; });
+  callback_core_t* const raw = core.get();
+  EXPECT_TRUE(raw->message(main_window_, 0x416, 0));
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(second_calls, 1);  // the core lived until its message was over
+}
+
 TEST_F(CoreLifetimeTest, TheSettingsMessageRunsLiveCallbacksAndDropsDeadOnes) {
-  struct callback_core_t : tovrane::core::core_t {
-    using core_t::core_t;
-    void add(const std::shared_ptr<int>& handle, std::function<void()> call) {
-      callbacks_.push_back({handle, std::move(call)});
-    }
-    std::size_t count() const { return callbacks_.size(); }
-  };
   const auto core = tovrane::pre_shared::make<callback_core_t>();
   int calls = 0;
   auto kept = std::make_shared<int>(1);

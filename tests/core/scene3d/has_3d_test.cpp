@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/settings/settings_values.h"
@@ -130,6 +131,28 @@ TEST_F(Has3dTest, AFieldLoadReleasesTheOldObjectsAndHoldsTheModelTable) {
   EXPECT_TRUE(Part().field_objects().empty());
   EXPECT_NE(Part().field_map(), nullptr);
   EXPECT_EQ(field.maps_made, 2);
+}
+
+TEST(Has3dPassHook, AFirstPartsEndLeavesALaterPartsHook) {
+  fake_field_scene_t field;
+  auto first = std::make_unique<scene_3d_t>();
+  scene_3d_t second;
+  first->part().load_field({});
+  second.part().load_field({});
+  first.reset();
+  EXPECT_NE(field.global_hook, nullptr);
+  EXPECT_EQ(field.global_receiver, &second.part());
+}
+
+TEST(Has3dPassHook, ThePartWhoseHookIsInstalledRemovesItAtItsEnd) {
+  fake_field_scene_t field;
+  {
+    scene_3d_t part;
+    part.part().load_field({});
+    EXPECT_EQ(field.global_receiver, &part.part());
+  }
+  EXPECT_EQ(field.global_hook, nullptr);
+  EXPECT_EQ(field.global_receiver, nullptr);
 }
 
 TEST_F(Has3dTest, TwoLinesOfCameraDataForTheOverlay) {

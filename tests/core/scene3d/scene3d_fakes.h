@@ -17,7 +17,7 @@
 #include "device/d3d/graphic_texture.h"
 #include "device/d3d/texture.h"
 
-class fake_field_map_t : public tovrane::core::field_map_t {
+class fake_field_map_t final : public tovrane::core::field_map_t {
  public:
   void add_ref() override { ++references; }
   void release() override {

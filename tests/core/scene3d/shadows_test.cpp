@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "core/core_device_fixture.h"
@@ -36,6 +37,23 @@ INSTANTIATE_TEST_SUITE_P(Table, FogFade,
                                            fade_case_t{"at the start", 200, 100.0f, 100.0f, 200.0f, 200},
                                            fade_case_t{"end equal to start", 200, 150.0f, 100.0f, 100.0f, 200},
                                            fade_case_t{"end before start", 200, 150.0f, 200.0f, 100.0f, 200}),
+                         test_support::ByName());
+
+// Fog values come from field settings texts: whatever they hold, the answer is defined, and NaN
+// fades the shadow out.
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(OutsideValues, FogFade,
+                         ::testing::Values(fade_case_t{"tiny range, far", 200, 150.0f, 0.0f, 1e-30f, 0},
+                                           fade_case_t{"tiny range, near", 200, -150.0f, 0.0f, 1e-30f, 200},
+                                           fade_case_t{"NaN distance", 200, kNaN, 100.0f, 200.0f, 0},
+                                           fade_case_t{"NaN start", 200, 150.0f, kNaN, 200.0f, 200},
+                                           fade_case_t{"infinite distance", 200, kInf, 100.0f, 200.0f, 0},
+                                           fade_case_t{"minus infinite distance", 200, -kInf, 100.0f, 200.0f, 200},
+                                           fade_case_t{"infinite end", 200, 150.0f, 100.0f, kInf, 0},
+                                           fade_case_t{"huge distance", 200, 1e30f, 100.0f, 200.0f, 0},
+                                           fade_case_t{"minus huge distance", 200, -1e30f, 100.0f, 200.0f, 200},
+                                           fade_case_t{"huge range", 200, 0.0f, -1e30f, 1e30f, 100}),
                          test_support::ByName());
 
 class ShadowTest : public CoreDeviceTest {

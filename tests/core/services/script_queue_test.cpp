@@ -97,4 +97,22 @@ TEST_F(ScriptQueueTest, WithoutAStoryEngineTheStackIsEmptyAndNothingStarts) {
   tovrane::story::story_engine().state = state_;  // the destructor's collection has a state again
 }
 
+TEST_F(ScriptQueueTest, AQueueThatOutlivesItsLuaStateCollectsOnTheNewOne) {
+  core_ = tovrane::pre_shared::make<battle_core_t>();
+  lua_close(state_);  // the script engine starts again under the live battle
+  state_ = luaL_newstate();
+  luaL_openlibs(state_);
+  tovrane::story::story_engine().state = state_;
+  ASSERT_EQ(luaL_dostring(state_, "collectgarbage('stop')\n"
+                                  "collected = false\n"
+                                  "local probe = newproxy(true)\n"
+                                  "getmetatable(probe).__gc = function() collected = true end\n"
+                                  "probe = nil"),
+            0);
+  core_.reset();  // the queue's collection runs on the state of now
+  lua_getfield(state_, LUA_GLOBALSINDEX, "collected");
+  EXPECT_TRUE(lua_toboolean(state_, -1));
+  lua_pop(state_, 1);
+}
+
 }  // namespace

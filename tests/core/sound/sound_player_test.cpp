@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings/settings_values.h"
@@ -19,6 +21,7 @@
 #include "support/program_folder.h"
 #include "support/sound_device.h"
 #include "support/sound_fixtures.h"
+#include "support/test_names.h"
 #include "tlib/files/file_names.h"
 
 namespace {
@@ -205,6 +208,63 @@ TEST_F(SoundPlayerTest, SeveralRequestsPlayTheSpeakerWithTheLowestPriority) {
   EXPECT_EQ(tovrane::sound::play_voice({}, 1.0f, 0.0f).buffer, nullptr);
   EXPECT_EQ(tovrane::sound::play_voice({voice_t{0, 0, 1}}, 1.0f, 0.0f).buffer, nullptr);
 }
+
+TEST_F(SoundPlayerTest, ASingleRequestThatPlaysNothingAnswersEmpty) {
+  test_support::FldFile file;
+  file.record_size = 80;
+  file.Add(VoiceRecord(0x01000005, 0, u"unrecorded", u"", u""));  // no such voice file
+  WriteLoose("data/btVoice.dat", file.Bytes());
+  const auto played = tovrane::sound::play_voice({voice_t{5, 0, 1}}, 1.0f, 0.0f);
+  EXPECT_EQ(played.buffer, nullptr);
+  EXPECT_EQ(played.id, 0u);
+  EXPECT_EQ(played.variant, 0u);
+  EXPECT_EQ(played.speaker, 0u);
+}
+
+// Under ThreadSanitizer: the table is built and read under the cache lock that its clearing takes.
+TEST_F(SoundPlayerTest, TheSpeakerPriorityTableMayBeBuiltWhileAnotherThreadEmptiesTheCache) {
+  test_support::FldFile file;
+  file.record_size = 80;
+  file.Add(VoiceRecord(0x01000000, 9, u"", u"", u""));
+  file.Add(VoiceRecord(0x02000000, 2, u"", u"", u""));
+  WriteLoose("data/btVoice.dat", file.Bytes());
+  ASSERT_EQ(tovrane::sound::speaker_priority(2), 2);  // the master table is loaded here, once
+  std::thread emptier([] {
+    for (int round = 0; round < 500; ++round) tovrane::sound::empty_buffer_cache();
+  });
+  for (int round = 0; round < 500; ++round) {
+    EXPECT_EQ(tovrane::sound::speaker_priority(1), 9);
+    EXPECT_EQ(tovrane::sound::speaker_priority(3), 0);
+  }
+  emptier.join();
+}
+
+struct pan_case_t {
+  std::string name;
+  float pan;
+  LONG expected;  // the instance's DirectSound pan
+};
+
+class PanOfOutsideValues : public SoundPlayerTest, public ::testing::WithParamInterface<pan_case_t> {};
+
+TEST_P(PanOfOutsideValues, GiveADefinedPan) {
+  Effect("click");
+  ASSERT_NE(tovrane::sound::play(u"click", 1.0f, GetParam().pan, &instances_), nullptr);
+  ASSERT_EQ(instances_.size(), 1u);
+  LONG pan = 0;  // stays centred when the instance has no pan control
+  instances_[0]->buffer()->GetPan(&pan);
+  EXPECT_EQ(pan, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PanOfOutsideValues,
+    ::testing::Values(pan_case_t{"tiny", 1e-30f, 0}, pan_case_t{"minus tiny", -1e-30f, 0},
+                      pan_case_t{"NaN", std::numeric_limits<float>::quiet_NaN(), 0},
+                      pan_case_t{"infinite", std::numeric_limits<float>::infinity(), 10000},
+                      pan_case_t{"minus infinite", -std::numeric_limits<float>::infinity(), -10000},
+                      pan_case_t{"huge", 1e30f, 10000}, pan_case_t{"minus huge", -1e30f, -10000},
+                      pan_case_t{"almost right", 0.9999999f, 10000}, pan_case_t{"half left", -0.5f, -999}),
+    test_support::ByName());
 
 TEST(VolumeToGain, RescalesWithinTheDirectSoundRange) {
   EXPECT_EQ(tovrane::sound::volume_to_gain(-10000, 2.0f), -10000);

@@ -118,7 +118,7 @@ class Cursor : public ShellTest {
 
 TEST_F(Cursor, AShapeOfOneFrameIsNeverAnimated) {
   UseRecords({Record(u"A", u"cursor.bmp", {{1, 0}, {1, 50}})});
-  tovrane::shell::SetCursorShape(1);
+  tovrane::shell::ApplyCursorShape(1);
   ASSERT_EQ(tovrane::shell::UpdateMouseCursor(0.0), 1);
   const std::uint32_t first = DeviceCursor().pixels[0];
   EXPECT_EQ(tovrane::shell::UpdateMouseCursor(0.5), 1);
@@ -131,7 +131,7 @@ TEST_F(Cursor, AShapeOfOneFrameIsNeverAnimated) {
 
 TEST_F(Cursor, AnAnimatedShapeStepsThroughTheRowsOfItsColumn) {
   UseRecords({Record(u"A", u"cursor.bmp", {{1, 0}, {3, 100}})});
-  tovrane::shell::SetCursorShape(1);
+  tovrane::shell::ApplyCursorShape(1);
   tovrane::shell::UpdateMouseCursor(0.0);
   EXPECT_EQ(DeviceCursor().pixels[0] & 0x00FFFF00u, 0x00602000u);  // column 1, row 0
   tovrane::shell::UpdateMouseCursor(0.15);
@@ -143,7 +143,7 @@ TEST_F(Cursor, AnAnimatedShapeStepsThroughTheRowsOfItsColumn) {
 
 TEST_F(Cursor, SeveralFramesAtNoMillisecondsAreNotAnimated) {
   UseRecords({Record(u"A", u"cursor.bmp", {{1, 0}, {2, 0}})});
-  tovrane::shell::SetCursorShape(1);
+  tovrane::shell::ApplyCursorShape(1);
   EXPECT_EQ(tovrane::shell::UpdateMouseCursor(0.0), 1);
   EXPECT_EQ(tovrane::shell::UpdateMouseCursor(0.25), 1);
   EXPECT_EQ(MouseCursor().applied_row, 0);
@@ -151,7 +151,7 @@ TEST_F(Cursor, SeveralFramesAtNoMillisecondsAreNotAnimated) {
 
 TEST_F(Cursor, ChangingTheImageReloadsTheSheetAndKeepsTheShape) {
   UseRecords({Record(u"A", u"cursor.bmp", {{1, 0}, {1, 0}}), Record(u"B", u"*", {})});
-  tovrane::shell::SetCursorShape(1);
+  tovrane::shell::ApplyCursorShape(1);
   tovrane::shell::UpdateMouseCursor(0.0);
   ASSERT_NE(MouseCursor().sheet, nullptr);
   tovrane::Settings().CursorImage = 1;  // the system arrow
@@ -166,7 +166,7 @@ TEST_F(Cursor, ChangingTheImageReloadsTheSheetAndKeepsTheShape) {
 TEST_F(Cursor, ASheetThatCannotBeLoadedTurnsTheImageToTheFirst) {
   UseRecords({Record(u"A", u"*", {}), Record(u"B", u"missing.bmp", {{1, 0}, {1, 0}})});
   tovrane::Settings().CursorImage = 1;
-  tovrane::shell::SetCursorShape(1);
+  tovrane::shell::ApplyCursorShape(1);
   EXPECT_EQ(tovrane::shell::UpdateMouseCursor(0.0), 0);
   EXPECT_EQ(tovrane::Settings().CursorImage, 0);
 }
@@ -174,7 +174,7 @@ TEST_F(Cursor, ASheetThatCannotBeLoadedTurnsTheImageToTheFirst) {
 TEST_F(Cursor, WithoutTheHardwareCursorTheFrameIsASoftwareTexture) {
   tovrane::Settings().HWCursor = 0;
   UseRecords({Record(u"A", u"cursor.bmp", {{1, 0}, {1, 0}})});
-  tovrane::shell::SetCursorShape(1);
+  tovrane::shell::ApplyCursorShape(1);
   ASSERT_EQ(tovrane::shell::UpdateMouseCursor(0.0), 1);
   ASSERT_NE(MouseCursor().software, nullptr);
   EXPECT_EQ(std::u16string(MouseCursor().software->display_name), u"SW Cursor");
@@ -185,7 +185,7 @@ TEST_F(Cursor, WithoutTheHardwareCursorTheFrameIsASoftwareTexture) {
 TEST_F(Cursor, OutsideTheWindowNothingHappens) {
   UseRecords({Record(u"A", u"cursor.bmp", {{1, 0}, {1, 0}})});
   SetCursorPos(-50, -50);
-  tovrane::shell::SetCursorShape(1);
+  tovrane::shell::ApplyCursorShape(1);
   EXPECT_EQ(tovrane::shell::UpdateMouseCursor(0.0), 0);
   EXPECT_EQ(MouseCursor().sheet, nullptr);
 }

@@ -24,7 +24,7 @@ const D3DPRESENT_PARAMETERS& Presentation() { return tovrane::GetD3DApplication(
 
 TEST_F(ShellTest, BorderlessWhileWindowedActsAsWindowed) {
   StartWindowAndDevice();
-  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeBorderless), 1);
+  EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeBorderless), 1);
   EXPECT_EQ(ShellState().windowed, 1);
   EXPECT_TRUE(Presentation().Windowed);
   EXPECT_EQ(Presentation().BackBufferWidth, 1280u);
@@ -33,7 +33,7 @@ TEST_F(ShellTest, BorderlessWhileWindowedActsAsWindowed) {
 
 TEST_F(ShellTest, ASwitchToExclusiveFullScreenResetsTheDevice) {
   StartWindowAndDevice();
-  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
+  EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
   EXPECT_FALSE(Presentation().Windowed);
   EXPECT_EQ(ShellState().windowed, 0);
   EXPECT_TRUE(tovrane::shell::ScreenIsClient());
@@ -43,8 +43,8 @@ TEST_F(ShellTest, ASwitchToExclusiveFullScreenResetsTheDevice) {
 
 TEST_F(ShellTest, LeavingExclusiveFullScreenNeedsTheDevicesPermission) {
   StartWindowAndDevice();
-  ASSERT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
-  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeWindowed), 0);
+  ASSERT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
+  EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeWindowed), 0);
   EXPECT_FALSE(Presentation().Windowed);
   tovrane::GetD3DApplication()->mode_flags |= tovrane::D3DModeAllowExclusiveReset;
   tovrane::shell::ToggleScreenMode();
@@ -55,7 +55,7 @@ TEST_F(ShellTest, LeavingExclusiveFullScreenNeedsTheDevicesPermission) {
 TEST_F(ShellTest, AFailedResetKeepsWindowedAndRecordsTheSwitch) {
   StartWindowAndDevice();
   platform::test::SetResetFailure(D3DERR_INVALIDCALL);
-  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeExclusiveFullScreen), 0);
+  EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 0);
   EXPECT_TRUE(Presentation().Windowed);
   EXPECT_EQ(ShellState().failed_screen_mode_switch, +1);
 }
@@ -63,7 +63,7 @@ TEST_F(ShellTest, AFailedResetKeepsWindowedAndRecordsTheSwitch) {
 TEST_F(ShellTest, ALostDeviceSwitchesNothing) {
   StartWindowAndDevice();
   platform::test::SetDeviceCooperativeLevel(D3DERR_DEVICELOST);
-  EXPECT_EQ(tovrane::shell::SetScreenMode(tovrane::shell::kModeExclusiveFullScreen), 0);
+  EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 0);
   EXPECT_TRUE(Presentation().Windowed);
   EXPECT_EQ(ShellState().failed_screen_mode_switch, 0);
 }
@@ -71,14 +71,14 @@ TEST_F(ShellTest, ALostDeviceSwitchesNothing) {
 TEST_F(ShellTest, NestedDialogBoxesLeaveDialogBoxModeAtTheSecondFalse) {
   StartWindowAndDevice();
   IDirect3DDevice9Ex* device = tovrane::GetD3DDevice();
-  EXPECT_EQ(tovrane::shell::EnableDialogBox(true), S_OK);
+  EXPECT_EQ(tovrane::shell::SwitchDialogBoxMode(true), S_OK);
   EXPECT_TRUE(platform::d3d9::DialogBoxModeOf(device));
   EXPECT_EQ(ShellState().pause, 1);
-  EXPECT_EQ(tovrane::shell::EnableDialogBox(true), 1);
-  EXPECT_EQ(tovrane::shell::EnableDialogBox(false), 1);
+  EXPECT_EQ(tovrane::shell::SwitchDialogBoxMode(true), 1);
+  EXPECT_EQ(tovrane::shell::SwitchDialogBoxMode(false), 1);
   EXPECT_TRUE(platform::d3d9::DialogBoxModeOf(device));
   EXPECT_EQ(ShellState().dialog_box_mode, 1);
-  EXPECT_EQ(tovrane::shell::EnableDialogBox(false), S_OK);
+  EXPECT_EQ(tovrane::shell::SwitchDialogBoxMode(false), S_OK);
   EXPECT_FALSE(platform::d3d9::DialogBoxModeOf(device));
   EXPECT_EQ(ShellState().dialog_box_mode, 0);
   EXPECT_EQ(ShellState().pause, 0);
@@ -89,16 +89,16 @@ TEST_F(ShellTest, NestedDialogBoxesLeaveDialogBoxModeAtTheSecondFalse) {
 
 TEST_F(ShellTest, AnUnmatchedLeaveOnlyWarns) {
   StartWindowAndDevice();
-  EXPECT_EQ(tovrane::shell::EnableDialogBox(false), 1);
+  EXPECT_EQ(tovrane::shell::SwitchDialogBoxMode(false), 1);
   EXPECT_EQ(tovrane::shell::test::DialogBoxNesting(), 0);
-  EXPECT_EQ(tovrane::shell::EnableDialogBox(true), S_OK);
+  EXPECT_EQ(tovrane::shell::SwitchDialogBoxMode(true), S_OK);
   EXPECT_EQ(ShellState().dialog_box_mode, 1);
 }
 
 TEST_F(ShellTest, TheDevicesDialogBoxAnswerIsLogged) {
   StartWindowAndDevice();
   platform::test::SetDialogBoxModeResult(D3DERR_INVALIDCALL);
-  EXPECT_EQ(tovrane::shell::EnableDialogBox(true), D3DERR_INVALIDCALL);
+  EXPECT_EQ(tovrane::shell::SwitchDialogBoxMode(true), D3DERR_INVALIDCALL);
   EXPECT_TRUE(Logged(u"EnableDialogBox(true): error: D3DERR_INVALIDCALL"));
 }
 

@@ -6,11 +6,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "app/input/text_input.h"
 #include "app/typed_text.h"
+#include "device/sound/direct_sound.h"
+#include "platform/kernel/strings.h"
+#include "platform/sound/dsound.h"
+#include "support/sound_fixtures.h"
+#include "tlib/files/file_context.h"
+#include "tlib/files/file_names.h"
 #include "gui/framed/framed_menu.h"
 #include "support/picture_files.h"
 #include "gui/menu2/test_controls.h"
@@ -152,6 +160,31 @@ TEST_F(WindowProcTest, TextInputOkGivesTheTextAndCancelKeepsIt) {
   EXPECT_EQ(second->state, 3);
   EXPECT_FALSE(second->done);
   EXPECT_EQ(second->text, u"kept");
+}
+
+// Shell sounds are made with a volume control: the device's own volume follows the settings.
+TEST_F(WindowProcTest, AMenuCommandsSoundIsMadeWithAVolumeControl) {
+  const std::filesystem::path program = home_.path() / "program";
+  std::filesystem::create_directories(program / "sound");
+  const std::vector<std::uint8_t> wave = test_support::MakeWave(1, 22050, 16, std::vector<std::uint8_t>(4410, 0));
+  std::ofstream(program / "sound" / "se002.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+  tovrane::files::test::SetProgramFolder(platform::Utf8ToUtf16(program.string()) + u"/");
+  InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
+  platform::test::SetSoundMixingManual(true);  // the sound stays live: nothing plays it to its end
+  ASSERT_EQ(tovrane::DirectSound::Initialize(), DS_OK);
+
+  Command(kCmdCloseFullScreenMenu);
+  std::vector<DWORD> flags;
+  {
+    const tovrane::scoped_sound_lock hold;
+    for (const tovrane::DSSound* sound : tovrane::DirectSound::Get()->sounds()) flags.push_back(sound->flags());
+  }
+  tovrane::DirectSound::Shutdown();
+  platform::test::SetSoundMixingManual(false);
+  tovrane::files::test::SetProgramFolder(u"");
+  ASSERT_EQ(flags.size(), 1u) << "the menu's closing sound";
+  EXPECT_EQ(flags[0], DSBCAPS_CTRLVOLUME);
 }
 
 }  // namespace

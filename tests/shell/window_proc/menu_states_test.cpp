@@ -1,6 +1,7 @@
 // Menu 151 before a submenu opens: the game submenu by the story engine's flags, the disguise.
 #include <gtest/gtest.h>
 
+#include "platform/kernel/debug_output.h"
 #include "platform/windows/windows.h"
 #include "shell/resources/main_menu.h"
 #include "shell/window/main_window.h"
@@ -13,6 +14,7 @@
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
 #include "tlib/files/file_names.h"
+#include "tlib/sys/product_info.h"
 #include "shell/window_proc/window_proc_fixture.h"
 
 namespace shell_test {
@@ -135,6 +137,35 @@ TEST_F(SlotSubmenu, QuickLoadNeedsASaveInSlotZero) {
   WriteSave(0, u"quick");
   Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
   EXPECT_EQ(GetMenuState(game, kPosQuickLoad, MF_BYPOSITION) & kGrayed, 0u);
+}
+
+// A language document whose site texts read more than the brand or title and the access key
+// would make the menu read past its arguments: the built-in texts stand in, logged once each.
+TEST(SiteMenu, DocumentPatternsThatReadMoreThanTheirArgumentsGiveWayToTheBuiltInTexts) {
+  platform::test::DebugOutputCapture log;
+  nlohmann::json document = {{"system", nlohmann::json::array()}};
+  for (int i = 0; i < 232; ++i) document["system"].push_back("");
+  document["system"][230] = "%s%s%s%s%s%s%s%s%s%s%s%s home page";
+  document["system"][231] = "%d%s page%s";
+  INTERNATIONAL::test::OverrideUIDocument(&document);
+  INTERNATIONAL::test::ResetTextTables();
+  for (int round = 0; round < 2; ++round) {
+    const HMENU menu = LoadLocalizedMainMenu();
+    WCHAR text[256] = {};
+    GetMenuStringW(menu, kCmdHomePage, text, 256, MF_BYCOMMAND);
+    EXPECT_EQ(std::u16string(text), GetProductBrand() + u" home page(&O)");
+    GetMenuStringW(menu, kCmdProductPage, text, 256, MF_BYCOMMAND);
+    EXPECT_EQ(std::u16string(text), GetProductTitle() + u" page(&P)");
+    DestroyMenu(menu);
+  }
+  INTERNATIONAL::test::RestoreUIDocument();
+  INTERNATIONAL::test::ResetTextTables();
+  const std::u16string logged = log.Text();
+  for (const char16_t* line : {u"Text 230 of \"system\" does not fit", u"Text 231 of \"system\" does not fit"}) {
+    const std::size_t first = logged.find(line);
+    EXPECT_NE(first, std::u16string::npos);
+    EXPECT_EQ(logged.find(line, first + 1), std::u16string::npos) << "logged once";
+  }
 }
 
 }  // namespace
