@@ -7,3 +7,5 @@ build=${BUILD_DIR:-"$here/build"}
 "$here/scripts/setup.sh" "$build"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 300
+# The fuzz targets are built with clang: sources only g++ accepts fail the run here.
+"$here/scripts/clang_check.sh" "$build"

@@ -27,7 +27,7 @@ image_text_t::image_text_t(const std::int32_t font_id, const D3DXVECTOR2& positi
 image_text_t& image_text_t::set_number(const std::uint32_t value) {
   if (!number_) {
     // A new record shows even the value 0.
-    number_.emplace();
+    number_ = number_t{};
     ++content_revision;
   }
   if (number_->value != value) {
@@ -39,7 +39,7 @@ image_text_t& image_text_t::set_number(const std::uint32_t value) {
 
 image_text_t& image_text_t::set_number_prefix() {
   if (!number_) {
-    number_.emplace();
+    number_ = number_t{};
     ++content_revision;
   }
   if (number_->prefix != kPrefixCode) {

@@ -36,6 +36,7 @@ class MemberBytes {
  private:
   bool Copy(void* out, const std::size_t bytes) {
     if (bytes > left_) return false;
+    if (bytes == 0) return true;  // an empty array's data pointer may be null
     std::memcpy(out, at_, bytes);
     at_ += bytes;
     left_ -= bytes;

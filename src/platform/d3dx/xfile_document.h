@@ -41,7 +41,7 @@ struct Template {
   std::uint64_t min_values = 0;  // the fewest values an instance reads
 };
 
-// Templates in declaration order, found by name. Templates nest only through earlier ones, so
+// Templates in declaration order, found by name without regard to case. Templates nest only through earlier ones, so
 // their nesting is acyclic and bounded (kMaxTemplateDepth).
 class TemplateSet {
  public:

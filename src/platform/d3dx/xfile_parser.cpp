@@ -428,14 +428,27 @@ class Parser {
 
 }  // namespace
 
+namespace {
+
+// Template names are matched without regard to (ASCII) case: exporters differ in capitals.
+std::string NameKey(const std::string_view name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+}  // namespace
+
 int TemplateSet::Find(const std::string_view name) const {
-  const auto found = by_name_.find(std::string(name));
+  const auto found = by_name_.find(NameKey(name));
   return found == by_name_.end() ? -1 : found->second;
 }
 
 bool TemplateSet::Add(Template entry) {
-  if (by_name_.count(entry.name) != 0) return false;
-  by_name_.emplace(entry.name, static_cast<int>(templates_.size()));
+  std::string key = NameKey(entry.name);
+  if (by_name_.count(key) != 0) return false;
+  by_name_.emplace(std::move(key), static_cast<int>(templates_.size()));
   templates_.push_back(std::move(entry));
   return true;
 }

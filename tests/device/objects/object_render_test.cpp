@@ -59,6 +59,29 @@ TEST_F(RenderTest, TheStripAtVertexAlphaHalf) {
   object->Release();
 }
 
+// Exporters write a bone that influences no vertex as a weight list of length 0.
+std::string StripWithAnEmptyBone() {
+  return Replace(Fixture("skinned_strip.x"),
+                 "\"Bone1\";\n      6;\n      4, 5, 6, 7, 8, 9;\n      0.5, 0.5, 1.0, 1.0, 1.0, 1.0;",
+                 "\"Bone1\";\n      0;\n      ;\n      ;");
+}
+
+TEST_F(RenderTest, ABoneWithoutWeightsLoadsBindsAndDraws) {
+  const std::string text = StripWithAnEmptyBone();
+  ASSERT_NE(text, Fixture("skinned_strip.x"));
+  D3DObject* const object = Create(Model("strip.x", text));
+  ASSERT_EQ(result_, S_OK);
+  D3DMesh* const mesh = FirstContainer(object);
+  ASSERT_TRUE(mesh->skinned());
+  ASSERT_EQ(mesh->bone_matrices.size(), 2u);
+  auto* const bone1 = static_cast<tovrane::D3DObjectFrame*>(D3DXFrameFind(object->root, "Bone1"));
+  EXPECT_EQ(mesh->bone_matrices[1], &bone1->combined);
+  ASSERT_EQ(object->SetAnimation(0, 0.0), S_OK);
+  object->Update(0.25);
+  Draw(object);
+  object->Release();
+}
+
 TEST_F(RenderTest, SkinnedContainersAreDrawnWithAnIdentityWorld) {
   D3DObject* const strip = Strip();
   strip->position = D3DXVECTOR3(5.0f, 0.0f, 0.0f);

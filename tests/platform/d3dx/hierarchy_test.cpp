@@ -115,6 +115,16 @@ TEST_F(HierarchyTest, QuadsAreFannedNormalsSplitVerticesAndFacesAreSortedByMater
   }
 }
 
+// Common exporters spell standard template names with other capitals (TextureFileName).
+TEST_F(HierarchyTest, TemplateNamesAreMatchedWithoutRegardToCase) {
+  std::string text = ReadFixture("cube.x");
+  const std::size_t at = text.find("TextureFilename {");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 15, "TextureFileName");
+  ASSERT_EQ(Load(text), S_OK);
+  EXPECT_STREQ(root_->pMeshContainer->pMaterials[0].pTextureFilename, "wall#stone.png");
+}
+
 TEST_F(HierarchyTest, SkinWeightsBecomeBonesWithNamesOffsetsAndInfluences) {
   ASSERT_EQ(Load(ReadFixture("skinned_strip.x")), S_OK);
   const D3DXFRAME* strip_frame = root_;

@@ -163,7 +163,8 @@ inline bool PixelPipeline::DepthStencil(std::uint8_t* p, float z) const {
       !stencil_ || Compare(s_->stencilFunc, s_->stencilRef & s_->stencilMask & stencilMask_, sv & s_->stencilMask);
   bool pass = stencilPassed;
   if (pass && depthTest_) {
-    const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+    // Depth not a number counts as the far plane.
+    const float zc = z < 0.0f ? 0.0f : (z <= 1.0f ? z : 1.0f);
     const std::uint32_t zq = static_cast<std::uint32_t>(zc * depthScale_ + 0.5);
     pass = Compare(s_->zFunc, zq, (word >> depthShift_) & depthMask_);
     if (pass && depthWrite_) word = (word & ~(depthMask_ << depthShift_)) | (zq << depthShift_);

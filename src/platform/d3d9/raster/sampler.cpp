@@ -15,8 +15,12 @@ int FloorToInt(float f) {
   return (static_cast<float>(i) > f) ? i - 1 : i;
 }
 
-// Keeps huge coordinates finite before they are turned into integers.
-float Limit(float f) { return std::clamp(f, -1.0e6f, 1.0e6f); }
+// Keeps huge coordinates finite before they are turned into integers; a coordinate that is not
+// a number reads as 0.
+float Limit(float f) {
+  if (!(f == f)) return 0.0f;
+  return std::clamp(f, -1.0e6f, 1.0e6f);
+}
 
 bool IsLinear(DWORD filter) { return filter == kFilterLinear || filter == kFilterAnisotropic; }
 
@@ -126,6 +130,7 @@ std::uint32_t Sampler::SamplePacked(float u, float v, float lod) const {
   if (!needsLod_) return FilterLevel(baseLevel_, state_.magFilter, u, v);
   lod += state_.mipLodBias;
   if (!(lod > 0.0f)) return FilterLevel(baseLevel_, state_.magFilter, u, v);
+  lod = std::min(lod, 64.0f);  // an infinite level of detail (wild coordinates) is the last level
   const int last = texture_->levelCount - 1;
   if (state_.mipFilter == kFilterNone || last == baseLevel_) return FilterLevel(baseLevel_, state_.minFilter, u, v);
   if (state_.mipFilter == kFilterPoint) {

@@ -133,8 +133,11 @@ inline U32 GatherAlpha(const TexelSource& s, I32 at, I32 inside) {
   return Load(t);
 }
 
-// The texels at column x, row y (inside the level where inside is set).
+// The texels at column x, row y (inside the level where inside is set). Lanes outside may hold
+// any column (wild coordinates convert to INT_MIN): they address texel 0, never read.
 inline U32 Gather(const TexelSource& s, I32 x, I32 y, I32 inside) {
+  x &= inside;
+  y &= inside;
   if (s.format == TexelFormat::kAlpha8) return GatherAlpha(s, y * s.pitch + x, inside);
   const U32 t = GatherWide(s, y * s.pitch + x * 4, inside);
   return s.format == TexelFormat::kXrgb32 ? t | 0xFF000000u : t;

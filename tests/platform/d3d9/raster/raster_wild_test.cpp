@@ -1,0 +1,82 @@
+// Draws whose depth or texture coordinates are infinite, not a number or beyond float range
+// have a defined result: they draw (or not) inside their own area and leave the rest as drawn.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "platform/d3d9/raster/raster_canvas.h"
+
+namespace raster_test {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct WildDraw {
+  std::string name;
+  DWORD primitive;
+  float z;           // depth of the first vertex
+  float u;           // texture coordinate of the first vertex (textured draws only)
+  bool textured;
+  DWORD filter;
+  bool mips;
+};
+
+class RasterWild : public ::testing::TestWithParam<WildDraw> {};
+
+TEST_P(RasterWild, DrawsWithADefinedResultAndLeavesTheRestAlone) {
+  const WildDraw& d = GetParam();
+  Canvas c(16, 16, 0xFF000000u, true);
+  DrawQuad(c, 0, 0, 8, 16, 0xFF00FF00u);  // the part no wild draw may touch
+  const Canvas before = c;
+
+  std::vector<std::uint32_t> texels(8 * 8, 0xFFFF0000u), small(4 * 4, 0xFF0000FFu);
+  TextureView tex = MakeTexture(texels, 8, 8);
+  if (d.mips) {
+    tex.levelCount = 2;
+    tex.levels[1] = {reinterpret_cast<const std::uint8_t*>(small.data()), 4, 4, 16};
+  }
+  if (d.textured) {
+    c.state.textures[0] = &tex;
+    c.state.samplers[0].minFilter = c.state.samplers[0].magFilter = d.filter;
+    c.state.samplers[0].mipFilter = d.mips ? d.filter : kFilterNone;
+  }
+  const float u = d.textured ? d.u : 0.0f;
+  const TlVertex v[3] = {{9, 1, d.z, 1, 0xFFFFFFFF, u, 0}, {15, 2, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                         {12, 14, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+  DrawCall call;
+  call.primitive = d.primitive;
+  call.primitiveCount = d.primitive == kTriangleList ? 1 : (d.primitive == kLineList ? 1 : 3);
+  call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+  call.vertexCount = 3;
+  call.layout = TlLayout();
+  Draw(c.state, call);
+
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(c.At(x, y), before.At(x, y)) << x << "," << y;
+}
+
+std::vector<WildDraw> Cases() {
+  std::vector<WildDraw> cases;
+  const std::pair<const char*, float> depths[] = {{"z_inf", kInf}, {"z_minus_inf", -kInf}, {"z_nan", kNaN}};
+  const std::pair<const char*, DWORD> shapes[] = {
+      {"point", kPointList}, {"line", kLineList}, {"triangle", kTriangleList}};
+  for (const auto& [zn, z] : depths)
+    for (const auto& [sn, s] : shapes) cases.push_back({std::string(sn) + "_" + zn, s, z, 0, false, kFilterPoint, false});
+  const std::pair<const char*, float> coords[] = {
+      {"u_inf", kInf}, {"u_minus_inf", -kInf}, {"u_nan", kNaN}, {"u_3_4e38", 3.4e38f}};
+  for (const auto& [un, uv] : coords)
+    for (const DWORD f : {kFilterPoint, kFilterLinear})
+      for (const bool mips : {false, true})
+        cases.push_back({std::string("textured_") + un + (f == kFilterPoint ? "_point" : "_linear") +
+                             (mips ? "_mips" : ""),
+                         kTriangleList, 0.5f, uv, true, f, mips});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, RasterWild, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<WildDraw>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace raster_test
