@@ -26,6 +26,15 @@ HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
   return block;
 }
 
+HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags) {
+  // The C heap cannot promise to keep a block in place, so only the moving kind is served.
+  void* const moved = TakeInjectedFailure() || (flags & LMEM_MOVEABLE) == 0
+                          ? nullptr
+                          : std::realloc(block, bytes == 0 ? 1 : bytes);
+  if (moved == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return moved;
+}
+
 HLOCAL LocalFree(HLOCAL block) {
   std::free(block);
   return nullptr;

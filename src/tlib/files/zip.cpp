@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/kernel/local_memory.h"
 #include "tlib/files/stored_fields.h"
@@ -213,9 +214,12 @@ BYTE* ByteToZip(int level, const void* data, DWORD count, DWORD* total) {
   return block;
 }
 
-int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, std::vector<BYTE>& out) {
+namespace {
+// Inflates a stream that must produce exactly `size` bytes into a buffer that `grow(capacity)`
+// enlarges, keeping what it holds, and returns the start of (null when memory runs out).
+template <class Grow>
+int InflateGrowing(const BYTE* packed, DWORD packed_size, DWORD size, Grow&& grow) {
   // Deflate cannot expand a stream by more than about 1032 to 1; a larger stated size is a lie.
-  out.clear();
   if (size > std::uint64_t{packed_size} * 1040 + 1024) return Z_DATA_ERROR;
   _CZip zip(0);
   if (const int code = zip.start_inflate(); code != Z_OK) return code;
@@ -224,8 +228,9 @@ int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, std::vecto
   std::size_t capacity = std::min<std::size_t>(std::size_t{size} + 1, std::max<std::size_t>(65536, std::size_t{packed_size} * 4));
   for (;;) {
     // One byte more than stated, so a stream that runs on past the size shows it.
-    out.resize(capacity);
-    zip.set_output(out.data() + done, static_cast<DWORD>(capacity - done));
+    BYTE* const data = grow(capacity);
+    if (data == nullptr) return Z_MEM_ERROR;
+    zip.set_output(data + done, static_cast<DWORD>(capacity - done));
     DWORD made = 0;
     const int code = zip.flush(Z_NO_FLUSH, &made);
     done += made;
@@ -235,9 +240,23 @@ int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, std::vecto
     if (capacity == std::size_t{size} + 1) return Z_BUF_ERROR;  // more than stated
     capacity = std::min<std::size_t>(std::size_t{size} + 1, capacity * 2);
   }
-  if (done != size) return Z_BUF_ERROR;
-  out.resize(done);
-  return 0;
+  return done == size ? 0 : Z_BUF_ERROR;
+}
+
+struct LocalBlockFree {
+  void operator()(BYTE* block) const { LocalFree(block); }
+};
+using LocalBlock = std::unique_ptr<BYTE, LocalBlockFree>;
+}  // namespace
+
+int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, std::vector<BYTE>& out) {
+  out.clear();
+  const int code = InflateGrowing(packed, packed_size, size, [&out](std::size_t capacity) {
+    out.resize(capacity);
+    return out.data();
+  });
+  out.resize(code == 0 ? size : 0);
+  return code;
 }
 
 namespace {
@@ -259,19 +278,32 @@ BYTE* ZipToByte(const void* buffer, DWORD length, DWORD* out_size) {
     return nullptr;
   }
   const DWORD unpacked = stored::GetU32(bytes + 4);
-  std::vector<BYTE> data;
-  const int code = InflateExactly(bytes + ZipHeaderSize, stored::GetU32(bytes + 8), unpacked, data);
+  // The block grows in place of a zero-filled copy, so a stream that stops short of a large
+  // stated size costs no more than what it produced; on success it is handed over as it is.
+  LocalBlock block;
+  bool out_of_memory = false;
+  const int code = InflateGrowing(bytes + ZipHeaderSize, stored::GetU32(bytes + 8), unpacked,
+                                  [&block, &out_of_memory](std::size_t capacity) -> BYTE* {
+                                    void* const grown = block ? LocalReAlloc(block.get(), capacity, LMEM_MOVEABLE)
+                                                              : LocalAlloc(LMEM_FIXED, capacity);
+                                    if (grown == nullptr) {
+                                      out_of_memory = true;
+                                      return nullptr;
+                                    }
+                                    block.release();
+                                    block.reset(static_cast<BYTE*>(grown));
+                                    return block.get();
+                                  });
+  if (out_of_memory) {
+    if (out_size) *out_size = 0;
+    LogPrintfA("ZipToByte:LocalAlloc: error. %lu", GetLastError());
+    return nullptr;
+  }
   if (code < 0) {
     if (out_size) *out_size = 0;
     LogPrintfA("ZipToByte:_CZip::flush: error. %s(%d)", ZlibResultName(code), code);
     return nullptr;
   }
-  BYTE* const block = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, unpacked));
-  if (block == nullptr) {
-    LogPrintfA("ZipToByte:LocalAlloc: error. %lu", GetLastError());
-    return nullptr;
-  }
-  if (unpacked > 0) std::memcpy(block, data.data(), unpacked);
   if (out_size) *out_size = unpacked;
-  return block;
+  return block.release();
 }

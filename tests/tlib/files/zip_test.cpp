@@ -103,6 +103,18 @@ TEST(ZipBuffers, FailedAllocationIsLogged) {
   EXPECT_NE(capture.Text().find(u"ByteToZip:LocalAlloc: error. 8"), std::u16string::npos);
 }
 
+TEST(ZipBuffers, FailedAllocationWhileUnpackingIsLogged) {
+  const std::vector<BYTE> zf = Pack(std::string(300000, 'z'));
+  platform::test::DebugOutputCapture capture;
+  platform::test::FailLocalAlloc(1);
+  DWORD size = 1;
+  EXPECT_EQ(Unpack(zf, &size), "<null>");
+  platform::test::FailLocalAlloc(0);
+  EXPECT_EQ(size, 0u);
+  EXPECT_NE(capture.Text().find(u"ZipToByte:LocalAlloc: error. 8"), std::u16string::npos);
+  EXPECT_EQ(Unpack(zf), std::string(300000, 'z'));  // grows past its first block
+}
+
 TEST(ZipStream, InflatesThroughASmallWindowInSteps) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += static_cast<char>('a' + (i * i) % 23);
