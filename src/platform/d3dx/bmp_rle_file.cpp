@@ -2,9 +2,9 @@
 // not read. Every run, delta and absolute block is checked against the picture's edges and the
 // bytes present; a damaged or cut file is D3DXERR_INVALIDDATA. Pixels the runs skip keep palette
 // entry 0. Runs may cover a row's padding (ImageMagick encodes it): those pixels are dropped.
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3dx/image_file.h"
 
@@ -111,11 +111,12 @@ bool IsRunLengthBmp(const BYTE* data, UINT size) {
 HRESULT ReadRunLengthBmp(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image) {
   RleHeader h;
   if (!ReadHeader(data, size, h)) return D3DXERR_INVALIDDATA;
-  std::vector<BYTE> indices;
-  if (image) indices.assign(static_cast<std::size_t>(h.width) * h.height, 0);
-  if (!WalkRuns(data, size, h, image ? indices.data() : nullptr)) return D3DXERR_INVALIDDATA;
+  // Checked before anything is allocated, so a damaged file never costs its announced size.
+  if (!WalkRuns(data, size, h, nullptr)) return D3DXERR_INVALIDDATA;
   info = {h.width, h.height, 1, 1, D3DFMT_P8, D3DRTYPE_TEXTURE, D3DXIFF_BMP};
   if (!image) return D3D_OK;
+  std::vector<BYTE> indices(static_cast<std::size_t>(h.width) * h.height, 0);
+  WalkRuns(data, size, h, indices.data());
   image->info = info;
   PrepareSingleLevel(*image, h.width, h.height);
   ImageLevel& level = image->levels[0];
