@@ -1,6 +1,6 @@
 // Recognising and decoding image files in memory: PNG through libpng and JPEG through
-// libjpeg-turbo (png_file.cpp, jpeg_file.cpp), BMP, TGA and PPM through stb_image, DDS through
-// our own reader. Pictures of 8 bits per channel come out as A8R8G8B8 (B, G, R, A bytes).
+// libjpeg-turbo (png_file.cpp, jpeg_file.cpp), BMP, TGA and PPM through stb_image, run-length
+// BMP and DDS through our own readers (bmp_rle_file.cpp, dds_file.cpp). Pictures of 8 bits per channel come out as A8R8G8B8 (B, G, R, A bytes).
 // stb pads a file cut short with black, so BMP and TGA files are first checked to hold all
 // the pixels their headers announce.
 #include "platform/d3dx/image_file.h"
@@ -13,7 +13,7 @@
 namespace platform::d3dx {
 namespace {
 
-enum class Kind { kNone, kPng, kJpeg, kBmp, kTga, kPpm, kDds };
+enum class Kind { kNone, kPng, kJpeg, kBmp, kBmpRle, kTga, kPpm, kDds };
 
 bool StartsWith(const BYTE* data, UINT size, const char* magic, UINT length) {
   return size >= length && std::memcmp(data, magic, length) == 0;
@@ -31,7 +31,7 @@ bool LooksLikeTga(const BYTE* d, UINT size) {
 Kind KindOf(const BYTE* d, UINT size) {
   if (StartsWith(d, size, "\x89PNG\r\n\x1A\n", 8)) return Kind::kPng;
   if (StartsWith(d, size, "\xFF\xD8\xFF", 3)) return Kind::kJpeg;
-  if (StartsWith(d, size, "BM", 2) && size >= 54) return Kind::kBmp;
+  if (StartsWith(d, size, "BM", 2) && size >= 54) return IsRunLengthBmp(d, size) ? Kind::kBmpRle : Kind::kBmp;
   if (StartsWith(d, size, "DDS ", 4)) return Kind::kDds;
   if (StartsWith(d, size, "P6", 2) || StartsWith(d, size, "P5", 2)) return Kind::kPpm;
   if (LooksLikeTga(d, size)) return Kind::kTga;
@@ -76,7 +76,7 @@ D3DXIMAGE_FILEFORMAT FileFormat(Kind kind) {
 }
 
 // Whether an uncompressed BMP holds every row its header announces (stb refuses the
-// compressed kinds itself).
+// other compressed kinds itself).
 bool BmpComplete(const BYTE* d, UINT size) {
   const DWORD header = Dword(d + 14);
   const bool os2 = header == 12;
@@ -175,6 +175,7 @@ HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO& info) {
     case Kind::kDds: return ReadDds(bytes, size, info, nullptr);
     case Kind::kPng: return ReadPng(bytes, size, info, nullptr);
     case Kind::kJpeg: return ReadJpeg(bytes, size, info, nullptr);
+    case Kind::kBmpRle: return ReadRunLengthBmp(bytes, size, info, nullptr);
     default: return StbInfo(bytes, size, kind, info);
   }
 }
@@ -188,6 +189,7 @@ HRESULT DecodeImage(const void* data, UINT size, DecodedImage& image) {
     case Kind::kDds: return ReadDds(bytes, size, image.info, &image);
     case Kind::kPng: return ReadPng(bytes, size, image.info, &image);
     case Kind::kJpeg: return ReadJpeg(bytes, size, image.info, &image);
+    case Kind::kBmpRle: return ReadRunLengthBmp(bytes, size, image.info, &image);
     default: return DecodeStb(bytes, size, kind, image);
   }
 }

@@ -35,6 +35,9 @@ HRESULT DecodeImage(const void* data, UINT size, DecodedImage& image);
 HRESULT ReadDds(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
 HRESULT ReadPng(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
 HRESULT ReadJpeg(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
+HRESULT ReadRunLengthBmp(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
+// Whether a file starting "BM" names BI_RLE8 or BI_RLE4 compression.
+bool IsRunLengthBmp(const BYTE* data, UINT size);
 
 // The largest side of an 8-bit picture: bounds what a crafted header can make us allocate.
 inline constexpr UINT kMaxImageSide = 8192;
