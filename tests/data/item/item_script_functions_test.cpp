@@ -9,6 +9,7 @@
 #include "data/item/item_equip.h"
 #include "data/item/item_finish_fixture.h"
 #include "data/item/item_selection.h"
+#include "data/state/passive_caches.h"
 #include "data/state/value_stores.h"
 #include "support/test_names.h"
 
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }, false, 0, 0},
         SelectionCase{"erased_record_is_nothing_selected", [] {
                         select_in_container(item_box::belongings, 3);
-                        Box(item_box::belongings).records.erase(Box(item_box::belongings).records.begin());
+                        item_erase(Box(item_box::belongings), Box(item_box::belongings).records[0], true);
                         EXPECT_FALSE(set_selected_item_flags(0x80));
                         EXPECT_EQ(can_add_selected(item_box::storage), 2);
                         EXPECT_FALSE(roll_selected_equipment(kFloor));
@@ -225,7 +226,9 @@ TEST_F(ItemScriptFunctions, FlagBitsAddAppendsAndSetOnlyTheOpenBits) {
   Fill(item_box::belongings, {Make(kSword), Stack(kStone, 2)});
   select_in_container(item_box::belongings, 1);
   const std::uint32_t before = selected_item()->flags;
+  const std::uint32_t generation = passive_generation();
   EXPECT_TRUE(set_selected_item_flags(0x200));
+  EXPECT_NE(passive_generation(), generation) << "a piece in the bag";
   EXPECT_EQ(selected_item()->flags, before | 0x200);
   EXPECT_EQ(selected_item()->append(0), 0);
   EXPECT_EQ(selected_item()->append(1), 0);
