@@ -126,7 +126,9 @@ bool store_all(const std::int32_t mode) {
   while (!bag.records.empty()) {
     const item_t& last = bag.records.back();
     const bool stored = GoesToStorage(last, mode);
-    if (!stored && last.is_worn()) memos.push_back(worn_memo{last.id, last.owner(), last.level(), last.words[2], last.words[3]});
+    if (!stored && last.is_worn()) {
+      memos.push_back(worn_memo{last.id, last.owner(), last.level(), last.words[2], last.words[3]});
+    }
     if (EmptyLastRecord(stored ? storage : staying, bag, false) != 0) {
       emptied = false;
       break;
