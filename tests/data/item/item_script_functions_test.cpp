@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "data/battle_running.h"
 #include "data/item/item_equip.h"
 #include "data/item/item_finish_fixture.h"
 #include "data/item/item_selection.h"
@@ -58,6 +59,10 @@ std::int32_t Units(item_box box, std::int32_t id) {
 
 class ItemScriptFunctions : public finish_test::FinishTest {
  protected:
+  void TearDown() override {
+    set_battle_item_generator({});
+    FinishTest::TearDown();
+  }
   void SetUp() override {
     FinishTest::SetUp();
     const auto master = [](std::int32_t id, std::int32_t type, std::int32_t stack, std::uint8_t flags) {
@@ -275,6 +280,24 @@ TEST_F(ItemScriptFunctions, RollingWithAFixedGeneratorGivesTheSameAppendsTwice) 
   EXPECT_FALSE(roll_selected_equipment(kFloor + 1)) << "no such floor";
   select_in_container(item_box::belongings, 2);
   EXPECT_FALSE(roll_selected_equipment(kFloor)) << "kind 9";
+}
+
+TEST_F(ItemScriptFunctions, ARunningBattleRollsWithItsOwnGenerator) {
+  Fill(item_box::belongings, {Make(kShield)});
+  item_generator() = finish_test::Generators(5);
+  const item_generator_set process = item_generator();
+  item_generator_set battle = finish_test::Generators(40);
+  const item_generator_set battle_before = battle;
+  set_battle_item_generator([&battle]() -> item_generator_set& { return battle; });
+  select_in_container(item_box::belongings, 1);
+  EXPECT_TRUE(roll_selected_equipment(kFloor));
+  EXPECT_NE(item_generator(), process) << "no battle runs yet";
+  EXPECT_EQ(battle, battle_before);
+  const item_generator_set after_first = item_generator();
+  set_battle_running_query([] { return true; });
+  EXPECT_TRUE(roll_selected_equipment(kFloor));
+  EXPECT_NE(battle, battle_before);
+  EXPECT_EQ(item_generator(), after_first);
 }
 
 TEST_F(ItemScriptFunctions, TheProcessGeneratorIsMadeOnceWithoutZeroStates) {
