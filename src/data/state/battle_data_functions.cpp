@@ -117,6 +117,8 @@ void test_status(const test_status_t& values) {
   compute_level_result(player, values.player_level, btconfig_level_cap(), true);
   status_holder& store = status_store();
   player_status_t& status = player_status_for_change(store);
+  // The base HP is the master's own first base value: a growth record holds only shares and
+  // increments, no base values.
   if (const info::unitinf_t* const master = info::unitinf_find(player_unit_id)) {
     status.hp = std::max(1.0, static_cast<double>(master->base_stat(0)) * values.player_hp_ratio);
   }

@@ -26,7 +26,9 @@ class BattleData : public ProgressTest {
     // Levels 1-7 begin at 0, 10, 30, 100, 1000, 5000 and 10000.
     WriteLevels({0, 0, 10, 30, 100, 1000, 5000, 10000});
     test_support::FldRecord player = Unit(10, 1);
-    player.Set<float>(44, 200.0f);
+    player.Set<float>(44, 200.0f).Set<std::int32_t>(40, 5);
+    // The player's growth: a share of 0.5 per level, never a base of its own.
+    WriteTable("btGrow", test_support::Fld1(72, {test_support::FldRecord(72).Set<std::int32_t>(0, 5).Set<double>(8, 0.5)}));
     test_support::FldRecord valet = Unit(3, 1);
     valet.Set<float>(44, 80.0f);
     WriteUnits({Unit(2, 1), valet, Unit(4, 1, temporary), player});
@@ -75,7 +77,7 @@ TEST_F(BattleData, TestStatusSetsPlayerAndValets) {
                .valet_hp_ratio = 0.5});
   EXPECT_EQ(Player(), (level_state_t{3, 3, 30}));
   const player_status_t& status = player_status(status_store());
-  EXPECT_DOUBLE_EQ(status.hp, 100.0);
+  EXPECT_DOUBLE_EQ(status.hp, 100.0) << "the base HP, with or without a growth record";
   EXPECT_EQ(status.mp, 7);
   EXPECT_EQ(status.tp, 9);
   EXPECT_FLOAT_EQ(status.gauge, 0.25f);
