@@ -171,6 +171,7 @@ class GameDataResetProcesses : public SceneTest {
       while (owner->body) owner->body->Release();
     }
     tovrane::process::stepping::owner().started = false;
+    test::clear_reset_hooks();
     data_test::GameStateTest::Forget();
     SceneTest::TearDown();
   }
@@ -186,7 +187,10 @@ TEST_F(GameDataResetProcesses, StepOneReleasesBothBodiesAndTheNextStartMakesNewO
   ASSERT_EQ(tovrane::process::start_immediate(Camp()), 1);
   ASSERT_EQ(tovrane::process::start_stepping(Battle()), 1);
   ASSERT_EQ(tovrane::ProcessStack().size(), 2u);
+  bool released_before_step_2 = false;
+  add_reset_hook(2, [&] { released_before_step_2 = tovrane::ProcessStack().empty(); });
   discard_game_data();
+  EXPECT_TRUE(released_before_step_2);
   EXPECT_EQ(tovrane::process::immediate::owner().body, nullptr);
   EXPECT_EQ(tovrane::process::stepping::owner().body, nullptr);
   EXPECT_TRUE(tovrane::ProcessStack().empty()) << "both left the stack";
