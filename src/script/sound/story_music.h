@@ -2,6 +2,7 @@
 // scene runs ahead), stop, and the music volume with its fade. "MusicNo" is a script variable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tovrane::script {
