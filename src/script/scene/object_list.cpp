@@ -1,9 +1,10 @@
 // The scene's object list: look-ups, removal, the hand-written stable sort and the per-frame step.
 #include "script/scene/object_list.h"
 
-#include <array>
+#include <algorithm>
 #include <cfloat>
 #include <iterator>
+#include <vector>
 
 #include "platform/kernel/strings.h"
 #include "script/scene/scene_state.h"
@@ -24,45 +25,52 @@ SceneObject* FindHolding(const std::u16string& name, Holds holds) {
   return nullptr;
 }
 
+// One entry's sort key beside its place in the list; the keys are sorted in a flat buffer and
+// the list nodes are then spliced into that order, so the merge never walks list nodes.
+struct SortKey {
+  std::int32_t priority;
+  bool layer;
+  float x;
+  ObjectList::iterator entry;
+};
+
 // The order of the list: smaller priority first; of two layers with one priority the greater
 // x first. Not a strict weak order (a sprite between two layers), so only this merge uses it.
-bool DrawnBefore(const SceneObject& a, const SceneObject& b) {
+bool DrawnBefore(const SortKey& a, const SortKey& b) {
   if (a.priority != b.priority) return a.priority < b.priority;
-  return a.layer && b.layer && a.layer->position[0] > b.layer->position[0];
+  return a.layer && b.layer && a.x > b.x;
 }
 
-// Merges the sorted `right` into the sorted `left`: an entry of `right` goes first only when
-// it is drawn before the entry of `left`, so equal entries keep their order.
-void MergeRuns(ObjectList& left, ObjectList& right) {
-  auto at = left.begin();
-  while (at != left.end() && !right.empty()) {
-    if (DrawnBefore(right.front(), *at))
-      left.splice(at, right, right.begin());
-    else
-      ++at;
-  }
-  left.splice(left.end(), right);
+// Merges the neighbouring runs [from, middle) and [middle, to) of `in` into `out`: an entry of
+// the right run goes first only when it is drawn before the left one, so equal entries keep
+// their order.
+void MergeRuns(const SortKey* in, SortKey* out, const std::size_t from, const std::size_t middle,
+               const std::size_t to) {
+  std::size_t left = from, right = middle, at = from;
+  while (left < middle && right < to) out[at++] = DrawnBefore(in[right], in[left]) ? in[right++] : in[left++];
+  while (left < middle) out[at++] = in[left++];
+  while (right < to) out[at++] = in[right++];
 }
 
-// Bottom-up, as a binary counter: runs[i] holds a sorted run of 2^i entries, and a higher
-// run always holds earlier entries than a lower one, so it is the left side of each merge.
+// Bottom-up: runs of 1, 2, 4 ... entries merged pairwise, between two buffers.
 void MergeSort(ObjectList& list) {
-  if (list.size() < 2) return;
-  std::array<ObjectList, 64> runs;
-  std::size_t fill = 0;
-  while (!list.empty()) {
-    ObjectList carry;
-    carry.splice(carry.begin(), list, list.begin());
-    std::size_t level = 0;
-    for (; level < fill && !runs[level].empty(); ++level) {
-      MergeRuns(runs[level], carry);
-      carry.swap(runs[level]);
+  const std::size_t count = list.size();
+  if (count < 2) return;
+  static std::vector<SortKey> keys, spare;  // kept between frames: no allocation per update
+  keys.clear();
+  for (auto entry = list.begin(); entry != list.end(); ++entry)
+    keys.push_back({entry->priority, entry->layer != nullptr, entry->layer ? entry->layer->position[0] : 0.0f, entry});
+  spare.resize(count);
+  SortKey* in = keys.data();
+  SortKey* out = spare.data();
+  for (std::size_t width = 1; width < count; width *= 2) {
+    for (std::size_t from = 0; from < count; from += 2 * width) {
+      const std::size_t middle = std::min(from + width, count);
+      MergeRuns(in, out, from, middle, std::min(from + 2 * width, count));
     }
-    carry.swap(runs[level]);
-    if (level == fill) ++fill;
+    std::swap(in, out);
   }
-  for (std::size_t level = 1; level < fill; ++level) MergeRuns(runs[level], runs[level - 1]);
-  list.swap(runs[fill - 1]);
+  for (std::size_t i = 0; i < count; ++i) list.splice(list.end(), list, in[i].entry);
 }
 
 }  // namespace
