@@ -93,6 +93,16 @@ TEST_F(ObjectListTest, SortIsStableForSpritesAndMixedEntries) {
   EXPECT_EQ(Names(), once);
 }
 
+// A sprite between two layers of one priority: the merge alone decides, and a right entry goes
+// first only when it is drawn before the left one.
+TEST_F(ObjectListTest, SpriteBetweenEqualLayersFollowsTheMerge) {
+  Layer(u"near", 5, 100.0f);
+  Sprite(u"sprite", 5);
+  Layer(u"far", 5, 900.0f);
+  sort_scene_objects();
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"far", u"near", u"sprite"}));
+}
+
 TEST_F(ObjectListTest, RunnerAnsweringZeroRemovesTheEntryInTheSameUpdate) {
   CLayer* const ending = Layer(u"ending", 1);
   Layer(u"staying", 2);

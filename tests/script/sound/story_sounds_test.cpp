@@ -66,4 +66,11 @@ TEST_F(StorySoundsTest, NamedStopAnswersItsCount) {
   EXPECT_EQ(stop_sound(u"loop"), 0);
 }
 
+TEST_F(StorySoundsTest, FadeKeepsTheScriptVolume) {
+  play_sound(u"se", u"loop", 100, 1);
+  fade_sound(u"loop", 30, 1.0);
+  EXPECT_EQ(looping_sounds().front().sound->volume_percent, 30);
+  fade_sound(u"missing", 30, 1.0);  // nothing to find: nothing happens
+}
+
 }  // namespace
