@@ -38,7 +38,8 @@ void sort_scene_objects();
 void update_scene_objects(double dt);
 
 // What the step calls; each entry is filled with the object kinds' own runner and a test may
-// replace it. A runner answers 0 when its object reached an end item.
+// replace it. A runner answers 0 when its object reached an end item; it never adds or removes
+// list entries itself (the step removes the entry for it).
 struct SceneObjectRunners {
   int (*layer)(CLayer& layer, double dt);
   int (*sprite)(CSprite& sprite, double dt);
