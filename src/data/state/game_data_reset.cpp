@@ -3,6 +3,7 @@
 #include "data/state/game_data_reset.h"
 
 #include "data/config/bt_config.h"
+#include "data/config/bt_param.h"
 #include "data/drop/game_mode.h"
 #include "data/info/floor_records.h"
 #include "data/info/shop_records.h"
@@ -55,6 +56,8 @@ void discard_game_data() {
   set_ivalue(32, 0);
   new_game_setup();
   ResetMasterTables();
+  // The battle parameters are read again on first use.
+  btparam_unload();
   // The storage settings are asked again; the floor parameters are the game-mode state.
   request_storage_settings();
   reset_game_mode();
