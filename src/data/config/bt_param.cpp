@@ -5,11 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <utility>
 
 #include "data/tagged_numbers.h"
+#include "tlib/tagged/data_file_errors.h"
 #include "tlib/tagged/deserialize.h"
 
 namespace tovrane {
@@ -64,7 +66,13 @@ const value_node* deliverable_row(const value_node& object, std::uint32_t row) {
 
 void btparam_load() {
   auto loaded = std::make_unique<btparam_t>();
-  loaded->file = deserialize_file(u"btParam", false, false);
+  try {
+    loaded->file = deserialize_file(u"btParam", false, false);
+  } catch (const std::exception& error) {
+    // An unreadable file reads as a document without parameters.
+    log_deserialize_error(u"btParam", error);
+    loaded->file = {};
+  }
   if (const value_object* const root = loaded->file.root.object()) {
     for (const auto& [key, value] : sorted_members(*root)) {
       if (!value->is_object()) continue;
