@@ -52,16 +52,18 @@ move_all_trial item_can_move_all(const item_container_t& destination, const item
   return trial;
 }
 
-const item_t* item_find_smallest_stack(const item_container_t& container, const std::int32_t id) {
-  if (id == 0) return nullptr;
+std::size_t item_find_smallest_stack(const item_container_t& container, const std::int32_t id) {
+  const std::size_t none = container.end_position();
+  if (id == 0) return none;
   const info::unitinf_t* const master = info::unitinf_find(id);
   const bool equipment = master && is_equipment_type(master->type());
-  const item_t* smallest = nullptr;
-  for (const item_t& record : container.records) {
+  std::size_t smallest = none;
+  for (std::size_t i = 0; i < container.records.size(); ++i) {
+    const item_t& record = container.records[i];
     if (record.id != id) continue;
-    if (equipment) return &record;
+    if (equipment) return i;
     if (!item_is_identified(record)) continue;
-    if (!smallest || piece_count(record) < piece_count(*smallest)) smallest = &record;
+    if (smallest == none || piece_count(record) < piece_count(container.records[smallest])) smallest = i;
   }
   return smallest;
 }

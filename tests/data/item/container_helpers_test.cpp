@@ -44,15 +44,15 @@ using HelperTest = ItemTest;
 
 TEST_F(HelperTest, TheSmallestIdentifiedStackWinsAndTheEarliestOfEquals) {
   item_container_t container = Stacks(kStone, 0, {5, 2, 2});
-  EXPECT_EQ(item_find_smallest_stack(container, kStone), &container.records[1]);
+  EXPECT_EQ(item_find_smallest_stack(container, kStone), 1u);
   container.records.insert(container.records.begin(), Make(kHerb, 1, 1));
   container.records.push_back(Make(kHerb, 2, 3));
-  EXPECT_EQ(item_find_smallest_stack(container, kHerb), &container.records[4]) << "the unidentified stack is no candidate";
-  EXPECT_EQ(item_find_smallest_stack(container, 0), nullptr);
-  EXPECT_EQ(item_find_smallest_stack(container, kCharm), nullptr);
+  EXPECT_EQ(item_find_smallest_stack(container, kHerb), 4u) << "the unidentified stack is no candidate";
+  EXPECT_EQ(item_find_smallest_stack(container, 0), container.end_position());
+  EXPECT_EQ(item_find_smallest_stack(container, kCharm), container.end_position());
   container.records.push_back(Make(kSword, 1));
   container.records.push_back(Make(kSword, 2));
-  EXPECT_EQ(item_find_smallest_stack(container, kSword), &container.records[5]) << "equipment: the earliest record";
+  EXPECT_EQ(item_find_smallest_stack(container, kSword), 5u) << "equipment: the earliest record";
 }
 
 struct ConsolidateCase {
@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Containers, Consolidate,
                                            ConsolidateCase{"six_singles", [] { return Stacks(kStone, 0, {1, 1, 1, 1, 1, 1}); }, {5, 1}},
                                            ConsolidateCase{"full_stacks", [] { return Stacks(kStone, 0, {5, 5}); }, {5, 5}},
                                            ConsolidateCase{"unidentified", [] { return Stacks(kHerb, 1, {3, 4}); }, {3, 4}},
-                                           ConsolidateCase{"mixed", Mixed, {5, 2, 1, 2, 2}}),
+                                           ConsolidateCase{"mixed", Mixed, {5, 2, 1, 2, 2}},
+                                           ConsolidateCase{"huge_giver", [] { return Stacks(kCharm, 0, {1, 1000000000}); },
+                                                           {9, 999999992}}),
                          test_support::ByName());
 
 TEST_F(HelperTest, TheMoveAllTrialCountsMovesAndChangesNothing) {

@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include "data/config/bt_param.h"
 #include "data/info/unit_records.h"
 #include "data/state/data_functions.h"
 #include "data/state/game_data_reset.h"
@@ -127,6 +128,22 @@ TEST_F(GameDataReset, TwiceEqualsOnceAndMasterTablesReadTheirFilesAgain) {
 
   WriteTable("btUnit", test_support::Fld1(76, {test_support::FldRecord(76).Set(0, std::int32_t{1}).Set(64, 999u).Set(12, std::int32_t{7})}));
   EXPECT_EQ(tovrane::info::unitinf_find(1)->type(), 7);
+}
+
+// A document with one parameter object, id 3, holding `ratio`.
+std::string Params(double ratio) {
+  test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
+  doc.Key("3").OpenObject().Key("ratio").Double(ratio).Close();
+  return doc.Bytes();
+}
+
+TEST_F(GameDataReset, TheBattleParametersAreReadAgain) {
+  WriteLoose("data/btParam.dat", Params(0.5));
+  EXPECT_EQ(tovrane::btparam_real(tovrane::btparam_find(3), "ratio", 0.0), 0.5);
+  WriteLoose("data/btParam.dat", Params(0.75));
+  discard_game_data();
+  EXPECT_EQ(tovrane::btparam_real(tovrane::btparam_find(3), "ratio", 0.0), 0.75);
+  tovrane::btparam_unload();
 }
 
 }  // namespace
