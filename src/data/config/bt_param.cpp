@@ -35,7 +35,8 @@ std::vector<std::pair<const char*, const value_node*>> sorted_members(const valu
   std::vector<std::pair<const char*, const value_node*>> sorted;
   sorted.reserve(members.size());
   for (const auto& [key, value] : members) sorted.emplace_back(key_text(key), &value);
-  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
   return sorted;
 }
 

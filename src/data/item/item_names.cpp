@@ -23,7 +23,8 @@ constexpr std::int32_t expansion_subkind = 7;
 constexpr const char16_t* locked_colour = u"[ff8080]";
 
 std::u16string_view view(const wstring_t& text) {
-  return text.empty() ? std::u16string_view() : std::u16string_view(text.c_str(), static_cast<std::size_t>(text.length()));
+  if (text.empty()) return {};
+  return std::u16string_view(text.c_str(), static_cast<std::size_t>(text.length()));
 }
 
 std::u16string_view text_of(std::int32_t category, std::int32_t key, std::int32_t variant) {
@@ -144,7 +145,8 @@ wstring_t item_title_name(const item_t& item) {
 wstring_t item_special_text(const item_t& item) {
   if (item.is_equipment()) {
     if ((item.flags & item_extra_append) != 0)
-      if (const std::u16string_view text = text_of(1, item.id, 5); !text.empty()) return to_wstring(std::u16string(text));
+      if (const std::u16string_view text = text_of(1, item.id, 5); !text.empty())
+        return to_wstring(std::u16string(text));
     const std::int32_t slots = slot_count(item);
     for (int slot = 0; slot < slots; ++slot) {
       const std::int32_t kind = item.append(slot);

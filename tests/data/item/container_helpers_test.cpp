@@ -57,7 +57,7 @@ TEST_F(HelperTest, TheSmallestIdentifiedStackWinsAndTheEarliestOfEquals) {
 
 struct ConsolidateCase {
   std::string name;
-  std::function<item_container_t()> before;  // made inside the test, after the masters are written
+  std::function<item_container_t()> before;
   std::vector<std::int32_t> after;
 };
 class Consolidate : public ItemTest, public ::testing::WithParamInterface<ConsolidateCase> {};
@@ -77,14 +77,18 @@ item_container_t Mixed() {
   return container;
 }
 
+// Stacks made inside the test, after the masters are written.
+std::function<item_container_t()> Of(std::int32_t id, std::int32_t mode, std::vector<std::int32_t> counts) {
+  return [=] { return Stacks(id, mode, counts); };
+}
+
 INSTANTIATE_TEST_SUITE_P(Containers, Consolidate,
-                         ::testing::Values(ConsolidateCase{"3_4_4", [] { return Stacks(kStone, 0, {3, 4, 4}); }, {5, 5, 1}},
-                                           ConsolidateCase{"six_singles", [] { return Stacks(kStone, 0, {1, 1, 1, 1, 1, 1}); }, {5, 1}},
-                                           ConsolidateCase{"full_stacks", [] { return Stacks(kStone, 0, {5, 5}); }, {5, 5}},
-                                           ConsolidateCase{"unidentified", [] { return Stacks(kHerb, 1, {3, 4}); }, {3, 4}},
+                         ::testing::Values(ConsolidateCase{"3_4_4", Of(kStone, 0, {3, 4, 4}), {5, 5, 1}},
+                                           ConsolidateCase{"six_singles", Of(kStone, 0, {1, 1, 1, 1, 1, 1}), {5, 1}},
+                                           ConsolidateCase{"full_stacks", Of(kStone, 0, {5, 5}), {5, 5}},
+                                           ConsolidateCase{"unidentified", Of(kHerb, 1, {3, 4}), {3, 4}},
                                            ConsolidateCase{"mixed", Mixed, {5, 2, 1, 2, 2}},
-                                           ConsolidateCase{"huge_giver", [] { return Stacks(kCharm, 0, {1, 1000000000}); },
-                                                           {9, 999999992}}),
+                                           ConsolidateCase{"huge_giver", Of(kCharm, 0, {1, 1000000000}), {9, 999999992}}),
                          test_support::ByName());
 
 TEST_F(HelperTest, TheMoveAllTrialCountsMovesAndChangesNothing) {
