@@ -62,6 +62,9 @@ class CRogueMap {
               std::int32_t minRoomW, std::int32_t minRoomH);
   // Appends the exit points of room `room` (1-based); true when `out` is not empty afterwards.
   bool GetRoomExit(std::int32_t room, std::vector<SPoint>& out) const;
+  // Inclusive bounds of the cells whose room number is `room`; false (and 2147483647,
+  // 2147483647, -1, -1) when no cell carries it.
+  bool GetRoomBounds(std::int32_t room, std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const;
 
   // The block picture of the log, one string a line.
   std::vector<std::string> dump_lines();
