@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "battle/stratum/grid.h"
+#include "device/d3d/d3d_application.h"
 #include "tlib/sys/log_stream.h"
 
 namespace tovrane::stratum {
@@ -12,6 +13,7 @@ floor_t::floor_t(const rogue_generator& generator, draw::container_t* draw_nodes
                  advancer::container_t* advancer_nodes_)
     : map(std::make_unique<ROGUE::CRogueMap>()), advancer_nodes(advancer_nodes_), draw_nodes(draw_nodes_) {
   mapRef = map.get();
+  D3DApplication::AddResetCallback(&ROGUE::CRogueMap::OnDeviceReset, mapRef);
   for (floor_t*& reference : back_references) reference = this;
   if (!generator) throw std::bad_function_call();
   generator(*map);
@@ -23,6 +25,7 @@ floor_t::floor_t(const rogue_generator& generator, draw::container_t* draw_nodes
   cellCount = grid_cell_count;
   measure_rooms();
   build_route_graph(*this);
+  map->BuildRadar(0, true);
 }
 
 void floor_t::measure_rooms() {

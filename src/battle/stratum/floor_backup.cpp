@@ -159,6 +159,7 @@ bool restore_map(floor_t& floor, const std::uint8_t* bytes, std::size_t size) {
   grid_width = floor.tipW = tipW;
   grid_height = floor.tipH = tipH;
   grid_cell_count = floor.cellCount = tipW * tipH;
+  map.RedrawOpenMap();
   return true;
 }
 
