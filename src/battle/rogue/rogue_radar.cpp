@@ -23,10 +23,11 @@ void ReleaseTexture(tovrane::D3DTexture*& texture) {
   texture = nullptr;
 }
 
+// Render targets: ColorFill takes no other texture.
 tovrane::D3DTexture* CreateRadarTexture(std::int64_t width, std::int64_t height) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
   tovrane::D3DTexture* texture = nullptr;
-  if (FAILED(tovrane::D3D_CreateTexture(&texture, static_cast<UINT>(width), static_cast<UINT>(height), 0,
+  if (FAILED(tovrane::D3D_CreateTexture(&texture, static_cast<UINT>(width), static_cast<UINT>(height), D3DUSAGE_RENDERTARGET,
                                         D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT))) {
     return nullptr;
   }
