@@ -35,7 +35,13 @@ struct background_t {
 struct around_t {
   const floor_t& floor;
   std::int32_t x, y;
-  const cell_t& at(int dx, int dy) const { return cell_at(floor, {x + dx, y + dy}); }
+  // Read from the floor's own map (not the grid globals); outside it, `outside_cell`.
+  const cell_t& at(int dx, int dy) const {
+    const std::int32_t cx = x + dx, cy = y + dy;
+    if (cx < 0 || cy < 0 || cx >= floor.tipW || cy >= floor.tipH) return outside_cell;
+    return floor.mapRef->tips[static_cast<std::size_t>(cy) * static_cast<std::size_t>(floor.tipW) +
+                              static_cast<std::size_t>(cx)];
+  }
   bool on(int dx, int dy) const { return at(dx, dy).flag == 1; }
   bool passage(int dx, int dy) const { return at(dx, dy).kind != cell_wall && at(dx, dy).room <= 0; }
   // Side A and diagonal D both on the floor, A a passage and D not.
