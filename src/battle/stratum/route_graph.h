@@ -49,7 +49,13 @@ struct route_edge_t {
 using route_edges = std::map<std::int32_t, route_edge_t, cell_less>;
 using route_graph_t = std::map<std::int32_t, route_edges, cell_less>;
 
-// The traced corridors of a floor, in corridor-map order (the floor's cells and exitCells).
+// What the corridor trace may spend on one floor: a step costs one, a corridor found the cells it
+// holds. Generated floors spend a few thousand; a layout with wide open passages would otherwise
+// trace paths for longer than anyone waits and hold them all.
+inline constexpr std::size_t corridor_trace_budget = std::size_t{1} << 21;
+
+// The traced corridors of a floor, in corridor-map order (the floor's cells and exitCells). Past
+// the budget the walk stops, logs one line and returns the corridors found so far.
 std::vector<corridor_t> trace_corridors(const floor_t& floor);
 // Fills the floor's corridors and routeGraph (once, while the floor is built).
 void build_route_graph(floor_t& floor);

@@ -1,6 +1,8 @@
 // Tracing the corridors that leave every room exit, and turning them into the route graph.
 // The walk enumerates paths depth first on an explicit stack, in a fixed neighbour order
-// (north, east, south, west) that decides ties between equal corridors.
+// (north, east, south, west) that decides ties between equal corridors. Every path through the
+// passages is a corridor, so a wide open passage area has more paths than any floor could use:
+// the walk spends at most `corridor_trace_budget` a floor, then keeps what it has found.
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -8,6 +10,7 @@
 
 #include "battle/stratum/floor.h"
 #include "battle/stratum/route_graph.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::stratum {
 namespace {
@@ -31,8 +34,15 @@ class tracer {
 
   void trace(std::int32_t start_room, std::int32_t start);
   std::set<corridor_t, record_less>& records() { return records_; }
+  bool exhausted() const { return steps_left_ == 0; }
 
  private:
+  // Takes `cost` from the budget: a step costs one, a corridor found the cells it copies.
+  bool spend(std::size_t cost) {
+    steps_left_ = cost < steps_left_ ? steps_left_ - cost : 0;
+    return steps_left_ != 0;
+  }
+
   struct frame {
     std::int32_t cell, prev;
     int next_dir = 0;
@@ -57,6 +67,7 @@ class tracer {
   std::vector<std::uint8_t> visited_;
   std::vector<std::int32_t> path_;
   std::set<corridor_t, record_less> records_;
+  std::size_t steps_left_ = corridor_trace_budget;
 };
 
 void tracer::add_record(std::int32_t a, std::int32_t s, std::int32_t b, std::int32_t c) {
@@ -72,7 +83,7 @@ void tracer::add_record(std::int32_t a, std::int32_t s, std::int32_t b, std::int
 }
 
 void tracer::trace(std::int32_t start_room, std::int32_t start) {
-  if (start < 0 || start >= static_cast<std::int32_t>(visited_.size())) return;
+  if (start < 0 || start >= static_cast<std::int32_t>(visited_.size()) || exhausted()) return;
   path_.clear();
   std::vector<frame> stack;
   stack.push_back({start, -1, 0, true, {}});
@@ -84,10 +95,14 @@ void tracer::trace(std::int32_t start_room, std::int32_t start) {
       if (kind == cell_class::wall || n == top.prev) continue;
       top.blind = false;
       if (kind == cell_class::room) {
-        if (top.cell != start) add_record(start_room, start, room_of(n), top.cell);
+        if (top.cell != start) {
+          if (!spend(path_.size())) return;  // no walk follows, so the visited marks no longer matter
+          add_record(start_room, start, room_of(n), top.cell);
+        }
         continue;
       }
       if (visited_[static_cast<std::size_t>(n)]) continue;
+      if (!spend(1)) return;
       visited_[static_cast<std::size_t>(n)] = 1;
       top.added.push_back(n);
       const std::int32_t from = top.cell;
@@ -95,7 +110,10 @@ void tracer::trace(std::int32_t start_room, std::int32_t start) {
       path_.push_back(n);
       continue;
     }
-    if (top.blind) add_record(start_room, start, -1, top.cell);
+    if (top.blind) {
+      if (!spend(path_.size())) return;
+      add_record(start_room, start, -1, top.cell);
+    }
     for (const std::int32_t cell : top.added) visited_[static_cast<std::size_t>(cell)] = 0;
     stack.pop_back();
     path_.pop_back();
@@ -109,6 +127,7 @@ std::vector<corridor_t> trace_corridors(const floor_t& floor) {
   for (std::int32_t room = 0; room < floor.roomCount; ++room) {
     for (const grid_no exit : floor.exitCells[static_cast<std::size_t>(room)]) walker.trace(room, exit);
   }
+  if (walker.exhausted()) LogLineA("corridor trace stopped: too many paths through the passages");
   return {walker.records().begin(), walker.records().end()};
 }
 

@@ -11,6 +11,7 @@
 #include "battle/stratum/floor_generator.h"
 #include "battle/stratum/hand_map.h"
 #include "support/program_folder.h"
+#include "tlib/sys/log.h"
 
 namespace {
 
@@ -109,7 +110,9 @@ TEST_P(EdgeReplacement, FollowsLengthThenPathlessness) {
   const route_edge_t& edge = graph.at(1).at(2);
   EXPECT_EQ(edge.length, c.kept_length);
   EXPECT_EQ(edge.path != nullptr, c.kept_path);
-  if (c.kept_path) EXPECT_EQ(edge.path, c.kept_length == c.old_length && c.old_path ? &first : &second);
+  if (c.kept_path) {
+    EXPECT_EQ(edge.path, c.kept_length == c.old_length && c.old_path ? &first : &second);
+  }
   EXPECT_FALSE(graph.contains(2));
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -195,3 +198,23 @@ TEST_F(GeneratedRoutes, EveryRouteJoinsStartAndGoalThroughLinkedWaypoints) {
 }
 
 }  // namespace
+
+// Two rooms on either side of a wide open passage area: more simple paths run between their
+// exits than could ever be traced, so the trace stops at its budget, says so once, and keeps
+// the corridors it found.
+class RouteGraphBudget : public test_support::ProgramFolderTest {};
+
+TEST_F(RouteGraphBudget, AWideOpenPassageAreaStopsTheTraceAtItsBudget) {
+  SetLogSwitch(1);
+  test_support::GridGlobalsGuard guard;
+  floor_holder_t holder;
+  std::vector<std::string> rows = {"##############"};
+  for (int y = 0; y < 10; ++y) rows.push_back("#1" + std::string(10, '.') + "2#");
+  rows.push_back("##############");
+  ASSERT_TRUE(build_stratum(holder, nullptr, nullptr, HandMap(rows, {{{{2, 5}}}, {{{11, 5}}}})));
+  SetLogSwitch(0);
+  EXPECT_FALSE(holder.floor->corridors.empty());
+  const std::u16string log = Log();
+  EXPECT_NE(log.find(u"corridor trace stopped"), std::u16string::npos);
+  EXPECT_EQ(log.find(u"corridor trace stopped"), log.rfind(u"corridor trace stopped"));
+}
