@@ -20,16 +20,16 @@ struct GeometryCase {
   std::function<void(IDirect3DDevice9Ex* device)> check;
 };
 
-void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, const float tolerance = 1e-5f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 // The unit cube from (-1, -1, -1) to (1, 1, 1) as eight corners, position and normal.
 ID3DXMesh* MakeCube(IDirect3DDevice9Ex* device) {
   ID3DXMesh* mesh = nullptr;
-  EXPECT_EQ(D3DXCreateMeshFVF(12, 8, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL, device, &mesh), D3D_OK);
+  EXPECT_EQ(D3DXCreateMeshFVF(12, 8, D3DXMESH_SYSTEMMEM, D3DFVF_XYZ | D3DFVF_NORMAL, device, &mesh), D3D_OK);
   float* vertices = nullptr;
   EXPECT_EQ(mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices)), D3D_OK);
   for (int i = 0; i < 8; ++i) {
@@ -76,6 +76,9 @@ const GeometryCase kCases[] = {
        const D3DXVECTOR3 eye(1, 2, -5), at(1, 2, 5), up(0, 1, 0);
        tovrane::D3D_SetCamera(&eye, &at, &up);
        tovrane::D3D_SetPerspective(std::numbers::pi_v<float> / 4, 16.0f / 9.0f, 1.0f, 100.0f);
+       D3DXMATRIX identity;
+       D3DXMatrixIdentity(&identity);
+       tovrane::D3D_SetTransform(D3DTS_WORLD, &identity);
        D3DXVECTOR3 origin, direction;
        EXPECT_EQ(tovrane::ScreenToRay(&origin, &direction, 32.0f, 16.0f), 1);
        ExpectNear(origin, eye);
@@ -129,10 +132,11 @@ const GeometryCase kCases[] = {
        D3DXMATRIX m;
        tovrane::MatrixRotationBetween(&m, &z, &y, &to_dir, &to_up);
        D3DXVECTOR3 turned;
+       // Right angles come from an arc sine near 1, good to a few ten-thousandths.
        D3DXVec3TransformNormal(&turned, &z, &m);
-       ExpectNear(turned, to_dir);
+       ExpectNear(turned, to_dir, 1e-3f);
        D3DXVec3TransformNormal(&turned, &y, &m);
-       ExpectNear(turned, to_up);
+       ExpectNear(turned, to_up, 1e-3f);
      }},
 };
 
@@ -140,6 +144,7 @@ class GeometryTest : public D3DAppTest, public ::testing::WithParamInterface<Geo
 
 TEST_P(GeometryTest, Holds) {
   CreateDevice(64, 32);
+  ASSERT_NE(Device(), nullptr);
   GetParam().check(Device());
 }
 
