@@ -82,6 +82,33 @@ TEST_F(BillboardTest, ScreenRectOfTheUnprojectedValues) {
   EXPECT_EQ(rect.bottom, -2.0f);
 }
 
+TEST_F(BillboardTest, TextureRectangleIsScaledOntoTheUsedPartOfTheTexture) {
+  tovrane::D3DTexture* texture = MakeTexture();
+  texture->used_width = 6;  // a picture of 6 x 4 pixels in an 8 x 8 texture
+  texture->used_height = 4;
+  CountedBillboard particle(Desc(), 5, 1.0);
+  Use(&particle, texture);
+  ParticleVertex v[4];
+  ASSERT_EQ(particle.BuildVertices(v), 4);
+  EXPECT_EQ(v[1].u, 0.75f);
+  EXPECT_EQ(v[2].v, 0.5f);
+  texture->Release();
+}
+
+TEST_F(BillboardTest, ParticleDrawnByItsOwnerIsOneStrip) {
+  CountedBillboard particle(Desc(), 5, 1.0);
+  platform::test::RecordDraws(true);
+  device_->BeginScene();
+  EXPECT_TRUE(particle.Draw());
+  device_->EndScene();
+  const auto draws = platform::test::RecordedDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_STREQ(draws[0].call, "DrawPrimitiveUP");
+  EXPECT_EQ(draws[0].type, D3DPT_TRIANGLESTRIP);
+  EXPECT_EQ(draws[0].primitive_count, 2u);
+  EXPECT_EQ(draws[0].fvf, 0x1C4u);
+}
+
 TEST_F(BillboardTest, ColourAndAlphaChannelsWriteTheColourWord) {
   CountedBillboard particle(Desc({0.0f, 0.0f, 0.0f}, 0xFF000000u), 5, 1.0);
   particle.color_channel.function = tovrane::efEffect::ChannelLerp4;
