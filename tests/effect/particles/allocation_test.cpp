@@ -15,6 +15,9 @@ std::atomic<long> g_allocations{0};
 [[gnu::noinline]] void CountAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace
 
+// The replacements below pair malloc with free; the compiler cannot see that they belong together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(const std::size_t size) {
   if (g_counting.load(std::memory_order_relaxed)) CountAllocation();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
