@@ -67,6 +67,10 @@ MessageWindow& current_message_window();
 void message_window_reset(int window);
 // Flag 19's setter step: both records `state` 0, `page_counter` -1, text queues emptied.
 void message_window_pair_reset();
+// Start-up: makes flag 19's setter reach message_window_pair_reset. Shutdown: both windows
+// reset and the font cache emptied, before the device layer goes.
+void install_message_windows();
+void release_message_windows();
 
 // Makes the current window's frame (window 0's first when the current one is 1); false when the
 // window has none. Computes the geometry when point 2's y is 0.
