@@ -11,6 +11,7 @@
 int tolua_voice_open(lua_State* state);
 int tolua_story_open(lua_State* state);
 int tolua_message_open(lua_State* state);
+int tolua_message_log_open(lua_State* state);
 
 namespace {
 
@@ -44,6 +45,7 @@ int tolua_script_open(lua_State* state) {
   tolua_story_open(state);
   tolua_voice_open(state);
   tolua_message_open(state);
+  tolua_message_log_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
   tolua_endmodule(state);
