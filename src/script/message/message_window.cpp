@@ -219,6 +219,7 @@ namespace test {
 void ResetMessageWindows() {
   message_window_reset(0);
   message_window_reset(1);
+  button_bar() = {};
   MessageFrameExists().reset();
   window_limits() = {};
 }
