@@ -79,9 +79,13 @@ class MessageTest : public SpriteTest {
     tovrane::script::system_menu_calls() = {};
   }
 
-  // A frame sprite: cell 1 the frame (its anchors given), cells 2 to 9 the buttons, each 40 x 20 at
-  // (100 + 50 i, -60) from the frame's place (or stacked up the right edge when `upright`).
-  void Frame(const std::vector<std::pair<int, int>>& anchors = {}, const bool upright = false,
+  // Where the buttons lie: a row 20 pixels above the bottom or at the top, a column at the left or
+  // the right edge.
+  enum class Bar { kBottom, kTop, kLeft, kRight };
+
+  // A frame sprite: cell 1 the frame (its anchors given), cells 2 to 9 the buttons, each 40 x 20,
+  // offsets from the frame's place (the scene's bottom left) as `bar` lays them out.
+  void Frame(const std::vector<std::pair<int, int>>& anchors = {}, const Bar bar = Bar::kBottom,
              const std::string& name = "message") const {
     Picture("frame.png", 40, 20);
     sprite_pack::SpriteFile s;
@@ -94,8 +98,9 @@ class MessageTest : public SpriteTest {
     s.animations.push_back({"FRAME", "p1"});
     for (int i = 0; i < 8; ++i) {
       const auto cell = static_cast<std::uint16_t>(2 + i);
-      const auto x = static_cast<std::int16_t>(upright ? 1200 : 100 + 50 * i);
-      const auto y = static_cast<std::int16_t>(upright ? -600 + 30 * i : -60);
+      const bool row = bar == Bar::kBottom || bar == Bar::kTop;
+      const auto x = static_cast<std::int16_t>(row ? 100 + 50 * i : bar == Bar::kLeft ? 0 : 1240);
+      const auto y = static_cast<std::int16_t>(row ? (bar == Bar::kTop ? -720 : -40) : -600 + 30 * i);
       s.parts.push_back({0, cell, 0, 0, 40, 20, x, y});
       for (const char* state : kStates)
         s.animations.push_back({std::string(tovrane::script::button_name(i)) + "_" + state, "p" + std::to_string(cell)});

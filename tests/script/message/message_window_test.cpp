@@ -141,7 +141,7 @@ TEST_F(MessageTest, MissingMessageFileGivesNoFrameAndNoButtons) {
 }
 
 TEST_F(MessageTest, NamedFrameIsUsed) {
-  Frame({}, false, "other");
+  Frame({}, Bar::kBottom, "other");
   message_window_set_frame_names(u"other", u"");
   EXPECT_TRUE(message_window_create_frame());
 }
