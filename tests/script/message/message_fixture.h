@@ -79,10 +79,13 @@ class MessageTest : public SpriteTest {
     tovrane::script::system_menu_calls() = {};
   }
 
+
+ public:
   // Where the buttons lie: a row 20 pixels above the bottom or at the top, a column at the left or
   // the right edge.
   enum class Bar { kBottom, kTop, kLeft, kRight };
 
+ protected:
   // A frame sprite: cell 1 the frame (its anchors given), cells 2 to 9 the buttons, each 40 x 20,
   // offsets from the frame's place (the scene's bottom left) as `bar` lays them out.
   void Frame(const std::vector<std::pair<int, int>>& anchors = {}, const Bar bar = Bar::kBottom,
