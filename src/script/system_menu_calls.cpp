@@ -20,7 +20,6 @@ bool open_save_menu() { return Ask(system_menu_calls().open_save_menu); }
 bool open_load_menu() { return Ask(system_menu_calls().open_load_menu); }
 bool run_quick_save() { return Ask(system_menu_calls().quick_save); }
 bool run_quick_load() { return Ask(system_menu_calls().quick_load); }
-bool quick_save_exists() { return Ask(system_menu_calls().quick_save_exists); }
 
 void close_system_menu() {
   if (const auto call = system_menu_calls().close_system_menu) call();

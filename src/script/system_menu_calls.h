@@ -1,6 +1,7 @@
 // Calls from the story engine up into the system menus and the save menus, which live above it
 // (src/frontend): the frontend fills `system_menu_calls()`. Empty entries answer "closed" and
-// "may not open" and do nothing.
+// "may not open" and do nothing. Whether a quick save exists is the slot table's answer
+// (save/slot_menu.h).
 #pragma once
 
 namespace tovrane::script {
@@ -19,8 +20,6 @@ struct SystemMenuCalls {
   bool (*open_load_menu)() = nullptr;
   bool (*quick_save)() = nullptr;
   bool (*quick_load)() = nullptr;
-  // A quick save exists (the slot table's answer).
-  bool (*quick_save_exists)() = nullptr;
 };
 
 SystemMenuCalls& system_menu_calls();
@@ -35,6 +34,5 @@ bool open_save_menu();
 bool open_load_menu();
 bool run_quick_save();
 bool run_quick_load();
-bool quick_save_exists();
 
 }  // namespace tovrane::script

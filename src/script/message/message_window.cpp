@@ -107,14 +107,13 @@ bool CreateFrame(const int k) {
   if (name.empty()) return false;
   w.frame_sprite = MakeFrame(name, m, y);
   if (!w.frame_sprite) return false;
-  if (k == 0) {
-    buttons_create(*w.frame_sprite);
-    bar_position();
-  }
+  if (k == 0) buttons_create(*w.frame_sprite);
   if (computed) ApplyAnchors(w, *w.frame_sprite, m, y);
   if (k == 0) {
     const std::int32_t top = w.point[1].y < w.point[2].y ? w.point[1].y : w.point[2].y;
     window_limits() = {w.point[2].y + m.pitch, 2 * top - m.scene.bottom};
+    // Placing the bar fixes its side against `bar_threshold_y`, so the limits come first.
+    bar_position();
   }
   return true;
 }
@@ -219,6 +218,7 @@ namespace test {
 void ResetMessageWindows() {
   message_window_reset(0);
   message_window_reset(1);
+  button_bar() = {};
   MessageFrameExists().reset();
   window_limits() = {};
 }

@@ -9,6 +9,7 @@
 #include "core/sprite/sprite.h"
 #include "gui/framed/framed_menu.h"
 #include "script/message/message_hooks.h"
+#include "script/save/slot_menu.h"
 #include "script/scene/scene_state.h"
 #include "script/system_menu_calls.h"
 

@@ -33,11 +33,13 @@ struct ButtonRecord {
 };
 
 inline constexpr LONG kRectNotComputed = 0x7FFFFFFF;
+inline constexpr RECT kRectUnknown{kRectNotComputed, 0, 0, 0};
 
 struct ButtonBar {
   std::array<ButtonRecord, kButtonCount> buttons;
   // One rectangle per button and the union of all (index 8); left kRectNotComputed: not known.
-  std::array<RECT, kButtonCount + 1> rects{};
+  std::array<RECT, kButtonCount + 1> rects{kRectUnknown, kRectUnknown, kRectUnknown, kRectUnknown, kRectUnknown,
+                                          kRectUnknown, kRectUnknown, kRectUnknown, kRectUnknown};
   std::int32_t side = 0;  // 0 not computed, 1 along the top, 2 along the bottom, -2 left, -1 right
   double shown = 1.0;     // 0 hidden .. 1 fully shown
   bool zone_known = false;
