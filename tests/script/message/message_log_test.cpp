@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kernel/debug_output.h"
+#include "script/message/log_text.h"
 #include "script/message/message_hooks.h"
 #include "script/message/message_window.h"
 #include "script/scene/scene_state.h"
@@ -31,6 +32,8 @@ class MessageLogTest : public ::testing::Test {
     std::memcpy(desc.logfont.lfFaceName, u"Fixture Face", sizeof u"Fixture Face");
     desc.logfont.lfHeight = 27;
     SetLogSwitch(1);
+    // The language document is looked for once, before any test reads the log.
+    log_whitespace_set();
   }
   void TearDown() override {
     SetLogSwitch(1);
