@@ -271,3 +271,15 @@ def thumbnail(block):
     return headers + block + pixels
 put('save_thumbnail', 'wide_title.bmp', thumbnail(thumbnail_block(3, 0, 1, '{Night/yoru}\r\n[c]falls'.encode('utf-16-le'))))
 put('save_thumbnail', 'narrow_title.bmp', thumbnail(thumbnail_block(2, 0, 0, b'Caf\xe9')))
+
+# ---- read-text and choice records (user files 900 and 901): u32 entry count; per entry the
+# script name in UTF-16 with a 16-bit 0, then the page bits (u32 count, bytes) or the choice
+# points (u32 count; per point a u32 value count and the values) ----
+def record_name(name):
+    return name.encode('utf-16-le') + b'\0\0'
+put('records', 'read_record.dat', struct.pack('<I', 2) +
+    record_name('ch01.scb') + struct.pack('<I', 2) + bytes([0x00, 0x02]) +
+    record_name('ch02.scb') + struct.pack('<I', 1) + bytes([0x01]))
+put('records', 'choice_record.dat', struct.pack('<I', 2) +
+    record_name('ch01.scb') + struct.pack('<IIIII', 2, 0, 2, 7, 3) +
+    record_name('ch02.scb') + struct.pack('<III', 1, 1, 0xFFFFFFFF))
