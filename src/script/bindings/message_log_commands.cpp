@@ -20,7 +20,8 @@ const char16_t* Pointer(const std::optional<std::u16string>& text) { return text
 
 }  // namespace
 
-void log_cmd_RecordLog(const char* const text, const char* const name, const char* const voice, const char* const face) {
+void log_cmd_RecordLog(const char* const text, const char* const name, const char* const voice,
+                       const char* const face) {
   const auto wide_text = Wide(text), wide_name = Wide(name), wide_voice = Wide(voice), wide_face = Wide(face);
   tovrane::script::log_record_message(Pointer(wide_text), Pointer(wide_name), Pointer(wide_voice), Pointer(wide_face));
 }

@@ -140,7 +140,8 @@ std::vector<std::u16string> log_fold(std::vector<std::u16string> lines) {
   if (lines.size() <= 3) return lines;
   std::vector<std::size_t> lengths;
   for (const std::u16string& line : lines) lengths.push_back(log_plain_text(line).size());
-  const std::size_t longest = static_cast<std::size_t>(std::max_element(lengths.begin(), lengths.end()) - lengths.begin());
+  const std::size_t longest =
+      static_cast<std::size_t>(std::max_element(lengths.begin(), lengths.end()) - lengths.begin());
   const std::u16string* const all = lines.data();
   const std::size_t n = lines.size();
   if (longest == 0) return {lines[0], log_join(all + 1, all + n)};

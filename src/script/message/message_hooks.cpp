@@ -1,6 +1,7 @@
 // The message windows' hooks record and its calls with their stand-in answers.
 #include "script/message/message_hooks.h"
 
+#include "script/message/message_log.h"
 #include "script/scene/scene_state.h"
 #include "script/scene/system_flags.h"
 
@@ -31,8 +32,8 @@ bool backlog_window_exists() {
 }
 
 bool log_is_empty() {
-  const auto hook = message_hooks().log_is_empty;
-  return !hook || hook();
+  if (const auto hook = message_hooks().log_is_empty) return hook();
+  return message_system_instance().log.empty();
 }
 
 void message_toggle_skip() {

@@ -1,7 +1,8 @@
 // Calls from the message windows into parts of the scene built on top of them: the backlog, the
 // message log, the scene frame's toggles and window fade, the run-ahead and the blocking states.
-// Those parts fill `message_hooks()`; empty entries answer "closed", "empty", 0 and "no", except
-// that auto mode flips `MsgAutoMode` and skip runs the object list's least toggle.
+// Those parts fill `message_hooks()`; empty entries answer "closed", 0 and "no", except that the
+// log's emptiness is the message log's, auto mode flips `MsgAutoMode` and skip runs the object
+// list's least toggle.
 #pragma once
 
 namespace tovrane::script {
@@ -13,7 +14,7 @@ struct MessageHooks {
   void (*backlog_close)() = nullptr;
   bool (*backlog_is_open)() = nullptr;
   bool (*backlog_window_exists)() = nullptr;
-  // The message log holds no entry.
+  // The message log holds no entry (empty: the message log's own answer).
   bool (*log_is_empty)() = nullptr;
   // The scene frame's toggles.
   void (*toggle_skip)() = nullptr;

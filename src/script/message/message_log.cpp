@@ -7,7 +7,6 @@
 
 #include "device/fonts/d3d_font.h"
 #include "script/message/log_text.h"
-#include "script/message/message_hooks.h"
 #include "script/message/message_window.h"
 #include "script/scene/scene_state.h"
 #include "tlib/sys/log.h"
@@ -49,12 +48,6 @@ std::u16string Text(const char16_t* text) { return text ? std::u16string(text) :
 
 MessageSystem& message_system_instance() {
   static MessageSystem system;
-  static const bool installed = [] {
-    // The message windows ask whether the log holds an entry.
-    message_hooks().log_is_empty = [] { return message_system_instance().log.empty(); };
-    return true;
-  }();
-  (void)installed;
   return system;
 }
 

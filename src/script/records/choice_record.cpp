@@ -72,7 +72,8 @@ bool choice_record_save(const std::u16string& path) {
   return SaveBufferToFile(path.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()), false) != 0;
 }
 
-bool choice_record_parse(const std::uint8_t* const bytes, const std::size_t size, std::vector<ChoiceRecordEntry>& entries) {
+bool choice_record_parse(const std::uint8_t* const bytes, const std::size_t size,
+                         std::vector<ChoiceRecordEntry>& entries) {
   records::ByteCursor cursor(bytes, size);
   std::uint32_t count = 0;
   // Each entry takes at least its name's 0 and its choice-point count, each point its value count.

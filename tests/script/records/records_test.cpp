@@ -48,7 +48,8 @@ class RecordsTest : public test_support::ProgramFolderTest {
     return bytes;
   }
   static void Write(const int number, const Bytes& bytes) {
-    ASSERT_TRUE(SaveBufferToFile(save_file_path(number).c_str(), bytes.data(), static_cast<DWORD>(bytes.size()), false));
+    const std::u16string path = save_file_path(number);
+    ASSERT_TRUE(SaveBufferToFile(path.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()), false));
   }
   static void Remove(const int number) { ASSERT_TRUE(DeleteFileW(save_file_path(number).c_str())); }
 };
