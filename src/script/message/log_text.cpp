@@ -55,8 +55,10 @@ const platform::WideRegex& Blank() {
   return expression;
 }
 const platform::WideRegex& Trim() {
-  const std::u16string items = WhitespaceClassItems();
-  static const platform::WideRegex expression(u"^[\\s" + items + u"]*(.+?)[\\s" + items + u"]*$");
+  static const platform::WideRegex expression = [] {
+    const std::u16string items = WhitespaceClassItems();
+    return platform::WideRegex(u"^[\\s" + items + u"]*(.+?)[\\s" + items + u"]*$");
+  }();
   return expression;
 }
 

@@ -8,6 +8,7 @@
 #include "script/save/save_image.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/save_file.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::script {
 
@@ -60,7 +61,11 @@ bool choice_record_load(const std::u16string& path) {
   BYTE* const raw = path.empty() ? nullptr : LoadDataFile(path.c_str(), &size, 0);
   if (!raw) return false;
   std::vector<ChoiceRecordEntry> entries;
-  if (!choice_record_parse(raw, size, entries)) entries.clear();  // a damaged file counts as missing
+  if (!choice_record_parse(raw, size, entries)) {
+    // A damaged file counts as missing.
+    LogPrintfW(u"%s: damaged record, read as empty", path.c_str());
+    entries.clear();
+  }
   LocalFree(raw);
   choice_record().entries = std::move(entries);
   return true;

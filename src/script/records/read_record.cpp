@@ -8,6 +8,7 @@
 #include "script/scene/scene_state.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/save_file.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::script {
 
@@ -79,7 +80,11 @@ bool read_record_load(const std::u16string& path) {
   BYTE* const raw = path.empty() ? nullptr : LoadDataFile(path.c_str(), &size, 0);
   if (!raw) return false;
   std::vector<ReadRecordEntry> entries;
-  if (!read_record_parse(raw, size, entries)) entries.clear();  // a damaged file counts as missing
+  if (!read_record_parse(raw, size, entries)) {
+    // A damaged file counts as missing.
+    LogPrintfW(u"%s: damaged record, read as empty", path.c_str());
+    entries.clear();
+  }
   LocalFree(raw);
   read_record().entries = std::move(entries);
   return true;

@@ -177,6 +177,10 @@ TEST_P(DamagedRecordFile, ReadsAsAnEmptyRecord) {
   large[c.count_offset] = 0xFF;
   large[c.count_offset + 3] = 0x7F;
   EXPECT_FALSE(Parse(c, large));
+  // The nearest too-large count: one more than the bytes hold.
+  Bytes one_more = c.bytes;
+  ++one_more[c.count_offset];
+  EXPECT_FALSE(Parse(c, one_more));
   // Through the file: an empty record, marked as loaded.
   Write(c.choice ? 901 : 900, large);
   if (c.choice) {
@@ -186,6 +190,20 @@ TEST_P(DamagedRecordFile, ReadsAsAnEmptyRecord) {
     EXPECT_TRUE(read_record_mark(u"a", 0));
     EXPECT_EQ(read_record().entries.size(), 1u);
   }
+  EXPECT_NE(Log().find(u"damaged record, read as empty"), std::u16string::npos);
+}
+
+TEST_F(RecordsTest, AnUnreadableFileMarksNothingAndIsTriedAgain) {
+  read_record_mark(u"ch01.scb", 4);
+  ASSERT_TRUE(read_record_save());
+  tovrane::script::test::ResetReadRecord();
+  platform::test::FailFileCall("ReadFile", 30, 0, 1);
+  EXPECT_FALSE(read_record_mark(u"ch01.scb", 5));
+  EXPECT_TRUE(read_record().entries.empty());
+  EXPECT_EQ(read_record().loaded, 0);
+  platform::test::ClearFileFailures();
+  EXPECT_FALSE(read_record_mark(u"ch01.scb", 4));
+  EXPECT_EQ(read_record().loaded, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, DamagedRecordFile,
