@@ -13,6 +13,7 @@
 #include "shell/window/screen_mode.h"
 #include "shell/window_proc/main_window_proc.h"
 #include "shell/window_proc/window_environment.h"
+#include "tlib/files/file_names.h"
 #include "tlib/sys/registry_settings.h"
 
 namespace tovrane::shell {
