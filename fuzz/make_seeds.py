@@ -163,6 +163,13 @@ def cursor_record(name, picture, width, height, animations):
 put('cursor_table', 'two_sets.dat', cursor_record('System', '*', 0, 0, {}) +
     cursor_record('Glove', 'glove.png', 32, 32, {0: (4, 120), 1: (2, 250)}))
 
+# ---- the name plates: 136-byte records (name, format, x offset, style); a cut last record ----
+def name_plate(name, form, x_offset, style):
+    return name.encode('utf-16-le').ljust(64, b'\0') + form.encode('utf-16-le').ljust(64, b'\0') + \
+        struct.pack('<ii', x_offset, style)
+put('name_plates', 'three.dat', name_plate('*', '%s', 0, 0) + name_plate('Narrator', '- %s -', 1, 1) +
+    name_plate('Odrin', '%d%s', -1, 2) + name_plate('Cut', '%s', 0, 0)[:70])
+
 # ---- save files (inflated file form): header, data block ('SCR ' section, then a game-state
 # tree), extra block; the older 208-byte header; a form without its blocks ----
 def scr_section(variables):
@@ -297,3 +304,14 @@ def floor_backup(radar, tip_rooms):
 put('floor_backup', 'explored.bin', floor_backup({6: 3, 7: 1, 8: 6}, [(1, 1, 1, 1), (3, 1, 1, 1)]))
 put('floor_backup', 'no_tip_rooms.bin', floor_backup({}, []))
 put('floor_backup', 'cut_short.bin', floor_backup({7: 1}, [])[:200])
+# ---- read-text and choice records (user files 900 and 901): u32 entry count; per entry the
+# script name in UTF-16 with a 16-bit 0, then the page bits (u32 count, bytes) or the choice
+# points (u32 count; per point a u32 value count and the values) ----
+def record_name(name):
+    return name.encode('utf-16-le') + b'\0\0'
+put('records', 'read_record.dat', struct.pack('<I', 2) +
+    record_name('ch01.scb') + struct.pack('<I', 2) + bytes([0x00, 0x02]) +
+    record_name('ch02.scb') + struct.pack('<I', 1) + bytes([0x01]))
+put('records', 'choice_record.dat', struct.pack('<I', 2) +
+    record_name('ch01.scb') + struct.pack('<IIIII', 2, 0, 2, 7, 3) +
+    record_name('ch02.scb') + struct.pack('<III', 1, 1, 0xFFFFFFFF))

@@ -7,6 +7,7 @@
 #include "data/script_variable_reader.h"
 #include "device/d3d/d3d_application.h"
 #include "script/engine/script_engine.h"
+#include "script/message/message_window.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
 #include "script/scene/scene_objects.h"
@@ -41,6 +42,7 @@ void StartStoryEngine() {
     D3DApplication::AddResetCallback(OnDeviceReset, nullptr);
     listener_registered = true;
   }
+  install_message_windows();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }
@@ -51,6 +53,8 @@ void ShutdownStoryEngine() {
   // The voices hold sounds: they go before the sound device does.
   back_voice_halt_all();
   stop_all_voices();
+  // The windows hold sprites and fonts of the device layer.
+  release_message_windows();
   ShutdownScriptEngine();
   ReleaseScriptProcesses();
   if (listener_registered) {

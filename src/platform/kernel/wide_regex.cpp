@@ -77,6 +77,23 @@ void AppendFormatted(URegularExpression* expression, const std::u16string_view t
   }
 }
 
+// A clone of the compiled expression set on `text` with its limits: a compiled expression holds
+// its match state, so each call works on its own clone.
+RegexHandle Prepare(const URegularExpression* compiled, const std::u16string_view text) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
+    throw std::runtime_error("text too long for a regular expression");
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  RegexHandle expression(uregex_clone(compiled, &status));
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("regular expression: ") + u_errorName(status));
+  const std::int64_t stack = kStackFloor + kStackPerUnit * static_cast<std::int64_t>(text.size());
+  uregex_setStackLimit(expression.get(), static_cast<std::int32_t>(std::min(stack, kStackCeiling)), &status);
+  uregex_setTimeLimit(expression.get(), kTimeLimit, &status);
+  uregex_setText(expression.get(), text.data(), static_cast<std::int32_t>(text.size()), &status);
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("regular expression: ") + u_errorName(status));
+  return expression;
+}
+
 }  // namespace
 
 struct WideRegex::Compiled {
@@ -98,17 +115,8 @@ WideRegex& WideRegex::operator=(WideRegex&&) noexcept = default;
 WideRegex::~WideRegex() = default;
 
 std::u16string WideRegex::ReplaceAll(std::u16string_view text, std::u16string_view format) const {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
-    throw std::runtime_error("text too long for a regular expression");
-  }
-  // A compiled expression holds its match state: each call works on its own clone.
+  const RegexHandle expression = Prepare(compiled_->expression.get(), text);
   UErrorCode status = U_ZERO_ERROR;
-  const RegexHandle expression(uregex_clone(compiled_->expression.get(), &status));
-  if (U_FAILURE(status)) throw std::runtime_error(std::string("regular expression: ") + u_errorName(status));
-  const std::int64_t stack = kStackFloor + kStackPerUnit * static_cast<std::int64_t>(text.size());
-  uregex_setStackLimit(expression.get(), static_cast<std::int32_t>(std::min(stack, kStackCeiling)), &status);
-  uregex_setTimeLimit(expression.get(), kTimeLimit, &status);
-  uregex_setText(expression.get(), text.data(), static_cast<std::int32_t>(text.size()), &status);
   std::u16string out;
   std::size_t copied = 0;
   while (U_SUCCESS(status) && uregex_findNext(expression.get(), &status)) {
@@ -122,6 +130,28 @@ std::u16string WideRegex::ReplaceAll(std::u16string_view text, std::u16string_vi
   if (U_FAILURE(status)) throw std::runtime_error(std::string("regular expression: ") + u_errorName(status));
   out.append(text.substr(copied));
   return out;
+}
+
+bool WideRegex::Search(const std::u16string_view text) const {
+  const RegexHandle expression = Prepare(compiled_->expression.get(), text);
+  UErrorCode status = U_ZERO_ERROR;
+  const bool found = uregex_findNext(expression.get(), &status);
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("regular expression: ") + u_errorName(status));
+  return found;
+}
+
+std::vector<WideRegex::Match> WideRegex::FindAll(const std::u16string_view text) const {
+  const RegexHandle expression = Prepare(compiled_->expression.get(), text);
+  UErrorCode status = U_ZERO_ERROR;
+  std::vector<Match> matches;
+  while (U_SUCCESS(status) && uregex_findNext(expression.get(), &status)) {
+    const std::int32_t start = uregex_start(expression.get(), 0, &status);
+    const std::int32_t end = uregex_end(expression.get(), 0, &status);
+    if (U_FAILURE(status)) break;
+    matches.push_back({static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)});
+  }
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("regular expression: ") + u_errorName(status));
+  return matches;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +23,17 @@ class WideRegex {
   // the match, "$$" a dollar sign). Safe to call from several threads at once. Throws
   // std::runtime_error when a match runs past the engine's memory or time limit.
   std::u16string ReplaceAll(std::u16string_view text, std::u16string_view format) const;
+
+  // Whether the pattern matches anywhere in `text`. Same guarantees and errors as ReplaceAll.
+  bool Search(std::u16string_view text) const;
+
+  // Every match from left to right, as offset and length in UTF-16 units (an empty match is
+  // reported once and the walk moves on). Same guarantees and errors as ReplaceAll.
+  struct Match {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
+  std::vector<Match> FindAll(std::u16string_view text) const;
 
  private:
   struct Compiled;

@@ -10,6 +10,8 @@
 // The packages of bound functions (generated; see the .pkg files beside this one).
 int tolua_voice_open(lua_State* state);
 int tolua_story_open(lua_State* state);
+int tolua_message_open(lua_State* state);
+int tolua_message_log_open(lua_State* state);
 
 namespace {
 
@@ -42,6 +44,8 @@ int tolua_script_open(lua_State* state) {
   tolua_beginmodule(state, nullptr);
   tolua_story_open(state);
   tolua_voice_open(state);
+  tolua_message_open(state);
+  tolua_message_log_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
   tolua_endmodule(state);

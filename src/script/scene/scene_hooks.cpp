@@ -32,6 +32,4 @@ void set_face(const std::u16string& name) {
   if (const auto hook = scene_hooks().set_face) hook(name);
 }
 
-void log_add_voice(const std::u16string&) {}
-
 }  // namespace tovrane::script

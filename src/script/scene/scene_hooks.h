@@ -32,7 +32,7 @@ void request_page_snapshot();
 void build_save_image(const std::u16string& title, const std::string& label, bool write);
 void set_face(const std::u16string& name);
 
-// Adds a voice name to the current message-log entry. Does nothing until the message log exists.
+// Adds a voice name to the current message-log entry (script/message/message_log.h).
 void log_add_voice(const std::u16string& name);
 
 }  // namespace tovrane::script

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "script/scene/timed_text.h"
+
 namespace tovrane::script {
 
 // The system flags in number order; a word reads as set when it equals 1.
@@ -79,6 +81,20 @@ struct StorySceneState {
   std::vector<std::pair<std::int32_t, std::int32_t>> link_choices;
   std::int32_t page_count = 0;
   std::uint8_t save_no_label = 1;
+
+  // The message window's typing and wheel state: the per-character time of `_SetTextDrawTime`
+  // (negative: the "TextSpeed" table), the timed texts with their clock and four counters
+  // cleared with them, the wheel movement summed since the rest value and the countdown during
+  // which the wheel does not turn pages.
+  double text_draw_time = -1.0;
+  std::vector<TimedText> timed_texts;
+  double timed_clock = 0.0;
+  std::int32_t timed_counters[4] = {};
+  std::int32_t wheel_sum = 0;
+  double wheel_block_time = 0.0;
+  // Seconds the scene's effects still run (a confirmed menu waits for 0) and its busy count.
+  double effect_time = 0.0;
+  std::int32_t busy_count = 0;
 };
 
 StorySceneState& scene_state();

@@ -1,9 +1,8 @@
 // The main window's menu commands (WM_COMMAND). Commands marked "blocked" do nothing but the
 // default handling while a window disguise is active.
 #include "app/settings/settings_values.h"
-#include "app/settings/volume_levels.h"
 #include "app/shell_state.h"
-#include "device/sound/direct_sound.h"
+#include "core/sound/sound_effect.h"
 #include "platform/files/files.h"
 #include "platform/kernel/codepage.h"
 #include "platform/windows/windows.h"
@@ -137,10 +136,7 @@ void ShowAbout(HWND window) {
 
 }  // namespace
 
-void PlayShellSound(const char16_t* name) {
-  const LPCWSTR path = CreateFileName(ResourceFileNames, 8, name);
-  if (path && *path) DSSound_Play(path, VolumeLevels().sound - kFullVolume, DSBCAPS_CTRLVOLUME, 1.0f);
-}
+void PlayShellSound(const char16_t* name) { PlaySoundEffect(name); }
 
 LRESULT OnMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   const UINT command = LOWORD(wParam);

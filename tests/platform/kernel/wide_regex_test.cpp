@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -12,6 +13,20 @@ TEST(WideRegex, ReplacesWithGroupsOverUtf16Text) {
   // A character outside the basic plane is one character to the pattern.
   EXPECT_EQ(platform::WideRegex(u"<x.>").ReplaceAll(u"<x\U0001F600>", u"[$&]"), u"[<x\U0001F600>]");
   EXPECT_EQ(tag.ReplaceAll(u"", u"$1"), u"");
+}
+
+TEST(WideRegex, SearchesAndWalksMatches) {
+  const platform::WideRegex lines(u"[^\n]+");
+  EXPECT_TRUE(lines.Search(u"\nab"));
+  EXPECT_FALSE(lines.Search(u"\n\n"));
+  const std::vector<platform::WideRegex::Match> found = lines.FindAll(u"ab\n\nc\U0001F600\n");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].offset, 0u);
+  EXPECT_EQ(found[0].length, 2u);
+  EXPECT_EQ(found[1].offset, 4u);
+  EXPECT_EQ(found[1].length, 3u);  // a surrogate pair counts as its two units
+  // An empty match is reported once and the walk moves on.
+  EXPECT_EQ(platform::WideRegex(u"x*").FindAll(u"ab").size(), 3u);
 }
 
 TEST(WideRegex, APatternThatDoesNotCompileThrows) {

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Writes the project's own message window sprite: its picture (data/sprite/message.png: the frame
+panel and the eight buttons in four states) and its description (data/sprite/message.json), which
+tools/sprite_pack packs at build time. Run from the repository root; the outputs are kept in the
+repository, so this only needs running again when the picture or the layout changes."""
+import json
+import struct
+import zlib
+
+# The panel: 1200 x 210 in 1280 x 720 units, its top-left 40 in from the scene's left and 220 up
+# from the bottom, where the window's frame sprite stands.
+PANEL_W, PANEL_H = 1200, 210
+PANEL_X, PANEL_Y = 40, -220
+BUTTON_W, BUTTON_H = 64, 24
+BUTTONS = ["SKIP", "AUTO", "LOG", "MENU", "SAVE", "QSAVE", "LOAD", "QLOAD"]
+STATES = ["ENABLE", "OVER", "DOWN", "DISABLE"]
+STATE_FILL = [(40, 64, 128, 230), (72, 104, 176, 240), (208, 176, 96, 255), (72, 72, 80, 200)]
+OUTLINE = (16, 24, 40, 255)
+GOLD = (208, 176, 96, 255)
+FILL = (24, 40, 96, 192)
+CLEAR = (0, 0, 0, 0)
+WIDTH, HEIGHT = PANEL_W, PANEL_H + BUTTON_H * len(STATES)
+
+
+def png(path, width, height, pixel):
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+                  chunk(b"IEND", b""))
+
+
+def panel(x, y):
+    edge = min(x, y, PANEL_W - 1 - x, PANEL_H - 1 - y)
+    if edge < 2:
+        return OUTLINE
+    if edge < 4:
+        return GOLD
+    return FILL
+
+
+def button(index, state, x, y):
+    """A rounded button with index + 1 marks, so that each button reads apart without text."""
+    edge = min(x, y, BUTTON_W - 1 - x, BUTTON_H - 1 - y)
+    if edge < 0:
+        return CLEAR
+    if edge == 0:
+        return OUTLINE
+    marks = index + 1
+    left = (BUTTON_W - marks * 6) // 2
+    if 9 <= y <= 14 and left <= x < left + marks * 6 and (x - left) % 6 < 4:
+        return OUTLINE if state != 3 else (120, 120, 128, 220)
+    return STATE_FILL[state]
+
+
+def pixel(x, y):
+    if y < PANEL_H:
+        return panel(x, y)
+    state = (y - PANEL_H) // BUTTON_H
+    index = x // BUTTON_W
+    if index >= len(BUTTONS):
+        return CLEAR
+    return button(index, state, x % BUTTON_W, (y - PANEL_H) % BUTTON_H)
+
+
+def description():
+    parts = [{"texture": 0, "cell": 1, "source": [0, 0, PANEL_W, PANEL_H], "offset": [PANEL_X, PANEL_Y]}]
+    animations = [{"name": "FRAME", "script": "p1"}]
+    for i, name in enumerate(BUTTONS):
+        for s, state in enumerate(STATES):
+            cell = 2 + 4 * i + s
+            parts.append({"texture": 0, "cell": cell,
+                          "source": [BUTTON_W * i, PANEL_H + BUTTON_H * s, BUTTON_W, BUTTON_H],
+                          "offset": [PANEL_X + 620 + 70 * i, -34]})
+            animations.append({"name": f"{name}_{state}", "script": f"p{cell}"})
+    # The frame cell's anchors: the page cursor, the name, the first text line, the panel's corner.
+    anchors = [[], [[1180, -40], [140, -196], [140, -160], [PANEL_X, PANEL_Y]]]
+    return {"magic": "SPA4", "textures": [{"image": "message.png", "mode": 0}], "anchors": anchors,
+            "parts": parts, "animations": animations}
+
+
+png("data/sprite/message.png", WIDTH, HEIGHT, pixel)
+with open("data/sprite/message.json", "w") as out:
+    out.write("// The message window's frame and its eight buttons; scripts/make_message_sprite.py wrote it.\n")
+    json.dump(description(), out, indent=1)
+    out.write("\n")

@@ -1,0 +1,154 @@
+// The message log's text rules: mark-up removal, line splitting, blank tests, trim, join, fold.
+#include "script/message/log_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "device/fonts/d3d_font.h"
+#include "platform/kernel/wide_regex.h"
+#include "tlib/language/text_table.h"
+
+namespace tovrane::script {
+
+namespace {
+
+// The whitespace set as characters of a pattern's class, each as "\x{...}" so that no character
+// of the language's text can change the pattern's meaning.
+std::u16string WhitespaceClassItems() {
+  std::u16string items;
+  const std::u16string_view set = log_whitespace_set();
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    std::uint32_t c = set[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < set.size() && set[i + 1] >= 0xDC00 && set[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (set[++i] - 0xDC00);
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "\\x{%X}", static_cast<unsigned>(c));
+    items.append(hex, hex + std::char_traits<char>::length(hex));
+  }
+  return items;
+}
+
+const platform::WideRegex& IconCodes() {
+  static const platform::WideRegex expression(u"\\{[\\da-fA-F]*\\}");
+  return expression;
+}
+const platform::WideRegex& LineBreak() {
+  static const platform::WideRegex expression(u"[\\r\\n]");
+  return expression;
+}
+const platform::WideRegex& CarriageReturn() {
+  static const platform::WideRegex expression(u"\\r\\n?");
+  return expression;
+}
+const platform::WideRegex& LineText() {
+  static const platform::WideRegex expression(u"[^\\n]+");
+  return expression;
+}
+const platform::WideRegex& LineMarkup() {
+  static const platform::WideRegex expression(u"^&\\-?\\w|[*@+!]");
+  return expression;
+}
+const platform::WideRegex& Blank() {
+  static const platform::WideRegex expression(u"^[\\s" + WhitespaceClassItems() + u"]+$");
+  return expression;
+}
+const platform::WideRegex& Trim() {
+  static const platform::WideRegex expression = [] {
+    const std::u16string items = WhitespaceClassItems();
+    return platform::WideRegex(u"^[\\s" + items + u"]*(.+?)[\\s" + items + u"]*$");
+  }();
+  return expression;
+}
+
+bool InSet(const char16_t c) { return log_whitespace_set().find(c) != std::u16string_view::npos; }
+
+}  // namespace
+
+std::u16string_view log_whitespace_set() { return GetLocalizedTextAt(SystemTexts(), 13); }
+
+bool log_only_whitespace(const std::u16string_view line) { return std::all_of(line.begin(), line.end(), InSet); }
+
+std::u16string log_plain_text(const std::u16string_view line) {
+  std::u16string plain(line.size() + 1, u'\0');
+  D3DFont::StripMarkup(plain.data(), static_cast<int>(plain.size()), line.data(), line.data() + line.size(), 0);
+  plain.resize(std::char_traits<char16_t>::length(plain.c_str()));
+  return plain;
+}
+
+bool log_line_blank(const std::u16string_view line) {
+  const std::u16string plain = log_plain_text(line);
+  return plain.empty() || Blank().Search(plain);
+}
+
+std::vector<std::u16string> log_message_lines(const std::u16string_view text) {
+  if (text.empty()) return {std::u16string()};
+  std::u16string cleaned = IconCodes().ReplaceAll(text, u"");
+  std::vector<std::u16string> lines;
+  if (LineBreak().Search(cleaned)) {
+    cleaned = CarriageReturn().ReplaceAll(cleaned, u"\n");
+    for (const platform::WideRegex::Match& m : LineText().FindAll(cleaned)) {
+      lines.push_back(cleaned.substr(m.offset, m.length));
+    }
+  } else {
+    lines.push_back(std::move(cleaned));
+  }
+  for (std::u16string& line : lines) line = LineMarkup().ReplaceAll(line, u"");
+  return lines;
+}
+
+std::u16string log_trim(const std::u16string_view line) {
+  std::size_t begin = 0, end = line.size();
+  bool coloured = false;
+  std::u16string_view code;
+  while (begin < end) {
+    if (InSet(line[begin])) {
+      ++begin;
+      continue;
+    }
+    const std::size_t close = line[begin] == u'[' ? line.find(u']', begin + 1) : std::u16string_view::npos;
+    if (close == std::u16string_view::npos || close >= end) break;
+    coloured = true;
+    code = line.substr(begin + 1, close - begin - 1);
+    begin = close + 1;
+  }
+  while (end > begin) {
+    if (InSet(line[end - 1])) {
+      --end;
+      continue;
+    }
+    if (line[end - 1] != u']' || end - 1 == begin) break;
+    const std::size_t open = line.rfind(u'[', end - 2);
+    if (open == std::u16string_view::npos || open < begin) break;
+    end = open;
+  }
+  const std::u16string_view rest = line.substr(begin, end - begin);
+  if (coloured) return u"[" + std::u16string(code) + u"]" + std::u16string(rest);
+  return Trim().ReplaceAll(rest, u"$1");
+}
+
+std::u16string log_join(const std::u16string* first, const std::u16string* const last) {
+  std::u16string joined;
+  for (const std::u16string* line = first; line != last; ++line) {
+    if (line != first) joined += u" []";
+    joined += log_trim(*line);
+  }
+  return joined;
+}
+
+std::vector<std::u16string> log_fold(std::vector<std::u16string> lines) {
+  if (lines.size() > 3) std::erase_if(lines, [](const std::u16string& line) { return log_line_blank(line); });
+  if (lines.size() <= 3) return lines;
+  std::vector<std::size_t> lengths;
+  for (const std::u16string& line : lines) lengths.push_back(log_plain_text(line).size());
+  const std::size_t longest =
+      static_cast<std::size_t>(std::max_element(lengths.begin(), lengths.end()) - lengths.begin());
+  const std::u16string* const all = lines.data();
+  const std::size_t n = lines.size();
+  if (longest == 0) return {lines[0], log_join(all + 1, all + n)};
+  if (lengths[n - 1] == lengths[longest]) return {log_join(all, all + n - 1), lines[n - 1]};
+  return {log_join(all, all + longest), lines[longest], log_join(all + longest + 1, all + n)};
+}
+
+}  // namespace tovrane::script

@@ -1,0 +1,89 @@
+// The typing speed, the text end and page cursor points, and the timed texts.
+#include "script/message/message_timing.h"
+
+#include <climits>
+#include <cmath>
+
+#include "app/settings/settings_values.h"
+#include "device/fonts/d3d_font.h"
+#include "script/message/message_hooks.h"
+#include "script/message/message_metrics.h"
+#include "script/scene/scene_state.h"
+
+namespace tovrane::script {
+
+namespace {
+constexpr double kTextSpeeds[13] = {0.115, 0.095, 0.08, 0.065, 0.05, 0.04, 0.03, 0.02, 0.015, 0.01, 0.005, 0.0025, 0.0};
+constexpr std::int32_t kUnsetBelow = -10000;
+}  // namespace
+
+MessageTimingState& message_timing() {
+  static MessageTimingState state;
+  return state;
+}
+
+double text_speed_seconds(const std::int32_t speed) { return kTextSpeeds[speed < 0 ? 0 : speed > 12 ? 12 : speed]; }
+
+void set_text_draw_time(const double seconds) { scene_state().text_draw_time = seconds; }
+
+void set_text_draw_point(const std::int32_t x, const std::int32_t y) {
+  MessageTimingState& t = message_timing();
+  t.draw_x = x < kUnsetBelow ? kDrawPointUnset : x;
+  t.draw_y = y < kUnsetBelow ? kDrawPointUnset : y;
+}
+
+bool text_shows_gradually() {
+  const double own = scene_state().text_draw_time;
+  const double t = own >= 0.0 ? own : text_speed_seconds(Settings().TextSpeed);
+  return t > 0.0;
+}
+
+void text_cursor_after(const std::int32_t x, const std::int32_t y, const D3DFont* const font,
+                       const std::int32_t half_width_count) {
+  if (backlog_window_exists()) return;
+  const D3DFont::SSharedObject* const shared = font ? font->Shared().get() : nullptr;
+  std::int32_t h = shared ? shared->line_height : 0;
+  if (h == 0) h = message_metrics().line;
+  const std::int32_t ascent = shared && shared->vertical_offset != INT_MIN ? shared->vertical_offset : 0;
+  MessageTimingState& t = message_timing();
+  t.cursor_x = static_cast<std::int32_t>(((half_width_count >> 1) + 0.75) * h + x);
+  t.cursor_y = y + ascent;
+}
+
+CursorPoint page_cursor_position() {
+  const MessageTimingState& t = message_timing();
+  if (t.draw_x == kDrawPointUnset) return {t.cursor_x, t.cursor_y};
+  const MessageMetrics m = message_metrics();
+  const std::int32_t a = (4 * m.line) / 9;
+  const auto c = static_cast<std::int32_t>(std::pow(static_cast<double>(a), 0.001) * -12483.65);
+  int plane_x = m.scene.left, plane_y = m.scene.top;
+  if (const auto hook = message_hooks().text_plane_position) {
+    int x = 0, y = 0;
+    if (hook(&x, &y)) plane_x = x, plane_y = y;
+  }
+  const auto draw_x = static_cast<std::int32_t>(t.draw_x * m.scale + m.scene.left);
+  const auto draw_y = static_cast<std::int32_t>(t.draw_y * m.scale + m.scene.top);
+  return {t.cursor_x + (draw_x - plane_x - (-a - c - 12500)), (draw_y - plane_y - (-c - 12500)) + t.cursor_y};
+}
+
+void glyph_list_clear() {
+  StorySceneState& s = scene_state();
+  s.timed_texts.clear();
+  for (std::int32_t& v : s.timed_counters) v = 0;
+}
+
+bool glyph_list_done() {
+  for (const TimedText& item : scene_state().timed_texts)
+    if (item.due >= 0.0) return false;
+  return true;
+}
+
+void glyph_item_reset(TimedText& item) { item.text.clear(); }
+
+void busy_guard_release(BusyGuard& guard) {
+  if (!guard.armed) return;
+  --scene_state().busy_count;
+  guard.armed = false;
+}
+
+}  // namespace tovrane::script

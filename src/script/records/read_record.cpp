@@ -1,0 +1,122 @@
+// The read-text record: marks, the file form, load and save.
+#include "script/records/read_record.h"
+
+#include "app/settings/settings_values.h"
+#include "platform/kernel/local_memory.h"
+#include "script/records/record_bytes.h"
+#include "script/save/save_image.h"
+#include "script/scene/scene_state.h"
+#include "tlib/files/file_load.h"
+#include "tlib/files/save_file.h"
+#include "tlib/sys/log.h"
+
+namespace tovrane::script {
+
+namespace {
+
+constexpr int kReadRecordFile = 900;
+
+// The first use in the run: an empty record, then the file when it exists.
+bool EnsureLoaded() {
+  ReadRecordState& state = read_record();
+  if (state.loaded) return true;
+  state.entries.clear();
+  const std::u16string path = save_file_path(kReadRecordFile);
+  if (!path.empty() && FindFileInfo(path.c_str(), nullptr, nullptr) && !read_record_load(path)) return false;
+  state.loaded = 1;
+  return true;
+}
+
+ReadRecordEntry& EntryFor(const std::u16string& script_path, const std::int32_t page) {
+  std::vector<ReadRecordEntry>& entries = read_record().entries;
+  const std::u16string name = records::script_file_name(script_path);
+  for (ReadRecordEntry& entry : entries) {
+    if (records::same_script(entry.script, name)) return entry;
+  }
+  entries.push_back({name, std::vector<std::uint8_t>(static_cast<std::size_t>(page / 8 + 1), 0)});
+  return entries.back();
+}
+
+}  // namespace
+
+ReadRecordState& read_record() {
+  static ReadRecordState state;
+  return state;
+}
+
+bool read_record_mark(const std::u16string& script_path, const std::int32_t page) {
+  ReadRecordState& state = read_record();
+  state.page_unread = 0;
+  if (page < 0 || page >= kReadRecordPageLimit || !EnsureLoaded()) return false;
+  ReadRecordEntry& entry = EntryFor(script_path, page);
+  const std::size_t byte = static_cast<std::size_t>(page / 8);
+  if (entry.bits.size() < byte + 1) entry.bits.resize(byte + 1, 0);
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << (page % 8));
+  state.page_unread = (entry.bits[byte] & bit) == 0 ? 1 : 0;
+  if (state.page_unread) state.dirty = 1;
+  entry.bits[byte] |= bit;
+  // Skipping stops at text never read.
+  if (state.page_unread && !Settings().MsgSkipUnseen) scene_state().flags.MsgSkipMode = 0;
+  state.last_page = page;
+  return state.page_unread != 0;
+}
+
+bool read_record_save() {
+  const std::u16string path = save_file_path(kReadRecordFile);
+  if (path.empty()) return false;
+  const std::vector<std::uint8_t> bytes = read_record_bytes(read_record().entries);
+  return SaveBufferToFile(path.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()), false) != 0;
+}
+
+void read_record_clear() {
+  ReadRecordState& state = read_record();
+  state.entries.clear();
+  state.page_unread = 0;
+  state.last_page = -1;
+}
+
+bool read_record_load(const std::u16string& path) {
+  DWORD size = 0;
+  BYTE* const raw = path.empty() ? nullptr : LoadDataFile(path.c_str(), &size, 0);
+  if (!raw) return false;
+  std::vector<ReadRecordEntry> entries;
+  if (!read_record_parse(raw, size, entries)) {
+    // A damaged file counts as missing.
+    LogPrintfW(u"%s: damaged record, read as empty", path.c_str());
+    entries.clear();
+  }
+  LocalFree(raw);
+  read_record().entries = std::move(entries);
+  return true;
+}
+
+bool read_record_parse(const std::uint8_t* const bytes, const std::size_t size, std::vector<ReadRecordEntry>& entries) {
+  records::ByteCursor cursor(bytes, size);
+  std::uint32_t count = 0;
+  // Each entry takes at least its name's 0 and its byte count.
+  if (!cursor.u32(count) || count > cursor.remaining() / 6) return false;
+  std::vector<ReadRecordEntry> read(count);
+  for (ReadRecordEntry& entry : read) {
+    std::uint32_t n = 0;
+    if (!cursor.name(entry.script) || !cursor.u32(n) || !cursor.bytes(n, entry.bits)) return false;
+  }
+  entries = std::move(read);
+  return true;
+}
+
+std::vector<std::uint8_t> read_record_bytes(const std::vector<ReadRecordEntry>& entries) {
+  std::vector<std::uint8_t> out;
+  records::put_u32(out, static_cast<std::uint32_t>(entries.size()));
+  for (const ReadRecordEntry& entry : entries) {
+    records::put_name(out, entry.script);
+    records::put_u32(out, static_cast<std::uint32_t>(entry.bits.size()));
+    out.insert(out.end(), entry.bits.begin(), entry.bits.end());
+  }
+  return out;
+}
+
+namespace test {
+void ResetReadRecord() { read_record() = ReadRecordState{}; }
+}  // namespace test
+
+}  // namespace tovrane::script
