@@ -312,4 +312,18 @@ TEST_F(LayerCreatorsTest, SpriteCopySharesItsDataAndTakesTheNextSerial) {
   EXPECT_EQ(find_sprite(u"three"), nullptr);
 }
 
+TEST_F(LayerCreatorsTest, HostileLayerNumbersMakeALayerThatDraws) {
+  StartEngine();
+  ASSERT_TRUE(Run("_layer('', 'x', 0/0, 1e300, -1e300, 0, 1e300, 1e300, 0/0)"));
+  const SceneObject* const entry = find_layer(u"x");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->priority, 1);  // an out-of-range priority reads as negative: the default
+  ASSERT_TRUE(Run("_capture('y', 'x', 1e300, 1e300, 0/0)"));  // the layer has no texture to capture
+  EXPECT_EQ(find_layer(u"y"), nullptr);
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  device->BeginScene();
+  entry->layer->Draw(true);
+  device->EndScene();
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "data/random/xorshift128_draws.h"
 #include "script/scene/object_list.h"
+#include "script/scene/scene_hooks.h"
 #include "script/scene/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
@@ -36,6 +37,7 @@ class TweenRunnerTest : public script_test::ScriptTest {
     tovrane::script::test::ResetSceneState();
   }
   void TearDown() override {
+    scene_hooks() = {};
     tovrane::script::test::ResetSceneObjects();
     tovrane::script::test::ResetSceneState();
     ScriptTest::TearDown();
@@ -208,6 +210,39 @@ TEST_F(TweenRunnerTest, FilterIsPointAtRestAndLinearWhileMoving) {
   layer->pivot[0] = 0.5f;
   run_layer_items(*layer, 0.1);
   EXPECT_EQ(layer->texture_filter, D3DTEXF_LINEAR);
+}
+
+std::vector<std::int32_t> g_pages;
+std::vector<std::string> g_started;
+
+TEST_F(TweenRunnerTest, PageAnimationShowsPagesThenStartsAnotherAtRandom) {
+  CLayer* const layer = Layer(u"a", {});
+  PageFrame show0, wait, show1, start;
+  show0.duration = 0.5;
+  wait.kind = 1;
+  wait.duration = 0.25;
+  show1.page = 1;
+  show1.duration = 0.5;
+  start.kind = kPageFrameStart;
+  start.names = {"x", "y", "z"};
+  layer->timelines["blink"] = {show0, wait, show1, start};
+  layer->timeline_name = "blink";
+  g_pages.clear();
+  g_started.clear();
+  scene_hooks().apply_page = [](CLayer&, const std::int32_t page) { g_pages.push_back(page); };
+  scene_hooks().play_layer_animation = [](CLayer&, const std::string& name) { g_started.push_back(name); };
+  run_layer_items(*layer, 0.1);
+  run_layer_items(*layer, 0.1);  // the same page is not shown again
+  run_layer_items(*layer, 0.4);  // the wait only takes time
+  EXPECT_EQ(g_pages, (std::vector<std::int32_t>{0}));
+  run_layer_items(*layer, 0.2);
+  EXPECT_EQ(g_pages, (std::vector<std::int32_t>{0, 1}));
+  xorshift128_t copy = global_xorshift128();
+  const std::int32_t draw = tovrane::random_range_on(0, INT32_MAX, copy);
+  run_layer_items(*layer, 5.0);  // the clock stops at the end, in the last frame
+  EXPECT_DOUBLE_EQ(layer->timeline_time, 1.25);
+  ASSERT_EQ(g_started.size(), 1u);
+  EXPECT_EQ(g_started[0], start.names[static_cast<std::size_t>(draw % 3)]);
 }
 
 // The model runtime's part as a test double: the pose and the motions started.
