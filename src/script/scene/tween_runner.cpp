@@ -133,6 +133,7 @@ TweenPass run_tween_pass(std::vector<TweenItem>& items, const double dt, TweenTa
 bool shake_step(const float shake_x, const float shake_y, double& clock, const double t, float* offset_x,
                 float* offset_y) {
   clock += t;
+  if (!std::isfinite(clock)) clock = kShakeStep;  // an endless frame: one step gathered
   if ((shake_x == 0.0f && shake_y == 0.0f) || !(clock >= kShakeStep)) return false;
   const float x = static_cast<float>(ShakeMagnitude(shake_x)) / 100.0f;
   const float y = static_cast<float>(ShakeMagnitude(shake_y)) / 100.0f;
@@ -140,9 +141,10 @@ bool shake_step(const float shake_x, const float shake_y, double& clock, const d
   const float sign_x = Sign();
   *offset_x = x * sign_x;
   *offset_y = y * sign_y;
-  // A huge frame time would take as many subtractions as it holds steps: fold it at once.
-  if (clock > kShakeStep) clock -= std::ceil((clock - kShakeStep) / kShakeStep) * kShakeStep;
-  if (clock > kShakeStep) clock = kShakeStep;
+  // Step by step as long as that is short; a huge frame time is folded at once instead.
+  constexpr double kLongestWalk = 1024.0 * kShakeStep;
+  if (clock > kLongestWalk) clock = std::fmod(clock, kShakeStep) + kShakeStep;
+  while (clock > kShakeStep) clock -= kShakeStep;
   return true;
 }
 
