@@ -114,13 +114,15 @@ TweenPass run_tween_pass(std::vector<TweenItem>& items, const double dt, TweenTa
       return TweenPass::kRewound;
     }
     target.apply(item, p);
-    if (moved && TimedMove(item)) *moved = true;
-    if (!(item.flags & kTweenBlocking)) continue;
-    if (item.flags & kTweenActive) {
+    if (i >= items.size()) break;  // an action replaced the list: the pass ends
+    const TweenItem& applied = items[i];
+    if (moved && TimedMove(applied)) *moved = true;
+    if (!(applied.flags & kTweenBlocking)) continue;
+    if (applied.flags & kTweenActive) {
       stopped = true;
       break;
     }
-    t = item.elapsed - item.duration;
+    t = applied.elapsed - applied.duration;
   }
   if (!stopped) {
     bool active = false;
