@@ -23,11 +23,6 @@ constexpr std::int32_t kSpritePriority = 110;
 constexpr std::int32_t kFadePriority = 199;
 constexpr double kLargestCapture = 16384.0;  // pixels per side
 
-float DisplayScale() {
-  const D3DApplication* const app = GetD3DApplication();
-  return app ? static_cast<float>(app->Draw2DScale) : 1.0f;
-}
-
 RECT VisualArea() {
   const D3DApplication* const app = GetD3DApplication();
   return app ? app->view_rect : RECT{0, 0, 1280, 720};
@@ -131,7 +126,7 @@ HRESULT PlacePicture(CLayer& layer, const float tile_x, const float tile_y, cons
   layer.pivot[1] = static_cast<float>(h) * 0.5f;
   layer.position[0] = layer.rest_x = static_cast<float>(area.left + static_cast<LONG>(w / 2));
   layer.position[1] = layer.rest_y = static_cast<float>(area.top + static_cast<LONG>(h / 2));
-  const float scale = kind == OBJECT_KIND_STAND ? 1.0f : DisplayScale();
+  const float scale = kind == OBJECT_KIND_STAND ? 1.0f : display_scale();
   const float quad_w = static_cast<float>(w) * tile_x * scale, quad_h = static_cast<float>(h) * tile_y * scale;
   const float u = tile_x * static_cast<float>(w) / static_cast<float>(texture->surface_width);
   const float v = tile_y * static_cast<float>(h) / static_cast<float>(texture->surface_height);
@@ -180,7 +175,7 @@ CLayer* create_color_layer(const std::u16string& name, const std::uint32_t argb,
                            const float width, const float height) {
   clear_objects(&name);
   auto* const layer = new CLayer();
-  const float scale = DisplayScale();
+  const float scale = display_scale();
   const float w = width * scale, h = height * scale;
   layer->color = argb;
   if (FAILED(MakeQuad(*layer, w, h, 1.0f, 1.0f))) {
@@ -268,7 +263,7 @@ CSprite* create_sprite_object(const std::u16string& name, const std::u16string& 
   }
   sprite->rest_x = sprite->position.x;
   sprite->rest_y = sprite->position.y;
-  const float scale = DisplayScale();
+  const float scale = display_scale();
   sprite->scale = {scale, scale};
   sprite->camera_offset = 1.0f;  // the third scale member
   sprite->filter = sprite->is_transformed() ? 2 : 1;

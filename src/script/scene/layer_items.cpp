@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "data/random/xorshift128_draws.h"
-#include "device/d3d/d3d_application.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_hooks.h"
 #include "script/scene/tween_runner.h"
@@ -16,13 +15,6 @@ namespace {
 constexpr float kDegrees = 57.295776f;
 constexpr float kRadians = 0.017453292f;
 constexpr std::size_t kTexCoordOffset = 20;  // x, y, z, rhw, colour, then u and v
-
-std::uint32_t TweenChannel(const std::uint32_t start, const std::uint32_t target, const int shift, const float p) {
-  const double s = static_cast<double>((start >> shift) & 0xFFu);
-  const double e = static_cast<double>((target >> shift) & 0xFFu);
-  const std::int32_t value = static_cast<std::int32_t>(s) + saturate_to_int32((e - s) * p);
-  return (static_cast<std::uint32_t>(value) & 0xFFu) << shift;
-}
 
 void SetBlend(CLayer& layer, const std::int32_t mode) {
   static constexpr D3DBLEND kPairs[5][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO},
@@ -115,9 +107,7 @@ class LayerTarget final : public TweenTarget {
   }
 
   void ApplyAlpha(const TweenItem& item, const float p) {
-    const std::int32_t start = item.start_a.as_int();
-    const double change = (static_cast<double>(item.a.as_int()) - start) * p;
-    const std::uint32_t alpha = static_cast<std::uint32_t>(start + saturate_to_int32(change)) & 0xFFu;
+    const auto alpha = static_cast<std::uint32_t>(tween_int(item.start_a.as_int(), item.a.as_int(), p)) & 0xFFu;
     layer_.color = (layer_.color & 0x00FFFFFFu) | alpha << 24;
     layer_.flags |= PlaneAlphaChanged;
   }
@@ -134,8 +124,7 @@ class LayerTarget final : public TweenTarget {
   void ApplyColor(const TweenItem& item, const float p) {
     const auto start = static_cast<std::uint32_t>(item.start_a.as_int());
     const auto target = static_cast<std::uint32_t>(item.a.as_int());
-    layer_.color = TweenChannel(start, target, 24, p) | TweenChannel(start, target, 16, p) |
-                   TweenChannel(start, target, 8, p) | TweenChannel(start, target, 0, p);
+    layer_.color = tween_color(start, target, p);
     layer_.flags |= PlaneColorChanged;
   }
 
@@ -163,11 +152,6 @@ void StepPageAnimation(CLayer& layer, const double dt) {
     }
     return;
   }
-}
-
-double DisplayScale() {
-  const D3DApplication* const app = GetD3DApplication();
-  return app ? app->Draw2DScale : 1.0;
 }
 
 // Moves one texture coordinate of every vertex; whole repeats are taken off once every
@@ -209,7 +193,7 @@ void Scroll(CLayer& layer, const double t) {
 }
 
 bool PixelExact(const CLayer& layer, const bool moved) {
-  return !moved && DisplayScale() == 1.0 && layer.scale[0] == 1.0f && layer.scale[1] == 1.0f &&
+  return !moved && display_scale() == 1.0f && layer.scale[0] == 1.0f && layer.scale[1] == 1.0f &&
          layer.rotation == 0.0f && layer.pivot[0] == std::trunc(layer.pivot[0]) &&
          layer.pivot[1] == std::trunc(layer.pivot[1]);
 }

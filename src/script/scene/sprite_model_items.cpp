@@ -1,6 +1,5 @@
 // The runners of sprites and character models: their tween items and the shake; a sprite then
 // chooses its filter.
-#include "device/d3d/d3d_application.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_hooks.h"
 #include "script/scene/tween_runner.h"
@@ -18,24 +17,6 @@ constexpr std::uint32_t kPlayOnce = 9;
 void Capture(TweenItem& item, const float a, const float b) {
   item.start_a = TweenOperand::of_float(a);
   item.start_b = b;
-}
-
-std::uint32_t TweenChannel(const std::uint32_t start, const std::uint32_t target, const int shift, const float p) {
-  const double s = static_cast<double>((start >> shift) & 0xFFu);
-  const double e = static_cast<double>((target >> shift) & 0xFFu);
-  const std::int32_t value = static_cast<std::int32_t>(s) + saturate_to_int32((e - s) * p);
-  return (static_cast<std::uint32_t>(value) & 0xFFu) << shift;
-}
-
-// start + int((target - start) x p), the sum kept in range.
-std::int32_t TweenInt(const std::int32_t start, const std::int32_t target, const float p) {
-  const double change = (static_cast<double>(target) - start) * p;
-  return saturate_to_int32(static_cast<double>(start) + saturate_to_int32(change));
-}
-
-float DisplayScale() {
-  const D3DApplication* const app = GetD3DApplication();
-  return app ? static_cast<float>(app->Draw2DScale) : 1.0f;
 }
 
 class SpriteTarget final : public TweenTarget {
@@ -64,12 +45,12 @@ class SpriteTarget final : public TweenTarget {
       case TWEEN_MOVE: Move(tween_value(sa, ax, p), tween_value(item.start_b, item.b, p)); break;
       case TWEEN_MOVE_BY: Move(sa + ax * p, item.start_b + item.b * p); break;
       case TWEEN_ALPHA: {
-        const std::int32_t alpha = TweenInt(item.start_a.as_int(), item.a.as_int(), p);
+        const std::int32_t alpha = tween_int(item.start_a.as_int(), item.a.as_int(), p);
         s_.colour = (s_.colour & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha) & 0xFFu) << 24;
         break;
       }
       case TWEEN_SCALE: {
-        const float scale = DisplayScale();
+        const float scale = display_scale();
         s_.scale.x = tween_value(sa, scale * ax, p);
         s_.scale.y = tween_value(item.start_b, scale * item.b, p);
         s_.camera_offset = 1.0f;  // the third scale member
@@ -89,8 +70,7 @@ class SpriteTarget final : public TweenTarget {
       case TWEEN_COLOR: {
         const auto start = static_cast<std::uint32_t>(item.start_a.as_int());
         const auto target = static_cast<std::uint32_t>(item.a.as_int());
-        s_.colour = TweenChannel(start, target, 24, p) | TweenChannel(start, target, 16, p) |
-                    TweenChannel(start, target, 8, p) | TweenChannel(start, target, 0, p);
+        s_.colour = tween_color(start, target, p);
         break;
       }
       case TWEEN_VOICE: play_item_voice(item); break;
@@ -138,10 +118,10 @@ class ModelTarget final : public TweenTarget {
         break;
       case TWEEN_MOVE: Move(pose, tween_value(sa, ax, p), tween_value(item.start_b, item.b, p)); break;
       case TWEEN_MOVE_BY: Move(pose, sa + ax * p, item.start_b + item.b * p); break;
-      case TWEEN_ALPHA: pose.opacity = static_cast<float>(TweenInt(item.start_a.as_int(), item.a.as_int(), p)) / 255.0f; break;
+      case TWEEN_ALPHA: pose.opacity = static_cast<float>(tween_int(item.start_a.as_int(), item.a.as_int(), p)) / 255.0f; break;
       case TWEEN_COLOR: {
         const auto alpha = static_cast<std::int32_t>(static_cast<std::uint32_t>(item.a.as_int()) >> 24);
-        pose.opacity = static_cast<float>(TweenInt(item.start_a.as_int(), alpha, p)) / 255.0f;
+        pose.opacity = static_cast<float>(tween_int(item.start_a.as_int(), alpha, p)) / 255.0f;
         break;
       }
       case TWEEN_SCALE:

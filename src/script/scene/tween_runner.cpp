@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "data/random/xorshift128_draws.h"
+#include "device/d3d/d3d_application.h"
 #include "device/sound/direct_sound.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_state.h"
@@ -148,6 +149,26 @@ bool shake_step(const float shake_x, const float shake_y, double& clock, const d
   if (clock > kLongestWalk) clock = std::fmod(clock, kShakeStep) + kShakeStep;
   while (clock > kShakeStep) clock -= kShakeStep;
   return true;
+}
+
+std::uint32_t tween_color(const std::uint32_t start, const std::uint32_t target, const float p) {
+  std::uint32_t color = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto s = static_cast<std::int32_t>((start >> shift) & 0xFFu);
+    const auto e = static_cast<std::int32_t>((target >> shift) & 0xFFu);
+    color |= (static_cast<std::uint32_t>(tween_int(s, e, p)) & 0xFFu) << shift;
+  }
+  return color;
+}
+
+std::int32_t tween_int(const std::int32_t start, const std::int32_t target, const float p) {
+  const double change = (static_cast<double>(target) - start) * p;
+  return saturate_to_int32(static_cast<double>(start) + saturate_to_int32(change));
+}
+
+float display_scale() {
+  const D3DApplication* const app = GetD3DApplication();
+  return app ? static_cast<float>(app->Draw2DScale) : 1.0f;
 }
 
 void play_item_sound(const TweenItem& item) {

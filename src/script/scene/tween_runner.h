@@ -66,6 +66,14 @@ inline float tween_value(const float start, const float target, const float p) {
   return p >= 1.0f ? target : start + (target - start) * p;
 }
 
+// Each of the four channels of an ARGB colour tweened separately (integer truncation).
+std::uint32_t tween_color(std::uint32_t start, std::uint32_t target, float p);
+// start + int((target - start) x p), kept in range.
+std::int32_t tween_int(std::int32_t start, std::int32_t target, float p);
+
+// The display scale (back-buffer pixels per logical pixel); 1 without a device.
+float display_scale();
+
 // The actions every class shares: the one-shot sound of type 15 and the voice of type 18.
 void play_item_sound(const TweenItem& item);
 void play_item_voice(const TweenItem& item);
