@@ -1,5 +1,5 @@
 // The scene object list's per-frame step: 300 layers of random priorities and positions through
-// update_scene_objects (empty runners, so the hand-written sort dominates), beside std::stable_sort
+// update_scene_objects (layers without items, so the hand-written sort dominates), beside std::stable_sort
 // of the same 300 (priority, x) keys.
 #include <benchmark/benchmark.h>
 

@@ -13,6 +13,14 @@ inline std::int32_t truncate_to_int32(double value) {
   return static_cast<std::int32_t>(value);
 }
 
+// Truncation toward zero, saturated at the int32 limits; NaN gives 0.
+inline std::int32_t saturate_to_int32(double value) {
+  if (value != value) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<std::int32_t>(value);
+}
+
 // The nearest integer, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), in the default rounding
 // mode.
 inline float round_even_float(float value) { return std::nearbyint(value); }

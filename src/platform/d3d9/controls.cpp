@@ -16,6 +16,7 @@ namespace {
 std::atomic<HRESULT> g_cooperative_level{D3D_OK};
 std::atomic<HRESULT> g_reset_failure{D3D_OK};
 std::atomic<bool> g_video_memory_exhausted{false};
+std::atomic<int> g_default_pool_failures{0};
 std::atomic<HRESULT> g_dialog_box_mode_result{D3D_OK};
 std::mutex g_formats_mutex;
 std::set<int> g_unsupported_formats;
@@ -75,6 +76,12 @@ HRESULT ForcedCooperativeLevel() { return g_cooperative_level; }
 void SetForcedCooperativeLevel(HRESULT level) { g_cooperative_level = level; }
 HRESULT ForcedResetFailure() { return g_reset_failure; }
 bool VideoMemoryExhausted() { return g_video_memory_exhausted; }
+bool TakeDefaultPoolFailure() {
+  int left = g_default_pool_failures.load();
+  while (left > 0 && !g_default_pool_failures.compare_exchange_weak(left, left - 1)) {
+  }
+  return left > 0;
+}
 HRESULT ForcedDialogBoxModeResult() { return g_dialog_box_mode_result; }
 
 bool FormatMarkedUnsupported(D3DFORMAT format) {
@@ -221,6 +228,7 @@ namespace platform::test {
 void SetDeviceCooperativeLevel(HRESULT level) { d3d9::SetForcedCooperativeLevel(level); }
 void SetResetFailure(HRESULT failure) { d3d9::g_reset_failure = failure; }
 void SetVideoMemoryExhausted(bool exhausted) { d3d9::g_video_memory_exhausted = exhausted; }
+void FailDefaultPoolCreations(const int count) { d3d9::g_default_pool_failures = count < 0 ? 0 : count; }
 void SetDialogBoxModeResult(HRESULT result) { d3d9::g_dialog_box_mode_result = result; }
 
 void SetFormatUnsupported(D3DFORMAT format, bool unsupported) {
@@ -270,6 +278,7 @@ void ResetDirect3DControls() {
   d3d9::SetForcedCooperativeLevel(D3D_OK);
   SetResetFailure(D3D_OK);
   SetVideoMemoryExhausted(false);
+  FailDefaultPoolCreations(0);
   SetDialogBoxModeResult(D3D_OK);
   const std::lock_guard lock(d3d9::g_formats_mutex);
   d3d9::g_unsupported_formats.clear();

@@ -14,6 +14,8 @@ HRESULT ForcedCooperativeLevel();
 void SetForcedCooperativeLevel(HRESULT level);
 HRESULT ForcedResetFailure();
 bool VideoMemoryExhausted();
+// True (and one failure used up) when a DEFAULT-pool creation is to fail.
+bool TakeDefaultPoolFailure();
 HRESULT ForcedDialogBoxModeResult();
 bool FormatMarkedUnsupported(D3DFORMAT format);
 

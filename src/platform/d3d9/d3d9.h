@@ -259,6 +259,9 @@ void SetResetFailure(HRESULT failure);
 // While set, creating a resource in the DEFAULT pool (textures, cube textures, surfaces,
 // render targets, depth stencils, buffers) fails with D3DERR_OUTOFVIDEOMEMORY.
 void SetVideoMemoryExhausted(bool exhausted);
+// The next `count` creations of a resource in the DEFAULT pool fail with D3DERR_INVALIDCALL
+// (a failure that is not running out of memory, so callers do not retry elsewhere).
+void FailDefaultPoolCreations(int count);
 // Marks one format unsupported: CheckDeviceFormat/CheckDeviceType refuse it and resources of
 // that format cannot be created (D3DERR_INVALIDCALL).
 void SetFormatUnsupported(D3DFORMAT format, bool unsupported);

@@ -34,6 +34,7 @@ HRESULT Device::CheckCreation(D3DPOOL pool, D3DFORMAT format, DWORD usage, D3DRE
   if (pool != D3DPOOL_SCRATCH && !FormatSupported(format, usage, type)) return D3DERR_INVALIDCALL;
   if (pool == D3DPOOL_SCRATCH && !(IsColorFormat(format) || IsDepthFormat(format))) return D3DERR_INVALIDCALL;
   if (pool == D3DPOOL_DEFAULT && VideoMemoryExhausted()) return D3DERR_OUTOFVIDEOMEMORY;
+  if (pool == D3DPOOL_DEFAULT && TakeDefaultPoolFailure()) return D3DERR_INVALIDCALL;
   return D3D_OK;
 }
 

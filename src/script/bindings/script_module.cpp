@@ -12,6 +12,7 @@ int tolua_voice_open(lua_State* state);
 int tolua_story_open(lua_State* state);
 int tolua_message_open(lua_State* state);
 int tolua_message_log_open(lua_State* state);
+int tolua_layer_open(lua_State* state);
 
 namespace {
 
@@ -43,6 +44,7 @@ int tolua_script_open(lua_State* state) {
   tolua_module(state, nullptr, 1);
   tolua_beginmodule(state, nullptr);
   tolua_story_open(state);
+  tolua_layer_open(state);
   tolua_voice_open(state);
   tolua_message_open(state);
   tolua_message_log_open(state);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kernel/strings.h"
+#include "script/scene/layer_commands.h"
 #include "script/scene/scene_state.h"
 #include "tlib/sys/clock.h"
 
@@ -160,6 +161,7 @@ std::uint32_t& background_color() { return scene_state().background_color; }
 namespace test {
 void ResetSceneObjects() {
   clear_objects(nullptr);
+  live_capture() = {};
   scene_object_runners() = {run_layer_items,    run_sprite_items,     run_model_items,     lip_sync_step,
                             model_runtime_step, live_capture_running, live_capture_advance};
 }

@@ -1,16 +1,11 @@
-// The object kinds' per-frame runners. Until the layers, sprites, models and their tween items
-// run here, every runner answers 1 (keep the object), the lip sync and the model runtime do
-// nothing, and no live capture runs.
+// The per-frame steps of the scene that belong to no object: the lip sync and the model runtime
+// (nothing until the model runtime exists). The object kinds' runners are in layer_items.cpp
+// and sprite_model_items.cpp; the live capture's clock in layer_commands.cpp.
 #include "script/scene/object_list.h"
 
 namespace tovrane::script {
 
-int run_layer_items(CLayer&, double) { return 1; }
-int run_sprite_items(CSprite&, double) { return 1; }
-int run_model_items(CL2DModel&, double) { return 1; }
 void lip_sync_step(double) {}
 void model_runtime_step(double) {}
-bool live_capture_running() { return false; }
-void live_capture_advance(double) {}
 
 }  // namespace tovrane::script

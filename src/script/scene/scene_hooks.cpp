@@ -32,4 +32,24 @@ void set_face(const std::u16string& name) {
   if (const auto hook = scene_hooks().set_face) hook(name);
 }
 
+void apply_page(CLayer& layer, const std::int32_t page) {
+  if (const auto hook = scene_hooks().apply_page) hook(layer, page);
+}
+
+void play_layer_animation(CLayer& layer, const std::string& name) {
+  if (const auto hook = scene_hooks().play_layer_animation) hook(layer, name);
+}
+
+void refresh_link_hover(CSprite& sprite) {
+  if (const auto hook = scene_hooks().refresh_link_hover) hook(sprite);
+}
+
+void set_me_flag(const std::string& name) {
+  if (const auto hook = scene_hooks().set_me_flag) hook(name);
+}
+
+void draw_scene_for_capture(const float scale) {
+  if (const auto hook = scene_hooks().draw_scene_for_capture) hook(scale);
+}
+
 }  // namespace tovrane::script

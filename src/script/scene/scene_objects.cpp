@@ -11,6 +11,8 @@ CLayer::~CLayer() {
   tweens.clear();
   if (capture) capture->Release();
   capture = nullptr;
+  if (staging) staging->Release();
+  staging = nullptr;
   timeline_name.clear();
   timelines.clear();
 }

@@ -18,8 +18,19 @@
 
 namespace tovrane::script {
 
-// A page animation of a layer; its steps come with the layer commands.
-struct LayerTimeline {};
+// One frame of a layer's page animation.
+struct PageFrame {
+  std::int32_t kind = 0;  // 0 show a page, 1 wait, 2 start another animation
+  double duration = 0.0;  // seconds
+  std::int32_t page = 0;  // kind 0
+  double wait_min = 0.0, wait_max = 0.0;  // kind 1: bounds of the duration
+  std::vector<std::string> names;         // kind 2: one is started at random
+};
+inline constexpr std::int32_t kPageFrameShow = 0;
+inline constexpr std::int32_t kPageFrameStart = 2;
+
+// A page animation of a layer: its frames in order.
+using LayerTimeline = std::vector<PageFrame>;
 
 // A textured plane of the scene. Counted like every plane: one reference per holder.
 class CLayer : public D3DPlane {
@@ -45,7 +56,15 @@ class CLayer : public D3DPlane {
   std::int32_t timeline_frame = -1;
   double timeline_time = 0.0;
   std::int32_t placement = 0;  // has moves: set by the stand placement and by position tweens
-  float base_scale = 1.0f;
+  float base_scale = 1.0f;     // position multiplier
+  std::uint8_t rule_flag = 0;
+  // 0 or 1 draw normally; 2 and more copy the back buffer under the layer first.
+  std::int32_t draw_mode = 0;
+  float fill_width = 0.0f, fill_height = 0.0f;  // a colour layer's size in back-buffer pixels
+  // The picture waiting to be uploaded into `texture` by the scene draw (one reference).
+  D3DTexture* staging = nullptr;
+  std::uint8_t staging_pending = 0;
+  std::uint8_t captured = 0;  // the texture holds a capture of the screen or of a layer
 };
 
 // A sprite animation of the scene.
@@ -55,6 +74,9 @@ class CSprite : public ISprite {
   ~CSprite() override = default;
   std::u16string name;
   std::vector<TweenItem> tweens;
+  float shake_x = 0.0f, shake_y = 0.0f;
+  float rest_x = 0.0f, rest_y = 0.0f;  // base position
+  double shake_timer = 0.0;
 };
 
 // The character-model runtime's model; empty until that runtime exists.
@@ -66,12 +88,35 @@ class LAppModel {
   LAppModel& operator=(const LAppModel&) = delete;
 };
 
+// What the tween items change on a character model.
+struct ModelPose {
+  float x = 0.0f, y = 0.0f;
+  float scale_x = 1.0f, scale_y = 1.0f;
+  float rotation = 0.0f;  // radians
+  float opacity = 1.0f;   // 0..1
+  float pivot_x = 0.0f, pivot_y = 0.0f;
+};
+
+// A character model of the scene. The model runtime overrides the pose and the motion start;
+// until it exists the pose is kept here and a motion start does nothing.
 class CL2DModel : public LAppModel {
  public:
   CL2DModel() = default;
   ~CL2DModel() override = default;
+  virtual ModelPose pose() const { return pose_; }
+  virtual void set_pose(const ModelPose& pose) { pose_ = pose; }
+  virtual void start_motion(const std::u16string& /*name*/, std::int32_t /*mode*/) {}
+
+  std::uint8_t drawn = 0;  // cleared when a motion starts, set by the scene draw
   std::u16string name;
   std::vector<TweenItem> tweens;
+  float shake_x = 0.0f, shake_y = 0.0f;
+  float rest_x = 0.0f, rest_y = 0.0f;  // base position
+  double shake_timer = 0.0;
+  std::uint8_t placement = 0;  // has moves
+
+ private:
+  ModelPose pose_;
 };
 
 enum SceneObjectKind : std::int32_t {

@@ -1,0 +1,28 @@
+// The bodies of `_layer` and `_capture`.
+#include "script/bindings/layer_commands.h"
+
+#include <string>
+
+#include "script/scene/layer_commands.h"
+#include "tlib/rounding.h"
+#include "tlib/text/trans_code.h"
+
+namespace {
+
+std::u16string Wide(const char* text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+
+}  // namespace
+
+void layer_cmd_layer(const char* file, const char* name, const double a, const double r, const double g,
+                     const double b, const double priority, const double x_size, const double y_size) {
+  using tovrane::truncate_to_int32;
+  tovrane::script::layer_command(Wide(file), Wide(name), truncate_to_int32(a), truncate_to_int32(r),
+                                 truncate_to_int32(g), truncate_to_int32(b), truncate_to_int32(priority), x_size,
+                                 y_size);
+}
+
+void layer_cmd_capture(const char* name, const char* source, const double priority, const double scale,
+                       const double interval) {
+  tovrane::script::capture_command(Wide(name), Wide(source), tovrane::truncate_to_int32(priority),
+                                   static_cast<float>(scale), interval);
+}

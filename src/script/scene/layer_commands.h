@@ -1,0 +1,30 @@
+// The scene commands that make layers and captures (`_layer`, `_capture`), and the live
+// capture that the scene draw refreshes at its interval.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tovrane::script {
+
+// `_layer`: a colour layer for an empty file, else a picture layer ("#" copies a layer).
+// Numbers arrive as the script gave them; the colour parts are cut to bytes.
+void layer_command(const std::u16string& file, const std::u16string& name, std::int32_t a, std::int32_t r,
+                   std::int32_t g, std::int32_t b, std::int32_t priority, double w, double h);
+// `_capture`: the scene drawn, then captured into a layer; an interval above 0 keeps it live.
+void capture_command(const std::u16string& name, const std::u16string& source, std::int32_t priority, float scale,
+                     double interval);
+
+// The live capture: its layer's name, interval and the seconds gathered.
+struct LiveCapture {
+  bool running = false;
+  std::u16string name;
+  double interval = 0.0;
+  double elapsed = 0.0;
+};
+LiveCapture& live_capture();
+// The draw's step: the layer is refreshed each time the interval has gathered (the remainder
+// kept); a live capture whose layer is gone ends.
+void refresh_live_capture();
+
+}  // namespace tovrane::script
