@@ -215,4 +215,51 @@ TEST_F(BridgeTest, SkillTextIsTheSecondStringOfTheSkillsEntry) {
   EXPECT_TRUE(io.devil_text(&text, nullptr)->empty());
 }
 
+// The dungeon's use of the shared equip: identification, a lock and slot 88's resistance.
+class dungeon_equip_t : public tovrane::camp::camp_io_t {
+ public:
+  bool in_dungeon() override { return true; }
+  bool equip_lock_immune(const std::int32_t& index) override {
+    asked.push_back(index);
+    return immune;
+  }
+  bool immune = false;
+  std::vector<std::int32_t> asked;
+};
+
+TEST_F(BridgeTest, EquipInADungeonLocksUnlessSlot88Resists) {
+  Fill(tovrane::data::item_bag, {Make(kCursedShield, 1), Make(kCursedShield, 1)});
+  dungeon_equip_t dungeon;
+  EXPECT_EQ(dungeon.equip_to_character10(0), 2);
+  EXPECT_EQ(dungeon.asked, std::vector<std::int32_t>{0});
+  const item_t& first = Bag()[0];
+  EXPECT_EQ(first.owner(), kHero);
+  EXPECT_NE(first.flags & tovrane::data::item_locked, 0u);
+  EXPECT_NE(first.flags & tovrane::data::item_identified, 0u);
+  EXPECT_EQ(first.flags & tovrane::data::item_unidentified, 0u);
+  dungeon.immune = true;
+  EXPECT_EQ(dungeon.equip_to_character10(1), 1);
+  EXPECT_EQ(Bag()[1].flags & tovrane::data::item_locked, 0u);
+  EXPECT_EQ(Bag()[0].owner(), kHero);  // the locked piece stays on
+}
+
+TEST_F(BridgeTest, ActiveSkillsAreTheRowsAroundTheBestLevel) {
+  test_support::FldRecord master(128);
+  master.Set<std::int32_t>(0, kHero);
+  const auto entry = [&](std::size_t offset, std::int32_t skill, std::int16_t low, std::int16_t high) {
+    master.Set<std::int32_t>(offset, skill).Set<std::int16_t>(offset + 4, low).Set<std::int16_t>(offset + 6, high);
+  };
+  entry(8, 100, 1, 3);
+  entry(20, 200, 3, 9);
+  entry(32, 300, 1, 2);
+  WriteTable("btMaster", test_support::Fld1(128, {master}));
+  SetPlayer(1, 2, 0);
+  std::vector<tovrane::camp::skill_row_t> rows(3);
+  io.active_skills(&rows);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].entry->skill_id(), 100);
+  EXPECT_EQ(rows[0].value, 0);
+  EXPECT_TRUE(rows[0].enabled);
+}
+
 }  // namespace
