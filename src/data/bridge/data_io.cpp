@@ -124,17 +124,19 @@ camp::io_t::item_change_t* io_t::consume_item(item_change_t* out, const containe
   item_container_t& records = item_table_for_change(container);
   item_t& record = *record_at(records, index);
   out->result = done;
-  std::uint32_t used = 0;
-  while (used < count) {
-    if (record.is_equipment() || record.stack() <= 1) {
-      item_erase(records, record, true);  // takes an unlocked worn piece off first
-      ++used;
-      break;
-    }
-    record.set_stack(record.stack() - 1);
+  if (count == 0) return out;
+  // Units come off the stack while more than one is left; the last unit takes the record
+  // (one step for a stored stack of any size).
+  std::int64_t used = 0;
+  if (!record.is_equipment() && record.stack() > 1) {
+    used = std::min<std::int64_t>(count, std::int64_t{record.stack()} - 1);
+    record.set_stack(static_cast<std::int32_t>(record.stack() - used));
+  }
+  if (used < count) {
+    item_erase(records, record, true);  // takes an unlocked worn piece off first
     ++used;
   }
-  out->count = static_cast<std::int32_t>(std::min<std::uint32_t>(used, INT32_MAX));
+  out->count = static_cast<std::int32_t>(std::min<std::int64_t>(used, INT32_MAX));
   return out;
 }
 

@@ -34,6 +34,14 @@ TEST_F(BridgeTest, ConsumingBeyondTheStackRemovesItAndReportsItsCount) {
   EXPECT_TRUE(Bag().empty());
 }
 
+TEST_F(BridgeTest, ConsumingFromAHugeStoredStackTakesOneStep) {
+  Fill(item_bag, {Make(kHerb, 0, INT32_MAX)});
+  io_t::item_change_t change;
+  io.consume_item(&change, item_bag, 0, 0xFFFFFFFFu);
+  EXPECT_EQ(change.count, INT32_MAX);
+  EXPECT_TRUE(Bag().empty());
+}
+
 TEST_F(BridgeTest, ConsumingAtAStaleIndexChangesNothing) {
   Fill(item_storage, {Make(kHerb, 0, 3)});
   io_t::item_change_t change;
