@@ -114,7 +114,8 @@ using holder3d_maker = std::function<std::shared_ptr<camp_io_t::holder3d_t>(syst
 void set_make_camp_io_holder3d(holder3d_maker maker);
 // Hands a caption to the camp's caption panel: false when there is none (the camp library
 // installs it; empty: never a panel).
-using caption_panel_hook = std::function<bool(system_t* system, const wstring_t& text, const token_t& owner, bool clear)>;
+using caption_panel_hook =
+    std::function<bool(system_t* system, const wstring_t& text, const token_t& owner, bool clear)>;
 void set_caption_panel(caption_panel_hook hook);
 
 }  // namespace tovrane::camp

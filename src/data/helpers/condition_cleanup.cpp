@@ -13,7 +13,8 @@ template <class Remove>
 condition_cleanup_t remove_entries(condition_passive_map& store, Remove&& remove) {
   condition_cleanup_t result;
   std::vector<condition_passive_t> before = status_set_find(store);
-  result.removed = store.erase_if([&](const info::passive&, const condition_passive_t& entry) { return remove(entry); }) != 0;
+  const auto picked = [&](const info::passive&, const condition_passive_t& entry) { return remove(entry); };
+  result.removed = store.erase_if(picked) != 0;
   if (result.removed) result.before = std::move(before);
   return result;
 }
