@@ -204,7 +204,8 @@ std::int32_t param_count_at_level(const skill_count_param_t& param, const std::i
   if (param.mode == 0) return std::max(param.fixed, 1);
   if (param.mode != 1) return 0;
   const double count = std::ceil(static_cast<double>(level_price(level)) * static_cast<double>(param.factor));
-  return std::max(truncate_to_int32(count), 1);
+  if (!(count >= 1.0)) return 1;  // NaN too
+  return count >= 2147483647.0 ? INT32_MAX : static_cast<std::int32_t>(count);
 }
 
 bt_message_t& format_item_name_count(bt_message_t& message, const item_t& item) {

@@ -1,13 +1,14 @@
 // The camp bridge over fixture tables: the player character 10 with stats and a stat passive, a
 // character without a unit record, weapons, protectors (one that locks when worn) and a ring
 // with stat values, usable items of the three camp categories with their skill records, a
-// three-level table, a configuration (level cap 3, TP cap 50, refinement limit 5, menu scale
-// 1.5) and item names. Fresh game state before and after each test.
+// three-level table, a configuration (level cap 3, TP cap 50, refinement limit 5, top level
+// price 1000, menu scale 1.5) and item names. Fresh game state before and after each test.
 #pragma once
 
 #include <string>
 
 #include "data/bridge/camp_io.h"
+#include "data/progress/level_prices.h"
 #include "data/state/game_tables.h"
 #include "data/state/value_stores.h"
 #include "data/text/bt_text.h"
@@ -37,6 +38,7 @@ enum : std::int32_t {
   kLevelCap = 3,
   kTpCap = 50,
   kRefineMax = 5,
+  kTopPrice = 1000,  // the level price from the refinement limit on
 };
 
 inline FldRecord Usable(std::int32_t id, std::int32_t category) {
@@ -49,6 +51,7 @@ class BridgeTest : public item_test::ItemTest {
   void SetUp() override {
     ItemTest::SetUp();
     tovrane::invalidate_bt_text();
+    tovrane::data::discard_level_price_table();
     WriteTable("btUnit", test_support::Fld1(76, {
         item_test::Unit(kHero, 0x02).Set(44, 50.0f).Set(48, 8.0f).Set(52, 6.0f).Set(56, 4.0f),
         Master(kSword, 7, 0x02, 0).Set(44, 5.0f), Master(kBigSword, 7, 0x02, 0).Set(44, 9.0f),
@@ -66,6 +69,7 @@ class BridgeTest : public item_test::ItemTest {
       if (id == 3) doc.Signed(kTpCap);
       else if (id == 6) doc.Signed(kLevelCap);
       else if (id == 10) doc.Signed(kRefineMax);
+      else if (id == 11) doc.Signed(kTopPrice);
       else if (id == 81) doc.Single(1.5f);
       else doc.Signed(0);
     });
@@ -76,6 +80,7 @@ class BridgeTest : public item_test::ItemTest {
     tovrane::camp::set_make_camp_io_holder3d({});
     tovrane::camp::set_caption_panel({});
     tovrane::invalidate_bt_text();
+    tovrane::data::discard_level_price_table();
     ItemTest::TearDown();
   }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "bridge_fixture.h"
 #include "data/item/item_container.h"
 
@@ -182,12 +184,16 @@ TEST_F(BridgeTest, PreviewShowsTheGainTheLossAndTheComparedPieceInColour) {
   for (const auto& name : preview.names) EXPECT_TRUE(name.empty());
 }
 
-TEST(ParamCountAtLevel, FixedCountsAreAtLeastOneAndUnknownModesGiveNothing) {
-  EXPECT_EQ(tovrane::data::param_count_at_level({0, 4}, 10), 4);
-  EXPECT_EQ(tovrane::data::param_count_at_level({0, -3}, 10), 1);
-  EXPECT_EQ(tovrane::data::param_count_at_level({2, 4}, 10), 0);
-  // Level 0 prices nothing: the curve's count is raised to 1.
-  EXPECT_EQ(tovrane::data::param_count_at_level({1, 0, {}, 2.5f}, 0), 1);
+TEST_F(BridgeTest, ParamCountsAreFixedOrFollowTheLevelPriceAndAreAtLeastOne) {
+  using tovrane::data::param_count_at_level;
+  EXPECT_EQ(param_count_at_level({0, 4}, 10), 4);
+  EXPECT_EQ(param_count_at_level({0, -3}, 10), 1);
+  EXPECT_EQ(param_count_at_level({2, 4}, 10), 0);
+  EXPECT_EQ(param_count_at_level({1, 0, {}, 2.5f}, kRefineMax), 2500);
+  EXPECT_EQ(param_count_at_level({1, 0, {}, 0.0011f}, kRefineMax), 2);  // 1.1 rounds up
+  EXPECT_EQ(param_count_at_level({1, 0, {}, 2.5f}, 0), 1);            // level 0 prices nothing
+  EXPECT_EQ(param_count_at_level({1, 0, {}, 1e30f}, kRefineMax), INT32_MAX);
+  EXPECT_EQ(param_count_at_level({1, 0, {}, std::numeric_limits<float>::quiet_NaN()}, kRefineMax), 1);
 }
 
 TEST_F(BridgeTest, NameCountFillsTheItemTagInTheLyingItemColour) {
