@@ -56,6 +56,15 @@ inline const weighted_id_t* weighted_pick(Xorshift::xorshift_t<64>& generator, c
   return weighted_pick(generator, std::span<const weighted_id_t>(list.entries), total);
 }
 
+// `weighted_pick` with the sum of all the weights as the total.
+template <class Value>
+const weighted_t<Value>* weighted_pick_all(Xorshift::xorshift_t<64>& generator,
+                                           std::span<const weighted_t<Value>> entries) {
+  double total = 0.0;
+  for (const weighted_t<Value>& entry : entries) total += entry.weight;
+  return weighted_pick(generator, entries, total);
+}
+
 // The value picked with r = a canonical double of the 32-bit state times the sum of the
 // weights; 0 without a step for an empty sequence.
 std::int32_t xorshift32_weighted_pick(std::span<const weighted_id_t> pairs, Xorshift::xorshift_t<32>& state);

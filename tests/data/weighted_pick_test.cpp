@@ -39,6 +39,16 @@ TEST(WeightedPick, WalksWithOneCanonicalDrawAndFallsToTheLastEntry) {
   }
 }
 
+TEST(WeightedPick, PickAllTakesTheSumOfTheWeightsAsTheTotal) {
+  const weighted_id_t entries[] = {{1.0, 10}, {2.0, 20}, {0.0, 30}};
+  xorshift_t<64> generator(77);
+  for (int i = 0; i < 200; ++i) {
+    xorshift_t<64> copy = generator;
+    const double r = tovrane::Xorshift::xorshift64_canonical(copy) * 3.0;
+    EXPECT_EQ(weighted_pick_all(generator, std::span<const weighted_id_t>(entries))->value, r <= 1.0 ? 10 : 20);
+  }
+}
+
 TEST(WeightedPick, AnEmptyListGivesNullWithoutAStep) {
   xorshift_t<64> generator(5);
   EXPECT_EQ(weighted_pick(generator, weighted_id_list{}, 1.0), nullptr);

@@ -133,3 +133,13 @@ TEST_F(MasterTables, ASingleFlaggedWeightIsNotCapped) {
 }
 
 }  // namespace
+
+TEST_F(MasterTables, FloorLookupFindsOnlyExistingIds) {
+  WriteConfig(101, [](test_support::TaggedDocument& doc, int) { doc.Signed(0); });
+  WriteTable("btFloorZerin", test_support::Fld1(160, {Floor(20, 0, {}), Floor(5, 0, {}), Floor(9, 0, {})}));
+  for (const std::int32_t id : {5, 9, 20}) {
+    ASSERT_NE(floorinf_find(id), nullptr) << id;
+    EXPECT_EQ(floorinf_find(id)->serial(), id);
+  }
+  for (const std::int32_t id : {4, 7, 21, -5, INT32_MIN}) EXPECT_EQ(floorinf_find(id), nullptr) << id;
+}
