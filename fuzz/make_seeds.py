@@ -219,7 +219,7 @@ string]] end
 ''')
 
 # ---- the battle's tagged tables: a configuration array (one element of each kind, the section
-# checkers at their ids) and a text table (categories of texts and variant lists) ----
+# checkers at their ids), a text table (categories of texts and variant lists) and parameters ----
 def tstr(text):
     data = text.encode()
     return bytes([0x17, len(data)]) + data
@@ -232,6 +232,11 @@ put('battle_tables', 'config.tdl', config + b'\x80')
 put('battle_tables', 'texts.tdl', bytes([0x09]) + tstr('1') + bytes([0x09]) + tstr('10') + tstr('Hello') +
     tstr(' -3') + bytes([0x08]) + tstr('a') + bytes([0x01]) + tstr('b \u3042') + bytes([0x80, 0x80]) +
     tstr('2') + bytes([0x09]) + tstr('7') + tstr('Caf\u00e9') + bytes([0x80, 0x80]))
+# battle parameters: numbers, weighted rows (split weights, a "nan" weight) and a prefix key
+put('battle_tables', 'params.tdl', bytes([0x09]) + tstr('5') + bytes([0x09]) + tstr('ratio') + b'\x36' +
+    struct.pack('<f', 0.25) + tstr('deliverable') + bytes([0x08, 0x09]) + tstr('2.5') +
+    bytes([0x08, 0x14, 101, 0x14, 102, 0x80, 0x80, 0x09]) + tstr('nan') + bytes([0x14, 3]) + tstr('1') +
+    bytes([0x14, 4, 0x80, 0x80, 0x80]) + tstr('12a') + bytes([0x09, 0x80, 0x80]))
 
 # ---- sprite files: one of each layout, their textures naming the target's picture "a.png" ----
 def sprite(magic, parts, animations, anchors=(), transforms=()):
@@ -279,6 +284,12 @@ put('sprite_file', 'spa5.spr', sprite('SPA5', square, [('t', 'p1b2z'), ('loop', 
 put('item_tables', 'belongings.tdl', bytes([0x08, 0x15, 0x28, 0x08, 0x14, 0x64, 0x15, 0x57, 0x14, 0x0A, 0x14, 0xFE,
     0x14, 0x03, 0x04, 0x80, 0x08, 0x24, 0x90, 0x01, 0x05, 0x14, 0x03, 0x36]) + struct.pack('<f', 0.5) +
     bytes([0x80]) + tstr('x') + bytes([0x80]))
+
+# ---- the build table's stored form: an object of race numbers, a full entry, a second name of
+# the same key, a real and a number written as text, a member that is no array ----
+put('build_table', 'builds.tdl', bytes([0x09, 0x17, 0x01, 0x35, 0x08, 0x14, 0x01, 0x14, 0x02, 0x14, 0x03, 0x14, 0x04,
+    0x14, 0x05, 0x14, 0x06, 0x80, 0x17, 0x02, 0x30, 0x35, 0x08, 0x14, 0x07, 0x80, 0x17, 0x02, 0x2D, 0x39, 0x08, 0x46]) +
+    struct.pack('<d', 2.5) + tstr('12') + bytes([0x80, 0x17, 0x01, 0x38, 0x14, 0x01, 0x80]))
 
 # ---- slot thumbnails: a 2 x 2 24-bit bitmap with the 132-byte block (slot 0) between its headers
 # and its pixels; version 3 (UTF-16 title) and version 2 (narrow title) ----
