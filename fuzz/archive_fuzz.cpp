@@ -23,10 +23,10 @@ std::vector<std::u16string> EntryPaths(const std::uint8_t* data, std::size_t siz
   const PakIndexBlock block = ReadPakIndexBlock(data + header.header_size);
   const std::uint64_t start = std::uint64_t{header.header_size} + block.index_offset;
   if (start > size || block.packed_size > size - start) return {};
-  std::vector<BYTE> index;
+  InflatedBytes index;
   if (InflateExactly(data + start, block.packed_size, block.unpacked_size, index) != 0) return {};
   std::vector<PakIndexItem> items;
-  if (WalkPakIndex(index.data(), index.size(), block.root_count, size - start - block.packed_size, items)) return {};
+  if (WalkPakIndex(index.data(), index.size, block.root_count, size - start - block.packed_size, items)) return {};
   std::vector<std::u16string> paths;
   std::vector<std::pair<std::u16string, std::uint32_t>> folders;  // open folders: path, entries left
   for (const PakIndexItem& item : items) {

@@ -153,6 +153,28 @@ put('language_document', 'texts.bin', cbor({'settings': {'1041': dict(english, l
 for model in ['cube.x', 'skinned_strip.x', 'two_frames.x']:
     copy('model_file', os.path.join('tests', 'data', 'device', model))
 
+# ---- model objects: the same fixtures, and the strip with the program's records (transform,
+# events of both kinds, material names) and a texture "a.png" that the target writes beside it ----
+for model in ['cube.x', 'skinned_strip.x', 'two_frames.x']:
+    copy('model_object', os.path.join('tests', 'data', 'device', model))
+with open(os.path.join(ROOT, 'tests', 'data', 'device', 'skinned_strip.x')) as f:
+    strip = f.read()
+records = ('template ObjectTransform {\n <DC2BED6E-02A4-41C5-98E9-A38269DE0459>\n'
+           ' FLOAT sx; FLOAT sy; FLOAT sz; FLOAT rx; FLOAT ry; FLOAT rz; FLOAT tx; FLOAT ty; FLOAT tz;\n}\n'
+           'template AnimationEvents {\n <46787183-A277-4CCB-B4FB-FA4ECA5676F6>\n'
+           ' STRING animationSet; DWORD playbackType; DWORD nEvents; array DWORD events[nEvents][3];\n}\n'
+           'template MeshMaterialName {\n <DC475F64-B932-4f21-95D2-9254B8D0157D>\n'
+           ' DWORD nMaterials; array STRING names[nMaterials];\n}\n'
+           'ObjectTransform { 1.0; 1.0; 1.0; 0.0; 30.0; 0.0; 0.5; 0.0; 0.0; }\n'
+           'AnimationEvents { "Bend"; 1; 3; 10, 0, 3, 20, 1, 4, 30, 7, 99;; }\n'
+           'AnimationEvents { "Lift"; 0; 1; 5, 2, 1;; }\n')
+named = strip.replace('\nFrame Root', '\n' + records + '\nFrame Root', 1)
+named = named.replace('    MeshMaterialList {', '    MeshMaterialName { 2; "Left", "Right"; }\n    MeshMaterialList {', 1)
+named = named.replace('        0.0; 0.0; 0.0;;\n      }\n      Material Orange',
+                      '        0.0; 0.0; 0.0;;\n        TextureFilename { "a.png"; }\n      }\n      Material Orange', 1)
+assert named.count('ObjectTransform {') == 2 and 'a.png' in named and 'MeshMaterialName { 2' in named
+put('model_object', 'strip_with_records.x', named.encode())
+
 # ---- the cursor table: two 360-byte records, the system arrow and a two-shape sheet ----
 def cursor_record(name, picture, width, height, animations):
     record = name.encode('utf-16-le').ljust(64, b'\0') + picture.encode('utf-16-le').ljust(32, b'\0')

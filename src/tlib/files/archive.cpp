@@ -48,7 +48,7 @@ struct IndexJob {
   UINT code_page;
   std::uint32_t root_count;
   std::uint64_t data_bytes;
-  std::vector<BYTE> index;
+  InflatedBytes index;
   HANDLE event;
 };
 
@@ -104,7 +104,7 @@ std::atomic<bool> fail_next_worker{false};
 DWORD ArchiveIndexThread(LPVOID parameter) {
   const std::unique_ptr<IndexJob> job(static_cast<IndexJob*>(parameter));
   std::vector<PakIndexItem> items;
-  const char* fault = WalkPakIndex(job->index.data(), job->index.size(), job->root_count, job->data_bytes, items);
+  const char* fault = WalkPakIndex(job->index.data(), job->index.size, job->root_count, job->data_bytes, items);
   if (fault) {
     LogPrintfW(u"OpenArchive: damaged index: %S. \"%s\"", fault, platform::DisplayPath(job->path).c_str());
   } else {

@@ -243,19 +243,32 @@ int InflateGrowing(const BYTE* packed, DWORD packed_size, DWORD size, Grow&& gro
   return done == size ? 0 : Z_BUF_ERROR;
 }
 
-struct LocalBlockFree {
-  void operator()(BYTE* block) const { LocalFree(block); }
+// Grows a local block in place (LocalReAlloc keeps the bytes and clears nothing new), for
+// InflateGrowing; remembers when memory ran out.
+struct BlockGrowth {
+  LocalBlock& block;
+  bool out_of_memory = false;
+  BYTE* operator()(std::size_t capacity) {
+    void* const grown = block ? LocalReAlloc(block.get(), capacity, LMEM_MOVEABLE) : LocalAlloc(LMEM_FIXED, capacity);
+    if (grown == nullptr) {
+      out_of_memory = true;
+      return nullptr;
+    }
+    block.release();  // moved or grown in place: the old pointer is gone
+    block.reset(static_cast<BYTE*>(grown));
+    return block.get();
+  }
 };
-using LocalBlock = std::unique_ptr<BYTE, LocalBlockFree>;
 }  // namespace
 
-int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, std::vector<BYTE>& out) {
-  out.clear();
-  const int code = InflateGrowing(packed, packed_size, size, [&out](std::size_t capacity) {
-    out.resize(capacity);
-    return out.data();
-  });
-  out.resize(code == 0 ? size : 0);
+void LocalBlockFree::operator()(BYTE* block) const { LocalFree(block); }
+
+int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, InflatedBytes& out) {
+  out = InflatedBytes{};
+  BlockGrowth growth{out.block};
+  const int code = InflateGrowing(packed, packed_size, size, growth);
+  if (code != 0) out.block.reset();
+  out.size = code == 0 ? size : 0;
   return code;
 }
 
@@ -281,20 +294,9 @@ BYTE* ZipToByte(const void* buffer, DWORD length, DWORD* out_size) {
   // The block grows in place of a zero-filled copy, so a stream that stops short of a large
   // stated size costs no more than what it produced; on success it is handed over as it is.
   LocalBlock block;
-  bool out_of_memory = false;
-  const int code = InflateGrowing(bytes + ZipHeaderSize, stored::GetU32(bytes + 8), unpacked,
-                                  [&block, &out_of_memory](std::size_t capacity) -> BYTE* {
-                                    void* const grown = block ? LocalReAlloc(block.get(), capacity, LMEM_MOVEABLE)
-                                                              : LocalAlloc(LMEM_FIXED, capacity);
-                                    if (grown == nullptr) {
-                                      out_of_memory = true;
-                                      return nullptr;
-                                    }
-                                    block.release();
-                                    block.reset(static_cast<BYTE*>(grown));
-                                    return block.get();
-                                  });
-  if (out_of_memory) {
+  BlockGrowth growth{block};
+  const int code = InflateGrowing(bytes + ZipHeaderSize, stored::GetU32(bytes + 8), unpacked, growth);
+  if (growth.out_of_memory) {
     if (out_size) *out_size = 0;
     LogPrintfA("ZipToByte:LocalAlloc: error. %lu", GetLastError());
     return nullptr;

@@ -69,11 +69,25 @@ class _CZip {
   DWORD produced_ = 0;
 };
 
-// Inflates a whole raw-deflate stream that must give exactly `size` bytes. The output grows
-// only as the stream delivers data, so a stated size that the data cannot back costs nothing.
-// Returns zlib's failure code (negative; Z_BUF_ERROR when the stream ends early or runs past
-// `size`) or 0 with `out` holding the bytes.
-int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, std::vector<BYTE>& out);
+// A block of local memory (LocalAlloc), freed with LocalFree.
+struct LocalBlockFree {
+  void operator()(BYTE* block) const;
+};
+using LocalBlock = std::unique_ptr<BYTE, LocalBlockFree>;
+
+// What InflateExactly fills: `size` bytes in a local block.
+struct InflatedBytes {
+  LocalBlock block;
+  std::size_t size = 0;
+  const BYTE* data() const { return block.get(); }
+};
+
+// Inflates a whole raw-deflate stream that must give exactly `size` bytes. The block grows in
+// place, without clearing, only as the stream delivers data, so a stated size that the data
+// cannot back costs no more than what was produced. Returns zlib's failure code (negative;
+// Z_BUF_ERROR when the stream ends early or runs past `size`, Z_MEM_ERROR when memory runs
+// out), with `out` empty, or 0 with `out` holding the bytes.
+int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, InflatedBytes& out);
 
 // Packs a block into a new ZF buffer (LocalAlloc; the caller frees it with LocalFree).
 // total receives 12 + packed size. Null on failure, with its log line.

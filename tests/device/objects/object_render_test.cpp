@@ -199,4 +199,42 @@ TEST_F(RenderTest, ASkinnedContainerTakesItsAlphaIntoTheBindPose) {
   object->Release();
 }
 
+// A texture coordinate too large for a float reads as infinity; the triangle holding it draws
+// with a defined result under every filter, and nothing outside it changes.
+TEST_F(RenderTest, ATextureCoordinateReadAsInfinityDraws) {
+  test_support::PngLayout layout;
+  layout.width = layout.height = 4;
+  std::vector<std::uint16_t> samples;
+  for (int i = 0; i < 16; ++i) samples.insert(samples.end(), {std::uint16_t(i * 16), 200, std::uint16_t(255 - i * 16)});
+  test_support::WriteBytes(program() / "mesh" / "a.png", test_support::MakePng(layout, samples));
+  const std::string wild = Fixture("wild_texture_pair.x");
+  D3DObject* const object = Create(Model("wild.x", wild));
+  ASSERT_EQ(result_, S_OK);
+  D3DObject* const tame = Create(Model("tame.x", Replace(wild, "3.5e38;", "0.5;")));
+  ASSERT_EQ(result_, S_OK);
+  for (const DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+    SCOPED_TRACE(filter);
+    const auto draw = [&](D3DObject* drawn) {
+      BeginScene();
+      device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+      for (const D3DSAMPLERSTATETYPE state : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER})
+        device_->SetSamplerState(0, state, filter);
+      EXPECT_EQ(drawn->Render(), S_OK);
+      return EndScene();
+    };
+    const test_support::Picture wild_picture = draw(object);
+    const test_support::Picture tame_picture = draw(tame);
+    int changed_right = 0, drawn_right = 0;
+    for (UINT y = 0; y < kHeight; ++y)
+      for (UINT x = kWidth / 2; x < kWidth; ++x) {
+        changed_right += wild_picture.pixels[y * kWidth + x] != tame_picture.pixels[y * kWidth + x];
+        drawn_right += tame_picture.pixels[y * kWidth + x] != 0xFF202020u;
+      }
+    EXPECT_EQ(changed_right, 0);  // the ordinary triangle, right of the middle, as drawn before
+    EXPECT_GT(drawn_right, 100);
+  }
+  object->Release();
+  tame->Release();
+}
+
 }  // namespace

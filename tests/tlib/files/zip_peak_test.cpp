@@ -66,10 +66,32 @@ std::vector<BYTE> LyingBuffer() {
   std::_Exit(block == nullptr && size == 0 && peak < kProduced + allowance ? 0 : 1);
 }
 
-TEST(ZipBuffersDeathTest, AStreamShortOfAHugeStatedSizeCostsAboutItsData) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's own allocator sets the peak";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the parent's pages do not count
+// The same for the inflation of an archive's index: the stream of the lying buffer, inflated
+// against the stated size.
+[[noreturn]] void InflateAndReportPeak(const std::vector<BYTE>& zf, std::size_t allowance) {
+  InflatedBytes out;
+  const int code = InflateExactly(zf.data() + ZipHeaderSize, kPackedField, 0xFFFFFFFFu, out);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto peak = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+  std::fprintf(stderr, "code=%d size=%zu empty=%d peak=%zu MiB\n", code, out.size, out.data() == nullptr, peak / kMiB);
+  std::_Exit(code == Z_BUF_ERROR && out.data() == nullptr && peak < kProduced + allowance ? 0 : 1);
+}
+
+class ZipBuffersDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's own allocator sets the peak";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the parent's pages do not count
+  }
+};
+
+TEST_F(ZipBuffersDeathTest, AStreamShortOfAHugeStatedSizeCostsAboutItsData) {
   EXPECT_EXIT(UnpackAndReportPeak(LyingBuffer(), 150 * kMiB), ::testing::ExitedWithCode(0), "refused=1 size=0");
+}
+
+TEST_F(ZipBuffersDeathTest, AnIndexStreamShortOfAHugeStatedSizeCostsAboutItsData) {
+  EXPECT_EXIT(InflateAndReportPeak(LyingBuffer(), 150 * kMiB), ::testing::ExitedWithCode(0), "code=-5 size=0 empty=1");
 }
 
 }  // namespace

@@ -115,6 +115,41 @@ TEST(ZipBuffers, FailedAllocationWhileUnpackingIsLogged) {
   EXPECT_EQ(Unpack(zf), std::string(300000, 'z'));  // grows past its first block
 }
 
+// InflateExactly: the stream of a ZF buffer against a stated size; what it gives and refuses.
+struct ExactCase {
+  const char* name;
+  long size_change;  // added to the true size
+  bool damage;       // the stream's first byte made an invalid block type
+  int fail_allocation;
+  int code;
+};
+class InflateExactlyCases : public ::testing::TestWithParam<ExactCase> {};
+TEST_P(InflateExactlyCases, GiveTheBytesOrAFailureWithNothing) {
+  const std::string text(300000, 'q');  // grows past its first block
+  std::vector<BYTE> zf = Pack(text);
+  if (GetParam().damage) zf[ZipHeaderSize] = 0xFF;
+  const auto size = static_cast<DWORD>(static_cast<long>(text.size()) + GetParam().size_change);
+  InflatedBytes out;
+  platform::test::FailLocalAlloc(GetParam().fail_allocation);
+  const int code = InflateExactly(zf.data() + ZipHeaderSize, static_cast<DWORD>(zf.size() - ZipHeaderSize), size, out);
+  platform::test::FailLocalAlloc(0);
+  EXPECT_EQ(code, GetParam().code);
+  if (code == 0) {
+    ASSERT_EQ(out.size, text.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), out.size), text);
+  } else {
+    EXPECT_EQ(out.size, 0u);
+    EXPECT_EQ(out.data(), nullptr);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(All, InflateExactlyCases,
+                         ::testing::Values(ExactCase{"ExactSize", 0, false, 0, 0},
+                                           ExactCase{"StatedShort", -1, false, 0, Z_BUF_ERROR},
+                                           ExactCase{"StatedLong", 1, false, 0, Z_BUF_ERROR},
+                                           ExactCase{"DamagedStream", 0, true, 0, Z_DATA_ERROR},
+                                           ExactCase{"NoMemoryAtFirst", 0, false, 1, Z_MEM_ERROR}),
+                         test_support::ByName());
+
 TEST(ZipStream, InflatesThroughASmallWindowInSteps) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += static_cast<char>('a' + (i * i) % 23);
