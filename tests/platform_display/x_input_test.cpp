@@ -1,6 +1,7 @@
-// Menus driven by real X input (the XTEST extension) on a server without a window manager: the
-// owner keeps the X keyboard focus while its menus are open and has it again after, a press
-// anywhere outside the program ends the loop, and the pointer position follows the server.
+// Menus and message boxes driven by real X input (the XTEST extension) on a server without a
+// window manager: the owner keeps the X keyboard focus while its menus are open and has it again
+// after, a press anywhere outside the program ends the loop, the pointer position follows the
+// server, and a message box the desktop cannot show is drawn as our dialog.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -17,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dialogs/controls.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/window_present.h"
 #include "platform/windows/windows.h"
 #include "platform/windows/x11_input.h"
@@ -192,4 +196,37 @@ TEST_F(XInput, TheCursorPositionFollowsTheServersPointer) {
     });
     EXPECT_TRUE(followed) << "moved to (" << at.x << ", " << at.y << "), seen at (" << seen.x << ", " << seen.y << ")";
   }
+}
+
+// With the desktop's box failing, a message box is one of our dialogs on the screen: it shows
+// the text and the buttons, and Return pressed on the X keyboard gives the default answer.
+TEST_F(XInput, AMessageBoxTheDesktopCannotShowIsDrawnAndAnsweredFromTheKeyboard) {
+  platform::test::MakeDesktopMessageBoxFail(true);
+  std::u16string shown_text, yes, no;
+  bool visible = false, gave_up = false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  platform::test::ScriptDialog(
+      platform::kMessageBoxDialogId,
+      {platform::test::Call([&](HWND box) {
+         visible = IsWindowVisible(box);
+         char16_t buffer[128] = {};
+         GetDlgItemTextW(box, IDYES, buffer, 128);
+         yes = buffer;
+         GetDlgItemTextW(box, IDNO, buffer, 128);
+         no = buffer;
+         GetWindowTextW(FindWindowExW(box, nullptr, WC_STATIC, nullptr), buffer, 128);
+         shown_text = buffer;
+       }),
+       platform::test::DialogStep{[this](HWND box) { return Focus() == platform::test::XWindowOf(box); }},
+       platform::test::Call([this](HWND) { Key(XK_Return); }),
+       platform::test::DialogStep{[&](HWND) { return gave_up = std::chrono::steady_clock::now() >= give_up; }}});
+  const int answer = MessageBoxW(window, u"Connect to the network?", u"zerin", MB_YESNO | MB_DEFBUTTON2);
+  platform::test::MakeDesktopMessageBoxFail(false);
+  platform::test::ClearDialogs();
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_FALSE(gave_up) << "Return did not reach the box";
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(shown_text, u"Connect to the network?");
+  EXPECT_EQ(yes, u"Yes");
+  EXPECT_EQ(no, u"No");
 }
