@@ -12,6 +12,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libstb-dev
   libmpg123-dev libcurl4-openssl-dev libsodium-dev
   fonts-dejavu-core fonts-ipafont-gothic xdg-utils xvfb xauth
+  libx11-dev libxtst-dev  # the pointer and focus under X; real X input in the display tests
   lame  # makes the MP3 fixtures of tests/data/sound
   "$@"
 )

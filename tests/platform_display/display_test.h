@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,23 @@ inline void Pump(std::chrono::milliseconds duration) {
       DispatchMessageW(&msg);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Takes and dispatches messages until `done` answers true, or false when the deadline passed
+// first: the X server answers asynchronously and a loaded machine may be slow, so the deadline is
+// generous and only ever reached by a failure.
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  MSG msg;
+  for (;;) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::yield();
   }
 }
 

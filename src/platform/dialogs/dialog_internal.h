@@ -188,4 +188,14 @@ void Invalidate(HWND window);
 // Draws a top-level window and all its visible children into its screen (nothing without one).
 void PaintTree(HWND root);
 
+// A message box drawn as one of our dialogs (id platform::kMessageBoxDialogId): the buttons in
+// order, one of them the default; Escape and the close box give `escape_answer`.
+struct MessageDialogButton {
+  int id;
+  LPCWSTR label;
+  bool is_default;
+};
+int RunMessageDialog(HWND owner, const std::u16string& text, const std::u16string& caption,
+                     const std::vector<MessageDialogButton>& buttons, int escape_answer);
+
 }  // namespace platform::dialogs

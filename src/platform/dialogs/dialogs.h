@@ -118,6 +118,8 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 
 namespace platform {
+// The template id of message boxes drawn by the dialog manager (tests script them by it).
+inline constexpr WORD kMessageBoxDialogId = 0xFF01;
 // Our resources: the dialog templates the program defines, found by id.
 void RegisterDialogTemplate(const DialogTemplate& dialog);
 const DialogTemplate* FindDialogTemplate(WORD id);

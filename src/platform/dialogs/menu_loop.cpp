@@ -13,6 +13,7 @@
 #include "platform/dialogs/menu_internal.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/window_internal.h"
+#include "platform/windows/x11_input.h"
 
 namespace platform::dialogs {
 namespace {
@@ -165,6 +166,7 @@ void MenuLoop::Begin(HMENU menu) {
   Send(WM_ENTERMENULOOP, bar_ ? FALSE : TRUE, 0);
   Send(WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
   SetCapture(owner_);
+  platform::win::hold_input_for_menu(owner_);
 }
 
 // The window of the newest popup level: borderless, over everything, never activated.
@@ -175,6 +177,7 @@ void MenuLoop::ShowNewest() {
                                 nullptr, nullptr, nullptr);
   if (!made.window) return;
   ShowWindow(made.window, SW_SHOWNOACTIVATE);
+  platform::win::keep_focus_on(owner_);  // keys still come through the owner
   PaintTree(made.window);
 }
 
@@ -454,6 +457,7 @@ void MenuLoop::Finish() {
   CloseFrom(0);
   levels_.clear();
   if (GetCapture() == owner_) ReleaseCapture();
+  platform::win::release_input_after_menu(owner_);  // however the loop ended
   Send(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
   Send(WM_EXITMENULOOP, bar_ ? FALSE : TRUE, 0);
   active_ = nullptr;

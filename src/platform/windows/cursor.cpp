@@ -8,6 +8,7 @@
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
+#include "platform/windows/x11_input.h"
 
 namespace platform::win {
 namespace {
@@ -113,9 +114,20 @@ int ShowCursor(BOOL show) {
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
   if (screen_available() && on_screen_thread()) {
+    // SDL's global state can lag behind the X server's pointer: over one of our windows its
+    // window-relative state is current, elsewhere the server itself is asked.
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    *point = POINT{x, y};
+    if (SDL_Window* over = SDL_GetMouseFocus()) {
+      int left = 0, top = 0;
+      SDL_GetWindowPosition(over, &left, &top);
+      SDL_GetMouseState(&x, &y);
+      *point = POINT{left + x, top + y};
+    } else if (const auto server = x11_pointer()) {
+      *point = *server;
+    } else {
+      SDL_GetGlobalMouseState(&x, &y);
+      *point = POINT{x, y};
+    }
     return TRUE;
   }
   std::lock_guard lock(pointer().mutex);

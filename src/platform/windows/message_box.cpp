@@ -1,5 +1,6 @@
-// MessageBoxW: scripted answers first (tests), then SDL's message box when there is a display,
-// else a line on the debug output and the default button.
+// MessageBoxW: scripted answers first (tests), then SDL's message box when there is a display
+// (our own dialog when SDL's cannot be shown), else a line on the debug output and the default
+// button.
 #include <SDL.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/dialogs/dialog_internal.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/windows/message_box.h"
@@ -14,8 +16,11 @@
 #include "platform/windows/window_internal.h"
 
 namespace {
+using platform::win::to_utf8;
+
 struct Boxes {
   std::mutex mutex;
+  bool desktop_box_fails = false;  // a test control: SDL's box answers as if it could not be shown
   std::deque<int> script;
   std::vector<platform::test::MessageBoxCall> calls;
 };
@@ -27,17 +32,18 @@ Boxes& boxes() {
 struct Button {
   int id;
   const char* label;
+  const char16_t* wide_label;
 };
 
 std::vector<Button> buttons_of(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
-    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, "Cancel"}, {IDTRYAGAIN, "Try Again"}, {IDCONTINUE, "Continue"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL: return {{IDOK, "OK", u"OK"}, {IDCANCEL, "Cancel", u"Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort", u"Abort"}, {IDRETRY, "Retry", u"Retry"}, {IDIGNORE, "Ignore", u"Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "Yes", u"Yes"}, {IDNO, "No", u"No"}, {IDCANCEL, "Cancel", u"Cancel"}};
+    case MB_YESNO: return {{IDYES, "Yes", u"Yes"}, {IDNO, "No", u"No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "Retry", u"Retry"}, {IDCANCEL, "Cancel", u"Cancel"}};
+    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, "Cancel", u"Cancel"}, {IDTRYAGAIN, "Try Again", u"Try Again"}, {IDCONTINUE, "Continue", u"Continue"}};
+    default: return {{IDOK, "OK", u"OK"}};
   }
 }
 
@@ -50,7 +56,22 @@ int escape_answer(UINT type) {
   return IDOK;
 }
 
-int show_on_screen(HWND owner, const std::string& text, const std::string& caption, UINT type, int fallback) {
+// Our own dialog, when the desktop's box could not be shown; a box that cannot be shown at all
+// says so on the debug output and takes the default answer.
+int show_as_dialog(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+  const int default_id = platform::test::DefaultMessageBoxAnswer(type);
+  std::vector<platform::dialogs::MessageDialogButton> buttons;
+  for (const auto& b : buttons_of(type)) buttons.push_back({b.id, b.wide_label, b.id == default_id});
+  const int answer = platform::dialogs::RunMessageDialog(owner, text, caption, buttons, escape_answer(type));
+  if (answer > 0) return answer;
+  const std::string line = "MessageBox could not be shown: " + to_utf8(caption) + ": " + to_utf8(text) + " -> " +
+                           std::to_string(default_id) + "\n";
+  OutputDebugStringA(line.c_str());
+  return default_id;
+}
+
+int show_on_screen(HWND owner, const std::u16string& body, const std::u16string& title, UINT type) {
+  const std::string text = to_utf8(body), caption = to_utf8(title);
   const auto buttons = buttons_of(type);
   const int default_id = platform::test::DefaultMessageBoxAnswer(type);
   std::vector<SDL_MessageBoxButtonData> data;
@@ -71,8 +92,18 @@ int show_on_screen(HWND owner, const std::string& text, const std::string& capti
   }
   const SDL_MessageBoxData box{flags, parent, caption.c_str(), text.c_str(), static_cast<int>(data.size()),
                                data.data(), nullptr};
+  bool fails = false;
+  {
+    std::lock_guard lock(boxes().mutex);
+    fails = boxes().desktop_box_fails;
+  }
   int answer = 0;
-  if (SDL_ShowMessageBox(&box, &answer) != 0 || answer <= 0) return fallback;
+  if (fails || SDL_ShowMessageBox(&box, &answer) != 0 || answer <= 0) {
+    const std::string line = std::string("MessageBox: the desktop's box failed (") + (fails ? "test" : SDL_GetError()) +
+                             "); drawn by the dialog manager\n";
+    OutputDebugStringA(line.c_str());
+    return show_as_dialog(owner, body, title, type);
+  }
   return answer;
 }
 }  // namespace
@@ -92,7 +123,12 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
       scripted = true;
     }
   }
-  if (!scripted && testing()) {
+  bool drawn_in_test = false;
+  {
+    std::lock_guard lock(boxes().mutex);
+    drawn_in_test = boxes().desktop_box_fails && on_screen_thread() && screen_available();
+  }
+  if (!scripted && testing() && !drawn_in_test) {
     std::fprintf(stderr, "Unscripted message box in a test: \"%s\" / \"%s\". Script it with "
                          "platform::test::ScriptMessageBox.\n",
                  to_utf8(title).c_str(), to_utf8(body).c_str());
@@ -101,8 +137,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   }
   if (!scripted) {
     const int fallback = platform::test::DefaultMessageBoxAnswer(type);
-    if (!platform::DialogsAnswerThemselves() && on_screen_thread()) {
-      answer = show_on_screen(owner, to_utf8(body), to_utf8(title), type, escape_answer(type));
+    if ((!platform::DialogsAnswerThemselves() || drawn_in_test) && on_screen_thread()) {
+      answer = show_on_screen(owner, body, title, type);
     } else {
       answer = fallback;
       // Without a screen the box is a line of the debugger output, answered by its default.
@@ -131,6 +167,11 @@ int PendingMessageBoxAnswers() {
 std::vector<MessageBoxCall> MessageBoxCalls() {
   std::lock_guard lock(boxes().mutex);
   return boxes().calls;
+}
+
+void MakeDesktopMessageBoxFail(bool fail) {
+  std::lock_guard lock(boxes().mutex);
+  boxes().desktop_box_fails = fail;
 }
 
 void ClearMessageBoxes() {

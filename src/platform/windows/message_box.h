@@ -1,4 +1,5 @@
-// Message boxes: SDL's message box when there is a display; without one the box is written to
+// Message boxes: SDL's message box when there is a display, drawn by our dialog manager when
+// SDL's cannot be shown (no helper program on a plain X session); without a display the box is written to
 // the debug output (stderr) and answered with its default button. Tests script the answers;
 // in a test run an unscripted box stops the program with a message instead of waiting.
 #pragma once
@@ -66,6 +67,10 @@ int PendingMessageBoxAnswers();
 // Every box shown since the last clear, scripted or not.
 std::vector<MessageBoxCall> MessageBoxCalls();
 void ClearMessageBoxes();
+// SDL's box answers as if it could not be shown, so boxes are drawn by the dialog manager; in a
+// test program they are then shown on the display (and scripted as dialogs of
+// platform::kMessageBoxDialogId) instead of stopping the test.
+void MakeDesktopMessageBoxFail(bool fail);
 // The button a box of this type answers when nobody can be asked.
 int DefaultMessageBoxAnswer(UINT type);
 }  // namespace platform::test

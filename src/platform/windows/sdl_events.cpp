@@ -12,6 +12,7 @@
 #include "platform/windows/menu_data.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
+#include "platform/windows/x11_input.h"
 
 namespace platform::win {
 namespace {
@@ -362,7 +363,8 @@ void translate_window(HWND handle, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MAXIMIZED: set_shape(handle, false, true); break;
     case SDL_WINDOWEVENT_RESTORED: set_shape(handle, false, false); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      if (!never_activated(handle)) activate(handle, true, clicked_into(e.windowID) ? WA_CLICKACTIVE : WA_ACTIVE);
+      if (never_activated(handle)) return_focus_from(handle);  // the server gave a popup the keyboard
+      else activate(handle, true, clicked_into(e.windowID) ? WA_CLICKACTIVE : WA_ACTIVE);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (!focus_went_to_popup()) activate(handle, false, WA_INACTIVE);
@@ -376,14 +378,35 @@ void translate_window(HWND handle, const SDL_WindowEvent& e) {
   }
 }
 
+// A press outside the program while a menu holds the pointer: the capturing window (the menu's
+// owner) hears it at its place on the screen, and SDL's own report of that press and its release,
+// which carry a stale position inside the owner, are dropped.
+std::atomic<int> outside_buttons{0};
+
+void translate_outside_press(const SDL_Event& e) {
+  const auto root = x11_press_outside(&e);
+  if (!root) return;
+  outside_buttons = 2;
+  if (const HWND capture = GetCapture()) post_input(capture, WM_NCLBUTTONDOWN, HTNOWHERE, point_param(root->x, root->y), 0);
+}
+
+bool dropped_outside_button() {
+  if (outside_buttons <= 0) return false;
+  --outside_buttons;
+  return true;
+}
+
 void translate(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_SYSWMEVENT: translate_outside_press(e); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: translate_key(window_for(e.key.windowID), e.key); break;
     case SDL_TEXTINPUT: translate_text(window_for(e.text.windowID), e.text.text); break;
     case SDL_MOUSEMOTION: translate_motion(window_for(e.motion.windowID), e.motion); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: translate_button(window_for(e.button.windowID), e.button); break;
+    case SDL_MOUSEBUTTONUP:
+      if (!dropped_outside_button()) translate_button(window_for(e.button.windowID), e.button);
+      break;
     case SDL_MOUSEWHEEL: translate_wheel(window_for(e.wheel.windowID), e.wheel); break;
     case SDL_WINDOWEVENT: {
       const auto w = find_window_by_event_id(e.window.windowID);

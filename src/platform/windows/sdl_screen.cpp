@@ -15,6 +15,7 @@
 #include "platform/windows/menu_data.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
+#include "platform/windows/x11_input.h"
 #include "platform/windows/window_present.h"
 
 namespace platform::win {
@@ -59,6 +60,9 @@ bool start_video() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A click that brings the focus is still a click (SDL drops those within a few milliseconds of
+  // the focus, which a menu opened by the keyboard and clicked at once would lose).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "Video: no display (%s); windows run without a screen.\n", SDL_GetError());
     return false;
@@ -110,7 +114,8 @@ bool screen_available() {
 }
 
 void capture_screen_mouse(bool capture) {
-  if (screen_available() && on_video_thread()) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+  // While a menu grabs the pointer, its grab is the capture.
+  if (screen_available() && on_video_thread() && !x11_pointer_grabbed()) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
 std::uint32_t next_headless_event_id() {
@@ -136,6 +141,7 @@ void create_screen(Window& w) {
   }
   w.screen = screen;
   w.event_id = SDL_GetWindowID(screen);
+  x11_note_screen(screen);
 }
 
 namespace {
@@ -178,9 +184,13 @@ void sync_screen(Window& w) {
   const bool shown = (flags & SDL_WINDOW_SHOWN) != 0;
   if (w.visible && !shown) {
     const bool quiet = (w.ex_style & WS_EX_NOACTIVATE) != 0;
+    SDL_Window* keeper = quiet ? SDL_GetKeyboardFocus() : nullptr;
     if (quiet) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     SDL_ShowWindow(screen);
     if (quiet) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+    // Without a window manager SDL hands the X focus to every window it maps; a popup that is
+    // never activated gives it straight back.
+    if (keeper && keeper != screen) x11_focus(keeper);
   }
   if (!w.visible && shown) SDL_HideWindow(screen);
   const bool minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;

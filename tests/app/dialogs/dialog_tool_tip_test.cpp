@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "app/settings/settings_values.h"
 #include "platform/dialogs/controls.h"
+#include "platform/kernel/clock.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
@@ -36,14 +34,15 @@ class DialogToolTips : public testing::Test {
     SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
   }
-  static void Pump(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  // Time passes on the test's own clock, a millisecond at a time, with the queue drained after each.
+  void Pump(int milliseconds) {
     MSG msg;
-    while (std::chrono::steady_clock::now() < end) {
+    for (int i = 0; i < milliseconds; ++i) {
+      clock.AdvanceMilliseconds(1);
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
+  platform::test::ManualClock clock;  // made before the dialog and its timers
   HWND dialog = nullptr, button = nullptr;
 };
 }  // namespace

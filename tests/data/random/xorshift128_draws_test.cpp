@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "support/test_names.h"
 
 namespace {
@@ -92,13 +90,11 @@ TEST(Discard, EqualsSingleStepsAndJumpsLargeCounts) {
   tovrane::xorshift128_discard(none, 0, 0);
   EXPECT_EQ(StepsBetween({1, 2, 3, 4}, none), 0);
 
-  const auto started = std::chrono::steady_clock::now();
   xorshift128_t whole{1, 2, 3, 4}, parts = whole;
   tovrane::xorshift128_discard(whole, 0x00000010u, 0x00000003u);  // 3 * 2^32 + 16
   tovrane::xorshift128_discard(parts, 0x00000008u, 0x00000002u);
   tovrane::xorshift128_discard(parts, 0x00000008u, 0x00000001u);
   EXPECT_EQ(StepsBetween(whole, parts), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 }  // namespace

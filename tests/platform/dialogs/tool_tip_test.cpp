@@ -1,10 +1,8 @@
 // Tool tips: the initial delay, hiding on a click or when the pointer leaves, the wrap width.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "dialog_fixture.h"
+#include "platform/kernel/clock.h"
 
 using namespace dialog_test;
 using test_support::SampleDialogState;
@@ -25,15 +23,16 @@ class ToolTips : public DialogTest {
     ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
     SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(80, 0));
   }
+  // Time passes on the test's own clock, a millisecond at a time, with the queue drained after each.
   void Pump(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
+    for (int i = 0; i < milliseconds; ++i) {
+      clock.AdvanceMilliseconds(1);
       Drain();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
   void MoveOver(int x, int y) { SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
 
+  platform::test::ManualClock clock;  // made before the fixture's windows and timers
   SampleDialogState state;
   HWND dialog = nullptr, button = nullptr, tip = nullptr;
 };

@@ -1,0 +1,144 @@
+// Xlib calls on SDL's own X connection: the pointer, the keyboard focus, a pointer grab.
+#include "platform/windows/x11_input.h"
+
+#include "platform/windows/window_internal.h"  // before Xlib, whose macros would meet its names
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace platform::win {
+namespace {
+Display* x_display = nullptr;  // SDL's connection; it lives until SDL video ends with the process
+::Window grabbed = 0;          // the window holding the pointer grab, 0 when none
+
+bool x11_parts(void* sdl_window, Display*& display, ::Window& window) {
+  if (!sdl_window) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  display = info.info.x11.display;
+  window = info.info.x11.window;
+  return display != nullptr;
+}
+}  // namespace
+
+void x11_note_screen(void* sdl_window) {
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (!x_display && x11_parts(sdl_window, display, window)) x_display = display;
+}
+
+std::optional<POINT> x11_pointer() {
+  if (!x_display) return std::nullopt;
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(x_display, DefaultRootWindow(x_display), &root, &child, &root_x, &root_y, &x, &y, &mask))
+    return std::nullopt;
+  return POINT{root_x, root_y};
+}
+
+void x11_focus(void* sdl_window) {
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (!x11_parts(sdl_window, display, window)) return;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return;
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XFlush(display);
+}
+
+bool x11_grab_pointer(void* sdl_window) {
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (!x11_parts(sdl_window, display, window)) return false;
+  const unsigned int events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  const int result = XGrabPointer(display, window, True, events, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  XFlush(display);
+  grabbed = result == GrabSuccess ? window : 0;
+  return grabbed != 0;
+}
+
+bool x11_pointer_grabbed() { return grabbed != 0; }
+
+void x11_ungrab_pointer() {
+  if (!x_display || !grabbed) return;
+  grabbed = 0;
+  XUngrabPointer(x_display, CurrentTime);
+  XFlush(x_display);
+}
+
+std::optional<POINT> x11_press_outside(const void* sdl_event) {
+  const auto& e = *static_cast<const SDL_Event*>(sdl_event);
+  if (!grabbed || e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return std::nullopt;
+  const XEvent& x = e.syswm.msg->msg.x11.event;
+  if (x.type != ButtonPress || x.xbutton.window != grabbed) return std::nullopt;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(x.xbutton.display, grabbed, &attributes)) return std::nullopt;
+  const bool inside = x.xbutton.x >= 0 && x.xbutton.y >= 0 && x.xbutton.x < attributes.width &&
+                      x.xbutton.y < attributes.height;
+  if (inside) return std::nullopt;
+  return POINT{x.xbutton.x_root, x.xbutton.y_root};
+}
+
+namespace {
+void* screen_of(HWND handle) {
+  const auto w = find_window_quiet(handle);
+  if (!w) return nullptr;
+  std::lock_guard lock(window_mutex());
+  return w->screen;
+}
+}  // namespace
+
+void hold_input_for_menu(HWND owner) {
+  if (!screen_available() || !on_screen_thread()) return;
+  void* screen = screen_of(owner);
+  if (!screen) return;
+  // SDL's own capture grabs the pointer for the window under it and lets it go on each button's
+  // release; the menu's grab stands in for both until the loop ends.
+  SDL_CaptureMouse(SDL_FALSE);
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  x11_grab_pointer(screen);
+  x11_focus(screen);
+}
+
+void keep_focus_on(HWND owner) {
+  if (screen_available() && on_screen_thread()) x11_focus(screen_of(owner));
+}
+
+void return_focus_from(HWND popup) {
+  if (!screen_available() || !on_screen_thread()) return;
+  void* screen = nullptr;
+  {
+    std::lock_guard lock(window_mutex());
+    HWND at = popup;
+    for (int depth = 0; at && depth < 64 && !screen; ++depth) {  // owners cannot loop; the bound is a guard
+      const auto w = find_window_quiet(at);  // the lock is recursive
+      if (!w) break;
+      if (!(w->ex_style & WS_EX_NOACTIVATE)) screen = w->screen;
+      at = w->owner ? w->owner : w->parent;
+    }
+  }
+  x11_focus(screen);
+}
+
+void release_input_after_menu(HWND owner) {
+  if (!screen_available() || !on_screen_thread()) return;
+  x11_ungrab_pointer();
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+  x11_focus(screen_of(owner));
+}
+}  // namespace platform::win
+
+namespace platform::test {
+unsigned long XWindowOf(HWND window) {
+  using namespace platform::win;
+  Display* display = nullptr;
+  ::Window x_window = 0;
+  if (!on_screen_thread() || !x11_parts(screen_of(window), display, x_window)) return 0;
+  return x_window;
+}
+}  // namespace platform::test

@@ -1,0 +1,39 @@
+// The few things the layer asks the X server itself, where SDL has no call or answers stale:
+// the pointer over the whole screen, the keyboard focus, and a pointer grab while a menu is open.
+// Every call is a no-op (or answers nothing) when the video driver is not X11. Video thread only.
+#pragma once
+
+#include <optional>
+
+#include "platform/windows/window.h"
+
+namespace platform::win {
+// Remembers the X connection of an SDL window (a screen) once it exists.
+void x11_note_screen(void* sdl_window);
+// The pointer in root coordinates, asked of the X server.
+std::optional<POINT> x11_pointer();
+// Gives the X keyboard focus to the screen's X window (it reverts to its parent if that goes).
+void x11_focus(void* sdl_window);
+// Takes every pointer press on the screen for the screen's X window (those over the program's own
+// windows still go to them); false when the server refused. Release with x11_ungrab_pointer.
+bool x11_grab_pointer(void* sdl_window);
+void x11_ungrab_pointer();
+bool x11_pointer_grabbed();
+// A raw X event (SDL_SYSWMEVENT) that is a press reported to the grabbing window from outside its
+// area: where it was, in root coordinates.
+std::optional<POINT> x11_press_outside(const void* sdl_event);
+
+// The menu loop's hold on the input: the owner keeps the keyboard, and presses anywhere on the
+// screen reach the loop (outside the program they come as WM_NCLBUTTONDOWN / HTNOWHERE).
+void hold_input_for_menu(HWND owner);
+void keep_focus_on(HWND owner);
+// A never-activated popup got the X focus: it goes back to the nearest owner that takes it.
+void return_focus_from(HWND popup);
+void release_input_after_menu(HWND owner);
+}  // namespace platform::win
+
+namespace platform::test {
+// The X window that shows a window's screen (0 when it has none or the driver is not X11), for tests
+// that drive and watch the X server themselves.
+unsigned long XWindowOf(HWND window);
+}  // namespace platform::test
