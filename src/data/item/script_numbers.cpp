@@ -4,16 +4,13 @@
 #include <cmath>
 
 namespace tovrane::data {
-namespace {
 
-std::int32_t ToInt32(const lua_Number value) {
+std::int32_t script_number_to_int32(const lua_Number value) {
   if (std::isnan(value)) return 0;
   if (value <= -2147483648.0) return INT32_MIN;
   if (value >= 2147483647.0) return INT32_MAX;
   return static_cast<std::int32_t>(value);  // toward zero, as Lua's integer conversion
 }
-
-}  // namespace
 
 bool script_integers(const lua::call_result_t& result, const std::span<std::int32_t> out) {
   if (!result.ok || result.result_count < static_cast<std::int32_t>(out.size())) return false;
@@ -21,7 +18,7 @@ bool script_integers(const lua::call_result_t& result, const std::span<std::int3
     if (!lua_isnumber(result.state, result.base + 1 + static_cast<int>(i))) return false;
   }
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = ToInt32(lua_tonumber(result.state, result.base + 1 + static_cast<int>(i)));
+    out[i] = script_number_to_int32(lua_tonumber(result.state, result.base + 1 + static_cast<int>(i)));
   }
   return true;
 }

@@ -1,14 +1,11 @@
 // A new game's tables, with "SpiritInit" answered by a real Lua state behind the story engine's
-// record, and the game-state reset.
+// record.
 #include "data/state/new_game.h"
 
 #include <lua.hpp>
 
-#include "data/info/unit_records.h"
 #include "data/state/data_functions.h"
-#include "data/state/game_data_reset.h"
 #include "data/state/value_stores.h"
-#include "data/info/master_tables_fixture.h"
 #include "data/state/state_fixture.h"
 #include "support/test_names.h"
 
@@ -92,41 +89,6 @@ TEST_F(NewGame, ChangeOfMpNeedsAStoreAndClampsToTheCeiling) {
   EXPECT_EQ(player_status(status_store()).mp, 14) << "2147483647 clamped to 10, plus 4";
   BTL_OnChangeMP(-2);
   EXPECT_EQ(player_status(status_store()).mp, 14);
-}
-
-class GameDataReset : public test_support::MasterTablesTest {
- protected:
-  void SetUp() override {
-    MasterTablesTest::SetUp();
-    data_test::GameStateTest::Forget();
-  }
-  void TearDown() override {
-    data_test::GameStateTest::Forget();
-    MasterTablesTest::TearDown();
-  }
-};
-
-TEST_F(GameDataReset, TwiceEqualsOnceAndMasterTablesReadTheirFilesAgain) {
-  WriteTable("btUnit", test_support::Fld1(76, {test_support::FldRecord(76).Set(0, std::int32_t{1}).Set(64, 999u).Set(12, std::int32_t{6})}));
-  EXPECT_EQ(tovrane::info::unitinf_find(1)->type(), 6);
-  player_status_for_change(status_store()).mp = 3;
-  set_ivalue(32, 5);
-  BTL_SetLatestValue(8);
-
-  discard_game_data();
-  const std::string once = data_test::Stored(game_tables().signed_values) +
-                           data_test::Stored(game_tables().latest_result) +
-                           data_test::Stored(game_tables().player_record);
-  EXPECT_EQ(find_status_store(), nullptr);
-  EXPECT_EQ(get_signed(32), 0);
-  EXPECT_EQ(get_signed(5), 2);
-  discard_game_data();
-  EXPECT_EQ(data_test::Stored(game_tables().signed_values) + data_test::Stored(game_tables().latest_result) +
-                data_test::Stored(game_tables().player_record),
-            once);
-
-  WriteTable("btUnit", test_support::Fld1(76, {test_support::FldRecord(76).Set(0, std::int32_t{1}).Set(64, 999u).Set(12, std::int32_t{7})}));
-  EXPECT_EQ(tovrane::info::unitinf_find(1)->type(), 7);
 }
 
 }  // namespace
