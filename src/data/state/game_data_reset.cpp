@@ -17,6 +17,7 @@
 #include "data/info/unit_records.h"
 #include "data/item/storage_settings.h"
 #include "data/progress/level_prices.h"
+#include "data/state/battle_backup.h"
 #include "data/state/floor_state.h"
 #include "data/state/game_tables.h"
 #include "data/state/global_object.h"
@@ -99,6 +100,7 @@ void discard_game_data() {
   ReleaseBody(process::immediate::owner());
   ReleaseBody(process::stepping::owner());
   RunHooks(2);
+  clear_battle_backup_buffer();
   ResetGameState();
   ResetMasterTables();
   RunHooks(8);
