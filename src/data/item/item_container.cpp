@@ -27,6 +27,19 @@ bool InvalidRecord(const item_t& item) {
   return !item.is_equipment() && item.stack() <= 0;
 }
 
+// How many pieces of `record` moving one by one would land in the same destination record in a
+// row: up to the room of the first equal stack with room, else one (a new record). Never more
+// than the record holds; equipment is always one.
+std::int32_t PiecesForOneRecord(const item_container_t& destination, const item_t& record, const item_t& piece) {
+  if (record.is_equipment() || record.stack() <= 1 || !Merges(piece)) return 1;
+  for (const item_t& target : destination.records) {
+    if (!item_compare(target, piece)) continue;
+    const std::int64_t room = StackRoom(target);
+    if (room > 0) return static_cast<std::int32_t>(std::min<std::int64_t>(room, record.stack()));
+  }
+  return 1;
+}
+
 // Worn equipment that is not locked loses its wearer.
 void TakeOffUnlocked(item_t& record) {
   if (record.is_worn() && !(record.flags & item_locked)) {
@@ -132,14 +145,19 @@ std::pair<bool, std::size_t> item_move(item_container_t& destination, item_conta
   bool exists = true;
   std::size_t position = destination.end_position();
   do {
+    // Pieces go over in runs that all land in one destination record, each run at once, so a
+    // stored stack of any size moves in as many steps as records it touches.
     item_t& record = source.records[index];
-    if (!record.is_equipment() && record.stack() >= 2) {
-      record.set_stack(record.stack() - 1);
+    const std::int32_t run = all ? PiecesForOneRecord(destination, record, copy) : 1;
+    if (!record.is_equipment() && record.stack() > run) {
+      record.set_stack(record.stack() - run);
     } else {
       item_erase(source, record, true);
       exists = false;
     }
-    position = item_insert_merge(destination, copy);
+    item_t pieces = copy;
+    if (!pieces.is_equipment()) pieces.set_stack(run);
+    position = item_insert_merge(destination, pieces);
   } while (all && exists && item_can_insert(destination, copy) == item_ok);
   return {exists, position};
 }
