@@ -61,8 +61,8 @@ std::int32_t item_can_unequip(const item_container_t& container, const item_t& i
 // Whether one piece of the record may move from `source` to `destination`.
 std::int32_t item_can_move(const item_container_t& destination, const item_container_t& source, const item_t& item);
 // Moves one piece (with `all`, as many as the destination takes, in runs of whole counts) and
-// answers {the source record still exists, its copy's position in the destination}; {false, end} for a record
-// outside `source`. Moved equipment is taken off.
+// answers {the source record still exists, its copy's position in the destination}; {false,
+// end} for a record outside `source`. Moved equipment is taken off.
 std::pair<bool, std::size_t> item_move(item_container_t& destination, item_container_t& source, const item_t& item,
                                        bool all);
 
