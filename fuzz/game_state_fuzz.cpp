@@ -1,7 +1,7 @@
-// The game-state tree of a save: the bytes read as the tree, every table then accessed for change
-// (so each is written from what its reader made of its bytes) and the tree written; the same done
-// to that output must give the same bytes again. The clock stands at 0, so a loaded dungeon
-// state is not stirred.
+// The game-state tree of a save: the bytes read as the tree, every table, the status store and
+// the dungeon state then accessed for change (so each is written from what its reader made of its
+// bytes) and the tree written; the same done to that output must give the same bytes again. The
+// clock stands at 0, so a loaded dungeon state is not stirred.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -11,8 +11,10 @@
 #include "data/progress/valet_table.h"
 #include "data/state/battle_backup.h"
 #include "data/state/chance_streams.h"
+#include "data/state/floor_state.h"
 #include "data/state/game_state_tree.h"
 #include "data/state/game_tables.h"
+#include "data/state/status_store.h"
 #include "fuzz_support.h"
 #include "platform/kernel/clock.h"
 
@@ -39,6 +41,8 @@ void ChangeEveryTable() {
   for (const item_box box : {item_box::belongings, item_box::storage, item_box::delivery}) {
     fuzz::Consume(item_table_for_change(box).records.size());
   }
+  if (status_holder* const status = find_status_store()) fuzz::Consume(&player_status_for_change(*status).hp, sizeof(double));
+  if (floor_state_holder* const dungeon = find_battle_state()) fuzz::Consume(floor_state_for_change(*dungeon).gen_a);
 }
 
 std::vector<std::uint8_t> ReadChangeWrite(const std::uint8_t* begin, const std::uint8_t* end) {
