@@ -1,6 +1,6 @@
 // Recognising and decoding image files in memory: PNG through libpng and JPEG through
-// libjpeg-turbo (png_file.cpp, jpeg_file.cpp), BMP, TGA and PPM through stb_image, run-length
-// BMP and DDS through our own readers (bmp_rle_file.cpp, dds_file.cpp). Pictures of 8 bits per channel come out as A8R8G8B8 (B, G, R, A bytes).
+// libjpeg-turbo (png_file.cpp, jpeg_file.cpp), BMP and TGA through stb_image, run-length BMP,
+// Netpbm and DDS through our own readers (bmp_rle_file.cpp, pnm_file.cpp, dds_file.cpp). Pictures of 8 bits per channel come out as A8R8G8B8 (B, G, R, A bytes).
 // stb pads a file cut short with black, so BMP and TGA files are first checked to hold all
 // the pixels their headers announce.
 #include "platform/d3dx/image_file.h"
@@ -13,7 +13,7 @@
 namespace platform::d3dx {
 namespace {
 
-enum class Kind { kNone, kPng, kJpeg, kBmp, kBmpRle, kTga, kPpm, kDds };
+enum class Kind { kNone, kPng, kJpeg, kBmp, kBmpRle, kTga, kPnm, kDds };
 
 bool StartsWith(const BYTE* data, UINT size, const char* magic, UINT length) {
   return size >= length && std::memcmp(data, magic, length) == 0;
@@ -33,7 +33,7 @@ Kind KindOf(const BYTE* d, UINT size) {
   if (StartsWith(d, size, "\xFF\xD8\xFF", 3)) return Kind::kJpeg;
   if (StartsWith(d, size, "BM", 2) && size >= 54) return IsRunLengthBmp(d, size) ? Kind::kBmpRle : Kind::kBmp;
   if (StartsWith(d, size, "DDS ", 4)) return Kind::kDds;
-  if (StartsWith(d, size, "P6", 2) || StartsWith(d, size, "P5", 2)) return Kind::kPpm;
+  if (size >= 2 && d[0] == 'P' && (d[1] == '2' || d[1] == '3' || d[1] == '5' || d[1] == '6')) return Kind::kPnm;
   if (LooksLikeTga(d, size)) return Kind::kTga;
   return Kind::kNone;
 }
@@ -70,7 +70,6 @@ D3DXIMAGE_FILEFORMAT FileFormat(Kind kind) {
     case Kind::kJpeg: return D3DXIFF_JPG;
     case Kind::kBmp: return D3DXIFF_BMP;
     case Kind::kTga: return D3DXIFF_TGA;
-    case Kind::kPpm: return D3DXIFF_PPM;
     default: return D3DXIFF_DDS;
   }
 }
@@ -176,6 +175,7 @@ HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO& info) {
     case Kind::kPng: return ReadPng(bytes, size, info, nullptr);
     case Kind::kJpeg: return ReadJpeg(bytes, size, info, nullptr);
     case Kind::kBmpRle: return ReadRunLengthBmp(bytes, size, info, nullptr);
+    case Kind::kPnm: return ReadPnm(bytes, size, info, nullptr);
     default: return StbInfo(bytes, size, kind, info);
   }
 }
@@ -190,6 +190,7 @@ HRESULT DecodeImage(const void* data, UINT size, DecodedImage& image) {
     case Kind::kPng: return ReadPng(bytes, size, image.info, &image);
     case Kind::kJpeg: return ReadJpeg(bytes, size, image.info, &image);
     case Kind::kBmpRle: return ReadRunLengthBmp(bytes, size, image.info, &image);
+    case Kind::kPnm: return ReadPnm(bytes, size, image.info, &image);
     default: return DecodeStb(bytes, size, kind, image);
   }
 }

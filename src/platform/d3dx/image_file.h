@@ -1,4 +1,4 @@
-// Image files in memory: recognising PNG, JPEG, BMP, TGA, PPM and DDS, reading their
+// Image files in memory: recognising PNG, JPEG, BMP, TGA, Netpbm (PGM, PPM) and DDS, reading their
 // description, and decoding them into levels of pixels (8-bit images as A8R8G8B8, DDS in its
 // own uncompressed format). Anything else, or a file cut short, is D3DXERR_INVALIDDATA, never
 // a crash.
@@ -36,6 +36,7 @@ HRESULT ReadDds(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage*
 HRESULT ReadPng(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
 HRESULT ReadJpeg(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
 HRESULT ReadRunLengthBmp(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
+HRESULT ReadPnm(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image);
 // Whether a file starting "BM" names BI_RLE8 or BI_RLE4 compression.
 bool IsRunLengthBmp(const BYTE* data, UINT size);
 
