@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "data/state/game_state_tree.h"
 #include "platform/kernel/datetime.h"
@@ -120,6 +121,20 @@ void UpdateRecord(const int slot, const save_header_t& header) {
   record.used = true;
 }
 
+// The rotation's own high-resolution clock: it only measures the time since a load, and keeping
+// it apart leaves the process clock's readings to the rest of the program (and tests can start
+// it again under their own clock).
+std::unique_ptr<HighResolutionClock>& RotationClock() {
+  static std::unique_ptr<HighResolutionClock> clock;
+  return clock;
+}
+
+double RotationTime() {
+  std::unique_ptr<HighResolutionClock>& clock = RotationClock();
+  if (!clock) clock = std::make_unique<HighResolutionClock>();
+  return clock->Read();
+}
+
 std::uint64_t Ticks(const FILETIME& time) { return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime; }
 
 }  // namespace
@@ -185,7 +200,7 @@ AutoSlotState& auto_slot_state() {
 int choose_auto_slot() {
   AutoSlotState& state = auto_slot_state();
   if (state.current < 0) find_current_auto_slot();
-  if (state.last_loaded == state.current && GetHighResolutionTime() - state.last_load_time < 1.0) return state.current;
+  if (state.last_loaded == state.current && RotationTime() - state.last_load_time < 1.0) return state.current;
   state.last_loaded = -1;
   const int next = state.current + 1;
   state.current = is_auto_slot(next) ? next : kAutoSlotFirst;
@@ -216,7 +231,7 @@ void find_current_auto_slot() {
 void remember_loaded_slot(const int slot) {
   AutoSlotState& state = auto_slot_state();
   state.last_loaded = slot;
-  state.last_load_time = GetHighResolutionTime();
+  state.last_load_time = RotationTime();
 }
 
 namespace test {
@@ -224,6 +239,7 @@ void ResetSaveState() {
   Image(kRegularImage) = save_image_t{};
   Image(kInterruptImage) = save_image_t{};
   auto_slot_state() = AutoSlotState{};
+  RotationClock().reset();
 }
 }  // namespace test
 

@@ -45,7 +45,7 @@ int build_save_image(const std::u16string* title, const std::string* label, bool
 int SaveGameData(UINT id, bool overwrite);
 
 // The automatic rotation: the current automatic slot (-1 until determined), the slot loaded last
-// (-2 at start) and the high-resolution time of that load.
+// (-2 at start) and the time of that load (seconds of a high-resolution clock of its own).
 struct AutoSlotState {
   std::int32_t current = -1;
   std::int32_t last_loaded = -2;
@@ -62,7 +62,7 @@ void find_current_auto_slot();
 void remember_loaded_slot(int slot);
 
 namespace test {
-// Both images empty again and the rotation as at start.
+// Both images empty again and the rotation as at start; its clock starts again at its next read.
 void ResetSaveState();
 }  // namespace test
 

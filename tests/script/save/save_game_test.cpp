@@ -7,7 +7,6 @@
 #include "platform/files/files.h"
 #include "platform/kernel/clock.h"
 #include "script/save/file_retry.h"
-#include "tlib/sys/clock.h"
 #include "script/save/game_save_fixture.h"
 #include "tlib/files/stored_fields.h"
 
@@ -159,11 +158,7 @@ TEST_F(SaveGame, RotationAfterTheNewestAutomaticSlot) {
 }
 
 TEST_F(SaveGame, SavesWithinASecondOfLoadingTheCurrentSlotGoThere) {
-  GetHighResolutionTime();
-  const std::int64_t real_now = platform::ClockNanoseconds();
   platform::test::ManualClock clock;
-  // Ahead of the real clock, so the process clock's readings follow this one.
-  clock.AdvanceNanoseconds(real_now + 2'000'000'000);
   ASSERT_TRUE(EnterStory("scene2"));
   ASSERT_EQ(SaveInto(104), 0);
   auto_slot_state().current = 104;
