@@ -263,7 +263,7 @@ put('item_tables', 'belongings.tdl', bytes([0x08, 0x15, 0x28, 0x08, 0x14, 0x64, 
 # reservations of two kinds ----
 def tbin(data):
     return bytes([0x1A, len(data)]) + data
-put('game_state', 'tree.tdl', bytes([0x09]) + tstr('zz') + bytes([0x14, 0x01]) +
+game_tree = (bytes([0x09]) + tstr('zz') + bytes([0x14, 0x01]) +
     tstr('inf') + bytes([0x08, 0x03, 0x14, 0x07, 0x14, 0x02, 0x14, 0x01, 0x02, 0x80]) +
     tstr('ivalue') + tbin(bytes([0x08, 0x14, 0x05, 0x01, 0x01, 0x80])) +
     tstr('cvalet') + tbin(bytes([0x08, 0x14, 0x03, 0x14, 0x04, 0x14, 0x09, 0x80])) +
@@ -273,6 +273,10 @@ put('game_state', 'tree.tdl', bytes([0x09]) + tstr('zz') + bytes([0x14, 0x01]) +
                            0x08, 0x08, 0x14, 0x01, 0x80, 0x14, 0x01, 0x08, 0x14, 0x04, 0x14, 0x05, 0x80,
                            0x14, 0x03, 0x08, 0x14, 0x06, 0x80, 0x80, 0x80]) +
     tstr('battle') + tbin(bytes([0x09]) + tstr('turn') + bytes([0x14, 0x03, 0x80])) + bytes([0x80]))
+put('game_state', 'tree.tdl', game_tree)
+# A save whose tree loads, with a save point of one record.
+put('save_file', 'loadable.sav', save_form(current, scr_section([(b'Flag', (1, 0)), (b'Gold', (500, 0))]) + game_tree,
+                                           struct.pack('<III', 1, 3, 1) + struct.pack('<ii', 2, -1)))
 
 # ---- slot thumbnails: a 2 x 2 24-bit bitmap with the 132-byte block (slot 0) between its headers
 # and its pixels; version 3 (UTF-16 title) and version 2 (narrow title) ----
