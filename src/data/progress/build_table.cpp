@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "data/tagged_numbers.h"
+#include "data/tagged_raw.h"
 
 namespace tovrane::data {
 namespace {
@@ -27,10 +28,11 @@ std::int32_t KeyOf(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
-// The six stored elements in their order; missing ones read 0.
+// The six stored elements in their order, as integers, reals or numbers written as text;
+// missing and unconvertible ones read 0.
 build_entry_t EntryOf(const value_array& elements) {
   std::array<std::int32_t, 6> cells{};
-  for (std::size_t i = 0; i < cells.size() && i < elements.size(); ++i) cells[i] = value_to_int(elements[i], 0);
+  for (std::size_t i = 0; i < cells.size() && i < elements.size(); ++i) cells[i] = tdl_read_int32(elements[i]).value;
   build_entry_t entry;
   entry.youriki = cells[0];
   entry.youriki_rank = cells[1];
