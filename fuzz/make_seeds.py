@@ -197,7 +197,7 @@ string]] end
 ''')
 
 # ---- the battle's tagged tables: a configuration array (one element of each kind, the section
-# checkers at their ids) and a text table (categories of texts and variant lists) ----
+# checkers at their ids), a text table (categories of texts and variant lists) and parameters ----
 def tstr(text):
     data = text.encode()
     return bytes([0x17, len(data)]) + data
@@ -210,6 +210,11 @@ put('battle_tables', 'config.tdl', config + b'\x80')
 put('battle_tables', 'texts.tdl', bytes([0x09]) + tstr('1') + bytes([0x09]) + tstr('10') + tstr('Hello') +
     tstr(' -3') + bytes([0x08]) + tstr('a') + bytes([0x01]) + tstr('b \u3042') + bytes([0x80, 0x80]) +
     tstr('2') + bytes([0x09]) + tstr('7') + tstr('Caf\u00e9') + bytes([0x80, 0x80]))
+# battle parameters: numbers, weighted rows (split weights, a "nan" weight) and a prefix key
+put('battle_tables', 'params.tdl', bytes([0x09]) + tstr('5') + bytes([0x09]) + tstr('ratio') + b'\x36' +
+    struct.pack('<f', 0.25) + tstr('deliverable') + bytes([0x08, 0x09]) + tstr('2.5') +
+    bytes([0x08, 0x14, 101, 0x14, 102, 0x80, 0x80, 0x09]) + tstr('nan') + bytes([0x14, 3]) + tstr('1') +
+    bytes([0x14, 4, 0x80, 0x80, 0x80]) + tstr('12a') + bytes([0x09, 0x80, 0x80]))
 
 # ---- sprite files: one of each layout, their textures naming the target's picture "a.png" ----
 def sprite(magic, parts, animations, anchors=(), transforms=()):
