@@ -9,6 +9,7 @@
 #include "script/save/game_save_fixture.h"
 #include "support/tagged_document.h"
 #include "support/test_names.h"
+#include "tlib/files/file_names.h"
 #include "tlib/files/save_file.h"
 #include "tlib/files/stored_fields.h"
 #include "tlib/sys/log.h"
@@ -225,6 +226,30 @@ TEST_F(LoadGame, InterruptSlotStaysWhenItsBackupCannotBeWritten) {
   platform::test::ClearFileFailures();
   EXPECT_TRUE(Exists(slot_save_path(kInterruptSlot)));
   EXPECT_FALSE(Exists(save_file_path(310 + file_number_base)));
+}
+
+TEST_F(LoadGame, FromTheAlternativeFolderTheImportTextsStandInAndNoSavePointIsRestored) {
+  InitFileSystem(u"HalvicorWorks\\zerin_1", u"HalvicorWorks\\zerin_0");
+  const LPCWSTR alternative = CreateUserFileName(UserFileNames, 2, slot_file_number(3));
+  ASSERT_NE(alternative, nullptr);
+  const std::u16string path = alternative;
+  ASSERT_NE(path, slot_save_path(3));
+  WriteLoose("script/start.scb", "function _start_exist_(l) return true end\n"
+                                 "function _start_jump_(l) entered = l end\n"
+                                 "function _start_loop_(l) return nil end\n");
+  SetVariables(6);
+  scene_state().page_count = 5;
+  ASSERT_EQ(SaveInto(3, u"Elsewhere"), 0);
+  Write(path, Read(slot_save_path(3)));
+  scene_state().page_count = 0;
+  ASSERT_EQ(LoadGameData(kLoadSlotId + 3, true, 0), 0);
+  const save_header_t& header = global_save_image(kRegularImage).header;
+  EXPECT_EQ(Title(header), u"Imported data");
+  EXPECT_EQ(Text(header.script), "start");
+  EXPECT_EQ(Text(header.label), "import");
+  EXPECT_EQ(Global("entered"), "import");
+  EXPECT_EQ(get_script_var("Count"), 6);
+  EXPECT_EQ(scene_state().page_count, 0);
 }
 
 TEST_F(LoadGame, ProbeGivesTheFormatOfAReadableSave) {
