@@ -77,7 +77,9 @@ void ChangeEveryTable() {
   for (const item_box box : {item_box::belongings, item_box::storage, item_box::delivery}) {
     fuzz::Consume(item_table_for_change(box).records.size());
   }
-  if (status_holder* const status = find_status_store()) fuzz::Consume(&player_status_for_change(*status).hp, sizeof(double));
+  if (status_holder* const status = find_status_store()) {
+    fuzz::Consume(&player_status_for_change(*status).hp, sizeof(double));
+  }
   if (floor_state_holder* const dungeon = find_battle_state()) fuzz::Consume(floor_state_for_change(*dungeon).gen_a);
 }
 

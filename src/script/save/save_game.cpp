@@ -140,7 +140,9 @@ std::uint64_t Ticks(const FILETIME& time) { return std::uint64_t{time.dwHighDate
 }  // namespace
 
 save_image_t& global_save_image(const int kind) { return Image(kind); }
-save_image_t& slot_save_image(const int slot) { return Image(slot == kInterruptSlot ? kInterruptImage : kRegularImage); }
+save_image_t& slot_save_image(const int slot) {
+  return Image(slot == kInterruptSlot ? kInterruptImage : kRegularImage);
+}
 
 int build_save_image(const std::u16string* title, const std::string* label, const bool write, const bool overwrite,
                      const int kind) {
@@ -160,7 +162,8 @@ int build_save_image(const std::u16string* title, const std::string* label, cons
     image.data.resize(tree_start);
     return kSaveStateFailed;
   }
-  image.sections.push_back({static_cast<std::uint32_t>(tree_start), static_cast<std::uint32_t>(image.data.size() - tree_start)});
+  const auto tree_size = static_cast<std::uint32_t>(image.data.size() - tree_start);
+  image.sections.push_back({static_cast<std::uint32_t>(tree_start), tree_size});
   if (!write) return kSaveOk;
   const int slot = kind == kInterruptImage ? kInterruptSlot : choose_auto_slot();
   return SaveGameData(kSaveSlotId + static_cast<UINT>(slot), overwrite);
