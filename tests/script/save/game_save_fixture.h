@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "app/process/process.h"
+#include "data/item/item_tables.h"
+#include "data/progress/build_table.h"
+#include "data/progress/valet_table.h"
+#include "data/state/chance_streams.h"
 #include "data/state/game_state_tree.h"
 #include "data/state/game_tables.h"
 #include "script/engine/script_engine.h"
@@ -78,6 +82,13 @@ class GameSaveTest : public SlotTest {
       lazy_change(*map) = {{k, k * 3}};
     lazy_change(tables.shortcuts)[0] = k;
     lazy_change(tables.latest_result) = {k, k + 1, 0, true};
+    rdrp_chances_t& chances = lazy_change(rdrp_holder_global());
+    chances[0].streak = k;
+    chances[1].last = true;
+    lazy_change(valet_table_holder())[k].master_id = k + 1;
+    lazy_change(build_table_holder())[k] = build_entry_t{};
+    for (const item_box box : {item_box::belongings, item_box::storage, item_box::delivery})
+      item_table_for_change(box).limit = static_cast<std::uint32_t>(100 + k);
   }
   static std::vector<std::uint8_t> GameState() {
     std::vector<std::uint8_t> tree;
