@@ -84,6 +84,20 @@ void BM_BuildSaveImageIntoSlot(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildSaveImageIntoSlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The image alone: the 'SCR ' section and the game-state tree, nothing written.
+void BM_BuildSaveImageOnly(benchmark::State& state) {
+  Prepare();
+  const std::u16string title = u"Bench";
+  for (auto _ : state) benchmark::DoNotOptimize(build_save_image(&title, nullptr, false, false, kRegularImage));
+}
+BENCHMARK(BM_BuildSaveImageOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SaveGameDataOnly(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) benchmark::DoNotOptimize(SaveGameData(kSaveSlotId + kSlot, true));
+}
+BENCHMARK(BM_SaveGameDataOnly)->Unit(benchmark::kMillisecond);
+
 void BM_LoadGameDataOnly(benchmark::State& state) {
   Prepare();
   SaveGameData(kSaveSlotId + kSlot, true);
