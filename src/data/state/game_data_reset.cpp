@@ -82,9 +82,9 @@ void ResetGameState() {
   // The dungeon records are made afresh on next use.
   discard_battle_state();
   global_object_install(nullptr);
-  // The status store is made afresh on next use; a new game's tables.
+  // The status store is made afresh on next use; a new game's tables. Value 32 goes back to 0
+  // with the new value table: setting it first would only parse the old game's table in vain.
   discard_status_store();
-  set_ivalue(32, 0);
   new_game_setup();
 }
 
