@@ -2,12 +2,26 @@
 // header alone, then the whole image), the 'SCR ' section of its data block parsed into script
 // variables. A read image is saved as a compressed save file and loaded again; it must come
 // back unchanged, and its variables written as a section must parse back to the same store.
+// Then the image is loaded from a slot of a scratch user folder as game data only: a refused
+// image must leave the variables and the game state as they were (and be refused exactly when
+// its proof fails); a loaded one has every table accessed for change and the state written.
 #include <cstdlib>
 #include <vector>
 
+#include "data/item/item_tables.h"
+#include "data/progress/build_table.h"
+#include "data/progress/valet_table.h"
+#include "data/state/chance_streams.h"
+#include "data/state/floor_state.h"
+#include "data/state/game_state_tree.h"
+#include "data/state/game_tables.h"
+#include "data/state/status_store.h"
 #include "fuzz_support.h"
+#include "script/save/load_game.h"
+#include "script/save/slot_files.h"
 #include "script/save/save_image.h"
 #include "script/variables/script_variables.h"
+#include "tlib/files/file_names.h"
 #include "tlib/sys/log.h"
 
 namespace {
@@ -43,10 +57,62 @@ void CheckVariables(const std::vector<std::uint8_t>& data) {
   if (!parse_script_section(written.data(), written.size(), again) || again != store) std::abort();
 }
 
+void ChangeEveryTable() {
+  using namespace tovrane::data;
+  game_tables_t& tables = game_tables();
+  lazy_change(tables.signed_values);
+  lazy_change(tables.real_values);
+  lazy_change(tables.string_values);
+  lazy_change(tables.player_record);
+  for (int_set_holder* set : {&tables.player_table, &tables.valet_active, &tables.defeated_kinds, &tables.not_import})
+    lazy_change(*set);
+  for (int_map_holder* map :
+       {&tables.capture_attempts, &tables.valet_youriki, &tables.valet_youriki_rank, &tables.valet_best_exp})
+    lazy_change(*map);
+  lazy_change(tables.shortcuts);
+  lazy_change(tables.latest_result);
+  lazy_change(rdrp_holder_global());
+  lazy_change(valet_table_holder());
+  lazy_change(build_table_holder());
+  for (const item_box box : {item_box::belongings, item_box::storage, item_box::delivery}) {
+    fuzz::Consume(item_table_for_change(box).records.size());
+  }
+  if (status_holder* const status = find_status_store()) {
+    fuzz::Consume(&player_status_for_change(*status).hp, sizeof(double));
+  }
+  if (floor_state_holder* const dungeon = find_battle_state()) fuzz::Consume(floor_state_for_change(*dungeon).gen_a);
+}
+
+std::vector<std::uint8_t> GameState() {
+  std::vector<std::uint8_t> tree;
+  tovrane::data::write_game_state(tree);
+  return tree;
+}
+
+// The image in slot 3 loaded as game data only.
+void LoadAsData(const save_image_t& image) {
+  if (!write_save_file(slot_save_path(3).c_str(), image)) std::abort();
+  set_script_var("Running", 1);
+  const script_variable_store variables = script_variables();
+  const std::vector<std::uint8_t> state = GameState();
+  const bool proven = prove_save_image(image).has_value();
+  const int result = LoadGameData(kLoadSlotId + 3, false, 1);
+  if ((result == 1) == proven) std::abort();
+  if (result == 1) {
+    if (script_variables() != variables || GameState() != state) std::abort();
+    return;
+  }
+  ChangeEveryTable();
+  const std::vector<std::uint8_t> written = GameState();
+  fuzz::Consume(written.data(), written.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetLogSwitch(0);
+  setenv("XDG_DOCUMENTS_DIR", fuzz::ScratchFolder().c_str(), 1);
+  InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
   return 0;
 }
 
@@ -63,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!write_save_file(path.c_str(), image)) std::abort();
   save_image_t loaded;
   if (!read_save_file(path.c_str(), 1252, loaded) || !SameImage(image, loaded)) std::abort();
+  LoadAsData(image);
   return 0;
 }

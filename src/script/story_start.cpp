@@ -10,6 +10,8 @@
 #include "script/message/message_window.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
+#include "script/save/save_game.h"
+#include "script/scene/scene_hooks.h"
 #include "script/scene/scene_objects.h"
 #include "script/sound/back_voices.h"
 #include "script/sound/story_voices.h"
@@ -23,6 +25,11 @@ namespace {
 void OnDeviceReset(const int phase, int, void*) { restore_captures_after_reset(phase); }
 
 bool listener_registered = false;
+
+// `_save`: the regular image with its title, its label (empty: none) and the automatic save.
+void BuildSavePointImage(const std::u16string& title, const std::string& label, const bool write) {
+  build_save_image(&title, label.empty() ? nullptr : &label, write, false, kRegularImage);
+}
 
 // Each frame pushed on the script stack put a "Script" process on the process stack, which
 // the stack's pops release; shutting the engine down drops the frames without popping them,
@@ -43,6 +50,7 @@ void StartStoryEngine() {
     listener_registered = true;
   }
   install_message_windows();
+  scene_hooks().build_save_image = BuildSavePointImage;
   init_script_vars(true, false);
   restore_interrupt_backup();
 }

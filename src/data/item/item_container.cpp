@@ -27,12 +27,59 @@ bool InvalidRecord(const item_t& item) {
   return !item.is_equipment() && item.stack() <= 0;
 }
 
+// How many pieces of `record` moving one by one would land in the same destination record in a
+// row: up to the room of the first equal stack with room, else one (a new record). Never more
+// than the record holds; equipment is always one.
+std::int32_t PiecesForOneRecord(const item_container_t& destination, const item_t& record, const item_t& piece) {
+  if (record.is_equipment() || record.stack() <= 1 || !Merges(piece)) return 1;
+  for (const item_t& target : destination.records) {
+    if (!item_compare(target, piece)) continue;
+    const std::int64_t room = StackRoom(target);
+    if (room > 0) return static_cast<std::int32_t>(std::min<std::int64_t>(room, record.stack()));
+  }
+  return 1;
+}
+
 // Worn equipment that is not locked loses its wearer.
 void TakeOffUnlocked(item_t& record) {
   if (record.is_worn() && !(record.flags & item_locked)) {
     record.set_owner(0);
     invalidate_passive_caches();
   }
+}
+
+// One piece of the record at `index` as it goes over: equipment taken off (in the source too),
+// a stack's count 1.
+item_t PieceOf(item_container_t& source, const std::size_t index) {
+  item_t piece = source.records[index];
+  if (piece.is_equipment()) {
+    if (piece.owner() != 0) {
+      source.records[index].set_owner(0);
+      invalidate_passive_caches();
+    }
+    piece.set_owner(0);
+  } else {
+    piece.set_stack(1);
+  }
+  return piece;
+}
+
+// Moves one piece, or with `whole_run` the pieces that would land in one destination record in
+// a row, all at once: a stored stack of any size moves in as many steps as records it touches.
+item_run_t MoveRun(item_container_t& destination, item_container_t& source, const std::size_t index,
+                   const item_t& piece, const bool whole_run) {
+  item_t& record = source.records[index];
+  const std::int32_t count = whole_run ? PiecesForOneRecord(destination, record, piece) : 1;
+  bool exists = true;
+  if (!record.is_equipment() && record.stack() > count) {
+    record.set_stack(record.stack() - count);
+  } else {
+    item_erase(source, record, true);
+    exists = false;
+  }
+  item_t pieces = piece;
+  if (!pieces.is_equipment()) pieces.set_stack(count);
+  return {exists, item_insert_merge(destination, pieces), count};
 }
 
 }  // namespace
@@ -115,33 +162,22 @@ std::int32_t item_can_move(const item_container_t& destination, const item_conta
   return item_can_insert(destination, one);
 }
 
+item_run_t item_move_run(item_container_t& destination, item_container_t& source, const item_t& item) {
+  if (!source.contains(item)) return {false, destination.end_position(), 0};
+  const std::size_t index = source.index_of(item);
+  return MoveRun(destination, source, index, PieceOf(source, index), true);
+}
+
 std::pair<bool, std::size_t> item_move(item_container_t& destination, item_container_t& source, const item_t& item,
                                        const bool all) {
   if (!source.contains(item)) return {false, destination.end_position()};
   const std::size_t index = source.index_of(item);
-  item_t copy = item;
-  if (copy.is_equipment()) {
-    if (copy.owner() != 0) {
-      source.records[index].set_owner(0);
-      invalidate_passive_caches();
-    }
-    copy.set_owner(0);
-  } else {
-    copy.set_stack(1);
-  }
-  bool exists = true;
-  std::size_t position = destination.end_position();
+  const item_t piece = PieceOf(source, index);
+  item_run_t run;
   do {
-    item_t& record = source.records[index];
-    if (!record.is_equipment() && record.stack() >= 2) {
-      record.set_stack(record.stack() - 1);
-    } else {
-      item_erase(source, record, true);
-      exists = false;
-    }
-    position = item_insert_merge(destination, copy);
-  } while (all && exists && item_can_insert(destination, copy) == item_ok);
-  return {exists, position};
+    run = MoveRun(destination, source, index, piece, all);
+  } while (all && run.exists && item_can_insert(destination, piece) == item_ok);
+  return {run.exists, run.position};
 }
 
 }  // namespace tovrane::data

@@ -60,9 +60,21 @@ bool item_erase(item_container_t& container, const item_t& item, bool whole);
 std::int32_t item_can_unequip(const item_container_t& container, const item_t& item);
 // Whether one piece of the record may move from `source` to `destination`.
 std::int32_t item_can_move(const item_container_t& destination, const item_container_t& source, const item_t& item);
-// Moves one piece (with `all`, as many as the destination takes) and answers {the source
-// record still exists, its copy's position in the destination}; {false, end} for a record
+// What one run of a move did: the source record still exists, the position of the destination
+// record that took the pieces, how many went over.
+struct item_run_t {
+  bool exists = false;
+  std::size_t position = 0;
+  std::int32_t pieces = 0;
+};
+// Moves at once the pieces that moving one by one would put into the same destination record in
+// a row (up to the room of the first equal stack with room, else one), as that many single moves
+// would; nothing is checked beyond that, as with a single move. {false, end, 0} for a record
 // outside `source`. Moved equipment is taken off.
+item_run_t item_move_run(item_container_t& destination, item_container_t& source, const item_t& item);
+// Moves one piece (with `all`, as many as the destination takes, in runs of whole counts) and
+// answers {the source record still exists, its copy's position in the destination}; {false,
+// end} for a record outside `source`. Moved equipment is taken off.
 std::pair<bool, std::size_t> item_move(item_container_t& destination, item_container_t& source, const item_t& item,
                                        bool all);
 

@@ -20,18 +20,22 @@ bool GoesToStorage(const item_t& record, const std::int32_t mode) {
   return true;
 }
 
-// Moves the source's last record into the target unit by unit until it leaves the source. With
-// `test`, each move is first asked of `item_can_move` and a refusal is answered at once. -1 when
-// the record does not leave (a negative count, or count + 1 moves), else 0.
+// Moves the source's last record into the target until it leaves the source, in runs of the
+// units that go into one target record in a row (as unit by unit, in as many steps as records
+// it touches). With `test`, each run is first asked of `item_can_move` and a refusal is answered
+// at once. -1 when the record does not leave (a negative count, or more than count units moved),
+// else 0.
 std::int32_t EmptyLastRecord(item_container_t& target, item_container_t& source, const bool test) {
   const item_t& last = source.records.back();
   const std::int64_t units = last.is_equipment() ? 1 : last.stack();
   if (units < 0) return -1;
-  for (std::int64_t moved = 0; moved <= units; ++moved) {
+  for (std::int64_t moved = 0; moved <= units;) {
     if (test) {
       if (const std::int32_t code = item_can_move(target, source, source.records.back()); code != item_ok) return code;
     }
-    if (!item_move(target, source, source.records.back(), false).first) return 0;
+    const item_run_t run = item_move_run(target, source, source.records.back());
+    if (!run.exists) return 0;
+    moved += run.pieces;
   }
   return -1;
 }

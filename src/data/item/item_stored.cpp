@@ -1,6 +1,8 @@
 // Writing and reading one item record.
 #include "data/item/item_stored.h"
 
+#include <algorithm>
+
 #include "data/tagged_numbers.h"
 
 namespace tovrane::data {
@@ -63,7 +65,10 @@ item_t read_item(const value_array& elements) {
       item.set_append(1, IntAt(elements, next++));
     }
   } else {
-    item.set_stack(IntAt(elements, next++));
+    // No container holds a stack above its kind's limit; a larger stored count comes from a damaged
+    // or hostile file, and moving it could make one record per piece. An unknown kind keeps its count.
+    const std::int32_t stack = IntAt(elements, next++);
+    item.set_stack(item.info ? std::min(stack, item_stack_limit(item.info)) : stack);
     item.set_rot(FloatAt(elements, next));
   }
   item.flags &= ~item_presence_bits;

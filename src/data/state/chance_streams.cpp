@@ -5,10 +5,26 @@
 
 namespace tovrane::data {
 
-rdrp_holder& rdrp_holder_global() {
-  static rdrp_holder holder;
+namespace {
+
+// Not parsed, with both generators seeded from the system random source.
+rdrp_holder SeededHolder() {
+  rdrp_holder holder;
+  stored_form<rdrp_chances_t>::reset(holder.table);
   return holder;
 }
+
+}  // namespace
+
+rdrp_holder& rdrp_holder_global() {
+  static rdrp_holder holder = SeededHolder();
+  return holder;
+}
+
+namespace {
+// The generators are seeded before the program starts.
+[[maybe_unused]] const rdrp_holder& kSeededAtStart = rdrp_holder_global();
+}  // namespace
 
 rdrp_chances_t& rdrp_chances() { return lazy_access(rdrp_holder_global()); }
 

@@ -18,6 +18,7 @@
 #include "data/info/unit_records.h"
 #include "data/item/storage_settings.h"
 #include "data/progress/level_prices.h"
+#include "data/state/battle_backup.h"
 #include "data/state/floor_state.h"
 #include "data/state/game_tables.h"
 #include "data/state/global_object.h"
@@ -81,9 +82,9 @@ void ResetGameState() {
   // The dungeon records are made afresh on next use.
   discard_battle_state();
   global_object_install(nullptr);
-  // The status store is made afresh on next use; a new game's tables.
+  // The status store is made afresh on next use; a new game's tables. Value 32 goes back to 0
+  // with the new value table: setting it first would only parse the old game's table in vain.
   discard_status_store();
-  set_ivalue(32, 0);
   new_game_setup();
 }
 
@@ -100,6 +101,7 @@ void discard_game_data() {
   ReleaseBody(process::immediate::owner());
   ReleaseBody(process::stepping::owner());
   RunHooks(2);
+  clear_battle_backup_buffer();
   ResetGameState();
   ResetMasterTables();
   // The battle parameters are read again on first use.

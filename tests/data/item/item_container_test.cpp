@@ -170,6 +170,29 @@ const ContainerCase kCases[] = {
        const auto [exists, at] = item_move(w.b, w.a, w.a.records[0], true);
        return (exists ? 100 : 0) + w.a.records[0].stack() * 10 + w.b.records[at].stack();
      }, 125},
+    {"moving all of a stored stack of 2^31 - 1 fills the room in whole runs", [](World& w) {
+       w.a.records = {Make(kStone, 0, INT32_MAX)};
+       w.b.limit = 3;
+       w.b.records = {Make(kStone, 0, 2)};
+       const auto [exists, at] = item_move(w.b, w.a, w.a.records[0], true);
+       // 3 + 5 + 5 pieces went over: the room of the equal stack, then two new records.
+       return (exists ? 1 : 0) + (w.a.records[0].stack() == INT32_MAX - 13 ? 10 : 0) +
+              static_cast<std::int32_t>(w.b.records.size()) * 100 + w.b.records[at].stack() * 1000;
+     }, 5311},
+    {"moving all of a stored stack of 2^31 - 1 into a stack without a limit takes two runs", [](World& w) {
+       w.a.records = {Make(kCoin, 0, INT32_MAX)};
+       w.b.limit = 1;
+       const auto [exists, at] = item_move(w.b, w.a, w.a.records[0], true);
+       return (exists ? 100 : 0) + static_cast<std::int32_t>(w.a.records.size() * 10 + w.b.records.size()) +
+              (w.b.records[at].stack() == INT32_MAX ? 1000 : 0);
+     }, 1001},
+    {"moving all of a huge unidentified stack makes one record per piece up to the limit", [](World& w) {
+       w.a.records = {Make(kHerb, 1, INT32_MAX)};
+       w.b.limit = 4;
+       const auto [exists, at] = item_move(w.b, w.a, w.a.records[0], true);
+       return (w.a.records[0].stack() == INT32_MAX - 4 ? 10 : 0) + static_cast<std::int32_t>(w.b.records.size()) * 100 +
+              w.b.records[at].stack() * 1000 + (exists ? 1 : 0);
+     }, 1411},
     {"moving a record of another container answers false and the end", [](World& w) {
        w.b.records = {Make(kSword)};
        const auto [exists, at] = item_move(w.b, w.a, Make(kSword), true);

@@ -1,7 +1,7 @@
 // Items on a fixture master table: weapons with class bits, protectors (one that locks when
 // worn), a third-type piece, two-slot equipment, stackables with limit 5 (one identified from
-// the start), the units that wear them and the passives they grant. Fresh game-state holders
-// before and after each test.
+// the start) and one without a practical limit, the units that wear them and the passives they
+// grant. Fresh game-state holders before and after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,6 +34,7 @@ enum : std::int32_t {
   kStone = 401,       // stackable (type 10), limit 5, identified from the start, contribution 0x0D
   kCharm = 402,       // stackable (type 11), grants its passives while carried
   kBone = 403,        // type 6 with a contribution word and a fixed value
+  kCoin = 404,        // stackable (type 10), limit 2147483647, identified from the start
 };
 
 inline FldRecord Master(std::int32_t id, std::int32_t type, std::int32_t class_or_stack, std::uint8_t item_flags) {
@@ -64,7 +65,7 @@ class ItemTest : public test_support::MasterTablesTest {
         Master(kStatSword, 7, 0x12, 0).Set(44, 3.0f),
         Master(kShield, 8, 0, 0).Set(44, 4.0f), Master(kCursedShield, 8, 0, 0x04), Master(kRing, 9, 0, 0), Master(kHugeRing, 9, 0, 0).Set(40, 0x08).Set(48, 3e9f),
         Master(kHerb, 6, 5, 0).Set(44, 1.0f).Set(40, 0x0D).Set(48, 2.5f), Master(kStone, 10, 5, 0x01).Set(40, 0x0D).Set(48, 2.5f),
-        Master(kCharm, 11, 9, 0x41),
+        Master(kCharm, 11, 9, 0x41), Master(kCoin, 10, INT32_MAX, 0x01),
         Master(kBone, 6, 3, 0x01).Set(32, 7).Set(36, 250).Set(40, 0x09).Set(48, 2.9f)}));
   }
   void TearDown() override {

@@ -31,6 +31,7 @@ enum : std::int32_t {
   kRing = 300,        // kind 9
   kHerb = 400,        // stack, limit 5, initial 3, known from the start, byte 74 bit 2
   kStone = 401,       // stack, limit 5, known from the start
+  kCoin = 402,        // stack, limit 2147483647, known from the start
   kFloor = 7,
 };
 
@@ -72,7 +73,8 @@ class ItemScriptFunctions : public finish_test::FinishTest {
         FldRecord(76).Set(0, kUnitA).Set(12, 1).Set(20, 0x02), FldRecord(76).Set(0, kUnitB).Set(12, 1).Set(20, 0x02),
         master(kSword, 7, 0x02, 0x08), master(kStoredSword, 7, 0x02, 0).Set<std::uint8_t>(74, 0x04),
         master(kFlagSword, 7, 0x02, 0), master(kShield, 8, 0, 0), master(kRing, 9, 0, 0),
-        master(kHerb, 6, 5, 0x01).Set(28, 3).Set<std::uint8_t>(74, 0x04), master(kStone, 10, 5, 0x01)}));
+        master(kHerb, 6, 5, 0x01).Set(28, 3).Set<std::uint8_t>(74, 0x04), master(kStone, 10, 5, 0x01),
+        master(kCoin, 10, INT32_MAX, 0x01)}));
     WriteTable("btPassive", test_support::Fld1(48, {
         item_test::Passive(kFlagSword, 2, 0x24000001, 0), item_test::Passive(kFlagSword, 21, 0, 0)}));
     WriteTable("btFloorZerin", test_support::Fld1(160, {FldRecord(160).Set(0, kFloor).Set(4, 5).Set(8, 0x25000002)
@@ -196,6 +198,19 @@ TEST_F(ItemScriptFunctions, StoringAllInMode2KeepsTheUnfixedWornSwordOnItsOwner)
   Fill(item_box::belongings, {Make(kRing)});
   EXPECT_EQ(can_store_all(3), item_full);
   EXPECT_EQ(Ids(item_box::belongings), (std::vector<std::int32_t>{kRing})) << "a dry run";
+}
+
+// A stored stack goes over in runs of whole counts, so 2^31 - 1 units take two steps.
+TEST_F(ItemScriptFunctions, StoringAllMovesAHugeStoredStackInWholeRuns) {
+  Fill(item_box::belongings, {Stack(kCoin, INT32_MAX), Stack(kStone, 7)});
+  Box(item_box::storage).limit = 10;
+  EXPECT_EQ(can_store_all(3), 0);
+  EXPECT_TRUE(store_all(3));
+  EXPECT_TRUE(item_table(item_box::belongings).records.empty());
+  ASSERT_EQ(Ids(item_box::storage), (std::vector<std::int32_t>{kStone, kStone, kCoin}));
+  EXPECT_EQ(item_table(item_box::storage).records[0].stack(), 5);
+  EXPECT_EQ(item_table(item_box::storage).records[1].stack(), 2);
+  EXPECT_EQ(item_table(item_box::storage).records[2].stack(), INT32_MAX);
 }
 
 TEST_F(ItemScriptFunctions, StoringAllInMode1RewearsTheStayingPieceThatWasWorn) {

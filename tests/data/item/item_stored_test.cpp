@@ -80,6 +80,13 @@ TEST_F(ItemRead, AnArrayForANumberReadsZero) {
   EXPECT_EQ(herb.rot(), 0.0f);
 }
 
+TEST_F(ItemRead, AStackAboveItsKindsLimitReadsAsTheLimit) {
+  const std::int32_t limit = item_stack_limit(tovrane::info::unitinf_find(kHerb));
+  EXPECT_EQ(Read(TaggedDocument::Array().Signed(kHerb).Unsigned(0).Signed(INT32_MAX).Bytes()).stack(), limit);
+  EXPECT_EQ(Read(TaggedDocument::Array().Signed(kHerb).Unsigned(0).Signed(limit).Bytes()).stack(), limit);
+  EXPECT_EQ(Read(TaggedDocument::Array().Signed(kCoin).Unsigned(0).Signed(INT32_MAX).Bytes()).stack(), INT32_MAX);
+}
+
 TEST_F(ItemRead, AnUnknownIdLeavesNoMaster) {
   const item_t unknown = Read(TaggedDocument::Array().Signed(999).Unsigned(0).Signed(2).Double(0.25).Bytes());
   EXPECT_EQ(unknown.id, 999);

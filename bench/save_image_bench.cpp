@@ -1,0 +1,157 @@
+// Saving and loading a game of 1,000 script variables and tables of about 10,000 entries: a
+// save image built and written into a slot, and the slot loaded back as game data only, beside
+// the compressed file's writing (SaveZippedFile) and inflating (ZipToByte) alone on the same
+// file form. The user folder is a fresh temporary folder.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "data/state/game_data_reset.h"
+#include "data/state/game_state_tree.h"
+#include "data/state/game_tables.h"
+#include "platform/kernel/local_memory.h"
+#include "platform/kernel/strings.h"
+#include "script/save/load_game.h"
+#include "script/save/save_game.h"
+#include "script/save/slot_files.h"
+#include "script/variables/script_variables.h"
+#include "tlib/files/file_names.h"
+#include "tlib/files/save_file.h"
+#include "tlib/files/zip.h"
+#include "tlib/sys/log.h"
+
+namespace {
+
+using namespace tovrane::script;
+
+constexpr int kSlot = 3;
+constexpr int kEntries = 10'000;
+
+void FillTables() {
+  using namespace tovrane::data;
+  game_tables_t& tables = game_tables();
+  auto& ints = lazy_change(tables.signed_values);
+  auto& reals = lazy_change(tables.real_values);
+  auto& strings = lazy_change(tables.string_values);
+  auto& present = lazy_change(tables.player_table);
+  auto& captures = lazy_change(tables.capture_attempts);
+  ints.clear();
+  reals.clear();
+  strings.clear();
+  for (int i = 0; i < kEntries; ++i) {
+    ints.push_back(i * 37 - 5000);
+    reals.push_back(i * 0.25);
+    strings.push_back(i % 4 == 0 ? "name " + std::to_string(i) : std::string());
+    present.insert(i * 3);
+    captures[i] = i % 17;
+  }
+}
+
+// The game, the user folder and the slot's file, made once.
+void Prepare() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  SetLogSwitch(0);
+  std::mt19937 random(11);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zerin_save_bench_" + std::to_string(random()));
+  std::filesystem::create_directories(folder);
+  setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
+  InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
+  for (int i = 0; i < 1000; ++i) set_script_var("Variable" + std::to_string(i), i);
+  FillTables();
+  const std::u16string title = u"Bench";
+  build_save_image(&title, nullptr, false, false, kRegularImage);
+  SaveGameData(kSaveSlotId + kSlot, true);
+}
+
+void BM_BuildSaveImageIntoSlot(benchmark::State& state) {
+  Prepare();
+  const std::u16string title = u"Bench";
+  for (auto _ : state) {
+    if (state.range(0) != 0) {
+      state.PauseTiming();
+      FillTables();  // every table stale: serialised again
+      state.ResumeTiming();
+    }
+    build_save_image(&title, nullptr, false, false, kRegularImage);
+    benchmark::DoNotOptimize(SaveGameData(kSaveSlotId + kSlot, true));
+  }
+}
+BENCHMARK(BM_BuildSaveImageIntoSlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The image alone: the 'SCR ' section and the game-state tree, nothing written.
+void BM_BuildSaveImageOnly(benchmark::State& state) {
+  Prepare();
+  const std::u16string title = u"Bench";
+  for (auto _ : state) benchmark::DoNotOptimize(build_save_image(&title, nullptr, false, false, kRegularImage));
+}
+BENCHMARK(BM_BuildSaveImageOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SaveGameDataOnly(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) benchmark::DoNotOptimize(SaveGameData(kSaveSlotId + kSlot, true));
+}
+BENCHMARK(BM_SaveGameDataOnly)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGameDataOnly(benchmark::State& state) {
+  Prepare();
+  SaveGameData(kSaveSlotId + kSlot, true);
+  for (auto _ : state) benchmark::DoNotOptimize(LoadGameData(kLoadSlotId + kSlot, false, 1));
+}
+BENCHMARK(BM_LoadGameDataOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SaveZippedFileAlone(benchmark::State& state) {
+  Prepare();
+  const std::vector<std::uint8_t> form = save_file_form(global_save_image(kRegularImage));
+  const std::u16string path = slot_save_path(kSlot + 1);
+  state.counters["form_bytes"] = static_cast<double>(form.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SaveZippedFile(path.c_str(), form.data(), static_cast<DWORD>(form.size()), false));
+  }
+}
+BENCHMARK(BM_SaveZippedFileAlone)->Unit(benchmark::kMillisecond);
+
+void BM_ZipToByteAlone(benchmark::State& state) {
+  Prepare();
+  const std::vector<std::uint8_t> form = save_file_form(global_save_image(kRegularImage));
+  DWORD packed_size = 0;
+  BYTE* const packed = ByteToZip(-1, form.data(), static_cast<DWORD>(form.size()), &packed_size);
+  for (auto _ : state) {
+    DWORD size = 0;
+    BYTE* const inflated = ZipToByte(packed, packed_size, &size);
+    benchmark::DoNotOptimize(inflated);
+    LocalFree(inflated);
+  }
+  LocalFree(packed);
+}
+BENCHMARK(BM_ZipToByteAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The parts of a data-only load: the proof of the game-state tree and its reading.
+void BM_LoadParts(benchmark::State& state) {
+  Prepare();
+  const save_image_t& image = global_save_image(kRegularImage);
+  const std::size_t section = image.sections.front().size;
+  const std::uint8_t* const tree = image.data.data() + section;
+  const std::uint8_t* const end = image.data.data() + image.data.size();
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0: benchmark::DoNotOptimize(tovrane::data::game_state_tree_readable(tree, end)); break;
+      case 1: benchmark::DoNotOptimize(tovrane::data::read_game_state(tree, end)); break;
+      case 2: benchmark::DoNotOptimize(load_script_vars(image.data.data(), section)); break;
+      case 3: init_script_vars(false, false); break;
+      default: tovrane::data::discard_game_data(); break;
+    }
+  }
+}
+BENCHMARK(BM_LoadParts)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
