@@ -108,7 +108,7 @@ class RecordingServices : public unit_services_t {
   std::vector<std::uint8_t> npc_bytes;
 };
 
-enum : std::int32_t { kPlainUnit = 10, kObjectUnit = 11, kEventUnit = 12 };
+enum : std::int32_t { kPlainUnit = 10, kObjectUnit = 11, kEventUnit = 12, kTallUnit = 13 };
 
 class UnitTest : public test_support::MasterTablesTest {
  protected:
@@ -119,7 +119,8 @@ class UnitTest : public test_support::MasterTablesTest {
         FldRecord(76).Set(0, kPlainUnit).Set(4, 501).Set(16, 1).Set(40, 7).Set(44, 100.0f).Set(48, 10.0f)
             .Set(52, 20.0f).Set(56, 30.0f),
         FldRecord(76).Set(0, kObjectUnit).Set(16, 2).Set(44, 50.0f).Set<std::uint8_t>(70, 0x02),
-        FldRecord(76).Set(0, kEventUnit).Set(16, 1).Set(44, 100.0f).Set<std::uint8_t>(70, 0x20)}));
+        FldRecord(76).Set(0, kEventUnit).Set(16, 1).Set(44, 100.0f).Set<std::uint8_t>(70, 0x20),
+        FldRecord(76).Set(0, kTallUnit).Set(16, 1).Set(44, 120.0f)}));
     FldRecord grow(72);
     grow.Set(0, 7);
     for (std::size_t i = 0; i < 4; ++i) grow.Set(8 + 8 * i, 0.5).Set(40 + 8 * i, 2.0);
