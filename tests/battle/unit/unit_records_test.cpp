@@ -93,6 +93,20 @@ TEST_F(UnitBackup, MissingValuesTakeTheirDefaults) {
   EXPECT_EQ(restored->general, 0);
 }
 
+TEST_F(UnitBackup, ValuesOfTheWrongShapeTakeTheDefaults) {
+  TaggedDocument doc = TaggedDocument::Object();
+  doc.Key("race").String("x").Key("type").Signed(-1).Key("dir").Double(2.5).Key("x").String("far");
+  doc.Key("seeds").String("s").Key("general").Signed(5).Key("valet").Signed(9).Key("npc").Signed(3);
+  const std::shared_ptr<unit_t> restored = Restore(doc.Bytes());
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(services.last_factory, "player") << "type -1 has bit 0";
+  EXPECT_EQ(restored->base_info, nullptr);
+  EXPECT_EQ(restored->dir, 4);
+  EXPECT_EQ(restored->area().left, 0);
+  EXPECT_EQ(restored->seeds, Seeds(0u, 0x139408Du));
+  EXPECT_EQ(restored->general, 0);
+}
+
 struct FactoryCase {
   const char* name;
   std::uint32_t type;

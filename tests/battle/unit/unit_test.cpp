@@ -221,3 +221,17 @@ TEST_F(UnitTest, TargetsAliveKindAndCentre) {
 
 }  // namespace
 }  // namespace unit_test
+
+namespace unit_test {
+namespace {
+
+TEST_F(UnitTest, WithoutATextTheLabelNamesTheRace) {
+  const auto unit = Make(kPlainUnit);
+  EXPECT_TRUE(unit->name().empty());
+  const tovrane::wstring_t label = unit->label();
+  ASSERT_FALSE(label.empty());
+  EXPECT_EQ(std::u16string(label.c_str()), u"R(10)");
+}
+
+}  // namespace
+}  // namespace unit_test
