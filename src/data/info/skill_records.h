@@ -16,6 +16,8 @@ namespace tovrane::info {
 struct skillinf_t : fld_record<88> {
   std::int32_t id() const { return field<std::int32_t>(0); }
   std::int16_t skill_group() const { return field<std::int16_t>(6); }
+  // The kind of the attack the skill makes.
+  std::int32_t attack_kind() const { return field<std::int32_t>(12); }
   std::int32_t linked_skill_id() const { return field<std::int32_t>(16); }
   std::int32_t record_order() const { return field<std::int32_t>(24); }
   std::int32_t effect_type() const { return field<std::int32_t>(28); }
