@@ -8,6 +8,7 @@
 #include "device/d3d/d3d_application.h"
 #include "script/engine/script_engine.h"
 #include "script/message/message_window.h"
+#include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
 #include "script/scene/scene_objects.h"
@@ -43,6 +44,7 @@ void StartStoryEngine() {
     listener_registered = true;
   }
   install_message_windows();
+  install_scene_frame();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }
