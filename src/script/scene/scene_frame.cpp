@@ -26,6 +26,7 @@
 #include "script/scene/scene_frame_steps.h"
 #include "script/scene/scene_state.h"
 #include "script/sound/back_voices.h"
+#include "tlib/sys/registry_settings.h"
 
 namespace tovrane::script {
 
@@ -207,6 +208,7 @@ int scene_frame_advance(CScriptProcess& process, const double dt) {
   f.in = DIApplication::Instance();
   f.dt = dt;
   f.active = GetActiveWindow() == ShellGlobals().MainWindow;
+  for (const int action : {1, 4, 5}) f.custom[action] = GetCustomKey(action);
   CountDowns(f);
   SumWheel(f);
   RunEffects(dt);

@@ -9,7 +9,6 @@
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_frame_steps.h"
 #include "script/scene/scene_state.h"
-#include "tlib/sys/registry_settings.h"
 
 namespace tovrane::script {
 
@@ -24,9 +23,9 @@ Advance AskedFor(const FrameInput& f, const bool stick_pressed) {
   const StorySceneState& s = scene_state();
   if (f.active && f.in && s.wheel_sum < -f.in->wheel_threshold && s.wheel_block_time <= 0.0) return Advance::kWheel;
   if (stick_pressed || s.advance_pending || f.left_click()) return Advance::kOther;
-  if (current_message_window().state != 2 && (f.key(kVkEscape) || f.key(kVkBack) || f.key(GetCustomKey(5))))
+  if (current_message_window().state != 2 && (f.key(kVkEscape) || f.key(kVkBack) || f.key(f.custom[5])))
     return Advance::kOther;
-  for (const int vk : {kVkReturn, static_cast<int>(KeypadEnterVk), GetCustomKey(4), kVkDown, kVkNumpad2, GetCustomKey(1)})
+  for (const int vk : {kVkReturn, static_cast<int>(KeypadEnterVk), f.custom[4], kVkDown, kVkNumpad2, f.custom[1]})
     if (f.key(vk)) return Advance::kOther;
   return f.pad(0) || f.pad(3) ? Advance::kOther : Advance::kNone;
 }
@@ -119,7 +118,7 @@ void frame_hide_input(FrameInput& f) {
   const bool typing = message_typing();
   if (s.flags.DisableInput == 1 || f.changed || system_menu_is_open()) return;
   if (!(current_message_window().page_counter > 0 || typing)) return;
-  if (!(f.right_click() || f.key(kVkSpace) || f.key(kVkEscape) || f.key(GetCustomKey(5)) || f.pad(1))) return;
+  if (!(f.right_click() || f.key(kVkSpace) || f.key(kVkEscape) || f.key(f.custom[5]) || f.pad(1))) return;
   const SceneFrameEntries& e = scene_frame_entries();
   if (s.flags.MsgSkipMode == 1 || s.flags.MsgAutoMode == 1) {
     s.flags.MsgSkipMode = 0;

@@ -20,7 +20,6 @@
 #include "script/scene/scene_state.h"
 #include "script/sound/story_voices.h"
 #include "script/system_menu_calls.h"
-#include "tlib/sys/registry_settings.h"
 
 namespace tovrane::script {
 
@@ -113,7 +112,7 @@ void frame_latch_release(const FrameInput& f) {
   if (!st.input_latch) return;
   // The latch lasts until every advance, cancel and direction input is let go.
   for (const int vk : {kVkLeft, kVkUp, kVkRight, kVkDown, kVkNumpad2, kVkNumpad4, kVkNumpad6, kVkNumpad8, kVkReturn,
-                       static_cast<int>(KeypadEnterVk), kVkEscape, kVkBack, GetCustomKey(4), GetCustomKey(5)})
+                       static_cast<int>(KeypadEnterVk), kVkEscape, kVkBack, f.custom[4], f.custom[5]})
     if (f.held(vk)) return;
   const std::int32_t t = f.threshold();
   if (std::abs(f.stick_x()) >= t || std::abs(f.stick_y()) >= t) return;
@@ -138,7 +137,7 @@ void frame_cancel_input(CScriptProcess& process, FrameInput& f) {
   StorySceneState& s = scene_state();
   if (s.flags.DisableInput == 1 || !s.page_wait || process.cancel_label.empty()) return;
   const bool cancel = f.right_click() || f.key(kVkEscape) || f.key(kVkBack) || f.key(kVkSpace) ||
-                      f.key(GetCustomKey(5)) || f.pad(1) || f.pad(2);
+                      f.key(f.custom[5]) || f.pad(1) || f.pad(2);
   if (!cancel) return;
   if (auto* script = static_cast<CScriptProcess*>(FindProcess(CScriptProcess::kName))) script->cancel_input = true;
   PlaySoundEffect(u"se002");

@@ -22,6 +22,7 @@ struct FrameInput {
   bool inside = false;
   bool changed = false;
   std::uint32_t ms = 0;
+  std::int32_t custom[7] = {};  // the keys of custom actions 0 to 6, read once a frame
   double dt = 0.0;
 
   bool key(int code) const;      // newly pressed

@@ -22,6 +22,8 @@
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_state.h"
 #include "script/scene/allocation_count.h"
+#include "platform/kernel/registry.h"
+#include "tlib/sys/registry_settings.h"
 
 namespace {
 
@@ -249,24 +251,22 @@ class PadKeyTest : public SceneFrameTest {
     scene_frame_entries().link_count = [] { return std::size_t{1}; };
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordKeys));
     In().repeat_delay = 0.5;
-    In().repeat_interval = 0.1;
+    In().repeat_interval = 0.25;
   }
 };
 
 TEST_F(PadKeyTest, AHeldButtonSendsReturnThenRepeats) {
+  // Frames of 1/8 s: the 0.5 s delay ends on the fourth frame after the press, the 0.25 s
+  // interval on every second frame after that.
   PadDown(0);
-  Frame(0.05);
-  ASSERT_EQ(seen.keys.size(), 1u);
-  EXPECT_EQ(seen.keys[0], std::make_pair(WPARAM{VK_RETURN}, LPARAM{0x4001}));
-  for (int i = 0; i < 9; ++i) Frame(0.05);  // 0.45 s of the 0.5 s delay
-  EXPECT_EQ(seen.keys.size(), 1u);
-  Frame(0.05);
-  ASSERT_EQ(seen.keys.size(), 2u);
-  EXPECT_EQ(seen.keys[1], std::make_pair(WPARAM{VK_RETURN}, LPARAM{1}));
-  Frame(0.05);
-  Frame(0.05);
-  ASSERT_EQ(seen.keys.size(), 3u);
-  EXPECT_EQ(seen.keys[2].second, 1);
+  std::vector<LPARAM> data;
+  for (int frame = 0; frame < 9; ++frame) {
+    const std::size_t before = seen.keys.size();
+    Frame(0.125);
+    data.push_back(seen.keys.size() > before ? seen.keys.back().second : 0);
+  }
+  EXPECT_EQ(data, (std::vector<LPARAM>{0x4001, 0, 0, 0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(seen.keys.back().first, WPARAM{VK_RETURN});
 }
 
 TEST_F(PadKeyTest, TheVerticalAxisWinsOverTheHorizontal) {
@@ -370,6 +370,10 @@ TEST_F(SceneFrameTest, AVoiceStartedDuringAnAutoWaitRestartsIt) {
 }
 
 TEST_F(SceneFrameTest, AnIdleFrameAllocatesNothing) {
+  // The custom keys are read from the settings once they exist.
+  const std::int32_t keys[12] = {};
+  ASSERT_EQ(RegWriteValue(u"custom", u"KeyCustom", REG_BINARY, keys, sizeof keys), 1);
+  tovrane::script::scene_object_runners().model_runtime_step = [](double) {};
   Frame();
   scene_state().page_wait = 1;
   const scene_test::AllocationCount allocations;
