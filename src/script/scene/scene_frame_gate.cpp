@@ -158,6 +158,10 @@ void install_scene_frame() {
   message_hooks().toggle_skip = scene_toggle_skip;
   message_hooks().toggle_auto = scene_toggle_auto;
   message_hooks().window_fade = [] { return static_cast<double>(scene_state().window_fade); };
+  message_hooks().script_process_blocked = [] {
+    const StorySceneState& s = scene_state();
+    return s.advance_block_time > 0.0 || s.curtain_time > 0.0 || s.link_hold != 0;
+  };
 }
 
 }  // namespace tovrane::script

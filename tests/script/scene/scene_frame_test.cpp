@@ -21,6 +21,9 @@
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_state.h"
+#include "script/scene/scene_hooks.h"
+#include "script/sound/story_voices.h"
+#include "device/sound/direct_sound.h"
 #include "script/scene/allocation_count.h"
 #include "platform/kernel/registry.h"
 #include "tlib/sys/registry_settings.h"
@@ -88,6 +91,7 @@ class SceneFrameTest : public message_test::MessageTest {
     tovrane::script::scene_object_runners() = saved_runners_;
     tovrane::script::test::ResetSceneFrame();
     tovrane::script::test::ResetReadRecord();
+    tovrane::script::test::ResetVoiceState();
     tovrane::ClearTypedText();
     MessageTest::TearDown();
   }
@@ -167,6 +171,34 @@ TEST_F(SceneFrameTest, AnAdvanceEndsAStrictWait) {
   Frame();
   EXPECT_EQ(scene_state().strict_wait_until, 0.0);
   EXPECT_EQ(scene_state().flags.StrictWaitSkipped, -1);
+}
+
+TEST_F(SceneFrameTest, TheCurtainHoldsTheStepAndEndsAtOnceWhileSkipping) {
+  scene_state().curtain_time = 0.5;
+  EXPECT_FALSE(Frame(0.25));
+  EXPECT_EQ(scene_state().curtain_time, 0.25);
+  scene_state().flags.MsgSkipMode = 1;
+  EXPECT_TRUE(Frame(0.0));
+  EXPECT_EQ(scene_state().curtain_time, 0.0);
+}
+
+TEST_F(SceneFrameTest, AutoModeWaitsForTheVoiceToEnd) {
+  std::vector<std::uint8_t> data;
+  for (int f = 0; f < 22050; ++f) test_support::PutLe16(data, 4000);
+  const auto file = test_support::MakeWave(1, 22050, 16, data);
+  WriteLoose("voice/Lv_main.wav", std::string(file.begin(), file.end()));
+  tovrane::DSSound* voice = nullptr;
+  const std::u16string path = ProgramW() + u"voice/Lv_main.wav";
+  ASSERT_EQ(tovrane::DirectSound::Get()->CreateWaveBuffer(path.c_str(), &voice, 0, 0, 1.0f), S_OK);
+  voice->Play(0);
+  tovrane::script::voice_list().push_back(voice);
+  scene_state().flags.MsgAutoMode = 1;
+  scene_state().wait_ms = 1;
+  EXPECT_FALSE(Frame());
+  EXPECT_FALSE(Frame());
+  tovrane::script::voice_list().front()->Stop();
+  EXPECT_TRUE(Frame());
+  EXPECT_TRUE(tovrane::script::voice_list().empty());
 }
 
 TEST_F(SceneFrameTest, SkippingAtAPageWaitFinishesTheTextBeforeThePageEnds) {
@@ -379,6 +411,16 @@ TEST_F(SceneFrameTest, AnIdleFrameAllocatesNothing) {
   const scene_test::AllocationCount allocations;
   script_->advance(1.0 / 60);
   EXPECT_EQ(allocations.count(), 0u);
+}
+
+TEST_F(SceneFrameTest, TheInstalledHooksReachTheScene) {
+  tovrane::script::install_scene_frame();
+  tovrane::script::message_toggle_auto();
+  EXPECT_EQ(scene_state().flags.MsgAutoMode, 1);
+  EXPECT_FALSE(tovrane::script::script_process_blocked());
+  scene_state().curtain_time = 0.5;
+  EXPECT_TRUE(tovrane::script::script_process_blocked());
+  tovrane::script::scene_hooks() = {};
 }
 
 }  // namespace
