@@ -214,6 +214,27 @@ TEST_F(SceneFrameTest, SkippingAtAPageWaitFinishesTheTextBeforeThePageEnds) {
   EXPECT_EQ(seen.closed, 1);
 }
 
+TEST_F(SceneFrameTest, AnAdvanceAtAnOpenPageEndsItAndSkipStops) {
+  PageWait();
+  scene_state().flags.MsgSkipMode = 1;
+  scene_state().flags.DisableSkip = 1;  // skip asked for but not in effect
+  Press(VK_RETURN);
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(scene_state().page_wait, 0);
+  EXPECT_EQ(tovrane::script::current_message_window().page_counter, -1);
+  EXPECT_EQ(seen.closed, 1);
+  EXPECT_EQ(scene_state().flags.MsgSkipMode, 0);
+}
+
+TEST_F(SceneFrameTest, TheHideInputFinishesATypingMessage) {
+  tovrane::script::current_message_window().page_counter = 1;
+  Typing();
+  Press(VK_SPACE);
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(scene_state().timed_texts[0].due, 0.0);
+  EXPECT_EQ(seen.closed, 0);
+}
+
 TEST_F(SceneFrameTest, ARightClickHidesTheWindowsAndTheNextLeftClickShowsThem) {
   PageWait();
   In().mouse_state.buttons[1] = 0x80;
