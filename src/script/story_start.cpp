@@ -8,6 +8,7 @@
 #include "device/d3d/d3d_application.h"
 #include "script/engine/script_engine.h"
 #include "script/message/message_window.h"
+#include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
 #include "script/save/save_game.h"
@@ -51,6 +52,7 @@ void StartStoryEngine() {
   }
   install_message_windows();
   scene_hooks().build_save_image = BuildSavePointImage;
+  install_scene_frame();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }

@@ -352,3 +352,22 @@ TEST_F(InputTest, ALayoutChangeIsSeenButNotConsumedAndReleaseUnregistersRawInput
   GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE));
   EXPECT_EQ(count, 0u);
 }
+
+namespace {
+
+TEST_F(InputTest, APressIsDownNowAndUpBeforeWithinTheCodeRanges) {
+  In().keys[VK_RETURN] = 0x80;
+  EXPECT_TRUE(In().key_pressed(VK_RETURN));
+  In().previous_keys[VK_RETURN] = 0x80;
+  EXPECT_FALSE(In().key_pressed(VK_RETURN));  // held, not new
+  EXPECT_FALSE(In().key_pressed(-1));
+  EXPECT_FALSE(In().key_pressed(256));
+  In().pad.joy.rgbButtons[127] = 0x80;
+  EXPECT_TRUE(In().pad_pressed(127));
+  In().previous_pad.joy.rgbButtons[127] = 0x80;
+  EXPECT_FALSE(In().pad_pressed(127));
+  EXPECT_FALSE(In().pad_pressed(128));
+  EXPECT_FALSE(In().pad_pressed(-1));
+}
+
+}  // namespace

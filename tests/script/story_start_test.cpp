@@ -50,6 +50,16 @@ TEST_F(StoryStartTest, StartScriptIsEnteredAndItsLoopRunsEveryFrame) {
   EXPECT_EQ(LogCount("not found"), 0u) << LogText();
 }
 
+TEST_F(StoryStartTest, TheScriptProcessFrameRunsTheLoop) {
+  tovrane::script::StartStoryEngine();
+  ASSERT_TRUE(tovrane::script::RunStartScript());
+  tovrane::CProcess* const script = tovrane::FindProcess("Script");
+  ASSERT_NE(script, nullptr);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(script->advance(1.0 / 60), 1);
+  EXPECT_EQ(LogCount("start: first frame"), 1u);
+  EXPECT_EQ(tovrane::script::ScriptErrorCount(), 0);
+}
+
 TEST_F(StoryStartTest, ShutdownEndsTheScriptProcessOfTheRunningStory) {
   tovrane::script::StartStoryEngine();
   ASSERT_TRUE(tovrane::script::RunStartScript());

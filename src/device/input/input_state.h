@@ -103,6 +103,14 @@ class DIApplication {
   int GetPadMode() const;
   // The frame-request flag, read and cleared.
   bool TakeFrameRequest();
+  // Down in this poll and up in the one before: a key code below 256, a pad button below 128.
+  bool key_pressed(int code) const {
+    return code >= 0 && code < 256 && (keys[code] & 0x80) != 0 && (previous_keys[code] & 0x80) == 0;
+  }
+  bool pad_pressed(int button) const {
+    return button >= 0 && button < 128 && (pad.joy.rgbButtons[button] & 0x80) != 0 &&
+           (previous_pad.joy.rgbButtons[button] & 0x80) == 0;
+  }
 
   // Key maps and names.
   static void RebuildKeyMaps();

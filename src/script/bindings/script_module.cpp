@@ -13,6 +13,7 @@ int tolua_story_open(lua_State* state);
 int tolua_message_open(lua_State* state);
 int tolua_message_log_open(lua_State* state);
 int tolua_layer_open(lua_State* state);
+int tolua_scene_frame_open(lua_State* state);
 
 namespace {
 
@@ -48,6 +49,7 @@ int tolua_script_open(lua_State* state) {
   tolua_voice_open(state);
   tolua_message_open(state);
   tolua_message_log_open(state);
+  tolua_scene_frame_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
   tolua_endmodule(state);

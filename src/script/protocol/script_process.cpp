@@ -1,8 +1,8 @@
-// The script process: the frame's step of the script stack, and a cleared screen.
+// The script process: the story scene's frame, and a cleared screen.
 #include "script/protocol/script_process.h"
 
 #include "device/d3d/d3d_application.h"
-#include "script/protocol/script_stack.h"
+#include "script/scene/scene_frame.h"
 
 namespace tovrane::script {
 
@@ -10,10 +10,7 @@ CScriptProcess::CScriptProcess() : CProcess(kName) {}
 
 CScriptProcess::~CScriptProcess() = default;
 
-int CScriptProcess::advance(double) {
-  RunScript();
-  return 0;
-}
+int CScriptProcess::advance(const double seconds) { return scene_frame_advance(*this, seconds); }
 
 int CScriptProcess::draw() {
   const D3DApplication* application = GetD3DApplication();

@@ -1,9 +1,9 @@
 // The process of an entered script: one stands on the process stack for every frame of the
-// script stack (the protocol's event handler creates and releases them). Its advance runs one
-// step of the script stack; until the story scene draws, its draw clears the screen.
+// script stack (the protocol's event handler creates and releases them). Its advance is the story
+// scene's frame (scene/scene_frame.h), which runs at most one step of the script stack; until the
+// story scene draws, its draw clears the screen.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "app/process/process.h"
@@ -20,8 +20,9 @@ class CScriptProcess : public CProcess {
   int advance(double seconds) override;
   int draw() override;
 
-  std::string text;
-  std::int32_t value = 0;
+  // `_SetCancelLabel`'s label (empty: no cancel input is watched) and whether a cancel input came.
+  std::string cancel_label;
+  bool cancel_input = false;
 };
 
 }  // namespace tovrane::script

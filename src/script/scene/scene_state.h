@@ -95,6 +95,21 @@ struct StorySceneState {
   // Seconds the scene's effects still run (a confirmed menu waits for 0) and its busy count.
   double effect_time = 0.0;
   std::int32_t busy_count = 0;
+
+  // The scene frame's waits and gates. Waits counted per frame are milliseconds; the strict wait
+  // is a reading of the high-resolution clock (0: none); the others are seconds.
+  std::uint8_t page_wait = 0;          // the page is shown whole and waits for the reader
+  std::uint8_t page_wait_pending = 0;  // a page wait began since the last script step
+  std::uint32_t auto_wait_ms = 0;      // the auto interval given to this page wait, 0: none
+  std::uint32_t wait_ms = 0;
+  double strict_wait_until = 0.0;
+  double page_extra_wait = 0.0;        // `_page`'s extra seconds, kept until the page is left
+  double curtain_time = 0.0;           // no script step runs while above 0
+  std::int32_t link_hold = 0;          // pending link decisions; no script step while not 0
+  double advance_block_time = 0.0;     // the message system blocks the frame while above 0
+  float window_fade = 0.0f;            // seconds left of the windows' show or hide fade
+  bool advance_pending = false;        // an advance came while timed texts were pending
+  bool restart_request = false;        // `_FromStartScript`: restart from the start script
 };
 
 StorySceneState& scene_state();

@@ -1,10 +1,12 @@
 // The window procedure's neighbours as this build has them: the disguise and top-level menus of
-// the front end, the save slots of the story engine, and "nothing there" for the rest.
+// the front end, the save slots and the skip and auto switches of the story engine, and
+// "nothing there" for the rest.
 #include "shell/window_proc/window_environment.h"
 
 #include "frontend/frame_services.h"
 #include "platform/windows/window.h"
 #include "script/save/slot_menu.h"
+#include "script/scene/scene_frame.h"
 #include "shell/window_proc/main_window_proc.h"
 
 namespace tovrane::shell {
@@ -40,8 +42,8 @@ WindowEnvironment DefaultWindowEnvironment() {
       .system_menu_message_box_open = No,
       .quit_refused = No,
       .top_level_menu_open = frontend::TopLevelMenuOpen,
-      .skip_mode_command = Nothing,
-      .auto_mode_command = Nothing,
+      .skip_mode_command = script::scene_toggle_skip,
+      .auto_mode_command = script::scene_toggle_auto,
       .backlog_command = Nothing,
       .skip_mode_running = No,
       .system_flags = NoFlags,

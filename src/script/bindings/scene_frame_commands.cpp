@@ -1,0 +1,32 @@
+// The scene frame's commands.
+#include "script/bindings/scene_frame_commands.h"
+
+#include "app/process/process.h"
+#include "script/protocol/script_process.h"
+#include "script/scene/scene_state.h"
+
+namespace {
+
+tovrane::script::CScriptProcess* TopScript() {
+  return static_cast<tovrane::script::CScriptProcess*>(tovrane::FindProcess(tovrane::script::CScriptProcess::kName));
+}
+
+}  // namespace
+
+void frame_cmd_SetCancelLabel(const char* const label) {
+  if (auto* const script = TopScript()) {
+    script->cancel_label = label ? label : "";
+  }
+}
+
+const char* frame_cmd_GetCancelLabel() {
+  const auto* const script = TopScript();
+  return script ? script->cancel_label.c_str() : "";
+}
+
+bool frame_cmd_IsCancelInput() {
+  const auto* const script = TopScript();
+  return script && script->cancel_input;
+}
+
+void frame_cmd_FromStartScript() { tovrane::script::scene_state().restart_request = true; }

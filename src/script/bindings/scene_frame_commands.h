@@ -1,0 +1,9 @@
+// The bodies behind the scene frame's commands: the topmost "Script" process's cancel label and
+// cancel input (`_SetCancelLabel`, `_GetCancelLabel`, `_IsCancelInput`) and the restart request
+// (`_FromStartScript`). Without a "Script" process the label reads empty and no cancel came.
+#pragma once
+
+void frame_cmd_SetCancelLabel(const char* label);
+const char* frame_cmd_GetCancelLabel();
+bool frame_cmd_IsCancelInput();
+void frame_cmd_FromStartScript();
