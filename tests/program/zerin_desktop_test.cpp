@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/registry.h"
@@ -24,7 +26,7 @@
 namespace {
 using test_support::ChildProcess;
 
-constexpr const char* kQuestionCaption = "^Question$";  // the caption of the network question
+constexpr const char* kQuestionCaption = "Question";  // the caption of the network question
 
 // The root window's pixels, as a player would see the screen.
 bool PictureOfScreen(Display* x, test_support::Picture& picture) {
@@ -63,21 +65,26 @@ std::size_t ColoursIn(const test_support::Picture& picture, int left, int top, i
   if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
   ::Window found = 0;
   for (unsigned i = 0; i < count && !found; ++i) {
-    char* title = nullptr;
+    XTextProperty title{};  // SDL names its windows in UTF-8, which XFetchName does not read
     XWindowAttributes attributes{};
-    if (XFetchName(x, children[i], &title) && title) {
-      if (name == title && XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+    if (XGetWMName(x, children[i], &title) && title.value) {
+      const std::string text(reinterpret_cast<const char*>(title.value), title.nitems);
+      if (text == name && XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
         found = children[i];
-      XFree(title);
+      XFree(title.value);
     }
   }
   if (children) XFree(children);
   return found;
 }
 
+// Windows come and go while the test looks at them: an error about one that went is no failure.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 class ZerinOnADesktop : public testing::Test {
  protected:
   void SetUp() override {
+    XSetErrorHandler(IgnoreXError);
     x_ = XOpenDisplay(nullptr);
     if (!x_) GTEST_SKIP() << "no display";
   }
@@ -106,25 +113,33 @@ class ZerinOnADesktop : public testing::Test {
 TEST_F(ZerinOnADesktop, TheNetworkQuestionIsAWindowAndTheKeyboardAnswersIt) {
   ChildProcess zerin(ZERIN_PROGRAM, Environment());
   ASSERT_TRUE(zerin.started());
-  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", kQuestionCaption}), 0)
-      << "no window asks the question";
-  const ::Window question = WindowNamed(x_, "Question");
-  ASSERT_NE(question, 0u);
+  // xdotool waits until one of the program's windows shows (this xdotool cannot match the UTF-8
+  // names SDL gives them, so the name is checked here).
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--classname", "zerin"}), 0) << "the program shows nothing";
+  ::Window question = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!(question = WindowNamed(x_, kQuestionCaption)) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::yield();
+  ASSERT_NE(question, 0u) << "no window asks the question";
   XWindowAttributes where{};
   ASSERT_TRUE(XGetWindowAttributes(x_, question, &where));
   ::Window child = 0;
   int left = 0, top = 0;
   XTranslateCoordinates(x_, question, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
+  // Mapped comes before drawn: the screen is read again until the window shows more than a plain
+  // background.
   test_support::Picture screen;
-  ASSERT_TRUE(PictureOfScreen(x_, screen));
+  bool drawn = false;
+  while (!drawn && std::chrono::steady_clock::now() < give_up) {
+    ASSERT_TRUE(PictureOfScreen(x_, screen));
+    drawn = ColoursIn(screen, left, top, where.width, where.height) > 2;
+  }
   const std::string saved = (test_support::TestOutputDir() / "zerin_network_question_screen.png").string();
   EXPECT_TRUE(test_support::SavePicturePng(saved, screen));
-  EXPECT_GT(ColoursIn(screen, left, top, where.width, where.height), 2u) << "the question is not drawn: " << saved;
+  EXPECT_TRUE(drawn) << "the question is not drawn: " << saved;
 
   // Escape answers No, where a box nobody saw would have taken its default, Yes.
-  EXPECT_EQ(Xdotool({"search", "--onlyvisible", "--name", kQuestionCaption, "windowfocus", "--sync", "key",
-                     "Escape"}),
-            0);
+  EXPECT_EQ(Xdotool({"windowfocus", "--sync", std::to_string(question), "key", "Escape"}), 0);
   zerin.Terminate();  // whatever start-up shows next, the game ends cleanly
   EXPECT_EQ(zerin.Wait(60), 0);
   std::int32_t connect = -1, update = -1;
