@@ -1,13 +1,15 @@
-// The battle's tagged-value tables: the bytes as the data file "btConfig" and as the text table
-// "btText" of a scratch program folder. The configuration is loaded and every entry read as
-// each type; the text store is reloaded and every text the document names is looked up with its
-// variants and converted for display.
-#include <algorithm>
+// The battle's tagged-value tables: the bytes as the data files "btConfig" and "btParam" and as
+// the text table "btText" of a scratch program folder. The configuration is loaded and every
+// entry read as each type; every parameter object the document names is read as numbers and
+// weighted lists; the text store is reloaded and every text the document names is looked up with
+// its variants and converted for display.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "data/config/bt_config.h"
+#include "data/config/bt_param.h"
+#include "data/tagged_numbers.h"
 #include "data/text/bt_text.h"
 #include "fuzz_support.h"
 #include "tlib/files/file_context.h"
@@ -17,18 +19,6 @@
 #include "tlib/tagged/tagged_value.h"
 
 namespace {
-
-// The text store's reading of a key: white space, a sign, decimal digits; clamped to 32 bits.
-std::int32_t KeyNumber(const char* p) {
-  if (!p) return 0;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  std::int64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) value = std::min<std::int64_t>(value * 10 + (*p - '0'), std::int64_t{1} << 31);
-  value = negative ? -value : std::min<std::int64_t>(value, INT32_MAX);
-  return static_cast<std::int32_t>(value);
-}
 
 void ConsumeText(const tovrane::bt_text_entry_t* entry) {
   if (!entry) return;
@@ -50,6 +40,35 @@ void ReadConfig() {
   }
 }
 
+void ConsumeList(const tovrane::data::weighted_id_list& list) {
+  for (const auto& entry : list.entries) fuzz::Consume(&entry, sizeof entry);
+  fuzz::Consume(&list.sum, sizeof list.sum);
+}
+
+// Every member key's object read the ways the battle logic reads it.
+void ReadParams(const std::uint8_t* data, std::size_t size) {
+  tovrane::btparam_unload();
+  const std::uint8_t* cursor = data;
+  const tovrane::value_node root = tovrane::parse_value(cursor, data + size, false);
+  const tovrane::value_object* members = root.object();
+  if (!members) {
+    const double real = tovrane::btparam_real(tovrane::btparam_find(1), "ratio", 0.0);
+    fuzz::Consume(&real, sizeof real);
+    return;
+  }
+  for (const auto& [key, value] : *members) {
+    const tovrane::value_node& params = tovrane::btparam_find(tovrane::data::tdl_key_number(key));
+    const double reals[] = {tovrane::btparam_real(params, "ratio", 0.0),
+                            tovrane::btparam_real_at(params, "ratio", [] { return 2u; }, 0.0)};
+    fuzz::Consume(reals, sizeof reals);
+    for (std::uint32_t row = 0; row < 3; ++row) {
+      ConsumeList(tovrane::btparam_deliverable(params, row, row == 1));
+      const double sum = tovrane::btparam_deliverable_units(params, row).sum;
+      fuzz::Consume(&sum, sizeof sum);
+    }
+  }
+}
+
 // The text store reloads its tables on the first lookup after being invalidated.
 void ReadTexts(const std::uint8_t* data, std::size_t size) {
   tovrane::invalidate_bt_text();
@@ -63,9 +82,9 @@ void ReadTexts(const std::uint8_t* data, std::size_t size) {
   for (const auto& [category_key, texts] : *categories) {
     const tovrane::value_object* ids = texts.object();
     if (!ids) continue;
-    const std::int32_t category = KeyNumber(category_key.c_str());
+    const std::int32_t category = tovrane::data::tdl_key_number(category_key);
     for (const auto& [id_key, value] : *ids) {
-      const std::int32_t id = KeyNumber(id_key.c_str());
+      const std::int32_t id = tovrane::data::tdl_key_number(id_key);
       const std::size_t variants = value.array() ? value.array()->size() : 1;
       for (std::size_t index = 0; index < variants; ++index)
         ConsumeText(tovrane::find_bt_text_variant(category, id, static_cast<std::int32_t>(index)));
@@ -93,7 +112,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::WriteScratchFile("program/data/btConfig.dat", data, size);
   fuzz::WriteScratchFile("program/data/btText.dat", data, size);
+  fuzz::WriteScratchFile("program/data/btParam.dat", data, size);
   ReadConfig();
+  ReadParams(data, size);
   ReadTexts(data, size);
   return 0;
 }

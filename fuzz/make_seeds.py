@@ -197,7 +197,7 @@ string]] end
 ''')
 
 # ---- the battle's tagged tables: a configuration array (one element of each kind, the section
-# checkers at their ids) and a text table (categories of texts and variant lists) ----
+# checkers at their ids), a text table (categories of texts and variant lists) and parameters ----
 def tstr(text):
     data = text.encode()
     return bytes([0x17, len(data)]) + data
@@ -210,6 +210,11 @@ put('battle_tables', 'config.tdl', config + b'\x80')
 put('battle_tables', 'texts.tdl', bytes([0x09]) + tstr('1') + bytes([0x09]) + tstr('10') + tstr('Hello') +
     tstr(' -3') + bytes([0x08]) + tstr('a') + bytes([0x01]) + tstr('b \u3042') + bytes([0x80, 0x80]) +
     tstr('2') + bytes([0x09]) + tstr('7') + tstr('Caf\u00e9') + bytes([0x80, 0x80]))
+# battle parameters: numbers, weighted rows (split weights, a "nan" weight) and a prefix key
+put('battle_tables', 'params.tdl', bytes([0x09]) + tstr('5') + bytes([0x09]) + tstr('ratio') + b'\x36' +
+    struct.pack('<f', 0.25) + tstr('deliverable') + bytes([0x08, 0x09]) + tstr('2.5') +
+    bytes([0x08, 0x14, 101, 0x14, 102, 0x80, 0x80, 0x09]) + tstr('nan') + bytes([0x14, 3]) + tstr('1') +
+    bytes([0x14, 4, 0x80, 0x80, 0x80]) + tstr('12a') + bytes([0x09, 0x80, 0x80]))
 
 # ---- sprite files: one of each layout, their textures naming the target's picture "a.png" ----
 def sprite(magic, parts, animations, anchors=(), transforms=()):
@@ -258,6 +263,12 @@ put('item_tables', 'belongings.tdl', bytes([0x08, 0x15, 0x28, 0x08, 0x14, 0x64, 
     0x14, 0x03, 0x04, 0x80, 0x08, 0x24, 0x90, 0x01, 0x05, 0x14, 0x03, 0x36]) + struct.pack('<f', 0.5) +
     bytes([0x80]) + tstr('x') + bytes([0x80]))
 
+# ---- the build table's stored form: an object of race numbers, a full entry, a second name of
+# the same key, a real and a number written as text, a member that is no array ----
+put('build_table', 'builds.tdl', bytes([0x09, 0x17, 0x01, 0x35, 0x08, 0x14, 0x01, 0x14, 0x02, 0x14, 0x03, 0x14, 0x04,
+    0x14, 0x05, 0x14, 0x06, 0x80, 0x17, 0x02, 0x30, 0x35, 0x08, 0x14, 0x07, 0x80, 0x17, 0x02, 0x2D, 0x39, 0x08, 0x46]) +
+    struct.pack('<d', 2.5) + tstr('12') + bytes([0x80, 0x17, 0x01, 0x38, 0x14, 0x01, 0x80]))
+
 # ---- slot thumbnails: a 2 x 2 24-bit bitmap with the 132-byte block (slot 0) between its headers
 # and its pixels; version 3 (UTF-16 title) and version 2 (narrow title) ----
 def thumbnail_block(version, slot, flags, title):
@@ -271,3 +282,18 @@ def thumbnail(block):
     return headers + block + pixels
 put('save_thumbnail', 'wide_title.bmp', thumbnail(thumbnail_block(3, 0, 1, '{Night/yoru}\r\n[c]falls'.encode('utf-16-le'))))
 put('save_thumbnail', 'narrow_title.bmp', thumbnail(thumbnail_block(2, 0, 0, b'Caf\xe9')))
+
+# ---- floor backups of the fuzz target's 5 x 3 hand-made floor (two one-block rooms, cells
+# '#####', '#1.2#', '#####'): radar words set, with and without tip rooms ----
+def floor_backup(radar, tip_rooms):
+    blocks = b''.join(struct.pack('<15i', 3, r, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1) for r in (1, 2))
+    rooms = struct.pack('<i', 2) + struct.pack('<4i', 0, 0, 1, 1) + struct.pack('<4i', 1, 0, 1, 1)
+    cells = b''
+    for i, c in enumerate('#####' '#1.2#' '#####'):
+        kind, room, flag = {'#': (1, 0, 0), '.': (2, -1, 1), '1': (3, 1, 1), '2': (3, 2, 1)}[c]
+        cells += struct.pack('<iiiBI', 0, kind, room, flag, radar.get(i, 0)) + bytes(8)
+    tips = struct.pack('<i', len(tip_rooms)) + b''.join(struct.pack('<4i', *r) for r in tip_rooms)
+    return (struct.pack('<iiii', 1, 2, 1, 2) + blocks + rooms + struct.pack('<iii', 5, 3, 15) + cells + tips)
+put('floor_backup', 'explored.bin', floor_backup({6: 3, 7: 1, 8: 6}, [(1, 1, 1, 1), (3, 1, 1, 1)]))
+put('floor_backup', 'no_tip_rooms.bin', floor_backup({}, []))
+put('floor_backup', 'cut_short.bin', floor_backup({7: 1}, [])[:200])

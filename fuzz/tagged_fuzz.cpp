@@ -1,5 +1,6 @@
 // Tagged values: a document parsed, dumped, copied, its every scalar read, written back with
 // the writer, parsed and dumped again, and destroyed.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string dumped = Dump(root);
   fuzz::Consume(dumped.data(), dumped.size() * 2);
   Walk(root);
+  // The root object's names in document order: as many as the parsed object has members, or
+  // more when names repeat.
+  const auto keys = tovrane::root_member_keys(data, data + size);
+  if (size % 2 == 0 && root.object() && keys.size() < root.object()->size()) std::abort();
   value_node copy = tovrane::value_copy(root);
   const std::u16string copied = Dump(copy);
   fuzz::Consume(copied.size());

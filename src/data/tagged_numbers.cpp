@@ -1,9 +1,11 @@
 // The number writers and readers of tagged values.
 #include "data/tagged_numbers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "data/tagged_raw.h"
 #include "tlib/rounding.h"
@@ -98,6 +100,19 @@ void tdl_write_number(value_writer& writer, const double& value) {
 void tdl_write_named_u64(value_writer& writer, const char* text, std::uint64_t value) {
   value_writer_put_string(writer, text, -1);
   tdl_write_unsigned64(writer, value);
+}
+
+std::int32_t tdl_key_number(const string_t& key) {
+  const char* p = key.c_str();
+  if (!p) return 0;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
+                                      : std::int64_t{std::numeric_limits<std::int32_t>::max()};
+  std::int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = std::min(value * 10 + (*p - '0'), limit);
+  return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 unsigned tdl_type_of(const value_node& element) {

@@ -50,6 +50,10 @@ inline bool tdl_is_string(const value_node& element) {
   return type == tdl::type_string || type == tdl::type_table_ref;
 }
 
+// A member key's decimal id: leading white space, an optional sign and decimal digits, clamped
+// to the int32 range; text that is not a number gives 0.
+std::int32_t tdl_key_number(const string_t& key);
+
 // The element converted, or `fallback` when it is not a scalar or does not convert (a number
 // given as text does not).
 std::int32_t tdl_value_to_int_or(const value_node& element, std::int32_t fallback);

@@ -1,5 +1,5 @@
-// The story engine's answers to the engine core. Auto and skip modes belong to the story scene
-// and answer "off" until it exists.
+// The story engine's answers to the engine core; auto and skip modes are the scene's system
+// flags.
 #include "script/story_engine_record.h"
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "script/engine/script_engine.h"
 #include "script/engine/traceback.h"
 #include "script/protocol/script_stack.h"
+#include "script/scene/system_flags.h"
 #include "script/sound/story_voices.h"
 
 namespace tovrane::script {
@@ -35,9 +36,6 @@ bool CallScriptLabel(const std::u16string& path, const std::u16string& label) {
   return CallScript(target, platform::Utf16ToUtf8(label), u": CallScript:");
 }
 
-bool SkipModeOff() { return false; }
-void NoMode() {}
-
 }  // namespace
 
 void InstallStoryEngineRecord() {
@@ -45,9 +43,9 @@ void InstallStoryEngineRecord() {
   record.character_voice_volume = character_voice_volume;
   record.script_stack = StackPaths;
   record.call_script_label = CallScriptLabel;
-  record.clear_auto_mode = NoMode;
-  record.skip_mode = SkipModeOff;
-  record.toggle_skip_mode = NoMode;
+  record.clear_auto_mode = story_clear_auto_mode;
+  record.skip_mode = story_skip_mode;
+  record.toggle_skip_mode = toggle_skip;
   PublishScriptState();
 }
 

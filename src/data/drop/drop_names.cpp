@@ -20,8 +20,6 @@ std::u16string text_or_hex(const bt_text_entry_t* entry, const std::int32_t id) 
   return std::u16string(text.c_str(), static_cast<std::size_t>(text.length()));
 }
 
-bool is_append_kind(const std::int32_t kind) { return kind == 1 || (kind >= 3 && kind <= 9); }
-
 }  // namespace
 
 std::int32_t append_record_key(const std::uint32_t kind, const bool kind7) {

@@ -11,6 +11,10 @@ inline constexpr std::int32_t drop_extra_append_weapon = 0x13;
 inline constexpr std::int32_t drop_extra_append_protector = 0x27;
 inline constexpr std::int32_t drop_lock = 0x29;
 
+// The append kinds with a text of their own (category 0, key 0x108 + kind): 1 and 3 to 9; kind
+// 2, the extra append, reads key 0x10A.
+inline bool is_append_kind(std::int32_t kind) { return kind == 1 || (kind >= 3 && kind <= 9); }
+
 // The drop id of an append kind for a weapon (`kind7`) or a protector: kinds 1-9 are themselves
 // for a weapon and kind + 20 for a protector; 19 (the extra append) is 19 or 39; any other 0.
 std::int32_t append_record_key(std::uint32_t kind, bool kind7);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "data/info/unit_records.h"
+#include "data/progress/rule_lookups.h"
 
 namespace tovrane::data {
 
@@ -63,6 +64,12 @@ info::level_result_t compute_level_result(level_state_t& state, std::int32_t lev
 info::level_result_t set_level_exp(level_state_t& state, const std::int32_t exp, const std::int32_t max_level) {
   state.exp = std::max(exp, 0);
   return compute_level_result(state, level_for_exp(state.exp), max_level, false);
+}
+
+level_state_t level_state_at(const std::int32_t level) {
+  level_state_t state;
+  compute_level_result(state, level, level_cap(2), false);
+  return state;
 }
 
 }  // namespace tovrane::data

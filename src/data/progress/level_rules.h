@@ -34,6 +34,9 @@ void normalize_level_exp(level_state_t& state, bool reset);
 info::level_result_t compute_level_result(level_state_t& state, std::int32_t level, std::int32_t max_level,
                                           bool reset);
 
+// A fresh state {1, 1, 0} set to `level`, capped at the kind-2 cap (32767).
+level_state_t level_state_at(std::int32_t level);
+
 // The experience becomes `exp` (0 when negative); the level follows it up to `max_level`.
 info::level_result_t set_level_exp(level_state_t& state, std::int32_t exp, std::int32_t max_level);
 

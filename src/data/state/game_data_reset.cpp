@@ -10,6 +10,7 @@
 #include "core/sound/buffer_cache.h"
 #include "core/sound/voice_table.h"
 #include "data/config/bt_config.h"
+#include "data/config/bt_param.h"
 #include "data/drop/game_mode.h"
 #include "data/info/floor_records.h"
 #include "data/info/shop_records.h"
@@ -101,6 +102,8 @@ void discard_game_data() {
   RunHooks(2);
   ResetGameState();
   ResetMasterTables();
+  // The battle parameters are read again on first use.
+  btparam_unload();
   RunHooks(8);
   ResetTables<info::expansioninf_t, info::racenoinf_t>();
   // The storage settings are asked again; the floor parameters are the game-mode state.

@@ -1,5 +1,5 @@
 // The lazy holder of a persistent game-state table: the table beside its stored form (a
-// tagged-value document whose root is an array). A loaded table is parsed on its first access
+// tagged-value document whose root is an array, or an object for a table that says so). A loaded table is parsed on its first access
 // only, and serialised again only after an access for change; a table loaded and never changed
 // is written back byte for byte.
 //
@@ -7,6 +7,10 @@
 //   static void reset(Table&);                          // the defaults
 //   static void read(Table&, const value_array& root);  // fill from a stored root array
 //   static void write(Table&, value_writer& root);      // the root array's elements
+// A table whose stored root is an object also names it, and reads the root node together with
+// the stored bytes (an object's members come in document order only from the bytes):
+//   static constexpr std::uint8_t root_kind = tdl::type_object;
+//   static void read(Table&, const value_node& root, std::span<const std::uint8_t> stored);
 #pragma once
 
 #include <cstdint>
@@ -29,8 +33,18 @@ struct lazy_t {
 template <class Table>
 struct stored_form;
 
+// The container kind of a table's stored root: an array unless its stored form says otherwise.
+template <class Table>
+constexpr std::uint8_t stored_root_kind() {
+  if constexpr (requires { stored_form<Table>::root_kind; }) {
+    return stored_form<Table>::root_kind;
+  } else {
+    return tdl::type_array;
+  }
+}
+
 // The table for reading: on first access the defaults, filled from `stored` when it is valid
-// and its root is an array.
+// and its root is of the table's root kind.
 template <class Table>
 Table& lazy_access(lazy_t<Table>& holder) {
   if (!holder.parsed) {
@@ -38,7 +52,11 @@ Table& lazy_access(lazy_t<Table>& holder) {
     if (holder.valid && !holder.stored.empty()) {
       const std::uint8_t* cursor = holder.stored.data();
       const value_node root = parse_value(cursor, holder.stored.data() + holder.stored.size(), false);
-      if (const value_array* elements = root.array()) stored_form<Table>::read(holder.table, *elements);
+      if constexpr (stored_root_kind<Table>() == tdl::type_object) {
+        if (root.is_object()) stored_form<Table>::read(holder.table, root, holder.stored);
+      } else if (const value_array* elements = root.array()) {
+        stored_form<Table>::read(holder.table, *elements);
+      }
     }
     holder.parsed = 1;
   }
@@ -58,7 +76,7 @@ template <class Table>
 const std::vector<std::uint8_t>& lazy_stored(lazy_t<Table>& holder) {
   if (!holder.valid) {
     Table& table = lazy_access(holder);
-    value_writer root = value_writer::make_root(tdl::type_array, false);
+    value_writer root = value_writer::make_root(stored_root_kind<Table>(), false);
     stored_form<Table>::write(table, root);
     holder.stored = value_writer_take(root);
     holder.valid = 1;

@@ -3,6 +3,7 @@
 
 #include "data/item/item_selection.h"
 #include "data/item/item_tables.h"
+#include "data/progress/build_table.h"
 #include "data/progress/valet_table.h"
 #include "data/state/chance_streams.h"
 #include "data/state/game_tables.h"
@@ -18,6 +19,7 @@ void new_game_setup() {
   clear_item_selection();
   lazy_reset(rdrp_holder_global());
   lazy_reset(valet_table_holder());
+  clear_build_table();
   reset_passive_caches();
   set_ivalue(13, 1);
   set_ivalue(5, 2);

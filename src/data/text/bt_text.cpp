@@ -2,9 +2,7 @@
 // logs have always shown, "src\battle\btText".
 #include "data/text/bt_text.h"
 
-#include <algorithm>
 #include <atomic>
-#include <limits>
 
 #include "data/tagged_numbers.h"
 #include "tlib/sys/locks.h"
@@ -37,21 +35,6 @@ LOG::logstream& warning(std::int32_t line, const WCHAR* table_name) {
   return LOG::logstream::instance() << "src\\battle\\btText(" << line << "): warning: " << table_name;
 }
 
-// Leading white space, an optional sign and decimal digits; anything else 0. Values past the
-// int32 range are clamped to it.
-std::int32_t key_number(const string_t& key) {
-  const char* p = key.c_str();
-  if (!p) return 0;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
-                                      : std::int64_t{std::numeric_limits<std::int32_t>::max()};
-  std::int64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) value = std::min(value * 10 + (*p - '0'), limit);
-  return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 // A scalar's text (strings as their UTF-8 bytes, other scalars as the value formatter writes
 // them); a container gives the empty text.
 u8string_t scalar_text(const value_node& node) {
@@ -79,7 +62,7 @@ void load_array(const value_array& elements, std::int32_t category, std::int32_t
 
 void load_category(const value_object& texts, const WCHAR* table_name, std::int32_t category, bt_text_pool& pool) {
   for (const auto& [key, value] : texts) {
-    const std::int32_t id = key_number(key);
+    const std::int32_t id = data::tdl_key_number(key);
     if (const value_array* elements = value.array()) {
       load_array(*elements, category, id, pool);
     } else if (data::tdl_is_string(value)) {
@@ -127,7 +110,7 @@ void load_bt_text(const WCHAR* table_name, bt_text_pool& pool) {
   }
   for (const auto& [key, value] : *root) {
     if (const value_object* texts = value.object()) {
-      load_category(*texts, table_name, key_number(key), pool);
+      load_category(*texts, table_name, data::tdl_key_number(key), pool);
     } else {
       warning(line_group_type, table_name) << " unknown group type." << LOG::endl;
     }

@@ -219,6 +219,9 @@ UINT_PTR MusicFade(DWORD duration_ms, int target) {
   return SetTimer(state.window, kMusicFadeTimerId, music::kFadeTickMs, nullptr);
 }
 
+bool MusicFading() { return music::player().fade_step != 0.0f; }
+bool MusicIsPlaying() { return music::player().playing.load(); }
+
 void SetMusicMasterLevel(int level) { music::player().master_level.store(level); }
 
 void StopMusicStream() { music::JoinStreamThread(); }

@@ -35,6 +35,9 @@ LRESULT MusicPause(BOOL pause);
 // Fades the volume to `target` (0..10000) over `duration_ms` in 50 ms ticks; the timer result,
 // 0 when nothing was done.
 UINT_PTR MusicFade(DWORD duration_ms, int target);
+// Whether a volume fade runs (its step is not 0), and whether a piece plays.
+bool MusicFading();
+bool MusicIsPlaying();
 // The master level (0..10000) capping the volume the next volume message applies.
 void SetMusicMasterLevel(int level);
 

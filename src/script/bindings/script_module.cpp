@@ -9,6 +9,7 @@
 
 // The packages of bound functions (generated; see the .pkg files beside this one).
 int tolua_voice_open(lua_State* state);
+int tolua_story_open(lua_State* state);
 
 namespace {
 
@@ -39,6 +40,7 @@ int tolua_script_open(lua_State* state) {
   tolua_usertype(state, "BOOL");
   tolua_module(state, nullptr, 1);
   tolua_beginmodule(state, nullptr);
+  tolua_story_open(state);
   tolua_voice_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);

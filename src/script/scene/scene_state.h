@@ -5,38 +5,41 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tovrane::script {
 
 // The system flags in number order; a word reads as set when it equals 1.
 struct SceneSystemFlags {
-  std::int32_t LoadEnable = 0;           // 0
+  std::int32_t LoadEnable = 1;           // 0
   std::int32_t SaveEnable = 0;           // 1
-  std::int32_t RestartEnable = 0;        // 2
+  std::int32_t RestartEnable = 1;        // 2
   std::int32_t MsgAutoMode = 0;          // 3
   std::int32_t DisableSkip = 0;          // 4
   std::int32_t DisableLog = 0;           // 5
   std::int32_t DisableRecord = 0;        // 6
   std::int32_t DisableSystemMenu = 0;    // 7
   std::int32_t DisableInput = 0;         // 8
-  std::int32_t flag9 = 0;                // 9 (no name)
-  std::int32_t flag10 = 0;               // 10 (no name)
+  std::int32_t flag9 = 0;                // 9: kept in Settings().AdvEffectEnable; unused
+  std::int32_t flag10 = 0;               // 10: kept in Settings().MovieSkip; unused
   std::int32_t DisableSavePoint = 0;     // 11
   std::int32_t DisableSelSkip = 0;       // 12
   std::int32_t SSUploadEnable = 0;       // 13
   std::int32_t MsgSkipFlag = 0;          // 14
-  std::int32_t flag15 = 0;               // 15 (no name)
-  std::int32_t SkipRender = 0;           // 16
+  std::int32_t flag15 = 0;               // 15: kept in Settings().MsgSkipLowCancel; unused
+  std::int32_t SkipRender = 0;           // 16: kept in the shell's skip_draw; unused
   std::int32_t MsgUpper = 0;             // 17
   std::int32_t FaceRight = 0;            // 18
   std::int32_t MultiMsg = 0;             // 19
   std::int32_t CancelLoadSkip = 0;       // 20
   std::int32_t EnableRealtimeScene = 0;  // 21
-  std::int32_t StrictWaitSkipped = 0;    // 22
+  std::int32_t StrictWaitSkipped = 0;    // 22: the strict-wait marker (-1: cut short)
   std::int32_t MsgSkipMode = 0;          // 23
   std::int32_t DisableCtrlSkip = 0;      // 24
   std::int32_t ThumbnailMosaic = 0;      // 25
-  std::int32_t DebugMsgFlag = 0;         // 26
+  std::int32_t DebugMsgFlag = 0;         // 26: kept in the log switch; unused
 };
 inline constexpr int kSystemFlagCount = 27;
 static_assert(sizeof(SceneSystemFlags) == kSystemFlagCount * sizeof(std::int32_t));
@@ -54,11 +57,34 @@ struct StorySceneState {
   std::int32_t effective_voice_level = 10000;
   // Seconds of queued waiting: every tween item adds its duration.
   double wait_total = 0.0;
+
+  // The object list's companions: the name the last scene command addressed (an empty name
+  // in a command means this one) and the colour the scene draw clears to.
+  std::u16string current_object_name;
+  std::uint32_t background_color = 0xFF000000u;
+  // The real-time layer stamps (seconds of the high-resolution clock): the previous update's
+  // reading and the start of the real-time run.
+  double realtime_previous = 0.0;
+  double realtime_start = 0.0;
+
+  // One-shot: the next play-music request restarts the music even with the same number.
+  std::uint8_t restart_music = 0;
+  // The music deferred while the scene runs ahead (number 0: stop at the end of the run).
+  std::int32_t pending_music_number = 0;
+  std::int32_t pending_music_mode = 0;
+  std::int32_t pending_music_volume = 0;
+
+  // Save-point state: the recorded decisions (result, code) since the save point, the pages
+  // shown since it, and whether the save image has no label.
+  std::vector<std::pair<std::int32_t, std::int32_t>> link_choices;
+  std::int32_t page_count = 0;
+  std::uint8_t save_no_label = 1;
 };
 
 StorySceneState& scene_state();
 
-// The word of system flag `number`, null outside 0..26.
+// The word of system flag `number`, null outside 0..26. Flags 9, 10, 15, 16 and 26 live
+// elsewhere (system_flags.h reads them); their words here are unused.
 std::int32_t* system_flag(int number);
 
 namespace test {

@@ -193,4 +193,39 @@ value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, boo
   return root;
 }
 
+std::vector<basic_string_t<char>> root_member_keys(const std::uint8_t* cursor, const std::uint8_t* end) {
+  std::vector<basic_string_t<char>> keys;
+  std::shared_ptr<string_table> entries = read_string_table(cursor, end);
+  if (!cursor || cursor >= end || tdl::tag_type(*cursor) != tdl::type_object) return keys;
+  ++cursor;
+  const string_table* const table = entries.get();
+  // The open containers, innermost last: whether each is an object (its items carry keys). The
+  // walk follows the parser's rules for closes and keys, without building nodes.
+  std::vector<bool> open{true};
+  while (cursor < end && !open.empty()) {
+    const std::uint8_t tag = *cursor;
+    if (tag & tdl::close_flag) {
+      open.pop_back();
+      if (open.empty()) break;
+      if (tdl::tag_type(tag) == tdl::type_end) {
+        ++cursor;
+        continue;
+      }
+    }
+    if (open.back()) {
+      if (open.size() == 1) keys.push_back(key_text(cursor, end, table, false));
+      skip_value(cursor, end, table);
+      if (cursor >= end) break;
+    }
+    const unsigned type = tdl::tag_type(*cursor);
+    if (type == tdl::type_array || type == tdl::type_object) {
+      open.push_back(type == tdl::type_object);
+      ++cursor;
+    } else {
+      skip_value(cursor, end, table);
+    }
+  }
+  return keys;
+}
+
 }  // namespace tovrane

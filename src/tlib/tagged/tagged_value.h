@@ -130,6 +130,9 @@ struct binary_range {
 std::shared_ptr<string_table> read_string_table(const std::uint8_t*& cursor, const std::uint8_t* end);
 value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, bool lower_keys);
 void skip_value(const std::uint8_t*& cursor, const std::uint8_t* end, const string_table* table);
+// The member names of a document's root object in document order, duplicates included (a
+// parsed object keeps only the first member of a name and no order); empty for any other root.
+std::vector<basic_string_t<char>> root_member_keys(const std::uint8_t* cursor, const std::uint8_t* end);
 
 // ---- Reading one stored value ----------------------------------------------------------------
 text_read format_value(const std::uint8_t* tag, const std::uint8_t* end, const string_table* table);

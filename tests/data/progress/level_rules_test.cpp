@@ -1,5 +1,5 @@
 // The level rules on a level table whose rows 1-3 begin at 0, 10 and 30: the level of an
-// experience, normalising and the reports of level changes.
+// experience, normalising, the reports of level changes and a level state made at a level.
 #include "data/progress/level_rules.h"
 
 #include <climits>
@@ -91,6 +91,15 @@ TEST_F(LevelRules, SettingExperienceMovesTheLevelBothWays) {
   EXPECT_EQ(state, (level_state_t{1, 3, 0}));
   EXPECT_EQ(set_level_exp(state, 40, 2), (level_result_t{1, 3, 3}));
   EXPECT_EQ(state, (level_state_t{2, 3, 29})) << "cut to the cap: the level changed, so it is clamped";
+}
+
+TEST_F(ProgressTest, ALevelStateAtALevelStartsThereCappedAt32767) {
+  WriteLevels({0, 0, 10, 20, 30, 40, 50});
+  EXPECT_EQ(level_state_at(0), (level_state_t{1, 1, 0})) << "below 1: level 1";
+  EXPECT_EQ(level_state_at(5), (level_state_t{5, 5, 40}));
+  const level_state_t capped = level_state_at(40000);
+  EXPECT_EQ(capped.level, 32767);
+  EXPECT_EQ(capped.best_level, 32767);
 }
 
 }  // namespace

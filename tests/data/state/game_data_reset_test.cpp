@@ -12,6 +12,7 @@
 #include "core/sound/sound_buffer.h"
 #include "core/sound/voice_table.h"
 #include "data/config/bt_config.h"
+#include "data/config/bt_param.h"
 #include "data/info/master_tables_fixture.h"
 #include "data/info/unit_records.h"
 #include "data/state/data_functions.h"
@@ -162,6 +163,22 @@ TEST_F(GameDataReset, TwiceEqualsOnce) {
 }
 
 // The camp's and the battle's bodies.
+// A document with one parameter object, id 3, holding `ratio`.
+std::string Params(double ratio) {
+  test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
+  doc.Key("3").OpenObject().Key("ratio").Double(ratio).Close();
+  return doc.Bytes();
+}
+
+TEST_F(GameDataReset, TheBattleParametersAreReadAgain) {
+  WriteLoose("data/btParam.dat", Params(0.5));
+  EXPECT_EQ(tovrane::btparam_real(tovrane::btparam_find(3), "ratio", 0.0), 0.5);
+  WriteLoose("data/btParam.dat", Params(0.75));
+  discard_game_data();
+  EXPECT_EQ(tovrane::btparam_real(tovrane::btparam_find(3), "ratio", 0.0), 0.75);
+  tovrane::btparam_unload();
+}
+
 class GameDataResetProcesses : public SceneTest {
  protected:
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "data/item/item_selection.h"
 #include "data/item/item_tables.h"
 #include "data/item/storage_settings.h"
+#include "data/progress/build_table.h"
 #include "data/progress/valet_table.h"
 #include "data/state/chance_streams.h"
 #include "data/state/game_tables.h"
@@ -50,6 +51,7 @@ class GameStateTest : public ::testing::Test {
     tovrane::data::test::reset_storage_settings();
     tovrane::data::rdrp_holder_global() = {};
     tovrane::data::valet_table_holder() = {};
+    tovrane::data::build_table_holder() = {};
     tovrane::data::discard_status_store();
     tovrane::data::reset_passive_caches();
     tovrane::story::story_engine() = {};

@@ -83,6 +83,29 @@ TEST(TaggedValue, CloseCarriesNextKey) {
   EXPECT_EQ(dump(*c), "false");
 }
 
+// The names of the root object's own members in document order, duplicates kept.
+std::vector<std::string> root_keys(const bytes& doc) {
+  std::vector<std::string> names;
+  for (const auto& key : tovrane::root_member_keys(doc.data(), doc.data() + doc.size()))
+    names.emplace_back(key.c_str() ? key.c_str() : "");
+  return names;
+}
+
+TEST(TaggedValue, RootMemberKeysComeInDocumentOrder) {
+  // {b: {a: true}, c: false, b: 1}: the inner object's key is no root member.
+  const bytes doc{0x09, 0x17, 0x01, 0x62, 0x09, 0x17, 0x01, 0x61, 0x03, 0x97, 0x01, 0x63, 0x02,
+                  0x17, 0x01, 0x62, 0x14, 0x01, 0x80};
+  EXPECT_EQ(root_keys(doc), (std::vector<std::string>{"b", "c", "b"}));
+  EXPECT_TRUE(root_keys({0x08, 0x17, 0x01, 0x62, 0x80}).empty()) << "an array root";
+  EXPECT_TRUE(root_keys({}).empty());
+}
+
+TEST(TaggedValue, RootMemberKeysOfDeepNestingNeedNoRecursion) {
+  bytes doc{0x09, 0x17, 0x01, 0x78};
+  doc.insert(doc.end(), 200000, 0x08);
+  EXPECT_EQ(root_keys(doc), (std::vector<std::string>{"x"}));
+}
+
 TEST(TaggedValue, EmptyTableHasNoEntries) {
   const bytes doc{0x00, 0x00, 0x09, 0x80};
   const auto root = parse(doc);
@@ -301,6 +324,7 @@ TEST(TaggedValue, TruncatedDocumentsParseWithinBounds) {
     const bytes prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
     const auto root = parse(prefix);
     (void)dump(root);
+    (void)root_keys(prefix);
   }
 }
 
@@ -314,6 +338,7 @@ TEST(TaggedValue, RandomMutationsParseWithinBounds) {
     mutated.resize(random() % (mutated.size() + 1));
     const auto root = parse(mutated);
     (void)dump(root);
+    (void)root_keys(mutated);
   }
 }
 

@@ -1,0 +1,29 @@
+// The story's background music over the "MUSIC" window: play by number (deferred while the
+// scene runs ahead), stop, and the music volume with its fade. "MusicNo" is a script variable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tovrane::script {
+
+inline constexpr std::size_t kMusicPathUnits = 32768;
+
+// Plays music `number` (0 stops it) with the player's mode and `volume` percent.
+void play_music(std::int32_t number, std::uint32_t mode, std::int32_t volume);
+// Stops the music and restores the last music volume for the next piece.
+void stop_music();
+// `_stopmusic`: while running ahead only the pending music and "MusicNo" become 0.
+void stop_music_command();
+// `_volume`: fades the music to `volume` percent over `seconds` (at once while skipping).
+void fade_music(std::int32_t volume, double seconds);
+
+// The path of the current music (empty when none), and the volume last sent to the player.
+const char16_t* music_path();
+std::int32_t last_music_volume();
+
+namespace test {
+void ResetMusic();
+}  // namespace test
+
+}  // namespace tovrane::script

@@ -1,0 +1,84 @@
+// The story's music over the "MUSIC" window: "MusicNo", the restart flag, stopping with 0, the
+// deferral while running ahead and the volume sent under the music level.
+#include "script/sound/story_music.h"
+
+#include <gtest/gtest.h>
+
+#include "device/sound/music_player.h"
+#include "script/variables/script_variables.h"
+#include "voice_fixture.h"
+
+namespace {
+
+using namespace tovrane::script;
+
+class StoryMusicTest : public voice_test::VoiceTest {
+ protected:
+  void SetUp() override {
+    VoiceTest::SetUp();
+    tovrane::script::test::ResetMusic();
+    tovrane::VolumeLevels().music = tovrane::kFullVolume;
+    std::vector<std::uint8_t> data;
+    for (int i = 0; i < 4410; ++i) test_support::PutLe16(data, 1000);
+    const auto file = test_support::MakeWave(1, 22050, 16, data);
+    WriteLoose("music/bgm03a.wav", std::string(file.begin(), file.end()));
+    WriteLoose("music/bgm04a.wav", std::string(file.begin(), file.end()));
+    StartEngine();
+    ASSERT_NE(tovrane::CreateMusicWindow(), nullptr);
+  }
+  void TearDown() override {
+    tovrane::DestroyMusicWindow();
+    tovrane::script::test::ResetMusic();
+    VoiceTest::TearDown();
+  }
+  static std::int32_t MusicNo() { return get_script_var("MusicNo"); }
+};
+
+TEST_F(StoryMusicTest, SameNumberDoesNotRestartUnlessAsked) {
+  play_music(3, 1, 100);
+  EXPECT_EQ(MusicNo(), 3);
+  EXPECT_NE(std::u16string(music_path()).find(u"bgm03a.wav"), std::u16string::npos);
+  EXPECT_EQ(tovrane::test::MusicCurrentVolume(), 10000);
+  play_music(3, 1, 40);
+  EXPECT_EQ(last_music_volume(), 10000);
+  scene_state().restart_music = 1;
+  play_music(3, 1, 40);
+  EXPECT_EQ(last_music_volume(), 4000);
+  EXPECT_EQ(scene_state().restart_music, 0);
+}
+
+TEST_F(StoryMusicTest, ZeroStopsAndClearsTheNumber) {
+  play_music(3, 1, 100);
+  play_music(0, 0, 100);
+  EXPECT_EQ(MusicNo(), 0);
+  EXPECT_FALSE(tovrane::MusicIsPlaying());
+}
+
+TEST_F(StoryMusicTest, RunningAheadDefersTheMusic) {
+  scene_state().fast_forward = true;
+  play_music(4, 2, 70);
+  EXPECT_EQ(MusicNo(), 4);
+  EXPECT_EQ(std::u16string(music_path()), u"");
+  EXPECT_EQ(scene_state().pending_music_number, 4);
+  EXPECT_EQ(scene_state().pending_music_mode, 2);
+  EXPECT_EQ(scene_state().pending_music_volume, 70);
+  fade_music(30, 1.0);
+  EXPECT_EQ(scene_state().pending_music_volume, 30);
+  stop_music_command();
+  EXPECT_EQ(scene_state().pending_music_number, 0);
+  EXPECT_EQ(MusicNo(), 0);
+}
+
+TEST_F(StoryMusicTest, VolumeIsThePercentOfTheMusicLevel) {
+  tovrane::VolumeLevels().music = 8000;
+  ASSERT_TRUE(Run("_playmusic(4, 1, 50)"));
+  EXPECT_EQ(last_music_volume(), 4000);
+  EXPECT_EQ(tovrane::test::MusicCurrentVolume(), 4000);
+  ASSERT_TRUE(Run("_volume(25, 0)"));
+  EXPECT_EQ(last_music_volume(), 2000);
+  ASSERT_TRUE(Run("_stopmusic()"));
+  EXPECT_EQ(MusicNo(), 0);
+  EXPECT_EQ(tovrane::test::MusicCurrentVolume(), 2000);
+}
+
+}  // namespace
