@@ -13,6 +13,7 @@ packages=(
   libmpg123-dev libcurl4-openssl-dev libsodium-dev
   fonts-dejavu-core fonts-ipafont-gothic xdg-utils xvfb xauth
   libx11-dev libxtst-dev  # the pointer and focus under X; real X input in the display tests
+  xdotool  # answers the game's own windows in the start-up test on a fresh display
   lame  # makes the MP3 fixtures of tests/data/sound
   "$@"
 )

@@ -6,6 +6,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/windows/window_present.h"
 #include "platform/windows/windows.h"
+#include "platform/windows/x11_input.h"
 #include "support/golden_picture.h"
 #include "support/sample_dialog.h"
 
@@ -50,12 +51,17 @@ TEST_F(DialogScreen, EveryKindOfControlIsDrawnAndTheMouseAndKeysDriveThem) {
   test_support::Picture drawn;
   bool has_screen = false;
   ScriptDialog(test_support::kSampleDialogId,
-               {Wait(300), Call([&](HWND dialog) {
+               {DialogStep{[](HWND dialog) {  // the X server shows it, drawn
+                  return platform::test::XWindowViewable(dialog) && PresentedFrameCount(dialog) > 0;
+                }},
+                Call([&](HWND dialog) {
                   has_screen = platform::WindowHasScreen(dialog);
                   ReadWindowFrame(dialog, drawn.pixels, drawn.width, drawn.height);
                 }),
-                MouseClick(test_support::kSampleRemember), Wait(50), MouseClick(test_support::kSampleName), Wait(50),
-                Call([](HWND dialog) { PushTextEvent(dialog, "Zed"); }), Wait(50), MouseClick(IDOK)});
+                // A step runs when the dialog has taken every waiting event: each click is
+                // handled before the next.
+                MouseClick(test_support::kSampleRemember), MouseClick(test_support::kSampleName),
+                Call([](HWND dialog) { PushTextEvent(dialog, "Zed"); }), MouseClick(IDOK)});
   SampleDialogState state;
   const INT_PTR result = DialogBoxIndirectParamW(nullptr, &test_support::SampleDialog(), nullptr,
                                                  test_support::SampleDialogProc, reinterpret_cast<LPARAM>(&state));

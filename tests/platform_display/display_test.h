@@ -1,5 +1,6 @@
 // What the display tests share: a window procedure that keeps every message it receives, in
-// order, before DefWindowProcW handles it, and a message pump that runs for a while.
+// order, before DefWindowProcW handles it, and a message pump that runs until what a test awaits
+// has happened (never for a fixed time: a loaded machine is slow).
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/windows/windows.h"
+#include "platform/windows/x11_input.h"
 
 namespace display_test {
 
@@ -26,17 +28,11 @@ inline LRESULT RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPAR
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// Takes and dispatches messages for a while: the X server answers asynchronously.
-inline void Pump(std::chrono::milliseconds duration) {
-  const auto end = std::chrono::steady_clock::now() + duration;
-  MSG msg;
-  while (std::chrono::steady_clock::now() < end) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+// Whether the procedure received the message (with this wParam, when one is given).
+inline bool Heard(UINT message, WPARAM wParam = ~WPARAM{0}) {
+  for (const MSG& m : Received())
+    if (m.message == message && (wParam == ~WPARAM{0} || m.wParam == wParam)) return true;
+  return false;
 }
 
 // Takes and dispatches messages until `done` answers true, or false when the deadline passed
@@ -54,6 +50,17 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds li
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::yield();
   }
+}
+
+// Takes and dispatches the messages waiting now: those posted before a test asserts that nothing
+// more came.
+inline void Drain() {
+  PumpUntil([] { return true; });
+}
+
+// Pumps until the X server shows the window.
+inline bool PumpUntilShown(HWND window) {
+  return PumpUntil([window] { return platform::test::XWindowViewable(window); });
 }
 
 }  // namespace display_test

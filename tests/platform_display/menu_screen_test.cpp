@@ -2,10 +2,7 @@
 // and key events: run under a virtual X server by the test command.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/dialogs/dialogs.h"
@@ -29,7 +26,9 @@ constexpr std::uint32_t kFrameColour = 0xFF336699;
 constexpr int kDown = 81, kUp = 82, kRight = 79, kEnter = 40, kEscape = 41, kLeftAlt = 226;
 
 using display_test::Received;
-using display_test::Pump;
+using display_test::Drain;
+using display_test::Heard;
+using display_test::PumpUntil;
 using display_test::RecordingProcedure;
 
 std::vector<WORD> Commands() {
@@ -37,12 +36,6 @@ std::vector<WORD> Commands() {
   for (const MSG& m : Received())
     if (m.message == WM_COMMAND) list.push_back(LOWORD(m.wParam));
   return list;
-}
-
-bool WasSent(UINT message) {
-  for (const MSG& m : Received())
-    if (m.message == message) return true;
-  return false;
 }
 
 // The menu loop's notifications and the command, in the order the owner heard them (selection
@@ -61,14 +54,15 @@ void PushKey(HWND window, int scancode) {
   platform::test::PushKeyEvent(window, scancode, false);
 }
 
-// An action that lets the X server catch up before the next one.
-Action Wait(int milliseconds) {
-  auto until = std::make_shared<std::chrono::steady_clock::time_point>();
-  return [milliseconds, until] {
-    const auto now = std::chrono::steady_clock::now();
-    if (*until == std::chrono::steady_clock::time_point{}) *until = now + std::chrono::milliseconds(milliseconds);
-    return now >= *until;
-  };
+// An action that waits until the menu loop shows this many popup windows.
+Action UntilOpen(std::size_t count) {
+  return [count] { return platform::test::OpenMenuWindows().size() == count; };
+}
+
+// Pumps until the menu loop has ended and the messages it posted have been taken.
+void PumpUntilTheLoopEnded() {
+  EXPECT_TRUE(PumpUntil([] { return Heard(WM_EXITMENULOOP) && platform::test::OpenMenuWindows().empty(); }));
+  Drain();
 }
 
 class MenuScreen : public ::testing::Test {
@@ -91,7 +85,7 @@ class MenuScreen : public ::testing::Test {
     ShowWindow(window, SW_SHOW);
     const std::vector<std::uint32_t> frame(kClientWidth * kClientHeight, kFrameColour);
     platform::PresentWindowFrame(window, frame.data(), kClientWidth, kClientHeight, kClientWidth * 4);
-    Pump(std::chrono::milliseconds(100));
+    ASSERT_TRUE(display_test::PumpUntilShown(window));
     Received().clear();
   }
   void TearDown() override {
@@ -146,7 +140,7 @@ class MenuScreen : public ::testing::Test {
   void ClickBarItem(UINT position, std::vector<Action> actions) {
     platform::test::ScriptMenuActions(std::move(actions));
     PushClickAt(window, CentreOf(ItemRect(bar, position)));
-    Pump(std::chrono::milliseconds(30));
+    PumpUntilTheLoopEnded();
   }
 
   HWND window = nullptr;
@@ -192,7 +186,7 @@ TEST_F(MenuScreen, TheBarADropDownAndASubMenuAreDrawnInTheDialogLook) {
                      test_support::PushMoveTo(MenuWindowAt(at), at);
                      return true;
                    },
-                   Wait(100), [&] {
+                   UntilOpen(2), [&] {
                      read = test_support::PictureOfMenus(window, drawn);
                      return true;
                    },
@@ -203,11 +197,10 @@ TEST_F(MenuScreen, TheBarADropDownAndASubMenuAreDrawnInTheDialogLook) {
 
 TEST_F(MenuScreen, AClickOnADropDownItemReachesTheProcedureAsItsCommandInWindowsOrder) {
   ClickBarItem(0, {ClickItem(game, 0)});
-  Pump(std::chrono::milliseconds(20));
   EXPECT_EQ(Commands(), (std::vector<WORD>{100}));
   EXPECT_EQ(Notifications(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_UNINITMENUPOPUP,
                                                 WM_EXITMENULOOP, WM_COMMAND}));
-  EXPECT_TRUE(WasSent(WM_MENUSELECT));
+  EXPECT_TRUE(Heard(WM_MENUSELECT));
   EXPECT_TRUE(platform::test::OpenMenuWindows().empty());
 }
 
@@ -217,7 +210,7 @@ TEST_F(MenuScreen, AltArrowsAndEnterChooseAnItemOfANestedMenu) {
   platform::test::ScriptMenuActions(
       {Key(kDown), Key(kDown), Key(kDown), Key(kRight), Key(kDown), Key(kEnter)});
   PushKey(window, kLeftAlt);
-  Pump(std::chrono::milliseconds(30));
+  PumpUntilTheLoopEnded();
   EXPECT_EQ(Commands(), (std::vector<WORD>{201}));
   std::vector<HMENU> opened;
   for (const MSG& m : Received())
@@ -233,7 +226,7 @@ TEST_F(MenuScreen, AMnemonicTypedWithAltOpensItsMenuAndAnotherChoosesItsItem) {
   platform::test::PushKeyEvent(window, kLeftAlt, true);
   PushKey(window, 25 /* V */);
   platform::test::PushKeyEvent(window, kLeftAlt, false);
-  Pump(std::chrono::milliseconds(30));
+  PumpUntilTheLoopEnded();
   EXPECT_EQ(Commands(), (std::vector<WORD>{301}));
 }
 
@@ -259,9 +252,8 @@ TEST_P(MenuDismissed, ChoosesNothing) {
     }};
   }
   ClickBarItem(0, std::move(actions));
-  Pump(std::chrono::milliseconds(20));
   EXPECT_TRUE(Commands().empty());
-  EXPECT_TRUE(WasSent(WM_EXITMENULOOP));
+  EXPECT_TRUE(Heard(WM_EXITMENULOOP));
   EXPECT_TRUE(platform::test::OpenMenuWindows().empty());
 }
 
@@ -271,13 +263,13 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuDismissed,
 
 TEST_F(MenuScreen, AGrayedItemCannotBeChosen) {
   std::size_t open_after_click = 0;
-  ClickBarItem(0, {ClickItem(game, 2), Wait(10),
+  // An action runs when the loop has taken every waiting event: the click is handled before it.
+  ClickBarItem(0, {ClickItem(game, 2),
                    [&] {
                      open_after_click = platform::test::OpenMenuWindows().size();
                      return true;
                    },
                    Key(kEnter), Key(kEscape), Key(kEscape)});
-  Pump(std::chrono::milliseconds(20));
   EXPECT_EQ(open_after_click, 1u);
   EXPECT_TRUE(Commands().empty());
 }
@@ -313,7 +305,7 @@ TEST_P(PopupPlacement, OpensAtTheAskedPointFlipsAtTheEdgeAndReturnsTheClickedCom
     EXPECT_EQ(placed.left, at.x);
     EXPECT_EQ(placed.top, at.y);
   }
-  Pump(std::chrono::milliseconds(10));
+  Drain();
   EXPECT_TRUE(Commands().empty());  // returned, not posted
 }
 
@@ -331,19 +323,19 @@ TEST_F(MenuScreen, APopupPostsTheCommandOfANestedItemChosenWithTheMouse) {
                                      },
                                      ClickItem(format, 1)});
   EXPECT_TRUE(TrackPopupMenuEx(game, TPM_LEFTALIGN, 100, 100, window, nullptr));
-  Pump(std::chrono::milliseconds(10));
+  Drain();
   EXPECT_EQ(Commands(), (std::vector<WORD>{201}));
 }
 
 TEST_F(MenuScreen, AnUnscriptedPopupIsDismissed) {
   EXPECT_EQ(TrackPopupMenuEx(view, TPM_RETURNCMD, 100, 100, window, nullptr), 0);
-  EXPECT_TRUE(WasSent(WM_ENTERMENULOOP));
-  EXPECT_TRUE(WasSent(WM_EXITMENULOOP));
+  EXPECT_TRUE(Heard(WM_ENTERMENULOOP));
+  EXPECT_TRUE(Heard(WM_EXITMENULOOP));
   EXPECT_TRUE(platform::test::OpenMenuWindows().empty());
 }
 
 TEST_F(MenuScreen, AScriptedChoiceIsStillTakenWithoutDrawing) {
   platform::test::ScriptPopupMenuChoice(300);
   EXPECT_EQ(TrackPopupMenuEx(view, TPM_RETURNCMD, 100, 100, window, nullptr), 300);
-  EXPECT_FALSE(WasSent(WM_INITMENU));
+  EXPECT_FALSE(Heard(WM_INITMENU));
 }

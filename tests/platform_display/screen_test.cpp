@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
@@ -13,7 +12,8 @@
 
 namespace {
 using display_test::Received;
-using display_test::Pump;
+using display_test::Heard;
+using display_test::PumpUntil;
 using display_test::RecordingProcedure;
 
 class Screen : public ::testing::Test {
@@ -31,7 +31,7 @@ class Screen : public ::testing::Test {
                              rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
-    Pump(std::chrono::milliseconds(100));
+    ASSERT_TRUE(display_test::PumpUntilShown(window));
     Received().clear();
   }
   void TearDown() override { platform::test::DestroyAllWindows(); }
@@ -59,7 +59,7 @@ TEST_F(Screen, ASyntheticKeyEventThroughSdlArrivesAsKeyMessagesAndARawRecord) {
   ASSERT_TRUE(RegisterRawInputDevices(&keyboard, 1, sizeof keyboard));
   platform::test::PushKeyEvent(window, 88 /* keypad Enter */, true);
   platform::test::PushKeyEvent(window, 88, false);
-  Pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(PumpUntil([] { return Heard(WM_KEYDOWN) && Heard(WM_INPUT); }));
   const MSG* down = nullptr;
   const MSG* raw = nullptr;
   for (const auto& m : Received()) {
@@ -93,7 +93,7 @@ TEST_F(Screen, APresentedFrameReadsBackScaledToTheClientArea) {
           bottom ? (right ? 0x00FFFFFFu : 0x120000FFu) : (right ? 0x0000FF00u : 0x00FF0000u);
     }
   ASSERT_TRUE(platform::PresentWindowFrame(window, frame.data(), w, h, w * 4));
-  Pump(std::chrono::milliseconds(20));
+  ASSERT_TRUE(PumpUntil([this] { return platform::test::PresentedFrameCount(window) >= 1; }));
   std::vector<std::uint32_t> shown;
   int sw = 0, sh = 0;
   ASSERT_TRUE(platform::test::ReadWindowFrame(window, shown, sw, sh));
@@ -109,14 +109,16 @@ TEST_F(Screen, APresentedFrameReadsBackScaledToTheClientArea) {
 
 TEST_F(Screen, ResizingTheWindowResizesItsScreen) {
   SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
-  Pump(std::chrono::milliseconds(50));
   const std::uint32_t pixel = 0x00336699u;
-  ASSERT_TRUE(platform::PresentWindowFrame(window, &pixel, 1, 1, 4));
   std::vector<std::uint32_t> shown;
   int sw = 0, sh = 0;
-  ASSERT_TRUE(platform::test::ReadWindowFrame(window, shown, sw, sh));
   RECT client{};
   GetClientRect(window, &client);
+  // The screen follows once the X server has resized the window.
+  EXPECT_TRUE(PumpUntil([&] {
+    return platform::PresentWindowFrame(window, &pixel, 1, 1, 4) &&
+           platform::test::ReadWindowFrame(window, shown, sw, sh) && sw == client.right && sh == client.bottom;
+  }));
   EXPECT_EQ(sw, client.right);
   EXPECT_EQ(sh, client.bottom);
   EXPECT_EQ(shown[0], 0xFF336699u);
@@ -136,8 +138,7 @@ TEST_F(Screen, HiddenAndMessageOnlyWindowsGetNoScreenUntilShown) {
 
 TEST_F(Screen, TheCloseBoxThroughSdlClosesTheWindow) {
   platform::test::PushCloseEvent(window);
-  Pump(std::chrono::milliseconds(50));
-  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(PumpUntil([this] { return !IsWindow(window); }));
   bool closed = false;
   for (const auto& m : Received()) closed = closed || m.message == WM_CLOSE;
   EXPECT_TRUE(closed);
@@ -171,7 +172,7 @@ TEST_F(Screen, DevicePresentShowsTheBackBuffer) {
             D3D_OK);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(200, 40, 10), 1.0f, 0), D3D_OK);
   ASSERT_EQ(device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
-  Pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpUntil([this] { return platform::test::PresentedFrameCount(window) >= 1; }));
   std::vector<std::uint32_t> pixels;
   int width = 0, height = 0;
   ASSERT_TRUE(platform::test::ReadWindowFrame(window, pixels, width, height));
@@ -223,11 +224,11 @@ TEST_F(Screen, DeviceResetsIntoFullScreenAndBack) {
     D3DDISPLAYMODEEX mode{sizeof(D3DDISPLAYMODEEX), p.BackBufferWidth, p.BackBufferHeight, 0, p.BackBufferFormat,
                           D3DSCANLINEORDERING_PROGRESSIVE};
     ASSERT_EQ(device->ResetEx(&p, p.Windowed ? nullptr : &mode), D3D_OK);
-    Pump(std::chrono::milliseconds(150));
-    EXPECT_EQ(platform::test::WindowIsExclusiveFullscreen(window), !p.Windowed);
+    EXPECT_TRUE(PumpUntil([&] { return platform::test::WindowIsExclusiveFullscreen(window) == !p.Windowed; }));
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, step.colour, 1.0f, 0), D3D_OK);
+    const int presented = platform::test::PresentedFrameCount(window);
     ASSERT_EQ(device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
-    Pump(std::chrono::milliseconds(100));
+    ASSERT_TRUE(PumpUntil([&] { return platform::test::PresentedFrameCount(window) > presented; }));
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     ASSERT_TRUE(platform::test::ReadWindowFrame(window, pixels, width, height));

@@ -28,18 +28,13 @@
 #include "support/menu_screen.h"
 
 namespace {
+using display_test::Heard;
 using display_test::Received;
 using display_test::RecordingProcedure;
 using display_test::PumpUntil;
 
 constexpr int kClientWidth = 320;
 constexpr int kClientHeight = 200;
-
-bool Heard(UINT message, WPARAM wParam = ~WPARAM{0}) {
-  for (const MSG& m : Received())
-    if (m.message == message && (wParam == ~WPARAM{0} || m.wParam == wParam)) return true;
-  return false;
-}
 
 class XInput : public ::testing::Test {
  protected:

@@ -31,13 +31,13 @@ class MainMenuBar : public shell_display::MainWindowOnScreen {
   void ClickBarItem(UINT position, std::vector<std::function<bool()>> actions) {
     platform::test::ScriptMenuActions(std::move(actions));
     test_support::PushClickAt(window_, CentreOf(ItemRect(GetMenu(window_), position)));
-    Pump();
+    Drain();
   }
 };
 
 TEST_F(MainMenuBar, TheClientAreaExcludesTheBarAndTheFrameSitsBelowItPixelExact) {
   tovrane::shell::RunFrame(false);
-  Pump();
+  ASSERT_TRUE(display_test::PumpUntil([this] { return platform::test::PresentedFrameCount(window_) > 0; }));
   RECT client{};
   GetClientRect(window_, &client);
   EXPECT_EQ(client.right, 640);
@@ -84,16 +84,15 @@ TEST_F(MainMenuBar, AClickOnShowFpsReachesTheWindowProcedureAsItsCommand) {
     test_support::PushClickAt(test_support::MenuWindowAt(at), at);
     return true;
   }});
-  Pump();
-  EXPECT_TRUE(tovrane::shell::FpsOverlayEnabled());
+  EXPECT_TRUE(display_test::PumpUntil([] { return tovrane::shell::FpsOverlayEnabled(); }));
   EXPECT_TRUE(platform::test::OpenMenuWindows().empty());
 }
 
 TEST_F(MainMenuBar, InExclusiveFullScreenTheBarIsHiddenAndTheTopEdgePopupStillShows) {
   tovrane::shell::ToggleScreenMode();
   ASSERT_FALSE(Presentation().Windowed);
+  ASSERT_TRUE(display_test::PumpUntil([this] { return platform::test::WindowIsExclusiveFullscreen(window_); }));
   tovrane::shell::RunFrame(false);
-  Pump();
   std::size_t open = 0;
   bool popup_has_screen = false;
   test_support::Picture screen;
@@ -111,7 +110,7 @@ TEST_F(MainMenuBar, InExclusiveFullScreenTheBarIsHiddenAndTheTopEdgePopupStillSh
                                        return true;
                                      }});
   platform::test::PushMouseMotion(window_, 100, 0, 0, -4);  // the mouse touches the top edge
-  Pump();
+  Drain();
   EXPECT_EQ(open, 1u);
   EXPECT_TRUE(popup_has_screen);
   EXPECT_EQ(screen.height, 360);  // no strip above the frame

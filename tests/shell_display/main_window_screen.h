@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "app/shell_calls.h"
@@ -17,6 +15,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/window_present.h"
 #include "platform/windows/windows.h"
+#include "platform_display/display_test.h"
 #include "shell/display/display_settings.h"
 #include "shell/frame/frame_environment.h"
 #include "shell/frame/run_frame.h"
@@ -51,7 +50,7 @@ class MainWindowOnScreen : public ::testing::Test {
     // Without this bit exclusive full screen refuses every switch back.
     app.mode_flags |= tovrane::D3DModeAllowExclusiveReset;
     tovrane::AddTopLevelDraw(draw_green_corner, nullptr);
-    Pump();
+    ASSERT_TRUE(display_test::PumpUntilShown(window_));
   }
   void TearDown() override {
     tovrane::RemoveTopLevelDraw(draw_green_corner, nullptr);
@@ -65,20 +64,14 @@ class MainWindowOnScreen : public ::testing::Test {
     platform::SetDialogFontFace(u"");
   }
 
-  // Takes and dispatches messages for a while: the X server answers asynchronously.
-  static void Pump() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    MSG msg;
-    while (std::chrono::steady_clock::now() < end) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
+  // Takes and dispatches the messages waiting now.
+  static void Drain() { display_test::Drain(); }
 
   // Draws one frame and checks that the window shows its green corner on black.
   void ExpectFrameShown() {
+    const int presented = platform::test::PresentedFrameCount(window_);
     tovrane::shell::RunFrame(false);
-    Pump();
+    ASSERT_TRUE(display_test::PumpUntil([&] { return platform::test::PresentedFrameCount(window_) > presented; }));
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     ASSERT_TRUE(platform::test::ReadWindowFrame(window_, pixels, width, height));

@@ -43,10 +43,12 @@ TEST_F(ScreenModes, BorderlessCoversTheMonitorFromWindowedThroughFullScreen) {
 
 TEST_F(ScreenModes, ApplyingTheBorderlessModeSetsTheWindowOverTheMonitor) {
   tovrane::shell::ApplyWindowMode(kModeBorderless);
-  Pump();
   RECT rect{};
-  GetWindowRect(window_, &rect);
   const RECT& monitor = tovrane::shell::MainWindow().monitor_rect;
+  EXPECT_TRUE(display_test::PumpUntil([&] {
+    GetWindowRect(window_, &rect);
+    return rect.right - rect.left == monitor.right - monitor.left;
+  }));
   EXPECT_EQ(rect.right - rect.left, monitor.right - monitor.left);
   EXPECT_EQ(rect.bottom - rect.top, monitor.bottom - monitor.top);
   EXPECT_EQ(Style(), tovrane::shell::kFullScreenStyle);

@@ -1,3 +1,4 @@
+// Child processes for the program tests, started with posix_spawn and reaped with waitpid.
 #include "support/child_process.h"
 
 #include <signal.h>
@@ -11,8 +12,14 @@
 
 namespace test_support {
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& environment) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& environment)
+    : ChildProcess(program, {}, environment) {}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   std::vector<char*> envp;
   for (const std::string& entry : environment)
     if (!entry.empty()) envp.push_back(const_cast<char*>(entry.c_str()));

@@ -11,6 +11,9 @@ class ChildProcess {
  public:
   // Starts the program with exactly these "NAME=value" entries as its environment.
   ChildProcess(const std::string& program, const std::vector<std::string>& environment);
+  // The same with arguments after the program's name.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment);
   ~ChildProcess();  // kills a child that still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -443,6 +443,7 @@ UINT MenuLoop::Run() {
       }
       continue;
     }
+    platform::win::keep_focus_on(owner_);  // SDL may hand a popup the X focus after it is shown
     const ActionRun scripted = RunAction();
     if (scripted == ActionRun::kDone) continue;
     if (scripted == ActionRun::kNone && answer_itself) break;  // nobody answers: the menu is dismissed

@@ -49,6 +49,16 @@ void x11_focus(void* sdl_window) {
   XFlush(display);
 }
 
+bool x11_has_focus(void* sdl_window) {
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (!x11_parts(sdl_window, display, window)) return false;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == window;
+}
+
 bool x11_grab_pointer(void* sdl_window) {
   Display* display = nullptr;
   ::Window window = 0;
@@ -105,7 +115,9 @@ void hold_input_for_menu(HWND owner) {
 }
 
 void keep_focus_on(HWND owner) {
-  if (screen_available() && on_screen_thread()) x11_focus(screen_of(owner));
+  if (!screen_available() || !on_screen_thread()) return;
+  void* screen = screen_of(owner);
+  if (!x11_has_focus(screen)) x11_focus(screen);
 }
 
 void return_focus_from(HWND popup) {
@@ -140,5 +152,14 @@ unsigned long XWindowOf(HWND window) {
   ::Window x_window = 0;
   if (!on_screen_thread() || !x11_parts(screen_of(window), display, x_window)) return 0;
   return x_window;
+}
+
+bool XWindowViewable(HWND window) {
+  using namespace platform::win;
+  Display* display = nullptr;
+  ::Window x_window = 0;
+  if (!on_screen_thread() || !x11_parts(screen_of(window), display, x_window)) return false;
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, x_window, &attributes) && attributes.map_state == IsViewable;
 }
 }  // namespace platform::test

@@ -14,6 +14,8 @@ void x11_note_screen(void* sdl_window);
 std::optional<POINT> x11_pointer();
 // Gives the X keyboard focus to the screen's X window (it reverts to its parent if that goes).
 void x11_focus(void* sdl_window);
+// Whether the screen's X window holds the X keyboard focus now.
+bool x11_has_focus(void* sdl_window);
 // Takes every pointer press on the screen for the screen's X window (those over the program's own
 // windows still go to them); false when the server refused. Release with x11_ungrab_pointer.
 bool x11_grab_pointer(void* sdl_window);
@@ -26,6 +28,7 @@ std::optional<POINT> x11_press_outside(const void* sdl_event);
 // The menu loop's hold on the input: the owner keeps the keyboard, and presses anywhere on the
 // screen reach the loop (outside the program they come as WM_NCLBUTTONDOWN / HTNOWHERE).
 void hold_input_for_menu(HWND owner);
+// Gives the owner the X focus again when something else (SDL mapping a popup) took it.
 void keep_focus_on(HWND owner);
 // A never-activated popup got the X focus: it goes back to the nearest owner that takes it.
 void return_focus_from(HWND popup);
@@ -36,4 +39,7 @@ namespace platform::test {
 // The X window that shows a window's screen (0 when it has none or the driver is not X11), for tests
 // that drive and watch the X server themselves.
 unsigned long XWindowOf(HWND window);
+// Whether the X server shows the window's screen (mapped with all its ancestors): what a display
+// test waits for after ShowWindow. False when it has none or the driver is not X11.
+bool XWindowViewable(HWND window);
 }  // namespace platform::test
