@@ -122,6 +122,10 @@ class ISprite : public SpriteFields {
   // -INT_MAX, -INT_MAX) when no part is shown.
   RECT shown_cell_bounds() const;
 
+  // Draws the shown cell in screen space, part by part; with set_blend each part sets the blend
+  // factors of its category. Updates bounds and sets drawn (also without data, drawing nothing).
+  void draw(bool set_blend);
+
  private:
   enum class ReadResult { kRead, kStopped, kEnded, kRepeatedEmptyPass };
   int run(double time_step, bool starting);
@@ -134,6 +138,7 @@ class ISprite : public SpriteFields {
   void play_sound(std::uint16_t slot) const;
   void apply_move_steps(std::uint32_t count);
   void move_once();
+  void draw_part_2d(const SpritePart& part, float z, bool first, float& pivot);
 };
 
 // Advances every listed sprite that its owner does not advance itself; a step of 0 only clears
