@@ -144,6 +144,9 @@ class ISprite : public SpriteFields {
 // Advances every listed sprite that its owner does not advance itself; a step of 0 only clears
 // their drawn marks. Sprites destroyed during the walk are passed over.
 void UpdateAllSprites(double time_step);
+// The frame loop's late draw: every listed sprite with data and its visible bit (bit 0) that
+// nobody drew in this frame is drawn with its blend factors, which marks it drawn.
+void DrawUndrawnSprites();
 
 namespace core::test {
 // The next sprite made gets id 1.

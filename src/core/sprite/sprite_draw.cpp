@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/sprite/sprite_bounds.h"
+#include "core/sprite/sprite_list.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/scoped_states.h"
 #include "device/d3d/shell_globals.h"
@@ -88,6 +89,12 @@ void ISprite::draw(const bool set_blend) {
     bounds = grown;
   }
   drawn = 1;
+}
+
+void DrawUndrawnSprites() {
+  // Drawing runs no callback, so the list cannot change during the walk.
+  for (ISprite* const sprite : SpriteList())
+    if (sprite->data && (sprite->flags & 1u) && sprite->drawn == 0) sprite->draw(true);
 }
 
 void ISprite::draw_part_2d(const SpritePart& part, const float z, const bool first, float& pivot) {
