@@ -1,0 +1,136 @@
+// scene_capture: the background, the fixed states, the sorted walk over the object list with
+// each kind's own drawing, the operation-guide step and the curtain bars.
+#include "script/scene/scene_draw.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/process/process.h"
+#include "device/d3d/d3d_application.h"
+#include "script/scene/curtain_state.h"
+#include "script/scene/object_list.h"
+#include "script/scene/scene_objects.h"
+
+namespace tovrane::script {
+namespace {
+
+OperationGuideStep g_operation_guide_step = nullptr;
+
+// The topmost drawable process other than the script and the system menu draws the background.
+bool DrawBackgroundProcess() {
+  const std::vector<CProcess*>& stack = ProcessStack();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    CProcess* const process = *it;
+    if (!process || !process->draw_flag || process->name == "Script" || process->name == "SystemMenu") continue;
+    process->draw();
+    return true;
+  }
+  return false;
+}
+
+void DrawBackground(IDirect3DDevice9Ex* device, const D3DApplication& app, const double scale) {
+  D3DVIEWPORT9 whole{0, 0, app.present_parameters.BackBufferWidth, app.present_parameters.BackBufferHeight, 0.0f,
+                     1.0f};
+  D3D_SetViewport(&whole);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 0.0f, 0);
+  device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  if (DrawBackgroundProcess()) return;
+  const RECT& v = app.view_rect;
+  D3DVIEWPORT9 visual{static_cast<DWORD>(std::max(0.0, v.left * scale)),
+                      static_cast<DWORD>(std::max(0.0, v.top * scale)),
+                      static_cast<DWORD>(std::max(0.0, (v.right - v.left) * scale)),
+                      static_cast<DWORD>(std::max(0.0, (v.bottom - v.top) * scale)), 0.0f, 1.0f};
+  D3D_SetViewport(&visual);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, background_color(), 1.0f, 0);
+}
+
+void SetFixedStates(IDirect3DDevice9Ex* device) {
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+}
+
+void DrawEntry(IDirect3DDevice9Ex* device, const D3DApplication& app, SceneObject& entry) {
+  if (entry.layer) {
+    CLayer& layer = *entry.layer;
+    if (layer.staging_pending && layer.staging && layer.texture)
+      device->UpdateTexture(layer.staging->Plain(), layer.texture->Plain());
+    layer.staging_pending = 0;
+    layer.Draw(true);
+  } else if (entry.sprite) {
+    entry.sprite->draw(true);
+  } else if (entry.model) {
+    // The model runtime draws the model; the transforms it changed are put back.
+    entry.model->drawn = 1;
+    D3D_SetTransform(D3DTS_PROJECTION, &app.projection);
+    D3D_SetTransform(D3DTS_VIEW, &app.view);
+    D3D_SetTransform(D3DTS_WORLD, &app.world);
+  }
+}
+
+// Black bars over the margins of the visual area, closing or opening with the curtain's clock.
+void DrawCurtain(IDirect3DDevice9Ex* device, const D3DApplication& app) {
+  const CurtainState& curtain = curtain_state();
+  if (curtain.curtain_time == 0.0 && !curtain.closing) return;
+  const double c = curtain.curtain_time;
+  const double s = std::clamp(curtain.closing ? 1.0 - 2.0 * c : 2.0 * c, 0.0, 1.0);
+  const D3DCOLOR colour = static_cast<D3DCOLOR>(static_cast<int>(s * 255.0)) << 24;
+  const float m = static_cast<float>(std::min(1.0, 2.0 * s));
+  const float w = static_cast<float>(app.present_parameters.BackBufferWidth);
+  const float h = static_cast<float>(app.present_parameters.BackBufferHeight);
+  const RECT& v = app.view_rect;
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  // Fill rectangles are in pixel edges; the quad's vertices sit half a pixel up and left.
+  const auto fill = [&](float l, float t, float r, float b) {
+    const D3DFloatRect rect{l - 0.5f, t - 0.5f, r - 0.5f, b - 0.5f};
+    D3D_ColorFill(&rect, colour);
+  };
+  if (v.left > 0) {
+    fill(0.0f, 0.0f, m * static_cast<float>(v.left), h);
+    fill(w - m * (w - static_cast<float>(v.right)), 0.0f, w, h);
+  } else if (v.top > 0) {
+    fill(0.0f, 0.0f, w, m * static_cast<float>(v.top));
+    fill(0.0f, h - m * (h - static_cast<float>(v.bottom)), w, h);
+  }
+}
+
+}  // namespace
+
+CurtainState& curtain_state() {
+  static CurtainState state;
+  return state;
+}
+
+void set_operation_guide_step(const OperationGuideStep step) { g_operation_guide_step = step; }
+void operation_guide_step() {
+  if (g_operation_guide_step) g_operation_guide_step();
+}
+
+void scene_capture(const double scale) {
+  D3DApplication* const app = GetD3DApplication();
+  IDirect3DDevice9Ex* const device = GetD3DDevice();
+  if (!app || !device) return;
+  DrawBackground(device, *app, scale);
+  SetFixedStates(device);
+  sort_scene_objects();
+  for (SceneObject& entry : scene_object_list()) {
+    if (entry.sprite && !(entry.sprite->flags & 1u)) continue;
+    DrawEntry(device, *app, entry);
+  }
+  operation_guide_step();
+  DrawCurtain(device, *app);
+}
+
+}  // namespace tovrane::script
