@@ -10,6 +10,8 @@
 #include "script/scene/curtain_state.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_objects.h"
+#include "tlib/sys/log.h"
+#include "tlib/sys/result_codes.h"
 
 namespace tovrane::script {
 namespace {
@@ -60,15 +62,104 @@ void SetFixedStates(IDirect3DDevice9Ex* device) {
   device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
 }
 
-void DrawEntry(IDirect3DDevice9Ex* device, const D3DApplication& app, SceneObject& entry) {
+void BindStage1(IDirect3DDevice9Ex* device, IDirect3DBaseTexture9* texture) {
+  const HRESULT hr = device->SetTexture(1, texture);
+  if (FAILED(hr)) LogPrintfA("%s: %s", "D3D_SetTexture", GetHResultText(hr));
+}
+
+// A rule just given to a layer: a second coordinate set spanning the rule picture, corrected to
+// the back buffer's aspect against 16:9 for layers that draw normally.
+void RebuildRuleVertices(CLayer& layer, const D3DTexture& rule, const D3DApplication& app) {
+  layer.rule_flag = 0;
+  if (FAILED(layer.ConvertToTex2()) || layer.vertex_count < 4) return;
+  const float ur = rule.surface_width ? static_cast<float>(rule.used_width) / static_cast<float>(rule.surface_width) : 1.0f;
+  const float vr =
+      rule.surface_height ? static_cast<float>(rule.used_height) / static_cast<float>(rule.surface_height) : 1.0f;
+  float u0 = 0.0f, u1 = ur, v0 = 0.0f, v1 = vr;
+  const double wide = 1.7777777777777777;
+  const double w = app.present_parameters.BackBufferWidth, h = app.present_parameters.BackBufferHeight;
+  if (layer.draw_mode < 2 && w > 0 && h > 0) {
+    const double r = w / h;
+    if (r > wide) {
+      const float d = static_cast<float>((r / wide - 1.0) * 0.5);
+      u0 -= d;
+      u1 += d;
+    } else if (r < wide) {
+      const float d = static_cast<float>(((1.0 - r / wide) * 0.5) / r);
+      v0 -= d;
+      v1 += d;
+    }
+  }
+  const float second[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+  for (int i = 0; i < 4; ++i)
+    std::memcpy(layer.vertex_copy.data() + static_cast<std::size_t>(i) * layer.vertex_stride + 28, second[i], 8);
+  layer.UpdateVertices(true);
+  layer.rule_flag = 0xFF;
+}
+
+std::uint32_t* EntryColour(SceneObject& entry) {
+  if (entry.layer) return &entry.layer->color;
+  if (entry.sprite) return &entry.sprite->colour;
+  return nullptr;
+}
+
+void SetEntryColour(SceneObject& entry, const std::uint32_t colour) {
+  if (std::uint32_t* const c = EntryColour(entry)) *c = colour;
+  if (entry.layer) entry.layer->flags |= PlaneAlphaChanged;
+}
+
+// The rule transition's fixed-function states. False when nothing of the object can show.
+bool BeginRule(IDirect3DDevice9Ex* device, SceneObject& entry, const int alpha) {
+  const DWORD coordinates = (entry.layer && entry.layer->fvf == PlaneFvfTex2) ? 1 : 0;
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, coordinates);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  if (entry.smoothness < 0.0f) {
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  } else {
+    // The reference reaches 256 at alpha 0, past every alpha value: nothing passes.
+    const int reference = static_cast<int>((1.0 - alpha / 255.0) * 256.0);
+    if (reference > 255) return false;
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, static_cast<DWORD>(std::max(0, reference)));
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    if (const std::uint32_t* c = EntryColour(entry)) SetEntryColour(entry, *c | 0xFF000000u);
+  }
+  BindStage1(device, entry.mask->texture);
+  return true;
+}
+
+void EndRule(IDirect3DDevice9Ex* device, SceneObject& entry, const std::uint32_t colour) {
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+  if (EntryColour(entry)) SetEntryColour(entry, colour);
+  BindStage1(device, nullptr);
+}
+
+int EntryAlpha(const SceneObject& entry) {
+  if (entry.layer) return static_cast<int>(entry.layer->color >> 24);
+  if (entry.sprite) return static_cast<int>(entry.sprite->colour >> 24);
+  if (entry.model) return static_cast<int>(std::clamp(entry.model->pose().opacity, 0.0f, 1.0f) * 255.0f);
+  return 255;
+}
+
+void DrawEntry(IDirect3DDevice9Ex* device, const D3DApplication& app, SceneObject& entry, const bool set_blend) {
   if (entry.layer) {
     CLayer& layer = *entry.layer;
     if (layer.staging_pending && layer.staging && layer.texture)
       device->UpdateTexture(layer.staging->Plain(), layer.texture->Plain());
     layer.staging_pending = 0;
-    layer.Draw(true);
+    layer.Draw(set_blend);
   } else if (entry.sprite) {
-    entry.sprite->draw(true);
+    entry.sprite->draw(set_blend);
   } else if (entry.model) {
     // The model runtime draws the model; the transforms it changed are put back.
     entry.model->drawn = 1;
@@ -127,7 +218,15 @@ void scene_capture(const double scale) {
   sort_scene_objects();
   for (SceneObject& entry : scene_object_list()) {
     if (entry.sprite && !(entry.sprite->flags & 1u)) continue;
-    DrawEntry(device, *app, entry);
+    if (!entry.mask) {
+      DrawEntry(device, *app, entry, true);
+      continue;
+    }
+    if (entry.layer && entry.layer->rule_flag == 1) RebuildRuleVertices(*entry.layer, *entry.mask, *app);
+    const std::uint32_t* const colour = EntryColour(entry);
+    const std::uint32_t saved = colour ? *colour : 0;
+    if (BeginRule(device, entry, EntryAlpha(entry))) DrawEntry(device, *app, entry, entry.smoothness < 0.0f);
+    EndRule(device, entry, saved);
   }
   operation_guide_step();
   DrawCurtain(device, *app);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,11 @@
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
 #include "script/scene/curtain_state.h"
+#include "script/scene/layer_creators.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_state.h"
 #include "script/script_test_fixture.h"
+#include "support/golden_picture.h"
 
 namespace {
 
@@ -92,6 +95,49 @@ class SceneDrawTest : public script_test::ScriptTest {
     return pixel | 0xFF000000u;
   }
 
+  static test_support::Picture Frame() {
+    IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+    device->BeginScene();
+    scene_capture(1.0);
+    device->EndScene();
+    IDirect3DSurface9* target = nullptr;
+    device->GetRenderTarget(0, &target);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    test_support::Picture picture{static_cast<int>(kWidth), static_cast<int>(kHeight),
+                                  std::vector<std::uint32_t>(kWidth * kHeight)};
+    for (UINT y = 0; y < kHeight && locked.pBits; ++y)
+      for (UINT x = 0; x < kWidth; ++x)
+        picture.pixels[y * kWidth + x] =
+            static_cast<const std::uint32_t*>(
+                static_cast<const void*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch))[x] |
+            0xFF000000u;
+    target->UnlockRect();
+    target->Release();
+    return picture;
+  }
+
+  // A white layer over the whole target with a rule whose alpha rises from 0 at the left by 4 a
+  // column; the entry holds the rule.
+  static SceneObject& RuleLayer(std::uint8_t alpha, float smoothness) {
+    tovrane::GetD3DApplication()->Draw2DScale = 1.0;
+    CLayer* const layer = create_color_layer(u"L", (std::uint32_t{alpha} << 24) | 0xFFFFFFu, 1, kWidth, kHeight);
+    EXPECT_NE(layer, nullptr);
+    SceneObject& entry = *find_layer(u"L");
+    tovrane::D3DTexture* rule = nullptr;
+    EXPECT_EQ(tovrane::D3D_CreateTexture(&rule, kWidth, kHeight, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(rule->Plain()->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < kHeight; ++y)
+      for (UINT x = 0; x < kWidth; ++x)
+        static_cast<std::uint32_t*>(static_cast<void*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch))[x] =
+            (x * 4u) << 24 | 0xFFFFFFu;
+    rule->Plain()->UnlockRect(0);
+    entry.mask = rule;
+    entry.smoothness = smoothness;
+    return entry;
+  }
+
   static CSprite* AddSprite(std::uint32_t flags, std::int32_t priority) {
     SceneObject entry;
     entry.kind = OBJECT_KIND_SPRITE;
@@ -141,6 +187,53 @@ TEST_F(SceneDrawTest, TheOperationGuideStepsOncePerDraw) {
   EXPECT_EQ(steps, 1);
   DrawAndRead(0, 0);
   EXPECT_EQ(steps, 2);
+}
+
+TEST_F(SceneDrawTest, ARuleWithoutAnEffectRevealsInTheOrderOfItsAlpha) {
+  SceneObject& entry = RuleLayer(0, 0.5f);
+  const test_support::Picture none = Frame();
+  EXPECT_EQ(none.pixels[10 * kWidth + 63], 0xFF000000u);
+  EXPECT_EQ(entry.layer->color, 0x00FFFFFFu);  // the colour comes back
+  entry.layer->color = 0x80FFFFFF;
+  entry.layer->flags |= tovrane::PlaneAlphaChanged;
+  const test_support::Picture half = Frame();
+  EXPECT_EQ(half.pixels[10 * kWidth + 31], 0xFF000000u);  // rule alpha 124 < reference 127
+  EXPECT_EQ(half.pixels[10 * kWidth + 32], 0xFFFFFFFFu);  // 128 passes, drawn opaque
+  EXPECT_TRUE(test_support::MatchesGolden(half, "scene_rule_half.png", 2, 0.002));
+  entry.layer->color = 0xFFFFFFFF;
+  entry.layer->flags |= tovrane::PlaneAlphaChanged;
+  const test_support::Picture all = Frame();
+  EXPECT_EQ(all.pixels[10 * kWidth], 0xFFFFFFFFu);
+  EXPECT_EQ(all.pixels[10 * kWidth + 63], 0xFFFFFFFFu);
+}
+
+TEST_F(SceneDrawTest, ANegativeSmoothnessMultipliesByTheRule) {
+  RuleLayer(255, -1.0f);
+  const test_support::Picture drawn = Frame();
+  EXPECT_EQ(drawn.pixels[10 * kWidth], 0xFF000000u);
+  EXPECT_NEAR(static_cast<int>(drawn.pixels[10 * kWidth + 32] & 0xFF), 128, 2);
+  EXPECT_TRUE(test_support::MatchesGolden(drawn, "scene_rule_multiply.png", 2, 0.002));
+}
+
+TEST_F(SceneDrawTest, AFourByThreeTargetCorrectsTheRuleAlongV) {
+  D3DPRESENT_PARAMETERS p = tovrane::GetD3DApplication()->present_parameters;
+  p.BackBufferHeight = 48;
+  ASSERT_EQ(tovrane::D3DApplication::Reset(&p), D3D_OK);
+  SceneObject& entry = RuleLayer(255, 0.5f);
+  entry.layer->rule_flag = 1;
+  Frame();
+  ASSERT_EQ(entry.layer->fvf, tovrane::PlaneFvfTex2);
+  EXPECT_EQ(entry.layer->rule_flag, 0xFF);
+  const auto second = [&](int vertex, int k) {
+    float value;
+    std::memcpy(&value, entry.layer->vertex_copy.data() + vertex * entry.layer->vertex_stride + 28 + 4 * k, 4);
+    return value;
+  };
+  const float d = static_cast<float>(((1.0 - 0.75) * 0.5) / (4.0 / 3.0));
+  EXPECT_FLOAT_EQ(second(0, 0), 0.0f);
+  EXPECT_FLOAT_EQ(second(0, 1), -d);
+  EXPECT_FLOAT_EQ(second(3, 0), 1.0f);
+  EXPECT_FLOAT_EQ(second(3, 1), 1.0f + d);
 }
 
 struct CurtainCase {
