@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/process/process.h"
+#include "core/scene3d/effect_runtime.h"
 #include "device/d3d/d3d_application.h"
 #include "script/scene/curtain_state.h"
 #include "script/scene/object_list.h"
@@ -228,6 +229,13 @@ void scene_capture(const double scale) {
     if (BeginRule(device, entry, EntryAlpha(entry))) DrawEntry(device, *app, entry, entry.smoothness < 0.0f);
     EndRule(device, entry, saved);
   }
+  // The additive effects of layer 5 over the scene.
+  core::update_effect_view();
+  core::apply_effect_lights();
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  core::draw_effect_layer(5, 0x80000000u);
+  core::effect_table_state().view_changed[0] = core::effect_table_state().view_changed[1] = 0;
   operation_guide_step();
   DrawCurtain(device, *app);
 }

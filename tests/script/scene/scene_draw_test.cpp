@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/process/process.h"
+#include "core/scene3d/effect_runtime.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/image_bytes.h"
 #include "device/d3d/shell_globals.h"
@@ -234,6 +235,34 @@ TEST_F(SceneDrawTest, AFourByThreeTargetCorrectsTheRuleAlongV) {
   EXPECT_FLOAT_EQ(second(0, 1), -d);
   EXPECT_FLOAT_EQ(second(3, 0), 1.0f);
   EXPECT_FLOAT_EQ(second(3, 1), 1.0f + d);
+}
+
+// Records the calls the scene draw makes of the effect runtime.
+class RecordingEffects : public tovrane::core::effect_runtime_t {
+ public:
+  void update_view() override { calls += "view "; }
+  void apply_lights() override { calls += "lights "; }
+  void update_all(double) override { calls += "update "; }
+  void draw_layer(std::int32_t layer, std::uint32_t mask) override {
+    DWORD source = 0, destination = 0;
+    tovrane::GetD3DDevice()->GetRenderState(D3DRS_SRCBLEND, &source);
+    tovrane::GetD3DDevice()->GetRenderState(D3DRS_DESTBLEND, &destination);
+    calls += "layer " + std::to_string(layer) + " " + std::to_string(mask) + " " + std::to_string(source) + "," +
+             std::to_string(destination) + " ";
+  }
+  std::string calls;
+};
+
+TEST_F(SceneDrawTest, EffectLayerFiveDrawsAdditivelyAndTheViewFlagsClear) {
+  RecordingEffects effects;
+  tovrane::core::install_effect_runtime(&effects);
+  tovrane::core::effect_table_state().view_changed[0] = 1;
+  tovrane::core::effect_table_state().view_changed[1] = 1;
+  DrawAndRead(0, 0);
+  tovrane::core::install_effect_runtime(nullptr);
+  EXPECT_EQ(effects.calls, "view lights layer 5 2147483648 5,2 ");  // SRCALPHA, ONE
+  EXPECT_EQ(tovrane::core::effect_table_state().view_changed[0], 0);
+  EXPECT_EQ(tovrane::core::effect_table_state().view_changed[1], 0);
 }
 
 struct CurtainCase {
