@@ -11,6 +11,7 @@
 #include "script/scene/curtain_state.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_objects.h"
+#include "script/scene/tween_runner.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
 
@@ -152,12 +153,70 @@ int EntryAlpha(const SceneObject& entry) {
   return 255;
 }
 
+// A mosaic layer's small render-target texture, one texel per block of `draw_mode` pixels, its
+// rectangle clipped at the target's top-left corner. False when it cannot be made.
+bool PrepareMosaic(CLayer& layer) {
+  if (layer.texture) return true;
+  float x = layer.position[0], y = layer.position[1];
+  if (x < 0.0f) {
+    layer.fill_width += x;
+    x = 0.0f;
+  }
+  if (y < 0.0f) {
+    layer.fill_height += y;
+    y = 0.0f;
+  }
+  layer.position[0] = x;
+  layer.position[1] = y;
+  const double unit = static_cast<double>(layer.draw_mode) * display_scale();
+  // Texture sides stay within what the device can hold, whatever the layer's numbers.
+  const auto side = [unit](const float fill) {
+    const double n = unit > 0.0 ? fill / unit : 1.0;
+    return static_cast<UINT>(n >= 1.0 ? std::min(n, 4096.0) : 1.0);
+  };
+  const UINT tw = side(layer.fill_width), th = side(layer.fill_height);
+  if (FAILED(layer.CreateTexture(tw, th, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, false))) return false;
+  layer.scale[0] *= layer.fill_width / static_cast<float>(tw);
+  layer.scale[1] *= layer.fill_height / static_cast<float>(th);
+  layer.flags |= PlanePixelCentres | PlanePositionsChanged;
+  return true;
+}
+
+// Stretches what lies under the mosaic layer into its texture; false when the copy fails.
+bool CopyUnderMosaic(IDirect3DDevice9Ex* device, const CLayer& layer) {
+  IDirect3DTexture9* const plain = layer.texture ? layer.texture->Plain() : nullptr;
+  if (!plain) return false;
+  IDirect3DSurface9 *target = nullptr, *level = nullptr;
+  HRESULT hr = device->GetRenderTarget(0, &target);
+  if (SUCCEEDED(hr)) hr = plain->GetSurfaceLevel(0, &level);
+  D3DSURFACE_DESC desc{};
+  if (SUCCEEDED(hr)) hr = target->GetDesc(&desc);
+  if (SUCCEEDED(hr)) {
+    const auto edge = [](const float value, const UINT limit) {
+      return static_cast<LONG>(std::clamp(value, 0.0f, static_cast<float>(limit)));
+    };
+    const RECT under{edge(layer.position[0], desc.Width), edge(layer.position[1], desc.Height),
+                     edge(layer.position[0] + layer.fill_width, desc.Width),
+                     edge(layer.position[1] + layer.fill_height, desc.Height)};
+    hr = (under.right > under.left && under.bottom > under.top)
+             ? device->StretchRect(target, &under, level, nullptr, D3DTEXF_NONE)
+             : E_FAIL;
+  }
+  if (level) level->Release();
+  if (target) target->Release();
+  return SUCCEEDED(hr);
+}
+
 void DrawEntry(IDirect3DDevice9Ex* device, const D3DApplication& app, SceneObject& entry, const bool set_blend) {
   if (entry.layer) {
     CLayer& layer = *entry.layer;
     if (layer.staging_pending && layer.staging && layer.texture)
       device->UpdateTexture(layer.staging->Plain(), layer.texture->Plain());
     layer.staging_pending = 0;
+    if (layer.draw_mode >= 2 && PrepareMosaic(layer) && CopyUnderMosaic(device, layer)) {
+      device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+      device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    }
     layer.Draw(set_blend);
   } else if (entry.sprite) {
     entry.sprite->draw(set_blend);
@@ -223,6 +282,7 @@ void scene_capture(const double scale) {
       DrawEntry(device, *app, entry, true);
       continue;
     }
+    if (entry.layer && entry.layer->draw_mode >= 2) PrepareMosaic(*entry.layer);
     if (entry.layer && entry.layer->rule_flag == 1) RebuildRuleVertices(*entry.layer, *entry.mask, *app);
     const std::uint32_t* const colour = EntryColour(entry);
     const std::uint32_t saved = colour ? *colour : 0;

@@ -43,6 +43,19 @@ class FillProcess : public tovrane::CProcess {
   D3DCOLOR colour_;
 };
 
+// A process that draws a horizontal grey gradient, 4 levels a column, over the target.
+class GradientProcess : public tovrane::CProcess {
+ public:
+  GradientProcess() : CProcess("Battle") {}
+  int draw() override {
+    for (UINT x = 0; x < kWidth; ++x) {
+      const tovrane::D3DFloatRect column{x - 0.5f, -0.5f, x + 0.5f, kHeight - 0.5f};
+      tovrane::D3D_ColorFill(&column, 0xFF000000u | (x * 4u) * 0x010101u);
+    }
+    return 1;
+  }
+};
+
 class SceneDrawTest : public script_test::ScriptTest {
  protected:
   void SetUp() override {
@@ -235,6 +248,21 @@ TEST_F(SceneDrawTest, AFourByThreeTargetCorrectsTheRuleAlongV) {
   EXPECT_FLOAT_EQ(second(0, 1), -d);
   EXPECT_FLOAT_EQ(second(3, 0), 1.0f);
   EXPECT_FLOAT_EQ(second(3, 1), 1.0f + d);
+}
+
+TEST_F(SceneDrawTest, AModeEightMosaicShowsEightPixelBlocks) {
+  const auto gradient = std::make_unique<GradientProcess>();
+  tovrane::GetD3DApplication()->Draw2DScale = 1.0;
+  CLayer* const layer = create_color_layer(u"M", 0xFFFFFFFF, 1, kWidth, kHeight);
+  ASSERT_NE(layer, nullptr);
+  layer->draw_mode = 8;
+  const test_support::Picture drawn = Frame();
+  ASSERT_NE(layer->texture, nullptr);
+  EXPECT_EQ(layer->texture->used_width, kWidth / 8);
+  EXPECT_EQ(drawn.pixels[5 * kWidth + 0], drawn.pixels[5 * kWidth + 7]);
+  EXPECT_NE(drawn.pixels[5 * kWidth + 7], drawn.pixels[5 * kWidth + 8]);
+  EXPECT_EQ(drawn.pixels[5 * kWidth + 8], drawn.pixels[30 * kWidth + 15]);
+  EXPECT_TRUE(test_support::MatchesGolden(drawn, "scene_mosaic_8.png", 2, 0.002));
 }
 
 // Records the calls the scene draw makes of the effect runtime.
