@@ -4,6 +4,7 @@
 // sprite is on one global list, which UpdateAllSprites advances once a frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -125,6 +126,10 @@ class ISprite : public SpriteFields {
   // Draws the shown cell in screen space, part by part; with set_blend each part sets the blend
   // factors of its category. Updates bounds and sets drawn (also without data, drawing nothing).
   void draw(bool set_blend);
+  // Appends the screen rectangle (left, top, right, bottom) the 3D drawing would cover with
+  // every part of the shown cell of that blend category whose anchor lies within the depth
+  // range; answers the greatest depth among them (0 when none).
+  float project_parts(int mode, std::vector<std::array<float, 4>>& rectangles) const;
 
  private:
   enum class ReadResult { kRead, kStopped, kEnded, kRepeatedEmptyPass };

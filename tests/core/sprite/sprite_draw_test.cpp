@@ -199,6 +199,36 @@ TEST_F(SpriteDrawTest, TheLateDrawDrawsAVisibleSpriteNobodyDrewOnce) {
   EXPECT_EQ(late->bounds.right, 0);  // once per frame
 }
 
+// A camera at (0, 0, -10) looking at the origin with a 90-degree field of view over the 128 x 64
+// target: the pixel scale is 32, a world unit at distance 10 spans 3.2 pixels.
+TEST_F(SpriteDrawTest, ProjectedPartsGiveTheirRectanglesAndTheGreatestDepth) {
+  tovrane::D3DApplication& app = *tovrane::GetD3DApplication();
+  const D3DXVECTOR3 eye(0.0f, 0.0f, -10.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
+  D3DXMatrixLookAtLH(&app.view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&app.projection, D3DX_PI / 2, 2.0f, 1.0f, 100.0f);
+  app.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+  app.eye = eye;
+  app.look_at = at;
+  tovrane::UpdateDerivedCamera();
+  auto sprite = Sprite({{0, 1, 0, 0, 32, 32, -16, -32}, {0, 1, 0, 0, 16, 16, 0, 0}});
+  sprite->pixels_per_unit = 32.0f;  // the 32-pixel part is one world unit
+  std::vector<std::array<float, 4>> rectangles;
+  const float depth = sprite->project_parts(0, rectangles);
+  EXPECT_NEAR(depth, (10.0f * 100.0f / 99.0f - 100.0f / 99.0f) / 10.0f, 1e-5f);
+  ASSERT_EQ(rectangles.size(), 2u);
+  EXPECT_NEAR(rectangles[0][0], 64.0f - 1.6f, 1e-4f);  // anchored at its bottom centre
+  EXPECT_NEAR(rectangles[0][1], 32.0f - 3.2f, 1e-4f);
+  EXPECT_NEAR(rectangles[0][2], 64.0f + 1.6f, 1e-4f);
+  EXPECT_NEAR(rectangles[0][3], 32.0f, 1e-4f);
+  EXPECT_NEAR(rectangles[1][0], 64.0f, 1e-4f);  // anchored at its top-left corner
+  EXPECT_NEAR(rectangles[1][3], 32.0f + 1.6f, 1e-4f);
+  EXPECT_EQ(sprite->project_parts(2, rectangles), 0.0f);  // no part of that category
+  sprite->position_3d = {0.0f, 0.0f, -20.0f};  // behind the camera
+  rectangles.clear();
+  EXPECT_EQ(sprite->project_parts(0, rectangles), 0.0f);
+  EXPECT_TRUE(rectangles.empty());
+}
+
 TEST_F(SpriteDrawTest, ASpriteWithoutDataDrawsNothingAndIsDrawn) {
   ISprite bare;
   bare.cell = 1;
