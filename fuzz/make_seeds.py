@@ -282,3 +282,18 @@ def thumbnail(block):
     return headers + block + pixels
 put('save_thumbnail', 'wide_title.bmp', thumbnail(thumbnail_block(3, 0, 1, '{Night/yoru}\r\n[c]falls'.encode('utf-16-le'))))
 put('save_thumbnail', 'narrow_title.bmp', thumbnail(thumbnail_block(2, 0, 0, b'Caf\xe9')))
+
+# ---- floor backups of the fuzz target's 5 x 3 hand-made floor (two one-block rooms, cells
+# '#####', '#1.2#', '#####'): radar words set, with and without tip rooms ----
+def floor_backup(radar, tip_rooms):
+    blocks = b''.join(struct.pack('<15i', 3, r, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1) for r in (1, 2))
+    rooms = struct.pack('<i', 2) + struct.pack('<4i', 0, 0, 1, 1) + struct.pack('<4i', 1, 0, 1, 1)
+    cells = b''
+    for i, c in enumerate('#####' '#1.2#' '#####'):
+        kind, room, flag = {'#': (1, 0, 0), '.': (2, -1, 1), '1': (3, 1, 1), '2': (3, 2, 1)}[c]
+        cells += struct.pack('<iiiBI', 0, kind, room, flag, radar.get(i, 0)) + bytes(8)
+    tips = struct.pack('<i', len(tip_rooms)) + b''.join(struct.pack('<4i', *r) for r in tip_rooms)
+    return (struct.pack('<iiii', 1, 2, 1, 2) + blocks + rooms + struct.pack('<iii', 5, 3, 15) + cells + tips)
+put('floor_backup', 'explored.bin', floor_backup({6: 3, 7: 1, 8: 6}, [(1, 1, 1, 1), (3, 1, 1, 1)]))
+put('floor_backup', 'no_tip_rooms.bin', floor_backup({}, []))
+put('floor_backup', 'cut_short.bin', floor_backup({7: 1}, [])[:200])

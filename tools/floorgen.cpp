@@ -1,5 +1,7 @@
 // floorgen: builds one dungeon floor the way the game does and prints it.
-//   floorgen --key K --seed X,Y,Z,W [--mode M]
+//   floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--route X1,Y1,X2,Y2]
+// --radar builds the floor on the software device (no window) and writes its RadarMap as a PNG
+// with its alpha; --route prints the waypoints of a route between two cells.
 // The room table is read from data\btRoom.dat beside the program, as the game reads it; without
 // one the default layout applies. The output depends only on the arguments and that table.
 // Exit codes: 0 built (or --help), 1 the build failed ("rouge map error." on stderr), 2 bad
@@ -11,6 +13,12 @@
 #include <vector>
 
 #include "battle/stratum/floor_generator.h"
+#include "battle/stratum/grid.h"
+#include "battle/stratum/route_graph.h"
+#include "device/d3d/d3d_application.h"
+#include "device/d3d/shell_globals.h"
+#include "device/d3d/texture.h"
+#include "platform/d3dx/d3dx9.h"
 #include "data/stratum/room_records.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/log.h"
@@ -21,6 +29,8 @@ struct arguments {
   std::int32_t key = 0;
   std::int32_t mode = 0;
   xorshift128_t seed{};
+  std::string radar;              // empty: no radar picture
+  std::vector<std::int32_t> route;  // X1, Y1, X2, Y2, or empty
 };
 
 template <class Number>
@@ -44,7 +54,20 @@ bool parse_seed(std::string_view text, xorshift128_t& seed) {
   return true;
 }
 
-constexpr const char* usage = "usage: floorgen --key K --seed X,Y,Z,W [--mode M]\n";
+bool parse_route(std::string_view text, std::vector<std::int32_t>& route) {
+  route.assign(4, 0);
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t comma = i < 3 ? text.find(',') : text.size();
+    if (comma == std::string_view::npos || !parse_number(text.substr(0, comma), route[static_cast<std::size_t>(i)])) {
+      return false;
+    }
+    text.remove_prefix(i < 3 ? comma + 1 : comma);
+  }
+  return true;
+}
+
+constexpr const char* usage =
+    "usage: floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--route X1,Y1,X2,Y2]\n";
 
 enum class parsed { ok, help, bad };
 
@@ -54,7 +77,7 @@ parsed parse_arguments(int argc, char** argv, arguments& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--help" || option == "-h") return parsed::help;
-    if (option != "--key" && option != "--seed" && option != "--mode") {
+    if (option != "--key" && option != "--seed" && option != "--mode" && option != "--radar" && option != "--route") {
       std::fprintf(stderr, "floorgen: unknown argument \"%s\"\n", argv[i]);
       return parsed::bad;
     }
@@ -64,8 +87,10 @@ parsed parse_arguments(int argc, char** argv, arguments& args) {
     }
     const std::string_view value = argv[++i];
     const bool read = option == "--key"    ? (have_key = parse_number(value, args.key))
-                      : option == "--seed" ? (have_seed = parse_seed(value, args.seed))
-                                           : parse_number(value, args.mode);
+                      : option == "--seed"  ? (have_seed = parse_seed(value, args.seed))
+                      : option == "--radar" ? (args.radar = value, !value.empty())
+                      : option == "--route" ? parse_route(value, args.route)
+                                            : parse_number(value, args.mode);
     if (!read) {
       std::fprintf(stderr, "floorgen: bad value \"%s\" for %s\n", argv[i], argv[i - 1]);
       return parsed::bad;
@@ -94,6 +119,45 @@ void print_rooms(const ROGUE::CRogueMap& map) {
   }
 }
 
+// The software device on a window handle that is never shown; the radar textures need one.
+bool start_device() {
+  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+  if (!tovrane::D3DApplication::CreateDirect3D(false)) return false;
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = 64;
+  p.BackBufferHeight = 64;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
+  p.Windowed = TRUE;
+  return tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK;
+}
+
+bool save_radar(const ROGUE::CRogueMap& map, const std::string& path) {
+  if (!map.radarMap || !map.radarMap->Plain()) return false;
+  IDirect3DSurface9* level = nullptr;
+  if (FAILED(map.radarMap->Plain()->GetSurfaceLevel(0, &level))) return false;
+  const HRESULT saved = D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_PNG, level, nullptr, nullptr);
+  level->Release();
+  return SUCCEEDED(saved);
+}
+
+void print_route(const tovrane::stratum::floor_t& floor, const std::vector<std::int32_t>& route) {
+  const tovrane::stratum::grid_no from = tovrane::stratum::grid_index({route[0], route[1]});
+  const tovrane::stratum::grid_no to = tovrane::stratum::grid_index({route[2], route[3]});
+  std::string line = "route (" + std::to_string(route[0]) + "," + std::to_string(route[1]) + ") to (" +
+                     std::to_string(route[2]) + "," + std::to_string(route[3]) + "):";
+  const std::vector<std::int32_t> cells =
+      from == tovrane::stratum::grid_no_none || to == tovrane::stratum::grid_no_none
+          ? std::vector<std::int32_t>{}
+          : tovrane::stratum::route_cells(floor, from, to, {});
+  for (const std::int32_t cell : cells) {
+    const tovrane::horizontal_t<int> point = tovrane::stratum::grid_cell_from_index(cell);
+    line += " (" + std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+  }
+  std::printf("%s\n", cells.empty() ? (line + " none").c_str() : line.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +177,10 @@ int main(int argc, char** argv) {
 
   xorshift128_t selection = args.seed;  // the header's record, on a copy of the seed
   const tovrane::stratum::roominf_t* const record = tovrane::stratum::select_roominf(args.key, selection);
+  if (!args.radar.empty() && !start_device()) {
+    std::fprintf(stderr, "floorgen: no software device for the radar\n");
+    return 1;
+  }
   tovrane::stratum::floor_holder_t holder;
   if (!tovrane::stratum::make_rogue_generator(holder, &args.seed, nullptr, nullptr, args.mode, args.key, nullptr)) {
     std::fprintf(stderr, "rouge map error.\n");
@@ -126,5 +194,15 @@ int main(int argc, char** argv) {
   if (args.mode == 0) print_lines(map.dump_lines());
   print_lines(tovrane::stratum::grid_dump_lines(floor));
   print_rooms(map);
+  if (!args.route.empty()) print_route(floor, args.route);
+  if (!args.radar.empty()) {
+    const bool saved = save_radar(map, args.radar);
+    holder.floor.reset();
+    tovrane::D3DApplication::Destroy();
+    if (!saved) {
+      std::fprintf(stderr, "floorgen: the radar could not be written to \"%s\"\n", args.radar.c_str());
+      return 1;
+    }
+  }
   return 0;
 }

@@ -11,6 +11,11 @@
 
 #include "battle/stratum/grid_types.h"
 
+namespace tovrane {
+class D3DTexture;
+}
+struct ID3DXLine;
+
 namespace ROGUE {
 
 // Sides in stored order: west (x - 1), north (y - 1), east (x + 1), south (y + 1).
@@ -53,6 +58,12 @@ inline constexpr std::int64_t max_tip_cells = 2048 * 2048;
 
 class CRogueMap {
  public:
+  CRogueMap() = default;
+  CRogueMap(const CRogueMap&) = delete;
+  CRogueMap& operator=(const CRogueMap&) = delete;
+  // Releases the radar textures and deviceObject and stops listening to device resets.
+  ~CRogueMap();
+
   // Room sizes in blocks; the floor generator passes one drawn count as both counts.
   bool SplitRect(std::int32_t count, std::int32_t maxCount, std::int32_t W, std::int32_t H, std::int32_t minW,
                  std::int32_t minH, std::int32_t maxW, std::int32_t maxH);
@@ -62,6 +73,9 @@ class CRogueMap {
               std::int32_t minRoomW, std::int32_t minRoomH);
   // Appends the exit points of room `room` (1-based); true when `out` is not empty afterwards.
   bool GetRoomExit(std::int32_t room, std::vector<SPoint>& out) const;
+  // Inclusive bounds of the cells whose room number is `room`; false (and 2147483647,
+  // 2147483647, -1, -1) when no cell carries it.
+  bool GetRoomBounds(std::int32_t room, std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const;
 
   // The block picture of the log, one string a line.
   std::vector<std::string> dump_lines();
@@ -83,14 +97,43 @@ class CRogueMap {
   const SBlock& block_at(std::int32_t x, std::int32_t y) const { return blocks[static_cast<std::size_t>(y * W + x)]; }
   bool inside(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < W && y < H; }
 
+  // The radar (rogue_radar.cpp): "RadarMap" with the layout, "OpenMap" with what was explored,
+  // both A4R4G4B4 of tipW * cellPixels by tipH * cellPixels. Without a device they stay null and
+  // only the cells' radar words change.
+  bool BuildRadar(std::int32_t pixels, bool openMapWanted);
+  // Draws the radar into the screen rectangle: mode 0 bottom-right corner, 1 centred.
+  void DrawRadar(float scale, std::uint8_t mode);
+  void RedrawOpenMap();
+  // Marks the cells of the rectangle (inclusive, clipped to the map) as seen.
+  void RevealRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  // Phase 0 before a device reset (the textures go), 1 after it (they are rebuilt); user: the map.
+  static void OnDeviceReset(int phase, int result, void* user);
+  void ReleaseRadar();
+
+  tovrane::D3DTexture* radarMap = nullptr;
+  tovrane::D3DTexture* openMap = nullptr;
+  std::int32_t cellPixels = 0;
+  std::uint8_t wantOpenMap = 0;
+  std::uint8_t drawMode = 0;
+  float drawScale = 0, drawW = 0, drawH = 0;
+
   std::int32_t W = 0, H = 0;
   std::vector<SBlock> blocks;
   std::vector<SRect> rooms;
   std::int32_t tipW = 0, tipH = 0;
   std::vector<tovrane::stratum::cell_t> tips;
   std::vector<SRect> tipRooms;
+  // Told about device loss and reset; owned (released with the map). Set by the grid overlays.
+  ID3DXLine* deviceObject = nullptr;
 
  private:
+  bool IsWallCell(std::int32_t x, std::int32_t y) const;
+  void DrawWallEdges(std::int32_t x, std::int32_t y, std::int32_t thickness, std::uint32_t color);
+  // White squares of touched cells and of walls next to an explored cell, over a clipped rectangle.
+  void MarkOpenEdges(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  void FillCells(tovrane::D3DTexture* texture, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                 std::uint32_t color);
+
   using path_t = std::vector<std::int32_t>;
 
   void InitPass();

@@ -172,4 +172,22 @@ bool CRogueMap::GetRoomExit(std::int32_t room, std::vector<SPoint>& out) const {
   return !out.empty();
 }
 
+bool CRogueMap::GetRoomBounds(std::int32_t room, std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
+                              std::int32_t& y2) const {
+  x1 = y1 = 2147483647;
+  x2 = y2 = -1;
+  bool found = false;
+  for (std::int32_t y = 0; y < tipH; ++y) {
+    for (std::int32_t x = 0; x < tipW; ++x) {
+      if (tips[static_cast<std::size_t>(y) * static_cast<std::size_t>(tipW) + static_cast<std::size_t>(x)].room != room) continue;
+      found = true;
+      x1 = std::min(x1, x);
+      y1 = std::min(y1, y);
+      x2 = std::max(x2, x);
+      y2 = std::max(y2, y);
+    }
+  }
+  return found;
+}
+
 }  // namespace ROGUE

@@ -1,7 +1,10 @@
 // Building the floor object and reading its cells.
 #include "battle/stratum/floor.h"
 
+#include <algorithm>
+
 #include "battle/stratum/grid.h"
+#include "device/d3d/d3d_application.h"
 #include "tlib/sys/log_stream.h"
 
 namespace tovrane::stratum {
@@ -10,6 +13,7 @@ floor_t::floor_t(const rogue_generator& generator, draw::container_t* draw_nodes
                  advancer::container_t* advancer_nodes_)
     : map(std::make_unique<ROGUE::CRogueMap>()), advancer_nodes(advancer_nodes_), draw_nodes(draw_nodes_) {
   mapRef = map.get();
+  D3DApplication::AddResetCallback(&ROGUE::CRogueMap::OnDeviceReset, mapRef);
   for (floor_t*& reference : back_references) reference = this;
   if (!generator) throw std::bad_function_call();
   generator(*map);
@@ -19,6 +23,49 @@ floor_t::floor_t(const rogue_generator& generator, draw::container_t* draw_nodes
   tipW = grid_width;
   tipH = grid_height;
   cellCount = grid_cell_count;
+  measure_rooms();
+  build_route_graph(*this);
+  map->BuildRadar(0, true);
+}
+
+void floor_t::measure_rooms() {
+  roomCount = static_cast<std::int32_t>(map->rooms.size());
+  roomRects.assign(static_cast<std::size_t>(roomCount), h_rect_t<int>{0, 0, 0, 0});
+  exitCells.assign(static_cast<std::size_t>(roomCount), {});
+  for (std::int32_t room = 1; room <= roomCount; ++room) {
+    const auto index = static_cast<std::size_t>(room - 1);
+    std::int32_t x1, y1, x2, y2;
+    if (map->GetRoomBounds(room, x1, y1, x2, y2)) roomRects[index] = {x1, y1, x2 + 1, y2 + 1};
+    std::vector<ROGUE::SPoint> exits;
+    map->GetRoomExit(room, exits);
+    std::vector<grid_no>& cells = exitCells[index];
+    for (const ROGUE::SPoint& exit : exits) {
+      const grid_no cell = grid_index({exit.x, exit.y});
+      if (cell != grid_no_none) cells.push_back(cell);
+    }
+    std::sort(cells.begin(), cells.end());
+  }
+}
+
+std::int32_t room_index_of_cell(const floor_t& floor, std::int32_t index) {
+  if (index < 0 || index >= floor.cellCount) return -1;
+  const std::int32_t room = floor.mapRef->tips[static_cast<std::size_t>(index)].room;
+  return room > 0 ? room - 1 : -1;
+}
+
+std::int32_t room_index_of_cell(const floor_holder_t& holder, std::int32_t index) {
+  return holder.floor ? room_index_of_cell(*holder.floor, index) : -1;
+}
+
+h_rect_t<int> room_rect(const floor_holder_t& holder, std::int32_t room_index) {
+  if (!holder.floor || room_index < 0 || room_index >= holder.floor->roomCount) return {0, 0, 0, 0};
+  return holder.floor->roomRects[static_cast<std::size_t>(room_index)];
+}
+
+const std::vector<grid_no>& room_exit_cells(const floor_holder_t& holder, std::int32_t room_index) {
+  static const std::vector<grid_no> none;
+  if (!holder.floor || room_index < 0 || room_index >= holder.floor->roomCount) return none;
+  return holder.floor->exitCells[static_cast<std::size_t>(room_index)];
 }
 
 std::unique_ptr<floor_t> build_floor(const rogue_generator& generator, draw::container_t* draw_nodes,

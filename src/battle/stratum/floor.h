@@ -12,6 +12,7 @@
 
 #include "battle/rogue/rogue_map.h"
 #include "battle/stratum/grid_types.h"
+#include "battle/stratum/route_graph.h"
 #include "core/node/advancer.h"
 #include "core/node/draw_node.h"
 #include "data/stratum/room_records.h"
@@ -34,6 +35,9 @@ class floor_t {
   std::int32_t roomCount = 0;
   std::vector<h_rect_t<int>> roomRects;
   std::vector<std::vector<grid_no>> exitCells;
+  // Built once with the floor; the graph's edges point into the corridors.
+  corridor_map corridors;
+  route_graph_t routeGraph;
   std::int32_t currentRoom = -1;  // the player's room index
   std::uint8_t changed = 1;       // the map changed since the last backup
   std::vector<std::uint8_t> backup;
@@ -43,6 +47,10 @@ class floor_t {
   // Every reader of cells and rooms goes through this one.
   ROGUE::CRogueMap* mapRef = nullptr;
   floor_t* back_references[3] = {};
+
+ private:
+  // Room rectangles and exit cells from the cell map.
+  void measure_rooms();
 };
 
 struct floor_holder_t {
@@ -56,6 +64,14 @@ std::unique_ptr<floor_t> build_floor(const rogue_generator& generator, draw::con
 // False when the holder already owns a floor, or when the build threw (no floor is kept).
 bool build_stratum(floor_holder_t& holder, draw::container_t* draw_nodes, advancer::container_t* advancer_nodes,
                    const rogue_generator& generator);
+
+// Room index (room - 1) of a room cell; -1 for any other cell and any index outside the floor.
+std::int32_t room_index_of_cell(const floor_t& floor, std::int32_t index);
+std::int32_t room_index_of_cell(const floor_holder_t& holder, std::int32_t index);
+// The room's rectangle (right and bottom exclusive); all zero past the room count.
+h_rect_t<int> room_rect(const floor_holder_t& holder, std::int32_t room_index);
+// The room's exit cells, ascending; a shared empty list past the room count.
+const std::vector<grid_no>& room_exit_cells(const floor_holder_t& holder, std::int32_t room_index);
 
 // The cell at a point; `outside_cell` outside the floor.
 const cell_t& cell_at(const floor_t& floor, horizontal_t<int> point);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/format.h"
@@ -60,7 +61,16 @@ bool IsRenderTargetFormat(D3DFORMAT f) {
   }
 }
 
+std::mutex g_draws_mutex;
+bool g_recording_draws = false;
+std::vector<platform::test::RecordedDraw> g_draws;
 }  // namespace
+
+void RecordDrawCall(const char* call, const D3DPRIMITIVETYPE type, const UINT primitive_count, const UINT vertex_count,
+                    const DWORD fvf, const UINT stride, IDirect3DBaseTexture9* texture) {
+  const std::lock_guard lock(g_draws_mutex);
+  if (g_recording_draws) g_draws.push_back({call, type, primitive_count, vertex_count, fvf, stride, texture});
+}
 
 HRESULT ForcedCooperativeLevel() { return g_cooperative_level; }
 void SetForcedCooperativeLevel(HRESULT level) { g_cooperative_level = level; }
@@ -247,7 +257,22 @@ void FailLightEnableGet(const DWORD index) {
 
 void FailLightSet(const DWORD index) { d3d9::g_failing_light_set = static_cast<std::int64_t>(index); }
 
+void RecordDraws(const bool on) {
+  const std::lock_guard lock(d3d9::g_draws_mutex);
+  d3d9::g_recording_draws = on;
+}
+
+std::vector<RecordedDraw> RecordedDraws() {
+  const std::lock_guard lock(d3d9::g_draws_mutex);
+  return d3d9::g_draws;
+}
+
 void ResetDirect3DControls() {
+  {
+    const std::lock_guard lock(d3d9::g_draws_mutex);
+    d3d9::g_recording_draws = false;
+    d3d9::g_draws.clear();
+  }
   d3d9::g_failing_get = 0;
   d3d9::g_failing_light_set = -1;
   d3d9::SetForcedCooperativeLevel(D3D_OK);

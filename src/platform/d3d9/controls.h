@@ -6,6 +6,8 @@
 
 #include "platform/d3d9/d3d9_enums.h"
 
+struct IDirect3DBaseTexture9;
+
 namespace platform::d3d9 {
 
 HRESULT ForcedCooperativeLevel();
@@ -33,6 +35,10 @@ bool BackBufferFormatSupported(D3DFORMAT format);
 // Whether a full-screen display mode suits the parameters: the back buffer's size and
 // format, a display format, and a size the adapter lists.
 bool FullscreenModeMatches(const D3DPRESENT_PARAMETERS& parameters, const D3DDISPLAYMODEEX& mode);
+
+// Keeps one draw call when the draw record is on.
+void RecordDrawCall(const char* call, D3DPRIMITIVETYPE type, UINT primitive_count, UINT vertex_count, DWORD fvf,
+                    UINT stride, IDirect3DBaseTexture9* texture);
 
 // The fixed description of the one software adapter.
 void FillCaps(D3DCAPS9& caps);

@@ -3,6 +3,8 @@
 // buffers, vertex declarations), reference counted as COM objects.
 #pragma once
 
+#include <vector>
+
 #include "platform/d3d9/d3d9_enums.h"
 #include "platform/kernel/unknown.h"
 
@@ -275,5 +277,17 @@ void FailLightGet(DWORD index);
 void FailLightEnableGet(DWORD index);
 // Makes SetLight of one light index fail with D3DERR_INVALIDCALL (storing nothing) until reset.
 void FailLightSet(DWORD index);
+// The draw record: while on, every draw call is kept as called, before the device joins draws.
+struct RecordedDraw {
+  const char* call;  // "DrawPrimitive", "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP"
+  D3DPRIMITIVETYPE type;
+  UINT primitive_count;
+  UINT vertex_count;
+  DWORD fvf;
+  UINT stride;
+  IDirect3DBaseTexture9* texture;  // stage 0; for comparison only, no reference is held
+};
+void RecordDraws(bool on);
+std::vector<RecordedDraw> RecordedDraws();
 void ResetDirect3DControls();
 }  // namespace platform::test

@@ -1,5 +1,6 @@
 // The drawing calls: their arguments are checked as documented; the primitives themselves go
 // to the rasteriser through draw.h.
+#include "platform/d3d9/controls.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/draw.h"
 
@@ -32,6 +33,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT pri
   BufferBytes(stream.buffer, &size);
   const UINT64 end = stream.offset + static_cast<UINT64>(start_vertex + VertexCount(type, primitive_count)) * stream.stride;
   if (end > size) return D3DERR_INVALIDCALL;
+  RecordDrawCall("DrawPrimitive", type, primitive_count, VertexCount(type, primitive_count), state_.fvf, stream.stride,
+                 state_.textures[0]);
   return DrawStreams(state_, pending_, type, start_vertex, primitive_count);
 }
 
@@ -46,6 +49,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UIN
   const UINT index_bytes = format == D3DFMT_INDEX32 ? 4 : 2;
   if ((static_cast<UINT64>(start_index) + VertexCount(type, primitive_count)) * index_bytes > size)
     return D3DERR_INVALIDCALL;
+  RecordDrawCall("DrawIndexedPrimitive", type, primitive_count, vertex_count, state_.fvf, state_.streams[0].stride,
+                 state_.textures[0]);
   return DrawIndexedStreams(state_, pending_, type, base_vertex, min_vertex, vertex_count, start_index, primitive_count);
 }
 
@@ -53,6 +58,8 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, con
   if (!state_.in_scene || primitive_count == 0 || VertexCount(type, primitive_count) == 0 || !vertices ||
       stride == 0 || !HasVertexLayout(state_))
     return D3DERR_INVALIDCALL;
+  RecordDrawCall("DrawPrimitiveUP", type, primitive_count, VertexCount(type, primitive_count), state_.fvf, stride,
+                 state_.textures[0]);
   const HRESULT hr = DrawUserVertices(state_, pending_, type, primitive_count, vertices, stride);
   // Drawing from user memory unbinds stream 0, as documented.
   SetStreamSource(0, nullptr, 0, 0);
@@ -65,6 +72,8 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_vertex, U
       !indices || !vertices || stride == 0 || !HasVertexLayout(state_) ||
       (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
+  RecordDrawCall("DrawIndexedPrimitiveUP", type, primitive_count, vertex_count, state_.fvf, stride,
+                 state_.textures[0]);
   const HRESULT hr = DrawIndexedUserVertices(state_, pending_, type, min_vertex, vertex_count, primitive_count, indices,
                                              index_format, vertices, stride);
   // Drawing from user memory unbinds stream 0 and the indices, as documented.

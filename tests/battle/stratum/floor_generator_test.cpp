@@ -213,7 +213,9 @@ TEST_P(UnbuildableFloor, FailsThroughTheGeneratorsPath) {
   floor_size_t size{};
   EXPECT_FALSE(Build(holder, c.mode, 1, c.seed, &size));
   EXPECT_EQ(holder.floor, nullptr);
-  if (c.line) EXPECT_NE(Log().find(c.line), std::u16string::npos) << platform::Utf16ToUtf8(Log());
+  if (c.line) {
+    EXPECT_NE(Log().find(c.line), std::u16string::npos) << platform::Utf16ToUtf8(Log());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

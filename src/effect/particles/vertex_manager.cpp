@@ -1,0 +1,214 @@
+// The particle managers of the layers and their shared batch storage.
+#include "effect/particles/vertex_manager.h"
+
+#include <array>
+#include <cstddef>
+
+#include "core/scene3d/effect_runtime.h"
+#include "device/d3d/scoped_states.h"
+#include "effect/runtime/effect_table.h"
+#include "effect/view/effect_resources.h"
+
+namespace tovrane {
+namespace {
+constexpr UINT MaxVertexSize = sizeof(ParticleVertex);
+constexpr UINT QuadCount = ParticleBatchVertices / 4;
+
+std::array<CVertexMgr*, ParticleLayerCount> g_managers{};
+
+// The batch buffer and the quad index list, shared by every manager; filled only inside one
+// manager's draw pass.
+struct BatchStorage {
+  alignas(16) std::array<std::uint8_t, ParticleBatchVertices * MaxVertexSize> vertices{};
+  UINT count = 0;
+  std::array<std::uint16_t, QuadCount * 6> indices{};
+
+  BatchStorage() {
+    for (UINT quad = 0; quad < QuadCount; ++quad) {
+      const auto base = static_cast<std::uint16_t>(quad * 4);
+      const std::uint16_t order[6] = {0, 1, 2, 2, 1, 3};
+      for (int k = 0; k < 6; ++k) indices[quad * 6 + k] = static_cast<std::uint16_t>(base + order[k]);
+    }
+  }
+};
+
+BatchStorage& Storage() {
+  static BatchStorage storage;
+  return storage;
+}
+
+// Puts the world transform back when the draw ends.
+class WorldIdentityScope {
+ public:
+  explicit WorldIdentityScope(IDirect3DDevice9* device) : device_(device) {
+    saved_ = SUCCEEDED(device_->GetTransform(D3DTS_WORLD, &old_));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device_->SetTransform(D3DTS_WORLD, &identity);
+  }
+  ~WorldIdentityScope() {
+    if (saved_) device_->SetTransform(D3DTS_WORLD, &old_);
+  }
+  WorldIdentityScope(const WorldIdentityScope&) = delete;
+  WorldIdentityScope& operator=(const WorldIdentityScope&) = delete;
+
+ private:
+  IDirect3DDevice9* device_;
+  D3DMATRIX old_{};
+  bool saved_ = false;
+};
+}  // namespace
+
+CVertexMgr::CVertexMgr(const std::int32_t layer) : CEffect(layer, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.0, 0) {
+  g_managers[static_cast<std::size_t>(layer)] = this;
+  RegisterEffect(this, 5);
+}
+
+CVertexMgr::~CVertexMgr() {
+  for (CBillboard* particle : particles_) {
+    if (particle == nullptr) continue;
+    if (particle->flags & ParticleOwnedElsewhere) {
+      particle->flags &= ~ParticleHeld;
+    } else {
+      delete particle;
+    }
+  }
+  if (g_managers[static_cast<std::size_t>(layer)] == this) g_managers[static_cast<std::size_t>(layer)] = nullptr;
+}
+
+CVertexMgr* CVertexMgr::ForLayer(const std::int32_t layer) {
+  if (layer < 0 || layer >= ParticleLayerCount) return nullptr;
+  return g_managers[static_cast<std::size_t>(layer)];
+}
+
+CBillboard* CVertexMgr::Add(CBillboard* particle) {
+  if (particle == nullptr || particle->layer < 0 || particle->layer >= ParticleLayerCount) return nullptr;
+  CVertexMgr* manager = ForLayer(particle->layer);
+  if (manager == nullptr) manager = new CVertexMgr(particle->layer);
+  if (particle->flags & ParticleHeld) return particle;
+  std::int32_t slot;
+  if (!manager->free_indices_.empty()) {
+    slot = manager->free_indices_.back();
+    manager->free_indices_.pop_back();
+    manager->particles_[static_cast<std::size_t>(slot)] = particle;
+  } else {
+    slot = static_cast<std::int32_t>(manager->particles_.size());
+    manager->particles_.push_back(particle);
+  }
+  particle->flags |= ParticleHeld;
+  particle->index = slot;
+  return particle;
+}
+
+CBillboard* CVertexMgr::AddTextured(const WCHAR* texture_name, CBillboard* particle) {
+  if (Add(particle) == nullptr) return nullptr;
+  if (particle->texture != nullptr) particle->texture->Release();
+  LoadEffectTexture(&particle->texture, texture_name);
+  return particle;
+}
+
+bool CVertexMgr::Remaining() const { return !particles_.empty() && particles_.size() != free_indices_.size(); }
+
+void CVertexMgr::TakeOut(const std::size_t slot) {
+  CBillboard* particle = particles_[slot];
+  particle->flags &= ~ParticleHeld;
+  particles_[slot] = nullptr;
+  free_indices_.push_back(static_cast<std::int32_t>(slot));
+  if (particle->flags & ParticleOwnedElsewhere) {
+    particle->flags |= ParticleStarted;
+  } else {
+    delete particle;
+  }
+}
+
+bool CVertexMgr::Update(const double dt) {
+  if (particles_.empty()) return false;
+  const auto running = static_cast<std::uint32_t>(core::effect_table_state().running_group_mask);
+  // The count is read anew each time: an update may add particles (after-images).
+  for (std::size_t i = 0; i < particles_.size(); ++i) {
+    CBillboard* particle = particles_[i];
+    if (particle == nullptr) continue;
+    const double scaled = dt * particle->speed;
+    if (particle->clock < 0.0) {
+      // The delay runs down whatever the group; the overshoot stays in the clock.
+      particle->clock += scaled;
+      if (particle->clock < 0.0) continue;
+    }
+    const bool runs = (particle->flags & ParticleStarted) != 0 && (particle->group_mask & running) != 0;
+    const double step = runs ? scaled : 0.0;
+    particle->clock += step;
+    if (particle->Update(step)) {
+      particle->flags |= ParticleStarted;
+    } else {
+      TakeOut(i);
+    }
+  }
+  return Remaining();
+}
+
+void CVertexMgr::TakeBatchOf(const CBillboard& particle) {
+  batch_ = {particle.texture, particle.depth_test, particle.GetFVF(), particle.GetVertexSize()};
+}
+
+void CVertexMgr::Flush(IDirect3DDevice9* device) {
+  BatchStorage& storage = Storage();
+  const UINT count = storage.count;
+  storage.count = 0;
+  if (count == 0) return;
+  device->SetFVF(batch_.fvf);
+  SetParticleTexture(device, batch_.texture);
+  device->SetRenderState(D3DRS_ZENABLE, batch_.depth_test != 0 ? D3DZB_TRUE : D3DZB_FALSE);
+  device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, count, count / 2, storage.indices.data(), D3DFMT_INDEX16,
+                                 storage.vertices.data(), batch_.vertex_size);
+}
+
+void CVertexMgr::DrawFrom(IDirect3DDevice9* device, const std::size_t first, const std::uint32_t mask) {
+  BatchStorage& storage = Storage();
+  storage.count = 0;
+  TakeBatchOf(*particles_[first]);
+  for (std::size_t i = first; i < particles_.size(); ++i) {
+    CBillboard* particle = particles_[i];
+    if (particle == nullptr || particle->clock < 0.0 || (particle->draw_mask & mask) == 0) continue;
+    if ((particle->flags & ParticleStarted) == 0) {
+      if (!particle->Update(0.0)) {
+        TakeOut(i);
+        continue;
+      }
+      particle->flags |= ParticleStarted;
+    }
+    if (particle->texture != batch_.texture || particle->depth_test != batch_.depth_test ||
+        particle->GetFVF() != batch_.fvf || storage.count >= ParticleBatchVertices) {
+      Flush(device);
+      TakeBatchOf(*particle);
+    }
+    // A particle's vertices are never larger than the buffer's slots.
+    if (particle->GetVertexSize() > MaxVertexSize) continue;
+    const int written = particle->BuildVertices(storage.vertices.data() + storage.count * batch_.vertex_size);
+    storage.count += static_cast<UINT>(written);
+  }
+  Flush(device);
+}
+
+bool CVertexMgr::Draw() {
+  if (!Remaining()) return false;
+  IDirect3DDevice9Ex* device = GetD3DDevice();
+  if (device == nullptr) return true;
+  const std::uint32_t mask = EffectTable::Instance().draw_mask;
+  std::size_t first = 0;
+  while (first < particles_.size() && (particles_[first] == nullptr || (particles_[first]->draw_mask & mask) == 0))
+    ++first;
+  if (first == particles_.size()) return Remaining();
+  const scoped_sampler_state_t address_u(D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+  const scoped_sampler_state_t address_v(D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+  const scoped_render_state_t depth(D3DRS_ZENABLE, D3DZB_FALSE);
+  const scoped_render_state_t lighting(D3DRS_LIGHTING, FALSE);
+  const WorldIdentityScope world(device);
+  DrawFrom(device, first, mask);
+  return Remaining();
+}
+
+namespace efEffect::test {
+UINT PendingParticleVertices() { return Storage().count; }
+}  // namespace efEffect::test
+
+}  // namespace tovrane
