@@ -1,5 +1,5 @@
-// The title, staff roll and system menus' answers to the frame loop: the sprite list advances;
-// the rest answers none until it exists.
+// The title, staff roll and system menus' answers to the frame loop: the sprite list advances
+// and its undrawn sprites draw; the rest answers none until it exists.
 #include "frontend/frame_services.h"
 
 #include "core/sprite/sprite.h"
@@ -7,7 +7,7 @@
 namespace tovrane::frontend {
 
 void UpdateAllSprites(const double seconds) { tovrane::UpdateAllSprites(seconds); }
-void DrawListedSprites() {}
+void DrawListedSprites() { tovrane::DrawUndrawnSprites(); }
 bool DisguiseActive() { return false; }
 bool DisguiseFinalDraw() { return true; }
 void RelayoutDisguise() {}

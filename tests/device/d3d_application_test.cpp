@@ -154,6 +154,8 @@ TEST_F(D3DAppTest, DerivedCameraValues) {
   EXPECT_FLOAT_EQ(App().screen_mapping._22, -360.0f);
   EXPECT_FLOAT_EQ(App().screen_mapping._41, 640.0f);
   EXPECT_FLOAT_EQ(App().screen_mapping._42, 360.0f);
+  EXPECT_FLOAT_EQ(App().pixel_scale, 360.0f);  // projection._22 1 x half the viewport's height
+  EXPECT_EQ(App().ground_matrix, nullptr);
   // A clip-space corner lands on the screen's corner.
   D3DXVECTOR3 corner(D3DVECTOR{-1.0f, 1.0f, 0.0f});
   D3DXVECTOR3 screen;

@@ -4,6 +4,7 @@
 // sprite is on one global list, which UpdateAllSprites advances once a frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,6 +123,14 @@ class ISprite : public SpriteFields {
   // -INT_MAX, -INT_MAX) when no part is shown.
   RECT shown_cell_bounds() const;
 
+  // Draws the shown cell in screen space, part by part; with set_blend each part sets the blend
+  // factors of its category. Updates bounds and sets drawn (also without data, drawing nothing).
+  void draw(bool set_blend);
+  // Appends the screen rectangle (left, top, right, bottom) the 3D drawing would cover with
+  // every part of the shown cell of that blend category whose anchor lies within the depth
+  // range; answers the greatest depth among them (0 when none).
+  float project_parts(int mode, std::vector<std::array<float, 4>>& rectangles) const;
+
  private:
   enum class ReadResult { kRead, kStopped, kEnded, kRepeatedEmptyPass };
   int run(double time_step, bool starting);
@@ -134,11 +143,15 @@ class ISprite : public SpriteFields {
   void play_sound(std::uint16_t slot) const;
   void apply_move_steps(std::uint32_t count);
   void move_once();
+  void draw_part_2d(const SpritePart& part, float z, bool first, float& pivot);
 };
 
 // Advances every listed sprite that its owner does not advance itself; a step of 0 only clears
 // their drawn marks. Sprites destroyed during the walk are passed over.
 void UpdateAllSprites(double time_step);
+// The frame loop's late draw: every listed sprite with data and its visible bit (bit 0) that
+// nobody drew in this frame is drawn with its blend factors, which marks it drawn.
+void DrawUndrawnSprites();
 
 namespace core::test {
 // The next sprite made gets id 1.

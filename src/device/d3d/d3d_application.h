@@ -73,6 +73,10 @@ struct D3DApplication {
   D3DXMATRIX screen_mapping;   // the viewport's clip-to-screen matrix
   D3DXMATRIX view_projection;
   D3DXMATRIX view_projection_screen;
+  float pixel_scale;  // screen pixels per world unit at w = 1: projection._22 x viewport height / 2
+  // The matrix that turns screen points back into world points on the ground; null until the
+  // field scene sets one (it keeps the matrix alive while set).
+  const D3DXMATRIX* ground_matrix;
 
   static bool CreateDirect3D(bool prefer9On12);
   static HRESULT CheckDevice(UINT adapter, D3DDEVTYPE type);

@@ -152,6 +152,7 @@ void UpdateDerivedCamera() {
   app->screen_mapping._43 = vp.MinZ;
   D3DXMatrixMultiply(&app->view_projection, &app->view, &app->projection);
   D3DXMatrixMultiply(&app->view_projection_screen, &app->view_projection, &app->screen_mapping);
+  app->pixel_scale = app->projection._22 * half_height;
 }
 
 }  // namespace tovrane
