@@ -7,6 +7,7 @@
 #include "data/script_variable_reader.h"
 #include "device/d3d/d3d_application.h"
 #include "script/engine/script_engine.h"
+#include "script/message/backlog.h"
 #include "script/message/message_window.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
@@ -43,6 +44,7 @@ void StartStoryEngine() {
     listener_registered = true;
   }
   install_message_windows();
+  install_backlog();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }
