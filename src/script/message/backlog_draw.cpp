@@ -108,6 +108,7 @@ void DrawMarker(BacklogWindow& w, const int row, const POINT origin, const Backl
     sprite->colour = WithAlpha(0xFFFFFF, alpha);
     return;  // drawn by the sprite drawing once it exists
   }
+  window_font_ensure();
   const FontRef font = current_message_window().font;
   const WCHAR* const marker = GetLocalizedTextAt(SystemTexts(), 12);
   if (font && marker)
@@ -144,11 +145,12 @@ void DrawRows(BacklogWindow& w, const bool screen, const BYTE alpha) {
 // target (the caller then draws directly).
 bool RenderPage(BacklogWindow& w) {
   if (!w.page_plane) {
+    // Opaque like the back buffer it copies: its fade comes from the vertex alpha alone.
     const SIZE s = BackBufferSize();
     auto* plane = new D3DPlane();
     PlaneHandle handle(plane);
     if (FAILED(plane->CreateTexture(static_cast<UINT>(s.cx), static_cast<UINT>(s.cy), D3DUSAGE_RENDERTARGET,
-                                    D3DFMT_A8R8G8B8, true)))
+                                    D3DFMT_X8R8G8B8, true)))
       return false;
     plane->SetName(u"BACK MSG MESSAGE");
     const RECT scene = backlog_layout().scene;
