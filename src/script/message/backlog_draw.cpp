@@ -165,8 +165,8 @@ bool RenderPage(BacklogWindow& w) {
   if (!device || !target) return false;
   IDirect3DSurface9* back = nullptr;
   IDirect3DSurface9* page = nullptr;
-  bool copied = SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && target->texture &&
-                SUCCEEDED(target->texture->GetSurfaceLevel(0, &page));
+  bool copied = SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && target->Plain() &&
+                SUCCEEDED(target->Plain()->GetSurfaceLevel(0, &page));
   if (FAILED(D3D_SetRenderTarget(target))) {
     if (back) back->Release();
     if (page) page->Release();
@@ -219,6 +219,25 @@ void DrawControls(const BacklogWindow& w, const BYTE alpha) {
   D3D_SetTextureRect(p.texture.get(), &w.scroll_bar.thumb_rect, &p.thumb, colour, 0.0f);
 }
 
+// Blending on for the overlay, put back as it was afterwards.
+class BlendScope {
+ public:
+  BlendScope() : device_(GetD3DDevice()) {
+    if (!device_) return;
+    device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &kept_);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  }
+  ~BlendScope() {
+    if (device_) device_->SetRenderState(D3DRS_ALPHABLENDENABLE, kept_);
+  }
+  BlendScope(const BlendScope&) = delete;
+  BlendScope& operator=(const BlendScope&) = delete;
+
+ private:
+  IDirect3DDevice9Ex* device_;
+  DWORD kept_ = FALSE;
+};
+
 }  // namespace
 
 void backlog_draw() {
@@ -232,6 +251,7 @@ void backlog_draw() {
     return;
   }
   t = std::clamp(t, 0.0, 1.0);
+  const BlendScope blend;
   EnsureBackPlane(*w);
   if (w->back_plane && t != w->back_alpha_cache) {
     w->back_plane->SetAlpha(AlphaOf(t * 128.0));

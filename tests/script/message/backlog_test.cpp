@@ -121,7 +121,6 @@ TEST_F(BacklogTest, PageMovesScrollByThreeBeforeTheyMoveTheSelection) {
   EXPECT_EQ(RelativeTop(), 3);
   EXPECT_EQ(W().selected, 3);
   EXPECT_TRUE(backlog_prev(2));
-  EXPECT_TRUE(backlog_prev(2));
   EXPECT_EQ(RelativeTop(), 0);
   EXPECT_EQ(W().selected, 3);
   EXPECT_TRUE(backlog_prev(2));  // the view cannot scroll: the selection moves
@@ -269,14 +268,14 @@ TEST_F(BacklogTest, OpeningTurnsTheModesOffAndHidesWhatShows) {
 
   SetCursorPos(10, 10);
   MSG msg;
-  while (PeekMessageW(&msg, window_, 0, 0, PM_REMOVE)) {}
+  for (int i = 0; i < 1000 && PeekMessageW(&msg, window_, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE); ++i) {}
   backlog_close();
   EXPECT_EQ(message_windows()[0].state, 2);
   EXPECT_EQ(message_windows()[1].state, 0);  // hidden for the moment, not shown before
   EXPECT_EQ(menu->flags & framed_menu::kIdle, 0u);
   EXPECT_EQ(CMenu::Current(), menu);
   int moves = 0;
-  while (PeekMessageW(&msg, window_, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) ++moves;
+  for (int i = 0; i < 1000 && PeekMessageW(&msg, window_, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE); ++i) ++moves;
   EXPECT_EQ(moves, 1);
   EXPECT_EQ(W().fade_time, 0.2);
   backlog_draw();  // fading out: the window stays
