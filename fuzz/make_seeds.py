@@ -163,6 +163,13 @@ def cursor_record(name, picture, width, height, animations):
 put('cursor_table', 'two_sets.dat', cursor_record('System', '*', 0, 0, {}) +
     cursor_record('Glove', 'glove.png', 32, 32, {0: (4, 120), 1: (2, 250)}))
 
+# ---- the name plates: 136-byte records (name, format, x offset, style); a cut last record ----
+def name_plate(name, form, x_offset, style):
+    return name.encode('utf-16-le').ljust(64, b'\0') + form.encode('utf-16-le').ljust(64, b'\0') + \
+        struct.pack('<ii', x_offset, style)
+put('name_plates', 'three.dat', name_plate('*', '%s', 0, 0) + name_plate('Narrator', '- %s -', 1, 1) +
+    name_plate('Odrin', '%d%s', -1, 2) + name_plate('Cut', '%s', 0, 0)[:70])
+
 # ---- save files (inflated file form): header, data block ('SCR ' section, then a game-state
 # tree), extra block; the older 208-byte header; a form without its blocks ----
 def scr_section(variables):

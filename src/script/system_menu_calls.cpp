@@ -1,6 +1,8 @@
 // The record of calls up into the system menus, and its calls with the empty answers.
 #include "script/system_menu_calls.h"
 
+#include "app/process/process.h"
+
 namespace tovrane::script {
 
 SystemMenuCalls& system_menu_calls() {
@@ -13,7 +15,7 @@ bool Ask(bool (*call)()) { return call && call(); }
 }  // namespace
 
 bool top_menu_open() { return Ask(system_menu_calls().top_menu_open); }
-bool system_menu_open() { return Ask(system_menu_calls().system_menu_open); }
+bool system_menu_open() { return FindProcess("SystemMenu") != nullptr; }
 bool system_menu_may_open() { return Ask(system_menu_calls().system_menu_may_open); }
 bool open_system_menu() { return Ask(system_menu_calls().open_system_menu); }
 bool open_save_menu() { return Ask(system_menu_calls().open_save_menu); }

@@ -9,8 +9,7 @@ namespace tovrane::script {
 struct SystemMenuCalls {
   // A top-level menu is open.
   bool (*top_menu_open)() = nullptr;
-  // The system menu is open; it may open now; open it, close it, toggle it.
-  bool (*system_menu_open)() = nullptr;
+  // The system menu may open now; open it, close it, toggle it.
   bool (*system_menu_may_open)() = nullptr;
   bool (*open_system_menu)() = nullptr;
   void (*close_system_menu)() = nullptr;
@@ -25,6 +24,7 @@ struct SystemMenuCalls {
 SystemMenuCalls& system_menu_calls();
 
 bool top_menu_open();
+// The system menu is open: a "SystemMenu" process stands on the process stack.
 bool system_menu_open();
 bool system_menu_may_open();
 bool open_system_menu();

@@ -162,7 +162,7 @@ TEST_F(MessageTest, CursorStaysWhileTheSystemMenuIsOpen) {
   ASSERT_TRUE(button_rect(2, false, &r));
   SetCursorPos(r.left + 2, r.top + 2);
   tovrane::Settings().CursorAutoMove = 0;
-  system_menu_calls().system_menu_open = [] { return true; };
+  new tovrane::CProcess("SystemMenu");
   cursor_to_buttons();
   POINT at{};
   GetCursorPos(&at);

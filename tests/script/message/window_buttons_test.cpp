@@ -73,7 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EnableCase{"Everything", [] {}, "111111111"},
         EnableCase{"AnotherProcessOnTop", [] { new tovrane::CProcess("Camp"); }, "000000000"},
-        EnableCase{"SystemMenuOpen", [] { system_menu_calls().system_menu_open = [] { return true; }; }, "000000000"},
+        EnableCase{"SystemMenuOpen",
+                   [] {
+                     new tovrane::CProcess("SystemMenu");
+                     new tovrane::CProcess("Script");
+                   },
+                   "000000000"},
         EnableCase{"TopMenuOpen", [] { system_menu_calls().top_menu_open = [] { return true; }; }, "000000000"},
         EnableCase{"SkipRequestedWithoutC",
                    [] {

@@ -7,8 +7,6 @@
 #include "app/message_font.h"
 #include "device/fonts/d3d_font.h"
 #include "message_fixture.h"
-#include "platform/kernel/clock.h"
-#include "tlib/sys/clock.h"
 
 namespace {
 
@@ -77,10 +75,8 @@ TEST_F(MessageTest, RefreshCopiesTheFontsDescriptionWhenFollowingTheDefault) {
 }
 
 TEST_F(MessageTest, FifthFontTrimsToTheFourUsedLast) {
-  GetHighResolutionTime();  // the process clock counts from its first reading
-  const std::int64_t real_now = platform::ClockNanoseconds();
-  platform::test::ManualClock clock;
-  clock.AdvanceNanoseconds(real_now + 2'000'000'000);  // ahead of the real clock, so stamps follow it
+  // Stamps come from the process clock as it runs: each font made after the one before. (A manual
+  // clock set ahead of the real one would hold the process clock still for the tests after this.)
   std::vector<FontRef> fonts;
   for (int i = 0; i < 5; ++i) {
     FontDescription d = Description(12 + i);
@@ -88,10 +84,8 @@ TEST_F(MessageTest, FifthFontTrimsToTheFourUsedLast) {
     D3DFont::CreateShared(&made, d, 0);
     ASSERT_NE(made, nullptr);
     fonts.emplace_back(made, [](D3DFont* f) { f->Release(); });
-    clock.AdvanceMilliseconds(10);
     font_cache_add(fonts.back());
   }
-  clock.AdvanceMilliseconds(10);
   // The first font used again: the second is now the oldest.
   EXPECT_EQ(font_cache_find(fonts[0]->Shared()->description), fonts[0]);
   font_cache_trim();

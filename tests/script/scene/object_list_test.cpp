@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kernel/clock.h"
+#include "tlib/sys/clock.h"
 #include "script/scene/scene_state.h"
 #include "script/scene/system_flags.h"
 #include "script/script_test_fixture.h"
@@ -114,7 +115,12 @@ TEST_F(ObjectListTest, RunnerAnsweringZeroRemovesTheEntryInTheSameUpdate) {
 }
 
 TEST_F(ObjectListTest, RealTimeFlagUsesTheClockSinceTheStamps) {
+  // The process clock may have been read by earlier tests: the manual clock starts 2 s past the
+  // real one, so that its readings follow it.
+  GetHighResolutionTime();
+  const std::int64_t real_now = platform::ClockNanoseconds();
   platform::test::ManualClock clock;
+  clock.AdvanceNanoseconds(real_now + 2'000'000'000);
   Layer(u"bg", 0);
   static double seen = -1.0;
   scene_object_runners().layer = [](CLayer&, const double dt) {
