@@ -179,7 +179,7 @@ TEST_F(BacklogTest, WhileOpenTheSceneGetsTheSmallestPositiveDouble) {
   EXPECT_EQ(backlog_update({0, 0}, 0.25, &handled), 0.25);  // no window
   ASSERT_TRUE(backlog_open(false));
   EXPECT_EQ(Frame(0, 0.25), DBL_MIN);
-  system_menu_calls().system_menu_open = [] { return true; };
+  new tovrane::CProcess("SystemMenu");  // the system menu is open
   EXPECT_EQ(Frame(0, 0.25), 0.25);
 }
 
