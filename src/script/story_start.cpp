@@ -7,6 +7,7 @@
 #include "data/script_variable_reader.h"
 #include "device/d3d/d3d_application.h"
 #include "script/engine/script_engine.h"
+#include "script/message/backlog.h"
 #include "script/message/message_window.h"
 #include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
@@ -52,6 +53,7 @@ void StartStoryEngine() {
   }
   install_message_windows();
   scene_hooks().build_save_image = BuildSavePointImage;
+  install_backlog();
   install_scene_frame();
   init_script_vars(true, false);
   restore_interrupt_backup();

@@ -42,6 +42,11 @@ HRESULT D3DPlane::SetName(const WCHAR* text) {
   return S_OK;
 }
 
+void D3DPlane::SetAlpha(const BYTE alpha) {
+  color = (color & 0x00FFFFFFu) | (static_cast<D3DCOLOR>(alpha) << 24);
+  flags |= PlaneAlphaChanged;
+}
+
 void D3DPlane::LogFailure(HRESULT hr) const { LogObjectFailure(hr, name ? name : u"no name"); }
 
 void D3DPlane::DropTexture() {

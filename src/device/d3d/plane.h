@@ -59,6 +59,9 @@ class D3DPlane : public D3DLiveObject {
   HRESULT Advance(double elapsed);
   // Sets the owned name (copied).
   HRESULT SetName(const WCHAR* text);
+  // Replaces the alpha byte of `color`; at the next draw every vertex takes it and keeps its own
+  // red, green and blue.
+  void SetAlpha(BYTE alpha);
 
   void OnLostDevice() override;
   HRESULT OnResetDevice() override;

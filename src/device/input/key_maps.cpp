@@ -4,8 +4,12 @@
 #include <atomic>
 #include <unordered_map>
 
+#include "device/input/hover_refresh.h"
 #include "device/input/input_state.h"
 #include "platform/input/keyboard.h"
+#include "platform/windows/cursor.h"
+#include "platform/windows/messages.h"
+#include "platform/windows/window.h"
 #include "tlib/sys/locks.h"
 
 namespace tovrane {
@@ -84,6 +88,12 @@ DWORD GetMouseKeyFlags() {
   for (const auto& f : kFlags)
     if (GetKeyState(f.vk) != 0) mask |= f.flag;
   return mask;
+}
+
+void post_hover_refresh(const HWND window) {
+  POINT point{};
+  if (!GetCursorPos(&point) || !ScreenToClient(window, &point)) return;
+  PostMessageW(window, WM_MOUSEMOVE, GetMouseKeyFlags(), MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
 }  // namespace tovrane

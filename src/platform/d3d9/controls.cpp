@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/forced_failures.h"
 #include "platform/d3d9/format.h"
 
 namespace platform::d3d9 {
@@ -25,6 +26,8 @@ std::set<int> g_unsupported_formats;
 std::atomic<std::uint64_t> g_failing_get{0};
 // The light index whose SetLight fails, or -1.
 std::atomic<std::int64_t> g_failing_light_set{-1};
+std::atomic<bool> g_stretch_rect_fails{false};
+std::atomic<bool> g_set_render_target_fails{false};
 
 std::uint64_t PackStateGet(const StateGet kind, const DWORD index, const DWORD type) {
   return static_cast<std::uint64_t>(kind) << 56 | static_cast<std::uint64_t>(index & 0xFFFFFF) << 32 | type;
@@ -97,6 +100,9 @@ bool StateGetFails(const StateGet kind, const DWORD index, const DWORD type) {
 bool LightSetFails(const DWORD index) {
   return g_failing_light_set.load(std::memory_order_relaxed) == static_cast<std::int64_t>(index);
 }
+
+bool StretchRectFails() { return g_stretch_rect_fails.load(std::memory_order_relaxed); }
+bool SetRenderTargetFails() { return g_set_render_target_fails.load(std::memory_order_relaxed); }
 
 bool FormatSupported(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type) {
   if (FormatMarkedUnsupported(format)) return false;
@@ -266,6 +272,8 @@ std::vector<RecordedDraw> RecordedDraws() {
   const std::lock_guard lock(d3d9::g_draws_mutex);
   return d3d9::g_draws;
 }
+void FailStretchRect(const bool fail) { d3d9::g_stretch_rect_fails = fail; }
+void FailSetRenderTarget(const bool fail) { d3d9::g_set_render_target_fails = fail; }
 
 void ResetDirect3DControls() {
   {
@@ -274,6 +282,8 @@ void ResetDirect3DControls() {
     d3d9::g_draws.clear();
   }
   d3d9::g_failing_get = 0;
+  d3d9::g_stretch_rect_fails = false;
+  d3d9::g_set_render_target_fails = false;
   d3d9::g_failing_light_set = -1;
   d3d9::SetForcedCooperativeLevel(D3D_OK);
   SetResetFailure(D3D_OK);

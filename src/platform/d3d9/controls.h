@@ -24,6 +24,9 @@ enum class StateGet : std::uint8_t { None, Render, Sampler, TextureStage, Light,
 bool StateGetFails(StateGet kind, DWORD index, DWORD type);
 // Whether SetLight of this index is made to fail.
 bool LightSetFails(DWORD index);
+// Whether StretchRect, or SetRenderTarget of a surface, is made to fail.
+bool StretchRectFails();
+bool SetRenderTargetFails();
 
 // Whether the adapter can create a resource of this type, usage and format (test marks
 // included). Usage bits that are queries (D3DUSAGE_QUERY_*) are ignored.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/d3d9/controls.h"
 #include "platform/d3d9/copy.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/format.h"
@@ -120,6 +121,7 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DS
 HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
                             const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter) {
   pending_.Flush();  // the copy or fill comes after the draws made so far
+  if (StretchRectFails()) return D3DERR_INVALIDCALL;
   const std::lock_guard lock(mutex_);
   Surface* s = Ours(source);
   Surface* d = Ours(dest);

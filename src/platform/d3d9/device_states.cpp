@@ -67,6 +67,7 @@ constexpr DWORD kMaxLightIndex = 0xFFFF;  // bounds the light table a caller can
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   if (index >= kRenderTargets) return D3DERR_INVALIDCALL;
   if (index == 0 && !surface) return D3DERR_INVALIDCALL;
+  if (surface && SetRenderTargetFails()) return D3DERR_INVALIDCALL;
   // One simultaneous render target, as the capabilities say; further slots only unbind.
   if (index > 0 && surface) return D3DERR_INVALIDCALL;
   if (surface) {

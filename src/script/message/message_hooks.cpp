@@ -1,4 +1,5 @@
-// The message windows' hooks record and its calls with their stand-in answers.
+// The message windows' hooks record and its calls with their stand-in answers (the backlog's
+// are in backlog.cpp).
 #include "script/message/message_hooks.h"
 
 #include "script/message/message_log.h"
@@ -10,25 +11,6 @@ namespace tovrane::script {
 MessageHooks& message_hooks() {
   static MessageHooks hooks;
   return hooks;
-}
-
-bool backlog_open() {
-  const auto hook = message_hooks().backlog_open;
-  return hook && hook();
-}
-
-void backlog_close() {
-  if (const auto hook = message_hooks().backlog_close) hook();
-}
-
-bool backlog_is_open() {
-  const auto hook = message_hooks().backlog_is_open;
-  return hook && hook();
-}
-
-bool backlog_window_exists() {
-  const auto hook = message_hooks().backlog_window_exists;
-  return hook && hook();
 }
 
 bool log_is_empty() {
@@ -45,6 +27,10 @@ void message_toggle_auto() {
   if (const auto hook = message_hooks().toggle_auto) return hook();
   std::int32_t& word = scene_state().flags.MsgAutoMode;
   word = word == 1 ? 0 : 1;
+}
+
+void start_window_fade(const double seconds) {
+  if (const auto hook = message_hooks().start_window_fade) hook(seconds);
 }
 
 double window_fade() {
