@@ -56,7 +56,8 @@ struct SceneFrameEntries {
   void (*check_stand_touches)(double dt) = nullptr;
   void (*model_reaction_step)(double dt) = nullptr;
   HWND (*open_variable_viewer)(HWND owner) = nullptr;  // the viewer's window, null: none
-  // The backlog's input step; answers the frame time for the rest of the frame.
+  // Replaces the backlog's input step in tests (empty: the backlog itself); answers the frame
+  // time for the rest of the frame.
   double (*backlog_update)(POINT cursor, double dt) = nullptr;
   double (*clock)() = nullptr;  // the strict wait's clock
 };

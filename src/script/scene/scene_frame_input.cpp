@@ -11,6 +11,7 @@
 #include "core/sound/sound_effect.h"
 #include "device/input/input_state.h"
 #include "platform/windows/messages.h"
+#include "script/message/backlog.h"
 #include "script/message/message_hooks.h"
 #include "script/message/message_window.h"
 #include "script/message/window_buttons.h"
@@ -126,7 +127,13 @@ void frame_message_system(FrameInput& f) {
   if (scene_frame_state().input_latch) return;
   const SceneFrameEntries& e = scene_frame_entries();
   if (backlog_window_exists()) {
-    if (e.backlog_update) f.dt = e.backlog_update(f.cursor, f.dt);
+    if (e.backlog_update) {
+      f.dt = e.backlog_update(f.cursor, f.dt);
+    } else {
+      bool handled = f.changed;
+      f.dt = backlog_update(f.cursor, f.dt, &handled);
+      f.changed = handled;
+    }
     return;
   }
   const int hovered = buttons_hover(f.active && f.inside, false);
