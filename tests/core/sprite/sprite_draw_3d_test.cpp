@@ -98,6 +98,14 @@ INSTANTIATE_TEST_SUITE_P(Anchors, UprightTest,
                                          UprightCase{"InTheMiddleSixVertices", -16, 6}),
                          [](const testing::TestParamInfo<UprightCase>& info) { return info.param.name; });
 
+TEST_F(SpriteDraw3DTest, AnUprightPartWhoseGroundPointIsBehindTheCameraIsSkippedWhileCulling) {
+  auto sprite = Standing(-16);  // the ground point comes 15.7 units forward, past the eye
+  sprite->flags |= tovrane::SPRITE_UPRIGHT;
+  EXPECT_TRUE(Record(*sprite).empty());
+  sprite->flags |= tovrane::SPRITE_NO_DEPTH_CULL;
+  EXPECT_EQ(Record(*sprite).size(), 1u);
+}
+
 TEST_F(SpriteDraw3DTest, ALitSpriteUnderOneDirectionalLightMatchesItsPicture) {
   auto sprite = Standing();
   sprite->flags |= tovrane::SPRITE_LIT;
@@ -116,7 +124,8 @@ TEST_F(SpriteDraw3DTest, ALitSpriteUnderOneDirectionalLightMatchesItsPicture) {
   device_->GetMaterial(&after);
   EXPECT_EQ(after.Power, 7.0f);  // the material comes back
   EXPECT_EQ(At(p, 64, 34), kBlack);
-  EXPECT_NE(At(p, 49, 2), kBlack);
+  // The normal leans half-way from the light to the line of sight: N.-L = 0.9487 of red 255.
+  EXPECT_NEAR(static_cast<int>((At(p, 49, 2) >> 16) & 0xFF), 242, 2);
   EXPECT_TRUE(test_support::MatchesGolden(p, "sprite_draw_lit.png", 2, 0.002));
 }
 
