@@ -106,6 +106,40 @@ TEST_F(SpriteDraw3DTest, AnUprightPartWhoseGroundPointIsBehindTheCameraIsSkipped
   EXPECT_EQ(Record(*sprite).size(), 1u);
 }
 
+// A sprite standing one unit below the eye over a ground two units below where the screen
+// points are: the bottom corners' lines from the eye meet the anchor's level a third of the way,
+// at depth 0.70, so the lower part passes a depth buffer cleared to 0.85 that the unclamped
+// depths (0.91 to 0.92) fail.
+TEST_F(SpriteDraw3DTest, APreciseSpriteOverAGroundPullsItsBottomRowIn) {
+  D3DPRESENT_PARAMETERS p = tovrane::GetD3DApplication()->present_parameters;
+  p.EnableAutoDepthStencil = TRUE;
+  p.AutoDepthStencilFormat = D3DFMT_D24S8;
+  ASSERT_EQ(tovrane::D3DApplication::Reset(&p), D3D_OK);
+  Camera();
+  tovrane::D3DApplication& app = *tovrane::GetD3DApplication();
+  D3DXMATRIX ground, lower;
+  D3DXMatrixInverse(&ground, nullptr, &app.view_projection_screen);
+  D3DXMatrixTranslation(&lower, 0.0f, -2.0f, 0.0f);
+  ground *= lower;
+  auto sprite = Standing();
+  sprite->flags |= tovrane::SPRITE_PRECISE;
+  sprite->position_3d = {0.0f, -1.0f, 0.0f};
+  const auto draw = [&] {
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.85f, 0);
+    sprite->draw_ex(0);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  };
+  const test_support::Picture flat = Render(kBlack, draw);
+  EXPECT_EQ(At(flat, 50, 30), kBlack);
+  app.ground_matrix = &ground;
+  const test_support::Picture grounded = Render(kBlack, draw);
+  app.ground_matrix = nullptr;
+  EXPECT_EQ(At(grounded, 50, 30), kRed);
+  EXPECT_EQ(At(grounded, 50, 5), kBlack);
+}
+
 TEST_F(SpriteDraw3DTest, ALitSpriteUnderOneDirectionalLightMatchesItsPicture) {
   auto sprite = Standing();
   sprite->flags |= tovrane::SPRITE_LIT;
