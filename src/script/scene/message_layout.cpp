@@ -240,8 +240,12 @@ std::size_t ChooseLine(LayoutCall& c, RunMeasure& measure, const std::size_t fir
     while (ends.Has(guess + 1) && ends[guess + 1] <= want) ++guess;
   }
   const std::ptrdiff_t wrap = LargestFitting(ends, guess, [&](std::size_t n) { return fits_within(n, c.wrap_limit); });
-  const std::ptrdiff_t hard = LargestFitting(ends, wrap < 0 ? 0 : static_cast<std::size_t>(wrap),
-                                             [&](std::size_t n) { return fits_within(n, c.hard_limit); });
+  // The hard limit matters only past the wrap limit's line end; that end's successor was measured
+  // already, and when it passes the hard limit too the search goes on from there.
+  std::ptrdiff_t hard = wrap;
+  const std::size_t next = wrap < 0 ? 0 : static_cast<std::size_t>(wrap) + 1;
+  if (ends.Has(next) && fits_within(ends[next], c.hard_limit))
+    hard = LargestFitting(ends, next, [&](std::size_t n) { return fits_within(n, c.hard_limit); });
   std::ptrdiff_t best = wrap;
   for (std::ptrdiff_t i = hard; i > wrap; --i) {
     if (list[first + ends[static_cast<std::size_t>(i)] - 1].no_line_start) {
@@ -258,7 +262,9 @@ void FlushLayoutSegments(LayoutCall& c) {
   c.x = c.line_start_x;
   std::size_t first = 0;
   RunMeasure measure(c);
-  double unit = 0.0;  // the mean width of a segment measured so far
+  // The mean width of a segment measured so far; at first the font's advance.
+  const D3DFont::SSharedObject* const shared = c.font ? c.font->Shared().get() : nullptr;
+  double unit = shared && shared->advance > 0 ? static_cast<double>(shared->advance) : 0.0;
   while (first < list.size()) {
     if (c.x <= c.line_start_x) Indent(c, list[first]);
     const std::size_t n = ChooseLine(c, measure, first, unit);
