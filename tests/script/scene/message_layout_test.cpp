@@ -327,3 +327,15 @@ TEST_F(LayoutTest, LongTextWithoutBreaksEndsInBoundedTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, UnclosedSpansStayWithinTheText) {
+  set_text_draw_time(0.0);
+  const Laid laid = Lay(u"ab[ff0000");
+  EXPECT_EQ(laid.rows, (Rows{{0, u"ab[ff0000"}}));
+  EXPECT_EQ(laid.segments, 3);
+  EXPECT_EQ(Lay(u"{ab/xy").segments, 1);
+}
+
+}  // namespace
