@@ -87,6 +87,8 @@ struct StorySceneState {
   // cleared with them, the wheel movement summed since the rest value and the countdown during
   // which the wheel does not turn pages.
   double text_draw_time = -1.0;
+  // Seconds from the start of the page's text to its last typed character.
+  double page_typing_time = 0.0;
   std::vector<TimedText> timed_texts;
   double timed_clock = 0.0;
   std::int32_t timed_counters[4] = {};
@@ -111,6 +113,15 @@ struct StorySceneState {
   float window_fade = 0.0f;            // seconds left of the windows' show or hide fade
   bool advance_pending = false;        // an advance came while timed texts were pending
   bool restart_request = false;        // `_FromStartScript`: restart from the start script
+
+  // `_Message`'s centred line: drawn in the message font centred at y until the next page or the
+  // story reset (`shown` false: none).
+  struct CentredMessage {
+    bool shown = false;
+    std::u16string text;
+    std::int32_t y = 0;
+    std::int32_t flag = 0;
+  } centred_message;
 };
 
 StorySceneState& scene_state();
