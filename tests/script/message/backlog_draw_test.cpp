@@ -100,6 +100,11 @@ class BacklogDrawTest : public MessageTest {
       const D3DRECT band{i * 80, 0, i * 80 + 40, static_cast<LONG>(kHeight)};
       Device()->Clear(1, &band, D3DCLEAR_TARGET, bands[i], 1.0f, 0);
     }
+    // The scene's draw ends with its additive effect layer: those states are in force.
+    Device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    Device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    Device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    Device()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     Device()->BeginScene();
     backlog_draw();
     Device()->EndScene();
@@ -141,6 +146,11 @@ TEST_F(BacklogDrawTest, SixEntriesOverTheDimmedScene) {
   const BacklogWindow& w = *message_system_instance().backlog;
   EXPECT_TRUE(w.page_plane_valid);
   EXPECT_TRUE(w.up_button.visible && w.down_button.visible && w.scroll_bar.visible);
+  DWORD destination = 0, alpha_op = 0;
+  Device()->GetRenderState(D3DRS_DESTBLEND, &destination);
+  Device()->GetTextureStageState(0, D3DTSS_ALPHAOP, &alpha_op);
+  EXPECT_EQ(destination, static_cast<DWORD>(D3DBLEND_ONE));  // the scene's states put back
+  EXPECT_EQ(alpha_op, static_cast<DWORD>(D3DTOP_SELECTARG1));
 }
 
 TEST_F(BacklogDrawTest, ASceneThatCannotBeCopiedGivesABlackPage) {
