@@ -115,7 +115,7 @@ void DrawMarker(BacklogWindow& w, const int row, const POINT origin, const Backl
     OutlinedText(*font, origin.x - 3 * l.line, origin.y + l.pitch, marker, 0xFFFF00u, alpha);
 }
 
-// The rows with their names, lines and markers, relative to the scene (`screen` adds its corner).
+// The rows with their names and lines, relative to the scene (`screen` adds its corner).
 void DrawRows(BacklogWindow& w, const bool screen, const BYTE alpha) {
   const BacklogLayout l = backlog_layout();
   for (int r = 0; r < 4; ++r) {
@@ -137,8 +137,15 @@ void DrawRows(BacklogWindow& w, const bool screen, const BYTE alpha) {
         y += l.pitch;
       }
     }
-    DrawMarker(w, r, o, l, alpha);
   }
+}
+
+// The voice markers over everything else, each frame: the sprite animates and the text takes
+// the fade's alpha, so neither belongs in the page.
+void DrawMarkers(BacklogWindow& w, const BYTE alpha) {
+  const BacklogLayout l = backlog_layout();
+  for (int r = 0; r < 4; ++r)
+    if (w.rows[static_cast<std::size_t>(r)]) DrawMarker(w, r, backlog_text_origin(l, r, true), l, alpha);
 }
 
 // Step 3: the scene copy, dimmed, and the rows, into the page plane; false when it cannot be the
@@ -293,6 +300,7 @@ void backlog_draw() {
   }
   DrawHighlight(*w, t);
   DrawControls(*w, AlphaOf(t * 255.0));
+  DrawMarkers(*w, AlphaOf(t * 255.0));
 }
 
 namespace test {

@@ -196,6 +196,9 @@ TEST_F(BacklogDrawTest, TheVoiceMarkerSpritePlaysBesideAnEntryThatCanReplay) {
   EXPECT_EQ(sprite->position.x, static_cast<float>(o.x - l.line));
   EXPECT_EQ(sprite->position.y, static_cast<float>(o.y + l.pitch));
   EXPECT_EQ(sprite->colour >> 24, 0xFFu);
+  w.fade_time = kBacklogFade / 2;  // half faded in: the marker takes the current alpha
+  DrawnAt(0, 0);
+  EXPECT_EQ(sprite->colour >> 24, 127u);
 }
 
 TEST_F(BacklogDrawTest, AClosedBacklogGoesWhenItHasFadedOut) {
