@@ -234,30 +234,25 @@ class DrawStates {
   DrawStates() : device_(GetD3DDevice()) {
     if (!device_) return;
     for (Kept& k : render_) {
-      device_->GetRenderState(k.state, &k.kept);
-      device_->SetRenderState(k.state, k.value);
+      device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(k.state), &k.kept);
+      device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(k.state), k.value);
     }
-    for (KeptStage& k : stage_) {
+    for (Kept& k : stage_) {
       device_->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(k.state), &k.kept);
       device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(k.state), k.value);
     }
   }
   ~DrawStates() {
     if (!device_) return;
-    for (const KeptStage& k : stage_)
+    for (const Kept& k : stage_)
       device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(k.state), k.kept);
-    for (const Kept& k : render_) device_->SetRenderState(k.state, k.kept);
+    for (const Kept& k : render_) device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(k.state), k.kept);
   }
   DrawStates(const DrawStates&) = delete;
   DrawStates& operator=(const DrawStates&) = delete;
 
  private:
   struct Kept {
-    D3DRENDERSTATETYPE state;
-    DWORD value;
-    DWORD kept = 0;
-  };
-  struct KeptStage {
     DWORD state;
     DWORD value;
     DWORD kept = 0;
@@ -267,9 +262,9 @@ class DrawStates {
                      {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
                      {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
                      {D3DRS_ZENABLE, FALSE}};
-  KeptStage stage_[6] = {{D3DTSS_COLOROP, D3DTOP_MODULATE},   {D3DTSS_COLORARG1, D3DTA_TEXTURE},
-                         {D3DTSS_COLORARG2, D3DTA_DIFFUSE},   {D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-                         {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},   {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}};
+  Kept stage_[6] = {{D3DTSS_COLOROP, D3DTOP_MODULATE}, {D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                    {D3DTSS_COLORARG2, D3DTA_DIFFUSE}, {D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+                    {D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}};
 };
 
 }  // namespace
