@@ -23,6 +23,7 @@
 #include "script/message/window_buttons.h"
 #include "script/message/window_fonts.h"
 #include "script/scene/link_highlight.h"
+#include "script/scene/scene_frame.h"
 #include "script/scene/scene_hooks.h"
 #include "script/scene/scene_state.h"
 #include "script/sound/story_voices.h"
@@ -40,11 +41,11 @@ BacklogWindow* Window() { return message_system_instance().backlog.get(); }
 
 double EffectSeconds() { return Settings().AdvEffectEnable == 1 ? kBacklogFade : 0.0; }
 
-// Auto off, and skip off unless "MsgSkipLowCancel" keeps it; the buttons and the indicator
-// follow.
+// Auto off with its wait put back, and skip off unless "MsgSkipLowCancel" keeps it; the buttons
+// and the indicator follow.
 void ModesOff() {
+  scene_auto_off();
   SceneSystemFlags& f = scene_state().flags;
-  f.MsgAutoMode = 0;
   if (Settings().MsgSkipLowCancel != 1) {
     f.MsgSkipMode = 0;
     f.MsgSkipFlag = 0;

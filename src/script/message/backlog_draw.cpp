@@ -133,7 +133,7 @@ void DrawMarker(BacklogWindow& w, const int row, const POINT origin, const Backl
     OutlinedText(*font, origin.x - 3 * l.line, origin.y + l.pitch, marker, 0xFFFF00u, alpha);
 }
 
-// The rows with their names, lines and markers, relative to the scene (`screen` adds its corner).
+// The rows with their names and lines, relative to the scene (`screen` adds its corner).
 void DrawRows(BacklogWindow& w, const bool screen, const BYTE alpha) {
   const BacklogLayout l = backlog_layout();
   for (int r = 0; r < 4; ++r) {
@@ -158,8 +158,15 @@ void DrawRows(BacklogWindow& w, const bool screen, const BYTE alpha) {
         y += used * l.pitch;
       }
     }
-    DrawMarker(w, r, o, l, alpha);
   }
+}
+
+// The voice markers over everything else, each frame: the sprite animates and the text takes
+// the fade's alpha, so neither belongs in the page.
+void DrawMarkers(BacklogWindow& w, const BYTE alpha) {
+  const BacklogLayout l = backlog_layout();
+  for (int r = 0; r < 4; ++r)
+    if (w.rows[static_cast<std::size_t>(r)]) DrawMarker(w, r, backlog_text_origin(l, r, true), l, alpha);
 }
 
 // Step 3: the scene copy, dimmed, and the rows, into the page plane; false when it cannot be the
@@ -240,23 +247,45 @@ void DrawControls(const BacklogWindow& w, const BYTE alpha) {
   D3D_SetTextureRect(p.texture.get(), &w.scroll_bar.thumb_rect, &p.thumb, colour, 0.0f);
 }
 
-// Blending on for the overlay, put back as it was afterwards.
-class BlendScope {
+// The states the overlay draws with, whatever the scene left: blending by the source alpha, no
+// depth test, and the texture modulated by the vertex colour (so the text takes the fade's
+// alpha). All are put back as they were afterwards.
+class DrawStates {
  public:
-  BlendScope() : device_(GetD3DDevice()) {
+  DrawStates() : device_(GetD3DDevice()) {
     if (!device_) return;
-    device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &kept_);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    for (Kept& k : render_) {
+      device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(k.state), &k.kept);
+      device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(k.state), k.value);
+    }
+    for (Kept& k : stage_) {
+      device_->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(k.state), &k.kept);
+      device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(k.state), k.value);
+    }
   }
-  ~BlendScope() {
-    if (device_) device_->SetRenderState(D3DRS_ALPHABLENDENABLE, kept_);
+  ~DrawStates() {
+    if (!device_) return;
+    for (const Kept& k : stage_)
+      device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(k.state), k.kept);
+    for (const Kept& k : render_) device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(k.state), k.kept);
   }
-  BlendScope(const BlendScope&) = delete;
-  BlendScope& operator=(const BlendScope&) = delete;
+  DrawStates(const DrawStates&) = delete;
+  DrawStates& operator=(const DrawStates&) = delete;
 
  private:
+  struct Kept {
+    DWORD state;
+    DWORD value;
+    DWORD kept = 0;
+  };
   IDirect3DDevice9Ex* device_;
-  DWORD kept_ = FALSE;
+  Kept render_[4] = {{D3DRS_ALPHABLENDENABLE, TRUE},
+                     {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                     {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                     {D3DRS_ZENABLE, FALSE}};
+  Kept stage_[6] = {{D3DTSS_COLOROP, D3DTOP_MODULATE}, {D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                    {D3DTSS_COLORARG2, D3DTA_DIFFUSE}, {D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+                    {D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}};
 };
 
 }  // namespace
@@ -272,7 +301,7 @@ void backlog_draw() {
     return;
   }
   t = std::clamp(t, 0.0, 1.0);
-  const BlendScope blend;
+  const DrawStates states;
   EnsureBackPlane(*w);
   if (w->back_plane && t != w->back_alpha_cache) {
     w->back_plane->SetAlpha(AlphaOf(t * 128.0));
@@ -287,6 +316,7 @@ void backlog_draw() {
   }
   DrawHighlight(*w, t);
   DrawControls(*w, AlphaOf(t * 255.0));
+  DrawMarkers(*w, AlphaOf(t * 255.0));
 }
 
 namespace test {

@@ -20,6 +20,9 @@ int scene_frame_advance(CScriptProcess& process, double dt);
 // button 3), and the indicator sync after each.
 void scene_toggle_skip();
 void scene_toggle_auto();
+// Auto off with its wait put back: the page waits for the reader again and a running auto wait
+// is dropped. Nothing when auto is already off.
+void scene_auto_off();
 // A main voice started: while an auto wait runs it starts again at the auto interval.
 void scene_voice_started();
 // Fills the scene, message and engine hooks with the toggles above (start-up; tests too).

@@ -134,14 +134,19 @@ void scene_toggle_skip() {
   indicator_sync();
 }
 
+void scene_auto_off() {
+  StorySceneState& s = scene_state();
+  if (s.flags.MsgAutoMode != 1) return;
+  s.flags.MsgAutoMode = 0;
+  s.page_wait = s.page_wait_pending;
+  if (s.auto_wait_ms != 0) s.wait_ms = 0;
+}
+
 void scene_toggle_auto() {
   StorySceneState& s = scene_state();
   const bool was_on = s.flags.MsgAutoMode == 1;
-  s.flags.MsgAutoMode = CMenu::AllIdle() ? (was_on ? 0 : 1) : 0;
-  if (was_on && s.flags.MsgAutoMode == 0) {
-    s.page_wait = s.page_wait_pending;
-    if (s.auto_wait_ms != 0) s.wait_ms = 0;
-  }
+  if (was_on || !CMenu::AllIdle()) scene_auto_off();
+  else s.flags.MsgAutoMode = 1;
   s.flags.MsgSkipMode = 0;
   if (s.flags.MsgAutoMode == 1 && backlog_is_open()) backlog_close();
   indicator_sync();

@@ -282,6 +282,18 @@ TEST_F(BacklogTest, OpeningTurnsTheModesOffAndHidesWhatShows) {
   EXPECT_TRUE(backlog_window_exists());
 }
 
+TEST_F(BacklogTest, OpeningInAnAutoWaitPutsThePageWaitBack) {
+  Entries(3);
+  StorySceneState& s = scene_state();
+  s.flags.MsgAutoMode = 1;
+  s.page_wait = 0;
+  s.page_wait_pending = 1;
+  s.auto_wait_ms = s.wait_ms = 1500;
+  ASSERT_TRUE(backlog_open(false));
+  EXPECT_EQ(s.page_wait, 1);
+  EXPECT_EQ(s.wait_ms, 0u);  // the page now waits for the reader, not for the auto interval
+}
+
 TEST_F(BacklogTest, SkipStaysOnWithMsgSkipLowCancel) {
   Entries(3);
   tovrane::Settings().MsgSkipLowCancel = 1;
