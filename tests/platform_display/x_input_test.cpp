@@ -110,13 +110,15 @@ class XInput : public ::testing::Test {
                                                }};
     actions.insert(actions.end(), steps.begin(), steps.end());
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    actions.push_back([give_up] { return std::chrono::steady_clock::now() >= give_up; });
+    gave_up = false;
+    actions.push_back([this, give_up] { return gave_up = std::chrono::steady_clock::now() >= give_up; });
     platform::test::ScriptMenuActions(std::move(actions));
     Key(XK_Alt_L);
     Key(XK_Down);
     ASSERT_TRUE(PumpUntil([] { return Heard(WM_EXITMENULOOP); }, std::chrono::seconds(60)));
     platform::test::ClearPopupMenuScript();
     EXPECT_FALSE(MenuOpen());
+    EXPECT_FALSE(gave_up) << "the X input did not end the loop";
     EXPECT_EQ(focus_while_open, owner) << "the drop-down took the keyboard";
     EXPECT_TRUE(PumpUntil([this] { return Focus() == owner; })) << "the focus did not come back";
   }
@@ -140,6 +142,7 @@ class XInput : public ::testing::Test {
 
   Display* x = nullptr;
   unsigned long owner = 0, focus_while_open = 0;
+  bool gave_up = false;  // the loop was held open to its limit
   HWND window = nullptr;
   HMENU bar = nullptr, game = nullptr;
 };
