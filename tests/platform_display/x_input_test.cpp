@@ -196,6 +196,28 @@ TEST_F(XInput, TheCursorPositionFollowsTheServersPointer) {
   }
 }
 
+// While a menu holds the pointer SDL hears nothing of it: the position comes from the server,
+// also when the pointer was over the owner (SDL's last word) as the menu opened.
+TEST_F(XInput, TheCursorPositionFollowsThePointerWhileAMenuHoldsIt) {
+  POINT corner{kClientWidth - 10, kClientHeight - 10};  // over the client area, clear of the drop-down
+  ClientToScreen(window, &corner);
+  MoveTo(corner);
+  ASSERT_TRUE(PumpUntil([] { return Heard(WM_MOUSEMOVE); })) << "SDL saw the pointer over the owner";
+  const POINT away{900, 700};
+  POINT seen{};
+  OpenGameAnd({[this, away] {
+                 MoveTo(away);
+                 return true;
+               },
+               [&] {
+                 GetCursorPos(&seen);
+                 return std::abs(seen.x - away.x) <= 1 && std::abs(seen.y - away.y) <= 1;
+               },
+               Press(XK_Escape), [] { return !MenuOpen(); }, Press(XK_Escape)});
+  EXPECT_NEAR(seen.x, away.x, 1);
+  EXPECT_NEAR(seen.y, away.y, 1);
+}
+
 // With the desktop's box failing, a message box is one of our dialogs on the screen: it shows
 // the text and the buttons, and Return pressed on the X keyboard gives the default answer.
 TEST_F(XInput, AMessageBoxTheDesktopCannotShowIsDrawnAndAnsweredFromTheKeyboard) {
