@@ -4,6 +4,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/input/keyboard.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/window_present.h"
 #include "platform/windows/windows.h"
 #include "platform/windows/x11_input.h"
@@ -71,4 +72,21 @@ TEST_F(DialogScreen, EveryKindOfControlIsDrawnAndTheMouseAndKeysDriveThem) {
   EXPECT_TRUE(state.remember);
   EXPECT_EQ(state.name, u"Zed");
   EXPECT_TRUE(test_support::MatchesGolden(drawn, "dialog_controls.png", 24, 0.01));
+}
+
+// A message box the desktop cannot show is our dialog: the type's icon beside the text, the
+// buttons below with the default one marked; a click on a button answers.
+TEST_F(DialogScreen, AMessageBoxDrawnAsADialogShowsItsTypesIcon) {
+  MakeDesktopMessageBoxFail(true);
+  test_support::Picture drawn;
+  ScriptDialog(platform::kMessageBoxDialogId,
+               {DialogStep{[](HWND box) {
+                  return platform::test::XWindowViewable(box) && PresentedFrameCount(box) > 0;
+                }},
+                Call([&](HWND box) { ReadWindowFrame(box, drawn.pixels, drawn.width, drawn.height); }),
+                MouseClick(IDRETRY)});
+  const int answer = MessageBoxW(nullptr, u"The sound device stopped.", u"zerin", MB_RETRYCANCEL | MB_ICONWARNING);
+  MakeDesktopMessageBoxFail(false);
+  EXPECT_EQ(answer, IDRETRY);
+  EXPECT_TRUE(test_support::MatchesGolden(drawn, "message_box_warning.png", 24, 0.01));
 }

@@ -110,13 +110,15 @@ class XInput : public ::testing::Test {
                                                }};
     actions.insert(actions.end(), steps.begin(), steps.end());
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    actions.push_back([give_up] { return std::chrono::steady_clock::now() >= give_up; });
+    gave_up = false;
+    actions.push_back([this, give_up] { return gave_up = std::chrono::steady_clock::now() >= give_up; });
     platform::test::ScriptMenuActions(std::move(actions));
     Key(XK_Alt_L);
     Key(XK_Down);
     ASSERT_TRUE(PumpUntil([] { return Heard(WM_EXITMENULOOP); }, std::chrono::seconds(60)));
     platform::test::ClearPopupMenuScript();
     EXPECT_FALSE(MenuOpen());
+    EXPECT_FALSE(gave_up) << "the X input did not end the loop";
     EXPECT_EQ(focus_while_open, owner) << "the drop-down took the keyboard";
     EXPECT_TRUE(PumpUntil([this] { return Focus() == owner; })) << "the focus did not come back";
   }
@@ -140,6 +142,7 @@ class XInput : public ::testing::Test {
 
   Display* x = nullptr;
   unsigned long owner = 0, focus_while_open = 0;
+  bool gave_up = false;  // the loop was held open to its limit
   HWND window = nullptr;
   HMENU bar = nullptr, game = nullptr;
 };
@@ -191,6 +194,28 @@ TEST_F(XInput, TheCursorPositionFollowsTheServersPointer) {
     });
     EXPECT_TRUE(followed) << "moved to (" << at.x << ", " << at.y << "), seen at (" << seen.x << ", " << seen.y << ")";
   }
+}
+
+// While a menu holds the pointer SDL hears nothing of it: the position comes from the server,
+// also when the pointer was over the owner (SDL's last word) as the menu opened.
+TEST_F(XInput, TheCursorPositionFollowsThePointerWhileAMenuHoldsIt) {
+  POINT corner{kClientWidth - 10, kClientHeight - 10};  // over the client area, clear of the drop-down
+  ClientToScreen(window, &corner);
+  MoveTo(corner);
+  ASSERT_TRUE(PumpUntil([] { return Heard(WM_MOUSEMOVE); })) << "SDL saw the pointer over the owner";
+  const POINT away{900, 700};
+  POINT seen{};
+  OpenGameAnd({[this, away] {
+                 MoveTo(away);
+                 return true;
+               },
+               [&] {
+                 GetCursorPos(&seen);
+                 return std::abs(seen.x - away.x) <= 1 && std::abs(seen.y - away.y) <= 1;
+               },
+               Press(XK_Escape), [] { return !MenuOpen(); }, Press(XK_Escape)});
+  EXPECT_NEAR(seen.x, away.x, 1);
+  EXPECT_NEAR(seen.y, away.y, 1);
 }
 
 // With the desktop's box failing, a message box is one of our dialogs on the screen: it shows

@@ -195,7 +195,8 @@ struct MessageDialogButton {
   LPCWSTR label;
   bool is_default;
 };
-int RunMessageDialog(HWND owner, const std::u16string& text, const std::u16string& caption,
+// `icon` is the number of a message icon (kIconError...), 0 for none.
+int RunMessageDialog(HWND owner, const std::u16string& text, const std::u16string& caption, WORD icon,
                      const std::vector<MessageDialogButton>& buttons, int escape_answer);
 
 }  // namespace platform::dialogs

@@ -1,12 +1,14 @@
-// A message box drawn by our own dialog manager: the text above a row of buttons, modal to its
-// owner, for when the desktop's own box cannot be shown.
+// A message box drawn by our own dialog manager: the type's icon and the text above a row of
+// buttons, modal to its owner, for when the desktop's own box cannot be shown.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialog_internal.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/kernel/strings.h"
 #include "platform/windows/message_box.h"
 
 namespace platform::dialogs {
@@ -14,6 +16,7 @@ namespace {
 constexpr short kMargin = 7, kButtonWidth = 50, kButtonHeight = 14, kGap = 4, kLineHeight = 9;
 constexpr short kMaxTextWidth = 240;  // dialog units; longer lines wrap
 constexpr short kCharWidth = 4;       // an average character of the dialog font, in dialog units
+constexpr short kIconSize = 20;       // dialog units that hold a 32-pixel icon
 
 struct Answers {
   int escape = IDCANCEL;
@@ -54,7 +57,7 @@ short LinesOf(const std::u16string& text, short width) {
 }
 }  // namespace
 
-int RunMessageDialog(HWND owner, const std::u16string& text, const std::u16string& caption,
+int RunMessageDialog(HWND owner, const std::u16string& text, const std::u16string& caption, WORD icon,
                      const std::vector<MessageDialogButton>& buttons, int escape_answer) {
   std::size_t longest = 0, run = 0;
   for (const char16_t c : text + u'\n') run = c == u'\n' ? (longest = std::max(longest, run), 0) : run + 1;
@@ -63,11 +66,20 @@ int RunMessageDialog(HWND owner, const std::u16string& text, const std::u16strin
   const short text_width = static_cast<short>(
       std::clamp<std::size_t>(longest * kCharWidth, static_cast<std::size_t>(row), kMaxTextWidth));
   const short text_height = static_cast<short>(LinesOf(text, text_width) * kLineHeight);
-  const short width = static_cast<short>(text_width + 2 * kMargin);
-  const short button_top = static_cast<short>(kMargin + text_height + kMargin);
+  const short text_left = icon ? static_cast<short>(kMargin + kIconSize + kMargin) : kMargin;
+  const short width = static_cast<short>(text_left + text_width + kMargin);
+  const short body_height = icon ? std::max(text_height, kIconSize) : text_height;
+  const short button_top = static_cast<short>(kMargin + body_height + kMargin);
 
   std::vector<DialogItemTemplate> items;
-  items.push_back({WC_STATIC, -1, text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kMargin, kMargin,
+  const std::u16string icon_name = u"#" + platform::Utf8ToUtf16(std::to_string(icon));
+  if (icon)
+    items.push_back({WC_STATIC, -1, icon_name.c_str(), WS_CHILD | WS_VISIBLE | SS_ICON, kMargin, kMargin, kIconSize,
+                     kIconSize});
+  // Beside the icon the text starts a little lower, level with its middle when it is one line.
+  const short text_top = icon && text_height < kIconSize ? static_cast<short>(kMargin + (kIconSize - text_height) / 2)
+                                                          : kMargin;
+  items.push_back({WC_STATIC, -1, text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, text_left, text_top,
                    text_width, text_height});
   short x = static_cast<short>(width - kMargin - row);
   for (const auto& b : buttons) {

@@ -115,9 +115,13 @@ BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
   if (screen_available() && on_screen_thread()) {
     // SDL's global state can lag behind the X server's pointer: over one of our windows its
-    // window-relative state is current, elsewhere the server itself is asked.
+    // window-relative state is current, elsewhere (and while a menu holds the pointer, when SDL
+    // hears none of it) the server itself is asked.
     int x = 0, y = 0;
-    if (SDL_Window* over = SDL_GetMouseFocus()) {
+    const auto held = x11_pointer_grabbed() ? x11_pointer() : std::nullopt;
+    if (held) {
+      *point = *held;
+    } else if (SDL_Window* over = SDL_GetMouseFocus()) {
       int left = 0, top = 0;
       SDL_GetWindowPosition(over, &left, &top);
       SDL_GetMouseState(&x, &y);

@@ -1,13 +1,15 @@
-// The program's icon, drawn at the size asked for: a gold diamond with a dark core on a
-// deep blue rounded square, anti-aliased by 4 x 4 samples per pixel.
+// The icons of the layer, drawn at the size asked for from their shapes (icon_shapes.cpp),
+// anti-aliased by 4 x 4 samples per pixel.
 #include "platform/windows/icons.h"
 
 #include <algorithm>
-#include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
+#include "platform/windows/icon_shapes.h"
 #include "platform/windows/window.h"
 
 namespace {
@@ -21,27 +23,16 @@ struct Icon {
 struct Icons {
   std::mutex mutex;
   std::map<HICON, std::unique_ptr<Icon>> icons;
-  std::map<std::pair<int, int>, HICON> shared;
+  std::map<std::tuple<ULONG_PTR, int, int>, HICON> shared;  // by resource and size
 };
 Icons& icons() {
   static Icons value;
   return value;
 }
 
-// The colour at a point of the unit square (0..1 in both directions), alpha 0 outside.
-std::uint32_t Sample(double x, double y) {
-  // Rounded square with corners of radius 0.18.
-  const double r = 0.18, dx = std::max({r - x, x - (1 - r), 0.0}), dy = std::max({r - y, y - (1 - r), 0.0});
-  if (dx * dx + dy * dy > r * r) return 0;
-  const double diamond = std::abs(x - 0.5) + std::abs(y - 0.5);
-  if (diamond < 0.14) return 0xFF2A1A05;                                      // core
-  if (diamond < 0.34) return y < 0.5 ? 0xFFFFC83D : 0xFFE59E00;              // gold, lit from above
-  if (diamond < 0.38) return 0xFF7A5200;                                      // rim
-  const unsigned shade = static_cast<unsigned>(0x40 + 0x30 * (1 - y));         // deep blue, lighter at the top
-  return 0xFF000000u | ((shade / 4) << 16) | ((shade / 2) << 8) | (shade + 0x30);
-}
+using Shape = std::function<std::uint32_t(double, double)>;
 
-std::unique_ptr<Icon> Draw(int width, int height) {
+std::unique_ptr<Icon> Draw(int width, int height, const Shape& shape) {
   auto icon = std::make_unique<Icon>();
   icon->width = width;
   icon->height = height;
@@ -50,7 +41,7 @@ std::unique_ptr<Icon> Draw(int width, int height) {
     for (int px = 0; px < width; ++px) {
       unsigned a = 0, red = 0, green = 0, blue = 0;
       for (int s = 0; s < 16; ++s) {
-        const std::uint32_t c = Sample((px + (s % 4 + 0.5) / 4) / width, (py + (s / 4 + 0.5) / 4) / height);
+        const std::uint32_t c = shape((px + (s % 4 + 0.5) / 4) / width, (py + (s / 4 + 0.5) / 4) / height);
         const unsigned alpha = c >> 24;
         a += alpha;
         red += ((c >> 16) & 0xFF) * alpha / 255;
@@ -72,22 +63,32 @@ HICON Add(std::unique_ptr<Icon> icon) {
   return handle;
 }
 
+// The shape of an icon resource, or none.
+Shape ShapeOf(LPCWSTR name) {
+  if (!IS_INTRESOURCE(name)) return nullptr;
+  const auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+  if (id == kProgramIconId || id == kIconApplication) return platform::win::ProgramIconAt;
+  if (id < kIconError || id > kIconInformation) return nullptr;
+  return [id](double x, double y) { return platform::win::SystemIconAt(id, x, y); };
+}
+
 HICON Make(LPCWSTR name, int width, int height, bool shared) {
-  if (!IS_INTRESOURCE(name) || reinterpret_cast<ULONG_PTR>(name) != kProgramIconId || width <= 0 || height <= 0 ||
-      width > 256 || height > 256) {
+  const Shape shape = ShapeOf(name);
+  if (!shape || width <= 0 || height <= 0 || width > 256 || height > 256) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   auto& all = icons();
   std::lock_guard lock(all.mutex);
   if (shared) {
-    const auto found = all.shared.find({width, height});
+    const auto key = std::tuple{reinterpret_cast<ULONG_PTR>(name), width, height};
+    const auto found = all.shared.find(key);
     if (found != all.shared.end()) return found->second;
   }
-  auto icon = Draw(width, height);
+  auto icon = Draw(width, height, shape);
   icon->shared = shared;
   const HICON handle = Add(std::move(icon));
-  if (shared) all.shared[{width, height}] = handle;
+  if (shared) all.shared[{reinterpret_cast<ULONG_PTR>(name), width, height}] = handle;
   return handle;
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/dialogs/dialog_internal.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/kernel/debug_output.h"
+#include "platform/windows/icons.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
@@ -56,13 +57,24 @@ int escape_answer(UINT type) {
   return IDOK;
 }
 
+// The message icon of the type's icon flags, 0 for none.
+WORD icon_of(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: return kIconError;
+    case MB_ICONQUESTION: return kIconQuestion;
+    case MB_ICONWARNING: return kIconWarning;
+    case MB_ICONINFORMATION: return kIconInformation;
+    default: return 0;
+  }
+}
+
 // Our own dialog, when the desktop's box could not be shown; a box that cannot be shown at all
 // says so on the debug output and takes the default answer.
 int show_as_dialog(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
   const int default_id = platform::test::DefaultMessageBoxAnswer(type);
   std::vector<platform::dialogs::MessageDialogButton> buttons;
   for (const auto& b : buttons_of(type)) buttons.push_back({b.id, b.wide_label, b.id == default_id});
-  const int answer = platform::dialogs::RunMessageDialog(owner, text, caption, buttons, escape_answer(type));
+  const int answer = platform::dialogs::RunMessageDialog(owner, text, caption, icon_of(type), buttons, escape_answer(type));
   if (answer > 0) return answer;
   const std::string line = "MessageBox could not be shown: " + to_utf8(caption) + ": " + to_utf8(text) + " -> " +
                            std::to_string(default_id) + "\n";

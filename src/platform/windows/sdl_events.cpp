@@ -378,34 +378,49 @@ void translate_window(HWND handle, const SDL_WindowEvent& e) {
   }
 }
 
-// A press outside the program while a menu holds the pointer: the capturing window (the menu's
-// owner) hears it at its place on the screen, and SDL's own report of that press and its release,
-// which carry a stale position inside the owner, are dropped.
-std::atomic<int> outside_buttons{0};
-
-void translate_outside_press(const SDL_Event& e) {
-  const auto root = x11_press_outside(&e);
-  if (!root) return;
-  outside_buttons = 2;
-  if (const HWND capture = GetCapture()) post_input(capture, WM_NCLBUTTONDOWN, HTNOWHERE, point_param(root->x, root->y), 0);
+// The pointer while a menu holds it: every motion and press on the screen, over the program's
+// windows or not, reaches the capturing window (the menu's owner) at its screen point.
+void translate_grabbed_pointer() {
+  for (const GrabbedPointer& report : x11_take_grabbed_pointer()) {
+    const HWND capture = GetCapture();
+    if (!capture) continue;
+    UINT message = WM_NCMOUSEMOVE;
+    if (report.kind != GrabbedPointer::kMove) {
+      if (report.button != 1 && report.button != 3) continue;  // the middle button and the wheel
+      const bool left = report.button == 1, down = report.kind == GrabbedPointer::kPress;
+      message = left ? (down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP) : (down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP);
+    }
+    post_input(capture, message, HTNOWHERE, point_param(report.at.x, report.at.y), 0);
+  }
 }
 
-bool dropped_outside_button() {
-  if (outside_buttons <= 0) return false;
-  --outside_buttons;
-  return true;
+// The mouse id our own pushed events carry (tests' synthetic input), so that they are told from
+// SDL's reports of the X pointer.
+constexpr Uint32 kPushedMouse = 0x5A45;
+
+// While a menu holds the pointer on its own connection, SDL hears no real pointer event: what it
+// still reports (a motion made up when a window is entered or mapped) is stale and is dropped.
+bool stale_pointer_event(const SDL_Event& e) {
+  if (!x11_pointer_grabbed()) return false;
+  switch (e.type) {
+    case SDL_MOUSEMOTION: return e.motion.which != kPushedMouse;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.which != kPushedMouse;
+    case SDL_MOUSEWHEEL: return e.wheel.which != kPushedMouse;
+    default: return false;
+  }
 }
 
 void translate(const SDL_Event& e) {
+  if (stale_pointer_event(e)) return;
   switch (e.type) {
-    case SDL_SYSWMEVENT: translate_outside_press(e); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: translate_key(window_for(e.key.windowID), e.key); break;
     case SDL_TEXTINPUT: translate_text(window_for(e.text.windowID), e.text.text); break;
     case SDL_MOUSEMOTION: translate_motion(window_for(e.motion.windowID), e.motion); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (!dropped_outside_button()) translate_button(window_for(e.button.windowID), e.button);
+      translate_button(window_for(e.button.windowID), e.button);
       break;
     case SDL_MOUSEWHEEL: translate_wheel(window_for(e.wheel.windowID), e.wheel); break;
     case SDL_WINDOWEVENT: {
@@ -444,11 +459,15 @@ void pump_screen_events() {
   if (screen_available()) SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e);
+  if (screen_available()) translate_grabbed_pointer();
   pumping = false;
 }
 
 void push_event(SDL_Event& e) {
   ensure_events();
+  if (e.type == SDL_MOUSEMOTION) e.motion.which = kPushedMouse;
+  if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) e.button.which = kPushedMouse;
+  if (e.type == SDL_MOUSEWHEEL) e.wheel.which = kPushedMouse;
   e.common.timestamp = SDL_GetTicks();
   SDL_PushEvent(&e);
 }

@@ -1,4 +1,5 @@
-// Xlib calls on SDL's own X connection: the pointer, the keyboard focus, a pointer grab.
+// Xlib calls on SDL's own X connection (the pointer, the keyboard focus) and on one of our own (a
+// pointer grab while a menu is open).
 #include "platform/windows/x11_input.h"
 
 #include "platform/windows/window_internal.h"  // before Xlib, whose macros would meet its names
@@ -59,37 +60,58 @@ bool x11_has_focus(void* sdl_window) {
   return focus == window;
 }
 
-bool x11_grab_pointer(void* sdl_window) {
-  Display* display = nullptr;
-  ::Window window = 0;
-  if (!x11_parts(sdl_window, display, window)) return false;
+namespace {
+// The menu's grab is held on a connection of the layer's own: SDL lets go of every grab on its
+// connection whenever its windows gain or lose the focus or the pointer enters one, and it would
+// undo ours at once. Opened at the first grab; it lives with the process, like SDL's.
+Display* own = nullptr;
+bool wanted = false;  // a menu wants the grab; a press held by another client delays it
+
+bool grab_now() {
+  if (!own && x_display) own = XOpenDisplay(DisplayString(x_display));
+  if (!own) return false;
+  XSync(x_display, False);  // SDL's own release of its capture reaches the server first
   const unsigned int events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-  const int result = XGrabPointer(display, window, True, events, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-  XFlush(display);
-  grabbed = result == GrabSuccess ? window : 0;
+  const int result = XGrabPointer(own, DefaultRootWindow(own), False, events, GrabModeAsync, GrabModeAsync, None,
+                                  None, CurrentTime);
+  grabbed = result == GrabSuccess ? DefaultRootWindow(own) : 0;
   return grabbed != 0;
+}
+}  // namespace
+
+bool x11_grab_pointer() {
+  if (!x_display) return false;
+  wanted = true;
+  return grab_now();
 }
 
 bool x11_pointer_grabbed() { return grabbed != 0; }
 
 void x11_ungrab_pointer() {
-  if (!x_display || !grabbed) return;
+  wanted = false;
+  if (!own || !grabbed) return;
   grabbed = 0;
-  XUngrabPointer(x_display, CurrentTime);
-  XFlush(x_display);
+  XUngrabPointer(own, CurrentTime);
+  XSync(own, True);  // what was reported and not taken goes with the grab
 }
 
-std::optional<POINT> x11_press_outside(const void* sdl_event) {
-  const auto& e = *static_cast<const SDL_Event*>(sdl_event);
-  if (!grabbed || e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return std::nullopt;
-  const XEvent& x = e.syswm.msg->msg.x11.event;
-  if (x.type != ButtonPress || x.xbutton.window != grabbed) return std::nullopt;
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(x.xbutton.display, grabbed, &attributes)) return std::nullopt;
-  const bool inside = x.xbutton.x >= 0 && x.xbutton.y >= 0 && x.xbutton.x < attributes.width &&
-                      x.xbutton.y < attributes.height;
-  if (inside) return std::nullopt;
-  return POINT{x.xbutton.x_root, x.xbutton.y_root};
+std::vector<GrabbedPointer> x11_take_grabbed_pointer() {
+  std::vector<GrabbedPointer> reports;
+  if (wanted && !grabbed) grab_now();  // the button that opened the menu has been let go
+  if (!own || !grabbed) return reports;
+  while (XPending(own) > 0) {
+    XEvent event;
+    XNextEvent(own, &event);
+    if (event.type == MotionNotify) {
+      const POINT at{event.xmotion.x_root, event.xmotion.y_root};
+      if (!reports.empty() && reports.back().kind == GrabbedPointer::kMove) reports.back().at = at;  // the latest
+      else reports.push_back({GrabbedPointer::kMove, 0, at});
+    } else if (event.type == ButtonPress || event.type == ButtonRelease) {
+      reports.push_back({event.type == ButtonPress ? GrabbedPointer::kPress : GrabbedPointer::kRelease,
+                         static_cast<int>(event.xbutton.button), POINT{event.xbutton.x_root, event.xbutton.y_root}});
+    }
+  }
+  return reports;
 }
 
 namespace {
@@ -109,8 +131,7 @@ void hold_input_for_menu(HWND owner) {
   // release; the menu's grab stands in for both until the loop ends.
   SDL_CaptureMouse(SDL_FALSE);
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  x11_grab_pointer(screen);
+  x11_grab_pointer();
   x11_focus(screen);
 }
 
@@ -139,7 +160,6 @@ void return_focus_from(HWND popup) {
 void release_input_after_menu(HWND owner) {
   if (!screen_available() || !on_screen_thread()) return;
   x11_ungrab_pointer();
-  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
   x11_focus(screen_of(owner));
 }

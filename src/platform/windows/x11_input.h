@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/windows/window.h"
 
@@ -16,17 +17,23 @@ std::optional<POINT> x11_pointer();
 void x11_focus(void* sdl_window);
 // Whether the screen's X window holds the X keyboard focus now.
 bool x11_has_focus(void* sdl_window);
-// Takes every pointer press on the screen for the screen's X window (those over the program's own
-// windows still go to them); false when the server refused. Release with x11_ungrab_pointer.
-bool x11_grab_pointer(void* sdl_window);
+// Takes the pointer (every motion and press on the screen) for the menu loop until
+// x11_ungrab_pointer; false when the server refused now (another client holds it, as while the
+// button that opened the menu is down): it is asked again at each x11_take_grabbed_pointer.
+bool x11_grab_pointer();
 void x11_ungrab_pointer();
 bool x11_pointer_grabbed();
-// A raw X event (SDL_SYSWMEVENT) that is a press reported to the grabbing window from outside its
-// area: where it was, in root coordinates.
-std::optional<POINT> x11_press_outside(const void* sdl_event);
+// What the pointer did under the grab since the last call, in root coordinates (motions merged
+// to the latest between presses).
+struct GrabbedPointer {
+  enum Kind { kMove, kPress, kRelease } kind;
+  int button;  // X's numbering: 1 left, 2 middle, 3 right, 4 and 5 the wheel
+  POINT at;
+};
+std::vector<GrabbedPointer> x11_take_grabbed_pointer();
 
-// The menu loop's hold on the input: the owner keeps the keyboard, and presses anywhere on the
-// screen reach the loop (outside the program they come as WM_NCLBUTTONDOWN / HTNOWHERE).
+// The menu loop's hold on the input: the owner keeps the keyboard, and the pointer anywhere on the
+// screen reaches the loop (as WM_NCMOUSEMOVE and WM_NC*BUTTON* at screen points, to the capture).
 void hold_input_for_menu(HWND owner);
 // Gives the owner the X focus again when something else (SDL mapping a popup) took it.
 void keep_focus_on(HWND owner);

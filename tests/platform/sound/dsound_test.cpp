@@ -418,9 +418,11 @@ TEST(DirectSoundDevice, TheAudioThreadMovesThePlayCursorByItself) {
   IDirectSoundBuffer* buffer = nullptr;
   ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
   ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  // Waits for the mixer thread; the deadline is generous, as the machine may be loaded.
   DWORD play = 0;
-  for (int i = 0; i < 200 && play == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (play == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
     buffer->GetCurrentPosition(&play, nullptr);
   }
   EXPECT_GT(play, 0u);

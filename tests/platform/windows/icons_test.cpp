@@ -1,9 +1,10 @@
-// The program's icon resource and its GDI+ picture.
+// The program's icon resource, the message icons, and the GDI+ picture of an icon.
 #include <gtest/gtest.h>
 
 #include "platform/gdi/gdiplus.h"
 #include "platform/windows/icons.h"
 #include "platform/windows/window.h"
+#include "support/golden_picture.h"
 
 TEST(Icons, TheProgramIconIsSharedAtItsStandardSize) {
   const HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(kProgramIconId));
@@ -38,6 +39,39 @@ TEST(Icons, OtherResourcesAreNotThere) {
   EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(101)), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
   EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(kProgramIconId), IMAGE_BITMAP, 0, 0, 0), nullptr);
+}
+
+// The four message icons side by side on the dialog face, blended as the dialogs draw them.
+TEST(Icons, TheMessageIconsAreDrawnInCode) {
+  constexpr int kSize = 32, kGap = 4;
+  test_support::Picture strip{4 * (kSize + kGap) + kGap, kSize + 2 * kGap, {}};
+  strip.pixels.assign(static_cast<std::size_t>(strip.width) * strip.height, 0xFFF0F0F0);
+  int left = kGap;
+  for (LPCWSTR name : {IDI_ERROR, IDI_WARNING, IDI_INFORMATION, IDI_QUESTION}) {
+    const HICON icon = LoadIconW(nullptr, name);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, name), icon) << "shared";
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(platform::IconPixels(icon, width, height, pixels));
+    ASSERT_EQ(width, kSize);
+    ASSERT_EQ(height, kSize);
+    EXPECT_EQ(pixels[0] >> 24, 0u) << "the corners are clear";
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const std::uint32_t c = pixels[static_cast<std::size_t>(y) * kSize + x];
+        std::uint32_t& out = strip.pixels[static_cast<std::size_t>(y + kGap) * strip.width + left + x];
+        const unsigned a = c >> 24;
+        std::uint32_t mixed = 0xFF000000u;
+        for (int shift : {16, 8, 0}) {
+          const unsigned channel = (((c >> shift) & 0xFF) * a + ((out >> shift) & 0xFF) * (255 - a) + 127) / 255;
+          mixed |= channel << shift;
+        }
+        out = mixed;
+      }
+    left += kSize + kGap;
+  }
+  EXPECT_TRUE(test_support::MatchesGolden(strip, "message_icons.png", 2, 0.0));
 }
 
 TEST(Icons, GdiPlusMakesABitmapOfTheIcon) {
