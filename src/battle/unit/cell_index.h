@@ -44,7 +44,8 @@ class cell_index {
   void collect_in_rect(const h_rect_t<int>& rect, lower_list& out);
   void collect_at(std::span<const std::int32_t> cells, lower_list& out);
   lower_list objects_at_cell(std::int32_t cell);
-  // Each object once, in no particular order.
+  // Each object once, in no particular order (the distinct forms sort by identity; `any_in_rect`
+  // walks the rectangle and skips repeats, so it allocates nothing).
   lower_list distinct_in_rect(const h_rect_t<int>& rect);
   lower_list distinct_at(std::span<const std::int32_t> cells);
   lower_list select_in_rect(const h_rect_t<int>& rect, const lower_predicate& holds);
@@ -55,14 +56,24 @@ class cell_index {
   std::uint32_t generation() const { return generation_; }
 
  private:
-  // Call `visit` for every object of the cell, or of the rectangle's cells in row order, until
-  // it returns true.
+  // Call `visit` for every object of a run of entries, of the cell, or of the rectangle's cells
+  // in row order, until it returns true; `distinct` skips repeated objects.
+  template <class Visit>
+  bool visit_run(std::size_t first, std::size_t last, bool distinct, Visit& visit) const;
   template <class Visit>
   bool visit_cell(std::int32_t cell, Visit&& visit) const;
   template <class Visit>
-  bool visit_rect(const h_rect_t<int>& rect, Visit&& visit) const;
+  bool visit_rect(const h_rect_t<int>& rect, bool distinct, Visit&& visit) const;
+  // The entries of cells [left, right) of row z when the row lies inside the table.
+  bool row_run(std::int64_t z, std::int64_t left, std::int64_t right, std::size_t& first, std::size_t& last) const;
+  // The first entry of every cell of the grid the entries were keyed for, and the end.
+  void build_starts();
 
   std::vector<cell_entry> entries_;
+  // starts_[c] is the first entry whose cell is not below c; empty when the grid is too large.
+  // It turns `equal_range` into two loads; a cell past it falls back to the bisections.
+  std::vector<std::uint32_t> starts_;
+  bool starts_valid_ = true;
   std::uint32_t built_generation_ = 0;
   std::uint32_t generation_ = 0;
 };

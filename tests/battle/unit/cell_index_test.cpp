@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "battle/stratum/grid.h"
 #include "battle/unit/lower_fixture.h"
 
@@ -150,6 +152,28 @@ TEST_F(CellIndex, APredicateMayChangeTheIndexDuringTheWalk) {
   });
   EXPECT_GE(calls, 1);
   EXPECT_EQ(index.entries().size(), 101u);
+}
+
+TEST_F(CellIndex, AnyInRectTriesEachObjectOnce) {
+  const auto twice = Put(1, 1);
+  index.add(twice);
+  const auto outside = Put(-1, 0);
+  std::map<const lower_t*, int> calls;
+  EXPECT_FALSE(index.any_in_rect({-2, -1, 3, 3}, [&](const lower_t& o) { return ++calls[&o] < 0; }));
+  EXPECT_EQ(calls, (std::map<const lower_t*, int>{{twice.get(), 1}, {outside.get(), 1}}));
+  lower_list all;
+  index.collect_in_rect({-2, -1, 3, 3}, all);
+  EXPECT_EQ(all.size(), 2u + 11u);  // both entries of `twice`, `outside` once per cell outside the grid
+}
+
+TEST_F(CellIndex, ALargeGridIsSearchedByBisection) {
+  tovrane::stratum::grid_width = 3000;
+  tovrane::stratum::grid_height = 3000;
+  const auto far = Put(2999, 2998);
+  Put(0, 0);
+  EXPECT_TRUE(index.find_at(grid_index_xy(2999, 2998), [&](const lower_t& o) { return &o == far.get(); }));
+  EXPECT_TRUE(index.any_in_rect({2998, 2997, 3000, 3000}, Any));
+  EXPECT_FALSE(index.find_range({1, 1, 2999, 2}));
 }
 
 }  // namespace
