@@ -314,6 +314,18 @@ game_tree = (bytes([0x09]) + tstr('zz') + bytes([0x14, 0x01]) +
                            0x14, 0x03, 0x08, 0x14, 0x06, 0x80, 0x80, 0x80]) +
     tstr('battle') + tbin(bytes([0x09]) + tstr('turn') + bytes([0x14, 0x03, 0x80])) + bytes([0x80]))
 put('game_state', 'tree.tdl', game_tree)
+
+# ---- floor objects from the battle's backup: a trap with every key, a lying item (a stack of
+# three) with a hold of nine values, and one whose values have the wrong shapes ----
+put('floor_objects', 'trap.tdl', bytes([0x09]) + tstr('unit') + bytes([0x34, 0, 0, 0, 0x20]) + tstr('race') +
+    bytes([0x14, 0x30]) + tstr('x') + bytes([0x14, 0x07]) + tstr('z') + bytes([0x14, 0x01]) + tstr('no') +
+    bytes([0x34, 0x03, 0, 0, 0x80]) + tstr('ext') + bytes([0x03]) + tstr('rem') + bytes([0x14, 0x04, 0x80]))
+put('floor_objects', 'item_hug.tdl', bytes([0x09]) + tstr('x') + bytes([0x14, 0x05]) + tstr('item') +
+    bytes([0x08, 0x34, 0x01, 0x00, 0x00, 0x02, 0x14, 0x10, 0x14, 0x03, 0x80]) + tstr('hug2') +
+    bytes([0x08] + [0x14, 0x02] * 9 + [0x80, 0x80]))
+put('floor_objects', 'wrong_shapes.tdl', bytes([0x09]) + tstr('x') + tstr('far') + tstr('rem') + bytes([0x46]) +
+    struct.pack('<d', 1e300) + tstr('item') + bytes([0x14, 0x01]) + tstr('hug2') + bytes([0x08]) + tstr('a') +
+    bytes([0x80, 0x80]))
 # A save whose tree loads, with a save point of one record.
 put('save_file', 'loadable.sav', save_form(current, scr_section([(b'Flag', (1, 0)), (b'Gold', (500, 0))]) + game_tree,
                                            struct.pack('<III', 1, 3, 1) + struct.pack('<ii', 2, -1)))

@@ -1,6 +1,6 @@
 // The battle system as the units see it: the object-id counter, the floor seed and floor, the
-// units by id, the flag record, the floor tier, and the services the units call in the battle
-// logic, presentation and unit factories. The battle-system work completes this class.
+// units by id, the flag record, the cell index of floor objects, the floor tier, and the
+// services the units call in the battle logic, presentation and unit factories. The battle-system work completes this class.
 #pragma once
 
 #include <array>
@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "battle/logic/logic_types.h"
+#include "battle/system/battle_flags.h"
+#include "battle/system/distributer.h"
+#include "battle/unit/cell_index.h"
 #include "battle/stratum/floor.h"
 #include "tlib/tagged/tagged_value.h"
 #include "tlib/tagged/tagged_writer.h"
@@ -29,21 +32,6 @@ struct advance_conditions_result_t {
 }  // namespace tovrane::battle::unit
 
 namespace tovrane::battle {
-
-// The battle's flag record (its operations come with the holds between units).
-struct battle_flags_t {
-  std::unique_ptr<std::array<std::uint32_t, 5>> masks = std::make_unique<std::array<std::uint32_t, 5>>();
-  std::vector<std::pair<std::int32_t, std::uint32_t>> extras;
-  std::uint8_t open = 0;
-  std::unique_ptr<std::uint64_t> effect_a;
-  // When set, every unit without the object bit receives the passives of condition 0x2400002F.
-  std::unique_ptr<std::uint64_t> floor_condition;
-  std::unique_ptr<std::uint64_t> effect_b;
-  std::unique_ptr<std::uint64_t> effect_c;
-  std::shared_ptr<void> effect_d;
-  std::int32_t mirrored = 0;
-  std::int32_t last = 0;
-};
 
 // The controllers a backup's "pc" and "ai" give.
 struct unit_controllers_t {
@@ -75,11 +63,15 @@ class unit_services_t {
 
 class system_t {
  public:
+  // The weighted choice of spawned races, made with the floor seed and index 1.
+  using race_distributer_t = hitcheck_distributer_t<gameid::RACE_ID>;
+
   std::uint32_t object_counter = 0;
   std::array<std::uint32_t, 4> floor_seed{};
   stratum::floor_holder_t floor;
   std::map<std::int32_t, std::shared_ptr<unit::unit_t>> units;
-  battle_flags_t flags;
+  std::unique_ptr<battle_flags_t> flags;  // made from the difficulty when the battle starts
+  unit::cell_index cells;  // the floor objects by cell
   std::int32_t floor_tier = 0;
   unit_services_t* services = nullptr;  // not owned; outlives the system
 };

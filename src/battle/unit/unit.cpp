@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "battle/system/system.h"
+#include "battle/unit/hug.h"
 #include "data/config/bt_config.h"
 #include "platform/kernel/clock.h"
 
@@ -42,9 +43,9 @@ unit_t::unit_t(const creation_record_t& record)
 
 unit_t::~unit_t() = default;
 
-void unit_t::relink(const id_map_t&, std::int32_t) {
+void unit_t::relink(const id_map_t& ids, std::int32_t) {
   const std::shared_ptr<logic::ai_t> keep = ai;  // the hold's relink may drop the controller
-  // The hold's relink comes with the holds between units.
+  relink_hold(*this, ids);
 }
 
 std::vector<event_entry_t> unit_t::event_entries(std::int32_t kind, std::int32_t arg) const {

@@ -23,7 +23,13 @@ namespace tovrane::battle::unit {
 
 struct advance_conditions_result_t;
 class unit_t;
-class hug_t;  // the hold of one unit on another (completed with the holds)
+class hug_t;  // the hold of one unit on another (hug.h)
+
+// A record that carries a unit: the cell the carried unit is shown at.
+struct carrier_t {
+  std::int32_t x = 0;
+  std::int32_t z = 0;
+};
 
 // Bits of a unit's `type` word.
 namespace type_bits {
@@ -231,7 +237,7 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   std::shared_ptr<logic::pc_t> pc;
   std::shared_ptr<hug_t> hold;
   std::weak_ptr<hug_t> held_by;
-  std::vector<std::weak_ptr<const void>> carriers;
+  std::vector<std::weak_ptr<const carrier_t>> carriers;  // the last live one places the unit
   std::int32_t general = 0;
   skill_cache_t plain_skills;
   skill_cache_t skills;

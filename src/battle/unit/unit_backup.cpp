@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "battle/system/system.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/unit_records.h"
 #include "data/tagged_numbers.h"
 
@@ -77,6 +78,9 @@ creation_record_t read_creation_record(system_t* system, std::uint32_t* counter,
   }
   const value_node* general = array_element(backup, "general", 0);
   record.general = general != nullptr ? data::tdl_value_to_int_or(*general, 0) : 0;
+  const value_node* hug = member(backup, "hug2");
+  const value_array* hug_values = hug != nullptr ? hug->array() : nullptr;
+  if (hug_values != nullptr) record.hold = hold_from_backup(*hug_values);
   return record;
 }
 
@@ -97,7 +101,12 @@ void unit_t::write(value_writer& writer) const {
   value_writer values = value_writer::make_child(writer, tdl::type_array);
   data::tdl_write_signed(values, general);
   values.close();
-  // "hug2" comes with the holds between units (`hold` stays empty until then).
+  if (hold) {
+    value_writer_put_string(writer, "hug2", -1);
+    value_writer array = value_writer::make_child(writer, tdl::type_array);
+    write_hold(array, *hold);
+    array.close();
+  }
 }
 
 void unit_t::services_write_controllers(value_writer& writer) const {

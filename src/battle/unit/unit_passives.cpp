@@ -40,7 +40,7 @@ std::shared_ptr<const data::append_conditions_t> unit_t::appended_conditions() {
     return appended;
   }
   auto built = std::make_shared<data::append_conditions_t>();
-  if (system != nullptr && system->flags.floor_condition) {
+  if (system != nullptr && system->flags && system->flags->floor_condition) {
     for (const info::passiveinf_t& record : info::passiveinf_run(floor_condition_id)) {
       built->emplace(info::passive{record.passive_kind()}, &record);
     }

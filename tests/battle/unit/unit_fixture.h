@@ -150,6 +150,12 @@ class UnitTest : public test_support::MasterTablesTest {
     return std::make_shared<TestUnit>(record);
   }
 
+  // A flag record (of the built-in difficulty) whose floor condition is set.
+  void SetFloorCondition() {
+    system.flags = std::make_unique<battle_flags_t>(tovrane::info::default_difficulty());
+    system.flags->floor_condition = std::make_unique<std::uint64_t>(1);
+  }
+
   RecordingServices services;
   system_t system;
 };

@@ -110,7 +110,7 @@ TEST_F(UnitPassives, FloorConditionsReachUnitsButNotObjects) {
   EXPECT_FALSE(plain->has_passive(40));
   plain->drop_caches();
   reset_appended_cache();
-  system.flags.floor_condition = std::make_unique<std::uint64_t>(1);
+  SetFloorCondition();
   EXPECT_TRUE(plain->has_passive(40));
   EXPECT_FALSE(thing->has_passive(40));
   EXPECT_EQ(Make(kTallUnit)->appended_conditions(), plain->appended_conditions()) << "the last record is shared";
@@ -122,7 +122,7 @@ TEST_F(UnitPassives, OnTheSharedTableWithoutAPlayerStatusOnlyAppendedConditionsC
   const auto unit = Make(kPlainUnit);
   unit->table = tovrane::data::active_character_passive_map();
   unit->add_condition(Condition(kSlow), 2);
-  system.flags.floor_condition = std::make_unique<std::uint64_t>(1);
+  SetFloorCondition();
   ASSERT_EQ(tovrane::data::find_status_store(), nullptr);
   EXPECT_FALSE(unit->has_passive(27));
   EXPECT_TRUE(unit->has_passive(40));
