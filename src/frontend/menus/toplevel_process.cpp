@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "app/dialogs/top_level_caller.h"
 #include "device/d3d/plane.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/menus/message_flush.h"
@@ -61,7 +62,10 @@ int toplevel_t::message(const HWND window, const UINT message, const WPARAM wpar
 }
 
 bool toplevel_t::dispatch_message(const HWND window, const UINT message, const WPARAM wparam, const LPARAM lparam) {
-  // A handler may close the last menu, which lets the process go: it stays for the walk.
+  // A handler may close the last menu, which lets the process go: it stays for the walk. The
+  // caller object stays too, and goes after it, so that the listeners still hear of the
+  // closing after the process has ended.
+  const std::shared_ptr<shell::TopLevelCaller> caller = shell::LockTopLevelCaller();
   const std::shared_ptr<toplevel_t> hold = weak_from_this().lock();
   auto at = handlers.begin();
   while (at != handlers.end()) {
