@@ -103,7 +103,7 @@ toplevel_menu_t::toplevel_menu_t(const bool family_)
   menu->SetFontSize(static_cast<int>(font_height));
   if (menu->frame_appearance && menu->frame_appearance->scale != 1.0f) {
     menu->frame_appearance->scale = 1.0f;
-    menu->flags |= 0x8000F31;
+    menu->flags |= menu2::kGeometryChanged | menu2::kLayoutParts | menu2::kLayoutFrame;  // a full re-layout
   }
 }
 

@@ -7,11 +7,13 @@
 
 #include "core/sprite/sprite.h"
 #include "device/ui/balloon.h"
+#include "frontend/menus/toplevel_calls.h"
 #include "frontend/menus/toplevel_fixture.h"
 #include "gui/framed/framed_menu.h"
 #include "gui/menu2/widgets.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/windows/messages.h"
+#include "script/system_menu_calls.h"
 #include "support/golden_picture.h"
 
 namespace toplevel_test {
@@ -166,6 +168,25 @@ TEST_F(ToplevelProcessTest, AReleaseFromOutsideNeverDeletesTheProcess) {
   close_all_toplevel_menus();
   EXPECT_EQ(Process(), nullptr);
   EXPECT_EQ(Events().back(), "closed:1:-");
+}
+
+TEST_F(ToplevelProcessTest, AStoryResetWithMenusOpenLeavesNoMenuAndNoProcess) {
+  install_toplevel_menu_calls();
+  new tovrane::CProcess("Script");
+  OpenTestMenu(false, "script's menu");
+  OpenTestMenu(true, "system menu");
+  tovrane::script::close_standalone_save_load_menus();
+  tovrane::script::close_all_top_menus();
+  // Every process is ended once, topmost first, from a copy of the stack.
+  const std::vector<tovrane::CProcess*> stack = tovrane::ProcessStack();
+  for (auto at = stack.rbegin(); at != stack.rend(); ++at) {
+    (*at)->hook();
+    (*at)->Release();
+  }
+  EXPECT_TRUE(tovrane::ProcessStack().empty());
+  EXPECT_FALSE(toplevel_menu_open());
+  EXPECT_EQ(Events().back(), "closed:1:-");
+  tovrane::script::system_menu_calls() = {};
 }
 
 TEST_F(ToplevelProcessTest, FramedMenusAreDimmedAndLockedAndComeBack) {
