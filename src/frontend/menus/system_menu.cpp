@@ -128,7 +128,7 @@ void system_menu_t::decide(menu2::CMenu2& widget, const bool confirmed, const me
 void system_menu_t::relabel_screen_mode() {
   const std::u16string label = ScreenModeLabel();
   for (menu2::CMenu2Item& item : menu->GetCurrentItems()) {
-    if (item.data.kind() != any::CAny::kInt || item.data.integer() != kEntryScreenMode || item.text == label) continue;
+    if (!item.data.is_integer() || item.data.integer() != kEntryScreenMode || item.text == label) continue;
     item.text = label;
     item.revision = item.revision == std::numeric_limits<std::uint32_t>::max() ? 1 : item.revision + 1;
   }

@@ -109,6 +109,16 @@ TEST_F(MessageBoxTest, ATextOnlyBoxHasNoButtonsAndAnswersOneEitherWay) {
   EXPECT_EQ(answers_, (std::vector<int>{1, 1}));
 }
 
+TEST_F(MessageBoxTest, AConfirmationWithoutAPositionOrPastTheRowsIsIgnored) {
+  auto box = Open(4);
+  box->menu->on_select(*box->menu, true, nullptr, false);
+  Choose(*box, 3);
+  EXPECT_TRUE(answers_.empty());
+  EXPECT_TRUE(message_box_open());
+  Choose(*box, 0);
+  EXPECT_EQ(answers_, std::vector<int>{0}) << "a text row carries no id";
+}
+
 TEST_F(MessageBoxTest, TheCursorStartsOnTheDefaultButtonWithinTheButtons) {
   EXPECT_EQ(Open(3)->menu->GetCursor().y, 1);
   EXPECT_EQ(Open(3 | 0x100)->menu->GetCursor().y, 2);

@@ -181,6 +181,15 @@ TEST_F(SystemMenuEntriesTest, SaveAndLoadOpenTheirSlotMenusInTheFamily) {
   EXPECT_FALSE(toplevel_menu_open());
 }
 
+TEST_F(SystemMenuEntriesTest, AConfirmationWithoutAPositionDoesNothing) {
+  auto menu = Open();
+  TakeSounds();
+  menu->menu->on_select(*menu->menu, true, nullptr, false);
+  EXPECT_TRUE(TakeSounds().empty());
+  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(TakePosted().empty());
+}
+
 // ---- Opening, closing, toggling ----------------------------------------------------------------
 
 TEST_F(SystemMenuEntriesTest, TogglingOpensAndClosesTheFamily) {
