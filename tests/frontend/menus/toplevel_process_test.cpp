@@ -77,6 +77,12 @@ TEST_F(ToplevelProcessTest, HandlersGetKeysMinusOneMinusTwoAndAnEmptyOneGetsZero
   EXPECT_EQ(process->handlers.size(), 2u);
 }
 
+TEST_F(ToplevelProcessTest, AHandlerForAProcessThatIsGoneIsRefused) {
+  std::weak_ptr<toplevel_t> gone = get_toplevel();
+  ASSERT_TRUE(gone.expired());
+  EXPECT_THROW(add_message_handler(gone, [](HWND, UINT, WPARAM, LPARAM) { return true; }), std::bad_weak_ptr);
+}
+
 TEST_F(ToplevelProcessTest, ARemovedHandlerLeavesAnEmptyEntryThatTheWalkSkipsAndItsKeyIsNotReused) {
   const auto process = get_toplevel();
   std::vector<int> called;
