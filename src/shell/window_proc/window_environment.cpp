@@ -1,9 +1,11 @@
-// The window procedure's neighbours as this build has them: the disguise and top-level menus of
-// the front end, the save slots and the skip and auto switches of the story engine, and
-// "nothing there" for the rest.
+// The window procedure's neighbours as this build has them: the disguise, the top-level menus,
+// the system menu and its message boxes of the front end, the save slots and the skip and auto
+// switches of the story engine, and "nothing there" for the rest.
 #include "shell/window_proc/window_environment.h"
 
 #include "frontend/frame_services.h"
+#include "frontend/menus/message_box.h"
+#include "frontend/menus/system_menu.h"
 #include "platform/windows/window.h"
 #include "script/save/slot_menu.h"
 #include "script/scene/scene_frame.h"
@@ -37,10 +39,10 @@ WindowEnvironment DefaultWindowEnvironment() {
       .slot_command = NoSlot,
       .restart_confirmation = Nothing,
       .quit_confirmation = CloseAtOnce,
-      .system_menu_may_open = No,
-      .open_system_menu = No,
-      .system_menu_message_box_open = No,
-      .quit_refused = No,
+      .system_menu_may_open = frontend::may_toggle_system_menu,
+      .open_system_menu = frontend::toggle_system_menu,
+      .system_menu_message_box_open = frontend::message_box_open,
+      .quit_refused = frontend::quit_box_open,
       .top_level_menu_open = frontend::TopLevelMenuOpen,
       .skip_mode_command = script::scene_toggle_skip,
       .auto_mode_command = script::scene_toggle_auto,
