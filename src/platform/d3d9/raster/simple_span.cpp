@@ -45,7 +45,11 @@ void PixelPipeline::InitAffineSpans() {
   a.vectorTexels = stages_.CoordSet(0) >= 0 && VectorSource(*s_, a.source);
   a.combine = {{simpleArg_[0], simpleArg_[1]}, {simpleArg_[2], simpleArg_[3]}, ToCombineOp(simpleColorOp_),
                ToCombineOp(simpleAlphaOp_)};
-  a.blend = over_ ? kernels::BlendKind::kOver : (additive_ ? kernels::BlendKind::kAdd : kernels::BlendKind::kOpaque);
+  a.blend = over_         ? kernels::BlendKind::kOver
+            : additive_    ? kernels::BlendKind::kAdd
+            : invSrcColor_ ? kernels::BlendKind::kInvSrcColor
+            : oneOne_      ? kernels::BlendKind::kOneOne
+                           : kernels::BlendKind::kOpaque;
   // What a run of one colour over texels read one for one keeps from the draw (ReduceCombine
   // adds the colour's part).
   a.texelRun = {};

@@ -561,6 +561,24 @@ inline U32 Add(U32 dst, U32 src, bool keepAlpha) {
 
 inline U32 Opaque(U32 src, bool keepAlpha) { return keepAlpha ? src : src | 0xFF000000u; }
 
+// ZERO / INVSRCCOLOR: the destination times one minus the source, every channel (text shadows
+// and masks darken through it).
+inline U32 InvSrcColor(U32 dst, U32 src, bool keepAlpha) {
+  const U32 out = Narrow(Mul8(Widen(dst), 255 - Widen(src)));
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// ONE / ONE: source plus destination, saturating.
+inline U32 OneOne(U32 dst, U32 src, bool keepAlpha) {
+  Words sum = Widen(dst) + Widen(src);
+  sum = sum > 255 ? Words{} + 255 : sum;
+  const U32 out = Narrow(sum);
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// Whether a source of alpha 0 leaves the destination as it is.
+constexpr bool ClearKeeps(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAdd; }
+
 // The first count pixels of a vector from p, and back; the row may end after them.
 // With AVX2 the lanes past count are masked off in the one instruction (no branches on count).
 inline U32 LoadFirst(const std::uint32_t* p, int count) {
@@ -591,6 +609,10 @@ inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
     return Over(dst, src, keepAlpha);
   } else if constexpr (kKind == BlendKind::kAdd) {
     return Add(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kInvSrcColor) {
+    return InvSrcColor(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kOneOne) {
+    return OneOne(dst, src, keepAlpha);
   } else {
     return Opaque(src, keepAlpha);
   }
@@ -626,6 +648,8 @@ void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uni
     case BlendKind::kOver: return BlendRun<BlendKind::kOver>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kAdd: return BlendRun<BlendKind::kAdd>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kOpaque: return BlendRun<BlendKind::kOpaque>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kInvSrcColor: return BlendRun<BlendKind::kInvSrcColor>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kOneOne: return BlendRun<BlendKind::kOneOne>(keepAlpha, colors, uniform, keep, n, row);
   }
 }
 
@@ -1006,6 +1030,10 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
     case BlendKind::kAdd: return PerspectiveSpanOf<BlendKind::kAdd>(walk, run, mip, sampler, n, room, row, depthRow);
     case BlendKind::kOpaque:
       return PerspectiveSpanOf<BlendKind::kOpaque>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kInvSrcColor:
+      return PerspectiveSpanOf<BlendKind::kInvSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kOneOne:
+      return PerspectiveSpanOf<BlendKind::kOneOne>(walk, run, mip, sampler, n, room, row, depthRow);
   }
 }
 
@@ -1083,7 +1111,7 @@ class TexelBlender {
       : run_(run), m_(Splat(run.m)), k_(Splat(run.k)), fromTexel_(Splat(run.fromTexel)),
         ref_(I32{} + static_cast<std::int32_t>(run.alphaRef)) {
     // A8 texels of alpha 0 give clear sources when the source's alpha is the texel's.
-    clearWhenZero_ = kKind != BlendKind::kOpaque && kFormat == TexelFormat::kAlpha8 && (run.fromTexel >> 24) == 0xFF &&
+    clearWhenZero_ = ClearKeeps(kKind) && kFormat == TexelFormat::kAlpha8 && (run.fromTexel >> 24) == 0xFF &&
                      (run.k >> 24) == 0;
     // Blending a clear source leaves the colour as it is; a target without alpha still turns
     // opaque where the alpha test lets alpha 0 through.
@@ -1153,7 +1181,7 @@ class TexelBlender {
     U32 src = run_.multiply ? Narrow(Mul8(Widen(texels), Widen(m_))) : texels;
     src = (src & fromTexel_) | k_;
     if (kAll && run_.alphaFunc == 0) {
-      if (kKind != BlendKind::kOpaque && !(clearWhenZero_ && !run_.multiply) &&
+      if (ClearKeeps(kKind) && !(clearWhenZero_ && !run_.multiply) &&
           CountSet(As<I32>((src >> 24) == 0)) == kLanes)
         return run_.keepAlpha ? dst : dst | 0xFF000000u;
       return BlendOnto<kKind>(dst, src, run_.keepAlpha);
@@ -1161,7 +1189,7 @@ class TexelBlender {
     if (run_.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run_.alphaFunc, ref_, src));
     // A clear source (common between a glyph's strokes) leaves the colour as it is. (Texels
     // whose alpha is the source's are clear only where their bytes are, tested before.)
-    if (kKind != BlendKind::kOpaque && !(clearWhenZero_ && !run_.multiply) &&
+    if (ClearKeeps(kKind) && !(clearWhenZero_ && !run_.multiply) &&
         CountSet(As<I32>((src >> 24) == 0)) == kLanes)
       return run_.keepAlpha ? dst : dst | (mask & 0xFF000000u);
     return BlendVector<kKind>(dst, src, mask, run_.keepAlpha);
@@ -1208,6 +1236,8 @@ int BlendTexelRows(const TexelSource& s, const RowOf& rowOf, int rows, const Uni
     case BlendKind::kOver: return BlendTexelRowsIn<BlendKind::kOver>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kAdd: return BlendTexelRowsIn<BlendKind::kAdd>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kOpaque: return BlendTexelRowsIn<BlendKind::kOpaque>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kInvSrcColor: return BlendTexelRowsIn<BlendKind::kInvSrcColor>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kOneOne: return BlendTexelRowsIn<BlendKind::kOneOne>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }
