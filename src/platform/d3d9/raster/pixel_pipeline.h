@@ -111,6 +111,8 @@ class PixelPipeline {
     const kernels::SpanKernels* kernels = nullptr;
     kernels::TexelSource source{};
     bool vectorTexels = false;
+    kernels::TexelSource rowSource{};  // for texels read one for one (blendTexelRow)
+    bool rowTexels = false;
     kernels::Combine combine{};  // multiplications by a white texture or constant dropped
     kernels::BlendKind blend = kernels::BlendKind::kOpaque;
     kernels::UniformTexels texelRun{};  // its alpha test and blend (TexelRect, blendTexelRow)

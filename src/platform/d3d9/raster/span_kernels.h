@@ -15,7 +15,8 @@ namespace platform::d3d9::raster::kernels {
 // Pixels a pass works on at most (a multiple of every vector width); the caller cuts longer spans.
 constexpr int kRun = 128;
 
-enum class TexelFormat : int { kArgb32, kXrgb32, kAlpha8 };
+// The formats after kAlpha8 are read by blendTexelRow(s) only (texels one for one), not by the fetches.
+enum class TexelFormat : int { kArgb32, kXrgb32, kAlpha8, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kA4R4G4B4, kLuminance8 };
 
 // The level a span reads.
 struct TexelSource {

@@ -1102,6 +1102,43 @@ inline U32 LanesFrom(U32 v, int n) {
 #endif
 }
 
+// Texels of 16 and 8 bits, widened to 0xAARRGGBB as the sampler reads them: each field
+// rounded to 8 bits ((v * 255 + max / 2) / max, here by multiplication), luminance repeated.
+constexpr bool NarrowTexels(TexelFormat f) { return f > TexelFormat::kAlpha8; }
+
+typedef std::uint16_t Halves __attribute__((vector_size(2 * kLanes)));
+
+template <TexelFormat kFormat>
+inline U32 NarrowTexelsAt(const std::uint8_t* texelRow, int x, int count) {
+  if constexpr (kFormat == TexelFormat::kLuminance8) {
+    Flags b{};
+    std::memcpy(&b, texelRow + x, static_cast<std::size_t>(count));
+    return __builtin_convertvector(b, U32);
+  } else {
+    Halves h{};
+    std::memcpy(&h, texelRow + 2 * static_cast<std::ptrdiff_t>(x), 2 * static_cast<std::size_t>(count));
+    return __builtin_convertvector(h, U32);
+  }
+}
+
+inline U32 Widen5(U32 v) { return ((v & 31u) * 527u + 23u) >> 6; }
+inline U32 Widen6(U32 v) { return ((v & 63u) * 259u + 33u) >> 6; }
+
+template <TexelFormat kFormat>
+inline U32 WidenTexels(U32 v) {
+  if constexpr (kFormat == TexelFormat::kLuminance8) {
+    return (v * 0x010101u) | 0xFF000000u;
+  } else if constexpr (kFormat == TexelFormat::kR5G6B5) {
+    return 0xFF000000u | (Widen5(v >> 11) << 16) | (Widen6(v >> 5) << 8) | Widen5(v);
+  } else if constexpr (kFormat == TexelFormat::kA4R4G4B4) {
+    const U32 nibbles = ((v & 0xF000u) << 12) | ((v & 0x0F00u) << 8) | ((v & 0x00F0u) << 4) | (v & 0x000Fu);
+    return nibbles * 17u;
+  } else {
+    const U32 alpha = kFormat == TexelFormat::kA1R5G5B5 ? ((v >> 15) * 255u) << 24 : Splat(0xFF000000u);
+    return alpha | (Widen5(v >> 10) << 16) | (Widen5(v >> 5) << 8) | Widen5(v);
+  }
+}
+
 // The rows of a run of one colour over texels read one for one (of format kFormat): what every
 // vector shares.
 template <BlendKind kKind, TexelFormat kFormat>
@@ -1147,7 +1184,9 @@ class TexelBlender {
   // The first count texels of a row from column x; a whole vector is read where the level's
   // row has that many texels left (the others are don't-cares).
   static U32 RowTexels(const std::uint8_t* texelRow, int x, int count) {
-    if constexpr (kFormat == TexelFormat::kAlpha8) {
+    if constexpr (NarrowTexels(kFormat)) {
+      return WidenTexels<kFormat>(NarrowTexelsAt<kFormat>(texelRow, x, count));
+    } else if constexpr (kFormat == TexelFormat::kAlpha8) {
       std::uint64_t bytes = 0;
       std::memcpy(&bytes, texelRow + x, static_cast<std::size_t>(count));
       return AlphaTexels(bytes);
@@ -1162,7 +1201,9 @@ class TexelBlender {
   template <bool kAll>
   __attribute__((always_inline)) U32 Vector(const std::uint8_t* texelRow, int x, U32 dst, U32 mask) const {
     U32 texels;
-    if constexpr (kFormat == TexelFormat::kAlpha8) {
+    if constexpr (NarrowTexels(kFormat)) {
+      texels = WidenTexels<kFormat>(NarrowTexelsAt<kFormat>(texelRow, x, kLanes));
+    } else if constexpr (kFormat == TexelFormat::kAlpha8) {
       std::uint64_t bytes = 0;
       std::memcpy(&bytes, texelRow + x, kLanes);
       if (clearWhenZero_ && bytes == 0) return dst | (mask & clearAlpha_);
@@ -1224,6 +1265,15 @@ int BlendTexelRowsIn(const TexelSource& s, const RowOf& rowOf, int rows, const U
     case TexelFormat::kAlpha8: return BlendTexelRowsOf<kKind, TexelFormat::kAlpha8>(s, rowOf, rows, run, n, row, pitch);
     case TexelFormat::kXrgb32: return BlendTexelRowsOf<kKind, TexelFormat::kXrgb32>(s, rowOf, rows, run, n, row, pitch);
     case TexelFormat::kArgb32: return BlendTexelRowsOf<kKind, TexelFormat::kArgb32>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kR5G6B5: return BlendTexelRowsOf<kKind, TexelFormat::kR5G6B5>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kX1R5G5B5:
+      return BlendTexelRowsOf<kKind, TexelFormat::kX1R5G5B5>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kA1R5G5B5:
+      return BlendTexelRowsOf<kKind, TexelFormat::kA1R5G5B5>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kA4R4G4B4:
+      return BlendTexelRowsOf<kKind, TexelFormat::kA4R4G4B4>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kLuminance8:
+      return BlendTexelRowsOf<kKind, TexelFormat::kLuminance8>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }
