@@ -1040,31 +1040,30 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
 // ---- One colour, one texel a pixel ---------------------------------------------------------
 
 // The column half of TexelRowStart: the first texel's column of a walk that steps one texel a
-// pixel along a row (the bilinear filter's weights rounding to zero) with its n texels inside
-// the level's columns, as FetchPoint and FetchLinear find it; false when the run is not such a walk.
+// pixel along a row with its n texels inside the level's columns, as FetchPoint and FetchLinear
+// find it; false when the run is not such a walk. For the bilinear filter every position lies
+// within kUnseen of a texel centre: its weights round to zero or to a whole texel, which reads
+// the nearest texel alone (the other, of weight zero, counts for nothing wherever the
+// addressing modes would find it).
+constexpr double kUnseen = 0.5 / 256;
 inline bool TexelColumnStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x) {
-  const double su = static_cast<double>(walk.u) * s.width - (linear ? 0.5 : 0.0);
-  constexpr double kUnseen = 0.5 / 256;  // an offset below this rounds to a zero weight
-  if (!TexelPerPixel(s, walk, n, su, 0.0, linear ? kUnseen : 1.0)) return false;
-  // The bilinear filter reads inside only where its second column exists.
-  const int columns = linear ? s.width - 1 : s.width;
-  if (!(su >= 0.0 && su < columns)) return false;
+  const double su = static_cast<double>(walk.u) * s.width - (linear ? 0.5 - kUnseen : 0.0);
+  if (!TexelPerPixel(s, walk, n, su, 0.0, linear ? 2 * kUnseen : 1.0)) return false;
+  if (!(su >= 0.0 && su < s.width)) return false;
   x = static_cast<int>(su);
-  return x + n <= columns;
+  return x + n <= s.width;
 }
 
-// The row half: the texel row of a walk at v, inside the level (for the bilinear filter with a
-// zero weight down and its second row inside).
+// The row half: the texel row of a walk at v, inside the level (for the bilinear filter, the
+// nearest row when v lies within kUnseen of its centre).
 inline bool TexelRowOf(const TexelSource& s, float v, bool linear, int& y) {
-  const double sv = static_cast<double>(v) * s.height - (linear ? 0.5 : 0.0);
-  if (!(sv >= 0.0 && sv < (linear ? s.height - 1 : s.height))) return false;
+  const double sv = static_cast<double>(v) * s.height - (linear ? 0.5 - kUnseen : 0.0);
+  if (!(sv >= 0.0 && sv < s.height)) return false;
   y = static_cast<int>(sv);
-  constexpr double kUnseen = 0.5 / 256;
-  return !linear || sv - y < kUnseen;
+  return !linear || sv - y < 2 * kUnseen;
 }
 
-// The first texel of a walk that steps one texel a pixel along a row with every texel inside
-// the level; false when the run is not such a walk.
+// The texel row and first column of a walk (see the two halves above).
 inline bool TexelRowStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x, int& y) {
   return TexelColumnStart(s, walk, linear, n, x) && TexelRowOf(s, walk.v, linear, y);
 }

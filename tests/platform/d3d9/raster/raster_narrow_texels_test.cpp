@@ -23,6 +23,8 @@ struct NarrowCase {
   DWORD srcBlend, destBlend;  // srcBlend kZero with destBlend kZero: no blending
   bool linear;
   std::uint32_t diffuse;
+  float shortBy = 0;  // texels the picture is placed short of the texel centres (both axes)
+  bool whole = false;  // the whole level, its last column and row included
 };
 
 std::uint32_t ReadAny(DWORD format, const std::uint8_t* texel) {
@@ -54,7 +56,8 @@ std::vector<std::uint32_t> DrawNarrow(const NarrowCase& k, bool general) {
   if (k.linear) c.state.samplers[0].magFilter = c.state.samplers[0].minFilter = kFilterLinear;
   c.state.specularEnable = general;  // adds a zero specular colour, per pixel
   // Texel for pixel from the centre of texel (1, 2) on, the rows not a whole number of vectors.
-  const float u0 = 1.5f / kSize, v0 = 2.5f / kSize, w = kSize - 3, h = kSize - 5;
+  const float u0 = ((k.whole ? 0.5f : 1.5f) - k.shortBy) / kSize, v0 = ((k.whole ? 0.5f : 2.5f) - k.shortBy) / kSize;
+  const float w = k.whole ? kSize : kSize - 3, h = k.whole ? kSize : kSize - 5;
   DrawQuad(c, 3.0f, 1.0f, 3.0f + w, 1.0f + h, k.diffuse, u0, v0, u0 + w / kSize, v0 + h / kSize);
   return c.color;
 }
@@ -88,7 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NarrowCase{"a4r4g4b4_add", D3DFMT_A4R4G4B4, kSrcAlpha, kOne, false, kTint},
                       NarrowCase{"a4r4g4b4_inv_src_color", D3DFMT_A4R4G4B4, kZero, kInvSrcColor, false, kWhite},
                       NarrowCase{"l8_over_tinted", D3DFMT_L8, kSrcAlpha, kInvSrcAlpha, false, kTint},
-                      NarrowCase{"l8_one_one", D3DFMT_L8, kOne, kOne, true, kWhite}),
+                      NarrowCase{"l8_one_one", D3DFMT_L8, kOne, kOne, true, kWhite},
+                      // Weights that round to a whole texel on the next column and row.
+                      NarrowCase{"r5g6b5_inv_src_color_short_of_the_centres", D3DFMT_R5G6B5, kZero, kInvSrcColor,
+                                 true, kWhite, 1.0f / 1024},
+                      NarrowCase{"argb_over_short_of_the_centres", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true,
+                                 kTint, 1.0f / 1024},
+                      NarrowCase{"r5g6b5_one_one_whole_level", D3DFMT_R5G6B5, kOne, kOne, true, kWhite, 0, true},
+                      NarrowCase{"argb_over_whole_level", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true, kTint, 0,
+                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
