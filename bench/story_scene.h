@@ -73,21 +73,26 @@ inline const std::u16string kLine =
     u"Party [ffd040]\u52C7\u8005[] reached \u5730\u4E0B\u8FF7\u5BAE B3 and found [80ff80]\u5B9D\u7BB1[] x2";
 constexpr int kLines = 10;  // 310 glyphs
 
+// The back buffer every case draws into, 1280 x 720, presenting at once.
+inline bool OpenDevice() {
+  ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+  D3DApplication::CreateDirect3D(false);
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = kWidth;
+  p.BackBufferHeight = kHeight;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.Windowed = TRUE;
+  p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  return D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK;
+}
+
 class Story {
  public:
   Story() {
     folder_ = std::filesystem::temp_directory_path() / "zerin-story-bench";
     std::filesystem::create_directories(folder_);
-    ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-    D3DApplication::CreateDirect3D(false);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ok_ = D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK;
+    ok_ = OpenDevice();
     device_ = GetD3DDevice();
     ok_ = ok_ && Load("background.bmp", test_support::MakeBmp(1024, 512, Landscape), D3DFMT_X8R8G8B8, &background_) &&
           Load("portrait.png", Portrait(512, 1024), D3DFMT_A8R8G8B8, &portrait_) &&
