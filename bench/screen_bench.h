@@ -39,10 +39,11 @@ inline IDirect3DDevice9Ex* StartDevice() {
 // under wrap addressing, as a frame piece fills a menu.
 enum class Picture { kOneToOne, kTiled };
 
-// A 1280 x 720 ARGB picture with varying colour and alpha, in the managed pool (null on failure).
+// A 1280 x 720 ARGB picture with varying colour and alpha (null on failure).
 inline IDirect3DTexture9* MakeScreenPicture(IDirect3DDevice9Ex* device) {
   IDirect3DTexture9* texture = nullptr;
-  if (FAILED(device->CreateTexture(1280, 720, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr))) return nullptr;
+  if (FAILED(device->CreateTexture(1280, 720, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr)))
+    return nullptr;
   D3DLOCKED_RECT locked{};
   if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
     for (int y = 0; y < 720; ++y) {
