@@ -80,7 +80,15 @@ void BM_FullScreenQuad(benchmark::State& state) {
   screen_bench::TimeFullScreenQuad(state, scene.device);
 }
 
+// The frame picture (32 x 32) tiled over the screen under wrap addressing, against the 1:1 quad.
+void BM_FullScreenTiledQuad(benchmark::State& state) {
+  Scene scene;
+  platform::d3d9::raster::WorkerPool::Instance().SetThreads(Threads(state));
+  screen_bench::TimeFullScreenQuad(state, scene.device, screen_bench::Picture::kTiled);
+}
+
 // Argument 1: one rasteriser thread; 0: all of them.
+BENCHMARK(BM_FullScreenTiledQuad)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullScreenQuad)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Menu20Items)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Menu10000Items)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

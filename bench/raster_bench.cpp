@@ -1,14 +1,18 @@
 // Frame times of the software rasteriser on two reference frames at 1280 x 720: a story frame
 // (full-screen background, three large blended pictures, a message window, 300 glyph quads)
 // and a field frame (20,000 lit, textured, fogged triangles with depth, 300 blended
-// particles). The argument is the thread count; 0 uses every core.
+// particles), against a full-screen Clear of the device and a memset of as many bytes. The
+// argument is the thread count; 0 uses every core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
+#include "device/d3d/d3d_application.h"
+#include "device/d3d/shell_globals.h"
 #include "platform/d3d9/raster/state.h"
 #include "platform/d3dx/d3dx9_math.h"
 
@@ -265,18 +269,41 @@ void FieldFrame(benchmark::State& bench) {
 
 }  // namespace
 
-// The reference the frames are measured against: filling the 1280 x 720 frame with one colour.
-void FullScreenFill(benchmark::State& bench) {
+// The references the frames are measured against: the device's Clear of a 1280 x 720 back
+// buffer, and a memset of the same bytes (a plain store loop runs several times slower).
+void FullScreenMemset(benchmark::State& bench) {
   std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
-  std::uint32_t value = 0xFF203040;
+  int value = 0x20;
   for (auto _ : bench) {
-    std::fill(color.begin(), color.end(), value++);
+    std::memset(color.data(), value++ & 0xFF, color.size() * sizeof(std::uint32_t));
     benchmark::DoNotOptimize(color.data());
     benchmark::ClobberMemory();
   }
 }
 
-BENCHMARK(FullScreenFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void FullScreenClear(benchmark::State& bench) {
+  SetThreadCount(static_cast<int>(bench.range(0)));
+  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+  tovrane::D3DApplication::CreateDirect3D(false);
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = kWidth;
+  p.BackBufferHeight = kHeight;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.Windowed = TRUE;
+  p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  IDirect3DDevice9Ex* device = tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK ? tovrane::GetD3DDevice() : nullptr;
+  if (!device) {
+    bench.SkipWithError("no device");
+  } else {
+    D3DCOLOR color = 0xFF203040;
+    for (auto _ : bench) device->Clear(0, nullptr, D3DCLEAR_TARGET, color++, 1.0f, 0);  // carried out at once
+  }
+  tovrane::D3DApplication::Destroy();
+}
+
+BENCHMARK(FullScreenMemset)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(FullScreenClear)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(StoryFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(GlyphQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DrawCallOverhead)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // Parsing and writing a game-state-shaped tagged-value document, beside the same tree as CBOR
 // through nlohmann-json. Each benchmark warms up first: the first passes over a 10 MB
-// document pay for page faults and a cold allocator.
+// document pay for page faults and a cold allocator. (Google Benchmark 1.7 runs the warm-up
+// only when a minimum time is set beside it.)
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -69,11 +70,17 @@ struct fixture {
     auto root = value_writer::make_root(tovrane::tdl::type_object, true);
     int units = 1;
     write_state(root, &json, 1);
-    // Grow until the tagged document is about 10 MB.
-    units = 10 * 1024 * 1024 / static_cast<int>(tovrane::value_writer_take(root).size());
-    auto full = value_writer::make_root(tovrane::tdl::type_object, true);
-    write_state(full, &json, units);
-    document = tovrane::value_writer_take(full);
+    // Grow until the tagged document is about 10 MB: one unit's size (with the document's
+    // own overhead) gives a first guess, the document it makes a second.
+    constexpr double kTarget = 10.0 * 1024 * 1024;
+    units = static_cast<int>(kTarget / static_cast<double>(tovrane::value_writer_take(root).size()));
+    for (int pass = 0; pass < 2; ++pass) {
+      json = nlohmann::json{};
+      auto full = value_writer::make_root(tovrane::tdl::type_object, true);
+      write_state(full, &json, units);
+      document = tovrane::value_writer_take(full);
+      if (pass == 0) units = static_cast<int>(units * kTarget / static_cast<double>(document.size()));
+    }
     cbor = nlohmann::json::to_cbor(json);
   }
 };
@@ -95,7 +102,7 @@ void BM_TaggedParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.document.size()));
 }
-BENCHMARK(BM_TaggedParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_TaggedParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0);
 
 void BM_TaggedWrite(benchmark::State& state) {
   const auto& f = shared();
@@ -107,7 +114,7 @@ void BM_TaggedWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.document.size()));
 }
-BENCHMARK(BM_TaggedWrite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_TaggedWrite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0);
 
 void BM_CborParse(benchmark::State& state) {
   const auto& f = shared();
@@ -120,13 +127,13 @@ void BM_CborParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.cbor.size()));
 }
-BENCHMARK(BM_CborParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_CborParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0);
 
 void BM_CborWrite(benchmark::State& state) {
   const auto& f = shared();
   for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::to_cbor(f.json));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.cbor.size()));
 }
-BENCHMARK(BM_CborWrite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_CborWrite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0);
 
 }  // namespace

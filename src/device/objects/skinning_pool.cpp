@@ -17,6 +17,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/sync.h"
+#include "platform/kernel/system_info.h"
 #include "tlib/sys/environment_report.h"
 
 namespace tovrane {
@@ -146,7 +147,11 @@ unsigned Worker(void* parameter) {
 // Under the pool lock, on the first job.
 void StartWorkers() {
   Pool& pool = ThePool();
-  const std::uint32_t cores = pool.core_override ? pool.core_override : GetEnvironmentReport().physical_cores;
+  // The physical cores, no more than the processors the process may use (affinity, CPU quota).
+  const std::uint32_t cores =
+      pool.core_override ? pool.core_override
+                         : std::min<std::uint32_t>(GetEnvironmentReport().physical_cores,
+                                                   static_cast<std::uint32_t>(platform::UsableProcessorCount()));
   const std::size_t size = SkinningPoolSizeFor(cores);
   for (std::size_t i = 0; i < size; ++i) {
     pool.idle.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));

@@ -9,6 +9,7 @@
 
 #include "platform/d3d9/controls.h"
 #include "platform/d3d9/format.h"
+#include "platform/d3d9/raster/worker_pool.h"
 #include "platform/windows/window_present.h"
 
 namespace platform::d3d9 {
@@ -20,22 +21,43 @@ PresentHook g_present_hook;
 constexpr UINT kDefaultWindowWidth = 640;
 constexpr UINT kDefaultWindowHeight = 480;
 
-// The back buffer as opaque A8R8G8B8 words, row by row. The 32-bit formats the back buffer
-// usually has take whole words; the others go texel by texel.
-void CopyFrame(const SurfaceView& view, D3DCOLOR* out) {
+// Rows [y0, y1) of the back buffer as opaque A8R8G8B8 words, each row in one pass. The 32-bit
+// formats the back buffer usually has take whole words; the others go texel by texel.
+void CopyRows(const SurfaceView& view, D3DCOLOR* out, UINT y0, UINT y1) {
   const bool words = view.format == D3DFMT_X8R8G8B8 || view.format == D3DFMT_A8R8G8B8;
   const UINT bpp = BytesPerPixel(view.format);
   const D3DCOLOR opaque = HasAlpha(view.format) ? 0 : 0xFF000000u;
-  for (UINT y = 0; y < view.height; ++y, out += view.width) {
+  out += static_cast<std::size_t>(y0) * view.width;
+  for (UINT y = y0; y < y1; ++y, out += view.width) {
     const BYTE* row = view.Row(y);
-    if (words) {
+    if (words && !opaque) {
       std::memcpy(out, row, static_cast<std::size_t>(view.width) * 4);
-      if (opaque)
-        for (UINT x = 0; x < view.width; ++x) out[x] |= opaque;
+    } else if (words) {
+      for (UINT x = 0; x < view.width; ++x) {
+        D3DCOLOR c;
+        std::memcpy(&c, row + static_cast<std::size_t>(x) * 4, 4);
+        out[x] = c | opaque;
+      }
     } else {
       for (UINT x = 0; x < view.width; ++x) out[x] = ReadArgb(view.format, row + x * bpp) | opaque;
     }
   }
+}
+
+// The whole frame; a large one in bands of rows over the rasteriser's workers.
+void CopyFrame(const SurfaceView& view, D3DCOLOR* out) {
+  constexpr UINT kBandRows = 32;
+  constexpr std::size_t kSpreadPixels = 256 * 1024;
+  raster::WorkerPool& pool = raster::WorkerPool::Instance();
+  if (static_cast<std::size_t>(view.width) * view.height < kSpreadPixels || pool.Threads() == 1) {
+    CopyRows(view, out, 0, view.height);
+    return;
+  }
+  const int bands = static_cast<int>((view.height + kBandRows - 1) / kBandRows);
+  pool.Run(bands, [&](int band) {
+    const UINT y0 = static_cast<UINT>(band) * kBandRows;
+    CopyRows(view, out, y0, std::min(view.height, y0 + kBandRows));
+  });
 }
 
 // Fills defaults into the parameters and checks them, as device creation and reset do.

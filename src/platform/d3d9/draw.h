@@ -1,7 +1,8 @@
 // The device's draw calls, carried out by the software rasteriser over the device's stored
 // state: vertex formats and declarations are turned into a layout, the bound surfaces and
 // textures into views, and the draw is recorded in the device's pending draws (or drawn at
-// once when it goes through scratch copies or samples its own target). The device keeps its
+// once when it goes through scratch copies or samples its own target; 16-bit colour targets
+// are drawn in place, through the rasteriser's working copy). The device keeps its
 // own bookkeeping (unbinding stream 0 after the user-memory forms, checks of scene state).
 #pragma once
 

@@ -40,6 +40,17 @@ bool DirectDepthLayout(D3DFORMAT format, DepthLayout& out) {
   }
 }
 
+// The 16-bit layouts the rasteriser draws into through a working copy.
+bool Packed16(D3DFORMAT format, raster::TargetFormat& out) {
+  switch (format) {
+    case D3DFMT_R5G6B5: out = raster::TargetFormat::kR5G6B5; return true;
+    case D3DFMT_X1R5G5B5: out = raster::TargetFormat::kX1R5G5B5; return true;
+    case D3DFMT_A1R5G5B5: out = raster::TargetFormat::kA1R5G5B5; return true;
+    case D3DFMT_A4R4G4B4: out = raster::TargetFormat::kA4R4G4B4; return true;
+    default: return false;
+  }
+}
+
 void TranslateTexture(IDirect3DBaseTexture9* texture, raster::TextureView& view) {
   view = raster::TextureView{};
   if (!texture || texture->GetType() != D3DRTYPE_TEXTURE) return;
@@ -192,8 +203,9 @@ bool DrawTargets::Bind(const DeviceState& state, raster::PipelineState& p) {
   color_ = MemoryOf(state.render_targets[0]);
   if (!color_ || BytesPerPixel(color_.format) == 0 || !IsColorFormat(color_.format)) return false;
   const int w = static_cast<int>(color_.width), h = static_cast<int>(color_.height);
-  if (color_.format == D3DFMT_A8R8G8B8 || color_.format == D3DFMT_X8R8G8B8) {
-    p.target = {color_.bits, w, h, color_.pitch, color_.format == D3DFMT_A8R8G8B8};
+  raster::TargetFormat direct = raster::TargetFormat::k32;
+  if (color_.format == D3DFMT_A8R8G8B8 || color_.format == D3DFMT_X8R8G8B8 || Packed16(color_.format, direct)) {
+    p.target = {color_.bits, w, h, color_.pitch, HasAlpha(color_.format), direct};
   } else {
     colorCopy_.resize(static_cast<std::size_t>(w) * h);
     const UINT bpp = BytesPerPixel(color_.format);

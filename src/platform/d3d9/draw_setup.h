@@ -11,8 +11,9 @@
 
 namespace platform::d3d9 {
 
-// Views the rasteriser draws into. Targets in layouts the rasteriser does not draw directly
-// are copied to 32-bit scratch buffers and written back by Finish.
+// Views the rasteriser draws into: 32-bit and 16-bit colour targets in place; targets in layouts
+// the rasteriser does not draw directly are copied to 32-bit scratch buffers and written back
+// by Finish.
 class DrawTargets {
  public:
   // False when there is no render target to draw into.

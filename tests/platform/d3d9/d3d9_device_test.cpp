@@ -1,7 +1,9 @@
+#include <cstdint>
 #include <cstring>
 
 #include "platform/d3d9/access.h"
 #include "platform/d3d9/format.h"
+#include "platform/d3d9/raster/state.h"
 #include "support/d3d9_device.h"
 
 namespace {
@@ -364,6 +366,37 @@ TEST_F(D3DDeviceTest, PresentKeepsTheFrameAndCallsTheHook) {
   EXPECT_EQ(frame->pixels[0], 0xFF336699u);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(seen, FakeWindow());
+}
+
+// A frame large enough to be copied in bands over the workers: every pixel arrives, opaque.
+TEST_F(D3DDeviceTest, PresentCopiesALargeFrameWhole) {
+  D3DPRESENT_PARAMETERS p = WindowedParameters();
+  p.BackBufferWidth = 640;
+  p.BackBufferHeight = 480;
+  IDirect3DDevice9Ex* large = nullptr;
+  ASSERT_EQ(d3d_->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                 &p, nullptr, &large),
+            D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(large->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+  const auto pattern = [](UINT x, UINT y) { return static_cast<std::uint32_t>((x * 2654435761u) ^ (y * 40503u)) & 0x7FFFFFFFu; };
+  for (UINT y = 0; y < 480; ++y)
+    for (UINT x = 0; x < 640; ++x) {
+      const std::uint32_t c = pattern(x, y);
+      std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, &c, 4);
+    }
+  back->UnlockRect();
+  back->Release();
+  platform::d3d9::raster::SetThreadCount(4);
+  ASSERT_EQ(large->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  platform::d3d9::raster::SetThreadCount(0);
+  const platform::d3d9::PresentedFrame* frame = platform::d3d9::LastFrameOf(large);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->pixels.size(), 640u * 480u);
+  for (UINT i = 0; i < 640u * 480u; ++i) ASSERT_EQ(frame->pixels[i], pattern(i % 640, i / 640) | 0xFF000000u) << i;
+  EXPECT_EQ(large->Release(), 0u);
 }
 
 TEST_F(D3DDeviceTest, CursorAndTextureMemoryAreReported) {

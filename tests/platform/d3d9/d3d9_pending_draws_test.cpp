@@ -12,6 +12,7 @@
 
 #include "platform/d3d9/access.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/format.h"
 #include "platform/d3d9/raster/state.h"
 #include "support/d3d9_device.h"
 
@@ -326,5 +327,89 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendedQuad(d, i, sizeof(TlVertex), i % 3 ? D3DPT_TRIANGLESTRIP : D3DPT_POINTLIST);
                     }}),
     [](const ::testing::TestParamInfo<SharingCase>& info) { return std::string(info.param.name); });
+
+// A 16-bit render target: the calls are recorded (a texture locked between them sees them
+// drawn) and each blends with the target's own 16-bit pixels, as converting the target to 32
+// bits and back around every call gives.
+TEST_F(PendingDrawsTest, DrawsIntoA16BitTargetBlendWithItsOwnBits) {
+  const D3DCOLOR colors[3] = {0x80FF8040, 0x60207FC0, 0xB0C0C0C0};
+  const auto draw = [&](int i) { return DrawQuad(2.0f + i * 5, 1.0f + i * 3, 30.0f + i * 7, 20.0f + i * 4, colors[i]); };
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  // A render target's bytes, through a copy in system memory (render targets are not lockable).
+  const auto pixels = [&](IDirect3DSurface9* target, D3DFORMAT format, UINT bytes) {
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device_->CreateOffscreenPlainSurface(kWidth, kHeight, format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<BYTE> out;
+    for (UINT y = 0; y < kHeight; ++y) {
+      const BYTE* row = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
+      out.insert(out.end(), row, row + kWidth * bytes);
+    }
+    copy->UnlockRect();
+    copy->Release();
+    return out;
+  };
+  IDirect3DTexture9 *packed = nullptr, *wide = nullptr;
+  ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &packed,
+                                   nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &wide,
+                                   nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *packedSurface = nullptr, *wideSurface = nullptr;
+  packed->GetSurfaceLevel(0, &packedSurface);
+  wide->GetSurfaceLevel(0, &wideSurface);
+  // The 32-bit target rounded through R5G6B5 after each call by hand.
+  device_->SetRenderTarget(0, wideSurface);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF306090, 1.0f, 0);
+  IDirect3DSurface9* rounding = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &rounding, nullptr),
+            D3D_OK);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(draw(i), D3D_OK);
+    ASSERT_EQ(device_->GetRenderTargetData(wideSurface, rounding), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(rounding->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < kHeight; ++y)
+      for (UINT x = 0; x < kWidth; ++x) {
+        BYTE* texel = static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * 4;
+        std::uint16_t rounded = 0;
+        platform::d3d9::WriteArgb(D3DFMT_R5G6B5, reinterpret_cast<BYTE*>(&rounded),
+                                  platform::d3d9::ReadArgb(D3DFMT_X8R8G8B8, texel));
+        platform::d3d9::WriteArgb(D3DFMT_X8R8G8B8, texel,
+                                  platform::d3d9::ReadArgb(D3DFMT_R5G6B5, reinterpret_cast<const BYTE*>(&rounded)));
+      }
+    rounding->UnlockRect();
+    ASSERT_EQ(device_->UpdateSurface(rounding, nullptr, wideSurface, nullptr), D3D_OK);
+  }
+  rounding->Release();
+  const std::vector<BYTE> wideBytes = pixels(wideSurface, D3DFMT_X8R8G8B8, 4);
+  device_->SetRenderTarget(0, packedSurface);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF306090, 1.0f, 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(draw(i), D3D_OK);
+  const std::vector<BYTE> packedBytes = pixels(packedSurface, D3DFMT_R5G6B5, 2);
+  for (UINT i = 0; i < kWidth * kHeight; ++i) {
+    std::uint16_t expected = 0;
+    platform::d3d9::WriteArgb(D3DFMT_R5G6B5, reinterpret_cast<BYTE*>(&expected),
+                              platform::d3d9::ReadArgb(D3DFMT_X8R8G8B8, &wideBytes[i * 4]));
+    std::uint16_t got;
+    std::memcpy(&got, &packedBytes[i * 2], 2);
+    ASSERT_EQ(got, expected) << "pixel " << i % kWidth << "," << i / kWidth;
+  }
+  IDirect3DSurface9* back = nullptr;
+  device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  device_->SetRenderTarget(0, back);
+  back->Release();
+  packedSurface->Release();
+  wideSurface->Release();
+  packed->Release();
+  wide->Release();
+}
 
 }  // namespace

@@ -60,4 +60,7 @@ constexpr DWORD kTransformProjected = 256;
 constexpr int kMaxLights = 8;
 constexpr int kMaxLevels = 16;
 
+// The 16-bit texel formats' documented numbers, as a view's format carries them.
+enum PackedFormat : DWORD { kFormatR5G6B5 = 23, kFormatX1R5G5B5 = 24, kFormatA1R5G5B5 = 25, kFormatA4R4G4B4 = 26 };
+
 }  // namespace platform::d3d9::raster

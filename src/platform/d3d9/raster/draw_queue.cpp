@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d9/raster/draw_job.h"
+#include "platform/d3d9/raster/packed_target.h"
 #include "platform/d3d9/raster/worker_pool.h"
 
 namespace platform::d3d9::raster {
@@ -79,6 +80,7 @@ bool DrawsNothing(const DrawCall& call) {
 
 struct DrawQueue::Impl {
   std::vector<std::unique_ptr<Record>> records;  // pinned: jobs and records point into them
+  std::vector<std::unique_ptr<TargetWork>> works;  // of the 16-bit targets of a run, kept for their memory
   std::size_t count = 0;
   std::uint64_t first = 1;  // the number of records[0]
 
@@ -141,6 +143,8 @@ void DrawQueue::Impl::CopyCall(Record& r, const DrawCall& call) {
 bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
   if (impl_->count == 0 || last != impl_->first + impl_->count - 1) return false;
   Record& r = *impl_->records[impl_->count - 1];
+  // A 16-bit target rounds what each call drew before the next one blends with it.
+  if ((r.like ? r.like->state : r.state).target.format != TargetFormat::k32) return false;
   if (!Triangles(r.call.primitive) || !Triangles(call.primitive) || !SameLayout(r.call.layout, call.layout)) return false;
   if (call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices) return true;  // draws nothing
   constexpr UINT kMost = 1u << 28;
@@ -174,6 +178,28 @@ bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
 void DrawQueue::Run() {
   const std::size_t count = impl_->count;
   if (count == 0) return;
+  // Each 16-bit target the draws draw into gets one working copy (records that share another's
+  // state share its target): their state views the copy from here on.
+  std::vector<TargetWork*> works(count, nullptr);
+  std::vector<std::pair<const std::uint8_t*, ColorTarget>> targets;  // the memory, and the view of its copy
+  for (std::size_t i = 0; i < count; ++i) {
+    Record& r = *impl_->records[i];
+    ColorTarget& target = r.state.target;
+    if (r.like || target.format == TargetFormat::k32 || !target.bits) continue;
+    const auto known = std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return t.first == target.bits; });
+    if (known != targets.end()) {
+      target = known->second;
+    } else {
+      if (targets.size() == impl_->works.size()) impl_->works.push_back(std::make_unique<TargetWork>());
+      const std::uint8_t* memory = target.bits;
+      impl_->works[targets.size()]->Begin(target);
+      targets.emplace_back(memory, target);
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const Record& r = *impl_->records[i];
+    works[i] = (r.like ? r.like->state : r.state).target.work;
+  }
   std::vector<Record*> small;
   for (std::size_t i = 0; i < count; ++i) {
     Record& r = *impl_->records[i];
@@ -201,7 +227,11 @@ void DrawQueue::Run() {
     y1 = std::max(y1, clip.y1);
   }
   DrawInBands(y0, y1, pixels, [&](int first, int last) {
-    for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job->DrawBand(first, last);
+    for (std::size_t i = 0; i < count; ++i) {
+      impl_->records[i]->job->DrawBand(first, last);
+      if (works[i]) works[i]->EndDraw();
+    }
+    for (const auto& target : targets) target.second.work->Close(first, last);
   });
   for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
   impl_->first += count;

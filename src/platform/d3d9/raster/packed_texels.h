@@ -69,6 +69,21 @@ inline std::uint32_t BlendAdd(std::uint32_t old, std::uint32_t rgb, std::uint32_
          (keepAlpha ? add(a, 24) : 0xFF000000u);
 }
 
+// ZERO / INVSRCCOLOR: each channel of old times one minus the source's, rounded.
+inline std::uint32_t BlendInvSrcColor(std::uint32_t old, std::uint32_t src, bool keepAlpha) {
+  const auto mul = [&](int shift) { return Mul8(Channel(old, shift), 255 - Channel(src, shift)) << shift; };
+  return mul(16) | mul(8) | mul(0) | (keepAlpha ? mul(24) : 0xFF000000u);
+}
+
+// ONE / ONE: source plus destination, saturating per channel.
+inline std::uint32_t BlendOneOne(std::uint32_t old, std::uint32_t src, bool keepAlpha) {
+  const auto add = [&](int shift) {
+    const std::uint32_t sum = Channel(old, shift) + Channel(src, shift);
+    return (sum < 255 ? sum : 255) << shift;
+  };
+  return add(16) | add(8) | add(0) | (keepAlpha ? add(24) : 0xFF000000u);
+}
+
 inline std::uint32_t BlendOpaque(std::uint32_t rgb, std::uint32_t a, bool keepAlpha) {
   return (keepAlpha ? a << 24 : 0xFF000000u) | rgb;
 }

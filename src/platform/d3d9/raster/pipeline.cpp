@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/d3d9/raster/clipper.h"
+#include "platform/d3d9/raster/packed_target.h"
 #include "platform/d3d9/raster/vertex_processing.h"
 #include "platform/d3d9/raster/worker_pool.h"
 
@@ -354,6 +355,21 @@ void DrawInBands(int y0, int y1, long long pixels, const std::function<void(int,
 
 void Draw(const PipelineState& state, const DrawCall& call) {
   thread_local DrawScratch scratch;
+  if (state.target.format != TargetFormat::k32 && state.target.bits) {
+    // A 16-bit target is drawn through a working copy of the rows the draw touches.
+    PipelineState own = state;
+    TargetWork work;
+    work.Begin(own.target);
+    DrawJob job(own, call, scratch);
+    job.Prepare(true);
+    const PixelRect& clip = job.Clip();
+    DrawInBands(clip.y0, clip.y1, job.Pixels(), [&](int y0, int y1) {
+      job.DrawBand(y0, y1);
+      work.EndDraw();
+      work.Close(y0, y1);
+    });
+    return;
+  }
   DrawJob job(state, call, scratch);
   job.Prepare(true);
   const PixelRect& clip = job.Clip();

@@ -47,14 +47,16 @@ class PixelPipeline {
   bool NeedsLod() const { return stages_.NeedsLod(); }
   bool UsesSpecular() const { return specular_; }
   bool UsesVertexFog() const { return fogMode_ == 1; }
+  // The working copy of a 16-bit target being drawn (null for a 32-bit one).
+  TargetWork* Work() const { return s_->target.work; }
   bool TableFogUsesW() const { return tableFogW_; }
   // The attributes a pixel reads; the others need not be interpolated.
   const int* ActiveAttributes() const { return active_; }
   int ActiveCount() const { return activeCount_; }
   void Pixel(int x, int y, const PixelInput& in) const;
   // True when the draw is plain 2D work (one stage selecting or modulating texture, diffuse
-  // and constants; no stencil or table fog; a 24-bit depth test at most; opaque, "over" or
-  // additive blending); such spans go through SimpleSpan (vector passes, simple_span.cpp) or
+  // and constants; no stencil or table fog; a 24-bit depth test at most; opaque, "over",
+  // additive, ZERO / INVSRCCOLOR or ONE / ONE blending); such spans go through SimpleSpan (vector passes, simple_span.cpp) or
   // PerspectiveSpan.
   bool Simple() const { return simple_; }
   // Whether affine spans of the simple path may take SimpleSpan (no fog, no level of detail).
@@ -75,6 +77,7 @@ class PixelPipeline {
   void Write(std::uint32_t* p, Vec4 c) const;
   void WriteOver(std::uint32_t* p, const Vec4& c) const;
   void WriteAdd(std::uint32_t* p, const Vec4& c) const;
+  void WritePacked(std::uint32_t* p, const Vec4& c) const;
   void InitSimple();
   void InitAffineSpans();
   void InitPerspectiveSpans();
@@ -94,6 +97,7 @@ class PixelPipeline {
   Vec4 fogColor_{}, blendFactor_{};
   std::uint32_t writeMask_ = 0xFFFFFFFF;
   bool noColor_ = false, over_ = false, opaque_ = false;
+  bool invSrcColor_ = false, oneOne_ = false;  // ZERO / INVSRCCOLOR, ONE / ONE
   int active_[kAttributeCount] = {};
   bool simple_ = false;
   int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant
@@ -107,6 +111,8 @@ class PixelPipeline {
     const kernels::SpanKernels* kernels = nullptr;
     kernels::TexelSource source{};
     bool vectorTexels = false;
+    kernels::TexelSource rowSource{};  // for texels read one for one (blendTexelRow)
+    bool rowTexels = false;
     kernels::Combine combine{};  // multiplications by a white texture or constant dropped
     kernels::BlendKind blend = kernels::BlendKind::kOpaque;
     kernels::UniformTexels texelRun{};  // its alpha test and blend (TexelRect, blendTexelRow)
@@ -228,6 +234,8 @@ inline void PixelPipeline::Pixel(int x, int y, const PixelInput& in) const {
     WriteOver(row + x, c);
   } else if (additive_) {
     WriteAdd(row + x, c);
+  } else if (invSrcColor_ || oneOne_) {
+    WritePacked(row + x, c);
   } else if (opaque_) {
     std::uint32_t v = Vec4ToColor(c) | (s_->target.hasAlpha ? 0u : 0xFF000000u);
     row[x] = (v & writeMask_) | (row[x] & ~writeMask_);

@@ -3,6 +3,8 @@
 // directly from the three edge functions instead of testing every pixel of the bounds.
 #include "platform/d3d9/raster/rasterizer.h"
 
+#include "platform/d3d9/raster/packed_target.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -266,6 +268,11 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   // Rectangles of one colour over texels read one for one (glyphs) go to the rectangle kernel
   // before anything is set up for the rows; the rows it refuses take the row walk below.
   int first = ys;
+  TargetWork* const work = pixels.Work();
+  if (work && ys <= ye) {
+    work->Open(ys, ye);
+    if (t.rect) work->Touch(ys, ye, t.bounds.x0, t.bounds.x1);
+  }
   if (t.rect && affine && pixels.SimpleAffine() && ys <= ye) {
     const float oow = t.oow.at + t.oow.dx * (static_cast<float>(t.bounds.x0) - t.refX) +
                       t.oow.dy * (static_cast<float>(ys) - t.refY);
@@ -296,6 +303,7 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   for (int y = first; y <= ye; ++y) {
     int xl = t.bounds.x0, xr = t.bounds.x1;
     if (!t.rect && !RowSpan(t, y, xl, xr)) continue;
+    if (work && !t.rect) work->Touch(y, y, xl, xr);
     const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;
     float z = t.z.at + t.z.dx * fx + t.z.dy * fy;
     float oow = t.oow.at + t.oow.dx * fx + t.oow.dy * fy;
@@ -386,6 +394,10 @@ void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipelin
     const int x = xMajor ? m : n, y = xMajor ? n : m;
     if (!Inside(clip, x, y)) continue;
     FillInput(a, b, t, pixels.TableFogUsesW(), in);
+    if (TargetWork* work = pixels.Work()) {
+      work->Open(y, y);
+      work->Touch(y, y, x, x);
+    }
     pixels.Pixel(x, y, in);
   }
 }
@@ -400,6 +412,10 @@ void RasterPoint(const ScreenVertex& v, float size, const PixelPipeline& pixels,
   const int y0 = bound(std::ceil(v.y - half), clip.y0, clip.y1), y1 = bound(std::ceil(v.y + half), clip.y0, clip.y1) - 1;
   PixelInput in;
   FillInput(v, v, 0.0f, pixels.TableFogUsesW(), in);
+  if (TargetWork* work = pixels.Work()) {
+    work->Open(std::max(y0, clip.y0), std::min(y1, clip.y1));
+    work->Touch(std::max(y0, clip.y0), std::min(y1, clip.y1), std::max(x0, clip.x0), std::min(x1, clip.x1));
+  }
   for (int y = std::max(y0, clip.y0); y <= std::min(y1, clip.y1); ++y)
     for (int x = std::max(x0, clip.x0); x <= std::min(x1, clip.x1); ++x) pixels.Pixel(x, y, in);
 }

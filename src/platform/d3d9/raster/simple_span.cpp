@@ -17,6 +17,30 @@ kernels::CombineOp ToCombineOp(DWORD op) {
   return kernels::kMultiply;
 }
 
+// The level texels read one for one come from, when the kernels read its format (16-bit
+// formats and L8 besides those of VectorSource).
+bool RowSource(const PipelineState& s, kernels::TexelSource& source) {
+  const TextureView* tex = s.textures[0];
+  if (!tex || s.samplers[0].maxMipLevel != 0) return false;
+  const TextureLevel& level = tex->levels[0];
+  source = {level.bits, level.width, level.height, level.pitch, kernels::TexelFormat::kArgb32};
+  switch (tex->layout) {
+    case TexelLayout::kArgb32: return true;
+    case TexelLayout::kXrgb32: source.format = kernels::TexelFormat::kXrgb32; return true;
+    case TexelLayout::kAlpha8: source.format = kernels::TexelFormat::kAlpha8; return true;
+    case TexelLayout::kLuminance8: source.format = kernels::TexelFormat::kLuminance8; return true;
+    default: break;
+  }
+  if (tex->bytesPerTexel != 2) return false;
+  switch (tex->format) {
+    case kFormatR5G6B5: source.format = kernels::TexelFormat::kR5G6B5; return true;
+    case kFormatX1R5G5B5: source.format = kernels::TexelFormat::kX1R5G5B5; return true;
+    case kFormatA1R5G5B5: source.format = kernels::TexelFormat::kA1R5G5B5; return true;
+    case kFormatA4R4G4B4: source.format = kernels::TexelFormat::kA4R4G4B4; return true;
+    default: return false;
+  }
+}
+
 // The level the vector fetches read, when they can read the stage's texture.
 bool VectorSource(const PipelineState& s, kernels::TexelSource& source) {
   const TextureView* tex = s.textures[0];
@@ -43,9 +67,14 @@ void PixelPipeline::InitAffineSpans() {
   AffineSetup& a = affine_;
   a.kernels = &kernels::ChosenSpanKernels();
   a.vectorTexels = stages_.CoordSet(0) >= 0 && VectorSource(*s_, a.source);
+  a.rowTexels = stages_.CoordSet(0) >= 0 && RowSource(*s_, a.rowSource);
   a.combine = {{simpleArg_[0], simpleArg_[1]}, {simpleArg_[2], simpleArg_[3]}, ToCombineOp(simpleColorOp_),
                ToCombineOp(simpleAlphaOp_)};
-  a.blend = over_ ? kernels::BlendKind::kOver : (additive_ ? kernels::BlendKind::kAdd : kernels::BlendKind::kOpaque);
+  a.blend = over_         ? kernels::BlendKind::kOver
+            : additive_    ? kernels::BlendKind::kAdd
+            : invSrcColor_ ? kernels::BlendKind::kInvSrcColor
+            : oneOne_      ? kernels::BlendKind::kOneOne
+                           : kernels::BlendKind::kOpaque;
   // What a run of one colour over texels read one for one keeps from the draw (ReduceCombine
   // adds the colour's part).
   a.texelRun = {};
@@ -102,7 +131,7 @@ int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float r
                              float w) const {
   const AffineSetup& a = affine_;
   const int set = stages_.CoordSet(0);
-  if (set < 0 || !a.vectorTexels || depthTest_) return 0;
+  if (set < 0 || !a.rowTexels || depthTest_) return 0;
   // One colour over the rectangle: its planes are flat (a pixel always reads its diffuse
   // colour, see Init).
   float at[kAttributeCount] = {}, flat[kAttributeCount] = {};
@@ -115,7 +144,7 @@ int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float r
   const Plane& pu = planes[kTex0U + 2 * set];
   const Plane& pv = planes[kTex0V + 2 * set];
   const kernels::RectWalk walk{pu.at, pu.dx, pu.dy, pv.at, pv.dx, pv.dy, static_cast<float>(x0) - refX, refY, w};
-  return a.kernels->blendTexelRows(a.source, walk, simpleLinear_, run, x0, x1 - x0 + 1, y0, y1, a.target, a.pitch);
+  return a.kernels->blendTexelRows(a.rowSource, walk, simpleLinear_, run, x0, x1 - x0 + 1, y0, y1, a.target, a.pitch);
 }
 
 void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const {
@@ -144,8 +173,8 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
   // One colour over texels read one for one (text, windows drawn 1:1): every pass at once.
   kernels::UniformTexels run;
-  if (sampler && a.vectorTexels && !colorVaries && !depthRow && UniformTexelsOf(color, run) &&
-      k.blendTexelRow(a.source, walk, simpleLinear_, run, x1 - x0 + 1, row + x0))
+  if (sampler && a.rowTexels && !colorVaries && !depthRow && UniformTexelsOf(color, run) &&
+      k.blendTexelRow(a.rowSource, walk, simpleLinear_, run, x1 - x0 + 1, row + x0))
     return;
 
   std::uint32_t colors[kRun], texels[kRun], out[kRun];

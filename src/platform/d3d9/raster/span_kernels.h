@@ -15,7 +15,8 @@ namespace platform::d3d9::raster::kernels {
 // Pixels a pass works on at most (a multiple of every vector width); the caller cuts longer spans.
 constexpr int kRun = 128;
 
-enum class TexelFormat : int { kArgb32, kXrgb32, kAlpha8 };
+// The formats after kAlpha8 are read by blendTexelRow(s) only (texels one for one), not by the fetches.
+enum class TexelFormat : int { kArgb32, kXrgb32, kAlpha8, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kA4R4G4B4, kLuminance8 };
 
 // The level a span reads.
 struct TexelSource {
@@ -47,7 +48,9 @@ inline CombineOp SkipWhite(CombineOp op, const int args[2], const bool white[3])
   return op;
 }
 
-enum class BlendKind : int { kOpaque, kOver, kAdd };
+// Opaque, "source over" (SRCALPHA / INVSRCALPHA), additive (SRCALPHA / ONE), ZERO / INVSRCCOLOR
+// and ONE / ONE, each rounded as packed_texels.h has it.
+enum class BlendKind : int { kOpaque, kOver, kAdd, kInvSrcColor, kOneOne };
 
 // The planes of a perspective span: depth, 1/w and the attributes times 1/w at its first pixel
 // and their steps across; the texture coordinates' steps down too, for the level of detail.

@@ -561,6 +561,24 @@ inline U32 Add(U32 dst, U32 src, bool keepAlpha) {
 
 inline U32 Opaque(U32 src, bool keepAlpha) { return keepAlpha ? src : src | 0xFF000000u; }
 
+// ZERO / INVSRCCOLOR: the destination times one minus the source, every channel (text shadows
+// and masks darken through it).
+inline U32 InvSrcColor(U32 dst, U32 src, bool keepAlpha) {
+  const U32 out = Narrow(Mul8(Widen(dst), 255 - Widen(src)));
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// ONE / ONE: source plus destination, saturating.
+inline U32 OneOne(U32 dst, U32 src, bool keepAlpha) {
+  Words sum = Widen(dst) + Widen(src);
+  sum = sum > 255 ? Words{} + 255 : sum;
+  const U32 out = Narrow(sum);
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// Whether a source of alpha 0 leaves the destination as it is.
+constexpr bool ClearKeeps(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAdd; }
+
 // The first count pixels of a vector from p, and back; the row may end after them.
 // With AVX2 the lanes past count are masked off in the one instruction (no branches on count).
 inline U32 LoadFirst(const std::uint32_t* p, int count) {
@@ -591,6 +609,10 @@ inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
     return Over(dst, src, keepAlpha);
   } else if constexpr (kKind == BlendKind::kAdd) {
     return Add(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kInvSrcColor) {
+    return InvSrcColor(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kOneOne) {
+    return OneOne(dst, src, keepAlpha);
   } else {
     return Opaque(src, keepAlpha);
   }
@@ -626,6 +648,8 @@ void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uni
     case BlendKind::kOver: return BlendRun<BlendKind::kOver>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kAdd: return BlendRun<BlendKind::kAdd>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kOpaque: return BlendRun<BlendKind::kOpaque>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kInvSrcColor: return BlendRun<BlendKind::kInvSrcColor>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kOneOne: return BlendRun<BlendKind::kOneOne>(keepAlpha, colors, uniform, keep, n, row);
   }
 }
 
@@ -1006,37 +1030,40 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
     case BlendKind::kAdd: return PerspectiveSpanOf<BlendKind::kAdd>(walk, run, mip, sampler, n, room, row, depthRow);
     case BlendKind::kOpaque:
       return PerspectiveSpanOf<BlendKind::kOpaque>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kInvSrcColor:
+      return PerspectiveSpanOf<BlendKind::kInvSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kOneOne:
+      return PerspectiveSpanOf<BlendKind::kOneOne>(walk, run, mip, sampler, n, room, row, depthRow);
   }
 }
 
 // ---- One colour, one texel a pixel ---------------------------------------------------------
 
 // The column half of TexelRowStart: the first texel's column of a walk that steps one texel a
-// pixel along a row (the bilinear filter's weights rounding to zero) with its n texels inside
-// the level's columns, as FetchPoint and FetchLinear find it; false when the run is not such a walk.
+// pixel along a row with its n texels inside the level's columns, as FetchPoint and FetchLinear
+// find it; false when the run is not such a walk. For the bilinear filter every position lies
+// within kUnseen of a texel centre: its weights round to zero or to a whole texel, which reads
+// the nearest texel alone (the other, of weight zero, counts for nothing wherever the
+// addressing modes would find it).
+constexpr double kUnseen = 0.5 / 256;
 inline bool TexelColumnStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x) {
-  const double su = static_cast<double>(walk.u) * s.width - (linear ? 0.5 : 0.0);
-  constexpr double kUnseen = 0.5 / 256;  // an offset below this rounds to a zero weight
-  if (!TexelPerPixel(s, walk, n, su, 0.0, linear ? kUnseen : 1.0)) return false;
-  // The bilinear filter reads inside only where its second column exists.
-  const int columns = linear ? s.width - 1 : s.width;
-  if (!(su >= 0.0 && su < columns)) return false;
+  const double su = static_cast<double>(walk.u) * s.width - (linear ? 0.5 - kUnseen : 0.0);
+  if (!TexelPerPixel(s, walk, n, su, 0.0, linear ? 2 * kUnseen : 1.0)) return false;
+  if (!(su >= 0.0 && su < s.width)) return false;
   x = static_cast<int>(su);
-  return x + n <= columns;
+  return x + n <= s.width;
 }
 
-// The row half: the texel row of a walk at v, inside the level (for the bilinear filter with a
-// zero weight down and its second row inside).
+// The row half: the texel row of a walk at v, inside the level (for the bilinear filter, the
+// nearest row when v lies within kUnseen of its centre).
 inline bool TexelRowOf(const TexelSource& s, float v, bool linear, int& y) {
-  const double sv = static_cast<double>(v) * s.height - (linear ? 0.5 : 0.0);
-  if (!(sv >= 0.0 && sv < (linear ? s.height - 1 : s.height))) return false;
+  const double sv = static_cast<double>(v) * s.height - (linear ? 0.5 - kUnseen : 0.0);
+  if (!(sv >= 0.0 && sv < s.height)) return false;
   y = static_cast<int>(sv);
-  constexpr double kUnseen = 0.5 / 256;
-  return !linear || sv - y < kUnseen;
+  return !linear || sv - y < 2 * kUnseen;
 }
 
-// The first texel of a walk that steps one texel a pixel along a row with every texel inside
-// the level; false when the run is not such a walk.
+// The texel row and first column of a walk (see the two halves above).
 inline bool TexelRowStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x, int& y) {
   return TexelColumnStart(s, walk, linear, n, x) && TexelRowOf(s, walk.v, linear, y);
 }
@@ -1074,6 +1101,43 @@ inline U32 LanesFrom(U32 v, int n) {
 #endif
 }
 
+// Texels of 16 and 8 bits, widened to 0xAARRGGBB as the sampler reads them: each field
+// rounded to 8 bits ((v * 255 + max / 2) / max, here by multiplication), luminance repeated.
+constexpr bool NarrowTexels(TexelFormat f) { return f > TexelFormat::kAlpha8; }
+
+typedef std::uint16_t Halves __attribute__((vector_size(2 * kLanes)));
+
+template <TexelFormat kFormat>
+inline U32 NarrowTexelsAt(const std::uint8_t* texelRow, int x, int count) {
+  if constexpr (kFormat == TexelFormat::kLuminance8) {
+    Flags b{};
+    std::memcpy(&b, texelRow + x, static_cast<std::size_t>(count));
+    return __builtin_convertvector(b, U32);
+  } else {
+    Halves h{};
+    std::memcpy(&h, texelRow + 2 * static_cast<std::ptrdiff_t>(x), 2 * static_cast<std::size_t>(count));
+    return __builtin_convertvector(h, U32);
+  }
+}
+
+inline U32 Widen5(U32 v) { return ((v & 31u) * 527u + 23u) >> 6; }
+inline U32 Widen6(U32 v) { return ((v & 63u) * 259u + 33u) >> 6; }
+
+template <TexelFormat kFormat>
+inline U32 WidenTexels(U32 v) {
+  if constexpr (kFormat == TexelFormat::kLuminance8) {
+    return (v * 0x010101u) | 0xFF000000u;
+  } else if constexpr (kFormat == TexelFormat::kR5G6B5) {
+    return 0xFF000000u | (Widen5(v >> 11) << 16) | (Widen6(v >> 5) << 8) | Widen5(v);
+  } else if constexpr (kFormat == TexelFormat::kA4R4G4B4) {
+    const U32 nibbles = ((v & 0xF000u) << 12) | ((v & 0x0F00u) << 8) | ((v & 0x00F0u) << 4) | (v & 0x000Fu);
+    return nibbles * 17u;
+  } else {
+    const U32 alpha = kFormat == TexelFormat::kA1R5G5B5 ? ((v >> 15) * 255u) << 24 : Splat(0xFF000000u);
+    return alpha | (Widen5(v >> 10) << 16) | (Widen5(v >> 5) << 8) | Widen5(v);
+  }
+}
+
 // The rows of a run of one colour over texels read one for one (of format kFormat): what every
 // vector shares.
 template <BlendKind kKind, TexelFormat kFormat>
@@ -1083,7 +1147,7 @@ class TexelBlender {
       : run_(run), m_(Splat(run.m)), k_(Splat(run.k)), fromTexel_(Splat(run.fromTexel)),
         ref_(I32{} + static_cast<std::int32_t>(run.alphaRef)) {
     // A8 texels of alpha 0 give clear sources when the source's alpha is the texel's.
-    clearWhenZero_ = kKind != BlendKind::kOpaque && kFormat == TexelFormat::kAlpha8 && (run.fromTexel >> 24) == 0xFF &&
+    clearWhenZero_ = ClearKeeps(kKind) && kFormat == TexelFormat::kAlpha8 && (run.fromTexel >> 24) == 0xFF &&
                      (run.k >> 24) == 0;
     // Blending a clear source leaves the colour as it is; a target without alpha still turns
     // opaque where the alpha test lets alpha 0 through.
@@ -1119,7 +1183,9 @@ class TexelBlender {
   // The first count texels of a row from column x; a whole vector is read where the level's
   // row has that many texels left (the others are don't-cares).
   static U32 RowTexels(const std::uint8_t* texelRow, int x, int count) {
-    if constexpr (kFormat == TexelFormat::kAlpha8) {
+    if constexpr (NarrowTexels(kFormat)) {
+      return WidenTexels<kFormat>(NarrowTexelsAt<kFormat>(texelRow, x, count));
+    } else if constexpr (kFormat == TexelFormat::kAlpha8) {
       std::uint64_t bytes = 0;
       std::memcpy(&bytes, texelRow + x, static_cast<std::size_t>(count));
       return AlphaTexels(bytes);
@@ -1134,7 +1200,9 @@ class TexelBlender {
   template <bool kAll>
   __attribute__((always_inline)) U32 Vector(const std::uint8_t* texelRow, int x, U32 dst, U32 mask) const {
     U32 texels;
-    if constexpr (kFormat == TexelFormat::kAlpha8) {
+    if constexpr (NarrowTexels(kFormat)) {
+      texels = WidenTexels<kFormat>(NarrowTexelsAt<kFormat>(texelRow, x, kLanes));
+    } else if constexpr (kFormat == TexelFormat::kAlpha8) {
       std::uint64_t bytes = 0;
       std::memcpy(&bytes, texelRow + x, kLanes);
       if (clearWhenZero_ && bytes == 0) return dst | (mask & clearAlpha_);
@@ -1153,7 +1221,7 @@ class TexelBlender {
     U32 src = run_.multiply ? Narrow(Mul8(Widen(texels), Widen(m_))) : texels;
     src = (src & fromTexel_) | k_;
     if (kAll && run_.alphaFunc == 0) {
-      if (kKind != BlendKind::kOpaque && !(clearWhenZero_ && !run_.multiply) &&
+      if (ClearKeeps(kKind) && !(clearWhenZero_ && !run_.multiply) &&
           CountSet(As<I32>((src >> 24) == 0)) == kLanes)
         return run_.keepAlpha ? dst : dst | 0xFF000000u;
       return BlendOnto<kKind>(dst, src, run_.keepAlpha);
@@ -1161,7 +1229,7 @@ class TexelBlender {
     if (run_.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run_.alphaFunc, ref_, src));
     // A clear source (common between a glyph's strokes) leaves the colour as it is. (Texels
     // whose alpha is the source's are clear only where their bytes are, tested before.)
-    if (kKind != BlendKind::kOpaque && !(clearWhenZero_ && !run_.multiply) &&
+    if (ClearKeeps(kKind) && !(clearWhenZero_ && !run_.multiply) &&
         CountSet(As<I32>((src >> 24) == 0)) == kLanes)
       return run_.keepAlpha ? dst : dst | (mask & 0xFF000000u);
     return BlendVector<kKind>(dst, src, mask, run_.keepAlpha);
@@ -1196,6 +1264,15 @@ int BlendTexelRowsIn(const TexelSource& s, const RowOf& rowOf, int rows, const U
     case TexelFormat::kAlpha8: return BlendTexelRowsOf<kKind, TexelFormat::kAlpha8>(s, rowOf, rows, run, n, row, pitch);
     case TexelFormat::kXrgb32: return BlendTexelRowsOf<kKind, TexelFormat::kXrgb32>(s, rowOf, rows, run, n, row, pitch);
     case TexelFormat::kArgb32: return BlendTexelRowsOf<kKind, TexelFormat::kArgb32>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kR5G6B5: return BlendTexelRowsOf<kKind, TexelFormat::kR5G6B5>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kX1R5G5B5:
+      return BlendTexelRowsOf<kKind, TexelFormat::kX1R5G5B5>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kA1R5G5B5:
+      return BlendTexelRowsOf<kKind, TexelFormat::kA1R5G5B5>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kA4R4G4B4:
+      return BlendTexelRowsOf<kKind, TexelFormat::kA4R4G4B4>(s, rowOf, rows, run, n, row, pitch);
+    case TexelFormat::kLuminance8:
+      return BlendTexelRowsOf<kKind, TexelFormat::kLuminance8>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }
@@ -1208,6 +1285,8 @@ int BlendTexelRows(const TexelSource& s, const RowOf& rowOf, int rows, const Uni
     case BlendKind::kOver: return BlendTexelRowsIn<BlendKind::kOver>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kAdd: return BlendTexelRowsIn<BlendKind::kAdd>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kOpaque: return BlendTexelRowsIn<BlendKind::kOpaque>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kInvSrcColor: return BlendTexelRowsIn<BlendKind::kInvSrcColor>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kOneOne: return BlendTexelRowsIn<BlendKind::kOneOne>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }

@@ -10,12 +10,21 @@
 
 namespace platform::d3d9::raster {
 
-// A 32-bit colour target, 0xAARRGGBB per pixel. Without alpha the stored alpha byte is kept
-// at 0xFF and blending reads destination alpha as one.
+class TargetWork;
+
+// How a colour target stores its pixels: 32-bit, or one of the 16-bit layouts, which a draw
+// reaches through a 32-bit working copy of the rows it touches (packed_target.h).
+enum class TargetFormat : std::uint8_t { k32, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kA4R4G4B4 };
+
+// A colour target, 0xAARRGGBB per pixel (format k32). Without alpha the stored alpha byte is
+// kept at 0xFF and blending reads destination alpha as one. A 16-bit target's bits are its
+// own memory; while it is drawn, bits and pitch view the working copy and work is set.
 struct ColorTarget {
   std::uint8_t* bits = nullptr;
   int width = 0, height = 0, pitch = 0;
   bool hasAlpha = false;
+  TargetFormat format = TargetFormat::k32;
+  TargetWork* work = nullptr;
 };
 
 // A depth/stencil buffer of 16- or 32-bit words: depth in the top depthBits bits, stencil in

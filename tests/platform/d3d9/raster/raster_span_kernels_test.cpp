@@ -41,6 +41,7 @@ struct SpanCase {
   bool alphaTest = false;
   bool depth = false;     // depth-tested against an earlier draw
   DWORD alphaFunc = kGreater;  // against 0x60
+  DWORD srcBlend = kSrcAlpha;
 };
 
 constexpr int kWidth = 300, kHeight = 60;
@@ -177,7 +178,7 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
 
   Textures t;
   c.state.blend = k.destBlend != kZero;
-  c.state.srcBlend = kSrcAlpha;
+  c.state.srcBlend = k.srcBlend;
   c.state.destBlend = k.destBlend;
   c.state.alphaTest = k.alphaTest;
   c.state.alphaFunc = k.alphaFunc;
@@ -253,6 +254,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SpanKernels,
     ::testing::Values(
         SpanCase{"picture_over_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha},
+        // The text planes' blends: ZERO / INVSRCCOLOR (shadow, mask) and ONE / ONE (words).
+        SpanCase{"picture_inv_src_color_texel_for_pixel", Source::kOpaquePicture, Shape::kTexelForPixel, false, kWhite,
+                 kInvSrcColor, false, false, false, kGreater, kZero},
+        SpanCase{"picture_inv_src_color_stretched_alpha", Source::kPicture, Shape::kStretched, true, kTint,
+                 kInvSrcColor, true, false, false, kGreater, kZero},
+        SpanCase{"glyph_inv_src_color_rotated_depth", Source::kGlyph, Shape::kRotated, true, kWhite, kInvSrcColor,
+                 true, false, true, kGreater, kZero},
+        SpanCase{"picture_one_one_texel_for_pixel", Source::kOpaquePicture, Shape::kTexelForPixel, false, kWhite, kOne,
+                 false, false, false, kGreater, kOne},
+        SpanCase{"picture_one_one_tinted_alpha_test", Source::kPicture, Shape::kShrunk, true, kTint, kOne, true, true,
+                 false, kGreater, kOne},
+        SpanCase{"gradient_one_one", Source::kGradient, Shape::kTriangle, false, kTint, kOne, true, false, false,
+                 kGreater, kOne},
+        SpanCase{"sparse_glyph_one_one_past_the_edges", Source::kSparseGlyph, Shape::kPastTheEdges, true, kWhite, kOne,
+                 false, false, false, kGreater, kOne},
         SpanCase{"picture_over_stretched", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha},
         SpanCase{"picture_over_stretched_point", Source::kPicture, Shape::kStretched, false, kWhite, kInvSrcAlpha},
         SpanCase{"picture_over_shrunk", Source::kPicture, Shape::kShrunk, true, kWhite, kInvSrcAlpha},

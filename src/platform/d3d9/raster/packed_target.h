@@ -1,0 +1,48 @@
+// 16-bit colour targets (R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4) drawn as 32-bit ones: the rows a
+// draw touches are expanded into a 32-bit working copy, each draw's pixels are rounded to the
+// target's own bits when it ends (so the next draw blends with what the target holds), and the
+// rows go back into the target when the band ends. Pictures equal those of converting the whole
+// target to 32 bits and back around every draw call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d9/raster/state.h"
+
+namespace platform::d3d9::raster {
+
+// One 16-bit pixel as 0xAARRGGBB (each field widened to 8 bits, rounded), and back (rounded to
+// the field's bits); alpha is 0xFF in layouts without it.
+std::uint32_t ExpandPacked(TargetFormat format, std::uint16_t pixel);
+std::uint16_t PackArgb(TargetFormat format, std::uint32_t argb);
+// Rows of n pixels.
+void ExpandRow(TargetFormat format, const std::uint16_t* in, int n, std::uint32_t* out);
+void PackRow(TargetFormat format, const std::uint32_t* in, int n, std::uint16_t* out);
+
+// The working copy of one 16-bit target while queued draws run. Rows belong to the band that
+// draws them: Open, Touch, EndDraw and Close are called for a band's rows by the thread
+// drawing that band (the pixels touched are kept per thread).
+class TargetWork {
+ public:
+  // Points target (a 16-bit one) at the working copy; End points it back.
+  void Begin(ColorTarget& target);
+  void End(ColorTarget& target);
+  // Rows [y0, y1] hold the target's pixels in 32 bits from here on.
+  void Open(int y0, int y1);
+  // Pixels [x0, x1] of rows [y0, y1] are drawn by the current draw.
+  void Touch(int y0, int y1, int x0, int x1);
+  // The calling thread's draw has ended: its pixels are rounded to the target's bits.
+  void EndDraw();
+  // The open rows among [y0, y1] go back into the target.
+  void Close(int y0, int y1);
+
+ private:
+  TargetFormat format_ = TargetFormat::k32;
+  std::uint8_t* packed_ = nullptr;
+  int packedPitch_ = 0, width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> work_;
+  std::vector<std::uint8_t> open_;  // per row
+};
+
+}  // namespace platform::d3d9::raster

@@ -1,0 +1,176 @@
+// 16-bit colour targets: the conversions match the device's own, and queued draws through the
+// working copy give the pixels of converting the whole target to 32 bits and back around every
+// draw call.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/format.h"
+#include "platform/d3d9/raster/packed_target.h"
+#include "platform/d3d9/raster/span_kernels.h"
+#include "platform/d3d9/raster/state.h"
+#include "raster_canvas.h"
+
+namespace {
+
+using namespace platform::d3d9::raster;
+using platform::d3d9::ReadArgb;
+using platform::d3d9::WriteArgb;
+using raster_test::TlLayout;
+using raster_test::TlVertex;
+
+struct Layout {
+  const char* name;
+  TargetFormat format;
+  D3DFORMAT d3d;
+  bool alpha;
+};
+
+constexpr Layout kLayouts[] = {{"r5g6b5", TargetFormat::kR5G6B5, D3DFMT_R5G6B5, false},
+                               {"x1r5g5b5", TargetFormat::kX1R5G5B5, D3DFMT_X1R5G5B5, false},
+                               {"a1r5g5b5", TargetFormat::kA1R5G5B5, D3DFMT_A1R5G5B5, true},
+                               {"a4r4g4b4", TargetFormat::kA4R4G4B4, D3DFMT_A4R4G4B4, true}};
+
+class PackedTarget : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(PackedTarget, ConvertsAsTheDeviceDoes) {
+  const Layout& l = GetParam();
+  for (std::uint32_t v = 0; v < 65536; ++v) {
+    const auto pixel = static_cast<std::uint16_t>(v);
+    ASSERT_EQ(ExpandPacked(l.format, pixel), ReadArgb(l.d3d, reinterpret_cast<const BYTE*>(&pixel))) << v;
+  }
+  for (std::uint32_t argb = 0; argb < 0x01000000u; argb += 0x010101u / 3 + 97) {
+    const std::uint32_t c = argb | ((argb * 7) << 24);
+    std::uint16_t expected = 0;
+    WriteArgb(l.d3d, reinterpret_cast<BYTE*>(&expected), c);
+    ASSERT_EQ(PackArgb(l.format, c), expected) << std::hex << c;
+  }
+}
+
+constexpr int kW = 61, kH = 47;
+
+// Draws: overlapping translucent quads (two within one call), a textured rectangle drawn
+// texel for texel, a stretched one, additive triangles, lines and points.
+struct Scene {
+  std::vector<std::uint32_t> picture;
+  TextureView texture;
+  std::vector<std::vector<TlVertex>> vertices;
+  std::vector<DrawCall> calls;
+  std::vector<PipelineState> states;
+
+  explicit Scene(const PipelineState& base) {
+    picture.resize(16 * 16);
+    for (int i = 0; i < 256; ++i) picture[i] = (static_cast<std::uint32_t>(i * 37 % 256) << 24) | (i * 0x010305u);
+    texture = raster_test::MakeTexture(picture, 16, 16);
+    auto quad = [](float x0, float y0, float x1, float y1, std::uint32_t c, float u1 = 1, float v1 = 1) {
+      return std::vector<TlVertex>{{x0, y0, 0, 1, c, 0, 0}, {x1, y0, 0, 1, c, u1, 0}, {x1, y1, 0, 1, c, u1, v1},
+                                   {x0, y0, 0, 1, c, 0, 0}, {x1, y1, 0, 1, c, u1, v1}, {x0, y1, 0, 1, c, 0, v1}};
+    };
+    PipelineState over = base;
+    over.blend = true;
+    over.srcBlend = kSrcAlpha;
+    over.destBlend = kInvSrcAlpha;
+    over.stages[0].colorOp = kSelectArg2;
+    over.stages[0].alphaOp = kSelectArg2;
+    Add(over, quad(3, 2, 40, 30, 0x80FF4010));
+    auto two = quad(10, 10, 50, 40, 0x60208040);  // two overlapping quads in one call
+    const auto second = quad(20, 5, 58, 35, 0x9040C0F0);
+    two.insert(two.end(), second.begin(), second.end());
+    Add(over, two);
+    PipelineState textured = over;
+    textured.stages[0].colorOp = kModulate;
+    textured.stages[0].colorArg1 = kArgTexture;
+    textured.stages[0].alphaOp = kModulate;
+    textured.stages[0].alphaArg1 = kArgTexture;
+    textured.textures[0] = &texture;
+    Add(textured, quad(5.5f, 20.5f, 21.5f, 36.5f, 0xFFFFFFFF));
+    textured.samplers[0].magFilter = kFilterLinear;
+    textured.samplers[0].minFilter = kFilterLinear;
+    Add(textured, quad(0, 0, 60, 46, 0xC0FFE0A0, 2.5f, 1.7f));
+    PipelineState add = over;
+    add.destBlend = kOne;
+    Add(add, {{2, 44, 0, 1, 0xFF3060A0, 0, 0}, {58, 3, 0, 1, 0x80FF0000, 0, 0}, {30, 46, 0, 1, 0x2000FF00, 0, 0}});
+    PipelineState general = over;
+    general.srcBlend = kDestColor;
+    general.destBlend = kSrcColor;
+    Add(general, quad(8, 8, 30, 20, 0xA0C08040));
+    PipelineState lines = over;
+    Add(lines, {{0, 1, 0, 1, 0xFFFFFFFF, 0, 0}, {60, 45, 0, 1, 0x80FF00FF, 0, 0}}, kLineList, 1);
+    Add(lines, {{10, 40, 0, 1, 0xC000FFFF, 0, 0}, {44, 12, 0, 1, 0x40FFFF00, 0, 0}}, kPointList, 2);
+  }
+  void Add(const PipelineState& s, std::vector<TlVertex> v, DWORD primitive = kTriangleList, UINT count = 0) {
+    vertices.push_back(std::move(v));
+    states.push_back(s);
+    DrawCall call;
+    call.primitive = primitive;
+    call.vertexCount = static_cast<UINT>(vertices.back().size());
+    call.primitiveCount = count ? count : call.vertexCount / 3;
+    call.layout = TlLayout();
+    calls.push_back(call);
+  }
+  const DrawCall& Call(std::size_t i) {
+    calls[i].vertices = reinterpret_cast<const std::uint8_t*>(vertices[i].data());
+    return calls[i];
+  }
+};
+
+std::vector<std::uint16_t> Start() {
+  std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kW) * kH);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint16_t>(i * 2654435761u >> 7);
+  return pixels;
+}
+
+PipelineState Base(std::uint8_t* bits, int pitch, bool alpha, TargetFormat format) {
+  PipelineState s;
+  SetDefaultState(s);
+  s.target = {bits, kW, kH, pitch, alpha, format};
+  s.viewport = {0, 0, static_cast<float>(kW), static_cast<float>(kH), 0, 1};
+  s.lighting = false;
+  s.cullMode = kCullNone;
+  return s;
+}
+
+// Every call drawn into a 32-bit copy of the target, converted back after each.
+std::vector<std::uint16_t> Converted(const Layout& l) {
+  std::vector<std::uint16_t> packed = Start();
+  std::vector<std::uint32_t> wide(packed.size());
+  Scene scene(Base(reinterpret_cast<std::uint8_t*>(wide.data()), kW * 4, l.alpha, TargetFormat::k32));
+  for (std::size_t i = 0; i < scene.calls.size(); ++i) {
+    for (std::size_t p = 0; p < packed.size(); ++p) wide[p] = ReadArgb(l.d3d, reinterpret_cast<const BYTE*>(&packed[p]));
+    Draw(scene.states[i], scene.Call(i));
+    for (std::size_t p = 0; p < packed.size(); ++p) WriteArgb(l.d3d, reinterpret_cast<BYTE*>(&packed[p]), wide[p]);
+  }
+  return packed;
+}
+
+std::vector<std::uint16_t> Direct(const Layout& l, bool queued) {
+  std::vector<std::uint16_t> packed = Start();
+  Scene scene(Base(reinterpret_cast<std::uint8_t*>(packed.data()), kW * 2, l.alpha, l.format));
+  DrawQueue queue;
+  for (std::size_t i = 0; i < scene.calls.size(); ++i) {
+    if (!queued) {
+      Draw(scene.states[i], scene.Call(i));
+    } else {
+      queue.Add(scene.states[i], scene.Call(i));
+    }
+  }
+  queue.Run();
+  return packed;
+}
+
+TEST_P(PackedTarget, DrawsWhatConvertingAroundEachCallDraws) {
+  const auto expected = Converted(GetParam());
+  for (const int width : {128, 256}) {
+    platform::test::SetSpanKernelWidth(width);
+    EXPECT_EQ(Direct(GetParam(), false), expected) << "drawn at once, " << width;
+    EXPECT_EQ(Direct(GetParam(), true), expected) << "queued, " << width;
+  }
+  platform::test::SetSpanKernelWidth(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PackedTarget, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
