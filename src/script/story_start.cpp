@@ -9,6 +9,7 @@
 #include "script/engine/script_engine.h"
 #include "script/message/backlog.h"
 #include "script/message/message_window.h"
+#include "script/scene/page_commands.h"
 #include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
@@ -55,6 +56,7 @@ void StartStoryEngine() {
   scene_hooks().build_save_image = BuildSavePointImage;
   install_backlog();
   install_scene_frame();
+  install_page_commands();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }
