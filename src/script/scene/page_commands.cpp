@@ -16,6 +16,7 @@
 #include "script/message/window_fonts.h"
 #include "script/protocol/script_stack.h"
 #include "script/records/read_record.h"
+#include "script/scene/message_words.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_frame_steps.h"
@@ -109,8 +110,7 @@ void request_save_snapshot() {
 
 bool present_text_line(const std::u16string& line) {
   MessageWindow& w = current_message_window();
-  const PageTextCalls& calls = page_text_calls();
-  const std::u16string text = calls.expand_global_words ? calls.expand_global_words(line) : line;
+  const std::u16string text = expand_global_words(line.c_str());
   D3DFont* const font = PrepareLine(w, text);
   StorySceneState& s = scene_state();
   const std::uint32_t base =

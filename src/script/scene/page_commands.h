@@ -34,11 +34,9 @@ void request_save_snapshot();
 // The milliseconds of a page's typing past its last character's delay (0 when shorter).
 std::uint32_t page_text_ms(double typing_time, double per_character);
 
-// Calls into the message text of the scene: the global words of a line and the drawing of a
-// name into the current window's text target. Empty: the line unchanged, and the name drawn by
-// the text target's whole-line drawing.
+// Replace the drawing and measuring of a name in the current window's text target (tests).
+// Empty: the window's line routine and the font's measure.
 struct PageTextCalls {
-  std::u16string (*expand_global_words)(const std::u16string& line) = nullptr;
   void (*draw_window_text)(std::int32_t x, std::int32_t y, const std::u16string& text, std::uint32_t colour,
                            D3DFont* font) = nullptr;
   std::int32_t (*text_width)(const std::u16string& text, D3DFont* font) = nullptr;

@@ -14,6 +14,7 @@
 #include "script/message/message_window.h"
 #include "script/message/window_fonts.h"
 #include "script/records/read_record.h"
+#include "script/scene/message_layout.h"
 #include "script/scene/scene_state.h"
 #include "script/scene/window_fade.h"
 #include "tlib/language/localize.h"
@@ -115,13 +116,29 @@ void SetTextStates() {
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
 }
 
-// The least layout: the run on one line, a segment a code unit.
-TextRunResult WholeRun(const TextRun& run) {
+// The window's line routine: the glyph coverage in grey into the upper band at (x, y), then the
+// coloured glyphs into the lower band, starting in the carried colour.
+void BandRoutine(const std::int32_t x, const std::int32_t y, D3DFont* const font, const std::uint32_t colour,
+                 std::uint32_t* const carried, const char16_t* const text, const std::int32_t length) {
+  if (!font || !font->Shared() || !text || length <= 0) return;
+  static constexpr float kPlain[1][2] = {{0, 0}};
+  const WCHAR* const end = text + length;
+  const std::int32_t h = BandHeight(current_message_window());
+  std::uint32_t pending = 0, current = 0;
+  D3DFont::Draw(*font->Shared(), x, y, kPlain, 1, text, end, font->scale_x, font->scale_y, font->DrawFlags() | 0x300u,
+                kCoverageGrey, &pending, &current, font->user_icon);
+  pending = carried ? *carried : 0;
+  D3DFont::Draw(*font->Shared(), x, y + h, kPlain, 1, text, end, font->scale_x, font->scale_y, font->DrawFlags(),
+                colour, &pending, &current, font->user_icon);
+  if (carried) *carried = current;
+}
+
+TextRunResult LaidOut(const TextRun& run) {
   TextRunResult result;
-  if (!run.text || run.text->empty()) return result;
-  result.lines = 1;
-  result.segments = static_cast<std::int32_t>(run.text->size());
-  draw_text_bands(run.x, run.y, *run.text, run.colour, run.font);
+  result.answer = layout_message_text(run.x, run.y, run.line_advance, run.text->c_str(), run.colour, BandRoutine,
+                                      run.font, run.typing, &result.lines, &result.segments)
+                      ? 1
+                      : 0;
   return result;
 }
 
@@ -131,17 +148,7 @@ bool TurningWheelBack() { return wheel_advance(); }
 
 void draw_text_bands(const std::int32_t x, const std::int32_t y, const std::u16string& text, const std::uint32_t colour,
                      D3DFont* const font) {
-  if (!font || !font->Shared() || text.empty()) return;
-  static constexpr float kPlain[1][2] = {{0, 0}};
-  const WCHAR* const begin = text.c_str();
-  const WCHAR* const end = begin + text.size();
-  const std::int32_t h = BandHeight(current_message_window());
-  std::uint32_t pending = 0, current = 0;
-  D3DFont::Draw(*font->Shared(), x, y, kPlain, 1, begin, end, font->scale_x, font->scale_y, font->DrawFlags() | 0x300u,
-                kCoverageGrey, &pending, &current, font->user_icon);
-  pending = 0;
-  D3DFont::Draw(*font->Shared(), x, y + h, kPlain, 1, begin, end, font->scale_x, font->scale_y, font->DrawFlags(),
-                colour, &pending, &current, font->user_icon);
+  BandRoutine(x, y, font, colour, nullptr, text.c_str(), static_cast<std::int32_t>(text.size()));
 }
 
 TargetSize text_target_size(const std::int32_t visual_width, const std::int32_t top, const DWORD texture_caps) {
@@ -236,7 +243,7 @@ std::uint8_t draw_message_text(const std::u16string& text, bool& new_page, D3DFo
   run.font = font;
   run.typing = !skip_key_active() && !TurningWheelBack();
   const MessageTextLayout layout = message_text_layout();
-  const TextRunResult result = layout ? layout(run) : WholeRun(run);
+  const TextRunResult result = layout ? layout(run) : LaidOut(run);
   w.lines_drawn += result.lines;
 
   StorySceneState& state = scene_state();

@@ -48,8 +48,8 @@ struct TextRunResult {
   std::int32_t lines = 0;
   std::int32_t segments = 0;
 };
-// The layout that draws a run; empty: the run is drawn whole on one line, one segment a code
-// unit, until the marked-up layout fills it.
+// Replaces the layout that draws a run (tests); empty: the message layout with the window's line
+// routine.
 using MessageTextLayout = TextRunResult (*)(const TextRun& run);
 MessageTextLayout& message_text_layout();
 
