@@ -16,6 +16,7 @@
 #include "script/message/window_fonts.h"
 #include "script/protocol/script_stack.h"
 #include "script/records/read_record.h"
+#include "script/scene/message_text_commands.h"
 #include "script/scene/message_words.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame.h"
@@ -25,6 +26,7 @@
 #include "script/scene/scene_state.h"
 #include "script/scene/text_target.h"
 #include "script/scene/window_fade.h"
+#include "script/scene/window_text.h"
 #include "script/sound/story_voices.h"
 #include "tlib/sys/log.h"
 
@@ -59,7 +61,7 @@ void DrawSpeakerName(MessageWindow& w, D3DFont* const font) {
   if (calls.draw_window_text)
     calls.draw_window_text(x, y, shown, w.text_colour, font);
   else
-    draw_text_bands(x, y, shown, w.text_colour, font);
+    draw_window_text(x, y, font, w.text_colour, nullptr, shown.c_str(), static_cast<std::int32_t>(shown.size()));
 }
 
 void LogFailedLine(const std::u16string& line) {
@@ -101,7 +103,7 @@ D3DFont* current_text_font(std::int32_t /*style*/) {
   return current_message_window().font.get();
 }
 
-void request_save_snapshot() {
+void save_snapshot_request() {
   StorySceneState& s = scene_state();
   const bool allowed = s.flags.DisableSavePoint != 1;
   if (s.snapshot_gate || allowed) s.snapshot_wanted = 1;
@@ -157,6 +159,7 @@ void page_command(const std::int32_t number, const double wait, const bool mark_
     if (const auto script = ScriptNameAt(0)) read_record_mark(*script, number);
   flush_text_lines();
   request_save_snapshot();
+  clear_centred_message();
   s.voice_page_mark = true;
   current_message_window().speaker_name.clear();
   s.wait_ms = 0;
@@ -218,7 +221,7 @@ void frame_command(const std::u16string& frame, const std::u16string& backdrop, 
 }
 
 void install_page_commands() {
-  scene_hooks().request_page_snapshot = request_save_snapshot;
+  scene_hooks().request_page_snapshot = save_snapshot_request;
   SceneFrameEntries& e = scene_frame_entries();
   e.open_message_window = open_message_window;
   e.close_message_window = close_message_window;

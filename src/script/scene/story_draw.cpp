@@ -11,12 +11,14 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
 #include "device/d3d/texture.h"
+#include "device/fonts/d3d_font.h"
 #include "script/message/backlog.h"
 #include "script/message/message_log.h"
 #include "script/message/message_metrics.h"
 #include "script/message/message_window.h"
 #include "script/message/mode_indicator.h"
 #include "script/message/window_buttons.h"
+#include "script/message/window_fonts.h"
 #include "script/scene/layer_commands.h"
 #include "script/scene/scene_draw.h"
 #include "script/scene/scene_frame.h"
@@ -217,6 +219,21 @@ void WindowPasses(IDirect3DDevice9Ex& d) {
   }
 }
 
+// `_Message`'s line, centred on the visual area at its y in the message font.
+void DrawCentredMessage() {
+  const StorySceneState::CentredMessage& message = scene_state().centred_message;
+  if (!message.shown || message.text.empty()) return;
+  window_font_ensure();
+  D3DFont* const font = current_message_window().font.get();
+  if (!font || !font->Shared()) return;
+  const WCHAR* const begin = message.text.c_str();
+  const WCHAR* const end = begin + message.text.size();
+  SIZE size{};
+  D3DFont::MeasureSegments(*font->Shared(), &size, begin, end, font->DrawFlags(), nullptr, font->user_icon);
+  const RECT visual = message_metrics().scene;
+  font->Draw((visual.left + visual.right) / 2 - size.cx / 2, message.y, begin, end);
+}
+
 }  // namespace
 
 std::int32_t upper_backdrop_bottom(const std::int32_t font_size, const std::int32_t visual_top) {
@@ -267,7 +284,7 @@ int story_scene_draw() {
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   const StoryDrawCalls& calls = story_draw_calls();
   if (calls.draw_enter_cursor) calls.draw_enter_cursor();
-  if (calls.draw_centred_message) calls.draw_centred_message();
+  DrawCentredMessage();
   return 1;
 }
 

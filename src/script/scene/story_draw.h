@@ -1,6 +1,6 @@
 // The story scene's draw, once a frame while the script process is drawn: the scene objects, the
 // log view, the two message windows with their backdrops, frames, buttons and name plates, the
-// windows' text and the page-wait indicator. Main thread only.
+// windows' text, the page-wait indicator and `_Message`'s centred line. Main thread only.
 #pragma once
 
 #include <climits>
@@ -30,11 +30,9 @@ struct NamePlatePosition {
 };
 NamePlatePosition& name_plate_position();
 
-// Calls into parts drawn after the windows, filled by those parts: the page-wait indicator and
-// the centred message. Empty: nothing is drawn.
+// The page-wait indicator drawn after the windows, filled by its part. Empty: nothing is drawn.
 struct StoryDrawCalls {
   void (*draw_enter_cursor)() = nullptr;
-  void (*draw_centred_message)() = nullptr;
 };
 StoryDrawCalls& story_draw_calls();
 

@@ -17,6 +17,7 @@
 #include "script/scene/message_layout.h"
 #include "script/scene/scene_state.h"
 #include "script/scene/window_fade.h"
+#include "script/scene/window_text.h"
 #include "tlib/language/localize.h"
 
 namespace tovrane::script {
@@ -25,7 +26,6 @@ namespace {
 
 constexpr D3DCOLOR kOpaqueBlack = 0xFF000000u;
 constexpr D3DCOLOR kReadPageColour = 0xFF00C0FFu;
-constexpr D3DCOLOR kCoverageGrey = 0xFFC0C0C0u;
 
 // The smallest power of two strictly greater than `side`.
 std::uint32_t PowerAbove(const std::uint32_t side) {
@@ -116,26 +116,9 @@ void SetTextStates() {
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
 }
 
-// The window's line routine: the glyph coverage in grey into the upper band at (x, y), then the
-// coloured glyphs into the lower band, starting in the carried colour.
-void BandRoutine(const std::int32_t x, const std::int32_t y, D3DFont* const font, const std::uint32_t colour,
-                 std::uint32_t* const carried, const char16_t* const text, const std::int32_t length) {
-  if (!font || !font->Shared() || !text || length <= 0) return;
-  static constexpr float kPlain[1][2] = {{0, 0}};
-  const WCHAR* const end = text + length;
-  const std::int32_t h = BandHeight(current_message_window());
-  std::uint32_t pending = 0, current = 0;
-  D3DFont::Draw(*font->Shared(), x, y, kPlain, 1, text, end, font->scale_x, font->scale_y, font->DrawFlags() | 0x300u,
-                kCoverageGrey, &pending, &current, font->user_icon);
-  pending = carried ? *carried : 0;
-  D3DFont::Draw(*font->Shared(), x, y + h, kPlain, 1, text, end, font->scale_x, font->scale_y, font->DrawFlags(),
-                colour, &pending, &current, font->user_icon);
-  if (carried) *carried = current;
-}
-
 TextRunResult LaidOut(const TextRun& run) {
   TextRunResult result;
-  result.answer = layout_message_text(run.x, run.y, run.line_advance, run.text->c_str(), run.colour, BandRoutine,
+  result.answer = layout_message_text(run.x, run.y, run.line_advance, run.text->c_str(), run.colour, draw_window_text,
                                       run.font, run.typing, &result.lines, &result.segments)
                       ? 1
                       : 0;
@@ -145,11 +128,6 @@ TextRunResult LaidOut(const TextRun& run) {
 bool TurningWheelBack() { return wheel_advance(); }
 
 }  // namespace
-
-void draw_text_bands(const std::int32_t x, const std::int32_t y, const std::u16string& text, const std::uint32_t colour,
-                     D3DFont* const font) {
-  BandRoutine(x, y, font, colour, nullptr, text.c_str(), static_cast<std::int32_t>(text.size()));
-}
 
 TargetSize text_target_size(const std::int32_t visual_width, const std::int32_t top, const DWORD texture_caps) {
   TargetSize size{static_cast<std::uint32_t>(std::max(visual_width, 1)),

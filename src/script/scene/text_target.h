@@ -53,10 +53,6 @@ struct TextRunResult {
 using MessageTextLayout = TextRunResult (*)(const TextRun& run);
 MessageTextLayout& message_text_layout();
 
-// Draws text whole at (x, y) of the current window's target: the coverage in grey into the upper
-// band, the coloured glyphs into the lower band.
-void draw_text_bands(std::int32_t x, std::int32_t y, const std::u16string& text, std::uint32_t colour, D3DFont* font);
-
 // Builds the current window's target and planes when missing and makes the target the render
 // target with the text states; false when the build fails (everything built is released).
 bool begin_message_draw();

@@ -191,14 +191,14 @@ TEST_F(PageCommandsTest, FrameWithTheSameNamesRebuildsNothingUnlessForced) {
 
 TEST_F(PageCommandsTest, TheSnapshotGateFollowsTheSavePointSwitch) {
   scene_state().flags.DisableSavePoint = 1;
-  request_save_snapshot();  // the gate was open
+  save_snapshot_request();  // the gate was open
   EXPECT_EQ(scene_state().snapshot_wanted, 1);
   EXPECT_EQ(scene_state().snapshot_gate, 0);
   scene_state().snapshot_wanted = 0;
-  request_save_snapshot();
+  save_snapshot_request();
   EXPECT_EQ(scene_state().snapshot_wanted, 0);
   scene_state().flags.DisableSavePoint = 0;
-  request_save_snapshot();
+  save_snapshot_request();
   EXPECT_EQ(scene_state().snapshot_wanted, 1);
   EXPECT_EQ(scene_state().snapshot_gate, 1);
 }
