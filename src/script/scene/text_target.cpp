@@ -208,7 +208,9 @@ std::uint8_t draw_message_text(const std::u16string& text, bool& new_page, D3DFo
   const bool point_set = timing.draw_x != kDrawPointUnset || timing.draw_y != kDrawPointUnset;
   TextStart start = text_run_start(f, w.point[2].x, w.point[2].y, w.point[1].y, w.face_plane && w.face_side == 1,
                                    point_set);
-  const std::int32_t line_height = font && font->Shared() ? font->Shared()->line_height : l;
+  // A font that has not drawn yet has no line height; trunc(1.1 F) stands for it then.
+  const std::int32_t measured = font && font->Shared() ? font->Shared()->line_height : 0;
+  const std::int32_t line_height = measured > 0 ? measured : l;
   const std::int32_t advance = line_height + static_cast<std::int32_t>(1.45 * l) - l;
   start.y += advance * std::max(w.lines_drawn, 0);
 

@@ -9,6 +9,9 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
+#include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
+#include "script/message/window_fonts.h"
 #include "device/d3d/texture.h"
 #include "device/fonts/d3d_font.h"
 #include "platform/d3d9/d3d9.h"
@@ -16,6 +19,8 @@
 #include "script/message/message_timing.h"
 #include "script/records/read_record.h"
 #include "script/scene/scene_state.h"
+#include "script/scene/window_text.h"
+#include "script/message/window_fonts.h"
 #include "tlib/language/localize.h"
 
 namespace {
@@ -73,6 +78,7 @@ class TextTargetTest : public message_test::MessageTest {
     p.BackBufferFormat = D3DFMT_X8R8G8B8;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.Windowed = TRUE;
+    ASSERT_TRUE(GdiplusStartupShared());
     ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
     tovrane::SetClientSize(1280, 720);
     message_text_layout() = nullptr;
@@ -84,6 +90,11 @@ class TextTargetTest : public message_test::MessageTest {
     message_timing() = {};
     read_record() = {};
     platform::test::ResetDirect3DControls();
+    message_windows()[0].font.reset();
+    message_windows()[1].font.reset();
+    font_cache_clear();
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
     MessageTest::TearDown();
   }
   static std::uint32_t TargetPixel(const int x, const int y) {
@@ -234,4 +245,23 @@ TEST_F(TextTargetTest, AnEmptyRunDrawsNothing) {
   EXPECT_EQ(LastText(), u"untouched");
 }
 
+}  // namespace
+
+namespace {
+TEST_F(TextTargetTest, TextDrawnIntoTheTargetShowsInBothBands) {
+  ASSERT_TRUE(begin_message_draw());
+  window_font_ensure();
+  tovrane::GetD3DDevice()->BeginScene();
+  draw_window_text(40, 10, nullptr, 0xFFFFFFFFu, nullptr, u"Harbour", -1);
+  tovrane::GetD3DDevice()->EndScene();
+  const std::int32_t h = window_text_band_height();
+  int upper = 0, lower = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 30; x < 200; x += 2) {
+      if (TargetPixel(x, y) != 0) ++upper;
+      if (TargetPixel(x, y + h) != 0) ++lower;
+    }
+  EXPECT_GT(upper, 20);
+  EXPECT_GT(lower, 20);
+}
 }  // namespace
