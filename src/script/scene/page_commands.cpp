@@ -174,7 +174,9 @@ void page_command(const std::int32_t number, const double wait, const bool mark_
   const auto interval_setting = static_cast<std::uint32_t>(std::max(Settings().MsgAutoInterval, 0));
   if (wait > 0.0) {
     s.page_extra_wait = wait;
-    s.wait_ms = text_ms + static_cast<std::uint32_t>(std::min(wait * 1000.0, 4294967295.0));
+    // Saturates rather than wrapping: a huge wait stays the longest one.
+    const double total = static_cast<double>(text_ms) + std::min(wait * 1000.0, 4294967295.0);
+    s.wait_ms = static_cast<std::uint32_t>(std::min(std::trunc(total), 4294967295.0));
   } else if (s.flags.MsgAutoMode == 1) {
     std::uint32_t interval = text_ms + interval_setting;
     const std::vector<DSSound*>& voices = voice_list();
