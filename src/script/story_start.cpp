@@ -11,6 +11,7 @@
 #include "script/message/message_window.h"
 #include "script/message/message_timing.h"
 #include "script/scene/page_commands.h"
+#include "script/scene/scene_draw.h"
 #include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
@@ -58,6 +59,7 @@ void StartStoryEngine() {
   install_backlog();
   install_scene_frame();
   install_page_commands();
+  install_scene_draw();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }

@@ -123,7 +123,8 @@ void DrawMarker(BacklogWindow& w, const int row, const POINT origin, const Backl
     sprite->scale = {static_cast<float>(scale), static_cast<float>(scale)};
     sprite->filter = scale == 1.0 ? 1 : 2;
     sprite->colour = WithAlpha(0xFFFFFF, alpha);
-    return;  // drawn by the sprite drawing once it exists
+    sprite->draw(true);
+    return;
   }
   window_font_ensure();
   const FontRef font = current_message_window().font;
