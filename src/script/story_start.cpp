@@ -9,6 +9,8 @@
 #include "script/engine/script_engine.h"
 #include "script/message/backlog.h"
 #include "script/message/message_window.h"
+#include "script/message/message_timing.h"
+#include "script/scene/page_commands.h"
 #include "script/scene/scene_draw.h"
 #include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
@@ -56,6 +58,7 @@ void StartStoryEngine() {
   scene_hooks().build_save_image = BuildSavePointImage;
   install_backlog();
   install_scene_frame();
+  install_page_commands();
   install_scene_draw();
   init_script_vars(true, false);
   restore_interrupt_backup();
@@ -67,8 +70,9 @@ void ShutdownStoryEngine() {
   // The voices hold sounds: they go before the sound device does.
   back_voice_halt_all();
   stop_all_voices();
-  // The windows hold sprites and fonts of the device layer.
+  // The windows and the typed texts still due hold sprites and fonts of the device layer.
   release_message_windows();
+  glyph_list_clear();
   ShutdownScriptEngine();
   ReleaseScriptProcesses();
   if (listener_registered) {
