@@ -1,11 +1,12 @@
 // The enter cursor with fixture sprites and a manual clock: the bobbing text without "dibo" (its
 // file looked up once a run), the sprite at the window's cursor position following the typed text
 // end, moved left with a face and kept at the cursor position while skipping, the switches, and
-// the auto animations on the cursor sprite.
+// the auto animations on the built cursor sprite.
 #include "script/scene/enter_cursor.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,8 +194,12 @@ TEST_F(EnterCursorTest, DisabledDropsTheSpriteInTheNextDrawAndTheTextVariantMake
   EXPECT_EQ(At(), std::make_pair(900.0f, 640.0f));
 }
 
-TEST_F(EnterCursorTest, AutoModeMakesTheCursorPlayItsBeginThenItsLoop) {
-  Dibo();
+TEST_F(EnterCursorTest, AutoModeMakesTheBuiltCursorPlayItsBeginThenItsLoop) {
+  const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
+  for (const char* file : {"sprite/dibo.spr", "sprite/dibo.png"}) {
+    std::filesystem::create_directories((program() / file).parent_path());
+    std::filesystem::copy_file(built / file, program() / file, std::filesystem::copy_options::overwrite_existing);
+  }
   create_enter_cursor();
   ASSERT_NE(Sprite(), nullptr);
   EXPECT_EQ(Sprite()->animation_name, "STANDARD");
