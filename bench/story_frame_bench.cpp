@@ -2,8 +2,15 @@
 // picture stretched over the screen with the 2D blit, three blended pictures as planes, a
 // message window of the 2D quads (a tinted body and a nine-piece frame from a window skin),
 // 300 glyphs of marked-up text through D3DFont::Draw, and PresentEx into memory.
+// Beside it, the story scene as the game draws it: the shipped window with 300 typed glyphs, the
+// script process's advance and draw each frame. (A background layer made by the script ends
+// this program in the object list's step; the scene test draws one, so the layer stays out here
+// until that is understood.)
 // The argument is the thread count (0: every processor the process may use). Each run also
 // times a full-screen fill on the same device and reports the frame as a multiple of it.
+// The scene case puts the same background, the three pictures and 20 sprites into the story
+// scene's object list and draws them through scene_capture, beside the same layers and sprites
+// drawn bare (a clear, each layer's and each sprite's own draw) in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +20,7 @@
 #include <vector>
 
 #include "bench_font.h"
+#include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
 #include "device/d3d/shell_globals.h"
@@ -20,7 +28,19 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "platform/d3d9/raster/state.h"
+#include "app/process/process.h"
+#include "app/shell_state.h"
+#include "core/sprite/sprite.h"
+#include "script/protocol/script_process.h"
+#include "script/protocol/script_stack.h"
+#include "script/scene/scene_frame.h"
+#include "script/story_start.h"
+#include "script/scene/layer_creators.h"
+#include "script/scene/object_list.h"
+#include "script/scene/scene_draw.h"
 #include "support/picture_files.h"
+#include "tlib/files/file_context.h"
+#include "tlib/files/file_names.h"
 
 namespace {
 
@@ -72,21 +92,40 @@ const std::u16string kLine =
     u"Party [ffd040]\u52C7\u8005[] reached \u5730\u4E0B\u8FF7\u5BAE B3 and found [80ff80]\u5B9D\u7BB1[] x2";
 constexpr int kLines = 10;  // 310 glyphs
 
+// The back buffer every case draws into, 1280 x 720, presenting at once.
+bool OpenDevice() {
+  ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+  D3DApplication::CreateDirect3D(false);
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = kWidth;
+  p.BackBufferHeight = kHeight;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.Windowed = TRUE;
+  p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  return D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK;
+}
+
+// A 64 x 64 spark whose alpha falls off from its centre.
+std::vector<std::uint8_t> Spark() {
+  test_support::PngLayout layout;
+  layout.width = layout.height = 64;
+  layout.color_type = 6;
+  std::vector<std::uint16_t> samples;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int d = std::abs(x - 32) + std::abs(y - 32);
+      samples.insert(samples.end(), {255, 240, 160, static_cast<std::uint16_t>(std::max(0, 255 - d * 8))});
+    }
+  return test_support::MakePng(layout, samples);
+}
+
 class Story {
  public:
   Story() {
     folder_ = std::filesystem::temp_directory_path() / "zerin-story-bench";
     std::filesystem::create_directories(folder_);
-    ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-    D3DApplication::CreateDirect3D(false);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ok_ = D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK;
+    ok_ = OpenDevice();
     device_ = GetD3DDevice();
     ok_ = ok_ && Load("background.bmp", test_support::MakeBmp(1024, 512, Landscape), D3DFMT_X8R8G8B8, &background_) &&
           Load("portrait.png", Portrait(512, 1024), D3DFMT_A8R8G8B8, &portrait_) &&
@@ -200,5 +239,240 @@ void StoryFrameThroughTheDevice(benchmark::State& state) {
   state.counters["frame/fill"] = frame / fill;
 }
 BENCHMARK(StoryFrameThroughTheDevice)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The story scene of the shipped data in a program folder of its own, with a script whose page
+// types 300 glyphs over ten lines under a name.
+class GameStory {
+ public:
+  GameStory() {
+    folder_ = std::filesystem::temp_directory_path() / "zerin-game-story-bench";
+    const std::filesystem::path built(ZERIN_BENCH_BUILD);
+    for (const char* file : {"script/_global.scb", "sprite/message.spr", "sprite/message.png", "sprite/MsgBack.png",
+                             "bmp/visual/harbour.png", "data/mainName.dat"}) {
+      std::filesystem::create_directories((folder_ / file).parent_path());
+      std::filesystem::copy_file(built / file, folder_ / file, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::string lines;
+    for (int i = 0; i < 10; ++i) lines += "_text('Thirty glyphs on each line, " + std::to_string(i) + ".')\n";
+    const std::string script =
+        "local done = false\n"
+        "function _bench_exist_(label) return label == 'top' end\n"
+        "function _bench_jump_(label) end\n"
+        "function _bench_loop_(label)\n"
+        "  if done then return nil end\n"
+        "  done = true\n"
+        "  _name('Mirelle')\n" + lines + "  _page(1, 0, false)\n  return nil\nend\n";
+    test_support::WriteBytes(folder_ / "script/bench.scb", std::vector<std::uint8_t>(script.begin(), script.end()));
+    files::test::SetProgramFolder(test_support::U16Path(folder_) + u"/");
+    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
+    ShellGlobals().EnableImageCache = 0;
+    ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+    D3DApplication::CreateDirect3D(false);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = kWidth;
+    p.BackBufferHeight = kHeight;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ok_ = D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK && GdiplusStartupShared();
+    device_ = GetD3DDevice();
+    GetD3DApplication()->view_rect = {0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
+    SetClientSize(kWidth, kHeight);
+    script::StartStoryEngine();
+    ok_ = ok_ && script::ExecScript(script::ScriptPath(u"bench"), "top");
+    script_ = static_cast<script::CScriptProcess*>(FindProcess(script::CScriptProcess::kName));
+    ok_ = ok_ && script_ != nullptr;
+  }
+
+  ~GameStory() {
+    script::ShutdownStoryEngine();
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
+    D3DApplication::Destroy();
+    files::test::SetProgramFolder(u"");
+// The story scene's objects: the background and three portraits as picture layers, and 20
+// sprites of one spark part.
+class SceneObjects {
+ public:
+  SceneObjects() {
+    folder_ = std::filesystem::temp_directory_path() / "zerin-scene-bench";
+    std::filesystem::create_directories(folder_);
+    ok_ = OpenDevice();
+    device_ = GetD3DDevice();
+    if (!ok_) return;
+    GetD3DApplication()->view_rect = {0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
+    GetD3DApplication()->Draw2DScale = 1.0;
+    ok_ = Layer(u"BG", "background.bmp", test_support::MakeBmp(1024, 512, Landscape), 0, {640, 360},
+                {1280.0f / 1024, 720.0f / 512});
+    for (int i = 0; ok_ && i < 3; ++i)
+      ok_ = Layer(u"P" + std::u16string(1, static_cast<char16_t>(u'0' + i)), "portrait.png", Portrait(512, 1024),
+                  10 + i, {230.0f + i * 400, 360}, {380.0f / 512, 680.0f / 1024});
+    ok_ = ok_ && Sprites();
+  }
+
+  ~SceneObjects() {
+    script::clear_objects(nullptr);
+    if (data_) data_->release();
+    D3DApplication::Destroy();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  bool ok() const { return ok_; }
+
+  // One frame in the frame loop's order (the protocol may replace the script process).
+  void Frame() {
+    script_ = static_cast<script::CScriptProcess*>(FindProcess(script::CScriptProcess::kName));
+    if (!script_) return;
+    UpdateAllSprites(kStep);
+    AdvancePlanes(kStep);
+    device_->BeginScene();
+    script_->advance(kStep);
+    script_->draw();
+    DrawUndrawnSprites();
+    device_->EndScene();
+    device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+  }
+  // Frames until the page is typed whole.
+  void TypeThePage() {
+    Frame();
+    for (int i = 0; i < 3000 && script::message_typing(); ++i) Frame();
+  }
+
+  double FillSeconds() {
+    double best = 1e9;
+    for (int i = 0; i < 31; ++i) {
+      const auto start = Clock::now();
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+  }
+
+ private:
+  static constexpr double kStep = 1.0 / 60.0;
+  std::filesystem::path folder_;
+  bool ok_ = false;
+  IDirect3DDevice9Ex* device_ = nullptr;
+  script::CScriptProcess* script_ = nullptr;
+};
+
+void StoryFrameAsTheGameDrawsIt(benchmark::State& state) {
+  platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
+  GameStory story;
+  if (!story.ok()) {
+    state.SkipWithError("the scene could not be set up");
+    return;
+  }
+  story.TypeThePage();
+  const double fill = story.FillSeconds();
+  const auto start = Clock::now();
+  for (auto _ : state) story.Frame();
+  const double frame = std::chrono::duration<double>(Clock::now() - start).count() / state.iterations();
+  state.counters["fill_us"] = fill * 1e6;
+  state.counters["frame/fill"] = frame / fill;
+}
+BENCHMARK(StoryFrameAsTheGameDrawsIt)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+  void SceneFrame() {
+    device_->BeginScene();
+    script::scene_capture(1.0);
+    device_->EndScene();  // the recorded draws are carried out here
+  }
+
+  // The same objects without the scene draw: a clear, the states it sets, each one's own draw.
+  void BareFrame() {
+    device_->BeginScene();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    for (script::CLayer* const layer : layers_) layer->Draw(true);
+    for (script::CSprite* const sprite : sprites_) sprite->draw(true);
+    device_->EndScene();
+  }
+
+ private:
+  bool Layer(const std::u16string& name, const char* file, const std::vector<std::uint8_t>& bytes,
+             const std::int32_t priority, const D3DXVECTOR2 centre, const D3DXVECTOR2 scale) {
+    const std::filesystem::path path = folder_ / file;
+    test_support::WriteBytes(path, bytes);
+    if (FAILED(script::create_picture_layer(test_support::U16Path(path), priority, 1.0f, 1.0f, false, 0, name)))
+      return false;
+    script::CLayer* const layer = script::find_layer(name)->layer;
+    layer->position[0] = centre.x;
+    layer->position[1] = centre.y;
+    layer->scale[0] = scale.x;
+    layer->scale[1] = scale.y;
+    layer->texture_filter = D3DTEXF_LINEAR;
+    layer->flags |= PlanePositionsChanged | PlaneDrawnEachFrame;
+    layers_.push_back(layer);
+    return true;
+  }
+
+  bool Sprites() {
+    const std::filesystem::path path = folder_ / "spark.png";
+    test_support::WriteBytes(path, Spark());
+    data_ = new SpriteData();
+    if (D3D_LoadTexture(test_support::U16Path(path).c_str(), &data_->textures[0], 0, 0, D3DFMT_A8R8G8B8,
+                        D3DPOOL_MANAGED) != S_OK)
+      return false;
+    data_->texture_count = 1;
+    data_->part_count = 1;
+    data_->parts = std::make_unique<SpritePart[]>(1);
+    data_->parts[0].cell = 1;
+    data_->parts[0].offset_x = data_->parts[0].offset_y = -32;
+    data_->parts[0].source = {0, 0, 64, 64};
+    for (int i = 0; i < 20; ++i) {
+      script::SceneObject entry;
+      entry.kind = script::OBJECT_KIND_SPRITE;
+      entry.priority = 100 + i;
+      auto* const sprite = new script::CSprite();
+      sprite->data = data_;
+      ++data_->ref_count;
+      sprite->cell = 1;
+      sprite->flags = 1;
+      sprite->scale = {1.0f, 1.0f};
+      sprite->colour = 0xFFFFFFFF;
+      sprite->position = {80.0f + (i % 10) * 120, 300.0f + (i / 10) * 200};
+      entry.sprite = sprite;
+      script::scene_object_list().push_back(entry);
+      sprites_.push_back(sprite);
+    }
+    return true;
+  }
+
+  std::filesystem::path folder_;
+  bool ok_ = false;
+  IDirect3DDevice9Ex* device_ = nullptr;
+  SpriteData* data_ = nullptr;
+  std::vector<script::CLayer*> layers_;
+  std::vector<script::CSprite*> sprites_;
+};
+
+void SceneObjectsThroughTheSceneDraw(benchmark::State& state) {
+  platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
+  SceneObjects scene;
+  if (!scene.ok()) {
+    state.SkipWithError("the scene could not be set up");
+    return;
+  }
+  scene.SceneFrame();  // the layers' vertices warm up
+  scene.BareFrame();
+  double bare = 0.0, drawn = 0.0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    scene.BareFrame();
+    const auto middle = Clock::now();
+    scene.SceneFrame();
+    bare += std::chrono::duration<double>(middle - start).count();
+    drawn += std::chrono::duration<double>(Clock::now() - middle).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bare / n * 1e3;
+  state.counters["scene_ms"] = drawn / n * 1e3;
+  state.counters["scene/bare"] = drawn / bare;
+}
+BENCHMARK(SceneObjectsThroughTheSceneDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "script/scene/enter_cursor.h"
 #include "script/scene/page_commands.h"
 #include "script/scene/save_snapshot.h"
+#include "script/scene/scene_draw.h"
 #include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
@@ -64,6 +65,7 @@ void StartStoryEngine() {
   install_backlog();
   install_scene_frame();
   install_page_commands();
+  install_scene_draw();
   install_enter_cursor();
   install_save_snapshot();
   init_script_vars(true, false);

@@ -79,6 +79,9 @@ class FakeEffect final : public ID3DXEffect {
     if (left == 0) delete this;
     return left;
   }
+  D3DXHANDLE GetTechniqueByName(LPCSTR) override { return nullptr; }
+  HRESULT SetTechnique(D3DXHANDLE) override { return D3D_OK; }
+  HRESULT SetFloat(D3DXHANDLE, FLOAT) override { return D3D_OK; }
   HRESULT Begin(UINT*, DWORD) override { return ++begins, D3D_OK; }
   HRESULT BeginPass(UINT) override { return D3D_OK; }
   HRESULT CommitChanges() override { return D3D_OK; }

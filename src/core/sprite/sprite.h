@@ -126,6 +126,11 @@ class ISprite : public SpriteFields {
   // Draws the shown cell in screen space, part by part; with set_blend each part sets the blend
   // factors of its category. Updates bounds and sets drawn (also without data, drawing nothing).
   void draw(bool set_blend);
+  // Draws the shown cell at the 3D position: the parts of blend category `mode` (with 5, every
+  // part whose texture's own mode is below 5), projected with the scene camera, sized by
+  // perspective, given depths for the depth buffer and lit when SPRITE_LIT is set. The blend
+  // states are the caller's. Sets drawn; leaves bounds alone.
+  void draw_ex(int mode);
   // Appends the screen rectangle (left, top, right, bottom) the 3D drawing would cover with
   // every part of the shown cell of that blend category whose anchor lies within the depth
   // range; answers the greatest depth among them (0 when none).

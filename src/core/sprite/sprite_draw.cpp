@@ -19,10 +19,6 @@ namespace {
 
 constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-bool HasPartRotation(const SpritePart& part) {
-  return part.rotation[0] != 0.0f || part.rotation[1] != 0.0f || part.rotation[2] != 0.0f;
-}
-
 // The mip filter of a 2D part: none when mipmaps are off or the sprite's filter is none or point.
 DWORD MipFilter2D(const ISprite& sprite) {
   if (ShellGlobals().MipMapSetting == 0 || sprite.filter < 2) return D3DTEXF_NONE;
@@ -39,7 +35,22 @@ void Transform(ScreenVertex quad[4], const D3DXMATRIX& m) {
   }
 }
 
-// Translation to `cx, cy`'s origin, `turn`, and back.
+}  // namespace
+
+bool HasPartRotation(const SpritePart& part) {
+  return part.rotation[0] != 0.0f || part.rotation[1] != 0.0f || part.rotation[2] != 0.0f;
+}
+
+D3DXMATRIX SpritePartTurn(const ISprite& sprite, const SpritePart& part) {
+  const bool mx = (sprite.flags & SPRITE_MIRROR_X) != 0, my = (sprite.flags & SPRITE_MIRROR_Y) != 0;
+  const float yaw = my ? -part.rotation[1] : part.rotation[1];
+  const float pitch = mx ? part.rotation[0] : -part.rotation[0];
+  const float roll = (mx == my) ? -part.rotation[2] : part.rotation[2];
+  D3DXMATRIX turn;
+  D3DXMatrixRotationYawPitchRoll(&turn, yaw, pitch, roll);
+  return turn;
+}
+
 D3DXMATRIX About(const float cx, const float cy, const D3DXMATRIX& turn) {
   D3DXMATRIX to, back;
   D3DXMatrixTranslation(&to, -cx, -cy, 0.0f);
@@ -49,8 +60,6 @@ D3DXMATRIX About(const float cx, const float cy, const D3DXMATRIX& turn) {
   m *= back;
   return m;
 }
-
-}  // namespace
 
 int EffectiveSpriteMode(const ISprite& sprite, const SpritePart& part) {
   const int texture_mode = sprite.data->texture_modes[part.texture];
@@ -131,15 +140,8 @@ void ISprite::draw_part_2d(const SpritePart& part, const float z, const bool fir
     quad[i].x = xs[i];
     quad[i].y = ys[i];
   }
-  if (HasPartRotation(part)) {
-    const bool mx = (flags & SPRITE_MIRROR_X) != 0, my = (flags & SPRITE_MIRROR_Y) != 0;
-    const float yaw = my ? -part.rotation[1] : part.rotation[1];
-    const float pitch = mx ? part.rotation[0] : -part.rotation[0];
-    const float roll = (mx == my) ? -part.rotation[2] : part.rotation[2];
-    D3DXMATRIX turn;
-    D3DXMatrixRotationYawPitchRoll(&turn, yaw, pitch, roll);
-    Transform(quad, About((p.x0 + p.x1) * 0.5f, (p.y0 + p.y1) * 0.5f, turn));
-  }
+  if (HasPartRotation(part))
+    Transform(quad, About((p.x0 + p.x1) * 0.5f, (p.y0 + p.y1) * 0.5f, SpritePartTurn(*this, part)));
   if (rotation != 0.0f) {
     D3DXMATRIX turn;
     D3DXMatrixRotationZ(&turn, rotation);

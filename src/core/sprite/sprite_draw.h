@@ -4,6 +4,7 @@
 
 #include "core/sprite/sprite.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3dx/d3dx9_math.h"
 
 namespace tovrane {
 
@@ -17,5 +18,13 @@ struct SpriteBlendFactors {
 int EffectiveSpriteMode(const ISprite& sprite, const SpritePart& part);
 // 2: SRCALPHA, ONE; 3: ZERO, INVSRCCOLOR; 4: ZERO, INVDESTCOLOR; any other: SRCALPHA, INVSRCALPHA.
 SpriteBlendFactors BlendFactorsOfMode(int mode);
+
+// Whether the part has a rotation of its own, and that rotation as a matrix: yaw from its y
+// rotation (negated when mirrored in y), pitch from its x rotation (negated unless mirrored in
+// x), roll from its z rotation (negated when both or neither mirror flag is set).
+bool HasPartRotation(const SpritePart& part);
+D3DXMATRIX SpritePartTurn(const ISprite& sprite, const SpritePart& part);
+// Translation of (cx, cy) to the origin, `turn`, and back.
+D3DXMATRIX About(float cx, float cy, const D3DXMATRIX& turn);
 
 }  // namespace tovrane

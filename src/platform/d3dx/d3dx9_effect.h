@@ -22,7 +22,14 @@ struct ID3DXBuffer : IUnknown {
 
 HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer);
 
+// A technique or parameter of an effect; a name given as a handle is looked up by the effect.
+using D3DXHANDLE = LPCSTR;
+
 struct ID3DXEffect : IUnknown {
+  // Null when the effect has no technique of that name.
+  virtual D3DXHANDLE GetTechniqueByName(LPCSTR name) = 0;
+  virtual HRESULT SetTechnique(D3DXHANDLE technique) = 0;
+  virtual HRESULT SetFloat(D3DXHANDLE parameter, FLOAT value) = 0;
   virtual HRESULT Begin(UINT* passes, DWORD flags) = 0;
   virtual HRESULT BeginPass(UINT pass) = 0;
   virtual HRESULT CommitChanges() = 0;

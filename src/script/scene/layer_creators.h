@@ -42,6 +42,14 @@ struct ModelRuntime {
   CL2DModel* (*load)(const std::u16string& path, int load_mode) = nullptr;
   // A copy of a model, or null.
   CL2DModel* (*copy)(const CL2DModel& source, int load_mode) = nullptr;
+  // The scene draw's calls: one step of every model by `seconds` at the runtime's speed, the
+  // speed itself, clearing and committing the shader parameter "mainTexture", and one tick of
+  // the model manager's release queue (the manager is made when missing).
+  void (*update)(double seconds) = nullptr;
+  float (*speed)() = nullptr;
+  void (*set_speed)(float speed) = nullptr;
+  void (*clear_main_texture)() = nullptr;
+  void (*tick_release_queue)() = nullptr;
 };
 ModelRuntime& model_runtime();
 

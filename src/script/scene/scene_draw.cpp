@@ -8,9 +8,11 @@
 #include "app/process/process.h"
 #include "core/scene3d/effect_runtime.h"
 #include "device/d3d/d3d_application.h"
-#include "script/scene/curtain_state.h"
+#include "script/scene/layer_creators.h"
 #include "script/scene/object_list.h"
+#include "script/scene/scene_hooks.h"
 #include "script/scene/scene_objects.h"
+#include "script/scene/scene_state.h"
 #include "script/scene/tween_runner.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
@@ -222,6 +224,7 @@ void DrawEntry(IDirect3DDevice9Ex* device, const D3DApplication& app, SceneObjec
     entry.sprite->draw(set_blend);
   } else if (entry.model) {
     // The model runtime draws the model; the transforms it changed are put back.
+    entry.model->draw();
     entry.model->drawn = 1;
     D3D_SetTransform(D3DTS_PROJECTION, &app.projection);
     D3D_SetTransform(D3DTS_VIEW, &app.view);
@@ -229,12 +232,70 @@ void DrawEntry(IDirect3DDevice9Ex* device, const D3DApplication& app, SceneObjec
   }
 }
 
+// Under skip, models whose motion changed since they were last drawn step one second at once,
+// so that they show their new pose in this frame.
+void StepModelsUnderSkip() {
+  const ModelRuntime& runtime = model_runtime();
+  if (!runtime.started || !runtime.update || scene_state().flags.MsgSkipFlag != 1) return;
+  const auto& list = scene_object_list();
+  if (std::none_of(list.begin(), list.end(), [](const SceneObject& e) { return e.model && e.model->drawn == 0; }))
+    return;
+  const float speed = runtime.speed ? runtime.speed() : 1.0f;
+  if (runtime.set_speed) runtime.set_speed(1.0f);
+  runtime.update(1.0);
+  if (runtime.set_speed) runtime.set_speed(speed);
+}
+
+// After the list: the models' main texture is let go and the release queue ticks.
+void FinishModels() {
+  const ModelRuntime& runtime = model_runtime();
+  if (!runtime.started) return;
+  if (runtime.clear_main_texture) runtime.clear_main_texture();
+  if (runtime.tick_release_queue) runtime.tick_release_queue();
+}
+
+// The transition effect's technique, begun with its first pass and the rule's smoothness.
+void BeginRuleEffect(SceneObject& entry) {
+  ID3DXEffect* const effect = entry.effect->effect;
+  effect->SetTechnique(entry.technique);
+  entry.effect->Begin();
+  effect->BeginPass(0);
+  effect->SetFloat("Smooth", entry.smoothness);
+  effect->CommitChanges();
+}
+
+// Ends the pass and the effect; D3DEffect::End stops it being the current effect under the
+// device lock.
+void EndRuleEffect(SceneObject& entry) {
+  entry.effect->effect->EndPass();
+  entry.effect->End();
+}
+
+// An entry with a rule texture: through its transition effect when it has one, else through
+// the fixed-function stages.
+void DrawRuleEntry(IDirect3DDevice9Ex* device, const D3DApplication& app, SceneObject& entry) {
+  if (entry.layer && entry.layer->draw_mode >= 2) PrepareMosaic(*entry.layer);
+  if (entry.layer && entry.layer->rule_flag == 1) RebuildRuleVertices(*entry.layer, *entry.mask, app);
+  if (entry.effect && entry.effect->effect && entry.technique) {
+    BeginRuleEffect(entry);
+    BindStage1(device, entry.mask->texture);
+    DrawEntry(device, app, entry, true);
+    EndRuleEffect(entry);
+    BindStage1(device, nullptr);
+    return;
+  }
+  const std::uint32_t* const colour = EntryColour(entry);
+  const std::uint32_t saved = colour ? *colour : 0;
+  if (BeginRule(device, entry, EntryAlpha(entry))) DrawEntry(device, app, entry, entry.smoothness < 0.0f);
+  EndRule(device, entry, saved);
+}
+
 // Black bars over the margins of the visual area, closing or opening with the curtain's clock.
 void DrawCurtain(IDirect3DDevice9Ex* device, const D3DApplication& app) {
-  const CurtainState& curtain = curtain_state();
-  if (curtain.curtain_time == 0.0 && !curtain.closing) return;
-  const double c = curtain.curtain_time;
-  const double s = std::clamp(curtain.closing ? 1.0 - 2.0 * c : 2.0 * c, 0.0, 1.0);
+  const StorySceneState& scene = scene_state();
+  if (scene.curtain_time == 0.0 && !scene.curtain_closing) return;
+  const double c = scene.curtain_time;
+  const double s = std::clamp(scene.curtain_closing ? 1.0 - 2.0 * c : 2.0 * c, 0.0, 1.0);
   const D3DCOLOR colour = static_cast<D3DCOLOR>(static_cast<int>(s * 255.0)) << 24;
   const float m = static_cast<float>(std::min(1.0, 2.0 * s));
   const float w = static_cast<float>(app.present_parameters.BackBufferWidth);
@@ -259,9 +320,8 @@ void DrawCurtain(IDirect3DDevice9Ex* device, const D3DApplication& app) {
 
 }  // namespace
 
-CurtainState& curtain_state() {
-  static CurtainState state;
-  return state;
+void install_scene_draw() {
+  scene_hooks().draw_scene_for_capture = [](const float scale) { scene_capture(scale); };
 }
 
 void set_operation_guide_step(const OperationGuideStep step) { g_operation_guide_step = step; }
@@ -275,6 +335,7 @@ void scene_capture(const double scale) {
   if (!app || !device) return;
   DrawBackground(device, *app, scale);
   SetFixedStates(device);
+  StepModelsUnderSkip();
   sort_scene_objects();
   for (SceneObject& entry : scene_object_list()) {
     if (entry.sprite && !(entry.sprite->flags & 1u)) continue;
@@ -282,13 +343,9 @@ void scene_capture(const double scale) {
       DrawEntry(device, *app, entry, true);
       continue;
     }
-    if (entry.layer && entry.layer->draw_mode >= 2) PrepareMosaic(*entry.layer);
-    if (entry.layer && entry.layer->rule_flag == 1) RebuildRuleVertices(*entry.layer, *entry.mask, *app);
-    const std::uint32_t* const colour = EntryColour(entry);
-    const std::uint32_t saved = colour ? *colour : 0;
-    if (BeginRule(device, entry, EntryAlpha(entry))) DrawEntry(device, *app, entry, entry.smoothness < 0.0f);
-    EndRule(device, entry, saved);
+    DrawRuleEntry(device, *app, entry);
   }
+  FinishModels();
   // The additive effects of layer 5 over the scene.
   core::update_effect_view();
   core::apply_effect_lights();

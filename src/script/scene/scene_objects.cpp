@@ -30,7 +30,7 @@ SceneObject scene_object_entry_make(const std::int32_t kind, std::u16string name
 void scene_object_entry_release(SceneObject& entry) {
   if (entry.effect) entry.effect->Release();
   entry.effect = nullptr;
-  entry.technique = 0;
+  entry.technique = nullptr;
   if (entry.mask) entry.mask->Release();
   entry.mask = nullptr;
   entry.name.clear();

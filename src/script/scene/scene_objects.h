@@ -106,6 +106,8 @@ class CL2DModel : public LAppModel {
   virtual ModelPose pose() const { return pose_; }
   virtual void set_pose(const ModelPose& pose) { pose_ = pose; }
   virtual void start_motion(const std::u16string& /*name*/, std::int32_t /*mode*/) {}
+  // Draws the model with the device's current states (the scene draw puts the transforms back).
+  virtual void draw() {}
 
   std::uint8_t drawn = 0;  // cleared when a motion starts, set by the scene draw
   std::u16string name;
@@ -139,7 +141,7 @@ struct SceneObject {
   CL2DModel* model = nullptr;
   bool free_for_snapshot = false;  // its running tweens do not delay the save snapshot
   D3DEffect* effect = nullptr;     // the transition effect
-  std::uint32_t technique = 0;  // the effect's technique handle
+  D3DXHANDLE technique = nullptr;  // the effect's transition technique
   D3DTexture* mask = nullptr;  // the transition's rule texture
   float smoothness = 0.0f;
 };

@@ -106,7 +106,8 @@ struct StorySceneState {
   std::uint32_t wait_ms = 0;
   double strict_wait_until = 0.0;
   double page_extra_wait = 0.0;        // `_page`'s extra seconds, kept until the page is left
-  double curtain_time = 0.0;           // no script step runs while above 0
+  double curtain_time = 0.0;           // no script step runs while above 0; the scene draw's bars
+  bool curtain_closing = false;        // the curtain closes (set with its clock by `_curtain`)
   std::int32_t link_hold = 0;          // pending link decisions; no script step while not 0
   double advance_block_time = 0.0;     // the message system blocks the frame while above 0
   float window_fade = 0.0f;            // seconds left of the windows' show or hide fade

@@ -4,103 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
-#include "core/sprite/sprite_fixture.h"
-#include "support/golden_picture.h"
+#include "core/sprite/sprite_draw_fixture.h"
 
 namespace {
 
 using tovrane::ISprite;
-
-constexpr UINT kWidth = 128, kHeight = 64;
-
-class SpriteDrawTest : public SpriteTest {
- protected:
-  void SetUp() override {
-    SpriteTest::SetUp();
-    D3DPRESENT_PARAMETERS p = tovrane::GetD3DApplication()->present_parameters;
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.Flags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    ASSERT_EQ(tovrane::D3DApplication::Reset(&p), D3D_OK);
-    device_ = tovrane::GetD3DDevice();
-  }
-
-  // A 32 x 32 picture, red on its left half and blue on its right.
-  void TwoColourPicture(const std::string& name) const {
-    test_support::PngLayout layout;
-    layout.width = 32;
-    layout.height = 32;
-    layout.color_type = 6;
-    std::vector<std::uint16_t> samples;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) samples.insert(samples.end(), {std::uint16_t(x < 16 ? 255 : 0), 0,
-                                                                 std::uint16_t(x < 16 ? 0 : 255), 255});
-    const std::vector<std::uint8_t> png = test_support::MakePng(layout, samples);
-    WriteLoose("sprite/" + name, std::string(png.begin(), png.end()));
-  }
-
-  // A sprite whose cell 1 has the given parts over one texture of the given mode, showing cell 1.
-  std::unique_ptr<ISprite> Sprite(std::vector<sprite_pack::Part> parts, std::int32_t texture_mode = 0,
-                                  std::vector<sprite_pack::Transform> transforms = {}) {
-    TwoColourPicture("two.png");
-    sprite_pack::SpriteFile s;
-    s.magic = transforms.empty() ? "SPA2" : "SPA5";
-    s.textures = {{"two.png", texture_mode}};
-    s.parts = std::move(parts);
-    s.transforms = std::move(transforms);
-    s.animations = {{"a", "s40p1"}};
-    Write("drawn", s);
-    std::unique_ptr<ISprite> sprite(ISprite::create(u"drawn", 1));
-    sprite->cell = 1;
-    sprite->scale = {1.0f, 1.0f};
-    sprite->colour = 0xFFFFFFFF;
-    return sprite;
-  }
-
-  test_support::Picture Draw(ISprite& sprite, D3DCOLOR background = 0xFF000000) {
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
-    device_->BeginScene();
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-    sprite.draw(true);
-    device_->EndScene();
-    IDirect3DSurface9* target = nullptr;
-    device_->GetRenderTarget(0, &target);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (!locked.pBits) {
-      target->Release();
-      return {static_cast<int>(kWidth), static_cast<int>(kHeight), std::vector<std::uint32_t>(kWidth * kHeight)};
-    }
-    test_support::Picture picture{static_cast<int>(kWidth), static_cast<int>(kHeight), {}};
-    picture.pixels.resize(kWidth * kHeight);
-    for (UINT y = 0; y < kHeight; ++y)
-      std::memcpy(&picture.pixels[y * kWidth], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, kWidth * 4);
-    target->UnlockRect();
-    target->Release();
-    for (std::uint32_t& pixel : picture.pixels) pixel |= 0xFF000000u;
-    return picture;
-  }
-
-  static std::uint32_t At(const test_support::Picture& p, int x, int y) { return p.pixels[y * p.width + x]; }
-  static void ExpectBounds(const ISprite& sprite, LONG l, LONG t, LONG r, LONG b) {
-    EXPECT_EQ(sprite.bounds.left, l);
-    EXPECT_EQ(sprite.bounds.top, t);
-    EXPECT_EQ(sprite.bounds.right, r);
-    EXPECT_EQ(sprite.bounds.bottom, b);
-  }
-
-  IDirect3DDevice9Ex* device_ = nullptr;
-};
+using sprite_draw_test::SpriteDrawTest;
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000;
 
@@ -199,17 +110,9 @@ TEST_F(SpriteDrawTest, TheLateDrawDrawsAVisibleSpriteNobodyDrewOnce) {
   EXPECT_EQ(late->bounds.right, 0);  // once per frame
 }
 
-// A camera at (0, 0, -10) looking at the origin with a 90-degree field of view over the 128 x 64
-// target: the pixel scale is 32, a world unit at distance 10 spans 3.2 pixels.
+// Under the fixture's camera a world unit at distance 10 spans 3.2 pixels.
 TEST_F(SpriteDrawTest, ProjectedPartsGiveTheirRectanglesAndTheGreatestDepth) {
-  tovrane::D3DApplication& app = *tovrane::GetD3DApplication();
-  const D3DXVECTOR3 eye(0.0f, 0.0f, -10.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-  D3DXMatrixLookAtLH(&app.view, &eye, &at, &up);
-  D3DXMatrixPerspectiveFovLH(&app.projection, D3DX_PI / 2, 2.0f, 1.0f, 100.0f);
-  app.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
-  app.eye = eye;
-  app.look_at = at;
-  tovrane::UpdateDerivedCamera();
+  Camera();
   auto sprite = Sprite({{0, 1, 0, 0, 32, 32, -16, -32}, {0, 1, 0, 0, 16, 16, 0, 0}});
   sprite->pixels_per_unit = 32.0f;  // the 32-pixel part is one world unit
   std::vector<std::array<float, 4>> rectangles;

@@ -119,6 +119,8 @@ TEST_F(BacklogDrawTest, TheVoiceMarkerSpritePlaysBesideAnEntryThatCanReplay) {
   EXPECT_EQ(sprite->position.x, static_cast<float>(o.x - l.line));
   EXPECT_EQ(sprite->position.y, static_cast<float>(o.y + l.pitch));
   EXPECT_EQ(sprite->colour >> 24, 0xFFu);
+  EXPECT_EQ(sprite->drawn, 1);  // drawn with the backlog
+  EXPECT_EQ(sprite->bounds.left, o.x - l.line);
 }
 
 TEST_F(BacklogDrawTest, AClosedBacklogGoesWhenItHasFadedOut) {

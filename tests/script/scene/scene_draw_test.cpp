@@ -12,12 +12,13 @@
 #include "app/process/process.h"
 #include "core/scene3d/effect_runtime.h"
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/d3d_effect.h"
 #include "device/d3d/image_bytes.h"
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
-#include "script/scene/curtain_state.h"
 #include "script/scene/layer_creators.h"
 #include "script/scene/object_list.h"
+#include "script/scene/scene_hooks.h"
 #include "script/scene/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "support/golden_picture.h"
@@ -62,7 +63,6 @@ class SceneDrawTest : public script_test::ScriptTest {
     ScriptTest::SetUp();
     test::ResetSceneObjects();
     test::ResetSceneState();
-    curtain_state() = {};
     platform::test::ResetDirect3DControls();
     tovrane::ClearImageBytesCache();
     tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
@@ -81,7 +81,6 @@ class SceneDrawTest : public script_test::ScriptTest {
   void TearDown() override {
     test::ResetSceneObjects();
     test::ResetSceneState();
-    curtain_state() = {};
     set_operation_guide_step(nullptr);
     tovrane::D3DApplication::Destroy();
     platform::test::ResetDirect3DControls();
@@ -305,11 +304,11 @@ TEST_P(CurtainTest, AQuarterSecondGivesHalfAlphaBarsOverTheWholeMargins) {
   const CurtainCase& c = GetParam();
   const auto battle = std::make_unique<FillProcess>("Battle", 0xFFFFFFFF);
   VisualArea(c.visual);
-  curtain_state().curtain_time = 0.25;  // s 0.5: alpha 127, m 1
+  scene_state().curtain_time = 0.25;  // s 0.5: alpha 127, m 1
   EXPECT_EQ(DrawAndRead(c.bar_x, c.bar_y), 0xFF808080u);
   EXPECT_EQ(DrawAndRead(c.inner_x, c.inner_y), 0xFFFFFFFFu);
   EXPECT_EQ(DrawAndRead(c.far_bar_x, c.far_bar_y), 0xFF808080u);
-  curtain_state().curtain_time = 0.0;
+  scene_state().curtain_time = 0.0;
   EXPECT_EQ(DrawAndRead(c.bar_x, c.bar_y), 0xFFFFFFFFu);
 }
 
@@ -317,5 +316,137 @@ INSTANTIATE_TEST_SUITE_P(Margins, CurtainTest,
                          testing::Values(CurtainCase{"Pillarboxed", {8, 0, 56, 32}, 7, 5, 8, 5, 56, 31},
                                          CurtainCase{"Letterboxed", {0, 4, 64, 28}, 63, 3, 63, 4, 0, 28}),
                          [](const testing::TestParamInfo<CurtainCase>& info) { return info.param.name; });
+
+// A compiled transition effect that writes down its calls in order.
+class RecordingEffect final : public ID3DXEffect {
+ public:
+  static inline std::string calls;
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++count_; }
+  ULONG Release() override {
+    const ULONG left = --count_;
+    if (left == 0) delete this;
+    return left;
+  }
+  D3DXHANDLE GetTechniqueByName(LPCSTR name) override { return name; }
+  HRESULT SetTechnique(D3DXHANDLE technique) override { return Note(std::string("technique ") + technique); }
+  HRESULT SetFloat(D3DXHANDLE name, FLOAT value) override {
+    return Note(std::string(name) + " " + std::to_string(value).substr(0, 4));
+  }
+  HRESULT Begin(UINT*, DWORD) override {
+    return Note(tovrane::GetCurrentEffect() ? "begin(current)" : "begin");
+  }
+  HRESULT BeginPass(UINT pass) override { return Note("pass " + std::to_string(pass)); }
+  HRESULT CommitChanges() override { return Note("commit"); }
+  HRESULT EndPass() override { return Note("end pass"); }
+  HRESULT End() override { return Note("end"); }
+  HRESULT OnLostDevice() override { return D3D_OK; }
+  HRESULT OnResetDevice() override { return D3D_OK; }
+
+ private:
+  static HRESULT Note(const std::string& call) {
+    calls += call + "; ";
+    return D3D_OK;
+  }
+  ULONG count_ = 1;
+};
+
+TEST_F(SceneDrawTest, ARuleWithAnEffectRunsItsTechniqueAroundTheDraw) {
+  platform::test::SetEffectFactory([](ID3DXEffect** effect) -> HRESULT {
+    *effect = new RecordingEffect();
+    return D3D_OK;
+  });
+  WriteLoose("universal.fx", "technique universal { pass p { } }\n");
+  const std::string path = (program() / "universal.fx").string();
+  tovrane::D3DEffect* effect = nullptr;
+  ASSERT_EQ(tovrane::D3DEffect::Make(&effect, std::u16string(path.begin(), path.end()).c_str()), D3D_OK);
+  platform::test::SetEffectFactory(nullptr);
+  SceneObject& entry = RuleLayer(255, 0.25f);
+  entry.effect = effect;  // the entry's reference, released with it
+  entry.technique = effect->effect->GetTechniqueByName("universal");
+  RecordingEffect::calls.clear();
+  platform::test::RecordDraws(true);
+  Frame();
+  const std::size_t draws = platform::test::RecordedDraws().size();
+  platform::test::RecordDraws(false);
+  EXPECT_EQ(RecordingEffect::calls,
+            "technique universal; begin(current); pass 0; Smooth 0.25; commit; end pass; end; ");
+  EXPECT_EQ(tovrane::GetCurrentEffect(), nullptr);
+  EXPECT_GE(draws, 1u);
+  DWORD alpha_test = TRUE;
+  tovrane::GetD3DDevice()->GetRenderState(D3DRS_ALPHATESTENABLE, &alpha_test);
+  EXPECT_EQ(alpha_test, static_cast<DWORD>(FALSE));  // the fixed-function path stayed out
+  IDirect3DBaseTexture9* stage1 = nullptr;
+  tovrane::GetD3DDevice()->GetTexture(1, &stage1);
+  EXPECT_EQ(stage1, nullptr);
+}
+
+// A model that counts its draws, and a runtime that writes down its steps with its speed.
+class ModelDouble : public CL2DModel {
+ public:
+  void draw() override { ++draws; }
+  int draws = 0;
+};
+
+struct RuntimeRecord {
+  static inline std::string calls;
+  static inline float speed = 0.5f;
+};
+
+class SceneModelTest : public SceneDrawTest {
+ protected:
+  void SetUp() override {
+    SceneDrawTest::SetUp();
+    RuntimeRecord::calls.clear();
+    RuntimeRecord::speed = 0.5f;
+    ModelRuntime& runtime = model_runtime();
+    runtime.started = true;
+    runtime.update = [](double seconds) {
+      RuntimeRecord::calls += "update " + std::to_string(seconds).substr(0, 3) + " at " +
+                              std::to_string(RuntimeRecord::speed).substr(0, 3) + "; ";
+    };
+    runtime.speed = [] { return RuntimeRecord::speed; };
+    runtime.set_speed = [](float speed) { RuntimeRecord::speed = speed; };
+    runtime.clear_main_texture = [] { RuntimeRecord::calls += "mainTexture; "; };
+    runtime.tick_release_queue = [] { RuntimeRecord::calls += "release queue; "; };
+    SceneObject entry;
+    entry.kind = OBJECT_KIND_L2D_STAND;
+    entry.model = &model_;
+    scene_object_list().push_back(entry);
+  }
+  void TearDown() override {
+    model_runtime() = {};
+    SceneDrawTest::TearDown();
+  }
+  ModelDouble model_;
+};
+
+TEST_F(SceneModelTest, UnderSkipAFreshMotionStepsOneSecondAtSpeedOne) {
+  scene_state().flags.MsgSkipFlag = 1;
+  DrawAndRead(0, 0);
+  EXPECT_EQ(RuntimeRecord::calls, "update 1.0 at 1.0; mainTexture; release queue; ");
+  EXPECT_EQ(RuntimeRecord::speed, 0.5f);  // its speed comes back
+  EXPECT_EQ(model_.draws, 1);
+  EXPECT_EQ(model_.drawn, 1);
+  RuntimeRecord::calls.clear();
+  DrawAndRead(0, 0);  // drawn since its motion changed: no step
+  EXPECT_EQ(RuntimeRecord::calls, "mainTexture; release queue; ");
+}
+
+TEST_F(SceneModelTest, WithoutSkipNoModelSteps) {
+  DrawAndRead(0, 0);
+  EXPECT_EQ(RuntimeRecord::calls, "mainTexture; release queue; ");
+}
+
+TEST_F(SceneDrawTest, TheCaptureHookDrawsTheSceneOnceInstalled) {
+  scene_hooks().draw_scene_for_capture = nullptr;
+  install_scene_draw();
+  static int steps;
+  steps = 0;
+  set_operation_guide_step([] { ++steps; });
+  draw_scene_for_capture(1.0f);
+  EXPECT_EQ(steps, 1);
+  scene_hooks().draw_scene_for_capture = nullptr;
+}
 
 }  // namespace
