@@ -10,7 +10,9 @@
 #include "script/message/backlog.h"
 #include "script/message/message_window.h"
 #include "script/message/message_timing.h"
+#include "script/scene/enter_cursor.h"
 #include "script/scene/page_commands.h"
+#include "script/scene/save_snapshot.h"
 #include "script/scene/scene_draw.h"
 #include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
@@ -26,8 +28,12 @@
 namespace tovrane::script {
 namespace {
 
-// After a reset the scene's captured layers get their textures back.
-void OnDeviceReset(const int phase, int, void*) { restore_captures_after_reset(phase); }
+// After a reset the scene's captured layers get their textures back, and the save snapshot's
+// render target goes (the next capture makes it again).
+void OnDeviceReset(const int phase, int, void*) {
+  restore_captures_after_reset(phase);
+  drop_snapshot_targets();
+}
 
 bool listener_registered = false;
 
@@ -60,6 +66,8 @@ void StartStoryEngine() {
   install_scene_frame();
   install_page_commands();
   install_scene_draw();
+  install_enter_cursor();
+  install_save_snapshot();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }
@@ -73,6 +81,9 @@ void ShutdownStoryEngine() {
   // The windows and the typed texts still due hold sprites and fonts of the device layer.
   release_message_windows();
   glyph_list_clear();
+  // The enter cursor's sprite and the save snapshot's render target belong to the device layer too.
+  destroy_enter_cursor();
+  release_save_snapshot();
   ShutdownScriptEngine();
   ReleaseScriptProcesses();
   if (listener_registered) {
