@@ -10,6 +10,8 @@
 #include "script/message/backlog.h"
 #include "script/message/message_window.h"
 #include "script/scene/scene_draw.h"
+#include "script/message/message_timing.h"
+#include "script/scene/page_commands.h"
 #include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
@@ -57,6 +59,7 @@ void StartStoryEngine() {
   install_backlog();
   install_scene_frame();
   install_scene_draw();
+  install_page_commands();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }
@@ -67,8 +70,9 @@ void ShutdownStoryEngine() {
   // The voices hold sounds: they go before the sound device does.
   back_voice_halt_all();
   stop_all_voices();
-  // The windows hold sprites and fonts of the device layer.
+  // The windows and the typed texts still due hold sprites and fonts of the device layer.
   release_message_windows();
+  glyph_list_clear();
   ShutdownScriptEngine();
   ReleaseScriptProcesses();
   if (listener_registered) {

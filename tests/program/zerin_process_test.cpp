@@ -129,10 +129,13 @@ TEST_F(ZerinProcess, RunsUntilTerminatedAndExitsCleanly) {
   ChildProcess zerin(ZERIN_PROGRAM, Environment());
   ASSERT_TRUE(zerin.started());
   ASSERT_TRUE(WaitForLog(kRunning, 60)) << Log();
+  // The first story scene shows its first page and waits for the reader.
+  EXPECT_TRUE(WaitForLog("start: page 1", 60)) << Log();
   zerin.Terminate();
   EXPECT_EQ(zerin.Wait(30), 0);
   EXPECT_EQ(SafetyQuit(), 0);
   const std::string log = Log();
+  EXPECT_EQ(log.find("start: page 2"), std::string::npos);
   const std::size_t header = log.find("Product:"), sound = log.find("[DirectSound]"),
                     device = log.find("[Direct3D]"), input = log.find("[Input]");
   EXPECT_LT(header, sound);

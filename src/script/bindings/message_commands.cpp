@@ -3,6 +3,7 @@
 
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
+#include "script/scene/message_text_commands.h"
 #include "tlib/rounding.h"
 #include "tlib/text/trans_code.h"
 
@@ -14,4 +15,18 @@ void message_cmd_SetTextDrawTime(const double seconds) { tovrane::script::set_te
 
 void message_cmd_SetTextDrawPoint(const double x, const double y) {
   tovrane::script::set_text_draw_point(tovrane::truncate_to_int32(x), tovrane::truncate_to_int32(y));
+}
+
+namespace {
+std::u16string Wide(const char* const text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+}  // namespace
+
+void message_cmd_name(const char* const speaker) { tovrane::script::message_set_name(Wide(speaker)); }
+
+int message_cmd_GetMsgLength(const char* const text, const bool graphemes) {
+  return tovrane::script::message_length_of(Wide(text), graphemes);
+}
+
+void message_cmd_Message(const char* const text, const bool option, const double y) {
+  tovrane::script::message_show_centred(Wide(text), y, option);
 }

@@ -14,6 +14,7 @@ int tolua_message_open(lua_State* state);
 int tolua_message_log_open(lua_State* state);
 int tolua_layer_open(lua_State* state);
 int tolua_scene_frame_open(lua_State* state);
+int tolua_page_wait_open(lua_State* state);
 
 namespace {
 
@@ -50,6 +51,7 @@ int tolua_script_open(lua_State* state) {
   tolua_message_open(state);
   tolua_message_log_open(state);
   tolua_scene_frame_open(state);
+  tolua_page_wait_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
   tolua_endmodule(state);

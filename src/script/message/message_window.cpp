@@ -118,6 +118,18 @@ bool CreateFrame(const int k) {
   return true;
 }
 
+// The text targets and the planes that outlive the resets; they go with the device.
+void ReleaseKeptPlanes() {
+  for (MessageWindow& w : message_windows()) {
+    for (auto& plane : w.text_planes) plane.reset();
+    w.text_target.reset();
+    w.has_texture = false;
+    w.frame_plane.reset();
+    w.overlay_plane.reset();
+    for (auto& plane : w.plate_planes) plane.reset();
+  }
+}
+
 }  // namespace
 
 void SpriteDeleter::operator()(ISprite* const sprite) const { delete sprite; }
@@ -145,7 +157,9 @@ void message_window_reset(const int window) {
   w.font.reset();
   w.font2.reset();
   w.font3.reset();
-  w.has_texture = false;
+  w.has_texture = w.text_target != nullptr;  // the text target is kept (release_message_windows)
+  w.lines_drawn = 0;
+  w.explicit_x = w.explicit_y = -1;
   w.frame_name.clear();
   w.background_name.clear();
   w.speaker_name.clear();
@@ -176,6 +190,7 @@ void install_message_windows() { scene_hooks().reset_window_pair = message_windo
 void release_message_windows() {
   message_window_reset(0);
   message_window_reset(1);
+  ReleaseKeptPlanes();
   font_cache_clear();
 }
 
@@ -218,6 +233,7 @@ namespace test {
 void ResetMessageWindows() {
   message_window_reset(0);
   message_window_reset(1);
+  ReleaseKeptPlanes();
   button_bar() = {};
   MessageFrameExists().reset();
   window_limits() = {};

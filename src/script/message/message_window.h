@@ -17,6 +17,7 @@ class D3DFont;
 namespace tovrane {
 class ISprite;
 class D3DPlane;
+class D3DTexture;
 }  // namespace tovrane
 
 namespace tovrane::script {
@@ -51,9 +52,18 @@ struct MessageWindow {
   std::vector<std::u16string> text_queue;
   std::int32_t page_counter = -1;  // above 0 while the window holds text to page
   std::u16string speaker_name;     // "*...": neither shown nor logged
-  // The text target's members ("texture", "planes") are added by the window's text target; it
-  // reports here whether it exists.
+  // The text target and its planes (shadow, mask, word), built by the first text drawn and kept
+  // for the run (script/scene/text_target.h); `has_texture` says the target exists.
   bool has_texture = false;
+  std::shared_ptr<D3DTexture> text_target;
+  std::array<std::shared_ptr<D3DPlane>, 3> text_planes;
+  std::int32_t lines_drawn = 0;  // lines on the current page; a negative count reads as 0
+  // The explicit backdrop position ((-1, -1): default placement), and the planes the scene draws
+  // when present: the frame, the overlay and the three name plates (shadow, plate, name).
+  std::int32_t explicit_x = -1, explicit_y = -1;
+  std::shared_ptr<D3DPlane> frame_plane;
+  std::shared_ptr<D3DPlane> overlay_plane;
+  std::array<std::shared_ptr<D3DPlane>, 3> plate_planes;
 };
 
 // The two records (constructed on first use, kept for the program).

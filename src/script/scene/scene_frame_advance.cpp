@@ -106,7 +106,9 @@ void frame_timed_texts(const FrameInput& f) {
     for (TimedText& item : s.timed_texts) {
       if (item.due < 0.0 || item.due > s.timed_clock) continue;
       item.due = -1.0;
-      if (item.draw) item.draw(item.x, item.y, item.font.get(), item.colour, item.text);
+      if (item.draw)
+        item.draw(item.x, item.y, item.font.get(), item.colour, nullptr, item.text.c_str(),
+                  static_cast<std::int32_t>(item.text.size()));
       item.font.reset();
     }
   }

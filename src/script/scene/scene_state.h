@@ -87,6 +87,8 @@ struct StorySceneState {
   // cleared with them, the wheel movement summed since the rest value and the countdown during
   // which the wheel does not turn pages.
   double text_draw_time = -1.0;
+  // Seconds from the start of the page's text to its last typed character.
+  double page_typing_time = 0.0;
   std::vector<TimedText> timed_texts;
   double timed_clock = 0.0;
   std::int32_t timed_counters[4] = {};
@@ -111,6 +113,27 @@ struct StorySceneState {
   float window_fade = 0.0f;            // seconds left of the windows' show or hide fade
   bool advance_pending = false;        // an advance came while timed texts were pending
   bool restart_request = false;        // `_FromStartScript`: restart from the start script
+
+  // The page's text: the auto wait its lines add up (milliseconds), its plain text (the
+  // snapshot's caption), whether the next line starts a new plain text, and the mark every
+  // `_page` sets until the voices are released.
+  std::uint32_t auto_wait_acc = 0;
+  std::u16string page_text;
+  bool page_text_reset = false;
+  bool voice_page_mark = false;
+  // The save snapshot: wanted (taken after the next draw), the request gate and the wait marker
+  // (no snapshot falls due in the frame of a `_wait` that resets the page text).
+  std::uint8_t snapshot_wanted = 0;
+  std::uint8_t snapshot_gate = 1;
+  std::uint8_t snapshot_wait_marker = 0;
+  // `_Message`'s centred line: drawn in the message font centred at y until the next page or the
+  // story reset (`shown` false: none).
+  struct CentredMessage {
+    bool shown = false;
+    std::u16string text;
+    std::int32_t y = 0;
+    std::int32_t flag = 0;
+  } centred_message;
 };
 
 StorySceneState& scene_state();

@@ -1,12 +1,18 @@
 // The message window's commands through their bindings: `_text` queues in the current window
-// (numbers as their text, nil as an empty line) and answers true; the draw time and point.
+// (numbers as their text, nil as an empty line) and answers true; the draw time and point; the
+// speaker name with its global word, the message lengths, and the centred message with its
+// snapshot request.
 #include "script/bindings/message_commands.h"
 
 #include <gtest/gtest.h>
 
+#include "app/shell_state.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
+#include "script/scene/message_text_commands.h"
+#include "script/scene/scene_hooks.h"
 #include "script/scene/scene_state.h"
+#include "script/variables/script_variables.h"
 #include "script/script_test_fixture.h"
 
 namespace {
@@ -22,6 +28,8 @@ class MessageCommandsTest : public script_test::ScriptTest {
     message_timing() = {};
   }
   void TearDown() override {
+    scene_hooks() = {};
+    clear_script_vars();
     tovrane::script::test::ResetMessageWindows();
     tovrane::script::test::ResetSceneState();
     message_timing() = {};
@@ -48,6 +56,53 @@ TEST_F(MessageCommandsTest, DrawTimeAndPoint) {
   EXPECT_EQ(message_timing().draw_y, kDrawPointUnset);
   ASSERT_TRUE(Run("_SetTextDrawPoint(0/0, 1e300)"));
   EXPECT_EQ(message_timing().draw_y, 2147483647);
+}
+
+int g_snapshots = 0, g_clears = 0;
+std::vector<std::u16string> g_faces;
+
+TEST_F(MessageCommandsTest, NameTakesAGlobalWordOrNoneAndStartsAPage) {
+  g_clears = 0;
+  g_faces.clear();
+  scene_hooks().clear_text_target = [] { ++g_clears; };
+  scene_hooks().set_face = [](const std::u16string& face) { g_faces.push_back(face); };
+  set_script_var("Result", 42);
+  StartEngine();
+  message_windows()[0].page_counter = 3;
+  ASSERT_TRUE(Run("_name('#0')"));
+  EXPECT_EQ(message_windows()[0].speaker_name, u"42");
+  EXPECT_EQ(message_windows()[0].page_counter, -1);
+  ASSERT_TRUE(Run("_name('*Aoi')"));
+  EXPECT_EQ(message_windows()[0].speaker_name, u"");
+  ASSERT_TRUE(Run("_name('Aoi')"));
+  EXPECT_EQ(message_windows()[0].speaker_name, u"Aoi");
+  EXPECT_EQ(g_clears, 3);
+  EXPECT_EQ(g_faces, std::vector<std::u16string>(3, u""));
+}
+
+TEST_F(MessageCommandsTest, LengthInGraphemesOrBytes) {
+  set_script_var("Result", 123);
+  StartEngine();
+  EXPECT_EQ(Evaluate("_GetMsgLength('ab#0{c/d}', true)"), "6");
+  EXPECT_EQ(Evaluate("_GetMsgLength('\xC3\xA9', true)"), "1");
+  EXPECT_EQ(Evaluate("_GetMsgLength('', false)"), "0");
+}
+
+TEST_F(MessageCommandsTest, MessageRequestsASnapshotAndKeepsItsLineUntilCleared) {
+  g_snapshots = 0;
+  scene_hooks().request_page_snapshot = [] { ++g_snapshots; };
+  set_script_var("Code", 9);
+  tovrane::SetClientSize(1280, 720);
+  StartEngine();
+  ASSERT_TRUE(Run("_Message('left #1', true, 0.5)"));
+  EXPECT_EQ(g_snapshots, 1);
+  const auto& m = scene_state().centred_message;
+  EXPECT_TRUE(m.shown);
+  EXPECT_EQ(m.text, u"left 9");
+  EXPECT_EQ(m.y, 360);
+  EXPECT_EQ(m.flag, 1);
+  clear_centred_message();
+  EXPECT_FALSE(scene_state().centred_message.shown);
 }
 
 }  // namespace

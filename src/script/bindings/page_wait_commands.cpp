@@ -1,0 +1,24 @@
+// The page, wait and frame commands.
+#include "script/bindings/page_wait_commands.h"
+
+#include "script/scene/page_commands.h"
+#include "tlib/rounding.h"
+#include "tlib/text/trans_code.h"
+
+namespace {
+
+std::u16string Wide(const char* const text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+
+}  // namespace
+
+void page_cmd_page(const double number, const double wait, const bool mark_read) {
+  tovrane::script::page_command(tovrane::truncate_to_int32(number), wait, mark_read);
+}
+
+double page_cmd_wait(const char* const name, const double seconds, const bool reset_page_text) {
+  return tovrane::script::wait_command(Wide(name), seconds, reset_page_text);
+}
+
+void page_cmd_frame(const char* const frame, const char* const backdrop, const bool force) {
+  tovrane::script::frame_command(Wide(frame), Wide(backdrop), force);
+}

@@ -1,0 +1,7 @@
+// The bodies behind the page, wait and frame commands (`_page`, `_wait`, `_frame`): text arrives
+// as UTF-8 (null for nil), numbers as doubles.
+#pragma once
+
+void page_cmd_page(double number, double wait, bool mark_read);
+double page_cmd_wait(const char* name, double seconds, bool reset_page_text);
+void page_cmd_frame(const char* frame, const char* backdrop, bool force);

@@ -1,0 +1,114 @@
+// The story scene's draw of the message windows: the upper backdrop's bottom, the explicit name
+// plate's corner, the backdrop made, removed by "*" and made again, and a window whose text has
+// faded out still counting as drawn without two-window mode.
+#include "script/scene/story_draw.h"
+
+#include <gtest/gtest.h>
+
+#include "core/sprite/sprite.h"
+#include "device/d3d/d3d_application.h"
+#include "device/d3d/plane.h"
+#include "device/d3d/texture.h"
+#include "script/message/message_fixture.h"
+#include "script/scene/object_list.h"
+#include "script/scene/scene_frame.h"
+#include "script/scene/scene_state.h"
+#include "script/scene/text_target.h"
+
+namespace {
+
+using namespace tovrane::script;
+
+TEST(StoryDrawGeometryTest, TheUpperBackdropEndsAtTopPlus231ForFontSize24) {
+  EXPECT_EQ(upper_backdrop_bottom(24, 0), 231);
+  EXPECT_EQ(upper_backdrop_bottom(24, 30), 261);
+}
+
+TEST(StoryDrawGeometryTest, AnExplicitPlateSits13LeftAnd24Up) {
+  const PlatePoint at = explicit_plate_point(100, 200, 24, 1.0, 0, 0);
+  EXPECT_EQ(at.x, 87);
+  EXPECT_EQ(at.y, 176);
+  const PlatePoint scaled = explicit_plate_point(100, 200, 24, 1.5, 10, 20);
+  EXPECT_EQ(scaled.x, 150 + 10 - 13);
+  EXPECT_EQ(scaled.y, 300 + 20 - 24);
+}
+
+class StoryDrawTest : public message_test::MessageTest {
+ protected:
+  void SetUp() override {
+    MessageTest::SetUp();
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 1280;
+    p.BackBufferHeight = 720;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    tovrane::GetD3DApplication()->view_rect = {0, 0, 1280, 720};
+    tovrane::SetClientSize(1280, 720);
+    test::ResetSceneObjects();
+    Picture("MsgBack.png", 16, 8);
+    ASSERT_TRUE(begin_message_draw());
+    current_message_window().page_counter = 1;
+    current_message_window().state = 2;
+  }
+  void TearDown() override {
+    test::ResetSceneObjects();
+    MessageTest::TearDown();
+  }
+  static void Draw() {
+    tovrane::GetD3DDevice()->BeginScene();
+    story_scene_draw();
+    tovrane::GetD3DDevice()->EndScene();
+  }
+};
+
+TEST_F(StoryDrawTest, TheBackdropSitsOnTheBottomAndStarRemovesIt) {
+  Draw();
+  MessageWindow& w = current_message_window();
+  ASSERT_TRUE(w.background_plane);
+  ASSERT_NE(w.background_plane->texture, nullptr);
+  EXPECT_EQ(w.background_plane->position[1], 720.0f - 8.0f);
+  EXPECT_EQ(w.background_plane->color >> 24, tovrane::Settings().WndColor >> 24);
+  w.background_name = u"*";
+  Draw();
+  EXPECT_FALSE(w.background_plane);
+  Draw();
+  EXPECT_FALSE(w.background_plane);
+  w.background_name = u"MsgBack.png";
+  Draw();
+  EXPECT_TRUE(w.background_plane);
+}
+
+TEST_F(StoryDrawTest, WithOneWindowAFadedOutTextStillCountsAsDrawn) {
+  Frame();
+  test::ResetMessageWindows();  // "message" is looked up again
+  ASSERT_TRUE(begin_message_draw());
+  ASSERT_TRUE(message_window_create_frame());
+  MessageWindow& w = current_message_window();
+  w.page_counter = 1;
+  ASSERT_TRUE(w.frame_sprite);
+  w.state = 0;  // closed: the fade value is 1, the text's alpha 0
+  Draw();
+  EXPECT_EQ(w.frame_sprite->colour >> 24, 0u);
+  EXPECT_NE(w.frame_sprite->drawn, 0);
+  // The buttons are drawn after a drawn window, at the same alpha.
+  ASSERT_TRUE(button_bar().buttons[0].sprite);
+  EXPECT_NE(button_bar().buttons[0].sprite->drawn, 0);
+}
+
+}  // namespace
+
+namespace {
+TEST_F(StoryDrawTest, PlatesAreFilteredLinearlyOnlyWhileTheWindowsFade) {
+  DWORD filter = 0;
+  scene_state().window_fade = 0.1f;
+  Draw();
+  tovrane::GetD3DDevice()->GetSamplerState(0, D3DSAMP_MAGFILTER, &filter);
+  EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_LINEAR));
+  scene_state().window_fade = 0.0f;
+  Draw();
+  tovrane::GetD3DDevice()->GetSamplerState(0, D3DSAMP_MAGFILTER, &filter);
+  EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_POINT));
+}
+}  // namespace
