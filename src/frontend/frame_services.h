@@ -15,7 +15,7 @@ bool DisguiseActive();
 bool DisguiseFinalDraw();
 // Lays the active disguise out again (after a DPI change of the main window).
 void RelayoutDisguise();
-// True while a top-level menu of the system menu is open.
+// True while a top-level menu is open.
 bool TopLevelMenuOpen();
 
 }  // namespace tovrane::frontend

@@ -31,4 +31,12 @@ void toggle_system_menu() {
   if (const auto call = system_menu_calls().toggle_system_menu) call();
 }
 
+void close_standalone_save_load_menus() {
+  if (const auto call = system_menu_calls().close_standalone_save_load_menus) call();
+}
+
+void close_all_top_menus() {
+  if (const auto call = system_menu_calls().close_all_top_menus) call();
+}
+
 }  // namespace tovrane::script

@@ -19,6 +19,10 @@ struct SystemMenuCalls {
   bool (*open_load_menu)() = nullptr;
   bool (*quick_save)() = nullptr;
   bool (*quick_load)() = nullptr;
+  // The story reset's closings: the save and load menus opened outside the system menu (each
+  // with final true), and every top-level menu.
+  void (*close_standalone_save_load_menus)() = nullptr;
+  void (*close_all_top_menus)() = nullptr;
 };
 
 SystemMenuCalls& system_menu_calls();
@@ -34,5 +38,7 @@ bool open_save_menu();
 bool open_load_menu();
 bool run_quick_save();
 bool run_quick_load();
+void close_standalone_save_load_menus();
+void close_all_top_menus();
 
 }  // namespace tovrane::script

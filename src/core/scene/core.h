@@ -135,7 +135,7 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
   std::vector<callback_t> callbacks_;
 
  private:
-  static void on_system_menu(void* user, bool opening);
+  static void on_toplevel_menus(bool opened, bool final, void* user);
 
   void run_timed_list(double frame_time);
   advancer::state_t build_step(CProcess* process, bool frozen, double frame_time);

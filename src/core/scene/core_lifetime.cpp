@@ -74,13 +74,13 @@ core_t::core_t(const std::weak_ptr<core_t>& self, has_3d_t* const part_3d, scrip
   const auto restore = std::make_shared<restore_t>();
   draw_list_->add(restore);
   suicider::adopt(holder_list_, restore);
-  add_system_menu_listener(&core_t::on_system_menu, this);
+  add_toplevel_listener(&core_t::on_toplevel_menus, this);
   register_scene(*this);
   refresh_cursor();
 }
 
 core_t::~core_t() {
-  remove_system_menu_listener(&core_t::on_system_menu, this);
+  remove_toplevel_listener(&core_t::on_toplevel_menus, this);
   release_owned_objects();
   for (int round = 0; round < kDestructionRounds; ++round) {
     life_list_.entries.clear();
@@ -99,9 +99,9 @@ void core_t::release_owned_objects() {
   suicider::release_all(holder_list_);
 }
 
-void core_t::on_system_menu(void* const user, const bool opening) {
+void core_t::on_toplevel_menus(const bool opened, bool, void* const user) {
   state_maker_t& shared = static_cast<core_t*>(user)->shared_state();
-  if (opening) shared.inactive_once = true;
+  if (opened) shared.inactive_once = true;
   else shared.input_lock = kInputLockSeconds;
 }
 

@@ -2,6 +2,8 @@
 // memory, dirty regions only), GetRenderTargetData, StretchRect with point or linear
 // filtering, ColorFill, and Clear of colour, depth and stencil with rectangles.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "platform/d3d9/controls.h"
@@ -188,12 +190,36 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     RECT inside;
     if (!Intersect(part, Whole(depth->desc()), inside)) continue;
     const UINT bpp = BytesPerPixel(dv.format);
+    // One pixel cleared over all-zero and over all-one bits shows which bits the clear writes
+    // and their values; every pixel then takes those bits.
+    BYTE zeros[8] = {}, ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (BYTE* sample : {zeros, ones}) {
+      if (flags & D3DCLEAR_ZBUFFER) WriteDepth(dv.format, sample, z);
+      if (flags & D3DCLEAR_STENCIL) WriteStencil(dv.format, sample, stencil);
+    }
+    if (bpp == 4) {
+      std::uint32_t value, written;
+      std::memcpy(&value, zeros, 4);
+      std::memcpy(&written, ones, 4);
+      written = ~(value ^ written);
+      value &= written;
+      for (LONG y = inside.top; y < inside.bottom; ++y) {
+        BYTE* const row = dv.Row(y) + static_cast<std::size_t>(inside.left) * 4;
+        for (LONG x = 0; x < inside.right - inside.left; ++x) {
+          std::uint32_t word;
+          std::memcpy(&word, row + x * 4, 4);
+          word = (word & ~written) | value;
+          std::memcpy(row + x * 4, &word, 4);
+        }
+      }
+      continue;
+    }
+    BYTE written[8];
+    for (UINT i = 0; i < bpp && i < 8; ++i) written[i] = static_cast<BYTE>(~(zeros[i] ^ ones[i]));
     for (LONG y = inside.top; y < inside.bottom; ++y) {
       BYTE* p = dv.Row(y) + static_cast<std::size_t>(inside.left) * bpp;
-      for (LONG x = inside.left; x < inside.right; ++x, p += bpp) {
-        if (flags & D3DCLEAR_ZBUFFER) WriteDepth(dv.format, p, z);
-        if (flags & D3DCLEAR_STENCIL) WriteStencil(dv.format, p, stencil);
-      }
+      for (LONG x = inside.left; x < inside.right; ++x, p += bpp)
+        for (UINT i = 0; i < bpp && i < 8; ++i) p[i] = static_cast<BYTE>((p[i] & ~written[i]) | (zeros[i] & written[i]));
     }
   }
   return D3D_OK;

@@ -135,15 +135,15 @@ TEST_F(CoreAdvanceTest, WithoutANewSnapshotAStepTakesNoInput) {
   EXPECT_FALSE(recorder->steps.back().accepts_input);
 }
 
-TEST_F(CoreAdvanceTest, TheSystemMenuMakesTheSceneInactiveAndLocksInputWhenItCloses) {
+TEST_F(CoreAdvanceTest, TopLevelMenusMakeTheSceneInactiveAndLockInputWhenTheLastCloses) {
   test_process_t process("Scene");
   const auto core = MakeCore();
   const auto recorder = Record(*core);
   core->advance(&process, false, 0.01);  // the first step runs without time
-  tovrane::notify_system_menu_listeners(true);
+  tovrane::notify_toplevel_listeners(true, false);
   core->advance(&process, false, 0.01);
   EXPECT_FALSE(recorder->steps.back().active);
-  tovrane::notify_system_menu_listeners(false);
+  tovrane::notify_toplevel_listeners(false, false);
   EXPECT_EQ(core->shared_state().input_lock, 0.25);
 }
 

@@ -62,7 +62,9 @@ void PixelPipeline::Init(const PipelineState& state, bool pretransformed) {
   stages_.Init(state);
   const DepthTarget& d = state.depth;
   const bool hasDepth = d.bits != nullptr;
-  depthTest_ = hasDepth && state.zEnable;
+  // A test that always passes and writes nothing is no test: such draws take the depth-free
+  // routes (a full-screen backdrop drawn over and over with depth on, for one).
+  depthTest_ = hasDepth && state.zEnable && !(state.zFunc == kAlways && !state.zWrite);
   depthWrite_ = depthTest_ && state.zWrite;
   stencil_ = hasDepth && state.stencil && d.stencilBits > 0;
   early_ = !state.alphaTest;
