@@ -2,6 +2,8 @@
 #include "script/story_frame_services.h"
 
 #include "script/engine/script_engine.h"
+#include "script/scene/save_snapshot.h"
+#include "script/scene/scene_state.h"
 
 namespace tovrane::script {
 
@@ -10,7 +12,7 @@ bool ScriptStackRunning() {
   return engine && !engine->stack.empty();
 }
 
-bool SaveThumbnailRequested() { return false; }
-void CaptureSaveThumbnail() {}
+bool SaveThumbnailRequested() { return scene_state().snapshot_wanted != 0; }
+void CaptureSaveThumbnail() { take_snapshot(); }
 
 }  // namespace tovrane::script

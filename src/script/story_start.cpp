@@ -11,7 +11,9 @@
 #include "script/message/message_window.h"
 #include "script/scene/scene_draw.h"
 #include "script/message/message_timing.h"
+#include "script/scene/enter_cursor.h"
 #include "script/scene/page_commands.h"
+#include "script/scene/save_snapshot.h"
 #include "script/scene/scene_frame.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
@@ -26,8 +28,12 @@
 namespace tovrane::script {
 namespace {
 
-// After a reset the scene's captured layers get their textures back.
-void OnDeviceReset(const int phase, int, void*) { restore_captures_after_reset(phase); }
+// After a reset the scene's captured layers get their textures back, and the save snapshot's
+// render target goes (the next capture makes it again).
+void OnDeviceReset(const int phase, int, void*) {
+  restore_captures_after_reset(phase);
+  drop_snapshot_targets();
+}
 
 bool listener_registered = false;
 
@@ -60,6 +66,8 @@ void StartStoryEngine() {
   install_scene_frame();
   install_scene_draw();
   install_page_commands();
+  install_enter_cursor();
+  install_save_snapshot();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }

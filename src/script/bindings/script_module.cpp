@@ -15,6 +15,7 @@ int tolua_message_log_open(lua_State* state);
 int tolua_layer_open(lua_State* state);
 int tolua_scene_frame_open(lua_State* state);
 int tolua_page_wait_open(lua_State* state);
+int tolua_reading_open(lua_State* state);
 
 namespace {
 
@@ -52,6 +53,7 @@ int tolua_script_open(lua_State* state) {
   tolua_message_log_open(state);
   tolua_scene_frame_open(state);
   tolua_page_wait_open(state);
+  tolua_reading_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
   tolua_endmodule(state);
