@@ -8,7 +8,6 @@
 #include "script/protocol/script_stack.h"
 #include "script/save/save_hooks.h"
 #include "script/scene/scene_frame.h"
-#include "script/scene/scene_state.h"
 
 namespace tovrane::script {
 namespace {
@@ -50,16 +49,10 @@ void restart_script() {
   ExecScript(path, "restart");
 }
 
-bool scene_process_blocked() {
-  const StorySceneState& s = scene_state();
-  return s.advance_block_time > 0.0 || s.curtain_time > 0.0 || s.link_hold != 0;
-}
-
 void install_entry_points() {
   save_hooks().replay_after_load = run_replay_after_load;
   scene_frame_entries().restart_script = restart_script;
   message_hooks().scene_run_ahead = skip_to_next_choice;
-  message_hooks().script_process_blocked = scene_process_blocked;
 }
 
 }  // namespace tovrane::script

@@ -27,11 +27,9 @@ void settle_scene();
 bool run_replay_after_load();
 // The skip to the next choice; whether it ran.
 bool skip_to_next_choice();
-// The scene's blocking states: the message system's block, the curtain, pending link decisions.
-bool scene_process_blocked();
 
-// Start-up: the save code's replay, the scene frame's restart, the message windows' run-ahead and
-// blocking test, and the engine core's call by label reach the calls above.
+// Start-up: the save code's replay, the scene frame's restart and the message windows' run-ahead
+// reach the calls above (the engine core's record calls `call_script_path` itself).
 void install_entry_points();
 
 }  // namespace tovrane::script

@@ -85,6 +85,7 @@ class EntryPointsTest : public script_test::ScriptTest {
     WriteScript("_global", kGlobal);
     WriteScript("story", kStory);
     WriteScript("start", kStart);
+    install_scene_frame();  // its blocked-scene answer
     install_entry_points();
   }
   void TearDown() override {
