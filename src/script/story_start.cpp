@@ -88,6 +88,9 @@ void ShutdownStoryEngine() {
   // The windows and the typed texts still due hold sprites and fonts of the device layer.
   release_message_windows();
   glyph_list_clear();
+  // The enter cursor's sprite and the save snapshot's render target belong to the device layer too.
+  destroy_enter_cursor();
+  release_save_snapshot();
   ShutdownScriptEngine();
   ReleaseScriptProcesses();
   if (listener_registered) {

@@ -14,6 +14,9 @@
 #include "script/engine/script_engine.h"
 #include "script/story_frame_services.h"
 #include "script/protocol/script_stack.h"
+#include "script/message/message_window.h"
+#include "script/scene/scene_frame.h"
+#include "script/scene/scene_state.h"
 #include "script/script_test_fixture.h"
 
 namespace {
@@ -30,9 +33,22 @@ class StoryStartTest : public script_test::ScriptTest {
       ASSERT_FALSE(text.str().empty()) << name;
       WriteScript(name, text.str());
     }
+    // The first scene's background and name plates.
+    const std::filesystem::path data = std::filesystem::path(ZERIN_TEST_DATA) / ".." / ".." / "data";
+    std::filesystem::create_directories(program() / "bmp" / "visual");
+    std::filesystem::copy_file(data / "bmp" / "visual" / "harbour.png", program() / "bmp" / "visual" / "harbour.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
+    std::filesystem::create_directories(program() / "data");
+    std::filesystem::copy_file(built / "data" / "mainName.dat", program() / "data" / "mainName.dat",
+                               std::filesystem::copy_options::overwrite_existing);
   }
   void TearDown() override {
     tovrane::script::ShutdownStoryEngine();
+    // The start script's pages leave the scene waiting for the reader.
+    tovrane::script::test::ResetSceneState();
+    tovrane::script::test::ResetSceneFrame();
+    tovrane::script::test::ResetMessageWindows();
     ScriptTest::TearDown();
   }
 };
@@ -47,7 +63,7 @@ TEST_F(StoryStartTest, StartScriptIsEnteredAndItsLoopRunsEveryFrame) {
   for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(tovrane::script::RunScript());
   EXPECT_EQ(LogCount("start: first frame"), 1u);
   EXPECT_EQ(LogCount("SCRIPT"), 0u) << LogText();
-  EXPECT_EQ(LogCount("not found"), 0u) << LogText();
+  EXPECT_EQ(LogCount("not found"), 0u) << LogText();  // the background is there
 }
 
 TEST_F(StoryStartTest, TheScriptProcessFrameRunsTheLoop) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device/d3d/texture.h"
+#include "script/scene/message_text_commands.h"
 #include "script/scene/object_list.h"
 #include "script/scene/save_point.h"
 #include "script/scene/scene_hooks.h"
@@ -63,7 +64,7 @@ void story_cmd_block_thumbnail(const char* name, const bool block) {
 }
 
 void story_cmd_clear(const char* name) {
-  request_page_snapshot();
+  request_save_snapshot();
   const std::u16string pattern = Wide(name);
   if (pattern.empty()) {
     background_color() = 0xFF000000u;

@@ -65,7 +65,7 @@ void DrawSpeakerName(MessageWindow& w, D3DFont* const font) {
 }
 
 void LogFailedLine(const std::u16string& line) {
-  LogPrintfW(u"%S:%S: warning. %s", u"script", u"_text", line.c_str());
+  LogPrintfW(u"%s:%s: warning. %s", u"script", u"_text", line.c_str());
   if (!GetLogSwitch()) return;
   LogPrintfW(u"----------------------------------------");
   log_dump();

@@ -29,7 +29,7 @@ D3DCOLOR WithAlpha(const D3DCOLOR colour, const std::uint32_t alpha) {
 void RunUpdate(D3DPlane* plane) {
   if (!plane || !plane->callback) return;
   if (plane->callback(plane, 0.0, plane->user_data) != 0) return;
-  LogPrintfW(u"%S: %S \"%s\"", u"", u"E_FAIL", plane->name ? plane->name : u"no name");
+  LogPrintfW(u"%s: %s \"%s\"", u"", u"E_FAIL", plane->name ? plane->name : u"no name");
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "device/d3d/d3d_application.h"
+#include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
+#include "script/message/window_fonts.h"
 #include "script/message/message_fixture.h"
 #include "script/message/message_log.h"
 #include "script/scene/object_list.h"
@@ -33,6 +36,7 @@ class PageCommandsTest : public message_test::MessageTest {
     p.BackBufferFormat = D3DFMT_X8R8G8B8;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.Windowed = TRUE;
+    ASSERT_TRUE(GdiplusStartupShared());  // fonts made without it would stay glyphless
     ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
     tovrane::SetClientSize(1280, 720);
     test::ResetSceneFrame();
@@ -50,6 +54,11 @@ class PageCommandsTest : public message_test::MessageTest {
     test::ResetSceneObjects();
     test::ResetSceneFrame();
     test::ResetMessageSystem();
+    message_windows()[0].font.reset();
+    message_windows()[1].font.reset();
+    font_cache_clear();
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
     MessageTest::TearDown();
   }
   static std::int32_t& Segments() {

@@ -46,6 +46,8 @@ class StorySceneTest : public MessageTest {
     p.Windowed = TRUE;
     p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     ASSERT_TRUE(GdiplusStartupShared());
+    D3DFont::ReleaseAll();
+    D3DFont::SetDevice(nullptr);  // the fonts draw on this test's device
     ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
     tovrane::GetD3DApplication()->view_rect = {0, 0, 1280, 720};
     tovrane::SetClientSize(1280, 720);

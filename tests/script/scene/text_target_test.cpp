@@ -79,6 +79,8 @@ class TextTargetTest : public message_test::MessageTest {
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.Windowed = TRUE;
     ASSERT_TRUE(GdiplusStartupShared());
+    D3DFont::ReleaseAll();
+    D3DFont::SetDevice(nullptr);  // the fonts draw on this test's device
     ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
     tovrane::SetClientSize(1280, 720);
     message_text_layout() = nullptr;
@@ -209,7 +211,9 @@ TEST_F(TextTargetTest, ARunAddsItsLinesAndItsAutoWait) {
   EXPECT_EQ(scene_state().auto_wait_acc, 1000u + static_cast<std::uint32_t>(density) * 60u * 10u / 100u);
   EXPECT_EQ(LastRun().colour, 0xFFFFFFFFu);
   ASSERT_TRUE(current_message_window().font);
-  EXPECT_EQ(LastRun().line_advance, current_message_window().font->Shared()->line_height + 39 - 27);
+  // A font that has not drawn yet has no line height: trunc(1.1 F) = 27 stands for it.
+  const std::int32_t measured = current_message_window().font->Shared()->line_height;
+  EXPECT_EQ(LastRun().line_advance, (measured > 0 ? measured : 27) + 39 - 27);
   // The second run starts a line advance lower per line drawn.
   const std::int32_t first_y = LastRun().y;
   new_page = false;
