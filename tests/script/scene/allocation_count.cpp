@@ -20,7 +20,12 @@ void* Allocate(const std::size_t size) {
 
 void* operator new(const std::size_t size) { return Allocate(size); }
 void* operator new[](const std::size_t size) { return Allocate(size); }
+// The nothrow forms too, so every form pairs with the frees below.
+void* operator new(const std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void* operator new[](const std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
 void operator delete(void* const block) noexcept { std::free(block); }
+void operator delete(void* const block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* const block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* const block) noexcept { std::free(block); }
 void operator delete(void* const block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* const block, std::size_t) noexcept { std::free(block); }
