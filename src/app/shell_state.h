@@ -45,6 +45,9 @@ struct ShellStateRecord {
   bool pad_ready = false;
   bool reset_listener_registered = false;
   bool d3d9on12_available = false;
+  // The system-menu command (41020) works only once the story state has been reset at start-up;
+  // nothing else sets it.
+  std::uint8_t system_menu_command = 0;
 };
 
 // The one record.

@@ -10,6 +10,7 @@
 #include "script/engine/script_engine.h"
 #include "script/engine/traceback.h"
 #include "script/protocol/script_stack.h"
+#include "script/scene/entry_points.h"
 #include "script/scene/system_flags.h"
 #include "script/sound/story_voices.h"
 
@@ -26,14 +27,7 @@ std::vector<std::u16string> StackPaths() {
 
 // An empty path means the script on top of the stack.
 bool CallScriptLabel(const std::u16string& path, const std::u16string& label) {
-  const ScriptEngine* engine = GetScriptEngine();
-  if (!engine) return false;
-  std::u16string target = path;
-  if (target.empty()) {
-    if (engine->stack.empty()) return false;
-    target = engine->stack.back().path;
-  }
-  return CallScript(target, platform::Utf16ToUtf8(label), u": CallScript:");
+  return call_script_path(path, platform::Utf16ToUtf8(label));
 }
 
 }  // namespace

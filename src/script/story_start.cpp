@@ -14,7 +14,10 @@
 #include "script/scene/enter_cursor.h"
 #include "script/scene/page_commands.h"
 #include "script/scene/save_snapshot.h"
+#include "script/scene/entry_points.h"
 #include "script/scene/scene_frame.h"
+#include "script/scene/story_reset.h"
+#include "script/save/save_hooks.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
 #include "script/save/save_game.h"
@@ -70,13 +73,17 @@ void StartStoryEngine() {
   install_enter_cursor();
   install_choice_menu();
   install_save_snapshot();
+  install_story_reset();
+  install_entry_points();
+  reset_story_state();
   init_script_vars(true, false);
   restore_interrupt_backup();
 }
 
-bool RunStartScript() { return ExecScript(ScriptPath(u"start"), "top"); }
+bool RunStartScript() { return exec_script_label(u"start", "top"); }
 
 void ShutdownStoryEngine() {
+  reset_story_state();
   // The voices hold sounds: they go before the sound device does.
   back_voice_halt_all();
   stop_all_voices();

@@ -4,6 +4,7 @@
 // scene's later parts add their own fields here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -48,8 +49,15 @@ static_assert(sizeof(SceneSystemFlags) == kSystemFlagCount * sizeof(std::int32_t
 
 struct StorySceneState {
   SceneSystemFlags flags;
-  // Set while the scene runs ahead silently (loading a save, skipping to the next choice).
+  // Replay mode: set while the scene runs ahead silently (loading a save, skipping to the next
+  // choice). With it, the skip-ahead switch marks the skip to the next choice, and the skip-stop
+  // flag (set by a choice or a link set-up met while both are on) ends that run.
   bool fast_forward = false;
+  bool skip_ahead = false;
+  bool skip_stop = false;
+  // The replay's target page count and its read position in `link_choices`.
+  std::int32_t replay_target = 0;
+  std::size_t link_choice_position = 0;
   // The voice flags: a main voice started on this page; the next main voice stops all others
   // first; the backlog replays a voice.
   bool voice_started = false;
@@ -75,6 +83,8 @@ struct StorySceneState {
   std::int32_t pending_music_number = 0;
   std::int32_t pending_music_mode = 0;
   std::int32_t pending_music_volume = 0;
+  // Set whenever the run ahead defers a music command (play or stop).
+  bool pending_music_set = false;
 
   // Save-point state: the recorded decisions (result, code) since the save point, the pages
   // shown since it, and whether the save image has no label.

@@ -60,6 +60,7 @@ void play_music(const std::int32_t number, const std::uint32_t mode, const std::
     scene.pending_music_number = number;
     scene.pending_music_mode = static_cast<std::int32_t>(mode);
     scene.pending_music_volume = volume;
+    scene.pending_music_set = true;
     set_script_var("MusicNo", number);
     return;
   }
@@ -90,7 +91,10 @@ void stop_music() {
 void stop_music_command() {
   StorySceneState& scene = scene_state();
   if (!scene.fast_forward) stop_music();
-  else scene.pending_music_number = 0;
+  else {
+    scene.pending_music_number = 0;
+    scene.pending_music_set = true;
+  }
   set_script_var("MusicNo", 0);
 }
 

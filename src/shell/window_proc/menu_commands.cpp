@@ -104,6 +104,7 @@ void ToggleDisguise(HWND window) {
 }
 
 void OpenSystemMenu() {
+  if (!ShellState().system_menu_command) return;
   const WindowEnvironment& environment = GetWindowEnvironment();
   const bool opened = environment.system_menu_may_open() && environment.open_system_menu();
   PlayShellSound(opened ? u"se001" : u"se003");

@@ -6,6 +6,7 @@
 #include "frontend/frame_services.h"
 #include "platform/windows/window.h"
 #include "script/save/slot_menu.h"
+#include "script/scene/entry_points.h"
 #include "script/scene/scene_frame.h"
 #include "shell/window_proc/main_window_proc.h"
 
@@ -54,7 +55,7 @@ WindowEnvironment DefaultWindowEnvironment() {
       .scan_save_slots = script::scan_save_slots,
       .report_state = Nothing,
       .stop_voices = NoPause,
-      .restart_story = Nothing,
+      .restart_story = script::restart_script,
       .framed_menus_idle = AllIdle,
       .capture_screenshot = NoScreenshot,
       .open_settings_dialog = NoSettings,

@@ -1,0 +1,37 @@
+// Where code outside the scripts starts script labels (the program start, the restart command,
+// the screens that call into the scripts), and the two silent runs ahead that rest on one settle
+// step: the replay that rebuilds the scene after a load and the skip to the next choice. Each
+// entry point first makes sure the script engine exists with its globals ("_global", "reload",
+// "init" once). Main thread only.
+#pragma once
+
+#include <string>
+
+namespace tovrane::script {
+
+// Runs `label` of the script named `script` (null: the script on top of the stack; an empty stack
+// answers false) with the protocol's exec. Whether it ran; the protocol logs its own failures.
+bool exec_script_label(const char16_t* script, const std::string& label);
+// The same through the protocol's call, with the caller mark ": CallScript:".
+bool call_script_label(const char16_t* script, const std::string& label);
+// The same by the script's full path (empty: the top script), for the engine core's record.
+bool call_script_path(const std::u16string& path, const std::string& label);
+// The story reset, then the start script ("start", else the top script as it was before the
+// reset) from its label "restart".
+void restart_script();
+
+// One settle step: an open page wait ends, the modes go off, one script step runs, and the scene
+// objects advance in 0.1 s steps by the waiting time it queued.
+void settle_scene();
+// The replay after a load up to the restored page count; false without a script stack.
+bool run_replay_after_load();
+// The skip to the next choice; whether it ran.
+bool skip_to_next_choice();
+// The scene's blocking states: the message system's block, the curtain, pending link decisions.
+bool scene_process_blocked();
+
+// Start-up: the save code's replay, the scene frame's restart, the message windows' run-ahead and
+// blocking test, and the engine core's call by label reach the calls above.
+void install_entry_points();
+
+}  // namespace tovrane::script

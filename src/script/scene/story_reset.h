@@ -1,0 +1,32 @@
+// The story engine's return to its start: the message windows' reset (with the scene objects and
+// the model runtime when full) and the whole story state's reset that start-up, shutdown, a full
+// load and the restart from the start script run. Main thread only.
+#pragma once
+
+namespace tovrane::script {
+
+// Both message windows and the window furniture back to their start. With `full` the scene
+// objects go too (unless a load set the one-shot keep-objects flag, which is cleared here either
+// way), the model runtime restarts and the reaction records and stand touch areas are emptied.
+void reset_message_windows(bool full);
+
+// The full story reset, in its fixed order; `reset_story_state` (save/save_hooks.h) runs it once
+// `install_story_reset` ran. Afterwards a fresh script engine exists (the script variables are
+// initialised last) and the system-menu command is enabled.
+void run_story_reset();
+
+// The parts of the scene that the reset empties but later parts own: the links, the stand touch
+// areas, the model reaction records and the model runtime's restart. Empty entries do nothing.
+struct StoryResetCalls {
+  void (*clear_links)() = nullptr;
+  void (*clear_touch_areas)() = nullptr;
+  void (*clear_reaction_records)() = nullptr;
+  void (*restart_model_runtime)() = nullptr;
+};
+StoryResetCalls& story_reset_calls();
+
+// Start-up: the save code's `reset_story_state` and the scene frame's window-reset entry reach
+// the calls above.
+void install_story_reset();
+
+}  // namespace tovrane::script
