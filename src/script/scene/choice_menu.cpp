@@ -228,7 +228,6 @@ void ResetChoiceMenu() {
   for (CMenu* const menu : std::vector<CMenu*>(CMenu::OpenMenus().begin(), CMenu::OpenMenus().end()))
     if (dynamic_cast<CSelectMenu*>(menu) && Listed(menu)) delete menu;
   choice_state() = ChoiceState{};
-  choice_run_ahead() = ChoiceRunAhead{};
 }
 }  // namespace test
 

@@ -6,18 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include <cstddef>
-
 namespace tovrane::script {
-
-// Stand-in until the run-ahead's own switches join the scene state: the skip-ahead switch, its
-// stop flag and the read position in `link_choices`.
-struct ChoiceRunAhead {
-  bool skip_ahead = false;
-  bool skip_stop = false;
-  std::size_t position = 0;
-};
-ChoiceRunAhead& choice_run_ahead();
 
 bool choice_replaying();
 bool choice_skipping_ahead();

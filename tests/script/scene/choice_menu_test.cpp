@@ -21,6 +21,8 @@
 #include "script/message/message_metrics.h"
 #include "script/records/choice_record.h"
 #include "script/scene/choice_replay.h"
+#include "script/scene/entry_points.h"
+#include "script/sound/sound_limit.h"
 #include "script/scene/scene_state.h"
 #include "script/variables/script_variables.h"
 #include "platform/windows/window_internal.h"
@@ -271,16 +273,40 @@ TEST_F(ChoiceMenuTest, ReplayAnswersFromTheRecordAndLogsWhenItRunsOut) {
   EXPECT_EQ(get_script_var("Code"), 20);
   Select({"a", "b"}, 0, false, 43);
   EXPECT_EQ(get_script_var("Code"), 20) << "kept";
-  EXPECT_EQ(choice_run_ahead().position, 3u);
+  EXPECT_EQ(scene_state().link_choice_position, 3u);
   EXPECT_TRUE(CMenu::OpenMenus().empty());
 }
 
 TEST_F(ChoiceMenuTest, SkippingAheadStopsAtTheChoiceAndShowsIt) {
   scene_state().fast_forward = true;
-  choice_run_ahead().skip_ahead = true;
+  scene_state().skip_ahead = true;
   Select({"a", "b"});
-  EXPECT_TRUE(choice_run_ahead().skip_stop);
+  EXPECT_TRUE(scene_state().skip_stop);
   EXPECT_NE(Shown(), nullptr);
+}
+
+TEST_F(ChoiceMenuTest, TheSkipToTheNextChoiceStopsWithTheChoiceShownAndTheSoundBack) {
+  WriteLoose("script/_global.scb", "function reload() end function init() end function initialized() end steps = 0");
+  WriteLoose("script/story.scb", R"(
+function _story_jump_(label) end
+function _story_exist_(label) return true end
+function _story_loop_(label)
+  steps = steps + 1
+  if steps == 3 then _select(1, false, 0, 'a', 'b') end
+  return nil
+end
+)");
+  install_entry_points();
+  InitScriptEngine();
+  ASSERT_TRUE(exec_script_label(u"story", "top"));
+  DSSound_SetVolumeLimit(-300);
+  EXPECT_TRUE(skip_to_next_choice());
+  EXPECT_TRUE(scene_state().skip_stop);
+  EXPECT_FALSE(scene_state().fast_forward);
+  EXPECT_EQ(DSSound_VolumeLimit(), -300);
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_EQ(Shown()->items.size(), 2u);
+  DSSound_SetVolumeLimit(0);
 }
 
 TEST_F(ChoiceMenuTest, DecidingSetsResultCodeRecordsLogsAndCloses) {
