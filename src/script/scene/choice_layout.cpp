@@ -6,8 +6,20 @@
 #include "script/message/message_metrics.h"
 #include "script/message/message_window.h"
 #include "script/scene/choice_menu.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::script {
+namespace {
+
+// The shift a relative position gives across a scene extent. A script's position may be huge or
+// NaN: the shift stays far off the screen at most (the layout pulls the menu back), NaN none.
+std::int32_t Shift(const std::int32_t extent, const float relative) {
+  constexpr double kFar = 1 << 20;
+  const double shift = static_cast<double>(static_cast<float>(extent) * (relative - 0.5f));
+  return saturate_to_int32(std::clamp(shift, -kFar, kFar));
+}
+
+}  // namespace
 
 void layout_choice_menu() {
   ChoiceState& s = choice_state();
@@ -27,10 +39,8 @@ void layout_choice_menu() {
   // Signed: a menu wider or taller than the screen starts left of or above it, and the layout
   // pulls it back on.
   const std::int32_t width = menu->client_rect.right - menu->client_rect.left;
-  menu->x = (LogicalScreenWidth - width) / 2 +
-            static_cast<std::int32_t>(static_cast<float>(m.scene.right - m.scene.left) * (rx - 0.5f));
-  menu->y = (LogicalScreenHeight - menu->fixed_height) / 2 +
-            static_cast<std::int32_t>(static_cast<float>(m.scene.bottom - m.scene.top) * (ry - 0.5f));
+  menu->x = (LogicalScreenWidth - width) / 2 + Shift(m.scene.right - m.scene.left, rx);
+  menu->y = (LogicalScreenHeight - menu->fixed_height) / 2 + Shift(m.scene.bottom - m.scene.top, ry);
   menu->Layout();
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "script/sound/sound_limit.h"
 #include "script/scene/scene_state.h"
 #include "script/variables/script_variables.h"
+#include "tlib/language/text_table.h"
 #include "platform/windows/window_internal.h"
 
 namespace {
@@ -240,6 +242,15 @@ TEST_F(ChoiceLayoutTest, AMenuWiderThanTheScreenIsCentredBySignedArithmetic) {
   EXPECT_EQ(menu.client_rect.left, menu.margin_left) << "kept on the screen";
 }
 
+TEST_F(ChoiceLayoutTest, AHugeOrNaNPositionKeepsTheMenuOnTheScreen) {
+  set_menu_position(1e30f, std::nanf(""));
+  SelectItems(3);
+  const CMenu& menu = *Shown();
+  EXPECT_GE(menu.frame_rect.left, 0);
+  EXPECT_LE(menu.frame_rect.right, 1280);
+  EXPECT_EQ(menu.y, (720 - menu.fixed_height) / 2) << "NaN: no shift";
+}
+
 TEST_F(ChoiceMenuTest, SetMenuColorTintsTheNextMenu) {
   InitScriptEngine();
   ASSERT_EQ(luaL_dostring(GetScriptState(), "_SetMenuColor(255, 300, 0, 0) _SetMenuPos(0.5, 0.5)"), 0);
@@ -323,6 +334,7 @@ TEST_F(ChoiceMenuTest, DecidingSetsResultCodeRecordsLogsAndCloses) {
   ASSERT_EQ(scene_state().link_choices.size(), 1u);
   EXPECT_EQ(scene_state().link_choices[0], std::make_pair(2, 7));
   EXPECT_EQ(LastLogLine(), u" c ");
+  EXPECT_EQ(message_system_instance().log.back().name, text_table_get(SystemTexts(), 0x80));
   EXPECT_TRUE(Sounding()) << "se001";
   EXPECT_TRUE(CMenu::OpenMenus().empty());
   EXPECT_FALSE(choice_state().menu_open);
@@ -347,6 +359,7 @@ TEST_F(ChoiceMenuTest, ACancelCountsOnlyWhileAllowed) {
   ASSERT_EQ(scene_state().link_choices.size(), 1u);
   EXPECT_EQ(scene_state().link_choices[0], std::make_pair(-1, -1));
   EXPECT_EQ(get_script_var("Result"), -1);
+  EXPECT_EQ(LastLogLine(), text_table_get(SystemTexts(), 0x81));
 }
 
 TEST_F(ChoiceMenuTest, AShortcutDecidesItsItemOnceAndNeverAStarredOne) {
