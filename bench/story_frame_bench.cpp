@@ -2,6 +2,10 @@
 // picture stretched over the screen with the 2D blit, three blended pictures as planes, a
 // message window of the 2D quads (a tinted body and a nine-piece frame from a window skin),
 // 300 glyphs of marked-up text through D3DFont::Draw, and PresentEx into memory.
+// Beside it, the story scene as the game draws it: the shipped window with 300 typed glyphs, the
+// script process's advance and draw each frame. (A background layer made by the script ends
+// this program in the object list's step; the scene test draws one, so the layer stays out here
+// until that is understood.)
 // The argument is the thread count (0: every processor the process may use). Each run also
 // times a full-screen fill on the same device and reports the frame as a multiple of it.
 // The scene case puts the same background, the three pictures and 20 sprites into the story
@@ -24,10 +28,19 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "platform/d3d9/raster/state.h"
+#include "app/process/process.h"
+#include "app/shell_state.h"
+#include "core/sprite/sprite.h"
+#include "script/protocol/script_process.h"
+#include "script/protocol/script_stack.h"
+#include "script/scene/scene_frame.h"
+#include "script/story_start.h"
 #include "script/scene/layer_creators.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_draw.h"
 #include "support/picture_files.h"
+#include "tlib/files/file_context.h"
+#include "tlib/files/file_names.h"
 
 namespace {
 
@@ -227,6 +240,57 @@ void StoryFrameThroughTheDevice(benchmark::State& state) {
 }
 BENCHMARK(StoryFrameThroughTheDevice)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The story scene of the shipped data in a program folder of its own, with a script whose page
+// types 300 glyphs over ten lines under a name.
+class GameStory {
+ public:
+  GameStory() {
+    folder_ = std::filesystem::temp_directory_path() / "zerin-game-story-bench";
+    const std::filesystem::path built(ZERIN_BENCH_BUILD);
+    for (const char* file : {"script/_global.scb", "sprite/message.spr", "sprite/message.png", "sprite/MsgBack.png",
+                             "bmp/visual/harbour.png", "data/mainName.dat"}) {
+      std::filesystem::create_directories((folder_ / file).parent_path());
+      std::filesystem::copy_file(built / file, folder_ / file, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::string lines;
+    for (int i = 0; i < 10; ++i) lines += "_text('Thirty glyphs on each line, " + std::to_string(i) + ".')\n";
+    const std::string script =
+        "local done = false\n"
+        "function _bench_exist_(label) return label == 'top' end\n"
+        "function _bench_jump_(label) end\n"
+        "function _bench_loop_(label)\n"
+        "  if done then return nil end\n"
+        "  done = true\n"
+        "  _name('Mirelle')\n" + lines + "  _page(1, 0, false)\n  return nil\nend\n";
+    test_support::WriteBytes(folder_ / "script/bench.scb", std::vector<std::uint8_t>(script.begin(), script.end()));
+    files::test::SetProgramFolder(test_support::U16Path(folder_) + u"/");
+    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
+    ShellGlobals().EnableImageCache = 0;
+    ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+    D3DApplication::CreateDirect3D(false);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = kWidth;
+    p.BackBufferHeight = kHeight;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ok_ = D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK && GdiplusStartupShared();
+    device_ = GetD3DDevice();
+    GetD3DApplication()->view_rect = {0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
+    SetClientSize(kWidth, kHeight);
+    script::StartStoryEngine();
+    ok_ = ok_ && script::ExecScript(script::ScriptPath(u"bench"), "top");
+    script_ = static_cast<script::CScriptProcess*>(FindProcess(script::CScriptProcess::kName));
+    ok_ = ok_ && script_ != nullptr;
+  }
+
+  ~GameStory() {
+    script::ShutdownStoryEngine();
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
+    D3DApplication::Destroy();
+    files::test::SetProgramFolder(u"");
 // The story scene's objects: the background and three portraits as picture layers, and 20
 // sprites of one spark part.
 class SceneObjects {
@@ -257,6 +321,59 @@ class SceneObjects {
 
   bool ok() const { return ok_; }
 
+  // One frame in the frame loop's order (the protocol may replace the script process).
+  void Frame() {
+    script_ = static_cast<script::CScriptProcess*>(FindProcess(script::CScriptProcess::kName));
+    if (!script_) return;
+    UpdateAllSprites(kStep);
+    AdvancePlanes(kStep);
+    device_->BeginScene();
+    script_->advance(kStep);
+    script_->draw();
+    DrawUndrawnSprites();
+    device_->EndScene();
+    device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+  }
+  // Frames until the page is typed whole.
+  void TypeThePage() {
+    Frame();
+    for (int i = 0; i < 3000 && script::message_typing(); ++i) Frame();
+  }
+
+  double FillSeconds() {
+    double best = 1e9;
+    for (int i = 0; i < 31; ++i) {
+      const auto start = Clock::now();
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+  }
+
+ private:
+  static constexpr double kStep = 1.0 / 60.0;
+  std::filesystem::path folder_;
+  bool ok_ = false;
+  IDirect3DDevice9Ex* device_ = nullptr;
+  script::CScriptProcess* script_ = nullptr;
+};
+
+void StoryFrameAsTheGameDrawsIt(benchmark::State& state) {
+  platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
+  GameStory story;
+  if (!story.ok()) {
+    state.SkipWithError("the scene could not be set up");
+    return;
+  }
+  story.TypeThePage();
+  const double fill = story.FillSeconds();
+  const auto start = Clock::now();
+  for (auto _ : state) story.Frame();
+  const double frame = std::chrono::duration<double>(Clock::now() - start).count() / state.iterations();
+  state.counters["fill_us"] = fill * 1e6;
+  state.counters["frame/fill"] = frame / fill;
+}
+BENCHMARK(StoryFrameAsTheGameDrawsIt)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
   void SceneFrame() {
     device_->BeginScene();
     script::scene_capture(1.0);

@@ -9,12 +9,12 @@
 #include "script/engine/script_engine.h"
 #include "script/message/backlog.h"
 #include "script/message/message_window.h"
-#include "script/scene/scene_draw.h"
 #include "script/message/message_timing.h"
 #include "script/scene/enter_cursor.h"
 #include "script/scene/page_commands.h"
 #include "script/scene/save_snapshot.h"
 #include "script/scene/entry_points.h"
+#include "script/scene/scene_draw.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/story_reset.h"
 #include "script/save/save_hooks.h"
@@ -68,8 +68,8 @@ void StartStoryEngine() {
   scene_hooks().build_save_image = BuildSavePointImage;
   install_backlog();
   install_scene_frame();
-  install_scene_draw();
   install_page_commands();
+  install_scene_draw();
   install_enter_cursor();
   install_choice_menu();
   install_save_snapshot();

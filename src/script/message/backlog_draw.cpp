@@ -15,6 +15,7 @@
 #include "script/message/message_metrics.h"
 #include "script/message/name_plates.h"
 #include "script/message/window_fonts.h"
+#include "script/scene/message_layout.h"
 #include "tlib/language/text_table.h"
 
 namespace tovrane::script {
@@ -68,6 +69,22 @@ void OutlinedText(D3DFont& font, const int x, const int y, const std::u16string&
   pending = 0;
   D3DFont::Draw(*font.Shared(), x, y, kPlain, 1, begin, end, font.scale_x, font.scale_y, font.DrawFlags(),
                 WithAlpha(rgb, alpha), &pending, &current, font.user_icon);
+}
+
+// The backlog's line routine: the dark outline at the colour's alpha (colour mark-up ignored),
+// then the text, which starts in a carried colour and hands back the one in force at its end.
+void BacklogLine(const std::int32_t x, const std::int32_t y, D3DFont* const font, const std::uint32_t colour,
+                 std::uint32_t* const carried, const char16_t* const text, const std::int32_t length) {
+  if (!font || !font->Shared() || !text || length <= 0) return;
+  const WCHAR* const end = text + length;
+  std::uint32_t pending = 0, current = 0;
+  D3DFont::Draw(*font->Shared(), x, y, kOutline, 4, text, end, font->scale_x, font->scale_y,
+                font->DrawFlags() | kDrawIgnoreColourTags, WithAlpha(kOutlineColour, static_cast<BYTE>(colour >> 24)),
+                &pending, &current, font->user_icon);
+  pending = carried ? *carried : 0;
+  D3DFont::Draw(*font->Shared(), x, y, kPlain, 1, text, end, font->scale_x, font->scale_y, font->DrawFlags(), colour,
+                &pending, &current, font->user_icon);
+  if (carried) *carried = current;
 }
 
 // Whether the sprite file "voice" exists, looked up on first need.
@@ -131,11 +148,14 @@ void DrawRows(BacklogWindow& w, const bool screen, const BYTE alpha) {
         if (name.size() > kNameLimit) name.resize(kNameLimit);
         OutlinedText(*font, o.x + l.line * plate.x_offset, o.y, name, 0xFFFFFF, alpha);
       }
-      // Each stored line as it is, one line pitch apart, until the marked-up layout draws them.
-      int y = o.y + l.pitch;
+      // Each stored line laid out with the entry's font (a backlog exists: 28 columns), each
+      // below the lines the previous one used.
+      std::int32_t y = o.y + l.pitch;
       for (const std::u16string& line : entry->lines) {
-        OutlinedText(*font, o.x - l.line, y, line, 0xFFFFFF, alpha);
-        y += l.pitch;
+        std::int32_t used = 1;
+        layout_message_text(o.x - l.line, y, l.pitch, line.c_str(), WithAlpha(0xFFFFFF, alpha), BacklogLine,
+                            font.get(), false, &used, nullptr);
+        y += used * l.pitch;
       }
     }
     DrawMarker(w, r, o, l, alpha);

@@ -15,6 +15,7 @@
 #include "script/scene/entry_points.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame.h"
+#include "script/scene/scene_frame_steps.h"
 #include "script/scene/scene_state.h"
 #include "script/scene/window_fade.h"
 #include "script/sound/sound_limit.h"
@@ -78,6 +79,14 @@ void EndRunAhead(const LONG limit, const bool music) {
   // The voice table's marks would be refreshed here; nothing keeps marks yet.
 }
 
+// A message passed on: its text is typed out at once (drawn as a frame would draw it, so the next
+// page is not taken for the same message still typing) and it goes to the log.
+void PassMessage() {
+  message_finish_typing();
+  frame_timed_texts(FrameInput{});
+  log_commit();
+}
+
 // One settle step of a loop; false when the loop must end (no script, a script error, no page for
 // too long).
 bool LoopStep(int& steps_without_page) {
@@ -130,8 +139,7 @@ bool run_replay_after_load() {
   while (LoopStep(quiet) && !s.skip_stop) {
     if (!HoldsMessage()) continue;
     if (s.page_count < target) {
-      message_finish_typing();
-      log_commit();
+      PassMessage();
       continue;
     }
     open_message_window_now();
@@ -152,7 +160,7 @@ bool skip_to_next_choice() {
   while (LoopStep(quiet) && !s.skip_stop) {
     if (!HoldsMessage()) continue;
     // The message goes to the backlog; the next settle step ends its page.
-    log_commit();
+    PassMessage();
   }
   EndRunAhead(limit, s.pending_music_set);
   return true;

@@ -2,7 +2,12 @@
 // with their break flags, and each flush lays the collected segments out as display lines.
 #include "script/scene/message_layout.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cwctype>
+#include <map>
+#include <utility>
 
 #include "app/settings/settings_values.h"
 #include "device/fonts/d3d_font.h"
@@ -80,16 +85,45 @@ std::vector<Run> RunsOf(const LayoutCall& c, const std::size_t first, const std:
     }
     runs.push_back({i, i, 0});
   }
-  for (Run& r : runs)
-    r.width = layout_detail::Measure(c.font, c.text + list[r.first].begin, c.text + list[r.last].end);
   return runs;
 }
 
-std::int64_t Total(const std::vector<Run>& runs) {
-  std::int64_t total = 0;
-  for (const Run& r : runs) total += r.width;
-  return total;
-}
+// The runs of the first n remaining segments with their widths. Every run but the last is the
+// same for each n it belongs to, so its width is measured once per flush.
+class RunMeasure {
+ public:
+  explicit RunMeasure(const LayoutCall& c) : c_(c) {}
+  std::int64_t Total(const std::size_t first, const std::size_t n) {
+    runs_ = RunsOf(c_, first, n);
+    std::int64_t total = 0;
+    for (Run& r : runs_) {
+      const auto key = std::make_pair(r.first, r.last);
+      const auto found = widths_.find(key);
+      if (found != widths_.end()) {
+        r.width = found->second;
+      } else {
+        const std::vector<TextSegment>& list = *c_.list;
+        r.width = layout_detail::Measure(c_.font, c_.text + list[r.first].begin, c_.text + list[r.last].end);
+        widths_.emplace(key, r.width);
+      }
+      total += r.width;
+    }
+    first_ = first;
+    count_ = n;
+    return total;
+  }
+  // The runs of the first n remaining segments (measured again only when the last call differs).
+  const std::vector<Run>& Runs(const std::size_t first, const std::size_t n) {
+    if (first != first_ || n != count_) Total(first, n);
+    return runs_;
+  }
+
+ private:
+  const LayoutCall& c_;
+  std::map<std::pair<std::size_t, std::size_t>, std::int32_t> widths_;
+  std::vector<Run> runs_;
+  std::size_t first_ = SIZE_MAX, count_ = 0;
+};
 
 void Indent(LayoutCall& c, const TextSegment& s) {
   const char16_t* const t = c.indent.c_str();
@@ -140,23 +174,38 @@ class LineEnds {
 };
 
 // The largest index whose line end passes `fits` (which holds up to some index and then fails),
-// found by doubling from the smallest, so the cost follows the line, not the text; -1: none.
+// galloping from `start` in either direction, so the cost follows the line, not the text; -1: none.
 template <typename Fits>
-std::ptrdiff_t LargestFitting(LineEnds& ends, Fits fits) {
-  if (!ends.Has(0) || !fits(ends[0])) return -1;
+std::ptrdiff_t LargestFitting(LineEnds& ends, std::size_t start, Fits fits) {
+  if (!ends.Has(start)) start = ends.size() - 1;
   std::size_t good = 0, bad = 0, step = 1;
-  while (true) {
-    const std::size_t probe = good + step;
-    if (!ends.Has(probe)) {
-      bad = ends.size();
-      break;
+  if (fits(ends[start])) {
+    good = start;
+    while (true) {
+      const std::size_t probe = good + step;
+      if (!ends.Has(probe)) {
+        bad = ends.size();
+        break;
+      }
+      if (!fits(ends[probe])) {
+        bad = probe;
+        break;
+      }
+      good = probe;
+      step *= 2;
     }
-    if (!fits(ends[probe])) {
+  } else {
+    bad = start;
+    while (true) {
+      if (bad == 0) return -1;
+      const std::size_t probe = bad > step ? bad - step : 0;
+      if (fits(ends[probe])) {
+        good = probe;
+        break;
+      }
       bad = probe;
-      break;
+      step *= 2;
     }
-    good = probe;
-    step *= 2;
   }
   while (bad - good > 1) {
     const std::size_t mid = good + (bad - good) / 2;
@@ -168,20 +217,35 @@ std::ptrdiff_t LargestFitting(LineEnds& ends, Fits fits) {
 
 // Step 2: how many of the remaining segments form the next display line. A line takes the most
 // segments that end where a break may fall and stay within the wrap limit (the hard limit when
-// the last must not begin a line); a group that starts the line is never split.
-std::size_t ChooseLine(LayoutCall& c, const std::size_t first) {
+// the last must not begin a line); a group that starts the line is never split. The search starts
+// where the widths measured so far say the line ends.
+std::size_t ChooseLine(LayoutCall& c, RunMeasure& measure, const std::size_t first, double& unit) {
   const std::vector<TextSegment>& list = *c.list;
   const std::size_t remaining = list.size() - first;
-  const auto fits_within = [&](const std::size_t n, const std::int32_t limit) {
-    return c.x + Total(RunsOf(c, first, n)) <= limit;
+  const auto total = [&](const std::size_t n) {
+    const std::int64_t t = measure.Total(first, n);
+    if (n > 0 && t > 0) unit = static_cast<double>(t) / static_cast<double>(n);
+    return t;
   };
+  const auto fits_within = [&](const std::size_t n, const std::int32_t limit) { return c.x + total(n) <= limit; };
   const auto fits = [&](const std::size_t n) {
     return fits_within(n, list[first + n - 1].no_line_start ? c.hard_limit : c.wrap_limit);
   };
-  if (remaining <= kWholeCheckLimit && fits(remaining)) return remaining;
+  if (unit <= 0.0 && remaining <= kWholeCheckLimit && fits(remaining)) return remaining;
   LineEnds ends(list, first, remaining);
-  const std::ptrdiff_t wrap = LargestFitting(ends, [&](std::size_t n) { return fits_within(n, c.wrap_limit); });
-  const std::ptrdiff_t hard = LargestFitting(ends, [&](std::size_t n) { return fits_within(n, c.hard_limit); });
+  std::size_t guess = 0;
+  if (unit > 0.0) {
+    const double room = static_cast<double>(c.wrap_limit - c.x) / unit;
+    const std::size_t want = room <= 1.0 ? 1 : static_cast<std::size_t>(std::min(room, 1e9));
+    while (ends.Has(guess + 1) && ends[guess + 1] <= want) ++guess;
+  }
+  const std::ptrdiff_t wrap = LargestFitting(ends, guess, [&](std::size_t n) { return fits_within(n, c.wrap_limit); });
+  // The hard limit matters only past the wrap limit's line end; that end's successor was measured
+  // already, and when it passes the hard limit too the search goes on from there.
+  std::ptrdiff_t hard = wrap;
+  const std::size_t next = wrap < 0 ? 0 : static_cast<std::size_t>(wrap) + 1;
+  if (ends.Has(next) && fits_within(ends[next], c.hard_limit))
+    hard = LargestFitting(ends, next, [&](std::size_t n) { return fits_within(n, c.hard_limit); });
   std::ptrdiff_t best = wrap;
   for (std::ptrdiff_t i = hard; i > wrap; --i) {
     if (list[first + ends[static_cast<std::size_t>(i)] - 1].no_line_start) {
@@ -197,10 +261,15 @@ void FlushLayoutSegments(LayoutCall& c) {
   std::vector<TextSegment>& list = *c.list;
   c.x = c.line_start_x;
   std::size_t first = 0;
+  RunMeasure measure(c);
+  // The mean width of a segment measured so far; at first the font's advance.
+  const D3DFont::SSharedObject* const shared = c.font ? c.font->Shared().get() : nullptr;
+  double unit = shared && shared->advance > 0 ? static_cast<double>(shared->advance) : 0.0;
   while (first < list.size()) {
     if (c.x <= c.line_start_x) Indent(c, list[first]);
-    const std::size_t n = ChooseLine(c, first);
-    for (const Run& run : RunsOf(c, first, n)) {
+    const std::size_t n = ChooseLine(c, measure, first, unit);
+    const std::vector<Run> runs = measure.Runs(first, n);
+    for (const Run& run : runs) {
       layout_detail::DrawRun(c, run);
       c.x += run.width;
     }
@@ -305,36 +374,48 @@ bool layout_message_text(const std::int32_t x, const std::int32_t y, const std::
   c.line_advance = line_advance;
   c.colour = c.carried = colour;
 
+  // The walk only collects; the layout measures afterwards, outside the walk's callbacks, where
+  // each measure would otherwise open a break iterator of its own.
+  struct Event {
+    int kind;  // 0 grapheme, 1 line break, else the closing character of a span
+    GRAPHEME::SSEGMENT span;
+  };
+  std::vector<Event> events;
   const int result = GRAPHEME::SplitGraphemes(
       text, c.length,
-      [&c](const GRAPHEME::SSEGMENT& g) {
-        MarkTextSegment(c, g);
+      [&events](const GRAPHEME::SSEGMENT& g) {
+        events.push_back({0, g});
         return true;
       },
-      [&c](const GRAPHEME::SSEGMENT&) {
-        FlushLayoutSegments(c);
-        c.x = c.line_start_x;
-        c.y += c.line_advance;
-        c.line_ended = true;
+      [&events](const GRAPHEME::SSEGMENT& g) {
+        events.push_back({1, g});
         return true;
       },
       &c.selector,
-      [&c](const int closing, const GRAPHEME::SSEGMENT& span) {
-        if (closing != u'}') {
-          c.list->push_back({span.start - 1, std::min(span.end + 1, c.length)});
-          return true;
-        }
-        if (const auto token = split_brace_token(closing, span, c.text)) {
-          TextSegment s{token->base.start, token->base.end};
-          if (token->reading) {
-            s.has_reading = true;
-            s.reading_begin = token->reading->start;
-            s.reading_end = token->reading->end;
-          }
-          c.list->push_back(s);
-        }
+      [&events](const int closing, const GRAPHEME::SSEGMENT& span) {
+        events.push_back({closing, span});
         return true;
       });
+  for (const Event& e : events) {
+    if (e.kind == 0) {
+      MarkTextSegment(c, e.span);
+    } else if (e.kind == 1) {
+      FlushLayoutSegments(c);
+      c.x = c.line_start_x;
+      c.y += c.line_advance;
+      c.line_ended = true;
+    } else if (e.kind != u'}') {
+      c.list->push_back({e.span.start - 1, std::min(e.span.end + 1, c.length)});
+    } else if (const auto token = split_brace_token(e.kind, e.span, c.text)) {
+      TextSegment s{token->base.start, token->base.end};
+      if (token->reading) {
+        s.has_reading = true;
+        s.reading_begin = token->reading->start;
+        s.reading_end = token->reading->end;
+      }
+      c.list->push_back(s);
+    }
+  }
   FlushLayoutSegments(c);
   if (lines) *lines = c.lines;
   if (segments) *segments = c.segments;

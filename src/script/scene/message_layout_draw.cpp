@@ -46,14 +46,37 @@ struct Grapheme {
   std::int32_t start, end, width;
 };
 
+// Measured after the walk: a measure inside the walk's callback would open a break iterator of
+// its own for every grapheme.
 std::vector<Grapheme> GraphemesOf(const D3DFont* const font, const char16_t* const text, const std::int32_t begin,
                                   const std::int32_t end) {
   std::vector<Grapheme> out;
   GRAPHEME::CountGraphemes(text + begin, end - begin, [&](const GRAPHEME::SSEGMENT& g) {
-    const char16_t* const p = text + begin;
-    out.push_back({begin + g.start, begin + g.end, layout_detail::Measure(font, p + g.start, p + g.end)});
+    out.push_back({begin + g.start, begin + g.end, 0});
     return true;
   });
+  for (Grapheme& g : out) g.width = layout_detail::Measure(font, text + g.start, text + g.end);
+  return out;
+}
+
+// The graphemes of a run and its colour spans ("]"; closing 0 marks a grapheme), in text order.
+struct Piece {
+  int closing;
+  GRAPHEME::SSEGMENT span;
+};
+std::vector<Piece> PiecesOf(const layout_detail::LayoutCall& c, const char16_t* const text, const std::int32_t length) {
+  std::vector<Piece> out;
+  GRAPHEME::SplitGraphemes(
+      text, length,
+      [&](const GRAPHEME::SSEGMENT& g) {
+        out.push_back({0, g});
+        return true;
+      },
+      nullptr, &c.selector,
+      [&](const int closing, const GRAPHEME::SSEGMENT& span) {
+        if (closing == u']') out.push_back({closing, span});
+        return true;
+      });
   return out;
 }
 
@@ -95,21 +118,16 @@ void DrawReading(layout_detail::LayoutCall& c, const TextSegment& s, const std::
 void TypeRun(layout_detail::LayoutCall& c, const std::int32_t begin, const std::int32_t end) {
   std::int32_t x = c.x;
   const char16_t* const p = c.text + begin;
-  GRAPHEME::SplitGraphemes(
-      p, end - begin,
-      [&](const GRAPHEME::SSEGMENT& g) {
-        queue_typed_text(c.routine, x, c.y, c.font, c.carried, std::u16string(p + g.start, p + g.end), true);
-        x += layout_detail::Measure(c.font, p + g.start, p + g.end);
-        return true;
-      },
-      nullptr, &c.selector,
-      [&](const int closing, const GRAPHEME::SSEGMENT& span) {
-        if (closing == u']')
-          c.carried = device_fonts::ColourFromSpan(
-              std::u16string_view(p + span.start, static_cast<std::size_t>(span.end - span.start)), c.colour,
-              c.flags);
-        return true;
-      });
+  for (const Piece& piece : PiecesOf(c, p, end - begin)) {
+    const GRAPHEME::SSEGMENT& g = piece.span;
+    if (piece.closing != 0) {
+      c.carried = device_fonts::ColourFromSpan(
+          std::u16string_view(p + g.start, static_cast<std::size_t>(g.end - g.start)), c.colour, c.flags);
+      continue;
+    }
+    queue_typed_text(c.routine, x, c.y, c.font, c.carried, std::u16string(p + g.start, p + g.end), true);
+    x += layout_detail::Measure(c.font, p + g.start, p + g.end);
+  }
 }
 
 // Not typing: the end point follows each grapheme (only when text is shown gradually), then the
@@ -118,14 +136,12 @@ void DrawRunNow(layout_detail::LayoutCall& c, const std::int32_t begin, const st
   const char16_t* const p = c.text + begin;
   if (c.delay > 0.0) {
     std::int32_t x = c.x;
-    GRAPHEME::SplitGraphemes(
-        p, end - begin,
-        [&](const GRAPHEME::SSEGMENT& g) {
-          text_cursor_after(x, c.y, c.font, g.end - g.start);
-          x += layout_detail::Measure(c.font, p + g.start, p + g.end);
-          return true;
-        },
-        nullptr, &c.selector, nullptr);
+    for (const Piece& piece : PiecesOf(c, p, end - begin)) {
+      if (piece.closing != 0) continue;
+      const GRAPHEME::SSEGMENT& g = piece.span;
+      text_cursor_after(x, c.y, c.font, g.end - g.start);
+      x += layout_detail::Measure(c.font, p + g.start, p + g.end);
+    }
   }
   if (c.routine) c.routine(c.x, c.y, c.font, c.colour, &c.carried, p, end - begin);
 }

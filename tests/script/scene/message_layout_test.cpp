@@ -45,7 +45,8 @@ void Record(const std::int32_t x, const std::int32_t y, D3DFont* const font, con
 D3DFont* g_reading_font = nullptr;
 std::int32_t g_reading_unit = 15;
 
-// 10 pixels a character outside "[...]" spans; the reading font's characters g_reading_unit.
+// 10 pixels a character outside "[...]" spans (20 for the ideographic space); the reading font's
+// characters g_reading_unit.
 std::int32_t FixedWidth(const D3DFont* const font, const char16_t* begin, const char16_t* const end) {
   const std::int32_t unit = font && font == g_reading_font ? g_reading_unit : 10;
   std::int32_t width = 0;
@@ -53,7 +54,7 @@ std::int32_t FixedWidth(const D3DFont* const font, const char16_t* begin, const 
   for (; begin < end; ++begin) {
     if (*begin == u'[') markup = true;
     else if (*begin == u']') markup = false;
-    else if (!markup) width += unit;
+    else if (!markup) width += *begin == u'\u3000' ? 2 * unit : unit;
   }
   return width;
 }
@@ -157,6 +158,46 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"TwoLineBreaksAdvanceTwiceAndCountOnce", {}, u"ab\r\n\r\ncd",
                    {{0, u"ab"}, {2 * kAdvance, u"cd"}}, 2, 4},
         LayoutCase{"ColourMarkupReachesTheRoutine", {}, u"a[ff0000]b", {{0, u"a[ff0000]b"}}, 1, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct IndentCase {
+  const char* name;
+  bool wrap_given;
+  bool right_align;  // bit 1 of the font's description flags
+  const char16_t* text;
+  std::vector<std::int32_t> line_xs;  // the x of each display line's first drawing
+};
+
+class IndentTest : public LayoutTest, public ::testing::WithParamInterface<IndentCase> {};
+
+TEST_P(IndentTest, LinesStartAtTheirIndentation) {
+  const IndentCase& c = GetParam();
+  SetLanguage({false, c.wrap_given, true});
+  set_text_draw_time(0.0);
+  FontDescription d{};
+  d.logfont.lfHeight = 27;
+  d.flags = c.right_align ? kFontProportional : 0;
+  std::u16string_view(u"DejaVu Sans").copy(d.logfont.lfFaceName, LF_FACESIZE - 1);
+  D3DFont* font = nullptr;
+  ASSERT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
+  font->Shared()->line_height = 27;
+  const std::shared_ptr<D3DFont> held(font, smart_ptr::releaser_t{});
+  ASSERT_TRUE(layout_message_text(0, 0, kAdvance, c.text, 0xFFFFFFFF, Record, font, false, nullptr, nullptr));
+  std::map<std::int32_t, std::int32_t> first_x;
+  for (const Call& call : Calls()) first_x.emplace(call.y, call.x);
+  std::vector<std::int32_t> xs;
+  for (const auto& [y, x] : first_x) xs.push_back(x);
+  EXPECT_EQ(xs, c.line_xs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IndentTest,
+    ::testing::Values(IndentCase{"GivenWrapIndentsEveryLine", true, false, u"abcdef ghijklm", {20, 20}},
+                      IndentCase{"GivenWrapLeavesABracketAtTheStart", true, false, u"(abc", {0}},
+                      IndentCase{"GivenWrapIndentsAnIndentedFirstLine", true, false, u"\u3000abc", {20}},
+                      IndentCase{"WithoutWrapTheLineStaysAtItsStart", false, false, u"abc", {0}},
+                      IndentCase{"RightAlignedFirstCharacterEndsWithTheIndentation", false, true, u"(abc", {10}},
+                      IndentCase{"GivenWrapRightAlignsABracket", true, true, u"(abc", {10}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, NullTextAnswersTrueWithOneLine) {
@@ -283,6 +324,18 @@ TEST_F(LayoutTest, LongTextWithoutBreaksEndsInBoundedTime) {
   std::int32_t lines = 0;
   ASSERT_TRUE(layout_message_text(0, 0, kAdvance, text.c_str(), 0xFFFFFFFF, Record, nullptr, false, &lines, nullptr));
   EXPECT_EQ(lines, 200000 / 8);  // one word of eight a line
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, UnclosedSpansStayWithinTheText) {
+  set_text_draw_time(0.0);
+  const Laid laid = Lay(u"ab[ff0000");
+  EXPECT_EQ(laid.rows, (Rows{{0, u"ab[ff0000"}}));
+  EXPECT_EQ(laid.segments, 3);
+  EXPECT_EQ(Lay(u"{ab/xy").segments, 1);
 }
 
 }  // namespace

@@ -128,3 +128,16 @@ TEST_F(WordsTest, PlainTextKeepsBasesAndLineFeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WordsTest, HostileTextsEndWithPlainAnswers) {
+  const std::u16string braces(1 << 20, u'{');
+  EXPECT_EQ(message_length(-1, braces.c_str(), 2), 1 << 19);  // each doubled brace is one literal "{"
+  const std::u16string hashes(1 << 16, u'#');
+  EXPECT_EQ(expand_global_words(hashes.c_str()).size(), 2u << 16);  // "-5" for each
+  EXPECT_EQ(message_plain_text(u"a[unclosed"), u"a");
+  EXPECT_EQ(message_length(-1, u"{a/b", 0), 1);
+}
+
+}  // namespace

@@ -13,6 +13,8 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/windows/windows.h"
+#include "script/scene/save_snapshot.h"
+#include "script/scene/scene_state.h"
 #include "shell/frame/frame_time.h"
 #include "support/test_names.h"
 
@@ -344,6 +346,31 @@ TEST_F(FrameLoop, AnyOtherPresentFailureIsLoggedTwice) {
   FrameAt(5.0);
   EXPECT_NE(log.Text().find(u"D3DApplication::Present: D3DERR_DEVICELOST"), std::u16string::npos);
   EXPECT_NE(log.Text().find(u"D3D_Present D3DERR_DEVICELOST"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+// The story scene wants its save snapshot during a frame: the frame loop takes it after that
+// frame's draw, with the page's text as its caption, and wants none afterwards.
+TEST_F(FrameLoop, TheSaveSnapshotWantedInAFrameIsTakenAfterItsDraw) {
+  tovrane::script::test::ResetSceneState();
+  tovrane::script::test::ResetSaveSnapshot();
+  tovrane::GetD3DApplication()->view_rect = {0, 0, 320, 180};
+  TestProcess script("Script");
+  script.on_advance = [](TestProcess*) {
+    tovrane::script::scene_state().page_text = u"The lamps are lit.";
+    tovrane::script::scene_state().snapshot_wanted = 1;
+  };
+  FrameAt(5.0);
+  EXPECT_EQ(tovrane::script::scene_state().snapshot_wanted, 0);
+  EXPECT_TRUE(tovrane::script::save_snapshot().snapshot);
+  EXPECT_EQ(tovrane::script::save_snapshot().caption, u"The lamps are lit.");
+  tovrane::script::test::ResetSaveSnapshot();
+  tovrane::script::test::ResetSceneState();
 }
 
 }  // namespace

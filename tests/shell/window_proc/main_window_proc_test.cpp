@@ -162,6 +162,24 @@ TEST_F(WindowProcTest, TextInputOkGivesTheTextAndCancelKeepsIt) {
   EXPECT_EQ(second->text, u"kept");
 }
 
+// The system-menu command works only once the story reset has switched it on.
+TEST_F(WindowProcTest, TheSystemMenuCommandWaitsForTheStoryReset) {
+  static int asked;
+  asked = 0;
+  tovrane::shell::WindowEnvironment& e = tovrane::shell::GetWindowEnvironment();
+  e.system_menu_may_open = [] {
+    ++asked;
+    return false;
+  };
+  tovrane::ShellState().system_menu_command = 0;
+  Command(kCmdSystemMenu);
+  EXPECT_EQ(asked, 0);
+  tovrane::ShellState().system_menu_command = 1;
+  Command(kCmdSystemMenu);
+  EXPECT_EQ(asked, 1);
+  tovrane::ShellState().system_menu_command = 0;
+}
+
 // Shell sounds are made with a volume control: the device's own volume follows the settings.
 TEST_F(WindowProcTest, AMenuCommandsSoundIsMadeWithAVolumeControl) {
   const std::filesystem::path program = home_.path() / "program";
