@@ -168,6 +168,13 @@ TEST_F(ChoiceMenuTest, AnEmptyParamTextDiscardsTheMenuBeingBuilt) {
   EXPECT_TRUE(CMenu::OpenMenus().empty());
 }
 
+TEST_F(ChoiceMenuTest, AMenuDeletedWhileBeingFilledLeavesNoCurrentMenu) {
+  Param(u"one");
+  delete choice_state().current;  // as every framed menu goes in a story reset
+  EXPECT_EQ(choice_state().current, nullptr);
+  EXPECT_TRUE(choice_state().positions.empty());
+}
+
 TEST_F(ChoiceMenuTest, CursorZeroKeepsTheDefaultElseTheFirst) {
   Param(u"a");
   Param(u"!b");
