@@ -22,6 +22,7 @@
 #include "script/protocol/script_stack.h"
 #include "script/save/save_game.h"
 #include "script/scene/scene_hooks.h"
+#include "script/scene/choice_menu.h"
 #include "script/scene/scene_objects.h"
 #include "script/sound/back_voices.h"
 #include "script/sound/story_voices.h"
@@ -70,6 +71,7 @@ void StartStoryEngine() {
   install_page_commands();
   install_scene_draw();
   install_enter_cursor();
+  install_choice_menu();
   install_save_snapshot();
   install_story_reset();
   install_entry_points();

@@ -16,6 +16,7 @@ int tolua_layer_open(lua_State* state);
 int tolua_scene_frame_open(lua_State* state);
 int tolua_page_wait_open(lua_State* state);
 int tolua_reading_open(lua_State* state);
+int tolua_choice_open(lua_State* state);
 
 namespace {
 
@@ -54,6 +55,7 @@ int tolua_script_open(lua_State* state) {
   tolua_scene_frame_open(state);
   tolua_page_wait_open(state);
   tolua_reading_open(state);
+  tolua_choice_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
   tolua_endmodule(state);
