@@ -131,6 +131,10 @@ struct SpanKernels {
   // stays 1 only for pixels under other addressing modes. Returns how many are still missing.
   int (*fetchMissing)(const MipSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels,
                       std::uint8_t* missing);
+  // All the texels of pixels first .. first + n - 1 when the walk steps one texel a pixel along
+  // a row of a level wrapped on both axes (a frame piece tiled over a menu), read a stretch of
+  // the level's row at a time as the sampler wraps them; false, with nothing read, otherwise.
+  bool (*fetchWrappedRow)(const MipSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels);
   // The vertex colour of n pixels from 16.16 fixed-point channels (R, G, B, A) and their step,
   // each clamped to a byte.
   void (*stepColor)(const std::int32_t start[4], const std::int32_t step[4], int n, std::uint32_t* colors);

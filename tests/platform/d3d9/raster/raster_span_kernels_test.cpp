@@ -28,6 +28,7 @@ enum class Shape {
   kLongPastTheEdges,
   kTexelForPixelWidths,  // texel for pixel, every width from 1 to the texture's, from either edge
   kIndexedQuads,         // one indexed list of quads as text draws them, one of them turned a little
+  kTiledTexelForPixel,   // texel for pixel over long rows, many times the texture, from negative coordinates
 };
 
 struct SpanCase {
@@ -117,6 +118,9 @@ void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
       DrawVertices(c, v, 3, kTriangleList, 1);
       break;
     }
+    case Shape::kTiledTexelForPixel:  // the 32 x 16 tiled picture: 296 x 57 pixels, 9.25 x 3.5625 times
+      DrawQuad(c, 1.5f, 1.5f, 297.5f, 58.5f, color, -1.75f, -0.8125f, 7.5f, 2.75f, z);
+      break;
     case Shape::kLongRow: DrawQuad(c, 3.3f, 2.6f, 296.6f, 57.1f, color, 0.02f, 0.05f, 0.97f, 0.9f, z); break;
     case Shape::kLongMirrored: DrawQuad(c, 3.3f, 2.6f, 296.6f, 57.1f, color, 0.97f, 0.05f, 0.02f, 0.9f, z); break;
     case Shape::kLongPastTheEdges:
@@ -293,6 +297,15 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"tiled_picture_add_past_the_edges", Source::kTiledPicture, Shape::kPastTheEdges, true, kTint, kOne},
         SpanCase{"tiled_picture_over_past_the_edges_point", Source::kTiledPicture, Shape::kPastTheEdges, false, kWhite,
                  kInvSrcAlpha},
+        // Texel for pixel under wrap addressing, as a frame piece is tiled over a menu.
+        SpanCase{"tiled_picture_over_texel_for_pixel", Source::kTiledPicture, Shape::kTiledTexelForPixel, false,
+                 kWhite, kInvSrcAlpha},
+        SpanCase{"tiled_picture_add_texel_for_pixel_linear", Source::kTiledPicture, Shape::kTiledTexelForPixel, true,
+                 kTint, kOne},
+        SpanCase{"tiled_picture_opaque_texel_for_pixel", Source::kTiledPicture, Shape::kTiledTexelForPixel, false,
+                 kTint, kZero, false},
+        SpanCase{"tiled_picture_opaque_texel_for_pixel_linear", Source::kTiledPicture, Shape::kTiledTexelForPixel,
+                 true, kWhite, kZero, false},
         SpanCase{"tiled_picture_add_rotated_depth", Source::kTiledPicture, Shape::kRotated, true, kTint, kOne, true,
                  false, true},
         SpanCase{"wide_picture_opaque_long_mirrored", Source::kWidePicture, Shape::kLongMirrored, true, kWhite, kZero,
