@@ -98,6 +98,9 @@ class PixelPipeline {
   std::uint32_t writeMask_ = 0xFFFFFFFF;
   bool noColor_ = false, over_ = false, opaque_ = false;
   bool invSrcColor_ = false, oneOne_ = false;  // ZERO / INVSRCCOLOR, ONE / ONE
+  bool srcColor_ = false, invDestColor_ = false;  // ZERO / SRCCOLOR, ZERO / INVDESTCOLOR
+  // The blends written on the colour rounded to bytes (WritePacked).
+  bool PackedBlend() const { return invSrcColor_ || oneOne_ || srcColor_ || invDestColor_; }
   int active_[kAttributeCount] = {};
   bool simple_ = false;
   int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant
@@ -234,7 +237,7 @@ inline void PixelPipeline::Pixel(int x, int y, const PixelInput& in) const {
     WriteOver(row + x, c);
   } else if (additive_) {
     WriteAdd(row + x, c);
-  } else if (invSrcColor_ || oneOne_) {
+  } else if (PackedBlend()) {
     WritePacked(row + x, c);
   } else if (opaque_) {
     std::uint32_t v = Vec4ToColor(c) | (s_->target.hasAlpha ? 0u : 0xFF000000u);

@@ -74,6 +74,8 @@ void PixelPipeline::InitAffineSpans() {
             : additive_    ? kernels::BlendKind::kAdd
             : invSrcColor_ ? kernels::BlendKind::kInvSrcColor
             : oneOne_      ? kernels::BlendKind::kOneOne
+            : srcColor_    ? kernels::BlendKind::kSrcColor
+            : invDestColor_ ? kernels::BlendKind::kInvDestColor
                            : kernels::BlendKind::kOpaque;
   // What a run of one colour over texels read one for one keeps from the draw (ReduceCombine
   // adds the colour's part).

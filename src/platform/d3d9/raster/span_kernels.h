@@ -48,9 +48,9 @@ inline CombineOp SkipWhite(CombineOp op, const int args[2], const bool white[3])
   return op;
 }
 
-// Opaque, "source over" (SRCALPHA / INVSRCALPHA), additive (SRCALPHA / ONE), ZERO / INVSRCCOLOR
-// and ONE / ONE, each rounded as packed_texels.h has it.
-enum class BlendKind : int { kOpaque, kOver, kAdd, kInvSrcColor, kOneOne };
+// Opaque, "source over" (SRCALPHA / INVSRCALPHA), additive (SRCALPHA / ONE), ZERO / INVSRCCOLOR,
+// ONE / ONE, ZERO / SRCCOLOR and ZERO / INVDESTCOLOR, each rounded as packed_texels.h has it.
+enum class BlendKind : int { kOpaque, kOver, kAdd, kInvSrcColor, kOneOne, kSrcColor, kInvDestColor };
 
 // The planes of a perspective span: depth, 1/w and the attributes times 1/w at its first pixel
 // and their steps across; the texture coordinates' steps down too, for the level of detail.

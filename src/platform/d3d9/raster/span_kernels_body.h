@@ -577,6 +577,19 @@ inline U32 OneOne(U32 dst, U32 src, bool keepAlpha) {
   return keepAlpha ? out : out | 0xFF000000u;
 }
 
+// ZERO / SRCCOLOR: the destination times the source, every channel.
+inline U32 SrcColor(U32 dst, U32 src, bool keepAlpha) {
+  const U32 out = Narrow(Mul8(Widen(dst), Widen(src)));
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// ZERO / INVDESTCOLOR: the destination times one minus itself, every channel.
+inline U32 InvDestColor(U32 dst, bool keepAlpha) {
+  const Words d = Widen(dst);
+  const U32 out = Narrow(Mul8(d, 255 - d));
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
 // Whether a source of alpha 0 leaves the destination as it is.
 constexpr bool ClearKeeps(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAdd; }
 
@@ -614,6 +627,10 @@ inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
     return InvSrcColor(dst, src, keepAlpha);
   } else if constexpr (kKind == BlendKind::kOneOne) {
     return OneOne(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kSrcColor) {
+    return SrcColor(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kInvDestColor) {
+    return InvDestColor(dst, keepAlpha);
   } else {
     return Opaque(src, keepAlpha);
   }
@@ -651,6 +668,9 @@ void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uni
     case BlendKind::kOpaque: return BlendRun<BlendKind::kOpaque>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kInvSrcColor: return BlendRun<BlendKind::kInvSrcColor>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kOneOne: return BlendRun<BlendKind::kOneOne>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kSrcColor: return BlendRun<BlendKind::kSrcColor>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kInvDestColor:
+      return BlendRun<BlendKind::kInvDestColor>(keepAlpha, colors, uniform, keep, n, row);
   }
 }
 
@@ -1070,6 +1090,10 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
       return PerspectiveSpanOf<BlendKind::kInvSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
     case BlendKind::kOneOne:
       return PerspectiveSpanOf<BlendKind::kOneOne>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kSrcColor:
+      return PerspectiveSpanOf<BlendKind::kSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kInvDestColor:
+      return PerspectiveSpanOf<BlendKind::kInvDestColor>(walk, run, mip, sampler, n, room, row, depthRow);
   }
 }
 
@@ -1322,6 +1346,9 @@ int BlendTexelRows(const TexelSource& s, const RowOf& rowOf, int rows, const Uni
     case BlendKind::kOpaque: return BlendTexelRowsIn<BlendKind::kOpaque>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kInvSrcColor: return BlendTexelRowsIn<BlendKind::kInvSrcColor>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kOneOne: return BlendTexelRowsIn<BlendKind::kOneOne>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kSrcColor: return BlendTexelRowsIn<BlendKind::kSrcColor>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kInvDestColor:
+      return BlendTexelRowsIn<BlendKind::kInvDestColor>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }
