@@ -96,6 +96,18 @@ inline std::uint32_t BlendInvDestColor(std::uint32_t old, bool keepAlpha) {
   return mul(16) | mul(8) | mul(0) | (keepAlpha ? mul(24) : 0xFF000000u);
 }
 
+// SRCALPHA / ONE under REVSUBTRACT: the destination less the source times its alpha, down to
+// zero, per channel. The target's alpha: with separate (ZERO / DESTALPHA under REVSUBTRACT) its
+// own square, else less the source alpha times itself.
+inline std::uint32_t BlendSubtract(std::uint32_t old, std::uint32_t rgb, std::uint32_t a, bool separate,
+                                   bool keepAlpha) {
+  const auto less = [](std::uint32_t d, std::uint32_t taken) { return d > taken ? d - taken : 0u; };
+  const auto sub = [&](int shift) { return less(Channel(old, shift), Mul8(Channel(rgb, shift), a)) << shift; };
+  const std::uint32_t oa = old >> 24;
+  const std::uint32_t alpha = separate ? Mul8(oa, oa) : less(oa, Mul8(a, a));
+  return sub(16) | sub(8) | sub(0) | (keepAlpha ? alpha << 24 : 0xFF000000u);
+}
+
 inline std::uint32_t BlendOpaque(std::uint32_t rgb, std::uint32_t a, bool keepAlpha) {
   return (keepAlpha ? a << 24 : 0xFF000000u) | rgb;
 }

@@ -77,6 +77,7 @@ class PixelPipeline {
   void Write(std::uint32_t* p, Vec4 c) const;
   void WriteOver(std::uint32_t* p, const Vec4& c) const;
   void WriteAdd(std::uint32_t* p, const Vec4& c) const;
+  void WriteSubtract(std::uint32_t* p, const Vec4& c) const;
   void WritePacked(std::uint32_t* p, const Vec4& c) const;
   void InitSimple();
   void InitAffineSpans();
@@ -99,6 +100,7 @@ class PixelPipeline {
   bool noColor_ = false, over_ = false, opaque_ = false;
   bool invSrcColor_ = false, oneOne_ = false;  // ZERO / INVSRCCOLOR, ONE / ONE
   bool srcColor_ = false, invDestColor_ = false;  // ZERO / SRCCOLOR, ZERO / INVDESTCOLOR
+  bool subtract_ = false;  // SRCALPHA / ONE under REVSUBTRACT (alpha alike or ZERO / DESTALPHA)
   // The blends written on the colour rounded to bytes (WritePacked).
   bool PackedBlend() const { return invSrcColor_ || oneOne_ || srcColor_ || invDestColor_; }
   int active_[kAttributeCount] = {};
@@ -237,6 +239,8 @@ inline void PixelPipeline::Pixel(int x, int y, const PixelInput& in) const {
     WriteOver(row + x, c);
   } else if (additive_) {
     WriteAdd(row + x, c);
+  } else if (subtract_) {
+    WriteSubtract(row + x, c);
   } else if (PackedBlend()) {
     WritePacked(row + x, c);
   } else if (opaque_) {

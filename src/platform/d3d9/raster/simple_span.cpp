@@ -76,6 +76,7 @@ void PixelPipeline::InitAffineSpans() {
             : oneOne_      ? kernels::BlendKind::kOneOne
             : srcColor_    ? kernels::BlendKind::kSrcColor
             : invDestColor_ ? kernels::BlendKind::kInvDestColor
+            : subtract_ ? (s_->separateAlpha ? kernels::BlendKind::kSubtractSeparate : kernels::BlendKind::kSubtract)
                            : kernels::BlendKind::kOpaque;
   // What a run of one colour over texels read one for one keeps from the draw (ReduceCombine
   // adds the colour's part).

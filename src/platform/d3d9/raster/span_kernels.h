@@ -49,8 +49,12 @@ inline CombineOp SkipWhite(CombineOp op, const int args[2], const bool white[3])
 }
 
 // Opaque, "source over" (SRCALPHA / INVSRCALPHA), additive (SRCALPHA / ONE), ZERO / INVSRCCOLOR,
-// ONE / ONE, ZERO / SRCCOLOR and ZERO / INVDESTCOLOR, each rounded as packed_texels.h has it.
-enum class BlendKind : int { kOpaque, kOver, kAdd, kInvSrcColor, kOneOne, kSrcColor, kInvDestColor };
+// ONE / ONE, ZERO / SRCCOLOR, ZERO / INVDESTCOLOR, and the subtractive SRCALPHA / ONE under
+// REVSUBTRACT (kSubtractSeparate: its alpha by ZERO / DESTALPHA under REVSUBTRACT), each
+// rounded as packed_texels.h has it.
+enum class BlendKind : int {
+  kOpaque, kOver, kAdd, kInvSrcColor, kOneOne, kSrcColor, kInvDestColor, kSubtract, kSubtractSeparate
+};
 
 // The planes of a perspective span: depth, 1/w and the attributes times 1/w at its first pixel
 // and their steps across; the texture coordinates' steps down too, for the level of detail.

@@ -590,6 +590,15 @@ inline U32 InvDestColor(U32 dst, bool keepAlpha) {
   return keepAlpha ? out : out | 0xFF000000u;
 }
 
+// SRCALPHA / ONE under REVSUBTRACT: the destination less the source times its alpha, down to
+// zero; with separate, the alpha channel is the destination's alpha squared instead.
+inline U32 Subtract(U32 dst, U32 src, bool separate, bool keepAlpha) {
+  const Words d = Widen(dst), taken = Mul8(Widen(src), Widen(AlphaInEveryChannel(src)));
+  U32 out = Narrow(d > taken ? d - taken : Words{});
+  if (separate) out = (out & 0x00FFFFFFu) | (Narrow(Mul8(d, d)) & 0xFF000000u);
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
 // Whether a source of alpha 0 leaves the destination as it is.
 constexpr bool ClearKeeps(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAdd; }
 
@@ -631,6 +640,8 @@ inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
     return SrcColor(dst, src, keepAlpha);
   } else if constexpr (kKind == BlendKind::kInvDestColor) {
     return InvDestColor(dst, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kSubtract || kKind == BlendKind::kSubtractSeparate) {
+    return Subtract(dst, src, kKind == BlendKind::kSubtractSeparate, keepAlpha);
   } else {
     return Opaque(src, keepAlpha);
   }
@@ -671,6 +682,9 @@ void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uni
     case BlendKind::kSrcColor: return BlendRun<BlendKind::kSrcColor>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kInvDestColor:
       return BlendRun<BlendKind::kInvDestColor>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kSubtract: return BlendRun<BlendKind::kSubtract>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kSubtractSeparate:
+      return BlendRun<BlendKind::kSubtractSeparate>(keepAlpha, colors, uniform, keep, n, row);
   }
 }
 
@@ -1094,6 +1108,10 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
       return PerspectiveSpanOf<BlendKind::kSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
     case BlendKind::kInvDestColor:
       return PerspectiveSpanOf<BlendKind::kInvDestColor>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kSubtract:
+      return PerspectiveSpanOf<BlendKind::kSubtract>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kSubtractSeparate:
+      return PerspectiveSpanOf<BlendKind::kSubtractSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
   }
 }
 
@@ -1349,6 +1367,9 @@ int BlendTexelRows(const TexelSource& s, const RowOf& rowOf, int rows, const Uni
     case BlendKind::kSrcColor: return BlendTexelRowsIn<BlendKind::kSrcColor>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kInvDestColor:
       return BlendTexelRowsIn<BlendKind::kInvDestColor>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kSubtract: return BlendTexelRowsIn<BlendKind::kSubtract>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kSubtractSeparate:
+      return BlendTexelRowsIn<BlendKind::kSubtractSeparate>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }

@@ -43,6 +43,8 @@ struct SpanCase {
   bool depth = false;     // depth-tested against an earlier draw
   DWORD alphaFunc = kGreater;  // against 0x60
   DWORD srcBlend = kSrcAlpha;
+  DWORD blendOp = kOpAdd;
+  bool separateAlpha = false;  // the subtractive preset's alpha: ZERO / DESTALPHA under REVSUBTRACT
 };
 
 constexpr int kWidth = 300, kHeight = 60;
@@ -184,6 +186,11 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
   c.state.blend = k.destBlend != kZero;
   c.state.srcBlend = k.srcBlend;
   c.state.destBlend = k.destBlend;
+  c.state.blendOp = k.blendOp;
+  c.state.separateAlpha = k.separateAlpha;
+  c.state.srcBlendAlpha = kZero;
+  c.state.destBlendAlpha = kDestAlpha;
+  c.state.blendOpAlpha = kOpRevSubtract;
   c.state.alphaTest = k.alphaTest;
   c.state.alphaFunc = k.alphaFunc;
   c.state.alphaRef = 0x60;
@@ -286,6 +293,15 @@ INSTANTIATE_TEST_SUITE_P(
                  kInvDestColor, false, true, false, kGreater, kZero},
         SpanCase{"tiled_picture_inv_dest_color_long_rows", Source::kTiledPicture, Shape::kTiledTexelForPixel, true,
                  kWhite, kInvDestColor, true, false, false, kGreater, kZero},
+        // The subtractive preset: SRCALPHA / ONE under REVSUBTRACT, its alpha alike or separate.
+        SpanCase{"picture_subtract_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kWhite, kOne,
+                 true, false, false, kGreater, kSrcAlpha, kOpRevSubtract},
+        SpanCase{"picture_subtract_separate_stretched", Source::kPicture, Shape::kStretched, true, kTint, kOne, true,
+                 false, false, kGreater, kSrcAlpha, kOpRevSubtract, true},
+        SpanCase{"glyph_subtract_separate_rotated_depth", Source::kGlyph, Shape::kRotated, true, kWhite, kOne, true,
+                 false, true, kGreater, kSrcAlpha, kOpRevSubtract, true},
+        SpanCase{"gradient_subtract_no_target_alpha", Source::kGradient, Shape::kTriangle, false, kTint, kOne, false,
+                 true, false, kGreater, kSrcAlpha, kOpRevSubtract},
         SpanCase{"picture_over_stretched", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha},
         SpanCase{"picture_over_stretched_point", Source::kPicture, Shape::kStretched, false, kWhite, kInvSrcAlpha},
         SpanCase{"picture_over_shrunk", Source::kPicture, Shape::kShrunk, true, kWhite, kInvSrcAlpha},
