@@ -84,6 +84,30 @@ inline std::uint32_t BlendOneOne(std::uint32_t old, std::uint32_t src, bool keep
   return add(16) | add(8) | add(0) | (keepAlpha ? add(24) : 0xFF000000u);
 }
 
+// ZERO / SRCCOLOR: each channel of old times the source's, rounded (a multiplying filter).
+inline std::uint32_t BlendSrcColor(std::uint32_t old, std::uint32_t src, bool keepAlpha) {
+  const auto mul = [&](int shift) { return Mul8(Channel(old, shift), Channel(src, shift)) << shift; };
+  return mul(16) | mul(8) | mul(0) | (keepAlpha ? mul(24) : 0xFF000000u);
+}
+
+// ZERO / INVDESTCOLOR: each channel of old times one minus itself, rounded.
+inline std::uint32_t BlendInvDestColor(std::uint32_t old, bool keepAlpha) {
+  const auto mul = [&](int shift) { return Mul8(Channel(old, shift), 255 - Channel(old, shift)) << shift; };
+  return mul(16) | mul(8) | mul(0) | (keepAlpha ? mul(24) : 0xFF000000u);
+}
+
+// SRCALPHA / ONE under REVSUBTRACT: the destination less the source times its alpha, down to
+// zero, per channel. The target's alpha: with separate (ZERO / DESTALPHA under REVSUBTRACT) its
+// own square, else less the source alpha times itself.
+inline std::uint32_t BlendSubtract(std::uint32_t old, std::uint32_t rgb, std::uint32_t a, bool separate,
+                                   bool keepAlpha) {
+  const auto less = [](std::uint32_t d, std::uint32_t taken) { return d > taken ? d - taken : 0u; };
+  const auto sub = [&](int shift) { return less(Channel(old, shift), Mul8(Channel(rgb, shift), a)) << shift; };
+  const std::uint32_t oa = old >> 24;
+  const std::uint32_t alpha = separate ? Mul8(oa, oa) : less(oa, Mul8(a, a));
+  return sub(16) | sub(8) | sub(0) | (keepAlpha ? alpha << 24 : 0xFF000000u);
+}
+
 inline std::uint32_t BlendOpaque(std::uint32_t rgb, std::uint32_t a, bool keepAlpha) {
   return (keepAlpha ? a << 24 : 0xFF000000u) | rgb;
 }

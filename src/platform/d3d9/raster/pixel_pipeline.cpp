@@ -96,6 +96,14 @@ void PixelPipeline::Init(const PipelineState& state, bool pretransformed) {
   const bool added = state.blend && state.blendOp == kOpAdd && !state.separateAlpha;
   invSrcColor_ = added && state.srcBlend == kZero && state.destBlend == kInvSrcColor;
   oneOne_ = added && state.srcBlend == kOne && state.destBlend == kOne;
+  srcColor_ = added && state.srcBlend == kZero && state.destBlend == kSrcColor;
+  invDestColor_ = added && state.srcBlend == kZero && state.destBlend == kInvDestColor;
+  // The subtractive preset: SRCALPHA / ONE under REVSUBTRACT, its alpha alike or (separately)
+  // ZERO / DESTALPHA under REVSUBTRACT.
+  const bool subtractAlpha = !state.separateAlpha || (state.blendOpAlpha == kOpRevSubtract &&
+                                                      state.srcBlendAlpha == kZero && state.destBlendAlpha == kDestAlpha);
+  subtract_ = state.blend && state.blendOp == kOpRevSubtract && state.srcBlend == kSrcAlpha &&
+              state.destBlend == kOne && subtractAlpha;
   bool used[kAttributeCount] = {true, true, true, true};
   used[kSpecularR] = used[kSpecularG] = used[kSpecularB] = specular_ || stages_.ReadsSpecular();
   used[kFogFactor] = fogMode_ == 1;
@@ -138,7 +146,7 @@ void PixelPipeline::InitSimple() {
   if (stencil_ || fogMode_ == 2 || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
   if (stages_.CoordSet(0) >= 0 && stages_.Projected(stages_.CoordSet(0))) return;  // divides per pixel
   if (depthTest_ && (s.depth.bytesPerPixel != 4 || s.depth.depthBits != 24)) return;
-  if (!over_ && !opaque_ && !additive_ && !invSrcColor_ && !oneOne_) return;
+  if (!over_ && !opaque_ && !additive_ && !subtract_ && !PackedBlend()) return;
   if ((writeMask_ | 0xFF000000u) != 0xFFFFFFFFu) return;
   if (s.target.hasAlpha && writeMask_ != 0xFFFFFFFFu) return;
   const StageState& st = s.stages[0];
@@ -199,13 +207,24 @@ void PixelPipeline::WriteOver(std::uint32_t* p, const Vec4& c) const {
   *p = (v & writeMask_) | (old & ~writeMask_);
 }
 
-// ZERO / INVSRCCOLOR and ONE / ONE on the colour rounded to bytes first, as the span paths
-// have them.
+// ZERO / INVSRCCOLOR, ONE / ONE, ZERO / SRCCOLOR and ZERO / INVDESTCOLOR on the colour rounded
+// to bytes first, as the span paths have them.
 void PixelPipeline::WritePacked(std::uint32_t* p, const Vec4& c) const {
   const std::uint32_t old = *p;
   const std::uint32_t packed = Vec4ToColor(c);
-  const std::uint32_t v = invSrcColor_ ? packed::BlendInvSrcColor(old, packed, s_->target.hasAlpha)
-                                       : packed::BlendOneOne(old, packed, s_->target.hasAlpha);
+  const bool keep = s_->target.hasAlpha;
+  const std::uint32_t v = invSrcColor_ ? packed::BlendInvSrcColor(old, packed, keep)
+                          : oneOne_    ? packed::BlendOneOne(old, packed, keep)
+                          : srcColor_  ? packed::BlendSrcColor(old, packed, keep)
+                                       : packed::BlendInvDestColor(old, keep);
+  *p = (v & writeMask_) | (old & ~writeMask_);
+}
+
+void PixelPipeline::WriteSubtract(std::uint32_t* p, const Vec4& c) const {
+  const std::uint32_t old = *p;
+  const std::uint32_t packed = Vec4ToColor(c);
+  const std::uint32_t v =
+      packed::BlendSubtract(old, packed & 0x00FFFFFFu, packed >> 24, s_->separateAlpha, s_->target.hasAlpha);
   *p = (v & writeMask_) | (old & ~writeMask_);
 }
 

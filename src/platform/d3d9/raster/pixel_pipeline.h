@@ -77,6 +77,7 @@ class PixelPipeline {
   void Write(std::uint32_t* p, Vec4 c) const;
   void WriteOver(std::uint32_t* p, const Vec4& c) const;
   void WriteAdd(std::uint32_t* p, const Vec4& c) const;
+  void WriteSubtract(std::uint32_t* p, const Vec4& c) const;
   void WritePacked(std::uint32_t* p, const Vec4& c) const;
   void InitSimple();
   void InitAffineSpans();
@@ -98,6 +99,10 @@ class PixelPipeline {
   std::uint32_t writeMask_ = 0xFFFFFFFF;
   bool noColor_ = false, over_ = false, opaque_ = false;
   bool invSrcColor_ = false, oneOne_ = false;  // ZERO / INVSRCCOLOR, ONE / ONE
+  bool srcColor_ = false, invDestColor_ = false;  // ZERO / SRCCOLOR, ZERO / INVDESTCOLOR
+  bool subtract_ = false;  // SRCALPHA / ONE under REVSUBTRACT (alpha alike or ZERO / DESTALPHA)
+  // The blends written on the colour rounded to bytes (WritePacked).
+  bool PackedBlend() const { return invSrcColor_ || oneOne_ || srcColor_ || invDestColor_; }
   int active_[kAttributeCount] = {};
   bool simple_ = false;
   int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant
@@ -234,7 +239,9 @@ inline void PixelPipeline::Pixel(int x, int y, const PixelInput& in) const {
     WriteOver(row + x, c);
   } else if (additive_) {
     WriteAdd(row + x, c);
-  } else if (invSrcColor_ || oneOne_) {
+  } else if (subtract_) {
+    WriteSubtract(row + x, c);
+  } else if (PackedBlend()) {
     WritePacked(row + x, c);
   } else if (opaque_) {
     std::uint32_t v = Vec4ToColor(c) | (s_->target.hasAlpha ? 0u : 0xFF000000u);

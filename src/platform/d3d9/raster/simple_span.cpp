@@ -74,6 +74,9 @@ void PixelPipeline::InitAffineSpans() {
             : additive_    ? kernels::BlendKind::kAdd
             : invSrcColor_ ? kernels::BlendKind::kInvSrcColor
             : oneOne_      ? kernels::BlendKind::kOneOne
+            : srcColor_    ? kernels::BlendKind::kSrcColor
+            : invDestColor_ ? kernels::BlendKind::kInvDestColor
+            : subtract_ ? (s_->separateAlpha ? kernels::BlendKind::kSubtractSeparate : kernels::BlendKind::kSubtract)
                            : kernels::BlendKind::kOpaque;
   // What a run of one colour over texels read one for one keeps from the draw (ReduceCombine
   // adds the colour's part).
@@ -189,9 +192,12 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
     const int n = std::min(kRun, x1 - from + 1);
     const int first = from - x0;
     if (sampler) {
-      int absent = !a.vectorTexels ? n
-                   : simpleLinear_ ? k.fetchLinear(a.source, walk, first, n, texels, missing)
-                                   : k.fetchPoint(a.source, walk, first, n, texels, missing);
+      // A picture tiled under wrap addressing reads whole stretches of its rows.
+      const bool tiled = a.vectorTexels && vectorMip_ && k.fetchWrappedRow(mip_, walk, first, n, texels);
+      int absent = tiled             ? 0
+                   : !a.vectorTexels ? n
+                   : simpleLinear_   ? k.fetchLinear(a.source, walk, first, n, texels, missing)
+                                     : k.fetchPoint(a.source, walk, first, n, texels, missing);
       // Texels past the edges (particles, stretched pictures) through the addressing modes.
       if (absent > 0 && a.vectorTexels && vectorMip_) absent = k.fetchMissing(mip_, walk, first, n, texels, missing);
       if (absent > 0)

@@ -48,9 +48,13 @@ inline CombineOp SkipWhite(CombineOp op, const int args[2], const bool white[3])
   return op;
 }
 
-// Opaque, "source over" (SRCALPHA / INVSRCALPHA), additive (SRCALPHA / ONE), ZERO / INVSRCCOLOR
-// and ONE / ONE, each rounded as packed_texels.h has it.
-enum class BlendKind : int { kOpaque, kOver, kAdd, kInvSrcColor, kOneOne };
+// Opaque, "source over" (SRCALPHA / INVSRCALPHA), additive (SRCALPHA / ONE), ZERO / INVSRCCOLOR,
+// ONE / ONE, ZERO / SRCCOLOR, ZERO / INVDESTCOLOR, and the subtractive SRCALPHA / ONE under
+// REVSUBTRACT (kSubtractSeparate: its alpha by ZERO / DESTALPHA under REVSUBTRACT), each
+// rounded as packed_texels.h has it.
+enum class BlendKind : int {
+  kOpaque, kOver, kAdd, kInvSrcColor, kOneOne, kSrcColor, kInvDestColor, kSubtract, kSubtractSeparate
+};
 
 // The planes of a perspective span: depth, 1/w and the attributes times 1/w at its first pixel
 // and their steps across; the texture coordinates' steps down too, for the level of detail.
@@ -131,6 +135,10 @@ struct SpanKernels {
   // stays 1 only for pixels under other addressing modes. Returns how many are still missing.
   int (*fetchMissing)(const MipSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels,
                       std::uint8_t* missing);
+  // All the texels of pixels first .. first + n - 1 when the walk steps one texel a pixel along
+  // a row of a level wrapped on both axes (a frame piece tiled over a menu), read a stretch of
+  // the level's row at a time as the sampler wraps them; false, with nothing read, otherwise.
+  bool (*fetchWrappedRow)(const MipSource& source, const TexelWalk& walk, int first, int n, std::uint32_t* texels);
   // The vertex colour of n pixels from 16.16 fixed-point channels (R, G, B, A) and their step,
   // each clamped to a byte.
   void (*stepColor)(const std::int32_t start[4], const std::int32_t step[4], int n, std::uint32_t* colors);

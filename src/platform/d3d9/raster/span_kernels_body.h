@@ -431,12 +431,13 @@ bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n
   return true;
 }
 
+constexpr double kUnseen = 0.5 / 256;  // an offset into a texel below this rounds to a zero weight
+
 // The bilinear filter where its footprint lies inside the level.
 int FetchLinear(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                 std::uint8_t* missing) {
   // Texel for pixel (text, windows drawn 1:1): every weight rounds to zero, so the filter
   // gives the texels themselves.
-  constexpr double kUnseen = 0.5 / 256;  // an offset below this rounds to a zero weight
   const double su = static_cast<double>(walk.u) * s.width + first * (static_cast<double>(walk.du) * s.width) - 0.5;
   const double sv = static_cast<double>(walk.v) * s.height - 0.5;
   if (TexelPerPixel(s, walk, n, su, 0.0, kUnseen) && sv - std::floor(sv) < kUnseen) {
@@ -576,6 +577,28 @@ inline U32 OneOne(U32 dst, U32 src, bool keepAlpha) {
   return keepAlpha ? out : out | 0xFF000000u;
 }
 
+// ZERO / SRCCOLOR: the destination times the source, every channel.
+inline U32 SrcColor(U32 dst, U32 src, bool keepAlpha) {
+  const U32 out = Narrow(Mul8(Widen(dst), Widen(src)));
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// ZERO / INVDESTCOLOR: the destination times one minus itself, every channel.
+inline U32 InvDestColor(U32 dst, bool keepAlpha) {
+  const Words d = Widen(dst);
+  const U32 out = Narrow(Mul8(d, 255 - d));
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// SRCALPHA / ONE under REVSUBTRACT: the destination less the source times its alpha, down to
+// zero; with separate, the alpha channel is the destination's alpha squared instead.
+inline U32 Subtract(U32 dst, U32 src, bool separate, bool keepAlpha) {
+  const Words d = Widen(dst), taken = Mul8(Widen(src), Widen(AlphaInEveryChannel(src)));
+  U32 out = Narrow(d > taken ? d - taken : Words{});
+  if (separate) out = (out & 0x00FFFFFFu) | (Narrow(Mul8(d, d)) & 0xFF000000u);
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
 // Whether a source of alpha 0 leaves the destination as it is.
 constexpr bool ClearKeeps(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAdd; }
 
@@ -613,6 +636,12 @@ inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
     return InvSrcColor(dst, src, keepAlpha);
   } else if constexpr (kKind == BlendKind::kOneOne) {
     return OneOne(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kSrcColor) {
+    return SrcColor(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kInvDestColor) {
+    return InvDestColor(dst, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kSubtract || kKind == BlendKind::kSubtractSeparate) {
+    return Subtract(dst, src, kKind == BlendKind::kSubtractSeparate, keepAlpha);
   } else {
     return Opaque(src, keepAlpha);
   }
@@ -650,6 +679,12 @@ void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uni
     case BlendKind::kOpaque: return BlendRun<BlendKind::kOpaque>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kInvSrcColor: return BlendRun<BlendKind::kInvSrcColor>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kOneOne: return BlendRun<BlendKind::kOneOne>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kSrcColor: return BlendRun<BlendKind::kSrcColor>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kInvDestColor:
+      return BlendRun<BlendKind::kInvDestColor>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kSubtract: return BlendRun<BlendKind::kSubtract>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kSubtractSeparate:
+      return BlendRun<BlendKind::kSubtractSeparate>(keepAlpha, colors, uniform, keep, n, row);
   }
 }
 
@@ -881,6 +916,41 @@ inline U32 MipTexels(const MipSource& s, F32 u, F32 v, F32 lodIn, I32& ok) {
   return t != 0 ? LerpColors(a, FetchLevel(s, l1, u, v, linear, ok), t) : a;
 }
 
+// Columns x0, x0 + 1 ... of row y of a level wrapped on both axes, copied a stretch of the
+// level at a time (n rounded up to whole vectors). Sizes are powers of two (see
+// Addressing::kWrap), so the masks are the sampler's wrap.
+void CopyWrappedRow(const TexelSource& s, int x0, int y, int n, std::uint32_t* out) {
+  const std::uint8_t* row = s.bits + static_cast<std::ptrdiff_t>(y & (s.height - 1)) * s.pitch;
+  const int padded = (n + kLanes - 1) / kLanes * kLanes;
+  for (int i = 0; i < padded;) {
+    const int x = (x0 + i) & (s.width - 1);
+    const int count = std::min(padded - i, s.width - x);
+    std::memcpy(out + i, row + static_cast<std::ptrdiff_t>(x) * 4, static_cast<std::size_t>(count) * 4);
+    i += count;
+  }
+  if (s.format == TexelFormat::kXrgb32)
+    for (int i = 0; i < padded; i += kLanes) Store(out + i, Load(out + i) | 0xFF000000u);
+}
+
+// A run that steps one texel a pixel along a row of a level wrapped on both axes (a frame piece
+// tiled over a menu) read as whole stretches of the level's row: with power-of-two sizes the
+// wrap is exact, so pixel i reads column (floor(start) + i) mod width as the sampler does.
+// False, with nothing read, for other runs.
+bool FetchWrappedRow(const MipSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out) {
+  if (s.addressU != Addressing::kWrap || s.addressV != Addressing::kWrap) return false;
+  if (s.lod && s.lodBias > 0.0f) return false;  // minified: another level and filter
+  const TexelSource& l = s.levels[s.baseLevel];
+  const double w = l.width, h = l.height;
+  const double half = s.magLinear ? 0.5 : 0.0, high = s.magLinear ? kUnseen : 1.0;
+  const double su = static_cast<double>(walk.u) * w + first * (static_cast<double>(walk.du) * w) - half;
+  const double sv = static_cast<double>(walk.v) * h - half;
+  // The sampler leaves coordinates past a million texels to itself.
+  if (!(std::abs(su) < 1.0e6 - 2.0 * kRun) || !(std::abs(sv) < 1.0e6 - 1.0)) return false;
+  if (!TexelPerPixel(l, walk, n, su, 0.0, high) || !(sv - std::floor(sv) < high)) return false;
+  CopyWrappedRow(l, static_cast<int>(std::floor(su)), static_cast<int>(std::floor(sv)), n, out);
+  return true;
+}
+
 // The texels fetchPoint or fetchLinear left missing (past the level's edges), through the
 // addressing modes of the mip source as the sampler reads them at level of detail 0, each
 // pixel's coordinates stepped as PixelPipeline::WalkTexel steps them. Returns how many are
@@ -1034,6 +1104,14 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
       return PerspectiveSpanOf<BlendKind::kInvSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
     case BlendKind::kOneOne:
       return PerspectiveSpanOf<BlendKind::kOneOne>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kSrcColor:
+      return PerspectiveSpanOf<BlendKind::kSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kInvDestColor:
+      return PerspectiveSpanOf<BlendKind::kInvDestColor>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kSubtract:
+      return PerspectiveSpanOf<BlendKind::kSubtract>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kSubtractSeparate:
+      return PerspectiveSpanOf<BlendKind::kSubtractSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
   }
 }
 
@@ -1045,7 +1123,6 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
 // within kUnseen of a texel centre: its weights round to zero or to a whole texel, which reads
 // the nearest texel alone (the other, of weight zero, counts for nothing wherever the
 // addressing modes would find it).
-constexpr double kUnseen = 0.5 / 256;
 inline bool TexelColumnStart(const TexelSource& s, const TexelWalk& walk, bool linear, int n, int& x) {
   const double su = static_cast<double>(walk.u) * s.width - (linear ? 0.5 - kUnseen : 0.0);
   if (!TexelPerPixel(s, walk, n, su, 0.0, linear ? 2 * kUnseen : 1.0)) return false;
@@ -1287,6 +1364,12 @@ int BlendTexelRows(const TexelSource& s, const RowOf& rowOf, int rows, const Uni
     case BlendKind::kOpaque: return BlendTexelRowsIn<BlendKind::kOpaque>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kInvSrcColor: return BlendTexelRowsIn<BlendKind::kInvSrcColor>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kOneOne: return BlendTexelRowsIn<BlendKind::kOneOne>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kSrcColor: return BlendTexelRowsIn<BlendKind::kSrcColor>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kInvDestColor:
+      return BlendTexelRowsIn<BlendKind::kInvDestColor>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kSubtract: return BlendTexelRowsIn<BlendKind::kSubtract>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kSubtractSeparate:
+      return BlendTexelRowsIn<BlendKind::kSubtractSeparate>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }
@@ -1321,7 +1404,7 @@ int BlendTexelRect(const TexelSource& s, const RectWalk& walk, bool linear, cons
   return BlendTexelRows(s, rowOf, y1 - y0 + 1, run, n, first, pitch);
 }
 
-constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear,     &FetchMissing,  &StepColor,
+constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear,     &FetchMissing,  &FetchWrappedRow, &StepColor,
                                   &CombineSources, &AlphaTest,  &Blend,       &StepDepth,    &DepthTest,
                                   &PerspectiveSpan, &BlendTexelRow, &BlendTexelRect};
 

@@ -28,6 +28,7 @@ enum class Shape {
   kLongPastTheEdges,
   kTexelForPixelWidths,  // texel for pixel, every width from 1 to the texture's, from either edge
   kIndexedQuads,         // one indexed list of quads as text draws them, one of them turned a little
+  kTiledTexelForPixel,   // texel for pixel over long rows, many times the texture, from negative coordinates
 };
 
 struct SpanCase {
@@ -42,6 +43,8 @@ struct SpanCase {
   bool depth = false;     // depth-tested against an earlier draw
   DWORD alphaFunc = kGreater;  // against 0x60
   DWORD srcBlend = kSrcAlpha;
+  DWORD blendOp = kOpAdd;
+  bool separateAlpha = false;  // the subtractive preset's alpha: ZERO / DESTALPHA under REVSUBTRACT
 };
 
 constexpr int kWidth = 300, kHeight = 60;
@@ -117,6 +120,9 @@ void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
       DrawVertices(c, v, 3, kTriangleList, 1);
       break;
     }
+    case Shape::kTiledTexelForPixel:  // the 32 x 16 tiled picture: 296 x 57 pixels, 9.25 x 3.5625 times
+      DrawQuad(c, 1.5f, 1.5f, 297.5f, 58.5f, color, -1.75f, -0.8125f, 7.5f, 2.75f, z);
+      break;
     case Shape::kLongRow: DrawQuad(c, 3.3f, 2.6f, 296.6f, 57.1f, color, 0.02f, 0.05f, 0.97f, 0.9f, z); break;
     case Shape::kLongMirrored: DrawQuad(c, 3.3f, 2.6f, 296.6f, 57.1f, color, 0.97f, 0.05f, 0.02f, 0.9f, z); break;
     case Shape::kLongPastTheEdges:
@@ -180,6 +186,11 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
   c.state.blend = k.destBlend != kZero;
   c.state.srcBlend = k.srcBlend;
   c.state.destBlend = k.destBlend;
+  c.state.blendOp = k.blendOp;
+  c.state.separateAlpha = k.separateAlpha;
+  c.state.srcBlendAlpha = kZero;
+  c.state.destBlendAlpha = kDestAlpha;
+  c.state.blendOpAlpha = kOpRevSubtract;
   c.state.alphaTest = k.alphaTest;
   c.state.alphaFunc = k.alphaFunc;
   c.state.alphaRef = 0x60;
@@ -269,6 +280,28 @@ INSTANTIATE_TEST_SUITE_P(
                  kGreater, kOne},
         SpanCase{"sparse_glyph_one_one_past_the_edges", Source::kSparseGlyph, Shape::kPastTheEdges, true, kWhite, kOne,
                  false, false, false, kGreater, kOne},
+        // The multiplying presets: ZERO / SRCCOLOR (a filter over the screen) and ZERO / INVDESTCOLOR.
+        SpanCase{"picture_src_color_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kTint,
+                 kSrcColor, true, false, false, kGreater, kZero},
+        SpanCase{"picture_src_color_rotated_no_target_alpha", Source::kPicture, Shape::kRotated, true, kWhite,
+                 kSrcColor, false, false, false, kGreater, kZero},
+        SpanCase{"gradient_src_color_depth", Source::kGradient, Shape::kTriangle, false, kTint, kSrcColor, true, false,
+                 true, kGreater, kZero},
+        SpanCase{"constant_inv_dest_color", Source::kConstant, Shape::kStretched, false, 0x9040A0C0u, kInvDestColor,
+                 true, false, false, kGreater, kZero},
+        SpanCase{"glyph_inv_dest_color_alpha_test", Source::kGlyph, Shape::kTexelForPixel, false, kWhite,
+                 kInvDestColor, false, true, false, kGreater, kZero},
+        SpanCase{"tiled_picture_inv_dest_color_long_rows", Source::kTiledPicture, Shape::kTiledTexelForPixel, true,
+                 kWhite, kInvDestColor, true, false, false, kGreater, kZero},
+        // The subtractive preset: SRCALPHA / ONE under REVSUBTRACT, its alpha alike or separate.
+        SpanCase{"picture_subtract_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kWhite, kOne,
+                 true, false, false, kGreater, kSrcAlpha, kOpRevSubtract},
+        SpanCase{"picture_subtract_separate_stretched", Source::kPicture, Shape::kStretched, true, kTint, kOne, true,
+                 false, false, kGreater, kSrcAlpha, kOpRevSubtract, true},
+        SpanCase{"glyph_subtract_separate_rotated_depth", Source::kGlyph, Shape::kRotated, true, kWhite, kOne, true,
+                 false, true, kGreater, kSrcAlpha, kOpRevSubtract, true},
+        SpanCase{"gradient_subtract_no_target_alpha", Source::kGradient, Shape::kTriangle, false, kTint, kOne, false,
+                 true, false, kGreater, kSrcAlpha, kOpRevSubtract},
         SpanCase{"picture_over_stretched", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha},
         SpanCase{"picture_over_stretched_point", Source::kPicture, Shape::kStretched, false, kWhite, kInvSrcAlpha},
         SpanCase{"picture_over_shrunk", Source::kPicture, Shape::kShrunk, true, kWhite, kInvSrcAlpha},
@@ -293,6 +326,15 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"tiled_picture_add_past_the_edges", Source::kTiledPicture, Shape::kPastTheEdges, true, kTint, kOne},
         SpanCase{"tiled_picture_over_past_the_edges_point", Source::kTiledPicture, Shape::kPastTheEdges, false, kWhite,
                  kInvSrcAlpha},
+        // Texel for pixel under wrap addressing, as a frame piece is tiled over a menu.
+        SpanCase{"tiled_picture_over_texel_for_pixel", Source::kTiledPicture, Shape::kTiledTexelForPixel, false,
+                 kWhite, kInvSrcAlpha},
+        SpanCase{"tiled_picture_add_texel_for_pixel_linear", Source::kTiledPicture, Shape::kTiledTexelForPixel, true,
+                 kTint, kOne},
+        SpanCase{"tiled_picture_opaque_texel_for_pixel", Source::kTiledPicture, Shape::kTiledTexelForPixel, false,
+                 kTint, kZero, false},
+        SpanCase{"tiled_picture_opaque_texel_for_pixel_linear", Source::kTiledPicture, Shape::kTiledTexelForPixel,
+                 true, kWhite, kZero, false},
         SpanCase{"tiled_picture_add_rotated_depth", Source::kTiledPicture, Shape::kRotated, true, kTint, kOne, true,
                  false, true},
         SpanCase{"wide_picture_opaque_long_mirrored", Source::kWidePicture, Shape::kLongMirrored, true, kWhite, kZero,
