@@ -258,4 +258,25 @@ TEST_F(FontTest, WithoutTheSheetOptionAsciiIsMeasuredFromZero) {
   EXPECT_GT(font->Shared()->ascii_rects['A' - 32].right, 2);
 }
 
+// The width pads after the last glyph once; the advance (where drawing ends) adds nothing, so
+// pieces placed by it sit where the whole string draws them.
+TEST_F(FontTest, TheAdvanceIsTheWidthWithoutItsPadding) {
+  FontDescription d = Description(u"DejaVu Sans", 20);
+  d.flags = kFontProportional;
+  D3DFont* font = nullptr;
+  ASSERT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
+  D3DFont::SSharedObject& o = *font->Shared();
+  const std::u16string text = u"The road north";
+  const auto advance = [&](const std::u16string& t) {
+    return D3DFont::Advance(o, t.data(), t.data() + t.size(), font->DrawFlags(), nullptr);
+  };
+  float by_letter = 0;
+  for (const char16_t c : text) by_letter += advance(std::u16string(1, c));
+  EXPECT_FLOAT_EQ(advance(text), by_letter);
+  EXPECT_GT(advance(u" "), 0.0f);
+  const SIZE whole =
+      D3DFont::MeasureSegments(o, nullptr, text.data(), text.data() + text.size(), font->DrawFlags(), nullptr, nullptr);
+  EXPECT_EQ(whole.cx, static_cast<LONG>(advance(text)) + 2);
+}
+
 }  // namespace

@@ -71,6 +71,10 @@ class D3DFont {
   // Width and height of text, unscaled; lines counts its lines when asked.
   static SIZE MeasureSegments(SSharedObject& object, SIZE* out, const WCHAR* begin, const WCHAR* end,
                               std::uint32_t draw_flags, int* lines, const std::shared_ptr<D3DFont_UserIcon>& sheet);
+  // Where the pen ends when text is drawn from 0 (its last line, unscaled): the place the next
+  // piece of the same line starts. Unlike the width it adds no padding after the last glyph.
+  static float Advance(SSharedObject& object, const WCHAR* begin, const WCHAR* end, std::uint32_t draw_flags,
+                       const std::shared_ptr<D3DFont_UserIcon>& sheet);
   static SIZE MeasureA(D3DFont& font, SIZE* out, const char* begin, const char* end);
   // Copies text without its mark-up into out (length units, terminator included).
   static WCHAR* StripMarkup(WCHAR* out, int length, const WCHAR* begin, const WCHAR* end, std::uint32_t draw_flags);

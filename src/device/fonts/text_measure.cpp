@@ -27,15 +27,15 @@ bool SheetHasTexture(const std::shared_ptr<D3DFont_UserIcon>& sheet) {
   return s.texture != nullptr;
 }
 
-}  // namespace
-
-SIZE D3DFont::MeasureSegments(SSharedObject& o, SIZE* out, const WCHAR* begin, const WCHAR* end,
-                              std::uint32_t draw_flags, int* lines, const std::shared_ptr<D3DFont_UserIcon>& sheet) {
+// The size of text and the pen where drawing it ends (the draw's own advance, without the
+// padding the size gives the last ASCII glyph).
+SIZE MeasureWithPen(D3DFont::SSharedObject& o, const WCHAR* begin, const WCHAR* end, std::uint32_t draw_flags,
+                    int* lines, const std::shared_ptr<D3DFont_UserIcon>& sheet, float* pen_out) {
   SIZE size{0, 0};
   int line_count = 1;
+  float pen = 0.0f;
   if (begin && begin < end) {
     const LONG h = std::abs(o.description.logfont.lfHeight);
-    float pen = 0.0f;
     LONG line_so_far = 0;
     const auto update = [&](float extra) {
       size.cx = std::max(size.cx, static_cast<LONG>(extra + pen));
@@ -88,8 +88,24 @@ SIZE D3DFont::MeasureSegments(SSharedObject& o, SIZE* out, const WCHAR* begin, c
     GRAPHEME::SplitGraphemes(begin, static_cast<int>(end - begin), grapheme, line_break, &selector, span);
   }
   if (lines) *lines = line_count;
+  if (pen_out) *pen_out = pen;
+  return size;
+}
+
+}  // namespace
+
+SIZE D3DFont::MeasureSegments(SSharedObject& o, SIZE* out, const WCHAR* begin, const WCHAR* end,
+                              std::uint32_t draw_flags, int* lines, const std::shared_ptr<D3DFont_UserIcon>& sheet) {
+  const SIZE size = MeasureWithPen(o, begin, end, draw_flags, lines, sheet, nullptr);
   if (out) *out = size;
   return size;
+}
+
+float D3DFont::Advance(SSharedObject& o, const WCHAR* begin, const WCHAR* end, std::uint32_t draw_flags,
+                       const std::shared_ptr<D3DFont_UserIcon>& sheet) {
+  float pen = 0.0f;
+  MeasureWithPen(o, begin, end, draw_flags, nullptr, sheet, &pen);
+  return pen;
 }
 
 SIZE D3DFont::MeasureA(D3DFont& font, SIZE* out, const char* begin, const char* end) {

@@ -41,7 +41,7 @@ struct LayoutCall {
   std::vector<TextSegment>* list = nullptr;
 };
 
-// The width of text with a font (0 without one).
+// How far text with a font moves the pen (0 without one): where the next piece starts.
 std::int32_t Measure(const D3DFont* font, const char16_t* begin, const char16_t* end);
 // Draws (or queues) one run at the call's x and y.
 void DrawRun(LayoutCall& call, const Run& run);

@@ -153,9 +153,10 @@ namespace layout_detail {
 std::int32_t Measure(const D3DFont* const font, const char16_t* const begin, const char16_t* const end) {
   if (const test::TextMeasure measure = MeasureOverride()) return measure(font, begin, end);
   if (!font || !font->Shared() || begin >= end) return 0;
-  const SIZE size = D3DFont::MeasureSegments(*font->Shared(), nullptr, begin, end, font->DrawFlags(), nullptr,
-                                             font->user_icon);
-  return static_cast<std::int32_t>(static_cast<float>(size.cx) * font->scale_x);
+  // The draw's own advance, not the padded width: pieces placed one after another must sit where
+  // drawing the whole line at once puts them.
+  const float pen = D3DFont::Advance(*font->Shared(), begin, end, font->DrawFlags(), font->user_icon);
+  return static_cast<std::int32_t>(pen * font->scale_x);
 }
 
 void DrawRun(LayoutCall& c, const Run& run) {
