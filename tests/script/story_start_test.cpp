@@ -33,15 +33,17 @@ class StoryStartTest : public script_test::ScriptTest {
       ASSERT_FALSE(text.str().empty()) << name;
       WriteScript(name, text.str());
     }
-    // The first scene's background and name plates.
+    // The first scene's background, name plates and the choice menu's frame.
     const std::filesystem::path data = std::filesystem::path(ZERIN_TEST_DATA) / ".." / ".." / "data";
     std::filesystem::create_directories(program() / "bmp" / "visual");
     std::filesystem::copy_file(data / "bmp" / "visual" / "harbour.png", program() / "bmp" / "visual" / "harbour.png",
                                std::filesystem::copy_options::overwrite_existing);
     const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
     std::filesystem::create_directories(program() / "data");
-    std::filesystem::copy_file(built / "data" / "mainName.dat", program() / "data" / "mainName.dat",
-                               std::filesystem::copy_options::overwrite_existing);
+    for (const char* file : {"mainName.dat", "mainFrame.dat"}) {
+      std::filesystem::copy_file(built / "data" / file, program() / "data" / file,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
   }
   void TearDown() override {
     tovrane::script::ShutdownStoryEngine();

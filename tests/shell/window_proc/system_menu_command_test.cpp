@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/settings/volume_levels.h"
+#include "app/shell_state.h"
 #include "device/sound/direct_sound.h"
 #include "frontend/menus/message_box.h"
 #include "frontend/menus/system_menu.h"
@@ -48,8 +49,10 @@ class SystemMenuCommandTest : public WindowProcTest {
     platform::test::SetSoundMixingManual(true);  // the sounds stay live: nothing plays them to their end
     ASSERT_EQ(tovrane::DirectSound::Initialize(), DS_OK);
     tovrane::script::scene_state().flags = {};
+    tovrane::ShellState().system_menu_command = 1;  // as the story reset at start-up leaves it
   }
   void TearDown() override {
+    tovrane::ShellState().system_menu_command = 0;
     close_all_toplevel_menus();
     tovrane::DirectSound::Shutdown();
     platform::test::SetSoundMixingManual(false);
@@ -84,6 +87,13 @@ TEST_F(SystemMenuCommandTest, F6OpensTheSystemMenuAndF6AgainClosesItWithTheAccep
   Command(kCmdSystemMenu);
   EXPECT_FALSE(toplevel_menu_open());
   EXPECT_EQ(Sounds(), (std::vector<std::string>{"se001", "se001"}));
+}
+
+TEST_F(SystemMenuCommandTest, BeforeTheStoryResetF6DoesNothing) {
+  tovrane::ShellState().system_menu_command = 0;
+  Command(kCmdSystemMenu);
+  EXPECT_FALSE(toplevel_menu_open());
+  EXPECT_TRUE(Sounds().empty());
 }
 
 TEST_F(SystemMenuCommandTest, ABlockedSystemMenuGivesTheBuzzer) {
