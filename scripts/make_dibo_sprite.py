@@ -5,31 +5,13 @@ three orange double arrows) and its description (data/sprite/dibo.json) with the
 animations the enter cursor plays, which tools/sprite_pack packs at build time. Run from the
 repository root; the outputs are kept in the repository."""
 import json
-import struct
-import zlib
+
+from picture_drawing import CLEAR, png
 
 CELL = 16
 COLOURS = [(255, 255, 255, 255),                                          # the waiting triangle
            (60, 120, 70, 255), (110, 210, 120, 255), (170, 240, 170, 255),  # auto: dim, bright, light
            (140, 90, 40, 255), (240, 160, 60, 255), (250, 210, 140, 255)]   # skip: dim, bright, light
-CLEAR = (0, 0, 0, 0)
-
-
-def png(path, width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-                  chunk(b"IEND", b""))
 
 
 def down(x, y):

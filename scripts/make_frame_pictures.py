@@ -4,29 +4,10 @@ metrics record (data/mainFrame.dat). Run from the repository root; the outputs a
 repository, so this only needs running again when the pictures change."""
 import math
 import struct
-import zlib
 
-OUTLINE = (16, 24, 40, 255)
-GOLD = (208, 176, 96, 255)
+from picture_drawing import CLEAR, GOLD, OUTLINE, png
+
 FILL = (24, 40, 96, 208)
-CLEAR = (0, 0, 0, 0)
-
-
-def png(path, width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-                  chunk(b"IEND", b""))
 
 
 def layer(depth):

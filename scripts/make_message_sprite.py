@@ -4,8 +4,8 @@ panel and the eight buttons in four states) and its description (data/sprite/mes
 tools/sprite_pack packs at build time. Run from the repository root; the outputs are kept in the
 repository, so this only needs running again when the picture or the layout changes."""
 import json
-import struct
-import zlib
+
+from picture_drawing import CLEAR, GOLD, OUTLINE, png
 
 # The panel: 1200 x 210 in 1280 x 720 units, its top-left 40 in from the scene's left and 220 up
 # from the bottom, where the window's frame sprite stands.
@@ -15,28 +15,8 @@ BUTTON_W, BUTTON_H = 64, 24
 BUTTONS = ["SKIP", "AUTO", "LOG", "MENU", "SAVE", "QSAVE", "LOAD", "QLOAD"]
 STATES = ["ENABLE", "OVER", "DOWN", "DISABLE"]
 STATE_FILL = [(40, 64, 128, 230), (72, 104, 176, 240), (208, 176, 96, 255), (72, 72, 80, 200)]
-OUTLINE = (16, 24, 40, 255)
-GOLD = (208, 176, 96, 255)
 FILL = (24, 40, 96, 192)
-CLEAR = (0, 0, 0, 0)
 WIDTH, HEIGHT = PANEL_W, PANEL_H + BUTTON_H * len(STATES)
-
-
-def png(path, width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-                  chunk(b"IEND", b""))
 
 
 def panel(x, y):

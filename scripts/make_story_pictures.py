@@ -4,27 +4,8 @@ shapes (data/bmp/visual/harbour.png) and the message window's backdrop "MsgBack.
 (data/sprite/MsgBack.png), a translucent band with a tab for the speaker's name. Run from the
 repository root; the outputs are kept in the repository."""
 import math
-import os
-import struct
-import zlib
 
-
-def png(path, width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-                  chunk(b"IEND", b""))
+from picture_drawing import png
 
 
 def mix(a, b, t):

@@ -4,30 +4,12 @@ two 24 x 24 cells of a note, bright and dim) and its description (data/sprite/vo
 looping "VOICE" animation, which tools/sprite_pack packs at build time. Run from the repository
 root; the outputs are kept in the repository."""
 import json
-import struct
-import zlib
+
+from picture_drawing import CLEAR, png
 
 CELL = 24
 BRIGHT = (255, 236, 120, 255)
 DIM = (200, 170, 60, 255)
-CLEAR = (0, 0, 0, 0)
-
-
-def png(path, width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-                  chunk(b"IEND", b""))
 
 
 def note(x, y):
