@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/process/process.h"
@@ -13,11 +12,8 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
 #include "device/d3d/shell_globals.h"
-#include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/window_internal.h"
-#include "script/message/message_fixture.h"
 #include "script/message/message_log.h"
 #include "script/message/window_fonts.h"
 #include "script/protocol/script_process.h"
@@ -25,6 +21,7 @@
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_state.h"
+#include "script/scene/shipped_story_fixture.h"
 #include "script/story_start.h"
 #include "support/golden_picture.h"
 
@@ -33,27 +30,13 @@ namespace {
 using namespace tovrane::script;
 constexpr double kStep = 1.0 / 60.0;
 
-class ChoiceStoryTest : public message_test::MessageTest {
+class ChoiceStoryTest : public scene_test::ShippedStoryTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
-    const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
-    for (const char* file : {"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
-                             "sprite/MsgBack.png", "bmp/visual/harbour.png", "data/mainName.dat"}) {
-      std::filesystem::create_directories((program() / file).parent_path());
-      std::filesystem::copy_file(built / file, program() / file, std::filesystem::copy_options::overwrite_existing);
-    }
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    ASSERT_TRUE(GdiplusStartupShared());
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-    tovrane::GetD3DApplication()->view_rect = {0, 0, 1280, 720};
-    tovrane::SetClientSize(1280, 720);
+    ShippedStoryTest::SetUp();
+    CopyBuilt({"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
+                             "sprite/MsgBack.png", "bmp/visual/harbour.png", "data/mainName.dat"});
+    ASSERT_NO_FATAL_FAILURE(OpenDevice());
     test::ResetSceneFrame();
     test::ResetSceneObjects();
     test::ResetMessageSystem();
@@ -68,12 +51,8 @@ class ChoiceStoryTest : public message_test::MessageTest {
     test::ResetSceneFrame();
     test::ResetMessageSystem();
     platform::test::ResetKeyboardState();
-    message_windows()[0].font.reset();
-    message_windows()[1].font.reset();
-    font_cache_clear();
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    MessageTest::TearDown();
+    CloseDevice();
+    ShippedStoryTest::TearDown();
   }
 
   // One frame in the frame loop's order: input, sprites, planes and framed menus, then the script
@@ -117,22 +96,6 @@ class ChoiceStoryTest : public message_test::MessageTest {
     return true;
   }
   bool Logged(const std::string& text) const { return platform::Utf16ToUtf8(Log()).find(text) != std::string::npos; }
-  static test_support::Picture Screen() {
-    IDirect3DSurface9* target = nullptr;
-    tovrane::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &target);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    test_support::Picture picture{1280, 720, std::vector<std::uint32_t>(1280 * 720)};
-    for (int y = 0; y < 720 && locked.pBits; ++y)
-      for (int x = 0; x < 1280; ++x)
-        picture.pixels[static_cast<std::size_t>(y * 1280 + x)] =
-            static_cast<const std::uint32_t*>(
-                static_cast<const void*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch))[x] |
-            0xFF000000u;
-    target->UnlockRect();
-    target->Release();
-    return picture;
-  }
 };
 
 TEST_F(ChoiceStoryTest, AfterTheSecondPageTheChoiceShowsAndKeypadOneDecidesIt) {

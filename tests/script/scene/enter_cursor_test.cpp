@@ -18,11 +18,11 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "platform/kernel/clock.h"
-#include "script/message/message_fixture.h"
 #include "script/message/message_timing.h"
 #include "script/message/window_fonts.h"
 #include "script/message/mode_indicator.h"
 #include "script/scene/scene_frame.h"
+#include "script/scene/shipped_story_fixture.h"
 #include "script/scene/story_draw.h"
 #include "script/scene/text_target.h"
 #include "script/scene/window_text.h"
@@ -33,21 +33,11 @@ namespace {
 
 using namespace tovrane::script;
 
-class EnterCursorTest : public message_test::MessageTest {
+class EnterCursorTest : public scene_test::ShippedStoryTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    ASSERT_TRUE(GdiplusStartupShared());
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-    tovrane::GetD3DApplication()->view_rect = {0, 0, 1280, 720};
-    tovrane::SetClientSize(1280, 720);
+    ShippedStoryTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenDevice());
     test::ResetSceneFrame();
     test::ResetEnterCursor();
     indicator_state() = IndicatorState{};
@@ -65,7 +55,7 @@ class EnterCursorTest : public message_test::MessageTest {
     Reset();
     D3DFont::ReleaseAll();
     GdiplusShutdownShared();
-    MessageTest::TearDown();
+    ShippedStoryTest::TearDown();
   }
   // The sprite "dibo" with the indicator's seven animations, two 20 ms frames each.
   void Dibo() const {
@@ -101,19 +91,7 @@ class EnterCursorTest : public message_test::MessageTest {
     story_scene_draw();
     if (std::getenv("DBG_ABC")) draw_window_text(500, 300, nullptr, 0xFFFFFFFFu, nullptr, u"A\u25bc", -1);
     device->EndScene();
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    test_support::Picture picture{size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size * size))};
-    for (int y = 0; y < size && locked.pBits; ++y) {
-      const auto* row = static_cast<const std::uint32_t*>(
-          static_cast<const void*>(static_cast<const BYTE*>(locked.pBits) + (top + y) * locked.Pitch));
-      for (int x = 0; x < size; ++x) picture.pixels[static_cast<std::size_t>(y * size + x)] = row[left + x] | 0xFF000000u;
-    }
-    back->UnlockRect();
-    back->Release();
-    return picture;
+    return BackBuffer(left, top, size, size);
   }
 };
 

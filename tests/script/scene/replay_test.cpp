@@ -4,13 +4,9 @@
 // on every step listens to the mixer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "device/d3d/d3d_application.h"
-#include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "script/engine/script_engine.h"
-#include "script/message/message_fixture.h"
 #include "script/message/message_log.h"
 #include "script/message/window_fonts.h"
 #include "script/save/save_hooks.h"
@@ -18,6 +14,7 @@
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_state.h"
+#include "script/scene/shipped_story_fixture.h"
 #include "script/sound/sound_limit.h"
 #include "script/sound/story_music.h"
 #include "script/sound/story_sounds.h"
@@ -27,7 +24,6 @@
 namespace {
 
 using namespace tovrane::script;
-using message_test::MessageTest;
 using tovrane::DSSound;
 
 constexpr const char* kGlobal = R"(
@@ -67,31 +63,18 @@ int Listen(lua_State*) {
   return 0;
 }
 
-class ReplayTest : public MessageTest {
+class ReplayTest : public scene_test::ShippedStoryTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
-    const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
-    for (const char* file : {"sprite/message.spr", "sprite/message.png", "sprite/MsgBack.png", "data/mainName.dat"}) {
-      std::filesystem::create_directories((program() / file).parent_path());
-      std::filesystem::copy_file(built / file, program() / file, std::filesystem::copy_options::overwrite_existing);
-    }
+    ShippedStoryTest::SetUp();
+    CopyBuilt({"sprite/message.spr", "sprite/message.png", "sprite/MsgBack.png", "data/mainName.dat"});
     WriteLoose("script/_global.scb", kGlobal);
     WriteLoose("script/story.scb", kStory);
     std::vector<std::uint8_t> data;
     for (int f = 0; f < 22050; ++f) test_support::PutLe16(data, 3000);
     const auto rain = test_support::MakeWave(1, 22050, 16, data);
     WriteLoose("sound/rain.wav", std::string(rain.begin(), rain.end()));
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_TRUE(GdiplusStartupShared());
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-    tovrane::GetD3DApplication()->view_rect = {0, 0, 1280, 720};
-    tovrane::SetClientSize(1280, 720);
+    ASSERT_NO_FATAL_FAILURE(OpenDevice(false));
     test::ResetSceneFrame();
     test::ResetSceneObjects();
     test::ResetMessageSystem();
@@ -107,12 +90,8 @@ class ReplayTest : public MessageTest {
     test::ResetMessageSystem();
     test::ResetPendingVolumeLimit();
     test::ResetMusic();
-    message_windows()[0].font.reset();
-    message_windows()[1].font.reset();
-    font_cache_clear();
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    MessageTest::TearDown();
+    CloseDevice();
+    ShippedStoryTest::TearDown();
   }
 
   // The load's steps: the saved script entered, the save point and the restart-music flag restored.
