@@ -9,9 +9,7 @@
 #include "app/message_font.h"
 #include "bench_font.h"
 #include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "gui/menu2/releaser.h"
-#include "platform/d3d9/d3d9.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
 #include "script/scene/message_layout.h"
@@ -44,26 +42,10 @@ void Recording(const std::int32_t x, const std::int32_t y, D3DFont*, std::uint32
   Record().push_back({x, y, length});
 }
 
-struct Scene {
-  IDirect3D9Ex* d3d = nullptr;
-  IDirect3DDevice9Ex* device = nullptr;
-  D3DFont* font = nullptr;
+struct Scene : bench_font::FontDevice {
   INTERNATIONAL::LocalizeInfoEx info;
 
   Scene() {
-    Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-    p.hDeviceWindow = window;
-    d3d->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, nullptr,
-                        &device);
-    D3DFont::SetDevice(device);
-    bench_font::CreateTextFont(&font);
     tovrane::MessageFontRecord() = font->Shared()->description;
     info.wrap[0] = info.wrap[1] = 1;
     info.wrap_given = 1;
@@ -74,11 +56,6 @@ struct Scene {
     INTERNATIONAL::test::OverrideLocalizeInfo(nullptr);
     current_message_window().font2.reset();
     if (font) font->Release();
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    D3DFont::SetDevice(nullptr);
-    if (device) device->Release();
-    if (d3d) d3d->Release();
   }
 };
 

@@ -8,42 +8,16 @@
 
 #include "bench_font.h"
 #include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_render.h"
-#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/raster/state.h"
 
 namespace {
 
-struct Scene {
-  IDirect3D9Ex* d3d = nullptr;
-  IDirect3DDevice9Ex* device = nullptr;
-  D3DFont* font = nullptr;
-
+struct Scene : bench_font::FontDevice {
   Scene() {
-    Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-    p.hDeviceWindow = window;
-    d3d->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, nullptr,
-                        &device);
-    D3DFont::SetDevice(device);
-    bench_font::CreateTextFont(&font);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  }
-  ~Scene() {
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    D3DFont::SetDevice(nullptr);
-    if (device) device->Release();
-    if (d3d) d3d->Release();
   }
 };
 
