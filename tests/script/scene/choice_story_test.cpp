@@ -7,16 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/process/process.h"
-#include "core/sprite/sprite.h"
-#include "device/d3d/d3d_application.h"
-#include "device/d3d/plane.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/window_internal.h"
 #include "script/message/message_log.h"
 #include "script/message/window_fonts.h"
-#include "script/protocol/script_process.h"
 #include "script/scene/choice_menu.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame.h"
@@ -28,14 +23,13 @@
 namespace {
 
 using namespace tovrane::script;
-constexpr double kStep = 1.0 / 60.0;
 
 class ChoiceStoryTest : public scene_test::ShippedStoryTest {
  protected:
   void SetUp() override {
     ShippedStoryTest::SetUp();
     CopyBuilt({"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
-                             "sprite/MsgBack.png", "bmp/visual/harbour.png", "data/mainName.dat"});
+               "sprite/MsgBack.png", "bmp/visual/harbour.png", "data/mainName.dat"});
     ASSERT_NO_FATAL_FAILURE(OpenDevice());
     test::ResetSceneFrame();
     test::ResetSceneObjects();
@@ -58,18 +52,7 @@ class ChoiceStoryTest : public scene_test::ShippedStoryTest {
   // One frame in the frame loop's order: input, sprites, planes and framed menus, then the script
   // process's step and draw and the framed menus over it.
   static void Frame() {
-    auto* const script = static_cast<CScriptProcess*>(tovrane::FindProcess(CScriptProcess::kName));
-    ASSERT_NE(script, nullptr);
-    tovrane::UpdateAllSprites(kStep);
-    tovrane::AdvancePlanes(kStep);
-    CMenu::AdvanceCurrent(kStep);
-    IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
-    device->BeginScene();
-    script->advance(kStep);
-    script->draw();
-    tovrane::DrawUndrawnSprites();
-    CMenu::DrawAll();
-    device->EndScene();
+    StoryFrame(true);
     tovrane::DIApplication& in = *tovrane::DIApplication::Instance();
     std::memcpy(in.previous_keys, in.keys, sizeof in.keys);
   }

@@ -3,10 +3,15 @@
 
 #include <filesystem>
 
+#include "app/process/process.h"
+#include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/plane.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
+#include "gui/framed/framed_menu.h"
 #include "script/message/window_fonts.h"
+#include "script/protocol/script_process.h"
 
 namespace scene_test {
 
@@ -56,6 +61,22 @@ test_support::Picture ShippedStoryTest::BackBuffer(const int left, const int top
   back->UnlockRect();
   back->Release();
   return picture;
+}
+
+void ShippedStoryTest::StoryFrame(const bool menus) {
+  constexpr double kStep = 1.0 / 60.0;
+  auto* const script = static_cast<CScriptProcess*>(tovrane::FindProcess(CScriptProcess::kName));
+  ASSERT_NE(script, nullptr);
+  tovrane::UpdateAllSprites(kStep);
+  tovrane::AdvancePlanes(kStep);
+  if (menus) CMenu::AdvanceCurrent(kStep);
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  device->BeginScene();
+  script->advance(kStep);
+  script->draw();
+  tovrane::DrawUndrawnSprites();
+  if (menus) CMenu::DrawAll();
+  device->EndScene();
 }
 
 }  // namespace scene_test

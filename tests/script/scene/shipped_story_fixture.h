@@ -1,6 +1,6 @@
 // Set-up shared by the tests that run a story on the built game data: the built files copied into
-// the program folder, the software device at 1280 x 720 with its fonts, and the back buffer read
-// back as a picture.
+// the program folder, the software device at 1280 x 720 with its fonts, a frame of the frame loop
+// and the back buffer read back as a picture.
 #pragma once
 
 #include <initializer_list>
@@ -25,6 +25,10 @@ class ShippedStoryTest : public message_test::MessageTest {
   // The back buffer's rectangle at (left, top), opaque.
   static test_support::Picture BackBuffer(int left, int top, int width, int height);
   static test_support::Picture Screen() { return BackBuffer(0, 0, kWidth, kHeight); }
+  // One 1/60 s frame in the frame loop's order: sprites and planes (and the current framed menu
+  // when `menus`), then in the scene the script process's step and its draw (and the framed menus
+  // over it).
+  static void StoryFrame(bool menus = false);
 };
 
 }  // namespace scene_test

@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 
-#include "app/process/process.h"
 #include "core/sprite/sprite.h"
-#include "device/d3d/d3d_application.h"
-#include "device/d3d/plane.h"
 #include "script/message/message_log.h"
 #include "script/message/message_timing.h"
 #include "script/message/mode_indicator.h"
 #include "script/message/window_fonts.h"
-#include "script/protocol/script_process.h"
 #include "script/scene/enter_cursor.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame.h"
@@ -24,15 +20,13 @@ namespace {
 
 using namespace tovrane::script;
 
-constexpr double kStep = 1.0 / 60.0;
-
 class StoryCursorTest : public scene_test::ShippedStoryTest {
  protected:
   void SetUp() override {
     ShippedStoryTest::SetUp();
     CopyBuilt({"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
-                             "sprite/MsgBack.png", "sprite/dibo.spr", "sprite/dibo.png",
-                             "bmp/visual/harbour.png", "data/mainName.dat"});
+               "sprite/MsgBack.png", "sprite/dibo.spr", "sprite/dibo.png",
+               "bmp/visual/harbour.png", "data/mainName.dat"});
     ASSERT_NO_FATAL_FAILURE(OpenDevice());
     test::ResetSceneFrame();
     test::ResetSceneObjects();
@@ -49,31 +43,16 @@ class StoryCursorTest : public scene_test::ShippedStoryTest {
     CloseDevice();
     ShippedStoryTest::TearDown();
   }
-
-  // One frame in the frame loop's order: sprites and planes, then in the scene the script process's
-// step and its draw.
-  static void Frame() {
-    auto* const script = static_cast<CScriptProcess*>(tovrane::FindProcess(CScriptProcess::kName));
-    ASSERT_NE(script, nullptr);
-    tovrane::UpdateAllSprites(kStep);
-    tovrane::AdvancePlanes(kStep);
-    IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
-    device->BeginScene();
-    script->advance(kStep);
-    script->draw();
-    tovrane::DrawUndrawnSprites();
-    device->EndScene();
-  }
 };
 
 TEST_F(StoryCursorTest, TheBuiltMarkerWaitsAfterTheFirstPage) {
   test::ResetEnterCursor();
   int frames = 0;
   do {
-    Frame();
+    StoryFrame();
     ++frames;
   } while ((message_typing() || scene_state().page_wait == 0) && frames < 900);
-  Frame();
+  StoryFrame();
   ASSERT_EQ(scene_state().page_wait, 1);
   tovrane::ISprite* const cursor = wait_indicator().sprite.get();
   ASSERT_NE(cursor, nullptr);
