@@ -89,7 +89,6 @@ class EnterCursorTest : public scene_test::ShippedStoryTest {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     device->BeginScene();
     story_scene_draw();
-    if (std::getenv("DBG_ABC")) draw_window_text(500, 300, nullptr, 0xFFFFFFFFu, nullptr, u"A\u25bc", -1);
     device->EndScene();
     return BackBuffer(left, top, size, size);
   }
