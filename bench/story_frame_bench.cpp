@@ -1,8 +1,8 @@
 // The story frame (story_scene.h) through the device.
-// Beside it, the story scene as the game draws it: the shipped window with 300 typed glyphs, the
-// script process's advance and draw each frame. (A background layer made by the script ends
-// this program in the object list's step; the scene test draws one, so the layer stays out here
-// until that is understood.)
+// Beside it, the story scene as the game draws it: the script's background layer (the shipped
+// harbour), the shipped window with 300 typed glyphs, the script process's advance and draw each
+// frame. Each run starts the device and the story engine again; the story engine's shutdown
+// empties the object list, so no layer of an old device is stepped.
 // The argument is the thread count (0: every processor the process may use). Each run also
 // times a full-screen fill on the same device and reports the frame as a multiple of it.
 // The scene case puts the same background, the three pictures and 20 sprites into the story
@@ -221,6 +221,7 @@ class GameStory {
         "function _bench_loop_(label)\n"
         "  if done then return nil end\n"
         "  done = true\n"
+        "  _layer('harbour', 'BG', 255, 255, 255, 255, 0, 1, 1)\n"
         "  _name('Mirelle')\n" + lines + "  _page(1, 0, false)\n  return nil\nend\n";
     test_support::WriteBytes(folder_ / "script/bench.scb", std::vector<std::uint8_t>(script.begin(), script.end()));
     files::test::SetProgramFolder(test_support::U16Path(folder_) + u"/");
@@ -302,6 +303,10 @@ void StoryFrameAsTheGameDrawsIt(benchmark::State& state) {
     return;
   }
   story.TypeThePage();
+  if (!script::find_layer(u"BG")) {
+    state.SkipWithError("the script made no background layer");
+    return;
+  }
   const double fill = story.FillSeconds();
   const auto start = Clock::now();
   for (auto _ : state) story.Frame();

@@ -1,6 +1,6 @@
-// The shipped start script's choice: after the second page the choice menu shows above the open
-// window (compared with its golden picture), and keypad 1 decides its first item, which the
-// script reports. Frames are stepped by hand at 1/60 s on the software device, with the keys
+// The shipped start script's pages and choice: Return on the typed first page moves to page 2;
+// after the second page the choice menu shows above the open window (compared with its golden
+// picture), and keypad 1 decides its first item, which the script reports. Frames are stepped by hand at 1/60 s on the software device, with the keys
 // set in the input layer and in the key state the shortcuts read.
 #include <gtest/gtest.h>
 
@@ -80,6 +80,16 @@ class ChoiceStoryTest : public scene_test::ShippedStoryTest {
   }
   bool Logged(const std::string& text) const { return platform::Utf16ToUtf8(Log()).find(text) != std::string::npos; }
 };
+
+TEST_F(ChoiceStoryTest, ReturnOnTheFirstPageMovesToPageTwo) {
+  ASSERT_TRUE(FramesUntil([] { return scene_state().page_wait == 1 && !message_typing(); }));
+  EXPECT_TRUE(Logged("start: page 1"));
+  for (int frame = 0; frame < 30; ++frame) Frame();  // the page waits for the reader
+  EXPECT_FALSE(Logged("start: page 2")) << platform::Utf16ToUtf8(Log());
+  ASSERT_TRUE(NextPage());
+  EXPECT_TRUE(FramesUntil([this] { return Logged("start: page 2"); }, 10)) << platform::Utf16ToUtf8(Log());
+  EXPECT_FALSE(Logged("start: choice"));
+}
 
 TEST_F(ChoiceStoryTest, AfterTheSecondPageTheChoiceShowsAndKeypadOneDecidesIt) {
   ASSERT_TRUE(NextPage());

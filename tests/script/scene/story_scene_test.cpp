@@ -126,4 +126,15 @@ TEST_F(StorySceneTest, TheFirstPageIsTypedOverTheHarbour) {
   EXPECT_TRUE(test_support::MatchesGolden(Screen(), "story_first_page.png", 8, 0.002));
 }
 
+// The layers the script made hold planes of the device layer: the shutdown takes them out of the
+// object list, so a story started again on a new device never steps them.
+TEST_F(StorySceneTest, ShutdownLeavesNoObjectsBehind) {
+  Frame();
+  ASSERT_NE(find_layer(u"BG"), nullptr);
+  ShutdownStoryEngine();
+  EXPECT_EQ(find_layer(u"BG"), nullptr);
+  EXPECT_TRUE(scene_object_list().empty());
+  StartStoryEngine();  // as the tear-down expects
+}
+
 }  // namespace
