@@ -159,6 +159,18 @@ std::int32_t Measure(const D3DFont* const font, const char16_t* const begin, con
   return static_cast<std::int32_t>(pen * font->scale_x);
 }
 
+float UnitPen(const D3DFont* const font, const char16_t* const unit) {
+  if (MeasureOverride() || !font || !font->Shared()) return -1.0f;
+  const char16_t u = *unit;
+  if (u == 0 || u == u'\n' || u == u'\r' || (u >= 0xD800 && u <= 0xDFFF)) return -1.0f;
+  if (device_fonts::QualifySelector(font->DrawFlags())(u) != 0) return -1.0f;
+  return D3DFont::Advance(*font->Shared(), unit, unit + 1, font->DrawFlags(), font->user_icon);
+}
+
+std::int32_t WidthOfPen(const D3DFont* const font, const float pen) {
+  return static_cast<std::int32_t>(pen * font->scale_x);
+}
+
 void DrawRun(LayoutCall& c, const Run& run) {
   const std::vector<TextSegment>& list = *c.list;
   const std::int32_t begin = list[run.first].begin, end = list[run.last].end;
