@@ -121,16 +121,16 @@ class RunMeasure {
   }
 
  private:
-  // The run's pen summed over its segments when each is one plain unit (added in text order, as
-  // the font's walk adds them), else -1. Each unit is measured once per flush.
+  // The run's pen summed over its segments when each may be (added in text order, as the font's
+  // walk adds them), else -1. Each segment is measured once per flush.
   float SummedPen(const Run& r) {
     const std::vector<TextSegment>& list = *c_.list;
     if (pens_.size() < list.size()) pens_.resize(list.size(), kUnknown);
     float pen = 0.0f;
     for (std::size_t i = r.first; i <= r.last; ++i) {
       const TextSegment& s = list[i];
-      if (s.end - s.begin != 1 || s.has_reading) return -1.0f;
-      if (pens_[i] == kUnknown) pens_[i] = layout_detail::UnitPen(c_.font, c_.text + s.begin);
+      if (s.has_reading) return -1.0f;
+      if (pens_[i] == kUnknown) pens_[i] = layout_detail::SegmentPen(c_.font, c_.text, s.begin, s.end, c_.length);
       if (pens_[i] < 0.0f) return -1.0f;
       pen += pens_[i];
     }
