@@ -98,10 +98,9 @@ class RunMeasure {
     std::int64_t total = 0;
     for (Run& r : runs_) {
       const auto key = std::make_pair(r.first, r.last);
-      const auto found = widths_.find(key);
       if (const float pen = SummedPen(r); pen >= 0.0f) {
         r.width = layout_detail::WidthOfPen(c_.font, pen);
-      } else if (found != widths_.end()) {
+      } else if (const auto found = widths_.find(key); found != widths_.end()) {
         r.width = found->second;
       } else {
         const std::vector<TextSegment>& list = *c_.list;
