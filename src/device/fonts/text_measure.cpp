@@ -22,6 +22,11 @@ GlyphKey KeyOf(const WCHAR* text, const GRAPHEME::SSEGMENT& g) {
   return device_fonts::MakeGlyphKey(std::u16string(text + g.start, text + g.end), IsSingle(text, g));
 }
 
+// A unit the walk hands on as a grapheme of its own: not NUL, a line break or half of a pair.
+bool IsPlainUnit(const WCHAR unit) {
+  return unit != 0 && unit != u'\n' && unit != u'\r' && (unit < 0xD800 || unit > 0xDFFF);
+}
+
 bool SheetHasTexture(const std::shared_ptr<D3DFont_UserIcon>& sheet) {
   const D3DFont_UserIcon& s = sheet ? *sheet : device_fonts::GlobalUserIcon();
   return s.texture != nullptr;
@@ -85,7 +90,11 @@ SIZE MeasureWithPen(D3DFont::SSharedObject& o, const WCHAR* begin, const WCHAR* 
       return true;
     };
     const GRAPHEME::Selector selector = device_fonts::QualifySelector(draw_flags);
-    GRAPHEME::SplitGraphemes(begin, static_cast<int>(end - begin), grapheme, line_break, &selector, span);
+    // One plain unit is one grapheme: the walk (and its break iterator) would find just that.
+    if (end - begin == 1 && IsPlainUnit(*begin) && selector(*begin) == 0)
+      grapheme({0, 1});
+    else
+      GRAPHEME::SplitGraphemes(begin, static_cast<int>(end - begin), grapheme, line_break, &selector, span);
   }
   if (lines) *lines = line_count;
   if (pen_out) *pen_out = pen;

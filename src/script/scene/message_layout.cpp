@@ -98,8 +98,9 @@ class RunMeasure {
     std::int64_t total = 0;
     for (Run& r : runs_) {
       const auto key = std::make_pair(r.first, r.last);
-      const auto found = widths_.find(key);
-      if (found != widths_.end()) {
+      if (const float pen = SummedPen(r); pen >= 0.0f) {
+        r.width = layout_detail::WidthOfPen(c_.font, pen);
+      } else if (const auto found = widths_.find(key); found != widths_.end()) {
         r.width = found->second;
       } else {
         const std::vector<TextSegment>& list = *c_.list;
@@ -119,7 +120,25 @@ class RunMeasure {
   }
 
  private:
+  // The run's pen summed over its segments when each may be (added in text order, as the font's
+  // walk adds them), else -1. Each segment is measured once per flush.
+  float SummedPen(const Run& r) {
+    const std::vector<TextSegment>& list = *c_.list;
+    if (pens_.size() < list.size()) pens_.resize(list.size(), kUnknown);
+    float pen = 0.0f;
+    for (std::size_t i = r.first; i <= r.last; ++i) {
+      const TextSegment& s = list[i];
+      if (s.has_reading) return -1.0f;
+      if (pens_[i] == kUnknown) pens_[i] = layout_detail::SegmentPen(c_.font, c_.text, s.begin, s.end, c_.length);
+      if (pens_[i] < 0.0f) return -1.0f;
+      pen += pens_[i];
+    }
+    return pen;
+  }
+
+  static constexpr float kUnknown = -2.0f;
   const LayoutCall& c_;
+  std::vector<float> pens_;
   std::map<std::pair<std::size_t, std::size_t>, std::int32_t> widths_;
   std::vector<Run> runs_;
   std::size_t first_ = SIZE_MAX, count_ = 0;

@@ -43,6 +43,15 @@ struct LayoutCall {
 
 // How far text with a font moves the pen (0 without one): where the next piece starts.
 std::int32_t Measure(const D3DFont* font, const char16_t* begin, const char16_t* end);
+// The unscaled pen of segment [begin, end) of text (length units) measured alone, or -1 when
+// pens may not be summed into a run's width: a test measure is set, there is no font, or the
+// segment is neither one plain unit (not mark-up, a line break or half of a pair) nor a colour
+// span of printable ASCII that the font's walk also takes for one. Such segments split the same
+// alone as within a run, so a run of them advances by their sum.
+float SegmentPen(const D3DFont* font, const char16_t* text, std::int32_t begin, std::int32_t end,
+                 std::int32_t length);
+// The width a summed pen gives, as Measure scales it.
+std::int32_t WidthOfPen(const D3DFont* font, float pen);
 // Draws (or queues) one run at the call's x and y.
 void DrawRun(LayoutCall& call, const Run& run);
 

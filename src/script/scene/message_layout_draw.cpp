@@ -159,6 +159,28 @@ std::int32_t Measure(const D3DFont* const font, const char16_t* const begin, con
   return static_cast<std::int32_t>(pen * font->scale_x);
 }
 
+float SegmentPen(const D3DFont* const font, const char16_t* const text, const std::int32_t begin,
+                 const std::int32_t end, const std::int32_t length) {
+  if (MeasureOverride() || !font || !font->Shared() || end <= begin) return -1.0f;
+  const GRAPHEME::Selector selector = device_fonts::QualifySelector(font->DrawFlags());
+  if (end - begin == 1) {
+    const char16_t u = text[begin];
+    if (u == 0 || u == u'\n' || u == u'\r' || (u >= 0xD800 && u <= 0xDFFF) || selector(u) != 0) return -1.0f;
+    return D3DFont::Advance(*font->Shared(), text + begin, text + end, font->DrawFlags(), font->user_icon);
+  }
+  // "[...]": the walk takes it whole and moves nothing, when nothing inside opens, closes or
+  // joins a neighbour, and no "]" follows to make its own "]" literal.
+  if (text[begin] != u'[' || text[end - 1] != u']' || selector(u'[') != u']') return -1.0f;
+  if (end < length && text[end] == u']') return -1.0f;
+  for (std::int32_t i = begin + 1; i < end - 1; ++i)
+    if (text[i] < 0x20 || text[i] > 0x7E || text[i] == u'[' || text[i] == u']') return -1.0f;
+  return 0.0f;
+}
+
+std::int32_t WidthOfPen(const D3DFont* const font, const float pen) {
+  return static_cast<std::int32_t>(pen * font->scale_x);
+}
+
 void DrawRun(LayoutCall& c, const Run& run) {
   const std::vector<TextSegment>& list = *c.list;
   const std::int32_t begin = list[run.first].begin, end = list[run.last].end;

@@ -61,9 +61,16 @@ class LayoutSpacingTest : public MessageTest {
   std::shared_ptr<D3DFont> font_;
 };
 
-TEST_F(LayoutSpacingTest, PiecesDrawnAtOnceSitWhereTheWholeLineDrawsThem) {
+struct SpacingCase {
+  const char* name;
+  const char16_t* text;
+};
+
+class PiecesAtOnceTest : public LayoutSpacingTest, public ::testing::WithParamInterface<SpacingCase> {};
+
+TEST_P(PiecesAtOnceTest, SitWhereTheWholeLineDrawsThem) {
   set_text_draw_time(0.0);
-  const std::u16string text = u"The road north";
+  const std::u16string text = GetParam().text;
   ASSERT_TRUE(layout_message_text(100, 0, 30, text.c_str(), 0xFFFFFFFF, Record, font_.get(), false, nullptr, nullptr));
   ASSERT_GT(Pieces().size(), 1u);  // split into runs, which is where spacing could drift
   std::u16string before;
@@ -73,6 +80,14 @@ TEST_F(LayoutSpacingTest, PiecesDrawnAtOnceSitWhereTheWholeLineDrawsThem) {
   }
   EXPECT_EQ(before, text);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PiecesAtOnceTest,
+    ::testing::Values(SpacingCase{"Words", u"The road north"},
+                      SpacingCase{"ColourSpans", u"The [ff4040]red[] road and 42 [80ff80]green hills[]"},
+                      SpacingCase{"CombiningMarks", u"Cafe\u0301 re\u0301sume\u0301 at 9 o'clock"},
+                      SpacingCase{"KanaWithColour", u"\u5F7C\u306F[ffd040]\u6DF1\u3044[]\u68EE\u3078\u3002"}),
+    [](const ::testing::TestParamInfo<SpacingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutSpacingTest, TypedGraphemesKeepTheFontsSpacingAndTheirSpaces) {
   set_text_draw_time(0.05);
