@@ -1,9 +1,7 @@
 // The music player: streaming an intro file and then its loop file through the 256 KB ring into
 // the mixer's output without a gap or a repeated sample, looping, fades, volume and pause.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "device/sound/music_player.h"
@@ -58,10 +56,7 @@ class MusicPlayer : public SoundEnvironment {
   // Waits until the stream thread completed `polls` more polls.
   static void WaitForPolls(unsigned polls) {
     const unsigned target = tovrane::test::MusicPollCount() + polls;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (tovrane::test::MusicPollCount() < target && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    ASSERT_GE(tovrane::test::MusicPollCount(), target);
+    ASSERT_TRUE(tovrane::test::WaitForMusicPolls(target, 10.0)) << tovrane::test::MusicPollCount();
   }
 
   void Play(int mode, const std::u16string& path) {

@@ -2,16 +2,15 @@
 // closes it cleanly. Headless, and on a display with the dialogs taking their defaults.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/kernel/registry.h"
 #include "support/child_process.h"
+#include "support/folder_watch.h"
 #include "support/temp_home.h"
 #include "tlib/sys/registry_settings.h"
 
@@ -57,12 +56,8 @@ class ZerinProcess : public testing::Test {
 
   // Waits until the log holds the text (the start script's first frame: the loop runs).
   bool WaitForLog(const std::string& text, double seconds) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (Log().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return test_support::WaitForChangeUntil(home_.path(), seconds,
+                                            [&] { return Log().find(text) != std::string::npos; });
   }
 
   void RemoveLog() const {

@@ -1,14 +1,19 @@
-// Child processes for the program tests, started with posix_spawn and reaped with waitpid.
+// Child processes for the program tests, started with posix_spawn, waited for through a process
+// descriptor and reaped with waitpid.
 #include "support/child_process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <thread>
 
 namespace test_support {
 
@@ -45,17 +50,21 @@ void ChildProcess::Kill() {
 
 int ChildProcess::Wait(double seconds) {
   if (pid_ <= 0) return -1;
+  if (status_ >= 0) return status_;
+  // A process descriptor becomes readable when the child ends: poll it with the deadline.
+  const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (descriptor < 0) return -1;
+  pollfd ended{descriptor, POLLIN, 0};
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (status_ < 0) {
-    int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (std::chrono::steady_clock::now() > end) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  int ready = 0;
+  do {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    ready = poll(&ended, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+  } while (ready < 0 && errno == EINTR);
+  close(descriptor);
+  if (ready <= 0) return -1;
+  int status = 0;
+  if (waitpid(pid_, &status, 0) == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return status_;
 }
 

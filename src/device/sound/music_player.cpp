@@ -3,6 +3,7 @@
 #include "device/sound/music_player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "device/sound/direct_sound.h"
@@ -231,6 +232,12 @@ void SetWholeSoundDecoder(WholeSoundDecoder decoder) { music::installed_decoder.
 namespace test {
 void SetMusicPollMilliseconds(DWORD milliseconds) { music::player().poll_ms.store(milliseconds); }
 unsigned MusicPollCount() { return music::player().polls.load(); }
+bool WaitForMusicPolls(unsigned count, double seconds) {
+  music::Player& state = music::player();
+  std::unique_lock<std::mutex> hold(state.poll_mutex);
+  return state.poll_done.wait_for(hold, std::chrono::duration<double>(seconds),
+                                  [&] { return state.polls.load() >= count; });
+}
 bool MusicPlaying() { return music::player().playing.load(); }
 int MusicCurrentVolume() { return music::player().current_volume.load(); }
 }  // namespace test

@@ -55,6 +55,8 @@ namespace test {
 void SetMusicPollMilliseconds(DWORD milliseconds);
 // Polls the stream threads have completed since the program started.
 unsigned MusicPollCount();
+// Waits until the count of polls reaches `count`, at most `seconds`; false when it did not.
+bool WaitForMusicPolls(unsigned count, double seconds);
 bool MusicPlaying();
 int MusicCurrentVolume();
 }  // namespace test

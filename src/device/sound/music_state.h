@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "device/sound/music_player.h"
@@ -37,6 +39,8 @@ struct Player {
   std::atomic<DWORD> start_time{0};
   std::atomic<DWORD> poll_ms{100};
   std::atomic<unsigned> polls{0};
+  std::mutex poll_mutex;              // with `poll_done`: lets tests wait for a poll
+  std::condition_variable poll_done;  // notified after every poll
   HANDLE wake = nullptr;  // set to cut the stream thread's wait short
 
   // Written by the main thread before the stream thread starts, then the thread's.

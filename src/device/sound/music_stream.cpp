@@ -175,7 +175,11 @@ void Poll(Stream& stream, bool streaming) {
     DWORD cursor = 0;
     if (status & DSBSTATUS_PLAYING) sound->GetCurrentPosition(&cursor);
     if (streaming && (status & DSBSTATUS_PLAYING) && !Refill(stream, sound, cursor)) break;
-    state.polls.fetch_add(1);
+    {
+      const std::lock_guard<std::mutex> hold(state.poll_mutex);
+      state.polls.fetch_add(1);
+    }
+    state.poll_done.notify_all();
     WaitForSingleObject(state.wake, state.poll_ms.load());
   }
 }

@@ -152,7 +152,6 @@ void font_text_t::draw(const draw::state_t& state) {
   prepare(state);
   const D3DCOLOR color = scale_alpha(color_, alpha_, state.alpha);
   if (!visible(color) || !font_) return;
-  IDirect3DDevice9Ex* const device = GetD3DDevice();
   const scoped_stage_texture_t texture(0);
   const menu2::hold_fvf_t fvf;
   D3DXVECTOR2 at = position_;
