@@ -17,6 +17,7 @@
 #include "data/state/game_tables.h"
 #include "data/state/status_store.h"
 #include "fuzz_support.h"
+#include "game_tables_change.h"
 #include "script/save/load_game.h"
 #include "script/save/slot_files.h"
 #include "script/save/save_image.h"
@@ -57,32 +58,6 @@ void CheckVariables(const std::vector<std::uint8_t>& data) {
   if (!parse_script_section(written.data(), written.size(), again) || again != store) std::abort();
 }
 
-void ChangeEveryTable() {
-  using namespace tovrane::data;
-  game_tables_t& tables = game_tables();
-  lazy_change(tables.signed_values);
-  lazy_change(tables.real_values);
-  lazy_change(tables.string_values);
-  lazy_change(tables.player_record);
-  for (int_set_holder* set : {&tables.player_table, &tables.valet_active, &tables.defeated_kinds, &tables.not_import})
-    lazy_change(*set);
-  for (int_map_holder* map :
-       {&tables.capture_attempts, &tables.valet_youriki, &tables.valet_youriki_rank, &tables.valet_best_exp})
-    lazy_change(*map);
-  lazy_change(tables.shortcuts);
-  lazy_change(tables.latest_result);
-  lazy_change(rdrp_holder_global());
-  lazy_change(valet_table_holder());
-  lazy_change(build_table_holder());
-  for (const item_box box : {item_box::belongings, item_box::storage, item_box::delivery}) {
-    fuzz::Consume(item_table_for_change(box).records.size());
-  }
-  if (status_holder* const status = find_status_store()) {
-    fuzz::Consume(&player_status_for_change(*status).hp, sizeof(double));
-  }
-  if (floor_state_holder* const dungeon = find_battle_state()) fuzz::Consume(floor_state_for_change(*dungeon).gen_a);
-}
-
 std::vector<std::uint8_t> GameState() {
   std::vector<std::uint8_t> tree;
   tovrane::data::write_game_state(tree);
@@ -102,7 +77,7 @@ void LoadAsData(const save_image_t& image) {
     if (script_variables() != variables || GameState() != state) std::abort();
     return;
   }
-  ChangeEveryTable();
+  fuzz::ChangeEveryTable();
   const std::vector<std::uint8_t> written = GameState();
   fuzz::Consume(written.data(), written.size());
 }
