@@ -129,9 +129,7 @@ void MessageWindowFrame(benchmark::State& state) {
   text.Start(static_cast<Case>(state.range(0)));
   story.Frame();  // the glyph cache and the planes' vertices warm up
   const double fill = story.FillSeconds();
-  const auto start = Clock::now();
-  for (auto _ : state) story.Frame();
-  const double frame = std::chrono::duration<double>(Clock::now() - start).count() / state.iterations();
+  const double frame = SecondsPerFrame(state, [&] { story.Frame(); });
   state.counters["clear_us"] = fill * 1e6;
   state.counters["frame/clear"] = frame / fill;
 }

@@ -61,9 +61,7 @@ void StoryFrameThroughTheDevice(benchmark::State& state) {
   }
   story.Frame();  // the glyph cache and the planes' vertices warm up
   const double fill = story.FillSeconds();
-  const auto start = Clock::now();
-  for (auto _ : state) story.Frame();
-  const double frame = std::chrono::duration<double>(Clock::now() - start).count() / state.iterations();
+  const double frame = SecondsPerFrame(state, [&] { story.Frame(); });
   state.counters["fill_us"] = fill * 1e6;
   state.counters["frame/fill"] = frame / fill;
 }
@@ -227,16 +225,7 @@ class GameStory {
     files::test::SetProgramFolder(test_support::U16Path(folder_) + u"/");
     InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
     ShellGlobals().EnableImageCache = 0;
-    ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-    D3DApplication::CreateDirect3D(false);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ok_ = D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK && GdiplusStartupShared();
+    ok_ = OpenDevice() && GdiplusStartupShared();
     device_ = GetD3DDevice();
     GetD3DApplication()->view_rect = {0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
     SetClientSize(kWidth, kHeight);
@@ -277,15 +266,7 @@ class GameStory {
     for (int i = 0; i < 3000 && script::message_typing(); ++i) Frame();
   }
 
-  double FillSeconds() {
-    double best = 1e9;
-    for (int i = 0; i < 31; ++i) {
-      const auto start = Clock::now();
-      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
-      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-  }
+  double FillSeconds() { return FullScreenClearSeconds(device_); }
 
  private:
   static constexpr double kStep = 1.0 / 60.0;
@@ -308,9 +289,7 @@ void StoryFrameAsTheGameDrawsIt(benchmark::State& state) {
     return;
   }
   const double fill = story.FillSeconds();
-  const auto start = Clock::now();
-  for (auto _ : state) story.Frame();
-  const double frame = std::chrono::duration<double>(Clock::now() - start).count() / state.iterations();
+  const double frame = SecondsPerFrame(state, [&] { story.Frame(); });
   state.counters["fill_us"] = fill * 1e6;
   state.counters["frame/fill"] = frame / fill;
 }

@@ -5,6 +5,8 @@
 // into memory. A hook runs first in each frame (drawing into other targets).
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -72,6 +74,25 @@ inline std::vector<std::uint8_t> WindowSkin() {
 inline const std::u16string kLine =
     u"Party [ffd040]\u52C7\u8005[] reached \u5730\u4E0B\u8FF7\u5BAE B3 and found [80ff80]\u5B9D\u7BB1[] x2";
 constexpr int kLines = 10;  // 310 glyphs
+
+// The fastest of 31 full-screen clears of the back buffer: the unit the frames are reported in.
+inline double FullScreenClearSeconds(IDirect3DDevice9Ex* device) {
+  double best = 1e9;
+  for (int i = 0; i < 31; ++i) {
+    const auto start = Clock::now();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);  // carried out at once
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+// Runs `frame` once per iteration of the benchmark; answers the mean seconds of one.
+template <class Frame>
+double SecondsPerFrame(benchmark::State& state, Frame&& frame) {
+  const auto start = Clock::now();
+  for (auto _ : state) frame();
+  return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+}
 
 // The back buffer every case draws into, 1280 x 720, presenting at once.
 inline bool OpenDevice() {
@@ -153,15 +174,7 @@ class Story {
   }
 
   // The time of one full-screen fill on this device, the fastest of a few.
-  double FillSeconds() {
-    double best = 1e9;
-    for (int i = 0; i < 31; ++i) {
-      const auto start = Clock::now();
-      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);  // carried out at once
-      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-  }
+  double FillSeconds() { return FullScreenClearSeconds(device_); }
 
  private:
   bool Load(const char* name, const std::vector<std::uint8_t>& bytes, D3DFORMAT format, D3DTexture** out) {
