@@ -48,29 +48,8 @@ void CloseBacklog() {
   GdiplusShutdownShared();
 }
 
-void BM_BacklogDraw(benchmark::State& state) {
-  IDirect3DDevice9Ex* const device = screen_bench::StartDevice();
-  if (!device) return state.SkipWithError("no device");
-  SetClientSize(1280, 720);
-  OpenBacklog();
-  if (!script::backlog_is_open()) {
-    CloseBacklog();
-    return state.SkipWithError("the backlog did not open");
-  }
-  script::message_system_instance().backlog->fade_time = 0.0;
-  device->BeginScene();
-  script::backlog_draw();  // the page is drawn once
-  device->EndScene();
-  for (auto _ : state) {
-    device->BeginScene();
-    script::backlog_draw();
-    device->EndScene();
-  }
-  CloseBacklog();
-}
-BENCHMARK(BM_BacklogDraw)->Unit(benchmark::kMicrosecond);
-
-void BM_BacklogDrawNewPage(benchmark::State& state) {
+// Draws the open backlog each iteration: with its page kept, or drawn again each time.
+void DrawBacklog(benchmark::State& state, bool new_page) {
   IDirect3DDevice9Ex* const device = screen_bench::StartDevice();
   if (!device) return state.SkipWithError("no device");
   SetClientSize(1280, 720);
@@ -81,14 +60,22 @@ void BM_BacklogDrawNewPage(benchmark::State& state) {
   }
   script::BacklogWindow& w = *script::message_system_instance().backlog;
   w.fade_time = 0.0;
+  device->BeginScene();
+  script::backlog_draw();  // the page is drawn once
+  device->EndScene();
   for (auto _ : state) {
-    w.page_plane_valid = false;
+    if (new_page) w.page_plane_valid = false;
     device->BeginScene();
     script::backlog_draw();
     device->EndScene();
   }
   CloseBacklog();
 }
+
+void BM_BacklogDraw(benchmark::State& state) { DrawBacklog(state, false); }
+BENCHMARK(BM_BacklogDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_BacklogDrawNewPage(benchmark::State& state) { DrawBacklog(state, true); }
 BENCHMARK(BM_BacklogDrawNewPage)->Unit(benchmark::kMicrosecond);
 
 void BM_FullScreenPlane(benchmark::State& state) {
