@@ -69,12 +69,13 @@ void PixelPipeline::InitAffineSpans() {
   a.vectorTexels = stages_.CoordSet(0) >= 0 && VectorSource(*s_, a.source);
   a.rowTexels = stages_.CoordSet(0) >= 0 && RowSource(*s_, a.rowSource);
   a.combine = {{simpleArg_[0], simpleArg_[1]}, {simpleArg_[2], simpleArg_[3]}, ToCombineOp(simpleColorOp_),
-               ToCombineOp(simpleAlphaOp_)};
+               ToCombineOp(simpleAlphaOp_), stages_.ActiveStages() == 2, s_->textureFactor};
   a.blend = over_         ? kernels::BlendKind::kOver
             : additive_    ? kernels::BlendKind::kAdd
             : invSrcColor_ ? kernels::BlendKind::kInvSrcColor
             : oneOne_      ? kernels::BlendKind::kOneOne
             : srcColor_    ? kernels::BlendKind::kSrcColor
+            : srcColorSeparate_ ? kernels::BlendKind::kSrcColorSeparate
             : invDestColor_ ? kernels::BlendKind::kInvDestColor
             : subtract_ ? (s_->separateAlpha ? kernels::BlendKind::kSubtractSeparate : kernels::BlendKind::kSubtract)
                            : kernels::BlendKind::kOpaque;

@@ -501,13 +501,21 @@ inline U32 Operation(CombineOp op, U32 x, U32 y) {
   return Narrow(Mul8(Widen(x), Widen(y)));
 }
 
+// Each colour moved toward factor by the inverse of its alpha, rounded; its alpha kept.
+inline U32 TowardFactor(U32 c, std::uint32_t factor) {
+  const Words a = Widen(AlphaInEveryChannel(c));
+  const Words mixed = Widen(Splat(factor)) * (255 - a) + Widen(c) * a + 128;
+  return (Narrow((mixed + (mixed >> 8)) >> 8) & 0x00FFFFFFu) | (c & 0xFF000000u);
+}
+
 // The combine of one vector of each source (0 vertex colour, 1 texel, 2 constant).
 inline U32 CombineOne(const Combine& c, const U32 sources[3]) {
   const U32 rgb = Splat(0x00FFFFFFu), alpha = Splat(0xFF000000u);
   const U32 x = (sources[c.colorArg[0]] & rgb) | (sources[c.alphaArg[0]] & alpha);
   const U32 y = (sources[c.colorArg[1]] & rgb) | (sources[c.alphaArg[1]] & alpha);
-  if (c.colorOp == c.alphaOp) return Operation(c.colorOp, x, y);
-  return (Operation(c.colorOp, x, y) & rgb) | (Operation(c.alphaOp, x, y) & alpha);
+  const U32 out = c.colorOp == c.alphaOp ? Operation(c.colorOp, x, y)
+                                         : (Operation(c.colorOp, x, y) & rgb) | (Operation(c.alphaOp, x, y) & alpha);
+  return c.towardFactor ? TowardFactor(out, c.factor) : out;
 }
 
 void CombineSources(const Combine& c, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
@@ -583,6 +591,17 @@ inline U32 SrcColor(U32 dst, U32 src, bool keepAlpha) {
   return keepAlpha ? out : out | 0xFF000000u;
 }
 
+// ZERO / SRCCOLOR with its alpha by INVSRCALPHA / ONE: the colour multiplied, the alpha the
+// destination's plus a * (1 - a) of the source's, saturating.
+inline U32 SrcColorSeparate(U32 dst, U32 src, bool keepAlpha) {
+  const Words d = Widen(dst), a = Widen(AlphaInEveryChannel(src));
+  const U32 rgb = Narrow(Mul8(d, Widen(src))) & 0x00FFFFFFu;
+  if (!keepAlpha) return rgb | 0xFF000000u;
+  Words sum = d + Mul8(a, 255 - a);
+  sum = sum > 255 ? Words{} + 255 : sum;
+  return rgb | (Narrow(sum) & 0xFF000000u);
+}
+
 // ZERO / INVDESTCOLOR: the destination times one minus itself, every channel.
 inline U32 InvDestColor(U32 dst, bool keepAlpha) {
   const Words d = Widen(dst);
@@ -638,6 +657,8 @@ inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
     return OneOne(dst, src, keepAlpha);
   } else if constexpr (kKind == BlendKind::kSrcColor) {
     return SrcColor(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kSrcColorSeparate) {
+    return SrcColorSeparate(dst, src, keepAlpha);
   } else if constexpr (kKind == BlendKind::kInvDestColor) {
     return InvDestColor(dst, keepAlpha);
   } else if constexpr (kKind == BlendKind::kSubtract || kKind == BlendKind::kSubtractSeparate) {
@@ -685,6 +706,8 @@ void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uni
     case BlendKind::kSubtract: return BlendRun<BlendKind::kSubtract>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kSubtractSeparate:
       return BlendRun<BlendKind::kSubtractSeparate>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kSrcColorSeparate:
+      return BlendRun<BlendKind::kSrcColorSeparate>(keepAlpha, colors, uniform, keep, n, row);
   }
 }
 
@@ -1112,6 +1135,8 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
       return PerspectiveSpanOf<BlendKind::kSubtract>(walk, run, mip, sampler, n, room, row, depthRow);
     case BlendKind::kSubtractSeparate:
       return PerspectiveSpanOf<BlendKind::kSubtractSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kSrcColorSeparate:
+      return PerspectiveSpanOf<BlendKind::kSrcColorSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
   }
 }
 
@@ -1297,6 +1322,7 @@ class TexelBlender {
   __attribute__((always_inline)) U32 Blended(U32 texels, U32 dst, U32 mask) const {
     U32 src = run_.multiply ? Narrow(Mul8(Widen(texels), Widen(m_))) : texels;
     src = (src & fromTexel_) | k_;
+    if (run_.towardFactor) src = TowardFactor(src, run_.factor);
     if (kAll && run_.alphaFunc == 0) {
       if (ClearKeeps(kKind) && !(clearWhenZero_ && !run_.multiply) &&
           CountSet(As<I32>((src >> 24) == 0)) == kLanes)
@@ -1370,6 +1396,8 @@ int BlendTexelRows(const TexelSource& s, const RowOf& rowOf, int rows, const Uni
     case BlendKind::kSubtract: return BlendTexelRowsIn<BlendKind::kSubtract>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kSubtractSeparate:
       return BlendTexelRowsIn<BlendKind::kSubtractSeparate>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kSrcColorSeparate:
+      return BlendTexelRowsIn<BlendKind::kSrcColorSeparate>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }

@@ -27,6 +27,7 @@ struct PerspectiveCase {
   bool alphaTest = false;
   float lodBias = 0;
   DWORD maxMipLevel = 0;
+  std::uint32_t multiplyFactor = 0;  // nonzero: the multiply preset toward this factor (destBlend unused)
 };
 
 struct GroundVertex {
@@ -126,6 +127,11 @@ Canvas DrawCase(const PerspectiveCase& k, bool general) {
   c.state.alphaTest = k.alphaTest;
   c.state.alphaFunc = kGreater;
   c.state.alphaRef = 0x70;
+  if (k.multiplyFactor) {  // as the 3D part draws its multiply layer: depth tested, not written
+    UseMultiplyPreset(c.state, k.multiplyFactor);
+    c.state.stages[0].alphaOp = kModulate;
+    c.state.zWrite = false;
+  }
   // Coordinates past both ends of the texture, repeated many times into the distance.
   DrawGround(c, 24, -1.3f, 5.2f, 9.7f, 0xFFFFFFFFu, 0xC0FFFFFFu);
   return c;
@@ -187,7 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         PerspectiveCase{"depth_tested", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true, true},
         PerspectiveCase{"depth_tested_alpha_test", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha,
                         true, true, true},
-        PerspectiveCase{"alpha_test_add", Texels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, true, false, true}),
+        PerspectiveCase{"alpha_test_add", Texels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, true, false, true},
+        PerspectiveCase{"multiply_preset_depth_tested", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true,
+                        true, false, 0, 0, 0xFFFFFFFFu},
+        PerspectiveCase{"multiply_preset_toward_colour_no_fog", Texels::kPicture, kWrap, kLinear, kLinear, kNoMips,
+                        kZero, false, false, false, 0, 0, 0x5030C080u}),
     test_support::ByName());
 
 }  // namespace
