@@ -117,7 +117,9 @@ std::vector<std::uint32_t> DrawMultiplied(IDirect3DDevice9* device, const bool g
   const vertex_t quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {kW - 0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
                             {-0.5f, kH - 0.5f, 0, 1, 0xFFFFFFFFu, 0, 1}, {kW - 0.5f, kH - 0.5f, 0, 1, 0xFFFFFFFFu, 1, 1}};
   device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  EXPECT_EQ(device->BeginScene(), D3D_OK);
   device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(vertex_t));
+  EXPECT_EQ(device->EndScene(), D3D_OK);
   device->SetTexture(0, nullptr);
   texture->Release();
   std::vector<std::uint32_t> pixels;

@@ -25,6 +25,7 @@ struct NarrowCase {
   std::uint32_t diffuse;
   float shortBy = 0;  // texels the picture is placed short of the texel centres (both axes)
   bool whole = false;  // the whole level, its last column and row included
+  std::uint32_t multiplyFactor = 0;  // nonzero: the multiply preset toward this factor (blends unused)
 };
 
 std::uint32_t ReadAny(DWORD format, const std::uint8_t* texel) {
@@ -54,6 +55,7 @@ std::vector<std::uint32_t> DrawNarrow(const NarrowCase& k, bool general) {
   c.state.srcBlend = k.srcBlend;
   c.state.destBlend = k.destBlend;
   if (k.linear) c.state.samplers[0].magFilter = c.state.samplers[0].minFilter = kFilterLinear;
+  if (k.multiplyFactor) raster_test::UseMultiplyPreset(c.state, k.multiplyFactor);
   c.state.specularEnable = general;  // adds a zero specular colour, per pixel
   // Texel for pixel from the centre of texel (1, 2) on, the rows not a whole number of vectors.
   const float u0 = ((k.whole ? 0.5f : 1.5f) - k.shortBy) / kSize, v0 = ((k.whole ? 0.5f : 2.5f) - k.shortBy) / kSize;
@@ -99,7 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  kTint, 1.0f / 1024},
                       NarrowCase{"r5g6b5_one_one_whole_level", D3DFMT_R5G6B5, kOne, kOne, true, kWhite, 0, true},
                       NarrowCase{"argb_over_whole_level", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true, kTint, 0,
-                                 true}),
+                                 true},
+                      // The multiply preset over texels of every alpha.
+                      NarrowCase{"a4r4g4b4_multiply_preset", D3DFMT_A4R4G4B4, kZero, kZero, false, kTint, 0, false,
+                                 0x5030C080u},
+                      NarrowCase{"a1r5g5b5_multiply_preset_linear", D3DFMT_A1R5G5B5, kZero, kZero, true, kWhite, 0,
+                                 false, 0xFFFFFFFFu}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
