@@ -114,8 +114,9 @@ std::vector<std::uint32_t> DrawMultiplied(IDirect3DDevice9* device, const bool g
     D3DCOLOR color;
     float u, v;
   };
-  const vertex_t quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {kW - 0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
-                            {-0.5f, kH - 0.5f, 0, 1, 0xFFFFFFFFu, 0, 1}, {kW - 0.5f, kH - 0.5f, 0, 1, 0xFFFFFFFFu, 1, 1}};
+  constexpr float kRight = kW - 0.5f, kBottom = kH - 0.5f;
+  const vertex_t quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {kRight, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
+                            {-0.5f, kBottom, 0, 1, 0xFFFFFFFFu, 0, 1}, {kRight, kBottom, 0, 1, 0xFFFFFFFFu, 1, 1}};
   device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
   EXPECT_EQ(device->BeginScene(), D3D_OK);
   device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(vertex_t));
@@ -126,10 +127,10 @@ std::vector<std::uint32_t> DrawMultiplied(IDirect3DDevice9* device, const bool g
   IDirect3DSurface9* target = nullptr;
   if (device->GetRenderTarget(0, &target) != D3D_OK) return pixels;
   if (target->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x)
-        pixels.push_back(reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] |
-                         0xFF000000u);
+    for (int y = 0; y < kH; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < kW; ++x) pixels.push_back(row[x] | 0xFF000000u);
+    }
     target->UnlockRect();
   }
   target->Release();

@@ -262,8 +262,8 @@ TEST_P(SpanKernels, DrawWhatTheGeneralPathDraws) {
   const auto general = DrawCase(GetParam(), true);
   int at = 0;
   const int worst = WorstChannelDifference(fast, general, &at);
-  EXPECT_LE(worst, GetParam().tolerance) << "at " << at % kWidth << "," << at / kWidth << ": " << std::hex << fast[at] << " against "
-                      << general[at];
+  EXPECT_LE(worst, GetParam().tolerance) << "at " << at % kWidth << "," << at / kWidth << ": " << std::hex
+                                         << fast[at] << " against " << general[at];
 }
 
 // The loops built for each instruction set compute the same thing.
