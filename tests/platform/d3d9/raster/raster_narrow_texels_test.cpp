@@ -22,7 +22,9 @@ using raster_test::Canvas;
 using raster_test::DrawQuad;
 using raster_test::TlVertex;
 
-enum class Shape { kOneForOne, kStretched, kShrunk, kPastTheEdges, kTurned };
+// kOneForOneShaded: texel for pixel under a colour that changes across (read as a block, not
+// blended in one pass).
+enum class Shape { kOneForOne, kOneForOneShaded, kStretched, kShrunk, kPastTheEdges, kTurned };
 
 struct NarrowCase {
   const char* name;
@@ -43,31 +45,37 @@ std::uint32_t ReadAny(DWORD format, const std::uint8_t* texel) {
 constexpr int kSize = 32;  // a power of two: the vector loops wrap such levels themselves
 constexpr int kCanvasWidth = 100, kCanvasHeight = 80;
 
+void DrawFan(Canvas& c, const TlVertex (&v)[4]) {
+  DrawCall call;
+  call.primitive = kTriangleFan;
+  call.primitiveCount = 2;
+  call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+  call.vertexCount = 4;
+  call.layout = raster_test::TlLayout();
+  Draw(c.state, call);
+}
+
 void DrawShape(Canvas& c, const NarrowCase& k) {
   switch (k.shape) {
-    case Shape::kOneForOne: {
+    case Shape::kOneForOne:
+    case Shape::kOneForOneShaded: {
       // Texel for pixel from the centre of texel (1, 2) on, the rows not a whole number of vectors.
       const float u0 = ((k.whole ? 0.5f : 1.5f) - k.shortBy) / kSize;
       const float v0 = ((k.whole ? 0.5f : 2.5f) - k.shortBy) / kSize;
       const float w = k.whole ? kSize : kSize - 3, h = k.whole ? kSize : kSize - 5;
-      DrawQuad(c, 3.0f, 1.0f, 3.0f + w, 1.0f + h, k.diffuse, u0, v0, u0 + w / kSize, v0 + h / kSize);
+      const float u1 = u0 + w / kSize, v1 = v0 + h / kSize, x1 = 3.0f + w, y1 = 1.0f + h;
+      const std::uint32_t right = k.shape == Shape::kOneForOneShaded ? 0x8020C0FFu : k.diffuse;
+      DrawFan(c, {{3.0f, 1.0f, 0.5f, 1, k.diffuse, u0, v0}, {x1, 1.0f, 0.5f, 1, right, u1, v0},
+                  {x1, y1, 0.5f, 1, right, u1, v1}, {3.0f, y1, 0.5f, 1, k.diffuse, u0, v1}});
       break;
     }
     case Shape::kStretched: DrawQuad(c, 3.3f, 2.6f, 93.2f, 77.1f, k.diffuse, 0.02f, 0.05f, 0.97f, 0.9f); break;
     case Shape::kShrunk: DrawQuad(c, 5.5f, 4.5f, 24.5f, 19.5f, k.diffuse, 0, 0, 1, 1); break;
     case Shape::kPastTheEdges: DrawQuad(c, 2.5f, 1.5f, 97.5f, 78.5f, k.diffuse, -0.4f, -0.3f, 1.3f, 1.45f); break;
-    case Shape::kTurned: {
-      const TlVertex v[4] = {{50, 2, 0.5f, 1, k.diffuse, -0.2f, 0}, {97, 40, 0.5f, 1, k.diffuse, 1.1f, -0.1f},
-                             {50, 78, 0.5f, 1, k.diffuse, 1.2f, 1.3f}, {3, 40, 0.5f, 1, k.diffuse, 0, 1}};
-      DrawCall call;
-      call.primitive = kTriangleFan;
-      call.primitiveCount = 2;
-      call.vertices = reinterpret_cast<const std::uint8_t*>(v);
-      call.vertexCount = 4;
-      call.layout = raster_test::TlLayout();
-      Draw(c.state, call);
+    case Shape::kTurned:
+      DrawFan(c, {{50, 2, 0.5f, 1, k.diffuse, -0.2f, 0}, {97, 40, 0.5f, 1, k.diffuse, 1.1f, -0.1f},
+                  {50, 78, 0.5f, 1, k.diffuse, 1.2f, 1.3f}, {3, 40, 0.5f, 1, k.diffuse, 0, 1}});
       break;
-    }
   }
 }
 
@@ -181,6 +189,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  true},
                       // Other sizes: the fixed-point walk along rows, point-sampled steps, the
                       // lane-by-lane fetch of turned spans, the addressing modes past the edges.
+                      NarrowCase{"r5g6b5_over_shaded_whole_level", D3DFMT_R5G6B5, kSrcAlpha, kInvSrcAlpha, false,
+                                 kTint, 0, true, Shape::kOneForOneShaded},
+                      NarrowCase{"a4r4g4b4_one_one_shaded_linear", D3DFMT_A4R4G4B4, kOne, kOne, true, kWhite, 0, false,
+                                 Shape::kOneForOneShaded},
+                      NarrowCase{"l8_opaque_shaded_whole_level_linear", D3DFMT_L8, kZero, kZero, true, kTint, 0, true,
+                                 Shape::kOneForOneShaded},
                       NarrowCase{"r5g6b5_opaque_stretched", D3DFMT_R5G6B5, kZero, kZero, true, kWhite, 0, false,
                                  Shape::kStretched},
                       NarrowCase{"r5g6b5_one_one_stretched_point", D3DFMT_R5G6B5, kOne, kOne, false, kWhite, 0, false,
