@@ -239,8 +239,8 @@ inline U32 GatherWide(const TexelSource& s, I32 at, I32 inside) {
 #endif
 }
 
-// The texels at column x, row y (inside the level where inside is set). Lanes outside may hold
-// any column (wild coordinates convert to INT_MIN): they address texel 0, never read.
+// The texels at column x, row y (inside the level where inside is set), widened. Lanes outside
+// may hold any column (wild coordinates convert to INT_MIN): they address texel 0.
 inline U32 Gather(const TexelSource& s, I32 x, I32 y, I32 inside) {
   x &= inside;
   y &= inside;

@@ -23,8 +23,9 @@ using raster_test::DrawQuad;
 using raster_test::TlVertex;
 
 // kOneForOneShaded: texel for pixel under a colour that changes across (read as a block, not
-// blended in one pass).
-enum class Shape { kOneForOne, kOneForOneShaded, kStretched, kShrunk, kPastTheEdges, kTurned };
+// blended in one pass); kTiled: texel for pixel over several times the level (a frame piece
+// tiled under wrap addressing).
+enum class Shape { kOneForOne, kOneForOneShaded, kTiled, kStretched, kShrunk, kPastTheEdges, kTurned };
 
 struct NarrowCase {
   const char* name;
@@ -69,6 +70,10 @@ void DrawShape(Canvas& c, const NarrowCase& k) {
                   {x1, y1, 0.5f, 1, right, u1, v1}, {3.0f, y1, 0.5f, 1, k.diffuse, u0, v1}});
       break;
     }
+    case Shape::kTiled:
+      DrawQuad(c, 1.5f, 1.5f, 97.5f, 78.5f, k.diffuse, -1.75f, -0.8125f, -1.75f + 96.0f / kSize,
+               -0.8125f + 77.0f / kSize);
+      break;
     case Shape::kStretched: DrawQuad(c, 3.3f, 2.6f, 93.2f, 77.1f, k.diffuse, 0.02f, 0.05f, 0.97f, 0.9f); break;
     case Shape::kShrunk: DrawQuad(c, 5.5f, 4.5f, 24.5f, 19.5f, k.diffuse, 0, 0, 1, 1); break;
     case Shape::kPastTheEdges: DrawQuad(c, 2.5f, 1.5f, 97.5f, 78.5f, k.diffuse, -0.4f, -0.3f, 1.3f, 1.45f); break;
@@ -195,6 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  Shape::kOneForOneShaded},
                       NarrowCase{"l8_opaque_shaded_whole_level_linear", D3DFMT_L8, kZero, kZero, true, kTint, 0, true,
                                  Shape::kOneForOneShaded},
+                      NarrowCase{"r5g6b5_over_tiled", D3DFMT_R5G6B5, kSrcAlpha, kInvSrcAlpha, false, kTint, 0, false,
+                                 Shape::kTiled, kWrap},
+                      NarrowCase{"a4r4g4b4_over_tiled_linear", D3DFMT_A4R4G4B4, kSrcAlpha, kInvSrcAlpha, true, kWhite,
+                                 0, false, Shape::kTiled, kWrap},
+                      NarrowCase{"l8_one_one_tiled", D3DFMT_L8, kOne, kOne, false, kWhite, 0, false, Shape::kTiled,
+                                 kWrap},
                       NarrowCase{"r5g6b5_opaque_stretched", D3DFMT_R5G6B5, kZero, kZero, true, kWhite, 0, false,
                                  Shape::kStretched},
                       NarrowCase{"r5g6b5_one_one_stretched_point", D3DFMT_R5G6B5, kOne, kOne, false, kWhite, 0, false,
