@@ -193,7 +193,7 @@ inline U32 ReadRow(const TexelSource& s, const std::uint8_t* row, int x, int cou
 
 // count texels of a level's row from column x on, widened, into out (count words exactly).
 inline void WidenRow(const TexelSource& s, const std::uint8_t* row, int x, int count, std::uint32_t* out) {
-  WithFormat(s.format, [&]<TexelFormat kFormat>() {
+  WithFormat(s.format, [=]<TexelFormat kFormat>() {  // copies: the stores below cannot change them
     int i = 0;
     for (; i + kLanes <= count; i += kLanes) Store(out + i, ReadRowAs<kFormat>(row, x + i, kLanes));
     if (i == count) return;
