@@ -204,24 +204,27 @@ inline void WidenRow(const TexelSource& s, const std::uint8_t* row, int x, int c
 }
 
 // One texel per lane, lane k's at byte offset at[k] from base(k), widened.
+template <TexelFormat kFormat, class Base>
+inline U32 ReadTexelsAs(const Base& base, I32 at) {
+  return WidenAs<kFormat>(ReadLanes([&](int k) {
+    const std::uint8_t* p = base(k) + at[k];
+    if constexpr (TexelBytes(kFormat) == 1) {
+      return static_cast<std::int32_t>(*p);
+    } else if constexpr (TexelBytes(kFormat) == 2) {
+      std::uint16_t h;
+      std::memcpy(&h, p, 2);
+      return static_cast<std::int32_t>(h);
+    } else {
+      std::int32_t t;
+      std::memcpy(&t, p, 4);
+      return t;
+    }
+  }));
+}
+
 template <class Base>
 inline U32 ReadTexels(TexelFormat f, const Base& base, I32 at) {
-  return WithFormat(f, [&]<TexelFormat kFormat>() {
-    return WidenAs<kFormat>(ReadLanes([&](int k) {
-      const std::uint8_t* p = base(k) + at[k];
-      if constexpr (TexelBytes(kFormat) == 1) {
-        return static_cast<std::int32_t>(*p);
-      } else if constexpr (TexelBytes(kFormat) == 2) {
-        std::uint16_t h;
-        std::memcpy(&h, p, 2);
-        return static_cast<std::int32_t>(h);
-      } else {
-        std::int32_t t;
-        std::memcpy(&t, p, 4);
-        return t;
-      }
-    }));
-  });
+  return WithFormat(f, [&]<TexelFormat kFormat>() { return ReadTexelsAs<kFormat>(base, at); });
 }
 
 // ---- Texel fetch ----------------------------------------------------------------------------
@@ -933,9 +936,9 @@ inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I
   // The sampler brings wrapped coordinates into the first period before reading 32-bit texels
   // directly; it addresses other texels from the coordinates as they are.
   const TexelFormat format = s.levels[0].format;
-  const int bytes = TexelBytes(format);
-  const Addressing directU = bytes == 4 ? s.addressU : Addressing::kClamp;
-  const Addressing directV = bytes == 4 ? s.addressV : Addressing::kClamp;
+  const bool wide = TexelBytes(format) == 4;
+  const Addressing directU = wide ? s.addressU : Addressing::kClamp;
+  const Addressing directV = wide ? s.addressV : Addressing::kClamp;
   const DirectAxis dx = ReadDirect(u, wf, directU, linear, ok), dy = ReadDirect(v, hf, directV, linear, ok);
   const I32 direct = dx.inside & dy.inside, step = linear & 1;
   I32 x0 = dx.first, x1 = dx.first + step, y0 = dy.first, y1 = dy.first + step, fx = dx.weight, fy = dy.weight;
@@ -958,9 +961,14 @@ inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I
   x1 &= ok;
   y0 &= ok;
   y1 &= ok;
-  const I32 top = y0 * pitch, bottom = y1 * pitch, left = x0 * bytes, right = x1 * bytes;
-  const auto texels = [&](I32 at) { return ReadTexels(format, [&](int k) { return s.levels[level[k]].bits; }, at); };
-  return Filter({texels(top + left), texels(top + right), texels(bottom + left), texels(bottom + right)}, fx, fy);
+  const I32 top = y0 * pitch, bottom = y1 * pitch;
+  const auto base = [&](int k) { return s.levels[level[k]].bits; };
+  const Footprint footprint = WithFormat(format, [&]<TexelFormat kFormat>() {
+    const I32 left = x0 * TexelBytes(kFormat), right = x1 * TexelBytes(kFormat);
+    const auto texels = [&](I32 at) { return ReadTexelsAs<kFormat>(base, at); };
+    return Footprint{texels(top + left), texels(top + right), texels(bottom + left), texels(bottom + right)};
+  });
+  return Filter(footprint, fx, fy);
 }
 
 // Each lane's value in the four 16-bit words of its pixel's channels (values below 2^16).
