@@ -218,28 +218,55 @@ INSTANTIATE_TEST_SUITE_P(
                                  false, Shape::kPastTheEdges, kWrap},
                       NarrowCase{"r5g6b5_one_one_turned_wrap", D3DFMT_R5G6B5, kOne, kOne, true, kWhite, 0, false,
                                  Shape::kTurned, kWrap},
-                      NarrowCase{"x1r5g5b5_over_stretched_tinted", D3DFMT_X1R5G5B5, kSrcAlpha, kInvSrcAlpha, true,
-                                 kTint, 0, false, Shape::kStretched},
                       NarrowCase{"x1r5g5b5_opaque_past_the_edges_wrap_point", D3DFMT_X1R5G5B5, kZero, kZero, false,
                                  kWhite, 0, false, Shape::kPastTheEdges, kWrap},
-                      NarrowCase{"a1r5g5b5_over_shrunk_point", D3DFMT_A1R5G5B5, kSrcAlpha, kInvSrcAlpha, false, kWhite,
-                                 0, false, Shape::kShrunk},
-                      NarrowCase{"a1r5g5b5_over_turned_clamp", D3DFMT_A1R5G5B5, kSrcAlpha, kInvSrcAlpha, true, kTint,
-                                 0, false, Shape::kTurned},
                       NarrowCase{"a4r4g4b4_add_stretched", D3DFMT_A4R4G4B4, kSrcAlpha, kOne, true, kTint, 0, false,
                                  Shape::kStretched},
-                      NarrowCase{"a4r4g4b4_over_past_the_edges_wrap", D3DFMT_A4R4G4B4, kSrcAlpha, kInvSrcAlpha, true,
-                                 kWhite, 0, false, Shape::kPastTheEdges, kWrap},
-                      NarrowCase{"a4r4g4b4_over_shrunk_point_wrap", D3DFMT_A4R4G4B4, kSrcAlpha, kInvSrcAlpha, false,
-                                 kTint, 0, false, Shape::kShrunk, kWrap},
                       NarrowCase{"l8_one_one_stretched_point", D3DFMT_L8, kOne, kOne, false, kWhite, 0, false,
                                  Shape::kStretched},
-                      NarrowCase{"l8_over_past_the_edges_clamp_tinted", D3DFMT_L8, kSrcAlpha, kInvSrcAlpha, true,
-                                 kTint, 0, false, Shape::kPastTheEdges},
                       NarrowCase{"l8_inv_src_color_turned_wrap_point", D3DFMT_L8, kZero, kInvSrcColor, false, kWhite, 0,
                                  false, Shape::kTurned, kWrap},
                       NarrowCase{"argb_over_past_the_edges_wrap", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true,
                                  kTint, 0, false, Shape::kPastTheEdges, kWrap}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every narrow format at every size, filter and addressing mode, blended "over" under a tint.
+const D3DFORMAT kNarrowFormats[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_L8};
+const Shape kScaledShapes[] = {Shape::kStretched, Shape::kShrunk, Shape::kPastTheEdges, Shape::kTurned};
+
+std::vector<NarrowCase> ScaledCases() {
+  std::vector<NarrowCase> cases;
+  for (const D3DFORMAT format : kNarrowFormats)
+    for (const Shape shape : kScaledShapes)
+      for (const bool linear : {false, true})
+        for (const DWORD address : {kClamp, kWrap})
+          cases.push_back({nullptr, format, kSrcAlpha, kInvSrcAlpha, linear, kTint, 0, false, shape, address});
+  return cases;
+}
+
+std::string ScaledName(const NarrowCase& k) {
+  const auto format = [&] {
+    switch (k.format) {
+      case D3DFMT_R5G6B5: return "r5g6b5";
+      case D3DFMT_X1R5G5B5: return "x1r5g5b5";
+      case D3DFMT_A1R5G5B5: return "a1r5g5b5";
+      case D3DFMT_A4R4G4B4: return "a4r4g4b4";
+      default: return "l8";
+    }
+  };
+  const auto shape = [&] {
+    switch (k.shape) {
+      case Shape::kStretched: return "stretched";
+      case Shape::kShrunk: return "shrunk";
+      case Shape::kPastTheEdges: return "past_the_edges";
+      default: return "turned";
+    }
+  };
+  return std::string(format()) + "_" + shape() + (k.linear ? "_linear" : "_point") +
+         (k.address == kWrap ? "_wrap" : "_clamp");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scaled, NarrowTexels, ::testing::ValuesIn(ScaledCases()),
+                         [](const auto& info) { return ScaledName(info.param); });
 
 }  // namespace
