@@ -1,8 +1,8 @@
-// Texels of 16 bits and L8 go through the vector loops and draw exactly what the general
-// per-pixel path draws, with both instruction sets, under every blend the span loops take:
-// read one for one (the message window's text target shown by its planes), and stretched,
-// shrunk, turned and past the edges under clamp and wrap addressing (pictures of 16 bits shown
-// at another size).
+// Texels of 16 bits and L8 go through the vector loops with both instruction sets, under every
+// blend the span loops take: read one for one (the message window's text target shown by its
+// planes) they draw exactly what the general per-pixel path draws; stretched, shrunk, turned,
+// tiled and past the edges under clamp and wrap addressing (pictures of 16 bits shown at another
+// size) exactly what the loops draw from the same texels widened beforehand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
