@@ -2,8 +2,9 @@
 // (full-screen background, three large blended pictures, a message window, 300 glyph quads)
 // and a field frame (20,000 lit, textured, fogged triangles with depth, 300 blended
 // particles), against a full-screen Clear of the device and a memset of as many bytes; and a
-// full-screen 1:1 picture drawn "over" beside the same drawn with the multiply preset. The
-// argument is the thread count; 0 uses every core.
+// full-screen 1:1 picture drawn "over" beside the same drawn with the multiply preset, and a
+// picture stretched over the screen from 32-bit and from 16-bit texels. The argument is the
+// thread count; 0 uses every core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
+#include "platform/d3d9/format.h"
 #include "platform/d3d9/raster/state.h"
 #include "platform/d3dx/d3dx9_math.h"
 
@@ -168,6 +170,37 @@ void GlyphQuads(benchmark::State& bench) {
       DrawTl(s, q, 4, kTriangleFan, 2);
     }
     benchmark::DoNotOptimize(color.data());
+  }
+}
+
+// A 640 x 360 picture stretched bilinearly over the whole 1280 x 720 screen (a movie frame or
+// a screenshot shown full-screen), from ARGB32 texels (range(1) 0) or R5G6B5 (1).
+void StretchedPicture(benchmark::State& bench) {
+  SetThreadCount(static_cast<int>(bench.range(0)));
+  constexpr int kPicW = 640, kPicH = 360;
+  std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
+  const auto levels = MakeLevels(kPicW, kPicH, false, false);
+  std::vector<std::uint16_t> narrow(levels[0].size());
+  for (std::size_t i = 0; i < narrow.size(); ++i) {
+    const std::uint32_t c = levels[0][i];
+    narrow[i] = static_cast<std::uint16_t>(((c >> 8) & 0xF800u) | ((c >> 5) & 0x07E0u) | ((c >> 3) & 0x001Fu));
+  }
+  TextureView pic = MakeView(levels, kPicW, kPicH, TexelLayout::kXrgb32);
+  if (bench.range(1) == 1) {
+    pic.layout = TexelLayout::kOther;
+    pic.levels[0] = {reinterpret_cast<const std::uint8_t*>(narrow.data()), kPicW, kPicH, kPicW * 2};
+    pic.reader = [](DWORD format, const std::uint8_t* texel) -> std::uint32_t {
+      return platform::d3d9::ReadArgb(static_cast<D3DFORMAT>(format), texel);
+    };
+    pic.format = kFormatR5G6B5;
+    pic.bytesPerTexel = 2;
+  }
+  for (auto _ : bench) {
+    PipelineState s = BaseState(color);
+    s.textures[0] = &pic;
+    Quad(s, 0, 0, kWidth, kHeight, 0xFFFFFFFF);
+    benchmark::DoNotOptimize(color.data());
+    benchmark::ClobberMemory();
   }
 }
 
@@ -347,6 +380,11 @@ BENCHMARK(FullScreenMemset)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(FullScreenClear)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(StoryFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(FullScreenPicture)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StretchedPicture)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"threads", "r5g6b5"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(GlyphQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DrawCallOverhead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FieldFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);

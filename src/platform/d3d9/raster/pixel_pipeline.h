@@ -133,6 +133,9 @@ class PixelPipeline {
   kernels::PerspectiveRun perspective_{};  // its combine without multiplications by white sources
 };
 
+// The format the span kernels read a texture's texels in; false when they do not read them.
+bool KernelTexelFormat(const TextureView& tex, kernels::TexelFormat& format);
+
 inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {
   switch (func) {
     case kNever: return false;

@@ -15,7 +15,7 @@ namespace platform::d3d9::raster::kernels {
 // Pixels a pass works on at most (a multiple of every vector width); the caller cuts longer spans.
 constexpr int kRun = 128;
 
-// The formats after kAlpha8 are read by blendTexelRow(s) only (texels one for one), not by the fetches.
+// Every fetch reads every format, widening its texels to 0xAARRGGBB as the sampler does.
 enum class TexelFormat : int { kArgb32, kXrgb32, kAlpha8, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kA4R4G4B4, kLuminance8 };
 
 // The level a span reads.
@@ -74,11 +74,11 @@ struct PerspectiveWalk {
   bool texture, lod, vertexFog, depth;
 };
 
-// A mip-mapped 32-bit texture as the perspective fetch reads it.
+// A mip-mapped texture as the perspective fetch and fetchMissing read it.
 constexpr int kMostLevels = 16;
 enum class Addressing : int { kWrap, kClamp, kOther };
 struct MipSource {
-  TexelSource levels[kMostLevels];  // kArgb32 or kXrgb32
+  TexelSource levels[kMostLevels];  // all of one format
   int levelCount, baseLevel;
   Addressing addressU, addressV;
   bool magLinear, minLinear;
