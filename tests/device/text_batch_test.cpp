@@ -29,13 +29,14 @@ std::uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0x40C0FF : 
 class TextBatchFixture : public TextTest {
  protected:
   void SetUp() override {
-    StartText(kFrameWidth, kFrameHeight);
+    StartText(kFrameWidth, kFrameHeight, back_buffer_);
     ASSERT_TRUE(D3DFont::LoadUserIcon(Picture("icons.bmp", 64, 64, Checker).c_str(), 4, 4, 16));
     font_ = MakeFont(20);
     ASSERT_NE(font_, nullptr);
   }
   void TearDown() override {
     device_fonts::test::SetTextBatchLimit(SIZE_MAX);
+    device_fonts::test::SetInkDrawing(true);
     TextTest::TearDown();
   }
 
@@ -69,6 +70,7 @@ class TextBatchFixture : public TextTest {
   }
 
   D3DFont* font_ = nullptr;
+  D3DFORMAT back_buffer_ = D3DFMT_X8R8G8B8;
 };
 
 class TextBatchTest : public TextBatchFixture, public ::testing::WithParamInterface<BatchCase> {};
@@ -86,6 +88,16 @@ TEST_P(TextBatchTest, DrawsTheFrameOfGlyphByGlyphDrawing) {
   }
   EXPECT_GT(inked, 100) << "the case draws too little to tell";
   EXPECT_EQ(differing, 0);
+}
+
+// Where clear texels leave the target as it is, glyphs are drawn from their ink alone: the
+// frame is the one of drawing their whole cells.
+TEST_P(TextBatchTest, DrawsTheFrameOfWholeCells) {
+  const BatchCase& c = GetParam();
+  device_fonts::test::SetInkDrawing(false);
+  const std::vector<std::uint32_t> whole = DrawCase(c);
+  device_fonts::test::SetInkDrawing(true);
+  EXPECT_EQ(DrawCase(c), whole);
 }
 
 // The settings text draws with (white constant for A8 coverage, linear filtering when scaled
@@ -150,5 +162,83 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"MoreQuadsThanOneDrawTakes", ManyLines(), {{4, 4}}, 0.5f, 0.05f, 4},
         BatchCase{"OutlinedWithLineBreaks", u"[ff8080]one\n\u4E8C\u884C\u76EE two\nthree", {{8, 4}}, 1, 1, 4}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+// Settings under which clear texels may or may not change the target.
+struct InkCase {
+  const char* name;
+  bool keeps;  // clear texels leave the target as it is
+  void (*set)(IDirect3DDevice9Ex* device);
+};
+
+void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
+
+// On a target with alpha, whose every channel shows what a clear texel would change.
+class InkDrawingTest : public TextBatchFixture, public ::testing::WithParamInterface<InkCase> {
+ protected:
+  InkDrawingTest() { back_buffer_ = D3DFMT_A8R8G8B8; }
+
+  std::vector<std::uint32_t> Draw(bool ink) {
+    device_fonts::test::SetInkDrawing(ink);
+    D3DFont::SSharedObject& o = *font_->Shared();
+    BeginTextScene();
+    GetParam().set(device_);
+    EXPECT_EQ(device_fonts::ClearTexelsKeepTarget(device_), GetParam().keeps && ink);
+    for (const int y : {-6, 30, 100}) {
+      EXPECT_EQ(D3DFont::Draw(o, -5, y, nullptr, 0, kMixed.data(), kMixed.data() + kMixed.size(), 1, 1, 0, 0xC0FFFFFF,
+                              nullptr, nullptr, nullptr),
+                S_OK);
+    }
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    return Frame();
+  }
+};
+
+TEST_P(InkDrawingTest, GlyphsDrawnFromTheirInkWhereClearTexelsKeepTheTarget) {
+  const std::vector<std::uint32_t> whole = Draw(false);
+  EXPECT_EQ(Draw(true), whole);
+  // The ink of the glyphs is smaller than their cells: there is something to leave out.
+  const D3DFont::SSharedObject& o = *font_->Shared();
+  long cells = 0, ink = 0;
+  for (const device_fonts::GlyphCell& cell : o.cells) {
+    if (cell.age == 0) continue;
+    cells += (cell.rect.right - cell.rect.left) * (cell.rect.bottom - cell.rect.top);
+    ink += (cell.ink.right - cell.ink.left) * (cell.ink.bottom - cell.ink.top);
+  }
+  EXPECT_LT(ink, cells * 3 / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, InkDrawingTest,
+    ::testing::Values(
+        InkCase{"SourceOver", true, [](IDirect3DDevice9Ex*) {}},
+        InkCase{"SourceOverWithAlphaAlike", true,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+                  d->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_SRCALPHA);
+                  d->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA);
+                }},
+        InkCase{"AlphaModulatedByTheDiffuse", true,
+                [](IDirect3DDevice9Ex* d) { d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE); }},
+        InkCase{"Additive", false, [](IDirect3DDevice9Ex* d) { d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE); }},
+        InkCase{"AlphaFromTheDiffuseAlone", false,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+                  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+                }},
+        InkCase{"SecondStageOn", false,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+                  d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+                  d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+                  d->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+                  d->SetRenderState(D3DRS_TEXTUREFACTOR, 0x60FF0000);
+                }},
+        InkCase{"AlphaOfAnotherSeparateBlend", false,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+                  d->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ONE);
+                  d->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
+                }}),
+    [](const ::testing::TestParamInfo<InkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

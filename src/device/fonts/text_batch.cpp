@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kMostQuads = 65536 / 4;  // 16-bit indices
 std::size_t batch_limit = kMostQuads;
+bool ink_drawing = true;
 
 // Kept between draws so that a frame of text allocates nothing; a batch made while another
 // is open on the thread starts with empty memory of its own.
@@ -109,8 +110,35 @@ void TextBatch::Set(bool a8, bool filtered) {
   }
 }
 
+bool ClearTexelsKeepTarget(IDirect3DDevice9* device) {
+  if (!ink_drawing) return false;
+  const auto render = [&](D3DRENDERSTATETYPE state) {
+    DWORD value = 0;
+    device->GetRenderState(state, &value);
+    return value;
+  };
+  const auto stage = [&](DWORD index, D3DTEXTURESTAGESTATETYPE state) {
+    DWORD value = 0;
+    device->GetTextureStageState(index, state, &value);
+    return value;
+  };
+  if (!render(D3DRS_ALPHABLENDENABLE) || render(D3DRS_SRCBLEND) != D3DBLEND_SRCALPHA ||
+      render(D3DRS_DESTBLEND) != D3DBLEND_INVSRCALPHA || render(D3DRS_BLENDOP) != D3DBLENDOP_ADD)
+    return false;
+  if (render(D3DRS_SEPARATEALPHABLENDENABLE) &&
+      (render(D3DRS_SRCBLENDALPHA) != D3DBLEND_SRCALPHA || render(D3DRS_DESTBLENDALPHA) != D3DBLEND_INVSRCALPHA ||
+       render(D3DRS_BLENDOPALPHA) != D3DBLENDOP_ADD))
+    return false;
+  if (stage(1, D3DTSS_COLOROP) != D3DTOP_DISABLE) return false;
+  const DWORD op = stage(0, D3DTSS_ALPHAOP);
+  const bool first = stage(0, D3DTSS_ALPHAARG1) == D3DTA_TEXTURE, second = stage(0, D3DTSS_ALPHAARG2) == D3DTA_TEXTURE;
+  return (op == D3DTOP_SELECTARG1 && first) || (op == D3DTOP_SELECTARG2 && second) ||
+         (op == D3DTOP_MODULATE && (first || second));
+}
+
 namespace test {
 void SetTextBatchLimit(std::size_t glyphs) { batch_limit = std::max<std::size_t>(glyphs, 1); }
+void SetInkDrawing(bool on) { ink_drawing = on; }
 }  // namespace test
 
 }  // namespace device_fonts

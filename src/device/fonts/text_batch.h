@@ -51,10 +51,17 @@ class TextBatch {
   void Set(bool a8, bool filtered);
 };
 
+// Whether a texel of alpha 0 drawn under the device's settings leaves the render target as it
+// is: source-alpha blending (alpha alike) of a source whose alpha is the texture's, from the
+// first stage alone. Then the clear texels around a glyph's ink need not be drawn.
+bool ClearTexelsKeepTarget(IDirect3DDevice9* device);
+
 namespace test {
 // The most glyphs (each with its quads at every offset) one draw takes; 1 draws glyph by
 // glyph, as without batching. At least 1.
 void SetTextBatchLimit(std::size_t glyphs);
+// false: ClearTexelsKeepTarget says no whatever the settings (glyphs drawn as whole cells).
+void SetInkDrawing(bool on);
 }  // namespace test
 
 }  // namespace device_fonts

@@ -33,12 +33,28 @@ struct DrawContext {
   int offset_count;
   float scale_x, scale_y;
   const TextTransform* transform;  // null = none
+  bool crop;  // clear texels leave the target as it is: glyphs are drawn from their ink alone
 };
+
+// Draws only the part of source rectangle s (at d, one texel a pixel, both whole numbers) inside
+// ink; false when nothing of it is.
+bool CropToInk(FloatRect& d, FloatRect& s, const RECT& ink) {
+  for (const float v : {s.left, s.top, s.right, s.bottom})
+    if (v != std::floor(v)) return true;  // texels not aligned with pixels: drawn as they are
+  if (d.right - d.left != s.right - s.left || d.bottom - d.top != s.bottom - s.top) return true;
+  const FloatRect k{std::max(s.left, float(ink.left)), std::max(s.top, float(ink.top)),
+                    std::min(s.right, float(ink.right)), std::min(s.bottom, float(ink.bottom))};
+  if (k.left >= k.right || k.top >= k.bottom) return false;
+  d = {d.left + (k.left - s.left), d.top + (k.top - s.top), d.right + (k.right - s.right),
+       d.bottom + (k.bottom - s.bottom)};
+  s = k;
+  return true;
+}
 
 // Draws one source rectangle of a glyph texture at the pen (DrawQuads): clipped to the target
 // and added to the batch of quads.
 void DrawQuads(const DrawContext& c, float px, float py, FloatRect s, std::uint32_t colour,
-               IDirect3DTexture9* texture) {
+               IDirect3DTexture9* texture, const RECT* ink) {
   FloatRect d{px, py, px + (s.right - s.left), py + (s.bottom - s.top)};
   if (c.transform) {
     d = {d.left + c.transform->dx, d.top + c.transform->dy, d.right + c.transform->dx, d.bottom + c.transform->dy};
@@ -51,6 +67,7 @@ void DrawQuads(const DrawContext& c, float px, float py, FloatRect s, std::uint3
   if (d.right > c.clip.right) s.right -= (d.right - c.clip.right) / c.scale_x, d.right = c.clip.right;
   if (d.bottom > c.clip.bottom) s.bottom -= (d.bottom - c.clip.bottom) / c.scale_y, d.bottom = c.clip.bottom;
   if (c.scale_x == 1.0f && c.scale_y == 1.0f) d = {std::trunc(d.left), std::trunc(d.top), std::trunc(d.right), std::trunc(d.bottom)};
+  if (c.crop && ink && !c.transform && c.scale_x == 1.0f && c.scale_y == 1.0f && !CropToInk(d, s, *ink)) return;
   c.batch->Use(texture, c.transform || c.scale_x != 1.0f || c.scale_y != 1.0f);
   c.batch->Add({d.left, d.top, d.right, d.bottom}, c.offsets, c.offset_count, {s.left, s.top, s.right, s.bottom},
                colour, tovrane::GetDraw2DDepth(), c.transform ? c.transform->rotation : 0.0f);
@@ -77,7 +94,7 @@ void DrawGlyph(D3DFont::SSharedObject& o, const DrawContext& c, float px, float 
   DrawQuads(c, px, py,
             {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
              static_cast<float>(r.bottom)},
-            colour, o.glyph_texture);
+            colour, o.glyph_texture, &o.cells[cell].ink);
 }
 
 }  // namespace
@@ -114,7 +131,7 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
   bool transformed = false;
   TextBatch batch(device);
   DrawContext c{device, &batch, {0, 0, float(desc.Width), float(desc.Height)}, offsets, offset_count, scale_x, scale_y,
-                nullptr};
+                nullptr, device_fonts::ClearTexelsKeepTarget(device)};
   std::uint32_t icon_colour = device_fonts::IconColour(colour, draw_flags);
   float pen_x = static_cast<float>(x), pen_y = static_cast<float>(y2);
   const LOGFONTW& lf = o.description.logfont;
@@ -126,8 +143,9 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
     const RECT* ascii = key.printable ? &o.ascii_rects[key.text[0] - 32] : nullptr;
     const bool from_sheet = ascii && o.ascii_texture;
     if (from_sheet) {
+      const RECT* ink = o.ascii_ink.size() == o.ascii_rects.size() ? &o.ascii_ink[key.text[0] - 32] : nullptr;
       DrawQuads(c, pen_x, pen_y, {float(ascii->left), float(ascii->top), float(ascii->right), float(ascii->bottom)},
-                colour, o.ascii_texture);
+                colour, o.ascii_texture, ink);
     }
     if (o.description.flags & kFontProportional) {
       if (from_sheet) advance = float(ascii->right - ascii->left - 2);
@@ -157,6 +175,7 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
     } else if (closing == u'}') {
       batch.Restore();  // the icon is drawn after the glyphs before it, under the caller's settings
       DrawIconSpan(o, sheet, content, draw_flags, offsets, offset_count, pen_x, pen_y, scale_x, scale_y, icon_colour);
+      c.crop = device_fonts::ClearTexelsKeepTarget(device);  // the icon may have left other settings
     } else if (closing == u'>') {
       transformed = device_fonts::TransformFromSpan(content, lf.lfHeight, &transform);
     }
