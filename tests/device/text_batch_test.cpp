@@ -160,6 +160,16 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"ClippedAtEveryEdge", kMixed, {{-9, -7}, {200, 100}, {-30, 60}}},
         BatchCase{"ScaledUpAndDown", kMixed, {{4, 10}}, 1.5f, 0.75f},
         BatchCase{"MoreQuadsThanOneDrawTakes", ManyLines(), {{4, 4}}, 0.5f, 0.05f, 4},
+        // Word by word from both textures, the outline of each glyph reaching into its
+        // neighbours: pending quads of the other texture are drawn first where they overlap.
+        BatchCase{"BothTexturesInTurnOutlined", u"[ff4040]A[40ff40]\u65E5[4040ff]W[]\u672CC[ff4040]\u8A9EW\u6587E",
+                  {{6, 30}, {6, 70}}, 1, 1, 4},
+        // Glyphs moved onto the one before, of the other texture, and glyphs of the first
+        // texture after them: quads of later glyphs gather ahead of earlier ones. The second
+        // line finds its glyphs in the cache (a glyph rendered submits what is pending).
+        BatchCase{"GlyphsMovedOntoTheOtherTexture",
+                  u"<0:0,0>[ff2020]W<0:-70,0>[20ff20]\u65E5<0:0,0>[2020ff]Wx<0:-90,10>[ffff20]\u672C<0:0,0>M",
+                  {{40, 30}, {40, 70}}},
         BatchCase{"OutlinedWithLineBreaks", u"[ff8080]one\n\u4E8C\u884C\u76EE two\nthree", {{8, 4}}, 1, 1, 4}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 

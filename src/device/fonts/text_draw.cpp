@@ -129,7 +129,9 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
   if (!offsets || offset_count <= 0) offsets = kPlain, offset_count = 1;
   TextTransform transform;
   bool transformed = false;
-  TextBatch batch(device);
+  // Quads of the two textures may gather at once where each draw call does not round the
+  // target on its own (16-bit targets do).
+  TextBatch batch(device, desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8);
   DrawContext c{device, &batch, {0, 0, float(desc.Width), float(desc.Height)}, offsets, offset_count, scale_x, scale_y,
                 nullptr, device_fonts::ClearTexelsKeepTarget(device)};
   std::uint32_t icon_colour = device_fonts::IconColour(colour, draw_flags);
