@@ -235,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                   d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
                   d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
                 }},
+        InkCase{"FirstStageOff", false, [](IDirect3DDevice9Ex* d) { d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE); }},
         InkCase{"SecondStageOn", false,
                 [](IDirect3DDevice9Ex* d) {
                   d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);

@@ -182,7 +182,9 @@ bool ClearTexelsKeepTarget(IDirect3DDevice9* device) {
       (render(D3DRS_SRCBLENDALPHA) != D3DBLEND_SRCALPHA || render(D3DRS_DESTBLENDALPHA) != D3DBLEND_INVSRCALPHA ||
        render(D3DRS_BLENDOPALPHA) != D3DBLENDOP_ADD))
     return false;
-  if (stage(1, D3DTSS_COLOROP) != D3DTOP_DISABLE) return false;
+  if (stage(0, D3DTSS_COLOROP) == D3DTOP_DISABLE || stage(0, D3DTSS_RESULTARG) != D3DTA_CURRENT ||
+      stage(1, D3DTSS_COLOROP) != D3DTOP_DISABLE)
+    return false;
   const DWORD op = stage(0, D3DTSS_ALPHAOP);
   const bool first = stage(0, D3DTSS_ALPHAARG1) == D3DTA_TEXTURE, second = stage(0, D3DTSS_ALPHAARG2) == D3DTA_TEXTURE;
   return (op == D3DTOP_SELECTARG1 && first) || (op == D3DTOP_SELECTARG2 && second) ||
