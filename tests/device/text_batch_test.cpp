@@ -1,5 +1,6 @@
 // Glyph quads gathered into one draw give the pictures of drawing them glyph by glyph: each
-// case draws its text once a glyph at a time and once batched, and the frames must be equal.
+// case draws its text once a glyph at a time and once batched, and the frames must be equal;
+// glyphs drawn from their ink alone give the pictures of their whole cells.
 #include <cstring>
 #include <ostream>
 #include <vector>

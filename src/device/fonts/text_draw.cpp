@@ -1,5 +1,5 @@
 // Drawing marked-up text: one textured quad per grapheme and offset position, clipped to the
-// render target.
+// render target and, where clear texels change nothing, cut to the glyph's ink.
 #include <algorithm>
 #include <climits>
 #include <cmath>
