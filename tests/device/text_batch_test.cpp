@@ -179,6 +179,7 @@ struct InkCase {
   const char* name;
   bool keeps;  // clear texels leave the target as it is
   void (*set)(IDirect3DDevice9Ex* device);
+  float offset = 0;  // the text is drawn moved by this much right and down
 };
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
@@ -194,8 +195,9 @@ class InkDrawingTest : public TextBatchFixture, public ::testing::WithParamInter
     BeginTextScene();
     GetParam().set(device_);
     EXPECT_EQ(device_fonts::ClearTexelsKeepTarget(device_), GetParam().keeps && ink);
+    const float offset[1][2] = {{GetParam().offset, GetParam().offset}};
     for (const int y : {-6, 30, 100}) {
-      EXPECT_EQ(D3DFont::Draw(o, -5, y, nullptr, 0, kMixed.data(), kMixed.data() + kMixed.size(), 1, 1, 0, 0xC0FFFFFF,
+      EXPECT_EQ(D3DFont::Draw(o, -5, y, offset, 1, kMixed.data(), kMixed.data() + kMixed.size(), 1, 1, 0, 0xC0FFFFFF,
                               nullptr, nullptr, nullptr),
                 S_OK);
     }
@@ -205,6 +207,7 @@ class InkDrawingTest : public TextBatchFixture, public ::testing::WithParamInter
 };
 
 TEST_P(InkDrawingTest, GlyphsDrawnFromTheirInkWhereClearTexelsKeepTheTarget) {
+  Draw(true);  // the glyph cache filled (a texture transform reads neighbouring cells)
   const std::vector<std::uint32_t> whole = Draw(false);
   EXPECT_EQ(Draw(true), whole);
   // The ink of the glyphs is smaller than their cells: there is something to leave out.
@@ -230,6 +233,30 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         InkCase{"AlphaModulatedByTheDiffuse", true,
                 [](IDirect3DDevice9Ex* d) { d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE); }},
+        // Filtered between texels, the ink reaches a texel past its bounds; on whole pixels
+        // every pixel takes one texel.
+        InkCase{"LinearFilterOnWholePixels", true,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+                  d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+                },
+                -2},
+        InkCase{"LinearFilterBetweenPixels", true,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+                  d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+                },
+                0.5f},
+        InkCase{"PointFilterBetweenPixels", true, [](IDirect3DDevice9Ex*) {}, 0.3f},
+        InkCase{"CoordinatesMovedByATextureTransform", true,
+                [](IDirect3DDevice9Ex* d) {
+                  D3DMATRIX m{};
+                  m._11 = m._22 = m._33 = m._44 = 1;
+                  m._31 = 0.01f;
+                  m._32 = 0.02f;
+                  d->SetTransform(D3DTS_TEXTURE0, &m);
+                  d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+                }},
         InkCase{"Additive", false, [](IDirect3DDevice9Ex* d) { d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE); }},
         InkCase{"AlphaFromTheDiffuseAlone", false,
                 [](IDirect3DDevice9Ex* d) {

@@ -36,6 +36,25 @@ struct DrawContext {
   bool crop;  // clear texels leave the target as it is: glyphs are drawn from their ink alone
 };
 
+// Whether every pixel of glyph quads drawn one texel a pixel at these offsets takes the one
+// texel the quad puts there: the quads' own coordinates (no transform or generated ones), and
+// point filtering or offsets of whole pixels (a filter between texels would carry the ink a
+// texel past its bounds).
+bool SamplesWholeTexels(IDirect3DDevice9* device, const float (*offsets)[2], int offset_count) {
+  DWORD coordinates = 0, transform = 0;
+  device->GetTextureStageState(0, D3DTSS_TEXCOORDINDEX, &coordinates);
+  device->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &transform);
+  if (coordinates != 0 || transform != D3DTTFF_DISABLE) return false;
+  const bool whole = std::all_of(offsets, offsets + offset_count, [](const float (&o)[2]) {
+    return o[0] == std::floor(o[0]) && o[1] == std::floor(o[1]);
+  });
+  if (whole) return true;
+  DWORD min = 0, mag = 0;
+  device->GetSamplerState(0, D3DSAMP_MINFILTER, &min);
+  device->GetSamplerState(0, D3DSAMP_MAGFILTER, &mag);
+  return min == D3DTEXF_POINT && mag == D3DTEXF_POINT;
+}
+
 // Draws only the part of source rectangle s (at d, one texel a pixel, both whole numbers) inside
 // ink; false when nothing of it is.
 bool CropToInk(FloatRect& d, FloatRect& s, const RECT& ink) {
@@ -132,8 +151,11 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
   // Quads of the two textures may gather at once where each draw call does not round the
   // target on its own (16-bit targets do).
   TextBatch batch(device, desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8);
+  const auto ink_alone = [&] {
+    return device_fonts::ClearTexelsKeepTarget(device) && SamplesWholeTexels(device, offsets, offset_count);
+  };
   DrawContext c{device, &batch, {0, 0, float(desc.Width), float(desc.Height)}, offsets, offset_count, scale_x, scale_y,
-                nullptr, device_fonts::ClearTexelsKeepTarget(device)};
+                nullptr, ink_alone()};
   std::uint32_t icon_colour = device_fonts::IconColour(colour, draw_flags);
   float pen_x = static_cast<float>(x), pen_y = static_cast<float>(y2);
   const LOGFONTW& lf = o.description.logfont;
@@ -177,7 +199,7 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
     } else if (closing == u'}') {
       batch.Restore();  // the icon is drawn after the glyphs before it, under the caller's settings
       DrawIconSpan(o, sheet, content, draw_flags, offsets, offset_count, pen_x, pen_y, scale_x, scale_y, icon_colour);
-      c.crop = device_fonts::ClearTexelsKeepTarget(device);  // the icon may have left other settings
+      c.crop = ink_alone();  // the icon may have left other settings
     } else if (closing == u'>') {
       transformed = device_fonts::TransformFromSpan(content, lf.lfHeight, &transform);
     }
