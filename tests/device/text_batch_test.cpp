@@ -180,7 +180,37 @@ struct InkCase {
   bool keeps;  // clear texels leave the target as it is
   void (*set)(IDirect3DDevice9Ex* device);
   float offset = 0;  // the text is drawn moved by this much right and down
+  void (*after)(IDirect3DDevice9Ex* device) = nullptr;  // draws after the text
 };
+
+// A depth buffer cleared to the far plane, tested and written as the case says.
+void UseDepth(IDirect3DDevice9Ex* d, bool write) {
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(d->CreateDepthStencilSurface(kFrameWidth, kFrameHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &depth,
+                                         nullptr),
+            D3D_OK);
+  d->SetDepthStencilSurface(depth);
+  depth->Release();
+  d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  d->SetRenderState(D3DRS_ZWRITEENABLE, write);
+}
+
+// An opaque plane over the frame halfway into the depth: hidden where the text wrote depth.
+void PlaneBehindTheText(IDirect3DDevice9Ex* d) {
+  struct Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+  };
+  constexpr float r = kFrameWidth - 0.5f, b = kFrameHeight - 0.5f;
+  const Vertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF30C030}, {r, -0.5f, 0.5f, 1, 0xFF30C030},
+                       {-0.5f, b, 0.5f, 1, 0xFF30C030}, {r, b, 0.5f, 1, 0xFF30C030}};
+  d->SetTexture(0, nullptr);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+}
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -201,6 +231,7 @@ class InkDrawingTest : public TextBatchFixture, public ::testing::WithParamInter
                               nullptr, nullptr, nullptr),
                 S_OK);
     }
+    if (GetParam().after) GetParam().after(device_);
     EXPECT_EQ(device_->EndScene(), D3D_OK);
     return Frame();
   }
@@ -257,6 +288,20 @@ INSTANTIATE_TEST_SUITE_P(
                   d->SetTransform(D3DTS_TEXTURE0, &m);
                   d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
                 }},
+        InkCase{"DepthTestedNotWritten", true, [](IDirect3DDevice9Ex* d) { UseDepth(d, false); }, 0,
+                PlaneBehindTheText},
+        // Clear texels write depth as ink does: the plane behind shows the cells.
+        InkCase{"DepthWritten", false, [](IDirect3DDevice9Ex* d) { UseDepth(d, true); }, 0, PlaneBehindTheText},
+        InkCase{"StencilWritten", false,
+                [](IDirect3DDevice9Ex* d) {
+                  UseDepth(d, false);
+                  d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+                  d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+                  d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+                  d->SetRenderState(D3DRS_STENCILREF, 0);
+                  d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+                },
+                0, PlaneBehindTheText},
         InkCase{"Additive", false, [](IDirect3DDevice9Ex* d) { d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE); }},
         InkCase{"AlphaFromTheDiffuseAlone", false,
                 [](IDirect3DDevice9Ex* d) {

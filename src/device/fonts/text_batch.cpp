@@ -182,6 +182,14 @@ bool ClearTexelsKeepTarget(IDirect3DDevice9* device) {
       (render(D3DRS_SRCBLENDALPHA) != D3DBLEND_SRCALPHA || render(D3DRS_DESTBLENDALPHA) != D3DBLEND_INVSRCALPHA ||
        render(D3DRS_BLENDOPALPHA) != D3DBLENDOP_ADD))
     return false;
+  // A clear texel that passes the tests still writes depth and stencil.
+  if (render(D3DRS_STENCILENABLE) || (render(D3DRS_ZENABLE) != D3DZB_FALSE && render(D3DRS_ZWRITEENABLE))) {
+    IDirect3DSurface9* depth = nullptr;
+    if (SUCCEEDED(device->GetDepthStencilSurface(&depth)) && depth) {
+      depth->Release();
+      return false;
+    }
+  }
   if (stage(0, D3DTSS_COLOROP) == D3DTOP_DISABLE || stage(0, D3DTSS_RESULTARG) != D3DTA_CURRENT ||
       stage(1, D3DTSS_COLOROP) != D3DTOP_DISABLE)
     return false;

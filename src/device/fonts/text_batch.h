@@ -67,7 +67,8 @@ class TextBatch {
 
 // Whether a texel of alpha 0 drawn under the device's settings leaves the render target as it
 // is: source-alpha blending (alpha alike) of a source whose alpha is the texture's, from the
-// first stage alone. Then the clear texels around a glyph's ink need not be drawn.
+// first stage alone, writing no depth or stencil. Then the clear texels around a glyph's ink
+// need not be drawn.
 bool ClearTexelsKeepTarget(IDirect3DDevice9* device);
 
 namespace test {
