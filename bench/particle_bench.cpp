@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "app_device.h"
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
 #include "effect/channels/channels.h"
 #include "effect/particles/vertex_manager.h"
@@ -20,23 +20,12 @@ namespace {
 constexpr int kParticles = 1000;
 
 IDirect3DDevice9Ex* StartDevice() {
-  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  tovrane::D3DApplication::CreateDirect3D(false);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 1280;
-  p.BackBufferHeight = 720;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL);
+  IDirect3DDevice9Ex* const device = bench_device::OpenAppDevice();
   const D3DXVECTOR3 eye(0.0f, 0.0f, -20.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
   tovrane::D3D_SetCamera(&eye, &at, &up);
   tovrane::D3D_SetPerspective(std::numbers::pi_v<float> / 4.0f, 16.0f / 9.0f, 1.0f, 100.0f);
   tovrane::EffectView::Update();
-  return tovrane::GetD3DDevice();
+  return device;
 }
 
 // 1,000 particles in a 40 x 25 grid, drifting up with an alpha envelope, one texture.

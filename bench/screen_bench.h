@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-#include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
+#include "app_device.h"
 #include "gui/menu2/frame_pictures.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
@@ -19,19 +18,7 @@ namespace screen_bench {
 inline IDirect3DDevice9Ex* StartDevice() {
   tovrane::files::test::SetProgramFolder(ZERIN_BENCH_PROGRAM);
   InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
-  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  tovrane::D3DApplication::CreateDirect3D(false);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 1280;
-  p.BackBufferHeight = 720;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL);
-  return tovrane::GetD3DDevice();
+  return bench_device::OpenAppDevice();
 }
 
 // What the full-screen quad shows: a 1280 x 720 picture drawn 1:1 (the plain reference every

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app_device.h"
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "device/objects/d3d_mesh.h"
 #include "device/objects/d3d_object.h"
 #include "device/objects/skinning_pool.h"
@@ -26,15 +26,7 @@ constexpr DWORD kBones = 30;
 // The Direct3D application on a small windowed device, for the whole program.
 void StartDevice() {
   static const bool started = [] {
-    tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-    tovrane::D3DApplication::CreateDirect3D(false);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 64;
-    p.BackBufferHeight = 64;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL);
+    bench_device::OpenAppDevice({64, 64, false, false});
     return true;
   }();
   (void)started;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app_device.h"
 #include "bench_font.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
@@ -96,16 +97,7 @@ double SecondsPerFrame(benchmark::State& state, Frame&& frame) {
 
 // The back buffer every case draws into, 1280 x 720, presenting at once.
 inline bool OpenDevice() {
-  ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  D3DApplication::CreateDirect3D(false);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = kWidth;
-  p.BackBufferHeight = kHeight;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  return D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK;
+  return bench_device::OpenAppDevice({kWidth, kHeight, false, true}) != nullptr;
 }
 
 class Story {
