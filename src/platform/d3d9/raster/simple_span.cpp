@@ -3,6 +3,8 @@
 // Texture coordinates are stepped exactly from the span's start; texels whose filter reaches
 // past the level's edges are sampled through the addressing modes by the sampler itself.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "platform/d3d9/raster/pixel_pipeline.h"
 
@@ -38,11 +40,13 @@ std::int32_t FixedStep(float f) {
   const float step = f * 255.0f * 65536.0f;
   return step == step ? static_cast<std::int32_t>(std::clamp(step, -kStepLimit, kStepLimit)) : 0;
 }
-// A run's first colour from the span's first; one past the channel's range either way is still
-// 0 or 255 and leaves room for the run's steps.
+// A run's first colour from the span's first, kept where the run's steps (kRun of them at
+// most) cannot leave 32 bits.
 std::int32_t FixedAt(std::int32_t start, std::int32_t step, int i) {
-  const std::int64_t at = start + static_cast<std::int64_t>(step) * i;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(at, -65536, 256 * 65536));
+  constexpr std::int64_t kLimit = 382 * 65536;
+  static_assert(kLimit + (kernels::kRun - 1) * static_cast<std::int64_t>(kStepLimit) <
+                std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(std::clamp(start + static_cast<std::int64_t>(step) * i, -kLimit, kLimit));
 }
 std::uint32_t ColorByte(std::int32_t fixed) { return static_cast<std::uint32_t>(std::clamp(fixed >> 16, 0, 255)); }
 
