@@ -83,6 +83,7 @@ struct DrawQueue::Impl {
   std::vector<std::unique_ptr<TargetWork>> works;  // of the 16-bit targets of a run, kept for their memory
   std::size_t count = 0;
   std::uint64_t first = 1;  // the number of records[0]
+  DrawScratch scratch;  // every draw's, when the draws run one after another on one thread
 
   // The record numbered `number` while it is in the queue, else null.
   Record* Find(std::uint64_t number) const {
@@ -93,6 +94,10 @@ struct DrawQueue::Impl {
     return *records[count++];
   }
   void CopyCall(Record& r, const DrawCall& call);
+  // Each 16-bit target's memory, and the view of its working copy.
+  using Targets = std::vector<std::pair<const std::uint8_t*, ColorTarget>>;
+  void RunInOrder(const std::vector<TargetWork*>& works, const Targets& targets);
+  void RunInBands(const std::vector<TargetWork*>& works, const Targets& targets);
 };
 
 DrawQueue::DrawQueue() : impl_(new Impl) {}
@@ -181,7 +186,7 @@ void DrawQueue::Run() {
   // Each 16-bit target the draws draw into gets one working copy (records that share another's
   // state share its target): their state views the copy from here on.
   std::vector<TargetWork*> works(count, nullptr);
-  std::vector<std::pair<const std::uint8_t*, ColorTarget>> targets;  // the memory, and the view of its copy
+  Impl::Targets targets;
   for (std::size_t i = 0; i < count; ++i) {
     Record& r = *impl_->records[i];
     ColorTarget& target = r.state.target;
@@ -200,9 +205,45 @@ void DrawQueue::Run() {
     const Record& r = *impl_->records[i];
     works[i] = (r.like ? r.like->state : r.state).target.work;
   }
+  if (WorkerPool::Instance().Threads() == 1) {
+    impl_->RunInOrder(works, targets);
+  } else {
+    impl_->RunInBands(works, targets);
+  }
+  for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
+  impl_->first += count;
+  impl_->count = 0;
+}
+
+// On one thread each draw is set up and drawn before the next, all through one scratch: what
+// a draw set up is still in the cache when its pixels are drawn.
+void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const Targets& targets) {
+  int y0 = 0, y1 = -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    Record& r = *records[i];
+    if (r.like) {
+      r.job.emplace(*r.like->job, r.call, scratch);
+    } else {
+      r.job.emplace(r.state, r.call, scratch);
+    }
+    r.job->Prepare(false);
+    const PixelRect& clip = r.job->Clip();
+    if (clip.y0 <= clip.y1 && r.job->Pixels() > 0) {
+      r.job->DrawBand(clip.y0, clip.y1);
+      y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
+      y1 = std::max(y1, clip.y1);
+    }
+    if (works[i]) works[i]->EndDraw();
+  }
+  for (const auto& target : targets) target.second.work->Close(y0, y1);
+}
+
+// Every draw is set up (the big ones spread over the pool, the small ones side by side), then
+// every band of rows walks the draws in order.
+void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const Targets& targets) {
   std::vector<Record*> small;
   for (std::size_t i = 0; i < count; ++i) {
-    Record& r = *impl_->records[i];
+    Record& r = *records[i];
     if (r.like) {
       r.job.emplace(*r.like->job, r.call, r.scratch);
     } else {
@@ -219,23 +260,20 @@ void DrawQueue::Run() {
   long long pixels = 0;
   int y0 = 0, y1 = -1;
   for (std::size_t i = 0; i < count; ++i) {
-    const DrawJob& job = *impl_->records[i]->job;
+    const DrawJob& job = *records[i]->job;
     const PixelRect& clip = job.Clip();
     if (clip.y0 > clip.y1) continue;
     pixels += job.Pixels();
     y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
     y1 = std::max(y1, clip.y1);
   }
-  DrawInBands(y0, y1, pixels, [&](int first, int last) {
+  DrawInBands(y0, y1, pixels, [&](int top, int bottom) {
     for (std::size_t i = 0; i < count; ++i) {
-      impl_->records[i]->job->DrawBand(first, last);
+      records[i]->job->DrawBand(top, bottom);
       if (works[i]) works[i]->EndDraw();
     }
-    for (const auto& target : targets) target.second.work->Close(first, last);
+    for (const auto& target : targets) target.second.work->Close(top, bottom);
   });
-  for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
-  impl_->first += count;
-  impl_->count = 0;
 }
 
 }  // namespace platform::d3d9::raster

@@ -165,8 +165,13 @@ TEST_P(PackedTarget, DrawsWhatConvertingAroundEachCallDraws) {
   for (const int width : {128, 256}) {
     platform::test::SetSpanKernelWidth(width);
     EXPECT_EQ(Direct(GetParam(), false), expected) << "drawn at once, " << width;
-    EXPECT_EQ(Direct(GetParam(), true), expected) << "queued, " << width;
+    // One thread draws the queue draw by draw, more threads band by band.
+    for (const int threads : {1, 0}) {
+      SetThreadCount(threads);
+      EXPECT_EQ(Direct(GetParam(), true), expected) << "queued on " << (threads ? "one thread, " : "all threads, ") << width;
+    }
   }
+  SetThreadCount(0);
   platform::test::SetSpanKernelWidth(0);
 }
 
