@@ -1,6 +1,6 @@
 // Draws whose depth or texture coordinates are infinite, not a number or beyond float range
 // have a defined result: they draw (or not) inside their own area and leave the rest as drawn.
-// Quads a fraction of a pixel wide shaded across them draw on the span path as on the general path.
+// Quads a fraction of a pixel wide, shaded across, draw on the span path as on the general path.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -79,14 +79,8 @@ std::vector<WildDraw> Cases() {
 INSTANTIATE_TEST_SUITE_P(Draws, RasterWild, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<WildDraw>& info) { return info.param.name; });
 
-}  // namespace
-}  // namespace raster_test
-
-namespace raster_test {
-namespace {
-
-// Quads a fraction of a pixel wide (or tall) shaded from one colour to another across: their colour
-// changes by many whole ranges a pixel. The span path draws what the general path draws.
+// Quads a fraction of a pixel wide shaded from black to white across: their colour changes by
+// many whole ranges a pixel. The span path draws what the general path draws.
 class RasterSliver : public ::testing::TestWithParam<float> {};
 
 TEST_P(RasterSliver, ShadedAcrossDrawsAsTheGeneralPathDoes) {
@@ -95,8 +89,9 @@ TEST_P(RasterSliver, ShadedAcrossDrawsAsTheGeneralPathDoes) {
   for (int general = 0; general < 2; ++general) {
     Canvas& c = drawn[general];
     c.state.specularEnable = general == 1;  // adds a zero specular colour, per pixel
-    const TlVertex v[4] = {{3.0f - width / 2, 0, 0.5f, 1, 0xFF000000u, 0, 0}, {3.0f + width / 2, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
-                           {3.0f + width / 2, 4, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {3.0f - width / 2, 4, 0.5f, 1, 0xFF000000u, 0, 0}};
+    const float x0 = 3.0f - width / 2, x1 = 3.0f + width / 2;
+    const TlVertex v[4] = {{x0, 0, 0.5f, 1, 0xFF000000u, 0, 0}, {x1, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                           {x1, 4, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {x0, 4, 0.5f, 1, 0xFF000000u, 0, 0}};
     DrawCall call;
     call.primitive = kTriangleFan;
     call.primitiveCount = 2;
