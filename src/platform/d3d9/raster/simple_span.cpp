@@ -3,6 +3,8 @@
 // Texture coordinates are stepped exactly from the span's start; texels whose filter reaches
 // past the level's edges are sampled through the addressing modes by the sampler itself.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "platform/d3d9/raster/pixel_pipeline.h"
 
@@ -30,7 +32,22 @@ bool LevelSource(const PipelineState& s, kernels::TexelSource& source) {
 // The vertex colour in 16.16 fixed point of 0..255, offset by half a step so that the
 // integer part is the rounded byte the general path converts to.
 std::int32_t FixedColor(float f) { return static_cast<std::int32_t>(Saturate(f) * 255.0f * 65536.0f + 32768.5f); }
-std::int32_t FixedStep(float f) { return static_cast<std::int32_t>(f * 255.0f * 65536.0f); }
+// A step of a whole channel's range or more a pixel leaves every pixel after the first at 0 or
+// 255, as this limit does; kept there, stepping over a run stays within 32 bits (quads a fraction
+// of a pixel wide).
+constexpr float kStepLimit = 255.0f * 65536.0f;
+std::int32_t FixedStep(float f) {
+  const float step = f * 255.0f * 65536.0f;
+  return step == step ? static_cast<std::int32_t>(std::clamp(step, -kStepLimit, kStepLimit)) : 0;
+}
+// A run's first colour from the span's first, kept where the run's steps (kRun of them at
+// most) cannot leave 32 bits.
+std::int32_t FixedAt(std::int32_t start, std::int32_t step, int i) {
+  constexpr std::int64_t kLimit = 382 * 65536;
+  static_assert(kLimit + (kernels::kRun - 1) * static_cast<std::int64_t>(kStepLimit) <
+                std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(std::clamp(start + static_cast<std::int64_t>(step) * i, -kLimit, kLimit));
+}
 std::uint32_t ColorByte(std::int32_t fixed) { return static_cast<std::uint32_t>(std::clamp(fixed >> 16, 0, 255)); }
 
 }  // namespace
@@ -199,8 +216,8 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
       if (!a.vectorTexels) std::fill(texels + n, texels + std::min(kRun, n + 7), 0u);  // the kernels' padding
     }
     if (colorVaries) {
-      const std::int32_t here[4] = {d[0] + first * dd[0], d[1] + first * dd[1], d[2] + first * dd[2],
-                                    d[3] + first * dd[3]};
+      const std::int32_t here[4] = {FixedAt(d[0], dd[0], first), FixedAt(d[1], dd[1], first),
+                                    FixedAt(d[2], dd[2], first), FixedAt(d[3], dd[3], first)};
       k.stepColor(here, dd, n, colors);
     }
     if (!sameEverywhere)

@@ -1,5 +1,6 @@
 // Draws whose depth or texture coordinates are infinite, not a number or beyond float range
 // have a defined result: they draw (or not) inside their own area and leave the rest as drawn.
+// Quads a fraction of a pixel wide, shaded across, draw on the span path as on the general path.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -77,6 +78,41 @@ std::vector<WildDraw> Cases() {
 
 INSTANTIATE_TEST_SUITE_P(Draws, RasterWild, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<WildDraw>& info) { return info.param.name; });
+
+// Quads a fraction of a pixel wide shaded from black to white across: their colour changes by
+// many whole ranges a pixel. The span path draws what the general path draws.
+class RasterSliver : public ::testing::TestWithParam<float> {};
+
+TEST_P(RasterSliver, ShadedAcrossDrawsAsTheGeneralPathDoes) {
+  const float width = GetParam();
+  Canvas drawn[2] = {Canvas(16, 4, 0), Canvas(16, 4, 0)};
+  for (int general = 0; general < 2; ++general) {
+    Canvas& c = drawn[general];
+    c.state.specularEnable = general == 1;  // adds a zero specular colour, per pixel
+    const float x0 = 3.0f - width / 2, x1 = 3.0f + width / 2;
+    const TlVertex v[4] = {{x0, 0, 0.5f, 1, 0xFF000000u, 0, 0}, {x1, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                           {x1, 4, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {x0, 4, 0.5f, 1, 0xFF000000u, 0, 0}};
+    DrawCall call;
+    call.primitive = kTriangleFan;
+    call.primitiveCount = 2;
+    call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+    call.vertexCount = 4;
+    call.layout = TlLayout();
+    Draw(c.state, call);
+  }
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 16; ++x)
+      for (int shift = 0; shift < 32; shift += 8)
+        ASSERT_NEAR((drawn[0].At(x, y) >> shift) & 0xFF, (drawn[1].At(x, y) >> shift) & 0xFF, 1) << x << "," << y;
+  EXPECT_EQ(drawn[0].At(3, 1) >> 24, 0xFFu);  // the sliver is drawn
+}
+
+std::string WidthName(const ::testing::TestParamInfo<float>& info) {
+  const char* const names[] = {"three_tenths", "two_hundredths", "five_thousandths"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, RasterSliver, ::testing::Values(0.3f, 0.02f, 0.005f), WidthName);
 
 }  // namespace
 }  // namespace raster_test
