@@ -18,8 +18,7 @@ void SceneDeviceTest::OpenDevice(const bool lockable) {
   p.SwapEffect = D3DSWAPEFFECT_DISCARD;
   p.Windowed = TRUE;
   if (lockable) p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  // Fonts made before it would keep a glyphless GDI+ font until the next shut-down.
-  ASSERT_TRUE(GdiplusStartupShared());
+  ASSERT_TRUE(GdiplusStartupShared());  // before any font, as the game starts it
   D3DFont::ReleaseAll();
   D3DFont::SetDevice(nullptr);  // the fonts draw on this test's device
   ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
