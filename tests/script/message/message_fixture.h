@@ -16,6 +16,7 @@
 #include "app/settings/volume_levels.h"
 #include "app/shell_state.h"
 #include "core/sprite/sprite_fixture.h"
+#include "device/fonts/gdiplus_shared.h"
 #include "device/input/input_state.h"
 #include "gui/framed/framed_menu.h"
 #include "platform/sound/dsound.h"
@@ -38,6 +39,9 @@ class MessageTest : public SpriteTest {
  protected:
   void SetUp() override {
     SpriteTest::SetUp();
+    // The glyph renderer's caches start empty, as in a new game: a font an earlier test made before
+    // starting it left a GDI+ font entry that would draw nothing.
+    GdiplusShutdownShared();
     sound_ = std::make_unique<test_support::SoundDevice>();
     ASSERT_EQ(sound_->result(), DS_OK);
     WNDCLASSEXW window_class{};
@@ -57,6 +61,7 @@ class MessageTest : public SpriteTest {
   }
   void TearDown() override {
     Reset();
+    GdiplusShutdownShared();
     while (tovrane::CProcess* top = tovrane::GetTopProcess()) delete top;
     for (CMenu* menu : std::vector<CMenu*>(CMenu::OpenMenus().begin(),
                                                              CMenu::OpenMenus().end()))

@@ -14,15 +14,13 @@
 #include "core/process/adapters.h"
 #include "core/scene/core.h"
 #include "device/d3d/d3d_application.h"
-#include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "script/engine/script_engine.h"
-#include "script/message/message_fixture.h"
 #include "script/message/message_log.h"
 #include "script/message/message_metrics.h"
 #include "script/records/choice_record.h"
 #include "script/scene/choice_replay.h"
 #include "script/scene/entry_points.h"
+#include "script/scene/scene_device_fixture.h"
 #include "script/sound/sound_limit.h"
 #include "script/scene/scene_state.h"
 #include "script/variables/script_variables.h"
@@ -34,18 +32,11 @@ namespace {
 using namespace tovrane::script;
 using framed_menu::kAutomatic;
 
-class ChoiceMenuTest : public message_test::MessageTest {
+class ChoiceMenuTest : public scene_test::SceneDeviceTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
-    ASSERT_TRUE(GdiplusStartupShared());
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    SceneDeviceTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenDevice(false));
     test::ResetChoiceMenu();
     test::ResetMessageSystem();
     test::ResetChoiceRecord();
@@ -59,9 +50,8 @@ class ChoiceMenuTest : public message_test::MessageTest {
     platform::test::ResetKeyboardState();
     ShutdownScriptEngine();
     test::ResetInitOnceFlag();
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    MessageTest::TearDown();
+    CloseDevice();
+    SceneDeviceTest::TearDown();
   }
 
   static void Select(std::vector<const char*> items, const std::int32_t cursor = 0, const bool cancel = false,

@@ -30,22 +30,14 @@ class ChoiceStoryTest : public scene_test::ShippedStoryTest {
     ShippedStoryTest::SetUp();
     CopyBuilt({"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
                "sprite/MsgBack.png", "bmp/visual/harbour.png", "data/mainName.dat"});
-    ASSERT_NO_FATAL_FAILURE(OpenDevice());
-    test::ResetSceneFrame();
-    test::ResetSceneObjects();
-    test::ResetMessageSystem();
     test::ResetChoiceMenu();
-    StartStoryEngine();
+    ASSERT_NO_FATAL_FAILURE(StartStory());
     ASSERT_TRUE(RunStartScript());
   }
   void TearDown() override {
-    ShutdownStoryEngine();
     test::ResetChoiceMenu();
-    test::ResetSceneObjects();
-    test::ResetSceneFrame();
-    test::ResetMessageSystem();
+    EndStory();
     platform::test::ResetKeyboardState();
-    CloseDevice();
     ShippedStoryTest::TearDown();
   }
 

@@ -15,8 +15,6 @@
 #include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
-#include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "platform/kernel/clock.h"
 #include "script/message/message_timing.h"
 #include "script/message/window_fonts.h"
@@ -53,8 +51,7 @@ class EnterCursorTest : public scene_test::ShippedStoryTest {
     indicator_state() = IndicatorState{};
     message_timing() = MessageTimingState{};
     Reset();
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
+    CloseDevice();
     ShippedStoryTest::TearDown();
   }
   // The sprite "dibo" with the indicator's seven animations, two 20 ms frames each.

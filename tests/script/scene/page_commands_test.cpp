@@ -8,13 +8,10 @@
 
 #include <string>
 
-#include "device/d3d/d3d_application.h"
 #include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
-#include "script/message/window_fonts.h"
-#include "script/message/message_fixture.h"
 #include "script/message/message_log.h"
 #include "script/scene/object_list.h"
+#include "script/scene/scene_device_fixture.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_objects.h"
 #include "script/scene/scene_state.h"
@@ -26,19 +23,11 @@ namespace {
 
 using namespace tovrane::script;
 
-class PageCommandsTest : public message_test::MessageTest {
+class PageCommandsTest : public scene_test::SceneDeviceTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_TRUE(GdiplusStartupShared());  // fonts made without it would stay glyphless
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-    tovrane::SetClientSize(1280, 720);
+    SceneDeviceTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenDevice(false));
     test::ResetSceneFrame();
     test::ResetSceneObjects();
     test::ResetMessageSystem();
@@ -54,12 +43,8 @@ class PageCommandsTest : public message_test::MessageTest {
     test::ResetSceneObjects();
     test::ResetSceneFrame();
     test::ResetMessageSystem();
-    message_windows()[0].font.reset();
-    message_windows()[1].font.reset();
-    font_cache_clear();
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    MessageTest::TearDown();
+    CloseDevice();
+    SceneDeviceTest::TearDown();
   }
   static std::int32_t& Segments() {
     static std::int32_t segments = 0;

@@ -74,23 +74,15 @@ class ReplayTest : public scene_test::ShippedStoryTest {
     for (int f = 0; f < 22050; ++f) test_support::PutLe16(data, 3000);
     const auto rain = test_support::MakeWave(1, 22050, 16, data);
     WriteLoose("sound/rain.wav", std::string(rain.begin(), rain.end()));
-    ASSERT_NO_FATAL_FAILURE(OpenDevice(false));
-    test::ResetSceneFrame();
-    test::ResetSceneObjects();
-    test::ResetMessageSystem();
     heard = false;
     rain_during_replay = nullptr;
-    StartStoryEngine();
+    ASSERT_NO_FATAL_FAILURE(StartStory(false));
   }
   void TearDown() override {
-    ShutdownStoryEngine();
+    EndStory();
     test::ResetSaveHooks();
-    test::ResetSceneObjects();
-    test::ResetSceneFrame();
-    test::ResetMessageSystem();
     test::ResetPendingVolumeLimit();
     test::ResetMusic();
-    CloseDevice();
     ShippedStoryTest::TearDown();
   }
 

@@ -7,11 +7,12 @@
 #include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
-#include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "gui/framed/framed_menu.h"
-#include "script/message/window_fonts.h"
+#include "script/message/message_log.h"
 #include "script/protocol/script_process.h"
+#include "script/scene/object_list.h"
+#include "script/scene/scene_frame.h"
+#include "script/story_start.h"
 
 namespace scene_test {
 
@@ -25,42 +26,20 @@ void ShippedStoryTest::CopyBuilt(const std::initializer_list<const char*> files)
   }
 }
 
-void ShippedStoryTest::OpenDevice(const bool lockable) {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = kWidth;
-  p.BackBufferHeight = kHeight;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  if (lockable) p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  ASSERT_TRUE(GdiplusStartupShared());
-  ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-  tovrane::GetD3DApplication()->view_rect = {0, 0, kWidth, kHeight};
-  tovrane::SetClientSize(kWidth, kHeight);
+void ShippedStoryTest::StartStory(const bool lockable) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(lockable));
+  test::ResetSceneFrame();
+  test::ResetSceneObjects();
+  test::ResetMessageSystem();
+  StartStoryEngine();
 }
 
-void ShippedStoryTest::CloseDevice() {
-  message_windows()[0].font.reset();
-  message_windows()[1].font.reset();
-  font_cache_clear();
-  D3DFont::ReleaseAll();
-  GdiplusShutdownShared();
-}
-
-test_support::Picture ShippedStoryTest::BackBuffer(const int left, const int top, const int width, const int height) {
-  IDirect3DSurface9* back = nullptr;
-  tovrane::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-  D3DLOCKED_RECT locked{};
-  EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-  test_support::Picture picture{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height))};
-  for (int y = 0; y < height && locked.pBits; ++y) {
-    const auto* row = static_cast<const std::uint32_t*>(
-        static_cast<const void*>(static_cast<const BYTE*>(locked.pBits) + (top + y) * locked.Pitch));
-    for (int x = 0; x < width; ++x) picture.pixels[static_cast<std::size_t>(y * width + x)] = row[left + x] | 0xFF000000u;
-  }
-  back->UnlockRect();
-  back->Release();
-  return picture;
+void ShippedStoryTest::EndStory() {
+  ShutdownStoryEngine();
+  test::ResetSceneObjects();
+  test::ResetSceneFrame();
+  test::ResetMessageSystem();
+  CloseDevice();
 }
 
 void ShippedStoryTest::StoryFrame(const bool menus) {

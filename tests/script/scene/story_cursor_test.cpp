@@ -27,20 +27,12 @@ class StoryCursorTest : public scene_test::ShippedStoryTest {
     CopyBuilt({"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
                "sprite/MsgBack.png", "sprite/dibo.spr", "sprite/dibo.png",
                "bmp/visual/harbour.png", "data/mainName.dat"});
-    ASSERT_NO_FATAL_FAILURE(OpenDevice());
-    test::ResetSceneFrame();
-    test::ResetSceneObjects();
-    test::ResetMessageSystem();
     test::ResetEnterCursor();
-    StartStoryEngine();
+    ASSERT_NO_FATAL_FAILURE(StartStory());
     ASSERT_TRUE(RunStartScript());
   }
   void TearDown() override {
-    ShutdownStoryEngine();
-    test::ResetSceneObjects();
-    test::ResetSceneFrame();
-    test::ResetMessageSystem();
-    CloseDevice();
+    EndStory();
     ShippedStoryTest::TearDown();
   }
 };

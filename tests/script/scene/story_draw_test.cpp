@@ -9,8 +9,8 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
 #include "device/d3d/texture.h"
-#include "script/message/message_fixture.h"
 #include "script/scene/object_list.h"
+#include "script/scene/scene_device_fixture.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_state.h"
 #include "script/scene/text_target.h"
@@ -33,19 +33,11 @@ TEST(StoryDrawGeometryTest, AnExplicitPlateSits13LeftAnd24Up) {
   EXPECT_EQ(scaled.y, 300 + 20 - 24);
 }
 
-class StoryDrawTest : public message_test::MessageTest {
+class StoryDrawTest : public scene_test::SceneDeviceTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-    tovrane::GetD3DApplication()->view_rect = {0, 0, 1280, 720};
-    tovrane::SetClientSize(1280, 720);
+    SceneDeviceTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenDevice(false));
     test::ResetSceneObjects();
     Picture("MsgBack.png", 16, 8);
     ASSERT_TRUE(begin_message_draw());
@@ -54,7 +46,8 @@ class StoryDrawTest : public message_test::MessageTest {
   }
   void TearDown() override {
     test::ResetSceneObjects();
-    MessageTest::TearDown();
+    CloseDevice();
+    SceneDeviceTest::TearDown();
   }
   static void Draw() {
     tovrane::GetD3DDevice()->BeginScene();

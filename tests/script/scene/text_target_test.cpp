@@ -9,18 +9,15 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
-#include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
-#include "script/message/window_fonts.h"
 #include "device/d3d/texture.h"
 #include "device/fonts/d3d_font.h"
 #include "platform/d3d9/d3d9.h"
-#include "script/message/message_fixture.h"
 #include "script/message/message_timing.h"
+#include "script/message/window_fonts.h"
 #include "script/records/read_record.h"
+#include "script/scene/scene_device_fixture.h"
 #include "script/scene/scene_state.h"
 #include "script/scene/window_text.h"
-#include "script/message/window_fonts.h"
 #include "tlib/language/localize.h"
 
 namespace {
@@ -68,21 +65,11 @@ TEST(TextRunStartTest, WithoutADrawPointTheTextLeftAndTheTopsPlaceIt) {
   EXPECT_EQ(face.y, 13);
 }
 
-class TextTargetTest : public message_test::MessageTest {
+class TextTargetTest : public scene_test::SceneDeviceTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 1280;
-    p.BackBufferHeight = 720;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_TRUE(GdiplusStartupShared());
-    D3DFont::ReleaseAll();
-    D3DFont::SetDevice(nullptr);  // the fonts draw on this test's device
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-    tovrane::SetClientSize(1280, 720);
+    SceneDeviceTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenDevice(false));
     message_text_layout() = nullptr;
     read_record().page_unread = 1;
   }
@@ -92,12 +79,8 @@ class TextTargetTest : public message_test::MessageTest {
     message_timing() = {};
     read_record() = {};
     platform::test::ResetDirect3DControls();
-    message_windows()[0].font.reset();
-    message_windows()[1].font.reset();
-    font_cache_clear();
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    MessageTest::TearDown();
+    CloseDevice();
+    SceneDeviceTest::TearDown();
   }
   static std::uint32_t TargetPixel(const int x, const int y) {
     tovrane::D3DTexture* const t = current_message_window().text_target.get();
