@@ -122,7 +122,7 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!state_.in_scene) return D3DERR_INVALIDCALL;
   state_.in_scene = false;
-  pending_.Flush();
+  // The draws stay recorded: present carries them out and copies the frame in one pass.
   return D3D_OK;
 }
 

@@ -100,16 +100,21 @@ bool PendingDraws::AddLikeRecent(const DeviceState& state, const raster::DrawCal
   return false;
 }
 
-void PendingDraws::Flush() {
+void PendingDraws::Flush() { FlushThen(0, nullptr); }
+
+bool PendingDraws::FlushThen(int rows, const std::function<void(int, int)>& then) {
   std::vector<IUnknown*> done;
+  bool ran;
   {
     const std::lock_guard hold(lock_);
-    if (queue_.Empty() && held_.empty()) return;
-    queue_.Run();
+    if (queue_.Empty() && held_.empty()) return false;
+    ran = !queue_.Empty();
+    queue_.Run(rows, then);
     done.swap(held_);
   }
   // Released outside the lock: the last release of an object may reach the device's own lock.
   for (IUnknown* object : done) object->Release();
+  return ran;
 }
 
 }  // namespace platform::d3d9

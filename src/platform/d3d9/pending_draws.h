@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -36,6 +37,10 @@ class PendingDraws {
   bool AddLikeRecent(const DeviceState& state, const raster::DrawCall& call);
   // Carries out every recorded draw, then lets go of what they held. Any thread may call it.
   void Flush();
+  // As Flush, and hands rows [0, rows) of the frame to then(first, last) as the draws finish
+  // with them (see raster::DrawQueue::Run); false, without calling then, when nothing was
+  // recorded.
+  bool FlushThen(int rows, const std::function<void(int, int)>& then);
 
   // What the setters change, from the device's thread: one value (with the value it had), or
   // anything else a draw reads.

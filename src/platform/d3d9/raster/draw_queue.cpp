@@ -1,6 +1,7 @@
 // Recorded draws, carried out together: each record keeps copies of what its draw reads;
-// running the queue prepares every draw (the big ones spread over the pool, the small ones
-// side by side) and then draws band by band, each band walking the draws in order.
+// running the queue prepares every draw (the big ones spread over the pool; the small ones on
+// the calling thread when they are few, else side by side in the batch that draws the bands)
+// and draws band by band, each band walking the draws in order.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -72,6 +73,9 @@ void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::
     for (int k = 0; k < 3; ++k) *out++ = ListIndex(call, i, k, base);
 }
 
+// Below this many vertices of small draws in all, a run prepares them on the calling thread.
+constexpr UINT kSpreadVertices = 256;
+
 bool DrawsNothing(const DrawCall& call) {
   return call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices || call.layout.stride == 0;
 }
@@ -93,6 +97,8 @@ struct DrawQueue::Impl {
     return *records[count++];
   }
   void CopyCall(Record& r, const DrawCall& call);
+  std::vector<ColorTarget> BeginTargets();
+  void DrawPrepared(const std::function<void(int, int)>& band) const;
 };
 
 DrawQueue::DrawQueue() : impl_(new Impl) {}
@@ -175,67 +181,97 @@ bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
   return true;
 }
 
-void DrawQueue::Run() {
-  const std::size_t count = impl_->count;
-  if (count == 0) return;
-  // Each 16-bit target the draws draw into gets one working copy (records that share another's
-  // state share its target): their state views the copy from here on.
-  std::vector<TargetWork*> works(count, nullptr);
+void DrawQueue::Run() { Run(0, nullptr); }
+
+// Each 16-bit target the draws draw into gets one working copy (records that share another's
+// state share its target): their state views the copy from here on. Answers the copies' views.
+std::vector<ColorTarget> DrawQueue::Impl::BeginTargets() {
   std::vector<std::pair<const std::uint8_t*, ColorTarget>> targets;  // the memory, and the view of its copy
   for (std::size_t i = 0; i < count; ++i) {
-    Record& r = *impl_->records[i];
+    Record& r = *records[i];
     ColorTarget& target = r.state.target;
     if (r.like || target.format == TargetFormat::k32 || !target.bits) continue;
     const auto known = std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return t.first == target.bits; });
     if (known != targets.end()) {
       target = known->second;
     } else {
-      if (targets.size() == impl_->works.size()) impl_->works.push_back(std::make_unique<TargetWork>());
+      if (targets.size() == works.size()) works.push_back(std::make_unique<TargetWork>());
       const std::uint8_t* memory = target.bits;
-      impl_->works[targets.size()]->Begin(target);
+      works[targets.size()]->Begin(target);
       targets.emplace_back(memory, target);
     }
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const Record& r = *impl_->records[i];
-    works[i] = (r.like ? r.like->state : r.state).target.work;
-  }
+  std::vector<ColorTarget> views;
+  for (const auto& target : targets) views.push_back(target.second);
+  return views;
+}
+
+void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
+  const std::size_t count = impl_->count;
+  if (count == 0) return;
+  const std::vector<ColorTarget> targets = impl_->BeginTargets();
+  std::vector<TargetWork*> works(count, nullptr);
   std::vector<Record*> small;
+  UINT smallVertices = 0;
+  int y0 = 0, y1 = -1;  // the rows the draws may reach, before they are prepared
   for (std::size_t i = 0; i < count; ++i) {
     Record& r = *impl_->records[i];
+    works[i] = (r.like ? r.like->state : r.state).target.work;
     if (r.like) {
       r.job.emplace(*r.like->job, r.call, r.scratch);
     } else {
       r.job.emplace(r.state, r.call, r.scratch);
     }
+    const PixelRect& clip = r.job->Clip();
+    if (clip.y0 <= clip.y1) {
+      y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
+      y1 = std::max(y1, clip.y1);
+    }
     if (r.job->Small()) {
       small.push_back(&r);
+      smallVertices += r.call.vertexCount;
     } else {
       r.job->Prepare(true);
     }
   }
-  WorkerPool::Instance().Run(static_cast<int>(small.size()),
-                             [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); });
+  // On more than one thread, many small draws are prepared in the batch that draws the bands,
+  // over every row they may reach (and every row handed on).
+  const bool together = WorkerPool::Instance().Threads() > 1 && (then || smallVertices >= kSpreadVertices);
+  const auto band = [&](int first, int last) {
+    for (std::size_t i = 0; i < count; ++i) {
+      impl_->records[i]->job->DrawBand(first, last);
+      if (works[i]) works[i]->EndDraw();
+    }
+    for (const ColorTarget& target : targets) target.work->Close(first, last);
+    if (together && then && first < rows) then(std::max(first, 0), std::min(last, rows - 1));
+  };
+  const auto prepare = [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); };
+  if (together) {
+    if (then) y0 = 0, y1 = std::max(y1, rows - 1);
+    RunThenDrawInBands(static_cast<int>(small.size()), prepare, y0, y1, band);
+  } else {
+    for (std::size_t i = 0; i < small.size(); ++i) prepare(static_cast<int>(i));
+    impl_->DrawPrepared(band);
+    if (then && rows > 0) then(0, rows - 1);
+  }
+  for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
+  impl_->first += count;
+  impl_->count = 0;
+}
+
+// The prepared draws in bands over the rows they reach, spread when they have pixels enough.
+void DrawQueue::Impl::DrawPrepared(const std::function<void(int, int)>& band) const {
   long long pixels = 0;
   int y0 = 0, y1 = -1;
   for (std::size_t i = 0; i < count; ++i) {
-    const DrawJob& job = *impl_->records[i]->job;
+    const DrawJob& job = *records[i]->job;
     const PixelRect& clip = job.Clip();
     if (clip.y0 > clip.y1) continue;
     pixels += job.Pixels();
     y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
     y1 = std::max(y1, clip.y1);
   }
-  DrawInBands(y0, y1, pixels, [&](int first, int last) {
-    for (std::size_t i = 0; i < count; ++i) {
-      impl_->records[i]->job->DrawBand(first, last);
-      if (works[i]) works[i]->EndDraw();
-    }
-    for (const auto& target : targets) target.second.work->Close(first, last);
-  });
-  for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
-  impl_->first += count;
-  impl_->count = 0;
+  DrawInBands(y0, y1, pixels, band);
 }
 
 }  // namespace platform::d3d9::raster

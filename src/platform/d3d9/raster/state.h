@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/d3d9/d3d9_types.h"
 #include "platform/d3d9/raster/constants.h"
@@ -194,7 +195,12 @@ class DrawQueue {
   // must draw triangles from vertices of one layout. They become one list of triangles. False
   // when they cannot.
   bool Extend(std::uint64_t last, const DrawCall& call);
+  // Carries out every recorded draw.
   void Run();
+  // As Run, and hands rows [0, rows) to then(first, last) (each row once, a band at a time on
+  // the thread that drew it) as soon as the draws are done with them: present copies the frame
+  // while its rows are still in that thread's cache.
+  void Run(int rows, const std::function<void(int, int)>& then);
   bool Empty() const;
 
  private:
