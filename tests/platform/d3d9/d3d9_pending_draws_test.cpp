@@ -148,6 +148,33 @@ TEST_F(PendingDrawsTest, PresentShowsTheDrawsOfTheFrame) {
   EXPECT_EQ(frame->pixels[3 * kWidth + 3], 0xFFFF8000u);
 }
 
+// The draws of a scene stay recorded until present, which copies each band of the frame as the
+// draws finish with it: the frame is the back buffer (opaque) on one thread and on all.
+TEST_F(PendingDrawsTest, PresentAfterManySmallDrawsShowsTheBackBuffer) {
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  std::vector<std::uint32_t> frames[2];
+  for (const int threads : {1, 0}) {
+    platform::d3d9::raster::SetThreadCount(threads);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    for (int i = 0; i < 300; ++i) {
+      const float x = static_cast<float>((i * 37) % 56), y = static_cast<float>((i * 53) % 24);
+      DrawQuad(x, y, x + 9, y + 7, 0x60000000u | (static_cast<D3DCOLOR>(i) * 0x0103070Bu & 0xFFFFFF));
+    }
+    device_->EndScene();
+    ASSERT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    const platform::d3d9::PresentedFrame* frame = platform::d3d9::LastFrameOf(device_);
+    ASSERT_EQ(frame->pixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    for (UINT y = 0; y < kHeight; ++y)
+      for (UINT x = 0; x < kWidth; ++x) ASSERT_EQ(frame->pixels[y * kWidth + x], Pixel(x, y) | 0xFF000000u) << x << ", " << y;
+    frames[threads == 1 ? 0 : 1] = frame->pixels;
+    device_->BeginScene();
+  }
+  platform::d3d9::raster::SetThreadCount(0);
+  EXPECT_EQ(frames[0], frames[1]);
+}
+
 // Draws made under an unchanged state (a value changed and set back counts as unchanged) join
 // the last recorded draw as one list of triangles, whatever their primitive type and count.
 TEST_F(PendingDrawsTest, DrawsJoinedUnderOneStateDrawWhatEachCallAsked) {

@@ -145,27 +145,39 @@ std::vector<std::uint16_t> Converted(const Layout& l) {
   return packed;
 }
 
-std::vector<std::uint16_t> Direct(const Layout& l, bool queued) {
+enum class Way { kAtOnce, kQueued, kRowsHandedOn };
+
+// Rows handed on after the draws are copied as they come: the copy is answered.
+std::vector<std::uint16_t> Direct(const Layout& l, Way way) {
   std::vector<std::uint16_t> packed = Start();
   Scene scene(Base(reinterpret_cast<std::uint8_t*>(packed.data()), kW * 2, l.alpha, l.format));
   DrawQueue queue;
   for (std::size_t i = 0; i < scene.calls.size(); ++i) {
-    if (!queued) {
+    if (way == Way::kAtOnce) {
       Draw(scene.states[i], scene.Call(i));
     } else {
       queue.Add(scene.states[i], scene.Call(i));
     }
   }
-  queue.Run();
-  return packed;
+  if (way != Way::kRowsHandedOn) {
+    queue.Run();
+    return packed;
+  }
+  std::vector<std::uint16_t> handed(packed.size());
+  queue.Run(kH, [&](int first, int last) {
+    std::memcpy(&handed[static_cast<std::size_t>(first) * kW], &packed[static_cast<std::size_t>(first) * kW],
+                static_cast<std::size_t>(last - first + 1) * kW * 2);
+  });
+  return handed;
 }
 
 TEST_P(PackedTarget, DrawsWhatConvertingAroundEachCallDraws) {
   const auto expected = Converted(GetParam());
   for (const int width : {128, 256}) {
     platform::test::SetSpanKernelWidth(width);
-    EXPECT_EQ(Direct(GetParam(), false), expected) << "drawn at once, " << width;
-    EXPECT_EQ(Direct(GetParam(), true), expected) << "queued, " << width;
+    EXPECT_EQ(Direct(GetParam(), Way::kAtOnce), expected) << "drawn at once, " << width;
+    EXPECT_EQ(Direct(GetParam(), Way::kQueued), expected) << "queued, " << width;
+    EXPECT_EQ(Direct(GetParam(), Way::kRowsHandedOn), expected) << "rows handed on, " << width;
   }
   platform::test::SetSpanKernelWidth(0);
 }
