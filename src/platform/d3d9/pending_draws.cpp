@@ -30,6 +30,16 @@ void PendingDraws::Add(const raster::PipelineState& state, const raster::DrawCal
   Recorded(record);
 }
 
+void PendingDraws::AddClear(const raster::ClearCall& clear, IUnknown* const* uses, int count) {
+  const std::lock_guard hold(lock_);
+  queue_.AddClear(clear);
+  for (int i = 0; i < count; ++i)
+    if (uses[i]) {
+      uses[i]->AddRef();
+      held_.push_back(uses[i]);
+    }
+}
+
 // The new record comes first; the oldest is forgotten.
 void PendingDraws::Recorded(std::uint64_t record) {
   std::rotate(recent_, recent_ + kRecent - 1, recent_ + kRecent);

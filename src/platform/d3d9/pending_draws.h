@@ -30,6 +30,8 @@ class PendingDraws {
 
   // Records a draw and holds the objects it uses (null entries are skipped).
   void Add(const raster::PipelineState& state, const raster::DrawCall& call, IUnknown* const* uses, int count);
+  // Records a clear after the draws recorded so far and holds the objects it uses.
+  void AddClear(const raster::ClearCall& clear, IUnknown* const* uses, int count);
   // Adds the call to the last recorded draw when nothing it reads has changed since; true then.
   bool Extend(const DeviceState& state, const raster::DrawCall& call);
   // Records the call under the state of a recent recorded draw whose settings all hold the

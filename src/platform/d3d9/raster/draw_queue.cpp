@@ -35,6 +35,7 @@ struct Record {
   std::vector<std::uint8_t> spare;  // the indices' next home when the record becomes a list
   DrawScratch scratch;
   std::optional<DrawJob> job;
+  std::optional<ClearCall> clear;  // a recorded clear instead of a draw
 };
 
 bool Triangles(DWORD primitive) {
@@ -76,6 +77,27 @@ void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::
 // Below this many vertices of small draws in all, a run prepares them on the calling thread.
 constexpr UINT kSpreadVertices = 256;
 
+// A recorded clear's part in rows [first, last]; a 16-bit target's through its working copy.
+void ClearRows(const ClearCall& c, TargetWork* work, int first, int last) {
+  for (const auto& rect : c.rects) {
+    const int y0 = std::max(rect[1], first), y1 = std::min(rect[3], last);
+    if (y0 > y1) continue;
+    const auto n = static_cast<std::size_t>(rect[2] - rect[0] + 1);
+    if (work) {
+      work->Fill(y0, y1, rect[0], rect[2], static_cast<std::uint16_t>(c.color));
+    } else if (c.target.bits) {
+      for (int y = y0; y <= y1; ++y)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(c.target.bits + static_cast<std::size_t>(y) * c.target.pitch) + rect[0],
+                    n, c.color);
+    }
+    if (!c.depth.bits) continue;
+    for (int y = y0; y <= y1; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(c.depth.bits + static_cast<std::size_t>(y) * c.depth.pitch) + rect[0];
+      for (std::size_t x = 0; x < n; ++x) row[x] = (row[x] & ~c.depthMask) | c.depthValue;
+    }
+  }
+}
+
 bool DrawsNothing(const DrawCall& call) {
   return call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices || call.layout.stride == 0;
 }
@@ -98,7 +120,7 @@ struct DrawQueue::Impl {
   }
   void CopyCall(Record& r, const DrawCall& call);
   std::vector<ColorTarget> BeginTargets();
-  void DrawPrepared(const std::function<void(int, int)>& band) const;
+  void DrawPrepared(long long pixels, int y0, int y1, const std::function<void(int, int)>& band) const;
 };
 
 DrawQueue::DrawQueue() : impl_(new Impl) {}
@@ -116,6 +138,7 @@ std::uint64_t DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
     r.state.textures[i] = &r.views[i];
   }
   r.like = nullptr;
+  r.clear.reset();
   impl_->CopyCall(r, call);
   return impl_->first + impl_->count - 1;
 }
@@ -127,6 +150,7 @@ std::uint64_t DrawQueue::AddLike(std::uint64_t like, const DrawCall& call) {
   if (DrawsNothing(call)) return like;
   Record& r = impl_->Next();
   r.like = source->like ? source->like : source;
+  r.clear.reset();
   impl_->CopyCall(r, call);
   return impl_->first + impl_->count - 1;
 }
@@ -144,6 +168,15 @@ void DrawQueue::Impl::CopyCall(Record& r, const DrawCall& call) {
     r.indices.assign(indices, indices + bytes);
     r.call.indices = r.indices.data();
   }
+}
+
+void DrawQueue::AddClear(const ClearCall& clear) {
+  if (clear.rects.empty() || (!clear.target.bits && !clear.depth.bits)) return;
+  Record& r = impl_->Next();
+  r.like = nullptr;
+  r.state.target = clear.target;
+  r.call = DrawCall{};
+  r.clear = clear;
 }
 
 bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
@@ -214,9 +247,18 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
   std::vector<Record*> small;
   UINT smallVertices = 0;
   int y0 = 0, y1 = -1;  // the rows the draws may reach, before they are prepared
+  long long clearPixels = 0;
   for (std::size_t i = 0; i < count; ++i) {
     Record& r = *impl_->records[i];
     works[i] = (r.like ? r.like->state : r.state).target.work;
+    if (r.clear) {
+      for (const auto& rect : r.clear->rects) {
+        y0 = y1 < y0 ? rect[1] : std::min(y0, rect[1]);
+        y1 = std::max(y1, rect[3]);
+        clearPixels += static_cast<long long>(rect[2] - rect[0] + 1) * (rect[3] - rect[1] + 1);
+      }
+      continue;
+    }
     if (r.like) {
       r.job.emplace(*r.like->job, r.call, r.scratch);
     } else {
@@ -239,7 +281,12 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
   const bool together = WorkerPool::Instance().Threads() > 1 && (then || smallVertices >= kSpreadVertices);
   const auto band = [&](int first, int last) {
     for (std::size_t i = 0; i < count; ++i) {
-      impl_->records[i]->job->DrawBand(first, last);
+      const Record& r = *impl_->records[i];
+      if (r.clear) {
+        ClearRows(*r.clear, works[i], first, last);
+        continue;
+      }
+      r.job->DrawBand(first, last);
       if (works[i]) works[i]->EndDraw();
     }
     for (const ColorTarget& target : targets) target.work->Close(first, last);
@@ -251,7 +298,7 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
     RunThenDrawInBands(static_cast<int>(small.size()), prepare, y0, y1, band);
   } else {
     for (std::size_t i = 0; i < small.size(); ++i) prepare(static_cast<int>(i));
-    impl_->DrawPrepared(band);
+    impl_->DrawPrepared(clearPixels, y0, y1, band);
     if (then && rows > 0) then(0, rows - 1);
   }
   for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
@@ -259,11 +306,11 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
   impl_->count = 0;
 }
 
-// The prepared draws in bands over the rows they reach, spread when they have pixels enough.
-void DrawQueue::Impl::DrawPrepared(const std::function<void(int, int)>& band) const {
-  long long pixels = 0;
-  int y0 = 0, y1 = -1;
+// The prepared draws in bands over the rows they reach (and rows [y0, y1] of `pixels` more, the
+// clears'), spread when they have pixels enough.
+void DrawQueue::Impl::DrawPrepared(long long pixels, int y0, int y1, const std::function<void(int, int)>& band) const {
   for (std::size_t i = 0; i < count; ++i) {
+    if (!records[i]->job) continue;
     const DrawJob& job = *records[i]->job;
     const PixelRect& clip = job.Clip();
     if (clip.y0 > clip.y1) continue;

@@ -134,31 +134,46 @@ void TargetWork::Expand(int y, int x0, int x1) {
 }
 
 // The row's open columns grow to take in [x0, x1] (and any gap between), each column expanded
-// once: pixels drawn since they opened stay.
-void TargetWork::OpenColumns(int y, int x0, int x1) {
+// once: pixels drawn since they opened stay. Without expand, [x0, x1] itself is about to be
+// filled and only the gap is expanded.
+void TargetWork::OpenColumns(int y, int x0, int x1, bool expand) {
   int& from = openFrom_[static_cast<std::size_t>(y)];
   int& to = openTo_[static_cast<std::size_t>(y)];
   if (from > to) {
-    Expand(y, x0, x1);
+    if (expand) Expand(y, x0, x1);
     from = x0;
     to = x1;
     return;
   }
-  if (x0 < from) Expand(y, x0, from - 1), from = x0;
-  if (x1 > to) Expand(y, to + 1, x1), to = x1;
+  if (x0 < from) {
+    if (expand) {
+      Expand(y, x0, from - 1);
+    } else if (x1 + 1 <= from - 1) {
+      Expand(y, x1 + 1, from - 1);
+    }
+    from = x0;
+  }
+  if (x1 > to) {
+    if (expand) {
+      Expand(y, to + 1, x1);
+    } else if (to + 1 <= x0 - 1) {
+      Expand(y, to + 1, x0 - 1);
+    }
+    to = x1;
+  }
 }
 
 void TargetWork::Open(int y0, int y1) {
   // Packing clears X1R5G5B5's unused bit: its rows open whole, as converting them did.
   if (format_ != TargetFormat::kX1R5G5B5) return;
-  for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1); ++y) OpenColumns(y, 0, width_ - 1);
+  for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1); ++y) OpenColumns(y, 0, width_ - 1, true);
 }
 
 void TargetWork::Touch(int y0, int y1, int x0, int x1) {
   y0 = std::max(y0, 0), y1 = std::min(y1, height_ - 1);
   x0 = std::max(x0, 0), x1 = std::min(x1, width_ - 1);
   if (y0 > y1 || x0 > x1) return;
-  for (int y = y0; y <= y1; ++y) OpenColumns(y, x0, x1);
+  for (int y = y0; y <= y1; ++y) OpenColumns(y, x0, x1, true);
   // A span continuing the last rectangle's rows over the same columns joins it.
   if (!touched.empty()) {
     Touched& last = touched.back();
@@ -168,6 +183,18 @@ void TargetWork::Touch(int y0, int y1, int x0, int x1) {
     }
   }
   touched.push_back({y0, y1, x0, x1});
+}
+
+void TargetWork::Fill(int y0, int y1, int x0, int x1, std::uint16_t texel) {
+  y0 = std::max(y0, 0), y1 = std::min(y1, height_ - 1);
+  x0 = std::max(x0, 0), x1 = std::min(x1, width_ - 1);
+  if (y0 > y1 || x0 > x1) return;
+  const std::uint32_t argb = ExpandPacked(format_, texel);
+  for (int y = y0; y <= y1; ++y) {
+    OpenColumns(y, x0, x1, false);
+    std::uint32_t* row = work_.data() + static_cast<std::size_t>(y) * width_;
+    std::fill(row + x0, row + x1 + 1, argb);
+  }
 }
 
 namespace {

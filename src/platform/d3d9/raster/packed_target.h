@@ -37,13 +37,16 @@ class TargetWork {
   // one run; the vector loops may read and write back pixels past a span's end unchanged, and
   // those are never packed back unless opened).
   void Touch(int y0, int y1, int x0, int x1);
+  // Pixels [x0, x1] of rows [y0, y1] take a 16-bit texel of the target's layout (a clear): they
+  // open without being expanded (X1R5G5B5 targets are not filled so: see Open).
+  void Fill(int y0, int y1, int x0, int x1, std::uint16_t texel);
   // The calling thread's draw has ended: its pixels are rounded to the target's bits.
   void EndDraw();
   // The open pixels of rows [y0, y1] go back into the target.
   void Close(int y0, int y1);
 
  private:
-  void OpenColumns(int y, int x0, int x1);
+  void OpenColumns(int y, int x0, int x1, bool expand);
   void Expand(int y, int x0, int x1);
 
   TargetFormat format_ = TargetFormat::k32;
