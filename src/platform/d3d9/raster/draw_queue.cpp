@@ -79,21 +79,28 @@ constexpr UINT kSpreadVertices = 256;
 
 // A recorded clear's part in rows [first, last]; a 16-bit target's through its working copy.
 void ClearRows(const ClearCall& c, TargetWork* work, int first, int last) {
+  // Values in locals: the rows written could alias the record's fields for the compiler.
+  const std::uint32_t color = c.color, mask = ~c.depthMask, value = c.depthValue;
   for (const auto& rect : c.rects) {
     const int y0 = std::max(rect[1], first), y1 = std::min(rect[3], last);
     if (y0 > y1) continue;
     const auto n = static_cast<std::size_t>(rect[2] - rect[0] + 1);
     if (work) {
-      work->Fill(y0, y1, rect[0], rect[2], static_cast<std::uint16_t>(c.color));
+      work->Fill(y0, y1, rect[0], rect[2], static_cast<std::uint16_t>(color));
     } else if (c.target.bits) {
-      for (int y = y0; y <= y1; ++y)
-        std::fill_n(reinterpret_cast<std::uint32_t*>(c.target.bits + static_cast<std::size_t>(y) * c.target.pitch) + rect[0],
-                    n, c.color);
+      for (int y = y0; y <= y1; ++y) {
+        FillRun(reinterpret_cast<std::uint32_t*>(c.target.bits + static_cast<std::size_t>(y) * c.target.pitch) + rect[0],
+                  n, color);
+      }
     }
     if (!c.depth.bits) continue;
     for (int y = y0; y <= y1; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(c.depth.bits + static_cast<std::size_t>(y) * c.depth.pitch) + rect[0];
-      for (std::size_t x = 0; x < n; ++x) row[x] = (row[x] & ~c.depthMask) | c.depthValue;
+      if (mask == 0) {
+        FillRun(row, n, value);
+      } else {
+        for (std::size_t x = 0; x < n; ++x) row[x] = (row[x] & mask) | value;
+      }
     }
   }
 }

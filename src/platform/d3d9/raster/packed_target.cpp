@@ -134,46 +134,31 @@ void TargetWork::Expand(int y, int x0, int x1) {
 }
 
 // The row's open columns grow to take in [x0, x1] (and any gap between), each column expanded
-// once: pixels drawn since they opened stay. Without expand, [x0, x1] itself is about to be
-// filled and only the gap is expanded.
-void TargetWork::OpenColumns(int y, int x0, int x1, bool expand) {
+// once: pixels drawn since they opened stay.
+void TargetWork::OpenColumns(int y, int x0, int x1) {
   int& from = openFrom_[static_cast<std::size_t>(y)];
   int& to = openTo_[static_cast<std::size_t>(y)];
   if (from > to) {
-    if (expand) Expand(y, x0, x1);
+    Expand(y, x0, x1);
     from = x0;
     to = x1;
     return;
   }
-  if (x0 < from) {
-    if (expand) {
-      Expand(y, x0, from - 1);
-    } else if (x1 + 1 <= from - 1) {
-      Expand(y, x1 + 1, from - 1);
-    }
-    from = x0;
-  }
-  if (x1 > to) {
-    if (expand) {
-      Expand(y, to + 1, x1);
-    } else if (to + 1 <= x0 - 1) {
-      Expand(y, to + 1, x0 - 1);
-    }
-    to = x1;
-  }
+  if (x0 < from) Expand(y, x0, from - 1), from = x0;
+  if (x1 > to) Expand(y, to + 1, x1), to = x1;
 }
 
 void TargetWork::Open(int y0, int y1) {
   // Packing clears X1R5G5B5's unused bit: its rows open whole, as converting them did.
   if (format_ != TargetFormat::kX1R5G5B5) return;
-  for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1); ++y) OpenColumns(y, 0, width_ - 1, true);
+  for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1); ++y) OpenColumns(y, 0, width_ - 1);
 }
 
 void TargetWork::Touch(int y0, int y1, int x0, int x1) {
   y0 = std::max(y0, 0), y1 = std::min(y1, height_ - 1);
   x0 = std::max(x0, 0), x1 = std::min(x1, width_ - 1);
   if (y0 > y1 || x0 > x1) return;
-  for (int y = y0; y <= y1; ++y) OpenColumns(y, x0, x1, true);
+  for (int y = y0; y <= y1; ++y) OpenColumns(y, x0, x1);
   // A span continuing the last rectangle's rows over the same columns joins it.
   if (!touched.empty()) {
     Touched& last = touched.back();
@@ -191,9 +176,16 @@ void TargetWork::Fill(int y0, int y1, int x0, int x1, std::uint16_t texel) {
   if (y0 > y1 || x0 > x1) return;
   const std::uint32_t argb = ExpandPacked(format_, texel);
   for (int y = y0; y <= y1; ++y) {
-    OpenColumns(y, x0, x1, false);
-    std::uint32_t* row = work_.data() + static_cast<std::size_t>(y) * width_;
-    std::fill(row + x0, row + x1 + 1, argb);
+    auto* packed = reinterpret_cast<std::uint16_t*>(packed_ + static_cast<std::size_t>(y) * packedPitch_);
+    const int from = openFrom_[static_cast<std::size_t>(y)], to = openTo_[static_cast<std::size_t>(y)];
+    const int a = std::max(x0, from), b = std::min(x1, to);
+    if (a > b) {
+      FillRun(packed + x0, static_cast<std::size_t>(x1 - x0 + 1), texel);
+      continue;
+    }
+    FillRun(work_.data() + static_cast<std::size_t>(y) * width_ + a, static_cast<std::size_t>(b - a + 1), argb);
+    if (x0 < a) FillRun(packed + x0, static_cast<std::size_t>(a - x0), texel);
+    if (b < x1) FillRun(packed + b + 1, static_cast<std::size_t>(x1 - b), texel);
   }
 }
 

@@ -5,12 +5,26 @@
 // equal those of converting the whole target to 32 bits and back around every draw call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/d3d9/raster/state.h"
 
 namespace platform::d3d9::raster {
+
+// n copies of one value from row on: a block of them copied along (a plain store loop is not
+// vectorised and runs several times slower).
+template <class Word>
+void FillRun(Word* row, std::size_t n, Word value) {
+  constexpr std::size_t kBlock = 256 / sizeof(Word);
+  Word block[kBlock];
+  for (Word& w : block) w = value;
+  std::size_t x = 0;
+  for (; x + kBlock <= n; x += kBlock) std::memcpy(row + x, block, sizeof block);
+  std::memcpy(row + x, block, (n - x) * sizeof(Word));
+}
 
 // One 16-bit pixel as 0xAARRGGBB (each field widened to 8 bits, rounded), and back (rounded to
 // the field's bits); alpha is 0xFF in layouts without it.
@@ -37,8 +51,8 @@ class TargetWork {
   // one run; the vector loops may read and write back pixels past a span's end unchanged, and
   // those are never packed back unless opened).
   void Touch(int y0, int y1, int x0, int x1);
-  // Pixels [x0, x1] of rows [y0, y1] take a 16-bit texel of the target's layout (a clear): they
-  // open without being expanded (X1R5G5B5 targets are not filled so: see Open).
+  // Pixels [x0, x1] of rows [y0, y1] take a 16-bit texel of the target's layout (a clear): the
+  // open ones in the working copy, the others in the target itself (nothing opens).
   void Fill(int y0, int y1, int x0, int x1, std::uint16_t texel);
   // The calling thread's draw has ended: its pixels are rounded to the target's bits.
   void EndDraw();
@@ -46,7 +60,7 @@ class TargetWork {
   void Close(int y0, int y1);
 
  private:
-  void OpenColumns(int y, int x0, int x1, bool expand);
+  void OpenColumns(int y, int x0, int x1);
   void Expand(int y, int x0, int x1);
 
   TargetFormat format_ = TargetFormat::k32;
