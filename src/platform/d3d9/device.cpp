@@ -33,7 +33,16 @@ void CopyRows(const SurfaceView& view, D3DCOLOR* out, UINT y0, UINT y1) {
     if (words && !opaque) {
       std::memcpy(out, row, static_cast<std::size_t>(view.width) * 4);
     } else if (words) {
-      for (UINT x = 0; x < view.width; ++x) {
+      // Eight words at a time (a block of known size is vectorised; a loop to the width is not).
+      const UINT width = view.width;
+      UINT x = 0;
+      for (; x + 8 <= width; x += 8) {
+        D3DCOLOR c[8];
+        std::memcpy(c, row + static_cast<std::size_t>(x) * 4, sizeof c);
+        for (D3DCOLOR& word : c) word |= opaque;
+        std::memcpy(out + x, c, sizeof c);
+      }
+      for (; x < width; ++x) {
         D3DCOLOR c;
         std::memcpy(&c, row + static_cast<std::size_t>(x) * 4, 4);
         out[x] = c | opaque;
