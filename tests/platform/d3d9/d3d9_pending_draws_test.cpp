@@ -148,6 +148,25 @@ TEST_F(PendingDrawsTest, PresentShowsTheDrawsOfTheFrame) {
   EXPECT_EQ(frame->pixels[3 * kWidth + 3], 0xFFFF8000u);
 }
 
+// A scene's draws stay recorded past its end (present copies the frame as they finish) and are
+// carried out when the next scene begins at the latest: what is recorded stays within a scene.
+TEST_F(PendingDrawsTest, AScenesDrawsRunByTheNextSceneAtTheLatest) {
+  IDirect3DTexture9* tex = Texel(0xFF2080C0);
+  device_->SetTexture(0, tex);
+  DrawQuad(0, 0, 8, 8, 0xFFFFFFFF);
+  device_->SetTexture(0, nullptr);
+  const auto references = [&] {
+    tex->AddRef();
+    return tex->Release();
+  };
+  device_->EndScene();
+  EXPECT_EQ(references(), 2u);  // the application's and the recorded draw's
+  device_->BeginScene();
+  EXPECT_EQ(references(), 1u);
+  EXPECT_EQ(Pixel(3, 3), 0xFF2080C0u);
+  tex->Release();
+}
+
 // The draws of a scene stay recorded until present, which copies each band of the frame as the
 // draws finish with it: the frame is the back buffer (opaque) on one thread and on all.
 TEST_F(PendingDrawsTest, PresentAfterManySmallDrawsShowsTheBackBuffer) {
