@@ -1,8 +1,10 @@
 // Frame times of the software rasteriser on two reference frames at 1280 x 720: a story frame
 // (full-screen background, three large blended pictures, a message window, 300 glyph quads)
 // and a field frame (20,000 lit, textured, fogged triangles with depth, 300 blended
-// particles), against a full-screen Clear of the device and a memset of as many bytes. The
-// argument is the thread count; 0 uses every core.
+// particles), against a full-screen Clear of the device and a memset of as many bytes; and a
+// full-screen 1:1 picture drawn "over" beside the same drawn with the multiply preset, and a
+// picture stretched over the screen from 32-bit and from 16-bit texels. The argument is the
+// thread count; 0 uses every core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
+#include "platform/d3d9/format.h"
 #include "platform/d3d9/raster/state.h"
 #include "platform/d3dx/d3dx9_math.h"
 
@@ -170,6 +173,37 @@ void GlyphQuads(benchmark::State& bench) {
   }
 }
 
+// A 640 x 360 picture stretched bilinearly over the whole 1280 x 720 screen (a movie frame or
+// a screenshot shown full-screen), from ARGB32 texels (range(1) 0) or R5G6B5 (1).
+void StretchedPicture(benchmark::State& bench) {
+  SetThreadCount(static_cast<int>(bench.range(0)));
+  constexpr int kPicW = 640, kPicH = 360;
+  std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
+  const auto levels = MakeLevels(kPicW, kPicH, false, false);
+  std::vector<std::uint16_t> narrow(levels[0].size());
+  for (std::size_t i = 0; i < narrow.size(); ++i) {
+    const std::uint32_t c = levels[0][i];
+    narrow[i] = static_cast<std::uint16_t>(((c >> 8) & 0xF800u) | ((c >> 5) & 0x07E0u) | ((c >> 3) & 0x001Fu));
+  }
+  TextureView pic = MakeView(levels, kPicW, kPicH, TexelLayout::kXrgb32);
+  if (bench.range(1) == 1) {
+    pic.layout = TexelLayout::kOther;
+    pic.levels[0] = {reinterpret_cast<const std::uint8_t*>(narrow.data()), kPicW, kPicH, kPicW * 2};
+    pic.reader = [](DWORD format, const std::uint8_t* texel) -> std::uint32_t {
+      return platform::d3d9::ReadArgb(static_cast<D3DFORMAT>(format), texel);
+    };
+    pic.format = kFormatR5G6B5;
+    pic.bytesPerTexel = 2;
+  }
+  for (auto _ : bench) {
+    PipelineState s = BaseState(color);
+    s.textures[0] = &pic;
+    Quad(s, 0, 0, kWidth, kHeight, 0xFFFFFFFF);
+    benchmark::DoNotOptimize(color.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 // The fixed cost of one draw call: a one-pixel textured quad.
 void DrawCallOverhead(benchmark::State& bench) {
   std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
@@ -267,6 +301,46 @@ void FieldFrame(benchmark::State& bench) {
   }
 }
 
+// A 1280 x 720 picture drawn 1:1 over the whole target, point-filtered; argument 0 the kind:
+// 0 "source over", 1 the multiply preset (ZERO / SRCCOLOR, its alpha by INVSRCALPHA / ONE,
+// a second stage moving the colour toward the texture factor by the inverse alpha), its stage 0
+// modulating texture by vertex colour; argument 1 the thread count (0 every core). per_px is the
+// time per pixel drawn, in seconds.
+void FullScreenPicture(benchmark::State& bench) {
+  SetThreadCount(static_cast<int>(bench.range(1)));
+  std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight, 0xFF806040u);
+  const auto levels = MakeLevels(kWidth, kHeight, true, false);
+  const TextureView pic = MakeView(levels, kWidth, kHeight, TexelLayout::kArgb32);
+  PipelineState s = BaseState(color);
+  s.samplers[0].minFilter = s.samplers[0].magFilter = kFilterPoint;
+  s.textures[0] = &pic;
+  s.blend = true;
+  s.srcBlend = kSrcAlpha;
+  s.destBlend = kInvSrcAlpha;
+  if (bench.range(0) == 1) {
+    s.separateAlpha = true;
+    s.srcBlend = kZero;
+    s.destBlend = kSrcColor;
+    s.blendOpAlpha = kOpAdd;
+    s.srcBlendAlpha = kInvSrcAlpha;
+    s.destBlendAlpha = kOne;
+    s.textureFactor = 0xFFFFFFFFu;
+    s.stages[0].alphaOp = kModulate;
+    s.stages[1].colorOp = kBlendCurrentAlpha;
+    s.stages[1].colorArg1 = kArgCurrent;
+    s.stages[1].colorArg2 = kArgFactor;
+    s.stages[1].alphaOp = kSelectArg1;
+    s.stages[1].alphaArg1 = kArgCurrent;
+  }
+  for (auto _ : bench) {
+    Quad(s, 0, 0, kWidth, kHeight, 0xFFE0F0FFu);
+    benchmark::DoNotOptimize(color.data());
+    benchmark::ClobberMemory();
+  }
+  bench.counters["per_px"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight,
+                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 // The references the frames are measured against: the device's Clear of a 1280 x 720 back
@@ -305,6 +379,12 @@ void FullScreenClear(benchmark::State& bench) {
 BENCHMARK(FullScreenMemset)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(FullScreenClear)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(StoryFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FullScreenPicture)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StretchedPicture)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"threads", "r5g6b5"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(GlyphQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DrawCallOverhead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FieldFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);

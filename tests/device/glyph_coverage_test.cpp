@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "device/fonts/glyph_coverage.h"
 #include "support/test_names.h"
@@ -92,6 +93,26 @@ TEST(ShapeCoverage, TableGivesThePowerRule) {
         ASSERT_EQ(ShapeCoverage(c6, bits, gamma), std::min(shaped, (1u << bits) - 1))
             << "gamma " << gamma << " bits " << bits << " coverage " << c6;
       }
+}
+
+// The ink of a cell: the pixels of any green (coverage), inside the area asked about; red and
+// blue do not count.
+TEST(CoverageBounds, HoldsEveryCoveredPixelOfTheArea) {
+  constexpr int kW = 12, kH = 8, kPitch = kW * 2 + 6;
+  std::vector<std::uint8_t> pixels(kPitch * kH, 0);
+  const auto put = [&](int x, int y, std::uint16_t v) { std::memcpy(&pixels[y * kPitch + 2 * x], &v, 2); };
+  const RECT whole{0, 0, kW, kH};
+  EXPECT_EQ(CoverageBounds(pixels.data(), kPitch, whole).right, 0) << "nothing covered: empty";
+  put(1, 6, 0xF81F);  // red and blue only
+  const RECT none = CoverageBounds(pixels.data(), kPitch, {2, 1, 9, 7});
+  EXPECT_EQ(std::vector<LONG>({none.left, none.top, none.right, none.bottom}), std::vector<LONG>({2, 1, 2, 1}));
+  put(3, 2, 0x0020);
+  put(8, 5, 0x07E0);
+  put(11, 7, 0x07E0);  // outside the area below
+  const RECT ink = CoverageBounds(pixels.data(), kPitch, {2, 1, 10, 7});
+  EXPECT_EQ(std::vector<LONG>({ink.left, ink.top, ink.right, ink.bottom}), std::vector<LONG>({3, 2, 9, 6}));
+  const RECT all = CoverageBounds(pixels.data(), kPitch, whole);
+  EXPECT_EQ(std::vector<LONG>({all.left, all.top, all.right, all.bottom}), std::vector<LONG>({3, 2, 12, 8}));
 }
 
 TEST(ConvertCoverage, RefusesAFormatWithoutAlpha) {

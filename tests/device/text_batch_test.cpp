@@ -1,5 +1,6 @@
 // Glyph quads gathered into one draw give the pictures of drawing them glyph by glyph: each
-// case draws its text once a glyph at a time and once batched, and the frames must be equal.
+// case draws its text once a glyph at a time and once batched, and the frames must be equal;
+// glyphs drawn from their ink alone give the pictures of their whole cells.
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -29,13 +30,14 @@ std::uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0x40C0FF : 
 class TextBatchFixture : public TextTest {
  protected:
   void SetUp() override {
-    StartText(kFrameWidth, kFrameHeight);
+    StartText(kFrameWidth, kFrameHeight, back_buffer_);
     ASSERT_TRUE(D3DFont::LoadUserIcon(Picture("icons.bmp", 64, 64, Checker).c_str(), 4, 4, 16));
     font_ = MakeFont(20);
     ASSERT_NE(font_, nullptr);
   }
   void TearDown() override {
     device_fonts::test::SetTextBatchLimit(SIZE_MAX);
+    device_fonts::test::SetInkDrawing(true);
     TextTest::TearDown();
   }
 
@@ -69,6 +71,7 @@ class TextBatchFixture : public TextTest {
   }
 
   D3DFont* font_ = nullptr;
+  D3DFORMAT back_buffer_ = D3DFMT_X8R8G8B8;
 };
 
 class TextBatchTest : public TextBatchFixture, public ::testing::WithParamInterface<BatchCase> {};
@@ -86,6 +89,16 @@ TEST_P(TextBatchTest, DrawsTheFrameOfGlyphByGlyphDrawing) {
   }
   EXPECT_GT(inked, 100) << "the case draws too little to tell";
   EXPECT_EQ(differing, 0);
+}
+
+// Where clear texels leave the target as it is, glyphs are drawn from their ink alone: the
+// frame is the one of drawing their whole cells.
+TEST_P(TextBatchTest, DrawsTheFrameOfWholeCells) {
+  const BatchCase& c = GetParam();
+  device_fonts::test::SetInkDrawing(false);
+  const std::vector<std::uint32_t> whole = DrawCase(c);
+  device_fonts::test::SetInkDrawing(true);
+  EXPECT_EQ(DrawCase(c), whole);
 }
 
 // The settings text draws with (white constant for A8 coverage, linear filtering when scaled
@@ -148,7 +161,168 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"ClippedAtEveryEdge", kMixed, {{-9, -7}, {200, 100}, {-30, 60}}},
         BatchCase{"ScaledUpAndDown", kMixed, {{4, 10}}, 1.5f, 0.75f},
         BatchCase{"MoreQuadsThanOneDrawTakes", ManyLines(), {{4, 4}}, 0.5f, 0.05f, 4},
+        // Word by word from both textures, the outline of each glyph reaching into its
+        // neighbours: pending quads of the other texture are drawn first where they overlap.
+        BatchCase{"BothTexturesInTurnOutlined", u"[ff4040]A[40ff40]\u65E5[4040ff]W[]\u672CC[ff4040]\u8A9EW\u6587E",
+                  {{6, 30}, {6, 70}}, 1, 1, 4},
+        // Glyphs moved onto the one before, of the other texture, and glyphs of the first
+        // texture after them: quads of later glyphs gather ahead of earlier ones. The second
+        // line finds its glyphs in the cache (a glyph rendered submits what is pending).
+        BatchCase{"GlyphsMovedOntoTheOtherTexture",
+                  u"<0:0,0>[ff2020]W<0:-70,0>[20ff20]\u65E5<0:0,0>[2020ff]Wx<0:-90,10>[ffff20]\u672C<0:0,0>M",
+                  {{40, 30}, {40, 70}}},
         BatchCase{"OutlinedWithLineBreaks", u"[ff8080]one\n\u4E8C\u884C\u76EE two\nthree", {{8, 4}}, 1, 1, 4}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+// Settings under which clear texels may or may not change the target.
+struct InkCase {
+  const char* name;
+  bool keeps;  // clear texels leave the target as it is
+  void (*set)(IDirect3DDevice9Ex* device);
+  float offset = 0;  // the text is drawn moved by this much right and down
+  void (*after)(IDirect3DDevice9Ex* device) = nullptr;  // draws after the text
+};
+
+// A depth buffer cleared to the far plane, tested and written as the case says.
+void UseDepth(IDirect3DDevice9Ex* d, bool write) {
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(d->CreateDepthStencilSurface(kFrameWidth, kFrameHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &depth,
+                                         nullptr),
+            D3D_OK);
+  d->SetDepthStencilSurface(depth);
+  depth->Release();
+  d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  d->SetRenderState(D3DRS_ZWRITEENABLE, write);
+}
+
+// An opaque plane over the frame halfway into the depth: hidden where the text wrote depth.
+void PlaneBehindTheText(IDirect3DDevice9Ex* d) {
+  struct Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+  };
+  constexpr float r = kFrameWidth - 0.5f, b = kFrameHeight - 0.5f;
+  const Vertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF30C030}, {r, -0.5f, 0.5f, 1, 0xFF30C030},
+                       {-0.5f, b, 0.5f, 1, 0xFF30C030}, {r, b, 0.5f, 1, 0xFF30C030}};
+  d->SetTexture(0, nullptr);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+}
+
+void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
+
+// On a target with alpha, whose every channel shows what a clear texel would change.
+class InkDrawingTest : public TextBatchFixture, public ::testing::WithParamInterface<InkCase> {
+ protected:
+  InkDrawingTest() { back_buffer_ = D3DFMT_A8R8G8B8; }
+
+  std::vector<std::uint32_t> Draw(bool ink) {
+    device_fonts::test::SetInkDrawing(ink);
+    D3DFont::SSharedObject& o = *font_->Shared();
+    BeginTextScene();
+    GetParam().set(device_);
+    EXPECT_EQ(device_fonts::ClearTexelsKeepTarget(device_), GetParam().keeps && ink);
+    const float offset[1][2] = {{GetParam().offset, GetParam().offset}};
+    for (const int y : {-6, 30, 100}) {
+      EXPECT_EQ(D3DFont::Draw(o, -5, y, offset, 1, kMixed.data(), kMixed.data() + kMixed.size(), 1, 1, 0, 0xC0FFFFFF,
+                              nullptr, nullptr, nullptr),
+                S_OK);
+    }
+    if (GetParam().after) GetParam().after(device_);
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    return Frame();
+  }
+};
+
+TEST_P(InkDrawingTest, GlyphsDrawnFromTheirInkWhereClearTexelsKeepTheTarget) {
+  Draw(true);  // the glyph cache filled (a texture transform reads neighbouring cells)
+  const std::vector<std::uint32_t> whole = Draw(false);
+  EXPECT_EQ(Draw(true), whole);
+  // The ink of the glyphs is smaller than their cells: there is something to leave out.
+  const D3DFont::SSharedObject& o = *font_->Shared();
+  long cells = 0, ink = 0;
+  for (const device_fonts::GlyphCell& cell : o.cells) {
+    if (cell.age == 0) continue;
+    cells += (cell.rect.right - cell.rect.left) * (cell.rect.bottom - cell.rect.top);
+    ink += (cell.ink.right - cell.ink.left) * (cell.ink.bottom - cell.ink.top);
+  }
+  EXPECT_LT(ink, cells * 3 / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, InkDrawingTest,
+    ::testing::Values(
+        InkCase{"SourceOver", true, [](IDirect3DDevice9Ex*) {}},
+        InkCase{"SourceOverWithAlphaAlike", true,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+                  d->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_SRCALPHA);
+                  d->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA);
+                }},
+        InkCase{"AlphaModulatedByTheDiffuse", true,
+                [](IDirect3DDevice9Ex* d) { d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE); }},
+        // Filtered between texels, the ink reaches a texel past its bounds; on whole pixels
+        // every pixel takes one texel.
+        InkCase{"LinearFilterOnWholePixels", true,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+                  d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+                },
+                -2},
+        InkCase{"LinearFilterBetweenPixels", true,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+                  d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+                },
+                0.5f},
+        InkCase{"PointFilterBetweenPixels", true, [](IDirect3DDevice9Ex*) {}, 0.3f},
+        InkCase{"CoordinatesMovedByATextureTransform", true,
+                [](IDirect3DDevice9Ex* d) {
+                  D3DMATRIX m{};
+                  m._11 = m._22 = m._33 = m._44 = 1;
+                  m._31 = 0.01f;
+                  m._32 = 0.02f;
+                  d->SetTransform(D3DTS_TEXTURE0, &m);
+                  d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+                }},
+        InkCase{"DepthTestedNotWritten", true, [](IDirect3DDevice9Ex* d) { UseDepth(d, false); }, 0,
+                PlaneBehindTheText},
+        // Clear texels write depth as ink does: the plane behind shows the cells.
+        InkCase{"DepthWritten", false, [](IDirect3DDevice9Ex* d) { UseDepth(d, true); }, 0, PlaneBehindTheText},
+        InkCase{"StencilWritten", false,
+                [](IDirect3DDevice9Ex* d) {
+                  UseDepth(d, false);
+                  d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+                  d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+                  d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+                  d->SetRenderState(D3DRS_STENCILREF, 0);
+                  d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+                },
+                0, PlaneBehindTheText},
+        InkCase{"Additive", false, [](IDirect3DDevice9Ex* d) { d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE); }},
+        InkCase{"AlphaFromTheDiffuseAlone", false,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+                  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+                }},
+        InkCase{"FirstStageOff", false, [](IDirect3DDevice9Ex* d) { d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE); }},
+        InkCase{"SecondStageOn", false,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+                  d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+                  d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+                  d->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+                  d->SetRenderState(D3DRS_TEXTUREFACTOR, 0x60FF0000);
+                }},
+        InkCase{"AlphaOfAnotherSeparateBlend", false,
+                [](IDirect3DDevice9Ex* d) {
+                  d->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+                  d->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ONE);
+                  d->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
+                }}),
+    [](const ::testing::TestParamInfo<InkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 class TextTest : public TextureTest {
  protected:
-  void StartText(UINT width, UINT height) {
-    StartDevice(width, height);
+  void StartText(UINT width, UINT height, D3DFORMAT back_buffer = D3DFMT_X8R8G8B8) {
+    StartDevice(width, height, back_buffer);
     ASSERT_TRUE(GdiplusStartupShared());
   }
   void TearDown() override {

@@ -141,6 +141,13 @@ HRESULT BuildAsciiTextures(D3DFont::SSharedObject& o, GpGraphics* measuring, GpF
       if (SUCCEEDED(target->GetLevelDesc(0, &desc)) && SUCCEEDED(target->LockRect(0, &locked, nullptr, 0))) {
         hr = ConvertCoverage(locked.pBits, locked.Pitch, desc.Format, data.Scan0, data.Stride, data.Width, data.Height,
                              o.gamma);
+        const RECT sheet{0, 0, static_cast<LONG>(data.Width), static_cast<LONG>(data.Height)};
+        o.ascii_ink.clear();
+        for (const RECT& r : o.ascii_rects) {
+          const bool inside = r.left >= sheet.left && r.top >= sheet.top && r.right <= sheet.right &&
+                              r.bottom <= sheet.bottom && r.left < r.right && r.top < r.bottom;
+          o.ascii_ink.push_back(inside ? CoverageBounds(data.Scan0, data.Stride, r) : r);
+        }
         target->UnlockRect(0);
       }
       GdipBitmapUnlockBits(bitmap.get(), &data);

@@ -37,6 +37,7 @@ class D3DFont {
     std::int32_t gamma = 0;
     std::int32_t vertical_offset = INT_MIN;
     std::vector<RECT> ascii_rects;  // characters 32 to 126
+    std::vector<RECT> ascii_ink;    // the part of each rect whose texels are not clear (empty: unknown)
     std::int32_t cell_width = 0, cell_height = 0;
     std::int32_t advance = 0;
     std::int32_t line_height = 0;

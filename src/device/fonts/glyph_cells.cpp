@@ -48,6 +48,7 @@ void RecordGlyph(GlyphCell& cell, const GlyphKey& key, const RECT& rect, float a
   cell.text = key.text;
   cell.hash = key.hash;
   cell.rect = rect;
+  cell.ink = rect;
   cell.advance = advance;
 }
 

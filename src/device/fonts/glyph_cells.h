@@ -17,6 +17,7 @@ struct GlyphCell {
   std::u16string text;
   std::uint32_t hash = 0;
   RECT rect{};
+  RECT ink{};  // the part of rect whose texels are not clear (all of it unless known; empty: none)
   float advance = 0.0f;
 };
 
@@ -37,7 +38,7 @@ std::size_t FindGlyph(const std::vector<GlyphCell>& cells, const GlyphKey& key);
 // oldest (first on ties). The caller records the grapheme there when the upload succeeds.
 std::size_t TakeGlyphCell(std::vector<GlyphCell>& cells);
 
-// Records a rendered grapheme in a cell.
+// Records a rendered grapheme in a cell (its ink the whole rectangle).
 void RecordGlyph(GlyphCell& cell, const GlyphKey& key, const RECT& rect, float advance);
 
 // Top-left corner of cell i when cells are laid out row by row.

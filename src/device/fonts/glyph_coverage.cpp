@@ -106,6 +106,24 @@ std::uint32_t CoverageTexel(D3DFORMAT format, std::uint32_t c6, std::int32_t gam
   }
 }
 
+RECT CoverageBounds(const void* source, INT source_pitch, const RECT& area) {
+  LONG left = area.right, right = area.left, top = area.bottom, bottom = area.top;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    const auto* in = static_cast<const std::uint8_t*>(source) + static_cast<std::ptrdiff_t>(y) * source_pitch;
+    for (LONG x = area.left; x < area.right; ++x) {
+      std::uint16_t pixel;
+      std::memcpy(&pixel, in + 2 * x, 2);
+      if ((pixel & 0x07E0u) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  if (right <= left) return {area.left, area.top, area.left, area.top};
+  return {left, top, right, bottom};
+}
+
 HRESULT ConvertCoverage(void* texels, INT texel_pitch, D3DFORMAT format, const void* source, INT source_pitch,
                         UINT width, UINT height, std::int32_t gamma) {
   if (CoverageAlphaBits(format) == 0) return E_FAIL;

@@ -22,6 +22,11 @@ std::uint32_t ShapeCoverage(std::uint32_t c6, int bits, std::int32_t gamma);
 // The texel (low bytes used, by the format's size) written for a 6-bit coverage.
 std::uint32_t CoverageTexel(D3DFORMAT format, std::uint32_t c6, std::int32_t gamma);
 
+// The smallest rectangle inside `area` of RGB565 pixels holding every pixel of non-zero
+// coverage (texels of zero coverage are clear whatever the format); empty (right == left,
+// bottom == top, at area's corner) when there is none.
+RECT CoverageBounds(const void* source, INT source_pitch, const RECT& area);
+
 // Converts width x height RGB565 pixels (green = coverage) into locked texels of format.
 // Returns E_FAIL for a format not listed.
 HRESULT ConvertCoverage(void* texels, INT texel_pitch, D3DFORMAT format, const void* source, INT source_pitch,

@@ -61,13 +61,16 @@ void Measure(const D3DFont::SSharedObject& o, const RenderContext& c, GpFont* fo
   }
 }
 
-bool Upload(D3DFont::SSharedObject& o, GpBitmap* bitmap, POINT at, RECT* cell) {
+bool Upload(D3DFont::SSharedObject& o, GpBitmap* bitmap, POINT at, RECT* cell, RECT* ink) {
   const GpRect area{0, 0, o.cell_width, o.cell_height};
   Gdiplus::BitmapData data{};
   if (GdipBitmapLockBits(bitmap, &area, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat16bppRGB565, &data) !=
       Gdiplus::Ok)
     return false;
   *cell = {at.x, at.y, at.x + static_cast<LONG>(data.Width), at.y + static_cast<LONG>(data.Height)};
+  const RECT bounds = CoverageBounds(data.Scan0, data.Stride,
+                                     {0, 0, static_cast<LONG>(data.Width), static_cast<LONG>(data.Height)});
+  *ink = {at.x + bounds.left, at.y + bounds.top, at.x + bounds.right, at.y + bounds.bottom};
   IDirect3DTexture9* target = o.glyph_staging ? o.glyph_staging : o.glyph_texture;
   D3DSURFACE_DESC desc{};
   D3DLOCKED_RECT locked{};
@@ -107,13 +110,16 @@ std::size_t RenderGlyph(D3DFont::SSharedObject& o, const GlyphKey& key) {
   Measure(o, c, font.get(), key, pad, &advance, &width, &height);
   GpRectF layout{pad, 0, width, height};
   if (pad < 0) layout.Width -= pad;
-  RECT cell{};
+  RECT cell{}, ink{};
   const bool drawn =
       GdipFillRectangleI(c.graphics, GdiplusBlackBrush(), 0, 0, o.cell_width, o.cell_height) == Gdiplus::Ok &&
       GdipDrawString(c.graphics, key.text.c_str(), static_cast<INT>(key.text.size()), font.get(), &layout, c.format,
                      GdiplusWhiteBrush()) == Gdiplus::Ok &&
       GdipFlush(c.graphics, Gdiplus::FlushIntentionSync) == Gdiplus::Ok;
-  if (drawn && Upload(o, bitmap.get(), at, &cell)) RecordGlyph(o.cells[index], key, cell, advance);
+  if (drawn && Upload(o, bitmap.get(), at, &cell, &ink)) {
+    RecordGlyph(o.cells[index], key, cell, advance);
+    o.cells[index].ink = ink;
+  }
   return index;
 }
 

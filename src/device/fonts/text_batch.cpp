@@ -11,11 +11,14 @@ namespace device_fonts {
 namespace {
 
 constexpr std::size_t kMostQuads = 65536 / 4;  // 16-bit indices
+constexpr std::size_t kMostBoxes = 64;  // of a run searched for an overlap
 std::size_t batch_limit = kMostQuads;
+bool ink_drawing = true;
 
 // Kept between draws so that a frame of text allocates nothing; a batch made while another
 // is open on the thread starts with empty memory of its own.
-thread_local std::vector<TextVertex> spare_vertices;
+thread_local std::vector<TextVertex> spare_vertices[2];
+thread_local std::vector<TextRect> spare_boxes[2];
 thread_local std::vector<std::uint16_t> indices;
 
 void GrowIndices(std::size_t quads) {
@@ -28,51 +31,102 @@ void GrowIndices(std::size_t quads) {
 
 }  // namespace
 
-TextBatch::TextBatch(IDirect3DDevice9* device) : device_(device) { vertices_.swap(spare_vertices); }
+TextBatch::TextBatch(IDirect3DDevice9* device, bool reordering) : device_(device), reordering_(reordering) {
+  for (int i = 0; i < 2; ++i) {
+    runs_[i].vertices.swap(spare_vertices[i]);
+    runs_[i].boxes.swap(spare_boxes[i]);
+  }
+}
 
 TextBatch::~TextBatch() {
   Restore();
-  vertices_.clear();
-  if (vertices_.capacity() > spare_vertices.capacity()) vertices_.swap(spare_vertices);
+  for (int i = 0; i < 2; ++i) {
+    runs_[i].vertices.clear();
+    runs_[i].boxes.clear();
+    if (runs_[i].vertices.capacity() > spare_vertices[i].capacity()) runs_[i].vertices.swap(spare_vertices[i]);
+    if (runs_[i].boxes.capacity() > spare_boxes[i].capacity()) runs_[i].boxes.swap(spare_boxes[i]);
+  }
 }
 
 void TextBatch::Use(IDirect3DTexture9* texture, bool filtered) {
-  if (texture == texture_ && filtered == filtered_) return;
-  Submit();
-  texture_ = texture;
-  filtered_ = filtered;
+  const auto holds = [&](const Run& run) { return run.texture == texture && run.filtered == filtered; };
+  if (holds(runs_[current_])) return;
+  const int other = 1 - current_;
+  if (!reordering_) {
+    Submit(runs_[current_]);
+  } else if (holds(runs_[other])) {
+    current_ = other;
+    return;
+  } else {
+    Submit(runs_[other]);  // the older run of the two makes room
+    current_ = other;
+  }
+  Run& run = runs_[current_];
+  run.texture = texture;
+  run.filtered = filtered;
   D3DSURFACE_DESC desc{};
   texture->GetLevelDesc(0, &desc);
-  a8_ = desc.Format == D3DFMT_A8;
-  width_ = desc.Width ? static_cast<float>(desc.Width) : 1.0f;
-  height_ = desc.Height ? static_cast<float>(desc.Height) : 1.0f;
+  run.a8 = desc.Format == D3DFMT_A8;
+  run.width = desc.Width ? static_cast<float>(desc.Width) : 1.0f;
+  run.height = desc.Height ? static_cast<float>(desc.Height) : 1.0f;
 }
 
 void TextBatch::Add(const TextRect& dest, const float (*offsets)[2], int offset_count, const TextRect& texels,
                     std::uint32_t colour, float z, float rotation) {
+  Run& run = runs_[current_];
   const auto count = static_cast<std::size_t>(std::max(offset_count, 0));
-  if (quads_ + count > kMostQuads) Submit();
-  const TextRect uv{texels.left / width_, texels.top / height_, texels.right / width_, texels.bottom / height_};
-  for (std::size_t i = 0; i < count; ++i) AppendTextQuad(vertices_, dest, offsets[i][0], offsets[i][1], uv, colour, z, rotation);
-  quads_ += count;
-  if (++glyphs_ >= batch_limit) Submit();
+  if (run.quads + count > kMostQuads) Submit(run);
+  const TextRect uv{texels.left / run.width, texels.top / run.height, texels.right / run.width,
+                    texels.bottom / run.height};
+  const std::size_t first = run.vertices.size();
+  for (std::size_t i = 0; i < count; ++i)
+    AppendTextQuad(run.vertices, dest, offsets[i][0], offsets[i][1], uv, colour, z, rotation);
+  run.quads += count;
+  ++run.glyphs;
+  if (reordering_ && count != 0) {
+    // Every pixel the quads may touch, a pixel wider on each side than their corners reach.
+    TextRect box{run.vertices[first].x, run.vertices[first].y, run.vertices[first].x, run.vertices[first].y};
+    for (std::size_t i = first; i < run.vertices.size(); ++i) {
+      box = {std::min(box.left, run.vertices[i].x), std::min(box.top, run.vertices[i].y),
+             std::max(box.right, run.vertices[i].x), std::max(box.bottom, run.vertices[i].y)};
+    }
+    box = {box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
+    Run& other = runs_[1 - current_];
+    const auto overlaps = [&](const TextRect& b) {
+      return b.left < box.right && box.left < b.right && b.top < box.bottom && box.top < b.bottom;
+    };
+    // Not a number overlaps everything; a long run is submitted rather than searched.
+    const bool known = box.left <= box.right && box.top <= box.bottom;
+    if (other.quads != 0 &&
+        (!known || other.boxes.size() >= kMostBoxes || std::any_of(other.boxes.begin(), other.boxes.end(), overlaps)))
+      Submit(other);
+    run.boxes.push_back(box);
+  }
+  if (run.glyphs >= batch_limit) Submit(run);
 }
 
-// One draw of the pending quads under the settings their texture and filtering need.
 void TextBatch::Submit() {
-  if (quads_ == 0) return;
-  Set(a8_, filtered_);
-  GrowIndices(quads_);
-  const HRESULT set = device_->SetTexture(0, texture_);
+  // Pending quads of the two runs share no pixel: their order does not matter.
+  Submit(runs_[1 - current_]);
+  Submit(runs_[current_]);
+}
+
+// One draw of the run's quads under the settings its texture and filtering need.
+void TextBatch::Submit(Run& run) {
+  if (run.quads == 0) return;
+  Set(run.a8, run.filtered);
+  GrowIndices(run.quads);
+  const HRESULT set = device_->SetTexture(0, run.texture);
   if (FAILED(set)) LogPrintfA("%s: %s", "D3D_SetTexture", GetHResultText(set));
   device_->SetFVF(kTextVertexFormat);
-  const auto count = static_cast<UINT>(vertices_.size());
+  const auto count = static_cast<UINT>(run.vertices.size());
   const HRESULT drawn = device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, count, count / 2, indices.data(),
-                                                        D3DFMT_INDEX16, vertices_.data(), sizeof(TextVertex));
+                                                        D3DFMT_INDEX16, run.vertices.data(), sizeof(TextVertex));
   if (FAILED(drawn) && SUCCEEDED(result_)) result_ = drawn;
-  vertices_.clear();
-  quads_ = 0;
-  glyphs_ = 0;
+  run.vertices.clear();
+  run.boxes.clear();
+  run.quads = 0;
+  run.glyphs = 0;
 }
 
 void TextBatch::Restore() {
@@ -109,8 +163,45 @@ void TextBatch::Set(bool a8, bool filtered) {
   }
 }
 
+bool ClearTexelsKeepTarget(IDirect3DDevice9* device) {
+  if (!ink_drawing) return false;
+  const auto render = [&](D3DRENDERSTATETYPE state) {
+    DWORD value = 0;
+    device->GetRenderState(state, &value);
+    return value;
+  };
+  const auto stage = [&](DWORD index, D3DTEXTURESTAGESTATETYPE state) {
+    DWORD value = 0;
+    device->GetTextureStageState(index, state, &value);
+    return value;
+  };
+  if (!render(D3DRS_ALPHABLENDENABLE) || render(D3DRS_SRCBLEND) != D3DBLEND_SRCALPHA ||
+      render(D3DRS_DESTBLEND) != D3DBLEND_INVSRCALPHA || render(D3DRS_BLENDOP) != D3DBLENDOP_ADD)
+    return false;
+  if (render(D3DRS_SEPARATEALPHABLENDENABLE) &&
+      (render(D3DRS_SRCBLENDALPHA) != D3DBLEND_SRCALPHA || render(D3DRS_DESTBLENDALPHA) != D3DBLEND_INVSRCALPHA ||
+       render(D3DRS_BLENDOPALPHA) != D3DBLENDOP_ADD))
+    return false;
+  // A clear texel that passes the tests still writes depth and stencil.
+  if (render(D3DRS_STENCILENABLE) || (render(D3DRS_ZENABLE) != D3DZB_FALSE && render(D3DRS_ZWRITEENABLE))) {
+    IDirect3DSurface9* depth = nullptr;
+    if (SUCCEEDED(device->GetDepthStencilSurface(&depth)) && depth) {
+      depth->Release();
+      return false;
+    }
+  }
+  if (stage(0, D3DTSS_COLOROP) == D3DTOP_DISABLE || stage(0, D3DTSS_RESULTARG) != D3DTA_CURRENT ||
+      stage(1, D3DTSS_COLOROP) != D3DTOP_DISABLE)
+    return false;
+  const DWORD op = stage(0, D3DTSS_ALPHAOP);
+  const bool first = stage(0, D3DTSS_ALPHAARG1) == D3DTA_TEXTURE, second = stage(0, D3DTSS_ALPHAARG2) == D3DTA_TEXTURE;
+  return (op == D3DTOP_SELECTARG1 && first) || (op == D3DTOP_SELECTARG2 && second) ||
+         (op == D3DTOP_MODULATE && (first || second));
+}
+
 namespace test {
 void SetTextBatchLimit(std::size_t glyphs) { batch_limit = std::max<std::size_t>(glyphs, 1); }
+void SetInkDrawing(bool on) { ink_drawing = on; }
 }  // namespace test
 
 }  // namespace device_fonts

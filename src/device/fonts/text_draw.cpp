@@ -1,5 +1,5 @@
 // Drawing marked-up text: one textured quad per grapheme and offset position, clipped to the
-// render target.
+// render target and, where clear texels change nothing, cut to the glyph's ink.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -33,12 +33,47 @@ struct DrawContext {
   int offset_count;
   float scale_x, scale_y;
   const TextTransform* transform;  // null = none
+  bool crop;  // clear texels leave the target as it is: glyphs are drawn from their ink alone
 };
+
+// Whether every pixel of glyph quads drawn one texel a pixel at these offsets takes the one
+// texel the quad puts there: the quads' own coordinates (no transform or generated ones), and
+// point filtering or offsets of whole pixels (a filter between texels would carry the ink a
+// texel past its bounds).
+bool SamplesWholeTexels(IDirect3DDevice9* device, const float (*offsets)[2], int offset_count) {
+  DWORD coordinates = 0, transform = 0;
+  device->GetTextureStageState(0, D3DTSS_TEXCOORDINDEX, &coordinates);
+  device->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &transform);
+  if (coordinates != 0 || transform != D3DTTFF_DISABLE) return false;
+  const bool whole = std::all_of(offsets, offsets + offset_count, [](const float (&o)[2]) {
+    return o[0] == std::floor(o[0]) && o[1] == std::floor(o[1]);
+  });
+  if (whole) return true;
+  DWORD min = 0, mag = 0;
+  device->GetSamplerState(0, D3DSAMP_MINFILTER, &min);
+  device->GetSamplerState(0, D3DSAMP_MAGFILTER, &mag);
+  return min == D3DTEXF_POINT && mag == D3DTEXF_POINT;
+}
+
+// Draws only the part of source rectangle s (at d, one texel a pixel, both whole numbers) inside
+// ink; false when nothing of it is.
+bool CropToInk(FloatRect& d, FloatRect& s, const RECT& ink) {
+  for (const float v : {s.left, s.top, s.right, s.bottom})
+    if (v != std::floor(v)) return true;  // texels not aligned with pixels: drawn as they are
+  if (d.right - d.left != s.right - s.left || d.bottom - d.top != s.bottom - s.top) return true;
+  const FloatRect k{std::max(s.left, float(ink.left)), std::max(s.top, float(ink.top)),
+                    std::min(s.right, float(ink.right)), std::min(s.bottom, float(ink.bottom))};
+  if (k.left >= k.right || k.top >= k.bottom) return false;
+  d = {d.left + (k.left - s.left), d.top + (k.top - s.top), d.right + (k.right - s.right),
+       d.bottom + (k.bottom - s.bottom)};
+  s = k;
+  return true;
+}
 
 // Draws one source rectangle of a glyph texture at the pen (DrawQuads): clipped to the target
 // and added to the batch of quads.
 void DrawQuads(const DrawContext& c, float px, float py, FloatRect s, std::uint32_t colour,
-               IDirect3DTexture9* texture) {
+               IDirect3DTexture9* texture, const RECT* ink) {
   FloatRect d{px, py, px + (s.right - s.left), py + (s.bottom - s.top)};
   if (c.transform) {
     d = {d.left + c.transform->dx, d.top + c.transform->dy, d.right + c.transform->dx, d.bottom + c.transform->dy};
@@ -51,6 +86,7 @@ void DrawQuads(const DrawContext& c, float px, float py, FloatRect s, std::uint3
   if (d.right > c.clip.right) s.right -= (d.right - c.clip.right) / c.scale_x, d.right = c.clip.right;
   if (d.bottom > c.clip.bottom) s.bottom -= (d.bottom - c.clip.bottom) / c.scale_y, d.bottom = c.clip.bottom;
   if (c.scale_x == 1.0f && c.scale_y == 1.0f) d = {std::trunc(d.left), std::trunc(d.top), std::trunc(d.right), std::trunc(d.bottom)};
+  if (c.crop && ink && !c.transform && c.scale_x == 1.0f && c.scale_y == 1.0f && !CropToInk(d, s, *ink)) return;
   c.batch->Use(texture, c.transform || c.scale_x != 1.0f || c.scale_y != 1.0f);
   c.batch->Add({d.left, d.top, d.right, d.bottom}, c.offsets, c.offset_count, {s.left, s.top, s.right, s.bottom},
                colour, tovrane::GetDraw2DDepth(), c.transform ? c.transform->rotation : 0.0f);
@@ -77,7 +113,7 @@ void DrawGlyph(D3DFont::SSharedObject& o, const DrawContext& c, float px, float 
   DrawQuads(c, px, py,
             {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
              static_cast<float>(r.bottom)},
-            colour, o.glyph_texture);
+            colour, o.glyph_texture, &o.cells[cell].ink);
 }
 
 }  // namespace
@@ -112,9 +148,14 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
   if (!offsets || offset_count <= 0) offsets = kPlain, offset_count = 1;
   TextTransform transform;
   bool transformed = false;
-  TextBatch batch(device);
+  // Quads of the two textures may gather at once where each draw call does not round the
+  // target on its own (16-bit targets do).
+  TextBatch batch(device, desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8);
+  const auto ink_alone = [&] {
+    return device_fonts::ClearTexelsKeepTarget(device) && SamplesWholeTexels(device, offsets, offset_count);
+  };
   DrawContext c{device, &batch, {0, 0, float(desc.Width), float(desc.Height)}, offsets, offset_count, scale_x, scale_y,
-                nullptr};
+                nullptr, ink_alone()};
   std::uint32_t icon_colour = device_fonts::IconColour(colour, draw_flags);
   float pen_x = static_cast<float>(x), pen_y = static_cast<float>(y2);
   const LOGFONTW& lf = o.description.logfont;
@@ -126,8 +167,9 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
     const RECT* ascii = key.printable ? &o.ascii_rects[key.text[0] - 32] : nullptr;
     const bool from_sheet = ascii && o.ascii_texture;
     if (from_sheet) {
+      const RECT* ink = o.ascii_ink.size() == o.ascii_rects.size() ? &o.ascii_ink[key.text[0] - 32] : nullptr;
       DrawQuads(c, pen_x, pen_y, {float(ascii->left), float(ascii->top), float(ascii->right), float(ascii->bottom)},
-                colour, o.ascii_texture);
+                colour, o.ascii_texture, ink);
     }
     if (o.description.flags & kFontProportional) {
       if (from_sheet) advance = float(ascii->right - ascii->left - 2);
@@ -157,6 +199,7 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
     } else if (closing == u'}') {
       batch.Restore();  // the icon is drawn after the glyphs before it, under the caller's settings
       DrawIconSpan(o, sheet, content, draw_flags, offsets, offset_count, pen_x, pen_y, scale_x, scale_y, icon_colour);
+      c.crop = ink_alone();  // the icon may have left other settings
     } else if (closing == u'>') {
       transformed = device_fonts::TransformFromSpan(content, lf.lfHeight, &transform);
     }

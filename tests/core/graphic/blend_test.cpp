@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "core/core_device_fixture.h"
 
 namespace {
@@ -76,6 +79,75 @@ TEST_F(BlendTest, ApplyingAnExtendedRecordSetsAllSixteenValues) {
   EXPECT_EQ(StageState(1, D3DTSS_COLORARG2), static_cast<DWORD>(D3DTA_TFACTOR));
   EXPECT_EQ(StageState(1, D3DTSS_RESULTARG), static_cast<DWORD>(D3DTA_CURRENT));
   EXPECT_EQ(StageState(2, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_DISABLE));
+}
+
+// A 16 x 4 picture of grey texels whose alpha rises from 0 to 255 along each row, drawn texel
+// for pixel with the multiply preset over a cleared back buffer, its stage 0 modulating by a
+// white vertex colour; general: with a stencil test that always passes and keeps, which the
+// software device draws pixel by pixel instead of by spans. The back buffer's pixels.
+std::vector<std::uint32_t> DrawMultiplied(IDirect3DDevice9* device, const bool general) {
+  constexpr int kW = 16, kH = 4;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFF8040C0u, 1.0f, 0);
+  IDirect3DTexture9* texture = nullptr;
+  EXPECT_EQ(device->CreateTexture(kW, kH, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+            D3D_OK);
+  if (!texture) return {};
+  D3DLOCKED_RECT locked{};
+  texture->LockRect(0, &locked, nullptr, 0);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
+          (static_cast<std::uint32_t>(x * 17) << 24) | 0x808080u;
+  texture->UnlockRect(0);
+  tovrane::graphic::raw_blend_ex_presets()[5]->apply();
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_STENCILENABLE, general ? TRUE : FALSE);
+  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  device->SetTexture(0, texture);
+  struct vertex_t {
+    float x, y, z, rhw;
+    D3DCOLOR color;
+    float u, v;
+  };
+  constexpr float kRight = kW - 0.5f, kBottom = kH - 0.5f;
+  const vertex_t quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {kRight, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
+                            {-0.5f, kBottom, 0, 1, 0xFFFFFFFFu, 0, 1}, {kRight, kBottom, 0, 1, 0xFFFFFFFFu, 1, 1}};
+  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  EXPECT_EQ(device->BeginScene(), D3D_OK);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(vertex_t));
+  EXPECT_EQ(device->EndScene(), D3D_OK);
+  device->SetTexture(0, nullptr);
+  texture->Release();
+  std::vector<std::uint32_t> pixels;
+  IDirect3DSurface9* target = nullptr;
+  if (device->GetRenderTarget(0, &target) != D3D_OK) return pixels;
+  if (target->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    for (int y = 0; y < kH; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < kW; ++x) pixels.push_back(row[x] | 0xFF000000u);
+    }
+    target->UnlockRect();
+  }
+  target->Release();
+  return pixels;
+}
+
+// Multiplication that leaves the destination where the source is clear: the span path draws
+// exactly what the general path draws.
+TEST_F(BlendTest, TheMultiplyPresetLeavesClearTexelsAndMultipliesOpaqueOnes) {
+  const std::vector<std::uint32_t> fast = DrawMultiplied(Device(), false), general = DrawMultiplied(Device(), true);
+  ASSERT_EQ(fast.size(), 64u);
+  EXPECT_EQ(fast, general);
+  EXPECT_EQ(fast[0], 0xFF8040C0u);   // alpha 0: the cleared colour
+  EXPECT_EQ(fast[15], 0xFF402060u);  // alpha 255: the cleared colour times 0x80 / 255, rounded
+  for (int x = 1; x < 16; ++x)       // darker with every step of alpha
+    for (const int shift : {0, 8, 16})
+      EXPECT_LE((fast[x] >> shift) & 0xFF, (fast[x - 1] >> shift) & 0xFF) << x;
 }
 
 TEST(BlendRecords, DefaultsArePresetOneWithIdOne) {

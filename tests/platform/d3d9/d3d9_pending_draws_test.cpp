@@ -400,6 +400,21 @@ TEST_P(StateSharingTest, DrawsTheFrameOfDrawingEachCallUnderItsOwnState) {
   for (IDirect3DTexture9* t : textures) t->Release();
 }
 
+// One thread sets up and draws the recorded draws one after another; more threads set them
+// all up first and then draw band by band: the frames are the same.
+TEST_P(StateSharingTest, OneThreadDrawsTheFrameOfAllThreads) {
+  device_->EndScene();  // the fixture's scene
+  IDirect3DTexture9* textures[5];
+  for (int k = 0; k < 5; ++k) textures[k] = Texel(0xFF000000u | (0x3355AAu * static_cast<D3DCOLOR>(k + 1) & 0xFFFFFF));
+  platform::d3d9::raster::SetThreadCount(1);
+  const std::vector<D3DCOLOR> one = Draw(GetParam(), textures, false);
+  platform::d3d9::raster::SetThreadCount(0);
+  const std::vector<D3DCOLOR> all = Draw(GetParam(), textures, false);
+  EXPECT_EQ(one, all);
+  device_->SetTexture(0, nullptr);
+  for (IDirect3DTexture9* t : textures) t->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateSharingTest,
     ::testing::Values(

@@ -4,6 +4,7 @@
 // and draws band by band, each band walking the draws in order.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,6 +117,7 @@ struct DrawQueue::Impl {
   std::vector<std::unique_ptr<TargetWork>> works;  // of the 16-bit targets of a run, kept for their memory
   std::size_t count = 0;
   std::uint64_t first = 1;  // the number of records[0]
+  DrawScratch scratch;  // every draw's, when the draws run one after another on one thread
 
   // The record numbered `number` while it is in the queue, else null.
   Record* Find(std::uint64_t number) const {
@@ -127,6 +129,9 @@ struct DrawQueue::Impl {
   }
   void CopyCall(Record& r, const DrawCall& call);
   std::vector<ColorTarget> BeginTargets();
+  void RunInOrder(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets);
+  void RunInBands(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets, int rows,
+                  const std::function<void(int, int)>& then);
   void DrawPrepared(long long pixels, int y0, int y1, const std::function<void(int, int)>& band) const;
 };
 
@@ -251,13 +256,62 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
   if (count == 0) return;
   const std::vector<ColorTarget> targets = impl_->BeginTargets();
   std::vector<TargetWork*> works(count, nullptr);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Record& r = *impl_->records[i];
+    works[i] = (r.like ? r.like->state : r.state).target.work;
+  }
+  if (WorkerPool::Instance().Threads() == 1) {
+    impl_->RunInOrder(works, targets);
+    if (then && rows > 0) then(0, rows - 1);
+  } else {
+    impl_->RunInBands(works, targets, rows, then);
+  }
+  for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
+  impl_->first += count;
+  impl_->count = 0;
+}
+
+// On one thread each draw is set up and drawn before the next, all through one scratch: what
+// a draw set up is still in the cache when its pixels are drawn.
+void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets) {
+  int y0 = 0, y1 = -1;
+  const auto reach = [&](int top, int bottom) {
+    y0 = y1 < y0 ? top : std::min(y0, top);
+    y1 = std::max(y1, bottom);
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    Record& r = *records[i];
+    if (r.clear) {
+      ClearRows(*r.clear, works[i], 0, std::numeric_limits<int>::max());
+      for (const auto& rect : r.clear->rects) reach(rect[1], rect[3]);
+      continue;
+    }
+    if (r.like) {
+      r.job.emplace(*r.like->job, r.call, scratch);
+    } else {
+      r.job.emplace(r.state, r.call, scratch);
+    }
+    r.job->Prepare(false);
+    const PixelRect& clip = r.job->Clip();
+    if (clip.y0 <= clip.y1 && r.job->Pixels() > 0) {
+      r.job->DrawBand(clip.y0, clip.y1);
+      reach(clip.y0, clip.y1);
+    }
+    if (works[i]) works[i]->EndDraw();
+  }
+  for (const ColorTarget& target : targets) target.work->Close(y0, y1);
+}
+
+// On more threads every draw is set up (the big ones spread over the pool), then every band of
+// rows walks the draws in order.
+void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets,
+                                 int rows, const std::function<void(int, int)>& then) {
   std::vector<Record*> small;
   UINT smallVertices = 0;
   int y0 = 0, y1 = -1;  // the rows the draws may reach, before they are prepared
   long long clearPixels = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    Record& r = *impl_->records[i];
-    works[i] = (r.like ? r.like->state : r.state).target.work;
+    Record& r = *records[i];
     if (r.clear) {
       for (const auto& rect : r.clear->rects) {
         y0 = y1 < y0 ? rect[1] : std::min(y0, rect[1]);
@@ -283,12 +337,12 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
       r.job->Prepare(true);
     }
   }
-  // On more than one thread, many small draws are prepared in the batch that draws the bands,
-  // over every row they may reach (and every row handed on).
-  const bool together = WorkerPool::Instance().Threads() > 1 && (then || smallVertices >= kSpreadVertices);
+  // Many small draws are prepared in the batch that draws the bands, over every row they may
+  // reach (and every row handed on).
+  const bool together = then || smallVertices >= kSpreadVertices;
   const auto band = [&](int first, int last) {
     for (std::size_t i = 0; i < count; ++i) {
-      const Record& r = *impl_->records[i];
+      const Record& r = *records[i];
       if (r.clear) {
         ClearRows(*r.clear, works[i], first, last);
         continue;
@@ -297,7 +351,7 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
       if (works[i]) works[i]->EndDraw();
     }
     for (const ColorTarget& target : targets) target.work->Close(first, last);
-    if (together && then && first < rows) then(std::max(first, 0), std::min(last, rows - 1));
+    if (then && first < rows) then(std::max(first, 0), std::min(last, rows - 1));
   };
   const auto prepare = [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); };
   if (together) {
@@ -305,12 +359,8 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
     RunThenDrawInBands(static_cast<int>(small.size()), prepare, y0, y1, band);
   } else {
     for (std::size_t i = 0; i < small.size(); ++i) prepare(static_cast<int>(i));
-    impl_->DrawPrepared(clearPixels, y0, y1, band);
-    if (then && rows > 0) then(0, rows - 1);
+    DrawPrepared(clearPixels, y0, y1, band);
   }
-  for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
-  impl_->first += count;
-  impl_->count = 0;
 }
 
 // The prepared draws in bands over the rows they reach (and rows [y0, y1] of `pixels` more, the

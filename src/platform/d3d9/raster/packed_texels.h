@@ -90,6 +90,21 @@ inline std::uint32_t BlendSrcColor(std::uint32_t old, std::uint32_t src, bool ke
   return mul(16) | mul(8) | mul(0) | (keepAlpha ? mul(24) : 0xFF000000u);
 }
 
+// ZERO / SRCCOLOR with its alpha by INVSRCALPHA / ONE (the multiply preset): each colour
+// channel of old times the source's, rounded; the target's alpha plus the source alpha times
+// its inverse, saturating.
+inline std::uint32_t BlendSrcColorSeparate(std::uint32_t old, std::uint32_t src, bool keepAlpha) {
+  const std::uint32_t rgb = BlendSrcColor(old, src, false) & 0x00FFFFFFu;
+  const std::uint32_t a = src >> 24, sum = (old >> 24) + Mul8(a, 255 - a);
+  return rgb | (keepAlpha ? (sum < 255 ? sum : 255) << 24 : 0xFF000000u);
+}
+
+// A colour moved toward factor by the inverse of its own alpha (a stage's BLENDCURRENTALPHA of
+// CURRENT and a constant), rounded as "source over" rounds; its alpha kept.
+inline std::uint32_t TowardFactor(std::uint32_t c, std::uint32_t factor) {
+  return (BlendOver(factor, c & 0x00FFFFFFu, c >> 24, false) & 0x00FFFFFFu) | (c & 0xFF000000u);
+}
+
 // ZERO / INVDESTCOLOR: each channel of old times one minus itself, rounded.
 inline std::uint32_t BlendInvDestColor(std::uint32_t old, bool keepAlpha) {
   const auto mul = [&](int shift) { return Mul8(Channel(old, shift), 255 - Channel(old, shift)) << shift; };

@@ -23,12 +23,12 @@ kernels::Addressing AxisMode(DWORD mode, const TextureView& tex, int base, bool 
   return kernels::Addressing::kWrap;
 }
 
-// The stage's texture as the vector fetch reads it (32-bit texels only), with the sampler's
-// choice of base level and filters.
+// The stage's texture as the vector fetch reads it (the formats the kernels read), with the
+// sampler's choice of base level and filters.
 bool MipSourceOf(const TextureView* tex, const SamplerState& s, bool needsLod, kernels::MipSource& out) {
   if (!tex || tex->levelCount <= 0 || tex->levelCount > kernels::kMostLevels) return false;
-  if (tex->layout != TexelLayout::kArgb32 && tex->layout != TexelLayout::kXrgb32) return false;
-  const auto format = tex->layout == TexelLayout::kXrgb32 ? kernels::TexelFormat::kXrgb32 : kernels::TexelFormat::kArgb32;
+  kernels::TexelFormat format;
+  if (!KernelTexelFormat(*tex, format)) return false;
   for (int i = 0; i < tex->levelCount; ++i) {
     const TextureLevel& l = tex->levels[i];
     if (!l.bits || l.width <= 0 || l.height <= 0) return false;

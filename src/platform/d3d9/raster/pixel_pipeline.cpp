@@ -98,6 +98,10 @@ void PixelPipeline::Init(const PipelineState& state, bool pretransformed) {
   oneOne_ = added && state.srcBlend == kOne && state.destBlend == kOne;
   srcColor_ = added && state.srcBlend == kZero && state.destBlend == kSrcColor;
   invDestColor_ = added && state.srcBlend == kZero && state.destBlend == kInvDestColor;
+  // The multiply preset: ZERO / SRCCOLOR, its alpha separately by INVSRCALPHA / ONE.
+  srcColorSeparate_ = state.blend && state.separateAlpha && state.blendOp == kOpAdd && state.srcBlend == kZero &&
+                      state.destBlend == kSrcColor && state.blendOpAlpha == kOpAdd &&
+                      state.srcBlendAlpha == kInvSrcAlpha && state.destBlendAlpha == kOne;
   // The subtractive preset: SRCALPHA / ONE under REVSUBTRACT, its alpha alike or (separately)
   // ZERO / DESTALPHA under REVSUBTRACT.
   const bool subtractAlpha = !state.separateAlpha || (state.blendOpAlpha == kOpRevSubtract &&
@@ -143,7 +147,9 @@ bool SimpleOp(DWORD op) { return op == kSelectArg1 || op == kSelectArg2 || op ==
 void PixelPipeline::InitSimple() {
   const PipelineState& s = *s_;
   simple_ = false;
-  if (stencil_ || fogMode_ == 2 || specular_ || noColor_ || stages_.ActiveStages() != 1) return;
+  // A second stage may only move the colour toward the texture factor (folded into the combine).
+  const bool towardFactor = stages_.ActiveStages() == 2 && stages_.TowardFactor(1);
+  if (stencil_ || fogMode_ == 2 || specular_ || noColor_ || (stages_.ActiveStages() != 1 && !towardFactor)) return;
   if (stages_.CoordSet(0) >= 0 && stages_.Projected(stages_.CoordSet(0))) return;  // divides per pixel
   if (depthTest_ && (s.depth.bytesPerPixel != 4 || s.depth.depthBits != 24)) return;
   if (!over_ && !opaque_ && !additive_ && !subtract_ && !PackedBlend()) return;
@@ -207,16 +213,17 @@ void PixelPipeline::WriteOver(std::uint32_t* p, const Vec4& c) const {
   *p = (v & writeMask_) | (old & ~writeMask_);
 }
 
-// ZERO / INVSRCCOLOR, ONE / ONE, ZERO / SRCCOLOR and ZERO / INVDESTCOLOR on the colour rounded
-// to bytes first, as the span paths have them.
+// ZERO / INVSRCCOLOR, ONE / ONE, ZERO / SRCCOLOR (its alpha alike or by INVSRCALPHA / ONE) and
+// ZERO / INVDESTCOLOR on the colour rounded to bytes first, as the span paths have them.
 void PixelPipeline::WritePacked(std::uint32_t* p, const Vec4& c) const {
   const std::uint32_t old = *p;
   const std::uint32_t packed = Vec4ToColor(c);
   const bool keep = s_->target.hasAlpha;
-  const std::uint32_t v = invSrcColor_ ? packed::BlendInvSrcColor(old, packed, keep)
-                          : oneOne_    ? packed::BlendOneOne(old, packed, keep)
-                          : srcColor_  ? packed::BlendSrcColor(old, packed, keep)
-                                       : packed::BlendInvDestColor(old, keep);
+  const std::uint32_t v = invSrcColor_        ? packed::BlendInvSrcColor(old, packed, keep)
+                          : oneOne_           ? packed::BlendOneOne(old, packed, keep)
+                          : srcColor_         ? packed::BlendSrcColor(old, packed, keep)
+                          : srcColorSeparate_ ? packed::BlendSrcColorSeparate(old, packed, keep)
+                                              : packed::BlendInvDestColor(old, keep);
   *p = (v & writeMask_) | (old & ~writeMask_);
 }
 

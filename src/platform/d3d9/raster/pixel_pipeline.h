@@ -55,8 +55,9 @@ class PixelPipeline {
   int ActiveCount() const { return activeCount_; }
   void Pixel(int x, int y, const PixelInput& in) const;
   // True when the draw is plain 2D work (one stage selecting or modulating texture, diffuse
-  // and constants; no stencil or table fog; a 24-bit depth test at most; opaque, "over",
-  // additive, ZERO / INVSRCCOLOR or ONE / ONE blending); such spans go through SimpleSpan (vector passes, simple_span.cpp) or
+  // and constants, perhaps followed by a stage that moves the colour toward the texture
+  // factor; no stencil or table fog; a 24-bit depth test at most; a blend the span kernels
+  // have); such spans go through SimpleSpan (vector passes, simple_span.cpp) or
   // PerspectiveSpan.
   bool Simple() const { return simple_; }
   // Whether affine spans of the simple path may take SimpleSpan (no fog, no level of detail).
@@ -101,8 +102,9 @@ class PixelPipeline {
   bool invSrcColor_ = false, oneOne_ = false;  // ZERO / INVSRCCOLOR, ONE / ONE
   bool srcColor_ = false, invDestColor_ = false;  // ZERO / SRCCOLOR, ZERO / INVDESTCOLOR
   bool subtract_ = false;  // SRCALPHA / ONE under REVSUBTRACT (alpha alike or ZERO / DESTALPHA)
+  bool srcColorSeparate_ = false;  // ZERO / SRCCOLOR, its alpha by INVSRCALPHA / ONE (the multiply preset)
   // The blends written on the colour rounded to bytes (WritePacked).
-  bool PackedBlend() const { return invSrcColor_ || oneOne_ || srcColor_ || invDestColor_; }
+  bool PackedBlend() const { return invSrcColor_ || oneOne_ || srcColor_ || invDestColor_ || srcColorSeparate_; }
   int active_[kAttributeCount] = {};
   bool simple_ = false;
   int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant
@@ -130,6 +132,9 @@ class PixelPipeline {
   bool vectorMip_ = false;
   kernels::PerspectiveRun perspective_{};  // its combine without multiplications by white sources
 };
+
+// The format the span kernels read a texture's texels in; false when they do not read them.
+bool KernelTexelFormat(const TextureView& tex, kernels::TexelFormat& format);
 
 inline bool Compare(DWORD func, std::uint32_t a, std::uint32_t b) {
   switch (func) {

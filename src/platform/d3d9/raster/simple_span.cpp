@@ -17,42 +17,14 @@ kernels::CombineOp ToCombineOp(DWORD op) {
   return kernels::kMultiply;
 }
 
-// The level texels read one for one come from, when the kernels read its format (16-bit
-// formats and L8 besides those of VectorSource).
-bool RowSource(const PipelineState& s, kernels::TexelSource& source) {
+// The level the vector fetches and the loops over texels read one for one read, when the
+// kernels read the stage's texture.
+bool LevelSource(const PipelineState& s, kernels::TexelSource& source) {
   const TextureView* tex = s.textures[0];
   if (!tex || s.samplers[0].maxMipLevel != 0) return false;
   const TextureLevel& level = tex->levels[0];
   source = {level.bits, level.width, level.height, level.pitch, kernels::TexelFormat::kArgb32};
-  switch (tex->layout) {
-    case TexelLayout::kArgb32: return true;
-    case TexelLayout::kXrgb32: source.format = kernels::TexelFormat::kXrgb32; return true;
-    case TexelLayout::kAlpha8: source.format = kernels::TexelFormat::kAlpha8; return true;
-    case TexelLayout::kLuminance8: source.format = kernels::TexelFormat::kLuminance8; return true;
-    default: break;
-  }
-  if (tex->bytesPerTexel != 2) return false;
-  switch (tex->format) {
-    case kFormatR5G6B5: source.format = kernels::TexelFormat::kR5G6B5; return true;
-    case kFormatX1R5G5B5: source.format = kernels::TexelFormat::kX1R5G5B5; return true;
-    case kFormatA1R5G5B5: source.format = kernels::TexelFormat::kA1R5G5B5; return true;
-    case kFormatA4R4G4B4: source.format = kernels::TexelFormat::kA4R4G4B4; return true;
-    default: return false;
-  }
-}
-
-// The level the vector fetches read, when they can read the stage's texture.
-bool VectorSource(const PipelineState& s, kernels::TexelSource& source) {
-  const TextureView* tex = s.textures[0];
-  if (!tex || s.samplers[0].maxMipLevel != 0) return false;
-  const TextureLevel& level = tex->levels[0];
-  source = {level.bits, level.width, level.height, level.pitch, kernels::TexelFormat::kArgb32};
-  switch (tex->layout) {
-    case TexelLayout::kArgb32: return true;
-    case TexelLayout::kXrgb32: source.format = kernels::TexelFormat::kXrgb32; return true;
-    case TexelLayout::kAlpha8: source.format = kernels::TexelFormat::kAlpha8; return true;
-    default: return false;
-  }
+  return KernelTexelFormat(*tex, source.format);
 }
 
 // The vertex colour in 16.16 fixed point of 0..255, offset by half a step so that the
@@ -63,18 +35,39 @@ std::uint32_t ColorByte(std::int32_t fixed) { return static_cast<std::uint32_t>(
 
 }  // namespace
 
+bool KernelTexelFormat(const TextureView& tex, kernels::TexelFormat& format) {
+  switch (tex.layout) {
+    case TexelLayout::kArgb32: format = kernels::TexelFormat::kArgb32; return true;
+    case TexelLayout::kXrgb32: format = kernels::TexelFormat::kXrgb32; return true;
+    case TexelLayout::kAlpha8: format = kernels::TexelFormat::kAlpha8; return true;
+    case TexelLayout::kLuminance8: format = kernels::TexelFormat::kLuminance8; return true;
+    default: break;
+  }
+  // Other formats are read through the device's reader, which widens these as the kernels do.
+  if (tex.bytesPerTexel != 2) return false;
+  switch (tex.format) {
+    case kFormatR5G6B5: format = kernels::TexelFormat::kR5G6B5; return true;
+    case kFormatX1R5G5B5: format = kernels::TexelFormat::kX1R5G5B5; return true;
+    case kFormatA1R5G5B5: format = kernels::TexelFormat::kA1R5G5B5; return true;
+    case kFormatA4R4G4B4: format = kernels::TexelFormat::kA4R4G4B4; return true;
+    default: return false;
+  }
+}
+
 void PixelPipeline::InitAffineSpans() {
   AffineSetup& a = affine_;
   a.kernels = &kernels::ChosenSpanKernels();
-  a.vectorTexels = stages_.CoordSet(0) >= 0 && VectorSource(*s_, a.source);
-  a.rowTexels = stages_.CoordSet(0) >= 0 && RowSource(*s_, a.rowSource);
+  a.vectorTexels = stages_.CoordSet(0) >= 0 && LevelSource(*s_, a.source);
+  a.rowTexels = a.vectorTexels;
+  a.rowSource = a.source;
   a.combine = {{simpleArg_[0], simpleArg_[1]}, {simpleArg_[2], simpleArg_[3]}, ToCombineOp(simpleColorOp_),
-               ToCombineOp(simpleAlphaOp_)};
+               ToCombineOp(simpleAlphaOp_), stages_.ActiveStages() == 2, s_->textureFactor};
   a.blend = over_         ? kernels::BlendKind::kOver
             : additive_    ? kernels::BlendKind::kAdd
             : invSrcColor_ ? kernels::BlendKind::kInvSrcColor
             : oneOne_      ? kernels::BlendKind::kOneOne
             : srcColor_    ? kernels::BlendKind::kSrcColor
+            : srcColorSeparate_ ? kernels::BlendKind::kSrcColorSeparate
             : invDestColor_ ? kernels::BlendKind::kInvDestColor
             : subtract_ ? (s_->separateAlpha ? kernels::BlendKind::kSubtractSeparate : kernels::BlendKind::kSubtract)
                            : kernels::BlendKind::kOpaque;

@@ -53,6 +53,8 @@ bool AddFactors(CombineOp op, const int args[2], std::uint32_t vertexColor, std:
 
 bool ReduceCombine(const Combine& combine, std::uint32_t vertexColor, std::uint32_t constant, UniformTexels& out) {
   out.m = out.k = out.fromTexel = 0;
+  out.towardFactor = combine.towardFactor;
+  out.factor = combine.factor;
   if (!AddFactors(combine.colorOp, combine.colorArg, vertexColor, constant, 0x00FFFFFFu, out) ||
       !AddFactors(combine.alphaOp, combine.alphaArg, vertexColor, constant, 0xFF000000u, out))
     return false;

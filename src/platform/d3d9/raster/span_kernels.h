@@ -15,7 +15,7 @@ namespace platform::d3d9::raster::kernels {
 // Pixels a pass works on at most (a multiple of every vector width); the caller cuts longer spans.
 constexpr int kRun = 128;
 
-// The formats after kAlpha8 are read by blendTexelRow(s) only (texels one for one), not by the fetches.
+// Every fetch reads every format, widening its texels to 0xAARRGGBB as the sampler does.
 enum class TexelFormat : int { kArgb32, kXrgb32, kAlpha8, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kA4R4G4B4, kLuminance8 };
 
 // The level a span reads.
@@ -32,11 +32,16 @@ struct TexelWalk {
 };
 
 // The stage combine on packed colours: each argument names a source (0 vertex colour,
-// 1 texel, 2 constant); each operation selects argument 1 or 2 or multiplies them.
+// 1 texel, 2 constant); each operation selects argument 1 or 2 or multiplies them. With
+// towardFactor a second stage follows that blends the colour toward a constant by the inverse
+// of its alpha (BLENDCURRENTALPHA of CURRENT and TFACTOR, alpha kept, as the multiply preset
+// sets it): (c * a + factor * (255 - a)) / 255 per channel, rounded.
 enum CombineOp : int { kTakeArg1, kTakeArg2, kMultiply };
 struct Combine {
   int colorArg[2], alphaArg[2];
   CombineOp colorOp, alphaOp;
+  bool towardFactor = false;
+  std::uint32_t factor = 0;
 };
 
 // A multiplication by a source that is white where it counts changes nothing: take the other
@@ -49,11 +54,13 @@ inline CombineOp SkipWhite(CombineOp op, const int args[2], const bool white[3])
 }
 
 // Opaque, "source over" (SRCALPHA / INVSRCALPHA), additive (SRCALPHA / ONE), ZERO / INVSRCCOLOR,
-// ONE / ONE, ZERO / SRCCOLOR, ZERO / INVDESTCOLOR, and the subtractive SRCALPHA / ONE under
-// REVSUBTRACT (kSubtractSeparate: its alpha by ZERO / DESTALPHA under REVSUBTRACT), each
-// rounded as packed_texels.h has it.
+// ONE / ONE, ZERO / SRCCOLOR (kSrcColorSeparate: its alpha by INVSRCALPHA / ONE, the multiply
+// preset), ZERO / INVDESTCOLOR, and the subtractive SRCALPHA / ONE under REVSUBTRACT
+// (kSubtractSeparate: its alpha by ZERO / DESTALPHA under REVSUBTRACT), each rounded as
+// packed_texels.h has it.
 enum class BlendKind : int {
-  kOpaque, kOver, kAdd, kInvSrcColor, kOneOne, kSrcColor, kInvDestColor, kSubtract, kSubtractSeparate
+  kOpaque, kOver, kAdd, kInvSrcColor, kOneOne, kSrcColor, kInvDestColor, kSubtract, kSubtractSeparate,
+  kSrcColorSeparate
 };
 
 // The planes of a perspective span: depth, 1/w and the attributes times 1/w at its first pixel
@@ -67,11 +74,11 @@ struct PerspectiveWalk {
   bool texture, lod, vertexFog, depth;
 };
 
-// A mip-mapped 32-bit texture as the perspective fetch reads it.
+// A mip-mapped texture as the perspective fetch and fetchMissing read it.
 constexpr int kMostLevels = 16;
 enum class Addressing : int { kWrap, kClamp, kOther };
 struct MipSource {
-  TexelSource levels[kMostLevels];  // kArgb32 or kXrgb32
+  TexelSource levels[kMostLevels];  // all of one format
   int levelCount, baseLevel;
   Addressing addressU, addressV;
   bool magLinear, minLinear;
@@ -102,6 +109,8 @@ struct UniformTexels {
   // Per channel, the texel times m / 255 (rounded; 255 keeps it) where fromTexel is set, else k.
   std::uint32_t m = 0, k = 0, fromTexel = 0;
   bool multiply = false;  // some factor is not 255
+  bool towardFactor = false;  // then moved toward factor, as Combine has it
+  std::uint32_t factor = 0;
   std::uint32_t alphaFunc = 0, alphaRef = 0;  // alphaFunc 0: no test
   BlendKind blend = BlendKind::kOpaque;
   bool keepAlpha = false;

@@ -33,6 +33,7 @@ typedef double F64 __attribute__((vector_size(8 * kLanes)));
 typedef std::uint8_t Bytes __attribute__((vector_size(4 * kLanes)));   // the bytes of the pixels
 typedef std::uint16_t Words __attribute__((vector_size(8 * kLanes)));  // the same, one channel per lane
 typedef std::uint8_t Flags __attribute__((vector_size(kLanes)));       // one byte per pixel
+typedef std::uint16_t Halves __attribute__((vector_size(2 * kLanes)));  // one 16-bit word per pixel
 
 // The same bits seen as another vector type of the same size.
 template <class To, class From>
@@ -111,6 +112,121 @@ inline void StoreMissing(std::uint8_t* p, I32 inside) {
   std::memcpy(p, bytes, kLanes);
 }
 
+// ---- Texel formats --------------------------------------------------------------------------
+
+// The bytes a texel of the format takes.
+constexpr int TexelBytes(TexelFormat f) {
+  switch (f) {
+    case TexelFormat::kAlpha8:
+    case TexelFormat::kLuminance8: return 1;
+    case TexelFormat::kArgb32:
+    case TexelFormat::kXrgb32: return 4;
+    default: return 2;
+  }
+}
+
+// Defined with the loops further down that read texels one for one.
+constexpr bool NarrowTexels(TexelFormat f);
+template <TexelFormat kFormat>
+__attribute__((always_inline)) inline U32 WidenTexels(U32 v);
+template <class Read>
+inline U32 ReadLanes(Read read);
+
+// run.template operator()<kFormat>() for kFormat = f: the loops below for one format each.
+template <class Run>
+inline auto WithFormat(TexelFormat f, const Run& run) {
+  switch (f) {
+    case TexelFormat::kArgb32: break;
+    case TexelFormat::kXrgb32: return run.template operator()<TexelFormat::kXrgb32>();
+    case TexelFormat::kAlpha8: return run.template operator()<TexelFormat::kAlpha8>();
+    case TexelFormat::kR5G6B5: return run.template operator()<TexelFormat::kR5G6B5>();
+    case TexelFormat::kX1R5G5B5: return run.template operator()<TexelFormat::kX1R5G5B5>();
+    case TexelFormat::kA1R5G5B5: return run.template operator()<TexelFormat::kA1R5G5B5>();
+    case TexelFormat::kA4R4G4B4: return run.template operator()<TexelFormat::kA4R4G4B4>();
+    case TexelFormat::kLuminance8: return run.template operator()<TexelFormat::kLuminance8>();
+  }
+  return run.template operator()<TexelFormat::kArgb32>();
+}
+
+// Texels of the format, their stored bits in the low bytes of each lane, as the sampler reads
+// them: 0xAARRGGBB.
+template <TexelFormat kFormat>
+inline U32 WidenAs(U32 v) {
+  if constexpr (kFormat == TexelFormat::kArgb32) {
+    return v;
+  } else if constexpr (kFormat == TexelFormat::kXrgb32) {
+    return v | 0xFF000000u;
+  } else if constexpr (kFormat == TexelFormat::kAlpha8) {
+    return v << 24;
+  } else {
+    return WidenTexels<kFormat>(v);
+  }
+}
+
+// Texels x, x + 1 ... x + count - 1 (count <= kLanes) of a level's row, widened; the lanes past
+// count are don't-cares.
+template <TexelFormat kFormat>
+inline U32 ReadRowAs(const std::uint8_t* row, int x, int count) {
+  constexpr int kBytes = TexelBytes(kFormat);
+  const std::uint8_t* at = row + static_cast<std::ptrdiff_t>(x) * kBytes;
+  const std::size_t size = static_cast<std::size_t>(count) * kBytes;
+  U32 v;
+  if constexpr (kBytes == 4) {
+    std::uint32_t t[kLanes] = {};
+    std::memcpy(t, at, count == kLanes ? sizeof t : size);
+    v = Load(t);
+  } else if constexpr (kBytes == 2) {
+    Halves h{};
+    std::memcpy(&h, at, count == kLanes ? sizeof h : size);
+    v = __builtin_convertvector(h, U32);
+  } else {
+    Flags b{};
+    std::memcpy(&b, at, count == kLanes ? sizeof b : size);
+    v = __builtin_convertvector(b, U32);
+  }
+  return WidenAs<kFormat>(v);
+}
+
+inline U32 ReadRow(const TexelSource& s, const std::uint8_t* row, int x, int count) {
+  return WithFormat(s.format, [&]<TexelFormat kFormat>() { return ReadRowAs<kFormat>(row, x, count); });
+}
+
+// count texels of a level's row from column x on, widened, into out (count words exactly).
+inline void WidenRow(const TexelSource& s, const std::uint8_t* row, int x, int count, std::uint32_t* out) {
+  WithFormat(s.format, [=]<TexelFormat kFormat>() {  // copies: the stores below cannot change them
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) Store(out + i, ReadRowAs<kFormat>(row, x + i, kLanes));
+    if (i == count) return;
+    std::uint32_t rest[kLanes];
+    Store(rest, ReadRowAs<kFormat>(row, x + i, count - i));
+    std::memcpy(out + i, rest, static_cast<std::size_t>(count - i) * 4);
+  });
+}
+
+// One texel per lane, lane k's at byte offset at[k] from base(k), widened.
+template <TexelFormat kFormat, class Base>
+inline U32 ReadTexelsAs(const Base& base, I32 at) {
+  return WidenAs<kFormat>(ReadLanes([&](int k) {
+    const std::uint8_t* p = base(k) + at[k];
+    if constexpr (TexelBytes(kFormat) == 1) {
+      return static_cast<std::int32_t>(*p);
+    } else if constexpr (TexelBytes(kFormat) == 2) {
+      std::uint16_t h;
+      std::memcpy(&h, p, 2);
+      return static_cast<std::int32_t>(h);
+    } else {
+      std::int32_t t;
+      std::memcpy(&t, p, 4);
+      return t;
+    }
+  }));
+}
+
+template <class Base>
+inline U32 ReadTexels(TexelFormat f, const Base& base, I32 at) {
+  return WithFormat(f, [&]<TexelFormat kFormat>() { return ReadTexelsAs<kFormat>(base, at); });
+}
+
 // ---- Texel fetch ----------------------------------------------------------------------------
 
 // The texels at byte offsets `at` of the level (32-bit formats), where inside is set.
@@ -126,19 +242,13 @@ inline U32 GatherWide(const TexelSource& s, I32 at, I32 inside) {
 #endif
 }
 
-inline U32 GatherAlpha(const TexelSource& s, I32 at, I32 inside) {
-  std::uint32_t t[kLanes] = {};
-  for (int k = 0; k < kLanes; ++k)
-    if (inside[k]) t[k] = static_cast<std::uint32_t>(s.bits[at[k]]) << 24;
-  return Load(t);
-}
-
-// The texels at column x, row y (inside the level where inside is set). Lanes outside may hold
-// any column (wild coordinates convert to INT_MIN): they address texel 0, never read.
+// The texels at column x, row y (inside the level where inside is set), widened. Lanes outside
+// may hold any column (wild coordinates convert to INT_MIN): they address texel 0.
 inline U32 Gather(const TexelSource& s, I32 x, I32 y, I32 inside) {
   x &= inside;
   y &= inside;
-  if (s.format == TexelFormat::kAlpha8) return GatherAlpha(s, y * s.pitch + x, inside);
+  const int bytes = TexelBytes(s.format);
+  if (bytes != 4) return ReadTexels(s.format, [&](int) { return s.bits; }, y * s.pitch + x * bytes);
   const U32 t = GatherWide(s, y * s.pitch + x * 4, inside);
   return s.format == TexelFormat::kXrgb32 ? t | 0xFF000000u : t;
 }
@@ -149,32 +259,18 @@ inline U32 Gather(const TexelSource& s, I32 x, I32 y, I32 inside) {
 int CopyRow(const TexelSource& s, int x0, int y, bool rowInside, int columns, int n, std::uint32_t* out,
             std::uint8_t* missing) {
   const std::uint8_t* row = s.bits + static_cast<std::ptrdiff_t>(rowInside ? y : 0) * s.pitch;
-  const bool alpha = s.format == TexelFormat::kAlpha8;
-  const std::uint32_t opaque = s.format == TexelFormat::kXrgb32 ? 0xFF000000u : 0;
   int absent = 0;
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
     const int x = x0 + i;
-    std::uint32_t t[kLanes];
-    std::int32_t inside[kLanes];
+    const I32 column = LaneIndex() + x;
+    I32 mask = As<I32>(LaneMask(count));
     if (rowInside && x >= 0 && x + kLanes <= columns) {
-      if (alpha) {
-        for (int k = 0; k < kLanes; ++k) t[k] = static_cast<std::uint32_t>(row[x + k]) << 24;
-      } else {
-        std::memcpy(t, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof t);
-      }
-      for (int k = 0; k < kLanes; ++k) inside[k] = k < count ? -1 : 0;
+      Store(out + i, ReadRow(s, row, x, kLanes));
     } else {
-      for (int k = 0; k < kLanes; ++k) {
-        inside[k] = rowInside && k < count && x + k >= 0 && x + k < columns ? -1 : 0;
-        t[k] = 0;
-        if (inside[k] && alpha) t[k] = static_cast<std::uint32_t>(row[x + k]) << 24;
-        if (inside[k] && !alpha) std::memcpy(&t[k], row + static_cast<std::ptrdiff_t>(x + k) * 4, 4);
-      }
+      mask &= (column >= 0) & (column < columns) & (I32{} - (rowInside ? 1 : 0));
+      Store(out + i, Gather(s, column, I32{} + y, mask));
     }
-    I32 mask;
-    std::memcpy(&mask, inside, sizeof mask);
-    Store(out + i, Load(t) | opaque);
     StoreMissing(missing + i, mask);
     absent += count - CountSet(mask);
   }
@@ -297,6 +393,17 @@ constexpr int kMostColumns = 4 * kRun;
 inline void BlendColumns(const TexelSource& s, int y, int fy, int from, int to, __m128i* pairs) {
   const std::uint8_t* top = s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch;
   const std::uint8_t* bottom = top + s.pitch;
+  if (NarrowTexels(s.format)) {
+    // Widened first: the columns read below (to + 4 at most) of both rows, as a 32-bit level
+    // that ends where this one does when it ends before them.
+    const int end = std::min(s.width, to + 5);
+    alignas(16) std::uint32_t wide[2][kMostColumns + 8];
+    WidenRow(s, top, from, end - from, wide[0]);
+    WidenRow(s, bottom, from, end - from, wide[1]);
+    const TexelSource w{reinterpret_cast<const std::uint8_t*>(wide[0]), end - from, 2, sizeof wide[0],
+                        TexelFormat::kArgb32};
+    return BlendColumns(w, 0, fy, 0, to - from, pairs);
+  }
   const __m128i zero = _mm_setzero_si128(), up = _mm_set1_epi16(static_cast<short>(256 - fy));
   const __m128i downWeight = _mm_set1_epi16(static_cast<short>(fy));
   const bool alpha = s.format == TexelFormat::kAlpha8;
@@ -501,13 +608,21 @@ inline U32 Operation(CombineOp op, U32 x, U32 y) {
   return Narrow(Mul8(Widen(x), Widen(y)));
 }
 
+// Each colour moved toward factor by the inverse of its alpha, rounded; its alpha kept.
+inline U32 TowardFactor(U32 c, std::uint32_t factor) {
+  const Words a = Widen(AlphaInEveryChannel(c));
+  const Words mixed = Widen(Splat(factor)) * (255 - a) + Widen(c) * a + 128;
+  return (Narrow((mixed + (mixed >> 8)) >> 8) & 0x00FFFFFFu) | (c & 0xFF000000u);
+}
+
 // The combine of one vector of each source (0 vertex colour, 1 texel, 2 constant).
 inline U32 CombineOne(const Combine& c, const U32 sources[3]) {
   const U32 rgb = Splat(0x00FFFFFFu), alpha = Splat(0xFF000000u);
   const U32 x = (sources[c.colorArg[0]] & rgb) | (sources[c.alphaArg[0]] & alpha);
   const U32 y = (sources[c.colorArg[1]] & rgb) | (sources[c.alphaArg[1]] & alpha);
-  if (c.colorOp == c.alphaOp) return Operation(c.colorOp, x, y);
-  return (Operation(c.colorOp, x, y) & rgb) | (Operation(c.alphaOp, x, y) & alpha);
+  const U32 out = c.colorOp == c.alphaOp ? Operation(c.colorOp, x, y)
+                                         : (Operation(c.colorOp, x, y) & rgb) | (Operation(c.alphaOp, x, y) & alpha);
+  return c.towardFactor ? TowardFactor(out, c.factor) : out;
 }
 
 void CombineSources(const Combine& c, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
@@ -583,6 +698,17 @@ inline U32 SrcColor(U32 dst, U32 src, bool keepAlpha) {
   return keepAlpha ? out : out | 0xFF000000u;
 }
 
+// ZERO / SRCCOLOR with its alpha by INVSRCALPHA / ONE: the colour multiplied, the alpha the
+// destination's plus a * (1 - a) of the source's, saturating.
+inline U32 SrcColorSeparate(U32 dst, U32 src, bool keepAlpha) {
+  const Words d = Widen(dst), a = Widen(AlphaInEveryChannel(src));
+  const U32 rgb = Narrow(Mul8(d, Widen(src))) & 0x00FFFFFFu;
+  if (!keepAlpha) return rgb | 0xFF000000u;
+  Words sum = d + Mul8(a, 255 - a);
+  sum = sum > 255 ? Words{} + 255 : sum;
+  return rgb | (Narrow(sum) & 0xFF000000u);
+}
+
 // ZERO / INVDESTCOLOR: the destination times one minus itself, every channel.
 inline U32 InvDestColor(U32 dst, bool keepAlpha) {
   const Words d = Widen(dst);
@@ -638,6 +764,8 @@ inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
     return OneOne(dst, src, keepAlpha);
   } else if constexpr (kKind == BlendKind::kSrcColor) {
     return SrcColor(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kSrcColorSeparate) {
+    return SrcColorSeparate(dst, src, keepAlpha);
   } else if constexpr (kKind == BlendKind::kInvDestColor) {
     return InvDestColor(dst, keepAlpha);
   } else if constexpr (kKind == BlendKind::kSubtract || kKind == BlendKind::kSubtractSeparate) {
@@ -685,6 +813,8 @@ void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uni
     case BlendKind::kSubtract: return BlendRun<BlendKind::kSubtract>(keepAlpha, colors, uniform, keep, n, row);
     case BlendKind::kSubtractSeparate:
       return BlendRun<BlendKind::kSubtractSeparate>(keepAlpha, colors, uniform, keep, n, row);
+    case BlendKind::kSrcColorSeparate:
+      return BlendRun<BlendKind::kSrcColorSeparate>(keepAlpha, colors, uniform, keep, n, row);
   }
 }
 
@@ -826,7 +956,13 @@ inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I
   }
   const F32 wf = __builtin_convertvector(w, F32), hf = __builtin_convertvector(h, F32);
   ok &= InRange(u, wf) & InRange(v, hf);
-  const DirectAxis dx = ReadDirect(u, wf, s.addressU, linear, ok), dy = ReadDirect(v, hf, s.addressV, linear, ok);
+  // The sampler brings wrapped coordinates into the first period before reading 32-bit texels
+  // directly; it addresses other texels from the coordinates as they are.
+  const TexelFormat format = s.levels[0].format;
+  const bool wide = TexelBytes(format) == 4;
+  const Addressing directU = wide ? s.addressU : Addressing::kClamp;
+  const Addressing directV = wide ? s.addressV : Addressing::kClamp;
+  const DirectAxis dx = ReadDirect(u, wf, directU, linear, ok), dy = ReadDirect(v, hf, directV, linear, ok);
   const I32 direct = dx.inside & dy.inside, step = linear & 1;
   I32 x0 = dx.first, x1 = dx.first + step, y0 = dy.first, y1 = dy.first + step, fx = dx.weight, fy = dy.weight;
   if (CountSet(direct | ~ok) != kLanes) {  // some footprints reach past the edges
@@ -848,18 +984,14 @@ inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I
   x1 &= ok;
   y0 &= ok;
   y1 &= ok;
-  const I32 top = y0 * pitch, bottom = y1 * pitch, left = x0 * 4, right = x1 * 4;
-  const auto texels = [&](I32 at) {
-    return ReadLanes([&](int k) {
-      std::int32_t t;
-      std::memcpy(&t, s.levels[level[k]].bits + at[k], 4);
-      return t;
-    });
-  };
-  const U32 opaque = Splat(s.levels[0].format == TexelFormat::kXrgb32 ? 0xFF000000u : 0u);
-  return Filter({texels(top + left) | opaque, texels(top + right) | opaque, texels(bottom + left) | opaque,
-                 texels(bottom + right) | opaque},
-                fx, fy);
+  const I32 top = y0 * pitch, bottom = y1 * pitch;
+  const auto base = [&](int k) { return s.levels[level[k]].bits; };
+  const Footprint footprint = WithFormat(format, [&]<TexelFormat kFormat>() {
+    const I32 left = x0 * TexelBytes(kFormat), right = x1 * TexelBytes(kFormat);
+    const auto texels = [&](I32 at) { return ReadTexelsAs<kFormat>(base, at); };
+    return Footprint{texels(top + left), texels(top + right), texels(bottom + left), texels(bottom + right)};
+  });
+  return Filter(footprint, fx, fy);
 }
 
 // Each lane's value in the four 16-bit words of its pixel's channels (values below 2^16).
@@ -916,16 +1048,21 @@ inline U32 MipTexels(const MipSource& s, F32 u, F32 v, F32 lodIn, I32& ok) {
   return t != 0 ? LerpColors(a, FetchLevel(s, l1, u, v, linear, ok), t) : a;
 }
 
-// Columns x0, x0 + 1 ... of row y of a level wrapped on both axes, copied a stretch of the
-// level at a time (n rounded up to whole vectors). Sizes are powers of two (see
+// Columns x0, x0 + 1 ... of row y of a level wrapped on both axes, copied (texels of other
+// sizes widened) a stretch of the level at a time (n rounded up to whole vectors). Sizes are powers of two (see
 // Addressing::kWrap), so the masks are the sampler's wrap.
 void CopyWrappedRow(const TexelSource& s, int x0, int y, int n, std::uint32_t* out) {
   const std::uint8_t* row = s.bits + static_cast<std::ptrdiff_t>(y & (s.height - 1)) * s.pitch;
   const int padded = (n + kLanes - 1) / kLanes * kLanes;
+  const bool wide = TexelBytes(s.format) == 4;
   for (int i = 0; i < padded;) {
     const int x = (x0 + i) & (s.width - 1);
     const int count = std::min(padded - i, s.width - x);
-    std::memcpy(out + i, row + static_cast<std::ptrdiff_t>(x) * 4, static_cast<std::size_t>(count) * 4);
+    if (wide) {
+      std::memcpy(out + i, row + static_cast<std::ptrdiff_t>(x) * 4, static_cast<std::size_t>(count) * 4);
+    } else {
+      WidenRow(s, row, x, count, out + i);
+    }
     i += count;
   }
   if (s.format == TexelFormat::kXrgb32)
@@ -1112,6 +1249,8 @@ void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, con
       return PerspectiveSpanOf<BlendKind::kSubtract>(walk, run, mip, sampler, n, room, row, depthRow);
     case BlendKind::kSubtractSeparate:
       return PerspectiveSpanOf<BlendKind::kSubtractSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kSrcColorSeparate:
+      return PerspectiveSpanOf<BlendKind::kSrcColorSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
   }
 }
 
@@ -1181,8 +1320,6 @@ inline U32 LanesFrom(U32 v, int n) {
 // Texels of 16 and 8 bits, widened to 0xAARRGGBB as the sampler reads them: each field
 // rounded to 8 bits ((v * 255 + max / 2) / max, here by multiplication), luminance repeated.
 constexpr bool NarrowTexels(TexelFormat f) { return f > TexelFormat::kAlpha8; }
-
-typedef std::uint16_t Halves __attribute__((vector_size(2 * kLanes)));
 
 template <TexelFormat kFormat>
 inline U32 NarrowTexelsAt(const std::uint8_t* texelRow, int x, int count) {
@@ -1297,6 +1434,7 @@ class TexelBlender {
   __attribute__((always_inline)) U32 Blended(U32 texels, U32 dst, U32 mask) const {
     U32 src = run_.multiply ? Narrow(Mul8(Widen(texels), Widen(m_))) : texels;
     src = (src & fromTexel_) | k_;
+    if (run_.towardFactor) src = TowardFactor(src, run_.factor);
     if (kAll && run_.alphaFunc == 0) {
       if (ClearKeeps(kKind) && !(clearWhenZero_ && !run_.multiply) &&
           CountSet(As<I32>((src >> 24) == 0)) == kLanes)
@@ -1370,6 +1508,8 @@ int BlendTexelRows(const TexelSource& s, const RowOf& rowOf, int rows, const Uni
     case BlendKind::kSubtract: return BlendTexelRowsIn<BlendKind::kSubtract>(s, rowOf, rows, run, n, row, pitch);
     case BlendKind::kSubtractSeparate:
       return BlendTexelRowsIn<BlendKind::kSubtractSeparate>(s, rowOf, rows, run, n, row, pitch);
+    case BlendKind::kSrcColorSeparate:
+      return BlendTexelRowsIn<BlendKind::kSrcColorSeparate>(s, rowOf, rows, run, n, row, pitch);
   }
   return 0;
 }

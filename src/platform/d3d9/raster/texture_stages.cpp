@@ -1,6 +1,8 @@
 // The colour and alpha operations of the texture stages, as documented for each operation.
 #include "platform/d3d9/raster/texture_stages.h"
 
+#include "platform/d3d9/raster/packed_texels.h"
+
 namespace platform::d3d9::raster {
 namespace {
 
@@ -132,6 +134,10 @@ void TextureStages::Compile(const StageState& s, Compiled& k) {
   k.result = (s.resultArg & kArgSelectMask) == kArgTemp ? kRegTemp : kRegCurrent;
   k.readsSpecular = false;
   for (const DWORD arg : args) k.readsSpecular = k.readsSpecular || (arg & kArgSelectMask) == kArgSpecular;
+  const bool keepsAlpha = s.alphaOp == kDisable || (s.alphaOp == kSelectArg1 && s.alphaArg1 == kArgCurrent) ||
+                          (s.alphaOp == kSelectArg2 && s.alphaArg2 == kArgCurrent);
+  k.towardFactor = s.colorOp == kBlendCurrentAlpha && s.colorArg1 == kArgCurrent && s.colorArg2 == kArgFactor &&
+                   keepsAlpha && k.result == kRegCurrent;
 }
 
 int TransformingStage(const PipelineState& state, int set) {
@@ -180,6 +186,10 @@ Vec4 TextureStages::Run(const StageInputs& in) const {
   for (int i = 0; i < active_; ++i) {
     const StageState& s = state_->stages[i];
     const Compiled& k = compiled_[i];
+    if (k.towardFactor) {
+      regs[kRegCurrent] = ColorToVec4(packed::TowardFactor(Vec4ToColor(regs[kRegCurrent]), state_->textureFactor));
+      continue;
+    }
     regs[kRegConstant] = constants_[i];
     if (samples_[i]) {
       const int set = coordSet_[i];

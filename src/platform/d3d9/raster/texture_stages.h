@@ -29,6 +29,10 @@ class TextureStages {
   // Whether a stage passes the current colour or alpha on because its texture is missing.
   bool PassesColor(int stage) const { return passColor_[stage]; }
   bool PassesAlpha(int stage) const { return passAlpha_[stage]; }
+  // Whether a stage only moves the current colour toward the texture factor by the inverse of
+  // the current alpha, keeping that alpha (the multiply preset's second stage). It runs on the
+  // colour rounded to bytes, as the span paths fold it into their combine.
+  bool TowardFactor(int stage) const { return compiled_[stage].towardFactor; }
   Vec4 Run(const StageInputs& in) const;
 
  private:
@@ -39,6 +43,7 @@ class TextureStages {
     DWORD colorOp, alphaOp;
     int colorBlend, alphaBlend, result;
     bool readsSpecular;
+    bool towardFactor;  // see TowardFactor
   };
   static void Compile(const StageState& s, Compiled& k);
   Compiled compiled_[kMaxStages] = {};

@@ -67,6 +67,28 @@ inline void DrawQuad(Canvas& c, float x0, float y0, float x1, float y1, std::uin
   Draw(c.state, call);
 }
 
+// The states of the multiply preset the game's blend records apply: ZERO / SRCCOLOR with its
+// alpha separately by INVSRCALPHA / ONE, and a second stage that moves the colour toward the
+// texture factor by the inverse of its alpha (BLENDCURRENTALPHA of CURRENT and TFACTOR, the
+// alpha selected from CURRENT); the third stage off.
+inline void UseMultiplyPreset(PipelineState& s, std::uint32_t factor) {
+  s.blend = s.separateAlpha = true;
+  s.blendOp = s.blendOpAlpha = kOpAdd;
+  s.srcBlend = kZero;
+  s.destBlend = kSrcColor;
+  s.srcBlendAlpha = kInvSrcAlpha;
+  s.destBlendAlpha = kOne;
+  s.textureFactor = factor;
+  StageState& second = s.stages[1];
+  second.colorOp = kBlendCurrentAlpha;
+  second.colorArg1 = kArgCurrent;
+  second.colorArg2 = kArgFactor;
+  second.alphaOp = kSelectArg1;
+  second.alphaArg1 = kArgCurrent;
+  second.resultArg = kArgCurrent;
+  s.stages[2].colorOp = s.stages[2].alphaOp = kDisable;
+}
+
 // A texture view over texels the caller keeps alive.
 inline TextureView MakeTexture(const std::vector<std::uint32_t>& texels, int w, int h) {
   TextureView t;

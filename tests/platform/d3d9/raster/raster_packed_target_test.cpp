@@ -208,10 +208,16 @@ TEST_P(PackedTarget, DrawsWhatConvertingAroundEachCallDraws) {
       platform::test::SetSpanKernelWidth(width);
       const std::string how = (scattered ? "glyph-like draws, " : "mixed draws, ") + std::to_string(width);
       EXPECT_EQ(Direct(GetParam(), Way::kAtOnce, scattered), expected) << "drawn at once, " << how;
-      EXPECT_EQ(Direct(GetParam(), Way::kQueued, scattered), expected) << "queued, " << how;
-      EXPECT_EQ(Direct(GetParam(), Way::kRowsHandedOn, scattered), expected) << "rows handed on, " << how;
+      // One thread draws the queue draw by draw, more threads band by band.
+      for (const int threads : {1, 0}) {
+        SetThreadCount(threads);
+        const std::string on = threads ? "on one thread, " : "on all threads, ";
+        EXPECT_EQ(Direct(GetParam(), Way::kQueued, scattered), expected) << "queued " << on << how;
+        EXPECT_EQ(Direct(GetParam(), Way::kRowsHandedOn, scattered), expected) << "rows handed on " << on << how;
+      }
     }
   }
+  SetThreadCount(0);
   platform::test::SetSpanKernelWidth(0);
 }
 

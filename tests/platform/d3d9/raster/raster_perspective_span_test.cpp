@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/d3d9/format.h"
 #include "platform/d3d9/raster/raster_canvas.h"
 #include "platform/d3d9/raster/span_kernels.h"
 #include "platform/d3dx/d3dx9_math.h"
@@ -14,7 +15,23 @@
 namespace raster_test {
 namespace {
 
-enum class Texels { kPicture, kOpaque, kOddSizes, kGlyph, kNone };
+// The 16-bit kinds and kLuminance hold kPicture's levels in that format.
+enum class Texels { kPicture, kOpaque, kOddSizes, kGlyph, kNone, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kA4R4G4B4, kLuminance };
+
+D3DFORMAT StoredFormat(Texels kind) {
+  switch (kind) {
+    case Texels::kR5G6B5: return D3DFMT_R5G6B5;
+    case Texels::kX1R5G5B5: return D3DFMT_X1R5G5B5;
+    case Texels::kA1R5G5B5: return D3DFMT_A1R5G5B5;
+    case Texels::kA4R4G4B4: return D3DFMT_A4R4G4B4;
+    case Texels::kLuminance: return D3DFMT_L8;
+    default: return D3DFMT_A8R8G8B8;
+  }
+}
+
+std::uint32_t ReadAny(DWORD format, const std::uint8_t* texel) {
+  return platform::d3d9::ReadArgb(static_cast<D3DFORMAT>(format), texel);
+}
 
 struct PerspectiveCase {
   const char* name;
@@ -27,6 +44,7 @@ struct PerspectiveCase {
   bool alphaTest = false;
   float lodBias = 0;
   DWORD maxMipLevel = 0;
+  std::uint32_t multiplyFactor = 0;  // nonzero: the multiply preset toward this factor (destBlend unused)
 };
 
 struct GroundVertex {
@@ -42,6 +60,7 @@ constexpr int kWidth = 96, kHeight = 64;
 struct MipTexture {
   std::vector<std::vector<std::uint32_t>> levels;
   std::vector<std::uint8_t> alpha;
+  std::vector<std::vector<std::uint8_t>> stored;  // the levels in another format
   TextureView view;
   MipTexture(Texels kind, int w, int h) {
     for (int l = 0; l < kMaxLevels; ++l) {
@@ -62,6 +81,20 @@ struct MipTexture {
     for (int l = 0; l < view.levelCount; ++l)
       view.levels[l].bits = reinterpret_cast<const std::uint8_t*>(levels[l].data());
     view.layout = kind == Texels::kOpaque ? TexelLayout::kXrgb32 : TexelLayout::kArgb32;
+    if (const D3DFORMAT format = StoredFormat(kind); format != D3DFMT_A8R8G8B8) {
+      const int bytes = format == D3DFMT_L8 ? 1 : 2;
+      for (int l = 0; l < view.levelCount; ++l) {
+        TextureLevel& level = view.levels[l];
+        stored.emplace_back(levels[l].size() * bytes);
+        for (std::size_t i = 0; i < levels[l].size(); ++i)
+          platform::d3d9::WriteArgb(format, stored.back().data() + i * bytes, levels[l][i]);
+        level = {stored.back().data(), level.width, level.height, level.width * bytes};
+      }
+      view.layout = format == D3DFMT_L8 ? TexelLayout::kLuminance8 : TexelLayout::kOther;
+      view.reader = ReadAny;
+      view.format = format;
+      view.bytesPerTexel = bytes;
+    }
     if (kind == Texels::kGlyph) {
       alpha.resize(static_cast<std::size_t>(view.levels[0].width) * view.levels[0].height);
       for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i * 29);
@@ -126,6 +159,11 @@ Canvas DrawCase(const PerspectiveCase& k, bool general) {
   c.state.alphaTest = k.alphaTest;
   c.state.alphaFunc = kGreater;
   c.state.alphaRef = 0x70;
+  if (k.multiplyFactor) {  // as the 3D part draws its multiply layer: depth tested, not written
+    UseMultiplyPreset(c.state, k.multiplyFactor);
+    c.state.stages[0].alphaOp = kModulate;
+    c.state.zWrite = false;
+  }
   // Coordinates past both ends of the texture, repeated many times into the distance.
   DrawGround(c, 24, -1.3f, 5.2f, 9.7f, 0xFFFFFFFFu, 0xC0FFFFFFu);
   return c;
@@ -187,7 +225,21 @@ INSTANTIATE_TEST_SUITE_P(
         PerspectiveCase{"depth_tested", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true, true},
         PerspectiveCase{"depth_tested_alpha_test", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha,
                         true, true, true},
-        PerspectiveCase{"alpha_test_add", Texels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, true, false, true}),
+        PerspectiveCase{"alpha_test_add", Texels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, true, false, true},
+        PerspectiveCase{"multiply_preset_depth_tested", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true,
+                        true, false, 0, 0, 0xFFFFFFFFu},
+        PerspectiveCase{"multiply_preset_toward_colour_no_fog", Texels::kPicture, kWrap, kLinear, kLinear, kNoMips,
+                        kZero, false, false, false, 0, 0, 0x5030C080u},
+        // Texels of 16 bits and L8, widened as the sampler reads them.
+        PerspectiveCase{"r5g6b5_trilinear_wrap", Texels::kR5G6B5, kWrap, kLinear, kLinear, kLinear, kZero},
+        PerspectiveCase{"x1r5g5b5_nearest_level_clamp", Texels::kX1R5G5B5, kClamp, kLinear, kLinear, kPoint, kZero},
+        PerspectiveCase{"a1r5g5b5_point_filters_wrap", Texels::kA1R5G5B5, kWrap, kPoint, kPoint, kPoint, kZero},
+        PerspectiveCase{"a4r4g4b4_trilinear_wrap_over", Texels::kA4R4G4B4, kWrap, kLinear, kLinear, kLinear,
+                        kInvSrcAlpha},
+        PerspectiveCase{"a4r4g4b4_bilinear_clamp_no_mips", Texels::kA4R4G4B4, kClamp, kLinear, kLinear, kNoMips, kOne},
+        PerspectiveCase{"luminance_trilinear_mirror_depth", Texels::kLuminance, kMirror, kLinear, kLinear, kLinear,
+                        kZero, true, true},
+        PerspectiveCase{"luminance_point_magnified_wrap", Texels::kLuminance, kWrap, kLinear, kPoint, kNoMips, kZero}),
     test_support::ByName());
 
 }  // namespace

@@ -45,7 +45,21 @@ struct SpanCase {
   DWORD srcBlend = kSrcAlpha;
   DWORD blendOp = kOpAdd;
   bool separateAlpha = false;  // the subtractive preset's alpha: ZERO / DESTALPHA under REVSUBTRACT
+  bool multiply = false;       // the multiply preset (UseMultiplyPreset) toward factor, over the fields above
+  std::uint32_t factor = 0;
+  int tolerance = 1;           // per channel
 };
+
+// A case of the multiply preset, its stage 0 modulating colour and alpha: drawn exactly as the
+// general path draws it where the vertex colour is one colour (tolerance 0).
+SpanCase Multiply(const char* name, Source source, Shape shape, bool linear, std::uint32_t diffuse,
+                  std::uint32_t factor, bool targetAlpha = true, bool depth = false, bool alphaTest = false) {
+  SpanCase k{name, source, shape, linear, diffuse, kSrcColor, targetAlpha, alphaTest, depth};
+  k.multiply = true;
+  k.factor = factor;
+  k.tolerance = source == Source::kGradient || shape == Shape::kTriangle ? 1 : 0;
+  return k;
+}
 
 constexpr int kWidth = 300, kHeight = 60;
 
@@ -164,16 +178,15 @@ void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
 }
 
 std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
-  const bool withDepth = k.depth || general;
-  // A target without alpha keeps its alpha bytes opaque.
-  Canvas c(kWidth, kHeight, k.targetAlpha ? 0x80402010u : 0xFF402010u, withDepth);
+  // A target without alpha keeps its alpha bytes opaque; the stencil buffer is always there.
+  Canvas c(kWidth, kHeight, k.targetAlpha ? 0x80402010u : 0xFF402010u, true);
   c.state.target.hasAlpha = k.targetAlpha;
   c.state.zEnable = k.depth;
   c.state.zFunc = kLess;
-  if (general) {
-    c.state.stencil = true;  // always passes and keeps: changes nothing but the path taken
-    c.state.stencilFunc = kAlways;
-  }
+  // Always passes and keeps: changes nothing but the path taken. The background takes the
+  // general path in both pictures, so that they differ only by the case's draw.
+  c.state.stencil = true;
+  c.state.stencilFunc = kAlways;
   // A background with a colour gradient, so that blending has something to read, and for the
   // depth cases a band nearer than the case's draw.
   const float right = kWidth - 0.5f, bottom = kHeight - 0.5f;
@@ -181,6 +194,7 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
                           {right, bottom, 0.5f, 1, 0x804010FF, 0, 0}, {-0.5f, bottom, 0.5f, 1, 0xFF808080, 0, 0}};
   DrawVertices(c, bg, 4, kTriangleFan, 2);
   if (k.depth) DrawQuad(c, 20, 10, 50, 40, 0xFF00FF00u, 0, 0, 1, 1, 0.2f);
+  c.state.stencil = general;
 
   Textures t;
   c.state.blend = k.destBlend != kZero;
@@ -223,6 +237,10 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
                            {20, 60, 0.3f, 1, 0xA00000FF, 0, 0}};
     DrawVertices(c, v, 3, kTriangleList, 1);
   }
+  if (k.multiply) {
+    UseMultiplyPreset(c.state, k.factor);
+    c.state.stages[0].alphaOp = kModulate;
+  }
   DrawShape(c, k.shape, k.diffuse, 0.3f);
   return c.color;
 }
@@ -244,8 +262,8 @@ TEST_P(SpanKernels, DrawWhatTheGeneralPathDraws) {
   const auto general = DrawCase(GetParam(), true);
   int at = 0;
   const int worst = WorstChannelDifference(fast, general, &at);
-  EXPECT_LE(worst, 1) << "at " << at % kWidth << "," << at / kWidth << ": " << std::hex << fast[at] << " against "
-                      << general[at];
+  EXPECT_LE(worst, GetParam().tolerance) << "at " << at % kWidth << "," << at / kWidth << ": " << std::hex
+                                         << fast[at] << " against " << general[at];
 }
 
 // The loops built for each instruction set compute the same thing.
@@ -259,7 +277,7 @@ TEST_P(SpanKernels, EveryInstructionSetDrawsTheSamePicture) {
   EXPECT_EQ(baseline, wide);
 }
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kTint = 0xC0FFA040u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kTint = 0xC0FFA040u, kFactor = 0x5030C080u;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpanKernels,
@@ -293,6 +311,25 @@ INSTANTIATE_TEST_SUITE_P(
                  kInvDestColor, false, true, false, kGreater, kZero},
         SpanCase{"tiled_picture_inv_dest_color_long_rows", Source::kTiledPicture, Shape::kTiledTexelForPixel, true,
                  kWhite, kInvDestColor, true, false, false, kGreater, kZero},
+        // The multiply preset: textured and not, texel alpha 0, partial and 255 (the pictures
+        // have all three), factor white or a colour.
+        Multiply("picture_multiply_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kTint, kWhite),
+        Multiply("picture_multiply_toward_colour_stretched", Source::kPicture, Shape::kStretched, true, kWhite,
+                 kFactor, false),
+        Multiply("picture_multiply_long_past_the_edges", Source::kPicture, Shape::kLongPastTheEdges, true, kTint,
+                 kFactor),
+        Multiply("tiled_picture_multiply_texel_for_pixel", Source::kTiledPicture, Shape::kTiledTexelForPixel, false,
+                 kWhite, kFactor),
+        Multiply("opaque_picture_multiply_rotated_depth", Source::kOpaquePicture, Shape::kRotated, true, kTint, kWhite,
+                 true, true),
+        Multiply("glyph_multiply_toward_colour_every_width", Source::kSparseGlyph, Shape::kTexelForPixelWidths, false,
+                 kWhite, kFactor),
+        Multiply("glyph_multiply_indexed_quads_alpha_test", Source::kGlyph, Shape::kIndexedQuads, false, kTint, kWhite,
+                 false, false, true),
+        Multiply("constant_multiply_toward_colour", Source::kConstant, Shape::kStretched, false, 0x9040A0C0u, kFactor),
+        Multiply("constant_multiply_clear", Source::kConstant, Shape::kShrunk, false, 0x0040A0C0u, kFactor, false),
+        Multiply("constant_multiply_opaque", Source::kConstant, Shape::kShrunk, false, 0xFF40A0C0u, kWhite),
+        Multiply("gradient_multiply_toward_colour", Source::kGradient, Shape::kTriangle, false, kTint, kFactor),
         // The subtractive preset: SRCALPHA / ONE under REVSUBTRACT, its alpha alike or separate.
         SpanCase{"picture_subtract_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kWhite, kOne,
                  true, false, false, kGreater, kSrcAlpha, kOpRevSubtract},
