@@ -33,7 +33,16 @@ void CopyRows(const SurfaceView& view, D3DCOLOR* out, UINT y0, UINT y1) {
     if (words && !opaque) {
       std::memcpy(out, row, static_cast<std::size_t>(view.width) * 4);
     } else if (words) {
-      for (UINT x = 0; x < view.width; ++x) {
+      // Eight words at a time (a block of known size is vectorised; a loop to the width is not).
+      const UINT width = view.width;
+      UINT x = 0;
+      for (; x + 8 <= width; x += 8) {
+        D3DCOLOR c[8];
+        std::memcpy(c, row + static_cast<std::size_t>(x) * 4, sizeof c);
+        for (D3DCOLOR& word : c) word |= opaque;
+        std::memcpy(out + x, c, sizeof c);
+      }
+      for (; x < width; ++x) {
         D3DCOLOR c;
         std::memcpy(&c, row + static_cast<std::size_t>(x) * 4, 4);
         out[x] = c | opaque;
@@ -287,17 +296,30 @@ HRESULT Device::PresentEx(const RECT*, const RECT*, HWND override_window, const 
 }
 
 HRESULT Device::PresentFrame(HWND override_window) {
-  pending_.Flush();
+  // The pending draws hand each band of rows on as they finish with it, still in the cache of
+  // the thread that drew it: the frame is copied there (the level is checked again below; only
+  // a test changes it meanwhile).
+  const SurfaceView view = back_buffer_->view();
+  bool copied = false;
+  if (SUCCEEDED(ForcedCooperativeLevel())) {
+    frame_.pixels.resize(static_cast<std::size_t>(view.width) * view.height);
+    copied = pending_.FlushThen(static_cast<int>(view.height), [&](int y0, int y1) {
+      CopyRows(view, frame_.pixels.data(), static_cast<UINT>(y0), static_cast<UINT>(y1) + 1);
+    });
+  } else {
+    pending_.Flush();
+  }
   PresentHook hook;
   {
     const std::lock_guard lock(mutex_);
     const HRESULT level = ForcedCooperativeLevel();
     if (FAILED(level)) return level == D3DERR_DEVICENOTRESET ? D3DERR_DEVICELOST : level;
-    const SurfaceView view = back_buffer_->view();
     frame_.width = view.width;
     frame_.height = view.height;
-    frame_.pixels.resize(static_cast<std::size_t>(view.width) * view.height);
-    CopyFrame(view, frame_.pixels.data());
+    if (!copied) {
+      frame_.pixels.resize(static_cast<std::size_t>(view.width) * view.height);
+      CopyFrame(view, frame_.pixels.data());
+    }
     ++frame_.number;
     const std::lock_guard hook_lock(g_hook_mutex);
     hook = g_present_hook;

@@ -155,6 +155,7 @@ class Device final : public IDirect3DDevice9Ex {
   void ReleaseBindings();
   void ResetStates();
   HRESULT PresentFrame(HWND override_window);
+  bool RecordClear(const std::vector<RECT>& parts, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
   // The window frames go to: the override, else the chain's device window, else the focus window.
   HWND PresentWindow(HWND override_window) const;
   // Common checks of a resource creation: test controls and format support.

@@ -1,14 +1,17 @@
 // The device's copies and fills: UpdateSurface and UpdateTexture (system memory to device
 // memory, dirty regions only), GetRenderTargetData, StretchRect with point or linear
-// filtering, ColorFill, and Clear of colour, depth and stencil with rectangles.
+// filtering, ColorFill, and Clear of colour, depth and stencil with rectangles (recorded among
+// the draws inside a scene where the rasteriser can carry it out).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/d3d9/controls.h"
 #include "platform/d3d9/copy.h"
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/draw_setup.h"
 #include "platform/d3d9/format.h"
 
 namespace platform::d3d9 {
@@ -156,21 +159,16 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
   return D3D_OK;
 }
 
-HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-  pending_.Flush();  // the copy or fill comes after the draws made so far
-  const std::lock_guard lock(mutex_);
-  if ((count != 0 && !rects) || flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
-    return D3DERR_INVALIDCALL;
-  Surface* depth = Ours(state_.depth_stencil);
-  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) return D3DERR_INVALIDCALL;
-  if ((flags & D3DCLEAR_STENCIL) && StencilBits(depth->desc().Format) == 0) return D3DERR_INVALIDCALL;
-  if ((flags & D3DCLEAR_ZBUFFER) && (z < 0.0f || z > 1.0f)) return D3DERR_INVALIDCALL;
+namespace {
 
-  const D3DVIEWPORT9& vp = state_.viewport;
+// The rectangles a clear covers: its own (or the whole viewport) inside the viewport and the
+// scissor rectangle.
+std::vector<RECT> ClearParts(const DeviceState& state, DWORD count, const D3DRECT* rects) {
+  const D3DVIEWPORT9& vp = state.viewport;
   RECT area{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
             static_cast<LONG>(vp.Y + vp.Height)};
-  if (state_.render_states[D3DRS_SCISSORTESTENABLE] && !Intersect(area, state_.scissor, area)) return D3D_OK;
   std::vector<RECT> parts;
+  if (state.render_states[D3DRS_SCISSORTESTENABLE] && !Intersect(area, state.scissor, area)) return parts;
   if (count == 0 || !rects) {
     parts.push_back(area);
   } else {
@@ -179,6 +177,78 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
       if (Intersect(RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}, area, clipped)) parts.push_back(clipped);
     }
   }
+  return parts;
+}
+
+// One depth texel cleared over all-zero and over all-one bits shows which bits the clear writes
+// (written) and their values (value, under written).
+void DepthClearBits(D3DFORMAT format, DWORD flags, float z, DWORD stencil, BYTE (&value)[8], BYTE (&written)[8]) {
+  BYTE zeros[8] = {}, ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  for (BYTE* sample : {zeros, ones}) {
+    if (flags & D3DCLEAR_ZBUFFER) WriteDepth(format, sample, z);
+    if (flags & D3DCLEAR_STENCIL) WriteStencil(format, sample, stencil);
+  }
+  for (int i = 0; i < 8; ++i) {
+    written[i] = static_cast<BYTE>(~(zeros[i] ^ ones[i]));
+    value[i] = static_cast<BYTE>(zeros[i] & written[i]);
+  }
+}
+
+}  // namespace
+
+// Inside a scene a clear of targets the rasteriser draws in place (and 4-byte depth) is
+// recorded among the draws: each band clears its rows in order with them. False when it is not.
+bool Device::RecordClear(const std::vector<RECT>& parts, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  if (!state_.in_scene || parts.empty()) return false;
+  raster::ClearCall clear;
+  Surface* target = Ours(state_.render_targets[0]);
+  Surface* depth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ? Ours(state_.depth_stencil) : nullptr;
+  if ((flags & D3DCLEAR_TARGET) && target) {
+    // X1R5G5B5 rows drawn are packed whole (clearing the unused bit); a fill keeps it.
+    if (!DirectColorTarget(target->view(), clear.target) || clear.target.format == raster::TargetFormat::kX1R5G5B5)
+      return false;
+    BYTE texel[4] = {};
+    WriteArgb(target->desc().Format, texel, color);
+    clear.color = clear.target.format == raster::TargetFormat::k32
+                      ? static_cast<std::uint32_t>(texel[0] | texel[1] << 8 | texel[2] << 16 | texel[3] << 24)
+                      : static_cast<std::uint32_t>(texel[0] | texel[1] << 8);
+  }
+  if (depth) {
+    if (!DirectDepthTarget(depth->view(), clear.depth) || clear.depth.bytesPerPixel != 4) return false;
+    BYTE value[8], written[8];
+    DepthClearBits(depth->desc().Format, flags, z, stencil, value, written);
+    std::memcpy(&clear.depthValue, value, 4);
+    std::memcpy(&clear.depthMask, written, 4);
+  }
+  // One list of rectangles serves both: the two must be the same size.
+  const raster::ColorTarget& t = clear.target;
+  const raster::DepthTarget& d = clear.depth;
+  if (t.bits && d.bits && (t.width != d.width || t.height != d.height)) return false;
+  const RECT whole{0, 0, t.bits ? t.width : d.width, t.bits ? t.height : d.height};
+  for (const RECT& part : parts) {
+    RECT inside;
+    if (Intersect(part, whole, inside)) clear.rects.push_back({inside.left, inside.top, inside.right - 1, inside.bottom - 1});
+  }
+  IUnknown* uses[2] = {t.bits ? state_.render_targets[0] : nullptr, d.bits ? state_.depth_stencil : nullptr};
+  pending_.AddClear(clear, uses, 2);
+  return true;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  if ((count != 0 && !rects) || flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+    return D3DERR_INVALIDCALL;
+  {
+    const std::lock_guard lock(mutex_);
+    Surface* depth = Ours(state_.depth_stencil);
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) return D3DERR_INVALIDCALL;
+    if ((flags & D3DCLEAR_STENCIL) && StencilBits(depth->desc().Format) == 0) return D3DERR_INVALIDCALL;
+    if ((flags & D3DCLEAR_ZBUFFER) && (z < 0.0f || z > 1.0f)) return D3DERR_INVALIDCALL;
+    if (RecordClear(ClearParts(state_, count, rects), flags, color, z, stencil)) return D3D_OK;
+  }
+  pending_.Flush();  // the fill comes after the draws made so far
+  const std::lock_guard lock(mutex_);
+  const std::vector<RECT> parts = ClearParts(state_, count, rects);
+  Surface* depth = Ours(state_.depth_stencil);
   Surface* target = Ours(state_.render_targets[0]);
   for (const RECT& part : parts) {
     if ((flags & D3DCLEAR_TARGET) && target) {
@@ -190,36 +260,27 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     RECT inside;
     if (!Intersect(part, Whole(depth->desc()), inside)) continue;
     const UINT bpp = BytesPerPixel(dv.format);
-    // One pixel cleared over all-zero and over all-one bits shows which bits the clear writes
-    // and their values; every pixel then takes those bits.
-    BYTE zeros[8] = {}, ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    for (BYTE* sample : {zeros, ones}) {
-      if (flags & D3DCLEAR_ZBUFFER) WriteDepth(dv.format, sample, z);
-      if (flags & D3DCLEAR_STENCIL) WriteStencil(dv.format, sample, stencil);
-    }
+    BYTE value[8], written[8];
+    DepthClearBits(dv.format, flags, z, stencil, value, written);
     if (bpp == 4) {
-      std::uint32_t value, written;
-      std::memcpy(&value, zeros, 4);
-      std::memcpy(&written, ones, 4);
-      written = ~(value ^ written);
-      value &= written;
+      std::uint32_t word_value, word_written;
+      std::memcpy(&word_value, value, 4);
+      std::memcpy(&word_written, written, 4);
       for (LONG y = inside.top; y < inside.bottom; ++y) {
         BYTE* const row = dv.Row(y) + static_cast<std::size_t>(inside.left) * 4;
         for (LONG x = 0; x < inside.right - inside.left; ++x) {
           std::uint32_t word;
           std::memcpy(&word, row + x * 4, 4);
-          word = (word & ~written) | value;
+          word = (word & ~word_written) | word_value;
           std::memcpy(row + x * 4, &word, 4);
         }
       }
       continue;
     }
-    BYTE written[8];
-    for (UINT i = 0; i < bpp && i < 8; ++i) written[i] = static_cast<BYTE>(~(zeros[i] ^ ones[i]));
     for (LONG y = inside.top; y < inside.bottom; ++y) {
       BYTE* p = dv.Row(y) + static_cast<std::size_t>(inside.left) * bpp;
       for (LONG x = inside.left; x < inside.right; ++x, p += bpp)
-        for (UINT i = 0; i < bpp && i < 8; ++i) p[i] = static_cast<BYTE>((p[i] & ~written[i]) | (zeros[i] & written[i]));
+        for (UINT i = 0; i < bpp && i < 8; ++i) p[i] = static_cast<BYTE>((p[i] & ~written[i]) | value[i]);
     }
   }
   return D3D_OK;

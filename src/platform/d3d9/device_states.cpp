@@ -115,6 +115,9 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** surface) {
 
 HRESULT Device::BeginScene() {
   if (state_.in_scene) return D3DERR_INVALIDCALL;
+  // A scene ended without a present is carried out here at the latest: what is recorded stays
+  // within one scene's draws.
+  pending_.Flush();
   state_.in_scene = true;
   return D3D_OK;
 }
@@ -122,7 +125,8 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (!state_.in_scene) return D3DERR_INVALIDCALL;
   state_.in_scene = false;
-  pending_.Flush();
+  // The draws stay recorded: present carries them out and copies the frame in one pass (or the
+  // next scene's beginning does).
   return D3D_OK;
 }
 

@@ -199,14 +199,27 @@ void TranslateState(const DeviceState& state, raster::PipelineState& p, raster::
   }
 }
 
+bool DirectColorTarget(const SurfaceView& view, raster::ColorTarget& out) {
+  raster::TargetFormat direct = raster::TargetFormat::k32;
+  if (view.format != D3DFMT_A8R8G8B8 && view.format != D3DFMT_X8R8G8B8 && !Packed16(view.format, direct)) return false;
+  out = {view.bits, static_cast<int>(view.width), static_cast<int>(view.height), view.pitch, HasAlpha(view.format),
+         direct};
+  return true;
+}
+
+bool DirectDepthTarget(const SurfaceView& view, raster::DepthTarget& out) {
+  DepthLayout layout;
+  if (!DirectDepthLayout(view.format, layout)) return false;
+  out = {view.bits, static_cast<int>(view.width), static_cast<int>(view.height), view.pitch, layout.bytes,
+         layout.depthBits, layout.stencilBits};
+  return true;
+}
+
 bool DrawTargets::Bind(const DeviceState& state, raster::PipelineState& p) {
   color_ = MemoryOf(state.render_targets[0]);
   if (!color_ || BytesPerPixel(color_.format) == 0 || !IsColorFormat(color_.format)) return false;
   const int w = static_cast<int>(color_.width), h = static_cast<int>(color_.height);
-  raster::TargetFormat direct = raster::TargetFormat::k32;
-  if (color_.format == D3DFMT_A8R8G8B8 || color_.format == D3DFMT_X8R8G8B8 || Packed16(color_.format, direct)) {
-    p.target = {color_.bits, w, h, color_.pitch, HasAlpha(color_.format), direct};
-  } else {
+  if (!DirectColorTarget(color_, p.target)) {
     colorCopy_.resize(static_cast<std::size_t>(w) * h);
     const UINT bpp = BytesPerPixel(color_.format);
     for (int y = 0; y < h; ++y)
@@ -217,9 +230,7 @@ bool DrawTargets::Bind(const DeviceState& state, raster::PipelineState& p) {
   p.depth = raster::DepthTarget{};
   if (!depth_) return true;
   const int dw = static_cast<int>(depth_.width), dh = static_cast<int>(depth_.height);
-  DepthLayout layout;
-  if (DirectDepthLayout(depth_.format, layout)) {
-    p.depth = {depth_.bits, dw, dh, depth_.pitch, layout.bytes, layout.depthBits, layout.stencilBits};
+  if (DirectDepthTarget(depth_, p.depth)) {
     depth_ = SurfaceView{};  // nothing to write back
     return true;
   }

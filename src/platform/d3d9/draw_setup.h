@@ -27,6 +27,11 @@ class DrawTargets {
   std::vector<std::uint32_t> colorCopy_, depthCopy_;
 };
 
+// The rasteriser's in-place view of a colour target or depth buffer; false for layouts it
+// draws through copies.
+bool DirectColorTarget(const SurfaceView& view, raster::ColorTarget& out);
+bool DirectDepthTarget(const SurfaceView& view, raster::DepthTarget& out);
+
 // Fills everything but the targets; texture views are kept in views (one per stage).
 void TranslateState(const DeviceState& state, raster::PipelineState& pipeline, raster::TextureView views[]);
 

@@ -30,6 +30,16 @@ void PendingDraws::Add(const raster::PipelineState& state, const raster::DrawCal
   Recorded(record);
 }
 
+void PendingDraws::AddClear(const raster::ClearCall& clear, IUnknown* const* uses, int count) {
+  const std::lock_guard hold(lock_);
+  queue_.AddClear(clear);
+  for (int i = 0; i < count; ++i)
+    if (uses[i]) {
+      uses[i]->AddRef();
+      held_.push_back(uses[i]);
+    }
+}
+
 // The new record comes first; the oldest is forgotten.
 void PendingDraws::Recorded(std::uint64_t record) {
   std::rotate(recent_, recent_ + kRecent - 1, recent_ + kRecent);
@@ -100,16 +110,21 @@ bool PendingDraws::AddLikeRecent(const DeviceState& state, const raster::DrawCal
   return false;
 }
 
-void PendingDraws::Flush() {
+void PendingDraws::Flush() { FlushThen(0, nullptr); }
+
+bool PendingDraws::FlushThen(int rows, const std::function<void(int, int)>& then) {
   std::vector<IUnknown*> done;
+  bool ran;
   {
     const std::lock_guard hold(lock_);
-    if (queue_.Empty() && held_.empty()) return;
-    queue_.Run();
+    if (queue_.Empty() && held_.empty()) return false;
+    ran = !queue_.Empty();
+    queue_.Run(rows, then);
     done.swap(held_);
   }
   // Released outside the lock: the last release of an object may reach the device's own lock.
   for (IUnknown* object : done) object->Release();
+  return ran;
 }
 
 }  // namespace platform::d3d9

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +30,8 @@ class PendingDraws {
 
   // Records a draw and holds the objects it uses (null entries are skipped).
   void Add(const raster::PipelineState& state, const raster::DrawCall& call, IUnknown* const* uses, int count);
+  // Records a clear after the draws recorded so far and holds the objects it uses.
+  void AddClear(const raster::ClearCall& clear, IUnknown* const* uses, int count);
   // Adds the call to the last recorded draw when nothing it reads has changed since; true then.
   bool Extend(const DeviceState& state, const raster::DrawCall& call);
   // Records the call under the state of a recent recorded draw whose settings all hold the
@@ -36,6 +39,10 @@ class PendingDraws {
   bool AddLikeRecent(const DeviceState& state, const raster::DrawCall& call);
   // Carries out every recorded draw, then lets go of what they held. Any thread may call it.
   void Flush();
+  // As Flush, and hands rows [0, rows) of the frame to then(first, last) as the draws finish
+  // with them (see raster::DrawQueue::Run); false, without calling then, when nothing was
+  // recorded.
+  bool FlushThen(int rows, const std::function<void(int, int)>& then);
 
   // What the setters change, from the device's thread: one value (with the value it had), or
   // anything else a draw reads.

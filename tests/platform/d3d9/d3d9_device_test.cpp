@@ -368,10 +368,12 @@ TEST_F(D3DDeviceTest, PresentKeepsTheFrameAndCallsTheHook) {
   EXPECT_EQ(seen, FakeWindow());
 }
 
-// A frame large enough to be copied in bands over the workers: every pixel arrives, opaque.
+// A frame large enough to be copied in bands over the workers, its width not a whole number of
+// the copy's blocks: every pixel arrives, opaque.
 TEST_F(D3DDeviceTest, PresentCopiesALargeFrameWhole) {
+  constexpr UINT kWide = 637;
   D3DPRESENT_PARAMETERS p = WindowedParameters();
-  p.BackBufferWidth = 640;
+  p.BackBufferWidth = kWide;
   p.BackBufferHeight = 480;
   IDirect3DDevice9Ex* large = nullptr;
   ASSERT_EQ(d3d_->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
@@ -383,7 +385,7 @@ TEST_F(D3DDeviceTest, PresentCopiesALargeFrameWhole) {
   ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
   const auto pattern = [](UINT x, UINT y) { return static_cast<std::uint32_t>((x * 2654435761u) ^ (y * 40503u)) & 0x7FFFFFFFu; };
   for (UINT y = 0; y < 480; ++y)
-    for (UINT x = 0; x < 640; ++x) {
+    for (UINT x = 0; x < kWide; ++x) {
       const std::uint32_t c = pattern(x, y);
       std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, &c, 4);
     }
@@ -394,8 +396,8 @@ TEST_F(D3DDeviceTest, PresentCopiesALargeFrameWhole) {
   platform::d3d9::raster::SetThreadCount(0);
   const platform::d3d9::PresentedFrame* frame = platform::d3d9::LastFrameOf(large);
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(frame->pixels.size(), 640u * 480u);
-  for (UINT i = 0; i < 640u * 480u; ++i) ASSERT_EQ(frame->pixels[i], pattern(i % 640, i / 640) | 0xFF000000u) << i;
+  ASSERT_EQ(frame->pixels.size(), kWide * 480u);
+  for (UINT i = 0; i < kWide * 480u; ++i) ASSERT_EQ(frame->pixels[i], pattern(i % kWide, i / kWide) | 0xFF000000u) << i;
   EXPECT_EQ(large->Release(), 0u);
 }
 

@@ -148,6 +148,131 @@ TEST_F(PendingDrawsTest, PresentShowsTheDrawsOfTheFrame) {
   EXPECT_EQ(frame->pixels[3 * kWidth + 3], 0xFFFF8000u);
 }
 
+// A scene's draws stay recorded past its end (present copies the frame as they finish) and are
+// carried out when the next scene begins at the latest: what is recorded stays within a scene.
+TEST_F(PendingDrawsTest, AScenesDrawsRunByTheNextSceneAtTheLatest) {
+  IDirect3DTexture9* tex = Texel(0xFF2080C0);
+  device_->SetTexture(0, tex);
+  DrawQuad(0, 0, 8, 8, 0xFFFFFFFF);
+  device_->SetTexture(0, nullptr);
+  const auto references = [&] {
+    tex->AddRef();
+    return tex->Release();
+  };
+  device_->EndScene();
+  EXPECT_EQ(references(), 2u);  // the application's and the recorded draw's
+  device_->BeginScene();
+  EXPECT_EQ(references(), 1u);
+  EXPECT_EQ(Pixel(3, 3), 0xFF2080C0u);
+  tex->Release();
+}
+
+// The draws of a scene stay recorded until present, which copies each band of the frame as the
+// draws finish with it: the frame is the back buffer (opaque) on one thread and on all.
+TEST_F(PendingDrawsTest, PresentAfterManySmallDrawsShowsTheBackBuffer) {
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  std::vector<std::uint32_t> frames[2];
+  for (const int threads : {1, 0}) {
+    platform::d3d9::raster::SetThreadCount(threads);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    for (int i = 0; i < 300; ++i) {
+      const float x = static_cast<float>((i * 37) % 56), y = static_cast<float>((i * 53) % 24);
+      DrawQuad(x, y, x + 9, y + 7, 0x60000000u | (static_cast<D3DCOLOR>(i) * 0x0103070Bu & 0xFFFFFF));
+    }
+    device_->EndScene();
+    ASSERT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    const platform::d3d9::PresentedFrame* frame = platform::d3d9::LastFrameOf(device_);
+    ASSERT_EQ(frame->pixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    for (UINT y = 0; y < kHeight; ++y)
+      for (UINT x = 0; x < kWidth; ++x) ASSERT_EQ(frame->pixels[y * kWidth + x], Pixel(x, y) | 0xFF000000u) << x << ", " << y;
+    frames[threads == 1 ? 0 : 1] = frame->pixels;
+    device_->BeginScene();
+  }
+  platform::d3d9::raster::SetThreadCount(0);
+  EXPECT_EQ(frames[0], frames[1]);
+}
+
+// A clear inside a scene is recorded among the draws (each band clears its rows in order with
+// them): colour, depth and rectangles come out as a clear carried out at once between them.
+class RecordedClear : public PendingDrawsTest, public ::testing::WithParamInterface<D3DFORMAT> {
+ protected:
+  std::vector<std::uint8_t> Picture(IDirect3DSurface9* surface, bool recorded) {
+    device_->SetRenderTarget(0, surface);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->EndScene();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF204060, 1.0f, 0);
+    device_->BeginScene();
+    DrawQuad(0, 0, 40, 20, 0x80FF8000);  // writes depth 0: a second draw there fails the test
+    const D3DRECT rects[2] = {{4, 2, 20, 12}, {30, 8, 70, 40}};  // the second past the target
+    if (!recorded) device_->EndScene();
+    EXPECT_EQ(device_->Clear(2, rects, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x9010E020, 1.0f, 0), D3D_OK);
+    if (!recorded) device_->BeginScene();
+    DrawQuad(10, 5, 50, 28, 0x8040A0FF);
+    device_->EndScene();
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    EXPECT_EQ(device_->GetRenderTargetData(surface, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const std::size_t row = desc.Width * platform::d3d9::BytesPerPixel(desc.Format);
+    std::vector<std::uint8_t> bytes;
+    for (UINT y = 0; y < desc.Height; ++y) {
+      const auto* at = static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
+      bytes.insert(bytes.end(), at, at + row);
+    }
+    copy->UnlockRect();
+    copy->Release();
+    device_->BeginScene();
+    return bytes;
+  }
+};
+
+TEST_P(RecordedClear, DrawsWhatAClearCarriedOutAtOnceDraws) {
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(device_->GetRenderTarget(0, &back), D3D_OK);
+  IDirect3DTexture9* texture = nullptr;
+  IDirect3DSurface9* surface = back;
+  if (GetParam() != D3DFMT_X8R8G8B8) {
+    ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, GetParam(), D3DPOOL_DEFAULT, &texture,
+                                     nullptr),
+              D3D_OK);
+    texture->GetSurfaceLevel(0, &surface);
+  }
+  for (const int threads : {1, 0}) {
+    platform::d3d9::raster::SetThreadCount(threads);
+    const auto at_once = Picture(surface, false);
+    EXPECT_EQ(Picture(surface, true), at_once) << "threads " << threads;
+  }
+  platform::d3d9::raster::SetThreadCount(0);
+  device_->SetRenderTarget(0, back);
+  if (texture) {
+    surface->Release();
+    texture->Release();
+  }
+  back->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RecordedClear,
+                         ::testing::Values(D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4, D3DFMT_X1R5G5B5),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case D3DFMT_R5G6B5: return std::string("r5g6b5");
+                             case D3DFMT_A4R4G4B4: return std::string("a4r4g4b4");
+                             case D3DFMT_X1R5G5B5: return std::string("x1r5g5b5");
+                             default: return std::string("x8r8g8b8");
+                           }
+                         });
+
 // Draws made under an unchanged state (a value changed and set back counts as unchanged) join
 // the last recorded draw as one list of triangles, whatever their primitive type and count.
 TEST_F(PendingDrawsTest, DrawsJoinedUnderOneStateDrawWhatEachCallAsked) {

@@ -95,4 +95,10 @@ int VerticesPerPrimitive(DWORD primitive);
 // pool when there are enough pixels to share, else on the calling thread in one go.
 void DrawInBands(int y0, int y1, long long pixels, const std::function<void(int, int)>& band);
 
+// Calls task(i) for i in [0, count), then band(first, last) for each band of rows [y0, y1], in
+// one batch of the worker pool (tasks handed out first, in order): a band starts when every
+// task has ended. Saves a second wake-up of the pool when many small draws are prepared.
+void RunThenDrawInBands(int count, const std::function<void(int)>& task, int y0, int y1,
+                        const std::function<void(int, int)>& band);
+
 }  // namespace platform::d3d9::raster

@@ -1,8 +1,10 @@
 // Recorded draws, carried out together: each record keeps copies of what its draw reads;
-// running the queue prepares every draw (the big ones spread over the pool, the small ones
-// side by side) and then draws band by band, each band walking the draws in order.
+// running the queue prepares every draw (the big ones spread over the pool; the small ones on
+// the calling thread when they are few, else side by side in the batch that draws the bands)
+// and draws band by band, each band walking the draws in order.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +36,7 @@ struct Record {
   std::vector<std::uint8_t> spare;  // the indices' next home when the record becomes a list
   DrawScratch scratch;
   std::optional<DrawJob> job;
+  std::optional<ClearCall> clear;  // a recorded clear instead of a draw
 };
 
 bool Triangles(DWORD primitive) {
@@ -72,6 +75,37 @@ void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::
     for (int k = 0; k < 3; ++k) *out++ = ListIndex(call, i, k, base);
 }
 
+// Below this many vertices of small draws in all, a run prepares them on the calling thread.
+constexpr UINT kSpreadVertices = 256;
+
+// A recorded clear's part in rows [first, last]; a 16-bit target's through its working copy.
+void ClearRows(const ClearCall& c, TargetWork* work, int first, int last) {
+  // Values in locals: the rows written could alias the record's fields for the compiler.
+  const std::uint32_t color = c.color, mask = ~c.depthMask, value = c.depthValue;
+  for (const auto& rect : c.rects) {
+    const int y0 = std::max(rect[1], first), y1 = std::min(rect[3], last);
+    if (y0 > y1) continue;
+    const auto n = static_cast<std::size_t>(rect[2] - rect[0] + 1);
+    if (work) {
+      work->Fill(y0, y1, rect[0], rect[2], static_cast<std::uint16_t>(color));
+    } else if (c.target.bits) {
+      for (int y = y0; y <= y1; ++y) {
+        FillRun(reinterpret_cast<std::uint32_t*>(c.target.bits + static_cast<std::size_t>(y) * c.target.pitch) + rect[0],
+                  n, color);
+      }
+    }
+    if (!c.depth.bits) continue;
+    for (int y = y0; y <= y1; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(c.depth.bits + static_cast<std::size_t>(y) * c.depth.pitch) + rect[0];
+      if (mask == 0) {
+        FillRun(row, n, value);
+      } else {
+        for (std::size_t x = 0; x < n; ++x) row[x] = (row[x] & mask) | value;
+      }
+    }
+  }
+}
+
 bool DrawsNothing(const DrawCall& call) {
   return call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices || call.layout.stride == 0;
 }
@@ -94,10 +128,11 @@ struct DrawQueue::Impl {
     return *records[count++];
   }
   void CopyCall(Record& r, const DrawCall& call);
-  // Each 16-bit target's memory, and the view of its working copy.
-  using Targets = std::vector<std::pair<const std::uint8_t*, ColorTarget>>;
-  void RunInOrder(const std::vector<TargetWork*>& works, const Targets& targets);
-  void RunInBands(const std::vector<TargetWork*>& works, const Targets& targets);
+  std::vector<ColorTarget> BeginTargets();
+  void RunInOrder(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets);
+  void RunInBands(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets, int rows,
+                  const std::function<void(int, int)>& then);
+  void DrawPrepared(long long pixels, int y0, int y1, const std::function<void(int, int)>& band) const;
 };
 
 DrawQueue::DrawQueue() : impl_(new Impl) {}
@@ -115,6 +150,7 @@ std::uint64_t DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
     r.state.textures[i] = &r.views[i];
   }
   r.like = nullptr;
+  r.clear.reset();
   impl_->CopyCall(r, call);
   return impl_->first + impl_->count - 1;
 }
@@ -126,6 +162,7 @@ std::uint64_t DrawQueue::AddLike(std::uint64_t like, const DrawCall& call) {
   if (DrawsNothing(call)) return like;
   Record& r = impl_->Next();
   r.like = source->like ? source->like : source;
+  r.clear.reset();
   impl_->CopyCall(r, call);
   return impl_->first + impl_->count - 1;
 }
@@ -143,6 +180,15 @@ void DrawQueue::Impl::CopyCall(Record& r, const DrawCall& call) {
     r.indices.assign(indices, indices + bytes);
     r.call.indices = r.indices.data();
   }
+}
+
+void DrawQueue::AddClear(const ClearCall& clear) {
+  if (clear.rects.empty() || (!clear.target.bits && !clear.depth.bits)) return;
+  Record& r = impl_->Next();
+  r.like = nullptr;
+  r.state.target = clear.target;
+  r.call = DrawCall{};
+  r.clear = clear;
 }
 
 bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
@@ -180,35 +226,45 @@ bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
   return true;
 }
 
-void DrawQueue::Run() {
-  const std::size_t count = impl_->count;
-  if (count == 0) return;
-  // Each 16-bit target the draws draw into gets one working copy (records that share another's
-  // state share its target): their state views the copy from here on.
-  std::vector<TargetWork*> works(count, nullptr);
-  Impl::Targets targets;
+void DrawQueue::Run() { Run(0, nullptr); }
+
+// Each 16-bit target the draws draw into gets one working copy (records that share another's
+// state share its target): their state views the copy from here on. Answers the copies' views.
+std::vector<ColorTarget> DrawQueue::Impl::BeginTargets() {
+  std::vector<std::pair<const std::uint8_t*, ColorTarget>> targets;  // the memory, and the view of its copy
   for (std::size_t i = 0; i < count; ++i) {
-    Record& r = *impl_->records[i];
+    Record& r = *records[i];
     ColorTarget& target = r.state.target;
     if (r.like || target.format == TargetFormat::k32 || !target.bits) continue;
     const auto known = std::find_if(targets.begin(), targets.end(), [&](const auto& t) { return t.first == target.bits; });
     if (known != targets.end()) {
       target = known->second;
     } else {
-      if (targets.size() == impl_->works.size()) impl_->works.push_back(std::make_unique<TargetWork>());
+      if (targets.size() == works.size()) works.push_back(std::make_unique<TargetWork>());
       const std::uint8_t* memory = target.bits;
-      impl_->works[targets.size()]->Begin(target);
+      works[targets.size()]->Begin(target);
       targets.emplace_back(memory, target);
     }
   }
+  std::vector<ColorTarget> views;
+  for (const auto& target : targets) views.push_back(target.second);
+  return views;
+}
+
+void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
+  const std::size_t count = impl_->count;
+  if (count == 0) return;
+  const std::vector<ColorTarget> targets = impl_->BeginTargets();
+  std::vector<TargetWork*> works(count, nullptr);
   for (std::size_t i = 0; i < count; ++i) {
     const Record& r = *impl_->records[i];
     works[i] = (r.like ? r.like->state : r.state).target.work;
   }
   if (WorkerPool::Instance().Threads() == 1) {
     impl_->RunInOrder(works, targets);
+    if (then && rows > 0) then(0, rows - 1);
   } else {
-    impl_->RunInBands(works, targets);
+    impl_->RunInBands(works, targets, rows, then);
   }
   for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
   impl_->first += count;
@@ -217,10 +273,19 @@ void DrawQueue::Run() {
 
 // On one thread each draw is set up and drawn before the next, all through one scratch: what
 // a draw set up is still in the cache when its pixels are drawn.
-void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const Targets& targets) {
+void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets) {
   int y0 = 0, y1 = -1;
+  const auto reach = [&](int top, int bottom) {
+    y0 = y1 < y0 ? top : std::min(y0, top);
+    y1 = std::max(y1, bottom);
+  };
   for (std::size_t i = 0; i < count; ++i) {
     Record& r = *records[i];
+    if (r.clear) {
+      ClearRows(*r.clear, works[i], 0, std::numeric_limits<int>::max());
+      for (const auto& rect : r.clear->rects) reach(rect[1], rect[3]);
+      continue;
+    }
     if (r.like) {
       r.job.emplace(*r.like->job, r.call, scratch);
     } else {
@@ -230,36 +295,79 @@ void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const Ta
     const PixelRect& clip = r.job->Clip();
     if (clip.y0 <= clip.y1 && r.job->Pixels() > 0) {
       r.job->DrawBand(clip.y0, clip.y1);
-      y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
-      y1 = std::max(y1, clip.y1);
+      reach(clip.y0, clip.y1);
     }
     if (works[i]) works[i]->EndDraw();
   }
-  for (const auto& target : targets) target.second.work->Close(y0, y1);
+  for (const ColorTarget& target : targets) target.work->Close(y0, y1);
 }
 
-// Every draw is set up (the big ones spread over the pool, the small ones side by side), then
-// every band of rows walks the draws in order.
-void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const Targets& targets) {
+// On more threads every draw is set up (the big ones spread over the pool), then every band of
+// rows walks the draws in order.
+void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets,
+                                 int rows, const std::function<void(int, int)>& then) {
   std::vector<Record*> small;
+  UINT smallVertices = 0;
+  int y0 = 0, y1 = -1;  // the rows the draws may reach, before they are prepared
+  long long clearPixels = 0;
   for (std::size_t i = 0; i < count; ++i) {
     Record& r = *records[i];
+    if (r.clear) {
+      for (const auto& rect : r.clear->rects) {
+        y0 = y1 < y0 ? rect[1] : std::min(y0, rect[1]);
+        y1 = std::max(y1, rect[3]);
+        clearPixels += static_cast<long long>(rect[2] - rect[0] + 1) * (rect[3] - rect[1] + 1);
+      }
+      continue;
+    }
     if (r.like) {
       r.job.emplace(*r.like->job, r.call, r.scratch);
     } else {
       r.job.emplace(r.state, r.call, r.scratch);
     }
+    const PixelRect& clip = r.job->Clip();
+    if (clip.y0 <= clip.y1) {
+      y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
+      y1 = std::max(y1, clip.y1);
+    }
     if (r.job->Small()) {
       small.push_back(&r);
+      smallVertices += r.call.vertexCount;
     } else {
       r.job->Prepare(true);
     }
   }
-  WorkerPool::Instance().Run(static_cast<int>(small.size()),
-                             [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); });
-  long long pixels = 0;
-  int y0 = 0, y1 = -1;
+  // Many small draws are prepared in the batch that draws the bands, over every row they may
+  // reach (and every row handed on).
+  const bool together = then || smallVertices >= kSpreadVertices;
+  const auto band = [&](int first, int last) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Record& r = *records[i];
+      if (r.clear) {
+        ClearRows(*r.clear, works[i], first, last);
+        continue;
+      }
+      r.job->DrawBand(first, last);
+      if (works[i]) works[i]->EndDraw();
+    }
+    for (const ColorTarget& target : targets) target.work->Close(first, last);
+    if (then && first < rows) then(std::max(first, 0), std::min(last, rows - 1));
+  };
+  const auto prepare = [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); };
+  if (together) {
+    if (then) y0 = 0, y1 = std::max(y1, rows - 1);
+    RunThenDrawInBands(static_cast<int>(small.size()), prepare, y0, y1, band);
+  } else {
+    for (std::size_t i = 0; i < small.size(); ++i) prepare(static_cast<int>(i));
+    DrawPrepared(clearPixels, y0, y1, band);
+  }
+}
+
+// The prepared draws in bands over the rows they reach (and rows [y0, y1] of `pixels` more, the
+// clears'), spread when they have pixels enough.
+void DrawQueue::Impl::DrawPrepared(long long pixels, int y0, int y1, const std::function<void(int, int)>& band) const {
   for (std::size_t i = 0; i < count; ++i) {
+    if (!records[i]->job) continue;
     const DrawJob& job = *records[i]->job;
     const PixelRect& clip = job.Clip();
     if (clip.y0 > clip.y1) continue;
@@ -267,13 +375,7 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const Ta
     y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
     y1 = std::max(y1, clip.y1);
   }
-  DrawInBands(y0, y1, pixels, [&](int top, int bottom) {
-    for (std::size_t i = 0; i < count; ++i) {
-      records[i]->job->DrawBand(top, bottom);
-      if (works[i]) works[i]->EndDraw();
-    }
-    for (const auto& target : targets) target.second.work->Close(top, bottom);
-  });
+  DrawInBands(y0, y1, pixels, band);
 }
 
 }  // namespace platform::d3d9::raster

@@ -5,6 +5,7 @@
 #include "platform/d3d9/raster/draw_job.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -349,6 +350,25 @@ void DrawInBands(int y0, int y1, long long pixels, const std::function<void(int,
   const int bands = (y1 - y0 + kBandRows) / kBandRows;
   WorkerPool::Instance().Run(bands, [&](int b) {
     const int first = y0 + b * kBandRows;
+    band(first, std::min(y1, first + kBandRows - 1));
+  });
+}
+
+void RunThenDrawInBands(int count, const std::function<void(int)>& task, int y0, int y1,
+                        const std::function<void(int, int)>& band) {
+  const int bands = y0 <= y1 ? (y1 - y0 + kBandRows) / kBandRows : 0;
+  std::atomic<int> ended{0};
+  WorkerPool::Instance().Run(count + bands, [&](int i) {
+    if (i < count) {
+      task(i);
+      if (ended.fetch_add(1, std::memory_order_acq_rel) + 1 == count) ended.notify_all();
+      return;
+    }
+    // Every task was taken before this band (the pool hands them out in order): wait for the
+    // ones still running.
+    for (int seen = ended.load(std::memory_order_acquire); seen < count; seen = ended.load(std::memory_order_acquire))
+      ended.wait(seen, std::memory_order_acquire);
+    const int first = y0 + (i - count) * kBandRows;
     band(first, std::min(y1, first + kBandRows - 1));
   });
 }

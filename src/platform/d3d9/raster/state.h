@@ -3,7 +3,10 @@
 // fills these from its stored state; the rasteriser never owns any memory it draws into.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/d3d9/d3d9_types.h"
 #include "platform/d3d9/raster/constants.h"
@@ -177,6 +180,18 @@ void Draw(const PipelineState& state, const DrawCall& call);
 // vertices and indices; the memory it draws into and samples must stay as it is until Run.
 // Not thread-safe: its owner serialises Add and Run. Recorded draws are numbered from 1 over
 // the queue's life; a number names a draw only until the queue runs.
+// A clear recorded among the draws: in each band, in order with the draws around it, the
+// pixels of `rects` (inclusive, inside the target and the depth buffer) take `color` (the
+// target's own texel; a 16-bit one in the low half) and the bits of the depth buffer's 4-byte
+// words under `depthMask` take those of `depthValue`.
+struct ClearCall {
+  ColorTarget target;  // no bits: the colour stays
+  std::uint32_t color = 0;
+  DepthTarget depth;  // no bits: depth and stencil stay
+  std::uint32_t depthValue = 0, depthMask = 0;
+  std::vector<std::array<int, 4>> rects;  // x0, y0, x1, y1
+};
+
 class DrawQueue {
  public:
   DrawQueue();
@@ -194,7 +209,14 @@ class DrawQueue {
   // must draw triangles from vertices of one layout. They become one list of triangles. False
   // when they cannot.
   bool Extend(std::uint64_t last, const DrawCall& call);
+  // Records a clear (after every draw recorded so far; no later draw joins those).
+  void AddClear(const ClearCall& clear);
+  // Carries out every recorded draw.
   void Run();
+  // As Run, and hands rows [0, rows) to then(first, last) (each row once, a band at a time on
+  // the thread that drew it) as soon as the draws are done with them: present copies the frame
+  // while its rows are still in that thread's cache.
+  void Run(int rows, const std::function<void(int, int)>& then);
   bool Empty() const;
 
  private:

@@ -12,7 +12,8 @@ class WorkerPool {
   // Threads taking part in a batch, the caller included; at least 1.
   int Threads() const;
   void SetThreads(int count);
-  // Calls job(i) for every i in [0, count), spread over the threads.
+  // Calls job(i) for every i in [0, count), spread over the threads. Jobs are handed out in
+  // increasing i and a job taken runs to its end, so a job may wait for lower-numbered ones.
   void Run(int count, const std::function<void(int)>& job);
 
  private:

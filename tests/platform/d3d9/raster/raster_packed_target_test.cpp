@@ -60,10 +60,14 @@ struct Scene {
   std::vector<DrawCall> calls;
   std::vector<PipelineState> states;
 
-  explicit Scene(const PipelineState& base) {
+  explicit Scene(const PipelineState& base, bool scattered = false) {
     picture.resize(16 * 16);
     for (int i = 0; i < 256; ++i) picture[i] = (static_cast<std::uint32_t>(i * 37 % 256) << 24) | (i * 0x010305u);
     texture = raster_test::MakeTexture(picture, 16, 16);
+    if (scattered) {
+      Scattered(base);
+      return;
+    }
     auto quad = [](float x0, float y0, float x1, float y1, std::uint32_t c, float u1 = 1, float v1 = 1) {
       return std::vector<TlVertex>{{x0, y0, 0, 1, c, 0, 0}, {x1, y0, 0, 1, c, u1, 0}, {x1, y1, 0, 1, c, u1, v1},
                                    {x0, y0, 0, 1, c, 0, 0}, {x1, y1, 0, 1, c, u1, v1}, {x0, y1, 0, 1, c, 0, v1}};
@@ -100,6 +104,32 @@ struct Scene {
     Add(lines, {{0, 1, 0, 1, 0xFFFFFFFF, 0, 0}, {60, 45, 0, 1, 0x80FF00FF, 0, 0}}, kLineList, 1);
     Add(lines, {{10, 40, 0, 1, 0xC000FFFF, 0, 0}, {44, 12, 0, 1, 0x40FFFF00, 0, 0}}, kPointList, 2);
   }
+  // Glyph-like draws: narrow pictures read texel for texel, apart in the same rows, then one
+  // filling a gap between them, one at the row's right end, and a thin one down every row.
+  void Scattered(const PipelineState& base) {
+    PipelineState glyphs = base;
+    glyphs.blend = true;
+    glyphs.srcBlend = kSrcAlpha;
+    glyphs.destBlend = kInvSrcAlpha;
+    glyphs.stages[0].colorArg1 = kArgTexture;
+    glyphs.stages[0].alphaOp = kModulate;
+    glyphs.stages[0].alphaArg1 = kArgTexture;
+    glyphs.textures[0] = &texture;
+    PipelineState darken = glyphs;
+    darken.srcBlend = kZero;
+    darken.destBlend = kInvSrcColor;
+    const auto glyph = [](float x, float y, int w, int h, std::uint32_t c) {
+      const float x1 = x + static_cast<float>(w), y1 = y + static_cast<float>(h);
+      const float u = static_cast<float>(w) / 16, v = static_cast<float>(h) / 16;
+      return std::vector<TlVertex>{{x - 0.5f, y - 0.5f, 0, 1, c, 0, 0},   {x1 - 0.5f, y - 0.5f, 0, 1, c, u, 0},
+                                   {x1 - 0.5f, y1 - 0.5f, 0, 1, c, u, v}, {x - 0.5f, y - 0.5f, 0, 1, c, 0, 0},
+                                   {x1 - 0.5f, y1 - 0.5f, 0, 1, c, u, v}, {x - 0.5f, y1 - 0.5f, 0, 1, c, 0, v}};
+    };
+    for (int i = 0; i < 6; ++i) Add(i % 2 ? darken : glyphs, glyph(2.0f + 9 * i, 3.0f + (i % 3), 3 + i, 7, 0xFFFFFFFF));
+    Add(glyphs, glyph(6, 4, 9, 5, 0xC080FF40));                       // over the gap and two of them
+    Add(darken, glyph(static_cast<float>(kW - 5), 20, 5, 9, 0xFF808080));  // no room past the row's end
+    Add(glyphs, glyph(30, 0, 2, kH, 0x80FFFFFF));                     // every row
+  }
   void Add(const PipelineState& s, std::vector<TlVertex> v, DWORD primitive = kTriangleList, UINT count = 0) {
     vertices.push_back(std::move(v));
     states.push_back(s);
@@ -133,10 +163,10 @@ PipelineState Base(std::uint8_t* bits, int pitch, bool alpha, TargetFormat forma
 }
 
 // Every call drawn into a 32-bit copy of the target, converted back after each.
-std::vector<std::uint16_t> Converted(const Layout& l) {
+std::vector<std::uint16_t> Converted(const Layout& l, bool scattered) {
   std::vector<std::uint16_t> packed = Start();
   std::vector<std::uint32_t> wide(packed.size());
-  Scene scene(Base(reinterpret_cast<std::uint8_t*>(wide.data()), kW * 4, l.alpha, TargetFormat::k32));
+  Scene scene(Base(reinterpret_cast<std::uint8_t*>(wide.data()), kW * 4, l.alpha, TargetFormat::k32), scattered);
   for (std::size_t i = 0; i < scene.calls.size(); ++i) {
     for (std::size_t p = 0; p < packed.size(); ++p) wide[p] = ReadArgb(l.d3d, reinterpret_cast<const BYTE*>(&packed[p]));
     Draw(scene.states[i], scene.Call(i));
@@ -145,30 +175,46 @@ std::vector<std::uint16_t> Converted(const Layout& l) {
   return packed;
 }
 
-std::vector<std::uint16_t> Direct(const Layout& l, bool queued) {
+enum class Way { kAtOnce, kQueued, kRowsHandedOn };
+
+// Rows handed on after the draws are copied as they come: the copy is answered.
+std::vector<std::uint16_t> Direct(const Layout& l, Way way, bool scattered) {
   std::vector<std::uint16_t> packed = Start();
-  Scene scene(Base(reinterpret_cast<std::uint8_t*>(packed.data()), kW * 2, l.alpha, l.format));
+  Scene scene(Base(reinterpret_cast<std::uint8_t*>(packed.data()), kW * 2, l.alpha, l.format), scattered);
   DrawQueue queue;
   for (std::size_t i = 0; i < scene.calls.size(); ++i) {
-    if (!queued) {
+    if (way == Way::kAtOnce) {
       Draw(scene.states[i], scene.Call(i));
     } else {
       queue.Add(scene.states[i], scene.Call(i));
     }
   }
-  queue.Run();
-  return packed;
+  if (way != Way::kRowsHandedOn) {
+    queue.Run();
+    return packed;
+  }
+  std::vector<std::uint16_t> handed(packed.size());
+  queue.Run(kH, [&](int first, int last) {
+    std::memcpy(&handed[static_cast<std::size_t>(first) * kW], &packed[static_cast<std::size_t>(first) * kW],
+                static_cast<std::size_t>(last - first + 1) * kW * 2);
+  });
+  return handed;
 }
 
 TEST_P(PackedTarget, DrawsWhatConvertingAroundEachCallDraws) {
-  const auto expected = Converted(GetParam());
-  for (const int width : {128, 256}) {
-    platform::test::SetSpanKernelWidth(width);
-    EXPECT_EQ(Direct(GetParam(), false), expected) << "drawn at once, " << width;
-    // One thread draws the queue draw by draw, more threads band by band.
-    for (const int threads : {1, 0}) {
-      SetThreadCount(threads);
-      EXPECT_EQ(Direct(GetParam(), true), expected) << "queued on " << (threads ? "one thread, " : "all threads, ") << width;
+  for (const bool scattered : {false, true}) {
+    const auto expected = Converted(GetParam(), scattered);
+    for (const int width : {128, 256}) {
+      platform::test::SetSpanKernelWidth(width);
+      const std::string how = (scattered ? "glyph-like draws, " : "mixed draws, ") + std::to_string(width);
+      EXPECT_EQ(Direct(GetParam(), Way::kAtOnce, scattered), expected) << "drawn at once, " << how;
+      // One thread draws the queue draw by draw, more threads band by band.
+      for (const int threads : {1, 0}) {
+        SetThreadCount(threads);
+        const std::string on = threads ? "on one thread, " : "on all threads, ";
+        EXPECT_EQ(Direct(GetParam(), Way::kQueued, scattered), expected) << "queued " << on << how;
+        EXPECT_EQ(Direct(GetParam(), Way::kRowsHandedOn, scattered), expected) << "rows handed on " << on << how;
+      }
     }
   }
   SetThreadCount(0);
