@@ -17,6 +17,7 @@
 #include "support/sound_fixtures.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::vector<std::uint8_t> TonePcm() {
 class sound_stage_t {
  public:
   sound_stage_t() {
-    folder_ = std::filesystem::temp_directory_path() / "zerin_sound_play_bench";
+    folder_ = bench_scratch::ScratchFolder("zerin_sound_play_bench");
     std::filesystem::create_directories(folder_ / "sound");
     const std::vector<std::uint8_t> file = test_support::MakeWave(2, 44100, 16, TonePcm());
     std::ofstream(folder_ / "sound" / "tone.wav", std::ios::binary)

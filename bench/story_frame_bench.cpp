@@ -72,7 +72,7 @@ BENCHMARK(StoryFrameThroughTheDevice)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::k
 class SceneObjects {
  public:
   SceneObjects() {
-    folder_ = std::filesystem::temp_directory_path() / "zerin-scene-bench";
+    folder_ = bench_scratch::ScratchFolder("zerin-scene-bench");
     std::filesystem::create_directories(folder_);
     ok_ = OpenDevice();
     device_ = GetD3DDevice();
@@ -203,7 +203,7 @@ BENCHMARK(SceneObjectsThroughTheSceneDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMil
 class GameStory {
  public:
   GameStory() {
-    folder_ = std::filesystem::temp_directory_path() / "zerin-game-story-bench";
+    folder_ = bench_scratch::ScratchFolder("zerin-game-story-bench");
     const std::filesystem::path built(ZERIN_BENCH_BUILD);
     for (const char* file : {"script/_global.scb", "sprite/message.spr", "sprite/message.png", "sprite/MsgBack.png",
                              "bmp/visual/harbour.png", "data/mainName.dat"}) {

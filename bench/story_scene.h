@@ -16,6 +16,7 @@
 
 #include "app_device.h"
 #include "bench_font.h"
+#include "scratch_folder.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
 #include "device/d3d/shell_globals.h"
@@ -103,7 +104,7 @@ inline bool OpenDevice() {
 class Story {
  public:
   Story() {
-    folder_ = std::filesystem::temp_directory_path() / "zerin-story-bench";
+    folder_ = bench_scratch::ScratchFolder("zerin-story-bench");
     std::filesystem::create_directories(folder_);
     ok_ = OpenDevice();
     device_ = GetD3DDevice();

@@ -61,6 +61,7 @@ TEST_P(MisbehavingScripts, LogTheErrorAndAnswerFalseWithoutEndingTheProgram) {
         const bool logged = log.find(m.logged) != std::string::npos;
         if (result || !logged) std::fprintf(stderr, "result %d, log:\n%s\n", result ? 1 : 0, log.c_str());
         ResetEngine();  // the processes the protocol left go before the exit's leak check
+        home_.Remove();  // std::exit skips the fixture's destructor
         std::exit(!result && logged ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -40,7 +40,11 @@ TempHome::TempHome() : root_(make_unique_folder()) {
   setenv("XDG_DOCUMENTS_DIR", documents().c_str(), 1);
 }
 
-TempHome::~TempHome() {
+TempHome::~TempHome() { Remove(); }
+
+void TempHome::Remove() {
+  if (removed_) return;
+  removed_ = true;
   restore_env("HOME", had_home_, saved_home_);
   restore_env("XDG_CONFIG_HOME", had_config_, saved_config_);
   restore_env("XDG_DOCUMENTS_DIR", had_documents_, saved_documents_);

@@ -14,6 +14,10 @@ class TempHome {
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;
 
+  // Restores the environment and removes the folder now: for a death test's child, which ends
+  // with std::exit and so never runs the destructor. The destructor then does nothing more.
+  void Remove();
+
   const std::filesystem::path& path() const { return root_; }
   std::filesystem::path config() const { return root_ / ".config"; }
   std::filesystem::path documents() const { return root_ / "Documents"; }
@@ -22,6 +26,7 @@ class TempHome {
   std::filesystem::path root_;
   std::string saved_home_, saved_config_, saved_documents_;
   bool had_home_, had_config_, had_documents_;
+  bool removed_ = false;
 };
 
 // A fresh, empty temporary folder, removed when the object goes.
