@@ -53,11 +53,8 @@ inline VertexLayout TlLayout() {
   return l;
 }
 
-// Draws a screen rectangle [x0, x1) x [y0, y1) (edges as given, no offset) as a fan.
-inline void DrawQuad(Canvas& c, float x0, float y0, float x1, float y1, std::uint32_t color, float u0 = 0,
-                     float v0 = 0, float u1 = 1, float v1 = 1, float z = 0.5f) {
-  const TlVertex v[4] = {{x0, y0, z, 1, color, u0, v0}, {x1, y0, z, 1, color, u1, v0}, {x1, y1, z, 1, color, u1, v1},
-                         {x0, y1, z, 1, color, u0, v1}};
+// Draws four pre-transformed vertices as a fan of two triangles.
+inline void DrawFan(Canvas& c, const TlVertex (&v)[4]) {
   DrawCall call;
   call.primitive = kTriangleFan;
   call.primitiveCount = 2;
@@ -65,6 +62,14 @@ inline void DrawQuad(Canvas& c, float x0, float y0, float x1, float y1, std::uin
   call.vertexCount = 4;
   call.layout = TlLayout();
   Draw(c.state, call);
+}
+
+// Draws a screen rectangle [x0, x1) x [y0, y1) (edges as given, no offset) as a fan.
+inline void DrawQuad(Canvas& c, float x0, float y0, float x1, float y1, std::uint32_t color, float u0 = 0,
+                     float v0 = 0, float u1 = 1, float v1 = 1, float z = 0.5f) {
+  const TlVertex v[4] = {{x0, y0, z, 1, color, u0, v0}, {x1, y0, z, 1, color, u1, v0}, {x1, y1, z, 1, color, u1, v1},
+                         {x0, y1, z, 1, color, u0, v1}};
+  DrawFan(c, v);
 }
 
 // The states of the multiply preset the game's blend records apply: ZERO / SRCCOLOR with its

@@ -47,16 +47,6 @@ std::uint32_t ReadAny(DWORD format, const std::uint8_t* texel) {
 constexpr int kSize = 32;  // a power of two: the vector loops wrap such levels themselves
 constexpr int kCanvasWidth = 100, kCanvasHeight = 80;
 
-void DrawFan(Canvas& c, const TlVertex (&v)[4]) {
-  DrawCall call;
-  call.primitive = kTriangleFan;
-  call.primitiveCount = 2;
-  call.vertices = reinterpret_cast<const std::uint8_t*>(v);
-  call.vertexCount = 4;
-  call.layout = raster_test::TlLayout();
-  Draw(c.state, call);
-}
-
 void DrawShape(Canvas& c, const NarrowCase& k) {
   switch (k.shape) {
     case Shape::kOneForOne:

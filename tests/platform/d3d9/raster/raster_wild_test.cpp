@@ -92,13 +92,7 @@ TEST_P(RasterSliver, ShadedAcrossDrawsAsTheGeneralPathDoes) {
     const float x0 = 3.0f - width / 2, x1 = 3.0f + width / 2;
     const TlVertex v[4] = {{x0, 0, 0.5f, 1, 0xFF000000u, 0, 0}, {x1, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
                            {x1, 4, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {x0, 4, 0.5f, 1, 0xFF000000u, 0, 0}};
-    DrawCall call;
-    call.primitive = kTriangleFan;
-    call.primitiveCount = 2;
-    call.vertices = reinterpret_cast<const std::uint8_t*>(v);
-    call.vertexCount = 4;
-    call.layout = TlLayout();
-    Draw(c.state, call);
+    DrawFan(c, v);
   }
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 16; ++x)
