@@ -242,12 +242,27 @@ std::int32_t upper_backdrop_bottom(const std::int32_t font_size, const std::int3
   return visual_top - 4 * b - b / 2 + a / 2 - 3 * a;
 }
 
+namespace {
+
+// A value truncated toward zero and held within 32 bits (NaN gives 0): the position and the font
+// size come from scripts and settings, and a plate far off the screen is still a plate off it.
+std::int64_t Truncated32(const double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<std::int64_t>(std::clamp(value, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
+
+std::int32_t Held32(const std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 PlatePoint explicit_plate_point(const std::int32_t px, const std::int32_t py, const std::int32_t font_size,
                                 const double scale, const std::int32_t visual_left, const std::int32_t visual_top) {
-  const auto a = static_cast<std::int32_t>(font_size * -1.1);
-  const auto p = static_cast<std::int32_t>(12483.65 * std::pow(font_size * 1.1, 0.001));
-  return {static_cast<std::int32_t>(px * scale + visual_left) - 4 * a / 9 - p + 12500,
-          static_cast<std::int32_t>(py * scale + visual_top) - p + 12500};
+  const std::int64_t a = Truncated32(font_size * -1.1);
+  const std::int64_t p = Truncated32(12483.65 * std::pow(font_size * 1.1, 0.001));
+  return {Held32(Truncated32(px * scale + visual_left) - 4 * a / 9 - p + 12500),
+          Held32(Truncated32(py * scale + visual_top) - p + 12500)};
 }
 
 NamePlatePosition& name_plate_position() {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 #include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
@@ -31,6 +34,22 @@ TEST(StoryDrawGeometryTest, AnExplicitPlateSits13LeftAnd24Up) {
   const PlatePoint scaled = explicit_plate_point(100, 200, 24, 1.5, 10, 20);
   EXPECT_EQ(scaled.x, 150 + 10 - 13);
   EXPECT_EQ(scaled.y, 300 + 20 - 24);
+}
+
+// Positions and sizes at the ends of their ranges (the "no position" mark among them) give a
+// point held within 32 bits, never an overflow.
+TEST(StoryDrawGeometryTest, AnExplicitPlateAtTheEndsOfTheRangesIsHeldWithin32Bits) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const PlatePoint far = explicit_plate_point(INT_MAX, INT_MIN, 24, 1.0, 0, 0);
+  EXPECT_EQ(far.x, INT_MAX - 13);
+  EXPECT_EQ(far.y, INT_MIN);  // 24 up from the lowest point
+  const PlatePoint huge = explicit_plate_point(100, 100, 24, 1e300, INT_MAX, INT_MIN);
+  EXPECT_EQ(huge.x, INT_MAX - 13);
+  EXPECT_EQ(huge.y, INT_MAX - 24);
+  // A NaN scale puts the point at the visual corner; the power of a negative size (NaN) gives P = 0.
+  const PlatePoint unscaled = explicit_plate_point(100, 200, INT_MIN, nan, 0, 0);
+  EXPECT_EQ(unscaled.x, 12500 - 4 * std::int64_t{INT_MAX} / 9);
+  EXPECT_EQ(unscaled.y, 12500);
 }
 
 class StoryDrawTest : public scene_test::SceneDeviceTest {
