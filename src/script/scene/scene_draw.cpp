@@ -3,6 +3,7 @@
 #include "script/scene/scene_draw.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "app/process/process.h"
@@ -34,6 +35,12 @@ bool DrawBackgroundProcess() {
   return false;
 }
 
+// A scaled edge of the visual area as a viewport value. Captures scale by what a script asks, so
+// the value is held within the type: below zero and NaN give 0.
+DWORD ScaledEdge(const double value) {
+  return value > 0.0 ? static_cast<DWORD>(std::min(value, static_cast<double>(UINT32_MAX))) : 0;
+}
+
 void DrawBackground(IDirect3DDevice9Ex* device, const D3DApplication& app, const double scale) {
   D3DVIEWPORT9 whole{0, 0, app.present_parameters.BackBufferWidth, app.present_parameters.BackBufferHeight, 0.0f,
                      1.0f};
@@ -42,10 +49,8 @@ void DrawBackground(IDirect3DDevice9Ex* device, const D3DApplication& app, const
   device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   if (DrawBackgroundProcess()) return;
   const RECT& v = app.view_rect;
-  D3DVIEWPORT9 visual{static_cast<DWORD>(std::max(0.0, v.left * scale)),
-                      static_cast<DWORD>(std::max(0.0, v.top * scale)),
-                      static_cast<DWORD>(std::max(0.0, (v.right - v.left) * scale)),
-                      static_cast<DWORD>(std::max(0.0, (v.bottom - v.top) * scale)), 0.0f, 1.0f};
+  D3DVIEWPORT9 visual{ScaledEdge(v.left * scale), ScaledEdge(v.top * scale), ScaledEdge((v.right - v.left) * scale),
+                      ScaledEdge((v.bottom - v.top) * scale), 0.0f, 1.0f};
   D3D_SetViewport(&visual);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, background_color(), 1.0f, 0);
 }
