@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 TEST(Clock, ManualClockDrivesEveryTimeCall) {
   platform::test::ManualClock clock;
   clock.AdvanceMilliseconds(1500);
@@ -34,10 +37,14 @@ TEST(Clock, TimerPeriodsPairUp) {
 TEST(Clock, RecordedSleepsDoNotWait) {
   platform::test::ManualClock clock;
   platform::test::RecordSleeps(true);
-  Sleep(50);
-  Sleep(0);
-  Sleep(60'000);
-  EXPECT_EQ(platform::test::RecordedSleeps(), (std::vector<DWORD>{50, 0, 60'000}));
+  // Each request must be recorded before the next is made, so a recorder that fails stops the
+  // test at once instead of blocking on the minute-long request.
+  const std::vector<DWORD> asked{50, 0, 60'000};
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    Sleep(asked[i]);
+    ASSERT_EQ(platform::test::RecordedSleeps().size(), i + 1) << "Sleep waited instead of recording";
+  }
+  EXPECT_EQ(platform::test::RecordedSleeps(), asked);
   EXPECT_EQ(timeGetTime(), 0u) << "the clock did not move";
   platform::test::RecordSleeps(false);
   EXPECT_TRUE(platform::test::RecordedSleeps().empty());
