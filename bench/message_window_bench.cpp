@@ -9,6 +9,7 @@
 // device's full-screen Clear, timed on the same device.
 #include <benchmark/benchmark.h>
 
+#include "script/scene/text_target.h"
 #include "story_scene.h"
 
 namespace {
@@ -76,16 +77,8 @@ class MessageText {
   // The text state of the story scene's begin_message_draw, then the draws, then the back buffer.
   template <class Draws>
   void IntoTarget(const Draws& draws) {
-    IDirect3DDevice9Ex* device = story_.device();
     D3D_SetRenderTarget(target_);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    script::set_text_target_states();
     draws();
     D3D_SetRenderTarget(nullptr);
   }

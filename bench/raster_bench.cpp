@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app_device.h"
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "platform/d3d9/format.h"
 #include "platform/d3d9/raster/state.h"
 #include "platform/d3dx/d3dx9_math.h"
@@ -357,16 +357,7 @@ void FullScreenMemset(benchmark::State& bench) {
 
 void FullScreenClear(benchmark::State& bench) {
   SetThreadCount(static_cast<int>(bench.range(0)));
-  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  tovrane::D3DApplication::CreateDirect3D(false);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = kWidth;
-  p.BackBufferHeight = kHeight;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  IDirect3DDevice9Ex* device = tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK ? tovrane::GetD3DDevice() : nullptr;
+  IDirect3DDevice9Ex* const device = bench_device::OpenAppDevice({kWidth, kHeight, false, true});
   if (!device) {
     bench.SkipWithError("no device");
   } else {

@@ -103,19 +103,6 @@ bool BuildTarget(MessageWindow& w, const bool upper) {
   return true;
 }
 
-void SetTextStates() {
-  IDirect3DDevice9Ex* const device = GetD3DDevice();
-  if (!device) return;
-  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-}
-
 TextRunResult LaidOut(const TextRun& run) {
   TextRunResult result;
   result.answer = layout_message_text(run.x, run.y, run.line_advance, run.text->c_str(), run.colour, draw_window_text,
@@ -128,6 +115,19 @@ TextRunResult LaidOut(const TextRun& run) {
 bool TurningWheelBack() { return wheel_advance(); }
 
 }  // namespace
+
+void set_text_target_states() {
+  IDirect3DDevice9Ex* const device = GetD3DDevice();
+  if (!device) return;
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+}
 
 TargetSize text_target_size(const std::int32_t visual_width, const std::int32_t top, const DWORD texture_caps) {
   TargetSize size{static_cast<std::uint32_t>(std::max(visual_width, 1)),
@@ -176,7 +176,7 @@ bool begin_message_draw() {
     }
   }
   D3D_SetRenderTarget(w.text_target.get());
-  SetTextStates();
+  set_text_target_states();
   return true;
 }
 

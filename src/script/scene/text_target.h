@@ -56,6 +56,9 @@ MessageTextLayout& message_text_layout();
 // Builds the current window's target and planes when missing and makes the target the render
 // target with the text states; false when the build fails (everything built is released).
 bool begin_message_draw();
+// The states text is drawn into the target with: point filtering, "over" blending, no alpha
+// test, no depth.
+void set_text_target_states();
 // Starts a new page of the current window when `new_page` is set: it stays set only while the
 // window holds no lines, and then the target is cleared and the page's timing starts again.
 void begin_message_page(bool& new_page);
