@@ -7,6 +7,7 @@
 
 #include "gui/menu2/long_cancel.h"
 #include "tlib/sys/clock.h"
+#include "support/surface_picture.h"
 #include "support/test_window.h"
 
 namespace menu2_test {
@@ -108,26 +109,9 @@ void Menu2Test::RunFrame(const double seconds) {
 }
 
 test_support::Picture Menu2Test::Frame() {
-  IDirect3DSurface9 *target = nullptr, *copy = nullptr;
-  D3DSURFACE_DESC desc{};
+  IDirect3DSurface9* target = nullptr;
   EXPECT_EQ(Device()->GetRenderTarget(0, &target), D3D_OK);
-  target->GetDesc(&desc);
-  EXPECT_EQ(Device()->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
-                                                  nullptr),
-            D3D_OK);
-  EXPECT_EQ(Device()->GetRenderTargetData(target, copy), D3D_OK);
-  test_support::Picture frame;
-  frame.width = static_cast<int>(desc.Width);
-  frame.height = static_cast<int>(desc.Height);
-  frame.pixels.resize(static_cast<std::size_t>(desc.Width) * desc.Height);
-  D3DLOCKED_RECT locked{};
-  copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-  for (UINT y = 0; y < desc.Height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
-    for (UINT x = 0; x < desc.Width; ++x) frame.pixels[y * desc.Width + x] = row[x] | 0xFF000000u;
-  }
-  copy->UnlockRect();
-  copy->Release();
+  test_support::Picture frame = test_support::RenderTargetPicture(Device(), target);
   target->Release();
   return frame;
 }

@@ -15,6 +15,7 @@
 #include "gui/framed/framed_menu.h"
 #include "gui/menu2/test_controls.h"
 #include "platform/d3d9/d3d9.h"
+#include "support/surface_picture.h"
 #include "support/test_window.h"
 
 namespace toplevel_test {
@@ -117,26 +118,9 @@ void ToplevelTest::StartDevice(const UINT width, const UINT height) {
 
 test_support::Picture ToplevelTest::Frame() {
   IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
-  IDirect3DSurface9 *target = nullptr, *copy = nullptr;
-  D3DSURFACE_DESC desc{};
+  IDirect3DSurface9* target = nullptr;
   EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &target), D3D_OK);
-  target->GetDesc(&desc);
-  EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
-                                                nullptr),
-            D3D_OK);
-  EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
-  test_support::Picture frame;
-  frame.width = static_cast<int>(desc.Width);
-  frame.height = static_cast<int>(desc.Height);
-  frame.pixels.resize(static_cast<std::size_t>(desc.Width) * desc.Height);
-  D3DLOCKED_RECT locked{};
-  copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-  for (UINT y = 0; y < desc.Height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
-    for (UINT x = 0; x < desc.Width; ++x) frame.pixels[y * desc.Width + x] = row[x] | 0xFF000000u;
-  }
-  copy->UnlockRect();
-  copy->Release();
+  test_support::Picture frame = test_support::RenderTargetPicture(device, target);
   target->Release();
   return frame;
 }
