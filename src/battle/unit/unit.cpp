@@ -27,6 +27,10 @@ void has_seeds_t::reseed() {
 
 std::uint32_t reseed_calls() { return g_reseed_calls; }
 
+level_change_t level_change_of(const info::level_result_t& result) {
+  return {result.kind, result.best_before, result.best_after};
+}
+
 unit_t::unit_t(const creation_record_t& record)
     : object_t(record.system, record.id, record.info, record.visual),
       has_seeds_t(record.seeds),
@@ -96,7 +100,7 @@ void unit_t::attack(attack_summary_t& out) {
   attack_with_kind(out, kind);
 }
 
-bool unit_t::has_weapon_attack() const { return false; }
+bool unit_t::has_weapon_attack() { return false; }
 
 void unit_t::advance_conditions(std::shared_ptr<advance_conditions_result_t>& out) {
   out = std::make_shared<advance_conditions_result_t>();
@@ -156,7 +160,5 @@ std::shared_ptr<std::int32_t> unit_t::shared_counter() {
   }
   return held;
 }
-
-double npc_unit_t::action_weight() const { return 0.0; }
 
 }  // namespace tovrane::battle::unit
