@@ -17,8 +17,6 @@
 namespace tovrane::battle::unit {
 namespace {
 
-constexpr std::int32_t transformed_condition = 0x24000012;
-constexpr std::int32_t second_form_condition = 0x24000035;
 constexpr std::int32_t floor_condition = 0x2400001E;
 constexpr std::int32_t no_weapon_skill = 0x22FFFFFF;
 constexpr std::int32_t weapon_attack_kind = 0x220000F0;
@@ -35,13 +33,7 @@ data::player_status_t& stored_status_for_change() { return data::player_status_f
 }  // namespace
 
 player_unit_t::player_unit_t(const creation_record_t& record) : unit_t(record) {
-  if (has_condition(transformed_condition)) {
-    type |= type_bits::player_second_form;
-    set_form(base_info, true, has_condition(second_form_condition), 0);
-  } else {
-    type &= ~type_bits::player_second_form;
-    if (has_condition(second_form_condition)) set_form(base_info, false, true, 0);
-  }
+  take_stored_form(type_bits::player_second_form);
   if (system != nullptr && system->services != nullptr) system->services->get_unit_log(*this);
 }
 

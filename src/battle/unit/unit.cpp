@@ -125,6 +125,18 @@ bool unit_t::set_form(const info::unitinf_t* record, bool, bool second, std::int
   return changed;
 }
 
+void unit_t::take_stored_form(std::uint32_t form_bit) {
+  constexpr std::int32_t transformed = 0x24000012;
+  constexpr std::int32_t second = 0x24000035;
+  if (has_condition(transformed)) {
+    type |= form_bit;
+    set_form(base_info, true, has_condition(second), 0);
+  } else {
+    type &= ~form_bit;
+    if (has_condition(second)) set_form(base_info, false, true, 0);
+  }
+}
+
 bool unit_t::is_object() const { return info != nullptr && (info->flags3() & 0x02u) != 0; }
 bool unit_t::is_bound() const { return false; }
 bool unit_t::is_object_b() const { return is_object(); }

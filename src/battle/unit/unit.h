@@ -262,6 +262,11 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   bool status_valid = false;  // false until the first computation
   std::unique_ptr<info::skill_entry_t> extra_skill;
 
+ protected:
+  // The player's or an ally's form from its stored conditions: `form_bit` and the transformed
+  // form with condition 0x24000012, the second form with 0x24000035.
+  void take_stored_form(std::uint32_t form_bit);
+
  private:
   bool condition_test() const;
   void services_write_controllers(value_writer& writer) const;

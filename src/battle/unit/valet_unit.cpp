@@ -19,7 +19,6 @@ namespace tovrane::battle::unit {
 namespace {
 
 constexpr std::int32_t transformed_condition = 0x24000012;
-constexpr std::int32_t second_form_condition = 0x24000035;
 constexpr std::int32_t youkon_grant_base = 0x2C010000;
 // The grants of one youkon kind lie within 0x100 ids; a larger count (a damaged save) would only
 // walk into the next kind's ids, so the walk stops there.
@@ -66,13 +65,7 @@ valet_unit_t::valet_unit_t(const creation_record_t& record, std::int32_t order, 
   entry.extra = extra;
   pending_refresh = true;
   data::set_valet_active(valet_id, true);
-  if (has_condition(transformed_condition)) {
-    type |= type_bits::ally_second_form;
-    set_form(base_info, true, has_condition(second_form_condition), 0);
-  } else {
-    type &= ~type_bits::ally_second_form;
-    if (has_condition(second_form_condition)) set_form(base_info, false, true, 0);
-  }
+  take_stored_form(type_bits::ally_second_form);
   init_turn_state();
 }
 
