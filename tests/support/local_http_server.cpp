@@ -187,6 +187,7 @@ bool LocalHttpServer::ReadRequest(const int connection, RecordedRequest& request
     const ssize_t got = ::recv(connection, chunk, sizeof(chunk), 0);
     if (got <= 0) return false;
     received.append(chunk, static_cast<std::size_t>(got));
+    if (received.front() < 'A' || received.front() > 'Z') return false;  // not HTTP (a TLS greeting)
   }
   std::string_view head(received.data(), header_end);
   const std::size_t line_end = std::min(head.find("\r\n"), head.size());
