@@ -12,6 +12,7 @@ namespace {
 
 using platform::net::FindObject;
 using platform::net::HandleKind;
+using platform::net::EqualsIgnoringCase;
 using platform::net::InternetObject;
 
 constexpr DWORD ERROR_HTTP_INVALID_QUERY_REQUEST = 12154;
@@ -21,13 +22,6 @@ constexpr std::uint64_t kMostUndeclaredBody = 256ull << 20;
 BOOL Fail(const DWORD error) {
   SetLastError(error);
   return FALSE;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 std::string_view HeaderName(std::string_view line) { return line.substr(0, line.find(':')); }

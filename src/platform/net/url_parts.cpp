@@ -9,13 +9,6 @@
 namespace platform::net {
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 bool BlankOrControl(const char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte <= 0x20 || byte == 0x7F;
@@ -102,6 +95,12 @@ bool SplitUrl(const std::string_view url, UrlParts& parts, DWORD* const error) {
   parts.path = location.substr(0, extra);
   parts.extra = location.substr(extra);
   return true;
+}
+
+bool EqualsIgnoringCase(const std::string_view a, const std::string_view b) {
+  const auto lower = [](const char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool IsLoopbackHost(const std::string_view host) {

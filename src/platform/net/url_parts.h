@@ -21,6 +21,10 @@ struct UrlParts {
 // control character anywhere (nothing can be smuggled into a request line or a header).
 bool SplitUrl(std::string_view url, UrlParts& parts, DWORD* error);
 
+// Whether two texts are equal with ASCII letters compared without case (scheme, host and
+// header names).
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // 127.0.0.1, ::1 or localhost (case ignored).
 bool IsLoopbackHost(std::string_view host);
 

@@ -62,6 +62,13 @@ TEST_F(WebCommandsInAScriptStep, AScriptStepGetsTheServersReplyAndTheEncodedText
   EXPECT_EQ(target.substr(target.size() - 7), "&page=2");
 }
 
+TEST_F(WebCommandsInAScriptStep, APathOrQueryTooLongForTheUrlIsNotSent) {
+  EXPECT_EQ(Evaluate("_RequestGameServer(string.rep('p', 1000000), '')"), "");
+  EXPECT_EQ(Evaluate("_RequestGameServer('news.php', string.rep('q', 2100))"), "");
+  EXPECT_EQ(Evaluate("_RequestGameServer('news.php\\r\\nX: 1', '')"), "");  // no header can be smuggled in
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
 TEST_F(WebCommandsInAScriptStep, WithoutTheNetworkPermissionTheRequestAnswersEmptyAndAsksNobody) {
   tovrane::Settings().ConnectNetwork = 0;
   RunStep();
