@@ -226,7 +226,8 @@ bool HttpTransfer::RunOnce(Curl& curl, DWORD* const error) {
         result = CURLE_ABORTED_BY_CALLBACK;
         break;
       }
-      if (paused_ && reply_.size() < limit) {
+      // The refused piece comes again on resuming: it must fit, or the transfer would pause at once.
+      if (paused_ && (reply_.empty() || reply_.size() + refused_bytes_ <= limit)) {
         paused_ = false;
         resume = true;
       }
@@ -331,6 +332,7 @@ std::size_t HttpTransfer::OnBody(char* const data, const std::size_t size, const
     if (t.aborted_) return 0;
     if (!t.reply_.empty() && t.reply_.size() + bytes > ReplyBufferLimit()) {
       t.paused_ = true;
+      t.refused_bytes_ = bytes;
       return CURL_WRITEFUNC_PAUSE;
     }
     t.reply_.insert(t.reply_.end(), data, data + bytes);

@@ -86,6 +86,7 @@ class HttpTransfer {
   std::vector<std::pair<std::string, std::string>> headers_;
   std::deque<char> reply_;
   bool paused_ = false;
+  std::size_t refused_bytes_ = 0;  // the piece the transfer paused on
   std::vector<TransferNotice> notices_;
   void* multi_ = nullptr;  // for waking the transfer from other threads
   // The transfer thread's own.
