@@ -102,7 +102,6 @@ LocalHttpServer::~LocalHttpServer() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    resumed_ = true;
     for (const int connection : connections_) ::shutdown(connection, SHUT_RDWR);
   }
   changed_.notify_all();
@@ -133,13 +132,13 @@ bool LocalHttpServer::WaitForRequests(const std::size_t count, const std::chrono
 
 bool LocalHttpServer::WaitUntilPaused(const std::chrono::milliseconds deadline) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, deadline, [&] { return paused_; });
+  return changed_.wait_for(lock, deadline, [&] { return paused_replies_ > 0; });
 }
 
 void LocalHttpServer::Resume() {
   {
     std::lock_guard lock(mutex_);
-    resumed_ = true;
+    ++resume_generation_;
   }
   changed_.notify_all();
 }
@@ -240,9 +239,11 @@ void LocalHttpServer::SendReply(const int connection, const HttpReply& reply) {
     sent = next;
     if (reply.pause_after && sent == *reply.pause_after) {
       std::unique_lock lock(mutex_);
-      paused_ = true;
+      const unsigned generation = resume_generation_;
+      ++paused_replies_;
       changed_.notify_all();
-      changed_.wait(lock, [&] { return resumed_; });
+      changed_.wait(lock, [&] { return resume_generation_ != generation || stopping_; });
+      --paused_replies_;
     }
   }
   if (reply.drop_after) ::shutdown(connection, SHUT_RDWR);

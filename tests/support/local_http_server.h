@@ -28,7 +28,7 @@ struct HttpReply {
   bool content_length = true;
   // Above 0: the body goes out in separate writes of this many bytes.
   std::size_t piece_bytes = 0;
-  // The reply stops after this many body bytes until the test calls Resume().
+  // The reply stops after this many body bytes until the test next calls Resume().
   std::optional<std::size_t> pause_after;
   // The connection is dropped after this many body bytes (the headers promised them all).
   std::optional<std::size_t> drop_after;
@@ -68,9 +68,9 @@ class LocalHttpServer {
   std::vector<RecordedRequest> Requests() const;
   // Waits until at least count requests have been recorded; false when the deadline passed.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds deadline = std::chrono::seconds(20));
-  // Waits until a reply has stopped at its pause point.
+  // Waits until a reply stands at its pause point.
   bool WaitUntilPaused(std::chrono::milliseconds deadline = std::chrono::seconds(20));
-  // Lets paused replies (and those that reach their pause point later) go on.
+  // Lets the replies that stand at their pause points go on (replies pause only after it).
   void Resume();
 
  private:
@@ -87,8 +87,8 @@ class LocalHttpServer {
   std::map<std::string, HttpReply> replies_;
   std::vector<RecordedRequest> requests_;
   std::set<int> connections_;
-  bool paused_ = false;
-  bool resumed_ = false;
+  int paused_replies_ = 0;
+  unsigned resume_generation_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> servers_;
   std::thread acceptor_;
