@@ -88,6 +88,19 @@ TEST_F(Holds, AHoldWhoseHeldUnitIsGoneEndsWithZeros) {
   EXPECT_EQ(end_hold(holder->hold).holder, nullptr);
 }
 
+TEST_F(Holds, AHeldUnitThatEndsEndsTheHold) {
+  const auto holder = Add({3, 4});
+  auto held = Add({4, 4});
+  start_hold(*holder, *held);
+  system.units.erase(held->id);
+  held.reset();
+  EXPECT_EQ(holder->hold, nullptr);
+  tovrane::value_writer writer = tovrane::value_writer::make_root(tovrane::tdl::type_object, false);
+  holder->write(writer);
+  const data_test::bytes document = tovrane::value_writer_take(writer);
+  EXPECT_EQ(data_test::parse_document(document).find("hug2"), nullptr) << "a backup keeps no gone unit's id";
+}
+
 TEST_F(Holds, TheDisplayedAreaFollowsTheLastLiveCarrier) {
   const auto unit = Add({3, 4});
   const auto early = std::make_shared<const carrier_t>(carrier_t{7, 8});
@@ -150,6 +163,24 @@ TEST_F(HoldBackup, ARestoredHolderWhosePartnerIsMissingDropsItsHold) {
   system.units = {{restored->id, restored}};
   EXPECT_FALSE(relink_hold(*restored, {{holder->id, restored->id}}));
   EXPECT_EQ(restored->hold, nullptr);
+}
+
+// Restored ids are handed out afresh: a unit that was not stored, whose id a restored stranger
+// now has, is not held again.
+TEST_F(HoldBackup, ARestoredHolderNeverHoldsAStrangerWithTheGoneUnitsId) {
+  const auto holder = Add({3, 4});
+  const auto held = Add({4, 4});  // left out of the backup, still alive elsewhere
+  const auto other = Add({8, 8});
+  start_hold(*holder, *held);
+  system.units.clear();
+  system.object_counter = 0;
+  const std::shared_ptr<unit_t> restored_holder = RoundTrip(*holder);
+  const std::shared_ptr<unit_t> stranger = RoundTrip(*other);
+  ASSERT_EQ(stranger->id, held->id) << "the fixture gives the stranger the gone unit's id";
+  system.units = {{restored_holder->id, restored_holder}, {stranger->id, stranger}};
+  restored_holder->relink({{holder->id, restored_holder->id}, {other->id, stranger->id}}, 0);
+  EXPECT_EQ(restored_holder->hold, nullptr);
+  EXPECT_TRUE(stranger->held_by.expired());
 }
 
 TEST_F(HoldBackup, AShortHugArrayTakesTheDefaults) {
