@@ -8,6 +8,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
 #include "data/tagged_numbers.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::battle::unit {
 namespace {
@@ -152,6 +153,11 @@ std::shared_ptr<hug_t> hold_from_backup(const value_array& values) {
   hold->start_z = value(6, -2);
   hold->held_x = value(7, -1);
   hold->held_z = value(8, -1);
+  for (const std::int32_t cell : {hold->holder_x, hold->holder_z, hold->start_x, hold->start_z, hold->held_x, hold->held_z}) {
+    if (stored_cell_in_range(cell)) continue;
+    LogPrintfA("hold backup refused: cell value %d out of range.", cell);
+    return nullptr;
+  }
   return hold;
 }
 

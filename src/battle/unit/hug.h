@@ -64,7 +64,8 @@ h_rect_t<int> display_area(unit_t& unit);
 // units' own (keys of the map) and the partner exists, else drops the hold. True when the hold
 // was made again.
 bool relink_hold(unit_t& unit, const id_map_t& ids);
-// A hold from the "hug2" array with empty links; missing values take their defaults.
+// A hold from the "hug2" array with empty links; missing values take their defaults. A cell
+// out of the stored range refuses the hold (null, one log line).
 std::shared_ptr<hug_t> hold_from_backup(const value_array& values);
 // Writes the nine values of the "hug2" array.
 void write_hold(value_writer& array, const hug_t& hold);

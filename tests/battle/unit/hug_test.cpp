@@ -201,5 +201,20 @@ TEST_F(HoldBackup, AShortHugArrayTakesTheDefaults) {
   EXPECT_EQ(hold->held_z, -1);
 }
 
+TEST_F(HoldBackup, AHoldCellOutOfTheStoredRangeRefusesTheHold) {
+  for (std::size_t at = 3; at < 9; ++at) {
+    test_support::TaggedDocument doc = test_support::TaggedDocument::Array();
+    for (std::size_t i = 0; i < 9; ++i) doc.Signed(i == at ? INT32_MAX : 1);
+    const std::string text = doc.Bytes();
+    const data_test::bytes bytes(text.begin(), text.end());
+    EXPECT_EQ(hold_from_backup(*data_test::parse_document(bytes).array()), nullptr) << "value " << at;
+  }
+  EXPECT_NE(Log().find(u"hold backup refused: cell value 2147483647 out of range."), std::u16string::npos);
+  const auto holder = Add({3, 4});
+  const auto held = Add({4, 4});
+  start_hold(*holder, *held)->holder_x = INT32_MAX;
+  EXPECT_EQ(RoundTrip(*holder)->hold, nullptr) << "the unit is restored without the hold";
+}
+
 }  // namespace
 }  // namespace unit_test
