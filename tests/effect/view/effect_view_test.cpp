@@ -51,6 +51,18 @@ TEST_F(EffectViewTest, RangeFogTakesTheVertexModeAndItsDensity) {
   EXPECT_EQ(EffectView::FogFactor(2.0f, 0u) >> 24, 93u);
 }
 
+// e is the single-precision 2.7182819843292236 (0x402DF855): at this depth 255 / e^w lies just
+// below 2 with it and just above 2 with the float nearest to e (0x402DF854).
+TEST_F(EffectViewTest, ExponentialFogUsesItsOwnConstantForE) {
+  Device()->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  Device()->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
+  Device()->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
+  Device()->SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(1.0f));
+  EffectView::Update();
+  ASSERT_EQ(EffectView::Instance().fog_mode, D3DFOG_EXP);
+  EXPECT_EQ(EffectView::FogFactor(4.848116397857666f, 0u) >> 24, 1u);
+}
+
 TEST_F(EffectViewTest, FailedFogReadLeavesFogOff) {
   LinearFog(10.0f, 30.0f);
   platform::test::FailRenderStateGet(D3DRS_FOGEND);
