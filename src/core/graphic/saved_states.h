@@ -49,6 +49,9 @@ constexpr state_setting_t render_saved(const D3DRENDERSTATETYPE type) {
 constexpr state_setting_t sampler_setting(const DWORD sampler, const D3DSAMPLERSTATETYPE type, const DWORD value) {
   return {{state_kind_t::sampler, sampler, static_cast<DWORD>(type)}, true, value};
 }
+constexpr state_setting_t stage_setting(const DWORD stage, const D3DTEXTURESTAGESTATETYPE type, const DWORD value) {
+  return {{state_kind_t::stage, stage, static_cast<DWORD>(type)}, true, value};
+}
 constexpr state_setting_t sampler_saved(const DWORD sampler, const D3DSAMPLERSTATETYPE type) {
   return {{state_kind_t::sampler, sampler, static_cast<DWORD>(type)}, false, 0};
 }
