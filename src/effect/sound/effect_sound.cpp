@@ -36,7 +36,9 @@ std::int32_t PlayNow(const WCHAR* const name, const std::int32_t percentage, con
   if (!EnterCooldown(name)) return 1;
   const std::int64_t scaled = scale_volume(VolumeLevels().sound);
   if (scaled == 0 || inherited == 0) return 1;
-  const std::int64_t share = std::int64_t{percentage} * inherited / 100;
+  // Held far beyond what the cap lets through, so the product below cannot overflow.
+  constexpr std::int64_t kShareBound = 1'000'000'000'000;
+  const std::int64_t share = std::clamp<std::int64_t>(std::int64_t{percentage} * inherited / 100, -kShareBound, kShareBound);
   const std::int64_t volume = std::clamp<std::int64_t>(scaled * share / 100, 0, kFullVolume);
   const WCHAR* const path = CreateFileName(ResourceFileNames, kSoundFileKind, name);
   const LONG attenuation = static_cast<LONG>(volume - kFullVolume);
