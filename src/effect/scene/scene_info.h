@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/d3dx/d3dx9_math.h"
+
 namespace tovrane {
 
 // The particle kinds: 0 flakes, 1 fireflies, 2 embers, 3 blue streaks, 4 green streaks; other
@@ -46,8 +48,13 @@ struct ScenePan {
   void Set(double new_duration, float yaw, float pitch, float roll);
   // Degrees to radians (x 0.017453292).
   void SetFov(float degrees);
-  // The field of view the camera uses: fov, or pi / 3 for 0.
+  // The field of view the camera uses: fov, or pi / 3 for 0 (or a value that is not finite).
   float FieldOfView() const;
+  // The camera's look direction and up vector now: the start and end orientations' rotation
+  // interpolated along the shorter arc at elapsed / duration (the end for a duration of 0, or
+  // one that is no positive number), as the third and second columns of its matrix; straight
+  // ahead when the angles are no numbers.
+  void Orientation(D3DXVECTOR3* look, D3DXVECTOR3* up) const;
 };
 
 // Degrees to radians as the scripts' commands convert them.

@@ -99,14 +99,9 @@ class SceneCameraScope {
   // The eye at the origin looking along the pan's current orientation.
   static void Place() {
     const ScenePan& pan = ScenePan::Instance();
-    D3DXQUATERNION from, to, now;
-    D3DXQuaternionRotationYawPitchRoll(&from, pan.start[0], pan.start[1], pan.start[2]);
-    D3DXQuaternionRotationYawPitchRoll(&to, pan.end[0], pan.end[1], pan.end[2]);
-    const double s = pan.duration == 0.0 ? 1.0 : pan.elapsed / pan.duration;
-    D3DXQuaternionSlerp(&now, &from, &to, static_cast<float>(s));
-    D3DXMATRIX m;
-    D3DXMatrixRotationQuaternion(&m, &now);
-    const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f), look_at(m._13, m._23, m._33), up(m._12, m._22, m._32);
+    const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 look_at, up;
+    pan.Orientation(&look_at, &up);
     D3D_SetCamera(&eye, &look_at, &up);
     const double aspect = ShellState().screen_aspect;
     D3D_SetPerspective(pan.FieldOfView(), aspect > 0.0 ? static_cast<float>(aspect) : 16.0f / 9.0f, kNearPlane,
