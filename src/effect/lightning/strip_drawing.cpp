@@ -53,7 +53,8 @@ void WritePair(const int slot, const int i, const int path_last, const float u_l
     return;
   }
   const D3DXVECTOR2 d = ScreenDirection(g_points[std::max(i - 1, 0)], g_points[std::min(i + 1, path_last)]);
-  const float l = look.half_width;
+  // A width that is no number draws the strip as a line of no width.
+  const float l = std::isfinite(look.half_width) ? look.half_width : 0.0f;
   out[0] = {p.x - l * d.y, p.y + l * d.x, p.z, p.rhw, look.color, specular, u_left, look.v};
   out[1] = {p.x + l * d.y, p.y - l * d.x, p.z, p.rhw, look.color, specular, u_right, look.v};
 }
