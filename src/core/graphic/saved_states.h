@@ -86,6 +86,22 @@ class scoped_fvf_t {
   bool read_ = false;
 };
 
+// A device transform read at construction and, when read, replaced by `matrix`; put back at
+// the end. Nothing is allocated.
+class scoped_transform_t {
+ public:
+  scoped_transform_t(D3DTRANSFORMSTATETYPE type, const D3DMATRIX& matrix);
+  ~scoped_transform_t();
+  scoped_transform_t(const scoped_transform_t&) = delete;
+  scoped_transform_t& operator=(const scoped_transform_t&) = delete;
+
+ private:
+  IDirect3DDevice9* device_;
+  D3DTRANSFORMSTATETYPE type_;
+  D3DMATRIX saved_{};
+  bool read_ = false;
+};
+
 // The stage-0 texture, stream source 0 and the index buffer, each read (with a counted
 // reference), then cleared; put back and released at restore.
 struct saved_bindings_t {

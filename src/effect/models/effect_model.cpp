@@ -62,26 +62,6 @@ D3DXMATRIX RectangleTextureMatrix(const float uv[4]) {
   return m;
 }
 
-// Puts a transform back when the draw ends (only when it could be read).
-class SavedTransform {
- public:
-  SavedTransform(IDirect3DDevice9* device, const D3DTRANSFORMSTATETYPE type, const D3DMATRIX& value)
-      : device_(device), type_(type), saved_(SUCCEEDED(device->GetTransform(type, &old_))) {
-    if (saved_) device_->SetTransform(type_, &value);
-  }
-  ~SavedTransform() {
-    if (saved_) device_->SetTransform(type_, &old_);
-  }
-  SavedTransform(const SavedTransform&) = delete;
-  SavedTransform& operator=(const SavedTransform&) = delete;
-
- private:
-  IDirect3DDevice9* device_;
-  D3DTRANSFORMSTATETYPE type_;
-  D3DMATRIX old_{};
-  bool saved_;
-};
-
 // Clip plane 0 for the draw, put back afterwards.
 class SavedClipPlane {
  public:
@@ -190,8 +170,8 @@ bool CEffectModel::Draw() {
   if (device == nullptr) return true;
   D3DXMATRIX world;
   BuildWorld(&world);
-  const SavedTransform world_transform(device, D3DTS_WORLD, world);
-  const SavedTransform texture_transform(device, D3DTS_TEXTURE0, RectangleTextureMatrix(current_uv));
+  const graphic::scoped_transform_t world_transform(D3DTS_WORLD, world);
+  const graphic::scoped_transform_t texture_transform(D3DTS_TEXTURE0, RectangleTextureMatrix(current_uv));
   using graphic::render_setting;
   using graphic::sampler_setting;
   const graphic::scoped_states_t states{

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "core/graphic/saved_states.h"
 #include "core/scene3d/effect_runtime.h"
 #include "device/d3d/scoped_states.h"
 #include "effect/particles/particle_batch.h"
@@ -14,26 +15,6 @@ namespace tovrane {
 namespace {
 std::array<CVertexMgr*, ParticleLayerCount> g_managers{};
 
-// Puts the world transform back when the draw ends.
-class WorldIdentityScope {
- public:
-  explicit WorldIdentityScope(IDirect3DDevice9* device) : device_(device) {
-    saved_ = SUCCEEDED(device_->GetTransform(D3DTS_WORLD, &old_));
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    device_->SetTransform(D3DTS_WORLD, &identity);
-  }
-  ~WorldIdentityScope() {
-    if (saved_) device_->SetTransform(D3DTS_WORLD, &old_);
-  }
-  WorldIdentityScope(const WorldIdentityScope&) = delete;
-  WorldIdentityScope& operator=(const WorldIdentityScope&) = delete;
-
- private:
-  IDirect3DDevice9* device_;
-  D3DMATRIX old_{};
-  bool saved_ = false;
-};
 }  // namespace
 
 CVertexMgr::CVertexMgr(const std::int32_t layer) : CEffect(layer, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.0, 0) {
@@ -179,7 +160,9 @@ bool CVertexMgr::Draw() {
   const scoped_sampler_state_t address_v(D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
   const scoped_render_state_t depth(D3DRS_ZENABLE, D3DZB_FALSE);
   const scoped_render_state_t lighting(D3DRS_LIGHTING, FALSE);
-  const WorldIdentityScope world(device);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  const graphic::scoped_transform_t world(D3DTS_WORLD, identity);
   DrawFrom(device, first, mask);
   return Remaining();
 }
