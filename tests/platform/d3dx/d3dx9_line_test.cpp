@@ -16,7 +16,9 @@ class D3DXLineTest : public D3DDeviceTest {
   void SetUp() override {
     D3DDeviceTest::SetUp();
     ASSERT_EQ(D3DXCreateLine(device_, &line_), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    // Screen-space lines, as the 2D drawing scope draws them; the line keeps the caller's depth test.
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device_->BeginScene();
   }
   void TearDown() override {
