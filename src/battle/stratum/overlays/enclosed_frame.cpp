@@ -40,6 +40,19 @@ void build_quad(grid_enclosed_t::vertex_t* const out, const h_rect_t<int>& rect,
   out[3] = {b.x, h, a.z, quad.colour, 1.0f, 0.0f};
 }
 
+// What both drawers set: the frame's texture on stage 0, its vertex format and linear filters;
+// each put back at the end.
+struct frame_states_t {
+  explicit frame_states_t(const grid_enclosed_t& frame) : texture(0) { texture.set(frame.texture); }
+  frame_states_t(const frame_states_t&) = delete;
+  frame_states_t& operator=(const frame_states_t&) = delete;
+
+  scoped_stage_texture_t texture;
+  const graphic::scoped_fvf_t fvf{frame_fvf};
+  const graphic::scoped_states_t filters{graphic::sampler_setting(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR),
+                                         graphic::sampler_setting(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR)};
+};
+
 void draw_quads(IDirect3DDevice9* const device, const grid_enclosed_t& frame, const std::uint16_t* const indices,
                 const UINT triangles) {
   device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 12, triangles, indices, D3DFMT_INDEX16, frame.vertices,
@@ -64,12 +77,8 @@ grid_enclosed_t::lo_t::lo_t(const grid_enclosed_t* const owner) : drawer_t(lo_pr
 void grid_enclosed_t::lo_t::draw(const draw::state_t& /*state*/) {
   IDirect3DDevice9Ex* const device = GetD3DDevice();
   if (!device) return;
-  scoped_stage_texture_t texture(0);
-  texture.set(owner->texture);
-  const graphic::scoped_fvf_t fvf(frame_fvf);
-  const graphic::scoped_states_t states{graphic::sampler_setting(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR),
-                                        graphic::sampler_setting(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR),
-                                        graphic::render_setting(D3DRS_ZENABLE, TRUE),
+  const frame_states_t frame_states(*owner);
+  const graphic::scoped_states_t states{graphic::render_setting(D3DRS_ZENABLE, TRUE),
                                         graphic::render_setting(D3DRS_ALPHAREF, frame_alpha_reference)};
   // The opaque texels first, writing depth, then the soft edges over them without.
   const graphic::saved_state_t depth_write =
@@ -91,12 +100,8 @@ grid_enclosed_t::hi_t::hi_t(const grid_enclosed_t* const owner) : drawer_t(hi_pr
 void grid_enclosed_t::hi_t::draw(const draw::state_t& /*state*/) {
   IDirect3DDevice9Ex* const device = GetD3DDevice();
   if (!device) return;
-  scoped_stage_texture_t texture(0);
-  texture.set(owner->texture);
-  const graphic::scoped_fvf_t fvf(frame_fvf);
-  const graphic::scoped_states_t states{graphic::sampler_setting(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR),
-                                        graphic::sampler_setting(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR),
-                                        graphic::render_setting(D3DRS_ZENABLE, FALSE),
+  const frame_states_t frame_states(*owner);
+  const graphic::scoped_states_t states{graphic::render_setting(D3DRS_ZENABLE, FALSE),
                                         graphic::render_setting(D3DRS_ZWRITEENABLE, FALSE)};
   draw_quads(device, *owner, hi_indices, 2);
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <functional>
 
 #include "app/shell_state.h"
 #include "battle/stratum/floor.h"
@@ -21,12 +21,12 @@
 #include "device/d3d_app_fixture.h"
 #include "platform/d3d9/access.h"
 #include "platform/d3dx/d3dx9.h"
+#include "platform/kernel/strings.h"
 #include "support/golden_picture.h"
 #include "support/temp_home.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/random.h"
-#include "platform/kernel/strings.h"
 
 namespace {
 
