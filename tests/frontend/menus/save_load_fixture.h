@@ -1,9 +1,7 @@
 // The save and load operations' test environment on top of the system menu's: saves in the
-// program's private user folder, a story engine started as the program starts it, with a fixture
-// "_global" whose "system_voice" hooks write "hook <name>" into the log and answer as the test
-// asks, and a fixture script "story" that marks a save point in its first step and shows one page
-// a step, and a start script that notes the label it was entered at. The slot table, the save state, the scene and the top-level menus' call record go back
-// after each test.
+// program's private user folder and a story engine started as the program starts it, running the
+// story of story_hooks.h. The slot table, the save state, the scene and the top-level menus' call
+// record go back after each test.
 #pragma once
 
 #include <string>
