@@ -49,15 +49,7 @@ bool SaveLoadTest::EnterStory(const char* label) { return exec_script_label(u"st
 
 std::string SaveLoadTest::Entered() { return Global("entered"); }
 
-std::string SaveLoadTest::Global(const std::string& name) {
-  lua_State* const state = GetScriptState();
-  if (!state) return "<no state>";
-  lua_getglobal(state, name.c_str());
-  const char* const text = lua_tostring(state, -1);
-  const std::string value = text ? text : (lua_isnil(state, -1) ? "nil" : "?");
-  lua_pop(state, 1);
-  return value;
-}
+std::string SaveLoadTest::Global(const std::string& name) { return story_hooks::Global(name); }
 
 int SaveLoadTest::SaveInto(const int slot, const std::u16string& title) {
   const int built = build_save_image(&title, nullptr, false, false, kRegularImage);

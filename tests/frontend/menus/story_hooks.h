@@ -119,6 +119,17 @@ inline std::string FarewellVoice() {
   return std::string(file.begin(), file.end());
 }
 
+// A global of the story engine as text ("nil" for nil, "<no state>" without an engine).
+inline std::string Global(const std::string& name) {
+  lua_State* const state = tovrane::script::GetScriptState();
+  if (!state) return "<no state>";
+  lua_getglobal(state, name.c_str());
+  const char* const text = lua_tostring(state, -1);
+  const std::string value = text ? text : (lua_isnil(state, -1) ? "nil" : "?");
+  lua_pop(state, 1);
+  return value;
+}
+
 // The hooks named in `log` after `seen` (moved past them), in order.
 inline std::vector<std::string> HooksIn(const std::string& log, std::size_t& seen) {
   std::vector<std::string> hooks;

@@ -16,6 +16,7 @@
 #include "core/scene/system_menu_listeners.h"
 #include "device/input/input_state.h"
 #include "device/sound/direct_sound.h"
+#include "frontend/menus/effect_sounds.h"
 #include "frontend/menus/message_box.h"
 #include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/story_hooks.h"
@@ -116,26 +117,7 @@ class QuitConfirmationTest : public WindowProcTest {
   std::vector<std::string> Hooks() { return story_hooks::HooksIn(platform::Utf16ToUtf8(log_.Text()), hooks_seen_); }
 
   // The effects started since the last call, oldest first, by their lengths ("other" for the voice).
-  Strings Sounds() {
-    std::vector<std::pair<DWORD, std::string>> found;
-    {
-      const tovrane::scoped_sound_lock hold;
-      for (tovrane::DSSound* sound : tovrane::DirectSound::Get()->sounds()) {
-        if (static_cast<long>(sound->id()) <= last_sound_) continue;
-        double seconds = 0.0;
-        sound->GetLength(&seconds);
-        const int tenths = static_cast<int>(seconds * 10.0 + 0.5);
-        found.emplace_back(sound->id(), tenths <= 3 ? "se00" + std::to_string(tenths) : "other");
-      }
-    }
-    std::sort(found.begin(), found.end());
-    Strings names;
-    for (const auto& [id, name] : found) {
-      names.push_back(name);
-      last_sound_ = std::max(last_sound_, static_cast<long>(id));
-    }
-    return names;
-  }
+  Strings Sounds() { return effect_sounds::StartedSince(last_sound_); }
 
   // The quit's waiting messages to the main window (the wait and the end), removed.
   struct Posted {
@@ -187,14 +169,7 @@ class QuitConfirmationTest : public WindowProcTest {
     if (!ok) lua_pop(state, 1);
     return ok;
   }
-  static std::string Entered() {
-    lua_State* const state = tovrane::script::GetScriptState();
-    lua_getglobal(state, "entered");
-    const char* const text = lua_tostring(state, -1);
-    const std::string value = text ? text : "nil";
-    lua_pop(state, 1);
-    return value;
-  }
+  static std::string Entered() { return story_hooks::Global("entered"); }
 
   std::size_t hooks_seen_ = 0;
   long last_sound_ = -1;
