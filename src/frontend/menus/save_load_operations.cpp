@@ -183,6 +183,15 @@ void EnableWindowClose(const bool enable) {
     EnableMenuItem(menu, static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND | (enable ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
 }
 
+// Held by the quit question: the close item is grey while it lives and comes back however the
+// question goes, answered or closed with its family or with every menu.
+struct close_item_hold_t {
+  close_item_hold_t() { EnableWindowClose(false); }
+  ~close_item_hold_t() { EnableWindowClose(true); }
+  close_item_hold_t(const close_item_hold_t&) = delete;
+  close_item_hold_t& operator=(const close_item_hold_t&) = delete;
+};
+
 // The window goes see-through while the last voice ends: a region of one pixel.
 void HideWindowForVoice() {
   const HRGN region = CreateRectRgn(0, 0, 1, 1);
@@ -276,9 +285,11 @@ void restart_with_confirmation() {
 void quit_with_confirmation() {
   if (quit_box_open()) return;
   play_system_voice("pre_quit", u"se001");
-  open_toplevel_menu(std::make_shared<end_messagebox_t>(system_family_open(), SystemText(kQuitQuestion), Product(),
-                                                        kQuestionType, AnswerQuit));
-  EnableWindowClose(false);
+  auto question = std::make_shared<end_messagebox_t>(system_family_open(), SystemText(kQuitQuestion), Product(),
+                                                     kQuestionType, nullptr);
+  const auto hold = std::make_shared<close_item_hold_t>();
+  question->callback = [hold](const int answer) { AnswerQuit(answer); };
+  open_toplevel_menu(std::move(question));
 }
 
 void mark_final_close() {

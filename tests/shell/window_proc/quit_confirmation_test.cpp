@@ -198,6 +198,21 @@ TEST_F(QuitConfirmationTest, TheCloseQuestionGreysTheCloseItemAndAsksOnlyOnce) {
   EXPECT_EQ(FinalNotices(), std::vector<bool>{false});
 }
 
+// Closed with every menu (a settings command does so), the question drops its answer; the close
+// box works again and asks anew.
+TEST_F(QuitConfirmationTest, AQuestionClosedWithTheMenusGivesTheCloseBoxBack) {
+  Send(WM_CLOSE);
+  ASSERT_EQ(CloseItemState(), kGrayed);
+  close_all_toplevel_menus();
+  EXPECT_EQ(CloseItemState(), 0u);
+  EXPECT_TRUE(TakePosted().empty());
+  Hooks();
+  platform::test::PushCloseEvent(window_);
+  Pump();
+  EXPECT_TRUE(quit_box_open());
+  EXPECT_EQ(Hooks(), Strings{"pre_quit"});
+}
+
 TEST_F(QuitConfirmationTest, YesWithAFarewellVoiceWaitsForItBehindAOnePixelRegionThenEnds) {
   UseHooks("post_quit = 'voice'");
   ShowWindow(window_, SW_SHOW);
