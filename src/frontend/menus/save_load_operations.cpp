@@ -204,7 +204,8 @@ void AnswerQuit(const int answer) {
   if (play_system_voice("post_quit", u"se001")) {
     const double seconds = script::voice_time(nullptr);
     if (ShellState().windowed) HideWindowForVoice();
-    const double milliseconds = std::clamp(seconds * 1000.0, 0.0, 4294967295.0);
+    // Truncated; a time that is no positive number waits not at all.
+    const double milliseconds = seconds > 0.0 ? std::min(seconds * 1000.0, 4294967295.0) : 0.0;
     PostMessageW(MainWindow(), kWaitMessage, static_cast<WPARAM>(static_cast<std::uint32_t>(milliseconds)), 1);
   }
   mark_final_close();
