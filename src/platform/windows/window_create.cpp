@@ -124,7 +124,8 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
   {
     std::lock_guard lock(window_mutex());
     window->procedure = window_class->procedure;
-    window->style = style & ~WS_VISIBLE;
+    window->style = style & ~(WS_VISIBLE | WS_DISABLED);
+    window->enabled = !(style & WS_DISABLED);
     window->ex_style = ex_style;
     window->message_only = message_only;
     window->parent = child ? parent : nullptr;
@@ -186,7 +187,9 @@ LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
     case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
     case GWLP_ID: return window->id;
-    case GWL_STYLE: return static_cast<LONG>(window->style | (window->visible ? WS_VISIBLE : 0) | (window->minimized ? WS_MINIMIZE : 0));
+    case GWL_STYLE:
+      return static_cast<LONG>(window->style | (window->visible ? WS_VISIBLE : 0) | (window->minimized ? WS_MINIMIZE : 0) |
+                               (window->enabled ? 0 : WS_DISABLED));
     case GWL_EXSTYLE: return static_cast<LONG>(window->ex_style);
     case GWLP_USERDATA: return window->user_data;
     default: break;
@@ -211,7 +214,8 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
     case GWLP_HWNDPARENT: window->owner = reinterpret_cast<HWND>(value); return previous;
     case GWLP_ID: window->id = value; return previous;
     case GWL_STYLE:
-      window->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE);
+      // The enabled state follows EnableWindow only, as the documentation asks of callers.
+      window->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE | WS_DISABLED);
       sync_screen(*window);
       return previous;
     case GWL_EXSTYLE:

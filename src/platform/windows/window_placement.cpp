@@ -221,6 +221,25 @@ BOOL ShowWindow(HWND handle, int command) {
   return was_visible ? TRUE : FALSE;
 }
 
+namespace {
+// Moves a window right after a sibling in the sibling order (the tab order of a dialog). The
+// special places (top, bottom, topmost) leave the order as it is. Under the window mutex.
+void place_after_sibling(Window& window, HWND after) {
+  if (after == HWND_TOP || after == HWND_BOTTOM || after == HWND_TOPMOST || after == HWND_NOTOPMOST ||
+      after == window.handle)
+    return;
+  const auto anchor = find_window_quiet(after);
+  if (!anchor || anchor->parent != window.parent) return;
+  std::uint64_t next = anchor->sibling_order + (std::uint64_t{1} << 20);
+  for (const auto& w : all_windows())
+    if (w.get() != &window && w->parent == window.parent && w->sibling_order > anchor->sibling_order) {
+      next = w->sibling_order;
+      break;
+    }
+  if (next - anchor->sibling_order >= 2) window.sibling_order = anchor->sibling_order + (next - anchor->sibling_order) / 2;
+}
+}  // namespace
+
 BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int height, UINT flags) {
   const auto window = find_window(handle);
   if (!window) return FALSE;
@@ -246,6 +265,7 @@ BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int h
     if (!(flags & SWP_NOZORDER)) {
       if (insert_after == HWND_TOPMOST) window->ex_style |= WS_EX_TOPMOST;
       if (insert_after == HWND_NOTOPMOST) window->ex_style &= ~WS_EX_TOPMOST;
+      place_after_sibling(*window, insert_after);
     }
     new_client = client_rect_of(*window);
     new_rect = window->rect;

@@ -146,7 +146,7 @@ HRESULT voice_open(const std::u16string& name, const bool remember, DSSound** co
   if (Skipping() && !path.empty() && FindFileInfo(path.c_str(), nullptr, nullptr)) return S_OK;
   DirectSound* const device = DirectSound::Get();
   if (!device || !sound || path.empty()) return E_FAIL;
-  const float gain = Settings().VoicePower ? 2.0f : 1.0f;
+  const float gain = Settings().VoicePower ? VoiceBoostFactor() : 1.0f;
   return device->CreateWaveBuffer(path.c_str(), sound, kVoiceBufferFlags, 0, gain);
 }
 
