@@ -22,8 +22,8 @@ void PaintWindow(Canvas& canvas, HWND window, const RECT& area, const RECT& pare
   canvas.set_clip(clip);
   if (Control* control = ControlOf(window))
     control->paint(canvas, area);
-  else if (IsDialog(window))
-    canvas.fill(area, BackgroundOf(window));
+  else if (const DialogRecord* record = DialogOf(window); record && !record->tab_background)
+    canvas.fill(area, kFace);  // a page on a tab lets the tab's panel show through
   for (const auto& w : platform::win::all_windows()) {
     if (w->destroying || GetParent(w->handle) != window || !(GetWindowLongPtrW(w->handle, GWL_STYLE) & WS_CHILD) ||
         !IsWindowVisible(w->handle))

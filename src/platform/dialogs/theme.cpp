@@ -1,6 +1,6 @@
 // "uxtheme.dll" as far as the dialogs use it: EnableThemeDialogTexture with ETDT_ENABLETAB gives
-// a dialog (a page moved onto a tab control) the tab's panel as its background, so the page and
-// the panel around it read as one surface.
+// a dialog (a page moved onto a tab control) the tab's panel as its background: the page paints
+// no face of its own, so the panel and its frame show through around its controls.
 #include "platform/dialogs/dialog_internal.h"
 #include "platform/kernel/library.h"
 

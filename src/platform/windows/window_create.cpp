@@ -325,12 +325,13 @@ HWND SetParent(HWND child, HWND parent) {
     window->parent = parent;
     if (parent) window->style |= WS_CHILD;
   }
-  // Children move with it; all of them keep their offsets to their parents.
-  for (const auto& w : all_windows()) {
-    if (w->handle != child && !IsChild(child, w->handle)) continue;
+  // It keeps its offset to its new parent, and its children theirs to it.
+  {
     std::lock_guard lock(window_mutex());
-    w->rect = RECT{w->rect.left + offset.x, w->rect.top + offset.y, w->rect.right + offset.x, w->rect.bottom + offset.y};
+    window->rect = RECT{window->rect.left + offset.x, window->rect.top + offset.y, window->rect.right + offset.x,
+                        window->rect.bottom + offset.y};
   }
+  shift_descendants(child, offset.x, offset.y);
   return previous;
 }
 

@@ -125,6 +125,9 @@ std::shared_ptr<Window> find_window_quiet(HWND window);
 std::shared_ptr<Window> find_window_by_event_id(std::uint32_t event_id);
 // Every window, in sibling order.
 std::vector<std::shared_ptr<Window>> all_windows();
+// Moves every window below `window` by (dx, dy) on the screen: children keep their places in
+// their parents when a window moves. Takes the window mutex itself.
+void shift_descendants(HWND window, LONG dx, LONG dy);
 
 // Classes and the window table (window_classes.cpp).
 std::shared_ptr<WindowClass> find_class(LPCWSTR name);

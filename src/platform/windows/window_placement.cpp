@@ -221,6 +221,19 @@ BOOL ShowWindow(HWND handle, int command) {
   return was_visible ? TRUE : FALSE;
 }
 
+namespace platform::win {
+void shift_descendants(HWND window, LONG dx, LONG dy) {
+  if (dx == 0 && dy == 0) return;
+  for (const auto& w : all_windows()) {
+    if (!IsChild(window, w->handle)) continue;
+    std::lock_guard lock(window_mutex());
+    w->rect = RECT{w->rect.left + dx, w->rect.top + dy, w->rect.right + dx, w->rect.bottom + dy};
+    if (w->reported.left != -1 || w->reported.right != -1)
+      w->reported = RECT{w->reported.left + dx, w->reported.top + dy, w->reported.right + dx, w->reported.bottom + dy};
+  }
+}
+}  // namespace platform::win
+
 namespace {
 // Moves a window right after a sibling in the sibling order (the tab order of a dialog). The
 // special places (top, bottom, topmost) leave the order as it is. Under the window mutex.
@@ -273,6 +286,7 @@ BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int h
     can_activate = top_level(*window);
     sync_screen(*window);
   }
+  shift_descendants(handle, new_rect.left - old_rect.left, new_rect.top - old_rect.top);
   // A top-level window that lands on a monitor of another DPI is told so, as per-monitor
   // aware windows are. With a display every monitor has the desktop's DPI.
   if (can_activate && !(flags & SWP_NOMOVE) && !screen_available()) {

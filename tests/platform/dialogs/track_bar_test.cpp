@@ -217,20 +217,33 @@ TEST_F(TrackBarTest, AButtonPlacedAfterAnotherTakesItsTurnInTheTabOrder) {
   EXPECT_EQ(GetNextDlgTabItem(dialog_, GetDlgItem(dialog_, kNumber), FALSE), first) << "nothing after it any more";
 }
 
-TEST_F(TrackBarTest, TheTabPageTextureFillsADialogWithThePanelsFace) {
+TEST_F(TrackBarTest, APageWithTheTabTextureLetsTheTabsPanelShowThrough) {
+  // A tab control in a dialog and, over its panel, a child dialog as its page.
+  static const DialogItemTemplate tab_items[] = {{WC_TABCONTROL, 3001, nullptr, WS_CHILD | WS_VISIBLE, 4, 4, 120, 60}};
+  static const DialogTemplate outer{911, u"Tabs", u"DejaVu Sans", 9, WS_POPUP | DS_SETFONT, 0, 0, 128, 68, tab_items};
+  static const DialogItemTemplate page_items[] = {{WC_BUTTON, 3002, u"Box", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 4, 4, 80, 30}};
+  static const DialogTemplate page{912, u"", u"DejaVu Sans", 9, WS_CHILD | WS_VISIBLE | DS_CONTROL, 8, 20, 100, 40, page_items};
+  const HWND dialog = CreateDialogIndirectParamW(nullptr, &outer, nullptr, BarsProc, 0);
+  const HWND inside = CreateDialogIndirectParamW(nullptr, &page, dialog, BarsProc, 0);
+  ASSERT_NE(inside, nullptr);
+  RECT rect{};
+  GetWindowRect(inside, &rect);
+  POINT corner{rect.left + 1, rect.top + 1};
+  ScreenToClient(dialog, &corner);
   std::vector<std::uint32_t> pixels;
   int width = 0, height = 0;
-  ASSERT_TRUE(PaintWindowPicture(dialog_, pixels, width, height));
-  const std::uint32_t plain = pixels.back();
+  ASSERT_TRUE(PaintWindowPicture(dialog, pixels, width, height));
+  const auto at = [&] { return pixels[static_cast<std::size_t>(corner.y) * width + corner.x]; };
+  EXPECT_EQ(at(), 0xFFF0F0F0u) << "a plain page has the dialog's face";
   const HMODULE theme = LoadLibraryW(u"uxtheme.dll");
   ASSERT_NE(theme, nullptr);
   const auto enable = reinterpret_cast<HRESULT (*)(HWND, DWORD)>(GetProcAddress(theme, "EnableThemeDialogTexture"));
   ASSERT_NE(enable, nullptr);
-  EXPECT_EQ(enable(dialog_, 6 /* ETDT_ENABLETAB */), S_OK);
+  EXPECT_EQ(enable(inside, 6 /* ETDT_ENABLETAB */), S_OK);
   FreeLibrary(theme);
-  ASSERT_TRUE(PaintWindowPicture(dialog_, pixels, width, height));
-  EXPECT_NE(pixels.back(), plain);
-  EXPECT_EQ(pixels.back(), 0xFFFFFFFFu);
+  ASSERT_TRUE(PaintWindowPicture(dialog, pixels, width, height));
+  EXPECT_EQ(at(), 0xFFFFFFFFu) << "the tab's white panel";
+  DestroyWindow(dialog);
 }
 
 TEST_F(TrackBarTest, EveryStyleIsDrawnHeadless) {
