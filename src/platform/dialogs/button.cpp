@@ -185,6 +185,7 @@ void Button::paint_push(Canvas& canvas, const RECT& area) {
 }
 
 void Button::paint_box(Canvas& canvas, const RECT& area) {
+  canvas.fill(area, BackgroundOf(window()));  // as its parent's background brush would
   const int middle = area.top + (area.bottom - area.top) / 2;
   const RECT box{area.left, middle - kBoxSize / 2, area.left + kBoxSize, middle - kBoxSize / 2 + kBoxSize};
   const std::uint32_t ink = enabled() ? 0xFF333333 : 0xFFBCBCBC;

@@ -69,7 +69,7 @@ std::uint32_t& RowValue(int row) {
 
 // Writes the row's value in memory under its key; from now on it is stored.
 void WriteRowValue(int row) {
-  const std::uint32_t value = RowValue(row);
+  const std::uint32_t value = Voices().words[static_cast<std::size_t>(row)];
   RegWriteValue(kVoiceSection, Row(row).key, REG_DWORD, &value, sizeof value);
   Voices().not_stored[static_cast<std::size_t>(row)] = 0;
 }
