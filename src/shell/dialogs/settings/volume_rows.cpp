@@ -39,8 +39,6 @@ bool VolumeSamplePlayer::still_there() {
   return false;
 }
 
-DSSound* VolumeSamplePlayer::sound() { return still_there() ? sound_ : nullptr; }
-
 bool VolumeSamplePlayer::play() {
   const float factor = boost_.on && boost_.factor && *boost_.on ? *boost_.factor : 1.0f;
   if (factor != factor_) {

@@ -40,8 +40,6 @@ class VolumeSamplePlayer {
   void apply_volume();
   // The percentage the sample itself plays at (100 unless set).
   void set_percent(int percent);
-  bool playing() const { return playing_; }
-  DSSound* sound();
 
  private:
   bool still_there();
@@ -90,8 +88,6 @@ class volume_t {
   virtual void preview_stop() {}
   virtual void preview_refresh() {}
 
-  std::int32_t volume() const { return *volume_; }
-
  private:
   HWND page_ = nullptr;
   control_t trackbar_, edit_, toggle_, percent_;
@@ -110,7 +106,6 @@ class se_volume_t final : public volume_t {
   void preview_start() override { player_.play(); }
   void preview_stop() override { player_.stop(); }
   void preview_refresh() override { player_.apply_volume(); }
-  VolumeSamplePlayer& player() { return player_; }
 
  private:
   VolumeSamplePlayer player_;
