@@ -2,13 +2,10 @@
 // page leaves a playing voice alone until the player ticked it in the settings dialog.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "app/settings/settings_values.h"
 #include "app/settings/voice_switches.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/input/keyboard.h"
-#include "platform/windows/window_internal.h"
 #include "script/scene/scene_state.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/scene/scene_frame.h"
@@ -47,24 +44,15 @@ class VoiceSkipStoryTest : public scene_test::ShippedStoryTest {
     ShippedStoryTest::TearDown();
   }
 
-  static void Frame() {
-    StoryFrame(true);
-    tovrane::DIApplication& in = *tovrane::DIApplication::Instance();
-    std::memcpy(in.previous_keys, in.keys, sizeof in.keys);
-  }
-  static void Key(const UINT vk, const bool down) {
-    tovrane::DIApplication::Instance()->keys[vk] = down ? 0x80 : 0;
-    platform::win::apply_key_change(platform::win::key_change(vk, down));
-  }
   // The page typed and waiting, a voice playing, then Return; whether the voice still plays.
   static bool VoicePlaysAfterReturn() {
-    for (int frame = 0; frame < 900 && !(scene_state().page_wait == 1 && !message_typing()); ++frame) Frame();
+    for (int frame = 0; frame < 900 && !(scene_state().page_wait == 1 && !message_typing()); ++frame) InputFrame();
     EXPECT_EQ(play_voice(u"Lv0001", true), 1);
     EXPECT_EQ(voice_list().size(), 1u);
-    Key(VK_RETURN, true);
-    Frame();
-    Key(VK_RETURN, false);
-    Frame();
+    SetKey(VK_RETURN, true);
+    InputFrame();
+    SetKey(VK_RETURN, false);
+    InputFrame();
     return !voice_list().empty();
   }
 };

@@ -34,6 +34,16 @@ class VolumePageTest : public SettingsTest {
       usable.push_back(Enabled(dialog, kTrackBars[i]) && Enabled(dialog, kNumbers[i]) && Enabled(dialog, kPercents[i]));
     return usable;
   }
+  // A tenth of a second of silence of a kind, looping as the game's own sounds would play.
+  static DSSound* PlayingSound(int kind) {
+    DSSound* sound = nullptr;
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    const std::vector<std::int16_t> silence(2205);
+    if (FAILED(tovrane::DirectSound::Get()->CreateBuffer(&sound, 0x80, &format, silence.data(), 4410))) return nullptr;
+    sound->kind = kind;
+    sound->Play(DSBPLAY_LOOPING);
+    return sound;
+  }
   // The looping samples of a kind playing now, with their volumes.
   static std::vector<LONG> LoopingVolumes(int kind) {
     std::vector<LONG> volumes;
@@ -104,12 +114,8 @@ TEST_F(VolumePageTest, TheVoiceSampleIsMadeAgainWhenTheBoostChangesDuringADrag) 
 
 TEST_F(VolumePageTest, DraggingBackVoicesLeavesAPlayingVoiceAtTheVoiceVolume) {
   PutBackVoiceArchive();
-  DSSound* voice = nullptr;
-  const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
-  const std::vector<std::int16_t> silence(2205);
-  ASSERT_EQ(tovrane::DirectSound::Get()->CreateBuffer(&voice, 0x80, &format, silence.data(), 4410), DS_OK);
-  voice->kind = DSSound::kVoice;
-  voice->Play(DSBPLAY_LOOPING);
+  DSSound* voice = PlayingSound(DSSound::kVoice);
+  ASSERT_NE(voice, nullptr);
   const LONG voice_level = tovrane::VolumeLevels().voice - 10000;
   voice->SetVolume(voice_level);
   OpenWith({Scroll(1252, TB_THUMBTRACK, 20), Scroll(1252, TB_THUMBPOSITION, 20)});
@@ -161,12 +167,8 @@ TEST_F(VolumePageTest, MusicAtZeroSilencesTheMusicWindow) {
 }
 
 TEST_F(VolumePageTest, AnEffectAlreadyPlayingFollowsTheEffectsRow) {
-  DSSound* effect = nullptr;
-  const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
-  const std::vector<std::int16_t> silence(2205);
-  ASSERT_EQ(tovrane::DirectSound::Get()->CreateBuffer(&effect, 0x80, &format, silence.data(), 4410), DS_OK);
-  effect->kind = DSSound::kEffect;
-  effect->Play(DSBPLAY_LOOPING);
+  DSSound* effect = PlayingSound(DSSound::kEffect);
+  ASSERT_NE(effect, nullptr);
   OpenWith({Scroll(1240, TB_PAGEUP, 30)});
   EXPECT_EQ(effect->volume(), tovrane::gain_to_volume(0.3) - 10000);
   effect->Release();
