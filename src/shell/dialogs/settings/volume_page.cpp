@@ -2,6 +2,7 @@
 // change is heard at once: the channel levels every sound plays at follow the rows, the music
 // window takes the music level, and dragging a thumb of effects or voices plays their sample.
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -48,51 +49,48 @@ struct VolumeRows {
   std::array<volume_t*, 5> all() { return {&master, &music, &sound, &voice, &back}; }
 
   VolumeRows() {
-    const auto others = [this] { return std::array<volume_t*, 4>{&music, &sound, &voice, &back}; };
-    master.set_notify([this, others](volume_t::notify_t code) -> long {
+    master.set_notify([this](volume_t::notify_t code) -> long {
+      const std::array<volume_t*, 4> others{&music, &sound, &voice, &back};
       switch (code) {
-        case volume_t::volume_changed: for (volume_t* row : others()) row->notify(code); return 0;
-        case volume_t::mute_changed: for (volume_t* row : others()) row->refresh_mute(); return 0;
-        case volume_t::reset_to_default: s.MasterVolume = 100, s.MasterMute = 0; return 0;
+        case volume_t::volume_changed:
+          for (volume_t* row : others) row->notify(code);
+          return 0;
+        case volume_t::mute_changed:
+          for (volume_t* row : others) row->refresh_mute();
+          return 0;
+        case volume_t::reset_to_default:
+          s.MasterVolume = 100;
+          s.MasterMute = 0;
+          return 0;
         case volume_t::silenced: return s.MasterMute != 0;
         default: return 0;
       }
     });
-    music.set_notify([this](volume_t::notify_t code) -> long {
+    music.set_notify(ChannelNotify(s.MusicVolume, s.MusicMute, 35, [this] {
+      levels.music = GetMusicVolume(100.0);
+      if (const HWND window = MusicWindow()) SendMessageW(window, kMusicVolume, static_cast<WPARAM>(levels.music), 0);
+    }));
+    sound.set_notify(ChannelNotify(s.SoundVolume, s.SoundMute, 95, [this] { levels.sound = GetSoundVolume(100.0); }));
+    voice.set_notify(ChannelNotify(s.VoiceVolume, s.VoiceMute, 100,
+                                   [this] { levels.voice = levels.voice_copy = GetVoiceVolume(100.0); }));
+    back.set_notify(ChannelNotify(s.BackVolume, s.BackMute, 100, [this] { levels.back = GetBackVoiceVolume(100.0); }));
+  }
+
+  // A channel row's notify: `changed` keeps the channel's level, a reset gives the default volume
+  // unmuted, and the row is silenced while master or the channel is muted.
+  static volume_t::notify_fn ChannelNotify(std::int32_t& volume, std::int32_t& mute, std::int32_t default_volume,
+                                           std::function<void()> changed) {
+    return [&volume, &mute, default_volume, changed = std::move(changed)](volume_t::notify_t code) -> long {
       switch (code) {
-        case volume_t::volume_changed:
-          levels.music = GetMusicVolume(100.0);
-          if (const HWND window = MusicWindow()) SendMessageW(window, kMusicVolume, static_cast<WPARAM>(levels.music), 0);
+        case volume_t::volume_changed: changed(); return 0;
+        case volume_t::reset_to_default:
+          volume = default_volume;
+          mute = 0;
           return 0;
-        case volume_t::reset_to_default: s.MusicVolume = 35, s.MusicMute = 0; return 0;
-        case volume_t::silenced: return s.MasterMute != 0 || s.MusicMute != 0;
+        case volume_t::silenced: return Settings().MasterMute != 0 || mute != 0;
         default: return 0;
       }
-    });
-    sound.set_notify([this](volume_t::notify_t code) -> long {
-      switch (code) {
-        case volume_t::volume_changed: levels.sound = GetSoundVolume(100.0); return 0;
-        case volume_t::reset_to_default: s.SoundVolume = 95, s.SoundMute = 0; return 0;
-        case volume_t::silenced: return s.MasterMute != 0 || s.SoundMute != 0;
-        default: return 0;
-      }
-    });
-    voice.set_notify([this](volume_t::notify_t code) -> long {
-      switch (code) {
-        case volume_t::volume_changed: levels.voice = levels.voice_copy = GetVoiceVolume(100.0); return 0;
-        case volume_t::reset_to_default: s.VoiceVolume = 100, s.VoiceMute = 0; return 0;
-        case volume_t::silenced: return s.MasterMute != 0 || s.VoiceMute != 0;
-        default: return 0;
-      }
-    });
-    back.set_notify([this](volume_t::notify_t code) -> long {
-      switch (code) {
-        case volume_t::volume_changed: levels.back = GetBackVoiceVolume(100.0); return 0;
-        case volume_t::reset_to_default: s.BackVolume = 100, s.BackMute = 0; return 0;
-        case volume_t::silenced: return s.MasterMute != 0 || s.BackMute != 0;
-        default: return 0;
-      }
-    });
+    };
   }
 };
 
