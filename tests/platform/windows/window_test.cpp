@@ -366,6 +366,31 @@ TEST_F(Windows, AStyleChangeReportsItsNewClientSizeAtTheNextSetWindowPos) {
   EXPECT_EQ(Log()[1].lParam, MAKELPARAM(static_cast<WORD>(outer.right - outer.left), static_cast<WORD>(outer.bottom - outer.top)));
 }
 
+TEST_F(Windows, AMovedWindowTakesItsChildrenAndTheirsAlong) {
+  HWND window = MakeWindow();
+  HWND child = CreateWindowExW(0, kClass, u"", WS_CHILD, 10, 10, 200, 100, window, nullptr, nullptr, nullptr);
+  HWND grandchild = CreateWindowExW(0, kClass, u"", WS_CHILD, 4, 20, 50, 50, child, nullptr, nullptr, nullptr);
+  RECT before{}, after{};
+  GetWindowRect(grandchild, &before);
+  SetWindowPos(window, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  GetWindowRect(grandchild, &after);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.left, 300);
+  const auto offset = [](HWND inner, HWND outer_window) {
+    POINT at{0, 0};
+    ClientToScreen(inner, &at);
+    ScreenToClient(outer_window, &at);
+    return at;
+  };
+  EXPECT_EQ(offset(child, window).x, 10);
+  EXPECT_EQ(offset(child, window).y, 10);
+  EXPECT_EQ(offset(grandchild, child).x, 4);
+  EXPECT_EQ(offset(grandchild, child).y, 20);
+  EXPECT_EQ(after.right - after.left, 50);
+  EXPECT_NE(after.left, before.left);
+}
+
 TEST_F(Windows, ClassDataParentsAndDesktopParameters) {
   HWND window = MakeWindow();
   const auto icon = reinterpret_cast<HICON>(static_cast<ULONG_PTR>(100));
