@@ -90,6 +90,28 @@ TEST_F(CoreLifetimeTest, DestructionReleasesObjectsThatRegisterOthersWhileReleas
   EXPECT_EQ(released, 7);
 }
 
+// A chain far deeper than the destructor's rounds, each link parking the next in the graveyard:
+// the end releases them all while the core still stands.
+struct grave_chain_t {
+  grave_chain_t(tovrane::core::core_t* core, int depth, int& released) : core(core), depth(depth), released(released) {}
+  ~grave_chain_t() {
+    ++released;
+    if (depth > 0) core->graveyard().push_back(std::make_shared<grave_chain_t>(core, depth - 1, released));
+  }
+  tovrane::core::core_t* core;
+  int depth;
+  int& released;
+};
+
+TEST_F(CoreLifetimeTest, DestructionReleasesAGraveyardChainDeeperThanItsRounds) {
+  int released = 0;
+  {
+    const auto core = MakeCore();
+    core->graveyard().push_back(std::make_shared<grave_chain_t>(core.get(), 40, released));
+  }
+  EXPECT_EQ(released, 41);
+}
+
 // Parks `parked` in the core's graveyard when it is released.
 struct parker_t {
   parker_t(tovrane::core::core_t* core, std::shared_ptr<int> parked) : core(core), parked(std::move(parked)) {}
