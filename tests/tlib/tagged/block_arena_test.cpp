@@ -16,7 +16,7 @@ TEST(BlockArenaDeathTest, AnArenaHeldInAnEarlierStaticEndsAfterExitBegins) {
       {
         static std::unique_ptr<tovrane::block_arena> held;  // made before the cache
         held = std::make_unique<tovrane::block_arena>();
-        held->allocate(64);  // takes a chunk: the cache is made now
+        [[maybe_unused]] void* const chunk = held->allocate(64);  // the cache is made now
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
