@@ -262,6 +262,8 @@ TEST_F(ZerinProcess, TheHeaderListsTheLanguageErrors) {
   const std::size_t block = log.find("\nError: Localize information load error.\r\n       ");
   ASSERT_NE(block, std::string::npos) << log;
   EXPECT_NE(log.find("\r\n       lang_en-US.bin:", block), std::string::npos) << log;
+  // The document's own line too, though it was read before the log started, and once.
+  EXPECT_EQ(Count(log, "Error: lang_en-US.bin: "), 1u) << log;
   // The block ends with an empty line.
   EXPECT_NE(log.find("\r\n\r\n", block), std::string::npos);
 }
