@@ -135,6 +135,32 @@ TEST_F(FullScreenXInput, APressOutsideTheProgramClosesThePopup) {
   ExpectTheGameGoesOn();
 }
 
+// After a press outside the program closed the popup, the pointer is where the X server says, as
+// it moves on outside (SDL heard nothing of it while the popup held the pointer).
+TEST_F(FullScreenXInput, AfterAPressOutsideClosedThePopupThePointerIsWhereItIs) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const POINT outside{origin.x + size.cx + 20, origin.y + size.cy + 20};
+  const POINT further{outside.x + 30, outside.y + 10};
+  if (further.x >= width || further.y >= height) GTEST_SKIP() << "the window covers the screen";
+  TouchTheTopEdge([&] {
+    MoveTo(outside);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+  });
+  ASSERT_FALSE(gave_up) << "the press outside did not close the popup";
+  ExpectTheGameGoesOn();
+  POINT at{};
+  GetCursorPos(&at);
+  EXPECT_EQ(at.x, outside.x);
+  EXPECT_EQ(at.y, outside.y);
+  MoveTo(further);
+  EXPECT_TRUE(display_test::PumpUntil([&] {
+    GetCursorPos(&at);
+    return at.x == further.x && at.y == further.y;
+  })) << at.x << "," << at.y;
+}
+
 // Alt+Return from the X server, through the accelerators as the message loop takes them: out of
 // exclusive full screen and into it again.
 TEST_F(FullScreenXInput, AltReturnLeavesExclusiveFullScreenAndEntersItAgain) {
