@@ -481,6 +481,36 @@ __attribute__((always_inline)) inline U32 BlendAcross(const __m128i* pairs, I32 
 #endif
 }
 
+// BlendAcross for lanes that read consecutive pairs from pairs[0] on (a walk of one texel a
+// pixel), with one weight fx: no lane's column is looked up.
+__attribute__((always_inline)) inline U32 BlendAcrossInPlace(const __m128i* pairs, I32 fx) {
+#if defined(__AVX2__)
+  const auto two = [&](int a, int b) { return _mm256_loadu2_m128i(pairs + b, pairs + a); };
+  const __m256i half = _mm256_set1_epi32(16384);
+  const __m256i wx = As<__m256i>((256 - fx) | (fx << 16));
+  const __m256i wx01 = _mm256_unpacklo_epi32(wx, wx), wx23 = _mm256_unpackhi_epi32(wx, wx);
+  const auto across = [&](__m256i p, __m256i w) {
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(p, w), half), 15);
+  };
+  const __m256i p0 = across(two(0, 4), _mm256_unpacklo_epi64(wx01, wx01));
+  const __m256i p1 = across(two(1, 5), _mm256_unpackhi_epi64(wx01, wx01));
+  const __m256i p2 = across(two(2, 6), _mm256_unpacklo_epi64(wx23, wx23));
+  const __m256i p3 = across(two(3, 7), _mm256_unpackhi_epi64(wx23, wx23));
+  return As<U32>(_mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3)));
+#else
+  const __m128i half = _mm_set1_epi32(16384);
+  const __m128i f = As<__m128i>(fx);
+  const __m128i wx = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
+  const __m128i wx01 = _mm_unpacklo_epi32(wx, wx), wx23 = _mm_unpackhi_epi32(wx, wx);
+  const auto across = [&](int lane, __m128i w) {
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_loadu_si128(pairs + lane), w), half), 15);
+  };
+  const __m128i p0 = across(0, _mm_unpacklo_epi64(wx01, wx01)), p1 = across(1, _mm_unpackhi_epi64(wx01, wx01));
+  const __m128i p2 = across(2, _mm_unpacklo_epi64(wx23, wx23)), p3 = across(3, _mm_unpackhi_epi64(wx23, wx23));
+  return As<U32>(_mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
+#endif
+}
+
 // The walk along a row in fixed point: each pixel's coordinate in texels relative to a base
 // column, with kFractionBits bits of fraction, in 32-bit lanes. Over a run's 128 steps the
 // rounding of the step moves a coordinate by at most 2^-14 texel, far below the filter's
@@ -1646,8 +1676,16 @@ bool FilterRowInside(const TexelSource& s, const TexelWalk& walk, int first, int
     pairs[k] = _mm_unpacklo_epi16(here, next);
     pairs[k + 1] = _mm_unpackhi_epi16(here, next);
   }
+  std::fill(pairs + columns, pairs + columns + kLanes, _mm_setzero_si128());  // read by padding lanes
   const I32 toPair = I32{} + (baseColumn - from), lastPair = I32{} + (to - from);
   const I32 fractionMask = I32{} + ((1 << kFractionBits) - 1), half = I32{} + (1 << (kFractionBits - 9));
+  if (fixedStep == 1 << kFractionBits) {  // one texel a pixel: consecutive pairs, one weight
+    const I32 fx = (((I32{} + fixedStart) & fractionMask) + half) >> (kFractionBits - 8);
+    const int firstPair = (fixedStart >> kFractionBits) + baseColumn - from;
+    // The padding lanes past n read the pairs after the last one used.
+    for (int i = 0; i < n; i += kLanes) Store(out + i, BlendAcrossInPlace(pairs + firstPair + i, fx));
+    return true;
+  }
   I32 at = fixedStart + LaneIndex() * fixedStep;
   const I32 stride = I32{} + kLanes * fixedStep;
   for (int i = 0; i < n; i += kLanes, at += stride) {
