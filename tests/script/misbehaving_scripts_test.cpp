@@ -93,11 +93,13 @@ bool TracebackOverBound(const std::string& call) {
 }
 
 // `make` answers a proxy whose finaliser raises, and sets the collector to a full cycle at every
-// step: once the answer is dropped, the next allocation anywhere runs the finaliser.
+// step (the pause takes effect at the end of a cycle: one is run at once): once the answer is
+// dropped, the next allocation anywhere runs the finaliser.
 const char* const kRaisingGarbage =
     "function make()\n"
     "  collectgarbage('setpause', 0)\n"
     "  collectgarbage('setstepmul', 100000)\n"
+    "  collectgarbage('collect')\n"
     "  local p = newproxy(true)\n"
     "  getmetatable(p).__gc = function() error('collector raised') end\n"
     "  return p\n"
@@ -178,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misbehaviour{"RaisingCollectorBeforeACallByName",
                      {{"_global", kRaisingGarbage}},
                      [] { return CallAfterGarbage([] { return CallByName("after"); }); },
-                     "_global.scb:5: collector raised\r\n-- Lua call stack"},
+                     "_global.scb:6: collector raised\r\n-- Lua call stack"},
         Misbehaviour{"RaisingCollectorBeforeACallWithArguments",
                      {{"_global", kRaisingGarbage}},
                      [] {

@@ -80,8 +80,10 @@ int push_global(lua_State* const state, const char* const name, const int handle
 bool collect_garbage(lua_State* const state, std::string* const error) {
   if (!state) return true;
   const int top = lua_gettop(state);
-  // lua_cpcall makes its function inside the protection, so no allocation here can run a __gc.
-  const int status = lua_cpcall(state, CollectGarbage, nullptr);
+  // A kept function: nothing is made for the call, which also serves when a script has used up
+  // the memory (the collection is what gives it back).
+  int status = push_kept_function(state, CollectGarbage);
+  if (status == 0) status = lua_pcall(state, 0, 0, 0);
   if (status != 0 && error) {
     const char* const text = lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
     *error = text ? text : "unknown error";

@@ -87,7 +87,11 @@ ScriptValue ReadResult(lua_State* state, const int index) {
 // collection comes first: a script that used up the memory leaves it as garbage, and the report
 // needs some.
 void ReportStatus(lua_State* state, const std::string& operation, const int status) {
-  lua::collect_garbage(state, nullptr);
+  std::string collector_error;
+  if (!lua::collect_garbage(state, &collector_error)) {
+    ReportScriptError("collecting garbage", collector_error);
+    AddScriptError();
+  }
   char text[kErrorTextCapacity];
   ScriptErrorText(state, status, text, sizeof text);
   ReportScriptError(operation, text);

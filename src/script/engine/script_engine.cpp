@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/lua/call.h"
 #include "core/lua/full_userdata.h"
 #include "core/lua/guarded.h"
 #include "core/lua/guarded.h"
@@ -82,6 +83,9 @@ bool CreateScriptState() {
     OpenFlag32(state);
     lua_register(state, "coroutine_resume", lua::guarded<coroutine_resume>);
     open_script_bindings(state);
+    // Makes the collection's kept function now: a failed call collects before its report, also
+    // when a script has used up every byte.
+    lua::collect_garbage(state, nullptr);
   }
   PublishScriptState();
   engine->event_handler = nullptr;

@@ -450,12 +450,11 @@ inline void BlendColumns(const TexelSource& s, int y, int fy, int from, int to, 
   }
 }
 
-// Each lane's pixel from its column pair (index into pairs) and weight fx.
-__attribute__((always_inline)) inline U32 BlendAcross(const __m128i* pairs, I32 column, I32 fx) {
+// Each lane's pixel from its column pair (pairOf(lane) points at it) and weight fx.
+template <class PairOf>
+__attribute__((always_inline)) inline U32 BlendAcrossOf(const PairOf& pairOf, I32 fx) {
 #if defined(__AVX2__)
-  const auto two = [&](int a, int b) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[column[a]]), pairs[column[b]], 1);
-  };
+  const auto two = [&](int a, int b) { return _mm256_loadu2_m128i(pairOf(b), pairOf(a)); };
   const __m256i half = _mm256_set1_epi32(16384);
   const __m256i wx = As<__m256i>((256 - fx) | (fx << 16));
   const __m256i wx01 = _mm256_unpacklo_epi32(wx, wx), wx23 = _mm256_unpackhi_epi32(wx, wx);
@@ -473,7 +472,7 @@ __attribute__((always_inline)) inline U32 BlendAcross(const __m128i* pairs, I32 
   const __m128i wx = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
   const __m128i wx01 = _mm_unpacklo_epi32(wx, wx), wx23 = _mm_unpackhi_epi32(wx, wx);
   const auto across = [&](int lane, __m128i w) {
-    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs[column[lane]], w), half), 15);
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_loadu_si128(pairOf(lane)), w), half), 15);
   };
   const __m128i p0 = across(0, _mm_unpacklo_epi64(wx01, wx01)), p1 = across(1, _mm_unpackhi_epi64(wx01, wx01));
   const __m128i p2 = across(2, _mm_unpacklo_epi64(wx23, wx23)), p3 = across(3, _mm_unpackhi_epi64(wx23, wx23));
@@ -481,34 +480,15 @@ __attribute__((always_inline)) inline U32 BlendAcross(const __m128i* pairs, I32 
 #endif
 }
 
-// BlendAcross for lanes that read consecutive pairs from pairs[0] on (a walk of one texel a
-// pixel), with one weight fx: no lane's column is looked up.
+// Each lane's pixel from its column pair (index into pairs) and weight fx.
+__attribute__((always_inline)) inline U32 BlendAcross(const __m128i* pairs, I32 column, I32 fx) {
+  return BlendAcrossOf([&](int lane) { return pairs + column[lane]; }, fx);
+}
+
+// The same for lanes that read consecutive pairs from pairs[0] on (a walk of one texel a pixel):
+// no lane's column is looked up.
 __attribute__((always_inline)) inline U32 BlendAcrossInPlace(const __m128i* pairs, I32 fx) {
-#if defined(__AVX2__)
-  const auto two = [&](int a, int b) { return _mm256_loadu2_m128i(pairs + b, pairs + a); };
-  const __m256i half = _mm256_set1_epi32(16384);
-  const __m256i wx = As<__m256i>((256 - fx) | (fx << 16));
-  const __m256i wx01 = _mm256_unpacklo_epi32(wx, wx), wx23 = _mm256_unpackhi_epi32(wx, wx);
-  const auto across = [&](__m256i p, __m256i w) {
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(p, w), half), 15);
-  };
-  const __m256i p0 = across(two(0, 4), _mm256_unpacklo_epi64(wx01, wx01));
-  const __m256i p1 = across(two(1, 5), _mm256_unpackhi_epi64(wx01, wx01));
-  const __m256i p2 = across(two(2, 6), _mm256_unpacklo_epi64(wx23, wx23));
-  const __m256i p3 = across(two(3, 7), _mm256_unpackhi_epi64(wx23, wx23));
-  return As<U32>(_mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3)));
-#else
-  const __m128i half = _mm_set1_epi32(16384);
-  const __m128i f = As<__m128i>(fx);
-  const __m128i wx = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
-  const __m128i wx01 = _mm_unpacklo_epi32(wx, wx), wx23 = _mm_unpackhi_epi32(wx, wx);
-  const auto across = [&](int lane, __m128i w) {
-    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_loadu_si128(pairs + lane), w), half), 15);
-  };
-  const __m128i p0 = across(0, _mm_unpacklo_epi64(wx01, wx01)), p1 = across(1, _mm_unpackhi_epi64(wx01, wx01));
-  const __m128i p2 = across(2, _mm_unpacklo_epi64(wx23, wx23)), p3 = across(3, _mm_unpackhi_epi64(wx23, wx23));
-  return As<U32>(_mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
-#endif
+  return BlendAcrossOf([&](int lane) { return pairs + lane; }, fx);
 }
 
 // The walk along a row in fixed point: each pixel's coordinate in texels relative to a base
