@@ -498,28 +498,50 @@ __attribute__((always_inline)) inline U32 BlendAcrossInPlace(const __m128i* pair
 constexpr int kFractionBits = 21;
 constexpr double kFixedOne = 1 << kFractionBits;
 
-// The filter along one row of the level; false when the run needs more columns than kept.
-bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
-                   std::uint8_t* missing, int& absent) {
+// A run of pixels along one row of the level (v the same for every pixel) in fixed point: its
+// texel row and weight down, and each pixel's coordinate relative to a base column, pixel i
+// (padding included) at fixedStart + i * fixedStep. first and last are the columns the run's
+// pixels start from (the walk is monotonic: its ends bound it).
+struct RowRun {
+  bool rowInside;
+  int y, fy;
+  int baseColumn;
+  std::int32_t fixedStart, fixedStep;
+  int first, last;
+};
+
+// False when the run reaches more columns than kept.
+inline bool RowRunOf(const TexelSource& s, const TexelWalk& walk, int first, int n, RowRun& r) {
   const double w = s.width, h = s.height;
   const double sv = static_cast<double>(walk.v) * h - 0.5;
-  const bool rowInside = sv >= 0.0 && sv < h - 1.0;
-  const int y = rowInside ? static_cast<int>(sv) : 0;
-  const int fy = rowInside ? static_cast<int>((sv - y) * 256.0 + 0.5) : 0;
-  // Pixel i (padding included) is at start + i * step, relative to column base.
+  r.rowInside = sv >= 0.0 && sv < h - 1.0;
+  r.y = r.rowInside ? static_cast<int>(sv) : 0;
+  r.fy = r.rowInside ? static_cast<int>((sv - r.y) * 256.0 + 0.5) : 0;
   const double step = static_cast<double>(walk.du) * w;
   const double start = static_cast<double>(walk.u) * w + first * step - 0.5;
   const double reach = std::abs(step) * (n + kLanes);
   if (!(reach < kMostColumns - 2) || !(std::abs(start) < 1.0e8)) return false;
   const double base = std::floor(step < 0.0 ? start + step * (n - 1) : start);
-  const auto fixedStart = static_cast<std::int32_t>(std::llround((start - base) * kFixedOne));
-  const auto fixedStep = static_cast<std::int32_t>(std::llround(step * kFixedOne));
-  // The columns the run's pixels start from, relative to base (the walk is monotonic: its ends
-  // bound it), clamped to those whose pair lies in the level.
-  const std::int32_t ends[2] = {fixedStart >> kFractionBits, (fixedStart + (n - 1) * fixedStep) >> kFractionBits};
-  const int baseColumn = static_cast<int>(base);
-  const int from = std::max(0, baseColumn + std::min(ends[0], ends[1]));
-  const int to = std::min(s.width - 2, baseColumn + std::max(ends[0], ends[1]));
+  r.fixedStart = static_cast<std::int32_t>(std::llround((start - base) * kFixedOne));
+  r.fixedStep = static_cast<std::int32_t>(std::llround(step * kFixedOne));
+  const std::int32_t ends[2] = {r.fixedStart >> kFractionBits, (r.fixedStart + (n - 1) * r.fixedStep) >> kFractionBits};
+  r.baseColumn = static_cast<int>(base);
+  r.first = r.baseColumn + std::min(ends[0], ends[1]);
+  r.last = r.baseColumn + std::max(ends[0], ends[1]);
+  return true;
+}
+
+// The filter along one row of the level; false when the run needs more columns than kept.
+bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+                   std::uint8_t* missing, int& absent) {
+  RowRun run;
+  if (!RowRunOf(s, walk, first, n, run)) return false;
+  const bool rowInside = run.rowInside;
+  const int y = run.y, fy = run.fy, baseColumn = run.baseColumn;
+  const std::int32_t fixedStart = run.fixedStart, fixedStep = run.fixedStep;
+  // The columns clamped to those whose pair lies in the level.
+  const int from = std::max(0, run.first);
+  const int to = std::min(s.width - 2, run.last);
   alignas(16) __m128i pairs[kMostColumns + 4];
   if (rowInside && from <= to) BlendColumns(s, y, fy, from, to, pairs);
   // Lanes whose column lies in [0, width - 2] read their pair; the others are missing.
@@ -1627,28 +1649,16 @@ inline void BlendDownColumns(const TexelSource& s, int y, int fy, int from, int 
 // footprint leaves the level or the run reaches more columns than kept.
 bool FilterRowInside(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out) {
   if (s.format != TexelFormat::kArgb32 && s.format != TexelFormat::kXrgb32) return false;
-  const double w = s.width, h = s.height;
-  const double sv = static_cast<double>(walk.v) * h - 0.5;
-  if (!(sv >= 0.0 && sv < h - 1.0)) return false;
-  const int y = static_cast<int>(sv);
-  const int fy = static_cast<int>((sv - y) * 256.0 + 0.5);
-  const double step = static_cast<double>(walk.du) * w;
-  const double start = static_cast<double>(walk.u) * w + first * step - 0.5;
-  const double reach = std::abs(step) * (n + kLanes);
-  if (!(reach < kMostColumns - 2) || !(std::abs(start) < 1.0e8)) return false;
-  const double base = std::floor(step < 0.0 ? start + step * (n - 1) : start);
-  const auto fixedStart = static_cast<std::int32_t>(std::llround((start - base) * kFixedOne));
-  const auto fixedStep = static_cast<std::int32_t>(std::llround(step * kFixedOne));
-  const std::int32_t ends[2] = {fixedStart >> kFractionBits, (fixedStart + (n - 1) * fixedStep) >> kFractionBits};
-  const int baseColumn = static_cast<int>(base);
-  const int from = baseColumn + std::min(ends[0], ends[1]);
-  const int to = baseColumn + std::max(ends[0], ends[1]);
+  RowRun run;
+  if (!RowRunOf(s, walk, first, n, run) || !run.rowInside) return false;
+  const int from = run.first, to = run.last, baseColumn = run.baseColumn;
+  const std::int32_t fixedStart = run.fixedStart, fixedStep = run.fixedStep;
   if (from < 0 || to > s.width - 2) return false;
   // Each column's words, then each column's pair (c, c + 1) per channel as BlendColumns keeps them.
   alignas(32) std::uint16_t down[(kMostColumns + 8) * 4];
   alignas(32) __m128i pairs[kMostColumns + 8];
   const int columns = to - from + 2;
-  BlendDownColumns(s, y, fy, from, columns, down);
+  BlendDownColumns(s, run.y, run.fy, from, columns, down);
   std::memset(down + 4 * columns, 0, 16);  // read, never used, by the last pair's neighbour
   for (int k = 0; k < columns - 1; k += 2) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + 4 * k));
