@@ -372,6 +372,8 @@ void translate_window(HWND handle, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (!focus_went_to_popup()) activate(handle, false, WA_INACTIVE);
       break;
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE: x11_note_crossing(e.timestamp); break;
     case SDL_WINDOWEVENT_CLOSE: PostMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case SDL_WINDOWEVENT_EXPOSED:
       redraw_screen(handle);

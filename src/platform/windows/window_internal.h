@@ -79,6 +79,8 @@ struct Window {
   std::uint32_t event_id = 0;  // SDL window id (real or, without a screen, made up)
   int presented = 0;
   int name_socket = -1;  // the name other processes find the window by (window_instances.cpp)
+  std::string name_file;      // that name's socket file in the names folder, and its inode
+  std::uint64_t name_inode = 0;
   std::vector<MessageObserver> observers;
   // Where the window stands among its siblings (painting, tab order, enumeration): the order of
   // creation, unless SetWindowPos placed it right after a sibling.
