@@ -9,7 +9,7 @@
 #include "app/message_font.h"
 #include "bench_font.h"
 #include "device/fonts/d3d_font.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
 #include "script/scene/message_layout.h"

@@ -9,6 +9,7 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/debug_output.h"
+#include "support/app_device.h"
 
 class D3DAppTest : public ::testing::Test {
  protected:
@@ -25,22 +26,11 @@ class D3DAppTest : public ::testing::Test {
   }
 
   static D3DPRESENT_PARAMETERS Windowed(const UINT width = 1280, const UINT height = 720) {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    return p;
+    return test_support::AppDeviceParameters({.width = width, .height = height, .lockable = true});
   }
 
   void CreateDevice(const UINT width = 1280, const UINT height = 720) {
-    const D3DPRESENT_PARAMETERS p = Windowed(width, height);
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    ASSERT_NE(test_support::ReopenAppDevice({.width = width, .height = height, .lockable = true}), nullptr);
   }
 
   static tovrane::D3DApplication& App() { return *tovrane::GetD3DApplication(); }

@@ -14,6 +14,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx/d3dx9.h"
 #include "platform/kernel/debug_output.h"
+#include "support/app_device.h"
 #include "support/picture_files.h"
 #include "support/temp_home.h"
 
@@ -29,16 +30,9 @@ class TextureTest : public ::testing::Test {
     tovrane::ClearImageBytesCache();
     tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
     tovrane::ShellGlobals().EnableImageCache = 0;
-    ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = back_buffer;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-    device_ = tovrane::GetD3DDevice();
+    device_ = test_support::OpenAppDevice(
+        {.width = width, .height = height, .back_buffer = back_buffer, .depth = D3DFMT_UNKNOWN, .lockable = true});
+    ASSERT_NE(device_, nullptr);
   }
 
   void TearDown() override {

@@ -17,6 +17,7 @@
 #include "effect/recording_effect.h"
 #include "effect/runtime/effect_test_controls.h"
 #include "platform/d3dx/d3dx9_mesh.h"
+#include "support/app_device.h"
 #include "support/picture_files.h"
 #include "support/program_folder.h"
 
@@ -32,16 +33,8 @@ class EffectDeviceTest : public test_support::ProgramFolderTest {
     saved_reduce_ = tovrane::Settings().FieldReduce;
     tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
     tovrane::ShellGlobals().EnableImageCache = 0;
-    ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 64;
-    p.BackBufferHeight = 32;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-    device_ = tovrane::GetD3DDevice();
+    device_ = test_support::OpenAppDevice({.width = 64, .height = 32, .depth = D3DFMT_UNKNOWN, .lockable = true});
+    ASSERT_NE(device_, nullptr);
   }
 
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "effect/particles/particle_fixture.h"
+#include "support/app_device.h"
 #include "support/golden_picture.h"
 #include "support/surface_picture.h"
 #include "tlib/sys/random.h"
@@ -22,15 +23,8 @@ class EffectGoldenTest : public ParticleTest {
     ParticleTest::SetUp();
     saved_random_ = global_xorshift128();
     global_xorshift128() = {123456789u, 362436069u, 521288629u, 88675123u};
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = Width;
-    p.BackBufferHeight = Height;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    const D3DPRESENT_PARAMETERS p =
+        test_support::AppDeviceParameters({.width = Width, .height = Height, .lockable = true});
     ASSERT_EQ(tovrane::D3DApplication::Reset(&p), D3D_OK);
     device_ = tovrane::GetD3DDevice();
   }

@@ -7,6 +7,7 @@
 
 #include "gui/menu2/long_cancel.h"
 #include "tlib/sys/clock.h"
+#include "support/app_device.h"
 #include "support/surface_picture.h"
 #include "support/test_window.h"
 
@@ -86,18 +87,7 @@ void Menu2Test::TearDown() {
 
 void Menu2Test::StartDevice(const UINT width, const UINT height, const D3DFORMAT depth) {
   platform::test::ResetDirect3DControls();
-  ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = width;
-  p.BackBufferHeight = height;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = window_;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = depth;
-  p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+  ASSERT_NE(test_support::OpenAppDevice({.width = width, .height = height, .depth = depth, .lockable = true}), nullptr);
   tovrane::SetClientSize(static_cast<int>(width), static_cast<int>(height));
 }
 

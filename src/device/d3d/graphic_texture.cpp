@@ -4,13 +4,12 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/device_lock.h"
 #include "device/d3d/shell_globals.h"
+#include "tlib/releaser.h"
 
 namespace tovrane {
 
 texture_ptr_t make_texture_ptr(D3DTexture* const texture) {
-  return texture_ptr_t(texture, [](D3DTexture* const held) {
-    if (held) held->Release();
-  });
+  return texture_ptr_t(texture, smart_ptr::releaser_t{});
 }
 
 namespace graphic {

@@ -12,7 +12,7 @@
 #include "device/input/input_state.h"
 #include "gui/framed/framed_menu_state.h"
 #include "gui/menu2/bokeh.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "gui/menu2/screen.h"
 #include "gui/menu2/standard_metrics.h"
 #include "gui/menu2/test_controls.h"

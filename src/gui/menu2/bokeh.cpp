@@ -9,7 +9,7 @@
 #include "device/d3d/d3d_application.h"
 #include "gui/menu2/device_states.h"
 #include "gui/menu2/draw_scopes.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "gui/menu2/screen.h"
 #include "gui/menu2/test_controls.h"
 #include "tlib/sys/log.h"

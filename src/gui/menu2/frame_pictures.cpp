@@ -6,7 +6,7 @@
 
 #include "device/d3d/device_lock.h"
 #include "gui/menu2/draw_scopes.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "platform/files/paths.h"
 #include "tlib/files/file_names.h"
 

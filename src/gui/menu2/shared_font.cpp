@@ -1,7 +1,7 @@
 // Shared fonts by role and variant.
 #include "gui/menu2/shared_font.h"
 
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "tlib/fonts/font_sets.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/locks.h"

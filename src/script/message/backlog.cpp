@@ -14,7 +14,7 @@
 #include "device/fonts/d3d_font.h"
 #include "device/input/hover_refresh.h"
 #include "gui/framed/framed_menu.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
 #include "script/message/message_log.h"

@@ -7,7 +7,7 @@
 
 #include "app/message_font.h"
 #include "device/fonts/d3d_font.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "script/message/message_metrics.h"
 #include "script/message/message_window.h"
 #include "tlib/sys/clock.h"

@@ -3,12 +3,9 @@
 
 #include <algorithm>
 
-#include "platform/kernel/local_memory.h"
 #include "script/records/record_bytes.h"
+#include "script/records/record_file.h"
 #include "script/save/save_image.h"
-#include "tlib/files/file_load.h"
-#include "tlib/files/save_file.h"
-#include "tlib/sys/log.h"
 
 namespace tovrane::script {
 
@@ -18,12 +15,8 @@ constexpr int kChoiceRecordFile = 901;
 
 bool EnsureLoaded() {
   ChoiceRecordState& state = choice_record();
-  if (state.loaded) return true;
-  state.entries.clear();
-  const std::u16string path = save_file_path(kChoiceRecordFile);
-  if (!path.empty() && FindFileInfo(path.c_str(), nullptr, nullptr) && !choice_record_load(path)) return false;
-  state.loaded = 1;
-  return true;
+  if (!state.loaded) state.entries.clear();
+  return records::load_user_record_once(state.loaded, kChoiceRecordFile, choice_record_load);
 }
 
 ChoiceRecordEntry& EntryFor(const std::u16string& script_path) {
@@ -57,24 +50,17 @@ bool choice_record_add(const std::u16string& script_path, const std::int32_t poi
 void choice_record_clear() { choice_record().entries.clear(); }
 
 bool choice_record_load(const std::u16string& path) {
-  DWORD size = 0;
-  BYTE* const raw = path.empty() ? nullptr : LoadDataFile(path.c_str(), &size, 0);
-  if (!raw) return false;
   std::vector<ChoiceRecordEntry> entries;
-  if (!choice_record_parse(raw, size, entries)) {
-    // A damaged file counts as missing.
-    LogPrintfW(u"%s: damaged record, read as empty", path.c_str());
-    entries.clear();
-  }
-  LocalFree(raw);
+  if (!records::load_record_file(path, [&entries](const std::uint8_t* const bytes, const std::size_t size) {
+        return choice_record_parse(bytes, size, entries);
+      }))
+    return false;
   choice_record().entries = std::move(entries);
   return true;
 }
 
 bool choice_record_save(const std::u16string& path) {
-  if (path.empty()) return false;
-  const std::vector<std::uint8_t> bytes = choice_record_bytes(choice_record().entries);
-  return SaveBufferToFile(path.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()), false) != 0;
+  return records::save_record_file(path, choice_record_bytes(choice_record().entries));
 }
 
 bool choice_record_parse(const std::uint8_t* const bytes, const std::size_t size,

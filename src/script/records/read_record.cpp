@@ -2,13 +2,10 @@
 #include "script/records/read_record.h"
 
 #include "app/settings/settings_values.h"
-#include "platform/kernel/local_memory.h"
 #include "script/records/record_bytes.h"
+#include "script/records/record_file.h"
 #include "script/save/save_image.h"
 #include "script/scene/scene_state.h"
-#include "tlib/files/file_load.h"
-#include "tlib/files/save_file.h"
-#include "tlib/sys/log.h"
 
 namespace tovrane::script {
 
@@ -19,12 +16,8 @@ constexpr int kReadRecordFile = 900;
 // The first use in the run: an empty record, then the file when it exists.
 bool EnsureLoaded() {
   ReadRecordState& state = read_record();
-  if (state.loaded) return true;
-  state.entries.clear();
-  const std::u16string path = save_file_path(kReadRecordFile);
-  if (!path.empty() && FindFileInfo(path.c_str(), nullptr, nullptr) && !read_record_load(path)) return false;
-  state.loaded = 1;
-  return true;
+  if (!state.loaded) state.entries.clear();
+  return records::load_user_record_once(state.loaded, kReadRecordFile, read_record_load);
 }
 
 ReadRecordEntry& EntryFor(const std::u16string& script_path, const std::int32_t page) {
@@ -62,10 +55,7 @@ bool read_record_mark(const std::u16string& script_path, const std::int32_t page
 }
 
 bool read_record_save() {
-  const std::u16string path = save_file_path(kReadRecordFile);
-  if (path.empty()) return false;
-  const std::vector<std::uint8_t> bytes = read_record_bytes(read_record().entries);
-  return SaveBufferToFile(path.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()), false) != 0;
+  return records::save_record_file(save_file_path(kReadRecordFile), read_record_bytes(read_record().entries));
 }
 
 void read_record_clear() {
@@ -76,16 +66,11 @@ void read_record_clear() {
 }
 
 bool read_record_load(const std::u16string& path) {
-  DWORD size = 0;
-  BYTE* const raw = path.empty() ? nullptr : LoadDataFile(path.c_str(), &size, 0);
-  if (!raw) return false;
   std::vector<ReadRecordEntry> entries;
-  if (!read_record_parse(raw, size, entries)) {
-    // A damaged file counts as missing.
-    LogPrintfW(u"%s: damaged record, read as empty", path.c_str());
-    entries.clear();
-  }
-  LocalFree(raw);
+  if (!records::load_record_file(path, [&entries](const std::uint8_t* const bytes, const std::size_t size) {
+        return read_record_parse(bytes, size, entries);
+      }))
+    return false;
   read_record().entries = std::move(entries);
   return true;
 }

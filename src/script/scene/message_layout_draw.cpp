@@ -6,7 +6,7 @@
 #include "app/message_font.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/text_markup.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "script/message/message_metrics.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"

@@ -1,7 +1,6 @@
 // `_name`, `_GetMsgLength` and `_Message`.
 #include "script/scene/message_text_commands.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "script/message/message_metrics.h"
@@ -13,27 +12,9 @@
 
 namespace tovrane::script {
 
-namespace {
-
-// The integer at the start of the text as the C library reads it (blanks, a sign, digits), 0
-// when there is none; clamped to 32 bits.
-long LeadingInteger(const std::u16string& text, const std::size_t from) {
-  std::size_t i = from;
-  while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
-  const bool negative = i < text.size() && text[i] == u'-';
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-    value = std::min<long long>(value * 10 + (text[i] - u'0'), 0x80000000LL);
-  if (negative) value = -value;
-  return static_cast<long>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
-}
-
-}  // namespace
-
 void message_set_name(const std::u16string& name) {
   MessageWindow& w = current_message_window();
-  if (!name.empty() && name[0] == u'#') w.speaker_name = GetGlobalWord(LeadingInteger(name, 1));
+  if (!name.empty() && name[0] == u'#') w.speaker_name = GetGlobalWord(global_word_number(name.c_str() + 1, nullptr));
   else if (!name.empty() && name[0] == u'*') w.speaker_name.clear();
   else w.speaker_name = name;
   w.page_counter = -1;  // the lines drawn: the next text starts a new page

@@ -32,34 +32,32 @@ std::u16string Format(const T value) {
 bool IsDigit(const char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsBlank(const char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-// The number after a "#" as the C library reads a long (blanks, a sign, digits; clamped to the
-// 32-bit range); `end` is where the scan goes on: after the digits, or at `p` without any.
-long ReadNumber(const char16_t* const p, const char16_t** const end) {
-  const char16_t* q = p;
-  while (IsBlank(*q)) ++q;
-  const bool negative = *q == u'-';
-  if (*q == u'-' || *q == u'+') ++q;
-  if (!IsDigit(*q)) {
-    *end = p;
-    return 0;
-  }
-  long long value = 0;
-  for (; IsDigit(*q); ++q) {
-    if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (*q - u'0');
-  }
-  *end = q;
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<long>(value);
-}
-
 std::uint32_t CurrentDrawFlags() {
   const auto& font = current_message_window().font;
   return font ? font->DrawFlags() : 0;
 }
 
 }  // namespace
+
+long global_word_number(const char16_t* const p, const char16_t** const end) {
+  const char16_t* q = p;
+  while (IsBlank(*q)) ++q;
+  const bool negative = *q == u'-';
+  if (*q == u'-' || *q == u'+') ++q;
+  if (!IsDigit(*q)) {
+    if (end) *end = p;
+    return 0;
+  }
+  long long value = 0;
+  for (; IsDigit(*q); ++q) {
+    if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (*q - u'0');
+  }
+  if (end) *end = q;
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<long>(value);
+}
 
 std::u16string GetGlobalWord(const long number) {
   const char* const name = number % 2 == 0 ? "Result" : "Code";
@@ -83,7 +81,7 @@ std::u16string expand_global_words(const char16_t* const text) {
       continue;
     }
     const char16_t* end = nullptr;
-    const long number = ReadNumber(p + 1, &end);
+    const long number = global_word_number(p + 1, &end);
     out += GetGlobalWord(number);
     p = end;
   }

@@ -19,6 +19,10 @@ namespace tovrane::script {
 std::u16string GetGlobalWord(long number);
 // Every "#" replaced by the word of the decimal number after it ("#" alone: word 0).
 std::u16string expand_global_words(const char16_t* text);
+// The number after a "#" as the C library reads a long (blanks, a sign, digits; clamped to the
+// 32-bit range), 0 without digits. `end` (may be null) is where the scan goes on: after the
+// digits, or at `text` without any.
+long global_word_number(const char16_t* text, const char16_t** end);
 
 // The mark-up a font's draw flags open: "{" always, "[" unless bit 26, "<" also with bit 25.
 int Script_QualifySelector(std::uint32_t draw_flags, int opening);

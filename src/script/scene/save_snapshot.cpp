@@ -13,6 +13,7 @@
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_objects.h"
 #include "script/scene/scene_state.h"
+#include "tlib/releaser.h"
 
 namespace tovrane::script {
 
@@ -33,10 +34,6 @@ bool ObjectBusy(const SceneObject& entry) {
   return false;
 }
 
-std::shared_ptr<D3DTexture> ShareTexture(D3DTexture* texture) {
-  return std::shared_ptr<D3DTexture>(texture, [](D3DTexture* t) { t->Release(); });
-}
-
 // A render target of the size class: X1R5G5B5, else the default format; null without a
 // Direct3D texture behind it.
 std::shared_ptr<D3DTexture> MakeTarget(const bool small) {
@@ -45,7 +42,7 @@ std::shared_ptr<D3DTexture> MakeTarget(const bool small) {
   if (FAILED(D3D_CreateTexture(&texture, width, height, D3DUSAGE_RENDERTARGET, D3DFMT_X1R5G5B5, D3DPOOL_DEFAULT)))
     D3D_CreateTexture(&texture, width, height, D3DUSAGE_RENDERTARGET, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT);
   if (!texture) return nullptr;
-  std::shared_ptr<D3DTexture> shared = ShareTexture(texture);
+  std::shared_ptr<D3DTexture> shared(texture, smart_ptr::releaser_t{});
   return texture->Plain() ? shared : nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "script/scene/window_fade.h"
 #include "tlib/files/file_names.h"
 #include "tlib/language/text_table.h"
+#include "tlib/releaser.h"
 
 namespace tovrane::script {
 
@@ -43,10 +44,6 @@ double FadeOf(const MessageWindow& w) {
 BYTE AlphaOf(const double value) { return static_cast<BYTE>(std::clamp(std::trunc(value), 0.0, 255.0)); }
 
 bool PlanesBuilt(const MessageWindow& w) { return w.has_texture && w.text_planes[2] != nullptr; }
-
-std::shared_ptr<D3DPlane> SharePlane(D3DPlane* plane) {
-  return std::shared_ptr<D3DPlane>(plane, [](D3DPlane* p) { p->Release(); });
-}
 
 void PlaceBackdrop(MessageWindow& w, const int index, const double f) {
   D3DPlane& plane = *w.background_plane;
@@ -79,7 +76,7 @@ void PrepareBackdrop(MessageWindow& w, const int index, const double f) {
     return;
   }
   if (w.background_plane || !PlanesBuilt(w)) return;
-  w.background_plane = SharePlane(new D3DPlane());
+  w.background_plane = std::shared_ptr<D3DPlane>(new D3DPlane(), smart_ptr::releaser_t{});
   const LPCWSTR path = CreateFileName(ResourceFileNames, kBackdropFileKind, name.c_str());
   if (!path || FAILED(w.background_plane->LoadTexture(path, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED))) return;
   if (w.background_plane->texture) PlaceBackdrop(w, index, f);

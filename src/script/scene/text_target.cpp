@@ -19,6 +19,7 @@
 #include "script/scene/window_fade.h"
 #include "script/scene/window_text.h"
 #include "tlib/language/localize.h"
+#include "tlib/releaser.h"
 
 namespace tovrane::script {
 
@@ -35,17 +36,6 @@ std::uint32_t PowerAbove(const std::uint32_t side) {
 }
 
 std::int32_t WindowTop(const MessageWindow& w) { return std::min(w.point[1].y, w.point[2].y); }
-
-// The band height h = logical height - top.
-std::int32_t BandHeight(const MessageWindow& w) { return LogicalScreenHeight - WindowTop(w); }
-
-std::shared_ptr<D3DPlane> SharePlane(D3DPlane* plane) {
-  return std::shared_ptr<D3DPlane>(plane, [](D3DPlane* p) { p->Release(); });
-}
-
-std::shared_ptr<D3DTexture> ShareTexture(D3DTexture* texture) {
-  return std::shared_ptr<D3DTexture>(texture, [](D3DTexture* t) { t->Release(); });
-}
 
 // Whether the device takes 16-bit render-target textures (the texture service would otherwise
 // quietly make another format under the 16-bit name).
@@ -69,11 +59,11 @@ D3DTexture* CreateTarget(const TargetSize size) {
 bool MakePlane(MessageWindow& w, const int part, const bool upper) {
   static constexpr const char16_t* kNames[2][3] = {{u"MSG SHADOW", u"MSG MASK", u"MSG WORD"},
                                                   {u"UpperMSG SHADOW", u"UpperMSG MASK", u"UpperMSG WORD"}};
-  const std::int32_t h = BandHeight(w);
+  const std::int32_t h = window_text_band_height(w);
   const RECT source = part == 2 ? RECT{0, h, LogicalScreenWidth, 2 * h} : RECT{0, 0, LogicalScreenWidth, h};
   D3DPlane* plane = nullptr;
   if (FAILED(D3DPlane::CreateForTexture(w.text_target.get(), &plane, &source)) || !plane) return false;
-  w.text_planes[static_cast<std::size_t>(part)] = SharePlane(plane);
+  w.text_planes[static_cast<std::size_t>(part)] = std::shared_ptr<D3DPlane>(plane, smart_ptr::releaser_t{});
   plane->SetName(kNames[upper ? 1 : 0][part]);
   const std::int32_t shift = part == 0 ? 2 : 0;
   const MessageMetrics m = message_metrics();
@@ -94,7 +84,7 @@ bool BuildTarget(MessageWindow& w, const bool upper) {
   const DWORD caps = app ? app->caps.TextureCaps : 0;
   D3DTexture* const texture = CreateTarget(text_target_size(m.scene.right - m.scene.left, WindowTop(w), caps));
   if (!texture) return false;
-  w.text_target = ShareTexture(texture);
+  w.text_target = std::shared_ptr<D3DTexture>(texture, smart_ptr::releaser_t{});
   texture->SetFileName(upper ? u"UpperMSG" : u"MSG");
   w.has_texture = true;
   if (FAILED(texture->ColorFill(nullptr, kOpaqueBlack))) return false;

@@ -38,8 +38,7 @@ class AlphaRefScope {
 
 }  // namespace
 
-std::int32_t window_text_band_height() {
-  const MessageWindow& w = current_message_window();
+std::int32_t window_text_band_height(const MessageWindow& w) {
   // Frame top is the name position's y, text top the first text line's.
   return LogicalScreenHeight - std::min(w.point[1].y, w.point[2].y);
 }
@@ -58,7 +57,8 @@ void draw_window_text(const std::int32_t x, const std::int32_t y, D3DFont* font,
                 font->DrawFlags() | kCoverageFlags, kCoverageColour, &pending, &current, font->user_icon);
   pending = carried ? *carried : 0;
   current = 0;
-  D3DFont::Draw(shared, x, y + window_text_band_height(), kNoOffset, 1, text, end, font->scale_x, font->scale_y,
+  const std::int32_t lower = y + window_text_band_height(current_message_window());
+  D3DFont::Draw(shared, x, lower, kNoOffset, 1, text, end, font->scale_x, font->scale_y,
                 font->DrawFlags(), colour, &pending, &current, font->user_icon);
   if (carried) *carried = current;
 }

@@ -9,14 +9,16 @@ class D3DFont;
 
 namespace tovrane::script {
 
+struct MessageWindow;
+
 // The window's line routine: the text (length units, -1 up to the NUL) at (x, y) of the upper
 // band and (x, y + band height) of the lower one, with the font (null: the window's default).
 // A non-zero `carried` colour starts the coloured pass, and receives the colour in force at its end.
 void draw_window_text(std::int32_t x, std::int32_t y, D3DFont* font, std::uint32_t colour, std::uint32_t* carried,
                       const char16_t* text, std::int32_t length);
 
-// The height of each band of the current window: the logical screen height less the higher of
-// its frame top and text top.
-std::int32_t window_text_band_height();
+// The height of each band of a window's text target: the logical screen height less the higher
+// of its frame top and text top.
+std::int32_t window_text_band_height(const MessageWindow& w);
 
 }  // namespace tovrane::script

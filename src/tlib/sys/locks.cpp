@@ -8,16 +8,8 @@ int lock_leave(CRITICAL_SECTION* section) {
   return 0;
 }
 
-namespace {
-struct OwnedSection {
-  OwnedSection() { InitializeCriticalSection(&section); }
-  ~OwnedSection() { DeleteCriticalSection(&section); }
-  CRITICAL_SECTION section;
-};
-}  // namespace
-
 CRITICAL_SECTION* GetGlobalLock() {
-  static OwnedSection global;
+  static owned_section_t global;
   return &global.section;
 }
 

@@ -1,4 +1,4 @@
-// Thin wrappers over critical sections, and the one process-wide lock.
+// Thin wrappers over critical sections, a holder that owns one, and the one process-wide lock.
 #pragma once
 
 #include "platform/kernel/sync.h"
@@ -8,6 +8,15 @@ void lock_enter(CRITICAL_SECTION* section);
 int lock_leave(CRITICAL_SECTION* section);
 // The process-wide recursive lock, created on first call.
 CRITICAL_SECTION* GetGlobalLock();
+
+// A critical section that lives as long as its holder: made with it, deleted with it.
+struct owned_section_t {
+  owned_section_t() { InitializeCriticalSection(&section); }
+  ~owned_section_t() { DeleteCriticalSection(&section); }
+  owned_section_t(const owned_section_t&) = delete;
+  owned_section_t& operator=(const owned_section_t&) = delete;
+  CRITICAL_SECTION section;
+};
 
 // Holds a critical section from construction to destruction.
 struct scoped_lock_t {

@@ -15,6 +15,7 @@
 #include "device/d3d/texture.h"
 #include "platform/d3d9/d3d9.h"
 #include "sprite_pack/sprite_writer.h"
+#include "support/app_device.h"
 #include "support/picture_files.h"
 #include "support/program_folder.h"
 
@@ -26,14 +27,7 @@ class SpriteTest : public test_support::ProgramFolderTest {
     tovrane::ClearImageBytesCache();
     tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
     tovrane::ShellGlobals().EnableImageCache = 0;
-    ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 64;
-    p.BackBufferHeight = 32;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    ASSERT_NE(test_support::OpenAppDevice({.width = 64, .height = 32, .depth = D3DFMT_UNKNOWN}), nullptr);
     tovrane::core::test::ResetSpriteIds();
   }
 

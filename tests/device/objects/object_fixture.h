@@ -19,6 +19,7 @@
 #include "device/objects/object_registry.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/strings.h"
+#include "support/app_device.h"
 #include "support/golden_picture.h"
 #include "support/picture_files.h"
 #include "support/temp_home.h"
@@ -62,18 +63,8 @@ class ObjectTest : public ::testing::Test {
     tovrane::ClearImageBytesCache();
     tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
     tovrane::ShellGlobals().EnableImageCache = 0;
-    ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
-    device_ = tovrane::GetD3DDevice();
+    device_ = test_support::OpenAppDevice({.width = kWidth, .height = kHeight, .lockable = true});
+    ASSERT_NE(device_, nullptr);
   }
 
   void TearDown() override {

@@ -15,6 +15,7 @@
 #include "gui/framed/framed_menu.h"
 #include "gui/menu2/test_controls.h"
 #include "platform/d3d9/d3d9.h"
+#include "support/app_device.h"
 #include "support/surface_picture.h"
 #include "support/test_window.h"
 
@@ -101,18 +102,7 @@ void ToplevelTest::TearDown() {
 
 void ToplevelTest::StartDevice(const UINT width, const UINT height) {
   platform::test::ResetDirect3DControls();
-  ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = width;
-  p.BackBufferHeight = height;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = window_;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+  ASSERT_NE(test_support::OpenAppDevice({.width = width, .height = height, .lockable = true}), nullptr);
   tovrane::SetClientSize(static_cast<int>(width), static_cast<int>(height));
 }
 

@@ -21,6 +21,7 @@
 #include "script/message/message_log.h"
 #include "script/message/message_window.h"
 #include "script/message/window_fonts.h"
+#include "support/app_device.h"
 #include "support/golden_picture.h"
 
 namespace {
@@ -36,13 +37,7 @@ class BacklogDrawTest : public MessageTest {
   void SetUp() override {
     MessageTest::SetUp();
     ASSERT_TRUE(::GdiplusStartupShared());  // the game starts it before any text
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    ASSERT_NE(test_support::ReopenAppDevice({.width = kWidth, .height = kHeight, .depth = D3DFMT_UNKNOWN}), nullptr);
     tovrane::SetClientSize(static_cast<int>(kWidth), static_cast<int>(kHeight));
     tovrane::Settings().AdvEffectEnable = 0;  // no fade: drawn at full strength at once
     // The message font as a language's font set gives it: the face, its height from the screen.

@@ -11,6 +11,7 @@
 #include "script/message/backlog.h"
 #include "script/message/message_log.h"
 #include "script/scene/message_layout.h"
+#include "support/app_device.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ class BacklogTextTest : public MessageTest {
  protected:
   void SetUp() override {
     MessageTest::SetUp();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    ASSERT_NE(test_support::ReopenAppDevice({.width = kWidth, .height = kHeight, .depth = D3DFMT_UNKNOWN}), nullptr);
     ASSERT_TRUE(GdiplusStartupShared());
     tovrane::Settings().AdvEffectEnable = 0;
     test::ResetMessageSystem();

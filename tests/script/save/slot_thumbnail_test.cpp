@@ -8,6 +8,7 @@
 #include "platform/d3dx/d3dx9_effect.h"
 #include "script/save/save_title.h"
 #include "script/save/slot_fixture.h"
+#include "support/app_device.h"
 #include "tlib/language/localize.h"
 
 namespace save_test {
@@ -19,15 +20,7 @@ class SlotThumbnail : public SlotTest {
     SlotTest::SetUp();
     platform::test::ResetDirect3DControls();
     tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-    ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 320;
-    p.BackBufferHeight = 180;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
-    p.Windowed = TRUE;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    ASSERT_NE(test_support::OpenAppDevice({.width = 320, .height = 180, .depth = D3DFMT_UNKNOWN}), nullptr);
   }
   void TearDown() override {
     tovrane::D3DApplication::Destroy();

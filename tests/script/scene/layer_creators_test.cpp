@@ -20,6 +20,7 @@
 #include "script/scene/tween_runner.h"
 #include "script/script_test_fixture.h"
 #include "sprite_pack/sprite_writer.h"
+#include "support/app_device.h"
 #include "support/golden_picture.h"
 #include "support/picture_files.h"
 
@@ -40,15 +41,9 @@ class LayerCreatorsTest : public script_test::ScriptTest {
     tovrane::ClearImageBytesCache();
     tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
     tovrane::ShellGlobals().EnableImageCache = 0;
-    ASSERT_TRUE(D3DApplication::CreateDirect3D(false));
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    ASSERT_NE(
+        test_support::OpenAppDevice({.width = kWidth, .height = kHeight, .depth = D3DFMT_UNKNOWN, .lockable = true}),
+        nullptr);
     SetDisplay(1.0, {0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)});
   }
 

@@ -9,7 +9,7 @@
 
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "script/message/message_fixture.h"
 #include "script/message/message_timing.h"
 #include "script/scene/message_layout.h"

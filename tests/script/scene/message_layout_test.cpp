@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "device/fonts/d3d_font.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "script/message/message_fixture.h"
 #include "script/message/message_log.h"
 #include "script/message/message_timing.h"

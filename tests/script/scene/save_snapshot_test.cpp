@@ -18,6 +18,7 @@
 #include "script/scene/scene_state.h"
 #include "script/scene/tween_item.h"
 #include "script/story_frame_services.h"
+#include "support/app_device.h"
 
 namespace {
 
@@ -55,13 +56,7 @@ class SaveSnapshotTest : public SpriteTest {
     SpriteTest::TearDown();
   }
   static void Screen(const UINT width, const UINT height, const RECT view) {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    ASSERT_NE(test_support::ReopenAppDevice({.width = width, .height = height, .depth = D3DFMT_UNKNOWN}), nullptr);
     tovrane::GetD3DApplication()->view_rect = view;
   }
   // A layer holding one fade item of `seconds`.

@@ -5,23 +5,19 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "script/message/window_fonts.h"
+#include "support/app_device.h"
 
 namespace scene_test {
 
 using namespace tovrane::script;
 
 void SceneDeviceTest::OpenDevice(const bool lockable) {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = kWidth;
-  p.BackBufferHeight = kHeight;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  if (lockable) p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
   ASSERT_TRUE(GdiplusStartupShared());  // before any font, as the game starts it
   D3DFont::ReleaseAll();
   D3DFont::SetDevice(nullptr);  // the fonts draw on this test's device
-  ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+  ASSERT_NE(test_support::ReopenAppDevice(
+                {.width = kWidth, .height = kHeight, .depth = D3DFMT_UNKNOWN, .lockable = lockable}),
+            nullptr);
   tovrane::GetD3DApplication()->view_rect = {0, 0, kWidth, kHeight};
   tovrane::SetClientSize(kWidth, kHeight);
 }

@@ -241,7 +241,7 @@ TEST_F(TextTargetTest, TextDrawnIntoTheTargetShowsInBothBands) {
   tovrane::GetD3DDevice()->BeginScene();
   draw_window_text(40, 10, nullptr, 0xFFFFFFFFu, nullptr, u"Harbour", -1);
   tovrane::GetD3DDevice()->EndScene();
-  const std::int32_t h = window_text_band_height();
+  const std::int32_t h = window_text_band_height(current_message_window());
   int upper = 0, lower = 0;
   for (int y = 0; y < 50; ++y)
     for (int x = 30; x < 200; x += 2) {

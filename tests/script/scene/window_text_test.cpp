@@ -13,7 +13,7 @@
 #include "device/d3d/texture.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "script/message/message_fixture.h"
 #include "script/message/message_log.h"
 #include "script/message/message_timing.h"
@@ -118,7 +118,7 @@ class WindowTextTest : public MessageTest {
 };
 
 TEST_F(WindowTextTest, GreyCoverageAboveColouredGlyphsBelow) {
-  EXPECT_EQ(window_text_band_height(), 64);
+  EXPECT_EQ(window_text_band_height(current_message_window()), 64);
   std::uint32_t carried = 0;
   draw_window_text(4, 4, nullptr, 0xFF00FF00, &carried, u"H[ff0000]H", -1);
   const test_support::Picture p = Drawn();

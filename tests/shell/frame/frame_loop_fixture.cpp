@@ -9,6 +9,7 @@
 #include "platform/windows/windows.h"
 #include "shell/frame/frame_environment.h"
 #include "shell/frame/run_frame.h"
+#include "support/app_device.h"
 #include "support/test_window.h"
 
 namespace frame_test {
@@ -54,17 +55,7 @@ void FrameLoop::SetUp() {
   window_ = test_support::CreateShownTestWindow(u"FrameLoopTest", 320, 180);
   ASSERT_NE(window_, nullptr);
   tovrane::ShellGlobals().MainWindow = window_;
-  ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 320;
-  p.BackBufferHeight = 180;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = window_;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+  ASSERT_NE(test_support::OpenAppDevice({.width = 320, .height = 180}), nullptr);
 
   tovrane::ShellState() = tovrane::ShellStateRecord{};
   tovrane::shell::FrameEnvironment& env = tovrane::shell::GetFrameEnvironment();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/node/draw_node.h"
-#include "gui/menu2/releaser.h"
+#include "tlib/releaser.h"
 #include "platform/d3dx/d3dx9_line.h"
 
 namespace tovrane::stratum {
