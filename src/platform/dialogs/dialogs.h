@@ -159,4 +159,6 @@ std::vector<DialogCall> DialogCalls();
 void ClearDialogs();
 // Seconds a test program waits for an unscripted dialog to end before it stops (30).
 void SetUnansweredDialogLimit(double seconds);
+// The next creation of a dialog from this template fails (modal ones then answer -1).
+void FailDialogCreation(WORD template_id);
 }  // namespace platform::test
