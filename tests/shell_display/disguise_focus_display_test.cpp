@@ -90,6 +90,11 @@ TEST_F(DisguiseFocus, TheHiddenWindowStaysHiddenFromItsMaking) {
   EXPECT_FALSE(IsIconic(window_)) << "a minimise would show it in the taskbar";
   EXPECT_FALSE(IsWindowVisible(window_));
   EXPECT_FALSE(platform::test::XWindowViewable(window_));
+  // Begun in full screen, the icon's click restores without asking: the game is back in full screen.
+  ASSERT_TRUE(platform::test::ClickNotificationIcon(WM_LBUTTONUP));
+  EXPECT_EQ(active_disguise(), nullptr);
+  EXPECT_TRUE(display_test::PumpUntilShown(window_));
+  EXPECT_TRUE(display_test::PumpUntil([this] { return platform::test::WindowIsExclusiveFullscreen(window_); }));
 }
 
 }  // namespace
