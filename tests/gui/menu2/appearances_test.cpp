@@ -14,6 +14,7 @@
 #include "core/graphic/matrices.h"
 #include "support/picture_files.h"
 #include "support/test_names.h"
+#include "tlib/releaser.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_P(FrameCoverageTest, EveryPixelOfTheRingIsCoveredOnce) {
   ASSERT_EQ(tovrane::D3D_LoadTexture(test_support::U16Path(white).c_str(), &made, 0, 0, D3DFMT_A8R8G8B8,
                                      D3DPOOL_DEFAULT),
             S_OK);
-  const std::shared_ptr<tovrane::D3DTexture> picture(made, [](tovrane::D3DTexture* t) { t->Release(); });
+  const std::shared_ptr<tovrane::D3DTexture> picture(made, smart_ptr::releaser_t{});
   const auto frame = Frame(201.0f, 97.0f);
   frame->fill.picture.reset();
   frame->vertical_edges.picture = frame->horizontal_edges.picture = frame->corners.picture = picture;

@@ -7,6 +7,7 @@
 #include "app/message_font.h"
 #include "device/fonts/d3d_font.h"
 #include "message_fixture.h"
+#include "tlib/releaser.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(MessageTest, FifthFontTrimsToTheFourUsedLast) {
     D3DFont* made = nullptr;
     D3DFont::CreateShared(&made, d, 0);
     ASSERT_NE(made, nullptr);
-    fonts.emplace_back(made, [](D3DFont* f) { f->Release(); });
+    fonts.emplace_back(made, smart_ptr::releaser_t{});
     font_cache_add(fonts.back());
   }
   // The first font used again: the second is now the oldest.

@@ -26,6 +26,7 @@
 #include "script/scene/window_text.h"
 #include "support/golden_picture.h"
 #include "tlib/language/text_table.h"
+#include "tlib/releaser.h"
 
 namespace {
 
@@ -138,8 +139,8 @@ TEST_F(EnterCursorTest, TheSpriteSitsAtTheCursorPositionAndFollowsTheTypedTextEn
   draw_enter_cursor();
   EXPECT_EQ(At(), std::make_pair(300.0f, 611.0f));
   // A face moves it 3 x int(25 x 1.1) = 81 left.
-  current_message_window().face_plane = std::shared_ptr<tovrane::D3DPlane>(new tovrane::D3DPlane(),
-                                                                          [](tovrane::D3DPlane* p) { p->Release(); });
+  current_message_window().face_plane =
+      std::shared_ptr<tovrane::D3DPlane>(new tovrane::D3DPlane(), smart_ptr::releaser_t{});
   draw_enter_cursor();
   EXPECT_EQ(At(), std::make_pair(219.0f, 611.0f));
   current_message_window().face_plane.reset();
