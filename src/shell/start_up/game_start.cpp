@@ -16,6 +16,8 @@
 #include "effect/runtime/effect_runtime_service.h"
 #include "frontend/menus/system_menu.h"
 #include "frontend/menus/toplevel_calls.h"
+#include "frontend/title/title_install.h"
+#include "frontend/title/title_items.h"
 #include "gui/framed_menu_frame.h"
 #include "platform/kernel/codepage.h"
 #include "platform/windows/windows.h"
@@ -173,6 +175,7 @@ bool StartGame() {
   // Step 29 (character models) comes with their runtime. Step 30: the story engine.
   frontend::install_toplevel_menu_calls();
   frontend::install_system_menu_calls();
+  frontend::install_title();
   script::StartStoryEngine();
   // Step 31: the voice switches. Step 32: the start script.
   ReadVoiceSwitches();
@@ -186,6 +189,7 @@ void ShutDown(const bool clean) {
   RefreshWorkStringBuffer();
   if (clean) WriteSafetyQuit(0);
   script::ShutdownStoryEngine();
+  frontend::release_title_data();  // its textures go before the device
   efEffect::RemoveEffectRuntime();  // after a last clearing of the effects
   WindowProc().quitting = true;
   ReleaseCursorResources();
