@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-namespace title_data {
+namespace title_writer {
 namespace {
 
 class Bytes {
@@ -107,4 +107,4 @@ std::vector<std::uint8_t> WriteFlagFile(const std::uint32_t mode, const std::uin
   return out;
 }
 
-}  // namespace title_data
+}  // namespace title_writer

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace title_data {
+namespace title_writer {
 
 inline constexpr std::size_t kNameRecordSize = 64;
 inline constexpr std::size_t kLayoutRecordSize = 252;
@@ -58,4 +58,4 @@ std::vector<std::uint8_t> WriteScrambleCode(std::uint32_t code);
 // A flag file: mode and seed, then the body as given (the caller scrambles it).
 std::vector<std::uint8_t> WriteFlagFile(std::uint32_t mode, std::uint32_t seed, const std::string& body);
 
-}  // namespace title_data
+}  // namespace title_writer

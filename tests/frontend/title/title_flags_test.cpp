@@ -11,7 +11,7 @@
 namespace {
 
 using namespace tovrane::frontend;
-using title_data::WriteFlagFile;
+using title_writer::WriteFlagFile;
 
 // Names as the flag file stores them, each ended by NUL.
 std::string Stored(std::initializer_list<const char*> names) {
@@ -35,8 +35,8 @@ class TitleFlagsTest : public title_test::TitleTest {
  protected:
   void SetUp() override {
     TitleTest::SetUp();
-    WriteData("names", title_data::WriteNameData(kNames));
-    WriteData("code", title_data::WriteScrambleCode(kCode));
+    WriteData("names", title_writer::WriteNameData(kNames));
+    WriteData("code", title_writer::WriteScrambleCode(kCode));
   }
   // The names and the code loaded, then the flags of file 990.
   bool LoadAll() {
@@ -72,7 +72,7 @@ TEST(TitleNames, SplitAtPlusSkippingEmptyPiecesWithinSixtyThreeBytes) {
 }
 
 TEST_F(TitleFlagsTest, NameDataReadsWholeRecordsUpToTheirEnd) {
-  std::vector<std::uint8_t> bytes = title_data::WriteNameData({"first", std::string(64, 'z')});
+  std::vector<std::uint8_t> bytes = title_writer::WriteNameData({"first", std::string(64, 'z')});
   bytes.resize(bytes.size() + 10, 'q');  // a remainder
   WriteData("long", bytes);
   ASSERT_TRUE(load_title_names(DataPath("long")));
@@ -92,7 +92,7 @@ TEST_F(TitleFlagsTest, BalloonDataIsOptionalAndReadsThirtyOneUnits) {
   EXPECT_EQ(title_flags().balloons, std::vector<std::u16string>{u"kept"});
   WriteData("short", std::vector<std::uint8_t>(10, 1));
   EXPECT_FALSE(load_title_balloons(DataPath("short")));
-  WriteData("balloons", title_data::WriteBalloonData({u"\u00C9t\u00E9", std::u16string(32, u'b')}));
+  WriteData("balloons", title_writer::WriteBalloonData({u"\u00C9t\u00E9", std::u16string(32, u'b')}));
   ASSERT_TRUE(load_title_balloons(DataPath("balloons")));
   EXPECT_EQ(title_flags().balloons, (std::vector<std::u16string>{u"\u00C9t\u00E9", std::u16string(31, u'b')}));
 }
@@ -259,7 +259,7 @@ TEST_F(TitleFlagsTest, FullCompletion) {
 
   std::vector<std::string> names = kNames;
   names[2] = "n1+n2";
-  WriteData("names", title_data::WriteNameData(names));
+  WriteData("names", title_writer::WriteNameData(names));
   title_flags() = {};
   ASSERT_TRUE(LoadAll());
   ASSERT_TRUE(SetMeFlag("gamma", false));
