@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "app/shell_state.h"
-#include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "frontend/title/title_flags.h"
 #include "frontend/title/title_items.h"
 #include "frontend/title/title_pages.h"
 #include "fuzz_support.h"
 #include "platform/files/paths.h"
+#include "support/app_device.h"
 #include "support/picture_files.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
@@ -93,15 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tovrane::files::test::SetProgramFolder(fuzz::Wide(program) + u"/");
   InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
 
-  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  if (!tovrane::D3DApplication::CreateDirect3D(false)) std::abort();
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 16;
-  p.BackBufferHeight = 16;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  if (tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) != D3D_OK) std::abort();
+  if (!test_support::OpenAppDevice({16, 16, false})) std::abort();
   tovrane::SetClientSize(1920, 1200);
   return 0;
 }

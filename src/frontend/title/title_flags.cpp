@@ -69,6 +69,29 @@ void MarkStoredNames(const std::uint8_t* body, const std::size_t size) {
   }
 }
 
+// Every name of every entry, for marking or checking them all: false (with the caller's line) at
+// an entry without a flag byte or at a ninth name, or as soon as `visit` answers false.
+bool WalkEveryName(const char* caller,
+                   const std::function<bool(std::size_t entry, std::size_t piece, std::string_view name)>& visit) {
+  const TitleFlagState& state = title_flags();
+  if (state.names.empty()) return false;
+  for (std::size_t entry = 0; entry < state.names.size(); ++entry) {
+    if (entry >= state.flags.size()) {
+      LogPrintfA("Title: %s error: %d < %d", caller, static_cast<int>(state.flags.size()), static_cast<int>(entry));
+      return false;
+    }
+    const std::vector<std::string_view> pieces = split_title_names(state.names[entry]);
+    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      if (piece == kTitleNamesPerEntry) {
+        LogPrintfA("Title: %s error: item(\"%s\") %d", caller, state.names[entry].c_str(), 0);
+        return false;
+      }
+      if (!visit(entry, piece, pieces[piece])) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string_view> split_title_names(std::string_view entry) {
@@ -166,46 +189,25 @@ bool FindFlag(std::string_view name) {
 
 bool SetFullCompFlag(const bool save) {
   TitleFlagState& state = title_flags();
-  if (state.names.empty()) return false;
-  for (std::size_t entry = 0; entry < state.names.size(); ++entry) {
-    if (entry >= state.flags.size()) {
-      LogPrintfA("Title: SetFullCompFlag error: %d < %d", static_cast<int>(state.flags.size()), static_cast<int>(entry));
-      return false;
-    }
-    const std::vector<std::string_view> pieces = split_title_names(state.names[entry]);
-    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
-      if (piece == kTitleNamesPerEntry) {
-        LogPrintfA("Title: SetFullCompFlag error: item(\"%s\") %d", state.names[entry].c_str(), 0);
-        return false;
-      }
-      const std::uint8_t bit = static_cast<std::uint8_t>(1u << piece);
-      if (IsPlaceholder(pieces[piece]) || (state.flags[entry] & bit)) continue;
+  const bool walked = WalkEveryName("SetFullCompFlag", [&](const std::size_t entry, const std::size_t piece,
+                                                           const std::string_view name) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << piece);
+    if (!IsPlaceholder(name) && !(state.flags[entry] & bit)) {
       state.flags[entry] |= bit;
-      AppendSeen(pieces[piece]);
+      AppendSeen(name);
     }
-  }
-  if (save) save_title_flags();
-  return true;
+    return true;
+  });
+  if (walked && save) save_title_flags();
+  return walked;
 }
 
 bool CheckFullCompFlag() {
   const TitleFlagState& state = title_flags();
-  if (state.names.empty()) return false;
-  for (std::size_t entry = 0; entry < state.names.size(); ++entry) {
-    if (entry >= state.flags.size()) {
-      LogPrintfA("Title: CheckFullCompFlag error: %d < %d", static_cast<int>(state.flags.size()), static_cast<int>(entry));
-      return false;
-    }
-    const std::vector<std::string_view> pieces = split_title_names(state.names[entry]);
-    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
-      if (piece == kTitleNamesPerEntry) {
-        LogPrintfA("Title: CheckFullCompFlag error: item(\"%s\") %d", state.names[entry].c_str(), 0);
-        return false;
-      }
-      if (!IsPlaceholder(pieces[piece]) && !(state.flags[entry] & (1u << piece))) return false;
-    }
-  }
-  return true;
+  return WalkEveryName("CheckFullCompFlag", [&](const std::size_t entry, const std::size_t piece,
+                                                const std::string_view name) {
+    return IsPlaceholder(name) || (state.flags[entry] & (1u << piece)) != 0;
+  });
 }
 
 bool title_scramble(TitleScramble& state, const std::size_t length, std::uint8_t* const words, const std::uint32_t code) {

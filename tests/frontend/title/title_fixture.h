@@ -26,6 +26,7 @@
 #include "script/bindings/script_module.h"
 #include "script/scene/scene_hooks.h"
 #include "script/script_test_fixture.h"
+#include "support/app_device.h"
 #include "support/picture_files.h"
 #include "title_data/title_writer.h"
 #include "tlib/files/file_names.h"
@@ -37,16 +38,8 @@ class TitleTest : public script_test::ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     ResetTitle();
-    tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
     tovrane::ShellGlobals().EnableImageCache = 0;
-    ASSERT_TRUE(tovrane::D3DApplication::CreateDirect3D(false));
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 16;
-    p.BackBufferHeight = 16;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL), D3D_OK);
+    ASSERT_NE(test_support::OpenAppDevice({16, 16, false}), nullptr);
     tovrane::SetClientSize(1280, 720);
   }
   void TearDown() override {
