@@ -261,6 +261,8 @@ TEST_F(TitleItemsTest, PicturesLoadAndSourcesWrapByTheirSize) {
   EXPECT_EQ(item.src[1], (RECT{-3, 0, 7, 20})) << "no picture, no wrap";
   EXPECT_EQ(item.script, u"gallery");
   EXPECT_EQ(item.label, "open");
+  create_title_data();
+  EXPECT_EQ(tovrane::TextureNameMapSize(), 0u) << "new title data deletes the old one with its pictures";
 }
 
 TEST_F(TitleItemsTest, AMissingPictureAnswersFalseAndKeepsEarlierItems) {
