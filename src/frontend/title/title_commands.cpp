@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
+#include "frontend/title/title_files.h"
 #include "frontend/title/title_flags.h"
 #include "frontend/title/title_items.h"
 #include "frontend/title/title_pages.h"
 #include "platform/kernel/format.h"
-#include "platform/kernel/strings.h"
-#include "tlib/files/file_names.h"
 #include "tlib/rounding.h"
 #include "tlib/sys/log.h"
 
@@ -21,11 +20,7 @@ constexpr std::size_t kFieldLimit = 300;
 
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
-// The path of a data file (kind 4) named in UTF-8.
-std::u16string DataFilePath(const char* name) {
-  const std::u16string wide = platform::Utf8ToUtf16(Text(name));
-  return platform::ToU16(CreateFileName(ResourceFileNames, 4, wide.c_str()));
-}
+std::u16string DataFilePath(const char* name) { return title_data_path(Text(name)); }
 
 bool Logged(const bool result, const char* line) {
   if (!result) LogPrintfA("%s", line);

@@ -7,13 +7,12 @@
 #include "app/shell_state.h"
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
+#include "frontend/title/title_files.h"
 #include "frontend/title/title_flags.h"
 #include "frontend/title/title_items.h"
 #include "frontend/title/title_pages.h"
 #include "platform/kernel/strings.h"
-#include "tlib/files/file_load.h"
 #include "tlib/files/file_names.h"
-#include "tlib/files/zip.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::frontend {
@@ -180,37 +179,16 @@ class Expansion {
   std::size_t anim_total_ = 0;
 };
 
-struct DataFile {
-  LocalBlock block;
-  DWORD size = 0;
-};
-
-DataFile LoadKind4(const std::string& name) {
-  const std::u16string wide = platform::Utf8ToUtf16(name);
-  const std::u16string path = platform::ToU16(CreateFileName(ResourceFileNames, 4, wide.c_str()));
-  DataFile file;
-  if (!path.empty()) file.block.reset(LoadDataFile(path.c_str(), &file.size, 0));
-  return file;
-}
-
-bool FoundKind4(const std::string& name) {
-  const std::u16string wide = platform::Utf8ToUtf16(name);
-  const std::u16string path = platform::ToU16(CreateFileName(ResourceFileNames, 4, wide.c_str()));
-  FileInfo info;
-  DWORD in_archive = 0;
-  return !path.empty() && FindFileInfo(path.c_str(), &info, &in_archive);
-}
-
 }  // namespace
 
 bool add_title_items(const std::string& layout_name, const std::string& anim_name) {
   CTitleData* const data = title_data();
   if (!data) return false;
-  const DataFile layout = LoadKind4(layout_name);
+  const TitleFile layout = load_title_file(title_data_path(layout_name));
   if (!layout.block) return false;
   AnimsById anims;
-  if (!anim_name.empty() && FoundKind4(anim_name)) {
-    const DataFile anim_file = LoadKind4(anim_name);
+  if (const std::u16string anim_path = title_data_path(anim_name); !anim_name.empty() && title_file_exists(anim_path)) {
+    const TitleFile anim_file = load_title_file(anim_path);
     if (!anim_file.block || anim_file.size < kTitleAnimRecordSize) return false;
     for (std::size_t at = 0; at + kTitleAnimRecordSize <= anim_file.size; at += kTitleAnimRecordSize) {
       TitleItemAnim anim = read_title_anim(anim_file.block.get() + at);

@@ -5,11 +5,10 @@
 #include <algorithm>
 
 #include "frontend/title/title_bytes.h"
+#include "frontend/title/title_files.h"
 #include "platform/kernel/strings.h"
-#include "tlib/files/file_load.h"
 #include "tlib/files/file_names.h"
 #include "tlib/files/save_file.h"
-#include "tlib/files/zip.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/random.h"
 
@@ -18,23 +17,6 @@ namespace {
 
 using title_bytes::PutU32;
 using title_bytes::U32;
-
-struct LoadedFile {
-  LocalBlock block;
-  DWORD size = 0;
-};
-
-LoadedFile Load(const std::u16string& path) {
-  LoadedFile file;
-  if (!path.empty()) file.block.reset(LoadDataFile(path.c_str(), &file.size, 0));
-  return file;
-}
-
-bool Exists(const std::u16string& path) {
-  FileInfo info;
-  DWORD in_archive = 0;
-  return !path.empty() && FindFileInfo(path.c_str(), &info, &in_archive);
-}
 
 std::u16string FoldedName(const std::string_view name) { return platform::FoldedText(platform::Utf8ToUtf16(name)); }
 
@@ -141,7 +123,7 @@ TitleFlagState& title_flags() {
 }
 
 bool load_title_names(const std::u16string& path) {
-  const LoadedFile file = Load(path);
+  const TitleFile file = load_title_file(path);
   if (!file.block || file.size < kTitleNameRecordSize) return false;
   std::vector<std::string> entries(file.size / kTitleNameRecordSize);
   for (std::size_t i = 0; i < entries.size(); ++i)
@@ -151,8 +133,8 @@ bool load_title_names(const std::u16string& path) {
 }
 
 bool load_title_balloons(const std::u16string& path) {
-  if (!Exists(path)) return true;
-  const LoadedFile file = Load(path);
+  if (!title_file_exists(path)) return true;
+  const TitleFile file = load_title_file(path);
   if (!file.block || file.size < kTitleNameRecordSize) return false;
   std::vector<std::u16string> balloons(file.size / kTitleNameRecordSize);
   for (std::size_t i = 0; i < balloons.size(); ++i)
@@ -162,7 +144,7 @@ bool load_title_balloons(const std::u16string& path) {
 }
 
 bool load_title_scramble_code(const std::u16string& path) {
-  const LoadedFile file = Load(path);
+  const TitleFile file = load_title_file(path);
   if (!file.block || file.size < 4) return false;
   title_flags().scramble_code = U32(file.block.get());
   return true;
@@ -248,7 +230,7 @@ bool load_title_flags(const std::int32_t number) {
     return false;
   }
   state.flags.assign(state.names.size(), 0);
-  const LoadedFile file = Exists(state.flag_file) ? Load(state.flag_file) : LoadedFile{};
+  const TitleFile file = title_file_exists(state.flag_file) ? load_title_file(state.flag_file) : TitleFile{};
   if (!file.block || file.size < kTitleFlagFileMinimum) return true;
   std::uint8_t* const body = file.block.get() + kTitleFlagHeaderSize;
   const std::size_t body_size = file.size - kTitleFlagHeaderSize;

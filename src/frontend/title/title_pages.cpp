@@ -2,8 +2,7 @@
 #include "frontend/title/title_pages.h"
 
 #include "frontend/title/title_bytes.h"
-#include "tlib/files/file_load.h"
-#include "tlib/files/zip.h"
+#include "frontend/title/title_files.h"
 
 namespace tovrane::frontend {
 namespace {
@@ -24,13 +23,12 @@ TitlePageState& title_pages() {
 }
 
 bool load_title_pages(const std::u16string& path) {
-  DWORD size = 0;
-  const LocalBlock block(path.empty() ? nullptr : LoadDataFile(path.c_str(), &size, 0));
-  if (!block || size < 4) return false;
+  const TitleFile file = load_title_file(path);
+  if (!file.block || file.size < 4) return false;
   TitlePageState& state = title_pages();
-  const std::size_t count = size / 4;
+  const std::size_t count = file.size / 4;
   if (state.page_max.size() < count) state.page_max.resize(count);
-  for (std::size_t i = 0; i < count; ++i) state.page_max[i] = title_bytes::I32(block.get() + 4 * i);
+  for (std::size_t i = 0; i < count; ++i) state.page_max[i] = title_bytes::I32(file.block.get() + 4 * i);
   state.mode = -1;
   return true;
 }
