@@ -112,6 +112,7 @@ class Expansion {
     if (!PageConditionHolds(r.page_condition, page)) return true;
     const std::int64_t columns = std::max(r.columns, 0), rows = std::max(r.rows, 0);
     if (columns * rows > kTitleCellLimit) return false;
+    if (columns == 0 || rows == 0 || r.max_cells <= 0) return true;  // no cell (and no empty walk)
     const bool by_rows = r.arrangement == 1;
     const std::int64_t outer_count = by_rows ? rows : columns, inner_count = by_rows ? columns : rows;
     Cell cell{0, 0, r.first_left, r.first_right, page == 0 ? -1 : r.first_left};

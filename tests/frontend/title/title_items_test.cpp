@@ -202,6 +202,12 @@ TEST_F(TitleItemsTest, ArrangementsPlaceTheCellsOfAGrid) {
     ASSERT_TRUE(AddBatch({none}));
     EXPECT_EQ(Items().size(), 5u) << "a batch that adds nothing keeps the items";
   }
+  LayoutRecord endless = Grid(2);
+  endless.columns = INT32_MAX;
+  endless.rows = 0;
+  endless.max_cells = INT32_MAX;
+  ASSERT_TRUE(AddBatch({endless})) << "no rows: no cells, and no walk over the columns";
+  EXPECT_EQ(Items().size(), 5u);
 }
 
 TEST_F(TitleItemsTest, SkippedCellsStillUseResultsAndNameIndices) {
