@@ -19,6 +19,7 @@
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/log.h"
+#include "tlib/text/work_buffers.h"
 
 namespace {
 
@@ -114,5 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set_title_page(size % 2 == 0 ? 0 : 1);
   }
   ExpandItems();
+  RefreshWorkStringBuffer();  // as the main loop's idle pass does once a frame
   return 0;
 }

@@ -12,7 +12,6 @@
 #include "frontend/title/title_items.h"
 #include "frontend/title/title_pages.h"
 #include "platform/kernel/strings.h"
-#include "tlib/files/file_names.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::frontend {
@@ -86,8 +85,7 @@ void WrapSource(RECT& src, const D3DTexture& texture) {
 bool LoadPictures(CTitleItem& item) {
   for (std::size_t state = 0; state < 3; ++state) {
     if (item.image_names[state].empty()) continue;
-    const std::u16string name = u"title\\" + platform::Utf8ToUtf16(item.image_names[state]);
-    const std::u16string path = platform::ToU16(CreateFileName(ResourceFileNames, 17, name.c_str()));
+    const std::u16string path = title_file_path(17, u"title\\" + platform::Utf8ToUtf16(item.image_names[state]));
     D3DTexture* texture = nullptr;
     if (FAILED(D3D_LoadTexture(path.c_str(), &texture, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT)) || !texture) return false;
     item.textures[state] = texture;

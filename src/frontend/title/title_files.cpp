@@ -7,10 +7,19 @@
 
 namespace tovrane::frontend {
 
-std::u16string title_data_path(const std::string_view name) {
-  const std::u16string wide = platform::Utf8ToUtf16(name);
-  return platform::ToU16(CreateFileName(ResourceFileNames, 4, wide.c_str()));
+namespace {
+constexpr std::size_t kPathCapacity = 0x8000;
+}  // namespace
+
+std::u16string title_file_path(const int kind, const std::u16string_view name) {
+  const std::u16string terminated(name);
+  std::u16string path(kPathCapacity, u'\0');
+  if (FAILED(CreateFileNameTo(path.data(), kPathCapacity, ResourceFileNames, kind, terminated.c_str()))) return {};
+  path.resize(platform::Length(path.c_str()));
+  return path;
 }
+
+std::u16string title_data_path(const std::string_view name) { return title_file_path(4, platform::Utf8ToUtf16(name)); }
 
 TitleFile load_title_file(const std::u16string& path) {
   TitleFile file;

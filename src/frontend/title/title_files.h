@@ -14,7 +14,10 @@ struct TitleFile {
   DWORD size = 0;
 };
 
-// The path of a data file; empty when no path can be built.
+// The path of a file of the given kind (built into its own string, so that the many pictures of
+// one layout hold no work buffers until the frame ends); empty when no path can be built.
+std::u16string title_file_path(int kind, std::u16string_view name);
+// The path of a data file (kind 4).
 std::u16string title_data_path(std::string_view name);
 TitleFile load_title_file(const std::u16string& path);
 bool title_file_exists(const std::u16string& path);
