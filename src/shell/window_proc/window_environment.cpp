@@ -10,6 +10,8 @@
 #include "script/save/slot_menu.h"
 #include "script/scene/entry_points.h"
 #include "script/scene/scene_frame.h"
+#include "shell/dialogs/settings/settings_dialog.h"
+#include "shell/window_proc/main_window_proc.h"
 
 namespace tovrane::shell {
 namespace {
@@ -25,7 +27,6 @@ void AskQuit(HWND) { frontend::quit_with_confirmation(); }
 std::uint32_t NoFlags() { return 0; }
 void NoPause(bool) {}
 bool NoScreenshot(std::u16string*) { return false; }
-void NoSettings(UINT) {}
 void NoPosting(const std::string&) {}
 void NoWindow(HWND) {}
 bool AllIdle() { return true; }
@@ -62,7 +63,7 @@ WindowEnvironment DefaultWindowEnvironment() {
       .restart_story = script::restart_script,
       .framed_menus_idle = AllIdle,
       .capture_screenshot = NoScreenshot,
-      .open_settings_dialog = NoSettings,
+      .open_settings_dialog = OpenSettingsDialog,
       .open_posting_dialog = NoPosting,
       .open_about_dialog = NoWindow,
       .send_support_mail = NoWindow,
