@@ -123,6 +123,24 @@ TEST_F(SystemInfoPageTest, TheDetailedViewShowsTheLogInPlaceOfTheSummary) {
   EXPECT_FALSE(back_log);
 }
 
+TEST_F(SystemInfoPageTest, TheDetailedViewIsLightGreyOnNearBlack) {
+  std::vector<std::uint32_t> pixels;
+  int width = 0, height = 0;
+  POINT inside{};
+  OpenWith({Click(kDetails), Call([&](HWND dialog) {
+              const HWND view = Item(dialog, kLogView);
+              RECT area{};
+              GetClientRect(view, &area);
+              inside = POINT{area.right - 40, area.bottom - 40};  // below the log's two lines
+              ClientToScreen(view, &inside);
+              ScreenToClient(dialog, &inside);
+              PaintWindowPicture(dialog, pixels, width, height);
+            })});
+  ASSERT_GT(width, inside.x);
+  ASSERT_GT(height, inside.y);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(inside.y) * width + inside.x] & 0xFFFFFF, 0x1E1E1Eu);
+}
+
 TEST_F(SystemInfoPageTest, TwoTogglesSubclassTheLogViewOnce) {
   LONG_PTR first = 0, second = 0, original = 0;
   OpenWith({Call([&](HWND dialog) { original = GetWindowLongPtrW(Item(dialog, kLogView), GWLP_WNDPROC); }),
