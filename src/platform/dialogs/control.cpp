@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/dialogs/dialog_internal.h"
+#include "platform/gdi/brushes.h"
 #include "platform/gdi/paint_objects.h"
 #include "platform/windows/window_internal.h"
 
@@ -146,7 +147,7 @@ ParentColours AskParentColours(HWND control, UINT message) {
   const bool read = platform::gdi::ColoursOf(dc, colours);
   ReleaseDC(control, dc);
   COLORREF fill = 0;
-  if (!brush || !read || !platform::gdi::BrushColor(brush, fill)) return {};
+  if (!brush || !read || !platform::gdi::BrushColour(brush, fill)) return {};
   return ParentColours{true, ArgbOf(colours.text), colours.mode == OPAQUE, ArgbOf(colours.background), ArgbOf(fill)};
 }
 

@@ -274,4 +274,6 @@ namespace platform::test {
 // Makes a family count as not installed (presence checks, enumeration and GDI+ families fail;
 // drawing with it picks a substitute) until called again with missing false.
 void SetFontFamilyMissing(std::u16string_view family, bool missing);
+// Solid brushes made and not deleted.
+int LiveBrushCount();
 }  // namespace platform::test

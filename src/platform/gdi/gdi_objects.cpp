@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/gdi/brushes.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/paint_objects.h"
 #include "platform/gdi/regions.h"
@@ -212,7 +213,7 @@ int GetBkMode(HDC dc) { return platform::gdi::DcValue(dc, &platform::gdi::DcColo
 
 BOOL DeleteObject(HGDIOBJ object) {
   if (const int region = platform::gdi::DeleteRegionObject(object); region != 0) return region > 0 ? TRUE : FALSE;
-  if (platform::gdi::DeletePaintObject(object)) return TRUE;
+  if (platform::gdi::DeleteBrushObject(object) || platform::gdi::DeleteBitmapObject(object)) return TRUE;
   auto& objects = platform::gdi::TheObjects();
   std::lock_guard guard(objects.lock);
   if (object == reinterpret_cast<HGDIOBJ>(platform::gdi::SystemFont())) return TRUE;  // stock objects stay

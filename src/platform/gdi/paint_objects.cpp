@@ -1,4 +1,4 @@
-// Solid brushes and bitmaps: objects in a table of their own under its lock.
+// Bitmaps: objects in a table of their own under its lock.
 #include "platform/gdi/paint_objects.h"
 
 #include <map>
@@ -9,71 +9,48 @@
 namespace platform::gdi {
 namespace {
 
-struct BrushObject {
-  COLORREF colour;
-};
 struct BitmapObject {
   int width, height;
   std::vector<std::uint32_t> pixels;
 };
 
-struct PaintObjects {
+struct Bitmaps {
   std::mutex lock;
-  std::map<const void*, std::unique_ptr<BrushObject>> brushes;
-  std::map<const void*, std::unique_ptr<BitmapObject>> bitmaps;
+  std::map<const void*, std::unique_ptr<BitmapObject>> table;
 };
-PaintObjects& Objects() {
-  static PaintObjects objects;
-  return objects;
+Bitmaps& TheBitmaps() {
+  static Bitmaps bitmaps;
+  return bitmaps;
 }
 
 }  // namespace
-
-bool BrushColor(HBRUSH brush, COLORREF& colour) {
-  PaintObjects& objects = Objects();
-  std::lock_guard guard(objects.lock);
-  const auto it = objects.brushes.find(brush);
-  if (it == objects.brushes.end()) return false;
-  colour = it->second->colour;
-  return true;
-}
 
 HBITMAP NewBitmap(int width, int height, std::vector<std::uint32_t> pixels) {
   if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     return nullptr;
   auto object = std::make_unique<BitmapObject>(BitmapObject{width, height, std::move(pixels)});
-  PaintObjects& objects = Objects();
-  std::lock_guard guard(objects.lock);
+  Bitmaps& bitmaps = TheBitmaps();
+  std::lock_guard guard(bitmaps.lock);
   const void* const handle = object.get();
-  objects.bitmaps.emplace(handle, std::move(object));
+  bitmaps.table.emplace(handle, std::move(object));
   return reinterpret_cast<HBITMAP>(const_cast<void*>(handle));
 }
 
 bool BitmapPixels(HBITMAP bitmap, int& width, int& height, std::vector<std::uint32_t>& pixels) {
-  PaintObjects& objects = Objects();
-  std::lock_guard guard(objects.lock);
-  const auto it = objects.bitmaps.find(bitmap);
-  if (it == objects.bitmaps.end()) return false;
+  Bitmaps& bitmaps = TheBitmaps();
+  std::lock_guard guard(bitmaps.lock);
+  const auto it = bitmaps.table.find(bitmap);
+  if (it == bitmaps.table.end()) return false;
   width = it->second->width;
   height = it->second->height;
   pixels = it->second->pixels;
   return true;
 }
 
-int DeletePaintObject(HGDIOBJ object) {
-  PaintObjects& objects = Objects();
-  std::lock_guard guard(objects.lock);
-  return objects.brushes.erase(object) + objects.bitmaps.erase(object) > 0 ? 1 : 0;
+bool DeleteBitmapObject(HGDIOBJ object) {
+  Bitmaps& bitmaps = TheBitmaps();
+  std::lock_guard guard(bitmaps.lock);
+  return bitmaps.table.erase(object) != 0;
 }
 
 }  // namespace platform::gdi
-
-HBRUSH CreateSolidBrush(COLORREF colour) {
-  using namespace platform::gdi;
-  auto object = std::make_unique<BrushObject>(BrushObject{colour & 0xFFFFFF});
-  PaintObjects& objects = Objects();
-  std::lock_guard guard(objects.lock);
-  const void* const handle = object.get();
-  objects.brushes.emplace(handle, std::move(object));
-  return reinterpret_cast<HBRUSH>(const_cast<void*>(handle));
-}

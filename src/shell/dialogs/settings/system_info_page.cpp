@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "app/dialogs/dialog_font.h"
@@ -76,6 +75,14 @@ std::u16string ClockText(std::uint32_t clock) {
   return platform::Format(u"%d.%02dGHz", static_cast<int>(clock / 100000), static_cast<int>(clock / 1000 % 100));
 }
 
+// A fixed field's text, up to its first terminator (a full field has none).
+template <class Char, std::size_t N>
+std::basic_string<Char> FieldText(const Char (&field)[N]) {
+  std::size_t length = 0;
+  while (length < N && field[length]) ++length;
+  return {field, length};
+}
+
 void SetText(HWND page, int control, const WCHAR* text) { SetDlgItemTextW(page, control, text ? text : u""); }
 
 void FillDrives(HWND page, const EnvironmentInfo& report) {
@@ -109,20 +116,14 @@ void ShowDrive(HWND page) {
 
 void ShowMachine(HWND page) {
   const EnvironmentInfo& report = GetEnvironmentReport();
-  char processor[sizeof report.processor_name + 1] = {};
-  std::memcpy(processor, report.processor_name, sizeof report.processor_name);
-  SetText(page, kProcessor, AnsiToWide(processor));
+  SetText(page, kProcessor, AnsiToWide(FieldText(report.processor_name).c_str()));
   SetText(page, kClock, ClockText(report.clock).c_str());
-  WCHAR system[std::size(report.os_name) + 1] = {};
-  std::memcpy(system, report.os_name, sizeof report.os_name);
-  SetText(page, kSystem, system);
+  SetText(page, kSystem, FieldText(report.os_name).c_str());
   SetText(page, kMemory, AnsiToWide(format_byte_size_unsigned(report.memory.total_physical)));
   FillDrives(page, report);
   if (const D3DApplication* app = GetD3DApplication()) {
     const D3DADAPTER_IDENTIFIER9& adapter = app->adapter_identifier;
-    char description[sizeof adapter.Description + 1] = {};
-    std::memcpy(description, adapter.Description, sizeof adapter.Description);
-    SetText(page, kAdapter, AnsiToWide(description));
+    SetText(page, kAdapter, AnsiToWide(FieldText(adapter.Description).c_str()));
     SetText(page, kAdapterVersion,
             Version(static_cast<std::uint32_t>(adapter.DriverVersion.QuadPart >> 32), static_cast<std::uint32_t>(adapter.DriverVersion.QuadPart)).c_str());
   }
