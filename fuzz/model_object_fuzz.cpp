@@ -15,6 +15,7 @@
 #include "device/objects/d3d_object.h"
 #include "device/objects/skinning_pool.h"
 #include "fuzz_support.h"
+#include "support/app_device.h"
 #include "support/picture_files.h"
 #include "tlib/sys/log.h"
 
@@ -81,20 +82,11 @@ int QueueSkinning(D3DObject* object, D3DXFRAME*, D3DMesh* container, void*) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetLogSwitch(0);
-  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
   tovrane::ShellGlobals().EnableImageCache = 0;
   tovrane::test::SetSkinningCoreCount(3);  // two workers
-  if (!tovrane::D3DApplication::CreateDirect3D(false)) std::abort();
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 24;
-  p.BackBufferHeight = 24;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  if (tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) != D3D_OK) std::abort();
-  SetScene(tovrane::GetD3DDevice());
+  IDirect3DDevice9Ex* const device = test_support::OpenAppDevice({.width = 24, .height = 24});
+  if (!device) std::abort();
+  SetScene(device);
   test_support::PngLayout layout;
   layout.width = layout.height = 2;
   const std::vector<std::uint8_t> png = test_support::MakePng(layout, std::vector<std::uint16_t>(12, 0x80));

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "fuzz_support.h"
 #include "platform/files/paths.h"
 #include "script/save/slot_files.h"
 #include "script/save/slot_thumbnail.h"
 #include "script/save/thumbnail_block.h"
+#include "support/app_device.h"
 #include "tlib/files/file_names.h"
 #include "tlib/files/stored_fields.h"
 #include "tlib/sys/log.h"
@@ -44,16 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetLogSwitch(0);
   setenv("XDG_DOCUMENTS_DIR", fuzz::ScratchFolder().c_str(), 1);
   InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
-  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  if (!tovrane::D3DApplication::CreateDirect3D(false)) return 0;
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 64;
-  p.BackBufferHeight = 36;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
-  p.Windowed = TRUE;
-  tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL);
+  test_support::OpenAppDevice({.width = 64, .height = 36, .depth = D3DFMT_UNKNOWN});
   return 0;
 }
 

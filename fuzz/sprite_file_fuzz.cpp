@@ -6,22 +6,14 @@
 
 #include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "fuzz_support.h"
+#include "support/app_device.h"
 #include "support/picture_files.h"
 #include "tlib/sys/log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetLogSwitch(0);
-  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  if (!tovrane::D3DApplication::CreateDirect3D(false)) std::abort();
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 16;
-  p.BackBufferHeight = 16;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  if (tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) != D3D_OK) std::abort();
+  if (!test_support::OpenAppDevice({.width = 16, .height = 16, .depth = D3DFMT_UNKNOWN})) std::abort();
   test_support::PngLayout layout;
   layout.width = layout.height = 2;
   const std::vector<std::uint8_t> png = test_support::MakePng(layout, std::vector<std::uint16_t>(12, 0x80));

@@ -1,6 +1,6 @@
 // The application's device as the game opens it (D3DApp::SetDevice on the application's
-// Direct3D), for the tests and benchmarks that draw: windowed, a back buffer of the given size and
-// format, on the main window (a stand-in handle when the program has none).
+// Direct3D), for the tests, benchmarks and fuzz targets that draw: windowed, a back buffer of the
+// given size and format, on the main window (a stand-in handle when the program has none).
 #pragma once
 
 #include "device/d3d/d3d_application.h"
