@@ -45,7 +45,7 @@ unit_t::unit_t(const creation_record_t& record)
   dir = record.dir;
 }
 
-unit_t::~unit_t() = default;
+unit_t::~unit_t() { end_hold_of_ending_unit(*this); }
 
 void unit_t::relink(const id_map_t& ids, std::int32_t) {
   const std::shared_ptr<logic::ai_t> keep = ai;  // the hold's relink may drop the controller

@@ -12,6 +12,7 @@
 #include "battle/unit/npc_unit.h"
 #include "battle/unit/unit_records.h"
 #include "data/info/master_tables_fixture.h"
+#include "tlib/sys/log.h"
 
 namespace unit_test {
 
@@ -139,6 +140,8 @@ class UnitTest : public test_support::MasterTablesTest {
  protected:
   void SetUp() override {
     MasterTablesTest::SetUp();
+    saved_log_switch_ = GetLogSwitch();
+    SetLogSwitch(1);  // refusals are logged: their lines are looked for
     system.services = &services;
     WriteTable("btUnit", test_support::Fld1(76, {
         FldRecord(76).Set(0, kPlainUnit).Set(4, 501).Set(16, 1).Set(40, 7).Set(44, 100.0f).Set(48, 10.0f)
@@ -154,6 +157,7 @@ class UnitTest : public test_support::MasterTablesTest {
   }
   void TearDown() override {
     reset_appended_cache();
+    SetLogSwitch(saved_log_switch_);
     MasterTablesTest::TearDown();
   }
   // Configuration entries by id; the others signed zeros... absent beyond `count`.
@@ -183,6 +187,9 @@ class UnitTest : public test_support::MasterTablesTest {
 
   RecordingServices services;
   system_t system;
+
+ private:
+  int saved_log_switch_ = 1;
 };
 
 }  // namespace unit_test
