@@ -5,14 +5,12 @@
 // copy of its own prepared with the pixel-shader path (declarations, normals, tangents); then what
 // the field does with models: every model advanced (skinning on the workers), every list and layer
 // drawn, the subsets gathered for a sorted list, the tree walked and boxed; the maps released.
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "device/objects/d3d_object.h"
 #include "device/objects/skinning_pool.h"
 #include "field/map/field_map.h"
@@ -21,8 +19,7 @@
 #include "fieldbase/field_setting.h"
 #include "fieldbase/text/material_extend.h"
 #include "fuzz_support.h"
-#include "support/picture_files.h"
-#include "tlib/sys/log.h"
+#include "model_device.h"
 
 namespace {
 
@@ -70,25 +67,8 @@ void UseModel(CModel* model, CFieldMap* map) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetLogSwitch(0);
-  ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  ShellGlobals().EnableImageCache = 0;
-  test::SetSkinningCoreCount(3);  // two workers
-  if (!D3DApplication::CreateDirect3D(false)) std::abort();
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 24;
-  p.BackBufferHeight = 24;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  if (D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) != D3D_OK) std::abort();
+  fuzz::OpenModelDevice();
   SetScene();
-  test_support::PngLayout layout;
-  layout.width = layout.height = 2;
-  const std::vector<std::uint8_t> png = test_support::MakePng(layout, std::vector<std::uint16_t>(12, 0x80));
-  fuzz::WriteScratchFile("a.png", png.data(), png.size());
   return 0;
 }
 

@@ -23,6 +23,17 @@ D3DVERTEXELEMENT9 Element(const BYTE type, const BYTE usage, const BYTE index) {
 // The mesh the format belongs to: the skin's source for a skinned container.
 ID3DXMesh* FormatMesh(const D3DMesh& container) { return container.skinned() ? container.bind_pose : container.mesh(); }
 
+// A clone made by make(device, &clone) on the mesh's device; null when it fails.
+template <class Make>
+ID3DXMesh* CloneOnDevice(ID3DXMesh* mesh, Make&& make) {
+  IDirect3DDevice9* device = nullptr;
+  if (FAILED(mesh->GetDevice(&device))) return nullptr;
+  ID3DXMesh* clone = nullptr;
+  const HRESULT hr = make(device, &clone);
+  device->Release();
+  return SUCCEEDED(hr) ? clone : nullptr;
+}
+
 // The clone takes the place of the extended mesh; a skinned container's skin takes its layout
 // and its drawn mesh is cloned again from it (kept as it was when that fails).
 void Install(D3DMesh& container, ID3DXMesh* clone, const bool by_declaration) {
@@ -40,14 +51,12 @@ void Install(D3DMesh& container, ID3DXMesh* clone, const bool by_declaration) {
   } else {
     container.pSkinInfo->SetFVF(clone->GetFVF());
   }
-  IDirect3DDevice9* device = nullptr;
-  if (FAILED(clone->GetDevice(&device))) return;
-  ID3DXMesh* drawn = nullptr;
   const DWORD options = container.mesh()->GetOptions();
-  const HRESULT hr = by_declaration ? clone->CloneMesh(options, declaration, device, &drawn)
-                                    : clone->CloneMeshFVF(options, clone->GetFVF(), device, &drawn);
-  device->Release();
-  if (FAILED(hr)) return;
+  ID3DXMesh* const drawn = CloneOnDevice(clone, [&](IDirect3DDevice9* device, ID3DXMesh** out) {
+    return by_declaration ? clone->CloneMesh(options, declaration, device, out)
+                          : clone->CloneMeshFVF(options, clone->GetFVF(), device, out);
+  });
+  if (!drawn) return;
   container.MeshData.pMesh->Release();
   container.MeshData.pMesh = drawn;
 }
@@ -67,12 +76,10 @@ void ExtendByDeclaration(D3DMesh& container, const std::uint32_t flags) {
     AddVertexElement(declaration, Element(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_BINORMAL, 0));
   }
   if (D3DXGetDeclLength(declaration) == length) return;
-  IDirect3DDevice9* device = nullptr;
-  if (FAILED(mesh->GetDevice(&device))) return;
-  ID3DXMesh* clone = nullptr;
-  const HRESULT hr = mesh->CloneMesh(mesh->GetOptions(), declaration, device, &clone);
-  device->Release();
-  if (FAILED(hr)) return;
+  ID3DXMesh* const clone = CloneOnDevice(mesh, [&](IDirect3DDevice9* device, ID3DXMesh** out) {
+    return mesh->CloneMesh(mesh->GetOptions(), declaration, device, out);
+  });
+  if (!clone) return;
   if (flags & MATEXT_NORMALMAP) {
     if (!had_normal && FAILED(D3DXComputeNormals(clone, container.pAdjacency))) LogLineA("D3DXComputeNormals: error.");
     if (SUCCEEDED(D3DXComputeTangent(clone, 0, 0, 0, 1, container.pAdjacency))) {
@@ -94,12 +101,10 @@ void ExtendByFormat(D3DMesh& container, const std::uint32_t flags) {
   if ((flags & MATEXT_MULTI) && (extended & D3DFVF_TEXCOUNT_MASK) < D3DFVF_TEX2)
     extended = (extended & ~D3DFVF_TEXCOUNT_MASK) | D3DFVF_TEX2;
   if (extended == fvf) return;
-  IDirect3DDevice9* device = nullptr;
-  if (FAILED(mesh->GetDevice(&device))) return;
-  ID3DXMesh* clone = nullptr;
-  const HRESULT hr = mesh->CloneMeshFVF(mesh->GetOptions(), extended, device, &clone);
-  device->Release();
-  if (FAILED(hr)) return;
+  ID3DXMesh* const clone = CloneOnDevice(mesh, [&](IDirect3DDevice9* device, ID3DXMesh** out) {
+    return mesh->CloneMeshFVF(mesh->GetOptions(), extended, device, out);
+  });
+  if (!clone) return;
   if (!(fvf & D3DFVF_DIFFUSE)) FillVertexColors(clone, 0xFFFFFFFFu);
   Install(container, clone, false);
 }

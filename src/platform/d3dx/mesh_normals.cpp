@@ -15,6 +15,12 @@ int OffsetOf(const std::vector<D3DVERTEXELEMENT9>& elements, const BYTE usage, c
   return element && element->Type == type ? element->Offset : -1;
 }
 
+D3DXVECTOR3 ReadVector(const BYTE* vertex, const int offset) {
+  D3DXVECTOR3 value;
+  std::memcpy(&value, vertex + offset, sizeof value);
+  return value;
+}
+
 // The vertex and index buffers of a mesh, locked for as long as the view lives.
 class LockedMesh {
  public:
@@ -35,6 +41,19 @@ class LockedMesh {
 
   bool locked() const { return vertices_ != nullptr; }
   BYTE* vertex(const DWORD v) const { return static_cast<BYTE*>(vertices_) + std::size_t{v} * mesh_->GetNumBytesPerVertex(); }
+  // visit(corners, edge 1, edge 2) for every face whose corners lie inside the vertex count; the
+  // edges run from the first corner's position (at `position`) to the other two.
+  template <class Visit>
+  void ForEachFace(const int position, Visit&& visit) const {
+    for (DWORD f = 0; f < mesh_->GetNumFaces(); ++f) {
+      DWORD v[3];
+      if (!face(f, v)) continue;
+      const D3DXVECTOR3 p0 = ReadVector(vertex(v[0]), position);
+      visit(v, ReadVector(vertex(v[1]), position) - p0, ReadVector(vertex(v[2]), position) - p0);
+    }
+  }
+
+ private:
   // The three vertices of face f; false when one lies past the vertex count.
   bool face(const DWORD f, DWORD corners[3]) const {
     const bool wide = (mesh_->GetOptions() & D3DXMESH_32BIT) != 0;
@@ -46,17 +65,10 @@ class LockedMesh {
     return true;
   }
 
- private:
   ID3DXBaseMesh* mesh_;
   void* vertices_ = nullptr;
   void* indices_ = nullptr;
 };
-
-D3DXVECTOR3 ReadVector(const BYTE* vertex, const int offset) {
-  D3DXVECTOR3 value;
-  std::memcpy(&value, vertex + offset, sizeof value);
-  return value;
-}
 
 void WriteUnit(BYTE* vertex, const int offset, const D3DXVECTOR3& sum) {
   D3DXVECTOR3 unit(0.0f, 0.0f, 0.0f);
@@ -79,16 +91,11 @@ HRESULT ComputeNormals(ID3DXBaseMesh* const mesh) {
   const LockedMesh locked(mesh);
   if (!locked.locked()) return D3DERR_INVALIDCALL;
   std::vector<D3DXVECTOR3> sums(mesh->GetNumVertices(), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-  for (DWORD f = 0; f < mesh->GetNumFaces(); ++f) {
-    DWORD v[3];
-    if (!locked.face(f, v)) continue;
-    const D3DXVECTOR3 p0 = ReadVector(locked.vertex(v[0]), position);
-    const D3DXVECTOR3 e1 = ReadVector(locked.vertex(v[1]), position) - p0;
-    const D3DXVECTOR3 e2 = ReadVector(locked.vertex(v[2]), position) - p0;
+  locked.ForEachFace(position, [&](const DWORD* v, const D3DXVECTOR3& e1, const D3DXVECTOR3& e2) {
     D3DXVECTOR3 face;
     D3DXVec3Cross(&face, &e1, &e2);
-    for (const DWORD corner : v) sums[corner] += face;
-  }
+    for (int c = 0; c < 3; ++c) sums[v[c]] += face;
+  });
   for (DWORD v = 0; v < mesh->GetNumVertices(); ++v) WriteUnit(locked.vertex(v), normal, sums[v]);
   return D3D_OK;
 }
@@ -113,24 +120,19 @@ HRESULT ComputeTangent(ID3DXMesh* const mesh, const DWORD stage, const DWORD tan
   if (!locked.locked()) return D3DERR_INVALIDCALL;
   const D3DXVECTOR3 zero(0.0f, 0.0f, 0.0f);
   std::vector<D3DXVECTOR3> tangents(mesh->GetNumVertices(), zero), binormals(mesh->GetNumVertices(), zero);
-  for (DWORD f = 0; f < mesh->GetNumFaces(); ++f) {
-    DWORD v[3];
-    if (!locked.face(f, v)) continue;
-    const D3DXVECTOR3 p0 = ReadVector(locked.vertex(v[0]), position);
-    const D3DXVECTOR3 e1 = ReadVector(locked.vertex(v[1]), position) - p0;
-    const D3DXVECTOR3 e2 = ReadVector(locked.vertex(v[2]), position) - p0;
+  locked.ForEachFace(position, [&](const DWORD* v, const D3DXVECTOR3& e1, const D3DXVECTOR3& e2) {
     D3DXVECTOR2 t[3];
     for (int c = 0; c < 3; ++c) std::memcpy(&t[c], locked.vertex(v[c]) + coordinates, sizeof t[c]);
     const float du1 = t[1].x - t[0].x, dv1 = t[1].y - t[0].y, du2 = t[2].x - t[0].x, dv2 = t[2].y - t[0].y;
     const float area = du1 * dv2 - du2 * dv1;
-    if (area == 0.0f) continue;  // the coordinates do not span the face
+    if (area == 0.0f) return;  // the coordinates do not span the face
     const D3DXVECTOR3 u_direction = (e1 * dv2 - e2 * dv1) / area;
     const D3DXVECTOR3 v_direction = (e2 * du1 - e1 * du2) / area;
-    for (const DWORD corner : v) {
-      tangents[corner] += u_direction;
-      binormals[corner] += v_direction;
+    for (int c = 0; c < 3; ++c) {
+      tangents[v[c]] += u_direction;
+      binormals[v[c]] += v_direction;
     }
-  }
+  });
   for (DWORD v = 0; v < mesh->GetNumVertices(); ++v) {
     if (tangent >= 0) WriteUnit(locked.vertex(v), tangent, tangents[v]);
     if (binormal >= 0) WriteUnit(locked.vertex(v), binormal, binormals[v]);

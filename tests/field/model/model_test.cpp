@@ -25,6 +25,12 @@ class Models : public field_test::FieldTest {
     return Write("two.x", field_test::QuadsModel({{"Copy", "stone.bmp"}, {"Glass", "stone.bmp"}}),
                  "@material Glass\n@blend alpha\n@layer 2\n");
   }
+  // The two quads ten units in front of the camera of LookAlongZ, centred on its axis.
+  CModel* InFront() {
+    LookAlongZ();
+    const D3DXMATRIX placement = At(-1.5f, 0, 10);
+    return Load(TwoLists(), &placement);
+  }
   static D3DXMATRIX At(float x, float y, float z) {
     D3DXMATRIX m;
     D3DXMatrixTranslation(&m, x, y, z);
@@ -131,9 +137,7 @@ int RecordingHook(CModel*, int phase, std::int32_t list, std::int32_t, std::uint
 }
 
 TEST_F(Models, DrawListDrawsOnlyTheMatchingSubsets) {
-  LookAlongZ();
-  const D3DXMATRIX placement = At(-1.5f, 0, 10);
-  CModel* const model = Load(TwoLists(), &placement);
+  CModel* const model = InFront();
   ASSERT_NE(model, nullptr);
   platform::test::RecordDraws(true);
   device_->BeginScene();
@@ -160,9 +164,7 @@ TEST_F(Models, DrawListDrawsOnlyTheMatchingSubsets) {
 }
 
 TEST_F(Models, AMirroredModelDrawsWithTheOtherCullingAndPutsItBack) {
-  LookAlongZ();
-  const D3DXMATRIX placement = At(-1.5f, 0, 10);
-  CModel* const model = Load(TwoLists(), &placement);
+  CModel* const model = InFront();
   ASSERT_NE(model, nullptr);
   HookRecord record;
   model->draw_hook = RecordingHook;
@@ -181,9 +183,7 @@ TEST_F(Models, AMirroredModelDrawsWithTheOtherCullingAndPutsItBack) {
 }
 
 TEST_F(Models, CollectSortedGathersTheMatchingSubsetsInViewSpace) {
-  LookAlongZ();
-  const D3DXMATRIX placement = At(-1.5f, 0, 10);
-  CModel* const model = Load(TwoLists(), &placement);
+  CModel* const model = InFront();
   ASSERT_NE(model, nullptr);
   FieldSortedContext sorted;
   sorted.view = GetD3DApplication()->view;
