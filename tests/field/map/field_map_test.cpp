@@ -120,6 +120,13 @@ TEST_F(FieldMaps, TwoWaterMapsAverageTheirPointsAndNormals) {
   EXPECT_NEAR(plane.a, 0.3f, 1e-5f);
 }
 
+TEST_F(FieldMaps, WaterAboveTheGroundKeepsItsHeight) {
+  RaiseShaders(true);
+  ASSERT_NE(Load(WaterModel("pool.x", "2.0", "0.0; 1.0; 0.0;")), nullptr);
+  ExpectVector(FieldState().water_point, 0.5f, 2.0f, 0.5f);
+  EXPECT_NEAR(FieldState().water_plane.d, -2.0f, 1e-5f);
+}
+
 TEST_F(FieldMaps, WithoutShadersWaterNeverReachesTheWaterSurface) {
   ASSERT_NE(Load(WaterModel("pool.x", "0.0", "0.0; 1.0; 0.0;")), nullptr);
   EXPECT_EQ(FieldState().water_normal, D3DXVECTOR3(0, 0, 0));

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,33 @@ TEST_F(Models, TheWorldMatrixIsBaseTimesTransformAndMovesTheFrames) {
   EXPECT_FLOAT_EQ(minimum.x, 10.0f);
   EXPECT_FLOAT_EQ(maximum.x, 13.0f);
   EXPECT_FLOAT_EQ(minimum.y, 5.0f);
+}
+
+TEST_F(Models, TheBoxOfATurnedModelHoldsEveryCorner) {
+  D3DXMATRIX quarter;
+  D3DXMatrixRotationY(&quarter, D3DX_PI / 2);  // x becomes -z
+  CModel* const model = Load(TwoLists(), &quarter);
+  ASSERT_NE(model, nullptr);
+  model->ApplyRootTransform();
+  D3DXVECTOR3 minimum(FLT_MAX, FLT_MAX, FLT_MAX), maximum(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+  EXPECT_EQ(ComputeBoundingBoxMesh(model, model->object()->root, &minimum, &maximum), S_OK);
+  EXPECT_NEAR(minimum.z, -3.0f, 1e-5f);
+  EXPECT_NEAR(maximum.z, 0.0f, 1e-5f);
+  EXPECT_NEAR(minimum.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(maximum.x, 1.0f, 1e-5f);
+}
+
+TEST_F(Models, AModelOfTheSameNameInAnotherFolderIsItsOwn) {
+  const std::u16string path = TwoLists();
+  std::filesystem::create_directories(program() / "mesh" / "other");
+  Picture("other/stone.bmp");
+  const std::u16string other = Write("other/two.x", field_test::QuadsModel({{"Copy", "stone.bmp"}}));
+  CModel* const first = Load(path);
+  CModel* const second = Load(other);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first->object(), second->object());
+  EXPECT_EQ(Data(second)->subsets.size(), 1u);
+  EXPECT_EQ(CFieldMap::Find(other.c_str()), LastMap());
 }
 
 struct VisibleCase {
