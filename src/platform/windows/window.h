@@ -267,6 +267,14 @@ constexpr UINT RDW_UPDATENOW = 0x0100;
 constexpr UINT RDW_ALLCHILDREN = 0x0080;
 BOOL RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags);
 
+// The window's region, in coordinates of its rectangle's top-left corner (rectangles only). On
+// success the window owns the region (the previous one is deleted); null removes it. A region
+// that does not cover the whole window makes its screen transparent where the desktop can show
+// that; the window stays shown, active and in front. Without a display it is only stored.
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+// Copies the window's region into `region`: its type, RGN_ERROR when the window has none.
+int GetWindowRgn(HWND window, HRGN region);
+
 // ---- Screen ----------------------------------------------------------------------------------
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
@@ -289,6 +297,7 @@ constexpr int SM_CYFIXEDFRAME = SM_CYDLGFRAME;
 constexpr int SM_CXSIZEFRAME = SM_CXFRAME;
 constexpr int SM_CYSIZEFRAME = SM_CYFRAME;
 constexpr int SM_CMOUSEBUTTONS = 43;
+constexpr int SM_CYSMCAPTION = 51;
 constexpr int SM_CXMAXIMIZED = 61;
 constexpr int SM_CYMAXIMIZED = 62;
 constexpr int SM_CXDRAG = 68;  // how far the pointer moves before a press becomes a drag

@@ -62,16 +62,21 @@ void destroy_tree(HWND handle) {
   call_procedure(handle, WM_NCDESTROY, 0, 0);
   const auto window = find_window_quiet(handle);
   if (!window) return;
-  HMENU menu = nullptr;
+  HMENU menu = nullptr, system_menu = nullptr;
+  HRGN region = nullptr;
   {
     std::lock_guard lock(window_mutex());
     if (!(window->style & WS_CHILD)) menu = window->menu;
     window->menu = nullptr;
+    std::swap(system_menu, window->system_menu);
+    std::swap(region, window->region);
     destroy_screen(*window);
     withdraw_window_name(*window);
   }
   purge_queue(*window);
   if (menu) DestroyMenu(menu);
+  if (system_menu) DestroyMenu(system_menu);
+  release_window_region(region);
   if (GetCapture() == handle) ReleaseCapture();
   if (GetFocus() == handle) SetFocus(nullptr);
   remove_window(handle);
@@ -124,7 +129,8 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
   {
     std::lock_guard lock(window_mutex());
     window->procedure = window_class->procedure;
-    window->style = style & ~WS_VISIBLE;
+    window->style = style & ~(WS_VISIBLE | WS_DISABLED);
+    window->enabled = !(style & WS_DISABLED);
     window->ex_style = ex_style;
     window->message_only = message_only;
     window->parent = child ? parent : nullptr;
@@ -186,7 +192,9 @@ LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
     case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
     case GWLP_ID: return window->id;
-    case GWL_STYLE: return static_cast<LONG>(window->style | (window->visible ? WS_VISIBLE : 0) | (window->minimized ? WS_MINIMIZE : 0));
+    case GWL_STYLE:
+      return static_cast<LONG>(window->style | (window->visible ? WS_VISIBLE : 0) | (window->minimized ? WS_MINIMIZE : 0) |
+                               (window->enabled ? 0 : WS_DISABLED));
     case GWL_EXSTYLE: return static_cast<LONG>(window->ex_style);
     case GWLP_USERDATA: return window->user_data;
     default: break;
@@ -211,7 +219,8 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
     case GWLP_HWNDPARENT: window->owner = reinterpret_cast<HWND>(value); return previous;
     case GWLP_ID: window->id = value; return previous;
     case GWL_STYLE:
-      window->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE);
+      // The enabled state follows EnableWindow only, as the documentation asks of callers.
+      window->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE | WS_DISABLED);
       sync_screen(*window);
       return previous;
     case GWL_EXSTYLE:
@@ -321,12 +330,13 @@ HWND SetParent(HWND child, HWND parent) {
     window->parent = parent;
     if (parent) window->style |= WS_CHILD;
   }
-  // Children move with it; all of them keep their offsets to their parents.
-  for (const auto& w : all_windows()) {
-    if (w->handle != child && !IsChild(child, w->handle)) continue;
+  // It keeps its offset to its new parent, and its children theirs to it.
+  {
     std::lock_guard lock(window_mutex());
-    w->rect = RECT{w->rect.left + offset.x, w->rect.top + offset.y, w->rect.right + offset.x, w->rect.bottom + offset.y};
+    window->rect = RECT{window->rect.left + offset.x, window->rect.top + offset.y, window->rect.right + offset.x,
+                        window->rect.bottom + offset.y};
   }
+  shift_descendants(child, offset.x, offset.y);
   return previous;
 }
 
@@ -410,7 +420,9 @@ LRESULT default_text(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT default_system_command(HWND window, WPARAM command, LPARAM lParam) {
   switch (command & 0xFFF0) {
-    case SC_CLOSE: SendMessageW(window, WM_CLOSE, 0, 0); break;
+    case SC_CLOSE:
+      if (system_close_enabled(window)) SendMessageW(window, WM_CLOSE, 0, 0);
+      break;
     case SC_KEYMENU: track_menu_bar_by_key(window, static_cast<char16_t>(lParam)); break;
     case SC_MOUSEMENU: track_menu_bar_by_mouse(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
     case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
@@ -427,6 +439,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCCREATE: return TRUE;
     case WM_NCHITTEST: return HTCLIENT;
     case WM_CLOSE: DestroyWindow(window); return 0;
+    // The session ends: a window nobody handles it for goes, as its process would.
+    case WM_ENDSESSION:
+      if (wParam) DestroyWindow(window);
+      return 0;
     case WM_SYSCOMMAND: return default_system_command(window, wParam, lParam);
     case WM_NCLBUTTONDOWN:
       if (wParam == static_cast<WPARAM>(HTMENU)) SendMessageW(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);

@@ -54,6 +54,9 @@ struct Window {
   HWND owner = nullptr;
   bool message_only = false;
   HMENU menu = nullptr;
+  HMENU system_menu = nullptr;  // the window menu, made by the first GetSystemMenu
+  HRGN region = nullptr;        // the window's region (SetWindowRgn), the window's own
+  bool see_through = false;     // the region leaves most of the window out: the screen goes transparent
   LONG_PTR id = 0;
   LONG_PTR user_data = 0;
   HINSTANCE instance = nullptr;
@@ -76,7 +79,12 @@ struct Window {
   std::uint32_t event_id = 0;  // SDL window id (real or, without a screen, made up)
   int presented = 0;
   int name_socket = -1;  // the name other processes find the window by (window_instances.cpp)
+  std::string name_file;      // that name's socket file in the names folder, and its inode
+  std::uint64_t name_inode = 0;
   std::vector<MessageObserver> observers;
+  // Where the window stands among its siblings (painting, tab order, enumeration): the order of
+  // creation, unless SetWindowPos placed it right after a sibling.
+  std::uint64_t sibling_order = 0;
 };
 
 // A message sent from another thread, waiting for its result.
@@ -120,7 +128,11 @@ std::recursive_mutex& window_mutex();
 std::shared_ptr<Window> find_window(HWND window);
 std::shared_ptr<Window> find_window_quiet(HWND window);
 std::shared_ptr<Window> find_window_by_event_id(std::uint32_t event_id);
+// Every window, in sibling order.
 std::vector<std::shared_ptr<Window>> all_windows();
+// Moves every window below `window` by (dx, dy) on the screen: children keep their places in
+// their parents when a window moves. Takes the window mutex itself.
+void shift_descendants(HWND window, LONG dx, LONG dy);
 
 // Classes and the window table (window_classes.cpp).
 std::shared_ptr<WindowClass> find_class(LPCWSTR name);
@@ -167,7 +179,10 @@ bool is_active(HWND window);
 // Names of top-level windows seen from other processes (window_instances.cpp); under window_mutex().
 void publish_window_name(Window& window);
 void withdraw_window_name(Window& window);
-// Posts WM_CLOSE for a pending close request when this is the receiving thread (close_requests.cpp).
+// A region a window let go of (destroyed or replaced) is deleted (window_region.cpp); null does nothing.
+void release_window_region(HRGN region);
+// Posts WM_CLOSE (a dialog) or WM_ENDSESSION (a window) for a pending close request when this is
+// the receiving thread (close_requests.cpp).
 void deliver_close_request(ThreadQueue& queue);
 
 bool window_name_held_elsewhere(const std::u16string& class_name, const std::u16string& title);

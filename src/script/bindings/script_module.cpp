@@ -7,6 +7,8 @@
 
 #include <tolua++.h>
 
+#include "core/lua/guarded.h"
+
 // The packages of bound functions (generated; see the .pkg files beside this one).
 int tolua_voice_open(lua_State* state);
 int tolua_story_open(lua_State* state);
@@ -17,6 +19,7 @@ int tolua_scene_frame_open(lua_State* state);
 int tolua_page_wait_open(lua_State* state);
 int tolua_reading_open(lua_State* state);
 int tolua_choice_open(lua_State* state);
+int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
 
 namespace {
@@ -57,9 +60,10 @@ int tolua_script_open(lua_State* state) {
   tolua_page_wait_open(state);
   tolua_reading_open(state);
   tolua_choice_open(state);
+  tolua_program_open(state);
   tolua_web_open(state);
   RegisterConstants(state);
-  tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
+  tolua_variable(state, "QuietNaN", tovrane::lua::guarded<get_QuietNaN>, nullptr);
   tolua_endmodule(state);
   return 1;
 }

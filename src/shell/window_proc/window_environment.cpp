@@ -1,15 +1,16 @@
 // The window procedure's neighbours as this build has them: the disguise, the top-level menus,
-// the system menu and its message boxes of the front end, the save slots and the skip and auto
+// the system menu and its message boxes of the front end, the save, load, restart and quit questions, the save slots and the skip and auto
 // switches of the story engine, and "nothing there" for the rest.
 #include "shell/window_proc/window_environment.h"
 
 #include "frontend/frame_services.h"
 #include "frontend/menus/message_box.h"
+#include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/system_menu.h"
-#include "platform/windows/window.h"
 #include "script/save/slot_menu.h"
 #include "script/scene/entry_points.h"
 #include "script/scene/scene_frame.h"
+#include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/window_proc/main_window_proc.h"
 
 namespace tovrane::shell {
@@ -19,12 +20,13 @@ void Nothing() {}
 LRESULT PassOn(HWND, UINT, WPARAM, LPARAM) { return 1; }
 int NoCommand() { return 0; }
 int CloseAsWithout() { return 2; }
-void NoSlot(UINT, int, int) {}
-void CloseAtOnce(HWND window) { PostMessageW(window, kQuitMessage, 0, 0); }
+void SlotCommand(UINT command, int ask, int notify) {
+  frontend::command_save_load(static_cast<int>(command), ask, notify);
+}
+void AskQuit(HWND) { frontend::quit_with_confirmation(); }
 std::uint32_t NoFlags() { return 0; }
 void NoPause(bool) {}
 bool NoScreenshot(std::u16string*) { return false; }
-void NoSettings(UINT) {}
 void NoPosting(const std::string&) {}
 void NoWindow(HWND) {}
 bool AllIdle() { return true; }
@@ -33,13 +35,14 @@ bool AllIdle() { return true; }
 WindowEnvironment DefaultWindowEnvironment() {
   return WindowEnvironment{
       .disguise_active = frontend::DisguiseActive,
+      .disguise_available = frontend::disguise_available,
       .disguise_message_hook = PassOn,
       .disguise_close = CloseAsWithout,
       .disguise_show_command = NoCommand,
       .toggle_disguise = Nothing,
-      .slot_command = NoSlot,
-      .restart_confirmation = Nothing,
-      .quit_confirmation = CloseAtOnce,
+      .slot_command = SlotCommand,
+      .restart_confirmation = frontend::restart_with_confirmation,
+      .quit_confirmation = AskQuit,
       .system_menu_may_open = frontend::may_toggle_system_menu,
       .open_system_menu = frontend::toggle_system_menu,
       .system_menu_message_box_open = frontend::message_box_open,
@@ -60,7 +63,7 @@ WindowEnvironment DefaultWindowEnvironment() {
       .restart_story = script::restart_script,
       .framed_menus_idle = AllIdle,
       .capture_screenshot = NoScreenshot,
-      .open_settings_dialog = NoSettings,
+      .open_settings_dialog = OpenSettingsDialog,
       .open_posting_dialog = NoPosting,
       .open_about_dialog = NoWindow,
       .send_support_mail = NoWindow,
