@@ -317,6 +317,25 @@ TEST_F(ToplevelProcessTest, TheCopiedBackdropMatchesTheBlurDrawnStraight) {
   }
 }
 
+TEST_F(ToplevelProcessTest, AfterADeviceResetTheNextFrameMakesTheBlurredBackdropAgain) {
+  StartDevice();
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  DrawCheckers(device);
+  auto menu = OpenTestMenu();
+  const auto draw = [&] {
+    device->BeginScene();
+    Process()->draw();
+    device->EndScene();
+  };
+  draw();
+  ASSERT_NE(Process()->composed_backdrop, nullptr);
+  D3DPRESENT_PARAMETERS p = tovrane::GetD3DApplication()->present_parameters;
+  ASSERT_EQ(tovrane::D3DApplication::Reset(&p), D3D_OK);
+  EXPECT_EQ(Process()->composed_backdrop, nullptr);
+  draw();
+  EXPECT_NE(Process()->composed_backdrop, nullptr);
+}
+
 TEST_F(ToplevelProcessTest, AFailingRenderTargetGivesPlainBlack) {
   StartDevice();
   IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
