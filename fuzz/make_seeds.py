@@ -380,3 +380,13 @@ put('records', 'read_record.dat', struct.pack('<I', 2) +
 put('records', 'choice_record.dat', struct.pack('<I', 2) +
     record_name('ch01.scb') + struct.pack('<IIIII', 2, 0, 2, 7, 3) +
     record_name('ch02.scb') + struct.pack('<III', 1, 1, 0xFFFFFFFF))
+# ---- update server replies: a status, key lines and a last "signature=" line (the seeds'
+# signatures verify with no key) ----
+release = (b'name=Zerin\nmajor=1\nminor=5\nrevision=2\n'
+           b'file=https://updates.example/zerin/setup.exe\nsha256=' + b'ab' * 32 + b'\n'
+           b'file=https://updates.example/zerin/data.pak\nsha256=' + b'0F' * 32 + b'\n'
+           b'exec=bin/setup.exe\n')
+put('update_reply', 'release.txt', b'101\n' + release + b'signature=' + b'A' * 86 + b'==\n')
+put('update_reply', 'no_update.txt', b'100\n')
+put('update_reply', 'odd_keys.txt', b'101 newer\r\nNAME=x\r\nnames=y\nname =z\nExec=../x\nmajor=-70000\n'
+    b'file=http://h\nsha256=zz\nsignature=!!\n')

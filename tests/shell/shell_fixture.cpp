@@ -90,14 +90,18 @@ int ShellTest::CountLogged(const std::u16string& text) const {
   return count;
 }
 
-int RunWinMainUntilFirstFrame() {
+int RunWinMainUntilFirstFrame(std::function<void(HWND window)> first_frame) {
   const std::int32_t no = 0;
   RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no);
   tovrane::shell::FrameEnvironment& frames = tovrane::shell::GetFrameEnvironment();
+  static std::function<void(HWND)> action;
+  action = std::move(first_frame);
   frames.update_all_sprites = [](double) {
     static HWND asked = nullptr;
     const HWND window = tovrane::ShellGlobals().MainWindow;
-    if (window != asked) PostMessageW(asked = window, tovrane::kQuitMessage, 0, 0);
+    if (window == asked) return;
+    if (action) action(window);
+    PostMessageW(asked = window, tovrane::kQuitMessage, 0, 0);
   };
   char command_line[] = "";
   const int result = WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1);
