@@ -90,17 +90,20 @@ int ShellTest::CountLogged(const std::u16string& text) const {
   return count;
 }
 
-int RunWinMainUntilFirstFrame(std::function<void(HWND window)> first_frame) {
+namespace {
+void (*first_frame_call)() = nullptr;
+}  // namespace
+
+int RunWinMainUntilFirstFrame(void (*const at_first_frame)()) {
   const std::int32_t no = 0;
   RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no);
+  first_frame_call = at_first_frame;
   tovrane::shell::FrameEnvironment& frames = tovrane::shell::GetFrameEnvironment();
-  static std::function<void(HWND)> action;
-  action = std::move(first_frame);
   frames.update_all_sprites = [](double) {
     static HWND asked = nullptr;
     const HWND window = tovrane::ShellGlobals().MainWindow;
     if (window == asked) return;
-    if (action) action(window);
+    if (first_frame_call) first_frame_call();
     PostMessageW(asked = window, tovrane::kQuitMessage, 0, 0);
   };
   char command_line[] = "";

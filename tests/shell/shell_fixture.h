@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "device/d3d/shell_globals.h"
@@ -17,9 +16,9 @@
 namespace shell_test {
 
 // The whole program in this process: no network question ("ConnectNetwork" stored as 0), the
-// dialogs answer themselves, and the first frame runs the action (when given) and then asks the
-// main window to close. WinMain's result.
-int RunWinMainUntilFirstFrame(std::function<void(HWND window)> first_frame = {});
+// dialogs answer themselves, and the first frame asks the main window to close (after calling
+// `at_first_frame`, when given). WinMain's result.
+int RunWinMainUntilFirstFrame(void (*at_first_frame)() = nullptr);
 
 class ShellTest : public ::testing::Test {
  protected:

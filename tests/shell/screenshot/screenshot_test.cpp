@@ -134,7 +134,8 @@ TEST_F(Screenshots, AFormatThatCannotBeSavedFailsAndNamesNothing) {
 
 TEST(ScreenshotInAGame, F12WritesAPictureIntoTheUsersScreenshotFolder) {
   const test_support::TempHome home;
-  const int result = RunWinMainUntilFirstFrame([](HWND window) { PostMessageW(window, WM_KEYDOWN, VK_F12, 1); });
+  const int result = RunWinMainUntilFirstFrame(
+      [] { PostMessageW(tovrane::ShellGlobals().MainWindow, WM_KEYDOWN, VK_F12, 1); });
   EXPECT_EQ(result, 0);
   const fs::path folder = home.documents() / "HalvicorWorks" / "zerin_1" / "ss";
   ASSERT_TRUE(fs::is_directory(folder));
