@@ -416,3 +416,14 @@ put('title_data', 'layout_grid.dat', title_layout('a', 4, 3, 1, -1, 0) + title_l
     bytes(24) + title_anim(1, 1, 3) + title_anim(2, 4, 22))
 # An odd size: the target shows page 1, so the seen-conditioned cells read their name indices.
 put('title_data', 'layout_seen.dat', title_layout('*', 6, 1, 2, 1, 0, first_left=0) + title_layout('a', 2, 2, 0, -1, 0) + b'\1')
+
+# ---- update server replies: a status, key lines and a last "signature=" line (the seeds'
+# signatures verify with no key) ----
+release = (b'name=Zerin\nmajor=1\nminor=5\nrevision=2\n'
+           b'file=https://updates.example/zerin/setup.exe\nsha256=' + b'ab' * 32 + b'\n'
+           b'file=https://updates.example/zerin/data.pak\nsha256=' + b'0F' * 32 + b'\n'
+           b'exec=bin/setup.exe\n')
+put('update_reply', 'release.txt', b'101\n' + release + b'signature=' + b'A' * 86 + b'==\n')
+put('update_reply', 'no_update.txt', b'100\n')
+put('update_reply', 'odd_keys.txt', b'101 newer\r\nNAME=x\r\nnames=y\nname =z\nExec=../x\nmajor=-70000\n'
+    b'file=http://h\nsha256=zz\nsignature=!!\n')

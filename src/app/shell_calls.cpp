@@ -25,4 +25,6 @@ int RequestInfoServerReply(const char* const path, const char* const query, char
   return g_calls.request_info_server ? g_calls.request_info_server(path, query, reply) : 0;
 }
 
+bool CheckUpdateAvailable() { return g_calls.check_update && g_calls.check_update(); }
+
 }  // namespace tovrane

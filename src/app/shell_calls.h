@@ -22,6 +22,8 @@ struct ShellCallTable {
   // Asks the information server for a path with an extra query (either may be null); 1 with
   // the reply in `reply` (4,096 bytes: at most 4,095 and a terminating zero), else 0.
   int (*request_info_server)(const char* path, const char* query, char* reply) = nullptr;
+  // Asks the update server whether a newer release exists.
+  bool (*check_update)() = nullptr;
 };
 
 // Installs the shell's calls (a copy); an empty table restores the do-nothing calls.
@@ -34,5 +36,6 @@ int GetCursorShape();
 HRESULT EnableDialogBox(bool on);         // S_OK without a shell
 std::uint8_t SetScreenMode(int mode);     // 0 without a shell
 int RequestInfoServerReply(const char* path, const char* query, char* reply);  // 0 without a shell
+bool CheckUpdateAvailable();  // false without a shell
 
 }  // namespace tovrane

@@ -19,6 +19,7 @@ inline constexpr LPCWSTR WC_TABCONTROL = u"SysTabControl32";
 inline constexpr LPCWSTR WC_LINK = u"SysLink";
 inline constexpr LPCWSTR TRACKBAR_CLASSW = u"msctls_trackbar32";
 inline constexpr LPCWSTR TOOLTIPS_CLASSW = u"tooltips_class32";
+inline constexpr LPCWSTR PROGRESS_CLASSW = u"msctls_progress32";
 
 // ---- Common controls -------------------------------------------------------------------------
 struct INITCOMMONCONTROLSEX {
@@ -297,6 +298,14 @@ constexpr WORD TB_THUMBTRACK = 5;
 constexpr WORD TB_TOP = 6;
 constexpr WORD TB_BOTTOM = 7;
 constexpr WORD TB_ENDTRACK = 8;
+
+// ---- Progress bar ----------------------------------------------------------------------------
+// A bar filled to the position's share of the range (0 to 100 and a step of 10 at first).
+constexpr UINT PBM_SETRANGE = WM_USER + 1;  // lParam MAKELPARAM(minimum, maximum); answers the range before
+constexpr UINT PBM_SETPOS = WM_USER + 2;    // answers the position before
+constexpr UINT PBM_SETSTEP = WM_USER + 4;   // answers the step before
+constexpr UINT PBM_STEPIT = WM_USER + 5;    // past the maximum it starts again from the minimum
+constexpr UINT PBM_GETPOS = WM_USER + 8;
 
 // ---- Links -----------------------------------------------------------------------------------
 constexpr int MAX_LINKID_TEXT = 48;

@@ -158,6 +158,7 @@ void RegisterControlClasses() {
         {WC_LISTBOX, ListBoxProcedure(), CS_DBLCLKS, 0, IDC_ARROW},
         {WC_TABCONTROL, TabControlProcedure(), 0, 0, IDC_ARROW},
         {TRACKBAR_CLASSW, TrackBarProcedure(), 0, 0, IDC_ARROW},
+        {PROGRESS_CLASSW, ProgressBarProcedure(), 0, 0, IDC_ARROW},
         {WC_LINK, LinkProcedure(), 0, 0, IDC_HAND},
         {TOOLTIPS_CLASSW, ToolTipProcedure(), 0, 0, IDC_ARROW},
         {kMenuClass, MenuWindowProcedure(), 0, 0, IDC_ARROW},

@@ -190,6 +190,7 @@ WNDPROC ComboListProcedure();
 WNDPROC ListBoxProcedure();
 WNDPROC TabControlProcedure();
 WNDPROC TrackBarProcedure();
+WNDPROC ProgressBarProcedure();
 WNDPROC LinkProcedure();
 WNDPROC ToolTipProcedure();
 inline constexpr LPCWSTR kComboListClass = u"ComboLBox";

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/files/paths.h"
 #include "platform/kernel/strings.h"
 
 namespace platform {
@@ -56,6 +57,18 @@ bool IsPrivateFile(const std::u16string& path) {
   struct stat info {};
   if (::stat(Utf16ToUtf8(path).c_str(), &info) != 0) return false;
   return (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool EnsurePrivateFolder(const std::u16string& path) {
+  std::string host = HostPath(path);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  if (host.empty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
+  ::mkdir(host.c_str(), S_IRWXU);
+  struct stat info {};
+  return ::lstat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Dates and times over the C library's clock and time-zone rules.
 #include "platform/kernel/datetime.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
@@ -18,7 +19,11 @@ FILETIME file_time_of(std::int64_t ticks) {
   return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFF), static_cast<DWORD>(value >> 32)};
 }
 
+// A fixed moment set by a test, or -1 for the system's clock.
+std::atomic<std::int64_t> fixed_ticks{-1};
+
 std::int64_t now_ticks() {
+  if (const std::int64_t fixed = fixed_ticks.load(); fixed >= 0) return fixed;
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   return std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() / 100 + kEpochDifference;
 }
@@ -107,3 +112,7 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
   const auto ta = static_cast<std::uint64_t>(ticks_of(*a)), tb = static_cast<std::uint64_t>(ticks_of(*b));
   return ta < tb ? -1 : (ta > tb ? 1 : 0);
 }
+
+namespace platform::test {
+void FixSystemTime(const FILETIME* utc) { fixed_ticks.store(utc ? ticks_of(*utc) : -1); }
+}  // namespace platform::test

@@ -27,3 +27,9 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* system_time, FILETIME* file_time);
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
 // -1, 0 or 1.
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
+
+namespace platform::test {
+// Stops the clock of GetSystemTime, GetLocalTime and GetSystemTimeAsFileTime at this moment;
+// null lets it run again.
+void FixSystemTime(const FILETIME* utc);
+}  // namespace platform::test

@@ -18,6 +18,8 @@ const char* web_cmd_RequestGameServer(const char* const path, const char* const 
   return reply;
 }
 
+bool web_cmd_CheckUpdate() { return tovrane::CheckUpdateAvailable(); }
+
 const char* web_cmd_EncodeBase64(const char* const text, const bool escape) {
   static char encoded[kBufferSize];  // 4,095 characters and the terminator
   const char* const bytes = text ? text : "";

@@ -4,8 +4,10 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "shell/dialogs/screenshot_post_dialog.h"
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
+#include "shell/dialogs/update_download_dialog.h"
 
 namespace tovrane::shell {
 namespace {
@@ -74,6 +76,8 @@ void RegisterShellDialogs() {
   for (const DialogTemplate* dialog : {&kEmergency, &kScreenModeError, &kLanguage, &kLauncher, &kTextInput})
     platform::RegisterDialogTemplate(*dialog);
   RegisterSettingsDialogs();
+  RegisterScreenshotPostDialog();
+  RegisterUpdateDownloadDialog();
 }
 
 }  // namespace tovrane::shell

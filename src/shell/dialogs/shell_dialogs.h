@@ -9,7 +9,8 @@
 
 namespace tovrane::shell {
 
-// Registers the shell's dialog templates (134, 130, 235, 144, 136, and the settings dialog's).
+// Registers the shell's dialog templates (134, 130, 235, 144, 136, the settings dialog's, the
+// screenshot posting 142 and the update download 147).
 void RegisterShellDialogs();
 
 class scaled_font_t;
@@ -50,13 +51,5 @@ INT_PTR TextInputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 // The missing-DirectX-files check: true to go on with the start.
 bool CheckDirectXFiles();
-// The start-up update check (argument 0): nonzero when an update was started. No update
-// server is known to this build: 0.
-int RunUpdateCheck(int argument);
-
-namespace test {
-// How many update checks ran in this process.
-int UpdateChecksRun();
-}  // namespace test
 
 }  // namespace tovrane::shell

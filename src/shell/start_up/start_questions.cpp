@@ -5,6 +5,7 @@
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/settings/account_store.h"
 #include "shell/start_up/game_start.h"
+#include "shell/web/update_check.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"
 
@@ -57,7 +58,7 @@ bool PassStartChecks() {
   }
   ReadUserAccount();
   // Step 15: the update check; a started update ends this start.
-  if (Settings().ConnectNetwork && Settings().AutoUpdate && RunUpdateCheck(0) != 0) return false;
+  if (Settings().ConnectNetwork && Settings().AutoUpdate && RunUpdateCheck(nullptr) != 0) return false;
   // Step 16: the DirectX files. Step 17: the launcher.
   if (!CheckDirectXFiles()) return false;
   return ShowLauncher() != IDCANCEL;

@@ -9,6 +9,7 @@
 #include "platform/windows/windows.h"
 #include "shell/cursor/mouse_cursor.h"
 #include "shell/web/info_server.h"
+#include "shell/web/update_check.h"
 #include "shell/window/main_window.h"
 
 namespace tovrane::shell {
@@ -86,6 +87,7 @@ void InstallShellCalls() {
   calls.enable_dialog_box = SwitchDialogBoxMode;
   calls.set_screen_mode = SwitchScreenMode;
   calls.request_info_server = RequestInfoServerForScript;
+  calls.check_update = CheckUpdateForScript;
   SetShellCalls(calls);
 }
 

@@ -1,6 +1,6 @@
 // The window procedure's neighbours as this build has them: the window disguises, the top-level menus,
 // the system menu and its message boxes of the front end, the save, load, restart and quit questions, the save slots and the skip and auto
-// switches of the story engine, and "nothing there" for the rest.
+// switches of the story engine, its posting permission, screenshots and their posting, and "nothing there" for the rest.
 #include "shell/window_proc/window_environment.h"
 
 #include "frontend/disguise/disguise.h"
@@ -11,7 +11,10 @@
 #include "script/save/slot_menu.h"
 #include "script/scene/entry_points.h"
 #include "script/scene/scene_frame.h"
+#include "script/scene/system_flags.h"
+#include "shell/dialogs/screenshot_post_dialog.h"
 #include "shell/dialogs/settings/settings_dialog.h"
+#include "shell/screenshot/screenshot.h"
 #include "shell/window_proc/main_window_proc.h"
 
 namespace tovrane::shell {
@@ -24,8 +27,8 @@ void SlotCommand(UINT command, int ask, int notify) {
 void AskQuit(HWND) { frontend::quit_with_confirmation(); }
 std::uint32_t NoFlags() { return 0; }
 void NoPause(bool) {}
-bool NoScreenshot(std::u16string*) { return false; }
-void NoPosting(const std::string&) {}
+// The story engine's system flag "SSUploadEnable".
+bool PostingAllowed() { return script::get_system_flag(13); }
 void NoWindow(HWND) {}
 bool AllIdle() { return true; }
 }  // namespace
@@ -53,16 +56,16 @@ WindowEnvironment DefaultWindowEnvironment() {
       .system_flags = NoFlags,
       .message_log_has_messages = No,
       .message_system_busy = No,
-      .allows_posting = No,
+      .allows_posting = PostingAllowed,
       .quick_save_exists = script::quick_save_exists,
       .scan_save_slots = script::scan_save_slots,
       .report_state = Nothing,
       .stop_voices = NoPause,
       .restart_story = script::restart_script,
       .framed_menus_idle = AllIdle,
-      .capture_screenshot = NoScreenshot,
+      .capture_screenshot = CaptureScreenshotAutomatic,
       .open_settings_dialog = OpenSettingsDialog,
-      .open_posting_dialog = NoPosting,
+      .open_posting_dialog = OpenScreenshotPostDialog,
       .open_about_dialog = NoWindow,
       .send_support_mail = NoWindow,
   };

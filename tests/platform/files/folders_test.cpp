@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/files/private_file.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/strings.h"
 #include "support/temp_home.h"
@@ -44,5 +48,23 @@ TEST(DebugOutput, CaptureSeesTheTextExactly) {
   OutputDebugStringW(u"line\r\n");
   OutputDebugStringA("caf\xC3\xA9");
   EXPECT_EQ(capture.Text(), u"line\r\ncaf\u00E9");
+}
+}  // namespace
+
+namespace {
+TEST(Folders, APrivateFolderIsMadeForItsOwnerAndAnOpenOneIsRefused) {
+  namespace fs = std::filesystem;
+  test_support::TempDir dir;
+  const fs::path made = dir.path() / "a" / "updates";
+  EXPECT_TRUE(platform::EnsurePrivateFolder(platform::Utf8ToUtf16((dir.path() / "a").string()) + u"\\updates\\"));
+  EXPECT_EQ(fs::status(made).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  EXPECT_TRUE(platform::EnsurePrivateFolder(platform::Utf8ToUtf16(made.string()))) << "kept as it is";
+  fs::permissions(made, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_FALSE(platform::EnsurePrivateFolder(platform::Utf8ToUtf16(made.string()))) << "others may write it";
+  const fs::path link = dir.path() / "link";
+  fs::create_directory_symlink(dir.path() / "a", link);
+  EXPECT_FALSE(platform::EnsurePrivateFolder(platform::Utf8ToUtf16(link.string()))) << "a link is no folder";
+  std::ofstream(dir.path() / "file") << "x";
+  EXPECT_FALSE(platform::EnsurePrivateFolder(platform::Utf8ToUtf16((dir.path() / "file").string())));
 }
 }  // namespace

@@ -56,3 +56,24 @@ TEST_F(TimeZone, LocalFileTimeAddsTheOffset) {
   EXPECT_EQ(CompareFileTime(&file, &file), 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(TimeZone, AFixedMomentStopsTheClockUntilReleased) {
+  Use("UTC0");
+  SYSTEMTIME moment{2001, 3, 0, 14, 15, 9, 26, 535};
+  FILETIME utc{};
+  ASSERT_TRUE(SystemTimeToFileTime(&moment, &utc));
+  platform::test::FixSystemTime(&utc);
+  SYSTEMTIME first{}, second{};
+  GetLocalTime(&first);
+  GetLocalTime(&second);
+  platform::test::FixSystemTime(nullptr);
+  EXPECT_EQ(first.wYear, 2001);
+  EXPECT_EQ(first.wHour, 15);
+  EXPECT_EQ(first.wSecond, 26);
+  EXPECT_EQ(second.wMilliseconds, first.wMilliseconds);
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  EXPECT_GT(now.wYear, 2001) << "the clock runs again";
+}
+}  // namespace

@@ -1,4 +1,8 @@
 // Scripted message boxes and ShellExecuteW recorded instead of started.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files/paths.h"
 #include "support/temp_home.h"
 #include "support/test_names.h"
 #include "window_log.h"
@@ -82,4 +86,38 @@ TEST_F(ShellExecute, MissingFilesAndUnknownVerbsFail) {
   EXPECT_TRUE(platform::test::ShellExecuteCalls().empty());
   ShellExecuteW(nullptr, nullptr, u"mailto:support@example.org?subject=a%20b", nullptr, nullptr, SW_SHOWDEFAULT);
   EXPECT_EQ(platform::test::ShellExecuteCalls().size(), 1u);
+}
+
+TEST_F(ShellExecute, AProgramItsOwnerMayExecuteStartsItselfWithItsArgumentsInItsFolder) {
+  test_support::TempDir dir;
+  const std::filesystem::path program = dir.path() / "setup.exe";
+  std::ofstream(program) << "program";
+  const std::u16string path = platform::FromHostPath(program.string());
+  const std::u16string folder = platform::FromHostPath(dir.path().string());
+  ShellExecuteW(nullptr, u"open", path.c_str(), u"--quiet \"a b\"", folder.c_str(), SW_SHOWNORMAL);
+  ASSERT_TRUE(platform::MakeExecutableForOwner(path.c_str()));
+  EXPECT_NE(std::filesystem::status(program).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+  EXPECT_EQ(std::filesystem::status(program).permissions() & std::filesystem::perms::others_exec,
+            std::filesystem::perms::none)
+      << "only its owner";
+  ShellExecuteW(nullptr, u"open", path.c_str(), u"--quiet \"a b\"", folder.c_str(), SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const auto calls = platform::test::ShellExecuteCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"xdg-open", program.string()})) << "not executable yet";
+  EXPECT_EQ(calls[1].argv, (std::vector<std::string>{program.string(), "--quiet", "a b"}));
+  EXPECT_EQ(calls[1].folder, folder);
+  EXPECT_EQ(calls[2].argv, (std::vector<std::string>{program.string()}));
+  EXPECT_FALSE(platform::MakeExecutableForOwner(folder.c_str())) << "a folder is no program";
+}
+
+TEST_F(ShellExecute, ATestMayMakeTheStartFail) {
+  platform::test::FailShellExecute(SE_ERR_ACCESSDENIED);
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, nullptr, u"https://example.org", nullptr, nullptr, 1)),
+            static_cast<ULONG_PTR>(SE_ERR_ACCESSDENIED));
+  EXPECT_EQ(platform::test::ShellExecuteCalls().size(), 1u);
+  platform::test::ClearShellExecuteCalls();
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, nullptr, u"https://example.org", nullptr, nullptr, 1)),
+            42u);
 }

@@ -8,6 +8,7 @@
 #include "platform/windows/message_box.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/shell_fixture.h"
+#include "shell/web/update_check.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/registry_settings.h"
 

@@ -78,3 +78,17 @@ TEST_F(WebCommandsInAScriptStep, WithoutTheNetworkPermissionTheRequestAnswersEmp
 }
 
 }  // namespace
+
+namespace {
+TEST_F(WebCommandsInAScriptStep, CheckUpdateAnswersWhetherTheUpdateServerHasANewerRelease) {
+  EXPECT_EQ(Evaluate("CheckUpdate()"), "false") << "no update server is configured";
+  EXPECT_TRUE(server_.Requests().empty());
+  web_test::StoreRoot(server_.BaseUrl() + "update/", u"UpdateServerRoot");
+  server_.SetReply("/update/", test_support::TextReply("101\nname=Zerin\n"));
+  EXPECT_EQ(Evaluate("CheckUpdate()"), "true");
+  server_.SetReply("/update/", test_support::TextReply("100\n"));
+  EXPECT_EQ(Evaluate("CheckUpdate()"), "false");
+  ASSERT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(server_.Requests()[0].target.find("account="), std::string::npos) << "the update server hears no account";
+}
+}  // namespace
