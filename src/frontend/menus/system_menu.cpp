@@ -81,6 +81,11 @@ void system_menu_t::add_entries() {
 }
 
 void system_menu_t::open_slot_menu(toplevel_menu_ptr slots) {
+  // Without a slot menu to open the choice is refused, not accepted.
+  if (!slots) {
+    PlaySoundEffect(u"se003");
+    return;
+  }
   PlaySoundEffect(u"se001");
   open_toplevel_menu(std::move(slots));
 }

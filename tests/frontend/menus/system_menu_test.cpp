@@ -163,15 +163,17 @@ TEST_F(SystemMenuEntriesTest, SaveAndLoadOpenTheirSlotMenusInTheFamily) {
   tovrane::script::SceneSystemFlags& flags = tovrane::script::scene_state().flags;
   flags.SaveEnable = 1;
   auto menu = Open();
-  Choose(*menu, 0);  // no slot menu yet: only the sound
+  TakeSounds();
+  Choose(*menu, 0);  // no slot menu to open: the choice is refused
   EXPECT_EQ(toplevel_menu_stack().size(), 1u);
+  EXPECT_EQ(TakeSounds(), std::vector<std::string>{"se003"});
   slot_menu_makers().save_menu = [](const bool family, int, int) -> toplevel_menu_ptr {
     return std::make_shared<slot_menu_stand_in_t>(save_load_menu_t::kSave, family);
   };
   Choose(*menu, 0);
   EXPECT_TRUE(save_load_menu_open());
   EXPECT_TRUE(toplevel_menu_stack().front()->family);
-  EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"se001", "se001"}));
+  EXPECT_EQ(TakeSounds(), std::vector<std::string>{"se001"});
   EXPECT_FALSE(may_toggle_system_menu());
   EXPECT_TRUE(close_system_family(false));
   EXPECT_FALSE(toplevel_menu_open());
