@@ -11,6 +11,7 @@
 #include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "core/scene3d/effect_runtime.h"
+#include "device/d3d/scoped_states.h"
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
 #include "effect/easing/effect_easing.h"
@@ -100,12 +101,7 @@ void SetItemStates(IDirect3DDevice9Ex* device, const bool exact_scale) {
   device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
   device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
   device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  SetModulatedStage0(device);
   for (const D3DRENDERSTATETYPE off : {D3DRS_FOGENABLE, D3DRS_LIGHTING, D3DRS_SPECULARENABLE, D3DRS_ZENABLE,
                                        D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE})
     device->SetRenderState(off, FALSE);
@@ -196,6 +192,9 @@ void draw_title_quad(D3DTexture* texture, const D3DFloatRect& d, const RECT* sou
       quad[i].z = 0.0f;
     }
   }
+  // Animation records come from files: a corner they threw out of the numbers draws nothing.
+  for (const ScreenVertex& v : quad)
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;
   const HRESULT bound = device->SetTexture(0, texture ? texture->texture : nullptr);
   if (FAILED(bound)) LogPrintfA("%s: %s", "D3D_SetTexture", GetHResultText(bound));
   device->SetFVF(kQuadFvf);

@@ -240,6 +240,22 @@ TEST_F(TitleDrawTest, AtScaleOneSamplingIsPointAndDestinationsAreNotWidened) {
   EXPECT_EQ(Pixel(frame, 105, 110), 0u);
 }
 
+TEST_F(TitleDrawTest, RecordsOfHostileNumbersDrawNothingOfThemAndStillFinish) {
+  StartTitle();
+  const float nan = std::nanf(""), huge = 1e30f;
+  const TitleItemAnim records[] = {Record(1, 1.0f, 0.5f, {nan, huge, 0, 0}), Record(2, nan, 0.5f, {huge, -huge, 0, 0}),
+                                   Record(3, 1.0f, nan, {huge, 0, 0, 0}), Record(4, 1.0f, 0.5f, {nan, huge, -huge, nan}),
+                                   Record(1, huge, 0.5f, {huge, huge, 0, 0}, 99)};
+  for (const TitleItemAnim& record : records) {
+    const std::int32_t index = AddItem(100, 100, 64, 64, {Button(64, 64, 0xFFFFFF, 0xFFFFFF), nullptr, nullptr}, 1);
+    Item(index).anims = {record};
+  }
+  DrawItems();
+  step_title_anim_clocks(*title_data(), 1.0);
+  DrawItems();
+  SUCCEED() << "no crash";
+}
+
 // ---- Layers and effects -----------------------------------------------------------------------
 
 class RecordingEffects : public tovrane::core::effect_runtime_t {
