@@ -84,4 +84,13 @@ DWORD premultiply_alpha(const DWORD argb) {
   return alpha << 24 | scaled(argb >> 16) << 16 | scaled(argb >> 8) << 8 | scaled(argb);
 }
 
+void SetModulatedStage0(IDirect3DDevice9* const device) {
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+}
+
 }  // namespace tovrane

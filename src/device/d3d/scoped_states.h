@@ -58,6 +58,9 @@ struct scoped_sampler_filter_t {
   entry_t entries[2];
 };
 
+// Texture stage 0 as 2D pictures draw: colour and alpha both the texture times the diffuse colour.
+void SetModulatedStage0(IDirect3DDevice9* device);
+
 // Channels in 0..1, truncated, not clamped: A << 24 | R << 16 | G << 8 | B. Outside 0..1 a
 // channel keeps the low 8 bits of its truncated value (-0.5 gives 0x81, 1.2 gives 0x32);
 // non-finite and enormous values give 0.

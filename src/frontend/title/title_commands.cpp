@@ -1,14 +1,23 @@
-// The title's script functions: the data loaders, the seen flags, modes and pages, and the
-// batches of items.
+// The title's script functions: the data loaders, the seen flags, modes and pages, the batches of
+// items, the capture of the drawn title, the memory menu and the calls of a picture's script.
 #include "frontend/title/title_commands.h"
 
 #include <algorithm>
+#include <array>
 
+#include "device/d3d/d3d_application.h"
+#include "frontend/title/title_balloon.h"
+#include "frontend/title/title_draw.h"
 #include "frontend/title/title_files.h"
 #include "frontend/title/title_flags.h"
 #include "frontend/title/title_items.h"
+#include "frontend/title/title_memory_menu.h"
 #include "frontend/title/title_pages.h"
 #include "platform/kernel/format.h"
+#include "platform/kernel/strings.h"
+#include "script/protocol/script_stack.h"
+#include "script/scene/entry_points.h"
+#include "script/scene/layer_creators.h"
 #include "tlib/rounding.h"
 #include "tlib/sys/log.h"
 
@@ -21,6 +30,12 @@ constexpr std::size_t kFieldLimit = 300;
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
 std::u16string DataFilePath(const char* name) { return title_data_path(Text(name)); }
+
+// The script of the title's pictures and the label every picture has.
+constexpr char16_t kPictureScript[] = u"title_cg";
+constexpr char kPictureDefaultLabel[] = "normal";
+// The longest label a picture's first name gives.
+constexpr std::size_t kPictureLabelLimit = 63;
 
 bool Logged(const bool result, const char* line) {
   if (!result) LogPrintfA("%s", line);
@@ -135,3 +150,53 @@ bool title_cmd_add_items(const char* layout, const double number, const char* ex
   return Logged(add_title_items(layout_name, anim_name), "Title: AddItem error.");
 }
 void title_cmd_end_items() { end_title_item_batch(); }
+
+void title_cmd_capture() {
+  // The scripts run between frames: the drawing gets a scene of its own, ended before the copy.
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  const bool own_scene = device && SUCCEEDED(device->BeginScene());
+  draw_title_items();
+  if (own_scene) device->EndScene();
+  const std::u16string name = u"title";
+  tovrane::script::create_capture_layer(&name, nullptr, 1.0f, 0);
+}
+
+void title_cmd_capture_visual(double) {}
+
+void title_cmd_call_visual(const double item, const char*, const char*, const char*) {
+  const std::int32_t index = truncate_to_int32(item);
+  const TitleFlagState& flags = title_flags();
+  if (index < 0 || static_cast<std::size_t>(index) >= flags.names.size()) return;
+  close_title_balloon();
+  const std::u16string path = tovrane::script::ScriptPath(kPictureScript);
+  if (!tovrane::script::IsExistLabel(&path, kPictureDefaultLabel)) return;
+  const std::string& entry = flags.names[static_cast<std::size_t>(index)];
+  const std::string first = entry.substr(0, std::min(entry.find('+'), kPictureLabelLimit));
+  const bool own_label = !first.empty() && tovrane::script::IsExistLabel(&path, first);
+  tovrane::script::call_script_label(kPictureScript, own_label ? first : std::string(kPictureDefaultLabel));
+}
+
+void title_cmd_me_menu(const double item, const char* line1, const char* line2, const char* line3, const char* line4,
+                       const char* line5, const char* line6, const char* line7, const char* line8) {
+  const char* const texts[kMeMenuLines] = {line1, line2, line3, line4, line5, line6, line7, line8};
+  std::array<std::u16string, kMeMenuLines> wide;
+  std::array<const char16_t*, kMeMenuLines> labels{};
+  for (std::size_t k = 0; k < kMeMenuLines; ++k) {
+    if (!texts[k] || !*texts[k]) continue;
+    wide[k] = platform::Utf8ToUtf16(texts[k]);
+    labels[k] = wide[k].c_str();
+  }
+  open_me_menu(static_cast<std::uint32_t>(truncate_to_int32(item)), labels);
+}
+
+void title_cmd_me_call(const double picture, const char* label) {
+  const std::uint32_t entry = me_item();
+  const TitleFlagState& flags = title_flags();
+  if (entry >= flags.names.size()) return;
+  const std::vector<std::string_view> names = split_title_names(flags.names[entry]);
+  const std::int32_t position = truncate_to_int32(picture);
+  if (position < 0 || static_cast<std::size_t>(position) >= names.size()) return;
+  close_title_balloon();
+  const std::u16string script = platform::Utf8ToUtf16(std::string(names[static_cast<std::size_t>(position)]));
+  tovrane::script::call_script_label(script.c_str(), Text(label));
+}

@@ -1,5 +1,6 @@
 // The bodies behind the title's script functions: texts arrive as UTF-8 (nil as empty) and
 // numbers as doubles, cut toward zero to 32-bit integers here; failed loads write their log line.
+// Also the capture of the drawn title, the memory menu and the calls of a picture's script.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,12 @@ void title_cmd_init_mouse();
 void title_cmd_begin_items();
 bool title_cmd_add_items(const char* layout, double number, const char* extra);
 void title_cmd_end_items();
+void title_cmd_capture();
+void title_cmd_capture_visual(double number);
+void title_cmd_call_visual(double item, const char* second, const char* third, const char* fourth);
+void title_cmd_me_menu(double item, const char* line1, const char* line2, const char* line3, const char* line4,
+                       const char* line5, const char* line6, const char* line7, const char* line8);
+void title_cmd_me_call(double picture, const char* label);
 
 namespace tovrane::frontend {
 

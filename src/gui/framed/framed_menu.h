@@ -151,6 +151,9 @@ class CMenu {
   // The item's rectangle cut to the client rectangle's height; 0 outside the list.
   int GetItemRect(RECT* out, int index) const;
   int CallCallback(int message, std::intptr_t argument);
+  // Draws the item's text where the menu draws it, in `colour` (an owner's message 16 that
+  // colours its items); false without text or font.
+  bool DrawItemText(const ItemDraw& record, std::uint32_t colour);
 
   static const std::list<CMenu*>& OpenMenus();
   static CMenu* Current();

@@ -233,10 +233,20 @@ void CMenu::DrawItems() {
     ItemDraw record{i, rect, &item};
     const int owner_drew = CallCallback(kDrawItem, reinterpret_cast<std::intptr_t>(&record));
     if (!IsOpen(this)) return;
-    if (owner_drew || !font || item.text.empty()) continue;
-    const SIZE size = text_sizes[static_cast<std::size_t>(i)];
-    DrawTinted(*font, rect.left, top + (height - size.cy) / 2, item.text, tint);
+    if (!owner_drew) DrawItemText(record, tint);
   }
+}
+
+bool CMenu::DrawItemText(const ItemDraw& record, const std::uint32_t colour) {
+  const Item* item = record.item;
+  if (!item && record.index >= 0 && static_cast<std::size_t>(record.index) < items.size())
+    item = items[static_cast<std::size_t>(record.index)].get();
+  if (!item || !font || !font->Shared() || item->text.empty()) return false;
+  const std::size_t index = static_cast<std::size_t>(record.index);
+  const int height = record.rect.bottom - record.rect.top;
+  const int text_height = index < text_sizes.size() ? text_sizes[index].cy : 0;
+  DrawTinted(*font, record.rect.left, record.rect.top + (height - text_height) / 2, item->text, colour);
+  return true;
 }
 
 void CMenu::PlacePointer(const RECT& item) {

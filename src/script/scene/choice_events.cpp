@@ -7,7 +7,6 @@
 #include "app/shell_state.h"
 #include "core/sound/sound_effect.h"
 #include "device/d3d/shell_globals.h"
-#include "device/fonts/d3d_font.h"
 #include "device/input/input_state.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/window.h"
@@ -99,17 +98,8 @@ int DrawItem(CMenu& menu, const CMenu::ItemDraw* const record) {
   if (!record) return 0;
   const CMenu::Item* item = record->item;
   if (!item && Inside(menu, record->index)) item = menu.items[static_cast<std::size_t>(record->index)].get();
-  if (!item || item->word == kChoicePlainColour || !menu.font || !menu.font->Shared() || item->text.empty()) return 0;
-  const std::size_t index = static_cast<std::size_t>(record->index);
-  const int height = record->rect.bottom - record->rect.top;
-  const int text_height = index < menu.text_sizes.size() ? menu.text_sizes[index].cy : 0;
-  static const float kPlain[1][2] = {{0, 0}};
-  D3DFont& font = *menu.font;
-  std::uint32_t pending = 0, current = item->word;
-  D3DFont::Draw(*font.Shared(), record->rect.left, record->rect.top + (height - text_height) / 2, kPlain, 1,
-                item->text.c_str(), item->text.c_str() + item->text.size(), font.scale_x, font.scale_y,
-                font.DrawFlags(), item->word, &pending, &current, font.user_icon);
-  return 1;
+  if (!item || item->word == kChoicePlainColour) return 0;
+  return menu.DrawItemText(*record, item->word) ? 1 : 0;
 }
 
 int Shortcuts(CMenu* const menu, void* const user) {

@@ -9,6 +9,7 @@
 #include "app/process/process.h"
 #include "core/scene3d/effect_runtime.h"
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/scoped_states.h"
 #include "script/scene/layer_creators.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_hooks.h"
@@ -63,12 +64,7 @@ void SetFixedStates(IDirect3DDevice9Ex* device) {
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  SetModulatedStage0(device);
 }
 
 void BindStage1(IDirect3DDevice9Ex* device, IDirect3DBaseTexture9* texture) {

@@ -10,6 +10,7 @@
 #include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
+#include "device/d3d/scoped_states.h"
 #include "device/d3d/texture.h"
 #include "device/fonts/d3d_font.h"
 #include "script/message/backlog.h"
@@ -87,12 +88,7 @@ void SetDeviceStates(IDirect3DDevice9Ex& d) {
   d.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
   d.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
   d.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-  d.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  d.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  d.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  SetModulatedStage0(&d);
   d.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   d.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   d.SetRenderState(D3DRS_FOGENABLE, FALSE);
