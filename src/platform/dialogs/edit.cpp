@@ -1,6 +1,9 @@
 // Edit fields: single-line fields with a caret, a selection, typing, deleting and a length
-// limit; multi-line fields wrap their text and scroll by lines (the read-only help texts).
-// The window's title holds the text; the caret and the selection are character indexes.
+// limit; multi-line fields wrap their text at spaces to the field's width. A read-only one
+// scrolls by lines (the help texts); an editable one takes lines (Return gives CR LF under
+// ES_WANTRETURN), deletes a line break whole, moves its caret by lines and pages, and its view
+// follows the caret. The window's title holds the text; the caret and the selection are
+// character indexes.
 #include <algorithm>
 
 #include "platform/dialogs/dialog_internal.h"
@@ -10,6 +13,26 @@ namespace platform::dialogs {
 namespace {
 constexpr int kPadding = 3;
 constexpr std::size_t kDefaultLimit = 30000;
+
+// One shown line of a multi-line field: [start, end) of the text, without its line break.
+struct Row {
+  std::size_t start;
+  std::size_t end;
+};
+
+// The length of the line break at `at` (CR LF, a lone CR or a lone LF), 0 when there is none.
+std::size_t BreakAt(const std::u16string& text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  if (text[at] == u'\r') return at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+  return text[at] == u'\n' ? 1 : 0;
+}
+
+// The length of the line break that ends right before `at`, 0 when there is none.
+std::size_t BreakBefore(const std::u16string& text, std::size_t at) {
+  if (at == 0) return 0;
+  if (text[at - 1] == u'\n') return at >= 2 && text[at - 2] == u'\r' ? 2 : 1;
+  return text[at - 1] == u'\r' ? 1 : 0;
+}
 
 class Edit final : public Control {
  public:
@@ -39,6 +62,15 @@ class Edit final : public Control {
   int visible_lines() const { return std::max(1, (client().bottom - 2 * kPadding) / std::max(1, LineHeight(font()))); }
   int line_count() const;
   void scroll_lines(int delta);
+  // The shown lines of a multi-line field at its width (at least one).
+  std::vector<Row> rows() const;
+  static std::size_t row_of(const std::vector<Row>& rows, std::size_t index);
+  int x_in_row(const Row& row, std::size_t index) const;
+  std::size_t index_in_row(const Row& row, int x) const;
+  // The caret's line moved into view (ES_AUTOVSCROLL).
+  void follow_caret();
+  bool editable_lines() const { return multiline() && !read_only(); }
+  void move_by_rows(int delta, bool shift);
 
   std::size_t caret_ = 0, anchor_ = 0;
   std::size_t limit_ = kDefaultLimit;
@@ -82,10 +114,17 @@ void Edit::on_char(char16_t c) {
     select(0, text().size());
     return;
   }
+  if (c == 0x1B && multiline()) {
+    // A multi-line field keeps Escape from the dialog manager; it cancels the dialog itself.
+    const HWND dialog = DialogAround(window());
+    if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), reinterpret_cast<LPARAM>(window()));
+    return;
+  }
   if (read_only()) return;
   if (c == 0x08) {
-    if (caret_ == anchor_ && caret_ > 0) anchor_ = caret_ - 1;
+    if (caret_ == anchor_ && caret_ > 0) anchor_ = caret_ - std::max<std::size_t>(1, BreakBefore(text(), caret_));
     if (caret_ != anchor_) replace_selection(u"", true);
+    follow_caret();
     return;
   }
   const bool line_break = (c == u'\r' || c == u'\n') && multiline() && (style() & ES_WANTRETURN);
@@ -97,39 +136,138 @@ void Edit::on_char(char16_t c) {
   if ((style() & ES_UPPERCASE) && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
   if ((style() & ES_LOWERCASE) && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   replace_selection(line_break ? std::u16string(u"\r\n") : std::u16string(1, c), true);
+  follow_caret();
 }
 
 void Edit::on_key(UINT vk) {
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const std::size_t length = text().size();
-  auto move = [&](std::size_t to) { select(shift ? anchor_ : to, to); };
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  const std::u16string value = text();
+  auto move = [&](std::size_t to) {
+    select(shift ? anchor_ : to, to);
+    follow_caret();
+  };
+  // Home and End of an editable multi-line field keep to the caret's line unless Ctrl is held.
+  const bool by_row = editable_lines() && !ctrl;
   switch (vk) {
     case VK_LEFT:
       if (!shift && caret_ != anchor_) move(selection_start());
-      else move(caret_ > 0 ? caret_ - 1 : 0);
+      else move(caret_ > 0 ? caret_ - std::max<std::size_t>(1, BreakBefore(value, caret_)) : 0);
       break;
     case VK_RIGHT:
       if (!shift && caret_ != anchor_) move(selection_end());
-      else move(std::min(caret_ + 1, length));
+      else move(std::min(caret_ + std::max<std::size_t>(1, BreakAt(value, caret_)), length));
       break;
-    case VK_HOME: move(0); break;
-    case VK_END: move(length); break;
+    case VK_HOME:
+      if (by_row) {
+        const auto shown_rows = rows();
+        move(shown_rows[row_of(shown_rows, caret_)].start);
+      } else {
+        move(0);
+      }
+      break;
+    case VK_END:
+      if (by_row) {
+        const auto shown_rows = rows();
+        move(shown_rows[row_of(shown_rows, caret_)].end);
+      } else {
+        move(length);
+      }
+      break;
     case VK_DELETE:
       if (read_only()) break;
-      if (caret_ == anchor_ && caret_ < length) anchor_ = caret_ + 1;
+      if (caret_ == anchor_ && caret_ < length) anchor_ = caret_ + std::max<std::size_t>(1, BreakAt(value, caret_));
       if (caret_ != anchor_) replace_selection(u"", true);
+      follow_caret();
       break;
-    case VK_UP: scroll_lines(-1); break;
-    case VK_DOWN: scroll_lines(1); break;
-    case VK_PRIOR: scroll_lines(-visible_lines()); break;
-    case VK_NEXT: scroll_lines(visible_lines()); break;
+    case VK_UP: editable_lines() ? move_by_rows(-1, shift) : scroll_lines(-1); break;
+    case VK_DOWN: editable_lines() ? move_by_rows(1, shift) : scroll_lines(1); break;
+    case VK_PRIOR: editable_lines() ? move_by_rows(-visible_lines(), shift) : scroll_lines(-visible_lines()); break;
+    case VK_NEXT: editable_lines() ? move_by_rows(visible_lines(), shift) : scroll_lines(visible_lines()); break;
     default: break;
   }
 }
 
-int Edit::line_count() const {
-  return static_cast<int>(LayoutLines(font(), shown(text()), client().right - 2 * kPadding).size());
+std::vector<Row> Edit::rows() const {
+  const std::u16string value = shown(text());
+  const int room = client().right - 2 * kPadding;
+  std::vector<int> widths(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) widths[i] = TextWidth(font(), std::u16string_view(value).substr(i, 1));
+  std::vector<Row> out;
+  std::size_t line = 0;
+  for (;;) {
+    std::size_t line_end = line;
+    while (line_end < value.size() && !BreakAt(value, line_end)) ++line_end;
+    // Wrapped at the last space that fits, else inside the word; every row keeps a character.
+    std::size_t start = line;
+    for (;;) {
+      int width = 0;
+      std::size_t k = start;
+      std::size_t after_space = 0;
+      while (k < line_end && (k == start || room <= 0 || width + widths[k] <= room)) {
+        width += widths[k];
+        if (value[k] == u' ') after_space = k + 1;
+        ++k;
+      }
+      if (k >= line_end || room <= 0) {
+        out.push_back(Row{start, line_end});
+        break;
+      }
+      const std::size_t cut = after_space > start ? after_space : k;
+      out.push_back(Row{start, cut});
+      start = cut;
+    }
+    if (line_end >= value.size()) break;
+    line = line_end + BreakAt(value, line_end);
+  }
+  return out;
 }
+
+std::size_t Edit::row_of(const std::vector<Row>& rows, std::size_t index) {
+  std::size_t found = 0;
+  for (std::size_t r = 0; r < rows.size() && rows[r].start <= index; ++r) found = r;
+  return found;
+}
+
+int Edit::x_in_row(const Row& row, std::size_t index) const {
+  const std::u16string value = shown(text());
+  const std::size_t end = std::clamp(index, row.start, row.end);
+  return TextWidth(font(), std::u16string_view(value).substr(row.start, end - row.start));
+}
+
+std::size_t Edit::index_in_row(const Row& row, int x) const {
+  const std::u16string value = shown(text());
+  int left = 0;
+  for (std::size_t i = row.start; i < row.end; ++i) {
+    const int width = TextWidth(font(), std::u16string_view(value).substr(i, 1));
+    if (x < left + width / 2) return i;
+    left += width;
+  }
+  return row.end;
+}
+
+void Edit::move_by_rows(int delta, bool shift) {
+  const auto shown_rows = rows();
+  const std::size_t from = row_of(shown_rows, caret_);
+  const int x = x_in_row(shown_rows[from], caret_);
+  const auto to = static_cast<std::size_t>(
+      std::clamp<long long>(static_cast<long long>(from) + delta, 0, static_cast<long long>(shown_rows.size()) - 1));
+  const std::size_t at = index_in_row(shown_rows[to], x);
+  select(shift ? anchor_ : at, at);
+  follow_caret();
+}
+
+void Edit::follow_caret() {
+  if (!multiline()) return;
+  const auto shown_rows = rows();
+  const int row = static_cast<int>(row_of(shown_rows, caret_));
+  if (row < first_line_) first_line_ = row;
+  if (row >= first_line_ + visible_lines()) first_line_ = row - visible_lines() + 1;
+  redraw();
+}
+
+int Edit::line_count() const { return static_cast<int>(rows().size()); }
 
 void Edit::scroll_lines(int delta) {
   if (!multiline()) return;
@@ -202,7 +340,7 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
       redraw();
       return TRUE;
     case EM_GETLINECOUNT: return multiline() ? std::max(1, line_count()) : 1;
-    case EM_SCROLLCARET: return TRUE;
+    case EM_SCROLLCARET: follow_caret(); return TRUE;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (multiline() && (style() & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
@@ -216,7 +354,13 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       SetFocus(window());
-      const std::size_t at = multiline() ? caret_ : index_at(GET_X_LPARAM(lParam));
+      std::size_t at = multiline() ? caret_ : index_at(GET_X_LPARAM(lParam));
+      if (editable_lines()) {
+        const auto shown_rows = rows();
+        const int row = first_line_ + (GET_Y_LPARAM(lParam) - kPadding) / std::max(1, LineHeight(font()));
+        const auto r = static_cast<std::size_t>(std::clamp(row, 0, static_cast<int>(shown_rows.size()) - 1));
+        at = index_in_row(shown_rows[r], GET_X_LPARAM(lParam) - kPadding);
+      }
       if (message == WM_LBUTTONDBLCLK) {
         select(0, text().size());
         return 0;
@@ -254,10 +398,27 @@ void Edit::paint(Canvas& canvas, const RECT& area) {
   const std::uint32_t ink = enabled() ? kText : kGrayText;
   const int line_height = LineHeight(font());
   if (multiline()) {
-    const auto lines = LayoutLines(font(), value, inner.right - inner.left);
+    const auto shown_rows = rows();
+    // A narrower field (WM_SIZE) wraps again: the view keeps inside the lines there are.
+    first_line_ = std::clamp(first_line_, 0, std::max(0, static_cast<int>(shown_rows.size()) - 1));
+    const bool show_selection = !read_only() && (focused() || (style() & ES_NOHIDESEL)) && caret_ != anchor_;
+    const bool show_caret = focused() && !read_only();
     int top = inner.top + kPadding - 1;
-    for (std::size_t i = static_cast<std::size_t>(first_line_); i < lines.size() && top < inner.bottom; ++i) {
-      canvas.text(font(), inner.left, top, lines[i], ink);
+    for (std::size_t i = static_cast<std::size_t>(first_line_); i < shown_rows.size() && top < inner.bottom; ++i) {
+      const Row& row = shown_rows[i];
+      const std::u16string_view line = std::u16string_view(value).substr(row.start, row.end - row.start);
+      if (show_selection && selection_start() <= row.end && selection_end() >= row.start) {
+        const int left = inner.left + x_in_row(row, std::max(selection_start(), row.start));
+        int right = inner.left + x_in_row(row, std::min(selection_end(), row.end));
+        if (selection_end() > row.end) right += 4;  // the line break is selected too
+        canvas.fill(RECT{left, top, right, top + line_height}, focused() ? kAccent : 0xFFCCCCCC);
+      }
+      canvas.text(font(), inner.left, top, line, ink);
+      const bool caret_here = show_caret && row_of(shown_rows, caret_) == i;
+      if (caret_here) {
+        const int x = inner.left + x_in_row(row, caret_);
+        canvas.fill(RECT{x, top, x + 1, top + line_height}, kText);
+      }
       top += line_height;
     }
     return;

@@ -1,4 +1,4 @@
-// Icons: the program's own icon (resource 100), the disguise mark (102) and the message icons (IDI_ERROR, IDI_WARNING,
+// Icons: the program's own icon (resource 100), the text editor's page (101), the disguise mark (102) and the message icons (IDI_ERROR, IDI_WARNING,
 // IDI_INFORMATION, IDI_QUESTION) as pictures in memory, loaded at the system sizes or at any
 // size asked for. Shared icons (LoadIconW, LR_SHARED) live for the process;
 // others are destroyed with DestroyIcon.
@@ -28,6 +28,8 @@ constexpr int SM_CYSMICON = 50;
 // The program's icon resource, and the plain mark a disguised window shows instead.
 constexpr WORD kProgramIconId = 100;
 constexpr WORD kDisguiseIconId = 102;
+// The text editor's icon: a page with lines.
+constexpr WORD kEditorIconId = 101;
 // The system's icons, by number: the program's own, and the message icons drawn in code.
 constexpr WORD kIconApplication = 32512;
 constexpr WORD kIconError = 32513;
