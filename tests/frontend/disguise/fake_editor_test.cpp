@@ -351,9 +351,10 @@ TEST_F(FakeEditor, AFailedSaveLogsOneLineAndTheNextEditorShowsTheText) {
   ASSERT_TRUE(RunEditor({platform::test::Type(kEditorText, u"!"), Restore()}));
   platform::test::ClearFileFailures();
   const std::u16string text = log.Text();
-  const auto line = text.find(u"Error: TDISGUISE_NOTEPAD: The memo cannot be written.");
+  constexpr std::u16string_view kLine = u"Error: TDISGUISE_NOTEPAD: The memo cannot be written.";
+  const auto line = text.find(kLine);
   ASSERT_NE(line, std::u16string::npos) << platform::Utf16ToUtf8(text);
-  EXPECT_EQ(text.find(u"TDISGUISE_NOTEPAD", line + 1), std::u16string::npos) << "one line";
+  EXPECT_EQ(text.find(u"TDISGUISE_NOTEPAD", line + kLine.size()), std::u16string::npos) << "one line";
   EXPECT_EQ(MemoBytes(), Utf16Le(u"\uFEFFold")) << "the old memo is kept whole";
   EXPECT_TRUE(memo_cache().cached);
   std::u16string shown;
@@ -375,11 +376,14 @@ TEST_F(FakeEditor, AQuitMessageEndsTheEditorRestoresTheGameAndIsPostedAgain) {
   EXPECT_EQ(MemoBytes(), Utf16Le(u"\uFEFFkept")) << "the memo is saved on the way out";
   MSG msg;
   bool quit = false;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       quit = true;
       EXPECT_EQ(msg.wParam, 7u);
+      break;
     }
+    DispatchMessageW(&msg);
+  }
   EXPECT_TRUE(quit);
 }
 
