@@ -1,10 +1,14 @@
 // Edit fields: single-line fields with a caret, a selection, typing, deleting and a length
-// limit; multi-line fields wrap their text at spaces to the field's width. A read-only one
-// scrolls by lines (the help texts); an editable one takes lines (Return gives CR LF under
-// ES_WANTRETURN), deletes a line break whole, moves its caret by lines and pages, and its view
-// follows the caret. The window's title holds the text; the caret and the selection are
-// character indexes.
+// limit; multi-line fields wrap their text (or, with ES_AUTOHSCROLL, keep each line whole and
+// scroll across) and scroll by lines, with scroll bars at their edges when their style asks
+// (the read-only help texts and logs). A read-only or disabled field is drawn in the colours
+// its parent gives while answering WM_CTLCOLORSTATIC, when it answers a brush. An editable
+// multi-line field takes lines (Return gives CR LF under ES_WANTRETURN), deletes a line break
+// whole, moves its caret by lines and pages, and its view follows the caret.
+// The window's title holds the text; the caret and the selection are character indexes.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/dialogs/dialog_internal.h"
 #include "platform/input/keyboard.h"
@@ -14,7 +18,7 @@ namespace {
 constexpr int kPadding = 3;
 constexpr std::size_t kDefaultLimit = 30000;
 
-// One shown line of a multi-line field: [start, end) of the text, without its line break.
+// One shown line of an editable multi-line field: [start, end) of the text, without its break.
 struct Row {
   std::size_t start;
   std::size_t end;
@@ -59,18 +63,48 @@ class Edit final : public Control {
   std::size_t index_at(int x) const;
   // Where a single line's text starts inside the field when it fits (ES_RIGHT, ES_CENTER).
   int alignment_offset(int text_width, int room) const;
-  int visible_lines() const { return std::max(1, (client().bottom - 2 * kPadding) / std::max(1, LineHeight(font()))); }
-  int line_count() const;
-  void scroll_lines(int delta);
-  // The shown lines of a multi-line field at its width (at least one).
+  // Multi-line fields: the text's rectangle inside the frame and the bars, its lines (kept
+  // until the text, the font or the width changes) and the widest line.
+  bool wraps() const { return !(style() & ES_AUTOHSCROLL); }
+  RECT text_rect() const;
+  const std::vector<std::u16string>& lines() const;
+  int widest_line() const;
+  int visible_lines() const {
+    const RECT r = text_rect();
+    return std::max(1, static_cast<int>(r.bottom - r.top - 2 * (kPadding - 1)) / std::max(1, LineHeight(font())));
+  }
+  int line_count() const { return static_cast<int>(editable_lines() ? rows().size() : lines().size()); }
+  // The shown lines of an editable multi-line field at its width (at least one).
+  bool editable_lines() const { return multiline() && !read_only(); }
   std::vector<Row> rows() const;
   static std::size_t row_of(const std::vector<Row>& rows, std::size_t index);
   int x_in_row(const Row& row, std::size_t index) const;
   std::size_t index_in_row(const Row& row, int x) const;
   // The caret's line moved into view (ES_AUTOVSCROLL).
   void follow_caret();
-  bool editable_lines() const { return multiline() && !read_only(); }
   void move_by_rows(int delta, bool shift);
+  void paint_rows(Canvas& canvas, const RECT& inner, std::uint32_t ink);
+  void scroll_lines(int delta);
+  void scroll_across(int pixels);
+  ScrollBar vertical_bar() const;
+  ScrollBar horizontal_bar() const;
+  // WM_VSCROLL and WM_HSCROLL: a scroll bar code and, for the thumb, its position.
+  void on_scroll(bool vertical, WORD code, int position);
+  // A press on a bar; false when the point lies on none.
+  bool press_bar(POINT point);
+  void paint_multiline(Canvas& canvas, const RECT& area, std::uint32_t ink, const ParentColours& colours);
+
+  struct LinesCache {
+    std::u16string text;
+    HFONT font = nullptr;
+    int width = -1;
+    std::vector<std::u16string> lines;
+    int widest = -1;
+  };
+  mutable LinesCache cache_;
+  // The bar whose thumb is being dragged, and where in the thumb it was taken.
+  enum class Drag { none, vertical, horizontal } drag_ = Drag::none;
+  int drag_grip_ = 0;
 
   std::size_t caret_ = 0, anchor_ = 0;
   std::size_t limit_ = kDefaultLimit;
@@ -142,6 +176,15 @@ void Edit::on_char(char16_t c) {
 void Edit::on_key(UINT vk) {
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const std::size_t length = text().size();
+  if (multiline() && read_only()) {
+    switch (vk) {
+      case VK_LEFT: scroll_across(-TextWidth(font(), u"0") * 3); return;
+      case VK_RIGHT: scroll_across(TextWidth(font(), u"0") * 3); return;
+      case VK_HOME: on_scroll(true, SB_TOP, 0); return;
+      case VK_END: on_scroll(true, SB_BOTTOM, 0); return;
+      default: break;
+    }
+  }
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const std::u16string value = text();
   auto move = [&](std::size_t to) {
@@ -191,7 +234,8 @@ void Edit::on_key(UINT vk) {
 
 std::vector<Row> Edit::rows() const {
   const std::u16string value = shown(text());
-  const int room = client().right - 2 * kPadding;
+  const RECT area = text_rect();
+  const int room = static_cast<int>(area.right - area.left);
   std::vector<int> widths(value.size());
   for (std::size_t i = 0; i < value.size(); ++i) widths[i] = TextWidth(font(), std::u16string_view(value).substr(i, 1));
   std::vector<Row> out;
@@ -267,13 +311,107 @@ void Edit::follow_caret() {
   redraw();
 }
 
-int Edit::line_count() const { return static_cast<int>(rows().size()); }
+RECT Edit::text_rect() const {
+  RECT r = client();
+  if (style() & WS_VSCROLL) r.right -= kScrollBarSize;
+  if (style() & WS_HSCROLL) r.bottom -= kScrollBarSize;
+  return RECT{r.left + kPadding, r.top + 1, std::max(r.left + kPadding, r.right - kPadding), std::max(r.top + 1, r.bottom - 1)};
+}
+
+const std::vector<std::u16string>& Edit::lines() const {
+  const std::u16string value = shown(text());
+  const int width = wraps() ? static_cast<int>(text_rect().right - text_rect().left) : 0;
+  if (cache_.font != font() || cache_.width != width || cache_.text != value) {
+    cache_.lines = LayoutLines(font(), value, width);
+    cache_.text = value;
+    cache_.font = font();
+    cache_.width = width;
+    cache_.widest = -1;
+  }
+  return cache_.lines;
+}
+
+int Edit::widest_line() const {
+  lines();
+  if (cache_.widest < 0) {
+    cache_.widest = 0;
+    for (const std::u16string& line : cache_.lines) cache_.widest = std::max(cache_.widest, TextWidth(font(), line));
+  }
+  return cache_.widest;
+}
 
 void Edit::scroll_lines(int delta) {
   if (!multiline()) return;
   const int last = std::max(0, line_count() - visible_lines());
   first_line_ = std::clamp(first_line_ + delta, 0, last);
   redraw();
+}
+
+void Edit::scroll_across(int pixels) {
+  if (!multiline() || wraps()) return;
+  const RECT r = text_rect();
+  const int last = std::max(0, widest_line() - static_cast<int>(r.right - r.left) + 1);
+  scroll_x_ = std::clamp(scroll_x_ + pixels, 0, last);
+  redraw();
+}
+
+ScrollBar Edit::vertical_bar() const {
+  const RECT c = client();
+  const LONG bottom = (style() & WS_HSCROLL) ? c.bottom - kScrollBarSize : c.bottom;
+  return ScrollBar{RECT{c.right - kScrollBarSize, c.top, c.right, bottom}, true, first_line_, visible_lines(), line_count()};
+}
+
+ScrollBar Edit::horizontal_bar() const {
+  const RECT c = client();
+  const LONG right = (style() & WS_VSCROLL) ? c.right - kScrollBarSize : c.right;
+  const RECT r = text_rect();
+  return ScrollBar{RECT{c.left, c.bottom - kScrollBarSize, right, c.bottom}, false, scroll_x_,
+                   static_cast<int>(r.right - r.left), wraps() ? 0 : widest_line() + 1};
+}
+
+void Edit::on_scroll(bool vertical, WORD code, int position) {
+  const int line = std::max(1, vertical ? 1 : TextWidth(font(), u"0") * 3);
+  const int page = vertical ? std::max(1, visible_lines() - 1) : std::max(1, static_cast<int>(text_rect().right - text_rect().left) * 3 / 4);
+  const int now = vertical ? first_line_ : scroll_x_;
+  int delta = 0;
+  switch (code) {
+    case SB_LINEUP: delta = -line; break;
+    case SB_LINEDOWN: delta = line; break;
+    case SB_PAGEUP: delta = -page; break;
+    case SB_PAGEDOWN: delta = page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: delta = position - now; break;
+    case SB_TOP: delta = -now; break;
+    case SB_BOTTOM: delta = 1 << 29; break;
+    default: return;
+  }
+  if (vertical) scroll_lines(delta);
+  else scroll_across(delta);
+}
+
+bool Edit::press_bar(POINT point) {
+  for (const bool vertical : {true, false}) {
+    if (!(style() & (vertical ? WS_VSCROLL : WS_HSCROLL))) continue;
+    const ScrollBar bar = vertical ? vertical_bar() : horizontal_bar();
+    const RECT& a = bar.area;
+    if (point.x < a.left || point.x >= a.right || point.y < a.top || point.y >= a.bottom) continue;
+    switch (HitScrollBar(bar, point)) {
+      case ScrollPart::line_back: on_scroll(vertical, SB_LINEUP, 0); break;
+      case ScrollPart::line_forward: on_scroll(vertical, SB_LINEDOWN, 0); break;
+      case ScrollPart::page_back: on_scroll(vertical, SB_PAGEUP, 0); break;
+      case ScrollPart::page_forward: on_scroll(vertical, SB_PAGEDOWN, 0); break;
+      case ScrollPart::thumb: {
+        const RECT thumb = ScrollThumb(bar);
+        drag_ = vertical ? Drag::vertical : Drag::horizontal;
+        drag_grip_ = vertical ? point.y - thumb.top : point.x - thumb.left;
+        SetCapture(window());
+        break;
+      }
+      case ScrollPart::none: break;
+    }
+    return true;
+  }
+  return false;
 }
 
 int Edit::alignment_offset(int text_width, int room) const {
@@ -340,6 +478,15 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
       redraw();
       return TRUE;
     case EM_GETLINECOUNT: return multiline() ? std::max(1, line_count()) : 1;
+    case EM_GETFIRSTVISIBLELINE: return multiline() ? first_line_ : 0;
+    case EM_LINESCROLL:
+      scroll_across(static_cast<int>(static_cast<INT_PTR>(wParam)) * TextWidth(font(), u"0"));
+      scroll_lines(static_cast<int>(lParam));
+      return TRUE;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      on_scroll(message == WM_VSCROLL, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+      return 0;
     case EM_SCROLLCARET: follow_caret(); return TRUE;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -353,13 +500,16 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
     case WM_KILLFOCUS: redraw(); command(EN_KILLFOCUS); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      if (multiline() && press_bar(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
       SetFocus(window());
       std::size_t at = multiline() ? caret_ : index_at(GET_X_LPARAM(lParam));
       if (editable_lines()) {
         const auto shown_rows = rows();
-        const int row = first_line_ + (GET_Y_LPARAM(lParam) - kPadding) / std::max(1, LineHeight(font()));
+        const RECT area = text_rect();
+        const int row = first_line_ + (GET_Y_LPARAM(lParam) - static_cast<int>(area.top) - kPadding + 1) /
+                                          std::max(1, LineHeight(font()));
         const auto r = static_cast<std::size_t>(std::clamp(row, 0, static_cast<int>(shown_rows.size()) - 1));
-        at = index_in_row(shown_rows[r], GET_X_LPARAM(lParam) - kPadding);
+        at = index_in_row(shown_rows[r], GET_X_LPARAM(lParam) - static_cast<int>(area.left));
       }
       if (message == WM_LBUTTONDBLCLK) {
         select(0, text().size());
@@ -372,9 +522,22 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
       return 0;
     }
     case WM_MOUSEMOVE:
+      if (drag_ != Drag::none) {
+        const bool vertical = drag_ == Drag::vertical;
+        const ScrollBar bar = vertical ? vertical_bar() : horizontal_bar();
+        const int along = vertical ? GET_Y_LPARAM(lParam) - bar.area.top : GET_X_LPARAM(lParam) - bar.area.left;
+        const int button = std::min<int>(kScrollBarSize, (vertical ? bar.area.bottom - bar.area.top : bar.area.right - bar.area.left) / 2);
+        on_scroll(vertical, SB_THUMBTRACK, ScrollFirstAt(bar, along - drag_grip_ - button));
+        return 0;
+      }
       if (selecting_ && !multiline()) select(anchor_, index_at(GET_X_LPARAM(lParam)));
       return 0;
     case WM_LBUTTONUP:
+      if (drag_ != Drag::none) {
+        drag_ = Drag::none;
+        ReleaseCapture();
+        return 0;
+      }
       if (selecting_) {
         selecting_ = false;
         ReleaseCapture();
@@ -389,40 +552,19 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
 
 void Edit::paint(Canvas& canvas, const RECT& area) {
   const bool active = enabled() && !read_only();
-  canvas.fill(area, active || multiline() ? kWindow : kFace);
-  if (multiline() && !enabled()) canvas.fill(area, kFace);
+  const ParentColours colours = active ? ParentColours{} : AskParentColours(window(), WM_CTLCOLORSTATIC);
+  canvas.fill(area, colours.given ? colours.fill : active || multiline() ? kWindow : kFace);
+  if (multiline() && !enabled() && !colours.given) canvas.fill(area, kFace);
   canvas.frame(area, focused() && !read_only() ? kAccent : kFieldBorder);
+  const std::uint32_t ink = !enabled() ? kGrayText : colours.given ? colours.ink : kText;
+  if (multiline()) {
+    paint_multiline(canvas, area, ink, colours);
+    return;
+  }
   const RECT inner{area.left + kPadding, area.top + 1, area.right - kPadding, area.bottom - 1};
   canvas.set_clip(inner);
   const std::u16string value = shown(text());
-  const std::uint32_t ink = enabled() ? kText : kGrayText;
   const int line_height = LineHeight(font());
-  if (multiline()) {
-    const auto shown_rows = rows();
-    // A narrower field (WM_SIZE) wraps again: the view keeps inside the lines there are.
-    first_line_ = std::clamp(first_line_, 0, std::max(0, static_cast<int>(shown_rows.size()) - 1));
-    const bool show_selection = !read_only() && (focused() || (style() & ES_NOHIDESEL)) && caret_ != anchor_;
-    const bool show_caret = focused() && !read_only();
-    int top = inner.top + kPadding - 1;
-    for (std::size_t i = static_cast<std::size_t>(first_line_); i < shown_rows.size() && top < inner.bottom; ++i) {
-      const Row& row = shown_rows[i];
-      const std::u16string_view line = std::u16string_view(value).substr(row.start, row.end - row.start);
-      if (show_selection && selection_start() <= row.end && selection_end() >= row.start) {
-        const int left = inner.left + x_in_row(row, std::max(selection_start(), row.start));
-        int right = inner.left + x_in_row(row, std::min(selection_end(), row.end));
-        if (selection_end() > row.end) right += 4;  // the line break is selected too
-        canvas.fill(RECT{left, top, right, top + line_height}, focused() ? kAccent : 0xFFCCCCCC);
-      }
-      canvas.text(font(), inner.left, top, line, ink);
-      const bool caret_here = show_caret && row_of(shown_rows, caret_) == i;
-      if (caret_here) {
-        const int x = inner.left + x_in_row(row, caret_);
-        canvas.fill(RECT{x, top, x + 1, top + line_height}, kText);
-      }
-      top += line_height;
-    }
-    return;
-  }
   const int top = area.top + ((area.bottom - area.top) - line_height) / 2;
   const auto width_to = [&](std::size_t i) { return TextWidth(font(), std::u16string_view(value).substr(0, i)); };
   // Keep the caret in view.
@@ -436,6 +578,8 @@ void Edit::paint(Canvas& canvas, const RECT& area) {
     const int left = origin + width_to(selection_start()), right = origin + width_to(selection_end());
     canvas.fill(RECT{left, top, right, top + line_height}, focused() ? kAccent : 0xFFCCCCCC);
   }
+  if (colours.given && colours.opaque)
+    canvas.fill(RECT{origin, top, origin + width_to(value.size()), top + line_height}, colours.text_background);
   canvas.text(font(), origin, top, value, ink);
   if (show_selection && caret_ != anchor_) {
     // Selected characters are drawn again in the highlight's text colour.
@@ -446,6 +590,72 @@ void Edit::paint(Canvas& canvas, const RECT& area) {
     canvas.set_clip(clip);
   }
   if (focused()) canvas.fill(RECT{origin + caret_x, top, origin + caret_x + 1, top + line_height}, kText);
+}
+
+void Edit::paint_multiline(Canvas& canvas, const RECT& area, std::uint32_t ink,
+                           const ParentColours& colours) {
+  const RECT clip = canvas.clip();
+  const RECT local = text_rect();
+  const RECT inner{area.left + local.left, area.top + local.top, area.left + local.right, area.top + local.bottom};
+  canvas.set_clip(RECT{std::max(clip.left, inner.left), std::max(clip.top, inner.top), std::min(clip.right, inner.right),
+                       std::min(clip.bottom, inner.bottom)});
+  const int line_height = LineHeight(font());
+  if (editable_lines()) {
+    paint_rows(canvas, inner, ink);
+  } else {
+    const auto& all = lines();
+    int top = inner.top + kPadding - 1;
+    for (std::size_t i = static_cast<std::size_t>(first_line_); i < all.size() && top < inner.bottom; ++i) {
+      const int x = inner.left - (wraps() ? 0 : scroll_x_);
+      if (colours.given && colours.opaque)
+        canvas.fill(RECT{x, top, x + TextWidth(font(), all[i]), top + line_height}, colours.text_background);
+      canvas.text(font(), x, top, all[i], ink);
+      top += line_height;
+    }
+  }
+  canvas.set_clip(clip);
+  const auto offset = [&area](RECT r) { return RECT{r.left + area.left, r.top + area.top, r.right + area.left, r.bottom + area.top}; };
+  if (style() & WS_VSCROLL) {
+    ScrollBar bar = vertical_bar();
+    bar.area = offset(bar.area);
+    PaintScrollBar(canvas, bar, enabled());
+  }
+  if (style() & WS_HSCROLL) {
+    ScrollBar bar = horizontal_bar();
+    bar.area = offset(bar.area);
+    PaintScrollBar(canvas, bar, enabled());
+  }
+  if ((style() & WS_VSCROLL) && (style() & WS_HSCROLL))
+    canvas.fill(RECT{area.right - kScrollBarSize, area.bottom - kScrollBarSize, area.right, area.bottom}, kFace);
+}
+
+// The lines of an editable field with its selection and caret; a narrower field (WM_SIZE) wraps
+// again, and the view keeps inside the lines there are.
+void Edit::paint_rows(Canvas& canvas, const RECT& inner, std::uint32_t ink) {
+  const std::u16string value = shown(text());
+  const int line_height = LineHeight(font());
+  const auto shown_rows = rows();
+  first_line_ = std::clamp(first_line_, 0, std::max(0, static_cast<int>(shown_rows.size()) - 1));
+  const bool show_selection = !read_only() && (focused() || (style() & ES_NOHIDESEL)) && caret_ != anchor_;
+  const bool show_caret = focused() && !read_only();
+  int top = inner.top + kPadding - 1;
+  for (std::size_t i = static_cast<std::size_t>(first_line_); i < shown_rows.size() && top < inner.bottom; ++i) {
+    const Row& row = shown_rows[i];
+    const std::u16string_view line = std::u16string_view(value).substr(row.start, row.end - row.start);
+    if (show_selection && selection_start() <= row.end && selection_end() >= row.start) {
+      const int left = inner.left + x_in_row(row, std::max(selection_start(), row.start));
+      int right = inner.left + x_in_row(row, std::min(selection_end(), row.end));
+      if (selection_end() > row.end) right += 4;  // the line break is selected too
+      canvas.fill(RECT{left, top, right, top + line_height}, focused() ? kAccent : 0xFFCCCCCC);
+    }
+    canvas.text(font(), inner.left, top, line, ink);
+    const bool caret_here = show_caret && row_of(shown_rows, caret_) == i;
+    if (caret_here) {
+      const int x = inner.left + x_in_row(row, caret_);
+      canvas.fill(RECT{x, top, x + 1, top + line_height}, kText);
+    }
+    top += line_height;
+  }
 }
 }  // namespace
 

@@ -44,5 +44,8 @@ void draw_window_background(D3DPlane* plane, std::uint32_t colour, std::intptr_t
 std::int32_t upper_window_bottom(std::int32_t font_height, std::int32_t visual_top);
 // Every window's overlay plane takes the faded background colour.
 void fade_window_overlays();
+// The message windows' backdrops and overlays take the current "WndColor" at once (the
+// settings dialog changes it while no frame runs).
+void ApplyMessageWindowColor();
 
 }  // namespace tovrane::script
