@@ -11,7 +11,7 @@
 #include "device/d3d/shell_globals.h"
 #include "device/sound/music_player.h"
 #include "frontend/disguise/disguise_hide.h"
-#include "frontend/disguise/disguise_notepad.h"
+#include "frontend/disguise/fake_editor.h"
 #include "frontend/disguise/question_box.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/windows/windows.h"

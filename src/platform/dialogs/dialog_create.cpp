@@ -228,6 +228,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
   }
   if ((style & WS_CHILD) && focus_first && first) FocusControl(window, first);
   if ((dialog.style & WS_VISIBLE) && !modal) ShowWindow(window, SW_SHOWNORMAL);
+  if (!modal) AdoptModelessScript(window, dialog.id);
   return window;
 }
 

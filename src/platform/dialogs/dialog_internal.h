@@ -214,6 +214,9 @@ bool IsDialog(HWND window);
 HWND DialogAround(HWND control);
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, HWND parent, DLGPROC procedure,
                               LPARAM param, bool modal);
+// A modeless dialog takes the script waiting for its template id; its steps run while a loop
+// of the thread waits in GetMessageW (platform::win::run_modeless_dialog_scripts).
+void AdoptModelessScript(HWND dialog, WORD template_id);
 // Focus to a control as Tab gives it: an edit field gets its whole text selected.
 void FocusControl(HWND dialog, HWND control);
 // The default push button's id (DM_GETDEFID), 0 when there is none.

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/dialogs/dialog_internal.h"
 #include "platform/input/keyboard.h"
@@ -31,11 +32,13 @@ Scripts& scripts() {
   return value;
 }
 
-std::vector<platform::test::DialogStep> TakeScript(WORD id) {
+// A modal dialog takes the first script for its id or for any id; a modeless one only a script
+// for its own id.
+std::vector<platform::test::DialogStep> TakeScript(WORD id, bool any_id = true) {
   auto& s = scripts();
   std::lock_guard lock(s.mutex);
   for (auto it = s.pending.begin(); it != s.pending.end(); ++it) {
-    if (it->template_id != 0 && it->template_id != id) continue;
+    if (!(it->template_id == id || (any_id && it->template_id == 0))) continue;
     auto steps = std::move(it->steps);
     s.pending.erase(it);
     return steps;
@@ -113,6 +116,24 @@ void RunModalLoop(HWND dialog, WORD template_id) {
   }
 }
 
+// The scripts of modeless dialogs of this thread.
+struct ModelessScript {
+  HWND dialog;
+  WORD template_id;
+  std::vector<platform::test::DialogStep> steps;
+  std::size_t next = 0;
+  std::chrono::steady_clock::time_point last_step;
+};
+std::vector<ModelessScript>& modeless_scripts() {
+  thread_local std::vector<ModelessScript> value;
+  return value;
+}
+
+double UnansweredLimit() {
+  std::lock_guard lock(scripts().mutex);
+  return scripts().limit_seconds;
+}
+
 INT_PTR RunModal(HINSTANCE instance, const DialogTemplate& dialog, HWND owner, DLGPROC procedure, LPARAM param) {
   const HWND owner_root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   const HWND window = CreateDialogFromTemplate(instance, dialog, owner_root, procedure, param, true);
@@ -162,7 +183,41 @@ void PostKey(HWND target, UINT vk, bool down) {
                             platform::win::key_change(vk, down));
 }
 }  // namespace
+
+void AdoptModelessScript(HWND dialog, WORD template_id) {
+  auto steps = TakeScript(template_id, false);
+  if (steps.empty()) return;
+  modeless_scripts().push_back(ModelessScript{dialog, template_id, std::move(steps), 0, std::chrono::steady_clock::now()});
+}
 }  // namespace platform::dialogs
+
+namespace platform::win {
+bool run_modeless_dialog_scripts() {
+  auto& all = platform::dialogs::modeless_scripts();
+  std::erase_if(all, [](const platform::dialogs::ModelessScript& s) { return !IsWindow(s.dialog); });
+  const auto now = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].next < all[i].steps.size()) {
+      // The step may run a message loop that adopts or drops scripts: it is taken out first.
+      const platform::test::DialogStep step = all[i].steps[all[i].next];
+      const HWND dialog = all[i].dialog;
+      if (!step.run(dialog)) return false;
+      for (auto& s : platform::dialogs::modeless_scripts())
+        if (s.dialog == dialog) {
+          ++s.next;
+          s.last_step = std::chrono::steady_clock::now();
+        }
+      return true;
+    }
+    if (testing() && std::chrono::duration<double>(now - all[i].last_step).count() > platform::dialogs::UnansweredLimit()) {
+      std::fprintf(stderr, "Modeless dialog %u stayed open after its script in a test.\n", all[i].template_id);
+      std::fflush(stderr);
+      std::abort();
+    }
+  }
+  return false;
+}
+}  // namespace platform::win
 
 using namespace platform::dialogs;
 

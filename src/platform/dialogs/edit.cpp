@@ -2,7 +2,9 @@
 // limit; multi-line fields wrap their text (or, with ES_AUTOHSCROLL, keep each line whole and
 // scroll across) and scroll by lines, with scroll bars at their edges when their style asks
 // (the read-only help texts and logs). A read-only or disabled field is drawn in the colours
-// its parent gives while answering WM_CTLCOLORSTATIC, when it answers a brush.
+// its parent gives while answering WM_CTLCOLORSTATIC, when it answers a brush. An editable
+// multi-line field takes lines (Return gives CR LF under ES_WANTRETURN), deletes a line break
+// whole, moves its caret by lines and pages, and its view follows the caret.
 // The window's title holds the text; the caret and the selection are character indexes.
 #include <algorithm>
 #include <optional>
@@ -15,6 +17,26 @@ namespace platform::dialogs {
 namespace {
 constexpr int kPadding = 3;
 constexpr std::size_t kDefaultLimit = 30000;
+
+// One shown line of an editable multi-line field: [start, end) of the text, without its break.
+struct Row {
+  std::size_t start;
+  std::size_t end;
+};
+
+// The length of the line break at `at` (CR LF, a lone CR or a lone LF), 0 when there is none.
+std::size_t BreakAt(const std::u16string& text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  if (text[at] == u'\r') return at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+  return text[at] == u'\n' ? 1 : 0;
+}
+
+// The length of the line break that ends right before `at`, 0 when there is none.
+std::size_t BreakBefore(const std::u16string& text, std::size_t at) {
+  if (at == 0) return 0;
+  if (text[at - 1] == u'\n') return at >= 2 && text[at - 2] == u'\r' ? 2 : 1;
+  return text[at - 1] == u'\r' ? 1 : 0;
+}
 
 class Edit final : public Control {
  public:
@@ -51,7 +73,17 @@ class Edit final : public Control {
     const RECT r = text_rect();
     return std::max(1, static_cast<int>(r.bottom - r.top - 2 * (kPadding - 1)) / std::max(1, LineHeight(font())));
   }
-  int line_count() const { return static_cast<int>(lines().size()); }
+  int line_count() const { return static_cast<int>(editable_lines() ? rows().size() : lines().size()); }
+  // The shown lines of an editable multi-line field at its width (at least one).
+  bool editable_lines() const { return multiline() && !read_only(); }
+  std::vector<Row> rows() const;
+  static std::size_t row_of(const std::vector<Row>& rows, std::size_t index);
+  int x_in_row(const Row& row, std::size_t index) const;
+  std::size_t index_in_row(const Row& row, int x) const;
+  // The caret's line moved into view (ES_AUTOVSCROLL).
+  void follow_caret();
+  void move_by_rows(int delta, bool shift);
+  void paint_rows(Canvas& canvas, const RECT& inner, std::uint32_t ink);
   void scroll_lines(int delta);
   void scroll_across(int pixels);
   ScrollBar vertical_bar() const;
@@ -116,10 +148,17 @@ void Edit::on_char(char16_t c) {
     select(0, text().size());
     return;
   }
+  if (c == 0x1B && multiline()) {
+    // A multi-line field keeps Escape from the dialog manager; it cancels the dialog itself.
+    const HWND dialog = DialogAround(window());
+    if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), reinterpret_cast<LPARAM>(window()));
+    return;
+  }
   if (read_only()) return;
   if (c == 0x08) {
-    if (caret_ == anchor_ && caret_ > 0) anchor_ = caret_ - 1;
+    if (caret_ == anchor_ && caret_ > 0) anchor_ = caret_ - std::max<std::size_t>(1, BreakBefore(text(), caret_));
     if (caret_ != anchor_) replace_selection(u"", true);
+    follow_caret();
     return;
   }
   const bool line_break = (c == u'\r' || c == u'\n') && multiline() && (style() & ES_WANTRETURN);
@@ -131,12 +170,12 @@ void Edit::on_char(char16_t c) {
   if ((style() & ES_UPPERCASE) && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
   if ((style() & ES_LOWERCASE) && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   replace_selection(line_break ? std::u16string(u"\r\n") : std::u16string(1, c), true);
+  follow_caret();
 }
 
 void Edit::on_key(UINT vk) {
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const std::size_t length = text().size();
-  auto move = [&](std::size_t to) { select(shift ? anchor_ : to, to); };
   if (multiline() && read_only()) {
     switch (vk) {
       case VK_LEFT: scroll_across(-TextWidth(font(), u"0") * 3); return;
@@ -146,28 +185,130 @@ void Edit::on_key(UINT vk) {
       default: break;
     }
   }
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  const std::u16string value = text();
+  auto move = [&](std::size_t to) {
+    select(shift ? anchor_ : to, to);
+    follow_caret();
+  };
+  // Home and End of an editable multi-line field keep to the caret's line unless Ctrl is held.
+  const bool by_row = editable_lines() && !ctrl;
   switch (vk) {
     case VK_LEFT:
       if (!shift && caret_ != anchor_) move(selection_start());
-      else move(caret_ > 0 ? caret_ - 1 : 0);
+      else move(caret_ > 0 ? caret_ - std::max<std::size_t>(1, BreakBefore(value, caret_)) : 0);
       break;
     case VK_RIGHT:
       if (!shift && caret_ != anchor_) move(selection_end());
-      else move(std::min(caret_ + 1, length));
+      else move(std::min(caret_ + std::max<std::size_t>(1, BreakAt(value, caret_)), length));
       break;
-    case VK_HOME: move(0); break;
-    case VK_END: move(length); break;
+    case VK_HOME:
+      if (by_row) {
+        const auto shown_rows = rows();
+        move(shown_rows[row_of(shown_rows, caret_)].start);
+      } else {
+        move(0);
+      }
+      break;
+    case VK_END:
+      if (by_row) {
+        const auto shown_rows = rows();
+        move(shown_rows[row_of(shown_rows, caret_)].end);
+      } else {
+        move(length);
+      }
+      break;
     case VK_DELETE:
       if (read_only()) break;
-      if (caret_ == anchor_ && caret_ < length) anchor_ = caret_ + 1;
+      if (caret_ == anchor_ && caret_ < length) anchor_ = caret_ + std::max<std::size_t>(1, BreakAt(value, caret_));
       if (caret_ != anchor_) replace_selection(u"", true);
+      follow_caret();
       break;
-    case VK_UP: scroll_lines(-1); break;
-    case VK_DOWN: scroll_lines(1); break;
-    case VK_PRIOR: scroll_lines(-visible_lines()); break;
-    case VK_NEXT: scroll_lines(visible_lines()); break;
+    case VK_UP: editable_lines() ? move_by_rows(-1, shift) : scroll_lines(-1); break;
+    case VK_DOWN: editable_lines() ? move_by_rows(1, shift) : scroll_lines(1); break;
+    case VK_PRIOR: editable_lines() ? move_by_rows(-visible_lines(), shift) : scroll_lines(-visible_lines()); break;
+    case VK_NEXT: editable_lines() ? move_by_rows(visible_lines(), shift) : scroll_lines(visible_lines()); break;
     default: break;
   }
+}
+
+std::vector<Row> Edit::rows() const {
+  const std::u16string value = shown(text());
+  const RECT area = text_rect();
+  const int room = static_cast<int>(area.right - area.left);
+  std::vector<int> widths(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) widths[i] = TextWidth(font(), std::u16string_view(value).substr(i, 1));
+  std::vector<Row> out;
+  std::size_t line = 0;
+  for (;;) {
+    std::size_t line_end = line;
+    while (line_end < value.size() && !BreakAt(value, line_end)) ++line_end;
+    // Wrapped at the last space that fits, else inside the word; every row keeps a character.
+    std::size_t start = line;
+    for (;;) {
+      int width = 0;
+      std::size_t k = start;
+      std::size_t after_space = 0;
+      while (k < line_end && (k == start || room <= 0 || width + widths[k] <= room)) {
+        width += widths[k];
+        if (value[k] == u' ') after_space = k + 1;
+        ++k;
+      }
+      if (k >= line_end || room <= 0) {
+        out.push_back(Row{start, line_end});
+        break;
+      }
+      const std::size_t cut = after_space > start ? after_space : k;
+      out.push_back(Row{start, cut});
+      start = cut;
+    }
+    if (line_end >= value.size()) break;
+    line = line_end + BreakAt(value, line_end);
+  }
+  return out;
+}
+
+std::size_t Edit::row_of(const std::vector<Row>& rows, std::size_t index) {
+  std::size_t found = 0;
+  for (std::size_t r = 0; r < rows.size() && rows[r].start <= index; ++r) found = r;
+  return found;
+}
+
+int Edit::x_in_row(const Row& row, std::size_t index) const {
+  const std::u16string value = shown(text());
+  const std::size_t end = std::clamp(index, row.start, row.end);
+  return TextWidth(font(), std::u16string_view(value).substr(row.start, end - row.start));
+}
+
+std::size_t Edit::index_in_row(const Row& row, int x) const {
+  const std::u16string value = shown(text());
+  int left = 0;
+  for (std::size_t i = row.start; i < row.end; ++i) {
+    const int width = TextWidth(font(), std::u16string_view(value).substr(i, 1));
+    if (x < left + width / 2) return i;
+    left += width;
+  }
+  return row.end;
+}
+
+void Edit::move_by_rows(int delta, bool shift) {
+  const auto shown_rows = rows();
+  const std::size_t from = row_of(shown_rows, caret_);
+  const int x = x_in_row(shown_rows[from], caret_);
+  const auto to = static_cast<std::size_t>(
+      std::clamp<long long>(static_cast<long long>(from) + delta, 0, static_cast<long long>(shown_rows.size()) - 1));
+  const std::size_t at = index_in_row(shown_rows[to], x);
+  select(shift ? anchor_ : at, at);
+  follow_caret();
+}
+
+void Edit::follow_caret() {
+  if (!multiline()) return;
+  const auto shown_rows = rows();
+  const int row = static_cast<int>(row_of(shown_rows, caret_));
+  if (row < first_line_) first_line_ = row;
+  if (row >= first_line_ + visible_lines()) first_line_ = row - visible_lines() + 1;
+  redraw();
 }
 
 RECT Edit::text_rect() const {
@@ -346,7 +487,7 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
     case WM_HSCROLL:
       on_scroll(message == WM_VSCROLL, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
       return 0;
-    case EM_SCROLLCARET: return TRUE;
+    case EM_SCROLLCARET: follow_caret(); return TRUE;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (multiline() && (style() & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
@@ -361,7 +502,15 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
     case WM_LBUTTONDBLCLK: {
       if (multiline() && press_bar(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
       SetFocus(window());
-      const std::size_t at = multiline() ? caret_ : index_at(GET_X_LPARAM(lParam));
+      std::size_t at = multiline() ? caret_ : index_at(GET_X_LPARAM(lParam));
+      if (editable_lines()) {
+        const auto shown_rows = rows();
+        const RECT area = text_rect();
+        const int row = first_line_ + (GET_Y_LPARAM(lParam) - static_cast<int>(area.top) - kPadding + 1) /
+                                          std::max(1, LineHeight(font()));
+        const auto r = static_cast<std::size_t>(std::clamp(row, 0, static_cast<int>(shown_rows.size()) - 1));
+        at = index_in_row(shown_rows[r], GET_X_LPARAM(lParam) - static_cast<int>(area.left));
+      }
       if (message == WM_LBUTTONDBLCLK) {
         select(0, text().size());
         return 0;
@@ -451,14 +600,18 @@ void Edit::paint_multiline(Canvas& canvas, const RECT& area, std::uint32_t ink,
   canvas.set_clip(RECT{std::max(clip.left, inner.left), std::max(clip.top, inner.top), std::min(clip.right, inner.right),
                        std::min(clip.bottom, inner.bottom)});
   const int line_height = LineHeight(font());
-  const auto& all = lines();
-  int top = inner.top + kPadding - 1;
-  for (std::size_t i = static_cast<std::size_t>(first_line_); i < all.size() && top < inner.bottom; ++i) {
-    const int x = inner.left - (wraps() ? 0 : scroll_x_);
-    if (colours.given && colours.opaque)
-      canvas.fill(RECT{x, top, x + TextWidth(font(), all[i]), top + line_height}, colours.text_background);
-    canvas.text(font(), x, top, all[i], ink);
-    top += line_height;
+  if (editable_lines()) {
+    paint_rows(canvas, inner, ink);
+  } else {
+    const auto& all = lines();
+    int top = inner.top + kPadding - 1;
+    for (std::size_t i = static_cast<std::size_t>(first_line_); i < all.size() && top < inner.bottom; ++i) {
+      const int x = inner.left - (wraps() ? 0 : scroll_x_);
+      if (colours.given && colours.opaque)
+        canvas.fill(RECT{x, top, x + TextWidth(font(), all[i]), top + line_height}, colours.text_background);
+      canvas.text(font(), x, top, all[i], ink);
+      top += line_height;
+    }
   }
   canvas.set_clip(clip);
   const auto offset = [&area](RECT r) { return RECT{r.left + area.left, r.top + area.top, r.right + area.left, r.bottom + area.top}; };
@@ -474,6 +627,35 @@ void Edit::paint_multiline(Canvas& canvas, const RECT& area, std::uint32_t ink,
   }
   if ((style() & WS_VSCROLL) && (style() & WS_HSCROLL))
     canvas.fill(RECT{area.right - kScrollBarSize, area.bottom - kScrollBarSize, area.right, area.bottom}, kFace);
+}
+
+// The lines of an editable field with its selection and caret; a narrower field (WM_SIZE) wraps
+// again, and the view keeps inside the lines there are.
+void Edit::paint_rows(Canvas& canvas, const RECT& inner, std::uint32_t ink) {
+  const std::u16string value = shown(text());
+  const int line_height = LineHeight(font());
+  const auto shown_rows = rows();
+  first_line_ = std::clamp(first_line_, 0, std::max(0, static_cast<int>(shown_rows.size()) - 1));
+  const bool show_selection = !read_only() && (focused() || (style() & ES_NOHIDESEL)) && caret_ != anchor_;
+  const bool show_caret = focused() && !read_only();
+  int top = inner.top + kPadding - 1;
+  for (std::size_t i = static_cast<std::size_t>(first_line_); i < shown_rows.size() && top < inner.bottom; ++i) {
+    const Row& row = shown_rows[i];
+    const std::u16string_view line = std::u16string_view(value).substr(row.start, row.end - row.start);
+    if (show_selection && selection_start() <= row.end && selection_end() >= row.start) {
+      const int left = inner.left + x_in_row(row, std::max(selection_start(), row.start));
+      int right = inner.left + x_in_row(row, std::min(selection_end(), row.end));
+      if (selection_end() > row.end) right += 4;  // the line break is selected too
+      canvas.fill(RECT{left, top, right, top + line_height}, focused() ? kAccent : 0xFFCCCCCC);
+    }
+    canvas.text(font(), inner.left, top, line, ink);
+    const bool caret_here = show_caret && row_of(shown_rows, caret_) == i;
+    if (caret_here) {
+      const int x = inner.left + x_in_row(row, caret_);
+      canvas.fill(RECT{x, top, x + 1, top + line_height}, kText);
+    }
+    top += line_height;
+  }
 }
 }  // namespace
 

@@ -140,6 +140,10 @@ void PushMouseWheel(HWND window, int dx, int dy);
 void PushFocusEvent(HWND window, bool gained);
 void PushCloseEvent(HWND window);
 void PushResizeEvent(HWND window, int width, int height);
+// The window manager moved the window's screen to (x, y), or minimised or maximised it.
+void PushMoveEvent(HWND window, int x, int y);
+void PushMinimizeEvent(HWND window);
+void PushMaximizeEvent(HWND window);
 // Every key is released and every toggle cleared.
 void ResetKeyboardState();
 }  // namespace platform::test

@@ -101,6 +101,20 @@ std::uint32_t DisguiseIconAt(double x, double y) {
   return 0xFF000000u | (shade << 16) | (shade << 8) | std::min(0xFFu, shade + 0x0C);
 }
 
+std::uint32_t EditorIconAt(double x, double y) {
+  // The page from 0.16 to 0.84 across and 0.06 to 0.94 down, its top right corner folded.
+  if (x < 0.16 || x > 0.84 || y < 0.06 || y > 0.94) return 0;
+  const double fold = 0.22;
+  const double into_corner = (x - (0.84 - fold)) - (y - 0.06);  // > 0 beyond the fold's diagonal
+  if (into_corner > 0) return 0;
+  if (x < 0.2 || x > 0.8 || y > 0.9) return 0xFF5A6470;                 // the page's edge
+  if (into_corner > -0.05 && x > 0.84 - fold - 0.02) return 0xFF9AA4B0;  // the folded corner
+  if (y < 0.2) return 0xFF2F6FB8;                                        // the binding
+  const double line = std::fmod((y - 0.3) / 0.14, 1.0);
+  if (y >= 0.3 && y < 0.86 && x > 0.28 && x < 0.72 && line < 0.34) return 0xFF6F7C8A;  // ruled text lines
+  return 0xFFFFFFFF;
+}
+
 std::uint32_t SystemIconAt(WORD id, double x, double y) {
   switch (id) {
     case kIconError: return Error(x, y);

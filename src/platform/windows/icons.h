@@ -1,4 +1,4 @@
-// Icons and bitmaps: the program's own icon (resource 100), the disguise mark (102) and the
+// Icons and bitmaps: the program's own icon (resource 100), the text editor's page (101), the disguise mark (102) and the
 // message icons (IDI_ERROR, IDI_WARNING, IDI_INFORMATION, IDI_QUESTION) as pictures in memory,
 // loaded at the system sizes or at any size asked for; the program's bitmap resources, drawn in
 // code like the icons. Shared icons (LoadIconW, LR_SHARED) live for the process; others are
@@ -29,6 +29,8 @@ constexpr int SM_CYSMICON = 50;
 // The program's icon resource, and the plain mark a disguised window shows instead.
 constexpr WORD kProgramIconId = 100;
 constexpr WORD kDisguiseIconId = 102;
+// The text editor's icon: a page with lines.
+constexpr WORD kEditorIconId = 101;
 // The program's bitmap resource: the message window's density ramp, 213 x 7 pixels of one dark
 // grey going from transparent on the left to opaque on the right.
 constexpr WORD kDensityRampBitmapId = 108;

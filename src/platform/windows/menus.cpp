@@ -374,7 +374,13 @@ HMENU GetSystemMenu(HWND handle, BOOL revert) {
   if (revert) return nullptr;
   // Made outside the window lock: menus and windows never hold each other's lock.
   const HMENU made = CreatePopupMenu();
-  AppendMenuW(made, MF_STRING, SC_CLOSE, u"Close\tAlt+F4");
+  AppendMenuW(made, MF_STRING, SC_RESTORE, u"&Restore");
+  AppendMenuW(made, MF_STRING, SC_MOVE, u"&Move");
+  AppendMenuW(made, MF_STRING, SC_SIZE, u"&Size");
+  AppendMenuW(made, MF_STRING, SC_MINIMIZE, u"Mi&nimize");
+  AppendMenuW(made, MF_STRING, SC_MAXIMIZE, u"Ma&ximize");
+  AppendMenuW(made, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(made, MF_STRING, SC_CLOSE, u"&Close\tAlt+F4");
   HMENU held = nullptr;
   {
     std::lock_guard lock(window_mutex());

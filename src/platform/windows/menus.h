@@ -91,7 +91,8 @@ UINT GetMenuItemID(HMENU menu, int position);
 HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int capacity, UINT flags);
 BOOL SetMenu(HWND window, HMENU menu);
-// The window menu of a top-level window (one item: SC_CLOSE), made on first use and the
+// The window menu of a top-level window (SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE,
+// SC_MAXIMIZE, a separator and SC_CLOSE, all enabled), made on first use and the
 // window's own; revert TRUE puts it back to that default and answers null. While its SC_CLOSE
 // is disabled, DefWindowProcW ignores WM_SYSCOMMAND SC_CLOSE (the screen's close button, Alt+F4).
 HMENU GetSystemMenu(HWND window, BOOL revert);

@@ -361,6 +361,7 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filter_min, UINT filter_max) {
   }
   const auto queue = current_queue();
   while (!PeekMessageW(msg, window, filter_min, filter_max, PM_REMOVE)) {
+    if (run_modeless_dialog_scripts()) continue;
     // Short waits keep timers, screen events and a test's hand-driven clock moving.
     std::unique_lock lock(queue->mutex);
     queue->wake.wait_for(lock, std::chrono::milliseconds(2));

@@ -63,6 +63,9 @@ constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_INPUTLANGCHANGE = 0x0051;
 constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+// lParam: the window's proposed screen rectangle (RECT*), which the procedure may change.
+constexpr UINT WM_SIZING = 0x0214;
+constexpr UINT WM_MOVING = 0x0216;
 constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_NCCREATE = 0x0081;

@@ -305,15 +305,37 @@ void resize_client(HWND handle, int width, int height) {
 void move_client(HWND handle, int x, int y) {
   const auto w = find_window_quiet(handle);
   if (!w) return;
+  RECT proposed{};
+  bool top_level = false;
+  {
+    std::lock_guard lock(window_mutex());
+    const RECT client = client_rect_of(*w);
+    if (client.left == x && client.top == y) return;
+    proposed = RECT{w->rect.left + x - client.left, w->rect.top + y - client.top, w->rect.right + x - client.left,
+                    w->rect.bottom + y - client.top};
+    top_level = !(w->style & WS_CHILD);
+  }
+  // A top-level window hears where it is being moved and may answer another place, where its
+  // screen is then put.
+  bool replaced = false;
+  if (top_level) {
+    RECT asked = proposed;
+    SendMessageW(handle, WM_MOVING, 0, reinterpret_cast<LPARAM>(&asked));
+    replaced = asked.left != proposed.left || asked.top != proposed.top;
+    x += asked.left - proposed.left;
+    y += asked.top - proposed.top;
+  }
   LONG dx = 0, dy = 0;
   {
     std::lock_guard lock(window_mutex());
     const RECT client = client_rect_of(*w);
+    if (replaced) sync_screen(*w);
     if (client.left == x && client.top == y) return;
     dx = x - client.left;
     dy = y - client.top;
     w->rect = RECT{w->rect.left + dx, w->rect.top + dy, w->rect.right + dx, w->rect.bottom + dy};
     w->reported = RECT{x, y, x + (w->reported.right - w->reported.left), y + (w->reported.bottom - w->reported.top)};
+    if (replaced) sync_screen(*w);
   }
   shift_descendants(handle, dx, dy);
   notify(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
@@ -322,6 +344,21 @@ void move_client(HWND handle, int x, int y) {
 void set_shape(HWND handle, bool minimized, bool maximized) {
   const auto w = find_window_quiet(handle);
   if (!w) return;
+  bool asks = false;
+  {
+    std::lock_guard lock(window_mutex());
+    if (w->minimized == minimized && w->maximized == maximized) return;
+    asks = !(w->style & WS_CHILD) && ((minimized && !w->minimized) || (maximized && !w->maximized));
+  }
+  // A minimise or maximise by the window manager reaches the procedure as the system command
+  // first (DefWindowProcW carries it out); one the procedure swallowed is undone on the screen.
+  if (asks) {
+    SendMessageW(handle, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_MAXIMIZE, 0);
+    std::lock_guard lock(window_mutex());
+    if ((minimized && w->minimized) || (maximized && w->maximized)) return;
+    restore_screen(*w);
+    return;
+  }
   RECT client;
   {
     std::lock_guard lock(window_mutex());
@@ -577,4 +614,10 @@ void PushCloseEvent(HWND window) { push_window_event(window, SDL_WINDOWEVENT_CLO
 void PushResizeEvent(HWND window, int width, int height) {
   push_window_event(window, SDL_WINDOWEVENT_SIZE_CHANGED, width, height);
 }
+
+void PushMoveEvent(HWND window, int x, int y) { push_window_event(window, SDL_WINDOWEVENT_MOVED, x, y); }
+
+void PushMinimizeEvent(HWND window) { push_window_event(window, SDL_WINDOWEVENT_MINIMIZED); }
+
+void PushMaximizeEvent(HWND window) { push_window_event(window, SDL_WINDOWEVENT_MAXIMIZED); }
 }  // namespace platform::test

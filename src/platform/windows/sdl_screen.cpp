@@ -179,6 +179,10 @@ void sync_screen(Window& w) {
   sync_visibility(w, screen);
 }
 
+void restore_screen(Window& w) {
+  if (w.screen && on_video_thread()) SDL_RestoreWindow(static_cast<SDL_Window*>(w.screen));
+}
+
 namespace {
 void sync_geometry(Window& w, SDL_Window* screen) {
   const RECT client = screen_rect(w);

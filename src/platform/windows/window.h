@@ -208,6 +208,18 @@ BOOL IsZoomed(HWND window);
 BOOL IsWindowEnabled(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL ShowWindow(HWND window, int command);
+// Shows (or with AW_HIDE hides) the window at once, without an animation; AW_ACTIVATE
+// activates it. TRUE for a window.
+inline constexpr DWORD AW_HOR_POSITIVE = 0x1;
+inline constexpr DWORD AW_HOR_NEGATIVE = 0x2;
+inline constexpr DWORD AW_VER_POSITIVE = 0x4;
+inline constexpr DWORD AW_VER_NEGATIVE = 0x8;
+inline constexpr DWORD AW_CENTER = 0x10;
+inline constexpr DWORD AW_HIDE = 0x10000;
+inline constexpr DWORD AW_ACTIVATE = 0x20000;
+inline constexpr DWORD AW_SLIDE = 0x40000;
+inline constexpr DWORD AW_BLEND = 0x80000;
+BOOL AnimateWindow(HWND window, DWORD milliseconds, DWORD flags);
 BOOL UpdateWindow(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags);

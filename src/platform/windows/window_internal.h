@@ -187,6 +187,11 @@ void deliver_close_request(ThreadQueue& queue);
 
 bool window_name_held_elsewhere(const std::u16string& class_name, const std::u16string& title);
 
+// Runs the next step of a scripted modeless dialog while GetMessageW finds nothing to do
+// (platform/dialogs); true when a step ran. A test program stops when a scripted dialog is still
+// open long after its last step.
+bool run_modeless_dialog_scripts();
+
 // Whether this process runs as a test program (ZERIN_TESTING in the environment).
 bool testing();
 
@@ -195,6 +200,7 @@ bool screen_available();
 void create_screen(Window& window);  // called under window_mutex()
 void destroy_screen(Window& window);
 void sync_screen(Window& window);  // size, position, title, visibility, borders
+void restore_screen(Window& window);  // the screen neither minimised nor maximised; under window_mutex()
 void pump_screen_events();
 bool on_screen_thread();
 void capture_screen_mouse(bool capture);  // mouse events keep coming while a button is held outside

@@ -221,6 +221,17 @@ BOOL ShowWindow(HWND handle, int command) {
   return was_visible ? TRUE : FALSE;
 }
 
+BOOL AnimateWindow(HWND handle, DWORD, DWORD flags) {
+  if (!IsWindow(handle)) return FALSE;
+  if (flags & AW_HIDE) {
+    ShowWindow(handle, SW_HIDE);
+    return TRUE;
+  }
+  // No animation is drawn: the window is shown at once, activated when asked.
+  ShowWindow(handle, (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
+  return TRUE;
+}
+
 namespace platform::win {
 void shift_descendants(HWND window, LONG dx, LONG dy) {
   if (dx == 0 && dy == 0) return;

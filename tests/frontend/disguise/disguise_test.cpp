@@ -168,7 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ToggleCase{"TypeOneIsBlack", true, 1, 0, false, Outcome::kBlack},
                       ToggleCase{"TypeFourIsBlack", true, 4, 0, false, Outcome::kBlack},
                       ToggleCase{"NegativeTypeIsBlack", false, 0, -5, false, Outcome::kBlack},
-                      ToggleCase{"TheEditorIsBlackUntilItExists", true, 2, 0, false, Outcome::kBlack},
                       ToggleCase{"TypeThreeHidesTheWindow", true, 3, 0, true, Outcome::kHidden},
                       ToggleCase{"TypeThreeInFullScreenHidesTheWindow", false, 0, 3, true, Outcome::kHidden},
                       ToggleCase{"TypeThreeWithoutANotificationAreaIsBlack", true, 3, 0, false, Outcome::kBlack}),

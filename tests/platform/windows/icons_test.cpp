@@ -63,7 +63,7 @@ TEST(Icons, TheDisguiseMarkIsAPlainWindow) {
 }
 
 TEST(Icons, OtherResourcesAreNotThere) {
-  EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(101)), nullptr);
+  EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(999)), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
   EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(kProgramIconId), IMAGE_BITMAP, 0, 0, 0), nullptr);
 }

@@ -34,7 +34,7 @@ TEST_F(WindowMenuAndRegion, TheWindowMenuHoldsTheCloseItemAndRevertingMakesAFres
   const HMENU menu = GetSystemMenu(window, FALSE);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(GetSystemMenu(window, FALSE), menu);
-  EXPECT_EQ(GetMenuItemID(menu, 0), static_cast<UINT>(SC_CLOSE));
+  EXPECT_NE(GetMenuState(menu, static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND), static_cast<UINT>(-1));
   GreyClose(window, true);
   EXPECT_EQ(GetSystemMenu(window, TRUE), nullptr);
   EXPECT_FALSE(IsMenu(menu));
