@@ -158,7 +158,6 @@ void message_window_reset(const int window) {
   w.font2.reset();
   w.font3.reset();
   w.has_texture = w.text_target != nullptr;  // the text target is kept (release_message_windows)
-  w.lines_drawn = 0;
   w.explicit_x = w.explicit_y = -1;
   w.frame_name.clear();
   w.background_name.clear();
@@ -173,14 +172,19 @@ void message_window_reset(const int window) {
   w.font_desc.logfont.lfHeight = message_metrics().line;
   w.text_colour = 0xFFFFFFFFu;
   w.font_follows_default = 1;
-  w.page_counter = -1;
+  end_window_page(w);
   w.state = 0;
+}
+
+void end_window_page(MessageWindow& w) {
+  w.page_counter = -1;
+  w.lines_drawn = -1;
 }
 
 void message_window_pair_reset() {
   for (MessageWindow& w : message_windows()) {
     w.state = 0;
-    w.page_counter = -1;
+    end_window_page(w);
     w.text_queue.clear();
   }
 }

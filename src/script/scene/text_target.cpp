@@ -159,6 +159,10 @@ MessageTextLayout& message_text_layout() {
   return layout;
 }
 
+void clear_text_target(MessageWindow& w) {
+  if (w.text_target) w.text_target->ColorFill(nullptr, kOpaqueBlack);
+}
+
 void release_text_target(MessageWindow& w) {
   for (auto& plane : w.text_planes) plane.reset();
   w.text_target.reset();
@@ -186,7 +190,7 @@ void begin_message_page(bool& new_page) {
   if (!new_page) return;
   new_page = w.lines_drawn == 0;
   if (!new_page) return;
-  if (w.text_target) w.text_target->ColorFill(nullptr, kOpaqueBlack);
+  clear_text_target(w);
   StorySceneState& s = scene_state();
   s.auto_wait_acc = static_cast<std::uint32_t>(Settings().MsgAutoInterval);
   glyph_list_clear();

@@ -65,6 +65,9 @@ void begin_message_page(bool& new_page);
 // Draws one run at the current line; an empty text answers 1 without drawing.
 std::uint8_t draw_message_text(const std::u16string& text, bool& new_page, D3DFont* font);
 
+// Fills a window's target with opaque black when it has one.
+void clear_text_target(MessageWindow& window);
+
 // Releases a window's target and planes (a failed build, and shutdown).
 void release_text_target(MessageWindow& window);
 
