@@ -87,6 +87,9 @@ OwnedSprite MakeFrame(const std::u16string& name, const MessageMetrics& m, const
   frame->scale = {static_cast<float>(m.scale), static_cast<float>(m.scale)};
   frame->camera_offset = static_cast<float>(m.scale);
   frame->flags |= 1u;
+  // The scene advances and draws the frame (and the buttons copied from it): a window it leaves
+  // undrawn, closed or without a page, shows no empty frame.
+  frame->manual = 1;
   frame->position = {static_cast<float>(m.scene.left), static_cast<float>(y)};
   return frame;
 }
@@ -196,6 +199,13 @@ void release_message_windows() {
   message_window_reset(1);
   ReleaseKeptPlanes();
   font_cache_clear();
+}
+
+void advance_window_sprites(const double dt) {
+  for (MessageWindow& w : message_windows())
+    if (w.frame_sprite) w.frame_sprite->advance(dt);
+  for (ButtonRecord& b : button_bar().buttons)
+    if (b.sprite) b.sprite->advance(dt);
 }
 
 bool message_window_create_frame() {

@@ -92,6 +92,8 @@ void release_message_windows();
 // Makes the current window's frame (window 0's first when the current one is 1); false when the
 // window has none. Computes the geometry when point 2's y is 0.
 bool message_window_create_frame();
+// The scene's step of the frames and buttons, which it alone advances and draws.
+void advance_window_sprites(double dt);
 // `_frame`: new names for the current window drop its frame, background and (window 0) buttons.
 void message_window_set_frame_names(const std::u16string& frame, const std::u16string& background);
 

@@ -158,6 +158,7 @@ void MousePosition(FrameInput& f) {
 void Tail(const double dt) {
   const SceneFrameEntries& e = scene_frame_entries();
   update_scene_objects(dt);
+  advance_window_sprites(dt);
   if (GetD3DApplication()) D3D_SetRenderTarget(nullptr);
   if (e.update_snapshot_state) e.update_snapshot_state();
   std::vector<std::int32_t> channels;
