@@ -58,6 +58,9 @@ struct MessageWindow {
   // for the run (script/scene/text_target.h); `has_texture` says the target exists.
   bool has_texture = false;
   std::shared_ptr<D3DTexture> text_target;
+  // The band geometry the target and planes were built for (the visual width and the window's
+  // top): when the window's geometry changes (`_frame`), they are built again.
+  std::int32_t target_width = 0, target_top = 0;
   std::array<std::shared_ptr<D3DPlane>, 3> text_planes;
   // The display lines drawn on the current page, which place the next line; -1 once the page
   // ended (a negative count reads as 0): the next text clears the target and starts at the top.

@@ -23,6 +23,7 @@
 #include "script/scene/scene_draw.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_state.h"
+#include "script/scene/text_target.h"
 #include "script/scene/window_fade.h"
 #include "tlib/files/file_names.h"
 #include "tlib/language/text_table.h"
@@ -284,7 +285,7 @@ bool message_lines_worth_logging() {
 }
 
 int story_scene_draw() {
-  D3D_SetRenderTarget(nullptr);
+  end_message_draw();
   scene_capture(1.0);
   refresh_live_capture();
   backlog_draw();

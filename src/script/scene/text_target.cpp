@@ -88,13 +88,24 @@ bool MakePlane(MessageWindow& w, const int part, const bool upper) {
   return true;
 }
 
-bool BuildTarget(MessageWindow& w, const bool upper) {
+std::int32_t VisualWidth() {
   const MessageMetrics m = message_metrics();
+  return m.scene.right - m.scene.left;
+}
+
+// The target was built for another band than the window's geometry gives now.
+bool BuiltForOtherBand(const MessageWindow& w) {
+  return w.target_width != VisualWidth() || w.target_top != WindowTop(w);
+}
+
+bool BuildTarget(MessageWindow& w, const bool upper) {
   const D3DApplication* const app = GetD3DApplication();
   const DWORD caps = app ? app->caps.TextureCaps : 0;
-  D3DTexture* const texture = CreateTarget(text_target_size(m.scene.right - m.scene.left, WindowTop(w), caps));
+  D3DTexture* const texture = CreateTarget(text_target_size(VisualWidth(), WindowTop(w), caps));
   if (!texture) return false;
   w.text_target = ShareTexture(texture);
+  w.target_width = VisualWidth();
+  w.target_top = WindowTop(w);
   texture->SetFileName(upper ? u"UpperMSG" : u"MSG");
   w.has_texture = true;
   if (FAILED(texture->ColorFill(nullptr, kOpaqueBlack))) return false;
@@ -113,6 +124,20 @@ TextRunResult LaidOut(const TextRun& run) {
 }
 
 bool TurningWheelBack() { return wheel_advance(); }
+
+// The depth-stencil surface unbound while text is drawn into a target (one reference), or null.
+IDirect3DSurface9*& UnboundDepthStencil() {
+  static IDirect3DSurface9* surface = nullptr;
+  return surface;
+}
+
+void UnbindDepthStencil(IDirect3DDevice9Ex& device) {
+  IDirect3DSurface9* depth = nullptr;
+  if (FAILED(device.GetDepthStencilSurface(&depth)) || !depth) return;
+  forget_unbound_depth_stencil();
+  UnboundDepthStencil() = depth;
+  device.SetDepthStencilSurface(nullptr);
+}
 
 }  // namespace
 
@@ -172,7 +197,7 @@ void release_text_target(MessageWindow& w) {
 bool begin_message_draw() {
   MessageWindow& w = current_message_window();
   if (w.point[2].y == 0) message_window_create_frame();
-  if (!w.text_target || !w.text_planes[2]) {
+  if (!w.text_target || !w.text_planes[2] || BuiltForOtherBand(w)) {
     release_text_target(w);
     if (!BuildTarget(w, current_window_index() == 1)) {
       release_text_target(w);
@@ -180,8 +205,24 @@ bool begin_message_draw() {
     }
   }
   D3D_SetRenderTarget(w.text_target.get());
+  if (IDirect3DDevice9Ex* const device = GetD3DDevice()) UnbindDepthStencil(*device);
   set_text_target_states();
   return true;
+}
+
+void end_message_draw() {
+  if (!GetD3DApplication()) return;
+  D3D_SetRenderTarget(nullptr);
+  IDirect3DSurface9*& depth = UnboundDepthStencil();
+  if (!depth) return;
+  if (IDirect3DDevice9Ex* const device = GetD3DDevice()) device->SetDepthStencilSurface(depth);
+  forget_unbound_depth_stencil();
+}
+
+void forget_unbound_depth_stencil() {
+  IDirect3DSurface9*& depth = UnboundDepthStencil();
+  if (depth) depth->Release();
+  depth = nullptr;
 }
 
 void begin_message_page(bool& new_page) {

@@ -17,6 +17,9 @@ void SceneDeviceTest::OpenDevice(const bool lockable) {
   p.BackBufferFormat = D3DFMT_X8R8G8B8;
   p.SwapEffect = D3DSWAPEFFECT_DISCARD;
   p.Windowed = TRUE;
+  // A depth buffer of the back buffer's size, as the game's device has.
+  p.EnableAutoDepthStencil = TRUE;
+  p.AutoDepthStencilFormat = D3DFMT_D24S8;
   if (lockable) p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
   ASSERT_TRUE(GdiplusStartupShared());  // before any font, as the game starts it
   D3DFont::ReleaseAll();
