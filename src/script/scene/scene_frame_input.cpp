@@ -137,7 +137,12 @@ void frame_message_system(FrameInput& f) {
     return;
   }
   const int hovered = buttons_hover(f.active && f.inside, false);
-  if (hovered < 8 && !f.changed && f.left_click() && button_press(hovered, CurrentWindowOpen())) f.changed = true;
+  // A click on a button is the button's, whatever its action answers: a refused press (with its
+  // refusal sound) must not also advance the page.
+  if (hovered < 8 && !f.changed && f.left_click()) {
+    button_press(hovered, CurrentWindowOpen());
+    f.changed = true;
+  }
 }
 
 void frame_cancel_input(CScriptProcess& process, FrameInput& f) {
