@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 // between its words and 60,000 tabs after them comes back at once, trimmed.
 TEST_F(MessageLogTest, LongBlankRunsAreTrimmedInOneScan) {
   const std::u16string blanks(60000, u' '), tabs(60000, u'\t');
-  const std::u16string text = u"x\na" + blanks + u"b" + tabs + u"\ny\nc" + blanks + u"de";
+  const std::u16string longest(130000, u'z');
+  const std::u16string text = u"x\na" + blanks + u"b" + tabs + u"\ny\n" + longest;
   log_record_message(text.c_str(), u"Ayu", nullptr, nullptr);
   ASSERT_EQ(Log().size(), 1u);
   ASSERT_EQ(Log().back().lines.size(), 2u);
