@@ -54,8 +54,9 @@ void DrawSpeakerName(MessageWindow& w, D3DFont* const font) {
                              nullptr, font->user_icon);
     width = size.cx;
   }
-  const auto a = static_cast<std::int32_t>(message_metrics().base * -1.1);
-  const std::int32_t x = w.point[1].x - a * plate.x_offset - width / 2;
+  // The plate's offset (in lines) comes from the name-plate file: the sum is held within 32 bits.
+  const std::int32_t line = message_geometry(message_metrics().base).line;
+  const std::int32_t x = pixel_sum(w.point[1].x, pixel_product(line, plate.x_offset), -std::int64_t{width / 2});
   // The text area's top and bottom stay 0, so the name sits on the band's first row.
   const std::int32_t y = 0;
   if (calls.draw_window_text)

@@ -2,7 +2,6 @@
 #include "script/scene/text_target.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/settings/settings_values.h"
 #include "device/d3d/d3d_application.h"
@@ -37,7 +36,7 @@ std::uint32_t PowerAbove(const std::uint32_t side) {
 std::int32_t WindowTop(const MessageWindow& w) { return std::min(w.point[1].y, w.point[2].y); }
 
 // The band height h = logical height - top.
-std::int32_t BandHeight(const MessageWindow& w) { return LogicalScreenHeight - WindowTop(w); }
+std::int32_t BandHeight(const MessageWindow& w) { return pixel_sum(LogicalScreenHeight, -std::int64_t{WindowTop(w)}); }
 
 std::shared_ptr<D3DPlane> SharePlane(D3DPlane* plane) {
   return std::shared_ptr<D3DPlane>(plane, [](D3DPlane* p) { p->Release(); });
@@ -70,15 +69,15 @@ bool MakePlane(MessageWindow& w, const int part, const bool upper) {
   static constexpr const char16_t* kNames[2][3] = {{u"MSG SHADOW", u"MSG MASK", u"MSG WORD"},
                                                   {u"UpperMSG SHADOW", u"UpperMSG MASK", u"UpperMSG WORD"}};
   const std::int32_t h = BandHeight(w);
-  const RECT source = part == 2 ? RECT{0, h, LogicalScreenWidth, 2 * h} : RECT{0, 0, LogicalScreenWidth, h};
+  const RECT source = part == 2 ? RECT{0, h, LogicalScreenWidth, pixel_product(2, h)} : RECT{0, 0, LogicalScreenWidth, h};
   D3DPlane* plane = nullptr;
   if (FAILED(D3DPlane::CreateForTexture(w.text_target.get(), &plane, &source)) || !plane) return false;
   w.text_planes[static_cast<std::size_t>(part)] = SharePlane(plane);
   plane->SetName(kNames[upper ? 1 : 0][part]);
   const std::int32_t shift = part == 0 ? 2 : 0;
   const MessageMetrics m = message_metrics();
-  plane->position[0] = static_cast<float>(m.scene.left + shift);
-  plane->position[1] = static_cast<float>(WindowTop(w) + shift);
+  plane->position[0] = static_cast<float>(pixel_sum(m.scene.left, shift));
+  plane->position[1] = static_cast<float>(pixel_sum(WindowTop(w), shift));
   plane->source_blend = part == 2 ? D3DBLEND_ONE : D3DBLEND_ZERO;
   plane->destination_blend = part == 2 ? D3DBLEND_ONE : D3DBLEND_INVSRCCOLOR;
   plane->callback = window_plane_update;
@@ -156,7 +155,7 @@ void set_text_target_states() {
 
 TargetSize text_target_size(const std::int32_t visual_width, const std::int32_t top, const DWORD texture_caps) {
   TargetSize size{static_cast<std::uint32_t>(std::max(visual_width, 1)),
-                  static_cast<std::uint32_t>(std::max(2 * (LogicalScreenHeight - top), 1))};
+                  static_cast<std::uint32_t>(std::max(pixel_product(2, pixel_sum(LogicalScreenHeight, -std::int64_t{top})), 1))};
   if (texture_caps & D3DPTEXTURECAPS_POW2) {
     size.width = PowerAbove(size.width);
     size.height = PowerAbove(size.height);
@@ -167,15 +166,11 @@ TargetSize text_target_size(const std::int32_t visual_width, const std::int32_t 
 
 TextStart text_run_start(const std::int32_t font_height, const std::int32_t text_left, const std::int32_t text_top,
                          const std::int32_t frame_top, const bool face_right, const bool draw_point_set) {
-  const std::int32_t l = static_cast<std::int32_t>(1.1 * font_height);
-  if (draw_point_set) {
-    const std::int32_t e = 4 * l / 9;
-    const std::int32_t r = static_cast<std::int32_t>(12483.65 * std::pow(static_cast<double>(e), 0.001)) - 12500;
-    return {r - e, r};
-  }
-  TextStart start{text_left - l, l / 2};
-  if (face_right) start.x -= 2 * l;
-  if (frame_top < text_top) start.y += text_top - frame_top;
+  const MessageGeometry g = message_geometry(font_height);
+  if (draw_point_set) return {pixel_sum(g.reading_room, -std::int64_t{g.reading}), g.reading_room};
+  TextStart start{pixel_sum(text_left, -std::int64_t{g.line}, face_right ? -2 * std::int64_t{g.line} : 0),
+                  g.line / 2};
+  if (frame_top < text_top) start.y = pixel_sum(start.y, text_top, -std::int64_t{frame_top});
   return start;
 }
 
@@ -248,16 +243,16 @@ std::uint8_t draw_message_text(const std::u16string& text, bool& new_page, D3DFo
     font = w.font.get();
   }
   const std::int32_t f = message_metrics().base;
-  const std::int32_t l = static_cast<std::int32_t>(1.1 * f);
+  const MessageGeometry g = message_geometry(f);
   const MessageTimingState& timing = message_timing();
   const bool point_set = timing.draw_x != kDrawPointUnset || timing.draw_y != kDrawPointUnset;
   TextStart start = text_run_start(f, w.point[2].x, w.point[2].y, w.point[1].y, w.face_plane && w.face_side == 1,
                                    point_set);
   // A font that has not drawn yet has no line height; trunc(1.1 F) stands for it then.
   const std::int32_t measured = font && font->Shared() ? font->Shared()->line_height : 0;
-  const std::int32_t line_height = measured > 0 ? measured : l;
-  const std::int32_t advance = line_height + static_cast<std::int32_t>(1.45 * l) - l;
-  start.y += advance * std::max(w.lines_drawn, 0);
+  const std::int32_t line_height = measured > 0 ? measured : g.line;
+  const std::int32_t advance = pixel_sum(line_height, g.pitch, -std::int64_t{g.line});
+  start.y = pixel_sum(start.y, pixel_product(advance, std::max(w.lines_drawn, 0)));
 
   TextRun run;
   run.x = start.x;
@@ -269,7 +264,7 @@ std::uint8_t draw_message_text(const std::u16string& text, bool& new_page, D3DFo
   run.typing = !skip_key_active() && !TurningWheelBack();
   const MessageTextLayout layout = message_text_layout();
   const TextRunResult result = layout ? layout(run) : LaidOut(run);
-  w.lines_drawn += result.lines;
+  w.lines_drawn = pixel_sum(std::max(w.lines_drawn, 0), result.lines);
 
   StorySceneState& state = scene_state();
   if (!state.voice_started && Settings().MsgAutoNoVoiceToSkip) {

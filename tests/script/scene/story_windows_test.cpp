@@ -3,11 +3,14 @@
 // Frames are stepped by hand at 1/60 s on the software device, with Return through the input layer.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
+#include "app/shell_state.h"
 #include "device/input/input_state.h"
 #include "script/message/message_metrics.h"
+#include "script/message/message_timing.h"
 #include "script/message/message_window.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame.h"
@@ -114,6 +117,23 @@ TEST_F(StoryWindowsTest, AFrameChangeAfterAPageDrawsEachLineOnce) {
   ASSERT_TRUE(PageShown(2));
   EXPECT_EQ(current_message_window().lines_drawn, 2);
   EXPECT_TRUE(test_support::MatchesGolden(Screen(), "story_frame_change.png", 8, 0.002));
+}
+
+// A column count and a draw point at the ends of what a script may give lay the page out and
+// place its cursor within 32 bits, also at a display scale of 1.5.
+TEST_F(StoryWindowsTest, HugeColumnsAndDrawPointsAreHeldWithin32Bits) {
+  ASSERT_NO_FATAL_FAILURE(Start(
+      "{setup = function() _SetTextColumn(1e9) _SetTextDrawPoint(2e9, 0) end, name = 'Mirelle',"
+      " lines = {'A line that never wraps, however long it grows.', 'And its second line.'}}"));
+  ASSERT_TRUE(PageShown(1));
+  EXPECT_EQ(current_message_window().lines_drawn, 2);
+  const double scale = tovrane::ShellState().screen_scale;
+  tovrane::ShellState().screen_scale = 1.5;
+  const CursorPoint cursor = page_cursor_position();
+  tovrane::ShellState().screen_scale = scale;
+  EXPECT_EQ(cursor.x, INT_MAX) << "the draw point's 3e9 pixels are held at the edge of the range";
+  Return();
+  EXPECT_EQ(scene_state().page_wait, 0);
 }
 
 }  // namespace
