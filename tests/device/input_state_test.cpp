@@ -144,6 +144,36 @@ TEST_F(InputTest, AHeldKeyFiresThenRepeatsByTheRunningTime) {
   EXPECT_EQ(*timer, 0.0);
 }
 
+// Alt with Return is the window's screen-mode chord: the Return (or keypad Return) pressed with
+// it never reads as a press, also once Alt is let go before it; the next press counts again.
+TEST_F(InputTest, ReturnPressedWithAltReadsAsUpUntilReleased) {
+  constexpr int kSdlLeftAlt = 226;
+  for (const int enter : {kSdlEnter, kSdlKeypadEnter}) {
+    const int vk = enter == kSdlEnter ? VK_RETURN : tovrane::KeypadEnterVk;
+    platform::test::PushKeyEvent(window_, kSdlLeftAlt, true);
+    platform::test::PushKeyEvent(window_, enter, true);
+    Drain();
+    PollAt(1.0);
+    EXPECT_FALSE(In().key_pressed(vk));
+    EXPECT_EQ(In().keys[vk], 0);
+    EXPECT_EQ(In().key_timers[vk], 0.0);
+    platform::test::PushKeyEvent(window_, kSdlLeftAlt, false);
+    Drain();
+    PollAt(1.1);
+    EXPECT_FALSE(In().key_pressed(vk)) << "still the chord's until released";
+    platform::test::PushKeyEvent(window_, enter, false);
+    Drain();
+    PollAt(1.2);
+    platform::test::PushKeyEvent(window_, enter, true);
+    Drain();
+    PollAt(1.3);
+    EXPECT_TRUE(In().key_pressed(vk)) << "a press of its own";
+    platform::test::PushKeyEvent(window_, enter, false);
+    Drain();
+    PollAt(1.4);
+  }
+}
+
 TEST_F(InputTest, AnInactiveWindowReadsAsEverythingUp) {
   const int slot = platform::test::ConnectPad();
   ASSERT_EQ(In().SetPadDevice(nullptr, 0), S_OK);
