@@ -1,6 +1,6 @@
 // The window procedure's neighbours as this build has them: the disguise, the top-level menus,
-// the system menu and its message boxes of the front end, the save slots and the skip and auto
-// switches of the story engine, and "nothing there" for the rest.
+// the system menu and its message boxes of the front end, the save slots, the story engine's
+// switches, backlog, flags and log, and "nothing there" for the rest.
 #include "shell/window_proc/window_environment.h"
 
 #include "frontend/frame_services.h"
@@ -10,6 +10,7 @@
 #include "script/save/slot_menu.h"
 #include "script/scene/entry_points.h"
 #include "script/scene/scene_frame.h"
+#include "script/story_menu_services.h"
 #include "shell/window_proc/main_window_proc.h"
 
 namespace tovrane::shell {
@@ -19,9 +20,7 @@ void Nothing() {}
 LRESULT PassOn(HWND, UINT, WPARAM, LPARAM) { return 1; }
 int NoCommand() { return 0; }
 int CloseAsWithout() { return 2; }
-void NoSlot(UINT, int, int) {}
 void CloseAtOnce(HWND window) { PostMessageW(window, kQuitMessage, 0, 0); }
-std::uint32_t NoFlags() { return 0; }
 void NoPause(bool) {}
 bool NoScreenshot(std::u16string*) { return false; }
 void NoSettings(UINT) {}
@@ -37,8 +36,8 @@ WindowEnvironment DefaultWindowEnvironment() {
       .disguise_close = CloseAsWithout,
       .disguise_show_command = NoCommand,
       .toggle_disguise = Nothing,
-      .slot_command = NoSlot,
-      .restart_confirmation = Nothing,
+      .slot_command = nullptr,
+      .restart_confirmation = nullptr,
       .quit_confirmation = CloseAtOnce,
       .system_menu_may_open = frontend::may_toggle_system_menu,
       .open_system_menu = frontend::toggle_system_menu,
@@ -47,11 +46,11 @@ WindowEnvironment DefaultWindowEnvironment() {
       .top_level_menu_open = frontend::TopLevelMenuOpen,
       .skip_mode_command = script::scene_toggle_skip,
       .auto_mode_command = script::scene_toggle_auto,
-      .backlog_command = Nothing,
-      .skip_mode_running = No,
-      .system_flags = NoFlags,
-      .message_log_has_messages = No,
-      .message_system_busy = No,
+      .backlog_command = script::StoryBacklogCommand,
+      .skip_mode_running = script::StorySkipModeRunning,
+      .system_flags = script::StorySystemFlags,
+      .message_log_has_messages = script::StoryLogHasMessages,
+      .message_system_busy = script::StoryMessageSystemBusy,
       .allows_posting = No,
       .quick_save_exists = script::quick_save_exists,
       .scan_save_slots = script::scan_save_slots,

@@ -1,7 +1,7 @@
 // What the main window procedure reaches outside the shell: the window disguise, the system
 // menus, the story engine, screenshots and the shell dialogs that later libraries bring. Until
-// they exist each slot answers "nothing there" (no disguise, nothing open, nothing allowed);
-// the quit confirmation closes at once. Tests put their own slots in and restore the defaults.
+// they exist each slot answers "nothing there" (no disguise, nothing open, nothing allowed) or
+// stays empty where a menu entry would have nothing to open; the quit confirmation closes at once. Tests put their own slots in and restore the defaults.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,8 @@ struct WindowEnvironment {
   int (*disguise_show_command)();
   void (*toggle_disguise)();
   // ---- System menus ------------------------------------------------------------------------
+  // The save, load and quick slot commands and the return to the title; empty while there is
+  // nothing to open: their menu entries are greyed and the commands do nothing.
   void (*slot_command)(UINT command, int direction, int extra);
   void (*restart_confirmation)();
   // Asks whether to quit; posts 0x40A to the main window when the answer is yes.
