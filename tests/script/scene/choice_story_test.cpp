@@ -109,8 +109,9 @@ TEST_F(ChoiceStoryTest, AfterTheSecondPageTheChoiceShowsAndKeypadOneDecidesIt) {
   EXPECT_TRUE(Logged("start: choice"));
   const CMenu& menu = *CMenu::OpenMenus().back();
   ASSERT_EQ(menu.items.size(), 3u);
-  EXPECT_EQ(menu.items[1]->word, kChoiceMarkColour);
   EXPECT_EQ(menu.items[0]->text, u" Walk along the quay(1) ");
+  EXPECT_EQ(menu.items[1]->text, u" Wait for the morning tide(2) ");
+  EXPECT_EQ(menu.items[2]->text, u" Go back up the hill(3) ");
   for (int frame = 0; frame < 30; ++frame) Frame();
   EXPECT_TRUE(test_support::MatchesGolden(Screen(), "choice_menu_over_window.png", 8, 0.002));
   Key(VK_NUMPAD1, true);
