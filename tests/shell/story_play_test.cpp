@@ -3,147 +3,44 @@
 // layer's keyboard events; the screens along the way are compared with their golden pictures.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/process/process.h"
 #include "app/shell_state.h"
-#include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
-#include "frontend/frame_services.h"
 #include "platform/input/keyboard.h"
-#include "platform/kernel/clock.h"
-#include "platform/kernel/registry.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/windows.h"
-#include "gui/framed/framed_menu.h"
 #include "script/message/message_hooks.h"
 #include "script/message/message_log.h"
 #include "script/message/message_window.h"
-#include "script/scene/scene_frame.h"
 #include "script/scene/scene_state.h"
-#include "shell/frame/frame_environment.h"
 #include "shell/shell_fixture.h"
-#include "shell/win_main.h"
+#include "shell/story_player.h"
 #include "support/golden_picture.h"
-#include "tlib/files/file_context.h"
-#include "tlib/language/localize.h"
-#include "tlib/sys/registry_settings.h"
 
 namespace shell_test {
 namespace {
 
+using story_test::After;
+using story_test::ChoiceOpen;
+using story_test::PageShown;
+using story_test::PlayStep;
+using story_test::ShownFrame;
 using tovrane::script::scene_state;
-
-// The clock runs as the system's until the game's first frame; from then on it moves only by
-// the 1/60 s the player's frames add.
-struct FrameClock {
-  std::int64_t frozen_at = -1;  // nanoseconds; -1: still running
-  std::int64_t added = 0;
-  static std::int64_t Real() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-  std::int64_t Now() const { return frozen_at < 0 ? Real() : frozen_at + added; }
-};
-FrameClock g_clock;
-
-// One step of the player's run: wait until `ready`, then act (press keys, look at the screen).
-struct PlayStep {
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
-
-// The whole run, driven from the frame loop's sprite step (once a frame, before anything is
-// drawn: the back buffer still holds the last frame shown).
-struct Player {
-  std::vector<PlayStep> steps;
-  std::size_t next = 0;
-  int frames = 0;
-};
-Player* g_player = nullptr;
-
-test_support::Picture ShownFrame() {
-  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
-  IDirect3DSurface9* back = nullptr;
-  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-  D3DSURFACE_DESC desc{};
-  back->GetDesc(&desc);
-  IDirect3DSurface9* copy = nullptr;
-  device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-  device->GetRenderTargetData(back, copy);
-  D3DLOCKED_RECT locked{};
-  copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-  test_support::Picture picture{static_cast<int>(desc.Width), static_cast<int>(desc.Height), {}};
-  picture.pixels.resize(static_cast<std::size_t>(desc.Width) * desc.Height);
-  for (UINT y = 0; y < desc.Height && locked.pBits; ++y) {
-    const auto* row = static_cast<const std::uint32_t*>(
-        static_cast<const void*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch));
-    for (UINT x = 0; x < desc.Width; ++x) picture.pixels[y * desc.Width + x] = row[x] | 0xFF000000u;
-  }
-  copy->UnlockRect();
-  copy->Release();
-  back->Release();
-  return picture;
-}
-
-void PlayerFrame(const double seconds) {
-  tovrane::frontend::UpdateAllSprites(seconds);
-  Player& p = *g_player;
-  if (g_clock.frozen_at < 0) g_clock.frozen_at = FrameClock::Real();
-  g_clock.added += 16'666'667;
-  ++p.frames;
-  const HWND window = tovrane::ShellGlobals().MainWindow;
-  if (p.frames > 6000 || p.next >= p.steps.size()) {
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    return;
-  }
-  PlayStep& step = p.steps[p.next];
-  if (!step.ready()) return;
-  step.act();
-  ++p.next;
-}
 
 class StoryPlay : public ShellTest {
  protected:
   void Play(std::vector<PlayStep> steps) {
-    const std::int32_t no = 0;
-    RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no);
-    const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
-    const std::u16string folder = platform::Utf8ToUtf16(built.string()) + u"/";
-    tovrane::files::test::SetProgramFolder(folder);
-    // The game's own language document beside the built program: its texts and fonts.
-    INTERNATIONAL::LocalizeInfoEx language;
-    INTERNATIONAL::BuildLocalizeInfo(language, folder);
-    INTERNATIONAL::test::OverrideLocalizeInfo(&language);
-    g_clock = FrameClock{};
-    platform::test::SetClockSource([] { return g_clock.Now(); });
-    Player player{std::move(steps), 0, 0};
-    g_player = &player;
-    tovrane::shell::FrameEnvironment& frames = tovrane::shell::GetFrameEnvironment();
-    frames.update_all_sprites = PlayerFrame;
-    frames.sleep = [](DWORD) {};
-    char command_line[] = "";
-    WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1);
-    frames = tovrane::shell::DefaultFrameEnvironment();
-    platform::test::SetClockSource({});
-    INTERNATIONAL::test::OverrideLocalizeInfo(nullptr);
-    tovrane::files::test::SetProgramFolder(u"");
-    g_player = nullptr;
-    EXPECT_EQ(player.next, player.steps.size())
-        << "stopped at step " << player.next << " after " << player.frames << " frames\n"
-        << platform::Utf16ToUtf8(log_.Text());
+    const std::size_t count = steps.size();
+    const story_test::PlayResult result = story_test::PlayStory(std::move(steps));
+    EXPECT_EQ(result.steps_taken, count) << "stopped after " << result.frames << " frames\n"
+                                         << platform::Utf16ToUtf8(log_.Text());
   }
 };
-
-bool PageShown() { return scene_state().page_wait == 1 && !tovrane::script::message_typing(); }
-bool PageShown(const int number) { return scene_state().page_count == number && PageShown(); }
-bool ChoiceOpen() { return !CMenu::OpenMenus().empty(); }
 
 void Press(const int scancode) {
   const HWND window = tovrane::ShellGlobals().MainWindow;
@@ -153,12 +50,6 @@ void Press(const int scancode) {
 
 // SDL scan codes (USB usage numbers).
 constexpr int kEnter = 40, kEscape = 41, kDown = 81, kF5 = 62, kLeftAlt = 226;
-
-// Waits `frames` frames after the previous step.
-std::function<bool()> After(int frames) {
-  auto left = std::make_shared<int>(frames);
-  return [left] { return --*left <= 0; };
-}
 
 PlayStep Look(const char* golden, const int frames = 10) {
   return {After(frames), [golden] { EXPECT_TRUE(test_support::MatchesGolden(ShownFrame(), golden, 8, 0.002)) << golden; }};
