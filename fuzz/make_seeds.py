@@ -326,6 +326,17 @@ put('floor_objects', 'item_hug.tdl', bytes([0x09]) + tstr('x') + bytes([0x14, 0x
 put('floor_objects', 'wrong_shapes.tdl', bytes([0x09]) + tstr('x') + tstr('far') + tstr('rem') + bytes([0x46]) +
     struct.pack('<d', 1e300) + tstr('item') + bytes([0x14, 0x01]) + tstr('hug2') + bytes([0x08]) + tstr('a') +
     bytes([0x80, 0x80]))
+# ---- enemy records ("npc"): every element with two carried items, the older single-item form,
+# elements of the wrong kinds, and a root that is no array ----
+put('enemy_record', 'two_items.tdl', bytes([0x08, 0x14, 0x03, 0x14, 0x05]) + b'\x46' + struct.pack('<d', 12.5) +
+    bytes([0x04, 0x14, 0x22, 0x08, 0x08, 0x14, 0x64, 0x15, 0x05, 0x14, 0x03, 0x80, 0x08, 0x24]) +
+    struct.pack('<h', 400) + bytes([0x04, 0x14, 0x02, 0x80, 0x80, 0x14, 0x07, 0x14, 0x09, 0x80]))
+put('enemy_record', 'single_item.tdl', bytes([0x08, 0x14, 0x01, 0x14, 0x01, 0x14, 0x0A, 0x24]) +
+    struct.pack('<h', 400) + bytes([0x04, 0x80]))
+put('enemy_record', 'wrong_kinds.tdl', bytes([0x08]) + tstr('5') + bytes([0x01, 0x03, 0x08, 0x14, 0x07, 0x80]) +
+    tstr('x') + bytes([0x08, 0x14, 0x64, 0x08, 0x80, 0x80, 0x09, 0x80, 0x34]) + struct.pack('<i', -5) +
+    b'\x46' + struct.pack('<d', float('nan')) + bytes([0x80]))
+put('enemy_record', 'object_root.tdl', bytes([0x09]) + tstr('level') + bytes([0x14, 0x09, 0x80]))
 # A save whose tree loads, with a save point of one record.
 put('save_file', 'loadable.sav', save_form(current, scr_section([(b'Flag', (1, 0)), (b'Gold', (500, 0))]) + game_tree,
                                            struct.pack('<III', 1, 3, 1) + struct.pack('<ii', 2, -1)))

@@ -21,4 +21,8 @@ HRESULT EnableDialogBox(const bool on) { return g_calls.enable_dialog_box ? g_ca
 
 std::uint8_t SetScreenMode(const int mode) { return g_calls.set_screen_mode ? g_calls.set_screen_mode(mode) : 0; }
 
+int RequestInfoServerReply(const char* const path, const char* const query, char* const reply) {
+  return g_calls.request_info_server ? g_calls.request_info_server(path, query, reply) : 0;
+}
+
 }  // namespace tovrane

@@ -19,6 +19,9 @@ struct ShellCallTable {
   // Switches to screen mode 0 (windowed), 1 (exclusive full screen) or 2 (borderless); 1 when
   // the switch was done.
   std::uint8_t (*set_screen_mode)(int mode) = nullptr;
+  // Asks the information server for a path with an extra query (either may be null); 1 with
+  // the reply in `reply` (4,096 bytes: at most 4,095 and a terminating zero), else 0.
+  int (*request_info_server)(const char* path, const char* query, char* reply) = nullptr;
 };
 
 // Installs the shell's calls (a copy); an empty table restores the do-nothing calls.
@@ -30,5 +33,6 @@ void SetCursorShape(int shape);
 int GetCursorShape();
 HRESULT EnableDialogBox(bool on);         // S_OK without a shell
 std::uint8_t SetScreenMode(int mode);     // 0 without a shell
+int RequestInfoServerReply(const char* path, const char* query, char* reply);  // 0 without a shell
 
 }  // namespace tovrane

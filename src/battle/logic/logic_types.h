@@ -1,6 +1,6 @@
 // The controller records a battle unit carries, as far as the units themselves need them: the
 // plain record of three values, and the player and computer controllers (completed with the
-// battle logic).
+// battle logic); and the order lists and turn context the units hand on without reading them.
 #pragma once
 
 #include <array>
@@ -23,6 +23,12 @@ class pc_t {
 class ai_t {
  public:
   virtual ~ai_t() = default;
+  bool hidden = false;  // the unit's figure is hidden: the hide orders set it, the show orders clear it
 };
+
+// The act orders and suborders a turn appends to, and the turn's context: the battle logic's.
+class order_list_t;
+class suborder_list_t;
+class turn_context_t;
 
 }  // namespace tovrane::battle::logic

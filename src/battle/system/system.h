@@ -1,10 +1,13 @@
 // The battle system as the units see it: the object-id counter, the floor seed and floor, the
-// units by id, the flag record, the cell index of floor objects, the floor tier, and the
-// services the units call in the battle logic, presentation and unit factories. The battle-system work completes this class.
+// units by id with the player, the ally registry, the flag record, the cell index of floor
+// objects, the floor tier, flags and sight, the undying flag, the battle's generator, and the
+// services the units call in the battle logic, presentation and unit factories. The
+// battle-system work completes this class.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -15,11 +18,15 @@
 #include "battle/system/distributer.h"
 #include "battle/unit/cell_index.h"
 #include "battle/stratum/floor.h"
+#include "data/random/xorshift.h"
 #include "tlib/tagged/tagged_value.h"
 #include "tlib/tagged/tagged_writer.h"
 
 namespace tovrane::battle::unit {
 class unit_t;
+class npc_unit_t;
+class player_unit_t;
+class valet_unit_t;
 struct creation_record_t;
 struct visual_t;
 struct skill_slots_t;
@@ -29,6 +36,8 @@ struct advance_conditions_result_t {
   std::int32_t word = 0;
   std::array<std::uint8_t, 24> bytes{};
 };
+// The player's form of that record (the battle logic completes it).
+struct advance_conditions_result_ex : advance_conditions_result_t {};
 }  // namespace tovrane::battle::unit
 
 namespace tovrane::battle {
@@ -55,11 +64,34 @@ class unit_services_t {
   virtual void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result) = 0;
   virtual void apply_visual_to_actor(std::int32_t id, const std::shared_ptr<const unit::visual_t>& visual) = 0;
   virtual std::shared_ptr<unit::unit_t> make_player_unit(const unit::creation_record_t& record) = 0;
-  virtual std::shared_ptr<unit::unit_t> make_valet_unit(const unit::creation_record_t& record, std::uint32_t valet_id,
-                                                        bool flag, std::int32_t value) = 0;
+  // An ally from its place in the ally registry, its flag and its extra value.
+  virtual std::shared_ptr<unit::unit_t> make_valet_unit(const unit::creation_record_t& record, std::uint32_t order,
+                                                        bool flag, std::int32_t extra) = 0;
   virtual std::shared_ptr<unit::unit_t> make_enemy_unit(const unit::creation_record_t& record,
                                                         std::span<const std::uint8_t> npc) = 0;
+
+  // The player's act list rebuilt from its controller, then its actor updated.
+  virtual void update_player_actor(unit::player_unit_t& player) = 0;
+  virtual void advance_player_conditions(unit::player_unit_t& player, unit::advance_conditions_result_ex& result) = 0;
+  // The unit's computer controller, made on first use.
+  virtual std::shared_ptr<logic::ai_t> get_ai(unit::npc_unit_t& unit) = 0;
+  // The cells of the controller's current plan.
+  virtual std::vector<std::int32_t> planned_cells(const unit::npc_unit_t& unit) = 0;
+  // The show-and-hide decision of an ally or enemy: 1 hide, 2 show, anything else nothing.
+  virtual std::int32_t decide_turn(unit::npc_unit_t& unit, bool flag) = 0;
+  virtual double valet_action_weight(const unit::valet_unit_t& valet) = 0;
+  virtual void push_hide_orders(unit::npc_unit_t& unit, logic::order_list_t& orders,
+                                logic::turn_context_t& context) = 0;
+  virtual void push_show_orders(unit::npc_unit_t& unit, logic::order_list_t& orders, std::int32_t arg,
+                                logic::turn_context_t& context) = 0;
+  virtual void push_hide_suborders(unit::npc_unit_t& unit, logic::suborder_list_t& suborders) = 0;
+  virtual void push_show_suborders(unit::npc_unit_t& unit, logic::suborder_list_t& suborders) = 0;
+  // Discards draws of the generators of the unit's computer controller (a leading enemy's reseed).
+  virtual void reseed_controller(unit::npc_unit_t& unit) = 0;
 };
+
+// Bit 2 of the floor flags' second byte: the player gets condition 0x2400001E.
+inline constexpr std::uint32_t floor_flag_player_condition = 0x0400u;
 
 class system_t {
  public:
@@ -73,7 +105,40 @@ class system_t {
   std::unique_ptr<battle_flags_t> flags;  // made from the difficulty when the battle starts
   unit::cell_index cells;  // the floor objects by cell
   std::int32_t floor_tier = 0;
+  std::uint32_t floor_flags = 0;   // see `floor_flag_player_condition`
+  std::int32_t floor_sight = 0;    // the sight value of the current floor's settings
+  bool undying = false;            // while set, stored HP never drops below 1
+  Xorshift::xorshift_t<64> generator;  // the battle's draws (the carried-item roll)
   unit_services_t* services = nullptr;  // not owned; outlives the system
+
+  // The player unit: the cached one while it lives, else the first unit with type bit 0.
+  std::shared_ptr<unit::unit_t> player();
+  // The unit of that id, or null.
+  std::shared_ptr<unit::unit_t> unit_by_id(std::int32_t id) const;
+
+  // The ally registry: allies by their `order`, held weakly. Walks count their nesting; only the
+  // outermost walk removes entries whose ally is gone.
+  std::map<std::int32_t, std::weak_ptr<unit::unit_t>> allies;
+  std::uint32_t ally_generation = 0;  // bumped when an ally joins or its HP crosses 1
+  void add_ally(std::int32_t order, const std::shared_ptr<unit::unit_t>& ally);
+  // The first ally, skipping those below 1 HP when asked.
+  std::shared_ptr<unit::unit_t> first_ally(bool live_only);
+  // The nearest earlier ally (live when asked), else the player when it exists (with at least 1
+  // HP when asked), else null. The ally is found by `order`, else by a search for it.
+  std::shared_ptr<unit::unit_t> previous_ally(const unit::unit_t& ally, std::int32_t order, bool player_live_only,
+                                              bool ally_live_only);
+  // The nearest later ally (live when asked), else null.
+  std::shared_ptr<unit::unit_t> next_ally(const unit::unit_t& ally, std::int32_t order, bool live_only);
+  // Every ally that still exists, in registry order. `visit` may walk the registry again.
+  void for_each_ally(const std::function<void(const std::shared_ptr<unit::unit_t>&)>& visit);
+
+ private:
+  std::int32_t ally_key(const unit::unit_t& ally, std::int32_t order) const;
+  // Walks the entries after `key` (or before it, backwards) until `stop` holds for a live ally.
+  std::shared_ptr<unit::unit_t> walk_allies(std::int32_t key, bool forward, bool include_key,
+                                            const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& stop);
+  std::weak_ptr<unit::unit_t> player_;
+  std::int32_t ally_walks_ = 0;
 };
 
 }  // namespace tovrane::battle

@@ -81,9 +81,14 @@ void cell_index::build_starts() {
   }
 }
 
-std::pair<cell_index::iterator, cell_index::iterator> cell_index::equal_range(std::int32_t cell) const {
+std::pair<cell_index::iterator, cell_index::iterator> cell_index::equal_range(std::int32_t cell) {
+  refresh();
+  return run_of(cell);
+}
+
+std::pair<cell_index::iterator, cell_index::iterator> cell_index::run_of(std::int32_t cell) const {
   const auto key = static_cast<std::uint32_t>(cell);
-  if (std::size_t{key} + 1 < starts_.size() && starts_[key + 1] <= entries_.size()) {
+  if (starts_valid_ && std::size_t{key} + 1 < starts_.size() && starts_[key + 1] <= entries_.size()) {
     return {entries_.begin() + starts_[key], entries_.begin() + starts_[key + 1]};
   }
   const auto first = std::partition_point(entries_.begin(), entries_.end(),
@@ -109,13 +114,13 @@ bool cell_index::visit_run(std::size_t first, std::size_t last, bool distinct, V
 
 template <class Visit>
 bool cell_index::visit_cell(std::int32_t cell, Visit&& visit) const {
-  const auto [first, last] = equal_range(cell);
+  const auto [first, last] = run_of(cell);
   return visit_run(first - entries_.begin(), last - entries_.begin(), false, visit);
 }
 
 bool cell_index::row_run(std::int64_t z, std::int64_t left, std::int64_t right, std::size_t& first,
                          std::size_t& last) const {
-  if (z < 0 || z >= stratum::grid_height || left < 0 || right > stratum::grid_width) return false;
+  if (!starts_valid_ || z < 0 || z >= stratum::grid_height || left < 0 || right > stratum::grid_width) return false;
   const std::int64_t row = z * stratum::grid_width;
   if (static_cast<std::uint64_t>(row + right) >= starts_.size()) return false;
   first = starts_[static_cast<std::size_t>(row + left)];
@@ -138,7 +143,7 @@ bool cell_index::visit_rect(const h_rect_t<int>& rect, bool distinct, Visit&& vi
     for (std::int64_t x = rect.left; x < rect.right; ++x) {
       const std::int32_t cell = stratum::grid_index({static_cast<int>(x), static_cast<int>(z)});
       if (distinct && cell == stratum::grid_no_none && std::exchange(outside_seen, true)) continue;
-      const auto [from, to] = equal_range(cell);
+      const auto [from, to] = run_of(cell);
       if (visit_run(from - entries_.begin(), to - entries_.begin(), distinct, visit)) return true;
     }
   }
@@ -171,7 +176,7 @@ void cell_index::collect_in_rect(const h_rect_t<int>& rect, lower_list& out) {
 void cell_index::collect_at(std::span<const std::int32_t> cells, lower_list& out) {
   refresh();
   for (const std::int32_t cell : cells) {
-    const auto [first, last] = equal_range(cell);
+    const auto [first, last] = run_of(cell);
     for (auto at = first; at != last; ++at) out.push_back(at->object);
   }
 }

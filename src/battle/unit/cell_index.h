@@ -35,8 +35,8 @@ class cell_index {
   void bump();
   // Re-keys and sorts the entries when the generation moved since the last refresh.
   void refresh();
-  // The run of entries of one cell (no refresh).
-  std::pair<iterator, iterator> equal_range(std::int32_t cell) const;
+  // The run of entries of one cell, after a refresh like every query.
+  std::pair<iterator, iterator> equal_range(std::int32_t cell);
 
   bool find_range(const h_rect_t<int>& rect);
   bool find_at(std::int32_t cell, const lower_predicate& holds);
@@ -64,6 +64,9 @@ class cell_index {
   bool visit_cell(std::int32_t cell, Visit&& visit) const;
   template <class Visit>
   bool visit_rect(const h_rect_t<int>& rect, bool distinct, Visit&& visit) const;
+  // The run of entries of one cell as the entries stand (the table when it is exact, else the
+  // bisections).
+  std::pair<iterator, iterator> run_of(std::int32_t cell) const;
   // The entries of cells [left, right) of row z when the row lies inside the table.
   bool row_run(std::int64_t z, std::int64_t left, std::int64_t right, std::size_t& first, std::size_t& last) const;
   // The first entry of every cell of the grid the entries were keyed for, and the end.

@@ -8,6 +8,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
 #include "data/tagged_numbers.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::battle::unit {
 namespace {
@@ -78,6 +79,12 @@ void drop_hold_links(unit_t& unit) {
   unit.held_by.reset();
 }
 
+void end_hold_of_ending_unit(unit_t& held) {
+  const std::shared_ptr<hug_t> hold = held.held_by.lock();
+  if (!hold) return;
+  if (const std::shared_ptr<unit_t> holder = hold->holder.lock(); holder && holder->hold == hold) holder->hold.reset();
+}
+
 horizontal_t<int> release_cell(const hug_t& hold) {
   if (hold.holder_x == hold.start_x && hold.holder_z == hold.start_z) return {hold.held_x, hold.held_z};
   const stratum::grid_offset offset = stratum::dir_offset(hold.dir);
@@ -106,10 +113,14 @@ h_rect_t<int> display_area(unit_t& unit) {
 bool relink_hold(unit_t& unit, const id_map_t& ids) {
   const std::shared_ptr<hug_t> old = unit.hold;  // start_hold replaces the member
   if (!old || !unit.held_by.expired()) return false;
-  if (const auto at = ids.find(old->holder_id); at != ids.end()) old->holder_id = at->second;
-  if (const auto at = ids.find(old->held_id); at != ids.end()) old->held_id = at->second;
+  // Only ids of units that were stored together map: an id the map lacks (a unit gone before the
+  // backup) may since have been handed to another unit, which must not be held instead.
+  const auto holder_at = ids.find(old->holder_id);
+  const auto held_at = ids.find(old->held_id);
   std::shared_ptr<unit_t> partner;
-  if (old->holder_id == unit.id && unit.system != nullptr) {
+  if (holder_at != ids.end() && held_at != ids.end() && holder_at->second == unit.id && unit.system != nullptr) {
+    old->holder_id = holder_at->second;
+    old->held_id = held_at->second;
     const auto found = unit.system->units.find(old->held_id);
     if (found != unit.system->units.end()) partner = found->second;
   }
@@ -142,6 +153,11 @@ std::shared_ptr<hug_t> hold_from_backup(const value_array& values) {
   hold->start_z = value(6, -2);
   hold->held_x = value(7, -1);
   hold->held_z = value(8, -1);
+  for (const std::int32_t cell : {hold->holder_x, hold->holder_z, hold->start_x, hold->start_z, hold->held_x, hold->held_z}) {
+    if (stored_cell_in_range(cell)) continue;
+    LogPrintfA("hold backup refused: cell value %d out of range.", cell);
+    return nullptr;
+  }
   return hold;
 }
 

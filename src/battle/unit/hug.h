@@ -50,6 +50,9 @@ hold_facing_t start_hold_facing(unit_t& holder, unit_t& held);
 hold_end_t end_hold(std::shared_ptr<hug_t>& hold);
 // Releases the unit's `hold` and `held_by`.
 void drop_hold_links(unit_t& unit);
+// A held unit that ends ends the hold on it: the holder's `hold` goes, so no backup keeps the
+// gone unit's id (the unit's destructor calls this).
+void end_hold_of_ending_unit(unit_t& held);
 // The held unit's start cell while the holder has not moved, else the cell beside the holder
 // on the `dir` side.
 horizontal_t<int> release_cell(const hug_t& hold);
@@ -57,10 +60,12 @@ h_rect_t<int> held_area(const hug_t& hold);
 // The unit's area moved to the cell of its last live carrier (expired carriers at the end are
 // dropped); its own area without one.
 h_rect_t<int> display_area(unit_t& unit);
-// After a restore: maps the stored ids and holds the partner again when it exists, else drops
-// the hold. True when the hold was made again.
+// After a restore: maps the stored ids and holds the partner again when both ids were stored
+// units' own (keys of the map) and the partner exists, else drops the hold. True when the hold
+// was made again.
 bool relink_hold(unit_t& unit, const id_map_t& ids);
-// A hold from the "hug2" array with empty links; missing values take their defaults.
+// A hold from the "hug2" array with empty links; missing values take their defaults. A cell
+// out of the stored range refuses the hold (null, one log line).
 std::shared_ptr<hug_t> hold_from_backup(const value_array& values);
 // Writes the nine values of the "hug2" array.
 void write_hold(value_writer& array, const hug_t& hold);

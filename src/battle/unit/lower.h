@@ -88,7 +88,8 @@ lower_creation_record_t read_trap_params(system_t* system, std::uint32_t* counte
 // The integer under "race" or "unit", or the default.
 std::int32_t read_race_id(const value_node& backup, std::int32_t fallback);
 std::int32_t read_unit_id(const value_node& backup, std::int32_t fallback);
-// Rebuilds one floor object by its master record's kind: an item, a trap or a plain object.
+// Rebuilds one floor object by its master record's kind: an item, a trap or a plain object; null
+// (one log line) for a cell out of the stored range.
 std::shared_ptr<lower_t> restore_lower(system_t& system, const info::unitinf_t* info, const value_node& backup);
 
 // Fills the message's unit tag with the unit's name in its side's colour.

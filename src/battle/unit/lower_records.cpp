@@ -8,6 +8,7 @@
 #include "data/bridge/data_io.h"
 #include "data/item/item_stored.h"
 #include "data/tagged_numbers.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::battle::unit {
 namespace {
@@ -48,6 +49,12 @@ std::int32_t read_race_id(const value_node& backup, std::int32_t fallback) { ret
 std::int32_t read_unit_id(const value_node& backup, std::int32_t fallback) { return int_member(backup, "unit", fallback); }
 
 std::shared_ptr<lower_t> restore_lower(system_t& system, const info::unitinf_t* info, const value_node& backup) {
+  const std::int32_t x = int_member(backup, "x", 0);
+  const std::int32_t z = int_member(backup, "z", 0);
+  if (!stored_cell_in_range(x) || !stored_cell_in_range(z)) {
+    LogPrintfA("floor object backup refused: cell (%d, %d) out of range.", x, z);
+    return nullptr;
+  }
   const std::int32_t kind = info != nullptr ? info->type() : 0;
   if (is_trap_kind(kind)) {
     return std::make_shared<ltrap_t>(read_trap_params(&system, &system.object_counter, info, backup));

@@ -57,4 +57,10 @@ class object_t : public tovrane::noncopyable, public std::enable_shared_from_thi
 // Object ids carry 0x20 in their top byte and repeat after 2^24 allocations.
 std::int32_t allocate_object_id(std::uint32_t& counter);
 
+// A cell coordinate read from a backup lies within 2^24 of the origin: far beyond any floor and
+// far from the 32-bit ends, so a cell plus a size or a step never overflows. A record holding a
+// cell beyond is refused.
+inline constexpr std::int32_t stored_cell_limit = 1 << 24;
+inline bool stored_cell_in_range(std::int32_t value) { return value >= -stored_cell_limit && value <= stored_cell_limit; }
+
 }  // namespace tovrane::battle::unit

@@ -27,6 +27,10 @@ void has_seeds_t::reseed() {
 
 std::uint32_t reseed_calls() { return g_reseed_calls; }
 
+level_change_t level_change_of(const info::level_result_t& result) {
+  return {result.kind, result.best_before, result.best_after};
+}
+
 unit_t::unit_t(const creation_record_t& record)
     : object_t(record.system, record.id, record.info, record.visual),
       has_seeds_t(record.seeds),
@@ -41,7 +45,7 @@ unit_t::unit_t(const creation_record_t& record)
   dir = record.dir;
 }
 
-unit_t::~unit_t() = default;
+unit_t::~unit_t() { end_hold_of_ending_unit(*this); }
 
 void unit_t::relink(const id_map_t& ids, std::int32_t) {
   const std::shared_ptr<logic::ai_t> keep = ai;  // the hold's relink may drop the controller
@@ -96,7 +100,7 @@ void unit_t::attack(attack_summary_t& out) {
   attack_with_kind(out, kind);
 }
 
-bool unit_t::has_weapon_attack() const { return false; }
+bool unit_t::has_weapon_attack() { return false; }
 
 void unit_t::advance_conditions(std::shared_ptr<advance_conditions_result_t>& out) {
   out = std::make_shared<advance_conditions_result_t>();
@@ -119,6 +123,18 @@ bool unit_t::set_form(const info::unitinf_t* record, bool, bool second, std::int
   }
   if (changed) drop_caches();
   return changed;
+}
+
+void unit_t::take_stored_form(std::uint32_t form_bit) {
+  constexpr std::int32_t transformed = 0x24000012;
+  constexpr std::int32_t second = 0x24000035;
+  if (has_condition(transformed)) {
+    type |= form_bit;
+    set_form(base_info, true, has_condition(second), 0);
+  } else {
+    type &= ~form_bit;
+    if (has_condition(second)) set_form(base_info, false, true, 0);
+  }
 }
 
 bool unit_t::is_object() const { return info != nullptr && (info->flags3() & 0x02u) != 0; }
@@ -156,7 +172,5 @@ std::shared_ptr<std::int32_t> unit_t::shared_counter() {
   }
   return held;
 }
-
-double npc_unit_t::action_weight() const { return 0.0; }
 
 }  // namespace tovrane::battle::unit

@@ -16,6 +16,7 @@
 #include "data/helpers/condition_cleanup.h"
 #include "data/passive/condition_passives.h"
 #include "data/passive/passive_queries.h"
+#include "data/progress/level_rules.h"
 #include "data/progress/skill_lists.h"
 #include "data/random/xorshift.h"
 
@@ -65,13 +66,20 @@ class has_seeds_t {
 // The program-wide count of `reseed` calls (for tests).
 std::uint32_t reseed_calls();
 
+// A run of the party chain and the asking unit's index in it (-1 when it is not in the chain).
+struct unit_chain_t {
+  std::vector<std::shared_ptr<unit_t>> units;
+  std::int32_t index = -1;
+};
+
 // The party chain of the player and the allies.
 class has_unit_chain_t {
  public:
   virtual ~has_unit_chain_t() = default;
-  virtual std::shared_ptr<unit_t> previous_unit() const = 0;
+  // The unit ahead; the flags skip a player or allies below 1 HP.
+  virtual std::shared_ptr<unit_t> previous_unit(bool player_live_only, bool ally_live_only) const = 0;
   virtual std::shared_ptr<unit_t> next_unit(bool live_only) const = 0;
-  virtual std::vector<std::shared_ptr<unit_t>> chain() const = 0;
+  virtual unit_chain_t chain() const = 0;
 };
 
 struct creation_record_t {
@@ -96,6 +104,8 @@ struct level_change_t {
   std::int32_t old_level = 0;
   std::int32_t new_level = 0;
 };
+// The report of the level rules as a unit gives it.
+level_change_t level_change_of(const info::level_result_t& result);
 
 struct sight_t {
   std::int32_t range = 0;
@@ -175,8 +185,8 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   virtual bool is_dying() const;
   virtual void attack_with_kind(attack_summary_t& out, std::int32_t& kind);
   virtual void attack(attack_summary_t& out);
-  virtual bool has_weapon_attack() const;
-  virtual void sight(sight_t& out) const = 0;
+  virtual bool has_weapon_attack();
+  virtual void sight(sight_t& out) = 0;
   virtual void advance_conditions(std::shared_ptr<advance_conditions_result_t>& out);
   virtual void passive_bonus(status_t& out, const status_t& base);
   virtual void equipment_bonus(status_t& out);
@@ -191,7 +201,7 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   virtual bool ai_stopped() const;
   virtual bool is_held() const;
   virtual std::int32_t controller_flag();
-  virtual std::shared_ptr<const data::passive_map> passive_table() const = 0;
+  virtual std::shared_ptr<const data::passive_map> passive_table() = 0;
   virtual data::condition_passive_map& conditions_for_change() = 0;
   virtual void extra_condition_ids(std::vector<std::int32_t>& out);
   virtual const data::condition_passive_map* conditions() const = 0;
@@ -252,6 +262,11 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   bool status_valid = false;  // false until the first computation
   std::unique_ptr<info::skill_entry_t> extra_skill;
 
+ protected:
+  // The player's or an ally's form from its stored conditions: `form_bit` and the transformed
+  // form with condition 0x24000012, the second form with 0x24000035.
+  void take_stored_form(std::uint32_t form_bit);
+
  private:
   bool condition_test() const;
   void services_write_controllers(value_writer& writer) const;
@@ -260,24 +275,6 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   void add_tier_skill(std::vector<data::skill_slot_t>& slots);
   void remove_superseded(std::vector<data::skill_slot_t>& slots) const;
   void insert_condition(const data::condition_passive_t& entry, info::passive kind);
-};
-
-// Computer-controlled units (allies and enemies).
-class npc_unit_t : public unit_t {
- public:
-  using unit_t::unit_t;
-  struct complete_resist_passives_t {
-    std::int32_t d = 0;
-    std::array<data::passive_map, 20> entries;
-  };
-  virtual void decide_turn() = 0;
-  virtual double action_weight() const;
-  // The shared resistance table of master ids 110-199 and 310-399; null for the others.
-  std::shared_ptr<complete_resist_passives_t> complete_resist_passives();
-
- private:
-  std::shared_ptr<complete_resist_passives_t> resist_table_;
-  std::int32_t resist_d_ = -1;
 };
 
 // Empties the program-wide cache of the last built appended-conditions record.

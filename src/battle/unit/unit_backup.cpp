@@ -6,6 +6,7 @@
 #include "battle/unit/hug.h"
 #include "battle/unit/unit_records.h"
 #include "data/tagged_numbers.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::battle::unit {
 namespace {
@@ -128,6 +129,12 @@ void unit_t::services_write_controllers(value_writer& writer) const {
 
 std::shared_ptr<unit_t> restore_unit(system_t& system, const value_node& backup) {
   if (system.services == nullptr) return nullptr;
+  const std::int32_t x = int_member(backup, "x", 0);
+  const std::int32_t z = int_member(backup, "z", 0);
+  if (!stored_cell_in_range(x) || !stored_cell_in_range(z)) {
+    LogPrintfA("unit backup refused: cell (%d, %d) out of range.", x, z);
+    return nullptr;
+  }
   const info::unitinf_t* info = info::unitinf_find(int_member(backup, "race", 0));
   const value_node* stored_type = member(backup, "type");
   const auto type = stored_type != nullptr ? data::tdl_value_to_u32_or(*stored_type, 0) : 0u;

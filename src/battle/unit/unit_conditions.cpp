@@ -1,9 +1,7 @@
 // The conditions of a unit: queries, the insertion rule that keeps one entry per kind and
-// condition, the clean-ups and the moves between units; also the shared resistance tables of
-// computer-controlled units and the HP-scaled value.
+// condition, the clean-ups and the moves between units; also the HP-scaled value.
 #include <algorithm>
 #include <cfloat>
-#include <unordered_map>
 
 #include "battle/unit/unit.h"
 #include "data/config/bt_config.h"
@@ -103,27 +101,6 @@ data::condition_change_t unit_t::take_conditions(const unit_t& other, bool with_
   data::condition_change_t change{true, ids_of(conditions_for_change())};
   for (const auto& [kind, entry] : taken) insert_condition(entry, kind);
   return change;
-}
-
-std::shared_ptr<npc_unit_t::complete_resist_passives_t> npc_unit_t::complete_resist_passives() {
-  const std::int32_t id = info != nullptr ? info->id() : 0;
-  if (!((id >= 110 && id <= 199) || (id >= 310 && id <= 399))) return nullptr;
-  const std::int32_t d = (id % 100) / 10;
-  if (resist_table_ && resist_d_ == d) return resist_table_;
-  static std::unordered_map<std::int32_t, std::weak_ptr<complete_resist_passives_t>> tables = [] {
-    std::unordered_map<std::int32_t, std::weak_ptr<complete_resist_passives_t>> made(8);
-    made.max_load_factor(1.0f);
-    return made;
-  }();
-  std::shared_ptr<complete_resist_passives_t> table = tables[d].lock();
-  if (!table) {
-    table = std::make_shared<complete_resist_passives_t>();
-    table->d = d;
-    tables[d] = table;
-  }
-  resist_table_ = table;
-  resist_d_ = d;
-  return table;
 }
 
 double hp_scaled_value(std::int32_t valet_id, const hp_scale_params_t& p, std::int32_t level, double hp,

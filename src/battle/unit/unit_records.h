@@ -21,8 +21,8 @@ Xorshift::xorshift_t<64> unit_seeds(std::int32_t id, const std::array<std::uint3
 // A restored unit: a fresh id, the rest from the backup object (defaults for missing values).
 creation_record_t read_creation_record(system_t* system, std::uint32_t* counter, const info::unitinf_t* info,
                                        const value_node& backup, std::uint32_t type);
-// Rebuilds one unit from its backup through the system's factories; null without a master
-// record of the stored "race".
+// Rebuilds one unit from its backup through the system's factories; null without the services,
+// or (one log line) for a cell out of the stored range.
 std::shared_ptr<unit_t> restore_unit(system_t& system, const value_node& backup);
 
 // Moves whole units of configuration 115 (default 10000) out of `value`: their signed count.

@@ -50,7 +50,7 @@ void write_item(value_writer& writer, const item_t& item) {
   }
 }
 
-item_t read_item(const value_array& elements) {
+item_t read_item(const value_array& elements, bool* cut) {
   item_t item;
   item.id = IntAt(elements, 0);
   item.info = info::unitinf_find(item.id);
@@ -65,10 +65,13 @@ item_t read_item(const value_array& elements) {
       item.set_append(1, IntAt(elements, next++));
     }
   } else {
-    // No container holds a stack above its kind's limit; a larger stored count comes from a damaged
-    // or hostile file, and moving it could make one record per piece. An unknown kind keeps its count.
+    // No container holds a stack above its kind's limit (1 for a kind without a master record); a
+    // larger stored count comes from a damaged or hostile file, and moving it would make one record
+    // per piece.
     const std::int32_t stack = IntAt(elements, next++);
-    item.set_stack(item.info ? std::min(stack, item_stack_limit(item.info)) : stack);
+    const std::int32_t limit = item_stack_limit(item.info);
+    if (stack > limit && cut != nullptr) *cut = true;
+    item.set_stack(std::min(stack, limit));
     item.set_rot(FloatAt(elements, next));
   }
   item.flags &= ~item_presence_bits;

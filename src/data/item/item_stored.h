@@ -12,7 +12,8 @@ namespace tovrane::data {
 // for other items stack, then rot when it is not 0.
 void write_item(value_writer& writer, const item_t& item);
 // A record from stored elements: a missing or non-scalar element reads 0, `info` is looked up
-// by the id (null for an unknown one) and no presence bit stays set.
-item_t read_item(const value_array& elements);
+// by the id (null for an unknown one) and no presence bit stays set. A stack above its kind's
+// limit (1 without a master record) reads as the limit, and sets `cut` when given.
+item_t read_item(const value_array& elements, bool* cut = nullptr);
 
 }  // namespace tovrane::data

@@ -9,6 +9,7 @@
 #include "data/item/storage_settings.h"
 #include "data/state/script_answers.h"
 #include "data/tagged_numbers.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::data {
 namespace {
@@ -77,9 +78,15 @@ void read_item_container(item_container_t& container, const value_array& root) {
     container.limit = tdl_value_to_u32_or(root[0], 0);
     next = 1;
   }
+  std::size_t cut = 0;
   for (; next < root.size(); ++next) {
-    if (const value_array* elements = root[next].array()) container.records.push_back(read_item(*elements));
+    const value_array* elements = root[next].array();
+    if (elements == nullptr) continue;
+    bool stack_cut = false;
+    container.records.push_back(read_item(*elements, &stack_cut));
+    if (stack_cut) ++cut;
   }
+  if (cut != 0) LogPrintfA("item table: %zu stored stacks above their kind's limit were read as the limit.", cut);
 }
 
 void write_item_container(const item_container_t& container, value_writer& root) {

@@ -35,15 +35,32 @@ void passives_of_grant(passive_map& map, const std::int32_t grant_id, const cond
   }
 }
 
+namespace {
+
+void add_unit_passives(passive_map& map, const info::unitinf_t& master, const condition_list conditions,
+                       const bool with_base) {
+  passives_of_grant(map, master.id(), conditions);
+  if (with_base && (master.flags5() & kNoBasePassives) == 0) fld_table_select(kBaseGrant, map, 1);
+}
+
+}  // namespace
+
 const passive_map& cached_unit_passives(unit_passive_cache& slot, const info::unitinf_t& master,
                                         const condition_list conditions, const bool with_base) {
   if (!slot.map) {
     auto map = std::make_shared<passive_map>();
-    passives_of_grant(*map, master.id(), conditions);
-    if (with_base && (master.flags5() & kNoBasePassives) == 0) fld_table_select(kBaseGrant, *map, 1);
+    add_unit_passives(*map, master, conditions, with_base);
     slot.map = std::move(map);
   }
   return *slot.map;
+}
+
+void passive_table_builder(passive_map& map, const info::unitinf_t& form, const std::span<const skill_slot_t> skills,
+                           bool /*extended*/) {
+  add_unit_passives(map, form, {}, true);
+  for (const skill_slot_t& slot : skills) {
+    if (slot.entry != nullptr) passives_of_grant(map, slot.entry->skill_id(), {});
+  }
 }
 
 void fill_character_passives(passive_map& map, const std::int32_t id) {

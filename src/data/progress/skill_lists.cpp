@@ -31,6 +31,7 @@ void Rebuild(const info::deviltryinf_t& record) {
 // The counter steps between consecutive groups: counter difference over group difference.
 std::map<std::int32_t, float> CounterSteps(const std::map<std::int32_t, std::int32_t>& counters) {
   std::map<std::int32_t, float> steps;
+  if (counters.empty()) return steps;  // no first group to step from
   for (auto low = counters.begin(), high = std::next(low); low != counters.end() && high != counters.end();
        ++low, ++high) {
     const auto counter_step = static_cast<float>(std::int64_t{high->second} - low->second);

@@ -96,7 +96,7 @@ void EffectView::Update() {
 }
 
 D3DCOLOR EffectView::FogFactor(const float w, const D3DCOLOR specular) {
-  constexpr double kE = static_cast<double>(2.71828182845904523536f);  // 2.7182819843292236
+  constexpr double kE = 2.7182819843292236;  // the single-precision 0x402DF855, one step above the float nearest to e
   const EffectView& view = Instance();
   double f = 0.0;
   switch (view.fog_mode) {

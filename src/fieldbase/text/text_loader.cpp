@@ -145,20 +145,24 @@ char* CTextLoader::NextToken() {
 char* CTextLoader::SplitToken(char* start) {
   char* at = start != nullptr ? start : saved_;
   saved_ = at;
-  if (at == nullptr || *at == '\0') {
+  char* const end = working_ + TextSize();
+  if (at == nullptr || at >= end) {
     saved_ = nullptr;
     return nullptr;
   }
+  // A NUL inside the text (its own, or one cut after an earlier token) separates like a
+  // delimiter: the text is read to its real end.
+  const auto step = [](char* position) { return *position == '\0' ? position + 1 : CharNextExA(CP_THREAD_ACP, position, 0); };
   const char* const delimiters = GetDelimiters();
-  while (*at != '\0' && std::strchr(delimiters, *at) != nullptr) at = CharNextExA(CP_THREAD_ACP, at, 0);
-  if (*at == '\0') {
+  while (at < end && (*at == '\0' || std::strchr(delimiters, *at) != nullptr)) at = step(at);
+  if (at >= end) {
     saved_ = nullptr;
     return nullptr;
   }
   char* token = at;
   if (*at == '"') {
     token = ++at;
-    while (*at != '\0' && *at != '"') at = CharNextExA(CP_THREAD_ACP, at, 0);
+    while (at < end && *at != '"') at = step(at);
     *at = '\0';  // the closing quote, or the end of the text already
   } else {
     while (*at != '\0' && std::strchr(delimiters, *at) == nullptr) ++at;
@@ -169,12 +173,18 @@ char* CTextLoader::SplitToken(char* start) {
   return token;
 }
 
+const char* CTextLoader::NextLineBreak(std::size_t offset) const {
+  const char* const end = text.data() + TextSize();
+  const char* const found = std::find_if(text.data() + std::min(offset, TextSize()), end,
+                                         [](char c) { return c == '\r' || c == '\n'; });
+  return found == end ? nullptr : found;
+}
+
 void CTextLoader::SkipComments() {
   while (token_ != nullptr && IsComment(token_)) {
     // The comment's line ends at the next line break after the token in the unchanged copy;
     // searching forward keeps many comment lines linear.
-    const std::size_t offset = static_cast<std::size_t>(token_ - working_);
-    const char* const line_break = std::strpbrk(text.data() + offset, "\r\n");
+    const char* const line_break = NextLineBreak(static_cast<std::size_t>(token_ - working_));
     if (line_break == nullptr) {
       saved_ = nullptr;
       token_ = nullptr;
@@ -187,15 +197,15 @@ void CTextLoader::SkipComments() {
 }
 
 int CTextLoader::CurrentLine() const {
-  const char* const start = text.empty() ? "" : text.data();
   const std::size_t limit = (token_ != nullptr && working_ != nullptr)
                                 ? static_cast<std::size_t>(token_ - working_)
                                 : std::numeric_limits<std::size_t>::max();
   int line = 1;
-  for (const char* at = start; (at = std::strpbrk(at, "\r\n")) != nullptr;) {
-    if (static_cast<std::size_t>(at - start) >= limit) break;
+  for (const char* at = NextLineBreak(0); at != nullptr;) {
+    const auto offset = static_cast<std::size_t>(at - text.data());
+    if (offset >= limit) break;
     ++line;
-    at += (at[0] == '\r' && at[1] == '\n') ? 2 : 1;
+    at = NextLineBreak(offset + ((at[0] == '\r' && at[1] == '\n') ? 2 : 1));
   }
   return line;
 }

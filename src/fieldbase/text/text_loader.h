@@ -62,7 +62,7 @@ class CTextLoader {
 
   std::string name;
   std::u16string path = u"*";
-  std::vector<char> text;  // as read, with two NUL bytes after it
+  std::vector<char> text;  // as read (NUL bytes in it are ordinary bytes), with two NUL bytes after it
 
  protected:
   // Value readers for the grammars: a required value reports the message with the token (or
@@ -78,6 +78,10 @@ class CTextLoader {
  private:
   char* SplitToken(char* start);
   void SkipComments();
+  // The text's own length, without the two NUL bytes after it.
+  std::size_t TextSize() const { return text.size() < 2 ? 0 : text.size() - 2; }
+  // The first carriage return or line feed of the text copy at or after `offset`, or null.
+  const char* NextLineBreak(std::size_t offset) const;
   Optional OptionalValue(const char* message, bool integer, const char*& out);
 
   char* working_ = nullptr;  // the copy being cut, alive while ParseBuffer runs

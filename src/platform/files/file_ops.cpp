@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
@@ -51,13 +52,74 @@ DWORD attributes_of(const std::string& path, const struct stat& info) {
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-bool copy_file(const std::string& from, const std::string& to, bool overwrite) {
-  std::error_code error;
-  const auto options = overwrite ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none;
-  if (std::filesystem::copy_file(from, to, options, error)) return true;
-  platform::SetLastErrorFromErrno(error.value());
-  if (error.value() == EEXIST) SetLastError(ERROR_FILE_EXISTS);
+// Writes all of `count` bytes that fit on the disk a test may have limited; ERROR_DISK_FULL
+// when they did not all fit.
+bool write_all(const int fd, const char* bytes, const std::size_t count) {
+  const auto allowed = static_cast<std::size_t>(platform::TakeDiskSpace(static_cast<std::int64_t>(count)));
+  for (std::size_t done = 0; done < allowed;) {
+    const ssize_t n = ::write(fd, bytes + done, allowed - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      platform::SetLastErrorFromErrno(n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (allowed == count) return true;
+  SetLastError(ERROR_DISK_FULL);
   return false;
+}
+
+// Copies the bytes, the permissions and the last-write time, as CopyFile does. The target is
+// written in place: on a failure (a full disk) it is left as far as it got.
+bool copy_file(const std::string& from, const std::string& to, bool overwrite) {
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) {
+    set_name_error(errno, from);
+    return false;
+  }
+  struct stat info;
+  struct stat existing;
+  if (::fstat(source, &info) == 0 && ::stat(to.c_str(), &existing) == 0 && existing.st_dev == info.st_dev &&
+      existing.st_ino == info.st_ino) {
+    ::close(source);  // a file copied onto itself would be emptied first
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
+  }
+  const int target = ::fstat(source, &info) != 0
+                         ? -1
+                         : ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (overwrite ? 0 : O_EXCL),
+                                  info.st_mode & 07777);
+  if (target < 0) {
+    const int error = errno;
+    ::close(source);
+    if (error == EEXIST) SetLastError(ERROR_FILE_EXISTS);
+    else set_name_error(error, to);
+    return false;
+  }
+  std::vector<char> buffer(64 * 1024);
+  bool copied = true;
+  for (;;) {
+    const ssize_t n = ::read(source, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) platform::SetLastErrorFromErrno(errno);
+    if (n <= 0) {
+      copied = n == 0;
+      break;
+    }
+    if (!write_all(target, buffer.data(), static_cast<std::size_t>(n))) {
+      copied = false;
+      break;
+    }
+  }
+  if (copied) {
+    ::fchmod(target, info.st_mode & 07777);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ::futimens(target, times);
+  }
+  ::close(target);
+  ::close(source);
+  return copied;
 }
 }  // namespace
 

@@ -134,6 +134,8 @@ BOOL FindClose(HANDLE search);
 
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+// Copies the bytes, permissions and last-write time into `to`, written in place (a failure
+// leaves it as far as it got); a file copied onto itself fails with a sharing violation.
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists);
 BOOL DeleteFileW(LPCWSTR name);
 BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
@@ -153,7 +155,8 @@ namespace platform::test {
 // calls through, `failures` times (a negative count: until ClearFileFailures).
 void FailFileCall(std::string_view call, DWORD error, int successes = 0, int failures = -1);
 void ClearFileFailures();
-// From now on only this many more bytes fit on the disk: a write beyond writes what fits and
-// fails with ERROR_DISK_FULL. A negative number removes the limit.
+// From now on only this many more bytes fit on the disk: a write beyond (WriteFile, or the
+// copy of CopyFileW and of a move between file systems) writes what fits and fails with
+// ERROR_DISK_FULL. A negative number removes the limit.
 void SetDiskSpace(std::int64_t bytes);
 }  // namespace platform::test

@@ -3,6 +3,7 @@
 
 #include "platform/files/files.h"
 #include "platform/kernel/clock.h"
+#include "tlib/files/save_file.h"
 
 namespace tovrane::script {
 namespace {
@@ -45,7 +46,7 @@ bool copy_file_retry(const WCHAR* destination, const WCHAR* source) {
   if (!destination || !*destination || !source || !*source) return false;
   if (!Exists(source)) return delete_file_retry(destination) == ERROR_SUCCESS;
   SetFileAttributesW(destination, FILE_ATTRIBUTE_NORMAL);
-  return WithRetries([destination, source] { return CopyFileW(source, destination, FALSE) != FALSE; }) ==
+  return WithRetries([destination, source] { return SaveCopyOfFile(destination, source, false) != 0; }) ==
          ERROR_SUCCESS;
 }
 

@@ -13,9 +13,10 @@ inline constexpr DWORD kFileRetryDelayMs = 50;
 // 0 when the file is gone (deleted, or it was not there); 3 for an empty path; else the error
 // of the last attempt. The file's attributes are cleared first so a read-only file goes too.
 DWORD delete_file_retry(const WCHAR* path);
-// Copies `source` over `destination`. A missing source makes the copy "nothing": the
-// destination is deleted, and the copy is done when that worked. False for an empty path or
-// a failure.
+// Copies `source` over `destination` through the safe saving (a temporary copy beside it, moved
+// over it when complete), so a failure leaves the destination whole. A missing source makes the
+// copy "nothing": the destination is deleted, and the copy is done when that worked. False for
+// an empty path or a failure.
 bool copy_file_retry(const WCHAR* destination, const WCHAR* source);
 
 }  // namespace tovrane::script

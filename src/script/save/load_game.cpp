@@ -7,7 +7,6 @@
 #include "core/sound/sound_player.h"
 #include "data/state/game_state_tree.h"
 #include "device/sound/music_player.h"
-#include "platform/kernel/local_memory.h"
 #include "platform/kernel/strings.h"
 #include "script/engine/script_call.h"
 #include "script/engine/script_engine.h"
@@ -19,10 +18,8 @@
 #include "script/save/slot_table.h"
 #include "script/scene/scene_state.h"
 #include "script/variables/script_variables.h"
-#include "tlib/files/file_load.h"
 #include "tlib/files/file_names.h"
 #include "tlib/files/stored_fields.h"
-#include "tlib/files/zip.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/log.h"
 
@@ -120,23 +117,13 @@ void MoveInterruptSave() {
 
 UINT probe_save_file(const WCHAR* path) {
   const ScopedLogSilence silence;
-  DWORD raw_size = 0;
-  BYTE* const raw = path ? LoadDataFile(path, &raw_size, 0) : nullptr;
-  if (!raw || raw_size < kSaveFileMinimum) {
-    LocalFree(raw);
-    return 0;
-  }
   DWORD size = 0;
-  BYTE* const inflated = ZipToByte(raw, raw_size, &size);
-  LocalFree(raw);
+  const LocalBlock inflated = load_save_bytes(path, size);
   if (!inflated) return 0;
   save_image_t image;
-  UINT format = 0;
-  if (read_save_image(inflated, size, 0, image) && stored::GetU32(inflated) != 0 && stored::GetU32(inflated + 4) != 0) {
-    format = stored::GetU32(inflated + 4);
-  }
-  LocalFree(inflated);
-  return format;
+  const BYTE* const bytes = inflated.get();
+  if (!read_save_image(bytes, size, 0, image) || stored::GetU32(bytes) == 0 || stored::GetU32(bytes + 4) == 0) return 0;
+  return stored::GetU32(bytes + 4);
 }
 
 std::optional<std::size_t> prove_save_image(const save_image_t& image, const char** what) {

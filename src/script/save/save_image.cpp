@@ -12,6 +12,7 @@
 #include "tlib/files/stored_fields.h"
 #include "tlib/files/zip.h"
 #include "tlib/language/localize.h"
+#include "tlib/sys/log.h"
 #include "tlib/text/trans_code.h"
 
 namespace tovrane::script {
@@ -133,21 +134,27 @@ bool read_save_image(const std::uint8_t* bytes, const std::size_t length, const 
   return true;
 }
 
+LocalBlock load_save_bytes(const WCHAR* path, DWORD& size) {
+  size = 0;
+  DWORD raw_size = 0;
+  const LocalBlock raw(path ? LoadDataFile(path, &raw_size, 0) : nullptr);
+  if (!raw || raw_size < kSaveFileMinimum) return nullptr;
+  const std::uint32_t stated = stored::GetU32(raw.get() + 4);
+  if (stated > kSaveInflatedLimit) {
+    LogPrintfA("%s:%s: error. inflated size %u above %u, refused.", "saveload", "load_save_bytes", stated,
+               kSaveInflatedLimit);
+    return nullptr;
+  }
+  LocalBlock inflated(ZipToByte(raw.get(), raw_size, &size));
+  if (!inflated) size = 0;
+  return inflated;
+}
+
 bool read_save_file(const WCHAR* path, const UINT code_page, save_image_t& image) {
   image = save_image_t{};
-  DWORD raw_size = 0;
-  BYTE* raw = path ? LoadDataFile(path, &raw_size, 0) : nullptr;
-  if (!raw || raw_size < kSaveFileMinimum) {
-    LocalFree(raw);
-    return false;
-  }
   DWORD size = 0;
-  BYTE* inflated = ZipToByte(raw, raw_size, &size);
-  LocalFree(raw);
-  if (!inflated) return false;
-  const bool read = read_save_image(inflated, size, code_page, image);
-  LocalFree(inflated);
-  return read;
+  const LocalBlock inflated = load_save_bytes(path, size);
+  return inflated && read_save_image(inflated.get(), size, code_page, image);
 }
 
 std::vector<std::uint8_t> save_file_form(const save_image_t& image) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/kernel/types.h"
+#include "tlib/files/zip.h"
 
 namespace tovrane::script {
 
@@ -24,6 +25,9 @@ inline constexpr std::uint32_t kGameSaveType = 1;
 inline constexpr std::size_t kSaveDataReserve = 2048;
 // The smallest raw (compressed) file that may be a save.
 inline constexpr std::size_t kSaveFileMinimum = 12;
+// The largest inflated save accepted: far above any real save, so a small file that states or
+// inflates to more (a "bomb") is refused before it is inflated.
+inline constexpr std::uint32_t kSaveInflatedLimit = 16u << 20;
 // The global game data file's number.
 inline constexpr int kGlobalGameDataNumber = 980;
 
@@ -68,6 +72,9 @@ std::optional<std::size_t> parse_save_header(save_header_t* header, const std::u
 // Reads an inflated file form into a fresh image. False for a refused header or a data block
 // longer than the bytes; a missing data block (or extra block) leaves that block empty.
 bool read_save_image(const std::uint8_t* bytes, std::size_t length, UINT code_page, save_image_t& image);
+// Loads a save file and inflates it; null (size 0) when it is missing, shorter than a save, not a
+// ZF buffer, or states an inflated size above kSaveInflatedLimit (one log line).
+LocalBlock load_save_bytes(const WCHAR* path, DWORD& size);
 // Loads, inflates and reads a save file.
 bool read_save_file(const WCHAR* path, UINT code_page, save_image_t& image);
 // The uncompressed file form of an image.

@@ -4,9 +4,7 @@
 #include <algorithm>
 
 #include "platform/kernel/datetime.h"
-#include "platform/kernel/local_memory.h"
 #include "tlib/files/file_load.h"
-#include "tlib/files/zip.h"
 
 namespace tovrane::script {
 namespace {
@@ -16,18 +14,10 @@ SaveSlotInfo ReadSlot(const std::u16string& path) {
   SaveSlotInfo record;
   FileInfo info;
   if (path.empty() || !FindFileInfo(path.c_str(), &info, nullptr)) return record;
-  DWORD raw_size = 0;
-  BYTE* const raw = LoadDataFile(path.c_str(), &raw_size, 0);
-  if (!raw || raw_size < kSaveFileMinimum) {
-    LocalFree(raw);
-    return record;
-  }
   DWORD size = 0;
-  BYTE* const inflated = ZipToByte(raw, raw_size, &size);
-  LocalFree(raw);
+  const LocalBlock inflated = load_save_bytes(path.c_str(), size);
   save_header_t header;
-  const bool accepted = inflated && parse_save_header(&header, inflated, size, 0).has_value();
-  LocalFree(inflated);
+  const bool accepted = inflated && parse_save_header(&header, inflated.get(), size, 0).has_value();
   if (!accepted || size == 0 || header.size == 0 || header.type != kGameSaveType) return record;
   record.header = header;
   record.time = info.last_write;

@@ -8,6 +8,7 @@
 #include "device/input/input_state.h"
 #include "platform/windows/windows.h"
 #include "shell/cursor/mouse_cursor.h"
+#include "shell/web/info_server.h"
 #include "shell/window/main_window.h"
 
 namespace tovrane::shell {
@@ -84,6 +85,7 @@ void InstallShellCalls() {
   calls.get_cursor_shape = [] { return MouseCursor().requested_shape; };
   calls.enable_dialog_box = SwitchDialogBoxMode;
   calls.set_screen_mode = SwitchScreenMode;
+  calls.request_info_server = RequestInfoServerForScript;
   SetShellCalls(calls);
 }
 

@@ -49,6 +49,27 @@ int DirectSaveIfNew(LPCWSTR target, const SaveWriter& writer, bool write_through
   return saved;
 }
 
+// A new empty temporary file in the target's folder; false when none can be made.
+bool MakeTemporaryBeside(LPCWSTR target, std::u16string& temporary) {
+  temporary.assign(32768, u'\0');
+  if (GetTempFileNameW(FolderOf(target).c_str(), u"HLV", 0, temporary.data()) == 0) return false;
+  temporary.resize(platform::Length(temporary.c_str()));
+  return true;
+}
+
+// The complete temporary file replaces the target in one move; a failed move leaves the target
+// as it was and the temporary file goes. 1 or 0, the move's error kept as the last error.
+int MoveIntoPlace(const std::u16string& temporary, LPCWSTR target, bool write_through, const char* caller) {
+  const DWORD move_flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | (write_through ? MOVEFILE_WRITE_THROUGH : 0);
+  if (MoveFileExW(temporary.c_str(), target, move_flags)) return 1;
+  const DWORD error = GetLastError();
+  LogPrintfA("%s:MoveFileEx: error. %lu", caller, error);
+  LogTemporaryName(temporary);
+  DeleteFileW(temporary.c_str());
+  SetLastError(error);
+  return 0;
+}
+
 }  // namespace
 
 int StandardWriter::operator()(_CFile& file) const {
@@ -63,10 +84,8 @@ int SaveFile(LPCWSTR target, const SaveWriter& writer, bool write_through) {
     LogWhenSwitchedOn("SaveFile:writer: error. --");
     return 0;
   }
-  std::u16string temporary(32768, u'\0');
-  if (GetTempFileNameW(FolderOf(target).c_str(), u"HLV", 0, temporary.data()) == 0)
-    return DirectSaveIfNew(target, writer, write_through);
-  temporary.resize(platform::Length(temporary.c_str()));
+  std::u16string temporary;
+  if (!MakeTemporaryBeside(target, temporary)) return DirectSaveIfNew(target, writer, write_through);
 
   _CFile file;
   if (!file.open(temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, kSequentialNormal)) {
@@ -83,12 +102,32 @@ int SaveFile(LPCWSTR target, const SaveWriter& writer, bool write_through) {
     DeleteFileW(temporary.c_str());
     return 0;
   }
-  const DWORD move_flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | (write_through ? MOVEFILE_WRITE_THROUGH : 0);
-  if (MoveFileExW(temporary.c_str(), target, move_flags)) return 1;
-  LogPrintfA("SaveFile:MoveFileEx: error. %lu", GetLastError());
-  LogTemporaryName(temporary);
-  DeleteFileW(temporary.c_str());
-  return 0;
+  return MoveIntoPlace(temporary, target, write_through, "SaveFile");
+}
+
+int SaveCopyOfFile(LPCWSTR target, LPCWSTR source, bool write_through) {
+  std::u16string temporary;
+  if (!MakeTemporaryBeside(target, temporary)) {
+    // No temporary file: only a target that does not exist yet is written directly.
+    if (TargetExists(target)) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return 0;
+    }
+    if (CopyFileW(source, target, TRUE)) return 1;
+    const DWORD error = GetLastError();
+    DeleteFileW(target);  // nothing was there before: leave nothing half-written
+    SetLastError(error);
+    return 0;
+  }
+  if (!CopyFileW(source, temporary.c_str(), FALSE)) {
+    const DWORD error = GetLastError();
+    LogPrintfA("SaveCopyOfFile:CopyFile: error. %lu", error);
+    LogTemporaryName(temporary);
+    DeleteFileW(temporary.c_str());
+    SetLastError(error);
+    return 0;
+  }
+  return MoveIntoPlace(temporary, target, write_through, "SaveCopyOfFile");
 }
 
 int SaveFileNoTmp(LPCWSTR target, const SaveWriter& writer, bool write_through) {

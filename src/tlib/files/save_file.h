@@ -21,6 +21,11 @@ struct StandardWriter {
 // 1 on success, 0 on failure. The direct save is taken only when no temporary file can be
 // made or opened and the target does not exist yet.
 int SaveFile(LPCWSTR target, const SaveWriter& writer, bool write_through);
+// The target becomes a copy of the source (its bytes and last-write time), made as a temporary
+// file beside the target and moved over it when complete: a failed copy leaves the target whole.
+// Without a temporary file only a target that does not exist yet is copied directly. 1 or 0,
+// with the failing call's error as the last error.
+int SaveCopyOfFile(LPCWSTR target, LPCWSTR source, bool write_through);
 // Writes the target itself (missing folders are created).
 int SaveFileNoTmp(LPCWSTR target, const SaveWriter& writer, bool write_through);
 int SaveBufferToFile(LPCWSTR target, const void* data, DWORD count, bool write_through);

@@ -70,3 +70,14 @@ float random_float(const random_float_range_t& range, const void*) {
 }
 
 double pow_float(float x, int n) { return std::pow(static_cast<double>(x), static_cast<double>(n)); }
+
+namespace {
+thread_local std::uint32_t crt_rand_state = 1;
+}  // namespace
+
+int crt_rand() {
+  crt_rand_state = crt_rand_state * 214013u + 2531011u;
+  return static_cast<int>((crt_rand_state >> 16) & 0x7FFF);
+}
+
+void crt_srand(const std::uint32_t seed) { crt_rand_state = seed; }

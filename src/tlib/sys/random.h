@@ -33,6 +33,12 @@ struct random_float_range_t {
 float random_float(const random_float_range_t& range, const void* generator = nullptr);
 double pow_float(float x, int n);
 
+// The C run-time's rand(): one generator per thread, seeded with 1 when the thread starts;
+// x = x * 214013 + 2531011, answering (x >> 16) & 0x7FFF (0 to CRT_RAND_MAX).
+inline constexpr int CRT_RAND_MAX = 0x7FFF;
+int crt_rand();
+void crt_srand(std::uint32_t seed);
+
 namespace tovrane {
 // The seed algorithm over any source of 32-bit draws (make_random_seed uses the seed engine).
 random_seed_t& fill_random_seed(random_seed_t& seed, const std::function<std::uint32_t()>& draw);

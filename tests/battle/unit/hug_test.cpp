@@ -88,6 +88,19 @@ TEST_F(Holds, AHoldWhoseHeldUnitIsGoneEndsWithZeros) {
   EXPECT_EQ(end_hold(holder->hold).holder, nullptr);
 }
 
+TEST_F(Holds, AHeldUnitThatEndsEndsTheHold) {
+  const auto holder = Add({3, 4});
+  auto held = Add({4, 4});
+  start_hold(*holder, *held);
+  system.units.erase(held->id);
+  held.reset();
+  EXPECT_EQ(holder->hold, nullptr);
+  tovrane::value_writer writer = tovrane::value_writer::make_root(tovrane::tdl::type_object, false);
+  holder->write(writer);
+  const data_test::bytes document = tovrane::value_writer_take(writer);
+  EXPECT_EQ(data_test::parse_document(document).find("hug2"), nullptr) << "a backup keeps no gone unit's id";
+}
+
 TEST_F(Holds, TheDisplayedAreaFollowsTheLastLiveCarrier) {
   const auto unit = Add({3, 4});
   const auto early = std::make_shared<const carrier_t>(carrier_t{7, 8});
@@ -152,6 +165,24 @@ TEST_F(HoldBackup, ARestoredHolderWhosePartnerIsMissingDropsItsHold) {
   EXPECT_EQ(restored->hold, nullptr);
 }
 
+// Restored ids are handed out afresh: a unit that was not stored, whose id a restored stranger
+// now has, is not held again.
+TEST_F(HoldBackup, ARestoredHolderNeverHoldsAStrangerWithTheGoneUnitsId) {
+  const auto holder = Add({3, 4});
+  const auto held = Add({4, 4});  // left out of the backup, still alive elsewhere
+  const auto other = Add({8, 8});
+  start_hold(*holder, *held);
+  system.units.clear();
+  system.object_counter = 0;
+  const std::shared_ptr<unit_t> restored_holder = RoundTrip(*holder);
+  const std::shared_ptr<unit_t> stranger = RoundTrip(*other);
+  ASSERT_EQ(stranger->id, held->id) << "the fixture gives the stranger the gone unit's id";
+  system.units = {{restored_holder->id, restored_holder}, {stranger->id, stranger}};
+  restored_holder->relink({{holder->id, restored_holder->id}, {other->id, stranger->id}}, 0);
+  EXPECT_EQ(restored_holder->hold, nullptr);
+  EXPECT_TRUE(stranger->held_by.expired());
+}
+
 TEST_F(HoldBackup, AShortHugArrayTakesTheDefaults) {
   test_support::TaggedDocument doc = test_support::TaggedDocument::Array();
   doc.Signed(7).String("x");
@@ -168,6 +199,21 @@ TEST_F(HoldBackup, AShortHugArrayTakesTheDefaults) {
   EXPECT_EQ(hold->start_z, -2);
   EXPECT_EQ(hold->held_x, -1);
   EXPECT_EQ(hold->held_z, -1);
+}
+
+TEST_F(HoldBackup, AHoldCellOutOfTheStoredRangeRefusesTheHold) {
+  for (std::size_t at = 3; at < 9; ++at) {
+    test_support::TaggedDocument doc = test_support::TaggedDocument::Array();
+    for (std::size_t i = 0; i < 9; ++i) doc.Signed(i == at ? INT32_MAX : 1);
+    const std::string text = doc.Bytes();
+    const data_test::bytes bytes(text.begin(), text.end());
+    EXPECT_EQ(hold_from_backup(*data_test::parse_document(bytes).array()), nullptr) << "value " << at;
+  }
+  EXPECT_NE(Log().find(u"hold backup refused: cell value 2147483647 out of range."), std::u16string::npos);
+  const auto holder = Add({3, 4});
+  const auto held = Add({4, 4});
+  start_hold(*holder, *held)->holder_x = INT32_MAX;
+  EXPECT_EQ(RoundTrip(*holder)->hold, nullptr) << "the unit is restored without the hold";
 }
 
 }  // namespace

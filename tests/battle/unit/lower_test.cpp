@@ -108,6 +108,17 @@ TEST_F(LowerTest, AnItemOfAnUnknownIdHasNoInfoAndEmptyNames) {
   EXPECT_EQ(append_lower_name(message, *restored).text, u"[ffff40][]");
 }
 
+TEST_F(LowerTest, ACellOutOfTheStoredRangeRefusesTheFloorObject) {
+  for (const std::int32_t kind : {kPotion, kTrap, kStone}) {
+    test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
+    doc.Key("x").Signed(INT32_MAX).Key("z").Signed(2);
+    const std::string text = doc.Bytes();
+    const data_test::bytes bytes(text.begin(), text.end());
+    EXPECT_EQ(restore_lower(system, tovrane::info::unitinf_find(kind), data_test::parse_document(bytes)), nullptr);
+  }
+  EXPECT_NE(Log().find(u"floor object backup refused: cell (2147483647, 2) out of range."), std::u16string::npos);
+}
+
 TEST_F(LowerTest, ALyingItemIsNamedWithItsCount) {
   lower_creation_record_t record = Record(kPotion);
   tovrane::data::make_item_record(record.item, record.info, 2);

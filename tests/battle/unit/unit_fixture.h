@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "battle/system/system.h"
-#include "battle/unit/unit.h"
+#include "battle/unit/npc_unit.h"
 #include "battle/unit/unit_records.h"
 #include "data/info/master_tables_fixture.h"
+#include "tlib/sys/log.h"
 
 namespace unit_test {
 
@@ -35,15 +36,15 @@ class TestUnit : public npc_unit_t {
     return value > maximum;
   }
   bool set_hp(double value, bool clamp) override { return set_hp_capped(value, clamp, max_hp()); }
-  void sight(sight_t& out) const override { out = {}; }
+  void sight(sight_t& out) override { out = {}; }
   void equipment_bonus_for(status_t& out, const status_t&) override { out = {}; }
   void add_equipment_bonus(status_t&, const status_t&) override {}
-  std::shared_ptr<const tovrane::data::passive_map> passive_table() const override { return table; }
+  std::shared_ptr<const tovrane::data::passive_map> passive_table() override { return table; }
   tovrane::data::condition_passive_map& conditions_for_change() override { return stored_conditions; }
   const tovrane::data::condition_passive_map* conditions() const override {
     return no_conditions ? nullptr : &stored_conditions;
   }
-  void decide_turn() override {}
+  std::int32_t decide_turn(bool) override { return 0; }
 
   double hp = 100.0;
   std::int32_t stored_level = 1;
@@ -81,15 +82,32 @@ class RecordingServices : public unit_services_t {
   void advance_unit_conditions(unit_t&, advance_conditions_result_t&) override {}
   void apply_visual_to_actor(std::int32_t, const std::shared_ptr<const visual_t>&) override {}
   std::shared_ptr<unit_t> make_player_unit(const creation_record_t& record) override { return Made("player", record); }
-  std::shared_ptr<unit_t> make_valet_unit(const creation_record_t& record, std::uint32_t id, bool flag,
-                                          std::int32_t value) override {
-    valet_args = {id, flag, value};
+  std::shared_ptr<unit_t> make_valet_unit(const creation_record_t& record, std::uint32_t order, bool flag,
+                                          std::int32_t extra) override {
+    valet_args = {order, flag, extra};
     return Made("valet", record);
   }
   std::shared_ptr<unit_t> make_enemy_unit(const creation_record_t& record, std::span<const std::uint8_t> npc) override {
     npc_bytes.assign(npc.begin(), npc.end());
     return Made("enemy", record);
   }
+
+  void update_player_actor(player_unit_t&) override { ++player_actor_updates; }
+  void advance_player_conditions(player_unit_t&, advance_conditions_result_ex&) override { ++player_advances; }
+  std::shared_ptr<logic::ai_t> get_ai(npc_unit_t&) override { return std::make_shared<logic::ai_t>(); }
+  std::vector<std::int32_t> planned_cells(const npc_unit_t&) override { return plan; }
+  std::int32_t decide_turn(npc_unit_t&, bool flag) override {
+    decisions.push_back(flag);
+    return decision;
+  }
+  double valet_action_weight(const valet_unit_t&) override { return action_weight; }
+  void push_hide_orders(npc_unit_t&, logic::order_list_t&, logic::turn_context_t&) override { pushed.push_back("hide"); }
+  void push_show_orders(npc_unit_t&, logic::order_list_t&, std::int32_t, logic::turn_context_t&) override {
+    pushed.push_back("show");
+  }
+  void push_hide_suborders(npc_unit_t&, logic::suborder_list_t&) override { pushed.push_back("hide sub"); }
+  void push_show_suborders(npc_unit_t&, logic::suborder_list_t&) override { pushed.push_back("show sub"); }
+  void reseed_controller(npc_unit_t&) override { ++controller_reseeds; }
 
   std::shared_ptr<unit_t> Made(const char* factory, const creation_record_t& record) {
     last_factory = factory;
@@ -106,6 +124,14 @@ class RecordingServices : public unit_services_t {
   std::string last_factory;
   std::tuple<std::uint32_t, bool, std::int32_t> valet_args{};
   std::vector<std::uint8_t> npc_bytes;
+  int player_actor_updates = 0;
+  int player_advances = 0;
+  std::vector<std::int32_t> plan;
+  std::vector<bool> decisions;  // the flag of each decision asked
+  std::int32_t decision = 0;
+  double action_weight = 0.0;
+  std::vector<std::string> pushed;
+  int controller_reseeds = 0;
 };
 
 enum : std::int32_t { kPlainUnit = 10, kObjectUnit = 11, kEventUnit = 12, kTallUnit = 13 };
@@ -114,6 +140,8 @@ class UnitTest : public test_support::MasterTablesTest {
  protected:
   void SetUp() override {
     MasterTablesTest::SetUp();
+    saved_log_switch_ = GetLogSwitch();
+    SetLogSwitch(1);  // refusals are logged: their lines are looked for
     system.services = &services;
     WriteTable("btUnit", test_support::Fld1(76, {
         FldRecord(76).Set(0, kPlainUnit).Set(4, 501).Set(16, 1).Set(40, 7).Set(44, 100.0f).Set(48, 10.0f)
@@ -129,6 +157,7 @@ class UnitTest : public test_support::MasterTablesTest {
   }
   void TearDown() override {
     reset_appended_cache();
+    SetLogSwitch(saved_log_switch_);
     MasterTablesTest::TearDown();
   }
   // Configuration entries by id; the others signed zeros... absent beyond `count`.
@@ -158,6 +187,9 @@ class UnitTest : public test_support::MasterTablesTest {
 
   RecordingServices services;
   system_t system;
+
+ private:
+  int saved_log_switch_ = 1;
 };
 
 }  // namespace unit_test

@@ -107,6 +107,21 @@ TEST_F(UnitBackup, ValuesOfTheWrongShapeTakeTheDefaults) {
   EXPECT_EQ(restored->general, 0);
 }
 
+// Cells far past any floor would overflow as soon as a size or a step is added: the record goes.
+TEST_F(UnitBackup, ACellOutOfTheStoredRangeRefusesTheUnit) {
+  for (const auto& [key, value] : {std::pair{"x", INT32_MAX}, {"z", INT32_MAX}, {"x", INT32_MIN}, {"z", (1 << 24) + 1}}) {
+    TaggedDocument doc = TaggedDocument::Object();
+    doc.Key("race").Signed(kPlainUnit).Key("type").Unsigned(0x100).Key(key).Signed(value);
+    EXPECT_EQ(Restore(doc.Bytes()), nullptr) << key << " " << value;
+  }
+  EXPECT_NE(Log().find(u"unit backup refused: cell (2147483647, 0) out of range."), std::u16string::npos);
+  TaggedDocument edge = TaggedDocument::Object();
+  edge.Key("race").Signed(kPlainUnit).Key("type").Unsigned(0x100).Key("x").Signed(1 << 24).Key("z").Signed(-(1 << 24));
+  const std::shared_ptr<unit_t> kept = Restore(edge.Bytes());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->area().left, 1 << 24);
+}
+
 struct FactoryCase {
   const char* name;
   std::uint32_t type;

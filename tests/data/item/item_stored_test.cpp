@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "data/item/item_script_functions.h"
 #include "data/item/item_tables.h"
 #include "item_fixture.h"
 #include "support/test_names.h"
@@ -85,13 +86,14 @@ TEST_F(ItemRead, AStackAboveItsKindsLimitReadsAsTheLimit) {
   EXPECT_EQ(Read(TaggedDocument::Array().Signed(kHerb).Unsigned(0).Signed(INT32_MAX).Bytes()).stack(), limit);
   EXPECT_EQ(Read(TaggedDocument::Array().Signed(kHerb).Unsigned(0).Signed(limit).Bytes()).stack(), limit);
   EXPECT_EQ(Read(TaggedDocument::Array().Signed(kCoin).Unsigned(0).Signed(INT32_MAX).Bytes()).stack(), INT32_MAX);
+  EXPECT_EQ(Read(TaggedDocument::Array().Signed(999).Unsigned(0x10).Signed(INT32_MAX).Bytes()).stack(), 1);
 }
 
 TEST_F(ItemRead, AnUnknownIdLeavesNoMaster) {
   const item_t unknown = Read(TaggedDocument::Array().Signed(999).Unsigned(0).Signed(2).Double(0.25).Bytes());
   EXPECT_EQ(unknown.id, 999);
   EXPECT_EQ(unknown.info, nullptr);
-  EXPECT_EQ(unknown.stack(), 2);
+  EXPECT_EQ(unknown.stack(), 1) << "a kind without a master record stacks to 1";
   EXPECT_EQ(unknown.rot(), 0.25f);
 }
 
@@ -133,6 +135,24 @@ TEST_F(ItemTables, ContainersRoundTrip) {
   EXPECT_TRUE(item_equal(read.records[1], herb));
   EXPECT_EQ(read.records[2].info, tovrane::info::unitinf_find(kStone));
   EXPECT_EQ(data_test::Stored(item_tables().belongings), stored) << "read, not changed: the same bytes";
+}
+
+// A bag stored with a stack of a kind that has no master record: every stored count costs at
+// most one record, so storing all keeps the bag within its limit at once.
+TEST_F(ItemTables, AStoredStackOfAnUnknownKindStoresAsOneRecord) {
+  data_test::Load(item_tables().belongings, TaggedDocument::Array()
+                                                .Unsigned(40)
+                                                .OpenArray().Signed(999).Unsigned(0x10).Signed(2000).Close()
+                                                .OpenArray().Signed(kStone).Unsigned(0).Signed(5).Close()
+                                                .Bytes());
+  ASSERT_EQ(item_table(item_box::belongings).records.size(), 2u);
+  EXPECT_EQ(item_table(item_box::belongings).records[0].stack(), 1);
+  EXPECT_NE(Log().find(u"item table: 1 stored stacks above their kind's limit were read as the limit."),
+            std::u16string::npos);
+  item_table_for_change(item_box::storage).limit = 40;
+  EXPECT_EQ(tovrane::data::can_store_all(1), 0);
+  EXPECT_TRUE(tovrane::data::store_all(1));
+  EXPECT_EQ(item_table(item_box::belongings).records.size(), 2u) << "both stay, one record each";
 }
 
 TEST_F(ItemTables, EmptyRootOrLeadingArrayGivesLimitZero) {

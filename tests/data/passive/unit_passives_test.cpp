@@ -61,6 +61,20 @@ TEST_F(PassiveTest, AUnitsCachedMapIsBuiltOnceWithTheBaseGrantOnlyAsAllowed) {
   EXPECT_FALSE(map_has_kind(passive{4}, no_base)) << "flags5 bit 2";
 }
 
+TEST_F(PassiveTest, ABattleUnitsTableHoldsItsFormsAndItsSkillsPassivesWithoutGatedOnes) {
+  tovrane::info::skill_entry_t sword{};
+  sword.set_field<std::int32_t>(0, kSword);
+  tovrane::info::skill_entry_t gated{};
+  gated.set_field<std::int32_t>(0, kGated);
+  const std::vector<skill_slot_t> skills{{&sword, 0, true}, {nullptr, 0, true}, {&gated, 0, false}};
+  passive_map map;
+  passive_table_builder(map, *tovrane::info::unitinf_find(kHero), skills, true);
+  EXPECT_TRUE(map_has_kind(passive{1}, map)) << "the form's grant";
+  EXPECT_TRUE(map_has_kind(passive{4}, map)) << "the base grant";
+  EXPECT_TRUE(map_has_kind(passive{7}, map)) << "a skill's grant";
+  EXPECT_EQ(Params(map, 1), (std::vector<std::int32_t>{0, 0, 2})) << "the form's, then the skill's ungated and inverted";
+}
+
 TEST_F(PassiveTest, ACharactersMapHoldsItsGrantsItsItemsAndItsComradesKind61) {
   set_ivalue(15, kBonusGrant);
   Carry({Worn(kSword, kHero), Make(kCharm, 0, 2), Worn(kBanner, kComrade)});

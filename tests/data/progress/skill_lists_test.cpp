@@ -146,6 +146,13 @@ TEST_F(DevilList, GroupCountersAndTheirSteps) {
   EXPECT_FLOAT_EQ(list.counter_steps.at(3), 1.0f / 3.0f);
 }
 
+TEST_F(DevilList, NoOfferedSkillGivesAnEmptyList) {
+  const devil_skill_list_t& list = devil_skill_list(owner_, 0);
+  EXPECT_TRUE(list.entries.empty());
+  EXPECT_TRUE(list.counter_steps.empty());
+  EXPECT_EQ(list.max_group, 0);
+}
+
 TEST_F(DevilList, ALowLimitLeavesOutHigherRecords) {
   EXPECT_EQ(Skills(devil_skill_list(owner_, 1).entries), (std::vector<std::int32_t>{100, 400, 500}));
   EXPECT_EQ(Skills(devil_skill_list(owner_, 50).entries), (std::vector<std::int32_t>{200, 100, 600, 999, 400, 500}));

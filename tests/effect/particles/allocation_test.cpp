@@ -1,33 +1,9 @@
-// A counting global allocator for the effect test program, and the check that a frame of
-// held particles (their manager's update and draw) allocates nothing.
+// A frame of held particles (their manager's update and draw) allocates nothing, counted by the
+// test program's own global allocator.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "effect/particles/particle_fixture.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-// Out of line, so that a debugger can stop on a counted allocation.
-[[gnu::noinline]] void CountAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
-}  // namespace
-
-// The replacements below pair malloc with free; the compiler cannot see that they belong together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(const std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) CountAllocation();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](const std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation/allocation_count.h"
 
 namespace {
 class ParticleAllocationTest : public ParticleTest {};
@@ -40,12 +16,14 @@ TEST_F(ParticleAllocationTest, UpdateAndDrawOfHeldParticlesAllocateNothing) {
   manager->Draw();  // the first draw makes the shared batch storage
   // Outside a scene the device refuses the draws before its own queue records them (that
   // queue allocates a record per draw); everything the manager does still runs.
-  g_allocations = 0;
-  g_counting = true;
-  manager->Update(0.016);
-  manager->Draw();
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  std::size_t allocations = 0;
+  {
+    const test_support::AllocationCount counting;
+    manager->Update(0.016);
+    manager->Draw();
+    allocations = counting.count();
+  }
+  EXPECT_EQ(allocations, 0u);
   tovrane::ClearAllEffects();
   texture->Release();
 }

@@ -28,6 +28,14 @@ class EffectViewTest : public D3DAppTest {
     Device()->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(start));
     Device()->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(end));
   }
+  // Range fog in the vertex mode D3DFOG_EXP with the density, read into the view.
+  static void ExponentialRangeFog(const float density) {
+    Device()->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    Device()->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
+    Device()->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
+    Device()->SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(density));
+    EffectView::Update();
+  }
 };
 
 TEST_F(EffectViewTest, LinearFogHalfwayGivesAlpha127) {
@@ -41,14 +49,18 @@ TEST_F(EffectViewTest, LinearFogHalfwayGivesAlpha127) {
 }
 
 TEST_F(EffectViewTest, RangeFogTakesTheVertexModeAndItsDensity) {
-  Device()->SetRenderState(D3DRS_FOGENABLE, TRUE);
-  Device()->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
-  Device()->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
-  Device()->SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(0.5f));
-  EffectView::Update();
+  ExponentialRangeFog(0.5f);
   EXPECT_EQ(EffectView::Instance().fog_mode, D3DFOG_EXP);
   // 1 / e^(2 * 0.5) = 0.3679 of 255 = 93.8
   EXPECT_EQ(EffectView::FogFactor(2.0f, 0u) >> 24, 93u);
+}
+
+// e is the single-precision 2.7182819843292236 (0x402DF855): at this depth 255 / e^w lies just
+// below 2 with it and just above 2 with the float nearest to e (0x402DF854).
+TEST_F(EffectViewTest, ExponentialFogUsesItsOwnConstantForE) {
+  ExponentialRangeFog(1.0f);
+  ASSERT_EQ(EffectView::Instance().fog_mode, D3DFOG_EXP);
+  EXPECT_EQ(EffectView::FogFactor(4.848116397857666f, 0u) >> 24, 1u);
 }
 
 TEST_F(EffectViewTest, FailedFogReadLeavesFogOff) {

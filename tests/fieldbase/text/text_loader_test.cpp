@@ -69,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         token_case_t{"comment_lines_follow", "//1\n//2\r\n// 3\rd", {"d"}},
         token_case_t{"only_comments_and_blanks", " \t//x\n ", {}},
         token_case_t{"byte_order_mark_stays", "\xEF\xBB\xBF@x y", {"\xEF\xBB\xBF@x", "y"}},
-        token_case_t{"nul_ends_a_token", std::string("ab\0cd", 5), {"ab", "cd"}}),
+        token_case_t{"nul_ends_a_token", std::string("ab\0cd", 5), {"ab", "cd"}},
+        token_case_t{"nul_after_a_delimiter", std::string("ab \0 cd", 7), {"ab", "cd"}},
+        token_case_t{"nul_starts_the_text", std::string("\0ab", 3), {"ab"}},
+        token_case_t{"nul_inside_a_comment", std::string("a // x\0y\nb", 10), {"a", "b"}},
+        token_case_t{"nul_inside_quotes", std::string("\"x\0y\" z", 7), {"x", "z"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TextTokenizer, ShiftJisEndingInALoneLeadByteStopsAtTheEnd) {
@@ -140,6 +144,11 @@ TEST_F(TextErrors, FirstLineIsOne) {
 TEST_F(TextErrors, AfterTheLastTokenCountsEveryBreak) {
   EXPECT_FALSE(Run("a\r\nb\r\r!\n"));
   EXPECT_EQ(log_.Text(), u"CXFileExtend: error: file(a.txt): line(5): bad null\r\n");
+}
+
+TEST_F(TextErrors, ANulIsAnOrdinaryByteForTheLineCount) {
+  EXPECT_FALSE(Run(std::string("a\0\n// c\0d\r\nb\n! x", 16)));
+  EXPECT_EQ(log_.Text(), u"CXFileExtend: error: file(a.txt): line(4): bad x\r\n");
 }
 
 TEST_F(TextErrors, SwitchOffWritesNothingWithTheSameResult) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/files/paths.h"
@@ -108,6 +110,25 @@ TEST_F(Files, DiskFullMakesAShortWrite) {
   EXPECT_EQ(written, 3u);
   CloseHandle(file);
   EXPECT_EQ(Read("full.bin"), "abc");
+}
+
+TEST_F(Files, CopyKeepsTheLastWriteTimeAndIsCutShortOnAFullDisk) {
+  Write("source", "abcdef");
+  Write("target", "old text");
+  const std::filesystem::file_time_type stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(30);
+  std::filesystem::last_write_time(dir_.path() / "source", stamp);
+  EXPECT_FALSE(CopyFileW(Path("source").c_str(), Path("target").c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  ASSERT_TRUE(CopyFileW(Path("source").c_str(), Path("target").c_str(), FALSE));
+  EXPECT_EQ(Read("target"), "abcdef");
+  EXPECT_EQ(std::filesystem::last_write_time(dir_.path() / "target"), stamp);
+  EXPECT_FALSE(CopyFileW(Path("source").c_str(), Path("source").c_str(), FALSE)) << "never emptied onto itself";
+  EXPECT_EQ(Read("source"), "abcdef");
+
+  platform::test::SetDiskSpace(4);
+  EXPECT_FALSE(CopyFileW(Path("source").c_str(), Path("target").c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(Read("target"), "abcd") << "written in place as far as it fitted";
 }
 
 TEST_F(Files, InjectedFailureAfterSomeSuccesses) {

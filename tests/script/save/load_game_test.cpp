@@ -230,6 +230,19 @@ TEST_F(LoadGame, InterruptSlotStaysWhenItsBackupCannotBeWritten) {
   EXPECT_FALSE(Exists(save_file_path(310 + file_number_base)));
 }
 
+TEST_F(LoadGame, LoadingTheInterruptSlotOnAFullDiskKeepsTheOlderBackupWhole) {
+  const std::string older(4000, 'b');
+  Write(save_file_path(310 + file_number_base), older);
+  const std::u16string title = u"Suspended";
+  ASSERT_EQ(build_save_image(&title, nullptr, true, false, kInterruptImage), 0);
+  const std::string saved = Read(slot_save_path(kInterruptSlot));
+  platform::test::SetDiskSpace(static_cast<std::int64_t>(saved.size() / 2));
+  ASSERT_EQ(LoadGameData(kLoadSlotId + kInterruptSlot, false, 0), 0);
+  platform::test::SetDiskSpace(-1);
+  EXPECT_TRUE(Read(save_file_path(310 + file_number_base)) == older) << "the backup is byte-identical";
+  EXPECT_TRUE(Read(slot_save_path(kInterruptSlot)) == saved) << "the interrupt save stays where it was";
+}
+
 TEST_F(LoadGame, FromTheAlternativeFolderTheImportTextsStandInAndNoSavePointIsRestored) {
   InitFileSystem(u"HalvicorWorks\\zerin_1", u"HalvicorWorks\\zerin_0");
   const LPCWSTR alternative = CreateUserFileName(UserFileNames, 2, slot_file_number(3));

@@ -146,6 +146,26 @@ TEST_F(SaveGame, AutomaticSaveIsCopiedToTheGlobalFileOrWrittenThere) {
   EXPECT_EQ(Title(global.header), u"direct");
 }
 
+TEST_F(SaveGame, AnAutomaticSaveOnAFullDiskLeavesTheGlobalFileWholeAndItsMemoryVariables) {
+  add_memory_var_name("Cleared");
+  set_script_var("Cleared", 7);
+  ASSERT_EQ(SaveInto(100, u"first"), 0);
+  const std::string global = Read(save_file_path(980));
+  ASSERT_FALSE(global.empty());
+  set_script_var("Cleared", 9);
+  // Room for the slot's own file, not for a second copy of it.
+  platform::test::SetDiskSpace(static_cast<std::int64_t>(global.size() * 3 / 2));
+  EXPECT_EQ(SaveInto(101, u"second"), 0);
+  platform::test::SetDiskSpace(-1);
+  EXPECT_EQ(Title(save_slots()[101].header), u"second") << "the slot itself was saved";
+  EXPECT_TRUE(Read(save_file_path(980)) == global) << "the global file is byte-identical";
+  EXPECT_EQ(LogCount("saveload:SaveGameData: error. Global game data(980) save error."), 1u);
+  // A restart: the variables start empty and the memory variables come from the global file.
+  clear_script_vars();
+  ASSERT_TRUE(restore_memory_vars());
+  EXPECT_EQ(get_script_var("Cleared"), 7);
+}
+
 TEST_F(SaveGame, RotationAfterTheNewestAutomaticSlot) {
   EXPECT_EQ(choose_auto_slot(), 100) << "none used";
   test::ResetSaveState();

@@ -92,21 +92,25 @@ TEST_P(FailedStep, LeavesBothSlotsAsTheyWere) {
   else EXPECT_TRUE(WorkFilesLeft(kCopyFiles).empty());
 }
 
-// CopyFileW calls of a copy: 0-1 the backups, 2 the work thumbnail, 3-4 the slot's files;
-// MoveFileExW: the retagged thumbnail's safe save. A swap: 0-3 the backups, 4 and 5 the work
-// thumbnails (each retagged), 6-9 the slots' files.
+// Every copy is a CopyFileW into a temporary file and a MoveFileExW over its target. A copy's
+// copies: 0-1 the backups, 2 the work thumbnail, 3-4 the slot's files; its moves: 0-2 those
+// copies, 3 the retagged thumbnail's safe save, 4-5 the slot's files. A swap's copies: 0-3 the
+// backups, 4 and 5 the work thumbnails, 6-9 the slots' files; its moves: 0-3 the backups, 4 and
+// 6 the work thumbnails, 5 and 7 their retags, 8-11 the slots' files.
 INSTANTIATE_TEST_SUITE_P(
     CopyAndSwap, FailedStep,
     testing::Values(FailureCase{"CopySaveBackup", false, "CopyFileW", 0},
                     FailureCase{"CopyThumbnailBackup", false, "CopyFileW", 1},
                     FailureCase{"CopyWorkThumbnail", false, "CopyFileW", 2},
-                    FailureCase{"CopyRetag", false, "MoveFileExW", 0},
+                    FailureCase{"CopyRetag", false, "MoveFileExW", 3},
+                    FailureCase{"CopySaveMove", false, "MoveFileExW", 4},
                     FailureCase{"CopySave", false, "CopyFileW", 3},
                     FailureCase{"CopyThumbnail", false, "CopyFileW", 4},
                     FailureCase{"SwapFirstBackup", true, "CopyFileW", 0},
                     FailureCase{"SwapLastBackup", true, "CopyFileW", 3},
                     FailureCase{"SwapWorkThumbnail", true, "CopyFileW", 5},
-                    FailureCase{"SwapRetag", true, "MoveFileExW", 1},
+                    FailureCase{"SwapRetag", true, "MoveFileExW", 7},
+                    FailureCase{"SwapLastThumbnailMove", true, "MoveFileExW", 11},
                     FailureCase{"SwapFirstSave", true, "CopyFileW", 6},
                     FailureCase{"SwapSecondSave", true, "CopyFileW", 7},
                     FailureCase{"SwapLastThumbnail", true, "CopyFileW", 9}),

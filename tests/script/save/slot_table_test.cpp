@@ -36,6 +36,26 @@ TEST_F(SlotTable, ASaveOfAnotherTypeAndAShortFileAreEmptySlots) {
   EXPECT_TRUE(save_slots()[3].used);
 }
 
+TEST_F(SlotTable, ASaveInflatingPastTheBoundIsRefusedBeforeItIsInflated) {
+  // A file form of exactly `total` bytes: header, empty data block, an extra block of zeros.
+  const auto write_form = [](int slot, std::size_t total) {
+    save_image_t image;
+    image.header.type = kGameSaveType;
+    image.extra.assign(total - kSaveHeaderSize - 8, 0);
+    ASSERT_TRUE(write_save_file(slot_save_path(slot).c_str(), image));
+  };
+  write_form(6, kSaveInflatedLimit);
+  write_form(7, std::size_t{kSaveInflatedLimit} + 1);
+  ASSERT_LT(Read(slot_save_path(7)).size(), 64u * 1024) << "a small file";
+  refresh_slot_table(false);
+  EXPECT_TRUE(save_slots()[6].used) << "the bound itself is accepted";
+  EXPECT_FALSE(save_slots()[7].used);
+  save_image_t image;
+  EXPECT_FALSE(read_save_file(slot_save_path(7).c_str(), 0, image));
+  EXPECT_NE(Log().find(u"saveload:load_save_bytes: error. inflated size 16777217 above 16777216, refused."),
+            std::u16string::npos);
+}
+
 TEST_F(SlotTable, TheTableIsReadAgainOnlyWhenStaleOrForced) {
   refresh_slot_table(false);
   WriteSave(6, u"Later");

@@ -26,7 +26,7 @@
 #include "script/scene/scene_hooks.h"
 #include "script/sound/story_voices.h"
 #include "device/sound/direct_sound.h"
-#include "script/scene/allocation_count.h"
+#include "support/allocation/allocation_count.h"
 #include "platform/kernel/registry.h"
 #include "tlib/sys/registry_settings.h"
 
@@ -451,7 +451,7 @@ TEST_F(SceneFrameTest, AnIdleFrameAllocatesNothing) {
   tovrane::script::scene_object_runners().model_runtime_step = [](double) {};
   Frame();
   scene_state().page_wait = 1;
-  const scene_test::AllocationCount allocations;
+  const test_support::AllocationCount allocations;
   script_->advance(1.0 / 60);
   EXPECT_EQ(allocations.count(), 0u);
 }

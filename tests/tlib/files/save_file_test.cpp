@@ -1,6 +1,7 @@
 // Safe saving: the target is replaced only by a complete new file, never left truncated.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,6 +119,54 @@ TEST_F(SaveFileTest, AFailedMoveKeepsTheTargetAndRemovesTheTemporaryFile) {
   EXPECT_EQ(Read(), "old");
   EXPECT_EQ(FileCount(), 1);
   EXPECT_NE(capture_.Text().find(u"SaveFile:MoveFileEx: error. 5"), std::u16string::npos);
+}
+
+TEST_F(SaveFileTest, ACopyReplacesTheTargetWithTheSourceAndItsTime) {
+  Put("old");
+  std::ofstream(dir_.path() / "source.dat", std::ios::binary) << "copied bytes";
+  const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(5);
+  std::filesystem::last_write_time(dir_.path() / "source.dat", stamp);
+  ASSERT_EQ(SaveCopyOfFile(Target().c_str(), Target("source.dat").c_str(), false), 1);
+  EXPECT_EQ(Read(), "copied bytes");
+  EXPECT_EQ(std::filesystem::last_write_time(dir_.path() / "target.dat"), stamp);
+  EXPECT_EQ(FileCount(), 2);
+}
+
+TEST_F(SaveFileTest, ACopyOnAFullDiskKeepsTheTargetWholeAndLeavesNoTemporaryFile) {
+  Put("old content");
+  std::ofstream(dir_.path() / "source.dat", std::ios::binary) << std::string(1000, 's');
+  platform::test::SetDiskSpace(100);
+  EXPECT_EQ(SaveCopyOfFile(Target().c_str(), Target("source.dat").c_str(), false), 0);
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  platform::test::SetDiskSpace(-1);
+  EXPECT_EQ(Read(), "old content");
+  EXPECT_EQ(FileCount(), 2);
+  EXPECT_NE(capture_.Text().find(u"SaveCopyOfFile:CopyFile: error. 112"), std::u16string::npos);
+}
+
+TEST_F(SaveFileTest, ACopyOfAMissingSourceOrAFailedMoveKeepsTheTarget) {
+  Put("old");
+  EXPECT_EQ(SaveCopyOfFile(Target().c_str(), Target("none.dat").c_str(), false), 0);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  std::ofstream(dir_.path() / "source.dat", std::ios::binary) << "new";
+  platform::test::FailFileCall("MoveFileExW", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SaveCopyOfFile(Target().c_str(), Target("source.dat").c_str(), false), 0);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Read(), "old");
+  EXPECT_EQ(FileCount(), 2);
+}
+
+TEST_F(SaveFileTest, WithoutATemporaryNameACopyGoesOnlyToANewTarget) {
+  std::ofstream(dir_.path() / "source.dat", std::ios::binary) << "new";
+  platform::test::FailFileCall("GetTempFileNameW", ERROR_ACCESS_DENIED);
+  Put("old");
+  EXPECT_EQ(SaveCopyOfFile(Target().c_str(), Target("source.dat").c_str(), false), 0);
+  EXPECT_EQ(Read(), "old");
+  EXPECT_EQ(SaveCopyOfFile(Target("fresh.dat").c_str(), Target("source.dat").c_str(), false), 1);
+  EXPECT_EQ(Read("fresh.dat"), "new");
+  platform::test::SetDiskSpace(1);
+  EXPECT_EQ(SaveCopyOfFile(Target("cut.dat").c_str(), Target("source.dat").c_str(), false), 0);
+  EXPECT_EQ(Read("cut.dat"), "<none>") << "a direct copy cut short leaves nothing";
 }
 
 TEST_F(SaveFileTest, ZippedSaveUnpacksToTheBlock) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "tlib/sys/locks.h"
@@ -73,5 +74,21 @@ TEST(Locks, GlobalLockIsRecursiveAndScopedLockReleases) {
   EXPECT_EQ(global->RecursionCount, 1);
   EXPECT_EQ(lock_leave(global), 0);
   EXPECT_EQ(global->RecursionCount, 0);
+}
+
+TEST(CrtRand, EachThreadStartsFromSeedOneWithTheRunTimesSequence) {
+  const std::vector<int> expected{41, 18467, 6334, 26500, 19169};
+  std::vector<int> drawn, other;
+  std::thread([&] {
+    for (int i = 0; i < 5; ++i) drawn.push_back(crt_rand());
+  }).join();
+  std::thread([&] {
+    for (int i = 0; i < 5; ++i) other.push_back(crt_rand());
+    crt_srand(1);
+    other.push_back(crt_rand());
+  }).join();
+  EXPECT_EQ(drawn, expected);
+  EXPECT_EQ(std::vector<int>(other.begin(), other.begin() + 5), expected);
+  EXPECT_EQ(other.back(), 41);
 }
 }  // namespace

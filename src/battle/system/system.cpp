@@ -1,0 +1,91 @@
+// The battle system's player and units by id, and the ally registry with its walks.
+#include "battle/system/system.h"
+
+#include <climits>
+
+#include "battle/unit/unit.h"
+
+namespace tovrane::battle {
+namespace {
+
+bool is_live(const unit::unit_t& unit) { return unit.hp_raw() >= 1.0; }
+
+}  // namespace
+
+std::shared_ptr<unit::unit_t> system_t::player() {
+  if (std::shared_ptr<unit::unit_t> cached = player_.lock()) return cached;
+  for (const auto& [id, unit] : units) {
+    if (unit && (unit->type & unit::type_bits::player) != 0) {
+      player_ = unit;
+      return unit;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<unit::unit_t> system_t::unit_by_id(std::int32_t id) const {
+  const auto found = units.find(id);
+  return found != units.end() ? found->second : nullptr;
+}
+
+void system_t::add_ally(std::int32_t order, const std::shared_ptr<unit::unit_t>& ally) { allies[order] = ally; }
+
+std::shared_ptr<unit::unit_t> system_t::walk_allies(std::int32_t key, bool forward, bool include_key,
+                                                    const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& stop) {
+  ++ally_walks_;
+  struct depth_guard {
+    std::int32_t& depth;
+    ~depth_guard() { --depth; }
+  } guard{ally_walks_};
+  // Each step looks the next entry up by key again: a visit may add entries or walk again.
+  auto at = forward ? (include_key ? allies.lower_bound(key) : allies.upper_bound(key)) : allies.lower_bound(key);
+  while (forward ? at != allies.end() : at != allies.begin()) {
+    if (!forward) --at;
+    const std::int32_t here = at->first;
+    std::shared_ptr<unit::unit_t> ally = at->second.lock();
+    if (!ally) {
+      if (ally_walks_ == 1) allies.erase(at);
+    } else if (stop(ally)) {
+      return ally;
+    }
+    at = forward ? allies.upper_bound(here) : allies.lower_bound(here);
+  }
+  return nullptr;
+}
+
+std::int32_t system_t::ally_key(const unit::unit_t& ally, std::int32_t order) const {
+  const auto found = allies.find(order);
+  if (found != allies.end() && found->second.lock().get() == &ally) return order;
+  for (const auto& [key, entry] : allies) {
+    if (entry.lock().get() == &ally) return key;
+  }
+  return order;
+}
+
+std::shared_ptr<unit::unit_t> system_t::first_ally(bool live_only) {
+  return walk_allies(INT_MIN, true, true, [&](const std::shared_ptr<unit::unit_t>& ally) { return !live_only || is_live(*ally); });
+}
+
+std::shared_ptr<unit::unit_t> system_t::previous_ally(const unit::unit_t& ally, std::int32_t order,
+                                                      bool player_live_only, bool ally_live_only) {
+  std::shared_ptr<unit::unit_t> earlier = walk_allies(
+      ally_key(ally, order), false, false, [&](const std::shared_ptr<unit::unit_t>& other) { return !ally_live_only || is_live(*other); });
+  if (earlier) return earlier;
+  std::shared_ptr<unit::unit_t> leader = player();
+  if (leader && (!player_live_only || is_live(*leader))) return leader;
+  return nullptr;
+}
+
+std::shared_ptr<unit::unit_t> system_t::next_ally(const unit::unit_t& ally, std::int32_t order, bool live_only) {
+  return walk_allies(ally_key(ally, order), true, false,
+                     [&](const std::shared_ptr<unit::unit_t>& other) { return !live_only || is_live(*other); });
+}
+
+void system_t::for_each_ally(const std::function<void(const std::shared_ptr<unit::unit_t>&)>& visit) {
+  walk_allies(INT_MIN, true, true, [&](const std::shared_ptr<unit::unit_t>& ally) {
+    visit(ally);
+    return false;
+  });
+}
+
+}  // namespace tovrane::battle

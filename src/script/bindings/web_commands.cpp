@@ -1,0 +1,30 @@
+// The scripts' web functions. Main thread only (the script step).
+#include "script/bindings/web_commands.h"
+
+#include <cstring>
+
+#include "app/shell_calls.h"
+#include "tlib/net/url_encoding.h"
+
+namespace {
+constexpr std::size_t kBufferSize = 4096;
+}  // namespace
+
+const char* web_cmd_RequestGameServer(const char* const path, const char* const query) {
+  static char reply[kBufferSize];
+  reply[0] = 0;
+  // A failed request may have left bytes in the buffer without their terminator.
+  if (!tovrane::RequestInfoServerReply(path, query, reply)) reply[0] = 0;
+  return reply;
+}
+
+const char* web_cmd_EncodeBase64(const char* const text, const bool escape) {
+  static char encoded[kBufferSize];  // 4,095 characters and the terminator
+  const char* const bytes = text ? text : "";
+  return Base64Encode(bytes, std::strlen(bytes), encoded, sizeof(encoded), escape);
+}
+
+const char* web_cmd_UrlEncode(const char* const text) {
+  static char encoded[kBufferSize];
+  return UrlEncode(text, encoded, kBufferSize - 2);  // 4,094 characters and the terminator
+}
