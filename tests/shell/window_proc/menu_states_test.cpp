@@ -15,6 +15,7 @@
 #include "script/save/slot_table.h"
 #include "script/message/message_hooks.h"
 #include "script/message/message_log.h"
+#include "script/message/window_fonts.h"
 #include "script/scene/scene_state.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/product_info.h"
@@ -94,6 +95,7 @@ class StoryMenu : public WindowProcTest {
   void TearDown() override {
     delete script_;
     tovrane::script::test::ResetMessageSystem();
+    tovrane::script::font_cache_clear();  // the backlog's fonts go before the device
     tovrane::script::test::ResetSceneState();
     WindowProcTest::TearDown();
   }
