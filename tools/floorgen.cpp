@@ -1,20 +1,30 @@
 // floorgen: builds one dungeon floor the way the game does and prints it.
-//   floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--route X1,Y1,X2,Y2]
+//   floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--overlays FILE] [--route X1,Y1,X2,Y2]
 // --radar builds the floor on the software device (no window) and writes its RadarMap as a PNG
-// with its alpha; --route prints the waypoints of a route between two cells.
+// with its alpha; --overlays looks straight down on the whole floor on the software device at
+// 1280 x 720 and writes a PNG of its grid lines, yellow marks on every room exit and the
+// pointer's frame around the first room's first cell; --route prints the waypoints of a route
+// between two cells.
 // The room table is read from data\btRoom.dat beside the program, as the game reads it; without
 // one the default layout applies. The output depends only on the arguments and that table.
 // Exit codes: 0 built (or --help), 1 the build failed ("rouge map error." on stderr), 2 bad
 // arguments (the bad one is named, then the usage line).
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/shell_state.h"
 #include "battle/stratum/floor_generator.h"
 #include "battle/stratum/grid.h"
+#include "battle/stratum/overlays/grid_overlays.h"
 #include "battle/stratum/route_graph.h"
+#include "core/draw/scene_draw.h"
+#include "core/graphic/scoped_3d_state.h"
+#include "core/scene3d/render_state.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
@@ -30,6 +40,7 @@ struct arguments {
   std::int32_t mode = 0;
   xorshift128_t seed{};
   std::string radar;              // empty: no radar picture
+  std::string overlays;           // empty: no overlay picture
   std::vector<std::int32_t> route;  // X1, Y1, X2, Y2, or empty
 };
 
@@ -67,7 +78,7 @@ bool parse_route(std::string_view text, std::vector<std::int32_t>& route) {
 }
 
 constexpr const char* usage =
-    "usage: floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--route X1,Y1,X2,Y2]\n";
+    "usage: floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--overlays FILE] [--route X1,Y1,X2,Y2]\n";
 
 enum class parsed { ok, help, bad };
 
@@ -77,7 +88,8 @@ parsed parse_arguments(int argc, char** argv, arguments& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--help" || option == "-h") return parsed::help;
-    if (option != "--key" && option != "--seed" && option != "--mode" && option != "--radar" && option != "--route") {
+    if (option != "--key" && option != "--seed" && option != "--mode" && option != "--radar" && option != "--overlays" &&
+        option != "--route") {
       std::fprintf(stderr, "floorgen: unknown argument \"%s\"\n", argv[i]);
       return parsed::bad;
     }
@@ -89,6 +101,7 @@ parsed parse_arguments(int argc, char** argv, arguments& args) {
     const bool read = option == "--key"    ? (have_key = parse_number(value, args.key))
                       : option == "--seed"  ? (have_seed = parse_seed(value, args.seed))
                       : option == "--radar" ? (args.radar = value, !value.empty())
+                      : option == "--overlays" ? (args.overlays = value, !value.empty())
                       : option == "--route" ? parse_route(value, args.route)
                                             : parse_number(value, args.mode);
     if (!read) {
@@ -119,13 +132,18 @@ void print_rooms(const ROGUE::CRogueMap& map) {
   }
 }
 
-// The software device on a window handle that is never shown; the radar textures need one.
-bool start_device() {
+constexpr UINT overlay_width = 1280, overlay_height = 720;
+
+// The software device on a window handle that is never shown; the radar textures need one, the
+// overlay picture a back buffer of the logical screen's size with a depth buffer.
+bool start_device(const bool for_overlays) {
   tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
   if (!tovrane::D3DApplication::CreateDirect3D(false)) return false;
   D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 64;
-  p.BackBufferHeight = 64;
+  p.BackBufferWidth = for_overlays ? overlay_width : 64;
+  p.BackBufferHeight = for_overlays ? overlay_height : 64;
+  p.EnableAutoDepthStencil = for_overlays ? TRUE : FALSE;
+  p.AutoDepthStencilFormat = D3DFMT_D24S8;
   p.BackBufferFormat = D3DFMT_X8R8G8B8;
   p.SwapEffect = D3DSWAPEFFECT_DISCARD;
   p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
@@ -139,6 +157,56 @@ bool save_radar(const ROGUE::CRogueMap& map, const std::string& path) {
   if (FAILED(map.radarMap->Plain()->GetSurfaceLevel(0, &level))) return false;
   const HRESULT saved = D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_PNG, level, nullptr, nullptr);
   level->Release();
+  return SUCCEEDED(saved);
+}
+
+// Looks straight down on the floor's middle from high enough to see all of it (with a margin),
+// row 0 at the top, and draws the floor's draw list as the 3D part draws it around its layers.
+void draw_from_above(tovrane::stratum::floor_t& floor, tovrane::draw::container_t& list) {
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  const D3DVIEWPORT9 viewport{0, 0, overlay_width, overlay_height, 0.0f, 1.0f};
+  tovrane::D3D_SetViewport(&viewport);
+  constexpr float fov = 0.8f, aspect = static_cast<float>(overlay_width) / overlay_height;
+  const float half_width = static_cast<float>(floor.tipW) * 2.5f, half_depth = static_cast<float>(floor.tipH) * 2.5f;
+  const float height = std::max(half_depth, half_width / aspect) * 1.05f / std::tan(fov / 2.0f);
+  tovrane::D3D_SetPerspective(fov, aspect, 1.0f, height * 2.0f);
+  // The cells' middle: world X and Z of the grid's centre (cells are 5 units, rows flipped).
+  const float x = tovrane::stratum::grid_axis_to_world((static_cast<float>(floor.tipW) - 1.0f) * 0.5f, floor.tipW, false);
+  const float z = tovrane::stratum::grid_axis_to_world((static_cast<float>(floor.tipH) - 1.0f) * 0.5f, floor.tipH, true);
+  const D3DXVECTOR3 eye(x, height, z), look_at(x, 0.0f, z), up(0.0f, 0.0f, 1.0f);
+  tovrane::D3D_SetCamera(&eye, &look_at, &up);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  tovrane::D3D_SetTransform(D3DTS_WORLD, &identity);
+  tovrane::core::refresh_view_record();
+  tovrane::core::prepare_before_3d(list);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF181C24, 1.0f, 0);
+  device->BeginScene();
+  {
+    const tovrane::graphic::scoped_3d_state_t scope_3d;
+    tovrane::core::draw_after_3d_layer(list, tovrane::core::has_3d_t::LAYER{0});
+    tovrane::core::draw_after_3d_layer(list, tovrane::core::has_3d_t::LAYER{1});
+  }
+  device->EndScene();
+}
+
+// The overlay picture: the grid lines, marks on every room's exits and the frame around the
+// first room's first cell, held while the floor is drawn.
+bool save_overlays(tovrane::stratum::floor_t& floor, tovrane::draw::container_t& list, const std::string& path) {
+  std::vector<tovrane::horizontal_t<int>> exits;
+  for (const std::vector<tovrane::stratum::grid_no>& room : floor.exitCells) {
+    for (const tovrane::stratum::grid_no cell : room) exits.push_back(tovrane::stratum::grid_cell_from_index(cell));
+  }
+  const tovrane::h_rect_t<int> first_room = floor.roomRects.empty() ? tovrane::stratum::unset_rect : floor.roomRects[0];
+  const auto lines = tovrane::stratum::grid_lines(floor);
+  const auto marks = tovrane::stratum::point_marks(floor, exits, 0xFFFFFF00);
+  const auto frame = tovrane::stratum::grid_enclosed_get(
+      floor, {first_room.left, first_room.top, first_room.left + 1, first_room.top + 1});
+  draw_from_above(floor, list);
+  IDirect3DSurface9* back_buffer = nullptr;
+  if (FAILED(tovrane::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return false;
+  const HRESULT saved = D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_PNG, back_buffer, nullptr, nullptr);
+  back_buffer->Release();
   return SUCCEEDED(saved);
 }
 
@@ -177,12 +245,16 @@ int main(int argc, char** argv) {
 
   xorshift128_t selection = args.seed;  // the header's record, on a copy of the seed
   const tovrane::stratum::roominf_t* const record = tovrane::stratum::select_roominf(args.key, selection);
-  if (!args.radar.empty() && !start_device()) {
-    std::fprintf(stderr, "floorgen: no software device for the radar\n");
+  const bool on_device = !args.radar.empty() || !args.overlays.empty();
+  if (on_device && !start_device(!args.overlays.empty())) {
+    std::fprintf(stderr, "floorgen: no software device for the %s\n", args.radar.empty() ? "overlays" : "radar");
     return 1;
   }
+  // The overlays cull against the logical screen and draw their lines at its scale.
+  if (!args.overlays.empty()) tovrane::SetClientSize(static_cast<int>(overlay_width), static_cast<int>(overlay_height));
+  tovrane::draw::container_t draw_nodes;
   tovrane::stratum::floor_holder_t holder;
-  if (!tovrane::stratum::make_rogue_generator(holder, &args.seed, nullptr, nullptr, args.mode, args.key, nullptr)) {
+  if (!tovrane::stratum::make_rogue_generator(holder, &args.seed, &draw_nodes, nullptr, args.mode, args.key, nullptr)) {
     std::fprintf(stderr, "rouge map error.\n");
     return 1;
   }
@@ -195,14 +267,15 @@ int main(int argc, char** argv) {
   print_lines(tovrane::stratum::grid_dump_lines(floor));
   print_rooms(map);
   if (!args.route.empty()) print_route(floor, args.route);
-  if (!args.radar.empty()) {
-    const bool saved = save_radar(map, args.radar);
+  const bool radar_saved = args.radar.empty() || save_radar(map, args.radar);
+  const bool overlays_saved = args.overlays.empty() || save_overlays(floor, draw_nodes, args.overlays);
+  if (on_device) {
     holder.floor.reset();
     tovrane::D3DApplication::Destroy();
-    if (!saved) {
-      std::fprintf(stderr, "floorgen: the radar could not be written to \"%s\"\n", args.radar.c_str());
-      return 1;
-    }
   }
-  return 0;
+  if (!radar_saved) std::fprintf(stderr, "floorgen: the radar could not be written to \"%s\"\n", args.radar.c_str());
+  if (!overlays_saved) {
+    std::fprintf(stderr, "floorgen: the overlays could not be written to \"%s\"\n", args.overlays.c_str());
+  }
+  return radar_saved && overlays_saved ? 0 : 1;
 }

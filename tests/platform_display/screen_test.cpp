@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/gdi/gdi.h"
 #include "platform/windows/window_present.h"
 #include "platform/windows/windows.h"
 #include "platform_display/display_test.h"
@@ -142,6 +143,34 @@ TEST_F(Screen, TheCloseBoxThroughSdlClosesTheWindow) {
   bool closed = false;
   for (const auto& m : Received()) closed = closed || m.message == WM_CLOSE;
   EXPECT_TRUE(closed);
+}
+
+TEST_F(Screen, AGreyedCloseItemKeepsTheCloseBoxFromClosing) {
+  EnableMenuItem(GetSystemMenu(window, FALSE), static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+  platform::test::PushCloseEvent(window);
+  EXPECT_TRUE(PumpUntil([] { return Heard(WM_SYSCOMMAND); }));
+  EXPECT_TRUE(IsWindow(window));
+  EnableMenuItem(GetSystemMenu(window, FALSE), static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND | MF_ENABLED);
+  platform::test::PushCloseEvent(window);
+  EXPECT_TRUE(PumpUntil([this] { return !IsWindow(window); }));
+}
+
+// A region of one pixel: the screen goes see-through and stays shown, active and in front.
+TEST_F(Screen, ARegionSmallerThanTheWindowMakesTheScreenSeeThrough) {
+  SetForegroundWindow(window);
+  EXPECT_FLOAT_EQ(platform::test::ScreenOpacity(window), 1.0f);
+  const HRGN pixel = CreateRectRgn(0, 0, 1, 1);
+  ASSERT_NE(SetWindowRgn(window, pixel, TRUE), 0);
+  EXPECT_FLOAT_EQ(platform::test::ScreenOpacity(window), 0.0f);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_TRUE(platform::test::XWindowViewable(window));
+  EXPECT_EQ(GetForegroundWindow(), window);
+  RECT whole{};
+  GetWindowRect(window, &whole);
+  ASSERT_NE(SetWindowRgn(window, CreateRectRgn(0, 0, whole.right - whole.left, whole.bottom - whole.top), TRUE), 0);
+  EXPECT_FLOAT_EQ(platform::test::ScreenOpacity(window), 1.0f) << "a region covering the window shows it whole";
+  ASSERT_NE(SetWindowRgn(window, nullptr, TRUE), 0);
+  EXPECT_FLOAT_EQ(platform::test::ScreenOpacity(window), 1.0f);
 }
 
 TEST_F(Screen, AColorCursorIsMadeFromPixels) {

@@ -2,6 +2,7 @@
 #include "shell_fixture.h"
 
 #include "app/cursor_glide.h"
+#include "app/main_window_messages.h"
 #include "app/settings/settings_values.h"
 #include "app/shell_calls.h"
 #include "app/shell_state.h"
@@ -96,7 +97,7 @@ int RunWinMainUntilFirstFrame() {
   frames.update_all_sprites = [](double) {
     static HWND asked = nullptr;
     const HWND window = tovrane::ShellGlobals().MainWindow;
-    if (window != asked) PostMessageW(asked = window, WM_CLOSE, 0, 0);
+    if (window != asked) PostMessageW(asked = window, tovrane::kQuitMessage, 0, 0);
   };
   char command_line[] = "";
   const int result = WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1);

@@ -1,6 +1,6 @@
-// The one live dungeon floor: the floor object with its generator map, owned by the battle
-// system's floor holder, its construction from a generator function, and the cell queries and
-// the grid dump over it.
+// The one live dungeon floor: the floor object with its generator map and its overlay caches,
+// owned by the battle system's floor holder, its construction from a generator function, and
+// the cell queries and the grid dump over it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "battle/rogue/rogue_map.h"
 #include "battle/stratum/grid_types.h"
+#include "battle/stratum/overlays/overlay_caches.h"
 #include "battle/stratum/route_graph.h"
 #include "core/node/advancer.h"
 #include "core/node/draw_node.h"
@@ -41,6 +42,8 @@ class floor_t {
   std::int32_t currentRoom = -1;  // the player's room index
   std::uint8_t changed = 1;       // the map changed since the last backup
   std::vector<std::uint8_t> backup;
+  // The live grid overlays (battle/stratum/overlays/grid_overlays.h).
+  overlay_caches_t overlays;
   // The battle scene's node containers (borrowed; null outside a battle scene).
   advancer::container_t* advancer_nodes = nullptr;
   draw::container_t* draw_nodes = nullptr;

@@ -58,6 +58,10 @@ void file_texture_t::load() {
   SetTextureMipLevels(previous);
 }
 
+std::shared_ptr<file_texture_t> make_file_texture(const WCHAR* const path) {
+  return std::make_shared<file_texture_t>(to_basic_string_t(path ? path : u""));
+}
+
 }  // namespace graphic
 
 scoped_stage_texture_t::scoped_stage_texture_t(const std::int32_t stage_index) : stage(stage_index) {

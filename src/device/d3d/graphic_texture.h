@@ -45,6 +45,9 @@ class file_texture_t : public texture_t {
   std::int32_t mip_levels;
 };
 
+// A file texture of that path (null: the empty path), loaded when first resolved.
+std::shared_ptr<file_texture_t> make_file_texture(const WCHAR* path);
+
 }  // namespace graphic
 
 // Sets one stage's texture and puts the texture it found back at scope end.

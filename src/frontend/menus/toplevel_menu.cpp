@@ -82,6 +82,8 @@ std::shared_ptr<toplevel_menu_t::caller_t> get_caller() {
   return caller;
 }
 
+std::shared_ptr<toplevel_menu_t::caller_t> current_caller() { return CallerHolder().lock(); }
+
 // ---- The menu base ---------------------------------------------------------------------------
 
 toplevel_menu_t::toplevel_menu_t(const bool family_)

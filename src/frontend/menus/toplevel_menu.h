@@ -87,6 +87,8 @@ void open_toplevel_menu(toplevel_menu_ptr menu);
 
 // The one caller object, made (and the listeners told "opened") when none lives.
 std::shared_ptr<toplevel_menu_t::caller_t> get_caller();
+// The living caller object, or none; never makes one.
+std::shared_ptr<toplevel_menu_t::caller_t> current_caller();
 
 // Queries over the stack, newest first.
 bool toplevel_menu_open();

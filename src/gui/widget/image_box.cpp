@@ -39,7 +39,7 @@ std::shared_ptr<graphic::texture_t> record_texture(const imageinf_t* const recor
   }
   const wstring_t wide = string_cast_from_cstr(name.c_str());
   const WCHAR* const path = CreateFileName(ResourceFileNames, kind, wide.empty() ? u"" : wide.c_str());
-  return std::make_shared<graphic::file_texture_t>(to_basic_string_t(path ? path : u""));
+  return graphic::make_file_texture(path);
 }
 
 image_quad_t record_quad(const imageinf_t* const record, const std::shared_ptr<graphic::texture_t>& texture) {

@@ -1,7 +1,9 @@
 // The line object: a strip of points becomes quads across each segment (with a one-pixel
 // alpha fringe when antialiased, and only the "on" runs of the stipple pattern), drawn as
-// pre-transformed coloured triangles. Begin saves the device states the drawing changes and
-// End puts them back, so callers see no difference apart from the pixels.
+// pre-transformed coloured triangles at the points' depth. Begin saves the device states the
+// drawing changes and End puts them back, so callers see no difference apart from the pixels;
+// the depth states are the caller's, so a transformed strip can be hidden by what stands in
+// front of it.
 #include "platform/d3dx/d3dx9_line.h"
 
 #include <algorithm>
@@ -20,9 +22,16 @@ struct LineVertex {
 constexpr DWORD kLineFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
 constexpr D3DRENDERSTATETYPE kSavedStates[] = {
-    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,     D3DRS_DESTBLEND,     D3DRS_BLENDOP,       D3DRS_SEPARATEALPHABLENDENABLE,
-    D3DRS_ALPHATESTENABLE,  D3DRS_ZENABLE,      D3DRS_ZWRITEENABLE,  D3DRS_CULLMODE,      D3DRS_LIGHTING,
-    D3DRS_FOGENABLE,        D3DRS_STENCILENABLE, D3DRS_COLORWRITEENABLE, D3DRS_FILLMODE, D3DRS_SHADEMODE};
+    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,      D3DRS_DESTBLEND,         D3DRS_BLENDOP,  D3DRS_SEPARATEALPHABLENDENABLE,
+    D3DRS_ALPHATESTENABLE,  D3DRS_CULLMODE,      D3DRS_LIGHTING,          D3DRS_FOGENABLE,
+    D3DRS_STENCILENABLE,    D3DRS_COLORWRITEENABLE, D3DRS_FILLMODE,       D3DRS_SHADEMODE};
+
+// A point of a strip on the screen with its depth (0 for screen-space strips).
+struct ScreenPoint {
+  float x, y, z;
+};
+
+HRESULT g_creation_failure = S_OK;
 
 constexpr D3DTEXTURESTAGESTATETYPE kSavedStageStates[] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_ALPHAOP,
                                                           D3DTSS_ALPHAARG1};
@@ -78,7 +87,9 @@ class Line final : public ID3DXLine {
 
   HRESULT Draw(const D3DXVECTOR2* vertices, DWORD count, D3DCOLOR color) override {
     if (!vertices || count < 2) return count < 2 && vertices ? D3D_OK : D3DERR_INVALIDCALL;
-    std::vector<D3DXVECTOR2> points(vertices, vertices + count);
+    std::vector<ScreenPoint> points;
+    points.reserve(count);
+    for (DWORD i = 0; i < count; ++i) points.push_back({vertices[i].x, vertices[i].y, 0.0f});
     return DrawStrip(points, color);
   }
 
@@ -87,13 +98,15 @@ class Line final : public ID3DXLine {
     if (count < 2) return D3D_OK;
     D3DVIEWPORT9 vp{};
     if (FAILED(device_->GetViewport(&vp))) return D3DERR_INVALIDCALL;
-    std::vector<D3DXVECTOR2> points;
+    std::vector<ScreenPoint> points;
+    points.reserve(count);
     for (DWORD i = 0; i < count; ++i) {
       D3DXVECTOR4 clip;
       D3DXVec3Transform(&clip, &vertices[i], transform);
       if (clip.w <= 0.0f) return D3D_OK;  // behind the eye: nothing sensible to draw
-      points.emplace_back(static_cast<float>(vp.X) + (1.0f + clip.x / clip.w) * static_cast<float>(vp.Width) * 0.5f,
-                          static_cast<float>(vp.Y) + (1.0f - clip.y / clip.w) * static_cast<float>(vp.Height) * 0.5f);
+      points.push_back({static_cast<float>(vp.X) + (1.0f + clip.x / clip.w) * static_cast<float>(vp.Width) * 0.5f,
+                        static_cast<float>(vp.Y) + (1.0f - clip.y / clip.w) * static_cast<float>(vp.Height) * 0.5f,
+                        vp.MinZ + clip.z / clip.w * (vp.MaxZ - vp.MinZ)});
     }
     return DrawStrip(points, color);
   }
@@ -136,11 +149,11 @@ class Line final : public ID3DXLine {
     device_->Release();
   }
 
-  HRESULT DrawStrip(const std::vector<D3DXVECTOR2>& points, D3DCOLOR color) {
+  HRESULT DrawStrip(const std::vector<ScreenPoint>& points, D3DCOLOR color) {
     std::vector<LineVertex> triangles;
     float travelled = 0.0f;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-      const D3DXVECTOR2 a = points[i], b = points[i + 1];
+      const ScreenPoint a = points[i], b = points[i + 1];
       const float length = std::hypot(b.x - a.x, b.y - a.y);
       AddSegment(a, b, length, travelled, color, triangles);
       travelled += length;
@@ -155,7 +168,7 @@ class Line final : public ID3DXLine {
   }
 
   // The "on" runs of the pattern along one segment, as quads.
-  void AddSegment(const D3DXVECTOR2& a, const D3DXVECTOR2& b, float length, float start, D3DCOLOR color,
+  void AddSegment(const ScreenPoint& a, const ScreenPoint& b, float length, float start, D3DCOLOR color,
                   std::vector<LineVertex>& out) const {
     if (length <= 0.0f) return;
     if (pattern_ == 0xFFFFFFFFu || !(patternScale_ > 0.0f)) {
@@ -173,11 +186,12 @@ class Line final : public ID3DXLine {
   }
 
   // The part [s0, s1] of segment a-b, across its width (with alpha fringes when antialiased).
-  void AddQuad(const D3DXVECTOR2& a, const D3DXVECTOR2& b, float length, float s0, float s1, D3DCOLOR color,
+  void AddQuad(const ScreenPoint& a, const ScreenPoint& b, float length, float s0, float s1, D3DCOLOR color,
                std::vector<LineVertex>& out) const {
     const float dx = (b.x - a.x) / length, dy = (b.y - a.y) / length;
     const float nx = -dy, ny = dx;
     const float p0x = a.x + dx * s0, p0y = a.y + dy * s0, p1x = a.x + dx * s1, p1y = a.y + dy * s1;
+    const float p0z = a.z + (b.z - a.z) * (s0 / length), p1z = a.z + (b.z - a.z) * (s1 / length);
     struct Rail {
       float offset;
       D3DCOLOR color;
@@ -200,10 +214,10 @@ class Line final : public ID3DXLine {
     for (int r = 0; r + 1 < railCount; ++r) {
       const Rail& l = rails[r];
       const Rail& h = rails[r + 1];
-      const LineVertex v00{p0x + nx * l.offset, p0y + ny * l.offset, 0, 1, l.color};
-      const LineVertex v10{p1x + nx * l.offset, p1y + ny * l.offset, 0, 1, l.color};
-      const LineVertex v01{p0x + nx * h.offset, p0y + ny * h.offset, 0, 1, h.color};
-      const LineVertex v11{p1x + nx * h.offset, p1y + ny * h.offset, 0, 1, h.color};
+      const LineVertex v00{p0x + nx * l.offset, p0y + ny * l.offset, p0z, 1, l.color};
+      const LineVertex v10{p1x + nx * l.offset, p1y + ny * l.offset, p1z, 1, l.color};
+      const LineVertex v01{p0x + nx * h.offset, p0y + ny * h.offset, p0z, 1, h.color};
+      const LineVertex v11{p1x + nx * h.offset, p1y + ny * h.offset, p1z, 1, h.color};
       out.insert(out.end(), {v00, v10, v11, v00, v11, v01});
     }
   }
@@ -228,8 +242,6 @@ class Line final : public ID3DXLine {
     device_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     device_->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
     device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
     device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
@@ -284,6 +296,14 @@ class Line final : public ID3DXLine {
 
 HRESULT D3DXCreateLine(IDirect3DDevice9* device, ID3DXLine** line) {
   if (!device || !line) return D3DERR_INVALIDCALL;
+  if (FAILED(g_creation_failure)) {
+    *line = nullptr;
+    return g_creation_failure;
+  }
   *line = new Line(device);
   return D3D_OK;
 }
+
+namespace platform::test {
+void SetLineCreationFailure(const HRESULT failure) { g_creation_failure = failure; }
+}  // namespace platform::test

@@ -1,5 +1,7 @@
 // ID3DXLine: screen-space line strips of any width, optionally antialiased and stippled,
-// drawn through the device with its states saved and restored around the drawing.
+// drawn through the device with its states saved and restored around the drawing. The depth
+// test and depth writing stay as the caller set them: transformed strips carry their projected
+// depth, screen-space ones depth 0.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -31,3 +33,8 @@ struct ID3DXLine : IUnknown {
 using LPD3DXLINE = ID3DXLine*;
 
 HRESULT D3DXCreateLine(IDirect3DDevice9* device, ID3DXLine** line);
+
+namespace platform::test {
+// While set to a failure, D3DXCreateLine returns it and makes no line; S_OK clears it.
+void SetLineCreationFailure(HRESULT failure);
+}  // namespace platform::test

@@ -215,6 +215,18 @@ BOOL DeleteObject(HGDIOBJ object);
 inline HGDIOBJ SelectObject(HDC dc, HFONT font) { return SelectObject(dc, reinterpret_cast<HGDIOBJ>(font)); }
 inline BOOL DeleteObject(HFONT font) { return DeleteObject(reinterpret_cast<HGDIOBJ>(font)); }
 
+// ---- Regions ---------------------------------------------------------------------------------
+// Rectangular regions only: what a window's region (SetWindowRgn) needs. A region a window has
+// taken is the window's: DeleteObject refuses it.
+constexpr int RGN_ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+// The region's bounding rectangle; NULLREGION for an empty one, RGN_ERROR for an unknown handle.
+int GetRgnBox(HRGN region, RECT* rect);
+inline BOOL DeleteObject(HRGN region) { return DeleteObject(reinterpret_cast<HGDIOBJ>(region)); }
+
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 // Width of the text in the selected font (grid-fitted advances) and the font's cell height.
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);

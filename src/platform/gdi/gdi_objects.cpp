@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/regions.h"
 #include "platform/windows/window.h"
 
 namespace platform::gdi {
@@ -169,6 +170,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+  if (const int region = platform::gdi::DeleteRegionObject(object); region != 0) return region > 0 ? TRUE : FALSE;
   auto& objects = platform::gdi::TheObjects();
   std::lock_guard guard(objects.lock);
   if (object == reinterpret_cast<HGDIOBJ>(platform::gdi::SystemFont())) return TRUE;  // stock objects stay

@@ -1,5 +1,7 @@
-// SIGTERM and SIGINT as WM_CLOSE: the handler stores a flag (a lock-free atomic, safe in a
-// handler); the receiving thread's pump turns it into a posted WM_CLOSE.
+// SIGTERM and SIGINT: the handler stores a flag (a lock-free atomic, safe in a handler); the
+// receiving thread's pump turns it into a posted message. An open modal dialog gets WM_CLOSE (it
+// cancels); otherwise the signal ends the session of the newest top-level window: WM_ENDSESSION,
+// which a program answers without asking anything (nobody may be there to answer).
 #include "platform/windows/close_requests.h"
 
 #include <atomic>
@@ -23,7 +25,7 @@ bool CanReceive(const Window& w, const ThreadQueue& queue) {
 
 // The open modal dialog (the newest enabled dialog), else the newest enabled top-level window
 // without an owner. Handles grow in creation order.
-HWND ForemostWindow(const ThreadQueue& queue) {
+HWND ForemostWindow(const ThreadQueue& queue, bool& is_dialog) {
   HWND dialog = nullptr, window = nullptr;
   for (const auto& w : all_windows()) {
     if (!CanReceive(*w, queue)) continue;
@@ -33,16 +35,22 @@ HWND ForemostWindow(const ThreadQueue& queue) {
       window = w->handle;
     }
   }
+  is_dialog = dialog != nullptr;
   return dialog ? dialog : window;
 }
 }  // namespace
 
 void deliver_close_request(ThreadQueue& queue) {
   if (!close_requested.load(std::memory_order_relaxed) || queue.thread_id != receiving_thread.load()) return;
-  const HWND target = ForemostWindow(queue);
+  bool dialog = false;
+  const HWND target = ForemostWindow(queue, dialog);
   if (!target) return;  // kept until a window can take it
   close_requested.store(false);
-  PostMessageW(target, WM_CLOSE, 0, 0);
+  if (dialog) {
+    PostMessageW(target, WM_CLOSE, 0, 0);
+  } else {
+    PostMessageW(target, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+  }
 }
 }  // namespace platform::win
 

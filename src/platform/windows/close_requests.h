@@ -1,7 +1,9 @@
-// Close requests from outside the program: SIGTERM and SIGINT (Ctrl-C) become WM_CLOSE for the
-// foremost top-level window of the thread that receives them: the open modal dialog when there
-// is one, else the main window, with or without a display. The signal handler only sets a
-// flag; that thread's message pump (GetMessage, PeekMessage) posts the WM_CLOSE.
+// Close requests from outside the program: SIGTERM and SIGINT (Ctrl-C) reach the foremost
+// top-level window of the thread that receives them: the open modal dialog gets WM_CLOSE when
+// there is one; else the main window gets WM_ENDSESSION (wParam TRUE): the session ends, and
+// the program goes without asking (the close button's question would wait for nobody). With or
+// without a display. The signal handler only sets a flag; that thread's message pump
+// (GetMessage, PeekMessage) posts the message.
 #pragma once
 
 namespace platform {

@@ -55,6 +55,9 @@ UINT track_drawn_popup(HMENU menu, UINT flags, int x, int y, HWND owner, const T
 bool menu_loop_running();
 void clear_menu_actions();
 
+// Whether the window menu's SC_CLOSE is enabled (true for a window without one).
+bool system_close_enabled(HWND window);
+
 // Alt pressed and released with nothing between opens the menu bar (sdl_events.cpp).
 void note_alt_tap(bool tapped);
 bool take_alt_tap();

@@ -359,6 +359,47 @@ BOOL SetMenu(HWND handle, HMENU menu) {
   return TRUE;
 }
 
+HMENU GetSystemMenu(HWND handle, BOOL revert) {
+  using namespace platform::win;
+  const auto window = find_window(handle);
+  if (!window) return nullptr;
+  HMENU dropped = nullptr;
+  {
+    std::lock_guard lock(window_mutex());
+    if (window->style & WS_CHILD) return nullptr;
+    if (revert) std::swap(dropped, window->system_menu);
+    else if (window->system_menu) return window->system_menu;
+  }
+  if (dropped) DestroyMenu(dropped);
+  if (revert) return nullptr;
+  // Made outside the window lock: menus and windows never hold each other's lock.
+  const HMENU made = CreatePopupMenu();
+  AppendMenuW(made, MF_STRING, SC_CLOSE, u"Close\tAlt+F4");
+  HMENU held = nullptr;
+  {
+    std::lock_guard lock(window_mutex());
+    if (!window->system_menu && !window->destroying) window->system_menu = made;
+    held = window->system_menu;
+  }
+  if (held != made) DestroyMenu(made);
+  return held;
+}
+
+namespace platform::win {
+bool system_close_enabled(HWND handle) {
+  const auto window = find_window_quiet(handle);
+  if (!window) return true;
+  HMENU menu = nullptr;
+  {
+    std::lock_guard lock(window_mutex());
+    menu = window->system_menu;
+  }
+  if (!menu) return true;
+  const UINT state = GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
+  return state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED)) == 0;
+}
+}  // namespace platform::win
+
 HMENU GetMenu(HWND handle) {
   using namespace platform::win;
   const auto window = find_window_quiet(handle);

@@ -91,6 +91,10 @@ UINT GetMenuItemID(HMENU menu, int position);
 HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int capacity, UINT flags);
 BOOL SetMenu(HWND window, HMENU menu);
+// The window menu of a top-level window (one item: SC_CLOSE), made on first use and the
+// window's own; revert TRUE puts it back to that default and answers null. While its SC_CLOSE
+// is disabled, DefWindowProcW ignores WM_SYSCOMMAND SC_CLOSE (the screen's close button, Alt+F4).
+HMENU GetSystemMenu(HWND window, BOOL revert);
 HMENU GetMenu(HWND window);
 BOOL DrawMenuBar(HWND window);
 // The screen rectangle of the item at `position` of the window's menu bar or of an open popup

@@ -180,6 +180,11 @@ void sync_screen(Window& w) {
   SDL_SetWindowBordered(screen, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowResizable(screen, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowAlwaysOnTop(screen, (w.ex_style & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+  // A window region that leaves part of the window out: SDL shapes no windows, so the whole
+  // screen goes transparent where the desktop can show it.
+  const float opacity = w.see_through ? 0.0f : 1.0f;
+  float current = 1.0f;
+  if (SDL_GetWindowOpacity(screen, &current) != 0 || current != opacity) SDL_SetWindowOpacity(screen, opacity);
   const Uint32 flags = SDL_GetWindowFlags(screen);
   const bool shown = (flags & SDL_WINDOW_SHOWN) != 0;
   if (w.visible && !shown) {
@@ -403,5 +408,14 @@ int PresentedFrameCount(HWND handle) {
   if (!window) return 0;
   std::lock_guard lock(window_mutex());
   return window->presented;
+}
+
+float ScreenOpacity(HWND handle) {
+  const auto window = find_window_quiet(handle);
+  if (!window || !on_video_thread()) return -1.0f;
+  std::lock_guard lock(window_mutex());
+  float opacity = -1.0f;
+  if (!window->screen || SDL_GetWindowOpacity(static_cast<SDL_Window*>(window->screen), &opacity) != 0) return -1.0f;
+  return opacity;
 }
 }  // namespace platform::test

@@ -267,6 +267,14 @@ constexpr UINT RDW_UPDATENOW = 0x0100;
 constexpr UINT RDW_ALLCHILDREN = 0x0080;
 BOOL RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags);
 
+// The window's region, in coordinates of its rectangle's top-left corner (rectangles only). On
+// success the window owns the region (the previous one is deleted); null removes it. A region
+// that does not cover the whole window makes its screen transparent where the desktop can show
+// that; the window stays shown, active and in front. Without a display it is only stored.
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+// Copies the window's region into `region`: its type, RGN_ERROR when the window has none.
+int GetWindowRgn(HWND window, HRGN region);
+
 // ---- Screen ----------------------------------------------------------------------------------
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;

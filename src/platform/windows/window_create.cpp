@@ -62,16 +62,21 @@ void destroy_tree(HWND handle) {
   call_procedure(handle, WM_NCDESTROY, 0, 0);
   const auto window = find_window_quiet(handle);
   if (!window) return;
-  HMENU menu = nullptr;
+  HMENU menu = nullptr, system_menu = nullptr;
+  HRGN region = nullptr;
   {
     std::lock_guard lock(window_mutex());
     if (!(window->style & WS_CHILD)) menu = window->menu;
     window->menu = nullptr;
+    std::swap(system_menu, window->system_menu);
+    std::swap(region, window->region);
     destroy_screen(*window);
     withdraw_window_name(*window);
   }
   purge_queue(*window);
   if (menu) DestroyMenu(menu);
+  if (system_menu) DestroyMenu(system_menu);
+  release_window_region(region);
   if (GetCapture() == handle) ReleaseCapture();
   if (GetFocus() == handle) SetFocus(nullptr);
   remove_window(handle);
@@ -410,7 +415,9 @@ LRESULT default_text(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT default_system_command(HWND window, WPARAM command, LPARAM lParam) {
   switch (command & 0xFFF0) {
-    case SC_CLOSE: SendMessageW(window, WM_CLOSE, 0, 0); break;
+    case SC_CLOSE:
+      if (system_close_enabled(window)) SendMessageW(window, WM_CLOSE, 0, 0);
+      break;
     case SC_KEYMENU: track_menu_bar_by_key(window, static_cast<char16_t>(lParam)); break;
     case SC_MOUSEMENU: track_menu_bar_by_mouse(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
     case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
@@ -427,6 +434,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCCREATE: return TRUE;
     case WM_NCHITTEST: return HTCLIENT;
     case WM_CLOSE: DestroyWindow(window); return 0;
+    // The session ends: a window nobody handles it for goes, as its process would.
+    case WM_ENDSESSION:
+      if (wParam) DestroyWindow(window);
+      return 0;
     case WM_SYSCOMMAND: return default_system_command(window, wParam, lParam);
     case WM_NCLBUTTONDOWN:
       if (wParam == static_cast<WPARAM>(HTMENU)) SendMessageW(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);

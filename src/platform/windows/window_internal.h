@@ -54,6 +54,9 @@ struct Window {
   HWND owner = nullptr;
   bool message_only = false;
   HMENU menu = nullptr;
+  HMENU system_menu = nullptr;  // the window menu, made by the first GetSystemMenu
+  HRGN region = nullptr;        // the window's region (SetWindowRgn), the window's own
+  bool see_through = false;     // the region leaves most of the window out: the screen goes transparent
   LONG_PTR id = 0;
   LONG_PTR user_data = 0;
   HINSTANCE instance = nullptr;
@@ -167,7 +170,10 @@ bool is_active(HWND window);
 // Names of top-level windows seen from other processes (window_instances.cpp); under window_mutex().
 void publish_window_name(Window& window);
 void withdraw_window_name(Window& window);
-// Posts WM_CLOSE for a pending close request when this is the receiving thread (close_requests.cpp).
+// A region a window let go of (destroyed or replaced) is deleted (window_region.cpp); null does nothing.
+void release_window_region(HRGN region);
+// Posts WM_CLOSE (a dialog) or WM_ENDSESSION (a window) for a pending close request when this is
+// the receiving thread (close_requests.cpp).
 void deliver_close_request(ThreadQueue& queue);
 
 bool window_name_held_elsewhere(const std::u16string& class_name, const std::u16string& title);

@@ -30,4 +30,6 @@ int PresentedFrameCount(HWND window);
 // vertical sync; false without a screen.
 bool WindowIsExclusiveFullscreen(HWND window);
 bool WindowPresentsOnVsync(HWND window);
+// The opacity the window's screen asks of the desktop (0 to 1); -1 without a screen.
+float ScreenOpacity(HWND window);
 }  // namespace platform::test

@@ -17,6 +17,7 @@ int tolua_scene_frame_open(lua_State* state);
 int tolua_page_wait_open(lua_State* state);
 int tolua_reading_open(lua_State* state);
 int tolua_choice_open(lua_State* state);
+int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
 
 namespace {
@@ -57,6 +58,7 @@ int tolua_script_open(lua_State* state) {
   tolua_page_wait_open(state);
   tolua_reading_open(state);
   tolua_choice_open(state);
+  tolua_program_open(state);
   tolua_web_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);

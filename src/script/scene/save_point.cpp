@@ -40,7 +40,9 @@ void mark_save_point(const std::u16string& title, const std::string& label, cons
   if (stored.size() > kSaveTitleUnits) stored.resize(kSaveTitleUnits);
   scene.link_choices.clear();
   scene.page_count = 0;
-  scene.save_no_label = label.empty() ? 1 : 0;
+  // Only ever set here (the story reset sets it too): a save point with a label keeps its page
+  // count as well, so a load replays it to the saved page.
+  if (label.empty()) scene.save_no_label = 1;
   if (scene.flags.SaveEnable == 1) build_save_image(stored, label, write);
 }
 

@@ -252,6 +252,10 @@ LRESULT OwnHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       RefreshInputState();
       break;
     case kQuitMessage: CloseForGood(window); return 0;
+    // The session ends (SIGTERM, SIGINT): the program goes without asking.
+    case WM_ENDSESSION:
+      if (wParam) CloseForGood(window);
+      return 0;
     case kWaitMessage: Wait(window, wParam, lParam); return 0;
     case kMessageBoxRequest: ShowRequestedMessageBox(window, lParam); return 0;
     case kScreenModeErrorMessage: ShowScreenModeError(window, lParam); return 0;

@@ -7,13 +7,12 @@
 
 #include <string>
 
+#include "app/main_window_messages.h"
 #include "platform/kernel/types.h"
 
 namespace tovrane::shell {
 
-// Private messages of the main window.
-inline constexpr UINT kQuitMessage = 0x40A;          // close the window for good
-inline constexpr UINT kWaitMessage = 0x40C;          // wParam ms; lParam nonzero: while in front
+// Private messages of the main window (the quit 0x40A and the wait 0x40C are app's).
 inline constexpr UINT kResizeMessage = 0x410;        // ResizeForDpi(0)
 inline constexpr UINT kMessageBoxRequest = 0x411;    // lParam: a new MessageBoxRequest
 inline constexpr UINT kActivationMessage = 0x412;    // wParam 1 activate, 0 deactivate

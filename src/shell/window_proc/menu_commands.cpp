@@ -94,8 +94,7 @@ void OpenSettingsFromMenu(HWND window, WPARAM wParam, LPARAM lParam) {
 
 void ToggleDisguise(HWND window) {
   const WindowEnvironment& environment = GetWindowEnvironment();
-  const int type = ShellState().windowed ? Settings().WindowDisguiseType : Settings().FullScreenDisguiseType;
-  if (environment.disguise_active() || type != 0) environment.toggle_disguise();
+  if (environment.disguise_available()) environment.toggle_disguise();
   if (!environment.disguise_active()) {
     ShellState().pause = 0;
     DisableIme(window);

@@ -74,8 +74,7 @@ void SetCommandStates(HMENU root, UINT general, const WindowEnvironment& e) {
   const bool quiet = idle && !e.message_system_busy() && e.framed_menus_idle();
   EnableMenuItem(root, kCmdAutoMode, Grayed((flags & kFlagAutoMode) || quiet, MF_ENABLED));
   EnableMenuItem(root, kCmdFastForward, Grayed(e.skip_mode_running() || (quiet && !(flags & kFlagNoSkip)), MF_ENABLED));
-  const int type = ShellState().windowed ? Settings().WindowDisguiseType : Settings().FullScreenDisguiseType;
-  EnableMenuItem(root, kCmdDisguise, Grayed(e.disguise_active() || type != 0, MF_ENABLED));
+  EnableMenuItem(root, kCmdDisguise, Grayed(e.disguise_available(), MF_ENABLED));
   EnableMenuItem(root, kCmdScreenMode, ShellState().windowed ? MF_ENABLED : general);
   const bool posting = Settings().ConnectNetwork && !AccountBytes().empty() && e.allows_posting();
   EnableMenuItem(root, kCmdPostPicture, posting ? MF_ENABLED : general);

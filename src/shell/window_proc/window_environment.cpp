@@ -1,17 +1,17 @@
 // The window procedure's neighbours as this build has them: the disguise, the top-level menus,
-// the system menu and its message boxes of the front end, the save slots, the story engine's
-// switches, backlog, flags and log, and "nothing there" for the rest.
+// the system menu and its message boxes of the front end, the save, load, restart and quit
+// questions, the save slots, the story engine's switches, backlog, flags and log, and "nothing
+// there" for the rest.
 #include "shell/window_proc/window_environment.h"
 
 #include "frontend/frame_services.h"
 #include "frontend/menus/message_box.h"
+#include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/system_menu.h"
-#include "platform/windows/window.h"
 #include "script/save/slot_menu.h"
 #include "script/scene/entry_points.h"
 #include "script/scene/scene_frame.h"
 #include "script/story_menu_services.h"
-#include "shell/window_proc/main_window_proc.h"
 
 namespace tovrane::shell {
 namespace {
@@ -20,7 +20,10 @@ void Nothing() {}
 LRESULT PassOn(HWND, UINT, WPARAM, LPARAM) { return 1; }
 int NoCommand() { return 0; }
 int CloseAsWithout() { return 2; }
-void CloseAtOnce(HWND window) { PostMessageW(window, kQuitMessage, 0, 0); }
+void SlotCommand(UINT command, int ask, int notify) {
+  frontend::command_save_load(static_cast<int>(command), ask, notify);
+}
+void AskQuit(HWND) { frontend::quit_with_confirmation(); }
 void NoPause(bool) {}
 bool NoScreenshot(std::u16string*) { return false; }
 void NoSettings(UINT) {}
@@ -32,13 +35,14 @@ bool AllIdle() { return true; }
 WindowEnvironment DefaultWindowEnvironment() {
   return WindowEnvironment{
       .disguise_active = frontend::DisguiseActive,
+      .disguise_available = frontend::disguise_available,
       .disguise_message_hook = PassOn,
       .disguise_close = CloseAsWithout,
       .disguise_show_command = NoCommand,
       .toggle_disguise = Nothing,
-      .slot_command = nullptr,
-      .restart_confirmation = nullptr,
-      .quit_confirmation = CloseAtOnce,
+      .slot_command = SlotCommand,
+      .restart_confirmation = frontend::restart_with_confirmation,
+      .quit_confirmation = AskQuit,
       .system_menu_may_open = frontend::may_toggle_system_menu,
       .open_system_menu = frontend::toggle_system_menu,
       .system_menu_message_box_open = frontend::message_box_open,

@@ -1,7 +1,8 @@
 // What the main window procedure reaches outside the shell: the window disguise, the system
 // menus, the story engine, screenshots and the shell dialogs that later libraries bring. Until
 // they exist each slot answers "nothing there" (no disguise, nothing open, nothing allowed) or
-// stays empty where a menu entry would have nothing to open; the quit confirmation closes at once. Tests put their own slots in and restore the defaults.
+// stays empty where a menu entry would have nothing to open. Tests put their own slots in and
+// restore the defaults.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@ namespace tovrane::shell {
 struct WindowEnvironment {
   // ---- Window disguise ---------------------------------------------------------------------
   bool (*disguise_active)();
+  // A disguise may be toggled now (one is active, or the display mode's disguise type is set).
+  bool (*disguise_available)();
   // Sees every message first; 0 makes the procedure return 0.
   LRESULT (*disguise_message_hook)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // WM_CLOSE under a disguise: 1 cancel, 2 close as without one, other: close at once.
@@ -22,9 +25,10 @@ struct WindowEnvironment {
   int (*disguise_show_command)();
   void (*toggle_disguise)();
   // ---- System menus ------------------------------------------------------------------------
-  // The save, load and quick slot commands and the return to the title; empty while there is
-  // nothing to open: their menu entries are greyed and the commands do nothing.
-  void (*slot_command)(UINT command, int direction, int extra);
+  // A save or load command with its question (1 ask, -1 never, 0 as the slot asks) and its
+  // notice (-1 none); with the return to the title, empty while there is nothing to open: their
+  // menu entries are greyed and the commands do nothing.
+  void (*slot_command)(UINT command, int ask, int notify);
   void (*restart_confirmation)();
   // Asks whether to quit; posts 0x40A to the main window when the answer is yes.
   void (*quit_confirmation)(HWND window);

@@ -1,6 +1,8 @@
 // The system menu's and the message boxes' test environment.
 #include "frontend/menus/system_menu_fixture.h"
 
+#include "frontend/menus/effect_sounds.h"
+
 #include <algorithm>
 
 #include "app/settings/volume_levels.h"
@@ -42,26 +44,7 @@ void SystemMenuTest::TearDown() {
   ToplevelTest::TearDown();
 }
 
-std::vector<std::string> SystemMenuTest::TakeSounds() {
-  std::vector<std::pair<long, std::string>> found;
-  {
-    const tovrane::scoped_sound_lock hold;
-    for (tovrane::DSSound* sound : tovrane::DirectSound::Get()->sounds()) {
-      if (static_cast<long>(sound->id()) <= last_sound_id_) continue;
-      double seconds = 0.0;
-      sound->GetLength(&seconds);
-      const int tenths = static_cast<int>(seconds * 10.0 + 0.5);
-      found.emplace_back(static_cast<long>(sound->id()), tenths >= 1 && tenths <= 3 ? kEffects[tenths - 1] : "other");
-    }
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<std::string> names;
-  for (const auto& [id, name] : found) {
-    names.push_back(name);
-    last_sound_id_ = std::max(last_sound_id_, id);
-  }
-  return names;
-}
+std::vector<std::string> SystemMenuTest::TakeSounds() { return effect_sounds::StartedSince(last_sound_id_); }
 
 bool SystemMenuTest::Sounding() {
   std::vector<std::int16_t> capture;

@@ -1,5 +1,6 @@
 // ID3DXLine over the software device: exact one-pixel lines, width, stipple, antialiased
-// edges, and the device states left as they were.
+// edges, the device states left as they were, transformed strips at their depth under the
+// caller's depth test, and a forced creation failure.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,7 +16,9 @@ class D3DXLineTest : public D3DDeviceTest {
   void SetUp() override {
     D3DDeviceTest::SetUp();
     ASSERT_EQ(D3DXCreateLine(device_, &line_), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    // Screen-space lines, as the 2D drawing scope draws them; the line keeps the caller's depth test.
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device_->BeginScene();
   }
   void TearDown() override {
@@ -93,6 +96,39 @@ TEST_F(D3DXLineTest, WideAntialiasedAndTransformedLines) {
   EXPECT_EQ(line_->End(), D3D_OK);
   const raster_test::Canvas c = BackBuffer();
   EXPECT_EQ(raster_test::CheckGolden(c, "d3dx_lines"), "");
+}
+
+TEST_F(D3DXLineTest, TransformedStripsKeepTheirDepthUnderTheCallersDepthTest) {
+  // The depth buffer holds 0.5: the strip at depth 0.75 is hidden while the test is on.
+  device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  const D3DXVECTOR3 behind[2] = {{-1.0f, 0.5f, 0.75f}, {1.0f, 0.5f, 0.75f}};    // row 8
+  const D3DXVECTOR3 in_front[2] = {{-1.0f, -0.5f, 0.25f}, {1.0f, -0.5f, 0.25f}};  // row 24
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  EXPECT_EQ(line_->DrawTransform(behind, 2, &identity, 0xFFFFFFFF), D3D_OK);
+  EXPECT_EQ(line_->DrawTransform(in_front, 2, &identity, 0xFFFF0000), D3D_OK);
+  DWORD value = 0;
+  device_->GetRenderState(D3DRS_ZENABLE, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DZB_TRUE));
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  const D3DXVECTOR3 behind_seen[2] = {{-1.0f, 0.0f, 0.75f}, {1.0f, 0.0f, 0.75f}};  // row 16
+  EXPECT_EQ(line_->DrawTransform(behind_seen, 2, &identity, 0xFF00FF00), D3D_OK);
+  const raster_test::Canvas c = BackBuffer();
+  EXPECT_EQ(c.At(30, 8), 0xFF000000u);
+  EXPECT_EQ(c.At(30, 24), 0xFFFF0000u);
+  EXPECT_EQ(c.At(30, 16), 0xFF00FF00u);
+}
+
+TEST_F(D3DXLineTest, AForcedCreationFailureMakesNoLine) {
+  platform::test::SetLineCreationFailure(E_OUTOFMEMORY);
+  ID3DXLine* other = reinterpret_cast<ID3DXLine*>(1);
+  EXPECT_EQ(D3DXCreateLine(device_, &other), E_OUTOFMEMORY);
+  EXPECT_EQ(other, nullptr);
+  platform::test::SetLineCreationFailure(S_OK);
+  ASSERT_EQ(D3DXCreateLine(device_, &other), D3D_OK);
+  EXPECT_EQ(other->Release(), 0u);
 }
 
 }  // namespace

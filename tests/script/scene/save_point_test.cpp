@@ -52,6 +52,12 @@ TEST_F(SavePointTest, TitleLosesItsAsteriskAndIsCut) {
   EXPECT_EQ(scene_state().save_no_label, 1);
 }
 
+TEST_F(SavePointTest, ALabelLeavesThePageCountOfTheSavePointOn) {
+  mark_save_point(u"Harbour", "top", false);
+  EXPECT_EQ(saved_label, "top");
+  EXPECT_EQ(scene_state().save_no_label, 1) << "a load of it replays to its page";
+}
+
 TEST_F(SavePointTest, NothingWhileSavingIsOffOrRunningAhead) {
   scene_state().flags.SaveEnable = 0;
   scene_state().page_count = 5;

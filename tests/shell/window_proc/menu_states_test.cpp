@@ -149,6 +149,20 @@ TEST_F(WindowProcTest, UnderADisguiseOnlyExitAndTheDisguiseStayEnabled) {
   EXPECT_NE(GetMenuState(bar, kCmdDisguise, MF_BYCOMMAND) & MF_CHECKED, 0u);
 }
 
+TEST_F(WindowProcTest, TheDisguiseItemAndCommandFollowWhetherADisguiseIsAvailable) {
+  static bool available = false;
+  GetWindowEnvironment().disguise_available = [] { return available; };
+  const HMENU bar = GetMenu(window_);
+  const HMENU story = GetSubMenu(bar, 2);
+  for (const bool now : {false, true}) {
+    available = now;
+    Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(story), 0);
+    EXPECT_EQ(GetMenuState(story, kCmdDisguise, MF_BYCOMMAND) & kGrayed, now ? 0u : kGrayed);
+    Command(kCmdDisguise);
+    EXPECT_EQ(Recorded().disguise_toggles, now ? 1 : 0);
+  }
+}
+
 TEST_F(WindowProcTest, TheScreenModeItemNamesTheOtherMode) {
   const HMENU bar = GetMenu(window_);
   Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(bar, 1)), 0);

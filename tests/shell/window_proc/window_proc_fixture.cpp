@@ -1,5 +1,6 @@
 #include "shell/window_proc/window_proc_fixture.h"
 
+#include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "app/input/text_input.h"
 #include "app/typed_text.h"
@@ -21,6 +22,10 @@ void WindowProcTest::SetUp() {
   tovrane::shell::WindowEnvironment& e = tovrane::shell::GetWindowEnvironment();
   e = tovrane::shell::DefaultWindowEnvironment();
   e.disguise_active = [] { return Recorded().disguise; };
+  e.disguise_available = [] {
+    const tovrane::SettingsRecord& s = tovrane::Settings();
+    return Recorded().disguise || (tovrane::ShellState().windowed ? s.WindowDisguiseType : s.FullScreenDisguiseType) != 0;
+  };
   e.toggle_disguise = [] {
     ++Recorded().disguise_toggles;
     Recorded().disguise = !Recorded().disguise;
