@@ -31,7 +31,8 @@ endfunction()
 
 # zerin_tolua_package(target name pkg): the C++ that tolua++ generates from a package file at
 # build time (its open function is tolua_<name>_open), compiled into the target. A package's
-# $pfile and $cfile lines are read relative to the package's folder.
+# $pfile and $cfile lines are read relative to the package's folder. Every function it registers
+# goes through tovrane::lua::guarded (GuardBindings.cmake, run on the generated file).
 find_program(TOLUA_PROGRAM NAMES tolua++5.1 REQUIRED)
 function(zerin_tolua_package target name pkg)
   get_filename_component(pkg "${pkg}" ABSOLUTE)
@@ -40,7 +41,8 @@ function(zerin_tolua_package target name pkg)
   add_custom_command(OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/tolua"
     COMMAND ${TOLUA_PROGRAM} -n ${name} -o "${output}" "${pkg}"
-    DEPENDS "${pkg}"
+    COMMAND ${CMAKE_COMMAND} -DFILE=${output} -P "${PROJECT_SOURCE_DIR}/cmake/GuardBindings.cmake"
+    DEPENDS "${pkg}" "${PROJECT_SOURCE_DIR}/cmake/GuardBindings.cmake"
     WORKING_DIRECTORY "${pkg_dir}"
     COMMENT "Script bindings ${name} from ${pkg}")
   target_sources(${target} PRIVATE "${output}")

@@ -1,6 +1,7 @@
-// The ordinary build's form of a fuzz target: every file of the folders (or the files) named
-// on the command line goes through the target once, in name order. A finding stops the program
-// as it would the fuzzer, so a test that replays the corpus and the kept regressions fails.
+// The ordinary build's form of a fuzz target: an empty input first, as libFuzzer runs one, then
+// every file of the folders (or the files) named on the command line once, in name order. A
+// finding stops the program as it would the fuzzer, so a test that replays the corpus and the
+// kept regressions fails.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,9 @@ int Replay(const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  // libFuzzer runs an empty input before the corpus: statics a target makes then come first.
+  const std::uint8_t none = 0;
+  LLVMFuzzerTestOneInput(&none, 0);
   int inputs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path place(argv[i]);

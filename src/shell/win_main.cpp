@@ -19,6 +19,7 @@
 #include "tlib/files/archive.h"
 #include "tlib/files/file_names.h"
 #include "tlib/files/save_file.h"
+#include "tlib/language/text_table.h"
 #include "tlib/sys/environment_report.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/product.h"
@@ -62,6 +63,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!PassCrashMarker()) return 0;
   // Step 5: the log starts empty. Step 6: every archive; their index threads start here.
   SaveFile(GetLogFilePath(), StandardWriter{nullptr, 0}, false);
+  LogUIDocumentErrorAgain();  // read for the single-instance check, before the log was emptied
   OpenArchives(CreateFileName(ResourceFileNames, 0, u"*.pak"));
   // Step 7: the client size. Step 8: the environment report. Step 9: the log header.
   ChooseClientSize();

@@ -20,17 +20,21 @@ using test_support::ChildProcess;
 
 class ZerinProcess : public testing::Test {
  protected:
-  void SetUp() override {
-    // The program asks nothing about the network and checks for no updates.
+  void SetUp() override { WriteNoNetworkQuestions(); }
+
+  // The program asks nothing about the network and checks for no updates (in the settings of
+  // the home the environment names now).
+  static void WriteNoNetworkQuestions() {
     const std::int32_t no = 0;
     ASSERT_TRUE(RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no));
     ASSERT_TRUE(RegWriteValue(u"main", u"AutoUpdate", REG_DWORD, &no, sizeof no));
   }
 
-  std::vector<std::string> Environment() const {
-    const std::string root = home_.path().string();
-    return {"HOME=" + root, "XDG_CONFIG_HOME=" + home_.config().string(),
-            "XDG_DOCUMENTS_DIR=" + home_.documents().string(), "SDL_AUDIODRIVER=dummy",
+  std::vector<std::string> Environment() const { return EnvironmentOf(home_); }
+  static std::vector<std::string> EnvironmentOf(const test_support::TempHome& home) {
+    const std::string root = home.path().string();
+    return {"HOME=" + root, "XDG_CONFIG_HOME=" + home.config().string(),
+            "XDG_DOCUMENTS_DIR=" + home.documents().string(), "SDL_AUDIODRIVER=dummy",
             test_support::InheritedVariable("PATH"), test_support::InheritedVariable("DISPLAY"),
             test_support::InheritedVariable("XAUTHORITY"), test_support::InheritedVariable("ZERIN_DIALOG_DEFAULTS"),
             // A sanitizer build's program reports by the run's own rules.
@@ -39,8 +43,9 @@ class ZerinProcess : public testing::Test {
   }
 
   // The log's text (UTF-16 with its byte-order mark), ASCII characters only.
-  std::string Log() const {
-    for (const auto& entry : fs::recursive_directory_iterator(home_.path(), fs::directory_options::skip_permission_denied))
+  std::string Log() const { return LogOf(home_.path()); }
+  static std::string LogOf(const fs::path& home) {
+    for (const auto& entry : fs::recursive_directory_iterator(home, fs::directory_options::skip_permission_denied))
       if (entry.path().filename() == "zerin_1.log") {
         std::ifstream file(entry.path(), std::ios::binary);
         std::ostringstream bytes;
@@ -54,10 +59,18 @@ class ZerinProcess : public testing::Test {
     return {};
   }
 
-  // Waits until the log holds the text (the start script's first frame: the loop runs).
-  bool WaitForLog(const std::string& text, double seconds) const {
-    return test_support::WaitForChangeUntil(home_.path(), seconds,
-                                            [&] { return Log().find(text) != std::string::npos; });
+  // Waits until the log holds the text (the start script's first frame: the loop runs); false
+  // at once when the program ends first (Ended says how).
+  bool WaitForLog(const ChildProcess& zerin, const std::string& text, double seconds) const {
+    const auto logged = [&] { return Log().find(text) != std::string::npos; };
+    return test_support::WaitForChangeUntil(
+               home_.path(), seconds, [&] { return logged() || zerin.Ended(); }, zerin.end_descriptor()) &&
+           logged();
+  }
+
+  // How the program stands, for a failed wait's message.
+  static std::string Ended(ChildProcess& zerin) {
+    return zerin.Ended() ? "the program ended with " + std::to_string(zerin.Wait(0)) + "\n" : "the program runs\n";
   }
 
   void RemoveLog() const {
@@ -94,10 +107,11 @@ class ZerinProcess : public testing::Test {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
-  // Starts the program, waits for its first frame and closes it: its exit code.
+  // Starts the program, waits for its first frame and closes it: its exit code (-100 less the
+  // code when it ended before its first frame, -2 when it never got there).
   int RunUntilFirstFrame(const std::string& program) const {
     ChildProcess zerin(program, Environment());
-    if (!zerin.started() || !WaitForLog(kRunning, 60)) return -2;
+    if (!zerin.started() || !WaitForLog(zerin, kRunning, 60)) return zerin.Ended() ? -100 - zerin.Wait(0) : -2;
     zerin.Terminate();
     return zerin.Wait(30);
   }
@@ -123,9 +137,9 @@ class ZerinProcess : public testing::Test {
 TEST_F(ZerinProcess, RunsUntilTerminatedAndExitsCleanly) {
   ChildProcess zerin(ZERIN_PROGRAM, Environment());
   ASSERT_TRUE(zerin.started());
-  ASSERT_TRUE(WaitForLog(kRunning, 60)) << Log();
+  ASSERT_TRUE(WaitForLog(zerin, kRunning, 60)) << Ended(zerin) << Log();
   // The first story scene shows its first page and waits for the reader.
-  EXPECT_TRUE(WaitForLog("start: page 1", 60)) << Log();
+  EXPECT_TRUE(WaitForLog(zerin, "start: page 1", 60)) << Ended(zerin) << Log();
   zerin.Terminate();
   EXPECT_EQ(zerin.Wait(30), 0);
   EXPECT_EQ(SafetyQuit(), 0);
@@ -142,32 +156,72 @@ TEST_F(ZerinProcess, RunsUntilTerminatedAndExitsCleanly) {
 TEST_F(ZerinProcess, AfterAKilledRunTheEmergencyDialogLetsTheGameStart) {
   {
     ChildProcess crashed(ZERIN_PROGRAM, Environment());
-    ASSERT_TRUE(WaitForLog(kRunning, 60)) << Log();
+    ASSERT_TRUE(WaitForLog(crashed, kRunning, 60)) << Ended(crashed) << Log();
     crashed.Kill();
     EXPECT_EQ(crashed.Wait(30), 128 + 9);
   }
   EXPECT_EQ(SafetyQuit(), 1);
   RemoveLog();
   ChildProcess zerin(ZERIN_PROGRAM, Environment());
-  ASSERT_TRUE(WaitForLog(kRunning, 60)) << Log();
+  ASSERT_TRUE(WaitForLog(zerin, kRunning, 60)) << Ended(zerin) << Log();
   zerin.Terminate();
   EXPECT_EQ(zerin.Wait(30), 0);
   EXPECT_EQ(SafetyQuit(), 0);
 }
 
-TEST_F(ZerinProcess, ASecondStartEndsAtOnceAndLeavesTheRunningGameAlone) {
+TEST_F(ZerinProcess, EveryStartWhileTheGameRunsEndsAtOnceAndLeavesTheRunningGameAlone) {
   ChildProcess first(ZERIN_PROGRAM, Environment());
-  ASSERT_TRUE(WaitForLog(kRunning, 60)) << Log();
+  ASSERT_TRUE(WaitForLog(first, kRunning, 60)) << Ended(first) << Log();
   const std::string before = Log();
-  ChildProcess second(ZERIN_PROGRAM, Environment());
-  EXPECT_EQ(second.Wait(30), 0);
+  for (int start = 2; start <= 6; ++start) {
+    ChildProcess again(ZERIN_PROGRAM, Environment());
+    EXPECT_EQ(again.Wait(30), 0) << "start " << start;
+  }
   const std::string after = Log();
   EXPECT_EQ(after.substr(0, before.size()), before) << "the first game's log stays as it was";
   EXPECT_EQ(Count(after, "Product:"), 1u);
   EXPECT_EQ(SafetyQuit(), 1) << "no emergency dialog answered for a game that still runs";
+  EXPECT_FALSE(first.Ended());
   first.Terminate();
   EXPECT_EQ(first.Wait(30), 0);
   EXPECT_EQ(SafetyQuit(), 0);
+}
+
+// The game of another home (as a test gives its program) runs beside this one: names of windows
+// belong to the user's runtime folder, which the programs here do not share.
+TEST_F(ZerinProcess, AGameOfAnotherHomeRunsBesideThisOne) {
+  ChildProcess first(ZERIN_PROGRAM, Environment());
+  ASSERT_TRUE(WaitForLog(first, kRunning, 60)) << Ended(first) << Log();
+  test_support::TempHome other;  // the registry calls below write into its settings
+  WriteNoNetworkQuestions();
+  ChildProcess second(ZERIN_PROGRAM, EnvironmentOf(other));
+  const auto logged = [&] { return LogOf(other.path()).find(kRunning) != std::string::npos; };
+  EXPECT_TRUE(test_support::WaitForChangeUntil(
+                  other.path(), 60, [&] { return logged() || second.Ended(); }, second.end_descriptor()) &&
+              logged())
+      << Ended(second) << LogOf(other.path());
+  second.Terminate();
+  EXPECT_EQ(second.Wait(30), 0);
+  first.Terminate();
+  EXPECT_EQ(first.Wait(30), 0);
+}
+
+// A player's second start shares the first one's runtime folder, whatever else differs.
+TEST_F(ZerinProcess, AStartWithTheSameRuntimeFolderFindsTheGameOfAnotherHome) {
+  const test_support::TempDir runtime;
+  std::vector<std::string> environment = Environment();
+  environment.push_back("XDG_RUNTIME_DIR=" + runtime.path().string());
+  ChildProcess first(ZERIN_PROGRAM, environment);
+  ASSERT_TRUE(WaitForLog(first, kRunning, 60)) << Ended(first) << Log();
+  test_support::TempHome other;
+  WriteNoNetworkQuestions();
+  std::vector<std::string> other_environment = EnvironmentOf(other);
+  other_environment.push_back("XDG_RUNTIME_DIR=" + runtime.path().string());
+  ChildProcess second(ZERIN_PROGRAM, other_environment);
+  EXPECT_EQ(second.Wait(30), 0);
+  EXPECT_EQ(LogOf(other.path()), "") << "the second start ends before its log";
+  first.Terminate();
+  EXPECT_EQ(first.Wait(30), 0);
 }
 
 TEST_F(ZerinProcess, DocumentPatternsWithOtherArgumentsGiveWayToTheBuiltInTexts) {
@@ -208,6 +262,8 @@ TEST_F(ZerinProcess, TheHeaderListsTheLanguageErrors) {
   const std::size_t block = log.find("\nError: Localize information load error.\r\n       ");
   ASSERT_NE(block, std::string::npos) << log;
   EXPECT_NE(log.find("\r\n       lang_en-US.bin:", block), std::string::npos) << log;
+  // The document's own line too, though it was read before the log started, and once.
+  EXPECT_EQ(Count(log, "Error: lang_en-US.bin: "), 1u) << log;
   // The block ends with an empty line.
   EXPECT_NE(log.find("\r\n\r\n", block), std::string::npos);
 }
@@ -245,7 +301,7 @@ TEST_F(ZerinProcess, AStrictGlobalScriptWithoutInitializedStartsAndLogsTheError)
          "setmetatable(_G, {__index = function(_, name) error('undefined global ' .. tostring(name), 2) end})\n";
   ChildProcess zerin((folder / "zerin").string(), Environment());
   ASSERT_TRUE(zerin.started());
-  ASSERT_TRUE(WaitForLog(kRunning, 60)) << Log();
+  ASSERT_TRUE(WaitForLog(zerin, kRunning, 60)) << Ended(zerin) << Log();
   zerin.Terminate();
   EXPECT_EQ(zerin.Wait(30), 0);
   EXPECT_EQ(SafetyQuit(), 0);

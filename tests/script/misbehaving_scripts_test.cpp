@@ -16,6 +16,7 @@
 #include "data/text/bt_text_markup.h"
 #include "script/protocol/script_stack.h"
 #include "script/script_test_fixture.h"
+#include "support/process_limits.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct Misbehaviour {
   // Runs the misbehaviour in the engine; answers the call's result (expected false).
   std::function<bool()> act;
   std::string logged;  // text the log must hold afterwards (empty: a right answer is enough)
+  bool exhausts_memory = false;  // runs out of memory under a limit of the address space
 
   friend void PrintTo(const Misbehaviour& m, std::ostream* os) { *os << m.name; }
 };
@@ -52,6 +54,7 @@ TEST_P(MisbehavingScripts, LogTheErrorAndAnswerFalseWithoutEndingTheProgram) {
   // Other tests leave threads behind: the child starts afresh rather than as a fork.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const Misbehaviour& m = GetParam();
+  if (m.exhausts_memory && !test_support::AddressSpaceLimitable()) GTEST_SKIP() << "the address space cannot be limited";
   for (const auto& [name, source] : m.scripts) WriteScript(name, source);
   EXPECT_EXIT(
       {
@@ -88,6 +91,41 @@ bool TracebackOverBound(const std::string& call) {
   const long value = std::strtol(length.c_str(), nullptr, 10);
   return value < 0 || value > 64 * 1024;
 }
+
+// `make` answers a proxy whose finaliser raises, and sets the collector to a full cycle at every
+// step (the pause takes effect at the end of a cycle: one is run at once): once the answer is
+// dropped, the next allocation anywhere runs the finaliser.
+const char* const kRaisingGarbage =
+    "function make()\n"
+    "  collectgarbage('setpause', 0)\n"
+    "  collectgarbage('setstepmul', 100000)\n"
+    "  collectgarbage('collect')\n"
+    "  local p = newproxy(true)\n"
+    "  getmetatable(p).__gc = function() error('collector raised') end\n"
+    "  return p\n"
+    "end\n"
+    "function after() end\n";
+
+// Makes the raising garbage, then runs `call` (expected to fail with the finaliser's error) and
+// a second call after it (expected to succeed): true when either did otherwise.
+bool CallAfterGarbage(const std::function<bool()>& call) {
+  ScriptValues results;
+  if (!CallFunction("make", &results, 1, nullptr)) return true;
+  const bool first = call();
+  return first || !CallByName("after");
+}
+
+// Fills the memory with strings of falling sizes until not even a table can be made.
+const char* const kMemoryHog =
+    "function hog()\n"
+    "  local head, size, n = nil, 1048576, 0\n"
+    "  while size >= 1 do\n"
+    "    n = n + 1  -- every string new: equal strings are one\n"
+    "    if not pcall(function() head = {head, string.rep('x', size) .. n} end) then size = math.floor(size / 2) end\n"
+    "  end\n"
+    "  while true do head = {head} end\n"
+    "end\n"
+    "function after() end\n";
 
 const char* const kNest =
     "function nest(n)\n"
@@ -139,6 +177,37 @@ INSTANTIATE_TEST_SUITE_P(
                        return tovrane::script::ScriptErrorCount() == 0;
                      },
                      "collector raised"},
+        Misbehaviour{"RaisingCollectorBeforeACallByName",
+                     {{"_global", kRaisingGarbage}},
+                     [] { return CallAfterGarbage([] { return CallByName("after"); }); },
+                     "_global.scb:6: collector raised\r\n-- Lua call stack"},
+        Misbehaviour{"RaisingCollectorBeforeACallWithArguments",
+                     {{"_global", kRaisingGarbage}},
+                     [] {
+                       return CallAfterGarbage([] {
+                         const ScriptValues arguments{ScriptValue::String("text"), ScriptValue::Number(1)};
+                         return CallFunction("after", nullptr, 1, &arguments);
+                       });
+                     },
+                     "collector raised"},
+        Misbehaviour{"RaisingCollectorBeforeTheGuard",
+                     {{"_global", kRaisingGarbage}},
+                     [] {
+                       return CallAfterGarbage([] {
+                         tovrane::lua::call_t guard(tovrane::script::GetScriptState());
+                         return guard.invoke_global("after", false).ok;
+                       });
+                     },
+                     ""},
+        Misbehaviour{"ScriptExhaustingTheMemory",
+                     {{"_global", kMemoryHog}},
+                     [] {
+                       test_support::LimitAddressSpace(std::size_t{256} << 20);
+                       const bool hogged = CallByName("hog");
+                       return hogged || !CallByName("after");
+                     },
+                     "calling function<hog> : SCRIPT MEMORY ERROR : not enough memory",
+                     true},
         Misbehaviour{"RemoveNoPrintCharOnLongLinePrefixes",
                      {{"_global", ""}},
                      [] { return CleanedDiffers("string.rep('&+a', 33334) .. 'x'", "x") ; },

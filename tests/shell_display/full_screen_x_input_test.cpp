@@ -1,7 +1,7 @@
 // The main window's full-screen popup driven by real X input (the XTEST extension) on a server
 // without a window manager: the pointer touching the top edge opens it where the pointer is;
 // Escape or a press outside the program closes it, the game goes on and the main window has the
-// keyboard again.
+// keyboard again. Alt+Return and the popup's "Switch to window" leave exclusive full screen.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -16,6 +16,7 @@
 #include "app/shell_state.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/x11_input.h"
+#include "shell/resources/main_menu.h"
 #include "shell_display/main_window_screen.h"
 
 namespace {
@@ -132,6 +133,84 @@ TEST_F(FullScreenXInput, APressOutsideTheProgramClosesThePopup) {
   EXPECT_FALSE(gave_up) << "the press outside did not close the popup";
   EXPECT_TRUE(platform::test::OpenMenuWindows().empty());
   ExpectTheGameGoesOn();
+}
+
+// After a press outside the program closed the popup, the pointer is where the X server says, as
+// it moves on outside (SDL heard nothing of it while the popup held the pointer).
+TEST_F(FullScreenXInput, AfterAPressOutsideClosedThePopupThePointerIsWhereItIs) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const POINT outside{origin.x + size.cx + 20, origin.y + size.cy + 20};
+  const POINT further{outside.x + 30, outside.y + 10};
+  if (further.x >= width || further.y >= height) GTEST_SKIP() << "the window covers the screen";
+  TouchTheTopEdge([&] {
+    MoveTo(outside);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+  });
+  ASSERT_FALSE(gave_up) << "the press outside did not close the popup";
+  ExpectTheGameGoesOn();
+  POINT at{};
+  GetCursorPos(&at);
+  EXPECT_EQ(at.x, outside.x);
+  EXPECT_EQ(at.y, outside.y);
+  MoveTo(further);
+  EXPECT_TRUE(display_test::PumpUntil([&] {
+    GetCursorPos(&at);
+    return at.x == further.x && at.y == further.y;
+  })) << at.x << "," << at.y;
+}
+
+// Alt+Return from the X server, through the accelerators as the message loop takes them: out of
+// exclusive full screen and into it again.
+TEST_F(FullScreenXInput, AltReturnLeavesExclusiveFullScreenAndEntersItAgain) {
+  ASSERT_TRUE(display_test::PumpUntil([this] { return Focus() == owner; })) << "the window has no keyboard";
+  const HACCEL accelerators = tovrane::shell::LoadMainAccelerators();
+  const auto pump_until = [&](const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    MSG msg{};
+    while (!done() && std::chrono::steady_clock::now() < give_up) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (TranslateAcceleratorW(window_, accelerators, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    return done();
+  };
+  const auto alt_return = [this] {
+    const KeyCode alt = XKeysymToKeycode(x, XK_Alt_L), enter = XKeysymToKeycode(x, XK_Return);
+    XTestFakeKeyEvent(x, alt, True, CurrentTime);
+    XTestFakeKeyEvent(x, enter, True, CurrentTime);
+    XTestFakeKeyEvent(x, enter, False, CurrentTime);
+    XTestFakeKeyEvent(x, alt, False, CurrentTime);
+    XFlush(x);
+  };
+  alt_return();
+  EXPECT_TRUE(pump_until([] { return Presentation().Windowed != FALSE; })) << "full screen was not left";
+  EXPECT_EQ(tovrane::ShellState().windowed, 1);
+  EXPECT_EQ(Style() & ~WS_VISIBLE, tovrane::shell::kWindowedStyle);
+  ASSERT_TRUE(display_test::PumpUntil([this] { return Focus() == platform::test::XWindowOf(window_); }));
+  alt_return();
+  EXPECT_TRUE(pump_until([] { return Presentation().Windowed == FALSE; })) << "full screen was not entered again";
+  EXPECT_EQ(Style(), tovrane::shell::kFullScreenStyle);
+  DestroyAcceleratorTable(accelerators);
+}
+
+// The full-screen popup's "Switch to window", chosen with the keyboard (its Screen submenu, then
+// its first item).
+TEST_F(FullScreenXInput, SwitchToWindowInThePopupLeavesExclusiveFullScreen) {
+  TouchTheTopEdge([this] {
+    for (const KeySym key : {static_cast<KeySym>(XK_s), static_cast<KeySym>(XK_Return)}) {
+      const KeyCode code = XKeysymToKeycode(x, key);
+      XTestFakeKeyEvent(x, code, True, CurrentTime);
+      XTestFakeKeyEvent(x, code, False, CurrentTime);
+    }
+    XFlush(x);
+  });
+  EXPECT_FALSE(gave_up) << "the keys did not choose an item";
+  EXPECT_TRUE(display_test::PumpUntil([] { return Presentation().Windowed != FALSE; })) << "full screen was not left";
+  EXPECT_EQ(tovrane::ShellState().windowed, 1);
 }
 
 }  // namespace

@@ -47,8 +47,6 @@ class MainWindowOnScreen : public ::testing::Test {
     app.present_parameters.hDeviceWindow = window_;
     tovrane::shell::ApplyWindowMode(tovrane::shell::kModeWindowed);
     ASSERT_EQ(tovrane::D3DApp::SetDevice(&app.present_parameters, D3DDEVTYPE_HAL), D3D_OK);
-    // Without this bit exclusive full screen refuses every switch back.
-    app.mode_flags |= tovrane::D3DModeAllowExclusiveReset;
     tovrane::AddTopLevelDraw(draw_green_corner, nullptr);
     ASSERT_TRUE(display_test::PumpUntilShown(window_));
   }

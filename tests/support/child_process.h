@@ -24,9 +24,15 @@ class ChildProcess {
   // Waits up to `seconds` for the end; the exit code, 128 + signal when a signal ended it,
   // -1 when it did not end in time.
   int Wait(double seconds);
+  // Whether the child has ended (it is not reaped: Wait still answers how).
+  bool Ended() const;
+  // A descriptor that becomes readable when the child ends (-1 without one), for waits on
+  // something else that must also end then.
+  int end_descriptor() const { return end_; }
 
  private:
   int pid_ = -1;
+  int end_ = -1;  // a process descriptor of the child
   int status_ = -1;
 };
 

@@ -27,7 +27,8 @@ void WatchTree(int descriptor, const std::filesystem::path& root) {
 
 }  // namespace
 
-bool WaitForChangeUntil(const std::filesystem::path& root, double seconds, const std::function<bool()>& done) {
+bool WaitForChangeUntil(const std::filesystem::path& root, double seconds, const std::function<bool()>& done,
+                        const int also) {
   const int descriptor = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (descriptor < 0) return done();
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -38,8 +39,8 @@ bool WaitForChangeUntil(const std::filesystem::path& root, double seconds, const
     if ((held = done())) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd changed{descriptor, POLLIN, 0};
-    if (poll(&changed, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    pollfd changed[2] = {{descriptor, POLLIN, 0}, {also, POLLIN, 0}};
+    if (poll(changed, also >= 0 ? 2 : 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
     std::array<char, 4096> events{};
     while (read(descriptor, events.data(), events.size()) > 0) {
     }

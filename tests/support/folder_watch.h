@@ -7,8 +7,10 @@
 
 namespace test_support {
 
-// Tests `done` now and after every change of a file or folder below `root`, until it holds or
-// `seconds` have passed; answers whether it held.
-bool WaitForChangeUntil(const std::filesystem::path& root, double seconds, const std::function<bool()>& done);
+// Tests `done` now and after every change of a file or folder below `root` (and whenever the
+// descriptor `also` becomes readable, when one is given), until it holds or `seconds` have
+// passed; answers whether it held.
+bool WaitForChangeUntil(const std::filesystem::path& root, double seconds, const std::function<bool()>& done,
+                        int also = -1);
 
 }  // namespace test_support

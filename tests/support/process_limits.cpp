@@ -31,6 +31,8 @@ std::size_t AddressSpaceInUse() {
 
 }  // namespace
 
+bool AddressSpaceLimitable() { return !kAddressSanitizer; }
+
 void LimitAddressSpace(std::size_t bytes) {
   if (kAddressSanitizer) return;
   const rlimit limit{AddressSpaceInUse() + bytes, RLIM_INFINITY};

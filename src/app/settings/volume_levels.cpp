@@ -56,18 +56,41 @@ int gain_to_volume(const double gain) {
   return kFullVolume + static_cast<int>(std::max(-10000.0, std::min(0.0, attenuation)));
 }
 
-void ComputeChannelLevels() {
+namespace {
+// A channel's gain within 0..1; a factor that is not a number counts as silence.
+double ChannelGain(const std::int32_t volume, const std::int32_t mute, const double percent) {
   const SettingsRecord& s = Settings();
-  const auto gain = [&s](const std::int32_t volume, const std::int32_t mute) {
-    if (s.MasterMute != 0 || mute != 0) return 0.0;
-    return std::clamp(s.MasterVolume * static_cast<double>(volume) * 100.0 / 1000000.0, 0.0, 1.0);
-  };
+  if (s.MasterMute != 0 || mute != 0) return 0.0;
+  const double gain = s.MasterVolume * static_cast<double>(volume) * percent / 1000000.0;
+  return gain > 0.0 ? std::min(gain, 1.0) : 0.0;
+}
+}  // namespace
+
+int GetMusicVolume(const double percent) {
+  return ClampLevel(std::trunc(ChannelGain(Settings().MusicVolume, Settings().MusicMute, percent) * kFullVolume));
+}
+int GetSoundVolume(const double percent) {
+  return gain_to_volume(ChannelGain(Settings().SoundVolume, Settings().SoundMute, percent));
+}
+int GetVoiceVolume(const double percent) {
+  return gain_to_volume(ChannelGain(Settings().VoiceVolume, Settings().VoiceMute, percent));
+}
+int GetBackVoiceVolume(const double percent) {
+  return gain_to_volume(ChannelGain(Settings().BackVolume, Settings().BackMute, percent));
+}
+
+void ComputeChannelLevels() {
   ChannelLevels& levels = VolumeLevels();
-  levels.music = ClampLevel(std::trunc(gain(s.MusicVolume, s.MusicMute) * kFullVolume));
-  levels.sound = gain_to_volume(gain(s.SoundVolume, s.SoundMute));
-  levels.voice = gain_to_volume(gain(s.VoiceVolume, s.VoiceMute));
+  levels.music = GetMusicVolume(100.0);
+  levels.sound = GetSoundVolume(100.0);
+  levels.voice = GetVoiceVolume(100.0);
   levels.voice_copy = levels.voice;
-  levels.back = gain_to_volume(gain(s.BackVolume, s.BackMute));
+  levels.back = GetBackVoiceVolume(100.0);
+}
+
+float& VoiceBoostFactor() {
+  static float factor = kDefaultVoiceBoost;
+  return factor;
 }
 
 int AddVolumeLimit(double factor, const bool music, const bool others) {

@@ -3,6 +3,8 @@
 // raised as Lua errors.
 #include "core/lua/call.h"
 
+#include <utility>
+
 #include "core/lua/guarded.h"
 
 #include "core/lua/story_engine.h"
@@ -23,10 +25,54 @@ int CollectGarbage(lua_State* const state) {
   return 0;
 }
 
+// A kept function's registry key: its own address.
+void* KeyOf(const lua_CFunction function) { return reinterpret_cast<void*>(function); }
+
+struct kept_t {
+  lua_CFunction function;
+};
+
+// Makes the closure and keeps it in the registry (run under lua_cpcall).
+int MakeKept(lua_State* const state) {
+  const lua_CFunction function = static_cast<const kept_t*>(lua_touserdata(state, 1))->function;
+  lua_pushlightuserdata(state, KeyOf(function));
+  lua_pushcfunction(state, function);
+  lua_rawset(state, LUA_REGISTRYINDEX);
+  return 0;
+}
+
+// Pushes the kept closure or nil; allocates nothing.
+bool PushKept(lua_State* const state, const lua_CFunction function) {
+  lua_pushlightuserdata(state, KeyOf(function));
+  lua_rawget(state, LUA_REGISTRYINDEX);
+  return lua_iscfunction(state, -1) != 0;
+}
+
+// Leaves only the error value above `base` and answers a failed call's record.
+call_result_t FailedAt(lua_State* const state, const std::int32_t base) {
+  if (lua_gettop(state) > base + 1) {
+    lua_replace(state, base + 1);
+    lua_settop(state, base + 1);
+  }
+  return {state, base, 1, false};
+}
+
 }  // namespace
 
+int push_kept_function(lua_State* const state, const lua_CFunction function) {
+  if (PushKept(state, function)) return 0;
+  lua_pop(state, 1);
+  kept_t kept{function};
+  // lua_cpcall makes its own closure inside the protection too.
+  if (const int status = lua_cpcall(state, MakeKept, &kept); status != 0) return status;
+  if (PushKept(state, function)) return 0;
+  lua_pop(state, 1);
+  lua_pushliteral(state, "the function could not be kept");
+  return LUA_ERRRUN;
+}
+
 int push_global(lua_State* const state, const char* const name, const int handler_index) {
-  lua_pushcfunction(state, ReadGlobal);
+  if (const int kept = push_kept_function(state, ReadGlobal); kept != 0) return kept;
   lua_pushlightuserdata(state, const_cast<char*>(name));
   return lua_pcall(state, 1, 1, handler_index);
 }
@@ -34,8 +80,10 @@ int push_global(lua_State* const state, const char* const name, const int handle
 bool collect_garbage(lua_State* const state, std::string* const error) {
   if (!state) return true;
   const int top = lua_gettop(state);
-  // lua_cpcall makes its function inside the protection, so no allocation here can run a __gc.
-  const int status = lua_cpcall(state, CollectGarbage, nullptr);
+  // A kept function: nothing is made for the call, which also serves when a script has used up
+  // the memory (the collection is what gives it back).
+  int status = push_kept_function(state, CollectGarbage);
+  if (status == 0) status = lua_pcall(state, 0, 0, 0);
   if (status != 0 && error) {
     const char* const text = lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
     *error = text ? text : "unknown error";
@@ -65,18 +113,13 @@ call_result_t call_t::invoke_global(const char* const name, const bool skip_miss
   const lua_CFunction handler = story::story_engine().error_handler;
   int handler_index = 0;
   if (handler) {
-    lua_pushcfunction(state_, handler);
+    if (push_kept_function(state_, handler) != 0) return FailedAt(state_, std::exchange(base_, -1));
     handler_index = lua_gettop(state_);
   }
   const int status = push_global(state_, name, handler_index);
   if (handler) lua_remove(state_, handler_index);
-  lua_insert(state_, base_ + 1);  // the function (or the error) goes below the values
-  if (status != 0) {
-    lua_settop(state_, base_ + 1);
-    const std::int32_t base = base_;
-    base_ = -1;
-    return {state_, base, 1, false};
-  }
+  if (status != 0) return FailedAt(state_, std::exchange(base_, -1));
+  lua_insert(state_, base_ + 1);  // the function goes below the values
   return invoke(skip_missing);
 }
 
@@ -86,7 +129,7 @@ call_result_t call_t::call() {
   const lua_CFunction handler = story::story_engine().error_handler;
   int handler_index = 0;
   if (handler) {
-    lua_pushcfunction(state_, handler);
+    if (push_kept_function(state_, handler) != 0) return FailedAt(state_, std::exchange(base_, -1));
     lua_insert(state_, base_ + 1);
     handler_index = base_ + 1;
   }

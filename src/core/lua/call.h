@@ -91,6 +91,12 @@ class stack_mark_t {
   std::int32_t base_;
 };
 
+// Pushes `function` as a closure kept in the registry, made once per state under a protected call:
+// pushing it allocates nothing, so no collector step (whose finalisers would run unprotected)
+// happens outside a protected call. Answers 0 with the function on top, or the status of its
+// failed making with the error value on top.
+int push_kept_function(lua_State* state, lua_CFunction function);
+
 // Pushes the global `name`, read under a protected call with the error function at
 // `handler_index` (0: none), so that a raising `__index` of the globals table (a strict-globals
 // script) is an ordinary error. Answers the call's status; on top lies the value or the error.

@@ -1,6 +1,8 @@
 // Full userdata over shared objects, and the run-once marker of a state.
 #include "core/lua/full_userdata.h"
 
+#include "core/lua/guarded.h"
+
 #include <new>
 #include <typeinfo>
 
@@ -68,7 +70,7 @@ void PushNewMetatable(lua_State* const state) {
   lua_newtable(state);
   lua_pushvalue(state, -1);
   lua_setfield(state, -2, "__index");
-  lua_pushcfunction(state, Release);
+  lua_pushcfunction(state, guarded<Release>);
   lua_setfield(state, -2, "__gc");
   lua_pushvalue(state, -1);
   lua_pushboolean(state, 1);

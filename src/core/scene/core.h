@@ -148,6 +148,8 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
   bool keep_life_list();
   void run_callbacks();
   void release_owned_objects();
+  // Whether a release list (graveyard, timed, keep, holders) still holds anything.
+  bool owns_objects() const;
   // Releases what the graveyard holds; what those releases park stays for the next release.
   void release_graveyard();
 

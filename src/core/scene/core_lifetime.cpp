@@ -15,6 +15,7 @@
 #include "device/input/input_state.h"
 #include "platform/windows/windows.h"
 #include "tlib/sys/clock.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::core {
 namespace {
@@ -22,6 +23,9 @@ namespace {
 constexpr UINT kSettingsChanged = 0x416;  // posted by the shell after the settings changed
 constexpr double kInputLockSeconds = 0.25;
 constexpr int kDestructionRounds = 10;
+// Rounds after those while a release still parks something: far more than any real chain is
+// deep, and a bound all the same.
+constexpr int kFinalRounds = 1'000'000;
 
 // Every live core shares one state; the first core makes it and the last one ends it.
 std::shared_ptr<core_t::state_maker_t> SharedState() {
@@ -48,6 +52,13 @@ void ReleaseAll(std::vector<T>& owners) {
   std::vector<T> doomed = std::move(owners);
   owners.clear();
   doomed.clear();
+}
+
+// Gives up the objects without releasing them: the last resort of a release chain that does not end.
+template <class T>
+void Abandon(std::vector<T>& owners) {
+  new std::vector<T>(std::move(owners));
+  owners.clear();
 }
 
 }  // namespace
@@ -90,6 +101,21 @@ core_t::~core_t() {
     draw_list_->clear();
     release_owned_objects();
   }
+  // A release may still have parked something: nothing may be left for the members' own
+  // destruction, which would release it into a dying core.
+  int round = 0;
+  for (; owns_objects() && round < kFinalRounds; ++round) release_owned_objects();
+  if (round > 0) LogPrintfW(u"core_t: %d more release rounds at the end of a scene", round);
+  if (owns_objects()) {
+    LogPrintfW(u"core_t: objects still parked after %d rounds are left unreleased", kFinalRounds);
+    Abandon(graveyard_);
+    Abandon(timed_);
+    Abandon(keep_);
+  }
+}
+
+bool core_t::owns_objects() const {
+  return !graveyard_.empty() || !timed_.empty() || !keep_.empty() || !holder_list_.empty();
 }
 
 void core_t::release_owned_objects() {

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <unordered_map>
 
+#include "app/settings/volume_levels.h"
 #include "core/sound/channel_volumes.h"
 #include "core/sound/sound_buffer.h"
 #include "core/sound/voice_table.h"
@@ -42,7 +43,7 @@ cache_t& Cache() {
 std::shared_ptr<buffer_t> Decode(const std::int32_t kind, const std::u16string& name, const std::uint8_t flag) {
   const LPCWSTR path =
       CreateFileName(ResourceFileNames, kind == kVoiceKind ? kVoiceFileKind : kSoundFileKind, name.c_str());
-  const float gain = kind == kVoiceKind && voice_power() ? 2.0f : 1.0f;
+  const float gain = kind == kVoiceKind && voice_power() ? VoiceBoostFactor() : 1.0f;
   auto buffer = std::make_shared<buffer_t>();
   {
     const ScopedLogSilence quiet;

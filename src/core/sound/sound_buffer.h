@@ -47,8 +47,8 @@ struct buffer_t {
   float compute_gain(float volume) const;
 };
 
-// The cached buffer of the name (decoded on first request; a voice with "VoicePower" at twice
-// the gain), or null for an empty name or a failed decode, which the next request retries.
+// The cached buffer of the name (decoded on first request; a voice with "VoicePower" at the
+// voice boost factor's gain), or null for an empty name or a failed decode, which the next request retries.
 std::shared_ptr<buffer_t> get_buffer(std::int32_t kind, const std::u16string& name, std::uint8_t flag);
 
 // A DirectSound volume rescaled by an amplitude factor.

@@ -132,6 +132,8 @@ HRESULT D3DApp::SetDevice(const D3DPRESENT_PARAMETERS* const parameters, const D
     return result;
   }
   SetStageBaseline(app->device);
+  // The software device resets in exclusive full screen as anywhere else: the shell may leave it.
+  app->mode_flags |= D3DModeAllowExclusiveReset;
   UpdateScreenScale(*app);
   const D3DVIEWPORT9 viewport{0, 0, app->present_parameters.BackBufferWidth,
                               app->present_parameters.BackBufferHeight, 0.0f, 1.0f};

@@ -1,7 +1,8 @@
 // Rectangle copies with conversion and scaling. Same format and size copies bytes; colour
 // conversion goes through four floats (exact for every integer format); scaling samples at
 // pixel centres, by nearest texel or bilinear weights with edges clamped. Scaled bilinear copies
-// between 8-bit ARGB/XRGB surfaces take a row-wise fixed-point path over the rasteriser's workers.
+// between 8-bit ARGB/XRGB surfaces take a row-wise fixed-point path over the rasteriser's workers,
+// each pixel's four channels at once.
 #include "platform/d3d9/copy.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "platform/d3d9/raster/draw_job.h"
 
@@ -71,6 +74,30 @@ std::vector<axis_tap_t> AxisTaps(const LONG source_start, const LONG source_end,
   return taps;
 }
 
+// One pixel of a bilinear scale between 8-bit four-channel rows: the texels at columns a and b
+// of the upper and lower rows, weighted in 1/4096 (wx, wy; each pair of weights sums to 4096),
+// rounded once from the exact sum. pmaddwd takes each pair of texels across with one weight
+// pair (a row's sum is below 2^20); down, that sum is split at bit 8 so that both halves fit
+// the 16-bit multiplier, and the whole stays below 2^32.
+inline __m128i ScaledPixel(const BYTE* upper, const BYTE* lower, std::size_t a, std::size_t b, __m128i across,
+                           __m128i down, bool rows_differ) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto pairs = [&](const BYTE* row) {
+    std::int32_t left, right;
+    std::memcpy(&left, row + a, 4);
+    std::memcpy(&right, row + b, 4);
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(left), _mm_cvtsi32_si128(right)), zero);
+  };
+  const __m128i top = _mm_madd_epi16(pairs(upper), across);
+  if (!rows_differ) return _mm_srli_epi32(_mm_add_epi32(top, _mm_set1_epi32(1 << 11)), 12);  // weight 4096 down
+  const __m128i bottom = _mm_madd_epi16(pairs(lower), across);
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i high_pairs = _mm_or_si128(_mm_srli_epi32(top, 8), _mm_slli_epi32(_mm_srli_epi32(bottom, 8), 16));
+  const __m128i low_pairs = _mm_or_si128(_mm_and_si128(top, low), _mm_slli_epi32(_mm_and_si128(bottom, low), 16));
+  const __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(high_pairs, down), 8), _mm_madd_epi16(low_pairs, down));
+  return _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (2 * kWeightBits - 1))), 2 * kWeightBits);
+}
+
 // Bilinear scaling between 8-bit four-channel surfaces in integers; each channel is within one
 // step of the float path. An X8 source reads opaque, an X8 destination stores opaque.
 void ScaleLinearBytes(const SurfaceView& s, const RECT& sr, const SurfaceView& d, const RECT& dr) {
@@ -78,22 +105,23 @@ void ScaleLinearBytes(const SurfaceView& s, const RECT& sr, const SurfaceView& d
   const float sy = static_cast<float>(Height(sr)) / static_cast<float>(Height(dr));
   const std::vector<axis_tap_t> columns = AxisTaps(sr.left, sr.right, Width(dr), sx);
   const std::vector<axis_tap_t> rows = AxisTaps(sr.top, sr.bottom, Height(dr), sy);
-  const bool opaque = s.format == D3DFMT_X8R8G8B8 || d.format == D3DFMT_X8R8G8B8;
+  const __m128i opaque = _mm_set1_epi32(s.format == D3DFMT_X8R8G8B8 || d.format == D3DFMT_X8R8G8B8 ? -0x1000000 : 0);
   const auto row_band = [&](const int first, const int last) {
     for (int y = first; y <= last; ++y) {
       const axis_tap_t& row = rows[static_cast<std::size_t>(y)];
       const BYTE* const upper = s.Row(row.first);
       const BYTE* const lower = s.Row(row.second);
+      const bool rows_differ = row.weight != 0 && row.first != row.second;
+      const __m128i down = _mm_set1_epi32(static_cast<int>((kWeightOne - row.weight) | (row.weight << 16)));
       BYTE* out = d.Row(dr.top + y) + static_cast<std::size_t>(dr.left) * 4;
       for (const axis_tap_t& column : columns) {
-        const std::size_t a = static_cast<std::size_t>(column.first) * 4, b = static_cast<std::size_t>(column.second) * 4;
-        for (std::size_t c = 0; c < 4; ++c) {
-          const std::uint32_t top = upper[a + c] * (kWeightOne - column.weight) + upper[b + c] * column.weight;
-          const std::uint32_t bottom = lower[a + c] * (kWeightOne - column.weight) + lower[b + c] * column.weight;
-          const std::uint32_t value = top * (kWeightOne - row.weight) + bottom * row.weight;
-          out[c] = static_cast<BYTE>((value + (1u << (2 * kWeightBits - 1))) >> (2 * kWeightBits));
-        }
-        if (opaque) out[3] = 0xFF;
+        const __m128i across = _mm_set1_epi32(static_cast<int>((kWeightOne - column.weight) | (column.weight << 16)));
+        const __m128i pixel = ScaledPixel(upper, lower, static_cast<std::size_t>(column.first) * 4,
+                                          static_cast<std::size_t>(column.second) * 4, across, down, rows_differ);
+        const __m128i words = _mm_packs_epi32(pixel, pixel);
+        const __m128i bytes = _mm_or_si128(_mm_packus_epi16(words, words), opaque);
+        const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out, &packed, 4);
         out += 4;
       }
     }

@@ -1,5 +1,5 @@
-// Buttons: push and default push buttons, check boxes (two and three states), radio buttons
-// and group boxes. A click is a press and a release inside; Space does the same from the
+// Buttons: push and default push buttons, check boxes (two and three states; BS_PUSHLIKE draws
+// one as a button that stays pressed while checked), radio buttons and group boxes. A click is a press and a release inside; Space does the same from the
 // keyboard. Automatic check boxes and radio buttons change their own state before telling
 // the parent BN_CLICKED.
 #include <algorithm>
@@ -162,7 +162,7 @@ LRESULT Button::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled
 void Button::paint(Canvas& canvas, const RECT& area) {
   if (kind() == BS_GROUPBOX)
     paint_group(canvas, area);
-  else if (is_push() || kind() == BS_OWNERDRAW)
+  else if (is_push() || kind() == BS_OWNERDRAW || (is_check() && (style() & BS_PUSHLIKE)))
     paint_push(canvas, area);
   else
     paint_box(canvas, area);
@@ -170,8 +170,9 @@ void Button::paint(Canvas& canvas, const RECT& area) {
 
 void Button::paint_push(Canvas& canvas, const RECT& area) {
   const bool is_default = kind() == BS_DEFPUSHBUTTON;
-  canvas.fill(area, pushed_ ? kPressedFace : kButtonFace);
-  const std::uint32_t border = !enabled() ? 0xFFBFBFBF : (pushed_ ? 0xFF005499 : (is_default ? kAccent : kButtonBorder));
+  const bool down = pushed_ || (is_check() && check_ != BST_UNCHECKED);
+  canvas.fill(area, down ? kPressedFace : kButtonFace);
+  const std::uint32_t border = !enabled() ? 0xFFBFBFBF : (down ? 0xFF005499 : (is_default ? kAccent : kButtonBorder));
   canvas.frame(area, border);
   if (is_default && enabled()) canvas.frame(RECT{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1}, border);
   const std::u16string label = StripPrefix(text(), nullptr);
@@ -184,6 +185,7 @@ void Button::paint_push(Canvas& canvas, const RECT& area) {
 }
 
 void Button::paint_box(Canvas& canvas, const RECT& area) {
+  canvas.fill(area, BackgroundOf(window()));  // as its parent's background brush would
   const int middle = area.top + (area.bottom - area.top) / 2;
   const RECT box{area.left, middle - kBoxSize / 2, area.left + kBoxSize, middle - kBoxSize / 2 + kBoxSize};
   const std::uint32_t ink = enabled() ? 0xFF333333 : 0xFFBCBCBC;
@@ -225,7 +227,8 @@ void Button::paint_group(Canvas& canvas, const RECT& area) {
   const std::u16string label = StripPrefix(text(), nullptr);
   if (label.empty()) return;
   const int width = TextWidth(font(), label);
-  canvas.fill(RECT{area.left + 6, area.top, area.left + 10 + width, area.top + LineHeight(font())}, kFace);
+  canvas.fill(RECT{area.left + 6, area.top, area.left + 10 + width, area.top + LineHeight(font())},
+              BackgroundOf(window()));
   DrawLabel(canvas, font(), area.left + 8, area.top, text(), enabled() ? kText : kGrayText, true);
 }
 }  // namespace

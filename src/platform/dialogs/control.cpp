@@ -95,6 +95,7 @@ void Control::user_click() {
 }
 
 bool Control::user_select(int) { return false; }
+bool Control::user_scroll(WORD, int) { return false; }
 
 std::u16string Control::text() const {
   const int length = GetWindowTextLengthW(window_);

@@ -1,6 +1,7 @@
 // The standard and common controls the dialogs use: static texts, buttons (push, default,
-// check, radio, group), edit fields, combo and list boxes, the tab control, links and tool
-// tips; their styles, messages, notifications and structures.
+// check, radio, group, push-like check boxes), edit fields, combo and list boxes, the tab
+// control, track bars, links and tool tips; their styles, messages, notifications and
+// structures.
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ inline constexpr LPCWSTR WC_COMBOBOX = u"ComboBox";
 inline constexpr LPCWSTR WC_LISTBOX = u"ListBox";
 inline constexpr LPCWSTR WC_TABCONTROL = u"SysTabControl32";
 inline constexpr LPCWSTR WC_LINK = u"SysLink";
+inline constexpr LPCWSTR TRACKBAR_CLASSW = u"msctls_trackbar32";
 inline constexpr LPCWSTR TOOLTIPS_CLASSW = u"tooltips_class32";
 
 // ---- Common controls -------------------------------------------------------------------------
@@ -79,6 +81,7 @@ constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 constexpr DWORD BS_OWNERDRAW = 0xB;
 constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr DWORD BS_LEFTTEXT = 0x20;
+constexpr DWORD BS_PUSHLIKE = 0x1000;  // a check box drawn as a button that stays pressed while checked
 constexpr DWORD BS_MULTILINE = 0x2000;
 constexpr DWORD BS_NOTIFY = 0x4000;
 constexpr UINT BM_GETCHECK = 0x00F0;
@@ -228,6 +231,46 @@ constexpr UINT TCM_INSERTITEMW = 0x133E;
 constexpr UINT TCN_KEYDOWN = static_cast<UINT>(-550);
 constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
+
+// ---- Track bar -------------------------------------------------------------------------------
+// A thumb on a channel between a minimum and a maximum. The thumb's moves reach the parent as
+// WM_HSCROLL (WM_VSCROLL with TBS_VERT): the code in the low word, the position in the high word
+// for TB_THUMBTRACK and TB_THUMBPOSITION, the track bar's window in lParam. A drag sends
+// TB_THUMBTRACK per move and TB_THUMBPOSITION at the release; keys and clicks in the channel send
+// their codes; TB_ENDTRACK follows each of them.
+constexpr DWORD TBS_AUTOTICKS = 0x0001;
+constexpr DWORD TBS_VERT = 0x0002;
+constexpr DWORD TBS_HORZ = 0x0000;
+constexpr DWORD TBS_TOP = 0x0004;
+constexpr DWORD TBS_BOTTOM = 0x0000;
+constexpr DWORD TBS_LEFT = 0x0004;
+constexpr DWORD TBS_RIGHT = 0x0000;
+constexpr DWORD TBS_BOTH = 0x0008;
+constexpr DWORD TBS_NOTICKS = 0x0010;
+constexpr DWORD TBS_NOTHUMB = 0x0080;
+constexpr UINT TBM_GETPOS = WM_USER;
+constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+constexpr UINT TBM_SETPOS = WM_USER + 5;
+constexpr UINT TBM_SETRANGE = WM_USER + 6;  // wParam redraw, lParam MAKELONG(minimum, maximum)
+constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;
+constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;
+constexpr UINT TBM_SETTICFREQ = WM_USER + 20;
+constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
+constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
+constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
+constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
+constexpr UINT TBM_GETTHUMBRECT = WM_USER + 25;
+constexpr UINT TBM_GETCHANNELRECT = WM_USER + 26;
+constexpr WORD TB_LINEUP = 0;
+constexpr WORD TB_LINEDOWN = 1;
+constexpr WORD TB_PAGEUP = 2;
+constexpr WORD TB_PAGEDOWN = 3;
+constexpr WORD TB_THUMBPOSITION = 4;
+constexpr WORD TB_THUMBTRACK = 5;
+constexpr WORD TB_TOP = 6;
+constexpr WORD TB_BOTTOM = 7;
+constexpr WORD TB_ENDTRACK = 8;
 
 // ---- Links -----------------------------------------------------------------------------------
 constexpr int MAX_LINKID_TEXT = 48;

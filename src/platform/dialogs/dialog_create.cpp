@@ -146,6 +146,7 @@ void RegisterControlClasses() {
         {kComboListClass, ComboListProcedure(), 0, 0, IDC_ARROW},
         {WC_LISTBOX, ListBoxProcedure(), CS_DBLCLKS, 0, IDC_ARROW},
         {WC_TABCONTROL, TabControlProcedure(), 0, 0, IDC_ARROW},
+        {TRACKBAR_CLASSW, TrackBarProcedure(), 0, 0, IDC_ARROW},
         {WC_LINK, LinkProcedure(), 0, 0, IDC_HAND},
         {TOOLTIPS_CLASSW, ToolTipProcedure(), 0, 0, IDC_ARROW},
         {kMenuClass, MenuWindowProcedure(), 0, 0, IDC_ARROW},
@@ -160,6 +161,7 @@ void RegisterControlClasses() {
       wc.lpszClassName = spec.name;
       platform::win::register_system_class(wc);
     }
+    RegisterThemeModule();
   });
 }
 

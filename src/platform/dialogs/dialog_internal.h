@@ -87,9 +87,11 @@ class Control {
   LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   // Draws the control into its rectangle of the canvas (the clip is set to it).
   virtual void paint(Canvas& canvas, const RECT& area) = 0;
-  // What a scripted user does: click it, or choose an entry.
+  // What a scripted user does: click it, choose an entry (a track bar: drag the thumb to a
+  // position), or scroll it with another track bar code.
   virtual void user_click();
   virtual bool user_select(int index);
+  virtual bool user_scroll(WORD code, int position);
 
   HWND window() const { return window_; }
   HFONT font() const { return font_; }
@@ -152,6 +154,7 @@ WNDPROC ComboBoxProcedure();
 WNDPROC ComboListProcedure();
 WNDPROC ListBoxProcedure();
 WNDPROC TabControlProcedure();
+WNDPROC TrackBarProcedure();
 WNDPROC LinkProcedure();
 WNDPROC ToolTipProcedure();
 inline constexpr LPCWSTR kComboListClass = u"ComboLBox";
@@ -166,6 +169,7 @@ struct DialogRecord {
   HWND saved_focus = nullptr;
   bool modal = false;
   bool ended = false;
+  bool tab_background = false;  // EnableThemeDialogTexture(ETDT_ENABLETAB): the tab panel's face
   INT_PTR result = 0;
 };
 DialogRecord* DialogOf(HWND dialog);
@@ -178,6 +182,11 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
 void FocusControl(HWND dialog, HWND control);
 // The default push button's id (DM_GETDEFID), 0 when there is none.
 int DefaultButtonId(HWND dialog);
+
+// "uxtheme.dll" with EnableThemeDialogTexture (registered with the control classes).
+void RegisterThemeModule();
+// The face a window's nearest dialog is filled with (the tab panel's on themed pages).
+std::uint32_t BackgroundOf(HWND window);
 
 // The font of windows that were given none (tool tips): the dialog face at 9 points.
 HFONT DefaultGuiFont();

@@ -243,6 +243,14 @@ DialogStep Select(int id, int index) {
   }};
 }
 
+DialogStep Scroll(int id, WORD code, int position) {
+  return {[id, code, position](HWND dialog) {
+    if (const HWND item = FindItem(dialog, id))
+      if (Control* control = ControlOf(item)) control->user_scroll(code, position);
+    return true;
+  }};
+}
+
 DialogStep Type(int id, const std::u16string& text) {
   return {[id, text](HWND dialog) {
     const HWND item = FindItem(dialog, id);

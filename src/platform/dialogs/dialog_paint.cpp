@@ -1,8 +1,10 @@
 // Drawing a top-level window of the layer (a dialog, a tool tip, an open list) with all its
-// visible children into one picture, shown in the window's screen. Children are drawn in the
-// order they were made, each clipped to itself and its parents. Without a screen nothing is
-// drawn.
+// visible children into one picture, shown in the window's screen. Children are drawn in their
+// sibling order (the order they were made unless SetWindowPos placed one after another), each
+// clipped to itself and its parents. Without a screen nothing is drawn; tests paint the same
+// picture into memory.
 #include <algorithm>
+#include <optional>
 
 #include "platform/dialogs/dialog_internal.h"
 #include "platform/windows/window_internal.h"
@@ -20,8 +22,8 @@ void PaintWindow(Canvas& canvas, HWND window, const RECT& area, const RECT& pare
   canvas.set_clip(clip);
   if (Control* control = ControlOf(window))
     control->paint(canvas, area);
-  else if (IsDialog(window))
-    canvas.fill(area, kFace);
+  else if (const DialogRecord* record = DialogOf(window); record && !record->tab_background)
+    canvas.fill(area, kFace);  // a page on a tab lets the tab's panel show through
   for (const auto& w : platform::win::all_windows()) {
     if (w->destroying || GetParent(w->handle) != window || !(GetWindowLongPtrW(w->handle, GWL_STYLE) & WS_CHILD) ||
         !IsWindowVisible(w->handle))
@@ -38,16 +40,36 @@ void Invalidate(HWND window) {
   if (const HWND root = GetAncestor(window, GA_ROOT)) InvalidateRect(root, nullptr, FALSE);
 }
 
-void PaintTree(HWND root) {
-  if (!platform::WindowHasScreen(root)) return;
+namespace {
+// The client area of a top-level window with its visible children; false when it has none.
+bool PaintClient(HWND root, std::optional<Canvas>& canvas) {
   RECT client{};
-  GetClientRect(root, &client);
-  if (client.right <= 0 || client.bottom <= 0) return;
-  Canvas canvas(client.right, client.bottom, kFace);
+  if (!GetClientRect(root, &client) || client.right <= 0 || client.bottom <= 0) return false;
+  canvas.emplace(client.right, client.bottom, kFace);
   POINT origin{0, 0};
   ClientToScreen(root, &origin);
-  PaintWindow(canvas, root, client, client, origin);
-  platform::PresentWindowFrame(root, canvas.pixels(), canvas.width(), canvas.height(), canvas.width() * 4);
+  PaintWindow(*canvas, root, client, client, origin);
+  return true;
+}
+}  // namespace
+
+void PaintTree(HWND root) {
+  if (!platform::WindowHasScreen(root)) return;
+  std::optional<Canvas> canvas;
+  if (PaintClient(root, canvas))
+    platform::PresentWindowFrame(root, canvas->pixels(), canvas->width(), canvas->height(), canvas->width() * 4);
 }
 
 }  // namespace platform::dialogs
+
+namespace platform::test {
+bool PaintWindowPicture(HWND window, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+  const HWND root = GetAncestor(window, GA_ROOT);
+  std::optional<platform::dialogs::Canvas> canvas;
+  if (!root || !platform::dialogs::PaintClient(root, canvas)) return false;
+  width = canvas->width();
+  height = canvas->height();
+  pixels.assign(canvas->pixels(), canvas->pixels() + static_cast<std::size_t>(width) * height);
+  return true;
+}
+}  // namespace platform::test

@@ -139,7 +139,11 @@ struct DialogStep {
 };
 DialogStep Click(int id);             // BM_CLICK on a button (nothing when it is disabled)
 DialogStep SetCheck(int id, bool checked);  // clicks the check box when its state differs
-DialogStep Select(int id, int index);  // selects a list or combo entry as the user would
+DialogStep Select(int id, int index);  // selects a list or combo entry as the user would;
+                                       // drags a track bar's thumb to that position
+// A track bar moved to `position` with another of its codes (arrows, pages, channel clicks),
+// followed by TB_ENDTRACK as the user's key or click would be.
+DialogStep Scroll(int id, WORD code, int position);
 DialogStep Type(int id, const std::u16string& text);  // focus and typed characters
 DialogStep Key(UINT vk);              // a key press and release at the focus, through the dialog manager
 DialogStep Close();                   // the close box
@@ -159,4 +163,8 @@ std::vector<DialogCall> DialogCalls();
 void ClearDialogs();
 // Seconds a test program waits for an unscripted dialog to end before it stops (30).
 void SetUnansweredDialogLimit(double seconds);
+// Paints the top-level window around `window` (a dialog of this layer) with its visible children
+// into memory as its screen would show its client area, with or without a display: A8R8G8B8
+// rows. False when the window has no client area.
+bool PaintWindowPicture(HWND window, std::vector<std::uint32_t>& pixels, int& width, int& height);
 }  // namespace platform::test

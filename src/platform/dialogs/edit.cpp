@@ -34,6 +34,8 @@ class Edit final : public Control {
   void on_char(char16_t c);
   void on_key(UINT vk);
   std::size_t index_at(int x) const;
+  // Where a single line's text starts inside the field when it fits (ES_RIGHT, ES_CENTER).
+  int alignment_offset(int text_width, int room) const;
   int visible_lines() const { return std::max(1, (client().bottom - 2 * kPadding) / std::max(1, LineHeight(font()))); }
   int line_count() const;
   void scroll_lines(int delta);
@@ -136,9 +138,17 @@ void Edit::scroll_lines(int delta) {
   redraw();
 }
 
+int Edit::alignment_offset(int text_width, int room) const {
+  if (multiline() || text_width > room) return 0;
+  if (style() & ES_RIGHT) return room - text_width;
+  if (style() & ES_CENTER) return (room - text_width) / 2;
+  return 0;
+}
+
 std::size_t Edit::index_at(int x) const {
   const std::u16string value = shown(text());
-  const int target = x - kPadding + scroll_x_;
+  const int room = client().right - 2 * kPadding - 1;
+  const int target = x - kPadding - alignment_offset(TextWidth(font(), value), room) + scroll_x_;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const int left = TextWidth(font(), std::u16string_view(value).substr(0, i));
     const int right = TextWidth(font(), std::u16string_view(value).substr(0, i + 1));
@@ -259,7 +269,7 @@ void Edit::paint(Canvas& canvas, const RECT& area) {
   const int room = inner.right - inner.left - 1;
   if (caret_x - scroll_x_ > room) scroll_x_ = caret_x - room;
   if (caret_x < scroll_x_) scroll_x_ = caret_x;
-  const int origin = inner.left - scroll_x_;
+  const int origin = inner.left - scroll_x_ + alignment_offset(width_to(value.size()), room);
   const bool show_selection = focused() || (style() & ES_NOHIDESEL);
   if (show_selection && caret_ != anchor_) {
     const int left = origin + width_to(selection_start()), right = origin + width_to(selection_end());

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -282,6 +283,58 @@ ULONGLONG platform::ReadTimeStampCounter() {
 #else
   return 0;
 #endif
+}
+
+namespace {
+std::mutex processor_root_mutex;
+std::string processor_root;  // tests' stand-in for the system's own files; empty: the system
+
+// A frequency in kHz from the first line of a cpufreq file of processor 0; 0 without one.
+double CpufreqKilohertz(const std::string& root, const char* file) {
+  const std::string line = ReadFirstLine(root + "/sys/devices/system/cpu/cpu0/cpufreq/" + file);
+  const double kilohertz = std::strtod(line.c_str(), nullptr);
+  return kilohertz > 0 && kilohertz < 1e9 ? kilohertz : 0;
+}
+
+// The first "cpu MHz" of /proc/cpuinfo; 0 without one.
+double CpuinfoMegahertz(const std::string& root) {
+  std::ifstream in(root + "/proc/cpuinfo");
+  std::string line;
+  for (int lines = 0; lines < 4096 && std::getline(in, line); ++lines) {
+    if (line.compare(0, 7, "cpu MHz") != 0) continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) return 0;
+    const double megahertz = std::strtod(line.c_str() + colon + 1, nullptr);
+    return megahertz > 0 && megahertz < 1e6 ? megahertz : 0;
+  }
+  return 0;
+}
+}  // namespace
+
+double platform::ProcessorNominalMegahertz() {
+  std::string root;
+  {
+    std::lock_guard lock(processor_root_mutex);
+    root = processor_root;
+  }
+  for (const char* file : {"base_frequency", "amd_pstate_nominal_freq"})
+    if (const double kilohertz = CpufreqKilohertz(root, file)) return kilohertz / 1000;
+  // The processor's own frequency leaf (its base in MHz), where the system's files say nothing.
+  if (root.empty() && HasCpuid()) {
+    DWORD registers[4];
+    Cpuid(0, 0, registers);
+    if (registers[0] >= 0x16) {
+      Cpuid(0x16, 0, registers);
+      if (const DWORD megahertz = registers[0] & 0xFFFF) return megahertz;
+    }
+  }
+  if (const double kilohertz = CpufreqKilohertz(root, "cpuinfo_max_freq")) return kilohertz / 1000;
+  return CpuinfoMegahertz(root);
+}
+
+void platform::test::SetProcessorInformationRoot(const std::string& root) {
+  std::lock_guard lock(processor_root_mutex);
+  processor_root = root;
 }
 
 int platform::ProcessorsOfQuota(long long quota, long long period) {

@@ -115,6 +115,11 @@ int UsableProcessorCount();
 // Whole processors a quota of `quota` microseconds per `period` allows, rounded up; 0 = no limit.
 int ProcessorsOfQuota(long long quota, long long period);
 
+// The processor's nominal clock in MHz as the system describes it: cpufreq's base (or nominal)
+// frequency of processor 0, else the processor's frequency leaf, else cpufreq's highest
+// frequency, else the first "cpu MHz" of /proc/cpuinfo; 0 when nothing says. Never measured.
+double ProcessorNominalMegahertz();
+
 // The host system's description: the os-release PRETTY_NAME (else NAME and VERSION), the
 // machine architecture and the kernel release. False when none of it could be read.
 struct OperatingSystemText {
@@ -126,6 +131,9 @@ bool ReadOperatingSystemText(OperatingSystemText* text);
 }  // namespace platform
 
 namespace platform::test {
+// Reads the system's processor files ("/sys/..." and "/proc/cpuinfo") under this folder and
+// leaves the processor's frequency leaf unasked; empty: the system itself again.
+void SetProcessorInformationRoot(const std::string& root);
 // Makes ReadOperatingSystemText fail, as when the host describes nothing.
 void SetOperatingSystemTextAbsent(bool absent);
 // The total physical memory GlobalMemoryStatusEx reports; 0 reports the host's again.

@@ -20,7 +20,8 @@ bool GivePart(const std::string_view part, LPSTR& text, DWORD& length) {
     length = static_cast<DWORD>(part.size() + 1);
     return false;
   }
-  std::memcpy(text, part.data(), part.size());
+  // An empty part may have no characters at all to copy from.
+  if (!part.empty()) std::memcpy(text, part.data(), part.size());
   text[part.size()] = 0;
   length = static_cast<DWORD>(part.size());
   return true;

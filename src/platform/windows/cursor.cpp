@@ -116,9 +116,9 @@ BOOL GetCursorPos(POINT* point) {
   if (screen_available() && on_screen_thread()) {
     // SDL's global state can lag behind the X server's pointer: over one of our windows its
     // window-relative state is current, elsewhere (and while a menu holds the pointer, when SDL
-    // hears none of it) the server itself is asked.
+    // hears none of it, and after that until SDL hears a crossing) the server itself is asked.
     int x = 0, y = 0;
-    const auto held = x11_pointer_grabbed() ? x11_pointer() : std::nullopt;
+    const auto held = x11_pointer_stale() ? x11_pointer() : std::nullopt;
     if (held) {
       *point = *held;
     } else if (SDL_Window* over = SDL_GetMouseFocus()) {

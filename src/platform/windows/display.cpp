@@ -143,7 +143,8 @@ int GetSystemMetrics(int index) {
     case SM_CYSCREEN: return list[0].bounds.bottom - list[0].bounds.top;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL: return 17;
-    case SM_CYCAPTION: return 23;
+    case SM_CYCAPTION:
+    case SM_CYSMCAPTION: return 23;
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME:

@@ -305,14 +305,17 @@ void resize_client(HWND handle, int width, int height) {
 void move_client(HWND handle, int x, int y) {
   const auto w = find_window_quiet(handle);
   if (!w) return;
+  LONG dx = 0, dy = 0;
   {
     std::lock_guard lock(window_mutex());
     const RECT client = client_rect_of(*w);
     if (client.left == x && client.top == y) return;
-    const LONG dx = x - client.left, dy = y - client.top;
+    dx = x - client.left;
+    dy = y - client.top;
     w->rect = RECT{w->rect.left + dx, w->rect.top + dy, w->rect.right + dx, w->rect.bottom + dy};
     w->reported = RECT{x, y, x + (w->reported.right - w->reported.left), y + (w->reported.bottom - w->reported.top)};
   }
+  shift_descendants(handle, dx, dy);
   notify(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
 }
 
@@ -369,6 +372,8 @@ void translate_window(HWND handle, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (!focus_went_to_popup()) activate(handle, false, WA_INACTIVE);
       break;
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE: x11_note_crossing(e.timestamp); break;
     case SDL_WINDOWEVENT_CLOSE: PostMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case SDL_WINDOWEVENT_EXPOSED:
       redraw_screen(handle);

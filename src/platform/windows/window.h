@@ -297,6 +297,7 @@ constexpr int SM_CYFIXEDFRAME = SM_CYDLGFRAME;
 constexpr int SM_CXSIZEFRAME = SM_CXFRAME;
 constexpr int SM_CYSIZEFRAME = SM_CYFRAME;
 constexpr int SM_CMOUSEBUTTONS = 43;
+constexpr int SM_CYSMCAPTION = 51;
 constexpr int SM_CXMAXIMIZED = 61;
 constexpr int SM_CYMAXIMIZED = 62;
 constexpr int SM_CXDRAG = 68;  // how far the pointer moves before a press becomes a drag

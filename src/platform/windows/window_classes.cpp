@@ -77,6 +77,7 @@ std::vector<std::shared_ptr<Window>> all_windows() {
   std::lock_guard lock(window_mutex());
   std::vector<std::shared_ptr<Window>> list;
   for (const auto& [handle, window] : registry().windows) list.push_back(window);
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->sibling_order < b->sibling_order; });
   return list;
 }
 
@@ -86,6 +87,7 @@ std::shared_ptr<Window> add_window(std::shared_ptr<WindowClass> window_class) {
   auto window = std::make_shared<Window>();
   next_handle += 0x10;
   window->handle = reinterpret_cast<HWND>(next_handle);
+  window->sibling_order = static_cast<std::uint64_t>(next_handle) << 20;  // room for placing after
   ++window_class->windows;
   window->window_class = std::move(window_class);
   registry().windows[next_handle] = window;

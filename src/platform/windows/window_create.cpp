@@ -129,7 +129,8 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
   {
     std::lock_guard lock(window_mutex());
     window->procedure = window_class->procedure;
-    window->style = style & ~WS_VISIBLE;
+    window->style = style & ~(WS_VISIBLE | WS_DISABLED);
+    window->enabled = !(style & WS_DISABLED);
     window->ex_style = ex_style;
     window->message_only = message_only;
     window->parent = child ? parent : nullptr;
@@ -191,7 +192,9 @@ LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
     case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
     case GWLP_ID: return window->id;
-    case GWL_STYLE: return static_cast<LONG>(window->style | (window->visible ? WS_VISIBLE : 0) | (window->minimized ? WS_MINIMIZE : 0));
+    case GWL_STYLE:
+      return static_cast<LONG>(window->style | (window->visible ? WS_VISIBLE : 0) | (window->minimized ? WS_MINIMIZE : 0) |
+                               (window->enabled ? 0 : WS_DISABLED));
     case GWL_EXSTYLE: return static_cast<LONG>(window->ex_style);
     case GWLP_USERDATA: return window->user_data;
     default: break;
@@ -216,7 +219,8 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
     case GWLP_HWNDPARENT: window->owner = reinterpret_cast<HWND>(value); return previous;
     case GWLP_ID: window->id = value; return previous;
     case GWL_STYLE:
-      window->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE);
+      // The enabled state follows EnableWindow only, as the documentation asks of callers.
+      window->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_MINIMIZE | WS_DISABLED);
       sync_screen(*window);
       return previous;
     case GWL_EXSTYLE:
@@ -326,12 +330,13 @@ HWND SetParent(HWND child, HWND parent) {
     window->parent = parent;
     if (parent) window->style |= WS_CHILD;
   }
-  // Children move with it; all of them keep their offsets to their parents.
-  for (const auto& w : all_windows()) {
-    if (w->handle != child && !IsChild(child, w->handle)) continue;
+  // It keeps its offset to its new parent, and its children theirs to it.
+  {
     std::lock_guard lock(window_mutex());
-    w->rect = RECT{w->rect.left + offset.x, w->rect.top + offset.y, w->rect.right + offset.x, w->rect.bottom + offset.y};
+    window->rect = RECT{window->rect.left + offset.x, window->rect.top + offset.y, window->rect.right + offset.x,
+                        window->rect.bottom + offset.y};
   }
+  shift_descendants(child, offset.x, offset.y);
   return previous;
 }
 

@@ -79,7 +79,12 @@ struct Window {
   std::uint32_t event_id = 0;  // SDL window id (real or, without a screen, made up)
   int presented = 0;
   int name_socket = -1;  // the name other processes find the window by (window_instances.cpp)
+  std::string name_file;      // that name's socket file in the names folder, and its inode
+  std::uint64_t name_inode = 0;
   std::vector<MessageObserver> observers;
+  // Where the window stands among its siblings (painting, tab order, enumeration): the order of
+  // creation, unless SetWindowPos placed it right after a sibling.
+  std::uint64_t sibling_order = 0;
 };
 
 // A message sent from another thread, waiting for its result.
@@ -123,7 +128,11 @@ std::recursive_mutex& window_mutex();
 std::shared_ptr<Window> find_window(HWND window);
 std::shared_ptr<Window> find_window_quiet(HWND window);
 std::shared_ptr<Window> find_window_by_event_id(std::uint32_t event_id);
+// Every window, in sibling order.
 std::vector<std::shared_ptr<Window>> all_windows();
+// Moves every window below `window` by (dx, dy) on the screen: children keep their places in
+// their parents when a window moves. Takes the window mutex itself.
+void shift_descendants(HWND window, LONG dx, LONG dy);
 
 // Classes and the window table (window_classes.cpp).
 std::shared_ptr<WindowClass> find_class(LPCWSTR name);

@@ -221,6 +221,38 @@ BOOL ShowWindow(HWND handle, int command) {
   return was_visible ? TRUE : FALSE;
 }
 
+namespace platform::win {
+void shift_descendants(HWND window, LONG dx, LONG dy) {
+  if (dx == 0 && dy == 0) return;
+  for (const auto& w : all_windows()) {
+    if (!IsChild(window, w->handle)) continue;
+    std::lock_guard lock(window_mutex());
+    w->rect = RECT{w->rect.left + dx, w->rect.top + dy, w->rect.right + dx, w->rect.bottom + dy};
+    if (w->reported.left != -1 || w->reported.right != -1)
+      w->reported = RECT{w->reported.left + dx, w->reported.top + dy, w->reported.right + dx, w->reported.bottom + dy};
+  }
+}
+}  // namespace platform::win
+
+namespace {
+// Moves a window right after a sibling in the sibling order (the tab order of a dialog). The
+// special places (top, bottom, topmost) leave the order as it is. Under the window mutex.
+void place_after_sibling(Window& window, HWND after) {
+  if (after == HWND_TOP || after == HWND_BOTTOM || after == HWND_TOPMOST || after == HWND_NOTOPMOST ||
+      after == window.handle)
+    return;
+  const auto anchor = find_window_quiet(after);
+  if (!anchor || anchor->parent != window.parent) return;
+  std::uint64_t next = anchor->sibling_order + (std::uint64_t{1} << 20);
+  for (const auto& w : all_windows())
+    if (w.get() != &window && w->parent == window.parent && w->sibling_order > anchor->sibling_order) {
+      next = w->sibling_order;
+      break;
+    }
+  if (next - anchor->sibling_order >= 2) window.sibling_order = anchor->sibling_order + (next - anchor->sibling_order) / 2;
+}
+}  // namespace
+
 BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int height, UINT flags) {
   const auto window = find_window(handle);
   if (!window) return FALSE;
@@ -246,6 +278,7 @@ BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int h
     if (!(flags & SWP_NOZORDER)) {
       if (insert_after == HWND_TOPMOST) window->ex_style |= WS_EX_TOPMOST;
       if (insert_after == HWND_NOTOPMOST) window->ex_style &= ~WS_EX_TOPMOST;
+      place_after_sibling(*window, insert_after);
     }
     new_client = client_rect_of(*window);
     new_rect = window->rect;
@@ -253,6 +286,7 @@ BOOL SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int h
     can_activate = top_level(*window);
     sync_screen(*window);
   }
+  shift_descendants(handle, new_rect.left - old_rect.left, new_rect.top - old_rect.top);
   // A top-level window that lands on a monitor of another DPI is told so, as per-monitor
   // aware windows are. With a display every monitor has the desktop's DPI.
   if (can_activate && !(flags & SWP_NOMOVE) && !screen_available()) {

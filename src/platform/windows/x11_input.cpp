@@ -66,6 +66,10 @@ namespace {
 // undo ours at once. Opened at the first grab; it lives with the process, like SDL's.
 Display* own = nullptr;
 bool wanted = false;  // a menu wants the grab; a press held by another client delays it
+// Since a grab ended (SDL's ticks), until SDL reports a crossing: SDL heard nothing of the pointer
+// under the grab (it takes the crossings a grab makes for none), so its state is stale.
+bool after_grab = false;
+std::uint32_t grab_ended_at = 0;
 
 bool grab_now() {
   if (!own && x_display) own = XOpenDisplay(DisplayString(x_display));
@@ -93,6 +97,14 @@ void x11_ungrab_pointer() {
   grabbed = 0;
   XUngrabPointer(own, CurrentTime);
   XSync(own, True);  // what was reported and not taken goes with the grab
+  after_grab = true;
+  grab_ended_at = SDL_GetTicks();
+}
+
+bool x11_pointer_stale() { return grabbed != 0 || after_grab; }
+
+void x11_note_crossing(std::uint32_t timestamp) {
+  if (after_grab && static_cast<std::int32_t>(timestamp - grab_ended_at) >= 0) after_grab = false;
 }
 
 std::vector<GrabbedPointer> x11_take_grabbed_pointer() {

@@ -3,6 +3,7 @@
 // Every call is a no-op (or answers nothing) when the video driver is not X11. Video thread only.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,10 @@ bool x11_has_focus(void* sdl_window);
 bool x11_grab_pointer();
 void x11_ungrab_pointer();
 bool x11_pointer_grabbed();
+// Whether SDL's pointer state is stale: while a grab is held, and after it ended until SDL
+// reports the pointer crossing one of its windows (a crossing of `timestamp`, SDL's ticks).
+bool x11_pointer_stale();
+void x11_note_crossing(std::uint32_t timestamp);
 // What the pointer did under the grab since the last call, in root coordinates (motions merged
 // to the latest between presses).
 struct GrabbedPointer {

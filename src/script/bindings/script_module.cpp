@@ -7,6 +7,8 @@
 
 #include <tolua++.h>
 
+#include "core/lua/guarded.h"
+
 // The packages of bound functions (generated; see the .pkg files beside this one).
 int tolua_voice_open(lua_State* state);
 int tolua_story_open(lua_State* state);
@@ -61,7 +63,7 @@ int tolua_script_open(lua_State* state) {
   tolua_program_open(state);
   tolua_web_open(state);
   RegisterConstants(state);
-  tolua_variable(state, "QuietNaN", get_QuietNaN, nullptr);
+  tolua_variable(state, "QuietNaN", tovrane::lua::guarded<get_QuietNaN>, nullptr);
   tolua_endmodule(state);
   return 1;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/lua/guarded.h"
+
 namespace tovrane::script {
 namespace {
 
@@ -228,15 +230,22 @@ std::uint32_t ToBits32(const double number) {
 
 void OpenBit32(lua_State* state) {
   static const luaL_Reg functions[] = {
-      {"bnot", bnot},       {"band", band},       {"bor", bor},         {"bxor", bxor},
-      {"lrotate", lrotate}, {"rrotate", rrotate}, {"lshift", lshift},   {"rshift", rshift},
-      {"arshift", arshift}, {"extract", extract}, {"replace", replace}, {"btest", btest},
+      {"bnot", lua::guarded<bnot>},       {"band", lua::guarded<band>},
+      {"bor", lua::guarded<bor>},         {"bxor", lua::guarded<bxor>},
+      {"lrotate", lua::guarded<lrotate>}, {"rrotate", lua::guarded<rrotate>},
+      {"lshift", lua::guarded<lshift>},   {"rshift", lua::guarded<rshift>},
+      {"arshift", lua::guarded<arshift>}, {"extract", lua::guarded<extract>},
+      {"replace", lua::guarded<replace>}, {"btest", lua::guarded<btest>},
       {nullptr, nullptr}};
   OpenTable(state, "bit32", functions);
 }
 
 void OpenFlag32(lua_State* state) {
-  static const luaL_Reg functions[] = {{"up", up}, {"down", down}, {"set", set}, {"test", test}, {nullptr, nullptr}};
+  static const luaL_Reg functions[] = {{"up", lua::guarded<up>},
+                                       {"down", lua::guarded<down>},
+                                       {"set", lua::guarded<set>},
+                                       {"test", lua::guarded<test>},
+                                       {nullptr, nullptr}};
   OpenTable(state, "flag32", functions);
 }
 

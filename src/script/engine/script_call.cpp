@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/lua/call.h"
 #include "platform/kernel/float_control.h"
@@ -48,6 +49,24 @@ void PushArgument(lua_State* state, const ScriptValue& value) {
   }
 }
 
+// What PushArguments makes: the arguments, and room for the results beside them.
+struct argument_list_t {
+  const ScriptValues* arguments;
+  int wanted;
+};
+
+// Pushes the arguments as its results, inside a protected call: a string's making may run a
+// collector step, whose finalisers may raise.
+int PushArguments(lua_State* const state) {
+  const auto* const list = static_cast<const argument_list_t*>(lua_touserdata(state, 1));
+  const int count = list->arguments ? static_cast<int>(list->arguments->size()) : 0;
+  luaL_checkstack(state, count + list->wanted + LUA_MINSTACK, "too many arguments");
+  if (list->arguments) {
+    for (const ScriptValue& argument : *list->arguments) PushArgument(state, argument);
+  }
+  return count;
+}
+
 ScriptValue ReadResult(lua_State* state, const int index) {
   switch (lua_type(state, index)) {
     case LUA_TBOOLEAN:
@@ -64,11 +83,27 @@ ScriptValue ReadResult(lua_State* state, const int index) {
   }
 }
 
-// Reports a failed load or call whose error value lies on the top of the stack.
+// Reports a failed load or call whose error value lies on the top of the stack. A full
+// collection comes first: a script that used up the memory leaves it as garbage, and the report
+// needs some.
 void ReportStatus(lua_State* state, const std::string& operation, const int status) {
+  std::string collector_error;
+  if (!lua::collect_garbage(state, &collector_error)) {
+    ReportScriptError("collecting garbage", collector_error);
+    AddScriptError();
+  }
   char text[kErrorTextCapacity];
   ScriptErrorText(state, status, text, sizeof text);
   ReportScriptError(operation, text);
+  AddScriptError();
+}
+
+// The report of a call whose report itself found no memory: a fixed text, as far as it goes.
+void ReportOutOfMemory() {
+  try {
+    if (GetLogSwitch()) WriteLog(u"src\\script\\engine\\script_call.cpp : out of memory : the call failed", true);
+  } catch (...) {  // nothing more can be said
+  }
   AddScriptError();
 }
 
@@ -123,15 +158,17 @@ bool CallFunction(const char* name, ScriptValues* results, const std::int32_t re
   return CallFunction(name, results, result_count, arguments, nullptr);
 }
 
-bool CallFunction(const char* name, ScriptValues* results, const std::int32_t result_count,
-                  const ScriptValues* arguments, std::vector<int>* const result_types) {
-  ResetScriptErrorCount();
-  ScriptEngine* engine = GetScriptEngine();
-  if (!engine || !engine->state || !name) return false;
-  lua_State* state = engine->state;
-  const StackTopScope top(state);
+namespace {
 
-  lua_pushcfunction(state, engine->message_handler);
+// CallFunction's work. Nothing allocates outside a protected call: the handler and the helpers
+// are kept closures, the global is read and the arguments are made under protected calls.
+bool CallProtected(lua_State* const state, lua_CFunction const handler, const char* name, ScriptValues* results,
+                   const int wanted, const ScriptValues* arguments, std::vector<int>* const result_types) {
+  const StackTopScope top(state);
+  if (const int kept = lua::push_kept_function(state, handler); kept != 0) {
+    ReportStatus(state, CallingOperation(name), kept);
+    return false;
+  }
   const int handler_index = lua_gettop(state);
   // The look-up is protected too: a strict-globals `__index` may raise for a missing name.
   if (const int looked_up = lua::push_global(state, name, handler_index); looked_up != 0) {
@@ -143,16 +180,19 @@ bool CallFunction(const char* name, ScriptValues* results, const std::int32_t re
     AddScriptError();
     return false;
   }
-  const int wanted = std::max(result_count, 0);
-  int status = 0;
+  argument_list_t list{arguments, wanted};
+  int status = lua::push_kept_function(state, PushArguments);
+  if (status == 0) {
+    lua_pushlightuserdata(state, &list);
+    status = lua_pcall(state, 1, LUA_MULTRET, handler_index);
+  }
+  if (status != 0) {
+    ReportStatus(state, CallingOperation(name), status);
+    return false;
+  }
   {
     const DoublePrecisionScope precision;
-    const int argument_count = arguments ? static_cast<int>(arguments->size()) : 0;
-    if (!lua_checkstack(state, argument_count + wanted)) return false;
-    if (arguments) {
-      for (const ScriptValue& argument : *arguments) PushArgument(state, argument);
-    }
-    status = lua_pcall(state, argument_count, wanted, handler_index);
+    status = lua_pcall(state, lua_gettop(state) - handler_index - 1, wanted, handler_index);
   }
   if (status != 0) {
     ReportStatus(state, CallingOperation(name), status);
@@ -164,20 +204,18 @@ bool CallFunction(const char* name, ScriptValues* results, const std::int32_t re
   if (result_types) {
     for (int i = 0; i < wanted; ++i) result_types->push_back(lua_type(state, handler_index + 1 + i));
   }
-  return ScriptErrorCount() == 0;
+  return true;
 }
 
-bool ExecuteBuffer(const void* data, const std::size_t size, const char16_t* chunk_name) {
-  const std::string name = chunk_name ? platform::Utf16ToUtf8(chunk_name) : std::string();
-  ResetScriptErrorCount();
-  ScriptEngine* engine = GetScriptEngine();
-  if (!engine || !engine->state) return false;
-  lua_State* state = engine->state;
+bool ExecuteProtected(lua_State* const state, lua_CFunction const handler, const void* data, const std::size_t size,
+                      const char* name) {
   const StackTopScope top(state);
-
-  lua_pushcfunction(state, engine->message_handler);
+  if (const int kept = lua::push_kept_function(state, handler); kept != 0) {
+    ReportStatus(state, "loading buffer", kept);
+    return false;
+  }
   const int handler_index = lua_gettop(state);
-  const int loaded = LoadChunk(state, data, size, chunk_name ? name.c_str() : nullptr);
+  const int loaded = LoadChunk(state, data, size, name);
   if (loaded != 0) {
     ReportStatus(state, "loading buffer", loaded);
     return false;
@@ -189,6 +227,39 @@ bool ExecuteBuffer(const void* data, const std::size_t size, const char16_t* chu
   }
   if (status != 0) {
     ReportStatus(state, "executing buffer", status);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CallFunction(const char* name, ScriptValues* results, const std::int32_t result_count,
+                  const ScriptValues* arguments, std::vector<int>* const result_types) {
+  ResetScriptErrorCount();
+  ScriptEngine* engine = GetScriptEngine();
+  if (!engine || !engine->state || !name) return false;
+  try {
+    if (!CallProtected(engine->state, engine->message_handler, name, results, std::max(result_count, 0), arguments,
+                       result_types))
+      return false;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    return false;
+  }
+  return ScriptErrorCount() == 0;
+}
+
+bool ExecuteBuffer(const void* data, const std::size_t size, const char16_t* chunk_name) {
+  ResetScriptErrorCount();
+  ScriptEngine* engine = GetScriptEngine();
+  if (!engine || !engine->state) return false;
+  try {
+    const std::string name = chunk_name ? platform::Utf16ToUtf8(chunk_name) : std::string();
+    if (!ExecuteProtected(engine->state, engine->message_handler, data, size, chunk_name ? name.c_str() : nullptr))
+      return false;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
     return false;
   }
   return ScriptErrorCount() == 0;

@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include "core/lua/call.h"
 #include "core/lua/full_userdata.h"
+#include "core/lua/guarded.h"
+#include "core/lua/guarded.h"
 #include "script/bindings/script_module.h"
 #include "script/engine/bit_libraries.h"
 #include "script/engine/script_call.h"
@@ -27,6 +30,15 @@ constexpr const char* kBattleGroupMarker = "_tovrane::bind_to_global_for_lua";
 
 thread_local std::int32_t script_error_count = 0;
 bool init_has_run = false;
+
+// The globals registered after "_global" has run (under lua_cpcall). The battle system's group
+// of functions is bound once per state behind its marker; the group is empty until the battle
+// system brings its functions.
+int RegisterLateGlobals(lua_State* const state) {
+  RegisterUtilityFunctions(state);
+  bind_to_global_for_lua(state, kBattleGroupMarker, nullptr);
+  return 0;
+}
 
 void CloseState(ScriptEngine& engine) {
   if (engine.state) lua_close(engine.state);
@@ -65,12 +77,15 @@ bool CreateScriptState() {
     engine->state = state;
     luaL_openlibs(state);
     engine->message_handler = ScriptMessageHandler;
-    lua_register(state, "print", script_print);
+    lua_register(state, "print", lua::guarded<script_print>);
     lua_atpanic(state, script_panic);
     OpenBit32(state);
     OpenFlag32(state);
-    lua_register(state, "coroutine_resume", coroutine_resume);
+    lua_register(state, "coroutine_resume", lua::guarded<coroutine_resume>);
     open_script_bindings(state);
+    // Makes the collection's kept function now: a failed call collects before its report, also
+    // when a script has used up every byte.
+    lua::collect_garbage(state, nullptr);
   }
   PublishScriptState();
   engine->event_handler = nullptr;
@@ -88,10 +103,12 @@ bool InitScriptEngine() {
   GetScriptEngine()->user_value = 0;
   LoadScript(ScriptPath(u"_global"));
   if (lua_State* state = GetScriptState()) {
-    RegisterUtilityFunctions(state);
-    // The battle system's group of functions is bound once per state behind this marker; the
-    // group is empty until the battle system brings its functions.
-    bind_to_global_for_lua(state, kBattleGroupMarker, nullptr);
+    // Protected: "_global" may have left garbage whose finalisers raise.
+    if (lua_cpcall(state, RegisterLateGlobals, nullptr) != 0) {
+      ReportScriptError("registering functions", lua_isstring(state, -1) ? lua_tostring(state, -1) : "unknown error");
+      AddScriptError();
+      lua_pop(state, 1);
+    }
   }
   CallFunction("reload", nullptr, 0, nullptr);
   if (!init_has_run) {

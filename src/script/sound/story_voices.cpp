@@ -118,6 +118,11 @@ std::map<int, std::u16string>& voice_sample_names() {
   return *names;
 }
 
+std::uint32_t character_voice_default(const int row) {
+  if (row < 0 || row >= kRowCount) return 100;
+  return 100 | (GenderSwitch(kRows[row]) == 0 ? kVoiceGenderOff : 0);
+}
+
 int character_voice_volume(const std::u16string& name, const bool remember) {
   if (name.empty()) return 0;
   if (name.front() == u'_') return 100;
@@ -126,7 +131,7 @@ int character_voice_volume(const std::u16string& name, const bool remember) {
   if (row < kRowCount && Voices().not_stored[static_cast<std::size_t>(row)]) {
     Voices().not_stored[static_cast<std::size_t>(row)] = 0;
     std::uint32_t& value = Voices().words[static_cast<std::size_t>(row)];
-    value = 100 | (GenderSwitch(kRows[row]) == 0 ? kVoiceGenderOff : 0);
+    value = character_voice_default(row);
     RegWriteValue(kVoiceSection, kRows[row].key, REG_DWORD, &value, sizeof value);
   }
   const std::uint32_t value = RowValue(row);
@@ -146,7 +151,7 @@ HRESULT voice_open(const std::u16string& name, const bool remember, DSSound** co
   if (Skipping() && !path.empty() && FindFileInfo(path.c_str(), nullptr, nullptr)) return S_OK;
   DirectSound* const device = DirectSound::Get();
   if (!device || !sound || path.empty()) return E_FAIL;
-  const float gain = Settings().VoicePower ? 2.0f : 1.0f;
+  const float gain = Settings().VoicePower ? VoiceBoostFactor() : 1.0f;
   return device->CreateWaveBuffer(path.c_str(), sound, kVoiceBufferFlags, 0, gain);
 }
 

@@ -31,6 +31,9 @@ int character_voice_row(const std::u16string& name);
 // Remembered voice names per row, read from the "S_" values on first use.
 std::map<int, std::u16string>& voice_sample_names();
 
+// A row's value before anything was stored for it: 100 %, on, and the group bit while the row's
+// stored group switch ("male" or "female") is off.
+std::uint32_t character_voice_default(int row);
 // The percent a voice plays at (0 when silent); "_" names play at 100 whatever their row.
 int character_voice_volume(const std::u16string& name, bool remember);
 // Opens a voice's sound (none when silent, or skipping and its file exists).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/lua/guarded.h"
 #include "tlib/text/grapheme.h"
 
 namespace tovrane::script {
@@ -108,20 +109,20 @@ int to_grapheme_array(lua_State* state) {
 }
 
 void RegisterUtilityFunctions(lua_State* state) {
-  static const luaL_Reg functions[] = {{"_find_file", find_file},
-                                       {"_find_dir", find_dir},
-                                       {"_input_text", input_text},
-                                       {"_inputed_text", inputed_text},
-                                       {"_argc", argc},
-                                       {"_argv", argv},
-                                       {"_reduce", reduce},
-                                       {"_nil_coalescing", nil_coalescing},
-                                       {"_remove_no_print_char", remove_no_print_char},
-                                       {"IsFinite", is_finite},
-                                       {"IsInfinite", is_infinite},
-                                       {"IsNaN", is_nan},
-                                       {"ToCharacterArray", to_character_array},
-                                       {"ToGraphemeArray", to_grapheme_array}};
+  static const luaL_Reg functions[] = {{"_find_file", lua::guarded<find_file>},
+                                       {"_find_dir", lua::guarded<find_dir>},
+                                       {"_input_text", lua::guarded<input_text>},
+                                       {"_inputed_text", lua::guarded<inputed_text>},
+                                       {"_argc", lua::guarded<argc>},
+                                       {"_argv", lua::guarded<argv>},
+                                       {"_reduce", lua::guarded<reduce>},
+                                       {"_nil_coalescing", lua::guarded<nil_coalescing>},
+                                       {"_remove_no_print_char", lua::guarded<remove_no_print_char>},
+                                       {"IsFinite", lua::guarded<is_finite>},
+                                       {"IsInfinite", lua::guarded<is_infinite>},
+                                       {"IsNaN", lua::guarded<is_nan>},
+                                       {"ToCharacterArray", lua::guarded<to_character_array>},
+                                       {"ToGraphemeArray", lua::guarded<to_grapheme_array>}};
   // Raw sets: "_global" has run by now, and a `__newindex` it put on the globals table must
   // neither run nor raise here.
   for (const luaL_Reg& function : functions) {

@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
 
 namespace tovrane::shell {
@@ -72,6 +73,7 @@ const DialogTemplate kTextInput{136, u"", kFace, 9, kModal, 0, 0, 240, 62, kText
 void RegisterShellDialogs() {
   for (const DialogTemplate* dialog : {&kEmergency, &kScreenModeError, &kLanguage, &kLauncher, &kTextInput})
     platform::RegisterDialogTemplate(*dialog);
+  RegisterSettingsDialogs();
 }
 
 }  // namespace tovrane::shell

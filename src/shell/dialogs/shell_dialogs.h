@@ -9,7 +9,7 @@
 
 namespace tovrane::shell {
 
-// Registers the shell's dialog templates (134, 130, 235, 144, 136).
+// Registers the shell's dialog templates (134, 130, 235, 144, 136, and the settings dialog's).
 void RegisterShellDialogs();
 
 class scaled_font_t;

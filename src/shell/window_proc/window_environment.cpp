@@ -12,6 +12,8 @@
 #include "script/scene/entry_points.h"
 #include "script/scene/scene_frame.h"
 #include "script/story_menu_services.h"
+#include "shell/dialogs/settings/settings_dialog.h"
+#include "shell/window_proc/main_window_proc.h"
 
 namespace tovrane::shell {
 namespace {
@@ -26,7 +28,6 @@ void SlotCommand(UINT command, int ask, int notify) {
 void AskQuit(HWND) { frontend::quit_with_confirmation(); }
 void NoPause(bool) {}
 bool NoScreenshot(std::u16string*) { return false; }
-void NoSettings(UINT) {}
 void NoPosting(const std::string&) {}
 void NoWindow(HWND) {}
 bool AllIdle() { return true; }
@@ -63,7 +64,7 @@ WindowEnvironment DefaultWindowEnvironment() {
       .restart_story = script::restart_script,
       .framed_menus_idle = AllIdle,
       .capture_screenshot = NoScreenshot,
-      .open_settings_dialog = NoSettings,
+      .open_settings_dialog = OpenSettingsDialog,
       .open_posting_dialog = NoPosting,
       .open_about_dialog = NoWindow,
       .send_support_mail = NoWindow,

@@ -34,6 +34,9 @@ struct UserFileNameRow {
 extern const FileNameRow ResourceFileNames[];
 // The resource kind of script files ("script\%s" with ".scb", localised).
 inline constexpr int ScriptFileKind = 6;
+// Sound effects ("sound\%s", ".ogg" then ".wav") and voices ("voice\%s", likewise).
+inline constexpr int SoundFileKind = 8;
+inline constexpr int VoiceFileKind = 10;
 extern const UserFileNameRow UserFileNames[];
 
 // Builds both kind maps and stores the per-user and save-source sub-folders (each below the

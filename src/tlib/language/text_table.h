@@ -84,8 +84,14 @@ struct BuiltinKeyedTexts {
 // The root object of the current language document, or null; loaded once per process.
 const nlohmann::json* GetUIDocument();
 // Reads a document: the root when it is an object, else nothing with an error in the log
-// ("Error: <folder>.bin: ..."). folder names the document in the messages.
-std::optional<nlohmann::json> LoadUIDocumentFile(const std::u16string& path, const std::u16string& folder);
+// ("Error: <folder>.bin: ..."), also given in `error_line` (empty when it loaded). folder names
+// the document in the messages.
+std::optional<nlohmann::json> LoadUIDocumentFile(const std::u16string& path, const std::u16string& folder,
+                                                 std::u16string* error_line = nullptr);
+// Writes the current document's load error again: a load before the log started (the
+// single-instance check needs the product's title) wrote it where nobody reads it. A document
+// not loaded yet is loaded now, writing its line once.
+void LogUIDocumentErrorAgain();
 
 void DecodeTextTable(TextTable& table);
 const WCHAR* GetLocalizedText(TextTable& table, std::uint32_t index, bool& missing);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <variant>
 
+#include "platform/kernel/format.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/log.h"
@@ -12,6 +13,9 @@ namespace {
 
 std::atomic<bool> overridden{false};
 std::atomic<const nlohmann::json*> override_document{nullptr};
+// The current document's load error line, once it has been loaded (empty when it loaded).
+std::atomic<bool> loaded{false};
+std::u16string load_error;
 
 bool HasExtension(const std::u16string& name) {
   const std::size_t dot = name.find_last_of(u'.');
@@ -23,26 +27,37 @@ const nlohmann::json* LoadUIDocument() {
     const std::u16string& folder = get_localize_info().folder;
     std::u16string path = std::u16string(GetProgramFolder()) + folder;
     if (!HasExtension(folder)) path += u".bin";
-    return LoadUIDocumentFile(path, folder);
+    std::optional<nlohmann::json> read = LoadUIDocumentFile(path, folder, &load_error);
+    loaded.store(true, std::memory_order_release);
+    return read;
   }();
   return document ? &*document : nullptr;
 }
 
 }  // namespace
 
-std::optional<nlohmann::json> LoadUIDocumentFile(const std::u16string& path, const std::u16string& folder) {
+std::optional<nlohmann::json> LoadUIDocumentFile(const std::u16string& path, const std::u16string& folder,
+                                                 std::u16string* error_line) {
   auto read = INTERNATIONAL::ReadDocumentFile(path);
+  std::u16string error;
   if (const auto* message = std::get_if<std::string>(&read)) {
-    if (message->empty()) LogPrintfW(u"Error: %s.bin: Unknown error.", folder.c_str());
-    else LogPrintfW(u"Error: %s.bin: %S", folder.c_str(), message->c_str());
+    error = message->empty() ? platform::Format(u"Error: %s.bin: Unknown error.", folder.c_str())
+                             : platform::Format(u"Error: %s.bin: %S", folder.c_str(), message->c_str());
+  } else if (!std::get<nlohmann::json>(read).is_object()) {
+    error = platform::Format(u"Error: %s.bin: Root was not a JSON object.", folder.c_str());
+  }
+  if (error_line) *error_line = error;
+  if (!error.empty()) {
+    LogPrintfW(u"%s", error.c_str());
     return std::nullopt;
   }
-  nlohmann::json& root = std::get<nlohmann::json>(read);
-  if (!root.is_object()) {
-    LogPrintfW(u"Error: %s.bin: Root was not a JSON object.", folder.c_str());
-    return std::nullopt;
-  }
-  return std::move(root);
+  return std::move(std::get<nlohmann::json>(read));
+}
+
+void LogUIDocumentErrorAgain() {
+  const bool before = loaded.load(std::memory_order_acquire);
+  LoadUIDocument();  // a load now writes its own line
+  if (before && !load_error.empty()) LogPrintfW(u"%s", load_error.c_str());
 }
 
 const nlohmann::json* GetUIDocument() {

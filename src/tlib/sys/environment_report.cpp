@@ -10,7 +10,6 @@
 
 #include "platform/files/files.h"
 #include "platform/files/folders.h"
-#include "platform/kernel/clock.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/locale.h"
@@ -22,8 +21,6 @@
 
 namespace tovrane {
 namespace {
-
-constexpr int kTimeCritical = 15;
 
 void CopyText(char* target, std::size_t capacity, const std::string& text) {
   const std::size_t count = std::min(text.size(), capacity - 1);
@@ -95,31 +92,12 @@ void CountCores(EnvironmentInfo& info, SYSTEM_INFO& native) {
   info.logical_threads = native.dwNumberOfProcessors;
 }
 
-// Time-stamp ticks over at least 500 µs of the performance counter, in hundredths of a MHz.
-void MeasureClock(EnvironmentInfo& info) {
-  DWORD_PTR process = 0, system = 0, previous = 0;
-  const bool pinned = GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0 &&
-                      (previous = SetThreadAffinityMask(GetCurrentThread(), process & (~process + 1))) != 0;
-  if (pinned) Sleep(0);
-  LARGE_INTEGER frequency{}, start{}, now{};
-  if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0 && QueryPerformanceCounter(&start)) {
-    SetThreadPriority(GetCurrentThread(), kTimeCritical);
-    DWORD r[4];
-    platform::Cpuid(0, 0, r);
-    const std::uint32_t first = static_cast<std::uint32_t>(platform::ReadTimeStampCounter());
-    std::uint32_t last = first;
-    long long elapsed_us = 0;
-    // The bound keeps a stopped counter from holding start-up forever.
-    for (int pass = 0; pass < 50'000'000 && elapsed_us < 500; ++pass) {
-      QueryPerformanceCounter(&now);
-      platform::Cpuid(0, 0, r);
-      last = static_cast<std::uint32_t>(platform::ReadTimeStampCounter());
-      elapsed_us = (now.QuadPart - start.QuadPart) * 1'000'000 / frequency.QuadPart;
-    }
-    SetThreadPriority(GetCurrentThread(), 0);
-    if (elapsed_us >= 500) info.clock = static_cast<std::uint32_t>(static_cast<std::uint64_t>(last - first) * 100 / 500);
-  }
-  if (pinned) SetThreadAffinityMask(GetCurrentThread(), previous);
+// The nominal clock the system states, in hundredths of a MHz (a figure timed over a short
+// loop is at the mercy of the machine's load, and was seen anywhere from 2.6 to 9.4 GHz).
+void ReportProcessorClock(EnvironmentInfo& info) {
+  const double megahertz = platform::ProcessorNominalMegahertz();
+  info.clock = megahertz > 0 && megahertz < 4e7 ? static_cast<std::uint32_t>(megahertz * 100 + 0.5) : 0;
+  if (info.clock == 0) return;
   if (info.clock < 100'000) LogPrintfA("CPU Frequency:   %d.%02dMHz", info.clock / 100, info.clock % 100);
   else LogPrintfA("CPU Frequency:   %d.%02dGHz", info.clock / 100'000, (info.clock / 1'000) % 100);
 }
@@ -150,7 +128,7 @@ void DescribeProcessor(EnvironmentInfo& info, SYSTEM_INFO& native) {
     CopyText(info.processor_name, sizeof info.processor_name, DeriveProcessorName(vendor, signature, info.brand_index));
   LogPrintfA("CPU Detected:    %s", info.processor_name);
   CountCores(info, native);
-  if ((info.features >> 4) & 1) MeasureClock(info);
+  ReportProcessorClock(info);
   LogCounts(info);
 }
 

@@ -42,7 +42,7 @@ struct EnvironmentInfo {
   std::uint32_t extended_features;    // CPUID 0x80000001 EDX
   std::uint32_t extended_features2;   // CPUID 0x80000001 ECX
   std::uint32_t reserved[3];
-  std::uint32_t clock;                // hundredths of a MHz, 0 when not measured
+  std::uint32_t clock;                // nominal, hundredths of a MHz; 0 when the system says nothing
   std::uint32_t brand_index;
   char vendor_id[16];
   char processor_name[64];

@@ -15,14 +15,13 @@ constexpr std::size_t kCachedChunks = 512;
 struct chunk_cache {
   std::mutex mutex;
   std::vector<std::byte*> chunks;
-  ~chunk_cache() {
-    for (std::byte* chunk : chunks) ::operator delete(chunk);
-  }
 };
 
+// Never destroyed: a document kept in a static of its own (the loaded battle tables) may be freed
+// at exit after any static made later, the cache included, and its chunks come back here then.
 chunk_cache& cache() {
-  static chunk_cache instance;
-  return instance;
+  static chunk_cache* const instance = new chunk_cache;
+  return *instance;
 }
 
 std::byte* take_chunk() {

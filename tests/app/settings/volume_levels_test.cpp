@@ -41,6 +41,23 @@ TEST_F(VolumeLevels, MutesSilenceTheirChannelAndTheMasterMuteAll) {
   EXPECT_EQ(tovrane::VolumeLevels().back, 0);
 }
 
+TEST_F(VolumeLevels, EffectiveVolumesFollowMasterChannelAndTheirPercentage) {
+  tovrane::Settings().MasterVolume = 50;
+  tovrane::Settings().SoundVolume = 95;
+  EXPECT_EQ(tovrane::GetSoundVolume(100), tovrane::gain_to_volume(0.475));
+  EXPECT_EQ(tovrane::GetSoundVolume(50), tovrane::gain_to_volume(0.2375));
+  EXPECT_EQ(tovrane::GetMusicVolume(100), 1750);  // 35 % of 50 %
+  EXPECT_EQ(tovrane::GetMusicVolume(0), 0);
+  EXPECT_EQ(tovrane::GetVoiceVolume(-20), 0);
+  EXPECT_EQ(tovrane::GetBackVoiceVolume(std::nan("")), 0);
+  EXPECT_EQ(tovrane::GetMusicVolume(std::nan("")), 0);
+  tovrane::Settings().MasterVolume = 250;  // not limited when read: the gain stops at 1
+  EXPECT_EQ(tovrane::GetVoiceVolume(100), 10000);
+  EXPECT_EQ(tovrane::GetMusicVolume(1e300), 10000);
+  tovrane::Settings().BackMute = 1;
+  EXPECT_EQ(tovrane::GetBackVoiceVolume(100), 0);
+}
+
 TEST_F(VolumeLevels, GainsMapOntoTheLogarithmicScale) {
   EXPECT_EQ(tovrane::gain_to_volume(0.0), 0);
   EXPECT_EQ(tovrane::gain_to_volume(-1.0), 0);

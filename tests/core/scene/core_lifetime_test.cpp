@@ -68,16 +68,20 @@ TEST_F(CoreLifetimeTest, ANodeThatEndsTheSceneInItsAdvanceEndsItAfterTheAdvance)
   EXPECT_EQ(second->steps.size(), 1u);  // the core lived until its advance was over
 }
 
-// Objects that, when released, register a new object with the core: the rounds release them.
+// Objects that, when released, register a new object with the core (kept, or parked in its
+// graveyard): the rounds release them.
 struct chain_t {
-  chain_t(tovrane::core::core_t* core, int depth, int& released) : core(core), depth(depth), released(released) {}
+  chain_t(tovrane::core::core_t* core, int depth, int& released, bool park = false)
+      : core(core), depth(depth), released(released), park(park) {}
   ~chain_t() {
     ++released;
-    if (depth > 0) core->keep_list().push_back(std::make_shared<chain_t>(core, depth - 1, released));
+    if (depth > 0)
+      (park ? core->graveyard() : core->keep_list()).push_back(std::make_shared<chain_t>(core, depth - 1, released, park));
   }
   tovrane::core::core_t* core;
   int depth;
   int& released;
+  bool park;
 };
 
 TEST_F(CoreLifetimeTest, DestructionReleasesObjectsThatRegisterOthersWhileReleased) {
@@ -88,6 +92,17 @@ TEST_F(CoreLifetimeTest, DestructionReleasesObjectsThatRegisterOthersWhileReleas
     core->graveyard().push_back(std::make_shared<chain_t>(core.get(), 0, released));
   }
   EXPECT_EQ(released, 7);
+}
+
+// A chain far deeper than the destructor's rounds, each link parking the next in the graveyard:
+// the end releases them all while the core still stands.
+TEST_F(CoreLifetimeTest, DestructionReleasesAGraveyardChainDeeperThanItsRounds) {
+  int released = 0;
+  {
+    const auto core = MakeCore();
+    core->graveyard().push_back(std::make_shared<chain_t>(core.get(), 40, released, true));
+  }
+  EXPECT_EQ(released, 41);
 }
 
 // Parks `parked` in the core's graveyard when it is released.

@@ -1,4 +1,13 @@
 // Window classes and windows: creation, data, frames and client areas, showing, placing, lookup, screens.
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/temp_home.h"
 #include "support/test_names.h"
 #include "window_log.h"
 
@@ -316,8 +325,29 @@ TEST_F(Windows, NarrowFormsConvertTheirTexts) {
   EXPECT_TRUE(UnregisterClassA("zerin_1", nullptr));
 }
 
-TEST_F(Windows, AWindowOfAnotherProcessIsFoundByClassAndTitle) {
-  platform::test::SetWindowsSeenByOtherProcesses(true);
+// Windows of other processes are seen through names in the user's runtime folder.
+class OtherProcessWindows : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    const char* const saved = std::getenv("XDG_RUNTIME_DIR");
+    saved_runtime_ = saved ? std::optional<std::string>(saved) : std::nullopt;
+    UseRuntimeFolder(runtime_.path());
+    platform::test::SetWindowsSeenByOtherProcesses(true);
+  }
+  void TearDown() override {
+    platform::test::SetWindowsSeenByOtherProcesses(false);
+    if (saved_runtime_) setenv("XDG_RUNTIME_DIR", saved_runtime_->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    WindowTest::TearDown();
+  }
+  static void UseRuntimeFolder(const std::filesystem::path& folder) { setenv("XDG_RUNTIME_DIR", folder.c_str(), 1); }
+
+  test_support::TempDir runtime_;
+  std::optional<std::string> saved_runtime_;
+};
+
+TEST_F(OtherProcessWindows, AWindowOfAnotherProcessIsFoundByClassAndTitle) {
   const std::u16string title = u"zerin single instance \u4e00";
   EXPECT_EQ(FindWindowW(kClass, title.c_str()), nullptr);
   platform::test::OtherProcessWindow other(kClass, title.c_str());
@@ -328,7 +358,35 @@ TEST_F(Windows, AWindowOfAnotherProcessIsFoundByClassAndTitle) {
   EXPECT_EQ(FindWindowW(kClass, u"another title"), nullptr);
   other.Close();
   EXPECT_EQ(FindWindowW(kClass, title.c_str()), nullptr);
-  platform::test::SetWindowsSeenByOtherProcesses(false);
+}
+
+// Looking never waits for the other process, however often it is done while the window stands.
+TEST_F(OtherProcessWindows, EveryLookWhileTheWindowStandsFindsItAtOnce) {
+  const std::u16string title = u"zerin looked at often";
+  platform::test::OtherProcessWindow other(kClass, title.c_str());
+  ASSERT_TRUE(other.Running());
+  // On a thread of its own, so that a look that waits fails the test instead of holding it.
+  auto found = std::make_shared<std::promise<int>>();
+  std::future<int> looks = found->get_future();
+  std::thread([found, title] {
+    int count = 0;
+    for (int i = 0; i < 6; ++i) count += FindWindowW(kClass, title.c_str()) != nullptr;
+    found->set_value(count);
+  }).detach();
+  ASSERT_EQ(looks.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "a look waits";
+  EXPECT_EQ(looks.get(), 6);
+}
+
+// A program given a runtime folder of its own sees no window named in another one.
+TEST_F(OtherProcessWindows, AWindowNamedInAnotherRuntimeFolderIsNotSeen) {
+  const std::u16string title = u"zerin of another session";
+  platform::test::OtherProcessWindow other(kClass, title.c_str());
+  ASSERT_TRUE(other.Running());
+  const test_support::TempDir elsewhere;
+  UseRuntimeFolder(elsewhere.path());
+  EXPECT_EQ(FindWindowW(kClass, title.c_str()), nullptr);
+  UseRuntimeFolder(runtime_.path());
+  EXPECT_NE(FindWindowW(kClass, title.c_str()), nullptr);
 }
 
 TEST_F(Windows, ChildWindowsAreEnumeratedAndClimbedToTheirRoot) {
@@ -364,6 +422,31 @@ TEST_F(Windows, AStyleChangeReportsItsNewClientSizeAtTheNextSetWindowPos) {
   RECT outer{};
   GetWindowRect(window, &outer);
   EXPECT_EQ(Log()[1].lParam, MAKELPARAM(static_cast<WORD>(outer.right - outer.left), static_cast<WORD>(outer.bottom - outer.top)));
+}
+
+TEST_F(Windows, AMovedWindowTakesItsChildrenAndTheirsAlong) {
+  HWND window = MakeWindow();
+  HWND child = CreateWindowExW(0, kClass, u"", WS_CHILD, 10, 10, 200, 100, window, nullptr, nullptr, nullptr);
+  HWND grandchild = CreateWindowExW(0, kClass, u"", WS_CHILD, 4, 20, 50, 50, child, nullptr, nullptr, nullptr);
+  RECT before{}, after{};
+  GetWindowRect(grandchild, &before);
+  SetWindowPos(window, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  GetWindowRect(grandchild, &after);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.left, 300);
+  const auto offset = [](HWND inner, HWND outer_window) {
+    POINT at{0, 0};
+    ClientToScreen(inner, &at);
+    ScreenToClient(outer_window, &at);
+    return at;
+  };
+  EXPECT_EQ(offset(child, window).x, 10);
+  EXPECT_EQ(offset(child, window).y, 10);
+  EXPECT_EQ(offset(grandchild, child).x, 4);
+  EXPECT_EQ(offset(grandchild, child).y, 20);
+  EXPECT_EQ(after.right - after.left, 50);
+  EXPECT_NE(after.left, before.left);
 }
 
 TEST_F(Windows, ClassDataParentsAndDesktopParameters) {

@@ -4,12 +4,10 @@
 // set in the input layer and in the key state the shortcuts read.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/strings.h"
-#include "platform/windows/window_internal.h"
 #include "script/message/message_log.h"
 #include "script/message/message_window.h"
 #include "script/message/window_fonts.h"
@@ -44,15 +42,8 @@ class ChoiceStoryTest : public scene_test::ShippedStoryTest {
 
   // One frame in the frame loop's order: input, sprites, planes and framed menus, then the script
   // process's step and draw and the framed menus over it.
-  static void Frame() {
-    StoryFrame(true);
-    tovrane::DIApplication& in = *tovrane::DIApplication::Instance();
-    std::memcpy(in.previous_keys, in.keys, sizeof in.keys);
-  }
-  static void Key(const UINT vk, const bool down) {
-    tovrane::DIApplication::Instance()->keys[vk] = down ? 0x80 : 0;
-    platform::win::apply_key_change(platform::win::key_change(vk, down));
-  }
+  static void Frame() { InputFrame(); }
+  static void Key(const UINT vk, const bool down) { SetKey(vk, down); }
   // Frames until `done` or the limit; whether it came.
   template <typename Done>
   static bool FramesUntil(Done done, int limit = 900) {

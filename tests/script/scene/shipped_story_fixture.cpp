@@ -1,13 +1,16 @@
 // Set-up shared by the tests that run a story on the built game data (see the header).
 #include "script/scene/shipped_story_fixture.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "app/process/process.h"
 #include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
+#include "device/input/input_state.h"
 #include "gui/framed/framed_menu.h"
+#include "platform/windows/window_internal.h"
 #include "script/message/message_log.h"
 #include "script/protocol/script_process.h"
 #include "script/scene/object_list.h"
@@ -56,6 +59,17 @@ void ShippedStoryTest::StoryFrame(const bool menus) {
   tovrane::DrawUndrawnSprites();
   if (menus) CMenu::DrawAll();
   device->EndScene();
+}
+
+void ShippedStoryTest::InputFrame() {
+  StoryFrame(true);
+  tovrane::DIApplication& in = *tovrane::DIApplication::Instance();
+  std::memcpy(in.previous_keys, in.keys, sizeof in.keys);
+}
+
+void ShippedStoryTest::SetKey(const UINT vk, const bool down) {
+  tovrane::DIApplication::Instance()->keys[vk] = down ? 0x80 : 0;
+  platform::win::apply_key_change(platform::win::key_change(vk, down));
 }
 
 }  // namespace scene_test

@@ -22,6 +22,11 @@ class ShippedStoryTest : public SceneDeviceTest {
   // when `menus`), then in the scene the script process's step and its draw (and the framed menus
   // over it).
   static void StoryFrame(bool menus = false);
+  // A frame as the player's keys see it: StoryFrame with the framed menus, then this frame's keys
+  // become the previous ones.
+  static void InputFrame();
+  // A key pressed or released, in the input layer and in the key state the shortcuts read.
+  static void SetKey(UINT vk, bool down);
 };
 
 }  // namespace scene_test

@@ -44,12 +44,22 @@ TEST_F(ShellTest, ASwitchToExclusiveFullScreenResetsTheDevice) {
 TEST_F(ShellTest, LeavingExclusiveFullScreenNeedsTheDevicesPermission) {
   StartWindowAndDevice();
   ASSERT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
+  tovrane::GetD3DApplication()->mode_flags &= ~tovrane::D3DModeAllowExclusiveReset;
   EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeWindowed), 0);
   EXPECT_FALSE(Presentation().Windowed);
   tovrane::GetD3DApplication()->mode_flags |= tovrane::D3DModeAllowExclusiveReset;
   tovrane::shell::ToggleScreenMode();
   EXPECT_TRUE(Presentation().Windowed);
   EXPECT_EQ(ShellState().windowed, 1);
+}
+
+// The device the program makes allows it: exclusive full screen can be left as it was entered.
+TEST_F(ShellTest, TheProgramsDeviceLetsExclusiveFullScreenBeLeft) {
+  StartWindowAndDevice();
+  EXPECT_NE(tovrane::GetD3DApplication()->mode_flags & tovrane::D3DModeAllowExclusiveReset, 0u);
+  ASSERT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
+  EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeWindowed), 1);
+  EXPECT_TRUE(Presentation().Windowed);
 }
 
 TEST_F(ShellTest, AFailedResetKeepsWindowedAndRecordsTheSwitch) {

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/debug_output.h"
+#include "platform/kernel/strings.h"
 #include "platform/kernel/system_info.h"
+#include "support/temp_home.h"
 #include "support/test_names.h"
 
 namespace {
@@ -96,6 +102,54 @@ TEST(EnvironmentReport, WithoutTheHostsDescriptionTheVersionIsShown) {
   platform::test::SetOperatingSystemTextAbsent(false);
   EXPECT_EQ(std::u16string(info.os_name), u"Unknown OS Version 10.0.22000 ");
 }
+
+// The processor's clock is what the system states, whatever the machine's load.
+struct ClockCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;  // below the system's root, and their text
+  std::string line;  // the report's line; empty: none
+  std::uint32_t clock;
+};
+
+class ProcessorClock : public testing::TestWithParam<ClockCase> {};
+
+TEST_P(ProcessorClock, IsTheNominalFrequencyTheSystemStates) {
+  const ClockCase& c = GetParam();
+  const test_support::TempDir root;
+  for (const auto& [file, text] : c.files) {
+    std::filesystem::create_directories((root.path() / file).parent_path());
+    std::ofstream(root.path() / file) << text;
+  }
+  platform::test::SetProcessorInformationRoot(root.path().string());
+  platform::test::DebugOutputCapture capture;
+  EnvironmentInfo info{};
+  BuildEnvironmentReport(info);
+  platform::test::SetProcessorInformationRoot("");
+  if (!platform::HasCpuid()) GTEST_SKIP() << "no processor section without CPUID";
+  const std::string text = platform::Utf16ToUtf8(capture.Text());
+  EXPECT_EQ(info.clock, c.clock);
+  if (c.line.empty()) EXPECT_EQ(text.find("CPU Frequency:"), std::string::npos) << text;
+  else EXPECT_NE(text.find(c.line + "\r\n"), std::string::npos) << text;
+}
+
+const std::string kCpufreq = "sys/devices/system/cpu/cpu0/cpufreq/";
+const std::string kCpuinfo = "processor\t: 0\nmodel name\t: A Processor\ncpu MHz\t\t: 2600.000\n\nprocessor\t: 1\ncpu MHz\t\t: 1200.000\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProcessorClock,
+    testing::Values(ClockCase{"CpuinfoOfAVirtualMachine", {{"proc/cpuinfo", kCpuinfo}}, "CPU Frequency:   2.60GHz", 260000},
+                    ClockCase{"BaseFrequencyBeforeTheCurrentOne",
+                              {{kCpufreq + "base_frequency", "3400000\n"}, {kCpufreq + "cpuinfo_max_freq", "4900000\n"},
+                               {"proc/cpuinfo", kCpuinfo}},
+                              "CPU Frequency:   3.40GHz",
+                              340000},
+                    ClockCase{"HighestFrequencyBeforeTheCurrentOne",
+                              {{kCpufreq + "cpuinfo_max_freq", "800000\n"}, {"proc/cpuinfo", kCpuinfo}},
+                              "CPU Frequency:   800.00MHz",
+                              80000},
+                    ClockCase{"NothingStated", {}, "", 0},
+                    ClockCase{"NotANumber", {{"proc/cpuinfo", "cpu MHz\t: lots\n"}}, "", 0}),
+    [](const testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
 TEST(EnvironmentReport, BuiltOnce) {
   platform::test::DebugOutputCapture capture;

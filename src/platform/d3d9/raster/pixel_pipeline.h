@@ -40,6 +40,9 @@ struct PixelInput {
   float lod[kMaxStages];
 };
 
+// The depth the depth test compares: clamped to 0..1, not a number counting as the far plane.
+inline float DefinedDepth(float z) { return z < 0.0f ? 0.0f : (z <= 1.0f ? z : 1.0f); }
+
 class PixelPipeline {
  public:
   void Init(const PipelineState& state, bool pretransformed);
@@ -179,8 +182,7 @@ inline bool PixelPipeline::DepthStencil(std::uint8_t* p, float z) const {
       !stencil_ || Compare(s_->stencilFunc, s_->stencilRef & s_->stencilMask & stencilMask_, sv & s_->stencilMask);
   bool pass = stencilPassed;
   if (pass && depthTest_) {
-    // Depth not a number counts as the far plane.
-    const float zc = z < 0.0f ? 0.0f : (z <= 1.0f ? z : 1.0f);
+    const float zc = DefinedDepth(z);
     const std::uint32_t zq = static_cast<std::uint32_t>(zc * depthScale_ + 0.5);
     pass = Compare(s_->zFunc, zq, (word >> depthShift_) & depthMask_);
     if (pass && depthWrite_) word = (word & ~(depthMask_ << depthShift_)) | (zq << depthShift_);
@@ -202,6 +204,7 @@ inline bool PixelPipeline::DepthStencil(std::uint8_t* p, float z) const {
 }
 
 inline float PixelPipeline::TableFog(float d) const {
+  if (!tableFogW_) d = DefinedDepth(d);  // the depth the depth test compares, not an infinite one
   float f = 1.0f;
   switch (s_->fogTableMode) {
     case kFogLinear: {

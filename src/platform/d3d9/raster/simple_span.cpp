@@ -186,9 +186,11 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   const std::uint32_t alphaRef = s_->alphaRef & 0xFF;
   // One colour over texels read one for one (text, windows drawn 1:1): every pass at once.
   kernels::UniformTexels run;
-  if (sampler && a.rowTexels && !colorVaries && !depthRow && UniformTexelsOf(color, run) &&
-      k.blendTexelRow(a.rowSource, walk, simpleLinear_, run, x1 - x0 + 1, row + x0))
-    return;
+  const bool uniform = sampler && a.rowTexels && !colorVaries && !depthRow && UniformTexelsOf(color, run);
+  if (uniform && k.blendTexelRow(a.rowSource, walk, simpleLinear_, run, x1 - x0 + 1, row + x0)) return;
+  // One colour through the bilinear filter along a row (stretched or shifted pictures, soft
+  // backdrops): every pass at once for each run the filter reads inside the level.
+  const bool filtered = uniform && simpleLinear_ && walk.dv == 0.0f;
 
   std::uint32_t colors[kRun], texels[kRun], out[kRun];
   std::uint32_t depths[kRun];
@@ -201,6 +203,7 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   for (int from = x0; from <= x1; from += kRun) {
     const int n = std::min(kRun, x1 - from + 1);
     const int first = from - x0;
+    if (filtered && k.blendFilteredRun(a.source, walk, first, n, run, row + from)) continue;
     if (sampler) {
       // A picture tiled under wrap addressing reads whole stretches of its rows.
       const bool tiled = a.vectorTexels && vectorMip_ && k.fetchWrappedRow(mip_, walk, first, n, texels);

@@ -185,6 +185,12 @@ struct SpanKernels {
   // at target + y0 * pitch); returns how many rows from y0 on it drew.
   int (*blendTexelRows)(const TexelSource& source, const RectWalk& walk, bool linear, const UniformTexels& run,
                         int x0, int n, int y0, int y1, std::uint8_t* target, std::ptrdiff_t pitch);
+  // Every pass in one for a run of one vertex colour that reads a row of a 32-bit level through
+  // the bilinear filter (dv 0, as in every axis-aligned quad): pixels first .. first + n - 1 of
+  // the walk (n at most kRun) into row, as fetchLinear, the combine and the blend give them.
+  // False, with nothing drawn, when a pixel's filter reads past the level's edges.
+  bool (*blendFilteredRun)(const TexelSource& source, const TexelWalk& walk, int first, int n,
+                           const UniformTexels& run, std::uint32_t* row);
 };
 
 const SpanKernels& Sse2SpanKernels();

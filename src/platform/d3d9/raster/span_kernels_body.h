@@ -450,12 +450,11 @@ inline void BlendColumns(const TexelSource& s, int y, int fy, int from, int to, 
   }
 }
 
-// Each lane's pixel from its column pair (index into pairs) and weight fx.
-inline U32 BlendAcross(const __m128i* pairs, I32 column, I32 fx) {
+// Each lane's pixel from its column pair (pairOf(lane) points at it) and weight fx.
+template <class PairOf>
+__attribute__((always_inline)) inline U32 BlendAcrossOf(const PairOf& pairOf, I32 fx) {
 #if defined(__AVX2__)
-  const auto two = [&](int a, int b) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[column[a]]), pairs[column[b]], 1);
-  };
+  const auto two = [&](int a, int b) { return _mm256_loadu2_m128i(pairOf(b), pairOf(a)); };
   const __m256i half = _mm256_set1_epi32(16384);
   const __m256i wx = As<__m256i>((256 - fx) | (fx << 16));
   const __m256i wx01 = _mm256_unpacklo_epi32(wx, wx), wx23 = _mm256_unpackhi_epi32(wx, wx);
@@ -473,12 +472,23 @@ inline U32 BlendAcross(const __m128i* pairs, I32 column, I32 fx) {
   const __m128i wx = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
   const __m128i wx01 = _mm_unpacklo_epi32(wx, wx), wx23 = _mm_unpackhi_epi32(wx, wx);
   const auto across = [&](int lane, __m128i w) {
-    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs[column[lane]], w), half), 15);
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_loadu_si128(pairOf(lane)), w), half), 15);
   };
   const __m128i p0 = across(0, _mm_unpacklo_epi64(wx01, wx01)), p1 = across(1, _mm_unpackhi_epi64(wx01, wx01));
   const __m128i p2 = across(2, _mm_unpacklo_epi64(wx23, wx23)), p3 = across(3, _mm_unpackhi_epi64(wx23, wx23));
   return As<U32>(_mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
 #endif
+}
+
+// Each lane's pixel from its column pair (index into pairs) and weight fx.
+__attribute__((always_inline)) inline U32 BlendAcross(const __m128i* pairs, I32 column, I32 fx) {
+  return BlendAcrossOf([&](int lane) { return pairs + column[lane]; }, fx);
+}
+
+// The same for lanes that read consecutive pairs from pairs[0] on (a walk of one texel a pixel):
+// no lane's column is looked up.
+__attribute__((always_inline)) inline U32 BlendAcrossInPlace(const __m128i* pairs, I32 fx) {
+  return BlendAcrossOf([&](int lane) { return pairs + lane; }, fx);
 }
 
 // The walk along a row in fixed point: each pixel's coordinate in texels relative to a base
@@ -488,28 +498,50 @@ inline U32 BlendAcross(const __m128i* pairs, I32 column, I32 fx) {
 constexpr int kFractionBits = 21;
 constexpr double kFixedOne = 1 << kFractionBits;
 
-// The filter along one row of the level; false when the run needs more columns than kept.
-bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
-                   std::uint8_t* missing, int& absent) {
+// A run of pixels along one row of the level (v the same for every pixel) in fixed point: its
+// texel row and weight down, and each pixel's coordinate relative to a base column, pixel i
+// (padding included) at fixedStart + i * fixedStep. first and last are the columns the run's
+// pixels start from (the walk is monotonic: its ends bound it).
+struct RowRun {
+  bool rowInside;
+  int y, fy;
+  int baseColumn;
+  std::int32_t fixedStart, fixedStep;
+  int first, last;
+};
+
+// False when the run reaches more columns than kept.
+inline bool RowRunOf(const TexelSource& s, const TexelWalk& walk, int first, int n, RowRun& r) {
   const double w = s.width, h = s.height;
   const double sv = static_cast<double>(walk.v) * h - 0.5;
-  const bool rowInside = sv >= 0.0 && sv < h - 1.0;
-  const int y = rowInside ? static_cast<int>(sv) : 0;
-  const int fy = rowInside ? static_cast<int>((sv - y) * 256.0 + 0.5) : 0;
-  // Pixel i (padding included) is at start + i * step, relative to column base.
+  r.rowInside = sv >= 0.0 && sv < h - 1.0;
+  r.y = r.rowInside ? static_cast<int>(sv) : 0;
+  r.fy = r.rowInside ? static_cast<int>((sv - r.y) * 256.0 + 0.5) : 0;
   const double step = static_cast<double>(walk.du) * w;
   const double start = static_cast<double>(walk.u) * w + first * step - 0.5;
   const double reach = std::abs(step) * (n + kLanes);
   if (!(reach < kMostColumns - 2) || !(std::abs(start) < 1.0e8)) return false;
   const double base = std::floor(step < 0.0 ? start + step * (n - 1) : start);
-  const auto fixedStart = static_cast<std::int32_t>(std::llround((start - base) * kFixedOne));
-  const auto fixedStep = static_cast<std::int32_t>(std::llround(step * kFixedOne));
-  // The columns the run's pixels start from, relative to base (the walk is monotonic: its ends
-  // bound it), clamped to those whose pair lies in the level.
-  const std::int32_t ends[2] = {fixedStart >> kFractionBits, (fixedStart + (n - 1) * fixedStep) >> kFractionBits};
-  const int baseColumn = static_cast<int>(base);
-  const int from = std::max(0, baseColumn + std::min(ends[0], ends[1]));
-  const int to = std::min(s.width - 2, baseColumn + std::max(ends[0], ends[1]));
+  r.fixedStart = static_cast<std::int32_t>(std::llround((start - base) * kFixedOne));
+  r.fixedStep = static_cast<std::int32_t>(std::llround(step * kFixedOne));
+  const std::int32_t ends[2] = {r.fixedStart >> kFractionBits, (r.fixedStart + (n - 1) * r.fixedStep) >> kFractionBits};
+  r.baseColumn = static_cast<int>(base);
+  r.first = r.baseColumn + std::min(ends[0], ends[1]);
+  r.last = r.baseColumn + std::max(ends[0], ends[1]);
+  return true;
+}
+
+// The filter along one row of the level; false when the run needs more columns than kept.
+bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+                   std::uint8_t* missing, int& absent) {
+  RowRun run;
+  if (!RowRunOf(s, walk, first, n, run)) return false;
+  const bool rowInside = run.rowInside;
+  const int y = run.y, fy = run.fy, baseColumn = run.baseColumn;
+  const std::int32_t fixedStart = run.fixedStart, fixedStep = run.fixedStep;
+  // The columns clamped to those whose pair lies in the level.
+  const int from = std::max(0, run.first);
+  const int to = std::min(s.width - 2, run.last);
   alignas(16) __m128i pairs[kMostColumns + 4];
   if (rowInside && from <= to) BlendColumns(s, y, fy, from, to, pairs);
   // Lanes whose column lies in [0, width - 2] read their pair; the others are missing.
@@ -1544,9 +1576,134 @@ int BlendTexelRect(const TexelSource& s, const RectWalk& walk, bool linear, cons
   return BlendTexelRows(s, rowOf, y1 - y0 + 1, run, n, first, pitch);
 }
 
+// ---- One colour, filtered along a row -----------------------------------------------------
+
+// The two rows' texels of columns [from, from + count) blended down with weight fy, as
+// BlendColumns blends them: each column's four channels as 16-bit words, one column after
+// another (32-bit levels only; every column inside the level).
+inline void BlendDownColumns(const TexelSource& s, int y, int fy, int from, int count, std::uint16_t* out) {
+  const std::uint8_t* top = s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch + static_cast<std::ptrdiff_t>(from) * 4;
+  const std::uint8_t* bottom = top + s.pitch;
+  const std::uint32_t opaque = s.format == TexelFormat::kXrgb32 ? 0xFF000000u : 0u;
+  // The last columns, when fewer than a vector's texels are left in the row, through a copy.
+  const int whole = std::min(count, s.width - from) & ~(kLanes - 1);
+  int c = 0;
+#if defined(__AVX2__)
+  const __m256i zero = _mm256_setzero_si256(), orOpaque = _mm256_set1_epi32(static_cast<int>(opaque));
+  const __m256i up = _mm256_set1_epi16(static_cast<short>(256 - fy)), down = _mm256_set1_epi16(static_cast<short>(fy));
+  const auto blend = [&](__m256i t, __m256i b) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, up), _mm256_mullo_epi16(b, down)), 1);
+  };
+  const auto eight = [&](const __m256i t, const __m256i b, std::uint16_t* to) {
+    // unpack works within each 128-bit half: columns 0 1 | 4 5 and 2 3 | 6 7, put back in order.
+    const __m256i lo = blend(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero));
+    const __m256i hi = blend(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+  };
+  for (; c < whole; c += 8) {
+    const __m256i t = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * c)), orOpaque);
+    const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 4 * c)), orOpaque);
+    eight(t, b, out + 4 * c);
+  }
+  if (c < count) {
+    alignas(32) std::uint32_t t[8] = {}, b[8] = {};
+    std::memcpy(t, top + 4 * c, static_cast<std::size_t>(std::min(8, count - c)) * 4);
+    std::memcpy(b, bottom + 4 * c, static_cast<std::size_t>(std::min(8, count - c)) * 4);
+    alignas(32) std::uint16_t rest[32];
+    eight(_mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)), orOpaque),
+          _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(b)), orOpaque), rest);
+    std::memcpy(out + 4 * c, rest, static_cast<std::size_t>(count - c) * 8);
+  }
+#else
+  const __m128i zero = _mm_setzero_si128(), orOpaque = _mm_set1_epi32(static_cast<int>(opaque));
+  const __m128i up = _mm_set1_epi16(static_cast<short>(256 - fy)), down = _mm_set1_epi16(static_cast<short>(fy));
+  const auto blend = [&](__m128i t, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, up), _mm_mullo_epi16(b, down)), 1);
+  };
+  const auto four = [&](const __m128i t, const __m128i b, std::uint16_t* to) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), blend(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), blend(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero)));
+  };
+  for (; c < whole; c += 4) {
+    const __m128i t = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * c)), orOpaque);
+    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c)), orOpaque);
+    four(t, b, out + 4 * c);
+  }
+  for (; c < count; c += 4) {
+    alignas(16) std::uint32_t t[4] = {}, b[4] = {};
+    std::memcpy(t, top + 4 * c, static_cast<std::size_t>(std::min(4, count - c)) * 4);
+    std::memcpy(b, bottom + 4 * c, static_cast<std::size_t>(std::min(4, count - c)) * 4);
+    alignas(16) std::uint16_t rest[16];
+    four(_mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(t)), orOpaque),
+         _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(b)), orOpaque), rest);
+    std::memcpy(out + 4 * c, rest, static_cast<std::size_t>(std::min(4, count - c)) * 8);
+  }
+#endif
+}
+
+// The filter along one row (v the same for every pixel) of pixels first .. first + n - 1 into
+// out (n at most kRun, out padded to whole vectors), every pixel's footprint inside the level:
+// FetchAlongRow's arithmetic, with every column blended down once and, when the walk steps one
+// texel a pixel, every pixel's column pair read in place. False, with nothing written, when a
+// footprint leaves the level or the run reaches more columns than kept.
+bool FilterRowInside(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out) {
+  if (s.format != TexelFormat::kArgb32 && s.format != TexelFormat::kXrgb32) return false;
+  RowRun run;
+  if (!RowRunOf(s, walk, first, n, run) || !run.rowInside) return false;
+  const int from = run.first, to = run.last, baseColumn = run.baseColumn;
+  const std::int32_t fixedStart = run.fixedStart, fixedStep = run.fixedStep;
+  if (from < 0 || to > s.width - 2) return false;
+  // Each column's words, then each column's pair (c, c + 1) per channel as BlendColumns keeps them.
+  alignas(32) std::uint16_t down[(kMostColumns + 8) * 4];
+  alignas(32) __m128i pairs[kMostColumns + 8];
+  const int columns = to - from + 2;
+  BlendDownColumns(s, run.y, run.fy, from, columns, down);
+  std::memset(down + 4 * columns, 0, 16);  // read, never used, by the last pair's neighbour
+  for (int k = 0; k < columns - 1; k += 2) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + 4 * k));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + 4 * k + 4));
+    pairs[k] = _mm_unpacklo_epi16(here, next);
+    pairs[k + 1] = _mm_unpackhi_epi16(here, next);
+  }
+  std::fill(pairs + columns, pairs + columns + kLanes, _mm_setzero_si128());  // read by padding lanes
+  const I32 toPair = I32{} + (baseColumn - from), lastPair = I32{} + (to - from);
+  const I32 fractionMask = I32{} + ((1 << kFractionBits) - 1), half = I32{} + (1 << (kFractionBits - 9));
+  if (fixedStep == 1 << kFractionBits) {  // one texel a pixel: consecutive pairs, one weight
+    const I32 fx = (((I32{} + fixedStart) & fractionMask) + half) >> (kFractionBits - 8);
+    const int firstPair = (fixedStart >> kFractionBits) + baseColumn - from;
+    // The padding lanes past n read the pairs after the last one used.
+    for (int i = 0; i < n; i += kLanes) Store(out + i, BlendAcrossInPlace(pairs + firstPair + i, fx));
+    return true;
+  }
+  I32 at = fixedStart + LaneIndex() * fixedStep;
+  const I32 stride = I32{} + kLanes * fixedStep;
+  for (int i = 0; i < n; i += kLanes, at += stride) {
+    const I32 fx = ((at & fractionMask) + half) >> (kFractionBits - 8);
+    I32 pair = (at >> kFractionBits) + toPair;
+    pair = pair < 0 ? I32{} : pair;  // the padding lanes past n
+    pair = pair > lastPair ? lastPair : pair;
+    Store(out + i, BlendAcross(pairs, pair, fx));
+  }
+  return true;
+}
+
+bool BlendFilteredRun(const TexelSource& s, const TexelWalk& walk, int first, int n, const UniformTexels& run,
+                      std::uint32_t* row) {
+  if (walk.dv != 0.0f || n <= 0 || n > kRun) return false;
+  alignas(32) std::uint32_t texels[kRun + kLanes];
+  if (!FilterRowInside(s, walk, first, n, texels)) return false;
+  const TexelSource filtered{reinterpret_cast<const std::uint8_t*>(texels), n, 1, 0, TexelFormat::kArgb32};
+  const auto rowOf = [](int, int& x, int& y) {
+    x = y = 0;
+    return true;
+  };
+  return BlendTexelRows(filtered, rowOf, 1, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
+}
+
 constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear,     &FetchMissing,  &FetchWrappedRow, &StepColor,
                                   &CombineSources, &AlphaTest,  &Blend,       &StepDepth,    &DepthTest,
-                                  &PerspectiveSpan, &BlendTexelRow, &BlendTexelRect};
+                                  &PerspectiveSpan, &BlendTexelRow, &BlendTexelRect, &BlendFilteredRun};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels

@@ -18,7 +18,9 @@ inline Vec4 ColorToVec4(std::uint32_t c) {
           static_cast<float>(c & 0xFF) * k, static_cast<float>(c >> 24) * k};
 }
 
-inline float Saturate(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// Clamped to [0, 1], not a number read as 0: every colour and factor is converted to an integer
+// through here, and a conversion of not a number is undefined.
+inline float Saturate(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 inline std::uint32_t Vec4ToColor(const Vec4& c) {
   const auto q = [](float v) { return static_cast<std::uint32_t>(Saturate(v) * 255.0f + 0.5f); };

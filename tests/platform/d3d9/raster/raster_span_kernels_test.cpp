@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9/raster/raster_canvas.h"
@@ -29,6 +30,7 @@ enum class Shape {
   kTexelForPixelWidths,  // texel for pixel, every width from 1 to the texture's, from either edge
   kIndexedQuads,         // one indexed list of quads as text draws them, one of them turned a little
   kTiledTexelForPixel,   // texel for pixel over long rows, many times the texture, from negative coordinates
+  kShiftedTaps,          // one texel a pixel and shrunk by 4 / 5, shifted by fractions of a pixel, nine quads in one draw
 };
 
 struct SpanCase {
@@ -165,6 +167,23 @@ void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
       call.indices = indices.data();
       call.layout = TlLayout();
       Draw(c.state, call);
+      break;
+    }
+    case Shape::kShiftedTaps: {  // as a soft backdrop draws its copy: every tap lighter than the one before
+      std::vector<TlVertex> v;
+      const float shifts[9][2] = {{0, 0},     {-1.25f, -1.25f}, {1.25f, -1.25f}, {-1.25f, 1.25f}, {1.25f, 1.25f},
+                                  {0, -2.5f}, {0, 2.5f},        {-2.5f, 0},      {2.5f, 0}};
+      for (int tap = 0; tap < 9; ++tap) {
+        const auto tint = (color & 0x00FFFFFFu) | (static_cast<std::uint32_t>(tap == 0 ? 0xFF : 0x3F >> (tap / 5)) << 24);
+        const float dx = shifts[tap][0], dy = shifts[tap][1];
+        // Left: 20 texels onto 20 pixels; right: 20 texels onto 25 pixels.
+        for (const auto& [left, width] : {std::pair{4.5f, 20.0f}, std::pair{40.5f, 25.0f}}) {
+          const TlVertex tl{left + dx, 5.5f + dy, z, 1, tint, 0, 0}, tr{left + width + dx, 5.5f + dy, z, 1, tint, 1, 0};
+          const TlVertex bl{left + dx, 21.5f + dy, z, 1, tint, 0, 1}, br{left + width + dx, 21.5f + dy, z, 1, tint, 1, 1};
+          v.insert(v.end(), {tl, tr, br, br, bl, tl});
+        }
+      }
+      DrawVertices(c, v.data(), static_cast<UINT>(v.size()), kTriangleList, static_cast<UINT>(v.size() / 3));
       break;
     }
     case Shape::kTexelForPixelWidths:  // the first w columns above, the last w below
@@ -340,6 +359,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"gradient_subtract_no_target_alpha", Source::kGradient, Shape::kTriangle, false, kTint, kOne, false,
                  true, false, kGreater, kSrcAlpha, kOpRevSubtract},
         SpanCase{"picture_over_stretched", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha},
+        SpanCase{"opaque_picture_over_shifted_taps", Source::kOpaquePicture, Shape::kShiftedTaps, true, 0xFFB2B2B2u,
+                 kInvSrcAlpha, false},
+        SpanCase{"picture_over_shifted_taps_alpha_test", Source::kPicture, Shape::kShiftedTaps, true, kTint,
+                 kInvSrcAlpha, true, true},
         SpanCase{"picture_over_stretched_point", Source::kPicture, Shape::kStretched, false, kWhite, kInvSrcAlpha},
         SpanCase{"picture_over_shrunk", Source::kPicture, Shape::kShrunk, true, kWhite, kInvSrcAlpha},
         SpanCase{"picture_over_tinted", Source::kPicture, Shape::kStretched, true, kTint, kInvSrcAlpha},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/d3d9/raster/raster_canvas.h"
+#include "platform/d3d9/raster/vertex.h"
 
 namespace raster_test {
 namespace {
@@ -78,6 +79,33 @@ std::vector<WildDraw> Cases() {
 
 INSTANTIATE_TEST_SUITE_P(Draws, RasterWild, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<WildDraw>& info) { return info.param.name; });
+
+// Table fog of a depth that is not a number, or infinite, takes the depth the depth test
+// compares (the far plane for not a number): the far plane of a linear fog is the fog colour.
+class RasterWildFog : public ::testing::TestWithParam<float> {};
+
+TEST_P(RasterWildFog, TableFogOfAWildDepthIsTheFogAtTheDefinedDepth) {
+  Canvas c(8, 8, 0xFF000000u);
+  c.state.fog = true;
+  c.state.fogTableMode = kFogLinear;
+  c.state.fogStart = 0.0f;
+  c.state.fogEnd = 1.0f;
+  c.state.fogColor = 0xFF4080C0u;
+  DrawQuad(c, 0, 0, 8, 8, 0xFFFF0000u, 0, 0, 1, 1, GetParam());
+  EXPECT_EQ(c.At(4, 4) & 0x00FFFFFFu, 0x4080C0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, RasterWildFog, ::testing::Values(kNaN, kInf),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                           return std::string(info.param != info.param ? "nan" : "inf");
+                         });
+
+TEST(RasterSaturate, NotANumberReadsAsZero) {
+  EXPECT_EQ(Saturate(kNaN), 0.0f);
+  EXPECT_EQ(Saturate(-kInf), 0.0f);
+  EXPECT_EQ(Saturate(kInf), 1.0f);
+  EXPECT_EQ(Vec4ToColor(Vec4{kNaN, kNaN, kNaN, kNaN}), 0u);
+}
 
 // Quads a fraction of a pixel wide shaded from black to white across: their colour changes by
 // many whole ranges a pixel. The span path draws what the general path draws.

@@ -1,0 +1,51 @@
+// What the player sees of the settings dialog, painted headless: the sound page, the voice page
+// with one character not met yet, and the character volume popup.
+#include <gtest/gtest.h>
+
+#include "platform/dialogs/controls.h"
+#include "platform/windows/cursor.h"
+#include "platform/windows/message_box.h"
+#include "shell/dialogs/settings/settings_dialog.h"
+#include "shell/dialogs/settings/settings_fixture.h"
+#include "shell/dialogs/settings/voice_page.h"
+#include "support/golden_picture.h"
+#include "tlib/sys/registry_settings.h"
+
+namespace shell_test {
+namespace {
+using namespace platform::test;
+
+DialogStep Paint(test_support::Picture& picture) {
+  return Call([&picture](HWND dialog) { PaintWindowPicture(dialog, picture.pixels, picture.width, picture.height); });
+}
+
+TEST_F(SettingsTest, TheSoundPageShowsItsRowsBelowMinAndMax) {
+  tovrane::Settings().SoundMute = 1;
+  tovrane::Settings().MusicVolume = 60;
+  test_support::Picture picture;
+  ScriptDialog(tovrane::shell::kSettingsDialogId, {Paint(picture)});
+  Accelerator(VK_F8);
+  EXPECT_TRUE(test_support::MatchesGolden(picture, "settings_sound_page.png", 24, 0.01));
+}
+
+TEST_F(SettingsTest, TheVoicePageShowsACharacterNotMetYetAsUnknown) {
+  const std::uint32_t quellorin = 55;  // met: only Vorelia is not
+  RegWriteValue(tovrane::kVoiceSection, u"QUELLORIN", REG_DWORD, &quellorin, sizeof quellorin);
+  tovrane::ReadVoiceSwitches();
+  test_support::Picture picture;
+  ScriptDialog(tovrane::shell::kSettingsDialogId, {Paint(picture)});
+  Accelerator(VK_F11);
+  EXPECT_TRUE(test_support::MatchesGolden(picture, "settings_voice_page.png", 24, 0.01));
+}
+
+TEST_F(SettingsTest, ThePopupShowsTheCharactersVolume) {
+  SetCursorPos(900, 500);
+  test_support::Picture picture;
+  ScriptDialog(tovrane::shell::kVoiceVolumePopupId, {Paint(picture), Click(IDCANCEL)});
+  ScriptDialog(tovrane::shell::kSettingsDialogId, {Click(tovrane::shell::kVoiceRowButton + 1)});
+  Accelerator(VK_F11);
+  EXPECT_TRUE(test_support::MatchesGolden(picture, "voice_volume_popup.png", 24, 0.01));
+}
+
+}  // namespace
+}  // namespace shell_test
