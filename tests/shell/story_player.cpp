@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/main_window_messages.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/frame_services.h"
@@ -43,6 +44,7 @@ struct Player {
   PlayOptions options;
   PlayResult result;
   FrameClock clock;
+  bool quit_posted = false;
 };
 Player* g_player = nullptr;
 
@@ -55,7 +57,9 @@ void PlayerFrame(const double seconds) {
   }
   ++p.result.frames;
   if (p.result.frames > p.options.frame_limit || p.result.steps_taken >= p.steps.size()) {
-    PostMessageW(tovrane::ShellGlobals().MainWindow, WM_CLOSE, 0, 0);
+    // The program's own end without the quit question (a close would ask it and wait).
+    if (!p.quit_posted) PostMessageW(tovrane::ShellGlobals().MainWindow, tovrane::kQuitMessage, 0, 0);
+    p.quit_posted = true;
     return;
   }
   PlayStep& step = p.steps[p.result.steps_taken];
