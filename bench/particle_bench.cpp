@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "app_device.h"
+#include "support/app_device.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
 #include "effect/channels/channels.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr int kParticles = 1000;
 
 IDirect3DDevice9Ex* StartDevice() {
-  IDirect3DDevice9Ex* const device = bench_device::OpenAppDevice();
+  IDirect3DDevice9Ex* const device = test_support::OpenAppDevice();
   const D3DXVECTOR3 eye(0.0f, 0.0f, -20.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
   tovrane::D3D_SetCamera(&eye, &at, &up);
   tovrane::D3D_SetPerspective(std::numbers::pi_v<float> / 4.0f, 16.0f / 9.0f, 1.0f, 100.0f);

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app_device.h"
+#include "support/app_device.h"
 #include "device/d3d/d3d_application.h"
 #include "platform/d3d9/format.h"
 #include "platform/d3d9/raster/state.h"
@@ -357,7 +357,7 @@ void FullScreenMemset(benchmark::State& bench) {
 
 void FullScreenClear(benchmark::State& bench) {
   SetThreadCount(static_cast<int>(bench.range(0)));
-  IDirect3DDevice9Ex* const device = bench_device::OpenAppDevice({kWidth, kHeight, false, true});
+  IDirect3DDevice9Ex* const device = test_support::OpenAppDevice({kWidth, kHeight, false, true});
   if (!device) {
     bench.SkipWithError("no device");
   } else {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app_device.h"
+#include "support/app_device.h"
 #include "gui/menu2/frame_pictures.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
@@ -18,7 +18,7 @@ namespace screen_bench {
 inline IDirect3DDevice9Ex* StartDevice() {
   tovrane::files::test::SetProgramFolder(ZERIN_BENCH_PROGRAM);
   InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
-  return bench_device::OpenAppDevice();
+  return test_support::OpenAppDevice();
 }
 
 // What the full-screen quad shows: a 1280 x 720 picture drawn 1:1 (the plain reference every

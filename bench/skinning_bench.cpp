@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app_device.h"
+#include "support/app_device.h"
 #include "device/d3d/d3d_application.h"
 #include "device/objects/d3d_mesh.h"
 #include "device/objects/d3d_object.h"
@@ -26,7 +26,7 @@ constexpr DWORD kBones = 30;
 // The Direct3D application on a small windowed device, for the whole program.
 void StartDevice() {
   static const bool started = [] {
-    bench_device::OpenAppDevice({64, 64, false, false});
+    test_support::OpenAppDevice({64, 64, false, false});
     return true;
   }();
   (void)started;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app_device.h"
+#include "support/app_device.h"
 #include "bench_font.h"
 #include "scratch_folder.h"
 #include "device/d3d/d3d_application.h"
@@ -98,7 +98,7 @@ double SecondsPerFrame(benchmark::State& state, Frame&& frame) {
 
 // The back buffer every case draws into, 1280 x 720, presenting at once.
 inline bool OpenDevice() {
-  return bench_device::OpenAppDevice({kWidth, kHeight, false, true}) != nullptr;
+  return test_support::OpenAppDevice({kWidth, kHeight, false, true}) != nullptr;
 }
 
 class Story {

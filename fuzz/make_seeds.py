@@ -380,3 +380,25 @@ put('records', 'read_record.dat', struct.pack('<I', 2) +
 put('records', 'choice_record.dat', struct.pack('<I', 2) +
     record_name('ch01.scb') + struct.pack('<IIIII', 2, 0, 2, 7, 3) +
     record_name('ch02.scb') + struct.pack('<III', 1, 1, 0xFFFFFFFF))
+
+# ---- title data: the same bytes are read as name, balloon and page data, as the flag file and
+# as an item layout and animation file beside the picture "title\a" the target writes ----
+def title_name_records(names):
+    return b''.join(n.encode() + bytes(64 - len(n)) for n in names)
+def title_layout(image, columns, rows, arrangement, seen, page, first_left=0, id_=1):
+    def text(t):
+        return t.encode() + bytes(32 - len(t))
+    return (struct.pack('<i', id_) + text(image) + text('*') + text('') +
+            struct.pack('<12i', 0, 3, columns, rows, columns * rows, arrangement, 40, 30, 50, 40, 100, 60) +
+            struct.pack('<6i', 13, 9, 0, 0, -3, 2) + text('*') + text('open') +
+            struct.pack('<4i', first_left, 100, seen, page))
+def title_anim(id_, kind, curve):
+    return struct.pack('<iifffiii4f', id_, 3, 0.0, 1.5, 0.0, kind, curve, 0, 1.0, 2.0, 0.5, 0.25)
+put('title_data', 'names.dat', title_name_records(['alpha', 'beta+gamma', '*lock+delta', 'n1+n2+n3+n4+n5+n6+n7+n8+n9']))
+put('title_data', 'flag_plain.dat', struct.pack('<II', 0, 0) + b'a\0c\0e\0b\0a\0')
+put('title_data', 'flag_mode2.dat', struct.pack('<II', 2, 0x1234) + bytes(range(40)))
+# Two layout records (504 bytes), then animation records from byte 528 (11 records of 48).
+put('title_data', 'layout_grid.dat', title_layout('a', 4, 3, 1, -1, 0) + title_layout('a', 3, 3, 3, 2, -2, id_=2) +
+    bytes(24) + title_anim(1, 1, 3) + title_anim(2, 4, 22))
+# An odd size: the target shows page 1, so the seen-conditioned cells read their name indices.
+put('title_data', 'layout_seen.dat', title_layout('*', 6, 1, 2, 1, 0, first_left=0) + title_layout('a', 2, 2, 0, -1, 0) + b'\1')

@@ -1,5 +1,5 @@
 // What the frame loop and the main window ask of the title, staff roll and system menus: the sprite animations,
-// the window disguise and the open top-level menus. Until they exist every answer is "none".
+// the window disguise and the open top-level menus.
 #pragma once
 
 namespace tovrane::frontend {

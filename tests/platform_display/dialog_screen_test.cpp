@@ -2,7 +2,9 @@
 // events: run under a virtual X server by the test command.
 #include <gtest/gtest.h>
 
+#include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/gdi/gdi.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window_present.h"
@@ -89,4 +91,56 @@ TEST_F(DialogScreen, AMessageBoxDrawnAsADialogShowsItsTypesIcon) {
   MakeDesktopMessageBoxFail(false);
   EXPECT_EQ(answer, IDRETRY);
   EXPECT_TRUE(test_support::MatchesGolden(drawn, "message_box_warning.png", 24, 0.01));
+}
+
+namespace {
+constexpr int kColouredText = 300, kPlainText = 301;
+constexpr COLORREF kBrushColour = 0x00336699, kTextBackground = 0x00CCEEFF;  // 0x00BBGGRR
+const DialogItemTemplate kColourItems[] = {
+    {u"Static", kColouredText, u"ab", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 100, 20},
+    {u"Static", kPlainText, u"ab", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 40, 100, 20},
+    {u"Button", IDOK, u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 70, 50, 14},
+};
+const DialogTemplate kColourDialog{0x7001, u"Colours", u"DejaVu Sans", 9, WS_POPUP | WS_CAPTION | DS_SETFONT,
+                                   0, 0, 130, 90, kColourItems};
+HBRUSH colour_brush = nullptr;
+
+INT_PTR ColourProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kColouredText)) {
+    SetBkColor(reinterpret_cast<HDC>(wParam), kTextBackground);
+    return reinterpret_cast<INT_PTR>(colour_brush);
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) EndDialog(dialog, IDOK);
+  return FALSE;
+}
+}  // namespace
+
+// A static text the dialog gives a brush to is painted on it, its text on the DC's background
+// colour; one it gives none keeps the dialog's face.
+TEST_F(DialogScreen, AStaticTextIsPaintedOnTheBrushItsDialogAnswers) {
+  colour_brush = CreateSolidBrush(kBrushColour);
+  std::vector<std::uint32_t> pixels;
+  int width = 0, height = 0;
+  RECT coloured{}, plain{};
+  ScriptDialog(0x7001, {DialogStep{[](HWND dialog) {
+                          return platform::test::XWindowViewable(dialog) && PresentedFrameCount(dialog) > 0;
+                        }},
+                        Call([&](HWND dialog) {
+                          ReadWindowFrame(dialog, pixels, width, height);
+                          for (auto [id, rect] : {std::pair{kColouredText, &coloured}, std::pair{kPlainText, &plain}}) {
+                            GetWindowRect(GetDlgItem(dialog, id), rect);
+                            auto* corners = reinterpret_cast<POINT*>(rect);
+                            ScreenToClient(dialog, &corners[0]);
+                            ScreenToClient(dialog, &corners[1]);
+                          }
+                        }),
+                        Click(IDOK)});
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kColourDialog, nullptr, ColourProcedure, 0), IDOK);
+  DeleteObject(colour_brush);
+  ASSERT_GT(width, 0);
+  const auto at = [&](LONG x, LONG y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+  EXPECT_EQ(at(coloured.right - 2, coloured.bottom - 2), 0xFF996633u) << "the brush past the text";
+  EXPECT_EQ(at(coloured.left + 1, coloured.top + 1), 0xFFFFEECCu) << "the text's background";
+  EXPECT_EQ(at(plain.right - 2, plain.bottom - 2), 0xFFF0F0F0u) << "the face without a brush";
 }

@@ -90,14 +90,21 @@ int ShellTest::CountLogged(const std::u16string& text) const {
   return count;
 }
 
-int RunWinMainUntilFirstFrame() {
+namespace {
+void (*first_frame_call)() = nullptr;
+}  // namespace
+
+int RunWinMainUntilFirstFrame(void (*const at_first_frame)()) {
   const std::int32_t no = 0;
   RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no);
+  first_frame_call = at_first_frame;
   tovrane::shell::FrameEnvironment& frames = tovrane::shell::GetFrameEnvironment();
   frames.update_all_sprites = [](double) {
     static HWND asked = nullptr;
     const HWND window = tovrane::ShellGlobals().MainWindow;
-    if (window != asked) PostMessageW(asked = window, tovrane::kQuitMessage, 0, 0);
+    if (window == asked) return;
+    if (first_frame_call) first_frame_call();
+    PostMessageW(asked = window, tovrane::kQuitMessage, 0, 0);
   };
   char command_line[] = "";
   const int result = WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1);

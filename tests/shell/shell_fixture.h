@@ -16,8 +16,9 @@
 namespace shell_test {
 
 // The whole program in this process: no network question ("ConnectNetwork" stored as 0), the
-// dialogs answer themselves, and the first frame asks the main window to close. WinMain's result.
-int RunWinMainUntilFirstFrame();
+// dialogs answer themselves, and the first frame asks the main window to close (after calling
+// `at_first_frame`, when given). WinMain's result.
+int RunWinMainUntilFirstFrame(void (*at_first_frame)() = nullptr);
 
 class ShellTest : public ::testing::Test {
  protected:

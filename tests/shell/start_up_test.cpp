@@ -7,9 +7,12 @@
 #include "app/shell_state.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
+#include "frontend/title/title_items.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/library.h"
 #include "platform/kernel/registry.h"
+#include "script/engine/script_engine.h"
+#include "script/scene/scene_hooks.h"
 #include "shell/shell_fixture.h"
 #include "shell/start_up/log_header.h"
 #include "support/temp_home.h"
@@ -95,6 +98,27 @@ TEST(StartUp, WinMainStartsRunsTheLoopAndEndsWithTheCrashMarkerCleared) {
   EXPECT_EQ(tovrane::GetD3DApplication(), nullptr);
   tovrane::ShellState() = tovrane::ShellStateRecord{};
 }
+// The start installs the title: the story's state has the title's functions, and the story's
+// pictures mark their names; the title's data is gone with the shutdown.
+bool title_bound = false, names_marked = false;
+TEST(StartUp, TheStoryStateHasTheTitlesFunctions) {
+  const test_support::TempHome home;
+  platform::test::DebugOutputCapture capture;
+  EXPECT_EQ(shell_test::RunWinMainUntilFirstFrame([] {
+              lua_State* state = tovrane::script::GetScriptState();
+              lua_getglobal(state, "_AddTitleItem");
+              title_bound = lua_isfunction(state, -1);
+              lua_pop(state, 1);
+              names_marked = tovrane::script::scene_hooks().set_me_flag != nullptr;
+              luaL_dostring(state, "InitTitle()");
+            }),
+            0);
+  EXPECT_TRUE(title_bound);
+  EXPECT_TRUE(names_marked);
+  EXPECT_EQ(tovrane::frontend::title_data(), nullptr);
+  tovrane::ShellState() = tovrane::ShellStateRecord{};
+}
+
 // The pad page reads what this start used from the settings table.
 TEST(StartUp, ThePadSwitchesOfTheStartAreInTheSettingsTable) {
   const test_support::TempHome home;

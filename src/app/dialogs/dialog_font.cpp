@@ -90,7 +90,8 @@ bool scaled_font_t::attach(HWND window, const FontDescription& description, bool
 bool scaled_font_t::rescale(WPARAM dpi_word, BOOL redraw, bool force) {
   if (!record_) return false;
   const float scale = dpi_word >= 0x10000 ? static_cast<float>(HIWORD(static_cast<DWORD>(dpi_word))) / 96.0f
-                                          : GetWindowDpiScale(record_->window);
+                     : record_->window     ? GetWindowDpiScale(record_->window)
+                                           : 1.0f;
   const bool in_use = record_->window &&
                       reinterpret_cast<HFONT>(SendMessageW(record_->window, WM_GETFONT, 0, 0)) == record_->font;
   if (!force && scale == record_->scale && in_use) return false;

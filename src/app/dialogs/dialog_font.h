@@ -26,7 +26,7 @@ class scaled_font_t {
   // with WM_SETFONT; false (and nothing attached anew) when it cannot be made.
   bool attach(HWND window, const FontDescription& description, bool apply_to_children);
   // dpi_word: WM_DPICHANGED's wParam (the new DPI in its high word), or anything below
-  // 0x10000 to ask the window. Unless forced, nothing happens while the scale is unchanged
+  // 0x10000 to ask the window (1.0 without one). Unless forced, nothing happens while the scale is unchanged
   // and the window still uses this font. Answers whether the font was made again.
   bool rescale(WPARAM dpi_word, BOOL redraw, bool force);
   // Takes the font back from the window (when it still exists) and deletes it.

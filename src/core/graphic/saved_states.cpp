@@ -78,6 +78,16 @@ scoped_fvf_t::~scoped_fvf_t() {
   if (read_) device_->SetFVF(saved_);
 }
 
+scoped_transform_t::scoped_transform_t(const D3DTRANSFORMSTATETYPE type, const D3DMATRIX& matrix)
+    : device_(GetD3DDevice()), type_(type) {
+  read_ = device_ && SUCCEEDED(device_->GetTransform(type_, &saved_));
+  if (read_) device_->SetTransform(type_, &matrix);
+}
+
+scoped_transform_t::~scoped_transform_t() {
+  if (read_) device_->SetTransform(type_, &saved_);
+}
+
 scoped_states_t::scoped_states_t(const std::initializer_list<state_setting_t> settings) : device_(GetD3DDevice()) {
   if (settings.size() > saved_.size()) throw std::length_error("scoped_states_t: too many states");
   if (!device_) return;

@@ -49,6 +49,9 @@ constexpr state_setting_t render_saved(const D3DRENDERSTATETYPE type) {
 constexpr state_setting_t sampler_setting(const DWORD sampler, const D3DSAMPLERSTATETYPE type, const DWORD value) {
   return {{state_kind_t::sampler, sampler, static_cast<DWORD>(type)}, true, value};
 }
+constexpr state_setting_t stage_setting(const DWORD stage, const D3DTEXTURESTAGESTATETYPE type, const DWORD value) {
+  return {{state_kind_t::stage, stage, static_cast<DWORD>(type)}, true, value};
+}
 constexpr state_setting_t sampler_saved(const DWORD sampler, const D3DSAMPLERSTATETYPE type) {
   return {{state_kind_t::sampler, sampler, static_cast<DWORD>(type)}, false, 0};
 }
@@ -80,6 +83,22 @@ class scoped_fvf_t {
  private:
   IDirect3DDevice9* device_;
   DWORD saved_ = 0;
+  bool read_ = false;
+};
+
+// A device transform read at construction and, when read, replaced by `matrix`; put back at
+// the end. Nothing is allocated.
+class scoped_transform_t {
+ public:
+  scoped_transform_t(D3DTRANSFORMSTATETYPE type, const D3DMATRIX& matrix);
+  ~scoped_transform_t();
+  scoped_transform_t(const scoped_transform_t&) = delete;
+  scoped_transform_t& operator=(const scoped_transform_t&) = delete;
+
+ private:
+  IDirect3DDevice9* device_;
+  D3DTRANSFORMSTATETYPE type_;
+  D3DMATRIX saved_{};
   bool read_ = false;
 };
 

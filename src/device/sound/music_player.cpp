@@ -224,6 +224,7 @@ bool MusicFading() { return music::player().fade_step != 0.0f; }
 bool MusicIsPlaying() { return music::player().playing.load(); }
 
 void SetMusicMasterLevel(int level) { music::player().master_level.store(level); }
+int MusicMasterLevel() { return music::player().master_level.load(); }
 
 void StopMusicStream() { music::JoinStreamThread(); }
 
@@ -239,6 +240,7 @@ bool WaitForMusicPolls(unsigned count, double seconds) {
                                   [&] { return state.polls.load() >= count; });
 }
 bool MusicPlaying() { return music::player().playing.load(); }
+bool MusicPaused() { return music::player().paused.load(); }
 int MusicCurrentVolume() { return music::player().current_volume.load(); }
 }  // namespace test
 

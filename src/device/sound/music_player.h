@@ -38,8 +38,10 @@ UINT_PTR MusicFade(DWORD duration_ms, int target);
 // Whether a volume fade runs (its step is not 0), and whether a piece plays.
 bool MusicFading();
 bool MusicIsPlaying();
-// The master level (0..10000) capping the volume the next volume message applies.
+// The master level (0..10000, 10000 at start) capping the volume the next volume message
+// applies: the music cap a window disguise lowers to 0 and puts back.
 void SetMusicMasterLevel(int level);
+int MusicMasterLevel();
 
 // Ends the stream thread and waits for it. Called before sounds are destroyed wholesale
 // (DirectSound re-initialisation and shutdown); never under the sound lock.
@@ -58,6 +60,7 @@ unsigned MusicPollCount();
 // Waits until the count of polls reaches `count`, at most `seconds`; false when it did not.
 bool WaitForMusicPolls(unsigned count, double seconds);
 bool MusicPlaying();
+bool MusicPaused();
 int MusicCurrentVolume();
 }  // namespace test
 

@@ -4,59 +4,17 @@
 #include <array>
 #include <cstddef>
 
+#include "core/graphic/saved_states.h"
 #include "core/scene3d/effect_runtime.h"
 #include "device/d3d/scoped_states.h"
+#include "effect/particles/particle_batch.h"
 #include "effect/runtime/effect_table.h"
 #include "effect/view/effect_resources.h"
 
 namespace tovrane {
 namespace {
-constexpr UINT MaxVertexSize = sizeof(ParticleVertex);
-constexpr UINT QuadCount = ParticleBatchVertices / 4;
-
 std::array<CVertexMgr*, ParticleLayerCount> g_managers{};
 
-// The batch buffer and the quad index list, shared by every manager; filled only inside one
-// manager's draw pass.
-struct BatchStorage {
-  alignas(16) std::array<std::uint8_t, ParticleBatchVertices * MaxVertexSize> vertices{};
-  UINT count = 0;
-  std::array<std::uint16_t, QuadCount * 6> indices{};
-
-  BatchStorage() {
-    for (UINT quad = 0; quad < QuadCount; ++quad) {
-      const auto base = static_cast<std::uint16_t>(quad * 4);
-      const std::uint16_t order[6] = {0, 1, 2, 2, 1, 3};
-      for (int k = 0; k < 6; ++k) indices[quad * 6 + k] = static_cast<std::uint16_t>(base + order[k]);
-    }
-  }
-};
-
-BatchStorage& Storage() {
-  static BatchStorage storage;
-  return storage;
-}
-
-// Puts the world transform back when the draw ends.
-class WorldIdentityScope {
- public:
-  explicit WorldIdentityScope(IDirect3DDevice9* device) : device_(device) {
-    saved_ = SUCCEEDED(device_->GetTransform(D3DTS_WORLD, &old_));
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    device_->SetTransform(D3DTS_WORLD, &identity);
-  }
-  ~WorldIdentityScope() {
-    if (saved_) device_->SetTransform(D3DTS_WORLD, &old_);
-  }
-  WorldIdentityScope(const WorldIdentityScope&) = delete;
-  WorldIdentityScope& operator=(const WorldIdentityScope&) = delete;
-
- private:
-  IDirect3DDevice9* device_;
-  D3DMATRIX old_{};
-  bool saved_ = false;
-};
 }  // namespace
 
 CVertexMgr::CVertexMgr(const std::int32_t layer) : CEffect(layer, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.0, 0) {
@@ -151,7 +109,7 @@ void CVertexMgr::TakeBatchOf(const CBillboard& particle) {
 }
 
 void CVertexMgr::Flush(IDirect3DDevice9* device) {
-  BatchStorage& storage = Storage();
+  ParticleBatch& storage = SharedParticleBatch();
   const UINT count = storage.count;
   storage.count = 0;
   if (count == 0) return;
@@ -163,7 +121,7 @@ void CVertexMgr::Flush(IDirect3DDevice9* device) {
 }
 
 void CVertexMgr::DrawFrom(IDirect3DDevice9* device, const std::size_t first, const std::uint32_t mask) {
-  BatchStorage& storage = Storage();
+  ParticleBatch& storage = SharedParticleBatch();
   storage.count = 0;
   TakeBatchOf(*particles_[first]);
   for (std::size_t i = first; i < particles_.size(); ++i) {
@@ -182,7 +140,7 @@ void CVertexMgr::DrawFrom(IDirect3DDevice9* device, const std::size_t first, con
       TakeBatchOf(*particle);
     }
     // A particle's vertices are never larger than the buffer's slots.
-    if (particle->GetVertexSize() > MaxVertexSize) continue;
+    if (particle->GetVertexSize() > ParticleBatchMaxVertexSize) continue;
     const int written = particle->BuildVertices(storage.vertices.data() + storage.count * batch_.vertex_size);
     storage.count += static_cast<UINT>(written);
   }
@@ -202,13 +160,15 @@ bool CVertexMgr::Draw() {
   const scoped_sampler_state_t address_v(D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
   const scoped_render_state_t depth(D3DRS_ZENABLE, D3DZB_FALSE);
   const scoped_render_state_t lighting(D3DRS_LIGHTING, FALSE);
-  const WorldIdentityScope world(device);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  const graphic::scoped_transform_t world(D3DTS_WORLD, identity);
   DrawFrom(device, first, mask);
   return Remaining();
 }
 
 namespace efEffect::test {
-UINT PendingParticleVertices() { return Storage().count; }
+UINT PendingParticleVertices() { return SharedParticleBatch().count; }
 }  // namespace efEffect::test
 
 }  // namespace tovrane

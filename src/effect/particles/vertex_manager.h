@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "effect/particles/billboard.h"
+#include "effect/particles/particle_batch.h"
 #include "effect/runtime/effect.h"
 
 namespace tovrane {
 
 inline constexpr std::int32_t ParticleLayerCount = 16;
-inline constexpr UINT ParticleBatchVertices = 1024;
 
 class CVertexMgr final : public CEffect {
  public:

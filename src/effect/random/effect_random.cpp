@@ -39,6 +39,12 @@ void RandomDir3(D3DXVECTOR3* const out) {
   *out = D3DXVECTOR3(std::cos(b) * cos_a, std::sin(a), std::sin(b) * cos_a);
 }
 
+D3DXVECTOR3 RandomDirectionFromAngles() {
+  const float a = RandomAngle();
+  const float b = RandomAngle();
+  return DirectionFromAngles(a, b);
+}
+
 void RandomDirXZ(D3DXVECTOR3* const out) {
   const float x = RandomAngle();
   *out = D3DXVECTOR3(std::cos(x), 0.0f, std::sin(x));

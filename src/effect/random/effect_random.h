@@ -14,6 +14,8 @@ double Random01();
 double RandomBetween(double a, double b);
 // Two angles a then b, each uniform in 0 to 2 pi: (cos b cos a, sin a, sin b cos a).
 void RandomDir3(D3DXVECTOR3* out);
+// DirectionFromAngles of two angles a then b, each uniform in 0 to 2 pi.
+D3DXVECTOR3 RandomDirectionFromAngles();
 // One angle x uniform in 0 to 2 pi: (cos x, 0, sin x).
 void RandomDirXZ(D3DXVECTOR3* out);
 // One step of the generator: 0 when the new word is odd, else t.

@@ -11,14 +11,10 @@ namespace {
 using graphic::render_setting;
 using graphic::scoped_states_t;
 
-graphic::state_setting_t StageZeroSetting(const D3DTEXTURESTAGESTATETYPE type, const DWORD value) {
-  return {{graphic::state_kind_t::stage, 0, static_cast<DWORD>(type)}, true, value};
-}
-
 // Draws the table with the pass's layer, then again with `second_layer` (for layers 1, 2, 4, 5).
 void DrawTwice(EffectTable& table, const std::int32_t second_layer, const bool first_doubled) {
   if (first_doubled) {
-    const scoped_states_t modulate_2x{StageZeroSetting(D3DTSS_COLOROP, D3DTOP_MODULATE2X)};
+    const scoped_states_t modulate_2x{graphic::stage_setting(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X)};
     EffectTable::DrawAll();
   } else {
     EffectTable::DrawAll();

@@ -1,12 +1,15 @@
 // Fills the core's effect runtime interface with the effect view, the effect lights, the
-// table's loops and its clearing, and the effects' random value between two bounds.
+// table's loops and its clearing, and the effects' random value between two bounds; adds the
+// scene atmosphere's script commands to the script module.
 #include "effect/runtime/effect_runtime_service.h"
 
 #include "core/scene3d/effect_runtime.h"
 #include "effect/lights/effect_light.h"
 #include "effect/random/effect_random.h"
 #include "effect/runtime/effect_table.h"
+#include "effect/scene/scene_commands.h"
 #include "effect/view/effect_view.h"
+#include "script/bindings/script_module.h"
 
 namespace tovrane::efEffect {
 namespace {
@@ -28,7 +31,10 @@ EffectRuntimeService& Service() {
 
 }  // namespace
 
-void InstallEffectRuntime() { core::install_effect_runtime(&Service()); }
+void InstallEffectRuntime() {
+  core::install_effect_runtime(&Service());
+  script::add_binding_family(tolua_scene_atmosphere_open);
+}
 
 void RemoveEffectRuntime() {
   ClearAllEffects();

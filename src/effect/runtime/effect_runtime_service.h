@@ -5,6 +5,8 @@
 
 namespace tovrane::efEffect {
 
+// Also adds the scene atmosphere's script commands (`_Scene...`) to the script module, before
+// the story engine makes its state.
 void InstallEffectRuntime();
 // Clears every effect, then removes the runtime from the core.
 void RemoveEffectRuntime();

@@ -88,11 +88,23 @@ void EffectView::Update() {
     ReadCamera(*app, view);
     const D3DXMATRIX projection = ReadTransform(device, D3DTS_PROJECTION, app->projection);
     const D3DXMATRIX camera = ReadTransform(device, D3DTS_VIEW, app->view);
-    view.scale = (projection._11 + projection._21 + projection._31 / projection._34 + projection._41) /
-                 (projection._14 + projection._24 + 1.0f + projection._44) * view.half_width;
+    view.scale = ProjectionScale(projection, view.half_width);
     view.view_projection = camera * projection;
   }
   Valid() = 1;
+}
+
+float EffectView::ProjectionScale(const D3DXMATRIX& p, const float half_width) {
+  return (p._11 + p._21 + p._31 / p._34 + p._41) / (p._14 + p._24 + 1.0f + p._44) * half_width;
+}
+
+float EffectView::DeviceScale() {
+  const D3DApplication* const app = GetD3DApplication();
+  if (app == nullptr) return 0.0f;
+  IDirect3DDevice9* const device = GetD3DDevice();
+  EffectView viewport_only;
+  ReadViewport(device, app, viewport_only);
+  return ProjectionScale(ReadTransform(device, D3DTS_PROJECTION, app->projection), viewport_only.half_width);
 }
 
 D3DCOLOR EffectView::FogFactor(const float w, const D3DCOLOR specular) {

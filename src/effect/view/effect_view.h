@@ -45,6 +45,11 @@ struct EffectView {
   static void Update();
   // The specular colour with its alpha byte replaced by the fog factor at depth w.
   static D3DCOLOR FogFactor(float w, D3DCOLOR specular);
+  // Pixels covered by one world unit at view depth 1 under that projection, for a viewport of
+  // twice `half_width` pixels.
+  static float ProjectionScale(const D3DXMATRIX& projection, float half_width);
+  // ProjectionScale of the device's projection and viewport now.
+  static float DeviceScale();
   // Projects a world point; false (out untouched) when it lies behind the camera.
   static bool Project(const D3DXVECTOR3& point, EffectScreenPoint& out);
 };

@@ -4,11 +4,8 @@
 #include "frontend/menus/save_load_operations.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdarg>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/main_window_messages.h"
 #include "app/settings/settings_values.h"
@@ -16,11 +13,11 @@
 #include "core/sound/sound_effect.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/frame_services.h"
+#include "frontend/menus/menu_text.h"
 #include "frontend/menus/message_box.h"
 #include "frontend/menus/system_voice.h"
 #include "frontend/menus/toplevel_menu.h"
 #include "platform/gdi/gdi.h"
-#include "platform/kernel/format.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/window.h"
@@ -60,22 +57,6 @@ HWND MainWindow() { return ShellGlobals().MainWindow; }
 const char16_t* SaveLoadText(const std::uint32_t number) { return GetLocalizedTextAt(SaveLoadTexts(), number); }
 const char16_t* SystemText(const std::uint32_t number) { return GetLocalizedTextAt(SystemTexts(), number); }
 const char16_t* Product() { return GetProductInfoString().c_str(); }
-
-// A pattern's text, cut to `units` characters (the terminator included).
-std::u16string FormatCut(const std::size_t units, const char16_t* pattern, ...) {
-  std::vector<char16_t> buffer(units, u'\0');
-  va_list args;
-  va_start(args, pattern);
-  _vsnwprintf_s(buffer.data(), units, _TRUNCATE, pattern, args);
-  va_end(args);
-  return buffer.data();
-}
-
-// A stored title: it ends at its terminator or at the field's end.
-template <std::size_t N>
-std::u16string TitleOf(const std::array<char16_t, N>& field) {
-  return std::u16string(field.begin(), std::find(field.begin(), field.end(), u'\0'));
-}
 
 // The name of the current import source. The import sources come with the import menu; until
 // then there is none.
@@ -168,12 +149,12 @@ bool SlotUsed(const int slot) {
 std::u16string LoadQuestion(const int slot, const load_and_notify_t& options) {
   if (options.from_file) {
     const std::u16string source = ImportSourceName();
-    return FormatCut(kLoadQuestionUnits, GetLocalizedFormatAt(SaveLoadTexts(), kImportQuestion, "W"), source.c_str());
+    return format_cut(kLoadQuestionUnits, GetLocalizedFormatAt(SaveLoadTexts(), kImportQuestion, "W"), source.c_str());
   }
   const std::u16string path = slot >= 0 && slot < script::kSlotCount ? script::slot_save_path(slot) : std::u16string();
   const script::SaveSlotInfo record = script::read_slot_record(path.c_str(), options.code);
-  const std::u16string title = record.used ? TitleOf(record.header.title) : std::u16string();
-  return FormatCut(kLoadQuestionUnits, GetLocalizedFormatAt(SaveLoadTexts(), kLoadQuestion, "iW"), slot + 1,
+  const std::u16string title = record.used ? script::save_header_title(record.header) : std::u16string();
+  return format_cut(kLoadQuestionUnits, GetLocalizedFormatAt(SaveLoadTexts(), kLoadQuestion, "iW"), slot + 1,
                    title.c_str());
 }
 
@@ -238,10 +219,10 @@ void SaveAndNotify(const int slot, const int target, const bool family, const in
   }
   play_system_voice("pre_save", nullptr);
   PlaySoundEffect(u"se001");
-  const std::u16string current = TitleOf(script::global_save_image(script::kRegularImage).header.title);
-  const std::u16string stored = TitleOf(script::save_slots()[static_cast<std::size_t>(slot)].header.title);
+  const std::u16string current = script::save_header_title(script::global_save_image(script::kRegularImage).header);
+  const std::u16string stored = script::save_header_title(script::save_slots()[static_cast<std::size_t>(slot)].header);
   const std::u16string text =
-      FormatCut(kSaveQuestionUnits, GetLocalizedFormatAt(SaveLoadTexts(), kOverwriteQuestion, "WiW"), current.c_str(),
+      format_cut(kSaveQuestionUnits, GetLocalizedFormatAt(SaveLoadTexts(), kOverwriteQuestion, "WiW"), current.c_str(),
                 script::slot_file_number(slot), stored.c_str());
   OpenBox(family, text, Product(), kSlotQuestionType, [request](const int answer) { AnswerSave(request, answer); });
 }

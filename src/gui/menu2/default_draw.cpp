@@ -103,20 +103,20 @@ void OutlineOffsets(const float font_size, float (&offsets)[8][2]) {
   }
 }
 
-void CMenu2Item::CDefaultDraw::operator()(const CMenu2&, const SDrawParam& p) const {
+void menu_draw_item_text(const CMenu2&, const CMenu2Item::SDrawParam& p, const std::uint32_t colour,
+                         const std::uint32_t outline) {
   const CMenu2Item& item = *p.item;
-  const std::uint32_t colour = p.state == 0 ? item.color_active : p.state == 1 ? item.color_inactive : item.color_unfocused;
   const std::uint32_t placement = item.flags & kItemPlacementMask;
-  if (placement != kItemTop && !item.draw_cache) item.draw_cache = std::make_unique<draw_cache_t>();
+  if (placement != kItemTop && !item.draw_cache) item.draw_cache = std::make_unique<CMenu2Item::draw_cache_t>();
   if (item.text.empty() || (colour >> 24) == 0 || !p.font) return;
   const font_use_t& use = *p.font_use;
   const std::uint32_t flags = use.flags | ((item.flags & kItemAlternativeStyle) ? kFontAlternativeStyle : 0);
   if (placement == kItemTop || !item.draw_cache) {
     DrawText(*p.font, use, ApplyPunctuationRule(item.text, item.flags), static_cast<int>(p.left + 0.5f),
-             static_cast<int>(p.top + 0.5f), use.scale_x, use.scale_y, flags, colour, item.outline_color);
+             static_cast<int>(p.top + 0.5f), use.scale_x, use.scale_y, flags, colour, outline);
     return;
   }
-  draw_cache_t& cache = *item.draw_cache;
+  CMenu2Item::draw_cache_t& cache = *item.draw_cache;
   const void* const font_key = p.font->Shared().get();
   if (cache.revision != item.revision || cache.font != font_key || cache.cell_width != p.width ||
       cache.cell_height != p.height || cache.font_scale_x != use.scale_x || cache.font_scale_y != use.scale_y) {
@@ -129,8 +129,15 @@ void CMenu2Item::CDefaultDraw::operator()(const CMenu2&, const SDrawParam& p) co
     cache.font_scale_y = use.scale_y;
   }
   DrawText(*p.font, use, cache.text, static_cast<int>(p.left + cache.offset_x + 0.5f),
-           static_cast<int>(p.top + cache.offset_y + 0.5f), cache.scale_x, cache.scale_y, flags, colour,
-           item.outline_color);
+           static_cast<int>(p.top + cache.offset_y + 0.5f), cache.scale_x, cache.scale_y, flags, colour, outline);
+}
+
+std::uint32_t item_state_colour(const CMenu2Item& item, const std::int32_t state) {
+  return state == 0 ? item.color_active : state == 1 ? item.color_inactive : item.color_unfocused;
+}
+
+void CMenu2Item::CDefaultDraw::operator()(const CMenu2& menu, const SDrawParam& p) const {
+  menu_draw_item_text(menu, p, item_state_colour(*p.item, p.state), p.item->outline_color);
 }
 
 unsigned CMenu2Item::CDefaultBalloon::operator()(const CMenu2&, const SBalloonParam& p) const {

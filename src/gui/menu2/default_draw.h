@@ -35,4 +35,12 @@ std::uint32_t OutlineAlpha(std::uint32_t text_alpha);
 // The eight outline offsets for a font of this size (the description's absolute height).
 void OutlineOffsets(float font_size, float (&offsets)[8][2]);
 
+// The item's colour in a drawing state: active (0), inactive (1) or unfocused (2 and above).
+std::uint32_t item_state_colour(const CMenu2Item& item, std::int32_t state);
+
+// The default item drawing with the colour and the outline colour given (0: no outline) in
+// place of the item's own: its text placed, fitted and cached in its cell.
+void menu_draw_item_text(const CMenu2& menu, const CMenu2Item::SDrawParam& param, std::uint32_t colour,
+                         std::uint32_t outline);
+
 }  // namespace menu2

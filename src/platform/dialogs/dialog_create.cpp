@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/dialogs/dialog_internal.h"
 #include "platform/dialogs/menu_internal.h"
@@ -20,12 +21,22 @@ struct Records {
   std::map<HWND, DialogRecord> dialogs;
   std::map<WORD, const DialogTemplate*> templates;
   std::u16string face;
+  std::multiset<WORD> failing;  // templates whose next creation fails (a test's control)
 };
+
 Records& records() {
   static Records value;
   return value;
 }
 
+// Takes one pending failure of the template, if a test asked for one.
+bool CreationFails(WORD template_id) {
+  std::lock_guard lock(records().mutex);
+  const auto it = records().failing.find(template_id);
+  if (it == records().failing.end()) return false;
+  records().failing.erase(it);
+  return true;
+}
 int MulDivRound(int value, int numerator, int denominator) {
   const long long product = static_cast<long long>(value) * numerator;
   return static_cast<int>((product >= 0 ? product + denominator / 2 : product - denominator / 2) / denominator);
@@ -168,6 +179,10 @@ void RegisterControlClasses() {
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, HWND parent, DLGPROC procedure,
                               LPARAM param, bool modal) {
   RegisterControlClasses();
+  if (CreationFails(dialog.id)) {
+    SetLastError(ERROR_INVALID_DIALOG_TEMPLATE);
+    return nullptr;
+  }
   const DWORD style = dialog.style & ~WS_VISIBLE;
   DWORD ex_style = dialog.ex_style;
   if (dialog.style & DS_MODALFRAME) ex_style |= WS_EX_DLGMODALFRAME;
@@ -381,3 +396,10 @@ bool DialogsAnswerThemselves() {
   return !platform::win::screen_available() || (defaults && std::strcmp(defaults, "1") == 0) || platform::win::testing();
 }
 }  // namespace platform
+
+namespace platform::test {
+void FailDialogCreation(WORD template_id) {
+  std::lock_guard lock(platform::dialogs::records().mutex);
+  platform::dialogs::records().failing.insert(template_id);
+}
+}  // namespace platform::test

@@ -163,6 +163,8 @@ std::vector<DialogCall> DialogCalls();
 void ClearDialogs();
 // Seconds a test program waits for an unscripted dialog to end before it stops (30).
 void SetUnansweredDialogLimit(double seconds);
+// The next creation of a dialog from this template fails (modal ones then answer -1).
+void FailDialogCreation(WORD template_id);
 // Paints the top-level window around `window` (a dialog of this layer) with its visible children
 // into memory as its screen would show its client area, with or without a display: A8R8G8B8
 // rows. False when the window has no client area.

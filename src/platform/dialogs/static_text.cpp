@@ -1,9 +1,11 @@
 // Static controls: texts (left, centred or right, wrapped unless told not to), icons, etched
 // lines and frames, filled rectangles. They let the mouse through unless SS_NOTIFY asks for
-// clicks; an owner-drawn one is drawn by its owner and left alone here.
+// clicks; an owner-drawn one is drawn by its owner and left alone here. A text is painted on
+// the brush its parent answers to WM_CTLCOLORSTATIC, its lines on the DC's background colour.
 #include <vector>
 
 #include "platform/dialogs/dialog_internal.h"
+#include "platform/gdi/brushes.h"
 #include "platform/kernel/library.h"
 #include "platform/windows/icons.h"
 
@@ -36,6 +38,27 @@ HICON IconNamed(const std::u16string& text) {
     value = value * 10 + (c - u'0');
   }
   return value <= 0xFFFF ? LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<WORD>(value))) : nullptr;
+}
+
+std::uint32_t Argb(COLORREF colour) {
+  return 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+// The parent's colours for the control: the brush it answers to WM_CTLCOLORSTATIC and the
+// text background it sets on the DC; false when it answers no brush.
+bool ParentColours(HWND control, std::uint32_t& brush_colour, std::uint32_t& text_background) {
+  const HWND parent = GetParent(control);
+  if (!parent) return false;
+  const HDC dc = GetDC(control);
+  const auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  const COLORREF background = GetBkColor(dc);
+  ReleaseDC(control, dc);
+  COLORREF colour = 0;
+  if (!brush || !platform::gdi::BrushColour(brush, colour)) return false;
+  brush_colour = Argb(colour);
+  text_background = Argb(background);
+  return true;
 }
 
 LRESULT StaticText::handle(UINT message, WPARAM wParam, LPARAM, bool& handled) {
@@ -91,6 +114,9 @@ void StaticText::paint(Canvas& canvas, const RECT& area) {
 }
 
 void StaticText::paint_text(Canvas& canvas, const RECT& area) {
+  std::uint32_t brush = 0, behind_text = 0;
+  const bool coloured = ParentColours(window(), brush, behind_text);
+  if (coloured) canvas.fill(area, brush);
   if (style() & SS_SUNKEN) canvas.frame(area, kEtched);
   const bool prefix = !(style() & SS_NOPREFIX);
   const bool wrap = kind() == SS_LEFT || kind() == SS_CENTER || kind() == SS_RIGHT;
@@ -107,6 +133,7 @@ void StaticText::paint_text(Canvas& canvas, const RECT& area) {
     int x = area.left;
     if (kind() == SS_CENTER) x += (width - line_width) / 2;
     if (kind() == SS_RIGHT) x += width - line_width;
+    if (coloured) canvas.fill(RECT{x, top, x + line_width, top + line_height}, behind_text);
     DrawLabel(canvas, font(), x, top, line, colour, prefix);
     top += line_height;
   }

@@ -227,6 +227,16 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom);
 int GetRgnBox(HRGN region, RECT* rect);
 inline BOOL DeleteObject(HRGN region) { return DeleteObject(reinterpret_cast<HGDIOBJ>(region)); }
 
+// ---- Brushes and colours ---------------------------------------------------------------------
+// Solid brushes only: what a dialog answers to WM_CTLCOLORSTATIC, painted by the static text.
+HBRUSH CreateSolidBrush(COLORREF colour);
+inline BOOL DeleteObject(HBRUSH brush) { return DeleteObject(reinterpret_cast<HGDIOBJ>(brush)); }
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+// The colour behind text drawn through the DC (white at first); answers the previous one, or
+// CLR_INVALID for an invalid DC.
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+COLORREF GetBkColor(HDC dc);
+
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 // Width of the text in the selected font (grid-fitted advances) and the font's cell height.
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
@@ -249,4 +259,6 @@ namespace platform::test {
 // Makes a family count as not installed (presence checks, enumeration and GDI+ families fail;
 // drawing with it picks a substitute) until called again with missing false.
 void SetFontFamilyMissing(std::u16string_view family, bool missing);
+// Solid brushes made and not deleted.
+int LiveBrushCount();
 }  // namespace platform::test

@@ -1,11 +1,12 @@
 // Device contexts and font objects: creation, selection and deletion. A DC only remembers
-// its window and its selected font; nothing is drawn through GDI.
+// its window, its selected font and its text background colour; nothing is drawn through GDI.
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
 #include <unordered_set>
 
+#include "platform/gdi/brushes.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/regions.h"
 #include "platform/windows/window.h"
@@ -19,6 +20,7 @@ constexpr LONG kDefaultCellHeight = 16;
 struct DcObject {
   HWND window = nullptr;
   FontObject* font = nullptr;
+  COLORREF background = 0x00FFFFFF;
 };
 
 struct Objects {
@@ -53,7 +55,7 @@ DcObject* AsDc(HDC dc) {
 
 HDC NewDc(HWND window) {
   FontObject* const system = SystemFont();
-  auto* dc = new DcObject{window, system};
+  auto* dc = new DcObject{window, system, 0x00FFFFFF};
   Objects& objects = TheObjects();
   std::lock_guard guard(objects.lock);
   ++system->selections;
@@ -171,6 +173,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
   if (const int region = platform::gdi::DeleteRegionObject(object); region != 0) return region > 0 ? TRUE : FALSE;
+  if (platform::gdi::DeleteBrushObject(object)) return TRUE;
   auto& objects = platform::gdi::TheObjects();
   std::lock_guard guard(objects.lock);
   if (object == reinterpret_cast<HGDIOBJ>(platform::gdi::SystemFont())) return TRUE;  // stock objects stay
@@ -182,3 +185,20 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
+
+COLORREF SetBkColor(HDC handle, COLORREF colour) {
+  auto& objects = platform::gdi::TheObjects();
+  std::lock_guard guard(objects.lock);
+  auto* const dc = platform::gdi::AsDc(handle);
+  if (!dc) return CLR_INVALID;
+  const COLORREF previous = dc->background;
+  dc->background = colour & 0x00FFFFFFu;
+  return previous;
+}
+
+COLORREF GetBkColor(HDC handle) {
+  auto& objects = platform::gdi::TheObjects();
+  std::lock_guard guard(objects.lock);
+  const auto* const dc = platform::gdi::AsDc(handle);
+  return dc ? dc->background : CLR_INVALID;
+}

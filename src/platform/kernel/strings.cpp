@@ -48,6 +48,19 @@ int CompareFolded(std::u16string_view a, std::u16string_view b) {
 
 bool EqualsFolded(std::u16string_view a, std::u16string_view b) { return CompareFolded(a, b) == 0; }
 
+std::u16string FoldedText(std::u16string_view text) {
+  // A full folding is at most three units per unit.
+  if (text.size() > INT32_MAX / 3) return std::u16string(text);
+  std::u16string folded(text.size() * 3, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
+                                       reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                                       U_FOLD_CASE_DEFAULT, &status);
+  if (U_FAILURE(status)) return std::u16string(text);
+  folded.resize(static_cast<std::size_t>(length));
+  return folded;
+}
+
 namespace {
 // Length of a well-formed UTF-8 sequence starting with lead byte b, 0 if b cannot start one.
 int sequence_length(unsigned char b) {

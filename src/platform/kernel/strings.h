@@ -55,6 +55,9 @@ char16_t ToUpper(char16_t unit);
 // Compares two texts under case folding: <0, 0 or >0 in code point order of the folded texts.
 int CompareFolded(std::u16string_view a, std::u16string_view b);
 bool EqualsFolded(std::u16string_view a, std::u16string_view b);
+// The full case folding of a text: two texts compare equal under CompareFolded exactly when
+// their foldings are equal, so the folding can key a look-up.
+std::u16string FoldedText(std::u16string_view text);
 
 // UTF-8 <-> UTF-16. Ill-formed input becomes U+FFFD; nothing throws.
 std::u16string Utf8ToUtf16(std::string_view utf8);

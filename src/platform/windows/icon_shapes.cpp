@@ -1,4 +1,4 @@
-// The icons drawn in code: the program's own and the four message icons (a red disc with a
+// The icons drawn in code: the program's own, the disguise mark and the four message icons (a red disc with a
 // white cross for errors, an amber triangle with "!" for warnings, a blue disc with "i" for
 // information, a teal disc with "?" for questions).
 #include "platform/windows/icon_shapes.h"
@@ -85,6 +85,20 @@ std::uint32_t ProgramIconAt(double x, double y) {
   if (diamond < 0.38) return 0xFF7A5200;                                      // rim
   const unsigned shade = static_cast<unsigned>(0x40 + 0x30 * (1 - y));         // deep blue, lighter at the top
   return 0xFF000000u | ((shade / 4) << 16) | ((shade / 2) << 8) | (shade + 0x30);
+}
+
+std::uint32_t DisguiseIconAt(double x, double y) {
+  // Grey rounded square with corners of radius 0.2; a window inside it from 0.2 to 0.8.
+  const double r = 0.2, dx = std::max({r - x, x - (1 - r), 0.0}), dy = std::max({r - y, y - (1 - r), 0.0});
+  if (dx * dx + dy * dy > r * r) return 0;
+  const bool in_window = x >= 0.19 && x <= 0.81 && y >= 0.2 && y <= 0.8;
+  if (in_window) {
+    if (y < 0.38) return 0xFF3C4C5E;                                     // title bar
+    if (x < 0.25 || x > 0.75 || y > 0.74) return 0xFF3C4C5E;             // frame
+    return 0xFFFFFFFF;                                                   // pane
+  }
+  const unsigned shade = static_cast<unsigned>(0xA0 + 0x28 * (1 - y));  // lighter at the top
+  return 0xFF000000u | (shade << 16) | (shade << 8) | std::min(0xFFu, shade + 0x0C);
 }
 
 std::uint32_t SystemIconAt(WORD id, double x, double y) {

@@ -68,6 +68,7 @@ Shape ShapeOf(LPCWSTR name) {
   if (!IS_INTRESOURCE(name)) return nullptr;
   const auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
   if (id == kProgramIconId || id == kIconApplication) return platform::win::ProgramIconAt;
+  if (id == kDisguiseIconId) return platform::win::DisguiseIconAt;
   if (id < kIconError || id > kIconInformation) return nullptr;
   return [id](double x, double y) { return platform::win::SystemIconAt(id, x, y); };
 }

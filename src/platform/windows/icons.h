@@ -1,4 +1,4 @@
-// Icons: the program's own icon (resource 100) and the message icons (IDI_ERROR, IDI_WARNING,
+// Icons: the program's own icon (resource 100), the disguise mark (102) and the message icons (IDI_ERROR, IDI_WARNING,
 // IDI_INFORMATION, IDI_QUESTION) as pictures in memory, loaded at the system sizes or at any
 // size asked for. Shared icons (LoadIconW, LR_SHARED) live for the process;
 // others are destroyed with DestroyIcon.
@@ -25,8 +25,9 @@ constexpr int SM_CYICON = 12;
 constexpr int SM_CXSMICON = 49;
 constexpr int SM_CYSMICON = 50;
 
-// The program's icon resource.
+// The program's icon resource, and the plain mark a disguised window shows instead.
 constexpr WORD kProgramIconId = 100;
+constexpr WORD kDisguiseIconId = 102;
 // The system's icons, by number: the program's own, and the message icons drawn in code.
 constexpr WORD kIconApplication = 32512;
 constexpr WORD kIconError = 32513;
@@ -42,8 +43,8 @@ inline LPCWSTR const IDI_WARNING = IDI_EXCLAMATION;
 inline LPCWSTR const IDI_ASTERISK = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(kIconInformation));
 inline LPCWSTR const IDI_INFORMATION = IDI_ASTERISK;
 
-// The program's icon (kProgramIconId or IDI_APPLICATION) or a message icon at the standard size
-// (32 x 32), shared; other ids answer null with ERROR_RESOURCE_NAME_NOT_FOUND.
+// The program's icon (kProgramIconId or IDI_APPLICATION), the disguise mark or a message icon at
+// the standard size (32 x 32), shared; other ids answer null with ERROR_RESOURCE_NAME_NOT_FOUND.
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 // IMAGE_ICON only; size 0 with LR_DEFAULTSIZE is the standard size, 0 without it 32.
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);

@@ -163,12 +163,24 @@ void destroy_screen(Window& w) {
   w.screen = nullptr;
 }
 
+namespace {
+void sync_geometry(Window& w, SDL_Window* screen);
+void sync_visibility(Window& w, SDL_Window* screen);
+}  // namespace
+
 void sync_screen(Window& w) {
   if (!w.screen && w.wants_screen && w.visible) create_screen(w);
   if (!w.screen || !on_video_thread()) return;
   auto* screen = static_cast<SDL_Window*>(w.screen);
   SDL_SetWindowTitle(screen, to_utf8(w.title).c_str());
-  if (w.fullscreen) return;  // the display mode decides the screen's size and place
+  // In full screen the display mode decides the screen's size and place; shown, hidden and
+  // minimised it follows the window all the same.
+  if (!w.fullscreen) sync_geometry(w, screen);
+  sync_visibility(w, screen);
+}
+
+namespace {
+void sync_geometry(Window& w, SDL_Window* screen) {
   const RECT client = screen_rect(w);
   const int width = std::max<int>(1, client.right - client.left);
   const int height = std::max<int>(1, client.bottom - client.top);
@@ -185,6 +197,9 @@ void sync_screen(Window& w) {
   const float opacity = w.see_through ? 0.0f : 1.0f;
   float current = 1.0f;
   if (SDL_GetWindowOpacity(screen, &current) != 0 || current != opacity) SDL_SetWindowOpacity(screen, opacity);
+}
+
+void sync_visibility(Window& w, SDL_Window* screen) {
   const Uint32 flags = SDL_GetWindowFlags(screen);
   const bool shown = (flags & SDL_WINDOW_SHOWN) != 0;
   if (w.visible && !shown) {
@@ -202,6 +217,7 @@ void sync_screen(Window& w) {
   if (w.visible && w.minimized && !minimized) SDL_MinimizeWindow(screen);
   if (w.visible && !w.minimized && minimized) SDL_RestoreWindow(screen);
 }
+}  // namespace
 
 namespace {
 // Brings the bar's picture up to date when a menu changed or the width did. Painting reads menus

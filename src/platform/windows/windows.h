@@ -10,6 +10,7 @@
 #include "platform/windows/menus.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/messages.h"
+#include "platform/windows/notify_icon.h"
 #include "platform/windows/shell_execute.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_ansi.h"

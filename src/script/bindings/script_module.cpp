@@ -2,8 +2,10 @@
 // reading `QuietNaN` goes through its getter.
 #include "script/bindings/script_module.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include <tolua++.h>
 
@@ -23,6 +25,11 @@ int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
 
 namespace {
+
+std::vector<tovrane::script::BindingFamilyOpen>& AddedFamilies() {
+  static std::vector<tovrane::script::BindingFamilyOpen> families;
+  return families;
+}
 
 constexpr std::uint64_t kQuietNaNBits = 0x7FF8000000000000ull;
 
@@ -64,6 +71,7 @@ int tolua_script_open(lua_State* state) {
   tolua_web_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", tovrane::lua::guarded<get_QuietNaN>, nullptr);
+  for (const tovrane::script::BindingFamilyOpen open : AddedFamilies()) open(state);
   tolua_endmodule(state);
   return 1;
 }
@@ -72,4 +80,13 @@ namespace tovrane::script {
 
 void open_script_bindings(lua_State* state) { tolua_script_open(state); }
 
+void add_binding_family(const BindingFamilyOpen open) {
+  std::vector<BindingFamilyOpen>& families = AddedFamilies();
+  if (open && std::find(families.begin(), families.end(), open) == families.end()) families.push_back(open);
+}
+
 }  // namespace tovrane::script
+
+namespace tovrane::script::test {
+void ClearBindingFamilies() { AddedFamilies().clear(); }
+}  // namespace tovrane::script::test

@@ -1,14 +1,24 @@
 // The script module: everything the bindings put into a new Lua state's globals. The bound
-// function families register here as they are built.
+// function families register here as they are built; a library above this one adds its own
+// families with `add_binding_family`.
 #pragma once
 
 #include <lua.hpp>
 
 // The module's open function: tolua++ initialised, the usertypes "const", "USERICONINF" and
-// "BOOL", the numeric constants and the read-only variable `QuietNaN`. Returns 1.
+// "BOOL", the module's own families, the numeric constants and the read-only variable
+// `QuietNaN`, then the added families in the order they were added. Returns 1.
 int tolua_script_open(lua_State* state);
 
 namespace tovrane::script {
+
+// The open function of a family of bound functions (a tolua++ package's `tolua_<name>_open`).
+using BindingFamilyOpen = int (*)(lua_State* state);
+
+// Adds a family whose bodies live in a library above this one: every state opened from now on
+// gets it after the module's own entries. Start-up adds the families before the engine makes its
+// state; adding one family again changes nothing.
+void add_binding_family(BindingFamilyOpen open);
 
 // Opens the script module once in a new state (`tolua_script_open`).
 void open_script_bindings(lua_State* state);
@@ -26,3 +36,8 @@ enum ScriptConstant : int {
 };
 
 }  // namespace tovrane::script
+
+namespace tovrane::script::test {
+// Forgets the added families.
+void ClearBindingFamilies();
+}  // namespace tovrane::script::test

@@ -175,6 +175,10 @@ bool write_save_file(const WCHAR* path, const save_image_t& image) {
   return SaveZippedFile(path, form.data(), static_cast<DWORD>(form.size()), false) != 0;
 }
 
+std::u16string save_header_title(const save_header_t& header) {
+  return std::u16string(header.title.begin(), std::find(header.title.begin(), header.title.end(), u'\0'));
+}
+
 std::u16string save_file_path(const int number) {
   const LPCWSTR path = CreateUserFileName(UserFileNames, 1, number);
   return path ? std::u16string(path) : std::u16string();

@@ -62,6 +62,9 @@ struct save_image_t {
   std::vector<std::uint8_t> extra;
 };
 
+// The header's title up to its terminator (or the whole field without one).
+std::u16string save_header_title(const save_header_t& header);
+
 // The 272 bytes of a header.
 std::array<std::uint8_t, kSaveHeaderSize> encode_save_header(const save_header_t& header);
 // Reads the header of a file form into `header` (when given): format 6 from 272 bytes, format 5

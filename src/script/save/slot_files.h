@@ -38,6 +38,8 @@ int slot_file_number(int slot);
 std::u16string slot_save_path(int slot);
 // The thumbnail beside it: the same path with ".bmp".
 std::u16string slot_thumbnail_path(int slot);
+// The thumbnail beside the slot's save in the save-source folder (another game's saves).
+std::u16string source_slot_thumbnail_path(int slot);
 // The interrupt slot's save moved aside after it was loaded (number 310 + base).
 std::u16string interrupt_backup_path();
 // A work or backup file of copy and swap: number 111 + base with `extension` (".snap.wrk", ...).

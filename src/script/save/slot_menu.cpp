@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "platform/kernel/date_format.h"
-#include "platform/kernel/datetime.h"
 #include "platform/windows/menus.h"
 #include "script/save/slot_table.h"
 #include "tlib/language/text_table.h"
@@ -20,21 +18,9 @@ HMENU& RememberedMenu() {
   return menu;
 }
 
-// The record's time as the language's local date and time ("date time").
-std::u16string LocalDateTime(const FILETIME& time) {
-  FILETIME local{};
-  SYSTEMTIME parts{};
-  if (!FileTimeToLocalFileTime(&time, &local) || !FileTimeToSystemTime(&local, &parts)) return u"? ?";
-  WCHAR date[80] = {};
-  WCHAR clock[80] = {};
-  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &parts, nullptr, date, 80);
-  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &parts, nullptr, clock, 80);
-  return std::u16string(date) + u" " + clock;
-}
-
 std::u16string ItemText(const SaveSlotInfo& record) {
   if (!record.used) return GetLocalizedTextAt(SaveLoadTexts(), kEmptySlotText);
-  return LocalDateTime(record.time) + u" " + record.header.title.data();
+  return slot_time_text(record.time) + u" " + record.header.title.data();
 }
 
 void SetItem(const HMENU menu, const UINT id, std::u16string& text, const bool enabled, const bool is_default) {

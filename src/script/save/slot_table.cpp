@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/kernel/date_format.h"
 #include "platform/kernel/datetime.h"
 #include "tlib/files/file_load.h"
 
@@ -53,6 +54,17 @@ int newest_used_slot(const int first, const int end) {
     if (newest < 0 || CompareFileTime(&table[slot].time, &table[newest].time) > 0) newest = slot;
   }
   return newest;
+}
+
+std::u16string slot_time_text(const FILETIME& time) {
+  FILETIME local{};
+  SYSTEMTIME parts{};
+  if (!FileTimeToLocalFileTime(&time, &local) || !FileTimeToSystemTime(&local, &parts)) return u"? ?";
+  WCHAR date[80] = {};
+  WCHAR clock[80] = {};
+  GetDateFormatW(LOCALE_USER_DEFAULT, 0, &parts, nullptr, date, 80);
+  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &parts, nullptr, clock, 80);
+  return std::u16string(date) + u" " + clock;
 }
 
 SaveSlotInfo read_slot_record(const WCHAR* path, const UINT code_page) {

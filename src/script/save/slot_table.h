@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "platform/kernel/types.h"
 #include "script/save/save_image.h"
@@ -29,6 +30,9 @@ void refresh_slot_table(bool force);
 // The used slot of [first, end) with the newest time, the lowest slot among equal times; -1
 // when none is used.
 int newest_used_slot(int first, int end);
+// A save's time as the language's local date and time, "date time" ("? ?" when it cannot be
+// converted).
+std::u16string slot_time_text(const FILETIME& time);
 // A record for any save file (import and export): its header, time and the used flag when it
 // reads as a save image.
 SaveSlotInfo read_slot_record(const WCHAR* path, UINT code_page);

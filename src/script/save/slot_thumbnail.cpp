@@ -60,11 +60,11 @@ std::vector<std::uint8_t> WithBlock(std::vector<std::uint8_t> bitmap, const thum
 }
 
 // Takes the block out of a thumbnail file's bytes; the block, or none when it is not the slot's.
-std::optional<thumbnail_block_t> TakeBlock(std::vector<std::uint8_t>& bytes, const int slot) {
+std::optional<thumbnail_block_t> TakeBlock(std::vector<std::uint8_t>& bytes, const int slot, const UINT code_page) {
   if (bytes.size() <= kBitmapHeadersSize) return std::nullopt;
   const std::optional<std::size_t> place = thumbnail_block_place(bytes.data(), bytes.size());
   if (!place) return std::nullopt;
-  std::optional<thumbnail_block_t> block = decode_thumbnail_block(bytes.data() + *place, 0);
+  std::optional<thumbnail_block_t> block = decode_thumbnail_block(bytes.data() + *place, code_page);
   const std::uint32_t pixels = bitmap_pixel_offset(bytes.data());
   if (!block || block->slot != static_cast<std::uint32_t>(slot) || pixels < *place + kThumbnailBlockSize)
     return std::nullopt;
@@ -108,10 +108,14 @@ int save_slot_thumbnail(const int slot, D3DTexture* texture, const char16_t* tit
 }
 
 int load_slot_thumbnail(const int slot, slot_thumbnail_t& out) {
+  return load_slot_thumbnail(slot_thumbnail_path(slot), slot, 0, out);
+}
+
+int load_slot_thumbnail(const std::u16string& path, const int slot, const UINT code_page, slot_thumbnail_t& out) {
   out = slot_thumbnail_t{};
-  std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(slot_thumbnail_path(slot));
+  std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
   if (!bytes) return 1;
-  const std::optional<thumbnail_block_t> block = TakeBlock(*bytes, slot);
+  const std::optional<thumbnail_block_t> block = TakeBlock(*bytes, slot, code_page);
   if (!block) return 1;
   D3DTexture* const texture = MakeTexture(*bytes);
   if (!texture) return 1;

@@ -32,6 +32,9 @@ int save_slot_thumbnail(int slot, D3DTexture* texture, const char16_t* title, bo
 // 0 with `out` filled; 1 when the slot has no thumbnail that reads as its own (magic, size,
 // slot and CRC must match; version 3, or 2 with a narrow title) or no texture can be made.
 int load_slot_thumbnail(int slot, slot_thumbnail_t& out);
+// The same for the thumbnail file at `path`, a version-2 title read in `code_page` (0: the
+// language's).
+int load_slot_thumbnail(const std::u16string& path, int slot, UINT code_page, slot_thumbnail_t& out);
 // Moves a thumbnail file from `expected_slot` to `new_slot` (version 3 blocks only). True for a
 // missing file; false for an empty path or a file that is not a thumbnail of `expected_slot`.
 bool retag_thumbnail(const WCHAR* path, int new_slot, int expected_slot);

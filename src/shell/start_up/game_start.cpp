@@ -17,6 +17,8 @@
 #include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/system_menu.h"
 #include "frontend/menus/toplevel_calls.h"
+#include "frontend/title/title_install.h"
+#include "frontend/title/title_items.h"
 #include "gui/framed_menu_frame.h"
 #include "platform/kernel/codepage.h"
 #include "platform/windows/windows.h"
@@ -175,6 +177,7 @@ bool StartGame() {
   frontend::install_toplevel_menu_calls();
   frontend::install_system_menu_calls();
   frontend::install_save_load_calls();
+  frontend::install_title();
   script::StartStoryEngine();
   // Step 31: the voice switches. Step 32: the start script.
   ReadVoiceSwitches();
@@ -188,6 +191,7 @@ void ShutDown(const bool clean) {
   RefreshWorkStringBuffer();
   if (clean) WriteSafetyQuit(0);
   script::ShutdownStoryEngine();
+  frontend::release_title_data();  // its textures go before the device
   efEffect::RemoveEffectRuntime();  // after a last clearing of the effects
   WindowProc().quitting = true;
   ReleaseCursorResources();

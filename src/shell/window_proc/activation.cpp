@@ -62,8 +62,7 @@ void OnActivation(HWND window, bool activate) {
     if (activate) {
       if (IsIconic(window)) ShowWindow(window, SW_SHOW);
     } else {
-      const int command = environment.disguise_show_command();
-      ShowWindow(window, command ? command : SW_SHOWMINIMIZED);
+      ShowWindow(window, environment.disguise_show_command(SW_SHOWMINIMIZED));
     }
   }
   // 2 to 4. The flags.

@@ -84,11 +84,12 @@ void ShowScreenModeError(HWND window, LPARAM fallback_mode) {
   if (result == IDNO) PostMessageW(window, kQuitMessage, 0, 0);
 }
 
-// The window goes for good (0x40A and a disguise's immediate close).
+// The window goes for good (0x40A and a disguise's immediate close). A window a disguise hides
+// stays hidden to the end: the rect saved when it was last shown stays.
 void CloseForGood(HWND window) {
   WindowProc().closing = true;
   WindowProc().quitting = true;
-  if (ShellState().windowed && ShellState().window_created) {
+  if (ShellState().windowed && ShellState().window_created && (IsWindowVisible(window) || !Disguised())) {
     if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
     if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOWNA);
     SaveWindowRect();

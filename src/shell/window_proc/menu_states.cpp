@@ -42,6 +42,14 @@ HMENU RootMenu(HWND window) {
   return WindowProc().full_screen_menu ? GetSubMenu(WindowProc().full_screen_menu, 0) : nullptr;
 }
 
+// Whether `submenu` hangs somewhere below `menu` (the window's own menus, as against a popup
+// another part of the program opens with the window as its owner, such as a disguise's).
+bool HangsBelow(HMENU menu, HMENU submenu) {
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i)
+    if (const HMENU sub = GetSubMenu(menu, i); sub && (sub == submenu || HangsBelow(sub, submenu))) return true;
+  return false;
+}
+
 // The conditions under which the story commands may run.
 bool StoryIdle(const WindowEnvironment& e) {
   return TopProcessName() == "Script" && !e.top_level_menu_open() && (e.system_flags() & kFlagBusy) == 0;
@@ -122,7 +130,7 @@ void OfferFullScreenMenu(HWND window, LPARAM) {
 
 void OnInitMenuPopup(HWND window, HMENU submenu) {
   const HMENU root = RootMenu(window);
-  if (!root || !submenu) return;
+  if (!root || !submenu || (submenu != root && !HangsBelow(root, submenu))) return;
   const WindowEnvironment& e = GetWindowEnvironment();
   SetItemText(root, kCmdScreenMode, platform::Format(u"%s\tAlt+Enter", SystemText(ShellState().windowed ? 123 : 122)));
   CheckMenuItem(root, kCmdFastForward, e.skip_mode_running() ? MF_CHECKED : MF_UNCHECKED);

@@ -1,9 +1,10 @@
-// The window procedure's neighbours as this build has them: the disguise, the top-level menus,
-// the system menu and its message boxes of the front end, the save, load, restart and quit
+// The window procedure's neighbours as this build has them: the window disguises, the top-level
+// menus, the system menu and its message boxes of the front end, the save, load, restart and quit
 // questions, the save slots, the story engine's switches, backlog, flags and log, and "nothing
 // there" for the rest.
 #include "shell/window_proc/window_environment.h"
 
+#include "frontend/disguise/disguise.h"
 #include "frontend/frame_services.h"
 #include "frontend/menus/message_box.h"
 #include "frontend/menus/save_load_operations.h"
@@ -19,9 +20,6 @@ namespace tovrane::shell {
 namespace {
 bool No() { return false; }
 void Nothing() {}
-LRESULT PassOn(HWND, UINT, WPARAM, LPARAM) { return 1; }
-int NoCommand() { return 0; }
-int CloseAsWithout() { return 2; }
 void SlotCommand(UINT command, int ask, int notify) {
   frontend::command_save_load(static_cast<int>(command), ask, notify);
 }
@@ -37,10 +35,10 @@ WindowEnvironment DefaultWindowEnvironment() {
   return WindowEnvironment{
       .disguise_active = frontend::DisguiseActive,
       .disguise_available = frontend::disguise_available,
-      .disguise_message_hook = PassOn,
-      .disguise_close = CloseAsWithout,
-      .disguise_show_command = NoCommand,
-      .toggle_disguise = Nothing,
+      .disguise_message_hook = frontend::DisguiseMessageHook,
+      .disguise_close = frontend::DisguiseCloseDecision,
+      .disguise_show_command = frontend::DisguiseShowCommand,
+      .toggle_disguise = frontend::ToggleDisguise,
       .slot_command = SlotCommand,
       .restart_confirmation = frontend::restart_with_confirmation,
       .quit_confirmation = AskQuit,

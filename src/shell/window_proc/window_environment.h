@@ -21,8 +21,9 @@ struct WindowEnvironment {
   LRESULT (*disguise_message_hook)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // WM_CLOSE under a disguise: 1 cancel, 2 close as without one, other: close at once.
   int (*disguise_close)();
-  // The show command of the active (or prepared) disguise when the game loses the focus; 0: none.
-  int (*disguise_show_command)();
+  // The show command to use instead of `command`: the active (or prepared) disguise's answer,
+  // else the command itself.
+  int (*disguise_show_command)(int command);
   void (*toggle_disguise)();
   // ---- System menus ------------------------------------------------------------------------
   // A save or load command with its question (1 ask, -1 never, 0 as the slot asks) and its

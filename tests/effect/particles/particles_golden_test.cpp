@@ -6,29 +6,14 @@
 #include <bit>
 #include <cmath>
 
-#include "effect/particles/particle_fixture.h"
+#include "effect/golden_fixture.h"
 #include "effect/particles/particle_kinds.h"
-#include "support/golden_picture.h"
 
 namespace {
-constexpr int Width = 256;
-constexpr int Height = 144;
-
-class ParticlesGoldenTest : public ParticleTest {
+class ParticlesGoldenTest : public EffectGoldenTest {
  protected:
   void SetUp() override {
-    ParticleTest::SetUp();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = Width;
-    p.BackBufferHeight = Height;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    ASSERT_EQ(tovrane::D3DApplication::Reset(&p), D3D_OK);
-    device_ = tovrane::GetD3DDevice();
+    EffectGoldenTest::SetUp();
     const D3DXVECTOR3 eye(0.0f, 4.0f, -12.0f), at(0.0f, 0.0f, 2.0f), up(0.0f, 1.0f, 0.0f);
     tovrane::D3D_SetCamera(&eye, &at, &up);
     tovrane::D3D_SetPerspective(std::numbers::pi_v<float> / 4.0f, 16.0f / 9.0f, 1.0f, 60.0f);
@@ -50,26 +35,6 @@ class ParticlesGoldenTest : public ParticleTest {
     tovrane::D3DTexture* texture = nullptr;
     EXPECT_EQ(tovrane::D3D_CreateTexture(&texture, 16, 16, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), D3D_OK);
     return texture;
-  }
-
-  test_support::Picture Frame() {
-    IDirect3DSurface9 *target = nullptr, *copy = nullptr;
-    EXPECT_EQ(device_->GetRenderTarget(0, &target), D3D_OK);
-    EXPECT_EQ(device_->CreateOffscreenPlainSurface(Width, Height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
-    test_support::Picture frame{Width, Height, std::vector<std::uint32_t>(Width * Height)};
-    D3DLOCKED_RECT locked{};
-    copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    for (int y = 0; y < Height; ++y)
-      for (int x = 0; x < Width; ++x)
-        frame.pixels[static_cast<std::size_t>(y * Width + x)] =
-            reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] |
-            0xFF000000u;
-    copy->UnlockRect();
-    copy->Release();
-    target->Release();
-    return frame;
   }
 };
 

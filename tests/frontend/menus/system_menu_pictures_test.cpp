@@ -16,31 +16,7 @@ namespace {
 
 using namespace tovrane::frontend;
 
-class SystemMenuPictureTest : public SystemMenuTest {
- protected:
-  // Diagonal bands of three colours: something to blur.
-  static void DrawBands() {
-    IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
-    const D3DCOLOR colours[] = {0xFFF0E0C0, 0xFF203050, 0xFF60A040};
-    for (LONG y = 0; y < 720; y += 40)
-      for (LONG x = 0; x < 1280; x += 80) {
-        const D3DRECT cell{x, y, x + 80, y + 40};
-        device->Clear(1, &cell, D3DCLEAR_TARGET, colours[(x / 80 + y / 40) % 3], 1.0f, 0);
-      }
-  }
-  // Two frames of the menus over the backdrop (the first settles the layout).
-  test_support::Picture DrawMenus() {
-    IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
-    for (int frame = 0; frame < 2; ++frame) {
-      tovrane::gui::AdvanceWidgetRegistry(1.0 / 60.0);
-      device->BeginScene();
-      Process()->draw();
-      tovrane::gui::DrawWidgetRegistry();
-      device->EndScene();
-    }
-    return ToplevelTest::Frame();
-  }
-};
+using SystemMenuPictureTest = SystemMenuTest;
 
 TEST_F(SystemMenuPictureTest, TheSystemMenuAtScaleOne) {
   StartDevice();

@@ -8,7 +8,7 @@
 
 #include "app/shell_state.h"
 #include "frontend/menus/message_box.h"
-#include "frontend/menus/save_load_menu.h"
+#include "frontend/menus/slot_menu_fixture.h"
 #include "frontend/menus/system_menu_fixture.h"
 #include "script/scene/scene_state.h"
 #include "script/system_menu_calls.h"
@@ -20,11 +20,7 @@ using namespace tovrane::frontend;
 using Posted = std::vector<std::pair<UINT, WPARAM>>;
 
 // A slot menu stand-in: its class is all the system menu asks about.
-class slot_menu_stand_in_t : public save_load_menu_t {
- public:
-  using save_load_menu_t::save_load_menu_t;
-  void decide(menu2::CMenu2&, bool, const menu2::GridT<int, int>*, bool) override {}
-};
+using slot_menu_stand_in_t = recording_slot_menu_t;
 
 class SystemMenuEntriesTest : public SystemMenuTest {
  protected:

@@ -14,6 +14,7 @@
 #include "device/ui/balloon.h"
 #include "gui/framed/framed_menu.h"
 #include "gui/menu2/test_controls.h"
+#include "gui/widget_registry_frame.h"
 #include "platform/d3d9/d3d9.h"
 #include "support/surface_picture.h"
 #include "support/test_window.h"
@@ -123,6 +124,28 @@ test_support::Picture ToplevelTest::Frame() {
   test_support::Picture frame = test_support::RenderTargetPicture(device, target);
   target->Release();
   return frame;
+}
+
+void ToplevelTest::DrawBands(const UINT width, const UINT height) {
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  const D3DCOLOR colours[] = {0xFFF0E0C0, 0xFF203050, 0xFF60A040};
+  for (LONG y = 0; y < static_cast<LONG>(height); y += 40)
+    for (LONG x = 0; x < static_cast<LONG>(width); x += 80) {
+      const D3DRECT cell{x, y, x + 80, y + 40};
+      device->Clear(1, &cell, D3DCLEAR_TARGET, colours[(x / 80 + y / 40) % 3], 1.0f, 0);
+    }
+}
+
+test_support::Picture ToplevelTest::DrawMenus() {
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  for (int frame = 0; frame < 2; ++frame) {
+    tovrane::gui::AdvanceWidgetRegistry(1.0 / 60.0);
+    device->BeginScene();
+    if (tovrane::frontend::toplevel_t* const process = Process()) process->draw();
+    tovrane::gui::DrawWidgetRegistry();
+    device->EndScene();
+  }
+  return Frame();
 }
 
 tovrane::frontend::toplevel_t* ToplevelTest::Process() {

@@ -50,6 +50,10 @@ class ToplevelTest : public test_support::ProgramFolderTest {
   test_support::Picture Frame();
   // The "SystemMenu" process on the stack, or null.
   static tovrane::frontend::toplevel_t* Process();
+  // Diagonal bands of three colours on the back buffer: something for the menus' backdrop to blur.
+  static void DrawBands(UINT width = 1280, UINT height = 720);
+  // Two frames of the open menus over the process's backdrop (the first settles the layout).
+  test_support::Picture DrawMenus();
 
   HWND window_ = nullptr;
 };

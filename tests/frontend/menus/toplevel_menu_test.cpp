@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "frontend/menus/message_flush.h"
-#include "frontend/menus/save_load_menu.h"
+#include "frontend/menus/slot_menu_fixture.h"
 #include "frontend/menus/toplevel_calls.h"
 #include "frontend/menus/toplevel_fixture.h"
 #include "gui/menu2/widgets.h"
@@ -23,11 +23,7 @@ struct deferred_t {
   ~deferred_t() { Events().push_back("deferred"); }
 };
 
-class slot_menu_t : public save_load_menu_t {
- public:
-  slot_menu_t(const int kind_, const bool family_) : save_load_menu_t(kind_, family_) {}
-  void decide(menu2::CMenu2&, bool, const menu2::GridT<int, int>*, bool) override {}
-};
+using slot_menu_t = recording_slot_menu_t;
 
 std::shared_ptr<slot_menu_t> OpenSlotMenu(const int kind, const bool family) {
   auto menu = std::make_shared<slot_menu_t>(kind, family);

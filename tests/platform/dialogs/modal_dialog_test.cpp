@@ -91,6 +91,25 @@ TEST_F(DialogTest, ATemplateIsFoundByItsResourceId) {
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 
+TEST_F(DialogTest, ACreationMadeToFailFailsOnceForItsTemplate) {
+  platform::RegisterDialogTemplate(test_support::SampleDialog());
+  const auto run = [] {
+    SampleDialogState state;
+    return DialogBoxParamW(nullptr, MAKEINTRESOURCEW(test_support::kSampleDialogId), nullptr,
+                           test_support::SampleDialogProc, reinterpret_cast<LPARAM>(&state));
+  };
+  platform::test::FailDialogCreation(test_support::kSampleDialogId);
+  EXPECT_EQ(run(), -1);
+  SampleDialogState state;
+  platform::test::FailDialogCreation(test_support::kSampleDialogId);
+  EXPECT_EQ(CreateDialogIndirectParamW(nullptr, &test_support::SampleDialog(), nullptr, test_support::SampleDialogProc,
+                                       reinterpret_cast<LPARAM>(&state)),
+            nullptr)
+      << "modeless ones too";
+  ScriptDialog(0, {Click(IDCANCEL)});
+  EXPECT_EQ(run(), IDCANCEL) << "only the next creation fails";
+}
+
 TEST_F(DialogTest, AModelessDialogAnswersForItsItems) {
   SampleDialogState state;
   const HWND dialog = OpenSample(state);

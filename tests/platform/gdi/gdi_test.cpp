@@ -236,3 +236,22 @@ TEST(Gdi, TextExtentsAddTheAdvancesAndTakeTheCellHeight) {
   ReleaseDC(nullptr, dc);
   DeleteObject(font);
 }
+
+TEST(Gdi, SolidBrushesLiveUntilDeleted) {
+  const int before = platform::test::LiveBrushCount();
+  const HBRUSH brush = CreateSolidBrush(0x00336699);
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(platform::test::LiveBrushCount(), before + 1);
+  EXPECT_TRUE(DeleteObject(brush));
+  EXPECT_EQ(platform::test::LiveBrushCount(), before);
+  EXPECT_FALSE(DeleteObject(brush)) << "gone already";
+}
+
+TEST(Gdi, ADcKeepsItsTextBackgroundColour) {
+  const HDC dc = GetDC(nullptr);
+  EXPECT_EQ(GetBkColor(dc), 0x00FFFFFFu) << "white at first";
+  EXPECT_EQ(SetBkColor(dc, 0x00102030), 0x00FFFFFFu);
+  EXPECT_EQ(GetBkColor(dc), 0x00102030u);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(SetBkColor(dc, 0), CLR_INVALID) << "a released DC";
+}

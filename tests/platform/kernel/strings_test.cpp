@@ -26,6 +26,16 @@ TEST(Strings, CaseInsensitiveComparisonFoldsCase) {
   EXPECT_NE(lstrcmpW(u"Main", u"main"), 0);
 }
 
+// Texts equal under the folded comparison have one folding, also where it changes the length.
+TEST(Strings, FoldedTextKeysTheFoldedComparison) {
+  const std::u16string texts[] = {u"Stra\u00DFe", u"STRASSE", u"strasse", u"\u00C9t\u00E9", u"\u00E9T\u00C9", u"Strase", u""};
+  for (const std::u16string& a : texts)
+    for (const std::u16string& b : texts)
+      EXPECT_EQ(platform::FoldedText(a) == platform::FoldedText(b), platform::EqualsFolded(a, b))
+          << platform::Utf16ToUtf8(a) << " / " << platform::Utf16ToUtf8(b);
+  EXPECT_EQ(platform::FoldedText(u"Stra\u00DFe"), u"strasse");
+}
+
 TEST(Strings, StrsafeCopyTruncatesAndSaysSo) {
   WCHAR buffer[4];
   EXPECT_EQ(StringCchCopyW(buffer, 4, u"abc"), S_OK);

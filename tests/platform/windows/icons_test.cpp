@@ -35,6 +35,33 @@ TEST(Icons, AnIconOfOtherSizesIsItsOwnAndGoes) {
   EXPECT_FALSE(DestroyIcon(icon));
 }
 
+// The disguise mark at its own 16 x 16 and at the standard size: the window's white pane in the
+// middle, its slate title bar above it, clear corners.
+TEST(Icons, TheDisguiseMarkIsAPlainWindow) {
+  test_support::Picture strip{16 + 32 + 12, 32 + 8, {}};
+  strip.pixels.assign(static_cast<std::size_t>(strip.width) * strip.height, 0xFFF0F0F0);
+  int left = 4;
+  for (const int size : {16, 32}) {
+    const auto icon = static_cast<HICON>(
+        LoadImageW(nullptr, MAKEINTRESOURCEW(kDisguiseIconId), IMAGE_ICON, size, size, LR_SHARED));
+    ASSERT_NE(icon, nullptr);
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(platform::IconPixels(icon, width, height, pixels));
+    ASSERT_EQ(width, size);
+    EXPECT_EQ(pixels[0] >> 24, 0u) << "clear corners";
+    EXPECT_EQ(pixels[static_cast<std::size_t>(size * 6 / 10) * size + size / 2], 0xFFFFFFFFu) << "the pane";
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::uint32_t c = pixels[static_cast<std::size_t>(y) * size + x];
+        if ((c >> 24) >= 0x80) strip.pixels[static_cast<std::size_t>(y + 4) * strip.width + left + x] = c | 0xFF000000u;
+      }
+    left += size + 4;
+  }
+  EXPECT_NE(LoadIconW(nullptr, MAKEINTRESOURCEW(kDisguiseIconId)), nullptr) << "a resource of LoadIconW too";
+  EXPECT_TRUE(test_support::MatchesGolden(strip, "disguise_icon.png", 2, 0.0));
+}
+
 TEST(Icons, OtherResourcesAreNotThere) {
   EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(101)), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);

@@ -82,4 +82,36 @@ TEST_F(ScriptModuleTest, ACppExceptionOfAGeneratedBindingIsAScriptErrorWithItsTe
   EXPECT_TRUE(tovrane::script::CallFunction("print", nullptr, 0, nullptr));
 }
 
+// Two families added from above: opened in the order added, each once, after the module's own
+// entries (so a family's name wins over the module's).
+int OpenFirstFamily(lua_State* state) {
+  lua_pushstring(state, "a");
+  lua_setglobal(state, "opened");
+  lua_pushnumber(state, 1);
+  lua_setglobal(state, "_layer");
+  return 1;
+}
+int OpenSecondFamily(lua_State* state) {
+  lua_getglobal(state, "opened");
+  lua_pushstring(state, "b");
+  lua_concat(state, 2);
+  lua_setglobal(state, "opened");
+  return 1;
+}
+
+TEST_F(ScriptModuleTest, AddedFamiliesOpenInOrderOnceAfterTheModule) {
+  tovrane::script::add_binding_family(OpenFirstFamily);
+  tovrane::script::add_binding_family(OpenSecondFamily);
+  tovrane::script::add_binding_family(OpenFirstFamily);
+  ResetEngine();
+  StartEngine();
+  EXPECT_EQ(Evaluate("opened"), "ab");
+  EXPECT_EQ(Evaluate("_layer"), "1");
+  EXPECT_EQ(Evaluate("type(_capture)"), "function");
+  tovrane::script::test::ClearBindingFamilies();
+  ResetEngine();
+  StartEngine();
+  EXPECT_EQ(Evaluate("opened"), "nil");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/d3dx/d3dx9.h"
 #include "platform/d3dx/d3dx9_effect.h"
 #include "script/save/save_title.h"
+#include "script/save/slot_description.h"
 #include "script/save/slot_fixture.h"
 #include "tlib/language/localize.h"
 
@@ -206,6 +207,27 @@ TEST_F(SlotThumbnail, RetagMovesTheThumbnailToItsNewSlot) {
   EXPECT_FALSE(retag_thumbnail(u"", 1, 2));
   Write(path, std::string(54, 'B'));
   EXPECT_FALSE(retag_thumbnail(path.c_str(), 1, 2));
+}
+
+TEST_F(SlotThumbnail, DescriptionsComeFromTheSlotOrFromTheSaveSourceFolder) {
+  SetSaveSourceFolder(u"HalvicorWorks\\earlier");
+  ASSERT_NE(source_slot_thumbnail_path(4), slot_thumbnail_path(4));
+  Write(source_slot_thumbnail_path(4), ThumbnailFile(4, u"From before", 1));
+  Write(slot_thumbnail_path(5), ThumbnailFile(5, u"[#f00]Our own"));
+  slot_description_t description;
+  ASSERT_EQ(read_slot_description(4, kSourceSlotDescription, 0, description), 0);
+  EXPECT_TRUE(description.texture);
+  EXPECT_TRUE(description.point_filter) << "the block's flag bit 0";
+  EXPECT_EQ(description.lines[0], u"From before");
+  EXPECT_TRUE(description.lines[1].empty());
+  EXPECT_EQ(read_slot_description(4, kOwnSlotDescription, 0, description), 1) << "this game has no save 4";
+  EXPECT_FALSE(description.texture);
+  EXPECT_TRUE(description.lines[0].empty());
+  ASSERT_EQ(read_slot_description(5, kOwnSlotDescription, 0, description), 0);
+  EXPECT_EQ(description.lines[0], u"Our own");
+  EXPECT_FALSE(description.point_filter);
+  EXPECT_EQ(read_slot_description(5, 3, 0, description), 1) << "no third source";
+  SetSaveSourceFolder(u"");
 }
 
 struct MarkupCase {

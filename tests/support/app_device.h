@@ -1,5 +1,6 @@
-// The application's device as the benchmarks open it: an X8R8G8B8 back buffer of the given size
-// on a stand-in main window, windowed, through the same call the game makes at start-up.
+// The application's device as the benchmarks, tests and fuzz targets open it: an X8R8G8B8 back
+// buffer of the given size on a stand-in main window, windowed, through the same call the game
+// makes at start-up.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 
-namespace bench_device {
+namespace test_support {
 
 struct AppDeviceOptions {
   UINT width = 1280;
@@ -33,4 +34,4 @@ inline IDirect3DDevice9Ex* OpenAppDevice(const AppDeviceOptions& options = {}) {
   return tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK ? tovrane::GetD3DDevice() : nullptr;
 }
 
-}  // namespace bench_device
+}  // namespace test_support

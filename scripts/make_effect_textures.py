@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes the project's own effect textures into data/bmp/effect/ ("bmp\\effect\\<name>.png",
+file kind 19): the soft white dot "ball_02" of glows, snow and thunder-ball sparks, the firefly
+"firefly" (a small bright dot in a warm halo), and the lightning strips "thunder_00" (white),
+"thunder_04" (blue-white) and "thunder_10" (violet). A lightning texture holds four bolt strips
+side by side across u, each a quarter of the width (a bolt spans u 0 to 0.25 by default): a
+bright core that wanders a little along v, fading to clear towards both u edges of its quarter.
+Along v every strip repeats seamlessly, since a bolt's v runs far past 1 and jumps at random.
+Run from the repository root; the outputs are kept in the repository."""
+import math
+
+from picture_drawing import png
+
+DOT_SIZE = 64
+STRIP_WIDTH, STRIP_HEIGHT = 64, 128
+STRIPS = 4
+
+
+def clamp_byte(value):
+    return max(0, min(255, int(round(value))))
+
+
+def ball(x, y):
+    """White, with an alpha that falls smoothly from the centre to nothing at the rim."""
+    r = math.hypot(x + 0.5 - DOT_SIZE / 2, y + 0.5 - DOT_SIZE / 2) / (DOT_SIZE / 2)
+    alpha = max(0.0, 1.0 - r) ** 2
+    return (255, 255, 255, clamp_byte(255 * alpha))
+
+
+def firefly(x, y):
+    """A small white-yellow core inside a wide orange halo."""
+    r = math.hypot(x + 0.5 - DOT_SIZE / 2, y + 0.5 - DOT_SIZE / 2) / (DOT_SIZE / 2)
+    core = math.exp(-(r / 0.16) ** 2)
+    halo = max(0.0, 1.0 - r) ** 1.5 * 0.55
+    alpha = min(1.0, core + halo)
+    if alpha <= 0.0:
+        return (0, 0, 0, 0)
+    warm = (255, 176, 72)
+    hot = (255, 252, 220)
+    mix = core / alpha
+    colour = tuple(clamp_byte(warm[i] + (hot[i] - warm[i]) * mix) for i in range(3))
+    return colour + (clamp_byte(255 * alpha),)
+
+
+def zigzag(t):
+    """A triangle wave of period 1 between -1 and 1."""
+    f = t - math.floor(t)
+    return 4 * f - 1 if f < 0.5 else 3 - 4 * f
+
+
+def strip(core_colour, edge_colour):
+    """A lightning texture's pixel function: STRIPS strips across u, each with its own wander."""
+    quarter = STRIP_WIDTH / STRIPS
+
+    def pixel(x, y):
+        index = int(x // quarter)
+        v = (y + 0.5) / STRIP_HEIGHT
+        # The core's offset from the middle of its quarter: zigzags of whole periods along v, so
+        # the strip is jagged like a bolt and meets itself at v = 0 and 1.
+        phase = index * 0.27
+        wander = 0.14 * zigzag(v * 3 + phase) + 0.07 * zigzag(v * 7 + 2 * phase)
+        centre = (index + 0.5 + wander) * quarter
+        d = abs(x + 0.5 - centre) / (quarter / 2)
+        # A bright thin core and a softer glow, both gone at the quarter's edges.
+        flicker = 0.85 + 0.15 * math.sin(2 * math.pi * (v * 3 + phase))
+        core = math.exp(-(d / 0.18) ** 2)
+        glow = max(0.0, 1.0 - d) ** 2 * 0.6 * flicker
+        alpha = min(1.0, core + glow)
+        edge_fade = max(0.0, min(1.0, (quarter / 2 - abs(x + 0.5 - (index + 0.5) * quarter)) / 1.5))
+        alpha *= edge_fade
+        if alpha <= 0.0:
+            return (0, 0, 0, 0)
+        mix = core / max(core + glow, 1e-6)
+        colour = tuple(clamp_byte(edge_colour[i] + (core_colour[i] - edge_colour[i]) * mix) for i in range(3))
+        return colour + (clamp_byte(255 * alpha),)
+
+    return pixel
+
+
+png("data/bmp/effect/ball_02.png", DOT_SIZE, DOT_SIZE, ball)
+png("data/bmp/effect/firefly.png", DOT_SIZE, DOT_SIZE, firefly)
+png("data/bmp/effect/thunder_00.png", STRIP_WIDTH, STRIP_HEIGHT, strip((255, 255, 255), (220, 220, 235)))
+png("data/bmp/effect/thunder_04.png", STRIP_WIDTH, STRIP_HEIGHT, strip((235, 245, 255), (120, 160, 255)))
+png("data/bmp/effect/thunder_10.png", STRIP_WIDTH, STRIP_HEIGHT, strip((250, 230, 255), (170, 90, 255)))

@@ -1,0 +1,43 @@
+// The bodies behind the title's script functions: texts arrive as UTF-8 (nil as empty) and
+// numbers as doubles, cut toward zero to 32-bit integers here; failed loads write their log line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The package's open function (generated from title_commands.pkg).
+int tolua_title_open(struct lua_State* state);
+
+bool title_cmd_load_scramble_code(const char* file);
+bool title_cmd_load_names(const char* file);
+bool title_cmd_load_balloons(const char* file);
+bool title_cmd_load_pages(const char* file);
+bool title_cmd_load_flags(double number);
+bool title_cmd_check_flag(const char* name);
+bool title_cmd_set_full_comp(bool save);
+bool title_cmd_check_full_comp();
+double title_cmd_get_flag_byte(double entry);
+void title_cmd_set_flag_byte(double entry, double value);
+void title_cmd_set_mode(double mode);
+double title_cmd_get_mode();
+void title_cmd_set_page_max(double count);
+void title_cmd_set_page(double page);
+void title_cmd_back_page();
+void title_cmd_next_page();
+double title_cmd_get_page();
+void title_cmd_init();
+void title_cmd_init_mouse();
+void title_cmd_begin_items();
+bool title_cmd_add_items(const char* layout, double number, const char* extra);
+void title_cmd_end_items();
+
+namespace tovrane::frontend {
+
+// The layout and animation file name of `_AddTitleItem`: the pattern's first integer conversion
+// ("%d", "%03d", "%x" ...) filled with the number, every other "%" standing for itself; at most
+// 263 bytes.
+inline constexpr std::size_t kTitleFileNameLimit = 263;
+std::string format_title_file_name(std::string_view pattern, std::int32_t number);
+
+}  // namespace tovrane::frontend
