@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "device/fonts/d3d_font.h"
 #include "platform/kernel/wide_regex.h"
@@ -12,23 +11,6 @@
 namespace tovrane::script {
 
 namespace {
-
-// The whitespace set as characters of a pattern's class, each as "\x{...}" so that no character
-// of the language's text can change the pattern's meaning.
-std::u16string WhitespaceClassItems() {
-  std::u16string items;
-  const std::u16string_view set = log_whitespace_set();
-  for (std::size_t i = 0; i < set.size(); ++i) {
-    std::uint32_t c = set[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < set.size() && set[i + 1] >= 0xDC00 && set[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (set[++i] - 0xDC00);
-    }
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "\\x{%X}", static_cast<unsigned>(c));
-    items.append(hex, hex + std::char_traits<char>::length(hex));
-  }
-  return items;
-}
 
 const platform::WideRegex& IconCodes() {
   static const platform::WideRegex expression(u"\\{[\\da-fA-F]*\\}");
