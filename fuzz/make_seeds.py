@@ -175,6 +175,20 @@ named = named.replace('        0.0; 0.0; 0.0;;\n      }\n      Material Orange',
 assert named.count('ObjectTransform {') == 2 and 'a.png' in named and 'MeshMaterialName { 2' in named
 put('model_object', 'strip_with_records.x', named.encode())
 
+# ---- field maps: a material text, a NUL, then the model; the project's grotto stage as it ships,
+# and the strip with its records under a text that names every kind of map, frames of "a.png" and
+# the fading, water, stencil and second-layer materials ----
+grotto = os.path.join(ROOT, 'data', 'mesh', 'map', 'grotto')
+for piece in ['grotto_05a', 'grotto_14b', 'grotto_water01a']:
+    with open(os.path.join(grotto, piece + '.txt'), 'rb') as t, open(os.path.join(grotto, piece + '.x'), 'rb') as x:
+        put('field_map', piece + '.bin', t.read() + b'\0' + x.read())
+every_map = (b'@material Left\n@trans 2.0 51\n@multi a.png 2 3\n@anime 3 0.5\n@normalmap a.png 0.1\n'
+             b'@material Right\n@water 0.1 0.05\n@reflect\n@cubemap a.png\n@blend alpha\n@layer 15\n'
+             b'@texture a.png\n@poket\n@material Orange\n@clip\n')
+put('field_map', 'strip_every_map.bin', every_map + b'\0' + named.encode())
+with open(os.path.join(ROOT, 'tests', 'data', 'device', 'cube.x'), 'rb') as f:
+    put('field_map', 'cube_without_text.bin', f.read())
+
 # ---- the cursor table: two 360-byte records, the system arrow and a two-shape sheet ----
 def cursor_record(name, picture, width, height, animations):
     record = name.encode('utf-16-le').ljust(64, b'\0') + picture.encode('utf-16-le').ljust(32, b'\0')

@@ -5,18 +5,14 @@
 // do: every set played (at most four) and advanced with its events, skinned and drawn, vertex
 // alpha set and drawn again, and a duplicate animated, skinned by the worker pool and drawn;
 // the pool is ended after each input.
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "device/objects/d3d_mesh.h"
 #include "device/objects/d3d_object.h"
 #include "device/objects/skinning_pool.h"
 #include "fuzz_support.h"
-#include "support/picture_files.h"
-#include "tlib/sys/log.h"
+#include "model_device.h"
 
 namespace {
 
@@ -80,25 +76,8 @@ int QueueSkinning(D3DObject* object, D3DXFRAME*, D3DMesh* container, void*) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetLogSwitch(0);
-  tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  tovrane::ShellGlobals().EnableImageCache = 0;
-  tovrane::test::SetSkinningCoreCount(3);  // two workers
-  if (!tovrane::D3DApplication::CreateDirect3D(false)) std::abort();
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 24;
-  p.BackBufferHeight = 24;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  if (tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) != D3D_OK) std::abort();
+  fuzz::OpenModelDevice();
   SetScene(tovrane::GetD3DDevice());
-  test_support::PngLayout layout;
-  layout.width = layout.height = 2;
-  const std::vector<std::uint8_t> png = test_support::MakePng(layout, std::vector<std::uint16_t>(12, 0x80));
-  fuzz::WriteScratchFile("a.png", png.data(), png.size());
   return 0;
 }
 

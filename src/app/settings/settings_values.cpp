@@ -144,10 +144,12 @@ const SettingEntry* FindSetting(const WCHAR* name) {
   return nullptr;
 }
 
-void SetMachineDefaults() {
+std::int32_t DefaultImageCache() {
   constexpr std::uint64_t kOneGibibyte = std::uint64_t{1} << 30;
-  ShellGlobals().EnableImageCache = get_total_physical_memory() >= kOneGibibyte ? 1 : 0;
+  return get_total_physical_memory() >= kOneGibibyte ? 1 : 0;
 }
+
+void SetMachineDefaults() { ShellGlobals().EnableImageCache = DefaultImageCache(); }
 
 bool ReadSetting(const SettingEntry& entry) {
   std::int32_t value = entry.value();  // a shorter stored value replaces only its own bytes

@@ -125,6 +125,8 @@ inline constexpr WCHAR kVoiceSection[] = u"voice";
 // Defaults that depend on the machine: "EnableImageCache" is 1 with at least 1 GiB of memory.
 // Called before start-up reads anything.
 void SetMachineDefaults();
+// The default of "EnableImageCache" on this machine.
+std::int32_t DefaultImageCache();
 // Start-up's read of section "main": every value of the start-up list in order (an absent or
 // oversized value keeps the global), the volume limits, and the window colour (a 16-byte
 // "WndColorHSV" gives "WndColor"; otherwise "WndColor" gives "WndColorHSV").

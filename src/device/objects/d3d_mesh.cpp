@@ -58,6 +58,7 @@ D3DMesh::D3DMesh() : D3DXMESHCONTAINER{} {
 D3DMesh::~D3DMesh() {
   const DeviceLockScope device_lock;
   const ObjectLockScope lock;
+  field_data.reset();  // its textures go under the locks too
   if (MeshData.pMesh) MeshData.pMesh->Release();
   if (bind_pose) bind_pose->Release();
   if (pSkinInfo) pSkinInfo->Release();

@@ -1,13 +1,15 @@
 // D3DMesh: the mesh container of a 3D object's frame hierarchy. It carries the D3DX container
 // fields and what the device layer adds: a reference count, the source path (the second base
 // for texture paths), the vertex alpha level with the saved base colours, per-material names,
-// textures, second textures and flags, a string for its users, and for a skinned container
-// the bind-pose mesh, the attribute table of the drawn mesh and the bone matrix pointers.
+// textures, second textures and flags, a string for its users, for a skinned container the
+// bind-pose mesh, the attribute table of the drawn mesh and the bone matrix pointers, and the
+// 3D field's slot (how many field preparations refer to the container, and its field data).
 // Every live container is in the container list (object lock).
 #pragma once
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +30,14 @@ bool MeshShaderPathOn();
 // A copy of the mesh with its options and vertex layout (by declaration or by format), with a
 // colour element added when asked and missing.
 HRESULT CloneMeshLayout(ID3DXMesh* mesh, bool by_declaration, bool add_color, ID3DXMesh** clone);
+// Sets the colour element (COLOR 0) of every vertex; nothing without one or when the lock fails.
+void FillVertexColors(ID3DXMesh* mesh, D3DCOLOR color);
+
+// What the 3D field keeps per container (its subsets); the field library derives from it. It is
+// destroyed with the container, and a copy of the container starts without it.
+struct D3DMeshFieldData {
+  virtual ~D3DMeshFieldData() = default;
+};
 
 class D3DMesh final : public D3DXMESHCONTAINER {
  public:
@@ -50,6 +60,8 @@ class D3DMesh final : public D3DXMESHCONTAINER {
   // Draws the containers of the frame tree (skinning each first), subset by subset; stops at
   // the first failure.
   static HRESULT Draw(D3DXFRAME* frame);
+  // Draws one subset with its material and stage-0 texture (a failing SetTexture is logged).
+  HRESULT DrawMaterialSubset(DWORD attribute);
   // Fades the vertices to `alpha` (0..255), giving the mesh a colour element first if needed.
   HRESULT SetVertexAlpha(int alpha);
   // A container visitor (user: the alpha level); continues when the alpha was set.
@@ -75,6 +87,8 @@ class D3DMesh final : public D3DXMESHCONTAINER {
   ID3DXMesh* bind_pose = nullptr;
   std::vector<D3DXATTRIBUTERANGE> attribute_table;
   std::vector<D3DXMATRIX*> bone_matrices;
+  std::uint32_t field_preparations = 0;
+  std::unique_ptr<D3DMeshFieldData> field_data;
 
  private:
   ~D3DMesh();

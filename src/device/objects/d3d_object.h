@@ -117,6 +117,9 @@ class alignas(16) D3DObject {
   void AdvanceAnimation(double seconds);
   // Animation, world matrix and frame matrices, as the flags ask.
   void Update(double seconds);
+  // Makes `root` the matrix the frame matrices hang from (the world matrix) and recomputes them
+  // at once. Skinning jobs of this object must not be pending.
+  void SetRootTransform(const D3DXMATRIX& root);
   // An event key's callback (the end key has a null datum).
   HRESULT HandleEvent(UINT track, void* datum);
 

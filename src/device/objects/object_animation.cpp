@@ -153,6 +153,12 @@ void D3DObject::Update(const double seconds) {
   }
 }
 
+void D3DObject::SetRootTransform(const D3DXMATRIX& root) {
+  world_matrix = root;
+  UpdateFrameMatrices();
+  flags &= ~D3DObjectFramesChanged;
+}
+
 // Combined = frame x parent's combined, the root's parent being the world matrix; depth first.
 void D3DObject::UpdateFrameMatrices() {
   std::vector<std::pair<D3DObjectFrame*, const D3DXMATRIX*>> stack;

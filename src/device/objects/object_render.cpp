@@ -13,34 +13,36 @@
 namespace tovrane {
 namespace {
 
-HRESULT DrawSubset(D3DMesh& mesh, IDirect3DDevice9* device, const DWORD attribute) {
-  if (attribute < mesh.NumMaterials) {
-    HRESULT hr = device->SetMaterial(&mesh.pMaterials[attribute].MatD3D);
-    if (FAILED(hr)) return hr;
-    D3DTexture* const texture = attribute < mesh.textures.size() ? mesh.textures[attribute] : nullptr;
-    hr = device->SetTexture(0, texture ? texture->texture : nullptr);
-    if (FAILED(hr)) {
-      LogPrintfA("%s: %s", "D3D_SetTexture", GetHResultText(hr));
-      return hr;
-    }
-  }
-  return mesh.mesh()->DrawSubset(attribute);
-}
-
-HRESULT DrawContainer(D3DXFRAME* frame, D3DMesh& mesh, IDirect3DDevice9* device) {
+HRESULT DrawContainer(D3DXFRAME* frame, D3DMesh& mesh) {
   HRESULT hr = D3DMesh::SetWorldTransform(frame, &mesh);
   if (SUCCEEDED(hr) && mesh.skinned()) hr = SkinMeshNow(&mesh);
   if (mesh.skinned()) {
     for (std::size_t r = 0; SUCCEEDED(hr) && r < mesh.attribute_table.size(); ++r)
-      hr = DrawSubset(mesh, device, mesh.attribute_table[r].AttribId);
+      hr = mesh.DrawMaterialSubset(mesh.attribute_table[r].AttribId);
   } else {
-    for (DWORD m = 0; SUCCEEDED(hr) && m < mesh.NumMaterials; ++m) hr = DrawSubset(mesh, device, m);
+    for (DWORD m = 0; SUCCEEDED(hr) && m < mesh.NumMaterials; ++m) hr = mesh.DrawMaterialSubset(m);
   }
   if (FAILED(hr)) LogPrintfA("%s: %s", "D3DMesh::Draw", GetHResultText(hr));
   return hr;
 }
 
 }  // namespace
+
+HRESULT D3DMesh::DrawMaterialSubset(const DWORD attribute) {
+  IDirect3DDevice9* const device = GetD3DDevice();
+  if (!device) return E_FAIL;
+  if (attribute < NumMaterials) {
+    HRESULT hr = device->SetMaterial(&pMaterials[attribute].MatD3D);
+    if (FAILED(hr)) return hr;
+    D3DTexture* const texture = attribute < textures.size() ? textures[attribute] : nullptr;
+    hr = device->SetTexture(0, texture ? texture->texture : nullptr);
+    if (FAILED(hr)) {
+      LogPrintfA("%s: %s", "D3D_SetTexture", GetHResultText(hr));
+      return hr;
+    }
+  }
+  return mesh()->DrawSubset(attribute);
+}
 
 HRESULT D3DMesh::SetWorldTransform(D3DXFRAME* frame, D3DMesh* container) {
   D3DXMATRIX identity;
@@ -54,7 +56,7 @@ HRESULT D3DMesh::Draw(D3DXFRAME* frame) {
   if (!device) return E_FAIL;
   HRESULT hr = S_OK;
   platform::d3dx::WalkContainers(frame, [&](D3DXFRAME* owner, D3DXMESHCONTAINER* container) {
-    hr = DrawContainer(owner, *static_cast<D3DMesh*>(container), device);
+    hr = DrawContainer(owner, *static_cast<D3DMesh*>(container));
     return SUCCEEDED(hr);
   });
   return hr;

@@ -18,7 +18,9 @@ namespace {
 // Vertex shaders from this version on take the declaration path.
 constexpr DWORD kShaderPathVersion = 0xFFFF0200u;
 
-void FillColors(ID3DXMesh* mesh, const D3DCOLOR color) {
+}  // namespace
+
+void FillVertexColors(ID3DXMesh* mesh, const D3DCOLOR color) {
   const DWORD offset = GetVertexElementOffset(mesh, D3DDECLUSAGE_COLOR, 0);
   BYTE* data = nullptr;
   if (offset == 0xFFFFFFFFu || FAILED(mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&data)))) return;
@@ -26,8 +28,6 @@ void FillColors(ID3DXMesh* mesh, const D3DCOLOR color) {
   for (DWORD v = 0; v < mesh->GetNumVertices(); ++v) std::memcpy(data + v * stride + offset, &color, 4);
   mesh->UnlockVertexBuffer();
 }
-
-}  // namespace
 
 HRESULT CloneMeshLayout(ID3DXMesh* mesh, const bool by_declaration, const bool add_color, ID3DXMesh** clone) {
   IDirect3DDevice9* device = nullptr;
@@ -73,7 +73,7 @@ HRESULT D3DMesh::AddColorElement(ID3DXMesh*& target) {
     } else {
       pSkinInfo->SetFVF(clone->GetFVF());
     }
-    FillColors(drawn, 0xFFFFFFFFu);
+    FillVertexColors(drawn, 0xFFFFFFFFu);
     MeshData.pMesh->Release();
     MeshData.pMesh = drawn;
     bind_pose->Release();
@@ -82,7 +82,7 @@ HRESULT D3DMesh::AddColorElement(ID3DXMesh*& target) {
     MeshData.pMesh->Release();
     MeshData.pMesh = clone;
   }
-  FillColors(clone, 0xFFFFFFFFu);
+  FillVertexColors(clone, 0xFFFFFFFFu);
   base_colors.assign(clone->GetNumVertices(), 0xFFFFFFFFu);
   target = clone;
   return D3D_OK;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "device/d3d/shell_globals.h"
 #include "device/sound/music_player.h"
@@ -78,6 +79,10 @@ CRITICAL_SECTION* GetSoundLock() {
 DirectSound* DirectSound::Get() { return the_direct_sound.load(std::memory_order_acquire); }
 
 const std::vector<SoundDeviceRecord>& SoundDevices() { return sound_devices; }
+
+namespace test {
+void SetSoundDevices(std::vector<SoundDeviceRecord> devices) { sound_devices = std::move(devices); }
+}  // namespace test
 
 HRESULT DirectSound::Initialize() {
   Shutdown();

@@ -182,4 +182,9 @@ HRESULT DSSound_Play(LPCWSTR path, LONG volume, DWORD flags, float gain);
 // The devices the last initialisation reported.
 const std::vector<SoundDeviceRecord>& SoundDevices();
 
+namespace test {
+// Replaces the devices reported (until the next initialisation).
+void SetSoundDevices(std::vector<SoundDeviceRecord> devices);
+}  // namespace test
+
 }  // namespace tovrane

@@ -66,7 +66,7 @@ HRESULT ComputeMeshBoundingBox(ID3DXMesh* mesh, D3DXVECTOR3* minimum, D3DXVECTOR
   return locked;
 }
 
-HRESULT ComputeIndexedBoundingBox(const D3DMesh* container, const std::uint16_t* indices, const std::uint32_t count,
+HRESULT ComputeIndexedBoundingBox(const D3DMesh* container, const std::uint32_t* indices, const std::uint32_t count,
                                   D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
   SetInvertedBox(minimum, maximum);
   ID3DXMesh* mesh = container->mesh();

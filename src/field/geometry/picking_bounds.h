@@ -21,6 +21,6 @@ HRESULT ComputeMeshBoundingBox(ID3DXMesh* mesh, D3DXVECTOR3* minimum, D3DXVECTOR
 
 // The box of the listed vertices of the container's mesh. The box starts inverted (minimum
 // above maximum), which is what a failed lock or an empty list leaves.
-HRESULT ComputeIndexedBoundingBox(const D3DMesh* container, const std::uint16_t* indices, std::uint32_t count,
+HRESULT ComputeIndexedBoundingBox(const D3DMesh* container, const std::uint32_t* indices, std::uint32_t count,
                                   D3DXVECTOR3* minimum, D3DXVECTOR3* maximum);
 }  // namespace tovrane

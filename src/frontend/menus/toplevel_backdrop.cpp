@@ -1,12 +1,14 @@
 // The "SystemMenu" process's backdrop: the last frame copied at half size when the process is
-// made, drawn each frame five times at low alpha around its place (a blur of about two pixels at
-// the logical scale that darkens it to about half), over a cleared back buffer.
+// made, drawn five times at low alpha around its place (a blur of about two pixels at the logical
+// scale that darkens it to about half) over black. The frozen picture never changes, so the blur
+// is drawn once into a texture of the back buffer's size and each frame copies it.
 #include <deque>
 #include <memory>
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
 #include "device/d3d/scoped_states.h"
+#include "device/d3d/texture.h"
 #include "frontend/menus/toplevel_process.h"
 
 namespace tovrane::frontend {
@@ -126,6 +128,57 @@ int toplevel_t::draw() {
 }
 
 void toplevel_t::draw_backdrop() {
+  IDirect3DDevice9Ex* const device = GetD3DDevice();
+  const surface_ptr back = BackBuffer(device);
+  IDirect3DSurface9* level = nullptr;
+  if (back && compose_backdrop() && SUCCEEDED(composed_backdrop->Plain()->GetSurfaceLevel(0, &level))) {
+    const surface_ptr level_holder(level, ReleaseSurface);
+    if (SUCCEEDED(device->StretchRect(level, nullptr, back.get(), nullptr, D3DTEXF_POINT))) return;
+  }
+  blur_backdrop();
+}
+
+// Keeps the blurred backdrop drawn over black in a render-target texture of the back buffer's
+// size and format; false when there is none (the blur is then drawn straight onto the screen).
+bool toplevel_t::compose_backdrop() {
+  IDirect3DDevice9Ex* const device = GetD3DDevice();
+  const surface_ptr back = BackBuffer(device);
+  D3DSURFACE_DESC desc{};
+  if (!back || FAILED(back->GetDesc(&desc))) return false;
+  if (composed_backdrop && composed_backdrop->surface_width == desc.Width &&
+      composed_backdrop->surface_height == desc.Height)
+    return true;
+  forget_composed_backdrop(0, 0, this);
+  D3DTexture* made = nullptr;
+  if (FAILED(D3D_CreateTexture(&made, desc.Width, desc.Height, D3DUSAGE_RENDERTARGET, desc.Format, D3DPOOL_DEFAULT)) ||
+      !made)
+    return false;
+  IDirect3DSurface9* level = nullptr;
+  if (!made->Plain() || FAILED(made->Plain()->GetSurfaceLevel(0, &level)) || !level) {
+    made->Release();
+    return false;
+  }
+  const surface_ptr level_holder(level, ReleaseSurface);
+  made->SetFileName(u"System menu BG blurred");
+  bool drawn = SUCCEEDED(device->SetRenderTarget(0, level)) &&
+               SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0));
+  if (drawn) blur_backdrop();
+  drawn = SUCCEEDED(device->SetRenderTarget(0, back.get())) && drawn;
+  if (!drawn) {
+    made->Release();
+    return false;
+  }
+  composed_backdrop = made;
+  return true;
+}
+
+void toplevel_t::forget_composed_backdrop(int, int, void* const self) {
+  auto* const process = static_cast<toplevel_t*>(self);
+  if (process->composed_backdrop) process->composed_backdrop->Release();
+  process->composed_backdrop = nullptr;
+}
+
+void toplevel_t::blur_backdrop() {
   const scoped_sampler_filter_t linear(D3DTEXF_LINEAR);
   const D3DApplication* const app = GetD3DApplication();
   const float unit = static_cast<float>((app ? app->Draw2DScale : 1.0) * 1.25);

@@ -31,6 +31,7 @@ toplevel_t::toplevel_t() : CProcess(kToplevelProcessName) {
   // story reset) must not delete it.
   AddRef();
   capture_backdrop();
+  D3DApplication::AddResetCallback(forget_composed_backdrop, this);
   saved_active_menu = CMenu::Current();
   dim_framed_menus();
   make_focus_holder();
@@ -44,6 +45,8 @@ toplevel_t::~toplevel_t() {
   restore_text_boxes();
   release_focus_holder();
   restore_framed_menus();
+  D3DApplication::RemoveResetCallback(forget_composed_backdrop, this);
+  forget_composed_backdrop(0, 0, this);
   if (backdrop) backdrop->Release();
   backdrop = nullptr;
   refresh_input_and_flush();

@@ -20,6 +20,7 @@ class CBalloon;
 namespace tovrane {
 
 class D3DPlane;
+class D3DTexture;
 class ISprite;
 
 namespace frontend {
@@ -69,6 +70,7 @@ class toplevel_t : public CProcess, public std::enable_shared_from_this<toplevel
   std::int32_t next_key = 0;
   std::map<std::int32_t, message_handler_t> handlers;
   D3DPlane* backdrop = nullptr;  // one reference; null when the capture failed
+  D3DTexture* composed_backdrop = nullptr;  // the backdrop as drawn over black, at the back buffer's size
   CMenu* saved_active_menu = nullptr;
   std::map<CMenu*, framed_menu_record_t> saved_menus;
   menu2::menu2_ptr focus_holder;
@@ -79,6 +81,9 @@ class toplevel_t : public CProcess, public std::enable_shared_from_this<toplevel
  private:
   void capture_backdrop();
   void draw_backdrop();
+  void blur_backdrop();
+  bool compose_backdrop();
+  static void forget_composed_backdrop(int, int, void* self);
   void dim_framed_menus();
   void restore_framed_menus();
   void make_focus_holder();

@@ -27,6 +27,11 @@ std::atomic<std::uint64_t> g_failing_get{0};
 // The light index whose SetLight fails, or -1.
 std::atomic<std::int64_t> g_failing_light_set{-1};
 std::atomic<bool> g_stretch_rect_fails{false};
+// The texture filters GetDeviceCaps reports: point and linear, anisotropy 1, unless a test says.
+constexpr DWORD kTextureFilters = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
+                                  D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+std::atomic<DWORD> g_texture_filter_caps{kTextureFilters};
+std::atomic<DWORD> g_max_anisotropy{1};
 std::atomic<bool> g_set_render_target_fails{false};
 
 std::uint64_t PackStateGet(const StateGet kind, const DWORD index, const DWORD type) {
@@ -171,9 +176,7 @@ void FillCaps(D3DCAPS9& caps) {
   // Cube textures exist but the fixed-function stages cannot sample them: no cube-map caps.
   caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
                      D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE;
-  const DWORD filters = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
-                        D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
-  caps.TextureFilterCaps = filters;
+  caps.TextureFilterCaps = g_texture_filter_caps;
   caps.CubeTextureFilterCaps = 0;
   caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
                             D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
@@ -183,7 +186,7 @@ void FillCaps(D3DCAPS9& caps) {
   caps.MaxTextureHeight = 8192;
   caps.MaxTextureRepeat = 8192;
   caps.MaxTextureAspectRatio = 8192;
-  caps.MaxAnisotropy = 1;
+  caps.MaxAnisotropy = g_max_anisotropy;
   caps.MaxVertexW = 1e10f;
   caps.GuardBandLeft = -8192.0f;
   caps.GuardBandTop = -8192.0f;
@@ -275,7 +278,13 @@ std::vector<RecordedDraw> RecordedDraws() {
 void FailStretchRect(const bool fail) { d3d9::g_stretch_rect_fails = fail; }
 void FailSetRenderTarget(const bool fail) { d3d9::g_set_render_target_fails = fail; }
 
+void SetTextureFilterCaps(DWORD caps, DWORD max_anisotropy) {
+  d3d9::g_texture_filter_caps = caps;
+  d3d9::g_max_anisotropy = max_anisotropy;
+}
+
 void ResetDirect3DControls() {
+  SetTextureFilterCaps(d3d9::kTextureFilters, 1);
   {
     const std::lock_guard lock(d3d9::g_draws_mutex);
     d3d9::g_recording_draws = false;

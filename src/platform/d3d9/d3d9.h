@@ -277,6 +277,9 @@ void FailLightGet(DWORD index);
 void FailLightEnableGet(DWORD index);
 // Makes SetLight of one light index fail with D3DERR_INVALIDCALL (storing nothing) until reset.
 void FailLightSet(DWORD index);
+// What GetDeviceCaps reports as TextureFilterCaps and MaxAnisotropy (by default point and
+// linear filtering for minification, magnification and mip levels, and anisotropy 1).
+void SetTextureFilterCaps(DWORD caps, DWORD max_anisotropy);
 // The draw record: while on, every draw call is kept as called, before the device joins draws.
 struct RecordedDraw {
   const char* call;  // "DrawPrimitive", "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP"

@@ -220,6 +220,17 @@ HRESULT D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 declaration[MAX_FVF_D
 // D3DERR_INVALIDCALL when the declaration has no flexible-format equivalent.
 HRESULT D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvf);
 
+// The unit normal of every vertex: the face normals ((v1 - v0) x (v2 - v0), whose length is twice
+// the face's area) summed over the faces that use the vertex. The mesh needs FLOAT3 positions and
+// normals; faces naming a vertex past the mesh's count are skipped. The adjacency is not needed.
+HRESULT D3DXComputeNormals(ID3DXBaseMesh* mesh, const DWORD* adjacency);
+// Tangents and binormals from the positions and the texture coordinates of stage `stage`: each
+// face's directions of growing u and v summed over the faces that use a vertex and normalised.
+// D3DX_DEFAULT for an index leaves that element alone; both D3DX_DEFAULT, or an element missing
+// or not FLOAT3 (FLOAT2 coordinates), is D3DERR_INVALIDCALL. Wrap and adjacency are not needed.
+HRESULT D3DXComputeTangent(ID3DXMesh* mesh, DWORD stage, DWORD tangent_index, DWORD binormal_index, DWORD wrap,
+                           const DWORD* adjacency);
+
 // Loads the frames, meshes (with materials, normals, texture coordinates, vertex colours and
 // skin weights) of a .x file in memory. One top-level frame or mesh is the root; several are
 // the children of an unnamed root. Other data goes to the user-data callbacks. With animation

@@ -70,6 +70,16 @@ void Canvas::blend(int x, int y, std::uint32_t colour, unsigned coverage) {
   target = 0xFF000000u | mix(colour, target, 16) | mix(colour, target, 8) | mix(colour, target, 0);
 }
 
+void Canvas::stretched_picture(const RECT& target, int width, int height, const std::uint32_t* argb) {
+  const LONG w = target.right - target.left, h = target.bottom - target.top;
+  if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return;
+  for (LONG row = 0; row < h; ++row)
+    for (LONG column = 0; column < w; ++column) {
+      const std::uint32_t p = argb[static_cast<std::size_t>(row * height / h) * width + column * width / w];
+      blend(target.left + column, target.top + row, p | 0xFF000000u, p >> 24);
+    }
+}
+
 void Canvas::picture(int x, int y, int width, int height, const std::uint32_t* argb) {
   for (int row = 0; row < height; ++row)
     for (int column = 0; column < width; ++column) {

@@ -1,7 +1,9 @@
 // Drop-down list combo boxes: a field showing the chosen entry and, when opened, a list in a
 // borderless popup window of its own below (or above) the field. The mouse opens, chooses
 // and dismisses; the arrow keys choose while it is closed and move the highlight while it is
-// open; Enter takes, Escape dismisses. The window's title follows the chosen entry.
+// open; Enter takes, Escape dismisses. Simple combo boxes (CBS_SIMPLE) keep their list always
+// shown below the field, with a scroll bar when it has more entries than rows; a click or the
+// arrow keys choose. The window's title follows the chosen entry.
 #include <algorithm>
 
 #include "platform/dialogs/list_model.h"
@@ -34,8 +36,14 @@ class ComboBox final : public Control {
   void font_changed() override { fit_field(); }
 
  private:
+  bool simple() const { return (style() & 3) == CBS_SIMPLE; }
   int field_height() const { return LineHeight(font()) + kFieldPadding; }
   int list_rows() const;
+  // A simple combo box's list below its field, and its scroll bar.
+  RECT shown_list() const;
+  ScrollBar shown_list_bar() const;
+  void press_shown_list(POINT point);
+  void paint_field(Canvas& canvas, const RECT& field_area);
   void fit_field();
   void choose(int index);
   void drop();
@@ -76,6 +84,10 @@ class ComboList final : public Control {
 };
 
 int ComboBox::list_rows() const {
+  if (simple()) {
+    const RECT list = shown_list();
+    return std::max(1, static_cast<int>(list.bottom - list.top - 2) / row_height());
+  }
   const int room = full_height_ > 0 ? full_height_ - field_height() : 8 * row_height();
   return std::clamp(model_.count(), 1, std::max(1, room / row_height()));
 }
@@ -84,13 +96,47 @@ void ComboBox::fit_field() {
   RECT rect{};
   GetWindowRect(window(), &rect);
   if (full_height_ < 0) full_height_ = rect.bottom - rect.top;
+  if (simple()) return;
   SetWindowPos(window(), nullptr, 0, 0, rect.right - rect.left, field_height(),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT ComboBox::shown_list() const {
+  const RECT c = client();
+  return RECT{c.left, std::min<LONG>(c.bottom, field_height() + 2), c.right, c.bottom};
+}
+
+ScrollBar ShownListBar(const RECT& list, int top, int rows, int count) {
+  return ScrollBar{RECT{list.right - 1 - kScrollBarSize, list.top + 1, list.right - 1, list.bottom - 1}, true, top, rows,
+                   count};
+}
+
+ScrollBar ComboBox::shown_list_bar() const {
+  return ShownListBar(shown_list(), model_.top, list_rows(), model_.count());
+}
+
+void ComboBox::press_shown_list(POINT point) {
+  const ScrollBar bar = shown_list_bar();
+  const int rows = list_rows();
+  const int last = std::max(0, model_.count() - rows);
+  switch (HitScrollBar(bar, point)) {
+    case ScrollPart::line_back: model_.top = std::max(0, model_.top - 1); redraw(); return;
+    case ScrollPart::line_forward: model_.top = std::min(last, model_.top + 1); redraw(); return;
+    case ScrollPart::page_back: model_.top = std::max(0, model_.top - rows); redraw(); return;
+    case ScrollPart::page_forward: model_.top = std::min(last, model_.top + rows); redraw(); return;
+    case ScrollPart::thumb: return;
+    case ScrollPart::none: break;
+  }
+  const RECT list = shown_list();
+  if (point.y <= list.top || point.y >= list.bottom - 1) return;
+  choose(model_.top + (point.y - list.top - 1) / row_height());
+  command(CBN_SELENDOK);
 }
 
 void ComboBox::choose(int index) {
   if (!model_.valid(index) || index == model_.selected) return;
   model_.selected = index;
+  if (simple()) model_.reveal(list_rows());
   store_text(model_.entries[static_cast<std::size_t>(index)].text);
   redraw();
   command(CBN_SELCHANGE);
@@ -109,7 +155,7 @@ RECT ComboBox::list_rect() const {
 }
 
 void ComboBox::drop() {
-  if (popup_ || !enabled()) return;
+  if (popup_ || !enabled() || simple()) return;
   command(CBN_DROPDOWN);
   hot_ = model_.selected;
   model_.top = 0;
@@ -172,6 +218,7 @@ LRESULT ComboBox::entries(UINT message, WPARAM wParam, LPARAM lParam, bool& hand
         return CB_ERR;
       }
       model_.selected = index;
+      if (simple()) model_.reveal(list_rows());
       store_text(model_.entries[static_cast<std::size_t>(index)].text);
       redraw();
       return index;
@@ -241,6 +288,8 @@ LRESULT ComboBox::keys(WPARAM key, bool system) {
     case VK_DOWN: choose(std::min(at + 1, last)); break;
     case VK_HOME: choose(0); break;
     case VK_END: choose(last); break;
+    case VK_PRIOR: choose(std::max(at - list_rows(), 0)); break;
+    case VK_NEXT: choose(std::min(at + list_rows(), last)); break;
     default: break;
   }
   return 0;
@@ -259,8 +308,15 @@ LRESULT ComboBox::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handl
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       SetFocus(window());
-      if (popup_) close(false);
+      if (simple()) press_shown_list(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      else if (popup_) close(false);
       else drop();
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (!simple()) break;
+      model_.top = std::clamp(model_.top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3, 0,
+                              std::max(0, model_.count() - list_rows()));
+      redraw();
       return 0;
     case WM_KEYDOWN: return keys(wParam, false);
     case WM_SYSKEYDOWN:
@@ -287,6 +343,36 @@ LRESULT ComboBox::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handl
 }
 
 void ComboBox::paint(Canvas& canvas, const RECT& area) {
+  if (!simple()) {
+    paint_field(canvas, area);
+    return;
+  }
+  const RECT local = shown_list();
+  const RECT field{area.left, area.top, area.right, area.top + std::min<LONG>(field_height(), area.bottom - area.top)};
+  const RECT list{area.left, area.top + local.top, area.right, area.bottom};
+  canvas.fill(field, enabled() ? kWindow : kFace);
+  canvas.frame(field, focused() ? kAccent : kFieldBorder);
+  if (model_.valid(model_.selected)) {
+    const RECT clip = canvas.clip();
+    canvas.set_clip(RECT{std::max(clip.left, field.left + 2), clip.top, std::min(clip.right, field.right - 2), clip.bottom});
+    canvas.text(font(), field.left + 4, field.top + (field.bottom - field.top - LineHeight(font())) / 2,
+                model_.entries[static_cast<std::size_t>(model_.selected)].text, enabled() ? kText : kGrayText);
+    canvas.set_clip(clip);
+  }
+  if (list.bottom - list.top < 3) return;
+  canvas.fill(list, enabled() ? kWindow : kFace);
+  canvas.frame(list, kFieldBorder);
+  const bool bar = model_.count() > list_rows();
+  const RECT rows{list.left + 1, list.top + 1, list.right - 1 - (bar ? kScrollBarSize : 0), list.bottom - 1};
+  const RECT clip = canvas.clip();
+  canvas.set_clip(RECT{std::max(clip.left, rows.left), std::max(clip.top, rows.top), std::min(clip.right, rows.right),
+                       std::min(clip.bottom, rows.bottom)});
+  PaintRows(canvas, rows, model_, font(), row_height(), model_.selected, focused(), enabled());
+  canvas.set_clip(clip);
+  if (bar) PaintScrollBar(canvas, ShownListBar(list, model_.top, list_rows(), model_.count()), enabled());
+}
+
+void ComboBox::paint_field(Canvas& canvas, const RECT& area) {
   canvas.fill(area, enabled() ? kWindow : kFace);
   canvas.frame(area, focused() || popup_ ? kAccent : kFieldBorder);
   const RECT field{area.left + 2, area.top + 2, area.right - kArrowWidth, area.bottom - 2};

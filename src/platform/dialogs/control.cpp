@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "platform/dialogs/dialog_internal.h"
+#include "platform/gdi/brushes.h"
+#include "platform/gdi/paint_objects.h"
 #include "platform/windows/window_internal.h"
 
 namespace platform::dialogs {
@@ -134,5 +136,19 @@ LRESULT Control::notify(NMHDR& header, UINT code) const {
 }
 
 void Control::redraw() const { Invalidate(window_); }
+
+ParentColours AskParentColours(HWND control, UINT message) {
+  const HWND parent = GetParent(control);
+  if (!parent) return {};
+  const HDC dc = GetDC(control);
+  const auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  platform::gdi::DcColours colours;
+  const bool read = platform::gdi::ColoursOf(dc, colours);
+  ReleaseDC(control, dc);
+  COLORREF fill = 0;
+  if (!brush || !read || !platform::gdi::BrushColour(brush, fill)) return {};
+  return ParentColours{true, ArgbOf(colours.text), colours.mode == OPAQUE, ArgbOf(colours.background), ArgbOf(fill)};
+}
 
 }  // namespace platform::dialogs

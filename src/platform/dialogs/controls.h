@@ -56,16 +56,21 @@ constexpr DWORD SS_BLACKFRAME = 0x07;
 constexpr DWORD SS_SIMPLE = 0x0B;
 constexpr DWORD SS_LEFTNOWORDWRAP = 0x0C;
 constexpr DWORD SS_OWNERDRAW = 0x0D;
+constexpr DWORD SS_BITMAP = 0x0E;  // a bitmap: named by the text ("#108") or set by STM_SETIMAGE
 constexpr DWORD SS_ETCHEDHORZ = 0x10;
 constexpr DWORD SS_ETCHEDVERT = 0x11;
 constexpr DWORD SS_ETCHEDFRAME = 0x12;
 constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_REALSIZECONTROL = 0x40;  // the bitmap is stretched over the control; without
+                                            // it the control takes the bitmap's size
 constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr DWORD SS_NOTIFY = 0x100;
 constexpr DWORD SS_CENTERIMAGE = 0x200;
 constexpr DWORD SS_SUNKEN = 0x1000;
 constexpr UINT STM_SETICON = 0x0170;
 constexpr UINT STM_GETICON = 0x0171;
+constexpr UINT STM_SETIMAGE = 0x0172;  // wParam IMAGE_BITMAP or IMAGE_ICON, lParam the handle
+constexpr UINT STM_GETIMAGE = 0x0173;
 constexpr WORD STN_CLICKED = 0;
 
 // ---- Buttons ---------------------------------------------------------------------------------
@@ -124,11 +129,32 @@ constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
+constexpr UINT EM_LINESCROLL = 0x00B6;  // wParam characters across, lParam lines down
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD EN_UPDATE = 0x0400;
 constexpr WORD EN_MAXTEXT = 0x0501;
+
+// ---- Scroll bars of controls ----------------------------------------------------------------
+// A multi-line edit field with WS_VSCROLL or WS_HSCROLL shows the bars at its right and bottom
+// edges; a click on them (or WM_VSCROLL/WM_HSCROLL sent to the field) scrolls it.
+constexpr WORD SB_LINEUP = 0;
+constexpr WORD SB_LINELEFT = 0;
+constexpr WORD SB_LINEDOWN = 1;
+constexpr WORD SB_LINERIGHT = 1;
+constexpr WORD SB_PAGEUP = 2;
+constexpr WORD SB_PAGELEFT = 2;
+constexpr WORD SB_PAGEDOWN = 3;
+constexpr WORD SB_PAGERIGHT = 3;
+constexpr WORD SB_THUMBPOSITION = 4;
+constexpr WORD SB_THUMBTRACK = 5;
+constexpr WORD SB_TOP = 6;
+constexpr WORD SB_LEFT = 6;
+constexpr WORD SB_BOTTOM = 7;
+constexpr WORD SB_RIGHT = 7;
+constexpr WORD SB_ENDSCROLL = 8;
 
 // ---- Combo box -------------------------------------------------------------------------------
 constexpr DWORD CBS_SIMPLE = 0x0001;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ class Canvas {
   int text(HFONT font, int x, int top, std::u16string_view text, std::uint32_t colour);
   // A picture of width x height A8R8G8B8 pixels, blended by its alpha.
   void picture(int x, int y, int width, int height, const std::uint32_t* argb);
+  // The same picture stretched (nearest pixel) over a rectangle.
+  void stretched_picture(const RECT& target, int width, int height, const std::uint32_t* argb);
 
  private:
   int width_, height_;
@@ -73,6 +76,38 @@ std::u16string StripPrefix(std::u16string_view text, int* mnemonic);
 // A line with its mnemonic underlined.
 void DrawLabel(Canvas& canvas, HFONT font, int x, int top, std::u16string_view text, std::uint32_t colour,
                bool prefix);
+
+// ---- Colours a parent gives ------------------------------------------------------------------
+// A COLORREF (0x00BBGGRR) as an opaque A8R8G8B8 colour.
+constexpr std::uint32_t ArgbOf(COLORREF colour) {
+  return 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+}
+// What the parent answers to WM_CTLCOLORSTATIC (static texts, read-only or disabled edit
+// fields): given when it answers with a brush; then the ink, the text's own background when the
+// mode is opaque, and the brush's colour that fills the control.
+struct ParentColours {
+  bool given = false;
+  std::uint32_t ink = 0;
+  bool opaque = false;
+  std::uint32_t text_background = 0;
+  std::uint32_t fill = 0;
+};
+ParentColours AskParentColours(HWND control, UINT message);
+
+// ---- Scroll bars ----------------------------------------------------------------------------
+inline constexpr int kScrollBarSize = 17;
+enum class ScrollPart { none, line_back, line_forward, page_back, page_forward, thumb };
+// A bar over `area` showing `visible` units from `first` of `total`.
+struct ScrollBar {
+  RECT area;
+  bool vertical;
+  int first, visible, total;
+};
+void PaintScrollBar(Canvas& canvas, const ScrollBar& bar, bool enabled);
+ScrollPart HitScrollBar(const ScrollBar& bar, POINT point);
+RECT ScrollThumb(const ScrollBar& bar);
+// The first unit when the thumb's leading edge stands `offset` pixels into the track.
+int ScrollFirstAt(const ScrollBar& bar, int offset);
 
 // ---- Controls -------------------------------------------------------------------------------
 // The object behind a control window of the layer. Its class procedure hands every message to

@@ -1,7 +1,12 @@
 // Edit fields: single-line fields with a caret, a selection, typing, deleting and a length
-// limit; multi-line fields wrap their text and scroll by lines (the read-only help texts).
+// limit; multi-line fields wrap their text (or, with ES_AUTOHSCROLL, keep each line whole and
+// scroll across) and scroll by lines, with scroll bars at their edges when their style asks
+// (the read-only help texts and logs). A read-only or disabled field is drawn in the colours
+// its parent gives while answering WM_CTLCOLORSTATIC, when it answers a brush.
 // The window's title holds the text; the caret and the selection are character indexes.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/dialogs/dialog_internal.h"
 #include "platform/input/keyboard.h"
@@ -36,9 +41,38 @@ class Edit final : public Control {
   std::size_t index_at(int x) const;
   // Where a single line's text starts inside the field when it fits (ES_RIGHT, ES_CENTER).
   int alignment_offset(int text_width, int room) const;
-  int visible_lines() const { return std::max(1, (client().bottom - 2 * kPadding) / std::max(1, LineHeight(font()))); }
-  int line_count() const;
+  // Multi-line fields: the text's rectangle inside the frame and the bars, its lines (kept
+  // until the text, the font or the width changes) and the widest line.
+  bool wraps() const { return !(style() & ES_AUTOHSCROLL); }
+  RECT text_rect() const;
+  const std::vector<std::u16string>& lines() const;
+  int widest_line() const;
+  int visible_lines() const {
+    const RECT r = text_rect();
+    return std::max(1, static_cast<int>(r.bottom - r.top - 2 * (kPadding - 1)) / std::max(1, LineHeight(font())));
+  }
+  int line_count() const { return static_cast<int>(lines().size()); }
   void scroll_lines(int delta);
+  void scroll_across(int pixels);
+  ScrollBar vertical_bar() const;
+  ScrollBar horizontal_bar() const;
+  // WM_VSCROLL and WM_HSCROLL: a scroll bar code and, for the thumb, its position.
+  void on_scroll(bool vertical, WORD code, int position);
+  // A press on a bar; false when the point lies on none.
+  bool press_bar(POINT point);
+  void paint_multiline(Canvas& canvas, const RECT& area, std::uint32_t ink, const ParentColours& colours);
+
+  struct LinesCache {
+    std::u16string text;
+    HFONT font = nullptr;
+    int width = -1;
+    std::vector<std::u16string> lines;
+    int widest = -1;
+  };
+  mutable LinesCache cache_;
+  // The bar whose thumb is being dragged, and where in the thumb it was taken.
+  enum class Drag { none, vertical, horizontal } drag_ = Drag::none;
+  int drag_grip_ = 0;
 
   std::size_t caret_ = 0, anchor_ = 0;
   std::size_t limit_ = kDefaultLimit;
@@ -103,6 +137,15 @@ void Edit::on_key(UINT vk) {
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const std::size_t length = text().size();
   auto move = [&](std::size_t to) { select(shift ? anchor_ : to, to); };
+  if (multiline() && read_only()) {
+    switch (vk) {
+      case VK_LEFT: scroll_across(-TextWidth(font(), u"0") * 3); return;
+      case VK_RIGHT: scroll_across(TextWidth(font(), u"0") * 3); return;
+      case VK_HOME: on_scroll(true, SB_TOP, 0); return;
+      case VK_END: on_scroll(true, SB_BOTTOM, 0); return;
+      default: break;
+    }
+  }
   switch (vk) {
     case VK_LEFT:
       if (!shift && caret_ != anchor_) move(selection_start());
@@ -127,8 +170,33 @@ void Edit::on_key(UINT vk) {
   }
 }
 
-int Edit::line_count() const {
-  return static_cast<int>(LayoutLines(font(), shown(text()), client().right - 2 * kPadding).size());
+RECT Edit::text_rect() const {
+  RECT r = client();
+  if (style() & WS_VSCROLL) r.right -= kScrollBarSize;
+  if (style() & WS_HSCROLL) r.bottom -= kScrollBarSize;
+  return RECT{r.left + kPadding, r.top + 1, std::max(r.left + kPadding, r.right - kPadding), std::max(r.top + 1, r.bottom - 1)};
+}
+
+const std::vector<std::u16string>& Edit::lines() const {
+  const std::u16string value = shown(text());
+  const int width = wraps() ? static_cast<int>(text_rect().right - text_rect().left) : 0;
+  if (cache_.font != font() || cache_.width != width || cache_.text != value) {
+    cache_.lines = LayoutLines(font(), value, width);
+    cache_.text = value;
+    cache_.font = font();
+    cache_.width = width;
+    cache_.widest = -1;
+  }
+  return cache_.lines;
+}
+
+int Edit::widest_line() const {
+  lines();
+  if (cache_.widest < 0) {
+    cache_.widest = 0;
+    for (const std::u16string& line : cache_.lines) cache_.widest = std::max(cache_.widest, TextWidth(font(), line));
+  }
+  return cache_.widest;
 }
 
 void Edit::scroll_lines(int delta) {
@@ -136,6 +204,73 @@ void Edit::scroll_lines(int delta) {
   const int last = std::max(0, line_count() - visible_lines());
   first_line_ = std::clamp(first_line_ + delta, 0, last);
   redraw();
+}
+
+void Edit::scroll_across(int pixels) {
+  if (!multiline() || wraps()) return;
+  const RECT r = text_rect();
+  const int last = std::max(0, widest_line() - static_cast<int>(r.right - r.left) + 1);
+  scroll_x_ = std::clamp(scroll_x_ + pixels, 0, last);
+  redraw();
+}
+
+ScrollBar Edit::vertical_bar() const {
+  const RECT c = client();
+  const LONG bottom = (style() & WS_HSCROLL) ? c.bottom - kScrollBarSize : c.bottom;
+  return ScrollBar{RECT{c.right - kScrollBarSize, c.top, c.right, bottom}, true, first_line_, visible_lines(), line_count()};
+}
+
+ScrollBar Edit::horizontal_bar() const {
+  const RECT c = client();
+  const LONG right = (style() & WS_VSCROLL) ? c.right - kScrollBarSize : c.right;
+  const RECT r = text_rect();
+  return ScrollBar{RECT{c.left, c.bottom - kScrollBarSize, right, c.bottom}, false, scroll_x_,
+                   static_cast<int>(r.right - r.left), wraps() ? 0 : widest_line() + 1};
+}
+
+void Edit::on_scroll(bool vertical, WORD code, int position) {
+  const int line = std::max(1, vertical ? 1 : TextWidth(font(), u"0") * 3);
+  const int page = vertical ? std::max(1, visible_lines() - 1) : std::max(1, static_cast<int>(text_rect().right - text_rect().left) * 3 / 4);
+  const int now = vertical ? first_line_ : scroll_x_;
+  int delta = 0;
+  switch (code) {
+    case SB_LINEUP: delta = -line; break;
+    case SB_LINEDOWN: delta = line; break;
+    case SB_PAGEUP: delta = -page; break;
+    case SB_PAGEDOWN: delta = page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: delta = position - now; break;
+    case SB_TOP: delta = -now; break;
+    case SB_BOTTOM: delta = 1 << 29; break;
+    default: return;
+  }
+  if (vertical) scroll_lines(delta);
+  else scroll_across(delta);
+}
+
+bool Edit::press_bar(POINT point) {
+  for (const bool vertical : {true, false}) {
+    if (!(style() & (vertical ? WS_VSCROLL : WS_HSCROLL))) continue;
+    const ScrollBar bar = vertical ? vertical_bar() : horizontal_bar();
+    const RECT& a = bar.area;
+    if (point.x < a.left || point.x >= a.right || point.y < a.top || point.y >= a.bottom) continue;
+    switch (HitScrollBar(bar, point)) {
+      case ScrollPart::line_back: on_scroll(vertical, SB_LINEUP, 0); break;
+      case ScrollPart::line_forward: on_scroll(vertical, SB_LINEDOWN, 0); break;
+      case ScrollPart::page_back: on_scroll(vertical, SB_PAGEUP, 0); break;
+      case ScrollPart::page_forward: on_scroll(vertical, SB_PAGEDOWN, 0); break;
+      case ScrollPart::thumb: {
+        const RECT thumb = ScrollThumb(bar);
+        drag_ = vertical ? Drag::vertical : Drag::horizontal;
+        drag_grip_ = vertical ? point.y - thumb.top : point.x - thumb.left;
+        SetCapture(window());
+        break;
+      }
+      case ScrollPart::none: break;
+    }
+    return true;
+  }
+  return false;
 }
 
 int Edit::alignment_offset(int text_width, int room) const {
@@ -202,6 +337,15 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
       redraw();
       return TRUE;
     case EM_GETLINECOUNT: return multiline() ? std::max(1, line_count()) : 1;
+    case EM_GETFIRSTVISIBLELINE: return multiline() ? first_line_ : 0;
+    case EM_LINESCROLL:
+      scroll_across(static_cast<int>(static_cast<INT_PTR>(wParam)) * TextWidth(font(), u"0"));
+      scroll_lines(static_cast<int>(lParam));
+      return TRUE;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      on_scroll(message == WM_VSCROLL, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+      return 0;
     case EM_SCROLLCARET: return TRUE;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -215,6 +359,7 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
     case WM_KILLFOCUS: redraw(); command(EN_KILLFOCUS); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      if (multiline() && press_bar(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
       SetFocus(window());
       const std::size_t at = multiline() ? caret_ : index_at(GET_X_LPARAM(lParam));
       if (message == WM_LBUTTONDBLCLK) {
@@ -228,9 +373,22 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
       return 0;
     }
     case WM_MOUSEMOVE:
+      if (drag_ != Drag::none) {
+        const bool vertical = drag_ == Drag::vertical;
+        const ScrollBar bar = vertical ? vertical_bar() : horizontal_bar();
+        const int along = vertical ? GET_Y_LPARAM(lParam) - bar.area.top : GET_X_LPARAM(lParam) - bar.area.left;
+        const int button = std::min<int>(kScrollBarSize, (vertical ? bar.area.bottom - bar.area.top : bar.area.right - bar.area.left) / 2);
+        on_scroll(vertical, SB_THUMBTRACK, ScrollFirstAt(bar, along - drag_grip_ - button));
+        return 0;
+      }
       if (selecting_ && !multiline()) select(anchor_, index_at(GET_X_LPARAM(lParam)));
       return 0;
     case WM_LBUTTONUP:
+      if (drag_ != Drag::none) {
+        drag_ = Drag::none;
+        ReleaseCapture();
+        return 0;
+      }
       if (selecting_) {
         selecting_ = false;
         ReleaseCapture();
@@ -245,23 +403,19 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) 
 
 void Edit::paint(Canvas& canvas, const RECT& area) {
   const bool active = enabled() && !read_only();
-  canvas.fill(area, active || multiline() ? kWindow : kFace);
-  if (multiline() && !enabled()) canvas.fill(area, kFace);
+  const ParentColours colours = active ? ParentColours{} : AskParentColours(window(), WM_CTLCOLORSTATIC);
+  canvas.fill(area, colours.given ? colours.fill : active || multiline() ? kWindow : kFace);
+  if (multiline() && !enabled() && !colours.given) canvas.fill(area, kFace);
   canvas.frame(area, focused() && !read_only() ? kAccent : kFieldBorder);
+  const std::uint32_t ink = !enabled() ? kGrayText : colours.given ? colours.ink : kText;
+  if (multiline()) {
+    paint_multiline(canvas, area, ink, colours);
+    return;
+  }
   const RECT inner{area.left + kPadding, area.top + 1, area.right - kPadding, area.bottom - 1};
   canvas.set_clip(inner);
   const std::u16string value = shown(text());
-  const std::uint32_t ink = enabled() ? kText : kGrayText;
   const int line_height = LineHeight(font());
-  if (multiline()) {
-    const auto lines = LayoutLines(font(), value, inner.right - inner.left);
-    int top = inner.top + kPadding - 1;
-    for (std::size_t i = static_cast<std::size_t>(first_line_); i < lines.size() && top < inner.bottom; ++i) {
-      canvas.text(font(), inner.left, top, lines[i], ink);
-      top += line_height;
-    }
-    return;
-  }
   const int top = area.top + ((area.bottom - area.top) - line_height) / 2;
   const auto width_to = [&](std::size_t i) { return TextWidth(font(), std::u16string_view(value).substr(0, i)); };
   // Keep the caret in view.
@@ -275,6 +429,8 @@ void Edit::paint(Canvas& canvas, const RECT& area) {
     const int left = origin + width_to(selection_start()), right = origin + width_to(selection_end());
     canvas.fill(RECT{left, top, right, top + line_height}, focused() ? kAccent : 0xFFCCCCCC);
   }
+  if (colours.given && colours.opaque)
+    canvas.fill(RECT{origin, top, origin + width_to(value.size()), top + line_height}, colours.text_background);
   canvas.text(font(), origin, top, value, ink);
   if (show_selection && caret_ != anchor_) {
     // Selected characters are drawn again in the highlight's text colour.
@@ -285,6 +441,39 @@ void Edit::paint(Canvas& canvas, const RECT& area) {
     canvas.set_clip(clip);
   }
   if (focused()) canvas.fill(RECT{origin + caret_x, top, origin + caret_x + 1, top + line_height}, kText);
+}
+
+void Edit::paint_multiline(Canvas& canvas, const RECT& area, std::uint32_t ink,
+                           const ParentColours& colours) {
+  const RECT clip = canvas.clip();
+  const RECT local = text_rect();
+  const RECT inner{area.left + local.left, area.top + local.top, area.left + local.right, area.top + local.bottom};
+  canvas.set_clip(RECT{std::max(clip.left, inner.left), std::max(clip.top, inner.top), std::min(clip.right, inner.right),
+                       std::min(clip.bottom, inner.bottom)});
+  const int line_height = LineHeight(font());
+  const auto& all = lines();
+  int top = inner.top + kPadding - 1;
+  for (std::size_t i = static_cast<std::size_t>(first_line_); i < all.size() && top < inner.bottom; ++i) {
+    const int x = inner.left - (wraps() ? 0 : scroll_x_);
+    if (colours.given && colours.opaque)
+      canvas.fill(RECT{x, top, x + TextWidth(font(), all[i]), top + line_height}, colours.text_background);
+    canvas.text(font(), x, top, all[i], ink);
+    top += line_height;
+  }
+  canvas.set_clip(clip);
+  const auto offset = [&area](RECT r) { return RECT{r.left + area.left, r.top + area.top, r.right + area.left, r.bottom + area.top}; };
+  if (style() & WS_VSCROLL) {
+    ScrollBar bar = vertical_bar();
+    bar.area = offset(bar.area);
+    PaintScrollBar(canvas, bar, enabled());
+  }
+  if (style() & WS_HSCROLL) {
+    ScrollBar bar = horizontal_bar();
+    bar.area = offset(bar.area);
+    PaintScrollBar(canvas, bar, enabled());
+  }
+  if ((style() & WS_VSCROLL) && (style() & WS_HSCROLL))
+    canvas.fill(RECT{area.right - kScrollBarSize, area.bottom - kScrollBarSize, area.right, area.bottom}, kFace);
 }
 }  // namespace
 

@@ -1,11 +1,11 @@
-// Static controls: texts (left, centred or right, wrapped unless told not to), icons, etched
-// lines and frames, filled rectangles. They let the mouse through unless SS_NOTIFY asks for
-// clicks; an owner-drawn one is drawn by its owner and left alone here. A text is painted on
-// the brush its parent answers to WM_CTLCOLORSTATIC, its lines on the DC's background colour.
+// Static controls: texts (left, centred or right, wrapped unless told not to), icons, bitmaps,
+// etched lines and frames, filled rectangles. They let the mouse through unless SS_NOTIFY asks
+// for clicks; an owner-drawn one is drawn by its owner and left alone here. A text is drawn in
+// the colours its parent gives while answering WM_CTLCOLORSTATIC, when it answers a brush.
 #include <vector>
 
 #include "platform/dialogs/dialog_internal.h"
-#include "platform/gdi/brushes.h"
+#include "platform/gdi/paint_objects.h"
 #include "platform/kernel/library.h"
 #include "platform/windows/icons.h"
 
@@ -23,13 +23,18 @@ class StaticText final : public Control {
  private:
   DWORD kind() const { return style() & SS_TYPEMASK; }
   void paint_text(Canvas& canvas, const RECT& area);
+  void paint_bitmap(Canvas& canvas, const RECT& area);
+  // A bitmap named by the text, loaded at creation; the control takes its size unless told.
+  void load_named_bitmap();
+  void fit_to_bitmap();
   HICON icon_ = nullptr;
   bool icon_loaded_ = false;
+  HBITMAP bitmap_ = nullptr;
+  bool bitmap_owned_ = false;  // loaded from the text: deleted with the control
 };
 
-// The icon of an SS_ICON control: set by STM_SETICON, else named by the control's text
-// ("#100" or "100").
-HICON IconNamed(const std::u16string& text) {
+// The resource a text names ("#108" or "108"), or none.
+LPCWSTR ResourceNamed(const std::u16string& text) {
   std::u16string digits = !text.empty() && text[0] == u'#' ? text.substr(1) : text;
   if (digits.empty() || digits.size() > 5) return nullptr;
   unsigned value = 0;
@@ -37,33 +42,56 @@ HICON IconNamed(const std::u16string& text) {
     if (c < u'0' || c > u'9') return nullptr;
     value = value * 10 + (c - u'0');
   }
-  return value <= 0xFFFF ? LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<WORD>(value))) : nullptr;
+  return value <= 0xFFFF ? MAKEINTRESOURCEW(static_cast<WORD>(value)) : nullptr;
 }
 
-std::uint32_t Argb(COLORREF colour) {
-  return 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+// The icon of an SS_ICON control: set by STM_SETICON, else named by the control's text.
+HICON IconNamed(const std::u16string& text) {
+  const LPCWSTR name = ResourceNamed(text);
+  return name ? LoadIconW(GetModuleHandleW(nullptr), name) : nullptr;
 }
 
-// The parent's colours for the control: the brush it answers to WM_CTLCOLORSTATIC and the
-// text background it sets on the DC; false when it answers no brush.
-bool ParentColours(HWND control, std::uint32_t& brush_colour, std::uint32_t& text_background) {
-  const HWND parent = GetParent(control);
-  if (!parent) return false;
-  const HDC dc = GetDC(control);
-  const auto brush = reinterpret_cast<HBRUSH>(
-      SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
-  const COLORREF background = GetBkColor(dc);
-  ReleaseDC(control, dc);
-  COLORREF colour = 0;
-  if (!brush || !platform::gdi::BrushColour(brush, colour)) return false;
-  brush_colour = Argb(colour);
-  text_background = Argb(background);
-  return true;
+void StaticText::load_named_bitmap() {
+  if (const LPCWSTR name = ResourceNamed(text())) {
+    bitmap_ = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, 0));
+    bitmap_owned_ = bitmap_ != nullptr;
+  }
+  fit_to_bitmap();
 }
 
-LRESULT StaticText::handle(UINT message, WPARAM wParam, LPARAM, bool& handled) {
+void StaticText::fit_to_bitmap() {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  if ((style() & SS_REALSIZECONTROL) || !platform::gdi::BitmapPixels(bitmap_, width, height, pixels)) return;
+  SetWindowPos(window(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT StaticText::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   switch (message) {
+    case WM_CREATE:
+      if (kind() == SS_BITMAP) load_named_bitmap();
+      handled = false;
+      return 0;
+    case WM_DESTROY:
+      if (bitmap_owned_) DeleteObject(bitmap_);
+      bitmap_ = nullptr;
+      handled = false;
+      return 0;
+    case STM_SETIMAGE: {
+      if (wParam == IMAGE_ICON) return SendMessageW(window(), STM_SETICON, static_cast<WPARAM>(lParam), 0);
+      if (wParam != IMAGE_BITMAP) return 0;
+      const HBITMAP previous = bitmap_owned_ ? nullptr : bitmap_;
+      if (bitmap_owned_) DeleteObject(bitmap_);
+      bitmap_ = reinterpret_cast<HBITMAP>(lParam);
+      bitmap_owned_ = false;
+      fit_to_bitmap();
+      redraw();
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETIMAGE:
+      return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(bitmap_)
+                                    : wParam == IMAGE_ICON ? reinterpret_cast<LRESULT>(icon_) : 0;
     case STM_SETICON: {
       const HICON previous = icon_;
       icon_ = reinterpret_cast<HICON>(wParam);
@@ -109,14 +137,22 @@ void StaticText::paint(Canvas& canvas, const RECT& area) {
       return;
     case SS_ETCHEDFRAME: canvas.frame(area, kEtched); return;
     case SS_OWNERDRAW: return;
+    case SS_BITMAP: paint_bitmap(canvas, area); return;
     default: paint_text(canvas, area); return;
   }
 }
 
+void StaticText::paint_bitmap(Canvas& canvas, const RECT& area) {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  if (!platform::gdi::BitmapPixels(bitmap_, width, height, pixels)) return;
+  if (style() & SS_REALSIZECONTROL) canvas.stretched_picture(area, width, height, pixels.data());
+  else canvas.picture(area.left, area.top, width, height, pixels.data());
+}
+
 void StaticText::paint_text(Canvas& canvas, const RECT& area) {
-  std::uint32_t brush = 0, behind_text = 0;
-  const bool coloured = ParentColours(window(), brush, behind_text);
-  if (coloured) canvas.fill(area, brush);
+  const ParentColours colours = AskParentColours(window(), WM_CTLCOLORSTATIC);
+  if (colours.given) canvas.fill(area, colours.fill);
   if (style() & SS_SUNKEN) canvas.frame(area, kEtched);
   const bool prefix = !(style() & SS_NOPREFIX);
   const bool wrap = kind() == SS_LEFT || kind() == SS_CENTER || kind() == SS_RIGHT;
@@ -126,14 +162,15 @@ void StaticText::paint_text(Canvas& canvas, const RECT& area) {
   const auto lines = LayoutLines(font(), shown, wrap ? width : 0);
   int top = area.top;
   if (style() & SS_CENTERIMAGE) top += ((area.bottom - area.top) - line_height * static_cast<int>(lines.size())) / 2;
-  const std::uint32_t colour = enabled() ? kText : kGrayText;
+  const std::uint32_t colour = !enabled() ? kGrayText : colours.given ? colours.ink : kText;
   for (const auto& line : lines) {
     if (top >= area.bottom) break;
     const int line_width = TextWidth(font(), prefix ? StripPrefix(line, nullptr) : line);
     int x = area.left;
     if (kind() == SS_CENTER) x += (width - line_width) / 2;
     if (kind() == SS_RIGHT) x += width - line_width;
-    if (coloured) canvas.fill(RECT{x, top, x + line_width, top + line_height}, behind_text);
+    if (colours.given && colours.opaque)
+      canvas.fill(RECT{x, top, x + line_width, top + line_height}, colours.text_background);
     DrawLabel(canvas, font(), x, top, line, colour, prefix);
     top += line_height;
   }

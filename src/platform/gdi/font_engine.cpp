@@ -334,7 +334,8 @@ std::vector<InstalledFont> ListInstalledFonts() {
   if (!engine.installed_listed && engine.fontconfig_ready) {
     engine.installed_listed = true;
     FcPattern* all = FcPatternCreate();
-    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);
+    FcObjectSet* fields =
+        FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_SCALABLE, FC_FONTFORMAT, nullptr);
     if (FcFontSet* set = FcFontList(nullptr, all, fields)) {
       for (int i = 0; i < set->nfont; ++i) {
         FcPattern* font = set->fonts[i];
@@ -347,6 +348,13 @@ std::vector<InstalledFont> ListInstalledFonts() {
           entry.weight = FcWeightToOpenType(PatternInt(font, FC_WEIGHT, FC_WEIGHT_REGULAR));
           entry.italic = PatternInt(font, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
           entry.fixed_pitch = PatternInt(font, FC_SPACING, FC_PROPORTIONAL) >= FC_MONO;
+          FcBool scalable = FcTrue;
+          FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+          entry.scalable = scalable != FcFalse;
+          FcChar8* format = nullptr;
+          FcPatternGetString(font, FC_FONTFORMAT, 0, &format);
+          const std::string_view format_name = format ? reinterpret_cast<const char*>(format) : "";
+          entry.truetype = entry.scalable && (format_name == "TrueType" || format_name == "CFF");
           engine.installed.push_back(entry);
         }
       }

@@ -75,6 +75,8 @@ struct InstalledFont {
   bool italic = false;
   bool fixed_pitch = false;
   bool serif = false;
+  bool scalable = true;   // an outline font
+  bool truetype = true;   // TrueType or OpenType outlines
 };
 std::vector<InstalledFont> ListInstalledFonts();
 

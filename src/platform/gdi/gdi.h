@@ -215,6 +215,31 @@ BOOL DeleteObject(HGDIOBJ object);
 inline HGDIOBJ SelectObject(HDC dc, HFONT font) { return SelectObject(dc, reinterpret_cast<HGDIOBJ>(font)); }
 inline BOOL DeleteObject(HFONT font) { return DeleteObject(reinterpret_cast<HGDIOBJ>(font)); }
 
+// ---- Colours, brushes and bitmaps --------------------------------------------------------------
+// A DC keeps a text colour (black), a background colour (white) and a background mode
+// (OPAQUE); the dialog layer's static texts and read-only fields paint with what their parent
+// set on them while answering WM_CTLCOLORSTATIC. Brushes are solid colours; bitmaps are the
+// program's bitmap resources (LoadImageW with IMAGE_BITMAP).
+constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
+  return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 | static_cast<COLORREF>(blue) << 16;
+}
+constexpr BYTE GetRValue(COLORREF colour) { return static_cast<BYTE>(colour & 0xFF); }
+constexpr BYTE GetGValue(COLORREF colour) { return static_cast<BYTE>(colour >> 8 & 0xFF); }
+constexpr BYTE GetBValue(COLORREF colour) { return static_cast<BYTE>(colour >> 16 & 0xFF); }
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+// The previous value; CLR_INVALID (0 for the mode) for an invalid DC.
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF GetTextColor(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+COLORREF GetBkColor(HDC dc);
+int SetBkMode(HDC dc, int mode);
+int GetBkMode(HDC dc);
+HBRUSH CreateSolidBrush(COLORREF colour);
+inline BOOL DeleteObject(HBRUSH brush) { return DeleteObject(reinterpret_cast<HGDIOBJ>(brush)); }
+inline BOOL DeleteObject(HBITMAP bitmap) { return DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap)); }
+
 // ---- Regions ---------------------------------------------------------------------------------
 // Rectangular regions only: what a window's region (SetWindowRgn) needs. A region a window has
 // taken is the window's: DeleteObject refuses it.
@@ -226,16 +251,6 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom);
 // The region's bounding rectangle; NULLREGION for an empty one, RGN_ERROR for an unknown handle.
 int GetRgnBox(HRGN region, RECT* rect);
 inline BOOL DeleteObject(HRGN region) { return DeleteObject(reinterpret_cast<HGDIOBJ>(region)); }
-
-// ---- Brushes and colours ---------------------------------------------------------------------
-// Solid brushes only: what a dialog answers to WM_CTLCOLORSTATIC, painted by the static text.
-HBRUSH CreateSolidBrush(COLORREF colour);
-inline BOOL DeleteObject(HBRUSH brush) { return DeleteObject(reinterpret_cast<HGDIOBJ>(brush)); }
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
-// The colour behind text drawn through the DC (white at first); answers the previous one, or
-// CLR_INVALID for an invalid DC.
-COLORREF SetBkColor(HDC dc, COLORREF colour);
-COLORREF GetBkColor(HDC dc);
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 // Width of the text in the selected font (grid-fitted advances) and the font's cell height.

@@ -1,5 +1,5 @@
 // Font-family enumeration over the installed fonts: one entry per family, or one per style of
-// a named family. Only outline fonts exist here, so every entry is a TrueType one.
+// a named family. TrueType and OpenType outlines are TrueType fonts, bitmap fonts raster ones.
 #include <algorithm>
 #include <set>
 
@@ -40,9 +40,10 @@ int Enumerate(std::u16string_view family, BYTE charset, FONTENUMPROCW proc, LPAR
     metrics.tm.tmItalic = lf.lfItalic;
     metrics.tm.tmCharSet = lf.lfCharSet;
     metrics.tm.tmPitchAndFamily =
-        static_cast<BYTE>((font.fixed_pitch ? FF_MODERN : FF_SWISS) | TMPF_VECTOR | TMPF_TRUETYPE |
-                          (font.fixed_pitch ? 0 : TMPF_FIXED_PITCH));
-    last = proc(&entry.elfLogFont, &metrics.tm, TRUETYPE_FONTTYPE, lparam);
+        static_cast<BYTE>((font.fixed_pitch ? FF_MODERN : FF_SWISS) | (font.scalable ? TMPF_VECTOR : 0) |
+                          (font.truetype ? TMPF_TRUETYPE : 0) | (font.fixed_pitch ? 0 : TMPF_FIXED_PITCH));
+    const DWORD type = font.truetype ? TRUETYPE_FONTTYPE : font.scalable ? 0 : RASTER_FONTTYPE;
+    last = proc(&entry.elfLogFont, &metrics.tm, type, lparam);
     if (last == 0) break;
   }
   return last;

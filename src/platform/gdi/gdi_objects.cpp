@@ -1,13 +1,16 @@
 // Device contexts and font objects: creation, selection and deletion. A DC only remembers
-// its window, its selected font and its text background colour; nothing is drawn through GDI.
+// its window, its selected font and the colours it was told to paint text with; nothing is
+// drawn through GDI.
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/gdi/brushes.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/paint_objects.h"
 #include "platform/gdi/regions.h"
 #include "platform/windows/window.h"
 
@@ -20,7 +23,7 @@ constexpr LONG kDefaultCellHeight = 16;
 struct DcObject {
   HWND window = nullptr;
   FontObject* font = nullptr;
-  COLORREF background = 0x00FFFFFF;
+  DcColours colours;
 };
 
 struct Objects {
@@ -55,7 +58,7 @@ DcObject* AsDc(HDC dc) {
 
 HDC NewDc(HWND window) {
   FontObject* const system = SystemFont();
-  auto* dc = new DcObject{window, system, 0x00FFFFFF};
+  auto* dc = new DcObject{window, system, {}};
   Objects& objects = TheObjects();
   std::lock_guard guard(objects.lock);
   ++system->selections;
@@ -75,6 +78,29 @@ BOOL FreeDc(HDC handle) {
 }
 
 }  // namespace
+
+bool ColoursOf(HDC handle, DcColours& colours) {
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  const DcObject* const dc = AsDc(handle);
+  if (dc) colours = dc->colours;
+  return dc != nullptr;
+}
+
+// Replaces one of a DC's colours or its mode; `invalid` for an invalid DC.
+template <class T>
+T SwapDcValue(HDC handle, T DcColours::*field, T value, T invalid) {
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  DcObject* const dc = AsDc(handle);
+  if (!dc) return invalid;
+  return std::exchange(dc->colours.*field, value);
+}
+template <class T>
+T DcValue(HDC handle, T DcColours::*field, T invalid) {
+  DcColours colours;
+  return ColoursOf(handle, colours) ? colours.*field : invalid;
+}
 
 std::optional<HWND> WindowOf(HDC handle) {
   Objects& objects = TheObjects();
@@ -171,9 +197,23 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
   return reinterpret_cast<HGDIOBJ>(previous);
 }
 
+COLORREF SetTextColor(HDC dc, COLORREF colour) {
+  return platform::gdi::SwapDcValue(dc, &platform::gdi::DcColours::text, colour & 0xFFFFFF, CLR_INVALID);
+}
+COLORREF GetTextColor(HDC dc) { return platform::gdi::DcValue(dc, &platform::gdi::DcColours::text, CLR_INVALID); }
+COLORREF SetBkColor(HDC dc, COLORREF colour) {
+  return platform::gdi::SwapDcValue(dc, &platform::gdi::DcColours::background, colour & 0xFFFFFF, CLR_INVALID);
+}
+COLORREF GetBkColor(HDC dc) { return platform::gdi::DcValue(dc, &platform::gdi::DcColours::background, CLR_INVALID); }
+int SetBkMode(HDC dc, int mode) {
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return platform::gdi::SwapDcValue(dc, &platform::gdi::DcColours::mode, mode, 0);
+}
+int GetBkMode(HDC dc) { return platform::gdi::DcValue(dc, &platform::gdi::DcColours::mode, 0); }
+
 BOOL DeleteObject(HGDIOBJ object) {
   if (const int region = platform::gdi::DeleteRegionObject(object); region != 0) return region > 0 ? TRUE : FALSE;
-  if (platform::gdi::DeleteBrushObject(object)) return TRUE;
+  if (platform::gdi::DeleteBrushObject(object) || platform::gdi::DeleteBitmapObject(object)) return TRUE;
   auto& objects = platform::gdi::TheObjects();
   std::lock_guard guard(objects.lock);
   if (object == reinterpret_cast<HGDIOBJ>(platform::gdi::SystemFont())) return TRUE;  // stock objects stay
@@ -185,20 +225,3 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
-
-COLORREF SetBkColor(HDC handle, COLORREF colour) {
-  auto& objects = platform::gdi::TheObjects();
-  std::lock_guard guard(objects.lock);
-  auto* const dc = platform::gdi::AsDc(handle);
-  if (!dc) return CLR_INVALID;
-  const COLORREF previous = dc->background;
-  dc->background = colour & 0x00FFFFFFu;
-  return previous;
-}
-
-COLORREF GetBkColor(HDC handle) {
-  auto& objects = platform::gdi::TheObjects();
-  std::lock_guard guard(objects.lock);
-  const auto* const dc = platform::gdi::AsDc(handle);
-  return dc ? dc->background : CLR_INVALID;
-}

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/windows/bitmap_resources.h"
 #include "platform/windows/icon_shapes.h"
 #include "platform/windows/window.h"
 
@@ -97,6 +98,8 @@ HICON Make(LPCWSTR name, int width, int height, bool shared) {
 HICON LoadIconW(HINSTANCE, LPCWSTR name) { return Make(name, 32, 32, true); }
 
 HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int width, int height, UINT flags) {
+  if (type == IMAGE_BITMAP && !(flags & LR_LOADFROMFILE))
+    return reinterpret_cast<HANDLE>(platform::win::LoadBitmapResource(name, width, height));
   if (type != IMAGE_ICON || (flags & LR_LOADFROMFILE)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

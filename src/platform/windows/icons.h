@@ -1,7 +1,8 @@
-// Icons: the program's own icon (resource 100), the disguise mark (102) and the message icons (IDI_ERROR, IDI_WARNING,
-// IDI_INFORMATION, IDI_QUESTION) as pictures in memory, loaded at the system sizes or at any
-// size asked for. Shared icons (LoadIconW, LR_SHARED) live for the process;
-// others are destroyed with DestroyIcon.
+// Icons and bitmaps: the program's own icon (resource 100), the disguise mark (102) and the
+// message icons (IDI_ERROR, IDI_WARNING, IDI_INFORMATION, IDI_QUESTION) as pictures in memory,
+// loaded at the system sizes or at any size asked for; the program's bitmap resources, drawn in
+// code like the icons. Shared icons (LoadIconW, LR_SHARED) live for the process; others are
+// destroyed with DestroyIcon, and bitmaps with DeleteObject.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ constexpr int SM_CYSMICON = 50;
 // The program's icon resource, and the plain mark a disguised window shows instead.
 constexpr WORD kProgramIconId = 100;
 constexpr WORD kDisguiseIconId = 102;
+// The program's bitmap resource: the message window's density ramp, 213 x 7 pixels of one dark
+// grey going from transparent on the left to opaque on the right.
+constexpr WORD kDensityRampBitmapId = 108;
 // The system's icons, by number: the program's own, and the message icons drawn in code.
 constexpr WORD kIconApplication = 32512;
 constexpr WORD kIconError = 32513;
@@ -46,7 +50,8 @@ inline LPCWSTR const IDI_INFORMATION = IDI_ASTERISK;
 // The program's icon (kProgramIconId or IDI_APPLICATION), the disguise mark or a message icon at
 // the standard size (32 x 32), shared; other ids answer null with ERROR_RESOURCE_NAME_NOT_FOUND.
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
-// IMAGE_ICON only; size 0 with LR_DEFAULTSIZE is the standard size, 0 without it 32.
+// IMAGE_ICON: size 0 with LR_DEFAULTSIZE is the standard size, 0 without it 32.
+// IMAGE_BITMAP: a bitmap resource at its own size (0), or stretched to the size asked for.
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);
 // Shared icons stay (TRUE); unknown handles fail.
 BOOL DestroyIcon(HICON icon);

@@ -24,6 +24,7 @@ struct Boxes {
   bool desktop_box_fails = false;  // a test control: SDL's box answers as if it could not be shown
   std::deque<int> script;
   std::vector<platform::test::MessageBoxCall> calls;
+  std::vector<UINT> beeps;
 };
 Boxes& boxes() {
   static Boxes value;
@@ -163,7 +164,11 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return answer;
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+BOOL MessageBeep(UINT type) {
+  std::lock_guard lock(boxes().mutex);
+  boxes().beeps.push_back(type);
+  return TRUE;
+}
 
 namespace platform::test {
 void ScriptMessageBox(int answer) {
@@ -190,6 +195,12 @@ void ClearMessageBoxes() {
   std::lock_guard lock(boxes().mutex);
   boxes().calls.clear();
   boxes().script.clear();
+  boxes().beeps.clear();
+}
+
+std::vector<UINT> MessageBeeps() {
+  std::lock_guard lock(boxes().mutex);
+  return boxes().beeps;
 }
 
 int DefaultMessageBoxAnswer(UINT type) {

@@ -50,7 +50,7 @@ constexpr int IDTRYAGAIN = 10;
 constexpr int IDCONTINUE = 11;
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-// There is no system sound to play; the call succeeds silently.
+// There is no system sound to play; the call succeeds silently (tests see it asked for).
 BOOL MessageBeep(UINT type);
 
 namespace platform::test {
@@ -67,6 +67,8 @@ int PendingMessageBoxAnswers();
 // Every box shown since the last clear, scripted or not.
 std::vector<MessageBoxCall> MessageBoxCalls();
 void ClearMessageBoxes();
+// The types of the beeps asked for since the last clear.
+std::vector<UINT> MessageBeeps();
 // SDL's box answers as if it could not be shown, so boxes are drawn by the dialog manager; in a
 // test program they are then shown on the display (and scripted as dialogs of
 // platform::kMessageBoxDialogId) instead of stopping the test.

@@ -132,4 +132,9 @@ void fade_window_overlays() {
   }
 }
 
+void ApplyMessageWindowColor() {
+  for (MessageWindow& w : message_windows()) RunUpdate(w.background_plane.get());
+  fade_window_overlays();
+}
+
 }  // namespace tovrane::script

@@ -42,5 +42,8 @@ std::uint32_t faded_background_colour();
 void draw_window_background(D3DPlane* plane, std::uint32_t colour, std::intptr_t part);
 // Every window's overlay plane takes the faded background colour.
 void fade_window_overlays();
+// The message windows' backdrops and overlays take the current "WndColor" at once (the
+// settings dialog changes it while no frame runs).
+void ApplyMessageWindowColor();
 
 }  // namespace tovrane::script

@@ -53,14 +53,21 @@ std::vector<CursorRecord>& CursorTable() {
   return table;
 }
 
+std::int32_t& StartUpCursorImage() {
+  static std::int32_t index = SettingsRecord{}.CursorImage;
+  return index;
+}
+
 void LoadCursorTable() {
   DWORD size = 0;
   BYTE* const data = LoadDataFile(CreateFileName(ResourceFileNames, 4, u"mainCursor.dat"), &size, 0);
-  if (!data) return;
-  CursorTable() = ParseCursorTable(data, size);
-  LocalFree(data);
-  const auto count = static_cast<std::int32_t>(CursorTable().size());
-  if (count > 0 && Settings().CursorImage >= count) Settings().CursorImage = count - 1;
+  if (data) {
+    CursorTable() = ParseCursorTable(data, size);
+    LocalFree(data);
+    const auto count = static_cast<std::int32_t>(CursorTable().size());
+    if (count > 0 && Settings().CursorImage >= count) Settings().CursorImage = count - 1;
+  }
+  StartUpCursorImage() = Settings().CursorImage;
 }
 
 }  // namespace tovrane::shell

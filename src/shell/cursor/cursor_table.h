@@ -41,7 +41,10 @@ std::vector<CursorRecord> ParseCursorTable(const std::uint8_t* bytes, std::size_
 std::vector<CursorRecord>& CursorTable();
 // Loads "mainCursor.dat" of the data folder; when present its records replace the table and
 // "CursorImage" is lowered to the last record when not below the count. A missing file leaves
-// the table as it is.
+// the table as it is. Either way "CursorImage" then is the start-up index.
 void LoadCursorTable();
+// The "CursorImage" in force once start-up loaded the table (its default before that): what
+// the options page stores against and resets to.
+std::int32_t& StartUpCursorImage();
 
 }  // namespace tovrane::shell

@@ -28,7 +28,7 @@ const WCHAR* const kSystem[] = {
     /*  17 */ u"Voice",
     /*  18 */ u"Other",
     /*  19 */ u"Environment",
-    /*  20 */ u"Speed (%s)",
+    /*  20 */ u"%s",  // the automatic advance label: the preset alone fits beside its bar
     /*  21 */ u"(reserved)",
     /*  22 */ u"(reserved)",
     /*  23 */ u"(reserved)",

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/files.h"
@@ -243,7 +244,21 @@ void BuildEnvironmentReport(EnvironmentInfo& info) {
   // No DirectX setup library exists here, so its version line is left out.
 }
 
+namespace {
+const EnvironmentInfo* report_override = nullptr;
+std::function<DriveInfo(int)>& DriveInfoOverride() {
+  static std::function<DriveInfo(int)> reader;
+  return reader;
+}
+}  // namespace
+
+namespace test {
+void OverrideEnvironmentReport(const EnvironmentInfo* info) { report_override = info; }
+void OverrideDriveInfo(std::function<DriveInfo(int)> reader) { DriveInfoOverride() = std::move(reader); }
+}  // namespace test
+
 const EnvironmentInfo& GetEnvironmentReport() {
+  if (report_override) return *report_override;
   static std::recursive_mutex lock;
   static EnvironmentInfo info{};
   static bool built = false;
@@ -262,6 +277,7 @@ std::uint64_t get_total_physical_memory() {
 }
 
 DriveInfo read_drive_info(int index) {
+  if (DriveInfoOverride()) return DriveInfoOverride()(index);
   DriveInfo drive;
   const std::string root = platform::Format("%c:\\", 'A' + index);
   drive.type = GetDriveTypeA(root.c_str());

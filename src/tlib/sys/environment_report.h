@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/kernel/types.h"
@@ -83,5 +84,12 @@ int FindVendorIndex(const char* vendor_id);
 std::string DescribeFeatures(const EnvironmentInfo& info, int vendor);
 std::string DeriveProcessorName(int vendor, std::uint32_t signature, std::uint32_t brand_index);
 std::uint32_t OsFlagsOf(DWORD major, DWORD minor, DWORD build);
+
+namespace test {
+// While set, GetEnvironmentReport answers this record (not copied) and read_drive_info asks
+// this reader; null and an empty reader put the machine's back.
+void OverrideEnvironmentReport(const EnvironmentInfo* info);
+void OverrideDriveInfo(std::function<DriveInfo(int)> reader);
+}  // namespace test
 
 }  // namespace tovrane

@@ -92,7 +92,7 @@ const GeometryCase kCases[] = {
        EXPECT_EQ(tovrane::ComputeIndexedBoundingBox(container, nullptr, 0, &minimum, &maximum), D3D_OK);
        ExpectNear(minimum, D3DXVECTOR3(FLT_MAX, FLT_MAX, FLT_MAX));
        ExpectNear(maximum, D3DXVECTOR3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
-       const std::uint16_t indices[] = {0, 3, 999};
+       const std::uint32_t indices[] = {0, 3, 999};
        tovrane::ComputeIndexedBoundingBox(container, indices, 3, &minimum, &maximum);
        ExpectNear(minimum, D3DXVECTOR3(-1, -1, -1));
        ExpectNear(maximum, D3DXVECTOR3(1, 1, -1));

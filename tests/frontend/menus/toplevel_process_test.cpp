@@ -293,6 +293,49 @@ TEST_F(ToplevelProcessTest, TheBackdropIsTheLastFrameBlurredAndDarkened) {
   EXPECT_TRUE(test_support::MatchesGolden(Frame(), "system_menu_backdrop.png", 2, 0.001));
 }
 
+// The blur is drawn once into a texture and copied after: every frame shows the same pixels as
+// the blur drawn straight onto the screen (what a frame shows when that texture cannot be made).
+TEST_F(ToplevelProcessTest, TheCopiedBackdropMatchesTheBlurDrawnStraight) {
+  StartDevice();
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  DrawCheckers(device);
+  auto menu = OpenTestMenu();
+  ASSERT_NE(Process()->backdrop, nullptr);
+  const auto frame = [&] {
+    device->BeginScene();
+    Process()->draw();
+    device->EndScene();
+    return Frame();
+  };
+  platform::test::FailDefaultPoolCreations(1);
+  const test_support::Picture straight = frame();
+  EXPECT_EQ(Process()->composed_backdrop, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    const test_support::Picture copied = frame();
+    EXPECT_NE(Process()->composed_backdrop, nullptr);
+    EXPECT_TRUE(copied.pixels == straight.pixels) << "frame " << i;
+  }
+}
+
+TEST_F(ToplevelProcessTest, AfterADeviceResetTheNextFrameMakesTheBlurredBackdropAgain) {
+  StartDevice();
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  DrawCheckers(device);
+  auto menu = OpenTestMenu();
+  const auto draw = [&] {
+    device->BeginScene();
+    Process()->draw();
+    device->EndScene();
+  };
+  draw();
+  ASSERT_NE(Process()->composed_backdrop, nullptr);
+  D3DPRESENT_PARAMETERS p = tovrane::GetD3DApplication()->present_parameters;
+  ASSERT_EQ(tovrane::D3DApplication::Reset(&p), D3D_OK);
+  EXPECT_EQ(Process()->composed_backdrop, nullptr);
+  draw();
+  EXPECT_NE(Process()->composed_backdrop, nullptr);
+}
+
 TEST_F(ToplevelProcessTest, AFailingRenderTargetGivesPlainBlack) {
   StartDevice();
   IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();

@@ -20,7 +20,7 @@ namespace tovrane::shell {
 namespace {
 
 // The tabs from left to right: the command that opens on it, its caption ("system" text) and
-// its page (no procedure: a page not built yet, the tab stays empty).
+// its page.
 struct Tab {
   UINT command;
   std::uint32_t caption;
@@ -29,10 +29,10 @@ struct Tab {
 };
 constexpr std::array<Tab, 5> kTabs{{
     {41012, 15, kVolumePageId, VolumePageProc},
-    {41013, 16, 137, nullptr},
+    {41013, 16, kMessagePageId, MessagePageProc},
     {41015, 17, kVoicePageId, VoicePageProc},
-    {41014, 18, 133, nullptr},
-    {41011, 19, 135, nullptr},
+    {41014, 18, kGameOptionsPageId, GameOptionsPageProc},
+    {41011, 19, kSystemInfoPageId, SystemInfoPageProc},
 }};
 
 struct DialogState {
@@ -84,9 +84,7 @@ void End(HWND dialog) {
 HWND CreateSettingsPage(HWND parent, UINT command) {
   for (const Tab& tab : kTabs)
     if (tab.command == command)
-      return tab.procedure
-                 ? CreateDialogParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(tab.page), parent, tab.procedure, 0)
-                 : nullptr;
+      return CreateDialogParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(tab.page), parent, tab.procedure, 0);
   return nullptr;
 }
 

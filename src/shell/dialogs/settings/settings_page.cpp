@@ -7,6 +7,7 @@
 #include "app/settings/settings_values.h"
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/message_box.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "tlib/sys/registry_settings.h"
 
@@ -36,5 +37,9 @@ void StoreMainSettings(std::initializer_list<const WCHAR*> names) {
 }
 
 void ShowCheck(HWND page, int control, bool on) { CheckDlgButton(page, control, on ? BST_CHECKED : BST_UNCHECKED); }
+
+bool ConfirmPageReset(HWND page) {
+  return MessageBoxW(page, SystemText(146), SystemText(237), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
 
 }  // namespace tovrane::shell

@@ -35,5 +35,7 @@ void EndSettingsPage(int template_id);
 void StoreMainSettings(std::initializer_list<const WCHAR*> names);
 // Checks a check box when `on` (clears it otherwise).
 void ShowCheck(HWND page, int control, bool on);
+// Asks whether the page goes back to its defaults (No is the default answer); true on Yes.
+bool ConfirmPageReset(HWND page);
 
 }  // namespace tovrane::shell

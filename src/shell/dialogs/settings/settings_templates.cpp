@@ -1,6 +1,6 @@
-// The templates of the settings dialog, its sound and voice pages and the character volume
-// popup, with the resources' own (Japanese) texts; the language documents replace them at run
-// time. Positions and sizes are dialog units.
+// The templates of the settings dialog, its pages and the character volume popup, with the
+// resources' own (Japanese) texts; the language documents replace them at run time. Positions
+// and sizes are dialog units.
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/message_box.h"
@@ -17,6 +17,12 @@ constexpr DWORD kMuteToggle = kChild | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX |
 constexpr DWORD kVolumeBar = kChild | WS_TABSTOP | TBS_AUTOTICKS | TBS_TOP;
 constexpr DWORD kNumber = kChild | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_RIGHT | ES_AUTOHSCROLL;
 constexpr DWORD kPage = WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT | DS_ABSALIGN;
+constexpr DWORD kGroup = kChild | BS_GROUPBOX;
+constexpr DWORD kLabel = kChild;
+constexpr DWORD kRightLabel = kChild | SS_RIGHT;
+constexpr DWORD kList = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr DWORD kStepBar = kChild | WS_TABSTOP | TBS_AUTOTICKS | TBS_TOP;
+constexpr DWORD kShown = kChild | WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
 constexpr LPCWSTR kFace = u"Meiryo UI";
 
 // 131: the dialog, its tab control and the close button.
@@ -87,10 +93,119 @@ const DialogItemTemplate kPopupItems[] = {
 const DialogTemplate kPopup{kVoiceVolumePopupId, u"Dialog", kFace, 9,
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 222, 19, kPopupItems};
 
+// 137: the message page: the window's density, the text speed with its sample, the message
+// font, fast-forward, automatic advance, ruby and the colour of read messages.
+const DialogItemTemplate kMessageItems[] = {
+    {WC_BUTTON, 1412, u"メッセージウィンドウ", kGroup, 6, 6, 336, 60},
+    {WC_EDIT, 1249, u"", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 228, 4, 105, 12},
+    {WC_STATIC, 1413, u"背景の濃さ", kLabel, 16, 32, 32, 8},
+    {WC_STATIC, 1360, u"#108", kChild | SS_BITMAP | SS_REALSIZECONTROL, 68, 21, 213, 7},
+    {TRACKBAR_CLASSW, 1325, nullptr, kChild | WS_TABSTOP | TBS_TOP | TBS_NOTICKS, 60, 30, 228, 12},
+    {WC_EDIT, 1251, u"", kChild | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL | ES_CENTER, 295, 30, 30, 12},
+    {WC_BUTTON, 1264, u"ボタンを自動的に隠す", kCheck, 18, 49, 144, 12},
+    {WC_BUTTON, 1414, u"メッセージ表示速度", kGroup, 6, 72, 162, 54},
+    {TRACKBAR_CLASSW, 1253, nullptr, kStepBar, 40, 84, 98, 16},
+    {WC_STATIC, 1415, u"遅い", kLabel, 18, 91, 18, 8},
+    {WC_STATIC, 1416, u"速い", kRightLabel, 140, 91, 18, 8},
+    {WC_EDIT, 1255, u"", kShown, 24, 107, 126, 12},
+    {WC_BUTTON, 1417, u"メッセージウィンドウ内のフォント", kGroup, 174, 72, 168, 54},
+    {WC_EDIT, 1340, u"", kShown, 186, 89, 150, 12},
+    {WC_STATIC, -1, u"", kLabel, 290, 78, 24, 12},
+    {WC_BUTTON, 1339, u"変更", kButton, 276, 106, 61, 14},
+    {WC_BUTTON, 1419, u"早送り", kGroup, 6, 132, 162, 48},
+    {WC_BUTTON, 1257, u"未読メッセージも早送りする", kCheck, 18, 144, 144, 14},
+    {WC_BUTTON, 1258, u"早送りをできるだけ解除しない", kCheck, 18, 162, 144, 10},
+    {WC_BUTTON, 1420, u"自動送り", kGroup, 174, 132, 168, 48},
+    {WC_STATIC, 1259, u"速さ", kLabel, 186, 150, 42, 8},
+    {TRACKBAR_CLASSW, 1260, nullptr, kStepBar, 229, 144, 90, 14},
+    {WC_BUTTON, 1261, u"台詞以外を読み飛ばす", kCheck, 186, 164, 138, 12},
+    {WC_STATIC, -1, u"", kLabel, 0, 186, 8, 21},
+    {WC_BUTTON, 1262, u"ルビを表示する", kCheck, 12, 185, 156, 10},
+    {WC_BUTTON, 1263, u"既読メッセージは色を変えて表示する", kCheck, 12, 198, 156, 10},
+    {WC_BUTTON, 1265, u"このページを初期設定に戻す", kButton, 222, 189, 120, 15},
+};
+const DialogTemplate kMessagePage{kMessagePageId, u"", kFace, 9, kPage, 0, 16, 351, 213, kMessageItems};
+
+// 133: the other options: cursor, balloons, disguises, texture filters, battle and the rest.
+const DialogItemTemplate kGameOptionItems[] = {
+    {WC_BUTTON, -1, u"", kGroup, 6, 6, 162, 36},
+    {WC_BUTTON, 1203, u"マウスカーソル自動移動", kCheck, 12, 6, 102, 10},
+    {WC_STATIC, 1204, u"速度(???)", kLabel, 18, 23, 66, 8},
+    {TRACKBAR_CLASSW, 1205, nullptr, kStepBar, 86, 20, 76, 15},
+    {WC_BUTTON, -1, u"", kGroup, 6, 48, 162, 36},
+    {WC_BUTTON, 1206, u"説明ウィンドウ", kCheck, 12, 48, 102, 10},
+    {WC_STATIC, 1207, u"表示まで ?秒", kLabel, 18, 66, 66, 8},
+    {TRACKBAR_CLASSW, 1208, nullptr, kStepBar, 86, 62, 76, 14},
+    {WC_BUTTON, 1392, u"画面偽装      ゲーム中にF1を押すと偽装します", kGroup, 6, 90, 162, 42},
+    {WC_STATIC, 1396, u"ウィンドウ", kLabel, 18, 102, 66, 8},
+    {WC_COMBOBOX, 1209, nullptr, kList, 84, 100, 78, 60},
+    {WC_STATIC, 1397, u"フルスクリーン", kLabel, 18, 118, 66, 8},
+    {WC_COMBOBOX, 1210, nullptr, kList, 84, 115, 78, 60},
+    {WC_BUTTON, 1393, u"3D処理", kGroup, 6, 138, 162, 42},
+    {WC_STATIC, 1398, u"フィルタ(min)", kLabel, 18, 149, 66, 8},
+    {WC_COMBOBOX, 1214, nullptr, kList, 84, 147, 78, 72},
+    {WC_STATIC, 1399, u"フィルタ(max)", kLabel, 18, 165, 66, 8},
+    {WC_COMBOBOX, 1215, nullptr, kList, 84, 163, 78, 72},
+    {WC_BUTTON, 1395, u"戦闘", kGroup, 174, 6, 168, 79},
+    {WC_BUTTON, 1336, u"バトル中のスキップを常時有効", kCheck, 186, 17, 150, 12},
+    {WC_BUTTON, 1337, u"ユニット情報の表示を常時有効", kCheck, 186, 32, 150, 12},
+    {WC_BUTTON, 1358, u"遭遇時にびっくりして立ち止まる", kCheck, 186, 47, 150, 12},
+    {WC_STATIC, 1401, u"整頓", kLabel, 186, 67, 30, 8},
+    {WC_COMBOBOX, 1359, nullptr, kList, 222, 66, 110, 54},
+    {WC_BUTTON, 1394, u"その他", kGroup, 174, 90, 168, 90},
+    {WC_BUTTON, 1352, u"画像を再利用し高速化する", kCheck, 187, 98, 149, 12},
+    {WC_BUTTON, 1212, u"非アクティブ時に一時停止する", kCheck, 187, 113, 149, 12},
+    {WC_BUTTON, 1213, u"シナリオパートのエフェクトを有効化", kCheck, 187, 128, 149, 12},
+    {WC_BUTTON, 1318, u"シナリオパートでキャラを脱がせる", kCheck, 187, 143, 149, 12},
+    {WC_STATIC, 1400, u"マウスカーソル", kLabel, 186, 163, 54, 8},
+    {WC_COMBOBOX, 1211, nullptr, kList, 246, 161, 84, 60},
+    {WC_BUTTON, 1216, u"このページを初期設定に戻す", kButton, 222, 189, 120, 15},
+};
+const DialogTemplate kGameOptionsPage{kGameOptionsPageId, u"", kFace, 9, WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT,
+                                      0, 16, 351, 213, kGameOptionItems};
+
+// 135: the system information: the machine in twelve fields, and the log of this run in the
+// detailed view over them.
+constexpr DWORD kCentred = kShown | ES_CENTER;
+constexpr DWORD kRight = kShown | ES_RIGHT;
+const DialogItemTemplate kSystemInfoItems[] = {
+    {WC_BUTTON, 1228, u"詳細表示(&V)", kChild | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, 6, 189, 78, 15},
+    {WC_BUTTON, 1229, u"コピー(&C)", kButton, 264, 189, 78, 15},
+    {WC_BUTTON, 1402, u"CPU", kGroup, 6, 6, 264, 26},
+    {WC_EDIT, 1217, u"", kShown, 12, 17, 257, 12},
+    {WC_BUTTON, 1403, u"周波数", kGroup, 276, 6, 66, 26},
+    {WC_EDIT, 1218, u"", kCentred, 277, 17, 64, 12},
+    {WC_BUTTON, 1405, u"メモリ", kGroup, 276, 42, 66, 26},
+    {WC_EDIT, 1219, u"", kCentred, 277, 52, 64, 12},
+    {WC_BUTTON, 1404, u"OS", kGroup, 6, 42, 264, 26},
+    {WC_EDIT, 1220, u"", kShown, 12, 52, 257, 12},
+    {WC_BUTTON, 1361, u"ドライブ", kGroup, 6, 78, 336, 32},
+    {WC_STATIC, 1428, u"&Drive", kLabel, -50, 72, 17, 8},
+    {WC_COMBOBOX, 1356, nullptr, kList, 12, 90, 30, 99},
+    {WC_EDIT, 1221, u"", kShown, 48, 92, 114, 12},
+    {WC_STATIC, 1406, u"空き容量", kRightLabel, 165, 92, 32, 8},
+    {WC_EDIT, 1222, u"", kRight, 198, 92, 48, 12},
+    {WC_STATIC, 1407, u"/ 総容量", kRightLabel, 251, 92, 36, 8},
+    {WC_EDIT, 1223, u"", kRight, 288, 92, 48, 12},
+    {WC_BUTTON, 1408, u"ビデオカード", kGroup, 6, 120, 246, 26},
+    {WC_EDIT, 1224, u"", kShown, 12, 130, 239, 12},
+    {WC_BUTTON, 1409, u"バージョン", kGroup, 258, 120, 84, 26},
+    {WC_EDIT, 1225, u"", kCentred, 259, 130, 82, 12},
+    {WC_BUTTON, 1410, u"サウンドカード", kGroup, 6, 156, 246, 26},
+    {WC_EDIT, 1226, u"", kShown, 12, 167, 239, 12},
+    {WC_BUTTON, 1411, u"バージョン", kGroup, 258, 156, 84, 26},
+    {WC_EDIT, 1227, u"", kCentred, 259, 167, 82, 12},
+    {WC_EDIT, 1230, u"",
+     kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL, 6, 6, 336,
+     177, WS_EX_STATICEDGE},
+};
+const DialogTemplate kSystemInfoPage{kSystemInfoPageId, u"", kFace, 9, kPage, 0, 16, 351, 213, kSystemInfoItems};
+
 }  // namespace
 
 void RegisterSettingsDialogs() {
-  for (const DialogTemplate* dialog : {&kSettings, &kVolumePage, &kVoicePage, &kPopup})
+  for (const DialogTemplate* dialog :
+       {&kSettings, &kVolumePage, &kVoicePage, &kPopup, &kMessagePage, &kGameOptionsPage, &kSystemInfoPage})
     platform::RegisterDialogTemplate(*dialog);
 }
 

@@ -165,7 +165,7 @@ void SwitchGroup(HWND page, bool female) {
 
 // Met characters go back to 100 % and on; those not met yet stay so.
 void ResetPage(HWND page) {
-  if (MessageBoxW(page, SystemText(146), SystemText(237), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+  if (!ConfirmPageReset(page)) return;
   Settings().VoiceSkip = 0;
   ShowCheck(page, kVoiceSkip, false);
   RegRemoveValue(kMainSection, u"VoiceSkip");

@@ -156,7 +156,7 @@ void SwitchBoost(HWND page) {
 }
 
 void ResetPage(HWND page) {
-  if (MessageBoxW(page, SystemText(146), SystemText(237), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+  if (!ConfirmPageReset(page)) return;
   for (volume_t* row : Rows().all()) row->reset();
   Settings().VoicePower = 0;
   VoiceBoostFactor() = kDefaultVoiceBoost;

@@ -22,7 +22,7 @@ struct TabCase {
   UINT key;      // an accelerator, or 0 for the menu command
   UINT command;  // when there is no key
   int tab;
-  int page_control;  // a control of the page, 0 for a tab without a page
+  int page_control;  // a control of the page
   friend void PrintTo(const TabCase& c, std::ostream* out) { *out << c.name; }
 };
 class SettingsTabs : public SettingsTest, public ::testing::WithParamInterface<TabCase> {};
@@ -54,8 +54,8 @@ TEST_P(SettingsTabs, OpenOnTheTabOfTheirCommandAndTellTheScenesOnceClosed) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, SettingsTabs,
     ::testing::Values(TabCase{"F8", VK_F8, 0, 0, 1232}, TabCase{"MenuCommand", 0, 41050, 0, 1232},
-                      TabCase{"F11", VK_F11, 0, 2, 1309}, TabCase{"F9", VK_F9, 0, 1, 0}, TabCase{"F7", VK_F7, 0, 4, 0},
-                      TabCase{"F10", VK_F10, 0, 3, 0}),
+                      TabCase{"F11", VK_F11, 0, 2, 1309}, TabCase{"F9", VK_F9, 0, 1, 1253}, TabCase{"F7", VK_F7, 0, 4, 1228},
+                      TabCase{"F10", VK_F10, 0, 3, 1205}),
     test_support::ByName());
 
 TEST_F(SettingsTest, ATabChangeWritesTheOldPageBeforeTheNewOneReads) {
