@@ -24,6 +24,7 @@
 #include "script/scene/scene_hooks.h"
 #include "script/scene/choice_menu.h"
 #include "script/scene/scene_objects.h"
+#include "script/scene/text_target.h"
 #include "script/sound/back_voices.h"
 #include "script/sound/story_voices.h"
 #include "script/save/slot_operations.h"
@@ -37,6 +38,7 @@ namespace {
 void OnDeviceReset(const int phase, int, void*) {
   restore_captures_after_reset(phase);
   drop_snapshot_targets();
+  if (phase == 0) forget_unbound_depth_stencil();
 }
 
 bool listener_registered = false;
@@ -88,6 +90,7 @@ void ShutdownStoryEngine() {
   back_voice_halt_all();
   stop_all_voices();
   // The windows and the typed texts still due hold sprites and fonts of the device layer.
+  end_message_draw();
   release_message_windows();
   glyph_list_clear();
   // The enter cursor's sprite and the save snapshot's render target belong to the device layer too.

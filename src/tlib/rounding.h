@@ -13,11 +13,19 @@ inline std::int32_t truncate_to_int32(double value) {
   return static_cast<std::int32_t>(value);
 }
 
-// Truncation toward zero, saturated at the int32 limits; NaN gives 0.
+// Truncation toward zero, saturated at the int32 limits; NaN gives 0. The one conversion of a
+// computed real (a price, a script's number, a screen position) into 32 bits.
 inline std::int32_t saturate_to_int32(double value) {
   if (value != value) return 0;
   if (value >= 2147483647.0) return INT32_MAX;
   if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<std::int32_t>(value);
+}
+
+// The same for a sum or product worked out exactly in 64 bits: held at the int32 limits.
+inline std::int32_t clamp_to_int32(std::int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
   return static_cast<std::int32_t>(value);
 }
 

@@ -144,6 +144,33 @@ TEST_F(InputTest, AHeldKeyFiresThenRepeatsByTheRunningTime) {
   EXPECT_EQ(*timer, 0.0);
 }
 
+// Alt with Return is the window's screen-mode chord: the Return (or keypad Return) pressed with
+// it never reads as a press, also once Alt is let go before it; the next press counts again.
+TEST_F(InputTest, ReturnPressedWithAltReadsAsUpUntilReleased) {
+  constexpr int kSdlLeftAlt = 226;
+  double now = 1.0;
+  // A key goes down or up, then the next poll.
+  const auto key = [&](const int scancode, const bool down) {
+    platform::test::PushKeyEvent(window_, scancode, down);
+    Drain();
+    PollAt(now += 0.1);
+  };
+  for (const int enter : {kSdlEnter, kSdlKeypadEnter}) {
+    const int vk = enter == kSdlEnter ? VK_RETURN : tovrane::KeypadEnterVk;
+    platform::test::PushKeyEvent(window_, kSdlLeftAlt, true);
+    key(enter, true);
+    EXPECT_FALSE(In().key_pressed(vk));
+    EXPECT_EQ(In().keys[vk], 0);
+    EXPECT_EQ(In().key_timers[vk], 0.0);
+    key(kSdlLeftAlt, false);
+    EXPECT_FALSE(In().key_pressed(vk)) << "still the chord's until released";
+    key(enter, false);
+    key(enter, true);
+    EXPECT_TRUE(In().key_pressed(vk)) << "a press of its own";
+    key(enter, false);
+  }
+}
+
 TEST_F(InputTest, AnInactiveWindowReadsAsEverythingUp) {
   const int slot = platform::test::ConnectPad();
   ASSERT_EQ(In().SetPadDevice(nullptr, 0), S_OK);

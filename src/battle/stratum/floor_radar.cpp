@@ -5,6 +5,7 @@
 
 #include "battle/stratum/floor.h"
 #include "device/d3d/texture.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::stratum {
 namespace {
@@ -26,9 +27,7 @@ void touch(floor_t& floor, std::int32_t x, std::int32_t y, std::int32_t r) {
   std::uint32_t& word = radar_word(floor, x, y);
   const std::uint32_t before = word;
   word |= radar_touched;
-  const auto grow = [](std::int32_t v, std::int64_t by) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v + by, INT32_MIN, INT32_MAX));
-  };
+  const auto grow = [](std::int32_t v, std::int64_t by) { return clamp_to_int32(v + by); };
   floor.mapRef->RevealRect(grow(x, -std::int64_t{r}), grow(y, -std::int64_t{r}), grow(x, r), grow(y, r));
   if (!floor.changed && word != before) floor.changed = 1;
 }

@@ -14,6 +14,7 @@
 #include "data/random/xorshift_draws.h"
 #include "data/rules/chances.h"
 #include "data/tagged_numbers.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::battle::unit {
 namespace {
@@ -111,7 +112,7 @@ void enemy_unit_t::set_level(level_change_t& out, std::int32_t level) {
   if (level == old) return;
   enemy_record& changed = stored_for_change();
   out = level_change_of(data::compute_level_result(changed.levels, level, enemy_level_cap, level < old));
-  changed.base_level = data::clamp_to_int32(std::int64_t{changed.base_level} + changed.levels.level - old);
+  changed.base_level = clamp_to_int32(std::int64_t{changed.base_level} + changed.levels.level - old);
   if (out.kind == 2) drop_caches();
 }
 

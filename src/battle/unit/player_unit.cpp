@@ -13,6 +13,7 @@
 #include "data/passive/character_passives.h"
 #include "data/state/passive_caches.h"
 #include "data/state/status_store.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::battle::unit {
 namespace {
@@ -54,7 +55,7 @@ void player_unit_t::gain_experience(level_change_t& out, std::int32_t amount) {
   out = {};
   if (amount == 0) return;
   data::level_state_t& state = level_state_for_change();
-  const std::int32_t exp = std::max(data::clamp_to_int32(std::int64_t{state.exp} + amount), 0);
+  const std::int32_t exp = std::max(clamp_to_int32(std::int64_t{state.exp} + amount), 0);
   out = level_change_of(data::set_level_exp(state, exp, level_cap()));
   if (out.kind == 2) drop_caches();
 }

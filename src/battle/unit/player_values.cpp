@@ -10,6 +10,7 @@
 #include "data/state/floor_state.h"
 #include "data/state/status_store.h"
 #include "data/state/value_stores.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::battle::unit {
 namespace {
@@ -56,7 +57,7 @@ std::int32_t player_mp_now() { return below_or_floored(player_mp_max(), player_m
 std::int32_t player_tp_max() {
   const std::int32_t limit = btconfig_int(4, 1);
   const std::int64_t floor_bonus = data::floor_state(data::battle_state()).tp_bonus;
-  const std::int32_t with_bonus = data::clamp_to_int32(std::int64_t{btconfig_int(3, 1)} + floor_bonus);
+  const std::int32_t with_bonus = clamp_to_int32(std::int64_t{btconfig_int(3, 1)} + floor_bonus);
   return below_or_floored(limit, with_bonus);
 }
 

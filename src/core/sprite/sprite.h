@@ -155,7 +155,9 @@ class ISprite : public SpriteFields {
 // their drawn marks. Sprites destroyed during the walk are passed over.
 void UpdateAllSprites(double time_step);
 // The frame loop's late draw: every listed sprite with data and its visible bit (bit 0) that
-// nobody drew in this frame is drawn with its blend factors, which marks it drawn.
+// nobody drew in this frame is drawn with its blend factors, which marks it drawn. A sprite its
+// owner advances itself (`manual`) is also drawn by its owner alone: when the owner leaves it
+// undrawn, it stays undrawn.
 void DrawUndrawnSprites();
 
 namespace core::test {

@@ -6,16 +6,9 @@
 #include <climits>
 #include <cmath>
 
+#include "tlib/rounding.h"
+
 namespace tovrane {
-namespace {
-
-// Towards zero, saturated to the int range (NaN is 0), so that no position makes the cut undefined.
-LONG Cut(const float value) {
-  if (!(value == value)) return 0;
-  return static_cast<LONG>(std::clamp(std::trunc(static_cast<double>(value)), -2147483647.0, 2147483647.0));
-}
-
-}  // namespace
 
 RECT EmptySpriteBounds() { return {INT_MAX, INT_MAX, -INT_MAX, -INT_MAX}; }
 
@@ -50,10 +43,10 @@ SpritePartPlacement PlaceSpritePart(const ISprite& sprite, const SpritePart& par
 }
 
 void GrowSpriteBounds(RECT& bounds, const SpritePartPlacement& p) {
-  bounds.left = std::min(bounds.left, Cut(std::min(p.x0, p.x1)));
-  bounds.top = std::min(bounds.top, Cut(std::min(p.y0, p.y1)));
-  bounds.right = std::max(bounds.right, Cut(std::max(p.x0, p.x1)));
-  bounds.bottom = std::max(bounds.bottom, Cut(std::max(p.y0, p.y1)));
+  bounds.left = std::min(bounds.left, saturate_to_int32(std::min(p.x0, p.x1)));
+  bounds.top = std::min(bounds.top, saturate_to_int32(std::min(p.y0, p.y1)));
+  bounds.right = std::max(bounds.right, saturate_to_int32(std::max(p.x0, p.x1)));
+  bounds.bottom = std::max(bounds.bottom, saturate_to_int32(std::max(p.y0, p.y1)));
 }
 
 RECT ISprite::shown_cell_bounds() const {

@@ -82,7 +82,7 @@ camp::equip_preview_t* io_t::equip_preview(camp::equip_preview_t* out, const std
     const status_t changed = equipment_bonus(character, bag, item, equip);
     for (std::size_t i = 0; i < 4; ++i) {
       const std::int64_t after = truncate_to_int32(base[i] + changed[i] + passive[i]);
-      out->diff[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(after - out->now[i], INT32_MIN, INT32_MAX));
+      out->diff[i] = clamp_to_int32(after - out->now[i]);
     }
   }
   if (item == nullptr || !equip || !item->is_equipment()) colour = 0;
@@ -164,7 +164,7 @@ camp::io_t::item_change_t* io_t::refine_item(item_change_t* out, const container
   const std::int64_t old = record->level();
   const std::int64_t level = std::min(std::max(old + delta, -max), max);
   record->set_level(static_cast<std::int32_t>(level));
-  out->count = static_cast<std::int32_t>(std::clamp<std::int64_t>(level - old, INT32_MIN, INT32_MAX));
+  out->count = clamp_to_int32(level - old);
   return out;
 }
 

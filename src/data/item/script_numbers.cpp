@@ -1,16 +1,9 @@
 // Numeric answers of script functions.
 #include "data/item/script_numbers.h"
 
-#include <cmath>
+#include "tlib/rounding.h"
 
 namespace tovrane::data {
-
-std::int32_t script_number_to_int32(const lua_Number value) {
-  if (std::isnan(value)) return 0;
-  if (value <= -2147483648.0) return INT32_MIN;
-  if (value >= 2147483647.0) return INT32_MAX;
-  return static_cast<std::int32_t>(value);  // toward zero, as Lua's integer conversion
-}
 
 bool script_integers(const lua::call_result_t& result, const std::span<std::int32_t> out) {
   if (!result.ok || result.result_count < static_cast<std::int32_t>(out.size())) return false;
@@ -18,7 +11,7 @@ bool script_integers(const lua::call_result_t& result, const std::span<std::int3
     if (!lua_isnumber(result.state, result.base + 1 + static_cast<int>(i))) return false;
   }
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = script_number_to_int32(lua_tonumber(result.state, result.base + 1 + static_cast<int>(i)));
+    out[i] = saturate_to_int32(lua_tonumber(result.state, result.base + 1 + static_cast<int>(i)));
   }
   return true;
 }

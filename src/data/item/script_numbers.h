@@ -9,8 +9,6 @@
 
 namespace tovrane::data {
 
-// One number as Lua converts it to an integer, clamped to the int32 range; NaN is 0.
-std::int32_t script_number_to_int32(lua_Number value);
 // Fills `out` from the first results; false (out untouched) when the call failed, answered too
 // few results or one of them is no number.
 bool script_integers(const lua::call_result_t& result, std::span<std::int32_t> out);

@@ -9,11 +9,6 @@
 
 namespace tovrane::data {
 
-std::int32_t clamp_to_int32(const std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
-
 std::int32_t clamp_to_limit(const std::int64_t value, const std::int32_t limit) {
   if (value > limit) return limit;
   return clamp_to_int32(std::max<std::int64_t>(value, 0));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/state/game_tables.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::info {
 
@@ -40,8 +41,6 @@ level_state_t level_state_at(std::int32_t level);
 // The experience becomes `exp` (0 when negative); the level follows it up to `max_level`.
 info::level_result_t set_level_exp(level_state_t& state, std::int32_t exp, std::int32_t max_level);
 
-// A 64-bit result brought back into the int32 range.
-std::int32_t clamp_to_int32(std::int64_t value);
 // Clamps into [0, limit] the way the progress rules do: `limit` when the value exceeds it, else
 // the value with negatives made 0 (so a negative limit gives the limit).
 std::int32_t clamp_to_limit(std::int64_t value, std::int32_t limit);

@@ -9,19 +9,12 @@
 #include "data/progress/level_prices.h"
 #include "data/progress/level_rules.h"
 #include "data/state/value_stores.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::data {
 namespace {
 
 constexpr std::uint32_t kExpansionBits = 17;  // signed value: the bought expansions
-
-// A price computed in doubles, truncated and saturated into the int32 range (NaN gives 0).
-std::int32_t SaturatedPrice(const double value) {
-  if (std::isnan(value)) return 0;
-  constexpr double low = std::numeric_limits<std::int32_t>::min();
-  constexpr double high = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(std::trunc(value), low, high));
-}
 
 // A weapon's or protector's price raised by the item's level and its appends.
 std::int32_t EquipmentPrice(std::int32_t price, const item_t& item) {
@@ -29,7 +22,7 @@ std::int32_t EquipmentPrice(std::int32_t price, const item_t& item) {
     price = clamp_to_int32((std::int64_t{price} + level_price(item.level())) / 10 * 10);
   }
   const std::int32_t appends = item_append_count_with_extra(item);
-  if (appends > 0) price = SaturatedPrice(std::pow(btconfig_double(16, 1.0), appends) * price);
+  if (appends > 0) price = saturate_to_int32(std::pow(btconfig_double(16, 1.0), appends) * price);
   return price;
 }
 
@@ -62,7 +55,7 @@ std::int32_t item_sell_price(const info::unitinf_t& master, const item_t* const 
   if (price < 1) return 0;
   const std::int32_t type = master.type();
   const double factor = type == 7 || type == 8 ? btconfig_double(14, 1.0) : btconfig_double(15, 1.0);
-  return std::max(SaturatedPrice(price * factor), 1);
+  return std::max(saturate_to_int32(price * factor), 1);
 }
 
 }  // namespace tovrane::data

@@ -20,6 +20,7 @@
 #include "data/state/passive_caches.h"
 #include "data/state/status_store.h"
 #include "data/state/value_stores.h"
+#include "tlib/rounding.h"
 #include "tlib/sys/random.h"
 
 namespace tovrane::data {
@@ -145,7 +146,7 @@ bool store_shortcut(const std::int32_t slot, const std::int64_t entry) {
 }
 
 int BTL_AddValet(lua_State* const state) {
-  const std::int32_t id = lua_isnumber(state, 1) ? script_number_to_int32(lua_tonumber(state, 1)) : 0;
+  const std::int32_t id = lua_isnumber(state, 1) ? saturate_to_int32(lua_tonumber(state, 1)) : 0;
   lua_settop(state, 0);
   std::int32_t answer = 0;
   bool added = false;

@@ -6,6 +6,7 @@
 
 #include "data/config/bt_config.h"
 #include "data/item/item_passives.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::data {
 namespace {
@@ -23,7 +24,7 @@ unit_stats_t stats_at_level(const info::unitinf_t& master, const std::int32_t le
   const bool shifted = shift_up || (adjusted && !shift_down);
   const std::int64_t growth_level = shifted ? std::int64_t{level} + shift : level;
   unit_stats_t stats = info::status_at_level(
-      master, static_cast<std::int32_t>(std::clamp<std::int64_t>(growth_level, INT32_MIN, INT32_MAX)));
+      master, clamp_to_int32(growth_level));
   const double hp_level = adjusted && shift_down ? static_cast<double>(level) - shift : static_cast<double>(level);
   stats[0] *= hp_level / 100.0 * btconfig_double(kHpPerHundredLevels, 1.0) + 1.0;
   return stats;

@@ -1,11 +1,12 @@
-// One poll of the input object: keys and mouse from their records, the pad from XInput or
-// DirectInput, the combined stick, and every hold timer. An inactive main window reads as
-// everything up.
+// One poll of the input object: keys and mouse from their records (Return pressed with Alt being
+// the window's chord), the pad from XInput or DirectInput, the combined stick, and every hold
+// timer. An inactive main window reads as everything up.
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 #include "device/input/input_state.h"
+#include "platform/input/keyboard.h"
 #include "platform/windows/window.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/log.h"
@@ -18,6 +19,20 @@ void StepHoldTimer(double& timer, bool down_now, bool down_before, double now, d
   else if (down_before) timer = std::fabs(timer);
   else timer = first;
   if (timer > 0.0 && timer <= now) timer = repeat;
+}
+
+void DIApplication::TakeWindowChords() {
+  const auto down = [this](const int vk) { return (keys[vk] & 0x80) != 0; };
+  const bool alt = down(VK_MENU) || down(VK_LMENU) || down(VK_RMENU);
+  for (const int vk : {int{VK_RETURN}, int{KeypadEnterVk}}) {
+    BYTE& taken = window_chord_keys[vk == VK_RETURN ? 0 : 1];
+    if (!down(vk)) {
+      taken = 0;
+      continue;
+    }
+    if (alt && (previous_keys[vk] & 0x80) == 0) taken = 1;
+    if (taken) keys[vk] = 0;
+  }
 }
 
 void DIApplication::ClearInactive() {
@@ -142,6 +157,7 @@ HRESULT DIApplication::Poll(DWORD) {
   } else {
     std::memcpy(previous_keys, keys, sizeof keys);
     if (keyboard) std::memcpy(keys, keyboard->states, sizeof keys);
+    TakeWindowChords();
     previous_mouse = mouse_state;
     if (mouse) {
       mouse_state.x = mouse->x, mouse_state.y = mouse->y, mouse_state.wheel = mouse->wheel;

@@ -157,6 +157,9 @@ class DIApplication {
   double mouse_timers[8] = {};
   double pad_timers[128] = {};
   double stick_timers[4] = {};  // combined stick left, right, up, down
+  // Return and keypad Return pressed with Alt held: the window's chord (the screen-mode switch),
+  // which the program never sees as a press of its own; they read as up until released.
+  BYTE window_chord_keys[2] = {};
 
   ~DIApplication();
 
@@ -171,6 +174,8 @@ class DIApplication {
   HRESULT PollDirectInput(bool* skip_timers);
   void CombineStick();
   void StepTimers();
+  // Return and keypad Return pressed with Alt held read as up until they are released.
+  void TakeWindowChords();
   HRESULT SelectXInput(int user);
   HRESULT SelectDirectInput(const GUID* guid);
   void DropPad();

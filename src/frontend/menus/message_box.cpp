@@ -142,7 +142,12 @@ void messagebox_t::build_rows(const char16_t* const text, const unsigned type) {
   const std::uint32_t row_flags = text_only ? kTextOnlyRowFlags : kTextRowFlags;
   const std::uint32_t colour = text_only ? kTextOnlyRowColour : kTextRowColour;
   auto& rows = menu->GetCurrentItems();
-  for (std::u16string line : Lines(text ? text : u" ")) {
+  std::vector<std::u16string> lines = Lines(text ? text : u" ");
+  // The buttons always show: text that does not fit on the screen beside them is cut.
+  const std::size_t buttons = text_only ? 0 : ButtonSet(type).buttons.size();
+  const auto room = static_cast<std::size_t>(menu->RowsOnScreen());
+  if (lines.size() + buttons > room) lines.resize(room > buttons + 1 ? room - buttons : 1);
+  for (std::u16string line : lines) {
     const std::size_t pluses = std::min(line.find_first_not_of(u'+'), line.size());
     line.erase(0, pluses);
     // Each leading plus adds the flag once more (flags are summed, not or-ed).

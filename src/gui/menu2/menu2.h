@@ -185,6 +185,10 @@ class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor 
   std::int32_t DrawState() const;
   // The row height from the menu's font, trunc(|height| x 1.2 + 0.5), or 24 while it has none.
   float FontRowHeight();
+  // How many rows of the menu's font fit on the screen inside its frame (at least 1).
+  int RowsOnScreen();
+  // How far the frame reaches beyond the menu's rectangle on each side (0 without a frame).
+  frame_insets_t FrameInsets();
 
   // ---- Callbacks ---------------------------------------------------------------------------------
   std::function<void(CMenu2&, bool, const grid_t*, bool)> on_select;
@@ -257,8 +261,15 @@ class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor 
   std::shared_ptr<CFrameAppearance> frame_appearance;
   part_t<CScrollBarAppearance> bars[2];
   part_t<CButtonAppearance> buttons[4];  // up, left, down, right
+  // A position given as the automatic value (kAutoSize) places the menu itself: centred on the
+  // scene, frame included, and wholly on the screen as far as it fits (the leading edge shows when
+  // it does not). It stays automatic until its owner sets a position of its own.
+  std::uint8_t automatic_position[2] = {0, 0};
+  float placed_position[2] = {0.0f, 0.0f};
 
  private:
+  // Places the menu along each automatic axis; marks the layout when it moved.
+  void PlaceAutomatically();
   // The cursor's cell after the skip-item search; false when there is none.
   bool FindCursorCell(const grid_t& from, grid_t& to);
   // One mover's tries in order: the first that succeeds ends the move.

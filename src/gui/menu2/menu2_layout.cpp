@@ -186,15 +186,59 @@ void CMenu2::AutoSize() {
     if (height == kAutoSize) {
       std::size_t longest = 0;
       for (const group_t& g : groups) longest = std::max(longest, g.items.size());
+      longest = std::max(longest, fixed_group.size());
+      // No taller than the rows that fit on the screen: the rest is scrolled to.
+      longest = std::min(longest, static_cast<std::size_t>(RowsOnScreen()));
       const float row = FontRowHeight();
-      height = std::trunc(std::max(static_cast<float>(longest) * row, static_cast<float>(fixed_group.size()) * row) +
-                          caption_row_height + 0.9f);
+      height = std::trunc(static_cast<float>(longest) * row + caption_row_height + 0.9f);
     }
     if (Differs(size[0], width) | Differs(size[1], height)) flags |= kSizeChanged;
   }
 }
 
+frame_insets_t CMenu2::FrameInsets() {
+  if (!frame_enabled || !frame_appearance) return {};
+  draw_param_t origin(0.0f, 0.0f, 1.0f, 1.0f);
+  const rect_f outer = frame_appearance->GetOuterRect(origin);
+  return {-outer.left, -outer.top, outer.right - frame_appearance->size[0], outer.bottom - frame_appearance->size[1]};
+}
+
+int CMenu2::RowsOnScreen() {
+  GetFont();
+  const frame_insets_t in = FrameInsets();
+  const float caption = IsSet(caption_row_height) ? caption_row_height : (HasCaptions() ? FontRowHeight() : 0.0f);
+  const float room = static_cast<float>(ScreenSize(1)) - in.top - in.bottom - caption;
+  const float row = FontRowHeight();
+  return row > 0.0f ? std::max(static_cast<int>(room / row), 1) : 1;
+}
+
+void CMenu2::PlaceAutomatically() {
+  const frame_insets_t in = FrameInsets();
+  const RECT& scene = tovrane::ShellGlobals().ScreenRect;
+  const bool has_scene = scene.right > scene.left && scene.bottom > scene.top;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!automatic_position[axis]) continue;
+    // An owner that placed the menu itself takes over.
+    if (position[axis] != kAutoSize && position[axis] != placed_position[axis]) {
+      automatic_position[axis] = 0;
+      continue;
+    }
+    const float lead = axis == 0 ? in.left : in.top, trail = axis == 0 ? in.right : in.bottom;
+    const float screen = static_cast<float>(ScreenSize(axis));
+    const float low = has_scene ? static_cast<float>(axis == 0 ? scene.left : scene.top) : 0.0f;
+    const float high = has_scene ? static_cast<float>(axis == 0 ? scene.right : scene.bottom) : screen;
+    const float extent = lead + size[axis] + trail;
+    float at = std::floor(low + (high - low - extent) / 2.0f) + lead;
+    at = std::max(std::min(at, screen - size[axis] - trail), lead);
+    placed_position[axis] = at;
+    if (position[axis] == at) continue;
+    position[axis] = at;
+    flags |= kRelayout | kLayoutFrame | kLayoutParts;
+  }
+}
+
 void CMenu2::Layout() {
+  PlaceAutomatically();
   if (flags & kLayoutAllParts) flags |= kLayoutParts;
   flags &= ~(kRelayout | kLayoutAllParts);
   SetScroll(requested_scroll[0], requested_scroll[1]);

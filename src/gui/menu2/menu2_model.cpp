@@ -26,6 +26,7 @@ CMenu2::CMenu2(const float* const position_, const float* const size_,
   SetCursorAppearance(make_standard_cursor_appearance());
   for (int i = 0; i < 2; ++i) bars[i].appearance = MakeBar(i);
   for (int i = 0; i < 4; ++i) buttons[i].appearance = make_standard_button_appearance(i);
+  for (int axis = 0; axis < 2; ++axis) automatic_position[axis] = position[axis] == kAutoSize ? 1 : 0;
   CAdvancables::instance().Add(this);
 }
 

@@ -54,6 +54,8 @@ void CMenu2::ApplyScroll() {
 }
 
 void CMenu2::LayoutParts() {
+  // The frame's pictures (and so its insets) may come only with the first drawing.
+  PlaceAutomatically();
   Update();
   if (!(flags & (kLayoutFrame | kLayoutParts))) return;
   if (flags & kLayoutFrame) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <lua.hpp>
+
 #include "script/scene/choice_menu.h"
 #include "tlib/rounding.h"
 #include "tlib/text/trans_code.h"
@@ -21,8 +23,8 @@ void choice_cmd_select(const double id, const bool cancel, const double cursor, 
                                  std::size(items));
 }
 
-void choice_cmd_param(const char* const text, const double value, const char* const extra) {
-  if (!text) return;  // a choice needs its text
+void choice_cmd_param(lua_State* const state, const char* const text, const double value, const char* const extra) {
+  if (!text) luaL_argerror(state, 1, "a choice needs its text");
   const std::u16string wide_text = TRANS_CODE::Utf8StringToWstring(text);
   std::optional<std::u16string> wide_extra;
   if (extra) wide_extra = TRANS_CODE::Utf8StringToWstring(extra);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "device/fonts/d3d_font.h"
 #include "platform/kernel/wide_regex.h"
@@ -12,23 +11,6 @@
 namespace tovrane::script {
 
 namespace {
-
-// The whitespace set as characters of a pattern's class, each as "\x{...}" so that no character
-// of the language's text can change the pattern's meaning.
-std::u16string WhitespaceClassItems() {
-  std::u16string items;
-  const std::u16string_view set = log_whitespace_set();
-  for (std::size_t i = 0; i < set.size(); ++i) {
-    std::uint32_t c = set[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < set.size() && set[i + 1] >= 0xDC00 && set[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (set[++i] - 0xDC00);
-    }
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "\\x{%X}", static_cast<unsigned>(c));
-    items.append(hex, hex + std::char_traits<char>::length(hex));
-  }
-  return items;
-}
 
 const platform::WideRegex& IconCodes() {
   static const platform::WideRegex expression(u"\\{[\\da-fA-F]*\\}");
@@ -50,19 +32,22 @@ const platform::WideRegex& LineMarkup() {
   static const platform::WideRegex expression(u"^&\\-?\\w|[*@+!]");
   return expression;
 }
-const platform::WideRegex& Blank() {
-  static const platform::WideRegex expression(u"^[\\s" + WhitespaceClassItems() + u"]+$");
-  return expression;
-}
-const platform::WideRegex& Trim() {
-  static const platform::WideRegex expression = [] {
-    const std::u16string items = WhitespaceClassItems();
-    return platform::WideRegex(u"^[\\s" + items + u"]*(.+?)[\\s" + items + u"]*$");
-  }();
-  return expression;
+bool InSet(const char16_t c) { return log_whitespace_set().find(c) != std::u16string_view::npos; }
+
+// The pattern class "\s": tab, line feed, form feed, carriage return and the separators (the
+// Unicode categories Zs, Zl and Zp).
+bool Separator(const char16_t c) {
+  switch (c) {
+    case u'\t': case u'\n': case u'\f': case u'\r': case u' ': case u'\u00A0': case u'\u1680': case u'\u2028':
+    case u'\u2029': case u'\u202F': case u'\u205F': case u'\u3000':
+      return true;
+    default:
+      return c >= u'\u2000' && c <= u'\u200A';
+  }
 }
 
-bool InSet(const char16_t c) { return log_whitespace_set().find(c) != std::u16string_view::npos; }
+// A blank of the log's trim and blank tests: a separator or a character of the whitespace set.
+bool Blank(const char16_t c) { return Separator(c) || InSet(c); }
 
 }  // namespace
 
@@ -79,7 +64,7 @@ std::u16string log_plain_text(const std::u16string_view line) {
 
 bool log_line_blank(const std::u16string_view line) {
   const std::u16string plain = log_plain_text(line);
-  return plain.empty() || Blank().Search(plain);
+  return std::all_of(plain.begin(), plain.end(), Blank);
 }
 
 std::vector<std::u16string> log_message_lines(const std::u16string_view text) {
@@ -125,7 +110,11 @@ std::u16string log_trim(const std::u16string_view line) {
   }
   const std::u16string_view rest = line.substr(begin, end - begin);
   if (coloured) return u"[" + std::u16string(code) + u"]" + std::u16string(rest);
-  return Trim().ReplaceAll(rest, u"$1");
+  // One scan from each end (a pattern with a lazy middle takes quadratic time over long blanks).
+  std::size_t first = 0, last = rest.size();
+  while (first < last && Blank(rest[first])) ++first;
+  while (last > first && Blank(rest[last - 1])) --last;
+  return std::u16string(rest.substr(first, last - first));
 }
 
 std::u16string log_join(const std::u16string* first, const std::u16string* const last) {

@@ -1,20 +1,44 @@
-// The scene metrics from the shell's screen record.
+// The scene metrics from the shell's screen record, and the lengths that follow from a font height.
 #include "script/message/message_metrics.h"
+
+#include <cmath>
 
 #include "app/shell_state.h"
 #include "device/d3d/shell_globals.h"
 
 namespace tovrane::script {
 
-std::int32_t line_height_of(const std::int32_t base) { return static_cast<std::int32_t>(base * 1.1); }
-std::int32_t line_pitch_of(const std::int32_t line) { return static_cast<std::int32_t>(line * 1.45); }
+namespace {
+
+// trunc(12483.65 x^0.001) - 12500: a height's rise, which the font sizes in use keep small; a
+// height of 0 or below gives -12500 (its power is 0, or not a number).
+std::int32_t Rise(const double height) {
+  return clamp_to_int32(std::int64_t{saturate_to_int32(12483.65 * std::pow(height, 0.001))} - 12500);
+}
+
+}  // namespace
+
+MessageGeometry message_geometry(const std::int32_t font_height) {
+  MessageGeometry g;
+  g.line = saturate_to_int32(1.1 * font_height);
+  g.pitch = saturate_to_int32(1.45 * g.line);
+  g.reading = clamp_to_int32(std::int64_t{4} * g.line / 9);
+  g.reading_room = Rise(g.reading);
+  g.plate_lift = Rise(1.1 * font_height);
+  return g;
+}
+
+std::int32_t MessageGeometry::upper_window_bottom(const std::int32_t visual_top) const {
+  return pixel_sum(visual_top, pixel_product(4, pitch), pitch / 2, -(line / 2), pixel_product(3, line));
+}
 
 MessageMetrics message_metrics() {
   MessageMetrics m;
   m.scale = ShellState().screen_scale;
   m.base = ShellGlobals().StandardTextHeight;
-  m.line = line_height_of(m.base);
-  m.pitch = line_pitch_of(m.line);
+  const MessageGeometry g = message_geometry(m.base);
+  m.line = g.line;
+  m.pitch = g.pitch;
   m.scene = ShellGlobals().ScreenRect;
   m.width = ShellState().client_width;
   m.height = ShellState().client_height;

@@ -2,7 +2,6 @@
 #include "script/message/message_timing.h"
 
 #include <climits>
-#include <cmath>
 
 #include "app/settings/settings_values.h"
 #include "device/fonts/d3d_font.h"
@@ -46,24 +45,26 @@ void text_cursor_after(const std::int32_t x, const std::int32_t y, const D3DFont
   if (h == 0) h = message_metrics().line;
   const std::int32_t ascent = shared && shared->vertical_offset != INT_MIN ? shared->vertical_offset : 0;
   MessageTimingState& t = message_timing();
-  t.cursor_x = static_cast<std::int32_t>(((half_width_count >> 1) + 0.75) * h + x);
-  t.cursor_y = y + ascent;
+  t.cursor_x = saturate_to_int32(((half_width_count >> 1) + 0.75) * h + x);
+  t.cursor_y = pixel_sum(y, ascent);
 }
 
 CursorPoint page_cursor_position() {
   const MessageTimingState& t = message_timing();
   if (t.draw_x == kDrawPointUnset) return {t.cursor_x, t.cursor_y};
   const MessageMetrics m = message_metrics();
-  const std::int32_t a = (4 * m.line) / 9;
-  const auto c = static_cast<std::int32_t>(std::pow(static_cast<double>(a), 0.001) * -12483.65);
+  // The text was laid out from the start a draw point gives (text_run_start): the reading's room
+  // above the line and the reading height to its left.
+  const MessageGeometry g = message_geometry(m.base);
   int plane_x = m.scene.left, plane_y = m.scene.top;
   if (const auto hook = message_hooks().text_plane_position) {
     int x = 0, y = 0;
     if (hook(&x, &y)) plane_x = x, plane_y = y;
   }
-  const auto draw_x = static_cast<std::int32_t>(t.draw_x * m.scale + m.scene.left);
-  const auto draw_y = static_cast<std::int32_t>(t.draw_y * m.scale + m.scene.top);
-  return {t.cursor_x + (draw_x - plane_x - (-a - c - 12500)), (draw_y - plane_y - (-c - 12500)) + t.cursor_y};
+  const std::int32_t draw_x = scaled_pixel(t.draw_x, m.scale, m.scene.left);
+  const std::int32_t draw_y = scaled_pixel(t.draw_y, m.scale, m.scene.top);
+  return {pixel_sum(t.cursor_x, draw_x, -std::int64_t{plane_x}, -std::int64_t{g.reading_room}, g.reading),
+          pixel_sum(t.cursor_y, draw_y, -std::int64_t{plane_y}, -std::int64_t{g.reading_room})};
 }
 
 void glyph_list_clear() {

@@ -50,12 +50,12 @@ std::u16string FrameName(const MessageWindow& w) {
 // Step 3: the geometry without a frame to read it from.
 void ComputeGeometry(MessageWindow& w, const MessageMetrics& m, const std::int32_t y) {
   const std::int32_t p = m.line, q = m.pitch;
-  const std::int32_t x0 = (m.width - 28 * p) / 2;
+  const std::int32_t x0 = pixel_sum(m.width, -std::int64_t{pixel_product(28, p)}) / 2;
   w.frame_x = m.scene.left;
   w.frame_y = y;
-  w.point[0] = {x0 + 29 * p, static_cast<std::int32_t>(y - q / 2 + 2 * m.scale)};
-  w.point[1] = {x0, y - 4 * q - q / 2 + p / 2};
-  w.point[2] = {x0, y - 3 * q - q / 2};
+  w.point[0] = {pixel_sum(x0, pixel_product(29, p)), saturate_to_int32(static_cast<double>(y) - q / 2 + 2 * m.scale)};
+  w.point[1] = {x0, pixel_sum(y, -std::int64_t{pixel_product(4, q)}, -std::int64_t{q / 2}, p / 2)};
+  w.point[2] = {x0, pixel_sum(y, -std::int64_t{pixel_product(3, q)}, -std::int64_t{q / 2})};
   w.geometry_flag = 0;
 }
 
@@ -72,9 +72,9 @@ void ApplyAnchors(MessageWindow& w, const ISprite& frame, const MessageMetrics& 
     WindowPoint& p = w.point[static_cast<std::size_t>(i)];
     switch (i) {
       case 0:
-      case 3: p = {static_cast<std::int32_t>(x + m.scene.left), static_cast<std::int32_t>(v + y)}; break;
-      case 1: p = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(v - m.line / 2 + y)}; break;
-      default: p = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(v + y)}; break;
+      case 3: p = {saturate_to_int32(x + m.scene.left), saturate_to_int32(v + y)}; break;
+      case 1: p = {saturate_to_int32(x), saturate_to_int32(v - m.line / 2 + y)}; break;
+      default: p = {saturate_to_int32(x), saturate_to_int32(v + y)}; break;
     }
   }
 }
@@ -87,6 +87,9 @@ OwnedSprite MakeFrame(const std::u16string& name, const MessageMetrics& m, const
   frame->scale = {static_cast<float>(m.scale), static_cast<float>(m.scale)};
   frame->camera_offset = static_cast<float>(m.scale);
   frame->flags |= 1u;
+  // The scene advances and draws the frame (and the buttons copied from it): a window it leaves
+  // undrawn, closed or without a page, shows no empty frame.
+  frame->manual = 1;
   frame->position = {static_cast<float>(m.scene.left), static_cast<float>(y)};
   return frame;
 }
@@ -95,8 +98,7 @@ bool CreateFrame(const int k) {
   MessageWindow& w = message_windows()[static_cast<std::size_t>(k)];
   if (w.frame_sprite) return true;
   const MessageMetrics m = message_metrics();
-  const std::int32_t y =
-      k == 0 ? m.scene.bottom : m.scene.top + 4 * m.pitch + m.pitch / 2 - m.line / 2 + 3 * m.line;
+  const std::int32_t y = k == 0 ? m.scene.bottom : message_geometry(m.base).upper_window_bottom(m.scene.top);
   const bool computed = w.point[2].y == 0;
   if (computed) ComputeGeometry(w, m, y);
   if (k == 0) {
@@ -111,7 +113,7 @@ bool CreateFrame(const int k) {
   if (computed) ApplyAnchors(w, *w.frame_sprite, m, y);
   if (k == 0) {
     const std::int32_t top = w.point[1].y < w.point[2].y ? w.point[1].y : w.point[2].y;
-    window_limits() = {w.point[2].y + m.pitch, 2 * top - m.scene.bottom};
+    window_limits() = {pixel_sum(w.point[2].y, m.pitch), pixel_sum(pixel_product(2, top), -std::int64_t{m.scene.bottom})};
     // Placing the bar fixes its side against `bar_threshold_y`, so the limits come first.
     bar_position();
   }
@@ -158,7 +160,6 @@ void message_window_reset(const int window) {
   w.font2.reset();
   w.font3.reset();
   w.has_texture = w.text_target != nullptr;  // the text target is kept (release_message_windows)
-  w.lines_drawn = 0;
   w.explicit_x = w.explicit_y = -1;
   w.frame_name.clear();
   w.background_name.clear();
@@ -173,14 +174,19 @@ void message_window_reset(const int window) {
   w.font_desc.logfont.lfHeight = message_metrics().line;
   w.text_colour = 0xFFFFFFFFu;
   w.font_follows_default = 1;
-  w.page_counter = -1;
+  end_window_page(w);
   w.state = 0;
+}
+
+void end_window_page(MessageWindow& w) {
+  w.page_counter = -1;
+  w.lines_drawn = -1;
 }
 
 void message_window_pair_reset() {
   for (MessageWindow& w : message_windows()) {
     w.state = 0;
-    w.page_counter = -1;
+    end_window_page(w);
     w.text_queue.clear();
   }
 }
@@ -192,6 +198,13 @@ void release_message_windows() {
   message_window_reset(1);
   ReleaseKeptPlanes();
   font_cache_clear();
+}
+
+void advance_window_sprites(const double dt) {
+  for (MessageWindow& w : message_windows())
+    if (w.frame_sprite) w.frame_sprite->advance(dt);
+  for (ButtonRecord& b : button_bar().buttons)
+    if (b.sprite) b.sprite->advance(dt);
 }
 
 bool message_window_create_frame() {

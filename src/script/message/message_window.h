@@ -50,14 +50,21 @@ struct MessageWindow {
   std::uint8_t font_follows_default = 1;
   std::int32_t state = 0;  // 0 closed, 1 hidden for the moment, 2 shown
   std::vector<std::u16string> text_queue;
-  std::int32_t page_counter = -1;  // above 0 while the window holds text to page
+  // The lines presented on the current page: above 0 while the window holds a page that waits
+  // for the reader; -1 once the page ended (end_window_page).
+  std::int32_t page_counter = -1;
   std::u16string speaker_name;     // "*...": neither shown nor logged
   // The text target and its planes (shadow, mask, word), built by the first text drawn and kept
   // for the run (script/scene/text_target.h); `has_texture` says the target exists.
   bool has_texture = false;
   std::shared_ptr<D3DTexture> text_target;
+  // The band geometry the target and planes were built for (the visual width and the window's
+  // top): when the window's geometry changes (`_frame`), they are built again.
+  std::int32_t target_width = 0, target_top = 0;
   std::array<std::shared_ptr<D3DPlane>, 3> text_planes;
-  std::int32_t lines_drawn = 0;  // lines on the current page; a negative count reads as 0
+  // The display lines drawn on the current page, which place the next line; -1 once the page
+  // ended (a negative count reads as 0): the next text clears the target and starts at the top.
+  std::int32_t lines_drawn = -1;
   // The explicit backdrop position ((-1, -1): default placement), and the planes the scene draws
   // when present: the frame, the overlay and the three name plates (shadow, plate, name).
   std::int32_t explicit_x = -1, explicit_y = -1;
@@ -75,6 +82,9 @@ MessageWindow& current_message_window();
 // Releases the window's frame, planes and fonts and puts its fields back (font height P,
 // point 3 unset, `page_counter` -1, `state` 0). Resetting window 0 also drops the buttons.
 void message_window_reset(int window);
+// The window's page is over: it holds nothing to wait on (`page_counter` -1), and its next text
+// starts a new page at the top of a cleared target (`lines_drawn` -1).
+void end_window_page(MessageWindow& window);
 // Flag 19's setter step: both records `state` 0, `page_counter` -1, text queues emptied.
 void message_window_pair_reset();
 // Start-up: makes flag 19's setter reach message_window_pair_reset. Shutdown: both windows
@@ -85,6 +95,8 @@ void release_message_windows();
 // Makes the current window's frame (window 0's first when the current one is 1); false when the
 // window has none. Computes the geometry when point 2's y is 0.
 bool message_window_create_frame();
+// The scene's step of the frames and buttons, which it alone advances and draws.
+void advance_window_sprites(double dt);
 // `_frame`: new names for the current window drop its frame, background and (window 0) buttons.
 void message_window_set_frame_names(const std::u16string& frame, const std::u16string& background);
 

@@ -128,7 +128,7 @@ void Destroyed(const CMenu* const menu) {
   ChoiceState& s = choice_state();
   s.menu_open = false;
   MessageWindow& window = current_message_window();
-  window.page_counter = -1;
+  end_window_page(window);
   s.positions.erase(menu);
   // A menu going while it is still being filled (a reset, say) leaves no pointer to its memory.
   if (s.current == menu) s.current = nullptr;

@@ -58,23 +58,25 @@ WindowPoint CursorPlace(const MessageMetrics& m, const bool sprite) {
   const bool skipping = scene_state().flags.MsgSkipMode != 0 || skip_key_active();
   if (s.follows_text_end && !skipping) {
     const std::shared_ptr<D3DPlane>& plane = w.text_planes[2];
-    at.x = plane ? static_cast<std::int32_t>(plane->position[0]) : m.scene.left;
-    at.y = plane ? static_cast<std::int32_t>(plane->position[1]) : m.scene.top;
-    at.x += message_timing().cursor_x;
-    at.y += message_timing().cursor_y;
-    if (sprite) at.y += static_cast<std::int32_t>(static_cast<std::int32_t>(m.base * -1.1) * 0.35);
+    at.x = plane ? saturate_to_int32(plane->position[0]) : m.scene.left;
+    at.y = plane ? saturate_to_int32(plane->position[1]) : m.scene.top;
+    at.x = pixel_sum(at.x, message_timing().cursor_x);
+    at.y = pixel_sum(at.y, message_timing().cursor_y);
+    // The sprite sits a third of a line above the text's end: trunc(-L x 0.35).
+    if (sprite) at.y = pixel_sum(at.y, saturate_to_int32(-0.35 * message_geometry(m.base).line));
   }
-  if (w.face_plane) at.x -= 3 * static_cast<std::int32_t>(m.base * 1.1);
+  if (w.face_plane) at.x = pixel_sum(at.x, -3 * std::int64_t{message_geometry(m.base).line});
   return at;
 }
 
 void DrawCursorText(const WindowPoint at, const MessageMetrics& m) {
   const WCHAR* const text = text_table_get(SystemTexts(), kCursorTextNumber);
   if (!text) return;
-  const auto line = static_cast<std::int32_t>(m.base * -1.1);
+  const std::int32_t line = -message_geometry(m.base).line;
   const double t = static_cast<double>(timeGetTime());
-  const auto bob = static_cast<std::int32_t>(std::fabs(std::sin(t / 333.0)) * m.scale * -4.0);
-  draw_window_text(at.x + line / 2, at.y + line - bob, nullptr, 0xFFFFFFFFu, nullptr, text, -1);
+  const std::int32_t bob = saturate_to_int32(std::fabs(std::sin(t / 333.0)) * m.scale * -4.0);
+  draw_window_text(pixel_sum(at.x, line / 2), pixel_sum(at.y, line, -std::int64_t{bob}), nullptr, 0xFFFFFFFFu, nullptr,
+                   text, -1);
 }
 
 }  // namespace

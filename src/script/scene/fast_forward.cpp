@@ -109,9 +109,9 @@ void settle_scene() {
     if (s.flags.StrictWaitSkipped != 0) s.flags.StrictWaitSkipped = -1;
     s.strict_wait_until = 0.0;
     if (s.flags.MultiMsg == 1) {
-      message_windows()[1 - current_window_index()].page_counter = -1;
+      end_window_page(message_windows()[1 - current_window_index()]);
     } else {
-      current_message_window().page_counter = -1;
+      end_window_page(current_message_window());
       close_message_window(true);
     }
     stop_all_voices();

@@ -254,7 +254,7 @@ std::size_t ChooseLine(LayoutCall& c, RunMeasure& measure, const std::size_t fir
   LineEnds ends(list, first, remaining);
   std::size_t guess = 0;
   if (unit > 0.0) {
-    const double room = static_cast<double>(c.wrap_limit - c.x) / unit;
+    const double room = (static_cast<double>(c.wrap_limit) - c.x) / unit;
     const std::size_t want = room <= 1.0 ? 1 : static_cast<std::size_t>(std::min(room, 1e9));
     while (ends.Has(guess + 1) && ends[guess + 1] <= want) ++guess;
   }
@@ -290,7 +290,7 @@ void FlushLayoutSegments(LayoutCall& c) {
     const std::vector<Run> runs = measure.Runs(first, n);
     for (const Run& run : runs) {
       layout_detail::DrawRun(c, run);
-      c.x += run.width;
+      c.x = pixel_sum(c.x, run.width);
     }
     c.segments += static_cast<std::int32_t>(n);
     if (c.line_ended) {
@@ -300,7 +300,7 @@ void FlushLayoutSegments(LayoutCall& c) {
     first += n;
     if (first < list.size()) {
       c.x = c.line_start_x;
-      c.y += c.line_advance;
+      c.y = pixel_sum(c.y, c.line_advance);
       c.line_ended = true;
     }
   }
@@ -319,10 +319,10 @@ void ReadLanguage(LayoutCall& c) {
 
 // Step 3: the columns, scaled when the font's line height is not the message line height.
 std::int32_t Columns(const std::int32_t line_height) {
-  std::int32_t columns = text_column() + 2;
+  std::int32_t columns = pixel_sum(text_column(), 2);
   const std::int32_t message_line = message_metrics().line;
   if (line_height != 0 && line_height != message_line)
-    columns = static_cast<std::int32_t>(static_cast<std::int64_t>(columns) * message_line / line_height);
+    columns = clamp_to_int32(std::int64_t{columns} * message_line / line_height);
   return columns;
 }
 
@@ -357,10 +357,6 @@ bool is_digit_character(const char16_t* const text, const GRAPHEME::SSEGMENT& se
   return cp.code_point >= 0xFFFF || std::iswdigit(static_cast<std::wint_t>(cp.code_point)) != 0;
 }
 
-std::int32_t reading_font_height(const std::int32_t message_height) {
-  return 4 * static_cast<std::int32_t>(1.1 * message_height) / 9;
-}
-
 const std::vector<TextSegment>& layout_segments() { return ThreadSegments(); }
 
 bool layout_message_text(const std::int32_t x, const std::int32_t y, const std::int32_t line_advance,
@@ -383,8 +379,9 @@ bool layout_message_text(const std::int32_t x, const std::int32_t y, const std::
   c.selector = message_selector(c.font);
   const std::int32_t own_height = shared ? shared->line_height : 0;
   const std::int32_t lh = own_height != 0 ? own_height : message_metrics().line;
-  c.wrap_limit = x + lh * Columns(own_height);
-  c.hard_limit = c.wrap_limit + lh * 150 / 100;
+  // A column count from a script can be anything: the limits are held within 32 bits.
+  c.wrap_limit = pixel_sum(x, pixel_product(lh, Columns(own_height)));
+  c.hard_limit = pixel_sum(c.wrap_limit, std::int64_t{lh} * 150 / 100);
   ReadLanguage(c);
   c.list = &ThreadSegments();
   c.list->clear();
@@ -421,7 +418,7 @@ bool layout_message_text(const std::int32_t x, const std::int32_t y, const std::
     } else if (e.kind == 1) {
       FlushLayoutSegments(c);
       c.x = c.line_start_x;
-      c.y += c.line_advance;
+      c.y = pixel_sum(c.y, c.line_advance);
       c.line_ended = true;
     } else if (e.kind != u'}') {
       c.list->push_back({e.span.start - 1, std::min(e.span.end + 1, c.length)});

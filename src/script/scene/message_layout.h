@@ -45,8 +45,6 @@ double text_delay_seconds();
 void queue_typed_text(MessageLineRoutine routine, std::int32_t x, std::int32_t y, D3DFont* font,
                       std::uint32_t colour, const std::u16string& text, bool advance);
 
-// The reading font height for a message font height F: trunc(4 x trunc(1.1 F) / 9).
-std::int32_t reading_font_height(std::int32_t message_height);
 
 // The segments of this thread's layout (empty between layouts).
 const std::vector<TextSegment>& layout_segments();

@@ -1,7 +1,6 @@
 // The message text layout's drawing: a run drawn at once through the line routine, or typed out
 // grapheme by grapheme as timed texts, and the reading placed over its base in the reading font.
 #include <algorithm>
-#include <cmath>
 
 #include "app/message_font.h"
 #include "device/fonts/d3d_font.h"
@@ -34,7 +33,7 @@ D3DFont* ReadingFont() {
   std::shared_ptr<D3DFont>& slot = current_message_window().font2;
   if (slot) return slot.get();
   FontDescription d = MessageFontRecord();
-  d.logfont.lfHeight = reading_font_height(message_metrics().base);
+  d.logfont.lfHeight = message_geometry(message_metrics().base).reading;
   D3DFont* made = nullptr;
   const HRESULT hr = D3DFont::CreateShared(&made, d, 0);
   if (made) slot = std::shared_ptr<D3DFont>(made, smart_ptr::releaser_t{});
@@ -90,11 +89,10 @@ void DrawReading(layout_detail::LayoutCall& c, const TextSegment& s, const std::
   const std::int32_t spare = base - total;
   const float spacing = spare >= 1 ? static_cast<float>(spare) / static_cast<float>(graphemes.size() + 1) : 0.0f;
   float p = static_cast<float>(x) + spacing + 0.5f * static_cast<float>(std::min(spare, 0));
-  const double height = reading_font_height(message_metrics().base);
-  const std::int32_t y = c.y + 12500 - static_cast<std::int32_t>(12483.65 * std::pow(height, 0.001));
+  const std::int32_t y = pixel_sum(c.y, -std::int64_t{message_geometry(message_metrics().base).reading_room});
   std::uint32_t carried = c.colour;
   for (const Grapheme& g : graphemes) {
-    const auto gx = static_cast<std::int32_t>(p);
+    const std::int32_t gx = saturate_to_int32(p);
     const std::int32_t n = g.end - g.start;
     if (c.typing) {
       TimedText t;

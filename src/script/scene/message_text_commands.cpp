@@ -8,6 +8,7 @@
 #include "script/scene/message_words.h"
 #include "script/scene/scene_hooks.h"
 #include "script/scene/scene_state.h"
+#include "script/scene/text_target.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::script {
@@ -17,8 +18,8 @@ void message_set_name(const std::u16string& name) {
   if (!name.empty() && name[0] == u'#') w.speaker_name = GetGlobalWord(global_word_number(name.c_str() + 1, nullptr));
   else if (!name.empty() && name[0] == u'*') w.speaker_name.clear();
   else w.speaker_name = name;
-  w.page_counter = -1;  // the lines drawn: the next text starts a new page
-  clear_text_target();
+  end_window_page(w);
+  clear_text_target(w);
   set_face(std::u16string());
 }
 

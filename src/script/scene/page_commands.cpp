@@ -54,8 +54,9 @@ void DrawSpeakerName(MessageWindow& w, D3DFont* const font) {
                              nullptr, font->user_icon);
     width = size.cx;
   }
-  const auto a = static_cast<std::int32_t>(message_metrics().base * -1.1);
-  const std::int32_t x = w.point[1].x - a * plate.x_offset - width / 2;
+  // The plate's offset (in lines) comes from the name-plate file: the sum is held within 32 bits.
+  const std::int32_t line = message_geometry(message_metrics().base).line;
+  const std::int32_t x = pixel_sum(w.point[1].x, pixel_product(line, plate.x_offset), -std::int64_t{width / 2});
   // The text area's top and bottom stay 0, so the name sits on the band's first row.
   const std::int32_t y = 0;
   if (calls.draw_window_text)
@@ -72,12 +73,14 @@ void LogFailedLine(const std::u16string& line) {
   LogPrintfW(u"----------------------------------------");
 }
 
-// Steps 1 to 4 of a line: the words, the message's name and text, the page text and the font.
-D3DFont* PrepareLine(MessageWindow& w, const std::u16string& text) {
+// Steps 2 to 4 of a line: the message's name, the line in the log, the page text and the font.
+// `typing` is the message system's state before the lines of this flush: a line laid out with
+// typing leaves its glyphs pending, which must not keep the next line of the same page out of
+// the log.
+D3DFont* PrepareLine(MessageWindow& w, const std::u16string& text, const bool typing) {
   StorySceneState& s = scene_state();
-  const bool typing = message_typing();
-  if (!typing && (w.speaker_name.empty() || w.speaker_name[0] != u'*')) {
-    message_system_instance().current.name = w.speaker_name;
+  if (!typing) {
+    if (w.speaker_name.empty() || w.speaker_name[0] != u'*') message_system_instance().current.name = w.speaker_name;
     log_add_line(text);
   }
   if (s.page_text_reset || s.fast_forward) {
@@ -91,29 +94,10 @@ D3DFont* PrepareLine(MessageWindow& w, const std::u16string& text) {
   return font;
 }
 
-}  // namespace
-
-PageTextCalls& page_text_calls() {
-  static PageTextCalls calls;
-  return calls;
-}
-
-D3DFont* current_text_font(std::int32_t /*style*/) {
-  window_font_ensure();
-  return current_message_window().font.get();
-}
-
-void save_snapshot_request() {
-  StorySceneState& s = scene_state();
-  const bool allowed = s.flags.DisableSavePoint != 1;
-  if (s.snapshot_gate || allowed) s.snapshot_wanted = 1;
-  s.snapshot_gate = allowed ? 1 : 0;
-}
-
-bool present_text_line(const std::u16string& line) {
+bool PresentLine(const std::u16string& line, const bool typing) {
   MessageWindow& w = current_message_window();
   const std::u16string text = expand_global_words(line.c_str());
-  D3DFont* const font = PrepareLine(w, text);
+  D3DFont* const font = PrepareLine(w, text, typing);
   StorySceneState& s = scene_state();
   const std::uint32_t base =
       w.page_counter <= 0 ? static_cast<std::uint32_t>(Settings().MsgAutoInterval) : s.auto_wait_acc;
@@ -139,11 +123,33 @@ bool present_text_line(const std::u16string& line) {
   return false;
 }
 
+}  // namespace
+
+PageTextCalls& page_text_calls() {
+  static PageTextCalls calls;
+  return calls;
+}
+
+D3DFont* current_text_font(std::int32_t /*style*/) {
+  window_font_ensure();
+  return current_message_window().font.get();
+}
+
+void save_snapshot_request() {
+  StorySceneState& s = scene_state();
+  const bool allowed = s.flags.DisableSavePoint != 1;
+  if (s.snapshot_gate || allowed) s.snapshot_wanted = 1;
+  s.snapshot_gate = allowed ? 1 : 0;
+}
+
+bool present_text_line(const std::u16string& line) { return PresentLine(line, message_typing()); }
+
 void flush_text_lines() {
   // The queue is taken first: a line may queue or clear lines of its own.
   const std::vector<std::u16string> lines = std::move(current_message_window().text_queue);
   current_message_window().text_queue.clear();
-  for (const std::u16string& line : lines) present_text_line(line);
+  const bool typing = message_typing();
+  for (const std::u16string& line : lines) PresentLine(line, typing);
 }
 
 std::uint32_t page_text_ms(const double typing_time, const double per_character) {

@@ -25,6 +25,7 @@
 #include "script/scene/object_list.h"
 #include "script/scene/scene_frame_steps.h"
 #include "script/scene/scene_state.h"
+#include "script/scene/text_target.h"
 #include "script/sound/back_voices.h"
 #include "tlib/sys/registry_settings.h"
 
@@ -158,7 +159,8 @@ void MousePosition(FrameInput& f) {
 void Tail(const double dt) {
   const SceneFrameEntries& e = scene_frame_entries();
   update_scene_objects(dt);
-  if (GetD3DApplication()) D3D_SetRenderTarget(nullptr);
+  advance_window_sprites(dt);
+  end_message_draw();
   if (e.update_snapshot_state) e.update_snapshot_state();
   std::vector<std::int32_t> channels;
   for (const auto& [number, channel] : voice_players()) channels.push_back(number);

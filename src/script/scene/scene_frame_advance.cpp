@@ -50,7 +50,7 @@ void EndPage(const Advance kind) {
     }
     return;
   }
-  current_message_window().page_counter = -1;
+  end_window_page(current_message_window());
   s.page_wait = 0;
   if (s.flags.StrictWaitSkipped != 0) s.flags.StrictWaitSkipped = -1;
   s.wait_ms = 0;

@@ -35,7 +35,7 @@ bool VoicePlaying() {
 void ClosePageAtOnce() {
   StorySceneState& s = scene_state();
   s.page_wait = 0;
-  current_message_window().page_counter = -1;
+  end_window_page(current_message_window());
   if (const auto close = scene_frame_entries().close_message_window) close(true);
   stop_voices_if_skipping_voice();
   reset_cursor_follow();
@@ -56,7 +56,7 @@ bool Waits(const FrameInput& f) {
   }
   if (s.wait_ms != 0) {
     s.page_wait = 0;
-    message_windows()[s.flags.MultiMsg == 1 ? 1 - current_window_index() : current_window_index()].page_counter = -1;
+    end_window_page(message_windows()[s.flags.MultiMsg == 1 ? 1 - current_window_index() : current_window_index()]);
     s.wait_ms = 0;
   }
   if (s.strict_wait_until != 0.0) {

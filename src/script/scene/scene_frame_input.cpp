@@ -29,7 +29,6 @@ namespace {
 constexpr int kVkBack = 0x08, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20;
 constexpr int kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
 constexpr int kVkNumpad2 = 0x62, kVkNumpad4 = 0x64, kVkNumpad6 = 0x66, kVkNumpad8 = 0x68;
-constexpr int kVkLButton = 0x01;
 
 bool PadHeld(const FrameInput& f, const int button) {
   return f.in && (f.in->pad.joy.rgbButtons[button] & 0x80) != 0;
@@ -137,7 +136,12 @@ void frame_message_system(FrameInput& f) {
     return;
   }
   const int hovered = buttons_hover(f.active && f.inside, false);
-  if (hovered < 8 && !f.changed && f.left_click() && button_press(hovered, CurrentWindowOpen())) f.changed = true;
+  // A click on a button is the button's, whatever its action answers: a refused press (with its
+  // refusal sound) must not also advance the page.
+  if (hovered < 8 && !f.changed && f.left_click()) {
+    button_press(hovered, CurrentWindowOpen());
+    f.changed = true;
+  }
 }
 
 void frame_cancel_input(CScriptProcess& process, FrameInput& f) {

@@ -32,10 +32,6 @@ void set_face(const std::u16string& name) {
   if (const auto hook = scene_hooks().set_face) hook(name);
 }
 
-void clear_text_target() {
-  if (const auto hook = scene_hooks().clear_text_target) hook();
-}
-
 void apply_page(CLayer& layer, const std::int32_t page) {
   if (const auto hook = scene_hooks().apply_page) hook(layer, page);
 }

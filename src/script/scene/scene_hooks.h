@@ -25,8 +25,6 @@ struct SceneHooks {
   void (*build_save_image)(const std::u16string& title, const std::string& label, bool write) = nullptr;
   // Shows (or, for an empty name, removes) the face picture of the current message window.
   void (*set_face)(const std::u16string& name) = nullptr;
-  // Fills the current message window's text target with opaque black when it has one.
-  void (*clear_text_target)() = nullptr;
   // A layer's page animation shows a page, or starts another animation (`_playanime`).
   void (*apply_page)(CLayer& layer, std::int32_t page) = nullptr;
   void (*play_layer_animation)(CLayer& layer, const std::string& name) = nullptr;
@@ -47,7 +45,6 @@ void reset_window_pair();
 void request_page_snapshot();
 void build_save_image(const std::u16string& title, const std::string& label, bool write);
 void set_face(const std::u16string& name);
-void clear_text_target();
 void apply_page(CLayer& layer, std::int32_t page);
 void play_layer_animation(CLayer& layer, const std::string& name);
 void refresh_link_hover(CSprite& sprite);

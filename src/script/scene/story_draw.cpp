@@ -24,6 +24,7 @@
 #include "script/scene/scene_draw.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/scene_state.h"
+#include "script/scene/text_target.h"
 #include "script/scene/window_fade.h"
 #include "tlib/files/file_names.h"
 #include "tlib/language/text_table.h"
@@ -56,10 +57,11 @@ void PlaceBackdrop(MessageWindow& w, const int index, const double f) {
     plane.position[0] = static_cast<float>(w.explicit_x);
     plane.position[1] = static_cast<float>(w.explicit_y);
   } else {
-    const std::int32_t bottom = index == 0 ? m.scene.bottom : upper_backdrop_bottom(m.base, m.scene.top);
+    const std::int32_t bottom =
+        index == 0 ? m.scene.bottom : message_geometry(m.base).upper_window_bottom(m.scene.top);
     const std::uint32_t height = plane.texture->image_height ? plane.texture->image_height : plane.texture->surface_height;
     plane.position[0] = static_cast<float>(m.scene.left);
-    plane.position[1] = static_cast<float>(bottom - static_cast<std::int32_t>(height * m.scale));
+    plane.position[1] = static_cast<float>(pixel_sum(bottom, -std::int64_t{saturate_to_int32(height * m.scale)}));
   }
   plane.scale[0] = plane.scale[1] = static_cast<float>(m.scale);
   plane.callback = window_plane_update;
@@ -229,33 +231,11 @@ void DrawCentredMessage() {
 
 }  // namespace
 
-std::int32_t upper_backdrop_bottom(const std::int32_t font_size, const std::int32_t visual_top) {
-  const auto a = static_cast<std::int32_t>(font_size * -1.1);
-  const auto b = static_cast<std::int32_t>(a * 1.45);
-  return visual_top - 4 * b - b / 2 + a / 2 - 3 * a;
-}
-
-namespace {
-
-// A value truncated toward zero and held within 32 bits (NaN gives 0): the position and the font
-// size come from scripts and settings, and a plate far off the screen is still a plate off it.
-std::int64_t Truncated32(const double value) {
-  if (std::isnan(value)) return 0;
-  return static_cast<std::int64_t>(std::clamp(value, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
-}
-
-std::int32_t Held32(const std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-}  // namespace
-
 PlatePoint explicit_plate_point(const std::int32_t px, const std::int32_t py, const std::int32_t font_size,
                                 const double scale, const std::int32_t visual_left, const std::int32_t visual_top) {
-  const std::int64_t a = Truncated32(font_size * -1.1);
-  const std::int64_t p = Truncated32(12483.65 * std::pow(font_size * 1.1, 0.001));
-  return {Held32(Truncated32(px * scale + visual_left) - 4 * a / 9 - p + 12500),
-          Held32(Truncated32(py * scale + visual_top) - p + 12500)};
+  const MessageGeometry g = message_geometry(font_size);
+  return {pixel_sum(scaled_pixel(px, scale, visual_left), g.reading, -std::int64_t{g.plate_lift}),
+          pixel_sum(scaled_pixel(py, scale, visual_top), -std::int64_t{g.plate_lift})};
 }
 
 NamePlatePosition& name_plate_position() {
@@ -277,7 +257,7 @@ bool message_lines_worth_logging() {
 }
 
 int story_scene_draw() {
-  D3D_SetRenderTarget(nullptr);
+  end_message_draw();
   scene_capture(1.0);
   refresh_live_capture();
   backlog_draw();

@@ -12,8 +12,6 @@ namespace tovrane::script {
 // Draws the scene; answers 1. `MsgUpper` is changed while drawing and put back.
 int story_scene_draw();
 
-// Where the upper window's default backdrop ends, for a font size and the visual top.
-std::int32_t upper_backdrop_bottom(std::int32_t font_size, std::int32_t visual_top);
 // The top-left corner of the name plates drawn at an explicit position (px, py), before the
 // shadow's (2, 2) offset.
 struct PlatePoint {

@@ -2,7 +2,6 @@
 #include "script/scene/text_target.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/settings/settings_values.h"
 #include "device/d3d/d3d_application.h"
@@ -60,15 +59,15 @@ bool MakePlane(MessageWindow& w, const int part, const bool upper) {
   static constexpr const char16_t* kNames[2][3] = {{u"MSG SHADOW", u"MSG MASK", u"MSG WORD"},
                                                   {u"UpperMSG SHADOW", u"UpperMSG MASK", u"UpperMSG WORD"}};
   const std::int32_t h = window_text_band_height(w);
-  const RECT source = part == 2 ? RECT{0, h, LogicalScreenWidth, 2 * h} : RECT{0, 0, LogicalScreenWidth, h};
+  const RECT source = part == 2 ? RECT{0, h, LogicalScreenWidth, pixel_product(2, h)} : RECT{0, 0, LogicalScreenWidth, h};
   D3DPlane* plane = nullptr;
   if (FAILED(D3DPlane::CreateForTexture(w.text_target.get(), &plane, &source)) || !plane) return false;
   w.text_planes[static_cast<std::size_t>(part)] = std::shared_ptr<D3DPlane>(plane, smart_ptr::releaser_t{});
   plane->SetName(kNames[upper ? 1 : 0][part]);
   const std::int32_t shift = part == 0 ? 2 : 0;
   const MessageMetrics m = message_metrics();
-  plane->position[0] = static_cast<float>(m.scene.left + shift);
-  plane->position[1] = static_cast<float>(WindowTop(w) + shift);
+  plane->position[0] = static_cast<float>(pixel_sum(m.scene.left, shift));
+  plane->position[1] = static_cast<float>(pixel_sum(WindowTop(w), shift));
   plane->source_blend = part == 2 ? D3DBLEND_ONE : D3DBLEND_ZERO;
   plane->destination_blend = part == 2 ? D3DBLEND_ONE : D3DBLEND_INVSRCCOLOR;
   plane->callback = window_plane_update;
@@ -78,13 +77,24 @@ bool MakePlane(MessageWindow& w, const int part, const bool upper) {
   return true;
 }
 
-bool BuildTarget(MessageWindow& w, const bool upper) {
+std::int32_t VisualWidth() {
   const MessageMetrics m = message_metrics();
+  return m.scene.right - m.scene.left;
+}
+
+// The target was built for another band than the window's geometry gives now.
+bool BuiltForOtherBand(const MessageWindow& w) {
+  return w.target_width != VisualWidth() || w.target_top != WindowTop(w);
+}
+
+bool BuildTarget(MessageWindow& w, const bool upper) {
   const D3DApplication* const app = GetD3DApplication();
   const DWORD caps = app ? app->caps.TextureCaps : 0;
-  D3DTexture* const texture = CreateTarget(text_target_size(m.scene.right - m.scene.left, WindowTop(w), caps));
+  D3DTexture* const texture = CreateTarget(text_target_size(VisualWidth(), WindowTop(w), caps));
   if (!texture) return false;
   w.text_target = std::shared_ptr<D3DTexture>(texture, smart_ptr::releaser_t{});
+  w.target_width = VisualWidth();
+  w.target_top = WindowTop(w);
   texture->SetFileName(upper ? u"UpperMSG" : u"MSG");
   w.has_texture = true;
   if (FAILED(texture->ColorFill(nullptr, kOpaqueBlack))) return false;
@@ -104,6 +114,20 @@ TextRunResult LaidOut(const TextRun& run) {
 
 bool TurningWheelBack() { return wheel_advance(); }
 
+// The depth-stencil surface unbound while text is drawn into a target (one reference), or null.
+IDirect3DSurface9*& UnboundDepthStencil() {
+  static IDirect3DSurface9* surface = nullptr;
+  return surface;
+}
+
+void UnbindDepthStencil(IDirect3DDevice9Ex& device) {
+  IDirect3DSurface9* depth = nullptr;
+  if (FAILED(device.GetDepthStencilSurface(&depth)) || !depth) return;
+  forget_unbound_depth_stencil();
+  UnboundDepthStencil() = depth;
+  device.SetDepthStencilSurface(nullptr);
+}
+
 }  // namespace
 
 void set_text_target_states() {
@@ -121,7 +145,7 @@ void set_text_target_states() {
 
 TargetSize text_target_size(const std::int32_t visual_width, const std::int32_t top, const DWORD texture_caps) {
   TargetSize size{static_cast<std::uint32_t>(std::max(visual_width, 1)),
-                  static_cast<std::uint32_t>(std::max(2 * (LogicalScreenHeight - top), 1))};
+                  static_cast<std::uint32_t>(std::max(pixel_product(2, pixel_sum(LogicalScreenHeight, -std::int64_t{top})), 1))};
   if (texture_caps & D3DPTEXTURECAPS_POW2) {
     size.width = PowerAbove(size.width);
     size.height = PowerAbove(size.height);
@@ -132,21 +156,21 @@ TargetSize text_target_size(const std::int32_t visual_width, const std::int32_t 
 
 TextStart text_run_start(const std::int32_t font_height, const std::int32_t text_left, const std::int32_t text_top,
                          const std::int32_t frame_top, const bool face_right, const bool draw_point_set) {
-  const std::int32_t l = static_cast<std::int32_t>(1.1 * font_height);
-  if (draw_point_set) {
-    const std::int32_t e = 4 * l / 9;
-    const std::int32_t r = static_cast<std::int32_t>(12483.65 * std::pow(static_cast<double>(e), 0.001)) - 12500;
-    return {r - e, r};
-  }
-  TextStart start{text_left - l, l / 2};
-  if (face_right) start.x -= 2 * l;
-  if (frame_top < text_top) start.y += text_top - frame_top;
+  const MessageGeometry g = message_geometry(font_height);
+  if (draw_point_set) return {pixel_sum(g.reading_room, -std::int64_t{g.reading}), g.reading_room};
+  TextStart start{pixel_sum(text_left, -std::int64_t{g.line}, face_right ? -2 * std::int64_t{g.line} : 0),
+                  g.line / 2};
+  if (frame_top < text_top) start.y = pixel_sum(start.y, text_top, -std::int64_t{frame_top});
   return start;
 }
 
 MessageTextLayout& message_text_layout() {
   static MessageTextLayout layout = nullptr;
   return layout;
+}
+
+void clear_text_target(MessageWindow& w) {
+  if (w.text_target) w.text_target->ColorFill(nullptr, kOpaqueBlack);
 }
 
 void release_text_target(MessageWindow& w) {
@@ -158,7 +182,7 @@ void release_text_target(MessageWindow& w) {
 bool begin_message_draw() {
   MessageWindow& w = current_message_window();
   if (w.point[2].y == 0) message_window_create_frame();
-  if (!w.text_target || !w.text_planes[2]) {
+  if (!w.text_target || !w.text_planes[2] || BuiltForOtherBand(w)) {
     release_text_target(w);
     if (!BuildTarget(w, current_window_index() == 1)) {
       release_text_target(w);
@@ -166,8 +190,24 @@ bool begin_message_draw() {
     }
   }
   D3D_SetRenderTarget(w.text_target.get());
+  if (IDirect3DDevice9Ex* const device = GetD3DDevice()) UnbindDepthStencil(*device);
   set_text_target_states();
   return true;
+}
+
+void end_message_draw() {
+  if (!GetD3DApplication()) return;
+  D3D_SetRenderTarget(nullptr);
+  IDirect3DSurface9*& depth = UnboundDepthStencil();
+  if (!depth) return;
+  if (IDirect3DDevice9Ex* const device = GetD3DDevice()) device->SetDepthStencilSurface(depth);
+  forget_unbound_depth_stencil();
+}
+
+void forget_unbound_depth_stencil() {
+  IDirect3DSurface9*& depth = UnboundDepthStencil();
+  if (depth) depth->Release();
+  depth = nullptr;
 }
 
 void begin_message_page(bool& new_page) {
@@ -176,7 +216,7 @@ void begin_message_page(bool& new_page) {
   if (!new_page) return;
   new_page = w.lines_drawn == 0;
   if (!new_page) return;
-  if (w.text_target) w.text_target->ColorFill(nullptr, kOpaqueBlack);
+  clear_text_target(w);
   StorySceneState& s = scene_state();
   s.auto_wait_acc = static_cast<std::uint32_t>(Settings().MsgAutoInterval);
   glyph_list_clear();
@@ -193,16 +233,16 @@ std::uint8_t draw_message_text(const std::u16string& text, bool& new_page, D3DFo
     font = w.font.get();
   }
   const std::int32_t f = message_metrics().base;
-  const std::int32_t l = static_cast<std::int32_t>(1.1 * f);
+  const MessageGeometry g = message_geometry(f);
   const MessageTimingState& timing = message_timing();
   const bool point_set = timing.draw_x != kDrawPointUnset || timing.draw_y != kDrawPointUnset;
   TextStart start = text_run_start(f, w.point[2].x, w.point[2].y, w.point[1].y, w.face_plane && w.face_side == 1,
                                    point_set);
   // A font that has not drawn yet has no line height; trunc(1.1 F) stands for it then.
   const std::int32_t measured = font && font->Shared() ? font->Shared()->line_height : 0;
-  const std::int32_t line_height = measured > 0 ? measured : l;
-  const std::int32_t advance = line_height + static_cast<std::int32_t>(1.45 * l) - l;
-  start.y += advance * std::max(w.lines_drawn, 0);
+  const std::int32_t line_height = measured > 0 ? measured : g.line;
+  const std::int32_t advance = pixel_sum(line_height, g.pitch, -std::int64_t{g.line});
+  start.y = pixel_sum(start.y, pixel_product(advance, std::max(w.lines_drawn, 0)));
 
   TextRun run;
   run.x = start.x;
@@ -214,7 +254,7 @@ std::uint8_t draw_message_text(const std::u16string& text, bool& new_page, D3DFo
   run.typing = !skip_key_active() && !TurningWheelBack();
   const MessageTextLayout layout = message_text_layout();
   const TextRunResult result = layout ? layout(run) : LaidOut(run);
-  w.lines_drawn += result.lines;
+  w.lines_drawn = pixel_sum(std::max(w.lines_drawn, 0), result.lines);
 
   StorySceneState& state = scene_state();
   if (!state.voice_started && Settings().MsgAutoNoVoiceToSkip) {

@@ -54,8 +54,15 @@ using MessageTextLayout = TextRunResult (*)(const TextRun& run);
 MessageTextLayout& message_text_layout();
 
 // Builds the current window's target and planes when missing and makes the target the render
-// target with the text states; false when the build fails (everything built is released).
+// target with the text states; false when the build fails (everything built is released). The
+// target is taller than the screen (two bands of the window's height), and no device draws into
+// a target larger than the bound depth-stencil surface: the surface is unbound while text is
+// drawn (no depth test runs there) and bound again by end_message_draw.
 bool begin_message_draw();
+// The back buffer becomes the render target again with its depth-stencil surface.
+void end_message_draw();
+// A device reset makes a new depth-stencil surface: one unbound before it is forgotten.
+void forget_unbound_depth_stencil();
 // The states text is drawn into the target with: point filtering, "over" blending, no alpha
 // test, no depth.
 void set_text_target_states();
@@ -64,6 +71,9 @@ void set_text_target_states();
 void begin_message_page(bool& new_page);
 // Draws one run at the current line; an empty text answers 1 without drawing.
 std::uint8_t draw_message_text(const std::u16string& text, bool& new_page, D3DFont* font);
+
+// Fills a window's target with opaque black when it has one.
+void clear_text_target(MessageWindow& window);
 
 // Releases a window's target and planes (a failed build, and shutdown).
 void release_text_target(MessageWindow& window);

@@ -105,12 +105,6 @@ int window_plane_update(D3DPlane* const plane, double /*elapsed*/, void* const u
   return 1;
 }
 
-std::int32_t upper_window_bottom(const std::int32_t font_height, const std::int32_t visual_top) {
-  const auto h = static_cast<std::int32_t>(font_height * -1.1);
-  const auto w = static_cast<std::int32_t>(h * 1.45);
-  return w / -2 - 4 * w + h / 2 + visual_top - 3 * h;
-}
-
 void draw_window_background(D3DPlane* const plane, const std::uint32_t colour, const std::intptr_t part) {
   if (part != 3 || !plane) return;
   window_font_ensure();
@@ -119,7 +113,8 @@ void draw_window_background(D3DPlane* const plane, const std::uint32_t colour, c
   const float left = static_cast<float>(m.scene.left), right = static_cast<float>(m.scene.right);
   const float top = static_cast<float>(std::min(w.point[1].y, w.point[2].y));
   const bool upper = TwoWindows() && current_window_index() == 1;
-  const float bottom = static_cast<float>(upper ? upper_window_bottom(m.base, m.scene.top) : m.scene.bottom);
+  const float bottom =
+      static_cast<float>(upper ? message_geometry(m.base).upper_window_bottom(m.scene.top) : m.scene.bottom);
   const D3DCOLOR clear = WithAlpha(colour, 0);
   const float band = top + kGradientHeight;
   const ScreenVertex v[6] = {{left, top, 0, 1, clear, 0, 0},   {right, top, 0, 1, clear, 0, 0},

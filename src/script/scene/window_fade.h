@@ -40,8 +40,6 @@ void* window_plane_part(std::intptr_t part);
 std::uint32_t faded_background_colour();
 // The background quad of the current window for part 3 (other parts: nothing).
 void draw_window_background(D3DPlane* plane, std::uint32_t colour, std::intptr_t part);
-// The bottom of the upper window in two-window mode for a line height h = int(F x -1.1).
-std::int32_t upper_window_bottom(std::int32_t font_height, std::int32_t visual_top);
 // Every window's overlay plane takes the faded background colour.
 void fade_window_overlays();
 // The message windows' backdrops and overlays take the current "WndColor" at once (the

@@ -6,6 +6,7 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/fonts/d3d_font.h"
+#include "script/message/message_metrics.h"
 #include "script/message/message_window.h"
 
 namespace tovrane::script {
@@ -40,7 +41,7 @@ class AlphaRefScope {
 
 std::int32_t window_text_band_height(const MessageWindow& w) {
   // Frame top is the name position's y, text top the first text line's.
-  return LogicalScreenHeight - std::min(w.point[1].y, w.point[2].y);
+  return pixel_sum(LogicalScreenHeight, -std::int64_t{std::min(w.point[1].y, w.point[2].y)});
 }
 
 void draw_window_text(const std::int32_t x, const std::int32_t y, D3DFont* font, const std::uint32_t colour,
@@ -57,8 +58,7 @@ void draw_window_text(const std::int32_t x, const std::int32_t y, D3DFont* font,
                 font->DrawFlags() | kCoverageFlags, kCoverageColour, &pending, &current, font->user_icon);
   pending = carried ? *carried : 0;
   current = 0;
-  const std::int32_t lower = y + window_text_band_height(current_message_window());
-  D3DFont::Draw(shared, x, lower, kNoOffset, 1, text, end, font->scale_x, font->scale_y,
+  D3DFont::Draw(shared, x, pixel_sum(y, window_text_band_height(current_message_window())), kNoOffset, 1, text, end, font->scale_x, font->scale_y,
                 font->DrawFlags(), colour, &pending, &current, font->user_icon);
   if (carried) *carried = current;
 }

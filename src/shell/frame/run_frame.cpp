@@ -79,6 +79,15 @@ void DrawTopProcess(IDirect3DDevice9Ex* device) {
   if (top && top->draw_flag) top->draw();
 }
 
+// The save thumbnail shows the scene as the top process drew it, before the planes, sprites and
+// menus go over it; under the system menu the top process draws the menu's frozen backdrop, so
+// the thumbnail waits until the menu has closed.
+void CaptureSaveThumbnail() {
+  const FrameEnvironment& env = GetFrameEnvironment();
+  if (TopProcessName() == "SystemMenu") return;
+  if (env.save_thumbnail_requested()) env.capture_save_thumbnail();
+}
+
 void Reset2DStates(IDirect3DDevice9Ex* device) {
   device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
@@ -92,6 +101,7 @@ void DrawEverything(IDirect3DDevice9Ex* device) {
   const FrameEnvironment& env = GetFrameEnvironment();
   ++ShellState().draws;
   DrawTopProcess(device);
+  CaptureSaveThumbnail();
   Reset2DStates(device);
   SetAlphaBlendStates(device);
   DrawPlanes();
@@ -100,7 +110,6 @@ void DrawEverything(IDirect3DDevice9Ex* device) {
   gui::DrawWidgetRegistry();
   CBalloon::DrawAll();
   if (!TopLevelDrawListEmpty() && !env.top_level_menu_open()) DrawTopLevelList();
-  if (env.save_thumbnail_requested()) env.capture_save_thumbnail();
 }
 
 // Frames per second over windows of a little more than one second.

@@ -142,15 +142,22 @@ LRESULT OnMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   const UINT command = LOWORD(wParam);
   const WindowEnvironment& environment = GetWindowEnvironment();
   if (IsSlotCommand(command)) {
-    environment.slot_command(command, SlotDirection(HIWORD(wParam)), 0);
+    if (environment.slot_command) environment.slot_command(command, SlotDirection(HIWORD(wParam)), 0);
     return 0;
   }
   if (IsBlocked(command) && environment.disguise_active()) return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
   if (OpenHelpLink(window, WM_COMMAND, command)) return 0;
   switch (command) {
-    case kCmdQuickLoad: environment.slot_command(kCmdLoadSlotFirst, 1, -1); return 0;
-    case kCmdQuickSave: environment.slot_command(kCmdSaveSlotFirst, -1, -1); return 0;
-    case kCmdReturnToTitle: environment.restart_confirmation(); return 0;
+    // Nothing happens while there is nothing to open (their entries are greyed then).
+    case kCmdQuickLoad:
+      if (environment.slot_command) environment.slot_command(kCmdLoadSlotFirst, 1, -1);
+      return 0;
+    case kCmdQuickSave:
+      if (environment.slot_command) environment.slot_command(kCmdSaveSlotFirst, -1, -1);
+      return 0;
+    case kCmdReturnToTitle:
+      if (environment.restart_confirmation) environment.restart_confirmation();
+      return 0;
     case kCmdExit:
       WindowProc().closing = true;
       SendMessageW(window, WM_CLOSE, 0, 0);

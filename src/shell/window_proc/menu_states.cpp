@@ -59,14 +59,16 @@ UINT Grayed(bool enabled, UINT general) { return enabled ? general : (MF_GRAYED 
 
 void SetGameMenuStates(HMENU game, UINT general, const WindowEnvironment& e) {
   const std::uint32_t flags = e.system_flags();
-  const bool no_top_menu = !e.top_level_menu_open();
-  const bool load = (flags & kFlagLoadAllowed) && no_top_menu;
-  const bool save = (flags & kFlagSaveAllowed) && no_top_menu;
+  // An entry with nothing to open behind it stays greyed whatever the flags allow.
+  const bool slots = e.slot_command != nullptr && !e.top_level_menu_open();
+  const bool load = (flags & kFlagLoadAllowed) && slots;
+  const bool save = (flags & kFlagSaveAllowed) && slots;
+  const bool title = (flags & kFlagReturnToTitle) && e.restart_confirmation != nullptr;
   EnableMenuItem(game, kPosLoad, MF_BYPOSITION | Grayed(load, general));
   EnableMenuItem(game, kPosQuickLoad, MF_BYPOSITION | Grayed(load && e.quick_save_exists(), general));
   EnableMenuItem(game, kPosSave, MF_BYPOSITION | Grayed(save, general));
   EnableMenuItem(game, kPosQuickSave, MF_BYPOSITION | Grayed(save, general));
-  EnableMenuItem(game, kPosReturnToTitle, MF_BYPOSITION | Grayed((flags & kFlagReturnToTitle) != 0, general));
+  EnableMenuItem(game, kPosReturnToTitle, MF_BYPOSITION | Grayed(title, general));
   EnableMenuItem(game, kPosExit, MF_BYPOSITION | Grayed(!e.quit_refused(), MF_ENABLED));
 }
 

@@ -1,6 +1,7 @@
-// The window procedure's neighbours as this build has them: the window disguises, the top-level menus,
-// the system menu and its message boxes of the front end, the save, load, restart and quit questions, the save slots and the skip and auto
-// switches of the story engine, its posting permission, screenshots and their posting, and "nothing there" for the rest.
+// The window procedure's neighbours as this build has them: the window disguises, the top-level
+// menus, the system menu and its message boxes of the front end, the save, load, restart and quit
+// questions, the save slots, the story engine's switches, backlog, flags, log and posting
+// permission, screenshots and their posting, and "nothing there" for the rest.
 #include "shell/window_proc/window_environment.h"
 
 #include "frontend/disguise/disguise.h"
@@ -12,6 +13,7 @@
 #include "script/scene/entry_points.h"
 #include "script/scene/scene_frame.h"
 #include "script/scene/system_flags.h"
+#include "script/story_menu_services.h"
 #include "shell/dialogs/screenshot_post_dialog.h"
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/screenshot/screenshot.h"
@@ -19,13 +21,11 @@
 
 namespace tovrane::shell {
 namespace {
-bool No() { return false; }
 void Nothing() {}
 void SlotCommand(UINT command, int ask, int notify) {
   frontend::command_save_load(static_cast<int>(command), ask, notify);
 }
 void AskQuit(HWND) { frontend::quit_with_confirmation(); }
-std::uint32_t NoFlags() { return 0; }
 void NoPause(bool) {}
 // The story engine's system flag "SSUploadEnable".
 bool PostingAllowed() { return script::get_system_flag(13); }
@@ -51,11 +51,11 @@ WindowEnvironment DefaultWindowEnvironment() {
       .top_level_menu_open = frontend::TopLevelMenuOpen,
       .skip_mode_command = script::scene_toggle_skip,
       .auto_mode_command = script::scene_toggle_auto,
-      .backlog_command = Nothing,
-      .skip_mode_running = No,
-      .system_flags = NoFlags,
-      .message_log_has_messages = No,
-      .message_system_busy = No,
+      .backlog_command = script::StoryBacklogCommand,
+      .skip_mode_running = script::StorySkipModeRunning,
+      .system_flags = script::StorySystemFlags,
+      .message_log_has_messages = script::StoryLogHasMessages,
+      .message_system_busy = script::StoryMessageSystemBusy,
       .allows_posting = PostingAllowed,
       .quick_save_exists = script::quick_save_exists,
       .scan_save_slots = script::scan_save_slots,

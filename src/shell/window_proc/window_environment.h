@@ -1,7 +1,8 @@
 // What the main window procedure reaches outside the shell: the window disguise, the system
 // menus, the story engine, screenshots and the shell dialogs that later libraries bring. Until
-// they exist each slot answers "nothing there" (no disguise, nothing open, nothing allowed).
-// Tests put their own slots in and restore the defaults.
+// they exist each slot answers "nothing there" (no disguise, nothing open, nothing allowed) or
+// stays empty where a menu entry would have nothing to open. Tests put their own slots in and
+// restore the defaults.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,8 @@ struct WindowEnvironment {
   void (*toggle_disguise)();
   // ---- System menus ------------------------------------------------------------------------
   // A save or load command with its question (1 ask, -1 never, 0 as the slot asks) and its
-  // notice (-1 none).
+  // notice (-1 none); with the return to the title, empty while there is nothing to open: their
+  // menu entries are greyed and the commands do nothing.
   void (*slot_command)(UINT command, int ask, int notify);
   void (*restart_confirmation)();
   // Asks whether to quit; posts 0x40A to the main window when the answer is yes.

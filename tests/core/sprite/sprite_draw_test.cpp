@@ -90,18 +90,23 @@ TEST_F(SpriteDrawTest, ARotatedSpriteWithARotatedPartMatchesItsPicture) {
   EXPECT_TRUE(test_support::MatchesGolden(Draw(*sprite), "sprite_draw_rotated.png", 2, 0.002));
 }
 
-TEST_F(SpriteDrawTest, TheLateDrawDrawsAVisibleSpriteNobodyDrewOnce) {
+TEST_F(SpriteDrawTest, TheLateDrawDrawsAVisibleSpriteNobodyDrewOnceUnlessItsOwnerDrawsIt) {
   auto late = Sprite({{0, 1, 0, 0, 16, 16, 0, 0}});
-  ISprite drawn_by_scene, hidden;
+  ISprite drawn_by_scene, hidden, owners;
   drawn_by_scene.data = late->data;
   ++late->data->ref_count;  // its own reference, dropped by its destructor
   drawn_by_scene.flags = 1;
   drawn_by_scene.drawn = 1;
   drawn_by_scene.bounds = {1, 2, 3, 4};
+  owners.data = late->data;
+  ++late->data->ref_count;
+  owners.flags = 1;
+  owners.manual = 1;  // its owner advances and draws it; this frame it left it undrawn
   late->flags = 1;
   late->position = {8.0f, 8.0f};
   tovrane::DrawUndrawnSprites();
   EXPECT_EQ(late->drawn, 1);
+  EXPECT_EQ(owners.drawn, 0);
   EXPECT_EQ(late->bounds.right, 24);
   EXPECT_EQ(drawn_by_scene.bounds.right, 3);  // not drawn again
   EXPECT_EQ(hidden.drawn, 0);                 // no data, no visible bit

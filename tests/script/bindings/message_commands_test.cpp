@@ -58,25 +58,24 @@ TEST_F(MessageCommandsTest, DrawTimeAndPoint) {
   EXPECT_EQ(message_timing().draw_y, 2147483647);
 }
 
-int g_snapshots = 0, g_clears = 0;
+int g_snapshots = 0;
 std::vector<std::u16string> g_faces;
 
 TEST_F(MessageCommandsTest, NameTakesAGlobalWordOrNoneAndStartsAPage) {
-  g_clears = 0;
   g_faces.clear();
-  scene_hooks().clear_text_target = [] { ++g_clears; };
   scene_hooks().set_face = [](const std::u16string& face) { g_faces.push_back(face); };
   set_script_var("Result", 42);
   StartEngine();
   message_windows()[0].page_counter = 3;
+  message_windows()[0].lines_drawn = 4;
   ASSERT_TRUE(Run("_name('#0')"));
   EXPECT_EQ(message_windows()[0].speaker_name, u"42");
   EXPECT_EQ(message_windows()[0].page_counter, -1);
+  EXPECT_EQ(message_windows()[0].lines_drawn, -1) << "the next text starts a new page";
   ASSERT_TRUE(Run("_name('*Aoi')"));
   EXPECT_EQ(message_windows()[0].speaker_name, u"");
   ASSERT_TRUE(Run("_name('Aoi')"));
   EXPECT_EQ(message_windows()[0].speaker_name, u"Aoi");
-  EXPECT_EQ(g_clears, 3);
   EXPECT_EQ(g_faces, std::vector<std::u16string>(3, u""));
 }
 

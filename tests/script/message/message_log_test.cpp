@@ -120,6 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {u"aaaaaaaaa", u"[ff0000]red []b []c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Long runs of blanks are trimmed in one scan: a record whose joined line holds 60,000 blanks
+// between its words and 60,000 tabs after them comes back at once, trimmed.
+TEST_F(MessageLogTest, LongBlankRunsAreTrimmedInOneScan) {
+  const std::u16string blanks(60000, u' '), tabs(60000, u'\t');
+  const std::u16string longest(130000, u'z');
+  const std::u16string text = u"x\na" + blanks + u"b" + tabs + u"\ny\n" + longest;
+  log_record_message(text.c_str(), u"Ayu", nullptr, nullptr);
+  ASSERT_EQ(Log().size(), 1u);
+  ASSERT_EQ(Log().back().lines.size(), 2u);
+  EXPECT_EQ(Log().back().lines[0], u"x []a" + blanks + u"b []y");
+  EXPECT_EQ(log_trim(u"\u3000 a \u2003b\t\u00A0"), u"a \u2003b");
+  EXPECT_EQ(log_trim(u" \t "), u"");
+}
+
 // A line added while the scene shows text, after the line before it.
 struct AddCase {
   const char* name;

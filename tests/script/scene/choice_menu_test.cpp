@@ -158,6 +158,21 @@ TEST_F(ChoiceMenuTest, AnEmptyParamTextDiscardsTheMenuBeingBuilt) {
   EXPECT_TRUE(CMenu::OpenMenus().empty());
 }
 
+// A choice needs its text: a nil text is an argument error, and the menu being built stays.
+TEST_F(ChoiceMenuTest, ANilParamTextIsRefusedAndKeepsTheMenu) {
+  InitScriptEngine();
+  lua_State* const state = GetScriptState();
+  ASSERT_EQ(luaL_dostring(state, "_param('one', 0, nil)"), 0);
+  CMenu* const menu = choice_state().current;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(luaL_dostring(state, "_param(nil, 1, nil)"), 0);
+  const std::string error = lua_isstring(state, -1) ? lua_tostring(state, -1) : "";
+  lua_pop(state, 1);
+  EXPECT_NE(error.find("_param"), std::string::npos) << error;
+  EXPECT_EQ(choice_state().current, menu);
+  EXPECT_EQ(menu->items.size(), 1u);
+}
+
 TEST_F(ChoiceMenuTest, AMenuDeletedWhileBeingFilledLeavesNoCurrentMenu) {
   Param(u"one");
   delete choice_state().current;  // as every framed menu goes in a story reset

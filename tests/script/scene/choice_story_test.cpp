@@ -9,6 +9,7 @@
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/strings.h"
 #include "script/message/message_log.h"
+#include "script/message/message_window.h"
 #include "script/message/window_fonts.h"
 #include "script/scene/choice_menu.h"
 #include "script/scene/object_list.h"
@@ -74,6 +75,24 @@ TEST_F(ChoiceStoryTest, ReturnOnTheFirstPageMovesToPageTwo) {
   EXPECT_FALSE(Logged("start: choice"));
 }
 
+// Each page starts at the top of a cleared window, and every line a page shows goes to the log,
+// also the lines laid out while the page's first line was still being typed.
+TEST_F(ChoiceStoryTest, EachPageStartsAtTheTopAndLogsAllItsLines) {
+  ASSERT_TRUE(FramesUntil([] { return scene_state().page_wait == 1 && !message_typing(); }));
+  EXPECT_EQ(current_message_window().lines_drawn, 2);
+  ASSERT_TRUE(NextPage());
+  ASSERT_TRUE(FramesUntil([] { return scene_state().page_count == 2 && !message_typing(); }));
+  EXPECT_EQ(current_message_window().lines_drawn, 2) << "page 2 starts again at the top";
+  ASSERT_TRUE(NextPage());
+  const std::deque<LogEntry>& log = message_system_instance().log;
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].name, u"Mirelle");
+  EXPECT_EQ(log[0].lines, (std::vector<std::u16string>{u"The lamps along the quay are lit one by one,",
+                                                       u"and the last boat turns slowly towards home."}));
+  EXPECT_EQ(log[1].lines, (std::vector<std::u16string>{u"Tomorrow the tide will carry us out again.",
+                                                       u"Tonight, the harbour is enough."}));
+}
+
 TEST_F(ChoiceStoryTest, AfterTheSecondPageTheChoiceShowsAndKeypadOneDecidesIt) {
   ASSERT_TRUE(NextPage());
   ASSERT_TRUE(NextPage());
@@ -81,8 +100,9 @@ TEST_F(ChoiceStoryTest, AfterTheSecondPageTheChoiceShowsAndKeypadOneDecidesIt) {
   EXPECT_TRUE(Logged("start: choice"));
   const CMenu& menu = *CMenu::OpenMenus().back();
   ASSERT_EQ(menu.items.size(), 3u);
-  EXPECT_EQ(menu.items[1]->word, kChoiceMarkColour);
   EXPECT_EQ(menu.items[0]->text, u" Walk along the quay(1) ");
+  EXPECT_EQ(menu.items[1]->text, u" Wait for the morning tide(2) ");
+  EXPECT_EQ(menu.items[2]->text, u" Go back up the hill(3) ");
   for (int frame = 0; frame < 30; ++frame) Frame();
   EXPECT_TRUE(test_support::MatchesGolden(Screen(), "choice_menu_over_window.png", 8, 0.002));
   Key(VK_NUMPAD1, true);

@@ -16,7 +16,7 @@ void SceneDeviceTest::OpenDevice(const bool lockable) {
   D3DFont::ReleaseAll();
   D3DFont::SetDevice(nullptr);  // the fonts draw on this test's device
   ASSERT_NE(test_support::ReopenAppDevice(
-                {.width = kWidth, .height = kHeight, .depth = D3DFMT_UNKNOWN, .lockable = lockable}),
+                {.width = kWidth, .height = kHeight, .lockable = lockable}),
             nullptr);
   tovrane::GetD3DApplication()->view_rect = {0, 0, kWidth, kHeight};
   tovrane::SetClientSize(kWidth, kHeight);

@@ -13,8 +13,9 @@ class SceneDeviceTest : public message_test::MessageTest {
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 720;
 
-  // The shared font start-up, then the software device at 1280 x 720 that the fonts draw on; a
-  // lockable back buffer unless `lockable` is false. Check HasFatalFailure() after it.
+  // The shared font start-up, then the software device at 1280 x 720 that the fonts draw on, with
+  // the game's depth buffer; a lockable back buffer unless `lockable` is false. Check
+  // HasFatalFailure() after it.
   static void OpenDevice(bool lockable = true);
   // The fonts the device and the message windows hold released, and the shared font shut-down.
   static void CloseDevice();

@@ -15,6 +15,8 @@
 #include "platform/windows/window.h"
 #include "script/message/message_hooks.h"
 #include "script/message/message_window.h"
+#include "script/message/window_buttons.h"
+#include "script/system_menu_calls.h"
 #include "script/message/message_fixture.h"
 #include "script/protocol/script_process.h"
 #include "script/records/read_record.h"
@@ -247,6 +249,26 @@ TEST_F(SceneFrameTest, ARightClickHidesTheWindowsAndTheNextLeftClickShowsThem) {
   EXPECT_FALSE(Frame());
   EXPECT_EQ(seen.opened, 1);
   EXPECT_EQ(scene_state().page_wait, 1);
+  EXPECT_EQ(tovrane::script::current_message_window().page_counter, 1);
+}
+
+// A click on a window button belongs to the button: a press it refuses (no save menu to open)
+// does not end the page as well.
+TEST_F(SceneFrameTest, AClickOnARefusedButtonDoesNotAdvanceThePage) {
+  MessageTest::Frame();  // the frame sprite "message" with its buttons
+  ASSERT_TRUE(tovrane::script::message_window_create_frame());
+  tovrane::script::current_message_window().has_texture = true;
+  PageWait();
+  tovrane::script::system_menu_calls().system_menu_may_open = [] { return true; };
+  scene_state().flags.SaveEnable = 1;
+  RECT r{};
+  ASSERT_TRUE(tovrane::script::button_rect(tovrane::script::kButtonSave, false, &r));
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  In().mouse_state.buttons[0] = 0x80;
+  EXPECT_FALSE(Frame());
+  In().mouse_state.buttons[0] = 0;
+  EXPECT_EQ(scene_state().page_wait, 1);
+  EXPECT_EQ(seen.closed, 0);
   EXPECT_EQ(tovrane::script::current_message_window().page_counter, 1);
 }
 

@@ -1,6 +1,6 @@
-// The story scene's draw of the message windows: the upper backdrop's bottom, the explicit name
-// plate's corner, the backdrop made, removed by "*" and made again, and a window whose text has
-// faded out still counting as drawn without two-window mode.
+// The story scene's draw of the message windows: the explicit name plate's corner, the backdrop
+// made, removed by "*" and made again, and a window whose text has faded out still counting as
+// drawn without two-window mode.
 #include "script/scene/story_draw.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +21,6 @@
 namespace {
 
 using namespace tovrane::script;
-
-TEST(StoryDrawGeometryTest, TheUpperBackdropEndsAtTopPlus231ForFontSize24) {
-  EXPECT_EQ(upper_backdrop_bottom(24, 0), 231);
-  EXPECT_EQ(upper_backdrop_bottom(24, 30), 261);
-}
 
 TEST(StoryDrawGeometryTest, AnExplicitPlateSits13LeftAnd24Up) {
   const PlatePoint at = explicit_plate_point(100, 200, 24, 1.0, 0, 0);

@@ -78,9 +78,4 @@ TEST_F(WindowFadeTest, ThePlanesFollowTheFade) {
   EXPECT_EQ(backdrop.color, (0x80u * 128u / 255u) << 24 | 0x336699u);
 }
 
-TEST_F(WindowFadeTest, TheUpperWindowEndsAboveTheMiddle) {
-  EXPECT_EQ(upper_window_bottom(24, 0), 231);
-  EXPECT_EQ(upper_window_bottom(24, 40), 271);
-}
-
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/top_level_draw.h"
 #include "device/d3d/d3d_application.h"
 #include "frame_loop_fixture.h"
+#include "shell/frame/frame_environment.h"
 #include "platform/d3d9/access.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/kernel/debug_output.h"
@@ -371,6 +372,26 @@ TEST_F(FrameLoop, TheSaveSnapshotWantedInAFrameIsTakenAfterItsDraw) {
   EXPECT_EQ(tovrane::script::save_snapshot().caption, u"The lamps are lit.");
   tovrane::script::test::ResetSaveSnapshot();
   tovrane::script::test::ResetSceneState();
+}
+
+// The thumbnail shows the scene alone: it is taken right after the top process's draw, before
+// the sprites and menus go over it, and not while the system menu's frozen backdrop is on top.
+TEST_F(FrameLoop, TheSaveThumbnailIsTakenRightAfterTheSceneAndNotUnderTheSystemMenu) {
+  tovrane::shell::FrameEnvironment& env = tovrane::shell::GetFrameEnvironment();
+  env.save_thumbnail_requested = [] { return true; };
+  env.capture_save_thumbnail = [] { TheFakes().events.push_back({"capture", 0.0}); };
+  env.draw_listed_sprites = [] { TheFakes().events.push_back({"sprites", 0.0}); };
+  TestProcess script("Script");
+  FrameAt(5.0);
+  std::vector<std::string> order;
+  for (const Event& e : TheFakes().events) order.push_back(e.what);
+  EXPECT_EQ(order, (std::vector<std::string>{"advance Script", "draw Script", "capture", "sprites"}));
+  TheFakes().events.clear();
+  {
+    TestProcess menu("SystemMenu");
+    FrameAt(5.1);
+    for (const Event& e : TheFakes().events) EXPECT_NE(e.what, "capture");
+  }
 }
 
 }  // namespace

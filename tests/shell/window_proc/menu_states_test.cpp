@@ -13,6 +13,10 @@
 #include "script/save/save_image.h"
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
+#include "script/message/message_hooks.h"
+#include "script/message/message_log.h"
+#include "script/message/window_fonts.h"
+#include "script/scene/scene_state.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/product_info.h"
 #include "shell/window_proc/window_proc_fixture.h"
@@ -55,6 +59,81 @@ INSTANTIATE_TEST_SUITE_P(
                     MenuCase{"LoadOnly", kFlagLoadAllowed, 0, kGrayed, kGrayed},
                     MenuCase{"SaveAndTitle", kFlagSaveAllowed | kFlagReturnToTitle, kGrayed, 0, 0}),
     [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+// Save, load, the quick slots and the return to the title have nothing to open while their
+// services are empty: greyed whatever the flags allow, and their commands do nothing.
+TEST_F(WindowProcTest, EntriesWithNothingToOpenStayGreyed) {
+  WindowEnvironment& e = GetWindowEnvironment();
+  e.slot_command = nullptr;
+  e.restart_confirmation = nullptr;
+  Recorded().flags = kFlagLoadAllowed | kFlagSaveAllowed | kFlagReturnToTitle;
+  const HMENU game = GetSubMenu(GetMenu(window_), 0);
+  Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
+  for (const int position : {kPosLoad, kPosSave, kPosQuickLoad, kPosQuickSave, kPosReturnToTitle})
+    EXPECT_EQ(GetMenuState(game, position, MF_BYPOSITION) & kGrayed, kGrayed) << position;
+  EXPECT_EQ(Command(kCmdQuickSave), 0);
+  EXPECT_EQ(Command(kCmdReturnToTitle), 0);
+}
+
+// The story menu from the story engine's own state: the backlog with messages in the log, the
+// auto mode's check while it runs, the save entry by the saving flag.
+class StoryMenu : public WindowProcTest {
+ protected:
+  void SetUp() override {
+    WindowProcTest::SetUp();
+    const WindowEnvironment story = DefaultWindowEnvironment();
+    WindowEnvironment& e = GetWindowEnvironment();
+    e.backlog_command = story.backlog_command;
+    e.skip_mode_running = story.skip_mode_running;
+    e.system_flags = story.system_flags;
+    e.message_log_has_messages = story.message_log_has_messages;
+    e.message_system_busy = story.message_system_busy;
+    tovrane::script::test::ResetSceneState();
+    tovrane::script::test::ResetMessageSystem();
+    script_ = new tovrane::CProcess("Script");
+  }
+  void TearDown() override {
+    delete script_;
+    tovrane::script::test::ResetMessageSystem();
+    tovrane::script::font_cache_clear();  // the backlog's fonts go before the device
+    tovrane::script::test::ResetSceneState();
+    WindowProcTest::TearDown();
+  }
+  UINT Opened(const UINT command) {
+    const HMENU bar = GetMenu(window_);
+    Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(bar, 2)), 0);
+    return GetMenuState(bar, command, MF_BYCOMMAND);
+  }
+  tovrane::CProcess* script_ = nullptr;
+};
+
+TEST_F(StoryMenu, TheBacklogOpensOnceTheLogHoldsAMessage) {
+  EXPECT_EQ(Opened(kCmdBacklog) & kGrayed, kGrayed) << "an empty log";
+  tovrane::script::message_system_instance().log.push_back({u"Mirelle", u"", {}, {}, {u"The lamps are lit."}});
+  EXPECT_EQ(Opened(kCmdBacklog) & kGrayed, 0u);
+  Command(kCmdBacklog);
+  EXPECT_TRUE(tovrane::script::backlog_is_open());
+  EXPECT_EQ(Opened(kCmdAutoMode) & kGrayed, kGrayed) << "the message system is busy with the backlog";
+}
+
+TEST_F(StoryMenu, AutoModeAndFastForwardShowTheirChecksWhileTheyRun) {
+  EXPECT_EQ(Opened(kCmdAutoMode) & MF_CHECKED, 0u);
+  tovrane::script::scene_state().flags.MsgAutoMode = 1;
+  EXPECT_NE(Opened(kCmdAutoMode) & MF_CHECKED, 0u);
+  tovrane::script::scene_state().flags.MsgAutoMode = 0;
+  tovrane::script::scene_state().flags.MsgSkipMode = 1;
+  EXPECT_NE(Opened(kCmdFastForward) & MF_CHECKED, 0u);
+  EXPECT_EQ(Opened(kCmdAutoMode) & MF_CHECKED, 0u);
+}
+
+TEST_F(StoryMenu, TheGameEntriesFollowTheStoryFlags) {
+  tovrane::script::scene_state().flags.SaveEnable = 1;
+  tovrane::script::scene_state().flags.LoadEnable = 0;
+  const HMENU game = GetSubMenu(GetMenu(window_), 0);
+  Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
+  EXPECT_EQ(GetMenuState(game, kPosSave, MF_BYPOSITION) & kGrayed, 0u);
+  EXPECT_EQ(GetMenuState(game, kPosLoad, MF_BYPOSITION) & kGrayed, kGrayed);
+}
 
 TEST_F(WindowProcTest, UnderADisguiseOnlyExitAndTheDisguiseStayEnabled) {
   Recorded().disguise = true;

@@ -43,6 +43,7 @@ void WindowProcTest::SetUp() {
   e.auto_mode_command = [] { ++Recorded().story_commands; };
   e.backlog_command = [] { ++Recorded().story_commands; };
   e.slot_command = [](UINT, int, int) { ++Recorded().slot_commands; };
+  e.restart_confirmation = [] {};
   RegisterShellDialogs();
   StartWindowAndDevice();
   platform::test::ClearShellExecuteCalls();

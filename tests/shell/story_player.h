@@ -1,0 +1,46 @@
+// The whole program (WinMain) in this process on the game data the build puts beside the test
+// programs, driven from its frame loop: a list of steps, each waiting for its moment and then
+// acting as a player would (keys, clicks, a look at the screen). Used by the headless story tests
+// and by those on a real display.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "support/golden_picture.h"
+
+namespace story_test {
+
+// One step of the player's run: wait until `ready`, then act.
+struct PlayStep {
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+struct PlayOptions {
+  // The program's clock runs as the system's until its first frame and from then on moves only by
+  // 1/60 s a frame; else it runs as the system's throughout.
+  bool frame_clock = true;
+  int frame_limit = 6000;
+};
+
+struct PlayResult {
+  std::size_t steps_taken = 0;
+  int frames = 0;
+};
+
+// Runs the program until every step was taken (or the frame limit passed), then closes it. The
+// steps run once a frame before anything is drawn, so the back buffer holds the last frame shown.
+PlayResult PlayStory(std::vector<PlayStep> steps, PlayOptions options = {});
+
+// The frame last shown (the back buffer), opaque.
+test_support::Picture ShownFrame();
+// Ready after `frames` more frames.
+std::function<bool()> After(int frames);
+// Page `number` is typed out whole and waits for the reader.
+bool PageShown(int number);
+// A choice menu is open.
+bool ChoiceOpen();
+
+}  // namespace story_test
