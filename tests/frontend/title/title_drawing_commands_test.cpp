@@ -43,7 +43,7 @@ class TitleDrawingCommandsTest : public title_test::TitleTest {
 
 TEST_F(TitleDrawingCommandsTest, CaptureTitleMakesTheLayerTitleHoldingTheDrawnItems) {
   tovrane::D3DApplication::Destroy();
-  ASSERT_NE(test_support::OpenAppDevice({128, 72, false}), nullptr);
+  ASSERT_NE(test_support::OpenAppDevice({.width = 128, .height = 72, .depth = D3DFMT_UNKNOWN}), nullptr);
   tovrane::SetClientSize(128, 72);
   create_title_data();
   test_support::PngLayout layout;
