@@ -76,9 +76,9 @@ class CEffectModel : public CEffect {
   ParticleChannel<1> opacity_channel;
 
  private:
-  // Step 3 of the update: the row colours from their channels.
+  // Part of each update, after the geometry: the row colours from their channels.
   void UpdateColors();
-  // Step 4: the row alphas from the opacity factor.
+  // Then the row alphas from the opacity factor.
   void UpdateOpacity();
 };
 

@@ -22,7 +22,7 @@ bool ReadFloatState(IDirect3DDevice9* const device, const D3DRENDERSTATETYPE sta
   return true;
 }
 
-// Step 1: fog on only when every read it takes succeeded.
+// The view's fog, read from the device first: fog on only when every read it takes succeeded.
 void ReadFog(IDirect3DDevice9* const device, EffectView& view) {
   EffectView::FogOn() = 0;
   DWORD enabled = 0;

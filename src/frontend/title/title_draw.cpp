@@ -91,7 +91,7 @@ void SetBlend(IDirect3DDevice9Ex* device, const DWORD source, const DWORD destin
   device->SetRenderState(D3DRS_DESTBLEND, destination);
 }
 
-// Step 1's states of the whole drawing.
+// The device states every item of the title is drawn with, set once before the items.
 void SetItemStates(IDirect3DDevice9Ex* device, const bool exact_scale) {
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);

@@ -169,7 +169,7 @@ void DrawMarkers(BacklogWindow& w, const BYTE alpha) {
     if (w.rows[static_cast<std::size_t>(r)]) DrawMarker(w, r, backlog_text_origin(l, r, true), l, alpha);
 }
 
-// Step 3: the scene copy, dimmed, and the rows, into the page plane; false when it cannot be the
+// The page's own picture: the scene copy, dimmed, and the rows, into the page plane; false when it cannot be the
 // target (the caller then draws directly).
 bool RenderPage(BacklogWindow& w) {
   if (!w.page_plane) {

@@ -52,7 +52,7 @@ KeyRepeat& Repeat() {
   return repeat;
 }
 
-// Step 2: the thumb follows the cursor while the left button is held near the bar.
+// Dragging: the thumb follows the cursor while the left button is held near the bar.
 void Drag(BacklogWindow& w, const Input& i, const POINT cursor) {
   BacklogScrollBar& bar = w.scroll_bar;
   if (!bar.visible) return;
@@ -73,7 +73,7 @@ void Drag(BacklogWindow& w, const Input& i, const POINT cursor) {
   backlog_scroll_to(static_cast<std::int64_t>(std::clamp(at + 0.5, -1e9, 1e9)));
 }
 
-// Step 3: the last source that matches gives the key.
+// The key of this frame's input: the last source that matches gives it.
 std::uint16_t ChooseKey(const BacklogWindow& w, const Input& i, const POINT cursor) {
   if (!i.in || scene_state().flags.DisableInput == 1) return kNone;
   const DIApplication& in = *i.in;
