@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,12 @@ inline std::vector<std::string> events;  // "make <name>" and "sound <path>" in 
 inline bool register_made = true;        // whether the recording makers register their effects
 inline std::array<std::string, 16> names;
 inline std::size_t names_used = 0;
+inline std::function<void(RecordingEffect&)> on_make;  // runs on each made effect
 
 template <std::size_t I>
 tovrane::CEffect* Recorder(const tovrane::EffectRequest& request, const tovrane::efEffect::FactoryArgs& args) {
   auto* made = new RecordingEffect(16, register_made ? 1 : 0, args.start);
+  if (on_make) on_make(*made);
   calls.push_back({names[I], request, args, tovrane::core::effect_table_state().join_group_2 != 0, made});
   events.push_back("make " + names[I]);
   return made;
