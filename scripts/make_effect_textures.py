@@ -13,7 +13,7 @@ Along v every strip repeats seamlessly, since a bolt's v runs far past 1 and jum
 Run from the repository root; the outputs are kept in the repository."""
 import math
 
-from picture_drawing import png
+from picture_drawing import CLEAR, OUTLINE, png, text_cells
 
 DOT_SIZE = 64
 STRIP_WIDTH, STRIP_HEIGHT = 64, 128
@@ -81,59 +81,28 @@ def strip(core_colour, edge_colour):
     return pixel
 
 
-# Block letters 5 wide and 7 high; '#' is ink.
-GLYPHS = {
-    "0": [" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "],
-    "1": ["  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
-    "2": [" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"],
-    "3": ["#####", "   # ", "  #  ", "   # ", "    #", "#   #", " ### "],
-    "4": ["   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "],
-    "5": ["#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "],
-    "6": ["  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "],
-    "7": ["#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "],
-    "8": [" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "],
-    "9": [" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "],
-    "M": ["#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"],
-    "I": [" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
-    "S": [" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "],
-    "L": ["#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"],
-    "E": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"],
-    "V": ["#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "],
-    "U": ["#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
-    "P": ["#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "],
-    " ": ["     "] * 7,
-}
-OUTLINE = (24, 24, 32)
-
-
 def text_picture(lines, width, height, scale, colour):
-    """Lines of block letters centred in a width x height picture, each letter cell 6 x 8 glyph
-    pixels of `scale` screen pixels, in `colour` with a dark outline `scale` // 2 + 1 wide."""
+    """Lines of block letters centred in a width x height picture, each glyph cell `scale` pixels
+    square, in `colour` with a dark outline `scale` // 2 + 1 pixels wide."""
     ink = set()
     line_height = 8 * scale
     top = (height - line_height * len(lines) + scale) // 2
     for row, line in enumerate(lines):
-        left = (width - 6 * scale * len(line) + scale) // 2
-        for index, char in enumerate(line):
-            for gy, glyph_row in enumerate(GLYPHS[char]):
-                for gx, cell in enumerate(glyph_row):
-                    if cell == "#":
-                        for dy in range(scale):
-                            for dx in range(scale):
-                                ink.add((left + (6 * index + gx) * scale + dx, top + row * line_height + gy * scale + dy))
+        cells, columns = text_cells(line)
+        left = (width - columns * scale) // 2
+        for cx, cy in cells:
+            for dy in range(scale):
+                for dx in range(scale):
+                    ink.add((left + cx * scale + dx, top + row * line_height + cy * scale + dy))
     reach = scale // 2 + 1
-    outline = set()
-    for x, y in ink:
-        for dy in range(-reach, reach + 1):
-            for dx in range(-reach, reach + 1):
-                outline.add((x + dx, y + dy))
+    outline = {(x + dx, y + dy) for x, y in ink for dy in range(-reach, reach + 1) for dx in range(-reach, reach + 1)}
 
     def pixel(x, y):
         if (x, y) in ink:
             return colour + (255,)
         if (x, y) in outline:
-            return OUTLINE + (255,)
-        return (0, 0, 0, 0)
+            return OUTLINE
+        return CLEAR
 
     return pixel
 
