@@ -45,12 +45,7 @@ TEST_F(PopupsGoldenTest, NumbersLabelsAndThePlaceholderSmoke) {
   tovrane::UpdateAllEffects(0.0);
   for (int i = 0; i < 18; ++i) tovrane::UpdateAllEffects(1.0 / 60.0);
 
-  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0), D3D_OK);
-  ASSERT_EQ(device_->BeginScene(), D3D_OK);
-  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  BeginEffectScene(0xFF203040u, D3DBLEND_INVSRCALPHA);
   tovrane::DrawEffectLayer(2, 0xFFFFFFFFu);
   tovrane::DrawEffectLayer(8, 0xFFFFFFFFu);
   device_->EndScene();
