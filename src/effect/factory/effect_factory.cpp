@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <set>
 
 #include "core/scene3d/effect_runtime.h"
@@ -53,14 +52,6 @@ CEffect* RunMakerRow(const efEffect::EffectIdRow& row, const EffectRequest& requ
 }
 
 }  // namespace
-
-std::int32_t SaturatingCount(const float value) {
-  if (!(value > 0.0f)) return 0;  // NaN and negatives
-  if (value >= static_cast<float>(std::numeric_limits<std::int32_t>::max())) {
-    return std::numeric_limits<std::int32_t>::max();
-  }
-  return static_cast<std::int32_t>(value);
-}
 
 CEffect* CreateEffectById(const EffectRequest& request) {
   const efEffect::EffectIdRow* row = efEffect::EffectIdRowOf(request.id);
@@ -115,9 +106,9 @@ FactoryArgs ArgsForRow(const EffectIdRow& row, const EffectRequest& request, con
     if (field == RequestField::Extra && number < 4) args.numbers[number++] = request.extra;
     if (field == RequestField::ParamX && number < 4) args.numbers[number++] = request.param.x;
   }
-  for (const float constant : row.numbers) {
-    if (number < 4 && constant != 0.0f) args.numbers[number++] = constant;
-  }
+  std::size_t constants = row.numbers.size();
+  while (constants > 0 && row.numbers[constants - 1] == 0.0f) --constants;
+  for (std::size_t i = 0; i < constants && number < 4; ++i) args.numbers[number++] = row.numbers[i];
   for (const std::int32_t constant : row.integers) {
     if (integer < 4) args.integers[integer++] = constant;
   }

@@ -252,3 +252,17 @@ TEST_F(FactoryTest, TheThunderBallTakesItsConstantsAndPlaysItsSounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaturatingCount, TruncatesAndSaturatesWithNoNumberAsZero) {
+  using tovrane::SaturatingCount;
+  EXPECT_EQ(SaturatingCount(3.7f), 3);
+  EXPECT_EQ(SaturatingCount(0.9f), 0);
+  EXPECT_EQ(SaturatingCount(-2.5f), 0);
+  EXPECT_EQ(SaturatingCount(std::numeric_limits<float>::quiet_NaN()), 0);
+  EXPECT_EQ(SaturatingCount(1e30f), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(SaturatingCount(std::numeric_limits<float>::infinity()), std::numeric_limits<std::int32_t>::max());
+}
+
+}  // namespace
