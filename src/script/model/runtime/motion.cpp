@@ -1,6 +1,7 @@
 // Reading motion files and evaluating their curves.
 #include "script/model/runtime/motion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "script/model/runtime/file_rules.h"
@@ -105,10 +106,10 @@ void read_events(const Json& root, MotionData& motion) {
 float MotionCurve::value_at(float time) const {
   if (time <= keys.front().time) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
-  std::size_t next = 1;
-  while (keys[next].time <= time) ++next;
-  const CurveKey& from = keys[next - 1];
-  const CurveKey& to = keys[next];
+  const auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                      [](float t, const CurveKey& key) { return t < key.time; });
+  const CurveKey& from = *(after - 1);
+  const CurveKey& to = *after;
   switch (from.shape) {
     case CurveShape::Step: return from.value;
     case CurveShape::InverseStep: return to.value;
