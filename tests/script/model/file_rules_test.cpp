@@ -181,6 +181,14 @@ TEST_F(NotedFileTest, PhysicsAndPoseAreReadNotedAndChangeNothing) {
   EXPECT_EQ(owner.physics(), nullptr);
 }
 
+TEST_F(ModelRefusalTest, MessagesBelowTheOptionsLevelAreNotWritten) {
+  UserModel owner;
+  const std::string settings = "{}";
+  owner.load_physics(settings.data(), settings.size());  // a detailed note only
+  EXPECT_NE(owner.physics(), nullptr);
+  EXPECT_TRUE(lines().empty());
+}
+
 TEST_F(NotedFileTest, UserDataIsKept) {
   UserModel owner;
   const std::string data = R"({"UserData": [{"Target": "ArtMesh", "Id": "Face", "Value": "blush"}]})";

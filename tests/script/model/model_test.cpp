@@ -108,6 +108,12 @@ TEST(ModelTest, LoadRestoresTheLastSavedValuesAndPartOpacities) {
   EXPECT_FLOAT_EQ(model->part_opacity(body), 0.1f);
 }
 
+TEST(ModelTest, OneIdANameForTheWholeProcess) {
+  EXPECT_EQ(get_id("ParamSway"), get_id(std::string("Param") + "Sway"));
+  EXPECT_NE(get_id("ParamSway"), get_id("ParamOpen"));
+  EXPECT_EQ(get_id("ParamOpen")->name(), "ParamOpen");
+}
+
 TEST(ModelTest, KeepsTheCanvasAndMeshes) {
   auto model = fixture_model();
   EXPECT_EQ(model->canvas_width(), 200.0f);
