@@ -9,12 +9,13 @@
 #include "app/dialogs/dialog_font.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
-#include "tlib/sys/product_info.h"
+#include "platform/input/keyboard.h"
 #include "platform/kernel/library.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/shell_execute.h"
 #include "shell/dialogs/shell_dialogs_fixture.h"
 #include "support/golden_picture.h"
+#include "tlib/sys/product_info.h"
 
 namespace shell_test {
 namespace {
