@@ -11,6 +11,7 @@
 #include "shell/resources/main_menu.h"
 #include "shell/window_proc/window_proc_fixture.h"
 #include "tlib/files/file_context.h"
+#include "tlib/files/file_names.h"
 #include "tlib/sys/log.h"
 
 namespace shell_test {
@@ -34,6 +35,7 @@ TEST_F(WindowProcTest, TheSupportMailCommandOpensOneMailWithTheLogAndTheNotesOnT
   const std::filesystem::path shipped = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
   tovrane::files::test::SetProgramFolder(platform::Utf8ToUtf16(shipped.string()) + u"/");
   tovrane::files::test::SetLanguageFolder(u"lang_en-US");
+  InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
   const std::filesystem::path log = home_.path() / "run.log";
   std::ofstream(log, std::ios::binary) << "\xEF\xBB\xBFthe last lines\r\n";
   SetLogPath(platform::Utf8ToUtf16(log.string()).c_str());
