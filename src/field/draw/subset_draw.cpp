@@ -50,17 +50,6 @@ bool LeftOutOfPass(const std::uint32_t flags, const std::uint32_t pass) {
   return !(pass & FIELD_PASS_REFLECT) && (flags & MATEXT_REFLECTION_ONLY);
 }
 
-// The byte offset of an element of the mesh's vertices, or -1.
-int ElementOffset(ID3DXMesh* mesh, const BYTE usage, const BYTE type) {
-  D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
-  if (FAILED(mesh->GetDeclaration(declaration))) return -1;
-  for (const D3DVERTEXELEMENT9& e : declaration) {
-    if (e.Stream == 0xFF) break;
-    if (e.Stream == 0 && e.Usage == usage && e.UsageIndex == 0 && e.Type == type) return e.Offset;
-  }
-  return -1;
-}
-
 // The mesh whose vertices the subset's vertex numbers index: the skin's source for a skinned one.
 ID3DXMesh* SourceMesh(D3DMesh* container) {
   return container->skinned() && container->bind_pose ? container->bind_pose : container->mesh();
@@ -68,10 +57,10 @@ ID3DXMesh* SourceMesh(D3DMesh* container) {
 
 // Calls write(vertex bytes) for every vertex of the subset that has the element.
 template <class Write>
-bool ForSubsetVertices(ID3DXMesh* mesh, const FieldSubset& subset, const BYTE usage, const BYTE type, Write&& write) {
+bool ForSubsetVertices(ID3DXMesh* mesh, const FieldSubset& subset, const BYTE usage, Write&& write) {
   if (!mesh) return false;
-  const int offset = ElementOffset(mesh, usage, type);
-  if (offset < 0) return false;
+  const DWORD offset = GetVertexElementOffset(mesh, usage, 0);
+  if (offset == 0xFFFFFFFFu) return false;
   void* data = nullptr;
   if (FAILED(mesh->LockVertexBuffer(0, &data))) return false;
   const DWORD stride = mesh->GetNumBytesPerVertex(), count = mesh->GetNumVertices();
@@ -184,7 +173,7 @@ D3DXMATRIX MakeScrollMatrix(const std::array<float, 3>& scroll, const bool has_f
 }
 
 bool SetSubsetNormals(D3DMesh* container, const FieldSubset& subset, const D3DXVECTOR3& normal) {
-  return ForSubsetVertices(SourceMesh(container), subset, D3DDECLUSAGE_NORMAL, D3DDECLTYPE_FLOAT3,
+  return ForSubsetVertices(SourceMesh(container), subset, D3DDECLUSAGE_NORMAL,
                            [&](BYTE* at) { std::memcpy(at, &normal, sizeof normal); });
 }
 
@@ -371,7 +360,7 @@ int UpdateTransFade(CModel*, D3DXFRAME* frame, D3DMesh* container, FieldSubset* 
   subset->blend = e->opacity < 1.0f ? 9 : e->saved_blend;
   if (e->opacity != before) {
     const auto alpha = static_cast<BYTE>(std::clamp(std::floor(e->opacity * e->material_alpha * 255.0f), 0.0f, 255.0f));
-    ForSubsetVertices(SourceMesh(container), *subset, D3DDECLUSAGE_COLOR, D3DDECLTYPE_D3DCOLOR,
+    ForSubsetVertices(SourceMesh(container), *subset, D3DDECLUSAGE_COLOR,
                       [alpha](BYTE* at) { at[3] = alpha; });
   }
   return 0;
