@@ -119,6 +119,23 @@ TEST_F(RenderFieldTest, ALandscapeWhoseHorizonIsBelowTheViewportDrawsNothing) {
   platform::test::RecordDraws(false);
 }
 
+TEST_F(RenderFieldTest, ALandscapeWhoseHorizonIsBehindTheCameraDrawsNothing) {
+  ASSERT_NE(AnyMap(), nullptr);
+  settings_.bg_image_name = u"sky.bmp";
+  settings_.bg_form = 3;
+  settings_.landscape = 1000.0f;  // a plane high above a camera that looks down
+  settings_.camera.angle = 1.4f;
+  settings_.fog = 1;
+  settings_.fog_end = 10.0f;
+  ApplySettings();
+  platform::test::RecordDraws(true);
+  Frame();
+  ASSERT_NE(FieldState().bg_image, nullptr);
+  for (const platform::test::RecordedDraw& draw : platform::test::RecordedDraws())
+    EXPECT_NE(draw.texture, FieldState().bg_image->texture) << "no landscape strip";
+  platform::test::RecordDraws(false);
+}
+
 TEST_F(RenderFieldTest, TheFourBackgroundFormsMatchTheirPicture) {
   ASSERT_NE(AnyMap(), nullptr);
   settings_.bg_image_name = u"sky.bmp";
