@@ -1,12 +1,15 @@
-// The battle's tagged-value tables: the bytes as the data files "btConfig" and "btParam" and as
-// the text table "btText" of a scratch program folder. The configuration is loaded and every
+// The battle's tables: the bytes as the data files "btConfig" and "btParam", as the text table
+// "btText" and as the presentation's record tables "btActor", "btSingly" and "btEffect" of a
+// scratch program folder. The configuration is loaded and every
 // entry read as each type; every parameter object the document names is read as numbers and
 // weighted lists; the text store is reloaded and every text the document names is looked up with
-// its variants and converted for display.
+// its variants and converted for display; every presentation record is looked up by its id and
+// read field by field.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "battle/presentation/tables/presentation_tables.h"
 #include "data/config/bt_config.h"
 #include "data/config/bt_param.h"
 #include "data/tagged_numbers.h"
@@ -92,6 +95,36 @@ void ReadTexts(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+template <class Record, class Read>
+void ReadRecords(const Record* (*find)(std::int32_t), Read&& read) {
+  tovrane::master_table<Record>().reset();
+  for (const Record& record : tovrane::master_table<Record>()) {
+    const Record* const found = find(record.key());
+    if (found) read(*found);
+  }
+}
+
+void ReadPresentationTables() {
+  using namespace tovrane::Interface;
+  ReadRecords<actorinf_t>(&find_actorinf, [](const actorinf_t& r) {
+    const std::string texts = r.model_name() + r.start_anime();
+    fuzz::Consume(texts.data(), texts.size());
+    const float reals[] = {r.size(), r.width(), r.height(), r.hug(4), r.popup_scale()};
+    fuzz::Consume(reals, sizeof reals);
+    fuzz::Consume(static_cast<std::uint32_t>(r.shape() + r.flags() + r.flags2()));
+  });
+  ReadRecords<singlyinf_t>(&find_singly, [](const singlyinf_t& r) {
+    const float reals[] = {r.height(), r.scale(), r.height_rate(), r.scale_rate(), r.extent2()};
+    fuzz::Consume(reals, sizeof reals);
+    fuzz::Consume(static_cast<std::uint32_t>(r.effect() + r.sound_mode()));
+  });
+  ReadRecords<effectinf_t>(&find_effect, [](const effectinf_t& r) {
+    const double reals[] = {r.value1(), r.value2(), r.delay(), r.time1(), r.time2(), r.time3()};
+    fuzz::Consume(reals, sizeof reals);
+    fuzz::Consume(static_cast<std::uint32_t>(r.effect() + r.flags0() + r.flags1() + r.flags2()));
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -116,5 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadConfig();
   ReadParams(data, size);
   ReadTexts(data, size);
+  fuzz::WriteScratchFile("program/data/btActor.dat", data, size);
+  fuzz::WriteScratchFile("program/data/btSingly.dat", data, size);
+  fuzz::WriteScratchFile("program/data/btEffect.dat", data, size);
+  ReadPresentationTables();
   return 0;
 }

@@ -10,13 +10,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "battle/gameid.h"
 #include "data/random/xorshift.h"
 #include "data/random/xorshift_draws.h"
-
-namespace tovrane::gameid {
-// A unit's master id used as a race.
-enum RACE_ID : std::int32_t {};
-}  // namespace tovrane::gameid
 
 namespace tovrane::battle {
 

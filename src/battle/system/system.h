@@ -41,6 +41,8 @@ struct advance_conditions_result_ex : advance_conditions_result_t {};
 
 namespace tovrane::battle {
 
+class main_t;
+
 // The controllers a backup's "pc" and "ai" give.
 struct unit_controllers_t {
   std::shared_ptr<logic::log_t> log;
@@ -109,6 +111,9 @@ class system_t {
   bool undying = false;            // while set, stored HP never drops below 1
   Xorshift::xorshift_t<64> generator;  // the battle's draws (the carried-item roll)
   unit_services_t* services = nullptr;  // not owned; outlives the system
+  std::weak_ptr<main_t> main;            // the running battle's main object
+  double fast_forward_rate = 5.0;        // the speed-up of a fast-forwarded battle
+  bool permanent_fast_forward = false;   // the battle always plays at the fast rate
 
   // The player unit: the cached one while it lives, else the first unit with type bit 0.
   std::shared_ptr<unit::unit_t> player();

@@ -49,6 +49,7 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
     std::int32_t input_serial = 0;  // the input snapshot the last step saw
     std::weak_ptr<void> modal_lock;  // while alive, steps neither run nor take input
     std::deque<std::weak_ptr<void>> waiting;  // presentation commands holding input back
+    std::uint8_t waiting_flag = 0;            // set by the presentation's waiting callbacks
     advancer::state_t* current_state = nullptr;  // the step under way
   };
 

@@ -6,14 +6,12 @@
 namespace tovrane::general {
 namespace detail {
 
-base_holder_t::base_holder_t(const std::weak_ptr<base_holder_t>& self, core::core_t& core) : advancer::node_t(0) {
-  const std::shared_ptr<base_holder_t> me = self.lock();
-  core.advance_list().add(me);
-  suicider::adopt(core.holder_list(), me);
+void base_holder_t::join(core::core_t& core, const std::shared_ptr<base_holder_t>& self) {
+  core.advance_list().add(self);
+  suicider::adopt(core.holder_list(), self);
 }
 
-holder_t::holder_t(const std::weak_ptr<holder_t>& self, core::core_t& core, std::shared_ptr<void> object)
-    : base_holder_t(self, core) {
+holder_t::holder_t(std::shared_ptr<void> object) {
   objects_.reserve(1);
   objects_.push_back(std::move(object));
 }
@@ -29,7 +27,9 @@ void holder_t::let_go() {
 
 unsell_t::unsell_t(const std::weak_ptr<unsell_t>& self, core::core_t& core, const double seconds,
                    std::shared_ptr<void> object)
-    : holder_t(self, core, std::move(object)), remaining(seconds) {}
+    : holder_t(std::move(object)), remaining(seconds) {
+  join(core, self.lock());
+}
 
 void unsell_t::advance(const advancer::state_t& state) {
   if (!state.running) return;
@@ -39,7 +39,9 @@ void unsell_t::advance(const advancer::state_t& state) {
 
 watcher_1_t::watcher_1_t(const std::weak_ptr<watcher_1_t>& self, core::core_t& core,
                          std::weak_ptr<const void> watched, std::shared_ptr<void> object)
-    : holder_t(self, core, std::move(object)), watched(std::move(watched)) {}
+    : holder_t(std::move(object)), watched(std::move(watched)) {
+  join(core, self.lock());
+}
 
 void watcher_1_t::advance(const advancer::state_t& state) {
   if (!state.running) return;

@@ -17,15 +17,20 @@ class core_t;
 namespace tovrane::general {
 namespace detail {
 
-// Joins the scene's advance list and its holder list, which owns it from then on.
+// An advance node owned by the scene's holder list. The most derived constructor calls `join`
+// as its last step, so a constructor that throws leaves nothing listed in the core.
 class base_holder_t : public advancer::node_t, public suicider::node_t {
  public:
-  base_holder_t(const std::weak_ptr<base_holder_t>& self, core::core_t& core);
+  base_holder_t() : advancer::node_t(0) {}
+
+ protected:
+  // Joins the scene's advance list and its holder list, which owns the holder from then on.
+  static void join(core::core_t& core, const std::shared_ptr<base_holder_t>& self);
 };
 
 class holder_t : public base_holder_t {
  public:
-  holder_t(const std::weak_ptr<holder_t>& self, core::core_t& core, std::shared_ptr<void> object);
+  explicit holder_t(std::shared_ptr<void> object);
 
  protected:
   // Drops the held objects, then leaves the holder list (which may end this holder).

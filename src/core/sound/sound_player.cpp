@@ -7,6 +7,7 @@
 
 #include "core/lua/story_engine.h"
 #include "core/sound/channel_volumes.h"
+#include "core/sound/sound_recorder.h"
 #include "device/sound/direct_sound.h"
 #include "device/sound/sound_decode.h"
 #include "device/sound/sound_volume.h"
@@ -151,6 +152,9 @@ LONG volume_to_gain(const LONG volume, const float factor) {
 
 std::shared_ptr<buffer_t> play(const std::u16string& name, const float volume, const float pan,
                                std::vector<DSSound*>* const instances) {
+  if (core::test::RecordSoundPlays* const recorder = core::test::RecordSoundPlays::current()) {
+    recorder->plays.push_back({name, {}, volume, scaled_effect_volume(), scaled_voice_volume()});
+  }
   const int channel = scaled_effect_volume();
   if (!(volume > 0.0f) || channel <= 0 || name.empty()) return nullptr;
   const bool voice = name.front() == u'*';
@@ -161,6 +165,9 @@ std::shared_ptr<buffer_t> play(const std::u16string& name, const float volume, c
 }
 
 voice_played_t play_voice(const std::vector<voice_t>& requests, const float volume, const float pan) {
+  if (core::test::RecordSoundPlays* const recorder = core::test::RecordSoundPlays::current()) {
+    recorder->plays.push_back({u"", requests, volume, scaled_effect_volume(), scaled_voice_volume()});
+  }
   if (requests.empty()) return {};
   if (requests.size() == 1) {
     const voice_t& request = requests.front();

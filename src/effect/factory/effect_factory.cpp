@@ -7,6 +7,7 @@
 
 #include "core/scene3d/effect_runtime.h"
 #include "effect/classes/hits/smoke_test.h"
+#include "effect/factory/effect_request_recorder.h"
 #include "effect/factory/factory_builtins.h"
 #include "effect/sound/effect_sound.h"
 #include "tlib/sys/log.h"
@@ -54,6 +55,9 @@ CEffect* RunMakerRow(const efEffect::EffectIdRow& row, const EffectRequest& requ
 }  // namespace
 
 CEffect* CreateEffectById(const EffectRequest& request) {
+  if (efEffect::test::RecordEffectRequests* const recorder = efEffect::test::RecordEffectRequests::current()) {
+    recorder->requests.push_back({request, core::effect_table_state().join_group_2 != 0});
+  }
   const efEffect::EffectIdRow* row = efEffect::EffectIdRowOf(request.id);
   if (row == nullptr || IsPlaceholderId(request.id)) {
     efEffect::MakePlaceholder(request);

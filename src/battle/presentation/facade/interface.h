@@ -1,0 +1,140 @@
+// The battle presentation's facade: the record through which the battle system and the act
+// playback reach the presentation, and the object behind it (`implement_t`). The battle system
+// makes both (`make_interface`); chains of commands are pushed into the two drive containers,
+// `pre_root` (advanced first) and `root`. Main thread only, inside the battle core's frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/gameid.h"
+#include "battle/presentation/actor/informer.h"
+#include "core/driver/drive_list.h"
+#include "core/node/advancer.h"
+#include "core/node/pre_shared.h"
+#include "data/state/game_tables.h"
+#include "platform/d3d9/d3d9.h"
+
+namespace tovrane::core {
+class core_t;
+class has_3d_t;
+}  // namespace tovrane::core
+
+namespace tovrane::battle {
+class system_t;
+struct battle_queue_t;
+struct presentation_aux_t;
+struct unit_record_t;
+}  // namespace tovrane::battle
+
+namespace tovrane::Interface {
+
+class implement_t;
+class cockpit_t;
+class actor_t;
+
+// Drive-list priorities of the two containers and of the drive-idle waiter.
+inline constexpr std::int32_t pre_root_priority = static_cast<std::int32_t>(0x80000002u);
+inline constexpr std::int32_t root_priority = static_cast<std::int32_t>(0x80000003u);
+inline constexpr std::int32_t wait_drive_priority = static_cast<std::int32_t>(0x80000004u);
+inline constexpr std::int32_t implement_priority = 0x7ffffffd;
+
+struct interface_t {
+  std::shared_ptr<implement_t> owner;
+  implement_t* impl = nullptr;
+  core::core_t* core = nullptr;
+  core::has_3d_t* scene3d = nullptr;
+  battle::presentation_aux_t* aux = nullptr;
+  driver::container_t* pre_root_container = nullptr;
+  driver::container_t* root_container = nullptr;
+
+  // The containers, as shared references that keep the implementation alive.
+  std::shared_ptr<driver::container_t> root() const;
+  std::shared_ptr<driver::container_t> pre_root() const;
+
+  // Waits, ready to be pushed (chains/waits.cpp).
+  std::shared_ptr<driver::node_t> wait_time(double seconds) const;
+  std::shared_ptr<driver::node_t> wait_watch(std::weak_ptr<const void> watched) const;
+  std::shared_ptr<driver::node_t> waits_watch(std::vector<std::weak_ptr<const void>> watched) const;
+  std::shared_ptr<driver::node_t> wait_adv() const;
+  // Calls `fn` once, in the first frame in which `pre_root` is idle, then leaves the core; not
+  // a driver node and not pushed.
+  std::shared_ptr<void> wait_drive(std::function<void()> fn) const;
+};
+
+// Makes the implementation (registered with the core last) and fills the record.
+void make_interface(interface_t& facade, battle::system_t& system, core::core_t& core, core::has_3d_t& scene3d,
+                    battle::battle_queue_t& queue, battle::presentation_aux_t* aux);
+
+// What the field's actor-lighting switch gives the actors: off, or a light slot and an ambient.
+struct field_lighting_t {
+  bool enabled = false;
+  std::int32_t light = -1;
+  D3DCOLORVALUE ambient{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+class implement_t : public advancer::node_t, public pre_shared::enable_pre_shared_from_this<implement_t> {
+ public:
+  struct actor_cache_t {
+    gameid::UNIT_ID id = gameid::UNIT_NONE;
+    std::weak_ptr<actor_t> actor;
+  };
+
+  implement_t(const std::weak_ptr<implement_t>& self, battle::system_t& system, core::core_t& core,
+              core::has_3d_t& scene3d, battle::battle_queue_t& queue, battle::presentation_aux_t* aux,
+              interface_t& facade);
+  ~implement_t();
+  implement_t(const implement_t&) = delete;
+  implement_t& operator=(const implement_t&) = delete;
+
+  // The camera's follow step, every frame whatever the state's flags.
+  void advance(const advancer::state_t& state) override;
+  void regard_step();
+
+  // Shows `light` in a free slot while `holder` lives, fading in and out over the seconds given.
+  void light(const std::shared_ptr<void>& holder, const D3DLIGHT9& light, double fade_in, double fade_out);
+
+  // What the presentation reads of the battle system.
+  battle::system_t& battle_system() const { return *system; }
+  // The unit's record in the running battle, or null.
+  const battle::unit_record_t* unit_record(gameid::UNIT_ID unit) const;
+
+  battle::system_t* system;
+  core::core_t* core;
+  core::has_3d_t* scene3d;
+  battle::battle_queue_t* battle_queue;
+  battle::presentation_aux_t* aux;
+  std::shared_ptr<driver::container_t> pre_root_owner;
+  std::shared_ptr<driver::container_t> root_owner;
+  std::shared_ptr<cockpit_t> cockpit_owner;
+  std::shared_ptr<std::map<gameid::UNIT_ID, residuum_t>> residua_owner;
+  interface_t* facade;
+  driver::container_t* pre_root;
+  driver::container_t* root;
+  cockpit_t* cockpit;
+  data::int_set_holder markers;
+  std::uint32_t mode = 0;
+  std::map<gameid::UNIT_ID, residuum_t>* residua;
+  std::map<gameid::UNIT_ID, std::shared_ptr<actor_t>> actors;
+  std::int32_t generation = 0;
+  actor_cache_t cache_a, cache_b;
+  std::weak_ptr<actor_t> scope_target;
+  std::int32_t regard_state = 0;
+  bool lead_active = false;
+  D3DXVECTOR3 lead_offset{0.0f, 0.0f, 0.0f};
+  D3DXVECTOR3 last_position{0.0f, 0.0f, 0.0f};
+  std::weak_ptr<actor_t> regard;
+  std::vector<std::weak_ptr<const void>> regard_blockers;
+  std::unique_ptr<std::map<std::int32_t, std::shared_ptr<void>>> preloads;
+  bool reveal_applied = false;
+  std::array<bool, 5> override_flags{};  // the three orbit values and the two lens values
+  float darkness_factor = 1.0f;
+  std::weak_ptr<void> time_stop;  // the time-stop screen state's holder
+  field_lighting_t field_lighting;
+};
+
+}  // namespace tovrane::Interface
