@@ -25,9 +25,9 @@ double play_idle(rig_t& rig) {
   light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
   light.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
   light.Position = {middle.x, middle.y + 10.0f, middle.z};
-  light.Range = 40.0f;
-  light.Attenuation0 = 1.0f;
-  light.Attenuation1 = 0.05f;
+  light.Range = 150.0f;  // lit per vertex: the room's far corners must be in range
+  light.Attenuation0 = 0.2f;
+  light.Attenuation1 = 0.01f;
   auto holder = std::make_shared<int>(0);
   facade.impl->light(holder, light, 0.5, 0.5);
   // The holder goes when the light has shone for a second.

@@ -47,6 +47,7 @@ rig_t::rig_t(const form_t form, const std::uint32_t width, const std::uint32_t h
   owner.body->alive = owner.body->draw_flag = 1;
   owner.body->running = 1;
   core_->shared_state().skip_once = false;  // every step runs with the time it is given
+  core_->life_list().entries.push_back(life_);  // the scene lives as long as the rig
 }
 
 rig_t::~rig_t() { release_scene(); }
@@ -133,10 +134,17 @@ void rig_t::run(const double seconds, const double dt) {
 
 void rig_t::halt(const bool frozen) { process_->body->frozen = frozen; }
 
+void rig_t::draw_frame() {
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  device->BeginScene();
+  process_->body->draw();
+  device->EndScene();
+}
+
 picture_t rig_t::picture() {
   picture_t picture;
   if (!device_) return picture;
-  process_->body->draw();
+  draw_frame();
   IDirect3DSurface9* back_buffer = nullptr;
   if (FAILED(tovrane::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return picture;
   D3DLOCKED_RECT locked{};
@@ -157,7 +165,7 @@ picture_t rig_t::picture() {
 
 bool rig_t::save(const std::string& path) {
   if (!device_) return false;
-  process_->body->draw();
+  draw_frame();
   IDirect3DSurface9* back_buffer = nullptr;
   if (FAILED(tovrane::GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return false;
   const HRESULT saved = D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_PNG, back_buffer, nullptr, nullptr);

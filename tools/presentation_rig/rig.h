@@ -91,12 +91,14 @@ class rig_t {
   bool start_device();
   void stop_device();
   void release_scene();
+  void draw_frame();
 
   form_t form_;
   std::uint32_t width_, height_;
   bool device_ = false;
   std::shared_ptr<battle_core_t> core_;
   tovrane::process::common::process_t* process_ = nullptr;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::shared_ptr<void> stage_;  // the floor's dressing, kept while the floor shows
 };
 
