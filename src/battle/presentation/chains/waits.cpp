@@ -34,25 +34,27 @@ void wait_adv_t::advance(const advancer::state_t& state) {
 
 namespace {
 
-// Calls its function once, in the first step in which the facade's first container is idle,
-// and then leaves the core.
+// Calls its function once, in the first step in which the facade's first container is idle (or
+// gone with the presentation), and then leaves the core.
 class wait_drive_t : public suicider::node_t, public advancer::node_t {
  public:
   wait_drive_t(const std::weak_ptr<wait_drive_t>& self, const interface_t& facade, std::function<void()> fn)
-      : advancer::node_t(wait_drive_priority), facade(&facade), fn(std::move(fn)) {
+      : advancer::node_t(wait_drive_priority), owner(facade.owner), fn(std::move(fn)) {
     const std::shared_ptr<wait_drive_t> me = self.lock();
     facade.core->advance_list().add(me);
     suicider::adopt(facade.core->holder_list(), me);
   }
 
   void advance(const advancer::state_t& /*state*/) override {
-    if (facade->pre_root_container->list().has_running()) return;
+    if (const std::shared_ptr<implement_t> presentation = owner.lock()) {
+      if (presentation->pre_root->list().has_running()) return;
+    }
     const std::function<void()> call = std::exchange(fn, nullptr);
     if (call) call();
     suicide();
   }
 
-  const interface_t* facade;
+  std::weak_ptr<implement_t> owner;
   std::function<void()> fn;
 };
 
