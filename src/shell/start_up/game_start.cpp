@@ -14,6 +14,7 @@
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
 #include "effect/runtime/effect_runtime_service.h"
+#include "frontend/menus/save_load_menus.h"
 #include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/system_menu.h"
 #include "frontend/menus/toplevel_calls.h"
@@ -177,6 +178,7 @@ bool StartGame() {
   frontend::install_toplevel_menu_calls();
   frontend::install_system_menu_calls();
   frontend::install_save_load_calls();
+  frontend::install_slot_menus();
   frontend::install_title();
   script::StartStoryEngine();
   // Step 31: the voice switches. Step 32: the start script.
