@@ -268,7 +268,9 @@ void save_load_menu_t::on_cancel() {
 }
 
 void save_load_menu_t::on_tab_cursor_moved(menu2::CMenu2&, const menu2::GridT<int, int>& position) {
-  if (dragged_slot >= 0 && position.x != current_page) turn_page(position.x);
+  if (dragged_slot < 0 || position.x == current_page) return;
+  // The shown page's grid takes the drag over: it draws the dragged slot and takes the drop.
+  if (const menu2::menu2_ptr grid = turn_page(position.x)) grid->Activate();
 }
 
 // ---- The per-frame step --------------------------------------------------------------------------

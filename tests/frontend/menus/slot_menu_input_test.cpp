@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cursor_glide.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/menus/import_menu.h"
 #include "frontend/menus/import_services.h"
@@ -21,6 +22,7 @@
 #include "script/save/slot_files.h"
 #include "script/scene/scene_state.h"
 #include "script/variables/script_variables.h"
+#include "support/golden_picture.h"
 
 namespace toplevel_test {
 namespace {
@@ -54,6 +56,8 @@ class SlotMenuInput : public SlotMenuTest {
 
   // The pointer at a point of the main window's client area, as the toolkit and the menu see it.
   static void PointAt(menu2::CMenu2& grid, const POINT client) {
+    // The player's hand takes over from a glide toward a menu's cursor.
+    tovrane::CursorGlide().target_x = tovrane::CursorGlide().target_y = -1;
     POINT screen = client;
     ClientToScreen(tovrane::ShellGlobals().MainWindow, &screen);
     SetCursorPos(screen.x, screen.y);
@@ -300,6 +304,31 @@ TEST_F(SlotMenuInput, HoveringATabWhileDraggingShowsItsPage) {
   ASSERT_EQ(menu->dragged_slot, 3);
   menu->on_tab_cursor_moved(*menu->menu, {4, 0});
   EXPECT_EQ(menu->current_page, 4);
+  MoveTo(*menu, CentreOf(*menu->page_menus[4], {1, 1}));
+  Release(*menu);
+  EXPECT_EQ(menu->page_menus[4]->GetCursor(), (Cell{1, 1}));
+  menu->select_page(0);
+  EXPECT_EQ(TitleOf(*menu, 3), "No data");
+  menu->select_page(4);
+  EXPECT_EQ(TitleOf(*menu, 46), "Three") << "dropped onto the other page's slot";
+}
+
+TEST_F(SlotMenuInput, TheDraggedSlotFollowsThePointerOverAnotherPage) {
+  DrawBands();
+  UseZone("EST5", 0x0409);
+  SaveWithThumbnail(2, u"Chapter 1 - The harbour", u"Mirelle waited by the lamps.", -3600);
+  SaveWithThumbnail(4, u"Chapter 2 - The quay", u"A light moved on the dark water.", 0);
+  SaveWithThumbnail(23, u"Chapter 3 - The lighthouse", u"The keeper's lamp was lit.", -600);
+  const auto menu = Open(save_load_menu_t::kLoad);
+  DrawMenus();  // the slot items learn where they are drawn
+  const POINT from = CentreOf(*menu->page_menus[0], {0, 4});
+  PressAt(*menu, from);
+  MoveTo(*menu, {from.x + 40, from.y - 30});
+  ASSERT_EQ(menu->dragged_slot, 4);
+  menu->on_tab_cursor_moved(*menu->menu, {2, 0});
+  ASSERT_EQ(menu->current_page, 2);
+  MoveTo(*menu, CentreOf(*menu->page_menus[2], {1, 1}));
+  EXPECT_TRUE(test_support::MatchesGolden(DrawMenus(), "slot_menu_dragging.png", 8, 1.0 / 500));
 }
 
 // ---- The save and load menus -------------------------------------------------------------------
