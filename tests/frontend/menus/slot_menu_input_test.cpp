@@ -36,7 +36,13 @@ std::string Utf8(const std::u16string& text) { return platform::Utf16ToUtf8(text
 
 class SlotMenuInput : public SlotMenuTest {
  protected:
+  void SetUp() override {
+    SlotMenuTest::SetUp();
+    GetCursorPos(&pointer_);
+  }
   void TearDown() override {
+    SetCursorPos(pointer_.x, pointer_.y);
+    tovrane::CursorGlide() = {};
     SetKey(VK_LBUTTON, false);
     SetKey(VK_LSHIFT, false);
     import_services() = {};
@@ -89,6 +95,8 @@ class SlotMenuInput : public SlotMenuTest {
     SetKey(VK_LBUTTON, false);
     Step(menu);
   }
+
+  POINT pointer_{};
 
   static std::string TitleOf(const save_load_menu_t& menu, const int slot) {
     const auto found = menu.slot_views.find(slot);

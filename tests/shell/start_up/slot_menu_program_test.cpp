@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cursor_glide.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/menus/save_load_menus.h"
 #include "frontend/menus/system_menu.h"
@@ -15,6 +16,7 @@
 #include "platform/files/files.h"
 #include "platform/input/keyboard.h"
 #include "platform/kernel/strings.h"
+#include "platform/windows/cursor.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/windows.h"
 #include "script/message/message_log.h"
@@ -83,8 +85,12 @@ class SlotMenuProgram : public ShellTest {
     if (had_zone_) zone_ = zone;
     setenv("TZ", "EST5", 1);
     tzset();
+    GetCursorPos(&pointer_);
   }
   void TearDown() override {
+    // The menus moved the pointer onto their cursors: the next test finds it where it was.
+    SetCursorPos(pointer_.x, pointer_.y);
+    tovrane::CursorGlide() = {};
     if (had_zone_) setenv("TZ", zone_.c_str(), 1);
     else unsetenv("TZ");
     tzset();
@@ -102,6 +108,7 @@ class SlotMenuProgram : public ShellTest {
  private:
   bool had_zone_ = false;
   std::string zone_;
+  POINT pointer_{};
 };
 
 TEST_F(SlotMenuProgram, ASaveOnTheSecondPageLoadsBackInTheNextRun) {
