@@ -21,6 +21,9 @@
 #include "platform/windows/window.h"
 #include "script/save/slot_files.h"
 #include "script/scene/scene_state.h"
+#include "script/bindings/script_module.h"
+#include "script/engine/script_engine.h"
+#include "script/system_menu_calls.h"
 #include "script/variables/script_variables.h"
 #include "support/golden_picture.h"
 
@@ -343,7 +346,7 @@ TEST_F(SlotMenuInput, TheDraggedSlotFollowsThePointerOverAnotherPage) {
 
 TEST_F(SlotMenuInput, ASaveMenuOfAScriptClosesOnlyItselfAndOneOfTheSystemMenuTheSystemMenuToo) {
   ASSERT_TRUE(EnterStory("running"));
-  ASSERT_TRUE(open_system_menu());
+  ASSERT_TRUE(tovrane::frontend::open_system_menu());
   ASSERT_TRUE(open_save_menu(true, 0));
   auto* menu = dynamic_cast<save_menu_t*>(toplevel_menu_stack().front().get());
   ASSERT_NE(menu, nullptr);
@@ -351,7 +354,7 @@ TEST_F(SlotMenuInput, ASaveMenuOfAScriptClosesOnlyItselfAndOneOfTheSystemMenuThe
   EXPECT_FALSE(open_save_menu(true, 0)) << "one standalone slot menu at a time";
   menu->execute(4);
   if (Box()) Answer(*Box(), 1);
-  EXPECT_TRUE(system_menu_open()) << "only the script's menu closed";
+  EXPECT_TRUE(tovrane::frontend::system_menu_open()) << "only the script's menu closed";
   EXPECT_FALSE(standalone_save_load_menu_open());
   EXPECT_TRUE(Saves::Exists(slot_save_path(4)));
 
@@ -360,7 +363,7 @@ TEST_F(SlotMenuInput, ASaveMenuOfAScriptClosesOnlyItselfAndOneOfTheSystemMenuThe
   ASSERT_NE(menu, nullptr);
   menu->execute(5);
   if (Box()) Answer(*Box(), 1);
-  EXPECT_FALSE(system_menu_open()) << "the system menu closes with it";
+  EXPECT_FALSE(tovrane::frontend::system_menu_open()) << "the system menu closes with it";
 }
 
 TEST_F(SlotMenuInput, ADeclinedOverwriteLeavesNoPendingMarkAndAFailedLoadKeepsTheMenu) {
@@ -400,6 +403,39 @@ TEST_F(SlotMenuInput, AnAnswerAfterTheMenuWasClosedTouchesNothing) {
   Answer(*Box(), 6);
   while (Box()) Answer(*Box(), 1);
   EXPECT_FALSE(toplevel_menu_open());
+}
+
+TEST_F(SlotMenuInput, TheScriptsAndTheMessageWindowOpenTheMenusAfterStartUp) {
+  install_slot_menus();
+  UseHooks("");  // a new state, with the slot menus' functions
+  lua_State* const state = GetScriptState();
+  ASSERT_NE(state, nullptr);
+  const auto run = [state](const char* chunk) {
+    const bool ran = luaL_dostring(state, chunk) == 0;
+    if (!ran) lua_pop(state, 1);
+    return ran;
+  };
+  ASSERT_TRUE(run("opened = tostring(_SaveMenu(true))"));
+  EXPECT_EQ(Global("opened"), "true");
+  auto* save = dynamic_cast<save_menu_t*>(toplevel_menu_stack().front().get());
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->family) << "a standalone menu";
+  EXPECT_TRUE(save->carried);
+  ASSERT_TRUE(run("again = tostring(_LoadMenu()) ; import = tostring(_ImportMenu(0/0))"));
+  EXPECT_EQ(Global("again"), "false") << "a standalone slot menu is open";
+  EXPECT_EQ(Global("import"), "false");
+  close_all_toplevel_menus();
+  ASSERT_TRUE(tovrane::script::open_load_menu());  // the message window's button
+  EXPECT_TRUE(dynamic_cast<load_menu_t*>(toplevel_menu_stack().front().get())->family);
+  close_all_toplevel_menus();
+  ASSERT_TRUE(run("import = tostring(_ImportMenu(1e300))"));
+  EXPECT_EQ(Global("import"), "true");
+  EXPECT_NE(dynamic_cast<direct_import_menu_t*>(toplevel_menu_stack().front().get()), nullptr);
+  close_all_toplevel_menus();
+  ASSERT_NE(slot_menu_makers().save_menu, nullptr);
+  slot_menu_makers() = {};
+  system_menu_calls() = {};
+  tovrane::script::test::ClearBindingFamilies();
 }
 
 // ---- Switching kinds -----------------------------------------------------------------------------
@@ -456,7 +492,7 @@ TEST_F(SlotMenuInput, TheImportMenuWritesItsResultOnlyOnceEveryMenuClosed) {
   import_services().source_title = [] { return std::u16string(u"The First Voyage"); };
   import_services().slot_usable = [](const int slot) { return slot == 12; };
   set_script_var("Result", 99);
-  ASSERT_TRUE(open_system_menu());
+  ASSERT_TRUE(tovrane::frontend::open_system_menu());
   ASSERT_TRUE(direct_import_menu_factory(0));
   auto* import = dynamic_cast<direct_import_menu_t*>(toplevel_menu_stack().front().get());
   ASSERT_NE(import, nullptr);
