@@ -363,6 +363,8 @@ menu2::menu2_ptr save_load_menu_t::make_page_grid(const int page) {
   }
   grid->SetCurrentGroup(0);
   grid->flags |= menu2::kRemeasure;
+  // A grid made while a slot is dragged leaves the pointer in the player's hand.
+  if (dragged_slot >= 0) grid->warp_request = menu2::kWarpNone;
   return grid;
 }
 

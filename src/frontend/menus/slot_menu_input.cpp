@@ -40,6 +40,8 @@ int ItemNumber(const menu2::CMenu2Item* item) {
 }
 
 bool Held(const DIApplication& in, const UINT key) { return (in.keys[key] & 0x80) != 0; }
+// The primary (left) mouse button, as the input layer polled it.
+bool ButtonHeld(const DIApplication& in) { return (in.mouse_state.buttons[0] & 0x80) != 0; }
 
 // Left and top edges inside, right and bottom outside.
 bool InsideCell(const menu2::rect_f& r, const int x, const int y) {
@@ -319,7 +321,7 @@ void save_load_menu_t::follow_drag() {
   const DIApplication* const in = DIApplication::Instance();
   if (!in) return;
   const POINT pointer = PointerInWindow();
-  if (!Held(*in, VK_LBUTTON)) {
+  if (!ButtonHeld(*in)) {
     press_ignored = false;
     press_recorded = false;
     if (dragged_slot >= 0) drop(pointer.x, pointer.y);

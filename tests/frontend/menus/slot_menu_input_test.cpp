@@ -46,7 +46,7 @@ class SlotMenuInput : public SlotMenuTest {
   void TearDown() override {
     SetCursorPos(pointer_.x, pointer_.y);
     tovrane::CursorGlide() = {};
-    SetKey(VK_LBUTTON, false);
+    SetButton(false);
     SetKey(VK_LSHIFT, false);
     import_services() = {};
     SlotMenuTest::TearDown();
@@ -83,7 +83,7 @@ class SlotMenuInput : public SlotMenuTest {
     menu2::CMenu2& grid = *menu.page_menus[static_cast<std::size_t>(menu.current_page)];
     PointAt(grid, client);
     Step(menu);  // a frame with the button up: a press held since the menu opened is ignored
-    SetKey(VK_LBUTTON, true);
+    SetButton(true);
     grid.Input({menu2::PointerLeft, menu2::kEventPress, client.x, client.y}, 0);
     Step(menu);
   }
@@ -95,7 +95,7 @@ class SlotMenuInput : public SlotMenuTest {
   }
 
   static void Release(save_load_menu_t& menu) {
-    SetKey(VK_LBUTTON, false);
+    SetButton(false);
     Step(menu);
   }
 

@@ -37,7 +37,7 @@ using story_test::ShownFrame;
 using tovrane::frontend::toplevel_menu_stack;
 
 // SDL scan codes (USB usage numbers).
-constexpr int kEnter = 40, kEscape = 41, kDown = 81, kF6 = 63, kY = 28;
+constexpr int kEnter = 40, kEscape = 41, kDown = 81, kF6 = 63, kY = 28, kLeftCtrl = 224;
 // 2026-12-14 15:04:05 UTC as file-time ticks.
 constexpr std::int64_t kSavedAt = 134417342450000000;
 
@@ -53,7 +53,27 @@ bool FrontIs() {
   return !stack.empty() && dynamic_cast<Menu*>(stack.front().get()) != nullptr;
 }
 
+bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 bool NoMenu() { return !tovrane::frontend::toplevel_menu_open(); }
+
+tovrane::frontend::load_menu_t& LoadMenu() {
+  return dynamic_cast<tovrane::frontend::load_menu_t&>(*toplevel_menu_stack().front());
+}
+
+// The client point `dx` pixels right of the centre of a cell of the load menu's page.
+POINT PointOf(const menu2::GridT<int, int>& cell, const int dx = 0) {
+  tovrane::frontend::load_menu_t& menu = LoadMenu();
+  const menu2::rect_f r = menu.page_menus[static_cast<std::size_t>(menu.current_page)]->GetCellRect(cell);
+  return POINT{static_cast<LONG>((r.left + r.right) / 2) + dx, static_cast<LONG>((r.top + r.bottom) / 2)};
+}
+
+// The pointer moved to a client point, the left button pressed or released there (the game's
+// window has no menu bar: its screen is its client area).
+void MoveTo(const POINT at) { platform::test::PushMouseMotion(tovrane::ShellGlobals().MainWindow, at.x, at.y, 0, 0); }
+void Button(const POINT at, const bool down) {
+  platform::test::PushMouseButton(tovrane::ShellGlobals().MainWindow, 1, down, at.x, at.y);
+}
 
 void SetSaveTime(const int slot) {
   const std::u16string path = tovrane::script::slot_save_path(slot);
@@ -134,6 +154,32 @@ TEST_F(SlotMenuProgram, ASaveOnTheSecondPageLoadsBackInTheNextRun) {
   first.push_back({FrontIs<tovrane::frontend::load_menu_t>, [] {}});
   first.push_back({After(20), [] {
                      EXPECT_TRUE(test_support::MatchesGolden(ShownFrame(), "program_load_menu.png", 8, 0.002));
+                   }});
+  // Slot 1 dragged onto slot 3 with Ctrl held: a copy, asked nothing over an empty slot.
+  first.push_back({After(2), [] { MoveTo(PointOf({0, 1})); }});
+  first.push_back({After(2), [] { Button(PointOf({0, 1}), true); }});
+  first.push_back({After(3), [] {
+                     platform::test::PushKeyEvent(tovrane::ShellGlobals().MainWindow, kLeftCtrl, true);
+                     MoveTo(PointOf({0, 1}, 15));
+                   }});
+  first.push_back({After(3), [] {
+                     EXPECT_EQ(LoadMenu().dragged_slot, -1) << "15 pixels are no drag";
+                     MoveTo(PointOf({0, 1}, 16));
+                   }});
+  first.push_back({After(3), [] {
+                     EXPECT_EQ(LoadMenu().dragged_slot, 1);
+                     EXPECT_EQ(LoadMenu().operation, tovrane::frontend::kOperationCopyDestination) << "Ctrl copies";
+                     MoveTo(PointOf({0, 3}));
+                   }});
+  first.push_back({After(3), [] {
+                     Button(PointOf({0, 3}), false);
+                     platform::test::PushKeyEvent(tovrane::ShellGlobals().MainWindow, kLeftCtrl, false);
+                   }});
+  first.push_back({After(5), [] {
+                     EXPECT_TRUE(FrontIs<tovrane::frontend::load_menu_t>()) << "no question over an empty slot";
+                     EXPECT_EQ(LoadMenu().dragged_slot, -1);
+                     EXPECT_TRUE(Exists(tovrane::script::slot_save_path(3))) << "copied";
+                     EXPECT_TRUE(Exists(tovrane::script::slot_save_path(1))) << "and kept";
                      Press(kEscape);
                    }});
   first.push_back({FrontIs<tovrane::frontend::system_menu_t>, [] { Press(kEscape); }});
