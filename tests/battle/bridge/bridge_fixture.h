@@ -14,7 +14,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/party_fixture.h"
-#include "support/bridge_doubles.h"
+#include "battle/support/bridge_doubles.h"
 
 namespace battle_test {
 
@@ -95,7 +95,7 @@ class BridgeTest : public unit_test::PartyTest {
     return item;
   }
 
-  std::shared_ptr<io_t> Bridge() { return std::make_shared<io_t>(&system, main.get()); }
+  std::shared_ptr<io_t> MakeBridge() { return std::make_shared<io_t>(&system, main.get()); }
 
   test_support::GridGlobalsGuard grid_guard_;
   tovrane::draw::container_t draw_nodes_;

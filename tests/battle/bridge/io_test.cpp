@@ -60,7 +60,7 @@ TEST_F(Bridge, IsMadeOnlyForARunningBattleWithALiveMainObject) {
 }
 
 TEST_F(Bridge, BattleStateQueries) {
-  const auto io = Bridge();
+  const auto io = MakeBridge();
   EXPECT_TRUE(io->stats_visible());
   system.flags = std::make_unique<battle_flags_t>(tovrane::info::default_difficulty());
   EXPECT_TRUE(io->stats_visible());
@@ -100,7 +100,7 @@ TEST_F(Bridge, GaugesOfThePlayerUnit) {
   PlayerStatus().mp = 45;
   PlayerStatus().tp = 3;
   const auto player = MakePlayer();
-  const auto io = Bridge();
+  const auto io = MakeBridge();
   const double max = player->max_hp();
   ASSERT_GT(max, 1.0);
   struct hp_case {
@@ -128,7 +128,7 @@ TEST_F(Bridge, GaugesWithoutAPlayerComeFromTheStoredStatus) {
   PlayerStatus().mp = 45;
   PlayerStatus().tp = -2;
   PlayerStatus().hp = -3.0;
-  const auto io = Bridge();
+  const auto io = MakeBridge();
   tovrane::camp::hp_pair_t hp;
   io->player_hp(&hp);
   EXPECT_EQ(hp.current, 0.0);
@@ -146,7 +146,7 @@ TEST_F(Bridge, GaugesWithoutAPlayerComeFromTheStoredStatus) {
 }
 
 TEST_F(Bridge, StatusAndPassivesOfThePlayerAndOfOtherCharacters) {
-  const auto io = Bridge();
+  const auto io = MakeBridge();
   tovrane::camp::status_t status;
   // Without a player every character reads its stored data.
   io->active_status(&status);
@@ -174,9 +174,11 @@ TEST_F(Bridge, StatusAndPassivesOfThePlayerAndOfOtherCharacters) {
 }
 
 TEST_F(Bridge, AlliesOnTheFloorAndInTheValetTable) {
-  tovrane::data::valet_table_emplace(kAlly, 3);
-  tovrane::data::valet_table_emplace(kTempAlly, 2);
-  const auto io = Bridge();
+  tovrane::data::valet_table_emplace(kAlly, 1);
+  tovrane::data::valet_table_emplace(kTempAlly, 1);
+  tovrane::data::valet_record_mut(kAlly)->level.level = 3;
+  tovrane::data::valet_record_mut(kTempAlly)->level.level = 2;
+  const auto io = MakeBridge();
   std::vector<std::int32_t> ids;
   EXPECT_TRUE(io->valets_on_floor(&ids)->empty());
   MakePlayer();
@@ -205,7 +207,7 @@ TEST_F(Bridge, AlliesOnTheFloorAndInTheValetTable) {
 
 TEST_F(Bridge, SkillRowsDevilRowsAndThePlayerOverlayNeedThePlayer) {
   lists.rows = {{nullptr, 4, true}, {nullptr, 5, false}};
-  const auto io = Bridge();
+  const auto io = MakeBridge();
   std::vector<tovrane::camp::skill_row_t> skills{{}};
   std::vector<tovrane::camp::devil_row_t> devils{{}};
   tovrane::camp::token_t token = std::make_shared<int>(0);
@@ -236,7 +238,7 @@ TEST_F(Bridge, ObjectsUnderfootListCopiesOfItemsAndTheRecordsOfVisibleObjects) {
   Lay(kPebble, {3, 4});
   Lay(kShrine, {3, 4});
   LayItem(kHerb, 5, {4, 4});  // next to the player
-  const auto io = Bridge();
+  const auto io = MakeBridge();
   tovrane::camp::underfoot_t under;
   io->objects_underfoot(&under);
   EXPECT_TRUE(under.items.empty() && under.objects.empty()) << "no player";
@@ -253,7 +255,7 @@ TEST_F(Bridge, ObjectsUnderfootListCopiesOfItemsAndTheRecordsOfVisibleObjects) {
 }
 
 TEST_F(Bridge, FindsTheItemAndTrapUnderThePlayer) {
-  const auto io = Bridge();
+  const auto io = MakeBridge();
   tovrane::data::item_t wanted = LayItem(kHerb, 2, {3, 4})->item;
   EXPECT_EQ(io->find_underfoot_item(wanted), nullptr) << "no player";
   MakePlayer({3, 4});
@@ -273,7 +275,7 @@ TEST_F(Bridge, RadarTokenIsSharedAndSqueezesTheRadarOnce) {
   presentation.mode = 2;
   tovrane::camp::token_t first, second;
   {
-    const auto io = Bridge();
+    const auto io = MakeBridge();
     io->squeeze_youkai(&first);
     io->squeeze_youkai(&second);
   }
@@ -290,7 +292,7 @@ TEST_F(Bridge, RadarTokenIsSharedAndSqueezesTheRadarOnce) {
 
   presentation.rebuilds.clear();
   presentation.mode = 1;
-  const auto io = Bridge();
+  const auto io = MakeBridge();
   io->squeeze_youkai(&first);
   EXPECT_NE(first, nullptr);
   first.reset();
@@ -322,7 +324,7 @@ class SkillText : public Bridge {
   }
   std::string Text(std::int32_t id, const tovrane::info::skillinf_t* skill = nullptr) {
     tovrane::wstring_t out;
-    Bridge()->skill_text(&out, id, skill);
+    MakeBridge()->skill_text(&out, id, skill);
     std::string narrow;
     for (const char16_t c : std::u16string_view(out.c_str() ? out.c_str() : u"")) narrow += static_cast<char>(c);
     return narrow;
@@ -352,7 +354,7 @@ TEST_F(Bridge, AppraisingMarksTheItemEveryBagRecordOfItsIdAndTheKindRegistry) {
   tovrane::data::make_item_record(other, tovrane::info::unitinf_find(kCarrier), 1);
   bag.records = {herb, other, herb};
   tovrane::data::item_t held = herb;
-  Bridge()->appraise_item(&held);
+  MakeBridge()->appraise_item(&held);
   EXPECT_EQ(held.flags & 0x18u, 0x10u);
   const auto& records = tovrane::data::item_table(tovrane::data::item_box::belongings).records;
   EXPECT_EQ(records[0].flags & 0x18u, 0x10u);
