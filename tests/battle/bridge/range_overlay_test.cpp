@@ -256,6 +256,21 @@ TEST_F(RangeOverlay, UnitsOutOfViewStandAsideOnlyWhileTheEvaluationRuns) {
   EXPECT_EQ(neutral->area(), (h_rect_t<int>{9, 8, 10, 9}));
 }
 
+TEST_F(RangeOverlay, WithAViewLimitUnitsOutOfViewAreNeitherAimedAtNorBoxed) {
+  Place(player, {2, 8});
+  player->dir = 2;
+  const auto hidden = Enemy({3, 8});
+  const auto seen = Enemy({4, 8});
+  logic.out_of_view = {hidden->id};
+  logic.throw_reach = {{{{{3, 8}, {4, 8}, {5, 8}}, {hidden, seen}}}, true};
+  const auto bundle = Bundle(ItemOverlay(kThrowReach));
+  EXPECT_EQ(Cells(bundle->aim), (cells_t{{4, 8}})) << "the nearest cell of a unit in view";
+  EXPECT_EQ(Cells(bundle->targets), (cells_t{{4, 8}}));
+  EXPECT_EQ(Cells(bundle->reach), (cells_t{{3, 8}, {5, 8}}));
+  ASSERT_FALSE(logic.views.empty());
+  EXPECT_EQ(logic.views[0][0], -1) << "the passage";
+}
+
 TEST_F(RangeOverlay, InARoomWithoutWholeFloorSightNobodyStandsAside) {
   const auto enemy = Enemy({4, 4});
   logic.out_of_view = {enemy->id};
