@@ -32,6 +32,8 @@ constexpr std::int32_t skill_text_category = 1;
 constexpr std::int32_t weapon_text_category = 8;
 constexpr std::uint32_t valet_side_bit = 0x02;  // bit 1 of the first side mark
 constexpr D3DCOLOR player_mark_colour = 0xFFFFFF00;
+// The kinds of plain floor objects the underfoot list names.
+constexpr std::int32_t listed_object_kinds[] = {3, 5};
 
 std::int32_t character_of(const unit::unit_t& unit) { return unit.info != nullptr ? unit.info->id() : 0; }
 
@@ -78,7 +80,8 @@ camp::underfoot_t* io_t::objects_underfoot(camp::underfoot_t* out) {
       out->items.push_back(item->item);
     } else if (const auto* trap = dynamic_cast<const unit::ltrap_t*>(object.get())) {
       if (!trap->ext) out->objects.push_back(trap->info);
-    } else if (object->info != nullptr && (object->info->type() == 3 || object->info->type() == 5)) {
+    } else if (object->info != nullptr && std::ranges::find(listed_object_kinds, object->info->type()) !=
+                                              std::end(listed_object_kinds)) {
       out->objects.push_back(object->info);
     }
   }
