@@ -5,6 +5,8 @@
 
 #include "app/dialogs/dialog_font.h"
 #include "app/dialogs/dialog_timer.h"
+#include "app/shell_state.h"
+#include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
@@ -80,6 +82,16 @@ bool ArchivesLoaded() {
          WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), TRUE, 0) != WAIT_TIMEOUT;
 }
 
+// The game starts at the chosen resolution: the client size is the back buffer's.
+void TakeChosenSize() {
+  const D3DApplication* app = GetD3DApplication();
+  if (!app) return;
+  const D3DPRESENT_PARAMETERS& p = app->present_parameters;
+  if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) return;
+  ShellState().client_width = static_cast<int>(p.BackBufferWidth);
+  ShellState().client_height = static_cast<int>(p.BackBufferHeight);
+}
+
 void OnNotify(HWND dialog, const NMHDR& header) {
   if (header.idFrom == kTabs && header.code == TCN_SELCHANGE) {
     ShowTabPage(dialog);
@@ -103,8 +115,9 @@ INT_PTR LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case WM_NOTIFY: OnNotify(dialog, *reinterpret_cast<const NMHDR*>(lParam)); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
-      // Until the display page and the login check exist, start goes straight on.
+      // Until the login check exists, start goes straight on.
       Launcher().result_command = LOWORD(wParam);
+      if (LOWORD(wParam) == IDOK) TakeChosenSize();
       EndDialog(dialog, LOWORD(wParam));
       return TRUE;
     case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;

@@ -55,12 +55,11 @@ void ChooseAdapter(D3DApplication& app, const bool windowed) {
   app.adapter = adapter;
 }
 
-// The stored size; a missing one is the window size.
+// The stored size; a missing one is the client size (the window size start-up chose).
 void ReadScreenSize() {
   SettingsRecord& s = Settings();
-  const SIZE window = ChooseWindowSize();
-  if (!ReadSetting(*FindSetting(u"ScreenWidth"))) s.ScreenWidth = window.cx;
-  if (!ReadSetting(*FindSetting(u"ScreenHeight"))) s.ScreenHeight = window.cy;
+  if (!ReadSetting(*FindSetting(u"ScreenWidth"))) s.ScreenWidth = ShellState().client_width;
+  if (!ReadSetting(*FindSetting(u"ScreenHeight"))) s.ScreenHeight = ShellState().client_height;
 }
 
 bool SameSize(const DisplayMode& m, const std::uint32_t width, const std::uint32_t height) {

@@ -32,7 +32,7 @@ DisplayModeLists& DisplayLists();
 void EnumDisplayModes(SIZE limit, std::vector<DisplayMode>& list, bool windowed);
 
 // Reads the display values of section "main" (a missing value is its default; a missing size the
-// window size), rebuilds the mode lists and the presentation parameters (windowed flag, size,
+// client size), rebuilds the mode lists and the presentation parameters (windowed flag, size,
 // adapter, refresh rate, interval, formats) and, with the display page, sets its controls. The
 // launcher passes null or its own window, which has none of them.
 void RefreshDisplayPage(HWND page);
