@@ -427,3 +427,13 @@ put('update_reply', 'release.txt', b'101\n' + release + b'signature=' + b'A' * 8
 put('update_reply', 'no_update.txt', b'100\n')
 put('update_reply', 'odd_keys.txt', b'101 newer\r\nNAME=x\r\nnames=y\nname =z\nExec=../x\nmajor=-70000\n'
     b'file=http://h\nsha256=zz\nsignature=!!\n')
+
+# ---- character models: the tests' mesh, motion and expression fixtures, a looping motion with
+# model curves and events, user data ----
+for name in ('fixture.mesh.json', 'wave.anim.json', 'smile.expr.json', 'broken.mesh.json'):
+    copy('character_model', os.path.join('tests', 'data', 'model', name))
+put('character_model', 'loop.anim.json', b'{"Duration": 1, "Loop": true, "FadeInTime": 0, "Curves": ['
+    b'{"Target": "Model", "Id": "EyeBlink", "Keys": [{"Time": 0, "Value": 1, "Curve": "InverseStep"}, {"Time": 0.5, "Value": 0}]},'
+    b'{"Target": "Model", "Id": "LipSync", "Keys": [{"Time": 0, "Value": 0, "Curve": "Bezier", "Handles": [0.2, 1, 0.8, 1]}, {"Time": 1, "Value": 0}]}],'
+    b'"Events": [{"Time": 0, "Value": "start"}, {"Time": 0.9, "Value": "late"}]}')
+put('character_model', 'user.json', b'{"UserData": [{"Target": "ArtMesh", "Id": "Face", "Value": "blush"}]}')
