@@ -232,7 +232,7 @@ bool OnPadCommand(HWND page, const int control, const WORD code) {
     }
     case kPadStateList:
       if (code != CBN_SELCHANGE || Group().filling) return true;
-      StorePadState(static_cast<int>(SelectedData(page, kPadStateList)));
+      if (const LRESULT state = SelectedData(page, kPadStateList); state >= 0) StorePadState(static_cast<int>(state));
       FillPadControls(page);
       return true;
     case kPadList:
