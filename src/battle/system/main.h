@@ -1,6 +1,7 @@
 // The running battle's main object: the turn state the battle system keeps while a battle runs
-// on a dungeon floor. The presentation reaches it through the battle system's weak reference
-// and reads the units' records from it.
+// on a dungeon floor. The data bridge holds a plain pointer to it; the presentation reaches it
+// through the battle system's weak reference. The turn operations and the presentation add the
+// members they read and write.
 #pragma once
 
 #include <array>
