@@ -90,7 +90,8 @@ void LAppModel::SetupModel(std::unique_ptr<ModelSettingJsonEx> settings) {
     if (!expression) continue;
     std::erase_if(expressions_, [&](const auto& entry) { return entry.first == name; });
     expressions_.emplace_back(name, std::move(expression));
-    expression_parts_[name] = s.GetExpressionPartsNo(i);
+    const std::int32_t part = s.GetExpressionPartsNo(i);
+    expression_parts_[name] = part >= 0 && part < kExpressionParts ? part : 0;
   }
 
   if (const std::string file = s.GetPhysicsFileName(); !file.empty()) {
@@ -247,7 +248,7 @@ std::int32_t LAppModel::BeginRandomMotion(const std::string& group, std::int32_t
 
 void LAppModel::SetExpressionByName(const std::string& name) {
   const auto found = expression_parts_.find(name);
-  const std::int32_t part = found == expression_parts_.end() ? 0 : std::max(found->second, 0);
+  const std::int32_t part = found == expression_parts_.end() ? 0 : found->second;
   last_part_ = part;
   if (part_expressions_.size() < static_cast<std::size_t>(part) + 1) part_expressions_.resize(static_cast<std::size_t>(part) + 1);
   part_expressions_[static_cast<std::size_t>(part)] = name;
@@ -257,7 +258,7 @@ void LAppModel::SetExpressionByName(const std::string& name) {
 void LAppModel::SetPartExpression(const std::string& name, std::int32_t part) {
   if (debug_mode_) LAppPrintf("[APP]expression: [%s]", name.c_str());
   const auto loaded = std::find_if(expressions_.begin(), expressions_.end(), [&](const auto& entry) { return entry.first == name; });
-  if (loaded == expressions_.end() || part < 0) {
+  if (loaded == expressions_.end() || part < 0 || part >= kExpressionParts) {
     LAppPrintf("[APP]expression[%s] is null ", name.c_str());
     return;
   }

@@ -31,6 +31,9 @@ inline constexpr std::int32_t kMotionQueued = 1;
 inline constexpr std::int32_t kMotionChained = 2;
 inline constexpr std::int32_t kMotionRandom = 3;
 
+// Expressions play in parts 0 to 63; a settings file naming another part means part 0.
+inline constexpr std::int32_t kExpressionParts = 64;
+
 class LAppModel : public charmodel::UserModel {
  public:
   LAppModel();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "lapp_model_fixture.h"
+#include "platform/kernel/debug_output.h"
+#include "tlib/sys/log.h"
 
 namespace {
 
@@ -78,6 +80,46 @@ TEST_F(ModelManagerTest, TheViewFollowsTheViewport) {
   view.device_to_screen.transform_point(640.0f, 0.0f, x, y);
   EXPECT_FLOAT_EQ(x, 2.0f);    // (640 - 320) x 4 / 640
   EXPECT_FLOAT_EQ(y, 1.125f);  // (0 - 180) x -4 / 640
+}
+
+// The printers write while the log switch is on: one line each, cut to 65,531 characters.
+TEST_F(ModelManagerTest, ThePrintersWriteLinesWhileTheLogSwitchIsOn) {
+  platform::test::DebugOutputCapture output;
+  LAppPrintf("[APP]motion[%s] is null ", "Tap");
+  LAppPrintfW(u"%s => [%S_%d]", u"m.json", "Idle", 2);
+  EXPECT_EQ(output.Text(), u"[APP]motion[Tap] is null \r\nm.json => [Idle_2]\r\n");
+  output.Clear();
+  LAppPrintf("%s", std::string(70000, 'x').c_str());
+  EXPECT_EQ(output.Text(), std::u16string(65531, u'x') + u"\r\n");
+  output.Clear();
+  SetLogSwitch(0);
+  LAppPrintf("hidden");
+  LAppPrintfW(u"hidden");
+  SetLogSwitch(1);
+  EXPECT_EQ(output.Text(), u"");
+}
+
+TEST_F(ModelManagerTest, ACopyOfAModelWithoutMotionsIsWarnedAbout) {
+  platform::test::DebugOutputCapture output;
+  LAppModel* model = Load();
+  auto* copy = new LAppModel();
+  ASSERT_TRUE(model->DuplicateInto(*copy));
+  EXPECT_EQ(output.Text(), u"警告：複製したモデルにモーションがありません。model\\t\\t.model3.json\r\n");
+  EXPECT_TRUE(copy->updating());  // still waiting for its first group
+}
+
+TEST_F(ModelManagerTest, ExpressionPartsOutsideTheirRangeMeanPartZero) {
+  WriteModel(R"({"FileReferences": {"Moc": "t.mesh.json", "Motions": {"Still": [{"File": "motions/still.anim.json"}]},
+    "Expressions": [{"Name": "far", "File": "blush.expr.json", "PartsNo": 2000000000},
+                    {"Name": "below", "File": "smile.expr.json", "PartsNo": -4}]}})");
+  LAppModel* model = Load();
+  model->PlayMotionGroup("Still", kMotionChained);
+  model->SetExpressionByName("far");
+  model->SetPartExpression("below", -4);  // nothing
+  Run(0.1);
+  EXPECT_EQ(model->part_expressions(), std::vector<std::string>{"far"});
+  EXPECT_FLOAT_EQ(Value(*model, "ParamCheek"), 1.0f);
+  EXPECT_FLOAT_EQ(Value(*model, "ParamSmile"), 0.0f);
 }
 
 }  // namespace
