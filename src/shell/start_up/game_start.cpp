@@ -14,6 +14,8 @@
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
 #include "effect/runtime/effect_runtime_service.h"
+#include "field/service/field_scene_service.h"
+#include "frontend/menus/save_load_menus.h"
 #include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/system_menu.h"
 #include "frontend/menus/toplevel_calls.h"
@@ -178,6 +180,7 @@ bool StartGame() {
   frontend::install_toplevel_menu_calls();
   frontend::install_system_menu_calls();
   frontend::install_save_load_calls();
+  frontend::install_slot_menus();
   frontend::install_title();
   // The character models' timer, view, runtime and manager, for the back buffer's size.
   script::StartModelRuntime(static_cast<float>(app->present_parameters.BackBufferWidth),
@@ -198,6 +201,7 @@ void ShutDown(const bool clean) {
   script::ShutdownModelRuntime();
   frontend::release_title_data();  // its textures go before the device
   efEffect::RemoveEffectRuntime();  // after a last clearing of the effects
+  field::RemoveFieldScene();
   WindowProc().quitting = true;
   ReleaseCursorResources();
   ReleaseFpsOverlay();
