@@ -15,8 +15,8 @@
 #include "script/story_frame_services.h"
 #include "script/protocol/script_stack.h"
 #include "script/message/message_window.h"
-#include "script/scene/scene_frame.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/frame/scene_frame.h"
+#include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 
 namespace {

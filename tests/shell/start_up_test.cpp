@@ -12,7 +12,7 @@
 #include "platform/kernel/library.h"
 #include "platform/kernel/registry.h"
 #include "script/engine/script_engine.h"
-#include "script/scene/scene_hooks.h"
+#include "script/scene/frame/scene_hooks.h"
 #include "shell/shell_fixture.h"
 #include "shell/start_up/log_header.h"
 #include "support/temp_home.h"

@@ -26,7 +26,7 @@
 #include "platform/windows/windows.h"
 #include "platform/windows/x11_input.h"
 #include "script/message/message_hooks.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "shell/resources/main_menu.h"
 #include "shell/story_player.h"
 #include "support/golden_picture.h"

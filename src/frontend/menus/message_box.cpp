@@ -15,7 +15,7 @@
 #include "gui/menu2/menu_item_helpers.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/messages.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "tlib/language/text_table.h"
 
 namespace tovrane::frontend {

@@ -18,7 +18,7 @@
 #include "platform/kernel/datetime.h"
 #include "script/save/slot_description.h"
 #include "script/save/slot_files.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "tlib/fonts/font_description.h"
 #include "tlib/language/text_table.h"
 

@@ -14,7 +14,7 @@
 #include "frontend/menus/save_load_menu.h"
 #include "gui/menu2/menu_item_helpers.h"
 #include "platform/windows/messages.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/system_menu_calls.h"
 #include "tlib/language/text_table.h"
 

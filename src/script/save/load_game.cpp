@@ -16,7 +16,7 @@
 #include "script/save/save_hooks.h"
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/variables/script_variables.h"
 #include "tlib/files/file_names.h"
 #include "tlib/files/stored_fields.h"

@@ -15,7 +15,7 @@
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
 #include "script/save/slot_thumbnail.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/variables/script_variables.h"
 #include "tlib/files/stored_fields.h"
 #include "tlib/sys/clock.h"
