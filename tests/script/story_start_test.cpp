@@ -10,7 +10,7 @@
 
 #include "app/process/process.h"
 #include "data/script_variable_reader.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 #include "script/engine/script_engine.h"
 #include "script/story_frame_services.h"
 #include "script/protocol/script_stack.h"

@@ -19,7 +19,7 @@
 #include "app/shell_state.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/menus/toplevel_menu.h"
-#include "gui/menu2/menu2.h"
+#include "gui/menu2/menu/menu2.h"
 #include "platform/windows/menus.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_present.h"

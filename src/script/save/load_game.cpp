@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/sound/sound_player.h"
-#include "data/state/game_state_tree.h"
+#include "data/state/tree/game_state_tree.h"
 #include "device/sound/music_player.h"
 #include "platform/kernel/strings.h"
 #include "script/engine/script_call.h"

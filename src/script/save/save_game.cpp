@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "data/state/game_state_tree.h"
+#include "data/state/tree/game_state_tree.h"
 #include "platform/kernel/datetime.h"
 #include "platform/kernel/strings.h"
 #include "platform/kernel/version_info.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/process/process.h"
-#include "data/item/item_tables.h"
+#include "data/item/containers/item_tables.h"
 #include "data/progress/build_table.h"
 #include "data/progress/valet_table.h"
-#include "data/state/chance_streams.h"
-#include "data/state/game_state_tree.h"
-#include "data/state/game_tables.h"
+#include "data/state/tables/chance_streams.h"
+#include "data/state/tree/game_state_tree.h"
+#include "data/state/tables/game_tables.h"
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_stack.h"
 #include "script/save/load_game.h"
