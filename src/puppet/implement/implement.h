@@ -9,6 +9,11 @@
 
 #include "tlib/text/basic_string.h"
 
+namespace tovrane {
+class CFieldMap;
+class CModel;
+}  // namespace tovrane
+
 namespace tovrane::puppet {
 
 struct definition_t;
@@ -26,6 +31,11 @@ class implement_t {
   struct locus_param_t;  // the parameters of a trail an event starts (definitions/events.h)
   // The definitions: kind ('M' models, 'S' sprites, other codes possible) → visual name → record.
   using shared_t = std::map<std::int32_t, std::unordered_map<wstring_t, definition_t, wide_key_hash>>;
+
+  // The draw hook of a puppet's model (the implementation is the user pointer): phase 1 before
+  // the model draws (non-zero skips it), 0 after.
+  static int model_render_callback(CModel* model, int phase, std::int32_t list, std::int32_t layer,
+                                   std::uint32_t mask, CFieldMap* map, void* user);
 };
 
 }  // namespace tovrane::puppet
