@@ -11,6 +11,7 @@
 
 #include "core/node/advancer.h"
 #include "platform/d3dx/d3dx9_math.h"
+#include "puppet/locaters/locater.h"
 #include "tlib/noncopyable.h"
 #include "tlib/text/basic_string.h"
 
@@ -25,7 +26,6 @@ struct state_t;
 namespace tovrane::puppet {
 
 class implement_t;
-class locater_t;
 
 // Whether a puppet draws inverted (filled by the puppet implementation).
 class check_invert_t {
