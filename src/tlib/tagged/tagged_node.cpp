@@ -100,13 +100,20 @@ value_node& value_node::operator=(const value_node& other) {
   return *this;
 }
 
+namespace {
+// A list container (array or ordered members) reserved for `capacity` items.
+template <class List>
+std::unique_ptr<List, container_release> new_list(std::pmr::memory_resource* memory, std::size_t capacity) {
+  std::unique_ptr<List, container_release> list(allocator_on(memory).new_object<List>());
+  list->reserve(capacity);
+  return list;
+}
+}  // namespace
+
 value_node value_node::make_array(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory,
                                   std::size_t capacity) {
   value_node node;
-  auto allocator = allocator_on(memory);
-  array_ptr array(allocator.new_object<value_array>());
-  array->reserve(capacity);
-  node.data_ = std::move(array);
+  node.data_ = new_list<value_array>(memory, capacity);
   node.table_ = std::move(table);
   return node;
 }
@@ -126,10 +133,7 @@ value_node value_node::make_object(std::shared_ptr<const string_table> table, st
 value_node value_node::make_members(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory,
                                     std::size_t capacity) {
   value_node node;
-  auto allocator = allocator_on(memory);
-  members_ptr members(allocator.new_object<value_members>());
-  members->reserve(capacity);
-  node.data_ = std::move(members);
+  node.data_ = new_list<value_members>(memory, capacity);
   node.table_ = std::move(table);
   return node;
 }
