@@ -51,26 +51,26 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RegisterShellDialogs();
   platform::ReceiveCloseRequests();
 
-  // Step 1 (COM) has nothing to start here. Step 2: Direct3D 9 on 12 ("D3D9On12" at step 10).
+  // Nothing like COM needs starting here. Whether Direct3D 9 on 12 is offered ("D3D9On12" below).
   const bool d3d9_on_12 = ProbeDirect3D9On12();
-  // Step 3: the file system, with the per-user folder below Documents.
+  // The file system, with the per-user folder below Documents.
   const std::u16string user_folder = platform::Format(u"%s\\%s", MakerFolder, ProductIdentifier);
   InitFileSystem(user_folder.c_str(), ImportSourceFolder().c_str());
   // A game that already runs keeps its log and its crash marker: this start ends before touching
   // either (creating the main window would refuse it only after both).
   if (AnotherInstanceRuns()) return 0;
-  // Step 4: the crash marker; leaving here starts and stops nothing.
+  // The crash marker; leaving here starts and stops nothing.
   if (!PassCrashMarker()) return 0;
-  // Step 5: the log starts empty. Step 6: every archive; their index threads start here.
+  // The log starts empty. Then every archive; their index threads start here.
   SaveFile(GetLogFilePath(), StandardWriter{nullptr, 0}, false);
   LogUIDocumentErrorAgain();  // read for the single-instance check, before the log was emptied
   OpenArchives(CreateFileName(ResourceFileNames, 0, u"*.pak"));
-  // Step 7: the client size. Step 8: the environment report. Step 9: the log header.
+  // The client size, the environment report and the log header.
   ChooseClientSize();
   tovrane::GetEnvironmentReport();
   WriteLogHeader();
 
-  // Steps 10 to 12: the Direct3D object, the settings, the language. Step 13: the cursor table.
+  // The Direct3D object, the settings and the language; then the cursor table.
   bool started = StartDirect3DAndSettings(d3d9_on_12) && ChooseLanguage();
   if (started) LoadCursorTable();
   started = started && PassStartChecks() && StartWindowAndDevices() && StartGame();

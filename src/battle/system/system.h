@@ -1,8 +1,7 @@
 // The battle system as the units see it: the object-id counter, the floor seed and floor, the
 // units by id with the player, the ally registry, the flag record, the cell index of floor
 // objects, the floor tier, flags and sight, the undying flag, the battle's generator, and the
-// services the units call in the battle logic, presentation and unit factories. The
-// battle-system work completes this class.
+// services the units call in the battle logic, presentation and unit factories.
 #pragma once
 
 #include <array>

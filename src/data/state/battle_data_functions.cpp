@@ -46,7 +46,7 @@ void RaiseBest(int_map& best, const std::int32_t id, const std::int32_t exp) {
   entry = std::max(entry, exp);
 }
 
-// Steps 1 and 2: every experience of 1 or more raises its best; temporary valets leave.
+// Every experience of 1 or more raises its best; temporary valets leave.
 void RecordBestExperience(int_map& best, valet_table_t& valets) {
   const std::int32_t player_exp = lazy_access(game_tables().player_record).exp;
   if (player_exp >= 1) RaiseBest(best, 0, player_exp);

@@ -103,7 +103,7 @@ void ReleaseMusicSoundIfListed() {
   SetMusicSound(nullptr);
 }
 
-// Steps 1-8: the sound with the first buffer, the volume, the files. False ends the thread.
+// Prepares the sound with the first buffer, the volume, the files. False ends the thread.
 bool Prepare(Stream& stream) {
   ReleaseMusicSoundIfListed();
   WAVEFORMATEX format{};
@@ -134,7 +134,7 @@ bool Prepare(Stream& stream) {
   return true;
 }
 
-// Steps 9-10, atomic with the window's pause and resume.
+// Starts playing, atomic with the window's pause and resume.
 void Start(const Stream& stream) {
   Player& state = player();
   scoped_sound_lock lock;

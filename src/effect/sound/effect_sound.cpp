@@ -31,7 +31,7 @@ bool EnterCooldown(const WCHAR* const name) {
   return efEffect::SoundCooldowns().try_emplace(name, EffectSoundCooldown).second;
 }
 
-// Steps 2 to 4 of playing a sound now, with the percentage the sound inherits.
+// Plays a sound now (cooldown, volume, playback), with the percentage the sound inherits.
 std::int32_t PlayNow(const WCHAR* const name, const std::int32_t percentage, const std::int32_t inherited) {
   if (!EnterCooldown(name)) return 1;
   const std::int64_t scaled = scale_volume(VolumeLevels().sound);

@@ -106,7 +106,7 @@ std::uint16_t ChooseKey(const BacklogWindow& w, const Input& i, const POINT curs
   return key;
 }
 
-// Step 5: the action, with the sounds of opening and closing.
+// The action, with the sounds of opening and closing.
 void Act(const std::uint16_t key, bool* handled) {
   const bool was_open = backlog_is_open();
   switch (key) {
@@ -145,7 +145,7 @@ void Replay(const BacklogWindow& w) {
   if (any) s.stop_voices_first = true;
 }
 
-// Step 6: selection by the mouse over the rows, and replay.
+// Selection by the mouse over the rows, and replay.
 void Rows(BacklogWindow& w, const Input& i, const POINT cursor, bool* handled) {
   const BacklogLayout l = backlog_layout();
   RECT area = l.scene;

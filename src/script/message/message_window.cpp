@@ -47,7 +47,7 @@ std::u16string FrameName(const MessageWindow& w) {
   return w.frame_name[0] == u'*' ? u"" : w.frame_name;
 }
 
-// Step 3: the geometry without a frame to read it from.
+// The geometry without a frame to read it from.
 void ComputeGeometry(MessageWindow& w, const MessageMetrics& m, const std::int32_t y) {
   const std::int32_t p = m.line, q = m.pitch;
   const std::int32_t x0 = pixel_sum(m.width, -std::int64_t{pixel_product(28, p)}) / 2;
@@ -59,7 +59,7 @@ void ComputeGeometry(MessageWindow& w, const MessageMetrics& m, const std::int32
   w.geometry_flag = 0;
 }
 
-// Step 8: the frame's anchors (signed 16-bit, in 1280 x 720 units) override the points.
+// The frame's anchors (signed 16-bit, in 1280 x 720 units) override the points.
 void ApplyAnchors(MessageWindow& w, const ISprite& frame, const MessageMetrics& m, const std::int32_t y) {
   const SpriteAnchorList* const anchors = frame.shown_anchors();
   if (!anchors || !anchors->points) return;

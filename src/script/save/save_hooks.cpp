@@ -1,4 +1,4 @@
-// The save code's calls into the story scene, with their least forms.
+// The save code's calls into the story scene, with their fallbacks.
 #include "script/save/save_hooks.h"
 
 #include "data/state/game_data_reset.h"

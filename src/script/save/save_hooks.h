@@ -1,6 +1,6 @@
 // The save and load code's calls into the story scene built on top of it, and the scene words
 // that only saving and loading touch. The scene fills `save_hooks()` at start-up; an empty entry
-// runs the least form written beside it.
+// runs the fallback written beside it.
 #pragma once
 
 #include <array>

@@ -44,7 +44,7 @@ bool HasScriptStack() {
 // A window holds a message while its page counter is above 0.
 bool HoldsMessage() { return current_message_window().page_counter > 0; }
 
-// The silence and the run-ahead state of both loops (steps 2).
+// The silence and the run-ahead state of both loops, at their start.
 LONG BeginRunAhead(const bool skip) {
   const LONG limit = DSSound_VolumeLimit();
   DSSound_SetVolumeLimit(-10000);
@@ -57,7 +57,7 @@ LONG BeginRunAhead(const bool skip) {
   return limit;
 }
 
-// Step 4 of both loops. `music` says whether the deferred music is started or stopped.
+// Ends the run ahead, in both loops. `music` says whether the deferred music is started or stopped.
 void EndRunAhead(const LONG limit, const bool music) {
   StorySceneState& s = scene_state();
   s.fast_forward = false;

@@ -234,7 +234,7 @@ std::ptrdiff_t LargestFitting(LineEnds& ends, std::size_t start, Fits fits) {
   return static_cast<std::ptrdiff_t>(good);
 }
 
-// Step 2: how many of the remaining segments form the next display line. A line takes the most
+// How many of the remaining segments form the next display line. A line takes the most
 // segments that end where a break may fall and stay within the wrap limit (the hard limit when
 // the last must not begin a line); a group that starts the line is never split. The search starts
 // where the widths measured so far say the line ends.
@@ -317,7 +317,7 @@ void ReadLanguage(LayoutCall& c) {
   c.indent = SystemText(223);
 }
 
-// Step 3: the columns, scaled when the font's line height is not the message line height.
+// The columns, scaled when the font's line height is not the message line height.
 std::int32_t Columns(const std::int32_t line_height) {
   std::int32_t columns = pixel_sum(text_column(), 2);
   const std::int32_t message_line = message_metrics().line;

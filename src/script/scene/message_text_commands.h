@@ -17,7 +17,7 @@ std::int32_t message_length_of(const std::u16string& text, bool graphemes);
 // centred at `fraction` of the visual height until the next page.
 void message_show_centred(const std::u16string& text, double fraction, bool flag);
 
-// The save snapshot request of a new page and of `_Message`; the least form asks the scene's
+// The save snapshot request of a new page and of `_Message`; until then it asks the scene's
 // hook until the snapshot's own request takes its place.
 void request_save_snapshot();
 // The centred message of `_Message` at the visual y, kept in the scene state; cleared by the

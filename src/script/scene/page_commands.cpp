@@ -73,7 +73,7 @@ void LogFailedLine(const std::u16string& line) {
   LogPrintfW(u"----------------------------------------");
 }
 
-// Steps 2 to 4 of a line: the message's name, the line in the log, the page text and the font.
+// A line's message name, the line in the log, the page text and the font.
 // `typing` is the message system's state before the lines of this flush: a line laid out with
 // typing leaves its glyphs pending, which must not keep the next line of the same page out of
 // the log.

@@ -174,7 +174,7 @@ void Tail(const double dt) {
   if (scene_state().restart_request && e.restart_script) e.restart_script();
 }
 
-// Steps 6 to 21; false when the frame goes to the tail before the script step.
+// The frame's inputs and the script-step gate; false when the frame goes to the tail before the script step.
 bool InputsAndGate(CScriptProcess& process, FrameInput& f) {
   VariableViewer();
   WaitIndicator();

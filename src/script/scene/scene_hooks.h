@@ -13,7 +13,7 @@ class CSprite;
 struct SceneHooks {
   // Restarts the auto wait and cancels an armed auto step (a main voice started).
   void (*reset_auto_wait)() = nullptr;
-  // The scene's skip switch; empty: the least form of system_flags.cpp.
+  // The scene's skip switch; empty: system_flags.cpp's own switch.
   void (*toggle_skip)() = nullptr;
   // Flag 5 is set again while it is set: closes an open backlog (showing the hidden windows).
   void (*close_backlog)() = nullptr;

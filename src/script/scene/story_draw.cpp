@@ -70,7 +70,7 @@ void PlaceBackdrop(MessageWindow& w, const int index, const double f) {
   plane.flags |= PlanePositionsChanged | PlaneColorChanged;
 }
 
-// Step 5a. The plane is made once the window's planes exist, so that its picture is loaded with
+// The window's backdrop plane. It is made once the window's planes exist, so that its picture is loaded with
 // it: a plane made earlier would stay without one.
 void PrepareBackdrop(MessageWindow& w, const int index, const double f) {
   const std::u16string name = w.background_name.empty() ? u"MsgBack.png" : w.background_name;
@@ -100,7 +100,7 @@ void SetDeviceStates(IDirect3DDevice9Ex& d) {
   d.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
 }
 
-// Step 5b: backdrop and text sprite; true when the window counts as drawn.
+// The backdrop and text sprite; true when the window counts as drawn.
 bool DrawWindowBody(MessageWindow& w, const double f) {
   const bool multi = scene_state().flags.MultiMsg == 1;
   if (!(multi || w.page_counter > 0) || !PlanesBuilt(w)) return false;
@@ -173,7 +173,7 @@ void DrawPlates(MessageWindow& w, const bool current) {
   }
 }
 
-// Step 8d: the shown message goes to the log once typed; then the window's text planes.
+// The shown message goes to the log once typed; then the window's text planes.
 void DrawWindowText(MessageWindow& w) {
   if (w.state != 2) return;
   const StorySceneState& s = scene_state();

@@ -46,7 +46,7 @@ bool OnStack(const CProcess* const process) {
   return std::find(stack.begin(), stack.end(), process) != stack.end();
 }
 
-// Step 9: each process ends once, topmost first, from a copy of the stack (an ending process may
+// Each process ends once, topmost first, from a copy of the stack (an ending process may
 // end others: only those still standing are touched). One whose count stayed above 0 is logged
 // and left where it is, so the reset always ends.
 void EndProcesses() {
@@ -63,7 +63,7 @@ void EndProcesses() {
   }
 }
 
-// Step 11's framed menus: each still open is deleted (a menu's end may close others).
+// Framed menus: each still open is deleted (a menu's end may close others).
 void DeleteFramedMenus() {
   const std::list<CMenu*> copy = CMenu::OpenMenus();
   for (CMenu* const menu : copy) {
@@ -72,7 +72,7 @@ void DeleteFramedMenus() {
   }
 }
 
-// Step 8: the typing state, the text placement and the enter cursor.
+// The typing state, the text placement and the enter cursor.
 void ResetTyping() {
   StorySceneState& s = scene_state();
   glyph_list_clear();
@@ -87,7 +87,7 @@ void ResetTyping() {
   enter_cursor_switches() = {true, false, false};
 }
 
-// Step 12: the scene's start values; flags 9, 10 and 26 keep theirs.
+// The scene's start values; flags 9, 10 and 26 keep theirs.
 void ResetSceneValues() {
   StorySceneState& s = scene_state();
   SceneSystemFlags& f = s.flags;
@@ -114,7 +114,7 @@ void ResetSceneValues() {
   s.curtain_closing = false;
 }
 
-// Step 14: the records, the caches, the save point and the run-ahead state.
+// The records, the caches, the save point and the run-ahead state.
 void ResetRunAhead() {
   StorySceneState& s = scene_state();
   read_record().page_unread = 0;

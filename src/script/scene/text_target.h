@@ -25,7 +25,7 @@ struct TargetSize {
 };
 TargetSize text_target_size(std::int32_t visual_width, std::int32_t top, DWORD texture_caps);
 
-// Where a text run starts inside the target (7.219 step 4): without a draw point from the text
+// Where a text run starts inside the target: without a draw point from the text
 // left and the two tops, with one from the font height alone.
 struct TextStart {
   std::int32_t x = 0;

@@ -44,7 +44,7 @@ void LogSection(const char* line) {
   if (GetLogSwitch()) WriteLogA(CP_THREAD_ACP, line, true);
 }
 
-// Step 21.
+// Sound output and the music window.
 void StartSound() {
   LogSection("\r\n[DirectSound]");
   static const bool decoder_installed = (sound::install_music_decoder(), true);
@@ -53,7 +53,7 @@ void StartSound() {
   CreateMusicWindow();
 }
 
-// Step 22: the device on the main window; a failure is shown to the player.
+// The device on the main window; a failure is shown to the player.
 bool CreateDevice() {
   LogSection("\r\n[Direct3D]");
   D3DApplication* app = GetD3DApplication();
@@ -69,7 +69,7 @@ bool CreateDevice() {
   return true;
 }
 
-// Step 24's pad: the stored identity chooses how the device is looked for.
+// The pad: the stored identity chooses how the device is looked for.
 bool SelectPad(DIApplication& input) {
   const PadIdentity pad = ReadPadIdentity(Settings().PadState != 0 ? 1 : 0);
   HRESULT hr = S_OK;
@@ -87,7 +87,7 @@ bool SelectPad(DIApplication& input) {
 
 const char* InputWay(const BYTE raw) { return raw ? "RawInput" : "WindowsMessage"; }
 
-// Step 24's report of the mouse and the keyboard, ahead of the device layer's pad report.
+// The report of the mouse and the keyboard, ahead of the device layer's pad report.
 void ReportMouseAndKeyboard(const DIApplication& input) {
   if (!input.mouse) {
     LogPrintfA("Mouse: Uninitialized.");
@@ -101,7 +101,7 @@ void ReportMouseAndKeyboard(const DIApplication& input) {
     LogPrintfA("Keyboard: %s", InputWay(input.keyboard->raw));
 }
 
-// Step 24.
+// Mouse, keyboard and pad, each reported to the log.
 void StartInput() {
   LogSection("\r\n[Input]");
   DIApplication::Initialize();
@@ -127,31 +127,31 @@ void ChooseClientSize() {
 }
 
 bool StartDirect3DAndSettings(const bool d3d9on12_offered) {
-  // Step 10: the Direct3D object.
+  // The Direct3D object.
   ShellState().d3d9on12_available = d3d9on12_offered;
   ReadSetting(*FindSetting(u"D3D9On12"));
   if (!d3d9on12_offered) Settings().D3D9On12 = 0;
   if (!D3DApplication::CreateDirect3D(Settings().D3D9On12 != 0)) return false;
-  // Step 11: the settings and the volume levels.
+  // The settings and the volume levels.
   ReadMainSettings();
   ComputeChannelLevels();
   return true;
 }
 
 bool StartWindowAndDevices() {
-  // Step 18: the interface font height, and the message font.
+  // The interface font height, and the message font.
   SetClientSize(ShellState().client_width, ShellState().client_height);
   LoadMessageFont();
-  // Step 19: from here on an unclean end shows at the next start.
+  // From here on an unclean end shows at the next start.
   WriteSafetyQuit(1);
-  // Step 20: the main window in the current screen mode (no desktop composition to set).
+  // The main window in the current screen mode (no desktop composition to set).
   const HWND window = CreateMainWindow();
   if (!window) return false;
   ShellGlobals().MainWindow = window;
   GetD3DApplication()->present_parameters.hDeviceWindow = window;
   ApplyWindowMode(GetD3DApplication()->present_parameters.Windowed ? kModeWindowed : kModeExclusiveFullScreen);
   RestoreWindowPosition();
-  // Steps 21 to 24: sound, the device, the logical screen, the input.
+  // Sound, the device, the logical screen, the input.
   StartSound();
   if (!CreateDevice()) return false;
   SetClientSize(ShellState().client_width, ShellState().client_height);
@@ -161,25 +161,25 @@ bool StartWindowAndDevices() {
 }
 
 bool StartGame() {
-  // Steps 25 and 26: GDI+ and the fonts with their reset listener.
+  // GDI+ and the fonts with their reset listener.
   device_fonts::StartFonts();
   const D3DApplication* app = GetD3DApplication();
   if (!IsGdiplusStarted() || !app || !app->device) return false;
   ShellState().reset_listener_registered = true;
-  // Step 27: the framed menus' pictures and font.
+  // The framed menus' pictures and font.
   gui::StartFramedMenus();
-  // Step 28: no cursor yet, the texture filters, and full screen on the adapter's monitor.
+  // No cursor yet, the texture filters, and full screen on the adapter's monitor.
   ApplyCursorShape(kShapeNone);
   ReadSetting(*FindSetting(u"TextureFilterMin"));
   ReadSetting(*FindSetting(u"TextureFilterMag"));
   MoveToAdapterMonitor();
-  // Step 29 (character models) comes with their runtime. Step 30: the story engine.
+  // The menus' and the title's calls, then the story engine.
   frontend::install_toplevel_menu_calls();
   frontend::install_system_menu_calls();
   frontend::install_save_load_calls();
   frontend::install_title();
   script::StartStoryEngine();
-  // Step 31: the voice switches. Step 32: the start script.
+  // The voice switches, then the start script.
   ReadVoiceSwitches();
   script::RunStartScript();
   ShellState().running = true;

@@ -46,7 +46,7 @@ bool ChooseLanguage() {
 }
 
 bool PassStartChecks() {
-  // Step 14: network consent, asked once; the update switch follows it when never stored.
+  // Network consent, asked once; the update switch follows it when never stored.
   if (!ReadSetting(*FindSetting(u"ConnectNetwork"))) {
     const int answer = MessageBoxW(nullptr, SystemText(112), SystemText(237), MB_YESNO | MB_ICONQUESTION);
     Settings().ConnectNetwork = answer == IDYES ? 1 : 0;
@@ -57,9 +57,9 @@ bool PassStartChecks() {
     Store(u"AutoUpdate", Settings().AutoUpdate);
   }
   ReadUserAccount();
-  // Step 15: the update check; a started update ends this start.
+  // The update check; a started update ends this start.
   if (Settings().ConnectNetwork && Settings().AutoUpdate && RunUpdateCheck(nullptr) != 0) return false;
-  // Step 16: the DirectX files. Step 17: the launcher.
+  // The DirectX files, then the launcher.
   if (!CheckDirectXFiles()) return false;
   return ShowLauncher() != IDCANCEL;
 }

@@ -53,7 +53,7 @@ struct WindowEnvironment {
   void (*stop_voices)(bool paused);
   void (*restart_story)();
   bool (*framed_menus_idle)();
-  // ---- Shell dialogs and services of later issues ------------------------------------------
+  // ---- Shell dialogs and services ------------------------------------------------------------
   // Saves a screenshot with an automatic name; true with its path.
   bool (*capture_screenshot)(std::u16string* path);
   void (*open_settings_dialog)(UINT command);

@@ -78,7 +78,9 @@ TEST_F(LightningTest, AVoltRejittersAboutEveryOtherFrameFadesAndStopsAtEightyPer
     const bool changed = volt->bolt_points[3] != inner;
     if (frame <= 48) changes_before += changed ? 1 : 0;
     if (frame >= 50) changes_after += changed ? 1 : 0;
-    if (frame == 30) EXPECT_EQ(volt->strip_color >> 24, 127u);  // (1 - 0.5) x 255
+    if (frame == 30) {
+      EXPECT_EQ(volt->strip_color >> 24, 127u);  // (1 - 0.5) x 255
+    }
   }
   EXPECT_GE(changes_before, 25);
   EXPECT_LE(changes_before, 28);

@@ -79,7 +79,9 @@ TEST_F(EffectTableTest, InsertFrontMovesEntriesFreeIndicesAndTableIndices) {
   EXPECT_EQ(Table().entries[3], effects[2]);
   EXPECT_EQ(Table().free_indices, std::vector<std::int32_t>{2});
   for (std::size_t slot = 0; slot < Table().entries.size(); ++slot) {
-    if (const CEffect* const effect = Table().entries[slot]) EXPECT_EQ(effect->table_index, static_cast<int>(slot));
+    if (const CEffect* const effect = Table().entries[slot]) {
+      EXPECT_EQ(effect->table_index, static_cast<int>(slot));
+    }
   }
 }
 
