@@ -123,6 +123,12 @@ TEST_F(KeyConfigTest, AFreshStartYieldsTheDefaultsAndSavesTwentySevenEntries) {
   EXPECT_EQ(again.group_a(2).keyboard_overlaps.size(), 1u);
 }
 
+TEST_F(KeyConfigTest, TheProcessHasOneConfigurationReadOnItsFirstUse) {
+  KEYCFG& first = KEYCFG::instance();
+  EXPECT_EQ(&first, &KEYCFG::instance());
+  EXPECT_NE(first.group_a(1).binding.word(), 0u);  // read or defaulted, never left empty
+}
+
 TEST_F(KeyConfigTest, AFileWithOnlyCommandTwoLeavesTheRestUnbound) {
   WriteFile(File({2}, {0}, {0x0346}));
   KEYCFG config;
