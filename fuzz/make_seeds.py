@@ -454,3 +454,13 @@ put('key_config', 'two_arrays.dat', key_file([2], [0x346], arrays=2))
 # ---- the variable viewer's list: the shipped file and one in UTF-16 ----
 copy('variable_list', 'data/script/_variable.esc')
 put('variable_list', 'wide.esc', '[variables]\r\nFlag1 // a comment\r\nend\r\nLate\r\n'.encode('utf-16-le'))
+
+# ---- character models: the tests' mesh, motion and expression fixtures, a looping motion with
+# model curves and events, user data ----
+for name in ('fixture.mesh.json', 'wave.anim.json', 'smile.expr.json', 'broken.mesh.json'):
+    copy('character_model', os.path.join('tests', 'data', 'model', name))
+put('character_model', 'loop.anim.json', b'{"Duration": 1, "Loop": true, "FadeInTime": 0, "Curves": ['
+    b'{"Target": "Model", "Id": "EyeBlink", "Keys": [{"Time": 0, "Value": 1, "Curve": "InverseStep"}, {"Time": 0.5, "Value": 0}]},'
+    b'{"Target": "Model", "Id": "LipSync", "Keys": [{"Time": 0, "Value": 0, "Curve": "Bezier", "Handles": [0.2, 1, 0.8, 1]}, {"Time": 1, "Value": 0}]}],'
+    b'"Events": [{"Time": 0, "Value": "start"}, {"Time": 0.9, "Value": "late"}]}')
+put('character_model', 'user.json', b'{"UserData": [{"Target": "ArtMesh", "Id": "Face", "Value": "blush"}]}')

@@ -10,6 +10,7 @@
 #include "platform/files/files.h"
 #include "tlib/language/language_errors.h"
 #include "tlib/language/localize.h"
+#include "tlib/text/bounded_json.h"
 #include "tlib/text/trans_code_errors.h"
 
 namespace INTERNATIONAL {
@@ -95,45 +96,9 @@ std::string FormatErrorText(HRESULT code) {
 
 namespace {
 
-// Documents nest a few levels; a deeper one is damaged or hostile, and refusing it keeps the
-// decoder and every later copy or walk of the tree (all recursive) off the end of the stack.
-constexpr std::size_t kMaxNesting = 256;
-
-// The library's tree builder, refusing to open a container past the nesting limit.
-class BoundedTreeBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
-  using Builder = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
-
- public:
-  explicit BoundedTreeBuilder(nlohmann::json& root) : Builder(root, /*allow_exceptions=*/true) {}
-
-  bool start_object(std::size_t count) { return Open() && Builder::start_object(count); }
-  bool start_array(std::size_t count) { return Open() && Builder::start_array(count); }
-  bool end_object() { return Close() && Builder::end_object(); }
-  bool end_array() { return Close() && Builder::end_array(); }
-  bool too_deep() const { return too_deep_; }
-
- private:
-  bool Open() {
-    too_deep_ = ++depth_ > kMaxNesting;
-    return !too_deep_;
-  }
-  bool Close() {
-    --depth_;
-    return true;
-  }
-
-  std::size_t depth_ = 0;
-  bool too_deep_ = false;
-};
-
-// One strict CBOR item (trailing bytes and tags are errors), nested at most kMaxNesting deep.
+// One strict CBOR item (trailing bytes and tags are errors), nested at most the JSON limit deep.
 nlohmann::json DecodeDocument(const std::vector<std::uint8_t>& bytes) {
-  nlohmann::json root;
-  BoundedTreeBuilder builder(root);
-  const bool decoded = nlohmann::json::sax_parse(bytes, &builder, nlohmann::json::input_format_t::cbor, /*strict=*/true);
-  if (builder.too_deep()) throw std::runtime_error("The document nests deeper than " + std::to_string(kMaxNesting) + " levels.");
-  if (!decoded) throw std::runtime_error("The document could not be decoded.");
-  return root;
+  return tovrane::text::parse_bounded_json(bytes, nlohmann::json::input_format_t::cbor);
 }
 
 }  // namespace
