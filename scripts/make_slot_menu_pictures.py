@@ -6,46 +6,7 @@ save (quick.png, new.png), the waste bin (bin.png) and the thumbnail of a slot w
 (thumbnail_empty.png). Run from the repository root; the outputs are kept in the repository."""
 import math
 
-from picture_drawing import CLEAR, GOLD, OUTLINE, png
-
-# Block letters on a 5 x 7 grid, one string per row, '#' for a filled cell.
-LETTERS = {
-    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
-    "C": [".####", "#....", "#....", "#....", "#....", "#....", ".####"],
-    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
-    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
-    "I": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"],
-    "K": ["#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"],
-    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
-    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
-    "N": ["#...#", "##..#", "#.#.#", "#.#.#", "#..##", "#...#", "#...#"],
-    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    "P": ["####.", "#...#", "#...#", "####.", "#....", "#....", "#...."],
-    "Q": [".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"],
-    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
-    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
-    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
-    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
-    "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
-    "X": ["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"],
-    " ": [".....", ".....", ".....", ".....", ".....", ".....", "....."],
-}
-
-
-def text_cells(text):
-    """The filled cells of a text in block letters, one cell column of space between letters:
-    (set of (column, row), width in cells)."""
-    cells = set()
-    column = 0
-    for letter in text:
-        for row, line in enumerate(LETTERS[letter]):
-            for x, mark in enumerate(line):
-                if mark == "#":
-                    cells.add((column + x, row))
-        column += 6
-    return cells, column - 1
-
+from picture_drawing import CLEAR, GOLD, OUTLINE, png, text_cells
 
 def mix(a, b, t):
     return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(4))

@@ -7,6 +7,9 @@ fallback of the ".ogg" kind 8): 16-bit mono PCM at 22050 Hz, each a fraction of 
   se004  cursor: a soft tick as a button lights up or the log's selection moves
   se005  screenshot: a shutter's two clicks over a burst of noise
   se076  the effect volume's sample on the settings' sound page: a bell-like chime
+  se023  a spell's spark shower: a quick high glide falling away
+  se910  a resonance's strike: a low ring
+  se911  a resonance's answer: a higher ring a little after it
 Every sound starts and ends at silence (short fades), so nothing clicks. The noise comes from a
 fixed seed, so the outputs are the same on every run. Run from the repository root; the outputs
 are kept in the repository."""
@@ -108,6 +111,9 @@ def main():
     write("se004", glide(1000, 1000, 0.03, 0.012))
     write("se005", shutter(0.12))
     write("se076", chime(0.6))
+    write("se023", glide(2400, 1200, 0.18, 0.08, ((1, 1.0), (3, 0.3))))
+    write("se910", glide(330, 320, 0.5, 0.25, ((1, 1.0), (2, 0.5), (3, 0.2))))
+    write("se911", glide(660, 640, 0.4, 0.2, ((1, 1.0), (2, 0.4))))
 
 
 if __name__ == "__main__":

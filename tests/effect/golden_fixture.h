@@ -45,6 +45,17 @@ class EffectGoldenTest : public ParticleTest {
     }
   }
 
+  // Clears the frame and begins a scene with the alpha blending the scenes draw their effects
+  // with (`dest_blend` ONE adds, INVSRCALPHA covers) and depth writes off.
+  void BeginEffectScene(const D3DCOLOR clear, const D3DBLEND dest_blend) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, dest_blend);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  }
+
   test_support::Picture Frame() {
     IDirect3DSurface9* target = nullptr;
     EXPECT_EQ(device_->GetRenderTarget(0, &target), D3D_OK);

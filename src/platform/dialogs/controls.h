@@ -75,6 +75,25 @@ constexpr UINT STM_SETIMAGE = 0x0172;  // wParam IMAGE_BITMAP or IMAGE_ICON, lPa
 constexpr UINT STM_GETIMAGE = 0x0173;
 constexpr WORD STN_CLICKED = 0;
 
+// ---- Owner drawing ---------------------------------------------------------------------------
+// WM_DRAWITEM's lParam. An owner-drawn static asks its parent to paint it whole: the DC is the
+// control's (its (0, 0) at the control's top-left, clipped to what shows of it) and rcItem its
+// client rectangle. GDI+ graphics made on the DC draw images into the dialog's picture.
+constexpr UINT ODT_STATIC = 5;
+constexpr UINT ODA_DRAWENTIRE = 0x1;
+constexpr UINT ODS_DISABLED = 0x4;
+struct DRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  ULONG_PTR itemData;
+};
+
 // ---- Buttons ---------------------------------------------------------------------------------
 constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;

@@ -43,6 +43,7 @@ class Canvas {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::uint32_t* pixels() const { return pixels_.data(); }
+  std::uint32_t* pixels() { return pixels_.data(); }
   RECT clip() const { return clip_; }
   void set_clip(const RECT& clip);
   void fill(const RECT& rect, std::uint32_t colour);

@@ -1,6 +1,6 @@
 // Static controls: texts (left, centred or right, wrapped unless told not to), icons, bitmaps,
 // etched lines and frames, filled rectangles. They let the mouse through unless SS_NOTIFY asks
-// for clicks; an owner-drawn one is drawn by its owner and left alone here. A text is drawn in
+// for clicks; an owner-drawn one is painted by its parent, asked with WM_DRAWITEM. A text is drawn in
 // the colours its parent gives while answering WM_CTLCOLORSTATIC, when it answers a brush.
 #include <vector>
 
@@ -24,6 +24,7 @@ class StaticText final : public Control {
   DWORD kind() const { return style() & SS_TYPEMASK; }
   void paint_text(Canvas& canvas, const RECT& area);
   void paint_bitmap(Canvas& canvas, const RECT& area);
+  void paint_owner_drawn(Canvas& canvas, const RECT& area);
   // A bitmap named by the text, loaded at creation; the control takes its size unless told.
   void load_named_bitmap();
   void fit_to_bitmap();
@@ -136,7 +137,7 @@ void StaticText::paint(Canvas& canvas, const RECT& area) {
       canvas.fill(RECT{area.left + 1, area.top, area.left + 2, area.bottom}, kWindow);
       return;
     case SS_ETCHEDFRAME: canvas.frame(area, kEtched); return;
-    case SS_OWNERDRAW: return;
+    case SS_OWNERDRAW: paint_owner_drawn(canvas, area); return;
     case SS_BITMAP: paint_bitmap(canvas, area); return;
     default: paint_text(canvas, area); return;
   }
@@ -148,6 +149,25 @@ void StaticText::paint_bitmap(Canvas& canvas, const RECT& area) {
   if (!platform::gdi::BitmapPixels(bitmap_, width, height, pixels)) return;
   if (style() & SS_REALSIZECONTROL) canvas.stretched_picture(area, width, height, pixels.data());
   else canvas.picture(area.left, area.top, width, height, pixels.data());
+}
+
+void StaticText::paint_owner_drawn(Canvas& canvas, const RECT& area) {
+  const HWND parent = GetParent(window());
+  if (!parent) return;
+  const platform::gdi::DcSurface surface{canvas.pixels(), canvas.width(), canvas.height(), canvas.clip(),
+                                         POINT{area.left, area.top}};
+  const HDC dc = platform::gdi::NewSurfaceDc(window(), surface);
+  DRAWITEMSTRUCT item{ODT_STATIC,
+                      static_cast<UINT>(id()),
+                      0,
+                      ODA_DRAWENTIRE,
+                      enabled() ? 0u : ODS_DISABLED,
+                      window(),
+                      dc,
+                      RECT{0, 0, area.right - area.left, area.bottom - area.top},
+                      0};
+  SendMessageW(parent, WM_DRAWITEM, static_cast<WPARAM>(id()), reinterpret_cast<LPARAM>(&item));
+  ReleaseDC(window(), dc);
 }
 
 void StaticText::paint_text(Canvas& canvas, const RECT& area) {

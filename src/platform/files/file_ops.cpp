@@ -13,6 +13,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/host_errors.h"
+#include "platform/kernel/library.h"
 #include "platform/kernel/strings.h"
 
 namespace {
@@ -125,6 +126,10 @@ bool copy_file(const std::string& from, const std::string& to, bool overwrite) {
 
 DWORD GetFileAttributesW(LPCWSTR name) {
   if (platform::InjectedFileFailure("GetFileAttributesW")) return INVALID_FILE_ATTRIBUTES;
+  if (const std::optional<DWORD> stand_in = platform::SystemLibraryStandIn(name)) {
+    if (*stand_in == INVALID_FILE_ATTRIBUTES) SetLastError(ERROR_FILE_NOT_FOUND);
+    return *stand_in;
+  }
   std::string path;
   struct stat info;
   if (!stat_name(name, path, info)) return INVALID_FILE_ATTRIBUTES;

@@ -211,6 +211,9 @@ HFONT CreateFontIndirectW(const LOGFONTW* font);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Fails for an object still selected into a DC.
 BOOL DeleteObject(HGDIOBJ object);
+// A font's LOGFONTW (the bytes copied, at most `size`); 0 for any other object.
+int GetObjectW(HGDIOBJ object, int size, LPVOID out);
+inline int GetObjectW(HFONT font, int size, LPVOID out) { return GetObjectW(reinterpret_cast<HGDIOBJ>(font), size, out); }
 // Every GDI object converts to HGDIOBJ, as with the Windows headers.
 inline HGDIOBJ SelectObject(HDC dc, HFONT font) { return SelectObject(dc, reinterpret_cast<HGDIOBJ>(font)); }
 inline BOOL DeleteObject(HFONT font) { return DeleteObject(reinterpret_cast<HGDIOBJ>(font)); }

@@ -1,8 +1,9 @@
 // Device contexts and font objects: creation, selection and deletion. A DC only remembers
-// its window, its selected font and the colours it was told to paint text with; nothing is
-// drawn through GDI.
+// its window, its selected font, the colours it was told to paint text with and, for one made
+// to paint a window, the surface GDI+ draws into; nothing is drawn through GDI.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <unordered_set>
@@ -24,6 +25,7 @@ struct DcObject {
   HWND window = nullptr;
   FontObject* font = nullptr;
   DcColours colours;
+  std::optional<DcSurface> surface;
 };
 
 struct Objects {
@@ -56,9 +58,9 @@ DcObject* AsDc(HDC dc) {
   return objects.dcs.count(dc) ? reinterpret_cast<DcObject*>(dc) : nullptr;
 }
 
-HDC NewDc(HWND window) {
+HDC NewDc(HWND window, std::optional<DcSurface> surface = std::nullopt) {
   FontObject* const system = SystemFont();
-  auto* dc = new DcObject{window, system, {}};
+  auto* dc = new DcObject{window, system, {}, surface};
   Objects& objects = TheObjects();
   std::lock_guard guard(objects.lock);
   ++system->selections;
@@ -85,6 +87,17 @@ bool ColoursOf(HDC handle, DcColours& colours) {
   const DcObject* const dc = AsDc(handle);
   if (dc) colours = dc->colours;
   return dc != nullptr;
+}
+
+HDC NewSurfaceDc(HWND window, const DcSurface& surface) { return NewDc(window, surface); }
+
+bool SurfaceOf(HDC handle, DcSurface& surface) {
+  Objects& objects = TheObjects();
+  std::lock_guard guard(objects.lock);
+  const DcObject* const dc = AsDc(handle);
+  if (!dc || !dc->surface) return false;
+  surface = *dc->surface;
+  return true;
 }
 
 // Replaces one of a DC's colours or its mode; `invalid` for an invalid DC.
@@ -210,6 +223,14 @@ int SetBkMode(HDC dc, int mode) {
   return platform::gdi::SwapDcValue(dc, &platform::gdi::DcColours::mode, mode, 0);
 }
 int GetBkMode(HDC dc) { return platform::gdi::DcValue(dc, &platform::gdi::DcColours::mode, 0); }
+
+int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
+  const FontObject* const font = object ? platform::gdi::FontOf(reinterpret_cast<HFONT>(object)) : nullptr;
+  if (!font || size <= 0 || !out) return 0;
+  const int bytes = std::min(size, static_cast<int>(sizeof(LOGFONTW)));
+  std::memcpy(out, &font->logfont, static_cast<std::size_t>(bytes));
+  return bytes;
+}
 
 BOOL DeleteObject(HGDIOBJ object) {
   if (const int region = platform::gdi::DeleteRegionObject(object); region != 0) return region > 0 ? TRUE : FALSE;

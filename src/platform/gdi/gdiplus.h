@@ -260,7 +260,8 @@ GpStatus GdipBitmapUnlockBits(GpBitmap* bitmap, Gdiplus::BitmapData* data);
 GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, Gdiplus::ARGB* color);
 
 // ---- Graphics ----------------------------------------------------------------------------------
-// Graphics on a window or a DC measure only; drawing on them returns NotImplemented.
+// Graphics on a window or a DC measure only; drawing on them returns NotImplemented, except
+// images on the DC a window is painted with.
 GpStatus GdipCreateFromHWND(HWND window, GpGraphics** graphics);
 GpStatus GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
 GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
@@ -280,6 +281,13 @@ GpStatus GdipFillRectangleI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, 
 GpStatus GdipFillRectangleI(GpGraphics* graphics, GpSolidFill* brush, INT x, INT y, INT width, INT height);
 GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, Gdiplus::REAL x, Gdiplus::REAL y,
                            Gdiplus::REAL width, Gdiplus::REAL height);
+
+// The image scaled into the rectangle (each pixel the average of the part of the image it
+// covers), blended by its alpha. On a DC's graphics it reaches the DC's pixels only when the DC
+// paints a window (a WM_DRAWITEM's); elsewhere NotImplemented. A rectangle without area draws
+// nothing.
+GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width, INT height);
+GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpBitmap* image, INT x, INT y, INT width, INT height);
 
 // ---- Text --------------------------------------------------------------------------------------
 // length -1 means up to the terminator. A layout rectangle of width and height 0 sets no limit;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdiplus_internal.h"
+#include "platform/gdi/paint_objects.h"
 #include "platform/windows/icons.h"
 
 using namespace Gdiplus;
@@ -289,7 +290,21 @@ GpStatus GdipCreateFromHWND(HWND, GpGraphics** graphics) { return NewGraphics(nu
 
 GpStatus GdipCreateFromHDC(HDC dc, GpGraphics** graphics) {
   if (!dc) return OutOfMemory;  // what GDI+ reports for a missing DC
-  return NewGraphics(nullptr, graphics);
+  const Status made = NewGraphics(nullptr, graphics);
+  platform::gdi::DcSurface surface;
+  if (made != Ok || !platform::gdi::SurfaceOf(dc, surface) || !surface.pixels) return made;
+  auto bitmap = std::make_unique<GpBitmap>();
+  bitmap->width = surface.width;
+  bitmap->height = surface.height;
+  bitmap->stride = surface.width * 4;
+  bitmap->format = PixelFormat32bppARGB;
+  bitmap->pixels = reinterpret_cast<BYTE*>(surface.pixels);
+  (*graphics)->surface = std::move(bitmap);
+  (*graphics)->surface_clip = Rect{surface.clip.left, surface.clip.top, surface.clip.right - surface.clip.left,
+                                   surface.clip.bottom - surface.clip.top};
+  (*graphics)->origin_x = surface.origin.x;
+  (*graphics)->origin_y = surface.origin.y;
+  return Ok;
 }
 
 GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics) {

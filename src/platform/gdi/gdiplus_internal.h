@@ -63,6 +63,11 @@ struct GpBitmap : GpImage {
 
 struct GpGraphics {
   GpBitmap* target = nullptr;  // null: a window or DC graphics, used for measuring
+  // On a DC that paints a window: a bitmap over the DC's pixels that images are drawn into,
+  // inside the DC's clip (in those pixels), the DC's (0, 0) at the origin.
+  std::unique_ptr<GpBitmap> surface;
+  Gdiplus::Rect surface_clip{};
+  INT origin_x = 0, origin_y = 0;
   Gdiplus::TextRenderingHint hint = Gdiplus::TextRenderingHintSystemDefault;
   Gdiplus::SmoothingMode smoothing = Gdiplus::SmoothingModeNone;
   Gdiplus::Unit page_unit = Gdiplus::UnitDisplay;

@@ -27,4 +27,18 @@ struct DcColours {
 // False for an invalid DC.
 bool ColoursOf(HDC dc, DcColours& colours);
 
+// Where a DC made for painting a window draws: width x height A8R8G8B8 pixels (rows of
+// `width`), the clip rectangle in them and the point of them that is the DC's (0, 0).
+struct DcSurface {
+  std::uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+  RECT clip{};
+  POINT origin{};
+};
+// A DC of the window on that surface, released with ReleaseDC. GDI+ graphics made on it
+// (GdipCreateFromHDC) draw images into the surface.
+HDC NewSurfaceDc(HWND window, const DcSurface& surface);
+// False for an invalid DC or one without a surface.
+bool SurfaceOf(HDC dc, DcSurface& surface);
+
 }  // namespace platform::gdi

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,9 @@ BOOL FreeLibrary(HMODULE module);
 HMODULE GetModuleHandleW(LPCWSTR name);
 // The folder that stands for the Windows system folder (host system libraries).
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+// There is no separate folder of 32-bit libraries: 0 with ERROR_CALL_NOT_IMPLEMENTED, as on a
+// 32-bit Windows.
+UINT GetSystemWow64DirectoryW(LPWSTR buffer, UINT size);
 
 namespace platform {
 // A module that answers for a Windows DLL name, with its exported entry points.
@@ -32,4 +36,15 @@ void UnregisterStandInModule(const std::u16string& dll_name);
 // The installed ICU common library's name ("libicuuc.so.N") and its symbol suffix ("_N").
 std::u16string IcuCommonLibraryName();
 std::string IcuSymbolSuffix();
+// The attributes of a Windows library the system folder holds here by name only (the DirectX
+// shader compiler "D3DCompiler_43.dll", a file); nothing for any other path. The file
+// functions answer these names before they look at the disk.
+std::optional<DWORD> SystemLibraryStandIn(LPCWSTR path);
 }  // namespace platform
+
+namespace platform::test {
+// What the system folder holds under that name: INVALID_FILE_ATTRIBUTES takes it away,
+// FILE_ATTRIBUTE_DIRECTORY makes it a folder. The reset puts the shader compiler back.
+void SetSystemLibraryStandIn(const std::u16string& name, DWORD attributes);
+void ResetSystemLibraryStandIns();
+}  // namespace platform::test

@@ -18,10 +18,11 @@ scaled_font_t& ShellDialogFont(const int template_id) {
   return fonts[template_id];
 }
 
-void LocalizeShellDialog(HWND dialog, const int template_id) {
+FontDescription LocalizeShellDialog(HWND dialog, const int template_id) {
   FontDescription description{};
   LocalizeDialog(description, dialog, std::to_string(template_id).c_str());
   ShellDialogFont(template_id).attach(dialog, description, true);
+  return description;
 }
 
 }  // namespace tovrane::shell

@@ -24,7 +24,7 @@ const DialogItemTemplate kEmergencyItems[] = {
     {WC_BUTTON, 1430, u"ゲームを開始する", kDefault, 7, 134, 140, 18},
     {WC_BUTTON, 1431, u"Windows に戻る", kButton, 153, 134, 140, 18},
     {WC_BUTTON, 41028, u"マニュアルを表示", kButton, 7, 158, 140, 14},
-    {WC_BUTTON, 1266, u"サポートにメールを送る", kButton | WS_DISABLED, 153, 158, 140, 14},
+    {WC_BUTTON, 1266, u"サポートにメールを送る", kButton, 153, 158, 140, 14},
     {WC_BUTTON, IDCANCEL, u"キャンセル", kButton, 120, 200, 60, 14},
 };
 const DialogTemplate kEmergency{134, u"", kFace, 9, kModal, 0, 0, 300, 180, kEmergencyItems};
@@ -42,6 +42,27 @@ const DialogItemTemplate kScreenModeErrorItems[] = {
     {WC_BUTTON, IDCANCEL, u"解像度を切り替えずにゲームを再開", kButton, 114, 183, 120, 14},
 };
 const DialogTemplate kScreenModeError{130, u"エラー", kFace, 9, kModal, 0, 0, 361, 152, kScreenModeErrorItems};
+
+// 128: the about dialog: the program icon, the product and version text, OK.
+const DialogItemTemplate kAboutItems[] = {
+    {WC_STATIC, 1201, u"#100", kChild | SS_ICON, 6, 6, 20, 20},
+    {WC_STATIC, 1200, u"", kChild | SS_CENTER | SS_NOPREFIX, 120, 38, 182, 42},
+    {WC_BUTTON, IDOK, u"OK", kDefault, 178, 90, 66, 18},
+};
+const DialogTemplate kAbout{128, u"バージョン情報", kFace, 12, kModal, 0, 0, 308, 114, kAboutItems};
+
+// 132: the missing DirectX files prompt. Button 2 lies below the visible area: Escape and the
+// close box.
+const DialogItemTemplate kDirectXPromptItems[] = {
+    {WC_STATIC, 1362,
+     u"ファイルが不足しており、一部のシーンで正常に表示できない可能性があります。\n\n"
+     u"「DirectX エンド ユーザー ランタイム Web インストーラ」をダウンロードし、再インストールすることをお勧めします。",
+     kChild, 7, 7, 368, 59},
+    {WC_BUTTON, 1436, u"このままゲームをプレイする", kDefault, 7, 74, 368, 18},
+    {WC_BUTTON, 1437, u"DirectXをダウンロード", kButton, 7, 100, 368, 18},
+    {WC_BUTTON, IDCANCEL, u"キャンセル", kButton, 166, 206, 50, 14},
+};
+const DialogTemplate kDirectXPrompt{132, u"", kFace, 10, kModal, 0, 0, 382, 125, kDirectXPromptItems};
 
 // 235: the language dialog.
 const DialogItemTemplate kLanguageItems[] = {
@@ -73,7 +94,8 @@ const DialogTemplate kTextInput{136, u"", kFace, 9, kModal, 0, 0, 240, 62, kText
 }  // namespace
 
 void RegisterShellDialogs() {
-  for (const DialogTemplate* dialog : {&kEmergency, &kScreenModeError, &kLanguage, &kLauncher, &kTextInput})
+  for (const DialogTemplate* dialog :
+       {&kEmergency, &kScreenModeError, &kAbout, &kDirectXPrompt, &kLanguage, &kLauncher, &kTextInput})
     platform::RegisterDialogTemplate(*dialog);
   RegisterSettingsDialogs();
   RegisterScreenshotPostDialog();

@@ -32,8 +32,6 @@ INT_PTR EmergencyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                        reinterpret_cast<LONG_PTR>(LoadIconW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(kProgramIconId))));
       SetWindowTextW(dialog, GetProductInfoString().c_str());
       ShowHelpText(dialog);
-      // The support mail comes with its own dialog; until then its button stays disabled.
-      EnableWindow(GetDlgItem(dialog, kSupportMail), FALSE);
       StartDialogTimer(dialog);
       return TRUE;
     case WM_COMMAND:
@@ -45,6 +43,7 @@ INT_PTR EmergencyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           return TRUE;
         case kLeave:
         case IDCANCEL: EndDialog(dialog, 2); return TRUE;
+        case kSupportMail: SendSupportMail(dialog); return TRUE;
         case kManual:
           if (const std::u16string manual = DocumentPath(u"manual.pdf"); !manual.empty())
             ShellExecuteW(dialog, nullptr, manual.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

@@ -181,8 +181,9 @@ LRESULT OnMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case kCmdAutoMode: environment.auto_mode_command(); return 0;
     case kCmdBacklog: environment.backlog_command(); return 0;
     case kCmdSystemMenu: OpenSystemMenu(); return 0;
-    // Support mail (41026) comes with the support-mail dialog; until then it does nothing.
-    case kCmdSupportMail: return 0;
+    case kCmdSupportMail:
+      if (ConfirmLeavingFullScreen(window)) environment.send_support_mail(window);
+      return 0;
     case kCmdDisguise: ToggleDisguise(window); return 0;
     case kCmdVersion: ShowAbout(window); return 0;
     case kCmdRestore:

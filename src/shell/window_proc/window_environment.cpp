@@ -15,6 +15,7 @@
 #include "script/scene/system_flags.h"
 #include "script/story_menu_services.h"
 #include "shell/dialogs/screenshot_post_dialog.h"
+#include "shell/dialogs/shell_dialogs.h"
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/screenshot/screenshot.h"
 #include "shell/window_proc/main_window_proc.h"
@@ -29,7 +30,6 @@ void AskQuit(HWND) { frontend::quit_with_confirmation(); }
 void NoPause(bool) {}
 // The story engine's system flag "SSUploadEnable".
 bool PostingAllowed() { return script::get_system_flag(13); }
-void NoWindow(HWND) {}
 bool AllIdle() { return true; }
 }  // namespace
 
@@ -66,8 +66,8 @@ WindowEnvironment DefaultWindowEnvironment() {
       .capture_screenshot = CaptureScreenshotAutomatic,
       .open_settings_dialog = OpenSettingsDialog,
       .open_posting_dialog = OpenScreenshotPostDialog,
-      .open_about_dialog = NoWindow,
-      .send_support_mail = NoWindow,
+      .open_about_dialog = ShowAboutDialog,
+      .send_support_mail = SendSupportMail,
   };
 }
 

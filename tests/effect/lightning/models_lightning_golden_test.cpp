@@ -82,13 +82,7 @@ TEST_F(ModelsLightningGoldenTest, ModelsBoltsBeamAndThunderBall) {
   run->Update(0.0);
   volt->Update(0.0);
 
-  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101828u, 1.0f, 0), D3D_OK);
-  ASSERT_EQ(device_->BeginScene(), D3D_OK);
-  // The additive blending the scenes draw their effects with.
-  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  BeginEffectScene(0xFF101828u, D3DBLEND_ONE);
   tovrane::DrawEffectLayer(5, 0xFFFFFFFFu);
   device_->EndScene();
   EXPECT_TRUE(test_support::MatchesGolden(Frame(), "effect_models_lightning.png", 4, 1.0 / 500));

@@ -5,61 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
-
 #include "app/dialogs/dialog_font.h"
-#include "platform/dialogs/dialogs.h"
-#include "platform/kernel/strings.h"
 #include "platform/windows/window.h"
-#include "platform/windows/windows.h"
-#include "shell/shell_fixture.h"
-#include "tlib/files/file_context.h"
-#include "tlib/files/file_names.h"
-#include "tlib/language/text_table.h"
+#include "shell/dialogs/shell_dialogs_fixture.h"
 
 namespace shell_test {
 namespace {
 using namespace tovrane::shell;
-namespace fs = std::filesystem;
 using platform::test::Call;
-
-// The folder the build ships the program's files into.
-fs::path ShippedFolder() { return fs::path(ZERIN_TEST_OUTPUT).parent_path(); }
-
-std::u16string ItemText(HWND dialog, int id) {
-  WCHAR text[1024] = {};
-  GetDlgItemTextW(dialog, id, text, 1024);
-  return text;
-}
-
-class ShellDialogs : public ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    RegisterShellDialogs();
-    platform::test::ClearDialogs();
-    document_ = LoadUIDocumentFile(platform::Utf8ToUtf16((ShippedFolder() / "lang_en-US.bin").string()), u"lang_en-US");
-    ASSERT_TRUE(document_.has_value());
-    UseDocument(*document_);
-    tovrane::files::test::SetProgramFolder(platform::Utf8ToUtf16(ShippedFolder().string()) + u"/");
-    tovrane::files::test::SetLanguageFolder(u"lang_en-US");
-    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
-  }
-  void TearDown() override {
-    tovrane::files::test::SetProgramFolder(u"");
-    tovrane::files::test::SetLanguageFolder(u"");
-    INTERNATIONAL::test::RestoreUIDocument();
-    INTERNATIONAL::test::ResetTextTables();
-    platform::test::ClearDialogs();
-    ShellTest::TearDown();
-  }
-  static void UseDocument(const nlohmann::json& document) {
-    INTERNATIONAL::test::OverrideUIDocument(&document);
-    INTERNATIONAL::test::ResetTextTables();
-  }
-  std::optional<nlohmann::json> document_;
-};
 
 TEST_F(ShellDialogs, TheEmergencyDialogSpeaksTheDocumentsLanguageInAFontForTheDpi) {
   platform::test::SetHeadlessScreen({1920, 1080, 144});

@@ -5,6 +5,9 @@
 
 #include "app/settings/settings_values.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/files/files.h"
+#include "platform/input/keyboard.h"
+#include "platform/kernel/library.h"
 #include "platform/windows/message_box.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/shell_fixture.h"
@@ -73,6 +76,22 @@ TEST_F(StartSteps, WithoutConsentNeitherTheQuestionNorTheUpdateCheckHappen) {
   // An unscripted message box would stop the test program.
   EXPECT_TRUE(PassStartChecks()) << "the launcher starts the game";
   EXPECT_EQ(test::UpdateChecksRun(), checks);
+  EXPECT_TRUE(DialogShown(144));
+}
+
+TEST_F(StartSteps, LeavingForTheMissingFilesEndsTheStartBeforeTheLauncher) {
+  StoreDword(u"ConnectNetwork", 0);
+  tovrane::ReadMainSettings();
+  platform::test::SetSystemLibraryStandIn(u"D3DCompiler_43.dll", FILE_ATTRIBUTE_DIRECTORY);
+  platform::test::ScriptDialog(132, {platform::test::Key(VK_ESCAPE)});
+  const bool goes_on = PassStartChecks();
+  platform::test::ResetSystemLibraryStandIns();
+  EXPECT_FALSE(goes_on);
+  EXPECT_TRUE(DialogShown(132));
+  EXPECT_FALSE(DialogShown(144));
+  platform::test::ClearDialogs();
+  EXPECT_TRUE(PassStartChecks()) << "with the library there the launcher comes at once";
+  EXPECT_FALSE(DialogShown(132));
   EXPECT_TRUE(DialogShown(144));
 }
 
