@@ -14,6 +14,7 @@
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
 #include "effect/runtime/effect_runtime_service.h"
+#include "field/service/field_scene_service.h"
 #include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/system_menu.h"
 #include "frontend/menus/toplevel_calls.h"
@@ -193,6 +194,7 @@ void ShutDown(const bool clean) {
   script::ShutdownStoryEngine();
   frontend::release_title_data();  // its textures go before the device
   efEffect::RemoveEffectRuntime();  // after a last clearing of the effects
+  field::RemoveFieldScene();
   WindowProc().quitting = true;
   ReleaseCursorResources();
   ReleaseFpsOverlay();
