@@ -16,7 +16,7 @@
 #include "core/driver/drive_list.h"
 #include "core/node/advancer.h"
 #include "core/node/pre_shared.h"
-#include "data/state/game_tables.h"
+#include "data/state/tables/game_tables.h"
 #include "platform/d3d9/d3d9.h"
 
 namespace tovrane::core {
