@@ -223,4 +223,65 @@ TEST_F(FacadeTest, APointLightsUnsetPositionPartsAreWrittenAsZero) {
   EXPECT_EQ(Context().applied.lights[0].Position.x, 0.0f);
 }
 
+// Stand-ins for living actors: the lookups only keep and compare references, never reach into
+// an actor, so each is an opaque address kept alive by its own token.
+struct actor_stand_in_t {
+  std::shared_ptr<int> token = std::make_shared<int>(0);
+  std::shared_ptr<tovrane::Interface::actor_t> actor{token, reinterpret_cast<tovrane::Interface::actor_t*>(token.get())};
+};
+
+TEST_F(FacadeTest, FindsActorsThroughTwoCachesThatSwapOnASecondHit) {
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  const tovrane::gameid::UNIT_ID a{1}, b{2};
+  actor_stand_in_t first, second;
+  impl.actors[a] = first.actor;
+  impl.actors[b] = second.actor;
+
+  EXPECT_EQ(impl.find_actor(tovrane::gameid::UNIT_NONE), nullptr);
+  EXPECT_EQ(impl.cache_a.id, tovrane::gameid::UNIT_NONE);
+  EXPECT_EQ(impl.find_actor(a), first.actor);
+  EXPECT_EQ(impl.find_actor(b), second.actor);
+  EXPECT_EQ(impl.cache_a.id, b);
+  EXPECT_EQ(impl.cache_b.id, a);
+  EXPECT_EQ(impl.find_actor(a), first.actor);  // the second cache's hit becomes the first
+  EXPECT_EQ(impl.cache_a.id, a);
+  EXPECT_EQ(impl.cache_b.id, b);
+  EXPECT_EQ(impl.find_actor(tovrane::gameid::UNIT_ID{3}), nullptr);
+
+  impl.actors.erase(a);
+  first = {};
+  EXPECT_EQ(impl.find_actor(a), nullptr);
+  EXPECT_EQ(impl.cache_a.id, a);  // an expired entry is passed over, not cleared
+}
+
+TEST_F(FacadeTest, TheScopeTargetChangesOnlyToALivingActor) {
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  actor_stand_in_t stand_in;
+  impl.actors[tovrane::gameid::UNIT_ID{5}] = stand_in.actor;
+  impl.set_scope_target(tovrane::gameid::UNIT_ID{5});
+  EXPECT_EQ(impl.scope_target.lock(), stand_in.actor);
+  impl.set_scope_target(tovrane::gameid::UNIT_ID{6});
+  EXPECT_EQ(impl.scope_target.lock(), stand_in.actor);
+}
+
+TEST_F(FacadeTest, TheRegardIsIdleOnlyWithALivingActorAndNoLivingBlocker) {
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  EXPECT_FALSE(impl.regard_idle());
+  actor_stand_in_t stand_in;
+  impl.regard = stand_in.actor;
+  EXPECT_TRUE(impl.regard_idle());
+
+  auto live = std::make_shared<int>(0);
+  auto gone = std::make_shared<int>(0);
+  impl.regard_blockers = {live, gone};
+  gone.reset();
+  EXPECT_FALSE(impl.regard_idle());
+  EXPECT_EQ(impl.regard_blockers.size(), 1u);  // dropped from the back up to the living one
+  live.reset();
+  EXPECT_TRUE(impl.regard_idle());
+
+  impl.end_regard();
+  EXPECT_FALSE(impl.regard_idle());
+}
+
 }  // namespace

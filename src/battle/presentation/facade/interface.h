@@ -95,6 +95,16 @@ class implement_t : public advancer::node_t, public pre_shared::enable_pre_share
   void advance(const advancer::state_t& state) override;
   void regard_step();
 
+  // The living actor of a unit, or empty (id 0 or a unit without one); the two most recently
+  // found actors are answered without a map search.
+  std::shared_ptr<actor_t> find_actor(gameid::UNIT_ID id);
+  // Centres the HUD scope on the unit's actor; nothing changes for a unit without one.
+  void set_scope_target(gameid::UNIT_ID id);
+  // Stops the camera following an actor.
+  void end_regard();
+  // Whether a regarded actor lives and nothing holds the camera back from it.
+  bool regard_idle();
+
   // Shows `light` in a free slot while `holder` lives, fading in and out over the seconds given.
   void light(const std::shared_ptr<void>& holder, const D3DLIGHT9& light, double fade_in, double fade_out);
 
