@@ -88,6 +88,9 @@ void InstallShellCalls() {
   calls.set_screen_mode = SwitchScreenMode;
   calls.request_info_server = RequestInfoServerForScript;
   calls.check_update = CheckUpdateForScript;
+  calls.open_settings_dialog = [](const UINT command) {
+    if (const auto open = GetWindowEnvironment().open_settings_dialog) open(command);
+  };
   SetShellCalls(calls);
 }
 
