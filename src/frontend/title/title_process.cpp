@@ -286,8 +286,7 @@ int CTitleProcess::on_right_down(const POINT pointer) {
 CTitleProcess* title_process() { return g_title_process; }
 
 void exec_title_process() {
-  if (g_title_process) return;
-  g_title_process = new CTitleProcess();
+  if (!g_title_process) g_title_process = new CTitleProcess();
   if (!title_data()) return;
   script::set_script_var(kResultVariable, 0);
   post_hover_refresh(ShellGlobals().MainWindow);

@@ -34,7 +34,7 @@ class CTitleProcess : public CProcess {
 // The running title process, or null.
 CTitleProcess* title_process();
 // Starts the title process when none runs; with title data, "Result" becomes 0 and the pointer's
-// hover is worked out again.
+// hover is worked out again (also when the process was running).
 void exec_title_process();
 // Wakes the sleeping title: hover worked out again, input ignored until every watched button is
 // up, advanced and drawn again. Nothing without a process.

@@ -11,6 +11,7 @@
 #include "shell/web/info_server.h"
 #include "shell/web/update_check.h"
 #include "shell/window/main_window.h"
+#include "shell/window_proc/window_environment.h"
 
 namespace tovrane::shell {
 namespace {
