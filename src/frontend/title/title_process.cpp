@@ -25,8 +25,8 @@
 #include "platform/windows/messages.h"
 #include "platform/windows/window.h"
 #include "script/protocol/script_stack.h"
-#include "script/scene/entry_points.h"
-#include "script/scene/layer_creators.h"
+#include "script/scene/entry/entry_points.h"
+#include "script/scene/objects/layer_creators.h"
 #include "script/variables/script_variables.h"
 
 namespace tovrane::frontend {
