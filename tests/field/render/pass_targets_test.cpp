@@ -67,10 +67,10 @@ TEST_F(PassTargetsTest, TargetsFollowTheBaseSizeTheLevelAndTheSettings) {
     EXPECT_EQ(state.scene_target->surface_width, 1280u);
     EXPECT_EQ(state.scene_target->surface_height, 720u);
   }
-  EXPECT_STREQ(reinterpret_cast<const char16_t*>(state.reflect_target->display_name), u"REFLECT");
-  EXPECT_STREQ(reinterpret_cast<const char16_t*>(state.under_target->display_name), u"UNDER");
-  EXPECT_STREQ(reinterpret_cast<const char16_t*>(state.glare_target->display_name), u"GLARE");
-  EXPECT_STREQ(reinterpret_cast<const char16_t*>(state.scene_target->display_name), u"SCENE");
+  EXPECT_EQ(std::u16string(state.reflect_target->display_name), u"REFLECT");
+  EXPECT_EQ(std::u16string(state.under_target->display_name), u"UNDER");
+  EXPECT_EQ(std::u16string(state.glare_target->display_name), u"GLARE");
+  EXPECT_EQ(std::u16string(state.scene_target->display_name), u"SCENE");
 
   Settings().ReflectLevel = 40;  // a settings file may say anything: taken as the largest level
   Prepare(320, 240);
