@@ -20,6 +20,7 @@
 #include "field/map/field_state.h"
 #include "field/render/glare.h"
 #include "field/render/pass_targets.h"
+#include "field/render/shader_preparation.h"
 #include "field/render/water_passes.h"
 #include "fieldbase/field_setting.h"
 #include "fieldbase/size_divisor.h"
@@ -246,7 +247,7 @@ D3DCOLOR BackgroundColor(const SFieldSetting& settings, const bool landscape, co
   return settings.light_factor != 1.0f ? ScaleColor(color, settings.light_factor) : color;
 }
 
-void PrepareRenderTargets(const SFieldSetting& settings, CFieldMap*) {
+void PrepareRenderTargets(const SFieldSetting& settings, CFieldMap* map) {
   const UINT divisor = FieldSizeDivisor();
   SetTextureSizeDivisor(divisor);
   FieldSharedState& state = FieldState();
@@ -284,6 +285,9 @@ void PrepareRenderTargets(const SFieldSetting& settings, CFieldMap*) {
   if ((features & FIELD_FEATURE_BG_IMAGE) && !settings.bg_image_name.empty() && !state.bg_image &&
       !LoadFieldImage(settings.bg_image_name, &state.bg_image))
     features &= ~FIELD_FEATURE_BG_IMAGE;
+  const bool base_changed = base != state.target_base_size;
+  state.target_base_size = base;
+  PrepareShaders(settings, map, base, divisor, base_changed);
   SetTextureSizeDivisor(1);
 }
 

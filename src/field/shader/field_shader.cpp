@@ -52,6 +52,8 @@ const char* FieldShaderTechniqueName(const std::int32_t technique) {
   return technique >= 0 && technique < FieldShaderTechniques ? kTechniqueNames[technique] : nullptr;
 }
 
+CFieldShader* FieldShaderInUse() { return dynamic_cast<CFieldShader*>(FieldState().normal_map_shader.get()); }
+
 CFieldShader::CFieldShader(D3DEffect* const effect) : effect_(effect) {}
 
 CFieldShader::~CFieldShader() {

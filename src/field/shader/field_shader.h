@@ -57,6 +57,9 @@ class CFieldShader final : public FieldPassResource {
   std::int32_t technique_ = FieldShaderNormalMap;
 };
 
+// The field shader the shared field state holds, or null.
+CFieldShader* FieldShaderInUse();
+
 // The eight light records the effect reads ("LightObj"): the device's lights 0-7 in the space
 // of the object drawn with the world matrix, as the fixed-function pipeline would light it.
 void FieldShaderLights(const D3DXMATRIX& world, D3DLIGHT9 (&lights)[8]);

@@ -141,6 +141,8 @@ void ComputeLightMatrices(const D3DXVECTOR3& eye, const D3DXVECTOR3& look_at, co
   D3DXMatrixMultiply(light_projection, &warp, &ortho);
 }
 
+CShadowMap* ShadowMapInUse() { return dynamic_cast<CShadowMap*>(FieldState().shadow_map.get()); }
+
 CShadowMap::CShadowMap() {
   for (D3DXMATRIX* m : {&light_projection, &light_view, &view, &projection, &view_projection}) D3DXMatrixIdentity(m);
 }

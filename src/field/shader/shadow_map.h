@@ -62,6 +62,9 @@ class CShadowMap final : public FieldPassResource {
   D3DXMATRIX light_projection, light_view, view, projection, view_projection;
 };
 
+// The shadow map the shared field state holds, or null.
+CShadowMap* ShadowMapInUse();
+
 // The light's view and projection for the eye, look-at point, light direction and the
 // focused body (in world space): the body is fitted to the unit volume after the perspective
 // warp along the view, or without the warp when the light runs along the view or the body is

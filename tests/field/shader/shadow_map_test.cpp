@@ -157,57 +157,59 @@ class ShadowMapTest : public field_test::FieldTest {
     const std::filesystem::path file = program() / "shader" / "ShadowMap.fxo";
     std::ofstream(file) << "compiled";
     const std::string text = file.string();
-    ASSERT_EQ(D3DEffect::Make(&map_.shadow_effect, std::u16string(text.begin(), text.end()).c_str()), D3D_OK);
+    ASSERT_EQ(D3DEffect::Make(&map_->shadow_effect, std::u16string(text.begin(), text.end()).c_str()), D3D_OK);
     recorded_ = RecordingEffect::Last();
     LookAlongZ();
   }
   void TearDown() override {
+    owned_.reset();  // its effect and surfaces go before the device
     platform::test::SetFormatUnsupported(D3DFMT_R16F, false);
     platform::test::SetFormatUnsupported(D3DFMT_R32F, false);
     platform::test::SetEffectFactory(nullptr);
     FieldTest::TearDown();
   }
-  CShadowMap map_;
+  std::unique_ptr<CShadowMap> owned_ = std::make_unique<CShadowMap>();
+  CShadowMap* map_ = owned_.get();
   RecordingEffect* recorded_ = nullptr;
 };
 
 TEST_F(ShadowMapTest, TheMapIsHalfFloatElseFloatElseNone) {
-  ASSERT_EQ(map_.CreateSurfaces(256, 256), D3D_OK);
-  EXPECT_EQ(map_.shadow_texture->format, D3DFMT_R16F);
-  EXPECT_EQ(std::u16string(map_.shadow_texture->display_name), u"SHADOWMAP");
-  ASSERT_NE(map_.shadow_depth, nullptr);
-  EXPECT_EQ(map_.shadow_depth->description.Format, D3DFMT_D16);
-  EXPECT_EQ(std::u16string(map_.shadow_depth->name), u"SHADOWDEPTH");
+  ASSERT_EQ(map_->CreateSurfaces(256, 256), D3D_OK);
+  EXPECT_EQ(map_->shadow_texture->format, D3DFMT_R16F);
+  EXPECT_EQ(std::u16string(map_->shadow_texture->display_name), u"SHADOWMAP");
+  ASSERT_NE(map_->shadow_depth, nullptr);
+  EXPECT_EQ(map_->shadow_depth->description.Format, D3DFMT_D16);
+  EXPECT_EQ(std::u16string(map_->shadow_depth->name), u"SHADOWDEPTH");
   platform::test::SetFormatUnsupported(D3DFMT_R16F, true);
-  ASSERT_EQ(map_.CreateSurfaces(128, 128), D3D_OK);
-  EXPECT_EQ(map_.shadow_texture->format, D3DFMT_R32F);
-  EXPECT_EQ(map_.shadow_texture->surface_width, 128u);
+  ASSERT_EQ(map_->CreateSurfaces(128, 128), D3D_OK);
+  EXPECT_EQ(map_->shadow_texture->format, D3DFMT_R32F);
+  EXPECT_EQ(map_->shadow_texture->surface_width, 128u);
   platform::test::SetFormatUnsupported(D3DFMT_R32F, true);
-  EXPECT_TRUE(FAILED(map_.CreateSurfaces(128, 128)));
+  EXPECT_TRUE(FAILED(map_->CreateSurfaces(128, 128)));
 }
 
 TEST_F(ShadowMapTest, TheSceneBoxOnlyGrows) {
-  map_.scene_box = {{-1, -1, -1}, {1, 1, 1}};
-  map_.light.Direction = {0, -1, 0};
+  map_->scene_box = {{-1, -1, -1}, {1, 1, 1}};
+  map_->light.Direction = {0, -1, 0};
   const D3DXVECTOR3 far_eye(0, 0, -30), at(0, 0, 0), up(0, 1, 0);
   D3D_SetCamera(&far_eye, &at, &up);
-  map_.BeginScene();
-  map_.EndScene();
-  EXPECT_EQ(map_.scene_box.min.z, -30.0f);
+  map_->BeginScene();
+  map_->EndScene();
+  EXPECT_EQ(map_->scene_box.min.z, -30.0f);
   const D3DXVECTOR3 near_eye(0, 0, -2);
   D3D_SetCamera(&near_eye, &at, &up);
-  map_.BeginScene();
-  map_.EndScene();
-  EXPECT_EQ(map_.scene_box.min.z, -30.0f) << "kept for the rest of the field's life";
+  map_->BeginScene();
+  map_->EndScene();
+  EXPECT_EQ(map_->scene_box.min.z, -30.0f) << "kept for the rest of the field's life";
   EXPECT_EQ(recorded_->calls.front(), "technique RenderShadowScene");
 }
 
 TEST_F(ShadowMapTest, TheCasterPassClearsTheMapAndPutsTheTargetBack) {
   IDirect3DDevice9* const device = GetD3DDevice();
-  EXPECT_EQ(map_.BeginCasterPass(), E_FAIL) << "no map yet";
-  EXPECT_EQ(map_.EndCasterPass(), E_FAIL) << "nothing saved";
-  ASSERT_EQ(map_.CreateSurfaces(64, 64), D3D_OK);
-  map_.light.Direction = {0.2f, -1, 0.3f};
+  EXPECT_EQ(map_->BeginCasterPass(), E_FAIL) << "no map yet";
+  EXPECT_EQ(map_->EndCasterPass(), E_FAIL) << "nothing saved";
+  ASSERT_EQ(map_->CreateSurfaces(64, 64), D3D_OK);
+  map_->light.Direction = {0.2f, -1, 0.3f};
   IDirect3DSurface9 *target = nullptr, *depth = nullptr;
   device->GetRenderTarget(0, &target);
   device->GetDepthStencilSurface(&depth);
@@ -217,12 +219,12 @@ TEST_F(ShadowMapTest, TheCasterPassClearsTheMapAndPutsTheTargetBack) {
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
 
-  map_.BeginScene();
-  ASSERT_EQ(map_.BeginCasterPass(), D3D_OK);
+  map_->BeginScene();
+  ASSERT_EQ(map_->BeginCasterPass(), D3D_OK);
   IDirect3DSurface9* during = nullptr;
   device->GetRenderTarget(0, &during);
   IDirect3DSurface9* level = nullptr;
-  map_.shadow_texture->Plain()->GetSurfaceLevel(0, &level);
+  map_->shadow_texture->Plain()->GetSurfaceLevel(0, &level);
   EXPECT_EQ(during, level);
   D3DVIEWPORT9 inside{};
   device->GetViewport(&inside);
@@ -238,8 +240,8 @@ TEST_F(ShadowMapTest, TheCasterPassClearsTheMapAndPutsTheTargetBack) {
   level->Release();
   D3DXMATRIX projection;
   ASSERT_TRUE(recorded_->Value("mP", &projection));
-  EXPECT_EQ(projection, map_.light_projection);
-  ASSERT_EQ(map_.EndCasterPass(), D3D_OK);
+  EXPECT_EQ(projection, map_->light_projection);
+  ASSERT_EQ(map_->EndCasterPass(), D3D_OK);
 
   IDirect3DSurface9 *after_target = nullptr, *after_depth = nullptr;
   device->GetRenderTarget(0, &after_target);
@@ -252,15 +254,15 @@ TEST_F(ShadowMapTest, TheCasterPassClearsTheMapAndPutsTheTargetBack) {
   EXPECT_EQ(GetD3DApplication()->viewport.Width, before.Width);
   for (IDirect3DSurface9* s : {target, depth, after_target, after_depth}) s->Release();
 
-  ASSERT_EQ(map_.BeginReceiverPass(), D3D_OK);
+  ASSERT_EQ(map_->BeginReceiverPass(), D3D_OK);
   EXPECT_EQ(Get(D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_SRCCOLOR));
   float size = 0.0f, bias = 0.0f;
   EXPECT_TRUE(recorded_->Value("TexSize", &size));
   EXPECT_EQ(size, 64.0f);
   EXPECT_TRUE(recorded_->Value("Bias", &bias));
   EXPECT_EQ(bias, 0.01f);
-  map_.EndReceiverPass();
-  map_.EndScene();
+  map_->EndReceiverPass();
+  map_->EndScene();
   EXPECT_EQ(Get(D3DRS_LIGHTING), static_cast<DWORD>(TRUE));
   EXPECT_EQ(Get(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_DESTCOLOR));
   EXPECT_EQ(Get(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CW));
