@@ -61,6 +61,13 @@ class RecordingEffect final : public ID3DXEffect {
 
   std::vector<std::string> calls;
   std::map<std::string, std::vector<std::uint8_t>> values;
+  // Every parameter set in order, with the number of calls made before it.
+  struct Set {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::size_t after_calls;
+  };
+  std::vector<Set> sets;
 
   // The effect the factory made last (null once it is released).
   static RecordingEffect*& Last() {
@@ -87,6 +94,7 @@ class RecordingEffect final : public ID3DXEffect {
   HRESULT Keep(D3DXHANDLE name, const void* data, UINT bytes) {
     const auto* const begin = static_cast<const std::uint8_t*>(data);
     values[name].assign(begin, begin + bytes);
+    sets.push_back({name, values[name], calls.size()});
     return D3D_OK;
   }
   // Handles stay valid for the effect's life.
