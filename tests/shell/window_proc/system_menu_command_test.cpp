@@ -29,7 +29,7 @@ namespace {
 using namespace tovrane::shell;
 using namespace tovrane::frontend;
 
-constexpr UINT kGrayed = MF_GRAYED | MF_DISABLED;
+constexpr UINT kCommandGrayed = MF_GRAYED | MF_DISABLED;
 
 class SystemMenuCommandTest : public WindowProcTest {
  protected:
@@ -77,7 +77,7 @@ class SystemMenuCommandTest : public WindowProcTest {
   UINT GameItemState(const int position) {
     const HMENU game = GetSubMenu(GetMenu(window_), 0);
     Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
-    return GetMenuState(game, position, MF_BYPOSITION) & kGrayed;
+    return GetMenuState(game, position, MF_BYPOSITION) & kCommandGrayed;
   }
 };
 
@@ -117,10 +117,10 @@ TEST_F(SystemMenuCommandTest, ABoxGreysTheGeneralItemsAndTheQuitBoxTheExitItem) 
   EXPECT_EQ(GameItemState(kPosLoad), 0u);
   EXPECT_EQ(GameItemState(kPosExit), 0u);
   open_toplevel_menu(std::make_shared<messagebox_t>(true, u"Overwrite?", nullptr, 4, nullptr));
-  EXPECT_EQ(GameItemState(kPosLoad), kGrayed);
+  EXPECT_EQ(GameItemState(kPosLoad), kCommandGrayed);
   EXPECT_EQ(GameItemState(kPosExit), 0u);
   open_toplevel_menu(std::make_shared<end_messagebox_t>(true, u"Quit?", nullptr, 4, nullptr));
-  EXPECT_EQ(GameItemState(kPosExit), kGrayed);
+  EXPECT_EQ(GameItemState(kPosExit), kCommandGrayed);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ std::vector<Call>& Calls() {
   static std::vector<Call> calls;
   return calls;
 }
-void Record(const std::int32_t x, const std::int32_t y, D3DFont* const font, const std::uint32_t colour,
+void RecordLayout(const std::int32_t x, const std::int32_t y, D3DFont* const font, const std::uint32_t colour,
             std::uint32_t*, const char16_t* const text, const std::int32_t length) {
   Calls().push_back({x, y, font, colour, std::u16string(text, static_cast<std::size_t>(length))});
 }
@@ -98,7 +98,7 @@ class LayoutTest : public MessageTest {
   }
   static Laid Lay(const char16_t* const text, const bool typing = false, const std::uint32_t colour = 0xFFFFFFFF) {
     Laid out;
-    out.answer = layout_message_text(0, 0, kAdvance, text, colour, Record, nullptr, typing, &out.lines, &out.segments);
+    out.answer = layout_message_text(0, 0, kAdvance, text, colour, RecordLayout, nullptr, typing, &out.lines, &out.segments);
     for (const Call& c : Calls()) out.rows[c.y] += c.text;
     return out;
   }
@@ -182,7 +182,7 @@ TEST_P(IndentTest, LinesStartAtTheirIndentation) {
   ASSERT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
   font->Shared()->line_height = 27;
   const std::shared_ptr<D3DFont> held(font, smart_ptr::releaser_t{});
-  ASSERT_TRUE(layout_message_text(0, 0, kAdvance, c.text, 0xFFFFFFFF, Record, font, false, nullptr, nullptr));
+  ASSERT_TRUE(layout_message_text(0, 0, kAdvance, c.text, 0xFFFFFFFF, RecordLayout, font, false, nullptr, nullptr));
   std::map<std::int32_t, std::int32_t> first_x;
   for (const Call& call : Calls()) first_x.emplace(call.y, call.x);
   std::vector<std::int32_t> xs;
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LayoutTest, NullTextAnswersTrueWithOneLine) {
   std::int32_t lines = 0, segments = 7;
-  EXPECT_TRUE(layout_message_text(0, 0, kAdvance, nullptr, 0, Record, nullptr, false, &lines, &segments));
+  EXPECT_TRUE(layout_message_text(0, 0, kAdvance, nullptr, 0, RecordLayout, nullptr, false, &lines, &segments));
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(segments, 0);
   EXPECT_TRUE(Calls().empty());
@@ -221,7 +221,7 @@ TEST_F(LayoutTest, TypedColourSpansAndTheColourCarriesIntoTheNextRun) {
     EXPECT_EQ(t[i].colour, expected[i].second) << i;
     EXPECT_DOUBLE_EQ(t[i].due, 0.05 * static_cast<double>(i)) << i;
     EXPECT_EQ(t[i].x, 10 * static_cast<std::int32_t>(i)) << i;
-    EXPECT_EQ(t[i].draw, &Record);
+    EXPECT_EQ(t[i].draw, &RecordLayout);
   }
   EXPECT_DOUBLE_EQ(scene_state().page_typing_time, 0.25);
   EXPECT_TRUE(Calls().empty());
@@ -263,7 +263,7 @@ TEST_P(ReadingTest, PlacedOverTheBase) {
   ReadingFont();
   g_reading_unit = GetParam().unit;
   set_text_draw_time(0.0);
-  ASSERT_TRUE(layout_message_text(100, 50, kAdvance, GetParam().text, 0xFFFFFFFF, Record, nullptr, false, nullptr,
+  ASSERT_TRUE(layout_message_text(100, 50, kAdvance, GetParam().text, 0xFFFFFFFF, RecordLayout, nullptr, false, nullptr,
                                   nullptr));
   std::vector<std::int32_t> xs;
   const std::int32_t reading_y = 50 + 12500 - static_cast<std::int32_t>(12483.65 * std::pow(12.0, 0.001));
@@ -297,7 +297,7 @@ TEST(LayoutWithoutDevice, ReadingsAreLeftOut) {
   test::SetTextMeasure(FixedWidth);
   Calls().clear();
   set_text_draw_time(0.0);
-  EXPECT_TRUE(layout_message_text(0, 0, kAdvance, u"{ab/xy}c", 0xFFFFFFFF, Record, nullptr, false, nullptr, nullptr));
+  EXPECT_TRUE(layout_message_text(0, 0, kAdvance, u"{ab/xy}c", 0xFFFFFFFF, RecordLayout, nullptr, false, nullptr, nullptr));
   std::u16string drawn;
   for (const Call& c : Calls()) drawn += c.text;
   EXPECT_EQ(drawn, u"abc");
@@ -322,7 +322,7 @@ TEST_F(LayoutTest, LongTextWithoutBreaksEndsInBoundedTime) {
   std::u16string text(200000, u'a');
   for (std::size_t i = 7; i < text.size(); i += 8) text[i] = u' ';
   std::int32_t lines = 0;
-  ASSERT_TRUE(layout_message_text(0, 0, kAdvance, text.c_str(), 0xFFFFFFFF, Record, nullptr, false, &lines, nullptr));
+  ASSERT_TRUE(layout_message_text(0, 0, kAdvance, text.c_str(), 0xFFFFFFFF, RecordLayout, nullptr, false, &lines, nullptr));
   EXPECT_EQ(lines, 200000 / 8);  // one word of eight a line
 }
 
