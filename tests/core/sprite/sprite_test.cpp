@@ -88,7 +88,7 @@ TEST_F(SpriteTest, StartAndFiftyMsLeaveTenOnTheFrameClock) {
   EXPECT_EQ(sprite->cell, 3) << "an unknown name keeps what plays";
 }
 
-struct Calls {
+struct SpriteCalls {
   int ends = 0;
   double overrun = 0.0;
   std::vector<int> events;
@@ -97,14 +97,14 @@ struct Calls {
 };
 
 int CountEnd(ISprite*, double overrun, void* context) {
-  auto* calls = static_cast<Calls*>(context);
+  auto* calls = static_cast<SpriteCalls*>(context);
   ++calls->ends;
   calls->overrun = overrun;
   return 1;
 }
 
 int RecordEvent(ISprite*, std::uint8_t event, void* context) {
-  auto* calls = static_cast<Calls*>(context);
+  auto* calls = static_cast<SpriteCalls*>(context);
   calls->events.push_back(event);
   if (calls->victim) delete std::exchange(calls->victim, nullptr);
   return calls->answer;
@@ -113,7 +113,7 @@ int RecordEvent(ISprite*, std::uint8_t event, void* context) {
 TEST_F(SpriteTest, OneSecondThroughTheAnimationCallsTheEndOnceWithTheOverrun) {
   const HeldSprite sprite{Make("SPA2", {{"a", "p1-4"}})};
   ASSERT_NE(sprite.sprite, nullptr);
-  Calls calls;
+  SpriteCalls calls;
   sprite->end_callback = CountEnd;
   sprite->end_context = &calls;
   sprite->play("a", kPlay, 0.0);
@@ -129,7 +129,7 @@ TEST_F(SpriteTest, OneSecondThroughTheAnimationCallsTheEndOnceWithTheOverrun) {
 TEST_F(SpriteTest, AnEventAnsweringZeroDestroysTheSprite) {
   ISprite* const sprite = Make("SPA2", {{"a", "p1b2"}});
   ASSERT_NE(sprite, nullptr);
-  Calls calls;
+  SpriteCalls calls;
   calls.answer = 0;
   sprite->event_callback = RecordEvent;
   sprite->event_context = &calls;
@@ -145,7 +145,7 @@ TEST_F(SpriteTest, ACallbackDestroyingAnotherSpriteLeavesTheWalkSound) {
   ASSERT_NE(killer, nullptr);
   ISprite* const victim = ISprite::create(u"anim", 1);
   const HeldSprite survivor{ISprite::create(u"anim", 1)};
-  Calls calls;
+  SpriteCalls calls;
   calls.victim = victim;
   killer->event_callback = RecordEvent;
   killer->event_context = &calls;

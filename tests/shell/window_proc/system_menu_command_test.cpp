@@ -83,7 +83,7 @@ class SystemMenuCommandTest : public WindowProcTest {
 
 TEST_F(SystemMenuCommandTest, F6OpensTheSystemMenuAndF6AgainClosesItWithTheAcceptSoundEachTime) {
   Command(kCmdSystemMenu);
-  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
   Command(kCmdSystemMenu);
   EXPECT_FALSE(toplevel_menu_open());
   EXPECT_EQ(Sounds(), (std::vector<std::string>{"se001", "se001"}));
@@ -107,7 +107,7 @@ TEST_F(SystemMenuCommandTest, F6WhileABoxOfTheFamilyIsOpenIsRefused) {
   Command(kCmdSystemMenu);
   open_toplevel_menu(std::make_shared<messagebox_t>(true, u"Back to the title?", nullptr, 4, nullptr));
   Command(kCmdSystemMenu);
-  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
   EXPECT_TRUE(message_box_open());
   EXPECT_EQ(Sounds(), (std::vector<std::string>{"se001", "se003"}));
 }
