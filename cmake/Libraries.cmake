@@ -38,8 +38,8 @@ endfunction()
 
 # zerin_test_suite(name libs...): one GoogleTest program per tests/<name> folder. Its sources are
 # compiled eight to a unity batch (one compiler run for eight small files), so names at file
-# scope, anonymous namespaces included, must differ between the files of one program; a program
-# named in zerin_tests_compiled_per_file (tests/CMakeLists.txt) still compiles file by file.
+# scope, anonymous namespaces included, must differ between the files of one program; the files
+# under a folder named in zerin_tests_compiled_per_file (tests/CMakeLists.txt) still compile one by one.
 function(zerin_test_suite name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp")
   if(NOT sources)
@@ -48,8 +48,16 @@ function(zerin_test_suite name)
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   zerin_use_precompiled_headers(test_headers test_${name})
-  if(ZERIN_UNITY_TESTS AND NOT name IN_LIST zerin_tests_compiled_per_file)
+  if(ZERIN_UNITY_TESTS)
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(folder IN LISTS zerin_tests_compiled_per_file)
+      foreach(source IN LISTS sources)
+        string(FIND "${source}" "${PROJECT_SOURCE_DIR}/tests/${folder}/" at)
+        if(at EQUAL 0)
+          set_property(SOURCE "${source}" PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
   endif()
   target_link_libraries(test_${name} PRIVATE ${ARGN} "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>" GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
