@@ -111,6 +111,7 @@ TEST(LoginReplyLines, AtMostOneHundredAndTwentyEightPairsAreTaken) {
 }
 
 TEST_F(NetworkGroup, ASuccessfulTestLogsInAndKeepsTheReplyLines) {
+  ScriptMessageBox(IDOK);
   StoreAccount("username=abc&password=secret");
   ReplyToLogin("100 OK\nnick=abc\nrank=");
   OnSettingsTab({Click(tovrane::shell::kConnectionTestButton), UntilABoxWasShown()});
@@ -128,6 +129,7 @@ TEST_F(NetworkGroup, ASuccessfulTestLogsInAndKeepsTheReplyLines) {
 }
 
 TEST_F(NetworkGroup, ARefusedLoginShowsTheServersMessageAsAnError) {
+  ScriptMessageBox(IDOK);
   StoreAccount("username=abc&password=wrong");
   ReplyToLogin("200 Invalid user");
   OnSettingsTab({Click(tovrane::shell::kConnectionTestButton), UntilABoxWasShown()});
@@ -139,6 +141,7 @@ TEST_F(NetworkGroup, ARefusedLoginShowsTheServersMessageAsAnError) {
 }
 
 TEST_F(NetworkGroup, WithoutAnAccountTheTestCannotConnect) {
+  ScriptMessageBox(IDOK);
   std::u16string button;
   OnSettingsTab({Click(tovrane::shell::kConnectionTestButton), UntilABoxWasShown(),
                  ReadText(tovrane::shell::kConnectionTestButton, button)});
