@@ -93,6 +93,9 @@ class alignas(16) D3DObject {
   static HRESULT Create(D3DObject** out, const WCHAR* path, DWORD mesh_options);
   // The object whose key (the upper-cased name) entered the index first; no reference added.
   static D3DObject* Find(const WCHAR* name);
+  // The first frame whose name ends with `name`, without case (an unnamed frame has the empty
+  // name), visiting a frame, then its next sibling's tree, then its first child's tree.
+  static D3DXFRAME* FindFrame(D3DXFRAME* frame, const char* name);
   // Releases every object and container still alive (the application's destruction).
   static void ShutdownAll();
 

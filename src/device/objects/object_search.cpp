@@ -2,6 +2,7 @@
 // the end of their names, materials by name, and vertex-declaration helpers.
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "device/objects/d3d_mesh.h"
 #include "device/objects/d3d_object.h"
@@ -40,6 +41,19 @@ D3DXFRAME* FindFrameBySuffix(D3DXFRAME* frame, const char* text) {
     return found == nullptr;
   });
   return found;
+}
+
+D3DXFRAME* D3DObject::FindFrame(D3DXFRAME* frame, const char* name) {
+  std::vector<D3DXFRAME*> pending;  // the data chooses the depth: no recursion
+  if (frame) pending.push_back(frame);
+  while (!pending.empty()) {
+    D3DXFRAME* const candidate = pending.back();
+    pending.pop_back();
+    if (EndsWithIgnoringCase(candidate->Name ? candidate->Name : "", name ? name : "")) return candidate;
+    if (candidate->pFrameFirstChild) pending.push_back(candidate->pFrameFirstChild);
+    if (candidate->pFrameSibling) pending.push_back(candidate->pFrameSibling);  // visited first
+  }
+  return nullptr;
 }
 
 int FindMaterialByName(D3DObject*, D3DXFRAME*, D3DMesh* container, void* user) {

@@ -28,6 +28,7 @@
 #include "script/scene/scene_state.h"
 #include "script/scene/text_target.h"
 #include "script/sound/back_voices.h"
+#include "script/viewer/variable_viewer.h"
 #include "tlib/sys/registry_settings.h"
 
 namespace tovrane::script {
@@ -89,7 +90,7 @@ void VariableViewer() {
   SceneFrameState& state = scene_frame_state();
   if (!ShellState().windowed || state.variable_viewer || !TypedTextEndsWith("plumwoad")) return;
   ClearTypedText();
-  if (const auto open = scene_frame_entries().open_variable_viewer) state.variable_viewer = open(ShellGlobals().MainWindow);
+  state.variable_viewer = open_variable_viewer(ShellGlobals().MainWindow);
 }
 
 void WaitIndicator() {
@@ -201,7 +202,7 @@ void ScriptStep() {
   s.page_wait_pending = 0;
   s.auto_wait_ms = 0;
   save_read_history_if_due();
-  if (const HWND viewer = scene_frame_state().variable_viewer) SendMessageW(viewer, WM_USER, 0, 0);
+  refresh_variable_viewer();
   RunScript();
 }
 

@@ -58,7 +58,6 @@ struct SceneFrameEntries {
   void (*clear_link_cancel_hold)() = nullptr;
   void (*check_stand_touches)(double dt) = nullptr;
   void (*model_reaction_step)(double dt) = nullptr;
-  HWND (*open_variable_viewer)(HWND owner) = nullptr;  // the viewer's window, null: none
   // Replaces the backlog's input step in tests (empty: the backlog itself); answers the frame
   // time for the rest of the frame.
   double (*backlog_update)(POINT cursor, double dt) = nullptr;

@@ -17,6 +17,7 @@ std::pmr::polymorphic_allocator<std::byte> allocator_on(std::pmr::memory_resourc
 value_node value_node::shallow_copy(const value_node& other) {
   if (const value_array* array = other.array()) return make_array(other.table_, nullptr, array->size());
   if (const value_object* object = other.object()) return make_object(other.table_, nullptr, object->size());
+  if (const value_members* members = other.members()) return make_members(other.table_, nullptr, members->size());
   value_node node;
   node.table_ = other.table_;
   if (other.is_scalar()) node.data_ = std::get<scalar_view>(other.data_);
@@ -34,13 +35,19 @@ value_node::value_node(const value_node& other) : value_node(shallow_copy(other)
       value_array& copies = *to->array();  // reserved for every item, so addresses stay put
       for (const value_node& item : *items) {
         copies.push_back(shallow_copy(item));
-        if (item.array() || item.object()) to_fill.emplace_back(&item, &copies.back());
+        if (item.is_container()) to_fill.emplace_back(&item, &copies.back());
+      }
+    } else if (const value_members* members = from->members()) {
+      value_members& copies = *to->members();  // reserved for every member, so addresses stay put
+      for (const value_member& member : *members) {
+        copies.push_back({member.key, shallow_copy(member.value)});
+        if (member.value.is_container()) to_fill.emplace_back(&member.value, &copies.back().value);
       }
     } else if (const value_object* members = from->object()) {
       value_object& copies = *to->object();  // map nodes never move
       for (const auto& [key, item] : *members) {
         value_node& copy = copies.try_emplace(key, shallow_copy(item)).first->second;
-        if (item.array() || item.object()) to_fill.emplace_back(&item, &copy);
+        if (item.is_container()) to_fill.emplace_back(&item, &copy);
       }
     }
   }
@@ -53,10 +60,13 @@ void value_node::release_descendants() {
   const auto take_children = [&pending](value_node& node) {
     if (value_array* items = node.array()) {
       for (value_node& item : *items)
-        if (item.array() || item.object()) pending.push_back(std::move(item));
+        if (item.is_container()) pending.push_back(std::move(item));
+    } else if (value_members* members = node.members()) {
+      for (value_member& member : *members)
+        if (member.value.is_container()) pending.push_back(std::move(member.value));
     } else if (value_object* members = node.object()) {
       for (auto& member : *members)
-        if (member.second.array() || member.second.object()) pending.push_back(std::move(member.second));
+        if (member.second.is_container()) pending.push_back(std::move(member.second));
     }
   };
   take_children(*this);
@@ -68,7 +78,7 @@ void value_node::release_descendants() {
 }
 
 value_node::~value_node() {
-  if (array() || object()) {
+  if (is_container()) {
     const std::shared_ptr<const string_table> keep_arena = table_;
     release_descendants();
     data_ = std::monostate{};
@@ -90,13 +100,20 @@ value_node& value_node::operator=(const value_node& other) {
   return *this;
 }
 
+namespace {
+// A list container (array or ordered members) reserved for `capacity` items.
+template <class List>
+std::unique_ptr<List, container_release> new_list(std::pmr::memory_resource* memory, std::size_t capacity) {
+  std::unique_ptr<List, container_release> list(allocator_on(memory).new_object<List>());
+  list->reserve(capacity);
+  return list;
+}
+}  // namespace
+
 value_node value_node::make_array(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory,
                                   std::size_t capacity) {
   value_node node;
-  auto allocator = allocator_on(memory);
-  array_ptr array(allocator.new_object<value_array>());
-  array->reserve(capacity);
-  node.data_ = std::move(array);
+  node.data_ = new_list<value_array>(memory, capacity);
   node.table_ = std::move(table);
   return node;
 }
@@ -109,6 +126,14 @@ value_node value_node::make_object(std::shared_ptr<const string_table> table, st
   object_ptr object(allocator.new_object<value_object>(std::max<std::size_t>(8, capacity)));
   object->max_load_factor(1.0f);
   node.data_ = std::move(object);
+  node.table_ = std::move(table);
+  return node;
+}
+
+value_node value_node::make_members(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory,
+                                    std::size_t capacity) {
+  value_node node;
+  node.data_ = new_list<value_members>(memory, capacity);
   node.table_ = std::move(table);
   return node;
 }
@@ -128,6 +153,11 @@ value_array* value_node::array() const {
 
 value_object* value_node::object() const {
   const auto* held = std::get_if<object_ptr>(&data_);
+  return held ? held->get() : nullptr;
+}
+
+value_members* value_node::members() const {
+  const auto* held = std::get_if<members_ptr>(&data_);
   return held ? held->get() : nullptr;
 }
 

@@ -97,7 +97,7 @@ void skip_value(const std::uint8_t*& cursor, const std::uint8_t* end, const stri
   cursor = size == 0 ? end : cursor + size;
 }
 
-value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, bool lower_keys) {
+value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, bool lower_keys, object_form form) {
   value_node root;
   std::shared_ptr<string_table> entries_read = read_string_table(cursor, end);
   if (!cursor || cursor >= end) return root;
@@ -140,7 +140,11 @@ value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, boo
     stack.pop_back();
     const auto first = items.begin() + static_cast<std::ptrdiff_t>(closing.first_item);
     value_node node;
-    if (closing.is_object) {
+    if (closing.is_object && form == object_form::ordered) {
+      node = value_node::make_members(table, arena, static_cast<std::size_t>(items.end() - first));
+      value_members& members = *node.members();
+      for (auto item = first; item != items.end(); ++item) members.push_back({std::move(item->key), std::move(item->node)});
+    } else if (closing.is_object) {
       node = value_node::make_object(table, arena, static_cast<std::size_t>(items.end() - first));
       value_object& members = *node.object();
       for (auto item = first; item != items.end(); ++item) members.try_emplace(std::move(item->key), std::move(item->node));

@@ -49,6 +49,9 @@ class value_node;
 // Containers of a parsed tree live in the tree's arena; copies live on the heap.
 using value_array = std::pmr::vector<value_node>;
 using value_object = std::pmr::unordered_map<basic_string_t<char>, value_node, string_key_hash>;
+// An object read in document order: every member, duplicates included.
+struct value_member;
+using value_members = std::pmr::vector<value_member>;
 
 // Destroys a container and gives its memory back to the resource it came from.
 struct container_release {
@@ -79,6 +82,8 @@ class value_node {
                                std::size_t capacity = 0);
   static value_node make_object(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory = nullptr,
                                 std::size_t capacity = 0);
+  static value_node make_members(std::shared_ptr<const string_table> table, std::pmr::memory_resource* memory = nullptr,
+                                 std::size_t capacity = 0);
   static value_node make_scalar(const std::uint8_t* tag, const std::uint8_t* end,
                                 std::shared_ptr<const string_table> table);
 
@@ -86,10 +91,14 @@ class value_node {
   bool is_array() const { return std::holds_alternative<array_ptr>(data_); }
   bool is_object() const { return std::holds_alternative<object_ptr>(data_); }
   bool is_scalar() const { return std::holds_alternative<scalar_view>(data_); }
+  // An object of the ordered form (`object_form::ordered`); `is_object` is false for it.
+  bool is_member_list() const { return std::holds_alternative<members_ptr>(data_); }
+  bool is_container() const { return is_array() || is_object() || is_member_list(); }
 
   // Storage of a container; null for any other node.
   value_array* array() const;
   value_object* object() const;
+  value_members* members() const;
   // The scalar's tag pointer and buffer end; nulls for any other node.
   scalar_view scalar() const;
   const std::shared_ptr<const string_table>& table() const { return table_; }
@@ -101,12 +110,18 @@ class value_node {
  private:
   using array_ptr = std::unique_ptr<value_array, container_release>;
   using object_ptr = std::unique_ptr<value_object, container_release>;
+  using members_ptr = std::unique_ptr<value_members, container_release>;
   static value_node shallow_copy(const value_node& other);
   void release_descendants();
   // The table reference also keeps the tree's arena alive: a container is destroyed while its
   // node still holds it (see the destructor and the move assignment).
   std::shared_ptr<const string_table> table_;
-  std::variant<std::monostate, array_ptr, object_ptr, scalar_view> data_;
+  std::variant<std::monostate, array_ptr, object_ptr, members_ptr, scalar_view> data_;
+};
+
+struct value_member {
+  basic_string_t<char> key;
+  value_node value;
 };
 
 template <class T>
@@ -128,7 +143,11 @@ struct binary_range {
 
 // ---- Parsing ---------------------------------------------------------------------------------
 std::shared_ptr<string_table> read_string_table(const std::uint8_t*& cursor, const std::uint8_t* end);
-value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, bool lower_keys);
+// How a parse keeps an object's members: hashed by key (the first member of a name wins), or
+// ordered (`value_node::members`: document order, duplicates kept).
+enum class object_form { hashed, ordered };
+value_node parse_value(const std::uint8_t*& cursor, const std::uint8_t* end, bool lower_keys,
+                       object_form form = object_form::hashed);
 void skip_value(const std::uint8_t*& cursor, const std::uint8_t* end, const string_table* table);
 // The member names of a document's root object in document order, duplicates included (a
 // parsed object keeps only the first member of a name and no order); empty for any other root.

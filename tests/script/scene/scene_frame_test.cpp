@@ -41,7 +41,7 @@ using tovrane::script::scene_state;
 // What the doubles saw.
 struct Seen {
   double clock = 0.0;
-  int opened = 0, closed = 0, viewer = 0, restarts = 0;
+  int opened = 0, closed = 0, restarts = 0;
   std::vector<std::pair<WPARAM, LPARAM>> keys;
   std::vector<double> object_steps;
 };
@@ -353,20 +353,24 @@ TEST_F(PadKeyTest, TheVerticalAxisWinsOverTheHorizontal) {
 }
 
 TEST_F(SceneFrameTest, TheViewerWordOpensTheViewerOnceInWindowMode) {
-  scene_frame_entries().open_variable_viewer = [](HWND owner) {
-    ++seen.viewer;
-    return owner;
-  };
   for (const char c : std::string("xPlumWOAD")) tovrane::AppendTypedText(c);
   Frame();
-  Frame();
-  EXPECT_EQ(seen.viewer, 1);
+  const HWND viewer = scene_frame_state().variable_viewer;
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(IsWindowVisible(viewer));
+  EXPECT_EQ(GetParent(viewer), window_);
   EXPECT_TRUE(tovrane::TypedText().empty());
-  scene_frame_state().variable_viewer = nullptr;
+  for (const char c : std::string("plumwoad")) tovrane::AppendTypedText(c);
+  Frame();
+  EXPECT_EQ(scene_frame_state().variable_viewer, viewer);  // one viewer at a time
+
+  SendMessageW(viewer, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(viewer));
+  EXPECT_EQ(scene_frame_state().variable_viewer, nullptr);
   tovrane::ShellState().windowed = 0;
   for (const char c : std::string("plumwoad")) tovrane::AppendTypedText(c);
   Frame();
-  EXPECT_EQ(seen.viewer, 1);
+  EXPECT_EQ(scene_frame_state().variable_viewer, nullptr);
 }
 
 TEST_F(SceneFrameTest, TheHandOffAdvancesTheFirstLiveProcessBelow) {

@@ -106,6 +106,39 @@ TEST(TaggedValue, RootMemberKeysOfDeepNestingNeedNoRecursion) {
   EXPECT_EQ(root_keys(doc), (std::vector<std::string>{"x"}));
 }
 
+TEST(TaggedValue, OrderedObjectsKeepDocumentOrderAndDuplicates) {
+  // {b: {a: true}, c: false, b: 1}
+  const bytes doc{0x09, 0x17, 0x01, 0x62, 0x09, 0x17, 0x01, 0x61, 0x03, 0x97, 0x01, 0x63, 0x02,
+                  0x17, 0x01, 0x62, 0x14, 0x01, 0x80};
+  const std::uint8_t* cursor = doc.data();
+  const tovrane::value_node root =
+      tovrane::parse_value(cursor, doc.data() + doc.size(), false, tovrane::object_form::ordered);
+  ASSERT_TRUE(root.is_member_list());
+  EXPECT_FALSE(root.is_object());
+  const tovrane::value_members& members = *root.members();
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_STREQ(members[0].key.c_str(), "b");
+  ASSERT_TRUE(members[0].value.is_member_list());
+  EXPECT_STREQ(members[0].value.members()->front().key.c_str(), "a");
+  EXPECT_STREQ(members[1].key.c_str(), "c");
+  EXPECT_STREQ(members[2].key.c_str(), "b");
+  EXPECT_EQ(tovrane::value_to_int(members[2].value, 0), 1);
+  const tovrane::value_node copy = root;  // deep copies keep the form
+  ASSERT_TRUE(copy.members() && copy.members()->size() == 3u);
+  EXPECT_TRUE(copy.members()->front().value.is_member_list());
+}
+
+TEST(TaggedValue, DeepOrderedObjectsParseAndFreeWithoutRecursion) {
+  bytes doc;
+  for (int i = 0; i < 200000; ++i) doc.insert(doc.end(), {0x09, 0x17, 0x01, 0x78});
+  const std::uint8_t* cursor = doc.data();
+  const tovrane::value_node root =
+      tovrane::parse_value(cursor, doc.data() + doc.size(), false, tovrane::object_form::ordered);
+  ASSERT_TRUE(root.is_member_list());
+  const tovrane::value_node copy = root;
+  EXPECT_TRUE(copy.is_member_list());
+}
+
 TEST(TaggedValue, EmptyTableHasNoEntries) {
   const bytes doc{0x00, 0x00, 0x09, 0x80};
   const auto root = parse(doc);
