@@ -7,7 +7,7 @@
 #include "app/settings/volume_levels.h"
 #include "device/sound/music_player.h"
 #include "platform/windows/messages.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/variables/script_variables.h"
 #include "script/viewer/variable_viewer.h"
 #include "tlib/files/file_names.h"

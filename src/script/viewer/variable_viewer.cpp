@@ -13,7 +13,7 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/format.h"
 #include "platform/windows/windows.h"
-#include "script/scene/scene_frame.h"
+#include "script/scene/frame/scene_frame.h"
 #include "script/variables/script_variables.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/localized_path.h"

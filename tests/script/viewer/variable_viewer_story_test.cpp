@@ -10,7 +10,7 @@
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
-#include "script/scene/scene_frame.h"
+#include "script/scene/frame/scene_frame.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/sound/story_music.h"
 #include "script/story_start.h"

@@ -11,7 +11,7 @@
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
-#include "script/scene/scene_frame.h"
+#include "script/scene/frame/scene_frame.h"
 #include "script/variables/script_variables.h"
 #include "support/program_folder.h"
 #include "support/test_window.h"
