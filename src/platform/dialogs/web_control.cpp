@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/dialogs/dialog_internal.h"
+#include "platform/d3dx/com_object.h"
 #include "platform/dialogs/web_browser.h"
 #include "platform/files/paths.h"
 #include "platform/windows/registered_messages.h"
@@ -43,37 +44,9 @@ namespace {
 
 std::atomic<bool> fail_next_navigation{false};
 
-// Reference counting for the objects below.
-template <class Interface>
-class Counted : public Interface {
- public:
-  ULONG AddRef() override { return ++count_; }
-  ULONG Release() override {
-    const ULONG left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  HRESULT Answer(REFIID riid, std::initializer_list<IID> ids, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    for (const IID& id : ids)
-      if (riid == id) {
-        *object = static_cast<Interface*>(this);
-        AddRef();
-        return S_OK;
-      }
-    return E_NOINTERFACE;
-  }
-
- private:
-  ULONG count_ = 1;
-};
-
 // The dispatch slots that nothing here uses.
 template <class Interface>
-class Dispatched : public Counted<Interface> {
+class Dispatched : public d3dx::ComObject<Interface> {
  public:
   HRESULT GetTypeInfoCount(UINT* count) override {
     if (count) *count = 0;
@@ -90,7 +63,7 @@ class Style final : public Dispatched<IHTMLStyle> {
  public:
   explicit Style(Browser* browser);
   ~Style() override;
-  HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, {IID_IUnknown, IID_IDispatch}, object); }
+  HRESULT QueryInterface(REFIID riid, void** object) override { return this->Answer(riid, object, {&IID_IDispatch}); }
   HRESULT put_backgroundColor(VARIANT colour) override;
   HRESULT get_backgroundColor(VARIANT* colour) override;
 
@@ -102,7 +75,7 @@ class Body final : public Dispatched<IHTMLElement> {
  public:
   explicit Body(Browser* browser);
   ~Body() override;
-  HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, {IID_IUnknown, IID_IDispatch}, object); }
+  HRESULT QueryInterface(REFIID riid, void** object) override { return this->Answer(riid, object, {&IID_IDispatch}); }
   HRESULT get_style(IHTMLStyle** style) override {
     if (!style) return E_POINTER;
     *style = new Style(browser_);
@@ -118,7 +91,7 @@ class Document final : public Dispatched<IHTMLDocument2> {
   explicit Document(Browser* browser);
   ~Document() override;
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    return Answer(riid, {IID_IUnknown, IID_IDispatch, IID_IHTMLDocument2}, object);
+    return this->Answer(riid, object, {&IID_IDispatch, &IID_IHTMLDocument2});
   }
   HRESULT get_body(IHTMLElement** body) override {
     if (!body) return E_POINTER;
@@ -143,7 +116,7 @@ class Browser final : public Dispatched<IWebBrowser2> {
       AddRef();
       return S_OK;
     }
-    return Answer(riid, {IID_IUnknown, IID_IDispatch, IID_IWebBrowser2}, object);
+    return this->Answer(riid, object, {&IID_IDispatch, &IID_IWebBrowser2});
   }
   HRESULT Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override;
   HRESULT get_Busy(VARIANT_BOOL* busy) override {
