@@ -16,29 +16,29 @@ namespace {
 
 using namespace tovrane::script;
 
-struct FolderCase {
+struct ImportFolderCase {
   std::string name;
   std::u16string folder;
   import_game_t game;
 };
 
-class ImportFolderNames : public ::testing::TestWithParam<FolderCase> {};
+class ImportFolderNames : public ::testing::TestWithParam<ImportFolderCase> {};
 
 TEST_P(ImportFolderNames, NameTheirGame) { EXPECT_EQ(identify_import_folder(GetParam().folder), GetParam().game); }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ImportFolderNames,
-    ::testing::Values(FolderCase{"ThisGame", u"zerin_1", {64, 1}},
-                      FolderCase{"BlanksAndAnUnderscoreFirst", u" _belthor_12", {2, 12}},
-                      FolderCase{"TabsFirst", u"\t\tdrumwick_3", {8, 3}},
-                      FolderCase{"AnythingAfterTheNumber", u"felsparow_7 copy", {16, 7}},
-                      FolderCase{"LeadingZeros", u"glimcrow_0042", {32, 42}},
-                      FolderCase{"TheNumberKeepsItsLow16Bits", u"quarnest_70000", {1, 70000 - 65536}},
-                      FolderCase{"TextBeforeTheWord", u"abc_quarnest_1", {}},
-                      FolderCase{"TwoUnderscores", u"__zerin_1", {}},
-                      FolderCase{"NoNumber", u"zerin_", {}},
-                      FolderCase{"OtherDigits", u"zerin_\u0661", {}},
-                      FolderCase{"Empty", u"", {}}),
+    ::testing::Values(ImportFolderCase{"ThisGame", u"zerin_1", {64, 1}},
+                      ImportFolderCase{"BlanksAndAnUnderscoreFirst", u" _belthor_12", {2, 12}},
+                      ImportFolderCase{"TabsFirst", u"\t\tdrumwick_3", {8, 3}},
+                      ImportFolderCase{"AnythingAfterTheNumber", u"felsparow_7 copy", {16, 7}},
+                      ImportFolderCase{"LeadingZeros", u"glimcrow_0042", {32, 42}},
+                      ImportFolderCase{"TheNumberKeepsItsLow16Bits", u"quarnest_70000", {1, 70000 - 65536}},
+                      ImportFolderCase{"TextBeforeTheWord", u"abc_quarnest_1", {}},
+                      ImportFolderCase{"TwoUnderscores", u"__zerin_1", {}},
+                      ImportFolderCase{"NoNumber", u"zerin_", {}},
+                      ImportFolderCase{"OtherDigits", u"zerin_\u0661", {}},
+                      ImportFolderCase{"Empty", u"", {}}),
     test_support::ByName());
 
 TEST(ImportGame, ItsKeyIsTheFlagAndTheNumberTimes65536) {
