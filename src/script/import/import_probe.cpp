@@ -19,17 +19,15 @@ constexpr int kDataOnly = 1;
 
 std::u16string import_source_title() { return import_state().title; }
 
+std::u16string text_naming_source(const char16_t* const pattern, const std::u16string& title) {
+  if (platform::FormatArgumentKinds(pattern) == "W") return platform::Format(pattern, title.c_str());
+  return std::u16string(pattern) + title;
+}
+
 bool import_source_status(std::u16string& message) {
   message.clear();
   if (is_available_import()) return true;
-  const std::u16string& title = import_state().title;
-  const WCHAR* const pattern = GetLocalizedFormatAt(SaveLoadTexts(), kNoSourceSaveText, "W");
-  // A text that reads no name still names the source, after it.
-  if (platform::FormatArgumentKinds(pattern) == "W") {
-    message = platform::Format(pattern, title.c_str());
-  } else {
-    message = std::u16string(pattern) + title;
-  }
+  message = text_naming_source(GetLocalizedFormatAt(SaveLoadTexts(), kNoSourceSaveText, "W"), import_state().title);
   return false;
 }
 

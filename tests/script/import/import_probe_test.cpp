@@ -61,4 +61,11 @@ TEST_F(ImportProbe, ASourceWithoutSavesIsRefusedByName) {
   EXPECT_EQ(message, u"");
 }
 
+TEST(ImportSourceText, NamesTheSourceOnlyThroughATextThatReadsOneName) {
+  EXPECT_EQ(text_naming_source(u"No \"%s\" saves.", u"Belthor"), u"No \"Belthor\" saves.");
+  EXPECT_EQ(text_naming_source(u"No saves of ", u"Belthor"), u"No saves of Belthor");
+  EXPECT_EQ(text_naming_source(u"%s and %d saves: ", u"Belthor"), u"%s and %d saves: Belthor");
+  EXPECT_EQ(text_naming_source(u"%d%% ", u"Belthor"), u"%d%% Belthor");
+}
+
 }  // namespace
