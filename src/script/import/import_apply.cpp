@@ -67,7 +67,9 @@ bool apply_import_data() {
     state.title = source.title;
     const std::u16string saves = import_save_folder();
     SetSaveSourceFolder(saves.c_str());
-    if (LoadGameData(import_slot_key(source.slot), true, kDataOnly) != 0) {
+    // A folder without saves leaves the Documents folder itself as the save-source folder,
+    // whose "save" folder belongs to no game.
+    if (saves.empty() || LoadGameData(import_slot_key(source.slot), true, kDataOnly) != 0) {
       // The source that failed stays first in line.
       state.queue.push_front(source);
       return false;

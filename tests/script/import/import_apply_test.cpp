@@ -131,6 +131,17 @@ TEST_F(ImportApply, AMissingSlotStopsWithTheQueueKept) {
   EXPECT_FALSE(apply_import_data()) << "nothing queued";
 }
 
+TEST_F(ImportApply, ASourceFolderWithoutSavesLoadsNothingElsewhere) {
+  SaveSourceGame();
+  const std::filesystem::path stray = home_.documents() / "save" / "save001.dat";
+  std::filesystem::create_directories(stray.parent_path());
+  std::filesystem::copy_file(platform::HostPath(slot_save_path(0)), stray);
+  set_import_source(u"belthor_2", u"Belthor", 0, kImportProgress);
+  EXPECT_FALSE(apply_import_data());
+  EXPECT_EQ(import_state().queue.size(), 1u);
+  EXPECT_TRUE(import_buffer().items.empty());
+}
+
 TEST_F(ImportApply, ASourceOfNoKnownGameGivesOnlyItsItemsOfOtherKinds) {
   SaveSourceGame();
   CopySaveTo("notes_1", 0);
