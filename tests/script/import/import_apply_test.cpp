@@ -16,7 +16,7 @@ using namespace tovrane::data;
 using namespace tovrane::script;
 using namespace import_test;
 
-constexpr std::int32_t kEverything = kImportDiscard | kImportProgress;
+constexpr std::int32_t kImportEverything = kImportDiscard | kImportProgress;
 
 class ImportApply : public ImportTest {
  protected:
@@ -26,12 +26,12 @@ class ImportApply : public ImportTest {
   void SaveSourceGame() {
     item_table_for_change(item_box::storage).limit = 100;
     item_container_t& bag = item_table_for_change(item_box::belongings);
-    bag.records = {Item(kStack, item_unidentified, 3, 0x3FC00000), Item(kArmour, item_equipment | item_locked, 10, 4),
-                   Item(kLateRelic, item_equipment, 0, 1), Item(kSword, item_equipment, 0, 1)};
-    item_table_for_change(item_box::storage).records = {Item(kRelic, item_equipment, 0, 1), Item(kKey, 0, 1, 0),
-                                                        Item(kUselessBadge, item_equipment, 0, 1)};
-    item_table_for_change(item_box::delivery).records = {Item(kStack, item_unidentified, 2, 0),
-                                                         Item(kBadge, item_equipment, 20, 1)};
+    bag.records = {SourceItem(kStack, item_unidentified, 3, 0x3FC00000), SourceItem(kArmour, item_equipment | item_locked, 10, 4),
+                   SourceItem(kLateRelic, item_equipment, 0, 1), SourceItem(kSword, item_equipment, 0, 1)};
+    item_table_for_change(item_box::storage).records = {SourceItem(kRelic, item_equipment, 0, 1), SourceItem(kKey, 0, 1, 0),
+                                                        SourceItem(kUselessBadge, item_equipment, 0, 1)};
+    item_table_for_change(item_box::delivery).records = {SourceItem(kStack, item_unidentified, 2, 0),
+                                                         SourceItem(kBadge, item_equipment, 20, 1)};
     valet_table_t& valets = lazy_change(valet_table_holder());
     valets[kValet].master_id = kValet;
     valets[kValet].youkon = {9, 4, 3, 2};
@@ -62,7 +62,7 @@ class ImportApply : public ImportTest {
 
 TEST_F(ImportApply, ASaveOfThisGameGivesItsItemsBuildsAndExpansionsToANewGame) {
   SaveSourceGame();
-  set_import_source(u"zerin_1", u"Zerin", 0, kEverything);
+  set_import_source(u"zerin_1", u"Zerin", 0, kImportEverything);
   set_import_source(u"zerin_1", u"Zerin", 0, kImportEventItems);
   ASSERT_TRUE(apply_import_data());
   EXPECT_TRUE(import_state().queue.empty());
@@ -191,7 +191,7 @@ TEST_F(ImportApply, AnEmptyCollectionAddsNothingAndStillEmptiesTheBuilds) {
 TEST_F(ImportApply, AFullBagTakesWhatFitsAndTheRestIsDropped) {
   NewGame();
   item_table_for_change(item_box::belongings).limit = 1;
-  import_buffer().items = {Item(kArmour, item_equipment, 10, 1), Item(kStack, 0, 3, 0)};
+  import_buffer().items = {SourceItem(kArmour, item_equipment, 10, 1), SourceItem(kStack, 0, 3, 0)};
   EXPECT_TRUE(apply_imported());
   EXPECT_EQ(Ids(item_table(item_box::belongings)), (std::vector<std::int32_t>{kArmour}));
   EXPECT_TRUE(import_buffer().items.empty());

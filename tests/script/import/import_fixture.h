@@ -37,7 +37,7 @@ inline constexpr std::uint32_t kTwoExpansions = (1u << 12) | (1u << 13);
 
 // A master record: id, category, kind, class bits (units) or item classes, class or stack, the
 // `item_flags` byte.
-inline FldRecord Master(std::int32_t id, std::int32_t category, std::int32_t kind, std::int32_t equip_classes,
+inline FldRecord SourceMaster(std::int32_t id, std::int32_t category, std::int32_t kind, std::int32_t equip_classes,
                         std::int32_t class_or_stack, std::uint8_t item_flags = 0) {
   FldRecord record(76);
   record.Set(0, id).Set(8, category).Set(12, kind).Set(20, equip_classes).Set(24, class_or_stack);
@@ -45,7 +45,7 @@ inline FldRecord Master(std::int32_t id, std::int32_t category, std::int32_t kin
   return record;
 }
 
-inline tovrane::data::item_t Item(std::int32_t id, std::uint32_t flags, std::uint32_t word0, std::uint32_t word1) {
+inline tovrane::data::item_t SourceItem(std::int32_t id, std::uint32_t flags, std::uint32_t word0, std::uint32_t word1) {
   tovrane::data::item_t item;
   item.id = id;
   item.info = tovrane::info::unitinf_find(id);
@@ -62,13 +62,13 @@ class ImportTest : public save_test::GameSaveTest {
     constexpr std::int32_t kEvent = 0x21000020;
     // File order is the display order: the relic before the late relic.
     WriteLoose("data/btUnit.dat",
-               test_support::Fld1(76, {Master(10, 0, 1, 0x1, 0), Master(20, 0, 1, 0x2, 0), Master(30, 0, 2, 0x4, 0),
-                                       Master(kValet, 0, 2, 0, 0), Master(kAbsentValet, 0, 2, 0, 0),
-                                       Master(kIdleValet, 0, 2, 0, 0), Master(kStack, 0, 6, 0, 10),
-                                       Master(kArmour, 0, 8, 0, 0x1), Master(kUselessBadge, kEvent, 7, 0, 0x4),
-                                       Master(kBadge, kEvent, 7, 0, 0x2), Master(kSword, 0, 7, 0, 0x1),
-                                       Master(kRelic, 0, 8, 0, 0x1, 0x02), Master(kLateRelic, 0, 9, 0, 0x1, 0x02),
-                                       Master(kKey, 0, 12, 0, 0)})
+               test_support::Fld1(76, {SourceMaster(10, 0, 1, 0x1, 0), SourceMaster(20, 0, 1, 0x2, 0), SourceMaster(30, 0, 2, 0x4, 0),
+                                       SourceMaster(kValet, 0, 2, 0, 0), SourceMaster(kAbsentValet, 0, 2, 0, 0),
+                                       SourceMaster(kIdleValet, 0, 2, 0, 0), SourceMaster(kStack, 0, 6, 0, 10),
+                                       SourceMaster(kArmour, 0, 8, 0, 0x1), SourceMaster(kUselessBadge, kEvent, 7, 0, 0x4),
+                                       SourceMaster(kBadge, kEvent, 7, 0, 0x2), SourceMaster(kSword, 0, 7, 0, 0x1),
+                                       SourceMaster(kRelic, 0, 8, 0, 0x1, 0x02), SourceMaster(kLateRelic, 0, 9, 0, 0x1, 0x02),
+                                       SourceMaster(kKey, 0, 12, 0, 0)})
                    .Bytes());
     const auto race = [](std::int32_t unit, std::int32_t number) {
       return FldRecord(12).Set<std::uint16_t>(0, 0x40).Set<std::uint16_t>(2, 1).Set(4, unit).Set(8, number);
