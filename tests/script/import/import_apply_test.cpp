@@ -26,9 +26,11 @@ class ImportApply : public ImportTest {
   void SaveSourceGame() {
     item_table_for_change(item_box::storage).limit = 100;
     item_container_t& bag = item_table_for_change(item_box::belongings);
-    bag.records = {SourceItem(kStack, item_unidentified, 3, 0x3FC00000), SourceItem(kArmour, item_equipment | item_locked, 10, 4),
+    bag.records = {SourceItem(kStack, item_unidentified, 3, 0x3FC00000),
+                   SourceItem(kArmour, item_equipment | item_locked, 10, 4),
                    SourceItem(kLateRelic, item_equipment, 0, 1), SourceItem(kSword, item_equipment, 0, 1)};
-    item_table_for_change(item_box::storage).records = {SourceItem(kRelic, item_equipment, 0, 1), SourceItem(kKey, 0, 1, 0),
+    item_table_for_change(item_box::storage).records = {SourceItem(kRelic, item_equipment, 0, 1),
+                                                        SourceItem(kKey, 0, 1, 0),
                                                         SourceItem(kUselessBadge, item_equipment, 0, 1)};
     item_table_for_change(item_box::delivery).records = {SourceItem(kStack, item_unidentified, 2, 0),
                                                          SourceItem(kBadge, item_equipment, 20, 1)};
@@ -102,17 +104,19 @@ TEST_F(ImportApply, ASaveOfThisGameGivesItsItemsBuildsAndExpansionsToANewGame) {
 
 TEST_F(ImportApply, TheScriptsListTheRefusedItemsInTheirOrderAndForgetThem) {
   SaveSourceGame();
-  ASSERT_TRUE(RunLua("_SetImportSource('zerin_1', 'Zerin', 0, 4)\n"
-                     "applied = tostring(_ApplyImportData())"));
+  ASSERT_TRUE(
+      RunLua("_SetImportSource('zerin_1', 'Zerin', 0, 4)\n"
+             "applied = tostring(_ApplyImportData())"));
   EXPECT_EQ(Global("applied"), "true");
   NewGame();
   lazy_change(game_tables().not_import).insert(9999);
-  ASSERT_TRUE(RunLua("added = tostring(BTL_ApplyImported())\n"
-                     "local ids = BTL_GetCannotImportItems()\n"
-                     "listed = table.concat(ids, ',')\n"
-                     "BTL_ResetCannotImportItems()\n"
-                     "after = #BTL_GetCannotImportItems()\n"
-                     "BTL_SalvageImported()"));
+  ASSERT_TRUE(
+      RunLua("added = tostring(BTL_ApplyImported())\n"
+             "local ids = BTL_GetCannotImportItems()\n"
+             "listed = table.concat(ids, ',')\n"
+             "BTL_ResetCannotImportItems()\n"
+             "after = #BTL_GetCannotImportItems()\n"
+             "BTL_SalvageImported()"));
   EXPECT_EQ(Global("added"), "true");
   EXPECT_EQ(Global("listed"), "3002,3001,9999") << "by display order, an id without a record last";
   EXPECT_EQ(Global("after"), "0");
