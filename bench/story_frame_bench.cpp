@@ -8,8 +8,8 @@
 // The scene case puts the same background, the three pictures and 20 sprites into the story
 // scene's object list and draws them through scene_capture, beside the same layers and sprites
 // drawn bare (a clear, each layer's and each sprite's own draw) in the same run.
-// The model case adds the project's character model as a standing character to the same scene
-// and times the scene frame with it beside the frame without it (the model hidden), in one run.
+// The model case draws the project's character model over the story frame's pictures and times
+// that frame beside the same frame without it (the model hidden), in one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -203,17 +203,19 @@ void SceneObjectsThroughTheSceneDraw(benchmark::State& state) {
 }
 BENCHMARK(SceneObjectsThroughTheSceneDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The scene objects with the project's model standing in front of them.
-void SceneWithTheProjectModel(benchmark::State& state) {
+// The story frame with the project's model standing over the pictures, beside the same frame
+// without it (the model hidden by its opacity factor), in one run.
+void StoryFrameWithTheProjectModel(benchmark::State& state) {
   platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
-  SceneObjects scene;
-  if (!scene.ok()) {
-    state.SkipWithError("the scene could not be set up");
+  Story story;
+  if (!story.ok()) {
+    state.SkipWithError("the story frame could not be set up");
     return;
   }
   script::StartModelRuntime(static_cast<float>(kWidth), static_cast<float>(kHeight));
-  auto* model = new script::CL2DModel();
-  if (!model->LoadModelFile(test_support::U16Path(std::filesystem::path(ZERIN_PROJECT_DATA) / "model/lorvane/lorvane.model3.json"), 3)) {
+  auto* model = new script::LAppModel();
+  const std::filesystem::path settings = std::filesystem::path(ZERIN_PROJECT_DATA) / "model/lorvane/lorvane.model3.json";
+  if (!model->LoadModelFile(test_support::U16Path(settings), 3)) {
     delete model;
     script::ShutdownModelRuntime();
     state.SkipWithError("the project's model could not be loaded");
@@ -223,17 +225,13 @@ void SceneWithTheProjectModel(benchmark::State& state) {
   model->placement.y = 380.0f;
   model->placement.scale_x = model->placement.scale_y = 0.6f;
   model->PlayMotionGroup("Idle", script::kMotionChained);
-  script::SceneObject entry;
-  entry.kind = script::OBJECT_KIND_L2D_STAND;
-  entry.priority = 50;
-  entry.model = model;
-  script::scene_object_list().push_back(entry);
+  story.over_pictures = [&] { model->DrawFrame(); };
   const auto frame = [&](const float opacity) {
     model->opacity_factor = opacity;
     script::LAppModelManager::GetInstance()->UpdateAllModels(1.0 / 60.0);
-    scene.SceneFrame();
+    story.Frame();
   };
-  frame(1.0f);  // the offscreen picture is made
+  frame(1.0f);  // the glyph cache, the planes' vertices and the offscreen picture warm up
   frame(0.0f);
   double without = 0.0, with = 0.0;
   for (auto _ : state) {
@@ -248,10 +246,9 @@ void SceneWithTheProjectModel(benchmark::State& state) {
   state.counters["without_ms"] = without / n * 1e3;
   state.counters["with_model_ms"] = with / n * 1e3;
   state.counters["with/without"] = with / without;
-  script::clear_objects(nullptr);
   script::ShutdownModelRuntime();
 }
-BENCHMARK(SceneWithTheProjectModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StoryFrameWithTheProjectModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void StoryFrameAsTheGameDrawsIt(benchmark::State& state) { TimeShippedStoryFrame(state); }
 BENCHMARK(StoryFrameAsTheGameDrawsIt)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -162,6 +162,7 @@ void LAppModel::DrawFrame() {
     // Straight to the screen the opacity factor is the model's own; offscreen it composes.
     renderer_->set_opacity_factor(frame ? 1.0f : opacity_factor);
     renderer_->draw_model();
+    if (frame) frame->mark_drawn(renderer_->drawn_rect());
   }
 
   set_sampler_filters(device, 0, D3DTEXF_NONE);

@@ -34,8 +34,10 @@ struct LAppSprite {
   std::array<std::uint16_t, 6> indices{0, 1, 2, 1, 3, 2};
 
   // Draws the texture over the rectangle for a screen of width x height, multiplied by the
-  // colour and blended by its alpha; nothing without a texture.
-  void Draw(IDirect3DDevice9* device, float width, float height, IDirect3DTexture9* texture);
+  // colour and blended by its alpha; nothing without a texture. With `part` (u0, v0, u1, v1)
+  // only the pixels showing that part of the texture are drawn, each as the whole quad draws it.
+  void Draw(IDirect3DDevice9* device, float width, float height, IDirect3DTexture9* texture,
+            const float* part = nullptr);
 };
 
 struct LAppView {

@@ -47,6 +47,13 @@ class Renderer {
   // target and viewport, with alpha = render opacity x the model's opacity (x the factor).
   void draw_model();
 
+  // The pixels of the viewport the last draw_model covered (empty when it drew nothing).
+  struct PixelRect {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool empty() const { return !(right > left && bottom > top); }
+  };
+  const PixelRect& drawn_rect() const { return drawn_; }
+
   struct Vertex {
     float x, y, z, rhw;
     D3DCOLOR diffuse;
@@ -63,6 +70,7 @@ class Renderer {
   bool premultiplied_alpha_ = false;
   float opacity_factor_ = 1.0f;
   std::vector<Vertex> vertices_;  // one drawable's, kept between draws
+  PixelRect drawn_;
 };
 
 // A render-target picture of its own size that draws can be redirected into.
@@ -81,7 +89,13 @@ class OffscreenFrame {
   // screen's may be smaller than the frame); the current target, depth buffer and viewport are
   // kept for `end`.
   void begin();
+  // Clears the frame to the colour. Only what was drawn since the last clear of the same colour
+  // is cleared again: the rest still holds it.
   void clear(float r, float g, float b, float a);
+  // Notes pixels of the frame that draws changed.
+  void mark_drawn(const Renderer::PixelRect& rect);
+  // What draws changed since the last clear, in pixels of the frame.
+  const D3DRECT& drawn_since_clear() const { return dirty_; }
   // Puts the kept target, depth buffer and viewport back.
   void end();
   void destroy();
@@ -98,6 +112,9 @@ class OffscreenFrame {
   D3DVIEWPORT9 kept_viewport_{};
   bool drawing_ = false;
   std::uint32_t width_ = 0, height_ = 0;
+  bool cleared_ = false;  // the whole frame held `clear_colour_` apart from `dirty_`
+  D3DCOLOR clear_colour_ = 0;
+  D3DRECT dirty_{0, 0, 0, 0};
 };
 
 }  // namespace tovrane::charmodel
