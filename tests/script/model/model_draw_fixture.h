@@ -12,6 +12,7 @@
 #include "device/d3d/shell_globals.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/kernel/strings.h"
+#include "script/model/lapp_allocator.h"
 #include "script/model/lapp_model.h"
 #include "script/model/lapp_model_manager.h"
 #include "script/model/lapp_view.h"
@@ -40,6 +41,7 @@ inline bool StartModelsOnDevice(UINT width = 1280, UINT height = 720) {
 
 inline void StopModelsOnDevice() {
   ShutdownModelRuntime();
+  GetLAppAllocator().view->render_mode = kRenderModeShared;
   D3DApplication::Destroy();
   platform::test::ResetDirect3DControls();
   ShellGlobals().MainWindow = nullptr;

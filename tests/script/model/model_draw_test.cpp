@@ -1,7 +1,7 @@
 // Character models on the software device: the project model's blink as a player sees it, the
 // render modes and the opacity factor, the offscreen size and its fallback, the textures shared
 // through the device layer's cache, hit-area rectangles, the device reset, the release list and
-// the states a draw leaves behind.
+// the states a draw leaves behind, and each drawable's blend.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,7 +18,7 @@
 namespace tovrane::script::test {
 namespace {
 
-int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+int ModelPixelChannel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
 
 // The project model on a 1280 x 720 device.
 class ProjectModelDrawTest : public ::testing::Test {
@@ -74,7 +74,7 @@ TEST_F(ProjectModelDrawTest, TheOpacityFactorComposesThePictureThatTransparent) 
   ASSERT_NE(face & 0xFFFFFFu, 0u);
   model->opacity_factor = 0.5f;
   const std::uint32_t half = PixelAt(DrawModels(kBackground), 640, 250);
-  for (const int shift : {0, 8, 16}) EXPECT_NEAR(Channel(half, shift), Channel(face, shift) / 2, 2) << shift;
+  for (const int shift : {0, 8, 16}) EXPECT_NEAR(ModelPixelChannel(half, shift), ModelPixelChannel(face, shift) / 2, 2) << shift;
   model->opacity_factor = 0.0f;
   const test_support::Picture none = DrawModels(kBackground);
   for (const std::uint32_t pixel : none.pixels) ASSERT_EQ(pixel, 0xFF000000u);
@@ -97,8 +97,8 @@ TEST_F(ProjectModelDrawTest, EveryRenderModeGivesTheSamePicture) {
   int differing = 0;
   for (std::size_t i = 0; i < shared.pixels.size(); ++i) {
     for (const int shift : {0, 8, 16}) {
-      if (std::abs(Channel(shared.pixels[i], shift) - Channel(own.pixels[i], shift)) > 0) ++differing;
-      if (std::abs(Channel(shared.pixels[i], shift) - Channel(direct.pixels[i], shift)) > 24) ++differing;
+      if (std::abs(ModelPixelChannel(shared.pixels[i], shift) - ModelPixelChannel(own.pixels[i], shift)) > 0) ++differing;
+      if (std::abs(ModelPixelChannel(shared.pixels[i], shift) - ModelPixelChannel(direct.pixels[i], shift)) > 24) ++differing;
     }
   }
   // The offscreen picture is 2048 wide and filtered down: only edges may differ from the straight one.
@@ -199,7 +199,7 @@ TEST_F(ProjectModelDrawTest, WithoutAnyFrameTheModelDrawsStraight) {
   const test_support::Picture straight = DrawModels();
   EXPECT_FALSE(GetLAppAllocator().view->shared_frame.valid());
   const std::uint32_t face = PixelAt(expected, 640, 250), drawn = PixelAt(straight, 640, 250);
-  for (const int shift : {0, 8, 16}) EXPECT_NEAR(Channel(drawn, shift), Channel(face, shift), 2);
+  for (const int shift : {0, 8, 16}) EXPECT_NEAR(ModelPixelChannel(drawn, shift), ModelPixelChannel(face, shift), 2);
 }
 
 // The draw puts back every sampler and render state it saves, and the target and viewport.
@@ -360,6 +360,39 @@ TEST_F(ModelTextureTest, ThePointerReachesViewCoordinates) {
   ModelViewPoint(1280.0f, 0.0f, x, y);
   EXPECT_FLOAT_EQ(x, 1.0f);
   EXPECT_FLOAT_EQ(y, 0.5625f);
+}
+
+// Each drawable's blend over a grey screen, drawn straight: the red head normal, added and
+// multiplied; with its texture slot empty it draws nothing.
+TEST_F(ModelTextureTest, EachDrawableBlendsByItsMode) {
+  struct Case {
+    const char* blend;
+    const char* textures;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {{"Normal", R"("skin.png")", 0xFFFF0000u},
+                        {"Additive", R"("skin.png")", 0xFFFF8080u},
+                        {"Multiply", R"("skin.png")", 0xFF800000u},
+                        {"Normal", "", 0xFF808080u}};
+  GetLAppAllocator().view->render_mode = kRenderModeDirect;
+  for (const Case& c : cases) {
+    std::string mesh = kTestMesh;
+    mesh.replace(mesh.find(R"("Id": "Head",)"), 13, std::string(R"("Id": "Head", "Blend": ")") + c.blend + "\",");
+    WriteLoose("model/t/t.mesh.json", mesh);
+    WriteSettings(c.textures, "");
+    LAppModel* model = Load();
+    ASSERT_NE(model, nullptr);
+    model->placement.x = 640.0f;
+    model->placement.y = 360.0f;
+    model->PlayMotionGroup("Idle", kMotionChained);
+    Run(0.1);
+    const std::uint32_t drawn = PixelAt(DrawModels(0xFF808080u), 640, 360);
+    for (const int shift : {0, 8, 16})
+      EXPECT_NEAR(ModelPixelChannel(drawn, shift), ModelPixelChannel(c.expected, shift), 1) << c.blend << " " << c.textures;
+    LAppModelManager::GetInstance()->ScheduleReleaseAll();
+    LAppModelManager::GetInstance()->TickReleaseList();
+    LAppModelManager::GetInstance()->TickReleaseList();
+  }
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ void Renderer::draw_model() {
       const bool plain = texture->GetLevelCount() <= 1 ||
                          (SUCCEEDED(texture->GetLevelDesc(0, &level)) && magnified_everywhere(vertices_, drawable.indices, static_cast<float>(level.Width),
                                               static_cast<float>(level.Height)));
-      device->SetSamplerState(0, D3DSAMP_MIPFILTER, plain ? D3DTEXF_NONE : kept.mip_filter());
+      device->SetSamplerState(0, D3DSAMP_MIPFILTER, plain ? static_cast<DWORD>(D3DTEXF_NONE) : kept.mip_filter());
     }
     device->SetTexture(0, texture);
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count),
