@@ -4,11 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/config/key_config.h"
-#include "device/d3d/shell_globals.h"
-#include "device/input/input_state.h"
-#include "platform/windows/windows.h"
-#include "support/program_folder.h"
-#include "support/test_window.h"
+#include "support/input_object.h"
 
 namespace {
 
@@ -18,31 +14,10 @@ using tovrane::data::KEYCFG;
 
 constexpr int kSpace = 0x20, kTab = 0x09, kInsert = 0x2D, kDelete = 0x2E, kLeftControl = 0xA2;
 
-class TurnKeys : public test_support::ProgramFolderTest {
+class TurnKeys : public test_support::InputObjectTest {
  protected:
-  void SetUp() override {
-    ProgramFolderTest::SetUp();
-    platform::test::DestroyAllWindows();
-    window_ = test_support::CreateShownTestWindow(u"TurnKeys", 320, 200);
-    tovrane::ShellGlobals().MainWindow = window_;
-    ASSERT_EQ(tovrane::DIApplication::Initialize(), S_OK);
-  }
-  void TearDown() override {
-    tovrane::DIApplication::Release();
-    tovrane::ShellGlobals().MainWindow = nullptr;
-    platform::test::DestroyAllWindows();
-    ProgramFolderTest::TearDown();
-  }
-  static tovrane::DIApplication& In() { return *tovrane::DIApplication::Instance(); }
-  // One poll of the keyboard: the key down now, and before.
-  static void Key(int vk, bool now, bool before) {
-    In().keys[vk] = now ? 0x80 : 0;
-    In().previous_keys[vk] = before ? 0x80 : 0;
-  }
-
   KEYCFG config = KEYCFG::defaults();
   config_keys_t keys{config};
-  HWND window_ = nullptr;
 };
 
 TEST_F(TurnKeys, TurnInPlaceAndTurnToTargetReadCommandSixInBothGroups) {
