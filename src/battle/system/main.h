@@ -96,6 +96,10 @@ class main_t {
     bool pressed = false;
   };
   static constexpr std::int32_t none_facing = std::numeric_limits<std::int32_t>::min();
+  // Turn command kinds.
+  enum : std::int32_t { command_none = 0, command_walk = 1, command_attack = 2, command_wait = 3 };
+  // How long a latched key or a clicked cell waits to be taken, in seconds.
+  static constexpr double latch_lifetime = 0.3;
 
   system_t* system = nullptr;  // the battle this object runs; outlives it
 

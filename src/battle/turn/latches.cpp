@@ -8,7 +8,6 @@ namespace tovrane::battle {
 
 namespace {
 
-constexpr double kLatchLifetime = 0.3;
 constexpr std::int32_t kFirstSkillCommand = 0x10000050;
 
 // Keeps a newly reported input, unless it is the repeat of a key an action consumed: that repeat
@@ -26,7 +25,7 @@ void Latch(main_t& main, main_t::latched_input_t& latch, const main_t::latched_i
 main_t::latched_input_t Take(main_t::latched_input_t& latch) {
   const main_t::latched_input_t taken = latch;
   latch = {};
-  if (taken.code == 0 || GetHighResolutionTime() - taken.time > kLatchLifetime) return {};
+  if (taken.code == 0 || GetHighResolutionTime() - taken.time > main_t::latch_lifetime) return {};
   return taken;
 }
 

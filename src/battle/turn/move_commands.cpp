@@ -18,8 +18,6 @@ constexpr std::int32_t kCannotWalkText = 0x8d;
 constexpr std::int32_t kCannotWalkBoundText = 0x8e;
 constexpr std::int32_t kBoundCondition = 0x24000007;
 
-enum : std::int32_t { kWalk = 1, kAttack = 2, kWait = 3 };
-
 }  // namespace
 
 bool main_t::perform_move_command(camp::completion_t& input, const turn_command_t& command) {
@@ -27,7 +25,7 @@ bool main_t::perform_move_command(camp::completion_t& input, const turn_command_
   const std::shared_ptr<unit::unit_t> player = system->player();
   if (!player || !system->logic || !system->lists || !system->presentation) return false;
   switch (command.kind) {
-    case kWalk: {
+    case command_walk: {
       if (!system->logic->passive_query_test(*player)) {
         const std::int32_t text = player->has_condition(kBoundCondition) ? kCannotWalkBoundText : kCannotWalkText;
         watch_list.push_back(system->presentation->show_notice(bt_text_wide(find_bt_text(0, text)).c_str(), 0));
@@ -41,10 +39,10 @@ bool main_t::perform_move_command(camp::completion_t& input, const turn_command_
       system->lists->begin_walk_step(*player, system->logic->player_is_flagged(*player), input, command.value);
       break;
     }
-    case kAttack:
+    case command_attack:
       system->lists->begin_attack_step(*player, system->logic->player_is_flagged(*player), input, command.value);
       break;
-    case kWait:
+    case command_wait:
       if (!system->logic->passive_query_lambda(*player)) return false;
       system->lists->begin_wait_step(*player, input);
       break;

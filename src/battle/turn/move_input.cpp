@@ -19,11 +19,8 @@ namespace tovrane::battle {
 
 namespace {
 
-constexpr double kLatchLifetime = 0.3;
 constexpr double kHoldOffset = 0.05;
 constexpr std::int32_t kAnyUnitIsTarget = 0x85;  // passive: the pointer may attack any unit
-
-enum : std::int32_t { kNone = 0, kWalk = 1, kAttack = 2, kWait = 3 };
 
 held_pointer_t held_pointer_record;
 double pointer_walk_deadline_value = 0.0;
@@ -134,7 +131,7 @@ main_t::turn_command_t main_t::read_move_input(camp::completion_t& input) {
     if (!captured) devices[device_count++] = device_keyboard;
     if (pad_on) devices[device_count++] = device_pad;
     const int wait_device = pad_on ? device_any : device_keyboard;
-    const bool wait_counts = (latch.code != 0 && now - latch.time <= kLatchLifetime) ||
+    const bool wait_counts = (latch.code != 0 && now - latch.time <= latch_lifetime) ||
                              (!captured && keys->state(key_role::wait, wait_device).held);
     if (wait_counts) {
       bool attack = false;
@@ -144,12 +141,12 @@ main_t::turn_command_t main_t::read_move_input(camp::completion_t& input) {
         const bool wait_attack = keys->state(key_role::wait_attack, devices[i]).pressed;
         attack = attack || first || wait_attack;
       }
-      return attack ? turn_command_t{kAttack, -1, false} : turn_command_t{kWait, -1, false};
+      return attack ? turn_command_t{command_attack, -1, false} : turn_command_t{command_wait, -1, false};
     }
     for (int i = 0; i < device_count; ++i) {
       if (keys->bound(key_role::direct_attack, devices[i]) &&
           keys->state(key_role::direct_attack, devices[i]).pressed) {
-        return {kAttack, -1, false};
+        return {command_attack, -1, false};
       }
     }
   }
@@ -163,7 +160,7 @@ main_t::turn_command_t main_t::read_move_input(camp::completion_t& input) {
     if (step_allowed(step)) {
       forget_pointer();
       rearm_pointer_hold(now, input.frame_time);
-      return {kWalk, step, false};
+      return {command_walk, step, false};
     }
     if (pointer_target_next_to(*player, direction)) {
       if (keys) {
@@ -172,7 +169,7 @@ main_t::turn_command_t main_t::read_move_input(camp::completion_t& input) {
       }
       pending_click.reset();
       forget_pointer();
-      return {kAttack, direction, true};
+      return {command_attack, direction, true};
     }
     if (step_allowed(direction)) pending_click = hold.record;
   }
@@ -180,7 +177,7 @@ main_t::turn_command_t main_t::read_move_input(camp::completion_t& input) {
   // A floor cell clicked a moment ago: the player turns toward it and waits.
   const click_latch_t latch = click_latch;
   click_latch.cell = -1;
-  if (latch.cell != -1 && now - latch.time <= kLatchLifetime && (input_mode == 0 || input_mode == 3) && player &&
+  if (latch.cell != -1 && now - latch.time <= latch_lifetime && (input_mode == 0 || input_mode == 3) && player &&
       (aiming || turn_in_place_held)) {
     std::optional<stratum::grid_fpoint> target;
     if (!pointer_gives_no_direction && !aim_handles.empty() && aim_rect != player->area()) {
@@ -192,14 +189,14 @@ main_t::turn_command_t main_t::read_move_input(camp::completion_t& input) {
       const stratum::grid_fpoint centre = stratum::grid_rect_center(player->area());
       const std::int32_t direction = stratum::direction8_from_vector(target->x - centre.x, target->y - centre.y);
       if (direction != -1) turn_player(direction, true);
-      return {kWait, -1, false};
+      return {command_wait, -1, false};
     }
   }
 
   // The held left button repeats the last turn.
   if (left_held && keys && (input_mode != 0 || (pointer.clicked && keys->mouse_pressed(mouse_left)))) {
     if (keys->mouse_held(mouse_right)) {
-      if (input_mode == 0 || input_mode == 3) result = {kWait, -1, false};
+      if (input_mode == 0 || input_mode == 3) result = {command_wait, -1, false};
       return result;
     }
     const std::int32_t direction = pointer_direction(pointer);
@@ -210,10 +207,10 @@ main_t::turn_command_t main_t::read_move_input(camp::completion_t& input) {
         if (step_allowed(step)) {
           core::refresh_cursor();
           arm_pointer_walk(now, input.frame_time);
-          return {kWalk, step, false};
+          return {command_walk, step, false};
         }
       }
-      if ((walks || input_mode == 2) && pointer_target_next_to(*player, direction)) return {kAttack, -1, false};
+      if ((walks || input_mode == 2) && pointer_target_next_to(*player, direction)) return {command_attack, -1, false};
     }
     return result;
   }
