@@ -1,10 +1,13 @@
 // floorgen: builds one dungeon floor the way the game does and prints it.
-//   floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--overlays FILE] [--route X1,Y1,X2,Y2]
+//   floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--overlays FILE] [--field FILE [--stage NAME]]
+//            [--route X1,Y1,X2,Y2]
 // --radar builds the floor on the software device (no window) and writes its RadarMap as a PNG
 // with its alpha; --overlays looks straight down on the whole floor on the software device at
 // 1280 x 720 and writes a PNG of its grid lines, yellow marks on every room exit and the
-// pointer's frame around the first room's first cell; --route prints the waypoints of a route
-// between two cells.
+// pointer's frame around the first room's first cell; --field dresses the floor with the stage's
+// models (default "grotto\grotto") and writes a PNG of the field renderer's frame at 1280 x 720,
+// seen from above at the stage's camera angles with the whole floor in view; --route prints the
+// waypoints of a route between two cells.
 // The room table is read from data\btRoom.dat beside the program, as the game reads it; without
 // one the default layout applies. The output depends only on the arguments and that table.
 // Exit codes: 0 built (or --help), 1 the build failed ("rouge map error." on stderr), 2 bad
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "app/shell_state.h"
+#include "battle/stratum/field_stage_scene.h"
 #include "battle/stratum/floor_generator.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/overlays/grid_overlays.h"
@@ -28,6 +32,8 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
+#include "field/render/render_field.h"
+#include "fieldbase/field_camera.h"
 #include "platform/d3dx/d3dx9.h"
 #include "data/stratum/room_records.h"
 #include "tlib/files/file_names.h"
@@ -41,6 +47,8 @@ struct arguments {
   xorshift128_t seed{};
   std::string radar;              // empty: no radar picture
   std::string overlays;           // empty: no overlay picture
+  std::string field;              // empty: no field picture
+  std::string stage = "grotto\\grotto";
   std::vector<std::int32_t> route;  // X1, Y1, X2, Y2, or empty
 };
 
@@ -78,7 +86,8 @@ bool parse_route(std::string_view text, std::vector<std::int32_t>& route) {
 }
 
 constexpr const char* usage =
-    "usage: floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--overlays FILE] [--route X1,Y1,X2,Y2]\n";
+    "usage: floorgen --key K --seed X,Y,Z,W [--mode M] [--radar FILE] [--overlays FILE] [--field FILE [--stage NAME]]\n"
+    "                [--route X1,Y1,X2,Y2]\n";
 
 enum class parsed { ok, help, bad };
 
@@ -89,7 +98,7 @@ parsed parse_arguments(int argc, char** argv, arguments& args) {
     const std::string_view option = argv[i];
     if (option == "--help" || option == "-h") return parsed::help;
     if (option != "--key" && option != "--seed" && option != "--mode" && option != "--radar" && option != "--overlays" &&
-        option != "--route") {
+        option != "--field" && option != "--stage" && option != "--route") {
       std::fprintf(stderr, "floorgen: unknown argument \"%s\"\n", argv[i]);
       return parsed::bad;
     }
@@ -102,6 +111,8 @@ parsed parse_arguments(int argc, char** argv, arguments& args) {
                       : option == "--seed"  ? (have_seed = parse_seed(value, args.seed))
                       : option == "--radar" ? (args.radar = value, !value.empty())
                       : option == "--overlays" ? (args.overlays = value, !value.empty())
+                      : option == "--field" ? (args.field = value, !value.empty())
+                      : option == "--stage" ? (args.stage = value, !value.empty())
                       : option == "--route" ? parse_route(value, args.route)
                                             : parse_number(value, args.mode);
     if (!read) {
@@ -210,6 +221,43 @@ bool save_overlays(tovrane::stratum::floor_t& floor, tovrane::draw::container_t&
   return SUCCEEDED(saved);
 }
 
+// The floor dressed with the stage's models and drawn by the field renderer from above: the
+// camera aims at the origin (the floor's centre) at the stage's angles, from far enough to see
+// the floor's whole diagonal; no fog; the stage's lights and ambient.
+bool save_field(tovrane::stratum::floor_t& floor, const xorshift128_t& seed, const std::string& stage_name,
+                const std::string& path) {
+  tovrane::stratum::field_stage_scene_t stage;
+  if (!tovrane::stratum::stage_files(floor, stage, &seed, 0, stage_name)) return false;
+  tovrane::SFieldSetting settings = stage.settings;
+  const float half_diagonal = std::hypot(static_cast<float>(floor.tipW) * 2.5f, static_cast<float>(floor.tipH) * 2.5f);
+  tovrane::SFieldPerspective& perspective = settings.perspective;
+  perspective.aspect = static_cast<float>(overlay_width) / overlay_height;
+  settings.camera.target = {0.0f, 0.0f, 0.0f};
+  settings.camera.zoom = half_diagonal / std::tan(perspective.fov / 2.0f);
+  perspective.far_plane = 2.0f * settings.camera.zoom + 2.0f * half_diagonal;
+  settings.camera_offset = {0.0f, 0.0f, 0.0f};
+  settings.shake = 0.0f;
+  settings.fog = 0;
+  const D3DVIEWPORT9 viewport{0, 0, overlay_width, overlay_height, 0.0f, 1.0f};
+  tovrane::D3D_SetViewport(&viewport);
+  tovrane::D3D_SetPerspective(perspective.fov, perspective.aspect, perspective.near_plane, perspective.far_plane);
+  tovrane::ApplyFieldCamera(settings);
+  tovrane::UpdateDerivedCamera();
+  tovrane::ApplyFieldLights(settings);
+  tovrane::ApplyFieldAmbient(settings);
+  tovrane::ApplyFieldFog(settings);
+  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+  device->BeginScene();
+  tovrane::RenderField(nullptr, &settings, nullptr, nullptr);
+  device->EndScene();
+  IDirect3DSurface9* back_buffer = nullptr;
+  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return false;
+  const HRESULT saved = D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_PNG, back_buffer, nullptr, nullptr);
+  back_buffer->Release();
+  return SUCCEEDED(saved);
+}
+
 void print_route(const tovrane::stratum::floor_t& floor, const std::vector<std::int32_t>& route) {
   const tovrane::stratum::grid_no from = tovrane::stratum::grid_index({route[0], route[1]});
   const tovrane::stratum::grid_no to = tovrane::stratum::grid_index({route[2], route[3]});
@@ -245,9 +293,10 @@ int main(int argc, char** argv) {
 
   xorshift128_t selection = args.seed;  // the header's record, on a copy of the seed
   const tovrane::stratum::roominf_t* const record = tovrane::stratum::select_roominf(args.key, selection);
-  const bool on_device = !args.radar.empty() || !args.overlays.empty();
-  if (on_device && !start_device(!args.overlays.empty())) {
-    std::fprintf(stderr, "floorgen: no software device for the %s\n", args.radar.empty() ? "overlays" : "radar");
+  const bool on_device = !args.radar.empty() || !args.overlays.empty() || !args.field.empty();
+  if (on_device && !start_device(!args.overlays.empty() || !args.field.empty())) {
+    std::fprintf(stderr, "floorgen: no software device for the %s\n",
+                 !args.radar.empty() ? "radar" : !args.overlays.empty() ? "overlays" : "field");
     return 1;
   }
   // The overlays cull against the logical screen and draw their lines at its scale.
@@ -269,6 +318,7 @@ int main(int argc, char** argv) {
   if (!args.route.empty()) print_route(floor, args.route);
   const bool radar_saved = args.radar.empty() || save_radar(map, args.radar);
   const bool overlays_saved = args.overlays.empty() || save_overlays(floor, draw_nodes, args.overlays);
+  const bool field_saved = args.field.empty() || save_field(floor, args.seed, args.stage, args.field);
   if (on_device) {
     holder.floor.reset();
     tovrane::D3DApplication::Destroy();
@@ -277,5 +327,6 @@ int main(int argc, char** argv) {
   if (!overlays_saved) {
     std::fprintf(stderr, "floorgen: the overlays could not be written to \"%s\"\n", args.overlays.c_str());
   }
-  return radar_saved && overlays_saved ? 0 : 1;
+  if (!field_saved) std::fprintf(stderr, "floorgen: the field could not be written to \"%s\"\n", args.field.c_str());
+  return radar_saved && overlays_saved && field_saved ? 0 : 1;
 }

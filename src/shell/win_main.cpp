@@ -7,6 +7,7 @@
 #include "data/import/import_save_folder.h"
 #include "device/d3d/shell_globals.h"
 #include "effect/runtime/effect_runtime_service.h"
+#include "field/service/field_scene_service.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/library.h"
 #include "platform/windows/close_requests.h"
@@ -48,6 +49,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   tovrane::SetMachineDefaults();
   InstallShellCalls();
   tovrane::efEffect::InstallEffectRuntime();
+  tovrane::field::InstallFieldScene();
   RegisterShellDialogs();
   platform::ReceiveCloseRequests();
 

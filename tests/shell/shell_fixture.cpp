@@ -22,18 +22,14 @@
 #include "tlib/sys/registry_settings.h"
 
 namespace shell_test {
-namespace {
-const platform::test::DisplayModeSpec kDefaultModes[] = {
-    {1920, 1080, 60}, {1600, 900, 60}, {1280, 720, 60}, {1024, 768, 60}, {800, 600, 60}};
-}  // namespace
-
 void ShellTest::SetUp() {
   saved_globals_ = tovrane::ShellGlobals();
   platform::test::DestroyAllWindows();
   platform::test::ResetThreadQueue();
   platform::test::ResetDirect3DControls();
   platform::test::SetHeadlessScreen({});
-  platform::test::SetHeadlessDisplayModes(kDefaultModes, 5);
+  platform::test::ResetHeadlessDisplayModes();
+  platform::test::SetHeadlessMonitors(nullptr, 0);
   tovrane::ShellState() = tovrane::ShellStateRecord{};
   tovrane::Settings() = tovrane::SettingsRecord{};
   tovrane::CursorGlide() = tovrane::CursorGlideState{};
@@ -59,7 +55,8 @@ void ShellTest::TearDown() {
   platform::test::ResetThreadQueue();
   platform::test::ResetDirect3DControls();
   platform::test::SetHeadlessScreen({});
-  platform::test::SetHeadlessDisplayModes(kDefaultModes, 5);
+  platform::test::ResetHeadlessDisplayModes();
+  platform::test::SetHeadlessMonitors(nullptr, 0);
   tovrane::shell::test::ForgetChosenWindowSize();
   tovrane::shell::test::ResetDialogBoxNesting();
   tovrane::ShellState() = tovrane::ShellStateRecord{};

@@ -8,9 +8,14 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/title/title_items.h"
+#include "platform/dialogs/controls.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/input/game_pads.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/library.h"
 #include "platform/kernel/registry.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/window.h"
 #include "script/engine/script_engine.h"
 #include "script/scene/scene_hooks.h"
 #include "shell/shell_fixture.h"
@@ -116,6 +121,50 @@ TEST(StartUp, TheStoryStateHasTheTitlesFunctions) {
   EXPECT_TRUE(title_bound);
   EXPECT_TRUE(names_marked);
   EXPECT_EQ(tovrane::frontend::title_data(), nullptr);
+  tovrane::ShellState() = tovrane::ShellStateRecord{};
+}
+
+// What the player sets on the launcher's settings tab is what the game starts with: the chosen
+// resolution is the main window's client size, and with pads turned off none is selected.
+RECT started_client{};
+TEST(StartUp, TheLaunchersResolutionAndPadSwitchTakeEffect) {
+  const test_support::TempHome home;
+  platform::test::DebugOutputCapture capture;
+  platform::test::ResetPads();
+  platform::test::ConnectPad("Stick One");
+  const auto select_text = [](int id, std::u16string text) {
+    return platform::test::Call([id, text](HWND dialog) {
+      HWND page = nullptr;
+      EnumChildWindows(
+          dialog,
+          [](HWND child, LPARAM found) {
+            if (GetDlgCtrlID(child) != 1274) return TRUE;
+            *reinterpret_cast<HWND*>(found) = child;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&page));
+      const auto count = SendMessageW(page, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i) {
+        WCHAR item[256] = {};
+        SendMessageW(page, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+        if (text == item) platform::test::Select(id, static_cast<int>(i)).run(dialog);
+      }
+    });
+  };
+  platform::test::ScriptDialog(144, {platform::test::Select(1270, 1), platform::test::SetCheck(1283, false),
+                                     select_text(1274, u"1600 x  900"), platform::test::WaitUntilEnabled(IDOK),
+                                     platform::test::Click(IDOK)});
+  EXPECT_EQ(shell_test::RunWinMainUntilFirstFrame(
+                [] { GetClientRect(tovrane::ShellGlobals().MainWindow, &started_client); }),
+            0);
+  EXPECT_EQ(started_client.right, 1600);
+  EXPECT_EQ(started_client.bottom, 900);
+  EXPECT_NE(capture.Text().find(u"Back Buffer:  1600x900(X8R8G8B8)"), std::u16string::npos);
+  EXPECT_EQ(tovrane::Settings().PadEnable, 0);
+  EXPECT_FALSE(tovrane::ShellState().pad_ready) << "pads are off";
+  platform::test::ResetPads();
+  platform::test::ClearDialogs();
+  tovrane::Settings() = tovrane::SettingsRecord{};
   tovrane::ShellState() = tovrane::ShellStateRecord{};
 }
 

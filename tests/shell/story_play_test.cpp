@@ -130,6 +130,26 @@ TEST_F(StoryPlay, TheBacklogAfterTwoPagesHoldsEveryLine) {
   Play(std::move(steps));
 }
 
+// A wheel turn towards the reader turns the page only while the launcher's wheel switch is on.
+class StoryWheel : public StoryPlay, public testing::WithParamInterface<bool> {};
+
+TEST_P(StoryWheel, TurnsThePageOnlyWithTheWheelSwitchOn) {
+  const bool wheel_on = GetParam();
+  if (!wheel_on) StoreDword(u"WheelEnable", 0);
+  std::vector<PlayStep> steps;
+  steps.push_back({[] { return PageShown(1); }, [] {
+                     const HWND window = tovrane::ShellGlobals().MainWindow;
+                     platform::test::PushMouseMotion(window, 640, 360, 0, 0);
+                     for (int notch = 0; notch < 3; ++notch) platform::test::PushMouseWheel(window, 0, -1);
+                   }});
+  steps.push_back({After(30), [wheel_on] {
+                     EXPECT_EQ(scene_state().page_count, wheel_on ? 2 : 1);
+                   }});
+  Play(std::move(steps));
+}
+INSTANTIATE_TEST_SUITE_P(Switch, StoryWheel, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
 // Alt+Return at the choice switches the screen mode and nothing else: the choice stays open,
 // undecided, and the page count stays.
 TEST_F(StoryPlay, AltReturnAtTheChoiceSwitchesTheScreenModeAndDecidesNothing) {

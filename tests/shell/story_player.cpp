@@ -87,7 +87,7 @@ PlayResult PlayStory(std::vector<PlayStep> steps, const PlayOptions options) {
   frames.update_all_sprites = PlayerFrame;
   if (options.frame_clock) frames.sleep = [](DWORD) {};
   char command_line[] = "";
-  WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1);
+  player.result.exit_code = WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1);
   frames = tovrane::shell::DefaultFrameEnvironment();
   platform::test::SetClockSource({});
   INTERNATIONAL::test::OverrideLocalizeInfo(nullptr);

@@ -28,6 +28,7 @@ struct PlayOptions {
 struct PlayResult {
   std::size_t steps_taken = 0;
   int frames = 0;
+  int exit_code = -1;  // WinMain's result
 };
 
 // Runs the program until every step was taken (or the frame limit passed), then closes it. The

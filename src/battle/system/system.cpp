@@ -28,6 +28,13 @@ std::shared_ptr<unit::unit_t> system_t::unit_by_id(std::int32_t id) const {
   return found != units.end() ? found->second : nullptr;
 }
 
+std::shared_ptr<unit::unit_t> system_t::unit_by_master(const std::int32_t master_id) const {
+  for (const auto& [id, unit] : units) {
+    if (unit && unit->base_info != nullptr && unit->base_info->id() == master_id) return unit;
+  }
+  return nullptr;
+}
+
 void system_t::add_ally(std::int32_t order, const std::shared_ptr<unit::unit_t>& ally) { allies[order] = ally; }
 
 std::shared_ptr<unit::unit_t> system_t::walk_allies(std::int32_t key, bool forward, bool include_key,

@@ -15,8 +15,10 @@
 #include "battle/logic/logic_types.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/distributer.h"
+#include "battle/system/services.h"
 #include "battle/unit/cell_index.h"
 #include "battle/stratum/floor.h"
+#include "data/info/floor_records.h"
 #include "data/random/xorshift.h"
 #include "tlib/tagged/tagged_value.h"
 #include "tlib/tagged/tagged_writer.h"
@@ -39,7 +41,13 @@ struct advance_conditions_result_t {
 struct advance_conditions_result_ex : advance_conditions_result_t {};
 }  // namespace tovrane::battle::unit
 
+namespace tovrane::Interface {
+class implement_t;
+}
+
 namespace tovrane::battle {
+
+class main_t;
 
 // The controllers a backup's "pc" and "ai" give.
 struct unit_controllers_t {
@@ -92,6 +100,16 @@ class unit_services_t {
 // Bit 2 of the floor flags' second byte: the player gets condition 0x2400001E.
 inline constexpr std::uint32_t floor_flag_player_condition = 0x0400u;
 
+// The parameters the floor set-up stores with the current floor.
+struct floor_params_t {
+  std::int32_t floor_id = 0;
+  std::array<std::int32_t, 2> levels{};
+  std::int32_t extra = 0;
+  std::uint8_t flag = 0;    // the floor flag the data bridge answers
+  std::uint8_t marker = 0;  // 1 once set up
+  const info::floorinf_t* record = nullptr;  // the current floor record, or null
+};
+
 class system_t {
  public:
   // The weighted choice of spawned races, made with the floor seed and index 1.
@@ -109,6 +127,20 @@ class system_t {
   bool undying = false;            // while set, stored HP never drops below 1
   Xorshift::xorshift_t<64> generator;  // the battle's draws (the carried-item roll)
   unit_services_t* services = nullptr;  // not owned; outlives the system
+  // Calls of the data bridge and the turn operations (not owned; null: answered as without a
+  // player).
+  presentation_services_t* presentation = nullptr;
+  logic_services_t* logic = nullptr;
+  system_services_t* lists = nullptr;
+  Interface::implement_t* implement = nullptr;  // the presentation's implementation object
+  std::weak_ptr<main_t> main;                   // the running battle's main object
+  // The battle's sequence number: 1 once the battle is built; every bridge made adds 1.
+  std::uint64_t order_sequence = 0;
+  floor_params_t floor_params;
+  bool no_save = false;  // saving is refused unless the save override is on
+
+  // The first unit in key order created from the master record with this id, or null.
+  std::shared_ptr<unit::unit_t> unit_by_master(std::int32_t master_id) const;
 
   // The player unit: the cached one while it lives, else the first unit with type bit 0.
   std::shared_ptr<unit::unit_t> player();

@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "data/bridge/stored_status.h"
 #include "data/config/bt_config.h"
 #include "data/info/unit_records.h"
 #include "data/item/item_equip.h"
-#include "data/passive/character_passives.h"
-#include "data/passive/passive_queries.h"
 #include "data/progress/skill_lists.h"
 #include "data/state/game_tables.h"
 #include "data/state/status_store.h"
@@ -26,7 +25,6 @@ constexpr std::int32_t category_heal = 3;    // effect 15
 constexpr std::int32_t category_either = 4;  // effect 14 or 15
 constexpr std::int32_t effect_a = 14;
 constexpr std::int32_t effect_b = 15;
-constexpr info::passive stat_bonus_kind{1};
 
 holder3d_maker& holder_maker() {
   static holder3d_maker maker;
@@ -209,24 +207,12 @@ io_t::result_id camp_io_t::unequip_item(const std::int32_t& bag_index) {
 }
 
 status_t* camp_io_t::status_of(status_t* out, const std::int32_t character) {
-  const info::unitinf_t* const unit = info::unitinf_find(character);
-  *out = unit != nullptr ? info::status_at_level(*unit, data::player_record().level) : status_t{};
+  *out = data::stored_status_of(character);
   return out;
 }
 
 status_t* camp_io_t::passives_of(status_t* out, const std::int32_t character, const status_t& base) {
-  *out = {};
-  // The active character's cached map brings the player's condition passives along when the
-  // status store exists.
-  const data::shared_passive_map map = data::character_passive_map(character);
-  for (const auto& [record, count] : data::collect_passives(stat_bonus_kind, *map, nullptr, nullptr)) {
-    const std::int32_t index = record->passive_value();
-    if (index < 0 || index > 3) continue;  // not a statistic
-    const auto i = static_cast<std::size_t>(index);
-    const double add = record->weapon_bonus();
-    const double mul = record->protector_bonus();
-    (*out)[i] += (mul * base[i] + add) * static_cast<double>(count);
-  }
+  *out = data::stored_passives_of(character, base);
   return out;
 }
 

@@ -84,9 +84,10 @@ struct valet_entry_t {
   bool on_floor = false;
 };
 
+// A range overlay: its token, and whether it reaches more than one row below the player.
 struct overlay_t {
   token_t token;
-  bool shown = false;
+  bool low_reach = false;
 };
 
 }  // namespace tovrane::camp

@@ -7,6 +7,7 @@
 
 #include "app/settings/settings_values.h"
 #include "device/d3d/d3d_application.h"
+#include "fieldbase/size_divisor.h"
 #include "platform/d3dx/d3dx9.h"
 #include "platform/kernel/local_memory.h"
 #include "tlib/files/file_load.h"
@@ -24,7 +25,7 @@ constexpr DWORD kHeaderBytes = 2048;
 // The divisor of the setting for one load; 1 again at the end, whatever the load did.
 class EffectLoadDivisor {
  public:
-  EffectLoadDivisor() { SetTextureSizeDivisor(EffectSizeDivisor()); }
+  EffectLoadDivisor() { SetTextureSizeDivisor(FieldSizeDivisor()); }
   ~EffectLoadDivisor() { SetTextureSizeDivisor(1); }
   EffectLoadDivisor(const EffectLoadDivisor&) = delete;
   EffectLoadDivisor& operator=(const EffectLoadDivisor&) = delete;
@@ -46,11 +47,6 @@ bool ReadImageHeader(const WCHAR* path, const DWORD max_bytes, D3DXIMAGE_INFO* i
 }
 
 }  // namespace
-
-UINT EffectSizeDivisor() {
-  const std::int32_t reduce = std::clamp<std::int32_t>(Settings().FieldReduce, 0, 31);
-  return UINT{1} << reduce;
-}
 
 bool LoadEffectTexture(D3DTexture** const out, const WCHAR* const name) {
   *out = nullptr;

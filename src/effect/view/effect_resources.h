@@ -25,7 +25,5 @@ void ReleaseEffectModel(D3DObject** model);
 D3DFORMAT GetEffectTextureFormat(const WCHAR* file_name);
 // The adjustment itself: what an image of `image` becomes on a back buffer of `back_buffer`.
 D3DFORMAT EffectTextureFormatFor(D3DFORMAT back_buffer, D3DFORMAT image);
-// 2 to the power of the "FieldReduce" setting, at least 1.
-UINT EffectSizeDivisor();
 
 }  // namespace tovrane

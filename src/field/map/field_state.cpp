@@ -1,6 +1,7 @@
 // The shared field state and the release of its resources.
 #include "field/map/field_state.h"
 
+#include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
 
 namespace tovrane {
@@ -8,6 +9,13 @@ namespace tovrane {
 FieldSharedState& FieldState() {
   static FieldSharedState state;
   return state;
+}
+
+bool DepthFormatHasStencil() {
+  const D3DApplication* const app = GetD3DApplication();
+  if (!app) return false;
+  const D3DFORMAT format = app->present_parameters.AutoDepthStencilFormat;
+  return format == D3DFMT_D15S1 || format == D3DFMT_D24S8 || format == D3DFMT_D24X4S4;
 }
 
 void ReleaseFieldResources() {

@@ -45,6 +45,9 @@ struct FieldSharedState {
 
 FieldSharedState& FieldState();
 
+// Whether the device's depth format has a stencil ("@clip" and "@poket" need one).
+bool DepthFormatHasStencil();
+
 // The textures lose their reference, the shadow map and the shader go (the last map's end).
 void ReleaseFieldResources();
 

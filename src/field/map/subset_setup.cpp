@@ -14,6 +14,7 @@
 #include "field/geometry/picking_bounds.h"
 #include "field/map/anime_frames.h"
 #include "field/map/field_map.h"
+#include "field/map/field_state.h"
 #include "field/map/subset_vertex_format.h"
 #include "platform/files/paths.h"
 #include "tlib/text/trans_code.h"
@@ -45,17 +46,10 @@ const SMaterialExtendRecord& RecordFor(const FieldLoadContext& context, const D3
   return record ? *record : DefaultRecord();
 }
 
-bool DepthHasStencil() {
-  const D3DApplication* const app = GetD3DApplication();
-  if (!app) return false;
-  const D3DFORMAT format = app->present_parameters.AutoDepthStencilFormat;
-  return format == D3DFMT_D15S1 || format == D3DFMT_D24S8 || format == D3DFMT_D24X4S4;
-}
-
 std::uint32_t DeviceFlags(std::uint32_t flags) {
   if (!shell::PixelShader2Available()) flags &= WithoutPixelShader;
   if (!shell::VertexShader2Available()) flags &= WithoutVertexShader;
-  if (!DepthHasStencil()) flags &= ~(MATEXT_POKET | MATEXT_CLIP);
+  if (!DepthFormatHasStencil()) flags &= ~(MATEXT_POKET | MATEXT_CLIP);
   return flags;
 }
 

@@ -111,6 +111,7 @@ struct FieldDrawState {
   CFieldMap* map = nullptr;
 };
 const FieldDrawState& CurrentFieldDraw();
+void SetCurrentFieldDraw(const FieldDrawState& state);
 
 // The live models, oldest first.
 const std::list<CModel*>& LiveModels();

@@ -66,6 +66,7 @@ int ForMatchingSubsets(D3DObject* object, const std::int32_t list, const std::in
 }  // namespace
 
 const FieldDrawState& CurrentFieldDraw() { return g_draw; }
+void SetCurrentFieldDraw(const FieldDrawState& state) { g_draw = state; }
 
 bool CModel::IsVisible() const {
   if (!object_) return false;

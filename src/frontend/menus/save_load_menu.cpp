@@ -101,8 +101,11 @@ int live_slot_menu_count() { return LiveMenus(); }
 template <class Result, class Call>
 auto save_load_menu_t::linked(Call call) const {
   return [link = link_, call](auto&&... args) -> Result {
-    if (save_load_menu_t* const self = link->menu) return std::invoke(call, *self, std::forward<decltype(args)>(args)...);
-    return Result();
+    save_load_menu_t* const self = link->menu;
+    if (!self) return Result();
+    // The callback may close the menu: it lives until the call ends.
+    const std::shared_ptr<toplevel_menu_t> hold = self->weak_from_this().lock();
+    return std::invoke(call, *self, std::forward<decltype(args)>(args)...);
   };
 }
 
@@ -360,6 +363,8 @@ menu2::menu2_ptr save_load_menu_t::make_page_grid(const int page) {
   }
   grid->SetCurrentGroup(0);
   grid->flags |= menu2::kRemeasure;
+  // A grid made while a slot is dragged leaves the pointer in the player's hand.
+  if (dragged_slot >= 0) grid->warp_request = menu2::kWarpNone;
   return grid;
 }
 

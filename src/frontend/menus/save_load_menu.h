@@ -195,6 +195,15 @@ class save_load_menu_t : public toplevel_menu_t, public raw_save_load_menu_t {
     int restore_operation;
   };
 
+  // The current page's grid, or none.
+  const menu2::menu2_ptr& current_grid() const;
+  // Shows the page with the old grid's cursor position; the page's grid.
+  const menu2::menu2_ptr& turn_page(int page);
+  // The page keys and Delete; dragging a slot and dropping it.
+  void read_page_keys();
+  void follow_drag();
+  void drop(int x, int y);
+
   void prepare_fonts_and_pictures();
   void build_caption();
   void build_columns();

@@ -1,6 +1,6 @@
 // The save menu and the load menu: slot menus over this game's slot table that save into the
 // chosen slot or load from it (SaveAndNotify, LoadAndNotify), and their makers, which build the
-// menu without opening it. Their bodies come with the slot menus' input handling.
+// menu without opening it; and the openers the scripts and the message window's buttons use.
 #pragma once
 
 #include <memory>
@@ -41,5 +41,14 @@ std::shared_ptr<load_menu_t> make_load_menu(bool family, bool carried, int initi
 // A menu opening afresh: the page of the newest save, no cursor.
 std::shared_ptr<save_menu_t> make_save_menu(bool family, bool carried, bool spare_flag);
 std::shared_ptr<load_menu_t> make_load_menu(bool family, bool carried);
+
+// Open a save or load menu, in the system menu's family unless `standalone`, unless a slot menu
+// outside the family is open already; whether one opened.
+bool open_save_menu(bool standalone, int spare);
+bool open_load_menu(bool standalone);
+
+// Fills the system menu's slot-menu makers, the story engine's save and load menu entries and the
+// scripts' slot menu functions. Once at start-up.
+void install_slot_menus();
 
 }  // namespace tovrane::frontend

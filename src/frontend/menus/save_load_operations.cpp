@@ -13,6 +13,7 @@
 #include "core/sound/sound_effect.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/frame_services.h"
+#include "frontend/menus/import_services.h"
 #include "frontend/menus/menu_text.h"
 #include "frontend/menus/message_box.h"
 #include "frontend/menus/system_voice.h"
@@ -57,10 +58,6 @@ HWND MainWindow() { return ShellGlobals().MainWindow; }
 const char16_t* SaveLoadText(const std::uint32_t number) { return GetLocalizedTextAt(SaveLoadTexts(), number); }
 const char16_t* SystemText(const std::uint32_t number) { return GetLocalizedTextAt(SystemTexts(), number); }
 const char16_t* Product() { return GetProductInfoString().c_str(); }
-
-// The name of the current import source. The import sources come with the import menu; until
-// then there is none.
-std::u16string ImportSourceName() { return {}; }
 
 void OpenBox(const bool family, const std::u16string& text, const char16_t* caption, const unsigned type,
              messagebox_t::callback_t answer) {
@@ -148,7 +145,7 @@ bool SlotUsed(const int slot) {
 
 std::u16string LoadQuestion(const int slot, const load_and_notify_t& options) {
   if (options.from_file) {
-    const std::u16string source = ImportSourceName();
+    const std::u16string source = import_source_title();
     return format_cut(kLoadQuestionUnits, GetLocalizedFormatAt(SaveLoadTexts(), kImportQuestion, "W"), source.c_str());
   }
   const std::u16string path = slot >= 0 && slot < script::kSlotCount ? script::slot_save_path(slot) : std::u16string();

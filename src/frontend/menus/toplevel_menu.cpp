@@ -11,6 +11,7 @@
 #include "frontend/menus/toplevel_process.h"
 #include "gui/menu2/screen.h"
 #include "gui/menu2/widgets.h"
+#include "script/variables/script_variables.h"
 
 namespace tovrane::frontend {
 namespace {
@@ -83,6 +84,12 @@ std::shared_ptr<toplevel_menu_t::caller_t> get_caller() {
 }
 
 std::shared_ptr<toplevel_menu_t::caller_t> current_caller() { return CallerHolder().lock(); }
+
+// ---- The result writer ------------------------------------------------------------------------
+
+toplevel_menu_t::variable_writer_t::~variable_writer_t() {
+  if (name) script::set_script_var(name, value);
+}
 
 // ---- The menu base ---------------------------------------------------------------------------
 

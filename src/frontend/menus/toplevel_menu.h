@@ -34,6 +34,18 @@ class toplevel_menu_t : public std::enable_shared_from_this<toplevel_menu_t> {
     std::deque<std::shared_ptr<void>> deferred;
   };
 
+  // Stores value under name in the script variables when its last owner lets it go.
+  class variable_writer_t {
+   public:
+    variable_writer_t(const char* name, int value) : name(name), value(value) {}
+    ~variable_writer_t();
+    variable_writer_t(const variable_writer_t&) = delete;
+    variable_writer_t& operator=(const variable_writer_t&) = delete;
+
+    const char* name;
+    int value;
+  };
+
   // family: the menu belongs to the system menu and closes with it.
   explicit toplevel_menu_t(bool family);
   // Final into the caller; then the widget, the host, the caller go, in that order.

@@ -223,6 +223,12 @@ HRESULT D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvf);
 // The unit normal of every vertex: the face normals ((v1 - v0) x (v2 - v0), whose length is twice
 // the face's area) summed over the faces that use the vertex. The mesh needs FLOAT3 positions and
 // normals; faces naming a vertex past the mesh's count are skipped. The adjacency is not needed.
+// The nearest face of one attribute the ray (origin, direction; distance >= 0) meets: its
+// number, the barycentric weights of its second and third corners and the distance. The list
+// of all hits is not kept (null); the count of faces met is.
+HRESULT D3DXIntersectSubset(ID3DXMesh* mesh, DWORD attribute, const D3DXVECTOR3* ray_position,
+                            const D3DXVECTOR3* ray_direction, BOOL* hit, DWORD* face_index, FLOAT* u, FLOAT* v,
+                            FLOAT* distance, ID3DXBuffer** all_hits, DWORD* hit_count);
 HRESULT D3DXComputeNormals(ID3DXBaseMesh* mesh, const DWORD* adjacency);
 // Tangents and binormals from the positions and the texture coordinates of stage `stage`: each
 // face's directions of growing u and v summed over the faces that use a vertex and normalised.

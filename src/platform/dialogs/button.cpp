@@ -1,4 +1,4 @@
-// Buttons: push and default push buttons, check boxes (two and three states; BS_PUSHLIKE draws
+// Buttons: push and default push buttons, split buttons, check boxes (two and three states; BS_PUSHLIKE draws
 // one as a button that stays pressed while checked), radio buttons and group boxes. A click is a press and a release inside; Space does the same from the
 // keyboard. Automatic check boxes and radio buttons change their own state before telling
 // the parent BN_CLICKED.
@@ -12,6 +12,7 @@
 namespace platform::dialogs {
 namespace {
 constexpr int kBoxSize = 13;
+constexpr int kSplitArrowWidth = 16;  // the arrow part of a split button, at its right
 
 class Button final : public Control {
  public:
@@ -28,7 +29,12 @@ class Button final : public Control {
 
  private:
   DWORD kind() const { return style() & BS_TYPEMASK; }
-  bool is_push() const { return kind() == BS_PUSHBUTTON || kind() == BS_DEFPUSHBUTTON; }
+  bool is_split() const { return kind() == BS_SPLITBUTTON || kind() == BS_DEFSPLITBUTTON; }
+  bool is_push() const {
+    return kind() == BS_PUSHBUTTON || kind() == BS_DEFPUSHBUTTON || is_split();
+  }
+  bool on_arrow(POINT p) const { return is_split() && p.x >= client().right - kSplitArrowWidth; }
+  void drop_down();
   bool is_radio() const { return kind() == BS_RADIOBUTTON || kind() == BS_AUTORADIOBUTTON; }
   bool is_check() const { return kind() >= BS_CHECKBOX && kind() <= BS_AUTO3STATE && !is_radio(); }
   void set_pushed(bool pushed) {
@@ -47,6 +53,12 @@ class Button final : public Control {
   bool pushed_ = false;
   bool tracking_ = false;
 };
+
+void Button::drop_down() {
+  NMBCDROPDOWN info{};
+  info.rcButton = client();
+  notify(info.hdr, BCN_DROPDOWN);
+}
 
 void Button::click() {
   switch (kind()) {
@@ -112,12 +124,17 @@ LRESULT Button::handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled
     case WM_GETDLGCODE:
       if (kind() == BS_GROUPBOX) return DLGC_STATIC;
       if (is_radio()) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-      if (kind() == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-      if (kind() == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+      if (kind() == BS_DEFPUSHBUTTON || kind() == BS_DEFSPLITBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+      if (kind() == BS_PUSHBUTTON || kind() == BS_SPLITBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       return DLGC_BUTTON;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (kind() == BS_GROUPBOX) break;
+      if (on_arrow(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+        SetFocus(window());
+        if (enabled()) drop_down();
+        return 0;
+      }
       SetFocus(window());
       SetCapture(window());
       tracking_ = true;
@@ -169,7 +186,7 @@ void Button::paint(Canvas& canvas, const RECT& area) {
 }
 
 void Button::paint_push(Canvas& canvas, const RECT& area) {
-  const bool is_default = kind() == BS_DEFPUSHBUTTON;
+  const bool is_default = kind() == BS_DEFPUSHBUTTON || kind() == BS_DEFSPLITBUTTON;
   const bool down = pushed_ || (is_check() && check_ != BST_UNCHECKED);
   canvas.fill(area, down ? kPressedFace : kButtonFace);
   const std::uint32_t border = !enabled() ? 0xFFBFBFBF : (down ? 0xFF005499 : (is_default ? kAccent : kButtonBorder));
@@ -178,9 +195,17 @@ void Button::paint_push(Canvas& canvas, const RECT& area) {
   const std::u16string label = StripPrefix(text(), nullptr);
   const int width = TextWidth(font(), label);
   const int lines_height = LineHeight(font());
-  const int x = area.left + ((area.right - area.left) - width) / 2;
+  const int label_right = is_split() ? area.right - kSplitArrowWidth : area.right;
+  const int x = area.left + ((label_right - area.left) - width) / 2;
   const int top = area.top + ((area.bottom - area.top) - lines_height) / 2;
   DrawLabel(canvas, font(), x, top, text(), enabled() ? kText : kGrayText, true);
+  if (is_split()) {
+    // The arrow part: a separating line and a small triangle pointing down.
+    const std::uint32_t ink = enabled() ? kText : kGrayText;
+    canvas.line(label_right, area.top + 4, label_right, area.bottom - 5, border);
+    const int cx = label_right + kSplitArrowWidth / 2, cy = area.top + (area.bottom - area.top) / 2 - 1;
+    for (int row = 0; row < 3; ++row) canvas.line(cx - 3 + row, cy + row, cx + 3 - row, cy + row, ink);
+  }
   if (focused()) canvas.dotted_frame(RECT{area.left + 3, area.top + 3, area.right - 3, area.bottom - 3}, kText);
 }
 

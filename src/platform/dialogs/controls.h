@@ -104,6 +104,10 @@ constexpr DWORD BS_AUTO3STATE = 0x6;
 constexpr DWORD BS_GROUPBOX = 0x7;
 constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 constexpr DWORD BS_OWNERDRAW = 0xB;
+// A push button with an arrow part at its right: a click there sends the parent WM_NOTIFY
+// BCN_DROPDOWN (NMBCDROPDOWN) instead of BN_CLICKED.
+constexpr DWORD BS_SPLITBUTTON = 0xC;
+constexpr DWORD BS_DEFSPLITBUTTON = 0xD;
 constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr DWORD BS_LEFTTEXT = 0x20;
 constexpr DWORD BS_PUSHLIKE = 0x1000;  // a check box drawn as a button that stays pressed while checked
@@ -123,6 +127,11 @@ constexpr UINT BST_FOCUS = 0x8;
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD BN_SETFOCUS = 6;
 constexpr WORD BN_KILLFOCUS = 7;
+constexpr UINT BCN_DROPDOWN = static_cast<UINT>(-1248);
+struct NMBCDROPDOWN {
+  NMHDR hdr;
+  RECT rcButton;  // the button's client rectangle
+};
 
 // ---- Edit ------------------------------------------------------------------------------------
 constexpr DWORD ES_LEFT = 0x0000;

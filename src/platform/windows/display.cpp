@@ -17,8 +17,12 @@ struct Headless {
   platform::test::HeadlessScreen screen;
   std::vector<platform::test::HeadlessMonitor> others;
   int drag_width = 4, drag_height = 4;
-  std::vector<platform::test::DisplayModeSpec> modes{
-      {1920, 1080, 60}, {1600, 900, 60}, {1280, 720, 60}, {1024, 768, 60}, {800, 600, 60}};
+  std::vector<platform::test::DisplayModeSpec> modes = default_modes();
+  bool modes_set = false;  // a test gave the list: the Direct3D adapters offer it too
+
+  static std::vector<platform::test::DisplayModeSpec> default_modes() {
+    return {{1920, 1080, 60}, {1600, 900, 60}, {1280, 720, 60}, {1024, 768, 60}, {800, 600, 60}};
+  }
 };
 Headless& headless() {
   static Headless value;
@@ -126,6 +130,35 @@ UINT effective_dpi() {
 
 UINT monitor_dpi(const Monitor& m) { return m.dpi ? m.dpi : desktop_dpi(); }
 }  // namespace
+
+std::vector<AdapterDisplay> display_adapters() {
+  std::vector<AdapterDisplay> adapters;
+  const auto list = monitors();
+  if (screen_available() && SDL_GetNumVideoDisplays() >= static_cast<int>(list.size())) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const int display = static_cast<int>(i);
+      SDL_DisplayMode m{};
+      if (SDL_GetDesktopDisplayMode(display, &m) != 0) continue;
+      AdapterDisplay adapter{monitor_handle(i), {static_cast<DWORD>(m.w), static_cast<DWORD>(m.h),
+                                                 static_cast<DWORD>(m.refresh_rate)}, {}};
+      const int count = SDL_GetNumDisplayModes(display);
+      for (int n = 0; n < count; ++n)
+        if (SDL_GetDisplayMode(display, n, &m) == 0)
+          adapter.modes.push_back({static_cast<DWORD>(m.w), static_cast<DWORD>(m.h), static_cast<DWORD>(m.refresh_rate)});
+      adapters.push_back(std::move(adapter));
+    }
+    return adapters;
+  }
+  std::lock_guard lock(window_mutex());
+  if (!headless().modes_set) return adapters;
+  // Every monitor of the stand-in screen offers the one mode list; its desktop is its size.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const RECT& b = list[i].bounds;
+    adapters.push_back({monitor_handle(i), {static_cast<DWORD>(b.right - b.left), static_cast<DWORD>(b.bottom - b.top), 60},
+                        headless().modes});
+  }
+  return adapters;
+}
 
 UINT dpi_at(const RECT& rect) {
   const auto list = monitors();
@@ -287,6 +320,13 @@ void SetHeadlessMonitors(const HeadlessMonitor* others, int count) {
 void SetHeadlessDisplayModes(const DisplayModeSpec* modes, int count) {
   std::lock_guard lock(window_mutex());
   headless().modes.assign(modes, modes + std::max(count, 0));
+  headless().modes_set = true;
+}
+
+void ResetHeadlessDisplayModes() {
+  std::lock_guard lock(window_mutex());
+  headless().modes = Headless::default_modes();
+  headless().modes_set = false;
 }
 void SetDragRectangle(const int width, const int height) {
   std::lock_guard lock(window_mutex());

@@ -443,7 +443,10 @@ struct DisplayModeSpec {
   DWORD height;
   DWORD refresh;
 };
+// Once set, the Direct3D object offers one adapter per monitor with these modes, its desktop
+// the monitor's size at 60 Hz; until then (and after the reset) it keeps its one fixed adapter.
 void SetHeadlessDisplayModes(const DisplayModeSpec* modes, int count);
+void ResetHeadlessDisplayModes();
 // The drag rectangle GetSystemMetrics answers for SM_CXDRAG and SM_CYDRAG (4 x 4 by default).
 void SetDragRectangle(int width, int height);
 // Whether top-level windows of a test program can be found by other processes (FindWindowW);

@@ -195,6 +195,16 @@ bool run_modeless_dialog_scripts();
 // Whether this process runs as a test program (ZERIN_TESTING in the environment).
 bool testing();
 
+// The displays as Direct3D adapters (display.cpp): one per monitor, primary first, each with its
+// desktop mode and its modes; empty without a display while no test gave a mode list (the
+// software adapter's fixed modes then).
+struct AdapterDisplay {
+  HMONITOR monitor;
+  platform::test::DisplayModeSpec desktop;
+  std::vector<platform::test::DisplayModeSpec> modes;
+};
+std::vector<AdapterDisplay> display_adapters();
+
 // The SDL side (sdl_screen.cpp, sdl_events.cpp).
 bool screen_available();
 void create_screen(Window& window);  // called under window_mutex()

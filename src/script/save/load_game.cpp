@@ -18,7 +18,6 @@
 #include "script/save/slot_table.h"
 #include "script/scene/scene_state.h"
 #include "script/variables/script_variables.h"
-#include "tlib/files/file_names.h"
 #include "tlib/files/stored_fields.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/log.h"
@@ -28,12 +27,6 @@ namespace {
 
 // The texts an image from the alternative save folder shows in place of its own.
 constexpr std::uint32_t kImportTitleText = 47, kImportScriptText = 48, kImportLabelText = 49;
-
-// The alternative save folder's file of a slot (the user file table's kind 2).
-std::u16string AlternativePath(const int slot) {
-  const LPCWSTR path = CreateUserFileName(UserFileNames, 2, slot_file_number(slot));
-  return path ? std::u16string(path) : std::u16string();
-}
 
 void Refuse(const int slot, const char* what) {
   LogPrintfA("%s:%s: error. game data(%d) refused: %s.", "saveload", "LoadGameData", slot_file_number(slot), what);
@@ -170,7 +163,7 @@ int restore_save_data(const save_image_t& image, const std::size_t script_length
 int LoadGameData(const UINT id, const bool alternative, const int mode) {
   const int slot = slot_of_load_id(id);
   if (slot < 0) return kSaveBadId;
-  const std::u16string path = alternative ? AlternativePath(slot) : slot_save_path(slot);
+  const std::u16string path = alternative ? source_slot_save_path(slot) : slot_save_path(slot);
   save_image_t image;
   if (!read_save_file(path.c_str(), 0, image)) {
     Refuse(slot, "unreadable file");

@@ -39,6 +39,10 @@ std::u16string slot_save_path(const int slot) { return save_file_path(slot_file_
 
 std::u16string slot_thumbnail_path(const int slot) { return WithExtension(slot_file_number(slot), u".bmp"); }
 
+std::u16string source_slot_save_path(const int slot) {
+  return WithExtension(slot_file_number(slot), kSaveExtension, kSourceSaveFileKind);
+}
+
 std::u16string source_slot_thumbnail_path(const int slot) {
   return WithExtension(slot_file_number(slot), u".bmp", kSourceSaveFileKind);
 }

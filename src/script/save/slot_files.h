@@ -38,6 +38,8 @@ int slot_file_number(int slot);
 std::u16string slot_save_path(int slot);
 // The thumbnail beside it: the same path with ".bmp".
 std::u16string slot_thumbnail_path(int slot);
+// The slot's save in the save-source folder (another game's saves; empty when no path can be built).
+std::u16string source_slot_save_path(int slot);
 // The thumbnail beside the slot's save in the save-source folder (another game's saves).
 std::u16string source_slot_thumbnail_path(int slot);
 // The interrupt slot's save moved aside after it was loaded (number 310 + base).

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "app/process/process.h"
+#include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "device/d3d/shell_globals.h"
 #include "app/typed_text.h"
@@ -58,7 +59,8 @@ void CountDowns(FrameInput& f) {
 
 void SumWheel(const FrameInput& f) {
   StorySceneState& s = scene_state();
-  if (!f.in || f.in->wheel_threshold <= 0) return;
+  // Only while the shell's mouse-wheel switch is on.
+  if (Settings().WheelEnable == 0 || !f.in || f.in->wheel_threshold <= 0) return;
   if (s.flags.DisableInput == 1 || f.changed || system_menu_is_open())
     s.wheel_sum = f.in->wheel_offset;
   else

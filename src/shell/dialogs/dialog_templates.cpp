@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "shell/dialogs/launcher/launcher_pages.h"
 #include "shell/dialogs/screenshot_post_dialog.h"
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
@@ -98,6 +99,7 @@ void RegisterShellDialogs() {
        {&kEmergency, &kScreenModeError, &kAbout, &kDirectXPrompt, &kLanguage, &kLauncher, &kTextInput})
     platform::RegisterDialogTemplate(*dialog);
   RegisterSettingsDialogs();
+  RegisterLauncherPages();
   RegisterScreenshotPostDialog();
   RegisterUpdateDownloadDialog();
 }

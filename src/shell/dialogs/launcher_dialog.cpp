@@ -1,15 +1,19 @@
-// Launcher dialog 144, in its least form until its pages exist: two empty tabs, a start button
-// enabled once every archive index is read, and the manual link. Start ends with 1, Cancel,
-// Escape and the close box with 2.
+// Launcher dialog 144: two tabs (the information page is not made yet; the second holds the
+// settings page), a start button enabled once every archive index is read, and the manual link.
+// Start ends with 1, Cancel, Escape and the close box with 2.
 #include <vector>
 
 #include "app/dialogs/dialog_font.h"
 #include "app/dialogs/dialog_timer.h"
+#include "app/shell_state.h"
+#include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/kernel/sync.h"
 #include "platform/windows/windows.h"
+#include "shell/dialogs/launcher/launcher_pages.h"
+#include "shell/dialogs/settings/settings_page.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/display/display_settings.h"
 #include "tlib/files/archive.h"
@@ -24,12 +28,22 @@ constexpr UINT_PTR kLoadingTimer = 2;
 
 struct LauncherState {
   int current_tab = 0;
+  HWND page = nullptr;
   int result_command = 0;
   scaled_font_t font;
 };
 LauncherState& Launcher() {
   static LauncherState state;
   return state;
+}
+
+// The page of the selected tab replaces the current one (which wrote its settings as it went).
+void ShowTabPage(HWND dialog) {
+  LauncherState& state = Launcher();
+  if (state.page) DestroyWindow(state.page);
+  const HWND tabs = GetDlgItem(dialog, kTabs);
+  state.current_tab = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+  state.page = CreateLauncherPage(tabs, state.current_tab, 0);
 }
 
 void InsertTabs(HWND dialog) {
@@ -40,7 +54,8 @@ void InsertTabs(HWND dialog) {
     SendDlgItemMessageW(dialog, kTabs, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&tab));
   }
   SendDlgItemMessageW(dialog, kTabs, TCM_SETCURSEL, 0, 0);
-  Launcher().current_tab = 0;
+  Launcher().page = nullptr;
+  ShowTabPage(dialog);
 }
 
 void Initialize(HWND dialog) {
@@ -67,9 +82,19 @@ bool ArchivesLoaded() {
          WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), TRUE, 0) != WAIT_TIMEOUT;
 }
 
+// The game starts at the chosen resolution: the client size is the back buffer's.
+void TakeChosenSize() {
+  const D3DApplication* app = GetD3DApplication();
+  if (!app) return;
+  const D3DPRESENT_PARAMETERS& p = app->present_parameters;
+  if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) return;
+  ShellState().client_width = static_cast<int>(p.BackBufferWidth);
+  ShellState().client_height = static_cast<int>(p.BackBufferHeight);
+}
+
 void OnNotify(HWND dialog, const NMHDR& header) {
   if (header.idFrom == kTabs && header.code == TCN_SELCHANGE) {
-    Launcher().current_tab = static_cast<int>(SendDlgItemMessageW(dialog, kTabs, TCM_GETCURSEL, 0, 0));
+    ShowTabPage(dialog);
   } else if (header.idFrom == kManual && header.code == NM_CLICK) {
     if (const std::u16string manual = DocumentPath(u"manual.pdf"); !manual.empty())
       ShellExecuteW(dialog, nullptr, manual.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
@@ -90,13 +115,19 @@ INT_PTR LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case WM_NOTIFY: OnNotify(dialog, *reinterpret_cast<const NMHDR*>(lParam)); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
-      // Until the display page and the login check exist, start goes straight on.
+      // Until the login check exists, start goes straight on.
       Launcher().result_command = LOWORD(wParam);
+      if (LOWORD(wParam) == IDOK) TakeChosenSize();
       EndDialog(dialog, LOWORD(wParam));
       return TRUE;
     case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;
-    case WM_DPICHANGED: Launcher().font.rescale(wParam, TRUE, false); return TRUE;
+    case WM_DPICHANGED: {
+      const bool changed = Launcher().font.rescale(wParam, TRUE, false);
+      if (Launcher().page) PostMessageW(Launcher().page, kPageRescaleMessage, wParam, changed ? 1 : 0);
+      return TRUE;
+    }
     case WM_DESTROY:
+      Launcher().page = nullptr;  // it goes with the dialog
       StopDialogTimer(dialog);
       Launcher().font.detach();
       return FALSE;

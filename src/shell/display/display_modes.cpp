@@ -68,6 +68,11 @@ void FillPresentParameters() {
   p.MultiSampleType = MultiSample(*app, adapter);
 }
 
+D3DFORMAT BackBufferFormatFor(const UINT adapter) {
+  const D3DApplication* app = GetD3DApplication();
+  return app && app->Direct3D ? BackBufferFormat(*app, adapter) : D3DFMT_X8R8G8B8;
+}
+
 bool DisplayModeLess(const DisplayMode& a, const DisplayMode& b) {
   const auto keys = [](const DisplayMode& m) {
     int bits = 0;

@@ -24,6 +24,10 @@ struct DisplayMode {
 // The caller has set the size, the window, Windowed and EnableAutoDepthStencil.
 void FillPresentParameters();
 
+// The back-buffer format for an adapter under the presentation parameters' windowed flag: the
+// desktop's in a window, else 32 bits when full colour is wanted and offered, 16 otherwise.
+D3DFORMAT BackBufferFormatFor(UINT adapter);
+
 // The order of offered modes: bits per pixel, then how well the logical screen fits, then
 // width, height, refresh rate and ordinal. Modes equal in every key are not ordered.
 bool DisplayModeLess(const DisplayMode& a, const DisplayMode& b);

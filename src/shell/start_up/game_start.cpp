@@ -14,6 +14,8 @@
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
 #include "effect/runtime/effect_runtime_service.h"
+#include "field/service/field_scene_service.h"
+#include "frontend/menus/save_load_menus.h"
 #include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/system_menu.h"
 #include "frontend/menus/toplevel_calls.h"
@@ -177,6 +179,7 @@ bool StartGame() {
   frontend::install_toplevel_menu_calls();
   frontend::install_system_menu_calls();
   frontend::install_save_load_calls();
+  frontend::install_slot_menus();
   frontend::install_title();
   script::StartStoryEngine();
   // The voice switches, then the start script.
@@ -193,6 +196,7 @@ void ShutDown(const bool clean) {
   script::ShutdownStoryEngine();
   frontend::release_title_data();  // its textures go before the device
   efEffect::RemoveEffectRuntime();  // after a last clearing of the effects
+  field::RemoveFieldScene();
   WindowProc().quitting = true;
   ReleaseCursorResources();
   ReleaseFpsOverlay();

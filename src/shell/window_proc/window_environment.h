@@ -1,7 +1,7 @@
 // What the main window procedure reaches outside the shell: the window disguise, the system
-// menus, the story engine, screenshots and the shell dialogs that later libraries bring. Until
-// they exist each slot answers "nothing there" (no disguise, nothing open, nothing allowed) or
-// stays empty where a menu entry would have nothing to open. Tests put their own slots in and
+// menus, the story engine, screenshots and the shell dialogs that libraries above the shell
+// bring. A slot nobody filled answers "nothing there" (no disguise, nothing open, nothing allowed)
+// or stays empty where a menu entry would have nothing to open. Tests put their own slots in and
 // restore the defaults.
 #pragma once
 

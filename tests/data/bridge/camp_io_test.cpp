@@ -53,7 +53,7 @@ TEST_F(BridgeTest, EveryActionSlotRefusesAndEveryDungeonQueryIsEmpty) {
   tovrane::camp::overlay_t overlay{std::make_shared<int>(1), true};
   EXPECT_EQ(io.skill_range_overlay(&overlay, skill)->token, nullptr);
   overlay = {std::make_shared<int>(1), true};
-  EXPECT_FALSE(io.item_range_overlay(&overlay, skill, &target)->shown);
+  EXPECT_FALSE(io.item_range_overlay(&overlay, skill, &target)->low_reach);
   EXPECT_FALSE(io.devil_usable(skill) || io.skill_usable(skill) || io.throw_is_clear(0, 0) ||
                io.throw_has_target(0, 0) || io.can_throw_item(0, true) || io.can_place_item(0));
   EXPECT_FALSE(io.can_use_underfoot_item(&target) || io.can_throw_underfoot_item(&target) ||

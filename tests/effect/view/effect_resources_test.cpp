@@ -1,6 +1,7 @@
 // Effect textures and models by short name in a temporary program folder, the size divisor
 // around their loads, the resource list, and the effect texture format.
 #include "effect/view/effect_resources.h"
+#include "fieldbase/size_divisor.h"
 
 #include "effect/effect_device_fixture.h"
 #include "effect/view/resource_list.h"
@@ -51,7 +52,7 @@ TEST_F(EffectTextureTest, SecondLoadSharesTheTextureWithTwoReferences) {
 TEST_F(EffectTextureTest, FieldReduceDividesDuringTheLoadOnly) {
   WritePng("bmp/effect/small.png", 4, 4);
   tovrane::Settings().FieldReduce = 2;
-  EXPECT_EQ(tovrane::EffectSizeDivisor(), 4u);
+  EXPECT_EQ(tovrane::FieldSizeDivisor(), 4u);
   D3DTexture* texture = nullptr;
   ASSERT_TRUE(tovrane::LoadEffectTexture(&texture, u"small"));
   EXPECT_EQ(texture->used_width, 1u);
@@ -65,9 +66,9 @@ TEST_F(EffectTextureTest, FieldReduceDividesDuringTheLoadOnly) {
 
 TEST_F(EffectTextureTest, DivisorIsAtLeastOne) {
   tovrane::Settings().FieldReduce = 0;
-  EXPECT_EQ(tovrane::EffectSizeDivisor(), 1u);
+  EXPECT_EQ(tovrane::FieldSizeDivisor(), 1u);
   tovrane::Settings().FieldReduce = -3;
-  EXPECT_EQ(tovrane::EffectSizeDivisor(), 1u);
+  EXPECT_EQ(tovrane::FieldSizeDivisor(), 1u);
 }
 
 TEST_F(EffectTextureTest, MissingNameGivesFalseAndNull) {

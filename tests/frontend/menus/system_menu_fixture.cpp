@@ -56,6 +56,10 @@ void SystemMenuTest::SetKey(const int vk, const bool down) {
   tovrane::DIApplication::Instance()->keys[vk] = down ? 0x80 : 0;
 }
 
+void SystemMenuTest::SetButton(const bool down) {
+  tovrane::DIApplication::Instance()->mouse_state.buttons[0] = down ? 0x80 : 0;
+}
+
 void SystemMenuTest::Frame() {
   if (tovrane::frontend::toplevel_t* const process = Process()) process->advance(1.0 / 60.0);
 }

@@ -24,6 +24,8 @@ class SystemMenuTest : public ToplevelTest {
   static bool Sounding();
   // Holds a key down (bit 7 of the input object's current key array) or lets it go.
   static void SetKey(int vk, bool down);
+  // Holds the primary mouse button down (the input object's polled mouse state) or lets it go.
+  static void SetButton(bool down);
   // One frame of the "SystemMenu" process (the advance message to the menus, newest first).
   void Frame();
   // Hands the main window's pending messages of this number to the process; how many.

@@ -4,6 +4,7 @@
 #include "platform/d3d9/access.h"
 #include "platform/d3d9/format.h"
 #include "platform/d3d9/raster/state.h"
+#include "platform/windows/window.h"
 #include "support/d3d9_device.h"
 
 namespace {
@@ -523,4 +524,37 @@ TEST_F(D3DDeviceTest, DialogBoxModeIsRecordedUnlessTheCallFails) {
   platform::test::SetDialogBoxModeResult(1);
   EXPECT_EQ(device_->SetDialogBoxMode(FALSE), 1);
   EXPECT_FALSE(platform::d3d9::DialogBoxModeOf(device_));
+}
+
+// Given a mode list, the headless screen's monitors are the adapters, primary first.
+TEST(Direct3D, AdaptersFollowTheMonitorsOnceTheModesAreGiven) {
+  const platform::test::HeadlessMonitor second{RECT{1920, 0, 3200, 720}, 96};
+  platform::test::SetHeadlessMonitors(&second, 1);
+  IDirect3D9Ex* d3d = nullptr;
+  ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d), S_OK);
+  EXPECT_EQ(d3d->GetAdapterCount(), 1u) << "without a mode list the fixed adapter stays";
+  EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8), 8u);
+  const platform::test::DisplayModeSpec modes[] = {{1920, 1080, 60}, {1280, 720, 75}};
+  platform::test::SetHeadlessDisplayModes(modes, 2);
+  ASSERT_EQ(d3d->GetAdapterCount(), 2u);
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(1, &mode), D3D_OK);
+  EXPECT_EQ(mode.Width, 1280u);
+  EXPECT_EQ(mode.Height, 720u);
+  EXPECT_EQ(d3d->GetAdapterModeCount(1, D3DFMT_R5G6B5), 2u);
+  ASSERT_EQ(d3d->EnumAdapterModes(1, D3DFMT_R5G6B5, 1, &mode), D3D_OK);
+  EXPECT_EQ(mode.RefreshRate, 75u);
+  EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+  EXPECT_EQ(d3d->EnumAdapterModes(1, D3DFMT_R5G6B5, 2, &mode), D3DERR_INVALIDCALL);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetMonitorInfoW(d3d->GetAdapterMonitor(1), &info));
+  EXPECT_EQ(info.rcMonitor.left, 1920);
+  EXPECT_EQ(d3d->GetAdapterMonitor(2), nullptr);
+  EXPECT_EQ(d3d->CheckDeviceType(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3D_OK);
+  EXPECT_EQ(d3d->CheckDeviceType(2, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3DERR_INVALIDCALL);
+  platform::test::ResetHeadlessDisplayModes();
+  platform::test::SetHeadlessMonitors(nullptr, 0);
+  EXPECT_EQ(d3d->GetAdapterCount(), 1u);
+  EXPECT_EQ(d3d->Release(), 0u);
 }

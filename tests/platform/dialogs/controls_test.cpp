@@ -162,3 +162,49 @@ TEST_F(DialogTest, AutomaticRadioButtonsOfOneGroupExcludeEachOther) {
   EXPECT_EQ(IsDlgButtonChecked(dialog, 12), BST_CHECKED) << "another group";
   DestroyWindow(dialog);
 }
+
+TEST_F(DialogTest, ASplitButtonsArrowDropsDownAndItsFaceClicks) {
+  const DialogItemTemplate items[] = {
+      {WC_BUTTON, 20, u"Best", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_SPLITBUTTON, 5, 5, 100, 14},
+  };
+  const DialogTemplate split{902, u"Split", u"DejaVu Sans", 9, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 120, 30, items};
+  struct Heard {
+    std::vector<UINT> codes;
+    RECT button{};
+  };
+  static Heard heard;
+  heard = Heard{};
+  const HWND dialog = CreateDialogIndirectParamW(
+      nullptr, &split, nullptr,
+      [](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        if (message == WM_COMMAND && LOWORD(wParam) == 20) heard.codes.push_back(HIWORD(wParam));
+        if (message == WM_NOTIFY) {
+          const auto* drop = reinterpret_cast<const NMBCDROPDOWN*>(lParam);
+          heard.codes.push_back(drop->hdr.code);
+          heard.button = drop->rcButton;
+        }
+        return FALSE;
+      },
+      0);
+  ASSERT_NE(dialog, nullptr);
+  const HWND button = GetDlgItem(dialog, 20);
+  RECT area{};
+  GetClientRect(button, &area);
+  const LPARAM arrow = MAKELPARAM(area.right - 3, area.bottom / 2), face = MAKELPARAM(10, area.bottom / 2);
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+  SendMessageW(button, WM_LBUTTONUP, 0, arrow);
+  EXPECT_EQ(heard.codes, std::vector<UINT>{BCN_DROPDOWN});
+  EXPECT_EQ(heard.button.right, area.right);
+  EXPECT_EQ(heard.button.bottom, area.bottom);
+  heard.codes.clear();
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, face);
+  SendMessageW(button, WM_LBUTTONUP, 0, face);
+  EXPECT_EQ(heard.codes, std::vector<UINT>{BN_CLICKED});
+  // A plain push button again: the whole face clicks.
+  heard.codes.clear();
+  SendMessageW(button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+  SendMessageW(button, WM_LBUTTONUP, 0, arrow);
+  EXPECT_EQ(heard.codes, std::vector<UINT>{BN_CLICKED});
+  DestroyWindow(dialog);
+}

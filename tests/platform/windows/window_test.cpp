@@ -244,8 +244,7 @@ TEST_F(Windows, TheHeadlessScreenHasOneMonitorAndItsDisplayModes) {
   EXPECT_EQ(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y), S_OK);
   EXPECT_EQ(y, 96u);
   platform::test::SetHeadlessScreen({});
-  platform::test::DisplayModeSpec defaults[] = {{1920, 1080, 60}, {1600, 900, 60}, {1280, 720, 60}, {1024, 768, 60}, {800, 600, 60}};
-  platform::test::SetHeadlessDisplayModes(defaults, 5);
+  platform::test::ResetHeadlessDisplayModes();
 }
 
 TEST_F(Windows, AWindowMovedOntoAMonitorOfAnotherDpiIsToldTheNewDpi) {

@@ -6,6 +6,7 @@
 
 #include "app/settings/settings_values.h"
 #include "device/d3d/d3d_application.h"
+#include "platform/windows/window.h"
 #include "shell/display/display_settings.h"
 #include "shell/shell_fixture.h"
 #include "support/test_names.h"
@@ -32,6 +33,8 @@ TEST_F(ShellTest, TheDisplaySettingsGiveAWindowedBackBufferOfTheClientSize) {
 }
 
 TEST_F(ShellTest, FullScreenTakesTheStoredSizeRefreshRateAndVsync) {
+  const platform::test::DisplayModeSpec modes[] = {{1920, 1080, 60}, {1600, 900, 75}};
+  platform::test::SetHeadlessDisplayModes(modes, 2);
   StoreDword(u"Fullscreen", 1);
   StoreDword(u"ScreenWidth", 1600);
   StoreDword(u"ScreenHeight", 900);

@@ -1,0 +1,22 @@
+// The running battle and the save override.
+#include "battle/system/running_battle.h"
+
+#include "battle/system/system.h"
+
+namespace tovrane::battle {
+namespace {
+
+system_t* running = nullptr;
+bool override_on = false;
+
+}  // namespace
+
+system_t* running_battle() { return running; }
+void set_running_battle(system_t* const system) { running = system; }
+
+bool save_override() { return override_on; }
+void set_save_override(const bool on) { override_on = on; }
+
+bool battle_can_save(const system_t& system) { return override_on || !system.no_save; }
+
+}  // namespace tovrane::battle

@@ -1,0 +1,23 @@
+// The battle whose process runs now, and the global save override. The battle system sets the
+// running battle while its "Battle" process runs and clears it when the process ends; outside a
+// battle it is null. Tests set it themselves. Main thread only.
+#pragma once
+
+namespace tovrane::battle {
+
+class system_t;
+
+// The running battle's system, or null.
+system_t* running_battle();
+void set_running_battle(system_t* system);
+
+// While the override is off, a battle whose no-save flag is set refuses saving (the battle's
+// auto-save too). Off at start.
+bool save_override();
+void set_save_override(bool on);
+
+// Whether the battle allows saving now: false only when the override is off and its no-save
+// flag is set.
+bool battle_can_save(const system_t& system);
+
+}  // namespace tovrane::battle
