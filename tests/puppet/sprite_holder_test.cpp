@@ -111,6 +111,26 @@ TEST_F(SpriteHolder, CountedPlaysTakeWholePeriodsAndStandAtTheEnd) {
   EXPECT_FALSE(holder.play(string_t("MISSING"), NAN, true));
 }
 
+TEST(SpriteDrawing, TranslucentSpritesTestAlphaHigher) {
+  EXPECT_EQ(sprite_alpha_reference(200), 0xF7u);
+  EXPECT_EQ(sprite_alpha_reference(255), 0x80u);
+}
+
+TEST(SpriteDrawing, LinearFogFadesTheSoftPartAndTintsTheRest) {
+  float factor = 0.0f;
+  ASSERT_TRUE(linear_fog_factor(10.0f, 30.0f, 25.0f, factor));
+  EXPECT_FLOAT_EQ(factor, 0.25f);
+  EXPECT_EQ(faded(255, factor), 64);
+  EXPECT_EQ(fog_tint_alpha(200, factor, 255), 150) << "0.75 of the fog's alpha";
+  EXPECT_FALSE(linear_fog_factor(30.0f, 30.0f, 25.0f, factor));
+  ASSERT_TRUE(linear_fog_factor(10.0f, 30.0f, -100.0f, factor));
+  EXPECT_EQ(faded(255, factor), 255) << "nearer than the fog's start: clamped";
+  EXPECT_EQ(fog_tint_alpha(200, factor, 255), 0);
+  ASSERT_TRUE(linear_fog_factor(10.0f, 30.0f, 100.0f, factor));
+  EXPECT_EQ(faded(255, factor), 0);
+  EXPECT_EQ(fog_tint_alpha(200, factor, 255), 200);
+}
+
 TEST(SpriteRandom, UnitFloatsStayBelowOne) {
   Xorshift::xorshift_t<64> generator(0xFFFFFFFFull);
   for (int i = 0; i < 1000; ++i) {

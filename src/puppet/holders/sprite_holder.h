@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,8 @@ class sprite_t : public holder_t {
   void update(double step) override;
   void place(const render::state_t* pass, const D3DXVECTOR3& position, const D3DXVECTOR2& extents, float tilt,
              float pivot, float parameter, std::uint32_t colour) override;
+  // Acts in the 3D pass's stages 1 (the main layers unless drawn late), 3, 5 and 6.
+  void draw(const render::state_t* pass, std::int32_t alpha, const render_param_t* params) override;
 
   ISprite* sprite() const { return current_; }
   std::int32_t suffix_style() const { return suffix_style_; }
@@ -51,6 +54,11 @@ class sprite_t : public holder_t {
   std::string variant_name(const std::string& base, int digit) const;
   // Settles the direction mode for `name` and chooses the direction; the record to play.
   const SpriteAnimation* find_directional(const string_t& name);
+  // The fog factor by the sprite's distance, when it fades and the fog is linear.
+  bool fog_factor(bool guard_read, float& factor) const;
+  void draw_faded(int mode);
+  void draw_main_layers(std::int32_t alpha, const render_param_t* params);
+  void draw_fogged(float factor, const std::function<void()>& draw_both);
   // Clears the end callback, the playing flags and the playing state.
   void halt();
   static int count_down(ISprite* sprite, double overrun, void* context);
@@ -68,6 +76,16 @@ class sprite_t : public holder_t {
 // angle, storing them as the last inputs with the index and the mirrored memory; answers
 // whether the sprite is mirrored.
 bool choose_direction(holder_t& holder, float facing, float facing_offset, float view_angle);
+
+// The alpha test's reference of the main layers: high while the sprite is translucent, so
+// that only its nearly opaque pixels write depth.
+std::uint32_t sprite_alpha_reference(std::int32_t alpha);
+// How much of a sprite `distance` away shows through linear fog from `start` to `end` (1 near,
+// 0 far); false when the fog has no extent.
+bool linear_fog_factor(float start, float end, float distance, float& factor);
+// The alpha of the soft part and of the fog tint for a fog factor.
+std::int32_t faded(std::int32_t alpha, float factor);
+std::int32_t fog_tint_alpha(std::int32_t fog_alpha, float factor, std::int32_t alpha);
 
 // A number in [0, 1) from one output of `generator`.
 float random_unit_float(Xorshift::xorshift_t<64>& generator);
