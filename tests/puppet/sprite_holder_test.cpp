@@ -1,7 +1,9 @@
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "core/sprite/sprite_fixture.h"
+#include "core/scene3d/render_state.h"
 #include "puppet/holders/sprite_holder.h"
 
 namespace {
@@ -109,6 +111,38 @@ TEST_F(SpriteHolder, CountedPlaysTakeWholePeriodsAndStandAtTheEnd) {
   holder.update(1.0);
   EXPECT_FALSE(holder.playing);
   EXPECT_FALSE(holder.play(string_t("MISSING"), NAN, true));
+}
+
+TEST_F(SpriteHolder, DrawingInEveryStagePutsTheDeviceStatesBack) {
+  WriteWalker();
+  sprite_t holder(wstring_t(u"walker"), 0);
+  holder.set_fog_fade(true);
+  ASSERT_TRUE(holder.play(string_t("RUN"), NAN, false));
+  holder.place(nullptr, D3DXVECTOR3(0, 0, 25), D3DXVECTOR2(1, 1), 0.0f, 0.0f, NAN, 0xC8FFFFFFu);
+  IDirect3DDevice9* const device = GetD3DDevice();
+  const float start = 10.0f, end = 30.0f;
+  DWORD start_bits, end_bits;
+  std::memcpy(&start_bits, &start, 4);
+  std::memcpy(&end_bits, &end, 4);
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  device->SetRenderState(D3DRS_FOGSTART, start_bits);
+  device->SetRenderState(D3DRS_FOGEND, end_bits);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x10);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  for (const int stage : {1, 3, 5, 6}) {
+    const render::state_t pass{&core::view_record().current, static_cast<core::has_3d_t::LAYER>(stage), 1, 1};
+    holder.draw(&pass, 200, nullptr);
+    DWORD value = 0;
+    device->GetRenderState(D3DRS_ALPHAREF, &value);
+    EXPECT_EQ(value, 0x10u) << stage;
+    device->GetRenderState(D3DRS_FOGENABLE, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(TRUE)) << stage;
+    device->GetRenderState(D3DRS_ZWRITEENABLE, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(TRUE)) << stage;
+    EXPECT_EQ(holder.sprite()->flags & 0x1u, 0u) << stage;
+    EXPECT_EQ(holder.sprite()->colour, 0xC8FFFFFFu) << stage;
+  }
 }
 
 TEST(SpriteDrawing, TranslucentSpritesTestAlphaHigher) {
