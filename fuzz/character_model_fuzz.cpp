@@ -1,12 +1,16 @@
 // The character-model runtime's files: the same bytes read as a mesh (deformed at every
 // parameter's limits and between them, drawn order and hit bounds walked), as a motion (played
 // with fades, loops and events on a small fixed model) and as an expression (played likewise),
-// and as physics, pose and user data.
+// as physics, pose and user data, and as a model settings file (every answer asked of every
+// group, motion, expression and hit area it names).
 #include <cstdint>
+#include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
 #include "fuzz_support.h"
+#include "script/model/model_setting_json.h"
 #include "script/model/runtime/user_model.h"
 
 namespace {
@@ -83,11 +87,39 @@ void as_extras(const std::uint8_t* data, std::size_t size) {
     for (const UserDataEntry& entry : owner.user_data()->entries()) fuzz::Consume(entry.value.data(), entry.value.size());
 }
 
+// A number's bytes, whatever its size.
+void note(double value) { fuzz::Consume(&value, sizeof value); }
+
+void as_settings(const std::uint8_t* data, std::size_t size) {
+  const tovrane::script::ModelSettingJsonEx settings(data, size);
+  std::vector<const Id*> ids;
+  std::vector<float> values;
+  fuzz::Consume(settings.GetModelFileName().size() + settings.GetTextureDirectory().size());
+  for (int i = 0; i < settings.GetTextureCount(); ++i) fuzz::Consume(settings.GetTextureFileName(i).size());
+  for (int i = 0; i < settings.GetHitAreasCount(); ++i)
+    note(settings.GetHitAreaOffsetX(i) + settings.GetHitAreaScaleY(i) + settings.GetHitAreaName(i).size());
+  for (int i = 0; i < settings.GetExpressionCount(); ++i)
+    note(settings.GetExpressionPartsNo(i) + settings.GetExpressionLipIds(i, ids) +
+                  settings.GetExpressionLipWeights(i, values) + settings.GetExpressionLipTimers(i, values));
+  for (int g = 0; g < settings.GetMotionGroupCount(); ++g) {
+    const std::string group = settings.GetMotionGroupName(g);
+    fuzz::Consume(settings.GetMotionMemo(group).size());
+    for (int i = 0; i < settings.GetMotionCount(group); ++i)
+      note(settings.GetMotionFadeInTimeValue(group, i) + settings.GetMotionJumpIndex(group, i) +
+                    settings.GetMotionEndDelay(group, i) + settings.GetMotionBreathWeight(group, i) +
+                    settings.GetMotionLipIds(group, i, ids) + settings.GetMotionLipTimers(group, i, values));
+  }
+  for (int i = 0; i < settings.GetEyeBlinkParameterCount(); ++i) fuzz::Consume(settings.GetEyeBlinkParameterId(i)->name().size());
+  std::map<std::string, float> layout;
+  fuzz::Consume(settings.GetLayoutMap(layout));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   as_mesh(data, size);
   as_motion(data, size);
   as_extras(data, size);
+  as_settings(data, size);
   return 0;
 }

@@ -1,10 +1,16 @@
 // modelplay: checks character-model files and shows what a motion does to a model.
 //   modelplay --check FILE...
 //   modelplay --motion FILE --model MESH --at T1,T2,...
+//   modelplay MODEL [--seed N] [--play GROUP[:MODE]] [--seconds S] [--trace ID,...]
 // --check reads each mesh ("*.mesh.json"), motion ("*.anim.json") or expression ("*.expr.json")
 // file and prints its summary, or "refused: " and the rule the file breaks.
 // --motion plays the motion on the model from its start, fades included, and prints the value
 // of every model parameter at each of the ascending times (seconds).
+// MODEL loads a settings file ("*.model3.json") as the program does, plays the group (mode 2
+// unless given: 1 queued, 3 random) and steps it at 1/60 s through the model manager for S
+// seconds (5 unless given), with the run-time library's generator seeded with N (1 unless
+// given); each step prints the time and the traced parameters, and every motion start and
+// motion event is printed as it happens.
 // Exit codes: 0 done, 1 a file was refused or could not be read, 2 bad arguments.
 #include <cstdio>
 #include <fstream>
@@ -14,11 +20,16 @@
 #include <string_view>
 #include <vector>
 
+#include "script/model/lapp_allocator.h"
+#include "script/model/lapp_model.h"
+#include "script/model/lapp_model_manager.h"
 #include "script/model/runtime/expression.h"
 #include "script/model/runtime/file_rules.h"
 #include "script/model/runtime/model.h"
 #include "script/model/runtime/motion.h"
 #include "script/model/runtime/motion_manager.h"
+#include "platform/kernel/strings.h"
+#include "tlib/sys/random.h"
 
 namespace {
 
@@ -26,7 +37,8 @@ using namespace tovrane::charmodel;
 
 constexpr const char* kUsage =
     "usage: modelplay --check FILE...\n"
-    "       modelplay --motion FILE --model MESH --at T1,T2,...\n";
+    "       modelplay --motion FILE --model MESH --at T1,T2,...\n"
+    "       modelplay MODEL [--seed N] [--play GROUP[:MODE]] [--seconds S] [--trace ID,...]\n";
 
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -172,6 +184,71 @@ int play(const std::string& motion_path, const std::string& mesh_path, const std
   return 0;
 }
 
+struct PlayOptions {
+  std::string model;
+  std::uint32_t seed = 1;
+  std::string group;
+  std::int32_t mode = tovrane::script::kMotionChained;
+  double seconds = 5.0;
+  std::vector<std::string> trace;
+};
+
+std::vector<std::string> split_ids(const std::string& text) {
+  std::vector<std::string> ids;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    if (end > at) ids.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return ids;
+}
+
+// Prints the runtime's log lines (motion events among them) as they come.
+void print_log_line(const char* line) { std::printf("log: %s", line); }
+
+int play_model(const PlayOptions& options) {
+  using namespace tovrane::script;
+  LAppAllocator& allocator = GetLAppAllocator();
+  tovrane::charmodel::Options runtime_options = allocator.options;
+  runtime_options.log_function = print_log_line;
+  runtime_options.log_level = LogLevel::Info;
+  start_up(&allocator, runtime_options);
+  create_model_timer();
+  InitializeModelView(1280.0f, 720.0f, 1280.0f, 720.0f);
+  crt_srand(options.seed);
+  auto* model = new LAppModel();
+  if (!model->LoadModelFile(platform::Utf8ToUtf16(options.model), 1)) {
+    delete model;
+    std::printf("%s: cannot be loaded\n", options.model.c_str());
+    LAppModelManager::ReleaseInstance();
+    return 1;
+  }
+  std::vector<const Id*> traced;
+  for (const std::string& id : options.trace) traced.push_back(get_id(id));
+  const auto show_start = [&](double time) {
+    std::printf("%.4f start %s_%d\n", time, model->last_group().c_str(), model->current_index());
+  };
+  std::int32_t handle = options.group.empty() ? 0 : model->PlayMotionGroup(options.group, options.mode);
+  if (handle > 0) show_start(0.0);
+  const double frame = 1.0 / 60.0;
+  const auto frames = static_cast<long>(std::lround(options.seconds / frame));
+  for (long i = 1; i <= frames; ++i) {
+    LAppModelManager::GetInstance()->UpdateAllModels(frame);
+    const auto& entries = model->motion_manager().entries();
+    if (!entries.empty() && entries.back().handle != handle) {
+      handle = entries.back().handle;
+      show_start(i * frame);
+    }
+    std::printf("%.4f", i * frame);
+    for (const Id* id : traced) std::printf(" %s=%.4f", id->name().c_str(), model->model()->parameter_value(id) + 0.0f);
+    std::printf("\n");
+  }
+  LAppModelManager::ReleaseInstance();
+  release_model_timer();
+  return 0;
+}
+
 int bad(const std::string& text) {
   std::fprintf(stderr, "%s\n%s", text.c_str(), kUsage);
   return 2;
@@ -191,6 +268,38 @@ int main(int argc, char** argv) {
     bool all = true;
     for (std::size_t i = 1; i < arguments.size(); ++i) all = check(arguments[i]) && all;
     return all ? 0 : 1;
+  }
+  if (arguments[0].rfind("--", 0) != 0) {
+    PlayOptions options;
+    options.model = arguments[0];
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+      const std::string& argument = arguments[i];
+      if (argument != "--seed" && argument != "--play" && argument != "--seconds" && argument != "--trace")
+        return bad("unknown argument \"" + argument + "\"");
+      if (i + 1 >= arguments.size()) return bad(argument + " needs a value");
+      const std::string& value = arguments[++i];
+      char* stop = nullptr;
+      if (argument == "--seed") {
+        const unsigned long seed = std::strtoul(value.c_str(), &stop, 10);
+        if (value.empty() || *stop != '\0' || seed > 0xFFFFFFFFul) return bad("bad value \"" + value + "\" for --seed");
+        options.seed = static_cast<std::uint32_t>(seed);
+      } else if (argument == "--play") {
+        const std::size_t colon = value.find(':');
+        options.group = value.substr(0, colon);
+        if (colon != std::string::npos) {
+          const long mode = std::strtol(value.c_str() + colon + 1, &stop, 10);
+          if (*stop != '\0' || colon + 1 == value.size() || mode < 0 || mode > 3) return bad("bad value \"" + value + "\" for --play");
+          options.mode = static_cast<std::int32_t>(mode);
+        }
+      } else if (argument == "--seconds") {
+        options.seconds = std::strtod(value.c_str(), &stop);
+        if (value.empty() || *stop != '\0' || !(options.seconds >= 0.0) || options.seconds > 3600.0)
+          return bad("bad value \"" + value + "\" for --seconds");
+      } else {
+        options.trace = split_ids(value);
+      }
+    }
+    return play_model(options);
   }
   std::string motion, mesh;
   std::optional<std::vector<float>> times;

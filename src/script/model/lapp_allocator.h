@@ -25,6 +25,8 @@ struct LAppView {
   std::int32_t render_mode = kRenderModeShared;
   float clear_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   bool sprite_stale = false;
+  // The screen the models are placed on, in pixels.
+  float screen_width = 1280.0f, screen_height = 720.0f;
 };
 
 class LAppTextureManager;  // the model textures; the model drawing makes it

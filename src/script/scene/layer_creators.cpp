@@ -7,6 +7,7 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
 #include "platform/kernel/strings.h"
+#include "script/model/runtime/framework.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_hooks.h"
 #include "script/scene/tween_runner.h"
@@ -274,15 +275,13 @@ CSprite* create_sprite_object(const std::u16string& name, const std::u16string& 
   return scene_object_list().back().sprite;
 }
 
-ModelRuntime& model_runtime() {
-  static ModelRuntime runtime;
-  return runtime;
-}
+namespace {
+CL2DModel* (*g_model_double)(const std::u16string& path, int load_mode) = nullptr;
+}  // namespace
 
 CL2DModel* create_model_object(const std::u16string& name, const std::int32_t kind, const std::u16string& path,
                                const std::int32_t priority) {
-  const ModelRuntime& runtime = model_runtime();
-  if (!runtime.started || !runtime.load || !runtime.copy) return nullptr;
+  if (!g_model_double && !charmodel::is_started()) return nullptr;
   const int load_mode = kind == OBJECT_KIND_L2D_LAYER ? 1 : 3;
   const std::u16string object_name = kind == OBJECT_KIND_L2D_LAYER && name.empty() ? u"BG" : name;
   clear_objects(&object_name);
@@ -290,10 +289,16 @@ CL2DModel* create_model_object(const std::u16string& name, const std::int32_t ki
   if (!path.empty() && path[0] == u'#') {
     const SceneObject* const source = find_l2d_model(path.substr(1));
     if (!source || !source->model) return nullptr;
-    model = runtime.copy(*source->model, load_mode);
+    auto copy = std::make_unique<CL2DModel>();
+    if (!source->model->DuplicateInto(*copy)) return nullptr;
+    model = copy.release();  // listed by the model manager, which deletes it
+  } else if (g_model_double) {
+    model = g_model_double(path, load_mode);
   } else {
     const LPCWSTR resolved = CreateFileName(ResourceFileNames, kModelFileKind, path.c_str());
-    model = runtime.load(resolved ? std::u16string(resolved) : std::u16string(), load_mode);
+    auto loaded = std::make_unique<CL2DModel>();
+    if (!resolved || !loaded->LoadModelFile(resolved, load_mode)) return nullptr;
+    model = loaded.release();  // listed by the model manager, which deletes it
   }
   if (!model) return nullptr;
   if (kind == OBJECT_KIND_L2D_LAYER) {
@@ -327,3 +332,7 @@ int cross_fade(const double duration) {
 }
 
 }  // namespace tovrane::script
+
+namespace tovrane::script::test {
+void SetModelDouble(CL2DModel* (*make)(const std::u16string& path, int load_mode)) { g_model_double = make; }
+}  // namespace tovrane::script::test

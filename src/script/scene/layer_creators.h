@@ -28,29 +28,20 @@ void refresh_capture_layer(CLayer& layer);
 // A sprite of sprite data `file`, or a copy of the sprite named after a leading "#"; null on
 // failure.
 CSprite* create_sprite_object(const std::u16string& name, const std::u16string& file);
-// A character model of kind 3 or 4; null while the model runtime has not started.
+// A character model of kind 3 or 4 loaded from a model file (the load mode as its texture
+// option), or a copy of the model named after a leading "#"; null while the model runtime has
+// not started or when loading fails.
 CL2DModel* create_model_object(const std::u16string& name, std::int32_t kind, const std::u16string& path,
                                std::int32_t priority);
 // The old picture as "FADE" over the new scene, fading out over `duration` seconds and then
 // removing itself. 0 when the capture cannot be made.
 int cross_fade(double duration);
 
-// The character-model runtime as the creators see it; filled by the runtime when it starts.
-struct ModelRuntime {
-  bool started = false;
-  // A model loaded from the resolved model file with the load mode (1 or 3), or null.
-  CL2DModel* (*load)(const std::u16string& path, int load_mode) = nullptr;
-  // A copy of a model, or null.
-  CL2DModel* (*copy)(const CL2DModel& source, int load_mode) = nullptr;
-  // The scene draw's calls: one step of every model by `seconds` at the runtime's speed, the
-  // speed itself, clearing and committing the shader parameter "mainTexture", and one tick of
-  // the model manager's release queue (the manager is made when missing).
-  void (*update)(double seconds) = nullptr;
-  float (*speed)() = nullptr;
-  void (*set_speed)(float speed) = nullptr;
-  void (*clear_main_texture)() = nullptr;
-  void (*tick_release_queue)() = nullptr;
-};
-ModelRuntime& model_runtime();
 
 }  // namespace tovrane::script
+
+namespace tovrane::script::test {
+// Makes create_model_object build the test's model instead of loading files (and without the
+// model runtime); null returns to loading.
+void SetModelDouble(CL2DModel* (*make)(const std::u16string& path, int load_mode));
+}  // namespace tovrane::script::test

@@ -10,6 +10,7 @@
 #include "core/scene3d/effect_runtime.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/scoped_states.h"
+#include "script/model/lapp_model_manager.h"
 #include "script/scene/layer_creators.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_hooks.h"
@@ -236,23 +237,21 @@ void DrawEntry(IDirect3DDevice9Ex* device, const D3DApplication& app, SceneObjec
 // Under skip, models whose motion changed since they were last drawn step one second at once,
 // so that they show their new pose in this frame.
 void StepModelsUnderSkip() {
-  const ModelRuntime& runtime = model_runtime();
-  if (!runtime.started || !runtime.update || scene_state().flags.MsgSkipFlag != 1) return;
+  LAppModelTimer* const timer = model_timer();
+  if (!LAppModelManager::HasInstance() || !timer || scene_state().flags.MsgSkipFlag != 1) return;
   const auto& list = scene_object_list();
   if (std::none_of(list.begin(), list.end(), [](const SceneObject& e) { return e.model && e.model->drawn == 0; }))
     return;
-  const float speed = runtime.speed ? runtime.speed() : 1.0f;
-  if (runtime.set_speed) runtime.set_speed(1.0f);
-  runtime.update(1.0);
-  if (runtime.set_speed) runtime.set_speed(speed);
+  const double speed = timer->speed;
+  timer->speed = 1.0;
+  LAppModelManager::GetInstance()->UpdateAllModels(1.0);
+  timer->speed = speed;
 }
 
-// After the list: the models' main texture is let go and the release queue ticks.
+// After the list: the release list ticks (its models are deleted two frames after release).
 void FinishModels() {
-  const ModelRuntime& runtime = model_runtime();
-  if (!runtime.started) return;
-  if (runtime.clear_main_texture) runtime.clear_main_texture();
-  if (runtime.tick_release_queue) runtime.tick_release_queue();
+  if (!LAppModelManager::HasInstance()) return;
+  LAppModelManager::GetInstance()->TickReleaseList();
 }
 
 // The transition effect's technique, begun with its first pass and the rule's smoothness.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "device/d3d/d3d_application.h"
+#include "tlib/text/trans_code.h"
 
 namespace tovrane::script {
 
@@ -15,6 +16,28 @@ CLayer::~CLayer() {
   staging = nullptr;
   timeline_name.clear();
   timelines.clear();
+}
+
+ModelPose CL2DModel::pose() const {
+  ModelPose pose;
+  pose.x = placement.x;
+  pose.y = placement.y;
+  pose.scale_x = placement.scale_x;
+  pose.scale_y = placement.scale_y;
+  pose.rotation = placement.rotation;
+  pose.opacity = opacity_factor;
+  pose.pivot_x = placement.pivot_x;
+  pose.pivot_y = placement.pivot_y;
+  return pose;
+}
+
+void CL2DModel::set_pose(const ModelPose& pose) {
+  placement = {pose.pivot_x, pose.pivot_y, pose.x, pose.y, pose.scale_x, pose.scale_y, pose.rotation};
+  opacity_factor = pose.opacity;
+}
+
+void CL2DModel::start_motion(const std::u16string& name, const std::int32_t mode) {
+  PlayMotionGroup(TRANS_CODE::WstringToAnsiString(name), mode);
 }
 
 SceneObject scene_object_entry_make(const std::int32_t kind, std::u16string name, CLayer* const layer,

@@ -14,6 +14,7 @@
 #include "device/d3d/d3d_effect.h"
 #include "device/d3d/plane.h"
 #include "device/d3d/texture.h"
+#include "script/model/lapp_model.h"
 #include "script/scene/tween_item.h"
 
 namespace tovrane::script {
@@ -79,16 +80,7 @@ class CSprite : public ISprite {
   double shake_timer = 0.0;
 };
 
-// The character-model runtime's model; empty until that runtime exists.
-class LAppModel {
- public:
-  LAppModel() = default;
-  virtual ~LAppModel() = default;
-  LAppModel(const LAppModel&) = delete;
-  LAppModel& operator=(const LAppModel&) = delete;
-};
-
-// What the tween items change on a character model.
+// What the tween items change on a character model: its placement and opacity factor.
 struct ModelPose {
   float x = 0.0f, y = 0.0f;
   float scale_x = 1.0f, scale_y = 1.0f;
@@ -97,15 +89,15 @@ struct ModelPose {
   float pivot_x = 0.0f, pivot_y = 0.0f;
 };
 
-// A character model of the scene. The model runtime overrides the pose and the motion start;
-// until it exists the pose is kept here and a motion start does nothing.
+// A character model of the scene.
 class CL2DModel : public LAppModel {
  public:
   CL2DModel() = default;
   ~CL2DModel() override = default;
-  virtual ModelPose pose() const { return pose_; }
-  virtual void set_pose(const ModelPose& pose) { pose_ = pose; }
-  virtual void start_motion(const std::u16string& /*name*/, std::int32_t /*mode*/) {}
+  ModelPose pose() const;
+  void set_pose(const ModelPose& pose);
+  // Plays the motion group (its name in the thread's code page) with PlayMotionGroup's mode.
+  void start_motion(const std::u16string& name, std::int32_t mode);
   // Draws the model with the device's current states (the scene draw puts the transforms back).
   virtual void draw() {}
 
@@ -115,10 +107,7 @@ class CL2DModel : public LAppModel {
   float shake_x = 0.0f, shake_y = 0.0f;
   float rest_x = 0.0f, rest_y = 0.0f;  // base position
   double shake_timer = 0.0;
-  std::uint8_t placement = 0;  // has moves
-
- private:
-  ModelPose pose_;
+  std::uint8_t has_moves = 0;
 };
 
 enum SceneObjectKind : std::int32_t {

@@ -17,6 +17,7 @@
 #include "gui/framed/framed_menu.h"
 #include "platform/kernel/strings.h"
 #include "script/engine/script_engine.h"
+#include "script/model/lapp_model_manager.h"
 #include "script/message/message_log.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
@@ -158,7 +159,7 @@ void reset_message_windows(const bool full) {
   scene_frame_state().indicator_flags = 0;
   font_cache_clear();
   if (!full) return;
-  RunCall(story_reset_calls().restart_model_runtime);
+  RestartModelRuntime();
   RunCall(story_reset_calls().clear_reaction_records);
   RunCall(story_reset_calls().clear_touch_areas);
 }

@@ -16,12 +16,11 @@ void reset_message_windows(bool full);
 void run_story_reset();
 
 // The parts of the scene that the reset empties but later parts own: the links, the stand touch
-// areas, the model reaction records and the model runtime's restart. Empty entries do nothing.
+// areas and the model reaction records. Empty entries do nothing.
 struct StoryResetCalls {
   void (*clear_links)() = nullptr;
   void (*clear_touch_areas)() = nullptr;
   void (*clear_reaction_records)() = nullptr;
-  void (*restart_model_runtime)() = nullptr;
 };
 StoryResetCalls& story_reset_calls();
 

@@ -93,7 +93,7 @@ void attach_tween_items(CSprite& sprite, std::vector<TweenItem>& pending, const 
 
 void attach_tween_items(CL2DModel& model, std::vector<TweenItem>& pending, const int mode) {
   attach_tween_items(model.tweens, pending, mode);
-  if (Moves(model.tweens)) model.placement = 1;
+  if (Moves(model.tweens)) model.has_moves = 1;
 }
 
 TweenPass run_tween_pass(std::vector<TweenItem>& items, const double dt, TweenTarget& target, bool* moved,

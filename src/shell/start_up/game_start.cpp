@@ -24,6 +24,7 @@
 #include "gui/framed_menu_frame.h"
 #include "platform/kernel/codepage.h"
 #include "platform/windows/windows.h"
+#include "script/model/lapp_model_manager.h"
 #include "script/story_start.h"
 #include "shell/cursor/fps_overlay.h"
 #include "shell/cursor/mouse_cursor.h"
@@ -181,6 +182,9 @@ bool StartGame() {
   frontend::install_save_load_calls();
   frontend::install_slot_menus();
   frontend::install_title();
+  // The character models' timer, view, runtime and manager, for the back buffer's size.
+  script::StartModelRuntime(static_cast<float>(app->present_parameters.BackBufferWidth),
+                            static_cast<float>(app->present_parameters.BackBufferHeight));
   script::StartStoryEngine();
   // The voice switches, then the start script.
   ReadVoiceSwitches();
@@ -194,6 +198,7 @@ void ShutDown(const bool clean) {
   RefreshWorkStringBuffer();
   if (clean) WriteSafetyQuit(0);
   script::ShutdownStoryEngine();
+  script::ShutdownModelRuntime();
   frontend::release_title_data();  // its textures go before the device
   efEffect::RemoveEffectRuntime();  // after a last clearing of the effects
   field::RemoveFieldScene();

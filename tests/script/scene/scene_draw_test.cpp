@@ -16,6 +16,7 @@
 #include "device/d3d/image_bytes.h"
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
+#include "script/model/lapp_model_manager.h"
 #include "script/scene/layer_creators.h"
 #include "script/scene/object_list.h"
 #include "script/scene/scene_hooks.h"
@@ -376,41 +377,30 @@ TEST_F(SceneDrawTest, ARuleWithAnEffectRunsItsTechniqueAroundTheDraw) {
   EXPECT_EQ(stage1, nullptr);
 }
 
-// A model that counts its draws, and a runtime that writes down its steps with its speed.
+// A model that counts its draws, under a model timer at half speed.
 class ModelDouble : public CL2DModel {
  public:
   void draw() override { ++draws; }
   int draws = 0;
 };
 
-struct RuntimeRecord {
-  static inline std::string calls;
-  static inline float speed = 0.5f;
-};
-
 class SceneModelTest : public SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
-    RuntimeRecord::calls.clear();
-    RuntimeRecord::speed = 0.5f;
-    ModelRuntime& runtime = model_runtime();
-    runtime.started = true;
-    runtime.update = [](double seconds) {
-      RuntimeRecord::calls += "update " + std::to_string(seconds).substr(0, 3) + " at " +
-                              std::to_string(RuntimeRecord::speed).substr(0, 3) + "; ";
-    };
-    runtime.speed = [] { return RuntimeRecord::speed; };
-    runtime.set_speed = [](float speed) { RuntimeRecord::speed = speed; };
-    runtime.clear_main_texture = [] { RuntimeRecord::calls += "mainTexture; "; };
-    runtime.tick_release_queue = [] { RuntimeRecord::calls += "release queue; "; };
+    create_model_timer();
+    model_timer()->speed = 0.5;
+    model_timer()->accumulated = 0.001;  // a step takes it; without one it stays
+    LAppModelManager::GetInstance();
     SceneObject entry;
     entry.kind = OBJECT_KIND_L2D_STAND;
     entry.model = &model_;
     scene_object_list().push_back(entry);
   }
   void TearDown() override {
-    model_runtime() = {};
+    scene_object_list().clear();
+    LAppModelManager::ReleaseInstance();
+    release_model_timer();
     SceneDrawTest::TearDown();
   }
   ModelDouble model_;
@@ -419,18 +409,29 @@ class SceneModelTest : public SceneDrawTest {
 TEST_F(SceneModelTest, UnderSkipAFreshMotionStepsOneSecondAtSpeedOne) {
   scene_state().flags.MsgSkipFlag = 1;
   DrawAndRead(0, 0);
-  EXPECT_EQ(RuntimeRecord::calls, "update 1.0 at 1.0; mainTexture; release queue; ");
-  EXPECT_EQ(RuntimeRecord::speed, 0.5f);  // its speed comes back
+  EXPECT_DOUBLE_EQ(model_step(), 1.001);
+  EXPECT_EQ(model_timer()->accumulated, 0.0);
+  EXPECT_EQ(model_timer()->speed, 0.5);  // its speed comes back
   EXPECT_EQ(model_.draws, 1);
   EXPECT_EQ(model_.drawn, 1);
-  RuntimeRecord::calls.clear();
+  model_timer()->accumulated = 0.001;
   DrawAndRead(0, 0);  // drawn since its motion changed: no step
-  EXPECT_EQ(RuntimeRecord::calls, "mainTexture; release queue; ");
+  EXPECT_EQ(model_timer()->accumulated, 0.001);
 }
 
 TEST_F(SceneModelTest, WithoutSkipNoModelSteps) {
   DrawAndRead(0, 0);
-  EXPECT_EQ(RuntimeRecord::calls, "mainTexture; release queue; ");
+  EXPECT_EQ(model_timer()->accumulated, 0.001);
+}
+
+TEST_F(SceneModelTest, ReleasedModelsGoAtTheSecondDraw) {
+  LAppModelManager* manager = LAppModelManager::GetInstance();
+  manager->Add(new CL2DModel());
+  manager->ScheduleReleaseAll();
+  DrawAndRead(0, 0);
+  EXPECT_EQ(manager->release_list().size(), 1u);
+  DrawAndRead(0, 0);
+  EXPECT_TRUE(manager->release_list().empty());
 }
 
 TEST_F(SceneDrawTest, TheCaptureHookDrawsTheSceneOnceInstalled) {

@@ -76,7 +76,7 @@ TEST_P(AttachTest, ModesLeaveThePendingListEmpty) {
   CL2DModel model;
   std::vector<TweenItem> again{Item(c.pending_type, 1, 1, 1.0)};
   attach_tween_items(model, again, c.mode);
-  EXPECT_EQ(model.placement, c.mode >= 0 && c.mode <= 2 ? c.moves : 0);
+  EXPECT_EQ(model.has_moves, c.mode >= 0 && c.mode <= 2 ? c.moves : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,37 +245,25 @@ TEST_F(TweenRunnerTest, PageAnimationShowsPagesThenStartsAnotherAtRandom) {
   EXPECT_EQ(g_started[0], start.names[static_cast<std::size_t>(draw % 3)]);
 }
 
-// The model runtime's part as a test double: the pose and the motions started.
-class ModelDouble : public CL2DModel {
- public:
-  ModelPose pose() const override { return pose_; }
-  void set_pose(const ModelPose& pose) override { pose_ = pose; }
-  void start_motion(const std::u16string& name, const std::int32_t mode) override {
-    motions.push_back({name, mode});
-  }
-  ModelPose pose_;
-  std::vector<std::pair<std::u16string, std::int32_t>> motions;
-};
-
 TEST_F(TweenRunnerTest, ModelColumnChangesOpacityAndStartsMotions) {
-  ModelDouble model;
+  CL2DModel model;  // no files: a motion start only chooses the base group
   model.drawn = 1;
   std::vector<TweenItem> items{IntItem(TWEEN_ALPHA, 0, -1.0), TweenItem(TWEEN_MOTION, TweenOperand::of_int(3), 0.0f,
                                                                         0.0, u"idle"),
                                Item(TWEEN_MOVE_BY, 10, 20, -1.0)};
   attach_tween_items(model, items, 0);
-  EXPECT_EQ(model.placement, 1);
+  EXPECT_EQ(model.has_moves, 1);
   run_model_items(model, 0.0);
-  ASSERT_EQ(model.motions.size(), 1u);
-  EXPECT_EQ(model.motions[0], (std::pair<std::u16string, std::int32_t>{u"idle", 3}));
+  EXPECT_EQ(model.base_group(), "idle");
+  EXPECT_EQ(model.chain_mode(), 3);
   EXPECT_EQ(model.drawn, 0);
   run_model_items(model, 0.5);
-  EXPECT_FLOAT_EQ(model.pose_.opacity, 128.0f / 255.0f);  // 255 + int(-127.5)
-  EXPECT_FLOAT_EQ(model.pose_.x, 5.0f);
+  EXPECT_FLOAT_EQ(model.pose().opacity, 128.0f / 255.0f);  // 255 + int(-127.5)
+  EXPECT_FLOAT_EQ(model.pose().x, 5.0f);
   EXPECT_FLOAT_EQ(model.rest_y, 10.0f);
   scene_state().flags.MsgSkipFlag = 1;
   run_model_items(model, 0.0);
-  EXPECT_FLOAT_EQ(model.pose_.opacity, 0.0f);
+  EXPECT_FLOAT_EQ(model.pose().opacity, 0.0f);
   EXPECT_TRUE(model.tweens.empty());
 }
 
