@@ -4,6 +4,7 @@
 
 #include "core/graphic/camera_pull.h"
 #include "core/scene3d/render_state.h"
+#include "puppet/locaters/locater.h"
 #include "puppet_fixture.h"
 
 namespace {
@@ -142,6 +143,24 @@ TEST_F(PuppetImplement, PlacementPullsTowardTheEyeAndScalesTheExtents) {
   puppet->step_now(0.0);
   EXPECT_EQ(holder.placed_position.z, 0.0f);
   core::view_record().current.eye = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+
+TEST_F(PuppetImplement, TheModelDrawHookSwitchesLightsAndAsksTheRenderCallback) {
+  std::vector<std::int32_t> lists;
+  bool skip = false;
+  puppet->set_render_callback([&](const render_callback_param_t& param) {
+    const auto& model = static_cast<const model_render_callback_param_t&>(param);
+    EXPECT_EQ(model.owner, puppet.get());
+    lists.push_back(model.before ? model.list : -model.list);
+    return skip;
+  });
+  log->calls.clear();
+  EXPECT_EQ(implement_t::model_render_callback(nullptr, 1, 2, 0, 0, nullptr, &implement), 0);
+  skip = true;
+  EXPECT_EQ(implement_t::model_render_callback(nullptr, 1, 3, 0, 0, nullptr, &implement), 1) << "skipped";
+  EXPECT_EQ(implement_t::model_render_callback(nullptr, 0, 3, 0, 0, nullptr, &implement), 1);
+  EXPECT_EQ(lists, (std::vector<std::int32_t>{2, 3, -3}));
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"lights before", "lights before", "lights after"}));
 }
 
 TEST(CameraPull, StopsFiveUnitsShortOfTheEyeUnlessAlreadyNearer) {

@@ -39,6 +39,7 @@ class RecordingHolder final : public holder_t {
     return record(std::string("repeat ") + name.c_str() + " " + std::to_string(count), name);
   }
   void stop() override { log_->calls.push_back("stop"); }
+  void switch_lights(bool before) override { log_->calls.push_back(before ? "lights before" : "lights after"); }
   std::unique_ptr<holder_t> clone() const override {
     auto copy = std::make_unique<RecordingHolder>(log_, rate_);
     copy->lengths = lengths;
