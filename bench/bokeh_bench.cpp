@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "device/d3d/d3d_application.h"
-#include "gui/menu2/bokeh.h"
-#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/resources/bokeh.h"
+#include "gui/menu2/resources/frame_pictures.h"
 #include "platform/d3d9/raster/worker_pool.h"
 #include "screen_bench.h"
 

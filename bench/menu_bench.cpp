@@ -10,9 +10,9 @@
 #include "device/d3d/d3d_application.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
-#include "gui/menu2/frame_pictures.h"
-#include "gui/menu2/menu2.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/resources/frame_pictures.h"
+#include "gui/menu2/menu/menu2.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "platform/d3d9/raster/worker_pool.h"
 #include "screen_bench.h"
 

@@ -7,8 +7,8 @@
 
 #include "device/d3d/d3d_application.h"
 #include "gui/framed_test_widget.h"
-#include "gui/menu2/frame_pictures.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/resources/frame_pictures.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "screen_bench.h"
 
 namespace {

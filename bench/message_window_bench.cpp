@@ -9,7 +9,7 @@
 // device's full-screen Clear, timed on the same device.
 #include <benchmark/benchmark.h>
 
-#include "script/scene/text_target.h"
+#include "script/scene/text/text_target.h"
 #include "story_scene.h"
 
 namespace {

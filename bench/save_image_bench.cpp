@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "data/state/game_data_reset.h"
-#include "data/state/game_state_tree.h"
-#include "data/state/game_tables.h"
+#include "data/state/reset/game_data_reset.h"
+#include "data/state/tree/game_state_tree.h"
+#include "data/state/tables/game_tables.h"
 #include "platform/kernel/local_memory.h"
 #include "platform/kernel/strings.h"
 #include "script/save/load_game.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "script/scene/object_list.h"
+#include "script/scene/objects/object_list.h"
 
 namespace {
 

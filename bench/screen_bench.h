@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "support/app_device.h"
-#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/resources/frame_pictures.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
 

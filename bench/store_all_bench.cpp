@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
-#include "data/item/item_script_functions.h"
-#include "data/item/item_tables.h"
-#include "data/state/lazy.h"
+#include "data/item/script_functions/item_script_functions.h"
+#include "data/item/containers/item_tables.h"
+#include "data/state/tables/lazy.h"
 #include "platform/kernel/strings.h"
 #include "scratch_folder.h"
 #include "support/fld_writer.h"

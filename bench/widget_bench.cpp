@@ -12,7 +12,7 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/ui/balloon.h"
-#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/resources/frame_pictures.h"
 #include "gui/widget/frame_boxes.h"
 #include "gui/widget/font_text.h"
 #include "gui/widget/gauges.h"

@@ -1,13 +1,13 @@
 // Accessing every game table for change, as a save's writer would find them after a read.
 #include "game_tables_change.h"
 
-#include "data/item/item_tables.h"
+#include "data/item/containers/item_tables.h"
 #include "data/progress/build_table.h"
 #include "data/progress/valet_table.h"
-#include "data/state/chance_streams.h"
-#include "data/state/floor_state.h"
-#include "data/state/game_tables.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/chance_streams.h"
+#include "data/state/tables/floor_state.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/status_store.h"
 #include "fuzz_support.h"
 
 namespace fuzz {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "data/item/item_tables.h"
+#include "data/item/containers/item_tables.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -428,6 +428,33 @@ put('update_reply', 'no_update.txt', b'100\n')
 put('update_reply', 'odd_keys.txt', b'101 newer\r\nNAME=x\r\nnames=y\nname =z\nExec=../x\nmajor=-70000\n'
     b'file=http://h\nsha256=zz\nsignature=!!\n')
 
+# ---- the key configuration (user file 910): three arrays of commands, zeros and binding words;
+# the defaults, one command alone, and a root of two arrays ----
+def tsigned(v):
+    if v == 0:
+        return bytes([0x04])
+    if -128 <= v <= 127:
+        return bytes([0x14]) + struct.pack('<b', v)
+    if -32768 <= v <= 32767:
+        return bytes([0x24]) + struct.pack('<h', v)
+    return bytes([0x34]) + struct.pack('<i', v)
+def key_file(commands, values, arrays=3):
+    body = bytes([0x08, 0x08]) + b''.join(tsigned(c) for c in commands)
+    body += bytes([0x88]) + b''.join(bytes([0x05]) for _ in commands)
+    if arrays == 3:
+        body += bytes([0x88]) + b''.join(tsigned(v) for v in values)
+    return body + bytes([0x80, 0x80])
+key_defaults = [(-1, 0x28272625), (-2, 0), (1, 0x2A2), (2, 0x10D), (3, 0x320), (4, 0), (5, 0x5A0), (6, 0x409),
+                (6, 0x409), (7, 0x320), (8, 0x24), (9, 0x623), (10, 0x721), (11, 0x22), (12, 0x2D), (13, 0x2E),
+                (14, 0)] + [(100 + i, 0x31 + i) for i in range(9)] + [(109, 0x30)]
+put('key_config', 'defaults.dat', key_file([c for c, _ in key_defaults], [v for _, v in key_defaults]))
+put('key_config', 'only_menu.dat', key_file([2], [0x346]))
+put('key_config', 'two_arrays.dat', key_file([2], [0x346], arrays=2))
+
+# ---- the variable viewer's list: the shipped file and one in UTF-16 ----
+copy('variable_list', 'data/script/_variable.esc')
+put('variable_list', 'wide.esc', '[variables]\r\nFlag1 // a comment\r\nend\r\nLate\r\n'.encode('utf-16-le'))
+
 # ---- character models: the tests' mesh, motion and expression fixtures, a looping motion with
 # model curves and events, user data ----
 for name in ('fixture.mesh.json', 'wave.anim.json', 'smile.expr.json', 'broken.mesh.json'):

@@ -6,8 +6,22 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/format.h"
 #include "tlib/files/file_names.h"
+#include "tlib/text/grapheme.h"
 
 namespace tovrane::data {
+
+std::u16string without_white_space(const std::u16string_view text) {
+  std::u16string kept;
+  kept.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    const std::int32_t code = pair ? 0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00) : text[i];
+    if (!GRAPHEME::IsSpace(code)) kept.append(text.substr(i, pair ? 2 : 1));
+    if (pair) ++i;
+  }
+  return kept;
+}
 
 std::string to_utf8(const wstring_t& text) {
   if (text.empty()) return std::string();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/kernel/types.h"
 #include "tlib/text/basic_string.h"
@@ -17,6 +18,10 @@ inline constexpr std::size_t format_buffer_128 = 128;
 
 // The UTF-8 text of a wide engine string; "" for a null or empty string.
 std::string to_utf8(const wstring_t& text);
+
+// The text with every white-space character (surrogate pairs read whole) removed: how key and
+// button names are shown inside prompts.
+std::u16string without_white_space(std::u16string_view text);
 
 // printf-style wide formatting with the program's formatter (Microsoft meanings). A result
 // that does not fit is cut and NUL-terminated; the return is the formatter's (the count

@@ -1,7 +1,7 @@
 // The widget registry's per-frame calls.
 #include "gui/widget_registry_frame.h"
 
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/widgets/widgets.h"
 
 namespace tovrane::gui {
 

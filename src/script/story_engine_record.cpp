@@ -10,8 +10,8 @@
 #include "script/engine/script_engine.h"
 #include "script/engine/traceback.h"
 #include "script/protocol/script_stack.h"
-#include "script/scene/entry_points.h"
-#include "script/scene/system_flags.h"
+#include "script/scene/entry/entry_points.h"
+#include "script/scene/frame/system_flags.h"
 #include "script/sound/story_voices.h"
 
 namespace tovrane::script {

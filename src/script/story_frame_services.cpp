@@ -2,8 +2,8 @@
 #include "script/story_frame_services.h"
 
 #include "script/engine/script_engine.h"
-#include "script/scene/save_snapshot.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/draw/save_snapshot.h"
+#include "script/state/scene_state.h"
 
 namespace tovrane::script {
 

@@ -3,8 +3,8 @@
 
 #include "script/message/message_hooks.h"
 #include "script/message/window_buttons.h"
-#include "script/scene/scene_state.h"
-#include "script/scene/system_flags.h"
+#include "script/state/scene_state.h"
+#include "script/scene/frame/system_flags.h"
 
 namespace tovrane::script {
 

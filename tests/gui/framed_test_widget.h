@@ -5,8 +5,8 @@
 #include <array>
 #include <memory>
 
-#include "gui/menu2/frame_appearance.h"
-#include "gui/menu2/widget.h"
+#include "gui/menu2/appearance/frame_appearance.h"
+#include "gui/menu2/widgets/widget.h"
 
 namespace menu2_test {
 

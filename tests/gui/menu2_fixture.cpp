@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "gui/menu2/long_cancel.h"
+#include "gui/menu2/widgets/long_cancel.h"
 #include "tlib/sys/clock.h"
 #include "support/app_device.h"
 #include "support/surface_picture.h"

@@ -22,7 +22,7 @@
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
 #include "device/input/input_state.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "platform/input/keyboard.h"
 #include "gui/menu2/test_controls.h"
 #include "gui/widget_registry_frame.h"

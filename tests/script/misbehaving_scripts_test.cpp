@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/lua/call.h"
-#include "data/state/script_answers.h"
+#include "data/state/functions/script_answers.h"
 #include "data/text/bt_text_markup.h"
 #include "script/protocol/script_stack.h"
 #include "script/script_test_fixture.h"

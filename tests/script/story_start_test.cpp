@@ -10,13 +10,13 @@
 
 #include "app/process/process.h"
 #include "data/script_variable_reader.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 #include "script/engine/script_engine.h"
 #include "script/story_frame_services.h"
 #include "script/protocol/script_stack.h"
 #include "script/message/message_window.h"
-#include "script/scene/scene_frame.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/frame/scene_frame.h"
+#include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "script/engine/script_engine.h"
-#include "script/scene/scene_hooks.h"
+#include "script/scene/frame/scene_hooks.h"
 #include "shell/shell_fixture.h"
 #include "shell/start_up/log_header.h"
 #include "support/temp_home.h"

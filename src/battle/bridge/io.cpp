@@ -15,10 +15,10 @@
 #include "battle/unit/valet_unit.h"
 #include "data/bridge/stored_status.h"
 #include "data/config/bt_config.h"
-#include "data/item/item_kinds.h"
+#include "data/item/record/item_kinds.h"
 #include "data/progress/valet_table.h"
-#include "data/state/status_store.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/status_store.h"
+#include "data/state/tables/value_stores.h"
 #include "data/text/bt_text.h"
 
 namespace tovrane::battle {

@@ -12,7 +12,7 @@
 #include "battle/stratum/overlays/grid_overlays.h"
 #include "battle/system/system.h"
 #include "data/bridge/io_records.h"
-#include "data/item/item_record.h"
+#include "data/item/record/item_record.h"
 
 namespace tovrane::battle {
 

@@ -1,7 +1,7 @@
 // Identifying an item kind in the bag.
 #include "battle/logic/item_identify.h"
 
-#include "data/item/item_tables.h"
+#include "data/item/containers/item_tables.h"
 
 namespace tovrane::battle::logic {
 

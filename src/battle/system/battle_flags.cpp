@@ -2,7 +2,7 @@
 // of `mirrored` in game variable 25.
 #include "battle/system/battle_flags.h"
 
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 
 namespace tovrane::battle {
 namespace {

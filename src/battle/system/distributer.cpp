@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "data/random/xorshift128_draws.h"
-#include "data/state/game_tables.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/value_stores.h"
 
 namespace tovrane::battle {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/item/item_stored.h"
+#include "data/item/record/item_stored.h"
 #include "data/progress/level_rules.h"
 #include "data/tagged_numbers.h"
 

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <deque>
 
-#include "data/item/item_record.h"
+#include "data/item/record/item_record.h"
 #include "data/passive/condition_passive_map.h"
-#include "data/state/game_tables.h"
-#include "data/state/lazy.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/lazy.h"
 
 namespace tovrane::battle::unit {
 

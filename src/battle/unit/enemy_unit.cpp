@@ -9,7 +9,7 @@
 #include "battle/system/system.h"
 #include "data/bridge/data_io.h"
 #include "data/config/bt_config.h"
-#include "data/item/item_selection.h"
+#include "data/item/containers/item_selection.h"
 #include "data/progress/level_rules.h"
 #include "data/random/xorshift_draws.h"
 #include "data/rules/chances.h"

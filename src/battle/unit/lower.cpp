@@ -1,8 +1,8 @@
 // Floor objects: construction, their backup keys and the names of traps and lying items.
 #include "battle/unit/lower.h"
 
-#include "data/item/item_names.h"
-#include "data/item/item_stored.h"
+#include "data/item/record/item_names.h"
+#include "data/item/record/item_stored.h"
 #include "data/tagged_numbers.h"
 #include "platform/kernel/format.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "battle/unit/object.h"
-#include "data/item/item_record.h"
+#include "data/item/record/item_record.h"
 #include "data/text/bt_text_markup.h"
 #include "tlib/tagged/tagged_value.h"
 

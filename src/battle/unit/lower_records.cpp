@@ -6,7 +6,7 @@
 #include "battle/unit/unit.h"
 #include "battle/system/system.h"
 #include "data/bridge/data_io.h"
-#include "data/item/item_stored.h"
+#include "data/item/record/item_stored.h"
 #include "data/tagged_numbers.h"
 #include "tlib/sys/log.h"
 

@@ -8,11 +8,11 @@
 #include "battle/unit/party_chain.h"
 #include "data/config/bt_config.h"
 #include "data/helpers/worn_pieces.h"
-#include "data/item/item_equip.h"
-#include "data/item/item_tables.h"
+#include "data/item/containers/item_equip.h"
+#include "data/item/containers/item_tables.h"
 #include "data/passive/character_passives.h"
-#include "data/state/passive_caches.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/passive_caches.h"
+#include "data/state/tables/status_store.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::battle::unit {

@@ -7,9 +7,9 @@
 #include "battle/unit/player_unit.h"
 #include "data/config/bt_config.h"
 #include "data/progress/skill_lists.h"
-#include "data/state/floor_state.h"
-#include "data/state/status_store.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/floor_state.h"
+#include "data/state/tables/status_store.h"
+#include "data/state/tables/value_stores.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::battle::unit {

@@ -4,9 +4,9 @@
 
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
-#include "data/item/item_passives.h"
+#include "data/item/passives/item_passives.h"
 #include "data/passive/character_passives.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/status_store.h"
 #include "data/status/unit_status.h"
 
 namespace tovrane::battle::unit {

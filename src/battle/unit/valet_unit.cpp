@@ -8,11 +8,11 @@
 
 #include "battle/system/system.h"
 #include "battle/unit/party_chain.h"
-#include "data/item/item_passives.h"
+#include "data/item/passives/item_passives.h"
 #include "data/progress/valet_health.h"
 #include "data/progress/valet_levels.h"
 #include "data/progress/youkon.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/status_store.h"
 #include "data/tagged_numbers.h"
 
 namespace tovrane::battle::unit {

@@ -9,11 +9,11 @@
 #include "data/bridge/stored_status.h"
 #include "data/config/bt_config.h"
 #include "data/info/unit_records.h"
-#include "data/item/item_equip.h"
+#include "data/item/containers/item_equip.h"
 #include "data/progress/skill_lists.h"
-#include "data/state/game_tables.h"
-#include "data/state/status_store.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/status_store.h"
+#include "data/state/tables/value_stores.h"
 #include "data/text/bt_text.h"
 
 namespace tovrane::camp {

@@ -9,11 +9,11 @@
 
 #include "data/config/bt_config.h"
 #include "data/helpers/worn_pieces.h"
-#include "data/item/item_equip.h"
-#include "data/item/item_names.h"
+#include "data/item/containers/item_equip.h"
+#include "data/item/record/item_names.h"
 #include "data/rules/prices.h"
-#include "data/state/game_tables.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/value_stores.h"
 #include "platform/kernel/format.h"
 #include "tlib/rounding.h"
 

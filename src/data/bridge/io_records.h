@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/info/unit_records.h"
-#include "data/item/item_record.h"
-#include "data/item/item_tables.h"
+#include "data/item/record/item_record.h"
+#include "data/item/containers/item_tables.h"
 #include "data/progress/skill_lists.h"
 #include "tlib/text/basic_string.h"
 

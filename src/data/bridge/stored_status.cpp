@@ -4,7 +4,7 @@
 #include "data/info/unit_records.h"
 #include "data/passive/character_passives.h"
 #include "data/passive/passive_queries.h"
-#include "data/state/game_tables.h"
+#include "data/state/tables/game_tables.h"
 
 namespace tovrane::data {
 namespace {

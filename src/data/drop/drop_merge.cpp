@@ -4,7 +4,7 @@
 #include <functional>
 #include <unordered_set>
 
-#include "data/item/unordered_multimap_ex.h"
+#include "data/item/passives/unordered_multimap_ex.h"
 
 namespace tovrane::data {
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "data/engine_strings.h"
-#include "data/item/item_names.h"
-#include "data/item/item_passives.h"
-#include "data/item/item_script_functions.h"
-#include "data/item/item_tables.h"
+#include "data/item/record/item_names.h"
+#include "data/item/passives/item_passives.h"
+#include "data/item/script_functions/item_script_functions.h"
+#include "data/item/containers/item_tables.h"
 #include "data/passive/passive_queries.h"
 #include "data/text/bt_text.h"
 #include "platform/kernel/format.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/item/item_record.h"
+#include "data/item/record/item_record.h"
 #include "tlib/text/basic_string.h"
 
 namespace tovrane::data {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "data/item/item_passives.h"
-#include "data/item/item_record.h"
+#include "data/item/passives/item_passives.h"
+#include "data/item/record/item_record.h"
 
 namespace tovrane::data {
 

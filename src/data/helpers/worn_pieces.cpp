@@ -1,7 +1,7 @@
 // Walks over worn pieces, their stat bonus, and the choice of the best matching record.
 #include "data/helpers/worn_pieces.h"
 
-#include "data/item/item_stats.h"
+#include "data/item/passives/item_stats.h"
 
 namespace tovrane::data {
 namespace {

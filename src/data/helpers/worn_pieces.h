@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "data/item/item_container.h"
+#include "data/item/containers/item_container.h"
 
 namespace tovrane::data {
 

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "data/passive/unit_passives.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 
 namespace tovrane::data {
 namespace {

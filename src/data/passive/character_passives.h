@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/item/item_passives.h"
+#include "data/item/passives/item_passives.h"
 
 namespace tovrane::data {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "data/info/skill_records.h"
-#include "data/item/item_passives.h"
-#include "data/item/unordered_multimap_ex.h"
+#include "data/item/passives/item_passives.h"
+#include "data/item/passives/unordered_multimap_ex.h"
 
 namespace tovrane::data {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "data/passive/character_passives.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/status_store.h"
 
 namespace tovrane::data {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "data/item/item_tables.h"
-#include "data/state/value_stores.h"
+#include "data/item/containers/item_tables.h"
+#include "data/state/tables/value_stores.h"
 
 namespace tovrane::data {
 namespace {

@@ -12,7 +12,7 @@
 #include <map>
 #include <span>
 
-#include "data/state/lazy.h"
+#include "data/state/tables/lazy.h"
 
 namespace tovrane::data {
 

@@ -8,7 +8,7 @@
 #include "data/progress/level_rules.h"
 #include "data/progress/valet_levels.h"
 #include "data/progress/valet_table.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 
 namespace tovrane::data {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "data/state/game_tables.h"
+#include "data/state/tables/game_tables.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::info {

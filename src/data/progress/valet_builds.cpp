@@ -6,7 +6,7 @@
 #include "data/info/unit_records.h"
 #include "data/progress/level_rules.h"
 #include "data/progress/youkon.h"
-#include "data/state/game_tables.h"
+#include "data/state/tables/game_tables.h"
 
 namespace tovrane::data {
 namespace {

@@ -5,7 +5,7 @@
 #include <cfloat>
 
 #include "data/progress/valet_table.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/status_store.h"
 
 namespace tovrane::data {
 namespace {

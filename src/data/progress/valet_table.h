@@ -9,8 +9,8 @@
 #include <map>
 #include <utility>
 
-#include "data/state/game_tables.h"
-#include "data/state/lazy.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/lazy.h"
 
 namespace tovrane::data {
 

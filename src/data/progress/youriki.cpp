@@ -7,8 +7,8 @@
 #include "data/config/bt_config.h"
 #include "data/info/skill_records.h"
 #include "data/progress/level_rules.h"
-#include "data/state/game_tables.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/value_stores.h"
 
 namespace tovrane::data {
 namespace {

@@ -8,7 +8,7 @@
 #include "data/config/bt_config.h"
 #include "data/progress/level_prices.h"
 #include "data/progress/level_rules.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::data {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "data/info/unit_records.h"
-#include "data/item/item_record.h"
+#include "data/item/record/item_record.h"
 
 namespace tovrane::data {
 

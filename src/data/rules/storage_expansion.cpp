@@ -5,9 +5,9 @@
 #include <bit>
 
 #include "data/info/unit_records.h"
-#include "data/item/item_tables.h"
-#include "data/item/storage_settings.h"
-#include "data/state/value_stores.h"
+#include "data/item/containers/item_tables.h"
+#include "data/item/containers/storage_settings.h"
+#include "data/state/tables/value_stores.h"
 #include "tlib/tagged/fld_table.h"
 
 namespace tovrane::data {

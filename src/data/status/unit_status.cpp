@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "data/config/bt_config.h"
-#include "data/item/item_passives.h"
+#include "data/item/passives/item_passives.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::data {

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "data/info/unit_records.h"
-#include "data/item/item_record.h"
-#include "data/item/item_stats.h"
+#include "data/item/record/item_record.h"
+#include "data/item/passives/item_stats.h"
 #include "data/passive/passive_queries.h"
 
 namespace tovrane::data {

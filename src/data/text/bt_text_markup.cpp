@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "data/engine_strings.h"
 #include "data/text/bt_text.h"
 #include "device/input/input_state.h"
 #include "platform/kernel/wide_regex.h"
@@ -102,16 +103,7 @@ const WCHAR* unit_name_colour(std::int32_t id) {
 std::u16string key_display_name(UINT vk) {
   std::u16string name = DIApplication::GetKeyNameByVk(vk);
   if (get_localize_info().worddivider) return name;
-  std::u16string kept;
-  kept.reserve(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const bool pair = name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-                      name[i + 1] <= 0xDFFF;
-    const std::int32_t code = pair ? 0x10000 + ((name[i] - 0xD800) << 10) + (name[i + 1] - 0xDC00) : name[i];
-    if (!GRAPHEME::IsSpace(code)) kept.append(name, i, pair ? 2 : 1);
-    if (pair) ++i;
-  }
-  return kept;
+  return data::without_white_space(name);
 }
 
 }  // namespace tovrane

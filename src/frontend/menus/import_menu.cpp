@@ -7,10 +7,10 @@
 #include "frontend/menus/message_box.h"
 #include "frontend/menus/save_load_menus.h"
 #include "frontend/menus/toplevel_process.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"
 

@@ -12,10 +12,10 @@
 #include "device/input/input_state.h"
 #include "frontend/menus/message_flush.h"
 #include "frontend/menus/toplevel_process.h"
-#include "gui/menu2/menu_item_helpers.h"
+#include "gui/menu2/menu/menu_item_helpers.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/messages.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "tlib/language/text_table.h"
 
 namespace tovrane::frontend {

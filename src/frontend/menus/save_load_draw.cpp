@@ -8,9 +8,9 @@
 #include "device/fonts/d3d_font.h"
 #include "frontend/menus/save_load_appearances.h"
 #include "frontend/menus/slot_view.h"
-#include "gui/menu2/default_draw.h"
-#include "gui/menu2/device_states.h"
-#include "gui/menu2/draw_scopes.h"
+#include "gui/menu2/menu/default_draw.h"
+#include "gui/menu2/base/device_states.h"
+#include "gui/menu2/base/draw_scopes.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
 

@@ -15,10 +15,10 @@
 
 #include "frontend/menus/save_load_layout.h"
 #include "frontend/menus/toplevel_menu.h"
-#include "gui/menu2/cursor_appearance.h"
-#include "gui/menu2/frame_appearance.h"
-#include "gui/menu2/frame_pictures.h"
-#include "gui/menu2/input_event.h"
+#include "gui/menu2/appearance/cursor_appearance.h"
+#include "gui/menu2/appearance/frame_appearance.h"
+#include "gui/menu2/resources/frame_pictures.h"
+#include "gui/menu2/widgets/input_event.h"
 #include "script/save/slot_table.h"
 
 namespace tovrane::frontend {

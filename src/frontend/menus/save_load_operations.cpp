@@ -26,7 +26,7 @@
 #include "script/save/save_game.h"
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
-#include "script/scene/entry_points.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/sound/story_voices.h"
 #include "script/system_menu_calls.h"
 #include "tlib/language/localize.h"

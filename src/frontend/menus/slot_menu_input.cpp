@@ -9,7 +9,7 @@
 #include "device/input/input_state.h"
 #include "frontend/menus/save_load_menu.h"
 #include "frontend/menus/slot_view.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"

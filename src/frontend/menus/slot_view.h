@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frontend/menus/save_load_layout.h"
-#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/resources/frame_pictures.h"
 
 namespace tovrane::frontend {
 

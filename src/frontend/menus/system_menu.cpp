@@ -12,9 +12,9 @@
 #include "device/d3d/shell_globals.h"
 #include "device/input/hover_refresh.h"
 #include "frontend/menus/save_load_menu.h"
-#include "gui/menu2/menu_item_helpers.h"
+#include "gui/menu2/menu/menu_item_helpers.h"
 #include "platform/windows/messages.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/system_menu_calls.h"
 #include "tlib/language/text_table.h"
 

@@ -9,8 +9,8 @@
 #include "device/ui/balloon.h"
 #include "frontend/menus/toplevel_process.h"
 #include "gui/framed/framed_menu_state.h"
-#include "gui/menu2/global_lock.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/base/global_lock.h"
+#include "gui/menu2/widgets/widgets.h"
 
 namespace tovrane::frontend {
 namespace {

@@ -9,8 +9,8 @@
 #include "frontend/menus/message_flush.h"
 #include "frontend/menus/save_load_menu.h"
 #include "frontend/menus/toplevel_process.h"
-#include "gui/menu2/screen.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/base/screen.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "script/variables/script_variables.h"
 
 namespace tovrane::frontend {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/dialogs/top_level_caller.h"
-#include "gui/menu2/menu2.h"
+#include "gui/menu2/menu/menu2.h"
 #include "platform/kernel/types.h"
 
 namespace tovrane::frontend {

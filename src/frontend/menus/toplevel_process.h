@@ -12,7 +12,7 @@
 
 #include "app/process/process.h"
 #include "gui/framed/framed_menu.h"
-#include "gui/menu2/menu2.h"
+#include "gui/menu2/menu/menu2.h"
 #include "platform/kernel/types.h"
 
 class CBalloon;

@@ -16,8 +16,8 @@
 #include "platform/kernel/format.h"
 #include "platform/kernel/strings.h"
 #include "script/protocol/script_stack.h"
-#include "script/scene/entry_points.h"
-#include "script/scene/layer_creators.h"
+#include "script/scene/entry/entry_points.h"
+#include "script/scene/objects/layer_creators.h"
 #include "tlib/rounding.h"
 #include "tlib/sys/log.h"
 

@@ -11,10 +11,10 @@
 #include "device/fonts/d3d_font.h"
 #include "device/input/input_state.h"
 #include "gui/framed/framed_menu_state.h"
-#include "gui/menu2/bokeh.h"
+#include "gui/menu2/resources/bokeh.h"
 #include "tlib/releaser.h"
-#include "gui/menu2/screen.h"
-#include "gui/menu2/standard_metrics.h"
+#include "gui/menu2/base/screen.h"
+#include "gui/menu2/resources/standard_metrics.h"
 #include "gui/menu2/test_controls.h"
 #include "tlib/fonts/font_sets.h"
 

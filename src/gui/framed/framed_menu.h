@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/resources/frame_pictures.h"
 #include "platform/kernel/types.h"
 #include "tlib/fonts/font_description.h"
 

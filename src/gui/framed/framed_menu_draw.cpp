@@ -12,12 +12,12 @@
 #include "device/fonts/d3d_font.h"
 #include "gui/framed/framed_menu.h"
 #include "gui/framed/framed_menu_state.h"
-#include "gui/menu2/bokeh.h"
-#include "gui/menu2/device_states.h"
-#include "gui/menu2/draw_scopes.h"
-#include "gui/menu2/pixel_round.h"
-#include "gui/menu2/screen.h"
-#include "gui/menu2/standard_metrics.h"
+#include "gui/menu2/resources/bokeh.h"
+#include "gui/menu2/base/device_states.h"
+#include "gui/menu2/base/draw_scopes.h"
+#include "gui/menu2/base/pixel_round.h"
+#include "gui/menu2/base/screen.h"
+#include "gui/menu2/resources/standard_metrics.h"
 #include "platform/windows/windows.h"
 
 using namespace framed_menu;

@@ -4,7 +4,7 @@
 
 #include "gui/framed/framed_menu.h"
 #include "gui/framed/framed_menu_state.h"
-#include "gui/menu2/screen.h"
+#include "gui/menu2/base/screen.h"
 
 using namespace framed_menu;
 

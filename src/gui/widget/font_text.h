@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/node/draw_node.h"
-#include "gui/menu2/shared_font.h"
+#include "gui/menu2/resources/shared_font.h"
 #include "gui/widget/widget_base.h"
 #include "tlib/text/basic_string.h"
 

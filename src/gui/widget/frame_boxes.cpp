@@ -6,9 +6,9 @@
 
 #include "device/d3d/texture.h"
 #include "device/ui/balloon.h"
-#include "gui/menu2/bokeh.h"
-#include "gui/menu2/draw_scopes.h"
-#include "gui/menu2/frame_appearance.h"
+#include "gui/menu2/resources/bokeh.h"
+#include "gui/menu2/base/draw_scopes.h"
+#include "gui/menu2/appearance/frame_appearance.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::widget {

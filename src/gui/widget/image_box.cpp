@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "device/d3d/graphic_texture.h"
-#include "gui/menu2/draw_scopes.h"
-#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/base/draw_scopes.h"
+#include "gui/menu2/resources/frame_pictures.h"
 #include "tlib/files/file_names.h"
 #include "tlib/text/basic_string.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "gui/menu2/draw_scopes.h"
+#include "gui/menu2/base/draw_scopes.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::widget {

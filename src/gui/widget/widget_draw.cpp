@@ -7,7 +7,7 @@
 #include "core/graphic/matrices.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/graphic_texture.h"
-#include "gui/menu2/draw_scopes.h"
+#include "gui/menu2/base/draw_scopes.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::widget {

@@ -20,6 +20,7 @@ inline constexpr LPCWSTR WC_LINK = u"SysLink";
 inline constexpr LPCWSTR TRACKBAR_CLASSW = u"msctls_trackbar32";
 inline constexpr LPCWSTR TOOLTIPS_CLASSW = u"tooltips_class32";
 inline constexpr LPCWSTR PROGRESS_CLASSW = u"msctls_progress32";
+inline constexpr LPCWSTR WC_LISTVIEW = u"SysListView32";
 
 // ---- Common controls -------------------------------------------------------------------------
 struct INITCOMMONCONTROLSEX {
@@ -334,6 +335,55 @@ constexpr UINT PBM_SETPOS = WM_USER + 2;    // answers the position before
 constexpr UINT PBM_SETSTEP = WM_USER + 4;   // answers the step before
 constexpr UINT PBM_STEPIT = WM_USER + 5;    // past the maximum it starts again from the minimum
 constexpr UINT PBM_GETPOS = WM_USER + 8;
+
+// ---- List view -------------------------------------------------------------------------------
+// The report view only: a header row of columns, rows whose sub-items are cut to their column,
+// a vertical scroll bar when the rows do not fit, one selected row (click, arrows, Home, End,
+// pages). Labels are not edited in place; the header does not sort.
+constexpr DWORD LVS_REPORT = 0x0001;
+constexpr DWORD LVS_SINGLESEL = 0x0004;
+constexpr DWORD LVS_EDITLABELS = 0x0200;
+constexpr DWORD LVS_NOSORTHEADER = 0x8000;
+constexpr UINT LVM_FIRST = 0x1000;
+constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;  // LVNI_SELECTED from wParam's item + 1 (-1: the first)
+constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
+constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;  // LVIS_SELECTED only
+constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;   // answers the new row's index, -1 on failure
+constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;  // answers the new column's index, -1 on failure
+constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;  // answers the count copied
+constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
+constexpr UINT LVCF_FMT = 0x1;
+constexpr UINT LVCF_WIDTH = 0x2;
+constexpr UINT LVCF_TEXT = 0x4;
+constexpr UINT LVCF_SUBITEM = 0x8;
+constexpr int LVCFMT_LEFT = 0;
+constexpr UINT LVIF_TEXT = 0x1;
+constexpr UINT LVIF_PARAM = 0x4;
+constexpr UINT LVIF_STATE = 0x8;
+constexpr UINT LVIS_FOCUSED = 0x1;
+constexpr UINT LVIS_SELECTED = 0x2;
+constexpr UINT LVNI_SELECTED = 0x2;
+struct LVCOLUMNW {
+  UINT mask;
+  int fmt;
+  int cx;  // pixels
+  LPWSTR pszText;
+  int cchTextMax;
+  int iSubItem;
+};
+struct LVITEMW {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
 
 // ---- Links -----------------------------------------------------------------------------------
 constexpr int MAX_LINKID_TEXT = 48;

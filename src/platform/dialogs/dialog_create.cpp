@@ -156,6 +156,7 @@ void RegisterControlClasses() {
         {WC_COMBOBOX, ComboBoxProcedure(), CS_DBLCLKS, 0, IDC_ARROW},
         {kComboListClass, ComboListProcedure(), 0, 0, IDC_ARROW},
         {WC_LISTBOX, ListBoxProcedure(), CS_DBLCLKS, 0, IDC_ARROW},
+        {WC_LISTVIEW, ListViewProcedure(), CS_DBLCLKS, 0, IDC_ARROW},
         {WC_TABCONTROL, TabControlProcedure(), 0, 0, IDC_ARROW},
         {TRACKBAR_CLASSW, TrackBarProcedure(), 0, 0, IDC_ARROW},
         {PROGRESS_CLASSW, ProgressBarProcedure(), 0, 0, IDC_ARROW},

@@ -189,6 +189,7 @@ WNDPROC EditProcedure();
 WNDPROC ComboBoxProcedure();
 WNDPROC ComboListProcedure();
 WNDPROC ListBoxProcedure();
+WNDPROC ListViewProcedure();
 WNDPROC TabControlProcedure();
 WNDPROC TrackBarProcedure();
 WNDPROC ProgressBarProcedure();

@@ -7,7 +7,7 @@
 
 #include <lua.hpp>
 
-#include "script/scene/choice_menu.h"
+#include "script/scene/choice/choice_menu.h"
 #include "tlib/rounding.h"
 #include "tlib/text/trans_code.h"
 

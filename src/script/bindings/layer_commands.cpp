@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "script/scene/layer_commands.h"
+#include "script/scene/objects/layer_commands.h"
 #include "tlib/rounding.h"
 #include "tlib/text/trans_code.h"
 

@@ -3,7 +3,7 @@
 
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
-#include "script/scene/message_text_commands.h"
+#include "script/scene/text/message_text_commands.h"
 #include "tlib/rounding.h"
 #include "tlib/text/trans_code.h"
 

@@ -1,7 +1,7 @@
 // The page, wait and frame commands.
 #include "script/bindings/page_wait_commands.h"
 
-#include "script/scene/page_commands.h"
+#include "script/scene/draw/page_commands.h"
 #include "tlib/rounding.h"
 #include "tlib/text/trans_code.h"
 

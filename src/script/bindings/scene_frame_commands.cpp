@@ -3,7 +3,7 @@
 
 #include "app/process/process.h"
 #include "script/protocol/script_process.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "device/d3d/texture.h"
-#include "script/scene/message_text_commands.h"
-#include "script/scene/object_list.h"
-#include "script/scene/save_point.h"
-#include "script/scene/scene_hooks.h"
-#include "script/scene/system_flags.h"
+#include "script/scene/text/message_text_commands.h"
+#include "script/scene/objects/object_list.h"
+#include "script/scene/entry/save_point.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/frame/system_flags.h"
 #include "script/sound/story_music.h"
 #include "script/sound/story_sounds.h"
 #include "tlib/files/file_context.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "script/scene/scene_hooks.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/state/scene_state.h"
 #include "script/sound/back_voices.h"
 #include "script/sound/story_voices.h"
 #include "tlib/rounding.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "device/d3d/plane.h"
-#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/resources/frame_pictures.h"
 #include "script/message/backlog.h"
 #include "script/message/backlog_draw.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gui/menu2/frame_pictures.h"
+#include "gui/menu2/resources/frame_pictures.h"
 #include "platform/kernel/types.h"
 
 namespace tovrane::script {

@@ -10,7 +10,7 @@
 #include "script/message/backlog.h"
 #include "script/message/message_log.h"
 #include "script/message/message_timing.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/sound/story_voices.h"
 #include "script/system_menu_calls.h"
 

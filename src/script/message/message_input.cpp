@@ -11,7 +11,7 @@
 #include "script/message/message_hooks.h"
 #include "script/message/message_timing.h"
 #include "script/message/window_buttons.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "tlib/sys/registry_settings.h"
 
 namespace tovrane::script {

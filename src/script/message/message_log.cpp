@@ -8,7 +8,7 @@
 #include "device/fonts/d3d_font.h"
 #include "script/message/log_text.h"
 #include "script/message/message_window.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "tlib/sys/log.h"
 
 namespace tovrane::script {

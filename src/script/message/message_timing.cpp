@@ -7,7 +7,7 @@
 #include "device/fonts/d3d_font.h"
 #include "script/message/message_hooks.h"
 #include "script/message/message_metrics.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 
 namespace tovrane::script {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "script/scene/timed_text.h"
+#include "script/state/timed_text.h"
 
 class CMenu;
 class D3DFont;

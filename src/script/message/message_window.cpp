@@ -13,8 +13,8 @@
 #include "script/message/message_metrics.h"
 #include "script/message/window_buttons.h"
 #include "script/message/window_fonts.h"
-#include "script/scene/scene_hooks.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/state/scene_state.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/file_names.h"
 

@@ -55,7 +55,7 @@ struct MessageWindow {
   std::int32_t page_counter = -1;
   std::u16string speaker_name;     // "*...": neither shown nor logged
   // The text target and its planes (shadow, mask, word), built by the first text drawn and kept
-  // for the run (script/scene/text_target.h); `has_texture` says the target exists.
+  // for the run (script/scene/text/text_target.h); `has_texture` says the target exists.
   bool has_texture = false;
   std::shared_ptr<D3DTexture> text_target;
   // The band geometry the target and planes were built for (the visual width and the window's

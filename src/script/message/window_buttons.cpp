@@ -10,7 +10,7 @@
 #include "gui/framed/framed_menu.h"
 #include "script/message/message_hooks.h"
 #include "script/save/slot_menu.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/system_menu_calls.h"
 
 namespace tovrane::script {

@@ -1,8 +1,8 @@
 // The script process: the story scene's frame and draw.
 #include "script/protocol/script_process.h"
 
-#include "script/scene/scene_frame.h"
-#include "script/scene/story_draw.h"
+#include "script/scene/frame/scene_frame.h"
+#include "script/scene/draw/story_draw.h"
 
 namespace tovrane::script {
 

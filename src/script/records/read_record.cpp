@@ -5,7 +5,7 @@
 #include "script/records/record_bytes.h"
 #include "script/records/record_file.h"
 #include "script/save/save_image.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 
 namespace tovrane::script {
 

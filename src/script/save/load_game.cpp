@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/sound/sound_player.h"
-#include "data/state/game_state_tree.h"
+#include "data/state/tree/game_state_tree.h"
 #include "device/sound/music_player.h"
 #include "platform/kernel/strings.h"
 #include "script/engine/script_call.h"
@@ -16,7 +16,7 @@
 #include "script/save/save_hooks.h"
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/variables/script_variables.h"
 #include "tlib/files/stored_fields.h"
 #include "tlib/language/text_table.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "data/state/game_state_tree.h"
+#include "data/state/tree/game_state_tree.h"
 #include "platform/kernel/datetime.h"
 #include "platform/kernel/strings.h"
 #include "platform/kernel/version_info.h"
@@ -15,7 +15,7 @@
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
 #include "script/save/slot_thumbnail.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/variables/script_variables.h"
 #include "tlib/files/stored_fields.h"
 #include "tlib/sys/clock.h"

@@ -1,7 +1,7 @@
 // The save code's calls into the story scene, with their fallbacks.
 #include "script/save/save_hooks.h"
 
-#include "data/state/game_data_reset.h"
+#include "data/state/reset/game_data_reset.h"
 #include "device/sound/music_player.h"
 #include "script/engine/script_engine.h"
 #include "script/variables/script_variables.h"

@@ -9,7 +9,7 @@
 #include "app/settings/settings_values.h"
 #include "app/settings/volume_levels.h"
 #include "core/sound/sound_buffer.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/sound/story_voices.h"
 
 namespace tovrane::script {

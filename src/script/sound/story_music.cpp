@@ -7,8 +7,9 @@
 #include "app/settings/volume_levels.h"
 #include "device/sound/music_player.h"
 #include "platform/windows/messages.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/variables/script_variables.h"
+#include "script/viewer/variable_viewer.h"
 #include "tlib/files/file_names.h"
 
 namespace tovrane::script {
@@ -67,6 +68,7 @@ void play_music(const std::int32_t number, const std::uint32_t mode, const std::
   if (number == 0) {
     stop_music();
     set_script_var("MusicNo", 0);
+    refresh_variable_viewer();
     return;
   }
   set_script_var("MusicNo", number);
@@ -79,6 +81,7 @@ void play_music(const std::int32_t number, const std::uint32_t mode, const std::
     SendMessageW(window, kMusicPlay, static_cast<WPARAM>(mode), reinterpret_cast<LPARAM>(Music().path.data()));
   }
   SendVolume(window, ScaledVolume(volume));
+  refresh_variable_viewer();  // its "MusicNo" row shows the new number at once
 }
 
 void stop_music() {
@@ -96,6 +99,7 @@ void stop_music_command() {
     scene.pending_music_set = true;
   }
   set_script_var("MusicNo", 0);
+  if (!scene.fast_forward) refresh_variable_viewer();
 }
 
 void fade_music(const std::int32_t volume, const double seconds) {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/settings/volume_levels.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/sound/sound_limit.h"
 #include "tlib/files/file_names.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/lua/call.h"
-#include "data/state/game_data_reset.h"
+#include "data/state/reset/game_data_reset.h"
 #include "script/engine/script_call.h"
 #include "script/engine/script_engine.h"
 #include "script/save/save_image.h"

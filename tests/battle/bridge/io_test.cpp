@@ -10,11 +10,11 @@
 #include "battle/bridge/bridge_fixture.h"
 #include "battle/stratum/overlays/grid_overlays.h"
 #include "data/bridge/stored_status.h"
-#include "data/item/item_kinds.h"
-#include "data/item/item_tables.h"
+#include "data/item/record/item_kinds.h"
+#include "data/item/containers/item_tables.h"
 #include "data/progress/valet_table.h"
-#include "data/state/floor_state.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/floor_state.h"
+#include "data/state/tables/value_stores.h"
 #include "data/text/bt_text.h"
 
 namespace battle_test {

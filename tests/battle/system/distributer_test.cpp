@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/state/state_fixture.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 
 namespace {
 

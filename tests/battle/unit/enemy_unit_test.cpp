@@ -8,7 +8,7 @@
 #include <climits>
 
 #include "battle/unit/party_fixture.h"
-#include "data/item/item_selection.h"
+#include "data/item/containers/item_selection.h"
 #include "data/random/xorshift_draws.h"
 #include "data/rules/chances.h"
 

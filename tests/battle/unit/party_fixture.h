@@ -13,9 +13,9 @@
 #include "battle/unit/unit_fixture.h"
 #include "battle/unit/valet_unit.h"
 #include "data/progress/valet_levels.h"
-#include "data/state/floor_state.h"
+#include "data/state/tables/floor_state.h"
 #include "data/state/state_fixture.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 
 namespace unit_test {
 

@@ -7,8 +7,8 @@
 
 #include "battle/unit/party_fixture.h"
 #include "data/helpers/worn_pieces.h"
-#include "data/item/item_tables.h"
-#include "data/state/passive_caches.h"
+#include "data/item/containers/item_tables.h"
+#include "data/state/tables/passive_caches.h"
 
 namespace unit_test {
 namespace {

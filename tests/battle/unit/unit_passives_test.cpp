@@ -4,8 +4,8 @@
 
 #include "battle/unit/unit_fixture.h"
 #include "data/passive/character_passives.h"
-#include "data/state/status_store.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/status_store.h"
+#include "data/state/tables/value_stores.h"
 
 namespace unit_test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "data/bridge/camp_io.h"
 #include "data/progress/level_prices.h"
-#include "data/state/game_tables.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/value_stores.h"
 #include "data/text/bt_text.h"
 #include "data/item/item_fixture.h"
 #include "support/tagged_document.h"

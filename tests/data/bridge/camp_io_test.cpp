@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_fixture.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/status_store.h"
 
 namespace {
 

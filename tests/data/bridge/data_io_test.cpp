@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "bridge_fixture.h"
-#include "data/item/item_container.h"
+#include "data/item/containers/item_container.h"
 
 namespace {
 

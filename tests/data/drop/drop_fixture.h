@@ -11,7 +11,7 @@
 #include "data/battle_running.h"
 #include "data/drop/game_mode.h"
 #include "data/info/master_tables_fixture.h"
-#include "data/state/floor_state.h"
+#include "data/state/tables/floor_state.h"
 #include "data/state/state_fixture.h"
 
 namespace drop_test {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/drop/drop_fixture.h"
-#include "data/state/game_data_reset.h"
+#include "data/state/reset/game_data_reset.h"
 #include "support/test_names.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/item/item_fixture.h"
-#include "data/item/item_tables.h"
+#include "data/item/containers/item_tables.h"
 #include "data/text/bt_text.h"
 #include "support/tagged_document.h"
 

@@ -10,7 +10,7 @@
 
 #include "data/drop/drop_fixture.h"
 #include "data/info/floor_records.h"
-#include "data/item/item_finish.h"
+#include "data/item/new_items/item_finish.h"
 #include "data/item/item_fixture.h"
 
 namespace finish_test {

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "data/info/master_tables_fixture.h"
-#include "data/item/item_container.h"
-#include "data/item/item_record.h"
+#include "data/item/containers/item_container.h"
+#include "data/item/record/item_record.h"
 #include "data/state/state_fixture.h"
 
 namespace item_test {

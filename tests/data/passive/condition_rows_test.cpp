@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "data/passive/condition_passives.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/status_store.h"
 #include "passive_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/item/item_fixture.h"
-#include "data/item/item_tables.h"
+#include "data/item/containers/item_tables.h"
 #include "data/passive/condition_passive_map.h"
 
 namespace passive_test {

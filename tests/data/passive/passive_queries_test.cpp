@@ -4,7 +4,7 @@
 
 #include "data/passive/character_passives.h"
 #include "data/passive/unit_passives.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 #include "passive_fixture.h"
 #include "support/test_names.h"
 

@@ -2,9 +2,9 @@
 // their grants and belongings, and the caches that equipment changes drop.
 #include "data/passive/unit_passives.h"
 
-#include "data/item/item_equip.h"
+#include "data/item/containers/item_equip.h"
 #include "data/passive/character_passives.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 #include "passive_fixture.h"
 #include "support/test_names.h"
 

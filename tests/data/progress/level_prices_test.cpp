@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "data/progress/progress_fixture.h"
-#include "data/state/game_data_reset.h"
+#include "data/state/reset/game_data_reset.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "data/progress/progress_fixture.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/status_store.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "data/progress/progress_fixture.h"
-#include "data/state/new_game.h"
+#include "data/state/reset/new_game.h"
 
 namespace {
 

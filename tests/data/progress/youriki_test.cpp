@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "data/progress/progress_fixture.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 
 namespace {
 

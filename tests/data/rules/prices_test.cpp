@@ -5,7 +5,7 @@
 #include <map>
 
 #include "data/progress/progress_fixture.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 
 namespace {
 

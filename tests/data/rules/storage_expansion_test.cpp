@@ -4,10 +4,10 @@
 
 #include <lua.hpp>
 
-#include "data/item/item_tables.h"
-#include "data/item/storage_settings.h"
+#include "data/item/containers/item_tables.h"
+#include "data/item/containers/storage_settings.h"
 #include "data/progress/progress_fixture.h"
-#include "data/state/value_stores.h"
+#include "data/state/tables/value_stores.h"
 #include "support/test_names.h"
 
 namespace {

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "core/lua/story_engine.h"
-#include "data/item/item_selection.h"
-#include "data/item/item_tables.h"
-#include "data/item/storage_settings.h"
+#include "data/item/containers/item_selection.h"
+#include "data/item/containers/item_tables.h"
+#include "data/item/containers/storage_settings.h"
 #include "data/progress/build_table.h"
 #include "data/progress/valet_table.h"
-#include "data/state/chance_streams.h"
-#include "data/state/game_tables.h"
-#include "data/state/passive_caches.h"
-#include "data/state/status_store.h"
+#include "data/state/tables/chance_streams.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/passive_caches.h"
+#include "data/state/tables/status_store.h"
 #include "support/tagged_document.h"
 
 namespace data_test {

@@ -8,8 +8,8 @@
 #include "effect/runtime/effect_runtime_service.h"
 #include "effect/scene/scene_info.h"
 #include "effect/scene/scene_manager.h"
-#include "script/scene/object_list.h"
-#include "script/scene/scene_draw.h"
+#include "script/scene/objects/object_list.h"
+#include "script/scene/draw/scene_draw.h"
 
 namespace {
 

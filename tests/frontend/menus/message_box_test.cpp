@@ -10,7 +10,7 @@
 #include "app/shell_calls.h"
 #include "frontend/menus/system_menu_fixture.h"
 #include "platform/windows/message_box.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 
 namespace toplevel_test {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/files/files.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/strings.h"
-#include "script/scene/entry_points.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "script/system_menu_calls.h"
 

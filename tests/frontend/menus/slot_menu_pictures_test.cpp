@@ -3,7 +3,7 @@
 #include "frontend/menus/save_load_menu.h"
 
 #include "frontend/menus/slot_menu_fixture.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "support/golden_picture.h"
 
 namespace toplevel_test {

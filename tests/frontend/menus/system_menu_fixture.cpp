@@ -9,7 +9,7 @@
 #include "device/input/input_state.h"
 #include "device/sound/direct_sound.h"
 #include "platform/sound/dsound.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "support/sound_fixtures.h"
 
 namespace toplevel_test {

@@ -8,7 +8,7 @@
 #include "platform/windows/message_box.h"
 #include "gui/widget_registry_frame.h"
 #include "platform/d3d9/d3d9.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "support/golden_picture.h"
 
 namespace toplevel_test {

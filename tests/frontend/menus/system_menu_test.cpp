@@ -10,7 +10,7 @@
 #include "frontend/menus/message_box.h"
 #include "frontend/menus/slot_menu_fixture.h"
 #include "frontend/menus/system_menu_fixture.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/system_menu_calls.h"
 
 namespace toplevel_test {

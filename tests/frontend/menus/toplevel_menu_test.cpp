@@ -8,7 +8,7 @@
 #include "frontend/menus/slot_menu_fixture.h"
 #include "frontend/menus/toplevel_calls.h"
 #include "frontend/menus/toplevel_fixture.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "platform/windows/messages.h"
 #include "script/system_menu_calls.h"
 

@@ -10,7 +10,7 @@
 #include "frontend/menus/toplevel_calls.h"
 #include "frontend/menus/toplevel_fixture.h"
 #include "gui/framed/framed_menu.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/windows/messages.h"
 #include "script/system_menu_calls.h"

@@ -6,9 +6,9 @@
 #include "frontend/title/title_fixture.h"
 #include "frontend/title/title_memory_menu.h"
 #include "gui/framed/framed_menu.h"
-#include "script/scene/entry_points.h"
-#include "script/scene/object_list.h"
-#include "script/scene/scene_objects.h"
+#include "script/scene/entry/entry_points.h"
+#include "script/scene/objects/object_list.h"
+#include "script/scene/objects/scene_objects.h"
 #include "support/surface_picture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/graphic_texture.h"
-#include "gui/menu2/frame_appearance.h"
+#include "gui/menu2/appearance/frame_appearance.h"
 #include "gui/widget/boxes.h"
 #include "gui/widget/frame_boxes.h"
 #include "gui/widget/image_box.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "gui/menu2/menu2.h"
+#include "gui/menu2/menu/menu2.h"
 #include "gui/widget/font_text.h"
 #include "gui/widget/frame_boxes.h"
 #include "gui/widget/gauges.h"

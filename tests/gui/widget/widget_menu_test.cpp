@@ -5,7 +5,7 @@
 
 #include "core/graphic/matrices.h"
 #include "device/input/input_state.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "gui/widget/menu/widget_menu.h"
 #include "gui/widget/widget_fixture.h"
 #include "support/test_names.h"

@@ -9,9 +9,9 @@
 #include "app/shell_state.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
-#include "script/scene/message_text_commands.h"
-#include "script/scene/scene_hooks.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/text/message_text_commands.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/state/scene_state.h"
 #include "script/variables/script_variables.h"
 #include "script/script_test_fixture.h"
 

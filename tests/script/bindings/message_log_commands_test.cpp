@@ -6,7 +6,7 @@
 
 #include "script/message/message_log.h"
 #include "script/message/message_window.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
 

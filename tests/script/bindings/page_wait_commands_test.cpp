@@ -7,8 +7,8 @@
 
 #include "app/settings/settings_values.h"
 #include "script/message/message_window.h"
-#include "script/scene/scene_frame.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/frame/scene_frame.h"
+#include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "script/scene/enter_cursor.h"
-#include "script/scene/save_snapshot.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/draw/enter_cursor.h"
+#include "script/scene/draw/save_snapshot.h"
+#include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "script/protocol/script_process.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "script/scene/object_list.h"
-#include "script/scene/scene_hooks.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/objects/object_list.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "script/sound/story_music.h"
 

@@ -12,8 +12,8 @@
 #include "platform/windows/messages.h"
 #include "script/message/message_log.h"
 #include "script/message/mode_indicator.h"
-#include "script/scene/scene_hooks.h"
-#include "script/scene/system_flags.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/frame/system_flags.h"
 #include "script/sound/story_voices.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "script/message/log_text.h"
 #include "script/message/message_hooks.h"
 #include "script/message/message_window.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "tlib/sys/log.h"
 
 namespace {

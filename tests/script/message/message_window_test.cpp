@@ -8,8 +8,8 @@
 #include "core/sprite/sprite.h"
 #include "message_fixture.h"
 #include "script/message/message_metrics.h"
-#include "script/scene/scene_hooks.h"
-#include "script/scene/system_flags.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/frame/system_flags.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/sprite/sprite_fixture.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "script/records/choice_record.h"
 #include "script/records/read_record.h"
 #include "script/save/save_image.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "support/program_folder.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/save_file.h"

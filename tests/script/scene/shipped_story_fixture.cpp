@@ -13,8 +13,8 @@
 #include "platform/windows/window_internal.h"
 #include "script/message/message_log.h"
 #include "script/protocol/script_process.h"
-#include "script/scene/object_list.h"
-#include "script/scene/scene_frame.h"
+#include "script/scene/objects/object_list.h"
+#include "script/scene/frame/scene_frame.h"
 #include "script/story_start.h"
 
 namespace scene_test {

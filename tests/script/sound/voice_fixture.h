@@ -15,7 +15,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/registry.h"
 #include "platform/sound/dsound.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "script/sound/back_voices.h"
 #include "script/sound/story_voices.h"
 #include "script/script_test_fixture.h"

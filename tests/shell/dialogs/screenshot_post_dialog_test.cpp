@@ -10,8 +10,8 @@
 
 #include "platform/dialogs/controls.h"
 #include "platform/files/paths.h"
-#include "script/scene/scene_state.h"
-#include "script/scene/system_flags.h"
+#include "script/state/scene_state.h"
+#include "script/scene/frame/system_flags.h"
 #include "shell/window_proc/window_environment.h"
 #include "support/golden_picture.h"
 #include "support/test_names.h"

@@ -14,8 +14,8 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/windows/windows.h"
-#include "script/scene/save_snapshot.h"
-#include "script/scene/scene_state.h"
+#include "script/scene/draw/save_snapshot.h"
+#include "script/state/scene_state.h"
 #include "shell/frame/frame_time.h"
 #include "support/test_names.h"
 

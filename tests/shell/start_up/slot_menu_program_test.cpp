@@ -22,7 +22,7 @@
 #include "script/message/message_log.h"
 #include "script/message/message_window.h"
 #include "script/save/slot_files.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "shell/shell_fixture.h"
 #include "shell/story_player.h"
 #include "support/golden_picture.h"

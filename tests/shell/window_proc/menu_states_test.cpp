@@ -16,7 +16,7 @@
 #include "script/message/message_hooks.h"
 #include "script/message/message_log.h"
 #include "script/message/window_fonts.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/product_info.h"
 #include "shell/window_proc/window_proc_fixture.h"

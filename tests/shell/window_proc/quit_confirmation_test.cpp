@@ -32,7 +32,7 @@
 #include "script/protocol/script_stack.h"
 #include "script/save/save_hooks.h"
 #include "script/save/slot_files.h"
-#include "script/scene/entry_points.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "script/system_menu_calls.h"
 #include "shell/resources/main_menu.h"

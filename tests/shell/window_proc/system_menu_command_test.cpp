@@ -16,7 +16,7 @@
 #include "frontend/menus/system_menu.h"
 #include "platform/kernel/strings.h"
 #include "platform/sound/dsound.h"
-#include "script/scene/scene_state.h"
+#include "script/state/scene_state.h"
 #include "shell/resources/main_menu.h"
 #include "shell/window_proc/window_proc_fixture.h"
 #include "support/sound_fixtures.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/services/cursor_registry.h"
-#include "gui/menu2/bokeh.h"
+#include "gui/menu2/resources/bokeh.h"
 #include "gui/widget/menu/widget_menu.h"
 #include "gui/widget/widget_draw.h"
 #include "gui/widget/widget_records.h"

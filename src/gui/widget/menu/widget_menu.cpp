@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "device/fonts/user_icon.h"
-#include "gui/menu2/widgets.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "gui/widget/frame_boxes.h"
 #include "gui/widget/menu/aux_button.h"
 #include "tlib/rounding.h"

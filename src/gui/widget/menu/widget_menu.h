@@ -16,7 +16,7 @@
 #include "core/node/draw_node.h"
 #include "core/node/inputter.h"
 #include "gui/any/any.h"
-#include "gui/menu2/menu2.h"
+#include "gui/menu2/menu/menu2.h"
 #include "gui/widget/widget_base.h"
 #include "tlib/text/basic_string.h"
 

@@ -1,0 +1,29 @@
+// Helpers over whole item containers: a copy, a trial of moving everything, the smallest stack
+// of an item and the consolidation of partial stacks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "data/item/containers/item_container.h"
+
+namespace tovrane::data {
+
+struct move_all_trial {
+  bool all_moved = false;       // the source would end empty
+  std::int32_t moved = 0;       // records moved whole
+};
+
+// The records and the `limit`.
+item_container_t item_container_copy(const item_container_t& container);
+// Whether every record of `source` could move to `destination`, tried on copies: each record the
+// rules let move goes whole; the others stay. The real containers are not changed.
+move_all_trial item_can_move_all(const item_container_t& destination, const item_container_t& source);
+// The position of the identified record of `id` with the smallest count (the earliest of
+// equals); for equipment the earliest record of `id`. The end position for id 0 or none.
+std::size_t item_find_smallest_stack(const item_container_t& container, std::int32_t id);
+// Fills the front-most partial stacks of each identified stackable item up to its stack limit,
+// one piece at a time, from the back-most equal stacks; emptied stacks are erased.
+void item_consolidate_stacks(item_container_t& container);
+
+}  // namespace tovrane::data

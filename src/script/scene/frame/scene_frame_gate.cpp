@@ -1,0 +1,172 @@
+// The gate before the scene's script step (curtain, links, menus, typing, voices in auto mode,
+// the waits, the page wait), the auto and skip toggles, and the message system's typing.
+#include <algorithm>
+
+#include "app/settings/settings_values.h"
+#include "core/lua/story_engine.h"
+#include "device/sound/direct_sound.h"
+#include "gui/framed/framed_menu.h"
+#include "script/message/message_hooks.h"
+#include "script/message/message_window.h"
+#include "script/message/mode_indicator.h"
+#include "script/records/read_record.h"
+#include "script/scene/frame/scene_frame.h"
+#include "script/scene/frame/scene_frame_steps.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/state/scene_state.h"
+#include "script/sound/story_voices.h"
+#include "tlib/sys/clock.h"
+
+namespace tovrane::script {
+
+namespace {
+
+double Clock() {
+  const auto clock = scene_frame_entries().clock;
+  return clock ? clock() : GetHighResolutionTime();
+}
+
+bool VoicePlaying() {
+  for (DSSound* const sound : voice_list())
+    if (sound && (sound->GetStatus() & DSBSTATUS_PLAYING) != 0) return true;
+  return false;
+}
+
+void ClosePageAtOnce() {
+  StorySceneState& s = scene_state();
+  s.page_wait = 0;
+  end_window_page(current_message_window());
+  if (const auto close = scene_frame_entries().close_message_window) close(true);
+  stop_voices_if_skipping_voice();
+  reset_cursor_follow();
+}
+
+// Test 5: the waits; false while one holds the step.
+bool Waits(const FrameInput& f) {
+  StorySceneState& s = scene_state();
+  if (s.flags.MsgSkipFlag == 1) {
+    s.wait_ms = 0;
+    s.strict_wait_until = 0.0;
+    if (s.flags.StrictWaitSkipped != 0) s.flags.StrictWaitSkipped = -1;
+    return true;
+  }
+  if (s.wait_ms > f.ms) {
+    s.wait_ms -= f.ms;
+    return false;
+  }
+  if (s.wait_ms != 0) {
+    s.page_wait = 0;
+    end_window_page(message_windows()[s.flags.MultiMsg == 1 ? 1 - current_window_index() : current_window_index()]);
+    s.wait_ms = 0;
+  }
+  if (s.strict_wait_until != 0.0) {
+    if (Clock() < s.strict_wait_until) return false;
+    s.strict_wait_until = 0.0;
+    s.flags.StrictWaitSkipped = 0;
+  }
+  return true;
+}
+
+// Test 6: the page wait; false while it holds the step.
+bool PageWait() {
+  StorySceneState& s = scene_state();
+  if (!s.page_wait) return true;
+  if (s.flags.MsgAutoMode == 1) {
+    s.page_wait = 0;
+    s.wait_ms = s.auto_wait_ms = static_cast<std::uint32_t>(std::max(0, Settings().MsgAutoInterval));
+    indicator_begin();
+    return false;
+  }
+  if (s.flags.MsgSkipFlag == 1) {
+    if (message_typing()) {
+      message_finish_typing();
+      return false;
+    }
+    ClosePageAtOnce();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool frame_gate(const FrameInput& f) {
+  StorySceneState& s = scene_state();
+  s.curtain_time = s.flags.MsgSkipFlag == 1 ? 0.0 : std::max(0.0, s.curtain_time - f.dt);
+  if (s.flags.DisableInput == 1 || s.flags.DisableSkip == 1) s.flags.MsgSkipMode = 0;
+  if (s.curtain_time != 0.0 || s.link_hold != 0) return false;
+  if (!CMenu::OpenMenus().empty() && !CMenu::AllIdle()) return false;
+  if (system_menu_is_open()) return false;
+  if (message_typing()) {
+    // Skipping at a page wait finishes the text first; the page ends in a later frame.
+    if (s.page_wait && s.flags.MsgSkipFlag == 1) message_finish_typing();
+    return false;
+  }
+  if (s.flags.MsgAutoMode == 1 && s.wait_ms != 0) {
+    if (VoicePlaying()) return false;
+    stop_all_voices();
+  }
+  return Waits(f) && PageWait();
+}
+
+void save_read_history_if_due() {
+  ReadRecordState& record = read_record();
+  if (record.page_unread && record.dirty && read_record_save()) record.dirty = 0;
+}
+
+bool message_typing() {
+  for (const TimedText& item : scene_state().timed_texts)
+    if (item.due >= 0.0) return true;
+  return false;
+}
+
+void message_finish_typing() {
+  for (TimedText& item : scene_state().timed_texts)
+    if (item.due >= 0.0) item.due = 0.0;
+}
+
+void scene_toggle_skip() {
+  StorySceneState& s = scene_state();
+  const bool allowed = (Settings().MsgSkipUnseen || !read_record().page_unread) && CMenu::AllIdle();
+  s.flags.MsgSkipMode = allowed ? (s.flags.MsgSkipMode == 1 ? 0 : 1) : 0;
+  s.flags.MsgAutoMode = 0;
+  s.flags.MsgSkipFlag = s.flags.DisableInput != 1 && s.flags.DisableSkip != 1 ? s.flags.MsgSkipMode : 0;
+  indicator_sync();
+}
+
+void scene_auto_off() {
+  StorySceneState& s = scene_state();
+  if (s.flags.MsgAutoMode != 1) return;
+  s.flags.MsgAutoMode = 0;
+  s.page_wait = s.page_wait_pending;
+  if (s.auto_wait_ms != 0) s.wait_ms = 0;
+}
+
+void scene_toggle_auto() {
+  StorySceneState& s = scene_state();
+  const bool was_on = s.flags.MsgAutoMode == 1;
+  if (was_on || !CMenu::AllIdle()) scene_auto_off();
+  else s.flags.MsgAutoMode = 1;
+  s.flags.MsgSkipMode = 0;
+  if (s.flags.MsgAutoMode == 1 && backlog_is_open()) backlog_close();
+  indicator_sync();
+}
+
+void scene_voice_started() {
+  StorySceneState& s = scene_state();
+  if (s.auto_wait_ms != 0) s.wait_ms = s.auto_wait_ms;
+}
+
+void install_scene_frame() {
+  scene_hooks().toggle_skip = scene_toggle_skip;
+  scene_hooks().reset_auto_wait = scene_voice_started;
+  message_hooks().toggle_skip = scene_toggle_skip;
+  message_hooks().toggle_auto = scene_toggle_auto;
+  message_hooks().window_fade = [] { return static_cast<double>(scene_state().window_fade); };
+  message_hooks().script_process_blocked = [] {
+    const StorySceneState& s = scene_state();
+    return s.advance_block_time > 0.0 || s.curtain_time > 0.0 || s.link_hold != 0;
+  };
+}
+
+}  // namespace tovrane::script

@@ -1,0 +1,167 @@
+// The system flags: one row per number with its name, the place of its value and the steps of
+// its setter, so that no value is kept twice.
+#include "script/scene/frame/system_flags.h"
+
+#include <array>
+#include <cstdint>
+
+#include "app/settings/settings_values.h"
+#include "app/shell_state.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/state/scene_state.h"
+#include "tlib/sys/clock.h"
+#include "tlib/sys/log.h"
+
+namespace tovrane::script {
+
+namespace {
+
+SceneSystemFlags& Flags() { return scene_state().flags; }
+
+// Where a flag's value lives.
+enum class Home : std::uint8_t { kWord, kAdvEffect, kMovieSkip, kLowCancel, kSkipRender, kLogSwitch };
+// What the setter does besides the store.
+enum class Step : std::uint8_t { kNone, kReadOnly, kSkipOff, kInputOff, kBacklog, kToggle, kWindows, kRealtime };
+
+struct FlagRow {
+  const char* name;
+  Home home;
+  Step step;
+  std::int8_t reset;  // 1, 0, or -1: left alone
+};
+
+constexpr std::array<FlagRow, kSystemFlagNumbers> kRows{{
+    {"LoadEnable", Home::kWord, Step::kNone, 1},
+    {"SaveEnable", Home::kWord, Step::kNone, 0},
+    {"RestartEnable", Home::kWord, Step::kNone, 1},
+    {"MsgAutoMode", Home::kWord, Step::kNone, 0},
+    {"DisableSkip", Home::kWord, Step::kSkipOff, 0},
+    {"DisableLog", Home::kWord, Step::kBacklog, 0},
+    {"DisableRecord", Home::kWord, Step::kNone, 0},
+    {"DisableSystemMenu", Home::kWord, Step::kReadOnly, -1},
+    {"DisableInput", Home::kWord, Step::kInputOff, 0},
+    {"AdvEffectEnable", Home::kAdvEffect, Step::kNone, -1},
+    {"MovieSkip", Home::kMovieSkip, Step::kNone, -1},
+    {"DisableSavePoint", Home::kWord, Step::kNone, 0},
+    {"DisableSelSkip", Home::kWord, Step::kNone, 0},
+    {"SSUploadEnable", Home::kWord, Step::kNone, 0},
+    {"MsgSkipFlag", Home::kWord, Step::kToggle, 0},
+    {"MsgSkipLowCancel", Home::kLowCancel, Step::kReadOnly, -1},
+    {"SkipRender", Home::kSkipRender, Step::kNone, 0},
+    {"MsgUpper", Home::kWord, Step::kNone, 0},
+    {"FaceRight", Home::kWord, Step::kNone, 0},
+    {"MultiMsg", Home::kWord, Step::kWindows, 0},
+    {"CancelLoadSkip", Home::kWord, Step::kNone, 0},
+    {"EnableRealtimeScene", Home::kWord, Step::kRealtime, 0},
+    {"StrictWaitSkipped", Home::kWord, Step::kReadOnly, -1},  // reset: the marker becomes 0
+    {"MsgSkipMode", Home::kWord, Step::kToggle, 0},
+    {"DisableCtrlSkip", Home::kWord, Step::kNone, 0},
+    {"ThumbnailMosaic", Home::kWord, Step::kNone, 0},
+    {"DebugMsgFlag", Home::kLogSwitch, Step::kNone, 1},
+}};
+
+bool InRange(const int number) { return number >= 0 && number < kSystemFlagNumbers; }
+
+std::int32_t Read(const int number) {
+  switch (kRows[static_cast<std::size_t>(number)].home) {
+    case Home::kAdvEffect: return Settings().AdvEffectEnable;
+    case Home::kMovieSkip: return Settings().MovieSkip;
+    case Home::kLowCancel: return Settings().MsgSkipLowCancel;
+    case Home::kSkipRender: return ShellState().skip_draw;
+    case Home::kLogSwitch: return GetLogSwitch();
+    case Home::kWord: break;
+  }
+  return *system_flag(number);
+}
+
+void Store(const int number, const std::int32_t value) {
+  switch (kRows[static_cast<std::size_t>(number)].home) {
+    case Home::kAdvEffect: Settings().AdvEffectEnable = value; return;
+    case Home::kMovieSkip: Settings().MovieSkip = value; return;
+    case Home::kLowCancel: return;
+    case Home::kSkipRender:
+      ShellState().skip_draw = value;
+      ShellState().extra_frame = value;
+      return;
+    case Home::kLogSwitch: SetLogSwitch(value); return;
+    case Home::kWord: *system_flag(number) = value; return;
+  }
+}
+
+// Skip mode off at once (the disabling flags must not be refused by the toggle).
+void SkipOff() {
+  Flags().MsgSkipMode = 0;
+  Flags().MsgSkipFlag = 0;
+}
+
+// The setter's own steps; false when the flag must not be stored.
+bool RunStep(const int number, const bool value) {
+  const std::int32_t current = Read(number);
+  switch (kRows[static_cast<std::size_t>(number)].step) {
+    case Step::kReadOnly: return false;
+    case Step::kSkipOff: SkipOff(); return true;
+    case Step::kInputOff:
+      Flags().MsgAutoMode = 0;
+      SkipOff();
+      return true;
+    case Step::kBacklog:
+      if (current != 0) close_backlog();
+      return true;
+    case Step::kToggle:
+      if ((current == 1) != value) toggle_skip();
+      return false;
+    case Step::kWindows:
+      if ((current == 1) != value) reset_window_pair();
+      return true;
+    case Step::kRealtime:
+      if (value) scene_state().realtime_previous = scene_state().realtime_start = GetHighResolutionTime();
+      return true;
+    case Step::kNone: return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* system_flag_name(const int number) {
+  return InRange(number) ? kRows[static_cast<std::size_t>(number)].name : nullptr;
+}
+
+bool set_system_flag(const int number, const bool value) {
+  if (!InRange(number)) return false;
+  const bool was_on = Read(number) == 1;
+  if (!RunStep(number, value)) return false;
+  Store(number, value ? 1 : 0);
+  return was_on;
+}
+
+bool get_system_flag(const int number) {
+  if (!InRange(number)) return false;
+  if (number == 22) return Flags().StrictWaitSkipped == -1;
+  return Read(number) == 1;
+}
+
+void reset_system_flag(const int number) {
+  if (!InRange(number)) return;
+  if (number == 22) {
+    Flags().StrictWaitSkipped = 0;
+    return;
+  }
+  const std::int8_t reset = kRows[static_cast<std::size_t>(number)].reset;
+  if (reset >= 0) set_system_flag(number, reset == 1);
+}
+
+bool is_effect_skip() { return get_system_flag(14) || Settings().AdvEffectEnable != 1; }
+
+void toggle_skip() {
+  if (const auto hook = scene_hooks().toggle_skip) return hook();
+  SceneSystemFlags& flags = Flags();
+  flags.MsgSkipMode = flags.MsgSkipMode == 1 ? 0 : 1;
+  flags.MsgAutoMode = 0;
+  if (flags.DisableInput != 1 && flags.DisableSkip != 1) flags.MsgSkipFlag = flags.MsgSkipMode;
+}
+
+bool story_skip_mode() { return Flags().MsgSkipFlag == 1; }
+void story_clear_auto_mode() { Flags().MsgAutoMode = 0; }
+
+}  // namespace tovrane::script

@@ -1,8 +1,0 @@
-// The highlight of the scene's text links (none yet).
-#include "script/scene/link_highlight.h"
-
-namespace tovrane::script {
-
-void clear_link_highlight() {}
-
-}  // namespace tovrane::script

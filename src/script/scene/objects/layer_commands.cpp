@@ -1,0 +1,88 @@
+// `_layer`, `_capture` and the live capture.
+#include "script/scene/objects/layer_commands.h"
+
+#include <cmath>
+
+#include "device/d3d/texture.h"
+#include "script/scene/objects/layer_creators.h"
+#include "script/scene/objects/object_list.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "platform/kernel/strings.h"
+
+namespace tovrane::script {
+
+namespace {
+
+constexpr float kLogicalWidth = 1280.0f, kLogicalHeight = 720.0f;
+
+// The picture layer's path and file flag for a `_layer` file.
+std::u16string PicturePath(const std::u16string& file, bool* is_file) {
+  if (file[0] == u'#') {
+    *is_file = false;
+    return file == u"#" ? u"#BG" : file;
+  }
+  set_me_flag(platform::Utf16ToUtf8(file));
+  *is_file = true;
+  if (file.rfind(u"..\\", 0) == 0) return file.substr(3);
+  return u"visual\\" + file;
+}
+
+}  // namespace
+
+void layer_command(const std::u16string& file, const std::u16string& name, const std::int32_t a,
+                   const std::int32_t r, const std::int32_t g, const std::int32_t b, std::int32_t priority,
+                   const double w, const double h) {
+  const std::uint32_t color = (static_cast<std::uint32_t>(a) & 0xFFu) << 24 |
+                              (static_cast<std::uint32_t>(r) & 0xFFu) << 16 |
+                              (static_cast<std::uint32_t>(g) & 0xFFu) << 8 | (static_cast<std::uint32_t>(b) & 0xFFu);
+  const std::u16string object_name = name.empty() ? u"BG" : name;
+  if (priority < 0) priority = name.empty() ? 0 : 1;
+  if (file.empty()) {
+    create_color_layer(object_name, color, priority, w >= 0.0 ? static_cast<float>(w) : kLogicalWidth,
+                       h >= 0.0 ? static_cast<float>(h) : kLogicalHeight);
+  } else {
+    bool is_file = false;
+    const std::u16string path = PicturePath(file, &is_file);
+    const float tile_x = w >= 0.0 ? static_cast<float>(w) : 1.0f;
+    const float tile_y = h >= 0.0 ? static_cast<float>(h) : 1.0f;
+    const bool bypass = GetImageCacheBypass();
+    SetImageCacheBypass(true);
+    create_picture_layer(path, priority, tile_x, tile_y, is_file, OBJECT_KIND_LAYER, object_name);
+    SetImageCacheBypass(bypass);
+  }
+  current_object_name() = object_name;
+}
+
+void capture_command(const std::u16string& name, const std::u16string& source, const std::int32_t priority,
+                     const float scale, const double interval) {
+  draw_scene_for_capture(scale);
+  create_capture_layer(name.empty() ? nullptr : &name, source.empty() ? nullptr : &source, scale,
+                       priority < 0 ? 1 : priority);
+  const std::u16string object_name = name.empty() ? u"BG" : name;
+  current_object_name() = object_name;
+  if (interval > 0.0) live_capture() = {true, object_name, interval, 0.0};
+}
+
+LiveCapture& live_capture() {
+  static LiveCapture capture;
+  return capture;
+}
+
+bool live_capture_running() { return live_capture().running; }
+
+void live_capture_advance(const double dt) { live_capture().elapsed += dt; }
+
+void refresh_live_capture() {
+  LiveCapture& live = live_capture();
+  if (!live.running) return;
+  SceneObject* const entry = find_layer(live.name);
+  if (!entry || !entry->layer) {
+    live = {};
+    return;
+  }
+  if (!(live.elapsed >= live.interval)) return;
+  live.elapsed = std::fmod(live.elapsed, live.interval);
+  refresh_capture_layer(*entry->layer);
+}
+
+}  // namespace tovrane::script

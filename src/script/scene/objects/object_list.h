@@ -1,0 +1,73 @@
+// The scene's object list as a whole: look-ups by name, removal, the order by priority, the
+// per-frame step of every object, and the runners the step calls (filled by the object kinds).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "script/scene/objects/scene_objects.h"
+
+namespace tovrane::script {
+
+// The first entry (list order) whose name begins with `text`, compared without case over the
+// length of `text`; an empty text matches the first entry. Null when none.
+SceneObject* find_object(const std::u16string& text);
+// The entry holding `layer`, or null.
+SceneObject* find_object_by_layer(const CLayer* layer);
+// Among the entries holding a layer (a sprite, a model): the first whose name equals `name`
+// without case.
+SceneObject* find_layer(const std::u16string& name);
+SceneObject* find_sprite(const std::u16string& name);
+SceneObject* find_l2d_model(const std::u16string& name);
+
+// Removes entries by pattern: null removes every entry; otherwise an entry whose name equals
+// the pattern (no case) goes, and a pattern "*rest" removes every entry not named "rest".
+void clear_objects(const std::u16string* pattern);
+// Removes one entry (layer reference released, sprite destroyed, model forgotten, effect and
+// rule texture released); the entry after it.
+std::list<SceneObject>::iterator remove_scene_object(std::list<SceneObject>::iterator entry);
+
+// A stable merge sort by priority (smaller first); two layers of one priority put the greater
+// x first. Runs at the start of every update and every scene draw.
+void sort_scene_objects();
+
+// The per-frame step of every object: real time under flag 21, the sort, each entry's
+// runner (an answer of 0 removes the entry), then the lip sync, the model runtime and the
+// live capture's clock.
+void update_scene_objects(double dt);
+
+// What the step calls; each entry is filled with the object kinds' own runner and a test may
+// replace it. A runner answers 0 when its object reached an end item; it never adds or removes
+// list entries itself (the step removes the entry for it).
+struct SceneObjectRunners {
+  int (*layer)(CLayer& layer, double dt);
+  int (*sprite)(CSprite& sprite, double dt);
+  int (*model)(CL2DModel& model, double dt);
+  void (*lip_sync_step)(double dt);
+  void (*model_runtime_step)(double dt);
+  // Whether a live capture runs, and its clock.
+  bool (*live_capture_running)();
+  void (*live_capture_advance)(double dt);
+};
+SceneObjectRunners& scene_object_runners();
+
+// The runners of the object kinds (object_runners.cpp).
+int run_layer_items(CLayer& layer, double dt);
+int run_sprite_items(CSprite& sprite, double dt);
+int run_model_items(CL2DModel& model, double dt);
+void lip_sync_step(double dt);
+void model_runtime_step(double dt);
+bool live_capture_running();
+void live_capture_advance(double dt);
+
+// The scene's current object name and background colour (kept in scene_state()).
+std::u16string& current_object_name();
+std::uint32_t& background_color();
+
+namespace test {
+// Removes every entry and puts the runners back.
+void ResetSceneObjects();
+}  // namespace test
+
+}  // namespace tovrane::script

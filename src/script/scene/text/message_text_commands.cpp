@@ -1,0 +1,50 @@
+// `_name`, `_GetMsgLength` and `_Message`.
+#include "script/scene/text/message_text_commands.h"
+
+#include <cstdint>
+
+#include "script/message/message_metrics.h"
+#include "script/message/message_window.h"
+#include "script/scene/text/message_words.h"
+#include "script/scene/frame/scene_hooks.h"
+#include "script/state/scene_state.h"
+#include "script/scene/text/text_target.h"
+#include "tlib/rounding.h"
+
+namespace tovrane::script {
+
+void message_set_name(const std::u16string& name) {
+  MessageWindow& w = current_message_window();
+  if (!name.empty() && name[0] == u'#') w.speaker_name = GetGlobalWord(global_word_number(name.c_str() + 1, nullptr));
+  else if (!name.empty() && name[0] == u'*') w.speaker_name.clear();
+  else w.speaker_name = name;
+  end_window_page(w);
+  clear_text_target(w);
+  set_face(std::u16string());
+}
+
+std::int32_t message_length_of(const std::u16string& text, const bool graphemes) {
+  const std::u16string expanded = expand_global_words(text.c_str());
+  return message_length(-1, expanded.c_str(), graphemes ? 2 : 1);
+}
+
+void message_show_centred(const std::u16string& text, const double fraction, const bool flag) {
+  request_save_snapshot();
+  const RECT visual = message_metrics().scene;
+  const double y = static_cast<double>(visual.top) + static_cast<double>(visual.bottom - visual.top) * fraction;
+  show_centred_message(expand_global_words(text.c_str()), truncate_to_int32(y), flag);
+}
+
+void request_save_snapshot() { request_page_snapshot(); }
+
+void show_centred_message(const std::u16string& text, const std::int32_t y, const bool flag) {
+  StorySceneState::CentredMessage& m = scene_state().centred_message;
+  m.shown = true;
+  m.text = text;
+  m.y = y;
+  m.flag = flag ? 1 : 0;
+}
+
+void clear_centred_message() { scene_state().centred_message = {}; }
+
+}  // namespace tovrane::script
