@@ -8,6 +8,7 @@ the outputs are kept in the repository.
                               material "face" (textured with lancer_face.png). Animation sets at 30
                               ticks a second: STAND 1.0 s, MOVE 0.6 s, ATTACK01 0.8 s, DAMAGE 0.4 s.
   data/mesh/lancer_face.png   the face texture
+  data/mesh/lancer_parts.png  the colours of the other parts
   data/sprite/walker.json     a small swordsman drawn from five directions: suffixes _0 (front),
   data/sprite/walker.png      _1 (front, turned left), _2 (left profile), _3 (back, turned left),
                               _4 (back); the right side is the mirror. Animations STAND (1.0 s),
@@ -51,10 +52,10 @@ def box(x0, x1, y0, y1, z0, z1, front_material=0, other_material=0):
 
 def mesh_text(name, faces, materials, indent):
     """A Mesh of quads, each with its own four vertices, flat normals and texture coordinates.
-    materials: (name, (r, g, b, a), texture or None)."""
+    materials: (name, (r, g, b, a), texture, the texture point every vertex takes or None)."""
     pad = " " * indent
     positions = [p for corners, _, _, _ in faces for p in corners]
-    coords = [c for _, _, _, uv in faces for c in uv]
+    coords = [c if materials[m][3] is None else materials[m][3] for _, _, m, uv in faces for c in uv]
     lines = [pad + "Mesh %s {" % name, pad + "  %d;" % len(positions)]
     for i, p in enumerate(positions):
         lines.append(pad + "  %s; %s; %s;%s" % (number(p[0]), number(p[1]), number(p[2]),
@@ -65,7 +66,7 @@ def mesh_text(name, faces, materials, indent):
                                                      ";" if f == len(faces) - 1 else ","))
     lines += ["", pad + "  MeshMaterialList {", pad + "    %d;" % len(materials), pad + "    %d;" % len(faces),
               pad + "    " + ", ".join(str(m) for _, _, m, _ in faces) + ";;"]
-    for material, colour, texture in materials:
+    for material, colour, texture, _ in materials:
         lines += [pad + "    Material %s {" % material,
                   pad + "      %s; %s; %s; %s;;" % tuple(number(c) for c in colour),
                   pad + "      8.0;", pad + "      0.1; 0.1; 0.1;;", pad + "      0.0; 0.0; 0.0;;"]
@@ -86,13 +87,29 @@ def mesh_text(name, faces, materials, indent):
     return lines
 
 
-ARMOUR = ("Armour", (0.30, 0.40, 0.75, 1.0), None)
-CLOTH = ("Cloth", (0.55, 0.35, 0.20, 1.0), None)
-SKIN = ("Skin", (0.95, 0.80, 0.65, 1.0), None)
-FACE = ("face", (1.0, 1.0, 1.0, 1.0), "lancer_face.png")
-HAIR = ("Hair", (0.35, 0.22, 0.12, 1.0), None)
-STEEL = ("Steel", (0.80, 0.82, 0.86, 1.0), None)
-SHAFT = ("Shaft", (0.45, 0.30, 0.15, 1.0), None)
+# The colours of the parts, one 8 x 8 cell each of lancer_parts.png (four cells a row); a
+# material takes its colour from the middle of its cell, so that every part is textured (and
+# turns negative under an inverting draw as the face does).
+PALETTE = [("Armour", (77, 102, 191)), ("Cloth", (140, 90, 51)), ("Skin", (242, 204, 166)),
+           ("Hair", (90, 56, 30)), ("Steel", (204, 209, 219)), ("Shaft", (115, 77, 38))]
+PALETTE_CELL = 8
+WHITE = (1.0, 1.0, 1.0, 1.0)
+
+
+def palette_material(name):
+    index = [n for n, _ in PALETTE].index(name)
+    u = ((index % 4) + 0.5) / 4.0
+    v = ((index // 4) + 0.5) / 4.0
+    return (name, WHITE, "lancer_parts.png", (u, v))
+
+
+def palette_pixel(x, y):
+    index = (y // PALETTE_CELL) * 4 + x // PALETTE_CELL
+    return PALETTE[index][1] + (255,) if index < len(PALETTE) else (255, 255, 255, 255)
+
+
+ARMOUR, CLOTH, SKIN, HAIR, STEEL, SHAFT = (palette_material(n) for n, _ in PALETTE)
+FACE = ("face", WHITE, "lancer_face.png", None)
 
 # Frames: name -> (parent, rest translation, meshes as (name, faces, materials)).
 FRAMES = [
@@ -341,6 +358,7 @@ def write_text(path, text, newline="\n"):
 def main():
     write_text(os.path.join("data", "mesh", "lancer.x"), lancer_text(), "\r\n")
     png(os.path.join("data", "mesh", "lancer_face.png"), 32, 32, face_pixel)
+    png(os.path.join("data", "mesh", "lancer_parts.png"), 4 * PALETTE_CELL, 4 * PALETTE_CELL, palette_pixel)
     png(os.path.join("data", "sprite", "walker.png"), CELL_W * len(POSES), CELL_H * 5, walker_pixel)
     write_text(os.path.join("data", "sprite", "walker.json"),
                "// The battle sprite \"walker\"; scripts/make_puppet_data.py wrote it.\n" +

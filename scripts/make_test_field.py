@@ -2,7 +2,7 @@
 """Writes the project's own test field into data/mesh/: a small open ground on which puppets are
 looked at. Run from the repository root; the outputs are kept in the repository.
 
-  testfield.x           a textured ground of 120 x 120 at y = 0, two stone pillars (2 x 2, 9 high)
+  testfield.x           a textured ground of 120 x 120 at y = 0 in tiles of 10 x 10, two stone pillars (2 x 2, 9 high)
                         at x = -12 and 12, z = 18, and a low brick wall (30 long, 1.5 high) at
                         z = 30; materials "Ground", "Pillar", "Wall"
   testfield.txt         the materials drawn opaque
@@ -19,11 +19,14 @@ TEXTURE_SIZE = 64
 
 
 def ground():
-    """One quad of 120 x 120 facing up, its texture repeated every 10 units."""
+    """A 120 x 120 ground facing up in tiles of 10 x 10, each taking the whole texture (fog and
+    light are worked out per vertex, so the ground needs vertices across its extent)."""
     mesh = Mesh()
-    plane = square(60.0, 0.0)
-    corners = [plane[0], plane[3], plane[2], plane[1]]
-    mesh.quad(corners, [(c[0] / 10.0, c[2] / 10.0) for c in corners])
+    for row in range(12):
+        for column in range(12):
+            x0, z0 = -60.0 + 10.0 * column, -60.0 + 10.0 * row
+            corners = [(x0, 0.0, z0), (x0, 0.0, z0 + 10.0), (x0 + 10.0, 0.0, z0 + 10.0), (x0 + 10.0, 0.0, z0)]
+            mesh.quad(corners, [(0.0, 1.0), (0.0, 0.0), (1.0, 0.0), (1.0, 1.0)])
     return mesh
 
 
@@ -109,7 +112,7 @@ def main():
         "// The test field's environment: an orbit camera over the middle looking along +z, a white",
         "// directional light from the upper left, grey ambient light and a linear fog far out into",
         "// the sky-blue background.",
-        "@camera 0 3 6 0 20 36", "@perspective 40 1 1000", "@light 255 250 240 40 -50",
+        "@camera 0 3 6 0 20 28", "@perspective 40 1 1000", "@light 255 250 240 40 -50",
         "@ambient 96 96 104", "@fog 60 200 150 190 230", "@bg_color 150 190 230", ""]))
 
 

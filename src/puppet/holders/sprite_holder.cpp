@@ -36,6 +36,10 @@ Xorshift::xorshift_t<64>& start_generator() {
 
 }  // namespace
 
+namespace test {
+void reset_start_generator() { start_generator() = Xorshift::xorshift_t<64>(); }
+}  // namespace test
+
 float random_unit_float(Xorshift::xorshift_t<64>& generator) {
   const float value = static_cast<float>(generator.next() * (1.0 / 4294967296.0));
   return std::min(value, std::nextafter(1.0f, 0.0f));

@@ -90,4 +90,10 @@ std::int32_t fog_tint_alpha(std::int32_t fog_alpha, float factor, std::int32_t a
 // A number in [0, 1) from one output of `generator`.
 float random_unit_float(Xorshift::xorshift_t<64>& generator);
 
+namespace test {
+// Puts the generator of the looping plays' start points back to its first state, so that a
+// drawing test sees the same start points whichever tests ran before it.
+void reset_start_generator();
+}  // namespace test
+
 }  // namespace tovrane::puppet
