@@ -27,4 +27,8 @@ int RequestInfoServerReply(const char* const path, const char* const query, char
 
 bool CheckUpdateAvailable() { return g_calls.check_update && g_calls.check_update(); }
 
+void OpenSettings(const UINT command) {
+  if (g_calls.open_settings_dialog) g_calls.open_settings_dialog(command);
+}
+
 }  // namespace tovrane

@@ -24,6 +24,8 @@ struct ShellCallTable {
   int (*request_info_server)(const char* path, const char* query, char* reply) = nullptr;
   // Asks the update server whether a newer release exists.
   bool (*check_update)() = nullptr;
+  // Opens the settings dialog on the page of a menu command.
+  void (*open_settings_dialog)(UINT command) = nullptr;
 };
 
 // Installs the shell's calls (a copy); an empty table restores the do-nothing calls.
@@ -37,5 +39,6 @@ HRESULT EnableDialogBox(bool on);         // S_OK without a shell
 std::uint8_t SetScreenMode(int mode);     // 0 without a shell
 int RequestInfoServerReply(const char* path, const char* query, char* reply);  // 0 without a shell
 bool CheckUpdateAvailable();  // false without a shell
+void OpenSettings(UINT command);  // nothing without a shell
 
 }  // namespace tovrane

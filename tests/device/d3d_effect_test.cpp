@@ -82,6 +82,11 @@ class FakeEffect final : public ID3DXEffect {
   D3DXHANDLE GetTechniqueByName(LPCSTR) override { return nullptr; }
   HRESULT SetTechnique(D3DXHANDLE) override { return D3D_OK; }
   HRESULT SetFloat(D3DXHANDLE, FLOAT) override { return D3D_OK; }
+  HRESULT SetBool(D3DXHANDLE, BOOL) override { return D3D_OK; }
+  HRESULT SetMatrix(D3DXHANDLE, const D3DXMATRIX*) override { return D3D_OK; }
+  HRESULT SetVector(D3DXHANDLE, const D3DXVECTOR4*) override { return D3D_OK; }
+  HRESULT SetTexture(D3DXHANDLE, IDirect3DBaseTexture9*) override { return D3D_OK; }
+  HRESULT SetValue(D3DXHANDLE, LPCVOID, UINT) override { return D3D_OK; }
   HRESULT Begin(UINT*, DWORD) override { return ++begins, D3D_OK; }
   HRESULT BeginPass(UINT) override { return D3D_OK; }
   HRESULT CommitChanges() override { return D3D_OK; }

@@ -5,6 +5,8 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/device_lock.h"
+#include "tlib/sys/log.h"
+#include "tlib/sys/result_codes.h"
 
 namespace tovrane {
 
@@ -33,6 +35,24 @@ void D3DSurface::SetName(const WCHAR* const text) {
   while (text[length] != 0) ++length;
   name = new WCHAR[length + 1];
   std::memcpy(name, text, (length + 1) * sizeof(WCHAR));
+}
+
+HRESULT D3DSurface::CreateDepthStencilSurface(const UINT width, const UINT height, const D3DFORMAT format,
+                                              const D3DMULTISAMPLE_TYPE multisample, const BOOL discard_contents) {
+  IDirect3DDevice9Ex* const device = GetD3DDevice();
+  if (!device) return E_FAIL;
+  if (surface) surface->Release();
+  surface = nullptr;
+  const HRESULT hr =
+      device->CreateDepthStencilSurface(width, height, format, multisample, 0, discard_contents, &surface, nullptr);
+  if (FAILED(hr)) {
+    LogPrintfA("%s: %s", "D3DSurface::CreateDepthStencilSurface", GetHResultText(hr));
+    return hr;
+  }
+  surface->GetDesc(&description);
+  discard = discard_contents;
+  lockable = -1;
+  return hr;
 }
 
 void D3DSurface::OnLostDevice() {

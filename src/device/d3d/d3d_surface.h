@@ -19,6 +19,10 @@ class D3DSurface final : public D3DLiveObject {
   int Release();
   // Sets the owned name (copied; null clears).
   void SetName(const WCHAR* name);
+  // Replaces the surface by a new depth-stencil surface and reads its description; a failure
+  // is logged and returned. E_FAIL without a device.
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
+                                    BOOL discard_contents);
 
   void OnLostDevice() override;
   HRESULT OnResetDevice() override;

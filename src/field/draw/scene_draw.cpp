@@ -14,6 +14,7 @@
 #include "field/model/container_prepare.h"
 #include "field/model/model.h"
 #include "field/model/model_info.h"
+#include "field/shader/shadow_map.h"
 
 namespace tovrane {
 namespace {
@@ -99,53 +100,124 @@ void MarkClipShapes(CFieldMap* map, const Filters& saved, const Filters& linear)
   Set(D3DRS_STENCILENABLE, FALSE);
 }
 
-// The opaque and alpha-tested lists (the main pass's only sub-pass); false when the hook stopped.
-bool DrawOpaqueLists(CFieldMap* map, const DWORD pass_cull, const Filters& saved, const Filters& linear) {
+// The sub-passes of the opaque lists: the colour pass, and with shadows the caster pass into the
+// shadow map and the receiver pass over the frame.
+enum SubPass { Colour = 0, Casters = 1, Receivers = 2 };
+
+// Opens a shadow sub-pass (the caster pass first works out the light's matrices).
+void BeginShadowSubPass(CShadowMap& shadow, const SubPass k) {
+  FieldSharedState& state = FieldState();
+  if (k == Casters) {
+    shadow.BeginScene();
+    shadow.BeginCasterPass();
+    state.pass_flags |= FIELD_PASS_SHADOW_CAST;
+  } else {
+    shadow.BeginReceiverPass();
+    state.pass_flags |= FIELD_PASS_SHADOW_RECEIVE;
+  }
+}
+
+void EndShadowSubPass(CShadowMap& shadow, const SubPass k) {
+  FieldSharedState& state = FieldState();
+  if (k == Casters) {
+    state.pass_flags &= ~FIELD_PASS_SHADOW_CAST;
+    shadow.EndCasterPass();
+  } else {
+    state.pass_flags &= ~FIELD_PASS_SHADOW_RECEIVE;
+    shadow.EndReceiverPass();
+  }
+}
+
+// The opaque and alpha-tested lists of one sub-pass; false when the hook stopped (a shadow
+// sub-pass is closed first, so the frame is the target again).
+bool DrawOpaqueLists(CFieldMap* map, const SubPass k, CShadowMap* shadow, const DWORD pass_cull, const Filters& saved,
+                     const Filters& linear) {
+  const bool colour = k == Colour;
   Set(D3DRS_CULLMODE, pass_cull);
   Set(D3DRS_ALPHABLENDENABLE, FALSE);
   Set(D3DRS_ALPHATESTENABLE, FALSE);
   Blend(D3DBLEND_ONE, D3DBLEND_ZERO);
+  if (k == Casters) Apply(linear);
+  if (!colour) BeginShadowSubPass(*shadow, k);
   if (FieldState().feature_flags & MATEXT_POKET) {
-    // "@poket" subsets show only where a clip shape marked the stencil.
-    Set(D3DRS_STENCILENABLE, TRUE);
-    Set(D3DRS_STENCILREF, 1);
-    Set(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
-    Set(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-    Set(D3DRS_ALPHABLENDENABLE, TRUE);
-    Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-    DrawBlendList(1, FieldAllLayers, MATEXT_POKET, map);
-    Set(D3DRS_ALPHABLENDENABLE, FALSE);
-    Blend(D3DBLEND_ONE, D3DBLEND_ZERO);
-    Set(D3DRS_STENCILENABLE, FALSE);
+    if (k == Casters) {
+      DrawBlendList(1, FieldAllLayers, MATEXT_POKET, map);
+    } else {
+      // "@poket" subsets show only where a clip shape marked the stencil.
+      Set(D3DRS_STENCILENABLE, TRUE);
+      Set(D3DRS_STENCILREF, 1);
+      Set(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+      Set(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+      if (colour) {
+        Set(D3DRS_ALPHABLENDENABLE, TRUE);
+        Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+      }
+      DrawBlendList(1, FieldAllLayers, MATEXT_POKET, map);
+      if (colour) {
+        Set(D3DRS_ALPHABLENDENABLE, FALSE);
+        Blend(D3DBLEND_ONE, D3DBLEND_ZERO);
+      }
+      Set(D3DRS_STENCILENABLE, FALSE);
+    }
   }
   DrawBlendList(1, FieldAllLayers, PlainOrFading, map);
   Set(D3DRS_CULLMODE, D3DCULL_NONE);
   Set(D3DRS_ALPHATESTENABLE, TRUE);
   if (HasSubset(4)) {
-    Apply(linear);
+    if (colour) Apply(linear);
     DrawBlendList(4, FieldAllLayers, PlainOrFading, map);
-    Apply(saved);
+    if (colour) Apply(saved);
   }
   DrawBlendList(7, FieldAllLayers, PlainOrFading, map);
   Set(D3DRS_CULLMODE, pass_cull);
-  if (!Hook(1, map)) return false;
-  Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+  if (!Hook(1, map)) {
+    if (!colour) {
+      EndShadowSubPass(*shadow, k);
+      shadow->EndScene();
+    }
+    return false;
+  }
+  if (colour) Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   Set(D3DRS_ALPHABLENDENABLE, TRUE);
   Set(D3DRS_ALPHATESTENABLE, FALSE);
   DrawSortedBlendList(2, FieldAllLayers, PlainOrFading, map);
   Set(D3DRS_CULLMODE, D3DCULL_NONE);
   if (HasSubset(3)) {
     Set(D3DRS_ALPHATESTENABLE, TRUE);
-    Apply(linear);
+    if (colour) Apply(linear);
     DrawBlendList(3, FieldAllLayers, PlainOrFading, map);
-    Apply(saved);
+    if (colour) Apply(saved);
     Set(D3DRS_ALPHATESTENABLE, FALSE);
   }
+  if (k == Casters && (FieldState().feature_flags & MATEXT_TRANS)) {
+    // Fading subsets cast shadows too.
+    Set(D3DRS_CULLMODE, pass_cull);
+    Set(D3DRS_ALPHATESTENABLE, TRUE);
+    DrawSortedBlendList(9, FieldAllLayers, MATEXT_TRANS, map);
+    Set(D3DRS_ALPHATESTENABLE, FALSE);
+  }
+  if (!colour) EndShadowSubPass(*shadow, k);
+  return true;
+}
+
+// The colour pass of the opaque lists, and with shadows their caster and receiver passes.
+bool DrawOpaqueSubPasses(CFieldMap* map, CShadowMap* shadow, const DWORD pass_cull, const Filters& saved,
+                         const Filters& linear) {
+  if (!DrawOpaqueLists(map, Colour, shadow, pass_cull, saved, linear)) return false;
+  if (!shadow) return true;
+  if (!DrawOpaqueLists(map, Casters, shadow, pass_cull, saved, linear) ||
+      !DrawOpaqueLists(map, Receivers, shadow, pass_cull, saved, linear))
+    return false;
+  shadow->EndScene();
+  Set(D3DRS_CULLMODE, D3DCULL_NONE);
+  Set(D3DRS_ALPHABLENDENABLE, TRUE);
+  Set(D3DRS_ALPHATESTENABLE, FALSE);
+  Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   return true;
 }
 
 // The blended, added, multiplied and sorted lists after the opaque ones; false when the hook stopped.
-bool DrawTranslucentLists(CFieldMap* map, const DWORD pass_cull, const Filters& linear) {
+bool DrawTranslucentLists(CFieldMap* map, CShadowMap* shadow, const DWORD pass_cull, const Filters& linear) {
   DrawBlendList(5, FieldAllLayers, PlainOrFading, map);
   if (!Hook(5, map)) return false;
 
@@ -213,11 +285,21 @@ bool DrawTranslucentLists(CFieldMap* map, const DWORD pass_cull, const Filters& 
   if (!Hook(11, map)) return false;
 
   if (FieldState().feature_flags & MATEXT_TRANS) {
-    // The fading subsets last, over everything they may hide.
+    // The fading subsets last, over everything they may hide, and then their shadows.
     Set(D3DRS_CULLMODE, pass_cull);
     Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     DrawSortedBlendList(9, FieldAllLayers, MATEXT_TRANS, map);
     Set(D3DRS_ALPHATESTENABLE, FALSE);
+    if (shadow) {
+      shadow->BeginScene();
+      shadow->BeginReceiverPass();
+      FieldState().pass_flags |= FIELD_PASS_SHADOW_RECEIVE;
+      Set(D3DRS_CULLMODE, pass_cull);
+      DrawSortedBlendList(9, FieldAllLayers, MATEXT_TRANS, map);
+      Set(D3DRS_ALPHATESTENABLE, FALSE);
+      EndShadowSubPass(*shadow, Receivers);
+      shadow->EndScene();
+    }
   }
   return true;
 }
@@ -291,8 +373,18 @@ int DrawFieldScene(CFieldMap* map) {
   Set(D3DRS_ALPHABLENDENABLE, FALSE);
   Set(D3DRS_ALPHATESTENABLE, FALSE);
   if (state.feature_flags & MATEXT_CLIP) MarkClipShapes(map, saved, linear);
-  const bool finished =
-      DrawOpaqueLists(map, pass_cull, saved, linear) && DrawTranslucentLists(map, pass_cull, linear);
+  // Shadows need the shadow map and a shadow feature, and are not drawn into the water images.
+  CShadowMap* shadow = ShadowMapInUse();
+  if (!(state.feature_flags & (FIELD_FEATURE_SHADOW_CAST | FIELD_FEATURE_SHADOW_RECEIVE)) ||
+      (state.pass_flags & (FIELD_PASS_REFLECT | FIELD_PASS_UNDER)))
+    shadow = nullptr;
+  if (shadow) {
+    D3DLIGHT9 light{};
+    if (IDirect3DDevice9* const device = GetD3DDevice()) device->GetLight(0, &light);
+    shadow->SetLight(light);
+  }
+  const bool finished = DrawOpaqueSubPasses(map, shadow, pass_cull, saved, linear) &&
+                        DrawTranslucentLists(map, shadow, pass_cull, linear);
   Apply(saved);
   return finished ? 1 : 0;
 }

@@ -5,14 +5,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/settings/settings_values.h"
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/d3d_effect.h"
 #include "device/d3d/texture.h"
 #include "device/objects/d3d_mesh.h"
 #include "device/objects/d3d_object.h"
 #include "field/draw/device_states.h"
 #include "field/draw/pass_flags.h"
+#include "field/map/field_map.h"
+#include "field/shader/field_shader.h"
+#include "field/shader/shadow_map.h"
 #include "field/map/field_state.h"
 #include "field/model/model.h"
+#include "fieldbase/size_divisor.h"
 #include "platform/d3dx/d3dx9_mesh.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
@@ -136,6 +142,78 @@ HRESULT DrawFixedFunction(D3DMesh* container, FieldSubset* subset, D3DTexture* d
   }
   BindTexture(0, decal);
   return DrawSubsetWithStates(reflect, mirrored, container, subset);
+}
+
+// A caster draws its depth into the shadow map, a receiver its shadow over the frame; other
+// subsets are left out of these sub-passes.
+HRESULT DrawShadowSubPass(D3DMesh* container, FieldSubset* subset, const std::uint32_t pass, const bool mirrored) {
+  CShadowMap* const shadow = ShadowMapInUse();
+  const bool caster = (pass & FIELD_PASS_SHADOW_CAST) != 0;
+  if (!shadow || !(subset->flags & (caster ? MATEXT_CASTER : MATEXT_RECEIVER))) return D3D_OK;
+  ID3DXEffect* const fx = shadow->shadow_effect ? shadow->shadow_effect->effect : nullptr;
+  if (!fx) return D3D_OK;
+  D3DTexture* const texture = TextureAt(container->textures, subset->index);
+  fx->SetTexture("SceneTex", texture ? texture->texture : nullptr);
+  shadow->SetObjectMatrices(caster, !caster);
+  if (!caster) fx->SetFloat("LightAmbient", 1.0f - subset->extension->opacity * shadow->density);
+  fx->CommitChanges();
+  return DrawSubsetWithStates(false, mirrored, container, subset);
+}
+
+// Whether the normal-map shader can draw the subset; loads its normal map the first time, and
+// gives the normal map up when the shader cannot be used.
+bool NormalMapReady(D3DMesh* container, FieldSubset* subset, const D3DTexture* decal) {
+  if (!(subset->flags & MATEXT_NORMALMAP) || subset->index >= container->second_textures.size()) return false;
+  D3DTexture*& second = container->second_textures[subset->index];
+  if (!Settings().BumpEnable || !FieldShaderInUse()) {
+    if (second) second->Release();
+    second = nullptr;
+    return false;
+  }
+  if (second) return true;
+  const D3DTexture* const base = TextureAt(container->textures, subset->index);
+  const D3DTexture* const named = base ? base : decal;
+  if (named && named->path) {
+    SetTextureSizeDivisor(FieldSizeDivisor());
+    second = LoadSiblingTexture(named->path, subset->extension->normal_map_name, false);
+    SetTextureSizeDivisor(1);
+  }
+  if (!second) subset->flags &= ~MATEXT_NORMALMAP;
+  return second != nullptr;
+}
+
+// The normal-map techniques for a subset with its normal map; the default techniques under the
+// fixed-function draw when the field shader exists; the fixed-function draw alone otherwise.
+HRESULT DrawWithFieldShader(D3DMesh* container, FieldSubset* subset, D3DTexture* decal, const std::uint32_t pass,
+                            const bool mirrored) {
+  const bool image_pass = (pass & (FIELD_PASS_REFLECT | FIELD_PASS_UNDER)) != 0;
+  const bool normal_map = NormalMapReady(container, subset, decal);
+  CFieldShader* const shader = FieldShaderInUse();
+  if (image_pass || !shader) return DrawFixedFunction(container, subset, decal, (pass & FIELD_PASS_REFLECT) != 0, mirrored);
+  const SFieldMaterialExtend& e = *subset->extension;
+  const FieldSharedState& state = FieldState();
+  D3DTexture* const second = TextureAt(container->second_textures, subset->index);
+  if (normal_map && second) {
+    const bool reflect = (subset->flags & MATEXT_REFLECT) && state.reflect_target;
+    const bool cube = (subset->flags & MATEXT_CUBEMAP) && e.cube_texture;
+    bool under = e.underwater_wave != 0.0f && state.under_target;
+    std::int32_t technique = FieldShaderNormalMap;
+    if (subset->flags & MATEXT_WATER) {
+      technique = under && (reflect || cube) ? FieldShaderWaterUnderMap : under ? FieldShaderUnderMap : FieldShaderWaterMap;
+      if (technique == FieldShaderWaterMap) under = false;
+    } else if (reflect || cube) {
+      technique = FieldShaderReflectMap;
+    } else if (e.parallax_scale != 0.0f) {
+      technique = FieldShaderParallaxMap;
+    }
+    if (FAILED(shader->Begin(technique))) return DrawFixedFunction(container, subset, decal, false, mirrored);
+    shader->SetParameters(decal, second, state.reflect_target, e.cube_texture, under ? state.under_target : nullptr,
+                          e.water_wave, e.underwater_wave, e.parallax_scale);
+    return DrawSubsetWithStates(reflect, mirrored, container, subset);
+  }
+  if (decal && SUCCEEDED(shader->Begin(e.scroll_mode >= 2 ? FieldShaderDefaultMap2 : FieldShaderDefaultMap)))
+    shader->SetParameters(decal, second, nullptr, nullptr, nullptr, 0.06f, 0.02f, 0.03f);
+  return DrawFixedFunction(container, subset, decal, false, mirrored);
 }
 
 }  // namespace
@@ -286,13 +364,16 @@ int DrawSubsetStandard(CModel* model, D3DXFRAME*, D3DMesh* container, FieldSubse
   }
 
   const bool mirrored = model && (model->flags & CMODEL_MIRROR);
-  const HRESULT hr = DrawFixedFunction(container, subset, decal, (pass & FIELD_PASS_REFLECT) != 0, mirrored);
+  const HRESULT hr = (pass & (FIELD_PASS_SHADOW_CAST | FIELD_PASS_SHADOW_RECEIVE))
+                         ? DrawShadowSubPass(container, subset, pass, mirrored)
+                         : DrawWithFieldShader(container, subset, decal, pass, mirrored);
 
   for (DWORD i = 0; i < scrolled; ++i) SetStage(i, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   if (biased) Set(D3DRS_DEPTHBIAS, 0);
   if (facing) D3D_SetTransform(D3DTS_WORLD, &saved_world);
   if (fog_switched) Set(D3DRS_FOGENABLE, fog);
   if (lighting_switched) Set(D3DRS_LIGHTING, lighting);
+  if (CFieldShader* const shader = FieldShaderInUse(); shader && shader->effect() == GetCurrentEffect()) shader->End();
   return Drawn(hr);
 }
 
@@ -312,7 +393,13 @@ int DrawSubsetFaded(CModel* model, D3DXFRAME* frame, D3DMesh* container, FieldSu
     Blend(D3DBLEND_ZERO, D3DBLEND_ONE);
     Set(D3DRS_ZWRITEENABLE, TRUE);
     Set(D3DRS_ALPHATESTENABLE, FALSE);
+    CFieldShader* const shader = (pass & (FIELD_PASS_REFLECT | FIELD_PASS_UNDER)) ? nullptr : FieldShaderInUse();
+    const bool shaded = shader && SUCCEEDED(shader->Begin(FieldShaderDefaultMap));
+    if (shaded)
+      shader->SetParameters(TextureAt(container->textures, subset->index), nullptr, nullptr, nullptr, nullptr, 0.06f,
+                            0.02f, 0.03f);
     container->DrawMaterialSubset(subset->index);
+    if (shaded) shader->End();
     Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     Set(D3DRS_ZWRITEENABLE, FALSE);
   } else {

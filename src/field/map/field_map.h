@@ -14,6 +14,8 @@
 
 namespace tovrane {
 
+class D3DTexture;
+
 class CModel;
 class CXFileExtend;
 struct SFieldSetting;
@@ -62,6 +64,9 @@ const std::list<CFieldMap*>& LiveFieldMaps();
 // container; always 0 (go on).
 int SetupFieldSubset(CModel* model, D3DXFRAME* frame, D3DMesh* container, FieldSubset* subset,
                      FieldLoadContext* context);
+
+// A texture (a cube texture when asked) named beside the base path; null when it does not load.
+D3DTexture* LoadSiblingTexture(const char16_t* base, const std::u16string& name, bool cube);
 
 // Rewrites the tangents and binormals D3DXComputeTangent left: with normal N and tangent T,
 // the tangent becomes T x N and the binormal T turned about N by atan2(-N.z, N.x). Nothing

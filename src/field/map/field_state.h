@@ -38,6 +38,7 @@ struct FieldSharedState {
   D3DTexture* glare_target = nullptr;  // "GLARE"
   std::unique_ptr<FieldPassResource> normal_map_shader;  // "NormalMap"
   std::unique_ptr<FieldPassResource> shadow_map;
+  std::uint32_t target_base_size = 0;  // of the last preparation; a change makes the shadow map anew
   D3DXVECTOR3 water_point{0.0f, 0.0f, 0.0f};
   D3DXVECTOR3 water_normal{0.0f, 0.0f, 0.0f};  // all zero until a map with water loads
   D3DXPLANE water_plane{0.0f, 0.0f, 0.0f, 0.0f};

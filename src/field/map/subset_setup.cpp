@@ -78,17 +78,6 @@ void ChooseRoutine(const D3DMesh& container, FieldSubset& subset, FieldLoadConte
   context.flags |= flags & (MATEXT_REFLECT | MATEXT_BUMP | MATEXT_NORMALMAP);
 }
 
-// A texture in the folder of `base`; null when it does not load.
-D3DTexture* LoadSibling(const char16_t* base, const std::u16string& name, const bool cube) {
-  std::u16string path(SiblingUnits, u'\0');
-  MakeSiblingPath(path.data(), path.size(), base, name.c_str());
-  if (path[0] == u'\0') return nullptr;
-  D3DTexture* texture = nullptr;
-  const HRESULT hr = cube ? D3D_LoadCubeTexture(path.c_str(), &texture)
-                          : D3D_LoadTexture(path.c_str(), &texture, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT);
-  return SUCCEEDED(hr) ? texture : nullptr;
-}
-
 void Replace(D3DTexture*& slot, D3DTexture* texture) {
   if (slot) slot->Release();
   slot = texture;
@@ -101,18 +90,18 @@ void LoadNamedTextures(D3DMesh& container, FieldSubset& subset, FieldLoadContext
   if (subset.flags & MATEXT_MULTI) {
     context.flags |= MATEXT_MULTI;
     if (base && subset.index < container.second_textures.size())
-      Replace(container.second_textures[subset.index], LoadSibling(base, extension.layer2_name, false));
+      Replace(container.second_textures[subset.index], LoadSiblingTexture(base, extension.layer2_name, false));
   }
   if (subset.flags & MATEXT_CUBEMAP) {
     context.flags |= MATEXT_CUBEMAP;
-    if (base) Replace(extension.cube_texture, LoadSibling(base, extension.cube_map_name, true));
+    if (base) Replace(extension.cube_texture, LoadSiblingTexture(base, extension.cube_map_name, true));
   }
   if (extension.anime_frames.empty() || !base) return;
   const std::u16string file(PathFindFileNameW(base));
   if (file.empty()) return;
   for (std::size_t k = 0; k < extension.anime_frames.size(); ++k) {
     const std::u16string frame = AnimeFrameName(file, static_cast<std::uint32_t>(k));
-    Replace(extension.anime_frames[k], frame.empty() ? nullptr : LoadSibling(base, frame, false));
+    Replace(extension.anime_frames[k], frame.empty() ? nullptr : LoadSiblingTexture(base, frame, false));
   }
 }
 
@@ -182,6 +171,16 @@ int SetupFieldSubset(CModel*, D3DXFRAME*, D3DMesh* container, FieldSubset* subse
   if ((subset->flags & (MATEXT_WATER_WAVE | MATEXT_REFLECT)) && data) GatherWater(*container, *data, *subset, *context);
   if (subset->flags & MATEXT_TRANS) KeepFadeBounds(*container, *subset);
   return 0;
+}
+
+D3DTexture* LoadSiblingTexture(const char16_t* base, const std::u16string& name, const bool cube) {
+  std::u16string path(SiblingUnits, u'\0');
+  MakeSiblingPath(path.data(), path.size(), base, name.c_str());
+  if (path[0] == u'\0') return nullptr;
+  D3DTexture* texture = nullptr;
+  const HRESULT hr = cube ? D3D_LoadCubeTexture(path.c_str(), &texture)
+                          : D3D_LoadTexture(path.c_str(), &texture, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT);
+  return SUCCEEDED(hr) ? texture : nullptr;
 }
 
 }  // namespace tovrane

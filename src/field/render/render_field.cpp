@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dialogs/shell_predicates.h"
+#include "app/settings/settings_values.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
 #include "field/draw/device_states.h"
@@ -17,6 +18,10 @@
 #include "field/geometry/picking_bounds.h"
 #include "field/map/field_map.h"
 #include "field/map/field_state.h"
+#include "field/render/glare.h"
+#include "field/render/pass_targets.h"
+#include "field/render/shader_preparation.h"
+#include "field/render/water_passes.h"
 #include "fieldbase/field_setting.h"
 #include "fieldbase/size_divisor.h"
 #include "tlib/files/file_names.h"
@@ -33,6 +38,8 @@ constexpr std::uint32_t WithoutVertexShader = 0xFBFFF6DF;
 // The horizon's distance without fog: far enough to be the vanishing line, near enough that
 // the projection stays finite.
 constexpr float HorizonWithoutFog = 1e30f;
+// The reflection and under-water targets grow by a power of two per level.
+constexpr int MostReflectionLevel = 4;
 
 enum BackgroundForm { Flat = 0, Pipe = 1, Sphere = 2, Landscape = 3 };
 
@@ -86,14 +93,6 @@ D3DCOLOR ScaleColor(const D3DCOLOR color, const float factor) {
     out |= byte << shift;
   }
   return out;
-}
-
-void Clear(const bool target, const D3DCOLOR color) {
-  IDirect3DDevice9* const device = GetD3DDevice();
-  if (!device) return;
-  DWORD flags = D3DCLEAR_ZBUFFER | (target ? D3DCLEAR_TARGET : 0);
-  if (DepthFormatHasStencil()) flags |= D3DCLEAR_STENCIL;
-  device->Clear(0, nullptr, flags, color, 1.0f, 0);
 }
 
 // A screen quad over the rectangle with texture coordinates u0..u1 and v0..v1.
@@ -174,11 +173,11 @@ void DrawBackground(const SFieldSetting& settings, const RECT& v, const DWORD sa
   D3DTexture* const image = FieldState().bg_image;
   const bool landscape = settings.bg_form == Landscape;
   if (!image) {
-    Clear(true, BackgroundColor(settings, true, saved_fog != 0, fog_color));
+    ClearFieldTarget(true, BackgroundColor(settings, true, saved_fog != 0, fog_color));
     return;
   }
   const D3DCOLOR color = BackgroundColor(settings, landscape, saved_fog != 0, fog_color);
-  Clear(landscape, color);
+  ClearFieldTarget(landscape, color);
   Set(D3DRS_ALPHABLENDENABLE, FALSE);
   Set(D3DRS_ALPHATESTENABLE, FALSE);
   Blend(D3DBLEND_ONE, D3DBLEND_ZERO);
@@ -213,6 +212,19 @@ float FogFactor(const float z) {
   }
 }
 
+// Loads an image of the field-map folder into the slot; false when it cannot be read.
+bool LoadFieldImage(const std::u16string& name, D3DTexture** slot) {
+  const WCHAR* const path = CreateFileName(ResourceFileNames, FieldMapFileKind, name.c_str());
+  D3DTexture* image = nullptr;
+  if (!path || !path[0] || FAILED(D3D_LoadTexture(path, &image, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT)) || !image)
+    return false;
+  *slot = image;
+  return true;
+}
+
+// The settings' reflection level, 0 (no reflection or under-water image) to the largest.
+int ReflectionLevel() { return std::clamp(Settings().ReflectLevel, 0, MostReflectionLevel); }
+
 struct LandscapeVertex {
   float x, y, z, rhw;
   D3DCOLOR diffuse, specular;
@@ -235,21 +247,47 @@ D3DCOLOR BackgroundColor(const SFieldSetting& settings, const bool landscape, co
   return settings.light_factor != 1.0f ? ScaleColor(color, settings.light_factor) : color;
 }
 
-void PrepareRenderTargets(const SFieldSetting& settings, CFieldMap*) {
-  SetTextureSizeDivisor(FieldSizeDivisor());
+void PrepareRenderTargets(const SFieldSetting& settings, CFieldMap* map) {
+  const UINT divisor = FieldSizeDivisor();
+  SetTextureSizeDivisor(divisor);
   FieldSharedState& state = FieldState();
   std::uint32_t& features = state.feature_flags;
   if (!shell::PixelShader2Available()) features &= WithoutPixelShader;
   if (!shell::VertexShader2Available()) features &= WithoutVertexShader;
   if (!DepthFormatHasStencil()) features &= ~(MATEXT_POKET | MATEXT_CLIP);
-  if ((features & FIELD_FEATURE_BG_IMAGE) && !settings.bg_image_name.empty() && !state.bg_image) {
-    const WCHAR* const path = CreateFileName(ResourceFileNames, FieldMapFileKind, settings.bg_image_name.c_str());
-    D3DTexture* image = nullptr;
-    if (path && path[0] && SUCCEEDED(D3D_LoadTexture(path, &image, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT)))
-      state.bg_image = image;
-    else
-      features &= ~FIELD_FEATURE_BG_IMAGE;
+  const D3DApplication* const app = GetD3DApplication();
+  const UINT base = app ? RenderTargetBaseSize(app->present_parameters.BackBufferWidth,
+                                               app->present_parameters.BackBufferHeight)
+                        : 256;
+  const int level = ReflectionLevel();
+  const bool passes = Settings().BumpEnable != 0 && level != 0;
+  const UINT scale = level > 0 ? 1u << (level - 1) : 0u;
+
+  if (passes && (features & MATEXT_REFLECT)) {
+    if ((features & FIELD_FEATURE_SKY_IMAGE) && !settings.sky_name.empty() && !state.sky_image &&
+        !LoadFieldImage(settings.sky_name, &state.sky_image))
+      features &= ~FIELD_FEATURE_SKY_IMAGE;
+    const UINT side = scale * (base / 4) / divisor;
+    if (!KeepOrMakeTarget(state.reflect_target, side, side, u"REFLECT")) features &= ~MATEXT_REFLECT;
   }
+  if (!passes || !(features & MATEXT_REFLECT)) {
+    ReleaseTarget(state.sky_image);
+    ReleaseTarget(state.reflect_target);
+  }
+  if (passes && (features & FIELD_FEATURE_UNDER)) {
+    const UINT side = scale * (base / 2) / divisor;
+    if (!KeepOrMakeTarget(state.under_target, side, side, u"UNDER")) features &= ~FIELD_FEATURE_UNDER;
+  } else {
+    ReleaseTarget(state.under_target);
+  }
+  PrepareGlareTargets(settings, base, divisor);
+
+  if ((features & FIELD_FEATURE_BG_IMAGE) && !settings.bg_image_name.empty() && !state.bg_image &&
+      !LoadFieldImage(settings.bg_image_name, &state.bg_image))
+    features &= ~FIELD_FEATURE_BG_IMAGE;
+  const bool base_changed = base != state.target_base_size;
+  state.target_base_size = base;
+  PrepareShaders(settings, map, base, divisor, base_changed);
   SetTextureSizeDivisor(1);
 }
 
@@ -342,9 +380,13 @@ int RenderField(D3DTexture* target, const SFieldSetting* settings, const RECT* r
     SetStage(stage, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     SetStage(stage, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
   }
-  const DWORD lighting = Get(D3DRS_LIGHTING), fog = Get(D3DRS_FOGENABLE), fog_color = Get(D3DRS_FOGCOLOR);
+  const FrameLighting frame = ReadFrameLighting();
+  const DWORD lighting = frame.lighting, fog = frame.fog, fog_color = frame.fog_color;
+  DrawReflectionPass(map, settings, frame);
+  DrawUnderWaterPass(map);
 
-  D3D_SetRenderTarget(target);
+  FieldSharedState& state = FieldState();
+  D3D_SetRenderTarget(state.scene_target ? state.scene_target : target);
   RECT v{0, 0, 0, 0};
   if (rectangle) {
     v = *rectangle;
@@ -362,9 +404,9 @@ int RenderField(D3DTexture* target, const SFieldSetting* settings, const RECT* r
 
   if (settings) DrawBackground(*settings, v, fog, fog_color, lighting);
 
-  FieldSharedState& state = FieldState();
   state.pass_flags = 0;
   DrawFieldScene(map);
+  DrawGlare(target, v, settings);
   if (state.render_hook)
     state.render_hook(FieldStageFrameEnd, state.pass_flags, map, state.render_user);
 

@@ -13,11 +13,13 @@
 #include "frontend/title/title_items.h"
 #include "frontend/title/title_memory_menu.h"
 #include "frontend/title/title_pages.h"
+#include "frontend/title/title_process.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/strings.h"
 #include "script/protocol/script_stack.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/scene/objects/layer_creators.h"
+#include "script/state/scene_state.h"
 #include "tlib/rounding.h"
 #include "tlib/sys/log.h"
 
@@ -200,3 +202,10 @@ void title_cmd_me_call(const double picture, const char* label) {
   const std::u16string script = platform::Utf8ToUtf16(std::string(names[static_cast<std::size_t>(position)]));
   tovrane::script::call_script_label(script.c_str(), Text(label));
 }
+
+void title_cmd_exec() { exec_title_process(); }
+void title_cmd_exit() {
+  if (CTitleData* data = title_data()) data->exit_requested = true;
+}
+void title_cmd_active_mouse() { activate_title_mouse(); }
+void title_cmd_interrupt_skip() { tovrane::script::scene_state().skip_stop = true; }

@@ -38,6 +38,11 @@ void title_cmd_call_visual(double item, const char* second, const char* third, c
 void title_cmd_me_menu(double item, const char* line1, const char* line2, const char* line3, const char* line4,
                        const char* line5, const char* line6, const char* line7, const char* line8);
 void title_cmd_me_call(double picture, const char* label);
+// The title process: started, ended at its next advance, woken; and the story's jump ahead stopped.
+void title_cmd_exec();
+void title_cmd_exit();
+void title_cmd_active_mouse();
+void title_cmd_interrupt_skip();
 
 namespace tovrane::frontend {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3dx/d3dx9_math.h"
 
 struct D3DXMACRO {
   LPCSTR Name;
@@ -30,6 +31,12 @@ struct ID3DXEffect : IUnknown {
   virtual D3DXHANDLE GetTechniqueByName(LPCSTR name) = 0;
   virtual HRESULT SetTechnique(D3DXHANDLE technique) = 0;
   virtual HRESULT SetFloat(D3DXHANDLE parameter, FLOAT value) = 0;
+  virtual HRESULT SetBool(D3DXHANDLE parameter, BOOL value) = 0;
+  virtual HRESULT SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) = 0;
+  virtual HRESULT SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector) = 0;
+  virtual HRESULT SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture) = 0;
+  // Raw bytes, for structured parameters.
+  virtual HRESULT SetValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes) = 0;
   virtual HRESULT Begin(UINT* passes, DWORD flags) = 0;
   virtual HRESULT BeginPass(UINT pass) = 0;
   virtual HRESULT CommitChanges() = 0;

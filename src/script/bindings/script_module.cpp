@@ -23,6 +23,8 @@ int tolua_reading_open(lua_State* state);
 int tolua_choice_open(lua_State* state);
 int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
+int tolua_variable_open(lua_State* state);
+int tolua_settings_open(lua_State* state);
 
 namespace {
 
@@ -69,6 +71,8 @@ int tolua_script_open(lua_State* state) {
   tolua_choice_open(state);
   tolua_program_open(state);
   tolua_web_open(state);
+  tolua_variable_open(state);
+  tolua_settings_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", tovrane::lua::guarded<get_QuietNaN>, nullptr);
   for (const tovrane::script::BindingFamilyOpen open : AddedFamilies()) open(state);

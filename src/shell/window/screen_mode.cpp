@@ -11,6 +11,7 @@
 #include "shell/web/info_server.h"
 #include "shell/web/update_check.h"
 #include "shell/window/main_window.h"
+#include "shell/window_proc/window_environment.h"
 
 namespace tovrane::shell {
 namespace {
@@ -88,6 +89,9 @@ void InstallShellCalls() {
   calls.set_screen_mode = SwitchScreenMode;
   calls.request_info_server = RequestInfoServerForScript;
   calls.check_update = CheckUpdateForScript;
+  calls.open_settings_dialog = [](const UINT command) {
+    if (const auto open = GetWindowEnvironment().open_settings_dialog) open(command);
+  };
   SetShellCalls(calls);
 }
 

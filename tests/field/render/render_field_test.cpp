@@ -8,7 +8,7 @@
 
 #include "device/d3d/texture.h"
 #include "field/draw/pass_flags.h"
-#include "field/field_fixture.h"
+#include "field/render/render_fixture.h"
 #include "field/render/render_field.h"
 #include "fieldbase/field_camera.h"
 #include "support/picture_files.h"
@@ -16,13 +16,8 @@
 namespace {
 
 using namespace tovrane;
-
-// Blue and white squares of 8 pixels, darker towards the bottom: mirroring and scrolling show.
-std::uint32_t Sky(int x, int y) {
-  const bool white = ((x / 8) + (y / 8)) % 2 == 0;
-  const std::uint32_t shade = 255 - static_cast<std::uint32_t>(y) * 2;
-  return white ? (shade << 16 | shade << 8 | shade) : (0x30 << 16 | 0x60 << 8 | shade);
-}
+using field_test::RenderFieldTest;
+using field_test::Sky;
 
 std::uint32_t Red(int, int) { return 0xD02020; }
 std::uint32_t Green(int, int) { return 0x20C040; }
@@ -47,37 +42,6 @@ std::vector<std::uint8_t> DiscPng() {
   return test_support::MakePng(layout, samples);
 }
 
-class RenderFieldTest : public field_test::FieldTest {
- protected:
-  void SetUp() override {
-    FieldTest::SetUp();
-    std::filesystem::create_directories(program() / "mesh" / "map");
-    test_support::WriteBytes(program() / "mesh" / "map" / "sky.bmp", test_support::MakeBmp(64, 64, Sky));
-    Picture("stone.bmp", 16, 16);
-  }
-  // A map whose features ask for the background image.
-  CModel* AnyMap() {
-    return Load(Write("floor.x", field_test::QuadsModel({{"Floor", "stone.bmp"}}, "-100.0")));
-  }
-  // The camera, perspective, lights and fog of the settings, as the field's owners apply them.
-  void ApplySettings() {
-    ApplyFieldCamera(settings_);
-    const SFieldPerspective& p = settings_.perspective;
-    D3D_SetPerspective(p.fov, p.aspect, p.near_plane, p.far_plane);
-    UpdateDerivedCamera();
-    ApplyFieldLights(settings_);
-    ApplyFieldAmbient(settings_);
-    ApplyFieldFog(settings_);
-  }
-  test_support::Picture Frame(const RECT* rectangle = nullptr) {
-    device_->BeginScene();
-    RenderField(nullptr, &settings_, rectangle, LastMap());
-    return EndScene();
-  }
-  std::uint32_t Pixel(const test_support::Picture& picture, UINT x, UINT y) const {
-    return picture.pixels[y * kWidth + x] & 0xFFFFFF;
-  }
-};
 
 TEST_F(RenderFieldTest, TheBaseSizeIsThePowerOfTwoAboveTheSmallerSide) {
   EXPECT_EQ(RenderTargetBaseSize(1280, 720), 1024u);

@@ -1,6 +1,6 @@
 // The menus' sound effects as the tests tell them apart (header only: the frontend's and the
-// shell's tests share it): "se001" to "se003" are written a tenth, two and three tenths of a
-// second long, and a sound is named by its length.
+// shell's tests share it): "se001" to "se004" are written one to four tenths of a second long,
+// and a sound is named by its length.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 namespace effect_sounds {
 
 // The sounds started after the one numbered `last_id` (moved to the newest), oldest first:
-// "se001" to "se003" by their lengths, "other" for the rest.
+// "se001" to "se004" by their lengths, "other" for the rest.
 inline std::vector<std::string> StartedSince(long& last_id) {
   std::vector<std::pair<long, std::string>> found;
   {
@@ -23,7 +23,7 @@ inline std::vector<std::string> StartedSince(long& last_id) {
       double seconds = 0.0;
       sound->GetLength(&seconds);
       const int tenths = static_cast<int>(seconds * 10.0 + 0.5);
-      found.emplace_back(static_cast<long>(sound->id()), tenths >= 1 && tenths <= 3 ? "se00" + std::to_string(tenths) : "other");
+      found.emplace_back(static_cast<long>(sound->id()), tenths >= 1 && tenths <= 4 ? "se00" + std::to_string(tenths) : "other");
     }
   }
   std::sort(found.begin(), found.end());

@@ -16,13 +16,13 @@ namespace toplevel_test {
 namespace {
 
 // The effects by their lengths in tenths of a second.
-const char* const kEffects[] = {"se001", "se002", "se003"};
+const char* const kEffects[] = {"se001", "se002", "se003", "se004"};
 
 }  // namespace
 
 void SystemMenuTest::SetUp() {
   ToplevelTest::SetUp();
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     std::vector<std::uint8_t> data;
     for (int f = 0; f < 2205 * (i + 1); ++f) test_support::PutLe16(data, 3000);
     const auto file = test_support::MakeWave(1, 22050, 16, data);

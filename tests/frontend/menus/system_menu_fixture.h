@@ -1,5 +1,5 @@
 // The system menu's and the message boxes' test environment on top of the top-level menus': the
-// sound effects "se001" to "se003" (told apart by their lengths) on a manually mixed sound device,
+// sound effects "se001" to "se004" (told apart by their lengths) on a manually mixed sound device,
 // the story's system flags back at their defaults, the keys of the input object, and the frame
 // loop's advance.
 #pragma once

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "app/shell_calls.h"
 #include "app/shell_state.h"
 #include "device/d3d/d3d_application.h"
 #include "platform/d3d9/access.h"
@@ -13,6 +16,7 @@
 #include "shell/frame/run_frame.h"
 #include "shell/shell_fixture.h"
 #include "shell/window/main_window.h"
+#include "shell/window_proc/window_environment.h"
 #include "tlib/sys/result_codes.h"
 
 namespace shell_test {
@@ -149,6 +153,30 @@ TEST_F(ScreenModeFallback, AFailedResetThereLeadsToTheScreenModeError) {
   tovrane::shell::RunFrame(true);
   EXPECT_EQ(ShellState().failed_screen_mode_switch, 0);
   EXPECT_EQ(TakeScreenModeErrors(), std::vector<LPARAM>{tovrane::shell::kModeWindowed});
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+std::vector<UINT>& SettingsOpened() {
+  static std::vector<UINT> commands;
+  return commands;
+}
+
+TEST_F(ShellTest, TheScriptsSettingsCallOpensTheWindowEnvironmentsDialog) {
+  tovrane::shell::WindowEnvironment& environment = tovrane::shell::GetWindowEnvironment();
+  const tovrane::shell::WindowEnvironment saved = environment;
+  SettingsOpened().clear();
+  environment.open_settings_dialog = [](const UINT command) { SettingsOpened().push_back(command); };
+  tovrane::OpenSettings(41012);
+  EXPECT_EQ(SettingsOpened(), std::vector<UINT>{41012});
+  environment.open_settings_dialog = nullptr;
+  tovrane::OpenSettings(41012);  // an empty slot opens nothing
+  EXPECT_EQ(SettingsOpened().size(), 1u);
+  environment = saved;
 }
 
 }  // namespace

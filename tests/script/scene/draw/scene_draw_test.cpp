@@ -329,6 +329,11 @@ class RecordingEffect final : public ID3DXEffect {
   HRESULT SetFloat(D3DXHANDLE name, FLOAT value) override {
     return Note(std::string(name) + " " + std::to_string(value).substr(0, 4));
   }
+  HRESULT SetBool(D3DXHANDLE, BOOL) override { return D3D_OK; }
+  HRESULT SetMatrix(D3DXHANDLE, const D3DXMATRIX*) override { return D3D_OK; }
+  HRESULT SetVector(D3DXHANDLE, const D3DXVECTOR4*) override { return D3D_OK; }
+  HRESULT SetTexture(D3DXHANDLE, IDirect3DBaseTexture9*) override { return D3D_OK; }
+  HRESULT SetValue(D3DXHANDLE, LPCVOID, UINT) override { return D3D_OK; }
   HRESULT Begin(UINT*, DWORD) override {
     return Note(tovrane::GetCurrentEffect() ? "begin(current)" : "begin");
   }
