@@ -28,10 +28,10 @@ STATES = [
 
 
 def title_back(x, y):
-    """A dusk sky over a calm sea with a lighthouse on a headland to the left, its beam reaching
-    over the water; the right half stays quiet for the buttons' counterpart, the logo."""
+    """A dusk sky over a calm sea with a lighthouse on a headland to the right, its beam reaching
+    over the water; the left side stays quiet for the name and the buttons."""
     horizon = 470
-    px, py = x + 0.5, y + 0.5
+    px, py = 1280 - x - 0.5, y + 0.5
     land = 470 - max(0.0, 200 - px) * 0.6 - 30 * math.exp(-((px - 140) / 90.0) ** 2)
     tower = abs(px - 140) <= 14 - (py - 300) * 0.02 and 300 <= py <= land
     lamp = abs(px - 140) <= 16 and 284 <= py < 300
