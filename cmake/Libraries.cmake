@@ -1,3 +1,25 @@
+# Precompiled headers: the headers nearly every source reads (cmake/precompiled_headers.h) are
+# parsed once by a holder target, whose precompiled header every target built with the same flags
+# reuses. zerin_precompiled_header_holder(holder header links...) makes the holder (links give it
+# the include paths and definitions of its users); zerin_use_precompiled_headers(holder targets...)
+# gives the targets its header. Sources built with other target flags (-mavx2) skip it
+# (SKIP_PRECOMPILE_HEADERS).
+function(zerin_precompiled_header_holder holder header)
+  add_library(${holder} OBJECT "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  target_include_directories(${holder} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${holder} PRIVATE ${ARGN})
+  if(ZERIN_PRECOMPILED_HEADERS)
+    target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endif()
+endfunction()
+function(zerin_use_precompiled_headers holder)
+  if(ZERIN_PRECOMPILED_HEADERS)
+    foreach(target IN LISTS ARGN)
+      target_precompile_headers(${target} REUSE_FROM ${holder})
+    endforeach()
+  endif()
+endfunction()
+
 # zerin_library(name deps...): a static library of the .cpp files under src/<name>
 # (the folder's subfolders included), with src/ as its include root.
 function(zerin_library name)
@@ -8,12 +30,16 @@ function(zerin_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  zerin_use_precompiled_headers(engine_headers ${name})
   if(ARGN)
     target_link_libraries(${name} PUBLIC ${ARGN})
   endif()
 endfunction()
 
-# zerin_test_suite(name libs...): one GoogleTest program per tests/<name> folder.
+# zerin_test_suite(name libs...): one GoogleTest program per tests/<name> folder. Its sources are
+# compiled eight to a unity batch (one compiler run for eight small files), so names at file
+# scope, anonymous namespaces included, must differ between the files of one program; the files
+# under a folder named in zerin_tests_compiled_per_file (tests/CMakeLists.txt) still compile one by one.
 function(zerin_test_suite name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp")
   if(NOT sources)
@@ -21,6 +47,18 @@ function(zerin_test_suite name)
   endif()
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  zerin_use_precompiled_headers(test_headers test_${name})
+  if(ZERIN_UNITY_TESTS)
+    set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(folder IN LISTS zerin_tests_compiled_per_file)
+      foreach(source IN LISTS sources)
+        string(FIND "${source}" "${PROJECT_SOURCE_DIR}/tests/${folder}/" at)
+        if(at EQUAL 0)
+          set_property(SOURCE "${source}" PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+  endif()
   target_link_libraries(test_${name} PRIVATE ${ARGN} "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>" GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     ZERIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"

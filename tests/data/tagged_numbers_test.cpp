@@ -29,7 +29,7 @@ struct written_array {
   value_node root;
   const value_node& operator[](std::size_t i) const { return (*root.array())[i]; }
 };
-written_array write_array(const std::function<void(value_writer&)>& write) {
+written_array write_numbers(const std::function<void(value_writer&)>& write) {
   written_array result{data_test::write_array(write), {}};
   result.root = data_test::parse_document(result.document);
   return result;
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByName());
 
 TEST(TaggedNumbers, RoundTripThroughTheParser) {
-  const written_array array = write_array([](value_writer& w) {
+  const written_array array = write_numbers([](value_writer& w) {
     tdl_write_signed64(w, -1099511627776);
     tdl_write_unsigned64(w, 0xFEDCBA9876543210ull);
     tdl_write_number(w, 0.1);
@@ -131,7 +131,7 @@ TEST(TaggedNumbers, RoundTripThroughTheParser) {
 }
 
 TEST(TaggedNumbers, ReadersGiveTheDefaultForWhatDoesNotConvert) {
-  const written_array array = write_array([](value_writer& w) {
+  const written_array array = write_numbers([](value_writer& w) {
     value_writer_put_tag(w, tdl::type_null, 0);
     value_writer_put_string(w, "pear", -1);
     value_writer::make_child(w, tdl::type_array).close();
@@ -156,7 +156,7 @@ TEST(TaggedNumbers, ReadersGiveTheDefaultForWhatDoesNotConvert) {
 
 TEST(OptionalXorshift64, RoundTripsWithAndWithoutAGenerator) {
   const auto generator = std::make_shared<Xorshift::xorshift_t<64>>(0xFEDCBA9876543210ull);
-  const written_array array = write_array([&](value_writer& w) {
+  const written_array array = write_numbers([&](value_writer& w) {
     write_optional_xorshift64(w, nullptr);
     write_optional_xorshift64(w, generator);
   });
@@ -175,7 +175,7 @@ TEST(OptionalXorshift64, RoundTripsWithAndWithoutAGenerator) {
 }
 
 TEST(OptionalXorshift64, HeldGeneratorTakesTheStateInPlace) {
-  const written_array array = write_array([](value_writer& w) {
+  const written_array array = write_numbers([](value_writer& w) {
     tdl_write_unsigned64(w, 99);
     value_writer_put_string(w, "pear", -1);
   });
@@ -193,7 +193,7 @@ TEST(OptionalXorshift64, HeldGeneratorTakesTheStateInPlace) {
 }
 
 TEST(OptionalXorshift64, AbsentGeneratorStaysAbsentWhenTheStateDoesNotRead) {
-  const written_array array = write_array([](value_writer& w) { value_writer_put_string(w, "pear", -1); });
+  const written_array array = write_numbers([](value_writer& w) { value_writer_put_string(w, "pear", -1); });
   const value_node* cursor = array.root.array()->data();
   std::shared_ptr<Xorshift::xorshift_t<64>> held;
   EXPECT_FALSE(read_optional_xorshift64(cursor, cursor + 1, held));

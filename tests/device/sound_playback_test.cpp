@@ -21,21 +21,21 @@ using sound_test::SoundEnvironment;
 using tovrane::DirectSound;
 using tovrane::DSSound;
 
-struct GainCase {
+struct PlaybackGainCase {
   const char* name;
   double gain;
   LONG volume;
 };
-class GainToVolumeTest : public ::testing::TestWithParam<GainCase> {};
+class GainToVolumeTest : public ::testing::TestWithParam<PlaybackGainCase> {};
 TEST_P(GainToVolumeTest, MapsGainToHundredthsOfADecibel) {
   EXPECT_EQ(tovrane::GainToVolume(GetParam().gain), GetParam().volume);
 }
 INSTANTIATE_TEST_SUITE_P(Values, GainToVolumeTest,
-                         ::testing::Values(GainCase{"half_gain", 0.5, -999}, GainCase{"thousandth_gain", 0.001, -9960},
-                                           GainCase{"zero_gain", 0.0, -10000}, GainCase{"negative_gain", -1.0, -10000},
-                                           GainCase{"full_gain", 1.0, 0}, GainCase{"double_gain", 2.0, 0},
-                                           GainCase{"nine_tenths_gain", 0.9, -151},
-                                           GainCase{"gain_below_the_floor", 1e-9, -10000}),
+                         ::testing::Values(PlaybackGainCase{"half_gain", 0.5, -999}, PlaybackGainCase{"thousandth_gain", 0.001, -9960},
+                                           PlaybackGainCase{"zero_gain", 0.0, -10000}, PlaybackGainCase{"negative_gain", -1.0, -10000},
+                                           PlaybackGainCase{"full_gain", 1.0, 0}, PlaybackGainCase{"double_gain", 2.0, 0},
+                                           PlaybackGainCase{"nine_tenths_gain", 0.9, -151},
+                                           PlaybackGainCase{"gain_below_the_floor", 1e-9, -10000}),
                          test_support::ByName());
 
 TEST(VolumeToGain, InvertsTheMappingWithinZeroToOne) {

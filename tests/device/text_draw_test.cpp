@@ -10,7 +10,7 @@ namespace {
 
 using Frame32 = test_support::Picture;
 
-std::uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0x40C0FF : 0xFFD040; }
+std::uint32_t DrawChecker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0x40C0FF : 0xFFD040; }
 
 class TextDrawTest : public TextTest {
  protected:
@@ -48,7 +48,7 @@ class TextDrawTest : public TextTest {
 };
 
 TEST_F(TextDrawTest, MarkedUpLineWithAColourChangeAndAnIcon) {
-  ASSERT_TRUE(D3DFont::LoadUserIcon(Picture("icons.bmp", 64, 64, Checker).c_str(), 4, 4, 16));
+  ASSERT_TRUE(D3DFont::LoadUserIcon(Picture("icons.bmp", 64, 64, DrawChecker).c_str(), 4, 4, 16));
   D3DFont* font = MakeFont(32);
   ASSERT_NE(font, nullptr);
   BeginTextScene();

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kStory = R"(
+constexpr const char* kRecordStory = R"(
 function _story_exist_(label) return true end
 function _story_jump_(label) entered = (entered or '') .. label .. ';' end
 function _story_loop_(label) return nil end
@@ -23,7 +23,7 @@ class StoryEngineRecordTest : public script_test::ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    WriteScript("story", kStory);
+    WriteScript("story", kRecordStory);
   }
 };
 

@@ -42,14 +42,14 @@ class StoryPlay : public ShellTest {
   }
 };
 
-void Press(const int scancode) {
+void PressKey(const int scancode) {
   const HWND window = tovrane::ShellGlobals().MainWindow;
   platform::test::PushKeyEvent(window, scancode, true);
   platform::test::PushKeyEvent(window, scancode, false);
 }
 
 // SDL scan codes (USB usage numbers).
-constexpr int kEnter = 40, kEscape = 41, kDown = 81, kF5 = 62, kLeftAlt = 226;
+constexpr int kEnterKey = 40, kEscapeKey = 41, kDownKey = 81, kF5 = 62, kLeftAlt = 226;
 
 PlayStep Look(const char* golden, const int frames = 10) {
   return {After(frames), [golden] { EXPECT_TRUE(test_support::MatchesGolden(ShownFrame(), golden, 8, 0.002)) << golden; }};
@@ -64,7 +64,7 @@ std::vector<std::u16string> NewestLogLines() {
 // Page 1, Return, page 2.
 std::vector<PlayStep> ToPageTwo() {
   std::vector<PlayStep> steps;
-  steps.push_back({[] { return PageShown(1); }, [] { Press(kEnter); }});
+  steps.push_back({[] { return PageShown(1); }, [] { PressKey(kEnterKey); }});
   steps.push_back({[] { return PageShown(2); }, [] {}});
   return steps;
 }
@@ -75,7 +75,7 @@ std::vector<PlayStep> ToTheChoice() {
   steps.push_back(Look("story_page2.png"));
   steps.push_back({After(1), [] {
                      EXPECT_EQ(tovrane::script::current_message_window().lines_drawn, 2);
-                     Press(kEnter);
+                     PressKey(kEnterKey);
                    }});
   steps.push_back({ChoiceOpen, [] {}});
   steps.push_back(Look("story_choice.png"));
@@ -93,8 +93,8 @@ class StoryAnswer : public StoryPlay, public testing::WithParamInterface<Answer>
 TEST_P(StoryAnswer, EveryPageShowsItsOwnLines) {
   const Answer& answer = GetParam();
   std::vector<PlayStep> steps = ToTheChoice();
-  for (int i = 0; i < answer.index; ++i) steps.push_back({After(2), [] { Press(kDown); }});
-  steps.push_back({After(2), [] { Press(kEnter); }});
+  for (int i = 0; i < answer.index; ++i) steps.push_back({After(2), [] { PressKey(kDownKey); }});
+  steps.push_back({After(2), [] { PressKey(kEnterKey); }});
   steps.push_back({[] { return PageShown(3); }, [] {}});
   const std::string golden = "story_answer_" + std::to_string(answer.index) + ".png";
   steps.push_back(Look(golden.c_str()));
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 // F5 on the second page opens the backlog with both lines of both pages.
 TEST_F(StoryPlay, TheBacklogAfterTwoPagesHoldsEveryLine) {
   std::vector<PlayStep> steps = ToPageTwo();
-  steps.push_back({After(5), [] { Press(kF5); }});
+  steps.push_back({After(5), [] { PressKey(kF5); }});
   steps.push_back({[] { return tovrane::script::backlog_is_open(); }, [] {
                      const auto& log = tovrane::script::message_system_instance().log;
                      ASSERT_EQ(log.size(), 2u);
@@ -125,7 +125,7 @@ TEST_F(StoryPlay, TheBacklogAfterTwoPagesHoldsEveryLine) {
                      EXPECT_EQ(log[1].lines.size(), 2u);
                    }});
   steps.push_back(Look("backlog_two_pages.png", 30));  // its 0.2 s fade over
-  steps.push_back({After(1), [] { Press(kEscape); }});
+  steps.push_back({After(1), [] { PressKey(kEscapeKey); }});
   steps.push_back({[] { return !tovrane::script::backlog_window_exists(); }, [] {}});
   Play(std::move(steps));
 }
@@ -159,7 +159,7 @@ TEST_F(StoryPlay, AltReturnAtTheChoiceSwitchesTheScreenModeAndDecidesNothing) {
   std::vector<PlayStep> steps = ToTheChoice();
   // Alt down, Return pressed a frame later, Alt up a frame after that.
   steps.push_back({After(2), [key] { key(kLeftAlt, true); }});
-  steps.push_back({After(1), [] { Press(kEnter); }});
+  steps.push_back({After(1), [] { PressKey(kEnterKey); }});
   steps.push_back({After(1), [key] { key(kLeftAlt, false); }});
   steps.push_back({[] { return tovrane::ShellState().windowed == 0; }, [] {}});
   steps.push_back({After(10), [] {

@@ -48,4 +48,3 @@ void AddTimerCallback(UINT_PTR id, timer_callback_t callback, void* context);
 void RemoveTimerCallback(UINT_PTR id);
 void DispatchTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
-constexpr DWORD ERROR_BAD_ARGUMENTS = 160;

@@ -11,19 +11,19 @@
 
 namespace {
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-const DialogItemTemplate kItems[] = {
+const DialogItemTemplate kLayoutItems[] = {
     {WC_TABCONTROL, 20, nullptr, kChild, 5, 5, 150, 80},
     {WC_COMBOBOX, 21, nullptr, kChild | CBS_DROPDOWNLIST, 5, 90, 40, 60},
     {WC_BUTTON, 22, u"Check me", kChild | BS_AUTOCHECKBOX, 5, 110, 120, 10},
 };
-const DialogTemplate kDialog{953, u"Layout", u"DejaVu Sans", 9, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 160, 130, kItems};
+const DialogTemplate kLayoutDialog{953, u"Layout", u"DejaVu Sans", 9, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 160, 130, kLayoutItems};
 const DialogTemplate kPage{954, nullptr, u"DejaVu Sans", 9, WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT, 4, 20, 140, 50, {}};
 
 INT_PTR Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 class DialogLayout : public testing::Test {
  protected:
-  void SetUp() override { dialog = CreateDialogIndirectParamW(nullptr, &kDialog, nullptr, Quiet, 0); }
+  void SetUp() override { dialog = CreateDialogIndirectParamW(nullptr, &kLayoutDialog, nullptr, Quiet, 0); }
   void TearDown() override { platform::test::DestroyAllWindows(); }
   HWND dialog = nullptr;
 };

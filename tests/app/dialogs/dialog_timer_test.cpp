@@ -10,10 +10,10 @@
 #include "tlib/text/work_buffers.h"
 
 namespace {
-const DialogItemTemplate kItems[] = {
+const DialogItemTemplate kTimerItems[] = {
     {WC_BUTTON, IDOK, u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 5, 5, 40, 14},
 };
-const DialogTemplate kDialog{951, u"Timer", u"DejaVu Sans", 9, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 60, 30, kItems};
+const DialogTemplate kTimerDialog{951, u"Timer", u"DejaVu Sans", 9, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 60, 30, kTimerItems};
 
 INT_PTR TimedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -32,7 +32,7 @@ TEST(DialogTimer, TrimsTheWorkBuffersUnderAModalDialogAndOnceMoreAtTheEnd) {
                                        inside = tovrane::test::WorkBufferRefreshCount() - before;
                                      }),
                                      platform::test::Click(IDOK)});
-  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kDialog, nullptr, TimedProc, 0), IDOK);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kTimerDialog, nullptr, TimedProc, 0), IDOK);
   EXPECT_GE(inside, 2u);
   EXPECT_LE(inside, 4u) << "at most one refresh per 0.1 s";
   EXPECT_EQ(tovrane::test::WorkBufferRefreshCount() - before, inside + 1) << "the last timer's stop";

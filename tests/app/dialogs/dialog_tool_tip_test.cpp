@@ -11,15 +11,15 @@
 #include "platform/windows/window.h"
 
 namespace {
-const DialogItemTemplate kItems[] = {
+const DialogItemTemplate kTipItems[] = {
     {WC_BUTTON, IDOK, u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 5, 5, 40, 14},
 };
-const DialogTemplate kDialog{952, u"Tips", u"DejaVu Sans", 9, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 60, 30, kItems};
+const DialogTemplate kTipDialog{952, u"Tips", u"DejaVu Sans", 9, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 60, 30, kTipItems};
 
 class DialogToolTips : public testing::Test {
  protected:
   void SetUp() override {
-    dialog = CreateDialogIndirectParamW(nullptr, &kDialog, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    dialog = CreateDialogIndirectParamW(nullptr, &kTipDialog, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ShowWindow(dialog, SW_SHOW);
     button = GetDlgItem(dialog, IDOK);
     tovrane::Settings().BalloonEnable = 1;

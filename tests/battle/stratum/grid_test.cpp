@@ -16,7 +16,7 @@ using namespace tovrane::stratum;
 using tovrane::h_rect_t;
 using tovrane::horizontal_t;
 
-constexpr std::int32_t none = grid_none;
+constexpr std::int32_t kNoCell = grid_none;
 const float nan_f = std::numeric_limits<float>::quiet_NaN();
 
 class Grid : public testing::Test {
@@ -67,14 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"index left of the grid", [] { return std::vector<double>{double(grid_index({-1, 0}))}; }, {-1}},
         GridCase{"index right of the grid", [] { return std::vector<double>{double(grid_index({10, 0}))}; }, {-1}},
         GridCase{"index below the grid", [] { return std::vector<double>{double(grid_index({0, 8}))}; }, {-1}},
-        GridCase{"index of none", [] { return std::vector<double>{double(grid_index({none, 0}))}; }, {-1}},
+        GridCase{"index of none", [] { return std::vector<double>{double(grid_index({kNoCell, 0}))}; }, {-1}},
         GridCase{"index of the last cell", [] { return std::vector<double>{double(grid_index_xy(9, 7))}; }, {79}},
-        GridCase{"cell of index -1", [] { return Point(grid_cell_from_index(-1)); }, {double(none), double(none)}},
-        GridCase{"cell of the cell count", [] { return Point(grid_cell_from_index(80)); }, {double(none), double(none)}},
+        GridCase{"cell of index -1", [] { return Point(grid_cell_from_index(-1)); }, {double(kNoCell), double(kNoCell)}},
+        GridCase{"cell of the cell count", [] { return Point(grid_cell_from_index(80)); }, {double(kNoCell), double(kNoCell)}},
         GridCase{"cell of index 23", [] { return Point(grid_cell_from_index(23)); }, {3, 2}},
-        GridCase{"float point of none", [] { return FPoint(grid_point_to_float({none, 4})); }, {NAN, 4}},
+        GridCase{"float point of none", [] { return FPoint(grid_point_to_float({kNoCell, 4})); }, {NAN, 4}},
         GridCase{"ties to even", [] { return Point(float_to_grid_point({2.5f, -0.5f})); }, {2, 0}},
-        GridCase{"NaN to none", [] { return Point(float_to_grid_point({nan_f, 3.49f})); }, {double(none), 3}},
+        GridCase{"NaN to none", [] { return Point(float_to_grid_point({nan_f, 3.49f})); }, {double(kNoCell), 3}},
         GridCase{"centre of one cell", [] { return FPoint(grid_rect_center({2, 3, 3, 4})); }, {2, 3}},
         GridCase{"centre of a wide rectangle", [] { return FPoint(grid_rect_center({2, 3, 6, 5})); }, {3.5, 3.5}},
         GridCase{"centre of an unset rectangle", [] { return FPoint(grid_rect_center(unset_rect)); }, {NAN, NAN}},
@@ -131,7 +131,7 @@ TEST_F(Grid, CellQueriesOverAFloor) {
   EXPECT_FALSE(grid_cell_is_passage(floor, {0, 0}));
   EXPECT_EQ(grid_room_at(floor, {-1, 0}), std::make_pair(-1, grid_no_none));
   EXPECT_FALSE(grid_cell_is_passage(floor, {4, 0}));
-  EXPECT_EQ(cell_at(floor, {none, none}).room, -1);
+  EXPECT_EQ(cell_at(floor, {kNoCell, kNoCell}).room, -1);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(PlayerUnit, LevelSlotsReadTheRecordAndSetLevelChangesNothing) {
   EXPECT_EQ(PlayerRecord(), (level_state_t{4, 4, 60}));
 }
 
-struct HpCase {
+struct PlayerHpCase {
   const char* name;
   double value;
   bool undying;
@@ -93,10 +93,10 @@ struct HpCase {
   double now;
 };
 
-class PlayerHp : public PlayerUnit, public testing::WithParamInterface<HpCase> {};
+class PlayerHp : public PlayerUnit, public testing::WithParamInterface<PlayerHpCase> {};
 
 TEST_P(PlayerHp, IsStoredUnclampedAndReadClamped) {
-  const HpCase& c = GetParam();
+  const PlayerHpCase& c = GetParam();
   system.undying = c.undying;
   const auto player = MakePlayer();
   EXPECT_FALSE(player->set_hp(c.value, true));
@@ -107,10 +107,10 @@ TEST_P(PlayerHp, IsStoredUnclampedAndReadClamped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayerHp,
-                         testing::Values(HpCase{"HalfWithoutUndying", 0.5, false, 0.5, 0.0},
-                                         HpCase{"HalfWhileUndying", 0.5, true, 1.0, 1.0},
-                                         HpCase{"AboveTheMaximum", 150.0, false, 150.0, 100.0},
-                                         HpCase{"WithinTheMaximum", 40.0, true, 40.0, 40.0}),
+                         testing::Values(PlayerHpCase{"HalfWithoutUndying", 0.5, false, 0.5, 0.0},
+                                         PlayerHpCase{"HalfWhileUndying", 0.5, true, 1.0, 1.0},
+                                         PlayerHpCase{"AboveTheMaximum", 150.0, false, 150.0, 100.0},
+                                         PlayerHpCase{"WithinTheMaximum", 40.0, true, 40.0, 40.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerUnit, TheTransformedConditionGivesTheSecondForm) {

@@ -19,7 +19,7 @@ void AddCondition(TestUnit& unit, std::int32_t id) {
   unit.stored_conditions.insert(tovrane::info::passive{1}, {id, 0, nullptr, nullptr, 3.0});
 }
 
-struct HpCase {
+struct UnitHpCase {
   const char* name;
   std::int32_t master;  // maximum HP 100 (plain) or 120 (tall)
   double hp;
@@ -28,10 +28,10 @@ struct HpCase {
   bool dying;
 };
 
-class HpRules : public UnitTest, public testing::WithParamInterface<HpCase> {};
+class HpRules : public UnitTest, public testing::WithParamInterface<UnitHpCase> {};
 
 TEST_P(HpRules, NowAndDying) {
-  const HpCase& c = GetParam();
+  const UnitHpCase& c = GetParam();
   if (c.threshold) {
     WriteEntries(30, {{26, *c.threshold}});
   } else {
@@ -44,13 +44,13 @@ TEST_P(HpRules, NowAndDying) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HpRules,
-                         testing::Values(HpCase{"BelowOneReadsAsZero", kPlainUnit, 0.5, std::nullopt, 0.0, true},
-                                         HpCase{"AboveTheMaximumReadsAsIt", kTallUnit, 150.0, std::nullopt, 120.0, false},
-                                         HpCase{"AtTheDefaultThreshold", kPlainUnit, 20.0, std::nullopt, 20.0, true},
-                                         HpCase{"AboveTheDefaultThreshold", kPlainUnit, 21.0, std::nullopt, 21.0, false},
-                                         HpCase{"BelowOneWhateverTheThreshold", kPlainUnit, 0.9, 0.0, 0.0, true},
-                                         HpCase{"AtAChangedThreshold", kPlainUnit, 50.0, 0.5, 50.0, true},
-                                         HpCase{"AboveAChangedThreshold", kPlainUnit, 51.0, 0.5, 51.0, false}),
+                         testing::Values(UnitHpCase{"BelowOneReadsAsZero", kPlainUnit, 0.5, std::nullopt, 0.0, true},
+                                         UnitHpCase{"AboveTheMaximumReadsAsIt", kTallUnit, 150.0, std::nullopt, 120.0, false},
+                                         UnitHpCase{"AtTheDefaultThreshold", kPlainUnit, 20.0, std::nullopt, 20.0, true},
+                                         UnitHpCase{"AboveTheDefaultThreshold", kPlainUnit, 21.0, std::nullopt, 21.0, false},
+                                         UnitHpCase{"BelowOneWhateverTheThreshold", kPlainUnit, 0.9, 0.0, 0.0, true},
+                                         UnitHpCase{"AtAChangedThreshold", kPlainUnit, 50.0, 0.5, 50.0, true},
+                                         UnitHpCase{"AboveAChangedThreshold", kPlainUnit, 51.0, 0.5, 51.0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnitTest, ClampToHpTakesTheStoredHp) {

@@ -19,7 +19,7 @@ namespace {
 
 using tovrane::core::has_3d_t;
 
-class scene_3d_t : public has_3d_t {};
+class golden_scene_3d_t : public has_3d_t {};
 
 struct lit_vertex_t {
   float x, y, z;
@@ -102,7 +102,7 @@ TEST_F(Scene3dGoldenTest, FieldLayersShadowsAndOverlay) {
                {20.0f, 0.0f, -20.0f, 0xFF6A7A58}}});
   };
   fake_effect_runtime_t effects;
-  scene_3d_t scene;
+  golden_scene_3d_t scene;
   ASSERT_TRUE(scene.part().load_field([](has_3d_t::context_t& context, auto&, auto&) {
     context.loaded.camera = {{0.0f, 2.0f, 0.0f}, 0.5f, 0.55f, 34.0f};
     context.loaded.perspective = {0.8f, 16.0f / 9.0f, 1.0f, 200.0f};

@@ -13,7 +13,7 @@ namespace {
 using tovrane::ISprite;
 using sprite_draw_test::SpriteDrawTest;
 
-constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000;
+constexpr std::uint32_t kDrawRed = 0xFFFF0000, kDrawBlue = 0xFF0000FF, kDrawBlack = 0xFF000000;
 
 TEST_F(SpriteDrawTest, APartCoversItsWholePixelRectangle) {
   auto sprite = Sprite({{0, 1, 0, 0, 32, 32, -16, -32}});
@@ -21,19 +21,19 @@ TEST_F(SpriteDrawTest, APartCoversItsWholePixelRectangle) {
   const test_support::Picture p = Draw(*sprite);
   ExpectBounds(*sprite, 84, 18, 116, 50);
   EXPECT_EQ(sprite->drawn, 1);
-  EXPECT_EQ(At(p, 84, 18), kRed);
-  EXPECT_EQ(At(p, 115, 49), kBlue);
-  EXPECT_EQ(At(p, 83, 18), kBlack);
-  EXPECT_EQ(At(p, 116, 49), kBlack);
-  EXPECT_EQ(At(p, 84, 17), kBlack);
-  EXPECT_EQ(At(p, 84, 50), kBlack);
+  EXPECT_EQ(At(p, 84, 18), kDrawRed);
+  EXPECT_EQ(At(p, 115, 49), kDrawBlue);
+  EXPECT_EQ(At(p, 83, 18), kDrawBlack);
+  EXPECT_EQ(At(p, 116, 49), kDrawBlack);
+  EXPECT_EQ(At(p, 84, 17), kDrawBlack);
+  EXPECT_EQ(At(p, 84, 50), kDrawBlack);
   sprite->flags = tovrane::SPRITE_PRECISE;
   const test_support::Picture precise = Draw(*sprite);
   ExpectBounds(*sprite, 84, 18, 116, 50);  // (84.7, 18.2)-(116.7, 50.2) cut to whole numbers
   // Pixel centres lie at whole numbers: the precise quad starts past pixel 84's and ends past 116's.
-  EXPECT_EQ(At(precise, 84, 18), kBlack);
-  EXPECT_EQ(At(precise, 85, 18), kRed);
-  EXPECT_EQ(At(precise, 116, 49), kBlue);
+  EXPECT_EQ(At(precise, 84, 18), kDrawBlack);
+  EXPECT_EQ(At(precise, 85, 18), kDrawRed);
+  EXPECT_EQ(At(precise, 116, 49), kDrawBlue);
 }
 
 TEST_F(SpriteDrawTest, MirroredXCoversTheSamePixelsWithTheTextureFlipped) {
@@ -42,10 +42,10 @@ TEST_F(SpriteDrawTest, MirroredXCoversTheSamePixelsWithTheTextureFlipped) {
   sprite->flags = tovrane::SPRITE_MIRROR_X;
   const test_support::Picture p = Draw(*sprite);
   ExpectBounds(*sprite, 84, 18, 116, 50);
-  EXPECT_EQ(At(p, 84, 18), kBlue);
-  EXPECT_EQ(At(p, 115, 49), kRed);
-  EXPECT_EQ(At(p, 83, 18), kBlack);
-  EXPECT_EQ(At(p, 116, 18), kBlack);
+  EXPECT_EQ(At(p, 84, 18), kDrawBlue);
+  EXPECT_EQ(At(p, 115, 49), kDrawRed);
+  EXPECT_EQ(At(p, 83, 18), kDrawBlack);
+  EXPECT_EQ(At(p, 116, 18), kDrawBlack);
 }
 
 TEST_F(SpriteDrawTest, TwoPartsGrowTheBoundsOverBoth) {
@@ -140,7 +140,7 @@ TEST_F(SpriteDrawTest, ProjectedPartsGiveTheirRectanglesAndTheGreatestDepth) {
 TEST_F(SpriteDrawTest, ASpriteWithoutDataDrawsNothingAndIsDrawn) {
   ISprite bare;
   bare.cell = 1;
-  EXPECT_EQ(At(Draw(bare), 0, 0), kBlack);
+  EXPECT_EQ(At(Draw(bare), 0, 0), kDrawBlack);
   EXPECT_EQ(bare.drawn, 1);
 }
 

@@ -13,8 +13,8 @@ namespace {
 using tovrane::CompileSpriteScript;
 using Words = std::vector<std::uint16_t>;
 
-constexpr std::uint16_t S = tovrane::kSpriteFrameTime, P = tovrane::kSpritePattern, M = tovrane::kSpriteMove,
-                        E = tovrane::kSpritePatternEnd, EV = tovrane::kSpriteEventItem, SND = tovrane::kSpriteSoundItem;
+constexpr std::uint16_t S = tovrane::kSpriteFrameTime, PAT = tovrane::kSpritePattern, M = tovrane::kSpriteMove,
+                        PEND = tovrane::kSpritePatternEnd, EV = tovrane::kSpriteEventItem, SND = tovrane::kSpriteSoundItem;
 
 Words Float(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
@@ -53,27 +53,27 @@ TEST_P(CompileTest, CompilesToItsWordsAndCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, CompileTest,
     ::testing::Values(
-        CompileCase{"PatternRange", "p1-4", false, {P, 1, 2, 3, 4, E}, 4, 80},
-        CompileCase{"FrameTimeAndRangeFromPreviousCell", "s50p3,7-9", false, {S, 50, P, 3, 7, 8, 9, E}, 4, 200},
-        CompileCase{"RangeFromTwo", "p2-5", false, {P, 2, 3, 4, 5, E}, 4, 80},
-        CompileCase{"RangeFromPatternStart", "p-5", false, {P, 1, 2, 3, 4, 5, E}, 5, 100},
-        CompileCase{"RangeDownwardsIsEmpty", "p6-3", false, {P, 6, E}, 1, 20},
-        CompileCase{"DoubleMinusGivesNoFrames", "p2--3", false, {P, 2, E}, 1, 20},
+        CompileCase{"PatternRange", "p1-4", false, {PAT, 1, 2, 3, 4, PEND}, 4, 80},
+        CompileCase{"FrameTimeAndRangeFromPreviousCell", "s50p3,7-9", false, {S, 50, PAT, 3, 7, 8, 9, PEND}, 4, 200},
+        CompileCase{"RangeFromTwo", "p2-5", false, {PAT, 2, 3, 4, 5, PEND}, 4, 80},
+        CompileCase{"RangeFromPatternStart", "p-5", false, {PAT, 1, 2, 3, 4, 5, PEND}, 5, 100},
+        CompileCase{"RangeDownwardsIsEmpty", "p6-3", false, {PAT, 6, PEND}, 1, 20},
+        CompileCase{"DoubleMinusGivesNoFrames", "p2--3", false, {PAT, 2, PEND}, 1, 20},
         CompileCase{"TabEndsPatternAndNumberDiscards", "p1\t2", false, {}, 1, 20},
-        CompileCase{"EventLetterInPattern", "p1a2", false, {P, 1, EV, 0, 2, E}, 2, 40},
-        CompileCase{"LetterSEndsPattern", "p1s2", false, {P, 1, E, S, 2}, 1, 20},
-        CompileCase{"UpperCaseCommands", "S30P1Z", false, {S, 30, P, 1, EV, 25, E}, 1, 30},
+        CompileCase{"EventLetterInPattern", "p1a2", false, {PAT, 1, EV, 0, 2, PEND}, 2, 40},
+        CompileCase{"LetterSEndsPattern", "p1s2", false, {PAT, 1, PEND, S, 2}, 1, 20},
+        CompileCase{"UpperCaseCommands", "S30P1Z", false, {S, 30, PAT, 1, EV, 25, PEND}, 1, 30},
         CompileCase{"MoveIn2D", "m-10,4", false, {M, 0xFFF6, 4}, 0, 0},
         CompileCase{"MoveIn3DWithoutZ", "m-10,4", true, Join({{M}, Float(-10.0f), Float(4.0f), Float(0.0f)}), 0, 0},
         CompileCase{"MoveIn3DWithZ", "m1.5 2 -0.25", true, Join({{M}, Float(1.5f), Float(2.0f), Float(-0.25f)}), 0, 0},
-        CompileCase{"EventXAfterCells", "p1,2x", false, {P, 1, 2, EV, 23, E}, 2, 40},
+        CompileCase{"EventXAfterCells", "p1,2x", false, {PAT, 1, 2, EV, 23, PEND}, 2, 40},
         CompileCase{"UnknownLetterDiscardsButKeepsCounts", "p1,2n", false, {}, 2, 40},
         CompileCase{"UnknownCharacterDiscardsButKeepsCounts", "s10p1,2!p3", false, {}, 2, 20},
-        CompileCase{"FractionTruncates", "s12.5p1.9", false, {S, 12, P, 1, E}, 1, 12},
+        CompileCase{"FractionTruncates", "s12.5p1.9", false, {S, 12, PAT, 1, PEND}, 1, 12},
         CompileCase{"NegativeFrameTimeWraps", "s-1", false, {S, 0xFFFF}, 0, 0},
-        CompileCase{"LoadedSoundWritesItsSlot", "p1(click)2", false, {P, 1, SND, 0, 2, E}, 2, 40},
-        CompileCase{"MissingSoundWritesNothing", "p1(gone)2", false, {P, 1, 2, E}, 2, 40},
-        CompileCase{"SoundWithoutCloseRunsToEnd", "p1(click", false, {P, 1, SND, 0, E}, 1, 20},
+        CompileCase{"LoadedSoundWritesItsSlot", "p1(click)2", false, {PAT, 1, SND, 0, 2, PEND}, 2, 40},
+        CompileCase{"MissingSoundWritesNothing", "p1(gone)2", false, {PAT, 1, 2, PEND}, 2, 40},
+        CompileCase{"SoundWithoutCloseRunsToEnd", "p1(click", false, {PAT, 1, SND, 0, PEND}, 1, 20},
         CompileCase{"EmptyScript", "", false, {}, 0, 0}),
     [](const ::testing::TestParamInfo<CompileCase>& info) { return std::string(info.param.name); });
 

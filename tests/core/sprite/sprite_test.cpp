@@ -23,9 +23,9 @@ using tovrane::SPRITE_LOOP;
 using tovrane::SPRITE_MIRROR_X;
 using tovrane::SPRITE_PLAYING;
 
-struct Held {
+struct HeldSprite {
   ISprite* sprite;
-  ~Held() { delete sprite; }
+  ~HeldSprite() { delete sprite; }
   ISprite* operator->() const { return sprite; }
 };
 
@@ -44,7 +44,7 @@ class PlaybackTest : public SpriteTest, public ::testing::WithParamInterface<Pla
 
 TEST_P(PlaybackTest, EndsOnItsCellAndPlace) {
   const PlaybackCase& c = GetParam();
-  const Held sprite{Make(c.magic, {{"anim", c.script}})};
+  const HeldSprite sprite{Make(c.magic, {{"anim", c.script}})};
   ASSERT_NE(sprite.sprite, nullptr);
   ASSERT_EQ(sprite->play("anim", c.flags, 0.0), 1);
   for (const double step : c.steps) EXPECT_EQ(sprite->advance(step), 1);
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteTest, StartAndFiftyMsLeaveTenOnTheFrameClock) {
-  const Held sprite{Make("SPA2", {{"WALK", "p1-4"}})};
+  const HeldSprite sprite{Make("SPA2", {{"WALK", "p1-4"}})};
   ASSERT_NE(sprite.sprite, nullptr);
   ASSERT_EQ(sprite->play("walk", kLoop, 0.0), 1);
   EXPECT_EQ(sprite->animation_name, "WALK");
@@ -88,7 +88,7 @@ TEST_F(SpriteTest, StartAndFiftyMsLeaveTenOnTheFrameClock) {
   EXPECT_EQ(sprite->cell, 3) << "an unknown name keeps what plays";
 }
 
-struct Calls {
+struct SpriteCalls {
   int ends = 0;
   double overrun = 0.0;
   std::vector<int> events;
@@ -97,23 +97,23 @@ struct Calls {
 };
 
 int CountEnd(ISprite*, double overrun, void* context) {
-  auto* calls = static_cast<Calls*>(context);
+  auto* calls = static_cast<SpriteCalls*>(context);
   ++calls->ends;
   calls->overrun = overrun;
   return 1;
 }
 
 int RecordEvent(ISprite*, std::uint8_t event, void* context) {
-  auto* calls = static_cast<Calls*>(context);
+  auto* calls = static_cast<SpriteCalls*>(context);
   calls->events.push_back(event);
   if (calls->victim) delete std::exchange(calls->victim, nullptr);
   return calls->answer;
 }
 
 TEST_F(SpriteTest, OneSecondThroughTheAnimationCallsTheEndOnceWithTheOverrun) {
-  const Held sprite{Make("SPA2", {{"a", "p1-4"}})};
+  const HeldSprite sprite{Make("SPA2", {{"a", "p1-4"}})};
   ASSERT_NE(sprite.sprite, nullptr);
-  Calls calls;
+  SpriteCalls calls;
   sprite->end_callback = CountEnd;
   sprite->end_context = &calls;
   sprite->play("a", kPlay, 0.0);
@@ -129,7 +129,7 @@ TEST_F(SpriteTest, OneSecondThroughTheAnimationCallsTheEndOnceWithTheOverrun) {
 TEST_F(SpriteTest, AnEventAnsweringZeroDestroysTheSprite) {
   ISprite* const sprite = Make("SPA2", {{"a", "p1b2"}});
   ASSERT_NE(sprite, nullptr);
-  Calls calls;
+  SpriteCalls calls;
   calls.answer = 0;
   sprite->event_callback = RecordEvent;
   sprite->event_context = &calls;
@@ -144,8 +144,8 @@ TEST_F(SpriteTest, ACallbackDestroyingAnotherSpriteLeavesTheWalkSound) {
   ISprite* const killer = Make("SPA2", {{"a", "p1c2"}, {"b", "p1-4"}});
   ASSERT_NE(killer, nullptr);
   ISprite* const victim = ISprite::create(u"anim", 1);
-  const Held survivor{ISprite::create(u"anim", 1)};
-  Calls calls;
+  const HeldSprite survivor{ISprite::create(u"anim", 1)};
+  SpriteCalls calls;
   calls.victim = victim;
   killer->event_callback = RecordEvent;
   killer->event_context = &calls;
@@ -171,7 +171,7 @@ int RestartOnEvent(ISprite* sprite, std::uint8_t, void*) {
 }
 
 TEST_F(SpriteTest, AnEventCallbackMayStartAnotherAnimation) {
-  const Held sprite{Make("SPA2", {{"a", "p1c2-4"}, {"b", "p7-9"}})};
+  const HeldSprite sprite{Make("SPA2", {{"a", "p1c2-4"}, {"b", "p7-9"}})};
   sprite->event_callback = RestartOnEvent;
   sprite->play("a", kLoop, 0.0);
   // The event restarts at cell 7 with fresh clocks; the frame being stepped then shows cell 8.
@@ -184,8 +184,8 @@ TEST_F(SpriteTest, AnEventCallbackMayStartAnotherAnimation) {
 }
 
 TEST_F(SpriteTest, AStepOfZeroOnlyClearsDrawnAndManualSpritesKeepTheirCell) {
-  const Held sprite{Make("SPA2", {{"a", "p1-4"}})};
-  const Held manual{ISprite::create(u"anim", 1)};
+  const HeldSprite sprite{Make("SPA2", {{"a", "p1-4"}})};
+  const HeldSprite manual{ISprite::create(u"anim", 1)};
   sprite->play("a", kLoop, 0.0);
   manual->play("a", kLoop, 0.0);
   manual->manual = 1;
@@ -200,11 +200,11 @@ TEST_F(SpriteTest, AStepOfZeroOnlyClearsDrawnAndManualSpritesKeepTheirCell) {
 }
 
 TEST_F(SpriteTest, ACopyInMidAnimationGoesOnFromTheSameCell) {
-  const Held sprite{Make("SPA2", {{"a", "p1-4m8,0"}})};
+  const HeldSprite sprite{Make("SPA2", {{"a", "p1-4m8,0"}})};
   sprite->play("a", kLoop, 0.0);
   sprite->advance(0.05);
   sprite->owner_words[1] = 77;
-  const Held copy{new ISprite()};
+  const HeldSprite copy{new ISprite()};
   EXPECT_EQ(copy->id, 2);
   sprite->copy_to(copy.sprite);
   EXPECT_EQ(copy->id, 3);
@@ -220,7 +220,7 @@ TEST_F(SpriteTest, ACopyInMidAnimationGoesOnFromTheSameCell) {
 }
 
 TEST_F(SpriteTest, FreshSpriteDefaults) {
-  const Held sprite{new ISprite()};
+  const HeldSprite sprite{new ISprite()};
   EXPECT_EQ(sprite->id, 1);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(sprite->pivot_y), 0x7FC00000u);
   EXPECT_EQ(sprite->cell, -1);
@@ -263,7 +263,7 @@ class FirstFrameTest : public SpriteTest {
 };
 
 TEST_F(FirstFrameTest, ShowsTheFirstCellWithItsBoundsWithoutDrawing) {
-  const Held sprite{Square(0)};  // not playing: no cell shown
+  const HeldSprite sprite{Square(0)};  // not playing: no cell shown
   EXPECT_EQ(sprite->cell, -1);
   sprite->show_first_frame();
   EXPECT_EQ(sprite->cell, 5);
@@ -277,7 +277,7 @@ TEST_F(FirstFrameTest, ShowsTheFirstCellWithItsBoundsWithoutDrawing) {
 }
 
 TEST_F(FirstFrameTest, KeepsAShownCell) {
-  const Held sprite{Square(kLoop)};
+  const HeldSprite sprite{Square(kLoop)};
   sprite->advance(0.05);
   EXPECT_EQ(sprite->cell, 1);
   sprite->scale = {2.0f, 1.0f};
@@ -308,7 +308,7 @@ TEST_F(SpriteSoundTest, ASoundItemPlaysOnceAtTheEffectLevel) {
   Click();
   tovrane::VolumeLevels().sound = 8000;
   {
-    const Held sprite{Make("SPA2", {{"a", "p1(click)2"}})};
+    const HeldSprite sprite{Make("SPA2", {{"a", "p1(click)2"}})};
     ASSERT_NE(sprite.sprite, nullptr);
     ASSERT_EQ(sprite->sound_count, 1);
     tovrane::DSSound* const sound = sprite->data->sounds[0];
@@ -331,7 +331,7 @@ TEST_F(SpriteSoundTest, ASoundItemPlaysOnceAtTheEffectLevel) {
 
 TEST_F(SpriteSoundTest, WithoutASoundDeviceThePatternPlaysOnWithoutTheItem) {
   Click();
-  const Held sprite{Make("SPA2", {{"a", "p1(click)2"}})};
+  const HeldSprite sprite{Make("SPA2", {{"a", "p1(click)2"}})};
   ASSERT_NE(sprite.sprite, nullptr);
   EXPECT_EQ(sprite->sound_count, 0);
   EXPECT_EQ(Commands(sprite->data->animations[0]),

@@ -21,8 +21,8 @@ using test_support::TaggedDocument;
 enum : std::int32_t {
   kHero = 10,
   kSword = item_test::kSword,          // one slot; a kind-57 passive naming unit kInitial
-  kTwin = item_test::kTwinSword,       // two slots
-  kPlain = item_test::kStatSword,      // no passives
+  kTwinWeapon = item_test::kTwinSword,       // two slots
+  kPlainSword = item_test::kStatSword,      // no passives
   kCursed = item_test::kCursedShield,  // locks when worn
   kInitial = 0x300,
 };
@@ -49,8 +49,8 @@ class EquipName : public item_test::ItemTest {
     doc.Key("227").OpenArray().String("t227").String(initial_format).Close();
     doc.Close();
     doc.Key("1").OpenObject();
-    doc.Key(std::to_string(kSword)).String("Sword").Key(std::to_string(kTwin)).String("Twin");
-    doc.Key(std::to_string(kPlain)).String("Plain").Key(std::to_string(kCursed)).String("Cursed");
+    doc.Key(std::to_string(kSword)).String("Sword").Key(std::to_string(kTwinWeapon)).String("Twin");
+    doc.Key(std::to_string(kPlainSword)).String("Plain").Key(std::to_string(kCursed)).String("Cursed");
     doc.Key(std::to_string(kInitial)).String("e\xCC\x81tude");  // its first grapheme is two units long
     doc.Key(std::to_string(kInitial + 1)).String("Never");
     doc.Close();
@@ -65,19 +65,19 @@ class EquipName : public item_test::ItemTest {
 };
 
 TEST_F(EquipName, WithoutAWornPieceOfTheKindTheNameIsEmpty) {
-  Wear(Make(kPlain, 2));
+  Wear(Make(kPlainSword, 2));
   EXPECT_EQ(equip_name(kHero, 8, true, true), "");
   EXPECT_EQ(equip_name(11, 7, true, true), "");
 }
 
 TEST_F(EquipName, APieceWithoutListedEffectsGetsItsLevelOnly) {
-  Wear(Make(kPlain, 2), 3);
+  Wear(Make(kPlainSword, 2), 3);
   EXPECT_EQ(equip_name(kHero, 7, true, true), "Plain+3");
   EXPECT_EQ(equip_name(kHero, 7, false, false), "Plain");
 }
 
 TEST_F(EquipName, TwoUnitsOfAnAppendEffectListItsTextTwice) {
-  item_t twin = Make(kTwin, 2);
+  item_t twin = Make(kTwinWeapon, 2);
   twin.set_append(0, 5);
   twin.set_append(1, 5);
   Wear(twin);

@@ -12,14 +12,14 @@ using test_support::FldRecord;
 using tovrane::master_table;
 using namespace tovrane::info;
 
-FldRecord Unit(std::int32_t id, std::uint32_t stored_order = 999) {
+FldRecord MasterUnit(std::int32_t id, std::uint32_t stored_order = 999) {
   return FldRecord(76).Set(0, id).Set(64, stored_order);
 }
 
 class MasterTables : public test_support::MasterTablesTest {};
 
 TEST_F(MasterTables, DuplicateIdsKeepFileOrderAndFindGivesTheFirst) {
-  WriteTable("btUnit", test_support::Fld1(76, {Unit(5).Set(12, 1), Unit(2), Unit(5).Set(12, 2)}));
+  WriteTable("btUnit", test_support::Fld1(76, {MasterUnit(5).Set(12, 1), MasterUnit(2), MasterUnit(5).Set(12, 2)}));
   auto& table = master_table<unitinf_t>();
   ASSERT_EQ(table.size(), 3u);
   EXPECT_EQ(table.begin()[0].id(), 2);
@@ -29,7 +29,7 @@ TEST_F(MasterTables, DuplicateIdsKeepFileOrderAndFindGivesTheFirst) {
 }
 
 TEST_F(MasterTables, RecordOrderOverwritesTheStoredValue) {
-  WriteTable("btUnit", test_support::Fld1(76, {Unit(9, 77), Unit(3, 77), Unit(6, 77)}));
+  WriteTable("btUnit", test_support::Fld1(76, {MasterUnit(9, 77), MasterUnit(3, 77), MasterUnit(6, 77)}));
   WriteTable("btSkill", test_support::Fld1(88, {FldRecord(88).Set(0, 40).Set(24, -1), FldRecord(88).Set(0, 10)}));
   EXPECT_EQ(unitinf_find(9)->record_order(), 0u);
   EXPECT_EQ(unitinf_find(3)->record_order(), 1u);
@@ -50,9 +50,9 @@ TEST_F(MasterTables, LevelAndExpansionTablesKeepFileOrder) {
 }
 
 TEST_F(MasterTables, ResetReadsTheFileAgain) {
-  WriteTable("btUnit", test_support::Fld1(76, {Unit(1).Set(12, 6)}));
+  WriteTable("btUnit", test_support::Fld1(76, {MasterUnit(1).Set(12, 6)}));
   EXPECT_EQ(unitinf_find(1)->type(), 6);
-  WriteTable("btUnit", test_support::Fld1(76, {Unit(1).Set(12, 7)}));
+  WriteTable("btUnit", test_support::Fld1(76, {MasterUnit(1).Set(12, 7)}));
   EXPECT_EQ(unitinf_find(1)->type(), 6);
   master_table<unitinf_t>().reset();
   EXPECT_EQ(unitinf_find(1)->type(), 7);

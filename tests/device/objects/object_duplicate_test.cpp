@@ -37,7 +37,7 @@ TEST_F(ObjectTest, ADuplicateSharesTexturesAndStartsWithItsTracksDisabled) {
   source->Release();
 }
 
-struct Call {
+struct DuplicateCall {
   D3DObject* object;
   std::uint32_t value;
 };
@@ -47,10 +47,10 @@ TEST_F(ObjectTest, ADuplicatePlaysItsOwnEventsOnceTheSourceIsGone) {
       object_test::WithRecords("skinned_strip.x", "AnimationEvents { \"Bend\"; 0; 1; 15, 5, 42;; }\n");
   D3DObject* const source = Create(Model("strip.x", text));
   ASSERT_EQ(result_, S_OK);
-  std::vector<Call> calls;
+  std::vector<DuplicateCall> calls;
   source->event_callback = [](D3DObject* object, const char*, const void* datum, void* user) {
     if (datum)
-      static_cast<std::vector<Call>*>(user)->push_back(
+      static_cast<std::vector<DuplicateCall>*>(user)->push_back(
           {object, static_cast<const tovrane::D3DObjectEventDatum*>(datum)->value});
   };
   source->event_user = &calls;

@@ -19,7 +19,7 @@ using tovrane::CSceneMgr;
 using tovrane::SceneInfo;
 using tovrane::ScenePan;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kScenePi = std::numbers::pi_v<float>;
 
 class SceneManagerTest : public EffectDeviceTest {
  protected:
@@ -27,7 +27,7 @@ class SceneManagerTest : public EffectDeviceTest {
     EffectDeviceTest::SetUp();
     const D3DXVECTOR3 eye(0.0f, 4.0f, -12.0f), at(0.0f, 0.0f, 2.0f), up(0.0f, 1.0f, 0.0f);
     tovrane::D3D_SetCamera(&eye, &at, &up);
-    tovrane::D3D_SetPerspective(kPi / 4.0f, 2.0f, 1.0f, 100.0f);
+    tovrane::D3D_SetPerspective(kScenePi / 4.0f, 2.0f, 1.0f, 100.0f);
     tovrane::EffectView::Update();
   }
 
@@ -126,7 +126,7 @@ TEST_F(SceneManagerTest, ATwoSecondPanTurnsAlongTheShorterArcAndStays) {
   D3DXVECTOR3 look, up;
   pan.Orientation(&look, &up);
   // Halfway is -45 degrees, not 135.
-  const D3DXVECTOR3 halfway = LookOf(-kPi / 4.0f);
+  const D3DXVECTOR3 halfway = LookOf(-kScenePi / 4.0f);
   EXPECT_NEAR(look.x, halfway.x, 1e-5);
   EXPECT_NEAR(look.z, halfway.z, 1e-5);
   Run(3.0);
@@ -139,11 +139,11 @@ TEST_F(SceneManagerTest, ATwoSecondPanTurnsAlongTheShorterArcAndStays) {
 
 TEST_F(SceneManagerTest, FieldOfViewIsTakenInDegreesAndZeroMeansAThirdOfPi) {
   ScenePan& pan = ScenePan::Instance();
-  EXPECT_FLOAT_EQ(pan.FieldOfView(), kPi / 3.0f);
+  EXPECT_FLOAT_EQ(pan.FieldOfView(), kScenePi / 3.0f);
   pan.SetFov(45.0f);
   EXPECT_FLOAT_EQ(pan.FieldOfView(), 45.0f * 0.017453292f);
   pan.SetFov(std::numeric_limits<float>::infinity());
-  EXPECT_FLOAT_EQ(pan.FieldOfView(), kPi / 3.0f);
+  EXPECT_FLOAT_EQ(pan.FieldOfView(), kScenePi / 3.0f);
 }
 
 TEST_F(SceneManagerTest, AnOrientationOfNoNumbersLooksAhead) {
@@ -156,7 +156,7 @@ TEST_F(SceneManagerTest, AnOrientationOfNoNumbersLooksAhead) {
   pan.Set(0.0, 0.0f, 0.0f, 0.0f);
   pan.Set(std::numeric_limits<double>::quiet_NaN(), 90.0f, 0.0f, 0.0f);
   pan.Orientation(&look, &up);
-  EXPECT_NEAR(look.x, LookOf(kPi / 2.0f).x, 1e-6);  // no time to turn in: at the end at once
+  EXPECT_NEAR(look.x, LookOf(kScenePi / 2.0f).x, 1e-6);  // no time to turn in: at the end at once
 }
 
 TEST_F(SceneManagerTest, FinishedParticlesStayAsSlotsForTheNextSpawns) {

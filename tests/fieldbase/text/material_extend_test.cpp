@@ -18,16 +18,16 @@ namespace {
 
 using namespace tovrane;
 
-struct Parsed {
+struct ParsedMaterial {
   bool ok = false;
   CXFileExtend loader;
   std::u16string log;
 };
 
 // The text after "@material m" as one section; the log says what failed.
-std::unique_ptr<Parsed> ParseSection(const std::string& body) {
+std::unique_ptr<ParsedMaterial> ParseSection(const std::string& body) {
   platform::test::DebugOutputCapture log;
-  auto parsed = std::make_unique<Parsed>();
+  auto parsed = std::make_unique<ParsedMaterial>();
   const std::string text = "@material m\n" + body;
   parsed->ok = parsed->loader.ParseBuffer(text.data(), text.size());
   parsed->log = log.Text();
@@ -35,7 +35,7 @@ std::unique_ptr<Parsed> ParseSection(const std::string& body) {
 }
 
 // The message part of the one error line.
-std::u16string Message(const Parsed& parsed) {
+std::u16string MaterialMessage(const ParsedMaterial& parsed) {
   const std::size_t at = parsed.log.find(u"): ", parsed.log.find(u"line("));
   if (at == std::u16string::npos) return parsed.log;
   return parsed.log.substr(at + 3, parsed.log.size() - at - 5);
@@ -59,7 +59,7 @@ TEST_P(MaterialKeys, StoreOrRefuse) {
     EXPECT_TRUE(c.check(parsed->loader.records[0]));
   } else {
     EXPECT_FALSE(parsed->ok);
-    EXPECT_EQ(Message(*parsed), c.message);
+    EXPECT_EQ(MaterialMessage(*parsed), c.message);
   }
 }
 

@@ -20,7 +20,7 @@ using namespace tovrane::frontend;
 using namespace tovrane::script;
 using Strings = std::vector<std::string>;
 
-std::string Utf8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
+std::string SlotUtf8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
@@ -112,8 +112,8 @@ TEST_F(SlotMenuTest, TheNewestOrdinarySaveIsNewAndTheQuickSaveKeepsItsOwnMark) {
   EXPECT_EQ(five->kind, kSlotNew);
   EXPECT_EQ(five->icon, menu->new_picture);
   EXPECT_TRUE(five->fields[kFieldLabel].text.empty()) << "the icon stands for the label";
-  EXPECT_EQ(Utf8(five->fields[kFieldTitle].text), "Five");
-  EXPECT_EQ(Utf8(five->fields[kFieldNumber].text), "006");
+  EXPECT_EQ(SlotUtf8(five->fields[kFieldTitle].text), "Five");
+  EXPECT_EQ(SlotUtf8(five->fields[kFieldNumber].text), "006");
 }
 
 TEST_F(SlotMenuTest, OnEqualTimesTheLowerSlotIsTheNewest) {
@@ -136,7 +136,7 @@ TEST_F(SlotMenuTest, ANewerInterruptSaveOpensTheInterruptPage) {
   const slot_view_t* const suspended = View(*menu, 110);
   EXPECT_TRUE(suspended->has_data);
   EXPECT_TRUE(suspended->selectable);
-  EXPECT_EQ(Utf8(suspended->fields[kFieldTitle].text), "Suspended");
+  EXPECT_EQ(SlotUtf8(suspended->fields[kFieldTitle].text), "Suspended");
   for (int slot = 111; slot < 120; ++slot) {
     const slot_view_t* const blank = View(*menu, slot);
     ASSERT_NE(blank, nullptr) << slot;
@@ -145,15 +145,15 @@ TEST_F(SlotMenuTest, ANewerInterruptSaveOpensTheInterruptPage) {
     for (const slot_text_t& field : blank->fields) EXPECT_TRUE(field.text.empty()) << slot;
   }
   ASSERT_EQ(menu->menu->GroupCount(), 12);
-  EXPECT_EQ(Utf8(menu->menu->GetItem({10, 0})->text), "Auto");
-  EXPECT_EQ(Utf8(menu->menu->GetItem({11, 0})->text), "Suspend");
+  EXPECT_EQ(SlotUtf8(menu->menu->GetItem({10, 0})->text), "Auto");
+  EXPECT_EQ(SlotUtf8(menu->menu->GetItem({11, 0})->text), "Suspend");
 }
 
 TEST_F(SlotMenuTest, TheSaveMenuHasTenPagesAndNoInterruptSlot) {
   const auto menu = Open(save_load_menu_t::kSave);
   EXPECT_EQ(menu->page_count, 10u);
   ASSERT_EQ(menu->menu->GroupCount(), 10);
-  EXPECT_EQ(Utf8(menu->menu->GetItem({9, 0})->text), "10");
+  EXPECT_EQ(SlotUtf8(menu->menu->GetItem({9, 0})->text), "10");
   EXPECT_EQ(menu->current_page, 0);
   EXPECT_EQ(menu->select_page(10), menu->page_menus[0]) << "no page past the tenth";
   menu->select_page(11);
@@ -209,7 +209,7 @@ TEST_F(SlotMenuTest, AFirstLineTooWideIsCutFromItsEndAndOneThatFitsIsKept) {
   const auto room = static_cast<LONG>(l.item_w - l.description_indent - l.thumb_w - 2 * l.m + 0.5f);
   EXPECT_LE(width(cut), room);
   EXPECT_GT(width(wide.substr(0, cut.size() + 1)), room) << "one character more would not fit";
-  EXPECT_EQ(Utf8(View(*menu, 2)->fields[kFieldDescription].text), "A short line");
+  EXPECT_EQ(SlotUtf8(View(*menu, 2)->fields[kFieldDescription].text), "A short line");
 }
 
 TEST_F(SlotMenuTest, ChoosingACopyDestinationEmptyOrdinarySlotsBecomeSelectable) {
@@ -222,7 +222,7 @@ TEST_F(SlotMenuTest, ChoosingACopyDestinationEmptyOrdinarySlotsBecomeSelectable)
   EXPECT_TRUE(View(*menu, 4)->selectable);
   EXPECT_EQ(menu->page_menus[0]->GetItem({0, 4})->flags, 0u);
   EXPECT_EQ(menu->operation_source, 3);
-  EXPECT_EQ(Utf8(menu->prompt), "Choose where to copy it");
+  EXPECT_EQ(SlotUtf8(menu->prompt), "Choose where to copy it");
   menu->select_page(10);
   EXPECT_TRUE(View(*menu, 100)->has_data);
   EXPECT_FALSE(View(*menu, 100)->selectable) << "an automatic save is no destination";
@@ -242,7 +242,7 @@ TEST_P(SlotDates, TheDateFollowsTheZoneAndTheLanguagesLocale) {
   UseZone(GetParam().zone, GetParam().locale);
   SaveWithThumbnail(2, u"Two", nullptr);
   const auto menu = Open();
-  EXPECT_EQ(Utf8(View(*menu, 2)->fields[kFieldDate].text), GetParam().date);
+  EXPECT_EQ(SlotUtf8(View(*menu, 2)->fields[kFieldDate].text), GetParam().date);
   EXPECT_TRUE(View(*menu, 3)->fields[kFieldDate].text.empty()) << "an empty slot shows no date";
 }
 
@@ -302,8 +302,8 @@ TEST_P(EditCases, SoundsQuestionsAndTheOperationAfterwards) {
   EXPECT_EQ(menu->pending_slot, -1);
   EXPECT_EQ(TakeSounds(), c.sounds);
   menu->select_page(0);
-  EXPECT_EQ(Utf8(View(*menu, 3)->fields[kFieldTitle].text), c.three);
-  EXPECT_EQ(Utf8(View(*menu, 7)->fields[kFieldTitle].text), c.seven);
+  EXPECT_EQ(SlotUtf8(View(*menu, 3)->fields[kFieldTitle].text), c.three);
+  EXPECT_EQ(SlotUtf8(View(*menu, 7)->fields[kFieldTitle].text), c.seven);
 }
 
 const std::string kCopyQuestion = "Copy\n004 \"Three\"\nover 008 \"Seven\"?";

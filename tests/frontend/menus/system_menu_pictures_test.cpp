@@ -22,7 +22,7 @@ TEST_F(SystemMenuPictureTest, TheSystemMenuAtScaleOne) {
   StartDevice();
   DrawBands();
   tovrane::script::scene_state().flags.SaveEnable = 0;  // one grey entry
-  ASSERT_TRUE(open_system_menu());
+  ASSERT_TRUE(tovrane::frontend::open_system_menu());
   EXPECT_TRUE(test_support::MatchesGolden(DrawMenus(), "system_menu_scale1.png", 8, 1.0 / 500));
 }
 

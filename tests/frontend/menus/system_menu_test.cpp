@@ -29,7 +29,7 @@ class SystemMenuEntriesTest : public SystemMenuTest {
     SystemMenuTest::TearDown();
   }
   std::shared_ptr<system_menu_t> Open() {
-    EXPECT_TRUE(open_system_menu());
+    EXPECT_TRUE(tovrane::frontend::open_system_menu());
     return std::dynamic_pointer_cast<system_menu_t>(toplevel_menu_stack().front());
   }
   static void Choose(system_menu_t& menu, const int row, const bool alternate = false) {
@@ -96,7 +96,7 @@ TEST_F(SystemMenuEntriesTest, AGreyEntryPlaysOnlyTheBuzzer) {
   TakeSounds();
   Choose(*menu, 0);
   EXPECT_EQ(TakeSounds(), std::vector<std::string>{"se003"});
-  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
   EXPECT_EQ(toplevel_menu_stack().size(), 1u);
 }
 
@@ -106,7 +106,7 @@ TEST_F(SystemMenuEntriesTest, TheScreenModeEntryPostsItsCommandStaysOpenAndIsRel
   TakeSounds();
   Choose(*menu, 2);
   EXPECT_EQ(TakeSounds(), std::vector<std::string>{"se001"});
-  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
   const Posted posted = TakePosted();
   ASSERT_EQ(posted, (Posted{{WM_COMMAND, kCommandScreenMode}}));
   // The command passes through the menu on its way to the main window.
@@ -155,7 +155,7 @@ TEST_F(SystemMenuEntriesTest, TitleAndQuitPostTheirCommandsSilentlyAndStayOpen) 
   Choose(*menu, 4);
   Choose(*menu, 5);
   EXPECT_TRUE(TakeSounds().empty());
-  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
   EXPECT_EQ(TakePosted(), (Posted{{WM_COMMAND, kCommandTitle}, {WM_CLOSE, 0}}));
 }
 
@@ -184,17 +184,17 @@ TEST_F(SystemMenuEntriesTest, AConfirmationWithoutAPositionDoesNothing) {
   TakeSounds();
   menu->menu->on_select(*menu->menu, true, nullptr, false);
   EXPECT_TRUE(TakeSounds().empty());
-  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
   EXPECT_TRUE(TakePosted().empty());
 }
 
 // ---- Opening, closing, toggling ----------------------------------------------------------------
 
 TEST_F(SystemMenuEntriesTest, TogglingOpensAndClosesTheFamily) {
-  EXPECT_TRUE(toggle_system_menu());
-  EXPECT_TRUE(system_menu_open());
-  EXPECT_FALSE(open_system_menu()) << "one at a time";
-  EXPECT_TRUE(toggle_system_menu());
+  EXPECT_TRUE(tovrane::frontend::toggle_system_menu());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
+  EXPECT_FALSE(tovrane::frontend::open_system_menu()) << "one at a time";
+  EXPECT_TRUE(tovrane::frontend::toggle_system_menu());
   EXPECT_FALSE(toplevel_menu_open());
 }
 
@@ -211,11 +211,11 @@ TEST_F(SystemMenuEntriesTest, TogglingIsRefusedWhileABoxOfTheFamilyIsOpen) {
 TEST_F(SystemMenuEntriesTest, TogglingIsRefusedWhileAScriptOpenedSlotMenuIsOpenOrTheMenuIsBlocked) {
   open_toplevel_menu(std::make_shared<slot_menu_stand_in_t>(save_load_menu_t::kLoad, false));
   EXPECT_FALSE(may_toggle_system_menu());
-  EXPECT_FALSE(toggle_system_menu());
+  EXPECT_FALSE(tovrane::frontend::toggle_system_menu());
   close_all_toplevel_menus();
   tovrane::script::scene_state().flags.DisableSystemMenu = 1;
   EXPECT_FALSE(may_toggle_system_menu());
-  EXPECT_FALSE(toggle_system_menu());
+  EXPECT_FALSE(tovrane::frontend::toggle_system_menu());
   EXPECT_FALSE(toplevel_menu_open());
 }
 
@@ -227,7 +227,7 @@ TEST_F(SystemMenuEntriesTest, TheStoryEngineReachesTheSystemMenuThroughItsCallRe
   tovrane::script::close_system_menu();
   EXPECT_FALSE(toplevel_menu_open());
   tovrane::script::toggle_system_menu();
-  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
   tovrane::script::toggle_system_menu();
   EXPECT_FALSE(toplevel_menu_open());
   tovrane::script::system_menu_calls() = {};

@@ -18,18 +18,18 @@ namespace {
 
 using namespace tovrane::frontend;
 
-struct Posted {
+struct PadPosted {
   UINT message;
   WPARAM w;
-  bool operator==(const Posted&) const = default;
+  bool operator==(const PadPosted&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const Posted& p) { return out << "{" << std::hex << p.message << ", " << p.w << "}"; }
+std::ostream& operator<<(std::ostream& out, const PadPosted& p) { return out << "{" << std::hex << p.message << ", " << p.w << "}"; }
 
-const Posted kLeft{WM_KEYDOWN, VK_LEFT}, kRight{WM_KEYDOWN, VK_RIGHT}, kUp{WM_KEYDOWN, VK_UP},
+const PadPosted kLeft{WM_KEYDOWN, VK_LEFT}, kRight{WM_KEYDOWN, VK_RIGHT}, kUp{WM_KEYDOWN, VK_UP},
     kDown{WM_KEYDOWN, VK_DOWN}, kKeyUp{WM_KEYUP, 0}, kReturn{WM_KEYDOWN, VK_RETURN},
     kReturnUp{WM_KEYUP, VK_RETURN}, kEscape{WM_KEYDOWN, VK_ESCAPE}, kEscapeUp{WM_KEYUP, VK_ESCAPE},
     kPageUp{WM_KEYDOWN, VK_PRIOR}, kPageDown{WM_KEYDOWN, VK_NEXT};
-using Frames = std::vector<std::vector<Posted>>;
+using Frames = std::vector<std::vector<PadPosted>>;
 
 constexpr double kFrame = 1.0 / 64.0;  // seconds, exact in binary like the delays below
 constexpr BYTE kDownBit = 0x80;
@@ -76,7 +76,7 @@ class TitlePadTest : public ::testing::Test {
     Poll([] {});
   }
   // What one frame of `seconds` posts.
-  std::vector<Posted> Frame(const double seconds = kFrame) {
+  std::vector<PadPosted> Frame(const double seconds = kFrame) {
     title_pad_input(seconds);
     return Drain();
   }
@@ -89,8 +89,8 @@ class TitlePadTest : public ::testing::Test {
     }
     return frames;
   }
-  std::vector<Posted> Drain() const {
-    std::vector<Posted> posted;
+  std::vector<PadPosted> Drain() const {
+    std::vector<PadPosted> posted;
     MSG msg{};
     // Keys first, then buttons (no frame of these tests posts both); the paint request stays.
     while (PeekMessageW(&msg, window_, WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) posted.push_back({msg.message, msg.wParam});
@@ -99,10 +99,10 @@ class TitlePadTest : public ::testing::Test {
     return posted;
   }
   // The frames (counted from 0) that posted the message.
-  static std::vector<int> FramesWith(const Frames& frames, const Posted& message) {
+  static std::vector<int> FramesWith(const Frames& frames, const PadPosted& message) {
     std::vector<int> found;
     for (std::size_t i = 0; i < frames.size(); ++i)
-      for (const Posted& p : frames[i])
+      for (const PadPosted& p : frames[i])
         if (p == message) found.push_back(static_cast<int>(i));
     return found;
   }
@@ -128,7 +128,7 @@ TEST_F(TitlePadTest, ThePushMustPassNineTenthsOfTheRange) {
   Poll([&] { Stick(899, 0); });
   EXPECT_TRUE(Frame().empty());
   Poll([&] { Stick(0, -900); });
-  EXPECT_EQ(Frame(), (std::vector<Posted>{kUp}));
+  EXPECT_EQ(Frame(), (std::vector<PadPosted>{kUp}));
 }
 
 TEST_F(TitlePadTest, WithoutAPadTheStickGivesNothing) {
@@ -164,9 +164,9 @@ TEST_F(TitlePadTest, PadButtonTwoAlsoMakesTheRepeatsFaster) {
 TEST_F(TitlePadTest, ReleasingPostsOneKeyUpAndRestartsTheFirstDelay) {
   ConnectPad();
   Poll([&] { Stick(1000, 0); });
-  EXPECT_EQ(Frame(0.6), (std::vector<Posted>{kRight}));
+  EXPECT_EQ(Frame(0.6), (std::vector<PadPosted>{kRight}));
   Poll([&] { Stick(0, 0); });
-  EXPECT_EQ(Frame(), (std::vector<Posted>{kKeyUp}));
+  EXPECT_EQ(Frame(), (std::vector<PadPosted>{kKeyUp}));
   EXPECT_TRUE(Run(3).back().empty());
   Poll([&] { Stick(1000, 0); });
   Frames frames{Frame()};
@@ -178,24 +178,24 @@ TEST_F(TitlePadTest, ReleasingPostsOneKeyUpAndRestartsTheFirstDelay) {
 TEST_F(TitlePadTest, ADiagonalMovesOnTheDominantAxisOnly) {
   ConnectPad();
   Poll([&] { Stick(950, -1000); });
-  EXPECT_EQ(Frame(), (std::vector<Posted>{kUp}));
+  EXPECT_EQ(Frame(), (std::vector<PadPosted>{kUp}));
   title_pad_state() = {};
   Poll([&] { Stick(-1000, 950); });
-  EXPECT_EQ(Frame(), (std::vector<Posted>{kLeft}));
+  EXPECT_EQ(Frame(), (std::vector<PadPosted>{kLeft}));
   title_pad_state() = {};
   Poll([&] { Stick(1000, 1000); });
-  EXPECT_EQ(Frame(), (std::vector<Posted>{kRight})) << "a tie goes to the horizontal axis";
+  EXPECT_EQ(Frame(), (std::vector<PadPosted>{kRight})) << "a tie goes to the horizontal axis";
 }
 
 TEST_F(TitlePadTest, EachWheelTurnIsOneStep) {
   for (int turn = 0; turn < 3; ++turn) {
     Poll([&] { in_->mouse_state.wheel = 120; });
-    EXPECT_EQ(Frame(), (std::vector<Posted>{kUp})) << "forward, turn " << turn;
+    EXPECT_EQ(Frame(), (std::vector<PadPosted>{kUp})) << "forward, turn " << turn;
   }
   Poll([&] { in_->mouse_state.wheel = -120; });
-  EXPECT_EQ(Frame(), (std::vector<Posted>{kDown}));
+  EXPECT_EQ(Frame(), (std::vector<PadPosted>{kDown}));
   Poll();
-  EXPECT_EQ(Frame(), (std::vector<Posted>{kKeyUp}));
+  EXPECT_EQ(Frame(), (std::vector<PadPosted>{kKeyUp}));
   tovrane::Settings().WheelEnable = 0;
   Poll([&] { in_->mouse_state.wheel = 120; });
   EXPECT_TRUE(Frame().empty()) << "the wheel switched off";
@@ -204,7 +204,7 @@ TEST_F(TitlePadTest, EachWheelTurnIsOneStep) {
 TEST_F(TitlePadTest, PadButtonsBecomeKeys) {
   struct Case {
     int pad_button;
-    std::vector<Posted> on, off;
+    std::vector<PadPosted> on, off;
   };
   const Case cases[] = {{0, {kReturn}, {kReturnUp}},  {3, {kReturn}, {kReturnUp}},
                         {1, {kEscape}, {kEscapeUp}},  {4, {kPageUp}, {}},
@@ -224,7 +224,7 @@ TEST_F(TitlePadTest, KeysAndMouseButtonsBecomeKeysAndButtonMessages) {
   struct Case {
     const char* what;
     BYTE* state;
-    std::vector<Posted> on, off;
+    std::vector<PadPosted> on, off;
   };
   const Case cases[] = {
       {"keypad Enter", &in_->keys[tovrane::KeypadEnterVk], {kReturn}, {}},

@@ -20,7 +20,7 @@ using tovrane::widget::directional_t;
 using tovrane::widget::rect_t;
 using widget_test::WidgetTest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kBoxNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct alpha_case_t {
   const char* name;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     gradation_case_t{"right_band_of_40", directional_t::right, 40.0f, 110, 150, 199, 150, true, true},
                     gradation_case_t{"fade_longer_than_the_box_no_solid_band", directional_t::down, 400.0f, 150, 100,
                                      150, 199, false, true},
-                    gradation_case_t{"nan_all_first_colour", directional_t::left, kNaN, 199, 150, 100, 150, true,
+                    gradation_case_t{"nan_all_first_colour", directional_t::left, kBoxNaN, 199, 150, 100, 150, true,
                                      false}),
     test_support::ByName());
 
@@ -130,7 +130,7 @@ TEST_F(WidgetTest, AFrameBoxMadeAfterTheVariantSwitchStandsOnTheBackdrop) {
 
 TEST_F(WidgetTest, TheSpritePrefixInCapitalsLoadsFromTheSpriteFolder) {
   WritePicture("sprite/mark.png", 4, 4, std::vector<std::uint32_t>(16, 0xFFFF0000));
-  WriteImageTable({{7, kNaN, kNaN, 0, 0, kNaN, kNaN, "..\\SPRITE\\mark.png"}});
+  WriteImageTable({{7, kBoxNaN, kBoxNaN, 0, 0, kBoxNaN, kBoxNaN, "..\\SPRITE\\mark.png"}});
   const tovrane::widget::image_box_t box(7, D3DXVECTOR2(50, 50), 1.0, 1.0f);
   ASSERT_NE(box.texture(), nullptr);
   const std::u16string name(box.texture()->file_name.c_str());

@@ -10,7 +10,7 @@ namespace {
 using tovrane::widget::directional_t;
 using widget_test::WidgetTest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kGaugeNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct solid_case_t {
   const char* name;
@@ -60,7 +60,7 @@ class ImageGaugeTest : public WidgetTest {
     WidgetTest::SetUp();
     // A 64 x 16 picture on a 64 x 16 texture, its left edge at the position.
     WritePicture("bmp/bar.png", 64, 16, std::vector<std::uint32_t>(64 * 16, 0xFF00FF00));
-    WriteImageTable({{5, 0, 0, 0, 0, kNaN, kNaN, "bar"}});
+    WriteImageTable({{5, 0, 0, 0, 0, kGaugeNaN, kGaugeNaN, "bar"}});
   }
 };
 

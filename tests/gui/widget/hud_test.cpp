@@ -16,7 +16,7 @@ namespace {
 using tovrane::widget::directional_t;
 using widget_test::WidgetTest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kHudNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A w x h picture: `edge` one pixel round, `fill` inside.
 std::vector<std::uint32_t> Framed(const int w, const int h, const std::uint32_t edge, const std::uint32_t fill) {
@@ -34,7 +34,7 @@ class HudTest : public WidgetTest {
     WritePicture("bmp/bar.png", 200, 12, Framed(200, 12, 0xFF104010, 0xFF40E040));
     WritePicture("bmp/one.png", 8, 20, Framed(8, 20, 0xFF000000, 0xFFFFD040));
     WritePicture("bmp/two.png", 12, 20, Framed(12, 20, 0xFF000000, 0xFF40D0FF));
-    WriteImageTable({{1, 0, 0, 0, 0, kNaN, kNaN, "bar"}, {11, 0, -10, 0, 0, 8, 20, "one"},
+    WriteImageTable({{1, 0, 0, 0, 0, kHudNaN, kHudNaN, "bar"}, {11, 0, -10, 0, 0, 8, 20, "one"},
                      {12, 0, -10, 0, 0, 12, 20, "two"}});
     test_support::FldFile codes;
     codes.record_size = 124;

@@ -19,7 +19,7 @@ namespace {
 using tovrane::widget::directional_t;
 using widget_test::WidgetTest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kOpacityNaN = std::numeric_limits<float>::quiet_NaN();
 
 enum class kind_t { frame, image_box, image_gauge, text };
 
@@ -34,7 +34,7 @@ class OpacityTest : public WidgetTest, public testing::WithParamInterface<opacit
   void SetUp() override {
     WidgetTest::SetUp();
     WritePicture("bmp/green.png", 64, 16, std::vector<std::uint32_t>(64 * 16, 0xFF00FF00));
-    WriteImageTable({{5, 0, 0, 0, 0, kNaN, kNaN, "green"}});
+    WriteImageTable({{5, 0, 0, 0, 0, kOpacityNaN, kOpacityNaN, "green"}});
   }
 
   // The brightest channel of the pixels in [x0, x1) x [y0, y1).

@@ -15,7 +15,7 @@ namespace {
 using tovrane::widget::menu::menu_t;
 using widget_test::WidgetTest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kMenuNaN = std::numeric_limits<float>::quiet_NaN();
 
 tovrane::wstring_t W(const char16_t* text) { return tovrane::to_basic_string_t(text); }
 
@@ -24,7 +24,7 @@ class WidgetMenuTest : public WidgetTest {
   std::shared_ptr<menu_t> MakeMenu(const bool two_columns, const int items, const float* position = nullptr,
                                    const std::int32_t* align = nullptr, const float width = 200.0f,
                                    const std::int32_t rows = -1) {
-    static const float kCentre[2] = {kNaN, kNaN};
+    static const float kCentre[2] = {kMenuNaN, kMenuNaN};
     static const std::int32_t kCentred[2] = {0, 0};
     auto menu = std::make_shared<menu_t>(0, 20, two_columns, position ? position : kCentre, width, rows,
                                          align ? align : kCentred);

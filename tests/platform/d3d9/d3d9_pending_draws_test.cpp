@@ -18,7 +18,7 @@
 
 namespace {
 
-struct TlVertex {
+struct PendingTlVertex {
   float x, y, z, rhw;
   D3DCOLOR color;
   float u, v;
@@ -36,7 +36,7 @@ class PendingDrawsTest : public D3DDeviceTest {
     device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
   }
 
-  static void Quad(TlVertex (&v)[4], float x0, float y0, float x1, float y1, D3DCOLOR color) {
+  static void Quad(PendingTlVertex (&v)[4], float x0, float y0, float x1, float y1, D3DCOLOR color) {
     v[0] = {x0 - 0.5f, y0 - 0.5f, 0, 1, color, 0, 0};
     v[1] = {x1 - 0.5f, y0 - 0.5f, 0, 1, color, 1, 0};
     v[2] = {x0 - 0.5f, y1 - 0.5f, 0, 1, color, 0, 1};
@@ -44,9 +44,9 @@ class PendingDrawsTest : public D3DDeviceTest {
   }
 
   HRESULT DrawQuad(float x0, float y0, float x1, float y1, D3DCOLOR color) {
-    TlVertex v[4];
+    PendingTlVertex v[4];
     Quad(v, x0, y0, x1, y1, color);
-    return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex));
+    return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(PendingTlVertex));
   }
 
   // A 1 x 1 texture of one colour.
@@ -79,9 +79,9 @@ class PendingDrawsTest : public D3DDeviceTest {
 };
 
 TEST_F(PendingDrawsTest, VertexMemoryChangedAfterTheCallChangesNothing) {
-  TlVertex v[4];
+  PendingTlVertex v[4];
   Quad(v, 0, 0, 8, 8, 0xFFFF0000);
-  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(PendingTlVertex)), D3D_OK);
   Quad(v, 0, 0, 8, 8, 0xFF0000FF);
   device_->EndScene();
   EXPECT_EQ(Pixel(3, 3), 0xFFFF0000u);
@@ -282,15 +282,15 @@ TEST_F(PendingDrawsTest, DrawsJoinedUnderOneStateDrawWhatEachCallAsked) {
   DrawQuad(0, 0, 4, 4, 0xFFFFFFFF);  // a strip
   device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFF00FF00);
   device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFFFF0000);  // back as it was: joins
-  const TlVertex one[3] = {{8, 0, 0, 1, 0, 0, 0}, {12, 0, 0, 1, 0, 0, 0}, {8, 4, 0, 1, 0, 0, 0}};
-  device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, one, sizeof(TlVertex));  // an odd count of triangles
-  TlVertex quad[4];
+  const PendingTlVertex one[3] = {{8, 0, 0, 1, 0, 0, 0}, {12, 0, 0, 1, 0, 0, 0}, {8, 4, 0, 1, 0, 0, 0}};
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, one, sizeof(PendingTlVertex));  // an odd count of triangles
+  PendingTlVertex quad[4];
   Quad(quad, 16, 0, 20, 4, 0xFFFFFFFF);
   const WORD list[6] = {0, 1, 3, 3, 2, 0};
-  device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, list, D3DFMT_INDEX16, quad, sizeof(TlVertex));
+  device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, list, D3DFMT_INDEX16, quad, sizeof(PendingTlVertex));
   Quad(quad, 24, 0, 28, 4, 0xFFFFFFFF);
   std::swap(quad[2], quad[3]);
-  device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(TlVertex));
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PendingTlVertex));
   device_->SetTextureStageState(0, D3DTSS_CONSTANT, 0xFF0000FF);  // a new state: a new draw
   DrawQuad(32, 0, 36, 4, 0xFFFFFFFF);
   device_->EndScene();
@@ -342,15 +342,15 @@ struct SharingCase {
 void PrintTo(const SharingCase& c, std::ostream* os) { *os << c.name; }
 
 // A blended quad i, overlapping its neighbours, in a stride of `stride` bytes.
-void BlendedQuad(IDirect3DDevice9Ex* device, int i, UINT stride = sizeof(TlVertex), D3DPRIMITIVETYPE type = D3DPT_TRIANGLESTRIP) {
+void BlendedQuad(IDirect3DDevice9Ex* device, int i, UINT stride = sizeof(PendingTlVertex), D3DPRIMITIVETYPE type = D3DPT_TRIANGLESTRIP) {
   const float x = static_cast<float>((i * 13) % 52), y = static_cast<float>((i * 7) % 22);
   const D3DCOLOR color = 0x70000000u | (static_cast<D3DCOLOR>(i) * 0x00305070u & 0xFFFFFF) | 0x404040u;
   std::uint8_t bytes[4 * 40] = {};
-  const TlVertex corners[4] = {{x - 0.5f, y - 0.5f, 0, 1, color, 0, 0},
+  const PendingTlVertex corners[4] = {{x - 0.5f, y - 0.5f, 0, 1, color, 0, 0},
                                {x + 11.5f, y - 0.5f, 0, 1, color, 1, 0},
                                {x - 0.5f, y + 9.5f, 0, 1, color, 0, 1},
                                {x + 11.5f, y + 9.5f, 0, 1, color, 1, 1}};
-  for (int k = 0; k < 4; ++k) std::memcpy(bytes + k * stride, &corners[k], sizeof(TlVertex));
+  for (int k = 0; k < 4; ++k) std::memcpy(bytes + k * stride, &corners[k], sizeof(PendingTlVertex));
   device->DrawPrimitiveUP(type, type == D3DPT_POINTLIST ? 4 : 2, bytes, stride);
 }
 
@@ -459,12 +459,12 @@ INSTANTIATE_TEST_SUITE_P(
         SharingCase{"VerticesOfAnotherStride", 24,
                     [](IDirect3DDevice9Ex* d, IDirect3DTexture9* const* t, int i) {
                       d->SetTexture(0, t[i % 2]);
-                      BlendedQuad(d, i, i % 4 < 2 ? sizeof(TlVertex) : 40);
+                      BlendedQuad(d, i, i % 4 < 2 ? sizeof(PendingTlVertex) : 40);
                     }},
         SharingCase{"PointsBetweenTriangles", 24,
                     [](IDirect3DDevice9Ex* d, IDirect3DTexture9* const* t, int i) {
                       d->SetTexture(0, t[i % 2]);
-                      BlendedQuad(d, i, sizeof(TlVertex), i % 3 ? D3DPT_TRIANGLESTRIP : D3DPT_POINTLIST);
+                      BlendedQuad(d, i, sizeof(PendingTlVertex), i % 3 ? D3DPT_TRIANGLESTRIP : D3DPT_POINTLIST);
                     }}),
     [](const ::testing::TestParamInfo<SharingCase>& info) { return std::string(info.param.name); });
 

@@ -15,18 +15,18 @@ using test_support::Near;
 
 constexpr HRESULT kInvalidCall = static_cast<HRESULT>(0x8876086Cu);
 
-struct Vertex {
+struct BoundsVertex {
   D3DXVECTOR3 position;
   FLOAT u, v;
 };
 
 TEST(D3DXBounds, SphereCentreIsTheMeanAndRadiusTheFarthestPoint) {
   // Mean (1, 2, 0); the mean is not the centre of the enclosing box when points cluster.
-  const Vertex vertices[5] = {{{0, 0, 0}, 9, 9}, {{2, 0, 0}, 9, 9}, {{0, 4, 0}, 9, 9}, {{2, 4, 0}, 9, 9},
+  const BoundsVertex vertices[5] = {{{0, 0, 0}, 9, 9}, {{2, 0, 0}, 9, 9}, {{0, 4, 0}, 9, 9}, {{2, 4, 0}, 9, 9},
                               {{1, 2, 0}, 9, 9}};
   D3DXVECTOR3 centre;
   FLOAT radius = 0;
-  ASSERT_EQ(D3DXComputeBoundingSphere(&vertices[0].position, 5, sizeof(Vertex), &centre, &radius), S_OK);
+  ASSERT_EQ(D3DXComputeBoundingSphere(&vertices[0].position, 5, sizeof(BoundsVertex), &centre, &radius), S_OK);
   EXPECT_TRUE(Near(centre, D3DXVECTOR3(1, 2, 0)));
   EXPECT_FLOAT_EQ(radius, std::sqrt(5.0f));
 
@@ -52,9 +52,9 @@ TEST(D3DXBounds, SphereAndBoxRefuseNullOrEmptyInput) {
 }
 
 TEST(D3DXBounds, BoxOfStridedPositions) {
-  const Vertex vertices[3] = {{{1, -2, 3}, 100, 100}, {{-4, 5, 0}, -100, -100}, {{2, 0, -6}, 0, 0}};
+  const BoundsVertex vertices[3] = {{{1, -2, 3}, 100, 100}, {{-4, 5, 0}, -100, -100}, {{2, 0, -6}, 0, 0}};
   D3DXVECTOR3 lo, hi;
-  ASSERT_EQ(D3DXComputeBoundingBox(&vertices[0].position, 3, sizeof(Vertex), &lo, &hi), S_OK);
+  ASSERT_EQ(D3DXComputeBoundingBox(&vertices[0].position, 3, sizeof(BoundsVertex), &lo, &hi), S_OK);
   EXPECT_TRUE(Near(lo, D3DXVECTOR3(-4, -2, -6)));
   EXPECT_TRUE(Near(hi, D3DXVECTOR3(2, 5, 3)));
 }

@@ -106,12 +106,12 @@ Bytes SmallDds(bool cube = false) {
   return b;
 }
 
-DWORD ArgbAt(IDirect3DSurface9* surface, UINT x, UINT y) {
+DWORD ImageArgbAt(IDirect3DSurface9* surface, UINT x, UINT y) {
   const platform::d3d9::SurfaceView v = platform::d3d9::ViewOf(surface);
   return platform::d3d9::ReadArgb(v.format, v.Row(y) + x * platform::d3d9::BytesPerPixel(v.format));
 }
 
-Bytes ReadFile(const std::filesystem::path& path) {
+Bytes ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -167,10 +167,10 @@ TEST_F(D3DXImageTest, BmpAndTgaLoadWithTheirPixels) {
   EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);  // 24-bit pictures become 32-bit textures
   IDirect3DSurface9* level = nullptr;
   texture->GetSurfaceLevel(0, &level);
-  EXPECT_EQ(ArgbAt(level, 0, 0), 0xFFFF0000u);
-  EXPECT_EQ(ArgbAt(level, 1, 0), 0xFF00FF00u);
-  EXPECT_EQ(ArgbAt(level, 0, 1), 0xFF0000FFu);
-  EXPECT_EQ(ArgbAt(level, 1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(ImageArgbAt(level, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(ImageArgbAt(level, 1, 0), 0xFF00FF00u);
+  EXPECT_EQ(ImageArgbAt(level, 0, 1), 0xFF0000FFu);
+  EXPECT_EQ(ImageArgbAt(level, 1, 1), 0xFFFFFFFFu);
   level->Release();
   texture->Release();
 
@@ -186,8 +186,8 @@ TEST_F(D3DXImageTest, BmpAndTgaLoadWithTheirPixels) {
   ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, tga.data(), static_cast<UINT>(tga.size()),
                                             nullptr, D3DX_FILTER_NONE, 0, nullptr),
             D3D_OK);
-  EXPECT_EQ(ArgbAt(surface, 0, 0), 0x80FF0000u);
-  EXPECT_EQ(ArgbAt(surface, 1, 0), 0xFF0000FFu);
+  EXPECT_EQ(ImageArgbAt(surface, 0, 0), 0x80FF0000u);
+  EXPECT_EQ(ImageArgbAt(surface, 1, 0), 0xFF0000FFu);
   surface->Release();
 }
 
@@ -246,7 +246,7 @@ TEST_F(D3DXImageTest, LoadedConvertedSavedAndLoadedAgain) {
                        Case{D3DXIFF_JPG, "converted.jpg", false}}) {
     const std::filesystem::path path = folder.path() / c.name;
     ASSERT_EQ(D3DXSaveSurfaceToFileA(path.string().c_str(), c.format, r565, nullptr, nullptr), D3D_OK) << c.name;
-    const Bytes saved = ReadFile(path);
+    const Bytes saved = ReadWholeFile(path);
     D3DXIMAGE_INFO info{};
     ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(saved.data(), static_cast<UINT>(saved.size()), &info), D3D_OK);
     EXPECT_EQ(info.ImageFileFormat, c.format);
@@ -256,8 +256,8 @@ TEST_F(D3DXImageTest, LoadedConvertedSavedAndLoadedAgain) {
                                               nullptr, D3DX_FILTER_NONE, 0, nullptr),
               D3D_OK);
     if (c.exact) {
-      EXPECT_EQ(ArgbAt(again, 0, 0), 0xFFFF0000u) << c.name;
-      EXPECT_EQ(ArgbAt(again, 1, 1), 0xFFFFFFFFu) << c.name;
+      EXPECT_EQ(ImageArgbAt(again, 0, 0), 0xFFFF0000u) << c.name;
+      EXPECT_EQ(ImageArgbAt(again, 1, 1), 0xFFFFFFFFu) << c.name;
     }
     again->Release();
   }
@@ -283,12 +283,12 @@ TEST_F(D3DXImageTest, FiltersAndColourKeyFollowTheLoaderRules) {
   IDirect3DSurface9* big = Surface(D3DFMT_A8R8G8B8, 4, 4);
   ASSERT_EQ(D3DXLoadSurfaceFromSurface(big, nullptr, nullptr, source, nullptr, nullptr, D3DX_FILTER_NONE, 0xFFFF00FF),
             D3D_OK);
-  EXPECT_EQ(ArgbAt(big, 0, 0), 0u);            // keyed out
-  EXPECT_EQ(ArgbAt(big, 0, 1), 0xFFFFFFFFu);   // copied unscaled
-  EXPECT_EQ(ArgbAt(big, 3, 3), 0u);            // outside the source: transparent black
+  EXPECT_EQ(ImageArgbAt(big, 0, 0), 0u);            // keyed out
+  EXPECT_EQ(ImageArgbAt(big, 0, 1), 0xFFFFFFFFu);   // copied unscaled
+  EXPECT_EQ(ImageArgbAt(big, 3, 3), 0u);            // outside the source: transparent black
   ASSERT_EQ(D3DXLoadSurfaceFromSurface(big, nullptr, nullptr, source, nullptr, nullptr, D3DX_FILTER_POINT, 0), D3D_OK);
-  EXPECT_EQ(ArgbAt(big, 1, 1), 0xFFFF00FFu);
-  EXPECT_EQ(ArgbAt(big, 0, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(ImageArgbAt(big, 1, 1), 0xFFFF00FFu);
+  EXPECT_EQ(ImageArgbAt(big, 0, 3), 0xFFFFFFFFu);
   const RECT outside{0, 0, 5, 5};
   EXPECT_EQ(D3DXLoadSurfaceFromSurface(big, nullptr, &outside, source, nullptr, nullptr, D3DX_FILTER_POINT, 0),
             D3DERR_INVALIDCALL);
@@ -320,13 +320,13 @@ TEST_F(D3DXImageTest, ClearedRenderTargetIsSavedAsPng) {
   ASSERT_EQ(device_->Clear(1, &inner, D3DCLEAR_TARGET, 0xFFF0C020, 1.0f, 0), D3D_OK);
   const std::filesystem::path path = test_support::TestOutputDir() / "d3d9_cleared_target.png";
   ASSERT_EQ(D3DXSaveSurfaceToFileW(path.u16string().c_str(), D3DXIFF_PNG, surface, nullptr, nullptr), D3D_OK);
-  const Bytes saved = ReadFile(path);
+  const Bytes saved = ReadWholeFile(path);
   IDirect3DSurface9* check = Surface(D3DFMT_A8R8G8B8, 64, 48);
   ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(check, nullptr, nullptr, saved.data(), static_cast<UINT>(saved.size()),
                                             nullptr, D3DX_FILTER_NONE, 0, nullptr),
             D3D_OK);
-  EXPECT_EQ(ArgbAt(check, 0, 0), 0xFF2060A0u);
-  EXPECT_EQ(ArgbAt(check, 32, 24), 0xFFF0C020u);
+  EXPECT_EQ(ImageArgbAt(check, 0, 0), 0xFF2060A0u);
+  EXPECT_EQ(ImageArgbAt(check, 32, 24), 0xFFF0C020u);
   check->Release();
   IDirect3DSurface9* back = nullptr;
   device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
@@ -348,7 +348,7 @@ TEST_F(D3DXImageTest, FilterTextureAveragesEachLevelFromTheOneAbove) {
   ASSERT_EQ(D3DXFilterTexture(texture, nullptr, 0, D3DX_FILTER_BOX), D3D_OK);
   IDirect3DSurface9* smallest = nullptr;
   texture->GetSurfaceLevel(2, &smallest);
-  EXPECT_EQ(ArgbAt(smallest, 0, 0), 0xFF808080u);
+  EXPECT_EQ(ImageArgbAt(smallest, 0, 0), 0xFF808080u);
   smallest->Release();
   texture->Release();
 }
@@ -360,7 +360,7 @@ TEST_F(D3DXImageTest, DamagedPicturesNeverCrashTheLoaders) {
   std::vector<Bytes> originals = {SmallBmp(), AlphaBmp(), SmallTga(), SmallDds(), SmallDds(true)};
   for (const auto& [format, name] : {std::pair{D3DXIFF_PNG, "p.png"}, {D3DXIFF_JPG, "p.jpg"}}) {
     ASSERT_EQ(D3DXSaveSurfaceToFileA((folder.path() / name).string().c_str(), format, picture, nullptr, nullptr), D3D_OK);
-    originals.push_back(ReadFile(folder.path() / name));
+    originals.push_back(ReadWholeFile(folder.path() / name));
   }
   DWORD seed = 0x2468ACE;
   auto next = [&seed] {
@@ -457,7 +457,7 @@ TEST_P(PngStoredValues, ReadAsStoredWithSixteenBitsRounded) {
             D3D_OK);
   for (int y = 0; y < layout.height; ++y)
     for (int x = 0; x < layout.width; ++x)
-      ASSERT_EQ(ArgbAt(surface, x, y), ExpectedPngPixel(layout, samples, x, y)) << "at " << x << ", " << y;
+      ASSERT_EQ(ImageArgbAt(surface, x, y), ExpectedPngPixel(layout, samples, x, y)) << "at " << x << ", " << y;
   surface->Release();
 }
 
@@ -533,7 +533,7 @@ TEST_F(D3DXImageTest, JpegDecodesCloseToWhatWasSavedAndACutFileIsInvalid) {
   picture->UnlockRect();
   const std::filesystem::path path = folder.path() / "gradient.jpg";
   ASSERT_EQ(D3DXSaveSurfaceToFileA(path.string().c_str(), D3DXIFF_JPG, picture, nullptr, nullptr), D3D_OK);
-  const Bytes jpeg = ReadFile(path);
+  const Bytes jpeg = ReadWholeFile(path);
   D3DXIMAGE_INFO info{};
   ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(jpeg.data(), static_cast<UINT>(jpeg.size()), &info), D3D_OK);
   EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG);
@@ -544,7 +544,7 @@ TEST_F(D3DXImageTest, JpegDecodesCloseToWhatWasSavedAndACutFileIsInvalid) {
             D3D_OK);
   for (int y = 0; y < 16; y += 5)
     for (int x = 0; x < 32; x += 7) {
-      const DWORD want = ArgbAt(picture, x, y), got = ArgbAt(decoded, x, y);
+      const DWORD want = ImageArgbAt(picture, x, y), got = ImageArgbAt(decoded, x, y);
       EXPECT_EQ(got >> 24, 0xFFu);
       for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 12);
     }
@@ -608,7 +608,7 @@ TEST_F(D3DXImageTest, TextureSavedInMemoryAsBmpLoadsBackWithItsPixels) {
   ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(check, nullptr, nullptr, bytes, buffer->GetBufferSize(), nullptr,
                                             D3DX_FILTER_NONE, 0, nullptr),
             D3D_OK);
-  EXPECT_EQ(ArgbAt(check, 7, 3), 0xFF000000u | (7 * 30) << 16 | 3 * 60);
+  EXPECT_EQ(ImageArgbAt(check, 7, 3), 0xFF000000u | (7 * 30) << 16 | 3 * 60);
   check->Release();
   buffer->Release();
   EXPECT_EQ(D3DXSaveTextureToFileInMemory(&buffer, D3DXIFF_DDS, texture, nullptr), D3DERR_INVALIDCALL);

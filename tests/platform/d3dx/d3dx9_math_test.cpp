@@ -15,7 +15,7 @@ using test_support::Near;
 using test_support::SameRotation;
 
 constexpr FLOAT kHalfPi = D3DX_PI / 2;
-constexpr HRESULT kInvalidCall = static_cast<HRESULT>(0x8876086Cu);
+constexpr HRESULT kMathInvalidCall = static_cast<HRESULT>(0x8876086Cu);
 
 D3DXMATRIX Identity() {
   D3DXMATRIX m;
@@ -301,7 +301,7 @@ TEST(D3DXMatrix, DecomposeRefusesAZeroScale) {
   D3DXMatrixScaling(&m, 1, 0, 1);
   D3DXVECTOR3 scale, translation;
   D3DXQUATERNION rotation;
-  EXPECT_EQ(D3DXMatrixDecompose(&scale, &rotation, &translation, &m), kInvalidCall);
+  EXPECT_EQ(D3DXMatrixDecompose(&scale, &rotation, &translation, &m), kMathInvalidCall);
 }
 
 TEST(D3DXMatrix, ShadowFlattensOntoThePlaneAlongTheLight) {

@@ -14,7 +14,7 @@ namespace {
 using test_support::Near;
 using test_support::SameRotation;
 
-constexpr FLOAT kHalfPi = D3DX_PI / 2;
+constexpr FLOAT kQuaternionHalfPi = D3DX_PI / 2;
 
 D3DXMATRIX MatrixOf(const D3DXQUATERNION& q) {
   D3DXMATRIX m;
@@ -28,7 +28,7 @@ D3DXQUATERNION AxisAngle(FLOAT x, FLOAT y, FLOAT z, FLOAT angle) {
 }
 
 TEST(D3DXQuaternion, RotationAxisHasTheHalfAngleForm) {
-  EXPECT_TRUE(Near(AxisAngle(0, 0, 3, kHalfPi), D3DXQUATERNION(0, 0, std::sqrt(0.5f), std::sqrt(0.5f))));
+  EXPECT_TRUE(Near(AxisAngle(0, 0, 3, kQuaternionHalfPi), D3DXQUATERNION(0, 0, std::sqrt(0.5f), std::sqrt(0.5f))));
   EXPECT_TRUE(Near(AxisAngle(1, 0, 0, D3DX_PI), D3DXQUATERNION(1, 0, 0, 0)));
 }
 
@@ -81,7 +81,7 @@ TEST(D3DXQuaternion, MultiplyIsTheFirstRotationFollowedByTheSecond) {
   accumulated *= q2;
   EXPECT_TRUE(Near(accumulated, product));
   // A quarter turn about x, then one about y: x stays, then goes to -z; z goes to -y, then stays.
-  const D3DXQUATERNION x90 = AxisAngle(1, 0, 0, kHalfPi), y90 = AxisAngle(0, 1, 0, kHalfPi);
+  const D3DXQUATERNION x90 = AxisAngle(1, 0, 0, kQuaternionHalfPi), y90 = AxisAngle(0, 1, 0, kQuaternionHalfPi);
   D3DXQuaternionMultiply(&product, &x90, &y90);
   const D3DXMATRIX m = MatrixOf(product);
   const D3DXVECTOR3 ex(1, 0, 0), ez(0, 0, 1);
@@ -122,12 +122,12 @@ TEST(D3DXQuaternion, IdentityAndToAxisAngle) {
 }
 
 TEST(D3DXQuaternion, SlerpEndpointsAndMidpoint) {
-  const D3DXQUATERNION start = AxisAngle(0, 0, 1, 0), end = AxisAngle(0, 0, 1, kHalfPi);
+  const D3DXQUATERNION start = AxisAngle(0, 0, 1, 0), end = AxisAngle(0, 0, 1, kQuaternionHalfPi);
   D3DXQUATERNION out;
   EXPECT_TRUE(Near(*D3DXQuaternionSlerp(&out, &start, &end, 0), start));
   EXPECT_TRUE(Near(*D3DXQuaternionSlerp(&out, &start, &end, 1), end));
-  EXPECT_TRUE(Near(*D3DXQuaternionSlerp(&out, &start, &end, 0.5f), AxisAngle(0, 0, 1, kHalfPi / 2)));
-  EXPECT_TRUE(Near(*D3DXQuaternionSlerp(&out, &start, &end, 0.25f), AxisAngle(0, 0, 1, kHalfPi / 4)));
+  EXPECT_TRUE(Near(*D3DXQuaternionSlerp(&out, &start, &end, 0.5f), AxisAngle(0, 0, 1, kQuaternionHalfPi / 2)));
+  EXPECT_TRUE(Near(*D3DXQuaternionSlerp(&out, &start, &end, 0.25f), AxisAngle(0, 0, 1, kQuaternionHalfPi / 4)));
   EXPECT_NEAR(D3DXQuaternionLength(&out), 1.0f, 1e-6f);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using test_support::Near;
 
-constexpr FLOAT kHalfPi = D3DX_PI / 2;
+constexpr FLOAT kVectorHalfPi = D3DX_PI / 2;
 
 struct Vec3Case {
   std::string name;
@@ -78,7 +78,7 @@ const Vec3Case kVec3Cases[] = {
      [] {
        const D3DXVECTOR3 v(2, 4, 101);
        D3DXMATRIX m;
-       D3DXMatrixPerspectiveFovLH(&m, kHalfPi, 1, 1, 101);
+       D3DXMatrixPerspectiveFovLH(&m, kVectorHalfPi, 1, 1, 101);
        D3DXVECTOR3 out;
        return *D3DXVec3TransformCoord(&out, &v, &m);
      },
@@ -87,7 +87,7 @@ const Vec3Case kVec3Cases[] = {
      [] {
        const D3DXVECTOR3 v(1, 0, 0);
        D3DXMATRIX rotate, move;
-       D3DXMatrixRotationZ(&rotate, kHalfPi);
+       D3DXMatrixRotationZ(&rotate, kVectorHalfPi);
        D3DXMatrixTranslation(&move, 10, 20, 30);
        const D3DXMATRIX m = rotate * move;
        D3DXVECTOR3 out;
@@ -170,17 +170,17 @@ TEST(D3DXVector, TransformsGiveWAndTwoDimensionalForms) {
 }
 
 // A vertex with the position first and other data after it, as in a vertex buffer.
-struct Vertex {
+struct VectorVertex {
   D3DXVECTOR3 position;
   DWORD colour;
 };
 
 TEST(D3DXVector, ArrayFormsWalkTheStridesAndLeaveTheRestAlone) {
-  Vertex vertices[3] = {{{1, 0, 0}, 0xAAAAAAAA}, {{0, 1, 0}, 0xBBBBBBBB}, {{0, 0, 1}, 0xCCCCCCCC}};
+  VectorVertex vertices[3] = {{{1, 0, 0}, 0xAAAAAAAA}, {{0, 1, 0}, 0xBBBBBBBB}, {{0, 0, 1}, 0xCCCCCCCC}};
   D3DXMATRIX m;
   D3DXMatrixTranslation(&m, 0, 0, 10);
-  EXPECT_EQ(D3DXVec3TransformCoordArray(&vertices[0].position, sizeof(Vertex), &vertices[0].position,
-                                        sizeof(Vertex), &m, 3),
+  EXPECT_EQ(D3DXVec3TransformCoordArray(&vertices[0].position, sizeof(VectorVertex), &vertices[0].position,
+                                        sizeof(VectorVertex), &m, 3),
             &vertices[0].position);
   EXPECT_TRUE(Near(vertices[0].position, D3DXVECTOR3(1, 0, 10)));
   EXPECT_TRUE(Near(vertices[1].position, D3DXVECTOR3(0, 1, 10)));
@@ -188,10 +188,10 @@ TEST(D3DXVector, ArrayFormsWalkTheStridesAndLeaveTheRestAlone) {
   EXPECT_EQ(vertices[1].colour, 0xBBBBBBBBu);
 
   D3DXVECTOR3 normals[3];
-  D3DXVec3TransformNormalArray(normals, sizeof(D3DXVECTOR3), &vertices[0].position, sizeof(Vertex), &m, 3);
+  D3DXVec3TransformNormalArray(normals, sizeof(D3DXVECTOR3), &vertices[0].position, sizeof(VectorVertex), &m, 3);
   EXPECT_TRUE(Near(normals[2], D3DXVECTOR3(0, 0, 11)));
   D3DXVECTOR4 full[3];
-  D3DXVec3TransformArray(full, sizeof(D3DXVECTOR4), &vertices[0].position, sizeof(Vertex), &m, 3);
+  D3DXVec3TransformArray(full, sizeof(D3DXVECTOR4), &vertices[0].position, sizeof(VectorVertex), &m, 3);
   EXPECT_TRUE(Near(full[0], D3DXVECTOR4(1, 0, 20, 1)));
 }
 
@@ -200,7 +200,7 @@ TEST(D3DXVector, QuadRotatedAboutItsCentreWithTheTwoDimensionalArrayForm) {
   D3DXVECTOR2 corners[4] = {{1, 1}, {5, 1}, {1, 3}, {5, 3}};
   D3DXMATRIX to, rotate, back;
   D3DXMatrixTranslation(&to, -3, -2, 0);
-  D3DXMatrixRotationZ(&rotate, kHalfPi);
+  D3DXMatrixRotationZ(&rotate, kVectorHalfPi);
   D3DXMatrixTranslation(&back, 3, 2, 0);
   const D3DXMATRIX m = to * rotate * back;
   D3DXVec2TransformCoordArray(corners, sizeof(D3DXVECTOR2), corners, sizeof(D3DXVECTOR2), &m, 4);
@@ -260,7 +260,7 @@ TEST(D3DXProject, ACameraSeesThePointWhereExpected) {
   D3DXMATRIX view, projection;
   const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  D3DXMatrixPerspectiveFovLH(&projection, kHalfPi, 1280.0f / 720.0f, 1, 100);
+  D3DXMatrixPerspectiveFovLH(&projection, kVectorHalfPi, 1280.0f / 720.0f, 1, 100);
   const D3DVIEWPORT9 viewport = Screen();
   // At distance 10 the 90-degree view spans y = -10..10; x spans 16/9 of that.
   const D3DXVECTOR3 top(0, 10, 0), rightEdge(10 * 1280.0f / 720.0f, 0, 0);
@@ -298,7 +298,7 @@ TEST(D3DXProject, UnprojectWithACombinedMatrixGivesThePickSegment) {
   D3DXMATRIX view, projection;
   const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  D3DXMatrixPerspectiveFovLH(&projection, kHalfPi, 1280.0f / 720.0f, 1, 100);
+  D3DXMatrixPerspectiveFovLH(&projection, kVectorHalfPi, 1280.0f / 720.0f, 1, 100);
   const D3DXMATRIX viewProjection = view * projection;
   const D3DVIEWPORT9 viewport = Screen();
   const D3DXVECTOR3 screen[2] = {{640, 360, 0}, {640, 360, 1}};

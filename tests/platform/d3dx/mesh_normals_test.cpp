@@ -1,4 +1,4 @@
-// Vertex normals and tangent frames summed from a mesh's faces.
+// NormalsVertex normals and tangent frames summed from a mesh's faces.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,13 +15,13 @@ constexpr D3DVERTEXELEMENT9 E(WORD offset, BYTE type, BYTE usage, BYTE index = 0
 }
 
 // Position, normal, coordinates, tangent, binormal.
-struct Vertex {
+struct NormalsVertex {
   float p[3], n[3], uv[2], t[3], b[3];
 };
 
 // A vertex at p with normal n, coordinates (u, v) and binormal b; the rest zero.
-Vertex V(float x, float y, float z, float ny = 0, float u = 0, float v = 0, float b = 0) {
-  Vertex out{};
+NormalsVertex V(float x, float y, float z, float ny = 0, float u = 0, float v = 0, float b = 0) {
+  NormalsVertex out{};
   out.p[0] = x;
   out.p[1] = y;
   out.p[2] = z;
@@ -34,7 +34,7 @@ Vertex V(float x, float y, float z, float ny = 0, float u = 0, float v = 0, floa
 
 class MeshNormalsTest : public D3DDeviceTest {
  protected:
-  ID3DXMesh* Make(const std::vector<Vertex>& vertices, const std::vector<WORD>& indices,
+  ID3DXMesh* Make(const std::vector<NormalsVertex>& vertices, const std::vector<WORD>& indices,
                   std::vector<D3DVERTEXELEMENT9> elements) {
     elements.push_back(D3DDECL_END());
     ID3DXMesh* mesh = nullptr;
@@ -52,8 +52,8 @@ class MeshNormalsTest : public D3DDeviceTest {
     mesh->UnlockIndexBuffer();
     return mesh;
   }
-  static Vertex Read(ID3DXMesh* mesh, DWORD v) {
-    Vertex out{};
+  static NormalsVertex Read(ID3DXMesh* mesh, DWORD v) {
+    NormalsVertex out{};
     BYTE* data = nullptr;
     mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&data));
     std::memcpy(&out, data + v * mesh->GetNumBytesPerVertex(), mesh->GetNumBytesPerVertex());
@@ -91,7 +91,7 @@ TEST_F(MeshNormalsTest, TangentsFollowGrowingUAndBinormalsGrowingV) {
                                {0, 1, 2, 0, 2, 3}, full_);
   ASSERT_EQ(D3DXComputeTangent(mesh, 0, 0, 0, 1, nullptr), D3D_OK);
   for (DWORD v = 0; v < 4; ++v) {
-    const Vertex out = Read(mesh, v);
+    const NormalsVertex out = Read(mesh, v);
     ExpectVector(out.t, 1, 0, 0);
     ExpectVector(out.b, 0, 0, -1);
   }

@@ -19,7 +19,7 @@ struct FvfCase {
   UINT size;
 };
 
-constexpr D3DVERTEXELEMENT9 E(WORD offset, BYTE type, BYTE usage, BYTE index = 0) {
+constexpr D3DVERTEXELEMENT9 Element(WORD offset, BYTE type, BYTE usage, BYTE index = 0) {
   return {0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index};
 }
 
@@ -49,36 +49,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FvfCase{"position normal texture",
                 D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1,
-                {E(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION), E(12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL),
-                 E(24, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD)},
+                {Element(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION), Element(12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL),
+                 Element(24, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD)},
                 32},
         FvfCase{"screen position and two colours",
                 D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR,
-                {E(0, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT), E(16, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR),
-                 E(20, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1)},
+                {Element(0, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT), Element(16, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR),
+                 Element(20, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1)},
                 24},
         FvfCase{"two weights and byte indices",
                 D3DFVF_XYZB3 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL,
-                {E(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION), E(12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_BLENDWEIGHT),
-                 E(20, D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES), E(24, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL)},
+                {Element(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION), Element(12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_BLENDWEIGHT),
+                 Element(20, D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES), Element(24, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL)},
                 36},
         FvfCase{"second set of three coordinates",
                 D3DFVF_XYZ | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE3(1),
-                {E(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION), E(12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD),
-                 E(20, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1)},
+                {Element(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION), Element(12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD),
+                 Element(20, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1)},
                 32}),
     [](const auto& info) { return test_support::TestName(info.param.name); });
 
 TEST(MeshDeclarationTest, ADeclarationOutOfFormatOrderHasNoFormat) {
-  const D3DVERTEXELEMENT9 declaration[] = {E(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL),
-                                           E(12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION), D3DDECL_END()};
+  const D3DVERTEXELEMENT9 declaration[] = {Element(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL),
+                                           Element(12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION), D3DDECL_END()};
   DWORD fvf = 1;
   EXPECT_EQ(D3DXFVFFromDeclarator(declaration, &fvf), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXGetDeclVertexSize(declaration, 0), 24u);
   EXPECT_EQ(D3DXGetDeclVertexSize(declaration, 1), 0u);
 }
 
-struct Vertex {
+struct MeshVertex {
   float x, y, z;
 };
 
@@ -93,9 +93,9 @@ class MeshTest : public D3DDeviceTest {
   ID3DXMesh* TwoTriangles(DWORD options = D3DXMESH_SYSTEMMEM) {
     ID3DXMesh* mesh = nullptr;
     EXPECT_EQ(D3DXCreateMeshFVF(2, 6, options, D3DFVF_XYZ, device_, &mesh), D3D_OK);
-    Vertex* v = nullptr;
+    MeshVertex* v = nullptr;
     mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&v));
-    const Vertex vertices[] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {0, -1, 0.5f}, {0, -1, 0.5f}, {0, 1, 0.5f}, {1, -1, 0.5f}};
+    const MeshVertex vertices[] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {0, -1, 0.5f}, {0, -1, 0.5f}, {0, 1, 0.5f}, {1, -1, 0.5f}};
     std::memcpy(v, vertices, sizeof(vertices));
     mesh->UnlockVertexBuffer();
     WORD* i = nullptr;

@@ -27,7 +27,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-constexpr UINT kSide = 8;  // surfaces large enough for the 7x5 pictures
+constexpr UINT kPnmSide = 8;  // surfaces large enough for the 7x5 pictures
 
 Bytes Picture(const std::string& name) {
   std::ifstream in(std::filesystem::path(ZERIN_TEST_DATA) / "picture" / name, std::ios::binary);
@@ -47,7 +47,7 @@ class PnmFiles : public D3DDeviceTest {
   }
   IDirect3DSurface9* Surface() {
     IDirect3DSurface9* s = nullptr;
-    EXPECT_EQ(device_->CreateOffscreenPlainSurface(kSide, kSide, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &s, nullptr),
+    EXPECT_EQ(device_->CreateOffscreenPlainSurface(kPnmSide, kPnmSide, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &s, nullptr),
               D3D_OK);
     return s;
   }
@@ -60,7 +60,7 @@ class PnmFiles : public D3DDeviceTest {
   }
 };
 
-DWORD ArgbAt(IDirect3DSurface9* surface, UINT x, UINT y) {
+DWORD PnmArgbAt(IDirect3DSurface9* surface, UINT x, UINT y) {
   const platform::d3d9::SurfaceView v = platform::d3d9::ViewOf(surface);
   return platform::d3d9::ReadArgb(v.format, v.Row(y) + x * platform::d3d9::BytesPerPixel(v.format));
 }
@@ -91,7 +91,7 @@ TEST_P(RealPnmFiles, DecodeAsImageMagickDoesAndCutCopiesAreInvalid) {
   ASSERT_EQ(Load(file, surface), D3D_OK);
   ASSERT_EQ(Load(Picture(name.substr(0, name.rfind('.')) + "_twin.png"), twin), D3D_OK);
   for (UINT y = 0; y < 5; ++y)
-    for (UINT x = 0; x < 7; ++x) EXPECT_EQ(ArgbAt(surface, x, y), ArgbAt(twin, x, y)) << x << "," << y;
+    for (UINT x = 0; x < 7; ++x) EXPECT_EQ(PnmArgbAt(surface, x, y), PnmArgbAt(twin, x, y)) << x << "," << y;
   twin->Release();
   surface->Release();
 
@@ -126,8 +126,8 @@ TEST_F(PnmFiles, CommentsMayStandBetweenHeaderNumbers) {
   const Bytes file = Text("P2\n# made by hand\n2 # width\n1\n#maxval next\n255\n0 255\n");
   IDirect3DSurface9* surface = Surface();
   ASSERT_EQ(Load(file, surface), D3D_OK);
-  EXPECT_EQ(ArgbAt(surface, 0, 0), 0xFF000000u);
-  EXPECT_EQ(ArgbAt(surface, 1, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(PnmArgbAt(surface, 0, 0), 0xFF000000u);
+  EXPECT_EQ(PnmArgbAt(surface, 1, 0), 0xFFFFFFFFu);
   surface->Release();
 }
 

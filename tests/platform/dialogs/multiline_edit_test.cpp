@@ -36,12 +36,12 @@ INT_PTR NoteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-void Char(HWND control, char16_t c) { SendMessageW(control, WM_CHAR, c, 1); }
+void TypeChar(HWND control, char16_t c) { SendMessageW(control, WM_CHAR, c, 1); }
 void Type(HWND control, std::u16string_view text) {
-  for (const char16_t c : text) Char(control, c);
+  for (const char16_t c : text) TypeChar(control, c);
 }
 void Key(HWND control, UINT vk) { SendMessageW(control, WM_KEYDOWN, vk, 1); }
-std::u16string TextOf(HWND window) {
+std::u16string EditTextOf(HWND window) {
   std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
@@ -68,23 +68,23 @@ class MultiLineField : public DialogTest {
 
 TEST_F(MultiLineField, TypedLinesComeBackWithCrLfAndTheLengthCountsThem) {
   Type(field_, u"one\rtwo\rthree");
-  EXPECT_EQ(TextOf(field_), u"one\r\ntwo\r\nthree");
+  EXPECT_EQ(EditTextOf(field_), u"one\r\ntwo\r\nthree");
   EXPECT_EQ(GetWindowTextLengthW(field_), 15);
   EXPECT_EQ(SendMessageW(field_, EM_GETLINECOUNT, 0, 0), 3);
   SetWindowTextW(field_, u"a\r\nb");
-  EXPECT_EQ(TextOf(field_), u"a\r\nb") << "WM_SETTEXT keeps CR LF";
+  EXPECT_EQ(EditTextOf(field_), u"a\r\nb") << "WM_SETTEXT keeps CR LF";
 }
 
 TEST_F(MultiLineField, BackspaceAndDeleteTakeALineBreakWhole) {
   Type(field_, u"ab\rcd");
   Key(field_, VK_HOME);  // the start of "cd"
-  Char(field_, 0x08);
-  EXPECT_EQ(TextOf(field_), u"abcd");
+  TypeChar(field_, 0x08);
+  EXPECT_EQ(EditTextOf(field_), u"abcd");
   Type(field_, u"\r");
   Key(field_, VK_LEFT);  // before the break, after "ab"
   EXPECT_EQ(Selection(field_), std::make_pair(DWORD{2}, DWORD{2}));
   Key(field_, VK_DELETE);
-  EXPECT_EQ(TextOf(field_), u"abcd");
+  EXPECT_EQ(EditTextOf(field_), u"abcd");
 }
 
 TEST_F(MultiLineField, TheCaretMovesByLinesHomeAndEnd) {
@@ -101,7 +101,7 @@ TEST_F(MultiLineField, TheCaretMovesByLinesHomeAndEnd) {
   Key(field_, VK_NEXT);
   EXPECT_GE(Selection(field_).first, 15u) << "a page down reaches the last line";
   Type(field_, u"!");
-  EXPECT_NE(TextOf(field_).find(u"!"), std::u16string::npos);
+  EXPECT_NE(EditTextOf(field_).find(u"!"), std::u16string::npos);
 }
 
 TEST_F(MultiLineField, SetSelMinusOneRemovesTheSelectionAndScrollCaretFollows) {
@@ -121,11 +121,11 @@ TEST_F(MultiLineField, TheTextWrapsAgainWhenTheFieldIsResized) {
   const LRESULT wide = SendMessageW(field_, EM_GETLINECOUNT, 0, 0);
   SetWindowPos(field_, nullptr, 0, 0, 60, 200, SWP_NOZORDER | SWP_NOMOVE);
   EXPECT_GT(SendMessageW(field_, EM_GETLINECOUNT, 0, 0), wide);
-  EXPECT_EQ(TextOf(field_), u"words that wrap inside a narrow field") << "wrapping adds no breaks to the text";
+  EXPECT_EQ(EditTextOf(field_), u"words that wrap inside a narrow field") << "wrapping adds no breaks to the text";
 }
 
 TEST_F(MultiLineField, EscapeCancelsItsDialog) {
-  Char(field_, 0x1B);
+  TypeChar(field_, 0x1B);
   Drain();
   ASSERT_EQ(state_.commands.size(), 1u);
   EXPECT_EQ(state_.commands[0], IDCANCEL);
@@ -143,7 +143,7 @@ TEST_F(MultiLineField, AModelessDialogIsScriptedWhileItsLoopWaitsInGetMessage) {
   while (IsWindow(dialog) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    if (IsWindow(field)) seen = TextOf(field);
+    if (IsWindow(field)) seen = EditTextOf(field);
   }
   EXPECT_EQ(seen, u"hi\r\n");
   ASSERT_FALSE(state.commands.empty());

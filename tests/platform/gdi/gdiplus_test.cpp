@@ -13,7 +13,7 @@ using namespace Gdiplus;
 
 namespace {
 
-LOGFONTW MakeLogfont(std::u16string_view face, LONG height, BYTE quality = ANTIALIASED_QUALITY) {
+LOGFONTW MakePlusLogfont(std::u16string_view face, LONG height, BYTE quality = ANTIALIASED_QUALITY) {
   LOGFONTW lf{};
   lf.lfHeight = height;
   lf.lfWeight = FW_NORMAL;
@@ -40,7 +40,7 @@ class GdiplusTest : public testing::Test {
   }
 
   GpFont* Font(std::u16string_view face, LONG height, BYTE charset = DEFAULT_CHARSET) {
-    LOGFONTW lf = MakeLogfont(face, height);
+    LOGFONTW lf = MakePlusLogfont(face, height);
     lf.lfCharSet = charset;
     GpFont* font = nullptr;
     const HDC dc = GetDC(nullptr);
@@ -132,7 +132,7 @@ TEST(GdiplusStartupControl, FailingStartupIsReportedAndLeavesGdiplusStopped) {
   platform::test::SetGdiplusStartupStatus(Ok);
   GpSolidFill* brush = nullptr;
   EXPECT_EQ(GdipCreateSolidFill(0xFFFFFFFF, &brush), GdiplusNotInitialized);
-  LOGFONTW lf = MakeLogfont(u"DejaVu Sans", -12);
+  LOGFONTW lf = MakePlusLogfont(u"DejaVu Sans", -12);
   GpFont* font = nullptr;
   EXPECT_EQ(GdipCreateFontFromLogfontW(nullptr, &lf, &font), GdiplusNotInitialized);
 
@@ -421,7 +421,7 @@ TEST_F(GdiplusTest, JapaneseTextFallsBackToAFaceThatHasIt) {
 
 TEST_F(GdiplusTest, BoldRequestEmboldensFacesWithoutABoldStyle) {
   const auto ink = [this](LONG weight) {
-    LOGFONTW lf = MakeLogfont(u"DejaVu Sans", -20);
+    LOGFONTW lf = MakePlusLogfont(u"DejaVu Sans", -20);
     lf.lfWeight = weight;
     GpFont* font = nullptr;
     EXPECT_EQ(GdipCreateFontFromLogfontW(nullptr, &lf, &font), Ok);
@@ -499,7 +499,7 @@ TEST_F(GdiplusTest, WindowGraphicsMeasuresButDoesNotDraw) {
 }
 
 TEST_F(GdiplusTest, HoldersOwnTheirObjectsAndReportCreation) {
-  LOGFONTW lf = MakeLogfont(u"DejaVu Sans Mono", -16);
+  LOGFONTW lf = MakePlusLogfont(u"DejaVu Sans Mono", -16);
   const Gdiplus::Font font(nullptr, &lf);
   EXPECT_EQ(font.GetLastStatus(), Ok);
   ASSERT_NE(font.native(), nullptr);

@@ -20,7 +20,7 @@ constexpr int kLeftAlt = 226;
 constexpr int kRightCtrl = 228;
 constexpr int kRightShift = 229;
 
-struct KeyCase {
+struct KeyboardCase {
   const char* name;
   int scancode;
   UINT vk;
@@ -28,7 +28,7 @@ struct KeyCase {
   bool extended;
 };
 
-class KeyMessages : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+class KeyMessages : public WindowTest, public ::testing::WithParamInterface<KeyboardCase> {};
 class Keyboard : public WindowTest {};
 class RawInput : public WindowTest {
  protected:
@@ -60,7 +60,7 @@ std::vector<MSG> Only(const std::vector<MSG>& list, UINT message) {
 }  // namespace
 
 TEST_P(KeyMessages, AKeyPressArrivesWithItsScanCodeAndExtendedBit) {
-  const KeyCase c = GetParam();
+  const KeyboardCase c = GetParam();
   HWND window = MakeWindow();
   Drain();
   platform::test::PushKeyEvent(window, c.scancode, true);
@@ -79,16 +79,16 @@ TEST_P(KeyMessages, AKeyPressArrivesWithItsScanCodeAndExtendedBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyMessages,
-                         ::testing::Values(KeyCase{"A", kA, 'A', 0x1E, false},
-                                           KeyCase{"Enter", kEnter, VK_RETURN, 0x1C, false},
-                                           KeyCase{"KeypadEnter", kKeypadEnter, VK_RETURN, 0x1C, true},
-                                           KeyCase{"LeftShift", kLeftShift, VK_SHIFT, 0x2A, false},
-                                           KeyCase{"RightShift", kRightShift, VK_SHIFT, 0x36, false},
-                                           KeyCase{"LeftCtrl", kLeftCtrl, VK_CONTROL, 0x1D, false},
-                                           KeyCase{"RightCtrl", kRightCtrl, VK_CONTROL, 0x1D, true},
-                                           KeyCase{"Up", kUp, VK_UP, 0x48, true},
-                                           KeyCase{"F12", 69 /* F12 */, VK_F12, 0x58, false},
-                                           KeyCase{"NumLock", kNumLock, VK_NUMLOCK, 0x45, true}),
+                         ::testing::Values(KeyboardCase{"A", kA, 'A', 0x1E, false},
+                                           KeyboardCase{"Enter", kEnter, VK_RETURN, 0x1C, false},
+                                           KeyboardCase{"KeypadEnter", kKeypadEnter, VK_RETURN, 0x1C, true},
+                                           KeyboardCase{"LeftShift", kLeftShift, VK_SHIFT, 0x2A, false},
+                                           KeyboardCase{"RightShift", kRightShift, VK_SHIFT, 0x36, false},
+                                           KeyboardCase{"LeftCtrl", kLeftCtrl, VK_CONTROL, 0x1D, false},
+                                           KeyboardCase{"RightCtrl", kRightCtrl, VK_CONTROL, 0x1D, true},
+                                           KeyboardCase{"Up", kUp, VK_UP, 0x48, true},
+                                           KeyboardCase{"F12", 69 /* F12 */, VK_F12, 0x58, false},
+                                           KeyboardCase{"NumLock", kNumLock, VK_NUMLOCK, 0x45, true}),
                          test_support::ByName());
 
 TEST_F(Keyboard, KeyStatesFollowTheKeysAndTellLeftFromRight) {

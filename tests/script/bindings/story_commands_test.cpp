@@ -14,7 +14,7 @@ namespace {
 
 using namespace tovrane::script;
 
-constexpr const char* kFixture = R"(
+constexpr const char* kStoryFixture = R"(
 function drive()
   _rename('', 'ground')
   _priority('chara', 5)
@@ -58,7 +58,7 @@ class StoryCommandsTest : public script_test::ScriptTest {
 };
 
 TEST_F(StoryCommandsTest, FixtureScriptDrivesTheCommands) {
-  WriteScript("_global", kFixture);
+  WriteScript("_global", kStoryFixture);
   StartEngine();
   Layer(u"bg", 0);
   Layer(u"chara", 1);

@@ -18,7 +18,7 @@ namespace {
 using namespace tovrane::script;
 using message_test::MessageTest;
 
-constexpr UINT kWidth = 1280, kHeight = 720;
+constexpr UINT kBacklogWidth = 1280, kBacklogHeight = 720;
 
 std::int32_t TenPixels(const D3DFont*, const char16_t* const begin, const char16_t* const end) {
   return static_cast<std::int32_t>(10 * (end - begin));
@@ -28,7 +28,7 @@ class BacklogTextTest : public MessageTest {
  protected:
   void SetUp() override {
     MessageTest::SetUp();
-    ASSERT_NE(test_support::ReopenAppDevice({.width = kWidth, .height = kHeight, .depth = D3DFMT_UNKNOWN}), nullptr);
+    ASSERT_NE(test_support::ReopenAppDevice({.width = kBacklogWidth, .height = kBacklogHeight, .depth = D3DFMT_UNKNOWN}), nullptr);
     ASSERT_TRUE(GdiplusStartupShared());
     tovrane::Settings().AdvEffectEnable = 0;
     test::ResetMessageSystem();
@@ -65,14 +65,14 @@ class BacklogTextTest : public MessageTest {
     d->EndScene();
     IDirect3DSurface9 *target = nullptr, *copy = nullptr;
     d->GetRenderTarget(0, &target);
-    d->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    d->CreateOffscreenPlainSurface(kBacklogWidth, kBacklogHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
     d->GetRenderTargetData(target, copy);
     D3DLOCKED_RECT locked{};
     copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     bool found = false;
     for (int y = top; y < bottom && !found; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
-      for (UINT x = 0; x < kWidth && !found; ++x) found = (row[x] >> 8 & 0xFF) > 40;  // the highlight and the page have no green
+      for (UINT x = 0; x < kBacklogWidth && !found; ++x) found = (row[x] >> 8 & 0xFF) > 40;  // the highlight and the page have no green
     }
     copy->UnlockRect();
     copy->Release();

@@ -85,12 +85,12 @@ TEST_F(ScriptVariablesTest, SectionBeforeOtherBytesIsReadToItsStatedLength) {
   EXPECT_EQ(script_variables().size(), 1u);
 }
 
-struct DamagedCase {
+struct DamagedVariablesCase {
   std::string name;
   std::vector<std::uint8_t> bytes;
 };
 
-class DamagedSectionTest : public ScriptVariablesTest, public ::testing::WithParamInterface<DamagedCase> {};
+class DamagedSectionTest : public ScriptVariablesTest, public ::testing::WithParamInterface<DamagedVariablesCase> {};
 
 TEST_P(DamagedSectionTest, IsRefusedAndLeavesTheStoreEmpty) {
   set_script_var("old", 1);
@@ -111,13 +111,13 @@ std::vector<std::uint8_t> WithTag(std::vector<std::uint8_t> bytes, std::uint8_t 
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, DamagedSectionTest,
-    ::testing::Values(DamagedCase{"wrong tag", WithTag(Section({{"a", 1}}), 'X')},
-                      DamagedCase{"shorter than its head", {'S', 'C', 'R', ' ', 1, 0, 0}},
-                      DamagedCase{"length beyond the bytes", Cut(Section({{"a", 1}}), 16)},
-                      DamagedCase{"length below the head", Section({}, 8)},
-                      DamagedCase{"name without NUL", Section({{"a", 1}}, 13)},
-                      DamagedCase{"cell cut short", Section({{"a", 1}}, 18)},
-                      DamagedCase{"huge length", Section({{"a", 1}}, 0xFFFFFFFFu)}),
+    ::testing::Values(DamagedVariablesCase{"wrong tag", WithTag(Section({{"a", 1}}), 'X')},
+                      DamagedVariablesCase{"shorter than its head", {'S', 'C', 'R', ' ', 1, 0, 0}},
+                      DamagedVariablesCase{"length beyond the bytes", Cut(Section({{"a", 1}}), 16)},
+                      DamagedVariablesCase{"length below the head", Section({}, 8)},
+                      DamagedVariablesCase{"name without NUL", Section({{"a", 1}}, 13)},
+                      DamagedVariablesCase{"cell cut short", Section({{"a", 1}}, 18)},
+                      DamagedVariablesCase{"huge length", Section({{"a", 1}}, 0xFFFFFFFFu)}),
     test_support::ByName());
 
 TEST_F(ScriptVariablesTest, MemoryNamesAreRegisteredOnce) {

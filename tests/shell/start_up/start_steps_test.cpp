@@ -72,10 +72,10 @@ TEST_F(StartSteps, WithoutConsentNeitherTheQuestionNorTheUpdateCheckHappen) {
   StoreDword(u"ConnectNetwork", 0);
   StoreDword(u"AutoUpdate", 1);
   tovrane::ReadMainSettings();
-  const int checks = test::UpdateChecksRun();
+  const int checks = tovrane::shell::test::UpdateChecksRun();
   // An unscripted message box would stop the test program.
   EXPECT_TRUE(PassStartChecks()) << "the launcher starts the game";
-  EXPECT_EQ(test::UpdateChecksRun(), checks);
+  EXPECT_EQ(tovrane::shell::test::UpdateChecksRun(), checks);
   EXPECT_TRUE(DialogShown(144));
 }
 

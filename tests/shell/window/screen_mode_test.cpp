@@ -24,21 +24,21 @@ namespace {
 
 using tovrane::ShellState;
 
-const D3DPRESENT_PARAMETERS& Presentation() { return tovrane::GetD3DApplication()->present_parameters; }
+const D3DPRESENT_PARAMETERS& ScreenPresentation() { return tovrane::GetD3DApplication()->present_parameters; }
 
 TEST_F(ShellTest, BorderlessWhileWindowedActsAsWindowed) {
   StartWindowAndDevice();
   EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeBorderless), 1);
   EXPECT_EQ(ShellState().windowed, 1);
-  EXPECT_TRUE(Presentation().Windowed);
-  EXPECT_EQ(Presentation().BackBufferWidth, 1280u);
+  EXPECT_TRUE(ScreenPresentation().Windowed);
+  EXPECT_EQ(ScreenPresentation().BackBufferWidth, 1280u);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)) & ~WS_VISIBLE, tovrane::shell::kWindowedStyle);
 }
 
 TEST_F(ShellTest, ASwitchToExclusiveFullScreenResetsTheDevice) {
   StartWindowAndDevice();
   EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
-  EXPECT_FALSE(Presentation().Windowed);
+  EXPECT_FALSE(ScreenPresentation().Windowed);
   EXPECT_EQ(ShellState().windowed, 0);
   EXPECT_TRUE(tovrane::shell::ScreenIsClient());
   EXPECT_EQ(tovrane::shell::test::DialogBoxNesting(), 0);
@@ -50,10 +50,10 @@ TEST_F(ShellTest, LeavingExclusiveFullScreenNeedsTheDevicesPermission) {
   ASSERT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
   tovrane::GetD3DApplication()->mode_flags &= ~tovrane::D3DModeAllowExclusiveReset;
   EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeWindowed), 0);
-  EXPECT_FALSE(Presentation().Windowed);
+  EXPECT_FALSE(ScreenPresentation().Windowed);
   tovrane::GetD3DApplication()->mode_flags |= tovrane::D3DModeAllowExclusiveReset;
   tovrane::shell::ToggleScreenMode();
-  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_TRUE(ScreenPresentation().Windowed);
   EXPECT_EQ(ShellState().windowed, 1);
 }
 
@@ -63,14 +63,14 @@ TEST_F(ShellTest, TheProgramsDeviceLetsExclusiveFullScreenBeLeft) {
   EXPECT_NE(tovrane::GetD3DApplication()->mode_flags & tovrane::D3DModeAllowExclusiveReset, 0u);
   ASSERT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 1);
   EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeWindowed), 1);
-  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_TRUE(ScreenPresentation().Windowed);
 }
 
 TEST_F(ShellTest, AFailedResetKeepsWindowedAndRecordsTheSwitch) {
   StartWindowAndDevice();
   platform::test::SetResetFailure(D3DERR_INVALIDCALL);
   EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 0);
-  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_TRUE(ScreenPresentation().Windowed);
   EXPECT_EQ(ShellState().failed_screen_mode_switch, +1);
 }
 
@@ -78,7 +78,7 @@ TEST_F(ShellTest, ALostDeviceSwitchesNothing) {
   StartWindowAndDevice();
   platform::test::SetDeviceCooperativeLevel(D3DERR_DEVICELOST);
   EXPECT_EQ(tovrane::shell::SwitchScreenMode(tovrane::shell::kModeExclusiveFullScreen), 0);
-  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_TRUE(ScreenPresentation().Windowed);
   EXPECT_EQ(ShellState().failed_screen_mode_switch, 0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(ScreenModeFallback, ADeviceNeedingAResetIsSwitchedToItsFallbackMode) {
   platform::test::SetDeviceCooperativeLevel(D3DERR_DEVICENOTRESET);
   tovrane::shell::RunFrame(true);
   EXPECT_EQ(tovrane::GetD3DDevice()->TestCooperativeLevel(), D3D_OK);  // reset to windowed
-  EXPECT_TRUE(Presentation().Windowed);
+  EXPECT_TRUE(ScreenPresentation().Windowed);
   EXPECT_TRUE(TakeScreenModeErrors().empty());
 }
 

@@ -25,7 +25,7 @@ namespace shell_test {
 namespace {
 using namespace tovrane::shell;
 
-constexpr UINT kGrayed = MF_GRAYED | MF_DISABLED;
+constexpr UINT kStateGrayed = MF_GRAYED | MF_DISABLED;
 
 struct MenuCase {
   const char* name;
@@ -35,7 +35,7 @@ struct MenuCase {
 
 class GameMenu : public WindowProcTest, public testing::WithParamInterface<MenuCase> {
  protected:
-  UINT State(HMENU menu, int position) { return GetMenuState(menu, position, MF_BYPOSITION) & kGrayed; }
+  UINT State(HMENU menu, int position) { return GetMenuState(menu, position, MF_BYPOSITION) & kStateGrayed; }
 };
 
 TEST_P(GameMenu, FollowsTheStoryEnginesFlags) {
@@ -47,7 +47,7 @@ TEST_P(GameMenu, FollowsTheStoryEnginesFlags) {
   Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
   EXPECT_EQ(State(game, kPosLoad), c.load);
   EXPECT_EQ(State(game, kPosSave), c.save);
-  EXPECT_EQ(State(game, kPosQuickLoad), kGrayed) << "no quick save exists";
+  EXPECT_EQ(State(game, kPosQuickLoad), kStateGrayed) << "no quick save exists";
   EXPECT_EQ(State(game, kPosQuickSave), c.save);
   EXPECT_EQ(State(game, kPosReturnToTitle), c.title);
   EXPECT_EQ(State(game, kPosExit), 0u);
@@ -55,9 +55,9 @@ TEST_P(GameMenu, FollowsTheStoryEnginesFlags) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, GameMenu,
-    testing::Values(MenuCase{"Nothing", 0, kGrayed, kGrayed, kGrayed},
-                    MenuCase{"LoadOnly", kFlagLoadAllowed, 0, kGrayed, kGrayed},
-                    MenuCase{"SaveAndTitle", kFlagSaveAllowed | kFlagReturnToTitle, kGrayed, 0, 0}),
+    testing::Values(MenuCase{"Nothing", 0, kStateGrayed, kStateGrayed, kStateGrayed},
+                    MenuCase{"LoadOnly", kFlagLoadAllowed, 0, kStateGrayed, kStateGrayed},
+                    MenuCase{"SaveAndTitle", kFlagSaveAllowed | kFlagReturnToTitle, kStateGrayed, 0, 0}),
     [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 // Save, load, the quick slots and the return to the title have nothing to open while their
@@ -70,7 +70,7 @@ TEST_F(WindowProcTest, EntriesWithNothingToOpenStayGreyed) {
   const HMENU game = GetSubMenu(GetMenu(window_), 0);
   Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
   for (const int position : {kPosLoad, kPosSave, kPosQuickLoad, kPosQuickSave, kPosReturnToTitle})
-    EXPECT_EQ(GetMenuState(game, position, MF_BYPOSITION) & kGrayed, kGrayed) << position;
+    EXPECT_EQ(GetMenuState(game, position, MF_BYPOSITION) & kStateGrayed, kStateGrayed) << position;
   EXPECT_EQ(Command(kCmdQuickSave), 0);
   EXPECT_EQ(Command(kCmdReturnToTitle), 0);
 }
@@ -108,12 +108,12 @@ class StoryMenu : public WindowProcTest {
 };
 
 TEST_F(StoryMenu, TheBacklogOpensOnceTheLogHoldsAMessage) {
-  EXPECT_EQ(Opened(kCmdBacklog) & kGrayed, kGrayed) << "an empty log";
+  EXPECT_EQ(Opened(kCmdBacklog) & kStateGrayed, kStateGrayed) << "an empty log";
   tovrane::script::message_system_instance().log.push_back({u"Mirelle", u"", {}, {}, {u"The lamps are lit."}});
-  EXPECT_EQ(Opened(kCmdBacklog) & kGrayed, 0u);
+  EXPECT_EQ(Opened(kCmdBacklog) & kStateGrayed, 0u);
   Command(kCmdBacklog);
   EXPECT_TRUE(tovrane::script::backlog_is_open());
-  EXPECT_EQ(Opened(kCmdAutoMode) & kGrayed, kGrayed) << "the message system is busy with the backlog";
+  EXPECT_EQ(Opened(kCmdAutoMode) & kStateGrayed, kStateGrayed) << "the message system is busy with the backlog";
 }
 
 TEST_F(StoryMenu, AutoModeAndFastForwardShowTheirChecksWhileTheyRun) {
@@ -131,8 +131,8 @@ TEST_F(StoryMenu, TheGameEntriesFollowTheStoryFlags) {
   tovrane::script::scene_state().flags.LoadEnable = 0;
   const HMENU game = GetSubMenu(GetMenu(window_), 0);
   Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
-  EXPECT_EQ(GetMenuState(game, kPosSave, MF_BYPOSITION) & kGrayed, 0u);
-  EXPECT_EQ(GetMenuState(game, kPosLoad, MF_BYPOSITION) & kGrayed, kGrayed);
+  EXPECT_EQ(GetMenuState(game, kPosSave, MF_BYPOSITION) & kStateGrayed, 0u);
+  EXPECT_EQ(GetMenuState(game, kPosLoad, MF_BYPOSITION) & kStateGrayed, kStateGrayed);
 }
 
 TEST_F(WindowProcTest, UnderADisguiseOnlyExitAndTheDisguiseStayEnabled) {
@@ -142,10 +142,10 @@ TEST_F(WindowProcTest, UnderADisguiseOnlyExitAndTheDisguiseStayEnabled) {
   const HMENU game = GetSubMenu(bar, 0);
   Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(story), 0);
   Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
-  EXPECT_EQ(GetMenuState(story, kCmdFastForward, MF_BYCOMMAND) & kGrayed, kGrayed);
-  EXPECT_EQ(GetMenuState(story, kCmdDisguise, MF_BYCOMMAND) & kGrayed, 0u);
-  EXPECT_EQ(GetMenuState(game, kCmdExit, MF_BYCOMMAND) & kGrayed, 0u);
-  EXPECT_EQ(GetMenuState(game, kCmdQuickSave, MF_BYCOMMAND) & kGrayed, kGrayed);
+  EXPECT_EQ(GetMenuState(story, kCmdFastForward, MF_BYCOMMAND) & kStateGrayed, kStateGrayed);
+  EXPECT_EQ(GetMenuState(story, kCmdDisguise, MF_BYCOMMAND) & kStateGrayed, 0u);
+  EXPECT_EQ(GetMenuState(game, kCmdExit, MF_BYCOMMAND) & kStateGrayed, 0u);
+  EXPECT_EQ(GetMenuState(game, kCmdQuickSave, MF_BYCOMMAND) & kStateGrayed, kStateGrayed);
   EXPECT_NE(GetMenuState(bar, kCmdDisguise, MF_BYCOMMAND) & MF_CHECKED, 0u);
 }
 
@@ -157,7 +157,7 @@ TEST_F(WindowProcTest, TheDisguiseItemAndCommandFollowWhetherADisguiseIsAvailabl
   for (const bool now : {false, true}) {
     available = now;
     Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(story), 0);
-    EXPECT_EQ(GetMenuState(story, kCmdDisguise, MF_BYCOMMAND) & kGrayed, now ? 0u : kGrayed);
+    EXPECT_EQ(GetMenuState(story, kCmdDisguise, MF_BYCOMMAND) & kStateGrayed, now ? 0u : kStateGrayed);
     Command(kCmdDisguise);
     EXPECT_EQ(Recorded().disguise_toggles, now ? 1 : 0);
   }
@@ -220,7 +220,7 @@ TEST_F(SlotSubmenu, OpeningTheLoadSubmenuFillsItsItems) {
   EXPECT_EQ(used.find(u"/"), 4u) << "the Japanese short date comes first";
   GetMenuStringW(load, kCmdLoadSlotFirst + 3, text, 160, MF_BYCOMMAND);
   EXPECT_EQ(std::u16string(text), u"(empty)");
-  EXPECT_EQ(GetMenuState(load, kCmdLoadSlotFirst + 3, MF_BYCOMMAND) & kGrayed, kGrayed);
+  EXPECT_EQ(GetMenuState(load, kCmdLoadSlotFirst + 3, MF_BYCOMMAND) & kStateGrayed, kStateGrayed);
   EXPECT_NE(GetMenuState(load, kCmdLoadSlotFirst + 2, MF_BYCOMMAND) & MF_DEFAULT, 0u);
 }
 
@@ -229,7 +229,7 @@ TEST_F(SlotSubmenu, QuickLoadNeedsASaveInSlotZero) {
   const HMENU game = GetSubMenu(GetMenu(window_), 0);
   WriteSave(0, u"quick");
   Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
-  EXPECT_EQ(GetMenuState(game, kPosQuickLoad, MF_BYPOSITION) & kGrayed, 0u);
+  EXPECT_EQ(GetMenuState(game, kPosQuickLoad, MF_BYPOSITION) & kStateGrayed, 0u);
 }
 
 // A language document whose site texts read more than the brand or title and the access key

@@ -46,7 +46,7 @@ namespace {
 using namespace tovrane::shell;
 using namespace tovrane::frontend;
 using Strings = std::vector<std::string>;
-constexpr UINT kGrayed = MF_GRAYED | MF_DISABLED;
+constexpr UINT kQuitGrayed = MF_GRAYED | MF_DISABLED;
 
 std::vector<bool>& FinalNotices() {
   static std::vector<bool> notices;
@@ -153,7 +153,7 @@ class QuitConfirmationTest : public WindowProcTest {
     input.keys[vk] = 0;
   }
   static int OpenMenus() { return static_cast<int>(toplevel_menu_stack().size()); }
-  UINT CloseItemState() const { return GetMenuState(GetSystemMenu(window_, FALSE), SC_CLOSE, MF_BYCOMMAND) & kGrayed; }
+  UINT CloseItemState() const { return GetMenuState(GetSystemMenu(window_, FALSE), SC_CLOSE, MF_BYCOMMAND) & kQuitGrayed; }
   static std::string BoxText() {
     const auto* const box = dynamic_cast<messagebox_t*>(toplevel_menu_stack().front().get());
     std::string text;
@@ -179,7 +179,7 @@ TEST_F(QuitConfirmationTest, TheCloseQuestionGreysTheCloseItemAndAsksOnlyOnce) {
   Send(WM_CLOSE);
   ASSERT_TRUE(quit_box_open());
   EXPECT_EQ(BoxText(), "Do you really want to quit?");
-  EXPECT_EQ(CloseItemState(), kGrayed);
+  EXPECT_EQ(CloseItemState(), kQuitGrayed);
   EXPECT_EQ(Hooks(), Strings{"pre_quit"});
   EXPECT_EQ(Sounds(), Strings{"se001"});
 
@@ -202,7 +202,7 @@ TEST_F(QuitConfirmationTest, TheCloseQuestionGreysTheCloseItemAndAsksOnlyOnce) {
 // box works again and asks anew.
 TEST_F(QuitConfirmationTest, AQuestionClosedWithTheMenusGivesTheCloseBoxBack) {
   Send(WM_CLOSE);
-  ASSERT_EQ(CloseItemState(), kGrayed);
+  ASSERT_EQ(CloseItemState(), kQuitGrayed);
   close_all_toplevel_menus();
   EXPECT_EQ(CloseItemState(), 0u);
   EXPECT_TRUE(TakePosted().empty());

@@ -29,7 +29,7 @@ namespace {
 using namespace tovrane::shell;
 using namespace tovrane::frontend;
 
-constexpr UINT kGrayed = MF_GRAYED | MF_DISABLED;
+constexpr UINT kCommandGrayed = MF_GRAYED | MF_DISABLED;
 
 class SystemMenuCommandTest : public WindowProcTest {
  protected:
@@ -77,13 +77,13 @@ class SystemMenuCommandTest : public WindowProcTest {
   UINT GameItemState(const int position) {
     const HMENU game = GetSubMenu(GetMenu(window_), 0);
     Send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(game), 0);
-    return GetMenuState(game, position, MF_BYPOSITION) & kGrayed;
+    return GetMenuState(game, position, MF_BYPOSITION) & kCommandGrayed;
   }
 };
 
 TEST_F(SystemMenuCommandTest, F6OpensTheSystemMenuAndF6AgainClosesItWithTheAcceptSoundEachTime) {
   Command(kCmdSystemMenu);
-  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
   Command(kCmdSystemMenu);
   EXPECT_FALSE(toplevel_menu_open());
   EXPECT_EQ(Sounds(), (std::vector<std::string>{"se001", "se001"}));
@@ -107,7 +107,7 @@ TEST_F(SystemMenuCommandTest, F6WhileABoxOfTheFamilyIsOpenIsRefused) {
   Command(kCmdSystemMenu);
   open_toplevel_menu(std::make_shared<messagebox_t>(true, u"Back to the title?", nullptr, 4, nullptr));
   Command(kCmdSystemMenu);
-  EXPECT_TRUE(system_menu_open());
+  EXPECT_TRUE(tovrane::frontend::system_menu_open());
   EXPECT_TRUE(message_box_open());
   EXPECT_EQ(Sounds(), (std::vector<std::string>{"se001", "se003"}));
 }
@@ -117,10 +117,10 @@ TEST_F(SystemMenuCommandTest, ABoxGreysTheGeneralItemsAndTheQuitBoxTheExitItem) 
   EXPECT_EQ(GameItemState(kPosLoad), 0u);
   EXPECT_EQ(GameItemState(kPosExit), 0u);
   open_toplevel_menu(std::make_shared<messagebox_t>(true, u"Overwrite?", nullptr, 4, nullptr));
-  EXPECT_EQ(GameItemState(kPosLoad), kGrayed);
+  EXPECT_EQ(GameItemState(kPosLoad), kCommandGrayed);
   EXPECT_EQ(GameItemState(kPosExit), 0u);
   open_toplevel_menu(std::make_shared<end_messagebox_t>(true, u"Quit?", nullptr, 4, nullptr));
-  EXPECT_EQ(GameItemState(kPosExit), kGrayed);
+  EXPECT_EQ(GameItemState(kPosExit), kCommandGrayed);
 }
 
 }  // namespace

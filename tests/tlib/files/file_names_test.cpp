@@ -10,7 +10,7 @@ namespace {
 
 using FilesTest = test_support::ProgramFolderTest;
 
-const std::u16string kMarker = LanguageMarker;
+const std::u16string kNameMarker = LanguageMarker;
 
 struct NameCase {
   const char* name;
@@ -33,13 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
                  u"sound\\bgm.ogg"},
         NameCase{"SoundFallsBackToWav", {}, [] { return CreateFileName(ResourceFileNames, 8, u"bgm"); }, u"sound\\bgm.wav"},
         NameCase{"PictureWithALanguageVariantKeepsPng", {"lang_ja-JP/bmp/icon.png"},
-                 [] { return CreateFileName(ResourceFileNames, 17, u"icon"); }, kMarker + u"bmp\\icon.png"},
+                 [] { return CreateFileName(ResourceFileNames, 17, u"icon"); }, kNameMarker + u"bmp\\icon.png"},
         NameCase{"PictureFallsBackToJpg", {}, [] { return CreateFileName(ResourceFileNames, 17, u"icon"); },
-                 kMarker + u"bmp\\icon.jpg"},
+                 kNameMarker + u"bmp\\icon.jpg"},
         NameCase{"GivenExtensionIsKept", {}, [] { return CreateFileName(ResourceFileNames, 17, u"icon.jpg"); },
-                 kMarker + u"bmp\\icon.jpg"},
+                 kNameMarker + u"bmp\\icon.jpg"},
         NameCase{"DocumentsHaveTheirPrefixBeforeTheMarker", {},
-                 [] { return CreateFileName(ResourceFileNames, 3, u"manual.pdf"); }, u"doc\\" + kMarker + u"manual.pdf"},
+                 [] { return CreateFileName(ResourceFileNames, 3, u"manual.pdf"); }, u"doc\\" + kNameMarker + u"manual.pdf"},
         NameCase{"MusicNumbersItsTrack", {}, [] { return CreateFileName(ResourceFileNames, 1, 7); }, u"music\\bgm07a.wav"},
         NameCase{"ShaderFallsBackToItsSource", {}, [] { return CreateFileName(ResourceFileNames, 12, u"blur"); },
                  u"shader\\blur.fx"},
@@ -50,8 +50,8 @@ TEST_F(FilesTest, FallbackSeesArchiveEntries) {
   test_support::PakWriter writer;
   writer.Add("voice\\hello.ogg", "ogg");
   ASSERT_TRUE(Mount(writer));
-  EXPECT_EQ(std::u16string(CreateFileName(ResourceFileNames, 10, u"hello")), ProgramW() + kMarker + u"voice\\hello.ogg");
-  EXPECT_EQ(std::u16string(CreateFileName(ResourceFileNames, 10, u"bye")), ProgramW() + kMarker + u"voice\\bye.wav");
+  EXPECT_EQ(std::u16string(CreateFileName(ResourceFileNames, 10, u"hello")), ProgramW() + kNameMarker + u"voice\\hello.ogg");
+  EXPECT_EQ(std::u16string(CreateFileName(ResourceFileNames, 10, u"bye")), ProgramW() + kNameMarker + u"voice\\bye.wav");
 }
 
 TEST_F(FilesTest, UserKindsUseTheirBaseFolders) {

@@ -14,18 +14,18 @@
 
 namespace {
 
-struct NameCase {
+struct ZipNameCase {
   int code;
   const char* name;
 };
-class ZlibNames : public ::testing::TestWithParam<NameCase> {};
+class ZlibNames : public ::testing::TestWithParam<ZipNameCase> {};
 TEST_P(ZlibNames, HaveTheirDisplayText) { EXPECT_STREQ(ZlibResultName(GetParam().code), GetParam().name); }
 INSTANTIATE_TEST_SUITE_P(All, ZlibNames,
-                         ::testing::Values(NameCase{0, "Ok"}, NameCase{1, "Stream end"}, NameCase{2, "Need dict"},
-                                           NameCase{-1, "Errno"}, NameCase{-2, "Stream error"}, NameCase{-3, "Data error"},
-                                           NameCase{-4, "Mem error"}, NameCase{-5, "Buf error"},
-                                           NameCase{-6, "Version error"}, NameCase{3, "Unknown ok"},
-                                           NameCase{-7, "Unknown error"}),
+                         ::testing::Values(ZipNameCase{0, "Ok"}, ZipNameCase{1, "Stream end"}, ZipNameCase{2, "Need dict"},
+                                           ZipNameCase{-1, "Errno"}, ZipNameCase{-2, "Stream error"}, ZipNameCase{-3, "Data error"},
+                                           ZipNameCase{-4, "Mem error"}, ZipNameCase{-5, "Buf error"},
+                                           ZipNameCase{-6, "Version error"}, ZipNameCase{3, "Unknown ok"},
+                                           ZipNameCase{-7, "Unknown error"}),
                          test_support::ByName());
 
 std::vector<BYTE> Pack(const std::string& text, int level = 6) {
@@ -66,12 +66,12 @@ TEST(ZipBuffers, RoundTripsTextAndIncompressibleBytes) {
   EXPECT_EQ(Unpack(Pack(noise, 9)), noise);
 }
 
-struct DamageCase {
+struct ZipDamageCase {
   const char* name;
   void (*damage)(std::vector<BYTE>&);
   const char16_t* log;
 };
-class DamagedZip : public ::testing::TestWithParam<DamageCase> {};
+class DamagedZip : public ::testing::TestWithParam<ZipDamageCase> {};
 
 TEST_P(DamagedZip, IsRefusedWithoutReadingPastIt) {
   std::vector<BYTE> zf = Pack(std::string(3000, 'q') + "end of the text");
@@ -86,13 +86,13 @@ TEST_P(DamagedZip, IsRefusedWithoutReadingPastIt) {
 INSTANTIATE_TEST_SUITE_P(
     Refused, DamagedZip,
     ::testing::Values(
-        DamageCase{"UnpackedSizeTooSmall", [](std::vector<BYTE>& zf) { zf[4] = 10, zf[5] = 0; }, u"Buf error(-5)"},
-        DamageCase{"UnpackedSizeTooLarge", [](std::vector<BYTE>& zf) { zf[5] += 1; }, u"Buf error(-5)"},
-        DamageCase{"DamagedStream", [](std::vector<BYTE>& zf) { zf[12] = 0xFF, zf[13] = 0xFF; }, u"Data error(-3)"},
-        DamageCase{"TruncatedBuffer", [](std::vector<BYTE>& zf) { zf.resize(zf.size() - 3); }, u"ZipToByte:header"},
-        DamageCase{"ShortHeader", [](std::vector<BYTE>& zf) { zf.resize(7); }, u"ZipToByte:header"},
-        DamageCase{"WrongSignature", [](std::vector<BYTE>& zf) { zf[0] = 'X'; }, u"ZipToByte:header"},
-        DamageCase{"WrongVersion", [](std::vector<BYTE>& zf) { zf[2] = 2; }, u"ZipToByte:header"}),
+        ZipDamageCase{"UnpackedSizeTooSmall", [](std::vector<BYTE>& zf) { zf[4] = 10, zf[5] = 0; }, u"Buf error(-5)"},
+        ZipDamageCase{"UnpackedSizeTooLarge", [](std::vector<BYTE>& zf) { zf[5] += 1; }, u"Buf error(-5)"},
+        ZipDamageCase{"DamagedStream", [](std::vector<BYTE>& zf) { zf[12] = 0xFF, zf[13] = 0xFF; }, u"Data error(-3)"},
+        ZipDamageCase{"TruncatedBuffer", [](std::vector<BYTE>& zf) { zf.resize(zf.size() - 3); }, u"ZipToByte:header"},
+        ZipDamageCase{"ShortHeader", [](std::vector<BYTE>& zf) { zf.resize(7); }, u"ZipToByte:header"},
+        ZipDamageCase{"WrongSignature", [](std::vector<BYTE>& zf) { zf[0] = 'X'; }, u"ZipToByte:header"},
+        ZipDamageCase{"WrongVersion", [](std::vector<BYTE>& zf) { zf[2] = 2; }, u"ZipToByte:header"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZipBuffers, FailedAllocationIsLogged) {

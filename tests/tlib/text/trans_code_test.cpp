@@ -120,35 +120,35 @@ TEST(TransCode, MlangIsAbsent) {
   EXPECT_EQ(TRANS_CODE::MLANG::instance(), nullptr);
 }
 
-struct TextCase {
+struct TransTextCase {
   const char* name;
   std::u16string input;
   std::u16string expected;
 };
 
-class Trim : public testing::TestWithParam<TextCase> {};
+class Trim : public testing::TestWithParam<TransTextCase> {};
 TEST_P(Trim, RemovesOuterWhiteSpaceOnly) {
-  const TextCase& c = GetParam();
+  const TransTextCase& c = GetParam();
   EXPECT_EQ(TRANS_CODE::TrimWhitespace(c.input.c_str(), -1), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Texts, Trim,
-                         testing::Values(TextCase{"keeps_the_inner_blank", u" \t a b \r\n", u"a b"},
-                                         TextCase{"white_space_only", u" \t\r\n", u""},
-                                         TextCase{"ideographic_and_no_break_spaces", u"\u3000x\u00A0", u"x"},
-                                         TextCase{"nothing_to_trim", u"x", u"x"}),
+                         testing::Values(TransTextCase{"keeps_the_inner_blank", u" \t a b \r\n", u"a b"},
+                                         TransTextCase{"white_space_only", u" \t\r\n", u""},
+                                         TransTextCase{"ideographic_and_no_break_spaces", u"\u3000x\u00A0", u"x"},
+                                         TransTextCase{"nothing_to_trim", u"x", u"x"}),
                          test_support::ByName());
 
-class Newlines : public testing::TestWithParam<TextCase> {};
+class Newlines : public testing::TestWithParam<TransTextCase> {};
 TEST_P(Newlines, BecomeCrLf) {
-  const TextCase& c = GetParam();
+  const TransTextCase& c = GetParam();
   EXPECT_EQ(TRANS_CODE::NormalizeNewlines(c.input.c_str(), static_cast<int>(c.input.size())), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Texts, Newlines,
-                         testing::Values(TextCase{"lone_cr", u"a\rb", u"a\r\nb"},
-                                         TextCase{"lone_lf", u"a\nb", u"a\r\nb"},
-                                         TextCase{"crlf_stays", u"a\r\nb", u"a\r\nb"},
-                                         TextCase{"lf_then_cr_are_two", u"\n\r", u"\r\n\r\n"},
-                                         TextCase{"two_crlfs_stay", u"\r\n\r\n", u"\r\n\r\n"}),
+                         testing::Values(TransTextCase{"lone_cr", u"a\rb", u"a\r\nb"},
+                                         TransTextCase{"lone_lf", u"a\nb", u"a\r\nb"},
+                                         TransTextCase{"crlf_stays", u"a\r\nb", u"a\r\nb"},
+                                         TransTextCase{"lf_then_cr_are_two", u"\n\r", u"\r\n\r\n"},
+                                         TransTextCase{"two_crlfs_stay", u"\r\n\r\n", u"\r\n\r\n"}),
                          test_support::ByName());
 
 TEST(TransCode, NullTextsGiveEmptyResults) {

@@ -29,7 +29,7 @@ namespace {
 
 using namespace tovrane::script;
 
-constexpr UINT kWidth = 64, kHeight = 32;
+constexpr UINT kSceneWidth = 64, kSceneHeight = 32;
 
 // A process that fills the whole target with one colour when drawn.
 class FillProcess : public tovrane::CProcess {
@@ -51,8 +51,8 @@ class GradientProcess : public tovrane::CProcess {
  public:
   GradientProcess() : CProcess("Battle") {}
   int draw() override {
-    for (UINT x = 0; x < kWidth; ++x) {
-      const tovrane::D3DFloatRect column{x - 0.5f, -0.5f, x + 0.5f, kHeight - 0.5f};
+    for (UINT x = 0; x < kSceneWidth; ++x) {
+      const tovrane::D3DFloatRect column{x - 0.5f, -0.5f, x + 0.5f, kSceneHeight - 0.5f};
       tovrane::D3D_ColorFill(&column, 0xFF000000u | (x * 4u) * 0x010101u);
     }
     return 1;
@@ -69,9 +69,9 @@ class SceneDrawTest : public script_test::ScriptTest {
     tovrane::ClearImageBytesCache();
     tovrane::ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
     ASSERT_NE(
-        test_support::OpenAppDevice({.width = kWidth, .height = kHeight, .depth = D3DFMT_UNKNOWN, .lockable = true}),
+        test_support::OpenAppDevice({.width = kSceneWidth, .height = kSceneHeight, .depth = D3DFMT_UNKNOWN, .lockable = true}),
         nullptr);
-    VisualArea({0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)});
+    VisualArea({0, 0, static_cast<LONG>(kSceneWidth), static_cast<LONG>(kSceneHeight)});
   }
 
   void TearDown() override {
@@ -113,11 +113,11 @@ class SceneDrawTest : public script_test::ScriptTest {
     device->GetRenderTarget(0, &target);
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    test_support::Picture picture{static_cast<int>(kWidth), static_cast<int>(kHeight),
-                                  std::vector<std::uint32_t>(kWidth * kHeight)};
-    for (UINT y = 0; y < kHeight && locked.pBits; ++y)
-      for (UINT x = 0; x < kWidth; ++x)
-        picture.pixels[y * kWidth + x] =
+    test_support::Picture picture{static_cast<int>(kSceneWidth), static_cast<int>(kSceneHeight),
+                                  std::vector<std::uint32_t>(kSceneWidth * kSceneHeight)};
+    for (UINT y = 0; y < kSceneHeight && locked.pBits; ++y)
+      for (UINT x = 0; x < kSceneWidth; ++x)
+        picture.pixels[y * kSceneWidth + x] =
             static_cast<const std::uint32_t*>(
                 static_cast<const void*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch))[x] |
             0xFF000000u;
@@ -130,15 +130,15 @@ class SceneDrawTest : public script_test::ScriptTest {
   // column; the entry holds the rule.
   static SceneObject& RuleLayer(std::uint8_t alpha, float smoothness) {
     tovrane::GetD3DApplication()->Draw2DScale = 1.0;
-    CLayer* const layer = create_color_layer(u"L", (std::uint32_t{alpha} << 24) | 0xFFFFFFu, 1, kWidth, kHeight);
+    CLayer* const layer = create_color_layer(u"L", (std::uint32_t{alpha} << 24) | 0xFFFFFFu, 1, kSceneWidth, kSceneHeight);
     EXPECT_NE(layer, nullptr);
     SceneObject& entry = *find_layer(u"L");
     tovrane::D3DTexture* rule = nullptr;
-    EXPECT_EQ(tovrane::D3D_CreateTexture(&rule, kWidth, kHeight, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), D3D_OK);
+    EXPECT_EQ(tovrane::D3D_CreateTexture(&rule, kSceneWidth, kSceneHeight, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), D3D_OK);
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(rule->Plain()->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (UINT y = 0; y < kHeight; ++y)
-      for (UINT x = 0; x < kWidth; ++x)
+    for (UINT y = 0; y < kSceneHeight; ++y)
+      for (UINT x = 0; x < kSceneWidth; ++x)
         static_cast<std::uint32_t*>(static_cast<void*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch))[x] =
             (x * 4u) << 24 | 0xFFFFFFu;
     rule->Plain()->UnlockRect(0);
@@ -201,26 +201,26 @@ TEST_F(SceneDrawTest, TheOperationGuideStepsOncePerDraw) {
 TEST_F(SceneDrawTest, ARuleWithoutAnEffectRevealsInTheOrderOfItsAlpha) {
   SceneObject& entry = RuleLayer(0, 0.5f);
   const test_support::Picture none = Frame();
-  EXPECT_EQ(none.pixels[10 * kWidth + 63], 0xFF000000u);
+  EXPECT_EQ(none.pixels[10 * kSceneWidth + 63], 0xFF000000u);
   EXPECT_EQ(entry.layer->color, 0x00FFFFFFu);  // the colour comes back
   entry.layer->color = 0x80FFFFFF;
   entry.layer->flags |= tovrane::PlaneAlphaChanged;
   const test_support::Picture half = Frame();
-  EXPECT_EQ(half.pixels[10 * kWidth + 31], 0xFF000000u);  // rule alpha 124 < reference 127
-  EXPECT_EQ(half.pixels[10 * kWidth + 32], 0xFFFFFFFFu);  // 128 passes, drawn opaque
+  EXPECT_EQ(half.pixels[10 * kSceneWidth + 31], 0xFF000000u);  // rule alpha 124 < reference 127
+  EXPECT_EQ(half.pixels[10 * kSceneWidth + 32], 0xFFFFFFFFu);  // 128 passes, drawn opaque
   EXPECT_TRUE(test_support::MatchesGolden(half, "scene_rule_half.png", 2, 0.002));
   entry.layer->color = 0xFFFFFFFF;
   entry.layer->flags |= tovrane::PlaneAlphaChanged;
   const test_support::Picture all = Frame();
-  EXPECT_EQ(all.pixels[10 * kWidth], 0xFFFFFFFFu);
-  EXPECT_EQ(all.pixels[10 * kWidth + 63], 0xFFFFFFFFu);
+  EXPECT_EQ(all.pixels[10 * kSceneWidth], 0xFFFFFFFFu);
+  EXPECT_EQ(all.pixels[10 * kSceneWidth + 63], 0xFFFFFFFFu);
 }
 
 TEST_F(SceneDrawTest, ANegativeSmoothnessMultipliesByTheRule) {
   RuleLayer(255, -1.0f);
   const test_support::Picture drawn = Frame();
-  EXPECT_EQ(drawn.pixels[10 * kWidth], 0xFF000000u);
-  EXPECT_NEAR(static_cast<int>(drawn.pixels[10 * kWidth + 32] & 0xFF), 128, 2);
+  EXPECT_EQ(drawn.pixels[10 * kSceneWidth], 0xFF000000u);
+  EXPECT_NEAR(static_cast<int>(drawn.pixels[10 * kSceneWidth + 32] & 0xFF), 128, 2);
   EXPECT_TRUE(test_support::MatchesGolden(drawn, "scene_rule_multiply.png", 2, 0.002));
 }
 
@@ -248,15 +248,15 @@ TEST_F(SceneDrawTest, AFourByThreeTargetCorrectsTheRuleAlongV) {
 TEST_F(SceneDrawTest, AModeEightMosaicShowsEightPixelBlocks) {
   const auto gradient = std::make_unique<GradientProcess>();
   tovrane::GetD3DApplication()->Draw2DScale = 1.0;
-  CLayer* const layer = create_color_layer(u"M", 0xFFFFFFFF, 1, kWidth, kHeight);
+  CLayer* const layer = create_color_layer(u"M", 0xFFFFFFFF, 1, kSceneWidth, kSceneHeight);
   ASSERT_NE(layer, nullptr);
   layer->draw_mode = 8;
   const test_support::Picture drawn = Frame();
   ASSERT_NE(layer->texture, nullptr);
-  EXPECT_EQ(layer->texture->used_width, kWidth / 8);
-  EXPECT_EQ(drawn.pixels[5 * kWidth + 0], drawn.pixels[5 * kWidth + 7]);
-  EXPECT_NE(drawn.pixels[5 * kWidth + 7], drawn.pixels[5 * kWidth + 8]);
-  EXPECT_EQ(drawn.pixels[5 * kWidth + 8], drawn.pixels[30 * kWidth + 15]);
+  EXPECT_EQ(layer->texture->used_width, kSceneWidth / 8);
+  EXPECT_EQ(drawn.pixels[5 * kSceneWidth + 0], drawn.pixels[5 * kSceneWidth + 7]);
+  EXPECT_NE(drawn.pixels[5 * kSceneWidth + 7], drawn.pixels[5 * kSceneWidth + 8]);
+  EXPECT_EQ(drawn.pixels[5 * kSceneWidth + 8], drawn.pixels[30 * kSceneWidth + 15]);
   EXPECT_TRUE(test_support::MatchesGolden(drawn, "scene_mosaic_8.png", 2, 0.002));
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 using namespace tovrane::script;
 
-constexpr const char* kGlobal = R"(
+constexpr const char* kEntryGlobal = R"(
 function reload() end
 function init() end
 function initialized() end
@@ -82,7 +82,7 @@ class EntryPointsTest : public script_test::ScriptTest {
     saved_runners_ = scene_object_runners();
     scene_object_runners().lip_sync_step = [](double) {};
     scene_object_runners().model_runtime_step = [](const double dt) { object_steps.push_back(dt); };
-    WriteScript("_global", kGlobal);
+    WriteScript("_global", kEntryGlobal);
     WriteScript("story", kStory);
     WriteScript("start", kStart);
     install_scene_frame();  // its blocked-scene answer

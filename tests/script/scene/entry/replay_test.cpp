@@ -26,14 +26,14 @@ namespace {
 using namespace tovrane::script;
 using tovrane::DSSound;
 
-constexpr const char* kGlobal = R"(
+constexpr const char* kReplayGlobal = R"(
 function reload() end
 function init() end
 function initialized() end
 )";
 
 // One page a step; the first step starts the rain and the music.
-constexpr const char* kStory = R"(
+constexpr const char* kReplayStory = R"(
 step = 0
 function _story_jump_(label) end
 function _story_exist_(label) return true end
@@ -68,8 +68,8 @@ class ReplayTest : public scene_test::ShippedStoryTest {
   void SetUp() override {
     ShippedStoryTest::SetUp();
     CopyBuilt({"sprite/message.spr", "sprite/message.png", "sprite/MsgBack.png", "data/mainName.dat"});
-    WriteLoose("script/_global.scb", kGlobal);
-    WriteLoose("script/story.scb", kStory);
+    WriteLoose("script/_global.scb", kReplayGlobal);
+    WriteLoose("script/story.scb", kReplayStory);
     std::vector<std::uint8_t> data;
     for (int f = 0; f < 22050; ++f) test_support::PutLe16(data, 3000);
     const auto rain = test_support::MakeWave(1, 22050, 16, data);

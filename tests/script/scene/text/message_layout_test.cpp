@@ -33,13 +33,13 @@ struct Call {
   std::uint32_t colour;
   std::u16string text;
 };
-std::vector<Call>& Calls() {
+std::vector<Call>& LayoutCalls() {
   static std::vector<Call> calls;
   return calls;
 }
-void Record(const std::int32_t x, const std::int32_t y, D3DFont* const font, const std::uint32_t colour,
+void RecordLayout(const std::int32_t x, const std::int32_t y, D3DFont* const font, const std::uint32_t colour,
             std::uint32_t*, const char16_t* const text, const std::int32_t length) {
-  Calls().push_back({x, y, font, colour, std::u16string(text, static_cast<std::size_t>(length))});
+  LayoutCalls().push_back({x, y, font, colour, std::u16string(text, static_cast<std::size_t>(length))});
 }
 
 D3DFont* g_reading_font = nullptr;
@@ -74,7 +74,7 @@ class LayoutTest : public MessageTest {
  protected:
   void SetUp() override {
     MessageTest::SetUp();
-    Calls().clear();
+    LayoutCalls().clear();
     message_timing() = {};
     test::SetTextMeasure(FixedWidth);
     set_text_column(3);  // 5 columns of 27 pixels: the wrap limit is x + 135, the hard one x + 175
@@ -98,8 +98,8 @@ class LayoutTest : public MessageTest {
   }
   static Laid Lay(const char16_t* const text, const bool typing = false, const std::uint32_t colour = 0xFFFFFFFF) {
     Laid out;
-    out.answer = layout_message_text(0, 0, kAdvance, text, colour, Record, nullptr, typing, &out.lines, &out.segments);
-    for (const Call& c : Calls()) out.rows[c.y] += c.text;
+    out.answer = layout_message_text(0, 0, kAdvance, text, colour, RecordLayout, nullptr, typing, &out.lines, &out.segments);
+    for (const Call& c : LayoutCalls()) out.rows[c.y] += c.text;
     return out;
   }
   // A reading font in the window's slot, measured as g_reading_unit per character.
@@ -182,9 +182,9 @@ TEST_P(IndentTest, LinesStartAtTheirIndentation) {
   ASSERT_EQ(D3DFont::CreateShared(&font, d, 0), S_OK);
   font->Shared()->line_height = 27;
   const std::shared_ptr<D3DFont> held(font, smart_ptr::releaser_t{});
-  ASSERT_TRUE(layout_message_text(0, 0, kAdvance, c.text, 0xFFFFFFFF, Record, font, false, nullptr, nullptr));
+  ASSERT_TRUE(layout_message_text(0, 0, kAdvance, c.text, 0xFFFFFFFF, RecordLayout, font, false, nullptr, nullptr));
   std::map<std::int32_t, std::int32_t> first_x;
-  for (const Call& call : Calls()) first_x.emplace(call.y, call.x);
+  for (const Call& call : LayoutCalls()) first_x.emplace(call.y, call.x);
   std::vector<std::int32_t> xs;
   for (const auto& [y, x] : first_x) xs.push_back(x);
   EXPECT_EQ(xs, c.line_xs);
@@ -202,10 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LayoutTest, NullTextAnswersTrueWithOneLine) {
   std::int32_t lines = 0, segments = 7;
-  EXPECT_TRUE(layout_message_text(0, 0, kAdvance, nullptr, 0, Record, nullptr, false, &lines, &segments));
+  EXPECT_TRUE(layout_message_text(0, 0, kAdvance, nullptr, 0, RecordLayout, nullptr, false, &lines, &segments));
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(segments, 0);
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(LayoutCalls().empty());
 }
 
 TEST_F(LayoutTest, TypedColourSpansAndTheColourCarriesIntoTheNextRun) {
@@ -221,10 +221,10 @@ TEST_F(LayoutTest, TypedColourSpansAndTheColourCarriesIntoTheNextRun) {
     EXPECT_EQ(t[i].colour, expected[i].second) << i;
     EXPECT_DOUBLE_EQ(t[i].due, 0.05 * static_cast<double>(i)) << i;
     EXPECT_EQ(t[i].x, 10 * static_cast<std::int32_t>(i)) << i;
-    EXPECT_EQ(t[i].draw, &Record);
+    EXPECT_EQ(t[i].draw, &RecordLayout);
   }
   EXPECT_DOUBLE_EQ(scene_state().page_typing_time, 0.25);
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(LayoutCalls().empty());
 }
 
 TEST_F(LayoutTest, OpaqueRedAtFullBaseAlpha) {
@@ -246,7 +246,7 @@ TEST_F(LayoutTest, SpeedZeroDrawsAtOnceAndLeavesTheEndPoint) {
 TEST_F(LayoutTest, GradualTextDrawnAtOnceMovesTheEndPoint) {
   set_text_draw_time(0.02);
   Lay(u"abc");
-  EXPECT_EQ(Calls().size(), 2u);  // "a", then "bc" glued to it
+  EXPECT_EQ(LayoutCalls().size(), 2u);  // "a", then "bc" glued to it
   EXPECT_EQ(message_timing().cursor_x, static_cast<std::int32_t>(20 + 0.75 * 27));  // the last grapheme's
 }
 
@@ -263,11 +263,11 @@ TEST_P(ReadingTest, PlacedOverTheBase) {
   ReadingFont();
   g_reading_unit = GetParam().unit;
   set_text_draw_time(0.0);
-  ASSERT_TRUE(layout_message_text(100, 50, kAdvance, GetParam().text, 0xFFFFFFFF, Record, nullptr, false, nullptr,
+  ASSERT_TRUE(layout_message_text(100, 50, kAdvance, GetParam().text, 0xFFFFFFFF, RecordLayout, nullptr, false, nullptr,
                                   nullptr));
   std::vector<std::int32_t> xs;
   const std::int32_t reading_y = 50 + 12500 - static_cast<std::int32_t>(12483.65 * std::pow(12.0, 0.001));
-  for (const Call& c : Calls()) {
+  for (const Call& c : LayoutCalls()) {
     if (c.font != g_reading_font) continue;
     xs.push_back(c.x - 100);
     EXPECT_EQ(c.y, reading_y);
@@ -295,11 +295,11 @@ TEST_F(LayoutTest, TypedReadingFallsDueWithTheNextGrapheme) {
 // Without a device the reading font cannot be made.
 TEST(LayoutWithoutDevice, ReadingsAreLeftOut) {
   test::SetTextMeasure(FixedWidth);
-  Calls().clear();
+  LayoutCalls().clear();
   set_text_draw_time(0.0);
-  EXPECT_TRUE(layout_message_text(0, 0, kAdvance, u"{ab/xy}c", 0xFFFFFFFF, Record, nullptr, false, nullptr, nullptr));
+  EXPECT_TRUE(layout_message_text(0, 0, kAdvance, u"{ab/xy}c", 0xFFFFFFFF, RecordLayout, nullptr, false, nullptr, nullptr));
   std::u16string drawn;
-  for (const Call& c : Calls()) drawn += c.text;
+  for (const Call& c : LayoutCalls()) drawn += c.text;
   EXPECT_EQ(drawn, u"abc");
   EXPECT_EQ(current_message_window().font2, nullptr);
   test::SetTextMeasure(nullptr);
@@ -322,7 +322,7 @@ TEST_F(LayoutTest, LongTextWithoutBreaksEndsInBoundedTime) {
   std::u16string text(200000, u'a');
   for (std::size_t i = 7; i < text.size(); i += 8) text[i] = u' ';
   std::int32_t lines = 0;
-  ASSERT_TRUE(layout_message_text(0, 0, kAdvance, text.c_str(), 0xFFFFFFFF, Record, nullptr, false, &lines, nullptr));
+  ASSERT_TRUE(layout_message_text(0, 0, kAdvance, text.c_str(), 0xFFFFFFFF, RecordLayout, nullptr, false, &lines, nullptr));
   EXPECT_EQ(lines, 200000 / 8);  // one word of eight a line
 }
 

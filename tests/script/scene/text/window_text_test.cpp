@@ -26,7 +26,7 @@ namespace {
 using namespace tovrane::script;
 using message_test::MessageTest;
 
-constexpr UINT kWidth = 320, kHeight = 128, kBand = 64;
+constexpr UINT kWindowWidth = 320, kWindowHeight = 128, kBand = 64;
 
 FontDescription Dejavu(const LONG height) {
   FontDescription d{};
@@ -46,7 +46,7 @@ class WindowTextTest : public MessageTest {
     kept_font_ = tovrane::MessageFontRecord();
     tovrane::MessageFontRecord() = Dejavu(27);
     target_ = new tovrane::D3DTexture();
-    ASSERT_EQ(target_->Create(kWidth, kHeight, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT), S_OK);
+    ASSERT_EQ(target_->Create(kWindowWidth, kWindowHeight, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT), S_OK);
     ASSERT_EQ(target_->ColorFill(nullptr, 0xFF000000), S_OK);
     ASSERT_EQ(tovrane::D3D_SetRenderTarget(target_), S_OK);
     // The text target's drawing states.
@@ -85,14 +85,14 @@ class WindowTextTest : public MessageTest {
     d->EndScene();
     IDirect3DSurface9 *level = nullptr, *copy = nullptr;
     target_->Plain()->GetSurfaceLevel(0, &level);
-    d->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    d->CreateOffscreenPlainSurface(kWindowWidth, kWindowHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
     d->GetRenderTargetData(level, copy);
     D3DLOCKED_RECT locked{};
     copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    test_support::Picture p{static_cast<int>(kWidth), static_cast<int>(kHeight), {}};
-    for (UINT y = 0; y < kHeight; ++y) {
+    test_support::Picture p{static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight), {}};
+    for (UINT y = 0; y < kWindowHeight; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
-      for (UINT x = 0; x < kWidth; ++x) p.pixels.push_back(row[x] | 0xFF000000u);
+      for (UINT x = 0; x < kWindowWidth; ++x) p.pixels.push_back(row[x] | 0xFF000000u);
     }
     copy->UnlockRect();
     copy->Release();
@@ -122,9 +122,9 @@ TEST_F(WindowTextTest, GreyCoverageAboveColouredGlyphsBelow) {
   std::uint32_t carried = 0;
   draw_window_text(4, 4, nullptr, 0xFF00FF00, &carried, u"H[ff0000]H", -1);
   const test_support::Picture p = Drawn();
-  EXPECT_EQ(Brightest(p, 0, 0, kWidth, kBand), 0xC0C0C0u);         // both glyphs grey above
-  EXPECT_EQ(Brightest(p, 0, kBand, 18, kHeight), 0x00FF00u);       // the first green below
-  EXPECT_EQ(Brightest(p, 18, kBand, kWidth, kHeight), 0xFF0000u);  // then red
+  EXPECT_EQ(Brightest(p, 0, 0, kWindowWidth, kBand), 0xC0C0C0u);         // both glyphs grey above
+  EXPECT_EQ(Brightest(p, 0, kBand, 18, kWindowHeight), 0x00FF00u);       // the first green below
+  EXPECT_EQ(Brightest(p, 18, kBand, kWindowWidth, kWindowHeight), 0xFF0000u);  // then red
   EXPECT_EQ(carried, 0xFFFF0000u);
 }
 
@@ -132,10 +132,10 @@ TEST_F(WindowTextTest, MarkupColourCarriesIntoTheNextCall) {
   std::uint32_t carried = 0;
   draw_window_text(4, 4, nullptr, 0xFFFFFFFF, &carried, u"[0000ff]", -1);
   draw_window_text(100, 4, nullptr, 0xFFFFFFFF, &carried, u"H", -1);
-  EXPECT_EQ(Brightest(Drawn(), 0, kBand, kWidth, kHeight), 0x0000FFu);
+  EXPECT_EQ(Brightest(Drawn(), 0, kBand, kWindowWidth, kWindowHeight), 0x0000FFu);
   std::uint32_t fresh = 0;
   draw_window_text(200, 4, nullptr, 0xFFFFFFFF, &fresh, u"H", -1);
-  EXPECT_EQ(Brightest(Drawn(), 200, kBand, kWidth, kHeight), 0xFFFFFFu);
+  EXPECT_EQ(Brightest(Drawn(), 200, kBand, kWindowWidth, kWindowHeight), 0xFFFFFFu);
 }
 
 TEST_F(WindowTextTest, WrappedParagraphWithAReadingAndAColour) {

@@ -26,7 +26,7 @@ using namespace platform::test;
 using tovrane::shell::kSettingsDialogId;
 
 constexpr int kDensityBar = 1325, kDensityNumber = 1251, kSpeedBar = 1253, kSample = 1255;
-constexpr int kAutoBar = 1260, kAutoLabel = 1259, kFontFace = 1340, kFontButton = 1339, kReset = 1265;
+constexpr int kAutoBar = 1260, kAutoLabel = 1259, kFontFace = 1340, kFontButton = 1339, kMessageReset = 1265;
 constexpr int kSkipUnseen = 1257;
 
 std::u16string FaceOf(const LOGFONTW& font) {
@@ -288,7 +288,7 @@ TEST_F(MessagePageTest, ResetPutsTheDefaultsBackAndRemovesTheStoredValues) {
   std::u16string density;
   LRESULT speed = -1, preset = -1;
   ScriptMessageBox(IDYES);
-  OpenWith({Select(kDensityBar, 20), Click(kReset), Call([&](HWND dialog) {
+  OpenWith({Select(kDensityBar, 20), Click(kMessageReset), Call([&](HWND dialog) {
               density = Text(Item(dialog, kDensityNumber));
               speed = SendMessageW(Item(dialog, kSpeedBar), TBM_GETPOS, 0, 0);
               preset = SendMessageW(Item(dialog, kAutoBar), TBM_GETPOS, 0, 0);
