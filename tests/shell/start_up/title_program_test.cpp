@@ -28,35 +28,35 @@ using story_test::PageShown;
 using story_test::PlayStep;
 using story_test::ShownFrame;
 
-HWND MainWindow() { return tovrane::ShellGlobals().MainWindow; }
+HWND GameWindow() { return tovrane::ShellGlobals().MainWindow; }
 
 // A key as the window receives it: pressed, then released.
-void PostKey(const WPARAM vk) {
-  PostMessageW(MainWindow(), WM_KEYDOWN, vk, 0);
-  PostMessageW(MainWindow(), WM_KEYUP, vk, 0);
+void PostTitleKey(const WPARAM vk) {
+  PostMessageW(GameWindow(), WM_KEYDOWN, vk, 0);
+  PostMessageW(GameWindow(), WM_KEYUP, vk, 0);
 }
 
 // The pointer moved to a client point and clicked there with the left button (the game's window
 // has no menu bar: its screen is its client area).
-void MoveTo(const POINT at) { platform::test::PushMouseMotion(MainWindow(), at.x, at.y, 0, 0); }
-void Click(const POINT at) {
-  MoveTo(at);
-  platform::test::PushMouseButton(MainWindow(), 1, true, at.x, at.y);
-  platform::test::PushMouseButton(MainWindow(), 1, false, at.x, at.y);
+void PointTo(const POINT at) { platform::test::PushMouseMotion(GameWindow(), at.x, at.y, 0, 0); }
+void ClickAt(const POINT at) {
+  PointTo(at);
+  platform::test::PushMouseButton(GameWindow(), 1, true, at.x, at.y);
+  platform::test::PushMouseButton(GameWindow(), 1, false, at.x, at.y);
 }
 
 // Centres of the title's buttons and of the gallery's first cell and way back.
-constexpr POINT kNewGame{256, 328}, kGallery{256, 480}, kFirstCell{344, 248}, kBack{140, 664};
+constexpr POINT kNewGameButton{256, 328}, kGalleryButton{256, 480}, kFirstGalleryCell{344, 248}, kGalleryBack{140, 664};
 
 // The item under a point of the title, or null.
-const tovrane::frontend::CTitleItem* ItemAt(const POINT at) {
+const tovrane::frontend::CTitleItem* TitleItemAt(const POINT at) {
   const tovrane::frontend::CTitleData* const data = tovrane::frontend::title_data();
   if (!data) return nullptr;
   const std::int32_t index = tovrane::frontend::title_hit_test(*data, at);
   return index < 0 ? nullptr : data->items[static_cast<std::size_t>(index)].get();
 }
 
-PlayStep Look(const char* golden, const int frames) {
+PlayStep LookAtTitle(const char* golden, const int frames) {
   return {After(frames), [golden] { EXPECT_TRUE(test_support::MatchesGolden(ShownFrame(), golden, 8, 0.002)) << golden; }};
 }
 
@@ -79,33 +79,33 @@ class TitleProgram : public ShellTest {
 
 TEST_F(TitleProgram, DownThenReturnStartsANewGameOnTheHarbour) {
   std::vector<PlayStep> steps;
-  steps.push_back({[this] { return Logged(u"title: shown"); }, [] { MoveTo({0, 0}); }});
-  steps.push_back({After(2), [] { PostKey(VK_DOWN); }});
-  steps.push_back({After(2), [] { PostKey(VK_RETURN); }});
+  steps.push_back({[this] { return Logged(u"title: shown"); }, [] { PointTo({0, 0}); }});
+  steps.push_back({After(2), [] { PostTitleKey(VK_DOWN); }});
+  steps.push_back({After(2), [] { PostTitleKey(VK_RETURN); }});
   steps.push_back({[] { return PageShown(1); }, [this] {
                      EXPECT_TRUE(Logged(u"start: new game"));
                      EXPECT_TRUE(Logged(u"start: page 1"));
                      EXPECT_EQ(tovrane::frontend::title_data(), nullptr) << "the title ended";
                    }});
-  steps.push_back(Look("new_game_first_page.png", 1));
+  steps.push_back(LookAtTitle("new_game_first_page.png", 1));
   Play(std::move(steps));
 }
 
 TEST_F(TitleProgram, TheTitleSlidesInAndLightsTheButtonUnderThePointer) {
   std::vector<PlayStep> steps;
   steps.push_back(TitleShown());
-  steps.push_back(Look("title_screen.png", 120));
-  steps.push_back({After(1), [] { MoveTo(kNewGame); }});
-  steps.push_back(Look("title_screen_hover.png", 20));
+  steps.push_back(LookAtTitle("title_screen.png", 120));
+  steps.push_back({After(1), [] { PointTo(kNewGameButton); }});
+  steps.push_back(LookAtTitle("title_screen_hover.png", 20));
   Play(std::move(steps));
 }
 
 TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
   std::vector<PlayStep> steps;
   steps.push_back(TitleShown());
-  steps.push_back({After(10), [] { Click(kGallery); }});
+  steps.push_back({After(10), [] { ClickAt(kGalleryButton); }});
   steps.push_back({After(10), [] {
-                     const tovrane::frontend::CTitleItem* const cell = ItemAt(kFirstCell);
+                     const tovrane::frontend::CTitleItem* const cell = TitleItemAt(kFirstGalleryCell);
                      ASSERT_NE(cell, nullptr);
                      EXPECT_EQ(cell->image_names[0], "gallery_locked") << "a fresh flag file";
                      EXPECT_EQ(cell->left_result, -1);
@@ -115,10 +115,10 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
                      EXPECT_TRUE(tovrane::script::ExecuteBuffer(show.data(), show.size(), u"=probe"));
                      EXPECT_TRUE(tovrane::frontend::FindFlag("harbour"));
                    }});
-  steps.push_back({After(1), [] { Click(kBack); }});
-  steps.push_back({After(10), [] { Click(kGallery); }});
+  steps.push_back({After(1), [] { ClickAt(kGalleryBack); }});
+  steps.push_back({After(10), [] { ClickAt(kGalleryButton); }});
   steps.push_back({After(10), [] {
-                     const tovrane::frontend::CTitleItem* const cell = ItemAt(kFirstCell);
+                     const tovrane::frontend::CTitleItem* const cell = TitleItemAt(kFirstGalleryCell);
                      ASSERT_NE(cell, nullptr);
                      EXPECT_EQ(cell->image_names[0], "gallery_seen");
                      EXPECT_EQ(cell->left_result, 0);
