@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "device/d3d/shell_globals.h"
+#include "app/process/process.h"
 #include "frontend/title/title_flags.h"
 #include "frontend/title/title_items.h"
+#include "frontend/title/title_process.h"
+#include "gui/framed/framed_menu.h"
 #include "platform/input/keyboard.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/windows.h"
 #include "script/engine/script_call.h"
+#include "script/scene/objects/object_list.h"
 #include "shell/shell_fixture.h"
 #include "shell/story_player.h"
 #include "support/golden_picture.h"
@@ -54,6 +58,19 @@ const tovrane::frontend::CTitleItem* TitleItemAt(const POINT at) {
   if (!data) return nullptr;
   const std::int32_t index = tovrane::frontend::title_hit_test(*data, at);
   return index < 0 ? nullptr : data->items[static_cast<std::size_t>(index)].get();
+}
+
+// A key pressed and let go on the keyboard (SDL scan code).
+void PressTitleKey(const int scancode) {
+  platform::test::PushKeyEvent(GameWindow(), scancode, true);
+  platform::test::PushKeyEvent(GameWindow(), scancode, false);
+}
+constexpr int kEnterKey = 40;
+
+// The story marks the harbour seen, as its first scene does when it shows it.
+void ShowTheHarbour() {
+  const std::string show = "_layer('harbour', 'seen', 255, 255, 255, 255, 0, 1, 1)";
+  EXPECT_TRUE(tovrane::script::ExecuteBuffer(show.data(), show.size(), u"=probe"));
 }
 
 PlayStep LookAtTitle(const char* golden, const int frames) {
@@ -111,8 +128,7 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
                      EXPECT_EQ(cell->left_result, -1);
                    }});
   steps.push_back({After(1), [] {
-                     const std::string show = "_layer('harbour', 'seen', 255, 255, 255, 255, 0, 1, 1)";
-                     EXPECT_TRUE(tovrane::script::ExecuteBuffer(show.data(), show.size(), u"=probe"));
+                     ShowTheHarbour();
                      EXPECT_TRUE(tovrane::frontend::FindFlag("harbour"));
                    }});
   steps.push_back({After(1), [] { ClickAt(kGalleryBack); }});
@@ -122,6 +138,33 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
                      ASSERT_NE(cell, nullptr);
                      EXPECT_EQ(cell->image_names[0], "gallery_seen");
                      EXPECT_EQ(cell->left_result, 0);
+                   }});
+  Play(std::move(steps));
+}
+
+// A picture seen opens its memory menu; its line shows the picture with a caption over the story's
+// scene, and once the caption is read the gallery is back and takes the pointer again.
+TEST_F(TitleProgram, AMemoryLineShowsItsPictureAndReturnsToTheGallery) {
+  std::vector<PlayStep> steps;
+  steps.push_back({[this] { return Logged(u"title: shown"); }, [] { ShowTheHarbour(); }});
+  steps.push_back({After(10), [] { ClickAt(kGalleryButton); }});
+  steps.push_back({After(10), [] { ClickAt(kFirstGalleryCell); }});
+  steps.push_back({[] { return !CMenu::OpenMenus().empty(); }, [] {}});
+  steps.push_back({After(5), [] { PressTitleKey(kEnterKey); }});
+  steps.push_back({[] { return PageShown(1); }, [this] {
+                     EXPECT_EQ(tovrane::TopProcessName(), "Script");
+                     EXPECT_NE(tovrane::script::find_layer(u"BG"), nullptr);
+                     EXPECT_FALSE(Logged(u"start: page 1"));
+                   }});
+  steps.push_back({After(5), [] { PressTitleKey(kEnterKey); }});
+  steps.push_back({[] { return tovrane::IsTopProcess("Title"); }, [] {}});
+  steps.push_back({After(10), [] {
+                     const tovrane::frontend::CTitleProcess* const title = tovrane::frontend::title_process();
+                     ASSERT_NE(title, nullptr);
+                     EXPECT_EQ(title->alive, 1);
+                     const tovrane::frontend::CTitleItem* const cell = TitleItemAt(kFirstGalleryCell);
+                     ASSERT_NE(cell, nullptr);
+                     EXPECT_EQ(cell->image_names[0], "gallery_seen") << "the gallery again";
                    }});
   Play(std::move(steps));
 }
