@@ -65,7 +65,7 @@ void PressTitleKey(const int scancode) {
   platform::test::PushKeyEvent(GameWindow(), scancode, true);
   platform::test::PushKeyEvent(GameWindow(), scancode, false);
 }
-constexpr int kEnterKey = 40;
+constexpr int kTitleEnterScancode = 40;
 
 // The story marks the harbour seen, as its first scene does when it shows it.
 void ShowTheHarbour() {
@@ -150,13 +150,13 @@ TEST_F(TitleProgram, AMemoryLineShowsItsPictureAndReturnsToTheGallery) {
   steps.push_back({After(10), [] { ClickAt(kGalleryButton); }});
   steps.push_back({After(10), [] { ClickAt(kFirstGalleryCell); }});
   steps.push_back({[] { return !CMenu::OpenMenus().empty(); }, [] {}});
-  steps.push_back({After(5), [] { PressTitleKey(kEnterKey); }});
+  steps.push_back({After(5), [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[] { return PageShown(1); }, [this] {
                      EXPECT_EQ(tovrane::TopProcessName(), "Script");
                      EXPECT_NE(tovrane::script::find_layer(u"BG"), nullptr);
                      EXPECT_FALSE(Logged(u"start: page 1"));
                    }});
-  steps.push_back({After(5), [] { PressTitleKey(kEnterKey); }});
+  steps.push_back({After(5), [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[] { return tovrane::IsTopProcess("Title"); }, [] {}});
   steps.push_back({After(10), [] {
                      const tovrane::frontend::CTitleProcess* const title = tovrane::frontend::title_process();
