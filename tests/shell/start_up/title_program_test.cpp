@@ -142,6 +142,29 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
   Play(std::move(steps));
 }
 
+// The story from New game to its last page, and back on the title through the start script's
+// restart.
+TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
+  std::vector<PlayStep> steps;
+  steps.push_back({[this] { return Logged(u"title: shown"); }, [] { ClickAt(kNewGameButton); }});
+  steps.push_back({[] { return PageShown(1); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[] { return PageShown(2); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({story_test::ChoiceOpen, [] {}});
+  steps.push_back({After(5), [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[] { return PageShown(3); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[this] { return CountLogged(u"title: shown") == 2; }, [this] {
+                     EXPECT_TRUE(Logged(u"start: ending"));
+                     EXPECT_TRUE(Logged(u"start: entered at restart"));
+                   }});
+  steps.push_back({After(5), [] {
+                     EXPECT_TRUE(tovrane::IsTopProcess("Title"));
+                     const tovrane::frontend::CTitleItem* const button = TitleItemAt(kNewGameButton);
+                     ASSERT_NE(button, nullptr);
+                     EXPECT_EQ(button->left_result, 1);
+                   }});
+  Play(std::move(steps));
+}
+
 // A picture seen opens its memory menu; its line shows the picture with a caption over the story's
 // scene, and once the caption is read the gallery is back and takes the pointer again.
 TEST_F(TitleProgram, AMemoryLineShowsItsPictureAndReturnsToTheGallery) {
