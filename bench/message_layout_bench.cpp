@@ -12,7 +12,7 @@
 #include "tlib/releaser.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
-#include "script/scene/text/message_layout.h"
+#include "script/message/layout/message_layout.h"
 #include "tlib/language/localize.h"
 
 namespace {

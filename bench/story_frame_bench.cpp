@@ -8,6 +8,8 @@
 // The scene case puts the same background, the three pictures and 20 sprites into the story
 // scene's object list and draws them through scene_capture, beside the same layers and sprites
 // drawn bare (a clear, each layer's and each sprite's own draw) in the same run.
+// The model case draws the project's character model over the story frame's pictures and times
+// that frame beside the same frame without it (the model hidden), in one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
 #include "platform/d3d9/raster/state.h"
+#include "script/model/lapp_model.h"
+#include "script/model/lapp_model_manager.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
 #include "script/scene/objects/layer_creators.h"
@@ -198,6 +202,53 @@ void SceneObjectsThroughTheSceneDraw(benchmark::State& state) {
   state.counters["scene/bare"] = drawn / bare;
 }
 BENCHMARK(SceneObjectsThroughTheSceneDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The story frame with the project's model standing over the pictures, beside the same frame
+// without it (the model hidden by its opacity factor), in one run.
+void StoryFrameWithTheProjectModel(benchmark::State& state) {
+  platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
+  Story story;
+  if (!story.ok()) {
+    state.SkipWithError("the story frame could not be set up");
+    return;
+  }
+  script::StartModelRuntime(static_cast<float>(kWidth), static_cast<float>(kHeight));
+  auto* model = new script::LAppModel();
+  const std::filesystem::path settings = std::filesystem::path(ZERIN_PROJECT_DATA) / "model/lorvane/lorvane.model3.json";
+  if (!model->LoadModelFile(test_support::U16Path(settings), 3)) {
+    delete model;
+    script::ShutdownModelRuntime();
+    state.SkipWithError("the project's model could not be loaded");
+    return;
+  }
+  model->placement.x = 800.0f;
+  model->placement.y = 380.0f;
+  model->placement.scale_x = model->placement.scale_y = 0.6f;
+  model->PlayMotionGroup("Idle", script::kMotionChained);
+  story.over_pictures = [&] { model->DrawFrame(); };
+  const auto frame = [&](const float opacity) {
+    model->opacity_factor = opacity;
+    script::LAppModelManager::GetInstance()->UpdateAllModels(1.0 / 60.0);
+    story.Frame();
+  };
+  frame(1.0f);  // the glyph cache, the planes' vertices and the offscreen picture warm up
+  frame(0.0f);
+  double without = 0.0, with = 0.0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    frame(0.0f);
+    const auto middle = Clock::now();
+    frame(1.0f);
+    without += std::chrono::duration<double>(middle - start).count();
+    with += std::chrono::duration<double>(Clock::now() - middle).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["without_ms"] = without / n * 1e3;
+  state.counters["with_model_ms"] = with / n * 1e3;
+  state.counters["with/without"] = with / without;
+  script::ShutdownModelRuntime();
+}
+BENCHMARK(StoryFrameWithTheProjectModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void StoryFrameAsTheGameDrawsIt(benchmark::State& state) { TimeShippedStoryFrame(state); }
 BENCHMARK(StoryFrameAsTheGameDrawsIt)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,7 +2,8 @@
 // it at 1280 x 720: a background picture stretched over the screen with the 2D blit, three
 // blended pictures as planes, a message window of the 2D quads (a tinted body and a nine-piece
 // frame from a window skin), 300 glyphs of marked-up text through D3DFont::Draw, and PresentEx
-// into memory. A hook runs first in each frame (drawing into other targets).
+// into memory. A hook runs first in each frame (drawing into other targets), another over the
+// pictures.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -145,6 +146,8 @@ class Story {
   D3DFont* font() const { return font_; }
   // Runs at the start of each frame, in the scene, before anything is drawn on the screen.
   std::function<void()> before_drawing;
+  // Runs over the pictures, before the message window (a character in front of them).
+  std::function<void()> over_pictures;
 
   void Frame() {
     device_->BeginScene();
@@ -160,6 +163,7 @@ class Story {
     device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     DrawPlanes();
+    if (over_pictures) over_pictures();
     MessageWindow({40, 500, 1240, 700});
     for (int line = 0; line < kLines; ++line)
       font_->Draw(64, 516 + (line % 5) * 34, kLine.data(), kLine.data() + kLine.size());

@@ -2,6 +2,7 @@
 //   modelplay --check FILE...
 //   modelplay --motion FILE --model MESH --at T1,T2,...
 //   modelplay MODEL [--seed N] [--play GROUP[:MODE]] [--seconds S] [--trace ID,...]
+//   modelplay MODEL [--seed N] [--play GROUP[:MODE]] --png DIR --at T1,T2,...
 // --check reads each mesh ("*.mesh.json"), motion ("*.anim.json") or expression ("*.expr.json")
 // file and prints its summary, or "refused: " and the rule the file breaks.
 // --motion plays the motion on the model from its start, fades included, and prints the value
@@ -11,8 +12,13 @@
 // seconds (5 unless given), with the run-time library's generator seeded with N (1 unless
 // given); each step prints the time and the traced parameters, and every motion start and
 // motion event is printed as it happens.
+// --png draws the model instead, on the software device (1280 x 720, through the shared offscreen
+// picture), centred at 0.6 of its size, at each of the ascending times (seconds, stepped in
+// frames of 1/60 s): DIR/frame_N.png for the N-th time (from 0), each written line naming one.
 // Exit codes: 0 done, 1 a file was refused or could not be read, 2 bad arguments.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -20,7 +26,12 @@
 #include <string_view>
 #include <vector>
 
+#include "device/d3d/d3d_application.h"
+#include "device/d3d/shell_globals.h"
+#include "platform/d3dx/d3dx9.h"
 #include "script/model/lapp_allocator.h"
+#include "script/model/lapp_texture_manager.h"
+#include "script/model/lapp_view.h"
 #include "script/model/lapp_model.h"
 #include "script/model/lapp_model_manager.h"
 #include "script/model/runtime/expression.h"
@@ -38,7 +49,8 @@ using namespace tovrane::charmodel;
 constexpr const char* kUsage =
     "usage: modelplay --check FILE...\n"
     "       modelplay --motion FILE --model MESH --at T1,T2,...\n"
-    "       modelplay MODEL [--seed N] [--play GROUP[:MODE]] [--seconds S] [--trace ID,...]\n";
+    "       modelplay MODEL [--seed N] [--play GROUP[:MODE]] [--seconds S] [--trace ID,...]\n"
+    "       modelplay MODEL [--seed N] [--play GROUP[:MODE]] --png DIR --at T1,T2,...\n";
 
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -191,6 +203,8 @@ struct PlayOptions {
   std::int32_t mode = tovrane::script::kMotionChained;
   double seconds = 5.0;
   std::vector<std::string> trace;
+  std::string png_folder;
+  std::vector<float> png_times;
 };
 
 std::vector<std::string> split_ids(const std::string& text) {
@@ -206,6 +220,75 @@ std::vector<std::string> split_ids(const std::string& text) {
 
 // Prints the runtime's log lines (motion events among them) as they come.
 void print_log_line(const char* line) { std::printf("log: %s", line); }
+
+// The software device the game opens, 1280 x 720, on a stand-in window; null when it cannot be made.
+IDirect3DDevice9Ex* open_device() {
+  using namespace tovrane;
+  ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+  if (!D3DApplication::CreateDirect3D(false)) return nullptr;
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = 1280;
+  p.BackBufferHeight = 720;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.hDeviceWindow = ShellGlobals().MainWindow;
+  p.Windowed = TRUE;
+  p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+  return D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK ? GetD3DDevice() : nullptr;
+}
+
+// Draws the model at each time into DIR/frame_N.png.
+int draw_model_frames(const PlayOptions& options) {
+  using namespace tovrane::script;
+  std::error_code error;
+  std::filesystem::create_directories(options.png_folder, error);
+  IDirect3DDevice9Ex* const device = open_device();
+  if (!device) {
+    std::printf("the software device cannot be made\n");
+    return 1;
+  }
+  StartModelRuntime(1280.0f, 720.0f);
+  crt_srand(options.seed);
+  int result = 0;
+  auto* model = new LAppModel();
+  if (!model->LoadModelFile(platform::Utf8ToUtf16(options.model), 1)) {
+    delete model;
+    std::printf("%s: cannot be loaded\n", options.model.c_str());
+    result = 1;
+  } else {
+    model->placement.x = 640.0f;
+    model->placement.y = 360.0f;
+    model->placement.scale_x = model->placement.scale_y = 0.6f;
+    if (!options.group.empty()) model->PlayMotionGroup(options.group, options.mode);
+    double now = 0.0;
+    for (std::size_t i = 0; i < options.png_times.size() && result == 0; ++i) {
+      // Frames of 1/60 s, the last one ending at the time.
+      while (now < options.png_times[i]) {
+        const double step = std::min(1.0 / 60.0, options.png_times[i] - now);
+        LAppModelManager::GetInstance()->UpdateAllModels(step);
+        now += step;
+      }
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+      device->BeginScene();
+      model->DrawFrame();
+      device->EndScene();
+      const std::string path = options.png_folder + "/frame_" + std::to_string(i) + ".png";
+      IDirect3DSurface9* target = nullptr;
+      device->GetRenderTarget(0, &target);
+      const HRESULT saved = D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_PNG, target, nullptr, nullptr);
+      target->Release();
+      if (FAILED(saved)) {
+        std::printf("%s: cannot be written\n", path.c_str());
+        result = 1;
+      } else {
+        std::printf("t=%g %s\n", options.png_times[i], path.c_str());
+      }
+    }
+  }
+  ShutdownModelRuntime();
+  tovrane::D3DApplication::Destroy();
+  return result;
+}
 
 int play_model(const PlayOptions& options) {
   using namespace tovrane::script;
@@ -274,7 +357,8 @@ int main(int argc, char** argv) {
     options.model = arguments[0];
     for (std::size_t i = 1; i < arguments.size(); ++i) {
       const std::string& argument = arguments[i];
-      if (argument != "--seed" && argument != "--play" && argument != "--seconds" && argument != "--trace")
+      if (argument != "--seed" && argument != "--play" && argument != "--seconds" && argument != "--trace" &&
+          argument != "--png" && argument != "--at")
         return bad("unknown argument \"" + argument + "\"");
       if (i + 1 >= arguments.size()) return bad(argument + " needs a value");
       const std::string& value = arguments[++i];
@@ -295,11 +379,18 @@ int main(int argc, char** argv) {
         options.seconds = std::strtod(value.c_str(), &stop);
         if (value.empty() || *stop != '\0' || !(options.seconds >= 0.0) || options.seconds > 3600.0)
           return bad("bad value \"" + value + "\" for --seconds");
+      } else if (argument == "--png") {
+        options.png_folder = value;
+      } else if (argument == "--at") {
+        const std::optional<std::vector<float>> times = parse_times(value);
+        if (!times) return bad("bad value \"" + value + "\" for --at");
+        options.png_times = *times;
       } else {
         options.trace = split_ids(value);
       }
     }
-    return play_model(options);
+    if (options.png_folder.empty() != options.png_times.empty()) return bad("--png and --at go together");
+    return options.png_folder.empty() ? play_model(options) : draw_model_frames(options);
   }
   std::string motion, mesh;
   std::optional<std::vector<float>> times;

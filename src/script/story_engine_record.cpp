@@ -11,6 +11,7 @@
 #include "script/engine/traceback.h"
 #include "script/protocol/script_stack.h"
 #include "script/scene/entry/entry_points.h"
+#include "script/message/mode_switches.h"
 #include "script/scene/frame/system_flags.h"
 #include "script/sound/story_voices.h"
 
@@ -39,7 +40,7 @@ void InstallStoryEngineRecord() {
   record.call_script_label = CallScriptLabel;
   record.clear_auto_mode = story_clear_auto_mode;
   record.skip_mode = story_skip_mode;
-  record.toggle_skip_mode = toggle_skip;
+  record.toggle_skip_mode = scene_toggle_skip;
   PublishScriptState();
 }
 

@@ -1,7 +1,9 @@
 // The story engine's answers to the main window's menu.
 #include "script/story_menu_services.h"
 
-#include "script/message/message_hooks.h"
+#include "script/message/backlog.h"
+#include "script/message/message_log.h"
+#include "script/message/mode_switches.h"
 #include "script/message/window_buttons.h"
 #include "script/state/scene_state.h"
 #include "script/scene/frame/system_flags.h"

@@ -17,11 +17,11 @@
 #include "script/scene/draw/scene_draw.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/entry/story_reset.h"
-#include "script/save/save_hooks.h"
+#include "script/save/scene_calls.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
 #include "script/save/save_game.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
 #include "script/scene/choice/choice_menu.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/scene/text/text_target.h"
@@ -43,11 +43,6 @@ void OnDeviceReset(const int phase, int, void*) {
 
 bool listener_registered = false;
 
-// `_save`: the regular image with its title, its label (empty: none) and the automatic save.
-void BuildSavePointImage(const std::u16string& title, const std::string& label, const bool write) {
-  build_save_image(&title, label.empty() ? nullptr : &label, write, false, kRegularImage);
-}
-
 // Each frame pushed on the script stack put a "Script" process on the process stack, which
 // the stack's pops release; shutting the engine down drops the frames without popping them,
 // so the processes still standing end here.
@@ -66,17 +61,6 @@ void StartStoryEngine() {
     D3DApplication::AddResetCallback(OnDeviceReset, nullptr);
     listener_registered = true;
   }
-  install_message_windows();
-  scene_hooks().build_save_image = BuildSavePointImage;
-  install_backlog();
-  install_scene_frame();
-  install_page_commands();
-  install_scene_draw();
-  install_enter_cursor();
-  install_choice_menu();
-  install_save_snapshot();
-  install_story_reset();
-  install_entry_points();
   reset_story_state();
   init_script_vars(true, false);
   restore_interrupt_backup();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/settings/settings_values.h"
 #include "app/shell_state.h"
 #include "device/d3d/d3d_application.h"
@@ -17,9 +20,11 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "script/engine/script_engine.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
+#include "script/system_menu_calls.h"
 #include "shell/shell_fixture.h"
 #include "shell/start_up/log_header.h"
+#include "shell/start_up/slot_check.h"
 #include "support/temp_home.h"
 #include "tlib/sys/registry_settings.h"
 #include "tlib/sys/system_helpers.h"
@@ -121,6 +126,32 @@ TEST(StartUp, TheStoryStateHasTheTitlesFunctions) {
   EXPECT_TRUE(title_bound);
   EXPECT_TRUE(names_marked);
   EXPECT_EQ(tovrane::frontend::title_data(), nullptr);
+  tovrane::ShellState() = tovrane::ShellStateRecord{};
+}
+
+// Every slot a higher library fills is filled once the game has started; one emptied again is
+// named in the log by the start-up check.
+std::vector<std::string> slots_left_empty;
+std::u16string empty_slot_log;
+platform::test::DebugOutputCapture* slot_log_capture = nullptr;
+TEST(StartUp, LeavesNoCheckedSlotEmptyAndLogsOneThatIs) {
+  const test_support::TempHome home;
+  platform::test::DebugOutputCapture capture;
+  slot_log_capture = &capture;
+  EXPECT_EQ(shell_test::RunWinMainUntilFirstFrame([] {
+              slots_left_empty = tovrane::shell::empty_slots();
+              auto& calls = tovrane::script::system_menu_calls();
+              const auto kept = calls.quick_save;
+              calls.quick_save = nullptr;
+              slot_log_capture->Clear();
+              tovrane::shell::log_empty_slots();
+              empty_slot_log = slot_log_capture->Text();
+              calls.quick_save = kept;
+            }),
+            0);
+  EXPECT_EQ(slots_left_empty, std::vector<std::string>{});
+  EXPECT_NE(empty_slot_log.find(u"start-up: empty slot system_menu_calls.quick_save"), std::u16string::npos)
+      << std::string(empty_slot_log.begin(), empty_slot_log.end());
   tovrane::ShellState() = tovrane::ShellStateRecord{};
 }
 

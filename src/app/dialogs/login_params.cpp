@@ -1,16 +1,19 @@
 // The login parameters under their lock.
 #include "app/dialogs/login_params.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace tovrane::shell {
 namespace {
 struct LoginParams {
-  std::mutex lock;
+  std::recursive_mutex lock;  // the copying search holds it around the search
   std::vector<std::pair<std::string, std::string>> entries;
   std::string remembered_key;
   std::size_t next = 0;  // where a continued search starts
 };
+std::atomic<bool> logged_in{false};
+
 LoginParams& login_params() {
   static LoginParams value;
   return value;
@@ -42,6 +45,12 @@ const char* GetLoginParam(const char* key) {
   return nullptr;
 }
 
+std::string GetLoginParamCopy(const char* key) {
+  std::lock_guard hold(login_params().lock);
+  const char* const value = GetLoginParam(key);
+  return value ? value : "";
+}
+
 void ClearLoginParams() {
   auto& p = login_params();
   std::lock_guard hold(p.lock);
@@ -55,5 +64,8 @@ void SetLoginParams(std::vector<std::pair<std::string, std::string>> params) {
   p.entries = std::move(params);
   p.next = 0;
 }
+
+bool LoggedIn() { return logged_in.load(); }
+void SetLoggedIn(const bool value) { logged_in.store(value); }
 
 }  // namespace tovrane::shell

@@ -1,11 +1,20 @@
 // The import menu's questions to the import, answered by its entries.
 #include "frontend/menus/import_services.h"
 
+#include "script/import/import_probe.h"
+
 namespace tovrane::frontend {
 
 import_services_t& import_services() {
   static import_services_t services;
   return services;
+}
+
+void install_import_services() {
+  import_services_t& services = import_services();
+  services.source_title = script::import_source_title;
+  services.source_available = script::import_source_status;
+  services.slot_usable = script::probe_import_slot;
 }
 
 std::u16string import_source_title() {

@@ -1,7 +1,8 @@
 // What the import menu asks of the import of earlier games' saves: the import source's title,
-// whether it has a save to take (and why not), and whether one of its slots can be taken. The
-// import fills the entries at start-up; an empty entry answers no source, not available without
-// a reason, and not usable. Main thread only.
+// whether it has a save to take (and why not), and whether one of its slots can be taken.
+// `install_import_services` fills the entries with the story engine's import at start-up; an
+// empty entry answers no source, not available without a reason, and not usable. Main thread
+// only.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,8 @@ struct import_services_t {
   std::function<bool(int slot)> slot_usable;
 };
 import_services_t& import_services();
+// Fills the entries with the story engine's import (`script/import`).
+void install_import_services();
 
 std::u16string import_source_title();
 bool import_source_available(std::u16string& refusal);

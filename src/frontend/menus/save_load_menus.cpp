@@ -2,6 +2,7 @@
 #include "frontend/menus/save_load_menus.h"
 
 #include "frontend/menus/import_menu.h"
+#include "frontend/menus/import_services.h"
 #include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/slot_menu_commands.h"
 #include "frontend/menus/system_menu.h"
@@ -127,6 +128,7 @@ void install_slot_menus() {
   calls.open_save_menu = OpenSaveMenuForWindow;
   calls.open_load_menu = OpenLoadMenuForWindow;
   script::add_binding_family(tolua_slot_menu_open);
+  install_import_services();
 }
 
 }  // namespace tovrane::frontend

@@ -48,7 +48,7 @@ bool open_save_menu(bool standalone, int spare);
 bool open_load_menu(bool standalone);
 
 // Fills the system menu's slot-menu makers, the story engine's save and load menu entries and the
-// scripts' slot menu functions. Once at start-up.
+// scripts' slot menu functions, and the import menu's questions to the import. Once at start-up.
 void install_slot_menus();
 
 }  // namespace tovrane::frontend

@@ -4,7 +4,7 @@
 #include "frontend/title/title_commands.h"
 #include "frontend/title/title_flags.h"
 #include "script/bindings/script_module.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
 
 namespace tovrane::frontend {
 namespace {

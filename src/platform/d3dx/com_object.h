@@ -1,4 +1,4 @@
-// The COM plumbing every D3DX object here shares: an atomic reference count (the object is
+// The COM plumbing the D3DX objects and the web control share: an atomic reference count (the object is
 // deleted at zero) and QueryInterface answering IUnknown and the object's own interfaces.
 #pragma once
 

@@ -68,6 +68,8 @@ struct PALETTEENTRY {
 };
 
 HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO* info);
+// The same for a file (D3DXERR_INVALIDDATA when it cannot be read).
+HRESULT D3DXGetImageInfoFromFileW(LPCWSTR file, D3DXIMAGE_INFO* info);
 
 // Adjusts size, level count and format to what the device can create (non-power-of-two sizes
 // are kept; an unsupported format becomes the closest supported one).

@@ -2,12 +2,15 @@
 // through one loader of views that applies the filter and the colour key.
 #include "platform/d3dx/surface_load.h"
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/d3d9/access.h"
 #include "platform/d3d9/copy.h"
 #include "platform/d3d9/format.h"
 #include "platform/d3dx/image_file.h"
+#include "platform/files/paths.h"
 
 namespace platform::d3dx {
 namespace {
@@ -171,4 +174,17 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* dest, const PALETTEEN
 HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO* info) {
   if (!info) return D3DERR_INVALIDCALL;
   return platform::d3dx::ReadImageInfo(data, size, *info);
+}
+
+HRESULT D3DXGetImageInfoFromFileW(LPCWSTR file, D3DXIMAGE_INFO* info) {
+  if (!file || !info) return D3DERR_INVALIDCALL;
+  constexpr std::streamoff kMostBytes = 256 * 1024 * 1024;
+  std::ifstream in(platform::HostPath(file), std::ios::binary | std::ios::ate);
+  if (!in) return D3DXERR_INVALIDDATA;
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || size > kMostBytes) return D3DXERR_INVALIDDATA;
+  in.seekg(0);
+  std::vector<char> bytes(static_cast<std::size_t>(size));
+  if (!in.read(bytes.data(), size)) return D3DXERR_INVALIDDATA;
+  return D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), info);
 }

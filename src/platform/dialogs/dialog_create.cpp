@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/dialogs/dialog_internal.h"
+#include "platform/dialogs/web_browser.h"
 #include "platform/dialogs/menu_internal.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/cursor.h"
@@ -161,6 +162,7 @@ void RegisterControlClasses() {
         {TRACKBAR_CLASSW, TrackBarProcedure(), 0, 0, IDC_ARROW},
         {PROGRESS_CLASSW, ProgressBarProcedure(), 0, 0, IDC_ARROW},
         {WC_LINK, LinkProcedure(), 0, 0, IDC_HAND},
+        {kWebControlClass, WebControlProcedure(), 0, 0, IDC_HAND},
         {TOOLTIPS_CLASSW, ToolTipProcedure(), 0, 0, IDC_ARROW},
         {kMenuClass, MenuWindowProcedure(), 0, 0, IDC_ARROW},
     };

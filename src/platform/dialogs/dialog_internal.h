@@ -194,6 +194,7 @@ WNDPROC TabControlProcedure();
 WNDPROC TrackBarProcedure();
 WNDPROC ProgressBarProcedure();
 WNDPROC LinkProcedure();
+WNDPROC WebControlProcedure();
 WNDPROC ToolTipProcedure();
 inline constexpr LPCWSTR kComboListClass = u"ComboLBox";
 

@@ -7,7 +7,7 @@
 #include "script/scene/text/message_text_commands.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/entry/save_point.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
 #include "script/scene/frame/system_flags.h"
 #include "script/sound/story_music.h"
 #include "script/sound/story_sounds.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/scene/frame/scene_hooks.h"
+#include "script/message/message_log.h"
 #include "script/state/scene_state.h"
 #include "script/sound/back_voices.h"
 #include "script/sound/story_voices.h"

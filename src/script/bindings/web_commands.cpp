@@ -2,7 +2,10 @@
 #include "script/bindings/web_commands.h"
 
 #include <cstring>
+#include <string>
 
+#include "app/dialogs/login_params.h"
+#include "app/settings/settings_values.h"
 #include "app/shell_calls.h"
 #include "tlib/net/url_encoding.h"
 
@@ -29,4 +32,12 @@ const char* web_cmd_EncodeBase64(const char* const text, const bool escape) {
 const char* web_cmd_UrlEncode(const char* const text) {
   static char encoded[kBufferSize];
   return UrlEncode(text, encoded, kBufferSize - 2);  // 4,094 characters and the terminator
+}
+
+bool web_cmd_IsLogin() { return tovrane::Settings().ConnectNetwork != 0 && tovrane::shell::LoggedIn(); }
+
+const char* web_cmd_GetLoginParam(const char* const key) {
+  static std::string value;
+  value = tovrane::shell::GetLoginParamCopy(key);
+  return value.c_str();
 }

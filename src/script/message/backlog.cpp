@@ -17,14 +17,14 @@
 #include "tlib/releaser.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
+#include "script/message/message_doubles.h"
 #include "script/message/message_log.h"
 #include "script/message/message_metrics.h"
 #include "script/message/mode_indicator.h"
+#include "script/message/mode_switches.h"
+#include "script/message/scene_calls.h"
 #include "script/message/window_buttons.h"
 #include "script/message/window_fonts.h"
-#include "script/scene/draw/link_highlight.h"
-#include "script/scene/frame/scene_frame.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "script/sound/story_voices.h"
 #include "script/system_menu_calls.h"
@@ -95,7 +95,7 @@ void ShowWindows(const BacklogWindow& w) {
     if (w.shown_windows[i]) windows[i].state = 2;
     else if (windows[i].state == 1) windows[i].state = multi ? 2 : 0;
   }
-  start_window_fade(EffectSeconds());
+  scene_state().window_fade = static_cast<float>(EffectSeconds());
 }
 
 ISprite* Indicator() { return wait_indicator().sprite.get(); }
@@ -183,23 +183,23 @@ bool backlog_open(const bool from_oldest) {
 }
 
 bool backlog_open() {
-  if (const auto hook = message_hooks().backlog_open) return hook();
+  if (const auto hook = test::message_doubles().backlog_open) return hook();
   return backlog_open(false);
 }
 
 void backlog_close() {
-  if (const auto hook = message_hooks().backlog_close) return hook();
+  if (const auto hook = test::message_doubles().backlog_close) return hook();
   CloseOnly();
 }
 
 bool backlog_is_open() {
-  if (const auto hook = message_hooks().backlog_is_open) return hook();
+  if (const auto hook = test::message_doubles().backlog_is_open) return hook();
   const BacklogWindow* const w = Window();
   return w && w->open;
 }
 
 bool backlog_window_exists() {
-  if (const auto hook = message_hooks().backlog_window_exists) return hook();
+  if (const auto hook = test::message_doubles().backlog_window_exists) return hook();
   return Window() != nullptr;
 }
 
@@ -326,8 +326,6 @@ bool backlog_can_replay(const int row) {
   });
 }
 
-void install_backlog() { scene_hooks().close_backlog = [] { backlog_close(); }; }
-
 BacklogLayout backlog_layout() {
   const MessageMetrics m = message_metrics();
   return {m.scene, m.line, m.pitch, (m.scene.bottom - m.scene.top) / 4};
@@ -343,5 +341,12 @@ POINT backlog_text_origin(const BacklogLayout& l, const int row, const bool scre
   }
   return p;
 }
+
+namespace test {
+MessageDoubles& message_doubles() {
+  static MessageDoubles doubles;
+  return doubles;
+}
+}  // namespace test
 
 }  // namespace tovrane::script

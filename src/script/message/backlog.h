@@ -1,15 +1,13 @@
 // The backlog: the full-screen view of earlier messages of the story scene, four log entries at
 // a time, with a selection, a scroll bar with up and down buttons, and voice replay. Its record
-// is `MessageSystem::backlog` (backlog_window.h). `backlog_open` (newest page), `backlog_close`,
-// `backlog_is_open` and `backlog_window_exists` are declared in message_hooks.h, where tests
-// may still put their own in place. Main thread only.
+// is `MessageSystem::backlog` (backlog_window.h). Tests that build no backlog put doubles in
+// `test::message_doubles()` (message_doubles.h). Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/kernel/types.h"
 #include "script/message/backlog_window.h"
-#include "script/message/message_hooks.h"
 
 namespace tovrane::script {
 
@@ -18,6 +16,12 @@ inline constexpr double kBacklogFade = 0.2;
 // Opens a new window unless one is open (a fading one is destroyed first); false when one was
 // already open.
 bool backlog_open(bool from_oldest);
+// Opens at the newest page; closes an open backlog (its fade out follows); whether it is open;
+// whether a window exists (an open backlog's "current entry", or one fading out).
+bool backlog_open();
+void backlog_close();
+bool backlog_is_open();
+bool backlog_window_exists();
 
 // Modes: 0 the selection by a row, 1 the view by an entry, 2 a page of three rows, 3 the oldest
 // or newest page. `backlog_prev` opens a closed backlog when it may (from the oldest entry for
@@ -40,9 +44,6 @@ bool backlog_may_open();
 double backlog_update(POINT cursor, double dt, bool* handled);
 // Once a frame after the scene: the overlay with its fade; the window goes when faded out.
 void backlog_draw();
-
-// Start-up: flag 5's setter closes an open backlog.
-void install_backlog();
 
 // Layout shared by the input and the drawing.
 struct BacklogLayout {

@@ -15,7 +15,7 @@
 #include "script/message/message_metrics.h"
 #include "script/message/name_plates.h"
 #include "script/message/window_fonts.h"
-#include "script/scene/text/message_layout.h"
+#include "script/message/layout/message_layout.h"
 #include "tlib/language/text_table.h"
 
 namespace tovrane::script {

@@ -11,7 +11,7 @@
 #include "gui/framed/framed_menu.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
-#include "script/message/message_hooks.h"
+#include "script/message/mode_switches.h"
 #include "script/message/message_metrics.h"
 #include "script/system_menu_calls.h"
 

@@ -7,6 +7,7 @@
 
 #include "device/fonts/d3d_font.h"
 #include "script/message/log_text.h"
+#include "script/message/message_doubles.h"
 #include "script/message/message_window.h"
 #include "script/state/scene_state.h"
 #include "tlib/sys/log.h"
@@ -49,6 +50,11 @@ std::u16string Text(const char16_t* text) { return text ? std::u16string(text) :
 MessageSystem& message_system_instance() {
   static MessageSystem system;
   return system;
+}
+
+bool log_is_empty() {
+  if (const auto double_answer = test::message_doubles().log_is_empty) return double_answer();
+  return message_system_instance().log.empty();
 }
 
 bool log_open_for_writing() {

@@ -37,6 +37,8 @@ struct MessageSystem {
 MessageSystem& message_system_instance();
 
 bool log_open_for_writing();
+// The log holds no entry.
+bool log_is_empty();
 // Each does nothing while the log is not open for writing.
 void log_add_voice(const std::u16string& voice);
 void log_set_face(const std::u16string& face);  // empty clears

@@ -4,9 +4,11 @@
 #include <climits>
 
 #include "app/settings/settings_values.h"
+#include "device/d3d/plane.h"
 #include "device/fonts/d3d_font.h"
-#include "script/message/message_hooks.h"
+#include "script/message/backlog.h"
 #include "script/message/message_metrics.h"
+#include "script/message/message_window.h"
 #include "script/state/scene_state.h"
 
 namespace tovrane::script {
@@ -56,10 +58,11 @@ CursorPoint page_cursor_position() {
   // The text was laid out from the start a draw point gives (text_run_start): the reading's room
   // above the line and the reading height to its left.
   const MessageGeometry g = message_geometry(m.base);
-  int plane_x = m.scene.left, plane_y = m.scene.top;
-  if (const auto hook = message_hooks().text_plane_position) {
-    int x = 0, y = 0;
-    if (hook(&x, &y)) plane_x = x, plane_y = y;
+  // The cursor is placed inside the current window's text plane when it has one.
+  std::int64_t plane_x = m.scene.left, plane_y = m.scene.top;
+  if (const auto& plane = current_message_window().text_planes[0]) {
+    plane_x = static_cast<std::int64_t>(plane->position[0]);
+    plane_y = static_cast<std::int64_t>(plane->position[1]);
   }
   const std::int32_t draw_x = scaled_pixel(t.draw_x, m.scale, m.scene.left);
   const std::int32_t draw_y = scaled_pixel(t.draw_y, m.scale, m.scene.top);

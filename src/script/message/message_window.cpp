@@ -9,11 +9,10 @@
 #include "core/sprite/sprite.h"
 #include "device/d3d/plane.h"
 #include "device/fonts/d3d_font.h"
-#include "script/message/message_hooks.h"
+#include "script/message/backlog.h"
 #include "script/message/message_metrics.h"
 #include "script/message/window_buttons.h"
 #include "script/message/window_fonts.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/file_names.h"
@@ -191,8 +190,6 @@ void message_window_pair_reset() {
   }
 }
 
-void install_message_windows() { scene_hooks().reset_window_pair = message_window_pair_reset; }
-
 void release_message_windows() {
   message_window_reset(0);
   message_window_reset(1);
@@ -239,7 +236,7 @@ bool message_text(const std::u16string& text) {
 
 bool window_shows_text() {
   const MessageWindow& w = current_message_window();
-  return w.state == 2 && w.has_texture && w.page_counter > 0 && window_fade() == 0.0 && !backlog_is_open();
+  return w.state == 2 && w.has_texture && w.page_counter > 0 && scene_state().window_fade == 0.0f && !backlog_is_open();
 }
 
 namespace test {

@@ -87,9 +87,7 @@ void message_window_reset(int window);
 void end_window_page(MessageWindow& window);
 // Flag 19's setter step: both records `state` 0, `page_counter` -1, text queues emptied.
 void message_window_pair_reset();
-// Start-up: makes flag 19's setter reach message_window_pair_reset. Shutdown: both windows
-// reset and the font cache emptied, before the device layer goes.
-void install_message_windows();
+// Shutdown: both windows reset and the font cache emptied, before the device layer goes.
 void release_message_windows();
 
 // Makes the current window's frame (window 0's first when the current one is 1); false when the

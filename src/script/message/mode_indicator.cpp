@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/sprite/sprite.h"
-#include "script/message/message_hooks.h"
+#include "script/message/mode_switches.h"
 
 namespace tovrane::script {
 

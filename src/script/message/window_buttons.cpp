@@ -8,7 +8,11 @@
 #include "core/sound/sound_effect.h"
 #include "core/sprite/sprite.h"
 #include "gui/framed/framed_menu.h"
-#include "script/message/message_hooks.h"
+#include "script/message/backlog.h"
+#include "script/message/message_log.h"
+#include "script/message/mode_switches.h"
+#include "script/message/scene_calls.h"
+#include "script/state/scene_state.h"
 #include "script/save/slot_menu.h"
 #include "script/state/scene_state.h"
 #include "script/system_menu_calls.h"
@@ -129,7 +133,7 @@ bool button_press(const int index, const bool open) {
     case kButtonSkip:
     case kButtonAuto:
       if (!button_enabled(index)) return Refused();
-      index == kButtonSkip ? message_toggle_skip() : message_toggle_auto();
+      index == kButtonSkip ? scene_toggle_skip() : scene_toggle_auto();
       buttons_hover(true, false);
       return Accepted(u"se001");
     case kButtonLog:
@@ -156,7 +160,7 @@ bool button_press(const int index, const bool open) {
     case kButtonQuickLoad:
       return button_enabled(index) && run_quick_load() ? true : Refused();
     case kActionRunAhead:
-      return button_enabled(index) && scene_run_ahead() ? Accepted(u"se001") : Refused();
+      return button_enabled(index) && skip_to_next_choice() ? Accepted(u"se001") : Refused();
     default: return false;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "script/model/lapp_texture_manager.h"
 #include "tlib/sys/log.h"
 
 namespace tovrane::script {
@@ -19,7 +20,8 @@ void write_runtime_log(const char* message) {
 
 }  // namespace
 
-LAppAllocator::LAppAllocator() : view(std::make_unique<LAppView>()) {
+LAppAllocator::LAppAllocator()
+    : view(std::make_unique<LAppView>()), texture_manager(std::make_shared<LAppTextureManager>()) {
   options.log_function = write_runtime_log;
   options.log_level = charmodel::LogLevel::Warning;
 }

@@ -9,27 +9,12 @@
 
 #include "device/d3d/d3d_effect.h"
 #include "platform/d3d9/d3d9.h"
+#include "script/model/lapp_view.h"
 #include "script/model/runtime/framework.h"
-#include "script/model/runtime/matrices.h"
 
 namespace tovrane::script {
 
-// How the models reach the screen: 0 straight to the back buffer, 1 each through its own
-// offscreen picture, 2 all through one shared offscreen picture.
-inline constexpr std::int32_t kRenderModeShared = 2;
-
-// The model view: its matrices and how it composes.
-struct LAppView {
-  charmodel::Matrix44 device_to_screen;
-  charmodel::ViewMatrix view_matrix;
-  std::int32_t render_mode = kRenderModeShared;
-  float clear_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  bool sprite_stale = false;
-  // The screen the models are placed on, in pixels.
-  float screen_width = 1280.0f, screen_height = 720.0f;
-};
-
-class LAppTextureManager;  // the model textures; the model drawing makes it
+class LAppTextureManager;
 
 class LAppAllocator final : public charmodel::Allocator {
  public:
@@ -47,7 +32,8 @@ class LAppAllocator final : public charmodel::Allocator {
   // The runtime's start-up options: the log function (the debug printer) and level 3.
   charmodel::Options options;
   std::unique_ptr<LAppView> view;
-  std::shared_ptr<LAppTextureManager> texture_manager;
+  std::shared_ptr<LAppTextureManager> texture_manager;  // made with the allocator
+  // The composing sprite draws through the fixed-function stages: neither of these is made.
   D3DEffect* effect = nullptr;
   IDirect3DVertexDeclaration9* vertex_declaration = nullptr;
 };

@@ -36,6 +36,8 @@ LAppModel::LAppModel()
       eye_ball_y_(charmodel::get_id("ParamEyeBallY")) {}
 
 LAppModel::~LAppModel() {
+  own_frame_.destroy();
+  ReleaseTextures();
   motion_manager_.stop_all();
   expression_managers_.clear();
 }
@@ -62,6 +64,8 @@ bool LAppModel::LoadAssets(const std::u16string& folder, const std::u16string& f
     LAppPrintf("Failed to LoadAssets().");
     return false;
   }
+  create_renderer(1);
+  SetupTextures();
   return true;
 }
 

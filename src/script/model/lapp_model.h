@@ -14,6 +14,7 @@
 #include "script/model/model_setting_json.h"
 #include "script/model/parameter_drivers.h"
 #include "script/model/runtime/matrices.h"
+#include "script/model/runtime/renderer.h"
 #include "script/model/runtime/user_model.h"
 
 namespace tovrane::script {
@@ -64,6 +65,19 @@ class LAppModel : public charmodel::UserModel {
   // One animation step by the manager's step x speed.
   void UpdateFrame();
   void motion_event_fired(const std::string& text) override;
+
+  // Draws the model (once initialised, not loading, and not hidden by its opacity factor) with
+  // the view's render mode; every device state it changes is put back.
+  void DrawFrame();
+  // The named hit area's rectangle in screen pixels, moved and sized by the area's offsets and
+  // scales; false while the model is not fully opaque, or without the area or its vertices.
+  bool GetHitAreaRect(const std::string& name, float& left, float& top, float& right, float& bottom) const;
+  // Before a device reset: the offscreen picture and the renderer go. After it: the renderer
+  // and the textures come back.
+  void ReleaseDeviceObjects();
+  void RestoreDeviceObjects();
+  charmodel::OffscreenFrame& own_frame() { return own_frame_; }
+  const std::vector<std::uint64_t>& bound_texture_ids() const { return bound_texture_ids_; }
 
   // The layout matrix moved by the placement, in view units.
   charmodel::Matrix44 PlacedModelMatrix() const;
@@ -116,6 +130,8 @@ class LAppModel : public charmodel::UserModel {
   void StartNextMotion(float dt);
   void ApplyLipSync();
   void Initialise();
+  void SetupTextures();
+  void ReleaseTextures();
 
   std::unique_ptr<ModelSettingJsonEx> settings_;
   std::u16string home_folder_;
@@ -150,6 +166,8 @@ class LAppModel : public charmodel::UserModel {
   float breath_weight_ = 1.0f;
   std::vector<float> lip_weights_;
   std::vector<float> lip_timers_;
+  std::vector<std::uint64_t> bound_texture_ids_;
+  charmodel::OffscreenFrame own_frame_;
 };
 
 }  // namespace tovrane::script

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "device/d3d/d3d_application.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/format.h"
 #include "platform/kernel/local_memory.h"
 #include "script/model/lapp_allocator.h"
 #include "script/model/lapp_model.h"
+#include "script/model/lapp_texture_manager.h"
+#include "script/model/lapp_view.h"
 #include "script/model/runtime/framework.h"
 #include "tlib/files/file_load.h"
 #include "tlib/sys/log.h"
@@ -84,18 +87,31 @@ void LAppModelManager::TickReleaseList() {
   }
 }
 
+void LAppModelManager::ReleaseDeviceObjects() {
+  for (LAppModel* model : models_) model->ReleaseDeviceObjects();
+  charmodel::Renderer::drop_device_objects();
+}
+
 void StartModelRuntime(float width, float height) {
   create_model_timer();
   LAppAllocator& allocator = GetLAppAllocator();
   InitializeModelView(width, height, width, height);
   charmodel::start_up(&allocator, allocator.options);
+  // The renderer and the composing sprite draw on the application's device, when it has one.
+  IDirect3DDevice9Ex* const device = GetD3DDevice();
+  if (device) charmodel::Renderer::set_up(device, 1);
   LAppModelManager::GetInstance();
+  if (device) CreateViewSprite();
 }
 
 void ShutdownModelRuntime() {
   LAppModelManager::ReleaseInstance();
+  ReleaseView(true);
+  GetLAppTextureManager().ReleaseTextures();
+  charmodel::Renderer::drop_device_objects();
   charmodel::dispose();
   release_model_timer();
+  EndModelView();
 }
 
 void RestartModelRuntime() {

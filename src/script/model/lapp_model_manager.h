@@ -53,6 +53,9 @@ class LAppModelManager {
   void ScheduleReleaseAll();
   // One scene frame of the release list: a model whose frames fall below 1 is deleted.
   void TickReleaseList();
+  // Before a device reset: every listed model's offscreen picture and renderer go, then what
+  // the renderers hold of the device.
+  void ReleaseDeviceObjects();
 
   void Add(LAppModel* model) { models_.push_back(model); }
   const std::vector<LAppModel*>& models() const { return models_; }

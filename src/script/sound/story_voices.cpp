@@ -13,7 +13,6 @@
 #include "core/sound/sound_buffer.h"
 #include "platform/kernel/registry.h"
 #include "platform/kernel/strings.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/file_names.h"
@@ -177,9 +176,14 @@ int play_voice(const std::u16string& name, const bool remember) {
   }
   sound->SetVolume(v);  // applied under both maximums, only when it changed
   sound->Play(0);
-  reset_auto_wait();
+  scene_voice_started();
   voice_list().push_back(sound);
   return 1;
+}
+
+void scene_voice_started() {
+  StorySceneState& s = scene_state();
+  if (s.auto_wait_ms != 0) s.wait_ms = s.auto_wait_ms;
 }
 
 void stop_all_voices() {

@@ -42,6 +42,8 @@ HRESULT voice_open(const std::u16string& name, bool remember, DSSound** sound, i
 int play_voice(const std::u16string& name, bool remember);
 // Releases every listed voice.
 void stop_all_voices();
+// A main voice started: while an auto wait runs it starts again at the auto interval.
+void scene_voice_started();
 // Releases the listed voices of the row that `name` belongs to (none when no row matches).
 void stop_character_voices(const std::u16string& name);
 // With a name: that voice's whole length (0 when it cannot be opened); without: the largest

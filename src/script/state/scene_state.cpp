@@ -32,6 +32,11 @@ std::int32_t* system_flag(const int number) {
   return &(scene_state().flags.*kFlagFields[static_cast<std::size_t>(number)]);
 }
 
+bool script_process_blocked() {
+  const StorySceneState& s = scene_state();
+  return s.advance_block_time > 0.0 || s.curtain_time > 0.0 || s.link_hold != 0;
+}
+
 namespace test {
 void ResetSceneState() { scene_state() = {}; }
 }  // namespace test

@@ -148,6 +148,9 @@ struct StorySceneState {
 
 StorySceneState& scene_state();
 
+// The scene is in one of its blocking states: an advance block, the curtain, or a held link.
+bool script_process_blocked();
+
 // The word of system flag `number`, null outside 0..26. Flags 9, 10, 15, 16 and 26 live
 // elsewhere (system_flags.h reads them); their words here are unused.
 std::int32_t* system_flag(int number);

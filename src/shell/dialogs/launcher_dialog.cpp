@@ -1,21 +1,29 @@
-// Launcher dialog 144: two tabs (the information page is not made yet; the second holds the
-// settings page), a start button enabled once every archive index is read, and the manual link.
-// Start ends with 1, Cancel, Escape and the close box with 2.
+// Launcher dialog 144: two tabs (the information page and the settings page), a start button
+// enabled once every archive index is read, and the manual link. Start checks that a display
+// mode exists and that a stored account logs in, then ends with 1; Cancel, Escape and the close
+// box end with 2.
 #include <vector>
 
 #include "app/dialogs/dialog_font.h"
+#include "app/dialogs/login_params.h"
+#include "app/settings/settings_values.h"
 #include "app/dialogs/dialog_timer.h"
 #include "app/shell_state.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/web_browser.h"
 #include "platform/kernel/sync.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/launcher/launcher_pages.h"
+#include "shell/dialogs/launcher/network_group.h"
 #include "shell/dialogs/settings/settings_page.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/display/display_settings.h"
+#include "shell/settings/account_store.h"
+#include "shell/web/server_roots.h"
 #include "tlib/files/archive.h"
 #include "tlib/language/localized_dialogs.h"
 #include "tlib/language/text_table.h"
@@ -92,6 +100,39 @@ void TakeChosenSize() {
   ShellState().client_height = static_cast<int>(p.BackBufferHeight);
 }
 
+constexpr DWORD kRunningTestWait = 1000, kLoginWait = 5000;
+
+bool Ask(HWND dialog, const int text, const int caption) {
+  return MessageBoxW(dialog, SystemText(text), SystemText(caption), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// Without any display mode the game would hardly run: the settings tab shows why.
+bool DisplayModeChecked(HWND dialog) {
+  if (!DisplayLists().resolutions.empty()) return true;
+  if (Launcher().current_tab != 1) {
+    SendDlgItemMessageW(dialog, kTabs, TCM_SETCURSEL, 1, 0);
+    ShowTabPage(dialog);
+  }
+  return Ask(dialog, 197, 236);
+}
+
+// A stored account logs in before the game starts; the player may start without.
+bool LoginChecked(HWND dialog) {
+  // The player's own test may still run: it gets a moment, and still running skips the check.
+  if (ConnectionTestRunning() && !WaitForConnectionTest(kRunningTestWait)) return true;
+  if (Settings().ConnectNetwork == 0 || AccountBytes().empty() || InfoServerRoot().empty()) return true;
+  if (!StartConnectionTest(nullptr)) return true;
+  WaitForConnectionTest(kLoginWait);
+  return LoggedIn() || Ask(dialog, 171, 235);
+}
+
+void Start(HWND dialog) {
+  if (!DisplayModeChecked(dialog) || !LoginChecked(dialog)) return;
+  StopConnectionTest();  // a test still running ends before the game starts
+  TakeChosenSize();
+  EndDialog(dialog, IDOK);
+}
+
 void OnNotify(HWND dialog, const NMHDR& header) {
   if (header.idFrom == kTabs && header.code == TCN_SELCHANGE) {
     ShowTabPage(dialog);
@@ -115,10 +156,9 @@ INT_PTR LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case WM_NOTIFY: OnNotify(dialog, *reinterpret_cast<const NMHDR*>(lParam)); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
-      // Until the login check exists, start goes straight on.
       Launcher().result_command = LOWORD(wParam);
-      if (LOWORD(wParam) == IDOK) TakeChosenSize();
-      EndDialog(dialog, LOWORD(wParam));
+      if (LOWORD(wParam) == IDOK) Start(dialog);
+      else EndDialog(dialog, IDCANCEL);
       return TRUE;
     case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;
     case WM_DPICHANGED: {
@@ -127,7 +167,9 @@ INT_PTR LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       return TRUE;
     }
     case WM_DESTROY:
+      AtlAxWinTerm();
       Launcher().page = nullptr;  // it goes with the dialog
+      StopConnectionTest();
       StopDialogTimer(dialog);
       Launcher().font.detach();
       return FALSE;
@@ -136,6 +178,7 @@ INT_PTR LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 INT_PTR ShowLauncher() {
+  AtlAxWinInit();
   return DialogBoxParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(144), nullptr, LauncherDialogProc, 0);
 }
 

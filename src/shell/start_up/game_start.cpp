@@ -30,6 +30,7 @@
 #include "shell/cursor/mouse_cursor.h"
 #include "shell/settings/message_font.h"
 #include "shell/settings/pad_identity.h"
+#include "shell/start_up/slot_check.h"
 #include "shell/window/main_window.h"
 #include "shell/window/window_size.h"
 #include "shell/window_proc/main_window_proc.h"
@@ -189,6 +190,7 @@ bool StartGame() {
   // The voice switches, then the start script.
   ReadVoiceSwitches();
   script::RunStartScript();
+  log_empty_slots();
   ShellState().running = true;
   return true;
 }

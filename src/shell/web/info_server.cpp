@@ -46,13 +46,36 @@ std::optional<std::string> InfoServerUrl(const std::string& root, const char* co
   return url;
 }
 
+void RequestCancel::cancel() {
+  std::lock_guard hold(lock_);
+  cancelled_ = true;
+  if (root_) InternetCloseHandle(root_);  // wakes a read that waits for the server
+  root_ = nullptr;
+}
+
+bool RequestCancel::cancelled() const {
+  std::lock_guard hold(lock_);
+  return cancelled_;
+}
+
+void RequestCancel::attach(HINTERNET root) {
+  std::lock_guard hold(lock_);
+  if (cancelled_ && root) InternetCloseHandle(root);
+  else root_ = root;
+}
+
 int RequestInfoServerAt(const std::string& root, const char* const path, const char* const extra_query,
-                        char* const reply, const QueryEncoding& encoding) {
+                        char* const reply, const QueryEncoding& encoding, RequestCancel* const cancel) {
   if (!MayAsk() || !UsableServerRoot(root)) return 0;
   const std::optional<std::string> url = InfoServerUrl(root, path, extra_query, encoding);
   if (!url) return 0;
   HttpClient client;
-  return client.root() && client.OpenUrl(url->c_str()) ? ReadReply(client, reply) : 0;
+  if (!client.root()) return 0;
+  if (cancel) cancel->attach(client.root());
+  const int result = client.OpenUrl(url->c_str()) ? ReadReply(client, reply) : 0;
+  if (!cancel) return result;
+  cancel->attach(nullptr);
+  return cancel->cancelled() ? 0 : result;
 }
 
 int PostToInfoServerAt(const std::string& root, const HttpForm& form, char* const reply,
@@ -65,9 +88,9 @@ int PostToInfoServerAt(const std::string& root, const HttpForm& form, char* cons
 }
 
 int RequestInfoServer(const char* const path, const char* const extra_query, char* const reply,
-                      const QueryEncoding& encoding) {
+                      const QueryEncoding& encoding, RequestCancel* const cancel) {
   if (!MayAsk()) return 0;
-  return RequestInfoServerAt(InfoServerRoot(), path, extra_query, reply, encoding);
+  return RequestInfoServerAt(InfoServerRoot(), path, extra_query, reply, encoding, cancel);
 }
 
 int PostToInfoServer(const HttpForm& form, char* const reply, const QueryEncoding& encoding) {

@@ -14,7 +14,7 @@
 #include "platform/windows/message_box.h"
 #include "script/protocol/script_stack.h"
 #include "script/save/save_game.h"
-#include "script/save/save_hooks.h"
+#include "script/save/scene_calls.h"
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
 #include "script/scene/entry/entry_points.h"

@@ -14,12 +14,11 @@
 #include "script/message/message_log.h"
 #include "script/message/message_window.h"
 #include "script/save/save_game.h"
-#include "script/save/save_hooks.h"
+#include "script/save/load_markers.h"
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "script/sound/story_voices.h"
 #include "script/variables/script_variables.h"
@@ -92,14 +91,13 @@ inline void ResetStory() {
   ResetScriptErrorCount();
   while (tovrane::CProcess* top = tovrane::GetTopProcess()) delete top;
   test::ResetSaveState();
-  test::ResetSaveHooks();
+  test::ResetLoadMarkers();
   test::ResetSceneState();
   test::ResetVoiceState();
   test::ResetMessageWindows();
   test::ResetMessageSystem();
   test::ResetSceneObjects();
   test::ResetSceneFrame();
-  scene_hooks().build_save_image = nullptr;
   data_test::GameStateTest::Forget();
   file_number_base = 1;
   slot_table_valid() = false;

@@ -24,7 +24,7 @@
 #include "platform/files/paths.h"
 #include "platform/kernel/strings.h"
 #include "script/bindings/script_module.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
 #include "script/script_test_fixture.h"
 #include "support/app_device.h"
 #include "support/picture_files.h"

@@ -29,7 +29,7 @@
 #include "script/engine/script_engine.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/scene_objects.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
 #include "script/variables/script_variables.h"
 
 namespace title_test {

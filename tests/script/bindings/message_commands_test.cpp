@@ -10,7 +10,7 @@
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
 #include "script/scene/text/message_text_commands.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "script/variables/script_variables.h"
 #include "script/script_test_fixture.h"
@@ -58,7 +58,6 @@ TEST_F(MessageCommandsTest, DrawTimeAndPoint) {
   EXPECT_EQ(message_timing().draw_y, 2147483647);
 }
 
-int g_snapshots = 0;
 std::vector<std::u16string> g_faces;
 
 TEST_F(MessageCommandsTest, NameTakesAGlobalWordOrNoneAndStartsAPage) {
@@ -88,13 +87,12 @@ TEST_F(MessageCommandsTest, LengthInGraphemesOrBytes) {
 }
 
 TEST_F(MessageCommandsTest, MessageRequestsASnapshotAndKeepsItsLineUntilCleared) {
-  g_snapshots = 0;
-  scene_hooks().request_page_snapshot = [] { ++g_snapshots; };
+  scene_state().snapshot_wanted = 0;
   set_script_var("Code", 9);
   tovrane::SetClientSize(1280, 720);
   StartEngine();
   ASSERT_TRUE(Run("_Message('left #1', true, 0.5)"));
-  EXPECT_EQ(g_snapshots, 1);
+  EXPECT_EQ(scene_state().snapshot_wanted, 1);
   const auto& m = scene_state().centred_message;
   EXPECT_TRUE(m.shown);
   EXPECT_EQ(m.text, u"left 9");

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "script/scene/objects/object_list.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/entry/save_point.h"
 #include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "script/sound/story_music.h"
@@ -41,13 +41,13 @@ class StoryCommandsTest : public script_test::ScriptTest {
     tovrane::script::test::ResetSceneState();
     tovrane::script::test::ResetMusic();
     builds = 0;
-    scene_hooks().build_save_image = [](const std::u16string& title, const std::string&, bool) {
+    tovrane::script::test::SetSavePointImage([](const std::u16string& title, const std::string&, bool) {
       built_title = title;
       ++builds;
-    };
+    });
   }
   void TearDown() override {
-    scene_hooks().build_save_image = nullptr;
+    tovrane::script::test::SetSavePointImage(nullptr);
     tovrane::script::test::ResetSceneObjects();
     tovrane::script::test::ResetSceneState();
     ScriptTest::TearDown();

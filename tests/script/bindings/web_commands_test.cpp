@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/dialogs/login_params.h"
+#include "app/settings/settings_values.h"
 #include "app/shell_calls.h"
 #include "script/script_test_fixture.h"
 
@@ -17,6 +19,9 @@ class WebCommandsTest : public script_test::ScriptTest {
     StartEngine();
   }
   void TearDown() override {
+    tovrane::shell::ClearLoginParams();
+    tovrane::shell::SetLoggedIn(false);
+    tovrane::Settings().ConnectNetwork = 1;
     tovrane::SetShellCalls({});
     ScriptTest::TearDown();
   }
@@ -64,6 +69,22 @@ TEST_F(WebCommandsTest, ArgumentsOfTheWrongKindAreErrors) {
   EXPECT_FALSE(Run("_UrlEncode({})", &error));
   EXPECT_FALSE(Run("_RequestGameServer('a')", &error));
   EXPECT_FALSE(Run("_UrlEncode('a', 'b')", &error));
+}
+
+TEST_F(WebCommandsTest, TheLoginsStateAndItsLinesAnswerTheScripts) {
+  EXPECT_EQ(Evaluate("tostring(IsLogin())"), "false");
+  tovrane::shell::SetLoggedIn(true);
+  EXPECT_EQ(Evaluate("tostring(IsLogin())"), "true");
+  tovrane::Settings().ConnectNetwork = 0;
+  EXPECT_EQ(Evaluate("tostring(IsLogin())"), "false");
+
+  tovrane::shell::SetLoginParams({{"nick", "abc"}, {"rank", ""}, {"Nick", "def"}});
+  EXPECT_EQ(Evaluate("_GetLoginParam('NICK')"), "abc");
+  EXPECT_EQ(Evaluate("_GetLoginParam(nil)"), "def");
+  EXPECT_EQ(Evaluate("_GetLoginParam()"), "");
+  EXPECT_EQ(Evaluate("_GetLoginParam('rank')"), "");
+  EXPECT_EQ(Evaluate("_GetLoginParam('none')"), "");
+  EXPECT_EQ(Evaluate("_GetLoginParam(string.rep('k', 1000000))"), "");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "platform/windows/messages.h"
 #include "script/message/message_log.h"
 #include "script/message/mode_indicator.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/scene/frame/system_flags.h"
 #include "script/sound/story_voices.h"
 
@@ -303,14 +302,29 @@ TEST_F(BacklogTest, SkipStaysOnWithMsgSkipLowCancel) {
 }
 
 TEST_F(BacklogTest, SettingFlagFiveWhileSetClosesAnOpenBacklog) {
-  install_backlog();
   Entries(3);
   ASSERT_TRUE(backlog_open(false));
   set_system_flag(5, true);
   EXPECT_TRUE(backlog_is_open());  // was not set
   set_system_flag(5, true);
   EXPECT_FALSE(backlog_is_open());
-  tovrane::script::scene_hooks().close_backlog = nullptr;
+}
+
+TEST_F(BacklogTest, ClosingShowsTheHiddenWindowsWithTheirFade) {
+  tovrane::Settings().AdvEffectEnable = 1;
+  Entries(3);
+  message_windows()[0].state = 2;
+  ASSERT_TRUE(backlog_open(false));
+  EXPECT_EQ(message_windows()[0].state, 1);  // hidden under the backlog
+  scene_state().window_fade = 0.0f;
+  backlog_close();
+  EXPECT_EQ(message_windows()[0].state, 2);
+  EXPECT_FLOAT_EQ(scene_state().window_fade, static_cast<float>(kBacklogFade));
+  tovrane::Settings().AdvEffectEnable = 0;
+  Entries(3);
+  ASSERT_TRUE(backlog_open(false));
+  backlog_close();
+  EXPECT_EQ(scene_state().window_fade, 0.0f) << "no fade without the window effects";
 }
 
 TEST_F(BacklogTest, WithoutEffectsTheClosedWindowGoesAtTheNextDraw) {

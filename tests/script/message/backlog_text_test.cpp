@@ -10,7 +10,7 @@
 #include "message_fixture.h"
 #include "script/message/backlog.h"
 #include "script/message/message_log.h"
-#include "script/scene/text/message_layout.h"
+#include "script/message/layout/message_layout.h"
 #include "support/app_device.h"
 
 namespace {

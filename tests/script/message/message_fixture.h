@@ -21,7 +21,8 @@
 #include "gui/framed/framed_menu.h"
 #include "platform/sound/dsound.h"
 #include "platform/windows/window.h"
-#include "script/message/message_hooks.h"
+#include "script/message/backlog.h"
+#include "script/message/message_doubles.h"
 #include "script/message/message_window.h"
 #include "script/message/name_plates.h"
 #include "script/message/window_buttons.h"
@@ -80,7 +81,7 @@ class MessageTest : public SpriteTest {
     tovrane::script::test::ResetNamePlates();
     tovrane::script::test::ResetSceneState();
     tovrane::script::font_cache_clear();
-    tovrane::script::message_hooks() = {};
+    tovrane::script::test::message_doubles() = {};
     tovrane::script::system_menu_calls() = {};
   }
 

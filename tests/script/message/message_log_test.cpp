@@ -10,7 +10,8 @@
 
 #include "platform/kernel/debug_output.h"
 #include "script/message/log_text.h"
-#include "script/message/message_hooks.h"
+#include "script/message/backlog.h"
+#include "script/message/message_doubles.h"
 #include "script/message/message_window.h"
 #include "script/state/scene_state.h"
 #include "tlib/sys/log.h"

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "message_fixture.h"
+#include "device/d3d/plane.h"
 #include "platform/input/keyboard.h"
+#include "tlib/releaser.h"
 
 namespace {
 
@@ -59,7 +63,7 @@ TEST_F(TimingTest, TextCursorGoesBehindTheRun) {
   text_cursor_after(100, 200, nullptr, 5);  // no font: P = 27; (2 + 0.75) x 27 = 74.25
   EXPECT_EQ(message_timing().cursor_x, 174);
   EXPECT_EQ(message_timing().cursor_y, 200);
-  message_hooks().backlog_window_exists = [] { return true; };
+  test::message_doubles().backlog_window_exists = [] { return true; };
   text_cursor_after(0, 0, nullptr, 1);
   EXPECT_EQ(message_timing().cursor_x, 174);
 }
@@ -79,12 +83,13 @@ TEST_F(TimingTest, DrawPointOffsetsAreTwoAndFourteenAtBaseTwentyFive) {
   CursorPoint p = page_cursor_position();
   EXPECT_EQ(p.x, 40 + 300 - 2);
   EXPECT_EQ(p.y, 400 - 14 + 50);
-  message_hooks().text_plane_position = [](int* x, int* y) {
-    *x = 100;
-    *y = 10;
-    return true;
-  };
+  // Inside the current window's text plane the cursor is placed from the plane's corner.
+  auto& plane = current_message_window().text_planes[0];
+  plane = std::shared_ptr<tovrane::D3DPlane>(new tovrane::D3DPlane(), smart_ptr::releaser_t{});
+  plane->position[0] = 100.0f;
+  plane->position[1] = 10.0f;
   p = page_cursor_position();
+  plane.reset();
   EXPECT_EQ(p.x, 40 + 300 - 100 - 2);
   EXPECT_EQ(p.y, 400 - 10 - 14 + 50);
 }
@@ -199,10 +204,10 @@ class MenuCallbackTest : public TimingTest {
   void SetUp() override {
     TimingTest::SetUp();
     ScriptOnTop();
-    message_hooks().log_is_empty = [] { return false; };
-    message_hooks().backlog_is_open = [] { return open_; };
-    message_hooks().backlog_open = [] { return open_ = true; };
-    message_hooks().backlog_close = [] { open_ = false; };
+    test::message_doubles().log_is_empty = [] { return false; };
+    test::message_doubles().backlog_is_open = [] { return open_; };
+    test::message_doubles().backlog_open = [] { return open_ = true; };
+    test::message_doubles().backlog_close = [] { open_ = false; };
     open_ = false;
   }
   static CMenu* Choices(const int items) {

@@ -8,7 +8,6 @@
 #include "core/sprite/sprite.h"
 #include "message_fixture.h"
 #include "script/message/message_metrics.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/scene/frame/system_flags.h"
 
 namespace {
@@ -170,7 +169,6 @@ TEST_F(MessageTest, ResetPutsTheRecordBack) {
 }
 
 TEST_F(MessageTest, FlagNineteenEmptiesBothWindows) {
-  install_message_windows();
   for (MessageWindow& w : message_windows()) {
     w.state = 2;
     w.page_counter = 1;
@@ -182,7 +180,6 @@ TEST_F(MessageTest, FlagNineteenEmptiesBothWindows) {
     EXPECT_EQ(w.page_counter, -1);
     EXPECT_TRUE(w.text_queue.empty());
   }
-  tovrane::script::scene_hooks().reset_window_pair = nullptr;
 }
 
 TEST_F(MessageTest, WindowShowsTextOnlyWhenEverythingAgrees) {
@@ -191,12 +188,12 @@ TEST_F(MessageTest, WindowShowsTextOnlyWhenEverythingAgrees) {
   w.has_texture = true;
   w.page_counter = 1;
   EXPECT_TRUE(window_shows_text());
-  message_hooks().backlog_is_open = [] { return true; };
+  test::message_doubles().backlog_is_open = [] { return true; };
   EXPECT_FALSE(window_shows_text());
-  message_hooks().backlog_is_open = nullptr;
-  message_hooks().window_fade = [] { return 0.1; };
+  test::message_doubles().backlog_is_open = nullptr;
+  scene_state().window_fade = 0.1f;
   EXPECT_FALSE(window_shows_text());
-  message_hooks().window_fade = nullptr;
+  scene_state().window_fade = 0.0f;
   w.page_counter = 0;
   EXPECT_FALSE(window_shows_text());
 }

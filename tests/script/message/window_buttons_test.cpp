@@ -22,7 +22,7 @@ class ButtonsTest : public MessageTest {
     SoundEffects();
     ScriptOnTop();
     system_menu_calls().system_menu_may_open = [] { return true; };
-    message_hooks().log_is_empty = [] { return false; };
+    test::message_doubles().log_is_empty = [] { return false; };
     scene_state().flags.SaveEnable = 1;
     slot_table_valid() = true;
     save_slots()[0].used = true;
@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         EnableCase{"InputLocked", [] { Flags().DisableInput = 1; }, "000111110"},
         EnableCase{"SkipForbidden", [] { Flags().DisableSkip = 1; }, "011111111"},
         EnableCase{"BacklogForbidden", [] { Flags().DisableLog = 1; }, "110111111"},
-        EnableCase{"LogEmpty", [] { message_hooks().log_is_empty = nullptr; }, "110111111"},
-        EnableCase{"BacklogOpen", [] { message_hooks().backlog_is_open = [] { return true; }; }, "001111110"},
+        EnableCase{"LogEmpty", [] { test::message_doubles().log_is_empty = nullptr; }, "110111111"},
+        EnableCase{"BacklogOpen", [] { test::message_doubles().backlog_is_open = [] { return true; }; }, "001111110"},
         EnableCase{"MenuWindowActive",
                    [] { CMenu::Open(new CMenu(), framed_menu::kAutomatic, 30, nullptr, nullptr, 0); }, "001111110"},
         EnableCase{"SystemMenuMayNotOpen", [] { system_menu_calls().system_menu_may_open = nullptr; }, "111001011"},
@@ -104,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnableCase{"LoadingNotAllowed", [] { Flags().LoadEnable = 0; }, "111111001"},
         EnableCase{"NoQuickSave", [] { save_slots()[0].used = false; }, "111111101"},
         EnableCase{"SelectionSkipForbidden", [] { Flags().DisableSelSkip = 1; }, "111111110"},
-        EnableCase{"SceneBlocked", [] { message_hooks().script_process_blocked = [] { return true; }; },
-                   "111111110"}),
+        EnableCase{"SceneBlocked", [] { scene_state().advance_block_time = 1.0; }, "111111110"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonsTest, ButtonsPlayTheirStateAnimations) {
@@ -197,18 +196,15 @@ TEST_F(ButtonsTest, SkipAndAutoToggleTheirModes) {
   EXPECT_EQ(button_bar().buttons[kButtonAuto].state, 3);
   EXPECT_TRUE(button_press(kButtonAuto, true));
   EXPECT_EQ(scene_state().flags.MsgAutoMode, 0);
-  int toggles = 0;
-  static int* count = &toggles;
-  message_hooks().toggle_skip = [] { ++*count; };
   EXPECT_TRUE(button_press(kButtonSkip, true));
-  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(scene_state().flags.MsgSkipMode, 1);
 }
 
 TEST_F(ButtonsTest, LogOpensWhenAllowedAndClosesWithoutOpen) {
   static int opened = 0, closed = 0;
   opened = closed = 0;
-  message_hooks().backlog_open = [] { return ++opened > 0; };
-  message_hooks().backlog_close = [] { ++closed; };
+  test::message_doubles().backlog_open = [] { return ++opened > 0; };
+  test::message_doubles().backlog_close = [] { ++closed; };
   EXPECT_TRUE(button_press(kButtonLog, true));
   EXPECT_TRUE(button_press(kButtonLog, false));
   EXPECT_EQ(opened, 1);
@@ -221,14 +217,14 @@ TEST_F(ButtonsTest, LogOpensWhenAllowedAndClosesWithoutOpen) {
 TEST_F(ButtonsTest, LogToggleOpensAClosedBacklogAndClosesAnOpenOne) {
   static bool open = false;
   open = false;
-  message_hooks().backlog_is_open = [] { return open; };
-  message_hooks().backlog_open = [] { return open = true; };
-  message_hooks().backlog_close = [] { open = false; };
+  test::message_doubles().backlog_is_open = [] { return open; };
+  test::message_doubles().backlog_open = [] { return open = true; };
+  test::message_doubles().backlog_close = [] { open = false; };
   log_toggle();
   EXPECT_TRUE(open);
   log_toggle();
   EXPECT_FALSE(open);
-  message_hooks().log_is_empty = nullptr;
+  test::message_doubles().log_is_empty = nullptr;
   log_toggle();
   EXPECT_FALSE(open);
 }

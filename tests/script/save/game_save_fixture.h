@@ -19,9 +19,8 @@
 #include "script/protocol/script_stack.h"
 #include "script/save/load_game.h"
 #include "script/save/save_game.h"
-#include "script/save/save_hooks.h"
+#include "script/save/load_markers.h"
 #include "script/save/slot_fixture.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "script/story_start.h"
 #include "script/variables/script_variables.h"
@@ -61,9 +60,8 @@ class GameSaveTest : public SlotTest {
     tovrane::script::ResetScriptErrorCount();
     while (tovrane::CProcess* top = tovrane::GetTopProcess()) delete top;
     tovrane::script::test::ResetSaveState();
-    tovrane::script::test::ResetSaveHooks();
+    tovrane::script::test::ResetLoadMarkers();
     tovrane::script::test::ResetSceneState();
-    tovrane::script::scene_hooks().build_save_image = nullptr;
     data_test::GameStateTest::Forget();
   }
 

@@ -7,7 +7,9 @@
 
 #include "platform/files/files.h"
 #include "script/save/game_save_fixture.h"
-#include "script/save/save_hooks.h"
+#include "script/save/load_markers.h"
+#include "script/save/scene_calls.h"
+#include "script/scene/entry/entry_points.h"
 #include "support/tagged_document.h"
 #include "support/test_names.h"
 #include "tlib/files/file_names.h"
@@ -84,8 +86,10 @@ TEST_F(LoadGame, SavePointIsRestoredFromTheExtraBlock) {
   ASSERT_EQ(SaveInto(5), 0);
   scene_state().page_count = 0;
   scene_state().link_choices.clear();
-  save_hooks().replay_after_load = nullptr;  // the replay would count the pages again
-  ASSERT_EQ(LoadGameData(kLoadSlotId + 5, false, 0), 0);
+  test::SetReplayAfterLoad(false);  // the replay would count the pages again
+  const int loaded = LoadGameData(kLoadSlotId + 5, false, 0);
+  test::SetReplayAfterLoad(true);
+  ASSERT_EQ(loaded, 0);
   EXPECT_EQ(scene_state().page_count, 7);
   EXPECT_EQ(scene_state().link_choices, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 2}, {3, -4}}));
 }

@@ -8,6 +8,7 @@
 #include "platform/kernel/clock.h"
 #include "script/save/file_retry.h"
 #include "script/save/game_save_fixture.h"
+#include "script/scene/draw/save_snapshot.h"
 #include "tlib/files/stored_fields.h"
 
 namespace {
@@ -130,13 +131,11 @@ TEST_F(SaveGame, FailedAutomaticWriteKeepsItsRecordAndTheGlobalFile) {
 }
 
 TEST_F(SaveGame, AutomaticSaveIsCopiedToTheGlobalFileOrWrittenThere) {
-  int queued = -1;
-  static int* queued_slot = nullptr;
-  queued_slot = &queued;
-  save_hooks().queue_pending_thumbnail = [](int slot) { *queued_slot = slot; };
+  save_snapshot().pending_slots.clear();
   ASSERT_EQ(SaveInto(100), 0);
   EXPECT_EQ(Read(save_file_path(980)), Read(slot_save_path(100)));
-  EXPECT_EQ(queued, 100);
+  EXPECT_EQ(save_snapshot().pending_slots, std::vector<int>{100});  // its thumbnail waits
+  save_snapshot().pending_slots.clear();
   delete_file_retry(save_file_path(980).c_str());
   platform::test::FailFileCall("CopyFileW", ERROR_ACCESS_DENIED);
   ASSERT_EQ(SaveInto(101, u"direct"), 0);

@@ -30,7 +30,7 @@
 #include "platform/kernel/strings.h"
 #include "platform/sound/dsound.h"
 #include "script/protocol/script_stack.h"
-#include "script/save/save_hooks.h"
+#include "script/save/scene_calls.h"
 #include "script/save/slot_files.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"

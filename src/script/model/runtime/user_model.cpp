@@ -37,9 +37,15 @@ void UserModel::motion_event_fired(const std::string& text) {
 
 bool UserModel::hit_test(const char* /*area_name*/, float /*x*/, float /*y*/) { return false; }
 
+void UserModel::create_renderer(std::int32_t mask_buffers) {
+  renderer_.reset();
+  if (model_) renderer_ = std::make_unique<Renderer>(*model_, mask_buffers);
+}
+
 void UserModel::load_model(const void* bytes, std::size_t size) {
   std::shared_ptr<const ModelData> data = read_or_log("model", nullptr, [&] { return read_model_file(bytes, size); });
   if (!data) return;
+  renderer_.reset();  // it draws the model it was made for
   model_ = std::make_unique<Model>(std::move(data));
   model_matrix_ = std::make_unique<ModelMatrix>(model_->canvas_width(), model_->canvas_height());
 }

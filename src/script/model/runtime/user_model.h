@@ -13,6 +13,7 @@
 #include "script/model/runtime/model.h"
 #include "script/model/runtime/motion.h"
 #include "script/model/runtime/motion_manager.h"
+#include "script/model/runtime/renderer.h"
 #include "script/model/runtime/target_point.h"
 
 namespace tovrane::charmodel {
@@ -56,6 +57,11 @@ class UserModel {
   Pose* pose() const { return pose_.get(); }
   ModelUserData* user_data() const { return user_data_.get(); }
 
+  // The model's renderer (made anew by create; none without a core model).
+  void create_renderer(std::int32_t mask_buffers);
+  void delete_renderer() { renderer_.reset(); }
+  Renderer* renderer() const { return renderer_.get(); }
+
  protected:
   std::unique_ptr<Model> model_;
   MotionManager motion_manager_;
@@ -66,6 +72,7 @@ class UserModel {
   TargetPoint drag_manager_;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<ModelUserData> user_data_;
+  std::unique_ptr<Renderer> renderer_;
   bool initialized_ = false;
   bool updating_ = false;
   float opacity_ = 1.0f;

@@ -221,8 +221,6 @@ void set_menu_colour(const std::uint32_t argb) { choice_state().colour = argb; }
 
 bool choice_menu_open() { return choice_state().menu_open; }
 
-void install_choice_menu() { scene_frame_entries().choice_menu_open = choice_menu_open; }
-
 namespace test {
 void ResetChoiceMenu() {
   for (CMenu* const menu : std::vector<CMenu*>(CMenu::OpenMenus().begin(), CMenu::OpenMenus().end()))

@@ -66,9 +66,6 @@ bool choice_menu_open();
 // The framed-menu callback of every choice menu.
 int choice_event(CMenu* menu, int message, std::intptr_t argument, void* user);
 
-// Start-up: the scene frame's choice-menu entry.
-void install_choice_menu();
-
 namespace test {
 // Every choice menu deleted and the globals back as the program starts.
 void ResetChoiceMenu();

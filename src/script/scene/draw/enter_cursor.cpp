@@ -135,12 +135,6 @@ void set_enter_cursor(const bool enabled, const bool follows_text_end, const boo
   enter_cursor_switches() = {enabled, follows_text_end, text_instead_of_sprite};
 }
 
-void install_enter_cursor() {
-  scene_frame_entries().create_enter_cursor = create_enter_cursor;
-  scene_frame_entries().show_enter_cursor = show_enter_cursor;
-  story_draw_calls().draw_enter_cursor = draw_enter_cursor;
-}
-
 namespace test {
 void ResetEnterCursor() {
   enter_cursor_switches() = {};

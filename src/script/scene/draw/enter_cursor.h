@@ -21,9 +21,6 @@ void show_enter_cursor(bool visible);
 void draw_enter_cursor();
 void set_enter_cursor(bool enabled, bool follows_text_end, bool text_instead_of_sprite);
 
-// Start-up: the scene frame's and the story draw's cursor entries reach the calls above.
-void install_enter_cursor();
-
 namespace test {
 // Switches back to their defaults, the sprite dropped and the "dibo" file test forgotten.
 void ResetEnterCursor();

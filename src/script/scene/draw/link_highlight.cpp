@@ -1,5 +1,5 @@
 // The highlight of the scene's text links (none yet).
-#include "script/scene/draw/link_highlight.h"
+#include "script/message/scene_calls.h"
 
 namespace tovrane::script {
 

@@ -17,11 +17,10 @@
 #include "script/protocol/script_stack.h"
 #include "script/records/read_record.h"
 #include "script/scene/text/message_text_commands.h"
-#include "script/scene/text/message_words.h"
+#include "script/message/layout/message_words.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/frame/scene_frame_steps.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
 #include "script/scene/text/text_target.h"
@@ -135,13 +134,6 @@ D3DFont* current_text_font(std::int32_t /*style*/) {
   return current_message_window().font.get();
 }
 
-void save_snapshot_request() {
-  StorySceneState& s = scene_state();
-  const bool allowed = s.flags.DisableSavePoint != 1;
-  if (s.snapshot_gate || allowed) s.snapshot_wanted = 1;
-  s.snapshot_gate = allowed ? 1 : 0;
-}
-
 bool present_text_line(const std::u16string& line) { return PresentLine(line, message_typing()); }
 
 void flush_text_lines() {
@@ -226,14 +218,6 @@ void frame_command(const std::u16string& frame, const std::u16string& backdrop, 
     w.point = {};
     w.point[3] = {-1, -1};
   }
-}
-
-void install_page_commands() {
-  scene_hooks().request_page_snapshot = save_snapshot_request;
-  SceneFrameEntries& e = scene_frame_entries();
-  e.open_message_window = open_message_window;
-  e.close_message_window = close_message_window;
-  e.begin_message_draw = begin_message_draw;
 }
 
 }  // namespace tovrane::script

@@ -27,10 +27,6 @@ void flush_text_lines();
 bool present_text_line(const std::u16string& line);
 // The current window's font for a style (the window's default font: it has no style table yet).
 D3DFont* current_text_font(std::int32_t style);
-// The save snapshot request's body (request_save_snapshot reaches it through the scene hook):
-// the snapshot is wanted after the next draw while the request gate is open or save points are
-// allowed; the gate then follows `DisableSavePoint`.
-void save_snapshot_request();
 
 // The milliseconds of a page's typing past its last character's delay (0 when shorter).
 std::uint32_t page_text_ms(double typing_time, double per_character);
@@ -44,8 +40,5 @@ struct PageTextCalls {
 };
 PageTextCalls& page_text_calls();
 
-// Start-up: the snapshot requests (`_clear`, `_page`, `_Message`) reach save_snapshot_request,
-// and the scene frame's window and text entries reach this part of the scene.
-void install_page_commands();
 
 }  // namespace tovrane::script

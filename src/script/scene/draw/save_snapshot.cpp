@@ -5,11 +5,11 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
-#include "script/message/message_hooks.h"
-#include "script/save/save_hooks.h"
+#include "script/save/scene_calls.h"
 #include "script/save/slot_thumbnail.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/draw/page_commands.h"
+#include "script/scene/text/message_text_commands.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
@@ -137,20 +137,20 @@ void take_snapshot() {
     const int slot = snap.pending_slots.back();
     snap.pending_slots.pop_back();
     DeleteThumbnail(slot);
-    write_snapshot_thumbnail_now(slot);
+    write_snapshot_thumbnail(slot);
   }
 }
 
-bool write_snapshot_thumbnail_now(const int slot) {
+bool write_snapshot_thumbnail(const int slot) {
   const SaveSnapshot& snap = save_snapshot();
   return SaveThumbnail(slot, snap.snapshot.get(), snap.caption.c_str(), snap.small) == 0;
 }
 
-void queue_snapshot_thumbnail(const int slot) { save_snapshot().pending_slots.push_back(slot); }
+void queue_pending_thumbnail(const int slot) { save_snapshot().pending_slots.push_back(slot); }
 
 void request_snapshot_for_save(const bool force) {
   StorySceneState& s = scene_state();
-  if (!force) return save_snapshot_request();
+  if (!force) return request_save_snapshot();
   s.snapshot_wanted = 1;
   s.snapshot_gate = 1;
 }
@@ -183,12 +183,6 @@ void release_save_snapshot() {
 void drop_snapshot_targets() {
   save_snapshot().snapshot.reset();
   save_snapshot().target.reset();
-}
-
-void install_save_snapshot() {
-  scene_frame_entries().update_snapshot_state = update_snapshot_state;
-  save_hooks().queue_pending_thumbnail = queue_snapshot_thumbnail;
-  save_hooks().write_snapshot_thumbnail = [](const int slot) { write_snapshot_thumbnail_now(slot); };
 }
 
 namespace test {

@@ -33,9 +33,8 @@ void update_snapshot_state();
 bool capture_snapshot();
 // Wanted cleared, the page's text kept as the caption, the capture; when due, the queued slots.
 void take_snapshot();
-// The current snapshot as the slot's thumbnail; true when written.
-bool write_snapshot_thumbnail_now(int slot);
-void queue_snapshot_thumbnail(int slot);
+// The current snapshot as a slot's thumbnail, and the automatic slots' queue, are the save
+// code's calls (save/scene_calls.h).
 
 // `_request_snapshot_for_save`, `_snapshot_for_save`.
 void request_snapshot_for_save(bool force);
@@ -53,9 +52,6 @@ struct SnapshotThumbnailCalls {
   bool (*remove)(int slot) = nullptr;
 };
 SnapshotThumbnailCalls& snapshot_thumbnail_calls();
-
-// Start-up: the scene frame's snapshot entry and the save code's thumbnail hooks.
-void install_save_snapshot();
 
 namespace test {
 void ResetSaveSnapshot();

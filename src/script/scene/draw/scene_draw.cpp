@@ -13,7 +13,6 @@
 #include "script/model/lapp_model_manager.h"
 #include "script/scene/objects/layer_creators.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
 #include "script/scene/objects/tween_runner.h"
@@ -319,10 +318,6 @@ void DrawCurtain(IDirect3DDevice9Ex* device, const D3DApplication& app) {
 }
 
 }  // namespace
-
-void install_scene_draw() {
-  scene_hooks().draw_scene_for_capture = [](const float scale) { scene_capture(scale); };
-}
 
 void set_operation_guide_step(const OperationGuideStep step) { g_operation_guide_step = step; }
 void operation_guide_step() {

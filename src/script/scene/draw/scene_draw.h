@@ -8,9 +8,6 @@ namespace tovrane::script {
 // Draws the scene; `scale` multiplies the visual area used for the viewport (callers pass 1.0).
 void scene_capture(double scale);
 
-// Start-up: the capture command and the cross-fade draw the scene through scene_capture.
-void install_scene_draw();
-
 // One step of the battle HUD's operation-guide list, once per scene draw. The HUD installs it at
 // start-up; until then it does nothing.
 using OperationGuideStep = void (*)();

@@ -25,6 +25,7 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "script/scene/text/text_target.h"
+#include "script/scene/draw/enter_cursor.h"
 #include "script/scene/draw/window_fade.h"
 #include "tlib/files/file_names.h"
 #include "tlib/language/text_table.h"
@@ -243,11 +244,6 @@ NamePlatePosition& name_plate_position() {
   return position;
 }
 
-StoryDrawCalls& story_draw_calls() {
-  static StoryDrawCalls calls;
-  return calls;
-}
-
 bool message_lines_worth_logging() {
   const WCHAR* const blank = GetLocalizedTextAt(SystemTexts(), kEmptyTextNumber);
   const std::u16string_view ignored = blank ? std::u16string_view(blank) : std::u16string_view(u" ");
@@ -270,8 +266,7 @@ int story_scene_draw() {
   scene_state().flags.MsgUpper = kept;
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  const StoryDrawCalls& calls = story_draw_calls();
-  if (calls.draw_enter_cursor) calls.draw_enter_cursor();
+  draw_enter_cursor();
   DrawCentredMessage();
   return 1;
 }

@@ -28,12 +28,6 @@ struct NamePlatePosition {
 };
 NamePlatePosition& name_plate_position();
 
-// The page-wait indicator drawn after the windows, filled by its part. Empty: nothing is drawn.
-struct StoryDrawCalls {
-  void (*draw_enter_cursor)() = nullptr;
-};
-StoryDrawCalls& story_draw_calls();
-
 // Whether the message's lines hold a character outside the text that counts as empty (text 13).
 bool message_lines_worth_logging();
 

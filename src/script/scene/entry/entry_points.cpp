@@ -4,9 +4,8 @@
 #include <optional>
 
 #include "script/engine/script_engine.h"
-#include "script/message/message_hooks.h"
 #include "script/protocol/script_stack.h"
-#include "script/save/save_hooks.h"
+#include "script/save/scene_calls.h"
 #include "script/scene/frame/scene_frame.h"
 
 namespace tovrane::script {
@@ -47,12 +46,6 @@ void restart_script() {
   reset_story_state();
   InitScriptEngine();
   ExecScript(path, "restart");
-}
-
-void install_entry_points() {
-  save_hooks().replay_after_load = run_replay_after_load;
-  scene_frame_entries().restart_script = restart_script;
-  message_hooks().scene_run_ahead = skip_to_next_choice;
 }
 
 }  // namespace tovrane::script

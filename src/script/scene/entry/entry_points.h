@@ -23,13 +23,13 @@ void restart_script();
 // One settle step: an open page wait ends, the modes go off, one script step runs, and the scene
 // objects advance in 0.1 s steps by the waiting time it queued.
 void settle_scene();
-// The replay after a load up to the restored page count; false without a script stack.
-bool run_replay_after_load();
-// The skip to the next choice; whether it ran.
-bool skip_to_next_choice();
+// The replay after a load is `replay_after_load` (save/scene_calls.h) and the run to the next
+// choice `skip_to_next_choice` (message/scene_calls.h), both defined in fast_forward.cpp.
 
-// Start-up: the save code's replay, the scene frame's restart and the message windows' run-ahead
-// reach the calls above (the engine core's record calls `call_script_path` itself).
-void install_entry_points();
+namespace test {
+// Turns a load's replay off (false: the load restores the save point and replays nothing) or
+// back on.
+void SetReplayAfterLoad(bool on);
+}  // namespace test
 
 }  // namespace tovrane::script

@@ -7,11 +7,12 @@
 #include "app/process/process.h"
 #include "gui/framed/framed_menu.h"
 #include "script/engine/script_engine.h"
-#include "script/message/message_hooks.h"
+#include "script/message/scene_calls.h"
 #include "script/message/message_log.h"
 #include "script/message/message_window.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
+#include "script/save/scene_calls.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
@@ -27,6 +28,8 @@
 
 namespace tovrane::script {
 namespace {
+
+bool g_replay_after_load = true;
 
 constexpr double kSettleStep = 0.1;
 // A settle step advances the objects by at most this many steps (one hour): a script that queues
@@ -126,8 +129,8 @@ void settle_scene() {
   for (int i = 0; i <= n; ++i) update_scene_objects(kSettleStep);
 }
 
-bool run_replay_after_load() {
-  if (!HasScriptStack()) return false;
+bool replay_after_load() {
+  if (!g_replay_after_load || !HasScriptStack()) return false;
   StorySceneState& s = scene_state();
   const std::int32_t target = s.page_count;
   if (target == 0) return true;
@@ -165,5 +168,9 @@ bool skip_to_next_choice() {
   EndRunAhead(limit, s.pending_music_set);
   return true;
 }
+
+namespace test {
+void SetReplayAfterLoad(const bool on) { g_replay_after_load = on; }
+}  // namespace test
 
 }  // namespace tovrane::script

@@ -4,14 +4,17 @@
 #include "platform/kernel/strings.h"
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_stack.h"
+#include "script/save/save_game.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "tlib/sys/log.h"
 
 namespace tovrane::script {
 
 namespace {
+
+test::SavePointImage g_save_point_image = nullptr;
 
 std::string NameAt(const std::size_t depth) {
   const auto name = ScriptNameAt(depth);
@@ -43,7 +46,12 @@ void mark_save_point(const std::u16string& title, const std::string& label, cons
   // Only ever set here (the story reset sets it too): a save point with a label keeps its page
   // count as well, so a load replays it to the saved page.
   if (label.empty()) scene.save_no_label = 1;
-  if (scene.flags.SaveEnable == 1) build_save_image(stored, label, write);
+  if (scene.flags.SaveEnable == 1) build_save_point_image(stored, label, write);
+}
+
+void build_save_point_image(const std::u16string& title, const std::string& label, const bool write) {
+  if (g_save_point_image) return g_save_point_image(title, label, write);
+  build_save_image(&title, label.empty() ? nullptr : &label, write, false, kRegularImage);
 }
 
 bool play_movie(const std::string&) {
@@ -51,5 +59,9 @@ bool play_movie(const std::string&) {
   clear_objects(nullptr);
   return false;
 }
+
+namespace test {
+void SetSavePointImage(const SavePointImage image) { g_save_point_image = image; }
+}  // namespace test
 
 }  // namespace tovrane::script

@@ -12,7 +12,17 @@ inline constexpr std::size_t kSaveTitleUnits = 63;
 // decisions and the page count start again, and the save image is built while saving is on.
 void mark_save_point(const std::u16string& title, const std::string& label, bool write);
 
+// The save point's image as `_save` builds it: the regular image with its title, its label
+// (empty: none) and the automatic-save request.
+void build_save_point_image(const std::u16string& title, const std::string& label, bool write);
+
 // `_playmovie`: removes the face picture and every scene object; plays nothing, answers false.
 bool play_movie(const std::string& name);
+
+namespace test {
+// Replaces the save point's image (null: the real one).
+using SavePointImage = void (*)(const std::u16string& title, const std::string& label, bool write);
+void SetSavePointImage(SavePointImage image);
+}  // namespace test
 
 }  // namespace tovrane::script

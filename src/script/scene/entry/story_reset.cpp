@@ -25,7 +25,8 @@
 #include "script/message/window_buttons.h"
 #include "script/message/window_fonts.h"
 #include "script/records/read_record.h"
-#include "script/save/save_hooks.h"
+#include "script/save/load_markers.h"
+#include "script/save/scene_calls.h"
 #include "script/scene/draw/enter_cursor.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/draw/save_snapshot.h"
@@ -164,7 +165,7 @@ void reset_message_windows(const bool full) {
   RunCall(story_reset_calls().clear_touch_areas);
 }
 
-void run_story_reset() {
+void reset_story_state() {
   D3DObject::WaitSkinning();
   StorySceneState& s = scene_state();
   s.restart_request = false;
@@ -189,11 +190,6 @@ void run_story_reset() {
   data::discard_game_data();
   init_script_vars(true, true);
   ResetRunAhead();
-}
-
-void install_story_reset() {
-  save_hooks().reset_story_state = run_story_reset;
-  scene_frame_entries().reset_message_windows = reset_message_windows;
 }
 
 }  // namespace tovrane::script

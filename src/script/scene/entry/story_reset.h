@@ -10,10 +10,7 @@ namespace tovrane::script {
 // way), the model runtime restarts and the reaction records and stand touch areas are emptied.
 void reset_message_windows(bool full);
 
-// The full story reset, in its fixed order; `reset_story_state` (save/save_hooks.h) runs it once
-// `install_story_reset` ran. Afterwards a fresh script engine exists (the script variables are
-// initialised last) and the system-menu command is enabled.
-void run_story_reset();
+// The full story reset is `reset_story_state` (save/scene_calls.h), defined here.
 
 // The parts of the scene that the reset empties but later parts own: the links, the stand touch
 // areas and the model reaction records. Empty entries do nothing.
@@ -23,9 +20,5 @@ struct StoryResetCalls {
   void (*clear_reaction_records)() = nullptr;
 };
 StoryResetCalls& story_reset_calls();
-
-// Start-up: the save code's `reset_story_state` and the scene frame's window-reset entry reach
-// the calls above.
-void install_story_reset();
 
 }  // namespace tovrane::script

@@ -17,12 +17,16 @@
 #include "device/input/input_state.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
-#include "script/message/message_hooks.h"
+#include "script/message/mode_switches.h"
 #include "script/message/message_timing.h"
 #include "script/message/mode_indicator.h"
 #include "script/message/message_window.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
+#include "script/scene/draw/enter_cursor.h"
+#include "script/scene/draw/save_snapshot.h"
+#include "script/scene/entry/entry_points.h"
+#include "script/scene/entry/story_reset.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame_steps.h"
 #include "script/state/scene_state.h"
@@ -94,10 +98,9 @@ void VariableViewer() {
 }
 
 void WaitIndicator() {
-  const SceneFrameEntries& e = scene_frame_entries();
   if (wait_indicator().sprite || (scene_frame_state().indicator_flags & 1u) != 0) return;
-  if (e.begin_message_draw) e.begin_message_draw();
-  if (e.create_enter_cursor) e.create_enter_cursor();
+  begin_message_draw();
+  create_enter_cursor();
 }
 
 void HandOff(const double dt) {
@@ -160,20 +163,19 @@ void MousePosition(FrameInput& f) {
 }
 
 void Tail(const double dt) {
-  const SceneFrameEntries& e = scene_frame_entries();
   update_scene_objects(dt);
   advance_window_sprites(dt);
   end_message_draw();
-  if (e.update_snapshot_state) e.update_snapshot_state();
+  update_snapshot_state();
   std::vector<std::int32_t> channels;
   for (const auto& [number, channel] : voice_players()) channels.push_back(number);
   for (const std::int32_t number : channels) back_voice_step(number, dt);
   const CProcess* const top = GetTopProcess();
   if (top && !IsName(top, CScriptProcess::kName) && !IsName(top, "SystemMenu")) {
-    if (e.reset_message_windows) e.reset_message_windows(!IsName(top, "Camp"));
+    reset_message_windows(!IsName(top, "Camp"));
     scene_frame_state().input_latch = true;
   }
-  if (scene_state().restart_request && e.restart_script) e.restart_script();
+  if (scene_state().restart_request) restart_script();
 }
 
 // The frame's inputs and the script-step gate; false when the frame goes to the tail before the script step.
@@ -230,6 +232,12 @@ namespace test {
 void ResetSceneFrame() {
   scene_frame_state() = {};
   scene_frame_entries() = {};
+  scene_frame_doubles() = {};
+}
+
+SceneFrameDoubles& scene_frame_doubles() {
+  static SceneFrameDoubles doubles;
+  return doubles;
 }
 }  // namespace test
 

@@ -6,8 +6,11 @@
 #include "device/input/input_state.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
+#include "script/scene/choice/choice_menu.h"
+#include "script/scene/draw/window_fade.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/frame/scene_frame_steps.h"
+#include "script/scene/text/text_target.h"
 #include "script/state/scene_state.h"
 
 namespace tovrane::script {
@@ -55,7 +58,7 @@ void EndPage(const Advance kind) {
   if (s.flags.StrictWaitSkipped != 0) s.flags.StrictWaitSkipped = -1;
   s.wait_ms = 0;
   s.strict_wait_until = 0.0;
-  if (const auto close = scene_frame_entries().close_message_window) close(true);
+  close_message_window(true);
   stop_voices_if_skipping_voice();
   const DIApplication* in = DIApplication::Instance();
   if (!in || (in->mouse_state.buttons[0] & 0x80) == 0) reset_cursor_follow();
@@ -83,12 +86,11 @@ void frame_advance_input(FrameInput& f, const bool stick_pressed) {
     if (current_message_window().state == 2) {
       EndPage(kind);
     } else {
-      if (const auto open = scene_frame_entries().open_message_window) open();
+      open_message_window();
       show_indicator(true);
     }
   }
-  const auto choice_open = scene_frame_entries().choice_menu_open;
-  if (!(Settings().MsgSkipLowCancel && choice_open && choice_open())) s.flags.MsgSkipMode = 0;
+  if (!(Settings().MsgSkipLowCancel && choice_menu_open())) s.flags.MsgSkipMode = 0;
   f.changed = true;
   reset_wheel();
   if (s.flags.StrictWaitSkipped != 0 && s.strict_wait_until != 0.0) {
@@ -101,8 +103,7 @@ void frame_timed_texts(const FrameInput& f) {
   StorySceneState& s = scene_state();
   s.timed_clock += f.dt;
   if (!message_typing()) return;
-  const auto draw = scene_frame_entries().begin_message_draw;
-  if (draw && draw()) {
+  if (begin_message_draw()) {
     for (TimedText& item : s.timed_texts) {
       if (item.due < 0.0 || item.due > s.timed_clock) continue;
       item.due = -1.0;
@@ -121,7 +122,6 @@ void frame_hide_input(FrameInput& f) {
   if (s.flags.DisableInput == 1 || f.changed || system_menu_is_open()) return;
   if (!(current_message_window().page_counter > 0 || typing)) return;
   if (!(f.right_click() || f.key(kVkSpace) || f.key(kVkEscape) || f.key(f.custom[5]) || f.pad(1))) return;
-  const SceneFrameEntries& e = scene_frame_entries();
   if (s.flags.MsgSkipMode == 1 || s.flags.MsgAutoMode == 1) {
     s.flags.MsgSkipMode = 0;
     if (s.flags.MsgAutoMode == 1) {
@@ -134,8 +134,8 @@ void frame_hide_input(FrameInput& f) {
     PlaySoundEffect(u"se002");
   } else if (s.page_wait) {
     const bool open = current_message_window().state == 2;
-    if (open && e.close_message_window) e.close_message_window(false);
-    if (!open && e.open_message_window) e.open_message_window();
+    if (open) close_message_window(false);
+    else open_message_window();
     show_indicator(!open);
     stop_voices_if_skipping_voice();
     EndModes();

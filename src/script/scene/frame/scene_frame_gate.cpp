@@ -6,13 +6,12 @@
 #include "core/lua/story_engine.h"
 #include "device/sound/direct_sound.h"
 #include "gui/framed/framed_menu.h"
-#include "script/message/message_hooks.h"
 #include "script/message/message_window.h"
 #include "script/message/mode_indicator.h"
 #include "script/records/read_record.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/frame/scene_frame_steps.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/draw/window_fade.h"
 #include "script/state/scene_state.h"
 #include "script/sound/story_voices.h"
 #include "tlib/sys/clock.h"
@@ -22,7 +21,7 @@ namespace tovrane::script {
 namespace {
 
 double Clock() {
-  const auto clock = scene_frame_entries().clock;
+  const auto clock = test::scene_frame_doubles().clock;
   return clock ? clock() : GetHighResolutionTime();
 }
 
@@ -36,7 +35,7 @@ void ClosePageAtOnce() {
   StorySceneState& s = scene_state();
   s.page_wait = 0;
   end_window_page(current_message_window());
-  if (const auto close = scene_frame_entries().close_message_window) close(true);
+  close_message_window(true);
   stop_voices_if_skipping_voice();
   reset_cursor_follow();
 }
@@ -123,50 +122,6 @@ bool message_typing() {
 void message_finish_typing() {
   for (TimedText& item : scene_state().timed_texts)
     if (item.due >= 0.0) item.due = 0.0;
-}
-
-void scene_toggle_skip() {
-  StorySceneState& s = scene_state();
-  const bool allowed = (Settings().MsgSkipUnseen || !read_record().page_unread) && CMenu::AllIdle();
-  s.flags.MsgSkipMode = allowed ? (s.flags.MsgSkipMode == 1 ? 0 : 1) : 0;
-  s.flags.MsgAutoMode = 0;
-  s.flags.MsgSkipFlag = s.flags.DisableInput != 1 && s.flags.DisableSkip != 1 ? s.flags.MsgSkipMode : 0;
-  indicator_sync();
-}
-
-void scene_auto_off() {
-  StorySceneState& s = scene_state();
-  if (s.flags.MsgAutoMode != 1) return;
-  s.flags.MsgAutoMode = 0;
-  s.page_wait = s.page_wait_pending;
-  if (s.auto_wait_ms != 0) s.wait_ms = 0;
-}
-
-void scene_toggle_auto() {
-  StorySceneState& s = scene_state();
-  const bool was_on = s.flags.MsgAutoMode == 1;
-  if (was_on || !CMenu::AllIdle()) scene_auto_off();
-  else s.flags.MsgAutoMode = 1;
-  s.flags.MsgSkipMode = 0;
-  if (s.flags.MsgAutoMode == 1 && backlog_is_open()) backlog_close();
-  indicator_sync();
-}
-
-void scene_voice_started() {
-  StorySceneState& s = scene_state();
-  if (s.auto_wait_ms != 0) s.wait_ms = s.auto_wait_ms;
-}
-
-void install_scene_frame() {
-  scene_hooks().toggle_skip = scene_toggle_skip;
-  scene_hooks().reset_auto_wait = scene_voice_started;
-  message_hooks().toggle_skip = scene_toggle_skip;
-  message_hooks().toggle_auto = scene_toggle_auto;
-  message_hooks().window_fade = [] { return static_cast<double>(scene_state().window_fade); };
-  message_hooks().script_process_blocked = [] {
-    const StorySceneState& s = scene_state();
-    return s.advance_block_time > 0.0 || s.curtain_time > 0.0 || s.link_hold != 0;
-  };
 }
 
 }  // namespace tovrane::script

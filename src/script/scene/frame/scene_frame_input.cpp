@@ -12,10 +12,10 @@
 #include "device/input/input_state.h"
 #include "platform/windows/messages.h"
 #include "script/message/backlog.h"
-#include "script/message/message_hooks.h"
 #include "script/message/message_window.h"
 #include "script/message/window_buttons.h"
 #include "script/protocol/script_process.h"
+#include "script/scene/draw/enter_cursor.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/frame/scene_frame_steps.h"
 #include "script/state/scene_state.h"
@@ -69,7 +69,7 @@ void stop_voices_if_skipping_voice() {
 void show_indicator(const bool visible) {
   SceneFrameState& state = scene_frame_state();
   state.indicator_flags = visible ? (state.indicator_flags | 2u) : (state.indicator_flags & ~2u);
-  if (const auto show = scene_frame_entries().show_enter_cursor) show(visible);
+  show_enter_cursor(visible);
 }
 
 void frame_pad_keys(FrameInput& f) {
@@ -124,10 +124,9 @@ void frame_latch_release(const FrameInput& f) {
 void frame_message_system(FrameInput& f) {
   bar_auto_hide(f.cursor, f.dt);
   if (scene_frame_state().input_latch) return;
-  const SceneFrameEntries& e = scene_frame_entries();
   if (backlog_window_exists()) {
-    if (e.backlog_update) {
-      f.dt = e.backlog_update(f.cursor, f.dt);
+    if (const auto double_update = test::scene_frame_doubles().backlog_update) {
+      f.dt = double_update(f.cursor, f.dt);
     } else {
       bool handled = f.changed;
       f.dt = backlog_update(f.cursor, f.dt, &handled);

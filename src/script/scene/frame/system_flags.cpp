@@ -7,7 +7,9 @@
 
 #include "app/settings/settings_values.h"
 #include "app/shell_state.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/message/backlog.h"
+#include "script/message/message_window.h"
+#include "script/message/mode_switches.h"
 #include "script/state/scene_state.h"
 #include "tlib/sys/clock.h"
 #include "tlib/sys/log.h"
@@ -105,13 +107,13 @@ bool RunStep(const int number, const bool value) {
       SkipOff();
       return true;
     case Step::kBacklog:
-      if (current != 0) close_backlog();
+      if (current != 0) backlog_close();
       return true;
     case Step::kToggle:
-      if ((current == 1) != value) toggle_skip();
+      if ((current == 1) != value) scene_toggle_skip();
       return false;
     case Step::kWindows:
-      if ((current == 1) != value) reset_window_pair();
+      if ((current == 1) != value) message_window_pair_reset();
       return true;
     case Step::kRealtime:
       if (value) scene_state().realtime_previous = scene_state().realtime_start = GetHighResolutionTime();
@@ -152,14 +154,6 @@ void reset_system_flag(const int number) {
 }
 
 bool is_effect_skip() { return get_system_flag(14) || Settings().AdvEffectEnable != 1; }
-
-void toggle_skip() {
-  if (const auto hook = scene_hooks().toggle_skip) return hook();
-  SceneSystemFlags& flags = Flags();
-  flags.MsgSkipMode = flags.MsgSkipMode == 1 ? 0 : 1;
-  flags.MsgAutoMode = 0;
-  if (flags.DisableInput != 1 && flags.DisableSkip != 1) flags.MsgSkipFlag = flags.MsgSkipMode;
-}
 
 bool story_skip_mode() { return Flags().MsgSkipFlag == 1; }
 void story_clear_auto_mode() { Flags().MsgAutoMode = 0; }

@@ -22,8 +22,6 @@ void reset_system_flag(int number);
 // Skip mode in effect (flag 14) or advanced effects off (flag 9).
 bool is_effect_skip();
 
-// The skip switch of the scene (the scene frame's toggle when installed, else its own switch of the skip flag).
-void toggle_skip();
 // The records the engine core reads: skip mode (flag 14), its switch, and auto mode off.
 bool story_skip_mode();
 void story_clear_auto_mode();

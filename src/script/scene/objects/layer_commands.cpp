@@ -6,7 +6,8 @@
 #include "device/d3d/texture.h"
 #include "script/scene/objects/layer_creators.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/draw/scene_draw.h"
+#include "script/scene/scene_hooks.h"
 #include "platform/kernel/strings.h"
 
 namespace tovrane::script {
@@ -55,7 +56,7 @@ void layer_command(const std::u16string& file, const std::u16string& name, const
 
 void capture_command(const std::u16string& name, const std::u16string& source, const std::int32_t priority,
                      const float scale, const double interval) {
-  draw_scene_for_capture(scale);
+  scene_capture(scale);
   create_capture_layer(name.empty() ? nullptr : &name, source.empty() ? nullptr : &source, scale,
                        priority < 0 ? 1 : priority);
   const std::u16string object_name = name.empty() ? u"BG" : name;

@@ -9,7 +9,7 @@
 #include "platform/kernel/strings.h"
 #include "script/model/runtime/framework.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/draw/scene_draw.h"
 #include "script/scene/objects/tween_runner.h"
 #include "tlib/files/file_names.h"
 
@@ -318,7 +318,7 @@ CL2DModel* create_model_object(const std::u16string& name, const std::int32_t ki
 }
 
 int cross_fade(const double duration) {
-  draw_scene_for_capture(1.0f);
+  scene_capture(1.0f);
   const std::u16string name = u"FADE";
   if (create_capture_layer(&name, nullptr, 1.0f, 0) != S_OK) return 0;
   SceneObject* const entry = find_layer(name);

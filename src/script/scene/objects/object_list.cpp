@@ -123,10 +123,12 @@ namespace {
 
 // An entry's runner; 1 for an entry that holds nothing.
 int RunEntry(SceneObject& entry, const double dt) {
-  const SceneObjectRunners& run = scene_object_runners();
-  if (entry.layer) return run.layer(*entry.layer, dt);
-  if (entry.sprite) return run.sprite(*entry.sprite, dt);
-  if (entry.model) return run.model(*entry.model, dt);
+  if (entry.layer) {
+    const auto layer_double = test::object_runner_doubles().layer;
+    return layer_double ? layer_double(*entry.layer, dt) : run_layer_items(*entry.layer, dt);
+  }
+  if (entry.sprite) return run_sprite_items(*entry.sprite, dt);
+  if (entry.model) return run_model_items(*entry.model, dt);
   return 1;
 }
 
@@ -143,16 +145,10 @@ void update_scene_objects(double dt) {
   ObjectList& list = scene_object_list();
   for (auto entry = list.begin(); entry != list.end();)
     entry = RunEntry(*entry, dt) == 0 ? remove_scene_object(entry) : std::next(entry);
-  const SceneObjectRunners& run = scene_object_runners();
-  if (dt > DBL_MIN) run.lip_sync_step(dt);
-  run.model_runtime_step(dt);
-  if (run.live_capture_running()) run.live_capture_advance(dt);
-}
-
-SceneObjectRunners& scene_object_runners() {
-  static SceneObjectRunners runners{run_layer_items,    run_sprite_items,     run_model_items,     lip_sync_step,
-                                    model_runtime_step, live_capture_running, live_capture_advance};
-  return runners;
+  const test::ObjectRunnerDoubles& doubles = test::object_runner_doubles();
+  if (dt > DBL_MIN) (doubles.lip_sync_step ? doubles.lip_sync_step : lip_sync_step)(dt);
+  (doubles.model_runtime_step ? doubles.model_runtime_step : model_runtime_step)(dt);
+  if (live_capture_running()) live_capture_advance(dt);
 }
 
 std::u16string& current_object_name() { return scene_state().current_object_name; }
@@ -162,8 +158,12 @@ namespace test {
 void ResetSceneObjects() {
   clear_objects(nullptr);
   live_capture() = {};
-  scene_object_runners() = {run_layer_items,    run_sprite_items,     run_model_items,     lip_sync_step,
-                            model_runtime_step, live_capture_running, live_capture_advance};
+  object_runner_doubles() = {};
+}
+
+ObjectRunnerDoubles& object_runner_doubles() {
+  static ObjectRunnerDoubles doubles;
+  return doubles;
 }
 }  // namespace test
 

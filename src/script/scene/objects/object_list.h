@@ -37,22 +37,9 @@ void sort_scene_objects();
 // live capture's clock.
 void update_scene_objects(double dt);
 
-// What the step calls; each entry is filled with the object kinds' own runner and a test may
-// replace it. A runner answers 0 when its object reached an end item; it never adds or removes
-// list entries itself (the step removes the entry for it).
-struct SceneObjectRunners {
-  int (*layer)(CLayer& layer, double dt);
-  int (*sprite)(CSprite& sprite, double dt);
-  int (*model)(CL2DModel& model, double dt);
-  void (*lip_sync_step)(double dt);
-  void (*model_runtime_step)(double dt);
-  // Whether a live capture runs, and its clock.
-  bool (*live_capture_running)();
-  void (*live_capture_advance)(double dt);
-};
-SceneObjectRunners& scene_object_runners();
-
-// The runners of the object kinds (object_runners.cpp).
+// The runners of the object kinds (object_runners.cpp). A runner answers 0 when its object
+// reached an end item; it never adds or removes list entries itself (the step removes the entry
+// for it).
 int run_layer_items(CLayer& layer, double dt);
 int run_sprite_items(CSprite& sprite, double dt);
 int run_model_items(CL2DModel& model, double dt);
@@ -66,8 +53,15 @@ std::u16string& current_object_name();
 std::uint32_t& background_color();
 
 namespace test {
-// Removes every entry and puts the runners back.
+// Removes every entry and empties the doubles.
 void ResetSceneObjects();
+// Test doubles of the step's calls; empty entries mean the real ones.
+struct ObjectRunnerDoubles {
+  int (*layer)(CLayer& layer, double dt) = nullptr;
+  void (*lip_sync_step)(double dt) = nullptr;
+  void (*model_runtime_step)(double dt) = nullptr;
+};
+ObjectRunnerDoubles& object_runner_doubles();
 }  // namespace test
 
 }  // namespace tovrane::script

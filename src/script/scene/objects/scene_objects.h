@@ -98,8 +98,8 @@ class CL2DModel : public LAppModel {
   void set_pose(const ModelPose& pose);
   // Plays the motion group (its name in the thread's code page) with PlayMotionGroup's mode.
   void start_motion(const std::u16string& name, std::int32_t mode);
-  // Draws the model with the device's current states (the scene draw puts the transforms back).
-  virtual void draw() {}
+  // Draws the model through the model view (the scene draw puts the transforms back).
+  virtual void draw() { DrawFrame(); }
 
   std::uint8_t drawn = 0;  // cleared when a motion starts, set by the scene draw
   std::u16string name;

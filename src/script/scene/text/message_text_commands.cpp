@@ -5,8 +5,8 @@
 
 #include "script/message/message_metrics.h"
 #include "script/message/message_window.h"
-#include "script/scene/text/message_words.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
+#include "script/message/layout/message_words.h"
 #include "script/state/scene_state.h"
 #include "script/scene/text/text_target.h"
 #include "tlib/rounding.h"
@@ -35,7 +35,12 @@ void message_show_centred(const std::u16string& text, const double fraction, con
   show_centred_message(expand_global_words(text.c_str()), truncate_to_int32(y), flag);
 }
 
-void request_save_snapshot() { request_page_snapshot(); }
+void request_save_snapshot() {
+  StorySceneState& s = scene_state();
+  const bool allowed = s.flags.DisableSavePoint != 1;
+  if (s.snapshot_gate || allowed) s.snapshot_wanted = 1;
+  s.snapshot_gate = allowed ? 1 : 0;
+}
 
 void show_centred_message(const std::u16string& text, const std::int32_t y, const bool flag) {
   StorySceneState::CentredMessage& m = scene_state().centred_message;

@@ -17,8 +17,9 @@ std::int32_t message_length_of(const std::u16string& text, bool graphemes);
 // centred at `fraction` of the visual height until the next page.
 void message_show_centred(const std::u16string& text, double fraction, bool flag);
 
-// The save snapshot request of a new page and of `_Message`; until then it asks the scene's
-// hook until the snapshot's own request takes its place.
+// The save snapshot request of `_clear`, a new page, a choice and `_Message`: the snapshot is
+// wanted after the next draw while the request gate is open or save points are allowed; the
+// gate then follows `DisableSavePoint`.
 void request_save_snapshot();
 // The centred message of `_Message` at the visual y, kept in the scene state; cleared by the
 // next `_page` and the story reset.

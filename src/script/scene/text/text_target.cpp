@@ -13,7 +13,7 @@
 #include "script/message/message_window.h"
 #include "script/message/window_fonts.h"
 #include "script/records/read_record.h"
-#include "script/scene/text/message_layout.h"
+#include "script/message/layout/message_layout.h"
 #include "script/state/scene_state.h"
 #include "script/scene/draw/window_fade.h"
 #include "script/scene/text/window_text.h"

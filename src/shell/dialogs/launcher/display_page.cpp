@@ -20,6 +20,7 @@
 #include "platform/windows/shell_execute.h"
 #include "platform/windows/window.h"
 #include "shell/dialogs/launcher/launcher_pages.h"
+#include "shell/dialogs/launcher/network_group.h"
 #include "shell/dialogs/launcher/pad_group.h"
 #include "shell/dialogs/settings/settings_page.h"
 #include "shell/dialogs/shell_dialogs.h"
@@ -34,8 +35,6 @@
 
 namespace tovrane::shell {
 namespace {
-
-constexpr int kNetworkSwitch = 1287;
 
 // The resolution list's own font: the console face at the language's console size.
 scaled_font_t& ListFont() {
@@ -185,6 +184,7 @@ void ResetPage(HWND page) {
   FillPadControls(page);
   Write(u"ConnectNetwork", 1);
   Write(u"AutoUpdate", 1);
+  RefreshNetworkControls(page);
 }
 
 // A new language takes effect at the next start: the program starts again and the launcher closes.
@@ -241,6 +241,7 @@ void Initialize(HWND page) {
                             {1295, 198}, {1439, 246}});
   RefreshDisplayPage(page);
   InitPadControls(page);
+  RefreshNetworkControls(page);
   SendMessageW(page, kPageRescaleMessage, 0, 0);
   SetActiveWindow(GetAncestor(page, GA_ROOT));
 }
@@ -253,7 +254,7 @@ void Rescale(HWND page, const WPARAM dpi_word, const LPARAM force) {
 }
 
 void OnCommand(HWND page, const int control, const WORD code) {
-  if (OnPadCommand(page, control, code)) return;
+  if (OnPadCommand(page, control, code) || OnNetworkCommand(page, control, code)) return;
   if (control == kResolutionList) {
     if (code == CBN_SELCHANGE) ChooseResolution(page);
     return;
@@ -293,6 +294,7 @@ INT_PTR DisplayNetworkPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     }
     case kPageRescaleMessage: Rescale(page, wParam, lParam); return TRUE;
+    case kConnectionTestEndMessage: ShowConnectionTestResult(page); return TRUE;
     case WM_DESTROY:
       EndSettingsPage(kLauncherSettingsPageId);
       ListFont().detach();
@@ -302,6 +304,9 @@ INT_PTR DisplayNetworkPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
 }
 
 HWND CreateLauncherPage(HWND tab_control, const int tab, const LPARAM creation) {
+  if (tab == 0)
+    return CreateDialogParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(kInformationPageId), tab_control,
+                              InfoPageProc, creation);
   if (tab != 1) return nullptr;
   return CreateDialogParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(kLauncherSettingsPageId), tab_control,
                             DisplayNetworkPageProc, creation);

@@ -2,6 +2,7 @@
 // documents replace them at run time. Positions and sizes are dialog units.
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/web_browser.h"
 #include "platform/windows/window.h"
 #include "shell/dialogs/launcher/launcher_pages.h"
 #include "shell/dialogs/launcher/pad_group.h"
@@ -44,14 +45,14 @@ const DialogItemTemplate kSettingsPageItems[] = {
     {WC_BUTTON, kNewMovieSwitch, u"ムービーを新しい方式で再生する(&E)", kCheck, 192, 108, 162, 10},
 
     {WC_BUTTON, 1355, u"", kGroup, 6, 128, 150, 82},
-    {WC_BUTTON, 1287, u"インターネットに接続する(&N)", kCheck | WS_DISABLED, 12, 128, 130, 10},
+    {WC_BUTTON, 1287, u"インターネットに接続する(&N)", kCheck, 12, 128, 130, 10},
     {WC_BUTTON, 1288, u"起動時にアップデートをチェックする(&U)", kCheck | WS_DISABLED, 12, 142, 140, 10},
     {WC_STATIC, 1289, u"ユーザー名", kChild | WS_DISABLED, 12, 158, 44, 8},
     {WC_EDIT, 1290, u"", kField | WS_DISABLED, 58, 156, 92, 12},
     {WC_STATIC, 1291, u"パスワード", kChild | WS_DISABLED, 12, 174, 44, 8},
     {WC_EDIT, 1292, u"", kField | ES_PASSWORD | WS_DISABLED, 58, 172, 92, 12},
-    {WC_BUTTON, 1293, u"クリア", kButton | WS_DISABLED, 58, 190, 44, 14},
-    {WC_BUTTON, 1294, u"接続テスト", kButton | WS_DISABLED, 106, 190, 44, 14},
+    {WC_BUTTON, 1293, u"クリア", kButton | WS_DISABLED, 12, 190, 44, 14},
+    {WC_BUTTON, 1294, u"接続テスト", kButton | WS_DISABLED, 60, 190, 90, 14},
 
     {WC_BUTTON, kLanguageButton, u"言語を変更する(&L)", kButton, 162, 132, 96, 16},
     {WC_BUTTON, kPageResetButton, u"このページを初期設定に戻す", kButton, 262, 132, 98, 16},
@@ -61,10 +62,19 @@ const DialogItemTemplate kSettingsPageItems[] = {
     {WC_COMBOBOX, kPadStateList, nullptr, kList, 168, 170, 60, 80},
     {WC_COMBOBOX, kPadList, nullptr, kList, 232, 170, 122, 120},
 };
+// 145: the web control over the whole page.
+const DialogItemTemplate kInformationPageItems[] = {
+    {kWebControlClass, kInfoBrowserControl, kWebBrowserClassId, kChild | WS_TABSTOP, 0, 0, 366, 214},
+};
+const DialogTemplate kInformationPage{kInformationPageId, u"", kFace, 9, kPage, 2, 14, 366, 214, kInformationPageItems};
+
 const DialogTemplate kSettingsPage{kLauncherSettingsPageId, u"", kFace, 9, kPage, 2, 14, 366, 214, kSettingsPageItems};
 
 }  // namespace
 
-void RegisterLauncherPages() { platform::RegisterDialogTemplate(kSettingsPage); }
+void RegisterLauncherPages() {
+  platform::RegisterDialogTemplate(kInformationPage);
+  platform::RegisterDialogTemplate(kSettingsPage);
+}
 
 }  // namespace tovrane::shell

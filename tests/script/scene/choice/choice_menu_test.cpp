@@ -19,6 +19,7 @@
 #include "script/message/message_metrics.h"
 #include "script/records/choice_record.h"
 #include "script/scene/choice/choice_replay.h"
+#include "script/message/scene_calls.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/scene/scene_device_fixture.h"
 #include "script/sound/sound_limit.h"
@@ -319,7 +320,6 @@ function _story_loop_(label)
   return nil
 end
 )");
-  install_entry_points();
   InitScriptEngine();
   ASSERT_TRUE(exec_script_label(u"story", "top"));
   DSSound_SetVolumeLimit(-300);

@@ -42,10 +42,8 @@ class EnterCursorTest : public scene_test::ShippedStoryTest {
     indicator_state() = IndicatorState{};
     message_timing() = MessageTimingState{};
     current_message_window().point[0] = {900, 640};
-    install_enter_cursor();
   }
   void TearDown() override {
-    story_draw_calls() = {};
     if (kept_font_) tovrane::MessageFontRecord() = *kept_font_;
     test::ResetEnterCursor();
     test::ResetSceneFrame();

@@ -15,6 +15,7 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
+#include "script/scene/text/message_text_commands.h"
 #include "script/scene/text/text_target.h"
 #include "script/scene/objects/tween_item.h"
 #include "tlib/language/localize.h"
@@ -185,14 +186,14 @@ TEST_F(PageCommandsTest, FrameWithTheSameNamesRebuildsNothingUnlessForced) {
 
 TEST_F(PageCommandsTest, TheSnapshotGateFollowsTheSavePointSwitch) {
   scene_state().flags.DisableSavePoint = 1;
-  save_snapshot_request();  // the gate was open
+  request_save_snapshot();  // the gate was open
   EXPECT_EQ(scene_state().snapshot_wanted, 1);
   EXPECT_EQ(scene_state().snapshot_gate, 0);
   scene_state().snapshot_wanted = 0;
-  save_snapshot_request();
+  request_save_snapshot();
   EXPECT_EQ(scene_state().snapshot_wanted, 0);
   scene_state().flags.DisableSavePoint = 0;
-  save_snapshot_request();
+  request_save_snapshot();
   EXPECT_EQ(scene_state().snapshot_wanted, 1);
   EXPECT_EQ(scene_state().snapshot_gate, 1);
 }

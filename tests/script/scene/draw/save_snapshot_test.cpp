@@ -13,6 +13,7 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
 #include "platform/d3d9/forced_failures.h"
+#include "script/save/scene_calls.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
@@ -144,8 +145,8 @@ TEST_F(SaveSnapshotTest, AMarkedWaitMakesThatFrameNotDue) {
 
 TEST_F(SaveSnapshotTest, ASlotQueuedDuringATransitionGetsTheNextQuietSnapshotOldOneDeletedFirst) {
   CLayer& layer = Layer(0.5, false);
-  queue_snapshot_thumbnail(101);
-  queue_snapshot_thumbnail(102);
+  queue_pending_thumbnail(101);
+  queue_pending_thumbnail(102);
   update_snapshot_state();
   EXPECT_EQ(S().snapshot_wanted, 0);
   S().page_text = u"harbour";
@@ -172,7 +173,7 @@ TEST_F(SaveSnapshotTest, MosaicMakesA32By18TargetAndSwitchingBackANew256By144One
   EXPECT_EQ(SnapshotDesc().Height, 144u);
   EXPECT_EQ(SnapshotDesc().Format, D3DFMT_X1R5G5B5);
   EXPECT_FALSE(save_snapshot().small);
-  EXPECT_TRUE(write_snapshot_thumbnail_now(3));
+  EXPECT_TRUE(write_snapshot_thumbnail(3));
   EXPECT_EQ(Calls().back(), "save 3  texture");
 }
 
@@ -201,7 +202,7 @@ TEST_F(SaveSnapshotTest, AFailingStretchLeavesNoSnapshot) {
   platform::test::FailStretchRect(true);
   EXPECT_FALSE(capture_snapshot());
   EXPECT_FALSE(save_snapshot().snapshot);
-  EXPECT_FALSE(write_snapshot_thumbnail_now(4));
+  EXPECT_FALSE(write_snapshot_thumbnail(4));
   platform::test::FailStretchRect(false);
 }
 
@@ -229,7 +230,7 @@ TEST_F(SaveSnapshotTest, AnUnforcedRequestWithTheGateClosedAndSavePointsOffWants
 }
 
 TEST_F(SaveSnapshotTest, TheStoryResetReleasesEverything) {
-  queue_snapshot_thumbnail(100);
+  queue_pending_thumbnail(100);
   S().flags.ThumbnailMosaic = 1;
   ASSERT_TRUE(capture_snapshot());
   release_save_snapshot();

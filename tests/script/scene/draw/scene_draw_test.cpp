@@ -19,7 +19,7 @@
 #include "script/model/lapp_model_manager.h"
 #include "script/scene/objects/layer_creators.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/objects/layer_commands.h"
 #include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "support/app_device.h"
@@ -439,15 +439,12 @@ TEST_F(SceneModelTest, ReleasedModelsGoAtTheSecondDraw) {
   EXPECT_TRUE(manager->release_list().empty());
 }
 
-TEST_F(SceneDrawTest, TheCaptureHookDrawsTheSceneOnceInstalled) {
-  scene_hooks().draw_scene_for_capture = nullptr;
-  install_scene_draw();
+TEST_F(SceneDrawTest, TheCaptureCommandDrawsTheSceneFirst) {
   static int steps;
   steps = 0;
   set_operation_guide_step([] { ++steps; });
-  draw_scene_for_capture(1.0f);
+  capture_command(u"CAP", u"", 1, 1.0f, 0.0);
   EXPECT_EQ(steps, 1);
-  scene_hooks().draw_scene_for_capture = nullptr;
 }
 
 }  // namespace

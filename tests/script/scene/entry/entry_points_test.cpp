@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/process/process.h"
-#include "script/message/message_hooks.h"
+#include "script/message/backlog.h"
+#include "script/message/message_doubles.h"
+#include "script/message/scene_calls.h"
 #include "script/message/message_window.h"
 #include "script/protocol/script_process.h"
 #include "script/protocol/script_stack.h"
@@ -18,7 +20,8 @@
 #include "script/state/scene_state.h"
 #include "script/scene/entry/story_reset.h"
 #include "script/scene/objects/tween_item.h"
-#include "script/save/save_hooks.h"
+#include "script/save/load_markers.h"
+#include "script/save/scene_calls.h"
 #include "script/script_test_fixture.h"
 #include "script/sound/sound_limit.h"
 #include "script/sound/story_music.h"
@@ -75,24 +78,22 @@ class EntryPointsTest : public script_test::ScriptTest {
     test::ResetSceneObjects();
     test::ResetSceneFrame();
     test::ResetMessageWindows();
-    test::ResetSaveHooks();
-    message_hooks() = {};
+    test::ResetLoadMarkers();
+    test::message_doubles() = {};
     system_menu_calls() = {};
     object_steps.clear();
-    saved_runners_ = scene_object_runners();
-    scene_object_runners().lip_sync_step = [](double) {};
-    scene_object_runners().model_runtime_step = [](const double dt) { object_steps.push_back(dt); };
+    saved_runners_ = test::object_runner_doubles();
+    test::object_runner_doubles().lip_sync_step = [](double) {};
+    test::object_runner_doubles().model_runtime_step = [](const double dt) { object_steps.push_back(dt); };
     WriteScript("_global", kEntryGlobal);
     WriteScript("story", kStory);
     WriteScript("start", kStart);
-    install_scene_frame();  // its blocked-scene answer
-    install_entry_points();
   }
   void TearDown() override {
-    scene_object_runners() = saved_runners_;
-    message_hooks() = {};
+    test::object_runner_doubles() = saved_runners_;
+    test::message_doubles() = {};
     system_menu_calls() = {};
-    test::ResetSaveHooks();
+    test::ResetLoadMarkers();
     test::ResetSceneFrame();
     test::ResetMessageWindows();
     test::ResetSceneState();
@@ -109,7 +110,7 @@ class EntryPointsTest : public script_test::ScriptTest {
   }
   static int Steps() { return std::stoi(Evaluate("steps")); }
 
-  SceneObjectRunners saved_runners_{};
+  test::ObjectRunnerDoubles saved_runners_{};
 };
 
 TEST_F(EntryPointsTest, ExecOfTheTopScriptWithAnEmptyStackAnswersFalseAndLogsNothing) {
@@ -138,7 +139,6 @@ TEST_F(EntryPointsTest, CallOfAMissingScriptAnswersFalse) {
 }
 
 TEST_F(EntryPointsTest, RestartRunsTheStartScriptsRestartLabelAfterAFullReset) {
-  install_story_reset();
   EnterStory();
   ASSERT_TRUE(Run("left_over = 1"));
   scene_state().page_count = 4;
@@ -153,12 +153,10 @@ TEST_F(EntryPointsTest, RestartRunsTheStartScriptsRestartLabelAfterAFullReset) {
 }
 
 TEST_F(EntryPointsTest, FromStartScriptRestartsFromTheFramesTail) {
-  install_story_reset();
   EnterStory();
   ASSERT_TRUE(Run("function step_action(n) _FromStartScript() end"));
   CScriptProcess* const process = static_cast<CScriptProcess*>(tovrane::FindProcess(CScriptProcess::kName));
   ASSERT_NE(process, nullptr);
-  scene_frame_entries().restart_script = restart_script;
   process->advance(1.0 / 60.0);
   EXPECT_EQ(Evaluate("entered"), "restart");
   EXPECT_FALSE(scene_state().restart_request);
@@ -292,13 +290,13 @@ TEST_F(EntryPointsTest, WithoutAScriptStackThereIsNothingToSkipOrReplay) {
   StartEngine();
   EXPECT_FALSE(skip_to_next_choice());
   scene_state().page_count = 3;
-  EXPECT_FALSE(run_replay_after_load());
+  EXPECT_FALSE(replay_after_load());
 }
 
 TEST_F(EntryPointsTest, ASavedCountOfZeroReplaysNothing) {
   EnterStory();
   scene_state().page_count = 0;
-  EXPECT_TRUE(run_replay_after_load());
+  EXPECT_TRUE(replay_after_load());
   EXPECT_EQ(Steps(), 0);
 }
 

@@ -9,7 +9,8 @@
 #include "script/engine/script_engine.h"
 #include "script/message/message_log.h"
 #include "script/message/window_fonts.h"
-#include "script/save/save_hooks.h"
+#include "script/save/load_markers.h"
+#include "script/save/scene_calls.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
@@ -80,7 +81,7 @@ class ReplayTest : public scene_test::ShippedStoryTest {
   }
   void TearDown() override {
     EndStory();
-    test::ResetSaveHooks();
+    test::ResetLoadMarkers();
     test::ResetPendingVolumeLimit();
     test::ResetMusic();
     ShippedStoryTest::TearDown();

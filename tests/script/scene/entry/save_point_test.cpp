@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "script/engine/script_engine.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
@@ -24,15 +23,15 @@ class SavePointTest : public script_test::ScriptTest {
     ScriptTest::SetUp();
     tovrane::script::test::ResetSceneState();
     saves = 0;
-    scene_hooks().build_save_image = [](const std::u16string& title, const std::string& label, bool) {
+    tovrane::script::test::SetSavePointImage([](const std::u16string& title, const std::string& label, bool) {
       saved_title = title;
       saved_label = label;
       ++saves;
-    };
+    });
     scene_state().flags.SaveEnable = 1;
   }
   void TearDown() override {
-    scene_hooks().build_save_image = nullptr;
+    tovrane::script::test::SetSavePointImage(nullptr);
     tovrane::script::test::ResetSceneState();
     ScriptTest::TearDown();
   }

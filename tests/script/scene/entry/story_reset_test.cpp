@@ -11,7 +11,8 @@
 #include "gui/framed/framed_menu.h"
 #include "script/engine/script_engine.h"
 #include "script/message/message_fixture.h"
-#include "script/save/save_hooks.h"
+#include "script/save/load_markers.h"
+#include "script/save/scene_calls.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
@@ -48,13 +49,12 @@ class StoryResetTest : public message_test::MessageTest {
     MessageTest::SetUp();
     ASSERT_TRUE(GdiplusStartupShared());
     test::ResetSceneObjects();
-    test::ResetSaveHooks();
+    test::ResetLoadMarkers();
     tovrane::core::install_effect_runtime(&effects_);
-    install_story_reset();
   }
   void TearDown() override {
     tovrane::core::install_effect_runtime(nullptr);
-    test::ResetSaveHooks();
+    test::ResetLoadMarkers();
     test::ResetSceneObjects();
     ShutdownScriptEngine();
     tovrane::script::test::ResetInitOnceFlag();

@@ -13,7 +13,9 @@
 #include "device/input/input_state.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
-#include "script/message/message_hooks.h"
+#include "script/message/backlog.h"
+#include "script/message/message_doubles.h"
+#include "script/message/mode_switches.h"
 #include "script/message/message_window.h"
 #include "script/message/window_buttons.h"
 #include "script/system_menu_calls.h"
@@ -23,7 +25,6 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/sound/story_voices.h"
 #include "device/sound/direct_sound.h"
 #include "support/allocation/allocation_count.h"
@@ -41,7 +42,6 @@ using tovrane::script::scene_state;
 // What the doubles saw.
 struct Seen {
   double clock = 0.0;
-  int opened = 0, closed = 0, restarts = 0;
   std::vector<std::pair<WPARAM, LPARAM>> keys;
   std::vector<double> object_steps;
 };
@@ -69,28 +69,17 @@ class SceneFrameTest : public message_test::MessageTest {
     seen = {};
     tovrane::script::test::ResetSceneFrame();
     tovrane::script::test::ResetReadRecord();
-    saved_runners_ = tovrane::script::scene_object_runners();
-    tovrane::script::scene_object_runners().lip_sync_step = [](double) {};
-    tovrane::script::scene_object_runners().model_runtime_step = [](const double dt) { seen.object_steps.push_back(dt); };
-    auto& e = scene_frame_entries();
-    e.clock = [] { return seen.clock; };
-    e.begin_message_draw = [] { return true; };
-    e.open_message_window = [] {
-      ++seen.opened;
-      tovrane::script::current_message_window().state = 2;
-    };
-    e.close_message_window = [](bool) {
-      ++seen.closed;
-      tovrane::script::current_message_window().state = 1;
-    };
-    e.restart_script = [] { ++seen.restarts; };
+    saved_runners_ = tovrane::script::test::object_runner_doubles();
+    tovrane::script::test::object_runner_doubles().lip_sync_step = [](double) {};
+    tovrane::script::test::object_runner_doubles().model_runtime_step = [](const double dt) { seen.object_steps.push_back(dt); };
+    tovrane::script::test::scene_frame_doubles().clock = [] { return seen.clock; };
     tovrane::ShellState().windowed = 1;
     SetActiveWindow(window_);
     SetCursorPos(400, 300);
     script_ = new CScriptProcess();
   }
   void TearDown() override {
-    tovrane::script::scene_object_runners() = saved_runners_;
+    tovrane::script::test::object_runner_doubles() = saved_runners_;
     tovrane::script::test::ResetSceneFrame();
     tovrane::script::test::ResetReadRecord();
     tovrane::script::test::ResetVoiceState();
@@ -132,7 +121,7 @@ class SceneFrameTest : public message_test::MessageTest {
   CScriptProcess* script_ = nullptr;
 
  private:
-  tovrane::script::SceneObjectRunners saved_runners_{};
+  tovrane::script::test::ObjectRunnerDoubles saved_runners_{};
 };
 
 TEST_F(SceneFrameTest, AShortFrameCountsOneMillisecondAndAnEmptyFrameNone) {
@@ -213,7 +202,7 @@ TEST_F(SceneFrameTest, SkippingAtAPageWaitFinishesTheTextBeforeThePageEnds) {
   EXPECT_TRUE(Frame());
   EXPECT_EQ(scene_state().page_wait, 0);
   EXPECT_EQ(tovrane::script::current_message_window().page_counter, -1);
-  EXPECT_EQ(seen.closed, 1);
+  EXPECT_NE(tovrane::script::current_message_window().state, 2);  // closed
 }
 
 TEST_F(SceneFrameTest, AnAdvanceAtAnOpenPageEndsItAndSkipStops) {
@@ -224,7 +213,7 @@ TEST_F(SceneFrameTest, AnAdvanceAtAnOpenPageEndsItAndSkipStops) {
   EXPECT_TRUE(Frame());
   EXPECT_EQ(scene_state().page_wait, 0);
   EXPECT_EQ(tovrane::script::current_message_window().page_counter, -1);
-  EXPECT_EQ(seen.closed, 1);
+  EXPECT_NE(tovrane::script::current_message_window().state, 2);  // closed
   EXPECT_EQ(scene_state().flags.MsgSkipMode, 0);
 }
 
@@ -234,7 +223,6 @@ TEST_F(SceneFrameTest, TheHideInputFinishesATypingMessage) {
   Press(VK_SPACE);
   EXPECT_FALSE(Frame());
   EXPECT_EQ(scene_state().timed_texts[0].due, 0.0);
-  EXPECT_EQ(seen.closed, 0);
 }
 
 TEST_F(SceneFrameTest, ARightClickHidesTheWindowsAndTheNextLeftClickShowsThem) {
@@ -242,12 +230,11 @@ TEST_F(SceneFrameTest, ARightClickHidesTheWindowsAndTheNextLeftClickShowsThem) {
   In().mouse_state.buttons[1] = 0x80;
   EXPECT_FALSE(Frame());
   In().mouse_state.buttons[1] = 0;
-  EXPECT_EQ(seen.closed, 1);
-  EXPECT_EQ(tovrane::script::current_message_window().state, 1);
+  EXPECT_NE(tovrane::script::current_message_window().state, 2);
   Frame();
   In().mouse_state.buttons[0] = 0x80;
   EXPECT_FALSE(Frame());
-  EXPECT_EQ(seen.opened, 1);
+  EXPECT_EQ(tovrane::script::current_message_window().state, 2);
   EXPECT_EQ(scene_state().page_wait, 1);
   EXPECT_EQ(tovrane::script::current_message_window().page_counter, 1);
 }
@@ -268,7 +255,7 @@ TEST_F(SceneFrameTest, AClickOnARefusedButtonDoesNotAdvanceThePage) {
   EXPECT_FALSE(Frame());
   In().mouse_state.buttons[0] = 0;
   EXPECT_EQ(scene_state().page_wait, 1);
-  EXPECT_EQ(seen.closed, 0);
+  EXPECT_EQ(tovrane::script::current_message_window().state, 2);
   EXPECT_EQ(tovrane::script::current_message_window().page_counter, 1);
 }
 
@@ -392,16 +379,17 @@ TEST_F(SceneFrameTest, WithAnotherWindowActiveOnlyTheTailRuns) {
                                      nullptr, nullptr);
   ShowWindow(other, SW_SHOW);
   SetActiveWindow(other);
-  scene_state().restart_request = true;
   EXPECT_FALSE(Frame(0.5));
-  EXPECT_EQ(seen.restarts, 1);
   EXPECT_EQ(seen.object_steps, std::vector<double>{0.5});
+  scene_state().restart_request = true;
+  script_->advance(0.5);
+  EXPECT_FALSE(scene_state().restart_request);  // the tail ran the restart
   DestroyWindow(other);
 }
 
 TEST_F(SceneFrameTest, AnOpenBacklogStopsTheSceneClock) {
-  tovrane::script::message_hooks().backlog_window_exists = [] { return true; };
-  scene_frame_entries().backlog_update = [](POINT, double) { return 0.0; };
+  tovrane::script::test::message_doubles().backlog_window_exists = [] { return true; };
+  tovrane::script::test::scene_frame_doubles().backlog_update = [](POINT, double) { return 0.0; };
   Frame(0.5);
   EXPECT_EQ(seen.object_steps, std::vector<double>{0.0});
 }
@@ -429,8 +417,8 @@ TEST_F(SceneFrameTest, SkipAndAutoTurnEachOtherOff) {
 TEST_F(SceneFrameTest, AutoOnClosesAnOpenBacklog) {
   static int closes;
   closes = 0;
-  tovrane::script::message_hooks().backlog_is_open = [] { return true; };
-  tovrane::script::message_hooks().backlog_close = [] { ++closes; };
+  tovrane::script::test::message_doubles().backlog_is_open = [] { return true; };
+  tovrane::script::test::message_doubles().backlog_close = [] { ++closes; };
   tovrane::script::scene_toggle_auto();
   EXPECT_EQ(closes, 1);
   tovrane::script::scene_toggle_auto();
@@ -452,7 +440,7 @@ TEST_F(SceneFrameTest, AnIdleFrameAllocatesNothing) {
   // The custom keys are read from the settings once they exist.
   const std::int32_t keys[12] = {};
   ASSERT_EQ(RegWriteValue(u"custom", u"KeyCustom", REG_BINARY, keys, sizeof keys), 1);
-  tovrane::script::scene_object_runners().model_runtime_step = [](double) {};
+  tovrane::script::test::object_runner_doubles().model_runtime_step = [](double) {};
   Frame();
   scene_state().page_wait = 1;
   const test_support::AllocationCount allocations;
@@ -460,14 +448,10 @@ TEST_F(SceneFrameTest, AnIdleFrameAllocatesNothing) {
   EXPECT_EQ(allocations.count(), 0u);
 }
 
-TEST_F(SceneFrameTest, TheInstalledHooksReachTheScene) {
-  tovrane::script::install_scene_frame();
-  tovrane::script::message_toggle_auto();
-  EXPECT_EQ(scene_state().flags.MsgAutoMode, 1);
+TEST_F(SceneFrameTest, TheCurtainBlocksTheScene) {
   EXPECT_FALSE(tovrane::script::script_process_blocked());
   scene_state().curtain_time = 0.5;
   EXPECT_TRUE(tovrane::script::script_process_blocked());
-  tovrane::script::scene_hooks() = {};
 }
 
 }  // namespace

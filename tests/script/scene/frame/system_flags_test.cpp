@@ -6,7 +6,6 @@
 
 #include "app/settings/settings_values.h"
 #include "app/shell_state.h"
-#include "script/scene/frame/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
@@ -104,21 +103,18 @@ TEST_F(SystemFlagsTest, InputFlagTurnsAutoAndSkipOffEvenWhenAlreadySet) {
   EXPECT_EQ(flags.MsgSkipFlag, 0);
 }
 
-TEST_F(SystemFlagsTest, SkipFlagsRunTheToggleOnceAndAnswerFalse) {
-  static int toggles = 0;
-  toggles = 0;
-  SceneHooks& hooks = scene_hooks();
-  hooks.toggle_skip = [] { ++toggles; };
+TEST_F(SystemFlagsTest, SkipFlagsRunTheToggleOnlyOnAChangeAndAnswerFalse) {
+  SceneSystemFlags& flags = scene_state().flags;
   EXPECT_FALSE(set_system_flag(14, true));
-  EXPECT_EQ(toggles, 1);
-  EXPECT_FALSE(set_system_flag(23, true));
-  EXPECT_EQ(toggles, 2);
+  EXPECT_EQ(flags.MsgSkipMode, 1);
+  EXPECT_FALSE(set_system_flag(23, true));  // already on: no toggle
+  EXPECT_EQ(flags.MsgSkipMode, 1);
   EXPECT_FALSE(set_system_flag(23, false));
-  EXPECT_EQ(toggles, 2);
-  hooks.toggle_skip = nullptr;
+  EXPECT_EQ(flags.MsgSkipMode, 0);
+  EXPECT_EQ(flags.MsgSkipFlag, 0);
 }
 
-TEST_F(SystemFlagsTest, LeastToggleSwitchesSkipAndAutoOff) {
+TEST_F(SystemFlagsTest, TheToggleSwitchesSkipOnAndAutoOff) {
   SceneSystemFlags& flags = scene_state().flags;
   flags.MsgAutoMode = 1;
   EXPECT_FALSE(set_system_flag(23, true));

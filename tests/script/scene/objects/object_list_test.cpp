@@ -109,7 +109,7 @@ TEST_F(ObjectListTest, RunnerAnsweringZeroRemovesTheEntryInTheSameUpdate) {
   Layer(u"staying", 2);
   static CLayer* end_layer = nullptr;
   end_layer = ending;
-  scene_object_runners().layer = [](CLayer& layer, double) { return &layer == end_layer ? 0 : 1; };
+  test::object_runner_doubles().layer = [](CLayer& layer, double) { return &layer == end_layer ? 0 : 1; };
   update_scene_objects(0.016);
   EXPECT_EQ(Names(), std::vector<std::u16string>{u"staying"});
 }
@@ -123,7 +123,7 @@ TEST_F(ObjectListTest, RealTimeFlagUsesTheClockSinceTheStamps) {
   clock.AdvanceNanoseconds(real_now + 2'000'000'000);
   Layer(u"bg", 0);
   static double seen = -1.0;
-  scene_object_runners().layer = [](CLayer&, const double dt) {
+  test::object_runner_doubles().layer = [](CLayer&, const double dt) {
     seen = dt;
     return 1;
   };

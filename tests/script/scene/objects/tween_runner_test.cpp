@@ -12,7 +12,7 @@
 
 #include "data/random/xorshift128_draws.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"

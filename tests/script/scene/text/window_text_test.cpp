@@ -17,7 +17,7 @@
 #include "script/message/message_fixture.h"
 #include "script/message/message_log.h"
 #include "script/message/message_timing.h"
-#include "script/scene/text/message_layout.h"
+#include "script/message/layout/message_layout.h"
 #include "support/golden_picture.h"
 #include "tlib/language/localize.h"
 

@@ -11,6 +11,7 @@
 #include "platform/input/keyboard.h"
 #include "script/message/message_window.h"
 #include "script/records/read_record.h"
+#include "script/message/mode_switches.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "script/scene/shipped_story_fixture.h"

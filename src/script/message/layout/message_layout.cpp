@@ -1,6 +1,6 @@
 // The message text layout's segmentation and line breaking: graphemes and spans become segments
 // with their break flags, and each flush lays the collected segments out as display lines.
-#include "script/scene/text/message_layout.h"
+#include "script/message/layout/message_layout.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,8 +15,8 @@
 #include "script/message/message_metrics.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
-#include "script/scene/text/message_layout_call.h"
-#include "script/scene/text/message_words.h"
+#include "script/message/layout/message_layout_call.h"
+#include "script/message/layout/message_words.h"
 #include "script/state/scene_state.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"

@@ -9,8 +9,8 @@
 #include "script/message/message_metrics.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
-#include "script/scene/text/message_layout.h"
-#include "script/scene/text/message_layout_call.h"
+#include "script/message/layout/message_layout.h"
+#include "script/message/layout/message_layout_call.h"
 #include "script/state/scene_state.h"
 
 namespace tovrane::script {

@@ -1,5 +1,5 @@
 // The global words, the mark-up selector, brace tokens, plain text and message lengths.
-#include "script/scene/text/message_words.h"
+#include "script/message/layout/message_words.h"
 
 #include <climits>
 #include <locale>

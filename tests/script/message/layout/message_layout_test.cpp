@@ -1,7 +1,7 @@
 // The message text layout with a recording line routine and fixed widths (10 pixels a character,
 // readings their own width): empty texts, words wider than the line, the closing characters of
 // text 10, word and digit glue, empty lines, typed colours, speed 0, readings and the classes.
-#include "script/scene/text/message_layout.h"
+#include "script/message/layout/message_layout.h"
 
 #include <gtest/gtest.h>
 

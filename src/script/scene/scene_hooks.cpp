@@ -1,31 +1,11 @@
 // The scene's hooks record and its calls.
-#include "script/scene/frame/scene_hooks.h"
+#include "script/scene/scene_hooks.h"
 
 namespace tovrane::script {
 
 SceneHooks& scene_hooks() {
   static SceneHooks hooks;
   return hooks;
-}
-
-void reset_auto_wait() {
-  if (const auto hook = scene_hooks().reset_auto_wait) hook();
-}
-
-void close_backlog() {
-  if (const auto hook = scene_hooks().close_backlog) hook();
-}
-
-void reset_window_pair() {
-  if (const auto hook = scene_hooks().reset_window_pair) hook();
-}
-
-void request_page_snapshot() {
-  if (const auto hook = scene_hooks().request_page_snapshot) hook();
-}
-
-void build_save_image(const std::u16string& title, const std::string& label, const bool write) {
-  if (const auto hook = scene_hooks().build_save_image) hook(title, label, write);
 }
 
 void set_face(const std::u16string& name) {
@@ -46,10 +26,6 @@ void refresh_link_hover(CSprite& sprite) {
 
 void set_me_flag(const std::string& name) {
   if (const auto hook = scene_hooks().set_me_flag) hook(name);
-}
-
-void draw_scene_for_capture(const float scale) {
-  if (const auto hook = scene_hooks().draw_scene_for_capture) hook(scale);
 }
 
 }  // namespace tovrane::script

@@ -1,6 +1,6 @@
 // The message words and lengths: the global words from "Result" and "Code", their expansion in
 // text, the mark-up selector, and the lengths in bytes, graphemes and code units.
-#include "script/scene/text/message_words.h"
+#include "script/message/layout/message_words.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/scene/text/message_layout.h"
+#include "script/message/layout/message_layout.h"
 #include "tlib/text/grapheme.h"
 
 namespace tovrane::script::layout_detail {

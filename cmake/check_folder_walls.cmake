@@ -1,0 +1,27 @@
+# Checks the walls inside one library: no file under a folder includes a header of a folder that
+# sits above it (the lower part calls up through plain functions it declares itself).
+# Usage: cmake -DSOURCE_DIR=<repo> -DWALLS="folder=above,above;folder=..." -P check_folder_walls.cmake
+# (folders relative to src/, e.g. "script/message=script/scene").
+cmake_policy(SET CMP0057 NEW)
+set(failures "")
+foreach(entry IN LISTS WALLS)
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 folder)
+  list(GET parts 1 above)
+  string(REPLACE "," ";" above "${above}")
+  file(GLOB_RECURSE files "${SOURCE_DIR}/src/${folder}/*.h" "${SOURCE_DIR}/src/${folder}/*.cpp")
+  foreach(file IN LISTS files)
+    file(STRINGS "${file}" includes REGEX "^#include \"")
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
+    foreach(line IN LISTS includes)
+      foreach(upper IN LISTS above)
+        if(line MATCHES "^#include \"${upper}/")
+          string(APPEND failures "${shown}: ${line} (${folder} sits below ${upper})\n")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "Folder walls broken:\n${failures}")
+endif()
