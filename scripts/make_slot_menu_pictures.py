@@ -6,70 +6,7 @@ save (quick.png, new.png), the waste bin (bin.png) and the thumbnail of a slot w
 (thumbnail_empty.png). Run from the repository root; the outputs are kept in the repository."""
 import math
 
-from picture_drawing import CLEAR, GOLD, OUTLINE, png, text_cells
-
-def mix(a, b, t):
-    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(4))
-
-
-def over(top, below):
-    """top drawn over below, both straight RGBA."""
-    ta, ba = top[3] / 255.0, below[3] / 255.0
-    a = ta + ba * (1.0 - ta)
-    if a <= 0.0:
-        return CLEAR
-    rgb = [(top[i] * ta + below[i] * ba * (1.0 - ta)) / a for i in range(3)]
-    return (int(round(rgb[0])), int(round(rgb[1])), int(round(rgb[2])), int(round(a * 255)))
-
-
-def lettering(text, cell, top_colour, bottom_colour, margin=4):
-    """A picture function for text in block letters of cell x cell pixel squares with slightly
-    rounded cells, a vertical colour gradient, a dark outline and a soft shadow to the lower right;
-    and its size."""
-    cells, columns = text_cells(text)
-    width, height = columns * cell + 2 * margin, 7 * cell + 2 * margin
-
-    def inside(px, py):
-        """Coverage of a point by the letters (cells with their corners rounded a little)."""
-        cx, cy = int((px - margin) // cell), int((py - margin) // cell)
-        if (cx, cy) not in cells:
-            return False
-        fx, fy = (px - margin) - cx * cell, (py - margin) - cy * cell
-        r = cell * 0.3
-        for dx, dy, nx, ny in ((-1, -1, r, r), (1, -1, cell - r, r), (-1, 1, r, cell - r), (1, 1, cell - r, cell - r)):
-            corner_x = fx < r if dx < 0 else fx > cell - r
-            corner_y = fy < r if dy < 0 else fy > cell - r
-            if corner_x and corner_y and (cx + dx, cy) not in cells and (cx, cy + dy) not in cells:
-                return math.hypot(fx - nx, fy - ny) <= r
-        return True
-
-    def sampled(px, py):
-        """Coverage of a pixel, 4 x 4 samples."""
-        hits = 0
-        for i in range(4):
-            for j in range(4):
-                if inside(px + (i + 0.5) / 4, py + (j + 0.5) / 4):
-                    hits += 1
-        return hits / 16.0
-
-    def near(px, py, reach):
-        best = 0.0
-        for dx in (-reach, 0, reach):
-            for dy in (-reach, 0, reach):
-                best = max(best, sampled(px + dx, py + dy))
-        return best
-
-    def pixel(x, y):
-        body = sampled(x, y)
-        t = (y - margin) / max(1.0, 7 * cell - 1)
-        fill = mix(top_colour, bottom_colour, min(max(t, 0.0), 1.0))
-        shadow = near(x - 3, y - 3, 1) * 0.45
-        outline = near(x, y, 2)
-        colour = (0, 0, 16, int(255 * shadow))
-        colour = over((16, 24, 48, int(255 * outline)), colour)
-        return over((fill[0], fill[1], fill[2], int(255 * body)), colour)
-
-    return pixel, width, height
+from picture_drawing import CLEAR, GOLD, OUTLINE, lettering, mix, over, png, text_cells
 
 
 def caption(name, text):

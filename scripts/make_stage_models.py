@@ -56,11 +56,25 @@ def number(value):
 
 def x_file(comment, mesh, material_name, colour, texture):
     """A .x text of one frame holding the mesh with one named material."""
+    return x_file_of_meshes(comment, [("Stage", mesh, material_name, colour, texture)])
+
+
+def x_file_of_meshes(comment, meshes):
+    """A .x text of one frame holding meshes, each (name, mesh, material name, colour, texture)
+    with its one material."""
     lines = ["xof 0303txt 0032"]
     lines += ["// " + line for line in comment]
     lines += ["", "Frame Root {", "  FrameTransformMatrix {",
               "    1.0, 0.0, 0.0, 0.0,", "    0.0, 1.0, 0.0, 0.0,",
-              "    0.0, 0.0, 1.0, 0.0,", "    0.0, 0.0, 0.0, 1.0;;", "  }", "", "  Mesh Stage {"]
+              "    0.0, 0.0, 1.0, 0.0,", "    0.0, 0.0, 0.0, 1.0;;", "  }"]
+    for name, mesh, material_name, colour, texture in meshes:
+        lines += [""] + mesh_lines(name, mesh, material_name, colour, texture)
+    lines += ["}", ""]
+    return "\n".join(lines)
+
+
+def mesh_lines(name, mesh, material_name, colour, texture):
+    lines = ["  Mesh %s {" % name]
     count = len(mesh.positions)
     lines.append("    %d;" % count)
     for i, p in enumerate(mesh.positions):
@@ -84,8 +98,8 @@ def x_file(comment, mesh, material_name, colour, texture):
     lines += ["    }", "", "    MeshTextureCoords {", "      %d;" % count]
     for i, c in enumerate(mesh.coords):
         lines.append("      %s; %s;%s" % (number(c[0]), number(c[1]), ";" if i == count - 1 else ","))
-    lines += ["    }", "  }", "}", ""]
-    return "\n".join(lines)
+    lines += ["    }", "  }"]
+    return lines
 
 
 def ring_quads(mesh, low, high, v_low, v_high):

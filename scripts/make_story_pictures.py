@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the project's own pictures of the first story scene: a 1280 x 720 background of drawn
-shapes (data/bmp/visual/harbour.png) and the message window's backdrop "MsgBack.png"
-(data/sprite/MsgBack.png), a translucent band with a tab for the speaker's name. Run from the
-repository root; the outputs are kept in the repository."""
+"""Writes the project's own pictures of the first story scene: two 1280 x 720 backgrounds of drawn
+shapes, the harbour in the evening and at night (data/bmp/visual/harbour.png, harbour_night.png),
+and the message window's backdrop "MsgBack.png" (data/sprite/MsgBack.png), a translucent band with
+a tab for the speaker's name. Run from the repository root; the outputs are kept in the repository.
+The title's pictures borrow the two backgrounds."""
 import math
 
 from picture_drawing import png
@@ -39,6 +40,42 @@ def harbour(x, y):
     return mix(SEA, SKY_LOW, 0.18 if band % 3 == 0 else 0.0) + (255,)
 
 
+NIGHT_TOP = (6, 10, 28)
+NIGHT_LOW = (28, 40, 84)
+NIGHT_SEA = (10, 20, 44)
+MOON = (236, 236, 216)
+LAMP = (255, 204, 112)
+
+
+def harbour_night(x, y):
+    """The same harbour at night: a dark sky with stars and a moon in place of the sun, the hills
+    and quay nearly black, lamps along the quay and their streaks on the water."""
+    horizon = 430
+    if (x - 300) ** 2 + (y - 150) ** 2 < 46 ** 2:
+        return MOON + (255,)
+    far = 360 + int(40 * math.sin(x / 140.0))
+    near = 400 + int(25 * math.sin(x / 90.0 + 1.0))
+    lamps = range(60, 520, 92)
+    if y < horizon:
+        if y >= near:
+            return mix(HILL, (0, 0, 0), 0.8) + (255,)
+        if y >= far:
+            return mix(HILL, (0, 0, 0), 0.65) + (255,)
+        if (x * 7919 + y * 104729) % 1499 == 0:
+            return (220, 224, 240, 255)
+        return mix(NIGHT_TOP, NIGHT_LOW, (y // 24) * 24 / horizon) + (255,)
+    if y >= 600 and x < 520 + (y - 600):
+        for lamp in lamps:
+            if abs(x - lamp) <= 4 and 604 <= y <= 616:
+                return LAMP + (255,)
+        return mix(QUAY, (0, 0, 0), 0.6) + (255,)
+    for lamp in lamps:
+        if abs(x - lamp) <= 3 and (y - horizon) % 14 < 6 and y < 600:
+            return mix(NIGHT_SEA, LAMP, 0.5 * (y - horizon) / 170.0) + (255,)
+    band = (y - horizon) // 18
+    return mix(NIGHT_SEA, NIGHT_LOW, 0.35 if band % 3 == 0 else 0.0) + (255,)
+
+
 BAND = (16, 24, 48)
 TAB_LEFT, TAB_RIGHT, TAB_HEIGHT = 40, 240, 44
 BACK_HEIGHT = 220
@@ -60,5 +97,7 @@ def backdrop(x, y):
     return BAND + (int(232 * rise),)
 
 
-png("data/bmp/visual/harbour.png", 1280, 720, harbour)
-png("data/sprite/MsgBack.png", 1280, BACK_HEIGHT, backdrop)
+if __name__ == "__main__":
+    png("data/bmp/visual/harbour.png", 1280, 720, harbour)
+    png("data/bmp/visual/harbour_night.png", 1280, 720, harbour_night)
+    png("data/sprite/MsgBack.png", 1280, BACK_HEIGHT, backdrop)

@@ -138,13 +138,13 @@ TEST_F(ZerinProcess, RunsUntilTerminatedAndExitsCleanly) {
   ChildProcess zerin(ZERIN_PROGRAM, Environment());
   ASSERT_TRUE(zerin.started());
   ASSERT_TRUE(WaitForLog(zerin, kRunning, 60)) << Ended(zerin) << Log();
-  // The first story scene shows its first page and waits for the reader.
-  EXPECT_TRUE(WaitForLog(zerin, "start: page 1", 60)) << Ended(zerin) << Log();
+  // The program starts on the title, which waits for the player.
+  EXPECT_TRUE(WaitForLog(zerin, "title: shown", 60)) << Ended(zerin) << Log();
   zerin.Terminate();
   EXPECT_EQ(zerin.Wait(30), 0);
   EXPECT_EQ(SafetyQuit(), 0);
   const std::string log = Log();
-  EXPECT_EQ(log.find("start: page 2"), std::string::npos);
+  EXPECT_EQ(log.find("start: page 1"), std::string::npos);
   const std::size_t header = log.find("Product:"), sound = log.find("[DirectSound]"),
                     device = log.find("[Direct3D]"), input = log.find("[Input]");
   EXPECT_LT(header, sound);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "puppet/holders/holder.h"
+#include "puppet/holders/sprite_holder.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ TEST(PuppetHolder, StartsNeutralWithTheFirstPlacementAlwaysChoosing) {
   EXPECT_FALSE(holder.play(string_t("walk"), 0.0, true));
   EXPECT_EQ(holder.anime_length(string_t("walk")), 0.0);
   EXPECT_FALSE(holder.get_locater({}, "hand"));
-  EXPECT_FALSE(holder.clone());
+  const auto copy = holder.clone();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(static_cast<sprite_t&>(*copy).sprite(), nullptr) << "a sprite holder without sprite copies to one without";
   EXPECT_EQ(holder.displayed_direction(), holder.facing);
   EXPECT_FALSE(holder.fog_fade());
   holder.set_fog_fade(true);

@@ -1,5 +1,5 @@
-// The project's own start-up scripts: the engine starts with "_global", enters "start" at "top"
-// and the start script's loop function runs every frame.
+// The project's own start-up scripts: the engine starts with "_global", enters "start" (here at
+// its first scene, "story") and the start script's loop function runs every frame.
 #include "script/story_start.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "script/engine/script_engine.h"
 #include "script/story_frame_services.h"
 #include "script/protocol/script_stack.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/message/message_window.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
@@ -36,8 +37,10 @@ class StoryStartTest : public script_test::ScriptTest {
     // The first scene's background, name plates and the choice menu's frame.
     const std::filesystem::path data = std::filesystem::path(ZERIN_TEST_DATA) / ".." / ".." / "data";
     std::filesystem::create_directories(program() / "bmp" / "visual");
-    std::filesystem::copy_file(data / "bmp" / "visual" / "harbour.png", program() / "bmp" / "visual" / "harbour.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    for (const char* picture : {"harbour.png", "harbour_night.png"}) {
+      std::filesystem::copy_file(data / "bmp" / "visual" / picture, program() / "bmp" / "visual" / picture,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
     const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
     std::filesystem::create_directories(program() / "data");
     for (const char* file : {"mainName.dat", "mainFrame.dat"}) {
@@ -59,9 +62,9 @@ TEST_F(StoryStartTest, StartScriptIsEnteredAndItsLoopRunsEveryFrame) {
   tovrane::script::StartStoryEngine();
   EXPECT_EQ(tovrane::script::ScriptErrorCount(), 0);
   EXPECT_FALSE(tovrane::script::ScriptStackRunning());
-  ASSERT_TRUE(tovrane::script::RunStartScript());
+  ASSERT_TRUE(tovrane::script::exec_script_label(u"start", "story"));
   EXPECT_TRUE(tovrane::script::ScriptStackRunning());
-  EXPECT_EQ(LogCount("start: entered at top"), 1u);
+  EXPECT_EQ(LogCount("start: entered at story"), 1u);
   for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(tovrane::script::RunScript());
   EXPECT_EQ(LogCount("start: first frame"), 1u);
   EXPECT_EQ(LogCount("SCRIPT"), 0u) << LogText();
@@ -70,7 +73,7 @@ TEST_F(StoryStartTest, StartScriptIsEnteredAndItsLoopRunsEveryFrame) {
 
 TEST_F(StoryStartTest, TheScriptProcessFrameRunsTheLoop) {
   tovrane::script::StartStoryEngine();
-  ASSERT_TRUE(tovrane::script::RunStartScript());
+  ASSERT_TRUE(tovrane::script::exec_script_label(u"start", "story"));
   tovrane::CProcess* const script = tovrane::FindProcess("Script");
   ASSERT_NE(script, nullptr);
   for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(script->advance(1.0 / 60), 1);
@@ -80,7 +83,7 @@ TEST_F(StoryStartTest, TheScriptProcessFrameRunsTheLoop) {
 
 TEST_F(StoryStartTest, ShutdownEndsTheScriptProcessOfTheRunningStory) {
   tovrane::script::StartStoryEngine();
-  ASSERT_TRUE(tovrane::script::RunStartScript());
+  ASSERT_TRUE(tovrane::script::exec_script_label(u"start", "story"));
   ASSERT_NE(tovrane::FindProcess("Script"), nullptr);
   tovrane::script::ShutdownStoryEngine();
   EXPECT_EQ(tovrane::FindProcess("Script"), nullptr);

@@ -1,6 +1,8 @@
 // The program driven from its frame loop (see the header).
 #include "shell/story_player.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "platform/kernel/registry.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/windows.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "shell/frame/frame_environment.h"
@@ -56,6 +59,8 @@ void PlayerFrame(const double seconds) {
     p.clock.added += 16'666'667;
   }
   ++p.result.frames;
+  if (p.result.frames == 1 && !p.options.enter.empty())
+    EXPECT_TRUE(tovrane::script::exec_script_label(u"start", p.options.enter)) << p.options.enter;
   if (p.result.frames > p.options.frame_limit || p.result.steps_taken >= p.steps.size()) {
     // The program's own end without the quit question (a close would ask it and wait).
     if (!p.quit_posted) PostMessageW(tovrane::ShellGlobals().MainWindow, tovrane::kQuitMessage, 0, 0);

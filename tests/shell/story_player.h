@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "support/golden_picture.h"
@@ -23,6 +24,9 @@ struct PlayOptions {
   // 1/60 s a frame; else it runs as the system's throughout.
   bool frame_clock = true;
   int frame_limit = 6000;
+  // The label of the start script the story is entered at in the first frame, before the start
+  // script first runs; empty: the program's own start, the title.
+  std::string enter = "story";
 };
 
 struct PlayResult {

@@ -2,6 +2,7 @@
 #include "battle/stratum/grid.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "tlib/rounding.h"
 
@@ -106,6 +107,14 @@ std::int32_t rotate_direction8(std::int32_t direction, std::int32_t turn) {
   if (static_cast<std::uint32_t>(direction) >= 8) return -1;
   const std::int64_t turned = (std::int64_t{direction} + turn) % 8;
   return static_cast<std::int32_t>(turned < 0 ? turned + 8 : turned);
+}
+
+std::int32_t direction8_from_vector(const float dx, const float dy) {
+  if (std::isnan(dx) || std::isnan(dy) || (dx == 0.0f && dy == 0.0f)) return -1;
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) + kTurn / 4.0;
+  if (angle < 0.0) angle += kTurn;
+  return static_cast<std::int32_t>(std::lround(angle * 8.0 / kTurn)) % 8;
 }
 
 }  // namespace tovrane::stratum

@@ -40,5 +40,8 @@ grid_offset dir_offset(std::int32_t direction);
 grid_vector dir_unit_vector(std::int32_t direction);
 // (direction + turn) mod 8 in 0-7 for any signed turn; -1 for no direction.
 std::int32_t rotate_direction8(std::int32_t direction, std::int32_t turn);
+// The direction nearest to a grid vector (y grows downward): atan2 plus a quarter turn, in
+// eighths of a turn, rounded, modulo 8; -1 for the zero vector or NaN.
+std::int32_t direction8_from_vector(float dx, float dy);
 
 }  // namespace tovrane::stratum

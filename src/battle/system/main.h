@@ -1,18 +1,35 @@
 // The running battle's main object: the turn state the battle system keeps while a battle runs
 // on a dungeon floor. The data bridge holds a plain pointer to it; the presentation reaches it
-// through the battle system's weak reference. The turn operations and the presentation add the
-// members they read and write.
+// through the battle system's weak reference. The presentation adds the members it reads and
+// writes.
+//
+// The player's turn (`battle/turn/`): once per frame the running battle fills the input
+// members, then latches the shortcut, skill-command and wait inputs, decodes a turn command from
+// the keys, the pad and the mouse and executes it, uses the latched commands, turns the player
+// toward the input and keeps the facing aids on the floor. Main thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "battle/gameid.h"
+#include "battle/logic/action_context.h"
+#include "battle/stratum/grid_types.h"
+#include "data/bridge/io_records.h"
 
 namespace tovrane::battle {
 
 class system_t;
+class turn_keys_t;
+
+namespace unit {
+class unit_t;
+}
 
 // What the presentation reads of a unit: the kind of figure it shows and two status bytes
 // (first byte bits 2 and 3, second byte bit 2 select the unit's size factors).
@@ -33,8 +50,151 @@ class main_t {
     return found != unit_records.end() ? &found->second : nullptr;
   }
 
+  // An input the turn takes later, within the latch lifetime.
+  struct latched_input_t {
+    std::int32_t code = 0;
+    bool repeat = false;
+    double time = 0.0;
+  };
+  // What the player does this turn: kind 0 none, 1 walk in direction `value`, 2 attack (direction
+  // `value`, -1 the current facing), 3 wait one turn.
+  struct turn_command_t {
+    std::int32_t kind = 0;
+    std::int32_t value = -1;
+    bool from_pointer = false;
+  };
+  // A new facing from the input: a direction, or -1 for none.
+  struct turn_direction_t {
+    std::int32_t direction = -1;
+    bool from_pointer = false;
+  };
+  // The presentation's pointer record on the floor: the direction it points to from the player
+  // (-1 none), its kind (0 none), a value and when it was made.
+  struct pointer_record_t {
+    std::int32_t direction = -1;
+    std::int32_t kind = 0;
+    float value = 0.0f;
+    double time = 0.0;
+    camp::click_record_t click() const { return {direction, kind}; }
+  };
+  // The mouse pointer over the floor, refreshed each frame by the running battle.
+  struct pointer_t {
+    float x = 0.0f, y = 0.0f;                // screen position
+    float previous_x = 0.0f, previous_y = 0.0f;
+    float direction = -1.0f;                 // direction index under the pointer; -1 or NaN none
+    bool clicked = false;                    // set by a click
+    bool cursor_moved = false;               // the cursor reported movement this frame
+    horizontal_t<int> cell{stratum::grid_none, stratum::grid_none};  // the grid point under it
+  };
+  // The per-frame view on the process-wide held-pointer record.
+  struct pointer_hold_t {
+    bool valid = false;
+    pointer_record_t record;
+  };
+  // The marker of the attack range while an enemy stands in front of the player.
+  struct front_marker_t {
+    double deadline = 0.0;  // 0 not armed; the largest double once built
+    std::int32_t facing = none_facing;
+    std::shared_ptr<void const> marker;
+  };
+  // The arrows shown while the turn-in-place command is held: the grid root and the direction.
+  struct facing_overlay_t {
+    std::shared_ptr<void const> root;
+    std::shared_ptr<void const> direction;
+  };
+  struct click_latch_t {
+    double time = 0.0;
+    std::int32_t cell = -1;  // cell index, -1 none
+  };
+  struct key_pair_t {
+    bool held = false;
+    bool pressed = false;
+  };
+  static constexpr std::int32_t none_facing = std::numeric_limits<std::int32_t>::min();
+  // Turn command kinds.
+  enum : std::int32_t { command_none = 0, command_walk = 1, command_attack = 2, command_wait = 3 };
+  // How long a latched key or a clicked cell waits to be taken, in seconds.
+  static constexpr double latch_lifetime = 0.3;
+
   system_t* system = nullptr;  // the battle this object runs; outlives it
+  // What the presentation reads of each unit; none for a unit without a record.
   std::map<gameid::UNIT_ID, unit_record_t> unit_records;
+
+  // ---- Input state of the player's turn ----
+  turn_keys_t* keys = nullptr;  // the key configuration by role; not owned
+  std::vector<std::weak_ptr<void const>> watch_list;  // input waits while one lives
+  bool turn_ready = false;  // the running battle sets both each frame
+  bool input_open = false;
+  // What the last turn was: 0 idle, 1 walk, 2 attack, 3 wait, 4 another action, 5 the others
+  // caught up. A held left button repeats walks (0, 1, 5) and attacks (2), the right waits (0, 3).
+  std::int32_t input_mode = 0;
+  std::int32_t phase = 0;  // the after-action phase; 0 when an action starts
+  std::uint8_t action_flag = 0;
+  bool consumed_by_action = false;
+  latched_input_t shortcut_latch;  // codes 1-10
+  latched_input_t skill_latch;     // codes 0x10000050-0x10000052
+  latched_input_t wait_latch;
+  std::unique_ptr<logic::follow_up_t> follow_up;
+
+  double last_move_time = 0.0;  // the last walk or facing change
+  std::optional<pointer_record_t> pending_click;
+  pointer_record_t pointer_record;  // the presentation's current pointer record
+  pointer_t pointer;
+  bool aiming = false;
+  h_rect_t<int> aim_rect = stratum::unset_rect;
+  std::vector<std::shared_ptr<void const>> aim_handles;
+  horizontal_t<int> pointer_cell{stratum::grid_none, stratum::grid_none};
+  bool pointer_gives_no_direction = true;
+  std::array<float, 2> last_pointer_pos{};
+  std::vector<float> pointer_path;  // the pending pointer path; freed by a turn
+  bool turn_in_place_held = false;
+  key_pair_t turn_key;  // the turn-to-target command
+  bool diagonal_only = false;
+  std::unique_ptr<facing_overlay_t> facing_overlay;
+  front_marker_t front_marker;
+  click_latch_t click_latch;
+
+  // ---- Turn operations ----
+  // Polling (true) stores a newly reported code with the time; consuming (false) takes a code
+  // latched at most 0.3 s ago, only while the player may act, and clears the latch.
+  latched_input_t read_shortcut_input(camp::completion_t& input, bool poll);
+  latched_input_t read_skill_command_input(camp::completion_t& input, bool poll);
+  // Latches the wait command on its press.
+  void latch_wait_command();
+  bool perform_move_command(camp::completion_t& input, const turn_command_t& command);
+  bool use_command_skill(camp::completion_t& input, std::int32_t skill_id);
+  void start_action(unit::unit_t& actor, camp::completion_t& input, logic::action_context_t& context);
+  void run_queued_actions(unit::unit_t& player, camp::completion_t& input);
+  // Opens the shortcut facility for a consumed shortcut code 1-10; false when it did not open.
+  bool use_shortcut(camp::completion_t& input, std::int32_t code);
+  void end_input(camp::completion_t& input, bool play_sound);
+  bool wait_for_popup(const std::weak_ptr<void const>& popup, bool play_sound);
+  bool wait_for_menu(camp::completion_t& input, const std::weak_ptr<void const>& menu);
+  void open_operation_guide(camp::completion_t& input);
+  bool popup_youkon();
+
+  // ---- Turn input decoding and facing aids ----
+  turn_command_t read_move_input(camp::completion_t& input);
+  turn_direction_t read_turn_direction(camp::completion_t& input);
+  std::int32_t click_direction(const camp::click_record_t& record, bool accept_any);
+  void turn_player(std::int32_t direction, bool reset);
+  void update_pointer_overlay();
+  void update_facing_overlay();
+  void refresh_facing_overlay();
+  void update_front_marker(front_marker_t& marker, bool busy);
+
+  // Whether the player may act on this input: the turn is ready, input open, the input available.
+  bool may_act(const camp::completion_t& input) const { return turn_ready && input_open && input.available; }
+
+ private:
+  pointer_hold_t build_pointer_hold(double now, double frame_time, bool valid);
+  void rearm_pointer_hold(double now, double frame_time);
+  void arm_pointer_walk(double now, double frame_time);
+  bool step_allowed(std::int32_t direction) const;
+  // A unit the pointer can attack on the cell next to the player in the direction, or null.
+  std::shared_ptr<unit::unit_t> pointer_target_next_to(unit::unit_t& player, std::int32_t direction);
+  void forget_pointer();  // cursor reset, no pointer cell
+  std::int32_t direction_toward_target(unit::unit_t& player);
 };
 
 }  // namespace tovrane::battle

@@ -8,6 +8,7 @@ namespace {
 
 system_t* running = nullptr;
 bool override_on = false;
+bool fast_forward_on = false;
 
 }  // namespace
 
@@ -16,6 +17,9 @@ void set_running_battle(system_t* const system) { running = system; }
 
 bool save_override() { return override_on; }
 void set_save_override(const bool on) { override_on = on; }
+
+bool fast_forward_switch() { return fast_forward_on; }
+void set_fast_forward_switch(const bool on) { fast_forward_on = on; }
 
 bool battle_can_save(const system_t& system) { return override_on || !system.no_save; }
 

@@ -16,6 +16,10 @@ void set_running_battle(system_t* system);
 bool save_override();
 void set_save_override(bool on);
 
+// The battle's fast-forward switch: while on, held pointers repeat at the plain pace.
+bool fast_forward_switch();
+void set_fast_forward_switch(bool on);
+
 // Whether the battle allows saving now: false only when the override is off and its no-save
 // flag is set.
 bool battle_can_save(const system_t& system);

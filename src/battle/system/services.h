@@ -5,14 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "battle/logic/action_context.h"
 #include "battle/logic/skill_seed.h"
 #include "battle/stratum/grid_types.h"
 #include "data/info/skill_records.h"
+#include "data/passive/passive_queries.h"
 #include "data/progress/skill_lists.h"
 #include "platform/d3dx/d3dx9_math_types.h"
 
@@ -27,6 +31,7 @@ struct attack_summary_t;
 
 namespace tovrane::battle {
 
+class io_t;
 using cell_list = std::vector<horizontal_t<int>>;
 
 // Cells in row order (y, then x): the order of every cell set the range overlays keep.
@@ -74,6 +79,29 @@ class presentation_services_t {
   // A throw arrow between two world points, kept alive by the token.
   virtual std::shared_ptr<void const> make_arrow(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float width,
                                                  float arc, float size) = 0;
+
+  // ---- The player's turn ----
+  // Starts a chain on the presentation's root with a zero wait that holds the token until the
+  // entries queued after it are shown.
+  virtual void root(std::shared_ptr<void const> token) = 0;
+  // Pushes onto the root chain a callback that keeps the token while the walk is shown.
+  virtual void keep_token(std::shared_ptr<void const> token) = 0;
+  // Turns the unit's actor to the facing.
+  virtual void turn_actor(std::int32_t unit_id, std::int32_t facing) = 0;
+  // Appends to the current chain an entry whose action runs when the entry is shown.
+  virtual void queue_entry(const std::u16string& name, std::function<void()> action) = 0;
+  // One line of the battle log, with the action's sequence number.
+  virtual void log_line(std::uint64_t sequence, const std::u16string& text, bool first_line) = 0;
+  // A pop-up over the cell (an index x + y * width), -1 for none.
+  virtual void popup_at(std::int32_t cell) = 0;
+  // A notice box; the reference expires when it closes (at once when it could not open).
+  virtual std::weak_ptr<void const> show_notice(const std::u16string& text, std::int32_t argument) = 0;
+  // The HUD's operation guide; expired when it did not open.
+  virtual std::weak_ptr<void const> open_operation_guide() = 0;
+  // Shows an overlay token on the floor.
+  virtual void show_overlay(const std::shared_ptr<void const>& overlay) = 0;
+  // Plays the orders as one act batch.
+  virtual void play_orders(const logic::act_orders_t& orders) = 0;
 };
 
 // The battle logic's range operations.
@@ -90,6 +118,32 @@ class logic_services_t {
                           const unit::unit_t& target) = 0;
   // The extra cells an effect of type 55 adds; false when it adds none.
   virtual bool extra_cells_of_skill(const info::skillinf_t& skill, cell_set& out) = 0;
+
+  // ---- The player's turn ----
+  // Whether the unit can walk: not object-like, no incapacity, no blocking passive-25 entry,
+  // performs no hold and is not held.
+  virtual bool passive_query_test(unit::unit_t& unit) = 0;
+  // Whether the unit may act at all.
+  virtual bool passive_query_lambda(unit::unit_t& unit) = 0;
+  // Refreshes the player controller's flag: it stays set only while the player holds passive 27.
+  virtual bool player_is_flagged(unit::unit_t& player) = 0;
+  // 0 when the unit is not incapacitated.
+  virtual std::int32_t incapacity_code(unit::unit_t& unit) = 0;
+  virtual void reset_turn_tracking(unit::unit_t& unit) = 0;
+  // Resolves the context at once.
+  virtual logic::resolution_t resolve_action_now(unit::unit_t& unit, logic::action_context_t& context) = 0;
+  // Resolves a queued follow-up skill at once.
+  virtual logic::act_orders_t resolve_queued_action_now(unit::unit_t& unit, logic::action_context_t& context) = 0;
+  // The orders of the unit's action.
+  virtual logic::act_orders_t action_order_step(unit::unit_t& unit, logic::action_context_t& context) = 0;
+  // The walkable step toward the direction: the direction itself, a sliding one, or -1.
+  virtual std::int32_t walk_step_direction(unit::unit_t& unit, std::int32_t direction) = 0;
+  // The first unit in the relation on the cells in front of the unit in the direction.
+  virtual std::shared_ptr<unit::unit_t> find_unit_in_relation(unit::unit_t& unit, std::int32_t direction,
+                                                               std::int32_t relation, bool flag) = 0;
+  // The cells the unit's attack reaches toward the facing, with its kind-86 entries.
+  virtual cell_list attack_range_cells(unit::unit_t& unit, std::int32_t facing,
+                                       const data::passive_counts_t& kind86) = 0;
 };
 
 // The battle system's own lists.
@@ -98,6 +152,27 @@ class system_services_t {
   virtual ~system_services_t() = default;
   // The devil list: {skill row, word, enabled} per deviltry record the allies allow.
   virtual std::vector<data::skill_slot_t> devil_list() = 0;
+
+  // ---- The player's turn: the running battle's steps ----
+  virtual void begin_walk_step(unit::unit_t& player, bool flagged, camp::completion_t& input,
+                               std::int32_t direction) = 0;
+  virtual void begin_attack_step(unit::unit_t& player, bool flagged, camp::completion_t& input,
+                                 std::int32_t direction) = 0;
+  // The wait: the player's automatic kind-94 skill, else a plain wait.
+  virtual void begin_wait_step(unit::unit_t& player, camp::completion_t& input) = 0;
+  // A normal action: orders built, played, the input ended.
+  virtual void begin_order_step(unit::unit_t& player, bool flagged, camp::completion_t& input,
+                                logic::action_context_t& context) = 0;
+  // Turn-start notices and the victory check.
+  virtual void after_input_check() = 0;
+  virtual void auto_save(bool save_now, bool refresh, bool title) = 0;
+  // Opens a camp facility over the dungeon; expired when it did not open.
+  virtual std::weak_ptr<void const> open_camp_from_dungeon(std::int32_t kind, std::int32_t index,
+                                                           std::shared_ptr<io_t> bridge) = 0;
+  // The core's waiting queue: the battle's input waits while an entry lives.
+  virtual void add_waiting(std::weak_ptr<void const> entry) = 0;
+  // Speeds the core up for the time.
+  virtual void boost(double seconds) = 0;
 };
 
 }  // namespace tovrane::battle

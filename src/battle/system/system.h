@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -140,6 +141,17 @@ class system_t {
   std::uint64_t order_sequence = 0;
   floor_params_t floor_params;
   bool no_save = false;  // saving is refused unless the save override is on
+
+  // The player's turn.
+  std::shared_ptr<int> walk_token;     // made on the first walk; the presentation holds it while a walk shows
+  std::int32_t player_turn_count = 0;  // turns the player lost or took outside the order steps
+  // Follow-up skills earlier actions queued for the player, with their save flag.
+  struct queued_action_t {
+    const info::skillinf_t* record = nullptr;
+    bool save = false;
+  };
+  std::deque<queued_action_t> queued_actions;
+  camp::click_record_t floor_pick;  // the floor cell the pointer picked, as a click record
 
   // The first unit in key order created from the master record with this id, or null.
   std::shared_ptr<unit::unit_t> unit_by_master(std::int32_t master_id) const;

@@ -1,6 +1,7 @@
 // A test recorder of the sounds asked for: while one lives, every `sound::play` and
-// `sound::play_voice` call is written down with the levels of the two channels at that moment;
-// the sounds play as they would without it. Nothing is recorded in the game.
+// `sound::play_voice` call is written down with the levels of the two channels at that moment,
+// and the sounds play as they would without it; `PlaySoundEffect`'s names are written down
+// instead of played. Nothing is recorded in the game.
 #pragma once
 
 #include <string>
@@ -29,6 +30,7 @@ class RecordSoundPlays {
   static RecordSoundPlays* current();
 
   std::vector<sound_play_t> plays;
+  std::vector<std::u16string> effects;  // `PlaySoundEffect`'s names
 };
 
 }  // namespace tovrane::core::test

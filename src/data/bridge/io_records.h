@@ -30,9 +30,20 @@ namespace tovrane::camp {
 // floor grid, the squeezed radar) lasts while some copy is alive. Empty: no effect.
 using token_t = std::shared_ptr<void const>;
 
-// The input state of the menu that made a choice; the running battle consumes it when the
-// action starts. Its members belong to the dungeon's actions.
-struct completion_t;
+// A click the input carries: a direction 0-7 (-1 none) and its kind (0 none; 2 counts at once).
+struct click_record_t {
+  std::int32_t direction = -1;
+  std::int32_t kind = 0;
+};
+
+// The input of one frame of the running battle, and the input state of the menu that made a
+// choice: the running battle consumes it when the action starts. Every consumer clears
+// `available`.
+struct completion_t {
+  double frame_time = 0.0;  // seconds
+  bool available = false;
+  click_record_t click;
+};
 using completion_ptr = std::shared_ptr<completion_t>;
 
 struct hp_pair_t {

@@ -2,6 +2,7 @@
 
 #include "field/model/model.h"
 #include "puppet/holders/model_holder.h"
+#include "puppet/holders/sprite_holder.h"
 #include "puppet/implement/implement.h"
 #include "puppet/locaters/locater.h"
 
@@ -48,8 +49,10 @@ void holder_t::place(const render::state_t*, const D3DXVECTOR3&, const D3DXVECTO
 void holder_t::draw(const render::state_t*, std::int32_t, const render_param_t*) {}
 
 std::unique_ptr<holder_t> make_holder(const std::int32_t kind, const wstring_t& name, const bool option,
-                                      const std::int32_t model_variant, std::int32_t, implement_t* implement) {
-  if (kind != 'M') return std::make_unique<sprite_t>();  // the sprite object comes with the sprite holder
+                                      const std::int32_t model_variant, const std::int32_t sprite_variant,
+                                      implement_t* implement) {
+  if (kind == 'S') return std::make_unique<sprite_t>(name, sprite_variant);
+  if (kind != 'M') return std::make_unique<sprite_t>();
   CModel* const model = load_puppet_model(name, model_variant);
   if (model) {
     model->draw_hook = implement_t::model_render_callback;

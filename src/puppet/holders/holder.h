@@ -104,20 +104,6 @@ class holder_t : noncopyable {
   bool final_mirror = false;
 };
 
-// A sprite holder; without sprite object it shows nothing.
-class sprite_t : public holder_t {
- public:
-  bool late_draw() const override { return late_draw_; }
-  void set_late_draw(bool late) override { late_draw_ = late; }
-  void set_fog_fade(bool fade) override { fog_fade_ = fade; }
-  bool fog_fade() const override { return fog_fade_; }
-  std::int32_t frame_rate() const override { return 0; }
-
- private:
-  bool late_draw_ = false;
-  bool fog_fade_ = false;
-};
-
 // A holder for a definition's visual: kind 'M' loads the model `name` (its own copy for model
 // variant 1) with the implementation's model draw hook; other kinds give a sprite holder.
 std::unique_ptr<holder_t> make_holder(std::int32_t kind, const wstring_t& name, bool option, std::int32_t model_variant,

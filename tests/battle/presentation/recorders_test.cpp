@@ -2,6 +2,7 @@
 // of the moment, also when nothing can play; every effect request with the group-2 switch.
 #include <gtest/gtest.h>
 
+#include "core/sound/sound_effect.h"
 #include "core/sound/sound_player.h"
 #include "effect/factory/effect_factory.h"
 #include "presentation_rig/rig.h"
@@ -19,6 +20,13 @@ TEST(RigRecorders, RecordEverySoundAndVoiceAskedFor) {
   ASSERT_EQ(rig.sounds.plays[1].voices.size(), 2u);
   EXPECT_EQ(rig.sounds.plays[1].voices[1].id, 13u);
   EXPECT_EQ(rig.sounds.plays[1].name, u"");
+}
+
+TEST(RigRecorders, RecordTheSoundEffectsPlayedByName) {
+  presentation_rig::rig_t rig;
+  tovrane::PlaySoundEffect(u"se001");
+  EXPECT_EQ(rig.sounds.effects, (std::vector<std::u16string>{u"se001"}));
+  EXPECT_TRUE(rig.sounds.plays.empty());
 }
 
 TEST(RigRecorders, RecordEveryEffectRequestWithTheGroupSwitch) {

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "battle/system/services.h"
@@ -45,6 +47,50 @@ class RecordingPresentation : public presentation_services_t {
     last_arrow = arrow;
     return arrow;
   }
+
+  // The player's turn.
+  struct log_entry_t {
+    std::uint64_t sequence = 0;
+    std::u16string text;
+    bool first = false;
+  };
+  struct queued_t {
+    std::u16string name;
+    std::function<void()> action;
+  };
+  void root(std::shared_ptr<void const> token) override { roots.push_back(std::move(token)); }
+  void keep_token(std::shared_ptr<void const> token) override { kept.push_back(std::move(token)); }
+  void turn_actor(std::int32_t unit_id, std::int32_t facing) override { turns.push_back({unit_id, facing}); }
+  void queue_entry(const std::u16string& name, std::function<void()> action) override {
+    queued.push_back({name, std::move(action)});
+  }
+  void log_line(std::uint64_t sequence, const std::u16string& text, bool first_line) override {
+    log.push_back({sequence, text, first_line});
+  }
+  void popup_at(std::int32_t cell) override { popups.push_back(cell); }
+  std::weak_ptr<void const> show_notice(const std::u16string& text, std::int32_t argument) override {
+    notices.push_back(text);
+    notice_arguments.push_back(argument);
+    return live_notice;
+  }
+  std::weak_ptr<void const> open_operation_guide() override {
+    ++guides_opened;
+    return guide;
+  }
+  void show_overlay(const std::shared_ptr<void const>& overlay) override { shown.push_back(overlay); }
+  void play_orders(const tovrane::battle::logic::act_orders_t& orders) override { played.push_back(orders); }
+
+  std::vector<std::shared_ptr<void const>> roots, kept, shown;
+  std::vector<std::array<std::int32_t, 2>> turns;
+  std::vector<queued_t> queued;
+  std::vector<log_entry_t> log;
+  std::vector<std::int32_t> popups;
+  std::vector<std::u16string> notices;
+  std::vector<std::int32_t> notice_arguments;
+  std::shared_ptr<void const> live_notice = std::make_shared<int>(0);  // what notices answer
+  std::shared_ptr<void const> guide;                                 // null: the guide does not open
+  int guides_opened = 0;
+  std::vector<tovrane::battle::logic::act_orders_t> played;
 
   tovrane::core::has_3d_t* scene = nullptr;
   std::int32_t mode = 1;  // 1: no radar widget
@@ -95,6 +141,64 @@ class RecordingLogic : public logic_services_t {
     return !extra.empty();
   }
 
+  // The player's turn.
+  bool passive_query_test(tovrane::battle::unit::unit_t&) override { return can_walk; }
+  bool passive_query_lambda(tovrane::battle::unit::unit_t&) override { return can_act; }
+  bool player_is_flagged(tovrane::battle::unit::unit_t&) override {
+    ++flag_refreshes;
+    return flagged;
+  }
+  std::int32_t incapacity_code(tovrane::battle::unit::unit_t&) override { return incapacity; }
+  void reset_turn_tracking(tovrane::battle::unit::unit_t&) override { calls.push_back("reset"); }
+  tovrane::battle::logic::resolution_t resolve_action_now(tovrane::battle::unit::unit_t&,
+                                                          tovrane::battle::logic::action_context_t& context) override {
+    calls.push_back("resolve " + std::to_string(context.target));
+    tovrane::battle::logic::resolution_t resolution;
+    resolution.orders = immediate_orders;
+    if (follow_up) resolution.follow_up = std::make_unique<tovrane::battle::logic::follow_up_t>(*follow_up);
+    return resolution;
+  }
+  tovrane::battle::logic::act_orders_t resolve_queued_action_now(
+      tovrane::battle::unit::unit_t&, tovrane::battle::logic::action_context_t& context) override {
+    calls.push_back("queued " + std::to_string(context.record ? context.record->id() : 0));
+    return Orders(context);
+  }
+  tovrane::battle::logic::act_orders_t action_order_step(tovrane::battle::unit::unit_t&,
+                                                         tovrane::battle::logic::action_context_t& context) override {
+    calls.push_back("order " + std::to_string(context.record ? context.record->id() : 0));
+    return Orders(context);
+  }
+  std::int32_t walk_step_direction(tovrane::battle::unit::unit_t&, std::int32_t direction) override {
+    walk_asks.push_back(direction);
+    const auto found = steps.find(direction);
+    return found != steps.end() ? found->second : direction;
+  }
+  std::shared_ptr<tovrane::battle::unit::unit_t> find_unit_in_relation(tovrane::battle::unit::unit_t&,
+                                                                        std::int32_t direction, std::int32_t relation,
+                                                                        bool) override {
+    const auto found = related.find({relation, direction});
+    return found != related.end() ? found->second : nullptr;
+  }
+  cell_list attack_range_cells(tovrane::battle::unit::unit_t&, std::int32_t facing,
+                               const tovrane::data::passive_counts_t&) override {
+    range_facings.push_back(facing);
+    return range_cells;
+  }
+
+  bool can_walk = true;
+  bool can_act = true;
+  bool flagged = false;
+  int flag_refreshes = 0;
+  std::int32_t incapacity = 0;
+  std::vector<std::string> calls;
+  tovrane::battle::logic::act_orders_t immediate_orders;                 // what an immediate resolution gives
+  std::unique_ptr<tovrane::battle::logic::follow_up_t> follow_up;        // and its follow-up, when set
+  std::map<std::int32_t, std::int32_t> steps;                            // walk answers; the direction itself else
+  std::vector<std::int32_t> walk_asks;
+  std::map<std::array<std::int32_t, 2>, std::shared_ptr<tovrane::battle::unit::unit_t>> related;  // {relation, direction}
+  cell_list range_cells;
+  std::vector<std::int32_t> range_facings;
+
   target_evaluation_t targets;      // answered for the attack
   target_evaluation_t throw_reach;  // answered for a throw
   std::map<std::int32_t, target_evaluation_t> by_skill;
@@ -114,12 +218,54 @@ class RecordingLogic : public logic_services_t {
     if (throws) throw std::runtime_error("evaluation failed");
   }
   system_t& system_;
+  // One order entry per resolution, tagged with the skill id.
+  static tovrane::battle::logic::act_orders_t Orders(const tovrane::battle::logic::action_context_t& context) {
+    tovrane::battle::logic::act_orders_t orders;
+    orders.entries.push_back(std::make_shared<std::int32_t>(context.record ? context.record->id() : 0));
+    return orders;
+  }
 };
 
 class RecordingLists : public system_services_t {
  public:
   std::vector<tovrane::data::skill_slot_t> devil_list() override { return rows; }
   std::vector<tovrane::data::skill_slot_t> rows;
+
+  // The player's turn: every call as a line.
+  void begin_walk_step(tovrane::battle::unit::unit_t&, bool flagged, tovrane::camp::completion_t&,
+                       std::int32_t direction) override {
+    steps.push_back("walk " + std::to_string(direction) + (flagged ? " flagged" : ""));
+  }
+  void begin_attack_step(tovrane::battle::unit::unit_t&, bool flagged, tovrane::camp::completion_t&,
+                         std::int32_t direction) override {
+    steps.push_back("attack " + std::to_string(direction) + (flagged ? " flagged" : ""));
+  }
+  void begin_wait_step(tovrane::battle::unit::unit_t&, tovrane::camp::completion_t&) override {
+    steps.push_back("wait");
+  }
+  void begin_order_step(tovrane::battle::unit::unit_t&, bool flagged, tovrane::camp::completion_t&,
+                        tovrane::battle::logic::action_context_t& context) override {
+    steps.push_back("order " + std::to_string(context.target) + (flagged ? " flagged" : ""));
+  }
+  void after_input_check() override { ++after_input_checks; }
+  void auto_save(bool save_now, bool refresh, bool title) override { saves.push_back({save_now, refresh, title}); }
+  std::weak_ptr<void const> open_camp_from_dungeon(std::int32_t kind, std::int32_t index,
+                                                   std::shared_ptr<tovrane::battle::io_t> bridge) override {
+    camps.push_back({kind, index});
+    bridges.push_back(bridge);
+    return camp;
+  }
+  void add_waiting(std::weak_ptr<void const> entry) override { waiting.push_back(std::move(entry)); }
+  void boost(double seconds) override { boosts.push_back(seconds); }
+
+  std::vector<std::string> steps;
+  int after_input_checks = 0;
+  std::vector<std::array<bool, 3>> saves;
+  std::vector<std::array<std::int32_t, 2>> camps;
+  std::vector<std::shared_ptr<tovrane::battle::io_t>> bridges;
+  std::shared_ptr<void const> camp = std::make_shared<int>(0);  // null: the facility does not open
+  std::vector<std::weak_ptr<void const>> waiting;
+  std::vector<double> boosts;
 };
 
 }  // namespace battle_test

@@ -14,7 +14,7 @@
 #include "platform/files/files.h"
 #include "platform/kernel/local_memory.h"
 #include "platform/windows/windows.h"
-#include "support/program_folder.h"
+#include "support/input_object.h"
 #include "support/tagged_document.h"
 #include "support/test_window.h"
 #include "tlib/files/file_load.h"
@@ -31,22 +31,8 @@ constexpr int kKeyboard = 1;
 constexpr int kPad = 2;
 constexpr KEYCFG::mask_t kBoth{1, 1};
 
-class KeyConfigTest : public test_support::ProgramFolderTest {
+class KeyConfigTest : public test_support::InputObjectTest {
  protected:
-  void SetUp() override {
-    ProgramFolderTest::SetUp();
-    platform::test::DestroyAllWindows();
-    window_ = test_support::CreateShownTestWindow(u"KeyConfigTest", 320, 200);
-    tovrane::ShellGlobals().MainWindow = window_;
-    ASSERT_EQ(tovrane::DIApplication::Initialize(), S_OK);
-  }
-  void TearDown() override {
-    tovrane::DIApplication::Release();
-    tovrane::ShellGlobals().MainWindow = nullptr;
-    platform::test::DestroyAllWindows();
-    ProgramFolderTest::TearDown();
-  }
-  static tovrane::DIApplication& In() { return *tovrane::DIApplication::Instance(); }
   static std::u16string Path() { return CreateUserFileName(UserFileNames, 1, 910); }
   static void WriteFile(const std::string& bytes) {
     ASSERT_TRUE(SaveBufferToFile(Path().c_str(), bytes.data(), static_cast<DWORD>(bytes.size()), false));
@@ -71,15 +57,6 @@ class KeyConfigTest : public test_support::ProgramFolderTest {
     doc.Close();
     return doc.Bytes();
   }
-  // One frame of keyboard input: the key's state now and in the frame before.
-  static void Key(const int vk, const bool now, const bool before) {
-    In().keys[vk] = now ? 0x80 : 0;
-    In().previous_keys[vk] = before ? 0x80 : 0;
-  }
-  static void Button(const int button, const bool now, const bool before) {
-    In().pad.joy.rgbButtons[button] = now ? 0x80 : 0;
-    In().previous_pad.joy.rgbButtons[button] = before ? 0x80 : 0;
-  }
   static void ExpectDefaults(const KEYCFG& config) {
     EXPECT_EQ(config.group_a(0).binding.key, 0xA2);
     EXPECT_EQ(config.group_a(0).binding.pad, 2);
@@ -90,8 +67,6 @@ class KeyConfigTest : public test_support::ProgramFolderTest {
     EXPECT_EQ(config.shortcuts[9].binding.key, 0x30);
     EXPECT_EQ(config.direction_keys[1], 0x26);
   }
-
-  HWND window_ = nullptr;
 };
 
 TEST_F(KeyConfigTest, AFreshStartYieldsTheDefaultsAndSavesTwentySevenEntries) {

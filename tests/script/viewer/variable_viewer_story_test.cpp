@@ -13,6 +13,7 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/sound/story_music.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "script/viewer/variable_viewer.h"
 #include "support/golden_picture.h"
@@ -26,10 +27,10 @@ class VariableViewerStoryTest : public scene_test::ShippedStoryTest {
   void SetUp() override {
     ShippedStoryTest::SetUp();
     CopyBuilt({"script/start.scb", "script/_global.scb", "script/_variable.esc", "sprite/message.spr",
-               "sprite/message.png", "sprite/MsgBack.png", "bmp/visual/harbour.png", "data/mainName.dat"});
+               "sprite/message.png", "sprite/MsgBack.png", "bmp/visual/harbour.png", "bmp/visual/harbour_night.png", "data/mainName.dat"});
     platform::SetDialogFontFace(u"DejaVu Sans");
     ASSERT_NO_FATAL_FAILURE(StartStory());
-    ASSERT_TRUE(RunStartScript());
+    ASSERT_TRUE(exec_script_label(u"start", "story"));
     tovrane::ShellState().windowed = 1;
   }
   void TearDown() override {

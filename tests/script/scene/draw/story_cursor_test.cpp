@@ -13,6 +13,7 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "script/scene/shipped_story_fixture.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "support/golden_picture.h"
 
@@ -26,10 +27,10 @@ class StoryCursorTest : public scene_test::ShippedStoryTest {
     ShippedStoryTest::SetUp();
     CopyBuilt({"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
                "sprite/MsgBack.png", "sprite/dibo.spr", "sprite/dibo.png",
-               "bmp/visual/harbour.png", "data/mainName.dat"});
+               "bmp/visual/harbour.png", "bmp/visual/harbour_night.png", "data/mainName.dat"});
     test::ResetEnterCursor();
     ASSERT_NO_FATAL_FAILURE(StartStory());
-    ASSERT_TRUE(RunStartScript());
+    ASSERT_TRUE(exec_script_label(u"start", "story"));
   }
   void TearDown() override {
     EndStory();

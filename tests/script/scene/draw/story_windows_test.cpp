@@ -16,6 +16,7 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "script/scene/shipped_story_fixture.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "support/golden_picture.h"
 
@@ -47,7 +48,7 @@ class StoryWindowsTest : public scene_test::ShippedStoryTest {
   void SetUp() override {
     ShippedStoryTest::SetUp();
     CopyBuilt({"script/_global.scb", "sprite/message.spr", "sprite/message.png", "sprite/MsgBack.png",
-               "bmp/visual/harbour.png", "data/mainName.dat"});
+               "bmp/visual/harbour.png", "bmp/visual/harbour_night.png", "data/mainName.dat"});
   }
   void TearDown() override {
     EndStory();
@@ -56,7 +57,7 @@ class StoryWindowsTest : public scene_test::ShippedStoryTest {
   void Start(const std::string& pages) {
     WriteLoose("script/start.scb", StoryScript(pages));
     ASSERT_NO_FATAL_FAILURE(StartStory());
-    ASSERT_TRUE(RunStartScript());
+    ASSERT_TRUE(exec_script_label(u"start", "story"));
   }
   static void Frame() {
     StoryFrame();

@@ -8,6 +8,7 @@
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
 #include "script/scene/shipped_story_fixture.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "support/golden_picture.h"
 
@@ -20,9 +21,9 @@ class StorySceneTest : public scene_test::ShippedStoryTest {
   void SetUp() override {
     ShippedStoryTest::SetUp();
     CopyBuilt({"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
-               "sprite/MsgBack.png", "bmp/visual/harbour.png", "data/mainName.dat"});
+               "sprite/MsgBack.png", "bmp/visual/harbour.png", "bmp/visual/harbour_night.png", "data/mainName.dat"});
     ASSERT_NO_FATAL_FAILURE(StartStory());
-    ASSERT_TRUE(RunStartScript());
+    ASSERT_TRUE(exec_script_label(u"start", "story"));
   }
   void TearDown() override {
     EndStory();

@@ -15,6 +15,7 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "script/scene/shipped_story_fixture.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
@@ -32,7 +33,7 @@ class MessageSettingsStoryTest : public scene_test::ShippedStoryTest {
   void SetUp() override {
     ShippedStoryTest::SetUp();
     CopyBuilt({"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
-               "sprite/MsgBack.png", "bmp/visual/harbour.png", "data/mainName.dat"});
+               "sprite/MsgBack.png", "bmp/visual/harbour.png", "bmp/visual/harbour_night.png", "data/mainName.dat"});
     tovrane::shell::RegisterShellDialogs();
     platform::test::ClearDialogs();
     read_record_clear();  // every page unread
@@ -61,20 +62,20 @@ class MessageSettingsStoryTest : public scene_test::ShippedStoryTest {
 };
 
 TEST_F(MessageSettingsStoryTest, ALowerTextSpeedTypesTheFirstPageMoreSlowly) {
-  ASSERT_TRUE(RunStartScript());
+  ASSERT_TRUE(exec_script_label(u"start", "story"));
   StoryFrame();
   const double at_default = scene_state().page_typing_time;
   EndStory();
   ASSERT_NO_FATAL_FAILURE(StartStory());
   MessagePage({Select(1253, 4)});
   EXPECT_EQ(tovrane::Settings().TextSpeed, 4);
-  ASSERT_TRUE(RunStartScript());
+  ASSERT_TRUE(exec_script_label(u"start", "story"));
   StoryFrame();
   EXPECT_GT(scene_state().page_typing_time, at_default * 3) << "0.05 s a letter instead of 0.015";
 }
 
 TEST_F(MessageSettingsStoryTest, FastForwardPassesTheUnreadFirstPageOnlyWhenAllowed) {
-  ASSERT_TRUE(RunStartScript());
+  ASSERT_TRUE(exec_script_label(u"start", "story"));
   FramesUntilTyped(900);
   ASSERT_EQ(scene_state().page_wait, 1);
   scene_toggle_skip();
@@ -90,7 +91,7 @@ TEST_F(MessageSettingsStoryTest, FastForwardPassesTheUnreadFirstPageOnlyWhenAllo
 }
 
 TEST_F(MessageSettingsStoryTest, TheDensitySliderColoursTheWindowBehindTheDialog) {
-  ASSERT_TRUE(RunStartScript());
+  ASSERT_TRUE(exec_script_label(u"start", "story"));
   FramesUntilTyped(900);
   StoryFrame();
   const auto backdrop = [] { return message_windows()[0].background_plane; };
@@ -107,7 +108,7 @@ TEST_F(MessageSettingsStoryTest, TheDensitySliderColoursTheWindowBehindTheDialog
 }
 
 TEST_F(MessageSettingsStoryTest, AFilterChosenRedrawsTheFrameOnce) {
-  ASSERT_TRUE(RunStartScript());
+  ASSERT_TRUE(exec_script_label(u"start", "story"));
   StoryFrame();
   int draws = 0;
   ScriptDialog(tovrane::shell::kSettingsDialogId,

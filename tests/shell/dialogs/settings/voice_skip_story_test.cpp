@@ -10,6 +10,7 @@
 #include "script/scene/shipped_story_fixture.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/sound/story_voices.h"
+#include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
@@ -24,7 +25,7 @@ class VoiceSkipStoryTest : public scene_test::ShippedStoryTest {
   void SetUp() override {
     ShippedStoryTest::SetUp();
     CopyBuilt({"script/start.scb", "script/_global.scb", "sprite/message.spr", "sprite/message.png",
-               "sprite/MsgBack.png", "bmp/visual/harbour.png", "data/mainName.dat"});
+               "sprite/MsgBack.png", "bmp/visual/harbour.png", "bmp/visual/harbour_night.png", "data/mainName.dat"});
     std::vector<std::uint8_t> data;
     for (int f = 0; f < 22050; ++f) test_support::PutLe16(data, 4000);
     const auto file = test_support::MakeWave(1, 22050, 16, data);
@@ -33,7 +34,7 @@ class VoiceSkipStoryTest : public scene_test::ShippedStoryTest {
     platform::test::ClearDialogs();
     tovrane::ReadVoiceSwitches();  // as start-up reads them
     ASSERT_NO_FATAL_FAILURE(StartStory());
-    ASSERT_TRUE(RunStartScript());
+    ASSERT_TRUE(exec_script_label(u"start", "story"));
   }
   void TearDown() override {
     test::ResetVoiceState();

@@ -1,0 +1,372 @@
+#!/usr/bin/env python3
+"""Writes the project's own battle puppets and their definitions. Run from the repository root;
+the outputs are kept in the repository.
+
+  data/mesh/lancer.x          a jointed spear fighter about 8 units tall, facing -z, built of rigid
+                              boxes in the frames "body", "head", "arm_R", "hand_R", "weapon_tip",
+                              "arm_L", "leg_L", "foot_L", "leg_R", "foot_R"; the head's front is the
+                              material "face" (textured with lancer_face.png). Animation sets at 30
+                              ticks a second: STAND 1.0 s, MOVE 0.6 s, ATTACK01 0.8 s, DAMAGE 0.4 s.
+  data/mesh/lancer_face.png   the face texture
+  data/mesh/lancer_parts.png  the colours of the other parts
+  data/sprite/walker.json     a small swordsman drawn from five directions: suffixes _0 (front),
+  data/sprite/walker.png      _1 (front, turned left), _2 (left profile), _3 (back, turned left),
+                              _4 (back); the right side is the mirror. Animations STAND (1.0 s),
+                              RUN (0.6 s), ATTACK0 (0.8 s) and DAMAGE (0.4 s) in each.
+  data/puppet/btPuppet.json   the definitions: model 'm' "lancer" and sprite 'S' "walker", their
+                              locater names and animations (an attack or a hit plays once, then
+                              stands); tools/tagged_pack turns it into "data\\btPuppet.dat".
+
+Every animated frame has keys in every animation set, so a set never leaves a frame where another
+one put it."""
+import json
+import math
+import os
+
+from picture_drawing import CLEAR, OUTLINE, png
+
+TICKS = 30
+
+
+# --- the model -------------------------------------------------------------------------------
+
+def number(value):
+    text = "%.4f" % value
+    return "0.0000" if text == "-0.0000" else text
+
+
+def box(x0, x1, y0, y1, z0, z1, front_material=0, other_material=0):
+    """The six faces of an axis-aligned box as (corners clockwise seen from outside, normal,
+    material, texture coordinates); the -z face takes front_material."""
+    uv = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
+    faces = [
+        ([(x0, y1, z0), (x1, y1, z0), (x1, y0, z0), (x0, y0, z0)], (0, 0, -1), front_material),
+        ([(x1, y1, z1), (x0, y1, z1), (x0, y0, z1), (x1, y0, z1)], (0, 0, 1), other_material),
+        ([(x0, y1, z1), (x0, y1, z0), (x0, y0, z0), (x0, y0, z1)], (-1, 0, 0), other_material),
+        ([(x1, y1, z0), (x1, y1, z1), (x1, y0, z1), (x1, y0, z0)], (1, 0, 0), other_material),
+        ([(x0, y1, z1), (x1, y1, z1), (x1, y1, z0), (x0, y1, z0)], (0, 1, 0), other_material),
+        ([(x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)], (0, -1, 0), other_material),
+    ]
+    return [(corners, normal, material, uv) for corners, normal, material in faces]
+
+
+def mesh_text(name, faces, materials, indent):
+    """A Mesh of quads, each with its own four vertices, flat normals and texture coordinates.
+    materials: (name, (r, g, b, a), texture, the texture point every vertex takes or None)."""
+    pad = " " * indent
+    positions = [p for corners, _, _, _ in faces for p in corners]
+    coords = [c if materials[m][3] is None else materials[m][3] for _, _, m, uv in faces for c in uv]
+    lines = [pad + "Mesh %s {" % name, pad + "  %d;" % len(positions)]
+    for i, p in enumerate(positions):
+        lines.append(pad + "  %s; %s; %s;%s" % (number(p[0]), number(p[1]), number(p[2]),
+                                                 ";" if i == len(positions) - 1 else ","))
+    lines.append(pad + "  %d;" % len(faces))
+    for f in range(len(faces)):
+        lines.append(pad + "  4; %d, %d, %d, %d;%s" % (4 * f, 4 * f + 1, 4 * f + 2, 4 * f + 3,
+                                                     ";" if f == len(faces) - 1 else ","))
+    lines += ["", pad + "  MeshMaterialList {", pad + "    %d;" % len(materials), pad + "    %d;" % len(faces),
+              pad + "    " + ", ".join(str(m) for _, _, m, _ in faces) + ";;"]
+    for material, colour, texture, _ in materials:
+        lines += [pad + "    Material %s {" % material,
+                  pad + "      %s; %s; %s; %s;;" % tuple(number(c) for c in colour),
+                  pad + "      8.0;", pad + "      0.1; 0.1; 0.1;;", pad + "      0.0; 0.0; 0.0;;"]
+        if texture:
+            lines.append(pad + "      TextureFilename { \"%s\"; }" % texture)
+        lines.append(pad + "    }")
+    lines += [pad + "  }", "", pad + "  MeshNormals {", pad + "    %d;" % len(faces)]
+    for f, (_, n, _, _) in enumerate(faces):
+        lines.append(pad + "    %s; %s; %s;%s" % (number(n[0]), number(n[1]), number(n[2]),
+                                                   ";" if f == len(faces) - 1 else ","))
+    lines.append(pad + "    %d;" % len(faces))
+    for f in range(len(faces)):
+        lines.append(pad + "    4; %d, %d, %d, %d;%s" % (f, f, f, f, ";" if f == len(faces) - 1 else ","))
+    lines += [pad + "  }", "", pad + "  MeshTextureCoords {", pad + "    %d;" % len(coords)]
+    for i, c in enumerate(coords):
+        lines.append(pad + "    %s; %s;%s" % (number(c[0]), number(c[1]), ";" if i == len(coords) - 1 else ","))
+    lines += [pad + "  }", pad + "}"]
+    return lines
+
+
+# The colours of the parts, one 8 x 8 cell each of lancer_parts.png (four cells a row); a
+# material takes its colour from the middle of its cell, so that every part is textured (and
+# turns negative under an inverting draw as the face does).
+PALETTE = [("Armour", (77, 102, 191)), ("Cloth", (140, 90, 51)), ("Skin", (242, 204, 166)),
+           ("Hair", (90, 56, 30)), ("Steel", (204, 209, 219)), ("Shaft", (115, 77, 38))]
+PALETTE_CELL = 8
+WHITE = (1.0, 1.0, 1.0, 1.0)
+
+
+def palette_material(name):
+    index = [n for n, _ in PALETTE].index(name)
+    u = ((index % 4) + 0.5) / 4.0
+    v = ((index // 4) + 0.5) / 4.0
+    return (name, WHITE, "lancer_parts.png", (u, v))
+
+
+def palette_pixel(x, y):
+    index = (y // PALETTE_CELL) * 4 + x // PALETTE_CELL
+    return PALETTE[index][1] + (255,) if index < len(PALETTE) else (255, 255, 255, 255)
+
+
+ARMOUR, CLOTH, SKIN, HAIR, STEEL, SHAFT = (palette_material(n) for n, _ in PALETTE)
+FACE = ("face", WHITE, "lancer_face.png", None)
+
+# Frames: name -> (parent, rest translation, meshes as (name, faces, materials)).
+FRAMES = [
+    ("body", None, (0.0, 3.4, 0.0), [("Torso", box(-1.0, 1.0, 0.0, 3.0, -0.6, 0.6), [ARMOUR])]),
+    ("head", "body", (0.0, 3.0, 0.0), [("Head", box(-0.7, 0.7, 0.0, 1.5, -0.7, 0.7, 0, 1), [FACE, HAIR])]),
+    ("arm_R", "body", (-1.35, 2.8, 0.0), [("ArmR", box(-0.35, 0.35, -2.4, 0.2, -0.35, 0.35), [ARMOUR])]),
+    ("hand_R", "arm_R", (0.0, -2.4, 0.0),
+     [("HandR", box(-0.3, 0.3, -0.5, 0.0, -0.3, 0.3), [SKIN]),
+      ("Spear", box(-0.1, 0.1, -0.35, -0.15, -4.5, 1.5), [SHAFT]),
+      ("Blade", box(-0.22, 0.22, -0.4, -0.1, -5.3, -4.5), [STEEL])]),
+    ("weapon_tip", "hand_R", (0.0, -0.25, -5.3), []),
+    ("arm_L", "body", (1.35, 2.8, 0.0), [("ArmL", box(-0.35, 0.35, -2.4, 0.2, -0.35, 0.35), [ARMOUR])]),
+    ("leg_L", None, (0.5, 3.4, 0.0), [("LegL", box(-0.4, 0.4, -3.1, 0.0, -0.4, 0.4), [CLOTH])]),
+    ("foot_L", "leg_L", (0.0, -3.1, 0.0), [("FootL", box(-0.42, 0.42, -0.3, 0.0, -0.8, 0.45), [HAIR])]),
+    ("leg_R", None, (-0.5, 3.4, 0.0), [("LegR", box(-0.4, 0.4, -3.1, 0.0, -0.4, 0.4), [CLOTH])]),
+    ("foot_R", "leg_R", (0.0, -3.1, 0.0), [("FootR", box(-0.42, 0.42, -0.3, 0.0, -0.8, 0.45), [HAIR])]),
+]
+REST = {name: translation for name, _, translation, _ in FRAMES}
+ANIMATED = ["body", "head", "arm_R", "arm_L", "leg_L", "leg_R"]
+
+
+def frame_text(name, indent):
+    pad = " " * indent
+    translation = REST[name]
+    lines = [pad + "Frame %s {" % name, pad + "  FrameTransformMatrix {",
+             pad + "    1.0, 0.0, 0.0, 0.0,", pad + "    0.0, 1.0, 0.0, 0.0,", pad + "    0.0, 0.0, 1.0, 0.0,",
+             pad + "    %s, %s, %s, 1.0;;" % tuple(number(t) for t in translation), pad + "  }"]
+    for mesh_name, faces, materials in next(m for n, _, _, m in FRAMES if n == name):
+        lines += [""] + mesh_text(mesh_name, faces, materials, indent + 2)
+    for child, parent, _, _ in FRAMES:
+        if parent == name:
+            lines += [""] + frame_text(child, indent + 2)
+    lines.append(pad + "}")
+    return lines
+
+
+def quaternion_x(degrees):
+    """A turn about x as the file's (w, x, y, z)."""
+    half = math.radians(degrees) / 2.0
+    return (math.cos(half), math.sin(half), 0.0, 0.0)
+
+
+# Animation sets: name -> (length in ticks, frame -> [(tick, degrees about x)], body lift keys).
+# Positive degrees swing a limb's lower end forward (toward -z).
+SETS = {
+    "STAND": (30, {"body": [(0, 0), (15, 2), (30, 0)], "head": [(0, 0), (15, -2), (30, 0)],
+                   "arm_R": [(0, 10), (15, 14), (30, 10)], "arm_L": [(0, -4), (15, -6), (30, -4)],
+                   "leg_L": [(0, 0), (30, 0)], "leg_R": [(0, 0), (30, 0)]},
+              [(0, 0.0), (15, -0.08), (30, 0.0)]),
+    "MOVE": (18, {"body": [(0, 6), (18, 6)], "head": [(0, -4), (18, -4)],
+                  "arm_R": [(0, 25), (9, -5), (18, 25)], "arm_L": [(0, -30), (9, 30), (18, -30)],
+                  "leg_L": [(0, 30), (9, -30), (18, 30)], "leg_R": [(0, -30), (9, 30), (18, -30)]},
+             [(0, 0.0), (4, 0.2), (9, 0.0), (13, 0.2), (18, 0.0)]),
+    "ATTACK01": (24, {"body": [(0, 0), (6, -8), (11, 14), (24, 0)], "head": [(0, 0), (24, 0)],
+                      "arm_R": [(0, 10), (6, -35), (11, 80), (16, 80), (24, 10)],
+                      "arm_L": [(0, -4), (6, 20), (11, -30), (24, -4)],
+                      "leg_L": [(0, 0), (6, -10), (11, 25), (24, 0)], "leg_R": [(0, 0), (6, 10), (11, -20), (24, 0)]},
+                 [(0, 0.0), (11, -0.3), (24, 0.0)]),
+    "DAMAGE": (12, {"body": [(0, 0), (3, -22), (12, 0)], "head": [(0, 0), (3, -15), (12, 0)],
+                    "arm_R": [(0, 10), (3, -20), (12, 10)], "arm_L": [(0, -4), (3, -25), (12, -4)],
+                    "leg_L": [(0, 0), (3, 8), (12, 0)], "leg_R": [(0, 0), (3, 8), (12, 0)]},
+               [(0, 0.0), (3, -0.25), (12, 0.0)]),
+}
+
+
+def animation_set_text(name):
+    length, turns, lift = SETS[name]
+    lines = ["AnimationSet %s {" % name]
+    for frame in ANIMATED:
+        keys = turns[frame]
+        assert keys[-1][0] == length, (name, frame)
+        lines += ["  Animation {", "    { %s }" % frame, "    AnimationKey {", "      0;", "      %d;" % len(keys)]
+        for i, (tick, degrees) in enumerate(keys):
+            q = quaternion_x(degrees)
+            lines.append("      %d; 4; %s, %s, %s, %s;;%s" % ((tick,) + tuple(number(c) for c in q) +
+                                                          (";" if i == len(keys) - 1 else ",",)))
+        rest = REST[frame]
+        moves = lift if frame in ("body", "leg_L", "leg_R") else [(0, 0.0), (length, 0.0)]
+        lines += ["    }", "    AnimationKey {", "      2;", "      %d;" % len(moves)]
+        for i, (tick, dy) in enumerate(moves):
+            lines.append("      %d; 3; %s, %s, %s;;%s" % (tick, number(rest[0]), number(rest[1] + dy), number(rest[2]),
+                                                        ";" if i == len(moves) - 1 else ","))
+        lines += ["    }", "  }"]
+    lines.append("}")
+    return lines
+
+
+def lancer_text():
+    lines = ["xof 0303txt 0032",
+             "// The lancer: a jointed spear fighter about 8 units tall, feet at y = 0, facing -z.",
+             "// Rigid boxes hang in the frames; the head's front face is the material \"face\".",
+             "", "Frame Root {", "  FrameTransformMatrix {", "    1.0, 0.0, 0.0, 0.0,", "    0.0, 1.0, 0.0, 0.0,",
+             "    0.0, 0.0, 1.0, 0.0,", "    0.0, 0.0, 0.0, 1.0;;", "  }"]
+    for name, parent, _, _ in FRAMES:
+        if parent is None:
+            lines += [""] + frame_text(name, 2)
+    lines += ["}", "", "AnimTicksPerSecond {", "  %d;" % TICKS, "}"]
+    for name in SETS:
+        lines += [""] + animation_set_text(name)
+    return "\n".join(lines) + "\n"
+
+
+def face_pixel(x, y):
+    """A 32 x 32 face: skin, dark eyes with a light glint, brows and a small mouth."""
+    skin = (242, 204, 166, 255)
+    if y < 6:
+        return (90, 56, 30, 255)  # the fringe
+    for cx in (10, 21):
+        if 12 <= y <= 16 and abs(x - cx) <= 2:
+            return (250, 250, 250, 255) if (x, y) == (cx - 1, 13) else (30, 30, 50, 255)
+        if y == 9 and abs(x - cx) <= 3:
+            return (90, 56, 30, 255)
+    if y == 23 and 13 <= x <= 18:
+        return (150, 60, 50, 255)
+    return skin
+
+
+# --- the sprite --------------------------------------------------------------------------------
+
+CELL_W, CELL_H = 32, 48
+ANIMATIONS = [("STAND", 500, 2), ("RUN", 150, 4), ("ATTACK0", 200, 4), ("DAMAGE", 200, 2)]
+POSES = [(name, frame) for name, _, count in ANIMATIONS for frame in range(count)]
+TUNIC = (60, 140, 80, 255)
+TUNIC_DARK = (40, 100, 60, 255)
+SKIN_C = (242, 204, 166, 255)
+HAIR_C = (120, 70, 36, 255)
+BOOTS = (70, 50, 40, 255)
+BLADE = (220, 225, 235, 255)
+HURT = (230, 70, 60, 255)
+
+
+def in_ellipse(x, y, cx, cy, rx, ry):
+    return ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+
+
+def walker_shape(direction, pose, x, y):
+    """The colour of pixel (x, y) of one cell, or None outside the figure. direction 0 faces the
+    viewer, 2 faces left, 4 faces away."""
+    name, frame = pose
+    bob = {"STAND": [0, 1], "RUN": [0, -1, 0, -1], "ATTACK0": [0, 0, 1, 0], "DAMAGE": [1, 0]}[name][frame]
+    lean = {"DAMAGE": [3, 1]}.get(name, [0] * 4)[frame]
+    # The figure faces left in profile: forward is -x there, none for front and back views.
+    forward = {0: 0, 1: -1, 2: -1, 3: -1, 4: 0}[direction]
+    cx = 16 + lean * (1 if forward == 0 else -forward)
+    # Legs: two columns from the hips to the ground, swinging when running.
+    swing = {"RUN": [3, 0, -3, 0]}.get(name, [0] * 4)[frame]
+    for side, sign in ((-1, 1), (1, -1)):
+        leg_x = cx + side * 3
+        offset = swing * sign
+        if forward != 0:
+            leg_x += offset
+            lift = 0
+        else:
+            lift = max(0, offset)
+        if 35 + bob <= y <= 45 - lift and abs(x - leg_x) <= 1:
+            return BOOTS if y >= 42 - lift else TUNIC_DARK
+    # The sword: held up, swung forward, held out, lowered.
+    if name == "ATTACK0":
+        reach = forward if forward != 0 else 1
+        if frame == 0 and abs(x - (cx - 5 * reach)) <= 0 and 2 <= y <= 20:
+            return BLADE
+        if frame == 1 and 6 <= y <= 24 and abs((x - cx) * -reach - (24 - y) * 0.8) <= 0.8 and (x - cx) * -reach > 0:
+            return BLADE
+        if frame == 2 and abs(y - 26) <= 0 and 0 < (x - cx) * -reach <= 15:
+            return BLADE
+    # The body: a tunic, a belt, arms at the sides.
+    if 20 + bob <= y <= 35 + bob and abs(x - cx) <= 5:
+        if y == 30 + bob:
+            return BOOTS
+        return HURT if name == "DAMAGE" and frame == 0 and (x + y) % 3 == 0 else TUNIC
+    if 21 + bob <= y <= 31 + bob and abs(x - cx) in (6, 7) and forward == 0:
+        return SKIN_C if y >= 29 + bob else TUNIC_DARK
+    if 21 + bob <= y <= 31 + bob and forward != 0 and abs(x - (cx - forward)) <= 1 and name != "ATTACK0":
+        return SKIN_C if y >= 29 + bob else TUNIC_DARK
+    # The head: hair behind, the face toward the view.
+    head_y = 12 + bob
+    if in_ellipse(x, y, cx, head_y, 6.5, 7.5):
+        face_centre = cx + {0: 0, 1: -2, 2: -4, 3: -6, 4: -99}[direction]
+        if y >= head_y - 3 and in_ellipse(x, y, face_centre, head_y + 1, 5.0, 5.5) and direction != 4:
+            eyes = {0: (-2, 2), 1: (-3, 1), 2: (-3,), 3: ()}[direction]
+            if y == head_y + 1 and any(x == face_centre + e for e in eyes):
+                return (30, 30, 50, 255)
+            return SKIN_C
+        return HAIR_C
+    return None
+
+
+def walker_pixel(x, y):
+    pose_index, direction = x // CELL_W, y // CELL_H
+    px, py = x % CELL_W, y % CELL_H
+    pose = POSES[pose_index]
+    colour = walker_shape(direction, pose, px, py)
+    if colour is not None:
+        return colour
+    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        qx, qy = px + dx, py + dy
+        if 0 <= qx < CELL_W and 0 <= qy < CELL_H and walker_shape(direction, pose, qx, qy) is not None:
+            return OUTLINE
+    return CLEAR
+
+
+def walker_description():
+    parts, animations = [], []
+    for direction in range(5):
+        cell = 1 + direction * len(POSES)
+        for pose_index in range(len(POSES)):
+            parts.append({"texture": 0, "cell": cell + pose_index,
+                          "source": [pose_index * CELL_W, direction * CELL_H, CELL_W, CELL_H],
+                          "offset": [-CELL_W // 2, -CELL_H]})
+        first = cell
+        for name, milliseconds, count in ANIMATIONS:
+            animations.append({"name": "%s_%d" % (name, direction),
+                               "script": "s%dp%d-%d" % (milliseconds, first, first + count - 1)})
+            first += count
+    return {"magic": "SPA4", "textures": [{"image": "walker.png", "mode": 0}], "anchors": [[]], "parts": parts,
+            "animations": animations}
+
+
+# --- the definitions ---------------------------------------------------------------------------
+
+def definitions():
+    once_then_stand = lambda name: [[10, 1, name], [8, "STAND"]]
+    return {
+        "m": {"lancer": {
+            ".l": ["body", "head", "hand_R", "weapon_tip", "foot_L", "foot_R"],
+            "STAND": [[8, "STAND"]],
+            "MOVE": [[8, "MOVE"]],
+            "ATTACK01": once_then_stand("ATTACK01"),
+            "DAMAGE": once_then_stand("DAMAGE"),
+        }},
+        "S": {"walker": {
+            "STAND": [[8, "STAND"]],
+            "RUN": [[8, "RUN"]],
+            "ATTACK0": once_then_stand("ATTACK0"),
+            "DAMAGE": once_then_stand("DAMAGE"),
+        }},
+    }
+
+
+def write_text(path, text, newline="\n"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline=newline) as out:
+        out.write(text)
+
+
+def main():
+    write_text(os.path.join("data", "mesh", "lancer.x"), lancer_text(), "\r\n")
+    png(os.path.join("data", "mesh", "lancer_face.png"), 32, 32, face_pixel)
+    png(os.path.join("data", "mesh", "lancer_parts.png"), 4 * PALETTE_CELL, 4 * PALETTE_CELL, palette_pixel)
+    png(os.path.join("data", "sprite", "walker.png"), CELL_W * len(POSES), CELL_H * 5, walker_pixel)
+    write_text(os.path.join("data", "sprite", "walker.json"),
+               "// The battle sprite \"walker\"; scripts/make_puppet_data.py wrote it.\n" +
+               json.dumps(walker_description(), indent=1) + "\n")
+    write_text(os.path.join("data", "puppet", "btPuppet.json"),
+               "// The battle puppets' definitions; scripts/make_puppet_data.py wrote it.\n" +
+               json.dumps(definitions(), indent=1) + "\n")
+
+
+if __name__ == "__main__":
+    main()

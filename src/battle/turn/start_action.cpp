@@ -1,0 +1,62 @@
+// Starting an action from an action context: the partner rule, the immediate resolution of
+// skills that act at once, and the normal action through the running battle's order step.
+#include <memory>
+
+#include "battle/system/main.h"
+#include "battle/system/system.h"
+#include "battle/unit/unit.h"
+#include "data/info/unit_records.h"
+#include "data/state/tables/game_tables.h"
+
+namespace tovrane::battle {
+
+namespace {
+
+constexpr std::uint8_t kPartnerKind = 0x14;   // top byte of the skill ids aimed at the partner
+constexpr std::uint8_t kActsAtOnce = 0x02;    // byte 87: resolved without choosing targets
+constexpr std::uint8_t kAsksFollowUp = 0x20;  // byte 77: the walk goes on after the action
+
+// The partner of the two players: 10 and 20 stand for each other.
+std::int32_t PartnerOf(const unit::unit_t& actor) {
+  const std::int32_t record = actor.info ? actor.info->id() : 0;
+  return record == 10 ? 20 : record == 20 ? 10 : 0;
+}
+
+}  // namespace
+
+void main_t::start_action(unit::unit_t& actor, camp::completion_t& input, logic::action_context_t& context) {
+  if (!context.record || !system->logic || !system->lists || !system->presentation) return;
+  const info::skillinf_t& record = *context.record;
+  if (static_cast<std::uint32_t>(record.id()) >> 24 == kPartnerKind && context.target == 0 &&
+      data::valet_active_map(data::game_tables().player_table).size() >= 2) {
+    context.target = PartnerOf(actor);
+  }
+
+  if ((record.bytes[87] & kActsAtOnce) != 0 && !context.targets) {
+    logic::resolution_t resolution = system->logic->resolve_action_now(actor, context);
+    if (resolution.orders.empty()) return;  // the turn stays with the player
+    system->lists->auto_save(true, true, false);
+    system->presentation->play_orders(resolution.orders);
+    input_mode = 4;
+    phase = 0;
+    end_input(input, false);
+    if ((record.bytes[77] & kAsksFollowUp) != 0) {
+      if (!resolution.follow_up) {
+        resolution.follow_up = std::make_unique<logic::follow_up_t>();
+        resolution.follow_up->flag = 1;
+        resolution.follow_up->x = actor.area().left;
+        resolution.follow_up->y = actor.area().top;
+      }
+      follow_up = std::move(resolution.follow_up);
+    } else if (resolution.follow_up) {
+      follow_up = std::move(resolution.follow_up);
+    } else if (system->logic->incapacity_code(actor) != 0) {
+      ++system->player_turn_count;
+    }
+    return;
+  }
+
+  system->lists->begin_order_step(actor, system->logic->player_is_flagged(actor), input, context);
+}
+
+}  // namespace tovrane::battle

@@ -1,0 +1,153 @@
+// The shipped puppets drawn by a scene core's 3D part over the test field, which the field scene
+// loads, at 320 x 180 on the software device: the lancer's attack beside the running walker as
+// it turns, and the lancer inverted beside the walker fading in fog.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "core/scene/scene_fixture.h"
+#include "core/scene3d/has_3d.h"
+#include "device/d3d/image_bytes.h"
+#include "field/map/field_map.h"
+#include "field/service/field_scene_service.h"
+#include "fieldbase/text/material_extend.h"
+#include "platform/kernel/strings.h"
+#include "puppet/holders/sprite_holder.h"
+#include "puppet/implement/puppet.h"
+#include "shipped_puppets.h"
+#include "support/golden_picture.h"
+#include "support/surface_picture.h"
+#include "support/temp_home.h"
+#include "tlib/files/file_context.h"
+#include "tlib/files/file_names.h"
+
+namespace {
+
+using namespace tovrane;
+using namespace tovrane::puppet;
+using tovrane::core::has_3d_t;
+
+class scene_3d_t : public has_3d_t {};
+
+class PuppetsOnField : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    std::filesystem::create_directories(program());
+    files::test::SetProgramFolder(platform::Utf8ToUtf16(program().string()) + u"/");
+    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
+    ClearImageBytesCache();
+    ShellGlobals().EnableImageCache = 0;
+    test::CopyShippedPuppets(program());
+    test::reset_start_generator();
+    CreateScreen(320, 180);
+    field::InstallFieldScene();
+  }
+  void TearDown() override {
+    field::RemoveFieldScene();
+    files::test::SetProgramFolder(u"");
+    SceneTest::TearDown();
+  }
+
+  std::filesystem::path program() const { return home_.path() / "program"; }
+  std::u16string Mesh(const char* name) const {
+    return platform::Utf8ToUtf16((program() / "mesh" / name).string());
+  }
+
+  // Loads the test field into the scene's 3D part with its environment; `adjust` changes the
+  // settings before the part takes them.
+  bool LoadTestField(scene_3d_t& scene, const std::function<void(SFieldSetting&)>& adjust = {}) {
+    return scene.part().load_field([&](has_3d_t::context_t& context, core::field_map_t& map, auto&) {
+      SFieldSetting settings;
+      if (!settings.Load(Mesh("testfield_env.txt").c_str())) return false;
+      if (adjust) adjust(settings);
+      const std::u16string path = Mesh("testfield.x");
+      const std::unique_ptr<CXFileExtend> extension = load_material_extension(path.c_str());
+      if (!static_cast<CFieldMap&>(map).Load(path.c_str(), extension.get(), &settings, nullptr, false, 0)) return false;
+      context.loaded = settings;
+      return true;
+    });
+  }
+
+  test_support::Picture Draw(core::core_t& core, test_process_t& process) {
+    EXPECT_EQ(Device()->BeginScene(), D3D_OK);
+    core.draw(&process);
+    Device()->EndScene();
+    IDirect3DSurface9* target = nullptr;
+    Device()->GetRenderTarget(0, &target);
+    test_support::Picture picture = test_support::RenderTargetPicture(Device(), target);
+    target->Release();
+    return picture;
+  }
+
+  test_support::TempHome home_;
+};
+
+constexpr float kWalkerScale = 8.0f;
+
+TEST_F(PuppetsOnField, TheLancerAttacksBesideTheWalkerRunningAndTurning) {
+  scene_3d_t scene;
+  ASSERT_TRUE(LoadTestField(scene));
+  const auto core = pre_shared::make<core::core_t>(static_cast<has_3d_t*>(&scene), nullptr);
+  test_process_t battle("Battle");
+  core->advance(&battle, false, 1.0 / 60.0);  // a new core lets its first frame pass without time
+  {
+    puppet_t lancer(core.get(), 'M', wstring_t(u"lancer"), 1.0f, false);
+    puppet_t walker(core.get(), 'S', wstring_t(u"walker"), kWalkerScale, false);
+    ASSERT_TRUE(lancer);
+    ASSERT_TRUE(walker);
+    lancer.get()->base_position = D3DXVECTOR3(-5.0f, 0.0f, 6.0f);
+    walker.get()->base_position = D3DXVECTOR3(5.0f, 0.0f, 6.0f);
+    lancer.get()->holder()->facing = std::numbers::pi_v<float> / 2.0f;  // toward the walker
+    walker.set_anime(string_t("RUN"), 10, true, false);
+    ASSERT_TRUE(lancer.play(string_t("ATTACK01")).first);
+    Draw(*core, battle);  // a model shows from the frame after its first placing
+    for (int shot = 0; shot < 3; ++shot) {
+      walker.get()->holder()->facing = static_cast<float>(shot) * std::numbers::pi_v<float> / 2.0f;
+      if (shot > 0) core->advance(&battle, false, 0.3);
+      const std::string name = "puppets_on_field_" + std::to_string(shot) + ".png";
+      EXPECT_TRUE(test_support::MatchesGolden(Draw(*core, battle), name, 8, 1.0 / 200)) << name;
+    }
+  }
+}
+
+TEST_F(PuppetsOnField, AnInvertedLancerAndAWalkerFadingInFog) {
+  scene_3d_t scene;
+  ASSERT_TRUE(LoadTestField(scene, [](SFieldSetting& settings) {
+    settings.fog = 1;
+    settings.fog_start = 10.0f;
+    settings.fog_end = 30.0f;
+    settings.camera.zoom = 16.0f;
+  }));
+  const auto core = pre_shared::make<core::core_t>(static_cast<has_3d_t*>(&scene), nullptr);
+  test_process_t battle("Battle");
+  {
+    puppet_t lancer(core.get(), 'M', wstring_t(u"lancer"), 1.0f, false);
+    puppet_t walker(core.get(), 'S', wstring_t(u"walker"), kWalkerScale, false);
+    ASSERT_TRUE(lancer);
+    ASSERT_TRUE(walker);
+    lancer.get()->base_position = D3DXVECTOR3(-5.0f, 0.0f, 8.0f);
+    lancer.get()->holder()->facing = std::numbers::pi_v<float>;
+    const auto invert = std::make_shared<bool>(true);
+    lancer.get()->add_invert(invert);
+    walker.get()->holder()->set_fog_fade(true);
+    walker.get()->set_pull(0.0f, 0.0f);  // drawn where it stands, so that its fog distance is its own
+    walker.play(string_t("STAND"));
+    Draw(*core, battle);  // places the camera and shows the model
+    // The walker 25 units from the eye, on the ground a little right of the field's middle.
+    const D3DXVECTOR3 eye = GetD3DApplication()->eye;
+    const float ground = std::sqrt(25.0f * 25.0f - eye.y * eye.y);
+    const float angle = std::atan2(6.0f - eye.z, -eye.x) - 0.15f;
+    walker.get()->base_position =
+        D3DXVECTOR3(eye.x + std::cos(angle) * ground, 0.0f, eye.z + std::sin(angle) * ground);
+    EXPECT_TRUE(test_support::MatchesGolden(Draw(*core, battle), "puppets_fog_invert.png", 8, 1.0 / 200));
+    EXPECT_TRUE(lancer.get()->is_inverted());
+  }
+}
+
+}  // namespace
