@@ -33,7 +33,7 @@ TEST_P(DeformTest, FaceFollowsBothKeys) {
   EXPECT_NEAR(positions[1], c.y0, 1e-5f);
   EXPECT_NEAR(positions[4], c.x2, 1e-5f);
   EXPECT_NEAR(positions[5], c.y2, 1e-5f);
-  // own 0.5 x part 0.8 x the keys' opacities
+  // 0.5 (its own) x 0.8 (its owning part's) x the keys' opacities
   EXPECT_NEAR(model->render_opacity(face), c.opacity, 1e-5f);
 }
 
