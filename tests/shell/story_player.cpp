@@ -59,8 +59,9 @@ void PlayerFrame(const double seconds) {
     p.clock.added += 16'666'667;
   }
   ++p.result.frames;
-  if (p.result.frames == 1 && !p.options.enter.empty())
+  if (p.result.frames == 1 && !p.options.enter.empty()) {
     EXPECT_TRUE(tovrane::script::exec_script_label(u"start", p.options.enter)) << p.options.enter;
+  }
   if (p.result.frames > p.options.frame_limit || p.result.steps_taken >= p.steps.size()) {
     // The program's own end without the quit question (a close would ask it and wait).
     if (!p.quit_posted) PostMessageW(tovrane::ShellGlobals().MainWindow, tovrane::kQuitMessage, 0, 0);
