@@ -51,7 +51,8 @@ void implement_t::shadow_t::set_alpha(const std::int32_t alpha) {
   const float product = static_cast<float>(alpha) * strength;
   const std::int32_t value =
       product >= 2147483520.0f ? 2147483520 : (product > 0.0f ? static_cast<std::int32_t>(product) : 0);
-  passes = value / 255 + 1;
+  // Whole passes of at most 255 each: 255 draws once, 382 twice at 191.
+  passes = value > 255 ? (value - 1) / 255 + 1 : 1;
   const std::uint32_t made = static_cast<std::uint32_t>(value / passes) << 24 | 0xFFFFFFu;
   if (made == colour) return;
   colour = made;

@@ -27,7 +27,8 @@ struct implement_t::shadow_t {
            const D3DXVECTOR3& offset, float base_size, float percentage);
   ~shadow_t();
 
-  // The draw alpha: v = (int)(alpha x strength), passes = v / 255 + 1, each pass v / passes.
+  // The draw alpha: v = (int)(alpha x strength) drawn in as few passes of at most 255 as
+  // hold it, each pass v / passes.
   void set_alpha(std::int32_t alpha);
   // Places the quad at the centre of the points (or `position`) for a puppet of `size`, and adds
   // it to the mesh once per mesh frame while its alpha is above 8.
