@@ -11,6 +11,10 @@
 #include "field/map/field_map.h"
 #include "field/model/model.h"
 #include "puppet/attachments/accessory.h"
+#include "puppet/attachments/trail.h"
+#include "puppet/animation/player.h"
+#include "puppet/definitions/events.h"
+#include "core/scene3d/render_state.h"
 #include "puppet/face/face_table.h"
 #include "puppet/holders/model_holder.h"
 #include "puppet/loading/texture_list.h"
@@ -221,6 +225,77 @@ TEST_F(ModelAttachments, AnAfterimageCopiesItsAccessoriesWithModelsOfTheirOwn) {
   EXPECT_TRUE(copied->model);
   EXPECT_NE(copied->model, puppet_->get()->accessory(0)->model);
   EXPECT_TRUE(copied->show_requests.empty());
+}
+
+TEST_F(ModelAttachments, ATrailDrawsItsStripsInLayerFourAndPutsTheStatesBack) {
+  auto params = std::make_shared<implement_t::locus_param_t>();
+  D3DTexture* loaded = nullptr;
+  ASSERT_TRUE(SUCCEEDED(D3D_LoadTexture(platform::Utf8ToUtf16((program() / "mesh" / "faces" / "a.bmp").string()).c_str(),
+                                        &loaded, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT)));
+  const texture_ptr_t texture = make_texture_ptr(loaded);
+  const auto draw = [&](const texture_ptr_t& with, std::int32_t layer, std::uint8_t skip) {
+    implement_t::locus_t trail(std::make_unique<FixedLocater>(D3DXVECTOR3(0.0f, 0.0f, 0.0f)),
+                               std::make_unique<FixedLocater>(D3DXVECTOR3(0.0f, 1.0f, 0.0f)), params, with, 1, 2.0f);
+    for (int i = 0; i < 3; ++i) {
+      trail.sample(0.01);
+      trail.update(0.01);
+    }
+    const core::view_t view{};
+    const render::state_t pass{&view, core::has_3d_t::LAYER{layer}, 1, 0, skip};
+    const std::size_t before = platform::test::RecordedDraws().size();
+    platform::test::RecordDraws(true);
+    device_->BeginScene();
+    trail.render(pass);
+    device_->EndScene();
+    platform::test::RecordDraws(false);
+    auto recorded = platform::test::RecordedDraws();
+    recorded.erase(recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t>(before));
+    return recorded;
+  };
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  auto draws = draw(texture, 4, 0);
+  ASSERT_EQ(draws.size(), 4u) << "the colour strip twice, then the white strip twice";
+  for (const auto& recorded : draws) {
+    EXPECT_EQ(recorded.type, D3DPT_TRIANGLESTRIP);
+    EXPECT_EQ(recorded.primitive_count, 4u);
+    EXPECT_EQ(recorded.stride, 24u);
+    EXPECT_EQ(recorded.fvf, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    EXPECT_EQ(recorded.texture, texture->texture);
+  }
+  draws = draw(nullptr, 4, 0);
+  ASSERT_EQ(draws.size(), 1u) << "without a texture the colour strip once";
+  EXPECT_EQ(draws[0].fvf, D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  EXPECT_EQ(draws[0].texture, nullptr);
+  EXPECT_TRUE(draw(texture, 3, 0).empty());
+  EXPECT_TRUE(draw(texture, 4, 1).empty()) << "a pass that skips";
+  DWORD cull = 0;
+  device_->GetRenderState(D3DRS_CULLMODE, &cull);
+  EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CCW));
+  EXPECT_EQ(trail_address_modes(0, 1.0f), std::make_pair(DWORD{D3DTADDRESS_CLAMP}, DWORD{D3DTADDRESS_CLAMP}));
+  EXPECT_EQ(trail_address_modes(0, 2.0f), std::make_pair(DWORD{D3DTADDRESS_CLAMP}, DWORD{D3DTADDRESS_WRAP}));
+  EXPECT_EQ(trail_address_modes(1, 2.0f), std::make_pair(DWORD{D3DTADDRESS_WRAP}, DWORD{D3DTADDRESS_CLAMP}));
+  EXPECT_EQ(trail_address_modes(2, 2.0f), std::make_pair(DWORD{D3DTADDRESS_CLAMP}, DWORD{D3DTADDRESS_WRAP}));
+  EXPECT_EQ(trail_address_modes(3, 1.5f), std::make_pair(DWORD{D3DTADDRESS_WRAP}, DWORD{D3DTADDRESS_CLAMP}));
+}
+
+TEST_F(ModelAttachments, AnAccessoryShownByAnAnimationHidesOnceAnotherReplacesIt) {
+  auto swing = std::make_shared<implement_t::anime_inf_t>();
+  swing->timing->parts = std::make_shared<const std::vector<anime_part_t>>(
+      std::vector<anime_part_t>{Part(anime_part_named, "SWING")});
+  swing->events.emplace(0.0, std::make_unique<show_accessory_t>(0));
+  definitions_.rec().animations[string_t("SWING")] = swing;
+  puppet_ = MakePuppet(std::make_shared<RecordingHolder::log_t>(), {{"STAND", 1.0}, {"SWING", 1.0}}, 60,
+                       {{"Bone1", D3DXVECTOR3(0.0f, 0.0f, 0.0f)}});
+  puppet_->set_accessory(0, wstring_t(u"strip"), false);
+  implement_t::accessory_t& accessory = *puppet_->get()->accessory(0);
+  auto request = puppet_->set_anime(string_t("SWING"), 10, true, false);
+  accessory.prepare(255);
+  EXPECT_TRUE(accessory.shown);
+  request.reset();
+  puppet_->set_anime(string_t("STAND"), 0, true, false);  // a new request: the selection runs
+  accessory.prepare(255);
+  EXPECT_FALSE(accessory.shown);
+  EXPECT_EQ(accessory.model->flags & CMODEL_VISIBLE, 0);
 }
 
 }  // namespace

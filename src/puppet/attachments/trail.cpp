@@ -50,6 +50,12 @@ class stage_texture_t {
 
 }  // namespace
 
+std::pair<DWORD, DWORD> trail_address_modes(const std::uint32_t uv_mode, const float uv_repeat) {
+  const bool wrap = uv_repeat > 1.0f;
+  const bool along_u = (uv_mode & 3u) == 1 || (uv_mode & 3u) == 3;
+  return {wrap && along_u ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP, wrap && !along_u ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP};
+}
+
 texture_ptr_t load_trail_texture(const wstring_t& name) {
   static std::unordered_map<wstring_t, std::weak_ptr<D3DTexture>, wide_key_hash> cache;
   if (name.empty()) return nullptr;
@@ -186,9 +192,7 @@ void implement_t::locus_t::render(const render::state_t& pass) {
   IDirect3DDevice9* const device = GetD3DDevice();
   if (!device) return;
   const auto count = static_cast<UINT>(colour_strip.size() - first);
-  // The coordinate along the trail wraps when the texture repeats along it.
-  const bool wrap = uv_repeat > 1.0f;
-  const bool along_u = uv_mode == 1 || uv_mode == 3;
+  const auto [address_u, address_v] = trail_address_modes(uv_mode, uv_repeat);
   const graphic::scoped_states_t states{
       graphic::render_setting(D3DRS_LIGHTING, FALSE),
       graphic::render_setting(D3DRS_ZENABLE, TRUE),
@@ -196,8 +200,8 @@ void implement_t::locus_t::render(const render::state_t& pass) {
       graphic::render_setting(D3DRS_ALPHATESTENABLE, TRUE),
       graphic::render_setting(D3DRS_ALPHAREF, 16),
       graphic::render_setting(D3DRS_CULLMODE, D3DCULL_NONE),
-      graphic::sampler_setting(0, D3DSAMP_ADDRESSU, wrap && along_u ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP),
-      graphic::sampler_setting(0, D3DSAMP_ADDRESSV, wrap && !along_u ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP),
+      graphic::sampler_setting(0, D3DSAMP_ADDRESSU, address_u),
+      graphic::sampler_setting(0, D3DSAMP_ADDRESSV, address_v),
       graphic::sampler_setting(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR),
       graphic::sampler_setting(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR)};
   const graphic::blend_restorer_t<graphic::raw_blend_ex_t> blend;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/graphic/vertices.h"
@@ -65,6 +66,10 @@ struct implement_t::trails_t {
   float default_uv_repeat = 1.0f;
   bool defaults_loaded = false;
 };
+
+// Sampler 0's address modes (U, V) for a trail: clamped, except that the coordinate along the
+// trail wraps when the texture repeats along it (U for modes 1 and 3, V for 0 and 2).
+std::pair<DWORD, DWORD> trail_address_modes(std::uint32_t uv_mode, float uv_repeat);
 
 // The texture of `name` (bitmap kind), shared with every trail that asks for it while one lives.
 texture_ptr_t load_trail_texture(const wstring_t& name);
