@@ -98,7 +98,7 @@ TEST_F(FieldObjectsTest, GetDirectionRoundsTheHeadingToTheNearestEighth) {
   const struct {
     float yaw;
     int direction;
-  } cases[] = {{-0.1f, 0}, {6.2f, 0}, {0.4f, 1}, {3.1415927f, 4}, {-1.5707964f, 6}, {100.0f, 5},
+  } cases[] = {{-0.1f, 0}, {6.2f, 0}, {0.4f, 1}, {3.1415927f, 4}, {-1.5707964f, 6}, {100.0f, 7},
                {std::numeric_limits<float>::quiet_NaN(), 0}, {-1e30f, AngleToDirection(-1e30f)}};
   for (const auto& c : cases) {
     object.SetAngle(c.yaw);
@@ -211,6 +211,7 @@ class FieldShadowTest : public FieldObjectsTest {
 TEST_F(FieldShadowTest, TheShadowIsDrawnOnlyWithATextureAndAWidth) {
   CObject object;
   object.desc.width = 1.0f;
+  tovrane::GetD3DDevice()->BeginScene();
   platform::test::RecordDraws(true);
   object.DrawShadow();
   EXPECT_EQ(StripsDrawn(), 0u);
@@ -231,6 +232,7 @@ TEST_F(FieldShadowTest, TheShadowIsDrawnOnlyWithATextureAndAWidth) {
   object.SetPosition(0.0f, 0.0f, -20.0f);
   object.DrawShadow();
   EXPECT_EQ(StripsDrawn(), 1u);
+  tovrane::GetD3DDevice()->EndScene();
 }
 
 TEST_F(FieldShadowTest, AnObjectHoldingTheShadowTextureGivesItsReferenceBack) {
