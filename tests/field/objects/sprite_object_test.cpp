@@ -2,6 +2,7 @@
 // picks against the camera, where a motion starts, its placement and its drawing.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 
 #include "core/sprite/sprite.h"
@@ -77,6 +78,22 @@ TEST_F(SpriteObjectTest, EightDirectionsPickTheVariantAndMirrorFromTheAngleToThe
   CurrentFieldSetting().camera.axis = kPi / 2;
   Face(*walker, 90.0f);
   EXPECT_EQ(walker->current_motion(), "STAND_4");
+}
+
+TEST_F(SpriteObjectTest, AHeadingThatIsNotFiniteFacesTheCamerasWay) {
+  const auto walker = Walker(8);
+  ASSERT_NE(walker, nullptr);
+  walker->SetMotion("STAND_%d", true, 0.0);
+  for (const float heading : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    walker->SetAngle(heading);
+    walker->Update(1.0 / 60.0);
+    EXPECT_EQ(walker->current_motion(), "STAND_4") << heading;
+  }
+  walker->SetAngle(1e30f);  // far off, but a heading all the same
+  walker->Update(1.0 / 60.0);
+  EXPECT_EQ(walker->current_motion().substr(0, 6), "STAND_");
+  EXPECT_GE(walker->view_angle(), 0.0f);
+  EXPECT_LT(walker->view_angle(), 6.2831855f);
 }
 
 TEST_F(SpriteObjectTest, TwoDirectionsKeepTheSideTheyCameFromNearTheViewLine) {
