@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <optional>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/d3dx/d3dx9_math.h"
