@@ -23,9 +23,10 @@ constexpr D3DCOLOR kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
 
 bool Held(const BYTE state) { return (state & 0x80) != 0; }
 
+// Either Ctrl key: key messages record the side, a re-read from the system the plain code.
 bool FastForwardHeld() {
   const DIApplication* const input = DIApplication::Instance();
-  return input && Held(input->keys[VK_CONTROL]);
+  return input && (Held(input->keys[VK_CONTROL]) || Held(input->keys[VK_LCONTROL]) || Held(input->keys[VK_RCONTROL]));
 }
 
 bool SkipHeld() {

@@ -34,7 +34,7 @@ class StaffProcessTest : public StaffRollTest {
                        Value(srw::kLastSpace, 720)});
   }
   void TearDown() override {
-    Keys()[VK_ESCAPE] = Keys()[VK_CONTROL] = 0;
+    Keys()[VK_ESCAPE] = Keys()[VK_CONTROL] = Keys()[VK_LCONTROL] = Keys()[VK_RCONTROL] = 0;
     tovrane::DIApplication::Instance()->mouse_state.buttons[1] = 0;
     StaffRollTest::TearDown();
   }
@@ -55,7 +55,7 @@ TEST_F(StaffProcessTest, TheFirstRollCannotBeSkippedAndAllowsSkippingAfterwards)
   ASSERT_TRUE(StaffSkipStored(&stored));
   EXPECT_EQ(stored, 1u);
   EXPECT_FALSE(staff_roll_state().skip_allowed);
-  Keys()[VK_ESCAPE] = Keys()[VK_CONTROL] = 0x80;
+  Keys()[VK_ESCAPE] = Keys()[VK_CONTROL] = Keys()[VK_LCONTROL] = 0x80;
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(StepProcess(kFrame));
   EXPECT_TRUE(RunningOnTop());
   EXPECT_EQ(staff_roll_state().fade_clock, kNoStaffFade) << "Escape is not taken";
@@ -87,7 +87,7 @@ TEST_F(StaffProcessTest, EscapeStartsTheFourSecondFadeThatLeavesTheScreenBehind)
 TEST_F(StaffProcessTest, CtrlWithEscapeEndsTheFadeInFourTenthsOfASecond) {
   SetStaffSkip(5);
   ASSERT_TRUE(begin_staff_roll(u"roll", false));
-  Keys()[VK_CONTROL] = 0x80;
+  Keys()[VK_RCONTROL] = 0x80;
   ASSERT_TRUE(StepProcess(0.1));
   EXPECT_DOUBLE_EQ(staff_roll_state().rolls[0]->offset, 1000.0) << "ten seconds of roll a second";
   tovrane::DIApplication::Instance()->mouse_state.buttons[1] = 0x80;
