@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "json_build_step.h"
 #include "staff_roll/staff_roll_writer.h"
 
 namespace {
@@ -30,7 +31,7 @@ namespace {
 using nlohmann::json;
 namespace srw = staff_roll_writer;
 
-void Refuse(const std::string& what) { throw std::invalid_argument(what); }
+using json_build_step::Refuse;
 
 // Printable ASCII only: the game reads the texts in the language's code page.
 std::string Text(const json& value, const std::string& where) {
@@ -94,42 +95,16 @@ srw::Record ReadRecord(const json& record, const std::string& where) {
   return r;
 }
 
-// A file name: letters, digits and underscores only, so that nothing is written outside the folder.
-std::string FileName(const std::string& name) {
-  if (name.empty() || name.size() > 64) Refuse("bad file name \"" + name + "\"");
-  for (const char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) Refuse("bad file name \"" + name + "\"");
-  return name;
-}
-
 void WriteAll(const json& description, const std::filesystem::path& folder) {
   std::vector<srw::Record> records;
   const json& entries = description.at("records");
   for (std::size_t i = 0; i < entries.size(); ++i) records.push_back(ReadRecord(entries[i], "record " + std::to_string(i)));
   if (records.empty() || records.back().type != srw::kLastSpace) Refuse("the last record must be a last_space");
-  const std::vector<std::uint8_t> bytes = srw::WriteRecords(records);
-  const std::filesystem::path path = folder / (FileName(description.at("file").get<std::string>()) + ".dat");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) Refuse("cannot write " + path.string());
+  json_build_step::WriteDataFile(folder, description.at("file").get<std::string>(), srw::WriteRecords(records));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: staff_roll <staffroll.json> <output folder>\n";
-    return 2;
-  }
-  try {
-    std::ifstream input(argv[1], std::ios::binary);
-    if (!input) Refuse(std::string("cannot read ") + argv[1]);
-    const json description = json::parse(input);
-    std::filesystem::create_directories(argv[2]);
-    WriteAll(description, argv[2]);
-  } catch (const std::exception& e) {
-    std::cerr << "staff_roll: " << argv[1] << ": " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return json_build_step::Run(argc, argv, "staff_roll", "staffroll.json", WriteAll);
 }
