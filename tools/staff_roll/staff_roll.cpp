@@ -52,8 +52,8 @@ std::int32_t Place(const json& record, const std::map<std::string, std::int32_t>
 
 srw::Record ReadRecord(const json& record, const std::string& where) {
   if (!record.is_object()) Refuse(where + ": a record must be an object");
-  static const std::set<std::string> kinds = {"start", "duration", "line", "picture", "fixed", "fixed_end", "space",
-                                              "last_space"};
+  static const std::set<std::string> kinds = {"start", "duration",  "line",  "picture",
+                                              "fixed", "fixed_end", "space", "last_space"};
   static const std::set<std::string> details = {"size", "align", "place", "fade_in", "fade_out", "comment"};
   std::string kind;
   for (const auto& [key, value] : record.items()) {
@@ -64,12 +64,15 @@ srw::Record ReadRecord(const json& record, const std::string& where) {
       Refuse(where + ": unknown field \"" + key + "\"");
     }
   }
-  if (kind.empty()) Refuse(where + ": a record needs one of start, duration, line, picture, fixed, fixed_end, space, last_space");
+  if (kind.empty())
+    Refuse(where + ": a record needs one of start, duration, line, picture, fixed, fixed_end, space, last_space");
   const json& value = record.at(kind);
   srw::Record r;
   if (kind == "start" || kind == "duration" || kind == "space" || kind == "last_space") {
-    r.type = kind == "start" ? srw::kStart : kind == "duration" ? srw::kDuration : kind == "space" ? srw::kSpace
-                                                                                                    : srw::kLastSpace;
+    r.type = kind == "start"      ? srw::kStart
+             : kind == "duration" ? srw::kDuration
+             : kind == "space"    ? srw::kSpace
+                                  : srw::kLastSpace;
     r.value = value.get<std::int32_t>();
   } else if (kind == "line") {
     const std::int32_t size = record.value("size", 3);
@@ -80,11 +83,13 @@ srw::Record ReadRecord(const json& record, const std::string& where) {
     r.align = align[0];
     r.text = Text(value, where);
   } else if (kind == "picture") {
-    r.type = Place(record, {{"centre", srw::kScrollingCentre}, {"left", srw::kScrollingLeft}, {"right", srw::kScrollingRight}},
+    r.type = Place(record,
+                   {{"centre", srw::kScrollingCentre}, {"left", srw::kScrollingLeft}, {"right", srw::kScrollingRight}},
                    where);
     r.text = Text(value, where);
   } else if (kind == "fixed") {
-    r.type = Place(record, {{"centre", srw::kFixedCentre}, {"left", srw::kFixedLeft}, {"right", srw::kFixedRight}}, where);
+    r.type =
+        Place(record, {{"centre", srw::kFixedCentre}, {"left", srw::kFixedLeft}, {"right", srw::kFixedRight}}, where);
     r.value = record.value("fade_in", 0);
     r.text = Text(value, where);
   } else {
@@ -98,13 +103,12 @@ srw::Record ReadRecord(const json& record, const std::string& where) {
 void WriteAll(const json& description, const std::filesystem::path& folder) {
   std::vector<srw::Record> records;
   const json& entries = description.at("records");
-  for (std::size_t i = 0; i < entries.size(); ++i) records.push_back(ReadRecord(entries[i], "record " + std::to_string(i)));
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    records.push_back(ReadRecord(entries[i], "record " + std::to_string(i)));
   if (records.empty() || records.back().type != srw::kLastSpace) Refuse("the last record must be a last_space");
   json_build_step::WriteDataFile(folder, description.at("file").get<std::string>(), srw::WriteRecords(records));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return json_build_step::Run(argc, argv, "staff_roll", "staffroll.json", WriteAll);
-}
+int main(int argc, char** argv) { return json_build_step::Run(argc, argv, "staff_roll", "staffroll.json", WriteAll); }

@@ -103,6 +103,26 @@ double RisingY(const double t, const double start, const double end, const doubl
   return (t - end) / (start - end) * 2.0 * screen_height - screen_height;
 }
 
+// A line's left edge by its alignment letter; another letter is logged and leaves it at 0.
+LONG LineX(const char align, const LONG width, const RECT& area, const LONG margin) {
+  if (align == 'C') return area.left + (area.right - area.left - width) / 2;
+  if (align == 'L') return area.left + margin;
+  if (align == 'R') return area.right - width - margin;
+  LogPrintfA("font pos err(%c)", align);
+  return 0;
+}
+
+// A picture's left edge by its type: centred, at a margin, or at an edge of the content area.
+LONG PictureX(const std::int32_t type, const LONG width, const RECT& area, const LONG margin) {
+  switch (type) {
+    case 21: return area.left + margin;
+    case 22: return area.right - width - margin;
+    case 24: return area.left;
+    case 25: return area.right - width;
+    default: return area.left + (area.right - width - area.left) / 2;
+  }
+}
+
 std::uint32_t FixedAlpha(const StaffPicture& picture, const double t) {
   double alpha = 255.0;
   if (t - picture.start_time < picture.fade_in)
@@ -128,7 +148,8 @@ CStaffRoll::CStaffRoll() : music_start(staff_roll_music_ms()), end_time(kLargest
   const double scale = ShellState().screen_scale;
   for (int i = 0; i < kStaffFontCount; ++i) {
     fonts[static_cast<std::size_t>(i)] = MakeFont(scale, i);
-    if (const FontHandle& font = fonts[static_cast<std::size_t>(i)]) line_heights[static_cast<std::size_t>(i)] = font->Shared()->line_height;
+    if (const FontHandle& font = fonts[static_cast<std::size_t>(i)])
+      line_heights[static_cast<std::size_t>(i)] = font->Shared()->line_height;
   }
 }
 
@@ -159,7 +180,8 @@ void CStaffRoll::read_records(const std::uint8_t* const bytes, const std::size_t
   // The total height the lines and spaces take, up to the closing record.
   double total = 0.0;
   for (const StaffRecord& r : records) {
-    if (r.type >= kFirstLine && r.type <= kLastLine) total += line_heights[static_cast<std::size_t>(r.type - kFirstLine)];
+    if (r.type >= kFirstLine && r.type <= kLastLine)
+      total += line_heights[static_cast<std::size_t>(r.type - kFirstLine)];
     if (r.type == kSpace || r.type == kLastSpace) total += r.value * scale;
     if (r.type == kLastSpace) break;
   }
@@ -188,10 +210,7 @@ void CStaffRoll::read_records(const std::uint8_t* const bytes, const std::size_t
         const WCHAR* const begin = text.text.data();
         D3DFont::MeasureSegments(*font->Shared(), &size, begin, begin + text.text.size(), font->DrawFlags(), nullptr,
                                  font->user_icon);
-        if (r.align == 'C') text.x = area.left + (area.right - area.left - size.cx) / 2;
-        else if (r.align == 'L') text.x = area.left + margin;
-        else if (r.align == 'R') text.x = area.right - size.cx - margin;
-        else LogPrintfA("font pos err(%c)", r.align);
+        text.x = LineX(r.align, size.cx, area, margin);
       }
       height += line_heights[static_cast<std::size_t>(text.font)];
       pending_texts.push_back(std::move(text));
@@ -204,14 +223,7 @@ void CStaffRoll::read_records(const std::uint8_t* const bytes, const std::size_t
         continue;
       }
       picture.type = r.type;
-      const auto width = static_cast<LONG>(std::trunc(picture.texture->image_width * scale));
-      switch (r.type) {
-        case 20: case 23: picture.x = area.left + (area.right - width - area.left) / 2; break;
-        case 21: picture.x = area.left + margin; break;
-        case 22: picture.x = area.right - width - margin; break;
-        case 24: picture.x = area.left; break;
-        default: picture.x = area.right - width; break;
-      }
+      picture.x = PictureX(r.type, static_cast<LONG>(std::trunc(picture.texture->image_width * scale)), area, margin);
       picture.start_time = time_at(height);
       if (r.type <= kLastScrolling) {
         picture.end_time = time_at(height + 2.0 * screen_height);
@@ -234,8 +246,8 @@ void CStaffRoll::read_records(const std::uint8_t* const bytes, const std::size_t
       height += r.value * scale;
     } else if (r.type == kLastSpace) {
       height += r.value * scale;
-      if (height == total) end_time = total != 0.0 ? start + duration * height / total : start + duration;
-      else LogPrintfA("font time error(%f - %f)", height, total);
+      if (height != total) LogPrintfA("font time error(%f - %f)", height, total);
+      else end_time = total != 0.0 ? start + duration * height / total : start + duration;
     } else {
       LogPrintfA("EndingData Error!");
     }
@@ -259,7 +271,8 @@ bool CStaffRoll::draw(const D3DCOLOR text_colour) {
     if (picture.type <= kLastScrolling) {
       if (picture.start_time == picture.end_time) continue;
       const auto y = static_cast<float>(area.top + RisingY(t, picture.start_time, picture.end_time, screen_height));
-      const D3DFloatRect destination{x, y, x + width * static_cast<float>(scale), y + height * static_cast<float>(scale)};
+      const D3DFloatRect destination{x, y, x + width * static_cast<float>(scale),
+                                     y + height * static_cast<float>(scale)};
       const D3DFloatRect source{0.0f, 0.0f, width, height};
       D3D_SetTexture(texture, &destination, &source, 0xFFFFFFFFu, 0.0f);
     } else {
@@ -293,7 +306,8 @@ bool CStaffRoll::draw(const D3DCOLOR text_colour) {
 std::uint32_t staff_roll_music_ms() {
   MusicClock& clock = Clock();
   if (clock.replaced) return clock.replaced();
-  if (MusicPlays()) clock.last_ms = static_cast<double>(static_cast<DWORD>(SendMessageW(MusicWindow(), kMusicElapsed, 0, 0)));
+  if (MusicPlays())
+    clock.last_ms = static_cast<double>(static_cast<DWORD>(SendMessageW(MusicWindow(), kMusicElapsed, 0, 0)));
   return static_cast<std::uint32_t>(std::min(clock.last_ms, 4294967295.0));
 }
 

@@ -142,9 +142,10 @@ TEST_F(StaffRollFile, AStartBeforeTheMusicTimeStartsAtOnceAndShortensTheRoll) {
 TEST_F(StaffRollFile, FixedPicturesFadeInAndOutUntilTheirClosingRecord) {
   WritePicture("sign", 64, 32, 0xFFFFFFFFu);
   WritePicture("other", 8, 8, 0xFFFFFFFFu);
-  WriteRoll("fixed", {Value(srw::kStart, 0), Value(srw::kDuration, 10000), Picture(srw::kFixedCentre, "sign", 1000),
-                      Picture(srw::kFixedLeft, "other", 0), Value(srw::kSpace, 500), Picture(srw::kFixedEnd, "nobody", 9),
-                      Picture(srw::kFixedEnd, "sign", 2000), Value(srw::kLastSpace, 500)});
+  WriteRoll("fixed",
+            {Value(srw::kStart, 0), Value(srw::kDuration, 10000), Picture(srw::kFixedCentre, "sign", 1000),
+             Picture(srw::kFixedLeft, "other", 0), Value(srw::kSpace, 500), Picture(srw::kFixedEnd, "nobody", 9),
+             Picture(srw::kFixedEnd, "sign", 2000), Value(srw::kLastSpace, 500)});
   std::unique_ptr<CStaffRoll> roll = ReadRoll("fixed");
   ASSERT_NE(roll, nullptr);
   ASSERT_EQ(roll->pending_pictures.size(), 2u);
@@ -157,8 +158,8 @@ TEST_F(StaffRollFile, FixedPicturesFadeInAndOutUntilTheirClosingRecord) {
 
   // The sign is drawn at the top, inside its edge pixel: half faded in, whole, fading out.
   const auto sign_pixel = [this] { return Frame().pixels[static_cast<std::size_t>(10 * 1280 + 640)] & 0xFF; };
-  for (const auto& [ms, level] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-           {500, 127}, {2000, 255}, {4000, 127}}) {
+  for (const auto& [ms, level] :
+       std::vector<std::pair<std::uint32_t, std::uint32_t>>{{500, 127}, {2000, 255}, {4000, 127}}) {
     music_ms_ = ms;
     DrawRoll(*roll);
     EXPECT_NEAR(sign_pixel(), level, 1) << ms;
