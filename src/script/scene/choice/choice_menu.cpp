@@ -13,7 +13,7 @@
 #include "script/scene/draw/page_commands.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "app/settings/settings_values.h"
 #include "script/variables/script_variables.h"
 #include "tlib/fonts/font_sets.h"

@@ -24,7 +24,7 @@
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
 #include "script/scene/text/text_target.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "script/scene/text/window_text.h"
 #include "script/sound/story_voices.h"
 #include "tlib/sys/log.h"

@@ -26,7 +26,7 @@
 #include "script/state/scene_state.h"
 #include "script/scene/text/text_target.h"
 #include "script/scene/draw/enter_cursor.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "tlib/files/file_names.h"
 #include "tlib/language/text_table.h"
 #include "tlib/releaser.h"

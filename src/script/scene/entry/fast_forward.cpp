@@ -18,7 +18,7 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/frame/scene_frame_steps.h"
 #include "script/state/scene_state.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "script/sound/sound_limit.h"
 #include "script/sound/story_music.h"
 #include "script/sound/story_sounds.h"

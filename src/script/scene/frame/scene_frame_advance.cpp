@@ -7,7 +7,7 @@
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
 #include "script/scene/choice/choice_menu.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/frame/scene_frame_steps.h"
 #include "script/scene/text/text_target.h"

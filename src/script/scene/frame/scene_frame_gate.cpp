@@ -11,7 +11,7 @@
 #include "script/records/read_record.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/frame/scene_frame_steps.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "script/state/scene_state.h"
 #include "script/sound/story_voices.h"
 #include "tlib/sys/clock.h"

@@ -15,7 +15,7 @@
 #include "script/records/read_record.h"
 #include "script/message/layout/message_layout.h"
 #include "script/state/scene_state.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "script/scene/text/window_text.h"
 #include "tlib/language/localize.h"
 #include "tlib/releaser.h"
