@@ -17,7 +17,7 @@
 #include "script/message/message_window.h"
 #include "script/message/layout/message_layout_call.h"
 #include "script/message/layout/message_words.h"
-#include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"
 #include "tlib/text/grapheme_icu.h"
@@ -329,7 +329,7 @@ std::int32_t Columns(const std::int32_t line_height) {
 }  // namespace
 
 double text_delay_seconds() {
-  const double own = scene_state().text_draw_time;
+  const double own = message_typing_state().text_draw_time;
   return own >= 0.0 ? own : text_speed_seconds(Settings().TextSpeed);
 }
 

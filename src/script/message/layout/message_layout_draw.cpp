@@ -11,7 +11,7 @@
 #include "script/message/message_window.h"
 #include "script/message/layout/message_layout.h"
 #include "script/message/layout/message_layout_call.h"
-#include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
 
 namespace tovrane::script {
 
@@ -96,14 +96,14 @@ void DrawReading(layout_detail::LayoutCall& c, const TextSegment& s, const std::
     const std::int32_t n = g.end - g.start;
     if (c.typing) {
       TimedText t;
-      t.due = scene_state().page_typing_time;
+      t.due = message_typing_state().page_typing_time;
       t.draw = c.routine;
       t.x = gx;
       t.y = y;
       t.font = Counted(font);
       t.colour = c.colour;
       t.text.assign(c.text + g.start, c.text + g.end);
-      scene_state().timed_texts.push_back(std::move(t));
+      message_typing_state().timed_texts.push_back(std::move(t));
       text_cursor_after(gx, y, font, n);
     } else {
       text_cursor_after(gx, y, font, n);
@@ -191,17 +191,17 @@ void DrawRun(LayoutCall& c, const Run& run) {
 
 void queue_typed_text(const MessageLineRoutine routine, const std::int32_t x, const std::int32_t y, D3DFont* const font,
                       const std::uint32_t colour, const std::u16string& text, const bool advance) {
-  StorySceneState& s = scene_state();
+  MessageTyping& typing = message_typing_state();
   TimedText t;
-  t.due = s.page_typing_time;
+  t.due = typing.page_typing_time;
   t.draw = routine;
   t.x = x;
   t.y = y;
   t.font = Counted(font);
   t.colour = colour;
   t.text = text;
-  s.timed_texts.push_back(std::move(t));
-  if (advance) s.page_typing_time += text_delay_seconds();
+  typing.timed_texts.push_back(std::move(t));
+  if (advance) typing.page_typing_time += text_delay_seconds();
   text_cursor_after(x, y, font, static_cast<std::int32_t>(text.size()));
 }
 

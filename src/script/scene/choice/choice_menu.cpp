@@ -11,7 +11,6 @@
 #include "script/scene/draw/enter_cursor.h"
 #include "script/scene/text/message_text_commands.h"
 #include "script/scene/draw/page_commands.h"
-#include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "script/message/window_fade.h"
 #include "app/settings/settings_values.h"

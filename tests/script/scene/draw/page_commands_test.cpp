@@ -15,6 +15,8 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/text/message_text_commands.h"
 #include "script/scene/text/text_target.h"
 #include "script/scene/objects/tween_item.h"
@@ -63,20 +65,20 @@ class PageCommandsTest : public scene_test::SceneDeviceTest {
 
 TEST_F(PageCommandsTest, AWaitFollowsTheTyping) {
   tovrane::Settings().TextSpeed = 4;
-  scene_state().page_typing_time = 2.3;
+  message_typing_state().page_typing_time = 2.3;
   page_command(1, 1.5, false);
-  EXPECT_EQ(scene_state().wait_ms, 3750u);
-  EXPECT_EQ(scene_state().page_extra_wait, 1.5);
-  EXPECT_EQ(scene_state().page_wait, 1);
+  EXPECT_EQ(scene_waits().wait_ms, 3750u);
+  EXPECT_EQ(scene_waits().page_extra_wait, 1.5);
+  EXPECT_EQ(scene_waits().page_wait, 1);
   EXPECT_EQ(scene_state().page_count, 1);
   EXPECT_TRUE(scene_state().voice_page_mark);
 }
 
 TEST_F(PageCommandsTest, AtTheFastestSpeedTheWholeTypingCounts) {
   tovrane::Settings().TextSpeed = 12;
-  scene_state().page_typing_time = 1.25;
+  message_typing_state().page_typing_time = 1.25;
   page_command(1, 0.5, false);
-  EXPECT_EQ(scene_state().wait_ms, 1250u + 500u);
+  EXPECT_EQ(scene_waits().wait_ms, 1250u + 500u);
   EXPECT_EQ(page_text_ms(0.01, 0.05), 0u);
 }
 
@@ -84,22 +86,22 @@ TEST_F(PageCommandsTest, AutoModeWaitsForTheLongerOfLinesAndTyping) {
   tovrane::Settings().TextSpeed = 12;
   tovrane::Settings().MsgAutoInterval = 1000;
   scene_state().flags.MsgAutoMode = 1;
-  scene_state().page_typing_time = 1.8;
+  message_typing_state().page_typing_time = 1.8;
   scene_state().auto_wait_acc = 2400;
   page_command(1, 0.0, false);
-  EXPECT_EQ(scene_state().wait_ms, 2800u);
-  EXPECT_EQ(scene_state().auto_wait_ms, 2800u);
+  EXPECT_EQ(scene_waits().wait_ms, 2800u);
+  EXPECT_EQ(scene_waits().auto_wait_ms, 2800u);
 
   tovrane::Settings().MsgAutoNoVoiceToSkip = 1;
   scene_state().auto_wait_acc = 2400;
   page_command(2, 0.0, false);
-  EXPECT_EQ(scene_state().wait_ms, 2400u);
+  EXPECT_EQ(scene_waits().wait_ms, 2400u);
 }
 
 TEST_F(PageCommandsTest, WithoutAutoModeTheReaderAdvances) {
-  scene_state().page_typing_time = 5.0;
+  message_typing_state().page_typing_time = 5.0;
   page_command(1, 0.0, false);
-  EXPECT_EQ(scene_state().wait_ms, 0u);
+  EXPECT_EQ(scene_waits().wait_ms, 0u);
   EXPECT_EQ(current_message_window().state, 2);
   EXPECT_EQ(scene_state().window_fade, 0.0f);
 }
@@ -149,21 +151,21 @@ TEST_F(PageCommandsTest, ALongNameIsCutAt512Characters) {
 TEST_F(PageCommandsTest, WaitWhileSkippingResumesNextFrame) {
   scene_state().flags.MsgSkipFlag = 1;
   EXPECT_EQ(wait_command(u"", 0.5, false), 0);
-  EXPECT_EQ(scene_state().wait_ms, 1u);
+  EXPECT_EQ(scene_waits().wait_ms, 1u);
   scene_state().flags.MsgSkipFlag = 0;
   wait_command(u"", 0.5, false);
-  EXPECT_EQ(scene_state().wait_ms, 500u);
+  EXPECT_EQ(scene_waits().wait_ms, 500u);
 }
 
 TEST_F(PageCommandsTest, WaitOnAnObjectAnswersWhetherItMoves) {
   auto* layer = new CLayer();
   scene_object_list().push_back(scene_object_entry_make(OBJECT_KIND_LAYER, u"BG", layer, 0));
-  scene_state().wait_ms = 0;
+  scene_waits().wait_ms = 0;
   EXPECT_EQ(wait_command(u"BG", 0.0, false), 1);
   layer->tweens.emplace_back(1, TweenOperand{}, 0.0f, 1.0, u"");
   EXPECT_EQ(wait_command(u"BG", 0.0, false), 2);
   EXPECT_EQ(wait_command(u"none", 0.0, false), 0);
-  EXPECT_EQ(scene_state().wait_ms, 0u);
+  EXPECT_EQ(scene_waits().wait_ms, 0u);
 }
 
 TEST_F(PageCommandsTest, WaitWithResetEmptiesThePageTextAndMarksTheSnapshot) {
