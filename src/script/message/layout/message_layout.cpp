@@ -413,6 +413,7 @@ bool layout_message_text(const std::int32_t x, const std::int32_t y, const std::
         return true;
       });
   for (const Event& e : events) {
+    if (e.kind == 0 || e.kind == u']') c.pieces.push_back({e.kind, e.span});
     if (e.kind == 0) {
       MarkTextSegment(c, e.span);
     } else if (e.kind == 1) {
@@ -424,6 +425,7 @@ bool layout_message_text(const std::int32_t x, const std::int32_t y, const std::
       c.list->push_back({e.span.start - 1, std::min(e.span.end + 1, c.length)});
     } else if (const auto token = split_brace_token(e.kind, e.span, c.text)) {
       TextSegment s{token->base.start, token->base.end};
+      s.brace = true;
       if (token->reading) {
         s.has_reading = true;
         s.reading_begin = token->reading->start;

@@ -58,24 +58,28 @@ std::vector<Grapheme> GraphemesOf(const D3DFont* const font, const char16_t* con
   return out;
 }
 
-// The graphemes of a run and its colour spans ("]"; closing 0 marks a grapheme), in text order.
-struct Piece {
-  int closing;
-  GRAPHEME::SSEGMENT span;
-};
-std::vector<Piece> PiecesOf(const layout_detail::LayoutCall& c, const char16_t* const text, const std::int32_t length) {
-  std::vector<Piece> out;
-  GRAPHEME::SplitGraphemes(
-      text, length,
-      [&](const GRAPHEME::SSEGMENT& g) {
-        out.push_back({0, g});
-        return true;
-      },
-      nullptr, &c.selector,
-      [&](const int closing, const GRAPHEME::SSEGMENT& span) {
-        if (closing == u']') out.push_back({closing, span});
-        return true;
-      });
+// The graphemes of [begin, end) and its colour spans ("]"), in text order: the layout's own walk,
+// except for a brace span's base, which that walk kept whole and which is split here.
+std::vector<layout_detail::Piece> PiecesOf(const layout_detail::LayoutCall& c, const std::int32_t begin,
+                                           const std::int32_t end, const bool brace) {
+  std::vector<layout_detail::Piece> out;
+  if (brace) {
+    GRAPHEME::SplitGraphemes(
+        c.text + begin, end - begin,
+        [&](const GRAPHEME::SSEGMENT& g) {
+          out.push_back({0, {begin + g.start, begin + g.end}});
+          return true;
+        },
+        nullptr, &c.selector,
+        [&](const int closing, const GRAPHEME::SSEGMENT& span) {
+          if (closing == u']') out.push_back({closing, {begin + span.start, begin + span.end}});
+          return true;
+        });
+    return out;
+  }
+  const auto first = std::lower_bound(c.pieces.begin(), c.pieces.end(), begin,
+                                      [](const layout_detail::Piece& p, const std::int32_t at) { return p.outer_begin() < at; });
+  for (auto p = first; p != c.pieces.end() && p->outer_end() <= end; ++p) out.push_back(*p);
   return out;
 }
 
@@ -113,10 +117,10 @@ void DrawReading(layout_detail::LayoutCall& c, const TextSegment& s, const std::
   }
 }
 
-void TypeRun(layout_detail::LayoutCall& c, const std::int32_t begin, const std::int32_t end) {
+void TypeRun(layout_detail::LayoutCall& c, const std::int32_t begin, const std::int32_t end, const bool brace) {
   std::int32_t x = c.x;
-  const char16_t* const p = c.text + begin;
-  for (const Piece& piece : PiecesOf(c, p, end - begin)) {
+  const char16_t* const p = c.text;
+  for (const layout_detail::Piece& piece : PiecesOf(c, begin, end, brace)) {
     const GRAPHEME::SSEGMENT& g = piece.span;
     if (piece.closing != 0) {
       c.carried = device_fonts::ColourFromSpan(
@@ -130,18 +134,17 @@ void TypeRun(layout_detail::LayoutCall& c, const std::int32_t begin, const std::
 
 // Not typing: the end point follows each grapheme (only when text is shown gradually), then the
 // routine draws the run at once.
-void DrawRunNow(layout_detail::LayoutCall& c, const std::int32_t begin, const std::int32_t end) {
-  const char16_t* const p = c.text + begin;
+void DrawRunNow(layout_detail::LayoutCall& c, const std::int32_t begin, const std::int32_t end, const bool brace) {
   if (c.delay > 0.0) {
     std::int32_t x = c.x;
-    for (const Piece& piece : PiecesOf(c, p, end - begin)) {
+    for (const layout_detail::Piece& piece : PiecesOf(c, begin, end, brace)) {
       if (piece.closing != 0) continue;
       const GRAPHEME::SSEGMENT& g = piece.span;
       text_cursor_after(x, c.y, c.font, g.end - g.start);
-      x += layout_detail::Measure(c.font, p + g.start, p + g.end);
+      x += layout_detail::Measure(c.font, c.text + g.start, c.text + g.end);
     }
   }
-  if (c.routine) c.routine(c.x, c.y, c.font, c.colour, &c.carried, p, end - begin);
+  if (c.routine) c.routine(c.x, c.y, c.font, c.colour, &c.carried, c.text + begin, end - begin);
 }
 
 }  // namespace
@@ -182,8 +185,9 @@ std::int32_t WidthOfPen(const D3DFont* const font, const float pen) {
 void DrawRun(LayoutCall& c, const Run& run) {
   const std::vector<TextSegment>& list = *c.list;
   const std::int32_t begin = list[run.first].begin, end = list[run.last].end;
-  if (c.typing) TypeRun(c, begin, end);
-  else DrawRunNow(c, begin, end);
+  const bool brace = list[run.first].brace;
+  if (c.typing) TypeRun(c, begin, end, brace);
+  else DrawRunNow(c, begin, end, brace);
   if (run.first == run.last) DrawReading(c, list[run.first], c.x, run.width);
 }
 

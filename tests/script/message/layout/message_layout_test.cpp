@@ -228,6 +228,18 @@ TEST_F(LayoutTest, TypedColourSpansAndTheColourCarriesIntoTheNextRun) {
   EXPECT_TRUE(LayoutCalls().empty());
 }
 
+// The layout splits the text once: the typed pieces of every run come from that one walk.
+TEST_F(LayoutTest, TypedTextIsSplitIntoGraphemesOnce) {
+  set_text_draw_time(0.05);
+  const std::uint64_t before = GRAPHEME::test::WalksOnThisThread();
+  const Laid laid = Lay(u"one two [FF0000]three four", true);
+  EXPECT_EQ(GRAPHEME::test::WalksOnThisThread() - before, 1u);
+  EXPECT_GT(laid.lines, 1);
+  std::u16string typed;
+  for (const TimedText& t : message_typing_state().timed_texts) typed += t.text;
+  EXPECT_EQ(typed, u"one two three four");
+}
+
 TEST_F(LayoutTest, OpaqueRedAtFullBaseAlpha) {
   set_text_draw_time(0.05);
   Lay(u"[FF0000]a", true);

@@ -20,7 +20,9 @@
 #include "script/scene/text/message_text_commands.h"
 #include "script/scene/text/text_target.h"
 #include "script/scene/objects/tween_item.h"
+#include "script/message/message_timing.h"
 #include "tlib/language/localize.h"
+#include "tlib/text/grapheme.h"
 
 namespace {
 
@@ -129,6 +131,25 @@ TEST_F(PageCommandsTest, TheLinesGoToThePageTextAndTheMessage) {
   EXPECT_EQ(scene_state().page_text, u"firstsecond");
   EXPECT_EQ(message_system_instance().current.lines.size(), 2u);
   EXPECT_GT(current_message_window().page_counter, 0);
+}
+
+// A page's line is split into graphemes when it is laid out; the frames that type it out draw each
+// grapheme once (a coverage and a colour pass) and split nothing again once it is typed.
+TEST_F(PageCommandsTest, TypingAPageOutSplitsNothingAgainAcrossFrames) {
+  message_text_layout() = nullptr;
+  set_text_draw_time(0.01);
+  const std::u16string line = u"A page typed out over many frames.";
+  ASSERT_TRUE(present_text_line(line));
+  ASSERT_TRUE(message_typing());
+  const std::size_t typed = message_typing_state().timed_texts.size();
+  EXPECT_EQ(typed, line.size());
+  const std::uint64_t laid_out = GRAPHEME::test::WalksOnThisThread();
+  for (int frame = 0; frame < 600 && message_typing(); ++frame) type_due_texts(1.0 / 60.0);
+  ASSERT_FALSE(message_typing());
+  const std::uint64_t drawn = GRAPHEME::test::WalksOnThisThread();
+  EXPECT_LE(drawn - laid_out, 2 * typed);
+  for (int frame = 0; frame < 600; ++frame) type_due_texts(1.0 / 60.0);
+  EXPECT_EQ(GRAPHEME::test::WalksOnThisThread(), drawn);
 }
 
 TEST_F(PageCommandsTest, TheNameIsDrawnOncePerPage) {

@@ -115,7 +115,7 @@ TEST_F(StoryResetTest, StartValuesAndTheSystemMenuCommand) {
   s.page_text = u"text";
   waits.page_wait = 1;
   waits.curtain_time = 2.0;
-  s.background_color = 0xFF123456u;
+  background_color() = 0xFF123456u;
   waits.restart_request = true;
   AddObject(u"BG");
   tovrane::ShellState().system_menu_command = 0;
@@ -126,7 +126,7 @@ TEST_F(StoryResetTest, StartValuesAndTheSystemMenuCommand) {
   EXPECT_TRUE(s.page_text.empty());
   EXPECT_EQ(waits.page_wait, 0);
   EXPECT_EQ(waits.curtain_time, 0.0);
-  EXPECT_EQ(s.background_color, 0xFF000000u);
+  EXPECT_EQ(background_color(), 0xFF000000u);
   EXPECT_FALSE(waits.restart_request);
   EXPECT_TRUE(scene_object_list().empty());
   EXPECT_EQ(tovrane::ShellState().system_menu_command, 1);

@@ -40,6 +40,8 @@ using tovrane::script::CScriptProcess;
 using tovrane::script::scene_frame_entries;
 using tovrane::script::scene_frame_state;
 using tovrane::script::scene_state;
+using tovrane::script::message_typing_state;
+using tovrane::script::scene_waits;
 
 // What the doubles saw.
 struct Seen {
