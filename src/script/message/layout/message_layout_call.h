@@ -52,7 +52,14 @@ struct LayoutCall {
   // The walk's graphemes and colour spans in text order: typing and the text end reuse them rather
   // than splitting the text again.
   std::vector<Piece> pieces;
+  // The pen of each collected segment once measured (kUnknownPen: not yet; below 0: the segment's
+  // pen may not be summed), for the line search and the typed pieces alike; cleared with the list.
+  std::vector<float> pens;
 };
+
+inline constexpr float kUnknownPen = -2.0f;
+// The pen of collected segment `i` (SegmentPen), measured once per flush.
+float PenOf(LayoutCall& call, std::size_t i);
 
 // How far text with a font moves the pen (0 without one): where the next piece starts.
 std::int32_t Measure(const D3DFont* font, const char16_t* begin, const char16_t* end);

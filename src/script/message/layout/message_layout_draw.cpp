@@ -117,9 +117,24 @@ void DrawReading(layout_detail::LayoutCall& c, const TextSegment& s, const std::
   }
 }
 
-void TypeRun(layout_detail::LayoutCall& c, const std::int32_t begin, const std::int32_t end, const bool brace) {
+// The width of grapheme g of a run: its segment's pen when the line search measured it (a grapheme
+// that is a segment of its own), else measured here.
+std::int32_t GraphemeWidth(layout_detail::LayoutCall& c, const layout_detail::Run& run, std::size_t& segment,
+                           const GRAPHEME::SSEGMENT& g) {
+  const std::vector<TextSegment>& list = *c.list;
+  while (segment <= run.last && list[segment].begin < g.start) ++segment;
+  if (segment <= run.last && list[segment].begin == g.start && list[segment].end == g.end && !list[segment].brace) {
+    const float pen = layout_detail::PenOf(c, segment);
+    if (pen >= 0.0f) return layout_detail::WidthOfPen(c.font, pen);
+  }
+  return layout_detail::Measure(c.font, c.text + g.start, c.text + g.end);
+}
+
+void TypeRun(layout_detail::LayoutCall& c, const layout_detail::Run& run, const std::int32_t begin,
+             const std::int32_t end, const bool brace) {
   std::int32_t x = c.x;
   const char16_t* const p = c.text;
+  std::size_t segment = run.first;
   for (const layout_detail::Piece& piece : PiecesOf(c, begin, end, brace)) {
     const GRAPHEME::SSEGMENT& g = piece.span;
     if (piece.closing != 0) {
@@ -128,20 +143,22 @@ void TypeRun(layout_detail::LayoutCall& c, const std::int32_t begin, const std::
       continue;
     }
     queue_typed_text(c.routine, x, c.y, c.font, c.carried, std::u16string(p + g.start, p + g.end), true);
-    x += layout_detail::Measure(c.font, p + g.start, p + g.end);
+    x += GraphemeWidth(c, run, segment, g);
   }
 }
 
 // Not typing: the end point follows each grapheme (only when text is shown gradually), then the
 // routine draws the run at once.
-void DrawRunNow(layout_detail::LayoutCall& c, const std::int32_t begin, const std::int32_t end, const bool brace) {
+void DrawRunNow(layout_detail::LayoutCall& c, const layout_detail::Run& run, const std::int32_t begin,
+                const std::int32_t end, const bool brace) {
   if (c.delay > 0.0) {
     std::int32_t x = c.x;
+    std::size_t segment = run.first;
     for (const layout_detail::Piece& piece : PiecesOf(c, begin, end, brace)) {
       if (piece.closing != 0) continue;
       const GRAPHEME::SSEGMENT& g = piece.span;
       text_cursor_after(x, c.y, c.font, g.end - g.start);
-      x += layout_detail::Measure(c.font, c.text + g.start, c.text + g.end);
+      x += GraphemeWidth(c, run, segment, g);
     }
   }
   if (c.routine) c.routine(c.x, c.y, c.font, c.colour, &c.carried, c.text + begin, end - begin);
@@ -178,6 +195,13 @@ float SegmentPen(const D3DFont* const font, const char16_t* const text, const st
   return 0.0f;
 }
 
+float PenOf(LayoutCall& c, const std::size_t i) {
+  const std::vector<TextSegment>& list = *c.list;
+  if (c.pens.size() < list.size()) c.pens.resize(list.size(), kUnknownPen);
+  if (c.pens[i] == kUnknownPen) c.pens[i] = SegmentPen(c.font, c.text, list[i].begin, list[i].end, c.length);
+  return c.pens[i];
+}
+
 std::int32_t WidthOfPen(const D3DFont* const font, const float pen) {
   return static_cast<std::int32_t>(pen * font->scale_x);
 }
@@ -186,8 +210,8 @@ void DrawRun(LayoutCall& c, const Run& run) {
   const std::vector<TextSegment>& list = *c.list;
   const std::int32_t begin = list[run.first].begin, end = list[run.last].end;
   const bool brace = list[run.first].brace;
-  if (c.typing) TypeRun(c, begin, end, brace);
-  else DrawRunNow(c, begin, end, brace);
+  if (c.typing) TypeRun(c, run, begin, end, brace);
+  else DrawRunNow(c, run, begin, end, brace);
   if (run.first == run.last) DrawReading(c, list[run.first], c.x, run.width);
 }
 

@@ -133,21 +133,23 @@ TEST_F(PageCommandsTest, TheLinesGoToThePageTextAndTheMessage) {
   EXPECT_GT(current_message_window().page_counter, 0);
 }
 
-// A page's line is split into graphemes when it is laid out; the frames that type it out draw each
-// grapheme once (a coverage and a colour pass) and split nothing again once it is typed.
+// A page's line is split into graphemes once when it is laid out; the frames that type it out draw
+// each grapheme once (a coverage and a colour pass) and split nothing again once it is typed.
 TEST_F(PageCommandsTest, TypingAPageOutSplitsNothingAgainAcrossFrames) {
   message_text_layout() = nullptr;
   set_text_draw_time(0.01);
   const std::u16string line = u"A page typed out over many frames.";
+  const std::uint64_t before = GRAPHEME::test::WalksOnThisThread();
   ASSERT_TRUE(present_text_line(line));
   ASSERT_TRUE(message_typing());
   const std::size_t typed = message_typing_state().timed_texts.size();
   EXPECT_EQ(typed, line.size());
   const std::uint64_t laid_out = GRAPHEME::test::WalksOnThisThread();
+  EXPECT_EQ(laid_out - before, 1u);
   for (int frame = 0; frame < 600 && message_typing(); ++frame) type_due_texts(1.0 / 60.0);
   ASSERT_FALSE(message_typing());
   const std::uint64_t drawn = GRAPHEME::test::WalksOnThisThread();
-  EXPECT_LE(drawn - laid_out, 2 * typed);
+  EXPECT_EQ(drawn - laid_out, 2 * typed);
   for (int frame = 0; frame < 600; ++frame) type_due_texts(1.0 / 60.0);
   EXPECT_EQ(GRAPHEME::test::WalksOnThisThread(), drawn);
 }
