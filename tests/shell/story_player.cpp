@@ -25,6 +25,8 @@
 #include "tlib/files/file_context.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/registry_settings.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
 
 namespace story_test {
 
@@ -133,7 +135,7 @@ std::function<bool()> After(const int frames) {
 
 bool PageShown(const int number) {
   const tovrane::script::StorySceneState& s = tovrane::script::scene_state();
-  return s.page_count == number && s.page_wait == 1 && !tovrane::script::message_typing();
+  return s.page_count == number && tovrane::script::scene_waits().page_wait == 1 && !tovrane::script::message_typing();
 }
 
 bool ChoiceOpen() { return !CMenu::OpenMenus().empty(); }
