@@ -20,11 +20,14 @@ namespace battle_test {
 
 using namespace tovrane::battle;
 
-// The text as UTF-8, for messages of failed checks and printed records.
+// The text as UTF-8 with control characters as "{xx}", for failed checks and printed records.
 inline std::string Utf8(const std::u16string& text) {
   std::string out;
   for (const char16_t c : text) {
-    if (c < 0x80) {
+    if (c < 0x20) {
+      const char digits[] = "0123456789abcdef";
+      out += {'{', digits[c >> 4], digits[c & 15], '}'};  // control characters (an icon mark) stay visible
+    } else if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
       out += static_cast<char>(0xC0 | (c >> 6));
@@ -327,6 +330,7 @@ class RecordingLogic : public logic_services_t {
                                           const tovrane::info::skillinf_t& skill, bool fired) override {
     calls.push_back("lower " + std::to_string(record.id()) + " skill " + std::to_string(skill.id()) +
                     (fired ? " fired" : " not fired"));
+    if (on_lower_action) on_lower_action();
     return lower_resolution;
   }
   std::int32_t controller_counter(tovrane::battle::unit::unit_t&) override { return counter; }
@@ -338,6 +342,7 @@ class RecordingLogic : public logic_services_t {
   int turn_starts = 0;
   tovrane::battle::logic::act_orders_t start_orders;  // what a turn start gives
   lower_resolution_t lower_resolution;                // what a floor object's skill gives
+  std::function<void()> on_lower_action;              // runs inside each floor object's resolution
   std::int32_t counter = 0;                           // the player controller's counter
   bool can_walk = true;
   bool can_act = true;
