@@ -29,18 +29,19 @@ class TrapTrigger : public FloorTriggers {
 };
 
 TEST_F(TrapTrigger, AnAvoidableTrapFiresByTheConfiguredRollAndTheModifier) {
+  constexpr std::uint64_t kFailing = tovrane::Xorshift::xorshift_t<64>::default_state;
   struct case_t {
     double entry;           // configuration entry 30
     std::int32_t modifier;  // a condition of the player: 0 none
     bool ally_clumsy;       // an ally adds -0.5 more
-    std::uint64_t seed;     // chance(0.5) succeeds with seed 1, fails with seed 2
+    std::uint64_t seed;     // the first chance(0.5) succeeds with seed 1, fails with kFailing
     bool fires;
   };
   for (const case_t c : {case_t{0, 0, false, 1, true}, case_t{0, kLucky, false, 1, true},
-                         case_t{0, kClumsy, false, 1, false}, case_t{0, kClumsy, false, 2, true},
+                         case_t{0, kClumsy, false, 1, false}, case_t{0, kClumsy, false, kFailing, true},
                          case_t{0, kClumsy, true, 1, false}, case_t{1, 0, false, 1, false},
                          case_t{1, kClumsy, false, 1, false}, case_t{1, kLucky, false, 1, true},
-                         case_t{1, kLucky, false, 2, false}}) {
+                         case_t{1, kLucky, false, kFailing, false}}) {
     Config({{30, c.entry}});
     tovrane::btconfig_unload();
     PlayerStatus().conditions = {};
