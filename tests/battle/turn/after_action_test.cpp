@@ -4,9 +4,12 @@
 // under a unit.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "battle/stratum/grid.h"
 #include "battle/turn/floor_phases_fixture.h"
 #include "battle/turn/pick_up.h"
+#include "data/item/record/item_kinds.h"
 #include "data/state/tables/value_stores.h"
 #include "device/input/input_state.h"
 #include "platform/input/keyboard.h"
@@ -196,6 +199,22 @@ TEST_F(AfterActionPhases, TheTurnEndWritesIncapacityLinesAndLetsTheOthersActWhen
   }
 }
 
+TEST_F(AfterActionPhases, WithoutTheIdentifyingPassiveAPickedUpItemStaysUnidentified) {
+  auto herb = LayNamedItem(unit_test::kHerb, 1, {3, 4});
+  herb->item.flags = (herb->item.flags | tovrane::data::item_unidentified) & ~tovrane::data::item_identified;
+  StepToEnd();
+  ASSERT_EQ(Bag().size(), 1u);
+  EXPECT_FALSE(tovrane::data::item_is_identified(Bag()[0]));
+}
+
+TEST_F(AfterActionPhases, AStepLeftByAnExceptionStillMovesThePhaseOn) {
+  system.player_turn_count = 1;
+  lists.on_turn_end = [](tovrane::battle::unit::unit_t&, bool) { throw std::runtime_error("turn end failed"); };
+  main->phase = 2;
+  EXPECT_THROW(Step(), std::runtime_error);
+  EXPECT_EQ(main->phase, 3);
+}
+
 TEST_F(AfterActionPhases, AVanishedObjectEndsItsStepAndThePhasesStillFinish) {
   auto far_herb = LayNamedItem(unit_test::kHerb, 1, {5, 4});
   LayNamedItem(unit_test::kHerb, 1, {3, 4});
@@ -233,6 +252,7 @@ TEST_F(AfterActionPhases, TheBatchSkipsEmptyLinesDropsTheLastMessageAndMovesLine
 
 TEST_F(AfterActionPhases, PickingUpUnderAUnitIsBlockedByATrapAndHappensOncePerCell) {
   auto herb = LayNamedItem(unit_test::kHerb, 2, {3, 4});
+  herb->item.flags = (herb->item.flags | tovrane::data::item_unidentified) & ~tovrane::data::item_identified;
   auto spike = LayTrap(kSpike, {3, 4});
   tovrane::battle::picked_items_t picked = tovrane::battle::pick_up_items_at(*player);
   EXPECT_TRUE(picked.not_handled);
@@ -248,7 +268,9 @@ TEST_F(AfterActionPhases, PickingUpUnderAUnitIsBlockedByATrapAndHappensOncePerCe
   ASSERT_EQ(picked.taken.size(), 1u);
   EXPECT_EQ(picked.taken[0], herb);
   ASSERT_EQ(Bag().size(), 2u);
-  EXPECT_TRUE(tovrane::data::item_is_identified(Bag()[1]));
+  EXPECT_TRUE(tovrane::data::item_is_identified(Bag()[1]));  // the player identifies what is picked up
+  EXPECT_EQ(tovrane::data::item_kind_state(tovrane::data::battle_state(), unit_test::kHerb).value,
+            tovrane::data::item_kind_identified);
   EXPECT_EQ(system.cells.entries().size(), 1u);
 
   LayNamedItem(unit_test::kHerb, 1, {3, 4});
