@@ -149,7 +149,7 @@ class system_t {
 
   // The player's turn.
   std::shared_ptr<int> walk_token;     // made on the first walk; the presentation holds it while a walk shows
-  std::int32_t player_turn_count = 0;  // turns the player lost or took outside the order steps
+  std::int32_t player_turn_count = 0;  // the player's turn counter (the enemies' is below)
   // Follow-up skills earlier actions queued for the player, with their save flag.
   struct queued_action_t {
     const info::skillinf_t* record = nullptr;
