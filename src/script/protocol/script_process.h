@@ -1,7 +1,7 @@
 // The process of an entered script: one stands on the process stack for every frame of the
 // script stack (the protocol's event handler creates and releases them). Its advance is the story
 // scene's frame (scene/scene_frame.h), which runs at most one step of the script stack; its draw is
-// the story scene's (scene/story_draw.h).
+// the story scene's (scene/story_draw.h); its window messages are the links' input (scene/links).
 #pragma once
 
 #include <string>
@@ -19,6 +19,7 @@ class CScriptProcess : public CProcess {
 
   int advance(double seconds) override;
   int draw() override;
+  int message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
 
   // `_SetCancelLabel`'s label (empty: no cancel input is watched) and whether a cancel input came.
   std::string cancel_label;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,15 @@ struct SceneSystemFlags {
 };
 inline constexpr int kSystemFlagCount = 27;
 static_assert(sizeof(SceneSystemFlags) == kSystemFlagCount * sizeof(std::int32_t));
+
+// One link: a sprite or layer of the scene that the reader can choose. Its group goes to "Code"
+// when it is decided; links of one group are shown and decided together. The labels name the
+// sprite's animations: 0 normal, 1 hovered, 2 decided, 3 hover start, 4 hover end.
+struct LinkEntry {
+  std::u16string name;
+  std::int32_t group = 0;
+  std::map<std::int32_t, std::string> labels;
+};
 
 struct StorySceneState {
   SceneSystemFlags flags;
@@ -144,6 +154,18 @@ struct StorySceneState {
     std::int32_t y = 0;
     std::int32_t flag = 0;
   } centred_message;
+
+  // The links, in the order they were set, and link mode: whether the links take input, whether
+  // a cancel is allowed and its keys have not been let go since link mode began, the link under
+  // selection (-1: none), the link a cancel decides instead (empty: none), and the rest of the
+  // wheel movement the link input has not turned into key presses yet.
+  std::vector<LinkEntry> link_list;
+  std::int32_t link_mode = 0;
+  bool link_cancel_ok = false;
+  bool link_cancel_held = false;
+  std::int32_t link_selected = -1;
+  std::u16string cancel_link_name;
+  std::int32_t wheel_rest = 0;
 };
 
 StorySceneState& scene_state();
