@@ -1,6 +1,7 @@
 // The links' test frame: the scene's device at 1280 x 720 with the main window active, a sprite
 // file "link" (a 40 x 40 picture centred on the sprite's position, the five animations a link
-// plays: NORMAL, HOVER_IN, HOVER, HOVER_OUT and DECIDE, the last 0.2 s long), helpers that put
+// plays: NORMAL, HOVER_IN, HOVER, HOVER_OUT and DECIDE, the last 0.2 s long, and an empty decide
+// animation that ends as it starts, DECIDE_AT_ONCE), helpers that put
 // sprites and layers on the scene and link them, and the script engine started on demand.
 #pragma once
 
@@ -42,7 +43,8 @@ class LinkTest : public scene_test::SceneDeviceTest {
                     {"HOVER_IN", "s100p2"},
                     {"HOVER", "s100p3"},
                     {"HOVER_OUT", "s100p2"},
-                    {"DECIDE", "s100p4,5"}};
+                    {"DECIDE", "s100p4,5"},
+                    {"DECIDE_AT_ONCE", ""}};
     Write("link", s);
   }
   void TearDown() override {

@@ -243,6 +243,18 @@ TEST_F(LinkInputTest, ADecidedGroupOfThreeHoldsTheScriptUntilEveryDecideAnimatio
   EXPECT_EQ(sprites[0]->end_callback, nullptr) << "the end releases its hold once";
 }
 
+// A decide animation may end while it starts: its hold is released all the same.
+TEST_F(LinkInputTest, ADecideAnimationThatEndsAsItStartsHoldsNothing) {
+  tovrane::script::CSprite* sprite = AddSprite(u"a", 100, 100);
+  tovrane::script::set_link(u"a", 1, {"NORMAL", "HOVER", "DECIDE_AT_ONCE", "", ""});
+  Start();
+  MoveTo(100, 100);
+  Key(VK_RETURN);
+  EXPECT_EQ(sprite->animation_name, "DECIDE_AT_ONCE");
+  EXPECT_EQ(State().link_hold, 0);
+  EXPECT_EQ(sprite->end_callback, nullptr);
+}
+
 TEST_F(LinkInputTest, EscapeHeldSinceLinkModeBeganCancelsOnlyOnceReleased) {
   AddSprite(u"a", 100, 100);
   Link(u"a", 1);
