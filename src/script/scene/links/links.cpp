@@ -179,8 +179,6 @@ bool has_link(const std::u16string& name) {
   return false;
 }
 
-std::size_t link_count() { return scene_state().link_list.size(); }
-
 void refresh_link_hover(CSprite& sprite) {
   for (const LinkEntry& link : scene_state().link_list) {
     const SceneObject* object = find_object(link.name);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,7 +40,6 @@ void leave_link();
 void clear_links();
 // `_haslink`: whether a link has that name (no case); an empty name asks whether any link exists.
 bool has_link(const std::u16string& name);
-std::size_t link_count();
 // A link's sprite moved: the main window gets a mouse move at the pointer, so the hover follows.
 void refresh_link_hover(CSprite& sprite);
 
