@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the project's own pictures of the first story scene: two 1280 x 720 backgrounds of drawn
-shapes, the harbour in the evening and at night (data/bmp/visual/harbour.png, harbour_night.png),
+"""Writes the project's own pictures of the story scenes: three 1280 x 720 backgrounds of drawn
+shapes, the harbour in the evening and at night (data/bmp/visual/harbour.png, harbour_night.png)
+and the quay at night with two empty lantern posts (data/bmp/visual/quay.png),
 and the message window's backdrop "MsgBack.png" (data/sprite/MsgBack.png), a translucent band with
 a tab for the speaker's name. Run from the repository root; the outputs are kept in the repository.
 The title's pictures borrow the two backgrounds."""
@@ -76,6 +77,49 @@ def harbour_night(x, y):
     return mix(NIGHT_SEA, NIGHT_LOW, 0.35 if band % 3 == 0 else 0.0) + (255,)
 
 
+STONE = (70, 66, 72)
+STONE_DARK = (44, 42, 50)
+POST = (30, 28, 34)
+# The lantern posts: each pole, the x its arm reaches (where the quay scene hangs a lantern) and the
+# arm's height.
+POSTS = [(330, 400), (950, 880)]
+ARM_Y = 282
+
+
+def quay(x, y):
+    """The quay at night seen from the water's edge: a starry sky with a low moon, dark water with
+    the moon's streak, the stone quay in courses of blocks, and two posts with bare hooks."""
+    horizon = 330
+    edge = 470
+    for pole, reach in POSTS:
+        if abs(x - pole) <= 5 and ARM_Y - 10 <= y < 600:
+            return POST + (255,)
+        if min(pole, reach) <= x <= max(pole, reach) and ARM_Y - 3 <= y <= ARM_Y + 3:
+            return POST + (255,)
+        if abs(x - reach) <= 1 and ARM_Y <= y <= ARM_Y + 10:
+            return POST + (255,)
+        if abs(x - pole) <= 12 and 590 <= y < 606:
+            return POST + (255,)
+    if y < horizon:
+        if (x - 1040) ** 2 + (y - 120) ** 2 < 38 ** 2:
+            return MOON + (255,)
+        if ((x * 73856093) ^ (y * 19349663)) % 1009 == 0:
+            return (220, 224, 240, 255)
+        return mix(NIGHT_TOP, NIGHT_LOW, (y // 20) * 20 / horizon) + (255,)
+    if y < edge:
+        if abs(x - 1040) < 10 + (y - horizon) * 0.25 and (y - horizon) % 12 < 4:
+            return mix(NIGHT_SEA, MOON, 0.45 * (1.0 - (y - horizon) / (edge - horizon))) + (255,)
+        band = (y - horizon) // 16
+        return mix(NIGHT_SEA, NIGHT_LOW, 0.3 if band % 3 == 0 else 0.0) + (255,)
+    if y < edge + 8:
+        return mix(STONE, (0, 0, 0), 0.2) + (255,)
+    course = (y - edge - 8) // 40
+    offset = 60 if course % 2 else 0
+    joint = (x + offset) % 120 < 3 or (y - edge - 8) % 40 < 3
+    shade = 0.25 + 0.45 * (y - edge) / (720 - edge)
+    return mix(STONE_DARK if joint else STONE, (0, 0, 0), shade) + (255,)
+
+
 BAND = (16, 24, 48)
 TAB_LEFT, TAB_RIGHT, TAB_HEIGHT = 40, 240, 44
 BACK_HEIGHT = 220
@@ -100,4 +144,5 @@ def backdrop(x, y):
 if __name__ == "__main__":
     png("data/bmp/visual/harbour.png", 1280, 720, harbour)
     png("data/bmp/visual/harbour_night.png", 1280, 720, harbour_night)
+    png("data/bmp/visual/quay.png", 1280, 720, quay)
     png("data/sprite/MsgBack.png", 1280, BACK_HEIGHT, backdrop)

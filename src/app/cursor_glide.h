@@ -12,6 +12,7 @@ struct CursorGlideState {
   double current_y = -1.0;
   int deviations = 0;         // times the pointer was not where the glide put it
   double accumulated = 0.0;   // seconds not yet spent in 1/60 s steps
+  int follow = 0;             // 1 while the story's links take input, else 0
 };
 
 CursorGlideState& CursorGlide();

@@ -1,4 +1,4 @@
-// The bodies of `_layer` and `_capture`.
+// The bodies of `_layer`, `_sprite` and `_capture`.
 #include "script/bindings/layer_commands.h"
 
 #include <string>
@@ -26,4 +26,9 @@ void layer_cmd_capture(const char* name, const char* source, const double priori
                        const double interval) {
   tovrane::script::capture_command(Wide(name), Wide(source), tovrane::truncate_to_int32(priority),
                                    static_cast<float>(scale), interval);
+}
+
+void layer_cmd_sprite(const char* file, const char* name, const double x, const double y, const char* animation,
+                      const bool loop) {
+  tovrane::script::sprite_command(Wide(file), Wide(name), x, y, animation ? animation : "", loop);
 }

@@ -26,6 +26,7 @@ int tolua_web_open(lua_State* state);
 int tolua_variable_open(lua_State* state);
 int tolua_settings_open(lua_State* state);
 int tolua_import_open(lua_State* state);
+int tolua_link_open(lua_State* state);
 
 namespace {
 
@@ -75,6 +76,7 @@ int tolua_script_open(lua_State* state) {
   tolua_variable_open(state);
   tolua_settings_open(state);
   tolua_import_open(state);
+  tolua_link_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", tovrane::lua::guarded<get_QuietNaN>, nullptr);
   for (const tovrane::script::BindingFamilyOpen open : AddedFamilies()) open(state);

@@ -8,8 +8,8 @@ namespace tovrane::script {
 // The silent run to the next choice (the run-ahead button); false when refused.
 // Defined in scene/entry/fast_forward.cpp.
 bool skip_to_next_choice();
-// Clears the highlighted text link, if any (the backlog opening over the scene).
-// Defined in scene/draw/link_highlight.cpp.
+// The selected link's group rests again and nothing stays selected (the backlog opening over
+// the scene). Defined in scene/links/links.cpp.
 void clear_link_highlight();
 
 }  // namespace tovrane::script

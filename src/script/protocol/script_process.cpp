@@ -1,5 +1,6 @@
-// The script process: made and released with the frames of the script stack. Its advance and draw
-// are the story scene's (defined in scene/frame/scene_frame.cpp and scene/draw/story_draw.cpp).
+// The script process: made and released with the frames of the script stack. Its advance, draw
+// and window messages are the story scene's (defined in scene/frame/scene_frame.cpp,
+// scene/draw/story_draw.cpp and scene/links/link_input.cpp).
 #include "script/protocol/script_process.h"
 
 namespace tovrane::script {

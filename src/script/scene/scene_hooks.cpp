@@ -20,10 +20,6 @@ void play_layer_animation(CLayer& layer, const std::string& name) {
   if (const auto hook = scene_hooks().play_layer_animation) hook(layer, name);
 }
 
-void refresh_link_hover(CSprite& sprite) {
-  if (const auto hook = scene_hooks().refresh_link_hover) hook(sprite);
-}
-
 void set_me_flag(const std::string& name) {
   if (const auto hook = scene_hooks().set_me_flag) hook(name);
 }

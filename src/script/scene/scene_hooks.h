@@ -1,6 +1,6 @@
 // The story scene's slots for parts that are not in the story engine: the title's "me" flag
 // (filled by the frontend, a library above this one) and the parts that are not built yet (the
-// face pictures, the layers' page animations, the text links). Empty entries do nothing;
+// face pictures, the layers' page animations). Empty entries do nothing;
 // `story_slot_report` (story_start.h) lists the ones start-up expects filled.
 #pragma once
 
@@ -18,8 +18,6 @@ struct SceneHooks {
   // A layer's page animation shows a page, or starts another animation (`_playanime`).
   void (*apply_page)(CLayer& layer, std::int32_t page) = nullptr;
   void (*play_layer_animation)(CLayer& layer, const std::string& name) = nullptr;
-  // A sprite that is a link's object moved: the link hover is looked at again.
-  void (*refresh_link_hover)(CSprite& sprite) = nullptr;
   // The title's "me" flag of a picture, motion or expression name (UTF-8).
   void (*set_me_flag)(const std::string& name) = nullptr;
 };
@@ -29,7 +27,6 @@ SceneHooks& scene_hooks();
 void set_face(const std::u16string& name);
 void apply_page(CLayer& layer, std::int32_t page);
 void play_layer_animation(CLayer& layer, const std::string& name);
-void refresh_link_hover(CSprite& sprite);
 void set_me_flag(const std::string& name);
 
 }  // namespace tovrane::script

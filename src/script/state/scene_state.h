@@ -1,13 +1,15 @@
 // The story scene's state that several of its parts share, reached through scene_state(): the
 // system-flag words (numbers 0 to 26; 9, 10 and 15 have no name), the run ahead, the voice flags,
 // the queued waiting time, the save point, the wheel, the window fade, the page's text, the save
-// snapshot's bytes and the centred message. A field one part alone uses lives in that part's own
+// snapshot's bytes, the centred message and the links with link mode (read by the links, the object
+// runners, the story reset and the frame). A field one part alone uses lives in that part's own
 // record (the waits in scene_waits.h, the typing in message_typing.h, the music, the object list
 // and the voices in theirs).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,15 @@ struct SceneSystemFlags {
 };
 inline constexpr int kSystemFlagCount = 27;
 static_assert(sizeof(SceneSystemFlags) == kSystemFlagCount * sizeof(std::int32_t));
+
+// One link: a sprite or layer of the scene that the reader can choose. Its group goes to "Code"
+// when it is decided; links of one group are shown and decided together. The labels name the
+// sprite's animations: 0 normal, 1 hovered, 2 decided, 3 hover start, 4 hover end.
+struct LinkEntry {
+  std::u16string name;
+  std::int32_t group = 0;
+  std::map<std::int32_t, std::string> labels;
+};
 
 struct StorySceneState {
   SceneSystemFlags flags;
@@ -101,6 +112,18 @@ struct StorySceneState {
     std::int32_t y = 0;
     std::int32_t flag = 0;
   } centred_message;
+
+  // The links, in the order they were set, and link mode: whether the links take input, whether
+  // a cancel is allowed and its keys have not been let go since link mode began, the link under
+  // selection (-1: none), the link a cancel decides instead (empty: none), and the rest of the
+  // wheel movement the link input has not turned into key presses yet.
+  std::vector<LinkEntry> link_list;
+  std::int32_t link_mode = 0;
+  bool link_cancel_ok = false;
+  bool link_cancel_held = false;
+  std::int32_t link_selected = -1;
+  std::u16string cancel_link_name;
+  std::int32_t wheel_rest = 0;
 };
 
 StorySceneState& scene_state();

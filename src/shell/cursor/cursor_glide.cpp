@@ -14,9 +14,12 @@ namespace {
 
 constexpr double kGlideStep = 1.0 / 60.0;
 
+// The follow state is the story's, not the glide's: it stays.
 void EndGlide() {
   CursorGlideState& g = CursorGlide();
+  const int follow = g.follow;
   g = CursorGlideState{};
+  g.follow = follow;
 }
 
 // One coordinate's step: a part of the way, or the rest when that part is under a pixel.

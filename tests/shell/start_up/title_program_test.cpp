@@ -51,6 +51,8 @@ void ClickAt(const POINT at) {
 
 // Centres of the title's buttons and of the gallery's first cell and way back.
 constexpr POINT kNewGameButton{256, 328}, kGalleryButton{256, 480}, kFirstGalleryCell{344, 248}, kGalleryBack{140, 664};
+// The quay's left lantern.
+constexpr POINT kLeftLantern{400, 378};
 
 // The item under a point of the title, or null.
 const tovrane::frontend::CTitleItem* TitleItemAt(const POINT at) {
@@ -142,8 +144,9 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
   Play(std::move(steps));
 }
 
-// The story from New game to its last page, its staff roll (run fast with Ctrl, which the setting
-// allows), and back on the title through the start script's restart.
+// The story from New game to its last page, through the quay where a click chooses the left
+// lantern, its staff roll (run fast with Ctrl, which the setting allows), and back on the title
+// through the start script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   StoreDword(u"StaffSkip", 1);
   std::vector<PlayStep> steps;
@@ -153,6 +156,10 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   steps.push_back({story_test::ChoiceOpen, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[] { return PageShown(3); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: links"); }, [] {}});
+  steps.push_back({After(5), [] { ClickAt(kLeftLantern); }});
+  steps.push_back({[this] { return Logged(u"quay: code 1"); }, [] {}});
+  steps.push_back({[] { return PageShown(1); }, [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {
                      platform::test::PushKeyEvent(GameWindow(), kTitleControlScancode, true);
                    }});

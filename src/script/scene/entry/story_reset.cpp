@@ -30,6 +30,8 @@
 #include "script/scene/draw/enter_cursor.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/draw/save_snapshot.h"
+#include "script/scene/links/links.h"
+#include "script/scene/links/stand_touch.h"
 #include "script/state/scene_state.h"
 #include "script/state/message_typing.h"
 #include "script/state/scene_waits.h"
@@ -112,6 +114,11 @@ void ResetSceneValues() {
   waits.wait_ms = 0;
   waits.strict_wait_until = 0.0;
   waits.link_hold = 0;
+  s.link_mode = 0;
+  s.link_cancel_ok = s.link_cancel_held = false;
+  s.link_selected = -1;
+  s.cancel_link_name.clear();
+  s.wheel_rest = 0;
   const DIApplication* const input = DIApplication::Instance();
   s.wheel_sum = input ? input->wheel_offset : 0;
   back_voice_halt_all();
@@ -155,7 +162,7 @@ void reset_message_windows(const bool full) {
   const bool keep_objects = markers.keep_objects != 0;
   markers.keep_objects = 0;
   if (!keep_objects && full) clear_objects(nullptr);
-  RunCall(story_reset_calls().clear_links);
+  clear_links();
   SceneSystemFlags& f = scene_state().flags;
   f.FaceRight = f.MultiMsg = f.MsgUpper = 0;
   message_window_reset(0);
@@ -166,7 +173,7 @@ void reset_message_windows(const bool full) {
   if (!full) return;
   RestartModelRuntime();
   RunCall(story_reset_calls().clear_reaction_records);
-  RunCall(story_reset_calls().clear_touch_areas);
+  clear_touch_areas();
 }
 
 void reset_story_state() {
@@ -186,7 +193,7 @@ void reset_story_state() {
   EndProcesses();
   core::clear_all_effects();
   data::reset_play_state();
-  RunCall(story_reset_calls().clear_touch_areas);
+  clear_touch_areas();
   DeleteFramedMenus();
   ResetSceneValues();
   stop_music();

@@ -12,11 +12,9 @@ void reset_message_windows(bool full);
 
 // The full story reset is `reset_story_state` (save/scene_calls.h), defined here.
 
-// The parts of the scene that the reset empties but later parts own: the links, the stand touch
-// areas and the model reaction records. Empty entries do nothing.
+// The part of the scene that the reset empties but a later part owns: the model reaction
+// records. An empty entry does nothing.
 struct StoryResetCalls {
-  void (*clear_links)() = nullptr;
-  void (*clear_touch_areas)() = nullptr;
   void (*clear_reaction_records)() = nullptr;
 };
 StoryResetCalls& story_reset_calls();

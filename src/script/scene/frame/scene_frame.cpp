@@ -29,6 +29,7 @@
 #include "script/scene/entry/story_reset.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame_steps.h"
+#include "script/scene/links/stand_touch.h"
 #include "script/state/scene_state.h"
 #include "script/state/scene_waits.h"
 #include "script/scene/text/text_target.h"
@@ -128,7 +129,7 @@ void Presentation(const double dt) {
     D3D_SetTransform(D3DTS_VIEW, &app->view);
     D3D_SetTransform(D3DTS_WORLD, &app->world);
   }
-  if (e.check_stand_touches) e.check_stand_touches(dt);
+  check_stand_touches(dt);
 }
 
 void SkipByPad(FrameInput& f) {

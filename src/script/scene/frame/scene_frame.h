@@ -29,13 +29,9 @@ struct SceneFrameState {
 };
 SceneFrameState& scene_frame_state();
 
-// The calls into the parts of the scene that are not built yet: the text links, the stands'
-// touch areas and the models' reactions. Empty entries: nothing happens, "false", 0 links.
+// The call into the part of the scene that is not built yet: the models' reactions. An empty
+// entry does nothing.
 struct SceneFrameEntries {
-  std::size_t (*link_count)() = nullptr;
-  bool (*link_cancel_hold)() = nullptr;
-  void (*clear_link_cancel_hold)() = nullptr;
-  void (*check_stand_touches)(double dt) = nullptr;
   void (*model_reaction_step)(double dt) = nullptr;
 };
 SceneFrameEntries& scene_frame_entries();

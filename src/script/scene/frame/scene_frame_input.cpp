@@ -68,12 +68,10 @@ void stop_voices_if_skipping_voice() {
 }
 
 void frame_pad_keys(FrameInput& f) {
-  const SceneFrameEntries& e = scene_frame_entries();
-  if (!f.in || !e.link_count || e.link_count() == 0) return;
+  StorySceneState& s = scene_state();
+  if (!f.in || s.link_list.empty()) return;
   SceneFrameState& st = scene_frame_state();
-  if (e.link_cancel_hold && e.link_cancel_hold() && !f.pad(1) && !f.held(kVkSpace) && !f.held(kVkEscape) &&
-      e.clear_link_cancel_hold)
-    e.clear_link_cancel_hold();
+  if (s.link_cancel_held && !f.pad(1) && !f.held(kVkSpace) && !f.held(kVkEscape)) s.link_cancel_held = false;
   if (st.pad_key_timer > 0.0) st.pad_key_timer = std::max(0.0, st.pad_key_timer - f.dt);
   // Buttons count while held so that a held button repeats like a held stick.
   const std::int32_t t = f.threshold();

@@ -1,11 +1,16 @@
-// `_layer`, `_capture` and the live capture.
+// `_layer`, `_sprite` and the live capture.
 #include "script/scene/objects/layer_commands.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 
+#include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
 #include "script/scene/objects/layer_creators.h"
 #include "script/scene/objects/object_list.h"
+#include "script/scene/objects/tween_runner.h"
 #include "script/scene/scene_hooks.h"
 #include "platform/kernel/strings.h"
 
@@ -14,6 +19,10 @@ namespace tovrane::script {
 namespace {
 
 constexpr float kLogicalWidth = 1280.0f, kLogicalHeight = 720.0f;
+constexpr std::uint32_t kSpriteShownPlaying = 0x1 | SPRITE_PLAYING;
+
+// The number of the next unnamed sprite, for the program run.
+std::uint32_t g_sprite_names = 0;
 
 // The picture layer's path and file flag for a `_layer` file.
 std::u16string PicturePath(const std::u16string& file, bool* is_file) {
@@ -52,6 +61,40 @@ void layer_command(const std::u16string& file, const std::u16string& name, const
   }
   current_object_name() = object_name;
 }
+
+void sprite_command(const std::u16string& file, const std::u16string& name, const double x, const double y,
+                    const std::string& animation, const bool loop) {
+  std::u16string upper = file;
+  for (char16_t& c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  std::u16string object_name = name;
+  if (object_name.empty()) {
+    char text[16];
+    std::snprintf(text, sizeof text, "sp%04u", g_sprite_names++);
+    object_name.assign(text, text + std::strlen(text));
+  }
+  if (CSprite* const sprite = create_sprite_object(object_name, upper)) {
+    const float scale = display_scale();
+    const D3DApplication* const app = GetD3DApplication();
+    const RECT area = app ? app->view_rect : RECT{};
+    // Held at the float range: a script's huge number must not overflow the conversion.
+    const auto coordinate = [](const double v) {
+      constexpr double kLimit = std::numeric_limits<float>::max();
+      return static_cast<float>(v > kLimit ? kLimit : v < -kLimit ? -kLimit : v);
+    };
+    sprite->position = {coordinate(x * kLogicalWidth * scale + area.left),
+                        coordinate(y * kLogicalHeight * scale + area.top)};
+    sprite->rest_x = sprite->position.x;
+    sprite->rest_y = sprite->position.y;
+    // Shown (the scene's visible bit) and playing, looping when asked.
+    if (!animation.empty()) sprite->play(animation.c_str(), kSpriteShownPlaying | (loop ? SPRITE_LOOP : 0u), 0.0);
+  }
+  current_object_name() = object_name;
+}
+
+namespace test {
+void ResetSpriteNameCounter() { g_sprite_names = 0; }
+}  // namespace test
 
 LiveCapture& live_capture() {
   static LiveCapture capture;

@@ -37,7 +37,6 @@ namespace {
 
 using tovrane::DIApplication;
 using tovrane::script::CScriptProcess;
-using tovrane::script::scene_frame_entries;
 using tovrane::script::scene_frame_state;
 using tovrane::script::scene_state;
 using tovrane::script::message_typing_state;
@@ -314,7 +313,7 @@ class PadKeyTest : public SceneFrameTest {
  protected:
   void SetUp() override {
     SceneFrameTest::SetUp();
-    scene_frame_entries().link_count = [] { return std::size_t{1}; };
+    scene_state().link_list.push_back({u"link", 1, {}});
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordKeys));
     In().repeat_delay = 0.5;
     In().repeat_interval = 0.25;
