@@ -29,7 +29,7 @@ class FieldObjectsTest : public ::testing::Test {
 // One call an object received from its track.
 struct ObjectCall {
   std::string what;  // "clear", "motion", "save", "restore"
-  std::string name;
+  std::string name{};
   bool loop = false;
   double time = 0.0;
 };
