@@ -8,6 +8,7 @@
 // The scene case puts the same background, the three pictures and 20 sprites into the story
 // scene's object list and draws them through scene_capture, beside the same layers and sprites
 // drawn bare (a clear, each layer's and each sprite's own draw) in the same run.
+// The first scene as the game draws it, frame for frame beside the plain frame (below).
 // The model case draws the project's character model over the story frame's pictures and times
 // that frame beside the same frame without it (the model hidden), in one run.
 #include <benchmark/benchmark.h>
@@ -250,7 +251,17 @@ void StoryFrameWithTheProjectModel(benchmark::State& state) {
 }
 BENCHMARK(StoryFrameWithTheProjectModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void StoryFrameAsTheGameDrawsIt(benchmark::State& state) { TimeShippedStoryFrame(state); }
-BENCHMARK(StoryFrameAsTheGameDrawsIt)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The first scene as the game draws it beside the plain story frame (game_story.h). The
+// arguments: the thread count (0: every processor) and how the pages go on.
+void StoryFrameAsTheGameDrawsIt(benchmark::State& state) { TimeGameBesidePlainFrame(state); }
+BENCHMARK(StoryFrameAsTheGameDrawsIt)
+    ->ArgNames({"threads", "reading"})
+    ->ArgsProduct({{1, 2, 0}, {static_cast<int>(Reading::kAuto), static_cast<int>(Reading::kSkipping)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The story frame of the shipped data, its first page typed whole and waiting for the reader.
+void ShippedStoryFrameWaiting(benchmark::State& state) { TimeShippedStoryFrame(state); }
+BENCHMARK(ShippedStoryFrameWaiting)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

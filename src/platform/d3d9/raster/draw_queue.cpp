@@ -1,7 +1,7 @@
-// Recorded draws, carried out together: each record keeps copies of what its draw reads;
-// running the queue prepares every draw (the big ones spread over the pool; the small ones on
-// the calling thread when they are few, else side by side in the batch that draws the bands)
-// and draws band by band, each band walking the draws in order.
+// Recorded draws (and clears and copies among them), carried out together: each record keeps
+// copies of what its draw reads; running the queue prepares every draw (the big ones spread
+// over the pool; the small ones on the calling thread when they are few, else side by side in
+// the batch that draws the bands) and draws band by band, each band walking the draws in order.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -37,6 +37,7 @@ struct Record {
   DrawScratch scratch;
   std::optional<DrawJob> job;
   std::optional<ClearCall> clear;  // a recorded clear instead of a draw
+  std::optional<PointCopyCall> copy;  // a recorded copy instead of a draw
 };
 
 bool Triangles(DWORD primitive) {
@@ -151,6 +152,7 @@ std::uint64_t DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
   }
   r.like = nullptr;
   r.clear.reset();
+  r.copy.reset();
   impl_->CopyCall(r, call);
   return impl_->first + impl_->count - 1;
 }
@@ -163,6 +165,7 @@ std::uint64_t DrawQueue::AddLike(std::uint64_t like, const DrawCall& call) {
   Record& r = impl_->Next();
   r.like = source->like ? source->like : source;
   r.clear.reset();
+  r.copy.reset();
   impl_->CopyCall(r, call);
   return impl_->first + impl_->count - 1;
 }
@@ -189,6 +192,40 @@ void DrawQueue::AddClear(const ClearCall& clear) {
   r.state.target = clear.target;
   r.call = DrawCall{};
   r.clear = clear;
+  r.copy.reset();
+}
+
+void DrawQueue::AddCopy(const PointCopyCall& copy) {
+  if (copy.columns.empty() || copy.rows.empty() || !copy.source || !copy.dest || !copy.tables) return;
+  Record& r = impl_->Next();
+  r.like = nullptr;
+  r.state.target = ColorTarget{};
+  r.call = DrawCall{};
+  r.clear.reset();
+  r.copy = copy;
+}
+
+bool DrawQueue::Uses(const std::uint8_t* const bits) const {
+  if (!bits) return false;
+  for (std::size_t i = 0; i < impl_->count; ++i) {
+    const Record& r = *impl_->records[i];
+    if (r.copy) {
+      if (r.copy->source == bits || r.copy->dest == bits) return true;
+      continue;
+    }
+    if (r.clear) {
+      if (r.clear->target.bits == bits || r.clear->depth.bits == bits) return true;
+      continue;
+    }
+    const PipelineState& state = r.like ? r.like->state : r.state;
+    if (state.target.bits == bits || state.depth.bits == bits) return true;
+    for (const TextureView* view : state.textures) {
+      if (!view) continue;
+      for (int level = 0; level < view->levelCount; ++level)
+        if (view->levels[level].bits == bits) return true;
+    }
+  }
+  return false;
 }
 
 bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
@@ -286,6 +323,10 @@ void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const st
       for (const auto& rect : r.clear->rects) reach(rect[1], rect[3]);
       continue;
     }
+    if (r.copy) {
+      CopyPointRows(*r.copy, 0, std::numeric_limits<int>::max());
+      continue;
+    }
     if (r.like) {
       r.job.emplace(*r.like->job, r.call, scratch);
     } else {
@@ -320,6 +361,13 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
       }
       continue;
     }
+    if (r.copy) {
+      // Its source rows decide which band writes each row.
+      y0 = y1 < y0 ? r.copy->rows.front() : std::min(y0, r.copy->rows.front());
+      y1 = std::max(y1, r.copy->rows.back());
+      clearPixels += static_cast<long long>(r.copy->columns.size() * r.copy->rows.size());
+      continue;
+    }
     if (r.like) {
       r.job.emplace(*r.like->job, r.call, r.scratch);
     } else {
@@ -345,6 +393,10 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
       const Record& r = *records[i];
       if (r.clear) {
         ClearRows(*r.clear, works[i], first, last);
+        continue;
+      }
+      if (r.copy) {
+        CopyPointRows(*r.copy, first, last);
         continue;
       }
       r.job->DrawBand(first, last);
