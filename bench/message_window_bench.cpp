@@ -17,7 +17,7 @@ using namespace story_bench;
 void MessageWindowFrame(benchmark::State& state) { TimeGameBesidePlainFrame(state); }
 BENCHMARK(MessageWindowFrame)
     ->ArgNames({"threads", "reading"})
-    ->ArgsProduct({{1, 2, 0}, {static_cast<int>(Reading::kAuto), static_cast<int>(Reading::kSkipping)}})
+    ->ArgsProduct({{1, 2, 0}, {static_cast<int>(Reading::kWaiting), static_cast<int>(Reading::kAuto), static_cast<int>(Reading::kSkipping)}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
