@@ -181,7 +181,12 @@ inline void TimeGameBesidePlainFrame(benchmark::State& state) {
     state.SkipWithError("the scene could not be set up");
     return;
   }
-  game.Frame();  // the first page starts, the pictures and glyphs load
+  // The first page starts (typed whole when the reader waits), the pictures and glyphs load.
+  if (static_cast<Reading>(state.range(1)) == Reading::kWaiting) {
+    game.TypeThePage();
+  } else {
+    game.Frame();
+  }
   plain.Frame();
   double plain_seconds = 0.0;
   double seconds[3] = {};

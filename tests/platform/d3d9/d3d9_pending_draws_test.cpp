@@ -659,6 +659,30 @@ TEST_P(RecordedPointCopy, TakesEveryBandAsTheDrawsBeforeItLeftIt) {
 INSTANTIATE_TEST_SUITE_P(Threads, RecordedPointCopy, testing::Values(1, 0),
                          [](const testing::TestParamInfo<int>& info) { return info.param == 1 ? "one" : "all"; });
 
+// Clears recorded one after another (a frame clearing its target and depth buffer several
+// times): what a later clear covers shows the later one, the rest the earlier one.
+TEST_F(PendingDrawsTest, ClearsOverEachOtherLeaveWhatTheLastOneWrote) {
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000, 0.0f, 0), D3D_OK);
+  const D3DRECT left{0, 0, 32, 32};
+  ASSERT_EQ(device_->Clear(1, &left, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  const auto quad = [&](float z, D3DCOLOR color) {
+    PendingTlVertex v[4];
+    Quad(v, 40, 0, 48, 8, color);
+    for (PendingTlVertex& corner : v) corner.z = z;
+    return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(PendingTlVertex));
+  };
+  ASSERT_EQ(quad(0.5f, 0xFF0000FF), D3D_OK);   // in front of the depth of the last clear
+  ASSERT_EQ(quad(0.75f, 0xFFFFFFFF), D3D_OK);  // behind what the first quad wrote
+  device_->EndScene();
+  EXPECT_EQ(Pixel(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(60, 5), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(44, 5), 0xFF0000FFu);
+}
+
 // 2D drawn at depth 0 with a LESSEQUAL test that writes nothing passes over any stored depth;
 // a call further away under the same state is still tested, also when it joins such a draw.
 TEST_F(PendingDrawsTest, ADepthTestAtDepthZeroPassesAndOthersAreStillTested) {

@@ -2,6 +2,8 @@
 // copies of what its draw reads; running the queue prepares every draw (the big ones spread
 // over the pool; the small ones on the calling thread when they are few, else side by side in
 // the batch that draws the bands) and draws band by band, each band walking the draws in order.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -79,6 +81,27 @@ void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::
 // Below this many vertices of small draws in all, a run prepares them on the calling thread.
 constexpr UINT kSpreadVertices = 256;
 
+// Words of a run keep the bits under `mask` and take `value` in the others (a depth clear that
+// keeps the stencil), four at a time.
+void KeepBitsRun(std::uint32_t* row, const std::size_t n, const std::uint32_t mask, const std::uint32_t value) {
+  const __m128i keep = _mm_set1_epi32(static_cast<int>(mask)), put = _mm_set1_epi32(static_cast<int>(value));
+  std::size_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    auto* const at = reinterpret_cast<__m128i*>(row + x);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep), put));
+  }
+  for (; x < n; ++x) row[x] = (row[x] & mask) | value;
+}
+
+// Whether every rectangle of `inner` lies inside one of `outer`.
+bool Covers(const std::vector<std::array<int, 4>>& outer, const std::vector<std::array<int, 4>>& inner) {
+  return std::all_of(inner.begin(), inner.end(), [&](const std::array<int, 4>& r) {
+    return std::any_of(outer.begin(), outer.end(), [&](const std::array<int, 4>& o) {
+      return o[0] <= r[0] && o[1] <= r[1] && o[2] >= r[2] && o[3] >= r[3];
+    });
+  });
+}
+
 // A recorded clear's part in rows [first, last]; a 16-bit target's through its working copy.
 void ClearRows(const ClearCall& c, TargetWork* work, int first, int last) {
   // Values in locals: the rows written could alias the record's fields for the compiler.
@@ -101,7 +124,7 @@ void ClearRows(const ClearCall& c, TargetWork* work, int first, int last) {
       if (mask == 0) {
         FillRun(row, n, value);
       } else {
-        for (std::size_t x = 0; x < n; ++x) row[x] = (row[x] & mask) | value;
+        KeepBitsRun(row, n, mask, value);
       }
     }
   }
@@ -187,6 +210,20 @@ void DrawQueue::Impl::CopyCall(Record& r, const DrawCall& call) {
 
 void DrawQueue::AddClear(const ClearCall& clear) {
   if (clear.rects.empty() || (!clear.target.bits && !clear.depth.bits)) return;
+  // What the clears recorded just before it (no draw between) write and it writes over again
+  // is left out of them: a frame that clears its target and depth several times writes each once.
+  for (std::size_t i = impl_->count; i-- > 0;) {
+    Record& earlier = *impl_->records[i];
+    if (!earlier.clear) break;
+    ClearCall& old = *earlier.clear;
+    if (!Covers(clear.rects, old.rects)) continue;
+    if (old.target.bits && old.target.bits == clear.target.bits && old.target.format == TargetFormat::k32) {
+      old.target.bits = nullptr;
+      earlier.state.target.bits = nullptr;
+    }
+    if (old.depth.bits && old.depth.bits == clear.depth.bits && (old.depthMask & ~clear.depthMask) == 0)
+      old.depth.bits = nullptr;
+  }
   Record& r = impl_->Next();
   r.like = nullptr;
   r.state.target = clear.target;
