@@ -1,8 +1,10 @@
 // The story frame (story_scene.h) through the device.
-// Beside it, the story scene as the game draws it: the script's background layer (the shipped
-// harbour), the shipped window with 300 typed glyphs, the script process's advance and draw each
-// frame. Each run starts the device and the story engine again; the story engine's shutdown
-// empties the object list, so no layer of an old device is stepped.
+// Beside it, the story scene as the game draws it (game_story.h): the script's background layer
+// (the shipped harbour), the shipped window with pages of 300 glyphs, each frame run by the
+// game's own frame loop with its depth buffer and save snapshot. Each run starts the device and
+// the story engine again; the story engine's shutdown empties the object list, so no layer of an
+// old device is stepped. The save snapshot case times that frame without the snapshot, with it,
+// and with the shrink as it was first made, in one run.
 // The argument is the thread count (0: every processor the process may use). Each run also
 // times a full-screen fill on the same device and reports the frame as a multiple of it.
 // The scene case puts the same background, the three pictures and 20 sprites into the story
