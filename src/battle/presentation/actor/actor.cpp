@@ -136,7 +136,8 @@ actor_t::actor_t(const std::weak_ptr<actor_t>& self, const actor_init_t& init, c
   if ((record.flags() & 0x01u) != 0) set_aura(core, smoke, true);
   if ((record.flags() & 0x20u) != 0) set_aura(core, {3, aura_params.first, aura_params.second}, true);
   if ((record.flags() & 0x40u) != 0) set_aura(core, {4, aura_params.first, aura_params.second}, true);
-  set_floating(core, (record.flags() & 0x04u) != 0);
+  // The weak self is not published until construction ends: the bob is given it directly.
+  if ((record.flags() & 0x04u) != 0) start_floating(core, self);
   if (marker_state.cell_x != place.cell_x || marker_state.cell_y != place.cell_y) {
     marker_state.cell_x = place.cell_x;
     marker_state.cell_y = place.cell_y;
@@ -310,7 +311,11 @@ void actor_t::set_floating(core::core_t* const core, const bool on) {
     floating.reset();
     return;
   }
-  floating = std::make_shared<floating_t>(weak_from_this());
+  start_floating(core, weak_from_this());
+}
+
+void actor_t::start_floating(core::core_t* const core, const std::weak_ptr<actor_t>& self) {
+  floating = std::make_shared<floating_t>(self);
   if (core != nullptr) core->advance_list().add(floating);
 }
 

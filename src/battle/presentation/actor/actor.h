@@ -256,6 +256,7 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   // The puppet's shadow from the record in use.
   void apply_shadow();
   void install_lighting();
+  void start_floating(core::core_t* core, const std::weak_ptr<actor_t>& self);
 
   mutable std::pair<float, float> scale_view_{1.0f, 1.0f};
 };

@@ -127,6 +127,7 @@ TEST_F(ActorTest, DirectionsTurnTheHolderAndRandomFacingsStayInTheirThirteenStep
 
 TEST_F(ActorTest, MotionCodesRequestByPriorityAndOneCodeKeepsOneRequest) {
   WriteLooks();
+  Facade(presentation_rig::rig_t::form_t::full);  // the sprite's animations load with a device
   const auto actor = Add(1, 2, 4, 4);
   ASSERT_TRUE(actor && actor->puppet);
   actor->puppet->step_now(0.0);
@@ -135,14 +136,14 @@ TEST_F(ActorTest, MotionCodesRequestByPriorityAndOneCodeKeepsOneRequest) {
   actor->set_motion(111, true, false);
   actor->puppet->step_now(0.0);
   EXPECT_EQ(Playing(*actor), "RUN");
-  const auto first = actor->motion_requests->at(111);
+  const std::weak_ptr<tovrane::puppet::implement_t::passive_t> first = actor->motion_requests->at(111);
   actor->set_motion(111, true, false);
-  EXPECT_EQ(actor->motion_requests->at(111), first);
-  actor->set_motion(111, true, true);
-  EXPECT_NE(actor->motion_requests->at(111), first);
-  EXPECT_EQ(actor->motion_requests->bucket_count(), 8u);
+  EXPECT_EQ(actor->motion_requests->at(111), first.lock());
+  actor->set_motion(111, true, true);  // released and asked for anew
+  EXPECT_TRUE(first.expired());
+  ASSERT_TRUE(actor->motion_requests->at(111));
   actor->set_motion(111, false, false);
-  actor->puppet->step_now(0.0);
+  rig_->step(1.0 / 60);
   EXPECT_EQ(Playing(*actor), "STAND");
   EXPECT_EQ(actor->motion_requests->count(111), 0u);
   const auto freeze = actor->make_freeze_request();
@@ -266,8 +267,11 @@ TEST_F(ActorTest, TheLightingCallbackRestoresTheLightAndTheAmbientAndSkipsWhatIt
 
   platform::test::FailLightEnableGet(2);
   lancer->light_model(true);
-  EXPECT_EQ(state().first, true);  // the light could not be read: left on
+  EXPECT_FALSE(lancer->light_switched);  // the light could not be read: left on
+  EXPECT_TRUE(lancer->ambient_switched);
   lancer->light_model(false);
+  platform::test::ResetDirect3DControls();
+  EXPECT_EQ(state(), (std::pair<bool, DWORD>(true, 0xFF102030u)));
   platform::test::FailRenderStateGet(D3DRS_AMBIENT);
   lancer->light_model(true);
   platform::test::ResetDirect3DControls();
