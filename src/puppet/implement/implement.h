@@ -194,6 +194,8 @@ class implement_t : public advancer::node_t,
   std::int32_t draw_alpha() const { return draw_alpha_; }
   bool visible() const { return visible_; }
   float pull() const { return pull_; }
+  float base_pull() const { return base_pull_; }
+  float render_pull() const { return render_pull_; }
   const D3DXVECTOR3& world_position() const { return world_position_; }
   float scale() const { return scale_; }
   player_t* player() const { return player_.get(); }

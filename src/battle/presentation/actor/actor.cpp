@@ -20,9 +20,6 @@
 namespace tovrane::Interface {
 namespace {
 
-constexpr float quiet_nan = std::numeric_limits<float>::quiet_NaN();
-constexpr std::int32_t no_cell = std::numeric_limits<std::int32_t>::min();
-
 bool any_nan(const D3DXVECTOR3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
 
 // The random facing of records that ask for one: 270° turned by up to 60° in steps of 10°.
@@ -56,12 +53,7 @@ unit_actor_init_t::unit_actor_init_t(const gameid::UNIT_ID unit, const std::int3
 }
 
 D3DXVECTOR3 cell_to_world(const std::int32_t cell_x, const std::int32_t cell_y) {
-  const float width = static_cast<float>(stratum::grid_width);
-  const float height = static_cast<float>(stratum::grid_height);
-  const float x = cell_x == no_cell ? quiet_nan : (static_cast<float>(cell_x) - width * 0.5f) * 5.0f;
-  const float z = cell_y == no_cell ? quiet_nan
-                                    : ((height - 1.0f - static_cast<float>(cell_y)) - height * 0.5f) * 5.0f;
-  return D3DXVECTOR3(x, 0.0f, z);
+  return stratum::fpoint_to_world(stratum::grid_point_to_float({cell_x, cell_y}));
 }
 
 actor_t::actor_t(const std::weak_ptr<actor_t>& self, const actor_init_t& init, const actor_place_t& place)
@@ -122,9 +114,10 @@ actor_t::actor_t(const std::weak_ptr<actor_t>& self, const actor_init_t& init, c
     figure.set_pull(record.extent(), 1.0f);
     install_lighting();
     apply_shadow();
-    if (const puppet::holder_t* const holder = figure.holder()) {
+    if (puppet::holder_t* const holder = figure.holder()) {
       rest_yaw = holder->facing;
       rest_tilt = holder->facing_offset;
+      holder->set_option(true);
     }
   } else if (!any_nan(place.position)) {
     base_position = place.position;
@@ -270,7 +263,7 @@ void actor_t::modify(const std::int32_t new_id, const float new_scale, const flo
         fresh.holder()->last_facing = std::numeric_limits<float>::max();  // forget the cached turn
       }
       fresh.holder_parameter = old.holder_parameter;
-      fresh.set_pull(record->extent(), 1.0f);
+      fresh.set_pull(old.base_pull(), old.render_pull());
       for (std::size_t slot = 0; slot < old.accessory_count(); ++slot) {
         if (const puppet::implement_t::accessory_t* const accessory = old.accessory(static_cast<std::int32_t>(slot)))
           fresh.set_accessory(accessory->slot, accessory->model_name, accessory->animated);
