@@ -1,6 +1,7 @@
 #include "battle/presentation/actor/actor_puppet.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -39,13 +40,6 @@ wstring_t format_number(const WCHAR* format, const std::int32_t number) {
   std::array<WCHAR, path_room> text{};
   if (_snwprintf_s(text.data(), text.size(), _TRUNCATE, format, number) < 0) return {};
   return wstring_t(text.data());
-}
-
-// The effect's first parameter as the effect's value: whole, never negative.
-std::uint32_t effect_value(const float parameter) {
-  if (!(parameter >= 0.0f)) return 0;
-  if (parameter >= 4294967295.0f) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(parameter);
 }
 
 // The face table of a model puppet whose definition has faces, found beside the model.
@@ -108,8 +102,9 @@ actor_puppet_t load_actor_puppet(core::core_t* const core, const actorinf_t& rec
   const float size = scale * record.size();
   const bool hidden_option = !puppet_option;
   if (kind == kind_effect) {
+    // The first parameter goes to the effect as its value's bits (a float to the effect).
     auto implementation = puppet::make_implement(core, record.picture(), invertible, 0,
-                                                 effect_value(record.model_side()), record.effect_param2());
+                                                 std::bit_cast<std::uint32_t>(record.model_side()), record.effect_param2());
     loaded.puppet = std::make_shared<puppet::puppet_t>(std::move(implementation));
     if (listed) loaded.puppet->list_in_scene();
   } else {

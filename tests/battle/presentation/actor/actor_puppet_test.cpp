@@ -10,6 +10,7 @@
 #include "battle/presentation/actor/actor_fixture.h"
 #include "core/graphic/matrices.h"
 #include "platform/kernel/strings.h"
+#include "puppet/holders/effect_holder.h"
 #include "puppet/holders/model_holder.h"
 
 namespace {
@@ -63,6 +64,21 @@ TEST_F(ActorTest, TheModelLoadsWithItsFacesFromItsFolderAndTheOpacityBecomesAFac
   EXPECT_FALSE(opaque.opacity);
   const actorinf_t* const nothing = tovrane::Interface::find_actorinf(3);
   EXPECT_FALSE(tovrane::Interface::load_actor_puppet(facade.core, *nothing, true, 1.0f, 0.5f, false, true).puppet);
+}
+
+TEST_F(ActorTest, AnEffectLookMakesAnEffectPuppetWithTheRecordsParameters) {
+  test_support::FldRecord effect = LookRecord(9, 'E', 40);
+  effect.Set(56, 1.5f).Set(60, 2.5f);
+  WriteLooks({effect});
+  auto& facade = Facade();
+  const auto loaded = tovrane::Interface::load_actor_puppet(facade.core, *tovrane::Interface::find_actorinf(9), true,
+                                                            1.0f, 1.0f, false, false);
+  ASSERT_TRUE(loaded.puppet);
+  const auto* const holder = dynamic_cast<const tovrane::puppet::effect_t*>(loaded.puppet->get()->holder());
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->request().id, 40);
+  EXPECT_EQ(holder->request().ValueAsFloat(), 1.5f);
+  EXPECT_EQ(holder->request().extra, 2.5f);
 }
 
 TEST_F(ActorTest, APreloadLoadsOnceAndAnIdWithoutRecordIsTriedAgain) {

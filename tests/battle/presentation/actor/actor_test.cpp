@@ -284,6 +284,18 @@ TEST_F(ActorTest, TheLightingCallbackRestoresTheLightAndTheAmbientAndSkipsWhatIt
   EXPECT_EQ(state(), (std::pair<bool, DWORD>(true, 0xFF102030u)));
 }
 
+TEST_F(ActorTest, TheSnapshotGivesTheLiveScaleAndTheTurnFromTheFacing) {
+  WriteLooks();
+  const auto walker = Add(1, 2, 4, 4, 2, 1, 2.0f);
+  ASSERT_TRUE(walker && walker->puppet);
+  const auto factor = walker->push_scale_factor(1.5f);
+  const tovrane::Interface::actor_t::snapshot_t snapshot = tovrane::Interface::actor_snapshot(*walker);
+  EXPECT_EQ(snapshot.base_position, walker->base_position);
+  EXPECT_FLOAT_EQ(snapshot.scale_x, 3.0f);  // the creation scale times the live factor
+  EXPECT_FLOAT_EQ(snapshot.scale_y, 3.0f);
+  EXPECT_FLOAT_EQ(snapshot.facing, walker->puppet->get()->holder()->facing);
+}
+
 TEST_F(ActorTest, FloatingBobsTheFigureAboveItsStandingPoint) {
   test_support::FldRecord floating = LookRecord(4, 'S', 1);
   floating.Set(128, std::uint8_t{0x04});
