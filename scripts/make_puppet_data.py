@@ -20,9 +20,12 @@ the outputs are kept in the repository.
   data/sprite/walker.png      _1 (front, turned left), _2 (left profile), _3 (back, turned left),
                               _4 (back); the right side is the mirror. Animations STAND (1.0 s),
                               RUN (0.6 s), ATTACK0 (0.8 s) and DAMAGE (0.4 s) in each.
+  data/mesh/enemy/            the lancer and its pictures again, as the enemy model "ENEMY\\LANCER"
   data/puppet/btPuppet.json   the definitions: model 'm' "lancer" and sprite 'S' "walker", their
                               locater names and animations (an attack or a hit plays once, then
-                              stands); tools/tagged_pack turns it into "data\\btPuppet.dat".
+                              stands), and the same as model "ENEMY\\LANCER" (with RUN, DEAD and CAST)
+                              and sprite "UNIT\\CH001" (packed again as "sprite\\unit\\ch001.spr");
+                              tools/tagged_pack turns it into "data\\btPuppet.dat".
 
 Every animated frame has keys in every animation set, so a set never leaves a frame where another
 one put it."""
@@ -413,8 +416,7 @@ def definitions():
         [2, 0.4, 4, 1.0, 1],
         [5, 0.7, 0],
     ]
-    return {
-        "m": {"lancer": {
+    lancer = {
             ".l": ["body", "head", "hand_R", "weapon_tip", "foot_L", "foot_R"],
             ".s": [4, 5],
             ".r": [2, 3, "trail_slash", 0, 1.0],
@@ -425,13 +427,25 @@ def definitions():
             "MOVE": [[8, "MOVE"]],
             "ATTACK01": {"_A": once_then_stand("ATTACK01"), "_E": attack_events},
             "DAMAGE": once_then_stand("DAMAGE"),
-        }},
-        "S": {"walker": {
+    }
+    walker = {
             "STAND": [[8, "STAND"]],
             "RUN": [[8, "RUN"]],
             "ATTACK0": once_then_stand("ATTACK0"),
             "DAMAGE": once_then_stand("DAMAGE"),
-        }},
+    }
+    # The battle's units name their looks by file: the lancer is the enemy model "ENEMY\LANCER"
+    # (it runs on its MOVE set, falls on DAMAGE and casts with its attack) and the walker the unit
+    # sprite "UNIT\CH001".
+    enemy_lancer = dict(lancer)
+    enemy_lancer.update({
+        "RUN": [[8, "MOVE"]],
+        "DEAD": [[10, 1, "DAMAGE"]],
+        "CAST": once_then_stand("ATTACK01"),
+    })
+    return {
+        "m": {"lancer": lancer, "ENEMY\\LANCER": enemy_lancer},
+        "S": {"walker": walker, "UNIT\\CH001": walker},
     }
 
 
@@ -442,15 +456,17 @@ def write_text(path, text, newline="\n"):
 
 
 def main():
-    write_text(os.path.join("data", "mesh", "lancer.x"), lancer_text(), "\r\n")
-    png(os.path.join("data", "mesh", "lancer_face.png"), 32, 32, face_pixel)
-    for number_text, expression in FACES:
-        png(os.path.join("data", "mesh", "lancer_face%s.png" % number_text), 32, 32,
-            lambda x, y, e=expression: face_pixel(x, y, e))
+    # The lancer with its pictures, in the mesh folder and as the enemy model "enemy\lancer".
+    for folder in (("data", "mesh"), ("data", "mesh", "enemy")):
+        write_text(os.path.join(*folder, "lancer.x"), lancer_text(), "\r\n")
+        png(os.path.join(*folder, "lancer_face.png"), 32, 32, face_pixel)
+        for number_text, expression in FACES:
+            png(os.path.join(*folder, "lancer_face%s.png" % number_text), 32, 32,
+                lambda x, y, e=expression: face_pixel(x, y, e))
+        png(os.path.join(*folder, "lancer_parts.png"), 4 * PALETTE_CELL, 4 * PALETTE_CELL, palette_pixel)
     write_text(os.path.join("data", "mesh", "spear.x"), spear_text(), "\r\n")
     png(os.path.join("data", "bmp", "battle", "shadow.png"), 64, 64, shadow_pixel)
     png(os.path.join("data", "bmp", "trail_slash.png"), 32, 32, trail_pixel)
-    png(os.path.join("data", "mesh", "lancer_parts.png"), 4 * PALETTE_CELL, 4 * PALETTE_CELL, palette_pixel)
     png(os.path.join("data", "sprite", "walker.png"), CELL_W * len(POSES), CELL_H * 5, walker_pixel)
     write_text(os.path.join("data", "sprite", "walker.json"),
                "// The battle sprite \"walker\"; scripts/make_puppet_data.py wrote it.\n" +

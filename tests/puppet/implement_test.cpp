@@ -68,6 +68,27 @@ TEST_F(PuppetImplement, ANegativeOpacityProductDrawsNothing) {
   EXPECT_EQ(implement.draw_alpha(), 0);
 }
 
+TEST_F(PuppetImplement, LockedFactorsAreTheLiveOnesInOrderAndCarryOverToAnotherPuppet) {
+  EXPECT_TRUE(lock_factors(implement.opacity_factors()).empty());  // no list yet
+  auto released = puppet->push_factor(0.5);
+  released.reset();
+  const std::uint32_t version = implement.opacity_factors()->version;
+  EXPECT_TRUE(lock_factors(implement.opacity_factors()).empty());
+  EXPECT_EQ(implement.opacity_factors()->entries.size(), 1u) << "the list is left as it was";
+  auto first = puppet->push_factor(0.5);
+  auto second = puppet->push_factor(0.25);
+  EXPECT_EQ(lock_factors(implement.opacity_factors()), (std::vector<std::shared_ptr<double>>{first, second}));
+  EXPECT_NE(implement.opacity_factors()->version, version);
+
+  const auto other = MakePuppet(log, {{"STAND", 1.0}});
+  other->add_opacity_factors(lock_factors(implement.opacity_factors()));
+  other->step_now(0.0);
+  EXPECT_FLOAT_EQ(other->get()->opacity(), 0.125f);
+  second.reset();
+  other->step_now(0.0);
+  EXPECT_FLOAT_EQ(other->get()->opacity(), 0.5f);
+}
+
 TEST_F(PuppetImplement, ColourTakesTheChannelMinimumAndAlphaProduct) {
   auto half_red = std::make_shared<colour_factors_t>(colour_factors_t{0.5f, 1.0f, 1.0f, 1.0f});
   puppet->add_colour_factors({half_red, nullptr});

@@ -3,23 +3,33 @@
 
 #include <algorithm>
 
+#include "battle/presentation/actor/actor.h"
 #include "battle/presentation/chains/command.h"
 #include "battle/stratum/grid.h"
 
 namespace presentation_rig {
 namespace {
 
-double play_idle(rig_t& rig) {
+// The largest room of the rig's floor, or null without floor or rooms.
+const tovrane::h_rect_t<int>* largest_room(rig_t& rig) {
   const tovrane::stratum::floor_t* const floor = rig.system.floor.floor.get();
-  if (!floor || floor->roomRects.empty()) return -1.0;
+  if (!floor || floor->roomRects.empty()) return nullptr;
   const auto area = [](const tovrane::h_rect_t<int>& r) { return (r.right - r.left) * (r.bottom - r.top); };
-  const tovrane::h_rect_t<int> room = *std::max_element(
-      floor->roomRects.begin(), floor->roomRects.end(),
-      [&area](const auto& a, const auto& b) { return area(a) < area(b); });
-  const D3DXVECTOR3 middle = tovrane::stratum::fpoint_to_world(tovrane::stratum::grid_rect_center(room));
-  rig.look_at(middle);
+  return &*std::max_element(floor->roomRects.begin(), floor->roomRects.end(),
+                            [&area](const auto& a, const auto& b) { return area(a) < area(b); });
+}
 
-  tovrane::Interface::interface_t& facade = rig.make_interface();
+// The camera on the middle of the largest room; false without one.
+bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle) {
+  const tovrane::h_rect_t<int>* const room = largest_room(rig);
+  if (room == nullptr) return false;
+  middle = tovrane::stratum::fpoint_to_world(tovrane::stratum::grid_rect_center(*room));
+  rig.look_at(middle);
+  return true;
+}
+
+// A white point light ten units above `middle`.
+D3DLIGHT9 room_light(const D3DXVECTOR3& middle) {
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_POINT;
   light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -28,8 +38,15 @@ double play_idle(rig_t& rig) {
   light.Range = 150.0f;  // lit per vertex: the room's far corners must be in range
   light.Attenuation0 = 0.2f;
   light.Attenuation1 = 0.01f;
+  return light;
+}
+
+double play_idle(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  tovrane::Interface::interface_t& facade = rig.make_interface();
   auto holder = std::make_shared<int>(0);
-  facade.impl->light(holder, light, 0.5, 0.5);
+  facade.impl->light(holder, room_light(middle), 0.5, 0.5);
   // The holder goes when the light has shone for a second.
   facade.root()
       ->push(facade.wait_time(1.0))
@@ -38,10 +55,38 @@ double play_idle(rig_t& rig) {
   return 1.5;
 }
 
+// The lancer (look 1) and the walker (look 2) standing side by side in the largest room, and a
+// second walker behind them raised to height 20, half faded.
+double play_stand(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t x = (room.left + room.right - 1) / 2;
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  tovrane::Interface::implement_t& facade = *rig.make_interface().impl;
+  const auto add = [&facade](std::int32_t unit, std::int32_t look, std::int32_t cx, std::int32_t cy) {
+    auto init = std::make_shared<tovrane::Interface::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, look, 0, cx,
+                                                                        cy, 100.0, false);
+    return facade.add_actor(init);
+  };
+  const auto lancer = add(1, 1, x - 1, y);
+  add(2, 2, x + 1, y);
+  if (const auto raised = add(3, 2, x, y - 2))
+    raised->set_base_position(raised->base_position + D3DXVECTOR3(0.0f, 20.0f, 0.0f));
+  // The room lit from above while the lancer stands.
+  if (lancer) {
+    auto holder = std::make_shared<int>(0);
+    facade.light(holder, room_light(middle), 0.0, 0.0);
+    lancer->life_keep.push_back(std::move(holder));
+  }
+  return 0.5;
+}
+
 }  // namespace
 
 double start_play(const std::string& name, rig_t& rig) {
   if (name == "idle") return play_idle(rig);
+  if (name == "stand") return play_stand(rig);
   return -1.0;
 }
 

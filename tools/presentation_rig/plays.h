@@ -1,7 +1,8 @@
 // The rig's plays: named sequences set up in a rig that has its floor, for the program's frames.
 // `idle`: the camera on the largest room, and a white point light ten units above its middle
 // that fades in over half a second, holds half a second, loses its holder and fades out over
-// half a second.
+// half a second. `stand`: the lancer and the walker side by side in the largest room, and a
+// walker behind them raised to height 20, half faded.
 #pragma once
 
 #include <string>

@@ -25,6 +25,7 @@ holder_t::~holder_t() = default;
 
 void holder_t::keep_resources(std::vector<std::shared_ptr<void>>&) {}
 void holder_t::snap_direction() {}
+void holder_t::set_option(bool) {}
 float holder_t::displayed_direction() const { return facing; }
 bool holder_t::late_draw() const { return false; }
 void holder_t::set_late_draw(bool) {}

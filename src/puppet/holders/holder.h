@@ -62,6 +62,8 @@ class holder_t : noncopyable {
 
   virtual void keep_resources(std::vector<std::shared_ptr<void>>& resources);
   virtual void snap_direction();
+  // The holder's option: a model turns at its quick rate while it is set.
+  virtual void set_option(bool option);
   virtual float displayed_direction() const;
   virtual bool late_draw() const;
   virtual void set_late_draw(bool late);

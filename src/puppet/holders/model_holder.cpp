@@ -110,6 +110,8 @@ HRESULT reset_model_animation(CModel* model) {
   return S_OK;
 }
 
+void model_t::set_option(const bool option) { turn_rate_ = option ? 10.0f : 5.0f; }
+
 model_t::model_t(CModel* model, const bool option, const std::int32_t model_variant)
     : model_(model),
       shown_(model),

@@ -55,6 +55,7 @@ class model_t final : public holder_t {
 
   void keep_resources(std::vector<std::shared_ptr<void>>& resources) override;
   void snap_direction() override;
+  void set_option(bool option) override;
   float displayed_direction() const override { return displayed_; }
   std::unique_ptr<locater_t> get_locater(std::weak_ptr<const void> owner, const char* name) override;
   void set_alpha(CModel* model) override;

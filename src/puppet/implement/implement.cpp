@@ -361,6 +361,10 @@ void implement_t::add_brightness_factors(const std::vector<std::shared_ptr<float
   add_live(brightness_list_, factors);
 }
 
+void implement_t::add_opacity_factors(const std::vector<std::shared_ptr<double>>& factors) {
+  add_live(opacity_list_, factors);
+}
+
 void implement_t::add_invert(const std::shared_ptr<bool>& invert) {
   if (invert) invert_list_.add(invert);
 }
@@ -429,7 +433,12 @@ void implement_t::set_render_callback(render_callback_t callback) {
 
 std::shared_ptr<implement_t> make_implement(const std::int32_t id, const bool keep_group, const std::int32_t variant,
                                             const std::uint32_t value, const float extra) {
-  return std::make_shared<implement_t>(nullptr, std::make_unique<effect_t>(id, keep_group, variant, value, extra));
+  return make_implement(nullptr, id, keep_group, variant, value, extra);
+}
+
+std::shared_ptr<implement_t> make_implement(core::core_t* const core, const std::int32_t id, const bool keep_group,
+                                            const std::int32_t variant, const std::uint32_t value, const float extra) {
+  return std::make_shared<implement_t>(core, std::make_unique<effect_t>(id, keep_group, variant, value, extra));
 }
 
 }  // namespace tovrane::puppet

@@ -124,6 +124,7 @@ class implement_t : public advancer::node_t,
   std::shared_ptr<double> push_factor(double initial);
   void add_colour_factors(const std::vector<std::shared_ptr<colour_factors_t>>& colours);
   void add_brightness_factors(const std::vector<std::shared_ptr<float>>& factors);
+  void add_opacity_factors(const std::vector<std::shared_ptr<double>>& factors);
   void add_invert(const std::shared_ptr<bool>& invert);
   void set_pull(float base, float render_pull);
   void add_pull_request(const std::shared_ptr<float>& request);
@@ -193,11 +194,16 @@ class implement_t : public advancer::node_t,
   std::int32_t draw_alpha() const { return draw_alpha_; }
   bool visible() const { return visible_; }
   float pull() const { return pull_; }
+  float base_pull() const { return base_pull_; }
+  float render_pull() const { return render_pull_; }
   const D3DXVECTOR3& world_position() const { return world_position_; }
   float scale() const { return scale_; }
   player_t* player() const { return player_.get(); }
   std::shared_ptr<passive_t> current_request() const { return current_request_.lock(); }
   const request_list_t<double>* opacity_list() const { return opacity_list_.get(); }
+  const std::unique_ptr<request_list_t<colour_factors_t>>& colour_factors() const { return colour_list_; }
+  const std::unique_ptr<request_list_t<float>>& brightness_factors() const { return brightness_list_; }
+  const std::unique_ptr<request_list_t<double>>& opacity_factors() const { return opacity_list_; }
   core::core_t* core() const { return core_; }
   advancer::container_t* advance_owner() const { return advance_owner_; }
   const std::shared_ptr<passive_t>& stand_request() const { return stand_request_; }
@@ -293,5 +299,8 @@ void drop_expired_passives(std::deque<std::weak_ptr<implement_t::passive_t>>& re
 // A puppet around an effect holder made of five effect arguments.
 std::shared_ptr<implement_t> make_implement(std::int32_t id, bool keep_group, std::int32_t variant,
                                             std::uint32_t value, float extra);
+// The same in a scene core, whose lists the puppet can then join (`puppet_t::list_in_scene`).
+std::shared_ptr<implement_t> make_implement(core::core_t* core, std::int32_t id, bool keep_group,
+                                            std::int32_t variant, std::uint32_t value, float extra);
 
 }  // namespace tovrane::puppet

@@ -70,6 +70,10 @@ void puppet_t::add_brightness_factors(const std::vector<std::shared_ptr<float>>&
   if (raw_ != nullptr) raw_->add_brightness_factors(factors);
 }
 
+void puppet_t::add_opacity_factors(const std::vector<std::shared_ptr<double>>& factors) {
+  if (raw_ != nullptr) raw_->add_opacity_factors(factors);
+}
+
 void puppet_t::step_now(const double step) {
   if (raw_ != nullptr) raw_->step_now(step);
 }

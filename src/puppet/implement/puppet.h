@@ -39,14 +39,15 @@ class puppet_t : noncopyable {
   std::shared_ptr<double> push_factor(double initial);
   void add_colour_factors(const std::vector<std::shared_ptr<colour_factors_t>>& colours);
   void add_brightness_factors(const std::vector<std::shared_ptr<float>>& factors);
+  void add_opacity_factors(const std::vector<std::shared_ptr<double>>& factors);
   void step_now(double step);
   void set_render_callback(implement_t::render_callback_t callback);
   // Puts the model on the slot's accessory point, or empties the slot.
   void set_accessory(std::int32_t slot, const wstring_t& model_name, bool animated);
-
- private:
   // Lists the implementation with its advance owner and, with a 3D part, its render list.
   void list_in_scene() const;
+
+ private:
 
   std::shared_ptr<implement_t> implementation_;
   implement_t* raw_ = nullptr;

@@ -56,6 +56,18 @@ float combine_factors(request_list_t<T>& list) {
   return static_cast<float>(product);
 }
 
+// Strong references to the live entries of `list`, in list order; an absent list gives none.
+// The list itself is left as it is. Used to carry a puppet's factors over to a new puppet.
+template <class T>
+std::vector<std::shared_ptr<T>> lock_factors(const std::unique_ptr<request_list_t<T>>& list) {
+  std::vector<std::shared_ptr<T>> live;
+  if (!list) return live;
+  live.reserve(list->entries.size());
+  for (const std::weak_ptr<T>& entry : list->entries)
+    if (std::shared_ptr<T> value = entry.lock()) live.push_back(std::move(value));
+  return live;
+}
+
 // Red, green and blue are the minimum over the live colours and alpha their product, each
 // then made a byte; opaque white when none is alive.
 std::uint32_t combine_colour_factors(request_list_t<colour_factors_t>& list);

@@ -19,7 +19,7 @@ enum : std::int32_t {
   kTwo = 0x24000062,     // kind 27, value 2
   kFactors = 0x24000063, // kind 119 (0.5, 2)
   kFactors2 = 0x24000065, // kind 119 (1.5, 1)
-  kBonus = 0x24000064,   // kind 1: index 0 and an index out of range
+  kIndexedBonus = 0x24000064,   // kind 1: index 0 and an index out of range
 };
 
 FldRecord Passive(std::int32_t grant, std::int32_t kind, std::int32_t value, float a = 0.0f, float b = 0.0f) {
@@ -33,9 +33,9 @@ class UnitPassives : public UnitTest {
     WriteTable("btPassive", test_support::Fld1(48, {
         Passive(kFloorWide, 40, 0), Passive(kSlow, 27, 0), Passive(kSlow, 30, 1), Passive(kOther, 27, 5),
         Passive(kTwo, 27, 2), Passive(kFactors, 119, 0, 0.5f, 2.0f), Passive(kFactors2, 119, 0, 1.5f, 1.0f),
-        Passive(kBonus, 1, 0, 5.0f, 0.1f), Passive(kBonus, 1, 7, 1000.0f, 1.0f)}));
+        Passive(kIndexedBonus, 1, 0, 5.0f, 0.1f), Passive(kIndexedBonus, 1, 7, 1000.0f, 1.0f)}));
     std::vector<FldRecord> conditions;
-    for (std::int32_t id : {kFloorWide, kSlow, kOther, kTwo, kFactors, kBonus, kFactors2}) {
+    for (std::int32_t id : {kFloorWide, kSlow, kOther, kTwo, kFactors, kIndexedBonus, kFactors2}) {
       conditions.push_back(FldRecord(54).Set(0, id));
     }
     WriteTable("btCondition", test_support::Fld1(54, conditions));
@@ -96,7 +96,7 @@ TEST_F(UnitPassives, ALevelZeroUnitOfTypeZeroStillGetsItsStatus) {
 
 TEST_F(UnitPassives, BonusOfKindOneSkipsIndexesOutOfRange) {
   const auto unit = Make(kPlainUnit);
-  unit->add_condition(Condition(kBonus), 3);
+  unit->add_condition(Condition(kIndexedBonus), 3);
   status_t bonus{};
   unit->passive_bonus(bonus, unit->compute_status());
   EXPECT_EQ(bonus, (status_t{0.1f * 100.0 + 5.0, 0.0, 0.0, 0.0}));

@@ -56,8 +56,6 @@ implement_t::~implement_t() = default;
 
 void implement_t::advance(const advancer::state_t& /*state*/) { regard_step(); }
 
-void implement_t::regard_step() {}
-
 const battle::unit_record_t* implement_t::unit_record(const gameid::UNIT_ID unit) const {
   const std::shared_ptr<battle::main_t> running = system->main.lock();
   return running ? running->unit_record(unit) : nullptr;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/gameid.h"
@@ -18,6 +19,7 @@
 #include "core/node/pre_shared.h"
 #include "data/state/tables/game_tables.h"
 #include "platform/d3d9/d3d9.h"
+#include "tlib/text/basic_string.h"
 
 namespace tovrane::core {
 class core_t;
@@ -36,6 +38,7 @@ namespace tovrane::Interface {
 class implement_t;
 class cockpit_t;
 class actor_t;
+struct actor_init_t;
 
 // Drive-list priorities of the two containers and of the drive-idle waiter.
 inline constexpr std::int32_t pre_root_priority = static_cast<std::int32_t>(0x80000002u);
@@ -64,6 +67,18 @@ struct interface_t {
   // Calls `fn` once, in the first frame in which `pre_root` is idle, then leaves the core; not
   // a driver node and not pushed.
   std::shared_ptr<void> wait_drive(std::function<void()> fn) const;
+
+  // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
+  // (width, height + extra) as the actor reports them; (0, 0) without actor.
+  std::pair<float, float> actor_size(gameid::UNIT_ID unit, float extra) const;
+  // Seconds to the last timed entry of the unit's animation; 0 without actor or animation.
+  double motion_length(gameid::UNIT_ID unit, const string_t& name) const;
+  double motion_length_by_code(gameid::UNIT_ID unit, std::int32_t code) const;
+  // The animation's five timing values (L, H, effective D, length, H-or-D given as 0 or 1);
+  // five zeros without actor or animation.
+  std::array<double, 5> motion_record(gameid::UNIT_ID unit, const string_t& name) const;
+  // The same from a fresh invisible puppet of a presentation record, copied.
+  std::array<double, 5> motion_record_of(std::int32_t presentation_id, const string_t& name) const;
 };
 
 // Makes the implementation (registered with the core last) and fills the record.
@@ -100,10 +115,34 @@ class implement_t : public advancer::node_t, public pre_shared::enable_pre_share
   std::shared_ptr<actor_t> find_actor(gameid::UNIT_ID id);
   // Centres the HUD scope on the unit's actor; nothing changes for a unit without one.
   void set_scope_target(gameid::UNIT_ID id);
+  // The screen offset from the camera's focus to the scope's target; (0, 0) without one.
+  D3DXVECTOR2 scope_offset();
+  // Makes the camera follow the unit's actor; a unit without one ends the regard.
+  void regard_unit(gameid::UNIT_ID id);
   // Stops the camera following an actor.
   void end_regard();
   // Whether a regarded actor lives and nothing holds the camera back from it.
   bool regard_idle();
+
+  // Makes the actor of a unit standing on a cell; empty without unit, record or cell.
+  std::shared_ptr<actor_t> add_actor(const std::shared_ptr<const actor_init_t>& init);
+  // Hides the unit's actor at once and lets it go; commands still holding it may finish.
+  void erase_actor(gameid::UNIT_ID id);
+  // The puppet of a presentation record read ahead, invisible (a shared actor_puppet_t);
+  // loaded once per id, tried again while it cannot be made.
+  std::shared_ptr<void> presentation_preload(std::int32_t presentation_id);
+  void presentation_preload_list(const std::vector<std::int32_t>& presentation_ids);
+  // The actor's position, or three quiet NaNs.
+  const D3DXVECTOR3& actor_position(gameid::UNIT_ID id);
+  // The living actor's geometry, else the departed unit's residuum, else null.
+  const action_informer_t* informer(gameid::UNIT_ID id);
+  // (scale, width, height) of the unit's figure: its actor's or residuum's, else its record's
+  // unscaled; false when the unit has neither.
+  struct metrics_t {
+    float scale = 0.0f, width = 0.0f, height = 0.0f;
+    bool found = false;
+  };
+  metrics_t actor_metrics(gameid::UNIT_ID id);
 
   // Shows `light` in a free slot while `holder` lives, fading in and out over the seconds given.
   void light(const std::shared_ptr<void>& holder, const D3DLIGHT9& light, double fade_in, double fade_out);
@@ -145,6 +184,9 @@ class implement_t : public advancer::node_t, public pre_shared::enable_pre_share
   float darkness_factor = 1.0f;
   std::weak_ptr<void> time_stop;  // the time-stop screen state's holder
   field_lighting_t field_lighting;
+
+ private:
+  std::shared_ptr<void>& preload_entry(std::int32_t presentation_id);
 };
 
 }  // namespace tovrane::Interface

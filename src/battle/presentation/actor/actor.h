@@ -1,0 +1,275 @@
+// A unit's figure on the battle screen: the object that presentation commands move, turn,
+// scale, fade and animate. The facade makes one for every unit put on the floor
+// (`implement_t::add_actor`) and keeps it by unit id; commands name it by unit and look it up
+// each time they run. The actor owns its puppet and the state the commands share. Main thread
+// only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "battle/gameid.h"
+#include "battle/presentation/actor/informer.h"
+#include "core/node/advancer.h"
+#include "core/node/pre_shared.h"
+#include "platform/d3dx/d3dx9_math.h"
+#include "puppet/implement/puppet.h"
+#include "tlib/noncopyable.h"
+
+namespace tovrane::core {
+class core_t;
+}
+
+namespace tovrane::effect {
+// A battle unit's effect companion an actor may own; nothing makes one yet.
+class CBtUnit {
+ public:
+  virtual ~CBtUnit() = default;
+};
+}  // namespace tovrane::effect
+
+namespace tovrane::Interface {
+
+class implement_t;
+class actor_t;
+struct actorinf_t;
+
+// An aura asked for by kind (0: none) with its two parameters.
+struct aura_request_t {
+  std::int32_t kind = 0;
+  float first = 1.0f;
+  float second = 1.0f;
+};
+
+// What the battle system gives the facade to make a unit's actor.
+struct actor_init_t {
+  virtual ~actor_init_t() = default;
+
+  gameid::UNIT_ID unit = gameid::UNIT_NONE;
+  bool from_battle = false;
+  bool footer_on_top = false;
+  std::int32_t presentation_id = 0;
+  std::int32_t marker = 0;
+  std::int32_t footprint = 1;
+  double shadow_param = 0.0;
+  float scale = 1.0f;
+  float opacity = 1.0f;
+  bool object_flag = false;
+  bool is_unit = false;
+  aura_request_t aura;
+};
+
+// The creation record of a unit standing on a cell: the only kind the facade makes actors of.
+struct unit_actor_init_t : actor_init_t {
+  unit_actor_init_t() = default;
+  // A floor object's record: footprint 1, scale and opacity 1, no aura, direction 4.
+  unit_actor_init_t(gameid::UNIT_ID unit, std::int32_t presentation_id, std::int32_t marker, std::int32_t cell_x,
+                    std::int32_t cell_y, double shadow_param, bool object_flag);
+
+  std::int32_t cell_x = 0;
+  std::int32_t cell_y = 0;
+  std::int32_t direction = 4;  // 0 to 7 in eighths of a turn; anything else is no direction
+  bool puppet_option = false;
+  bool invert_flag = true;
+};
+
+// Where and how the facade places a new actor. A NaN component means not given.
+struct actor_place_t {
+  implement_t* facade = nullptr;
+  const actorinf_t* info = nullptr;
+  std::int32_t cell_x = 0;
+  std::int32_t cell_y = 0;
+  D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
+  float facing = std::numeric_limits<float>::quiet_NaN();
+  bool puppet_option = false;
+  bool invert_flag = true;
+};
+
+// The unit's marker over its figure and its place in the revealed set.
+struct marker_t {
+  std::int32_t initial = 0;
+  std::int32_t marker = 0;
+  bool shown = false;
+  bool selected = false;
+  bool registered = false;
+  std::vector<std::weak_ptr<const void>> hide_tokens;
+  std::vector<std::weak_ptr<const void>> radar_hide;
+  std::int32_t cell_x = std::numeric_limits<std::int32_t>::min();
+  std::int32_t cell_y = std::numeric_limits<std::int32_t>::min();
+  std::int32_t grid_index = -2;
+  gameid::UNIT_ID unit = gameid::UNIT_NONE;
+  std::weak_ptr<actor_t> actor;
+  std::shared_ptr<void> watcher;
+};
+
+// What an actor's aura slots hold: the auras and the effects fast-forwarded with them.
+class aura_i {
+ public:
+  virtual ~aura_i() = default;
+  virtual void tick(double seconds) = 0;
+};
+
+inline constexpr std::size_t aura_kinds = 22;
+// The start animation's priority: below every motion.
+inline constexpr std::int32_t start_anime_priority = -2147450881;
+
+class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
+                noncopyable,
+                public action_informer_t {
+ public:
+  // The hug in which an actor embraces another; the actor holds it weakly.
+  class hug_t {
+   public:
+    virtual ~hug_t() = default;
+    // Ends the hug; at once or by letting go over time.
+    virtual void end(bool immediately) = 0;
+    // Whether `actor` is the embracing side.
+    virtual bool embraces(const actor_t* actor) const = 0;
+  };
+
+  // The slow bob of a floating figure.
+  class floating_t : public advancer::node_t {
+   public:
+    explicit floating_t(const std::weak_ptr<actor_t>& actor) : node_t(0), actor(actor) {}
+    void advance(const advancer::state_t& state) override;
+    std::weak_ptr<actor_t> actor;
+    double elapsed = 0.0;
+  };
+
+  // Where the figure stands and how it looks, as a hug reads it.
+  struct snapshot_t {
+    D3DXVECTOR3 base_position;
+    D3DXVECTOR3 footprint_offset;
+    float scale_x, scale_y;
+    float facing;
+  };
+
+  actor_t(const std::weak_ptr<actor_t>& self, const actor_init_t& init, const actor_place_t& place);
+  ~actor_t() override;
+
+  // action_informer_t
+  const actorinf_t* get_info() const override { return info; }
+  const D3DXVECTOR3& get_position() const override { return position; }
+  const D3DXVECTOR3& get_origin() const override { return position; }
+  const D3DXVECTOR3& get_base() const override { return base_position; }
+  const std::pair<float, float>& get_scale() const override;
+  float get_width() const override;
+  float get_height() const override;
+  float get_init_scale() const override { return init_scale; }
+  float get_top() const override;
+
+  bool is_hugging() const;
+  // Whether the newest live inversion freezes the figure; nothing freezes it yet.
+  bool is_frozen() const { return false; }
+
+  // Moves the standing point: the figure fades out from height 10 to 30.
+  void set_base_position(const D3DXVECTOR3& base);
+  // Writes base_position + footprint_offset to position and, unless hugging, to the puppet.
+  void update_position();
+  std::shared_ptr<float> push_scale_factor(float initial);
+  void apply_scale_factors();
+  std::shared_ptr<double> push_opacity_factor(double initial);
+
+  // Switches the animation request of a motion code on or off; `restart` asks anew.
+  void set_motion(std::int32_t code, bool on, bool restart);
+  // The request of the freeze motion the stop-passive holder keeps.
+  std::shared_ptr<puppet::implement_t::passive_t> make_freeze_request();
+
+  // Changes the look: the same record and scale only replace the opacity factor; otherwise the
+  // puppet is loaded again, keeping its place, turn, running factors and auras.
+  void modify(std::int32_t presentation_id, float scale, float opacity, std::int32_t marker);
+
+  // The auras of the slots and the further emitters; they come with the auras themselves.
+  void set_aura(core::core_t* core, const aura_request_t& request, bool on);
+  void rebind_auras();
+  // Starts or ends the floating bob.
+  void set_floating(core::core_t* core, bool on);
+
+  // What the model's lighting callback does before (true) and after (false) the drawing.
+  bool light_model(bool before);
+
+  // Members, in the order they are released backwards.
+  std::shared_ptr<puppet::puppet_t> puppet;
+  std::shared_ptr<double> height_fade;
+  bool puppet_option = false;
+  double shadow_param = 0.0;
+  std::weak_ptr<implement_t> owner;
+  std::unique_ptr<effect::CBtUnit> bt_unit;
+  D3DXVECTOR3 base_position{0.0f, 0.0f, 0.0f};
+  D3DXVECTOR3 footprint_offset{0.0f, 0.0f, 0.0f};
+  D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
+  float facing = 0.0f;
+  float rest_tilt = 0.0f;
+  float rest_yaw = 0.0f;
+  std::shared_ptr<bool> mover;  // its flag is raised on every move of the standing point
+  std::weak_ptr<void> fade_node;
+  std::shared_ptr<double> fade_factor;
+  bool object_flag = false;
+  std::unique_ptr<std::unordered_map<std::int32_t, std::shared_ptr<puppet::implement_t::passive_t>>>
+      motion_requests;
+  std::vector<std::shared_ptr<void>> life_keep;
+  std::shared_ptr<void> conditions;
+  std::shared_ptr<void> footer;
+  std::array<std::shared_ptr<aura_i>, aura_kinds> auras{};
+  std::vector<std::shared_ptr<aura_i>> emitters;
+  std::map<std::int32_t, std::pair<float, float>> condition_auras;
+  std::pair<float, float> aura_params{1.0f, 1.0f};
+  std::shared_ptr<floating_t> floating;
+  std::int32_t presentation_id = 0;
+  const actorinf_t* info = nullptr;
+  std::weak_ptr<hug_t> hug;
+  std::shared_ptr<double> opacity_factor;
+  float init_scale = 1.0f;
+  float scale = 1.0f;
+  float base_scale_factor = 1.0f;
+  float size_ratio = 1.0f;
+  std::vector<std::weak_ptr<float>> scale_factors;
+  std::weak_ptr<void> stop_passive;
+  std::weak_ptr<void> invert_color;
+  std::int32_t light_index = -1;
+  bool light_switched = false;
+  std::uint32_t saved_ambient = 0;
+  bool ambient_switched = false;
+  implement_t* facade = nullptr;
+  gameid::UNIT_ID unit = gameid::UNIT_NONE;
+  bool footer_on_top = false;
+  std::int32_t footprint = 1;
+  marker_t marker_state;
+  std::vector<std::shared_ptr<void>> resident_keep;
+  std::vector<std::weak_ptr<void>> mover_tokens;
+  bool is_unit = false;
+  bool invertible = false;
+  std::shared_ptr<void> extra_ref;
+  double move_phase = 0.0;
+  std::vector<std::shared_ptr<void>> pose_keep;
+  std::shared_ptr<void> fader;
+  std::vector<std::weak_ptr<D3DXVECTOR3>> position_overrides;
+  std::shared_ptr<void> face;
+
+ private:
+  // The puppet's shadow from the record in use.
+  void apply_shadow();
+  void install_lighting();
+  void start_floating(core::core_t* core, const std::weak_ptr<actor_t>& self);
+
+  mutable std::pair<float, float> scale_view_{1.0f, 1.0f};
+};
+
+// Where an actor stands and how it is scaled and turned, for a hug.
+actor_t::snapshot_t actor_snapshot(const actor_t& actor);
+
+// The world point of a cell on the current floor grid; a coordinate of -2147483648 gives NaN.
+D3DXVECTOR3 cell_to_world(std::int32_t cell_x, std::int32_t cell_y);
+
+// Leaves the residuum of `unit` made of the actor's geometry as it is now, unless the map holds
+// one already; the entry and whether it was inserted.
+std::pair<std::map<gameid::UNIT_ID, residuum_t>::iterator, bool> record_residuum(
+    std::map<gameid::UNIT_ID, residuum_t>& residua, gameid::UNIT_ID unit, const action_informer_t& actor);
+
+}  // namespace tovrane::Interface
