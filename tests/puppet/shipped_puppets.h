@@ -14,7 +14,7 @@ inline void CopyShippedPuppets(const std::filesystem::path& program) {
                                std::filesystem::copy_options::overwrite_existing);
   };
   for (const char* name : {"lancer.x", "lancer_face.png", "lancer_parts.png", "testfield.x", "testfield.txt", "testfield_env.txt",
-                           "testfield_grass.png", "testfield_stone.png", "testfield_brick.png"})
+                           "testfield_grass.png", "testfield_stone.png", "testfield_brick.png", "testfieldwayB.x"})
     copy("mesh", name);
   copy("sprite", "walker.spr");
   copy("sprite", "walker.png");
