@@ -1,7 +1,9 @@
 // Loading collision meshes and walking movers on them: walls, corners, slopes and the floor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "field/collision/collision_fixture.h"
@@ -185,6 +187,47 @@ TEST(CollisionOutline, AFanThatLeadsRoundForEverIsGivenUp) {
   constexpr DWORD kOpen = 0xFFFFFFFFu;
   mesh.adjacency = {kOpen, kOpen, 1, 2, 0, 2, 1, kOpen, 1};
   EXPECT_EQ(tovrane::NextBoundaryEdge(mesh, 0, 0, 0).face, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a point with the given clearance lies in the shipped test field's walkable area: the
+// ground without the pillars and the wall's strip.
+bool InShippedWay(const D3DXVECTOR3& p, const float clearance) {
+  const auto inside = [&](float x0, float z0, float x1, float z1) {
+    return p.x > x0 - clearance && p.x < x1 + clearance && p.z > z0 - clearance && p.z < z1 + clearance;
+  };
+  const bool on_ground = p.x >= -60 + clearance && p.x <= 60 - clearance && p.z >= -60 + clearance &&
+                         p.z <= 60 - clearance;
+  return on_ground && !inside(11, 17, 13, 19) && !inside(-13, 17, -11, 19) && !inside(-15, 29, 15, 31);
+}
+
+TEST_F(CollisionTest, AWalkAlongTheShippedOutlineNeverLeavesTheWalkableArea) {
+  const std::filesystem::path shipped = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path() / "mesh" / "testfieldwayB.x";
+  ASSERT_EQ(tovrane::Collision_Load(mesh_, platform::Utf8ToUtf16(shipped.string()).c_str()), S_OK);
+  CollisionMover mover = Mover(0.0f, 0.0f, 0.0f, 0.1f);
+  ASSERT_GE(tovrane::Collision_Place(*mesh_, mover, mover.position), 0);
+  int checked = 0;
+  // Toward every outline vertex in turn, pushing a little beyond it, in half-unit moves.
+  for (std::size_t v = 0; v < mesh_->positions.size(); ++v) {
+    if (mesh_->outline[v].corner == 0.0f && mesh_->outline[v].outgoing_normal == D3DXVECTOR3(0, 0, 0)) continue;
+    const D3DXVECTOR3 target = mesh_->positions[v] - mesh_->outline[v].outgoing_normal;
+    for (int i = 0; i < 400; ++i) {
+      D3DXVECTOR3 rest = target - mover.position;
+      rest.y = 0.0f;
+      const float length = D3DXVec3Length(&rest);
+      if (length < 0.05f) break;
+      tovrane::Collision_Move(*mesh_, mover, rest * (std::min(length, 0.5f) / length));
+      ASSERT_GE(mover.face, 0);
+      ASSERT_TRUE(InShippedWay(mover.position, 0.1f - 1.0e-3f))
+          << "at " << mover.position.x << ", " << mover.position.z << " heading for vertex " << v;
+      ASSERT_FLOAT_EQ(mover.position.y, 0.0f);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 }  // namespace
