@@ -240,3 +240,40 @@ TEST_F(EffTestSceneTest, CtrlRunsFourTimesFasterUpToATwelfthOfASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene's picture in a 320 x 180 viewport after the character walked right and then up to
+// the pillar at (12, 18).
+class EffTestPictureTest : public EffTestSceneTest,
+                           public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(EffTestPictureTest, TheCharacterStandsBeforeThePillar) {
+  const auto [character, golden] = GetParam();
+  ASSERT_TRUE(efftest_cmd_create("testfield", character));
+  ASSERT_TRUE(efftest_cmd_begin());
+  Keys({VK_RIGHT});
+  Frames(30);
+  Keys({VK_UP});
+  Frames(60);
+  Keys({});
+  Frames(30);
+  EXPECT_NEAR(Where().z, 16.9f, 1e-3f);
+  const D3DVIEWPORT9 viewport{0, 0, 320, 180, 0.0f, 1.0f};
+  D3D_SetViewport(&viewport);
+  device_->BeginScene();
+  CurrentEffTest()->draw();
+  const test_support::Picture whole = EndScene();
+  test_support::Picture picture;
+  picture.width = 320;
+  picture.height = 180;
+  picture.pixels.assign(whole.pixels.begin(), whole.pixels.begin() + 320 * 180);
+  EXPECT_TRUE(test_support::MatchesGolden(picture, golden, 8, 0.002));
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, EffTestPictureTest,
+                         ::testing::Values(std::pair{"walker", "efftest_walker.png"},
+                                           std::pair{"lancer", "efftest_lancer.png"}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+}  // namespace
