@@ -19,6 +19,7 @@
 #include "field/objects/camera_object.h"
 #include "field/objects/shipped_objects_fixture.h"
 #include "platform/input/keyboard.h"
+#include "platform/windows/cursor.h"
 #include "script/state/mouse_mode.h"
 #include "script/variables/script_variables.h"
 
@@ -186,6 +187,30 @@ TEST_F(EffTestSceneTest, EscapeReturnsToTheScriptWithResultOneAndTheSound) {
   Keys({VK_UP}, {VK_UP});
   Frames(5);
   EXPECT_NE(Where(), start);
+}
+
+TEST_F(EffTestSceneTest, ARightClickLeavesButARightDragOnlyStandsTheCharacter) {
+  WithScript();
+  ASSERT_TRUE(efftest_cmd_create("testfield", "walker"));
+  ASSERT_TRUE(efftest_cmd_begin());
+  script::set_script_var("Result", 0);
+  const auto right = [&](const bool now, const bool before, const int x, const int y) {
+    In().mouse_state.buttons[1] = now ? 0x80 : 0;
+    In().previous_mouse.buttons[1] = before ? 0x80 : 0;
+    SetCursorPos(x, y);
+    Frames(1);
+  };
+  right(true, false, 100, 100);
+  right(true, true, 130, 100);
+  right(false, true, 140, 100);
+  EXPECT_EQ(TopProcessName(), "EffTest") << "a drag turns the view and stays";
+  EXPECT_EQ(script::get_script_var_cell("Result").first, 0u);
+  EXPECT_TRUE(runtime_.sounds.empty());
+  right(true, false, 100, 100);
+  right(false, true, 102, 98);
+  EXPECT_EQ(TopProcessName(), "Script") << "a click within two pixels leaves";
+  EXPECT_EQ(script::get_script_var_cell("Result").first, 1u);
+  EXPECT_EQ(runtime_.sounds, (std::vector<std::u16string>{u"se001 100 now"}));
 }
 
 TEST_F(EffTestSceneTest, ShiftAndFivePlaysTheDamageMotionOnceAndPausesTheWalk) {
