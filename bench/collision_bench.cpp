@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "field/collision/collision_mesh.h"
+#include "bench_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx/d3dx9_mesh.h"
 
@@ -14,21 +15,6 @@ namespace {
 
 constexpr int kCells = 200;
 constexpr int kSide = kCells + 1;
-
-IDirect3DDevice9Ex* MakeDevice(IDirect3D9Ex** direct3d) {
-  Direct3DCreate9Ex(D3D_SDK_VERSION, direct3d);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 64;
-  p.BackBufferHeight = 64;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.hDeviceWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  IDirect3DDevice9Ex* device = nullptr;
-  (*direct3d)->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                              &p, nullptr, &device);
-  return device;
-}
 
 // The grid with one-unit cells from (0, 0) to (200, 200), faces clockwise seen from above; the
 // four cells around (100, 100) are left out.
@@ -67,7 +53,7 @@ bool BuildGrid(IDirect3DDevice9Ex* device, tovrane::CollisionMesh& mesh) {
 
 void Walk(benchmark::State& state, const bool pruned) {
   IDirect3D9Ex* direct3d = nullptr;
-  IDirect3DDevice9Ex* const device = MakeDevice(&direct3d);
+  IDirect3DDevice9Ex* const device = MakeBenchDevice(&direct3d);
   tovrane::CollisionMesh mesh;
   if (!BuildGrid(device, mesh)) {
     state.SkipWithError("no grid");

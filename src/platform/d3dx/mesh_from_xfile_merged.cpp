@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/d3dx/com_object.h"
 #include "platform/d3dx/d3dx9_mesh.h"
 #include "platform/d3dx/mesh_vertices.h"
 
@@ -99,19 +100,6 @@ DWORD MergedFvf(const std::vector<Placed>& placed) {
   }
   return fvf;
 }
-
-class Releaser {
- public:
-  explicit Releaser(IUnknown* object) : object_(object) {}
-  ~Releaser() {
-    if (object_) object_->Release();
-  }
-  Releaser(const Releaser&) = delete;
-  Releaser& operator=(const Releaser&) = delete;
-
- private:
-  IUnknown* object_;
-};
 
 // Appends one mesh, cloned into the merged layout, at the given vertex and face starts.
 HRESULT AppendMesh(const Placed& p, const DWORD fvf, IDirect3DDevice9* device, const DWORD first_vertex,
