@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -48,6 +49,22 @@ TEST_F(CollisionTest, UnreadableEmptyAndMaterialLessMeshesFail) {
   // The .x reader itself refuses a mesh without vertices.
   EXPECT_TRUE(FAILED(Load("hollow.x", "xof 0303txt 0032\nMesh Hollow {\n 0;;\n 0;;\n}\n")));
   EXPECT_EQ(mesh_, nullptr);
+}
+
+TEST_F(CollisionTest, AnIndexPastTheVerticesFailsTheBuild) {
+  ID3DXMesh* source = nullptr;
+  ASSERT_EQ(D3DXCreateMeshFVF(1, 3, D3DXMESH_SYSTEMMEM, D3DFVF_XYZ, device_, &source), D3D_OK);
+  void* data = nullptr;
+  source->LockIndexBuffer(0, &data);
+  const WORD indices[] = {0, 1, 3};
+  std::memcpy(data, indices, sizeof(indices));
+  source->UnlockIndexBuffer();
+  const D3DXMATERIAL material{};
+  tovrane::CollisionMesh mesh;
+  platform::test::DebugOutputCapture log;
+  EXPECT_EQ(tovrane::SetCollisionFromMesh(mesh, source, &material, 1), E_FAIL);
+  EXPECT_NE(log.Text().find(u"Collision: SetCollisionFromMesh: : invalid mesh-data."), std::u16string::npos);
+  source->Release();
 }
 
 TEST_F(CollisionTest, AnOutlineThatRunsOutIsTracedAndTheMeshStillLoads) {

@@ -20,6 +20,7 @@
 #include "field/objects/shipped_objects_fixture.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/cursor.h"
+#include "script/scene/objects/object_list.h"
 #include "script/state/mouse_mode.h"
 #include "script/variables/script_variables.h"
 
@@ -123,6 +124,13 @@ TEST_F(EffTestSceneTest, CreatingStandsTheCharacterOnTheFieldWithTheCameraFollow
   EXPECT_EQ(scenes, 1) << "the first scene went";
   EXPECT_EQ(Scene().character()->desc.kind, dunsoke::FOBJ_KIND_MODEL);
   EXPECT_FLOAT_EQ(Scene().character()->desc.width, 1.0f);
+}
+
+TEST_F(EffTestSceneTest, ACaptureDrawsTheSceneIntoAStoryLayerNamedAfterIt) {
+  ASSERT_TRUE(efftest_cmd_create("testfield", "lancer"));
+  efftest_cmd_capture();
+  EXPECT_NE(script::find_layer(u"EffTest"), nullptr);
+  script::clear_objects(nullptr);
 }
 
 TEST_F(EffTestSceneTest, AnAddedObjectAtScaleOneAndNoTurnStandsAtItsPosition) {
