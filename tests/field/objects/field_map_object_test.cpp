@@ -63,12 +63,15 @@ TEST(FieldSettingsPath, TheModelsNameGetsEnvAndTheTextExtension) {
 }
 
 TEST_F(FieldMapObjectTest, LoadFieldSettingsReadsTheTextBesideTheModel) {
-  std::ofstream(program() / "mesh" / "stage_env.txt") << "@fog 1\n";
+  std::ofstream(program() / "mesh" / "stage_env.txt") << "@bg_color 150 190 230\n";
   const std::u16string model = Write("stage.x", field_test::QuadsModel({{"Floor", ""}}));
   CurrentFieldSetting().specular = 7;
-  LoadFieldSettings(model.c_str());
+  EXPECT_TRUE(dunsoke::LoadFieldSettings(model.c_str()));
   EXPECT_EQ(CurrentFieldSetting().specular, 0) << "reset before reading";
-  EXPECT_FALSE(dunsoke::LoadFieldSettings((model + u"-missing").c_str()));
+  EXPECT_EQ(CurrentFieldSetting().bg_color & 0xFFFFFFu, 0x96BEE6u);
+  CurrentFieldSetting().specular = 7;
+  EXPECT_FALSE(dunsoke::LoadFieldSettings(u"/nowhere/stage.x"));
+  EXPECT_EQ(CurrentFieldSetting().specular, 0) << "the defaults after a failed load";
 }
 
 TEST_F(FieldMapObjectTest, AViewportAwayFromTheCornerIsClearedBlackFirst) {
