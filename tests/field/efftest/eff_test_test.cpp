@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/process/process.h"
+#include "app/typed_text.h"
+#include "core/sound/sound_recorder.h"
 #include "core/scene3d/effect_runtime.h"
 #include "device/input/input_state.h"
 #include "field/efftest/eff_test.h"
@@ -219,6 +221,20 @@ TEST_F(EffTestSceneTest, ARightClickLeavesButARightDragOnlyStandsTheCharacter) {
   EXPECT_EQ(TopProcessName(), "Script") << "a click within two pixels leaves";
   EXPECT_EQ(script::get_script_var_cell("Result").first, 1u);
   EXPECT_EQ(runtime_.sounds, (std::vector<std::u16string>{u"se001 100 now"}));
+}
+
+TEST_F(EffTestSceneTest, TypingTestmodeFlipsTheTestSwitchWithItsSound) {
+  ASSERT_TRUE(efftest_cmd_create("testfield", "walker"));
+  ASSERT_TRUE(efftest_cmd_begin());
+  core::test::RecordSoundPlays sounds;
+  for (const char c : std::string("xTestMode")) AppendTypedText(c);
+  Frames(1);
+  EXPECT_TRUE(Scene().test_mode());
+  EXPECT_TRUE(TypedText().empty());
+  for (const char c : std::string("testmode")) AppendTypedText(c);
+  Frames(1);
+  EXPECT_FALSE(Scene().test_mode());
+  EXPECT_EQ(sounds.effects, (std::vector<std::u16string>{u"se001", u"se002"}));
 }
 
 TEST_F(EffTestSceneTest, ShiftAndFivePlaysTheDamageMotionOnceAndPausesTheWalk) {
