@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/objects/allocate_hierarchy.h"
+#include "bench_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx/d3dx9_mesh.h"
 #include "support/xfile_writer.h"
@@ -60,24 +61,9 @@ std::string GridModel() {
   return text + "}\n}\n";
 }
 
-IDirect3DDevice9Ex* MakeDevice(IDirect3D9Ex** direct3d) {
-  Direct3DCreate9Ex(D3D_SDK_VERSION, direct3d);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 64;
-  p.BackBufferHeight = 64;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = TRUE;
-  p.hDeviceWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  IDirect3DDevice9Ex* device = nullptr;
-  (*direct3d)->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, p.hDeviceWindow,
-                              D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, nullptr, &device);
-  return device;
-}
-
 void LoadModel(benchmark::State& state, const std::string& bytes) {
   IDirect3D9Ex* direct3d = nullptr;
-  IDirect3DDevice9Ex* const device = MakeDevice(&direct3d);
+  IDirect3DDevice9Ex* const device = MakeBenchDevice(&direct3d);
   for (auto _ : state) {
     tovrane::AllocateHierarchy allocator(nullptr);
     allocator.LoadMaterialNames(bytes.data(), bytes.size());

@@ -189,6 +189,37 @@ put('field_map', 'strip_every_map.bin', every_map + b'\0' + named.encode())
 with open(os.path.join(ROOT, 'tests', 'data', 'device', 'cube.x'), 'rb') as f:
     put('field_map', 'cube_without_text.bin', f.read())
 
+# ---- collision meshes: the shipped walkable area of the test field, a room with a pillar hole
+# (shared corners, one material) and three faces on one edge, whose outline runs out ----
+copy('collision_mesh', os.path.join('data', 'mesh', 'testfieldwayB.x'))
+
+
+def floor_x(points, faces):
+    text = 'xof 0303txt 0032\nMesh Floor {\n %d;\n' % len(points)
+    text += ',\n'.join(' %g;%g;%g;' % p for p in points) + ';\n %d;\n' % len(faces)
+    text += ',\n'.join(' 3;%d,%d,%d;' % f for f in faces) + ';\n'
+    text += ' MeshMaterialList { 1; %d; %s;; Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }\n}\n' % (
+        len(faces), ', '.join('0' for _ in faces))
+    return text.encode()
+
+
+room_points, room_faces = [], []
+for i in range(3):
+    for j in range(3):
+        if i == 1 and j == 1:
+            continue
+        corners = []
+        for x, z in ((i, j), (i, j + 1), (i + 1, j + 1), (i + 1, j)):
+            p = (2.0 * x, 0.0, 2.0 * z)
+            if p not in room_points:
+                room_points.append(p)
+            corners.append(room_points.index(p))
+        a, b, c, d = corners
+        room_faces += [(a, b, c), (a, c, d)]
+put('collision_mesh', 'room_with_pillar.x', floor_x(room_points, room_faces))
+put('collision_mesh', 'book.x', floor_x([(0, 0, 0), (0, 0, 2), (2, 0, 2), (-2, 0, 1), (1, 1, 1)],
+                                        [(0, 1, 2), (1, 0, 3), (0, 1, 4)]))
+
 # ---- the cursor table: two 360-byte records, the system arrow and a two-shape sheet ----
 def cursor_record(name, picture, width, height, animations):
     record = name.encode('utf-16-le').ljust(64, b'\0') + picture.encode('utf-16-le').ljust(32, b'\0')

@@ -8,10 +8,12 @@ looked at. Run from the repository root; the outputs are kept in the repository.
   testfield.txt         the materials drawn opaque
   testfield_env.txt     an orbit camera over the middle, a directional light from the upper left,
                         ambient light and a linear fog into the sky-blue background
-  testfield_*.png       the textures: grass tiles, stone blocks, bricks"""
+  testfield_*.png       the textures: grass tiles, stone blocks, bricks
+  testfieldwayB.x       the walkable area: the ground with the pillars and the wall cut out, as
+                        rectangles between the lines where the ground's edges and the obstacles lie"""
 import os
 
-from make_stage_models import Mesh, ring_quads, square, top_quad, x_file_of_meshes
+from make_stage_models import Mesh, number, ring_quads, square, top_quad, x_file_of_meshes
 from picture_drawing import png
 
 FOLDER = os.path.join("data", "mesh")
@@ -89,6 +91,51 @@ def bricks(x, y):
     return (160 + tone, 70 + tone // 2, 52, 255)
 
 
+# Where the walkable area's cells are cut: the ground's tiles and the edges of the obstacles. The
+# wall's hole is half a unit wider than the wall on its long sides.
+WAY_XS = [-60, -50, -40, -30, -20, -15, -13, -11, -10, 0, 10, 11, 13, 15, 20, 30, 40, 50, 60]
+WAY_ZS = [-60, -50, -40, -30, -20, -10, 0, 10, 17, 19, 20, 29, 31, 40, 50, 60]
+
+
+def is_obstacle(x0, z0, x1, z1):
+    """Whether the cell lies in a pillar or the wall."""
+    pillar = z0 >= 17 and z1 <= 19 and ((x0 >= 11 and x1 <= 13) or (x0 >= -13 and x1 <= -11))
+    wall = z0 >= 29 and z1 <= 31 and x0 >= -15 and x1 <= 15
+    return pillar or wall
+
+
+def way_file():
+    """The walkable area as one mesh of shared vertices, faces clockwise seen from above, one
+    material (a collision mesh needs one; nothing draws it)."""
+    points, index, faces = [], {}, []
+
+    def point(x, z):
+        if (x, z) not in index:
+            index[(x, z)] = len(points)
+            points.append((x, z))
+        return index[(x, z)]
+
+    for i in range(len(WAY_XS) - 1):
+        for j in range(len(WAY_ZS) - 1):
+            x0, x1, z0, z1 = WAY_XS[i], WAY_XS[i + 1], WAY_ZS[j], WAY_ZS[j + 1]
+            if is_obstacle(x0, z0, x1, z1):
+                continue
+            a, b, c, d = point(x0, z0), point(x0, z1), point(x1, z1), point(x1, z0)
+            faces += [(a, b, c), (a, c, d)]
+    lines = ["xof 0303txt 0032",
+             "// The test field's walkable area: its ground without the two pillars and the wall.",
+             "", "Mesh Way {", "  %d;" % len(points)]
+    lines += ["  %s; 0.0000; %s;%s" % (number(x), number(z), ";" if n + 1 == len(points) else ",")
+              for n, (x, z) in enumerate(points)]
+    lines += ["  %d;" % len(faces)]
+    lines += ["  3; %d, %d, %d;%s" % (a, b, c, ";" if n + 1 == len(faces) else ",") for n, (a, b, c) in enumerate(faces)]
+    lines += ["  MeshMaterialList {", "    1;", "    %d;" % len(faces),
+              "    " + ", ".join("0" for _ in faces) + ";;",
+              "    Material Way {", "      1.0; 1.0; 1.0; 1.0;;", "      0.0;", "      0.0; 0.0; 0.0;;",
+              "      0.0; 0.0; 0.0;;", "    }", "  }", "}", ""]
+    return "\n".join(lines)
+
+
 def write(name, text):
     with open(os.path.join(FOLDER, name), "w", newline="\r\n") as out:
         out.write(text)
@@ -105,6 +152,7 @@ def main():
         [("Ground", ground(), "Ground", white, "testfield_grass.png"),
          ("Pillars", pillars(), "Pillar", white, "testfield_stone.png"),
          ("Wall", wall(), "Wall", white, "testfield_brick.png")]))
+    write("testfieldwayB.x", way_file())
     write("testfield.txt", "\n".join([
         "// The test field's materials, all drawn opaque.",
         "@material Ground", "@blend copy", "@material Pillar", "@blend copy", "@material Wall", "@blend copy", ""]))

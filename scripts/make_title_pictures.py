@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the project's own pictures of the title screen ("bmp\\title\\name", file kind 17) into
 data/bmp/title/: the background (back.png, 1280 x 720), the game's name in block letters
-(logo.png), the five main buttons in three state columns, normal, hover and pressed (buttons.png,
+(logo.png), the six main buttons in three state columns, normal, hover and pressed (buttons.png,
 320 x 64 each), the gallery's heading (gallery_heading.png), its cell sheets of 3 x 2 cells of
 256 x 144, pictures seen and locked (gallery_seen.png, gallery_locked.png), the page buttons back
 and on over three state rows (page_buttons.png, 64 x 64 each) and the gallery's way back over
@@ -13,7 +13,7 @@ from make_story_pictures import harbour, harbour_night
 from picture_drawing import CLEAR, GOLD, OUTLINE, lettering, mix, over, png
 
 FOLDER = "data/bmp/title/"
-BUTTONS = ["NEW GAME", "CONTINUE", "GALLERY", "SETTINGS", "QUIT"]
+BUTTONS = ["NEW GAME", "CONTINUE", "GALLERY", "SETTINGS", "QUIT", "TEST FIELD"]
 BUTTON_W, BUTTON_H = 320, 64
 CELL_W, CELL_H = 256, 144
 PAGE_BUTTON = 64
@@ -73,7 +73,16 @@ def plate(x, y, width, height, fill, rim, radius=10):
 def plate_sheet(path, texts, width, height, cell, horizontal):
     """Captions on plates: one per text, the three states side by side (horizontal) or one above
     the other."""
-    letters = [lettering_table(text, cell, (255, 255, 255, 255), (176, 220, 244, 255)) for text in texts]
+    def fitting(text):
+        """The text's lettering at the cell size, smaller while it does not fit inside the plate's rim."""
+        size = cell
+        while True:
+            table = lettering_table(text, size, (255, 255, 255, 255), (176, 220, 244, 255))
+            if table[1] <= width - 24 or size == 1:
+                return table
+            size -= 1
+
+    letters = [fitting(text) for text in texts]
 
     def pixel(x, y):
         column, row = x // width, y // height

@@ -16,7 +16,8 @@ inline void CopyShippedPuppets(const std::filesystem::path& program) {
   };
   for (const char* name : {"lancer.x", "lancer_face.png", "lancer_face00.png", "lancer_face01.png", "lancer_face02.png",
                            "lancer_face05.png", "lancer_parts.png", "spear.x", "testfield.x", "testfield.txt",
-                           "testfield_env.txt", "testfield_grass.png", "testfield_stone.png", "testfield_brick.png"})
+                           "testfield_env.txt", "testfield_grass.png", "testfield_stone.png", "testfield_brick.png",
+                           "testfieldwayB.x"})
     copy("mesh", name);
   copy("bmp/battle", "shadow.png");
   copy("bmp", "trail_slash.png");

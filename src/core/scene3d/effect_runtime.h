@@ -33,6 +33,9 @@ class effect_runtime_t {
   virtual void draw_layer(std::int32_t layer, std::uint32_t mask) = 0;
   // Deletes every effect and empties the table. Runtimes without a table have nothing to clear.
   virtual void clear_all() {}
+  // Plays an effect sound by name at a percentage of the sound-effect volume after a delay in
+  // seconds. Runtimes without sounds play nothing.
+  virtual void play_sound(const char16_t* /*name*/, std::int32_t /*percent*/, double /*delay*/) {}
   // A value from the effects' random draw between the bounds (in either order); equal bounds
   // give that bound. Runtimes without a generator answer the lower bound.
   virtual double random_between(const double low, const double high) { return high < low ? high : low; }
@@ -49,6 +52,7 @@ void apply_effect_lights();
 void update_all_effects(double seconds);
 void draw_effect_layer(std::int32_t layer, std::uint32_t mask = 0xFFFFFFFFu);
 void clear_all_effects();
+void play_effect_sound(const char16_t* name, std::int32_t percent, double delay);
 // The installed runtime's random_between; the lower of the bounds, without a draw, while none
 // is installed.
 double effect_random_between(double low, double high);

@@ -50,6 +50,9 @@ void draw_effect_layer(const std::int32_t layer, const std::uint32_t mask) {
 void clear_all_effects() {
   if (effect_runtime_t* const runtime = effect_runtime()) runtime->clear_all();
 }
+void play_effect_sound(const char16_t* name, const std::int32_t percent, const double delay) {
+  if (effect_runtime_t* const runtime = effect_runtime()) runtime->play_sound(name, percent, delay);
+}
 double effect_random_between(const double low, const double high) {
   effect_runtime_t* const runtime = effect_runtime();
   if (!runtime) return high < low ? high : low;

@@ -8,6 +8,7 @@
 #include "effect/random/effect_random.h"
 #include "effect/runtime/effect_table.h"
 #include "effect/scene/scene_commands.h"
+#include "effect/sound/effect_sound.h"
 #include "effect/view/effect_view.h"
 #include "script/bindings/script_module.h"
 
@@ -21,6 +22,9 @@ class EffectRuntimeService final : public core::effect_runtime_t {
   void update_all(const double seconds) override { UpdateAllEffects(seconds); }
   void draw_layer(const std::int32_t layer, const std::uint32_t mask) override { DrawEffectLayer(layer, mask); }
   void clear_all() override { ClearAllEffects(); }
+  void play_sound(const char16_t* name, const std::int32_t percent, const double delay) override {
+    PlayEffectSound(name, percent, delay);
+  }
   double random_between(const double low, const double high) override { return RandomBetween(low, high); }
 };
 

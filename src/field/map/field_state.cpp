@@ -29,4 +29,9 @@ void ReleaseFieldResources() {
   state.normal_map_shader.reset();
 }
 
+void SetFieldRenderHook(const FieldRenderHook hook, void* const user) {
+  FieldState().render_hook = hook;
+  FieldState().render_user = hook ? user : nullptr;
+}
+
 }  // namespace tovrane

@@ -46,6 +46,9 @@ struct FieldSharedState {
 
 FieldSharedState& FieldState();
 
+// The render hook the scene draw calls, with its user pointer (null removes it).
+void SetFieldRenderHook(FieldRenderHook hook, void* user);
+
 // Whether the device's depth format has a stencil ("@clip" and "@poket" need one).
 bool DepthFormatHasStencil();
 

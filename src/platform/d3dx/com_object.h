@@ -35,4 +35,18 @@ class ComObject : public Interface {
   std::atomic<ULONG> references_{1};
 };
 
+// Gives back one reference of a COM object (null: nothing) when it goes out of scope.
+class Releaser {
+ public:
+  explicit Releaser(IUnknown* object) : object_(object) {}
+  ~Releaser() {
+    if (object_) object_->Release();
+  }
+  Releaser(const Releaser&) = delete;
+  Releaser& operator=(const Releaser&) = delete;
+
+ private:
+  IUnknown* object_;
+};
+
 }  // namespace platform::d3dx

@@ -144,6 +144,9 @@ struct ID3DXBaseMesh : IUnknown {
   virtual HRESULT UnlockIndexBuffer() = 0;
   // With a null table only the size is returned.
   virtual HRESULT GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* size) = 0;
+  // Three entries per face: the face across edge k, 0xFFFFFFFF at an open edge. Vertices whose
+  // positions lie within epsilon on every axis count as one (epsilon 0: equal positions).
+  virtual HRESULT GenerateAdjacency(FLOAT epsilon, DWORD* adjacency) = 0;
 };
 
 struct ID3DXMesh : ID3DXBaseMesh {
@@ -210,6 +213,16 @@ HRESULT D3DXCreateMeshFVF(DWORD face_count, DWORD vertex_count, DWORD options, D
 HRESULT D3DXCreateSkinInfo(DWORD vertex_count, const D3DVERTEXELEMENT9* declaration, DWORD bone_count,
                            ID3DXSkinInfo** skin_info);
 HRESULT D3DXCreateSkinInfoFVF(DWORD vertex_count, DWORD fvf, DWORD bone_count, ID3DXSkinInfo** skin_info);
+
+// Every Mesh of a .x file in memory as one mesh: each under the combined transforms of its
+// frames, the vertices in the layout that holds all of theirs, the materials concatenated in
+// file order (each mesh's faces name its own), the faces sorted by material.
+// 16-bit indices unless D3DXMESH_32BIT is given: more vertices than they reach is
+// D3DXERR_INVALIDDATA. The adjacency (epsilon 0) and the materials are optional outputs; the
+// effect instances, when asked for, name no effect.
+HRESULT D3DXLoadMeshFromXInMemory(LPCVOID data, DWORD size, DWORD options, IDirect3DDevice9* device,
+                                  ID3DXBuffer** adjacency, ID3DXBuffer** materials, ID3DXBuffer** effect_instances,
+                                  DWORD* material_count, ID3DXMesh** mesh);
 
 // Bytes of one vertex of the stream: the end of its furthest element.
 UINT D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* declaration, DWORD stream);

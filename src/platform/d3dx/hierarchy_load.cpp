@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/d3dx/anim_load.h"
+#include "platform/d3dx/com_object.h"
 #include "platform/d3dx/d3dx9_mesh.h"
 #include "platform/d3dx/mesh_from_xfile.h"
 #include "platform/d3dx/xfile_bytes.h"
@@ -30,19 +31,6 @@ const char* NameOf(ID3DXFileData* data, std::string& storage) {
   storage.resize(length - 1);
   return storage.c_str();
 }
-
-class Releaser {
- public:
-  explicit Releaser(IUnknown* object) : object_(object) {}
-  ~Releaser() {
-    if (object_) object_->Release();
-  }
-  Releaser(const Releaser&) = delete;
-  Releaser& operator=(const Releaser&) = delete;
-
- private:
-  IUnknown* object_;
-};
 
 class HierarchyLoader {
  public:

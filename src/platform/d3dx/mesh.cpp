@@ -9,6 +9,7 @@
 
 #include "platform/d3dx/com_object.h"
 #include "platform/d3dx/d3dx9_mesh.h"
+#include "platform/d3dx/mesh_adjacency.h"
 #include "platform/d3dx/mesh_vertices.h"
 
 namespace platform::d3dx {
@@ -119,6 +120,8 @@ class Mesh final : public ComObject<ID3DXMesh> {
     return D3D_OK;
   }
 
+  HRESULT GenerateAdjacency(FLOAT epsilon, DWORD* adjacency) override;
+
   // ID3DXMesh
   HRESULT LockAttributeBuffer(DWORD, DWORD** data) override {
     if (!data) return D3DERR_INVALIDCALL;
@@ -199,6 +202,34 @@ HRESULT Mesh::DrawSubset(const DWORD attribute) {
     if (FAILED(drawn)) return drawn;
     face = end;
   }
+  return D3D_OK;
+}
+
+HRESULT Mesh::GenerateAdjacency(const FLOAT epsilon, DWORD* adjacency) {
+  if (!adjacency) return D3DERR_INVALIDCALL;
+  const D3DVERTEXELEMENT9* const position = FindElement(layout_.elements, D3DDECLUSAGE_POSITION, 0);
+  if (!position || position->Type != D3DDECLTYPE_FLOAT3) return D3DERR_INVALIDCALL;
+  std::vector<float> positions(std::size_t{vertices_} * 3);
+  void* vertices = nullptr;
+  HRESULT hr = vertex_buffer_->Lock(0, 0, &vertices, D3DLOCK_READONLY);
+  if (FAILED(hr)) return hr;
+  for (std::size_t v = 0; v < vertices_; ++v)
+    std::memcpy(&positions[v * 3], static_cast<const BYTE*>(vertices) + v * layout_.stride + position->Offset, 12);
+  vertex_buffer_->Unlock();
+  const std::vector<DWORD> keys = PositionKeys(positions, epsilon);
+  std::vector<DWORD> corners(std::size_t{faces_} * 3);
+  void* indices = nullptr;
+  hr = indices_->Lock(0, 0, &indices, D3DLOCK_READONLY);
+  if (FAILED(hr)) return hr;
+  const bool wide = (options_ & D3DXMESH_32BIT) != 0;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const DWORD index = wide ? static_cast<const DWORD*>(indices)[i] : static_cast<const WORD*>(indices)[i];
+    // A corner past the vertices shares no edge with anything.
+    corners[i] = index < vertices_ ? keys[index] : static_cast<DWORD>(vertices_ + i);
+  }
+  indices_->Unlock();
+  const std::vector<DWORD> found = AdjacencyOfCorners(corners);
+  std::copy(found.begin(), found.end(), adjacency);
   return D3D_OK;
 }
 

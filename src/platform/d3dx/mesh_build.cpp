@@ -7,6 +7,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "platform/d3dx/mesh_adjacency.h"
 #include "platform/d3dx/mesh_raw.h"
 
 namespace platform::d3dx {
@@ -71,32 +72,6 @@ Triangles Fan(const RawMesh& raw, const SplitVertices& split) {
     }
   }
   return t;
-}
-
-// Neighbours across each edge by shared positions (kNone at an open edge).
-std::vector<DWORD> Adjacency(const std::vector<DWORD>& positions) {
-  const std::size_t slots = positions.size();
-  std::vector<std::pair<std::uint64_t, DWORD>> edges;
-  edges.reserve(slots);
-  for (std::size_t s = 0; s < slots; ++s) {
-    const DWORD a = positions[s];
-    const DWORD b = positions[s % 3 == 2 ? s - 2 : s + 1];
-    if (a != b) edges.push_back({std::uint64_t{std::min(a, b)} << 32 | std::max(a, b), static_cast<DWORD>(s)});
-  }
-  std::sort(edges.begin(), edges.end());
-  std::vector<DWORD> adjacency(slots, kNone);
-  for (std::size_t first = 0; first < edges.size();) {
-    std::size_t end = first + 1;
-    while (end < edges.size() && edges[end].first == edges[first].first) ++end;
-    if (end - first >= 2) {
-      for (std::size_t i = first; i < end; ++i) {
-        const DWORD partner = edges[i + 1 < end ? i + 1 : first].second;
-        if (partner / 3 != edges[i].second / 3) adjacency[edges[i].second] = partner / 3;
-      }
-    }
-    first = end;
-  }
-  return adjacency;
 }
 
 DWORD FvfOf(const RawMesh& raw) {
@@ -207,7 +182,7 @@ HRESULT BuildMesh(const RawMesh& raw, DWORD options, IDirect3DDevice9* device, L
   if (FAILED(hr)) return hr;
   hr = FillMesh(out.mesh, raw, split, triangles);
   if (FAILED(hr)) return hr;
-  const std::vector<DWORD> adjacency = Adjacency(triangles.positions);
+  const std::vector<DWORD> adjacency = AdjacencyOfCorners(triangles.positions);
   out.adjacency.resize(adjacency.size());
   hr = out.mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT, adjacency.data(), out.adjacency.data(), nullptr, nullptr);
   if (FAILED(hr)) return hr;

@@ -14,6 +14,7 @@
 #include "device/sound/direct_sound.h"
 #include "device/sound/music_player.h"
 #include "effect/runtime/effect_runtime_service.h"
+#include "field/efftest/efftest_commands.h"
 #include "field/service/field_scene_service.h"
 #include "frontend/menus/save_load_menus.h"
 #include "frontend/menus/save_load_operations.h"
@@ -185,6 +186,7 @@ bool StartGame() {
   frontend::install_slot_menus();
   frontend::install_title();
   frontend::install_staff_roll();
+  dunsoke::install_effect_test_scene();
   // The character models' timer, view, runtime and manager, for the back buffer's size.
   script::StartModelRuntime(static_cast<float>(app->present_parameters.BackBufferWidth),
                             static_cast<float>(app->present_parameters.BackBufferHeight));

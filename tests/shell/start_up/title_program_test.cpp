@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/d3d/shell_globals.h"
+#include "field/efftest/eff_test.h"
 #include "app/process/process.h"
 #include "frontend/title/title_flags.h"
 #include "frontend/title/title_items.h"
@@ -50,7 +51,8 @@ void ClickAt(const POINT at) {
 }
 
 // Centres of the title's buttons and of the gallery's first cell and way back.
-constexpr POINT kNewGameButton{256, 328}, kGalleryButton{256, 480}, kFirstGalleryCell{344, 248}, kGalleryBack{140, 664};
+constexpr POINT kNewGameButton{256, 288}, kGalleryButton{256, 432}, kTestFieldButton{256, 648},
+    kFirstGalleryCell{344, 248}, kGalleryBack{140, 664};
 // The quay's left lantern.
 constexpr POINT kLeftLantern{400, 378};
 
@@ -68,6 +70,10 @@ void PressTitleKey(const int scancode) {
   platform::test::PushKeyEvent(GameWindow(), scancode, false);
 }
 constexpr int kTitleEnterScancode = 40, kTitleControlScancode = 224;
+constexpr int kEscapeScancode = 41, kRightScancode = 79, kDownScancode = 81, kUpScancode = 82;
+
+// A key held down (or let go) on the keyboard.
+void HoldKey(const int scancode, const bool down) { platform::test::PushKeyEvent(GameWindow(), scancode, down); }
 
 // The story marks the harbour seen, as its first scene does when it shows it.
 void ShowTheHarbour() {
@@ -201,6 +207,43 @@ TEST_F(TitleProgram, AMemoryLineShowsItsPictureAndReturnsToTheGallery) {
                      ASSERT_NE(cell, nullptr);
                      EXPECT_EQ(cell->image_names[0], "gallery_seen") << "the gallery again";
                    }});
+  Play(std::move(steps));
+}
+
+// The test field from the title: the walker walks to a pillar and stops one radius short of it,
+// Escape gives the menu back, and "Back" shows the title again.
+TEST_F(TitleProgram, TheTestFieldWalksTheWalkerToAPillarAndGoesBackToTheTitle) {
+  std::vector<PlayStep> steps;
+  steps.push_back({[this] { return Logged(u"title: shown"); }, [] { PointTo({0, 0}); }});
+  steps.push_back({After(10), [] { ClickAt(kTestFieldButton); }});
+  steps.push_back({story_test::ChoiceOpen, [this] { EXPECT_TRUE(Logged(u"efftest: menu")); }});
+  steps.push_back({After(5), [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"efftest: walker"); }, [] { HoldKey(kRightScancode, true); }});
+  steps.push_back({After(30), [] { HoldKey(kRightScancode, false); }});
+  steps.push_back({After(2), [] { HoldKey(kUpScancode, true); }});
+  steps.push_back({After(60), [] {
+                     HoldKey(kUpScancode, false);
+                     ASSERT_TRUE(tovrane::IsTopProcess("EffTest"));
+                     const tovrane::dunsoke::CEffTestProc* const scene = tovrane::dunsoke::CurrentEffTest();
+                     ASSERT_NE(scene, nullptr);
+                     const D3DXVECTOR3 at = scene->main->character()->GetPosition();
+                     EXPECT_NEAR(at.z, 17.0f - 0.1f, 1e-3f) << "stopped one radius short of the pillar";
+                     EXPECT_GT(at.x, 11.0f);
+                     EXPECT_LT(at.x, 13.0f);
+                   }});
+  steps.push_back({After(2), [] { PressTitleKey(kEscapeScancode); }});
+  steps.push_back({[this] { return CountLogged(u"efftest: menu") == 2; }, [this] {
+                     EXPECT_TRUE(Logged(u"efftest: left"));
+                     EXPECT_EQ(tovrane::dunsoke::CurrentEffTest(), nullptr);
+                   }});
+  steps.push_back({story_test::ChoiceOpen, [] {}});
+  steps.push_back({After(5), [] { PressTitleKey(kDownScancode); }});
+  steps.push_back({After(2), [] { PressTitleKey(kDownScancode); }});
+  steps.push_back({After(2), [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[this] { return CountLogged(u"title: shown") == 2; }, [this] {
+                     EXPECT_TRUE(Logged(u"efftest: back"));
+                   }});
+  steps.push_back({After(5), [] { EXPECT_TRUE(tovrane::IsTopProcess("Title")); }});
   Play(std::move(steps));
 }
 
