@@ -29,14 +29,18 @@ enum : std::int32_t {
   kCursedHelm = 0x76,  // a protector that fixes itself when worn (byte 68 bit 2)
   kCap = 0x77,         // a plain protector
   kPitTrap = 0x78,     // a pit (kind 4) with a skill
+  kGlue = 0x79,        // usable on two items (target mode 3)
+  kOil = 0x7A,         // usable on one item (target mode 6)
   kPairing = 0x22000700,  // a skill of effect 55 with parameter 0x220000FB
 };
 // Throw commands and thrown effects.
 enum : std::int32_t {
   kThrowAimed = 0x1000002B, kThrowPlain = 0x10000020, kThrowFar = 0x10000029, kThrowHigh = 0x1000002A,
-  kPlainThrown = 0x10000030, kPieceThrown = 0x10000031, kStackThrown = 0x10000034,
+  kPlainThrown = 0x10000030,  // friendly (byte 85 bit 2)
+  kPieceThrown = 0x10000031, kStackThrown = 0x10000034,
 };
 constexpr std::int32_t kIdentifiedAll = 0x23000009;
+constexpr std::int32_t kSighted = 0x24000300;  // a condition granting passive 0x1D
 
 class ItemSlotsTest : public BridgeTest {
  protected:
@@ -50,12 +54,16 @@ class ItemSlotsTest : public BridgeTest {
         Item(kPellets, 6).Set(24, 9).Set<std::uint8_t>(68, 0x81), Item(kDagger, 7).Set<std::uint8_t>(68, 0x81),
         Item(kJavelin, 7).Set<std::uint8_t>(68, 0x81).Set<std::uint8_t>(71, 0x04),
         Item(kLens, 10).Set(24, 5).Set(32, 1).Set<std::uint8_t>(68, 0x01), Item(kIdol, 11).Set(24, 5),
-        Item(kTonic, 10).Set(24, 5), Item(kCursedHelm, 8).Set<std::uint8_t>(68, 0x05),
+        Item(kTonic, 10).Set(24, 5).Set<std::uint8_t>(68, 0x80), Item(kGlue, 10).Set(24, 5).Set(32, 3),
+        Item(kOil, 10).Set(24, 5).Set(32, 6), Item(kCursedHelm, 8).Set<std::uint8_t>(68, 0x05),
         Item(kCap, 8).Set<std::uint8_t>(68, 0x01), Item(kPitTrap, 4).Set(20, 1)}));
     WriteTable("btSkill", test_support::Fld1(88, {
-        Skill(kLens), Skill(kIdol), Skill(kTonic), Skill(kPitTrap), Skill(kThrowPlain), Skill(kThrowFar),
-        Skill(kThrowHigh), Skill(kThrowAimed), Skill(kPlainThrown), Skill(kPieceThrown), Skill(kStackThrown),
+        Skill(kLens), Skill(kIdol), Skill(kTonic), Skill(kPitTrap), Skill(kGlue), Skill(kOil), Skill(kThrowPlain),
+        Skill(kThrowFar), Skill(kThrowHigh), Skill(kThrowAimed), Skill(kPlainThrown).Set<std::uint8_t>(85, 0x04),
+        Skill(kPieceThrown), Skill(kStackThrown),
         Skill(kIdentifiedAll), Skill(kPairing).Set(28, 55).Set(32, 0x220000FB)}));
+    WriteTable("btPassive", test_support::Fld1(48, {Passive(kSighted, 0x1D, 0)}));
+    WriteTable("btCondition", test_support::Fld1(54, {FldRecord(54).Set(0, kSighted)}));
     WriteTexts();
     sounds.emplace();
     player = MakePlayer({3, 4});
@@ -120,6 +128,10 @@ class ItemSlotsTest : public BridgeTest {
   }
   static const std::vector<tovrane::data::item_t>& Bag() {
     return tovrane::data::item_table(tovrane::data::item_box::belongings).records;
+  }
+  void GiveCondition(std::int32_t id) {
+    AddCondition(PlayerStatus().conditions, id);
+    player->drop_caches();
   }
   // A piece nobody wears lying at the cell.
   std::shared_ptr<tovrane::battle::unit::litem_t> LayPiece(std::int32_t master, tovrane::horizontal_t<int> at) {

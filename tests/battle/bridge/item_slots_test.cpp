@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_slots_fixture.h"
@@ -328,6 +329,86 @@ TEST_F(ItemSlots, HandlingAnAvoidedPitShowsTheAvoidedLines) {
   EXPECT_TRUE(logic.calls.empty()) << "the pit's skill does not run";
   RemovePlayer();
   EXPECT_EQ(io->handle_trap(pit->info), -1);
+}
+
+TEST_F(ItemSlots, AThrowIsClearOfFriendsAndHasATarget) {
+  PutInBag(kPellets, 3);  // 0: unfriendly
+  PutInBag(kTonic, 1);    // 1: friendly
+  PutInBag(kJavelin, 1);  // 2: aimed throws only, unfriendly
+  const auto ally = MakeAlly(1);
+  const auto enemy = MakeEnemy(1);
+  const auto io = MakeBridge();
+  using candidate_t = tovrane::battle::target_candidate_t;
+  const candidate_t near_enemy{{{3, 5}}, {enemy}};
+  const candidate_t far_ally{{{3, 8}}, {ally}};
+  const candidate_t near_ally{{{4, 4}}, {ally}};
+  struct case_t {
+    const char* what;
+    std::vector<candidate_t> reach;
+    bool sighted;                 // the player holds passive 0x1D
+    std::set<std::int32_t> hidden;  // units out of view
+    std::int32_t index, mode;
+    bool clear, target;
+  };
+  const std::vector<case_t> cases = {
+      {"nothing in reach", {}, false, {}, 0, 1, true, false},
+      {"an enemy in reach", {near_enemy}, false, {}, 0, 1, true, true},
+      {"an enemy out of view", {near_enemy}, false, {enemy->id}, 0, 1, true, false},
+      {"an ally in reach", {near_enemy, far_ally}, false, {}, 0, 1, false, true},
+      {"mode 0 looks at the nearest only", {far_ally, near_enemy}, false, {}, 0, 0, true, true},
+      {"mode 0 with the ally nearest", {near_ally, near_enemy}, false, {}, 0, 0, false, true},
+      {"an unseen ally counts without 0x1D", {far_ally}, false, {ally->id}, 0, 1, false, false},
+      {"an unseen ally does not count with 0x1D", {far_ally}, true, {ally->id}, 0, 1, true, false},
+      {"a friendly throw is clear", {near_ally}, false, {}, 1, 1, true, true},
+      {"a friendly throw wants a friend", {near_enemy}, false, {}, 1, 1, true, false},
+      {"a friendly throw at an unseen friend with 0x1D", {near_ally}, true, {ally->id}, 1, 1, true, false},
+      {"an aimed-only piece wants an enemy", {near_ally}, false, {}, 2, 1, false, false},
+      {"no command for mode 5", {near_enemy}, false, {}, 0, 5, false, false},
+  };
+  for (const case_t& c : cases) {
+    logic.throw_reach.candidates = c.reach;
+    logic.out_of_view = c.hidden;
+    PlayerStatus().conditions = {};
+    player->drop_caches();
+    if (c.sighted) GiveCondition(kSighted);
+    EXPECT_EQ(io->throw_is_clear(c.index, c.mode), c.clear) << c.what;
+    EXPECT_EQ(io->throw_has_target(c.index, c.mode), c.target) << c.what;
+  }
+}
+
+TEST_F(ItemSlots, UsingAnItemOnOtherItemsHandsThemToItsHook) {
+  PutInBag(kGlue, 1);
+  PutInBag(kOil, 1);
+  PutInBag(kPellets, 3);
+  PutInBag(kTonic, 2);
+  const auto io = MakeBridge();
+  item_t a = Bag()[2];
+  item_t b = Bag()[3];
+  EXPECT_EQ(io->use_item(0, nullptr, &a, &b), 6);
+  EXPECT_EQ(io->use_item(1, nullptr, nullptr, &b), 6);
+  EXPECT_EQ(io->use_item(1, nullptr, &a, nullptr), 6) << "mode 6 without target b: no hook";
+  ASSERT_EQ(logic.hooks.size(), 2u);
+  EXPECT_EQ(logic.hooks[0].mode, 3);
+  ASSERT_EQ(logic.hooks[0].targets.size(), 2u);
+  EXPECT_EQ(logic.hooks[0].targets[0].id, kPellets);
+  EXPECT_EQ(logic.hooks[0].targets[1].id, kTonic);
+  EXPECT_EQ(logic.hooks[1].mode, 6);
+  EXPECT_EQ(logic.calls, (std::vector<std::string>{"hook 3", "hook 6"})) << "each hook runs with its orders";
+  EXPECT_EQ(lists.orders.size(), 3u);
+
+  EXPECT_EQ(io->use_item_aimed(3, 5, nullptr), 6);
+  EXPECT_EQ(lists.orders.back(), (std::array<std::int32_t, 4>{kTonic, 5, 3, 0}));
+  logic.unusable = {kTonic};
+  auto lying = LayItem(kTonic, 1, {3, 4});
+  item_t asked = lying->item;
+  EXPECT_FALSE(io->can_use_underfoot_item(&asked));
+  EXPECT_EQ(io->use_underfoot_item(&asked, nullptr, nullptr, nullptr), -1);
+  logic.unusable.clear();
+  EXPECT_TRUE(io->can_use_underfoot_item(&asked));
+  EXPECT_EQ(io->use_underfoot_item(&asked, nullptr, nullptr, nullptr), 6);
+  EXPECT_EQ(lists.orders.back()[3], lying->id);
+  EXPECT_EQ(io->use_underfoot_item_aimed(&asked, 2, nullptr), 6);
+  EXPECT_EQ(lists.orders.back()[1], 2);
 }
 
 }  // namespace
