@@ -1,17 +1,11 @@
-// The script process: the story scene's frame and draw.
+// The script process: made and released with the frames of the script stack. Its advance and draw
+// are the story scene's (defined in scene/frame/scene_frame.cpp and scene/draw/story_draw.cpp).
 #include "script/protocol/script_process.h"
-
-#include "script/scene/frame/scene_frame.h"
-#include "script/scene/draw/story_draw.h"
 
 namespace tovrane::script {
 
 CScriptProcess::CScriptProcess() : CProcess(kName) {}
 
 CScriptProcess::~CScriptProcess() = default;
-
-int CScriptProcess::advance(const double seconds) { return scene_frame_advance(*this, seconds); }
-
-int CScriptProcess::draw() { return story_scene_draw(); }
 
 }  // namespace tovrane::script

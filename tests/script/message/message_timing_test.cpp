@@ -10,6 +10,7 @@
 #include "device/d3d/plane.h"
 #include "platform/input/keyboard.h"
 #include "tlib/releaser.h"
+#include "script/state/message_typing.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ class TimingTest : public MessageTest {
     MessageTest::TearDown();
   }
   static tovrane::DIApplication& In() { return *tovrane::DIApplication::Instance(); }
+  // The input keeps Control under its side's code (key messages and raw input alike).
+  static void PressControl(bool right, bool up = false) {
+    In().keys[right ? VK_RCONTROL : VK_LCONTROL] = up ? 0 : 0x80;
+  }
 };
 
 struct SpeedCase {
@@ -104,17 +109,17 @@ TEST_F(TimingTest, DrawPointBelowMinusTenThousandIsUnset) {
 
 TEST_F(TimingTest, TimedTextsAreDoneWhenEveryDueTimeIsNegative) {
   EXPECT_TRUE(glyph_list_done());
-  scene_state().timed_texts.push_back({0.5, nullptr, 0, 0, nullptr, 0, u"a"});
-  scene_state().timed_texts.push_back({-1.0, nullptr, 0, 0, nullptr, 0, u"b"});
-  scene_state().timed_counters[2] = 7;
+  message_typing_state().timed_texts.push_back({0.5, nullptr, 0, 0, nullptr, 0, u"a"});
+  message_typing_state().timed_texts.push_back({-1.0, nullptr, 0, 0, nullptr, 0, u"b"});
+  message_typing_state().timed_counters[2] = 7;
   EXPECT_FALSE(glyph_list_done());
-  scene_state().timed_texts[0].due = -1.0;
+  message_typing_state().timed_texts[0].due = -1.0;
   EXPECT_TRUE(glyph_list_done());
-  glyph_item_reset(scene_state().timed_texts[0]);
-  EXPECT_TRUE(scene_state().timed_texts[0].text.empty());
+  glyph_item_reset(message_typing_state().timed_texts[0]);
+  EXPECT_TRUE(message_typing_state().timed_texts[0].text.empty());
   glyph_list_clear();
-  EXPECT_TRUE(scene_state().timed_texts.empty());
-  EXPECT_EQ(scene_state().timed_counters[2], 0);
+  EXPECT_TRUE(message_typing_state().timed_texts.empty());
+  EXPECT_EQ(message_typing_state().timed_counters[2], 0);
 }
 
 TEST_F(TimingTest, RepeatFilterActsAtOnceAfterTheDelayAndThenEveryInterval) {
@@ -131,26 +136,25 @@ TEST_F(TimingTest, RepeatFilterActsAtOnceAfterTheDelayAndThenEveryInterval) {
 }
 
 TEST_F(TimingTest, ControlSkipsOnlyInTheActiveWindow) {
-  In().keys[VK_CONTROL] = 0x80;
+  PressControl(false);
   EXPECT_TRUE(skip_key_active());
   HWND other = CreateWindowExW(0, u"MessageTestWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                nullptr);
   ShowWindow(other, SW_SHOW);
   ASSERT_NE(GetActiveWindow(), window_);
-  In().keys[VK_CONTROL] = 0x80;
   EXPECT_FALSE(skip_key_active());
   DestroyWindow(other);
 }
 
 TEST_F(TimingTest, ControlGuardHoldsUntilControlIsReleased) {
   scene_state().flags.DisableCtrlSkip = 1;
-  In().keys[VK_CONTROL] = 0x80;
+  PressControl(true);
   EXPECT_FALSE(skip_key_active());
   EXPECT_EQ(scene_state().flags.DisableCtrlSkip, 1);
-  In().keys[VK_CONTROL] = 0;
+  PressControl(true, /*up=*/true);
   EXPECT_FALSE(skip_key_active());
   EXPECT_EQ(scene_state().flags.DisableCtrlSkip, 0);
-  In().keys[VK_CONTROL] = 0x80;
+  PressControl(false);
   EXPECT_TRUE(skip_key_active());
 }
 
@@ -167,7 +171,7 @@ TEST_F(TimingTest, SkipSourcesAndTheirBlocks) {
   EXPECT_FALSE(skip_key_active());
   scene_state().flags = {};
   In().pad.joy.rgbButtons[2] = 0;
-  In().keys[VK_CONTROL] = 0x80;
+  PressControl(false);
   scene_state().flags.CancelLoadSkip = 1;
   EXPECT_FALSE(skip_key_active());
 }

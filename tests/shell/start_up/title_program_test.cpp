@@ -65,7 +65,7 @@ void PressTitleKey(const int scancode) {
   platform::test::PushKeyEvent(GameWindow(), scancode, true);
   platform::test::PushKeyEvent(GameWindow(), scancode, false);
 }
-constexpr int kTitleEnterScancode = 40;
+constexpr int kTitleEnterScancode = 40, kTitleControlScancode = 224;
 
 // The story marks the harbour seen, as its first scene does when it shows it.
 void ShowTheHarbour() {
@@ -142,9 +142,10 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
   Play(std::move(steps));
 }
 
-// The story from New game to its last page, and back on the title through the start script's
-// restart.
+// The story from New game to its last page, its staff roll (run fast with Ctrl, which the setting
+// allows), and back on the title through the start script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
+  StoreDword(u"StaffSkip", 1);
   std::vector<PlayStep> steps;
   steps.push_back({[this] { return Logged(u"title: shown"); }, [] { ClickAt(kNewGameButton); }});
   steps.push_back({[] { return PageShown(1); }, [] { PressTitleKey(kTitleEnterScancode); }});
@@ -152,8 +153,12 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   steps.push_back({story_test::ChoiceOpen, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[] { return PageShown(3); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"start: ending"); }, [] {
+                     platform::test::PushKeyEvent(GameWindow(), kTitleControlScancode, true);
+                   }});
   steps.push_back({[this] { return CountLogged(u"title: shown") == 2; }, [this] {
-                     EXPECT_TRUE(Logged(u"start: ending"));
+                     platform::test::PushKeyEvent(GameWindow(), kTitleControlScancode, false);
+                     EXPECT_TRUE(Logged(u"start: staff roll over"));
                      EXPECT_TRUE(Logged(u"start: entered at restart"));
                    }});
   steps.push_back({After(5), [] {

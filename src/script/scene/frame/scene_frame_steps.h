@@ -39,7 +39,6 @@ bool system_menu_is_open();
 void reset_wheel();
 void reset_cursor_follow();
 void stop_voices_if_skipping_voice();
-void show_indicator(bool visible);
 // Writes the read history when the page was new and it changed (cleared on success).
 void save_read_history_if_due();
 

@@ -6,7 +6,6 @@
 #include "device/d3d/texture.h"
 #include "script/scene/objects/layer_creators.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/draw/scene_draw.h"
 #include "script/scene/scene_hooks.h"
 #include "platform/kernel/strings.h"
 
@@ -52,16 +51,6 @@ void layer_command(const std::u16string& file, const std::u16string& name, const
     SetImageCacheBypass(bypass);
   }
   current_object_name() = object_name;
-}
-
-void capture_command(const std::u16string& name, const std::u16string& source, const std::int32_t priority,
-                     const float scale, const double interval) {
-  scene_capture(scale);
-  create_capture_layer(name.empty() ? nullptr : &name, source.empty() ? nullptr : &source, scale,
-                       priority < 0 ? 1 : priority);
-  const std::u16string object_name = name.empty() ? u"BG" : name;
-  current_object_name() = object_name;
-  if (interval > 0.0) live_capture() = {true, object_name, interval, 0.0};
 }
 
 LiveCapture& live_capture() {

@@ -11,9 +11,6 @@ namespace tovrane::script {
 // Numbers arrive as the script gave them; the colour parts are cut to bytes.
 void layer_command(const std::u16string& file, const std::u16string& name, std::int32_t a, std::int32_t r,
                    std::int32_t g, std::int32_t b, std::int32_t priority, double w, double h);
-// `_capture`: the scene drawn, then captured into a layer; an interval above 0 keeps it live.
-void capture_command(const std::u16string& name, const std::u16string& source, std::int32_t priority, float scale,
-                     double interval);
 
 // The live capture: its layer's name, interval and the seconds gathered.
 struct LiveCapture {
