@@ -144,8 +144,8 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
   Play(std::move(steps));
 }
 
-// The story from New game to its last page, through the quay where a click chooses the left
-// lantern, and back on the title through the start script's restart.
+// The story from New game to its last page, through the quay's flickering lamps and the quay
+// where a click chooses the left lantern, and back on the title through the start script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   std::vector<PlayStep> steps;
   steps.push_back({[this] { return Logged(u"title: shown"); }, [] { ClickAt(kNewGameButton); }});
@@ -154,10 +154,12 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   steps.push_back({story_test::ChoiceOpen, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[] { return PageShown(3); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: lamps") && PageShown(1); },
+                   [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[this] { return Logged(u"quay: links"); }, [] {}});
   steps.push_back({After(5), [] { ClickAt(kLeftLantern); }});
   steps.push_back({[this] { return Logged(u"quay: code 1"); }, [] {}});
-  steps.push_back({[] { return PageShown(1); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[] { return PageShown(2); }, [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[this] { return CountLogged(u"title: shown") == 2; }, [this] {
                      EXPECT_TRUE(Logged(u"start: ending"));
                      EXPECT_TRUE(Logged(u"start: entered at restart"));

@@ -22,10 +22,17 @@ struct StandIdleTrigger {
   double remaining = 0.0;
 };
 
+// A free entry of `_stand_free`: a label and two values (given as one).
+struct StandFreeEntry {
+  std::string label;
+  double value0 = 0.0, value1 = 0.0;
+};
+
 struct StandRecord {
   std::u16string name;  // the layer's
   std::vector<StandTouchArea> touches;
   std::vector<StandIdleTrigger> idle_triggers;
+  std::vector<StandFreeEntry> free_entries;
 };
 
 // The records in the order they were made.
