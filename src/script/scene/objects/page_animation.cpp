@@ -84,6 +84,13 @@ void AddPages(LayerTimeline& frames, const std::int64_t first, const double inte
 // The layer's patch texture (its staging texture) when it has one, else its own.
 D3DTexture* PageTexture(CLayer& layer) { return layer.staging ? layer.staging : layer.texture; }
 
+// After a load into the patch texture: the scene draw uploads the changed rectangle (all of the
+// texture for none).
+void MarkPatched(CLayer& layer, const RECT* changed) {
+  if (IDirect3DTexture9* const plain = layer.staging->Plain()) plain->AddDirtyRect(changed);
+  layer.staging_pending = 1;
+}
+
 CLayer* NamedLayer(const std::u16string& name) {
   SceneObject* const entry = find_layer(name.empty() ? current_object_name() : name);
   return entry ? entry->layer : nullptr;
@@ -193,7 +200,7 @@ void apply_page(CLayer& layer, const std::int32_t index) {
     const DeviceLockScope lock;
     return texture->Load(page.bytes.data(), page.byte_count, &page.rect);
   });
-  if (SUCCEEDED(hr) && texture == layer.staging) layer.staging_pending = 1;
+  if (SUCCEEDED(hr) && texture == layer.staging) MarkPatched(layer, &page.rect);
 }
 
 void apply_page(const std::int32_t index, const std::u16string& layer) {
@@ -211,7 +218,7 @@ void patch_layer(const std::u16string& file, const std::u16string& layer, const 
   const std::u16string path = ResolvedPicture(file);
   if (path.empty()) return;
   const HRESULT hr = GuardedTextureUpdate([&] { return texture->LoadImageAt(path.c_str(), x, y); });
-  if (SUCCEEDED(hr) && texture == target->staging) target->staging_pending = 1;
+  if (SUCCEEDED(hr) && texture == target->staging) MarkPatched(*target, nullptr);
 }
 
 }  // namespace tovrane::script
