@@ -59,7 +59,7 @@ class StoryDumpTest : public script_test::ScriptTest {
   std::vector<std::unique_ptr<tovrane::CProcess>> processes_;
 };
 
-const std::string kSeparator(44, '-');
+const std::string kDumpSeparator(44, '-');
 
 TEST_F(StoryDumpTest, HeaderFlagsAndTheProcessTreeBesideTheScripts) {
   Push("Field");
@@ -69,7 +69,7 @@ TEST_F(StoryDumpTest, HeaderFlagsAndTheProcessTreeBesideTheScripts) {
   engine->stack.push_back(MakeScriptFrame(u"script\\quay.scb", "lamps"));
   engine->stack.push_back(MakeScriptFrame(u"script\\sub\\inner.scb", "top"));
   dump_story_state();
-  const std::string expected = "AutoSave   : Quay at dusk\n" + kSeparator +
+  const std::string expected = "AutoSave   : Quay at dusk\n" + kDumpSeparator +
                                "\n"
                                "size       : 1234\n"
                                "version    : 6\n"
@@ -81,14 +81,14 @@ TEST_F(StoryDumpTest, HeaderFlagsAndTheProcessTreeBesideTheScripts) {
                                "\n"
                                "ProcessStack: 3\n"
                                "ScriptStack: 2\n" +
-                               kSeparator +
+                               kDumpSeparator +
                                "\n"
                                "|- Field\n"
                                "  |- Script \"quay\" [lamps]\n"
                                "    |- Script \"inner\" [top]\n"
                                "\n"
                                "ScreenInfo\n" +
-                               kSeparator + "\n";
+                               kDumpSeparator + "\n";
   const std::string text = Text();
   EXPECT_NE(text.find(expected), std::string::npos) << text;
   EXPECT_EQ(text.find("<select>"), std::string::npos) << "no active menu";

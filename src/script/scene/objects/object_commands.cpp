@@ -42,7 +42,7 @@ TweenOperand Int(const double value) { return TweenOperand::of_int(saturate_to_i
 
 // Kind 0: the pending list goes to the first object whose name begins with the text.
 void AttachPending(const EffectRequest& request, std::vector<TweenItem>& pending) {
-  SceneObject* const entry = find_object(request.text);
+  SceneObject* const entry = find_object(request.text.empty() ? current_object_name() : request.text);
   const int mode = request.x >= 1.0 ? saturate_to_int32(request.x) : 0;
   if (entry) {
     int answer = 1;
@@ -144,7 +144,8 @@ std::vector<TweenItem>& pending_tween_items() {
 
 void effect_command(const EffectRequest& request) {
   double duration = request.duration;
-  if (!Settings().AdvEffectEnable || duration == kNoValue) duration = 0.0;
+  // A NaN would stay in the scene's waiting total for good.
+  if (!Settings().AdvEffectEnable || duration == kNoValue || std::isnan(duration)) duration = 0.0;
   const std::int32_t easing = request.easing == static_cast<std::int32_t>(kNoValue) ? 0 : request.easing;
   std::vector<TweenItem>& pending = pending_tween_items();
   if (request.kind == 0) {

@@ -1,8 +1,10 @@
 // Page animations, pages and patches of layers, and the marker file around texture updates.
 #include "script/scene/objects/page_animation.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <vector>
 
 #include "app/settings/settings_values.h"
 #include "core/scene3d/effect_runtime.h"
@@ -81,6 +83,14 @@ void AddPages(LayerTimeline& frames, const std::int64_t first, const double inte
     frames.push_back({kPageFrameShow, interval, static_cast<std::int32_t>(first + i * step), 0.0, 0.0, {}});
 }
 
+// True when the animation had more frames than it may hold and was cut.
+bool CutToLimit(LayerTimeline& frames) {
+  if (frames.size() <= kMostAnimationFrames) return false;
+  frames.resize(kMostAnimationFrames);
+  LogPrintfA("page animation cut to %u frames", static_cast<unsigned>(kMostAnimationFrames));
+  return true;
+}
+
 // The layer's patch texture (its staging texture) when it has one, else its own.
 D3DTexture* PageTexture(CLayer& layer) { return layer.staging ? layer.staging : layer.texture; }
 
@@ -132,6 +142,7 @@ void add_page_frames(LayerTimeline& frames, const std::string& specification) {
   SpecificationReader reader(specification);
   double interval = kStartInterval;
   while (!reader.done()) {
+    if (CutToLimit(frames)) return;
     switch (reader.next()) {
       case 's':
         if (reader.at_digit()) interval = static_cast<double>(reader.number()) / 1000.0;
@@ -159,6 +170,7 @@ void add_page_frames(LayerTimeline& frames, const std::string& specification) {
       default: break;
     }
   }
+  CutToLimit(frames);
 }
 
 void set_layer_animation(const std::u16string& layer, const std::string& animation,

@@ -17,15 +17,17 @@ namespace tovrane::script {
 inline constexpr char16_t kTextureUpdateMarker[] = u"LimitDifferenceCGCheck.dat";
 // With the setting `LimitDifferenceCG`, pages and patches stay below this position.
 inline constexpr std::int32_t kLimitedPatchPosition = 512;
-// The most frames one page range of a specification adds.
+// The most frames one page range of a specification adds, and the most one animation holds.
 inline constexpr std::int64_t kMostRangeFrames = 65536;
+inline constexpr std::size_t kMostAnimationFrames = 262144;
 
 // A picture's path before resolving: "..\" taken off, else below "visual\".
 std::u16string picture_path(const std::u16string& file);
 
 // Appends the frames a specification describes: "s<ms>" sets the interval (0.1 s at first),
 // "p<n>[-<m>]" shows pages, "w<ms>[-<ms>]" waits between two bounds, "a[<name>,...]" starts
-// one of the named animations. Letters without case; other characters are passed over.
+// one of the named animations. Letters without case; other characters are passed over. Frames
+// past the animation's limit are cut, with a log line.
 void add_page_frames(LayerTimeline& frames, const std::string& specification);
 // `_setanime`: the animation of the layer of that name found or made, the frames appended.
 void set_layer_animation(const std::u16string& layer, const std::string& animation,

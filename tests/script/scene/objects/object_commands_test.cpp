@@ -62,7 +62,7 @@ class ObjectCommandsTest : public script_test::ScriptTest {
   tovrane::SettingsRecord saved_settings_;
 };
 
-struct EffectCase {
+struct EffectCommandCase {
   const char* call;  // the arguments after the kind
   std::int32_t kind;
   bool float_a;
@@ -73,10 +73,10 @@ struct EffectCase {
   const char* text;
 };
 
-class EffectItemTest : public ObjectCommandsTest, public ::testing::WithParamInterface<EffectCase> {};
+class EffectItemTest : public ObjectCommandsTest, public ::testing::WithParamInterface<EffectCommandCase> {};
 
 TEST_P(EffectItemTest, BuildsOneItemWithTheOperandsOfItsKind) {
-  const EffectCase& c = GetParam();
+  const EffectCommandCase& c = GetParam();
   const double waited = scene_state().wait_total;
   ASSERT_TRUE(Run("_effect(" + std::to_string(c.kind) + ", " + c.call + ")"));
   const TweenItem& item = Pending();
@@ -94,19 +94,19 @@ TEST_P(EffectItemTest, BuildsOneItemWithTheOperandsOfItsKind) {
 // Without a device the display scale is 1 and the visual origin (0, 0).
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EffectItemTest,
-    ::testing::Values(EffectCase{"0.5, 0, 0, 0, 0, 0, '', 1, 0", 4, false, 127, 0, 1.0, true, ""},
-                      EffectCase{"0.5, 0.5, 0, 0, 0, 0, '', 0.5, 2", 2, true, 640, 360, 0.5, true, ""},
-                      EffectCase{"0.5, 0.25, 0, 0, 0, 0, '', 0, 0", 3, true, 640, 180, 0.0, false, ""},
-                      EffectCase{"2, 3, 0, 0, 0, 0, '', -0.3, 0", 5, true, 2, 3, 0.3, false, ""},
-                      EffectCase{"0.25, 0, 0, 0, 0, 0, '', 1000, 0", 6, true, 90, 0, 0.0, false, ""},
-                      EffectCase{"4, 2, 0, 0, 0, 0, '', 0, 0", 8, true, 4, 2, 0.0, false, ""},
-                      EffectCase{"-1.7, 2.9, 0, 0, 0, 0, '', 0, 0", 9, false, -1, 2, 0.0, false, ""},
-                      EffectCase{"1.9, 0, 0, 0, 0, 0, 'wave', 0, 0", 11, false, 1, 0, 0.0, false, "wave"},
-                      EffectCase{"0, 0, 0, 0, 0, 0, 'top', 0, 0", 12, false, 0, 0, 0.0, false, "top"},
-                      EffectCase{"120.5, 0, 0, 0, 0, 0, '', 0, 0", 13, false, 120, 0, 0.0, false, ""},
-                      EffectCase{"0, 0, 128, 255, 16, 1, '', 0, 0", 16, false,
+    ::testing::Values(EffectCommandCase{"0.5, 0, 0, 0, 0, 0, '', 1, 0", 4, false, 127, 0, 1.0, true, ""},
+                      EffectCommandCase{"0.5, 0.5, 0, 0, 0, 0, '', 0.5, 2", 2, true, 640, 360, 0.5, true, ""},
+                      EffectCommandCase{"0.5, 0.25, 0, 0, 0, 0, '', 0, 0", 3, true, 640, 180, 0.0, false, ""},
+                      EffectCommandCase{"2, 3, 0, 0, 0, 0, '', -0.3, 0", 5, true, 2, 3, 0.3, false, ""},
+                      EffectCommandCase{"0.25, 0, 0, 0, 0, 0, '', 1000, 0", 6, true, 90, 0, 0.0, false, ""},
+                      EffectCommandCase{"4, 2, 0, 0, 0, 0, '', 0, 0", 8, true, 4, 2, 0.0, false, ""},
+                      EffectCommandCase{"-1.7, 2.9, 0, 0, 0, 0, '', 0, 0", 9, false, -1, 2, 0.0, false, ""},
+                      EffectCommandCase{"1.9, 0, 0, 0, 0, 0, 'wave', 0, 0", 11, false, 1, 0, 0.0, false, "wave"},
+                      EffectCommandCase{"0, 0, 0, 0, 0, 0, 'top', 0, 0", 12, false, 0, 0, 0.0, false, "top"},
+                      EffectCommandCase{"120.5, 0, 0, 0, 0, 0, '', 0, 0", 13, false, 120, 0, 0.0, false, ""},
+                      EffectCommandCase{"0, 0, 128, 255, 16, 1, '', 0, 0", 16, false,
                                  static_cast<double>(static_cast<std::int32_t>(0x80FF1001u)), 0, 0.0, false, ""},
-                      EffectCase{"0, 0, 0, 0, 0, 0, '', 2, 0", 10, false, 0, 0, 2.0, true, ""}));
+                      EffectCommandCase{"0, 0, 0, 0, 0, 0, '', 2, 0", 10, false, 0, 0, 2.0, true, ""}));
 
 TEST_F(ObjectCommandsTest, EveryItemIsInstantWithoutAdvancedEffectsAndEasing1000IsNone) {
   ASSERT_TRUE(Run("_effect(4, 1, 0, 0, 0, 0, 0, '', 2, 1000)"));
@@ -119,6 +119,12 @@ TEST_F(ObjectCommandsTest, EveryItemIsInstantWithoutAdvancedEffectsAndEasing1000
   ASSERT_TRUE(Run("_effect(4, 1, 0, 0, 0, 0, 0, '', 2, 3)"));
   EXPECT_DOUBLE_EQ(Pending().duration, 0.0);
   EXPECT_EQ(Pending().flags & kTweenBlocking, 0);
+}
+
+TEST_F(ObjectCommandsTest, ANaNDurationMakesAnInstantItem) {
+  ASSERT_TRUE(Run("_effect(4, 1, 0, 0, 0, 0, 0, '', 0/0, 0)"));
+  EXPECT_DOUBLE_EQ(Pending().duration, 0.0);
+  EXPECT_DOUBLE_EQ(scene_state().wait_total, 0.0);
 }
 
 TEST_F(ObjectCommandsTest, ReplayWithoutCancelLoadSkipCountsTheItemsTimeOnceMore) {
@@ -155,6 +161,11 @@ TEST_F(ObjectCommandsTest, AttachModesReplaceBelowOneAndAppendAtTwo) {
   ASSERT_TRUE(Run("_effect(6, 0.5, 0, 0, 0, 0, 0, '', 1, 0)"));
   ASSERT_TRUE(Run("_effect(0, 2, 0, 0, 0, 0, 0, 'hero', 0, 0)"));
   EXPECT_EQ(types(), (std::vector<std::int32_t>{TWEEN_SCALE, TWEEN_ROTATE})) << "mode 2 appends";
+  AddLayer(u"first");
+  current_object_name() = u"hero_face";
+  ASSERT_TRUE(Run("_effect(13, 5, 0, 0, 0, 0, 0, '', 0, 0)"));
+  ASSERT_TRUE(Run("_effect(0, 2, 0, 0, 0, 0, 0, '', 0, 0)"));
+  EXPECT_EQ(types().size(), 3u) << "an empty name: the current object";
   EXPECT_TRUE(pending_tween_items().empty());
 }
 
@@ -200,7 +211,7 @@ TEST_F(ObjectCommandsTest, ASecondFreeEntryGoesToTheSameStandRecord) {
   EXPECT_EQ(record->free_entries[1].label, "pose");
 }
 
-struct ModelLayerCase {
+struct ModelLayerCommandCase {
   const char16_t* model;
   const char16_t* name;
   std::int32_t priority;
@@ -209,10 +220,10 @@ struct ModelLayerCase {
   std::int32_t used_priority;
 };
 
-class ModelLayerRequestTest : public ::testing::TestWithParam<ModelLayerCase> {};
+class ModelLayerRequestTest : public ::testing::TestWithParam<ModelLayerCommandCase> {};
 
 TEST_P(ModelLayerRequestTest, PathNameAndPriority) {
-  const ModelLayerCase& c = GetParam();
+  const ModelLayerCommandCase& c = GetParam();
   const ModelLayerRequest request = model_layer_request(c.model, c.name, c.priority);
   EXPECT_EQ(request.path, c.path);
   EXPECT_EQ(request.name, c.object);
@@ -220,10 +231,10 @@ TEST_P(ModelLayerRequestTest, PathNameAndPriority) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ModelLayerRequestTest,
-                         ::testing::Values(ModelLayerCase{u"#", u"", -1, u"#BG", u"BG", 0},
-                                           ModelLayerCase{u"#hero", u"twin", -5, u"#hero", u"twin", 1},
-                                           ModelLayerCase{u"lorvane", u"", 3, u"lorvane\\lorvane", u"BG", 3},
-                                           ModelLayerCase{u"lorvane", u"stage", -1, u"lorvane\\lorvane", u"stage", 1}));
+                         ::testing::Values(ModelLayerCommandCase{u"#", u"", -1, u"#BG", u"BG", 0},
+                                           ModelLayerCommandCase{u"#hero", u"twin", -5, u"#hero", u"twin", 1},
+                                           ModelLayerCommandCase{u"lorvane", u"", 3, u"lorvane\\lorvane", u"BG", 3},
+                                           ModelLayerCommandCase{u"lorvane", u"stage", -1, u"lorvane\\lorvane", u"stage", 1}));
 
 // `_trans` and `_sprite` on the software device.
 class ObjectDeviceTest : public ObjectCommandsTest {

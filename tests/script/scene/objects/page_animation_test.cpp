@@ -16,6 +16,7 @@
 #include "platform/kernel/strings.h"
 #include "script/scene/objects/layer_commands.h"
 #include "script/scene/objects/object_list.h"
+#include "script/scene/scene_hooks.h"
 #include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 #include "support/app_device.h"
@@ -26,18 +27,18 @@ namespace {
 
 using namespace tovrane::script;
 
-struct FrameView {
+struct PageFrameView {
   std::int32_t kind;
   double duration;
   std::int32_t page;
   std::vector<std::string> names;
-  bool operator==(const FrameView&) const = default;
+  bool operator==(const PageFrameView&) const = default;
 };
 
-std::vector<FrameView> Frames(const std::string& specification) {
+std::vector<PageFrameView> PageFramesOf(const std::string& specification) {
   LayerTimeline frames;
   add_page_frames(frames, specification);
-  std::vector<FrameView> views;
+  std::vector<PageFrameView> views;
   for (const PageFrame& f : frames) views.push_back({f.kind, f.duration, f.kind == 0 ? f.page : 0, f.names});
   return views;
 }
@@ -51,8 +52,8 @@ TEST(PageFramesTest, PagesWaitsAndStartsFromOneSpecification) {
   ASSERT_EQ(expected_wait.size(), 6u);
   EXPECT_DOUBLE_EQ(expected_wait[4].wait_min, 1.0);
   EXPECT_DOUBLE_EQ(expected_wait[4].wait_max, 3.0);
-  EXPECT_EQ(Frames("s50p0-3w1000-3000a[idle,blink]"),
-            (std::vector<FrameView>{{0, 0.05, 0, {}},
+  EXPECT_EQ(PageFramesOf("s50p0-3w1000-3000a[idle,blink]"),
+            (std::vector<PageFrameView>{{0, 0.05, 0, {}},
                                     {0, 0.05, 1, {}},
                                     {0, 0.05, 2, {}},
                                     {0, 0.05, 3, {}},
@@ -60,32 +61,36 @@ TEST(PageFramesTest, PagesWaitsAndStartsFromOneSpecification) {
                                     {2, 0.1, 0, {"idle", "blink"}}}));
 }
 
-struct SpecificationCase {
+struct PageSpecificationCase {
   const char* specification;
-  std::vector<FrameView> frames;
+  std::vector<PageFrameView> frames;
 };
 
-class SpecificationTest : public ::testing::TestWithParam<SpecificationCase> {};
+class PageSpecificationTest : public ::testing::TestWithParam<PageSpecificationCase> {};
 
-TEST_P(SpecificationTest, GivesTheseFrames) { EXPECT_EQ(Frames(GetParam().specification), GetParam().frames); }
+TEST_P(PageSpecificationTest, GivesTheseFrames) { EXPECT_EQ(PageFramesOf(GetParam().specification), GetParam().frames); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specifications, SpecificationTest,
+    Specifications, PageSpecificationTest,
     ::testing::Values(
-        SpecificationCase{"p5-2", {{0, 0.1, 5, {}}, {0, 0.1, 4, {}}, {0, 0.1, 3, {}}, {0, 0.1, 2, {}}}},
-        SpecificationCase{"p5-5", {{0, 0.1, 5, {}}}},
-        SpecificationCase{"s100", {}},
-        SpecificationCase{"S200 P1, x P2", {{0, 0.2, 1, {}}, {0, 0.2, 2, {}}}},
-        SpecificationCase{"w500", {{1, 0.5, 0, {}}}},
-        SpecificationCase{"a[x]A[y,z]", {{2, 0.1, 0, {"x", "y", "z"}}}},
-        SpecificationCase{"p1a[x", {{0, 0.1, 1, {}}, {2, 0.1, 0, {"x"}}}},
-        SpecificationCase{"p99999999999", {{0, 0.1, 2147483647, {}}}}));
+        PageSpecificationCase{"p5-2", {{0, 0.1, 5, {}}, {0, 0.1, 4, {}}, {0, 0.1, 3, {}}, {0, 0.1, 2, {}}}},
+        PageSpecificationCase{"p5-5", {{0, 0.1, 5, {}}}},
+        PageSpecificationCase{"s100", {}},
+        PageSpecificationCase{"S200 P1, x P2", {{0, 0.2, 1, {}}, {0, 0.2, 2, {}}}},
+        PageSpecificationCase{"w500", {{1, 0.5, 0, {}}}},
+        PageSpecificationCase{"a[x]A[y,z]", {{2, 0.1, 0, {"x", "y", "z"}}}},
+        PageSpecificationCase{"p1a[x", {{0, 0.1, 1, {}}, {2, 0.1, 0, {"x"}}}},
+        PageSpecificationCase{"p99999999999", {{0, 0.1, 2147483647, {}}}}));
 
 TEST(PageFramesTest, AHugeRangeIsCutAndLogged) {
   LayerTimeline frames;
   add_page_frames(frames, "p0-2147483647");
   EXPECT_EQ(static_cast<std::int64_t>(frames.size()), kMostRangeFrames + 1);
   EXPECT_EQ(frames.back().page, kMostRangeFrames);
+  std::string many;
+  for (int i = 0; i < 8; ++i) many += "p0-70000";
+  add_page_frames(frames, many);
+  EXPECT_EQ(frames.size(), kMostAnimationFrames) << "one animation holds a bounded number of frames";
 }
 
 class PageAnimationTest : public script_test::ScriptTest {
@@ -196,11 +201,17 @@ TEST_F(PageAnimationTest, PreloadedPagesAreShownIntoTheStagingPicture) {
   EXPECT_FALSE(MarkerOnDisk());
 }
 
+std::vector<std::string> g_patch_me_flags;
+
 TEST_F(PageAnimationTest, PatchesStayBelow512WhenLimited) {
   tovrane::Settings().LimitDifferenceCG = 1;
   CLayer& layer = Background(516);
   WritePicture("spot", 4, 4, 255);
+  g_patch_me_flags.clear();
+  scene_hooks().set_me_flag = [](const std::string& name) { g_patch_me_flags.push_back(name); };
   ASSERT_TRUE(Run("_patch('spot', 'bg', 512, 0)"));
+  scene_hooks().set_me_flag = nullptr;
+  EXPECT_EQ(g_patch_me_flags, std::vector<std::string>{"spot"}) << "seen for the title's collection even when refused";
   EXPECT_EQ(layer.staging_pending, 0);
   EXPECT_EQ(Staged(layer, 512, 0), 0u);
   ASSERT_TRUE(Run("_patch('spot', 'bg', 511, 511)"));
