@@ -117,7 +117,7 @@ void CellSearchFarRooms(benchmark::State& state) {
       const std::int32_t cell = queue.front();
       queue.pop_front();
       const std::int32_t x = cell % map.tipW, y = cell / map.tipW;
-      for (const auto [dx, dy] : {std::pair{0, -1}, {1, 0}, {0, 1}, {-1, 0}}) {
+      for (const auto& [dx, dy] : {std::pair{0, -1}, {1, 0}, {0, 1}, {-1, 0}}) {
         const std::int32_t nx = x + dx, ny = y + dy;
         if (nx < 0 || ny < 0 || nx >= map.tipW || ny >= map.tipH) continue;
         const std::int32_t next = ny * map.tipW + nx;

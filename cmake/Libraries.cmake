@@ -50,6 +50,9 @@ function(zerin_test_suite name)
   zerin_use_precompiled_headers(test_headers test_${name})
   if(ZERIN_UNITY_TESTS)
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A batch includes its files, so a fixture in a file's anonymous namespace looks to the
+    # compiler like a header's type with internal linkage: harmless here.
+    target_compile_options(test_${name} PRIVATE -Wno-subobject-linkage)
     foreach(folder IN LISTS zerin_tests_compiled_per_file)
       foreach(source IN LISTS sources)
         string(FIND "${source}" "${PROJECT_SOURCE_DIR}/tests/${folder}/" at)

@@ -417,6 +417,20 @@ put('title_data', 'layout_grid.dat', title_layout('a', 4, 3, 1, -1, 0) + title_l
 # An odd size: the target shows page 1, so the seen-conditioned cells read their name indices.
 put('title_data', 'layout_seen.dat', title_layout('*', 6, 1, 2, 1, 0, first_left=0) + title_layout('a', 2, 2, 0, -1, 0) + b'\1')
 
+# ---- staff roll files: 265-byte records (type, value, alignment letter, 256-byte text) beside
+# the picture "a" the target writes ----
+def staff_record(kind, value, align=b'\0', text=b''):
+    return struct.pack('<ii', kind, value) + align + text + bytes(256 - len(text))
+put('staff_roll', 'roll.dat', staff_record(0, 0) + staff_record(1, 30000) + staff_record(23, 1000, text=b'a') +
+    staff_record(10, 0, b'C', b'Zerin') + staff_record(100, 40) + staff_record(12, 0, b'L', b'Story') +
+    staff_record(13, 0, b'R', b'The team') + staff_record(20, 0, text=b'a') + staff_record(26, 500, text=b'a') +
+    staff_record(14, 0, b'Q', b'odd') + staff_record(101, 720))
+# A start after the music time, a missing picture, an unknown type and a second closing record.
+put('staff_roll', 'errors.dat', staff_record(0, 5000) + staff_record(1, -100) + staff_record(21, 0, text=b'none') +
+    staff_record(7, 0) + staff_record(101, 0) + staff_record(101, 10) + staff_record(25, 0, text=b'a'))
+# No height at all, and a text filling its field.
+put('staff_roll', 'flat.dat', staff_record(1, 4000) + staff_record(22, 0, text=b'a') + staff_record(11, 0, b'C', b'w' * 256))
+
 # ---- update server replies: a status, key lines and a last "signature=" line (the seeds'
 # signatures verify with no key) ----
 release = (b'name=Zerin\nmajor=1\nminor=5\nrevision=2\n'

@@ -2,13 +2,20 @@
 """Writes the project's own battle puppets and their definitions. Run from the repository root;
 the outputs are kept in the repository.
 
-  data/mesh/lancer.x          a jointed spear fighter about 8 units tall, facing -z, built of rigid
-                              boxes in the frames "body", "head", "arm_R", "hand_R", "weapon_tip",
-                              "arm_L", "leg_L", "foot_L", "leg_R", "foot_R"; the head's front is the
-                              material "face" (textured with lancer_face.png). Animation sets at 30
-                              ticks a second: STAND 1.0 s, MOVE 0.6 s, ATTACK01 0.8 s, DAMAGE 0.4 s.
+  data/mesh/lancer.x          a jointed fighter about 8 units tall, facing -z, built of rigid boxes
+                              in the frames "body", "head", "arm_R", "hand_R", "weapon_tip" (where
+                              the spear's blade ends), "arm_L", "leg_L", "foot_L", "leg_R", "foot_R";
+                              the head's front is the material "face" (textured with
+                              lancer_face.png). Animation sets at 30 ticks a second: STAND 1.0 s,
+                              MOVE 0.6 s, ATTACK01 0.8 s, DAMAGE 0.4 s.
   data/mesh/lancer_face.png   the face texture
+  data/mesh/lancer_face00.png the faces the puppet swaps in: 00 calm, 01 fierce, 02 hurt, 05 eyes
+  ...                         closed (face 5 blinks between 00 and 05)
   data/mesh/lancer_parts.png  the colours of the other parts
+  data/mesh/spear.x           the lancer's spear, an accessory held at "hand_R": frames "spear_grip"
+                              and "spear_tip", animation set SPIN (0.5 s, a turn about its shaft)
+  data/bmp/battle/shadow.png  the round shadow under the battle's actors
+  data/bmp/trail_slash.png    the texture of the lancer's weapon trail
   data/sprite/walker.json     a small swordsman drawn from five directions: suffixes _0 (front),
   data/sprite/walker.png      _1 (front, turned left), _2 (left profile), _3 (back, turned left),
                               _4 (back); the right side is the mirror. Animations STAND (1.0 s),
@@ -116,10 +123,7 @@ FRAMES = [
     ("body", None, (0.0, 3.4, 0.0), [("Torso", box(-1.0, 1.0, 0.0, 3.0, -0.6, 0.6), [ARMOUR])]),
     ("head", "body", (0.0, 3.0, 0.0), [("Head", box(-0.7, 0.7, 0.0, 1.5, -0.7, 0.7, 0, 1), [FACE, HAIR])]),
     ("arm_R", "body", (-1.35, 2.8, 0.0), [("ArmR", box(-0.35, 0.35, -2.4, 0.2, -0.35, 0.35), [ARMOUR])]),
-    ("hand_R", "arm_R", (0.0, -2.4, 0.0),
-     [("HandR", box(-0.3, 0.3, -0.5, 0.0, -0.3, 0.3), [SKIN]),
-      ("Spear", box(-0.1, 0.1, -0.35, -0.15, -4.5, 1.5), [SHAFT]),
-      ("Blade", box(-0.22, 0.22, -0.4, -0.1, -5.3, -4.5), [STEEL])]),
+    ("hand_R", "arm_R", (0.0, -2.4, 0.0), [("HandR", box(-0.3, 0.3, -0.5, 0.0, -0.3, 0.3), [SKIN])]),
     ("weapon_tip", "hand_R", (0.0, -0.25, -5.3), []),
     ("arm_L", "body", (1.35, 2.8, 0.0), [("ArmL", box(-0.35, 0.35, -2.4, 0.2, -0.35, 0.35), [ARMOUR])]),
     ("leg_L", None, (0.5, 3.4, 0.0), [("LegL", box(-0.4, 0.4, -3.1, 0.0, -0.4, 0.4), [CLOTH])]),
@@ -212,19 +216,88 @@ def lancer_text():
     return "\n".join(lines) + "\n"
 
 
-def face_pixel(x, y):
-    """A 32 x 32 face: skin, dark eyes with a light glint, brows and a small mouth."""
+def face_pixel(x, y, expression="calm"):
+    """A 32 x 32 face: skin, dark eyes with a light glint, brows and a mouth. The expressions:
+    calm, fierce (slanted brows, open mouth), hurt (squeezed eyes, wavy mouth), closed (a blink)."""
     skin = (242, 204, 166, 255)
+    hair = (90, 56, 30, 255)
+    eye = (30, 30, 50, 255)
+    mouth = (150, 60, 50, 255)
     if y < 6:
-        return (90, 56, 30, 255)  # the fringe
-    for cx in (10, 21):
-        if 12 <= y <= 16 and abs(x - cx) <= 2:
-            return (250, 250, 250, 255) if (x, y) == (cx - 1, 13) else (30, 30, 50, 255)
-        if y == 9 and abs(x - cx) <= 3:
-            return (90, 56, 30, 255)
-    if y == 23 and 13 <= x <= 18:
-        return (150, 60, 50, 255)
+        return hair  # the fringe
+    for side, cx in ((-1, 10), (1, 21)):
+        if expression in ("calm", "fierce"):
+            if 12 <= y <= 16 and abs(x - cx) <= 2:
+                return (250, 250, 250, 255) if (x, y) == (cx - 1, 13) else eye
+        elif expression == "closed":
+            if y == 15 and abs(x - cx) <= 2:
+                return eye
+        elif expression == "hurt":
+            if abs(x - cx) <= 2 and y == 14 - abs(x - cx) // 2 * (1 if x * side > cx * side else 0) + (x - cx) * side // 2:
+                return eye
+        brow_y = 9
+        if expression == "fierce":
+            brow_y = 9 + (x - cx) * -side // 2 + 1
+        if expression == "hurt":
+            brow_y = 9 + (x - cx) * side // 2
+        if y == brow_y and abs(x - cx) <= 3:
+            return hair
+    if expression == "fierce" and 21 <= y <= 25 and 12 <= x <= 19:
+        return (90, 20, 30, 255) if 22 <= y <= 24 and 13 <= x <= 18 else mouth
+    if expression == "hurt" and 23 <= y <= 24 and 12 <= x <= 19 and (x + y) % 2 == 0:
+        return mouth
+    if expression in ("calm", "closed") and y == 23 and 13 <= x <= 18:
+        return mouth
     return skin
+
+
+FACES = [("00", "calm"), ("01", "fierce"), ("02", "hurt"), ("05", "closed")]
+
+
+# --- the spear accessory -----------------------------------------------------------------------
+
+def spear_text():
+    """The spear in the hand's frame: the grip at the hand, the shaft and blade toward -z."""
+    lines = ["xof 0303txt 0032",
+             "// The lancer's spear, held at the frame \"hand_R\": the shaft along -z, the blade at its end.",
+             "", "Frame spear_grip {", "  FrameTransformMatrix {", "    1.0, 0.0, 0.0, 0.0,", "    0.0, 1.0, 0.0, 0.0,",
+             "    0.0, 0.0, 1.0, 0.0,", "    0.0, -0.25, 0.0, 1.0;;", "  }", ""]
+    lines += mesh_text("Shaft", box(-0.1, 0.1, -0.1, 0.1, -4.5, 1.5), [SHAFT], 2)
+    lines += [""] + mesh_text("Blade", box(-0.22, 0.22, -0.15, 0.15, -5.3, -4.5), [STEEL], 2)
+    lines += ["", "  Frame spear_tip {", "    FrameTransformMatrix {", "      1.0, 0.0, 0.0, 0.0,",
+              "      0.0, 1.0, 0.0, 0.0,", "      0.0, 0.0, 1.0, 0.0,", "      0.0, 0.0, -5.3, 1.0;;", "    }", "  }", "}",
+              "", "AnimTicksPerSecond {", "  %d;" % TICKS, "}", "", "AnimationSet SPIN {", "  Animation {",
+              "    { spear_grip }", "    AnimationKey {", "      0;", "      5;"]
+    for i, tick in enumerate((0, 4, 8, 11, 15)):
+        half = math.radians(360.0 * tick / 15) / 2.0
+        lines.append("      %d; 4; %s, 0.0000, 0.0000, %s;;%s" % (tick, number(math.cos(half)), number(math.sin(half)),
+                                                                   ";" if i == 4 else ","))
+    lines += ["    }", "    AnimationKey {", "      2;", "      2;", "      0; 3; 0.0000, -0.2500, 0.0000;;,",
+              "      15; 3; 0.0000, -0.2500, 0.0000;;;", "    }", "  }", "}"]
+    return "\n".join(lines) + "\n"
+
+
+# --- the shadow and the trail ------------------------------------------------------------------
+
+def shadow_pixel(x, y):
+    """A soft round shadow, 64 x 64: what its colour subtracts from the ground fades to the rim."""
+    r = math.hypot(x - 31.5, y - 31.5) / 32.0
+    if r >= 1.0:
+        return CLEAR
+    strength = (1.0 - r * r) ** 1.5
+    grey = int(round(200 * strength))
+    return (grey, grey, grey, int(round(255 * strength)))
+
+
+def trail_pixel(x, y):
+    """The weapon trail, 32 x 32: u across the ribbon (0 at the hand, 1 at the blade), v along it;
+    a pale blue that is strongest and whitest toward the blade."""
+    u = (x + 0.5) / 32.0
+    v = (y + 0.5) / 32.0
+    edge = min(1.0, 4.0 * min(v, 1.0 - v) + 0.3)
+    alpha = int(round(255 * min(1.0, u ** 1.5 * 1.2) * edge))
+    white = u ** 3
+    return (int(round(120 + 135 * white)), int(round(190 + 65 * white)), 255, alpha)
 
 
 # --- the sprite --------------------------------------------------------------------------------
@@ -332,12 +405,25 @@ def walker_description():
 
 def definitions():
     once_then_stand = lambda name: [[10, 1, name], [8, "STAND"]]
+    # The attack's events: the spear shown at once (slot 0), a trail from the hand to the blade's
+    # tip while it swings, smoke at the front foot as it lands, the spear put away at its end.
+    attack_events = [
+        [4, 0.0, 0],
+        [7, 0.2, -1, 0.35, 0xFFB4DCFF, 0.6, 20, 0.3, 20, 0.15, 1.2, 60],
+        [2, 0.4, 4, 1.0, 1],
+        [5, 0.7, 0],
+    ]
     return {
         "m": {"lancer": {
             ".l": ["body", "head", "hand_R", "weapon_tip", "foot_L", "foot_R"],
+            ".s": [4, 5],
+            ".r": [2, 3, "trail_slash", 0, 1.0],
+            ".a": [2],
+            ".f": ["face", "lancer_face00", "lancer_face01", "lancer_face02", None, None,
+                   [["lancer_face00", "lancer_face05"], [[2.0, 0], [0.15, 1]]]],
             "STAND": [[8, "STAND"]],
             "MOVE": [[8, "MOVE"]],
-            "ATTACK01": once_then_stand("ATTACK01"),
+            "ATTACK01": {"_A": once_then_stand("ATTACK01"), "_E": attack_events},
             "DAMAGE": once_then_stand("DAMAGE"),
         }},
         "S": {"walker": {
@@ -358,6 +444,12 @@ def write_text(path, text, newline="\n"):
 def main():
     write_text(os.path.join("data", "mesh", "lancer.x"), lancer_text(), "\r\n")
     png(os.path.join("data", "mesh", "lancer_face.png"), 32, 32, face_pixel)
+    for number_text, expression in FACES:
+        png(os.path.join("data", "mesh", "lancer_face%s.png" % number_text), 32, 32,
+            lambda x, y, e=expression: face_pixel(x, y, e))
+    write_text(os.path.join("data", "mesh", "spear.x"), spear_text(), "\r\n")
+    png(os.path.join("data", "bmp", "battle", "shadow.png"), 64, 64, shadow_pixel)
+    png(os.path.join("data", "bmp", "trail_slash.png"), 32, 32, trail_pixel)
     png(os.path.join("data", "mesh", "lancer_parts.png"), 4 * PALETTE_CELL, 4 * PALETTE_CELL, palette_pixel)
     png(os.path.join("data", "sprite", "walker.png"), CELL_W * len(POSES), CELL_H * 5, walker_pixel)
     write_text(os.path.join("data", "sprite", "walker.json"),

@@ -1,4 +1,4 @@
-// The field's texture size divisor.
+// The field's texture size divisors.
 #include "fieldbase/size_divisor.h"
 
 #include <algorithm>
@@ -8,9 +8,14 @@
 
 namespace tovrane {
 
-UINT FieldSizeDivisor() {
-  const std::int32_t reduce = std::clamp<std::int32_t>(Settings().FieldReduce, 0, 31);
-  return UINT{1} << reduce;
-}
+namespace {
+
+UINT DivisorOf(const std::int32_t setting) { return UINT{1} << std::clamp<std::int32_t>(setting, 0, 31); }
+
+}  // namespace
+
+UINT FieldSizeDivisor() { return DivisorOf(Settings().FieldReduce); }
+
+UINT CharSizeDivisor() { return DivisorOf(Settings().CharReduce); }
 
 }  // namespace tovrane

@@ -68,6 +68,10 @@ TEST_F(KeyNames, ModifiersLoseTheirSideOtherKeysKeepTheirWholeName) {
   EXPECT_EQ(DIApplication::GetKeyNameByVk(VK_LWIN), u"Windows");
   EXPECT_EQ(DIApplication::GetKeyNameByVk('A'), u"A");
   EXPECT_EQ(DIApplication::GetKeyNameByVk(VK_RETURN), u"Enter");
+  // The arrows and the block above them share scan codes with the keypad: theirs is the E0 one.
+  EXPECT_EQ(DIApplication::GetKeyNameByVk(VK_UP), u"Up");
+  EXPECT_EQ(DIApplication::GetKeyNameByVk(VK_LEFT), u"Left");
+  EXPECT_EQ(DIApplication::GetKeyNameByVk(VK_PRIOR), u"Page Up");
 }
 
 TEST_F(KeyNames, LanguageTextsComeFirst) {

@@ -13,6 +13,32 @@
 
 namespace tovrane::puppet::test {
 
+// A point that stays where it was put.
+class FixedLocater final : public locater_t {
+ public:
+  explicit FixedLocater(const D3DXVECTOR3& at) : at_(at) { D3DXMatrixTranslation(&matrix_, at.x, at.y, at.z); }
+  const D3DXMATRIX* matrix() override { return &matrix_; }
+  const D3DXVECTOR3* position() override { return &at_; }
+  const D3DXVECTOR3* direction() override { return &direction_; }
+  const D3DXVECTOR3* scale() override { return &scale_; }
+  const D3DXQUATERNION* rotation() override { return &rotation_; }
+  const D3DXVECTOR3* translation() override { return &at_; }
+  bool decompose(D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVECTOR3* translation) override {
+    *scale = scale_;
+    *rotation = rotation_;
+    *translation = at_;
+    return true;
+  }
+  std::unique_ptr<locater_t> copy() const override { return std::make_unique<FixedLocater>(at_); }
+  D3DXVECTOR3 at_;
+
+ private:
+  D3DXMATRIX matrix_;
+  D3DXVECTOR3 direction_{0.0f, 0.0f, -1.0f};
+  D3DXVECTOR3 scale_{1.0f, 1.0f, 1.0f};
+  D3DXQUATERNION rotation_{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
 class RecordingHolder final : public holder_t {
  public:
   struct log_t {
@@ -22,6 +48,7 @@ class RecordingHolder final : public holder_t {
   explicit RecordingHolder(std::shared_ptr<log_t> log, std::int32_t rate = 60) : log_(std::move(log)), rate_(rate) {}
 
   std::map<std::string, double> lengths;  // a name not listed cannot be played
+  std::map<std::string, D3DXVECTOR3> points;  // the named points it has
 
   std::int32_t frame_rate() const override { return rate_; }
   void update(double step) override { log_->updates.push_back(step); }
@@ -39,10 +66,16 @@ class RecordingHolder final : public holder_t {
     return record(std::string("repeat ") + name.c_str() + " " + std::to_string(count), name);
   }
   void stop() override { log_->calls.push_back("stop"); }
+  std::unique_ptr<locater_t> get_locater(std::weak_ptr<const void>, const char* name) override {
+    const auto found = points.find(name);
+    if (found == points.end()) return nullptr;
+    return std::make_unique<FixedLocater>(found->second);
+  }
   void switch_lights(bool before) override { log_->calls.push_back(before ? "lights before" : "lights after"); }
   std::unique_ptr<holder_t> clone() const override {
     auto copy = std::make_unique<RecordingHolder>(log_, rate_);
     copy->lengths = lengths;
+    copy->points = points;
     return copy;
   }
   void place(const render::state_t*, const D3DXVECTOR3& position, const D3DXVECTOR2& extents, float, float, float,
@@ -92,11 +125,14 @@ struct Definitions {
 
 // A listed-nowhere puppet of "rec" over a recording holder.
 inline std::shared_ptr<puppet_t> MakePuppet(const std::shared_ptr<RecordingHolder::log_t>& log,
-                                            const std::map<std::string, double>& lengths, std::int32_t rate = 60) {
+                                            const std::map<std::string, double>& lengths, std::int32_t rate = 60,
+                                            const std::map<std::string, D3DXVECTOR3>& points = {},
+                                            float scale = 1.0f, core::core_t* core = nullptr) {
   auto holder = std::make_unique<RecordingHolder>(log, rate);
   holder->lengths = lengths;
+  holder->points = points;
   auto implementation =
-      std::make_shared<implement_t>(nullptr, nullptr, 'S', wstring_t(u"rec"), 1.0f, false, std::move(holder));
+      std::make_shared<implement_t>(nullptr, core, 'S', wstring_t(u"rec"), scale, false, std::move(holder));
   return std::make_shared<puppet_t>(implementation);
 }
 

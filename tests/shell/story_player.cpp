@@ -25,6 +25,8 @@
 #include "tlib/files/file_context.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/registry_settings.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
 
 namespace story_test {
 
@@ -59,8 +61,9 @@ void PlayerFrame(const double seconds) {
     p.clock.added += 16'666'667;
   }
   ++p.result.frames;
-  if (p.result.frames == 1 && !p.options.enter.empty())
+  if (p.result.frames == 1 && !p.options.enter.empty()) {
     EXPECT_TRUE(tovrane::script::exec_script_label(u"start", p.options.enter)) << p.options.enter;
+  }
   if (p.result.frames > p.options.frame_limit || p.result.steps_taken >= p.steps.size()) {
     // The program's own end without the quit question (a close would ask it and wait).
     if (!p.quit_posted) PostMessageW(tovrane::ShellGlobals().MainWindow, tovrane::kQuitMessage, 0, 0);
@@ -132,7 +135,7 @@ std::function<bool()> After(const int frames) {
 
 bool PageShown(const int number) {
   const tovrane::script::StorySceneState& s = tovrane::script::scene_state();
-  return s.page_count == number && s.page_wait == 1 && !tovrane::script::message_typing();
+  return s.page_count == number && tovrane::script::scene_waits().page_wait == 1 && !tovrane::script::message_typing();
 }
 
 bool ChoiceOpen() { return !CMenu::OpenMenus().empty(); }

@@ -22,13 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "json_build_step.h"
 #include "title_data/title_writer.h"
 
 namespace {
 
 using nlohmann::json;
 
-void Refuse(const std::string& what) { throw std::invalid_argument(what); }
+using json_build_step::Refuse;
+using json_build_step::WriteDataFile;
 
 void CheckFields(const json& record, const std::set<std::string>& known, const std::string& where) {
   if (!record.is_object()) Refuse(where + ": a record must be an object");
@@ -104,68 +106,37 @@ std::u16string Utf16(const std::string& utf8) {
   return units;
 }
 
-// A file name: letters, digits and underscores only, so that nothing is written outside the folder.
-std::string FileName(const std::string& name) {
-  if (name.empty() || name.size() > 64) Refuse("bad file name \"" + name + "\"");
-  for (const char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) Refuse("bad file name \"" + name + "\"");
-  return name;
-}
-
-void Write(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const std::filesystem::path path = folder / (FileName(name) + ".dat");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) Refuse("cannot write " + path.string());
-}
-
 void WriteAll(const json& description, const std::filesystem::path& folder) {
   const json& scramble = description.at("scramble");
   const std::uint32_t code = scramble.at("code").get<std::uint32_t>();
   if (code == 0) Refuse("the scramble code must not be 0");
-  Write(folder, scramble.at("file").get<std::string>(), title_writer::WriteScrambleCode(code));
+  WriteDataFile(folder, scramble.at("file").get<std::string>(), title_writer::WriteScrambleCode(code));
 
   const json& names = description.at("names");
-  Write(folder, names.at("file").get<std::string>(),
+  WriteDataFile(folder, names.at("file").get<std::string>(),
         title_writer::WriteNameData(names.at("entries").get<std::vector<std::string>>()));
 
   const json& balloons = description.at("balloons");
   std::vector<std::u16string> texts;
   for (const json& text : balloons.at("entries")) texts.push_back(Utf16(text.get<std::string>()));
-  Write(folder, balloons.at("file").get<std::string>(), title_writer::WriteBalloonData(texts));
+  WriteDataFile(folder, balloons.at("file").get<std::string>(), title_writer::WriteBalloonData(texts));
 
   const json& pages = description.at("pages");
-  Write(folder, pages.at("file").get<std::string>(),
+  WriteDataFile(folder, pages.at("file").get<std::string>(),
         title_writer::WritePageData(pages.at("counts").get<std::vector<std::int32_t>>()));
 
   for (const auto& [file, records] : description.at("layouts").items()) {
     std::vector<title_writer::LayoutRecord> layout;
     for (const json& record : records) layout.push_back(ReadLayout(record, file));
-    Write(folder, file, title_writer::WriteLayout(layout));
+    WriteDataFile(folder, file, title_writer::WriteLayout(layout));
   }
   for (const auto& [file, records] : description.at("animations").items()) {
     std::vector<title_writer::AnimationRecord> animations;
     for (const json& record : records) animations.push_back(ReadAnimation(record, file));
-    Write(folder, file, title_writer::WriteAnimations(animations));
+    WriteDataFile(folder, file, title_writer::WriteAnimations(animations));
   }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: title_data <title.json> <output folder>\n";
-    return 2;
-  }
-  try {
-    std::ifstream input(argv[1], std::ios::binary);
-    if (!input) Refuse(std::string("cannot read ") + argv[1]);
-    const json description = json::parse(input);
-    std::filesystem::create_directories(argv[2]);
-    WriteAll(description, argv[2]);
-  } catch (const std::exception& e) {
-    std::cerr << "title_data: " << argv[1] << ": " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return json_build_step::Run(argc, argv, "title_data", "title.json", WriteAll); }

@@ -36,7 +36,7 @@ struct SBlock {
   std::int32_t room = 0;  // 0 undecided, -1 no room, n >= 1 room number
   std::int32_t mark = 0;  // work field of the searches
   std::int32_t pass[4] = {0, 0, 0, 0};
-  SPoint exit[4];
+  SPoint exit[4] = {};
 };
 static_assert(sizeof(SBlock) == 15 * 4, "fifteen words");
 

@@ -11,15 +11,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "battle/gameid.h"
 #include "battle/logic/action_context.h"
 #include "battle/stratum/grid_types.h"
+#include "battle/system/chain.h"
 #include "data/bridge/io_records.h"
 
 namespace tovrane::battle {
@@ -29,6 +32,9 @@ class turn_keys_t;
 
 namespace unit {
 class unit_t;
+class lower_t;
+class ltrap_t;
+class litem_t;
 }
 
 // What the presentation reads of a unit: the kind of figure it shows and two status bytes
@@ -182,6 +188,57 @@ class main_t {
   void update_facing_overlay();
   void refresh_facing_overlay();
   void update_front_marker(front_marker_t& marker, bool busy);
+
+  // ---- After an action: the objects underfoot and the end of the turn ----
+  // A rectangle whose floor objects the next look underfoot examines; `stepped`: the player
+  // stepped there.
+  struct lower_cell_t {
+    h_rect_t<int> area{};
+    bool stepped = false;
+    bool operator==(const lower_cell_t&) const = default;
+  };
+  class lowers_t;     // battle/turn/lowers.h
+  class log_batch_t;  // battle/turn/log_batch.h
+  // What handling one floor object gave.
+  struct floor_step_result_t {
+    bool marked = false;   // a handler's mark; the phases do not read it
+    bool restart = false;  // the after-action phases start again from the look underfoot
+    std::int32_t bag_index = -1;  // where a picked-up item went; -1 none
+    std::weak_ptr<void const> popup;  // a question the object opened
+    chain_t chain;  // where the object's log lines follow; none: the root chain
+    // Takes over what the other result set.
+    void merge(const floor_step_result_t& other);
+  };
+  // The arguments of leaving the floor once the player said yes.
+  struct leave_floor_t {
+    main_t* battle = nullptr;
+    std::int32_t exit_number = 0;
+    bool animate = false;
+    std::int32_t actor = 0;  // the unit whose actor plays the leaving animation; 0 none
+    void operator()(const chain_t& chain) const;
+  };
+  // Shows something on a chain for a pop-up while it lives.
+  using presenter_t = std::function<void(const chain_t&, const std::weak_ptr<void const>&)>;
+
+  std::shared_ptr<lowers_t> lowers;  // the objects still to handle, or none
+  std::vector<lower_cell_t> lower_cells;
+  // {player, enemy} turn counters as the last end of the player's turn saw them.
+  std::array<std::int32_t, 2> turn_pair{};
+
+  void add_lower_cell(const h_rect_t<int>& area, bool stepped) { lower_cells.push_back({area, stepped}); }
+  // Whether the running battle must step the after-action phases: objects are pending, or the
+  // turn counters moved while nothing is being shown.
+  bool phase_step_needed();
+  // One after-action step.
+  void collect_lowers();
+  void end_turn_step();
+  floor_step_result_t pick_up_item(unit::litem_t& item, unit::unit_t& player, log_batch_t& batch);
+  floor_step_result_t trigger_lower(unit::ltrap_t& trap, unit::unit_t& player, log_batch_t& batch, bool indirect);
+  std::int32_t run_lower_skill(unit::ltrap_t& trap, unit::unit_t& player, log_batch_t& batch, bool fired);
+  std::weak_ptr<void const> ask_lower_question(const chain_t& chain, unit::ltrap_t& trap, unit::unit_t& player,
+                                               log_batch_t& batch);
+  std::weak_ptr<void const> ask_with_log(const chain_t& chain, const std::u16string& title, const std::u16string& body,
+                                         std::function<void(const chain_t&)> continuation, presenter_t presenter);
 
   // Whether the player may act on this input: the turn is ready, input open, the input available.
   bool may_act(const camp::completion_t& input) const { return turn_ready && input_open && input.available; }

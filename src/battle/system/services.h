@@ -14,8 +14,10 @@
 
 #include "battle/logic/action_context.h"
 #include "battle/logic/skill_seed.h"
+#include "battle/system/chain.h"
 #include "battle/stratum/grid_types.h"
 #include "data/info/skill_records.h"
+#include "data/info/unit_records.h"
 #include "data/passive/passive_queries.h"
 #include "data/progress/skill_lists.h"
 #include "platform/d3dx/d3dx9_math_types.h"
@@ -32,6 +34,9 @@ struct attack_summary_t;
 namespace tovrane::battle {
 
 class io_t;
+namespace unit {
+class lower_t;
+}
 using cell_list = std::vector<horizontal_t<int>>;
 
 // Cells in row order (y, then x): the order of every cell set the range overlays keep.
@@ -100,8 +105,46 @@ class presentation_services_t {
   virtual std::weak_ptr<void const> open_operation_guide() = 0;
   // Shows an overlay token on the floor.
   virtual void show_overlay(const std::shared_ptr<void const>& overlay) = 0;
-  // Plays the orders as one act batch.
-  virtual void play_orders(const logic::act_orders_t& orders) = 0;
+  // Plays the orders as one act batch; the batch's tail, where later commands follow it.
+  virtual chain_t play_orders(const logic::act_orders_t& orders) = 0;
+
+  // ---- After an action ----
+  // The markers over the units drawn again; `flag` is the floor's marker switch.
+  virtual void refresh_unit_markers(bool flag) = 0;
+  // The root chain, the second chain, and a join that starts once every running tail finished.
+  virtual chain_t root_chain() = 0;
+  virtual chain_t second_chain() = 0;
+  virtual chain_t join_after_tails() = 0;
+  // Appends the command to the chain; the new tail.
+  virtual chain_t push(const chain_t& chain, command_t command) = 0;
+  // Command makers.
+  virtual command_t wait_time(double seconds) = 0;
+  virtual command_t release_at(std::shared_ptr<void const> token) = 0;  // drops the token when reached
+  virtual command_t wait_watch(std::weak_ptr<void const> token) = 0;    // waits while the token lives
+  virtual command_t erase_actor(std::int32_t object_id) = 0;
+  virtual command_t se(const std::u16string& name, float volume) = 0;
+  virtual command_t log_command(std::uint64_t sequence, const std::u16string& text, bool first_line) = 0;
+  virtual command_t voice(std::int32_t unit_id, std::int32_t kind) = 0;
+  virtual command_t effect_at(std::int32_t effect_id, const h_rect_t<int>& area) = 0;
+  virtual command_t fade_in(std::int32_t object_id) = 0;
+  virtual command_t end_regard() = 0;  // the camera stops following its unit
+  virtual command_t drop(std::int32_t unit_id, double seconds, const std::u16string& sound) = 0;
+  // The actor's animation, shown while the watched reference lives.
+  virtual command_t animate_and_watch(std::int32_t unit_id, std::int32_t animation,
+                                      std::weak_ptr<void const> watched) = 0;
+  // The act orders of an effect shown on the unit (acting and target).
+  virtual logic::act_orders_t effect_action(unit::unit_t& unit, std::int32_t effect_id) = 0;
+  // One battle-log line as an act order.
+  virtual std::shared_ptr<void const> make_log_order(std::uint64_t sequence, const std::u16string& text,
+                                                     bool first_line) = 0;
+  // Every residue record one turn older; those of age 3 are gone.
+  virtual void age_residues() = 0;
+  // A yes/no query; `yes` runs on the yes answer. Expired when it did not open.
+  virtual std::weak_ptr<void const> show_query(const std::u16string& title, const std::u16string& body,
+                                               std::function<void()> yes) = 0;
+  // The HUD's message window; closing it runs the continuation with the root chain. Expired when
+  // it did not open.
+  virtual std::weak_ptr<void const> open_log_window(std::function<void(const chain_t&)> continuation) = 0;
 };
 
 // The battle logic's range operations.
@@ -144,6 +187,21 @@ class logic_services_t {
   // The cells the unit's attack reaches toward the facing, with its kind-86 entries.
   virtual cell_list attack_range_cells(unit::unit_t& unit, std::int32_t facing,
                                        const data::passive_counts_t& kind86) = 0;
+
+  // ---- After an action ----
+  // Every unit's controller starts a new turn; the player's TP changes as orders.
+  virtual logic::act_orders_t turn_start_orders() = 0;
+  // A floor object's action with its skill (the turn tracking reset first): its orders and its
+  // code (negative: the after-action phases start again).
+  struct lower_resolution_t {
+    logic::act_orders_t orders;
+    std::int32_t code = 0;
+  };
+  virtual lower_resolution_t resolve_lower_action(unit::lower_t& object, const info::unitinf_t& record,
+                                                  const info::skillinf_t& skill, bool fired) = 0;
+  // The counter of the unit's controller record.
+  virtual std::int32_t controller_counter(unit::unit_t& unit) = 0;
+  virtual void clear_controller_counter(unit::unit_t& unit) = 0;
 };
 
 // The battle system's own lists.
@@ -173,6 +231,15 @@ class system_services_t {
   virtual void add_waiting(std::weak_ptr<void const> entry) = 0;
   // Speeds the core up for the time.
   virtual void boost(double seconds) = 0;
+
+  // ---- After an action ----
+  // The computer-controlled units act for the rest of the turn (catching up: the enemies were
+  // behind); the input mode becomes 5 and the after-action phase 0.
+  virtual void begin_turn_end_step(unit::unit_t& player, bool flagged, bool catching_up) = 0;
+  // Whether the presentation is still showing something, a watched pop-up lives or a step waits.
+  virtual bool is_busy() = 0;
+  // The running battle removes itself: the floor ends for the scripts.
+  virtual void end_battle() = 0;
 };
 
 }  // namespace tovrane::battle

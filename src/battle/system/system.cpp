@@ -95,4 +95,16 @@ void system_t::for_each_ally(const std::function<void(const std::shared_ptr<unit
   });
 }
 
+void sum_condition_rates(unit::unit_t& unit, double& total) {
+  for (const auto& [record, count] : unit.collect_passives(trap_rate_kind)) {
+    total += static_cast<double>(count) * static_cast<double>(record->weapon_bonus());
+  }
+}
+
+void system_t::sum_ally_condition_rates(double& total) {
+  for_each_ally([&](const std::shared_ptr<unit::unit_t>& ally) {
+    if (is_live(*ally)) sum_condition_rates(*ally, total);
+  });
+}
+
 }  // namespace tovrane::battle

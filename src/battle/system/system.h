@@ -111,6 +111,11 @@ struct floor_params_t {
   const info::floorinf_t* record = nullptr;  // the current floor record, or null
 };
 
+// The passive kind whose entries change the chance that a floor trap fires.
+inline constexpr std::int32_t trap_rate_kind = 13;
+// Adds count x rate (the passive's float at 32) of the unit's kind-13 entries to the total.
+void sum_condition_rates(unit::unit_t& unit, double& total);
+
 class system_t {
  public:
   // The weighted choice of spawned races, made with the floor seed and index 1.
@@ -144,7 +149,7 @@ class system_t {
 
   // The player's turn.
   std::shared_ptr<int> walk_token;     // made on the first walk; the presentation holds it while a walk shows
-  std::int32_t player_turn_count = 0;  // turns the player lost or took outside the order steps
+  std::int32_t player_turn_count = 0;  // the player's turn counter (the enemies' is below)
   // Follow-up skills earlier actions queued for the player, with their save flag.
   struct queued_action_t {
     const info::skillinf_t* record = nullptr;
@@ -152,6 +157,15 @@ class system_t {
   };
   std::deque<queued_action_t> queued_actions;
   camp::click_record_t floor_pick;  // the floor cell the pointer picked, as a click record
+
+  // After an action.
+  std::int32_t enemy_turn_count = 0;  // turns the computer-controlled units took
+  std::int32_t last_step_cell = -1;   // the player's cell at the last look underfoot; -1 none
+  std::uint8_t after_action_mark = 0;  // set by every after-action step
+  std::vector<chain_t> pending_tails;  // tails of log lines still being shown
+  std::vector<std::weak_ptr<void const>> waiting_tokens;  // the battle waits while one lives
+  std::int32_t time_stop = 0;  // time stands still while not 0
+  bool time_stopped() const { return time_stop != 0; }
 
   // The first unit in key order created from the master record with this id, or null.
   std::shared_ptr<unit::unit_t> unit_by_master(std::int32_t master_id) const;
@@ -176,6 +190,9 @@ class system_t {
   std::shared_ptr<unit::unit_t> next_ally(const unit::unit_t& ally, std::int32_t order, bool live_only);
   // Every ally that still exists, in registry order. `visit` may walk the registry again.
   void for_each_ally(const std::function<void(const std::shared_ptr<unit::unit_t>&)>& visit);
+  // Adds count x rate (the passive's float at 32) of the kind-13 entries of every ally with at
+  // least 1 HP; allies that are gone leave the registry.
+  void sum_ally_condition_rates(double& total);
 
  private:
   std::int32_t ally_key(const unit::unit_t& ally, std::int32_t order) const;

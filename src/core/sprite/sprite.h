@@ -77,6 +77,7 @@ struct SpriteFields {
   float light_factor = 1.0f;
   std::int32_t filter = 0;
   float pixels_per_unit = 64.0f;
+  std::int32_t layer = 0;  // the frame loop's late draw draws layer 0; owners draw the others
   float part_spacing = 1.0f;
   std::int32_t sound_count = 0;
   std::int32_t id = 0;
@@ -154,8 +155,8 @@ class ISprite : public SpriteFields {
 // Advances every listed sprite that its owner does not advance itself; a step of 0 only clears
 // their drawn marks. Sprites destroyed during the walk are passed over.
 void UpdateAllSprites(double time_step);
-// The frame loop's late draw: every listed sprite with data and its visible bit (bit 0) that
-// nobody drew in this frame is drawn with its blend factors, which marks it drawn. A sprite its
+// The frame loop's late draw: every listed sprite of layer 0 with data and its visible bit
+// (bit 0) that nobody drew in this frame is drawn with its blend factors, which marks it drawn. A sprite its
 // owner advances itself (`manual`) is also drawn by its owner alone: when the owner leaves it
 // undrawn, it stays undrawn.
 void DrawUndrawnSprites();

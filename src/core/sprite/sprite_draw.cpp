@@ -103,7 +103,7 @@ void ISprite::draw(const bool set_blend) {
 void DrawUndrawnSprites() {
   // Drawing runs no callback, so the list cannot change during the walk.
   for (ISprite* const sprite : SpriteList())
-    if (sprite->manual == 0 && sprite->data && (sprite->flags & 1u) && sprite->drawn == 0) sprite->draw(true);
+    if (sprite->manual == 0 && sprite->layer == 0 && sprite->data && (sprite->flags & 1u) && sprite->drawn == 0) sprite->draw(true);
 }
 
 void ISprite::draw_part_2d(const SpritePart& part, const float z, const bool first, float& pivot) {

@@ -151,4 +151,11 @@ const bt_text_entry_t* find_bt_text_variant(std::int32_t category, std::int32_t 
   return &list->second[static_cast<std::size_t>(index)];
 }
 
+std::int32_t bt_text_line_count(std::int32_t category, std::int32_t id) {
+  if (find_bt_text(category, id) == nullptr) return 0;
+  const bt_text_category_t& texts = store().find(category)->second;
+  const auto list = texts.variants.find(id);
+  return list != texts.variants.end() ? static_cast<std::int32_t>(list->second.size()) : 1;
+}
+
 }  // namespace tovrane

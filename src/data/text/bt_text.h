@@ -48,6 +48,9 @@ using bt_text_pool = std::unordered_set<u8string_t, u8string_hash>;
 const bt_text_entry_t* find_bt_text(std::int32_t category, std::int32_t id);
 // Index 0 as find_bt_text; from 1 the entry at that place of the id's variant list, or null.
 const bt_text_entry_t* find_bt_text_variant(std::int32_t category, std::int32_t id, std::int32_t index);
+// The number of texts (lines) of (category, id): the variant list's length, 1 for a main text
+// alone, 0 when the id is missing.
+std::int32_t bt_text_line_count(std::int32_t category, std::int32_t id);
 
 // The entry's text in the thread's code page or in UTF-16, converted once; a null entry gives a
 // process-wide empty string of each form.

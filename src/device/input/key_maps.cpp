@@ -45,8 +45,10 @@ void DIApplication::RebuildKeyMaps() {
       if (vk == 0 || vk == 255 || IsMouseOrPadVk(vk)) continue;
       if (vk == VK_RETURN && prefix) vk = KeypadEnterVk;
       // An E0 form that only echoes the plain key (the layer answers unknown E0 codes so) is no
-      // key of its own; taking it would name the plain key by an extended scan code.
-      if (prefix && vk == plain_vk) continue;
+      // key of its own; taking it would name the plain key by an extended scan code. The arrows
+      // and the block above them share the keypad's codes and answer alike, but their own code is
+      // the E0 one.
+      if (prefix && vk == plain_vk && (MapVirtualKeyA(vk, MAPVK_VK_TO_VSC_EX) >> 8) != 0xE0) continue;
       m.vk_to_scan.emplace(vk, scan | (flags << 16));
       m.scan_to_vk.emplace((flags & 6) * 0x10000 + scan, vk);
     }

@@ -58,7 +58,7 @@ void DrawSkyStrip(CFieldMap* map, const SFieldSetting* settings, const FrameLigh
   const float w = s.four_values[0], y = s.four_values[1], d = s.four_values[2], tiles = s.four_values[3];
   const float t = map && map->model() ? static_cast<float>(map->model()->time) : 0.0f;
   const D3DCOLOR color = Average(frame.ambient, frame.light_color);
-  SkyVertex strip[4] = {{-w, y, -d}, {w, y, -d}, {-w, y, d}, {w, y, d}};
+  SkyVertex strip[4] = {{-w, y, -d, 0, 0, 0}, {w, y, -d, 0, 0, 0}, {-w, y, d, 0, 0, 0}, {w, y, d, 0, 0, 0}};
   for (SkyVertex& v : strip) {
     v.color = color;
     v.u = s.sky_values[0] * t + (v.x > 0.0f ? tiles : 0.0f);

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tovrane::puppet {
+#include "puppet/animation/anime_scope.h"
 
-// What an animation's events show while it plays; filled by the puppet's attachments.
-struct anime_scope_t {};
+namespace tovrane::puppet {
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 namespace tovrane::puppet {
 
-// The attachments an animation's events show while it plays (filled by the attachments).
+// What an animation's events show while it plays (animation/anime_scope.h).
 struct anime_scope_t;
 
 // The flag word of a timeline's end mark.

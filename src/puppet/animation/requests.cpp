@@ -5,6 +5,7 @@
 
 #include "puppet/animation/player.h"
 #include "puppet/definitions/definition.h"
+#include "puppet/face/face_table.h"
 
 namespace tovrane::puppet {
 
@@ -138,8 +139,8 @@ implement_t::anime_inf_t* implement_t::find_anime(const string_t& key, const boo
   return anime;
 }
 
-bool implement_t::start_anime(anime_inf_t& anime, const std::int32_t, const bool) {
-  // The face follows the request's face when the puppet has a face table.
+bool implement_t::start_anime(anime_inf_t& anime, const std::int32_t face, const bool face_fixed) {
+  if (face_) face_->set_anime_face(face, face_fixed);
   anime_pull_override_ = anime.pull_override;
   set_effective_base_pull(std::isnan(anime_pull_override_) ? base_pull_ : anime_pull_override_);
   if (player_->direct) {

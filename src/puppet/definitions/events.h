@@ -1,6 +1,6 @@
 // The timed events of an animation and the trail parameters a begin-trail event carries. Events
-// are made once by the definition reader and shared by every puppet of that visual; firing them
-// belongs to the puppet's player.
+// are made once by the definition reader and shared by every puppet of that visual; the
+// puppet's player fires them (what each does: events/fire.cpp).
 #pragma once
 
 #include <cfloat>
@@ -39,7 +39,7 @@ class event_t {
   event_t& operator=(const event_t&) = delete;
   virtual ~event_t() = default;
   // Does what the event stands for; `owner` is null for a puppet without handle (a clone).
-  virtual void fire(puppet_t* owner, implement_t& implement) const;
+  virtual void fire(puppet_t* owner, implement_t& implement) const = 0;
 };
 
 class sound_t final : public event_t {
@@ -47,6 +47,7 @@ class sound_t final : public event_t {
   sound_t(wstring_t name, float volume) : name(std::move(name)), volume(volume) {}
   wstring_t name;
   float volume;
+  void fire(puppet_t* owner, implement_t& implement) const override;
 };
 
 class callback_t final : public event_t {
@@ -54,6 +55,7 @@ class callback_t final : public event_t {
   callback_t(std::int32_t value, double argument) : value(value), argument(argument) {}
   std::int32_t value;
   double argument;
+  void fire(puppet_t* owner, implement_t& implement) const override;
 };
 
 class smoke_t final : public event_t {
@@ -62,6 +64,7 @@ class smoke_t final : public event_t {
   std::int32_t locater;  // index into the definition's locater names
   float size;
   bool smoke;  // the rising puff instead of the white glow
+  void fire(puppet_t* owner, implement_t& implement) const override;
 };
 
 class sh_accessory_t : public event_t {
@@ -76,11 +79,13 @@ class show_accessory_t final : public sh_accessory_t {
   float offset[3] = {0.0f, 0.0f, 0.0f};
   float rotation[3] = {0.0f, 0.0f, 0.0f};  // yaw, pitch, roll
   float scale[3] = {1.0f, 1.0f, 1.0f};
+  void fire(puppet_t* owner, implement_t& implement) const override;
 };
 
 class hide_accessory_t final : public sh_accessory_t {
  public:
   explicit hide_accessory_t(std::int32_t slot) : sh_accessory_t(slot) {}
+  void fire(puppet_t* owner, implement_t& implement) const override;
 };
 
 class anime_accessory_t final : public event_t {
@@ -90,6 +95,7 @@ class anime_accessory_t final : public event_t {
   std::int32_t slot;
   string_t animation;
   string_t follow_up;
+  void fire(puppet_t* owner, implement_t& implement) const override;
 };
 
 class begin_locus_t final : public event_t {
@@ -98,6 +104,7 @@ class begin_locus_t final : public event_t {
       : slot(slot), params(std::move(params)) {}
   std::int32_t slot;  // -1: the puppet itself
   std::shared_ptr<const implement_t::locus_param_t> params;
+  void fire(puppet_t* owner, implement_t& implement) const override;
 };
 
 }  // namespace tovrane::puppet

@@ -66,7 +66,7 @@ void publish_load_accelerator(const std::shared_ptr<load_accelerator_storage_t>&
   accelerator_reference() = storage;
 }
 
-CModel* load_puppet_model(const wstring_t& name, const std::int32_t model_variant) {
+CModel* load_puppet_model(const wstring_t& name, const std::int32_t model_variant, const std::uint32_t mesh_options) {
   const UINT saved_levels = GetTextureMipLevels();
   SetTextureMipLevels(ShellGlobals().MipMapSetting != 0 ? 3 : 1);
   const std::shared_ptr<load_accelerator_storage_t> storage = get_load_accelerator();
@@ -96,7 +96,7 @@ CModel* load_puppet_model(const wstring_t& name, const std::int32_t model_varian
 
   const char16_t* const path = CreateFileName(ResourceFileNames, kMeshFileKind, name.empty() ? u"" : name.c_str());
   std::unique_ptr<CXFileExtend> extension = load_material_extension(path);
-  CModel* const model = map->Load(path, extension.get(), nullptr, nullptr, model_variant == 1, 0x110);
+  CModel* const model = map->Load(path, extension.get(), nullptr, nullptr, model_variant == 1, mesh_options);
   extension.reset();
   if (!model || map->model() != model) return nullptr;
   model->AddRef();

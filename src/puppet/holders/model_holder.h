@@ -35,7 +35,7 @@ void publish_load_accelerator(const std::shared_ptr<load_accelerator_storage_t>&
 
 // The model "mesh\<name>" with one reference for the caller, not visible and not advanced by the
 // field, or null. Model variant 1 loads the model as its own copy of the mesh.
-CModel* load_puppet_model(const wstring_t& name, std::int32_t model_variant);
+CModel* load_puppet_model(const wstring_t& name, std::int32_t model_variant, std::uint32_t mesh_options = 0x110);
 // Switches the model's current animation track off.
 HRESULT reset_model_animation(CModel* model);
 

@@ -7,18 +7,17 @@
 #include "core/graphic/camera_pull.h"
 #include "core/scene/core.h"
 #include "core/scene3d/render_state.h"
+#include "puppet/animation/anime_scope.h"
 #include "puppet/animation/player.h"
+#include "puppet/attachments/accessory.h"
+#include "puppet/attachments/shadow.h"
+#include "puppet/attachments/trail.h"
 #include "puppet/definitions/definition.h"
+#include "puppet/face/face_table.h"
 #include "puppet/holders/effect_holder.h"
 #include "puppet/locaters/locater.h"
 
 namespace tovrane::puppet {
-
-// The attachments come with the puppet's faces, shadow, trails and accessories.
-struct implement_t::shadow_t {};
-struct implement_t::accessory_t {};
-struct implement_t::face_t {};
-struct implement_t::trails_t {};
 
 struct implement_t::render_record_t {
   float height = 0.0f;
@@ -153,8 +152,9 @@ void implement_t::advance(const advancer::state_t& state) {
     follow_up_hold_->remaining -= state.delta;
     if (follow_up_hold_->remaining <= 0.0) follow_up_hold_.reset();
   }
-  // The trails' sample rate joins in when the trails take part.
-  const double rate = holder_ ? holder_->frame_rate() : 0;
+  // A trail the animation draws is sampled at its rate at least.
+  double rate = holder_ ? holder_->frame_rate() : 0;
+  if (const locus_t* const trail = current_trail()) rate = std::max<double>(rate, trail->params->sample_rate);
   const double delta = state.delta;
   if (!(rate > 0.0) || delta <= 1.0 / rate) {
     step(delta, &state);
@@ -191,6 +191,12 @@ void implement_t::update(const advancer::state_t* state, double step) {
       }
     }
   }
+  if (face_) face_->update(step);
+  if (accessories_) {
+    for (const auto& accessory : *accessories_)
+      if (accessory && accessory->shown) accessory->update();
+  }
+  update_trails(step);
 }
 
 void implement_t::place(const render::state_t* pass) {
@@ -254,7 +260,10 @@ void implement_t::place(const render::state_t* pass) {
     holder_->place(pass, position, D3DXVECTOR2(horizontal, vertical), tilt, tilt_pivot / scale_, holder_parameter,
                    drawn);
   }
-  // The shadow takes the world position and the unpulled extent when it takes part.
+  if (shadow_) {
+    shadow_->input_position = world_position_;
+    shadow_->input_size = horizontal_extent_;
+  }
 }
 
 void implement_t::pull_position(D3DXVECTOR3& position, float& horizontal, float& vertical, const float distance,
@@ -268,7 +277,14 @@ void implement_t::pull_position(D3DXVECTOR3& position, float& horizontal, float&
 
 void implement_t::prepare(const render::state_t& pass) {
   place(&pass);
-  // The shadow and the accessories take the draw alpha when they take part.
+  if (shadow_) {
+    shadow_->set_alpha(draw_alpha_);
+    if (draw_alpha_ > 0) shadow_->update(shadow_->input_position, shadow_->input_size);
+  }
+  if (accessories_) {
+    for (const auto& accessory : *accessories_)
+      if (accessory) accessory->prepare(draw_alpha_);
+  }
 }
 
 void implement_t::render(const render::state_t& pass) {

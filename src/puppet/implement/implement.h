@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/node/advancer.h"
+#include "device/d3d/graphic_texture.h"
 #include "core/node/render_node.h"
 #include "platform/d3dx/d3dx9_math.h"
 #include "puppet/holders/holder.h"
@@ -37,6 +38,8 @@ namespace tovrane::puppet {
 
 struct definition_t;
 struct anime_part_t;
+struct anime_scope_t;
+using face_id = std::int32_t;
 class puppet_t;
 class render_callback_param_t;
 
@@ -57,11 +60,12 @@ class implement_t : public advancer::node_t,
   // The definitions: kind ('M' models, 'S' sprites, other codes possible) → visual name → record.
   using shared_t = std::map<std::int32_t, std::unordered_map<wstring_t, definition_t, wide_key_hash>>;
 
-  // Attachments the puppet's faces, shadow, trails and accessories fill in.
+  // The attachments: face/face_table.h, attachments/shadow.h, accessory.h and trail.h.
   struct shadow_t;
   struct accessory_t;
   struct face_t;
   struct trails_t;
+  struct locus_t;
   struct render_record_t;
 
   // An animation request; the caller keeps it alive.
@@ -147,6 +151,37 @@ class implement_t : public advancer::node_t,
   // What the player's part callback does with a part (null: the end). True when it started.
   bool plaied(const anime_part_t* part);
 
+  // Attachments.
+  // Makes the shadow (a base size above 0 in a scene core), or drops it.
+  void make_shadow(const D3DXVECTOR3& offset, float base_size, float percentage);
+  // Puts the model on the slot's accessory point, or empties the slot (no name, no point).
+  void set_accessory(std::int32_t slot, const wstring_t& model_name, bool animated);
+  // Keeps the face table when it has the face material; drops it otherwise.
+  void set_face_table(std::unique_ptr<face_t> table);
+  face_t* face_table() const { return face_.get(); }
+  // Shows `face` while the handle lives (a handle that changes nothing without a face table).
+  std::shared_ptr<face_id> set_face(face_id face);
+  // A point of the puppet by name; null for an empty name or without a holder.
+  std::unique_ptr<locater_t> get_locater(const wstring_t& name) const;
+  // The point named at `index` of the definition's locater names; null outside them.
+  std::unique_ptr<locater_t> get_locater_by_index(std::int32_t index) const;
+  // Appends the face table's textures.
+  void collect_textures(std::vector<texture_ptr_t>& textures) const;
+  void collect_accessory_models(std::vector<std::shared_ptr<CModel>>& models) const;
+  // Begins a trail of the playing animation between the trail's points of the puppet (slot -1)
+  // or of the slot's accessory model.
+  void begin_trail(std::int32_t slot, const std::shared_ptr<const locus_param_t>& params);
+  void animate_accessory(std::int32_t slot, const string_t& animation, const string_t& follow_up);
+  accessory_t* accessory(std::int32_t slot) const;
+  std::size_t accessory_count() const { return accessories_ ? accessories_->size() : 0; }
+  shadow_t* shadow() const { return shadow_.get(); }
+  trails_t* trails() const { return trails_.get(); }
+  // The playing animation's scope record, made on first use; null while nothing plays.
+  anime_scope_t* anime_scope();
+  anime_scope_t* existing_anime_scope() const;
+  // A clone's shadow and accessories, made like the source's once the clone is shared.
+  void copy_attachments_from(const implement_t& source);
+
   // State other parts of the puppet read.
   holder_t* holder() const { return holder_.get(); }
   const definition_t* definition() const { return definition_; }
@@ -159,6 +194,7 @@ class implement_t : public advancer::node_t,
   bool visible() const { return visible_; }
   float pull() const { return pull_; }
   const D3DXVECTOR3& world_position() const { return world_position_; }
+  float scale() const { return scale_; }
   player_t* player() const { return player_.get(); }
   std::shared_ptr<passive_t> current_request() const { return current_request_.lock(); }
   const request_list_t<double>* opacity_list() const { return opacity_list_.get(); }
@@ -181,6 +217,10 @@ class implement_t : public advancer::node_t,
   // Replaces the player; a walk of the old player learns of it by the changed generation.
   void replace_player(std::unique_ptr<player_t> player);
   void update(const advancer::state_t* state, double step);
+  // The trails' share of an update: the playing animation's trail samples, every trail moves on.
+  void update_trails(double step);
+  // The trail the playing animation draws, or null.
+  locus_t* current_trail() const;
   // The preparation without the shadow's and accessories' share; `pass` may be null.
   void place(const render::state_t* pass);
   // Sets the effective base pull; recomputes the pull when it changed.
@@ -199,6 +239,11 @@ class implement_t : public advancer::node_t,
   definition_t* definition_ = nullptr;
   std::unique_ptr<holder_t> holder_;
   std::unique_ptr<shadow_t> shadow_;
+  struct shadow_setting_t {
+    D3DXVECTOR3 offset;
+    float base_size;
+    float percentage;
+  } shadow_setting_{};
   std::unique_ptr<std::vector<std::shared_ptr<accessory_t>>> accessories_;
   std::unique_ptr<face_t> face_;
   std::unique_ptr<trails_t> trails_;

@@ -37,6 +37,7 @@ std::shared_ptr<puppet_t> puppet_t::clone() const {
   auto copy = raw_->holder()->clone();
   if (!copy) return nullptr;
   auto clone = std::make_shared<puppet_t>(std::make_shared<implement_t>(*raw_, std::move(copy)));
+  clone->raw_->copy_attachments_from(*raw_);
   clone->list_in_scene();
   return clone;
 }
@@ -71,6 +72,10 @@ void puppet_t::add_brightness_factors(const std::vector<std::shared_ptr<float>>&
 
 void puppet_t::step_now(const double step) {
   if (raw_ != nullptr) raw_->step_now(step);
+}
+
+void puppet_t::set_accessory(const std::int32_t slot, const wstring_t& model_name, const bool animated) {
+  if (raw_ != nullptr) raw_->set_accessory(slot, model_name, animated);
 }
 
 void puppet_t::set_render_callback(implement_t::render_callback_t callback) {

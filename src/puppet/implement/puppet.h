@@ -41,6 +41,8 @@ class puppet_t : noncopyable {
   void add_brightness_factors(const std::vector<std::shared_ptr<float>>& factors);
   void step_now(double step);
   void set_render_callback(implement_t::render_callback_t callback);
+  // Puts the model on the slot's accessory point, or empties the slot.
+  void set_accessory(std::int32_t slot, const wstring_t& model_name, bool animated);
 
  private:
   // Lists the implementation with its advance owner and, with a 3D part, its render list.

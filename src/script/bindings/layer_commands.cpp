@@ -4,6 +4,7 @@
 #include <string>
 
 #include "script/scene/objects/layer_commands.h"
+#include "script/scene/draw/scene_captures.h"
 #include "tlib/rounding.h"
 #include "tlib/text/trans_code.h"
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "script/scene/links/stand_touch.h"
 #include "script/scene/objects/object_commands.h"
 #include "tlib/rounding.h"
 #include "tlib/text/trans_code.h"
@@ -35,5 +36,5 @@ void object_cmd_l2d_touch(const char* hit_area, const char* motion_group, const 
 }
 
 void object_cmd_stand_free(const char* name, const char* label, const double value) {
-  tovrane::script::stand_free_command(Wide(name), Narrow(label), value);
+  tovrane::script::add_stand_free(Wide(name), Narrow(label), value);
 }

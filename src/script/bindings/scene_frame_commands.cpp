@@ -3,7 +3,7 @@
 
 #include "app/process/process.h"
 #include "script/protocol/script_process.h"
-#include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 
 namespace {
 
@@ -29,4 +29,4 @@ bool frame_cmd_IsCancelInput() {
   return script && script->cancel_input;
 }
 
-void frame_cmd_FromStartScript() { tovrane::script::scene_state().restart_request = true; }
+void frame_cmd_FromStartScript() { tovrane::script::scene_waits().restart_request = true; }

@@ -10,6 +10,7 @@
 #include "script/message/message_metrics.h"
 #include "script/message/message_window.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
 
 namespace tovrane::script {
 
@@ -25,7 +26,7 @@ MessageTimingState& message_timing() {
 
 double text_speed_seconds(const std::int32_t speed) { return kTextSpeeds[speed < 0 ? 0 : speed > 12 ? 12 : speed]; }
 
-void set_text_draw_time(const double seconds) { scene_state().text_draw_time = seconds; }
+void set_text_draw_time(const double seconds) { message_typing_state().text_draw_time = seconds; }
 
 void set_text_draw_point(const std::int32_t x, const std::int32_t y) {
   MessageTimingState& t = message_timing();
@@ -34,7 +35,7 @@ void set_text_draw_point(const std::int32_t x, const std::int32_t y) {
 }
 
 bool text_shows_gradually() {
-  const double own = scene_state().text_draw_time;
+  const double own = message_typing_state().text_draw_time;
   const double t = own >= 0.0 ? own : text_speed_seconds(Settings().TextSpeed);
   return t > 0.0;
 }
@@ -71,13 +72,13 @@ CursorPoint page_cursor_position() {
 }
 
 void glyph_list_clear() {
-  StorySceneState& s = scene_state();
-  s.timed_texts.clear();
-  for (std::int32_t& v : s.timed_counters) v = 0;
+  MessageTyping& typing = message_typing_state();
+  typing.timed_texts.clear();
+  for (std::int32_t& v : typing.timed_counters) v = 0;
 }
 
 bool glyph_list_done() {
-  for (const TimedText& item : scene_state().timed_texts)
+  for (const TimedText& item : message_typing_state().timed_texts)
     if (item.due >= 0.0) return false;
   return true;
 }

@@ -7,6 +7,7 @@
 #include "script/message/mode_indicator.h"
 #include "script/records/read_record.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 
 namespace tovrane::script {
 
@@ -21,10 +22,11 @@ void scene_toggle_skip() {
 
 void scene_auto_off() {
   StorySceneState& s = scene_state();
+  SceneWaits& waits = scene_waits();
   if (s.flags.MsgAutoMode != 1) return;
   s.flags.MsgAutoMode = 0;
-  s.page_wait = s.page_wait_pending;
-  if (s.auto_wait_ms != 0) s.wait_ms = 0;
+  waits.page_wait = waits.page_wait_pending;
+  if (waits.auto_wait_ms != 0) waits.wait_ms = 0;
 }
 
 void scene_toggle_auto() {

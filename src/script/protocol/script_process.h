@@ -1,7 +1,8 @@
 // The process of an entered script: one stands on the process stack for every frame of the
 // script stack (the protocol's event handler creates and releases them). Its advance is the story
-// scene's frame (scene/scene_frame.h), which runs at most one step of the script stack; its draw is
-// the story scene's (scene/story_draw.h); its window messages are the links' input (scene/links).
+// scene's frame (scene/frame/scene_frame.h), which runs at most one step of the script stack; its
+// draw is the story scene's (scene/draw/story_draw.h); its window messages are the links' input
+// (scene/links/links.h). All three are defined there.
 #pragma once
 
 #include <string>

@@ -18,6 +18,7 @@
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
 #include "script/state/scene_state.h"
+#include "script/sound/story_music.h"
 #include "script/variables/script_variables.h"
 #include "tlib/files/stored_fields.h"
 #include "tlib/language/text_table.h"
@@ -153,7 +154,7 @@ int restore_save_data(const save_image_t& image, const std::size_t script_length
     markers.shell_words.fill(1);
     markers.keep_objects = 1;
     markers.scene_word = 0;
-    scene_state().restart_music = 1;
+    story_music_state().restart_music = 1;
     const std::uint8_t* const tree = image.data.data() + script_length;
     if (!data::read_game_state(tree, image.data.data() + image.data.size())) return kSaveStateFailed;
   }

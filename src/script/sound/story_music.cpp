@@ -51,17 +51,23 @@ void SendVolume(const HWND window, const std::int32_t volume) {
 
 }  // namespace
 
+StoryMusicState& story_music_state() {
+  static StoryMusicState state;
+  return state;
+}
+
 void play_music(const std::int32_t number, const std::uint32_t mode, const std::int32_t volume) {
   StorySceneState& scene = scene_state();
+  StoryMusicState& music = story_music_state();
   const bool replay = scene.fast_forward;
-  const std::uint8_t force = scene.restart_music;
-  if (!replay) scene.restart_music = 0;
+  const std::uint8_t force = music.restart_music;
+  if (!replay) music.restart_music = 0;
   if (number != 0 && number == get_script_var("MusicNo") && force == 0) return;
   if (replay) {
-    scene.pending_music_number = number;
-    scene.pending_music_mode = static_cast<std::int32_t>(mode);
-    scene.pending_music_volume = volume;
-    scene.pending_music_set = true;
+    music.pending_music_number = number;
+    music.pending_music_mode = static_cast<std::int32_t>(mode);
+    music.pending_music_volume = volume;
+    music.pending_music_set = true;
     set_script_var("MusicNo", number);
     return;
   }
@@ -93,10 +99,11 @@ void stop_music() {
 
 void stop_music_command() {
   StorySceneState& scene = scene_state();
+  StoryMusicState& music = story_music_state();
   if (!scene.fast_forward) stop_music();
   else {
-    scene.pending_music_number = 0;
-    scene.pending_music_set = true;
+    music.pending_music_number = 0;
+    music.pending_music_set = true;
   }
   set_script_var("MusicNo", 0);
   if (!scene.fast_forward) refresh_variable_viewer();
@@ -104,8 +111,9 @@ void stop_music_command() {
 
 void fade_music(const std::int32_t volume, const double seconds) {
   StorySceneState& scene = scene_state();
+  StoryMusicState& music = story_music_state();
   if (scene.fast_forward) {
-    scene.pending_music_volume = volume;
+    music.pending_music_volume = volume;
     return;
   }
   const std::int32_t target = ScaledVolume(volume);
@@ -120,7 +128,10 @@ const char16_t* music_path() { return Music().path.data(); }
 std::int32_t last_music_volume() { return Music().last_volume; }
 
 namespace test {
-void ResetMusic() { Music() = {}; }
+void ResetMusic() {
+  Music() = {};
+  story_music_state() = {};
+}
 }  // namespace test
 
 }  // namespace tovrane::script

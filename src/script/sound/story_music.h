@@ -22,7 +22,19 @@ void fade_music(std::int32_t volume, double seconds);
 const char16_t* music_path();
 std::int32_t last_music_volume();
 
+// What the story scene holds back of the music: the one-shot restart of the same number, and the
+// music deferred while the scene runs ahead (number 0: stop at the end of the run).
+struct StoryMusicState {
+  std::uint8_t restart_music = 0;
+  std::int32_t pending_music_number = 0;
+  std::int32_t pending_music_mode = 0;
+  std::int32_t pending_music_volume = 0;
+  bool pending_music_set = false;  // the run ahead deferred a music command (play or stop)
+};
+StoryMusicState& story_music_state();
+
 namespace test {
+// The music's path, volume and held-back state back as the program starts.
 void ResetMusic();
 }  // namespace test
 

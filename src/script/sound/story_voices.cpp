@@ -14,6 +14,7 @@
 #include "platform/kernel/registry.h"
 #include "platform/kernel/strings.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/registry_settings.h"
@@ -170,9 +171,9 @@ int play_voice(const std::u16string& name, const bool remember) {
   LONG v = level - kFullVolume;
   if (percent < 100) {
     v = sound::volume_to_gain(v, static_cast<float>(percent) / 100.0f);
-    scene.effective_voice_level = v + kFullVolume;
+    effective_voice_level() = v + kFullVolume;
   } else {
-    scene.effective_voice_level = level;
+    effective_voice_level() = level;
   }
   sound->SetVolume(v);  // applied under both maximums, only when it changed
   sound->Play(0);
@@ -182,8 +183,8 @@ int play_voice(const std::u16string& name, const bool remember) {
 }
 
 void scene_voice_started() {
-  StorySceneState& s = scene_state();
-  if (s.auto_wait_ms != 0) s.wait_ms = s.auto_wait_ms;
+  SceneWaits& waits = scene_waits();
+  if (waits.auto_wait_ms != 0) waits.wait_ms = waits.auto_wait_ms;
 }
 
 void stop_all_voices() {
@@ -245,7 +246,7 @@ void fade_voices(const int percent, const double seconds) {
   const std::vector<DSSound*> listed = voice_list();
   for (DSSound* const sound : listed) {
     sound->volume_percent = percent;
-    const std::int64_t level = std::int64_t{percent} * scene_state().effective_voice_level / 100 - kFullVolume;
+    const std::int64_t level = std::int64_t{percent} * effective_voice_level() / 100 - kFullVolume;
     const LONG target = static_cast<LONG>(std::clamp<std::int64_t>(level, DSBVOLUME_MIN, DSBVOLUME_MAX));
     const double ms = seconds * 1000.0;
     const DWORD duration = ms > 0.0 && ms < 4.0e9 ? static_cast<DWORD>(ms) : 0;
@@ -265,12 +266,17 @@ std::vector<DSSound*>& voice_list() {
   return list;
 }
 
+std::int32_t& effective_voice_level() {
+  static std::int32_t level = kFullVolume;
+  return level;
+}
+
 namespace test {
 void ResetVoiceState() {
   stop_all_voices();
   SampleNames().reset();  // read again on next use
   scene_state().replaying_voice = false;
-  scene_state().effective_voice_level = kFullVolume;
+  effective_voice_level() = kFullVolume;
 }
 }  // namespace test
 

@@ -58,6 +58,8 @@ bool is_once_play_voice(const std::u16string& name);
 
 // The main voices playing, in the order they started; the list holds one reference to each.
 std::vector<DSSound*>& voice_list();
+// The voice level (0..10000) the last main voice was set to; `_fadevoice` fades from it.
+std::int32_t& effective_voice_level();
 
 namespace test {
 // Empties the voice list and forgets the remembered names (read again on next use).

@@ -3,6 +3,9 @@
 
 #include <array>
 
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
+
 namespace tovrane::script {
 
 namespace {
@@ -32,13 +35,12 @@ std::int32_t* system_flag(const int number) {
   return &(scene_state().flags.*kFlagFields[static_cast<std::size_t>(number)]);
 }
 
-bool script_process_blocked() {
-  const StorySceneState& s = scene_state();
-  return s.advance_block_time > 0.0 || s.curtain_time > 0.0 || s.link_hold != 0;
-}
-
 namespace test {
-void ResetSceneState() { scene_state() = {}; }
+void ResetSceneState() {
+  scene_state() = {};
+  scene_waits() = {};
+  message_typing_state() = {};
+}
 }  // namespace test
 
 }  // namespace tovrane::script

@@ -1,7 +1,10 @@
-// The story scene's shared state: one record reached through scene_state(). It holds the
-// scene's system-flag words (numbers 0 to 26; 9, 10 and 15 have no name), the fast-forward
-// state of the silent run-ahead, the voice flags and the total of queued waiting time. The
-// scene's later parts add their own fields here.
+// The story scene's state that several of its parts share, reached through scene_state(): the
+// system-flag words (numbers 0 to 26; 9, 10 and 15 have no name), the run ahead, the voice flags,
+// the queued waiting time, the save point, the wheel, the window fade, the page's text, the save
+// snapshot's bytes, the centred message and the links with link mode (read by the links, the object
+// runners, the story reset and the frame). A field one part alone uses lives in that part's own
+// record (the waits in scene_waits.h, the typing in message_typing.h, the music, the object list
+// and the voices in theirs).
 #pragma once
 
 #include <cstddef>
@@ -10,8 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "script/state/timed_text.h"
 
 namespace tovrane::script {
 
@@ -73,28 +74,8 @@ struct StorySceneState {
   bool voice_started = false;
   bool stop_voices_first = false;
   bool replaying_voice = false;
-  // The voice level (0..10000) the last main voice was set to; `_fadevoice` fades from it.
-  std::int32_t effective_voice_level = 10000;
   // Seconds of queued waiting: every tween item adds its duration.
   double wait_total = 0.0;
-
-  // The object list's companions: the name the last scene command addressed (an empty name
-  // in a command means this one) and the colour the scene draw clears to.
-  std::u16string current_object_name;
-  std::uint32_t background_color = 0xFF000000u;
-  // The real-time layer stamps (seconds of the high-resolution clock): the previous update's
-  // reading and the start of the real-time run.
-  double realtime_previous = 0.0;
-  double realtime_start = 0.0;
-
-  // One-shot: the next play-music request restarts the music even with the same number.
-  std::uint8_t restart_music = 0;
-  // The music deferred while the scene runs ahead (number 0: stop at the end of the run).
-  std::int32_t pending_music_number = 0;
-  std::int32_t pending_music_mode = 0;
-  std::int32_t pending_music_volume = 0;
-  // Set whenever the run ahead defers a music command (play or stop).
-  bool pending_music_set = false;
 
   // Save-point state: the recorded decisions (result, code) since the save point, the pages
   // shown since it, and whether the save image has no label.
@@ -102,37 +83,14 @@ struct StorySceneState {
   std::int32_t page_count = 0;
   std::uint8_t save_no_label = 1;
 
-  // The message window's typing and wheel state: the per-character time of `_SetTextDrawTime`
-  // (negative: the "TextSpeed" table), the timed texts with their clock and four counters
-  // cleared with them, the wheel movement summed since the rest value and the countdown during
-  // which the wheel does not turn pages.
-  double text_draw_time = -1.0;
-  // Seconds from the start of the page's text to its last typed character.
-  double page_typing_time = 0.0;
-  std::vector<TimedText> timed_texts;
-  double timed_clock = 0.0;
-  std::int32_t timed_counters[4] = {};
+  // The wheel movement summed since the rest value and the countdown during which the wheel does
+  // not turn pages.
   std::int32_t wheel_sum = 0;
   double wheel_block_time = 0.0;
   // Seconds the scene's effects still run (a confirmed menu waits for 0) and its busy count.
   double effect_time = 0.0;
   std::int32_t busy_count = 0;
-
-  // The scene frame's waits and gates. Waits counted per frame are milliseconds; the strict wait
-  // is a reading of the high-resolution clock (0: none); the others are seconds.
-  std::uint8_t page_wait = 0;          // the page is shown whole and waits for the reader
-  std::uint8_t page_wait_pending = 0;  // a page wait began since the last script step
-  std::uint32_t auto_wait_ms = 0;      // the auto interval given to this page wait, 0: none
-  std::uint32_t wait_ms = 0;
-  double strict_wait_until = 0.0;
-  double page_extra_wait = 0.0;        // `_page`'s extra seconds, kept until the page is left
-  double curtain_time = 0.0;           // no script step runs while above 0; the scene draw's bars
-  bool curtain_closing = false;        // the curtain closes (set with its clock by `_curtain`)
-  std::int32_t link_hold = 0;          // pending link decisions; no script step while not 0
-  double advance_block_time = 0.0;     // the message system blocks the frame while above 0
-  float window_fade = 0.0f;            // seconds left of the windows' show or hide fade
-  bool advance_pending = false;        // an advance came while timed texts were pending
-  bool restart_request = false;        // `_FromStartScript`: restart from the start script
+  float window_fade = 0.0f;  // seconds left of the windows' show or hide fade
 
   // The page's text: the auto wait its lines add up (milliseconds), its plain text (the
   // snapshot's caption), whether the next line starts a new plain text, and the mark every
@@ -170,15 +128,12 @@ struct StorySceneState {
 
 StorySceneState& scene_state();
 
-// The scene is in one of its blocking states: an advance block, the curtain, or a held link.
-bool script_process_blocked();
-
 // The word of system flag `number`, null outside 0..26. Flags 9, 10, 15, 16 and 26 live
 // elsewhere (system_flags.h reads them); their words here are unused.
 std::int32_t* system_flag(int number);
 
 namespace test {
-// Puts the scene state back as the program starts.
+// Puts the scene state, its waits and the message typing back as the program starts.
 void ResetSceneState();
 }  // namespace test
 

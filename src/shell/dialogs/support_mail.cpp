@@ -71,7 +71,7 @@ int UrlEncodeMailText(WCHAR* out, const int capacity, const WCHAR* text) {
     if (NeedsEscape(*c)) {
       if (length + 3 >= capacity) return -1;
       std::array<char, 4> digits{};
-      std::snprintf(digits.data(), digits.size(), "%%%02x", static_cast<unsigned>(*c));
+      std::snprintf(digits.data(), digits.size(), "%%%02x", static_cast<unsigned char>(*c));
       for (int i = 0; i < 3; ++i) out[length++] = static_cast<WCHAR>(digits[static_cast<std::size_t>(i)]);
     } else {
       if (length + 1 >= capacity) return -1;

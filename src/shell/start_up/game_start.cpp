@@ -19,6 +19,7 @@
 #include "frontend/menus/save_load_operations.h"
 #include "frontend/menus/system_menu.h"
 #include "frontend/menus/toplevel_calls.h"
+#include "frontend/staff_roll/staff_roll_commands.h"
 #include "frontend/title/title_install.h"
 #include "frontend/title/title_items.h"
 #include "gui/framed_menu_frame.h"
@@ -183,6 +184,7 @@ bool StartGame() {
   frontend::install_save_load_calls();
   frontend::install_slot_menus();
   frontend::install_title();
+  frontend::install_staff_roll();
   // The character models' timer, view, runtime and manager, for the back buffer's size.
   script::StartModelRuntime(static_cast<float>(app->present_parameters.BackBufferWidth),
                             static_cast<float>(app->present_parameters.BackBufferHeight));

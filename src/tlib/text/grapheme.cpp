@@ -135,6 +135,8 @@ int icu_walk(Open open_text, const SegmentCallback& callback) {
 
 int text_length(const WCHAR* text) { return static_cast<int>(std::u16string_view(text).size()); }
 
+thread_local std::uint64_t walks_on_this_thread = 0;
+
 }  // namespace
 
 const WCHAR* FindGraphemeEnd(const WCHAR* p) { return find_end(p, nullptr); }
@@ -143,6 +145,7 @@ int CountGraphemes(const WCHAR* text, int length, const SegmentCallback& callbac
   if (!text) return E_INVALIDARG;
   if (length < 0) length = text_length(text);
   if (length == 0) return kWalkComplete;
+  ++walks_on_this_thread;
   const int result = icu_walk(
       [&](const IcuText& api, IcuErrorCode* status) { return api.openUChars(nullptr, text, length, status); }, callback);
   return result >= 0 ? result : builtin_walk(text, length, callback);
@@ -150,6 +153,7 @@ int CountGraphemes(const WCHAR* text, int length, const SegmentCallback& callbac
 
 int CountGraphemesUtf8(const char* first, const char* last, const SegmentCallback& callback) {
   if (!first || !last || last <= first) return kWalkComplete;
+  ++walks_on_this_thread;
   const int result = icu_walk(
       [&](const IcuText& api, IcuErrorCode* status) { return api.openUTF8(nullptr, first, last - first, status); },
       callback);
@@ -307,5 +311,9 @@ int SplitGraphemes(const WCHAR* text, int length, SegmentCallback segment, Segme
   splitter split(text, length, std::move(segment), std::move(line_break), selector, std::move(span));
   return split.run();
 }
+
+namespace test {
+std::uint64_t WalksOnThisThread() { return walks_on_this_thread; }
+}  // namespace test
 
 }  // namespace GRAPHEME

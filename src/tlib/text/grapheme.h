@@ -68,6 +68,9 @@ const IcuBreak* GetIcuBreak();
 namespace test {
 // While set, every walk and class test behaves as without ICU.
 void ForceIcuAbsent(bool absent);
+// How many texts this thread has split into graphemes (each CountGraphemes walk, including the
+// one under every SplitGraphemes).
+std::uint64_t WalksOnThisThread();
 }  // namespace test
 
 }  // namespace GRAPHEME

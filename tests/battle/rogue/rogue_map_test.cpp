@@ -168,7 +168,7 @@ bool JoinedWithin(const CRogueMap& map, ROGUE::SPoint from, ROGUE::SPoint to) {
     if (seen[index]) continue;
     seen[index] = true;
     if (p == to) return true;
-    for (const auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
       pending.push_back({p.x + dx, p.y + dy});
   }
   return false;
@@ -186,7 +186,7 @@ std::size_t PaintedRegionSize(const CRogueMap& map) {
     if (!Painted(map, p.x, p.y) || seen[static_cast<std::size_t>(p.y * map.tipW + p.x)]) continue;
     seen[static_cast<std::size_t>(p.y * map.tipW + p.x)] = true;
     ++count;
-    for (const auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
       pending.push_back({p.x + dx, p.y + dy});
   }
   return count;
@@ -200,7 +200,7 @@ void CheckInvariants(CRogueMap& map) {
       EXPECT_EQ(std::count(std::begin(b.pass), std::end(b.pass), ROGUE::pass_unset), 0);
       if (b.kind == ROGUE::block_empty) continue;
       EXPECT_NE(b.kind, ROGUE::block_undecided);
-      if (map.W * map.H > 1) EXPECT_LT(std::count(std::begin(b.pass), std::end(b.pass), ROGUE::pass_wall), 4);
+      if (map.W * map.H > 1) { EXPECT_LT(std::count(std::begin(b.pass), std::end(b.pass), ROGUE::pass_wall), 4); }
       if (b.kind == ROGUE::block_junction) {
         EXPECT_GE(b.exit[0].x, 0);
         for (const ROGUE::SPoint& exit : b.exit) EXPECT_EQ(exit, b.exit[0]);

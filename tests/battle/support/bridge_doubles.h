@@ -20,6 +20,27 @@ namespace battle_test {
 
 using namespace tovrane::battle;
 
+// The text as UTF-8 with control characters as "{xx}", for failed checks and printed records.
+inline std::string Utf8(const std::u16string& text) {
+  std::string out;
+  for (const char16_t c : text) {
+    if (c < 0x20) {
+      const char digits[] = "0123456789abcdef";
+      out += {'{', digits[c >> 4], digits[c & 15], '}'};  // control characters (an icon mark) stay visible
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 class RecordingPresentation : public presentation_services_t {
  public:
   struct arrow_t {
@@ -78,7 +99,124 @@ class RecordingPresentation : public presentation_services_t {
     return guide;
   }
   void show_overlay(const std::shared_ptr<void const>& overlay) override { shown.push_back(overlay); }
-  void play_orders(const tovrane::battle::logic::act_orders_t& orders) override { played.push_back(orders); }
+  chain_t play_orders(const tovrane::battle::logic::act_orders_t& orders) override {
+    played.push_back(orders);
+    return Chain("batch " + std::to_string(played.size()));
+  }
+
+  // After an action: chains are names, commands their descriptions; every push is one line
+  // "<chain>: <command>" in `commands`, and the pushed commands stay alive (a release keeps its
+  // token until the test drops `pushed`).
+  struct chain_record_t {
+    std::string name;
+  };
+  struct command_record_t {
+    std::string text;
+    std::shared_ptr<void const> held;
+  };
+  struct query_t {
+    std::u16string title, body;
+    std::function<void()> yes;
+  };
+  void refresh_unit_markers(bool flag) override { marker_refreshes.push_back(flag); }
+  chain_t root_chain() override { return root_chain_; }
+  chain_t second_chain() override { return second_chain_; }
+  chain_t join_after_tails() override { return Chain("join"); }
+  chain_t push(const chain_t& chain, command_t command) override {
+    const auto* on = static_cast<const chain_record_t*>(chain.get());
+    commands.push_back((on != nullptr ? on->name : std::string("none")) + ": " +
+                       static_cast<const command_record_t*>(command.get())->text);
+    pushed.push_back(std::move(command));
+    return chain;
+  }
+  command_t wait_time(double seconds) override { return Command("wait " + Number(seconds)); }
+  command_t release_at(std::shared_ptr<void const> token) override { return Command("release", std::move(token)); }
+  command_t wait_watch(std::weak_ptr<void const> token) override {
+    watched.push_back(token);
+    return Command("watch");
+  }
+  command_t erase_actor(std::int32_t object_id) override { return Command("erase " + Id(object_id)); }
+  command_t se(const std::u16string& name, float volume) override {
+    return Command("se " + Utf8(name) + " " + Number(volume));
+  }
+  command_t log_command(std::uint64_t sequence, const std::u16string& text, bool first_line) override {
+    log_commands.push_back({sequence, text, first_line});
+    return Command(std::string("log ") + (first_line ? "* " : "") + Utf8(text));
+  }
+  command_t voice(std::int32_t unit_id, std::int32_t kind) override {
+    return Command("voice " + Id(unit_id) + " " + std::to_string(kind));
+  }
+  command_t effect_at(std::int32_t effect_id, const tovrane::h_rect_t<int>& area) override {
+    return Command("effect " + std::to_string(effect_id) + " at " + std::to_string(area.left) + "," +
+                   std::to_string(area.top));
+  }
+  command_t fade_in(std::int32_t object_id) override { return Command("fade in " + Id(object_id)); }
+  command_t end_regard() override { return Command("end regard"); }
+  command_t drop(std::int32_t unit_id, double seconds, const std::u16string& sound) override {
+    return Command("drop " + Id(unit_id) + " " + Number(seconds) + " " + Utf8(sound));
+  }
+  command_t animate_and_watch(std::int32_t unit_id, std::int32_t animation,
+                              std::weak_ptr<void const> watched_token) override {
+    watched.push_back(watched_token);
+    return Command("animate " + Id(unit_id) + " " + std::to_string(animation));
+  }
+  tovrane::battle::logic::act_orders_t effect_action(tovrane::battle::unit::unit_t& unit,
+                                                     std::int32_t effect_id) override {
+    effect_actions.push_back({unit.id, effect_id});
+    tovrane::battle::logic::act_orders_t orders;
+    orders.entries.push_back(std::make_shared<std::string>("effect " + std::to_string(effect_id)));
+    return orders;
+  }
+  std::shared_ptr<void const> make_log_order(std::uint64_t sequence, const std::u16string& text,
+                                             bool first_line) override {
+    log_orders.push_back({sequence, text, first_line});
+    return std::make_shared<std::string>("log " + Utf8(text));
+  }
+  void age_residues() override { ++residue_agings; }
+  std::weak_ptr<void const> show_query(const std::u16string& title, const std::u16string& body,
+                                       std::function<void()> yes) override {
+    queries.push_back({title, body, std::move(yes)});
+    return query_opens ? query_popup : std::weak_ptr<void const>();
+  }
+  std::weak_ptr<void const> open_log_window(std::function<void(const chain_t&)> continuation) override {
+    window_continuations.push_back(std::move(continuation));
+    return window_opens ? log_window : std::weak_ptr<void const>();
+  }
+
+  // Answers the last query with yes.
+  void AnswerYes() { queries.back().yes(); }
+  // Closes the last log window: its continuation runs with the root chain.
+  void CloseWindow() { window_continuations.back()(root_chain_); }
+  // An id as printed: the name a test gave it, else its number.
+  std::string Id(std::int32_t id) const { return names.contains(id) ? names.at(id) : std::to_string(id); }
+  static std::string Number(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+  }
+  static chain_t Chain(std::string name) { return std::make_shared<chain_record_t>(chain_record_t{std::move(name)}); }
+  static command_t Command(std::string text, std::shared_ptr<void const> held = nullptr) {
+    return std::make_shared<command_record_t>(command_record_t{std::move(text), std::move(held)});
+  }
+
+  chain_t root_chain_ = Chain("root");
+  chain_t second_chain_ = Chain("second");
+  std::vector<bool> marker_refreshes;
+  std::vector<std::string> commands;
+  std::vector<command_t> pushed;
+  std::vector<std::weak_ptr<void const>> watched;
+  std::vector<log_entry_t> log_commands;
+  std::vector<log_entry_t> log_orders;
+  std::vector<std::array<std::int32_t, 2>> effect_actions;
+  int residue_agings = 0;
+  std::vector<query_t> queries;
+  bool query_opens = true;
+  std::shared_ptr<void const> query_popup = std::make_shared<int>(0);
+  std::vector<std::function<void(const chain_t&)>> window_continuations;
+  bool window_opens = true;
+  std::shared_ptr<void const> log_window = std::make_shared<int>(0);
+  std::map<std::int32_t, std::string> names;  // how `Id` prints an id
 
   std::vector<std::shared_ptr<void const>> roots, kept, shown;
   std::vector<std::array<std::int32_t, 2>> turns;
@@ -184,7 +322,28 @@ class RecordingLogic : public logic_services_t {
     range_facings.push_back(facing);
     return range_cells;
   }
+  tovrane::battle::logic::act_orders_t turn_start_orders() override {
+    ++turn_starts;
+    return start_orders;
+  }
+  lower_resolution_t resolve_lower_action(tovrane::battle::unit::lower_t&, const tovrane::info::unitinf_t& record,
+                                          const tovrane::info::skillinf_t& skill, bool fired) override {
+    calls.push_back("lower " + std::to_string(record.id()) + " skill " + std::to_string(skill.id()) +
+                    (fired ? " fired" : " not fired"));
+    if (on_lower_action) on_lower_action();
+    return lower_resolution;
+  }
+  std::int32_t controller_counter(tovrane::battle::unit::unit_t&) override { return counter; }
+  void clear_controller_counter(tovrane::battle::unit::unit_t&) override {
+    calls.push_back("clear counter");
+    counter = 0;
+  }
 
+  int turn_starts = 0;
+  tovrane::battle::logic::act_orders_t start_orders;  // what a turn start gives
+  lower_resolution_t lower_resolution;                // what a floor object's skill gives
+  std::function<void()> on_lower_action;              // runs inside each floor object's resolution
+  std::int32_t counter = 0;                           // the player controller's counter
   bool can_walk = true;
   bool can_act = true;
   bool flagged = false;
@@ -257,6 +416,12 @@ class RecordingLists : public system_services_t {
   }
   void add_waiting(std::weak_ptr<void const> entry) override { waiting.push_back(std::move(entry)); }
   void boost(double seconds) override { boosts.push_back(seconds); }
+  void begin_turn_end_step(tovrane::battle::unit::unit_t& player, bool flagged, bool catching_up) override {
+    steps.push_back(std::string("turn end") + (flagged ? " flagged" : "") + (catching_up ? " catching up" : ""));
+    if (on_turn_end) on_turn_end(player, catching_up);
+  }
+  bool is_busy() override { return busy; }
+  void end_battle() override { ++battles_ended; }
 
   std::vector<std::string> steps;
   int after_input_checks = 0;
@@ -266,6 +431,10 @@ class RecordingLists : public system_services_t {
   std::shared_ptr<void const> camp = std::make_shared<int>(0);  // null: the facility does not open
   std::vector<std::weak_ptr<void const>> waiting;
   std::vector<double> boosts;
+  // What the turn-end step does beyond recording (the battle system's units acting).
+  std::function<void(tovrane::battle::unit::unit_t&, bool)> on_turn_end;
+  bool busy = false;
+  int battles_ended = 0;
 };
 
 }  // namespace battle_test

@@ -130,7 +130,7 @@ TEST_P(ShortBandLookup, FindsTheFirstThresholdAtLeastTheValue) {
   const std::int16_t fallback = -1;
   const std::int16_t* const found = tovrane::info::short_band_lookup(GetParam().value, pairs, &fallback);
   EXPECT_EQ(*found, GetParam().expected);
-  if (GetParam().expected == -1) EXPECT_EQ(found, &fallback);
+  if (GetParam().expected == -1) { EXPECT_EQ(found, &fallback); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShortBandLookup,

@@ -56,7 +56,7 @@ TEST_P(EveryId, HasOneRowWithItsSetsAndAMakerOrPieces) {
     EXPECT_FALSE(std::string(row->maker).empty());
   }
   // A handed-back composition names the piece it hands back.
-  if (row->kind == EffectEntryKind::Composition && row->returned) EXPECT_NE(row->maker, nullptr);
+  if (row->kind == EffectEntryKind::Composition && row->returned) { EXPECT_NE(row->maker, nullptr); }
 }
 INSTANTIATE_TEST_SUITE_P(EffectIdTable, EveryId, ::testing::Range(1, tovrane::EffectIdCount + 1));
 

@@ -46,7 +46,7 @@ TEST(ShadowGeometry, RaysLeaveTheBoxWhereTheyMeetIt) {
   for (const Case& c : cases) {
     const std::optional<D3DXVECTOR3> hit = IntersectRayBox(c.start, c.direction, box);
     ASSERT_EQ(hit.has_value(), c.meets) << c.start.x << " " << c.start.z;
-    if (c.meets) EXPECT_TRUE(Close(*hit, c.hit)) << hit->x << " " << hit->y << " " << hit->z;
+    if (c.meets) { EXPECT_TRUE(Close(*hit, c.hit)) << hit->x << " " << hit->y << " " << hit->z; }
   }
 }
 

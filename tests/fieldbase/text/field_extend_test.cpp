@@ -45,7 +45,7 @@ struct field_case_t {
   std::string name;
   std::string text;
   std::function<bool(const SFieldSetting&)> check;  // for an accepted text
-  std::u16string message;                           // for a refused one
+  std::u16string message{};                         // for a refused one
 };
 
 class FieldKeys : public ::testing::TestWithParam<field_case_t> {};

@@ -45,7 +45,7 @@ struct key_case_t {
   std::string name;
   std::string body;
   std::function<bool(const SMaterialExtendRecord&)> check;  // for an accepted text
-  std::u16string message;                                   // for a refused one
+  std::u16string message{};                                 // for a refused one
 };
 
 class MaterialKeys : public ::testing::TestWithParam<key_case_t> {};

@@ -88,7 +88,7 @@ class SaveCases : public SaveLoadOperations, public ::testing::WithParamInterfac
 
 TEST_P(SaveCases, AskHookSoundAndNotice) {
   const SaveCase& c = GetParam();
-  if (c.used) ASSERT_EQ(SaveInto(c.slot, u"Old"), 0);
+  if (c.used) { ASSERT_EQ(SaveInto(c.slot, u"Old"), 0); }
   const std::u16string now = u"Now";
   ASSERT_EQ(script::build_save_image(&now, nullptr, false, false, script::kRegularImage), 0);
   script::slot_table_valid() = false;

@@ -113,7 +113,9 @@ TEST_F(TitleCursorTest, KeysMoveThePointerAndPostWhatTheTitleSees) {
     EXPECT_EQ(Pointer().x, c.expected.x);
     EXPECT_EQ(Pointer().y, c.expected.y);
     EXPECT_EQ(Drain(), c.posted);
-    if (c.key != VK_RETURN && c.key != VK_ESCAPE) EXPECT_EQ(tovrane::CursorGlide().target_x, -1) << "glide cancelled";
+    if (c.key != VK_RETURN && c.key != VK_ESCAPE) {
+      EXPECT_EQ(tovrane::CursorGlide().target_x, -1) << "glide cancelled";
+    }
   }
   CCursor cursor = Layout();
   EXPECT_FALSE(cursor.on_key(window_, {0, 0}, 'X'));

@@ -238,7 +238,7 @@ TEST_F(FramedMouseTest, AClickOnTheCurrentItemDecidesIt) {
   Click(0);
   ASSERT_EQ(owner_.Count(kDecided), 1);
   for (const framed_test::told_t& t : owner_.told)
-    if (t.message == kDecided) EXPECT_EQ(t.argument, 0);
+    if (t.message == kDecided) { EXPECT_EQ(t.argument, 0); }
 }
 
 TEST_F(FramedMouseTest, AClickOffTheItemsDecidesMinusOneOnlyWhenTheMenuAsksForIt) {

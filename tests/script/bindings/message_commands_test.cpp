@@ -12,6 +12,7 @@
 #include "script/scene/text/message_text_commands.h"
 #include "script/scene/scene_hooks.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
 #include "script/variables/script_variables.h"
 #include "script/script_test_fixture.h"
 
@@ -51,7 +52,7 @@ TEST_F(MessageCommandsTest, TextQueuesInCallOrderAndAnswersTrue) {
 TEST_F(MessageCommandsTest, DrawTimeAndPoint) {
   StartEngine();
   ASSERT_TRUE(Run("_SetTextDrawTime(0.02); _SetTextDrawPoint(300.9, -10001)"));
-  EXPECT_DOUBLE_EQ(scene_state().text_draw_time, 0.02);
+  EXPECT_DOUBLE_EQ(message_typing_state().text_draw_time, 0.02);
   EXPECT_EQ(message_timing().draw_x, 300);
   EXPECT_EQ(message_timing().draw_y, kDrawPointUnset);
   ASSERT_TRUE(Run("_SetTextDrawPoint(0/0, 1e300)"));

@@ -9,6 +9,7 @@
 #include "script/message/message_window.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/script_test_fixture.h"
 
 namespace {
@@ -38,22 +39,22 @@ TEST_F(PageWaitCommandsTest, PageCountsAndWaits) {
   tovrane::Settings().TextSpeed = 12;
   ASSERT_TRUE(Run("_page(3, 1.25, false)"));
   EXPECT_EQ(scene_state().page_count, 1);
-  EXPECT_EQ(scene_state().page_wait, 1);
-  EXPECT_EQ(scene_state().wait_ms, 1250u);
+  EXPECT_EQ(scene_waits().page_wait, 1);
+  EXPECT_EQ(scene_waits().wait_ms, 1250u);
   ASSERT_TRUE(Run("_page(0/0, 1e300, false)"));
   EXPECT_EQ(scene_state().page_count, 2);
-  EXPECT_EQ(scene_state().wait_ms, 4294967295u);
+  EXPECT_EQ(scene_waits().wait_ms, 4294967295u);
   ASSERT_TRUE(Run("_page(4, 0/0, false)"));
-  EXPECT_EQ(scene_state().wait_ms, 0u);
+  EXPECT_EQ(scene_waits().wait_ms, 0u);
 }
 
 TEST_F(PageWaitCommandsTest, WaitAnswersAndWaits) {
   StartEngine();
   EXPECT_EQ(Evaluate("_wait('', 0.25, false)"), "0");
-  EXPECT_EQ(scene_state().wait_ms, 250u);
+  EXPECT_EQ(scene_waits().wait_ms, 250u);
   EXPECT_EQ(Evaluate("_wait('nothing', 2, false)"), "0");
   EXPECT_EQ(Evaluate("_wait('', 0/0, true)"), "0");
-  EXPECT_EQ(scene_state().wait_ms, 0u);
+  EXPECT_EQ(scene_waits().wait_ms, 0u);
   EXPECT_EQ(scene_state().snapshot_wait_marker, 1);
 }
 

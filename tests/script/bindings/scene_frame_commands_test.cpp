@@ -6,6 +6,7 @@
 
 #include "script/protocol/script_process.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/script_test_fixture.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_F(SceneFrameCommandsTest, TheCancelLabelAndInputBelongToTheTopmostScriptPro
 
 TEST_F(SceneFrameCommandsTest, FromStartScriptAsksForARestart) {
   ASSERT_TRUE(Run("_FromStartScript()"));
-  EXPECT_TRUE(tovrane::script::scene_state().restart_request);
+  EXPECT_TRUE(tovrane::script::scene_waits().restart_request);
 }
 
 TEST_F(SceneFrameCommandsTest, ArgumentsOfTheWrongKindAreErrors) {

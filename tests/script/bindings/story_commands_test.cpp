@@ -71,7 +71,7 @@ TEST_F(StoryCommandsTest, FixtureScriptDrivesTheCommands) {
   EXPECT_EQ(Evaluate("effect_skip"), "false");
   EXPECT_EQ(Evaluate("movie"), "false");
   EXPECT_EQ(get_script_var("MusicNo"), 7);
-  EXPECT_EQ(scene_state().pending_music_volume, 80);
+  EXPECT_EQ(story_music_state().pending_music_volume, 80);
   EXPECT_EQ(builds, 0);
   EXPECT_TRUE(scene_object_list().empty());
 

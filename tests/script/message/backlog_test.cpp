@@ -14,6 +14,7 @@
 #include "script/message/mode_indicator.h"
 #include "script/scene/frame/system_flags.h"
 #include "script/sound/story_voices.h"
+#include "script/state/scene_waits.h"
 
 namespace {
 
@@ -284,13 +285,14 @@ TEST_F(BacklogTest, OpeningTurnsTheModesOffAndHidesWhatShows) {
 TEST_F(BacklogTest, OpeningInAnAutoWaitPutsThePageWaitBack) {
   Entries(3);
   StorySceneState& s = scene_state();
+  SceneWaits& waits = scene_waits();
   s.flags.MsgAutoMode = 1;
-  s.page_wait = 0;
-  s.page_wait_pending = 1;
-  s.auto_wait_ms = s.wait_ms = 1500;
+  waits.page_wait = 0;
+  waits.page_wait_pending = 1;
+  waits.auto_wait_ms = waits.wait_ms = 1500;
   ASSERT_TRUE(backlog_open(false));
-  EXPECT_EQ(s.page_wait, 1);
-  EXPECT_EQ(s.wait_ms, 0u);  // the page now waits for the reader, not for the auto interval
+  EXPECT_EQ(waits.page_wait, 1);
+  EXPECT_EQ(waits.wait_ms, 0u);  // the page now waits for the reader, not for the auto interval
 }
 
 TEST_F(BacklogTest, SkipStaysOnWithMsgSkipLowCancel) {

@@ -10,6 +10,7 @@
 #include "device/d3d/plane.h"
 #include "platform/input/keyboard.h"
 #include "tlib/releaser.h"
+#include "script/state/message_typing.h"
 
 namespace {
 
@@ -104,17 +105,17 @@ TEST_F(TimingTest, DrawPointBelowMinusTenThousandIsUnset) {
 
 TEST_F(TimingTest, TimedTextsAreDoneWhenEveryDueTimeIsNegative) {
   EXPECT_TRUE(glyph_list_done());
-  scene_state().timed_texts.push_back({0.5, nullptr, 0, 0, nullptr, 0, u"a"});
-  scene_state().timed_texts.push_back({-1.0, nullptr, 0, 0, nullptr, 0, u"b"});
-  scene_state().timed_counters[2] = 7;
+  message_typing_state().timed_texts.push_back({0.5, nullptr, 0, 0, nullptr, 0, u"a"});
+  message_typing_state().timed_texts.push_back({-1.0, nullptr, 0, 0, nullptr, 0, u"b"});
+  message_typing_state().timed_counters[2] = 7;
   EXPECT_FALSE(glyph_list_done());
-  scene_state().timed_texts[0].due = -1.0;
+  message_typing_state().timed_texts[0].due = -1.0;
   EXPECT_TRUE(glyph_list_done());
-  glyph_item_reset(scene_state().timed_texts[0]);
-  EXPECT_TRUE(scene_state().timed_texts[0].text.empty());
+  glyph_item_reset(message_typing_state().timed_texts[0]);
+  EXPECT_TRUE(message_typing_state().timed_texts[0].text.empty());
   glyph_list_clear();
-  EXPECT_TRUE(scene_state().timed_texts.empty());
-  EXPECT_EQ(scene_state().timed_counters[2], 0);
+  EXPECT_TRUE(message_typing_state().timed_texts.empty());
+  EXPECT_EQ(message_typing_state().timed_counters[2], 0);
 }
 
 TEST_F(TimingTest, RepeatFilterActsAtOnceAfterTheDelayAndThenEveryInterval) {

@@ -9,6 +9,7 @@
 #include "message_fixture.h"
 #include "platform/windows/cursor.h"
 #include "script/save/slot_table.h"
+#include "script/state/scene_waits.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnableCase{"LoadingNotAllowed", [] { Flags().LoadEnable = 0; }, "111111001"},
         EnableCase{"NoQuickSave", [] { save_slots()[0].used = false; }, "111111101"},
         EnableCase{"SelectionSkipForbidden", [] { Flags().DisableSelSkip = 1; }, "111111110"},
-        EnableCase{"SceneBlocked", [] { scene_state().advance_block_time = 1.0; }, "111111110"}),
+        EnableCase{"SceneBlocked", [] { scene_waits().advance_block_time = 1.0; }, "111111110"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonsTest, ButtonsPlayTheirStateAnimations) {

@@ -41,10 +41,10 @@ TEST_F(StoryMusicTest, SameNumberDoesNotRestartUnlessAsked) {
   EXPECT_EQ(tovrane::test::MusicCurrentVolume(), 10000);
   play_music(3, 1, 40);
   EXPECT_EQ(last_music_volume(), 10000);
-  scene_state().restart_music = 1;
+  story_music_state().restart_music = 1;
   play_music(3, 1, 40);
   EXPECT_EQ(last_music_volume(), 4000);
-  EXPECT_EQ(scene_state().restart_music, 0);
+  EXPECT_EQ(story_music_state().restart_music, 0);
 }
 
 TEST_F(StoryMusicTest, ZeroStopsAndClearsTheNumber) {
@@ -59,13 +59,13 @@ TEST_F(StoryMusicTest, RunningAheadDefersTheMusic) {
   play_music(4, 2, 70);
   EXPECT_EQ(MusicNo(), 4);
   EXPECT_EQ(std::u16string(music_path()), u"");
-  EXPECT_EQ(scene_state().pending_music_number, 4);
-  EXPECT_EQ(scene_state().pending_music_mode, 2);
-  EXPECT_EQ(scene_state().pending_music_volume, 70);
+  EXPECT_EQ(story_music_state().pending_music_number, 4);
+  EXPECT_EQ(story_music_state().pending_music_mode, 2);
+  EXPECT_EQ(story_music_state().pending_music_volume, 70);
   fade_music(30, 1.0);
-  EXPECT_EQ(scene_state().pending_music_volume, 30);
+  EXPECT_EQ(story_music_state().pending_music_volume, 30);
   stop_music_command();
-  EXPECT_EQ(scene_state().pending_music_number, 0);
+  EXPECT_EQ(story_music_state().pending_music_number, 0);
   EXPECT_EQ(MusicNo(), 0);
 }
 

@@ -156,7 +156,7 @@ TEST_F(StoryVoicesTest, FadingTakesEveryVoiceToTheSameLevel) {
   tovrane::script::fade_voices(50, 1.0);
   for (int step = 0; step < 100; ++step) Advance(10);
   EXPECT_EQ(voice_list()[0]->volume(), voice_list()[1]->volume());
-  EXPECT_EQ(voice_list()[0]->volume(), 50 * tovrane::script::scene_state().effective_voice_level / 100 - 10000);
+  EXPECT_EQ(voice_list()[0]->volume(), 50 * tovrane::script::effective_voice_level() / 100 - 10000);
   EXPECT_EQ(voice_list()[0]->volume_percent, 50);
 }
 

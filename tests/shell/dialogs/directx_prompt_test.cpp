@@ -88,7 +88,7 @@ TEST_P(DirectXPromptAnswers, OnlyPlayingOnKeepsTheStartAndLeavingOpensTheDownloa
   EXPECT_EQ(calls[0].result, GetParam().start_goes_on ? IDOK : IDCANCEL);
   EXPECT_EQ(PagesOpened(), GetParam().start_goes_on ? 0 : 1);
   EXPECT_EQ(platform::test::ShellExecuteCalls().size(), GetParam().start_goes_on ? 0u : 1u);
-  if (!GetParam().start_goes_on) EXPECT_EQ(platform::test::ShellExecuteCalls()[0].show, SW_SHOWNORMAL);
+  if (!GetParam().start_goes_on) { EXPECT_EQ(platform::test::ShellExecuteCalls()[0].show, SW_SHOWNORMAL); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,9 +50,9 @@ void ClickAt(const POINT at) {
 }
 
 // Centres of the title's buttons and of the gallery's first cell and way back.
+constexpr POINT kNewGameButton{256, 328}, kGalleryButton{256, 480}, kFirstGalleryCell{344, 248}, kGalleryBack{140, 664};
 // The quay's left lantern.
 constexpr POINT kLeftLantern{400, 378};
-constexpr POINT kNewGameButton{256, 328}, kGalleryButton{256, 480}, kFirstGalleryCell{344, 248}, kGalleryBack{140, 664};
 
 // The item under a point of the title, or null.
 const tovrane::frontend::CTitleItem* TitleItemAt(const POINT at) {
@@ -67,7 +67,7 @@ void PressTitleKey(const int scancode) {
   platform::test::PushKeyEvent(GameWindow(), scancode, true);
   platform::test::PushKeyEvent(GameWindow(), scancode, false);
 }
-constexpr int kTitleEnterScancode = 40;
+constexpr int kTitleEnterScancode = 40, kTitleControlScancode = 224;
 
 // The story marks the harbour seen, as its first scene does when it shows it.
 void ShowTheHarbour() {
@@ -145,8 +145,10 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
 }
 
 // The story from New game to its last page, through the quay's flickering lamps and the quay
-// where a click chooses the left lantern, and back on the title through the start script's restart.
+// where a click chooses the left lantern, its staff roll (run fast with Ctrl, which the setting
+// allows), and back on the title through the start script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
+  StoreDword(u"StaffSkip", 1);
   std::vector<PlayStep> steps;
   steps.push_back({[this] { return Logged(u"title: shown"); }, [] { ClickAt(kNewGameButton); }});
   steps.push_back({[] { return PageShown(1); }, [] { PressTitleKey(kTitleEnterScancode); }});
@@ -160,8 +162,12 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   steps.push_back({After(5), [] { ClickAt(kLeftLantern); }});
   steps.push_back({[this] { return Logged(u"quay: code 1"); }, [] {}});
   steps.push_back({[] { return PageShown(2); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"start: ending"); }, [] {
+                     platform::test::PushKeyEvent(GameWindow(), kTitleControlScancode, true);
+                   }});
   steps.push_back({[this] { return CountLogged(u"title: shown") == 2; }, [this] {
-                     EXPECT_TRUE(Logged(u"start: ending"));
+                     platform::test::PushKeyEvent(GameWindow(), kTitleControlScancode, false);
+                     EXPECT_TRUE(Logged(u"start: staff roll over"));
                      EXPECT_TRUE(Logged(u"start: entered at restart"));
                    }});
   steps.push_back({After(5), [] {

@@ -17,7 +17,7 @@
 #include "script/message/message_window.h"
 #include "script/message/layout/message_layout_call.h"
 #include "script/message/layout/message_words.h"
-#include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"
 #include "tlib/text/grapheme_icu.h"
@@ -92,7 +92,7 @@ std::vector<Run> RunsOf(const LayoutCall& c, const std::size_t first, const std:
 // same for each n it belongs to, so its width is measured once per flush.
 class RunMeasure {
  public:
-  explicit RunMeasure(const LayoutCall& c) : c_(c) {}
+  explicit RunMeasure(LayoutCall& c) : c_(c) {}
   std::int64_t Total(const std::size_t first, const std::size_t n) {
     runs_ = RunsOf(c_, first, n);
     std::int64_t total = 0;
@@ -124,21 +124,17 @@ class RunMeasure {
   // walk adds them), else -1. Each segment is measured once per flush.
   float SummedPen(const Run& r) {
     const std::vector<TextSegment>& list = *c_.list;
-    if (pens_.size() < list.size()) pens_.resize(list.size(), kUnknown);
     float pen = 0.0f;
     for (std::size_t i = r.first; i <= r.last; ++i) {
-      const TextSegment& s = list[i];
-      if (s.has_reading) return -1.0f;
-      if (pens_[i] == kUnknown) pens_[i] = layout_detail::SegmentPen(c_.font, c_.text, s.begin, s.end, c_.length);
-      if (pens_[i] < 0.0f) return -1.0f;
-      pen += pens_[i];
+      if (list[i].has_reading) return -1.0f;
+      const float own = layout_detail::PenOf(c_, i);
+      if (own < 0.0f) return -1.0f;
+      pen += own;
     }
     return pen;
   }
 
-  static constexpr float kUnknown = -2.0f;
-  const LayoutCall& c_;
-  std::vector<float> pens_;
+  LayoutCall& c_;
   std::map<std::pair<std::size_t, std::size_t>, std::int32_t> widths_;
   std::vector<Run> runs_;
   std::size_t first_ = SIZE_MAX, count_ = 0;
@@ -305,6 +301,7 @@ void FlushLayoutSegments(LayoutCall& c) {
     }
   }
   list.clear();
+  c.pens.clear();
 }
 
 void ReadLanguage(LayoutCall& c) {
@@ -329,7 +326,7 @@ std::int32_t Columns(const std::int32_t line_height) {
 }  // namespace
 
 double text_delay_seconds() {
-  const double own = scene_state().text_draw_time;
+  const double own = message_typing_state().text_draw_time;
   return own >= 0.0 ? own : text_speed_seconds(Settings().TextSpeed);
 }
 
@@ -413,6 +410,7 @@ bool layout_message_text(const std::int32_t x, const std::int32_t y, const std::
         return true;
       });
   for (const Event& e : events) {
+    if (e.kind == 0 || e.kind == u']') c.pieces.push_back({e.kind, e.span});
     if (e.kind == 0) {
       MarkTextSegment(c, e.span);
     } else if (e.kind == 1) {
@@ -424,6 +422,7 @@ bool layout_message_text(const std::int32_t x, const std::int32_t y, const std::
       c.list->push_back({e.span.start - 1, std::min(e.span.end + 1, c.length)});
     } else if (const auto token = split_brace_token(e.kind, e.span, c.text)) {
       TextSegment s{token->base.start, token->base.end};
+      s.brace = true;
       if (token->reading) {
         s.has_reading = true;
         s.reading_begin = token->reading->start;

@@ -20,6 +20,7 @@ struct TextSegment {
   std::int32_t begin = 0, end = 0;                  // UTF-16 offsets (a brace span: its base)
   std::int32_t reading_begin = 0, reading_end = 0;  // the reading of a brace span
   bool has_reading = false;
+  bool brace = false;          // the base of a brace span: the layout's walk did not split it
   bool glued = false;          // no line break may fall before this segment
   bool no_line_start = false;  // the segment must not begin a display line
 };

@@ -17,6 +17,16 @@ struct Run {
   std::int32_t width = 0;
 };
 
+// A grapheme (closing 0) or a colour span ("]": its content) of the layout's walk; offsets into the
+// laid-out text.
+struct Piece {
+  int closing = 0;
+  GRAPHEME::SSEGMENT span{};
+  // Where the piece starts and ends in the text, a span's brackets included.
+  std::int32_t outer_begin() const { return closing == 0 ? span.start : span.start - 1; }
+  std::int32_t outer_end() const { return closing == 0 ? span.end : span.end + 1; }
+};
+
 struct LayoutCall {
   const char16_t* text = nullptr;
   std::int32_t length = 0;
@@ -39,7 +49,17 @@ struct LayoutCall {
   std::u16string no_line_start, no_indent, indent;
 
   std::vector<TextSegment>* list = nullptr;
+  // The walk's graphemes and colour spans in text order: typing and the text end reuse them rather
+  // than splitting the text again.
+  std::vector<Piece> pieces;
+  // The pen of each collected segment once measured (kUnknownPen: not yet; below 0: the segment's
+  // pen may not be summed), for the line search and the typed pieces alike; cleared with the list.
+  std::vector<float> pens;
 };
+
+inline constexpr float kUnknownPen = -2.0f;
+// The pen of collected segment `i` (SegmentPen), measured once per flush.
+float PenOf(LayoutCall& call, std::size_t i);
 
 // How far text with a font moves the pen (0 without one): where the next piece starts.
 std::int32_t Measure(const D3DFont* font, const char16_t* begin, const char16_t* end);

@@ -11,7 +11,7 @@
 #include "script/message/message_window.h"
 #include "script/message/layout/message_layout.h"
 #include "script/message/layout/message_layout_call.h"
-#include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
 
 namespace tovrane::script {
 
@@ -58,24 +58,28 @@ std::vector<Grapheme> GraphemesOf(const D3DFont* const font, const char16_t* con
   return out;
 }
 
-// The graphemes of a run and its colour spans ("]"; closing 0 marks a grapheme), in text order.
-struct Piece {
-  int closing;
-  GRAPHEME::SSEGMENT span;
-};
-std::vector<Piece> PiecesOf(const layout_detail::LayoutCall& c, const char16_t* const text, const std::int32_t length) {
-  std::vector<Piece> out;
-  GRAPHEME::SplitGraphemes(
-      text, length,
-      [&](const GRAPHEME::SSEGMENT& g) {
-        out.push_back({0, g});
-        return true;
-      },
-      nullptr, &c.selector,
-      [&](const int closing, const GRAPHEME::SSEGMENT& span) {
-        if (closing == u']') out.push_back({closing, span});
-        return true;
-      });
+// The graphemes of [begin, end) and its colour spans ("]"), in text order: the layout's own walk,
+// except for a brace span's base, which that walk kept whole and which is split here.
+std::vector<layout_detail::Piece> PiecesOf(const layout_detail::LayoutCall& c, const std::int32_t begin,
+                                           const std::int32_t end, const bool brace) {
+  std::vector<layout_detail::Piece> out;
+  if (brace) {
+    GRAPHEME::SplitGraphemes(
+        c.text + begin, end - begin,
+        [&](const GRAPHEME::SSEGMENT& g) {
+          out.push_back({0, {begin + g.start, begin + g.end}});
+          return true;
+        },
+        nullptr, &c.selector,
+        [&](const int closing, const GRAPHEME::SSEGMENT& span) {
+          if (closing == u']') out.push_back({closing, {begin + span.start, begin + span.end}});
+          return true;
+        });
+    return out;
+  }
+  const auto first = std::lower_bound(c.pieces.begin(), c.pieces.end(), begin,
+                                      [](const layout_detail::Piece& p, const std::int32_t at) { return p.outer_begin() < at; });
+  for (auto p = first; p != c.pieces.end() && p->outer_end() <= end; ++p) out.push_back(*p);
   return out;
 }
 
@@ -96,14 +100,14 @@ void DrawReading(layout_detail::LayoutCall& c, const TextSegment& s, const std::
     const std::int32_t n = g.end - g.start;
     if (c.typing) {
       TimedText t;
-      t.due = scene_state().page_typing_time;
+      t.due = message_typing_state().page_typing_time;
       t.draw = c.routine;
       t.x = gx;
       t.y = y;
       t.font = Counted(font);
       t.colour = c.colour;
       t.text.assign(c.text + g.start, c.text + g.end);
-      scene_state().timed_texts.push_back(std::move(t));
+      message_typing_state().timed_texts.push_back(std::move(t));
       text_cursor_after(gx, y, font, n);
     } else {
       text_cursor_after(gx, y, font, n);
@@ -113,10 +117,25 @@ void DrawReading(layout_detail::LayoutCall& c, const TextSegment& s, const std::
   }
 }
 
-void TypeRun(layout_detail::LayoutCall& c, const std::int32_t begin, const std::int32_t end) {
+// The width of grapheme g of a run: its segment's pen when the line search measured it (a grapheme
+// that is a segment of its own), else measured here.
+std::int32_t GraphemeWidth(layout_detail::LayoutCall& c, const layout_detail::Run& run, std::size_t& segment,
+                           const GRAPHEME::SSEGMENT& g) {
+  const std::vector<TextSegment>& list = *c.list;
+  while (segment <= run.last && list[segment].begin < g.start) ++segment;
+  if (segment <= run.last && list[segment].begin == g.start && list[segment].end == g.end && !list[segment].brace) {
+    const float pen = layout_detail::PenOf(c, segment);
+    if (pen >= 0.0f) return layout_detail::WidthOfPen(c.font, pen);
+  }
+  return layout_detail::Measure(c.font, c.text + g.start, c.text + g.end);
+}
+
+void TypeRun(layout_detail::LayoutCall& c, const layout_detail::Run& run, const std::int32_t begin,
+             const std::int32_t end, const bool brace) {
   std::int32_t x = c.x;
-  const char16_t* const p = c.text + begin;
-  for (const Piece& piece : PiecesOf(c, p, end - begin)) {
+  const char16_t* const p = c.text;
+  std::size_t segment = run.first;
+  for (const layout_detail::Piece& piece : PiecesOf(c, begin, end, brace)) {
     const GRAPHEME::SSEGMENT& g = piece.span;
     if (piece.closing != 0) {
       c.carried = device_fonts::ColourFromSpan(
@@ -124,24 +143,25 @@ void TypeRun(layout_detail::LayoutCall& c, const std::int32_t begin, const std::
       continue;
     }
     queue_typed_text(c.routine, x, c.y, c.font, c.carried, std::u16string(p + g.start, p + g.end), true);
-    x += layout_detail::Measure(c.font, p + g.start, p + g.end);
+    x += GraphemeWidth(c, run, segment, g);
   }
 }
 
 // Not typing: the end point follows each grapheme (only when text is shown gradually), then the
 // routine draws the run at once.
-void DrawRunNow(layout_detail::LayoutCall& c, const std::int32_t begin, const std::int32_t end) {
-  const char16_t* const p = c.text + begin;
+void DrawRunNow(layout_detail::LayoutCall& c, const layout_detail::Run& run, const std::int32_t begin,
+                const std::int32_t end, const bool brace) {
   if (c.delay > 0.0) {
     std::int32_t x = c.x;
-    for (const Piece& piece : PiecesOf(c, p, end - begin)) {
+    std::size_t segment = run.first;
+    for (const layout_detail::Piece& piece : PiecesOf(c, begin, end, brace)) {
       if (piece.closing != 0) continue;
       const GRAPHEME::SSEGMENT& g = piece.span;
       text_cursor_after(x, c.y, c.font, g.end - g.start);
-      x += layout_detail::Measure(c.font, p + g.start, p + g.end);
+      x += GraphemeWidth(c, run, segment, g);
     }
   }
-  if (c.routine) c.routine(c.x, c.y, c.font, c.colour, &c.carried, p, end - begin);
+  if (c.routine) c.routine(c.x, c.y, c.font, c.colour, &c.carried, c.text + begin, end - begin);
 }
 
 }  // namespace
@@ -175,6 +195,13 @@ float SegmentPen(const D3DFont* const font, const char16_t* const text, const st
   return 0.0f;
 }
 
+float PenOf(LayoutCall& c, const std::size_t i) {
+  const std::vector<TextSegment>& list = *c.list;
+  if (c.pens.size() < list.size()) c.pens.resize(list.size(), kUnknownPen);
+  if (c.pens[i] == kUnknownPen) c.pens[i] = SegmentPen(c.font, c.text, list[i].begin, list[i].end, c.length);
+  return c.pens[i];
+}
+
 std::int32_t WidthOfPen(const D3DFont* const font, const float pen) {
   return static_cast<std::int32_t>(pen * font->scale_x);
 }
@@ -182,8 +209,9 @@ std::int32_t WidthOfPen(const D3DFont* const font, const float pen) {
 void DrawRun(LayoutCall& c, const Run& run) {
   const std::vector<TextSegment>& list = *c.list;
   const std::int32_t begin = list[run.first].begin, end = list[run.last].end;
-  if (c.typing) TypeRun(c, begin, end);
-  else DrawRunNow(c, begin, end);
+  const bool brace = list[run.first].brace;
+  if (c.typing) TypeRun(c, run, begin, end, brace);
+  else DrawRunNow(c, run, begin, end, brace);
   if (run.first == run.last) DrawReading(c, list[run.first], c.x, run.width);
 }
 
@@ -191,17 +219,17 @@ void DrawRun(LayoutCall& c, const Run& run) {
 
 void queue_typed_text(const MessageLineRoutine routine, const std::int32_t x, const std::int32_t y, D3DFont* const font,
                       const std::uint32_t colour, const std::u16string& text, const bool advance) {
-  StorySceneState& s = scene_state();
+  MessageTyping& typing = message_typing_state();
   TimedText t;
-  t.due = s.page_typing_time;
+  t.due = typing.page_typing_time;
   t.draw = routine;
   t.x = x;
   t.y = y;
   t.font = Counted(font);
   t.colour = colour;
   t.text = text;
-  s.timed_texts.push_back(std::move(t));
-  if (advance) s.page_typing_time += text_delay_seconds();
+  typing.timed_texts.push_back(std::move(t));
+  if (advance) typing.page_typing_time += text_delay_seconds();
   text_cursor_after(x, y, font, static_cast<std::int32_t>(text.size()));
 }
 

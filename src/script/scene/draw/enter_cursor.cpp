@@ -12,7 +12,6 @@
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
 #include "script/message/mode_indicator.h"
-#include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "script/scene/draw/story_draw.h"
 #include "script/scene/text/window_text.h"
@@ -44,8 +43,6 @@ bool SpriteFileExists() {
   }
   return *known;
 }
-
-std::uint32_t& State() { return scene_frame_state().indicator_flags; }
 
 void SetVisibleBit(ISprite* const sprite, const bool visible) {
   if (sprite) sprite->flags = visible ? (sprite->flags | 1u) : (sprite->flags & ~1u);
@@ -81,13 +78,18 @@ void DrawCursorText(const WindowPoint at, const MessageMetrics& m) {
 
 }  // namespace
 
+std::uint32_t& enter_cursor_flags() {
+  static std::uint32_t flags = 0;
+  return flags;
+}
+
 EnterCursorSwitches& enter_cursor_switches() {
   static EnterCursorSwitches switches;
   return switches;
 }
 
 void create_enter_cursor() {
-  State() = 3;
+  enter_cursor_flags() = 3;
   const EnterCursorSwitches& s = enter_cursor_switches();
   if (!s.enabled || s.text_instead_of_sprite || !SpriteFileExists()) return;
   if (wait_indicator().sprite) destroy_enter_cursor();
@@ -101,16 +103,16 @@ void create_enter_cursor() {
   sprite->scale = {static_cast<float>(m.scale), static_cast<float>(m.scale)};
   sprite->filter = m.scale == 1.0 ? 1 : 2;
   indicator_sync();
-  SetVisibleBit(sprite, (State() & 2u) != 0);
+  SetVisibleBit(sprite, (enter_cursor_flags() & 2u) != 0);
 }
 
 void destroy_enter_cursor() {
-  State() = 0;
+  enter_cursor_flags() = 0;
   page_cursor_release();
 }
 
 void show_enter_cursor(const bool visible) {
-  State() = visible ? (State() | 2u) : (State() & ~2u);
+  enter_cursor_flags() = visible ? (enter_cursor_flags() | 2u) : (enter_cursor_flags() & ~2u);
   SetVisibleBit(wait_indicator().sprite.get(), visible);
 }
 
@@ -126,7 +128,7 @@ void draw_enter_cursor() {
   if (sprite) {
     sprite->position = {static_cast<float>(at.x), static_cast<float>(at.y)};
     sprite->depth = 1.0f;
-  } else if ((State() & 2u) != 0) {
+  } else if ((enter_cursor_flags() & 2u) != 0) {
     DrawCursorText(at, m);
   }
 }
@@ -138,6 +140,7 @@ void set_enter_cursor(const bool enabled, const bool follows_text_end, const boo
 namespace test {
 void ResetEnterCursor() {
   enter_cursor_switches() = {};
+  enter_cursor_flags() = 0;
   SpriteFileKnown().reset();
   page_cursor_release();
 }

@@ -3,6 +3,8 @@
 // not to be made, bit 1: to be shown); the sprite itself is the wait indicator's. Main thread.
 #pragma once
 
+#include <cstdint>
+
 namespace tovrane::script {
 
 // `_SetEnterCursor`'s three switches.
@@ -12,6 +14,9 @@ struct EnterCursorSwitches {
   bool text_instead_of_sprite = false;
 };
 EnterCursorSwitches& enter_cursor_switches();
+
+// The cursor's state word: bit 0 keeps it from being made again, bit 1 shows it.
+std::uint32_t& enter_cursor_flags();
 
 void create_enter_cursor();
 void destroy_enter_cursor();

@@ -19,12 +19,13 @@
 #include "script/scene/text/message_text_commands.h"
 #include "script/message/layout/message_words.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/frame/scene_frame.h"
-#include "script/scene/frame/scene_frame_steps.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
+#include "script/scene/draw/enter_cursor.h"
 #include "script/scene/text/text_target.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "script/scene/text/window_text.h"
 #include "script/sound/story_voices.h"
 #include "tlib/sys/log.h"
@@ -134,6 +135,23 @@ D3DFont* current_text_font(std::int32_t /*style*/) {
   return current_message_window().font.get();
 }
 
+void type_due_texts(const double dt) {
+  MessageTyping& typing = message_typing_state();
+  typing.timed_clock += dt;
+  if (!message_typing()) return;
+  if (begin_message_draw()) {
+    for (TimedText& item : typing.timed_texts) {
+      if (item.due < 0.0 || item.due > typing.timed_clock) continue;
+      item.due = -1.0;
+      if (item.draw)
+        item.draw(item.x, item.y, item.font.get(), item.colour, nullptr, item.text.c_str(),
+                  static_cast<std::int32_t>(item.text.size()));
+      item.font.reset();
+    }
+  }
+  show_enter_cursor(!message_typing());
+}
+
 bool present_text_line(const std::u16string& line) { return PresentLine(line, message_typing()); }
 
 void flush_text_lines() {
@@ -152,6 +170,8 @@ std::uint32_t page_text_ms(const double typing_time, const double per_character)
 
 void page_command(const std::int32_t number, const double wait, const bool mark_read) {
   StorySceneState& s = scene_state();
+  MessageTyping& typing = message_typing_state();
+  SceneWaits& waits = scene_waits();
   ++s.page_count;
   if (mark_read)
     if (const auto script = ScriptNameAt(0)) read_record_mark(*script, number);
@@ -160,43 +180,44 @@ void page_command(const std::int32_t number, const double wait, const bool mark_
   clear_centred_message();
   s.voice_page_mark = true;
   current_message_window().speaker_name.clear();
-  s.wait_ms = 0;
-  s.page_wait = 1;
+  waits.wait_ms = 0;
+  waits.page_wait = 1;
   if (s.flags.StrictWaitSkipped != 0) s.flags.StrictWaitSkipped = -1;
-  s.strict_wait_until = 0.0;
-  s.page_wait_pending = 1;
+  waits.strict_wait_until = 0.0;
+  waits.page_wait_pending = 1;
   indicator_sync();
 
-  const double per_character = s.text_draw_time >= 0.0 ? s.text_draw_time : text_speed_seconds(Settings().TextSpeed);
-  const std::uint32_t text_ms = page_text_ms(s.page_typing_time, per_character);
+  const double per_character = typing.text_draw_time >= 0.0 ? typing.text_draw_time : text_speed_seconds(Settings().TextSpeed);
+  const std::uint32_t text_ms = page_text_ms(typing.page_typing_time, per_character);
   const auto interval_setting = static_cast<std::uint32_t>(std::max(Settings().MsgAutoInterval, 0));
   if (wait > 0.0) {
-    s.page_extra_wait = wait;
+    waits.page_extra_wait = wait;
     // Saturates rather than wrapping: a huge wait stays the longest one.
     const double total = static_cast<double>(text_ms) + std::min(wait * 1000.0, 4294967295.0);
-    s.wait_ms = static_cast<std::uint32_t>(std::min(std::trunc(total), 4294967295.0));
+    waits.wait_ms = static_cast<std::uint32_t>(std::min(std::trunc(total), 4294967295.0));
   } else if (s.flags.MsgAutoMode == 1) {
     std::uint32_t interval = text_ms + interval_setting;
     const std::vector<DSSound*>& voices = voice_list();
     if (!voices.empty() && Playing(voices.front())) {
-      s.wait_ms = s.auto_wait_ms = interval_setting;
+      waits.wait_ms = waits.auto_wait_ms = interval_setting;
     } else {
       if (Settings().MsgAutoNoVoiceToSkip) interval = 0;
-      s.wait_ms = s.auto_wait_ms = std::max(s.auto_wait_acc, interval);
+      waits.wait_ms = waits.auto_wait_ms = std::max(s.auto_wait_acc, interval);
     }
   }
   open_message_window_now();
-  show_indicator(s.flags.DisableInput != 1 && current_message_window().page_counter > 0);
+  show_enter_cursor(s.flags.DisableInput != 1 && current_message_window().page_counter > 0);
 }
 
 std::int32_t wait_command(const std::u16string& name, double seconds, const bool reset_page_text) {
   StorySceneState& s = scene_state();
+  SceneWaits& waits = scene_waits();
   if (reset_page_text) {
     s.page_text.clear();
     s.snapshot_wait_marker = 1;
   }
   close_message_window(true);
-  show_indicator(false);
+  show_enter_cursor(false);
   if (!Settings().AdvEffectEnable || s.fast_forward || !(seconds > 0.0)) seconds = 0.0;
   if (!name.empty()) {
     if (const SceneObject* o = find_layer(name); o && o->layer) return o->layer->tweens.empty() ? 1 : 2;
@@ -204,8 +225,8 @@ std::int32_t wait_command(const std::u16string& name, double seconds, const bool
     if (const SceneObject* o = find_l2d_model(name); o && o->model) return o->model->tweens.empty() ? 1 : 2;
     return 0;
   }
-  s.wait_ms = s.flags.MsgSkipFlag == 1 ? 1u : static_cast<std::uint32_t>(std::min(seconds * 1000.0, 4294967295.0));
-  if (s.fast_forward) s.wait_total += s.wait_ms / 1000.0;
+  waits.wait_ms = s.flags.MsgSkipFlag == 1 ? 1u : static_cast<std::uint32_t>(std::min(seconds * 1000.0, 4294967295.0));
+  if (s.fast_forward) s.wait_total += waits.wait_ms / 1000.0;
   return 0;
 }
 

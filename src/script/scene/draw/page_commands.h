@@ -23,6 +23,10 @@ void frame_command(const std::u16string& frame, const std::u16string& backdrop, 
 
 // Shows every queued line of the current window and empties the queue.
 void flush_text_lines();
+
+// The typing clock moves on by `dt` and every timed text due by it is drawn into the window's text
+// target; the enter cursor shows once the typing has ended.
+void type_due_texts(double dt);
 // Shows one line; false when the window does not take it.
 bool present_text_line(const std::u16string& line);
 // The current window's font for a style (the window's default font: it has no style table yet).

@@ -10,10 +10,10 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/draw/page_commands.h"
 #include "script/scene/text/message_text_commands.h"
-#include "script/scene/frame/scene_frame.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
 #include "tlib/releaser.h"
+#include "script/state/scene_waits.h"
 
 namespace tovrane::script {
 

@@ -15,6 +15,7 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/objects/tween_runner.h"
 #include "tlib/sys/log.h"
 #include "tlib/sys/result_codes.h"
@@ -291,10 +292,10 @@ void DrawRuleEntry(IDirect3DDevice9Ex* device, const D3DApplication& app, SceneO
 
 // Black bars over the margins of the visual area, closing or opening with the curtain's clock.
 void DrawCurtain(IDirect3DDevice9Ex* device, const D3DApplication& app) {
-  const StorySceneState& scene = scene_state();
-  if (scene.curtain_time == 0.0 && !scene.curtain_closing) return;
-  const double c = scene.curtain_time;
-  const double s = std::clamp(scene.curtain_closing ? 1.0 - 2.0 * c : 2.0 * c, 0.0, 1.0);
+  const SceneWaits& waits = scene_waits();
+  if (waits.curtain_time == 0.0 && !waits.curtain_closing) return;
+  const double c = waits.curtain_time;
+  const double s = std::clamp(waits.curtain_closing ? 1.0 - 2.0 * c : 2.0 * c, 0.0, 1.0);
   const D3DCOLOR colour = static_cast<D3DCOLOR>(static_cast<int>(s * 255.0)) << 24;
   const float m = static_cast<float>(std::min(1.0, 2.0 * s));
   const float w = static_cast<float>(app.present_parameters.BackBufferWidth);

@@ -20,16 +20,17 @@
 #include "script/message/mode_indicator.h"
 #include "script/message/window_buttons.h"
 #include "script/message/window_fonts.h"
+#include "script/protocol/script_process.h"
 #include "script/scene/objects/layer_commands.h"
 #include "script/scene/draw/scene_draw.h"
-#include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "script/scene/text/text_target.h"
 #include "script/scene/draw/enter_cursor.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "tlib/files/file_names.h"
 #include "tlib/language/text_table.h"
 #include "tlib/releaser.h"
+#include "script/state/message_typing.h"
 
 namespace tovrane::script {
 
@@ -270,5 +271,7 @@ int story_scene_draw() {
   DrawCentredMessage();
   return 1;
 }
+
+int CScriptProcess::draw() { return story_scene_draw(); }
 
 }  // namespace tovrane::script

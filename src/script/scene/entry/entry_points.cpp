@@ -6,7 +6,6 @@
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_stack.h"
 #include "script/save/scene_calls.h"
-#include "script/scene/frame/scene_frame.h"
 
 namespace tovrane::script {
 namespace {

@@ -14,17 +14,18 @@
 #include "script/protocol/script_stack.h"
 #include "script/save/scene_calls.h"
 #include "script/scene/entry/entry_points.h"
+#include "script/scene/draw/page_commands.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/frame/scene_frame.h"
-#include "script/scene/frame/scene_frame_steps.h"
 #include "script/state/scene_state.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/state/scene_waits.h"
+#include "script/message/window_fade.h"
 #include "script/sound/sound_limit.h"
 #include "script/sound/story_music.h"
 #include "script/sound/story_sounds.h"
 #include "script/sound/story_voices.h"
 #include "script/system_menu_calls.h"
 #include "tlib/sys/log.h"
+#include "script/state/message_typing.h"
 
 namespace tovrane::script {
 namespace {
@@ -52,29 +53,33 @@ LONG BeginRunAhead(const bool skip) {
   const LONG limit = DSSound_VolumeLimit();
   DSSound_SetVolumeLimit(-10000);
   StorySceneState& s = scene_state();
+  StoryMusicState& music = story_music_state();
   s.fast_forward = true;
   s.skip_ahead = skip;
   s.skip_stop = false;
-  s.pending_music_set = false;
+  music.pending_music_set = false;
   s.wait_total = 0.0;
   return limit;
 }
 
-// Ends the run ahead, in both loops. `music` says whether the deferred music is started or stopped.
-void EndRunAhead(const LONG limit, const bool music) {
+// Ends the run ahead, in both loops. `start_music` says whether the deferred music is started or
+// stopped.
+void EndRunAhead(const LONG limit, const bool start_music) {
   StorySceneState& s = scene_state();
+  StoryMusicState& music = story_music_state();
   s.fast_forward = false;
   s.skip_ahead = false;
   s.replay_target = 0;
-  if (music) {
-    if (s.pending_music_number != 0) {
-      s.restart_music = 1;  // the number is "MusicNo" already
-      play_music(s.pending_music_number, static_cast<std::uint32_t>(s.pending_music_mode), s.pending_music_volume);
+  if (start_music) {
+    if (music.pending_music_number != 0) {
+      music.restart_music = 1;  // the number is "MusicNo" already
+      play_music(music.pending_music_number, static_cast<std::uint32_t>(music.pending_music_mode),
+                 music.pending_music_volume);
     } else {
       stop_music_command();
     }
   }
-  s.pending_music_set = false;
+  music.pending_music_set = false;
   DSSound_SetVolumeLimit(limit);
   const std::list<LoopingSound> copied = looping_sounds();
   stop_all_looping_sounds();
@@ -86,7 +91,7 @@ void EndRunAhead(const LONG limit, const bool music) {
 // page is not taken for the same message still typing) and it goes to the log.
 void PassMessage() {
   message_finish_typing();
-  frame_timed_texts(FrameInput{});
+  type_due_texts(0.0);
   log_commit();
 }
 
@@ -106,11 +111,12 @@ bool LoopStep(int& steps_without_page) {
 
 void settle_scene() {
   StorySceneState& s = scene_state();
-  if (s.page_wait && current_message_window().state == 2) {
-    s.page_wait = 0;
-    s.wait_ms = 0;
+  SceneWaits& waits = scene_waits();
+  if (waits.page_wait && current_message_window().state == 2) {
+    waits.page_wait = 0;
+    waits.wait_ms = 0;
     if (s.flags.StrictWaitSkipped != 0) s.flags.StrictWaitSkipped = -1;
-    s.strict_wait_until = 0.0;
+    waits.strict_wait_until = 0.0;
     if (s.flags.MultiMsg == 1) {
       end_window_page(message_windows()[1 - current_window_index()]);
     } else {
@@ -159,13 +165,14 @@ bool skip_to_next_choice() {
     return false;
   const LONG limit = BeginRunAhead(true);
   StorySceneState& s = scene_state();
+  StoryMusicState& music = story_music_state();
   int quiet = 0;
   while (LoopStep(quiet) && !s.skip_stop) {
     if (!HoldsMessage()) continue;
     // The message goes to the backlog; the next settle step ends its page.
     PassMessage();
   }
-  EndRunAhead(limit, s.pending_music_set);
+  EndRunAhead(limit, music.pending_music_set);
   return true;
 }
 

@@ -31,10 +31,11 @@
 #include "script/scene/objects/model_reactions.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/draw/save_snapshot.h"
-#include "script/scene/frame/scene_frame.h"
 #include "script/scene/links/links.h"
 #include "script/scene/links/stand_touch.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
 #include "script/sound/back_voices.h"
 #include "script/sound/story_music.h"
 #include "script/sound/story_sounds.h"
@@ -79,13 +80,14 @@ void DeleteFramedMenus() {
 
 // The typing state, the text placement and the enter cursor.
 void ResetTyping() {
-  StorySceneState& s = scene_state();
+  MessageTyping& typing = message_typing_state();
+  SceneWaits& waits = scene_waits();
   glyph_list_clear();
-  s.page_typing_time = 0.0;
-  s.timed_clock = 0.0;
-  s.advance_pending = false;
-  s.page_extra_wait = 0.0;
-  s.text_draw_time = -1.0;
+  typing.page_typing_time = 0.0;
+  typing.timed_clock = 0.0;
+  waits.advance_pending = false;
+  waits.page_extra_wait = 0.0;
+  typing.text_draw_time = -1.0;
   message_timing().draw_x = message_timing().draw_y = kDrawPointUnset;
   set_text_column(kDefaultTextColumn);
   destroy_enter_cursor();
@@ -95,8 +97,9 @@ void ResetTyping() {
 // The scene's start values; flags 9, 10 and 26 keep theirs.
 void ResetSceneValues() {
   StorySceneState& s = scene_state();
+  SceneWaits& waits = scene_waits();
   SceneSystemFlags& f = s.flags;
-  s.background_color = 0xFF000000u;
+  background_color() = 0xFF000000u;
   f.LoadEnable = f.SaveEnable = f.RestartEnable = 1;
   for (std::int32_t* word : {&f.MsgSkipMode, &f.DisableSkip, &f.DisableCtrlSkip, &f.DisableSystemMenu, &f.DisableInput,
                              &f.DisableLog, &f.DisableRecord, &f.DisableSavePoint, &f.DisableSelSkip, &f.MsgAutoMode,
@@ -104,14 +107,14 @@ void ResetSceneValues() {
                              &f.SSUploadEnable})
     *word = 0;
   ShellState().skip_draw = 0;  // SkipRender
-  s.page_wait = 0;
-  s.page_wait_pending = 0;
+  waits.page_wait = 0;
+  waits.page_wait_pending = 0;
   button_bar().shown = Settings().MsgBtnAutoHide ? 0.0 : 1.0;
   if (f.StrictWaitSkipped != 0) f.StrictWaitSkipped = -1;
-  s.auto_wait_ms = 0;
-  s.wait_ms = 0;
-  s.strict_wait_until = 0.0;
-  s.link_hold = 0;
+  waits.auto_wait_ms = 0;
+  waits.wait_ms = 0;
+  waits.strict_wait_until = 0.0;
+  waits.link_hold = 0;
   s.link_mode = 0;
   s.link_cancel_ok = s.link_cancel_held = false;
   s.link_selected = -1;
@@ -120,13 +123,14 @@ void ResetSceneValues() {
   const DIApplication* const input = DIApplication::Instance();
   s.wheel_sum = input ? input->wheel_offset : 0;
   back_voice_halt_all();
-  s.curtain_time = 0.0;
-  s.curtain_closing = false;
+  waits.curtain_time = 0.0;
+  waits.curtain_closing = false;
 }
 
 // The records, the caches, the save point and the run-ahead state.
 void ResetRunAhead() {
   StorySceneState& s = scene_state();
+  StoryMusicState& music = story_music_state();
   read_record().page_unread = 0;
   read_record().dirty = 0;
   ClearImageBytesCache();
@@ -137,8 +141,8 @@ void ResetRunAhead() {
   s.replay_target = 0;
   s.link_choice_position = 0;
   s.wait_total = 0.0;
-  s.pending_music_number = s.pending_music_mode = s.pending_music_volume = 0;
-  s.pending_music_set = false;
+  music.pending_music_number = music.pending_music_mode = music.pending_music_volume = 0;
+  music.pending_music_set = false;
   ShellState().system_menu_command = 1;
 }
 
@@ -155,7 +159,7 @@ void reset_message_windows(const bool full) {
   message_window_reset(0);
   message_window_reset(1);
   page_cursor_release();
-  scene_frame_state().indicator_flags = 0;
+  enter_cursor_flags() = 0;
   font_cache_clear();
   if (!full) return;
   RestartModelRuntime();
@@ -166,7 +170,8 @@ void reset_message_windows(const bool full) {
 void reset_story_state() {
   D3DObject::WaitSkinning();
   StorySceneState& s = scene_state();
-  s.restart_request = false;
+  SceneWaits& waits = scene_waits();
+  waits.restart_request = false;
   close_standalone_save_load_menus();
   close_all_top_menus();
   ShutdownScriptEngine();

@@ -31,6 +31,7 @@
 #include "script/scene/frame/scene_frame_steps.h"
 #include "script/scene/links/stand_touch.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/text/text_target.h"
 #include "script/sound/back_voices.h"
 #include "script/viewer/variable_viewer.h"
@@ -56,8 +57,9 @@ bool IsName(const CProcess* process, const char* name) { return process && proce
 
 void CountDowns(FrameInput& f) {
   StorySceneState& s = scene_state();
-  if (s.advance_block_time > 0.0) {
-    s.advance_block_time -= f.dt;
+  SceneWaits& waits = scene_waits();
+  if (waits.advance_block_time > 0.0) {
+    waits.advance_block_time -= f.dt;
     f.changed = true;
   }
   if (s.wheel_block_time > 0.0) s.wheel_block_time -= f.dt;
@@ -99,7 +101,7 @@ void VariableViewer() {
 }
 
 void WaitIndicator() {
-  if (wait_indicator().sprite || (scene_frame_state().indicator_flags & 1u) != 0) return;
+  if (wait_indicator().sprite || (enter_cursor_flags() & 1u) != 0) return;
   begin_message_draw();
   create_enter_cursor();
 }
@@ -176,7 +178,7 @@ void Tail(const double dt) {
     reset_message_windows(!IsName(top, "Camp"));
     scene_frame_state().input_latch = true;
   }
-  if (scene_state().restart_request) restart_script();
+  if (scene_waits().restart_request) restart_script();
 }
 
 // The frame's inputs and the script-step gate; false when the frame goes to the tail before the script step.
@@ -201,9 +203,9 @@ bool InputsAndGate(CScriptProcess& process, FrameInput& f) {
 }
 
 void ScriptStep() {
-  StorySceneState& s = scene_state();
-  s.page_wait_pending = 0;
-  s.auto_wait_ms = 0;
+  SceneWaits& waits = scene_waits();
+  waits.page_wait_pending = 0;
+  waits.auto_wait_ms = 0;
   save_read_history_if_due();
   refresh_variable_viewer();
   RunScript();
@@ -229,9 +231,12 @@ int scene_frame_advance(CScriptProcess& process, const double dt) {
   return 1;
 }
 
+int CScriptProcess::advance(const double seconds) { return scene_frame_advance(*this, seconds); }
+
 namespace test {
 void ResetSceneFrame() {
   scene_frame_state() = {};
+  enter_cursor_flags() = 0;
   scene_frame_entries() = {};
   scene_frame_doubles() = {};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/kernel/types.h"
+#include "script/state/message_typing.h"
 
 namespace tovrane::script {
 
@@ -24,8 +25,6 @@ struct SceneFrameState {
   double pad_key_timer = 0.0;
   bool pad_key_first = true;
   bool stick_down_armed = false;
-  // The wait indicator's flag word: bit 0 keeps it from being created, bit 1 shows it.
-  std::uint32_t indicator_flags = 0;
   HWND variable_viewer = nullptr;  // the open viewer, null while closed
 };
 SceneFrameState& scene_frame_state();
@@ -36,14 +35,6 @@ struct SceneFrameEntries {
   void (*model_reaction_step)(double dt) = nullptr;
 };
 SceneFrameEntries& scene_frame_entries();
-
-// The wait indicator shown or hidden (the sprite and bit 1 of the indicator's flag word).
-void show_indicator(bool visible);
-
-// Whether the message system is typing (a timed text still pending), and finishing it (every
-// pending timed text due now).
-bool message_typing();
-void message_finish_typing();
 
 namespace test {
 // Puts the frame's private values back and empties its entries and doubles.

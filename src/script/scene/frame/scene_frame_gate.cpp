@@ -11,10 +11,13 @@
 #include "script/records/read_record.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/frame/scene_frame_steps.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/sound/story_voices.h"
 #include "tlib/sys/clock.h"
+#include "script/scene/draw/enter_cursor.h"
+#include "script/state/message_typing.h"
 
 namespace tovrane::script {
 
@@ -32,8 +35,8 @@ bool VoicePlaying() {
 }
 
 void ClosePageAtOnce() {
-  StorySceneState& s = scene_state();
-  s.page_wait = 0;
+  SceneWaits& waits = scene_waits();
+  waits.page_wait = 0;
   end_window_page(current_message_window());
   close_message_window(true);
   stop_voices_if_skipping_voice();
@@ -43,24 +46,25 @@ void ClosePageAtOnce() {
 // Test 5: the waits; false while one holds the step.
 bool Waits(const FrameInput& f) {
   StorySceneState& s = scene_state();
+  SceneWaits& waits = scene_waits();
   if (s.flags.MsgSkipFlag == 1) {
-    s.wait_ms = 0;
-    s.strict_wait_until = 0.0;
+    waits.wait_ms = 0;
+    waits.strict_wait_until = 0.0;
     if (s.flags.StrictWaitSkipped != 0) s.flags.StrictWaitSkipped = -1;
     return true;
   }
-  if (s.wait_ms > f.ms) {
-    s.wait_ms -= f.ms;
+  if (waits.wait_ms > f.ms) {
+    waits.wait_ms -= f.ms;
     return false;
   }
-  if (s.wait_ms != 0) {
-    s.page_wait = 0;
+  if (waits.wait_ms != 0) {
+    waits.page_wait = 0;
     end_window_page(message_windows()[s.flags.MultiMsg == 1 ? 1 - current_window_index() : current_window_index()]);
-    s.wait_ms = 0;
+    waits.wait_ms = 0;
   }
-  if (s.strict_wait_until != 0.0) {
-    if (Clock() < s.strict_wait_until) return false;
-    s.strict_wait_until = 0.0;
+  if (waits.strict_wait_until != 0.0) {
+    if (Clock() < waits.strict_wait_until) return false;
+    waits.strict_wait_until = 0.0;
     s.flags.StrictWaitSkipped = 0;
   }
   return true;
@@ -69,10 +73,11 @@ bool Waits(const FrameInput& f) {
 // Test 6: the page wait; false while it holds the step.
 bool PageWait() {
   StorySceneState& s = scene_state();
-  if (!s.page_wait) return true;
+  SceneWaits& waits = scene_waits();
+  if (!waits.page_wait) return true;
   if (s.flags.MsgAutoMode == 1) {
-    s.page_wait = 0;
-    s.wait_ms = s.auto_wait_ms = static_cast<std::uint32_t>(std::max(0, Settings().MsgAutoInterval));
+    waits.page_wait = 0;
+    waits.wait_ms = waits.auto_wait_ms = static_cast<std::uint32_t>(std::max(0, Settings().MsgAutoInterval));
     indicator_begin();
     return false;
   }
@@ -91,17 +96,18 @@ bool PageWait() {
 
 bool frame_gate(const FrameInput& f) {
   StorySceneState& s = scene_state();
-  s.curtain_time = s.flags.MsgSkipFlag == 1 ? 0.0 : std::max(0.0, s.curtain_time - f.dt);
+  SceneWaits& waits = scene_waits();
+  waits.curtain_time = s.flags.MsgSkipFlag == 1 ? 0.0 : std::max(0.0, waits.curtain_time - f.dt);
   if (s.flags.DisableInput == 1 || s.flags.DisableSkip == 1) s.flags.MsgSkipMode = 0;
-  if (s.curtain_time != 0.0 || s.link_hold != 0) return false;
+  if (waits.curtain_time != 0.0 || waits.link_hold != 0) return false;
   if (!CMenu::OpenMenus().empty() && !CMenu::AllIdle()) return false;
   if (system_menu_is_open()) return false;
   if (message_typing()) {
     // Skipping at a page wait finishes the text first; the page ends in a later frame.
-    if (s.page_wait && s.flags.MsgSkipFlag == 1) message_finish_typing();
+    if (waits.page_wait && s.flags.MsgSkipFlag == 1) message_finish_typing();
     return false;
   }
-  if (s.flags.MsgAutoMode == 1 && s.wait_ms != 0) {
+  if (s.flags.MsgAutoMode == 1 && waits.wait_ms != 0) {
     if (VoicePlaying()) return false;
     stop_all_voices();
   }
@@ -111,17 +117,6 @@ bool frame_gate(const FrameInput& f) {
 void save_read_history_if_due() {
   ReadRecordState& record = read_record();
   if (record.page_unread && record.dirty && read_record_save()) record.dirty = 0;
-}
-
-bool message_typing() {
-  for (const TimedText& item : scene_state().timed_texts)
-    if (item.due >= 0.0) return true;
-  return false;
-}
-
-void message_finish_typing() {
-  for (TimedText& item : scene_state().timed_texts)
-    if (item.due >= 0.0) item.due = 0.0;
 }
 
 }  // namespace tovrane::script

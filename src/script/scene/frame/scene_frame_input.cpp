@@ -19,6 +19,7 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/frame/scene_frame_steps.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/sound/story_voices.h"
 #include "script/system_menu_calls.h"
 
@@ -64,12 +65,6 @@ void reset_cursor_follow() {
 
 void stop_voices_if_skipping_voice() {
   if (Settings().VoiceSkip && !voice_list().empty()) stop_all_voices();
-}
-
-void show_indicator(const bool visible) {
-  SceneFrameState& state = scene_frame_state();
-  state.indicator_flags = visible ? (state.indicator_flags | 2u) : (state.indicator_flags & ~2u);
-  show_enter_cursor(visible);
 }
 
 void frame_pad_keys(FrameInput& f) {
@@ -143,14 +138,15 @@ void frame_message_system(FrameInput& f) {
 
 void frame_cancel_input(CScriptProcess& process, FrameInput& f) {
   StorySceneState& s = scene_state();
-  if (s.flags.DisableInput == 1 || !s.page_wait || process.cancel_label.empty()) return;
+  SceneWaits& waits = scene_waits();
+  if (s.flags.DisableInput == 1 || !waits.page_wait || process.cancel_label.empty()) return;
   const bool cancel = f.right_click() || f.key(kVkEscape) || f.key(kVkBack) || f.key(kVkSpace) ||
                       f.key(f.custom[5]) || f.pad(1) || f.pad(2);
   if (!cancel) return;
   if (auto* script = static_cast<CScriptProcess*>(FindProcess(CScriptProcess::kName))) script->cancel_input = true;
   PlaySoundEffect(u"se002");
   f.changed = true;
-  s.page_wait = 0;
+  waits.page_wait = 0;
   reset_wheel();
   if (f.in) f.in->Update(false);
 }

@@ -10,6 +10,7 @@
 #include "script/message/backlog.h"
 #include "script/message/message_window.h"
 #include "script/message/mode_switches.h"
+#include "script/scene/objects/object_list.h"
 #include "script/state/scene_state.h"
 #include "tlib/sys/clock.h"
 #include "tlib/sys/log.h"
@@ -116,7 +117,7 @@ bool RunStep(const int number, const bool value) {
       if ((current == 1) != value) message_window_pair_reset();
       return true;
     case Step::kRealtime:
-      if (value) scene_state().realtime_previous = scene_state().realtime_start = GetHighResolutionTime();
+      if (value) realtime_stamps().previous = realtime_stamps().start = GetHighResolutionTime();
       return true;
     case Step::kNone: return true;
   }

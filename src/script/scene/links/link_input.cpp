@@ -1,6 +1,6 @@
 // The script process's window messages: the wheel turned into Up and Down presses, and in link
 // mode the hover under the pointer, the arrow keys' move to the best link in their direction,
-// the decision and the cancel.
+// the decision and the cancel. `CScriptProcess::message` is defined here.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,12 +14,14 @@
 #include "platform/windows/cursor.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/window.h"
-#include "script/scene/frame/scene_frame.h"
+#include "script/protocol/script_process.h"
 #include "script/scene/links/link_steps.h"
 #include "script/scene/links/links.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/tween_runner.h"
+#include "script/state/message_typing.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::script {
@@ -199,9 +201,9 @@ void Arrow(const StorySceneState& s, const WPARAM key) {
   SetCursorShape(kCursorPointing);
 }
 
-void Cancel(StorySceneState& s) {
+void Cancel() {
   decide_link(-1);
-  --s.link_hold;
+  --scene_waits().link_hold;
 }
 
 int KeyDown(StorySceneState& s, const WPARAM key, const LPARAM lparam) {
@@ -214,7 +216,7 @@ int KeyDown(StorySceneState& s, const WPARAM key, const LPARAM lparam) {
       return 0;
     case kVkEscape:
     case kVkSpace:
-      if (listening && !repeat && s.link_cancel_ok && !s.link_cancel_held) Cancel(s);
+      if (listening && !repeat && s.link_cancel_ok && !s.link_cancel_held) Cancel();
       return 0;
     case kVkLeft:
     case kVkUp:
@@ -243,13 +245,17 @@ int link_input_message(const HWND window, const UINT message, const WPARAM wpara
       if (Listening(s, false) && ValidLink(s, s.link_selected)) decide_link(s.link_selected);
       return 0;
     case WM_RBUTTONDOWN:
-      if (Listening(s, false) && s.link_cancel_ok) Cancel(s);
+      if (Listening(s, false) && s.link_cancel_ok) Cancel();
       return 0;
     case WM_KEYDOWN:
       return KeyDown(s, wparam, lparam);
     default:
       return 1;
   }
+}
+
+int CScriptProcess::message(const HWND window, const UINT message, const WPARAM wparam, const LPARAM lparam) {
+  return link_input_message(window, message, wparam, lparam);
 }
 
 }  // namespace tovrane::script

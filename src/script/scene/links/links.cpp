@@ -8,19 +8,19 @@
 #include "app/shell_calls.h"
 #include "core/sound/sound_effect.h"
 #include "device/d3d/shell_globals.h"
-#include "device/input/hover_refresh.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
 #include "script/message/scene_calls.h"
+#include "script/message/window_fade.h"
 #include "script/scene/choice/choice_replay.h"
-#include "script/scene/draw/window_fade.h"
-#include "script/scene/frame/scene_frame.h"
+#include "script/scene/draw/enter_cursor.h"
 #include "script/scene/links/link_steps.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/tween_runner.h"
 #include "script/scene/text/message_text_commands.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/variables/script_variables.h"
 #include "tlib/rounding.h"
 #include "tlib/sys/log.h"
@@ -42,9 +42,9 @@ void EndLinkState(StorySceneState& s) {
 // The end of a decide animation: one hold less. It clears itself so that a later animation
 // played once on the sprite cannot release a hold twice.
 int DecideAnimationEnd(ISprite* sprite, double, void*) {
-  StorySceneState& s = scene_state();
-  if (s.link_hold > 0) --s.link_hold;
-  s.link_selected = -1;
+  std::int32_t& hold = scene_waits().link_hold;
+  if (hold > 0) --hold;
+  scene_state().link_selected = -1;
   sprite->end_callback = nullptr;
   sprite->end_context = nullptr;
   return 1;
@@ -53,12 +53,12 @@ int DecideAnimationEnd(ISprite* sprite, double, void*) {
 // Starts the decided group's animation on a sprite; one hold for each that started. The hold and
 // the end are in place before the animation starts, so one that ends at once still releases it.
 void StartDecideAnimation(CSprite& sprite, const std::string& label) {
-  StorySceneState& s = scene_state();
-  ++s.link_hold;
+  std::int32_t& hold = scene_waits().link_hold;
+  ++hold;
   sprite.end_callback = DecideAnimationEnd;
   sprite.end_context = nullptr;
   if (sprite.play(label.c_str(), kPlayOnce, 0.0) != 0) return;
-  --s.link_hold;
+  --hold;
   sprite.end_callback = nullptr;
 }
 
@@ -113,8 +113,8 @@ void start_link_mode(const bool cancel_allowed, const std::u16string& focus_name
   }
   StorySceneState& s = scene_state();
   close_message_window(true);
-  show_indicator(false);
-  ++s.link_hold;
+  show_enter_cursor(false);
+  ++scene_waits().link_hold;
   CursorGlide().follow = 1;
   if (Settings().CursorAutoMove != 0 && !focus_name.empty()) {
     if (std::optional<POINT> point = FocusPoint(focus_name)) {
@@ -164,7 +164,7 @@ void decide_link(std::int32_t index) {
     set_script_var(kCodeVariable, group);
     SetCursorShape(kCursorNormal);
     EndLinkState(s);
-    if (!cancel && s.link_hold > 0) --s.link_hold;
+    if (!cancel && scene_waits().link_hold > 0) --scene_waits().link_hold;
     CursorGlide().follow = 0;
     PlaySoundEffect(u"se001");
   }
@@ -177,16 +177,6 @@ bool has_link(const std::u16string& name) {
   for (const LinkEntry& link : links)
     if (lstrcmpiW(link.name.c_str(), name.c_str()) == 0) return true;
   return false;
-}
-
-void refresh_link_hover(CSprite& sprite) {
-  for (const LinkEntry& link : scene_state().link_list) {
-    const SceneObject* object = find_object(link.name);
-    if (object && object->sprite == &sprite) {
-      post_hover_refresh(ShellGlobals().MainWindow);
-      return;
-    }
-  }
 }
 
 // The backlog opens: the selected group rests again and nothing stays selected.

@@ -13,8 +13,6 @@
 
 namespace tovrane::script {
 
-class CSprite;
-
 // The label keys of a link's sprite animations.
 inline constexpr std::int32_t kLinkNormal = 0;
 inline constexpr std::int32_t kLinkHovered = 1;
@@ -40,8 +38,6 @@ void leave_link();
 void clear_links();
 // `_haslink`: whether a link has that name (no case); an empty name asks whether any link exists.
 bool has_link(const std::u16string& name);
-// A link's sprite moved: the main window gets a mouse move at the pointer, so the hover follows.
-void refresh_link_hover(CSprite& sprite);
 
 // The script process's window messages: the link input and the wheel's key presses. 0 when the
 // message was taken, 1 to pass it on.

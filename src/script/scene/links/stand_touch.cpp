@@ -16,6 +16,7 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/tween_runner.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::script {
@@ -122,9 +123,13 @@ void add_stand_touch(const std::u16string& name, const std::string& function, fl
   find_or_add_stand_record(name).touches.push_back(std::move(area));
 }
 
+void add_stand_free(const std::u16string& name, const std::string& label, const double value) {
+  find_or_add_stand_record(name).free_entries.push_back({label, value, value});
+}
+
 void check_stand_touches(const double dt) {
   std::vector<StandRecord>& records = stand_records();
-  if (records.empty() || MenuOpen() || script_process_blocked() || scene_state().page_wait != 0) return;
+  if (records.empty() || MenuOpen() || script_process_blocked() || scene_waits().page_wait != 0) return;
   POINT cursor{};
   GetCursorPos(&cursor);
   ScreenToClient(ShellGlobals().MainWindow, &cursor);

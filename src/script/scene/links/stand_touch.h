@@ -46,6 +46,10 @@ StandRecord& find_or_add_stand_record(const std::u16string& name);
 // logical screen (1280 x 720); all four are then scaled to the back buffer and truncated.
 void add_stand_touch(const std::u16string& name, const std::string& function, float x, float y, float w, float h);
 
+// `_stand_free`: an entry {label, value, value} on the stand record of exactly that name (made
+// when missing).
+void add_stand_free(const std::u16string& name, const std::string& label, double value);
+
 // Once a frame from the scene frame: while no menu is open, the scene is not held and the page
 // does not wait for the reader, a click inside a touch area of a fully opaque stand calls its
 // function, and the idle triggers count down or restart. A record whose layer is gone is dropped.

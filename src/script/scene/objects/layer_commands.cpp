@@ -1,4 +1,4 @@
-// `_layer`, `_sprite`, `_capture` and the live capture.
+// `_layer`, `_sprite` and the live capture.
 #include "script/scene/objects/layer_commands.h"
 
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "script/scene/objects/layer_creators.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/tween_runner.h"
-#include "script/scene/draw/scene_draw.h"
 #include "script/scene/scene_hooks.h"
 #include "platform/kernel/strings.h"
 
@@ -91,16 +90,6 @@ void sprite_command(const std::u16string& file, const std::u16string& name, cons
     if (!animation.empty()) sprite->play(animation.c_str(), kSpriteShownPlaying | (loop ? SPRITE_LOOP : 0u), 0.0);
   }
   current_object_name() = object_name;
-}
-
-void capture_command(const std::u16string& name, const std::u16string& source, const std::int32_t priority,
-                     const float scale, const double interval) {
-  scene_capture(scale);
-  create_capture_layer(name.empty() ? nullptr : &name, source.empty() ? nullptr : &source, scale,
-                       priority < 0 ? 1 : priority);
-  const std::u16string object_name = name.empty() ? u"BG" : name;
-  current_object_name() = object_name;
-  if (interval > 0.0) live_capture() = {true, object_name, interval, 0.0};
 }
 
 namespace test {

@@ -1,5 +1,5 @@
-// The scene commands that make layers, sprites and captures (`_layer`, `_sprite`, `_capture`),
-// and the live capture that the scene draw refreshes at its interval.
+// The scene commands that make layers and sprites (`_layer`, `_sprite`), and the live capture
+// that the scene draw refreshes at its interval (`_capture` itself is draw/scene_captures.h).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,6 @@ void layer_command(const std::u16string& file, const std::u16string& name, std::
 // shown and playing `animation` when one is given. An empty name takes the next "sp%04d".
 void sprite_command(const std::u16string& file, const std::u16string& name, double x, double y,
                     const std::string& animation, bool loop);
-// `_capture`: the scene drawn, then captured into a layer; an interval above 0 keeps it live.
-void capture_command(const std::u16string& name, const std::u16string& source, std::int32_t priority, float scale,
-                     double interval);
 
 // The live capture: its layer's name, interval and the seconds gathered.
 struct LiveCapture {
@@ -27,13 +24,13 @@ struct LiveCapture {
   double elapsed = 0.0;
 };
 LiveCapture& live_capture();
+// The draw's step: the layer is refreshed each time the interval has gathered (the remainder
+// kept); a live capture whose layer is gone ends.
+void refresh_live_capture();
 
 namespace test {
 // The next unnamed sprite is "sp0000" again.
 void ResetSpriteNameCounter();
 }  // namespace test
-// The draw's step: the layer is refreshed each time the interval has gathered (the remainder
-// kept); a live capture whose layer is gone ends.
-void refresh_live_capture();
 
 }  // namespace tovrane::script

@@ -9,7 +9,6 @@
 #include "platform/kernel/strings.h"
 #include "script/model/runtime/framework.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/draw/scene_draw.h"
 #include "script/scene/objects/tween_runner.h"
 #include "tlib/files/file_names.h"
 
@@ -21,7 +20,6 @@ constexpr int kPictureFileKind = 17;
 constexpr int kModelFileKind = 16;
 constexpr float kQuadZ = 0.1f;
 constexpr std::int32_t kSpritePriority = 110;
-constexpr std::int32_t kFadePriority = 199;
 constexpr double kLargestCapture = 16384.0;  // pixels per side
 
 RECT VisualArea() {
@@ -318,20 +316,6 @@ CL2DModel* create_model_object(const std::u16string& name, const std::int32_t ki
   entry.model = model;
   scene_object_list().push_back(std::move(entry));
   return model;
-}
-
-int cross_fade(const double duration) {
-  scene_capture(1.0f);
-  const std::u16string name = u"FADE";
-  if (create_capture_layer(&name, nullptr, 1.0f, 0) != S_OK) return 0;
-  SceneObject* const entry = find_layer(name);
-  if (!entry || !entry->layer) return 0;
-  entry->priority = kFadePriority;
-  std::vector<TweenItem> items;
-  items.push_back(tween_make_int(TWEEN_ALPHA, 0, duration));
-  items.push_back(tween_make_int(TWEEN_END, 0, 0.0));
-  attach_tween_items(*entry->layer, items, 0);
-  return 1;
 }
 
 }  // namespace tovrane::script

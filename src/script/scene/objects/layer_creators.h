@@ -33,9 +33,6 @@ CSprite* create_sprite_object(const std::u16string& name, const std::u16string& 
 // not started or when loading fails.
 CL2DModel* create_model_object(const std::u16string& name, std::int32_t kind, const std::u16string& path,
                                std::int32_t priority);
-// The old picture as "FADE" over the new scene, fading out over `duration` seconds and then
-// removing itself. 0 when the capture cannot be made.
-int cross_fade(double duration);
 
 
 }  // namespace tovrane::script

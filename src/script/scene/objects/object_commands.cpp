@@ -1,4 +1,4 @@
-// `_effect`, `_trans`, `_l2d_layer`, `_l2d_touch` and `_stand_free`.
+// `_effect`, `_trans`, `_l2d_layer` and `_l2d_touch`.
 #include "script/scene/objects/object_commands.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include "device/d3d/d3d_effect.h"
 #include "device/d3d/texture.h"
 #include "platform/kernel/strings.h"
-#include "script/scene/links/stand_touch.h"
 #include "script/scene/objects/layer_creators.h"
 #include "script/scene/objects/model_reactions.h"
 #include "script/scene/objects/object_list.h"
@@ -226,10 +225,6 @@ void l2d_touch_command(const std::string& hit_area, const std::string& motion_gr
   CopyCut(record.motion_group, motion_group);
   CopyCut(record.voices, voices);
   reaction_records().push_back(std::move(record));
-}
-
-void stand_free_command(const std::u16string& name, const std::string& label, const double value) {
-  find_or_add_stand_record(name).free_entries.push_back({label, value, value});
 }
 
 std::vector<ReactionRecord>& reaction_records() {

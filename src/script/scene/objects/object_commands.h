@@ -1,7 +1,7 @@
 // The scene commands that give objects timed changes and make or dress them: `_effect` (tween
 // items gathered in a pending list, then attached to an object), `_trans` (a rule transition),
-// `_l2d_layer` (a character model shown as a layer), `_l2d_touch` (a model's click reaction) and
-// `_stand_free` (a free entry on a standing picture's record). Main thread only.
+// `_l2d_layer` (a character model shown as a layer) and `_l2d_touch` (a model's click reaction).
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -48,10 +48,6 @@ void l2d_layer_command(const std::u16string& model, const std::u16string& name, 
 // `_l2d_touch`: a click reaction for the model (texts cut to their fields: 31, 31 and 63).
 void l2d_touch_command(const std::string& hit_area, const std::string& motion_group, const std::u16string& voices,
                        const std::u16string& name);
-
-// `_stand_free`: an entry {label, value, value} on the stand record of exactly that name (made
-// when missing).
-void stand_free_command(const std::u16string& name, const std::string& label, double value);
 
 namespace test {
 // The pending list emptied.

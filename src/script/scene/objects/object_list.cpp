@@ -15,6 +15,8 @@ namespace tovrane::script {
 
 namespace {
 
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
 using ObjectList = std::list<SceneObject>;
 
 bool SameName(const std::u16string& a, const std::u16string& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
@@ -135,11 +137,10 @@ int RunEntry(SceneObject& entry, const double dt) {
 }  // namespace
 
 void update_scene_objects(double dt) {
-  StorySceneState& scene = scene_state();
-  if (scene.flags.EnableRealtimeScene == 1) {
+  if (scene_state().flags.EnableRealtimeScene == 1) {
     const double now = GetHighResolutionTime();
-    dt = now - scene.realtime_previous;
-    scene.realtime_previous = now;
+    dt = now - realtime_stamps().previous;
+    realtime_stamps().previous = now;
   }
   sort_scene_objects();
   ObjectList& list = scene_object_list();
@@ -151,13 +152,28 @@ void update_scene_objects(double dt) {
   if (live_capture_running()) live_capture_advance(dt);
 }
 
-std::u16string& current_object_name() { return scene_state().current_object_name; }
-std::uint32_t& background_color() { return scene_state().background_color; }
+std::u16string& current_object_name() {
+  static std::u16string name;
+  return name;
+}
+
+std::uint32_t& background_color() {
+  static std::uint32_t colour = kOpaqueBlack;
+  return colour;
+}
+
+RealtimeStamps& realtime_stamps() {
+  static RealtimeStamps stamps;
+  return stamps;
+}
 
 namespace test {
 void ResetSceneObjects() {
   clear_objects(nullptr);
   live_capture() = {};
+  current_object_name().clear();
+  background_color() = kOpaqueBlack;
+  realtime_stamps() = {};
   object_runner_doubles() = {};
 }
 

@@ -48,12 +48,20 @@ void model_runtime_step(double dt);
 bool live_capture_running();
 void live_capture_advance(double dt);
 
-// The scene's current object name and background colour (kept in scene_state()).
+// The name the last scene command addressed (an empty name in a command means this one) and the
+// colour the scene draw clears to.
 std::u16string& current_object_name();
 std::uint32_t& background_color();
+// The real-time layer stamps (seconds of the high-resolution clock): the previous update's reading
+// and the start of the real-time run (flag 21 sets both).
+struct RealtimeStamps {
+  double previous = 0.0;
+  double start = 0.0;
+};
+RealtimeStamps& realtime_stamps();
 
 namespace test {
-// Removes every entry and empties the doubles.
+// Removes every entry, puts the name, colour and stamps back and empties the doubles.
 void ResetSceneObjects();
 // Test doubles of the step's calls; empty entries mean the real ones.
 struct ObjectRunnerDoubles {

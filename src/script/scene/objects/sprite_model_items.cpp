@@ -1,7 +1,7 @@
 // The runners of sprites and character models: their tween items and the shake; a sprite then
 // chooses its filter.
 #include "script/scene/objects/object_list.h"
-#include "script/scene/links/links.h"
+#include "script/scene/objects/link_hover.h"
 #include "script/scene/objects/tween_runner.h"
 #include "tlib/text/trans_code.h"
 

@@ -15,7 +15,8 @@
 #include "script/records/read_record.h"
 #include "script/message/layout/message_layout.h"
 #include "script/state/scene_state.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/state/message_typing.h"
+#include "script/message/window_fade.h"
 #include "script/scene/text/window_text.h"
 #include "tlib/language/localize.h"
 #include "tlib/releaser.h"
@@ -218,10 +219,11 @@ void begin_message_page(bool& new_page) {
   if (!new_page) return;
   clear_text_target(w);
   StorySceneState& s = scene_state();
+  MessageTyping& typing = message_typing_state();
   s.auto_wait_acc = static_cast<std::uint32_t>(Settings().MsgAutoInterval);
   glyph_list_clear();
-  s.page_typing_time = 0.0;
-  s.timed_clock = 0.0;
+  typing.page_typing_time = 0.0;
+  typing.timed_clock = 0.0;
 }
 
 std::uint8_t draw_message_text(const std::u16string& text, bool& new_page, D3DFont* font) {

@@ -21,7 +21,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "script/message/message_timing.h"
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 #include "shell/dialogs/settings/auto_advance_presets.h"
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/settings/settings_page.h"

@@ -130,7 +130,7 @@ const DialogTemplate kMessagePage{kMessagePageId, u"", kFace, 9, kPage, 0, 16, 3
 const DialogItemTemplate kGameOptionItems[] = {
     {WC_BUTTON, -1, u"", kGroup, 6, 6, 162, 36},
     {WC_BUTTON, 1203, u"マウスカーソル自動移動", kCheck, 12, 6, 102, 10},
-    {WC_STATIC, 1204, u"速度(???)", kLabel, 18, 23, 66, 8},
+    {WC_STATIC, 1204, u"速度(?\?\?)", kLabel, 18, 23, 66, 8},
     {TRACKBAR_CLASSW, 1205, nullptr, kStepBar, 86, 20, 76, 15},
     {WC_BUTTON, -1, u"", kGroup, 6, 48, 162, 36},
     {WC_BUTTON, 1206, u"説明ウィンドウ", kCheck, 12, 48, 102, 10},

@@ -60,7 +60,7 @@ class ItemSequence : public ItemTest, public ::testing::WithParamInterface<std::
     if (source.records.empty()) return;
     const item_t& record = source.records[Pick(source.records.size())];
     const std::int32_t code = item_can_move(boxes_[to], source, record);
-    if (from == to) EXPECT_EQ(code, item_same_container);
+    if (from == to) { EXPECT_EQ(code, item_same_container); }
     if (code != item_ok) return;
     if (record.is_worn()) worn_[{from, record.owner(), Type(record)}] = false;
     item_move(boxes_[to], source, record, Coin());

@@ -13,7 +13,7 @@
 #include "script/message/message_fixture.h"
 #include "script/message/message_timing.h"
 #include "script/message/layout/message_layout.h"
-#include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST_F(LayoutSpacingTest, TypedGraphemesKeepTheFontsSpacingAndTheirSpaces) {
   set_text_draw_time(0.05);
   const std::u16string text = u"lamps along the";
   ASSERT_TRUE(layout_message_text(100, 0, 30, text.c_str(), 0xFFFFFFFF, Record, font_.get(), true, nullptr, nullptr));
-  const std::vector<TimedText>& typed = scene_state().timed_texts;
+  const std::vector<TimedText>& typed = message_typing_state().timed_texts;
   ASSERT_EQ(typed.size(), text.size());
   const std::int32_t space = Advance(u" ");
   EXPECT_GT(space, 0);

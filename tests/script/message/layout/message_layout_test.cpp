@@ -17,6 +17,7 @@
 #include "script/message/message_log.h"
 #include "script/message/message_timing.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
 #include "tlib/language/localize.h"
 #include "tlib/text/grapheme.h"
 
@@ -211,7 +212,7 @@ TEST_F(LayoutTest, NullTextAnswersTrueWithOneLine) {
 TEST_F(LayoutTest, TypedColourSpansAndTheColourCarriesIntoTheNextRun) {
   set_text_draw_time(0.05);
   Lay(u"a[FF0000]b c[]d", true, 0x80FFFFFF);
-  const std::vector<TimedText>& t = scene_state().timed_texts;
+  const std::vector<TimedText>& t = message_typing_state().timed_texts;
   ASSERT_EQ(t.size(), 5u);
   const std::uint32_t red = 0x80FF0000;
   const std::vector<std::pair<std::u16string, std::uint32_t>> expected = {
@@ -223,15 +224,27 @@ TEST_F(LayoutTest, TypedColourSpansAndTheColourCarriesIntoTheNextRun) {
     EXPECT_EQ(t[i].x, 10 * static_cast<std::int32_t>(i)) << i;
     EXPECT_EQ(t[i].draw, &RecordLayout);
   }
-  EXPECT_DOUBLE_EQ(scene_state().page_typing_time, 0.25);
+  EXPECT_DOUBLE_EQ(message_typing_state().page_typing_time, 0.25);
   EXPECT_TRUE(LayoutCalls().empty());
+}
+
+// The layout splits the text once: the typed pieces of every run come from that one walk.
+TEST_F(LayoutTest, TypedTextIsSplitIntoGraphemesOnce) {
+  set_text_draw_time(0.05);
+  const std::uint64_t before = GRAPHEME::test::WalksOnThisThread();
+  const Laid laid = Lay(u"one two [FF0000]three four", true);
+  EXPECT_EQ(GRAPHEME::test::WalksOnThisThread() - before, 1u);
+  EXPECT_GT(laid.lines, 1);
+  std::u16string typed;
+  for (const TimedText& t : message_typing_state().timed_texts) typed += t.text;
+  EXPECT_EQ(typed, u"one two three four");
 }
 
 TEST_F(LayoutTest, OpaqueRedAtFullBaseAlpha) {
   set_text_draw_time(0.05);
   Lay(u"[FF0000]a", true);
-  ASSERT_EQ(scene_state().timed_texts.size(), 1u);
-  EXPECT_EQ(scene_state().timed_texts[0].colour, 0xFFFF0000u);
+  ASSERT_EQ(message_typing_state().timed_texts.size(), 1u);
+  EXPECT_EQ(message_typing_state().timed_texts[0].colour, 0xFFFF0000u);
 }
 
 TEST_F(LayoutTest, SpeedZeroDrawsAtOnceAndLeavesTheEndPoint) {
@@ -239,7 +252,7 @@ TEST_F(LayoutTest, SpeedZeroDrawsAtOnceAndLeavesTheEndPoint) {
   message_timing().cursor_x = -7;
   const Laid laid = Lay(u"abc", true);
   EXPECT_EQ(laid.rows, (Rows{{0, u"abc"}}));
-  EXPECT_TRUE(scene_state().timed_texts.empty());
+  EXPECT_TRUE(message_typing_state().timed_texts.empty());
   EXPECT_EQ(message_timing().cursor_x, -7);
 }
 
@@ -284,7 +297,7 @@ TEST_F(LayoutTest, TypedReadingFallsDueWithTheNextGrapheme) {
   ReadingFont();
   set_text_draw_time(0.05);
   Lay(u"{ab/x}c", true);
-  const std::vector<TimedText>& t = scene_state().timed_texts;
+  const std::vector<TimedText>& t = message_typing_state().timed_texts;
   ASSERT_EQ(t.size(), 4u);
   EXPECT_EQ(t[2].text, u"x");
   EXPECT_EQ(t[2].font.get(), g_reading_font);

@@ -15,10 +15,12 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "support/golden_picture.h"
+#include "script/state/message_typing.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ class ChoiceStoryTest : public scene_test::ShippedStoryTest {
   }
   // The page typed and waiting; then Enter for a frame.
   static bool NextPage() {
-    if (!FramesUntil([] { return scene_state().page_wait == 1 && !message_typing(); })) return false;
+    if (!FramesUntil([] { return scene_waits().page_wait == 1 && !message_typing(); })) return false;
     Key(VK_RETURN, true);
     Frame();
     Key(VK_RETURN, false);
@@ -67,7 +69,7 @@ class ChoiceStoryTest : public scene_test::ShippedStoryTest {
 };
 
 TEST_F(ChoiceStoryTest, ReturnOnTheFirstPageMovesToPageTwo) {
-  ASSERT_TRUE(FramesUntil([] { return scene_state().page_wait == 1 && !message_typing(); }));
+  ASSERT_TRUE(FramesUntil([] { return scene_waits().page_wait == 1 && !message_typing(); }));
   EXPECT_TRUE(Logged("start: page 1"));
   for (int frame = 0; frame < 30; ++frame) Frame();  // the page waits for the reader
   EXPECT_FALSE(Logged("start: page 2")) << platform::Utf16ToUtf8(Log());
@@ -79,7 +81,7 @@ TEST_F(ChoiceStoryTest, ReturnOnTheFirstPageMovesToPageTwo) {
 // Each page starts at the top of a cleared window, and every line a page shows goes to the log,
 // also the lines laid out while the page's first line was still being typed.
 TEST_F(ChoiceStoryTest, EachPageStartsAtTheTopAndLogsAllItsLines) {
-  ASSERT_TRUE(FramesUntil([] { return scene_state().page_wait == 1 && !message_typing(); }));
+  ASSERT_TRUE(FramesUntil([] { return scene_waits().page_wait == 1 && !message_typing(); }));
   EXPECT_EQ(current_message_window().lines_drawn, 2);
   ASSERT_TRUE(NextPage());
   ASSERT_TRUE(FramesUntil([] { return scene_state().page_count == 2 && !message_typing(); }));

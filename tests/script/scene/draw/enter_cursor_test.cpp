@@ -95,7 +95,7 @@ TEST_F(EnterCursorTest, WithoutDiboTheCursorIsTheBobbingTextAndTheFileIsLookedUp
   TextFont();
   create_enter_cursor();
   EXPECT_EQ(Sprite(), nullptr);
-  EXPECT_EQ(scene_frame_state().indicator_flags, 3u);
+  EXPECT_EQ(enter_cursor_flags(), 3u);
   Dibo();  // too late: the look-up is remembered for the run
   create_enter_cursor();
   EXPECT_EQ(Sprite(), nullptr);

@@ -15,10 +15,14 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/text/message_text_commands.h"
 #include "script/scene/text/text_target.h"
 #include "script/scene/objects/tween_item.h"
+#include "script/message/message_timing.h"
 #include "tlib/language/localize.h"
+#include "tlib/text/grapheme.h"
 
 namespace {
 
@@ -63,20 +67,20 @@ class PageCommandsTest : public scene_test::SceneDeviceTest {
 
 TEST_F(PageCommandsTest, AWaitFollowsTheTyping) {
   tovrane::Settings().TextSpeed = 4;
-  scene_state().page_typing_time = 2.3;
+  message_typing_state().page_typing_time = 2.3;
   page_command(1, 1.5, false);
-  EXPECT_EQ(scene_state().wait_ms, 3750u);
-  EXPECT_EQ(scene_state().page_extra_wait, 1.5);
-  EXPECT_EQ(scene_state().page_wait, 1);
+  EXPECT_EQ(scene_waits().wait_ms, 3750u);
+  EXPECT_EQ(scene_waits().page_extra_wait, 1.5);
+  EXPECT_EQ(scene_waits().page_wait, 1);
   EXPECT_EQ(scene_state().page_count, 1);
   EXPECT_TRUE(scene_state().voice_page_mark);
 }
 
 TEST_F(PageCommandsTest, AtTheFastestSpeedTheWholeTypingCounts) {
   tovrane::Settings().TextSpeed = 12;
-  scene_state().page_typing_time = 1.25;
+  message_typing_state().page_typing_time = 1.25;
   page_command(1, 0.5, false);
-  EXPECT_EQ(scene_state().wait_ms, 1250u + 500u);
+  EXPECT_EQ(scene_waits().wait_ms, 1250u + 500u);
   EXPECT_EQ(page_text_ms(0.01, 0.05), 0u);
 }
 
@@ -84,22 +88,22 @@ TEST_F(PageCommandsTest, AutoModeWaitsForTheLongerOfLinesAndTyping) {
   tovrane::Settings().TextSpeed = 12;
   tovrane::Settings().MsgAutoInterval = 1000;
   scene_state().flags.MsgAutoMode = 1;
-  scene_state().page_typing_time = 1.8;
+  message_typing_state().page_typing_time = 1.8;
   scene_state().auto_wait_acc = 2400;
   page_command(1, 0.0, false);
-  EXPECT_EQ(scene_state().wait_ms, 2800u);
-  EXPECT_EQ(scene_state().auto_wait_ms, 2800u);
+  EXPECT_EQ(scene_waits().wait_ms, 2800u);
+  EXPECT_EQ(scene_waits().auto_wait_ms, 2800u);
 
   tovrane::Settings().MsgAutoNoVoiceToSkip = 1;
   scene_state().auto_wait_acc = 2400;
   page_command(2, 0.0, false);
-  EXPECT_EQ(scene_state().wait_ms, 2400u);
+  EXPECT_EQ(scene_waits().wait_ms, 2400u);
 }
 
 TEST_F(PageCommandsTest, WithoutAutoModeTheReaderAdvances) {
-  scene_state().page_typing_time = 5.0;
+  message_typing_state().page_typing_time = 5.0;
   page_command(1, 0.0, false);
-  EXPECT_EQ(scene_state().wait_ms, 0u);
+  EXPECT_EQ(scene_waits().wait_ms, 0u);
   EXPECT_EQ(current_message_window().state, 2);
   EXPECT_EQ(scene_state().window_fade, 0.0f);
 }
@@ -129,6 +133,27 @@ TEST_F(PageCommandsTest, TheLinesGoToThePageTextAndTheMessage) {
   EXPECT_GT(current_message_window().page_counter, 0);
 }
 
+// A page's line is split into graphemes once when it is laid out; the frames that type it out draw
+// each grapheme once (a coverage and a colour pass) and split nothing again once it is typed.
+TEST_F(PageCommandsTest, TypingAPageOutSplitsNothingAgainAcrossFrames) {
+  message_text_layout() = nullptr;
+  set_text_draw_time(0.01);
+  const std::u16string line = u"A page typed out over many frames.";
+  const std::uint64_t before = GRAPHEME::test::WalksOnThisThread();
+  ASSERT_TRUE(present_text_line(line));
+  ASSERT_TRUE(message_typing());
+  const std::size_t typed = message_typing_state().timed_texts.size();
+  EXPECT_EQ(typed, line.size());
+  const std::uint64_t laid_out = GRAPHEME::test::WalksOnThisThread();
+  EXPECT_EQ(laid_out - before, 1u);
+  for (int frame = 0; frame < 600 && message_typing(); ++frame) type_due_texts(1.0 / 60.0);
+  ASSERT_FALSE(message_typing());
+  const std::uint64_t drawn = GRAPHEME::test::WalksOnThisThread();
+  EXPECT_EQ(drawn - laid_out, 2 * typed);
+  for (int frame = 0; frame < 600; ++frame) type_due_texts(1.0 / 60.0);
+  EXPECT_EQ(GRAPHEME::test::WalksOnThisThread(), drawn);
+}
+
 TEST_F(PageCommandsTest, TheNameIsDrawnOncePerPage) {
   current_message_window().speaker_name = u"Aldo";
   ASSERT_TRUE(present_text_line(u"one"));
@@ -149,21 +174,21 @@ TEST_F(PageCommandsTest, ALongNameIsCutAt512Characters) {
 TEST_F(PageCommandsTest, WaitWhileSkippingResumesNextFrame) {
   scene_state().flags.MsgSkipFlag = 1;
   EXPECT_EQ(wait_command(u"", 0.5, false), 0);
-  EXPECT_EQ(scene_state().wait_ms, 1u);
+  EXPECT_EQ(scene_waits().wait_ms, 1u);
   scene_state().flags.MsgSkipFlag = 0;
   wait_command(u"", 0.5, false);
-  EXPECT_EQ(scene_state().wait_ms, 500u);
+  EXPECT_EQ(scene_waits().wait_ms, 500u);
 }
 
 TEST_F(PageCommandsTest, WaitOnAnObjectAnswersWhetherItMoves) {
   auto* layer = new CLayer();
   scene_object_list().push_back(scene_object_entry_make(OBJECT_KIND_LAYER, u"BG", layer, 0));
-  scene_state().wait_ms = 0;
+  scene_waits().wait_ms = 0;
   EXPECT_EQ(wait_command(u"BG", 0.0, false), 1);
   layer->tweens.emplace_back(1, TweenOperand{}, 0.0f, 1.0, u"");
   EXPECT_EQ(wait_command(u"BG", 0.0, false), 2);
   EXPECT_EQ(wait_command(u"none", 0.0, false), 0);
-  EXPECT_EQ(scene_state().wait_ms, 0u);
+  EXPECT_EQ(scene_waits().wait_ms, 0u);
 }
 
 TEST_F(PageCommandsTest, WaitWithResetEmptiesThePageTextAndMarksTheSnapshot) {

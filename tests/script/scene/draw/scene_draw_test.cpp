@@ -2,6 +2,7 @@
 // visual area cleared to the background colour, invisible sprites passed over, the curtain bars
 // over the margins, and the operation-guide step once per draw.
 #include "script/scene/draw/scene_draw.h"
+#include "script/scene/draw/scene_captures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/layer_commands.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/script_test_fixture.h"
 #include "support/app_device.h"
 #include "support/golden_picture.h"
@@ -300,11 +302,11 @@ TEST_P(CurtainTest, AQuarterSecondGivesHalfAlphaBarsOverTheWholeMargins) {
   const CurtainCase& c = GetParam();
   const auto battle = std::make_unique<FillProcess>("Battle", 0xFFFFFFFF);
   VisualArea(c.visual);
-  scene_state().curtain_time = 0.25;  // s 0.5: alpha 127, m 1
+  scene_waits().curtain_time = 0.25;  // s 0.5: alpha 127, m 1
   EXPECT_EQ(DrawAndRead(c.bar_x, c.bar_y), 0xFF808080u);
   EXPECT_EQ(DrawAndRead(c.inner_x, c.inner_y), 0xFFFFFFFFu);
   EXPECT_EQ(DrawAndRead(c.far_bar_x, c.far_bar_y), 0xFF808080u);
-  scene_state().curtain_time = 0.0;
+  scene_waits().curtain_time = 0.0;
   EXPECT_EQ(DrawAndRead(c.bar_x, c.bar_y), 0xFFFFFFFFu);
 }
 

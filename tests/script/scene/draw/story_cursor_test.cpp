@@ -11,11 +11,12 @@
 #include "script/scene/draw/enter_cursor.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
-#include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "support/golden_picture.h"
+#include "script/state/message_typing.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ TEST_F(StoryCursorTest, TheBuiltMarkerWaitsAfterTheFirstPage) {
   do {
     StoryFrame();
     ++frames;
-  } while ((message_typing() || scene_state().page_wait == 0) && frames < 900);
+  } while ((message_typing() || scene_waits().page_wait == 0) && frames < 900);
   StoryFrame();
-  ASSERT_EQ(scene_state().page_wait, 1);
+  ASSERT_EQ(scene_waits().page_wait, 1);
   tovrane::ISprite* const cursor = wait_indicator().sprite.get();
   ASSERT_NE(cursor, nullptr);
   EXPECT_EQ(cursor->flags & 1u, 1u);

@@ -15,10 +15,12 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
 #include "support/golden_picture.h"
+#include "script/state/message_typing.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ class StoryWindowsTest : public scene_test::ShippedStoryTest {
   // Frames until page `number` is typed and waits, and a few more.
   static bool PageShown(const int number) {
     for (int frame = 0; frame < 900; ++frame) {
-      if (scene_state().page_count == number && scene_state().page_wait == 1 && !message_typing()) {
+      if (scene_state().page_count == number && scene_waits().page_wait == 1 && !message_typing()) {
         for (int more = 0; more < 5; ++more) Frame();
         return true;
       }
@@ -134,7 +136,7 @@ TEST_F(StoryWindowsTest, HugeColumnsAndDrawPointsAreHeldWithin32Bits) {
   tovrane::ShellState().screen_scale = scale;
   EXPECT_EQ(cursor.x, INT_MAX) << "the draw point's 3e9 pixels are held at the edge of the range";
   Return();
-  EXPECT_EQ(scene_state().page_wait, 0);
+  EXPECT_EQ(scene_waits().page_wait, 0);
 }
 
 }  // namespace

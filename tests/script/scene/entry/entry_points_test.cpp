@@ -18,6 +18,8 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/entry/story_reset.h"
 #include "script/scene/objects/tween_item.h"
 #include "script/save/load_markers.h"
@@ -159,7 +161,7 @@ TEST_F(EntryPointsTest, FromStartScriptRestartsFromTheFramesTail) {
   ASSERT_NE(process, nullptr);
   process->advance(1.0 / 60.0);
   EXPECT_EQ(Evaluate("entered"), "restart");
-  EXPECT_FALSE(scene_state().restart_request);
+  EXPECT_FALSE(scene_waits().restart_request);
   EXPECT_EQ(ScriptNameAt(0), u"start");
 }
 
@@ -185,17 +187,18 @@ TEST_F(EntryPointsTest, ASettleStepWithAnEndlessWaitStopsAtItsLimit) {
 TEST_F(EntryPointsTest, ASettleStepEndsAnOpenPageWaitAndClosesTheWindowAtOnce) {
   EnterStory();
   StorySceneState& s = scene_state();
-  s.page_wait = 1;
-  s.wait_ms = 500;
+  SceneWaits& waits = scene_waits();
+  waits.page_wait = 1;
+  waits.wait_ms = 500;
   s.flags.StrictWaitSkipped = 1;
-  s.strict_wait_until = 9.0;
+  waits.strict_wait_until = 9.0;
   current_message_window().state = 2;
   current_message_window().page_counter = 3;
   settle_scene();
-  EXPECT_EQ(s.page_wait, 0);
-  EXPECT_EQ(s.wait_ms, 0u);
+  EXPECT_EQ(waits.page_wait, 0);
+  EXPECT_EQ(waits.wait_ms, 0u);
   EXPECT_EQ(s.flags.StrictWaitSkipped, -1);
-  EXPECT_EQ(s.strict_wait_until, 0.0);
+  EXPECT_EQ(waits.strict_wait_until, 0.0);
   EXPECT_EQ(current_message_window().page_counter, -1);
   EXPECT_EQ(current_message_window().state, 0);
   EXPECT_EQ(object_steps.size(), 1u);
@@ -203,7 +206,7 @@ TEST_F(EntryPointsTest, ASettleStepEndsAnOpenPageWaitAndClosesTheWindowAtOnce) {
 
 TEST_F(EntryPointsTest, InTwoWindowModeTheOtherWindowsPageEnds) {
   EnterStory();
-  scene_state().page_wait = 1;
+  scene_waits().page_wait = 1;
   scene_state().flags.MultiMsg = 1;
   message_windows()[0].state = 2;
   message_windows()[0].page_counter = 2;
@@ -280,10 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Refusal{"TopLevelMenuOpen", [] { system_menu_calls().top_menu_open = [] { return true; }; }},
                     Refusal{"InputDisabled", [] { scene_state().flags.DisableInput = 1; }},
                     Refusal{"SkipToChoiceDisabled", [] { scene_state().flags.DisableSelSkip = 1; }},
-                    Refusal{"CurtainRunning", [] { scene_state().curtain_time = 0.5; }},
-                    Refusal{"LinkPending", [] { scene_state().link_hold = 1; }},
+                    Refusal{"CurtainRunning", [] { scene_waits().curtain_time = 0.5; }},
+                    Refusal{"LinkPending", [] { scene_waits().link_hold = 1; }},
                     Refusal{"AnotherProcessOnTop", [] { new tovrane::CProcess("Battle"); }},
-                    Refusal{"MessageTyping", [] { scene_state().timed_texts.push_back({}); }}),
+                    Refusal{"MessageTyping", [] { message_typing_state().timed_texts.push_back({}); }}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(EntryPointsTest, WithoutAScriptStackThereIsNothingToSkipOrReplay) {

@@ -92,7 +92,7 @@ class ReplayTest : public scene_test::ShippedStoryTest {
     ASSERT_TRUE(exec_script_label(u"story", "top"));
     lua_register(GetScriptState(), "listen", Listen);
     scene_state().page_count = pages;
-    scene_state().restart_music = 1;
+    story_music_state().restart_music = 1;
   }
   // The story's step count.
   static int Step() {

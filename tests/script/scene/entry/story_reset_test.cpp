@@ -16,6 +16,7 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/frame/system_flags.h"
 #include "script/system_menu_calls.h"
 #include "script/variables/script_variables.h"
@@ -107,14 +108,15 @@ TEST_F(StoryResetTest, FlagsTakeTheirStartValuesAndNineTenAndTwentySixKeepTheirs
 
 TEST_F(StoryResetTest, StartValuesAndTheSystemMenuCommand) {
   StorySceneState& s = scene_state();
+  SceneWaits& waits = scene_waits();
   s.page_count = 9;
   s.link_choices = {{1, 2}};
   s.fast_forward = s.skip_ahead = s.skip_stop = true;
   s.page_text = u"text";
-  s.page_wait = 1;
-  s.curtain_time = 2.0;
-  s.background_color = 0xFF123456u;
-  s.restart_request = true;
+  waits.page_wait = 1;
+  waits.curtain_time = 2.0;
+  background_color() = 0xFF123456u;
+  waits.restart_request = true;
   AddObject(u"BG");
   tovrane::ShellState().system_menu_command = 0;
   reset_story_state();
@@ -122,10 +124,10 @@ TEST_F(StoryResetTest, StartValuesAndTheSystemMenuCommand) {
   EXPECT_TRUE(s.link_choices.empty());
   EXPECT_FALSE(s.fast_forward || s.skip_ahead || s.skip_stop);
   EXPECT_TRUE(s.page_text.empty());
-  EXPECT_EQ(s.page_wait, 0);
-  EXPECT_EQ(s.curtain_time, 0.0);
-  EXPECT_EQ(s.background_color, 0xFF000000u);
-  EXPECT_FALSE(s.restart_request);
+  EXPECT_EQ(waits.page_wait, 0);
+  EXPECT_EQ(waits.curtain_time, 0.0);
+  EXPECT_EQ(background_color(), 0xFF000000u);
+  EXPECT_FALSE(waits.restart_request);
   EXPECT_TRUE(scene_object_list().empty());
   EXPECT_EQ(tovrane::ShellState().system_menu_command, 1);
 }

@@ -25,6 +25,8 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
 #include "script/sound/story_voices.h"
 #include "device/sound/direct_sound.h"
 #include "support/allocation/allocation_count.h"
@@ -37,6 +39,8 @@ using tovrane::DIApplication;
 using tovrane::script::CScriptProcess;
 using tovrane::script::scene_frame_state;
 using tovrane::script::scene_state;
+using tovrane::script::message_typing_state;
+using tovrane::script::scene_waits;
 
 // What the doubles saw.
 struct Seen {
@@ -99,22 +103,22 @@ class SceneFrameTest : public message_test::MessageTest {
 
   // Runs one frame; true when the script step was taken (it clears the pending page wait).
   bool Frame(const double dt = 1.0 / 60) {
-    scene_state().page_wait_pending = 1;
+    scene_waits().page_wait_pending = 1;
     EXPECT_EQ(script_->advance(dt), 1);
     NextPoll();
-    return scene_state().page_wait_pending == 0;
+    return scene_waits().page_wait_pending == 0;
   }
   // A page shown whole in the open current window, waiting for the reader.
   static void PageWait() {
     auto& window = tovrane::script::current_message_window();
     window.state = 2;
     window.page_counter = 1;
-    scene_state().page_wait = 1;
+    scene_waits().page_wait = 1;
   }
   static void Typing(const double due = 100.0) {
     tovrane::script::TimedText text;
     text.due = due;
-    scene_state().timed_texts.push_back(text);
+    message_typing_state().timed_texts.push_back(text);
   }
 
   CScriptProcess* script_ = nullptr;
@@ -124,52 +128,52 @@ class SceneFrameTest : public message_test::MessageTest {
 };
 
 TEST_F(SceneFrameTest, AShortFrameCountsOneMillisecondAndAnEmptyFrameNone) {
-  scene_state().wait_ms = 5;
+  scene_waits().wait_ms = 5;
   EXPECT_FALSE(Frame(0.0004));
-  EXPECT_EQ(scene_state().wait_ms, 4u);
-  scene_state().wait_ms = 0;
+  EXPECT_EQ(scene_waits().wait_ms, 4u);
+  scene_waits().wait_ms = 0;
   EXPECT_TRUE(Frame(0.0));
 }
 
 TEST_F(SceneFrameTest, AWaitCountsDownByTheFrameMilliseconds) {
-  scene_state().wait_ms = 3750;
-  scene_state().page_wait = 1;
+  scene_waits().wait_ms = 3750;
+  scene_waits().page_wait = 1;
   for (const unsigned left : {2750u, 1750u, 750u}) {
     EXPECT_FALSE(Frame(1.0));
-    EXPECT_EQ(scene_state().wait_ms, left);
+    EXPECT_EQ(scene_waits().wait_ms, left);
   }
   EXPECT_TRUE(Frame(1.0));
-  EXPECT_EQ(scene_state().wait_ms, 0u);
-  EXPECT_EQ(scene_state().page_wait, 0);
+  EXPECT_EQ(scene_waits().wait_ms, 0u);
+  EXPECT_EQ(scene_waits().page_wait, 0);
 }
 
 TEST_F(SceneFrameTest, AStrictWaitHoldsUntilTheClockPassesIt) {
   seen.clock = 9.0;
-  scene_state().strict_wait_until = 10.0;
+  scene_waits().strict_wait_until = 10.0;
   scene_state().flags.StrictWaitSkipped = 1;
   EXPECT_FALSE(Frame());
   seen.clock = 10.0;
   EXPECT_TRUE(Frame());
-  EXPECT_EQ(scene_state().strict_wait_until, 0.0);
+  EXPECT_EQ(scene_waits().strict_wait_until, 0.0);
   EXPECT_EQ(scene_state().flags.StrictWaitSkipped, 0);
 }
 
 TEST_F(SceneFrameTest, AnAdvanceEndsAStrictWait) {
-  scene_state().strict_wait_until = 10.0;
+  scene_waits().strict_wait_until = 10.0;
   scene_state().flags.StrictWaitSkipped = 1;
   Press(VK_RETURN);
   Frame();
-  EXPECT_EQ(scene_state().strict_wait_until, 0.0);
+  EXPECT_EQ(scene_waits().strict_wait_until, 0.0);
   EXPECT_EQ(scene_state().flags.StrictWaitSkipped, -1);
 }
 
 TEST_F(SceneFrameTest, TheCurtainHoldsTheStepAndEndsAtOnceWhileSkipping) {
-  scene_state().curtain_time = 0.5;
+  scene_waits().curtain_time = 0.5;
   EXPECT_FALSE(Frame(0.25));
-  EXPECT_EQ(scene_state().curtain_time, 0.25);
+  EXPECT_EQ(scene_waits().curtain_time, 0.25);
   scene_state().flags.MsgSkipMode = 1;
   EXPECT_TRUE(Frame(0.0));
-  EXPECT_EQ(scene_state().curtain_time, 0.0);
+  EXPECT_EQ(scene_waits().curtain_time, 0.0);
 }
 
 TEST_F(SceneFrameTest, AutoModeWaitsForTheVoiceToEnd) {
@@ -183,7 +187,7 @@ TEST_F(SceneFrameTest, AutoModeWaitsForTheVoiceToEnd) {
   voice->Play(0);
   tovrane::script::voice_list().push_back(voice);
   scene_state().flags.MsgAutoMode = 1;
-  scene_state().wait_ms = 1;
+  scene_waits().wait_ms = 1;
   EXPECT_FALSE(Frame());
   EXPECT_FALSE(Frame());
   tovrane::script::voice_list().front()->Stop();
@@ -196,10 +200,10 @@ TEST_F(SceneFrameTest, SkippingAtAPageWaitFinishesTheTextBeforeThePageEnds) {
   Typing();
   scene_state().flags.MsgSkipMode = 1;
   EXPECT_FALSE(Frame());
-  EXPECT_EQ(scene_state().page_wait, 1);
-  EXPECT_EQ(scene_state().timed_texts[0].due, 0.0);
+  EXPECT_EQ(scene_waits().page_wait, 1);
+  EXPECT_EQ(message_typing_state().timed_texts[0].due, 0.0);
   EXPECT_TRUE(Frame());
-  EXPECT_EQ(scene_state().page_wait, 0);
+  EXPECT_EQ(scene_waits().page_wait, 0);
   EXPECT_EQ(tovrane::script::current_message_window().page_counter, -1);
   EXPECT_NE(tovrane::script::current_message_window().state, 2);  // closed
 }
@@ -210,7 +214,7 @@ TEST_F(SceneFrameTest, AnAdvanceAtAnOpenPageEndsItAndSkipStops) {
   scene_state().flags.DisableSkip = 1;  // skip asked for but not in effect
   Press(VK_RETURN);
   EXPECT_TRUE(Frame());
-  EXPECT_EQ(scene_state().page_wait, 0);
+  EXPECT_EQ(scene_waits().page_wait, 0);
   EXPECT_EQ(tovrane::script::current_message_window().page_counter, -1);
   EXPECT_NE(tovrane::script::current_message_window().state, 2);  // closed
   EXPECT_EQ(scene_state().flags.MsgSkipMode, 0);
@@ -221,7 +225,7 @@ TEST_F(SceneFrameTest, TheHideInputFinishesATypingMessage) {
   Typing();
   Press(VK_SPACE);
   EXPECT_FALSE(Frame());
-  EXPECT_EQ(scene_state().timed_texts[0].due, 0.0);
+  EXPECT_EQ(message_typing_state().timed_texts[0].due, 0.0);
 }
 
 TEST_F(SceneFrameTest, ARightClickHidesTheWindowsAndTheNextLeftClickShowsThem) {
@@ -234,7 +238,7 @@ TEST_F(SceneFrameTest, ARightClickHidesTheWindowsAndTheNextLeftClickShowsThem) {
   In().mouse_state.buttons[0] = 0x80;
   EXPECT_FALSE(Frame());
   EXPECT_EQ(tovrane::script::current_message_window().state, 2);
-  EXPECT_EQ(scene_state().page_wait, 1);
+  EXPECT_EQ(scene_waits().page_wait, 1);
   EXPECT_EQ(tovrane::script::current_message_window().page_counter, 1);
 }
 
@@ -253,7 +257,7 @@ TEST_F(SceneFrameTest, AClickOnARefusedButtonDoesNotAdvanceThePage) {
   In().mouse_state.buttons[0] = 0x80;
   EXPECT_FALSE(Frame());
   In().mouse_state.buttons[0] = 0;
-  EXPECT_EQ(scene_state().page_wait, 1);
+  EXPECT_EQ(scene_waits().page_wait, 1);
   EXPECT_EQ(tovrane::script::current_message_window().state, 2);
   EXPECT_EQ(tovrane::script::current_message_window().page_counter, 1);
 }
@@ -263,14 +267,14 @@ TEST_F(SceneFrameTest, ACancelInputNeedsALabel) {
   Press(VK_BACK);
   EXPECT_FALSE(Frame());
   EXPECT_FALSE(script_->cancel_input);
-  EXPECT_EQ(scene_state().page_wait, 1);
+  EXPECT_EQ(scene_waits().page_wait, 1);
   Release(VK_BACK);
   Frame();
   script_->cancel_label = "cancelled";
   Press(VK_BACK);
   EXPECT_TRUE(Frame());
   EXPECT_TRUE(script_->cancel_input);
-  EXPECT_EQ(scene_state().page_wait, 0);
+  EXPECT_EQ(scene_waits().page_wait, 0);
 }
 
 struct LatchCase {
@@ -380,9 +384,9 @@ TEST_F(SceneFrameTest, WithAnotherWindowActiveOnlyTheTailRuns) {
   SetActiveWindow(other);
   EXPECT_FALSE(Frame(0.5));
   EXPECT_EQ(seen.object_steps, std::vector<double>{0.5});
-  scene_state().restart_request = true;
+  scene_waits().restart_request = true;
   script_->advance(0.5);
-  EXPECT_FALSE(scene_state().restart_request);  // the tail ran the restart
+  EXPECT_FALSE(scene_waits().restart_request);  // the tail ran the restart
   DestroyWindow(other);
 }
 
@@ -425,14 +429,14 @@ TEST_F(SceneFrameTest, AutoOnClosesAnOpenBacklog) {
 }
 
 TEST_F(SceneFrameTest, AVoiceStartedDuringAnAutoWaitRestartsIt) {
-  scene_state().auto_wait_ms = 1200;
-  scene_state().wait_ms = 100;
+  scene_waits().auto_wait_ms = 1200;
+  scene_waits().wait_ms = 100;
   tovrane::script::scene_voice_started();
-  EXPECT_EQ(scene_state().wait_ms, 1200u);
-  scene_state().auto_wait_ms = 0;
-  scene_state().wait_ms = 100;
+  EXPECT_EQ(scene_waits().wait_ms, 1200u);
+  scene_waits().auto_wait_ms = 0;
+  scene_waits().wait_ms = 100;
   tovrane::script::scene_voice_started();
-  EXPECT_EQ(scene_state().wait_ms, 100u);
+  EXPECT_EQ(scene_waits().wait_ms, 100u);
 }
 
 TEST_F(SceneFrameTest, AnIdleFrameAllocatesNothing) {
@@ -441,7 +445,7 @@ TEST_F(SceneFrameTest, AnIdleFrameAllocatesNothing) {
   ASSERT_EQ(RegWriteValue(u"custom", u"KeyCustom", REG_BINARY, keys, sizeof keys), 1);
   tovrane::script::test::object_runner_doubles().model_runtime_step = [](double) {};
   Frame();
-  scene_state().page_wait = 1;
+  scene_waits().page_wait = 1;
   const test_support::AllocationCount allocations;
   script_->advance(1.0 / 60);
   EXPECT_EQ(allocations.count(), 0u);
@@ -449,7 +453,7 @@ TEST_F(SceneFrameTest, AnIdleFrameAllocatesNothing) {
 
 TEST_F(SceneFrameTest, TheCurtainBlocksTheScene) {
   EXPECT_FALSE(tovrane::script::script_process_blocked());
-  scene_state().curtain_time = 0.5;
+  scene_waits().curtain_time = 0.5;
   EXPECT_TRUE(tovrane::script::script_process_blocked());
 }
 

@@ -7,6 +7,8 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
@@ -35,10 +37,10 @@ TEST_F(StorySceneTest, TheFirstPageIsTypedOverTheHarbour) {
   StoryFrame();
   ASSERT_NE(find_layer(u"BG"), nullptr);
   ASSERT_EQ(scene_state().page_count, 1);
-  const double typing = scene_state().page_typing_time;
+  const double typing = message_typing_state().page_typing_time;
   ASSERT_GT(typing, 0.5);
   int frames = 1;
-  while (scene_state().timed_clock < typing / 2 && frames < 600) {
+  while (message_typing_state().timed_clock < typing / 2 && frames < 600) {
     StoryFrame();
     ++frames;
   }
@@ -50,7 +52,7 @@ TEST_F(StorySceneTest, TheFirstPageIsTypedOverTheHarbour) {
   }
   StoryFrame();
   EXPECT_FALSE(message_typing());
-  EXPECT_EQ(scene_state().page_wait, 1);
+  EXPECT_EQ(scene_waits().page_wait, 1);
   EXPECT_TRUE(test_support::MatchesGolden(Screen(), "story_first_page.png", 8, 0.002));
 }
 

@@ -23,6 +23,7 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/scene_device_fixture.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/variables/script_variables.h"
 
 namespace link_test {
@@ -109,6 +110,7 @@ class LinkTest : public scene_test::SceneDeviceTest {
     Send(WM_MOUSEMOVE);
   }
   static tovrane::script::StorySceneState& State() { return tovrane::script::scene_state(); }
+  static tovrane::script::SceneWaits& Waits() { return tovrane::script::scene_waits(); }
   std::string LogText() const { return platform::Utf16ToUtf8(Log()); }
 
   // The engine with the bindings (started on first use) runs `source`; false on a script error.

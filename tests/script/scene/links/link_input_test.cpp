@@ -198,7 +198,7 @@ TEST_F(LinkInputTest, ReturnAndTheLeftButtonDecideTheSelectedLink) {
   Link(u"b", 8);
   const tovrane::core::test::RecordSoundPlays sounds;
   Start();
-  EXPECT_EQ(State().link_hold, 1);
+  EXPECT_EQ(Waits().link_hold, 1);
   Key(VK_RETURN);
   EXPECT_EQ(State().link_mode, 1) << "nothing selected";
   MoveTo(300, 100);
@@ -208,14 +208,14 @@ TEST_F(LinkInputTest, ReturnAndTheLeftButtonDecideTheSelectedLink) {
   EXPECT_EQ(State().link_mode, 0);
   EXPECT_EQ(get_script_var("Code"), 8);
   EXPECT_EQ(State().link_selected, -1);
-  EXPECT_EQ(State().link_hold, 1) << "link mode's hold gone, the decide animation's running";
+  EXPECT_EQ(Waits().link_hold, 1) << "link mode's hold gone, the decide animation's running";
   EXPECT_EQ(sounds.effects, (std::vector<std::u16string>{u"se001"}));
   ASSERT_EQ(State().link_choices.size(), 1u);
   EXPECT_EQ(State().link_choices[0], std::make_pair(1, 8));
   EXPECT_EQ(State().link_list.size(), 2u) << "a decision leaves the links in place";
 
   tovrane::script::clear_links();
-  State().link_hold = 0;
+  Waits().link_hold = 0;
   Link(u"a", 7);
   Start();
   MoveTo(100, 100);
@@ -232,12 +232,12 @@ TEST_F(LinkInputTest, ADecidedGroupOfThreeHoldsTheScriptUntilEveryDecideAnimatio
   Start();
   MoveTo(200, 100);
   Key(VK_RETURN);
-  EXPECT_EQ(State().link_hold, 3);
+  EXPECT_EQ(Waits().link_hold, 3);
   EXPECT_TRUE(tovrane::script::script_process_blocked());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(sprites[i]->animation_name, "DECIDE");
     sprites[i]->advance(0.25);
-    EXPECT_EQ(State().link_hold, 2 - i);
+    EXPECT_EQ(Waits().link_hold, 2 - i);
   }
   EXPECT_FALSE(tovrane::script::script_process_blocked());
   EXPECT_EQ(sprites[0]->end_callback, nullptr) << "the end releases its hold once";
@@ -251,7 +251,7 @@ TEST_F(LinkInputTest, ADecideAnimationThatEndsAsItStartsHoldsNothing) {
   MoveTo(100, 100);
   Key(VK_RETURN);
   EXPECT_EQ(sprite->animation_name, "DECIDE_AT_ONCE");
-  EXPECT_EQ(State().link_hold, 0);
+  EXPECT_EQ(Waits().link_hold, 0);
   EXPECT_EQ(sprite->end_callback, nullptr);
 }
 
@@ -275,7 +275,7 @@ TEST_F(LinkInputTest, EscapeHeldSinceLinkModeBeganCancelsOnlyOnceReleased) {
   Key(VK_ESCAPE);
   EXPECT_EQ(State().link_mode, 0);
   EXPECT_EQ(get_script_var("Code"), -1);
-  EXPECT_EQ(State().link_hold, 0);
+  EXPECT_EQ(Waits().link_hold, 0);
   EXPECT_TRUE(State().link_list.empty());
 }
 
@@ -307,7 +307,7 @@ TEST_F(LinkInputTest, ACancelWithACancelLinkDecidesThatLink) {
   State().link_cancel_held = false;
   Send(WM_RBUTTONDOWN);
   EXPECT_EQ(get_script_var("Code"), 9);
-  EXPECT_EQ(State().link_hold, 1) << "the decide animation holds; link mode's hold is gone";
+  EXPECT_EQ(Waits().link_hold, 1) << "the decide animation holds; link mode's hold is gone";
   EXPECT_EQ(State().link_list.size(), 2u);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/kernel/strings.h"
 #include "script/scene/links/link_fixture.h"
 #include "script/scene/objects/layer_commands.h"
+#include "script/scene/objects/link_hover.h"
 #include "script/variables/script_variables.h"
 
 namespace link_test {
@@ -28,7 +29,7 @@ TEST_F(LinkModeTest, StartingLinkModeClosesTheWindowHoldsTheScriptAndPutsThePoin
   tovrane::Settings().CursorAutoMove = 1;
   PointerAt(5, 5);
   start_link_mode(true, u"b", u"a");
-  EXPECT_EQ(State().link_hold, 1);
+  EXPECT_EQ(Waits().link_hold, 1);
   EXPECT_EQ(State().link_mode, 1);
   EXPECT_TRUE(State().link_cancel_ok);
   EXPECT_TRUE(State().link_cancel_held);
@@ -56,7 +57,7 @@ TEST_F(LinkModeTest, AReplayTakesTheRecordedDecisionWithoutWaiting) {
   State().link_choices = {{0, 4}};
   start_link_mode(false, u"", u"");
   EXPECT_EQ(get_script_var("Code"), 4);
-  EXPECT_EQ(State().link_hold, 0) << "the script goes on at once";
+  EXPECT_EQ(Waits().link_hold, 0) << "the script goes on at once";
   EXPECT_EQ(State().link_mode, 0);
   EXPECT_TRUE(State().link_list.empty());
   EXPECT_EQ(State().link_choice_position, 1u);
@@ -85,7 +86,7 @@ TEST_F(LinkModeTest, SkippingAheadStopsAtTheLinksAndWaitsForTheReader) {
   State().fast_forward = State().skip_ahead = true;
   start_link_mode(false, u"", u"");
   EXPECT_TRUE(State().skip_stop);
-  EXPECT_EQ(State().link_hold, 1);
+  EXPECT_EQ(Waits().link_hold, 1);
   EXPECT_EQ(State().link_mode, 1);
 }
 
@@ -115,7 +116,7 @@ TEST_F(LinkModeTest, TheCommandsAsAScriptCallsThem) {
   EXPECT_EQ(Global("named"), "true") << "names compare without case";
   EXPECT_EQ(Global("other"), "false");
   EXPECT_EQ(Global("after"), "false");
-  EXPECT_EQ(State().link_hold, 1);
+  EXPECT_EQ(Waits().link_hold, 1);
 }
 
 TEST_F(LinkModeTest, TheSpriteCommandPlacesAShownSprite) {

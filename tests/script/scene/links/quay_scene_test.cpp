@@ -12,10 +12,11 @@
 #include "platform/windows/window.h"
 #include "script/protocol/script_process.h"
 #include "script/scene/entry/entry_points.h"
-#include "script/scene/frame/scene_frame.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/shipped_story_fixture.h"
+#include "script/state/message_typing.h"
 #include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "support/golden_picture.h"
 
 namespace link_test {
@@ -79,11 +80,11 @@ TEST_F(QuaySceneTest, TheLanternsGlowUnderThePointerAndReturnChoosesOne) {
 
   EXPECT_EQ(Send(WM_KEYDOWN, VK_RETURN, 1), 0);
   EXPECT_EQ(find_sprite(u"lanternL")->sprite->animation_name, "DECIDE");
-  EXPECT_EQ(scene_state().link_hold, 1) << "the decide animation holds the script";
+  EXPECT_EQ(scene_waits().link_hold, 1) << "the decide animation holds the script";
   InputFrame();
   EXPECT_FALSE(Logged("quay: code")) << "not before the animation ended";
   ASSERT_TRUE(FramesUntil([this] { return Logged("quay: code 1"); }, 120)) << platform::Utf16ToUtf8(Log());
-  ASSERT_TRUE(FramesUntil([] { return scene_state().page_wait == 1 && !message_typing(); }));
+  ASSERT_TRUE(FramesUntil([] { return scene_waits().page_wait == 1 && !message_typing(); }));
   EXPECT_NE(scene_state().page_text.find(u"The left lantern flares"), std::u16string::npos);
   EXPECT_EQ(scene_state().link_choices.back(), std::make_pair(0, 1));
 }

@@ -110,12 +110,12 @@ TEST_F(StandTouchTest, AHalfTransparentStandNeitherReactsNorCounts) {
 
 TEST_F(StandTouchTest, NothingIsCheckedWhileTheSceneIsHeldOrThePageWaits) {
   add_stand_touch(u"stand", "touch", 0.0f, 0.0f, 40.0f, 40.0f);
-  State().link_hold = 1;
+  Waits().link_hold = 1;
   ClickAt(200, 400);
-  State().link_hold = 0;
-  State().page_wait = 1;
+  Waits().link_hold = 0;
+  Waits().page_wait = 1;
   ClickAt(200, 400);
-  State().page_wait = 0;
+  Waits().page_wait = 0;
   EXPECT_EQ(Global("touched"), "0");
   ClickAt(200, 400);
   EXPECT_EQ(Global("touched"), "1");

@@ -2,6 +2,7 @@
 // `_capture` through their bindings, "#" copies, tiling (a golden picture), stand pictures at
 // a display scale, the fallback to a direct load, the cross-fade, and the texture scroll.
 #include "script/scene/objects/layer_creators.h"
+#include "script/scene/draw/scene_captures.h"
 
 #include <gtest/gtest.h>
 

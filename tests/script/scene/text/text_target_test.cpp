@@ -17,6 +17,7 @@
 #include "script/records/read_record.h"
 #include "script/scene/scene_device_fixture.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
 #include "script/scene/text/window_text.h"
 #include "tlib/language/localize.h"
 
@@ -170,13 +171,13 @@ TEST_F(TextTargetTest, ANewPageWithLinesDrawnKeepsTheTarget) {
 
   w.lines_drawn = -1;
   new_page = true;
-  scene_state().page_typing_time = 3.0;
+  message_typing_state().page_typing_time = 3.0;
   begin_message_page(new_page);
   EXPECT_TRUE(new_page);
   EXPECT_EQ(w.lines_drawn, 0);
   EXPECT_EQ(TargetPixel(3, 3), 0u);
   EXPECT_EQ(scene_state().auto_wait_acc, 1000u);
-  EXPECT_EQ(scene_state().page_typing_time, 0.0);
+  EXPECT_EQ(message_typing_state().page_typing_time, 0.0);
 }
 
 TEST_F(TextTargetTest, ARunAddsItsLinesAndItsAutoWait) {

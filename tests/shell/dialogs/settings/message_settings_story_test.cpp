@@ -14,6 +14,8 @@
 #include "script/message/mode_switches.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
+#include "script/state/message_typing.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
@@ -53,7 +55,7 @@ class MessageSettingsStoryTest : public scene_test::ShippedStoryTest {
   // Frames until the first page waits typed, at most `limit`; how many it took.
   static int FramesUntilTyped(int limit) {
     int frames = 0;
-    while (!(scene_state().page_wait == 1 && !message_typing()) && frames < limit) {
+    while (!(scene_waits().page_wait == 1 && !message_typing()) && frames < limit) {
       InputFrame();
       ++frames;
     }
@@ -64,20 +66,20 @@ class MessageSettingsStoryTest : public scene_test::ShippedStoryTest {
 TEST_F(MessageSettingsStoryTest, ALowerTextSpeedTypesTheFirstPageMoreSlowly) {
   ASSERT_TRUE(exec_script_label(u"start", "story"));
   StoryFrame();
-  const double at_default = scene_state().page_typing_time;
+  const double at_default = message_typing_state().page_typing_time;
   EndStory();
   ASSERT_NO_FATAL_FAILURE(StartStory());
   MessagePage({Select(1253, 4)});
   EXPECT_EQ(tovrane::Settings().TextSpeed, 4);
   ASSERT_TRUE(exec_script_label(u"start", "story"));
   StoryFrame();
-  EXPECT_GT(scene_state().page_typing_time, at_default * 3) << "0.05 s a letter instead of 0.015";
+  EXPECT_GT(message_typing_state().page_typing_time, at_default * 3) << "0.05 s a letter instead of 0.015";
 }
 
 TEST_F(MessageSettingsStoryTest, FastForwardPassesTheUnreadFirstPageOnlyWhenAllowed) {
   ASSERT_TRUE(exec_script_label(u"start", "story"));
   FramesUntilTyped(900);
-  ASSERT_EQ(scene_state().page_wait, 1);
+  ASSERT_EQ(scene_waits().page_wait, 1);
   scene_toggle_skip();
   EXPECT_EQ(scene_state().flags.MsgSkipMode, 0) << "the page was never read: it waits";
 

@@ -6,7 +6,7 @@
 #include "app/settings/voice_switches.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/input/keyboard.h"
-#include "script/state/scene_state.h"
+#include "script/state/scene_waits.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/sound/story_voices.h"
@@ -15,6 +15,7 @@
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "support/sound_fixtures.h"
+#include "script/state/message_typing.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class VoiceSkipStoryTest : public scene_test::ShippedStoryTest {
 
   // The page typed and waiting, a voice playing, then Return; whether the voice still plays.
   static bool VoicePlaysAfterReturn() {
-    for (int frame = 0; frame < 900 && !(scene_state().page_wait == 1 && !message_typing()); ++frame) InputFrame();
+    for (int frame = 0; frame < 900 && !(scene_waits().page_wait == 1 && !message_typing()); ++frame) InputFrame();
     EXPECT_EQ(play_voice(u"Lv0001", true), 1);
     EXPECT_EQ(voice_list().size(), 1u);
     SetKey(VK_RETURN, true);

@@ -1,7 +1,7 @@
 // The message windows' fades: open and close with and without window effects, the two-window
 // rules, the planes' pivots and greys by the fade, the backdrop colour and the background quad's
 // bottom for the upper window.
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 
 #include <gtest/gtest.h>
 

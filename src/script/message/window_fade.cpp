@@ -1,5 +1,5 @@
 // The message windows' open and close fades and the planes' update operation.
-#include "script/scene/draw/window_fade.h"
+#include "script/message/window_fade.h"
 
 #include <algorithm>
 
