@@ -19,6 +19,7 @@
 #include "tlib/files/archive_format.h"
 #include "tlib/files/cfile.h"
 #include "tlib/files/file_context.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -53,7 +54,11 @@ struct Corpus {
   std::uint64_t data_start = 0;  // where the data area starts in the file
 };
 
-std::filesystem::path BenchFolder() { return std::filesystem::temp_directory_path() / "zerin-archive-bench"; }
+// The run's own folder, removed when the program ends.
+const std::filesystem::path& BenchFolder() {
+  static const bench_scratch::OwnFolder folder("zerin-archive-bench");
+  return folder.path();
+}
 
 // Writes an archive of entries made by make(random, n) until total bytes, under folder prefix.
 template <typename Make>

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "data/state/reset/game_data_reset.h"
@@ -22,6 +21,7 @@
 #include "tlib/files/save_file.h"
 #include "tlib/files/zip.h"
 #include "tlib/sys/log.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -56,11 +56,9 @@ void Prepare() {
   if (prepared) return;
   prepared = true;
   SetLogSwitch(0);
-  std::mt19937 random(11);
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("zerin_save_bench_" + std::to_string(random()));
-  std::filesystem::create_directories(folder);
-  setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
+  // The run's own user folder, removed when the program ends.
+  static const bench_scratch::OwnFolder folder("zerin_save_bench");
+  setenv("XDG_DOCUMENTS_DIR", folder.path().c_str(), 1);
   InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
   for (int i = 0; i < 1000; ++i) set_script_var("Variable" + std::to_string(i), i);
   FillTables();

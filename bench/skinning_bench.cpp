@@ -16,6 +16,7 @@
 #include "device/objects/skinning_pool.h"
 #include "platform/kernel/strings.h"
 #include "tlib/files/file_names.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -134,7 +135,8 @@ std::string FortyBoneModel() {
 
 void BM_UpdateFortyBonesBlendingTwoTracks(benchmark::State& state) {
   StartDevice();
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "zerin_forty_bones.x";
+  const bench_scratch::OwnFolder folder("zerin-skinning-bench");
+  const std::filesystem::path path = folder.path() / "forty_bones.x";
   std::ofstream(path, std::ios::binary) << FortyBoneModel();
   tovrane::D3DObject* object = nullptr;
   if (FAILED(tovrane::D3DObject::Create(&object, platform::Utf8ToUtf16(path.string()).c_str(), D3DXMESH_SYSTEMMEM))) {
@@ -155,7 +157,6 @@ void BM_UpdateFortyBonesBlendingTwoTracks(benchmark::State& state) {
     object->Update(1.0 / 60.0);
   }
   object->Release();
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The story frame (story_scene.h) through the device.
-// Beside it, the story scene as the game draws it: the script's background layer (the shipped
-// harbour), the shipped window with 300 typed glyphs, the script process's advance and draw each
-// frame. Each run starts the device and the story engine again; the story engine's shutdown
-// empties the object list, so no layer of an old device is stepped.
+// Beside it, the story scene as the game draws it (game_story.h): the script's background layer
+// (the shipped harbour), the shipped window with pages of 300 glyphs, each frame run by the
+// game's own frame loop with its depth buffer and save snapshot. Each run starts the device and
+// the story engine again; the story engine's shutdown empties the object list, so no layer of an
+// old device is stepped. The save snapshot case times that frame without the snapshot, with it,
+// and with the shrink as it was first made, in one run.
 // The argument is the thread count (0: every processor the process may use). Each run also
 // times a full-screen fill on the same device and reports the frame as a multiple of it.
 // The scene case puts the same background, the three pictures and 20 sprites into the story
 // scene's object list and draws them through scene_capture, beside the same layers and sprites
 // drawn bare (a clear, each layer's and each sprite's own draw) in the same run.
+// The first scene as the game draws it, frame for frame beside the plain frame (below).
 // The model case draws the project's character model over the story frame's pictures and times
 // that frame beside the same frame without it (the model hidden), in one run.
 #include <benchmark/benchmark.h>
@@ -22,6 +25,8 @@
 #include "app/shell_state.h"
 #include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
+#include "platform/d3d9/access.h"
+#include "platform/d3d9/format.h"
 #include "platform/d3d9/raster/state.h"
 #include "script/model/lapp_model.h"
 #include "script/model/lapp_model_manager.h"
@@ -29,6 +34,7 @@
 #include "script/protocol/script_stack.h"
 #include "script/scene/objects/layer_creators.h"
 #include "script/scene/objects/object_list.h"
+#include "script/scene/draw/save_snapshot.h"
 #include "script/scene/draw/scene_draw.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/story_start.h"
@@ -250,7 +256,73 @@ void StoryFrameWithTheProjectModel(benchmark::State& state) {
 }
 BENCHMARK(StoryFrameWithTheProjectModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void StoryFrameAsTheGameDrawsIt(benchmark::State& state) { TimeShippedStoryFrame(state); }
-BENCHMARK(StoryFrameAsTheGameDrawsIt)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The shrink of the frame into the save snapshot as it was first made: the frame's draws carried
+// out first (a view of the back buffer), then every sampled texel through the float conversions.
+void ShrinkAsFirstMade() {
+  script::scene_state().snapshot_wanted = 0;
+  script::SaveSnapshot& snapshot = script::save_snapshot();
+  if (!snapshot.target && !script::capture_snapshot()) return;  // the cached target is made
+  IDirect3DSurface9* back = nullptr;
+  if (FAILED(GetD3DDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return;
+  const platform::d3d9::SurfaceView from = platform::d3d9::ViewOf(back);
+  const platform::d3d9::SurfaceView to = platform::d3d9::ViewOf(snapshot.target->Plain(), 0);
+  back->Release();
+  const float sx = static_cast<float>(from.width) / static_cast<float>(to.width);
+  const float sy = static_cast<float>(from.height) / static_cast<float>(to.height);
+  const UINT source_bytes = platform::d3d9::BytesPerPixel(from.format), bytes = platform::d3d9::BytesPerPixel(to.format);
+  for (UINT y = 0; y < to.height; ++y) {
+    const auto fy = std::min(static_cast<UINT>((static_cast<float>(y) + 0.5f) * sy), from.height - 1);
+    for (UINT x = 0; x < to.width; ++x) {
+      const auto fx = std::min(static_cast<UINT>((static_cast<float>(x) + 0.5f) * sx), from.width - 1);
+      platform::d3d9::WriteTexel(to.format, to.Row(y) + x * bytes,
+                                 platform::d3d9::ReadTexel(from.format, from.Row(fy) + fx * source_bytes));
+    }
+  }
+}
+
+// The save snapshot's cost per frame: the game's frame with its page standing (every such frame
+// takes a snapshot) without the snapshot, with it as the game takes it, and with the shrink as
+// it was first made, interleaved frame by frame in one run. Argument: the thread count.
+void SaveSnapshotPerFrame(benchmark::State& state) {
+  platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
+  GameStory game;
+  if (!game.ok()) {
+    state.SkipWithError("the scene could not be set up");
+    return;
+  }
+  game.TypeThePage();
+  shell::FrameEnvironment& environment = shell::GetFrameEnvironment();
+  const shell::FrameEnvironment kept = environment;
+  double seconds[3] = {};
+  for (auto _ : state) {
+    for (int way = 0; way < 3; ++way) {
+      environment.save_thumbnail_requested = way == 0 ? [] { return false; } : kept.save_thumbnail_requested;
+      environment.capture_save_thumbnail = way == 2 ? ShrinkAsFirstMade : kept.capture_save_thumbnail;
+      const auto start = Clock::now();
+      game.Frame();
+      seconds[way] += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+  }
+  environment.save_thumbnail_requested = kept.save_thumbnail_requested;
+  environment.capture_save_thumbnail = kept.capture_save_thumbnail;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["without_ms"] = seconds[0] / n * 1e3;
+  state.counters["snapshot_ms"] = (seconds[1] - seconds[0]) / n * 1e3;
+  state.counters["first_made_ms"] = (seconds[2] - seconds[0]) / n * 1e3;
+}
+BENCHMARK(SaveSnapshotPerFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first scene as the game draws it beside the plain story frame (game_story.h). The
+// arguments: the thread count (0: every processor) and how the pages go on.
+void StoryFrameAsTheGameDrawsIt(benchmark::State& state) { TimeGameBesidePlainFrame(state); }
+BENCHMARK(StoryFrameAsTheGameDrawsIt)
+    ->ArgNames({"threads", "reading"})
+    ->ArgsProduct({{1, 2, 0}, {static_cast<int>(Reading::kWaiting), static_cast<int>(Reading::kAuto), static_cast<int>(Reading::kSkipping)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The story frame of the shipped data, its first page typed whole and waiting for the reader.
+void ShippedStoryFrameWaiting(benchmark::State& state) { TimeShippedStoryFrame(state); }
+BENCHMARK(ShippedStoryFrameWaiting)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

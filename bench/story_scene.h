@@ -97,18 +97,23 @@ double SecondsPerFrame(benchmark::State& state, Frame&& frame) {
   return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
 }
 
-// The back buffer every case draws into, 1280 x 720, presenting at once.
+// The device every case draws into as the game opens it: a 1280 x 720 back buffer with the
+// D24S8 depth buffer beside it, presenting at once.
 inline bool OpenDevice() {
   return test_support::OpenAppDevice(
-             {.width = kWidth, .height = kHeight, .depth = D3DFMT_UNKNOWN, .present_immediately = true}) != nullptr;
+             {.width = kWidth, .height = kHeight, .depth = D3DFMT_D24S8, .present_immediately = true}) != nullptr;
 }
+
+// Whether a story frame opens a device of its own or draws on the one open (beside the game's
+// frame, in the same run).
+enum class StoryDevice { kOwn, kOpen };
 
 class Story {
  public:
-  Story() {
+  explicit Story(const StoryDevice device = StoryDevice::kOwn) : owns_device_(device == StoryDevice::kOwn) {
     folder_ = bench_scratch::ScratchFolder("zerin-story-bench");
     std::filesystem::create_directories(folder_);
-    ok_ = OpenDevice();
+    ok_ = owns_device_ ? OpenDevice() : GetD3DDevice() != nullptr;
     device_ = GetD3DDevice();
     ok_ = ok_ && Load("background.bmp", test_support::MakeBmp(1024, 512, Landscape), D3DFMT_X8R8G8B8, &background_) &&
           Load("portrait.png", Portrait(512, 1024), D3DFMT_A8R8G8B8, &portrait_) &&
@@ -129,14 +134,18 @@ class Story {
   }
 
   ~Story() {
-    D3DFont::ReleaseAll();
+    if (owns_device_) {
+      D3DFont::ReleaseAll();
+      D3DFont::SetDevice(nullptr);
+    } else if (font_) {
+      font_->Release();
+    }
     GdiplusShutdownShared();
-    D3DFont::SetDevice(nullptr);
     for (D3DPlane* plane : planes_)
       if (plane) plane->Release();
     for (D3DTexture* texture : {background_, portrait_, skin_})
       if (texture) texture->Release();
-    D3DApplication::Destroy();
+    if (owns_device_) D3DApplication::Destroy();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -196,6 +205,7 @@ class Story {
       }
   }
 
+  bool owns_device_;
   std::filesystem::path folder_;
   bool ok_ = false;
   IDirect3DDevice9Ex* device_ = nullptr;

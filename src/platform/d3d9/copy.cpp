@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include <emmintrin.h>
@@ -130,7 +132,63 @@ void ScaleLinearBytes(const SurfaceView& s, const RECT& sr, const SurfaceView& d
   raster::DrawInBands(0, static_cast<int>(Height(dr)) - 1, pixels, row_band);
 }
 
+// The per-byte tables of a point copy between two formats, made once each from the texel
+// conversions themselves: every channel converts on its own, so a texel's four entries ORed give
+// its converted value.
+const raster::PointCopyTables* TablesFor(const D3DFORMAT source, const D3DFORMAT dest) {
+  static constexpr D3DFORMAT kDestinations[] = {D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5, D3DFMT_X4R4G4B4,
+                                                D3DFMT_A4R4G4B4, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
+  static constexpr int kCount = static_cast<int>(std::size(kDestinations));
+  const auto at = std::find(std::begin(kDestinations), std::end(kDestinations), dest);
+  if (!IsByteArgb(source) || at == std::end(kDestinations)) return nullptr;
+  static const auto tables = [] {
+    auto made = std::make_unique<raster::PointCopyTables[]>(2 * kCount);
+    for (int from = 0; from < 2; ++from)
+      for (int to = 0; to < kCount; ++to)
+        for (int byte = 0; byte < 4; ++byte)
+          for (std::uint32_t value = 0; value < 256; ++value) {
+            const std::uint32_t texel = value << (8 * byte);
+            BYTE in[4], out[4] = {};
+            std::memcpy(in, &texel, 4);
+            WriteTexel(kDestinations[to], out, ReadTexel(from == 0 ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8, in));
+            std::uint32_t converted = 0;
+            std::memcpy(&converted, out, BytesPerPixel(kDestinations[to]));
+            made[from * kCount + to].byte[byte][value] = converted;
+          }
+    return made;
+  }();
+  return &tables[(source == D3DFMT_X8R8G8B8 ? 0 : kCount) + (at - std::begin(kDestinations))];
+}
+
 }  // namespace
+
+bool PointCopyOf(const SurfaceView& s, const RECT& sr, const SurfaceView& d, const RECT& dr,
+                 raster::PointCopyCall& copy) {
+  const raster::PointCopyTables* const tables = TablesFor(s.format, d.format);
+  if (!tables || Width(dr) <= 0 || Height(dr) <= 0) return false;
+  // The sampling positions of CopyRect's point filter.
+  const float sx = static_cast<float>(Width(sr)) / static_cast<float>(Width(dr));
+  const float sy = static_cast<float>(Height(sr)) / static_cast<float>(Height(dr));
+  copy.columns.resize(static_cast<std::size_t>(Width(dr)));
+  for (LONG x = 0; x < Width(dr); ++x) {
+    const float fx = static_cast<float>(sr.left) + (static_cast<float>(x) + 0.5f) * sx;
+    copy.columns[static_cast<std::size_t>(x)] = static_cast<int>(std::min(static_cast<LONG>(fx), sr.right - 1));
+  }
+  copy.rows.resize(static_cast<std::size_t>(Height(dr)));
+  for (LONG y = 0; y < Height(dr); ++y) {
+    const float fy = static_cast<float>(sr.top) + (static_cast<float>(y) + 0.5f) * sy;
+    copy.rows[static_cast<std::size_t>(y)] = static_cast<int>(std::min(static_cast<LONG>(fy), sr.bottom - 1));
+  }
+  copy.source = s.bits;
+  copy.sourcePitch = s.pitch;
+  copy.dest = d.bits;
+  copy.destPitch = d.pitch;
+  copy.destBytes = static_cast<int>(BytesPerPixel(d.format));
+  copy.left = static_cast<int>(dr.left);
+  copy.top = static_cast<int>(dr.top);
+  copy.tables = tables;
+  return true;
+}
 
 bool Intersect(const RECT& a, const RECT& b, RECT& out) {
   out = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
@@ -144,6 +202,10 @@ bool CopyRect(const SurfaceView& s, const RECT& sr, const SurfaceView& d, const 
     return true;
   }
   if (!IsColorFormat(s.format) || !IsColorFormat(d.format)) return false;
+  if (raster::PointCopyCall copy; (same_size || filter == CopyFilter::kPoint) && PointCopyOf(s, sr, d, dr, copy)) {
+    raster::CopyPointRows(copy, sr.top, sr.bottom - 1);
+    return true;
+  }
   if (!same_size && filter == CopyFilter::kLinear && IsByteArgb(s.format) && IsByteArgb(d.format)) {
     ScaleLinearBytes(s, sr, d, dr);
     return true;

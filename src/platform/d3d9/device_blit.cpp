@@ -123,8 +123,33 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DS
   return D3D_OK;
 }
 
+// Inside a scene, a point-sampled copy out of a 32-bit colour surface into a 16- or 32-bit
+// texture level is recorded among the draws (the save picture's shrink of the frame): present
+// still takes the frame's rows as the draws finish them. False when it is not recorded.
+bool Device::RecordPointCopy(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
+                             const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter) {
+  if (StretchRectFails() || (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT)) return false;
+  raster::PointCopyCall copy;
+  {
+    const std::lock_guard lock(mutex_);
+    Surface* s = Ours(source);
+    Surface* d = Ours(dest);
+    if (!state_.in_scene || !s || !d || s == d || s->pool() != D3DPOOL_DEFAULT || d->pool() != D3DPOOL_DEFAULT ||
+        !d->is_texture_level() || !(d->desc().Usage & D3DUSAGE_RENDERTARGET))
+      return false;
+    RECT sr, dr;
+    if (!ValidRect(source_rect, s->desc().Width, s->desc().Height, sr) ||
+        !ValidRect(dest_rect, d->desc().Width, d->desc().Height, dr) || !PointCopyOf(s->view(), sr, d->view(), dr, copy))
+      return false;
+  }
+  IUnknown* uses[2] = {source, dest};
+  pending_.AddCopy(copy, uses, 2);
+  return true;
+}
+
 HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
                             const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter) {
+  if (RecordPointCopy(source, source_rect, dest, dest_rect, filter)) return D3D_OK;
   pending_.Flush();  // the copy or fill comes after the draws made so far
   if (StretchRectFails()) return D3DERR_INVALIDCALL;
   const std::lock_guard lock(mutex_);

@@ -36,6 +36,13 @@ bool SamplesItsTarget(const raster::PipelineState& p) {
   return false;
 }
 
+// A depth test LESSEQUAL without writes, stencil or bias passes every pixel of a call at depth 0:
+// the call is drawn without it.
+bool DepthTestPassesAll(const raster::PipelineState& p, const raster::DrawCall& call) {
+  return p.zEnable && !p.zWrite && p.zFunc == raster::kLessEqual && !p.stencil && p.depthBias == 0.0f &&
+         p.slopeScaleDepthBias == 0.0f && AtDepthZero(call);
+}
+
 // Draws after every argument has been checked: vertices [first, first + count) of the index
 // space starting at `base` (whose size bounds what may be read).
 HRESULT Run(DeviceState& state, PendingDraws& pending, D3DPRIMITIVETYPE type, UINT primitive_count,
@@ -60,8 +67,11 @@ HRESULT Run(DeviceState& state, PendingDraws& pending, D3DPRIMITIVETYPE type, UI
   raster::SetDefaultState(pipeline);
   raster::TextureView views[raster::kMaxStages];
   TranslateState(state, pipeline, views);
+  const bool at_depth_zero = DepthTestPassesAll(pipeline, call);
+  if (at_depth_zero) pipeline.zFunc = raster::kAlways;
   DrawTargets targets;
   if (!targets.Bind(state, pipeline)) return D3DERR_INVALIDCALL;
+  if (pending.SamplesCopied(pipeline)) pending.Flush();  // a recorded copy writes a texture it reads
   if (targets.Copied() || SamplesItsTarget(pipeline)) {
     pending.Flush();
     raster::Draw(pipeline, call);
@@ -70,7 +80,7 @@ HRESULT Run(DeviceState& state, PendingDraws& pending, D3DPRIMITIVETYPE type, UI
   }
   IUnknown* uses[2 + raster::kMaxStages] = {state.render_targets[0], state.depth_stencil};
   for (int i = 0; i < raster::kMaxStages; ++i) uses[2 + i] = pipeline.textures[i] ? state.textures[i] : nullptr;
-  pending.Add(pipeline, call, uses, 2 + raster::kMaxStages);
+  pending.Add(pipeline, call, uses, 2 + raster::kMaxStages, at_depth_zero);
   return D3D_OK;
 }
 

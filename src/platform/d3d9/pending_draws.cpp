@@ -2,6 +2,7 @@
 #include "platform/d3d9/pending_draws.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::d3d9 {
 
@@ -15,8 +16,19 @@ std::uint32_t Key(PendingDraws::Setting setting, UINT index) { return (static_ca
 
 }  // namespace
 
+bool AtDepthZero(const raster::DrawCall& call) {
+  if (!call.layout.pretransformed || !call.vertices) return false;
+  const std::uint8_t* z = call.vertices + call.layout.position + 8;
+  for (UINT i = 0; i < call.vertexCount; ++i, z += call.layout.stride) {
+    float depth;
+    std::memcpy(&depth, z, sizeof depth);
+    if (depth != 0.0f) return false;
+  }
+  return true;
+}
+
 void PendingDraws::Add(const raster::PipelineState& state, const raster::DrawCall& call, IUnknown* const* uses,
-                       int count) {
+                       int count, const bool at_depth_zero) {
   std::uint64_t record;
   {
     const std::lock_guard hold(lock_);
@@ -27,7 +39,7 @@ void PendingDraws::Add(const raster::PipelineState& state, const raster::DrawCal
         held_.push_back(uses[i]);
       }
   }
-  Recorded(record);
+  Recorded(record, at_depth_zero);
 }
 
 void PendingDraws::AddClear(const raster::ClearCall& clear, IUnknown* const* uses, int count) {
@@ -40,12 +52,46 @@ void PendingDraws::AddClear(const raster::ClearCall& clear, IUnknown* const* use
     }
 }
 
+void PendingDraws::AddCopy(const raster::PointCopyCall& copy, IUnknown* const* uses, int count) {
+  bool wait;
+  {
+    const std::lock_guard hold(lock_);
+    wait = queue_.Uses(copy.dest) ||
+           std::find(copied_into_.begin(), copied_into_.end(), copy.source) != copied_into_.end();
+  }
+  if (wait) Flush();
+  {
+    const std::lock_guard hold(lock_);
+    queue_.AddCopy(copy);
+    copied_into_.push_back(copy.dest);
+    for (int i = 0; i < count; ++i)
+      if (uses[i]) {
+        uses[i]->AddRef();
+        held_.push_back(uses[i]);
+      }
+  }
+  StateChanged();  // a draw sharing an earlier state could sample what the copy writes
+}
+
+bool PendingDraws::SamplesCopied(const raster::PipelineState& state) {
+  const std::lock_guard hold(lock_);
+  if (copied_into_.empty()) return false;
+  for (const raster::TextureView* view : state.textures) {
+    if (!view) continue;
+    for (int level = 0; level < view->levelCount; ++level)
+      if (std::find(copied_into_.begin(), copied_into_.end(), view->levels[level].bits) != copied_into_.end())
+        return true;
+  }
+  return false;
+}
+
 // The new record comes first; the oldest is forgotten.
-void PendingDraws::Recorded(std::uint64_t record) {
+void PendingDraws::Recorded(std::uint64_t record, const bool at_depth_zero) {
   std::rotate(recent_, recent_ + kRecent - 1, recent_ + kRecent);
   recent_[0].record = record;
   recent_[0].edits.clear();
   recent_[0].changed = false;
+  recent_[0].at_depth_zero = at_depth_zero;
 }
 
 void PendingDraws::StateChanged() {
@@ -88,7 +134,7 @@ bool PendingDraws::Unchanged(const DeviceState& state, const Recent& recent) {
 }
 
 bool PendingDraws::Extend(const DeviceState& state, const raster::DrawCall& call) {
-  if (!Unchanged(state, recent_[0])) return false;
+  if (!Unchanged(state, recent_[0]) || (recent_[0].at_depth_zero && !AtDepthZero(call))) return false;
   const std::lock_guard hold(lock_);
   if (!queue_.Extend(recent_[0].record, call)) return false;
   recent_[0].edits.clear();  // every value is back to what it was
@@ -97,14 +143,15 @@ bool PendingDraws::Extend(const DeviceState& state, const raster::DrawCall& call
 
 bool PendingDraws::AddLikeRecent(const DeviceState& state, const raster::DrawCall& call) {
   for (const Recent& recent : recent_) {
-    if (!Unchanged(state, recent)) continue;
+    if (!Unchanged(state, recent) || (recent.at_depth_zero && !AtDepthZero(call))) continue;
+    const bool at_depth_zero = recent.at_depth_zero;
     std::uint64_t record;
     {
       const std::lock_guard hold(lock_);
       record = queue_.AddLike(recent.record, call);
     }
     if (record == 0) continue;  // run since, or another layout
-    Recorded(record);
+    Recorded(record, at_depth_zero);
     return true;
   }
   return false;
@@ -120,6 +167,7 @@ bool PendingDraws::FlushThen(int rows, const std::function<void(int, int)>& then
     if (queue_.Empty() && held_.empty()) return false;
     ran = !queue_.Empty();
     queue_.Run(rows, then);
+    copied_into_.clear();
     done.swap(held_);
   }
   // Released outside the lock: the last release of an object may reach the device's own lock.

@@ -21,6 +21,12 @@
 
 namespace platform::d3d9 {
 
+// Whether every vertex of a call is pre-transformed and lies at depth 0. A depth test LESSEQUAL
+// that writes nothing passes every such pixel (no stored depth is below 0), so these draws are
+// recorded as without depth test (2D drawn with the depth test on); a draw that joins one, or
+// shares its state, must lie at depth 0 too.
+bool AtDepthZero(const raster::DrawCall& call);
+
 class PendingDraws {
  public:
   PendingDraws() = default;
@@ -28,10 +34,19 @@ class PendingDraws {
   PendingDraws(const PendingDraws&) = delete;
   PendingDraws& operator=(const PendingDraws&) = delete;
 
-  // Records a draw and holds the objects it uses (null entries are skipped).
-  void Add(const raster::PipelineState& state, const raster::DrawCall& call, IUnknown* const* uses, int count);
+  // Records a draw and holds the objects it uses (null entries are skipped). `at_depth_zero`: its
+  // state counts on its pixels lying at depth 0 (see AtDepthZero).
+  void Add(const raster::PipelineState& state, const raster::DrawCall& call, IUnknown* const* uses, int count,
+           bool at_depth_zero = false);
   // Records a clear after the draws recorded so far and holds the objects it uses.
   void AddClear(const raster::ClearCall& clear, IUnknown* const* uses, int count);
+  // Records a point copy after the draws recorded so far and holds the objects it uses. What
+  // is recorded is carried out first when it uses the copy's destination or a recorded copy
+  // writes its source. Later draws share no earlier draw's state.
+  void AddCopy(const raster::PointCopyCall& copy, IUnknown* const* uses, int count);
+  // Whether a recorded copy writes a level of one of the state's textures: a draw under that
+  // state waits for it (Flush first).
+  bool SamplesCopied(const raster::PipelineState& state);
   // Adds the call to the last recorded draw when nothing it reads has changed since; true then.
   bool Extend(const DeviceState& state, const raster::DrawCall& call);
   // Records the call under the state of a recent recorded draw whose settings all hold the
@@ -60,15 +75,17 @@ class PendingDraws {
     std::uint64_t record = 0;
     std::vector<Edit> edits;
     bool changed = true;  // something else changed: the state counts as new
+    bool at_depth_zero = false;  // only calls at depth 0 may take its state
   };
   static constexpr int kRecent = 4;
   static std::uintptr_t Current(const DeviceState& state, std::uint32_t key);
   static bool Unchanged(const DeviceState& state, const Recent& recent);
-  void Recorded(std::uint64_t record);
+  void Recorded(std::uint64_t record, bool at_depth_zero);
 
   std::mutex lock_;  // the queue and the held objects; never held while an object is released
   raster::DrawQueue queue_;
   std::vector<IUnknown*> held_;
+  std::vector<const std::uint8_t*> copied_into_;  // the destinations of the recorded copies
   // The last recorded draws, latest first (the device's thread only).
   Recent recent_[kRecent];
 };

@@ -49,23 +49,13 @@ void PushArgument(lua_State* state, const ScriptValue& value) {
   }
 }
 
-// What PushArguments makes: the arguments, and room for the results beside them.
-struct argument_list_t {
+// What the call by name needs inside its protected call, and what it found.
+struct call_by_name_t {
+  const char* name;
   const ScriptValues* arguments;
   int wanted;
+  bool missing;  // the global is no function: nothing was called
 };
-
-// Pushes the arguments as its results, inside a protected call: a string's making may run a
-// collector step, whose finalisers may raise.
-int PushArguments(lua_State* const state) {
-  const auto* const list = static_cast<const argument_list_t*>(lua_touserdata(state, 1));
-  const int count = list->arguments ? static_cast<int>(list->arguments->size()) : 0;
-  luaL_checkstack(state, count + list->wanted + LUA_MINSTACK, "too many arguments");
-  if (list->arguments) {
-    for (const ScriptValue& argument : *list->arguments) PushArgument(state, argument);
-  }
-  return count;
-}
 
 ScriptValue ReadResult(lua_State* state, const int index) {
   switch (lua_type(state, index)) {
@@ -124,6 +114,22 @@ DoublePrecisionScope::~DoublePrecisionScope() {
   if (changed_) _controlfp_s(&ignored, saved_, _MCW_PC);
 }
 
+int CallByNameEntry(lua_State* const state) {
+  auto* const call = static_cast<call_by_name_t*>(lua_touserdata(state, 1));
+  const int count = call->arguments ? static_cast<int>(call->arguments->size()) : 0;
+  luaL_checkstack(state, count + call->wanted + LUA_MINSTACK, "too many arguments");
+  lua_getfield(state, LUA_GLOBALSINDEX, call->name);
+  if (!lua_isfunction(state, -1)) {
+    call->missing = true;
+    return 0;
+  }
+  if (call->arguments) {
+    for (const ScriptValue& argument : *call->arguments) PushArgument(state, argument);
+  }
+  lua_call(state, count, call->wanted);
+  return call->wanted;
+}
+
 void ScriptErrorText(lua_State* state, const int status, char* buffer, const std::size_t capacity) {
   if (!buffer || capacity == 0) return;
   const char* kind = "";
@@ -160,8 +166,10 @@ bool CallFunction(const char* name, ScriptValues* results, const std::int32_t re
 
 namespace {
 
-// CallFunction's work. Nothing allocates outside a protected call: the handler and the helpers
-// are kept closures, the global is read and the arguments are made under protected calls.
+// CallFunction's work: one protected call, with the kept handler below it, of the kept entry
+// that reads the global, pushes the arguments and calls the function. Nothing allocates outside
+// that call: a raising `__index` of the globals (strict globals) and a collector step while a
+// string argument is made are ordinary script errors.
 bool CallProtected(lua_State* const state, lua_CFunction const handler, const char* name, ScriptValues* results,
                    const int wanted, const ScriptValues* arguments, std::vector<int>* const result_types) {
   const StackTopScope top(state);
@@ -170,32 +178,20 @@ bool CallProtected(lua_State* const state, lua_CFunction const handler, const ch
     return false;
   }
   const int handler_index = lua_gettop(state);
-  // The look-up is protected too: a strict-globals `__index` may raise for a missing name.
-  if (const int looked_up = lua::push_global(state, name, handler_index); looked_up != 0) {
-    ReportStatus(state, CallingOperation(name), looked_up);
+  call_by_name_t call{name, arguments, wanted, false};
+  int status = lua::push_kept_function(state, CallByNameEntry);
+  if (status == 0) {
+    lua_pushlightuserdata(state, &call);
+    const DoublePrecisionScope precision;
+    status = lua_pcall(state, 1, wanted, handler_index);
+  }
+  if (status != 0) {
+    ReportStatus(state, CallingOperation(name), status);
     return false;
   }
-  if (!lua_isfunction(state, -1)) {
+  if (call.missing) {
     ReportScriptError(CallingOperation(name), "the function not found.");
     AddScriptError();
-    return false;
-  }
-  argument_list_t list{arguments, wanted};
-  int status = lua::push_kept_function(state, PushArguments);
-  if (status == 0) {
-    lua_pushlightuserdata(state, &list);
-    status = lua_pcall(state, 1, LUA_MULTRET, handler_index);
-  }
-  if (status != 0) {
-    ReportStatus(state, CallingOperation(name), status);
-    return false;
-  }
-  {
-    const DoublePrecisionScope precision;
-    status = lua_pcall(state, lua_gettop(state) - handler_index - 1, wanted, handler_index);
-  }
-  if (status != 0) {
-    ReportStatus(state, CallingOperation(name), status);
     return false;
   }
   if (results) {

@@ -21,6 +21,9 @@ bool CallFunction(const char* name, ScriptValues* results, std::int32_t result_c
 // a table or a function can be told from nil.
 bool CallFunction(const char* name, ScriptValues* results, std::int32_t result_count, const ScriptValues* arguments,
                   std::vector<int>* result_types);
+// The C function CallFunction runs under its protected call (argument: its own record): it
+// reads the global, pushes the arguments and calls. Tracebacks leave its level out.
+int CallByNameEntry(lua_State* state);
 // Loads and runs a chunk (source text or precompiled) named by `chunk_name` (none: unnamed).
 bool ExecuteBuffer(const void* data, std::size_t size, const char16_t* chunk_name);
 

@@ -12,6 +12,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/kernel/strings.h"
+#include "script/engine/script_call.h"
 #include "tlib/files/file_names.h"
 #include "tlib/files/localized_path.h"
 
@@ -258,7 +259,9 @@ std::u16string ScriptCallStackText(lua_State* state) {
     if (!lua_getinfo(state, "Slnuf", &level)) continue;
     const bool tail = std::strcmp(level.what, "tail") == 0;
     const bool native = std::strcmp(level.what, "C") == 0;
-    if (!tail && !(native && !written)) {
+    // The program's own entry (a call by name) is no level of the script's.
+    const bool entry = native && lua_tocfunction(state, -1) == CallByNameEntry;
+    if (!tail && !entry && !(native && !written)) {
       if (written) out += u"\r\n";
       written = true;
       WriteLevel(state, level, writer, out);

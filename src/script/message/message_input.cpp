@@ -44,7 +44,8 @@ int Confirm(CMenu* menu, CMenu* next) {
 bool skip_key_active() {
   DIApplication* const in = DIApplication::Instance();
   SceneSystemFlags& f = scene_state().flags;
-  bool control = in && Held(*in, VK_CONTROL);
+  // Key messages give Control its side's code, so either side counts.
+  bool control = in && (Held(*in, VK_LCONTROL) || Held(*in, VK_RCONTROL) || Held(*in, VK_CONTROL));
   if (f.DisableCtrlSkip == 1) {
     if (!control) f.DisableCtrlSkip = 0;
     control = false;

@@ -63,8 +63,10 @@ bool parse_script_section(const std::uint8_t* bytes, const std::size_t size, scr
     const std::size_t name_end = static_cast<const std::uint8_t*>(nul) - bytes;
     if (length - (name_end + 1) < kCellSize) break;
     const std::uint8_t* cell = bytes + name_end + 1;
-    store.emplace(std::string(reinterpret_cast<const char*>(bytes + position), name_end - position),
-                  script_cell_t{stored::GetU32(cell), stored::GetU32(cell + 4)});
+    // Saved sections list their names in order: each goes in at the end without a search (a name
+    // out of order is searched for, a repeated one keeps its first cell).
+    store.emplace_hint(store.end(), std::string(reinterpret_cast<const char*>(bytes + position), name_end - position),
+                       script_cell_t{stored::GetU32(cell), stored::GetU32(cell + 4)});
     position = name_end + 1 + kCellSize;
   }
   if (position != length) {

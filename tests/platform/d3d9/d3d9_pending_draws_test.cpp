@@ -553,3 +553,158 @@ TEST_F(PendingDrawsTest, DrawsIntoA16BitTargetBlendWithItsOwnBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A render target's 16-bit texels, read through a copy in system memory.
+std::vector<std::uint16_t> Texels16(IDirect3DDevice9Ex* device, IDirect3DSurface9* target, UINT width, UINT height,
+                                    D3DFORMAT format) {
+  IDirect3DSurface9* copy = nullptr;
+  EXPECT_EQ(device->CreateOffscreenPlainSurface(width, height, format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::vector<std::uint16_t> out(static_cast<std::size_t>(width) * height);
+  for (UINT y = 0; y < height; ++y)
+    std::memcpy(&out[y * width], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch, width * 2);
+  copy->UnlockRect();
+  copy->Release();
+  return out;
+}
+
+class RecordedPointCopy : public PendingDrawsTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override {
+    platform::d3d9::raster::SetThreadCount(0);
+    PendingDrawsTest::TearDown();
+  }
+};
+
+// The frame shrunk into a 16-bit texture by a point StretchRect between draws (the save
+// picture): the texture holds the draws made before it and none made after; a draw made before
+// it that samples the texture reads its old picture, one made after it reads the new.
+TEST_P(RecordedPointCopy, ShrinksTheFrameAsDrawnSoFar) {
+  platform::d3d9::raster::SetThreadCount(GetParam());
+  IDirect3DTexture9* shrunk = nullptr;
+  ASSERT_EQ(device_->CreateTexture(kWidth / 2, kHeight / 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X1R5G5B5, D3DPOOL_DEFAULT,
+                                   &shrunk, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *surface = nullptr, *back = nullptr;
+  shrunk->GetSurfaceLevel(0, &surface);
+  device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  ASSERT_EQ(device_->ColorFill(surface, nullptr, 0xFF0000FF), D3D_OK);  // the old picture: blue
+  DrawQuad(0, 0, 32, 32, 0xFFFF0000);
+  device_->SetTexture(0, shrunk);
+  DrawQuad(32, 0, 48, 16, 0xFFFFFFFF);  // the old picture, sampled before the copy
+  device_->SetTexture(0, nullptr);
+  ASSERT_EQ(device_->StretchRect(back, nullptr, surface, nullptr, D3DTEXF_NONE), D3D_OK);
+  DrawQuad(0, 0, 8, 8, 0xFF00FF00);  // after the copy: not in the texture
+  device_->SetTexture(0, shrunk);
+  DrawQuad(48, 16, 64, 32, 0xFFFFFFFF);  // the new picture
+  device_->SetTexture(0, nullptr);
+  device_->EndScene();
+  const std::vector<std::uint16_t> texels = Texels16(device_, surface, kWidth / 2, kHeight / 2, D3DFMT_X1R5G5B5);
+  constexpr std::uint16_t kRed = 0x7C00, kBlue = 0x001F, kBlack = 0;
+  EXPECT_EQ(texels[1 * (kWidth / 2) + 1], kRed);
+  EXPECT_EQ(texels[2 * (kWidth / 2) + 20], kBlue);
+  EXPECT_EQ(texels[12 * (kWidth / 2) + 20], kBlack);
+  EXPECT_EQ(Pixel(3, 3), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(50, 18), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(40, 4), 0xFF0000FFu);
+  surface->Release();
+  back->Release();
+  shrunk->Release();
+}
+
+// Recorded among many draws over every band, the copy holds the frame as those draws left it,
+// not the full-screen draw made after it.
+TEST_P(RecordedPointCopy, TakesEveryBandAsTheDrawsBeforeItLeftIt) {
+  platform::d3d9::raster::SetThreadCount(GetParam());
+  IDirect3DTexture9* shrunk = nullptr;
+  ASSERT_EQ(device_->CreateTexture(kWidth / 2, kHeight / 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X1R5G5B5, D3DPOOL_DEFAULT,
+                                   &shrunk, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *surface = nullptr, *back = nullptr;
+  shrunk->GetSurfaceLevel(0, &surface);
+  device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  const auto quads = [&] {
+    for (int i = 0; i < 200; ++i) {
+      const float x = static_cast<float>((i * 37) % 56), y = static_cast<float>((i * 53) % 24);
+      DrawQuad(x, y, x + 9, y + 7, 0xFF000000u | (static_cast<D3DCOLOR>(i) * 0x0103070Bu & 0xFFFFFF));
+    }
+  };
+  quads();
+  device_->EndScene();
+  std::vector<std::uint16_t> expected;
+  for (UINT y = 0; y < kHeight / 2; ++y)
+    for (UINT x = 0; x < kWidth / 2; ++x) {
+      std::uint16_t texel = 0;
+      platform::d3d9::WriteArgb(D3DFMT_X1R5G5B5, reinterpret_cast<BYTE*>(&texel), Pixel(x * 2 + 1, y * 2 + 1));
+      expected.push_back(texel);
+    }
+  device_->BeginScene();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  quads();
+  ASSERT_EQ(device_->StretchRect(back, nullptr, surface, nullptr, D3DTEXF_POINT), D3D_OK);
+  DrawQuad(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+  device_->EndScene();
+  ASSERT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(Texels16(device_, surface, kWidth / 2, kHeight / 2, D3DFMT_X1R5G5B5), expected);
+  EXPECT_EQ(Pixel(5, 5), 0xFFFFFFFFu);
+  surface->Release();
+  back->Release();
+  shrunk->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RecordedPointCopy, testing::Values(1, 0),
+                         [](const testing::TestParamInfo<int>& info) { return info.param == 1 ? "one" : "all"; });
+
+// Clears recorded one after another (a frame clearing its target and depth buffer several
+// times): what a later clear covers shows the later one, the rest the earlier one.
+TEST_F(PendingDrawsTest, ClearsOverEachOtherLeaveWhatTheLastOneWrote) {
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000, 0.0f, 0), D3D_OK);
+  const D3DRECT left{0, 0, 32, 32};
+  ASSERT_EQ(device_->Clear(1, &left, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  const auto quad = [&](float z, D3DCOLOR color) {
+    PendingTlVertex v[4];
+    Quad(v, 40, 0, 48, 8, color);
+    for (PendingTlVertex& corner : v) corner.z = z;
+    return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(PendingTlVertex));
+  };
+  ASSERT_EQ(quad(0.5f, 0xFF0000FF), D3D_OK);   // in front of the depth of the last clear
+  ASSERT_EQ(quad(0.75f, 0xFFFFFFFF), D3D_OK);  // behind what the first quad wrote
+  device_->EndScene();
+  EXPECT_EQ(Pixel(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(60, 5), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(44, 5), 0xFF0000FFu);
+}
+
+// 2D drawn at depth 0 with a LESSEQUAL test that writes nothing passes over any stored depth;
+// a call further away under the same state is still tested, also when it joins such a draw.
+TEST_F(PendingDrawsTest, ADepthTestAtDepthZeroPassesAndOthersAreStillTested) {
+  device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  const auto quad = [&](float x0, float x1, float z, D3DCOLOR color) {
+    PendingTlVertex v[4];
+    Quad(v, x0, 0, x1, 8, color);
+    for (PendingTlVertex& corner : v) corner.z = z;
+    return device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(PendingTlVertex));
+  };
+  ASSERT_EQ(quad(0, 8, 0.0f, 0xFFFF0000), D3D_OK);
+  ASSERT_EQ(quad(8, 16, 0.5f, 0xFF00FF00), D3D_OK);
+  ASSERT_EQ(quad(16, 24, 0.1f, 0xFF0000FF), D3D_OK);
+  ASSERT_EQ(quad(24, 32, 0.0f, 0xFFFFFFFF), D3D_OK);
+  device_->EndScene();
+  EXPECT_EQ(Pixel(3, 3), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(11, 3), 0xFF000000u);
+  EXPECT_EQ(Pixel(19, 3), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(27, 3), 0xFFFFFFFFu);
+}
+
+}  // namespace

@@ -28,6 +28,10 @@ class TimingTest : public MessageTest {
     MessageTest::TearDown();
   }
   static tovrane::DIApplication& In() { return *tovrane::DIApplication::Instance(); }
+  // The input keeps Control under its side's code (key messages and raw input alike).
+  static void PressControl(bool right, bool up = false) {
+    In().keys[right ? VK_RCONTROL : VK_LCONTROL] = up ? 0 : 0x80;
+  }
 };
 
 struct SpeedCase {
@@ -132,26 +136,25 @@ TEST_F(TimingTest, RepeatFilterActsAtOnceAfterTheDelayAndThenEveryInterval) {
 }
 
 TEST_F(TimingTest, ControlSkipsOnlyInTheActiveWindow) {
-  In().keys[VK_CONTROL] = 0x80;
+  PressControl(false);
   EXPECT_TRUE(skip_key_active());
   HWND other = CreateWindowExW(0, u"MessageTestWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                nullptr);
   ShowWindow(other, SW_SHOW);
   ASSERT_NE(GetActiveWindow(), window_);
-  In().keys[VK_CONTROL] = 0x80;
   EXPECT_FALSE(skip_key_active());
   DestroyWindow(other);
 }
 
 TEST_F(TimingTest, ControlGuardHoldsUntilControlIsReleased) {
   scene_state().flags.DisableCtrlSkip = 1;
-  In().keys[VK_CONTROL] = 0x80;
+  PressControl(true);
   EXPECT_FALSE(skip_key_active());
   EXPECT_EQ(scene_state().flags.DisableCtrlSkip, 1);
-  In().keys[VK_CONTROL] = 0;
+  PressControl(true, /*up=*/true);
   EXPECT_FALSE(skip_key_active());
   EXPECT_EQ(scene_state().flags.DisableCtrlSkip, 0);
-  In().keys[VK_CONTROL] = 0x80;
+  PressControl(false);
   EXPECT_TRUE(skip_key_active());
 }
 
@@ -168,7 +171,7 @@ TEST_F(TimingTest, SkipSourcesAndTheirBlocks) {
   EXPECT_FALSE(skip_key_active());
   scene_state().flags = {};
   In().pad.joy.rgbButtons[2] = 0;
-  In().keys[VK_CONTROL] = 0x80;
+  PressControl(false);
   scene_state().flags.CancelLoadSkip = 1;
   EXPECT_FALSE(skip_key_active());
 }

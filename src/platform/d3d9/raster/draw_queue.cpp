@@ -1,7 +1,9 @@
-// Recorded draws, carried out together: each record keeps copies of what its draw reads;
-// running the queue prepares every draw (the big ones spread over the pool; the small ones on
-// the calling thread when they are few, else side by side in the batch that draws the bands)
-// and draws band by band, each band walking the draws in order.
+// Recorded draws (and clears and copies among them), carried out together: each record keeps
+// copies of what its draw reads; running the queue prepares every draw (the big ones spread
+// over the pool; the small ones on the calling thread when they are few, else side by side in
+// the batch that draws the bands) and draws band by band, each band walking the draws in order.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -37,6 +39,7 @@ struct Record {
   DrawScratch scratch;
   std::optional<DrawJob> job;
   std::optional<ClearCall> clear;  // a recorded clear instead of a draw
+  std::optional<PointCopyCall> copy;  // a recorded copy instead of a draw
 };
 
 bool Triangles(DWORD primitive) {
@@ -78,6 +81,27 @@ void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::
 // Below this many vertices of small draws in all, a run prepares them on the calling thread.
 constexpr UINT kSpreadVertices = 256;
 
+// Words of a run keep the bits under `mask` and take `value` in the others (a depth clear that
+// keeps the stencil), four at a time.
+void KeepBitsRun(std::uint32_t* row, const std::size_t n, const std::uint32_t mask, const std::uint32_t value) {
+  const __m128i keep = _mm_set1_epi32(static_cast<int>(mask)), put = _mm_set1_epi32(static_cast<int>(value));
+  std::size_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    auto* const at = reinterpret_cast<__m128i*>(row + x);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep), put));
+  }
+  for (; x < n; ++x) row[x] = (row[x] & mask) | value;
+}
+
+// Whether every rectangle of `inner` lies inside one of `outer`.
+bool Covers(const std::vector<std::array<int, 4>>& outer, const std::vector<std::array<int, 4>>& inner) {
+  return std::all_of(inner.begin(), inner.end(), [&](const std::array<int, 4>& r) {
+    return std::any_of(outer.begin(), outer.end(), [&](const std::array<int, 4>& o) {
+      return o[0] <= r[0] && o[1] <= r[1] && o[2] >= r[2] && o[3] >= r[3];
+    });
+  });
+}
+
 // A recorded clear's part in rows [first, last]; a 16-bit target's through its working copy.
 void ClearRows(const ClearCall& c, TargetWork* work, int first, int last) {
   // Values in locals: the rows written could alias the record's fields for the compiler.
@@ -100,7 +124,7 @@ void ClearRows(const ClearCall& c, TargetWork* work, int first, int last) {
       if (mask == 0) {
         FillRun(row, n, value);
       } else {
-        for (std::size_t x = 0; x < n; ++x) row[x] = (row[x] & mask) | value;
+        KeepBitsRun(row, n, mask, value);
       }
     }
   }
@@ -151,6 +175,7 @@ std::uint64_t DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
   }
   r.like = nullptr;
   r.clear.reset();
+  r.copy.reset();
   impl_->CopyCall(r, call);
   return impl_->first + impl_->count - 1;
 }
@@ -163,6 +188,7 @@ std::uint64_t DrawQueue::AddLike(std::uint64_t like, const DrawCall& call) {
   Record& r = impl_->Next();
   r.like = source->like ? source->like : source;
   r.clear.reset();
+  r.copy.reset();
   impl_->CopyCall(r, call);
   return impl_->first + impl_->count - 1;
 }
@@ -184,11 +210,59 @@ void DrawQueue::Impl::CopyCall(Record& r, const DrawCall& call) {
 
 void DrawQueue::AddClear(const ClearCall& clear) {
   if (clear.rects.empty() || (!clear.target.bits && !clear.depth.bits)) return;
+  // What the clears recorded just before it (no draw between) write and it writes over again
+  // is left out of them: a frame that clears its target and depth several times writes each once.
+  for (std::size_t i = impl_->count; i-- > 0;) {
+    Record& earlier = *impl_->records[i];
+    if (!earlier.clear) break;
+    ClearCall& old = *earlier.clear;
+    if (!Covers(clear.rects, old.rects)) continue;
+    if (old.target.bits && old.target.bits == clear.target.bits && old.target.format == TargetFormat::k32) {
+      old.target.bits = nullptr;
+      earlier.state.target.bits = nullptr;
+    }
+    if (old.depth.bits && old.depth.bits == clear.depth.bits && (old.depthMask & ~clear.depthMask) == 0)
+      old.depth.bits = nullptr;
+  }
   Record& r = impl_->Next();
   r.like = nullptr;
   r.state.target = clear.target;
   r.call = DrawCall{};
   r.clear = clear;
+  r.copy.reset();
+}
+
+void DrawQueue::AddCopy(const PointCopyCall& copy) {
+  if (copy.columns.empty() || copy.rows.empty() || !copy.source || !copy.dest || !copy.tables) return;
+  Record& r = impl_->Next();
+  r.like = nullptr;
+  r.state.target = ColorTarget{};
+  r.call = DrawCall{};
+  r.clear.reset();
+  r.copy = copy;
+}
+
+bool DrawQueue::Uses(const std::uint8_t* const bits) const {
+  if (!bits) return false;
+  for (std::size_t i = 0; i < impl_->count; ++i) {
+    const Record& r = *impl_->records[i];
+    if (r.copy) {
+      if (r.copy->source == bits || r.copy->dest == bits) return true;
+      continue;
+    }
+    if (r.clear) {
+      if (r.clear->target.bits == bits || r.clear->depth.bits == bits) return true;
+      continue;
+    }
+    const PipelineState& state = r.like ? r.like->state : r.state;
+    if (state.target.bits == bits || state.depth.bits == bits) return true;
+    for (const TextureView* view : state.textures) {
+      if (!view) continue;
+      for (int level = 0; level < view->levelCount; ++level)
+        if (view->levels[level].bits == bits) return true;
+    }
+  }
+  return false;
 }
 
 bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
@@ -286,6 +360,10 @@ void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const st
       for (const auto& rect : r.clear->rects) reach(rect[1], rect[3]);
       continue;
     }
+    if (r.copy) {
+      CopyPointRows(*r.copy, 0, std::numeric_limits<int>::max());
+      continue;
+    }
     if (r.like) {
       r.job.emplace(*r.like->job, r.call, scratch);
     } else {
@@ -320,6 +398,13 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
       }
       continue;
     }
+    if (r.copy) {
+      // Its source rows decide which band writes each row.
+      y0 = y1 < y0 ? r.copy->rows.front() : std::min(y0, r.copy->rows.front());
+      y1 = std::max(y1, r.copy->rows.back());
+      clearPixels += static_cast<long long>(r.copy->columns.size() * r.copy->rows.size());
+      continue;
+    }
     if (r.like) {
       r.job.emplace(*r.like->job, r.call, r.scratch);
     } else {
@@ -345,6 +430,10 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
       const Record& r = *records[i];
       if (r.clear) {
         ClearRows(*r.clear, works[i], first, last);
+        continue;
+      }
+      if (r.copy) {
+        CopyPointRows(*r.copy, first, last);
         continue;
       }
       r.job->DrawBand(first, last);

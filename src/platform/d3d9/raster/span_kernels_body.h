@@ -1471,6 +1471,8 @@ class TexelBlender {
       if (ClearKeeps(kKind) && !(clearWhenZero_ && !run_.multiply) &&
           CountSet(As<I32>((src >> 24) == 0)) == kLanes)
         return run_.keepAlpha ? dst : dst | 0xFF000000u;
+      // "Over" an opaque source is the source (a picture without clear parts, a backdrop).
+      if (kKind == BlendKind::kOver && CountSet(As<I32>((src >> 24) == 0xFF)) == kLanes) return src;
       return BlendOnto<kKind>(dst, src, run_.keepAlpha);
     }
     if (run_.alphaFunc != 0) mask &= As<U32>(AlphaPasses(run_.alphaFunc, ref_, src));

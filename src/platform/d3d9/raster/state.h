@@ -192,6 +192,27 @@ struct ClearCall {
   std::vector<std::array<int, 4>> rects;  // x0, y0, x1, y1
 };
 
+// A copy recorded among the draws: a rectangle of 32-bit texels scaled by point sampling into
+// 16- or 32-bit ones. Destination pixel (left + x, top + y) takes source texel (columns[x],
+// rows[y]) (`rows` never decreasing), converted by four tables, one per byte of the source
+// texel, whose entries are ORed together. In each band, in order with the draws around it, the
+// band that holds a destination row's source row writes that row.
+struct PointCopyTables {
+  std::uint32_t byte[4][256];
+};
+struct PointCopyCall {
+  const std::uint8_t* source = nullptr;
+  int sourcePitch = 0;
+  std::uint8_t* dest = nullptr;
+  int destPitch = 0, destBytes = 4;  // 2 or 4
+  int left = 0, top = 0;
+  std::vector<int> columns, rows;
+  const PointCopyTables* tables = nullptr;
+};
+
+// Writes the destination rows of `copy` whose source rows lie in [first, last].
+void CopyPointRows(const PointCopyCall& copy, int first, int last);
+
 class DrawQueue {
  public:
   DrawQueue();
@@ -211,6 +232,11 @@ class DrawQueue {
   bool Extend(std::uint64_t last, const DrawCall& call);
   // Records a clear (after every draw recorded so far; no later draw joins those).
   void AddClear(const ClearCall& clear);
+  // Records a point copy (after every draw recorded so far; no later draw joins those).
+  void AddCopy(const PointCopyCall& copy);
+  // Whether a recorded draw, clear or copy reads or writes the memory starting at `bits` (as its
+  // target, depth buffer, a texture level, or a copy's source or destination).
+  bool Uses(const std::uint8_t* bits) const;
   // Carries out every recorded draw.
   void Run();
   // As Run, and hands rows [0, rows) to then(first, last) (each row once, a band at a time on
