@@ -126,6 +126,8 @@ bool model_shape_t::place_in_view(D3DXMATRIX& placed) const {
   return true;
 }
 
+void model_shape_t::prepare(const render::state_t& state) { render(state); }
+
 void model_shape_t::render(const render::state_t& /*state*/) {
   if (model == nullptr) return;
   IDirect3DDevice9Ex* const device = GetD3DDevice();

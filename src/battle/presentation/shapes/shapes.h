@@ -83,7 +83,9 @@ class model_shape_t : public render::node_t, public shape_t {
   void set_scale(float s) override;
   void set_alpha(double a) override;
   // Faces the camera at the shape's screen point, sized by the screen distance of 64 logical
-  // pixels there; gives the model a new world matrix or alpha only when they changed.
+  // pixels there; gives the model a new world matrix or alpha only when they changed. Also run
+  // when the scene prepares its frame, before the scene draws the model.
+  void prepare(const render::state_t& state) override;
   void render(const render::state_t& state) override;
 
   CModel* model = nullptr;  // one reference

@@ -29,6 +29,7 @@ sprite_shape_t::sprite_shape_t(const actorinf_t& record, const draw::priority_id
   if (sprite_ != nullptr) {
     if (!sprite_->play("STAND_1", 0, 0.0) && !sprite_->play("RUN_1", 0, 0.0)) sprite_->play("BASIC_1", 0, 0.0);
     sprite_->filter = kLinearFilter;
+    sprite_->show_first_frame();  // standing already in the frame that made it
   }
   set_priority(1.0f, priority);
 }

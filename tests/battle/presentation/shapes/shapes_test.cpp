@@ -20,6 +20,7 @@
 #include "field/model/model.h"
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/strings.h"
+#include "tlib/sys/log.h"
 
 namespace shapes_test {
 
@@ -62,10 +63,13 @@ class ShapesTest : public actor_fixture::ActorTest {
     ActorTest::SetUp();
     saved_rect_ = tovrane::ShellGlobals().ScreenRect;
     saved_scale_ = tovrane::ShellState().screen_scale;
+    saved_switch_ = GetLogSwitch();
+    SetLogSwitch(1);  // what the figures log is read
   }
   void TearDown() override {
     tovrane::ShellGlobals().ScreenRect = saved_rect_;
     tovrane::ShellState().screen_scale = saved_scale_;
+    SetLogSwitch(saved_switch_);
     ActorTest::TearDown();
   }
 
@@ -91,6 +95,7 @@ class ShapesTest : public actor_fixture::ActorTest {
  private:
   RECT saved_rect_{};
   double saved_scale_ = 1.0;
+  int saved_switch_ = 1;
 };
 
 TEST_F(ShapesTest, OpacityBecomesARoundedClampedByteOnBothShapes) {
