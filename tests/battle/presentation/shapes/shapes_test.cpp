@@ -2,6 +2,7 @@
 // changes, empty figures, draw priorities, missing sprites and animations, and the radar.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -167,29 +168,22 @@ TEST_F(ShapesTest, TheRenderStepHandsTheModelOnlyWhatChanged) {
   model.set_position(160.0f, 90.0f);
   model.set_scale(1.0f);
   const tovrane::render::state_t state{};
-  model.render(state);
-  EXPECT_EQ(model.worlds, 1);
-  EXPECT_EQ(model.alphas, 0);
-  EXPECT_EQ(model.refreshes, 1);
+  // (world matrices, alphas, updates) handed to the model so far, after one more render step.
+  const auto step = [&model, &state]() {
+    model.render(state);
+    return std::array<int, 3>{model.worlds, model.alphas, model.refreshes};
+  };
+  EXPECT_EQ(step(), (std::array<int, 3>{1, 0, 1}));
   D3DXMATRIX after;
   device->GetTransform(D3DTS_WORLD, &after);
   EXPECT_EQ(after, world);  // the device's world transform is put back
 
-  model.render(state);  // nothing changed
-  EXPECT_EQ(model.worlds, 1);
-  EXPECT_EQ(model.refreshes, 1);
-
+  EXPECT_EQ(step(), (std::array<int, 3>{1, 0, 1}));  // nothing changed
   model.set_alpha(0.5);
-  model.render(state);
-  EXPECT_EQ(model.worlds, 1);
-  EXPECT_EQ(model.alphas, 1);
-  EXPECT_EQ(model.refreshes, 2);
+  EXPECT_EQ(step(), (std::array<int, 3>{1, 1, 2}));
   EXPECT_EQ(model.applied_alpha, 128);
-
   model.set_scale(2.0f);
-  model.render(state);
-  EXPECT_EQ(model.worlds, 2);
-  EXPECT_EQ(model.refreshes, 3);
+  EXPECT_EQ(step(), (std::array<int, 3>{2, 1, 3}));
 }
 
 TEST_F(ShapesTest, AViewWithoutInverseLeavesTheModelWhereItWas) {
