@@ -1,7 +1,8 @@
 // presentation_rig: plays a named presentation sequence on a built floor and writes its frames.
 //   presentation_rig --key K --seed X,Y,Z,W --play NAME --frames DIR [--every S] [--size WxH]
 // Writes DIR/NAME_NNN.png every S seconds (0.25) of 1/60 s steps, from the start of the play to
-// its end, on the software device at W x H (320 x 180). The room table is read from
+// its end, on the software device at W x H (320 x 180). A play without floor ("shapes") needs
+// no key and seed. The room table is read from
 // data\btRoom.dat beside the program, as the game reads it.
 // Exit codes: 0 written (or --help), 1 the floor or a frame failed ("rouge map error." on stderr
 // for the floor), 2 bad arguments (the bad one is named, then the usage line).
@@ -83,8 +84,12 @@ parsed parse_arguments(int argc, char** argv, arguments& args) {
       return parsed::bad;
     }
   }
-  const char* const missing = !have_key ? "--key" : !have_seed ? "--seed" : args.play.empty() ? "--play"
-                              : args.frames.empty() ? "--frames" : nullptr;
+  const bool floor = args.play.empty() || presentation_rig::play_needs_floor(args.play);
+  const char* const missing = floor && !have_key    ? "--key"
+                              : floor && !have_seed ? "--seed"
+                              : args.play.empty()   ? "--play"
+                              : args.frames.empty() ? "--frames"
+                                                    : nullptr;
   if (missing) {
     std::fprintf(stderr, "presentation_rig: %s is missing\n", missing);
     return parsed::bad;
@@ -94,7 +99,7 @@ parsed parse_arguments(int argc, char** argv, arguments& args) {
 
 int play(const arguments& args) {
   presentation_rig::rig_t rig(presentation_rig::rig_t::form_t::full, args.width, args.height);
-  if (!rig.build_floor(args.key, args.seed)) {
+  if (presentation_rig::play_needs_floor(args.play) && !rig.build_floor(args.key, args.seed)) {
     std::fprintf(stderr, "rouge map error.\n");
     return 1;
   }

@@ -2,9 +2,14 @@
 #include "presentation_rig/plays.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "battle/presentation/actor/actor.h"
+#include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/chains/command.h"
+#include "battle/presentation/facade/interface.h"
 #include "battle/stratum/grid.h"
 
 namespace presentation_rig {
@@ -82,11 +87,39 @@ double play_stand(rig_t& rig) {
   return 0.5;
 }
 
+// The camp's figure of a unit, at the logical point (1184, 684) and 0.4 times its scale, for the
+// model look (1) there and the sprite look (2) beside it, and a floating look (3) bobbing
+// beside them; no floor. The figures go when the play ends.
+double play_shapes(rig_t& rig) {
+  constexpr double length = 2.0;
+  tovrane::Interface::interface_t& facade = rig.make_interface();
+  // An empty field, so that the scene draws the models it holds.
+  const float aspect = static_cast<float>(rig.width()) / static_cast<float>(rig.height());
+  rig.scene3d().part().load_field([aspect](tovrane::core::has_3d_t::context_t& context, tovrane::core::field_map_t&,
+                                           std::vector<tovrane::core::field_object_t*>&) {
+    context.loaded.perspective.aspect = aspect;
+    return true;
+  });
+  std::vector<std::shared_ptr<tovrane::Interface::puppet_t>> figures;
+  const std::pair<std::int32_t, float> placed[] = {{1, 1184.0f}, {2, 944.0f}, {3, 704.0f}};
+  for (const auto& [look, x] : placed)
+    figures.push_back(tovrane::Interface::interface_t::load_puppet(
+        rig.core(), &rig.scene3d(), &facade, tovrane::gameid::RACE_ID{look}, 0, D3DXVECTOR2(x, 684.0f), 0.4f, 0, 1.0));
+  facade.root()
+      ->push(facade.wait_time(length))
+      ->push(std::make_shared<tovrane::Interface::callback_t>(*facade.impl,
+                                                               [figures]() mutable { figures.clear(); }));
+  return length;
+}
+
 }  // namespace
+
+bool play_needs_floor(const std::string& name) { return name != "shapes"; }
 
 double start_play(const std::string& name, rig_t& rig) {
   if (name == "idle") return play_idle(rig);
   if (name == "stand") return play_stand(rig);
+  if (name == "shapes") return play_shapes(rig);
   return -1.0;
 }
 

@@ -2,7 +2,8 @@
 // `idle`: the camera on the largest room, and a white point light ten units above its middle
 // that fades in over half a second, holds half a second, loses its holder and fades out over
 // half a second. `stand`: the lancer and the walker side by side in the largest room, and a
-// walker behind them raised to height 20, half faded.
+// walker behind them raised to height 20, half faded. `shapes` (no floor): the camp's figures of
+// the model and the sprite look side by side and a floating look's figure bobbing beside them.
 #pragma once
 
 #include <string>
@@ -14,5 +15,7 @@ namespace presentation_rig {
 // Sets the play up in the rig and answers how many seconds it lasts; a negative answer for a
 // name that is no play.
 double start_play(const std::string& name, rig_t& rig);
+// Whether the play is set up on a built floor.
+bool play_needs_floor(const std::string& name);
 
 }  // namespace presentation_rig

@@ -11,6 +11,7 @@
 #include "battle/stratum/floor_generator.h"
 #include "battle/stratum/grid.h"
 #include "core/process/adapters.h"
+#include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 #include "effect/runtime/effect_runtime_service.h"
@@ -125,7 +126,10 @@ tovrane::Interface::interface_t& rig_t::make_interface() {
   return facade;
 }
 
-void rig_t::step(const double seconds) { process_->body->advance(seconds); }
+void rig_t::step(const double seconds) {
+  process_->body->advance(seconds);
+  tovrane::UpdateAllSprites(seconds);  // as the game's frame does after the scene's step
+}
 
 void rig_t::run(const double seconds, const double dt) {
   const auto steps = static_cast<std::int64_t>(std::llround(seconds / dt));

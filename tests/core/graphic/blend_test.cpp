@@ -68,6 +68,23 @@ TEST_F(BlendTest, AnUnmatchedSimpleBlendIsANewRecord) {
   EXPECT_EQ(RenderState(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_ONE));
 }
 
+TEST_F(BlendTest, TwoCapturesOfOneCopyingBlendAreTwoEqualRecords) {
+  Device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  Device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  Device()->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+  tovrane::graphic::blend_ptr first = tovrane::graphic::default_blend();
+  tovrane::graphic::blend_ptr second = tovrane::graphic::default_blend();
+  EXPECT_TRUE(tovrane::graphic::current_blend(first));
+  EXPECT_TRUE(tovrane::graphic::current_blend(second));
+  ASSERT_NE(first, second);
+  for (const tovrane::graphic::blend_ptr& captured : {first, second}) {
+    EXPECT_EQ(captured->id, -1);
+    EXPECT_EQ(captured->source, static_cast<std::uint32_t>(D3DBLEND_ONE));
+    EXPECT_EQ(captured->destination, static_cast<std::uint32_t>(D3DBLEND_ZERO));
+    EXPECT_EQ(captured->operation, static_cast<std::uint32_t>(D3DBLENDOP_ADD));
+  }
+}
+
 TEST_F(BlendTest, ApplyingAnExtendedRecordSetsAllSixteenValues) {
   const auto& multiply = *tovrane::graphic::raw_blend_ex_presets()[5];
   multiply.apply();

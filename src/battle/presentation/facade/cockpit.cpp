@@ -22,6 +22,11 @@ void cockpit_t::remove_valet_panel(const gameid::UNIT_ID unit) {
   record("remove_valet_panel " + std::to_string(static_cast<std::int32_t>(unit)));
 }
 
+void radar_t::rebuild(const std::int32_t mode) {
+  mode_ = mode;
+  record("radar rebuild " + std::to_string(mode));
+}
+
 namespace test {
 
 RecordCockpitCalls::RecordCockpitCalls() { recorder = this; }

@@ -16,6 +16,17 @@ namespace tovrane::Interface {
 class implement_t;
 class actor_t;
 
+// The cockpit's radar: the display mode it shows and its rebuild in another mode. The HUD
+// builds the radar widget; here a rebuild changes the mode and is recorded.
+class radar_t {
+ public:
+  std::int32_t mode() const { return mode_; }
+  void rebuild(std::int32_t mode);
+
+ private:
+  std::int32_t mode_ = 1;
+};
+
 class cockpit_t {
  public:
   explicit cockpit_t(implement_t& owner);
@@ -27,15 +38,20 @@ class cockpit_t {
   void join_the_world(const std::shared_ptr<actor_t>& actor);
   // Drops the panel of an ally whose actor was erased (not at once).
   void remove_valet_panel(gameid::UNIT_ID unit);
+  // The radar, or null while the HUD shows none.
+  radar_t* radar() { return radar_.get(); }
 
   implement_t& owner;
   std::weak_ptr<cockpit_t> self;
+
+ private:
+  std::unique_ptr<radar_t> radar_ = std::make_unique<radar_t>();
 };
 
 namespace test {
 
 // While one lives, the cockpit's calls are written to `calls` ("made", "join_the_world",
-// "remove_valet_panel 7", "gone").
+// "remove_valet_panel 7", "radar rebuild 1", "gone").
 class RecordCockpitCalls {
  public:
   RecordCockpitCalls();

@@ -38,6 +38,7 @@ namespace tovrane::Interface {
 class implement_t;
 class cockpit_t;
 class actor_t;
+class puppet_t;
 struct actor_init_t;
 
 // Drive-list priorities of the two containers and of the drive-idle waiter.
@@ -79,6 +80,18 @@ struct interface_t {
   std::array<double, 5> motion_record(gameid::UNIT_ID unit, const string_t& name) const;
   // The same from a fresh invisible puppet of a presentation record, copied.
   std::array<double, 5> motion_record_of(std::int32_t presentation_id, const string_t& name) const;
+  // Whether the unit's actor has a look whose second flags mark the variant (bit 2); false
+  // without actor.
+  bool actor_variant_flag(gameid::UNIT_ID unit) const;
+
+  // The figure of a unit kind at logical point `pos` (shapes/puppet_figure.cpp): its sprite or
+  // model at `scale` and opacity `alpha`, bobbing when the look floats; empty without a look, for
+  // a look other than sprite or model, or for a model without a 3D part. While a model figure
+  // lives, the facade's radar shows mode 1 in place of mode 2. Sprite figures draw at one fixed
+  // priority whatever `priority` says.
+  static std::shared_ptr<puppet_t> load_puppet(core::core_t& core, core::has_3d_t* scene3d, interface_t* facade,
+                                               gameid::RACE_ID race, std::int32_t from, const D3DXVECTOR2& pos,
+                                               float scale, std::int32_t priority, double alpha);
 };
 
 // Makes the implementation (registered with the core last) and fills the record.
