@@ -8,11 +8,19 @@
 #include <string>
 
 #include "presentation_rig/rig.h"
+#include "battle/stratum/grid_types.h"
 
 namespace presentation_rig {
 
 // Sets the play up in the rig and answers how many seconds it lasts; a negative answer for a
 // name that is no play.
 double start_play(const std::string& name, rig_t& rig);
+
+// The largest room of the rig's floor, or null without floor or rooms.
+const tovrane::h_rect_t<int>* largest_room(rig_t& rig);
+// The camera on the middle of the largest room; false without one.
+bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle);
+// A white point light ten units above `middle`.
+D3DLIGHT9 room_light(const D3DXVECTOR3& middle);
 
 }  // namespace presentation_rig
