@@ -1,5 +1,6 @@
 // The engine's reference-counted strings: one pointer to a shared block {count, length,
-// cached hash, characters, NUL}. The null pointer is the empty string; no block has length 0.
+// cached hash, characters, NUL}. The null pointer is the empty string; no block has length 0 (a
+// writer's block holds the empty text from its reservation until the conversion commits).
 #pragma once
 
 #include <atomic>
