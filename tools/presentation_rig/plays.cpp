@@ -13,9 +13,7 @@
 #include "battle/stratum/grid.h"
 
 namespace presentation_rig {
-namespace {
 
-// The largest room of the rig's floor, or null without floor or rooms.
 const tovrane::h_rect_t<int>* largest_room(rig_t& rig) {
   const tovrane::stratum::floor_t* const floor = rig.system.floor.floor.get();
   if (!floor || floor->roomRects.empty()) return nullptr;
@@ -24,7 +22,6 @@ const tovrane::h_rect_t<int>* largest_room(rig_t& rig) {
                             [&area](const auto& a, const auto& b) { return area(a) < area(b); });
 }
 
-// The camera on the middle of the largest room; false without one.
 bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle) {
   const tovrane::h_rect_t<int>* const room = largest_room(rig);
   if (room == nullptr) return false;
@@ -33,7 +30,6 @@ bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle) {
   return true;
 }
 
-// A white point light ten units above `middle`.
 D3DLIGHT9 room_light(const D3DXVECTOR3& middle) {
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_POINT;
@@ -45,6 +41,8 @@ D3DLIGHT9 room_light(const D3DXVECTOR3& middle) {
   light.Attenuation1 = 0.01f;
   return light;
 }
+
+namespace {
 
 double play_idle(rig_t& rig) {
   D3DXVECTOR3 middle;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "presentation_rig/rig.h"
+#include "battle/stratum/grid_types.h"
 
 namespace presentation_rig {
 
@@ -17,5 +18,12 @@ namespace presentation_rig {
 double start_play(const std::string& name, rig_t& rig);
 // Whether the play is set up on a built floor.
 bool play_needs_floor(const std::string& name);
+
+// The largest room of the rig's floor, or null without floor or rooms.
+const tovrane::h_rect_t<int>* largest_room(rig_t& rig);
+// The camera on the middle of the largest room; false without one.
+bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle);
+// A white point light ten units above `middle`.
+D3DLIGHT9 room_light(const D3DXVECTOR3& middle);
 
 }  // namespace presentation_rig

@@ -191,7 +191,7 @@ std::shared_ptr<const implement_t::locus_param_t> read_locus_param(value_array_c
   params->growth_time = next_double(cursor, params->growth_time);
   params->growth_scale = next_float(cursor, params->growth_scale);
   params->sample_rate = next_integer(cursor, params->sample_rate);
-  params->texture = string_to_wstring(next_string(cursor));
+  params->texture = to_wide_ansi(next_string(cursor));
   if (const value_node* mode = take(cursor); mode && is_number(*mode)) {
     params->uv_mode = static_cast<std::uint32_t>(to_i32(*mode, 0)) & 3u;
     params->uv_mode_given = true;

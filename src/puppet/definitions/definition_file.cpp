@@ -231,7 +231,7 @@ class definition_reader {
     trail.edge_points[0] = points[0];
     trail.edge_points[1] = points[1];
     if (elements->size() > 2) {
-      trail.texture = wide_text(next_string(cursor));
+      trail.texture = to_wide_ansi(next_string(cursor));
       trail.value = read_int(cursor, 0);
       trail.scale = static_cast<float>(read_real(cursor, 1.0));
     }

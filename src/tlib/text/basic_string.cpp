@@ -181,6 +181,14 @@ wstring_t string_to_wstring(const string_t& text) {
   return ConvertWhole<WCHAR, char>(text.c_str(), static_cast<std::size_t>(text.length()));
 }
 
+wstring_t to_wide_ansi(const string_t& text) {
+  wstring_t result;
+  string_detail::TStringWriter<WCHAR> writer(&result);
+  // A failure has already emptied the result through the writer.
+  TRANS_CODE::ConvertTextToWriter(TRANS_CODE::FromCodePage{CP_ACP, text.c_str(), text.length(), 0}, writer, false);
+  return result;
+}
+
 wstring_t u8string_to_wstring(const u8string_t& text) {
   return ConvertWhole<WCHAR, char8_t>(text.c_str(), static_cast<std::size_t>(text.length()));
 }
@@ -236,10 +244,35 @@ wstring_t string_cast_from_cstr(const char* text) {
 namespace string_detail {
 
 TRANS_CODE::Reservation<WCHAR> TStringWriter<WCHAR>::Reserve(int n) {
-  wstring_t::block_t* const block = wstring_t::allocate(n > 0 ? n : 1);
+  const int room = std::max(n, 0);
+  wstring_t::block_t* const block = wstring_t::allocate(std::max(room, 1));
+  block->length = 0;
   block->chars[0] = 0;
   *target_ = wstring_t::adopt(block);
+  room_ = room;
   return {block->chars, n};
+}
+
+void TStringWriter<WCHAR>::Commit(int n) {
+  wstring_t::block_t* const block = target_->block();
+  if (block == nullptr) return;
+  int length = 0;
+  if (n == -1) {
+    while (length < room_ && block->chars[length] != 0) ++length;
+  } else {
+    length = std::clamp(n, 0, room_);
+  }
+  if (length == 0) {
+    Reset();
+    return;
+  }
+  block->length = length;
+  block->chars[length] = 0;
+}
+
+void TStringWriter<WCHAR>::Reset() {
+  target_->release();
+  room_ = 0;
 }
 
 }  // namespace string_detail

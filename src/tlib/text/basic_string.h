@@ -1,5 +1,6 @@
 // The engine's reference-counted strings: one pointer to a shared block {count, length,
-// cached hash, characters, NUL}. The null pointer is the empty string; no block has length 0.
+// cached hash, characters, NUL}. The null pointer is the empty string; no block has length 0 (a
+// writer's block holds the empty text from its reservation until the conversion commits).
 #pragma once
 
 #include <atomic>
@@ -72,6 +73,8 @@ void refstring_set_length(wstring_t& text, int n);
 void basic_string_t_make_upper(string_t& text);
 
 wstring_t string_to_wstring(const string_t& text);
+// Text in the ANSI code page (the language's) as a wide string; empty when it does not convert.
+wstring_t to_wide_ansi(const string_t& text);
 wstring_t u8string_to_wstring(const u8string_t& text);
 string_t u8string_to_narrow(const u8string_t& text);
 u8string_t wstring_to_u8string(const WCHAR* text, std::size_t length);
@@ -91,7 +94,9 @@ wstring_t string_cast_from_cstr(const char* text);
 
 namespace string_detail {
 
-// Fills a reference-counted wide string from a conversion.
+// Fills a reference-counted wide string from a conversion. Reserve makes a fresh block holding an
+// empty text and remembers its room, which the block itself does not record; Commit reads and
+// writes only inside that room.
 template <typename T>
 class TStringWriter;
 
@@ -100,11 +105,13 @@ class TStringWriter<WCHAR> final : public TRANS_CODE::Writer<WCHAR> {
  public:
   explicit TStringWriter(wstring_t* target) : target_(target) {}
   TRANS_CODE::Reservation<WCHAR> Reserve(int n) override;
-  void Commit(int n) override { refstring_set_length(*target_, n); }
-  void Reset() override { target_->release(); }
+  // n: the units kept, or -1 for up to the first zero unit; never more than the room.
+  void Commit(int n) override;
+  void Reset() override;
 
  private:
   wstring_t* target_;
+  int room_ = 0;
 };
 
 }  // namespace string_detail

@@ -5,27 +5,14 @@
 #include <string>
 
 #include "platform/kernel/codepage.h"
+#include "support/ansi_code_page.h"
 #include "support/test_names.h"
 
 namespace {
 
 using TRANS_CODE::Result;
 
-// Runs a test body with the ANSI code page set, restoring it afterwards.
-class AnsiCodePage {
- public:
-  explicit AnsiCodePage(UINT cp) : saved_(GetACP()) {
-    platform::SetAnsiCodePage(cp);
-    TRANS_CODE::ClearThreadCodePage();
-  }
-  ~AnsiCodePage() {
-    platform::SetAnsiCodePage(saved_);
-    TRANS_CODE::ClearThreadCodePage();
-  }
-
- private:
-  UINT saved_;
-};
+using test_support::AnsiCodePage;
 
 TEST(TransCode, CapacityMustLeaveRoomForTheTerminator) {
   WCHAR buffer[4] = {u'x', u'x', u'x', u'x'};
