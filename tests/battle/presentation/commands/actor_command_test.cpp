@@ -19,6 +19,13 @@ using tovrane::Interface::actor_t;
 using tovrane::Interface::implement_t;
 using actor_node_ptr = std::shared_ptr<tovrane::driver::node_t>;
 
+// Whether a pushed node has finished (a join lets go of its tails only once they are released,
+// so the tests keep weak references to what they push).
+bool Over(const std::weak_ptr<tovrane::driver::node_t>& node) {
+  const actor_node_ptr live = node.lock();
+  return !live || live->finished();
+}
+
 // A sustained actor command that records the actors its hooks get and runs until told.
 class RecordingActorCommand : public tovrane::Interface::sustained_actor_command_t,
                               public tovrane::advancer::node_t {
@@ -106,15 +113,12 @@ TEST_F(ActorCommandTest, TheEndReportsTheActorOfTheUnitBeforeTheStartAndTheStore
   EXPECT_EQ(command->ended_with, first.get());
 }
 
-TEST_F(ActorCommandTest, AnActorGoneWhileRunningFinishesTheCommandAtItsNextRunningFrame) {
+TEST_F(ActorCommandTest, AnActorGoneWhileRunningFinishesTheCommandAtItsNextFrame) {
   Add(1, 1, 2, 2);
   const auto command = std::make_shared<RecordingActorCommand>(Facade(), UNIT_ID{1}, false);
   Face().root()->push(command);
   Facade().erase_actor(UNIT_ID{1});
-  rig_->halt(true);
-  rig_->step(0.125);
   EXPECT_FALSE(command->finished());
-  rig_->halt(false);
   rig_->step(0.125);
   EXPECT_TRUE(command->finished());
   EXPECT_EQ(command->ended_with, nullptr);
@@ -194,8 +198,10 @@ TEST_F(ActorCommandTest, AJoinAfterAnActorWaitsOnlyForThatUnitsCommands) {
   Add(1, 1, 2, 2);
   Add(2, 2, 4, 4);
   auto& facade = Face();
-  const auto first = facade.pre_root()->push(tovrane::Interface::make_fly(Facade(), UNIT_ID{1}, 3, 2, 0.5));
-  const auto second = facade.pre_root()->push(tovrane::Interface::make_fly(Facade(), UNIT_ID{2}, 5, 4, 2.0));
+  const std::weak_ptr<tovrane::driver::node_t> first =
+      facade.pre_root()->push(tovrane::Interface::make_fly(Facade(), UNIT_ID{1}, 3, 2, 0.5));
+  const std::weak_ptr<tovrane::driver::node_t> second =
+      facade.pre_root()->push(tovrane::Interface::make_fly(Facade(), UNIT_ID{2}, 5, 4, 2.0));
   int after_first = 0, after_both = 0, after_root = 0;
   facade.after_actor(UNIT_ID{1})->push(Count(after_first));
   facade.after_actors(UNIT_ID{1}, UNIT_ID{2})->push(Count(after_both));
@@ -203,8 +209,8 @@ TEST_F(ActorCommandTest, AJoinAfterAnActorWaitsOnlyForThatUnitsCommands) {
   rig_->run(0.25, 0.125);
   EXPECT_EQ(after_first, 0);
   rig_->run(0.5, 0.125);
-  EXPECT_TRUE(first->finished());
-  EXPECT_FALSE(second->finished());
+  EXPECT_TRUE(Over(first));
+  EXPECT_FALSE(Over(second));
   EXPECT_EQ(after_first, 1);
   EXPECT_EQ(after_both, 0);
   EXPECT_EQ(after_root, 1);
@@ -215,7 +221,8 @@ TEST_F(ActorCommandTest, AJoinAfterAnActorWaitsOnlyForThatUnitsCommands) {
 TEST_F(ActorCommandTest, AJoinInRootWaitsForRootsCommands) {
   Add(1, 1, 2, 2);
   auto& facade = Face();
-  const auto move = facade.root()->push(tovrane::Interface::make_fly(Facade(), UNIT_ID{1}, 3, 2, 0.5));
+  const std::weak_ptr<tovrane::driver::node_t> move =
+      facade.root()->push(tovrane::Interface::make_fly(Facade(), UNIT_ID{1}, 3, 2, 0.5));
   int in_pre_root = 0, in_root = 0, in_list = 0;
   facade.after_actor(UNIT_ID{1})->push(Count(in_pre_root));
   facade.after_actor_list(Units({1}))->push(Count(in_list));
@@ -225,7 +232,7 @@ TEST_F(ActorCommandTest, AJoinInRootWaitsForRootsCommands) {
   EXPECT_EQ(in_list, 1);
   EXPECT_EQ(in_root, 0);
   rig_->run(0.5, 0.125);
-  EXPECT_TRUE(move->finished());
+  EXPECT_TRUE(Over(move));
   EXPECT_EQ(in_root, 1);
 }
 
@@ -233,7 +240,8 @@ TEST_F(ActorCommandTest, AUnitWaitHoldsTheUnitsJoinUntilItsTokenGoesEvenWhileFro
   Add(1, 1, 2, 2);
   auto& facade = Face();
   auto token = std::make_shared<int>(0);
-  const auto wait = facade.pre_root()->push(tovrane::Interface::make_unit_wait(Facade(), UNIT_ID{1}, token));
+  const std::weak_ptr<tovrane::driver::node_t> wait =
+      facade.pre_root()->push(tovrane::Interface::make_unit_wait(Facade(), UNIT_ID{1}, token));
   int after = 0;
   facade.after_actor(UNIT_ID{1})->push(Count(after));
   rig_->run(1.0, 0.125);
@@ -241,7 +249,7 @@ TEST_F(ActorCommandTest, AUnitWaitHoldsTheUnitsJoinUntilItsTokenGoesEvenWhileFro
   rig_->halt(true);
   token.reset();
   rig_->step(0.125);
-  EXPECT_TRUE(wait->finished());
+  EXPECT_TRUE(Over(wait));
   rig_->halt(false);
   rig_->step(0.125);
   EXPECT_EQ(after, 1);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "battle/presentation/actor/actor_fixture.h"
+#include "battle/presentation/actor/geometry.h"
 #include "puppet/animation/player.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST_F(MovesTest, ARunTakesItsSecondsPerCellAndAFlyItsSecondsAtAnyDistance) {
   EXPECT_EQ(actor->base_position, ui::cell_to_world(3, 0));
   EXPECT_EQ(actor->marker_state.grid_index, 3);
 
-  for (const auto [x, y] : {std::pair{9, 9}, std::pair{4, 0}}) {
+  for (const auto& [x, y] : {std::pair{9, 9}, std::pair{4, 0}}) {
     const auto fly = Push(ui::make_fly(Facade(), UNIT_ID{1}, x, y, 2.0));
     rig_->run(1.875, eighth);
     EXPECT_FALSE(fly->finished());
@@ -73,18 +74,36 @@ TEST_F(MovesTest, AMoveKeepsTheHeightAndHoldsATokenWhileItRuns) {
   EXPECT_TRUE(actor->mover_tokens.back().expired());
 }
 
+// A run that notes how far it had gone when it started.
+class StartProbeRun : public ui::run_t {
+ public:
+  using run_t::run_t;
+  void on_actor_start(ui::actor_t& actor) override {
+    run_t::on_actor_start(actor);
+    elapsed_at_start = elapsed;
+    frame_at_start = frames;
+  }
+  double elapsed_at_start = -1.0;
+  int frame_at_start = -1;
+  static inline int frames = 0;
+};
+
 TEST_F(MovesTest, AChainedRunStartsInTheFrameTheFirstEndsAndTakesItsLeftOverTime) {
-  const auto first = ui::make_run(Facade(), UNIT_ID{1}, 1, 0, 0.3);
-  const auto second = ui::make_run(Facade(), UNIT_ID{1}, 2, 0, 0.3);
-  Push(first)->push(second);
-  rig_->run(0.25, eighth);
-  EXPECT_FALSE(second->started());
-  rig_->step(eighth);  // the first ends 0.075 s into this frame
-  EXPECT_TRUE(first->finished());
-  EXPECT_TRUE(second->started());
-  EXPECT_DOUBLE_EQ(second->elapsed, 1.0 / 30.0);
-  EXPECT_EQ(actor->move_phase, 0.0);
-  EXPECT_FLOAT_EQ(actor->base_position.x, -20.0f + 5.0f * static_cast<float>((1.0 / 30.0) / 0.3));
+  for (const double dt : {0.125, 1.0 / 64}) {
+    const auto first = std::make_shared<StartProbeRun>(Facade(), UNIT_ID{1}, 1, 0, -0.3, 1.0, ui::motion_run);
+    const auto second = std::make_shared<StartProbeRun>(Facade(), UNIT_ID{1}, 0, 0, -0.3, 1.0, ui::motion_run);
+    Push(first)->push(second);
+    for (StartProbeRun::frames = 0; !first->finished() && StartProbeRun::frames < 100; ++StartProbeRun::frames)
+      rig_->step(dt);
+    ASSERT_TRUE(first->finished());
+    EXPECT_EQ(second->frame_at_start, StartProbeRun::frames - 1) << dt;
+    EXPECT_GT(second->elapsed_at_start, 0.0) << dt;
+    EXPECT_DOUBLE_EQ(second->elapsed_at_start, std::min(1.0 / 30, first->elapsed - first->duration)) << dt;
+    EXPECT_EQ(actor->move_phase, 0.0);
+    rig_->run(0.5, dt);
+    EXPECT_TRUE(second->finished());
+    EXPECT_EQ(actor->base_position, ui::cell_to_world(0, 0));
+  }
 }
 
 TEST_F(MovesTest, AMoveOfNoTimePlacesTheActorAtItsFirstStep) {
@@ -111,37 +130,51 @@ TEST_F(MovesTest, TheFastForwardNoticeComesOnceAtItsTime) {
 }
 
 TEST_F(MovesTest, ARunRequestsItsAnimationUntilATenthAfterItsEnd) {
+  actor->pose_keep.push_back(std::make_shared<int>(0));
   const auto run = ui::make_run(Facade(), UNIT_ID{1}, 1, 0, 0.5);
   Push(run);
   ASSERT_TRUE(run->holder);
   EXPECT_EQ(run->holder->priority, ui::motion_run);
+  EXPECT_TRUE(actor->pose_keep.empty());
   const std::weak_ptr<void> request = run->holder;
-  rig_->run(0.5, eighth);
-  EXPECT_TRUE(run->finished());
+  rig_->run(0.5);
+  ASSERT_TRUE(run->finished());
   EXPECT_FALSE(request.expired());
-  rig_->run(0.125, eighth);
+  rig_->run(0.125);
   EXPECT_TRUE(request.expired());
 }
 
-TEST_F(MovesTest, ATimedRunPlaysItsAnimationDirectly) {
+// A look whose flags time the run plays the animation directly only when it has an end the
+// puppet accepts; the shipped run animation is endless and the dead one lasts no time, so both
+// fall back to the request.
+TEST_F(MovesTest, ATimedRunFallsBackToTheRequestWhenTheDirectPlayCannotTimeIt) {
   const auto runner = Add(2, 4, 5, 5);
   ASSERT_TRUE(runner);
-  const auto run = ui::make_run(Facade(), UNIT_ID{2}, 6, 5, 0.5);
-  Push(run);
-  EXPECT_FALSE(run->holder);
+  EXPECT_TRUE(std::isinf(runner->puppet->anime_length(tovrane::string_t("RUN"))));
+  const auto endless = ui::make_run(Facade(), UNIT_ID{2}, 6, 5, 0.5);
+  Push(endless);
+  EXPECT_TRUE(endless->holder);
+  rig_->run(0.5);
+  ASSERT_TRUE(endless->finished());
+
+  constexpr std::int32_t motion_dead = 7;
+  EXPECT_LT(runner->puppet->anime_length(tovrane::string_t("DEAD")), 1e-300);
+  const auto instant = std::make_shared<ui::run_t>(Facade(), UNIT_ID{2}, 5, 5, -0.5, 1.0, motion_dead);
+  Push(instant);
+  EXPECT_TRUE(instant->holder);
   const auto* player = runner->puppet->get()->player();
-  ASSERT_NE(player, nullptr);
-  EXPECT_TRUE(player->direct);
+  EXPECT_FALSE(player != nullptr && player->direct);
 }
 
 TEST_F(MovesTest, ALaunchReachesItsHeightInItsTimeOverTheSpeed) {
   for (const double speed : {1.0, 2.0}) {
     SetHeight(0.0f);
     const auto launch = Push(ui::make_launch(Facade(), UNIT_ID{1}, speed));
-    const double step = ui::launch_duration / 4;
-    rig_->run(step * (4 / speed - 1), step);
+    const double time = ui::launch_duration / speed;
+    rig_->step(time * 0.75);
     EXPECT_FALSE(launch->finished()) << speed;
-    rig_->step(step);
+    EXPECT_NEAR(actor->base_position.y, 45.0f, 1e-3) << speed;
+    rig_->step(time * 0.25 + 1e-9);
     EXPECT_TRUE(launch->finished()) << speed;
     EXPECT_EQ(actor->base_position.y, 60.0f);
     ASSERT_TRUE(actor->height_fade);
@@ -167,7 +200,9 @@ TEST_F(MovesTest, ASubsideLandsOnTheFloorAndADropInTheHoleClippedBelowTheGround)
       EXPECT_LE(actor->base_position.y, 0.0f);
       EXPECT_TRUE(std::isnan(actor->puppet->get()->holder_parameter));
     }
-    if (drop->clip) EXPECT_EQ(drop->clip, clip.lock());  // one request for the whole drop
+    if (drop->clip) {
+      EXPECT_EQ(drop->clip, clip.lock());  // one request for the whole drop
+    }
   }
   EXPECT_TRUE(drop->finished());
   EXPECT_EQ(actor->base_position.y, -52.5f);
@@ -197,7 +232,7 @@ TEST_F(MovesTest, AHeightScaleFollowsTheHeightWhileItsObjectLives) {
 }
 
 TEST_F(MovesTest, ATossEndsAtItsPeakOrBackOnTheGroundByItsPortion) {
-  for (const auto [portion, end] : {std::pair{0.5, 10.0f}, std::pair{1.0, 0.0f}}) {
+  for (const auto& [portion, end] : {std::pair{0.5, 10.0f}, std::pair{1.0, 0.0f}}) {
     const auto toss = ui::make_toss(Facade(), UNIT_ID{1}, 10.0f, 0.5, portion);
     EXPECT_NEAR(toss->height_at(0.25), 7.5, 1e-9);
     Push(toss);
