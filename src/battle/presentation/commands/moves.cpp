@@ -29,6 +29,9 @@ double share(const double elapsed, const double duration) {
   return duration > 0.0 ? std::min(elapsed / duration, 1.0) : 1.0;
 }
 
+// The eased share (linear moves skip the power).
+double eased(const double u, const double exponent) { return exponent == 1.0 ? u : std::pow(u, exponent); }
+
 // The actor's standing point with the height changed.
 void set_height(actor_t& actor, const float y) {
   D3DXVECTOR3 base = actor.base_position;
@@ -76,7 +79,7 @@ void horizontal_move_t::on_actor_start(actor_t& actor) {
 
 bool horizontal_move_t::step(actor_t& actor, const double seconds) {
   elapsed += seconds;
-  const double e = std::pow(share(elapsed, duration), exponent);
+  const double e = eased(share(elapsed, duration), exponent);
   D3DXVECTOR3 base = actor.base_position;
   // A coordinate the move does not change (or a target coordinate not given) stays as it is.
   if (start.x != target.x && !std::isnan(target.x)) base.x = static_cast<float>(start.x + (target.x - start.x) * e);
@@ -119,7 +122,7 @@ void height_command_t::on_height(actor_t& /*actor*/, float /*y*/) {}
 
 bool vertical_move_t::step(actor_t& actor, const double seconds) {
   elapsed += seconds * speed;
-  const double e = std::pow(share(elapsed, duration), exponent);
+  const double e = eased(share(elapsed, duration), exponent);
   const float y = start_height == end_height
                       ? start_height
                       : static_cast<float>(start_height + (static_cast<double>(end_height) - start_height) * e);
