@@ -96,7 +96,8 @@ bool horizontal_move_t::step(actor_t& actor, const double seconds) {
 
 void run_t::on_actor_start(actor_t& actor) {
   animated_horizontal_move_t::on_actor_start(actor);
-  if (!actor.puppet || !*actor.puppet) return;
+  // A run that ended in its first step (the time left by the move before it) has no animation.
+  if (finished() || !actor.puppet || !*actor.puppet) return;
   puppet::puppet_t& puppet = *actor.puppet;
   const motion_entry_t& entry = motion_code_name(motion);
   const puppet::implement_t::player_t* const playing = puppet.get()->player();
