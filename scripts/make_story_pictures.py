@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the project's own pictures of the story scenes: three 1280 x 720 backgrounds of drawn
 shapes, the harbour in the evening and at night (data/bmp/visual/harbour.png, harbour_night.png)
-and the quay at night with two empty lantern posts (data/bmp/visual/quay.png),
+and the quay at night with two empty lantern posts (data/bmp/visual/quay.png) with the lamp heads
+on its posts at four strengths, patches of the quay's strip around them (quay_lamp0.png ..
+quay_lamp3.png, drawn onto the quay at LAMP_STRIP's corner),
 and the message window's backdrop "MsgBack.png" (data/sprite/MsgBack.png), a translucent band with
 a tab for the speaker's name. Run from the repository root; the outputs are kept in the repository.
 The title's pictures borrow the two backgrounds."""
@@ -120,6 +122,38 @@ def quay(x, y):
     return mix(STONE_DARK if joint else STONE, (0, 0, 0), shade) + (255,)
 
 
+# The lamp heads on the posts' tops: a strip of the quay holding both, its corner on the quay, and
+# the head's housing (half width, top, bottom).
+LAMP_STRIP = (290, 220, 700, 82)
+HEAD_HALF, HEAD_TOP, HEAD_BOTTOM = 8, 250, 272
+GLASS = (120, 96, 64)
+
+
+def quay_lamp(strength):
+    """The quay's strip around both post tops with a lamp head on each; `strength` 0 to 3 lights
+    the glass and widens the glow around it."""
+    left, top = LAMP_STRIP[0], LAMP_STRIP[1]
+    glow = 10 + 9 * strength
+    light = mix(GLASS, LAMP, strength / 3.0)
+
+    def pixel(x, y):
+        qx, qy = x + left, y + top
+        base = quay(qx, qy)
+        for pole, _ in POSTS:
+            dx, dy = qx - pole, qy - (HEAD_TOP + HEAD_BOTTOM) // 2
+            if abs(dx) <= HEAD_HALF and HEAD_TOP <= qy <= HEAD_BOTTOM:
+                edge = abs(dx) == HEAD_HALF or qy in (HEAD_TOP, HEAD_BOTTOM)
+                return (POST if edge else light) + (255,)
+            if abs(dx) <= HEAD_HALF - 3 and HEAD_TOP - 5 <= qy < HEAD_TOP:
+                return POST + (255,)
+            distance = math.hypot(dx, dy)
+            if strength > 0 and distance < glow:
+                return mix(base[:3], LAMP, 0.55 * (1.0 - distance / glow) * strength / 3.0) + (255,)
+        return base
+
+    return pixel
+
+
 BAND = (16, 24, 48)
 TAB_LEFT, TAB_RIGHT, TAB_HEIGHT = 40, 240, 44
 BACK_HEIGHT = 220
@@ -145,4 +179,6 @@ if __name__ == "__main__":
     png("data/bmp/visual/harbour.png", 1280, 720, harbour)
     png("data/bmp/visual/harbour_night.png", 1280, 720, harbour_night)
     png("data/bmp/visual/quay.png", 1280, 720, quay)
+    for strength in range(4):
+        png("data/bmp/visual/quay_lamp%d.png" % strength, LAMP_STRIP[2], LAMP_STRIP[3], quay_lamp(strength))
     png("data/sprite/MsgBack.png", 1280, BACK_HEIGHT, backdrop)

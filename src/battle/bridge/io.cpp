@@ -183,8 +183,6 @@ std::vector<camp::valet_entry_t>* io_t::valet_entries(std::vector<camp::valet_en
 
 bool io_t::valet_on_floor(const std::int32_t valet_id) { return system->unit_by_master(valet_id) != nullptr; }
 
-bool io_t::post_caption(const wstring_t&, const token_t&, bool) { return false; }
-
 std::vector<camp::skill_row_t>* io_t::active_skills(std::vector<camp::skill_row_t>* out) {
   out->clear();
   if (const std::shared_ptr<unit::unit_t> player = system->player()) {
@@ -247,21 +245,11 @@ wstring_t* io_t::skill_text(wstring_t* out, const std::int32_t skill_id, const s
   return out;
 }
 
-wstring_t* io_t::devil_text(wstring_t* out, const skill_t*) {
-  *out = wstring_t();
-  return out;
-}
-
 void io_t::appraise_item(item_t* item) {
   if (item == nullptr || item->id == 0) return;
   item->flags = (item->flags & ~data::item_unidentified) | data::item_identified;
   logic::mark_item_record(item->id);
   data::item_kind_mark_identified(item->id);
-}
-
-io_t::token_t* io_t::unit_cells_scope(token_t* out) {
-  out->reset();
-  return out;
 }
 
 io_t::status_t* io_t::status_of(status_t* out, const std::int32_t character) {

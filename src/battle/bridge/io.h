@@ -19,6 +19,8 @@ namespace tovrane::battle {
 
 namespace unit {
 class lower_t;
+class litem_t;
+class unit_t;
 }
 
 class io_t : public data::io_t {
@@ -55,53 +57,59 @@ class io_t : public data::io_t {
   std::vector<camp::valet_entry_t>* valet_entries(std::vector<camp::valet_entry_t>* out) override;  // 23
   bool valet_on_floor(std::int32_t valet_id) override;                                           // 24
   bool post_caption(const wstring_t& text, const token_t& owner, bool clear) override;           // 25
+  void on_items_changed() override;                                                              // 26
   std::vector<camp::skill_row_t>* active_skills(std::vector<camp::skill_row_t>* out) override;   // 27
   std::vector<camp::devil_row_t>* devil_rows(std::vector<camp::devil_row_t>* out) override;      // 28
   token_t* player_overlay(token_t* out) override;                                                // 29
   overlay_t* skill_range_overlay(overlay_t* out, const skill_t* skill) override;                 // 30
   overlay_t* item_range_overlay(overlay_t* out, const skill_t* skill, const item_t* item) override;  // 31
   wstring_t* skill_text(wstring_t* out, std::int32_t skill_id, const skill_t* skill) override;    // 32
-  bool devil_usable(const skill_t*) override { return false; }                                  // 33
-  result_id act_devil(const skill_t*, camp::completion_ptr) override { return refused; }        // 34
+  bool devil_usable(const skill_t* skill) override;                                              // 33
+  result_id act_devil(const skill_t* skill, camp::completion_ptr completion) override;           // 34
   wstring_t* devil_text(wstring_t* out, const skill_t* skill) override;                          // 35
-  bool skill_usable(const skill_t*) override { return false; }                                  // 36
-  result_id act_summon(const skill_t*, std::int32_t, camp::completion_ptr) override { return refused; }  // 37
-  result_id act_food2sweets(const skill_t*, std::int32_t, camp::completion_ptr) override { return refused; }  // 38
-  result_id act_skill(const skill_t*, camp::completion_ptr) override { return refused; }        // 39
+  bool skill_usable(const skill_t* skill) override;                                              // 36
+  result_id act_summon(const skill_t* skill, std::int32_t value, camp::completion_ptr completion) override;  // 37
+  result_id act_food2sweets(const skill_t* skill, std::int32_t bag_index,
+                            camp::completion_ptr completion) override;                           // 38
+  result_id act_skill(const skill_t* skill, camp::completion_ptr completion) override;           // 39
   void appraise_item(item_t* item) override;                                                     // 40
-  bool player_alive() override { return false; }                                                // 49
-  bool can_summon_valet(std::int32_t) override { return false; }                                // 50
+  bool player_alive() override;                                                                  // 49
+  bool can_summon_valet(std::int32_t valet_id) override;                                         // 50
   token_t* unit_cells_scope(token_t* out) override;                                              // 51
-  bool throw_is_clear(std::int32_t, std::int32_t) override { return false; }                    // 52
-  bool throw_has_target(std::int32_t, std::int32_t) override { return false; }                  // 53
-  bool can_use_item(std::int32_t) override { return false; }                                    // 54
-  bool can_throw_item(std::int32_t, bool) override { return false; }                            // 56
-  bool can_place_item(std::int32_t) override { return false; }                                  // 57
-  result_id use_item(std::int32_t, camp::completion_ptr, item_t*, item_t*) override { return refused; }  // 61
-  result_id throw_item(std::int32_t, camp::completion_ptr, std::int32_t) override { return refused; }    // 62
-  result_id use_item_aimed(std::int32_t, std::int32_t, camp::completion_ptr) override { return refused; }  // 63
-  result_id put_item(std::int32_t, bool*) override { return refused; }                          // 64
-  result_id equip_item(const std::int32_t&, camp::completion_ptr) override { return refused; }  // 65
-  result_id unequip_item(const std::int32_t&) override { return refused; }                      // 66
-  bool can_use_underfoot_item(const item_t*) override { return false; }                         // 67
-  bool can_throw_underfoot_item(const item_t*) override { return false; }                       // 68
-  bool can_equip_underfoot_item(const item_t*) override { return false; }                       // 69
-  bool can_pick_up_item(const item_t*) override { return false; }                               // 70
-  bool can_swap_from_bag(std::int32_t) override { return false; }                               // 71
-  bool can_swap_underfoot_item(const item_t*) override { return false; }                        // 72
-  bool can_handle_trap(const trap_t*) override { return false; }                                // 73
-  result_id use_underfoot_item(const item_t*, camp::completion_ptr, item_t*, item_t*) override { return refused; }  // 74
-  result_id throw_underfoot_item(const item_t*, std::int32_t, camp::completion_ptr, std::int32_t) override {
-    return refused;
-  }                                                                                               // 75
-  result_id use_underfoot_item_aimed(const item_t*, std::int32_t, camp::completion_ptr) override { return refused; }  // 76
-  result_id equip_underfoot_item(const item_t*, std::int32_t, camp::completion_ptr) override { return refused; }      // 77
-  result_id pick_up_underfoot_item(const item_t*, bool*) override { return refused; }           // 78
-  result_id swap_item(const item_t*, bool*, std::int32_t) override { return refused; }          // 79
-  result_id handle_trap(const trap_t*) override { return refused; }                             // 80
-  void show_notice(const wstring_t&, std::int32_t) override {}                                  // 81
-  void write_log(const wstring_t&) override {}                                                  // 82
-  result_id open_operation_guide(camp::completion_ptr, std::int32_t) override { return refused; }  // 83
+  bool throw_is_clear(std::int32_t bag_index, std::int32_t throw_mode) override;                 // 52
+  bool throw_has_target(std::int32_t bag_index, std::int32_t throw_mode) override;               // 53
+  bool can_use_item(std::int32_t bag_index) override;                                            // 54
+  std::int32_t usable_state(std::int32_t bag_index) override;                                    // 55
+  bool can_throw_item(std::int32_t bag_index, bool strict) override;                             // 56
+  bool can_place_item(std::int32_t bag_index) override;                                          // 57
+  result_id use_item(std::int32_t bag_index, camp::completion_ptr completion, item_t* target_a,
+                     item_t* target_b) override;                                                 // 61
+  result_id throw_item(std::int32_t bag_index, camp::completion_ptr completion, std::int32_t throw_mode) override;  // 62
+  result_id use_item_aimed(std::int32_t bag_index, std::int32_t value, camp::completion_ptr completion) override;  // 63
+  result_id put_item(std::int32_t bag_index, bool* out_flag) override;                           // 64
+  result_id equip_item(const std::int32_t& bag_index, camp::completion_ptr completion) override; // 65
+  result_id unequip_item(const std::int32_t& bag_index) override;                                // 66
+  bool can_use_underfoot_item(const item_t* item) override;                                      // 67
+  bool can_throw_underfoot_item(const item_t* item) override;                                    // 68
+  bool can_equip_underfoot_item(const item_t* item) override;                                    // 69
+  bool can_pick_up_item(const item_t* item) override;                                            // 70
+  bool can_swap_from_bag(std::int32_t bag_index) override;                                       // 71
+  bool can_swap_underfoot_item(const item_t* item) override;                                     // 72
+  bool can_handle_trap(const trap_t* trap) override;                                             // 73
+  result_id use_underfoot_item(const item_t* item, camp::completion_ptr completion, item_t* target_a,
+                               item_t* target_b) override;                                       // 74
+  result_id throw_underfoot_item(const item_t* item, std::int32_t ignored, camp::completion_ptr completion,
+                                 std::int32_t throw_mode) override;                              // 75
+  result_id use_underfoot_item_aimed(const item_t* item, std::int32_t value,
+                                     camp::completion_ptr completion) override;                  // 76
+  result_id equip_underfoot_item(const item_t* item, std::int32_t ignored,
+                                 camp::completion_ptr completion) override;                      // 77
+  result_id pick_up_underfoot_item(const item_t* item, bool* out_flag) override;                 // 78
+  result_id swap_item(const item_t* item, bool* out_flag, std::int32_t bag_index) override;      // 79
+  result_id handle_trap(const trap_t* trap) override;                                            // 80
+  void show_notice(const wstring_t& text, std::int32_t notice_argument) override;                // 81
+  void write_log(const wstring_t& text) override;                                                // 82
+  result_id open_operation_guide(camp::completion_ptr completion, std::int32_t ignored) override; // 83
   status_t* status_of(status_t* out, std::int32_t character) override;                           // 84
   status_t* passives_of(status_t* out, std::int32_t character, const status_t& base) override;   // 85
   status_t* passives_of_active(status_t* out, const status_t& base) override;                    // 86
@@ -122,7 +130,38 @@ class io_t : public data::io_t {
  private:
   // The floor objects on the player's cells in the cell index's order; empty without a player.
   std::vector<std::shared_ptr<unit::lower_t>> underfoot_objects();
+
+  // ---- Shared steps of the acting slots ----
+  // The action starts now (the running battle's start) or aimed (its order step); 6.
+  result_id start_now(unit::unit_t& player, camp::completion_ptr& completion, logic::action_context_t& context);
+  result_id start_aimed(unit::unit_t& player, camp::completion_ptr& completion, logic::action_context_t& context);
+  // The player's turn orders built again and its HP figures pushed onto the HUD.
+  void refresh_figures(unit::unit_t& player);
+  // A battle-log line on the HUD chain with the current sequence number.
+  void log_line(const std::u16string& text, std::uint32_t style);
+  // The item use with its targets (slots 61 and 74).
+  result_id start_item_use(unit::unit_t& player, const item_t& item, logic::action_context_t& context,
+                           camp::completion_ptr& completion, const item_t* target_a, const item_t* target_b);
+  // One unit of the bag record laid at the player's cell for a throw: the new floor item, or null.
+  std::shared_ptr<unit::litem_t> prepare_throw(std::int32_t bag_index, std::int32_t throw_mode,
+                                               const skill_t*& command, const skill_t*& effect);
+  // The equip log lines of slots 65 and 77.
+  void write_equip_lines(const item_t& item, std::int32_t message_before);
+  result_id finish_equip(std::int32_t equip_result, camp::completion_ptr& completion, std::int32_t item_id);
+  std::int32_t equip_passive_message();
+  void identify_bag_by_passive(unit::unit_t& player);
+  // Takes the item underfoot into the bag (slots 77-79): 2, or -1 when nothing was taken.
+  struct taken_t {
+    result_id result = refused;
+    std::int32_t equip_result = 0;
+    horizontal_t<int> cell{};
+    std::int32_t bag_index = -1;
+  };
+  taken_t take_underfoot_item(const item_t& item, bool equip, bool drop_lines);
 };
+
+// Slot 56 (strict) through a bridge made for the one question.
+bool run_io_once(system_t& system, std::int32_t bag_index);
 
 // A bridge of the running battle, or null outside a battle (no running battle, or its main
 // object has gone). Every bridge made adds 1 to the battle's sequence number.

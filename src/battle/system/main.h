@@ -177,6 +177,8 @@ class main_t {
   bool wait_for_popup(const std::weak_ptr<void const>& popup, bool play_sound);
   bool wait_for_menu(camp::completion_t& input, const std::weak_ptr<void const>& menu);
   void open_operation_guide(camp::completion_t& input);
+  // Opens the camp menus over the dungeon with a bridge of their own; the battle waits for them.
+  void open_camp(camp::completion_t& input);
   bool popup_youkon();
 
   // ---- Turn input decoding and facing aids ----

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "battle/stratum/grid_types.h"
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
+#include "data/item/record/item_record.h"
 #include "data/passive/passive_queries.h"
 #include "data/progress/skill_lists.h"
 #include "platform/d3dx/d3dx9_math_types.h"
@@ -36,6 +38,7 @@ namespace tovrane::battle {
 class io_t;
 namespace unit {
 class lower_t;
+class litem_t;
 }
 using cell_list = std::vector<horizontal_t<int>>;
 
@@ -145,6 +148,24 @@ class presentation_services_t {
   // The HUD's message window; closing it runs the continuation with the root chain. Expired when
   // it did not open.
   virtual std::weak_ptr<void const> open_log_window(std::function<void(const chain_t&)> continuation) = 0;
+
+  // ---- The data bridge's actions ----
+  // The HUD's chain; the chain of the act batch being shown, else the root chain.
+  virtual chain_t hud_chain() = 0;
+  virtual chain_t running_chain() = 0;
+  // The cockpit's HP figures updated.
+  virtual command_t hp_figures(double maximum, double current) = 0;
+  // One battle-log line with its style word (colour bits 0x38 or 7, 0xC0, 0x100 unequip).
+  virtual command_t log_callback(std::uint64_t sequence, const std::u16string& text, std::uint32_t style) = 0;
+  // An effect at a floor position for the unit.
+  virtual command_t effect(std::int32_t effect_id, const horizontal_t<int>& position, std::int32_t unit_id) = 0;
+  // The object's actor faded toward the target (-1: in).
+  virtual command_t fade_actor(std::int32_t object_id, std::int32_t target) = 0;
+  // The HUD's scope panel shows the floor name and the caption while the owner lives.
+  virtual command_t scope_setup(const std::u16string& floor_name, const std::u16string& caption,
+                                std::weak_ptr<void const> owner) = 0;
+  // The HUD's caption holder takes the floor caption directly.
+  virtual void push_floor_caption(const std::u16string& caption) = 0;
 };
 
 // The battle logic's range operations.
@@ -202,6 +223,36 @@ class logic_services_t {
   // The counter of the unit's controller record.
   virtual std::int32_t controller_counter(unit::unit_t& unit) = 0;
   virtual void clear_controller_counter(unit::unit_t& unit) = 0;
+
+  // ---- The data bridge's actions ----
+  // Whether the unit may use the devil skill / the skill now (usability and cost).
+  virtual bool devil_skill_usable(unit::unit_t& unit, const info::skillinf_t& skill) = 0;
+  virtual bool skill_usable_now(unit::unit_t& unit, const info::skillinf_t& skill) = 0;
+  // Whether nothing keeps the unit from throwing (its kind-25 entries).
+  virtual bool has_passive25(unit::unit_t& unit) = 0;
+  // The gap between the rectangle and the nearest of the cells.
+  virtual std::int32_t rect_gap_test(const h_rect_t<int>& area, const cell_list& cells) = 0;
+  // A free cell around the position, nearest first from the facing, that takes the item.
+  struct free_cell_t {
+    horizontal_t<int> cell{};
+    bool found = false;
+  };
+  virtual free_cell_t find_free_cell_ring(const horizontal_t<int>& position, std::int32_t facing,
+                                          const data::item_t& item) = 0;
+  // The unit's turn orders built again.
+  virtual void push_turn_orders(unit::unit_t& unit) = 0;
+  // Every unidentified floor item the predicate accepts becomes identified, its label refreshed.
+  virtual void identify_floor_items_of_id(const std::function<bool(const data::item_t&)>& accepts) = 0;
+  // Registers cells the range logic treats as meddling units (expired registrations pruned
+  // first); the registration lasts while the token lives.
+  virtual std::shared_ptr<void const> register_meddling_cells(std::deque<horizontal_t<int>> cells) = 0;
+  // The after-orders hook of an item used on other items (target mode 1, 3 or 6): it receives
+  // the records and adds a log suborder naming them (none in mode 1).
+  virtual std::function<void()> item_use_hook(std::int32_t mode, std::vector<data::item_t> targets) = 0;
+  // The context of a throw: the floor item, the throw command and the thrown effect.
+  virtual logic::action_context_t make_item_use_record(std::shared_ptr<unit::lower_t> floor_item,
+                                                       const info::skillinf_t& command,
+                                                       const info::skillinf_t& effect) = 0;
 };
 
 // The battle system's own lists.
@@ -240,6 +291,19 @@ class system_services_t {
   virtual bool is_busy() = 0;
   // The running battle removes itself: the floor ends for the scripts.
   virtual void end_battle() = 0;
+
+  // ---- The data bridge's actions ----
+  // A new floor item of the record at the cell (mode 1 a split stack, 6 a placed item); null
+  // when the floor does not take it.
+  virtual std::shared_ptr<unit::litem_t> add_select_item(const data::item_t& item, const horizontal_t<int>& cell,
+                                                         std::int32_t mode) = 0;
+  // The object's actor is dropped so that the presentation makes it again.
+  virtual void discard_actor(unit::lower_t& object) = 0;
+  // The name text of the floor.
+  virtual std::u16string floor_name_text(std::int32_t floor_id) = 0;
+  // The rest of the player's turn: the sequence number advances and the computer-controlled
+  // units act; `redraw`: the floor is drawn again first.
+  virtual void finish_player_turn(unit::unit_t& player, bool flagged, camp::completion_t& input, bool redraw) = 0;
 };
 
 }  // namespace tovrane::battle

@@ -28,6 +28,24 @@ std::shared_ptr<unit::unit_t> system_t::unit_by_id(std::int32_t id) const {
   return found != units.end() ? found->second : nullptr;
 }
 
+std::deque<horizontal_t<int>> system_t::collect_unit_cells() {
+  std::deque<horizontal_t<int>> cells;
+  if (cell_collections_ != 0) return cells;
+  ++cell_collections_;
+  struct leave_t {
+    std::int32_t& depth;
+    ~leave_t() { --depth; }
+  } leave{cell_collections_};
+  for (const auto& [id, unit] : units) {
+    if (!unit || unit->hp_raw() < 1.0) continue;
+    const h_rect_t<int> area = unit->area();
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+      for (std::int32_t x = area.left; x < area.right; ++x) cells.push_back({x, y});
+    }
+  }
+  return cells;
+}
+
 std::shared_ptr<unit::unit_t> system_t::unit_by_master(const std::int32_t master_id) const {
   for (const auto& [id, unit] : units) {
     if (unit && unit->base_info != nullptr && unit->base_info->id() == master_id) return unit;

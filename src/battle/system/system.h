@@ -174,6 +174,9 @@ class system_t {
   std::shared_ptr<unit::unit_t> player();
   // The unit of that id, or null.
   std::shared_ptr<unit::unit_t> unit_by_id(std::int32_t id) const;
+  // The cells of every unit with at least 1 HP, in unit order. A collection started while one
+  // runs (a unit asking again while it is read) answers no cells.
+  std::deque<horizontal_t<int>> collect_unit_cells();
 
   // The ally registry: allies by their `order`, held weakly. Walks count their nesting; only the
   // outermost walk removes entries whose ally is gone.
@@ -201,6 +204,7 @@ class system_t {
                                             const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& stop);
   std::weak_ptr<unit::unit_t> player_;
   std::int32_t ally_walks_ = 0;
+  std::int32_t cell_collections_ = 0;
 };
 
 }  // namespace tovrane::battle

@@ -184,17 +184,11 @@ io_t::result_id camp_io_t::use_item(const std::int32_t bag_index, completion_ptr
   return used_up;
 }
 
-std::int32_t camp_io_t::equip_to_character10(const std::int32_t& bag_index) {
-  data::item_container_t& bag = data::item_table_for_change(data::item_bag);
-  data::item_t* const record = bag_record(bag, bag_index);
-  if (record == nullptr) return refused;  // a stale index changes nothing
-  const std::int32_t index = bag_index;
-  const data::item_resist_t resist = [this, index] { return equip_lock_immune(index); };
-  return data::item_equip(bag, *record, player_character, in_dungeon(), resist);
-}
-
 io_t::result_id camp_io_t::equip_item(const std::int32_t& bag_index, completion_ptr) {
-  return equip_to_character10(bag_index) == refused ? refused : done;
+  const std::int32_t index = bag_index;
+  const std::int32_t result =
+      data::equip_to_character10(bag_index, in_dungeon(), [this, index] { return equip_lock_immune(index); });
+  return result == refused ? refused : done;
 }
 
 io_t::result_id camp_io_t::unequip_item(const std::int32_t& bag_index) {

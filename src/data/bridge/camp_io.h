@@ -102,11 +102,6 @@ class camp_io_t : public data::io_t {
   status_t* passives_of_active(status_t* out, const status_t& base) override;                 // 86
   bool player_lock_immune() override { return true; }                                        // 87
   bool equip_lock_immune(const std::int32_t&) override { return true; }                      // 88
-
-  // Puts the bag record at the index on character 10 (both bridges' `equip_item` use it): the
-  // record is identified and may lock in a dungeon, unless slot 88 resists. -1 for an index
-  // outside the bag.
-  std::int32_t equip_to_character10(const std::int32_t& bag_index);
 };
 
 // Makes the camp's 3D holder for a camp system (the camp library installs it; empty: none).

@@ -208,6 +208,13 @@ std::int32_t param_count_at_level(const skill_count_param_t& param, const std::i
   return count >= 2147483647.0 ? INT32_MAX : static_cast<std::int32_t>(count);
 }
 
+std::int32_t equip_to_character10(const std::int32_t bag_index, const bool in_dungeon, const item_resist_t& resist) {
+  constexpr std::int32_t character = 10;
+  if (bag_index < 0 || static_cast<std::size_t>(bag_index) >= item_table(item_bag).records.size()) return -1;
+  item_container_t& bag = item_table_for_change(item_bag);
+  return item_equip(bag, bag.records[static_cast<std::size_t>(bag_index)], character, in_dungeon, resist);
+}
+
 bt_message_t& format_item_name_count(bt_message_t& message, const item_t& item) {
   std::u16string name = view_of(item_short_name(item));
   if (!item.is_equipment() && item.stack() != 1) name += platform::Format(u" x%d", item.stack());

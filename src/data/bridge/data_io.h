@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "data/bridge/io_interface.h"
+#include "data/item/containers/item_equip.h"
 #include "data/text/bt_text_markup.h"
 
 namespace tovrane::data {
@@ -65,6 +66,11 @@ std::int32_t param_count_at_level(const skill_count_param_t& param, std::int32_t
 // Fills the message's item tag with the item's short name, " x<count>" after a stack whose
 // count is not 1, in the lying-item colour.
 bt_message_t& format_item_name_count(bt_message_t& message, const item_t& item);
+
+// Puts the bag record at the index on character 10 (both bridges' `equip_item` use it). In a
+// dungeon the record is identified and may lock unless `resist` (slot 88) answers true. The
+// container rule's result; -1 for an index outside the bag, nothing changed.
+std::int32_t equip_to_character10(std::int32_t bag_index, bool in_dungeon, const item_resist_t& resist);
 
 // The refinement limit: configuration entry 10, default 99.
 std::int32_t refine_limit();

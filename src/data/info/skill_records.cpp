@@ -31,6 +31,7 @@ std::span<const removerinf_t> removerinf_run(std::int32_t skill_id) { return run
 const conditioninf_t* conditioninf_find(std::int32_t id) { return master_table<conditioninf_t>().find(id); }
 const masterinf_t* masterinf_find(std::int32_t id) { return master_table<masterinf_t>().find(id); }
 const captureinf_t* captureinf_find(std::int32_t id) { return master_table<captureinf_t>().find(id); }
+const deviltryinf_t* deviltryinf_find(std::int32_t skill_id) { return master_table<deviltryinf_t>().find(skill_id); }
 
 bool is_superseded(std::int32_t skill_id, std::span<const std::int32_t> list) {
   for (const removerinf_t& remover : removerinf_run(skill_id))

@@ -166,6 +166,7 @@ std::span<const removerinf_t> removerinf_run(std::int32_t skill_id);
 const conditioninf_t* conditioninf_find(std::int32_t id);
 const masterinf_t* masterinf_find(std::int32_t id);
 const captureinf_t* captureinf_find(std::int32_t id);
+const deviltryinf_t* deviltryinf_find(std::int32_t skill_id);
 
 // Whether a skill in a list that also holds `list` is omitted (a remover names one of them).
 bool is_superseded(std::int32_t skill_id, std::span<const std::int32_t> list);

@@ -27,6 +27,8 @@ int tolua_variable_open(lua_State* state);
 int tolua_settings_open(lua_State* state);
 int tolua_import_open(lua_State* state);
 int tolua_link_open(lua_State* state);
+int tolua_object_open(lua_State* state);
+int tolua_page_animation_open(lua_State* state);
 
 namespace {
 
@@ -77,6 +79,8 @@ int tolua_script_open(lua_State* state) {
   tolua_settings_open(state);
   tolua_import_open(state);
   tolua_link_open(state);
+  tolua_object_open(state);
+  tolua_page_animation_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", tovrane::lua::guarded<get_QuietNaN>, nullptr);
   for (const tovrane::script::BindingFamilyOpen open : AddedFamilies()) open(state);

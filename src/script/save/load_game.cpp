@@ -121,12 +121,14 @@ UINT probe_save_file(const WCHAR* path) {
   return stored::GetU32(bytes + 4);
 }
 
-std::optional<std::size_t> prove_save_image(const save_image_t& image, const char** what) {
+std::optional<std::size_t> prove_save_image(const save_image_t& image, const char** what,
+                                            script_variable_store* variables) {
   const char* failure = nullptr;
   std::size_t length = 0;
   if (!image.data.empty()) {
     script_variable_store scratch;
-    if (!parse_script_section(image.data.data(), image.data.size(), scratch)) {
+    script_variable_store& parsed = variables ? *variables : scratch;
+    if (!parse_script_section(image.data.data(), image.data.size(), parsed)) {
       failure = "script data";
     } else {
       length = stored::GetU32(image.data.data() + 8);
@@ -139,9 +141,12 @@ std::optional<std::size_t> prove_save_image(const save_image_t& image, const cha
   return length;
 }
 
-int restore_save_data(const save_image_t& image, const std::size_t script_length, const bool full) {
+int restore_save_data(const save_image_t& image, const std::size_t script_length, const bool full,
+                      script_variable_store* variables) {
   if (!image.data.empty()) {
-    if (!load_script_vars(image.data.data(), script_length)) {
+    if (variables) {
+      take_script_vars(*variables);
+    } else if (!load_script_vars(image.data.data(), script_length)) {
       LogPrintfA("%S:%s: error. Script::SetData", u"script", "LoadScriptData");
       LogPrintfA("%s:%s: error. LoadScriptData", "saveload", "LoadGameData");
       return kSaveStateFailed;
@@ -172,7 +177,8 @@ int LoadGameData(const UINT id, const bool alternative, const int mode) {
     return kSaveUnreadable;
   }
   const char* what = nullptr;
-  const std::optional<std::size_t> script_length = prove_save_image(image, &what);
+  script_variable_store variables;  // parsed once, by the proof
+  const std::optional<std::size_t> script_length = prove_save_image(image, &what, &variables);
   if (!script_length) {
     Refuse(slot, what);
     return kSaveUnreadable;
@@ -186,7 +192,8 @@ int LoadGameData(const UINT id, const bool alternative, const int mode) {
   } else {
     init_script_vars(false, false);
   }
-  if (const int restored = restore_save_data(image, *script_length, full); restored != kSaveOk) return restored;
+  if (const int restored = restore_save_data(image, *script_length, full, &variables); restored != kSaveOk)
+    return restored;
   if (!full) return kSaveOk;
   EnterSavedScript(image, alternative);
   if (slot == kInterruptSlot && !alternative) MoveInterruptSave();

@@ -9,6 +9,7 @@
 
 #include "platform/kernel/types.h"
 #include "script/save/save_image.h"
+#include "script/variables/script_variables.h"
 
 namespace tovrane::script {
 
@@ -21,8 +22,9 @@ UINT probe_save_file(const WCHAR* path);
 // What a load would restore, proven without changing anything: an empty data block (nothing but
 // the memory variables), or an 'SCR ' section that parses within the block followed by a
 // readable game-state tree. Answers the section's length, or none for a refused image (with
-// `what` naming the failure).
-std::optional<std::size_t> prove_save_image(const save_image_t& image, const char** what = nullptr);
+// `what` naming the failure); the section's variables are left in `variables` when given.
+std::optional<std::size_t> prove_save_image(const save_image_t& image, const char** what = nullptr,
+                                            script_variable_store* variables = nullptr);
 
 // Loads the slot of load id 40200 + slot, from the alternative save folder when asked; mode 0
 // restores the whole game, any other mode only the data. 0 loaded; 1 the file is unreadable or
@@ -30,7 +32,9 @@ std::optional<std::size_t> prove_save_image(const save_image_t& image, const cha
 int LoadGameData(UINT id, bool alternative, int mode);
 
 // The data path of a load on an image already proven (`script_length` from the proof): the
-// variables, the load markers, the game state and the memory variables. 0 or 3.
-int restore_save_data(const save_image_t& image, std::size_t script_length, bool full);
+// variables (taken from `variables` when the proof kept them, else read again), the load markers,
+// the game state and the memory variables. 0 or 3.
+int restore_save_data(const save_image_t& image, std::size_t script_length, bool full,
+                      script_variable_store* variables = nullptr);
 
 }  // namespace tovrane::script

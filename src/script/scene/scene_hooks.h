@@ -1,6 +1,6 @@
 // The story scene's slots for parts that are not in the story engine: the title's "me" flag
 // (filled by the frontend, a library above this one) and the parts that are not built yet (the
-// face pictures, the layers' page animations). Empty entries do nothing;
+// face pictures). Empty entries do nothing;
 // `story_slot_report` (story_start.h) lists the ones start-up expects filled.
 #pragma once
 
@@ -9,15 +9,9 @@
 
 namespace tovrane::script {
 
-class CLayer;
-class CSprite;
-
 struct SceneHooks {
   // Shows (or, for an empty name, removes) the face picture of the current message window.
   void (*set_face)(const std::u16string& name) = nullptr;
-  // A layer's page animation shows a page, or starts another animation (`_playanime`).
-  void (*apply_page)(CLayer& layer, std::int32_t page) = nullptr;
-  void (*play_layer_animation)(CLayer& layer, const std::string& name) = nullptr;
   // The title's "me" flag of a picture, motion or expression name (UTF-8).
   void (*set_me_flag)(const std::string& name) = nullptr;
 };
@@ -25,8 +19,6 @@ struct SceneHooks {
 SceneHooks& scene_hooks();
 
 void set_face(const std::u16string& name);
-void apply_page(CLayer& layer, std::int32_t page);
-void play_layer_animation(CLayer& layer, const std::string& name);
 void set_me_flag(const std::string& name);
 
 }  // namespace tovrane::script

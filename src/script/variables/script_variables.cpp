@@ -80,6 +80,11 @@ bool load_script_vars(const std::uint8_t* bytes, const std::size_t size) {
   return parse_script_section(bytes, size, Store());
 }
 
+void take_script_vars(script_variable_store& store) {
+  Store().swap(store);
+  store.clear();
+}
+
 void append_script_section(const script_variable_store& store, std::vector<std::uint8_t>& out) {
   const std::size_t start = out.size();
   out.resize(start + kScriptSectionHeadSize);

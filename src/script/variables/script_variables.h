@@ -59,6 +59,8 @@ bool erase_script_var(std::string_view name);
 bool parse_script_section(const std::uint8_t* bytes, std::size_t size, script_variable_store& store);
 // Replaces the whole store by a section's variables.
 bool load_script_vars(const std::uint8_t* bytes, std::size_t size);
+// Replaces the whole store by variables already parsed (taken from `store`, left empty).
+void take_script_vars(script_variable_store& store);
 // Appends the section form of `store` (or of the store) to `out`.
 void append_script_section(const script_variable_store& store, std::vector<std::uint8_t>& out);
 

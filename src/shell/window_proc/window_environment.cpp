@@ -13,6 +13,7 @@
 #include "script/save/slot_menu.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/scene/frame/system_flags.h"
+#include "script/scene/story_dump.h"
 #include "script/story_menu_services.h"
 #include "shell/dialogs/screenshot_post_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
@@ -22,7 +23,6 @@
 
 namespace tovrane::shell {
 namespace {
-void Nothing() {}
 void SlotCommand(UINT command, int ask, int notify) {
   frontend::command_save_load(static_cast<int>(command), ask, notify);
 }
@@ -59,7 +59,7 @@ WindowEnvironment DefaultWindowEnvironment() {
       .allows_posting = PostingAllowed,
       .quick_save_exists = script::quick_save_exists,
       .scan_save_slots = script::scan_save_slots,
-      .report_state = Nothing,
+      .report_state = script::dump_story_state,
       .stop_voices = NoPause,
       .restart_story = script::restart_script,
       .framed_menus_idle = AllIdle,

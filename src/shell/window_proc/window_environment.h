@@ -49,7 +49,7 @@ struct WindowEnvironment {
   bool (*allows_posting)();
   bool (*quick_save_exists)();
   void (*scan_save_slots)(HMENU menu);
-  void (*report_state)();
+  void (*report_state)();  // Shift + Print Screen: the story state into the debug trace
   void (*stop_voices)(bool paused);
   void (*restart_story)();
   bool (*framed_menus_idle)();

@@ -2,9 +2,13 @@
 // bridge and the turn operations call through `system_t`.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +18,7 @@
 
 #include "battle/system/services.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 
 namespace battle_test {
@@ -183,6 +188,32 @@ class RecordingPresentation : public presentation_services_t {
     return window_opens ? log_window : std::weak_ptr<void const>();
   }
 
+  // The data bridge's actions: the HUD and running chains are names like the others.
+  chain_t hud_chain() override { return hud_chain_; }
+  chain_t running_chain() override { return running_chain_ ? running_chain_ : root_chain_; }
+  command_t hp_figures(double maximum, double current) override {
+    return Command("hp " + Number(maximum) + "/" + Number(current));
+  }
+  command_t log_callback(std::uint64_t sequence, const std::u16string& text, std::uint32_t style) override {
+    styled_log.push_back({sequence, text, style});
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%#x", style);
+    return Command("log " + std::string(hex) + " " + Utf8(text));
+  }
+  command_t effect(std::int32_t effect_id, const tovrane::horizontal_t<int>& position, std::int32_t unit_id) override {
+    return Command("effect " + std::to_string(effect_id) + " at " + std::to_string(position.x) + "," +
+                   std::to_string(position.y) + " for " + Id(unit_id));
+  }
+  command_t fade_actor(std::int32_t object_id, std::int32_t target) override {
+    return Command("fade " + Id(object_id) + " to " + std::to_string(target));
+  }
+  command_t scope_setup(const std::u16string& floor_name, const std::u16string& caption,
+                        std::weak_ptr<void const> owner) override {
+    scope_owners.push_back(std::move(owner));
+    return Command("scope " + Utf8(floor_name) + " | " + Utf8(caption));
+  }
+  void push_floor_caption(const std::u16string& caption) override { floor_captions.push_back(caption); }
+
   // Answers the last query with yes.
   void AnswerYes() { queries.back().yes(); }
   // Closes the last log window: its continuation runs with the root chain.
@@ -200,7 +231,17 @@ class RecordingPresentation : public presentation_services_t {
     return std::make_shared<command_record_t>(command_record_t{std::move(text), std::move(held)});
   }
 
+  struct styled_line_t {
+    std::uint64_t sequence = 0;
+    std::u16string text;
+    std::uint32_t style = 0;
+  };
   chain_t root_chain_ = Chain("root");
+  chain_t hud_chain_ = Chain("hud");
+  chain_t running_chain_;  // none: the root chain
+  std::vector<styled_line_t> styled_log;
+  std::vector<std::u16string> floor_captions;
+  std::vector<std::weak_ptr<void const>> scope_owners;
   chain_t second_chain_ = Chain("second");
   std::vector<bool> marker_refreshes;
   std::vector<std::string> commands;
@@ -339,6 +380,63 @@ class RecordingLogic : public logic_services_t {
     counter = 0;
   }
 
+  // The data bridge's actions.
+  bool devil_skill_usable(tovrane::battle::unit::unit_t&, const tovrane::info::skillinf_t& skill) override {
+    return !devil_refused.contains(skill.id());
+  }
+  bool skill_usable_now(tovrane::battle::unit::unit_t&, const tovrane::info::skillinf_t& skill) override {
+    return !unusable.contains(skill.id());
+  }
+  bool has_passive25(tovrane::battle::unit::unit_t&) override { return may_throw; }
+  std::int32_t rect_gap_test(const tovrane::h_rect_t<int>& area, const cell_list& cells) override {
+    std::int32_t gap = std::numeric_limits<std::int32_t>::max();
+    for (const auto& cell : cells) {
+      const std::int32_t dx = std::max({area.left - cell.x, cell.x - (area.right - 1), 0});
+      const std::int32_t dy = std::max({area.top - cell.y, cell.y - (area.bottom - 1), 0});
+      gap = std::min(gap, std::max(dx, dy));
+    }
+    return gap;
+  }
+  free_cell_t find_free_cell_ring(const tovrane::horizontal_t<int>& position, std::int32_t facing,
+                                  const tovrane::data::item_t& item) override {
+    ring_asks.push_back({position.x, position.y, facing, item.id});
+    return free_cell;
+  }
+  void push_turn_orders(tovrane::battle::unit::unit_t&) override { calls.push_back("turn orders"); }
+  void identify_floor_items_of_id(const std::function<bool(const tovrane::data::item_t&)>& accepts) override {
+    floor_identifiers.push_back(accepts);
+  }
+  std::shared_ptr<void const> register_meddling_cells(std::deque<tovrane::horizontal_t<int>> cells) override {
+    auto token = std::make_shared<std::deque<tovrane::horizontal_t<int>>>(std::move(cells));
+    meddling.push_back(token);
+    return token;
+  }
+  std::function<void()> item_use_hook(std::int32_t mode, std::vector<tovrane::data::item_t> targets) override {
+    hooks.push_back({mode, targets});
+    return [this, mode] { calls.push_back("hook " + std::to_string(mode)); };
+  }
+  tovrane::battle::logic::action_context_t make_item_use_record(std::shared_ptr<tovrane::battle::unit::lower_t> floor_item,
+                                                                const tovrane::info::skillinf_t& command,
+                                                                const tovrane::info::skillinf_t& effect) override {
+    tovrane::battle::logic::action_context_t context;
+    context.record = &command;
+    context.value = effect.id();
+    context.floor_item = std::move(floor_item);
+    return context;
+  }
+
+  struct hook_t {
+    std::int32_t mode = 0;
+    std::vector<tovrane::data::item_t> targets;
+  };
+  std::set<std::int32_t> devil_refused, unusable;  // skill ids
+  bool may_throw = true;
+  free_cell_t free_cell{{3, 3}, true};
+  std::vector<std::array<std::int32_t, 4>> ring_asks;  // x, y, facing, item id
+  std::vector<std::function<bool(const tovrane::data::item_t&)>> floor_identifiers;
+  std::vector<std::weak_ptr<std::deque<tovrane::horizontal_t<int>>>> meddling;
+  std::vector<hook_t> hooks;
+
   int turn_starts = 0;
   tovrane::battle::logic::act_orders_t start_orders;  // what a turn start gives
   lower_resolution_t lower_resolution;                // what a floor object's skill gives
@@ -405,6 +503,9 @@ class RecordingLists : public system_services_t {
   void begin_order_step(tovrane::battle::unit::unit_t&, bool flagged, tovrane::camp::completion_t&,
                         tovrane::battle::logic::action_context_t& context) override {
     steps.push_back("order " + std::to_string(context.target) + (flagged ? " flagged" : ""));
+    orders.push_back({context.record ? context.record->id() : 0, context.value, context.bag_index,
+                      context.floor_item ? context.floor_item->id : 0});
+    if (context.after_orders) context.after_orders();
   }
   void after_input_check() override { ++after_input_checks; }
   void auto_save(bool save_now, bool refresh, bool title) override { saves.push_back({save_now, refresh, title}); }
@@ -422,8 +523,32 @@ class RecordingLists : public system_services_t {
   }
   bool is_busy() override { return busy; }
   void end_battle() override { ++battles_ended; }
+  std::shared_ptr<tovrane::battle::unit::litem_t> add_select_item(const tovrane::data::item_t& item,
+                                                                  const tovrane::horizontal_t<int>& cell,
+                                                                  std::int32_t mode) override {
+    steps.push_back("add item " + std::to_string(item.id) + " x" + std::to_string(item.stack()) + " at " +
+                    std::to_string(cell.x) + "," + std::to_string(cell.y) + " mode " + std::to_string(mode));
+    if (on_add_item) on_add_item();
+    return make_floor_item ? make_floor_item(item, cell) : nullptr;
+  }
+  void discard_actor(tovrane::battle::unit::lower_t& object) override {
+    steps.push_back("discard actor " + std::to_string(object.id));
+  }
+  std::u16string floor_name_text(std::int32_t floor_id) override { return u"floor " + Utf16(std::to_string(floor_id)); }
+  void finish_player_turn(tovrane::battle::unit::unit_t&, bool flagged, tovrane::camp::completion_t&,
+                          bool redraw) override {
+    steps.push_back(std::string("finish turn") + (flagged ? " flagged" : "") + (redraw ? " redraw" : ""));
+  }
+  static std::u16string Utf16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+  // Makes the floor item an added item becomes; none: the floor takes nothing.
+  std::function<std::shared_ptr<tovrane::battle::unit::litem_t>(const tovrane::data::item_t&,
+                                                               const tovrane::horizontal_t<int>&)>
+      make_floor_item;
+  std::function<void()> on_add_item;  // runs before the item is made (a presentation changing the bag)
 
   std::vector<std::string> steps;
+  // Each ordered action: its record id, value, bag index and floor item id.
+  std::vector<std::array<std::int32_t, 4>> orders;
   int after_input_checks = 0;
   std::vector<std::array<bool, 3>> saves;
   std::vector<std::array<std::int32_t, 2>> camps;

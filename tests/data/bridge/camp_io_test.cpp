@@ -216,29 +216,30 @@ TEST_F(BridgeTest, SkillTextIsTheSecondStringOfTheSkillsEntry) {
 }
 
 // The dungeon's use of the shared equip: identification, a lock and slot 88's resistance.
-class dungeon_equip_t : public tovrane::camp::camp_io_t {
- public:
-  bool in_dungeon() override { return true; }
-  bool equip_lock_immune(const std::int32_t& index) override {
-    asked.push_back(index);
-    return immune;
+struct equip_resist_t {
+  bool operator()() {
+    asked->push_back(index);
+    return *immune;
   }
-  bool immune = false;
-  std::vector<std::int32_t> asked;
+  std::vector<std::int32_t>* asked;
+  const bool* immune;
+  std::int32_t index;
 };
 
 TEST_F(BridgeTest, EquipInADungeonLocksUnlessSlot88Resists) {
   Fill(tovrane::data::item_bag, {Make(kCursedShield, 1), Make(kCursedShield, 1)});
-  dungeon_equip_t dungeon;
-  EXPECT_EQ(dungeon.equip_to_character10(0), 2);
-  EXPECT_EQ(dungeon.asked, std::vector<std::int32_t>{0});
+  std::vector<std::int32_t> asked;
+  bool immune = false;
+  EXPECT_EQ(tovrane::data::equip_to_character10(0, true, equip_resist_t{&asked, &immune, 0}), 2);
+  EXPECT_EQ(asked, std::vector<std::int32_t>{0});
   const item_t& first = Bag()[0];
   EXPECT_EQ(first.owner(), kHero);
   EXPECT_NE(first.flags & tovrane::data::item_locked, 0u);
   EXPECT_NE(first.flags & tovrane::data::item_identified, 0u);
   EXPECT_EQ(first.flags & tovrane::data::item_unidentified, 0u);
-  dungeon.immune = true;
-  EXPECT_EQ(dungeon.equip_to_character10(1), 1);
+  immune = true;
+  EXPECT_EQ(tovrane::data::equip_to_character10(1, true, equip_resist_t{&asked, &immune, 1}), 1);
+  EXPECT_EQ(tovrane::data::equip_to_character10(2, true, equip_resist_t{&asked, &immune, 2}), -1);
   EXPECT_EQ(Bag()[1].flags & tovrane::data::item_locked, 0u);
   EXPECT_EQ(Bag()[0].owner(), kHero);  // the locked piece stays on
 }

@@ -150,9 +150,9 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
   Play(std::move(steps));
 }
 
-// The story from New game to its last page, through the quay where a click chooses the left
-// lantern, its staff roll (run fast with Ctrl, which the setting allows), and back on the title
-// through the start script's restart.
+// The story from New game to its last page, through the quay's flickering lamps and the quay
+// where a click chooses the left lantern, its staff roll (run fast with Ctrl, which the setting
+// allows), and back on the title through the start script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   StoreDword(u"StaffSkip", 1);
   std::vector<PlayStep> steps;
@@ -162,10 +162,12 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   steps.push_back({story_test::ChoiceOpen, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[] { return PageShown(3); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: lamps") && PageShown(1); },
+                   [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[this] { return Logged(u"quay: links"); }, [] {}});
   steps.push_back({After(5), [] { ClickAt(kLeftLantern); }});
   steps.push_back({[this] { return Logged(u"quay: code 1"); }, [] {}});
-  steps.push_back({[] { return PageShown(1); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[] { return PageShown(2); }, [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {
                      platform::test::PushKeyEvent(GameWindow(), kTitleControlScancode, true);
                    }});

@@ -23,6 +23,7 @@
 #include "support/picture_files.h"
 #include "gui/menu2/test_controls.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/input/keyboard.h"
 #include "platform/windows/windows.h"
 #include "shell/resources/main_menu.h"
 #include "shell/window_proc/window_proc_fixture.h"
@@ -203,6 +204,27 @@ TEST_F(WindowProcTest, AMenuCommandsSoundIsMadeWithAVolumeControl) {
   tovrane::files::test::SetProgramFolder(u"");
   ASSERT_EQ(flags.size(), 1u) << "the menu's closing sound";
   EXPECT_EQ(flags[0], DSBCAPS_CTRLVOLUME);
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(WindowProcTest, ShiftPrintScreenWritesTheStoryStateIntoTheTrace) {
+  Send(WM_KEYUP, VK_SNAPSHOT);
+  EXPECT_FALSE(Logged(u"AutoSave   :")) << "Print Screen alone";
+  constexpr int kLeftShift = 225;
+  platform::test::PushKeyEvent(window_, kLeftShift, true);
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  ASSERT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_EQ(Send(WM_KEYUP, VK_SNAPSHOT), 0);
+  EXPECT_TRUE(Logged(u"AutoSave   :"));
+  EXPECT_TRUE(Logged(u"ScreenInfo"));
+  platform::test::PushKeyEvent(window_, kLeftShift, false);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
 }  // namespace

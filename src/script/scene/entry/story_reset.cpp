@@ -28,6 +28,7 @@
 #include "script/save/load_markers.h"
 #include "script/save/scene_calls.h"
 #include "script/scene/draw/enter_cursor.h"
+#include "script/scene/objects/model_reactions.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/draw/save_snapshot.h"
 #include "script/scene/links/links.h"
@@ -145,17 +146,7 @@ void ResetRunAhead() {
   ShellState().system_menu_command = 1;
 }
 
-template <class Call>
-void RunCall(Call call) {
-  if (call) call();
-}
-
 }  // namespace
-
-StoryResetCalls& story_reset_calls() {
-  static StoryResetCalls calls;
-  return calls;
-}
 
 void reset_message_windows(const bool full) {
   LoadMarkers& markers = load_markers();
@@ -172,7 +163,7 @@ void reset_message_windows(const bool full) {
   font_cache_clear();
   if (!full) return;
   RestartModelRuntime();
-  RunCall(story_reset_calls().clear_reaction_records);
+  clear_reaction_records();
   clear_touch_areas();
 }
 

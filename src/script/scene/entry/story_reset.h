@@ -12,11 +12,4 @@ void reset_message_windows(bool full);
 
 // The full story reset is `reset_story_state` (save/scene_calls.h), defined here.
 
-// The part of the scene that the reset empties but a later part owns: the model reaction
-// records. An empty entry does nothing.
-struct StoryResetCalls {
-  void (*clear_reaction_records)() = nullptr;
-};
-StoryResetCalls& story_reset_calls();
-
 }  // namespace tovrane::script

@@ -123,6 +123,10 @@ void add_stand_touch(const std::u16string& name, const std::string& function, fl
   find_or_add_stand_record(name).touches.push_back(std::move(area));
 }
 
+void add_stand_free(const std::u16string& name, const std::string& label, const double value) {
+  find_or_add_stand_record(name).free_entries.push_back({label, value, value});
+}
+
 void check_stand_touches(const double dt) {
   std::vector<StandRecord>& records = stand_records();
   if (records.empty() || MenuOpen() || script_process_blocked() || scene_waits().page_wait != 0) return;

@@ -22,10 +22,17 @@ struct StandIdleTrigger {
   double remaining = 0.0;
 };
 
+// A free entry of `_stand_free`: a label and two values (given as one).
+struct StandFreeEntry {
+  std::string label;
+  double value0 = 0.0, value1 = 0.0;
+};
+
 struct StandRecord {
   std::u16string name;  // the layer's
   std::vector<StandTouchArea> touches;
   std::vector<StandIdleTrigger> idle_triggers;
+  std::vector<StandFreeEntry> free_entries;
 };
 
 // The records in the order they were made.
@@ -38,6 +45,10 @@ StandRecord& find_or_add_stand_record(const std::u16string& name);
 // `_stand_touch`: a touch area on the stand. An x or y below 1 in magnitude is a fraction of the
 // logical screen (1280 x 720); all four are then scaled to the back buffer and truncated.
 void add_stand_touch(const std::u16string& name, const std::string& function, float x, float y, float w, float h);
+
+// `_stand_free`: an entry {label, value, value} on the stand record of exactly that name (made
+// when missing).
+void add_stand_free(const std::u16string& name, const std::string& label, double value);
 
 // Once a frame from the scene frame: while no menu is open, the scene is not held and the page
 // does not wait for the reader, a click inside a touch area of a fully opaque stand calls its

@@ -282,17 +282,20 @@ CL2DModel* create_model_object(const std::u16string& name, const std::int32_t ki
   if (!g_model_double && !charmodel::is_started()) return nullptr;
   const int load_mode = kind == OBJECT_KIND_L2D_LAYER ? 1 : 3;
   const std::u16string object_name = kind == OBJECT_KIND_L2D_LAYER && name.empty() ? u"BG" : name;
-  clear_objects(&object_name);
   CL2DModel* model = nullptr;
   if (!path.empty() && path[0] == u'#') {
+    // Copied before the older object of the name goes: "#BG" may copy "BG" onto itself.
     const SceneObject* const source = find_l2d_model(path.substr(1));
-    if (!source || !source->model) return nullptr;
     auto copy = std::make_unique<CL2DModel>();
-    if (!source->model->DuplicateInto(*copy)) return nullptr;
+    const bool copied = source && source->model && source->model->DuplicateInto(*copy);
+    clear_objects(&object_name);
+    if (!copied) return nullptr;
     model = copy.release();  // listed by the model manager, which deletes it
   } else if (g_model_double) {
+    clear_objects(&object_name);
     model = g_model_double(path, load_mode);
   } else {
+    clear_objects(&object_name);
     const LPCWSTR resolved = CreateFileName(ResourceFileNames, kModelFileKind, path.c_str());
     auto loaded = std::make_unique<CL2DModel>();
     if (!resolved || !loaded->LoadModelFile(resolved, load_mode)) return nullptr;

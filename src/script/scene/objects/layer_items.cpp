@@ -5,7 +5,7 @@
 
 #include "data/random/xorshift128_draws.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/scene_hooks.h"
+#include "script/scene/objects/page_animation.h"
 #include "script/scene/objects/tween_runner.h"
 
 namespace tovrane::script {

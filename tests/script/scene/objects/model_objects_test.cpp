@@ -98,6 +98,25 @@ TEST_F(ModelObjectTest, StopAllAndTheLookWeightOnTheProjectsModel) {
   EXPECT_TRUE(model->stop_pending);
 }
 
+TEST_F(ModelObjectTest, TheModelLayerCommandCopiesTheBackgroundModelOntoItself) {
+  StartEngine();
+  ASSERT_TRUE(Run("_l2d_layer('lorvane', '', 3)"));
+  const SceneObject* entry = find_l2d_model(u"BG");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->kind, OBJECT_KIND_L2D_LAYER);
+  EXPECT_EQ(entry->priority, 3);
+  const CL2DModel* const first = entry->model;
+  ASSERT_TRUE(Run("_l2d_layer('#', '', -1)"));
+  entry = find_l2d_model(u"BG");
+  ASSERT_NE(entry, nullptr) << "copied before the old \"BG\" went";
+  EXPECT_NE(entry->model, first);
+  EXPECT_EQ(entry->priority, 0);
+  EXPECT_EQ(scene_object_list().size(), 1u);
+  EXPECT_EQ(current_object_name(), u"BG");
+  ASSERT_TRUE(Run("_l2d_layer('#nobody', 'BG', -1)"));
+  EXPECT_EQ(find_l2d_model(u"BG"), nullptr) << "a failed copy leaves no entry of its name";
+}
+
 TEST_F(ModelObjectTest, AMissingModelFileMakesNoObject) {
   EXPECT_EQ(create_model_object(u"m", OBJECT_KIND_L2D_STAND, u"nobody", 0), nullptr);
   EXPECT_TRUE(scene_object_list().empty());

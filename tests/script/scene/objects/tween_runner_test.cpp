@@ -212,9 +212,6 @@ TEST_F(TweenRunnerTest, FilterIsPointAtRestAndLinearWhileMoving) {
   EXPECT_EQ(layer->texture_filter, D3DTEXF_LINEAR);
 }
 
-std::vector<std::int32_t> g_pages;
-std::vector<std::string> g_started;
-
 TEST_F(TweenRunnerTest, PageAnimationShowsPagesThenStartsAnotherAtRandom) {
   CLayer* const layer = Layer(u"a", {});
   PageFrame show0, wait, show1, start;
@@ -227,22 +224,20 @@ TEST_F(TweenRunnerTest, PageAnimationShowsPagesThenStartsAnotherAtRandom) {
   start.names = {"x", "y", "z"};
   layer->timelines["blink"] = {show0, wait, show1, start};
   layer->timeline_name = "blink";
-  g_pages.clear();
-  g_started.clear();
-  scene_hooks().apply_page = [](CLayer&, const std::int32_t page) { g_pages.push_back(page); };
-  scene_hooks().play_layer_animation = [](CLayer&, const std::string& name) { g_started.push_back(name); };
   run_layer_items(*layer, 0.1);
-  run_layer_items(*layer, 0.1);  // the same page is not shown again
+  EXPECT_EQ(layer->timeline_frame, 0);
+  run_layer_items(*layer, 0.1);
   run_layer_items(*layer, 0.4);  // the wait only takes time
-  EXPECT_EQ(g_pages, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(layer->timeline_frame, 0);
   run_layer_items(*layer, 0.2);
-  EXPECT_EQ(g_pages, (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(layer->timeline_frame, 1);
   xorshift128_t copy = global_xorshift128();
   const std::int32_t draw = tovrane::random_range_on(0, INT32_MAX, copy);
-  run_layer_items(*layer, 5.0);  // the clock stops at the end, in the last frame
-  EXPECT_DOUBLE_EQ(layer->timeline_time, 1.25);
-  ASSERT_EQ(g_started.size(), 1u);
-  EXPECT_EQ(g_started[0], start.names[static_cast<std::size_t>(draw % 3)]);
+  run_layer_items(*layer, 5.0);  // the clock stops at the end, in the last frame, which starts another
+  EXPECT_EQ(layer->timeline_name, start.names[static_cast<std::size_t>(draw % 3)]);
+  EXPECT_EQ(layer->timeline_frame, -1);
+  EXPECT_DOUBLE_EQ(layer->timeline_time, 0.0);
+  EXPECT_EQ(layer->timelines.count(layer->timeline_name), 1u);
 }
 
 TEST_F(TweenRunnerTest, ModelColumnChangesOpacityAndStartsMotions) {

@@ -1,0 +1,72 @@
+// Using an item on other items: the item's target mode decides what its after-orders hook
+// receives; the all-items kind may, by a trial on the floor's generator, identify the whole bag.
+#include <cstring>
+
+#include "battle/bridge/io.h"
+#include "battle/bridge/item_rules.h"
+#include "data/config/bt_config.h"
+#include "data/item/containers/item_tables.h"
+#include "data/random/xorshift.h"
+#include "data/rules/chances.h"
+#include "data/state/tables/floor_state.h"
+
+namespace tovrane::battle {
+
+namespace {
+
+enum : std::int32_t { kAllItems = 1, kTwoItems = 3, kOneItem = 6 };
+constexpr std::int32_t kIdentifyChanceEntry = 76;  // battle configuration, a real
+constexpr std::int32_t kIdentifiedAllEffect = 0x23000009;
+
+// Whether the trial on the floor state's generator succeeds (the floor state goes stale).
+bool identify_all_trial() {
+  const double p = btconfig_double(kIdentifyChanceEntry, 0.0);
+  data::floor_state_t& state = data::floor_state_for_change(data::battle_state());
+  Xorshift::xorshift_t<32> generator(state.seed_ab);
+  const bool success = data::bernoulli_trial(generator, p);
+  state.seed_ab = generator.state();
+  return success;
+}
+
+// A copy of the effect record with another id, owned by the context.
+void replace_effect_id(logic::action_context_t& context, const std::int32_t id) {
+  auto copy = std::make_shared<info::skillinf_t>(*context.record);
+  std::memcpy(copy->bytes, &id, sizeof id);
+  context.record = copy.get();
+  context.owned_effect = std::move(copy);
+}
+
+}  // namespace
+
+io_t::result_id io_t::start_item_use(unit::unit_t& player, const item_t& item, logic::action_context_t& context,
+                                     camp::completion_ptr& completion, const item_t* target_a,
+                                     const item_t* target_b) {
+  if (item.info != nullptr && !item.is_equipment() && system->logic != nullptr) {
+    const std::int32_t mode = item.info->field<std::int32_t>(32);
+    if (mode == kAllItems && target_b != nullptr) {
+      std::vector<data::item_t> targets;
+      if (target_b->id != 0) identify_item_kind(target_b->id);
+      targets.push_back(*target_b);
+      if (identify_all_trial()) {
+        data::item_container_t& bag = data::item_table_for_change(data::item_box::belongings);
+        for (std::size_t i = 0; i < bag.records.size(); ++i) {
+          if (bag.records[i].id == 0) {
+            targets.push_back(bag.records[i]);
+          } else if (is_unidentified(bag.records[i])) {
+            identify_item_kind(bag.records[i].id);
+            targets.push_back(bag.records[i]);
+          }
+        }
+        if (context.record != nullptr) replace_effect_id(context, kIdentifiedAllEffect);
+      }
+      context.after_orders = system->logic->item_use_hook(mode, std::move(targets));
+    } else if (mode == kTwoItems && target_a != nullptr && target_b != nullptr) {
+      context.after_orders = system->logic->item_use_hook(mode, {*target_a, *target_b});
+    } else if (mode == kOneItem && target_b != nullptr) {
+      context.after_orders = system->logic->item_use_hook(mode, {*target_b});
+    }
+  }
+  return start_now(player, completion, context);
+}
+
+}  // namespace tovrane::battle
