@@ -61,6 +61,7 @@ void sustained_actor_command_t::on_start() {
     owner->scene3d->part().render_nodes().add(std::move(node));
   }
   actor = found;
+  started_actor_ = found.get();
   on_actor_start(*found);
 }
 
@@ -79,8 +80,15 @@ std::shared_ptr<actor_t> sustained_actor_command_t::current_actor() const {
 
 void sustained_actor_command_t::advance_actor(const advancer::state_t& state) {
   if (!state.running || finished()) return;
-  const std::shared_ptr<actor_t> found = current_actor();
-  if (!found || step(*found, state.delta)) lock_and_finish();
+  std::shared_ptr<actor_t> looked_up;
+  actor_t* found = nullptr;
+  if (!started()) {
+    looked_up = owner->find_actor(unit);
+    found = looked_up.get();
+  } else if (!actor.expired()) {
+    found = started_actor_;
+  }
+  if (found == nullptr || step(*found, state.delta)) lock_and_finish();
 }
 
 void sustained_move_actor_command_t::on_actor_start(actor_t& actor) {

@@ -90,6 +90,11 @@ class sustained_actor_command_t : public sustained_command_t, public has_actor_t
   // runs with the frame's time and finishes the command when it answers true.
   void advance_actor(const advancer::state_t& state);
   virtual bool step(actor_t& actor, double seconds);
+
+ private:
+  // The stored actor while the weak reference lives: a frame tests the reference instead of
+  // locking it (no step lets go of its actor).
+  actor_t* started_actor_ = nullptr;
 };
 
 // A command that moves its actor: while it runs the actor holds a weak reference to its token.
