@@ -10,6 +10,7 @@
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/chains/command.h"
 #include "battle/presentation/facade/interface.h"
+#include "battle/presentation/commands/moves.h"
 #include "battle/stratum/grid.h"
 
 namespace presentation_rig {
@@ -110,6 +111,42 @@ double play_shapes(rig_t& rig) {
   return length;
 }
 
+// The lancer (unit 1) runs three cells across the largest room (0.4 s a cell) with the camera on
+// it, then tosses in place (height 10 over 0.6 s, back to the ground); the walker (unit 2)
+// launches out of sight, waits and comes down again.
+double play_walk_jump(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const std::int32_t from = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
+  const std::int32_t to = std::min(room.right - 1, from + 3);
+  tovrane::Interface::interface_t& facade = rig.make_interface();
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  const auto add = [&impl](std::int32_t unit, std::int32_t look, std::int32_t cx, std::int32_t cy) {
+    auto init = std::make_shared<tovrane::Interface::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, look, 0, cx,
+                                                                        cy, 100.0, false);
+    return impl.add_actor(init);
+  };
+  const auto lancer = add(1, 1, from, y);
+  add(2, 2, from + 1, std::max(room.top, y - 2));
+  if (lancer) {
+    auto holder = std::make_shared<int>(0);
+    impl.light(holder, room_light(middle), 0.0, 0.0);
+    lancer->life_keep.push_back(std::move(holder));
+  }
+  impl.regard_unit(tovrane::gameid::UNIT_ID{1});
+  constexpr tovrane::gameid::UNIT_ID runner{1}, jumper{2};
+  facade.root()
+      ->push(tovrane::Interface::make_run(impl, runner, to, y, 0.4))
+      ->push(tovrane::Interface::make_toss(impl, runner, 10.0f, 0.6, 1.0));
+  facade.root()
+      ->push(tovrane::Interface::make_launch(impl, jumper, 1.0))
+      ->push(facade.wait_time(0.5))
+      ->push(tovrane::Interface::make_subside(impl, jumper, 1.0));
+  return 1.8;
+}
+
 }  // namespace
 
 bool play_needs_floor(const std::string& name) { return name != "shapes"; }
@@ -118,6 +155,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "idle") return play_idle(rig);
   if (name == "stand") return play_stand(rig);
   if (name == "shapes") return play_shapes(rig);
+  if (name == "walk-jump") return play_walk_jump(rig);
   return -1.0;
 }
 

@@ -113,6 +113,7 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
   inputter::container_t& input_list() { return *input_list_; }
   // The lists by shared pointer, for walkers outside the core (a walk keeps its list alive).
   const std::shared_ptr<draw::container_t>& draw_list_ptr() const { return draw_list_; }
+  const std::shared_ptr<advancer::container_t>& advance_list_ptr() const { return advance_list_; }
   input_info::input_inf_t& input_cursor() { return *input_cursor_; }
   const std::shared_ptr<debugdraw::debug_t>& debug_overlay() const { return debug_; }
   std::vector<std::shared_ptr<void>>& graveyard() { return graveyard_; }

@@ -69,6 +69,23 @@ struct interface_t {
   // a driver node and not pushed.
   std::shared_ptr<void> wait_drive(std::function<void()> fn) const;
 
+  // Joins that start once every running command of the units has finished, in `pre_root` or
+  // in root (commands/actor_command.cpp); waits on watched objects of the `odd_t` kind hold
+  // every such join.
+  std::shared_ptr<driver::node_t> after_actor(gameid::UNIT_ID unit) const;
+  std::shared_ptr<driver::node_t> after_actor2(gameid::UNIT_ID unit) const;
+  std::shared_ptr<driver::node_t> after_actors(gameid::UNIT_ID first, gameid::UNIT_ID second) const;
+  std::shared_ptr<driver::node_t> after_actors2(gameid::UNIT_ID first, gameid::UNIT_ID second) const;
+  std::shared_ptr<driver::node_t> after_actor_list(const std::vector<gameid::UNIT_ID>& units) const;
+
+  // Timed moves, ready to be pushed (commands/moves.cpp): a straight flight to a cell over
+  // `seconds` (a negative time counts as 0), and a toss in place that peaks at `scale` over
+  // `time` and stops at the share `hold` of the arc (`spread` and `height` are not read).
+  std::shared_ptr<driver::node_t> fly(gameid::UNIT_ID unit, std::int32_t cell_x, std::int32_t cell_y,
+                                      double seconds) const;
+  std::shared_ptr<driver::node_t> toss(gameid::UNIT_ID unit, float scale, float spread, double time, double hold,
+                                       float height) const;
+
   // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.
   std::pair<float, float> actor_size(gameid::UNIT_ID unit, float extra) const;
