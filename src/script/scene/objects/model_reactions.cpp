@@ -135,7 +135,8 @@ void React(CL2DModel& model, const std::string& group, const std::u16string_view
   model.LoadMotionGroup(group);
   if (model.stop_on_restart) model.StopAllMotions();
   model.BeginRandomMotion(group, 0);
-  model.drawn = 0;
+  model.drawn = 0;  // a motion started
+  model.reaction_pending = 0;
 }
 
 std::u16string_view FieldText(const std::array<char16_t, 64>& field) {

@@ -110,6 +110,7 @@ class CL2DModel : public LAppModel {
   double shake_timer = 0.0;
   std::uint8_t has_moves = 0;
   std::int32_t stage = 0;  // a standing model's stage position (0: none)
+  std::uint8_t reaction_pending = 0;  // cleared when a click or idle reaction starts a motion
 };
 
 enum SceneObjectKind : std::int32_t {

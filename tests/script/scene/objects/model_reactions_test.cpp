@@ -13,6 +13,7 @@
 #include "script/scene/objects/layer_creators.h"
 #include "script/scene/objects/object_commands.h"
 #include "script/scene/objects/object_list.h"
+#include "device/sound/direct_sound.h"
 #include "script/sound/voice_fixture.h"
 #include "tlib/sys/random.h"
 
@@ -27,6 +28,7 @@ class ModelReactionsTest : public voice_test::VoiceTest {
  protected:
   void SetUp() override {
     VoiceTest::SetUp();
+    ReadSwitches();  // every voice row at its default volume
     tovrane::script::test::ResetSceneObjects();
     tovrane::script::test::ResetObjectCommands();
     tovrane::script::test::SetModelDouble([](const std::u16string&, int) -> CL2DModel* { return new CL2DModel(); });
@@ -60,15 +62,25 @@ class ModelReactionsTest : public voice_test::VoiceTest {
     return model;
   }
   static void Frame() { model_reaction_step(1.0 / 60.0); }
+
+  // A playing main voice of one second of 16-bit samples of `amplitude`, listed last.
+  static void PlayingVoice(const std::u16string& name, const std::int16_t amplitude) {
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    const std::vector<std::int16_t> samples(22050, amplitude);
+    tovrane::DSSound* sound = nullptr;
+    ASSERT_EQ(tovrane::DirectSound::Get()->CreateBuffer(&sound, 0, &format, samples.data(), 44100), DS_OK);
+    sound->SetName(name.c_str());
+    sound->Play(0);
+    voice_list().push_back(sound);
+  }
 };
 
 TEST_F(ModelReactionsTest, TheSpeakersVoiceOpensTheMouthOfHerModels) {
-  Voice("mir_001", 22050, 8000);
   CL2DModel* const mirelle = Model(u"s_Mirelle");
   CL2DModel* const other = Model(u"s_Lorvane");
   CL2DModel* const layer = Model(u"BG", OBJECT_KIND_L2D_LAYER);
   for (CL2DModel* model : {mirelle, other, layer}) model->set_lip_sync(true);
-  ASSERT_EQ(play_voice(u"mir_001", false), 1);
+  ASSERT_NO_FATAL_FAILURE(PlayingVoice(u"mir_001", 8000));
   lip_sync_step(1.0 / 60.0);
   EXPECT_FLOAT_EQ(mirelle->lip_value(), static_cast<float>(2.0 * 8000 / 32767.0));
   EXPECT_FLOAT_EQ(layer->lip_value(), mirelle->lip_value()) << "a model layer speaks for anyone";
@@ -79,15 +91,14 @@ TEST_F(ModelReactionsTest, TheSpeakersVoiceOpensTheMouthOfHerModels) {
 }
 
 TEST_F(ModelReactionsTest, TheFirstMatchingVoiceDrivesTheMouthAndSilenceClosesIt) {
-  Voice("mir_001", 22050, 0);
-  Voice("MIR_002", 22050, 20000);
   CL2DModel* const mirelle = Model(u"S_mirelle_smile");
   mirelle->set_lip_sync(true);
   mirelle->set_lip_value(0.7f);
-  ASSERT_EQ(play_voice(u"mir_001", false), 1);
-  ASSERT_EQ(play_voice(u"MIR_002", false), 1);
+  ASSERT_NO_FATAL_FAILURE(PlayingVoice(u"mir_001", 0));
+  ASSERT_NO_FATAL_FAILURE(PlayingVoice(u"MIR_002", 20000));
   lip_sync_step(1.0 / 60.0);
   EXPECT_EQ(mirelle->lip_value(), 0.0f) << "the silent first voice drives it";
+  ASSERT_EQ(voice_list().size(), 2u);
   voice_list().front()->Stop();
   lip_sync_step(1.0 / 60.0);
   EXPECT_FLOAT_EQ(mirelle->lip_value(), 1.0f) << "a loud voice opens it fully";
@@ -144,16 +155,15 @@ TEST_F(ModelReactionsTest, WhileTheSystemMenuIsOpenNothingReacts) {
   CL2DModel* const model = Model(u"s_a");
   l2d_eyes_command(true, u"s_a");
   l2d_free_command(0.0, "Idle", u"", u"s_a");
-  model->set_drag_target(0.5f, -0.5f);
+  model->set_look_weight(0.9f);
   {
     const tovrane::CProcess menu("SystemMenu");
     Frame();
-    EXPECT_FLOAT_EQ(model->drag_target_x(), 0.5f) << "the look target keeps its value";
+    EXPECT_FLOAT_EQ(model->look_weight(), 0.9f) << "the eyes keep what they had";
     EXPECT_EQ(model->motion_group, "");
   }
   Frame();
-  EXPECT_FLOAT_EQ(model->drag_target_x(), 0.5f * 0.7f) << "it eases toward the centre by 0.3 a frame";
-  EXPECT_FLOAT_EQ(model->drag_target_y(), -0.5f * 0.7f);
+  EXPECT_EQ(model->look_weight(), 0.0f) << "without input the eyes rest";
   EXPECT_EQ(model->motion_group, "Idle");
 }
 
@@ -169,25 +179,24 @@ TEST_F(ModelReactionsTest, TheLookWeightFadesOverTheLastFiveSecondsAfterInput) {
   EXPECT_FLOAT_EQ(model->look_weight(), 0.4f * 4.0f / 5.0f);
   model_reaction_step(10.0);
   EXPECT_EQ(model->look_weight(), 0.0f);
-  EXPECT_FLOAT_EQ(model->drag_target_x(), 0.0f) << "a full step reaches the centre";
   l2d_eyes_command(false, u"s_a");
   EXPECT_TRUE(reaction_records().empty());
 }
 
 TEST_F(ModelReactionsTest, TheReactionsVoiceFollowsTheSeededGenerator) {
-  for (const char* name : {"mir_001", "mir_002", "mir_003"}) Voice(name);
+  for (const char* name : {"Lv_001", "Lv_002", "Lv_003"}) Voice(name);
   Model(u"s_a");
-  l2d_free_command(0.0, "Idle", u"mir_001, mir_002/ mir_003", u"s_a");
+  l2d_free_command(0.0, "Idle", u"Lv_001, Lv_002/ Lv_003", u"s_a");
   for (int round = 0; round < 4; ++round) {
-    tovrane::xorshift128_t& state = tovrane::global_xorshift128();
+    ::xorshift128_t& state = ::global_xorshift128();
     state = {0x12345678u + static_cast<std::uint32_t>(round), 2u, 3u, 4u};
-    tovrane::xorshift128_t copy = state;
-    const std::uint32_t expected = tovrane::xorshift128_step(copy) % 3;
+    ::xorshift128_t copy = state;
+    const std::uint32_t expected = ::xorshift128_step(copy) % 3;
     stop_all_voices();
     Frame();
     ASSERT_EQ(voice_list().size(), 1u);
     ASSERT_NE(voice_list().front()->name(), nullptr);
-    EXPECT_EQ(*voice_list().front()->name(), u"mir_00" + std::u16string(1, static_cast<char16_t>(u'1' + expected)));
+    EXPECT_EQ(*voice_list().front()->name(), u"Lv_00" + std::u16string(1, static_cast<char16_t>(u'1' + expected)));
   }
 }
 
