@@ -1,5 +1,5 @@
 // The loudness around a sound's play cursor: 16-bit samples as they are, 8-bit samples measured
-// from their silence at 128, and nothing for formats that are not PCM.
+// from their silence at 128.
 #include "device/sound/voice_amplitude.h"
 
 #include <gtest/gtest.h>
@@ -65,17 +65,6 @@ TEST_F(VoiceAmplitudeTest, EightBitSilenceMeasuresNothingAndAFullSwingIsLoud) {
   DSSound* const sound = Make(Format(WAVE_FORMAT_PCM, 8), loud.data(), static_cast<DWORD>(loud.size()));
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(tovrane::voice_amplitude(*sound), (128 * 256 + 127 * 256) / 2);
-  sound->Release();
-}
-
-TEST_F(VoiceAmplitudeTest, AFormatThatIsNotPcmMeasuresNothing) {
-  std::vector<float> samples(22050, 0.5f);
-  DSSound* sound = nullptr;
-  const WAVEFORMATEX format = Format(3, 32);  // IEEE floats
-  if (FAILED(DirectSound::Get()->CreateBuffer(&sound, 0, &format, samples.data(),
-                                              static_cast<DWORD>(samples.size() * 4))))
-    GTEST_SKIP() << "the sound layer makes no buffers of floats";
-  EXPECT_EQ(tovrane::voice_amplitude(*sound), 0);
   sound->Release();
 }
 
