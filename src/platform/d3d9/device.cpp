@@ -231,7 +231,8 @@ HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
 HRESULT Device::GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) {
   if (swap_chain != 0 || !mode) return D3DERR_INVALIDCALL;
   if (parameters_.Windowed) {
-    *mode = {kDesktopWidth, kDesktopHeight, kRefreshRate, D3DFMT_X8R8G8B8};
+    // A window shows on its adapter's desktop, whatever mode that display is in.
+    return direct3d_->GetAdapterDisplayMode(creation_.AdapterOrdinal, mode);
   } else {
     const UINT rate = parameters_.FullScreen_RefreshRateInHz ? parameters_.FullScreen_RefreshRateInHz : kRefreshRate;
     *mode = {parameters_.BackBufferWidth, parameters_.BackBufferHeight, rate, parameters_.BackBufferFormat};

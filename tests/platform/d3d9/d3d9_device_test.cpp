@@ -514,6 +514,37 @@ TEST(Direct3D, FullScreenDeviceNeedsAMatchingDisplayMode) {
   EXPECT_EQ(d3d->Release(), 0u);
 }
 
+// A windowed device reports the desktop mode of the display its adapter stands for.
+TEST(Direct3D, AWindowedDeviceReportsItsAdaptersDesktopMode) {
+  const platform::test::HeadlessMonitor second{RECT{1920, 0, 3200, 720}, 96};
+  platform::test::SetHeadlessMonitors(&second, 1);
+  const platform::test::DisplayModeSpec modes[] = {{1920, 1080, 60}, {1280, 720, 75}};
+  platform::test::SetHeadlessDisplayModes(modes, 2);
+  IDirect3D9Ex* d3d = nullptr;
+  ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d), S_OK);
+  D3DPRESENT_PARAMETERS p{};
+  p.Windowed = TRUE;
+  p.BackBufferWidth = 640;
+  p.BackBufferHeight = 360;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x99));
+  IDirect3DDevice9Ex* device = nullptr;
+  ASSERT_EQ(d3d->CreateDeviceEx(1, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, nullptr, &device),
+            D3D_OK);
+  D3DDISPLAYMODE current{}, desktop{};
+  ASSERT_EQ(device->GetDisplayMode(0, &current), D3D_OK);
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(1, &desktop), D3D_OK);
+  EXPECT_EQ(current.Width, 1280u);
+  EXPECT_EQ(current.Height, 720u);
+  EXPECT_EQ(current.RefreshRate, desktop.RefreshRate);
+  EXPECT_EQ(current.Format, desktop.Format);
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(d3d->Release(), 0u);
+  platform::test::ResetHeadlessDisplayModes();
+  platform::test::SetHeadlessMonitors(nullptr, 0);
+}
+
 TEST_F(D3DDeviceTest, DialogBoxModeIsRecordedUnlessTheCallFails) {
   EXPECT_FALSE(platform::d3d9::DialogBoxModeOf(device_));
   EXPECT_EQ(device_->SetDialogBoxMode(TRUE), D3D_OK);
