@@ -4,8 +4,9 @@ shapes, the harbour in the evening and at night (data/bmp/visual/harbour.png, ha
 and the quay at night with two empty lantern posts (data/bmp/visual/quay.png) with the lamp heads
 on its posts at four strengths, patches of the quay's strip around them (quay_lamp0.png ..
 quay_lamp3.png, drawn onto the quay at LAMP_STRIP's corner),
-and the message window's backdrop "MsgBack.png" (data/sprite/MsgBack.png), a translucent band with
-a tab for the speaker's name. Run from the repository root; the outputs are kept in the repository.
+the message window's backdrop "MsgBack.png" (data/sprite/MsgBack.png), a translucent band with
+a tab for the speaker's name, and Mirelle's standing picture and face (data/bmp/stand/s_mirelle.png,
+data/bmp/face/mirelle.png), flat shapes on transparency. Run from the repository root; the outputs are kept in the repository.
 The title's pictures borrow the two backgrounds."""
 import math
 
@@ -175,6 +176,62 @@ def backdrop(x, y):
     return BAND + (int(232 * rise),)
 
 
+HAIR = (92, 52, 40)
+SKIN = (240, 204, 176)
+COAT = (48, 92, 128)
+COAT_EDGE = (28, 56, 84)
+SCARF = (196, 72, 64)
+EYE = (40, 32, 40)
+MOUTH = (168, 72, 72)
+
+
+def in_ellipse(x, y, cx, cy, rx, ry):
+    return ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+
+
+def figure(x, y, cx, head_y, head_r):
+    """A girl in a long coat and a red scarf: the head of radius `head_r` centred at (cx, head_y),
+    the rest scaled from it. None where the picture is transparent."""
+    u = head_r / 60.0
+    if in_ellipse(x, y, cx - 21 * u, head_y - 4 * u, 7 * u, 9 * u) or in_ellipse(x, y, cx + 21 * u, head_y - 4 * u, 7 * u, 9 * u):
+        return EYE
+    if abs(x - cx) <= 12 * u and abs(y - (head_y + 30 * u)) <= 3 * u:
+        return MOUTH
+    if in_ellipse(x, y, cx, head_y, head_r * 0.86, head_r) and y > head_y - head_r * 0.35:
+        return SKIN
+    if in_ellipse(x, y, cx, head_y - 8 * u, head_r * 1.08, head_r * 1.05):
+        return HAIR
+    if head_y - 10 * u <= y <= head_y + 150 * u and abs(x - cx) <= head_r * 1.02 and x - cx < -head_r * 0.7:
+        return HAIR
+    if head_y - 10 * u <= y <= head_y + 150 * u and abs(x - cx) <= head_r * 1.02 and x - cx > head_r * 0.7:
+        return HAIR
+    neck = head_y + head_r * 0.95
+    if neck <= y <= neck + 26 * u and abs(x - cx) <= 64 * u:
+        return SCARF
+    if y > neck + 26 * u:
+        spread = 70 * u + (y - neck) * 0.18
+        if abs(x - cx) <= spread:
+            return COAT_EDGE if abs(x - cx) > spread - 5 * u or abs(x - cx) < 2 * u else COAT
+    return None
+
+
+STAND_SIZE = (400, 720)
+FACE_SIZE = (200, 220)
+
+
+def stand_mirelle(x, y):
+    colour = figure(x, y, STAND_SIZE[0] // 2, 130, 70)
+    return (0, 0, 0, 0) if colour is None else colour + (255,)
+
+
+def face_mirelle(x, y):
+    """Her portrait for the message window: the head and shoulders on a soft frame."""
+    colour = figure(x, y, FACE_SIZE[0] // 2, 100, 66)
+    if colour is not None:
+        return colour + (255,)
+    return (0, 0, 0, 0)
+
+
 if __name__ == "__main__":
     png("data/bmp/visual/harbour.png", 1280, 720, harbour)
     png("data/bmp/visual/harbour_night.png", 1280, 720, harbour_night)
@@ -182,3 +239,5 @@ if __name__ == "__main__":
     for strength in range(4):
         png("data/bmp/visual/quay_lamp%d.png" % strength, LAMP_STRIP[2], LAMP_STRIP[3], quay_lamp(strength))
     png("data/sprite/MsgBack.png", 1280, BACK_HEIGHT, backdrop)
+    png("data/bmp/stand/s_mirelle.png", STAND_SIZE[0], STAND_SIZE[1], stand_mirelle)
+    png("data/bmp/face/mirelle.png", FACE_SIZE[0], FACE_SIZE[1], face_mirelle)

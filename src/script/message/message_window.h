@@ -44,6 +44,7 @@ struct MessageWindow {
   std::shared_ptr<D3DPlane> background_plane;
   std::shared_ptr<D3DPlane> face_plane;
   std::int32_t face_side = 0;
+  std::int32_t face_base_line = 0;  // the y the face stands on (set with the face)
   std::shared_ptr<D3DFont> font, font2, font3;
   FontDescription font_desc{};
   std::uint32_t text_colour = 0xFFFFFFFFu;

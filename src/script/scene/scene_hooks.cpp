@@ -8,10 +8,6 @@ SceneHooks& scene_hooks() {
   return hooks;
 }
 
-void set_face(const std::u16string& name) {
-  if (const auto hook = scene_hooks().set_face) hook(name);
-}
-
 void set_me_flag(const std::string& name) {
   if (const auto hook = scene_hooks().set_me_flag) hook(name);
 }

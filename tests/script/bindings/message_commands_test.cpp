@@ -59,11 +59,7 @@ TEST_F(MessageCommandsTest, DrawTimeAndPoint) {
   EXPECT_EQ(message_timing().draw_y, 2147483647);
 }
 
-std::vector<std::u16string> g_faces;
-
 TEST_F(MessageCommandsTest, NameTakesAGlobalWordOrNoneAndStartsAPage) {
-  g_faces.clear();
-  scene_hooks().set_face = [](const std::u16string& face) { g_faces.push_back(face); };
   set_script_var("Result", 42);
   StartEngine();
   message_windows()[0].page_counter = 3;
@@ -76,7 +72,6 @@ TEST_F(MessageCommandsTest, NameTakesAGlobalWordOrNoneAndStartsAPage) {
   EXPECT_EQ(message_windows()[0].speaker_name, u"");
   ASSERT_TRUE(Run("_name('Aoi')"));
   EXPECT_EQ(message_windows()[0].speaker_name, u"Aoi");
-  EXPECT_EQ(g_faces, std::vector<std::u16string>(3, u""));
 }
 
 TEST_F(MessageCommandsTest, LengthInGraphemesOrBytes) {

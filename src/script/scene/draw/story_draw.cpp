@@ -102,11 +102,12 @@ void SetDeviceStates(IDirect3DDevice9Ex& d) {
   d.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
 }
 
-// The backdrop and text sprite; true when the window counts as drawn.
-bool DrawWindowBody(MessageWindow& w, const double f) {
+// The backdrop, the current window's face and the text sprite; true when the window counts as drawn.
+bool DrawWindowBody(MessageWindow& w, const double f, const bool current) {
   const bool multi = scene_state().flags.MultiMsg == 1;
   if (!(multi || w.page_counter > 0) || !PlanesBuilt(w)) return false;
   if (w.background_plane && w.background_plane->texture) w.background_plane->Draw(true);
+  if (current && w.face_plane) w.face_plane->Draw(true);
   const BYTE alpha = AlphaOf((1.0 - f) * 255.0);
   if (alpha == 0 && multi) return false;
   if (w.frame_sprite) {
@@ -196,7 +197,7 @@ void WindowPasses(IDirect3DDevice9Ex& d) {
     MessageWindow& w = windows[static_cast<std::size_t>(index)];
     const double f = FadeOf(w);
     PrepareBackdrop(w, index, f);
-    drawn[static_cast<std::size_t>(index)] = DrawWindowBody(w, f);
+    drawn[static_cast<std::size_t>(index)] = DrawWindowBody(w, f, index == current);
   }
   for (int index = 0; index < 2; ++index) {
     upper = index;

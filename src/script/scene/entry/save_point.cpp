@@ -6,7 +6,7 @@
 #include "script/protocol/script_stack.h"
 #include "script/save/save_game.h"
 #include "script/scene/objects/object_list.h"
-#include "script/scene/scene_hooks.h"
+#include "script/scene/text/faces.h"
 #include "script/state/scene_state.h"
 #include "tlib/sys/log.h"
 

@@ -27,6 +27,7 @@
 #include "script/scene/draw/save_snapshot.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/scene/entry/story_reset.h"
+#include "script/scene/objects/model_reactions.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/frame/scene_frame_steps.h"
 #include "script/scene/links/stand_touch.h"
@@ -42,11 +43,6 @@ namespace tovrane::script {
 SceneFrameState& scene_frame_state() {
   static SceneFrameState state;
   return state;
-}
-
-SceneFrameEntries& scene_frame_entries() {
-  static SceneFrameEntries entries;
-  return entries;
 }
 
 namespace {
@@ -122,8 +118,7 @@ void HandOff(const double dt) {
 }
 
 void Presentation(const double dt) {
-  const SceneFrameEntries& e = scene_frame_entries();
-  if (e.model_reaction_step) e.model_reaction_step(dt);
+  model_reaction_step(dt);
   if (const D3DApplication* app = GetD3DApplication(); app && app->device) {
     D3D_SetTransform(D3DTS_PROJECTION, &app->projection);
     D3D_SetTransform(D3DTS_VIEW, &app->view);
@@ -237,7 +232,6 @@ namespace test {
 void ResetSceneFrame() {
   scene_frame_state() = {};
   enter_cursor_flags() = 0;
-  scene_frame_entries() = {};
   scene_frame_doubles() = {};
 }
 

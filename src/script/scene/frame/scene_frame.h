@@ -1,7 +1,6 @@
 // The story scene's frame: the script process's advance, with its inputs (pad keys, skip, cancel,
 // advance, hide), its waits and the gate before the one script step of a frame; the auto and
-// skip toggles; and the calls into parts of the scene built on top of it, which stay neutral
-// until those parts fill them. Main thread only.
+// skip toggles. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -29,15 +28,8 @@ struct SceneFrameState {
 };
 SceneFrameState& scene_frame_state();
 
-// The call into the part of the scene that is not built yet: the models' reactions. An empty
-// entry does nothing.
-struct SceneFrameEntries {
-  void (*model_reaction_step)(double dt) = nullptr;
-};
-SceneFrameEntries& scene_frame_entries();
-
 namespace test {
-// Puts the frame's private values back and empties its entries and doubles.
+// Puts the frame's private values back and empties its doubles.
 void ResetSceneFrame();
 // Test doubles of the frame's surroundings; empty entries mean the real ones.
 struct SceneFrameDoubles {

@@ -8,6 +8,7 @@
 
 #include "platform/kernel/strings.h"
 #include "script/scene/objects/layer_commands.h"
+#include "script/scene/objects/model_reactions.h"
 #include "script/state/scene_state.h"
 #include "tlib/sys/clock.h"
 

@@ -43,7 +43,6 @@ void update_scene_objects(double dt);
 int run_layer_items(CLayer& layer, double dt);
 int run_sprite_items(CSprite& sprite, double dt);
 int run_model_items(CL2DModel& model, double dt);
-void lip_sync_step(double dt);
 void model_runtime_step(double dt);
 bool live_capture_running();
 void live_capture_advance(double dt);

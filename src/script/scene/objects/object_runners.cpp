@@ -7,7 +7,6 @@
 
 namespace tovrane::script {
 
-void lip_sync_step(double) {}
 void model_runtime_step(double dt) {
   if (LAppModelManager::HasInstance()) LAppModelManager::GetInstance()->UpdateAllModels(dt);
 }

@@ -58,6 +58,7 @@ class CLayer : public D3DPlane {
   double timeline_time = 0.0;
   std::int32_t placement = 0;  // has moves: set by the stand placement and by position tweens
   float base_scale = 1.0f;     // position multiplier
+  std::int32_t stage = 0;      // a standing picture's stage position (0: none)
   std::uint8_t rule_flag = 0;
   // 0 or 1 draw normally; 2 and more copy the back buffer under the layer first.
   std::int32_t draw_mode = 0;
@@ -108,6 +109,8 @@ class CL2DModel : public LAppModel {
   float rest_x = 0.0f, rest_y = 0.0f;  // base position
   double shake_timer = 0.0;
   std::uint8_t has_moves = 0;
+  std::int32_t stage = 0;  // a standing model's stage position (0: none)
+  std::uint8_t reaction_pending = 0;  // cleared when a click or idle reaction starts a motion
 };
 
 enum SceneObjectKind : std::int32_t {

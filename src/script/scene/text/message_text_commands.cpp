@@ -5,7 +5,7 @@
 
 #include "script/message/message_metrics.h"
 #include "script/message/message_window.h"
-#include "script/scene/scene_hooks.h"
+#include "script/scene/text/faces.h"
 #include "script/message/layout/message_words.h"
 #include "script/state/scene_state.h"
 #include "script/scene/text/text_target.h"

@@ -1,0 +1,37 @@
+// The bodies of the character-model commands.
+#include "script/bindings/model_commands.h"
+
+#include "script/scene/objects/model_reactions.h"
+#include "tlib/rounding.h"
+#include "tlib/text/trans_code.h"
+
+namespace {
+
+std::string Narrow(const char* text) { return text ? std::string(text) : std::string(); }
+std::u16string Wide(const char* text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+
+}  // namespace
+
+void model_cmd_motion(const char* motion, const char* name, const double mode) {
+  tovrane::script::l2d_motion_command(Wide(motion), Wide(name), tovrane::truncate_to_int32(mode));
+}
+
+void model_cmd_express(const char* expression, const char* name) {
+  tovrane::script::l2d_express_command(Wide(expression), Wide(name));
+}
+
+const char* model_cmd_motion_memo(const char* motion, const char* name) {
+  static std::string memo;
+  memo = tovrane::script::l2d_motion_memo_command(Wide(motion), Wide(name));
+  return memo.c_str();
+}
+
+void model_cmd_speed(const double speed, const char* name) { tovrane::script::l2d_speed_command(speed, Wide(name)); }
+
+void model_cmd_lipsync(const bool on, const char* name) { tovrane::script::l2d_lipsync_command(on, Wide(name)); }
+
+void model_cmd_eyes(const bool on, const char* name) { tovrane::script::l2d_eyes_command(on, Wide(name)); }
+
+void model_cmd_free(const double seconds, const char* group, const char* voices, const char* name) {
+  tovrane::script::l2d_free_command(seconds, Narrow(group), Wide(voices), Wide(name));
+}
