@@ -14,8 +14,8 @@ std::u16string Wide(const char* text) { return text ? TRANS_CODE::utf8_to_wide(t
 
 }  // namespace
 
-void page_cmd_set_animation(const char* layer, const char* animation, const char* specification) {
-  tovrane::script::set_layer_animation(Wide(layer), Narrow(animation), Narrow(specification));
+void page_cmd_set_animation(const char* layer, const char* animation, const char* frame_list) {
+  tovrane::script::set_layer_animation(Wide(layer), Narrow(animation), Narrow(frame_list));
 }
 
 void page_cmd_play_animation(const char* layer, const char* animation) {

@@ -28,10 +28,10 @@ constexpr int kPictureFileKind = 17;
 constexpr double kStartInterval = 0.1;  // seconds per page until "s" sets another
 constexpr double kStartFrameDuration = 0.1;
 
-// Reads a specification left to right.
-class SpecificationReader {
+// Reads a frame list left to right.
+class FrameListReader {
  public:
-  explicit SpecificationReader(const std::string& text) : text_(text) {}
+  explicit FrameListReader(const std::string& text) : text_(text) {}
   bool done() const { return at_ >= text_.size(); }
   char next() { return static_cast<char>(std::tolower(static_cast<unsigned char>(text_[at_++]))); }
   bool take(const char wanted) {
@@ -69,7 +69,7 @@ class SpecificationReader {
   std::size_t at_ = 0;
 };
 
-void AddPages(LayerTimeline& frames, const std::int64_t first, const double interval, SpecificationReader& reader) {
+void AddPages(LayerTimeline& frames, const std::int64_t first, const double interval, FrameListReader& reader) {
   frames.push_back({kPageFrameShow, interval, static_cast<std::int32_t>(first), 0.0, 0.0, {}});
   if (!reader.take('-') || !reader.at_digit()) return;
   const std::int64_t last = reader.number();
@@ -138,8 +138,8 @@ std::u16string picture_path(const std::u16string& file) {
   return u"visual\\" + file;
 }
 
-void add_page_frames(LayerTimeline& frames, const std::string& specification) {
-  SpecificationReader reader(specification);
+void add_page_frames(LayerTimeline& frames, const std::string& frame_list) {
+  FrameListReader reader(frame_list);
   double interval = kStartInterval;
   while (!reader.done()) {
     if (CutToLimit(frames)) return;
@@ -174,10 +174,10 @@ void add_page_frames(LayerTimeline& frames, const std::string& specification) {
 }
 
 void set_layer_animation(const std::u16string& layer, const std::string& animation,
-                         const std::string& specification) {
+                         const std::string& frame_list) {
   SceneObject* const entry = find_layer(layer);
   if (!entry || !entry->layer) return;
-  add_page_frames(entry->layer->timelines[animation], specification);
+  add_page_frames(entry->layer->timelines[animation], frame_list);
 }
 
 void play_layer_animation(CLayer& layer, const std::string& name) {

@@ -17,21 +17,21 @@ namespace tovrane::script {
 inline constexpr char16_t kTextureUpdateMarker[] = u"LimitDifferenceCGCheck.dat";
 // With the setting `LimitDifferenceCG`, pages and patches stay below this position.
 inline constexpr std::int32_t kLimitedPatchPosition = 512;
-// The most frames one page range of a specification adds, and the most one animation holds.
+// The most frames one page range of a frame list adds, and the most one animation holds.
 inline constexpr std::int64_t kMostRangeFrames = 65536;
 inline constexpr std::size_t kMostAnimationFrames = 262144;
 
 // A picture's path before resolving: "..\" taken off, else below "visual\".
 std::u16string picture_path(const std::u16string& file);
 
-// Appends the frames a specification describes: "s<ms>" sets the interval (0.1 s at first),
+// Appends the frames a frame list describes: "s<ms>" sets the interval (0.1 s at first),
 // "p<n>[-<m>]" shows pages, "w<ms>[-<ms>]" waits between two bounds, "a[<name>,...]" starts
 // one of the named animations. Letters without case; other characters are passed over. Frames
 // past the animation's limit are cut, with a log line.
-void add_page_frames(LayerTimeline& frames, const std::string& specification);
+void add_page_frames(LayerTimeline& frames, const std::string& frame_list);
 // `_setanime`: the animation of the layer of that name found or made, the frames appended.
 void set_layer_animation(const std::u16string& layer, const std::string& animation,
-                         const std::string& specification);
+                         const std::string& frame_list);
 // The layer runs the animation from its start (made empty when missing); every wait draws
 // its duration between its bounds.
 void play_layer_animation(CLayer& layer, const std::string& name);

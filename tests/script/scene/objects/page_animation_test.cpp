@@ -1,4 +1,4 @@
-// Page animations, pages and patches: the frame specifications, starting an animation, pages
+// Page animations, pages and patches: the frame lists, starting an animation, pages
 // preloaded and shown on a picture layer, patches with the position limit, and the marker file.
 #include "script/scene/objects/page_animation.h"
 
@@ -35,15 +35,15 @@ struct PageFrameView {
   bool operator==(const PageFrameView&) const = default;
 };
 
-std::vector<PageFrameView> PageFramesOf(const std::string& specification) {
+std::vector<PageFrameView> PageFramesOf(const std::string& frame_list) {
   LayerTimeline frames;
-  add_page_frames(frames, specification);
+  add_page_frames(frames, frame_list);
   std::vector<PageFrameView> views;
   for (const PageFrame& f : frames) views.push_back({f.kind, f.duration, f.kind == 0 ? f.page : 0, f.names});
   return views;
 }
 
-TEST(PageFramesTest, PagesWaitsAndStartsFromOneSpecification) {
+TEST(PageFramesTest, PagesWaitsAndStartsFromOneFrameList) {
   const LayerTimeline expected_wait = [] {
     LayerTimeline frames;
     add_page_frames(frames, "s50p0-3w1000-3000a[idle,blink]");
@@ -61,26 +61,26 @@ TEST(PageFramesTest, PagesWaitsAndStartsFromOneSpecification) {
                                     {2, 0.1, 0, {"idle", "blink"}}}));
 }
 
-struct PageSpecificationCase {
-  const char* specification;
+struct PageFrameListCase {
+  const char* frame_list;
   std::vector<PageFrameView> frames;
 };
 
-class PageSpecificationTest : public ::testing::TestWithParam<PageSpecificationCase> {};
+class PageFrameListTest : public ::testing::TestWithParam<PageFrameListCase> {};
 
-TEST_P(PageSpecificationTest, GivesTheseFrames) { EXPECT_EQ(PageFramesOf(GetParam().specification), GetParam().frames); }
+TEST_P(PageFrameListTest, GivesTheseFrames) { EXPECT_EQ(PageFramesOf(GetParam().frame_list), GetParam().frames); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specifications, PageSpecificationTest,
+    FrameLists, PageFrameListTest,
     ::testing::Values(
-        PageSpecificationCase{"p5-2", {{0, 0.1, 5, {}}, {0, 0.1, 4, {}}, {0, 0.1, 3, {}}, {0, 0.1, 2, {}}}},
-        PageSpecificationCase{"p5-5", {{0, 0.1, 5, {}}}},
-        PageSpecificationCase{"s100", {}},
-        PageSpecificationCase{"S200 P1, x P2", {{0, 0.2, 1, {}}, {0, 0.2, 2, {}}}},
-        PageSpecificationCase{"w500", {{1, 0.5, 0, {}}}},
-        PageSpecificationCase{"a[x]A[y,z]", {{2, 0.1, 0, {"x", "y", "z"}}}},
-        PageSpecificationCase{"p1a[x", {{0, 0.1, 1, {}}, {2, 0.1, 0, {"x"}}}},
-        PageSpecificationCase{"p99999999999", {{0, 0.1, 2147483647, {}}}}));
+        PageFrameListCase{"p5-2", {{0, 0.1, 5, {}}, {0, 0.1, 4, {}}, {0, 0.1, 3, {}}, {0, 0.1, 2, {}}}},
+        PageFrameListCase{"p5-5", {{0, 0.1, 5, {}}}},
+        PageFrameListCase{"s100", {}},
+        PageFrameListCase{"S200 P1, x P2", {{0, 0.2, 1, {}}, {0, 0.2, 2, {}}}},
+        PageFrameListCase{"w500", {{1, 0.5, 0, {}}}},
+        PageFrameListCase{"a[x]A[y,z]", {{2, 0.1, 0, {"x", "y", "z"}}}},
+        PageFrameListCase{"p1a[x", {{0, 0.1, 1, {}}, {2, 0.1, 0, {"x"}}}},
+        PageFrameListCase{"p99999999999", {{0, 0.1, 2147483647, {}}}}));
 
 TEST(PageFramesTest, AHugeRangeIsCutAndLogged) {
   LayerTimeline frames;
