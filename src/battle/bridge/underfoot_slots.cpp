@@ -32,6 +32,20 @@ bool kind_fits(const data::item_t& item) {
   return item.is_equipment() ? data::is_equipment_type(kind) : data::is_stack_type(kind);
 }
 
+// The player about to use an item lying underfoot as its own skill, with the use's context filled
+// in; null when there is no such item, player or skill, or the skill cannot be used now.
+std::shared_ptr<unit::unit_t> underfoot_use(io_t& io, const data::item_t* item, logic::action_context_t& context) {
+  std::shared_ptr<unit::unit_t> player = io.system->player();
+  if (item == nullptr || !player || io.system->logic == nullptr) return nullptr;
+  std::shared_ptr<unit::lower_t> lying = io.find_underfoot_item(*item);
+  const info::skillinf_t* const skill = exact_skill(item->id);
+  if (!lying || skill == nullptr || !io.system->logic->skill_usable_now(*player, *skill)) return nullptr;
+  context.record = skill;
+  context.floor_item = std::move(lying);
+  context.item_id = item->id;
+  return player;
+}
+
 }  // namespace
 
 bool io_t::can_use_underfoot_item(const item_t* item) {
@@ -73,30 +87,18 @@ bool io_t::can_handle_trap(const trap_t* trap) { return system->player() && find
 
 io_t::result_id io_t::use_underfoot_item(const item_t* item, camp::completion_ptr completion, item_t* target_a,
                                          item_t* target_b) {
-  const std::shared_ptr<unit::unit_t> player = system->player();
-  if (item == nullptr || !player || system->logic == nullptr) return refused;
-  const std::shared_ptr<unit::lower_t> lying = find_underfoot_item(*item);
-  const info::skillinf_t* const skill = exact_skill(item->id);
-  if (!lying || skill == nullptr || !system->logic->skill_usable_now(*player, *skill)) return refused;
   logic::action_context_t context;
-  context.record = skill;
-  context.floor_item = lying;
-  context.item_id = item->id;
+  const std::shared_ptr<unit::unit_t> player = underfoot_use(*this, item, context);
+  if (!player) return refused;
   const data::item_t record = *item;
   return start_item_use(*player, record, context, completion, target_a, target_b);
 }
 
 io_t::result_id io_t::use_underfoot_item_aimed(const item_t* item, const std::int32_t value,
                                                camp::completion_ptr completion) {
-  const std::shared_ptr<unit::unit_t> player = system->player();
-  if (item == nullptr || !player || system->logic == nullptr) return refused;
-  const std::shared_ptr<unit::lower_t> lying = find_underfoot_item(*item);
-  const info::skillinf_t* const skill = exact_skill(item->id);
-  if (!lying || skill == nullptr || !system->logic->skill_usable_now(*player, *skill)) return refused;
   logic::action_context_t context;
-  context.record = skill;
-  context.floor_item = lying;
-  context.item_id = item->id;
+  const std::shared_ptr<unit::unit_t> player = underfoot_use(*this, item, context);
+  if (!player) return refused;
   context.value = value;
   return start_aimed(*player, completion, context);
 }
