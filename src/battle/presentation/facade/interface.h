@@ -86,6 +86,10 @@ struct interface_t {
   std::shared_ptr<driver::node_t> toss(gameid::UNIT_ID unit, float scale, float spread, double time, double hold,
                                        float height) const;
 
+  // The unit's figure fading out over half a second and then erased (commands/dead.cpp); with
+  // `start_invisible` it is practically invisible from the start.
+  std::shared_ptr<driver::node_t> dead(gameid::UNIT_ID unit, bool start_invisible) const;
+
   // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.
   std::pair<float, float> actor_size(gameid::UNIT_ID unit, float extra) const;
