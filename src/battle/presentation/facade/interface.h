@@ -178,6 +178,11 @@ class implement_t : public advancer::node_t, public pre_shared::enable_pre_share
   };
   metrics_t actor_metrics(gameid::UNIT_ID id);
 
+  // Refreshes every actor's marker, then applies the reveal switch (bit 0 of `mode`) when it
+  // changed: on, or off with `keep_known`, every cell of the floor becomes known; off otherwise,
+  // every cell is forgotten; then the radar is drawn again. Without a floor only the markers.
+  void refresh_markers(bool keep_known);
+
   // Shows `light` in a free slot while `holder` lives, fading in and out over the seconds given.
   void light(const std::shared_ptr<void>& holder, const D3DLIGHT9& light, double fade_in, double fade_out);
 
