@@ -6,7 +6,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "battle/presentation/callbacks/interface_callbacks.h"
 #include "battle/stratum/grid_types.h"
+#include "core/graphic/camera.h"
+#include "core/scene3d/has_3d.h"
 #include "battle/presentation/callbacks/effect_fixture.h"
 
 namespace {
@@ -70,6 +73,27 @@ TEST_F(Placement, AnAreaWithoutColumnGivesANanPointAndStillACallback) {
   Run(callback);
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_TRUE(std::isnan(Requests()[0].request.position.x));
+}
+
+TEST_F(Placement, TheCameraFollowsTheRegardOrJumpsToTheScopesTarget) {
+  WriteLooks();
+  ui::implement_t& owner = Facade();
+  auto scoped = Add(5, 2, 3, 4);
+  Add(6, 2, 7, 2);
+  auto& context = rig_->scene3d().part().context();
+  Run(ui::make_scope_callback(owner, tovrane::gameid::UNIT_ID{5}));
+  Run(ui::make_camera_callback3(owner));
+  EXPECT_EQ(context.camera->target(), scoped->position);
+  EXPECT_EQ(context.applied.camera_speeds[0], 0.0f);
+  Run(ui::make_regard_callback(owner, tovrane::gameid::UNIT_ID{6}));
+  EXPECT_TRUE(owner.regard_idle());
+  Run(ui::end_regard(owner));
+  EXPECT_FALSE(owner.regard_idle());
+  owner.erase_actor(tovrane::gameid::UNIT_ID{5});
+  scoped.reset();
+  tovrane::graphic::unshare_camera(context.camera)->target_x = 99.0f;
+  Run(ui::make_camera_callback3(owner));  // the scope's target is gone: nothing moves
+  EXPECT_EQ(context.camera->target_x, 99.0f);
 }
 
 TEST(ProjectOrigin, TurnsTheDistanceByYawThenPitch) {

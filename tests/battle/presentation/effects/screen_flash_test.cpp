@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -39,6 +40,22 @@ TEST(ScreenFlash, CoversTheScreenInOpaqueWhiteAboveTheScene) {
   EXPECT_EQ(flash->box->depth(), 1.0f);
   EXPECT_EQ(flash->box->color(), 0xFFFFFFFFu);
   EXPECT_EQ(flash->box->rect(), (tovrane::widget::rect_t{0.0f, 0.0f, 1280.0f, 720.0f}));
+}
+
+TEST(ScreenFlash, WhitensTheWholePictureWhileItHolds) {
+  presentation_rig::rig_t rig(presentation_rig::rig_t::form_t::full);
+  ui::playScreenFlash(rig.core(), ui::ScreenFlashSpeed::slow, 0.25);
+  rig.step(1.0 / 16);  // the fade-in starts clear
+  const presentation_rig::picture_t clear = rig.picture();
+  ASSERT_FALSE(clear.pixels.empty());
+  EXPECT_NE(clear.pixels[clear.pixels.size() / 2], 0xFFFFFFFFu);
+  rig.run(0.25, 1.0 / 16);  // holding
+  const presentation_rig::picture_t white = rig.picture();
+  EXPECT_EQ(std::count(white.pixels.begin(), white.pixels.end(), 0xFFFFFFFFu),
+            static_cast<std::ptrdiff_t>(white.pixels.size()));
+  rig.run(1.0, 1.0 / 16);
+  const presentation_rig::picture_t after = rig.picture();
+  EXPECT_EQ(after.pixels, clear.pixels);
 }
 
 TEST(ScreenFlash, EachSpeedKeepsItsTimetable) {
