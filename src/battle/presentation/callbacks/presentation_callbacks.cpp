@@ -7,12 +7,13 @@
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/tables/presentation_tables.h"
+#include "battle/presentation/callbacks/effect_callbacks.h"
 #include "core/scene3d/effect_runtime.h"
 
 namespace tovrane::Interface {
 namespace {
 
-presentation_callback_ptr make(implement_t& owner, std::function<void()> fn) {
+callback_ptr make_callback(implement_t& owner, std::function<void()> fn) {
   return std::make_shared<callback_t>(owner, std::move(fn));
 }
 
@@ -31,17 +32,17 @@ bool& marker_blind() {
   return blind;
 }
 
-presentation_callback_ptr add_actor(implement_t& owner, std::shared_ptr<const actor_init_t> init) {
-  return make(owner, [&owner, init = std::move(init)] { owner.add_actor(init); });
+callback_ptr add_actor(implement_t& owner, std::shared_ptr<const actor_init_t> init) {
+  return make_callback(owner, [&owner, init = std::move(init)] { owner.add_actor(init); });
 }
 
-presentation_callback_ptr erase_actor(implement_t& owner, const gameid::UNIT_ID unit) {
-  return make(owner, [&owner, unit] { owner.erase_actor(unit); });
+callback_ptr erase_actor(implement_t& owner, const gameid::UNIT_ID unit) {
+  return make_callback(owner, [&owner, unit] { owner.erase_actor(unit); });
 }
 
-presentation_callback_ptr reload_model(implement_t& owner, const gameid::UNIT_ID unit, const std::int32_t part,
+callback_ptr reload_model(implement_t& owner, const gameid::UNIT_ID unit, const std::int32_t part,
                                        const std::int32_t presentation_id) {
-  return make(owner, [&owner, unit, part, presentation_id] {
+  return make_callback(owner, [&owner, unit, part, presentation_id] {
     const actorinf_t* const record = find_actorinf(presentation_id);
     if (record == nullptr) return;
     const std::shared_ptr<actor_t> actor = owner.find_actor(unit);
@@ -50,32 +51,30 @@ presentation_callback_ptr reload_model(implement_t& owner, const gameid::UNIT_ID
   });
 }
 
-presentation_callback_ptr voice_line(implement_t& owner, const gameid::UNIT_ID unit, const std::int32_t kind,
+callback_ptr voice_line(implement_t& owner, const gameid::UNIT_ID unit, const std::int32_t kind,
                                      const voice_replies_t& replies) {
   const sound::voice_t request{static_cast<std::uint32_t>(kind), 0, static_cast<std::uint32_t>(unit)};
-  return make(owner, [&owner, request, replies] { speak(*owner.core, request, replies); });
+  return make_callback(owner, [&owner, request, replies] { speak(*owner.core, request, replies); });
 }
 
-presentation_callback_ptr voice_list(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies) {
-  return make(owner, [&owner, list = std::move(list), replies] {
+callback_ptr voice_list(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies) {
+  return make_callback(owner, [&owner, list = std::move(list), replies] {
     if (list) speak_any(*owner.core, *list, replies);
   });
 }
 
-presentation_callback_ptr voice(implement_t& owner, std::vector<sound::voice_t>&& list,
+callback_ptr voice(implement_t& owner, std::vector<sound::voice_t>&& list,
                                 const voice_replies_t& replies) {
   return voice_list(owner, std::make_shared<const std::vector<sound::voice_t>>(std::move(list)), replies);
 }
 
-presentation_callback_ptr make_speak_callback(implement_t& owner, voice_list_ptr list,
+callback_ptr make_speak_callback(implement_t& owner, voice_list_ptr list,
                                               const voice_replies_t& replies) {
   return voice_list(owner, std::move(list), replies);
 }
 
-presentation_callback_ptr make_preload_callback(implement_t& owner, std::vector<std::int32_t>&& presentation_ids) {
-  return make(owner, [&owner, ids = std::move(presentation_ids)] {
-    for (const std::int32_t id : ids) owner.presentation_preload(id);
-  });
+callback_ptr make_preload_callback(implement_t& owner, std::vector<std::int32_t>&& presentation_ids) {
+  return make_callback(owner, [&owner, ids = std::move(presentation_ids)] { owner.presentation_preload_list(ids); });
 }
 
 void suppress_footers(implement_t& owner, const std::shared_ptr<const void>& token) {
@@ -88,24 +87,24 @@ void suppress_footers(implement_t& owner, const std::shared_ptr<const void>& tok
   }
 }
 
-presentation_callback_ptr make_footer_suppress_callback(implement_t& owner, const std::shared_ptr<const void>& token) {
+callback_ptr make_footer_suppress_callback(implement_t& owner, const std::shared_ptr<const void>& token) {
   std::weak_ptr<const void> watched = token;
-  return make(owner, [&owner, watched = std::move(watched)] {
+  return make_callback(owner, [&owner, watched = std::move(watched)] {
     if (const std::shared_ptr<const void> live = watched.lock()) suppress_footers(owner, live);
   });
 }
 
-presentation_callback_ptr make_marker_blind_callback(implement_t& owner, const bool blind) {
-  return make(owner, [blind] { marker_blind() = blind; });
+callback_ptr make_marker_blind_callback(implement_t& owner, const bool blind) {
+  return make_callback(owner, [blind] { marker_blind() = blind; });
 }
 
-presentation_callback_ptr make_update_markers_callback(implement_t& owner, const bool keep_known) {
-  return make(owner, [&owner, keep_known] { owner.refresh_markers(keep_known); });
+callback_ptr make_update_markers_callback(implement_t& owner, const bool keep_known) {
+  return make_callback(owner, [&owner, keep_known] { owner.refresh_markers(keep_known); });
 }
 
-presentation_callback_ptr update_marker(implement_t& owner, const std::set<gameid::UNIT_ID>& units) {
+callback_ptr update_marker(implement_t& owner, const std::set<gameid::UNIT_ID>& units) {
   auto selected = std::make_shared<const std::set<gameid::UNIT_ID>>(units);
-  return make(owner, [&owner, selected = std::move(selected)] {
+  return make_callback(owner, [&owner, selected = std::move(selected)] {
     for (const auto& [unit, actor] : owner.actors) {
       actor->marker_state.selected = selected->contains(actor->unit);
       actor->marker_state.refresh(owner);
@@ -113,9 +112,9 @@ presentation_callback_ptr update_marker(implement_t& owner, const std::set<gamei
   });
 }
 
-presentation_callback_ptr reset_markers(implement_t& owner, const std::set<gameid::UNIT_ID>& units) {
+callback_ptr reset_markers(implement_t& owner, const std::set<gameid::UNIT_ID>& units) {
   auto chosen = std::make_shared<const std::set<gameid::UNIT_ID>>(units);
-  return make(owner, [&owner, chosen = std::move(chosen)] {
+  return make_callback(owner, [&owner, chosen = std::move(chosen)] {
     for (const auto& [unit, actor] : owner.actors) {
       if (chosen->contains(actor->unit)) actor->marker_state.reset(owner);
     }
@@ -138,13 +137,7 @@ void fast_forward_effects() {
       ++at;
     }
     table.running_group_mask = static_cast<std::int32_t>(aura_particle_mask);
-    core::update_effect_view();
-    core::apply_effect_lights();
-    core::update_all_effects(fast_forward_step);
-    if (table.view_changed[0] != 0) {
-      table.view_changed[0] = 0;
-      table.view_changed[1] = 0;
-    }
+    effect_step(fast_forward_step);
   }
   table.running_group_mask = saved_mask;
 }

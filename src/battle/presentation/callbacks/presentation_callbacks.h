@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/gameid.h"
-#include "battle/presentation/chains/command.h"
+#include "battle/presentation/callbacks/interface_callbacks.h"
 #include "battle/presentation/voice/speak.h"
 #include "core/sound/voice_table.h"
 
@@ -19,40 +19,39 @@ namespace tovrane::Interface {
 
 struct actor_init_t;
 
-using presentation_callback_ptr = std::shared_ptr<callback_t>;
 using voice_list_ptr = std::shared_ptr<const std::vector<sound::voice_t>>;
 
 // While set, selected markers are not revealed; false at start.
 bool& marker_blind();
 
-presentation_callback_ptr add_actor(implement_t& owner, std::shared_ptr<const actor_init_t> init);
-presentation_callback_ptr erase_actor(implement_t& owner, gameid::UNIT_ID unit);
+callback_ptr add_actor(implement_t& owner, std::shared_ptr<const actor_init_t> init);
+callback_ptr erase_actor(implement_t& owner, gameid::UNIT_ID unit);
 // Replaces part `part` of the unit's puppet with the model of the record `presentation_id`
 // (its own mesh copy when bit 4 of the record's second flags is set); nothing without record
 // or actor.
-presentation_callback_ptr reload_model(implement_t& owner, gameid::UNIT_ID unit, std::int32_t part,
+callback_ptr reload_model(implement_t& owner, gameid::UNIT_ID unit, std::int32_t part,
                                        std::int32_t presentation_id);
 
 // The unit's line of `kind` (variant 0).
-presentation_callback_ptr voice_line(implement_t& owner, gameid::UNIT_ID unit, std::int32_t kind,
+callback_ptr voice_line(implement_t& owner, gameid::UNIT_ID unit, std::int32_t kind,
                                      const voice_replies_t& replies);
 // One line of the list heard (`speak_any`); nothing for an empty reference.
-presentation_callback_ptr voice_list(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies);
-presentation_callback_ptr voice(implement_t& owner, std::vector<sound::voice_t>&& list, const voice_replies_t& replies);
-presentation_callback_ptr make_speak_callback(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies);
+callback_ptr voice_list(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies);
+callback_ptr voice(implement_t& owner, std::vector<sound::voice_t>&& list, const voice_replies_t& replies);
+callback_ptr make_speak_callback(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies);
 
 // Reads the puppets of the presentation records ahead, in order.
-presentation_callback_ptr make_preload_callback(implement_t& owner, std::vector<std::int32_t>&& presentation_ids);
+callback_ptr make_preload_callback(implement_t& owner, std::vector<std::int32_t>&& presentation_ids);
 
 // While `token` lives, the footers of markers 12 and 13 hide their drawer.
-presentation_callback_ptr make_footer_suppress_callback(implement_t& owner, const std::shared_ptr<const void>& token);
-presentation_callback_ptr make_marker_blind_callback(implement_t& owner, bool blind);
+callback_ptr make_footer_suppress_callback(implement_t& owner, const std::shared_ptr<const void>& token);
+callback_ptr make_marker_blind_callback(implement_t& owner, bool blind);
 // `implement_t::refresh_markers` with `keep_known`.
-presentation_callback_ptr make_update_markers_callback(implement_t& owner, bool keep_known);
+callback_ptr make_update_markers_callback(implement_t& owner, bool keep_known);
 // Selects the markers of the units of the set (and no others) and refreshes every marker.
-presentation_callback_ptr update_marker(implement_t& owner, const std::set<gameid::UNIT_ID>& units);
+callback_ptr update_marker(implement_t& owner, const std::set<gameid::UNIT_ID>& units);
 // Resets the markers of the units of the set.
-presentation_callback_ptr reset_markers(implement_t& owner, const std::set<gameid::UNIT_ID>& units);
+callback_ptr reset_markers(implement_t& owner, const std::set<gameid::UNIT_ID>& units);
 
 // Suppresses the footers while the token lives (the callback's work, for a live token).
 void suppress_footers(implement_t& owner, const std::shared_ptr<const void>& token);
