@@ -8,6 +8,8 @@
 
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/actor/actor_puppet.h"
+#include "battle/presentation/callbacks/pose_callbacks.h"
+#include "battle/presentation/callbacks/presentation_callbacks.h"
 #include "battle/presentation/chains/command.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/commands/moves.h"
@@ -147,6 +149,24 @@ double play_walk_jump(rig_t& rig) {
   return 1.8;
 }
 
+// After the walk and the jump the lancer (unit 1) falls: it takes its dead pose for as long as it
+// lives, the walker (unit 2) cries out, and the lancer fades out over half a second and is gone.
+double play_fall(rig_t& rig) {
+  const double before = play_walk_jump(rig);
+  if (before < 0.0) return before;
+  tovrane::Interface::interface_t& facade = rig.facade;
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  constexpr tovrane::gameid::UNIT_ID faller{1}, caller{2};
+  constexpr std::int32_t motion_dead = 7, cry = 3;
+  auto token = std::make_shared<int>(0);
+  facade.after_actor2(faller)
+      ->push(tovrane::Interface::animate_and_watch(impl, faller, motion_dead, token, nullptr, false))
+      ->push(tovrane::Interface::keep_alive(impl, faller, token))
+      ->push(tovrane::Interface::voice(impl, {tovrane::sound::voice_t{cry, 0, caller}}, {}))
+      ->push(facade.dead(faller, false));
+  return before + 0.7;
+}
+
 }  // namespace
 
 bool play_needs_floor(const std::string& name) { return name != "shapes"; }
@@ -156,6 +176,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "stand") return play_stand(rig);
   if (name == "shapes") return play_shapes(rig);
   if (name == "walk-jump") return play_walk_jump(rig);
+  if (name == "fall") return play_fall(rig);
   return -1.0;
 }
 

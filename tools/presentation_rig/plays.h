@@ -2,7 +2,8 @@
 // `idle`: the camera on the largest room, and a white point light ten units above its middle
 // that fades in over half a second, holds half a second, loses its holder and fades out over
 // half a second. `stand`: the lancer and the walker side by side in the largest room, and a
-// walker behind them raised to height 20, half faded. `shapes` (no floor): the camp's figures of
+// walker behind them raised to height 20, half faded. `fall`: after `walk-jump`, the lancer
+// takes its dead pose, the walker cries out, and the lancer fades out and is erased. `shapes` (no floor): the camp's figures of
 // the model and the sprite look side by side and a floating look's figure bobbing beside them.
 #pragma once
 

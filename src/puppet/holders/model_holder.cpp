@@ -159,9 +159,12 @@ std::unique_ptr<locater_t> model_t::get_locater(std::weak_ptr<const void> owner,
 }
 
 void model_t::set_alpha(CModel* model) {
-  if (model != nullptr && model != shown_) {
-    const auto found = std::find_if(parts_.begin(), parts_.end(), [model](const part_t& part) { return part.model == model; });
-    if (found == parts_.end() || found->alpha == alpha_ || model->object() == nullptr) return;
+  const auto found = model == nullptr || model == shown_
+                         ? parts_.end()
+                         : std::find_if(parts_.begin(), parts_.end(),
+                                        [model](const part_t& part) { return part.model == model; });
+  if (found != parts_.end()) {
+    if (found->alpha == alpha_ || model->object() == nullptr) return;
     found->alpha = alpha_;
     model->object()->ForEachMeshContainer(model->object()->root, D3DMesh::VertexAlphaVisitor,
                                           reinterpret_cast<void*>(static_cast<std::intptr_t>(alpha_)));
