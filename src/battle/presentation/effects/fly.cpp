@@ -1,6 +1,7 @@
 #include "battle/presentation/effects/fly.h"
 
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "core/scene/core.h"
@@ -52,7 +53,7 @@ void adopt_in_core(core::core_t& core, const std::shared_ptr<Node>& node) {
 double flight_time(const EffectRequest& request) {
   const double seconds = static_cast<double>(request.ValueAsFloat());
   constexpr double smallest = static_cast<double>(FLT_MIN);
-  return seconds >= smallest ? seconds : smallest;
+  return std::isfinite(seconds) && seconds >= smallest ? seconds : smallest;
 }
 
 double arc_peak(const float from_y, const float to_y, const float arc) {

@@ -26,7 +26,7 @@ class core_t;
 namespace tovrane::Interface {
 
 // The flight time of a request: never below the smallest normal float, so that a flight of 0,
-// less or NaN arrives on its first frame.
+// less, NaN or infinity arrives on its first frame.
 double flight_time(const EffectRequest& request);
 // The arc's highest point over a flight from height `from_y` to `to_y` with an arc of `arc`.
 double arc_peak(float from_y, float to_y, float arc);
