@@ -4,10 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
+#include "battle/presentation/callbacks/effect_callbacks.h"
 #include "battle/presentation/chains/command.h"
 #include "battle/presentation/effects/fly.h"
+#include "battle/presentation/effects/play_routines.h"
+#include "battle/presentation/effects/screen_flash.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/tables/presentation_tables.h"
 #include "battle/stratum/grid.h"
@@ -26,10 +30,6 @@ namespace {
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
 constexpr float pi_f = std::numbers::pi_v<float>;
 constexpr float cell_units = 5.0f;
-
-constexpr std::int32_t flash_effect = 0x10000;
-constexpr std::int32_t item_effect = 0x10001;
-constexpr std::int32_t ball_effect = 0x10002;
 
 bool bit(const std::uint8_t flags, const int index) { return ((flags >> index) & 1u) != 0; }
 
@@ -239,15 +239,25 @@ void trajectory_record_t::launch_one(const trajectory_t& trajectory) const {
   }
   core::core_t& core = *facade->core;
   switch (shown.id) {
-    case flash_effect:
+    case effect_white_flash: {
+      const float speed = shown.ValueAsFloat();
+      playScreenFlash(core,
+                      speed < -0.01f  ? ScreenFlashSpeed::slow
+                      : speed > 0.01f ? ScreenFlashSpeed::fast
+                                      : ScreenFlashSpeed::normal,
+                      shown.extra);
       break;
-    case item_effect:
+    }
+    case effect_flying_item:
       make_fly_appearance(core, shown, wstring_t(u"ITEM005"));
       break;
-    case ball_effect:
+    case effect_flying_ball:
       start_fly_temari(core, shown, origin.status[0], origin.status[1]);
       break;
     default: {
+      // Muted when the record asks, with the effect step of no time before the levels return.
+      std::optional<effect_volume_guard_t> muted;
+      if (bit(record->flags2(), 5)) muted.emplace(0.0);
       const core::join_group_2_scope_t group2;
       CreateEffectById(shown);
       break;
@@ -261,11 +271,19 @@ void trajectory_record_t::launch() const {
   if (trajectories.empty()) return;
   const std::size_t n = trajectories.size();
   if (!bit(record->flags1(), 6)) {
-    for (std::size_t i = 1; i < n; ++i) launch_one(trajectories[i]);
+    // The others silently first, then the first one with its sounds.
+    if (n >= 2) {
+      const effect_volume_guard_t muted(0.0);
+      for (std::size_t i = 1; i < n; ++i) launch_one(trajectories[i]);
+    }
     launch_one(trajectories.front());
   } else {
+    // The last one with its sounds first, then the others silently, backwards.
     launch_one(trajectories.back());
-    for (std::size_t i = n - 1; i-- > 0;) launch_one(trajectories[i]);
+    if (n >= 2) {
+      const effect_volume_guard_t muted(0.0);
+      for (std::size_t i = n - 1; i-- > 0;) launch_one(trajectories[i]);
+    }
   }
 }
 
@@ -279,7 +297,7 @@ std::shared_ptr<driver::node_t> interface_t::effect_to_targets(
     const std::vector<horizontal_t<int>>& cells, const std::function<void(D3DXVECTOR3&)>& adjust) const {
   const effect_timing_t timing = effect_timing(effect_def_id, origin, nearest_target(origin, targets));
   const effectinf_t* const record = find_effect(effect_def_id);
-  if (record == nullptr) return std::make_shared<callback_t>(*impl, nullptr);
+  if (record == nullptr) return make_idle_callback(*impl);
   auto trajectories = std::make_shared<std::vector<trajectory_t>>(
       build_trajectories(*record, origin, direction, targets, alt_targets, cells));
   trajectory_record_t carried =
