@@ -2,11 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
-#include <vector>
+#include <string>
 
 #include "core/scene/core.h"
 #include "data/config/bt_config.h"
-#include "tlib/text/string_cast.h"
+#include "tlib/tagged/data_file_errors.h"
 
 namespace tovrane::Interface {
 namespace {
@@ -20,14 +20,9 @@ const wstring_t& item_sprite() {
   return name;
 }
 
-// The animation key of a wide name, in the thread's code page; empty when it does not convert.
+// The animation key of a wide name, in the thread's code page.
 string_t anime_key(const wstring_t& name) {
-  const string_cast_t<char, WCHAR> cast(name.c_str(), static_cast<std::size_t>(name.length()));
-  const int size = cast.work(nullptr, 0);
-  if (size <= 0) return {};
-  std::vector<char> text(static_cast<std::size_t>(size));
-  if (cast.work(text.data(), text.size()) < 0) return {};
-  return string_t(text.data());
+  return string_t(wide_to_narrow(std::u16string(name.c_str(), static_cast<std::size_t>(name.length()))).c_str());
 }
 
 // A puppet handle that made nothing counts as no puppet.
