@@ -56,15 +56,19 @@ double arc_peak(const float from_y, const float to_y, const float arc) {
   return middle + static_cast<double>(arc);
 }
 
-fly_appearance_t::fly_appearance_t(core::core_t& core, const EffectRequest& request, const wstring_t& name)
+flight_t::flight_t(const EffectRequest& request)
     : advancer::node_t(0),
       from(request.position),
       to(request.target),
       angle(request.param.x),
-      duration(flight_time(request)),
+      duration(flight_time(request)) {}
+
+fly_appearance_t::fly_appearance_t(core::core_t& core, const EffectRequest& request, const wstring_t& name)
+    : flight_t(request),
       rise(parabola_t::through(from.y, arc_peak(from.y, to.y, request.extra), to.y)),
       swell(parabola_t::through(1.0, swell_peak, 1.0)),
-      puppet(made_or_null(std::make_shared<puppet::puppet_t>(&core, kind_sprite, item_sprite(), request.scale, false))) {
+      puppet(made_or_null(
+          std::make_shared<puppet::puppet_t>(&core, kind_sprite, item_sprite(), request.scale, false))) {
   if (!puppet) return;
   anime = puppet->set_anime(anime_key(name), 0, true, false);
   place(from, static_cast<float>(swell.at(0.0)));
@@ -106,11 +110,7 @@ float ball_size_factor(const std::uint8_t status0, const std::uint8_t status1) {
 
 fly_temari_t::fly_temari_t(core::core_t& core, const EffectRequest& request, const std::uint8_t status0,
                            const std::uint8_t status1)
-    : advancer::node_t(0),
-      from(request.position),
-      to(request.target),
-      angle(request.param.x),
-      duration(flight_time(request)),
+    : flight_t(request),
       rise(parabola_t::through(to.y, arc_peak(from.y, to.y, request.extra), from.y)),
       puppet(made_or_null(std::make_shared<puppet::puppet_t>(
           &core, kind_model, ball_weapon_model(), ball_size_factor(status0, status1) * request.scale, false))) {

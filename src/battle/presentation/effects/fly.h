@@ -31,19 +31,27 @@ double flight_time(const EffectRequest& request);
 // The arc's highest point over a flight from height `from_y` to `to_y` with an arc of `arc`.
 double arc_peak(float from_y, float to_y, float arc);
 
-class fly_appearance_t : public suicider::node_t, public advancer::node_t {
+// What both figures take from the request: A, B, the angle (kept) and the flight time.
+class flight_t : public suicider::node_t, public advancer::node_t {
+ public:
+  D3DXVECTOR3 from, to;
+  float angle;
+  double duration;
+  double elapsed = 0.0;
+
+ protected:
+  explicit flight_t(const EffectRequest& request);
+};
+
+class fly_appearance_t : public flight_t {
  public:
   // Makes the sprite "BATTLE\ITEM" at the request's scale playing `name`, at A.
   fly_appearance_t(core::core_t& core, const EffectRequest& request, const wstring_t& name);
 
   void advance(const advancer::state_t& state) override;
 
-  D3DXVECTOR3 from, to;
-  float angle;
-  double duration;
   parabola_t rise;   // height over the flight
   parabola_t swell;  // size factor over the flight: 1, 1.25 at half way, 1
-  double elapsed = 0.0;
   std::shared_ptr<puppet::puppet_t> puppet;
   std::shared_ptr<puppet::implement_t::passive_t> anime;  // keeps the picture's animation playing
 
@@ -51,7 +59,7 @@ class fly_appearance_t : public suicider::node_t, public advancer::node_t {
   void place(const D3DXVECTOR3& point, float size);
 };
 
-class fly_temari_t : public suicider::node_t, public advancer::node_t {
+class fly_temari_t : public flight_t {
  public:
   // Makes the ball's model at the request's scale times the size factor of the thrower's two
   // status flag bytes, at A.
@@ -59,11 +67,7 @@ class fly_temari_t : public suicider::node_t, public advancer::node_t {
 
   void advance(const advancer::state_t& state) override;
 
-  D3DXVECTOR3 from, to;
-  float angle;
-  double duration;
   parabola_t rise;  // height over the way back, from B.y over the peak to A.y
-  double elapsed = 0.0;
   std::shared_ptr<puppet::puppet_t> puppet;
   bool outbound = true;
 

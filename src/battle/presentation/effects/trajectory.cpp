@@ -47,7 +47,9 @@ stratum::grid_fpoint moved(const stratum::grid_fpoint& point, const float angle,
 }
 
 // The unit of a trajectory value: the player's id, cut down to a multiple of ten when asked.
-std::int32_t player_value(const std::int32_t player_id, const bool tens) { return tens ? player_id / 10 * 10 : player_id; }
+std::int32_t player_value(const std::int32_t player_id, const bool tens) {
+  return tens ? player_id / 10 * 10 : player_id;
+}
 
 // Stores a value as the request's first or second value: an integer (truncated, saturated) or a
 // float.
@@ -293,15 +295,15 @@ std::shared_ptr<driver::node_t> make_trajectory_callback(implement_t& owner, tra
 
 std::shared_ptr<driver::node_t> interface_t::effect_to_targets(
     const std::int32_t effect_def_id, const effect_origin_t& origin, const std::int32_t direction,
-    const std::vector<const stratum::grid_fpoint*>& targets, const std::vector<const stratum::grid_fpoint*>& alt_targets,
-    const std::vector<horizontal_t<int>>& cells, const std::function<void(D3DXVECTOR3&)>& adjust) const {
+    const std::vector<const stratum::grid_fpoint*>& targets,
+    const std::vector<const stratum::grid_fpoint*>& alt_targets, const std::vector<horizontal_t<int>>& cells,
+    const std::function<void(D3DXVECTOR3&)>& adjust) const {
   const effect_timing_t timing = effect_timing(effect_def_id, origin, nearest_target(origin, targets));
   const effectinf_t* const record = find_effect(effect_def_id);
   if (record == nullptr) return make_idle_callback(*impl);
   auto trajectories = std::make_shared<std::vector<trajectory_t>>(
       build_trajectories(*record, origin, direction, targets, alt_targets, cells));
-  trajectory_record_t carried =
-      make_trajectory_record(*record, *this, origin, direction, timing);
+  trajectory_record_t carried = make_trajectory_record(*record, *this, origin, direction, timing);
   // The list is handed out once; the origin-side point is the first, or the second when swapped.
   const bool swapped = bit(record->flags0(), 1);
   carried.provider = [trajectories, adjust, swapped]() {

@@ -111,7 +111,8 @@ class Trajectory : public effect_fixture::EffectTest {
   }
   // The command of `id` from the origin to the points, run at once.
   void Launch(std::int32_t id, const ui::effect_origin_t& origin, std::int32_t direction,
-              const std::vector<const grid_point*>& targets, const std::function<void(D3DXVECTOR3&)>& adjust = nullptr) {
+              const std::vector<const grid_point*>& targets,
+              const std::function<void(D3DXVECTOR3&)>& adjust = nullptr) {
     Run(rig_->facade.effect_to_targets(id, origin, direction, targets, {}, {}, adjust));
   }
   static ui::effect_origin_t Origin(int x, int y, int width = 1) { return {{x, y, x + width, y + 1}, {}, {0, 0}}; }
@@ -207,7 +208,8 @@ TEST_F(Trajectory, TheRecordChoosesItsTargetListAndUnsetCellsGiveNanPoints) {
 
 TEST_F(Trajectory, TheValuesComeFromThePlayerTheDelayOrTheRecord) {
   WriteEffects({EffectRecord(1).Flags(0x80, 0x02, 0x0C).Values(7.5f, 3.0f),
-                EffectRecord(2).Flags(0x40, 0x02, 0x0C).Values(7.5f, 3.0f), EffectRecord(3).Flags(0x08).Values(7.5f, 3.0f),
+                EffectRecord(2).Flags(0x40, 0x02, 0x0C).Values(7.5f, 3.0f),
+                EffectRecord(3).Flags(0x08).Values(7.5f, 3.0f),
                 EffectRecord(4).Flags(0x40, 0x04).Values(7.5f, 3.0f), EffectRecord(5).Flags(0xC0).Values(3e9f, NAN)});
   const ui::effect_timing_t timing{0.25, 0, 0, 0};
   tovrane::EffectRequest request;
