@@ -14,6 +14,7 @@
 
 #include "battle/gameid.h"
 #include "battle/presentation/actor/informer.h"
+#include "battle/stratum/grid_types.h"
 #include "core/driver/drive_list.h"
 #include "core/node/advancer.h"
 #include "core/node/pre_shared.h"
@@ -40,6 +41,7 @@ class cockpit_t;
 class actor_t;
 class puppet_t;
 struct actor_init_t;
+struct effect_origin_t;
 
 // Drive-list priorities of the two containers and of the drive-idle waiter.
 inline constexpr std::int32_t pre_root_priority = static_cast<std::int32_t>(0x80000002u);
@@ -89,6 +91,16 @@ struct interface_t {
   // The unit's figure fading out over half a second and then erased (commands/dead.cpp); with
   // `start_invisible` it is practically invisible from the start.
   std::shared_ptr<driver::node_t> dead(gameid::UNIT_ID unit, bool start_invisible) const;
+  // The command that launches definition `effect_def_id`'s effects from `origin` to the targets
+  // when the chain reaches it (effects/trajectory.cpp): the trajectories are computed now, from
+  // the list the record chooses; `adjust`, when given, moves their origin-side points when the
+  // command runs. An empty command without a record.
+  std::shared_ptr<driver::node_t> effect_to_targets(std::int32_t effect_def_id, const effect_origin_t& origin,
+                                                    std::int32_t direction,
+                                                    const std::vector<const stratum::grid_fpoint*>& targets,
+                                                    const std::vector<const stratum::grid_fpoint*>& alt_targets,
+                                                    const std::vector<horizontal_t<int>>& cells,
+                                                    const std::function<void(D3DXVECTOR3&)>& adjust) const;
 
   // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.
