@@ -231,7 +231,10 @@ bool footer_t::refresh(part_t& part, drawer_t* const drawer, const bool suppress
     drawer->dirty = false;
     // A suppressed gauge stays hidden whatever changes, until the last token has gone.
     const bool hidden = !part.shown || (gated && !bit) || (suppressible && suppressed);
-    if (drawer->update(*this, hidden ? 0 : kind)) sort_children();
+    if (drawer->update(*this, hidden ? 0 : kind)) {
+      sort_children();
+      widgets_made_ = true;
+    }
   }
   return drawer->visible();
 }
@@ -246,6 +249,7 @@ void footer_t::sort_children() {
 
 void footer_t::draw(const draw::state_t& state) {
   update();
+  widgets_made_ = false;
   const bool gauge_shows = refresh(hp_part, hp.get(), true);
   const bool text_shows = refresh(text_part, text.get(), false);
   if (gauge_shows || text_shows) {
@@ -256,6 +260,8 @@ void footer_t::draw(const draw::state_t& state) {
       if (hp) hp->clear();
     }
   }
+  // Widgets made now missed this frame's preparation.
+  if (widgets_made_) prepare(state);
   has_children_t::draw(state);
 }
 

@@ -143,6 +143,8 @@ class footer_t : public draw::has_children_t {
   // Other nodes first, then image gauges, then font texts; gone entries last.
   void sort_children();
   void place(const actor_t& actor);
+
+  bool widgets_made_ = false;  // during this draw
 };
 
 // The shared switch of `core`'s footers: the last one made when it belongs to the core, else a
