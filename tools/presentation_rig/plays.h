@@ -6,6 +6,8 @@
 // the walker launches and comes down, then throws the spinning gem at the lancer, which reels
 // on its arrival under a rising 12 and a fast white flash. `fall`: after `walk-jump-hit`, the
 // lancer takes its dead pose, the walker cries out, and the lancer fades out and is erased.
+// `footers`: a walker under turning condition icons with a falling HP gauge and its figure, and
+// a guard whose text footer follows bit 5 of the mode word, while a reveal token lives for 2 s.
 // `shapes` (no floor): the camp's figures of the model and the sprite look side by side and a
 // floating look's figure bobbing beside them.
 #pragma once
