@@ -22,6 +22,11 @@ namespace tovrane::Interface {
 
 using callback_ptr = std::shared_ptr<callback_t>;
 
+// A callback that runs `fn` (which may be empty) when reached.
+inline callback_ptr make_callback(implement_t& owner, std::function<void()> fn) {
+  return std::make_shared<callback_t>(owner, std::move(fn));
+}
+
 // Keeps `holder` alive until the chain reaches the callback (`release_at` moves it in).
 callback_ptr release_at2(implement_t& owner, const std::shared_ptr<const void>& holder);
 
