@@ -87,16 +87,16 @@ callback_ptr make_camera_callback(implement_t& owner, const D3DXVECTOR3& point, 
   });
 }
 
-callback_ptr camera(implement_t& owner, const std::int32_t unread, const horizontal_t<int> cell, const float height) {
+callback_ptr interface_t::camera(const std::int32_t unread, const horizontal_t<int> cell, const float height) const {
   D3DXVECTOR3 point = stratum::fpoint_to_world(stratum::grid_point_to_float(cell));
   if (!std::isnan(height)) point.y += height;
-  return make_camera_callback(owner, point, unread, std::numeric_limits<float>::quiet_NaN());
+  return make_camera_callback(*impl, point, unread, std::numeric_limits<float>::quiet_NaN());
 }
 
-callback_ptr camera_at(implement_t& owner, const std::int32_t unread, const stratum::grid_fpoint position,
-                       const float height) {
+callback_ptr interface_t::camera_at(const std::int32_t unread, const stratum::grid_fpoint position,
+                                    const float height) const {
   const D3DXVECTOR3 point = stratum::fpoint_to_world_at_height(position, height);
-  return make_camera_callback(owner, point, unread, std::numeric_limits<float>::quiet_NaN());
+  return make_camera_callback(*impl, point, unread, std::numeric_limits<float>::quiet_NaN());
 }
 
 callback_ptr make_camera_callback2(implement_t& owner, const D3DXVECTOR3& point, const D3DXVECTOR3& speed) {

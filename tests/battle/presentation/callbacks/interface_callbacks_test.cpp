@@ -83,11 +83,11 @@ TEST_F(InterfaceCallbacks, TheFocusMovesOnlyToAWholePointAtItsSpeedOrTheDefault)
 TEST_F(InterfaceCallbacks, GridFociFollowTheFloorsCells) {
   tovrane::stratum::grid_width = 10;
   tovrane::stratum::grid_height = 6;
-  Run(ui::camera_at(owner, 0, {2.0f, 1.0f}, unset_camera_value));
+  Run(facade.camera_at(0, {2.0f, 1.0f}, unset_camera_value));
   EXPECT_EQ(camera().target(), D3DXVECTOR3((2.0f - 5.0f) * 5.0f, 0.0f, ((6.0f - 1.0f - 1.0f) - 3.0f) * 5.0f));
-  Run(ui::camera(owner, 0, {2, 1}, 4.0f));
+  Run(facade.camera(0, {2, 1}, 4.0f));
   EXPECT_EQ(camera().target(), D3DXVECTOR3(-15.0f, 4.0f, 5.0f));
-  Run(ui::camera_at(owner, 0, {unset_camera_value, 1.0f}, 2.0f));
+  Run(facade.camera_at(0, {unset_camera_value, 1.0f}, 2.0f));
   EXPECT_EQ(camera().target(), D3DXVECTOR3(-15.0f, 4.0f, 5.0f));
   tovrane::stratum::grid_width = 0;
   tovrane::stratum::grid_height = 0;
