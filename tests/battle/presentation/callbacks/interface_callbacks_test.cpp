@@ -159,6 +159,24 @@ TEST_F(InterfaceCallbacks, SoundsPlayTheirNameAtTheirVolume) {
   EXPECT_EQ(rig.sounds.plays[1].name, u"se011");
 }
 
+TEST_F(InterfaceCallbacks, ALightShowsWhenReachedWhileItsHolderLives) {
+  context().applied.light_enabled.fill(0);
+  auto holder = std::make_shared<int>(0);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_POINT;
+  light.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+  light.Range = 50.0f;
+  const node_ptr wait = facade.root()->push(facade.wait_time(0.25));
+  wait->push(ui::make_light_callback(owner, holder, light, 0.0, 0.0));
+  EXPECT_EQ(context().applied.light_enabled[0], 0);
+  rig.run(0.5);
+  EXPECT_EQ(context().applied.light_enabled[0], 1);
+  EXPECT_EQ(context().applied.lights[0].Diffuse.g, 0.5f);
+  holder.reset();
+  rig.run(0.25);
+  EXPECT_EQ(context().applied.light_enabled[0], 0);
+}
+
 TEST_F(InterfaceCallbacks, QueueEntriesKeepTheirOrderAndTheQueueWaitHoldsForThem) {
   std::vector<int> taken;
   const node_ptr first = ui::queue_entry(owner, u"one", [&taken] { taken.push_back(1); }, nullptr);
