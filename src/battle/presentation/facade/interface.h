@@ -37,6 +37,7 @@ struct unit_record_t;
 namespace tovrane::Interface {
 
 class implement_t;
+class callback_t;
 class cockpit_t;
 class actor_t;
 class puppet_t;
@@ -88,16 +89,26 @@ struct interface_t {
   std::shared_ptr<driver::node_t> toss(gameid::UNIT_ID unit, float scale, float spread, double time, double hold,
                                        float height) const;
 
+  // Callbacks that put the camera's focus on a floor cell raised by `height` (NaN: not raised),
+  // or on a point of the grid in cell units at `height` (NaN: the ground; a NaN column or row
+  // moves nothing), at the default focus speeds (callbacks/interface_callbacks.cpp); `unread`
+  // is carried and not read.
+  std::shared_ptr<callback_t> camera(std::int32_t unread, horizontal_t<int> cell, float height) const;
+  std::shared_ptr<callback_t> camera_at(std::int32_t unread, stratum::grid_fpoint position, float height) const;
+  // The btSingly record played on one unit standing on `target`, coming from `origin`, sized by
+  // the unit's figure (effects/play_effect.cpp).
+  std::shared_ptr<callback_t> effect(std::int32_t singly_id, const h_rect_t<int>& origin, gameid::UNIT_ID unit,
+                                     const h_rect_t<int>& target) const;
   // The command that launches definition `effect_def_id`'s effects from `origin` to the targets
   // when the chain reaches it (effects/trajectory.cpp): the trajectories are computed now, from
   // the list the record chooses; `adjust`, when given, moves their origin-side points when the
   // command runs. An empty command without a record.
-  std::shared_ptr<driver::node_t> effect_to_targets(std::int32_t effect_def_id, const effect_origin_t& origin,
-                                                    std::int32_t direction,
-                                                    const std::vector<const stratum::grid_fpoint*>& targets,
-                                                    const std::vector<const stratum::grid_fpoint*>& alt_targets,
-                                                    const std::vector<horizontal_t<int>>& cells,
-                                                    const std::function<void(D3DXVECTOR3&)>& adjust) const;
+  std::shared_ptr<callback_t> effect_to_targets(std::int32_t effect_def_id, const effect_origin_t& origin,
+                                                std::int32_t direction,
+                                                const std::vector<const stratum::grid_fpoint*>& targets,
+                                                const std::vector<const stratum::grid_fpoint*>& alt_targets,
+                                                const std::vector<horizontal_t<int>>& cells,
+                                                const std::function<void(D3DXVECTOR3&)>& adjust) const;
 
   // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.
