@@ -199,15 +199,14 @@ double play_fall(rig_t& rig) {
   const double before = play_walk_jump_hit(rig);
   if (before < 0.0) return before;
   tovrane::Interface::interface_t& facade = rig.facade;
-  tovrane::Interface::implement_t& impl = *facade.impl;
   constexpr tovrane::gameid::UNIT_ID faller{1}, caller{2};
   constexpr std::int32_t motion_dead = 7, cry = 3;
   auto token = std::make_shared<int>(0);
   facade.root()
       ->push(facade.wait_time(before))
-      ->push(tovrane::Interface::animate_and_watch(impl, faller, motion_dead, token, nullptr, false))
-      ->push(tovrane::Interface::keep_alive(impl, faller, token))
-      ->push(tovrane::Interface::voice(impl, {tovrane::sound::voice_t{cry, 0, caller}}, {}))
+      ->push(facade.animate_and_watch(faller, motion_dead, token, nullptr, false))
+      ->push(facade.keep_alive(faller, token))
+      ->push(facade.voice({tovrane::sound::voice_t{cry, 0, caller}}, {}))
       ->push(facade.dead(faller, false));
   return before + 0.7;
 }
