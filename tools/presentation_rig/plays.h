@@ -9,7 +9,9 @@
 // `footers`: a walker under turning condition icons with a falling HP gauge and its figure, and
 // a guard whose text footer follows bit 5 of the mode word, while a reveal token lives for 2 s.
 // `shapes` (no floor): the camp's figures of the model and the sprite look side by side and a
-// floating look's figure bobbing beside them.
+// floating look's figure bobbing beside them. `hug`: the walker hops onto the lancer, is held
+// while the lancer runs two cells and hops back; a second walker fades to half and back; a
+// second lancer is inverted for 1.5 s.
 #pragma once
 
 #include <string>
