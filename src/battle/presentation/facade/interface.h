@@ -14,6 +14,7 @@
 
 #include "battle/gameid.h"
 #include "battle/presentation/actor/informer.h"
+#include "battle/stratum/grid_types.h"
 #include "core/driver/drive_list.h"
 #include "core/node/advancer.h"
 #include "core/node/pre_shared.h"
@@ -36,6 +37,7 @@ struct unit_record_t;
 namespace tovrane::Interface {
 
 class implement_t;
+class callback_t;
 class cockpit_t;
 class actor_t;
 class puppet_t;
@@ -85,6 +87,17 @@ struct interface_t {
                                       double seconds) const;
   std::shared_ptr<driver::node_t> toss(gameid::UNIT_ID unit, float scale, float spread, double time, double hold,
                                        float height) const;
+
+  // Callbacks that put the camera's focus on a floor cell raised by `height` (NaN: not raised),
+  // or on a point of the grid in cell units at `height` (NaN: the ground; a NaN column or row
+  // moves nothing), at the default focus speeds (callbacks/interface_callbacks.cpp); `unread`
+  // is carried and not read.
+  std::shared_ptr<callback_t> camera(std::int32_t unread, horizontal_t<int> cell, float height) const;
+  std::shared_ptr<callback_t> camera_at(std::int32_t unread, stratum::grid_fpoint position, float height) const;
+  // The btSingly record played on one unit standing on `target`, coming from `origin`, sized by
+  // the unit's figure (effects/play_effect.cpp).
+  std::shared_ptr<callback_t> effect(std::int32_t singly_id, const h_rect_t<int>& origin, gameid::UNIT_ID unit,
+                                     const h_rect_t<int>& target) const;
 
   // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.
