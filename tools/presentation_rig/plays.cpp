@@ -10,9 +10,11 @@
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/actor/fader.h"
 #include "battle/presentation/actor/hug.h"
+#include "battle/presentation/callbacks/placement.h"
 #include "battle/presentation/chains/command.h"
-#include "battle/presentation/facade/interface.h"
 #include "battle/presentation/commands/moves.h"
+#include "battle/presentation/effects/trajectory.h"
+#include "battle/presentation/facade/interface.h"
 #include "battle/stratum/grid.h"
 
 namespace presentation_rig {
@@ -113,16 +115,25 @@ double play_shapes(rig_t& rig) {
   return length;
 }
 
+// Where the walk-jump play puts its two units: the lancer runs along row `y` from column
+// `from` to `to`, the walker stands at (`from` + 1, `walker_y`).
+struct walk_jump_cells_t {
+  std::int32_t from, to, y, walker_y;
+};
+
+walk_jump_cells_t walk_jump_cells(const tovrane::h_rect_t<int>& room) {
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const std::int32_t from = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
+  return {from, std::min(room.right - 1, from + 3), y, std::max(room.top, y - 2)};
+}
+
 // The lancer (unit 1) runs three cells across the largest room (0.4 s a cell) with the camera on
 // it, then tosses in place (height 10 over 0.6 s, back to the ground); the walker (unit 2)
 // launches out of sight, waits and comes down again.
 double play_walk_jump(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;
-  const tovrane::h_rect_t<int>& room = *largest_room(rig);
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
-  const std::int32_t from = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
-  const std::int32_t to = std::min(room.right - 1, from + 3);
+  const auto [from, to, y, walker_y] = walk_jump_cells(*largest_room(rig));
   tovrane::Interface::interface_t& facade = rig.make_interface();
   tovrane::Interface::implement_t& impl = *facade.impl;
   const auto add = [&impl](std::int32_t unit, std::int32_t look, std::int32_t cx, std::int32_t cy) {
@@ -131,7 +142,7 @@ double play_walk_jump(rig_t& rig) {
     return impl.add_actor(init);
   };
   const auto lancer = add(1, 1, from, y);
-  add(2, 2, from + 1, std::max(room.top, y - 2));
+  add(2, 2, from + 1, walker_y);
   if (lancer) {
     auto holder = std::make_shared<int>(0);
     impl.light(holder, room_light(middle), 0.0, 0.0);
@@ -147,6 +158,37 @@ double play_walk_jump(rig_t& rig) {
       ->push(facade.wait_time(0.5))
       ->push(tovrane::Interface::make_subside(impl, jumper, 1.0));
   return 1.8;
+}
+
+// "walk-jump", then the walker (unit 2) throws the spinning gem at the lancer (unit 1) once both
+// are down (effect definition 1: half a second, an arc of 3); on its arrival the lancer reels,
+// the number 12 rises above it and the screen flashes white at once, fading out over 0.3 s
+// (definition 3, in place).
+double play_walk_jump_hit(rig_t& rig) {
+  const double walk = play_walk_jump(rig);
+  if (walk < 0.0) return walk;
+  const auto [from, to, y, walker_y] = walk_jump_cells(*largest_room(rig));
+  tovrane::Interface::interface_t& facade = rig.make_interface();
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  constexpr tovrane::gameid::UNIT_ID target{1};
+  const tovrane::h_rect_t<int> thrower_cell{from + 1, walker_y, from + 2, walker_y + 1};
+  const tovrane::h_rect_t<int> target_cell{to, y, to + 1, y + 1};
+  const tovrane::stratum::grid_fpoint aim = tovrane::stratum::grid_rect_center(target_cell);
+  const tovrane::Interface::effect_origin_t thrower{thrower_cell, tovrane::gameid::RACE_ID{2}, {0, 0}};
+  const tovrane::Interface::effect_origin_t struck{target_cell, tovrane::gameid::RACE_ID{1}, {0, 0}};
+  const double flight = tovrane::Interface::effect_timing(1, thrower, aim).time3;
+  const auto reel = [&impl]() {
+    if (const auto lancer = impl.find_actor(target); lancer && lancer->puppet)
+      lancer->puppet->play(tovrane::string_t("DAMAGE"));
+  };
+  facade.root()
+      ->push(facade.wait_time(walk))
+      ->push(facade.effect_to_targets(1, thrower, 4, {&aim}, {}, {}, nullptr))
+      ->push(facade.wait_time(flight))
+      ->push(std::make_shared<tovrane::Interface::callback_t>(impl, reel))
+      ->push(tovrane::Interface::make_number_popup_callback(impl, target_cell, target, 12.0, false))
+      ->push(facade.effect_to_targets(3, struck, 4, {}, {}, {}, nullptr));
+  return walk + flight + 1.0;
 }
 
 // The walker (unit 1) hops onto the lancer (unit 2, 0.3 s), the lancer runs two cells with the
@@ -207,6 +249,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "stand") return play_stand(rig);
   if (name == "shapes") return play_shapes(rig);
   if (name == "walk-jump") return play_walk_jump(rig);
+  if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
   if (name == "hug") return play_hug(rig);
   return -1.0;
 }

@@ -103,6 +103,15 @@ class launch_t : public vertical_move_t {
   using vertical_move_t::vertical_move_t;
 };
 
+// The parabola through (0, y0), (0.5, y_half) and (1, y1), stored as
+// y(t) = a (t + m)^2 + b (t + m) + c with the abscissas shifted by m = 1 for the fit.
+struct parabola_t {
+  static parabola_t through(double y0, double y_half, double y1);
+  double at(double t) const;
+
+  double a = 0.0, b = 0.0, c = 0.0, m = 0.0;
+};
+
 // A toss in place: the height follows the parabola through (0, 0), (0.5, h), (1, 0) of the
 // share s of the arc, s running from 0 to `portion` over `duration`.
 class toss_t : public height_command_t, public advancer::node_t {
@@ -116,7 +125,7 @@ class toss_t : public height_command_t, public advancer::node_t {
   double elapsed = 0.0;
   double duration;
   double portion;
-  double a = 0.0, b = 0.0, c = 0.0, m = 0.0;  // y(s) = a (s + m)^2 + b (s + m) + c
+  parabola_t arc;
 
  protected:
   bool step(actor_t& actor, double seconds) override;

@@ -42,6 +42,7 @@ class cockpit_t;
 class actor_t;
 class puppet_t;
 struct actor_init_t;
+struct effect_origin_t;
 
 // Drive-list priorities of the two containers and of the drive-idle waiter.
 inline constexpr std::int32_t pre_root_priority = static_cast<std::int32_t>(0x80000002u);
@@ -98,6 +99,16 @@ struct interface_t {
   // the unit's figure (effects/play_effect.cpp).
   std::shared_ptr<callback_t> effect(std::int32_t singly_id, const h_rect_t<int>& origin, gameid::UNIT_ID unit,
                                      const h_rect_t<int>& target) const;
+  // The command that launches definition `effect_def_id`'s effects from `origin` to the targets
+  // when the chain reaches it (effects/trajectory.cpp): the trajectories are computed now, from
+  // the list the record chooses; `adjust`, when given, moves their origin-side points when the
+  // command runs. An empty command without a record.
+  std::shared_ptr<callback_t> effect_to_targets(std::int32_t effect_def_id, const effect_origin_t& origin,
+                                                std::int32_t direction,
+                                                const std::vector<const stratum::grid_fpoint*>& targets,
+                                                const std::vector<const stratum::grid_fpoint*>& alt_targets,
+                                                const std::vector<horizontal_t<int>>& cells,
+                                                const std::function<void(D3DXVECTOR3&)>& adjust) const;
 
   // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.
