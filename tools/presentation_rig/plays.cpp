@@ -11,6 +11,8 @@
 #include "battle/presentation/actor/fader.h"
 #include "battle/presentation/actor/hug.h"
 #include "battle/presentation/callbacks/placement.h"
+#include "battle/presentation/callbacks/pose_callbacks.h"
+#include "battle/presentation/callbacks/presentation_callbacks.h"
 #include "battle/presentation/chains/command.h"
 #include "battle/presentation/commands/moves.h"
 #include "battle/presentation/effects/trajectory.h"
@@ -191,6 +193,24 @@ double play_walk_jump_hit(rig_t& rig) {
   return walk + flight + 1.0;
 }
 
+// After the hit the lancer (unit 1) falls: it takes its dead pose for as long as it
+// lives, the walker (unit 2) cries out, and the lancer fades out over half a second and is gone.
+double play_fall(rig_t& rig) {
+  const double before = play_walk_jump_hit(rig);
+  if (before < 0.0) return before;
+  tovrane::Interface::interface_t& facade = rig.facade;
+  constexpr tovrane::gameid::UNIT_ID faller{1}, caller{2};
+  constexpr std::int32_t motion_dead = 7, cry = 3;
+  auto token = std::make_shared<int>(0);
+  facade.root()
+      ->push(facade.wait_time(before))
+      ->push(facade.animate_and_watch(faller, motion_dead, token, nullptr, false))
+      ->push(facade.keep_alive(faller, token))
+      ->push(facade.voice({tovrane::sound::voice_t{cry, 0, caller}}, {}))
+      ->push(facade.dead(faller, false));
+  return before + 0.7;
+}
+
 // The walker (unit 1) hops onto the lancer (unit 2, 0.3 s), the lancer runs two cells with the
 // walker held, the walker lets go and hops back; a second walker (unit 3) fades to half and back
 // through its fader; a second lancer (unit 4) is inverted while a key object lives (1.5 s).
@@ -249,6 +269,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "stand") return play_stand(rig);
   if (name == "shapes") return play_shapes(rig);
   if (name == "walk-jump") return play_walk_jump(rig);
+  if (name == "fall") return play_fall(rig);
   if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
   if (name == "hug") return play_hug(rig);
   return -1.0;

@@ -157,6 +157,9 @@ class implement_t : public advancer::node_t,
   void make_shadow(const D3DXVECTOR3& offset, float base_size, float percentage);
   // Puts the model on the slot's accessory point, or empties the slot (no name, no point).
   void set_accessory(std::int32_t slot, const wstring_t& model_name, bool animated);
+  // Loads the model `path` as part `index` of a model figure (`own_copy`: its own mesh copy),
+  // growing the part list; part 0 and figures other than models stay as they are.
+  void replace_part(std::int32_t index, const wstring_t& path, bool own_copy);
   // Keeps the face table when it has the face material; drops it otherwise.
   void set_face_table(std::unique_ptr<face_t> table);
   face_t* face_table() const { return face_.get(); }

@@ -303,6 +303,11 @@ void actor_t::modify(const std::int32_t new_id, const float new_scale, const flo
   }
 }
 
+std::vector<std::weak_ptr<aura_i>>& aura_emitters() {
+  static std::vector<std::weak_ptr<aura_i>> emitters;
+  return emitters;
+}
+
 void actor_t::set_aura(core::core_t* /*core*/, const aura_request_t& /*request*/, bool /*on*/) {}
 
 void actor_t::rebind_auras() {}

@@ -25,10 +25,12 @@ std::int32_t shown_number(const double value) {
 
 }  // namespace
 
-void effect_step_restore() {
+void effect_step_restore() { effect_step(0.0); }
+
+void effect_step(const double seconds) {
   core::update_effect_view();
   core::apply_effect_lights();
-  core::update_all_effects(0.0);
+  core::update_all_effects(seconds);
   std::uint8_t(&flags)[2] = core::effect_table_state().view_changed;
   if (flags[0] != 0) {
     flags[0] = 0;

@@ -18,8 +18,10 @@ inline constexpr std::int32_t effect_levelup = 705;
 inline constexpr std::int32_t effect_number_up = 708;
 inline constexpr std::int32_t effect_number_down = 709;
 
-// One effect step of no time (the view, the lights, every effect), so that effects just created
-// start their sounds now, then clears the effect view's flag pair when its first byte is set.
+// One effect step of `seconds` (the view, the lights, every effect), then clears the effect
+// view's flag pair when its first byte is set.
+void effect_step(double seconds);
+// One effect step of no time, so that effects just created start their sounds now.
 void effect_step_restore();
 
 // Creates effects at a lowered volume: holds the sound-effect and voice levels at `factor` (see
