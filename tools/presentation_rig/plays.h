@@ -2,7 +2,9 @@
 // `idle`: the camera on the largest room, and a white point light ten units above its middle
 // that fades in over half a second, holds half a second, loses its holder and fades out over
 // half a second. `stand`: the lancer and the walker side by side in the largest room, and a
-// walker behind them raised to height 20, half faded. `shapes` (no floor): the camp's figures of
+// walker behind them raised to height 20, half faded. `warp`: a walker warped four cells along
+// its row while it steps out and back, a walker lunging with afterimages, and two walkers that
+// swing out of sight, trade places and swing in. `shapes` (no floor): the camp's figures of
 // the model and the sprite look side by side and a floating look's figure bobbing beside them.
 #pragma once
 
