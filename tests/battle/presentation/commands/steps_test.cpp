@@ -139,6 +139,25 @@ TEST_F(StepsTest, AReturnTargetEndsTheStepOnItsCellTurnedToItsDirection) {
   EXPECT_FLOAT_EQ(actor->puppet->get()->holder()->facing, actor->rest_yaw + actor->facing);
 }
 
+TEST_F(StepsTest, AStepsWarpJumpsInItsFirstFrameAndBackWhenItEnds) {
+  auto places = std::make_shared<ui::warp_places_t>();
+  *places = {0, 4, 4, 2, 8, 4, 6};
+  const auto warp = std::make_shared<ui::warp_t>(0, UNIT_ID{1}, places);
+  const auto step = Push(ui::make_step_warp(Facade(), UNIT_ID{1}, {8, 4}, 6, 0.0f, 0.25, 0.25, 1.0f, 0.0f, warp,
+                                            nullptr, 0.5));
+  EXPECT_TRUE(rig_->sounds.plays.empty());
+  rig_->step(kStepEighth);
+  ASSERT_EQ(rig_->sounds.plays.size(), 1u);
+  EXPECT_TRUE(step->warp_executor);
+  EXPECT_LT(actor->base_position.x, ui::cell_to_world(8, 4).x) << "it hops out from the destination";
+  EXPECT_GT(actor->base_position.x, ui::cell_to_world(7, 4).x);
+  RunToEnd(*step, kStepEighth);
+  EXPECT_EQ(rig_->sounds.plays.size(), 2u);
+  EXPECT_FALSE(warp->live.lock());
+  EXPECT_EQ(actor->base_position, ui::cell_to_world(4, 4)) << "back where the warp began";
+  EXPECT_FLOAT_EQ(actor->rest_yaw, ui::direction_angle(2));
+}
+
 TEST_F(StepsTest, AStepWithoutDirectionStaysOnItsOrigin) {
   const auto step = Push(ui::make_step(Facade(), UNIT_ID{1}, {4, 4}, -1, nullptr, 0.0f, 0.25, 0.25, 1.0f, 0.0f,
                                        nullptr, nullptr, 0.5));
@@ -159,6 +178,14 @@ TEST_F(StepsTest, AStepbackFacesAwayFromItsTargetThenTurnsToItsDirection) {
   RunToEnd(*back, kStepEighth);
   EXPECT_EQ(actor->base_position, target);
   EXPECT_FLOAT_EQ(actor->rest_yaw, ui::direction_angle(2));
+}
+
+TEST_F(StepsTest, AStepbackOntoItsOwnPointWithoutDirectionKeepsItsTurn) {
+  actor->turn_to(1.0f);
+  const auto back = Push(ui::make_stepback(Facade(), UNIT_ID{1}, {4.0f, 4.0f}, -1, 3.0f, 0.25));
+  RunToEnd(*back, kStepEighth);
+  EXPECT_EQ(actor->rest_yaw, 1.0f) << "no angle to face away from, no direction to turn to";
+  EXPECT_EQ(actor->base_position, ui::cell_to_world(4, 4));
 }
 
 TEST_F(StepsTest, AStraightMoveWithGlowGlowsFromItsFirstFrameWithShrinkingSizes) {
