@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/gameid.h"
+#include "battle/presentation/actor/fade_request.h"
 #include "battle/presentation/actor/informer.h"
 #include "core/node/advancer.h"
 #include "core/node/pre_shared.h"
@@ -133,6 +134,9 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
     virtual bool embraces(const actor_t* actor) const = 0;
   };
 
+  // Settles the fade requests of the actor (fader.h).
+  class fader_t;
+
   // The slow bob of a floating figure.
   class floating_t : public advancer::node_t {
    public:
@@ -184,6 +188,14 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   void set_motion(std::int32_t code, bool on, bool restart);
   // The request of the freeze motion the stop-passive holder keeps.
   std::shared_ptr<puppet::implement_t::passive_t> make_freeze_request();
+
+  // Keeps the figure fully visible while `owner` lives, over every fade request of a larger
+  // priority; nothing when the owner has gone.
+  void show(const std::weak_ptr<const void>& owner, fade_speed_t approach, fade_speed_t return_speed,
+            std::int32_t priority);
+  // Fades the figure toward `target` while `owner` lives; nothing when the owner has gone.
+  void push_fade(const std::weak_ptr<const void>& owner, fade_speed_t approach, fade_speed_t return_speed,
+                 std::int32_t priority, double target);
 
   // Changes the look: the same record and scale only replace the opacity factor; otherwise the
   // puppet is loaded again, keeping its place, turn, running factors and auras.
@@ -252,7 +264,7 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   std::shared_ptr<void> extra_ref;
   double move_phase = 0.0;
   std::vector<std::shared_ptr<void>> pose_keep;
-  std::shared_ptr<void> fader;
+  std::shared_ptr<fader_t> fader;
   std::vector<std::weak_ptr<D3DXVECTOR3>> position_overrides;
   std::shared_ptr<void> face;
 
