@@ -6,6 +6,7 @@
 
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/actor/actor_puppet.h"
+#include "battle/presentation/actor/fader.h"
 #include "battle/presentation/actor/geometry.h"
 #include "battle/presentation/chains/timeline.h"
 #include "battle/presentation/facade/interface.h"
@@ -64,7 +65,12 @@ warp_t::executor_t::executor_t(const std::weak_ptr<executor_t>& /*self*/, actor_
   const D3DXVECTOR3 destination = cell_to_world(place.destination_x, place.destination_y);
   const std::shared_ptr<puppet::puppet_t> copy =
       jump(actor, destination, place.destination_direction, destination_clip(place.destination_direction));
-  (void)copy;
+  // An actor being faded leaves no visible copy and is shown while the warp lasts.
+  if (copy && actor.fader && actor.fader->has_live_request()) {
+    keep_visible = copy->push_factor(0.0);
+    if (!keep_visible) keep_visible = std::make_shared<double>(0.0);
+    actor.show(keep_visible, fade_speed_t(true), fade_speed_t(true), -2);
+  }
 }
 
 warp_t::executor_t::~executor_t() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/presentation/actor/actor_fixture.h"
+#include "battle/presentation/actor/fader.h"
 #include "battle/presentation/actor/geometry.h"
 #include "battle/presentation/tables/presentation_tables.h"
 
@@ -125,6 +126,39 @@ TEST_F(WarpTest, AJumpBackDuringTheGrowStartsFromTheGrowsScale) {
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_FLOAT_EQ(copies.back()->from, reached * 1.5f);
   EXPECT_EQ(grow->holder_list(), nullptr) << "the running grow removed itself";
+}
+
+TEST_F(WarpTest, AFadingActorLeavesNoVisibleCopyAndIsShownUntilTheWarpEnds) {
+  auto hide = std::make_shared<int>(0);
+  actor->push_fade(hide, ui::fade_speed_t(true), ui::fade_speed_t(true), -1, 0.0);
+  rig_->step(kWarpFrame);
+  ASSERT_TRUE(actor->fader && actor->fader->factor);
+  EXPECT_EQ(*actor->fader->factor, 0.0);
+  ui::warp_t warp(0, UNIT_ID{1}, places);
+  auto executor = warp.executor(*actor);
+  ASSERT_TRUE(executor->keep_visible);
+  EXPECT_EQ(*executor->keep_visible, 0.0);
+  {
+    const auto copy = Copies().front()->copy;
+    const auto hidden = tovrane::puppet::lock_factors(copy->get()->opacity_factors());
+    EXPECT_NE(std::find(hidden.begin(), hidden.end(), executor->keep_visible), hidden.end()) << "the copy is hidden";
+  }
+  rig_->run(0.5, kWarpFrame);
+  EXPECT_EQ(*actor->fader->factor, 1.0) << "shown while the warp lasts";
+  executor.reset();
+  const auto back = Copies().back()->copy;
+  rig_->step(kWarpFrame);
+  EXPECT_EQ(*actor->fader->factor, 0.0) << "the fade takes over again";
+  bool unfaded = false;
+  for (const auto& factor : tovrane::puppet::lock_factors(back->get()->opacity_factors())) unfaded |= *factor == 1.0;
+  EXPECT_TRUE(unfaded) << "the copy of the jump back stays unfaded for a moment";
+}
+
+TEST_F(WarpTest, AnActorNotBeingFadedTakesNoShowRequest) {
+  ui::warp_t warp(0, UNIT_ID{1}, places);
+  const auto executor = warp.executor(*actor);
+  EXPECT_FALSE(executor->keep_visible);
+  EXPECT_FALSE(actor->fader);
 }
 
 TEST_F(WarpTest, TheCopyTakesTheActorsOpacityClipAndLooks) {
