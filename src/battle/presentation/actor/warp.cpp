@@ -75,11 +75,12 @@ warp_t::executor_t::executor_t(const std::weak_ptr<executor_t>& /*self*/, actor_
 
 warp_t::executor_t::~executor_t() {
   const std::shared_ptr<actor_t> warped = actor.lock();
-  if (return_flag && warped) {
+  // Nothing jumps back into a presentation that is being taken down.
+  const std::shared_ptr<implement_t> facade = warped ? warped->owner.lock() : nullptr;
+  if (return_flag && warped && facade) {
     const D3DXVECTOR3 origin = cell_to_world(places->origin_x, places->origin_y);
     const std::shared_ptr<puppet::puppet_t> copy = jump(*warped, origin, places->origin_direction, 0.0f);
-    const std::shared_ptr<implement_t> facade = warped->owner.lock();
-    if (copy && keep_visible && facade) {
+    if (copy && keep_visible) {
       // The copy stays unfaded for a moment while the actor's own fade takes over again.
       std::shared_ptr<double> shown = copy->push_factor(1.0);
       facade->root->push(facade->facade->wait_time(0.3))->push(release_at(*facade, std::move(shown)));

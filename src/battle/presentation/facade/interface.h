@@ -89,8 +89,8 @@ struct interface_t {
   std::shared_ptr<driver::node_t> toss(gameid::UNIT_ID unit, float scale, float spread, double time, double hold,
                                        float height) const;
 
-  // Short moves, ready to be pushed (commands/steps.cpp). `step` hops back `last` high at once
-  // after the hop out; `step_delayed` hops back 1 high once `last` seconds have passed.
+  // Short moves, ready to be pushed (commands/steps.cpp). `step` passes `last` as the height of
+  // the hop back and no delay; `step_delayed` a back height of 1 and `last` as the delay.
   std::shared_ptr<driver::node_t> step(gameid::UNIT_ID unit, horizontal_t<int> origin, std::int32_t direction,
                                        const step_return_t* return_target, float height_out, double time_out,
                                        double time_back, float distance, std::shared_ptr<warp_t> warp,
