@@ -188,6 +188,20 @@ TEST_F(StepsTest, AStepbackOntoItsOwnPointWithoutDirectionKeepsItsTurn) {
   EXPECT_EQ(actor->base_position, ui::cell_to_world(4, 4));
 }
 
+TEST_F(StepsTest, ALookWithFixedFacingTurnsItsRestYawButNotItsFigure) {
+  test_support::FldRecord fixed = actor_fixture::LookRecord(4, 'S', 1);
+  fixed.Set(128, std::uint8_t{0x08});
+  WriteLooks({fixed});
+  const auto still = Add(5, 4, 1, 1);
+  ASSERT_TRUE(still && still->puppet);
+  const float figure = still->puppet->get()->holder()->facing;
+  still->turn_to(1.0f);
+  EXPECT_EQ(still->rest_yaw, 1.0f);
+  EXPECT_EQ(still->puppet->get()->holder()->facing, figure);
+  actor->turn_to(1.0f);
+  EXPECT_EQ(actor->puppet->get()->holder()->facing, 1.0f + actor->facing);
+}
+
 TEST_F(StepsTest, AStraightMoveWithGlowGlowsFromItsFirstFrameWithShrinkingSizes) {
   tovrane::efEffect::RegisterEffectMaker("efEffect::SpawnWhiteGlow", RecordGlow);
   const std::uint8_t group_before = tovrane::core::effect_table_state().join_group_2;
