@@ -211,6 +211,8 @@ double play_fall(rig_t& rig) {
       ->push(facade.voice({tovrane::sound::voice_t{cry, 0, caller}}, {}))
       ->push(facade.dead(faller, false));
   return before + 0.7;
+}
+
 // Three rows of walkers in the largest room. The first steps out toward the next cell and back
 // with a warp four cells along the row for the length of the step: its copy shrinks where it
 // stood while it grows at the destination, and after the step it jumps back. The second lunges
