@@ -210,6 +210,41 @@ double play_fall(rig_t& rig) {
   return before + 0.7;
 }
 
+// Two walkers stand in the largest room as floor objects beside the lancer: the first fades out
+// over half a second and, a second in, back in; the second vanishes at once and, a second in,
+// is back at once; the lancer's opacity goes to 0.3 over half a second, holds and returns by 2 s.
+double play_fades(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t x = (room.left + room.right - 1) / 2;
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  tovrane::Interface::interface_t& facade = rig.make_interface();
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  const auto add = [&impl, y](std::int32_t unit, std::int32_t look, std::int32_t cx, bool object) {
+    return impl.add_actor(std::make_shared<tovrane::Interface::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, look,
+                                                                                   0, cx, y, 100.0, object));
+  };
+  constexpr tovrane::gameid::UNIT_ID slow{1}, quick{3};
+  const auto slow_object = add(slow, 2, x - 1, true);
+  const auto lancer = add(2, 1, x, false);
+  const auto quick_object = add(quick, 2, x + 1, true);
+  if (!slow_object || !lancer || !quick_object) return -1.0;
+  auto holder = std::make_shared<int>(0);
+  impl.light(holder, room_light(middle), 0.0, 0.0);
+  lancer->life_keep.push_back(std::move(holder));
+  slow_object->fade(false, false);
+  quick_object->fade(false, true);
+  lancer->time_alpha(0.3, 2.0, 0.5, 0.5);
+  const auto fade_in = [&impl](tovrane::gameid::UNIT_ID unit, bool instant) {
+    return std::make_shared<tovrane::Interface::callback_t>(impl, [&impl, unit, instant] {
+      if (const auto object = impl.find_actor(unit)) object->fade(true, instant);
+    });
+  };
+  facade.root()->push(facade.wait_time(1.0))->push(fade_in(slow, false))->push(fade_in(quick, true));
+  return 2.0;
+}
+
 }  // namespace
 
 bool play_needs_floor(const std::string& name) { return name != "shapes"; }
@@ -221,6 +256,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "walk-jump") return play_walk_jump(rig);
   if (name == "fall") return play_fall(rig);
   if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
+  if (name == "fades") return play_fades(rig);
   return -1.0;
 }
 

@@ -27,11 +27,6 @@ constexpr double fast_forward_step = 1.0 / 30.0;
 
 }  // namespace
 
-bool& marker_blind() {
-  static bool blind = false;
-  return blind;
-}
-
 callback_ptr add_actor(implement_t& owner, std::shared_ptr<const actor_init_t> init) {
   return make_callback(owner, [&owner, init = std::move(init)] { owner.add_actor(init); });
 }

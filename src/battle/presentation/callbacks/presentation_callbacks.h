@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/gameid.h"
+#include "battle/presentation/actor/marker.h"  // marker_blind, which the blind callback sets
 #include "battle/presentation/callbacks/interface_callbacks.h"
 #include "battle/presentation/voice/speak.h"
 #include "core/sound/voice_table.h"
@@ -20,9 +21,6 @@ namespace tovrane::Interface {
 struct actor_init_t;
 
 using voice_list_ptr = std::shared_ptr<const std::vector<sound::voice_t>>;
-
-// While set, selected markers are not revealed; false at start.
-bool& marker_blind();
 
 callback_ptr add_actor(implement_t& owner, std::shared_ptr<const actor_init_t> init);
 callback_ptr erase_actor(implement_t& owner, gameid::UNIT_ID unit);
