@@ -210,9 +210,10 @@ double play_fall(rig_t& rig) {
   return before + 0.7;
 }
 
-// Two walkers stand in the largest room as floor objects beside the lancer: the first fades out
-// over half a second and, a second in, back in; the second vanishes at once and, a second in,
-// is back at once; the lancer's opacity goes to 0.3 over half a second, holds and returns by 2 s.
+// Three walkers stand in a row in the largest room, the outer two as floor objects: the left one
+// fades out over half a second and, a second in, back in; the right one vanishes at once and, a
+// second in, is back at once; the middle one's opacity goes to 0.3 over half a second, holds and
+// returns by 2 s. (A model figure is shown or hidden, never translucent: sprites show the fades.)
 double play_fades(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;
@@ -227,15 +228,15 @@ double play_fades(rig_t& rig) {
   };
   constexpr tovrane::gameid::UNIT_ID slow{1}, quick{3};
   const auto slow_object = add(slow, 2, x - 1, true);
-  const auto lancer = add(2, 1, x, false);
+  const auto walker = add(2, 2, x, false);
   const auto quick_object = add(quick, 2, x + 1, true);
-  if (!slow_object || !lancer || !quick_object) return -1.0;
+  if (!slow_object || !walker || !quick_object) return -1.0;
   auto holder = std::make_shared<int>(0);
   impl.light(holder, room_light(middle), 0.0, 0.0);
-  lancer->life_keep.push_back(std::move(holder));
+  walker->life_keep.push_back(std::move(holder));
   slow_object->fade(false, false);
   quick_object->fade(false, true);
-  lancer->time_alpha(0.3, 2.0, 0.5, 0.5);
+  walker->time_alpha(0.3, 2.0, 0.5, 0.5);
   const auto fade_in = [&impl](tovrane::gameid::UNIT_ID unit, bool instant) {
     return std::make_shared<tovrane::Interface::callback_t>(impl, [&impl, unit, instant] {
       if (const auto object = impl.find_actor(unit)) object->fade(true, instant);
