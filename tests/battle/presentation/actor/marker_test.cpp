@@ -256,4 +256,22 @@ TEST_F(MarkerTest, ABackupWithoutMarkersRestoresNoneAndStoredBytesWaitForAChange
   EXPECT_EQ(facade.markers.stored, (std::vector<std::uint8_t>{0x08, 0x80}));
 }
 
+TEST_F(MarkerTest, AMarkerEntryOfDeepNestingOrAnotherKindRestoresNone) {
+  ui::implement_t& facade = Facade();
+  const std::vector<std::uint8_t> nested(200000, 0x08);  // arrays in arrays, never closed
+  for (const bool as_bytes : {true, false}) {
+    tovrane::value_writer writer = tovrane::value_writer::make_root(tovrane::tdl::type_object, false);
+    tovrane::value_writer_put_string(writer, "marker", -1);
+    if (as_bytes) {
+      tovrane::value_writer_put_binary(writer, nested.data(), nested.data() + nested.size());
+    } else {
+      tovrane::value_writer_put_string(writer, "7", -1);
+    }
+    const std::vector<std::uint8_t> backup = tovrane::value_writer_take(writer);
+    const std::uint8_t* cursor = backup.data();
+    const tovrane::value_node root = tovrane::parse_value(cursor, backup.data() + backup.size(), false);
+    EXPECT_TRUE(facade.take_markers(root).empty()) << as_bytes;
+  }
+}
+
 }  // namespace
