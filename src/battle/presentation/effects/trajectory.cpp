@@ -289,11 +289,11 @@ void trajectory_record_t::launch() const {
   }
 }
 
-std::shared_ptr<driver::node_t> make_trajectory_callback(implement_t& owner, trajectory_record_t record) {
+std::shared_ptr<callback_t> make_trajectory_callback(implement_t& owner, trajectory_record_t record) {
   return std::make_shared<callback_t>(owner, [record = std::move(record)]() { record.launch(); });
 }
 
-std::shared_ptr<driver::node_t> interface_t::effect_to_targets(
+std::shared_ptr<callback_t> interface_t::effect_to_targets(
     const std::int32_t effect_def_id, const effect_origin_t& origin, const std::int32_t direction,
     const std::vector<const stratum::grid_fpoint*>& targets,
     const std::vector<const stratum::grid_fpoint*>& alt_targets, const std::vector<horizontal_t<int>>& cells,
