@@ -210,7 +210,9 @@ trajectory_record_t make_trajectory_record(const effectinf_t& record, const inte
   set_trajectory_values(made.request, record, trajectory_player_id(&facade), timing);
   made.height = record.height();
   made.scale = record.scale();
-  if (bit(record.flags0(), 2)) made.scale *= static_cast<float>(origin.rect.right - origin.rect.left);
+  if (bit(record.flags0(), 2)) {
+    made.scale *= static_cast<float>(std::int64_t{origin.rect.right} - std::int64_t{origin.rect.left});
+  }
   made.default_angle = facing_angle(direction);
   made.angle_offset = bit(record.flags1(), 0) ? pi_f : 0.0f;
   made.facade = &facade;
