@@ -14,7 +14,9 @@
 #include "battle/presentation/callbacks/pose_callbacks.h"
 #include "battle/presentation/callbacks/presentation_callbacks.h"
 #include "battle/presentation/chains/command.h"
+#include "battle/presentation/commands/afterimages.h"
 #include "battle/presentation/commands/moves.h"
+#include "battle/presentation/commands/steps.h"
 #include "battle/presentation/effects/trajectory.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/stratum/grid.h"
@@ -247,6 +249,72 @@ double play_fades(rig_t& rig) {
   return 2.0;
 }
 
+// Three rows of walkers in the largest room. The first steps out toward the next cell and back
+// with a warp four cells along the row for the length of the step: its copy shrinks where it
+// stood while it grows at the destination, and after the step it jumps back. The second lunges
+// across the row and back while it leaves afterimages. The last two swing out of sight round
+// their own cells, trade places and swing in again.
+double play_warp(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const std::int32_t x = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
+  const std::int32_t far = std::min(room.right - 1, x + 4);
+  const std::int32_t upper = std::max(room.top, y - 2), lower = std::min(room.bottom - 1, y + 2);
+  namespace ui = tovrane::Interface;
+  ui::interface_t& facade = rig.make_interface();
+  ui::implement_t& impl = *facade.impl;
+  const auto add = [&impl](std::int32_t unit, std::int32_t cx, std::int32_t cy) {
+    auto init = std::make_shared<ui::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, 2, 0, cx, cy, 100.0, false);
+    return impl.add_actor(init);
+  };
+  const auto warped = add(1, x, upper);
+  const auto lunger = add(2, x, y);
+  add(3, x, lower);
+  add(4, far, lower);
+  if (!warped || !lunger) return -1.0;
+  auto holder = std::make_shared<int>(0);
+  impl.light(holder, room_light(middle), 0.0, 0.0);
+  warped->life_keep.push_back(std::move(holder));
+
+  // The warp jumps at once; the step holds it until it has come back.
+  auto places = std::make_shared<ui::warp_places_t>();
+  *places = {0, x, upper, 2, far, upper, 4};
+  auto warp = std::make_shared<ui::warp_t>(0, tovrane::gameid::UNIT_ID{1}, places);
+  auto jumped = warp->executor(*warped);
+  facade.root()
+      ->push(ui::make_step_warp(impl, tovrane::gameid::UNIT_ID{1}, {far, upper}, 6, 3.0f, 0.3, 0.3, 1.0f, 2.0f, warp,
+                                nullptr, 0.6))
+      ->push(std::make_shared<ui::callback_t>(impl, [jumped]() mutable { jumped.reset(); }));
+
+  const auto lunge = ui::make_recipro(impl, tovrane::gameid::UNIT_ID{2}, {x, y},
+                                      {static_cast<float>(far), static_cast<float>(y)}, 0.3, 0.1, 0.3);
+  facade.root()->push(lunge);
+  facade.root()->push(ui::make_blur(impl, tovrane::gameid::UNIT_ID{2}, lunge));
+
+  const tovrane::stratum::grid_fpoint left{static_cast<float>(x), static_cast<float>(lower)};
+  const tovrane::stratum::grid_fpoint right{static_cast<float>(far), static_cast<float>(lower)};
+  const auto swing = [&impl](std::int32_t unit, bool in, tovrane::stratum::grid_fpoint at) {
+    return std::make_shared<ui::swap_t>(impl, tovrane::gameid::UNIT_ID{unit}, in,
+                                        tovrane::stratum::grid_fpoint{at.x, at.y - 0.2f}, at, 0.4,
+                                        std::weak_ptr<const void>());
+  };
+  facade.root()->push(swing(3, false, left));
+  const auto traded = facade.root()->push(swing(4, false, right))->push(
+      std::make_shared<ui::callback_t>(impl, [&impl, left, right]() {
+        const auto place = [&impl](std::int32_t unit, tovrane::stratum::grid_fpoint at) {
+          if (const auto actor = impl.find_actor(tovrane::gameid::UNIT_ID{unit}))
+            actor->set_base_position(tovrane::stratum::fpoint_to_world_at_height(at, 0.0f));
+        };
+        place(3, right);
+        place(4, left);
+      }));
+  traded->push(swing(3, true, right));
+  traded->push(swing(4, true, left));
+  return 2.0;
+}
+
 // The walker (unit 1) hops onto the lancer (unit 2, 0.3 s), the lancer runs two cells with the
 // walker held, the walker lets go and hops back; a second walker (unit 3) fades to half and back
 // through its fader; a second lancer (unit 4) is inverted while a key object lives (1.5 s).
@@ -308,6 +376,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "fall") return play_fall(rig);
   if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
   if (name == "fades") return play_fades(rig);
+  if (name == "warp") return play_warp(rig);
   if (name == "hug") return play_hug(rig);
   return -1.0;
 }

@@ -51,6 +51,8 @@ class actor_t;
 class puppet_t;
 struct actor_init_t;
 struct effect_origin_t;
+struct step_return_t;
+class warp_t;
 
 // Drive-list priorities of the two containers and of the drive-idle waiter.
 inline constexpr std::int32_t pre_root_priority = static_cast<std::int32_t>(0x80000002u);
@@ -157,6 +159,33 @@ struct interface_t {
                                                 const std::vector<const stratum::grid_fpoint*>& alt_targets,
                                                 const std::vector<horizontal_t<int>>& cells,
                                                 const std::function<void(D3DXVECTOR3&)>& adjust) const;
+  // Short moves, ready to be pushed (commands/steps.cpp). `step` passes `last` as the height of
+  // the hop back and no delay; `step_delayed` a back height of 1 and `last` as the delay.
+  std::shared_ptr<driver::node_t> step(gameid::UNIT_ID unit, horizontal_t<int> origin, std::int32_t direction,
+                                       const step_return_t* return_target, float height_out, double time_out,
+                                       double time_back, float distance, std::shared_ptr<warp_t> warp,
+                                       const horizontal_t<int>* out_cell, float last) const;
+  std::shared_ptr<driver::node_t> step_delayed(gameid::UNIT_ID unit, horizontal_t<int> origin, std::int32_t direction,
+                                               const step_return_t* return_target, float height_out, double time_out,
+                                               double time_back, float distance, std::shared_ptr<warp_t> warp,
+                                               const horizontal_t<int>* out_cell, float last) const;
+  std::shared_ptr<driver::node_t> step_warp(gameid::UNIT_ID unit, horizontal_t<int> origin, std::int32_t direction,
+                                            float height_out, double time_out, double time_back, float distance,
+                                            float height_back, std::shared_ptr<warp_t> warp,
+                                            const horizontal_t<int>* out_cell, double delay) const;
+  std::shared_ptr<driver::node_t> step_plain(gameid::UNIT_ID unit, horizontal_t<int> origin, std::int32_t direction,
+                                             float height_out, double time_out, double time_back, float distance,
+                                             float height_back, const horizontal_t<int>* out_cell,
+                                             double delay) const;
+  std::shared_ptr<driver::node_t> stepback(gameid::UNIT_ID unit, stratum::grid_fpoint target, std::int32_t direction,
+                                           float height, double duration) const;
+  std::shared_ptr<driver::node_t> move2(gameid::UNIT_ID unit, horizontal_t<int> target, std::int32_t direction,
+                                        double duration, bool glow, float hop_height) const;
+  std::shared_ptr<driver::node_t> recipro(gameid::UNIT_ID unit, horizontal_t<int> point_two,
+                                          stratum::grid_fpoint point_one, double go, double stay, double back) const;
+  std::shared_ptr<driver::node_t> dynamic(gameid::UNIT_ID unit, std::int32_t kind, std::int32_t direction,
+                                          std::int32_t second_direction, gameid::UNIT_ID target,
+                                          const wstring_t& point, float height, double duration) const;
 
   // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.
