@@ -4,6 +4,8 @@
 // half a second. `stand`: the lancer and the walker side by side in the largest room, and a
 // walker behind them raised to height 20, half faded. `shapes` (no floor): the camp's figures of
 // the model and the sprite look side by side and a floating look's figure bobbing beside them.
+// `hug`: the walker hops onto the lancer, is held while the lancer runs two cells and hops back;
+// a second walker fades to half and back; a second lancer is inverted for 1.5 s.
 #pragma once
 
 #include <string>
