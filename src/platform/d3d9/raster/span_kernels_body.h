@@ -222,29 +222,6 @@ inline U32 ReadTexelsAs(const Base& base, I32 at) {
   }));
 }
 
-// Two side-by-side 32-bit texels per lane, lane k's at byte offset at[k] from bits: the left
-// ones and the right ones, widened. One 64-bit load a lane in place of two reads.
-template <TexelFormat kFormat>
-__attribute__((always_inline)) inline void ReadTexelPairsAs(const std::uint8_t* bits, I32 at, U32& left, U32& right) {
-  static_assert(TexelBytes(kFormat) == 4);
-  const auto pair = [&](__m128i low, int k) {
-    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(bits + at[k])));
-  };
-  const auto first = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + at[k])); };
-  const __m128i p01 = pair(first(0), 1), p23 = pair(first(2), 3);
-#if defined(__AVX2__)
-  const __m128i p45 = pair(first(4), 5), p67 = pair(first(6), 7);
-  const __m256 a = _mm256_castsi256_ps(_mm256_setr_m128i(p01, p45));
-  const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(p23, p67));
-  left = WidenAs<kFormat>(As<U32>(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
-  right = WidenAs<kFormat>(As<U32>(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-#else
-  const __m128 a = _mm_castsi128_ps(p01), b = _mm_castsi128_ps(p23);
-  left = WidenAs<kFormat>(As<U32>(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
-  right = WidenAs<kFormat>(As<U32>(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-#endif
-}
-
 template <class Base>
 inline U32 ReadTexels(TexelFormat f, const Base& base, I32 at) {
   return WithFormat(f, [&]<TexelFormat kFormat>() { return ReadTexelsAs<kFormat>(base, at); });
@@ -1010,8 +987,7 @@ inline MipCoordinates MipCoordinatesOf(const MipSource& s, F32 u, F32 v, I32 ok)
 // cannot read).
 inline U32 FetchLevel(const MipSource& s, I32 level, const MipCoordinates& c, I32 linear, I32& ok) {
   I32 w, h, pitch;
-  const bool uniform = CountSet(level == level[0]) == kLanes;  // the usual case
-  if (uniform) {
+  if (CountSet(level == level[0]) == kLanes) {  // the usual case
     const TexelSource& l = s.levels[level[0]];
     w = I32{} + l.width;
     h = I32{} + l.height;
@@ -1036,8 +1012,7 @@ inline U32 FetchLevel(const MipSource& s, I32 level, const MipCoordinates& c, I3
   const DirectAxis dy = ReadDirect(ok ? c.directV : F32{}, hf, linear);
   const I32 direct = dx.inside & dy.inside, step = linear & 1;
   I32 x0 = dx.first, x1 = dx.first + step, y0 = dy.first, y1 = dy.first + step, fx = dx.weight, fy = dy.weight;
-  const bool inside = CountSet(direct | ~ok) == kLanes;
-  if (!inside) {  // some footprints reach past the edges
+  if (CountSet(direct | ~ok) != kLanes) {  // some footprints reach past the edges
     if (s.addressU == Addressing::kOther || s.addressV == Addressing::kOther) {
       ok &= direct;  // left to the sampler
     } else {
@@ -1058,20 +1033,8 @@ inline U32 FetchLevel(const MipSource& s, I32 level, const MipCoordinates& c, I3
   y1 &= ok;
   const I32 top = y0 * pitch, bottom = y1 * pitch;
   const auto base = [&](int k) { return s.levels[level[k]].bits; };
-  // Bilinear footprints wholly inside one level of at least two columns: each row's two texels
-  // lie side by side (lanes not read take columns 0 and 1).
-  const bool pairs = uniform && inside && CountSet(linear) == kLanes && s.levels[level[0]].width >= 2;
   const Footprint footprint = WithFormat(s.levels[0].format, [&]<TexelFormat kFormat>() {
     const I32 left = x0 * TexelBytes(kFormat), right = x1 * TexelBytes(kFormat);
-    if constexpr (TexelBytes(kFormat) == 4) {
-      if (pairs) {
-        const std::uint8_t* const bits = s.levels[level[0]].bits;
-        Footprint f;
-        ReadTexelPairsAs<kFormat>(bits, top + left, f.t00, f.t10);
-        ReadTexelPairsAs<kFormat>(bits, bottom + left, f.t01, f.t11);
-        return f;
-      }
-    }
     const auto texels = [&](I32 at) { return ReadTexelsAs<kFormat>(base, at); };
     return Footprint{texels(top + left), texels(top + right), texels(bottom + left), texels(bottom + right)};
   });
