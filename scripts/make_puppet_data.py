@@ -21,10 +21,17 @@ the outputs are kept in the repository.
                               _4 (back); the right side is the mirror. Animations STAND (1.0 s),
                               RUN (0.6 s), ATTACK0 (0.8 s) and DAMAGE (0.4 s) in each.
   data/mesh/enemy/            the lancer and its pictures again, as the enemy model "ENEMY\\LANCER"
+  data/mesh/enemy/ball_weapon.x  a thrown ball weapon about 1.6 units across, its centre at the
+                              origin, banded in armour blue and steel (lancer_parts.png); the frame
+                              "ball" turns once a second about a tilted axis (animation set SPIN)
+  data/sprite/battle/item.json  the thrown item picture "BATTLE\\ITEM": ITEM005, a gem spinning
+  data/sprite/battle/item.png   about its upright axis in eight frames of 24 x 24, centred
   data/puppet/btPuppet.json   the definitions: model 'm' "lancer" and sprite 'S' "walker", their
                               locater names and animations (an attack or a hit plays once, then
                               stands), and the same as model "ENEMY\\LANCER" (with RUN, DEAD and CAST)
                               and sprite "UNIT\\CH001" (packed again as "sprite\\unit\\ch001.spr");
+                              the ball weapon 'm' "..\\MESH\\ENEMY\\BALL_WEAPON" (standing on SPIN)
+                              and the item picture 's' "BATTLE\\ITEM" (ITEM005 looping);
                               tools/tagged_pack turns it into "data\\btPuppet.dat".
 
 Every animated frame has keys in every animation set, so a set never leaves a frame where another
@@ -404,6 +411,105 @@ def walker_description():
             "animations": animations}
 
 
+# --- the ball weapon ---------------------------------------------------------------------------
+
+BALL_RADIUS = 0.8
+BALL_SLICES, BALL_STACKS = 8, 6
+
+
+def ball_point(slice_index, stack_index):
+    longitude = 2.0 * math.pi * slice_index / BALL_SLICES
+    latitude = math.pi * stack_index / BALL_STACKS - math.pi / 2.0
+    return (BALL_RADIUS * math.cos(latitude) * math.cos(longitude), BALL_RADIUS * math.sin(latitude),
+            BALL_RADIUS * math.cos(latitude) * math.sin(longitude))
+
+
+def ball_faces():
+    """Quads of a sphere, slice by stack, clockwise seen from outside; the bands alternate between
+    the two materials so that the turn shows."""
+    faces = []
+    for stack in range(BALL_STACKS):
+        for part in range(BALL_SLICES):
+            corners = [ball_point(part, stack + 1), ball_point(part + 1, stack + 1), ball_point(part + 1, stack),
+                       ball_point(part, stack)]
+            cx, cy, cz = (sum(c[i] for c in corners) / 4.0 for i in range(3))
+            length = math.sqrt(cx * cx + cy * cy + cz * cz)
+            material = (part + stack) % 2
+            faces.append((corners, (cx / length, cy / length, cz / length), material,
+                          [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]))
+    return faces
+
+
+def ball_text():
+    lines = ["xof 0303txt 0032",
+             "// The ball weapon: a banded ball about 1.6 units across, its centre at the origin.",
+             "", "Frame ball {", "  FrameTransformMatrix {", "    1.0, 0.0, 0.0, 0.0,", "    0.0, 1.0, 0.0, 0.0,",
+             "    0.0, 0.0, 1.0, 0.0,", "    0.0, 0.0, 0.0, 1.0;;", "  }", ""]
+    lines += mesh_text("Ball", ball_faces(), [ARMOUR, STEEL], 2)
+    lines += ["}", "", "AnimTicksPerSecond {", "  %d;" % TICKS, "}", "", "AnimationSet SPIN {", "  Animation {",
+              "    { ball }", "    AnimationKey {", "      0;", "      5;"]
+    # A turn about the axis (1, 1, 0) / sqrt 2, so that the bands roll over.
+    axis = (math.sqrt(0.5), math.sqrt(0.5), 0.0)
+    for i, tick in enumerate((0, 8, 15, 23, 30)):
+        half = math.radians(360.0 * tick / 30) / 2.0
+        w, k = math.cos(half), math.sin(half)
+        lines.append("      %d; 4; %s, %s, %s, %s;;%s" % (tick, number(w), number(k * axis[0]), number(k * axis[1]),
+                                                           number(k * axis[2]), ";" if i == 4 else ","))
+    lines += ["    }", "  }", "}"]
+    return "\n".join(lines) + "\n"
+
+
+# --- the item picture --------------------------------------------------------------------------
+
+GEM_CELL = 24
+GEM_FRAMES = 8
+GEM_LIGHT = (150, 250, 230, 255)
+GEM_MID = (40, 200, 170, 255)
+GEM_DARK = (20, 110, 120, 255)
+GEM_GLINT = (255, 255, 255, 255)
+
+
+def gem_shape(frame, x, y):
+    """The colour of pixel (x, y) of one frame of the spinning gem, or None outside it: a diamond
+    whose width follows the turn, its lit facet sweeping across."""
+    turn = 2.0 * math.pi * frame / GEM_FRAMES
+    half_width = 1.5 + 7.0 * abs(math.cos(turn))
+    top, bottom, girdle = 2, 21, 8
+    px, py = x + 0.5 - GEM_CELL / 2.0, y + 0.5
+    if py < top or py > bottom:
+        return None
+    reach = half_width * ((py - top) / (girdle - top) if py < girdle else (bottom - py) / (bottom - girdle))
+    if abs(px) > reach:
+        return None
+    # The facet boundary sweeps from left to right as the gem turns.
+    facet = math.sin(turn) * reach
+    lit = px < facet
+    if py < girdle and abs(px - facet * 0.5) < 1.0 and py < girdle - 2:
+        return GEM_GLINT
+    if py < girdle:
+        return GEM_LIGHT if lit else GEM_MID
+    return GEM_MID if lit else GEM_DARK
+
+
+def gem_pixel(x, y):
+    frame, px, py = x // GEM_CELL, x % GEM_CELL, y
+    colour = gem_shape(frame, px, py)
+    if colour is not None:
+        return colour
+    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        qx, qy = px + dx, py + dy
+        if 0 <= qx < GEM_CELL and 0 <= qy < GEM_CELL and gem_shape(frame, qx, qy) is not None:
+            return OUTLINE
+    return CLEAR
+
+
+def item_description():
+    parts = [{"texture": 0, "cell": 1 + frame, "source": [frame * GEM_CELL, 0, GEM_CELL, GEM_CELL],
+              "offset": [-GEM_CELL // 2, -GEM_CELL // 2]} for frame in range(GEM_FRAMES)]
+    return {"magic": "SPA4", "textures": [{"image": "item.png", "mode": 0}], "anchors": [[]], "parts": parts,
+            "animations": [{"name": "ITEM005", "script": "s80p1-%d" % GEM_FRAMES}]}
+
+
 # --- the definitions ---------------------------------------------------------------------------
 
 def definitions():
@@ -443,9 +549,14 @@ def definitions():
         "DEAD": [[10, 1, "DAMAGE"]],
         "CAST": once_then_stand("ATTACK01"),
     })
+    # The flying figures of the trajectories: the ball weapon spins while it flies, the item
+    # picture plays the animation its flight asks for.
+    ball_weapon = {"STAND": [[8, "SPIN"]]}
+    item = {"ITEM005": [[8, "ITEM005"]]}
     return {
-        "m": {"lancer": lancer, "ENEMY\\LANCER": enemy_lancer},
+        "m": {"lancer": lancer, "ENEMY\\LANCER": enemy_lancer, "..\\MESH\\ENEMY\\BALL_WEAPON": ball_weapon},
         "S": {"walker": walker, "UNIT\\CH001": walker},
+        "s": {"BATTLE\\ITEM": item},
     }
 
 
@@ -471,6 +582,11 @@ def main():
     write_text(os.path.join("data", "sprite", "walker.json"),
                "// The battle sprite \"walker\"; scripts/make_puppet_data.py wrote it.\n" +
                json.dumps(walker_description(), indent=1) + "\n")
+    write_text(os.path.join("data", "mesh", "enemy", "ball_weapon.x"), ball_text(), "\r\n")
+    png(os.path.join("data", "sprite", "battle", "item.png"), GEM_CELL * GEM_FRAMES, GEM_CELL, gem_pixel)
+    write_text(os.path.join("data", "sprite", "battle", "item.json"),
+               "// The battle's thrown item picture \"BATTLE\\ITEM\"; scripts/make_puppet_data.py wrote it.\n" +
+               json.dumps(item_description(), indent=1) + "\n")
     write_text(os.path.join("data", "puppet", "btPuppet.json"),
                "// The battle puppets' definitions; scripts/make_puppet_data.py wrote it.\n" +
                json.dumps(definitions(), indent=1) + "\n")

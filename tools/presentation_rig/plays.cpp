@@ -10,9 +10,15 @@
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/actor/fader.h"
 #include "battle/presentation/actor/hug.h"
+#include "battle/presentation/callbacks/placement.h"
+#include "battle/presentation/callbacks/pose_callbacks.h"
+#include "battle/presentation/callbacks/presentation_callbacks.h"
 #include "battle/presentation/chains/command.h"
-#include "battle/presentation/facade/interface.h"
+#include "battle/presentation/commands/afterimages.h"
 #include "battle/presentation/commands/moves.h"
+#include "battle/presentation/commands/steps.h"
+#include "battle/presentation/effects/trajectory.h"
+#include "battle/presentation/facade/interface.h"
 #include "battle/stratum/grid.h"
 
 namespace presentation_rig {
@@ -113,16 +119,25 @@ double play_shapes(rig_t& rig) {
   return length;
 }
 
+// Where the walk-jump play puts its two units: the lancer runs along row `y` from column
+// `from` to `to`, the walker stands at (`from` + 1, `walker_y`).
+struct walk_jump_cells_t {
+  std::int32_t from, to, y, walker_y;
+};
+
+walk_jump_cells_t walk_jump_cells(const tovrane::h_rect_t<int>& room) {
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const std::int32_t from = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
+  return {from, std::min(room.right - 1, from + 3), y, std::max(room.top, y - 2)};
+}
+
 // The lancer (unit 1) runs three cells across the largest room (0.4 s a cell) with the camera on
 // it, then tosses in place (height 10 over 0.6 s, back to the ground); the walker (unit 2)
 // launches out of sight, waits and comes down again.
 double play_walk_jump(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;
-  const tovrane::h_rect_t<int>& room = *largest_room(rig);
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
-  const std::int32_t from = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
-  const std::int32_t to = std::min(room.right - 1, from + 3);
+  const auto [from, to, y, walker_y] = walk_jump_cells(*largest_room(rig));
   tovrane::Interface::interface_t& facade = rig.make_interface();
   tovrane::Interface::implement_t& impl = *facade.impl;
   const auto add = [&impl](std::int32_t unit, std::int32_t look, std::int32_t cx, std::int32_t cy) {
@@ -131,7 +146,7 @@ double play_walk_jump(rig_t& rig) {
     return impl.add_actor(init);
   };
   const auto lancer = add(1, 1, from, y);
-  add(2, 2, from + 1, std::max(room.top, y - 2));
+  add(2, 2, from + 1, walker_y);
   if (lancer) {
     auto holder = std::make_shared<int>(0);
     impl.light(holder, room_light(middle), 0.0, 0.0);
@@ -147,6 +162,121 @@ double play_walk_jump(rig_t& rig) {
       ->push(facade.wait_time(0.5))
       ->push(tovrane::Interface::make_subside(impl, jumper, 1.0));
   return 1.8;
+}
+
+// "walk-jump", then the walker (unit 2) throws the spinning gem at the lancer (unit 1) once both
+// are down (effect definition 1: half a second, an arc of 3); on its arrival the lancer reels,
+// the number 12 rises above it and the screen flashes white at once, fading out over 0.3 s
+// (definition 3, in place).
+double play_walk_jump_hit(rig_t& rig) {
+  const double walk = play_walk_jump(rig);
+  if (walk < 0.0) return walk;
+  const auto [from, to, y, walker_y] = walk_jump_cells(*largest_room(rig));
+  tovrane::Interface::interface_t& facade = rig.make_interface();
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  constexpr tovrane::gameid::UNIT_ID target{1};
+  const tovrane::h_rect_t<int> thrower_cell{from + 1, walker_y, from + 2, walker_y + 1};
+  const tovrane::h_rect_t<int> target_cell{to, y, to + 1, y + 1};
+  const tovrane::stratum::grid_fpoint aim = tovrane::stratum::grid_rect_center(target_cell);
+  const tovrane::Interface::effect_origin_t thrower{thrower_cell, tovrane::gameid::RACE_ID{2}, {0, 0}};
+  const tovrane::Interface::effect_origin_t struck{target_cell, tovrane::gameid::RACE_ID{1}, {0, 0}};
+  const double flight = tovrane::Interface::effect_timing(1, thrower, aim).time3;
+  const auto reel = [&impl]() {
+    if (const auto lancer = impl.find_actor(target); lancer && lancer->puppet)
+      lancer->puppet->play(tovrane::string_t("DAMAGE"));
+  };
+  facade.root()
+      ->push(facade.wait_time(walk))
+      ->push(facade.effect_to_targets(1, thrower, 4, {&aim}, {}, {}, nullptr))
+      ->push(facade.wait_time(flight))
+      ->push(std::make_shared<tovrane::Interface::callback_t>(impl, reel))
+      ->push(tovrane::Interface::make_number_popup_callback(impl, target_cell, target, 12.0, false))
+      ->push(facade.effect_to_targets(3, struck, 4, {}, {}, {}, nullptr));
+  return walk + flight + 1.0;
+}
+
+// After the hit the lancer (unit 1) falls: it takes its dead pose for as long as it
+// lives, the walker (unit 2) cries out, and the lancer fades out over half a second and is gone.
+double play_fall(rig_t& rig) {
+  const double before = play_walk_jump_hit(rig);
+  if (before < 0.0) return before;
+  tovrane::Interface::interface_t& facade = rig.facade;
+  constexpr tovrane::gameid::UNIT_ID faller{1}, caller{2};
+  constexpr std::int32_t motion_dead = 7, cry = 3;
+  auto token = std::make_shared<int>(0);
+  facade.root()
+      ->push(facade.wait_time(before))
+      ->push(facade.animate_and_watch(faller, motion_dead, token, nullptr, false))
+      ->push(facade.keep_alive(faller, token))
+      ->push(facade.voice({tovrane::sound::voice_t{cry, 0, caller}}, {}))
+      ->push(facade.dead(faller, false));
+  return before + 0.7;
+}
+
+// Three rows of walkers in the largest room. The first steps out toward the next cell and back
+// with a warp four cells along the row for the length of the step: its copy shrinks where it
+// stood while it grows at the destination, and after the step it jumps back. The second lunges
+// across the row and back while it leaves afterimages. The last two swing out of sight round
+// their own cells, trade places and swing in again.
+double play_warp(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const std::int32_t x = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
+  const std::int32_t far = std::min(room.right - 1, x + 4);
+  const std::int32_t upper = std::max(room.top, y - 2), lower = std::min(room.bottom - 1, y + 2);
+  namespace ui = tovrane::Interface;
+  ui::interface_t& facade = rig.make_interface();
+  ui::implement_t& impl = *facade.impl;
+  const auto add = [&impl](std::int32_t unit, std::int32_t cx, std::int32_t cy) {
+    auto init = std::make_shared<ui::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, 2, 0, cx, cy, 100.0, false);
+    return impl.add_actor(init);
+  };
+  const auto warped = add(1, x, upper);
+  const auto lunger = add(2, x, y);
+  add(3, x, lower);
+  add(4, far, lower);
+  if (!warped || !lunger) return -1.0;
+  auto holder = std::make_shared<int>(0);
+  impl.light(holder, room_light(middle), 0.0, 0.0);
+  warped->life_keep.push_back(std::move(holder));
+
+  // The warp jumps at once; the step holds it until it has come back.
+  auto places = std::make_shared<ui::warp_places_t>();
+  *places = {0, x, upper, 2, far, upper, 4};
+  auto warp = std::make_shared<ui::warp_t>(0, tovrane::gameid::UNIT_ID{1}, places);
+  auto jumped = warp->executor(*warped);
+  facade.root()
+      ->push(ui::make_step_warp(impl, tovrane::gameid::UNIT_ID{1}, {far, upper}, 6, 3.0f, 0.3, 0.3, 1.0f, 2.0f, warp,
+                                nullptr, 0.6))
+      ->push(std::make_shared<ui::callback_t>(impl, [jumped]() mutable { jumped.reset(); }));
+
+  const auto lunge = ui::make_recipro(impl, tovrane::gameid::UNIT_ID{2}, {x, y},
+                                      {static_cast<float>(far), static_cast<float>(y)}, 0.3, 0.1, 0.3);
+  facade.root()->push(lunge);
+  facade.root()->push(ui::make_blur(impl, tovrane::gameid::UNIT_ID{2}, lunge));
+
+  const tovrane::stratum::grid_fpoint left{static_cast<float>(x), static_cast<float>(lower)};
+  const tovrane::stratum::grid_fpoint right{static_cast<float>(far), static_cast<float>(lower)};
+  const auto swing = [&impl](std::int32_t unit, bool in, tovrane::stratum::grid_fpoint at) {
+    return std::make_shared<ui::swap_t>(impl, tovrane::gameid::UNIT_ID{unit}, in,
+                                        tovrane::stratum::grid_fpoint{at.x, at.y - 0.2f}, at, 0.4,
+                                        std::weak_ptr<const void>());
+  };
+  facade.root()->push(swing(3, false, left));
+  const auto traded = facade.root()->push(swing(4, false, right))->push(
+      std::make_shared<ui::callback_t>(impl, [&impl, left, right]() {
+        const auto place = [&impl](std::int32_t unit, tovrane::stratum::grid_fpoint at) {
+          if (const auto actor = impl.find_actor(tovrane::gameid::UNIT_ID{unit}))
+            actor->set_base_position(tovrane::stratum::fpoint_to_world_at_height(at, 0.0f));
+        };
+        place(3, right);
+        place(4, left);
+      }));
+  traded->push(swing(3, true, right));
+  traded->push(swing(4, true, left));
+  return 2.0;
 }
 
 // The walker (unit 1) hops onto the lancer (unit 2, 0.3 s), the lancer runs two cells with the
@@ -207,6 +337,9 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "stand") return play_stand(rig);
   if (name == "shapes") return play_shapes(rig);
   if (name == "walk-jump") return play_walk_jump(rig);
+  if (name == "fall") return play_fall(rig);
+  if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
+  if (name == "warp") return play_warp(rig);
   if (name == "hug") return play_hug(rig);
   return -1.0;
 }

@@ -2,10 +2,16 @@
 // `idle`: the camera on the largest room, and a white point light ten units above its middle
 // that fades in over half a second, holds half a second, loses its holder and fades out over
 // half a second. `stand`: the lancer and the walker side by side in the largest room, and a
-// walker behind them raised to height 20, half faded. `shapes` (no floor): the camp's figures of
-// the model and the sprite look side by side and a floating look's figure bobbing beside them.
-// `hug`: the walker hops onto the lancer, is held while the lancer runs two cells and hops back;
-// a second walker fades to half and back; a second lancer is inverted for 1.5 s.
+// walker behind them raised to height 20, half faded. `walk-jump-hit`: the lancer runs and tosses,
+// the walker launches and comes down, then throws the spinning gem at the lancer, which reels
+// on its arrival under a rising 12 and a fast white flash. `fall`: after `walk-jump-hit`, the
+// lancer takes its dead pose, the walker cries out, and the lancer fades out and is erased.
+// `warp`: a walker warped four cells along its row while it steps out and back, a walker
+// lunging with afterimages, and two walkers that swing out of sight, trade places and swing in.
+// `shapes` (no floor): the camp's figures of the model and the sprite look side by side and a
+// floating look's figure bobbing beside them. `hug`: the walker hops onto the lancer, is held
+// while the lancer runs two cells and hops back; a second walker fades to half and back; a
+// second lancer is inverted for 1.5 s.
 #pragma once
 
 #include <string>

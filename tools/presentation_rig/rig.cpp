@@ -80,6 +80,7 @@ bool rig_t::start_device() {
   p.SwapEffect = D3DSWAPEFFECT_DISCARD;
   p.hDeviceWindow = tovrane::ShellGlobals().MainWindow;
   p.Windowed = TRUE;
+  p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;  // pictures read the back buffer
   device_ = tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK;
   if (device_) tovrane::SetClientSize(static_cast<int>(width_), static_cast<int>(height_));
   return device_;

@@ -92,4 +92,8 @@ void reveal_all(floor_t& floor) {
   floor.mapRef->RedrawOpenMap();
 }
 
+void clear_revealed(floor_t& floor) {
+  for (cell_t& cell : floor.mapRef->tips) cell.radar &= ~radar_revealed;
+}
+
 }  // namespace tovrane::stratum

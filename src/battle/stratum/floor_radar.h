@@ -25,5 +25,7 @@ void enter_room(floor_t& floor, std::int32_t index);
 void forget_map(floor_t& floor);
 // Every cell revealed.
 void reveal_all(floor_t& floor);
+// No cell revealed any more (touched and seen cells stay); OpenMap is not redrawn.
+void clear_revealed(floor_t& floor);
 
 }  // namespace tovrane::stratum

@@ -120,6 +120,9 @@ model_t::model_t(CModel* model, const bool option, const std::int32_t model_vari
       turn_rate_(option ? 10.0f : 5.0f) {}
 
 model_t::~model_t() {
+  for (part_t& part : parts_) {
+    if (part.model) part.model->Release();
+  }
   if (shared_alpha_ && shown_) {
     D3DObject* const mesh = object();
     shared_alpha_.reset();
@@ -156,6 +159,18 @@ std::unique_ptr<locater_t> model_t::get_locater(std::weak_ptr<const void> owner,
 }
 
 void model_t::set_alpha(CModel* model) {
+  const auto found = model == nullptr || model == shown_
+                         ? parts_.end()
+                         : std::find_if(parts_.begin(), parts_.end(),
+                                        [model](const part_t& part) { return part.model == model; });
+  if (found != parts_.end()) {
+    if (found->alpha == alpha_ || model->object() == nullptr) return;
+    found->alpha = alpha_;
+    model->object()->ForEachMeshContainer(model->object()->root, D3DMesh::VertexAlphaVisitor,
+                                          reinterpret_cast<void*>(static_cast<std::intptr_t>(alpha_)));
+    model->Update(0.0, nullptr);
+    return;
+  }
   CModel* const target = model ? model : shown_;
   D3DObject* const mesh = target ? target->object() : nullptr;
   if (!mesh) return;
@@ -387,14 +402,52 @@ void model_t::place(const render::state_t*, const D3DXVECTOR3& position, const D
   D3DXMatrixMultiply(&world, &world, D3DXMatrixTranslation(&step, position.x, position.y, position.z));
   shown_->SetWorldMatrix(world);
   shown_->Update(0.0, nullptr);
+  world_ = world;
+  world_set_ = true;
+  for (const part_t& part : parts_) {
+    if (part.model == nullptr) continue;
+    part.model->SetWorldMatrix(world);
+    part.model->Update(0.0, nullptr);
+  }
 }
 
 void model_t::draw(const render::state_t*, const std::int32_t alpha, const render_param_t*) {
   if (!shown_) return;
-  if (alpha != 0)
-    shown_->flags |= CMODEL_VISIBLE;
-  else
-    shown_->flags &= static_cast<std::uint8_t>(~CMODEL_VISIBLE);
+  const auto show = [alpha](CModel& model) {
+    if (alpha != 0)
+      model.flags |= CMODEL_VISIBLE;
+    else
+      model.flags &= static_cast<std::uint8_t>(~CMODEL_VISIBLE);
+  };
+  show(*shown_);
+  for (const part_t& part : parts_) {
+    if (part.model != nullptr) show(*part.model);
+  }
+}
+
+void model_t::replace_part(const std::int32_t index, const wstring_t& path, const bool own_copy) {
+  if (index <= 0) return;
+  const auto slot = static_cast<std::size_t>(index - 1);
+  CModel* const loaded = load_puppet_model(path, own_copy ? 1 : 0);
+  if (slot >= parts_.size()) parts_.resize(slot + 1);
+  part_t& part = parts_[slot];
+  if (part.model != nullptr) part.model->Release();
+  part = {loaded, -1};
+  if (loaded == nullptr) return;
+  if (model_ != nullptr) {
+    loaded->draw_hook = model_->draw_hook;
+    loaded->draw_user = model_->draw_user;
+  }
+  if (world_set_) {
+    loaded->SetWorldMatrix(world_);
+    loaded->Update(0.0, nullptr);
+  }
+}
+
+CModel* model_t::part(const std::int32_t index) const {
+  if (index == 0) return shown_;
+  if (index < 0 || static_cast<std::size_t>(index) > parts_.size()) return nullptr;
+  return parts_[static_cast<std::size_t>(index - 1)].model;
 }
 
 }  // namespace tovrane::puppet

@@ -74,6 +74,13 @@ class model_t final : public holder_t {
              float pivot, float parameter, std::uint32_t colour) override;
   void draw(const render::state_t* pass, std::int32_t alpha, const render_param_t* params) override;
 
+  // Loads the model `path` (its own copy of the mesh when `own_copy`) as part `index` of the
+  // figure, growing the part list with empty parts; it is placed, lit and drawn with the model
+  // (part 0), which is not replaced here. A part that fails to load leaves its place empty.
+  void replace_part(std::int32_t index, const wstring_t& path, bool own_copy);
+  // The model of part `index` (part 0 is the model), or null.
+  CModel* part(std::int32_t index) const;
+
   // The cross-fade into `next`, restoring an earlier animation first when the current one has
   // barely started.
   double transition_time(const play_record_t& next);
@@ -115,6 +122,14 @@ class model_t final : public holder_t {
   std::shared_ptr<std::int32_t> shared_alpha_;
   std::deque<play_record_t> history_;
   std::vector<std::weak_ptr<void>> lights_off_;
+  // Parts 1 and on, each with one reference and the vertex alpha it was given last.
+  struct part_t {
+    CModel* model = nullptr;
+    std::int32_t alpha = -1;
+  };
+  std::vector<part_t> parts_;
+  D3DXMATRIX world_{};
+  bool world_set_ = false;
 };
 
 }  // namespace tovrane::puppet

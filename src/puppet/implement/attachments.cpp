@@ -15,6 +15,7 @@
 #include "puppet/attachments/trail.h"
 #include "puppet/definitions/definition.h"
 #include "puppet/face/face_table.h"
+#include "puppet/holders/model_holder.h"
 #include "tlib/releaser.h"
 
 namespace tovrane::puppet {
@@ -55,6 +56,10 @@ void implement_t::make_shadow(const D3DXVECTOR3& offset_from, const float base_s
     if (core->part_3d() != nullptr) core->part_3d()->part().shadows().push_back(made);
   });
   shadow_ = std::make_unique<shadow_t>(std::move(mesh), std::move(points), offset_from, base_size, percentage);
+}
+
+void implement_t::replace_part(const std::int32_t index, const wstring_t& path, const bool own_copy) {
+  if (auto* const model = dynamic_cast<model_t*>(holder_.get())) model->replace_part(index, path, own_copy);
 }
 
 void implement_t::set_accessory(const std::int32_t slot, const wstring_t& model_name, const bool animated) {

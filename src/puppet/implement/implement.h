@@ -149,6 +149,10 @@ class implement_t : public advancer::node_t,
   // The direct play; the timing values are null when nothing was found.
   std::pair<bool, const double*> play(const string_t& key, std::int32_t face, bool face_fixed, double minimum);
   double anime_length(const string_t& key);
+  // Plays what `source` plays now, from where it is, as a direct play that then hands back to
+  // this puppet's own requests; the events already passed do not fire again. Nothing when the
+  // source plays nothing this puppet has.
+  void copy_animation_from(const implement_t& source);
   // What the player's part callback does with a part (null: the end). True when it started.
   bool plaied(const anime_part_t* part);
 
@@ -157,6 +161,9 @@ class implement_t : public advancer::node_t,
   void make_shadow(const D3DXVECTOR3& offset, float base_size, float percentage);
   // Puts the model on the slot's accessory point, or empties the slot (no name, no point).
   void set_accessory(std::int32_t slot, const wstring_t& model_name, bool animated);
+  // Loads the model `path` as part `index` of a model figure (`own_copy`: its own mesh copy),
+  // growing the part list; part 0 and figures other than models stay as they are.
+  void replace_part(std::int32_t index, const wstring_t& path, bool own_copy);
   // Keeps the face table when it has the face material; drops it otherwise.
   void set_face_table(std::unique_ptr<face_t> table);
   face_t* face_table() const { return face_.get(); }
@@ -204,6 +211,7 @@ class implement_t : public advancer::node_t,
   const std::unique_ptr<request_list_t<colour_factors_t>>& colour_factors() const { return colour_list_; }
   const std::unique_ptr<request_list_t<float>>& brightness_factors() const { return brightness_list_; }
   const std::unique_ptr<request_list_t<double>>& opacity_factors() const { return opacity_list_; }
+  const std::unique_ptr<request_list_t<float>>& pull_requests() const { return pull_requests_; }
   core::core_t* core() const { return core_; }
   advancer::container_t* advance_owner() const { return advance_owner_; }
   const std::shared_ptr<passive_t>& stand_request() const { return stand_request_; }

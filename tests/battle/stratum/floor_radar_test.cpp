@@ -105,6 +105,17 @@ TEST_F(RadarWords, ForgetAndRevealAll) {
   for (const cell_t& cell : floor.mapRef->tips) EXPECT_EQ(cell.radar, radar_revealed);
 }
 
+TEST_F(RadarWords, ClearingTheRevealKeepsTouchedAndSeenCells) {
+  floor_t& floor = Build(SmallFloor());
+  enter_room(floor, 0);
+  const std::uint32_t seen = Word(floor, 1, 1);
+  ASSERT_NE(seen, 0u);
+  reveal_all(floor);
+  clear_revealed(floor);
+  EXPECT_EQ(Word(floor, 1, 1), seen & ~radar_revealed);
+  for (const cell_t& cell : floor.mapRef->tips) EXPECT_EQ(cell.radar & radar_revealed, 0u);
+}
+
 class RadarTextures : public D3DAppTest {
  protected:
   void SetUp() override {

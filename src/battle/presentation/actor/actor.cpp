@@ -190,6 +190,13 @@ void actor_t::set_base_position(const D3DXVECTOR3& base) {
   if (mover) *mover = true;
 }
 
+void actor_t::turn_to(const float angle) {
+  if (std::isnan(angle)) return;
+  rest_yaw = angle;
+  if ((info->flags() & 0x08u) != 0 || is_hugging() || !puppet) return;
+  if (puppet::holder_t* const holder = puppet->get()->holder()) holder->facing = angle + facing;
+}
+
 void actor_t::update_position() {
   position = base_position + footprint_offset;
   if (!is_hugging() && puppet) puppet->get()->base_position = position;
@@ -301,6 +308,11 @@ void actor_t::modify(const std::int32_t new_id, const float new_scale, const flo
     marker_state.registered = false;
     if (facade != nullptr) data::lazy_change(facade->markers).erase(static_cast<std::int32_t>(unit));
   }
+}
+
+std::vector<std::weak_ptr<aura_i>>& aura_emitters() {
+  static std::vector<std::weak_ptr<aura_i>> emitters;
+  return emitters;
 }
 
 void actor_t::set_aura(core::core_t* /*core*/, const aura_request_t& /*request*/, bool /*on*/) {}

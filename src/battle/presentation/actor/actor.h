@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "battle/gameid.h"
+#include "battle/presentation/actor/footer.h"
 #include "battle/presentation/actor/fade_request.h"
 #include "battle/presentation/actor/informer.h"
 #include "core/node/advancer.h"
 #include "core/node/pre_shared.h"
+#include "core/node/suicider.h"
 #include "platform/d3dx/d3dx9_math.h"
 #include "puppet/implement/puppet.h"
 #include "tlib/noncopyable.h"
@@ -94,6 +96,11 @@ struct actor_place_t {
 
 // The unit's marker over its figure and its place in the revealed set.
 struct marker_t {
+  // Shows or hides the marker for the presentation's state; markers are not drawn yet.
+  void refresh(implement_t& /*facade*/) {}
+  // Forgets how the marker was shown; markers are not drawn yet.
+  void reset(implement_t& /*facade*/) {}
+
   std::int32_t initial = 0;
   std::int32_t marker = 0;
   bool shown = false;
@@ -115,6 +122,9 @@ class aura_i {
   virtual ~aura_i() = default;
   virtual void tick(double seconds) = 0;
 };
+
+// Every live aura emitter of the presentation, ticked by the one-second fast-forward.
+std::vector<std::weak_ptr<aura_i>>& aura_emitters();
 
 inline constexpr std::size_t aura_kinds = 22;
 // The start animation's priority: below every motion.
@@ -140,6 +150,20 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
     void advance(const advancer::state_t& state) override;
     std::weak_ptr<actor_t> actor;
     double elapsed = 0.0;
+  };
+
+  // Moves the base scale factor linearly from the figure's vertical scale to `to`; ends when it
+  // is there or the actor is gone. Owned by the core's holder list.
+  class scaler_t : public advancer::node_t, public suicider::node_t {
+   public:
+    scaler_t(const std::weak_ptr<actor_t>& actor, float from, float to, double duration)
+        : advancer::node_t(0), actor(actor), from(from), to(to), duration(duration) {}
+    void advance(const advancer::state_t& state) override;
+
+    std::weak_ptr<actor_t> actor;
+    float from, to;
+    double elapsed = 0.0;
+    double duration;
   };
 
   // Where the figure stands and how it looks, as a hug reads it.
@@ -179,10 +203,17 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
 
   // Moves the standing point: the figure fades out from height 10 to 30.
   void set_base_position(const D3DXVECTOR3& base);
+  // Turns to the yaw `angle`: the rest yaw becomes it and, unless the look keeps its facing
+  // (flags bit 3) or the actor embraces another, the figure turns to it plus the actor's own
+  // facing. A NaN angle (no direction) changes nothing.
+  void turn_to(float angle);
   // Writes base_position + footprint_offset to position and, unless hugging, to the puppet.
   void update_position();
   std::shared_ptr<float> push_scale_factor(float initial);
   void apply_scale_factors();
+  // The timed scale: over `duration` seconds of running frames (a scaler in the core), or at
+  // once when the duration is not above 0 (NaN included); a NaN target always counts as a change.
+  void scale_to(float to, double duration);
   std::shared_ptr<double> push_opacity_factor(double initial);
 
   // Switches the animation request of a motion code on or off; `restart` asks anew.
@@ -232,7 +263,7 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
       motion_requests;
   std::vector<std::shared_ptr<void>> life_keep;
   std::shared_ptr<void> conditions;
-  std::shared_ptr<void> footer;
+  std::shared_ptr<footer_t> footer;
   std::array<std::shared_ptr<aura_i>, aura_kinds> auras{};
   std::vector<std::shared_ptr<aura_i>> emitters;
   std::map<std::int32_t, std::pair<float, float>> condition_auras;

@@ -132,30 +132,36 @@ bool vertical_move_t::step(actor_t& actor, const double seconds) {
   return elapsed >= duration;
 }
 
-toss_t::toss_t(implement_t& owner, const gameid::UNIT_ID unit, const float height, const double duration,
-               const double portion)
-    : height_command_t(owner, unit, true), advancer::node_t(0), duration(duration), portion(portion) {
-  double s[3] = {0.0, 0.5, 1.0};
-  const double y[3] = {0.0, static_cast<double>(height), 0.0};
-  while (s[0] + m == 0.0 || s[1] + m == 0.0) m += 1.0;
+arc_t arc_t::through(const double x0, const double y0, const double x1, const double y1, const double x2,
+                     const double y2) {
+  arc_t arc;
+  while (x0 + arc.m == 0.0 || x1 + arc.m == 0.0) arc.m += 1.0;
+  const double xs[3] = {x0, x1, x2};
+  const double ys[3] = {y0, y1, y2};
   double matrix[12];
   for (int r = 0; r < 3; ++r) {
-    const double x = s[r] + m;
+    const double x = xs[r] + arc.m;
     matrix[r] = x * x;
     matrix[3 + r] = x;
     matrix[6 + r] = 1.0;
-    matrix[9 + r] = y[r];
+    matrix[9 + r] = ys[r];
   }
   gauss_jordan_3x4(matrix);
-  a = matrix[9];
-  b = matrix[10];
-  c = matrix[11];
+  arc.a = matrix[9];
+  arc.b = matrix[10];
+  arc.c = matrix[11];
+  return arc;
 }
 
-double toss_t::height_at(const double s) const {
-  const double x = s + m;
-  return a * x * x + b * x + c;
-}
+toss_t::toss_t(implement_t& owner, const gameid::UNIT_ID unit, const float height, const double duration,
+               const double portion)
+    : height_command_t(owner, unit, true),
+      advancer::node_t(0),
+      duration(duration),
+      portion(portion),
+      arc(arc_t::through(0.0, 0.0, 0.5, height, 1.0, 0.0)) {}
+
+double toss_t::height_at(const double s) const { return arc.at(s); }
 
 bool toss_t::step(actor_t& actor, const double seconds) {
   elapsed += seconds;

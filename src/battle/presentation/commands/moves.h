@@ -103,6 +103,18 @@ class launch_t : public vertical_move_t {
   using vertical_move_t::vertical_move_t;
 };
 
+// The parabola through three points, y(x) = a (x + m)^2 + b (x + m) + c, where m is the smallest
+// whole number from 0 that keeps x0 + m and x1 + m off 0 (the solver does not pivot).
+struct arc_t {
+  double a = 0.0, b = 0.0, c = 0.0, m = 0.0;
+
+  static arc_t through(double x0, double y0, double x1, double y1, double x2, double y2);
+  double at(double x) const {
+    const double shifted = x + m;
+    return a * shifted * shifted + b * shifted + c;
+  }
+};
+
 // A toss in place: the height follows the parabola through (0, 0), (0.5, h), (1, 0) of the
 // share s of the arc, s running from 0 to `portion` over `duration`.
 class toss_t : public height_command_t, public advancer::node_t {
@@ -116,7 +128,7 @@ class toss_t : public height_command_t, public advancer::node_t {
   double elapsed = 0.0;
   double duration;
   double portion;
-  double a = 0.0, b = 0.0, c = 0.0, m = 0.0;  // y(s) = a (s + m)^2 + b (s + m) + c
+  arc_t arc;
 
  protected:
   bool step(actor_t& actor, double seconds) override;

@@ -48,7 +48,8 @@ class ActorTest : public test_support::ProgramFolderTest {
     shipped_ = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();  // the build, beside the program
     ProgramFolderTest::SetUp();
     CopyShipped("data/btPuppet.dat");
-    for (const char* folder : {"mesh", "mesh/enemy", "sprite", "sprite/unit", "bmp/battle"}) CopyFolder(folder);
+    for (const char* folder : {"mesh", "mesh/enemy", "sprite", "sprite/unit", "sprite/battle", "bmp/battle"})
+      CopyFolder(folder);
     ResetTables();
     tovrane::stratum::grid_width = 10;
     tovrane::stratum::grid_height = 10;
