@@ -2,9 +2,12 @@
 // target (see packed_target.h).
 #include "platform/d3d9/raster/packed_target.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace platform::d3d9::raster {
 namespace {
@@ -84,26 +87,171 @@ std::uint16_t PackArgb(TargetFormat format, std::uint32_t argb) {
   }
 }
 
+// Eight pixels at a time in 16-bit lanes, with the results of the scalar forms above: a field's
+// rounded division by its maximum (and by 255) through a multiply keeping the high half, exact
+// over every value the conversions reach.
+namespace {
+namespace lanes {
+
+// 0..255 in each lane to a field of kBits, as Narrow.
+template <int kBits>
+__m128i NarrowTo(__m128i c8) {
+  constexpr int kMax = (1 << kBits) - 1;
+  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(c8, _mm_set1_epi16(kMax)), _mm_set1_epi16(127));
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);  // x / 255
+}
+
+// A field of kBits in each lane to 0..255, as Widen.
+template <int kBits>
+__m128i WidenFrom(__m128i v) {
+  constexpr int kMax = (1 << kBits) - 1;
+  if constexpr (kBits == 1) {
+    return _mm_mullo_epi16(v, _mm_set1_epi16(255));
+  } else {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(255)), _mm_set1_epi16(kMax / 2));
+    // x / kMax for x <= kMax * 255 + kMax / 2: the multiplier and the shift after the high half.
+    constexpr int kMultiplier = kBits == 4 ? 4370 : kBits == 5 ? 8457 : 16645;
+    constexpr int kShift = kBits == 4 ? 0 : kBits == 5 ? 2 : 4;
+    static_assert(kBits >= 4 && kBits <= 6);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(kMultiplier))), kShift);
+  }
+}
+
+// The byte at kShift of eight 0xAARRGGBB pixels (four in each half) in 16-bit lanes.
+template <int kShift>
+__m128i Channel(__m128i lo, __m128i hi) {
+  const __m128i mask = _mm_set1_epi32(0xFF);
+  return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, kShift), mask), _mm_and_si128(_mm_srli_epi32(hi, kShift), mask));
+}
+
+// Eight pixels as the layout's 16-bit values.
+template <TargetFormat kFormat>
+__m128i Pack(__m128i lo, __m128i hi) {
+  constexpr Fields c = FieldsOf(kFormat);
+  __m128i v = _mm_slli_epi16(NarrowTo<c.rBits>(Channel<16>(lo, hi)), c.rShift);
+  v = _mm_or_si128(v, _mm_slli_epi16(NarrowTo<c.gBits>(Channel<8>(lo, hi)), c.gShift));
+  v = _mm_or_si128(v, NarrowTo<c.bBits>(Channel<0>(lo, hi)));
+  if constexpr (c.aBits != 0) v = _mm_or_si128(v, _mm_slli_epi16(NarrowTo<c.aBits>(Channel<24>(lo, hi)), c.aShift));
+  return v;
+}
+
+// 0..255 channels in 16-bit lanes as eight 0xAARRGGBB pixels.
+inline void Join(__m128i r, __m128i g, __m128i b, __m128i a, __m128i& lo, __m128i& hi) {
+  const __m128i low = _mm_or_si128(b, _mm_slli_epi16(g, 8)), high = _mm_or_si128(r, _mm_slli_epi16(a, 8));
+  lo = _mm_unpacklo_epi16(low, high);
+  hi = _mm_unpackhi_epi16(low, high);
+}
+
+// Eight 16-bit values of the layout widened, as ExpandPacked.
+template <TargetFormat kFormat>
+void Expand(__m128i v, __m128i& lo, __m128i& hi) {
+  constexpr Fields c = FieldsOf(kFormat);
+  const auto field = [v](int shift, int bits) {
+    return _mm_and_si128(_mm_srl_epi16(v, _mm_cvtsi32_si128(shift)), _mm_set1_epi16(static_cast<short>((1 << bits) - 1)));
+  };
+  __m128i a = _mm_set1_epi16(0xFF);
+  if constexpr (c.aBits != 0) a = WidenFrom<c.aBits>(field(c.aShift, c.aBits));
+  Join(WidenFrom<c.rBits>(field(c.rShift, c.rBits)), WidenFrom<c.gBits>(field(c.gShift, c.gBits)),
+       WidenFrom<c.bBits>(field(c.bShift, c.bBits)), a, lo, hi);
+}
+
+// Eight pixels rounded to the layout's bits and widened again, as ExpandPacked(PackArgb(p)).
+template <TargetFormat kFormat>
+void Round(__m128i& lo, __m128i& hi) {
+  constexpr Fields c = FieldsOf(kFormat);
+  const auto round = [](__m128i channel, auto bits) {
+    constexpr int kBits = decltype(bits)::value;
+    return WidenFrom<kBits>(NarrowTo<kBits>(channel));
+  };
+  __m128i a = _mm_set1_epi16(0xFF);
+  if constexpr (c.aBits != 0) a = round(Channel<24>(lo, hi), std::integral_constant<int, c.aBits>{});
+  Join(round(Channel<16>(lo, hi), std::integral_constant<int, c.rBits>{}),
+       round(Channel<8>(lo, hi), std::integral_constant<int, c.gBits>{}),
+       round(Channel<0>(lo, hi), std::integral_constant<int, c.bBits>{}), a, lo, hi);
+}
+
+template <TargetFormat kFormat>
+void ExpandRow(const std::uint16_t* in, int n, std::uint32_t* out) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i lo, hi;
+    Expand<kFormat>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), lo, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), hi);
+  }
+  if (i < n && n >= 8) {  // the last eight again: the same values go to the same places
+    __m128i lo, hi;
+    Expand<kFormat>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8)), lo, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 4), hi);
+    return;
+  }
+  const std::uint32_t* table = Table(kFormat);
+  for (; i < n; ++i) out[i] = table[in[i]];
+}
+
+template <TargetFormat kFormat>
+void PackRow(const std::uint32_t* in, int n, std::uint16_t* out) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     Pack<kFormat>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4))));
+  if (i < n && n >= 8) {  // the last eight again
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8),
+                     Pack<kFormat>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 8)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 4))));
+    return;
+  }
+  for (; i < n; ++i) out[i] = PackAs<kFormat>(in[i]);
+}
+
+template <TargetFormat kFormat>
+void RoundEight(std::uint32_t* at) {
+  __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4));
+  Round<kFormat>(lo, hi);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), lo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4), hi);
+}
+
+template <TargetFormat kFormat>
+void RoundRow(std::uint32_t* row, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) RoundEight<kFormat>(row + i);
+  if (i < n && n >= 8) {  // the last eight again: a rounded pixel rounds to itself
+    RoundEight<kFormat>(row + n - 8);
+    return;
+  }
+  const std::uint32_t* table = Table(kFormat);
+  for (; i < n; ++i) row[i] = table[PackAs<kFormat>(row[i])];
+}
+
+}  // namespace lanes
+
+// Calls body.template operator()<kFormat>() with the 16-bit layout known when compiling.
+template <class Body>
+void ForLayout(TargetFormat format, Body&& body) {
+  switch (format) {
+    case TargetFormat::kR5G6B5: body.template operator()<TargetFormat::kR5G6B5>(); break;
+    case TargetFormat::kX1R5G5B5: body.template operator()<TargetFormat::kX1R5G5B5>(); break;
+    case TargetFormat::kA1R5G5B5: body.template operator()<TargetFormat::kA1R5G5B5>(); break;
+    default: body.template operator()<TargetFormat::kA4R4G4B4>(); break;
+  }
+}
+
+}  // namespace
+
 void ExpandRow(TargetFormat format, const std::uint16_t* in, int n, std::uint32_t* out) {
-  const std::uint32_t* table = Table(format);
-  for (int i = 0; i < n; ++i) out[i] = table[in[i]];
+  ForLayout(format, [&]<TargetFormat kFormat>() { lanes::ExpandRow<kFormat>(in, n, out); });
 }
 
 void PackRow(TargetFormat format, const std::uint32_t* in, int n, std::uint16_t* out) {
-  switch (format) {  // one loop per layout, so that the shifts are constants
-    case TargetFormat::kR5G6B5:
-      for (int i = 0; i < n; ++i) out[i] = PackAs<TargetFormat::kR5G6B5>(in[i]);
-      break;
-    case TargetFormat::kX1R5G5B5:
-      for (int i = 0; i < n; ++i) out[i] = PackAs<TargetFormat::kX1R5G5B5>(in[i]);
-      break;
-    case TargetFormat::kA1R5G5B5:
-      for (int i = 0; i < n; ++i) out[i] = PackAs<TargetFormat::kA1R5G5B5>(in[i]);
-      break;
-    default:
-      for (int i = 0; i < n; ++i) out[i] = PackAs<TargetFormat::kA4R4G4B4>(in[i]);
-      break;
-  }
+  ForLayout(format, [&]<TargetFormat kFormat>() { lanes::PackRow<kFormat>(in, n, out); });
+}
+
+void RoundRow(TargetFormat format, std::uint32_t* row, int n) {
+  ForLayout(format, [&]<TargetFormat kFormat>() { lanes::RoundRow<kFormat>(row, n); });
 }
 
 void TargetWork::Begin(ColorTarget& target) {
@@ -189,29 +337,11 @@ void TargetWork::Fill(int y0, int y1, int x0, int x1, std::uint16_t texel) {
   }
 }
 
-namespace {
-
-// The touched pixels of a working copy rounded to the layout's bits (the layout a constant, so
-// that its shifts are too).
-template <TargetFormat kFormat>
-void RoundTouched(std::uint32_t* work, int width) {
-  const std::uint32_t* table = Table(kFormat);
-  for (const Touched& t : touched)
-    for (int y = t.y0; y <= t.y1; ++y) {
-      std::uint32_t* row = work + static_cast<std::size_t>(y) * width;
-      for (int x = t.x0; x <= t.x1; ++x) row[x] = table[PackAs<kFormat>(row[x])];
-    }
-}
-
-}  // namespace
-
+// The calling thread's touched pixels rounded to the layout's bits.
 void TargetWork::EndDraw() {
-  switch (format_) {
-    case TargetFormat::kR5G6B5: RoundTouched<TargetFormat::kR5G6B5>(work_.data(), width_); break;
-    case TargetFormat::kX1R5G5B5: RoundTouched<TargetFormat::kX1R5G5B5>(work_.data(), width_); break;
-    case TargetFormat::kA1R5G5B5: RoundTouched<TargetFormat::kA1R5G5B5>(work_.data(), width_); break;
-    default: RoundTouched<TargetFormat::kA4R4G4B4>(work_.data(), width_); break;
-  }
+  for (const Touched& t : touched)
+    for (int y = t.y0; y <= t.y1; ++y)
+      RoundRow(format_, work_.data() + static_cast<std::size_t>(y) * width_ + t.x0, t.x1 - t.x0 + 1);
   touched.clear();
 }
 

@@ -30,9 +30,11 @@ void FillRun(Word* row, std::size_t n, Word value) {
 // the field's bits); alpha is 0xFF in layouts without it.
 std::uint32_t ExpandPacked(TargetFormat format, std::uint16_t pixel);
 std::uint16_t PackArgb(TargetFormat format, std::uint32_t argb);
-// Rows of n pixels.
+// Rows of n pixels (eight at a time in vectors).
 void ExpandRow(TargetFormat format, const std::uint16_t* in, int n, std::uint32_t* out);
 void PackRow(TargetFormat format, const std::uint32_t* in, int n, std::uint16_t* out);
+// A row of n 32-bit pixels rounded to the layout's bits in place (ExpandPacked(PackArgb(p))).
+void RoundRow(TargetFormat format, std::uint32_t* row, int n);
 
 // The working copy of one 16-bit target while queued draws run. Rows belong to the band that
 // draws them: Open, Touch, EndDraw and Close are called for a band's rows by the thread

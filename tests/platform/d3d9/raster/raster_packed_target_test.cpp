@@ -49,6 +49,35 @@ TEST_P(PackedTarget, ConvertsAsTheDeviceDoes) {
   }
 }
 
+// The row conversions (eight pixels at a time and the rest one by one) give each pixel's own
+// conversion, every 16-bit value and a spread of 32-bit ones, from every start and length.
+TEST_P(PackedTarget, RowsConvertAsPixelsDo) {
+  const Layout& l = GetParam();
+  std::vector<std::uint16_t> values(65536 + 15);
+  for (std::uint32_t v = 0; v < values.size(); ++v) values[v] = static_cast<std::uint16_t>(v * 40503u);
+  std::vector<std::uint32_t> widened(values.size());
+  ExpandRow(l.format, values.data(), static_cast<int>(values.size()), widened.data());
+  for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(widened[i], ExpandPacked(l.format, values[i])) << i;
+
+  std::vector<std::uint32_t> argb(1 << 16);
+  for (std::uint32_t i = 0; i < argb.size(); ++i) argb[i] = i * 0x9E3779B1u ^ (i << 24);
+  for (const int start : {0, 1, 3, 7}) {
+    for (const int n : {0, 1, 7, 8, 9, 15, 16, 17, 60000}) {
+      std::vector<std::uint16_t> packed(static_cast<std::size_t>(n) + 1, 0xBEEF);
+      PackRow(l.format, argb.data() + start, n, packed.data());
+      std::vector<std::uint32_t> rounded(argb.begin() + start, argb.begin() + start + n + 1);
+      RoundRow(l.format, rounded.data(), n);
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t c = argb[static_cast<std::size_t>(start + i)];
+        ASSERT_EQ(packed[static_cast<std::size_t>(i)], PackArgb(l.format, c)) << std::hex << c;
+        ASSERT_EQ(rounded[static_cast<std::size_t>(i)], ExpandPacked(l.format, PackArgb(l.format, c))) << std::hex << c;
+      }
+      EXPECT_EQ(packed[static_cast<std::size_t>(n)], 0xBEEF) << "written past the row";
+      EXPECT_EQ(rounded[static_cast<std::size_t>(n)], argb[static_cast<std::size_t>(start + n)]) << "rounded past the row";
+    }
+  }
+}
+
 constexpr int kW = 61, kH = 47;
 
 // Draws: overlapping translucent quads (two within one call), a textured rectangle drawn
