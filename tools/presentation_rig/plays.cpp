@@ -8,9 +8,11 @@
 
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/actor/actor_puppet.h"
+#include "battle/presentation/actor/fader.h"
+#include "battle/presentation/actor/hug.h"
+#include "battle/presentation/callbacks/placement.h"
 #include "battle/presentation/callbacks/pose_callbacks.h"
 #include "battle/presentation/callbacks/presentation_callbacks.h"
-#include "battle/presentation/callbacks/placement.h"
 #include "battle/presentation/chains/command.h"
 #include "battle/presentation/commands/moves.h"
 #include "battle/presentation/effects/trajectory.h"
@@ -210,6 +212,55 @@ double play_fall(rig_t& rig) {
   return before + 0.7;
 }
 
+// The walker (unit 1) hops onto the lancer (unit 2, 0.3 s), the lancer runs two cells with the
+// walker held, the walker lets go and hops back; a second walker (unit 3) fades to half and back
+// through its fader; a second lancer (unit 4) is inverted while a key object lives (1.5 s).
+double play_hug(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t x = std::max(room.left + 1, (room.left + room.right - 1) / 2 - 1);
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  tovrane::Interface::interface_t& facade = rig.make_interface();
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  const auto add = [&impl](std::int32_t unit, std::int32_t look, std::int32_t cx, std::int32_t cy) {
+    auto init = std::make_shared<tovrane::Interface::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, look, 0, cx,
+                                                                        cy, 100.0, false);
+    init->direction = 6;  // facing the camera's left
+    return impl.add_actor(init);
+  };
+  const auto hugger = add(1, 2, x - 1, y);
+  const auto hugged = add(2, 1, x, y);
+  const auto faded = add(3, 2, x - 1, std::max(room.top, y - 2));
+  const auto inverted = add(4, 1, x + 1, std::max(room.top, y - 2));
+  if (!hugger || !hugged || !faded || !inverted) return -1.0;
+  auto light = std::make_shared<int>(0);
+  impl.light(light, room_light(middle), 0.0, 0.0);
+  hugged->life_keep.push_back(std::move(light));
+
+  hugger->hug(*hugged, false);
+  auto fade = std::make_shared<int>(0);
+  faded->push_fade(fade, tovrane::Interface::fade_speed_t(0.25), tovrane::Interface::fade_speed_t(0.5), 0, 0.5);
+  auto key = std::make_shared<int>(0);
+  inverted->invert(key, true);
+
+  const std::weak_ptr<tovrane::Interface::actor_t> held_by = hugger;
+  facade.root()
+      ->push(facade.wait_time(0.5))
+      ->push(tovrane::Interface::make_run(impl, tovrane::gameid::UNIT_ID{2}, x + 2, y, 0.4))
+      ->push(std::make_shared<tovrane::Interface::callback_t>(impl, [held_by]() {
+        if (const auto actor = held_by.lock())
+          if (const auto hug = actor->current_hug.lock()) hug->end(false);
+      }));
+  facade.root()
+      ->push(facade.wait_time(1.0))
+      ->push(std::make_shared<tovrane::Interface::callback_t>(impl, [fade]() mutable { fade.reset(); }));
+  facade.root()
+      ->push(facade.wait_time(1.5))
+      ->push(std::make_shared<tovrane::Interface::callback_t>(impl, [key]() mutable { key.reset(); }));
+  return 2.25;
+}
+
 }  // namespace
 
 bool play_needs_floor(const std::string& name) { return name != "shapes"; }
@@ -221,6 +272,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "walk-jump") return play_walk_jump(rig);
   if (name == "fall") return play_fall(rig);
   if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
+  if (name == "hug") return play_hug(rig);
   return -1.0;
 }
 

@@ -8,6 +8,8 @@
 // lancer takes its dead pose, the walker cries out, and the lancer fades out and is erased.
 // `shapes` (no floor): the camp's figures of the model and the sprite look side by side and a
 // floating look's figure bobbing beside them.
+// `hug`: the walker hops onto the lancer, is held while the lancer runs two cells and hops back;
+// a second walker fades to half and back; a second lancer is inverted for 1.5 s.
 #pragma once
 
 #include <string>

@@ -18,12 +18,13 @@ struct VoiceCharacter {
   const WCHAR* key;  // the value name
   VoiceGender gender;
 };
-inline constexpr std::array<VoiceCharacter, 5> kVoiceCharacters{{
+inline constexpr std::array<VoiceCharacter, 6> kVoiceCharacters{{
     {u"TOLK", VoiceGender::Male},
     {u"LORVANE", VoiceGender::Female},
     {u"VORELIA", VoiceGender::Female},
     {u"QUELLORIN", VoiceGender::Female},
     {u"PRELNA", VoiceGender::Female},
+    {u"MIRELLE", VoiceGender::Female},  // the story's own speaker
 }};
 
 struct VoiceSwitches {

@@ -34,9 +34,10 @@ constexpr CharacterVoiceRow kRows[] = {
     {0x411, 0x101, u"Vo", u"VORELIA", nullptr},
     {0x412, 0x101, u"Qu", u"QUELLORIN", nullptr},
     {0x4A8, 0x100, u"Pr", u"PRELNA", u"*"},
+    {0x413, 0x100, u"Mi", u"MIRELLE", nullptr},  // the shipped story's speaker ("mir..." voices)
     {0, 0, nullptr, nullptr, nullptr},
 };
-constexpr int kRowCount = 5;
+constexpr int kRowCount = 6;
 
 constexpr bool SameText(const char16_t* a, const char16_t* b) {
   while (*a && *a == *b) ++a, ++b;

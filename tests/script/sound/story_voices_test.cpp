@@ -168,7 +168,7 @@ TEST_F(StoryVoicesTest, TheSettingsDialogChangesARow) {
   tovrane::script::set_character_voice(0x411, 30, false);
   EXPECT_EQ(character_voice_volume(u"Vo_001", false), 0);
   EXPECT_EQ(tovrane::Voices().words[2] & 0xFFFF, 30u);
-  EXPECT_EQ(tovrane::script::character_voice_row_count(), 5);
+  EXPECT_EQ(tovrane::script::character_voice_row_count(), 6);
 }
 
 TEST_F(StoryVoicesTest, AFlaggedRowCountsAsHeardOnlyOnceItsValueIsStored) {

@@ -20,6 +20,7 @@
 #include "platform/windows/messages.h"
 #include "platform/windows/windows.h"
 #include "script/engine/script_call.h"
+#include "script/message/message_window.h"
 #include "script/scene/objects/object_list.h"
 #include "shell/shell_fixture.h"
 #include "shell/story_player.h"
@@ -150,9 +151,10 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
   Play(std::move(steps));
 }
 
-// The story from New game to its last page, through the quay's flickering lamps and the quay
-// where a click chooses the left lantern, its staff roll (run fast with Ctrl, which the setting
-// allows), and back on the title through the start script's restart.
+// The story from New game to its last page, through Mirelle on the quay with her face by her words,
+// the quay's flickering lamps and the quay where a click chooses the left lantern, its staff roll
+// (run fast with Ctrl, which the setting allows), and back on the title through the start
+// script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   StoreDword(u"StaffSkip", 1);
   std::vector<PlayStep> steps;
@@ -162,12 +164,20 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   steps.push_back({story_test::ChoiceOpen, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[] { return PageShown(3); }, [] { PressTitleKey(kTitleEnterScancode); }});
-  steps.push_back({[this] { return Logged(u"quay: lamps") && PageShown(1); },
-                   [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: mirelle") && PageShown(1); }, [] {
+                     EXPECT_NE(tovrane::script::find_layer(u"s_mirelle"), nullptr) << "she stands on the quay";
+                     EXPECT_NE(tovrane::script::current_message_window().face_plane, nullptr) << "her face";
+                     PressTitleKey(kTitleEnterScancode);
+                   }});
+  steps.push_back({[this] { return Logged(u"quay: lamps") && PageShown(2); }, [] {
+                     EXPECT_EQ(tovrane::script::find_layer(u"s_mirelle"), nullptr) << "she left the quay";
+                     EXPECT_EQ(tovrane::script::current_message_window().face_plane, nullptr);
+                     PressTitleKey(kTitleEnterScancode);
+                   }});
   steps.push_back({[this] { return Logged(u"quay: links"); }, [] {}});
   steps.push_back({After(5), [] { ClickAt(kLeftLantern); }});
   steps.push_back({[this] { return Logged(u"quay: code 1"); }, [] {}});
-  steps.push_back({[] { return PageShown(2); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  steps.push_back({[] { return PageShown(3); }, [] { PressTitleKey(kTitleEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {
                      platform::test::PushKeyEvent(GameWindow(), kTitleControlScancode, true);
                    }});

@@ -5,6 +5,8 @@
 
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/actor/geometry.h"
+#include "battle/presentation/actor/hug.h"
+#include "battle/presentation/actor/take_along.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/tables/presentation_tables.h"
 #include "battle/stratum/grid.h"
@@ -139,7 +141,7 @@ actor_t::actor_t(const std::weak_ptr<actor_t>& self, const actor_init_t& init, c
 }
 
 actor_t::~actor_t() {
-  if (const std::shared_ptr<hug_t> running = hug.lock()) running->end(false);
+  if (const std::shared_ptr<hug_t> running = current_hug.lock()) running->end(false);
   if (const std::shared_ptr<implement_t> alive = owner.lock()) record_residuum(*alive->residua, unit, *this);
   while (!resident_keep.empty()) resident_keep.pop_back();
   if (puppet) puppet->set_render_callback({});
@@ -167,8 +169,8 @@ float actor_t::get_height() const {
 float actor_t::get_top() const { return puppet ? puppet->get()->pull() : 0.0f; }
 
 bool actor_t::is_hugging() const {
-  const std::shared_ptr<hug_t> running = hug.lock();
-  return running && running->embraces(this);
+  const std::shared_ptr<hug_t> running = current_hug.lock();
+  return running && running->hugger == this;
 }
 
 void actor_t::set_base_position(const D3DXVECTOR3& base) {
@@ -235,10 +237,14 @@ void actor_t::set_motion(const std::int32_t code, const bool on, const bool rest
                    : std::make_shared<puppet::implement_t::passive_t>();
 }
 
-std::shared_ptr<puppet::implement_t::passive_t> actor_t::make_freeze_request() {
+std::shared_ptr<puppet::implement_t::passive_t> freeze_request_on(puppet::puppet_t* const puppet) {
   const motion_entry_t& motion = motion_code_name(motion_freeze);
-  if (!puppet) return std::make_shared<puppet::implement_t::passive_t>();
+  if (puppet == nullptr) return std::make_shared<puppet::implement_t::passive_t>();
   return puppet->set_anime(motion.name, motion_freeze, false, false, motion.option, motion.fixed);
+}
+
+std::shared_ptr<puppet::implement_t::passive_t> actor_t::make_freeze_request() {
+  return freeze_request_on(puppet.get());
 }
 
 void actor_t::modify(const std::int32_t new_id, const float new_scale, const float opacity, std::int32_t marker) {
@@ -252,6 +258,8 @@ void actor_t::modify(const std::int32_t new_id, const float new_scale, const flo
     if (record == nullptr) return;
     actor_puppet_t loaded = load_actor_puppet(core, *record, invertible, new_scale, opacity, puppet_option, true);
     if (!loaded.puppet) return;
+    stop_passive_reapply(stop_passive, *loaded.puppet);
+    invert_reapply(invert_color, *loaded.puppet);
     puppet::implement_t& fresh = *loaded.puppet->get();
     if (puppet) {
       const puppet::implement_t& old = *puppet->get();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/gameid.h"
+#include "battle/presentation/actor/fade_request.h"
 #include "battle/presentation/actor/informer.h"
 #include "core/node/advancer.h"
 #include "core/node/pre_shared.h"
@@ -134,15 +135,14 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
                 noncopyable,
                 public action_informer_t {
  public:
-  // The hug in which an actor embraces another; the actor holds it weakly.
-  class hug_t {
-   public:
-    virtual ~hug_t() = default;
-    // Ends the hug; at once or by letting go over time.
-    virtual void end(bool immediately) = 0;
-    // Whether `actor` is the embracing side.
-    virtual bool embraces(const actor_t* actor) const = 0;
-  };
+  // The hug in which an actor embraces another (hug.h); the actor holds it weakly.
+  class hug_t;
+  // The take-along holders of freeze requests and colour inversions (take_along.h).
+  class stop_passive_t;
+  class invert_color_t;
+
+  // Settles the fade requests of the actor (fader.h).
+  class fader_t;
 
   // The slow bob of a floating figure.
   class floating_t : public advancer::node_t {
@@ -190,8 +190,17 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   float get_top() const override;
 
   bool is_hugging() const;
-  // Whether the newest live inversion freezes the figure; nothing freezes it yet.
-  bool is_frozen() const { return false; }
+  // Hops onto `target` and clings to it (`at_once`: no hop); nothing when already hugging it,
+  // and a hug of another target ends at once first.
+  void hug(actor_t& target, bool at_once);
+  // Ends any hug at once and clings to `target` without a hop.
+  void hug_at_once(actor_t& target);
+
+  // While `key` lives, the newest live inversion decides whether the figure's colours are
+  // inverted (`on`); with `on` its passive animation also stops while `key` lives.
+  void invert(const std::weak_ptr<const void>& key, bool on);
+  // The on flag of the newest inversion whose key lives; false when there is none.
+  bool is_frozen() const;
 
   // Moves the standing point: the figure fades out from height 10 to 30.
   void set_base_position(const D3DXVECTOR3& base);
@@ -208,6 +217,14 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   void set_motion(std::int32_t code, bool on, bool restart);
   // The request of the freeze motion the stop-passive holder keeps.
   std::shared_ptr<puppet::implement_t::passive_t> make_freeze_request();
+
+  // Keeps the figure fully visible while `owner` lives, over every fade request of a larger
+  // priority; nothing when the owner has gone.
+  void show(const std::weak_ptr<const void>& owner, fade_speed_t approach, fade_speed_t return_speed,
+            std::int32_t priority);
+  // Fades the figure toward `target` while `owner` lives; nothing when the owner has gone.
+  void push_fade(const std::weak_ptr<const void>& owner, fade_speed_t approach, fade_speed_t return_speed,
+                 std::int32_t priority, double target);
 
   // Changes the look: the same record and scale only replace the opacity factor; otherwise the
   // puppet is loaded again, keeping its place, turn, running factors and auras.
@@ -269,15 +286,15 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   std::shared_ptr<floating_t> floating;
   std::int32_t presentation_id = 0;
   const actorinf_t* info = nullptr;
-  std::weak_ptr<hug_t> hug;
+  std::weak_ptr<hug_t> current_hug;
   std::shared_ptr<double> opacity_factor;
   float init_scale = 1.0f;
   float scale = 1.0f;
   float base_scale_factor = 1.0f;
   float size_ratio = 1.0f;
   std::vector<std::weak_ptr<float>> scale_factors;
-  std::weak_ptr<void> stop_passive;
-  std::weak_ptr<void> invert_color;
+  std::weak_ptr<stop_passive_t> stop_passive;
+  std::weak_ptr<invert_color_t> invert_color;
   std::int32_t light_index = -1;
   bool light_switched = false;
   std::uint32_t saved_ambient = 0;
@@ -294,7 +311,7 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   std::shared_ptr<void> extra_ref;
   double move_phase = 0.0;
   std::vector<std::shared_ptr<void>> pose_keep;
-  std::shared_ptr<void> fader;
+  std::shared_ptr<fader_t> fader;
   std::vector<std::weak_ptr<D3DXVECTOR3>> position_overrides;
   std::shared_ptr<void> face;
 
@@ -308,6 +325,9 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
 
   mutable std::pair<float, float> scale_view_{1.0f, 1.0f};
 };
+
+// The request of the freeze motion on `puppet` (an inert one without puppet).
+std::shared_ptr<puppet::implement_t::passive_t> freeze_request_on(puppet::puppet_t* puppet);
 
 // Where an actor stands and how it is scaled and turned, for a hug.
 actor_t::snapshot_t actor_snapshot(const actor_t& actor);

@@ -117,13 +117,18 @@ void HandOff(const double dt) {
   }
 }
 
-void Presentation(const double dt) {
-  model_reaction_step(dt);
+// The device's transforms as the application keeps them (the models' step may have changed them).
+void RestoreTransforms() {
   if (const D3DApplication* app = GetD3DApplication(); app && app->device) {
     D3D_SetTransform(D3DTS_PROJECTION, &app->projection);
     D3D_SetTransform(D3DTS_VIEW, &app->view);
     D3D_SetTransform(D3DTS_WORLD, &app->world);
   }
+}
+
+void Presentation(const double dt) {
+  model_reaction_step(dt);
+  RestoreTransforms();
   check_stand_touches(dt);
 }
 
@@ -227,6 +232,24 @@ int scene_frame_advance(CScriptProcess& process, const double dt) {
 }
 
 int CScriptProcess::advance(const double seconds) { return scene_frame_advance(*this, seconds); }
+
+void skip_scene_time(double seconds) {
+  // A script's span: NaN and negative spans pass over nothing, and one hour at most keeps the
+  // objects' step-by-step catch-up short.
+  constexpr double kLongestSkip = 3600.0;
+  seconds = seconds > 0.0 ? std::min(seconds, kLongestSkip) : 0.0;
+  StorySceneState& s = scene_state();
+  if (s.fast_forward) {
+    // A replay only counts the time it passes over.
+    s.wait_total += seconds;
+    return;
+  }
+  RunEffects(seconds);
+  HandOff(seconds);
+  model_reaction_step(seconds);
+  RestoreTransforms();
+  update_scene_objects(seconds);
+}
 
 namespace test {
 void ResetSceneFrame() {

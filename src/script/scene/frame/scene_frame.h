@@ -15,7 +15,11 @@ class CScriptProcess;
 
 // One frame of the scene; always answers 1.
 int scene_frame_advance(CScriptProcess& process, double dt);
-
+// `_skip`: the scene passes over `seconds` at once: the effects, the process below the script,
+// the models' reactions and every scene object advance by it. While a loaded game is replayed
+// the seconds only add to the replay's skipped time. NaN and negative spans count as 0, longer
+// ones than an hour as an hour.
+void skip_scene_time(double seconds);
 
 // Values of the frame kept between frames and private to it.
 struct SceneFrameState {

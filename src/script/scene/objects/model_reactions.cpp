@@ -42,6 +42,7 @@ constexpr double kLookAfterInput = 8.0;
 constexpr double kLookFading = 5.0;
 constexpr double kLookEase = 0.3 * 60.0;  // of the way per frame at 60 frames a second
 constexpr double kLookEaseLeast = 0.03;
+constexpr std::int32_t kAutomaticPriority = -1;
 
 char16_t Lower(const char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
@@ -134,7 +135,9 @@ void React(CL2DModel& model, const std::string& group, const std::u16string_view
   model.motion_group = group;
   model.LoadMotionGroup(group);
   if (model.stop_on_restart) model.StopAllMotions();
-  model.BeginRandomMotion(group, 0);
+  // At the automatic priority (one above the playing motion): the motion manager refuses every
+  // start at priority 0, so a reaction at 0 would never move the model.
+  model.BeginRandomMotion(group, kAutomaticPriority);
   model.drawn = 0;  // a motion started
   model.reaction_pending = 0;
 }

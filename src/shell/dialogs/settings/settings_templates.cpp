@@ -71,6 +71,7 @@ const DialogItemTemplate kVoiceItems[] = {
     {WC_BUTTON, 1040, u" ローヴェイン", kCheck, 18, 24, 138, 12},
     {WC_BUTTON, 1041, u" ヴォレリア", kCheck, 18, 42, 138, 12},
     {WC_BUTTON, 1042, u" クエロリン", kCheck, 18, 60, 138, 12},
+    {WC_BUTTON, 1043, u" ミレル", kCheck, 18, 78, 138, 12},
     {WC_BUTTON, 1192, u" その他（女性）", kCheck, 18, 156, 138, 12},
     {WC_BUTTON, -1, u"", kChild | BS_GROUPBOX, 174, 6, 168, 174},
     {WC_BUTTON, 1307, u"男性", kCheck, 180, 6, 30, 10},

@@ -32,6 +32,16 @@ inline test_support::FldRecord LookRecord(std::int32_t id, std::int32_t shape, s
   return record;
 }
 
+// The product of the live opacity factors of the actor's puppet.
+inline float CombinedOpacity(const tovrane::Interface::actor_t& actor) {
+  const auto* list = actor.puppet->get()->opacity_list();
+  if (list == nullptr) return 1.0f;
+  double product = 1.0;
+  for (const auto& entry : list->entries)
+    if (const auto value = entry.lock()) product *= *value;
+  return static_cast<float>(product);
+}
+
 class ActorTest : public test_support::ProgramFolderTest {
  protected:
   void SetUp() override {

@@ -17,18 +17,11 @@
 namespace {
 
 using actor_fixture::ActorTest;
+using actor_fixture::CombinedOpacity;
 using actor_fixture::LookRecord;
 using tovrane::gameid::UNIT_ID;
 using tovrane::Interface::actor_t;
 
-float CombinedOpacity(const actor_t& actor) {
-  const auto* list = actor.puppet->get()->opacity_list();
-  if (list == nullptr) return 1.0f;
-  double product = 1.0;
-  for (const auto& entry : list->entries)
-    if (const auto value = entry.lock()) product *= *value;
-  return static_cast<float>(product);
-}
 
 std::string Playing(const actor_t& actor) {
   const auto request = actor.puppet->get()->current_request();

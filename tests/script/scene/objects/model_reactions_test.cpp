@@ -90,6 +90,22 @@ TEST_F(ModelReactionsTest, TheSpeakersVoiceOpensTheMouthOfHerModels) {
   EXPECT_EQ(mirelle->lip_value(), 0.0f) << "lip sync off closes the mouth";
 }
 
+// Her voice played as the story plays it: her row of the voice table gives it a volume, so it
+// plays and her model's mouth follows it until it is stopped.
+TEST_F(ModelReactionsTest, HerVoicePlayedByNameMovesHerMouth) {
+  Voice("mir_001", 22050, 8000);
+  CL2DModel* const mirelle = Model(u"s_mirelle");
+  mirelle->set_lip_sync(true);
+  EXPECT_EQ(character_voice_volume(u"mir_001", false), 100);
+  ASSERT_EQ(play_voice(u"mir_001", true), 1);
+  ASSERT_EQ(voice_list().size(), 1u) << "her voice plays";
+  lip_sync_step(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(mirelle->lip_value(), static_cast<float>(2.0 * 8000 / 32767.0));
+  stop_all_voices();
+  lip_sync_step(1.0 / 60.0);
+  EXPECT_EQ(mirelle->lip_value(), 0.0f);
+}
+
 TEST_F(ModelReactionsTest, TheFirstMatchingVoiceDrivesTheMouthAndSilenceClosesIt) {
   CL2DModel* const mirelle = Model(u"S_mirelle_smile");
   mirelle->set_lip_sync(true);
