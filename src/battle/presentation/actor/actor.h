@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "battle/gameid.h"
-#include "battle/presentation/actor/footer.h"
 #include "battle/presentation/actor/fade_request.h"
 #include "battle/presentation/actor/informer.h"
 #include "battle/presentation/actor/marker.h"
@@ -42,6 +41,8 @@ namespace tovrane::Interface {
 
 class implement_t;
 class actor_t;
+class conditions_t;
+class footer_t;
 struct actorinf_t;
 
 // An aura asked for by kind (0: none) with its two parameters.
@@ -260,6 +261,24 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   // What the model's lighting callback does before (true) and after (false) the drawing.
   bool light_model(bool before);
 
+  // Overlays (overlays/actor_overlays.cpp).
+  // Shows the condition pictures `ids` (none: the icons go) and switches the condition auras to
+  // the component-wise largest parameters requested per kind.
+  void conditions(const std::vector<std::int32_t>& ids, const std::vector<aura_request_t>& auras);
+  // The footer as a white text, without gauge.
+  void footer(const wstring_t& text);
+  // The footer as an HP gauge (mode 1: the second picture set).
+  void footer_hp(std::int32_t mode, double hp, double max_hp);
+  // `footer` when the record shows the footer as text (flags bit 4), else `footer_hp`.
+  void footer_auto(const wstring_t& text, std::int32_t mode, double hp, double max_hp);
+  // Where the HUD anchors to the actor: the newest live position a hug imposes, kept alive by the
+  // reference, else no reference and the actor's own position.
+  struct anchor_t {
+    std::shared_ptr<const void> keep;
+    const D3DXVECTOR3* position;
+  };
+  anchor_t overlay_anchor();
+
   // Members, in the order they are released backwards.
   std::shared_ptr<puppet::puppet_t> puppet;
   std::shared_ptr<double> height_fade;
@@ -280,8 +299,8 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   std::unique_ptr<std::unordered_map<std::int32_t, std::shared_ptr<puppet::implement_t::passive_t>>>
       motion_requests;
   std::vector<std::shared_ptr<void>> life_keep;
-  std::shared_ptr<void> conditions;
-  std::shared_ptr<footer_t> footer;
+  std::shared_ptr<conditions_t> conditions_overlay;
+  std::shared_ptr<footer_t> footer_overlay;
   std::array<std::shared_ptr<aura_i>, aura_kinds> auras{};
   std::vector<std::shared_ptr<aura_i>> emitters;
   std::map<std::int32_t, std::pair<float, float>> condition_auras;
@@ -323,6 +342,8 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   void apply_shadow();
   void install_lighting();
   void start_floating(core::core_t* core, const std::weak_ptr<actor_t>& self);
+  // The footer of the marker in force; a footer made for another marker is replaced.
+  footer_t& marker_footer();
 
   mutable std::pair<float, float> scale_view_{1.0f, 1.0f};
 };

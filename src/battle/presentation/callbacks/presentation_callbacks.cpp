@@ -6,6 +6,7 @@
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/facade/interface.h"
+#include "battle/presentation/overlays/footer.h"
 #include "battle/presentation/tables/presentation_tables.h"
 #include "battle/presentation/callbacks/effect_callbacks.h"
 #include "core/scene3d/effect_runtime.h"
@@ -13,8 +14,8 @@
 namespace tovrane::Interface {
 namespace {
 
-// Markers in force whose footers the suppression hides.
-bool footer_suppressible(const std::int32_t marker) { return marker == 12 || marker == 13; }
+// Footers whose gauge the suppression hides.
+bool footer_suppressible(const std::int32_t kind) { return kind == 12 || kind == 13; }
 
 // Effects of this group (the aura particles) stand still during the fast-forward.
 constexpr std::uint32_t aura_particle_mask = 0xfffffffdu;
@@ -75,8 +76,8 @@ void suppress_footers(implement_t& owner, const std::shared_ptr<const void>& tok
   while (!tokens.empty() && tokens.back().expired()) tokens.pop_back();
   tokens.emplace_back(token);
   for (const auto& [unit, actor] : owner.actors) {
-    if (!footer_suppressible(actor->marker_state.marker)) continue;
-    if (actor->footer && !actor->footer->suppressed) actor->footer->suppress();
+    const std::shared_ptr<footer_t>& footer = actor->footer_overlay;
+    if (footer && footer_suppressible(footer->kind) && !footer->suppressed) footer->suppress();
   }
 }
 

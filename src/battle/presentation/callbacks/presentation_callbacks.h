@@ -30,7 +30,7 @@ callback_ptr make_speak_callback(implement_t& owner, voice_list_ptr list, const 
 // Reads the puppets of the presentation records ahead, in order.
 callback_ptr make_preload_callback(implement_t& owner, std::vector<std::int32_t>&& presentation_ids);
 
-// While `token` lives, the footers of markers 12 and 13 hide their drawer.
+// While `token` lives, the footers of markers 12 and 13 hide their gauge.
 callback_ptr make_footer_suppress_callback(implement_t& owner, const std::shared_ptr<const void>& token);
 callback_ptr make_marker_blind_callback(implement_t& owner, bool blind);
 // `implement_t::refresh_markers` with `keep_known`.

@@ -2,6 +2,7 @@
 // footer suppression by two tokens, the fast-forward's walk of the aura emitters and its mask,
 // a model part swapped, voices, preloads and markers selected.
 #include "battle/presentation/callbacks/presentation_callbacks.h"
+#include "battle/presentation/overlays/footer.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,10 @@ TEST_F(PresentationCallbacksTest, FootersComeBackOnlyWhenBothSuppressionTokensHa
     const auto actor = Add(unit, 2, unit, 1);
     ASSERT_TRUE(actor);
     actor->marker_state.marker = marker;
-    actor->footer = std::make_shared<ui::footer_t>();
-    footers.push_back(actor->footer);
+    actor->footer_hp(0, 10.0, 20.0);
+    footers.push_back(actor->footer_overlay);
+    ASSERT_TRUE(footers.back() && footers.back()->hp);
+    footers.back()->hp->update(*footers.back(), marker);
   }
   auto gone = std::make_shared<int>(0);
   const auto late = ui::make_footer_suppress_callback(Facade(), gone);
@@ -95,15 +98,16 @@ TEST_F(PresentationCallbacksTest, FootersComeBackOnlyWhenBothSuppressionTokensHa
   Run(ui::make_footer_suppress_callback(Facade(), first));
   Run(ui::make_footer_suppress_callback(Facade(), second));
   EXPECT_TRUE(footers[0]->suppressed && footers[1]->suppressed);
-  EXPECT_FALSE(footers[0]->drawer_shown);
+  EXPECT_FALSE(footers[0]->hp->visible());
   EXPECT_FALSE(footers[2]->suppressed);
+  EXPECT_TRUE(footers[2]->hp->visible());
   second.reset();
   for (const auto& footer : footers) footer->update();
   EXPECT_TRUE(footers[0]->suppressed);
   first.reset();
   for (const auto& footer : footers) footer->update();
   EXPECT_FALSE(footers[0]->suppressed || footers[1]->suppressed);
-  EXPECT_TRUE(footers[0]->drawer_shown && footers[1]->drawer_shown);
+  EXPECT_TRUE(footers[0]->hp->dirty && footers[1]->hp->dirty);
   EXPECT_TRUE(ui::suppression_tokens().empty());
 }
 
