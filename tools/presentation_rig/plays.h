@@ -15,6 +15,10 @@
 // floating look's figure bobbing beside them. `hug`: the walker hops onto the lancer, is held
 // while the lancer runs two cells and hops back; a second walker fades to half and back; a
 // second lancer is inverted for 1.5 s.
+// `exchange`: the facade's actor callbacks: two walkers swinging out of and into sight round
+// their cells once one token goes, a walker placed, turned with its lean and fallen between
+// cells, a walker hugging the lancer and letting go, a walker warped while a token lives for
+// 1 s, and a walker bursting into glows before it is erased.
 #pragma once
 
 #include <string>
