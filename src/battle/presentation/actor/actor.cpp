@@ -186,10 +186,14 @@ void actor_t::set_base_position(const D3DXVECTOR3& base) {
   if (mover) *mover = true;
 }
 
+bool actor_t::keeps_orientation() const {
+  return (info != nullptr && (info->flags() & 0x08u) != 0) || is_hugging();
+}
+
 void actor_t::turn_to(const float angle) {
   if (std::isnan(angle)) return;
   rest_yaw = angle;
-  if ((info->flags() & 0x08u) != 0 || is_hugging() || !puppet) return;
+  if (keeps_orientation() || !puppet) return;
   if (puppet::holder_t* const holder = puppet->get()->holder()) holder->facing = angle + facing;
 }
 
@@ -394,7 +398,7 @@ actor_t::snapshot_t actor_snapshot(const actor_t& actor) {
     snapshot.scale_x = figure.scale() * figure.horizontal_scale / size;
     snapshot.scale_y = figure.scale() * figure.vertical_scale / size;
   }
-  const bool rest = (actor.info->flags() & 0x08u) != 0 || actor.is_hugging();
+  const bool rest = actor.keeps_orientation();
   if (!rest && figure.holder() != nullptr) snapshot.facing = figure.holder()->facing - actor.facing;
   return snapshot;
 }

@@ -213,6 +213,9 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   // (flags bit 3) or the actor embraces another, the figure turns to it plus the actor's own
   // facing. A NaN angle (no direction) changes nothing.
   void turn_to(float angle);
+  // Whether the figure keeps its own orientation when the actor turns or leans: a look that keeps
+  // its facing (flags bit 3) or an actor that embraces another.
+  bool keeps_orientation() const;
   // Writes base_position + footprint_offset to position and, unless hugging, to the puppet.
   void update_position();
   std::shared_ptr<float> push_scale_factor(float initial);

@@ -14,7 +14,6 @@
 #include "battle/presentation/commands/afterimages.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/overlays/screen_point.h"
-#include "battle/presentation/tables/presentation_tables.h"
 #include "battle/stratum/grid.h"
 
 namespace tovrane::Interface {
@@ -24,11 +23,6 @@ constexpr float one_degree = 0.017453292f;
 // The middle of the 1280 x 720 back buffer: the quarters of the screen meet there.
 constexpr float screen_middle_x = 1280.0f * 0.5f;
 constexpr float screen_middle_y = 720.0f * 0.5f;
-
-// Whether the figure keeps its holder's orientation: a look that keeps its facing, or a hug.
-bool keeps_orientation(const actor_t& actor) {
-  return (actor.info != nullptr && (actor.info->flags() & 0x08u) != 0) || actor.is_hugging();
-}
 
 // The standing point at `world` (x and z) and `height`, with the cell cached by the marker;
 // nothing when the world point has a NaN coordinate.
@@ -51,7 +45,7 @@ float quarter_tilt(const D3DXVECTOR3& point) {
 
 void face(actor_t& actor, const std::int32_t direction, const bool tilt, const bool apply) {
   puppet::holder_t* const holder = actor.puppet ? actor.puppet->get()->holder() : nullptr;
-  const bool keeps = keeps_orientation(actor);
+  const bool keeps = actor.keeps_orientation();
   if (tilt) {
     actor.rest_tilt = quarter_tilt(actor.position);
     if (!keeps && holder != nullptr) {
