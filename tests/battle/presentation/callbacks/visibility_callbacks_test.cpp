@@ -16,6 +16,7 @@
 #include "battle/presentation/overlays/picture_overlays.h"
 #include "core/scene3d/effect_runtime.h"
 #include "effect/factory/effect_makers.h"
+#include "support/spawn_recorder.h"
 #include "tlib/sys/random.h"
 
 namespace {
@@ -27,19 +28,8 @@ namespace ui = tovrane::Interface;
 
 constexpr UNIT_ID kSeen{1};
 
-struct burst_glow_t {
-  D3DXVECTOR3 position;
-  float size;
-  bool group_2;
-};
-std::vector<burst_glow_t>& BurstGlows() {
-  static std::vector<burst_glow_t> glows;
-  return glows;
-}
-tovrane::CEffect* RecordBurstGlow(const tovrane::EffectRequest& request, const tovrane::efEffect::FactoryArgs& args) {
-  BurstGlows().push_back({args.position, request.scale, tovrane::core::effect_table_state().join_group_2 != 0});
-  return nullptr;
-}
+using test_support::SpawnedEffects;
+using test_support::spawned_effect_t;
 
 class VisibilityCallbacksTest : public ActorTest {
  protected:
@@ -50,9 +40,9 @@ class VisibilityCallbacksTest : public ActorTest {
     WriteLooks({text_footer});
     actor = Add(1, 2, 4, 4);
     ASSERT_TRUE(actor && actor->puppet);
-    BurstGlows().clear();
+    SpawnedEffects().clear();
     tovrane::efEffect::test::ResetEffectMakers();
-    tovrane::efEffect::RegisterEffectMaker("efEffect::SpawnWhiteGlow", RecordBurstGlow);
+    tovrane::efEffect::RegisterEffectMaker(test_support::white_glow_maker, test_support::RecordSpawn<test_support::white_glow_maker>);
     saved_state_ = global_xorshift128();
   }
   void TearDown() override {
@@ -120,7 +110,7 @@ TEST_F(VisibilityCallbacksTest, TheBurstSpawnsTwoRingsOfGlowsFromTheGlobalGenera
   const std::uint8_t group_before = tovrane::core::effect_table_state().join_group_2;
   actor->set_base_position({10.0f, 1.0f, -20.0f});
   Run(ui::make_erase_actors_callback(Facade(), kSeen, 2));
-  ASSERT_EQ(BurstGlows().size(), 8u);
+  ASSERT_EQ(SpawnedEffects().size(), 8u);
   global_xorshift128() = {1, 2, 3, 4};
   for (std::size_t i = 0; i < 8; ++i) {
     const float r1 = random_float({-2.0f, 2.0f});
@@ -128,11 +118,11 @@ TEST_F(VisibilityCallbacksTest, TheBurstSpawnsTwoRingsOfGlowsFromTheGlobalGenera
     EXPECT_GE(r1, -2.0f);
     EXPECT_LT(r1, 2.0f);
     const bool near = i < 4;
-    const burst_glow_t& glow = BurstGlows()[i];
+    const spawned_effect_t& glow = SpawnedEffects()[i];
     EXPECT_EQ(glow.position,
               D3DXVECTOR3(10.0f + r2, 1.0f + (near ? 2.0f : 4.0f) + r1, -20.0f - (near ? 3.3f : 6.65f)))
         << i;
-    EXPECT_EQ(glow.size, 20.0f);
+    EXPECT_EQ(glow.scale, 20.0f);
     EXPECT_TRUE(glow.group_2);
   }
   EXPECT_EQ(tovrane::core::effect_table_state().join_group_2, group_before);
@@ -147,10 +137,10 @@ TEST_F(VisibilityCallbacksTest, ABurstOfSizeZeroDrawsNothingAndSpawnsZeroGlowsOn
   ui::erase_burst({10.0f, 1.0f, -20.0f}, 0);
   EXPECT_EQ(global_xorshift128().x, 1u);
   EXPECT_EQ(global_xorshift128().w, 4u);
-  ASSERT_EQ(BurstGlows().size(), 8u);
+  ASSERT_EQ(SpawnedEffects().size(), 8u);
   for (std::size_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(BurstGlows()[i].position, D3DXVECTOR3(10.0f, 1.0f, i < 4 ? -20.0f - 3.3f : -20.0f - 6.65f)) << i;
-    EXPECT_EQ(BurstGlows()[i].size, 0.0f);
+    EXPECT_EQ(SpawnedEffects()[i].position, D3DXVECTOR3(10.0f, 1.0f, i < 4 ? -20.0f - 3.3f : -20.0f - 6.65f)) << i;
+    EXPECT_EQ(SpawnedEffects()[i].scale, 0.0f);
   }
 }
 
