@@ -6,11 +6,11 @@
 // the walker launches and comes down, then throws the spinning gem at the lancer, which reels
 // on its arrival under a rising 12 and a fast white flash. `fall`: after `walk-jump-hit`, the
 // lancer takes its dead pose, the walker cries out, and the lancer fades out and is erased.
-// `warp`: a walker warped four cells along its row while it steps out and back, a walker
-// lunging with afterimages, and two walkers that swing out of sight, trade places and swing in.
 // `fades`: three walkers in a row, the outer two floor objects, one fading out over half a
 // second and back in, the other vanishing and coming back at once, while the middle one's
 // opacity goes to 0.3 and back over two seconds.
+// `warp`: a walker warped four cells along its row while it steps out and back, a walker
+// lunging with afterimages, and two walkers that swing out of sight, trade places and swing in.
 // `shapes` (no floor): the camp's figures of the model and the sprite look side by side and a
 // floating look's figure bobbing beside them. `hug`: the walker hops onto the lancer, is held
 // while the lancer runs two cells and hops back; a second walker fades to half and back; a

@@ -46,8 +46,12 @@ data::int_set implement_t::take_markers(const value_node& backup) {
 void implement_t::apply_markers(const data::int_set& units, const bool keep_known) {
   data::lazy_change(markers).clear();
   for (const auto& [unit, actor] : actors) {
-    actor->marker_state.selected = units.contains(static_cast<std::int32_t>(unit));
-    actor->marker_state.refresh(*this);
+    marker_t& marker = actor->marker_state;
+    // The set is empty now: a marker registered before registers again only when selected, so
+    // that the set and the flags agree and the next backup keeps every shown unit.
+    if (marker.marker != 13) marker.registered = false;
+    marker.selected = units.contains(static_cast<std::int32_t>(unit));
+    marker.refresh(*this);
   }
   refresh_markers(keep_known);
 }

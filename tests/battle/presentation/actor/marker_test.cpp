@@ -256,6 +256,22 @@ TEST_F(MarkerTest, ABackupWithoutMarkersRestoresNoneAndStoredBytesWaitForAChange
   EXPECT_EQ(facade.markers.stored, (std::vector<std::uint8_t>{0x08, 0x80}));
 }
 
+TEST_F(MarkerTest, ApplyingASetOverRegisteredMarkersKeepsTheSetAndTheFlagsInAgreement) {
+  ui::implement_t& facade = Facade();
+  facade.mode = 0;
+  const auto kept = AddMarked(4, 4);
+  const auto dropped = AddMarked(5, 5);
+  const auto always = AddMarked(6, 13);
+  kept->marker_state.selected = dropped->marker_state.selected = true;
+  facade.refresh_markers(false);
+  ASSERT_EQ(tovrane::data::lazy_access(facade.markers), (tovrane::data::int_set{4, 5}));
+  facade.apply_markers({4}, false);
+  EXPECT_EQ(tovrane::data::lazy_access(facade.markers), (tovrane::data::int_set{4})) << "the next backup keeps 4";
+  EXPECT_TRUE(kept->marker_state.shown && kept->marker_state.registered);
+  EXPECT_FALSE(dropped->marker_state.shown || dropped->marker_state.registered);
+  EXPECT_TRUE(always->marker_state.shown && always->marker_state.registered);
+}
+
 TEST_F(MarkerTest, AMarkerEntryOfDeepNestingOrAnotherKindRestoresNone) {
   ui::implement_t& facade = Facade();
   const std::vector<std::uint8_t> nested(200000, 0x08);  // arrays in arrays, never closed
