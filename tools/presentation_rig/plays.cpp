@@ -2,11 +2,13 @@
 #include "presentation_rig/plays.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "app/settings/settings_values.h"
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/actor/fader.h"
@@ -24,6 +26,7 @@
 #include "battle/presentation/commands/steps.h"
 #include "battle/presentation/effects/trajectory.h"
 #include "battle/presentation/facade/interface.h"
+#include "battle/presentation/overlays/footer.h"
 #include "battle/stratum/grid.h"
 
 namespace presentation_rig {
@@ -254,6 +257,58 @@ double play_fades(rig_t& rig) {
   return 2.0;
 }
 
+// The walker (unit 1, marker 8) under the condition icons 3 and 5 taking turns, its HP gauge
+// falling from 40 to 12.7 of 40 after half a second and turning to the second set at 2 s; the
+// guard (unit 2, marker 2) with the text footer "Guard", shown while bit 5 of the mode word is set
+// (on at 0.5 s, off at 1.5 s, on again at 2.5 s); the details of the markers outside 6 to 13 show
+// only while the reveal token lives (2 s), the setting "BtlTextVisible" being off.
+double play_footers(rig_t& rig) {
+  constexpr double length = 3.5;
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t x = (room.left + room.right - 1) / 2;
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  tovrane::Interface::interface_t& facade = rig.make_interface();
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  const auto add = [&impl](std::int32_t unit, std::int32_t cx, std::int32_t cy, std::int32_t marker) {
+    auto init = std::make_shared<tovrane::Interface::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, 2, marker, cx,
+                                                                        cy, 100.0, false);
+    return impl.add_actor(init);
+  };
+  const auto walker = add(1, x - 1, y, 8);
+  const auto guard = add(2, x + 1, y, 2);
+  if (!walker || !guard) return -1.0;
+  auto light = std::make_shared<int>(0);
+  impl.light(light, room_light(middle), 0.0, 0.0);
+  walker->life_keep.push_back(light);
+  tovrane::Settings().BtlTextVisible = 0;
+  auto reveal = std::make_shared<int>(0);
+  tovrane::Interface::footer_t::reveal(reveal);
+  walker->conditions({5, 3, 5}, {});
+  walker->footer_hp(0, 40.0, 40.0);
+  guard->footer(tovrane::to_basic_string_t(u"Guard"));
+
+  const auto at = [&facade, &impl](double seconds, std::function<void()> fn) {
+    facade.root()->push(facade.wait_time(seconds))->push(std::make_shared<tovrane::Interface::callback_t>(impl, fn));
+  };
+  const auto bit5 = [&impl](bool on) {
+    return [&impl, on] { impl.mode = on ? impl.mode | 0x20u : impl.mode & ~0x20u; };
+  };
+  const std::weak_ptr<tovrane::Interface::actor_t> watched = walker;
+  at(0.5, [watched] {
+    if (const auto a = watched.lock()) a->footer_hp(0, 12.7, 40.0);
+  });
+  at(2.0, [watched] {
+    if (const auto a = watched.lock()) a->footer_hp(1, 12.7, 40.0);
+  });
+  at(0.5, bit5(true));
+  at(1.5, bit5(false));
+  at(2.5, bit5(true));
+  at(2.0, [reveal]() mutable { reveal.reset(); });
+  return length;
+}
+
 // Three rows of walkers in the largest room. The first steps out toward the next cell and back
 // with a warp four cells along the row for the length of the step: its copy shrinks where it
 // stood while it grows at the destination, and after the step it jumps back. The second lunges
@@ -455,6 +510,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "fall") return play_fall(rig);
   if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
   if (name == "fades") return play_fades(rig);
+  if (name == "footers") return play_footers(rig);
   if (name == "warp") return play_warp(rig);
   if (name == "hug") return play_hug(rig);
   if (name == "exchange") return play_exchange(rig);

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "app/settings/settings_values.h"
+#include "app/shell_state.h"
 #include "battle/presentation/actor/actor_fixture.h"
 #include "battle/presentation/overlays/footer.h"
 #include "battle/presentation/overlays/picture_overlays.h"
 #include "core/draw/draw_pass.h"
+#include "core/node/pre_shared.h"
 #include "core/scene3d/render_state.h"
 #include "gui/widget/font_text.h"
 #include "gui/widget/gauges.h"
@@ -114,6 +116,28 @@ TEST_F(ActorOverlays, ReplacedConditionsKeepThePictureShownOrShowTheNextAtOnce) 
   EXPECT_DOUBLE_EQ(icons->countdown, 0.5);
 }
 
+TEST_F(ActorOverlays, CartoonMarksScaleWithTheirSizeAndAlternate) {
+  const auto actor = Unit(1, 0);
+  const double s = tovrane::ShellState().screen_scale;
+  const auto marks = tovrane::pre_shared::make<ui::manpu_t>(&rig_->core(), actor, std::vector<std::int32_t>{1020, 1019},
+                                                            160.0f);
+  EXPECT_EQ(marks->current_id, 1019);
+  EXPECT_FLOAT_EQ(marks->image_scale(10.0f), static_cast<float>(2.0 * 10.0 / (s * 1.25)));
+  const auto [ox, oy] = marks->image_offset(1.92f, 4.0f);  // k = 1.92 / (2 x 96) = 0.01
+  EXPECT_FLOAT_EQ(ox, -0.35f);
+  EXPECT_FLOAT_EQ(oy, -0.9f);
+  marks->set_size(80.0f);
+  EXPECT_FLOAT_EQ(marks->image_scale(10.0f), static_cast<float>(10.0 / (s * 1.25)));
+  rig_->run(0.5, 0.25);
+  EXPECT_EQ(marks->current_id, 1020);
+  const std::shared_ptr<ui::conditions_t> icons = tovrane::pre_shared::make<ui::conditions_t>(
+      actor, &rig_->core(), std::vector<std::int32_t>{3});
+  EXPECT_FLOAT_EQ(icons->image_scale(128.0f), static_cast<float>(1.0 / (s * 1.25)));
+  const auto [cx, cy] = icons->image_offset(0.5f, 4.0f);
+  EXPECT_FLOAT_EQ(cx, 25.0f);
+  EXPECT_FLOAT_EQ(cy, -45.0f);
+}
+
 TEST_F(ActorOverlays, ConditionAurasTakeTheLargestParametersPerKind) {
   const auto actor = Unit(1, 0);
   actor->conditions({3}, {{5, 0.5f, 2.0f}, {5, 1.0f, 1.0f}});
@@ -133,6 +157,7 @@ TEST_F(ActorOverlays, TheHpFooterShowsTruncatedPercentAndTheBoundedFigure) {
   const case_t cases[] = {
       {8, 12.7, 40.0, 31, u"12"}, {11, 0.5, 40.0, 0, u"0"},  {6, 5.0, 0.0, 100, u"1"},
       {12, 12.7, 40.0, 31, nullptr}, {3, 40.0, 40.0, 100, nullptr}, {9, std::nan(""), 40.0, 0, u"0"},
+      {10, 1e30, 1e30, 100, u"2147483647"},  // a figure beyond the integers stops at the largest
   };
   std::int32_t unit = 1;
   for (const case_t& c : cases) {
@@ -204,6 +229,25 @@ TEST_F(ActorOverlays, AMarkerChangeRebuildsTheFooterAndTextDropsTheGauge) {
   EXPECT_FALSE(actor->footer_overlay->hp);
   EXPECT_EQ(Text(actor->footer_overlay->text->text), u"Lancer");
   EXPECT_FALSE(actor->footer_overlay->text->small);
+}
+
+TEST_F(ActorOverlays, ARecordThatShowsItsFooterAsTextTakesTheTextAndNoGauge) {
+  test_support::FldRecord texted = actor_fixture::LookRecord(4, 'S', 1);
+  texted.Set(64, 8.0f).Set(88, 6.0f).Set(128, std::uint8_t{0x10});
+  WriteLooks({texted});
+  const auto plain = Unit(1, 8);
+  auto init = std::make_shared<ui::unit_actor_init_t>(tovrane::gameid::UNIT_ID{2}, 4, 8, 2, 1, 100.0, false);
+  const auto texted_actor = Facade().add_actor(init);
+  ASSERT_TRUE(texted_actor);
+  actors_.push_back(texted_actor);
+  const tovrane::wstring_t name = tovrane::to_basic_string_t(u"Crate");
+  plain->footer_auto(name, 0, 10.0, 20.0);
+  texted_actor->footer_auto(name, 0, 10.0, 20.0);
+  EXPECT_TRUE(plain->footer_overlay->hp);
+  EXPECT_FALSE(texted_actor->footer_overlay->hp);
+  EXPECT_EQ(Text(texted_actor->footer_overlay->text->text), u"Crate");
+  texted_actor->footer_hp(0, 10.0, 20.0);
+  EXPECT_FALSE(texted_actor->footer_overlay->hp) << "such a record never shows a gauge";
 }
 
 TEST_F(ActorOverlays, TheSharedSwitchFollowsTheSettingAndTheRevealTokens) {
