@@ -273,6 +273,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "fall") return play_fall(rig);
   if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
   if (name == "hug") return play_hug(rig);
+  if (name == "aura") return play_aura(rig);
   return -1.0;
 }
 

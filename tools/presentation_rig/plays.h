@@ -10,6 +10,8 @@
 // floating look's figure bobbing beside them.
 // `hug`: the walker hops onto the lancer, is held while the lancer runs two cells and hops back;
 // a second walker fades to half and back; a second lancer is inverted for 1.5 s.
+// `aura` (aura_play.cpp): five figures in a row with smoke, a red glow (frozen and inverted for
+// the first second), a twinkle from a quarter second on, an element's glow and anger marks.
 #pragma once
 
 #include <string>
@@ -31,5 +33,7 @@ const tovrane::h_rect_t<int>* largest_room(rig_t& rig);
 bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle);
 // A white point light ten units above `middle`.
 D3DLIGHT9 room_light(const D3DXVECTOR3& middle);
+
+double play_aura(rig_t& rig);
 
 }  // namespace presentation_rig
