@@ -140,3 +140,29 @@ TEST_F(PuppetEventFiring, TheSmokeFlagChoosesTheRisingPuff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PuppetEventFiring, ACopyOfAPlayGoesOnFromWhereTheSourceIsWithoutFiringWhatPassed) {
+  TaggedDocument events = TaggedDocument::Array();
+  events.OpenArray().Signed(1).Double(0.25).Signed(1).Close().OpenArray().Signed(1).Double(0.75).Signed(2).Close();
+  ReadSwing(std::move(events));
+  const auto source = Make();
+  const auto copy = Make();
+  std::vector<std::int32_t> codes;
+  const auto note = [&](puppet_t*, std::int32_t code, double) { codes.push_back(code); };
+  source->get()->event_callback = note;
+  copy->get()->event_callback = note;
+  ASSERT_TRUE(source->play(string_t("SWING")).first);
+  Advance(*source, 0.5);
+  ASSERT_EQ(codes, (std::vector<std::int32_t>{1}));
+  copy->get()->copy_animation_from(*source->get());
+  ASSERT_NE(copy->get()->player(), nullptr);
+  EXPECT_EQ(copy->get()->player()->key, string_t("SWING"));
+  EXPECT_DOUBLE_EQ(copy->get()->player()->clock(), source->get()->player()->clock());
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{1})) << "what the source passed does not fire again";
+  Advance(*copy, 0.3);
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{1, 2}));
+}
+
+}  // namespace

@@ -2,10 +2,12 @@
 #include "presentation_rig/plays.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "app/settings/settings_values.h"
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/actor/fader.h"
@@ -14,9 +16,12 @@
 #include "battle/presentation/callbacks/pose_callbacks.h"
 #include "battle/presentation/callbacks/presentation_callbacks.h"
 #include "battle/presentation/chains/command.h"
+#include "battle/presentation/commands/afterimages.h"
 #include "battle/presentation/commands/moves.h"
+#include "battle/presentation/commands/steps.h"
 #include "battle/presentation/effects/trajectory.h"
 #include "battle/presentation/facade/interface.h"
+#include "battle/presentation/overlays/footer.h"
 #include "battle/stratum/grid.h"
 
 namespace presentation_rig {
@@ -199,17 +204,134 @@ double play_fall(rig_t& rig) {
   const double before = play_walk_jump_hit(rig);
   if (before < 0.0) return before;
   tovrane::Interface::interface_t& facade = rig.facade;
-  tovrane::Interface::implement_t& impl = *facade.impl;
   constexpr tovrane::gameid::UNIT_ID faller{1}, caller{2};
   constexpr std::int32_t motion_dead = 7, cry = 3;
   auto token = std::make_shared<int>(0);
   facade.root()
       ->push(facade.wait_time(before))
-      ->push(tovrane::Interface::animate_and_watch(impl, faller, motion_dead, token, nullptr, false))
-      ->push(tovrane::Interface::keep_alive(impl, faller, token))
-      ->push(tovrane::Interface::voice(impl, {tovrane::sound::voice_t{cry, 0, caller}}, {}))
+      ->push(facade.animate_and_watch(faller, motion_dead, token, nullptr, false))
+      ->push(facade.keep_alive(faller, token))
+      ->push(facade.voice({tovrane::sound::voice_t{cry, 0, caller}}, {}))
       ->push(facade.dead(faller, false));
   return before + 0.7;
+}
+
+// The walker (unit 1, marker 8) under the condition icons 3 and 5 taking turns, its HP gauge
+// falling from 40 to 12.7 of 40 after half a second and turning to the second set at 2 s; the
+// guard (unit 2, marker 2) with the text footer "Guard", shown while bit 5 of the mode word is set
+// (on at 0.5 s, off at 1.5 s, on again at 2.5 s); the details of the markers outside 6 to 13 show
+// only while the reveal token lives (2 s), the setting "BtlTextVisible" being off.
+double play_footers(rig_t& rig) {
+  constexpr double length = 3.5;
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t x = (room.left + room.right - 1) / 2;
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  tovrane::Interface::interface_t& facade = rig.make_interface();
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  const auto add = [&impl](std::int32_t unit, std::int32_t cx, std::int32_t cy, std::int32_t marker) {
+    auto init = std::make_shared<tovrane::Interface::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, 2, marker, cx,
+                                                                        cy, 100.0, false);
+    return impl.add_actor(init);
+  };
+  const auto walker = add(1, x - 1, y, 8);
+  const auto guard = add(2, x + 1, y, 2);
+  if (!walker || !guard) return -1.0;
+  auto light = std::make_shared<int>(0);
+  impl.light(light, room_light(middle), 0.0, 0.0);
+  walker->life_keep.push_back(light);
+  tovrane::Settings().BtlTextVisible = 0;
+  auto reveal = std::make_shared<int>(0);
+  tovrane::Interface::footer_t::reveal(reveal);
+  walker->conditions({5, 3, 5}, {});
+  walker->footer_hp(0, 40.0, 40.0);
+  guard->footer(tovrane::to_basic_string_t(u"Guard"));
+
+  const auto at = [&facade, &impl](double seconds, std::function<void()> fn) {
+    facade.root()->push(facade.wait_time(seconds))->push(std::make_shared<tovrane::Interface::callback_t>(impl, fn));
+  };
+  const auto bit5 = [&impl](bool on) {
+    return [&impl, on] { impl.mode = on ? impl.mode | 0x20u : impl.mode & ~0x20u; };
+  };
+  const std::weak_ptr<tovrane::Interface::actor_t> watched = walker;
+  at(0.5, [watched] {
+    if (const auto a = watched.lock()) a->footer_hp(0, 12.7, 40.0);
+  });
+  at(2.0, [watched] {
+    if (const auto a = watched.lock()) a->footer_hp(1, 12.7, 40.0);
+  });
+  at(0.5, bit5(true));
+  at(1.5, bit5(false));
+  at(2.5, bit5(true));
+  at(2.0, [reveal]() mutable { reveal.reset(); });
+  return length;
+}
+
+// Three rows of walkers in the largest room. The first steps out toward the next cell and back
+// with a warp four cells along the row for the length of the step: its copy shrinks where it
+// stood while it grows at the destination, and after the step it jumps back. The second lunges
+// across the row and back while it leaves afterimages. The last two swing out of sight round
+// their own cells, trade places and swing in again.
+double play_warp(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const std::int32_t x = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
+  const std::int32_t far = std::min(room.right - 1, x + 4);
+  const std::int32_t upper = std::max(room.top, y - 2), lower = std::min(room.bottom - 1, y + 2);
+  namespace ui = tovrane::Interface;
+  ui::interface_t& facade = rig.make_interface();
+  ui::implement_t& impl = *facade.impl;
+  const auto add = [&impl](std::int32_t unit, std::int32_t cx, std::int32_t cy) {
+    auto init = std::make_shared<ui::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, 2, 0, cx, cy, 100.0, false);
+    return impl.add_actor(init);
+  };
+  const auto warped = add(1, x, upper);
+  const auto lunger = add(2, x, y);
+  add(3, x, lower);
+  add(4, far, lower);
+  if (!warped || !lunger) return -1.0;
+  auto holder = std::make_shared<int>(0);
+  impl.light(holder, room_light(middle), 0.0, 0.0);
+  warped->life_keep.push_back(std::move(holder));
+
+  // The warp jumps at once; the step holds it until it has come back.
+  auto places = std::make_shared<ui::warp_places_t>();
+  *places = {0, x, upper, 2, far, upper, 4};
+  auto warp = std::make_shared<ui::warp_t>(0, tovrane::gameid::UNIT_ID{1}, places);
+  auto jumped = warp->executor(*warped);
+  facade.root()
+      ->push(ui::make_step_warp(impl, tovrane::gameid::UNIT_ID{1}, {far, upper}, 6, 3.0f, 0.3, 0.3, 1.0f, 2.0f, warp,
+                                nullptr, 0.6))
+      ->push(std::make_shared<ui::callback_t>(impl, [jumped]() mutable { jumped.reset(); }));
+
+  const auto lunge = ui::make_recipro(impl, tovrane::gameid::UNIT_ID{2}, {x, y},
+                                      {static_cast<float>(far), static_cast<float>(y)}, 0.3, 0.1, 0.3);
+  facade.root()->push(lunge);
+  facade.root()->push(ui::make_blur(impl, tovrane::gameid::UNIT_ID{2}, lunge));
+
+  const tovrane::stratum::grid_fpoint left{static_cast<float>(x), static_cast<float>(lower)};
+  const tovrane::stratum::grid_fpoint right{static_cast<float>(far), static_cast<float>(lower)};
+  const auto swing = [&impl](std::int32_t unit, bool in, tovrane::stratum::grid_fpoint at) {
+    return std::make_shared<ui::swap_t>(impl, tovrane::gameid::UNIT_ID{unit}, in,
+                                        tovrane::stratum::grid_fpoint{at.x, at.y - 0.2f}, at, 0.4,
+                                        std::weak_ptr<const void>());
+  };
+  facade.root()->push(swing(3, false, left));
+  const auto traded = facade.root()->push(swing(4, false, right))->push(
+      std::make_shared<ui::callback_t>(impl, [&impl, left, right]() {
+        const auto place = [&impl](std::int32_t unit, tovrane::stratum::grid_fpoint at) {
+          if (const auto actor = impl.find_actor(tovrane::gameid::UNIT_ID{unit}))
+            actor->set_base_position(tovrane::stratum::fpoint_to_world_at_height(at, 0.0f));
+        };
+        place(3, right);
+        place(4, left);
+      }));
+  traded->push(swing(3, true, right));
+  traded->push(swing(4, true, left));
+  return 2.0;
 }
 
 // The walker (unit 1) hops onto the lancer (unit 2, 0.3 s), the lancer runs two cells with the
@@ -272,6 +394,8 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "walk-jump") return play_walk_jump(rig);
   if (name == "fall") return play_fall(rig);
   if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
+  if (name == "footers") return play_footers(rig);
+  if (name == "warp") return play_warp(rig);
   if (name == "hug") return play_hug(rig);
   if (name == "aura") return play_aura(rig);
   return -1.0;

@@ -6,12 +6,16 @@
 // the walker launches and comes down, then throws the spinning gem at the lancer, which reels
 // on its arrival under a rising 12 and a fast white flash. `fall`: after `walk-jump-hit`, the
 // lancer takes its dead pose, the walker cries out, and the lancer fades out and is erased.
+// `footers`: a walker under turning condition icons with a falling HP gauge and its figure, and
+// a guard whose text footer follows bit 5 of the mode word, while a reveal token lives for 2 s.
+// `warp`: a walker warped four cells along its row while it steps out and back, a walker
+// lunging with afterimages, and two walkers that swing out of sight, trade places and swing in.
 // `shapes` (no floor): the camp's figures of the model and the sprite look side by side and a
-// floating look's figure bobbing beside them.
-// `hug`: the walker hops onto the lancer, is held while the lancer runs two cells and hops back;
-// a second walker fades to half and back; a second lancer is inverted for 1.5 s.
-// `aura` (aura_play.cpp): five figures in a row with smoke, a red glow (frozen and inverted for
-// the first second), a twinkle from a quarter second on, an element's glow and anger marks.
+// floating look's figure bobbing beside them. `hug`: the walker hops onto the lancer, is held
+// while the lancer runs two cells and hops back; a second walker fades to half and back; a
+// second lancer is inverted for 1.5 s. `aura` (aura_play.cpp): five figures with smoke, a red glow
+// (frozen and inverted from 0.25 s for a second), a twinkle from 0.25 s on, an element's glow and
+// anger marks.
 #pragma once
 
 #include <string>

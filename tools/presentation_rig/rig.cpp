@@ -14,6 +14,7 @@
 #include "core/sprite/sprite.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
+#include "device/fonts/font_lifecycle.h"
 #include "effect/runtime/effect_runtime_service.h"
 #include "field/service/field_scene_service.h"
 #include "platform/d3dx/d3dx9.h"
@@ -82,13 +83,17 @@ bool rig_t::start_device() {
   p.Windowed = TRUE;
   p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;  // pictures read the back buffer
   device_ = tovrane::D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK;
-  if (device_) tovrane::SetClientSize(static_cast<int>(width_), static_cast<int>(height_));
+  if (device_) {
+    tovrane::SetClientSize(static_cast<int>(width_), static_cast<int>(height_));
+    device_fonts::StartFonts();  // texts draw as they do with the game's device
+  }
   return device_;
 }
 
 void rig_t::stop_device() {
   if (!device_) return;
   tovrane::D3DApplication::Destroy();
+  device_fonts::StopFonts();
   tovrane::ShellGlobals().MainWindow = nullptr;
   device_ = false;
 }

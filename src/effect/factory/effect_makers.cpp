@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "core/scene3d/effect_runtime.h"
 #include "effect/factory/factory_builtins.h"
 #include "tlib/sys/log.h"
 
@@ -41,6 +42,20 @@ EffectMaker FindEffectMaker(const std::string_view name) {
     LogPrintfA("FindEffectMaker: no maker named %s", std::string(name).c_str());
   }
   return nullptr;
+}
+
+bool SpawnNamedInGroup2(const std::string_view name, const D3DXVECTOR3& position, const float scale) {
+  const EffectMaker maker = FindEffectMaker(name);
+  if (maker == nullptr) return false;
+  const core::join_group_2_scope_t group_2;
+  EffectRequest request;
+  request.position = position;
+  request.scale = scale;
+  FactoryArgs args;
+  args.position = position;
+  args.scale = scale;
+  maker(request, args);
+  return true;
 }
 
 bool HasEffectMaker(const std::string_view name) {

@@ -43,6 +43,10 @@ void RegisterEffectMaker(std::string_view name, EffectMaker maker);
 // The maker of a name, or null; the first look-up of each missing name writes one line to the
 // detailed log.
 EffectMaker FindEffectMaker(std::string_view name);
+// Spawns through the maker of a name at `position` with `scale` (in the request and the
+// arguments alike), with the effect runtime's group-2 switch set for the call; false when no
+// maker of that name is registered. The puppets' puffs and the moves' glows spawn this way.
+bool SpawnNamedInGroup2(std::string_view name, const D3DXVECTOR3& position, float scale);
 // Whether a maker of that name is registered, without logging.
 bool HasEffectMaker(std::string_view name);
 

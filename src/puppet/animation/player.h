@@ -27,10 +27,15 @@ class implement_t::player_t {
   // part started.
   bool advance(double step, puppet_t* owner, implement_t& implement);
 
+  // Drops the events at or before `time`, so that a copy catching up with another play does
+  // not fire them again.
+  void skip_events_through(double time) { events_.erase(events_.begin(), events_.upper_bound(time)); }
+
   bool direct;
   bool loop;
   bool repeat;
   std::weak_ptr<passive_t> request;
+  string_t key;  // the animation's name
   double clock() const { return clock_; }
   double end() const { return end_; }
   std::unique_ptr<anime_scope_t> scope;

@@ -89,6 +89,7 @@ void implement_t::select_anime(const bool force) {
     anime_inf_t* const anime = find_anime(request->key, true);
     if (anime != nullptr) {
       replace_player(std::make_unique<player_t>(*anime, false, request->loop, request->repeat, request, 0.0));
+      player_->key = request->key;
       if (start_anime(*anime, request->face, request->face_fixed)) {
         current_request_ = request;
         return;
@@ -161,12 +162,33 @@ std::pair<bool, const double*> implement_t::play(const string_t& key, const std:
   anime_inf_t* const anime = find_anime(key, false);
   if (anime == nullptr) return {false, nullptr};
   replace_player(std::make_unique<player_t>(*anime, true, false, false, std::weak_ptr<passive_t>(), minimum));
+  player_->key = key;
   if (start_anime(*anime, face, face_fixed)) {
     current_request_.reset();
     return {true, &anime->prepared_l};
   }
   select_anime(false);
   return {false, &anime->prepared_l};
+}
+
+void implement_t::copy_animation_from(const implement_t& source) {
+  const player_t* const playing = source.player_.get();
+  if (playing == nullptr || playing->key.empty()) return;
+  anime_inf_t* const anime = find_anime(playing->key, playing->loop || playing->repeat);
+  if (anime == nullptr) return;
+  const std::shared_ptr<passive_t> request = source.current_request();
+  replace_player(
+      std::make_unique<player_t>(*anime, true, playing->loop, playing->repeat, std::weak_ptr<passive_t>(), 0.0));
+  player_->key = playing->key;
+  player_->skip_events_through(playing->clock());
+  if (!start_anime(*anime, request ? request->face : -1, request && request->face_fixed)) {
+    select_anime(false);
+    return;
+  }
+  const double behind = playing->clock() - player_->clock();
+  if (!(behind > 0.0) || !player_) return;
+  player_->advance(behind, owner_, *this);
+  update(nullptr, behind);
 }
 
 double implement_t::anime_length(const string_t& key) {

@@ -3,7 +3,6 @@
 // with that animation.
 #include <string>
 
-#include "core/scene3d/effect_runtime.h"
 #include "core/sound/sound_player.h"
 #include "effect/factory/effect_makers.h"
 #include "puppet/animation/anime_scope.h"
@@ -39,16 +38,8 @@ void callback_t::fire(puppet_t* owner, implement_t& implement) const {
 void smoke_t::fire(puppet_t*, implement_t& implement) const {
   const std::unique_ptr<locater_t> point = implement.get_locater_by_index(locater);
   if (!point) return;
-  const core::join_group_2_scope_t group_2;
-  EffectRequest request;
-  request.position = *point->position();
-  request.scale = implement.scale() * implement.horizontal_scale * size;
-  efEffect::FactoryArgs args;
-  args.position = request.position;
-  args.scale = request.scale;
-  const efEffect::EffectMaker maker =
-      efEffect::FindEffectMaker(smoke ? "efEffect::MakeSmoke_3" : "efEffect::SpawnWhiteGlow");
-  if (maker != nullptr) maker(request, args);
+  efEffect::SpawnNamedInGroup2(smoke ? "efEffect::MakeSmoke_3" : "efEffect::SpawnWhiteGlow", *point->position(),
+                               implement.scale() * implement.horizontal_scale * size);
 }
 
 void show_accessory_t::fire(puppet_t*, implement_t& implement) const {

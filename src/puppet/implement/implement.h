@@ -149,6 +149,10 @@ class implement_t : public advancer::node_t,
   // The direct play; the timing values are null when nothing was found.
   std::pair<bool, const double*> play(const string_t& key, std::int32_t face, bool face_fixed, double minimum);
   double anime_length(const string_t& key);
+  // Plays what `source` plays now, from where it is, as a direct play that then hands back to
+  // this puppet's own requests; the events already passed do not fire again. Nothing when the
+  // source plays nothing this puppet has.
+  void copy_animation_from(const implement_t& source);
   // What the player's part callback does with a part (null: the end). True when it started.
   bool plaied(const anime_part_t* part);
 
@@ -207,6 +211,7 @@ class implement_t : public advancer::node_t,
   const std::unique_ptr<request_list_t<colour_factors_t>>& colour_factors() const { return colour_list_; }
   const std::unique_ptr<request_list_t<float>>& brightness_factors() const { return brightness_list_; }
   const std::unique_ptr<request_list_t<double>>& opacity_factors() const { return opacity_list_; }
+  const std::unique_ptr<request_list_t<float>>& pull_requests() const { return pull_requests_; }
   core::core_t* core() const { return core_; }
   advancer::container_t* advance_owner() const { return advance_owner_; }
   const std::shared_ptr<passive_t>& stand_request() const { return stand_request_; }

@@ -189,6 +189,13 @@ void actor_t::set_base_position(const D3DXVECTOR3& base) {
   if (mover) *mover = true;
 }
 
+void actor_t::turn_to(const float angle) {
+  if (std::isnan(angle)) return;
+  rest_yaw = angle;
+  if ((info->flags() & 0x08u) != 0 || is_hugging() || !puppet) return;
+  if (puppet::holder_t* const holder = puppet->get()->holder()) holder->facing = angle + facing;
+}
+
 void actor_t::update_position() {
   position = base_position + footprint_offset;
   if (!is_hugging() && puppet) puppet->get()->base_position = position;

@@ -207,6 +207,10 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
 
   // Moves the standing point: the figure fades out from height 10 to 30.
   void set_base_position(const D3DXVECTOR3& base);
+  // Turns to the yaw `angle`: the rest yaw becomes it and, unless the look keeps its facing
+  // (flags bit 3) or the actor embraces another, the figure turns to it plus the actor's own
+  // facing. A NaN angle (no direction) changes nothing.
+  void turn_to(float angle);
   // Writes base_position + footprint_offset to position and, unless hugging, to the puppet.
   void update_position();
   std::shared_ptr<float> push_scale_factor(float initial);

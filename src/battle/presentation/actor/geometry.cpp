@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/stratum/grid.h"
+
 namespace tovrane::Interface {
 namespace {
 
@@ -37,6 +39,12 @@ const motion_entry_t& motion_code_name(const std::int32_t code) {
   if (unsigned_code <= 110u) return table.first[11];
   if (unsigned_code == 111u) return table.run;
   return table.none;
+}
+
+float direction_angle(const std::int32_t direction) {
+  const stratum::grid_offset offset = stratum::dir_offset(direction);
+  if (offset.dx == 0 && offset.dy == 0) return std::numeric_limits<float>::quiet_NaN();
+  return std::atan2(static_cast<float>(offset.dy), static_cast<float>(offset.dx)) + 1.5707964f;
 }
 
 float wrap_to_period(const float period, const float value) {

@@ -31,6 +31,10 @@ const motion_entry_t& motion_code_name(std::int32_t code);
 // period of 0 or less, 0 for -infinity and the period for +infinity.
 float wrap_to_period(float period, float value);
 
+// The yaw that faces direction `direction` (0 to 7, clockwise from up): atan2(dy, dx) + pi/2 of
+// its grid offset; NaN for any other value.
+float direction_angle(std::int32_t direction);
+
 // Translation(0, 0, distance), then turned by the pitch about X and the yaw about Y (row
 // vectors); each step only when its value is not 0.
 D3DXMATRIX rotation_matrix(float yaw, float pitch, float distance);

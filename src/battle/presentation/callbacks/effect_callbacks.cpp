@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "battle/presentation/effects/screen_flash.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/tables/presentation_tables.h"
 #include "core/scene3d/effect_runtime.h"
@@ -13,15 +12,6 @@
 
 namespace tovrane::Interface {
 namespace {
-
-callback_ptr make(implement_t& owner, std::function<void()> fn) {
-  return std::make_shared<callback_t>(owner, std::move(fn));
-}
-
-void create_in_group_2(const std::int32_t id, const D3DXVECTOR3& position, const float scale) {
-  const core::join_group_2_scope_t in_group_2;
-  CreateEffectAt(id, position, scale, nullptr);
-}
 
 // |value| truncated toward zero, saturated to the shown range; NaN shows 0.
 std::int32_t shown_number(const double value) {
@@ -49,36 +39,31 @@ void effect_step(const double seconds) {
 }
 
 callback_ptr make_flash_callback(implement_t& owner, const std::int32_t singly, const gameid::UNIT_ID unit) {
-  return make(owner, [&owner, singly, unit] {
+  return make_callback(owner, [&owner, singly, unit] {
     const singlyinf_t* const record = find_singly(singly);
     if (!record) return;
     D3DXVECTOR3 position = owner.actor_position(unit);
     const float height = record->height();
     if (!std::isnan(height)) position.y += height;
-    const std::int32_t kind = record->effect();
-    if (kind == effect_white_flash) {
-      playScreenFlash(*owner.core, ScreenFlashSpeed::normal, 0.3);
-    } else if (kind != effect_flying_item && kind != effect_flying_ball) {
-      const float scale = record->scale();
-      create_in_group_2(kind, position, std::isnan(scale) ? 1.0f : scale);
-    }
+    const float scale = record->scale();
+    create_effect_at(owner.core, record->effect(), position, std::isnan(scale) ? 1.0f : scale);
   });
 }
 
 callback_ptr make_subject_marker_at(implement_t& owner, const D3DXVECTOR3& position) {
-  return make(owner, [position] { create_in_group_2(effect_subject_marker, position, 1.0f); });
+  return make_callback(owner, [position] { create_effect_at(nullptr, effect_subject_marker, position, 1.0f); });
 }
 
 callback_ptr make_levelup_at(implement_t& owner, const D3DXVECTOR3& position, const bool with_sound) {
-  return make(owner, [position, with_sound] {
-    create_in_group_2(effect_levelup, position, 1.0f);
+  return make_callback(owner, [position, with_sound] {
+    create_effect_at(nullptr, effect_levelup, position, 1.0f);
     if (with_sound) sound::play(u"se076", 1.0f, 0.0f);
   });
 }
 
 callback_ptr make_number_popup_at(implement_t& owner, const D3DXVECTOR3& position, const double value,
                                   const bool alternate) {
-  return make(owner, [position, value, alternate] {
+  return make_callback(owner, [position, value, alternate] {
     EffectRequest request;
     request.id = value < 0.0 || (value == 0.0 && alternate) ? effect_number_down : effect_number_up;
     request.start = 0.0;
@@ -93,7 +78,7 @@ callback_ptr make_number_popup_at(implement_t& owner, const D3DXVECTOR3& positio
 
 callback_ptr make_play_callback(implement_t& owner, play_payload_t&& payload, const play_routine_t routine,
                                 const play_sound_t sound) {
-  return make(owner, [payload = std::move(payload), routine, sound] {
+  return make_callback(owner, [payload = std::move(payload), routine, sound] {
     if (sound == play_sound_t::plain) {
       run_play_routine(payload, routine);
       return;
@@ -103,6 +88,6 @@ callback_ptr make_play_callback(implement_t& owner, play_payload_t&& payload, co
   });
 }
 
-callback_ptr make_idle_callback(implement_t& owner) { return make(owner, nullptr); }
+callback_ptr make_idle_callback(implement_t& owner) { return make_callback(owner, nullptr); }
 
 }  // namespace tovrane::Interface

@@ -35,10 +35,6 @@ void focus(implement_t& owner, const D3DXVECTOR3& point, const D3DXVECTOR3& spee
   part_of(owner).set_target(point, speeds.x, speeds.y, speeds.z);
 }
 
-callback_ptr make(implement_t& owner, std::function<void()> fn) {
-  return std::make_shared<callback_t>(owner, std::move(fn));
-}
-
 constexpr int lens_flag_base = 3;  // the lens values' override flags follow the three orbit values'
 
 // The override rule shared by the orbit and lens values: false when nothing is to change.
@@ -58,23 +54,23 @@ bool resolve_value(bool& overridden, float& value, const float default_value, fl
 }  // namespace
 
 callback_ptr release_at2(implement_t& owner, const std::shared_ptr<const void>& holder) {
-  return make(owner, [held = holder]() mutable { held.reset(); });
+  return make_callback(owner, [held = holder]() mutable { held.reset(); });
 }
 
 callback_ptr make_scope_callback(implement_t& owner, const gameid::UNIT_ID unit) {
-  return make(owner, [&owner, unit] { owner.set_scope_target(unit); });
+  return make_callback(owner, [&owner, unit] { owner.set_scope_target(unit); });
 }
 
 callback_ptr make_regard_callback(implement_t& owner, const gameid::UNIT_ID unit) {
-  return make(owner, [&owner, unit] { owner.regard_unit(unit); });
+  return make_callback(owner, [&owner, unit] { owner.regard_unit(unit); });
 }
 
 callback_ptr end_regard(implement_t& owner) {
-  return make(owner, [&owner] { owner.end_regard(); });
+  return make_callback(owner, [&owner] { owner.end_regard(); });
 }
 
 callback_ptr make_camera_callback3(implement_t& owner) {
-  return make(owner, [&owner] {
+  return make_callback(owner, [&owner] {
     if (owner.regard_idle()) {
       owner.regard_step();
     } else if (const std::shared_ptr<actor_t> target = owner.scope_target.lock()) {
@@ -85,26 +81,26 @@ callback_ptr make_camera_callback3(implement_t& owner) {
 
 callback_ptr make_camera_callback(implement_t& owner, const D3DXVECTOR3& point, std::int32_t /*unread*/,
                                   const float speed) {
-  return make(owner, [&owner, point, speed] {
+  return make_callback(owner, [&owner, point, speed] {
     if (any_nan(point)) return;
     focus(owner, point, std::isnan(speed) ? default_focus_speeds(owner) : D3DXVECTOR3(speed, speed, speed));
   });
 }
 
-callback_ptr camera(implement_t& owner, const std::int32_t unread, const horizontal_t<int> cell, const float height) {
+callback_ptr interface_t::camera(const std::int32_t unread, const horizontal_t<int> cell, const float height) const {
   D3DXVECTOR3 point = stratum::fpoint_to_world(stratum::grid_point_to_float(cell));
   if (!std::isnan(height)) point.y += height;
-  return make_camera_callback(owner, point, unread, std::numeric_limits<float>::quiet_NaN());
+  return make_camera_callback(*impl, point, unread, std::numeric_limits<float>::quiet_NaN());
 }
 
-callback_ptr camera_at(implement_t& owner, const std::int32_t unread, const stratum::grid_fpoint position,
-                       const float height) {
+callback_ptr interface_t::camera_at(const std::int32_t unread, const stratum::grid_fpoint position,
+                                    const float height) const {
   const D3DXVECTOR3 point = stratum::fpoint_to_world_at_height(position, height);
-  return make_camera_callback(owner, point, unread, std::numeric_limits<float>::quiet_NaN());
+  return make_camera_callback(*impl, point, unread, std::numeric_limits<float>::quiet_NaN());
 }
 
 callback_ptr make_camera_callback2(implement_t& owner, const D3DXVECTOR3& point, const D3DXVECTOR3& speed) {
-  return make(owner, [&owner, point, speed] {
+  return make_callback(owner, [&owner, point, speed] {
     if (any_nan(point)) return;
     D3DXVECTOR3 fallback = default_focus_speeds(owner);
     D3DXVECTOR3 speeds = speed;
@@ -116,7 +112,7 @@ callback_ptr make_camera_callback2(implement_t& owner, const D3DXVECTOR3& point,
 }
 
 callback_ptr make_orbit_callback(implement_t& owner, const D3DXVECTOR3& orbit, const float rate) {
-  return make(owner, [&owner, orbit, rate] {
+  return make_callback(owner, [&owner, orbit, rate] {
     if (any_nan(orbit)) return;
     const D3DXVECTOR3 rates = std::isnan(rate) ? default_focus_speeds(owner) : D3DXVECTOR3(rate, rate, rate);
     part_of(owner).set_view_angles(orbit.x, orbit.y, orbit.z, rates.x, rates.y, rates.z);
@@ -124,7 +120,7 @@ callback_ptr make_orbit_callback(implement_t& owner, const D3DXVECTOR3& orbit, c
 }
 
 callback_ptr make_view_callback(implement_t& owner, const D3DXVECTOR3& orbit, const D3DXVECTOR3& rate) {
-  return make(owner, [&owner, orbit, rate] {
+  return make_callback(owner, [&owner, orbit, rate] {
     if (any_nan(orbit)) return;
     D3DXVECTOR3 fallback = default_focus_speeds(owner);
     D3DXVECTOR3 rates = rate;
@@ -168,7 +164,7 @@ void set_lens_value(implement_t& owner, const int index, float value, float rate
 }
 
 callback_ptr make_orbit_each_callback(implement_t& owner, const D3DXVECTOR3& values, const D3DXVECTOR3& rates) {
-  return make(owner, [&owner, values, rates] {
+  return make_callback(owner, [&owner, values, rates] {
     set_orbit_value(owner, 0, values.x, rates.x);
     set_orbit_value(owner, 1, values.y, rates.y);
     set_orbit_value(owner, 2, values.z, rates.z);
@@ -180,18 +176,18 @@ callback_ptr make_orbit_each_callback2(implement_t& owner, const D3DXVECTOR3& va
 }
 
 callback_ptr make_lens_pair_callback(implement_t& owner, const float first, const float second, const float rate) {
-  return make(owner, [&owner, first, second, rate] {
+  return make_callback(owner, [&owner, first, second, rate] {
     set_lens_value(owner, 0, first, rate);
     set_lens_value(owner, 1, second, rate);
   });
 }
 
 callback_ptr make_lens_callback(implement_t& owner, const float value, const float rate) {
-  return make(owner, [&owner, value, rate] { set_lens_value(owner, 0, value, rate); });
+  return make_callback(owner, [&owner, value, rate] { set_lens_value(owner, 0, value, rate); });
 }
 
 callback_ptr make_shake_callback(implement_t& owner, const float first, const double second) {
-  return make(owner, [&owner, first, second] { part_of(owner).shake(first, second); });
+  return make_callback(owner, [&owner, first, second] { part_of(owner).shake(first, second); });
 }
 
 callback_ptr se(implement_t& owner, const char16_t* name, const float volume) {
@@ -199,19 +195,19 @@ callback_ptr se(implement_t& owner, const char16_t* name, const float volume) {
 }
 
 callback_ptr make_sound_callback(implement_t& owner, std::u16string name, const float volume) {
-  return make(owner, [name = std::move(name), volume] { sound::play(name, volume, 0.0f); });
+  return make_callback(owner, [name = std::move(name), volume] { sound::play(name, volume, 0.0f); });
 }
 
 callback_ptr make_light_callback(implement_t& owner, std::shared_ptr<void> holder, const D3DLIGHT9& light,
                                  const double fade_in, const double fade_out) {
-  return make(owner, [&owner, holder = std::move(holder), light, fade_in, fade_out] {
+  return make_callback(owner, [&owner, holder = std::move(holder), light, fade_in, fade_out] {
     owner.light(holder, light, fade_in, fade_out);
   });
 }
 
 callback_ptr queue_entry(implement_t& owner, std::u16string text, std::function<void()> first,
                          std::function<void()> second) {
-  return make(owner, [&owner, text = std::move(text), first = std::move(first), second = std::move(second)] {
+  return make_callback(owner, [&owner, text = std::move(text), first = std::move(first), second = std::move(second)] {
     battle::battle_queue_t& queue = *owner.battle_queue;
     queue.entries.push_back({std::u16string(), text, first, second});
     ++queue.count;
@@ -219,25 +215,25 @@ callback_ptr queue_entry(implement_t& owner, std::u16string text, std::function<
 }
 
 callback_ptr make_call_callback(implement_t& owner, std::function<void()> fn) {
-  return make(owner, [fn = std::move(fn)] {
+  return make_callback(owner, [fn = std::move(fn)] {
     if (fn) fn();
   });
 }
 
 callback_ptr make_add_waiting_callback(implement_t& owner, const bool skip, std::weak_ptr<void> watched) {
-  return make(owner, [&owner, skip, watched = std::move(watched)] {
+  return make_callback(owner, [&owner, skip, watched = std::move(watched)] {
     if (!skip) owner.core->add_waiting(watched);
   });
 }
 
 callback_ptr make_move_waiting_callback(implement_t& owner, std::weak_ptr<void> watched) {
-  return make(owner, [&owner, watched = std::move(watched)] {
+  return make_callback(owner, [&owner, watched = std::move(watched)] {
     if (!owner.battle_system().permanent_fast_forward) owner.core->add_waiting(watched);
   });
 }
 
 callback_ptr make_waiting_flag_callback(implement_t& owner) {
-  return make(owner, [&owner] { owner.core->shared_state().waiting_flag = 1; });
+  return make_callback(owner, [&owner] { owner.core->shared_state().waiting_flag = 1; });
 }
 
 }  // namespace tovrane::Interface

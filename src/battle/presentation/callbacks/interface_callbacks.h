@@ -22,6 +22,11 @@ namespace tovrane::Interface {
 
 using callback_ptr = std::shared_ptr<callback_t>;
 
+// A callback that runs `fn` (which may be empty) when reached.
+inline callback_ptr make_callback(implement_t& owner, std::function<void()> fn) {
+  return std::make_shared<callback_t>(owner, std::move(fn));
+}
+
 // Keeps `holder` alive until the chain reaches the callback (`release_at` moves it in).
 callback_ptr release_at2(implement_t& owner, const std::shared_ptr<const void>& holder);
 
@@ -41,11 +46,7 @@ callback_ptr make_camera_callback3(implement_t& owner);
 // The focus to `point` at `speed` on each axis (NaN: the default focus speeds); nothing when a
 // component of the point is NaN. `unread` is carried and not read.
 callback_ptr make_camera_callback(implement_t& owner, const D3DXVECTOR3& point, std::int32_t unread, float speed);
-// The focus on a floor cell raised by `height` (NaN: not raised), at the default speeds.
-callback_ptr camera(implement_t& owner, std::int32_t unread, horizontal_t<int> cell, float height);
-// The focus on a point of the grid in cell units at `height` (NaN: the ground), at the default
-// speeds; a NaN column or row gives a callback that does nothing.
-callback_ptr camera_at(implement_t& owner, std::int32_t unread, stratum::grid_fpoint position, float height);
+// The facade's `camera` and `camera_at` make this callback for a floor cell or grid point.
 // The focus to `point` with a speed per axis; NaN components take the default's.
 callback_ptr make_camera_callback2(implement_t& owner, const D3DXVECTOR3& point, const D3DXVECTOR3& speed);
 

@@ -21,38 +21,39 @@ void replace_pose_keep(actor_t& actor, const std::shared_ptr<void>& keep) {
 
 }  // namespace
 
-actor_callback_ptr keep_alive(implement_t& owner, const gameid::UNIT_ID unit, std::shared_ptr<void> object) {
-  return make_actor_callback(owner, unit, [object = std::move(object)](actor_t& actor) {
+actor_callback_ptr interface_t::keep_alive(const gameid::UNIT_ID unit, std::shared_ptr<void> object) const {
+  return make_actor_callback(*impl, unit, [object = std::move(object)](actor_t& actor) {
     if (object) actor.life_keep.push_back(object);
   });
 }
 
-actor_callback_ptr play_animation(implement_t& owner, const gameid::UNIT_ID unit, const string_t& name,
-                                  const bool /*flag*/, std::shared_ptr<void> keep, const std::int32_t a,
-                                  const std::int32_t b, const double time) {
-  return make_actor_callback(owner, unit, [name, keep = std::move(keep), a, b, time](actor_t& actor) {
+actor_callback_ptr interface_t::play_animation(const gameid::UNIT_ID unit, const string_t& name, const bool /*flag*/,
+                                               std::shared_ptr<void> keep, const std::int32_t a, const std::int32_t b,
+                                               const double time) const {
+  return make_actor_callback(*impl, unit, [name, keep = std::move(keep), a, b, time](actor_t& actor) {
     if (!name.empty() && actor.puppet) actor.puppet->play(name, a, b != 0, time);
     replace_pose_keep(actor, keep);
   });
 }
 
-actor_callback_ptr play_animation_switched(implement_t& owner, const gameid::UNIT_ID unit, const string_t& name,
-                                           const std::int32_t a, const bool flag, const double time,
-                                           std::shared_ptr<void> keep) {
-  return play_animation(owner, unit, name, flag, std::move(keep), a, 1, time);
+actor_callback_ptr interface_t::play_animation_switched(const gameid::UNIT_ID unit, const string_t& name,
+                                                        const std::int32_t a, const bool flag, const double time,
+                                                        std::shared_ptr<void> keep) const {
+  return play_animation(unit, name, flag, std::move(keep), a, 1, time);
 }
 
-actor_callback_ptr play_motion_code(implement_t& owner, const gameid::UNIT_ID unit, const std::int32_t code,
-                                    const double time, std::shared_ptr<void> keep) {
+actor_callback_ptr interface_t::play_motion_code(const gameid::UNIT_ID unit, const std::int32_t code, const double time,
+                                                 std::shared_ptr<void> keep) const {
   const motion_entry_t& motion = motion_code_name(code);
-  return play_animation(owner, unit, motion.name, false, std::move(keep), motion.option, motion.fixed ? 1 : 0, time);
+  return play_animation(unit, motion.name, false, std::move(keep), motion.option, motion.fixed ? 1 : 0, time);
 }
 
-actor_callback_ptr animate_and_watch(implement_t& owner, const gameid::UNIT_ID unit, const std::int32_t code,
-                                     const std::shared_ptr<const void>& token, std::shared_ptr<void> keep,
-                                     const bool flag) {
+actor_callback_ptr interface_t::animate_and_watch(const gameid::UNIT_ID unit, const std::int32_t code,
+                                                  const std::shared_ptr<const void>& token, std::shared_ptr<void> keep,
+                                                  const bool flag) const {
   const motion_entry_t& motion = motion_code_name(code);
   std::weak_ptr<const void> watched = token;
+  implement_t& owner = *impl;
   return make_actor_callback(owner, unit, [&owner, &motion, code, watched = std::move(watched), keep = std::move(keep),
                                            flag](actor_t& actor) {
     if (actor.puppet && !motion.name.empty() && !watched.expired()) {
@@ -64,9 +65,9 @@ actor_callback_ptr animate_and_watch(implement_t& owner, const gameid::UNIT_ID u
   });
 }
 
-actor_callback_ptr set_passive(implement_t& owner, const gameid::UNIT_ID unit, const std::int32_t code,
-                               const bool on, const bool restart) {
-  return make_actor_callback(owner, unit, [code, on, restart](actor_t& actor) { actor.set_motion(code, on, restart); });
+actor_callback_ptr interface_t::set_passive(const gameid::UNIT_ID unit, const std::int32_t code, const bool on,
+                                            const bool restart) const {
+  return make_actor_callback(*impl, unit, [code, on, restart](actor_t& actor) { actor.set_motion(code, on, restart); });
 }
 
 actor_callback_ptr make_scale_callback(implement_t& owner, const gameid::UNIT_ID unit, const float scale,

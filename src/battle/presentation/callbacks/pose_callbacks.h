@@ -16,27 +16,8 @@ namespace tovrane::Interface {
 
 using actor_callback_ptr = std::shared_ptr<actor_callback_t>;
 
-// Appends `object` to the actor's life keep list (nothing for an empty one).
-actor_callback_ptr keep_alive(implement_t& owner, gameid::UNIT_ID unit, std::shared_ptr<void> object);
-
-// Plays the animation `name` directly on the puppet (face `a`, fixed when `b` is not 0, at least
-// `time` long; `flag` is carried and not read), then replaces the pose keep list with `keep`.
-// An empty name or no puppet plays nothing and still replaces the list.
-actor_callback_ptr play_animation(implement_t& owner, gameid::UNIT_ID unit, const string_t& name, bool flag,
-                                  std::shared_ptr<void> keep, std::int32_t a, std::int32_t b, double time);
-// `play_animation` with a fixed face.
-actor_callback_ptr play_animation_switched(implement_t& owner, gameid::UNIT_ID unit, const string_t& name,
-                                           std::int32_t a, bool flag, double time, std::shared_ptr<void> keep);
-// `play_animation` of a motion code's animation with its face option and flag.
-actor_callback_ptr play_motion_code(implement_t& owner, gameid::UNIT_ID unit, std::int32_t code, double time,
-                                    std::shared_ptr<void> keep);
-// Requests the motion's animation (a new request when `flag` is set) and keeps the request in a
-// watcher of the scene core while `token` lives; then replaces the pose keep list with `keep`.
-// An expired token, an empty animation or no puppet requests nothing.
-actor_callback_ptr animate_and_watch(implement_t& owner, gameid::UNIT_ID unit, std::int32_t code,
-                                     const std::shared_ptr<const void>& token, std::shared_ptr<void> keep, bool flag);
-// Starts or stops the motion's animation request (`actor_t::set_motion`).
-actor_callback_ptr set_passive(implement_t& owner, gameid::UNIT_ID unit, std::int32_t code, bool on, bool restart);
+// The facade's own pose callbacks (`keep_alive`, `play_animation`, `play_animation_switched`,
+// `play_motion_code`, `animate_and_watch`, `set_passive`) are members of `interface_t`.
 
 // The timed scale (`actor_t::scale_to`).
 actor_callback_ptr make_scale_callback(implement_t& owner, gameid::UNIT_ID unit, float scale, double time);

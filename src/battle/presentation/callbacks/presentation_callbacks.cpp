@@ -14,10 +14,6 @@
 namespace tovrane::Interface {
 namespace {
 
-callback_ptr make_callback(implement_t& owner, std::function<void()> fn) {
-  return std::make_shared<callback_t>(owner, std::move(fn));
-}
-
 // Footers whose gauge the suppression hides.
 bool footer_suppressible(const std::int32_t kind) { return kind == 12 || kind == 13; }
 
@@ -33,16 +29,19 @@ bool& marker_blind() {
   return blind;
 }
 
-callback_ptr add_actor(implement_t& owner, std::shared_ptr<const actor_init_t> init) {
+callback_ptr interface_t::add_actor(std::shared_ptr<const actor_init_t> init) const {
+  implement_t& owner = *impl;
   return make_callback(owner, [&owner, init = std::move(init)] { owner.add_actor(init); });
 }
 
-callback_ptr erase_actor(implement_t& owner, const gameid::UNIT_ID unit) {
+callback_ptr interface_t::erase_actor(const gameid::UNIT_ID unit) const {
+  implement_t& owner = *impl;
   return make_callback(owner, [&owner, unit] { owner.erase_actor(unit); });
 }
 
-callback_ptr reload_model(implement_t& owner, const gameid::UNIT_ID unit, const std::int32_t part,
-                                       const std::int32_t presentation_id) {
+callback_ptr interface_t::reload_model(const gameid::UNIT_ID unit, const std::int32_t part,
+                                       const std::int32_t presentation_id) const {
+  implement_t& owner = *impl;
   return make_callback(owner, [&owner, unit, part, presentation_id] {
     const actorinf_t* const record = find_actorinf(presentation_id);
     if (record == nullptr) return;
@@ -52,26 +51,25 @@ callback_ptr reload_model(implement_t& owner, const gameid::UNIT_ID unit, const 
   });
 }
 
-callback_ptr voice_line(implement_t& owner, const gameid::UNIT_ID unit, const std::int32_t kind,
-                                     const voice_replies_t& replies) {
+callback_ptr interface_t::voice_line(const gameid::UNIT_ID unit, const std::int32_t kind,
+                                     const voice_replies_t& replies) const {
+  implement_t& owner = *impl;
   const sound::voice_t request{static_cast<std::uint32_t>(kind), 0, static_cast<std::uint32_t>(unit)};
   return make_callback(owner, [&owner, request, replies] { speak(*owner.core, request, replies); });
 }
 
-callback_ptr voice_list(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies) {
+callback_ptr interface_t::voice_list(voice_list_ptr list, const voice_replies_t& replies) const {
+  return make_speak_callback(*impl, std::move(list), replies);
+}
+
+callback_ptr make_speak_callback(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies) {
   return make_callback(owner, [&owner, list = std::move(list), replies] {
     if (list) speak_any(*owner.core, *list, replies);
   });
 }
 
-callback_ptr voice(implement_t& owner, std::vector<sound::voice_t>&& list,
-                                const voice_replies_t& replies) {
-  return voice_list(owner, std::make_shared<const std::vector<sound::voice_t>>(std::move(list)), replies);
-}
-
-callback_ptr make_speak_callback(implement_t& owner, voice_list_ptr list,
-                                              const voice_replies_t& replies) {
-  return voice_list(owner, std::move(list), replies);
+callback_ptr interface_t::voice(std::vector<sound::voice_t>&& list, const voice_replies_t& replies) const {
+  return voice_list(std::make_shared<const std::vector<sound::voice_t>>(std::move(list)), replies);
 }
 
 callback_ptr make_preload_callback(implement_t& owner, std::vector<std::int32_t>&& presentation_ids) {
@@ -103,7 +101,8 @@ callback_ptr make_update_markers_callback(implement_t& owner, const bool keep_kn
   return make_callback(owner, [&owner, keep_known] { owner.refresh_markers(keep_known); });
 }
 
-callback_ptr update_marker(implement_t& owner, const std::set<gameid::UNIT_ID>& units) {
+callback_ptr interface_t::update_marker(const std::set<gameid::UNIT_ID>& units) const {
+  implement_t& owner = *impl;
   auto selected = std::make_shared<const std::set<gameid::UNIT_ID>>(units);
   return make_callback(owner, [&owner, selected = std::move(selected)] {
     for (const auto& [unit, actor] : owner.actors) {
@@ -113,7 +112,8 @@ callback_ptr update_marker(implement_t& owner, const std::set<gameid::UNIT_ID>& 
   });
 }
 
-callback_ptr reset_markers(implement_t& owner, const std::set<gameid::UNIT_ID>& units) {
+callback_ptr interface_t::reset_markers(const std::set<gameid::UNIT_ID>& units) const {
+  implement_t& owner = *impl;
   auto chosen = std::make_shared<const std::set<gameid::UNIT_ID>>(units);
   return make_callback(owner, [&owner, chosen = std::move(chosen)] {
     for (const auto& [unit, actor] : owner.actors) {

@@ -17,27 +17,16 @@
 
 namespace tovrane::Interface {
 
-struct actor_init_t;
-
 using voice_list_ptr = std::shared_ptr<const std::vector<sound::voice_t>>;
 
 // While set, selected markers are not revealed; false at start.
 bool& marker_blind();
 
-callback_ptr add_actor(implement_t& owner, std::shared_ptr<const actor_init_t> init);
-callback_ptr erase_actor(implement_t& owner, gameid::UNIT_ID unit);
-// Replaces part `part` of the unit's puppet with the model of the record `presentation_id`
-// (its own mesh copy when bit 4 of the record's second flags is set); nothing without record
-// or actor.
-callback_ptr reload_model(implement_t& owner, gameid::UNIT_ID unit, std::int32_t part,
-                                       std::int32_t presentation_id);
+// The facade's own presentation-wide callbacks (`add_actor`, `erase_actor`, `reload_model`,
+// `voice_line`, `voice`, `voice_list`, `update_marker`, `reset_markers`) are members of
+// `interface_t`.
 
-// The unit's line of `kind` (variant 0).
-callback_ptr voice_line(implement_t& owner, gameid::UNIT_ID unit, std::int32_t kind,
-                                     const voice_replies_t& replies);
 // One line of the list heard (`speak_any`); nothing for an empty reference.
-callback_ptr voice_list(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies);
-callback_ptr voice(implement_t& owner, std::vector<sound::voice_t>&& list, const voice_replies_t& replies);
 callback_ptr make_speak_callback(implement_t& owner, voice_list_ptr list, const voice_replies_t& replies);
 
 // Reads the puppets of the presentation records ahead, in order.
@@ -48,11 +37,6 @@ callback_ptr make_footer_suppress_callback(implement_t& owner, const std::shared
 callback_ptr make_marker_blind_callback(implement_t& owner, bool blind);
 // `implement_t::refresh_markers` with `keep_known`.
 callback_ptr make_update_markers_callback(implement_t& owner, bool keep_known);
-// Selects the markers of the units of the set (and no others) and refreshes every marker.
-callback_ptr update_marker(implement_t& owner, const std::set<gameid::UNIT_ID>& units);
-// Resets the markers of the units of the set.
-callback_ptr reset_markers(implement_t& owner, const std::set<gameid::UNIT_ID>& units);
-
 // Suppresses the footers while the token lives (the callback's work, for a live token).
 void suppress_footers(implement_t& owner, const std::shared_ptr<const void>& token);
 

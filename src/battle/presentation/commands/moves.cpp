@@ -132,13 +132,34 @@ bool vertical_move_t::step(actor_t& actor, const double seconds) {
   return elapsed >= duration;
 }
 
+arc_t arc_t::through(const double x0, const double y0, const double x1, const double y1, const double x2,
+                     const double y2) {
+  arc_t arc;
+  while (x0 + arc.m == 0.0 || x1 + arc.m == 0.0) arc.m += 1.0;
+  const double xs[3] = {x0, x1, x2};
+  const double ys[3] = {y0, y1, y2};
+  double matrix[12];
+  for (int r = 0; r < 3; ++r) {
+    const double x = xs[r] + arc.m;
+    matrix[r] = x * x;
+    matrix[3 + r] = x;
+    matrix[6 + r] = 1.0;
+    matrix[9 + r] = ys[r];
+  }
+  gauss_jordan_3x4(matrix);
+  arc.a = matrix[9];
+  arc.b = matrix[10];
+  arc.c = matrix[11];
+  return arc;
+}
+
 toss_t::toss_t(implement_t& owner, const gameid::UNIT_ID unit, const float height, const double duration,
                const double portion)
     : height_command_t(owner, unit, true),
       advancer::node_t(0),
       duration(duration),
       portion(portion),
-      arc(parabola_t::through(0.0, static_cast<double>(height), 0.0)) {}
+      arc(arc_t::through(0.0, 0.0, 0.5, height, 1.0, 0.0)) {}
 
 double toss_t::height_at(const double s) const { return arc.at(s); }
 
@@ -247,32 +268,6 @@ std::shared_ptr<hiscale_t> make_hiscale(implement_t& owner, const gameid::UNIT_I
 std::shared_ptr<unit_wait_t> make_unit_wait(implement_t& owner, const gameid::UNIT_ID unit,
                                             std::weak_ptr<const void>&& watched) {
   return std::make_shared<unit_wait_t>(owner, unit, std::move(watched));
-}
-
-parabola_t parabola_t::through(const double y0, const double y_half, const double y1) {
-  parabola_t curve;
-  const double s[3] = {0.0, 0.5, 1.0};
-  const double y[3] = {y0, y_half, y1};
-  // The fit needs the first two shifted abscissas away from 0.
-  while (s[0] + curve.m == 0.0 || s[1] + curve.m == 0.0) curve.m += 1.0;
-  double matrix[12];
-  for (int r = 0; r < 3; ++r) {
-    const double x = s[r] + curve.m;
-    matrix[r] = x * x;
-    matrix[3 + r] = x;
-    matrix[6 + r] = 1.0;
-    matrix[9 + r] = y[r];
-  }
-  gauss_jordan_3x4(matrix);
-  curve.a = matrix[9];
-  curve.b = matrix[10];
-  curve.c = matrix[11];
-  return curve;
-}
-
-double parabola_t::at(const double t) const {
-  const double x = t + m;
-  return a * x * x + b * x + c;
 }
 
 double* gauss_jordan_3x4(double* m) {

@@ -103,13 +103,16 @@ class launch_t : public vertical_move_t {
   using vertical_move_t::vertical_move_t;
 };
 
-// The parabola through (0, y0), (0.5, y_half) and (1, y1), stored as
-// y(t) = a (t + m)^2 + b (t + m) + c with the abscissas shifted by m = 1 for the fit.
-struct parabola_t {
-  static parabola_t through(double y0, double y_half, double y1);
-  double at(double t) const;
-
+// The parabola through three points, y(x) = a (x + m)^2 + b (x + m) + c, where m is the smallest
+// whole number from 0 that keeps x0 + m and x1 + m off 0 (the solver does not pivot).
+struct arc_t {
   double a = 0.0, b = 0.0, c = 0.0, m = 0.0;
+
+  static arc_t through(double x0, double y0, double x1, double y1, double x2, double y2);
+  double at(double x) const {
+    const double shifted = x + m;
+    return a * shifted * shifted + b * shifted + c;
+  }
 };
 
 // A toss in place: the height follows the parabola through (0, 0), (0.5, h), (1, 0) of the
@@ -125,7 +128,7 @@ class toss_t : public height_command_t, public advancer::node_t {
   double elapsed = 0.0;
   double duration;
   double portion;
-  parabola_t arc;
+  arc_t arc;
 
  protected:
   bool step(actor_t& actor, double seconds) override;

@@ -65,8 +65,8 @@ flight_t::flight_t(const EffectRequest& request)
 
 fly_appearance_t::fly_appearance_t(core::core_t& core, const EffectRequest& request, const wstring_t& name)
     : flight_t(request),
-      rise(parabola_t::through(from.y, arc_peak(from.y, to.y, request.extra), to.y)),
-      swell(parabola_t::through(1.0, swell_peak, 1.0)),
+      rise(arc_t::through(0.0, from.y, 0.5, arc_peak(from.y, to.y, request.extra), 1.0, to.y)),
+      swell(arc_t::through(0.0, 1.0, 0.5, swell_peak, 1.0, 1.0)),
       puppet(made_or_null(
           std::make_shared<puppet::puppet_t>(&core, kind_sprite, item_sprite(), request.scale, false))) {
   if (!puppet) return;
@@ -111,7 +111,7 @@ float ball_size_factor(const std::uint8_t status0, const std::uint8_t status1) {
 fly_temari_t::fly_temari_t(core::core_t& core, const EffectRequest& request, const std::uint8_t status0,
                            const std::uint8_t status1)
     : flight_t(request),
-      rise(parabola_t::through(to.y, arc_peak(from.y, to.y, request.extra), from.y)),
+      rise(arc_t::through(0.0, to.y, 0.5, arc_peak(from.y, to.y, request.extra), 1.0, from.y)),
       puppet(made_or_null(std::make_shared<puppet::puppet_t>(
           &core, kind_model, ball_weapon_model(), ball_size_factor(status0, status1) * request.scale, false))) {
   place(from);

@@ -50,8 +50,8 @@ class fly_appearance_t : public flight_t {
 
   void advance(const advancer::state_t& state) override;
 
-  parabola_t rise;   // height over the flight
-  parabola_t swell;  // size factor over the flight: 1, 1.25 at half way, 1
+  arc_t rise;   // height over the flight
+  arc_t swell;  // size factor over the flight: 1, 1.25 at half way, 1
   std::shared_ptr<puppet::puppet_t> puppet;
   std::shared_ptr<puppet::implement_t::passive_t> anime;  // keeps the picture's animation playing
 
@@ -67,7 +67,7 @@ class fly_temari_t : public flight_t {
 
   void advance(const advancer::state_t& state) override;
 
-  parabola_t rise;  // height over the way back, from B.y over the peak to A.y
+  arc_t rise;  // height over the way back, from B.y over the peak to A.y
   std::shared_ptr<puppet::puppet_t> puppet;
   bool outbound = true;
 

@@ -118,10 +118,10 @@ callback_ptr play_effect(implement_t& owner, const std::int32_t singly_id, const
                             sound);
 }
 
-callback_ptr effect(implement_t& owner, const std::int32_t singly_id, const h_rect_t<int>& origin,
-                    const gameid::UNIT_ID unit, const h_rect_t<int>& target) {
-  return play_effect(owner, singly_id, &origin, 1, &unit, sizeof unit, &target, sizeof target,
-                     make_size_predicate(owner));
+callback_ptr interface_t::effect(const std::int32_t singly_id, const h_rect_t<int>& origin,
+                                 const gameid::UNIT_ID unit, const h_rect_t<int>& target) const {
+  return play_effect(*impl, singly_id, &origin, 1, &unit, sizeof unit, &target, sizeof target,
+                     make_size_predicate(*impl));
 }
 
 }  // namespace tovrane::Interface

@@ -32,13 +32,10 @@ size_predicate_t make_size_predicate(implement_t& owner);
 // The record `singly_id` played on `count` targets: target i has the unit at byte offset
 // i x `unit_stride` of `units` (null: unit 0 for every target) and the rectangle at
 // i x `target_stride` of `targets`. `origin` (null: the target's own) is where the effect comes
-// from. Without targets or record, an idle callback.
+// from. Without targets or record, an idle callback. The facade's `effect` plays a record on
+// one unit with `make_size_predicate`.
 callback_ptr play_effect(implement_t& owner, std::int32_t singly_id, const h_rect_t<int>* origin, std::size_t count,
                          const gameid::UNIT_ID* units, std::size_t unit_stride, const h_rect_t<int>* targets,
                          std::size_t target_stride, const size_predicate_t& predicate);
-
-// The record played on one unit standing on `target`, sized by its figure.
-callback_ptr effect(implement_t& owner, std::int32_t singly_id, const h_rect_t<int>& origin, gameid::UNIT_ID unit,
-                    const h_rect_t<int>& target);
 
 }  // namespace tovrane::Interface

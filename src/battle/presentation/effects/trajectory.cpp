@@ -210,7 +210,9 @@ trajectory_record_t make_trajectory_record(const effectinf_t& record, const inte
   set_trajectory_values(made.request, record, trajectory_player_id(&facade), timing);
   made.height = record.height();
   made.scale = record.scale();
-  if (bit(record.flags0(), 2)) made.scale *= static_cast<float>(origin.rect.right - origin.rect.left);
+  if (bit(record.flags0(), 2)) {
+    made.scale *= static_cast<float>(std::int64_t{origin.rect.right} - std::int64_t{origin.rect.left});
+  }
   made.default_angle = facing_angle(direction);
   made.angle_offset = bit(record.flags1(), 0) ? pi_f : 0.0f;
   made.facade = &facade;
@@ -289,11 +291,11 @@ void trajectory_record_t::launch() const {
   }
 }
 
-std::shared_ptr<driver::node_t> make_trajectory_callback(implement_t& owner, trajectory_record_t record) {
+std::shared_ptr<callback_t> make_trajectory_callback(implement_t& owner, trajectory_record_t record) {
   return std::make_shared<callback_t>(owner, [record = std::move(record)]() { record.launch(); });
 }
 
-std::shared_ptr<driver::node_t> interface_t::effect_to_targets(
+std::shared_ptr<callback_t> interface_t::effect_to_targets(
     const std::int32_t effect_def_id, const effect_origin_t& origin, const std::int32_t direction,
     const std::vector<const stratum::grid_fpoint*>& targets,
     const std::vector<const stratum::grid_fpoint*>& alt_targets, const std::vector<horizontal_t<int>>& cells,

@@ -17,14 +17,11 @@
 #include "effect/factory/effect_request.h"
 #include "platform/d3dx/d3dx9_math.h"
 
-namespace tovrane::driver {
-class node_t;
-}
-
 namespace tovrane::Interface {
 
 struct interface_t;
 class implement_t;
+class callback_t;
 struct effectinf_t;
 
 // Where an effect comes from: the origin's grid rectangle, its unit's race (the key of its look)
@@ -107,6 +104,6 @@ trajectory_record_t make_trajectory_record(const effectinf_t& record, const inte
                                            const effect_timing_t& timing);
 
 // A callback that launches the record's trajectories when the chain reaches it.
-std::shared_ptr<driver::node_t> make_trajectory_callback(implement_t& owner, trajectory_record_t record);
+std::shared_ptr<callback_t> make_trajectory_callback(implement_t& owner, trajectory_record_t record);
 
 }  // namespace tovrane::Interface

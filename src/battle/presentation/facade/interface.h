@@ -9,11 +9,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "battle/gameid.h"
 #include "battle/presentation/actor/informer.h"
+#include "battle/presentation/voice/speak.h"
 #include "battle/stratum/grid_types.h"
 #include "core/driver/drive_list.h"
 #include "core/node/advancer.h"
@@ -37,11 +39,15 @@ struct unit_record_t;
 namespace tovrane::Interface {
 
 class implement_t;
+class callback_t;
+class actor_callback_t;
 class cockpit_t;
 class actor_t;
 class puppet_t;
 struct actor_init_t;
 struct effect_origin_t;
+struct step_return_t;
+class warp_t;
 
 // Drive-list priorities of the two containers and of the drive-idle waiter.
 inline constexpr std::int32_t pre_root_priority = static_cast<std::int32_t>(0x80000002u);
@@ -91,16 +97,90 @@ struct interface_t {
   // The unit's figure fading out over half a second and then erased (commands/dead.cpp); with
   // `start_invisible` it is practically invisible from the start.
   std::shared_ptr<driver::node_t> dead(gameid::UNIT_ID unit, bool start_invisible) const;
+
+  // Actor callbacks on the puppet's poses (callbacks/pose_callbacks.cpp); nothing for a unit
+  // without actor. `keep_alive`: `object` joins the actor's life keep list. `play_animation`:
+  // the direct play of `name` (face `a`, fixed when `b` is not 0, at least `time` long; `flag`
+  // is carried and not read), then the pose keep list holds only `keep`; `_switched` fixes the
+  // face, `play_motion_code` plays a motion code's animation. `animate_and_watch`: the motion's
+  // animation requested (a new request with `flag`) and kept by a watcher of the core while
+  // `token` lives, then the pose keep list replaced. `set_passive`: `actor_t::set_motion`.
+  std::shared_ptr<actor_callback_t> keep_alive(gameid::UNIT_ID unit, std::shared_ptr<void> object) const;
+  std::shared_ptr<actor_callback_t> play_animation(gameid::UNIT_ID unit, const string_t& name, bool flag,
+                                                   std::shared_ptr<void> keep, std::int32_t a, std::int32_t b,
+                                                   double time) const;
+  std::shared_ptr<actor_callback_t> play_animation_switched(gameid::UNIT_ID unit, const string_t& name,
+                                                            std::int32_t a, bool flag, double time,
+                                                            std::shared_ptr<void> keep) const;
+  std::shared_ptr<actor_callback_t> play_motion_code(gameid::UNIT_ID unit, std::int32_t code, double time,
+                                                     std::shared_ptr<void> keep) const;
+  std::shared_ptr<actor_callback_t> animate_and_watch(gameid::UNIT_ID unit, std::int32_t code,
+                                                      const std::shared_ptr<const void>& token,
+                                                      std::shared_ptr<void> keep, bool flag) const;
+  std::shared_ptr<actor_callback_t> set_passive(gameid::UNIT_ID unit, std::int32_t code, bool on,
+                                                bool restart) const;
+
+  // Callbacks on the presentation as a whole (callbacks/presentation_callbacks.cpp): an actor
+  // made or erased; part `part` of the unit's puppet replaced by the model of a presentation
+  // record (nothing without record or actor); the unit's line of `kind`; one line of a list heard
+  // (nothing for an empty reference); the markers of a unit set selected (the others not) and
+  // every marker refreshed; the markers of a unit set reset.
+  std::shared_ptr<callback_t> add_actor(std::shared_ptr<const actor_init_t> init) const;
+  std::shared_ptr<callback_t> erase_actor(gameid::UNIT_ID unit) const;
+  std::shared_ptr<callback_t> reload_model(gameid::UNIT_ID unit, std::int32_t part, std::int32_t presentation_id) const;
+  std::shared_ptr<callback_t> voice_line(gameid::UNIT_ID unit, std::int32_t kind, const voice_replies_t& replies) const;
+  std::shared_ptr<callback_t> voice(std::vector<sound::voice_t>&& list, const voice_replies_t& replies) const;
+  std::shared_ptr<callback_t> voice_list(std::shared_ptr<const std::vector<sound::voice_t>> list,
+                                         const voice_replies_t& replies) const;
+  std::shared_ptr<callback_t> update_marker(const std::set<gameid::UNIT_ID>& units) const;
+  std::shared_ptr<callback_t> reset_markers(const std::set<gameid::UNIT_ID>& units) const;
+  // Callbacks that put the camera's focus on a floor cell raised by `height` (NaN: not raised),
+  // or on a point of the grid in cell units at `height` (NaN: the ground; a NaN column or row
+  // moves nothing), at the default focus speeds (callbacks/interface_callbacks.cpp); `unread`
+  // is carried and not read.
+  std::shared_ptr<callback_t> camera(std::int32_t unread, horizontal_t<int> cell, float height) const;
+  std::shared_ptr<callback_t> camera_at(std::int32_t unread, stratum::grid_fpoint position, float height) const;
+  // The btSingly record played on one unit standing on `target`, coming from `origin`, sized by
+  // the unit's figure (effects/play_effect.cpp).
+  std::shared_ptr<callback_t> effect(std::int32_t singly_id, const h_rect_t<int>& origin, gameid::UNIT_ID unit,
+                                     const h_rect_t<int>& target) const;
   // The command that launches definition `effect_def_id`'s effects from `origin` to the targets
   // when the chain reaches it (effects/trajectory.cpp): the trajectories are computed now, from
   // the list the record chooses; `adjust`, when given, moves their origin-side points when the
   // command runs. An empty command without a record.
-  std::shared_ptr<driver::node_t> effect_to_targets(std::int32_t effect_def_id, const effect_origin_t& origin,
-                                                    std::int32_t direction,
-                                                    const std::vector<const stratum::grid_fpoint*>& targets,
-                                                    const std::vector<const stratum::grid_fpoint*>& alt_targets,
-                                                    const std::vector<horizontal_t<int>>& cells,
-                                                    const std::function<void(D3DXVECTOR3&)>& adjust) const;
+  std::shared_ptr<callback_t> effect_to_targets(std::int32_t effect_def_id, const effect_origin_t& origin,
+                                                std::int32_t direction,
+                                                const std::vector<const stratum::grid_fpoint*>& targets,
+                                                const std::vector<const stratum::grid_fpoint*>& alt_targets,
+                                                const std::vector<horizontal_t<int>>& cells,
+                                                const std::function<void(D3DXVECTOR3&)>& adjust) const;
+  // Short moves, ready to be pushed (commands/steps.cpp). `step` passes `last` as the height of
+  // the hop back and no delay; `step_delayed` a back height of 1 and `last` as the delay.
+  std::shared_ptr<driver::node_t> step(gameid::UNIT_ID unit, horizontal_t<int> origin, std::int32_t direction,
+                                       const step_return_t* return_target, float height_out, double time_out,
+                                       double time_back, float distance, std::shared_ptr<warp_t> warp,
+                                       const horizontal_t<int>* out_cell, float last) const;
+  std::shared_ptr<driver::node_t> step_delayed(gameid::UNIT_ID unit, horizontal_t<int> origin, std::int32_t direction,
+                                               const step_return_t* return_target, float height_out, double time_out,
+                                               double time_back, float distance, std::shared_ptr<warp_t> warp,
+                                               const horizontal_t<int>* out_cell, float last) const;
+  std::shared_ptr<driver::node_t> step_warp(gameid::UNIT_ID unit, horizontal_t<int> origin, std::int32_t direction,
+                                            float height_out, double time_out, double time_back, float distance,
+                                            float height_back, std::shared_ptr<warp_t> warp,
+                                            const horizontal_t<int>* out_cell, double delay) const;
+  std::shared_ptr<driver::node_t> step_plain(gameid::UNIT_ID unit, horizontal_t<int> origin, std::int32_t direction,
+                                             float height_out, double time_out, double time_back, float distance,
+                                             float height_back, const horizontal_t<int>* out_cell,
+                                             double delay) const;
+  std::shared_ptr<driver::node_t> stepback(gameid::UNIT_ID unit, stratum::grid_fpoint target, std::int32_t direction,
+                                           float height, double duration) const;
+  std::shared_ptr<driver::node_t> move2(gameid::UNIT_ID unit, horizontal_t<int> target, std::int32_t direction,
+                                        double duration, bool glow, float hop_height) const;
+  std::shared_ptr<driver::node_t> recipro(gameid::UNIT_ID unit, horizontal_t<int> point_two,
+                                          stratum::grid_fpoint point_one, double go, double stay, double back) const;
+  std::shared_ptr<driver::node_t> dynamic(gameid::UNIT_ID unit, std::int32_t kind, std::int32_t direction,
+                                          std::int32_t second_direction, gameid::UNIT_ID target,
+                                          const wstring_t& point, float height, double duration) const;
 
   // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.

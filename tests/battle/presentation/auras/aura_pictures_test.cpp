@@ -3,10 +3,8 @@
 // marks over the fifth.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,41 +17,26 @@
 #include "effect/runtime/effect_table.h"
 #include "gui/widget/widget_records.h"
 #include "presentation_rig/plays.h"
-#include "support/fld_writer.h"
 #include "support/golden_picture.h"
 
 namespace {
 
 namespace ui = tovrane::Interface;
 
-// The cartoon anger mark: four curved quarters of a ring of `colour`, `size` across.
-test_support::Picture AngerMark(int size, std::uint32_t colour) {
-  test_support::Picture picture{size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size * size), 0u)};
-  const double r = size / 2.0;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const double dx = x + 0.5 - r, dy = y + 0.5 - r;
-      const double d = std::sqrt(dx * dx + dy * dy);
-      const bool gap = std::abs(dx) < size / 12.0 || std::abs(dy) < size / 12.0;
-      if (d < r && d > r * 0.45 && !gap) picture.pixels[static_cast<std::size_t>(y * size + x)] = colour;
-    }
-  return picture;
-}
-
 class AuraPictures : public actor_fixture::ActorTest {
  protected:
   void SetUp() override {
     ActorTest::SetUp();
-    // The game's own tables and the floor's dressing, as the game ships them.
+    // The game's own tables, pictures and the floor's dressing, as the game ships them.
     const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
     const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
-    for (const char* table : {"data/btActor.dat", "data/btSingly.dat"})
+    for (const char* table : {"data/btActor.dat", "data/btSingly.dat", "data/btImage.dat"})
       std::filesystem::copy_file(built / table, program() / table, options);
     std::filesystem::copy(built / "mesh", program() / "mesh", options);
     std::filesystem::copy(built / "bmp", program() / "bmp", options);
-    WriteMarks();
     ResetTables();
     tovrane::master_table<ui::singlyinf_t>().reset();
+    tovrane::fld_t_unload(tovrane::master_table<tovrane::imageinf_t>());
   }
   void TearDown() override {
     rig_.reset();
@@ -64,29 +47,6 @@ class AuraPictures : public actor_fixture::ActorTest {
     tovrane::fld_t_unload(tovrane::master_table<tovrane::imageinf_t>());
     ui::aura_emitters().clear();
     ActorTest::TearDown();
-  }
-
-  // The image table's rows for the two anger marks, red and orange.
-  void WriteMarks() {
-    const struct {
-      std::int32_t id;
-      const char* file;
-      std::uint32_t colour;
-    } marks[] = {{1019, "anger_red", 0xFFE02020u}, {1020, "anger_orange", 0xFFFF9020u}};
-    std::vector<test_support::FldRecord> records;
-    for (const auto& mark : marks) {
-      ASSERT_TRUE(test_support::SavePicturePng((program() / "bmp" / (std::string(mark.file) + ".png")).string(),
-                                               AngerMark(96, mark.colour)));
-      constexpr float centred = std::numeric_limits<float>::quiet_NaN();
-      test_support::FldRecord record(64);
-      record.Set(0, mark.id).Set(8, centred).Set(12, centred);
-      record.Set(16, 0.0f).Set(20, 0.0f).Set(24, centred).Set(28, centred);
-      const std::string file = mark.file;
-      for (std::size_t i = 0; i < file.size() && i < 32; ++i) record.Set(32 + i, file[i]);
-      records.push_back(record);
-    }
-    WriteLoose("data/btImage.dat", test_support::Fld1(64, records).Bytes());
-    tovrane::fld_t_unload(tovrane::master_table<tovrane::imageinf_t>());
   }
 
   test_support::Picture Frame() {

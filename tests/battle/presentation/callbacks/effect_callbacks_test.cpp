@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "battle/presentation/effects/screen_flash.h"
+#include "effect/factory/effect_makers.h"
 #include "battle/presentation/callbacks/effect_fixture.h"
 
 namespace {
@@ -142,6 +143,35 @@ TEST_F(EffectCallbacks, TheGuardCleansUpWhenCreatingThrows) {
   EXPECT_EQ(tovrane::core::effect_table_state().view_changed[1], 0);
   EXPECT_EQ(tovrane::VolumeLevels().sound, 7000);
   EXPECT_EQ(tovrane::VolumeLevels().voice, 6000);
+}
+
+// Effect 120's maker, which fails.
+tovrane::CEffect* FailingMaker(const tovrane::EffectRequest&, const tovrane::efEffect::FactoryArgs&) {
+  throw std::runtime_error("no memory for the effect");
+}
+
+TEST_F(EffectCallbacks, AMutedPlayWhoseCreationThrowsStillStepsClearsAndRestores) {
+  constexpr const char* maker = "efEffect::CFireBreath2";  // effect 120's
+  const tovrane::efEffect::EffectMaker kept =
+      tovrane::efEffect::HasEffectMaker(maker) ? tovrane::efEffect::FindEffectMaker(maker) : nullptr;
+  tovrane::efEffect::RegisterEffectMaker(maker, FailingMaker);
+  tovrane::VolumeLevels().sound = 9000;
+  tovrane::VolumeLevels().voice = 8000;
+  tovrane::core::effect_table_state().view_changed[0] = 1;
+  ui::play_payload_t payload;
+  payload.targets = {{{1.0f, 0.0f, 1.0f}, 2.0f}};
+  payload.effect = 120;
+  const ui::callback_ptr play = ui::make_play_callback(Facade(), std::move(payload), ui::play_routine_t::scale_1,
+                                                       ui::play_sound_t::muted);
+  EXPECT_THROW(play->invoke(), std::runtime_error);
+  tovrane::efEffect::RegisterEffectMaker(maker, kept);
+  ASSERT_EQ(runtime.steps.size(), 1u);
+  EXPECT_EQ(runtime.steps[0].seconds, 0.0);
+  EXPECT_EQ(runtime.steps[0].sound_level, 0);
+  EXPECT_EQ(tovrane::core::effect_table_state().view_changed[0], 0);
+  EXPECT_EQ(tovrane::core::effect_table_state().join_group_2, 0);
+  EXPECT_EQ(tovrane::VolumeLevels().sound, 9000);
+  EXPECT_EQ(tovrane::VolumeLevels().voice, 8000);
 }
 
 TEST_F(EffectCallbacks, TheFlagPairStaysWhenItsFirstByteIsClear) {

@@ -83,11 +83,11 @@ TEST_F(InterfaceCallbacks, TheFocusMovesOnlyToAWholePointAtItsSpeedOrTheDefault)
 TEST_F(InterfaceCallbacks, GridFociFollowTheFloorsCells) {
   tovrane::stratum::grid_width = 10;
   tovrane::stratum::grid_height = 6;
-  Run(ui::camera_at(owner, 0, {2.0f, 1.0f}, unset_camera_value));
+  Run(facade.camera_at(0, {2.0f, 1.0f}, unset_camera_value));
   EXPECT_EQ(camera().target(), D3DXVECTOR3((2.0f - 5.0f) * 5.0f, 0.0f, ((6.0f - 1.0f - 1.0f) - 3.0f) * 5.0f));
-  Run(ui::camera(owner, 0, {2, 1}, 4.0f));
+  Run(facade.camera(0, {2, 1}, 4.0f));
   EXPECT_EQ(camera().target(), D3DXVECTOR3(-15.0f, 4.0f, 5.0f));
-  Run(ui::camera_at(owner, 0, {unset_camera_value, 1.0f}, 2.0f));
+  Run(facade.camera_at(0, {unset_camera_value, 1.0f}, 2.0f));
   EXPECT_EQ(camera().target(), D3DXVECTOR3(-15.0f, 4.0f, 5.0f));
   tovrane::stratum::grid_width = 0;
   tovrane::stratum::grid_height = 0;
@@ -157,6 +157,24 @@ TEST_F(InterfaceCallbacks, SoundsPlayTheirNameAtTheirVolume) {
   EXPECT_EQ(rig.sounds.plays[0].name, u"se010");
   EXPECT_EQ(rig.sounds.plays[0].volume, 0.5f);
   EXPECT_EQ(rig.sounds.plays[1].name, u"se011");
+}
+
+TEST_F(InterfaceCallbacks, ALightShowsWhenReachedWhileItsHolderLives) {
+  context().applied.light_enabled.fill(0);
+  auto holder = std::make_shared<int>(0);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_POINT;
+  light.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+  light.Range = 50.0f;
+  const node_ptr wait = facade.root()->push(facade.wait_time(0.25));
+  wait->push(ui::make_light_callback(owner, holder, light, 0.0, 0.0));
+  EXPECT_EQ(context().applied.light_enabled[0], 0);
+  rig.run(0.5);
+  EXPECT_EQ(context().applied.light_enabled[0], 1);
+  EXPECT_EQ(context().applied.lights[0].Diffuse.g, 0.5f);
+  holder.reset();
+  rig.run(0.25);
+  EXPECT_EQ(context().applied.light_enabled[0], 0);
 }
 
 TEST_F(InterfaceCallbacks, QueueEntriesKeepTheirOrderAndTheQueueWaitHoldsForThem) {

@@ -50,7 +50,7 @@ TEST_F(PoseCallbacksTest, AnEmptyAnimationStillReplacesThePoseKeepList) {
   const std::weak_ptr<int> old_watch = old_pose;
   old_pose.reset();
   auto keep = std::make_shared<int>(2);
-  Run(ui::play_animation(Facade(), lancer, {}, false, keep, -1, 0, 0.0));
+  Run(rig_->facade.play_animation(lancer, {}, false, keep, -1, 0, 0.0));
   EXPECT_TRUE(old_watch.expired());
   ASSERT_EQ(actor->pose_keep.size(), 1u);
   EXPECT_EQ(actor->pose_keep.front(), keep);
@@ -61,12 +61,12 @@ TEST_F(PoseCallbacksTest, AnEmptyAnimationStillReplacesThePoseKeepList) {
 TEST_F(PoseCallbacksTest, WatchingCodeZeroOrAnExpiredTokenPlaysNothingButReplacesThePose) {
   actor->pose_keep.push_back(std::make_shared<int>(0));
   const auto token = std::make_shared<int>(0);
-  Run(ui::animate_and_watch(Facade(), lancer, 0, token, nullptr, false));
+  Run(rig_->facade.animate_and_watch(lancer, 0, token, nullptr, false));
   EXPECT_EQ(Watchers(), 0);
   EXPECT_TRUE(actor->pose_keep.empty());
 
   auto gone = std::make_shared<int>(0);
-  auto command = ui::animate_and_watch(Facade(), lancer, motion_dead, gone, nullptr, false);
+  auto command = rig_->facade.animate_and_watch(lancer, motion_dead, gone, nullptr, false);
   gone.reset();
   Run(command);
   EXPECT_EQ(Watchers(), 0);
@@ -75,8 +75,8 @@ TEST_F(PoseCallbacksTest, WatchingCodeZeroOrAnExpiredTokenPlaysNothingButReplace
 TEST_F(PoseCallbacksTest, TheDeadPoseIsRequestedForAsLongAsTheActorLives) {
   // The dying order: the motion watched by a fresh token that the actor keeps for its life.
   auto token = std::make_shared<int>(0);
-  Run(ui::animate_and_watch(Facade(), lancer, motion_dead, token, nullptr, false));
-  Run(ui::keep_alive(Facade(), lancer, token));
+  Run(rig_->facade.animate_and_watch(lancer, motion_dead, token, nullptr, false));
+  Run(rig_->facade.keep_alive(lancer, token));
   const std::weak_ptr<int> watched = token;
   token.reset();
   ASSERT_EQ(Watchers(), 1);
@@ -96,7 +96,7 @@ TEST_F(PoseCallbacksTest, TheDeadPoseIsRequestedForAsLongAsTheActorLives) {
 
 TEST_F(PoseCallbacksTest, ATokenExpiringInAFrameThatDoesNotRunIsNoticedOneRunningFrameLater) {
   auto token = std::make_shared<int>(0);
-  Run(ui::animate_and_watch(Facade(), lancer, motion_dead, token, nullptr, true));
+  Run(rig_->facade.animate_and_watch(lancer, motion_dead, token, nullptr, true));
   auto modal = std::make_shared<int>(0);  // while it lives, the scene's frames do not run
   rig_->core().shared_state().modal_lock = modal;
   token.reset();
@@ -109,7 +109,7 @@ TEST_F(PoseCallbacksTest, ATokenExpiringInAFrameThatDoesNotRunIsNoticedOneRunnin
 
 TEST_F(PoseCallbacksTest, ThePuppetEventEndsADirectPlayAndLeavesTheRequestsAlone) {
   actor->set_motion(motion_dead, true, false);
-  Run(ui::play_animation_switched(Facade(), lancer, tovrane::string_t("DAMAGE"), -1, false, 0.0, nullptr));
+  Run(rig_->facade.play_animation_switched(lancer, tovrane::string_t("DAMAGE"), -1, false, 0.0, nullptr));
   ASSERT_NE(Figure().player(), nullptr);
   EXPECT_TRUE(Figure().player()->direct);
   Run(ui::make_puppet_event_callback(Facade(), lancer));
@@ -129,11 +129,11 @@ TEST_F(PoseCallbacksTest, TheScaleFaceAndPassiveCallbacksReachTheActor) {
   Run(ui::make_change_face_callback(Facade(), lancer, 2));
   ASSERT_NE(Figure().face_table(), nullptr);  // the lancer has faces
   EXPECT_TRUE(actor->face);
-  Run(ui::set_passive(Facade(), lancer, motion_dead, true, false));
+  Run(rig_->facade.set_passive(lancer, motion_dead, true, false));
   ASSERT_TRUE(actor->motion_requests);
   EXPECT_TRUE(actor->motion_requests->contains(motion_dead));
   // A unit without an actor: nothing happens.
-  Run(ui::keep_alive(Facade(), UNIT_ID{9}, std::make_shared<int>(0)));
+  Run(rig_->facade.keep_alive(UNIT_ID{9}, std::make_shared<int>(0)));
 }
 
 }  // namespace

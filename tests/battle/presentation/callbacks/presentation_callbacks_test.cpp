@@ -151,10 +151,10 @@ TEST_F(PresentationCallbacksTest, AModelPartIsReloadedFromItsRecordAndMissingOne
   ASSERT_TRUE(actor && actor->puppet);
   auto* const model = dynamic_cast<tovrane::puppet::model_t*>(actor->puppet->get()->holder());
   ASSERT_NE(model, nullptr);
-  Run(ui::reload_model(Facade(), UNIT_ID{1}, 2, 77));  // no such record
-  Run(ui::reload_model(Facade(), UNIT_ID{5}, 2, 1));   // no such actor
+  Run(rig_->facade.reload_model(UNIT_ID{1}, 2, 77));  // no such record
+  Run(rig_->facade.reload_model(UNIT_ID{5}, 2, 1));   // no such actor
   EXPECT_EQ(model->part(2), nullptr);
-  Run(ui::reload_model(Facade(), UNIT_ID{1}, 2, 1));
+  Run(rig_->facade.reload_model(UNIT_ID{1}, 2, 1));
   EXPECT_EQ(model->part(1), nullptr);
   ASSERT_NE(model->part(2), nullptr);
   EXPECT_NE(model->part(2), model->part(0));
@@ -166,18 +166,18 @@ TEST_F(PresentationCallbacksTest, AModelPartIsReloadedFromItsRecordAndMissingOne
 TEST_F(PresentationCallbacksTest, ActorsVoicesPreloadsAndMarkersFollowTheirCallbacks) {
   ui::implement_t& facade = Facade();
   auto init = std::make_shared<ui::unit_actor_init_t>(UNIT_ID{4}, 2, 0, 1, 1, 100.0, false);
-  Run(ui::add_actor(facade, init));
+  Run(rig_->facade.add_actor(init));
   ASSERT_TRUE(facade.find_actor(UNIT_ID{4}));
-  Run(ui::update_marker(facade, {UNIT_ID{4}}));
+  Run(rig_->facade.update_marker({UNIT_ID{4}}));
   EXPECT_TRUE(facade.find_actor(UNIT_ID{4})->marker_state.selected);
-  Run(ui::update_marker(facade, {}));
+  Run(rig_->facade.update_marker({}));
   EXPECT_FALSE(facade.find_actor(UNIT_ID{4})->marker_state.selected);
-  Run(ui::erase_actor(facade, UNIT_ID{4}));
+  Run(rig_->facade.erase_actor(UNIT_ID{4}));
   EXPECT_FALSE(facade.find_actor(UNIT_ID{4}));
 
-  Run(ui::voice_list(facade, nullptr, {}));
+  Run(rig_->facade.voice_list(nullptr, {}));
   EXPECT_TRUE(rig_->sounds.plays.empty());
-  Run(ui::voice(facade, {tovrane::sound::voice_t{3, 0, 4}}, {}));
+  Run(rig_->facade.voice({tovrane::sound::voice_t{3, 0, 4}}, {}));
   ASSERT_EQ(rig_->sounds.plays.size(), 1u);
   EXPECT_EQ(rig_->sounds.plays[0].voices.size(), 1u);
 

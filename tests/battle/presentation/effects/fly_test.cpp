@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -173,6 +174,23 @@ TEST_F(FlyTest, AFlightOfNoTimeArrivesOnItsFirstFrameAndNoneMovesWhileFrozen) {
   rig_->halt(true);
   rig_->step(5.0);
   EXPECT_TRUE(Held(flying.get()));  // no time passes while the scene is frozen
+}
+
+TEST_F(FlyTest, AFigureThatCannotBeMadeStillKeepsItsFlightTime) {
+  std::filesystem::remove(program() / "data/btPuppet.dat");  // no definitions: no figure
+  const auto item = ui::make_fly_appearance(Core(), Flight({0, 0, 0}, {5, 0, 0}, 1.0f, 1.0f), Item());
+  auto ball = std::make_shared<ui::fly_temari_t>(Core(), Flight({0, 0, 0}, {5, 0, 0}, 1.0f, 1.0f), 0, 0);
+  Core().advance_list().add(ball);
+  tovrane::suicider::adopt(Core().holder_list(), ball);
+  EXPECT_FALSE(item->puppet);
+  EXPECT_FALSE(ball->puppet);
+  rig_->step(0.5);
+  EXPECT_TRUE(Held(item.get()));
+  rig_->step(0.5);
+  EXPECT_FALSE(Held(item.get()));
+  EXPECT_TRUE(Held(ball.get()));
+  rig_->step(1.5);
+  EXPECT_FALSE(Held(ball.get()));
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(PlayEffect, OneUnitsEffectIsSizedByItsFigure) {
   EXPECT_FLOAT_EQ(volume.size, metrics.scale * metrics.width * 0.2973018f);
   EXPECT_FLOAT_EQ(volume.height, metrics.scale * metrics.height * 0.8408964f);
   EXPECT_FALSE(ui::make_size_predicate(owner)(volume, tovrane::gameid::UNIT_ID{77}));
-  Run(ui::effect(owner, 1, {0, 0, 1, 1}, tovrane::gameid::UNIT_ID{5}, {3, 4, 4, 5}));
+  Run(rig_->facade.effect(1, {0, 0, 1, 1}, tovrane::gameid::UNIT_ID{5}, {3, 4, 4, 5}));
   ASSERT_EQ(Requests().size(), 1u);
   EXPECT_FLOAT_EQ(Requests()[0].request.position.y, volume.height);
   EXPECT_FLOAT_EQ(Requests()[0].request.scale, volume.size);

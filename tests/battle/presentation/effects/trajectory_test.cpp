@@ -362,10 +362,8 @@ TEST_F(Trajectory, WithoutARecordTheCommandIsIdleAndTheAdjustmentMovesTheOriginS
 
   // The trajectories are handed out once.
   const auto command = rig_->facade.effect_to_targets(1, Origin(0, 0), 4, {&target}, {}, {}, nullptr);
-  auto* callback = dynamic_cast<ui::callback_t*>(command.get());
-  ASSERT_NE(callback, nullptr);
-  callback->invoke();
-  callback->invoke();
+  command->invoke();
+  command->invoke();
   EXPECT_EQ(Requests().size(), 3u);
 }
 

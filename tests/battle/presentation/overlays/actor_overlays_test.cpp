@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "app/settings/settings_values.h"
+#include "app/shell_state.h"
 #include "battle/presentation/actor/actor_fixture.h"
 #include "battle/presentation/overlays/footer.h"
 #include "battle/presentation/overlays/picture_overlays.h"
 #include "core/draw/draw_pass.h"
+#include "core/node/pre_shared.h"
 #include "core/scene3d/render_state.h"
 #include "gui/widget/font_text.h"
 #include "gui/widget/gauges.h"
@@ -112,6 +114,28 @@ TEST_F(ActorOverlays, ReplacedConditionsKeepThePictureShownOrShowTheNextAtOnce) 
   actor->conditions({3, 7}, {});  // the single picture stood for good: the turns start again
   EXPECT_EQ(icons->current_id, 3);
   EXPECT_DOUBLE_EQ(icons->countdown, 0.5);
+}
+
+TEST_F(ActorOverlays, CartoonMarksScaleWithTheirSizeAndAlternate) {
+  const auto actor = Unit(1, 0);
+  const double s = tovrane::ShellState().screen_scale;
+  const auto marks = tovrane::pre_shared::make<ui::manpu_t>(&rig_->core(), actor, std::vector<std::int32_t>{1020, 1019},
+                                                            160.0f);
+  EXPECT_EQ(marks->current_id, 1019);
+  EXPECT_FLOAT_EQ(marks->image_scale(10.0f), static_cast<float>(2.0 * 10.0 / (s * 1.25)));
+  const auto [ox, oy] = marks->image_offset(1.92f, 4.0f);  // k = 1.92 / (2 x 96) = 0.01
+  EXPECT_FLOAT_EQ(ox, -0.35f);
+  EXPECT_FLOAT_EQ(oy, -0.9f);
+  marks->set_size(80.0f);
+  EXPECT_FLOAT_EQ(marks->image_scale(10.0f), static_cast<float>(10.0 / (s * 1.25)));
+  rig_->run(0.5, 0.25);
+  EXPECT_EQ(marks->current_id, 1020);
+  const std::shared_ptr<ui::conditions_t> icons = tovrane::pre_shared::make<ui::conditions_t>(
+      actor, &rig_->core(), std::vector<std::int32_t>{3});
+  EXPECT_FLOAT_EQ(icons->image_scale(128.0f), static_cast<float>(1.0 / (s * 1.25)));
+  const auto [cx, cy] = icons->image_offset(0.5f, 4.0f);
+  EXPECT_FLOAT_EQ(cx, 25.0f);
+  EXPECT_FLOAT_EQ(cy, -45.0f);
 }
 
 TEST_F(ActorOverlays, ConditionAurasTakeTheLargestParametersPerKind) {

@@ -16,8 +16,6 @@
 #include "battle/presentation/overlays/footer.h"
 #include "battle/presentation/overlays/picture_overlays.h"
 #include "core/draw/screen_transform.h"
-#include "device/fonts/d3d_font.h"
-#include "device/fonts/gdiplus_shared.h"
 #include "gui/widget/font_text.h"
 #include "gui/widget/widget_records.h"
 #include "gui/widget/gauges.h"
@@ -69,15 +67,12 @@ class OverlayPictures : public actor_fixture::ActorTest {
     std::filesystem::copy(built / "mesh", program() / "mesh", options);
     std::filesystem::copy(built / "bmp", program() / "bmp", options);
     WritePictures();
-    ASSERT_TRUE(GdiplusStartupShared());  // the texts' rasteriser, as the game starts it
   }
   void TearDown() override {
     walker_.reset();
     guard_.reset();
     rig_.reset();
     tovrane::core::test::ResetScreenTransform();
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
     tovrane::fld_t_unload(tovrane::master_table<tovrane::imageinf_t>());
     tovrane::Settings().BtlTextVisible = saved_visible_;
     ActorTest::TearDown();
