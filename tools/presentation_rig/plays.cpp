@@ -514,6 +514,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "warp") return play_warp(rig);
   if (name == "hug") return play_hug(rig);
   if (name == "exchange") return play_exchange(rig);
+  if (name == "aura") return play_aura(rig);
   return -1.0;
 }
 

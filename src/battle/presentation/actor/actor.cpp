@@ -126,12 +126,11 @@ actor_t::actor_t(const std::weak_ptr<actor_t>& self, const actor_init_t& init, c
     position = base_position + footprint_offset;
   }
 
-  if (init.aura.kind != 0) set_aura(core, init.aura, true);
-  const aura_request_t smoke{1, aura_params.first, aura_params.second};
-  if ((record.flags() & 0x01u) != 0) set_aura(core, smoke, true);
-  if ((record.flags() & 0x20u) != 0) set_aura(core, {3, aura_params.first, aura_params.second}, true);
-  if ((record.flags() & 0x40u) != 0) set_aura(core, {4, aura_params.first, aura_params.second}, true);
-  // The weak self is not published until construction ends: the bob is given it directly.
+  // The weak self is not published until construction ends: the auras and the bob are given it.
+  if (init.aura.kind != 0) place_aura(self, core, init.aura, true);
+  if ((record.flags() & 0x01u) != 0) place_aura(self, core, {1, aura_params.first, aura_params.second}, true);
+  if ((record.flags() & 0x20u) != 0) place_aura(self, core, {3, aura_params.first, aura_params.second}, true);
+  if ((record.flags() & 0x40u) != 0) place_aura(self, core, {4, aura_params.first, aura_params.second}, true);
   if ((record.flags() & 0x04u) != 0) start_floating(core, self);
   set_cell(place.cell_x, place.cell_y);
 }
@@ -309,15 +308,6 @@ void actor_t::modify(const std::int32_t new_id, const float new_scale, const flo
     if (facade != nullptr) data::lazy_change(facade->markers).erase(static_cast<std::int32_t>(unit));
   }
 }
-
-std::vector<std::weak_ptr<aura_i>>& aura_emitters() {
-  static std::vector<std::weak_ptr<aura_i>> emitters;
-  return emitters;
-}
-
-void actor_t::set_aura(core::core_t* /*core*/, const aura_request_t& /*request*/, bool /*on*/) {}
-
-void actor_t::rebind_auras() {}
 
 void actor_t::set_floating(core::core_t* const core, const bool on) {
   if (!on) {
