@@ -175,6 +175,14 @@ TEST_F(VisibilityCallbacksTest, ConditionIconsAreTheListCopiedWhenTheMakerWasCal
   EXPECT_EQ(actor->conditions_overlay->ids, (std::vector<std::int32_t>{1, 3}));
 }
 
+TEST_F(VisibilityCallbacksTest, AnAuraIsSwitchedOnWithItsParametersAndOffAgain) {
+  Run(ui::make_change_aura_callback(Facade(), kSeen, {1, 2.0f, 3.0f}, true));
+  EXPECT_TRUE(actor->auras[1]);
+  EXPECT_EQ(actor->aura_params, (std::pair<float, float>{2.0f, 3.0f}));
+  Run(ui::make_change_aura_callback(Facade(), kSeen, {1, 1.0f, 1.0f}, false));
+  EXPECT_FALSE(actor->auras[1]);
+}
+
 TEST_F(VisibilityCallbacksTest, MarkerAndRadarTokensJoinOnlyWhileTheyLive) {
   auto hider = std::make_shared<int>(0);
   Run(ui::make_hide_marker_callback(Facade(), kSeen, hider));
