@@ -52,17 +52,7 @@ class ActorCallbacksTest : public ActorTest {
     return command->finished();
   }
   // A view in which a world point (x, y) lands on pixel (640 + x, 360 - y) of the 1280 x 720 screen.
-  static void CentredView() {
-    tovrane::core::view_t& view = tovrane::core::view_record().current;
-    view.viewport = {0, 0, 1280, 720, 0.0f, 1.0f};
-    D3DXMATRIX m;
-    D3DXMatrixIdentity(&m);
-    m._11 = 1.0f / 640.0f;
-    m._22 = 1.0f / 360.0f;
-    m._33 = 0.0f;
-    m._43 = 0.5f;
-    view.view_projection_world = m;
-  }
+  static void CentredView() { actor_fixture::SetFlatView(1280.0f, 720.0f, 0.5f); }
   tovrane::puppet::holder_t& Holder() const { return *actor->puppet->get()->holder(); }
 
   std::shared_ptr<ui::actor_t> actor;
