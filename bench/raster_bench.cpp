@@ -1,7 +1,8 @@
 // Frame times of the software rasteriser on two reference frames at 1280 x 720: a story frame
 // (full-screen background, three large blended pictures, a message window, 300 glyph quads)
 // and a field frame (20,000 lit, textured, fogged triangles with depth, 300 blended
-// particles), against a full-screen Clear of the device and a memset of as many bytes; and a
+// particles; drawn call by call, and recorded with its clear and run together as the device
+// draws a frame), against a full-screen Clear of the device and a memset of as many bytes; and a
 // full-screen 1:1 picture drawn "over" beside the same drawn with the multiply preset, and a
 // picture stretched over the screen from 32-bit and from 16-bit texels. The argument is the
 // thread count; 0 uses every core.
@@ -220,34 +221,44 @@ void DrawCallOverhead(benchmark::State& bench) {
   for (auto _ : bench) Quad(s, 10, 10, 11, 11, 0xFFFFFFFF);
 }
 
-void FieldFrame(benchmark::State& bench) {
-  SetThreadCount(static_cast<int>(bench.range(0)));
-  std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
-  std::vector<std::uint32_t> depth(static_cast<std::size_t>(kWidth) * kHeight);
-  const auto groundLevels = MakeLevels(256, 256, false, true);
-  const TextureView ground = MakeView(groundLevels, 256, 256, TexelLayout::kXrgb32);
-  const auto sparkLevels = MakeLevels(32, 32, true, false);
-  const TextureView spark = MakeView(sparkLevels, 32, 32, TexelLayout::kArgb32);
-  // A 100 x 100 grid of gently rolling ground: 20,000 triangles.
-  constexpr int kGrid = 100;
+// The field frame's textures, ground mesh and camera, made once per run.
+struct FieldScene {
+  std::vector<std::vector<std::uint32_t>> groundLevels = MakeLevels(256, 256, false, true);
+  TextureView ground = MakeView(groundLevels, 256, 256, TexelLayout::kXrgb32);
+  std::vector<std::vector<std::uint32_t>> sparkLevels = MakeLevels(32, 32, true, false);
+  TextureView spark = MakeView(sparkLevels, 32, 32, TexelLayout::kArgb32);
   std::vector<FieldVertex> vertices;
   std::vector<std::uint16_t> indices;
-  for (int z = 0; z <= kGrid; ++z)
-    for (int x = 0; x <= kGrid; ++x) {
-      const float h = 0.6f * std::sin(x * 0.3f) * std::cos(z * 0.25f);
-      vertices.push_back({(x - kGrid / 2) * 0.5f, h, z * 0.5f, 0, 1, 0, x * 0.25f, z * 0.25f});
-    }
-  for (int z = 0; z < kGrid; ++z)
-    for (int x = 0; x < kGrid; ++x) {
-      const auto i = static_cast<std::uint16_t>(z * (kGrid + 1) + x);
-      for (int k : {0, kGrid + 1, 1, 1, kGrid + 1, kGrid + 2}) indices.push_back(static_cast<std::uint16_t>(i + k));
-    }
+  std::vector<TlVertex> particles;
   D3DXMATRIX view, proj;
-  const D3DXVECTOR3 eye(0, 6, -4), at(0, 0, 12), up(0, 1, 0);
-  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  D3DXMatrixPerspectiveFovLH(&proj, 0.8f, 16.0f / 9.0f, 0.5f, 100.0f);
-  for (auto _ : bench) {
-    for (auto& d : depth) d = 0xFFFFFF00u;
+
+  FieldScene() {
+    // A 100 x 100 grid of gently rolling ground: 20,000 triangles.
+    constexpr int kGrid = 100;
+    for (int z = 0; z <= kGrid; ++z)
+      for (int x = 0; x <= kGrid; ++x) {
+        const float h = 0.6f * std::sin(x * 0.3f) * std::cos(z * 0.25f);
+        vertices.push_back({(x - kGrid / 2) * 0.5f, h, z * 0.5f, 0, 1, 0, x * 0.25f, z * 0.25f});
+      }
+    for (int z = 0; z < kGrid; ++z)
+      for (int x = 0; x < kGrid; ++x) {
+        const auto i = static_cast<std::uint16_t>(z * (kGrid + 1) + x);
+        for (int k : {0, kGrid + 1, 1, 1, kGrid + 1, kGrid + 2}) indices.push_back(static_cast<std::uint16_t>(i + k));
+      }
+    const D3DXVECTOR3 eye(0, 6, -4), at(0, 0, 12), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&proj, 0.8f, 16.0f / 9.0f, 0.5f, 100.0f);
+    // Particles: camera-facing quads.
+    for (int p = 0; p < 300; ++p) {
+      const float x = 100.0f + (p * 37 % 1080), y = 200.0f + (p * 53 % 400), r = 8.0f + (p % 5) * 6.0f;
+      const TlVertex q[4] = {{x - r, y - r, 0.2f, 1, 0x80FFC080, 0, 0}, {x + r, y - r, 0.2f, 1, 0x80FFC080, 1, 0},
+                             {x + r, y + r, 0.2f, 1, 0x80FFC080, 1, 1}, {x - r, y + r, 0.2f, 1, 0x80FFC080, 0, 1}};
+      for (int k : {0, 1, 2, 0, 2, 3}) particles.push_back(q[k]);
+    }
+  }
+
+  // The lit, fogged, depth-tested ground.
+  PipelineState GroundState(std::vector<std::uint32_t>& color, std::vector<std::uint32_t>& depth) const {
     PipelineState s = BaseState(color);
     s.depth = {reinterpret_cast<std::uint8_t*>(depth.data()), kWidth, kHeight, kWidth * 4, 4, 24, 8};
     s.zEnable = true;
@@ -268,6 +279,9 @@ void FieldFrame(benchmark::State& bench) {
     s.textures[0] = &ground;
     s.samplers[0].addressU = s.samplers[0].addressV = kWrap;
     s.samplers[0].mipFilter = kFilterLinear;
+    return s;
+  }
+  DrawCall GroundCall() const {
     DrawCall call;
     call.primitive = kTriangleList;
     call.primitiveCount = static_cast<UINT>(indices.size() / 3);
@@ -277,15 +291,10 @@ void FieldFrame(benchmark::State& bench) {
     call.layout.stride = sizeof(FieldVertex);
     call.layout.normal = 12;
     call.layout.texCoord[0] = 24;
-    Draw(s, call);
-    // Particles: additive, depth-tested, no depth write, camera-facing quads.
-    std::vector<TlVertex> particles;
-    for (int p = 0; p < 300; ++p) {
-      const float x = 100.0f + (p * 37 % 1080), y = 200.0f + (p * 53 % 400), r = 8.0f + (p % 5) * 6.0f;
-      const TlVertex q[4] = {{x - r, y - r, 0.2f, 1, 0x80FFC080, 0, 0}, {x + r, y - r, 0.2f, 1, 0x80FFC080, 1, 0},
-                             {x + r, y + r, 0.2f, 1, 0x80FFC080, 1, 1}, {x - r, y + r, 0.2f, 1, 0x80FFC080, 0, 1}};
-      for (int k : {0, 1, 2, 0, 2, 3}) particles.push_back(q[k]);
-    }
+    return call;
+  }
+  // Additive, depth-tested, no depth write, over the ground's state.
+  PipelineState ParticleState(PipelineState s) const {
     s.lighting = false;
     s.fog = false;
     s.zWrite = false;
@@ -295,7 +304,56 @@ void FieldFrame(benchmark::State& bench) {
     s.textures[0] = &spark;
     s.samplers[0].mipFilter = kFilterNone;
     s.cullMode = kCullNone;
-    DrawTl(s, particles.data(), static_cast<UINT>(particles.size()), kTriangleList, 600);
+    return s;
+  }
+  DrawCall ParticleCall() const {
+    DrawCall call;
+    call.primitive = kTriangleList;
+    call.primitiveCount = static_cast<UINT>(particles.size() / 3);
+    call.vertices = reinterpret_cast<const std::uint8_t*>(particles.data());
+    call.vertexCount = static_cast<UINT>(particles.size());
+    call.layout = TlLayout();
+    return call;
+  }
+};
+
+// Each call drawn at once, the depth buffer filled by the calling thread.
+void FieldFrame(benchmark::State& bench) {
+  SetThreadCount(static_cast<int>(bench.range(0)));
+  std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
+  std::vector<std::uint32_t> depth(static_cast<std::size_t>(kWidth) * kHeight);
+  const FieldScene scene;
+  for (auto _ : bench) {
+    for (auto& d : depth) d = 0xFFFFFF00u;
+    const PipelineState s = scene.GroundState(color, depth);
+    Draw(s, scene.GroundCall());
+    Draw(scene.ParticleState(s), scene.ParticleCall());
+    benchmark::DoNotOptimize(color.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// As the device draws a frame: the clear of colour and depth and both draws recorded, then
+// run together, each band clearing its rows before it draws them.
+void FieldFrameQueued(benchmark::State& bench) {
+  SetThreadCount(static_cast<int>(bench.range(0)));
+  std::vector<std::uint32_t> color(static_cast<std::size_t>(kWidth) * kHeight);
+  std::vector<std::uint32_t> depth(static_cast<std::size_t>(kWidth) * kHeight);
+  const FieldScene scene;
+  DrawQueue queue;
+  for (auto _ : bench) {
+    const PipelineState s = scene.GroundState(color, depth);
+    ClearCall clear;
+    clear.target = s.target;
+    clear.color = 0xFF8090A0;
+    clear.depth = s.depth;
+    clear.depthValue = 0xFFFFFF00u;
+    clear.depthMask = 0xFFFFFFFFu;
+    clear.rects.push_back({0, 0, kWidth - 1, kHeight - 1});
+    queue.AddClear(clear);
+    queue.Add(s, scene.GroundCall());
+    queue.Add(scene.ParticleState(s), scene.ParticleCall());
+    queue.Run();
     benchmark::DoNotOptimize(color.data());
     benchmark::ClobberMemory();
   }
@@ -380,3 +438,4 @@ BENCHMARK(StretchedPicture)
 BENCHMARK(GlyphQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DrawCallOverhead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FieldFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FieldFrameQueued)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);

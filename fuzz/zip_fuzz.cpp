@@ -1,8 +1,11 @@
-// Compressed buffers: a ZF buffer unpacked in one call, and the same bytes as a raw-deflate
-// stream fed in chunks through a small window and read in pieces, as the archive reader does.
+// Compressed buffers: a ZF buffer unpacked in one call and read in pieces (the same bytes, or
+// refused alike), and the same bytes as a raw-deflate stream fed in chunks through a small
+// window and read in pieces, as the archive reader does.
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "platform/kernel/local_memory.h"
@@ -16,10 +19,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   DWORD unpacked = 0;
-  if (BYTE* block = ZipToByte(data, static_cast<DWORD>(size), &unpacked)) {
-    fuzz::Consume(block, unpacked);
-    LocalFree(block);
+  BYTE* const block = ZipToByte(data, static_cast<DWORD>(size), &unpacked);
+  if (block) fuzz::Consume(block, unpacked);
+  // Read in pieces, the same buffer gives the same bytes, or is refused exactly when ZipToByte
+  // refuses it.
+  ZipBufferReader reader;
+  bool read = reader.open(data, static_cast<DWORD>(size), 0xFFFFFFFFu);
+  std::vector<BYTE> pieces;
+  for (DWORD piece = 1; read && reader.left() > 0; piece = piece * 3 + 1) {
+    const DWORD count = std::min(piece, reader.left());
+    pieces.resize(pieces.size() + count);
+    read = reader.read(pieces.data() + pieces.size() - count, count);
   }
+  read = read && reader.finish();
+  if (read != (block != nullptr)) std::abort();
+  if (block && (pieces.size() != unpacked || !std::equal(pieces.begin(), pieces.end(), block))) std::abort();
+  LocalFree(block);
   if (size < 2) return 0;
   // The first byte chooses the chunk size and the window (0 to 960 bytes, 0 meaning none).
   const DWORD chunk = 1 + data[0] % 61;

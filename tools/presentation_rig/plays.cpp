@@ -268,6 +268,42 @@ double play_footers(rig_t& rig) {
   return length;
 }
 
+// Three walkers stand in a row in the largest room, the outer two as floor objects: the left one
+// fades out over half a second and, a second in, back in; the right one vanishes at once and, a
+// second in, is back at once; the middle one's opacity goes to 0.3 over half a second, holds and
+// returns by 2 s. (A model figure is shown or hidden, never translucent: sprites show the fades.)
+double play_fades(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const std::int32_t x = (room.left + room.right - 1) / 2;
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  tovrane::Interface::interface_t& facade = rig.make_interface();
+  tovrane::Interface::implement_t& impl = *facade.impl;
+  const auto add = [&impl, y](std::int32_t unit, std::int32_t look, std::int32_t cx, bool object) {
+    return impl.add_actor(std::make_shared<tovrane::Interface::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, look,
+                                                                                   0, cx, y, 100.0, object));
+  };
+  constexpr tovrane::gameid::UNIT_ID slow{1}, quick{3};
+  const auto slow_object = add(slow, 2, x - 1, true);
+  const auto walker = add(2, 2, x, false);
+  const auto quick_object = add(quick, 2, x + 1, true);
+  if (!slow_object || !walker || !quick_object) return -1.0;
+  auto holder = std::make_shared<int>(0);
+  impl.light(holder, room_light(middle), 0.0, 0.0);
+  walker->life_keep.push_back(std::move(holder));
+  slow_object->fade(false, false);
+  quick_object->fade(false, true);
+  walker->time_alpha(0.3, 2.0, 0.5, 0.5);
+  const auto fade_in = [&impl](tovrane::gameid::UNIT_ID unit, bool instant) {
+    return std::make_shared<tovrane::Interface::callback_t>(impl, [&impl, unit, instant] {
+      if (const auto object = impl.find_actor(unit)) object->fade(true, instant);
+    });
+  };
+  facade.root()->push(facade.wait_time(1.0))->push(fade_in(slow, false))->push(fade_in(quick, true));
+  return 2.0;
+}
+
 // Three rows of walkers in the largest room. The first steps out toward the next cell and back
 // with a warp four cells along the row for the length of the step: its copy shrinks where it
 // stood while it grows at the destination, and after the step it jumps back. The second lunges
@@ -395,6 +431,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "fall") return play_fall(rig);
   if (name == "walk-jump-hit") return play_walk_jump_hit(rig);
   if (name == "footers") return play_footers(rig);
+  if (name == "fades") return play_fades(rig);
   if (name == "warp") return play_warp(rig);
   if (name == "hug") return play_hug(rig);
   if (name == "aura") return play_aura(rig);

@@ -8,6 +8,9 @@
 // lancer takes its dead pose, the walker cries out, and the lancer fades out and is erased.
 // `footers`: a walker under turning condition icons with a falling HP gauge and its figure, and
 // a guard whose text footer follows bit 5 of the mode word, while a reveal token lives for 2 s.
+// `fades`: three walkers in a row, the outer two floor objects, one fading out over half a
+// second and back in, the other vanishing and coming back at once, while the middle one's
+// opacity goes to 0.3 and back over two seconds.
 // `warp`: a walker warped four cells along its row while it steps out and back, a walker
 // lunging with afterimages, and two walkers that swing out of sight, trade places and swing in.
 // `shapes` (no floor): the camp's figures of the model and the sprite look side by side and a

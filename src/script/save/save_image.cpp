@@ -74,6 +74,69 @@ std::optional<std::size_t> BlockLength(const std::uint8_t* bytes, const std::siz
   return stored::GetU32(bytes + position);
 }
 
+// A file form already in memory, read from its start as the inflating reader reads one.
+class FormBytes {
+ public:
+  FormBytes(const std::uint8_t* bytes, std::size_t length) : next_(bytes), left_(length) {}
+  std::size_t left() const { return left_; }
+  bool read(void* destination, std::size_t count) {
+    if (count > left_) return false;
+    if (count > 0) std::memcpy(destination, next_, count);
+    next_ += count;
+    left_ -= count;
+    return true;
+  }
+
+ private:
+  const std::uint8_t* next_;
+  std::size_t left_;
+};
+
+// Reads `count` bytes of `source` into `block`. The block is reserved whole (address space
+// only) and filled a piece at a time, so a block whose stream stops short costs no more
+// memory than what the stream gave.
+template <class Source>
+bool ReadBlock(Source& source, const std::size_t count, std::vector<std::uint8_t>& block) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  block.reserve(count);
+  while (block.size() < count) {
+    const std::size_t at = block.size();
+    const std::size_t piece = std::min(kPiece, count - at);
+    block.resize(at + piece);
+    if (!source.read(block.data() + at, static_cast<DWORD>(piece))) return false;
+  }
+  return true;
+}
+
+// Reads a file form from its start: the header, whose format word tells its length, the data
+// block and the extra block. False for a refused header or a data block longer than the bytes;
+// a missing data block (or extra block) leaves that block empty.
+template <class Source>
+bool ReadForm(Source& source, const UINT code_page, save_image_t& image) {
+  std::array<std::uint8_t, kSaveHeaderSize + 4> head{};
+  std::size_t have = std::min<std::size_t>(8, source.left());
+  if (!source.read(head.data(), static_cast<DWORD>(have))) return false;
+  if (have == 8) {
+    // The header and the data block's length word behind it.
+    const std::size_t header_size =
+        stored::GetU32(head.data() + offset::format) == kOldSaveFormat ? kOldSaveHeaderSize : kSaveHeaderSize;
+    const std::size_t more = std::min<std::size_t>(header_size + 4 - have, source.left());
+    if (!source.read(head.data() + have, static_cast<DWORD>(more))) return false;
+    have += more;
+  }
+  const std::optional<std::size_t> data_word = parse_save_header(&image.header, head.data(), have, code_page);
+  if (!data_word) return false;
+  const std::optional<std::size_t> data_length = BlockLength(head.data(), have, *data_word);
+  if (!data_length) return true;  // no data block: an empty store and no game state
+  if (*data_length > source.left()) return false;  // cut inside its data block
+  if (!ReadBlock(source, *data_length, image.data)) return false;
+  std::uint8_t word[4];
+  if (source.left() < 4 || !source.read(word, 4)) return true;
+  const std::uint32_t extra_length = stored::GetU32(word);
+  if (extra_length <= source.left()) return ReadBlock(source, extra_length, image.extra);
+  return true;
+}
+
 void PutBlock(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& block) {
   const std::size_t at = out.size();
   out.resize(at + 4);
@@ -119,25 +182,17 @@ std::optional<std::size_t> parse_save_header(save_header_t* header, const std::u
 bool read_save_image(const std::uint8_t* bytes, const std::size_t length, const UINT code_page, save_image_t& image) {
   image = save_image_t{};
   image.data.reserve(kSaveDataReserve);
-  const std::optional<std::size_t> data_word = parse_save_header(&image.header, bytes, length, code_page);
-  if (!data_word) return false;
-  const std::optional<std::size_t> data_length = BlockLength(bytes, length, *data_word);
-  if (!data_length) return true;  // no data block: an empty store and no game state
-  const std::size_t data_start = *data_word + 4;
-  if (*data_length > length - data_start) return false;  // cut inside its data block
-  image.data.assign(bytes + data_start, bytes + data_start + *data_length);
-  const std::size_t extra_word = data_start + *data_length;
-  const std::optional<std::size_t> extra_length = BlockLength(bytes, length, extra_word);
-  if (extra_length && *extra_length <= length - (extra_word + 4)) {
-    image.extra.assign(bytes + extra_word + 4, bytes + extra_word + 4 + *extra_length);
-  }
-  return true;
+  if (!bytes) return false;
+  FormBytes source(bytes, length);
+  return ReadForm(source, code_page, image);
 }
 
-LocalBlock load_save_bytes(const WCHAR* path, DWORD& size) {
-  size = 0;
-  DWORD raw_size = 0;
-  const LocalBlock raw(path ? LoadDataFile(path, &raw_size, 0) : nullptr);
+namespace {
+// A save file's raw (compressed) bytes; null when it is missing, shorter than a save, or states
+// an inflated size above kSaveInflatedLimit (one log line).
+LocalBlock LoadPackedSave(const WCHAR* path, DWORD& raw_size) {
+  raw_size = 0;
+  LocalBlock raw(path ? LoadDataFile(path, &raw_size, 0) : nullptr);
   if (!raw || raw_size < kSaveFileMinimum) return nullptr;
   const std::uint32_t stated = stored::GetU32(raw.get() + 4);
   if (stated > kSaveInflatedLimit) {
@@ -145,6 +200,15 @@ LocalBlock load_save_bytes(const WCHAR* path, DWORD& size) {
                kSaveInflatedLimit);
     return nullptr;
   }
+  return raw;
+}
+}  // namespace
+
+LocalBlock load_save_bytes(const WCHAR* path, DWORD& size) {
+  size = 0;
+  DWORD raw_size = 0;
+  const LocalBlock raw = LoadPackedSave(path, raw_size);
+  if (!raw) return nullptr;
   LocalBlock inflated(ZipToByte(raw.get(), raw_size, &size));
   if (!inflated) size = 0;
   return inflated;
@@ -152,9 +216,14 @@ LocalBlock load_save_bytes(const WCHAR* path, DWORD& size) {
 
 bool read_save_file(const WCHAR* path, const UINT code_page, save_image_t& image) {
   image = save_image_t{};
-  DWORD size = 0;
-  const LocalBlock inflated = load_save_bytes(path, size);
-  return inflated && read_save_image(inflated.get(), size, code_page, image);
+  DWORD raw_size = 0;
+  const LocalBlock raw = LoadPackedSave(path, raw_size);
+  // Each block is inflated straight into the image: the whole form is never held.
+  ZipBufferReader source;
+  if (!raw || !source.open(raw.get(), raw_size, kSaveInflatedLimit)) return false;
+  if (ReadForm(source, code_page, image) && source.finish()) return true;
+  image = save_image_t{};
+  return false;
 }
 
 std::vector<std::uint8_t> save_file_form(const save_image_t& image) {

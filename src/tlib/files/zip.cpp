@@ -215,12 +215,14 @@ BYTE* ByteToZip(int level, const void* data, DWORD count, DWORD* total) {
 }
 
 namespace {
+// Deflate cannot expand a stream by more than about 1032 to 1: a larger stated size is a lie.
+bool ReachableSize(std::uint64_t size, DWORD packed_size) { return size <= std::uint64_t{packed_size} * 1040 + 1024; }
+
 // Inflates a stream that must produce exactly `size` bytes into a buffer that `grow(capacity)`
 // enlarges, keeping what it holds, and returns the start of (null when memory runs out).
 template <class Grow>
 int InflateGrowing(const BYTE* packed, DWORD packed_size, DWORD size, Grow&& grow) {
-  // Deflate cannot expand a stream by more than about 1032 to 1; a larger stated size is a lie.
-  if (size > std::uint64_t{packed_size} * 1040 + 1024) return Z_DATA_ERROR;
+  if (!ReachableSize(size, packed_size)) return Z_DATA_ERROR;
   _CZip zip(0);
   if (const int code = zip.start_inflate(); code != Z_OK) return code;
   zip.set_input(packed, packed_size);
@@ -282,6 +284,53 @@ const char* ZipHeaderFault(const BYTE* buffer, DWORD length) {
   return nullptr;
 }
 }  // namespace
+
+bool ZipBufferReader::open(const void* buffer, DWORD length, DWORD limit) {
+  const BYTE* const bytes = static_cast<const BYTE*>(buffer);
+  left_ = 0;
+  failed_ = true;
+  if (const char* fault = ZipHeaderFault(bytes, length)) {
+    LogPrintfA("ZipBufferReader:header: error. %s", fault);
+    return false;
+  }
+  const DWORD unpacked = stored::GetU32(bytes + 4);
+  const DWORD packed = stored::GetU32(bytes + 8);
+  if (unpacked > limit || !ReachableSize(unpacked, packed)) {
+    LogPrintfA("ZipBufferReader:header: error. unpacked size %lu refused", static_cast<unsigned long>(unpacked));
+    return false;
+  }
+  if (const int code = zip_.start_inflate(); code != Z_OK) return fail(code);
+  zip_.set_input(bytes + ZipHeaderSize, packed);
+  left_ = unpacked;
+  failed_ = false;
+  return true;
+}
+
+bool ZipBufferReader::fail(int code) {
+  failed_ = true;
+  LogPrintfA("ZipBufferReader:_CZip::flush: error. %s(%d)", ZlibResultName(code), code);
+  return false;
+}
+
+bool ZipBufferReader::read(void* destination, DWORD count) {
+  if (failed_ || count > left_) return false;
+  if (count == 0) return true;
+  const DWORD made = zip_.read(destination, count);
+  left_ -= made;
+  if (made == count) return true;
+  return fail(zip_.failure() != 0 ? zip_.failure() : Z_BUF_ERROR);
+}
+
+bool ZipBufferReader::finish() {
+  BYTE rest[4096];
+  while (left_ > 0) {
+    if (!read(rest, std::min<DWORD>(left_, sizeof rest))) return false;
+  }
+  if (failed_) return false;
+  // One byte of room more: a stream that runs on past the stated size shows it.
+  if (zip_.read(rest, 1) != 0 || !zip_.ended()) return fail(zip_.failure() != 0 ? zip_.failure() : Z_BUF_ERROR);
+  return true;
+}
 
 BYTE* ZipToByte(const void* buffer, DWORD length, DWORD* out_size) {
   const BYTE* const bytes = static_cast<const BYTE*>(buffer);

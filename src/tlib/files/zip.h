@@ -89,6 +89,31 @@ struct InflatedBytes {
 // out), with `out` empty, or 0 with `out` holding the bytes.
 int InflateExactly(const BYTE* packed, DWORD packed_size, DWORD size, InflatedBytes& out);
 
+// Inflates a ZF buffer's stream piece by piece, each piece straight into the caller's memory,
+// so a reader that knows where each part goes never holds the whole unpacked block. The buffer
+// must stay alive while it is read. Its header is checked as ZipToByte checks it, a stated size
+// the stream could not reach is refused at once, and the stream must end exactly after the
+// stated size (finish). Failures leave one log line.
+class ZipBufferReader {
+ public:
+  ZipBufferReader() : zip_(0) {}
+  // False when the header is refused or states more than `limit` bytes.
+  bool open(const void* buffer, DWORD length, DWORD limit);
+  // The bytes of the stated size not yet read.
+  DWORD left() const { return left_; }
+  // Inflates exactly `count` bytes (at most left()) into `destination`; false when the stream
+  // fails or ends first.
+  bool read(void* destination, DWORD count);
+  // Reads past the rest of the stated size and checks that the stream ends there.
+  bool finish();
+
+ private:
+  bool fail(int code);
+  _CZip zip_;
+  DWORD left_ = 0;
+  bool failed_ = false;
+};
+
 // Packs a block into a new ZF buffer (LocalAlloc; the caller frees it with LocalFree).
 // total receives 12 + packed size. Null on failure, with its log line.
 BYTE* ByteToZip(int level, const void* data, DWORD count, DWORD* total);

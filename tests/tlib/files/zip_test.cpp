@@ -259,4 +259,70 @@ TEST(ZipBuffers, SizesTheStreamCannotBackAreRefusedBeforeAllocating) {
   EXPECT_NE(capture.Text().find(u"ZipToByte:_CZip::flush: error."), std::u16string::npos);
 }
 
+// ZipBufferReader: the stream read in pieces straight into the caller's memory.
+TEST(ZipBufferReading, PiecesOfAnySizeGiveTheBytesInOrder) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += static_cast<char>('a' + (i * 7 + i / 131) % 26);
+  const std::vector<BYTE> zf = Pack(text);
+  ZipBufferReader reader;
+  ASSERT_TRUE(reader.open(zf.data(), static_cast<DWORD>(zf.size()), 1u << 20));
+  EXPECT_EQ(reader.left(), text.size());
+  std::string out(text.size(), '\0');
+  DWORD at = 0;
+  for (DWORD piece : {1u, 7u, 0u, 4096u, 65536u, 100000u}) {
+    ASSERT_TRUE(reader.read(out.data() + at, piece)) << at;
+    at += piece;
+  }
+  EXPECT_FALSE(reader.read(out.data(), reader.left() + 1));  // more than the stated size
+  ASSERT_TRUE(reader.finish());  // reads past the rest
+  EXPECT_EQ(reader.left(), 0u);
+  EXPECT_EQ(out.substr(0, at), text.substr(0, at));
+}
+
+struct ReaderCase {
+  const char* name;
+  long size_change;  // added to the true size in the header
+  bool damage;       // the stream's first byte made an invalid block type
+  DWORD limit;
+  bool opens;
+  const char16_t* log;
+};
+class ZipBufferReaderCases : public ::testing::TestWithParam<ReaderCase> {};
+TEST_P(ZipBufferReaderCases, RefuseWhatZipToByteRefuses) {
+  const std::string text(300000, 'q');
+  std::vector<BYTE> zf = Pack(text);
+  const auto size = static_cast<DWORD>(static_cast<long>(text.size()) + GetParam().size_change);
+  zf[4] = static_cast<BYTE>(size), zf[5] = static_cast<BYTE>(size >> 8), zf[6] = static_cast<BYTE>(size >> 16);
+  zf[7] = static_cast<BYTE>(size >> 24);
+  if (GetParam().damage) zf[ZipHeaderSize] = 0xFF;
+  platform::test::DebugOutputCapture capture;
+  ZipBufferReader reader;
+  const bool opened = reader.open(zf.data(), static_cast<DWORD>(zf.size()), GetParam().limit);
+  EXPECT_EQ(opened, GetParam().opens);
+  if (opened) {
+    EXPECT_FALSE(reader.finish());
+  }
+  EXPECT_FALSE(reader.read(zf.data(), 1));  // nothing more once refused
+  EXPECT_NE(capture.Text().find(GetParam().log), std::u16string::npos) << std::string(capture.Text().begin(), capture.Text().end());
+}
+INSTANTIATE_TEST_SUITE_P(
+    All, ZipBufferReaderCases,
+    ::testing::Values(ReaderCase{"StreamRunsOnPastTheSize", -1, false, 1u << 20, true, u"Buf error(-5)"},
+                      ReaderCase{"StreamEndsBeforeTheSize", 1, false, 1u << 20, true, u"Buf error(-5)"},
+                      ReaderCase{"DamagedStream", 0, true, 1u << 20, true, u"Data error(-3)"},
+                      ReaderCase{"SizeAboveTheLimit", 0, false, 299999, false, u"unpacked size 300000 refused"},
+                      ReaderCase{"SizeTheStreamCannotReach", 0x7FFFFFF, false, 0xFFFFFFFFu, false, u"refused"}),
+    test_support::ByName());
+
+TEST(ZipBufferReading, AHeaderZipToByteRefusesIsRefused) {
+  std::vector<BYTE> zf = Pack("some text");
+  zf[0] = 'X';
+  platform::test::DebugOutputCapture capture;
+  ZipBufferReader reader;
+  EXPECT_FALSE(reader.open(zf.data(), static_cast<DWORD>(zf.size()), 1000));
+  EXPECT_FALSE(reader.open(zf.data(), 7, 1000));
+  EXPECT_EQ(reader.left(), 0u);
+  EXPECT_NE(capture.Text().find(u"ZipBufferReader:header: error. no signature"), std::u16string::npos);
+}
+
 }  // namespace

@@ -132,11 +132,7 @@ actor_t::actor_t(const std::weak_ptr<actor_t>& self, const actor_init_t& init, c
   if ((record.flags() & 0x20u) != 0) place_aura(self, core, {3, aura_params.first, aura_params.second}, true);
   if ((record.flags() & 0x40u) != 0) place_aura(self, core, {4, aura_params.first, aura_params.second}, true);
   if ((record.flags() & 0x04u) != 0) start_floating(core, self);
-  if (marker_state.cell_x != place.cell_x || marker_state.cell_y != place.cell_y) {
-    marker_state.cell_x = place.cell_x;
-    marker_state.cell_y = place.cell_y;
-    marker_state.grid_index = stratum::grid_index_xy(place.cell_x, place.cell_y);
-  }
+  set_cell(place.cell_x, place.cell_y);
 }
 
 actor_t::~actor_t() {

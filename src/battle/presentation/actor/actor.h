@@ -17,6 +17,7 @@
 #include "battle/gameid.h"
 #include "battle/presentation/actor/fade_request.h"
 #include "battle/presentation/actor/informer.h"
+#include "battle/presentation/actor/marker.h"
 #include "core/node/advancer.h"
 #include "core/node/pre_shared.h"
 #include "core/node/suicider.h"
@@ -97,28 +98,6 @@ struct actor_place_t {
   bool invert_flag = true;
 };
 
-// The unit's marker over its figure and its place in the revealed set.
-struct marker_t {
-  // Shows or hides the marker for the presentation's state; markers are not drawn yet.
-  void refresh(implement_t& /*facade*/) {}
-  // Forgets how the marker was shown; markers are not drawn yet.
-  void reset(implement_t& /*facade*/) {}
-
-  std::int32_t initial = 0;
-  std::int32_t marker = 0;
-  bool shown = false;
-  bool selected = false;
-  bool registered = false;
-  std::vector<std::weak_ptr<const void>> hide_tokens;
-  std::vector<std::weak_ptr<const void>> radar_hide;
-  std::int32_t cell_x = std::numeric_limits<std::int32_t>::min();
-  std::int32_t cell_y = std::numeric_limits<std::int32_t>::min();
-  std::int32_t grid_index = -2;
-  gameid::UNIT_ID unit = gameid::UNIT_NONE;
-  std::weak_ptr<actor_t> actor;
-  std::shared_ptr<void> watcher;
-};
-
 // An aura that runs on its own time: the emitting and resident auras (auras/auras.h).
 class aura_i {
  public:
@@ -129,6 +108,15 @@ class aura_i {
 // The emitting and resident auras of invertible actors, ticked by the one-second fast-forward
 // (auras/pulse_auras.cpp).
 std::vector<std::weak_ptr<aura_i>>& aura_emitters();
+
+// Lists `node` in the core's advance list and gives it to the core's holder list, which keeps it
+// until it ends itself.
+void adopt_self_ending_node(core::core_t& core, const std::shared_ptr<advancer::node_t>& advancing,
+                            const std::shared_ptr<suicider::node_t>& held);
+template <class Node>
+void adopt_self_ending(core::core_t& core, const std::shared_ptr<Node>& node) {
+  adopt_self_ending_node(core, node, node);
+}
 
 inline constexpr std::size_t aura_kinds = 22;
 // The start animation's priority: below every motion.
@@ -168,6 +156,23 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
     float from, to;
     double elapsed = 0.0;
     double duration;
+  };
+
+  // Takes the figure's opacity from 1 to `alpha` over `fade_in` seconds of running frames, holds
+  // it until `fade_out` seconds before `duration` and brings it back to 1 by then; its factor is
+  // released on the first frame after `duration`. Owned by the core's holder list.
+  class timer_t : public suicider::node_t, public advancer::node_t {
+   public:
+    timer_t(std::shared_ptr<double> factor, double alpha, double duration, double fade_in, double fade_out);
+    void advance(const advancer::state_t& state) override;
+
+    std::shared_ptr<double> factor;
+    double start;
+    double alpha;
+    double elapsed = 0.0;
+    double duration;
+    double fade_in;
+    double hold_end;
   };
 
   // Where the figure stands and how it looks, as a hug reads it.
@@ -219,6 +224,19 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   // once when the duration is not above 0 (NaN included); a NaN target always counts as a change.
   void scale_to(float to, double duration);
   std::shared_ptr<double> push_opacity_factor(double initial);
+
+  // Fades the figure in or out over half a second of running frames, or at once; an instant fade
+  // first resets the marker. Only a floor object (`object_flag`) fades out, and only a faded
+  // figure fades in. A faded-out figure hides its marker until it fades in.
+  void fade(bool fade_in, bool instant);
+  // The figure's opacity to `alpha` and back on a timetable (`timer_t`); several multiply.
+  void time_alpha(double alpha, double duration, double fade_in, double fade_out);
+
+  // While `token` lives (and is the newest live one), a selected marker is not revealed; an
+  // expired token changes nothing.
+  void hide_marker(const std::weak_ptr<const void>& token);
+  // The cell the marker caches, with its grid index.
+  void set_cell(std::int32_t x, std::int32_t y);
 
   // Switches the animation request of a motion code on or off; `restart` asks anew.
   void set_motion(std::int32_t code, bool on, bool restart);
@@ -281,7 +299,7 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   float rest_tilt = 0.0f;
   float rest_yaw = 0.0f;
   std::shared_ptr<bool> mover;  // its flag is raised on every move of the standing point
-  std::weak_ptr<void> fade_node;
+  std::weak_ptr<suicider::node_t> fade_node;  // the running fade-in or fade-out
   std::shared_ptr<double> fade_factor;
   bool object_flag = false;
   std::unique_ptr<std::unordered_map<std::int32_t, std::shared_ptr<puppet::implement_t::passive_t>>>

@@ -9,10 +9,7 @@ void actor_t::scale_to(const float to, const double duration) {
   if (duration > 0.0) {
     const float from = puppet ? puppet->get()->vertical_scale : 1.0f;
     const std::shared_ptr<scaler_t> scaler = pre_shared::make<scaler_t>(weak_from_this(), from, to, duration);
-    if (core::core_t* const core = facade != nullptr ? facade->core : nullptr) {
-      core->advance_list().add(scaler);
-      suicider::adopt(core->holder_list(), scaler);
-    }
+    if (core::core_t* const core = facade != nullptr ? facade->core : nullptr) adopt_self_ending(*core, scaler);
     return;
   }
   // `!=` holds for a NaN on either side.

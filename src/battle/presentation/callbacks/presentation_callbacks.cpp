@@ -24,11 +24,6 @@ constexpr double fast_forward_step = 1.0 / 30.0;
 
 }  // namespace
 
-bool& marker_blind() {
-  static bool blind = false;
-  return blind;
-}
-
 callback_ptr interface_t::add_actor(std::shared_ptr<const actor_init_t> init) const {
   implement_t& owner = *impl;
   return make_callback(owner, [&owner, init = std::move(init)] { owner.add_actor(init); });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/gameid.h"
+#include "battle/presentation/actor/marker.h"  // marker_blind, which the blind callback sets
 #include "battle/presentation/callbacks/interface_callbacks.h"
 #include "battle/presentation/voice/speak.h"
 #include "core/sound/voice_table.h"
@@ -18,9 +19,6 @@
 namespace tovrane::Interface {
 
 using voice_list_ptr = std::shared_ptr<const std::vector<sound::voice_t>>;
-
-// While set, selected markers are not revealed; false at start.
-bool& marker_blind();
 
 // The facade's own presentation-wide callbacks (`add_actor`, `erase_actor`, `reload_model`,
 // `voice_line`, `voice`, `voice_list`, `update_marker`, `reset_markers`) are members of

@@ -53,13 +53,7 @@ horizontal_move_t::horizontal_move_t(implement_t& owner, const gameid::UNIT_ID u
 
 void horizontal_move_t::on_actor_start(actor_t& actor) {
   sustained_move_actor_command_t::on_actor_start(actor);
-  marker_t& marker = actor.marker_state;
-  const bool cell_given = cell_x != unset_cell && cell_y != unset_cell;
-  if (cell_given && (marker.cell_x != cell_x || marker.cell_y != cell_y)) {
-    marker.cell_x = cell_x;
-    marker.cell_y = cell_y;
-    marker.grid_index = stratum::grid_index_xy(cell_x, cell_y);
-  }
+  if (cell_x != unset_cell && cell_y != unset_cell) actor.set_cell(cell_x, cell_y);
   start = actor.base_position;
   target = cell_to_world(cell_x, cell_y);
   target.y = 0.0f;

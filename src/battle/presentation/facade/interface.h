@@ -24,6 +24,11 @@
 #include "platform/d3d9/d3d9.h"
 #include "tlib/text/basic_string.h"
 
+namespace tovrane {
+class value_writer;
+class value_node;
+}  // namespace tovrane
+
 namespace tovrane::core {
 class core_t;
 class has_3d_t;
@@ -274,6 +279,15 @@ class implement_t : public advancer::node_t, public pre_shared::enable_pre_share
   // changed: on, or off with `keep_known`, every cell of the floor becomes known; off otherwise,
   // every cell is forgotten; then the radar is drawn again. Without a floor only the markers.
   void refresh_markers(bool keep_known);
+  // Writes the member "marker" of the battle's backup: the marker set as the bytes of a tagged
+  // array of its ids in ascending order, serialised again only after a change.
+  void store_markers(value_writer& writer);
+  // The units registered in a backup (its member "marker"; none when it is missing or null); the
+  // facade's own set is left empty.
+  data::int_set take_markers(const value_node& backup);
+  // Empties the marker set, selects the markers of the units of `units` (and no others),
+  // refreshes them, then refreshes every marker with `keep_known`.
+  void apply_markers(const data::int_set& units, bool keep_known);
 
   // Shows `light` in a free slot while `holder` lives, fading in and out over the seconds given.
   void light(const std::shared_ptr<void>& holder, const D3DLIGHT9& light, double fade_in, double fade_out);

@@ -917,9 +917,14 @@ struct DirectAxis {
   I32 first, weight, inside;
 };
 
-inline DirectAxis ReadDirect(F32 c, F32 size, Addressing mode, I32 linear, I32 ok) {
+// A coordinate as the direct read takes it: brought into the first period under wrap (the same
+// for every level, so the levels of one pixel share it).
+inline F32 DirectCoordinate(F32 c, Addressing mode, I32 ok) {
   const F32 safe = ok ? c : F32{};
-  const F32 wrapped = mode == Addressing::kWrap ? safe - __builtin_convertvector(FloorToInt(safe), F32) : safe;
+  return mode == Addressing::kWrap ? safe - __builtin_convertvector(FloorToInt(safe), F32) : safe;
+}
+
+inline DirectAxis ReadDirect(F32 wrapped, F32 size, I32 linear) {
   const F32 fc = wrapped * size, sc = fc - 0.5f;
   DirectAxis r;
   r.inside = linear ? (sc >= 0.0f) & (sc < size - 1.0f) : (fc >= 0.0f) & (fc < size);
@@ -965,9 +970,22 @@ inline U32 ReadLanes(Read read) {
 #endif
 }
 
+// The coordinates of one vector of pixels, with their direct-read forms (DirectCoordinate).
+struct MipCoordinates {
+  F32 u, v, directU, directV;
+};
+
+inline MipCoordinates MipCoordinatesOf(const MipSource& s, F32 u, F32 v, I32 ok) {
+  // The sampler brings wrapped coordinates into the first period before reading 32-bit texels
+  // directly; it addresses other texels from the coordinates as they are.
+  const bool wide = TexelBytes(s.levels[0].format) == 4;
+  return {u, v, DirectCoordinate(u, wide ? s.addressU : Addressing::kClamp, ok),
+          DirectCoordinate(v, wide ? s.addressV : Addressing::kClamp, ok)};
+}
+
 // The filter of the level each lane names, for the lanes in ok (which loses the lanes this
 // cannot read).
-inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I32& ok) {
+inline U32 FetchLevel(const MipSource& s, I32 level, const MipCoordinates& c, I32 linear, I32& ok) {
   I32 w, h, pitch;
   if (CountSet(level == level[0]) == kLanes) {  // the usual case
     const TexelSource& l = s.levels[level[0]];
@@ -987,14 +1005,11 @@ inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I
     std::memcpy(&pitch, sizes[2], sizeof pitch);
   }
   const F32 wf = __builtin_convertvector(w, F32), hf = __builtin_convertvector(h, F32);
+  const F32 u = c.u, v = c.v;
   ok &= InRange(u, wf) & InRange(v, hf);
-  // The sampler brings wrapped coordinates into the first period before reading 32-bit texels
-  // directly; it addresses other texels from the coordinates as they are.
-  const TexelFormat format = s.levels[0].format;
-  const bool wide = TexelBytes(format) == 4;
-  const Addressing directU = wide ? s.addressU : Addressing::kClamp;
-  const Addressing directV = wide ? s.addressV : Addressing::kClamp;
-  const DirectAxis dx = ReadDirect(u, wf, directU, linear, ok), dy = ReadDirect(v, hf, directV, linear, ok);
+  // Lanes that left ok read from 0, as the lanes already outside do.
+  const DirectAxis dx = ReadDirect(ok ? c.directU : F32{}, wf, linear);
+  const DirectAxis dy = ReadDirect(ok ? c.directV : F32{}, hf, linear);
   const I32 direct = dx.inside & dy.inside, step = linear & 1;
   I32 x0 = dx.first, x1 = dx.first + step, y0 = dy.first, y1 = dy.first + step, fx = dx.weight, fy = dy.weight;
   if (CountSet(direct | ~ok) != kLanes) {  // some footprints reach past the edges
@@ -1018,7 +1033,7 @@ inline U32 FetchLevel(const MipSource& s, I32 level, F32 u, F32 v, I32 linear, I
   y1 &= ok;
   const I32 top = y0 * pitch, bottom = y1 * pitch;
   const auto base = [&](int k) { return s.levels[level[k]].bits; };
-  const Footprint footprint = WithFormat(format, [&]<TexelFormat kFormat>() {
+  const Footprint footprint = WithFormat(s.levels[0].format, [&]<TexelFormat kFormat>() {
     const I32 left = x0 * TexelBytes(kFormat), right = x1 * TexelBytes(kFormat);
     const auto texels = [&](I32 at) { return ReadTexelsAs<kFormat>(base, at); };
     return Footprint{texels(top + left), texels(top + right), texels(bottom + left), texels(bottom + right)};
@@ -1074,10 +1089,11 @@ inline U32 MipTexels(const MipSource& s, F32 u, F32 v, F32 lodIn, I32& ok) {
       t = (minified & (lo != hi)) & Weight(lod - __builtin_convertvector(whole, F32));
     }
   }
-  const U32 a = FetchLevel(s, l0, u, v, linear, ok);
+  const MipCoordinates c = MipCoordinatesOf(s, u, v, ok);
+  const U32 a = FetchLevel(s, l0, c, linear, ok);
   t &= ok;
   if (!CountSet(t != 0)) return a;
-  return t != 0 ? LerpColors(a, FetchLevel(s, l1, u, v, linear, ok), t) : a;
+  return t != 0 ? LerpColors(a, FetchLevel(s, l1, c, linear, ok), t) : a;
 }
 
 // Columns x0, x0 + 1 ... of row y of a level wrapped on both axes, copied (texels of other

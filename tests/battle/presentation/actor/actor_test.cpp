@@ -22,7 +22,6 @@ using actor_fixture::LookRecord;
 using tovrane::gameid::UNIT_ID;
 using tovrane::Interface::actor_t;
 
-
 std::string Playing(const actor_t& actor) {
   const auto request = actor.puppet->get()->current_request();
   return request && !request->key.empty() ? std::string(request->key.c_str()) : std::string();
