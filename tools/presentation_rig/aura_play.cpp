@@ -69,8 +69,10 @@ double play_aura(rig_t& rig) {
   tovrane::Interface::implement_t& impl = *facade.impl;
   struct figure_t {
     std::int32_t look, kind, dx, dy;
+    float size;  // the anger marks' size is their first parameter
   };
-  constexpr figure_t figures[] = {{1, 1, -2, -1}, {2, 5, 0, -1}, {1, 4, 2, -1}, {2, 20, -1, 1}, {1, 8, 1, 1}};
+  constexpr figure_t figures[] = {
+      {1, 1, -2, -1, 1.0f}, {2, 5, 0, -1, 1.0f}, {1, 4, 2, -1, 1.0f}, {2, 20, -1, 1, 1.0f}, {1, 8, 1, 1, 2.0f}};
   std::shared_ptr<tovrane::Interface::actor_t> actors[5];
   for (std::int32_t i = 0; i < 5; ++i) {
     const std::int32_t x = std::clamp(cx + figures[i].dx, room.left, room.right - 1);
@@ -87,7 +89,7 @@ double play_aura(rig_t& rig) {
 
   tovrane::core::core_t* const core = impl.core;
   for (std::int32_t i = 0; i < 5; ++i) {
-    if (figures[i].kind != 4) actors[i]->set_aura(core, {figures[i].kind, 1.0f, 1.0f}, true);
+    if (figures[i].kind != 4) actors[i]->set_aura(core, {figures[i].kind, figures[i].size, 1.0f}, true);
   }
   const std::weak_ptr<tovrane::Interface::actor_t> frozen = actors[1];
   auto key = std::make_shared<int>(0);  // the freeze lasts while the last callback holds it
