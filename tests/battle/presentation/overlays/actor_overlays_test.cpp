@@ -157,6 +157,7 @@ TEST_F(ActorOverlays, TheHpFooterShowsTruncatedPercentAndTheBoundedFigure) {
   const case_t cases[] = {
       {8, 12.7, 40.0, 31, u"12"}, {11, 0.5, 40.0, 0, u"0"},  {6, 5.0, 0.0, 100, u"1"},
       {12, 12.7, 40.0, 31, nullptr}, {3, 40.0, 40.0, 100, nullptr}, {9, std::nan(""), 40.0, 0, u"0"},
+      {10, 1e30, 1e30, 100, u"2147483647"},  // a figure beyond the integers stops at the largest
   };
   std::int32_t unit = 1;
   for (const case_t& c : cases) {
@@ -228,6 +229,25 @@ TEST_F(ActorOverlays, AMarkerChangeRebuildsTheFooterAndTextDropsTheGauge) {
   EXPECT_FALSE(actor->footer_overlay->hp);
   EXPECT_EQ(Text(actor->footer_overlay->text->text), u"Lancer");
   EXPECT_FALSE(actor->footer_overlay->text->small);
+}
+
+TEST_F(ActorOverlays, ARecordThatShowsItsFooterAsTextTakesTheTextAndNoGauge) {
+  test_support::FldRecord texted = actor_fixture::LookRecord(4, 'S', 1);
+  texted.Set(64, 8.0f).Set(88, 6.0f).Set(128, std::uint8_t{0x10});
+  WriteLooks({texted});
+  const auto plain = Unit(1, 8);
+  auto init = std::make_shared<ui::unit_actor_init_t>(tovrane::gameid::UNIT_ID{2}, 4, 8, 2, 1, 100.0, false);
+  const auto texted_actor = Facade().add_actor(init);
+  ASSERT_TRUE(texted_actor);
+  actors_.push_back(texted_actor);
+  const tovrane::wstring_t name = tovrane::to_basic_string_t(u"Crate");
+  plain->footer_auto(name, 0, 10.0, 20.0);
+  texted_actor->footer_auto(name, 0, 10.0, 20.0);
+  EXPECT_TRUE(plain->footer_overlay->hp);
+  EXPECT_FALSE(texted_actor->footer_overlay->hp);
+  EXPECT_EQ(Text(texted_actor->footer_overlay->text->text), u"Crate");
+  texted_actor->footer_hp(0, 10.0, 20.0);
+  EXPECT_FALSE(texted_actor->footer_overlay->hp) << "such a record never shows a gauge";
 }
 
 TEST_F(ActorOverlays, TheSharedSwitchFollowsTheSettingAndTheRevealTokens) {
