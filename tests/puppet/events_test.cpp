@@ -12,6 +12,7 @@
 #include "puppet/animation/player.h"
 #include "puppet/attachments/accessory.h"
 #include "puppet/definitions/events.h"
+#include "support/spawn_recorder.h"
 #include "puppet_fixture.h"
 
 namespace {
@@ -20,21 +21,9 @@ using namespace tovrane;
 using namespace tovrane::puppet;
 using namespace tovrane::puppet::test;
 
-struct spawned_t {
-  std::string maker;
-  D3DXVECTOR3 position;
-  float scale;
-  bool group_2;
-};
-std::vector<spawned_t>& Spawned() {
-  static std::vector<spawned_t> spawned;
-  return spawned;
-}
-template <const char* Name>
-CEffect* RecordSpawn(const EffectRequest& request, const efEffect::FactoryArgs& args) {
-  Spawned().push_back({Name, args.position, request.scale, core::effect_table_state().join_group_2 != 0});
-  return nullptr;
-}
+using test_support::RecordSpawn;
+using test_support::SpawnedEffects;
+using test_support::spawned_effect_t;
 constexpr char kGlow[] = "efEffect::SpawnWhiteGlow";
 constexpr char kSmoke[] = "efEffect::MakeSmoke_3";
 
@@ -44,7 +33,7 @@ struct PuppetEvents : ::testing::Test {
   std::shared_ptr<puppet_t> puppet;
 
   void SetUp() override {
-    Spawned().clear();
+    SpawnedEffects().clear();
     efEffect::test::ResetEffectMakers();
     definitions.rec().locater_names = {wstring_t(u"hand"), wstring_t(u"foot")};
     definitions.rec().accessory_points = std::make_unique<std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1});
@@ -68,10 +57,10 @@ TEST_F(PuppetEvents, SmokeAndGlowSpawnAtThePointInGroupTwoWithTheScaledSize) {
   smoke_t(1, 2.0f, true).fire(puppet.get(), Implement());   // "foot" is no point of the holder
   smoke_t(7, 2.0f, true).fire(puppet.get(), Implement());   // outside the names
   smoke_t(-1, 2.0f, true).fire(puppet.get(), Implement());
-  ASSERT_EQ(Spawned().size(), 2u);
-  EXPECT_EQ(Spawned()[0].maker, kGlow);
-  EXPECT_EQ(Spawned()[1].maker, kSmoke);
-  for (const spawned_t& spawned : Spawned()) {
+  ASSERT_EQ(SpawnedEffects().size(), 2u);
+  EXPECT_EQ(SpawnedEffects()[0].maker, kGlow);
+  EXPECT_EQ(SpawnedEffects()[1].maker, kSmoke);
+  for (const spawned_effect_t& spawned : SpawnedEffects()) {
     EXPECT_FLOAT_EQ(spawned.scale, 1.5f);
     EXPECT_EQ(spawned.position, D3DXVECTOR3(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(spawned.group_2);
@@ -83,7 +72,7 @@ TEST_F(PuppetEvents, SmokeWithoutItsMakerMakesNothing) {
   Make();
   smoke_t(0, 1.0f, true).fire(puppet.get(), Implement());
   smoke_t(0, 1.0f, false).fire(puppet.get(), Implement());
-  EXPECT_TRUE(Spawned().empty());
+  EXPECT_TRUE(SpawnedEffects().empty());
 }
 
 TEST_F(PuppetEvents, CallbacksReachOnlyAPuppetWithHandleAndCallback) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,10 +13,14 @@
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/actor/fader.h"
 #include "battle/presentation/actor/hug.h"
+#include "battle/presentation/actor/warp.h"
+#include "battle/presentation/callbacks/actor_callbacks.h"
 #include "battle/presentation/callbacks/placement.h"
 #include "battle/presentation/callbacks/pose_callbacks.h"
 #include "battle/presentation/callbacks/presentation_callbacks.h"
+#include "battle/presentation/callbacks/visibility_callbacks.h"
 #include "battle/presentation/chains/command.h"
+#include "battle/presentation/chains/timeline.h"
 #include "battle/presentation/commands/afterimages.h"
 #include "battle/presentation/commands/moves.h"
 #include "battle/presentation/commands/steps.h"
@@ -419,6 +424,80 @@ double play_hug(rig_t& rig) {
   return 2.25;
 }
 
+// Seven figures in the largest room, all moved by the facade's actor callbacks. In the middle row
+// two walkers swing round their own cells, the left one out of sight and the right one into it,
+// once the token that holds both goes at 0.1 s (0.6 s each). In the upper row a walker is put on
+// the next cell at 0.2 s, turned right with its lean, and falls half a cell down and left at
+// 0.8 s; beside it a walker hops onto the lancer and lets go at 1 s. In the lower row a walker
+// is warped four cells along while a token lives for 1 s, and another bursts into glows at
+// 1.2 s and is then erased.
+double play_exchange(rig_t& rig) {
+  D3DXVECTOR3 middle;
+  if (!look_at_largest_room(rig, middle)) return -1.0;
+  const tovrane::h_rect_t<int>& room = *largest_room(rig);
+  const auto column = [&room](std::int32_t cx) { return std::clamp(cx, room.left, room.right - 1); };
+  const std::int32_t x = (room.left + room.right - 1) / 2;
+  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const std::int32_t upper = std::max(room.top, y - 2), lower = std::min(room.bottom - 1, y + 2);
+  namespace ui = tovrane::Interface;
+  using tovrane::gameid::UNIT_ID;
+  ui::interface_t& facade = rig.make_interface();
+  ui::implement_t& impl = *facade.impl;
+  const auto add = [&impl](std::int32_t unit, std::int32_t look, std::int32_t cx, std::int32_t cy) {
+    return impl.add_actor(
+        std::make_shared<ui::unit_actor_init_t>(UNIT_ID{unit}, look, 0, cx, cy, 100.0, false));
+  };
+  const std::int32_t left = column(x - 1), right = column(x + 1);
+  if (!add(1, 2, left, y) || !add(2, 2, right, y)) return -1.0;
+  const auto turned = add(3, 2, column(x - 2), upper);
+  const auto hugger = add(4, 2, column(x + 1), upper);
+  const auto lancer = add(5, 1, column(x + 2), upper);
+  const auto warped = add(6, 2, column(x - 2), lower);
+  const auto burst = add(7, 2, x, lower);
+  if (!turned || !hugger || !lancer || !warped || !burst) return -1.0;
+  auto light = std::make_shared<int>(0);
+  impl.light(light, room_light(middle), 0.0, 0.0);
+  lancer->life_keep.push_back(std::move(light));
+
+  // The swing pair, released together.
+  auto release = std::make_shared<int>(0);
+  const auto swing = [&](std::int32_t unit, bool in, std::int32_t cx) {
+    return ui::make_swap_callback(impl, UNIT_ID{unit}, in,
+                                  {static_cast<float>(cx), static_cast<float>(y)}, release, 0.6);
+  };
+  facade.root()->push(swing(1, false, left))->push(swing(2, true, right));
+  facade.root()->push(facade.wait_time(0.1))->push(ui::release_at(impl, std::move(release)));
+
+  // Placed, turned with its lean, then fallen to a point between cells.
+  facade.root()
+      ->push(facade.wait_time(0.2))
+      ->push(facade.place_actor(UNIT_ID{3}, column(x - 1), upper))
+      ->push(facade.set_facing(UNIT_ID{3}, 2, true, true))
+      ->push(facade.wait_time(0.6))
+      ->push(ui::make_fall_callback(impl, UNIT_ID{3}, static_cast<float>(column(x - 1)) - 0.5f,
+                                    static_cast<float>(upper) + 0.5f, std::numeric_limits<float>::quiet_NaN()));
+
+  // The hug and its release.
+  facade.root()
+      ->push(ui::make_begin_hug_callback(impl, UNIT_ID{4}, UNIT_ID{5}, false))
+      ->push(facade.wait_time(1.0))
+      ->push(facade.end_hug(UNIT_ID{4}));
+
+  // The warp, held for a second by its token.
+  auto places = std::make_shared<ui::warp_places_t>();
+  *places = {0, column(x - 2), lower, 2, column(x + 2), lower, 6};
+  auto held = std::make_shared<int>(0);
+  facade.root()->push(facade.warp(UNIT_ID{6}, std::make_shared<ui::warp_t>(0, UNIT_ID{6}, places), held));
+  facade.root()->push(facade.wait_time(1.0))->push(ui::release_at(impl, std::move(held)));
+
+  // The burst, then the figure goes.
+  facade.root()
+      ->push(facade.wait_time(1.2))
+      ->push(ui::make_erase_actors_callback(impl, UNIT_ID{7}, 2))
+      ->push(facade.erase_actor(UNIT_ID{7}));
+  return 1.5;
+}
+
 }  // namespace
 
 bool play_needs_floor(const std::string& name) { return name != "shapes"; }
@@ -434,6 +513,8 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "fades") return play_fades(rig);
   if (name == "warp") return play_warp(rig);
   if (name == "hug") return play_hug(rig);
+  if (name == "aura") return play_aura(rig);
+  if (name == "exchange") return play_exchange(rig);
   return -1.0;
 }
 

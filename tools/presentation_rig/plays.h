@@ -16,7 +16,13 @@
 // `shapes` (no floor): the camp's figures of the model and the sprite look side by side and a
 // floating look's figure bobbing beside them. `hug`: the walker hops onto the lancer, is held
 // while the lancer runs two cells and hops back; a second walker fades to half and back; a
-// second lancer is inverted for 1.5 s.
+// second lancer is inverted for 1.5 s. `aura` (aura_play.cpp): five figures with smoke, a red glow
+// (frozen and inverted from 0.25 s for a second), a twinkle from 0.25 s on, an element's glow and
+// anger marks.
+// `exchange`: the facade's actor callbacks: two walkers swinging out of and into sight round
+// their cells once one token goes, a walker placed, turned with its lean and fallen between
+// cells, a walker hugging the lancer and letting go, a walker warped while a token lives for
+// 1 s, and a walker bursting into glows before it is erased.
 #pragma once
 
 #include <string>
@@ -38,5 +44,7 @@ const tovrane::h_rect_t<int>* largest_room(rig_t& rig);
 bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle);
 // A white point light ten units above `middle`.
 D3DLIGHT9 room_light(const D3DXVECTOR3& middle);
+
+double play_aura(rig_t& rig);
 
 }  // namespace presentation_rig

@@ -69,10 +69,11 @@ class effect_group_scope_t {
   effect_table_state_t saved_;
 };
 
-// Sets the join-group-2 flag for its lifetime and restores it.
+// Sets the join-group-2 flag (or sets it to `on`) for its lifetime and restores it.
 class join_group_2_scope_t {
  public:
-  join_group_2_scope_t();
+  join_group_2_scope_t() : join_group_2_scope_t(true) {}
+  explicit join_group_2_scope_t(bool on);
   ~join_group_2_scope_t();
   join_group_2_scope_t(const join_group_2_scope_t&) = delete;
   join_group_2_scope_t& operator=(const join_group_2_scope_t&) = delete;

@@ -70,8 +70,8 @@ effect_group_scope_t::~effect_group_scope_t() {
   effect_table_state().join_group_2 = saved_.join_group_2;
 }
 
-join_group_2_scope_t::join_group_2_scope_t() : saved_(effect_table_state().join_group_2) {
-  effect_table_state().join_group_2 = 1;
+join_group_2_scope_t::join_group_2_scope_t(const bool on) : saved_(effect_table_state().join_group_2) {
+  effect_table_state().join_group_2 = on ? 1 : 0;
 }
 
 join_group_2_scope_t::~join_group_2_scope_t() { effect_table_state().join_group_2 = saved_; }

@@ -126,12 +126,11 @@ actor_t::actor_t(const std::weak_ptr<actor_t>& self, const actor_init_t& init, c
     position = base_position + footprint_offset;
   }
 
-  if (init.aura.kind != 0) set_aura(core, init.aura, true);
-  const aura_request_t smoke{1, aura_params.first, aura_params.second};
-  if ((record.flags() & 0x01u) != 0) set_aura(core, smoke, true);
-  if ((record.flags() & 0x20u) != 0) set_aura(core, {3, aura_params.first, aura_params.second}, true);
-  if ((record.flags() & 0x40u) != 0) set_aura(core, {4, aura_params.first, aura_params.second}, true);
-  // The weak self is not published until construction ends: the bob is given it directly.
+  // The weak self is not published until construction ends: the auras and the bob are given it.
+  if (init.aura.kind != 0) place_aura(self, core, init.aura, true);
+  if ((record.flags() & 0x01u) != 0) place_aura(self, core, {1, aura_params.first, aura_params.second}, true);
+  if ((record.flags() & 0x20u) != 0) place_aura(self, core, {3, aura_params.first, aura_params.second}, true);
+  if ((record.flags() & 0x40u) != 0) place_aura(self, core, {4, aura_params.first, aura_params.second}, true);
   if ((record.flags() & 0x04u) != 0) start_floating(core, self);
   set_cell(place.cell_x, place.cell_y);
 }
@@ -186,10 +185,14 @@ void actor_t::set_base_position(const D3DXVECTOR3& base) {
   if (mover) *mover = true;
 }
 
+bool actor_t::keeps_orientation() const {
+  return (info != nullptr && (info->flags() & 0x08u) != 0) || is_hugging();
+}
+
 void actor_t::turn_to(const float angle) {
   if (std::isnan(angle)) return;
   rest_yaw = angle;
-  if ((info->flags() & 0x08u) != 0 || is_hugging() || !puppet) return;
+  if (keeps_orientation() || !puppet) return;
   if (puppet::holder_t* const holder = puppet->get()->holder()) holder->facing = angle + facing;
 }
 
@@ -306,15 +309,6 @@ void actor_t::modify(const std::int32_t new_id, const float new_scale, const flo
   }
 }
 
-std::vector<std::weak_ptr<aura_i>>& aura_emitters() {
-  static std::vector<std::weak_ptr<aura_i>> emitters;
-  return emitters;
-}
-
-void actor_t::set_aura(core::core_t* /*core*/, const aura_request_t& /*request*/, bool /*on*/) {}
-
-void actor_t::rebind_auras() {}
-
 void actor_t::set_floating(core::core_t* const core, const bool on) {
   if (!on) {
     floating.reset();
@@ -394,7 +388,7 @@ actor_t::snapshot_t actor_snapshot(const actor_t& actor) {
     snapshot.scale_x = figure.scale() * figure.horizontal_scale / size;
     snapshot.scale_y = figure.scale() * figure.vertical_scale / size;
   }
-  const bool rest = (actor.info->flags() & 0x08u) != 0 || actor.is_hugging();
+  const bool rest = actor.keeps_orientation();
   if (!rest && figure.holder() != nullptr) snapshot.facing = figure.holder()->facing - actor.facing;
   return snapshot;
 }

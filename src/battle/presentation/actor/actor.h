@@ -43,6 +43,8 @@ class implement_t;
 class actor_t;
 class conditions_t;
 class footer_t;
+class aura_t;
+class emitter_t;
 struct actorinf_t;
 
 // An aura asked for by kind (0: none) with its two parameters.
@@ -96,14 +98,15 @@ struct actor_place_t {
   bool invert_flag = true;
 };
 
-// What an actor's aura slots hold: the auras and the effects fast-forwarded with them.
+// An aura that runs on its own time: the emitting and resident auras (auras/auras.h).
 class aura_i {
  public:
   virtual ~aura_i() = default;
   virtual void tick(double seconds) = 0;
 };
 
-// Every live aura emitter of the presentation, ticked by the one-second fast-forward.
+// The emitting and resident auras of invertible actors, ticked by the one-second fast-forward
+// (auras/pulse_auras.cpp).
 std::vector<std::weak_ptr<aura_i>>& aura_emitters();
 
 // Lists `node` in the core's advance list and gives it to the core's holder list, which keeps it
@@ -213,6 +216,9 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   // (flags bit 3) or the actor embraces another, the figure turns to it plus the actor's own
   // facing. A NaN angle (no direction) changes nothing.
   void turn_to(float angle);
+  // Whether the figure keeps its own orientation when the actor turns or leans: a look that keeps
+  // its facing (flags bit 3) or an actor that embraces another.
+  bool keeps_orientation() const;
   // Writes base_position + footprint_offset to position and, unless hugging, to the puppet.
   void update_position();
   std::shared_ptr<float> push_scale_factor(float initial);
@@ -252,8 +258,11 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   // puppet is loaded again, keeping its place, turn, running factors and auras.
   void modify(std::int32_t presentation_id, float scale, float opacity, std::int32_t marker);
 
-  // The auras of the slots and the further emitters; they come with the auras themselves.
+  // Aura slots (auras/aura_slots.cpp). On: stores the pair as `aura_params` and makes the aura
+  // of kind 1 to 21 in its slot (kind 0 clears slot 0); off: clears the kind's slot. A kind
+  // outside 0 to 21 changes nothing.
   void set_aura(core::core_t* core, const aura_request_t& request, bool on);
+  // Binds the further emitters to this actor after a reload.
   void rebind_auras();
   // Starts or ends the floating bob.
   void set_floating(core::core_t* core, bool on);
@@ -301,8 +310,8 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   std::vector<std::shared_ptr<void>> life_keep;
   std::shared_ptr<conditions_t> conditions_overlay;
   std::shared_ptr<footer_t> footer_overlay;
-  std::array<std::shared_ptr<aura_i>, aura_kinds> auras{};
-  std::vector<std::shared_ptr<aura_i>> emitters;
+  std::array<std::shared_ptr<aura_t>, aura_kinds> auras{};
+  std::vector<std::shared_ptr<emitter_t>> emitters;
   std::map<std::int32_t, std::pair<float, float>> condition_auras;
   std::pair<float, float> aura_params{1.0f, 1.0f};
   std::shared_ptr<floating_t> floating;
@@ -342,6 +351,8 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   void apply_shadow();
   void install_lighting();
   void start_floating(core::core_t* core, const std::weak_ptr<actor_t>& self);
+  // `set_aura` given the weak self, which the constructor has before it is published.
+  void place_aura(const std::weak_ptr<actor_t>& self, core::core_t* core, const aura_request_t& request, bool on);
   // The footer of the marker in force; a footer made for another marker is replaced.
   footer_t& marker_footer();
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle/gameid.h"
+#include "battle/presentation/actor/fade_request.h"
 #include "battle/presentation/actor/informer.h"
 #include "battle/presentation/voice/speak.h"
 #include "battle/stratum/grid_types.h"
@@ -50,6 +51,7 @@ class cockpit_t;
 class actor_t;
 class puppet_t;
 struct actor_init_t;
+struct aura_request_t;
 struct effect_origin_t;
 struct step_return_t;
 class warp_t;
@@ -124,6 +126,46 @@ struct interface_t {
                                                       std::shared_ptr<void> keep, bool flag) const;
   std::shared_ptr<actor_callback_t> set_passive(gameid::UNIT_ID unit, std::int32_t code, bool on,
                                                 bool restart) const;
+
+  // Actor callbacks that place, turn, hug, swing and warp a unit's figure
+  // (callbacks/actor_callbacks.cpp); nothing for a unit without actor. `place_actor`: the cell at
+  // the present height. `set_facing`: the lean by screen quarter with `tilt`, a direction 0 to 7,
+  // `apply` for a model to take the turn at once. `end_hug`: a live hug lets go. `swap`: a swing
+  // out of or into sight ending on `position`, pushed into root when reached. `warp`: the warp's
+  // executor for the actor, kept until `token` has gone and root reaches its release; an empty
+  // join for empty parameters.
+  std::shared_ptr<actor_callback_t> place_actor(gameid::UNIT_ID unit, std::int32_t x, std::int32_t y) const;
+  std::shared_ptr<actor_callback_t> set_facing(gameid::UNIT_ID unit, std::int32_t direction, bool tilt,
+                                               bool apply) const;
+  std::shared_ptr<actor_callback_t> end_hug(gameid::UNIT_ID unit) const;
+  std::shared_ptr<actor_callback_t> swap(gameid::UNIT_ID unit, bool fade_in, stratum::grid_fpoint position,
+                                         std::weak_ptr<const void> watched, double duration) const;
+  std::shared_ptr<driver::node_t> warp(gameid::UNIT_ID unit, std::shared_ptr<warp_t> parameters,
+                                       std::shared_ptr<const void> token) const;
+
+  // Actor callbacks of visibility and overlays (callbacks/visibility_callbacks.cpp); nothing for
+  // a unit without actor. `show_actor` and `fade_actor`: a fader request while `keeper` lives
+  // (the fader made when needed); `fade_in_out`: the half-second fades (`actor_t::fade`);
+  // `time_alpha`: the timed opacity; the footer as text, HP gauge or as the look chooses; the
+  // condition icons and auras.
+  std::shared_ptr<actor_callback_t> show_actor(gameid::UNIT_ID unit, std::weak_ptr<const void> keeper,
+                                               fade_speed_t approach, fade_speed_t return_speed,
+                                               std::int32_t priority) const;
+  std::shared_ptr<actor_callback_t> fade_actor(gameid::UNIT_ID unit, std::weak_ptr<const void> keeper,
+                                               fade_speed_t approach, fade_speed_t return_speed, std::int32_t priority,
+                                               double target) const;
+  std::shared_ptr<actor_callback_t> fade_in_out(gameid::UNIT_ID unit, bool fade_in, bool instant) const;
+  std::shared_ptr<actor_callback_t> time_alpha(gameid::UNIT_ID unit, double alpha, double duration, double fade_in,
+                                               double fade_out) const;
+  std::shared_ptr<actor_callback_t> footer(gameid::UNIT_ID unit, const wstring_t& text) const;
+  std::shared_ptr<actor_callback_t> footer_hp(gameid::UNIT_ID unit, double hp, double max_hp, std::int32_t mode) const;
+  std::shared_ptr<actor_callback_t> footer_auto(gameid::UNIT_ID unit, const wstring_t& text, std::int32_t mode,
+                                                double hp, double max_hp) const;
+  std::shared_ptr<actor_callback_t> conditions(gameid::UNIT_ID unit, std::vector<std::int32_t> ids,
+                                               std::vector<aura_request_t> auras) const;
+  // Whether the unit's actor has a fader whose request in force is live and fading (expired
+  // requests in front are dropped on the way); false without actor or fader, and none is made.
+  bool is_actor_fading(gameid::UNIT_ID unit) const;
 
   // Callbacks on the presentation as a whole (callbacks/presentation_callbacks.cpp): an actor
   // made or erased; part `part` of the unit's puppet replaced by the model of a presentation

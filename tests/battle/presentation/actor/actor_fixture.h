@@ -15,6 +15,7 @@
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/tables/presentation_tables.h"
 #include "battle/stratum/grid_types.h"
+#include "core/scene3d/render_state.h"
 #include "presentation_rig/rig.h"
 #include "support/fld_writer.h"
 #include "support/program_folder.h"
@@ -40,6 +41,20 @@ inline float CombinedOpacity(const tovrane::Interface::actor_t& actor) {
   for (const auto& entry : list->entries)
     if (const auto value = entry.lock()) product *= *value;
   return static_cast<float>(product);
+}
+
+// A view of `width` x `height` pixels in which every world point (x, y, z) lands on pixel
+// (width / 2 + x, height / 2 - y) at depth `depth`.
+inline void SetFlatView(float width, float height, float depth) {
+  tovrane::core::view_t& view = tovrane::core::view_record().current;
+  view.viewport = {0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0.0f, 1.0f};
+  D3DXMATRIX m;
+  D3DXMatrixIdentity(&m);
+  m._11 = 2.0f / width;
+  m._22 = 2.0f / height;
+  m._33 = 0.0f;
+  m._43 = depth;
+  view.view_projection_world = m;
 }
 
 class ActorTest : public test_support::ProgramFolderTest {

@@ -15,6 +15,7 @@
 #include "battle/stratum/grid.h"
 #include "core/scene3d/effect_runtime.h"
 #include "effect/factory/effect_makers.h"
+#include "support/spawn_recorder.h"
 
 namespace {
 
@@ -28,19 +29,8 @@ constexpr double kStepNanD = std::numeric_limits<double>::quiet_NaN();
 constexpr double kStepEighth = 0.125;
 constexpr double kStepLeastTime = 2.2250738585072014e-308;
 
-struct step_glow_t {
-  D3DXVECTOR3 position;
-  float size;
-  bool group_2;
-};
-std::vector<step_glow_t>& StepGlows() {
-  static std::vector<step_glow_t> glows;
-  return glows;
-}
-tovrane::CEffect* RecordGlow(const tovrane::EffectRequest& request, const tovrane::efEffect::FactoryArgs& args) {
-  StepGlows().push_back({args.position, request.scale, tovrane::core::effect_table_state().join_group_2 != 0});
-  return nullptr;
-}
+using test_support::SpawnedEffects;
+using test_support::spawned_effect_t;
 
 void ExpectNearPoint(const D3DXVECTOR3& got, const D3DXVECTOR3& wanted, const float tolerance = 1e-4f) {
   EXPECT_NEAR(got.x, wanted.x, tolerance);
@@ -68,7 +58,7 @@ class StepsTest : public ActorTest {
  protected:
   void SetUp() override {
     ActorTest::SetUp();
-    StepGlows().clear();
+    SpawnedEffects().clear();
     tovrane::efEffect::test::ResetEffectMakers();
     WriteLooks();
     actor = Add(1, 2, 4, 4);
@@ -203,35 +193,36 @@ TEST_F(StepsTest, ALookWithFixedFacingTurnsItsRestYawButNotItsFigure) {
 }
 
 TEST_F(StepsTest, AStraightMoveWithGlowGlowsFromItsFirstFrameWithShrinkingSizes) {
-  tovrane::efEffect::RegisterEffectMaker("efEffect::SpawnWhiteGlow", RecordGlow);
+  tovrane::efEffect::RegisterEffectMaker(test_support::white_glow_maker, test_support::RecordSpawn<test_support::white_glow_maker>);
   const std::uint8_t group_before = tovrane::core::effect_table_state().join_group_2;
   const double dt = 1.0 / 60.0;
   const auto move = Push(ui::make_move2(Facade(), UNIT_ID{1}, {8, 4}, 2, 0.5, true, 0.0f));
   rig_->step(dt);
-  ASSERT_EQ(StepGlows().size(), 1u);
-  EXPECT_FLOAT_EQ(StepGlows()[0].size, static_cast<float>(6.0 - 5.0 * std::sqrt(dt / 0.5)));
-  EXPECT_EQ(StepGlows()[0].position, actor->base_position);
+  ASSERT_EQ(SpawnedEffects().size(), 1u);
+  EXPECT_FLOAT_EQ(SpawnedEffects()[0].scale, static_cast<float>(6.0 - 5.0 * std::sqrt(dt / 0.5)));
+  EXPECT_EQ(SpawnedEffects()[0].position, actor->base_position);
   RunToEnd(*move, dt);
   EXPECT_EQ(actor->base_position, ui::cell_to_world(8, 4));
   EXPECT_FLOAT_EQ(actor->rest_yaw, ui::direction_angle(2));
-  ASSERT_GT(StepGlows().size(), 10u);
-  for (std::size_t i = 1; i < StepGlows().size(); ++i) EXPECT_LT(StepGlows()[i].size, StepGlows()[i - 1].size);
-  for (const step_glow_t& glow : StepGlows()) EXPECT_TRUE(glow.group_2);
+  ASSERT_GT(SpawnedEffects().size(), 10u);
+  for (std::size_t i = 1; i < SpawnedEffects().size(); ++i)
+    EXPECT_LT(SpawnedEffects()[i].scale, SpawnedEffects()[i - 1].scale);
+  for (const spawned_effect_t& glow : SpawnedEffects()) EXPECT_TRUE(glow.group_2);
   EXPECT_EQ(tovrane::core::effect_table_state().join_group_2, group_before);
 }
 
 TEST_F(StepsTest, AHopWithGlowGlowsAtItsStartAndItsTarget) {
-  tovrane::efEffect::RegisterEffectMaker("efEffect::SpawnWhiteGlow", RecordGlow);
+  tovrane::efEffect::RegisterEffectMaker(test_support::white_glow_maker, test_support::RecordSpawn<test_support::white_glow_maker>);
   const D3DXVECTOR3 start = actor->base_position;
   const auto move = Push(ui::make_move2(Facade(), UNIT_ID{1}, {4, 7}, -1, 0.5, true, 4.0f));
   rig_->run(0.25, kStepEighth);
   EXPECT_NEAR(actor->base_position.y, 4.0f, 1e-4f);
   RunToEnd(*move, kStepEighth);
-  ASSERT_EQ(StepGlows().size(), 2u);
-  EXPECT_EQ(StepGlows()[0].position, start);
-  EXPECT_EQ(StepGlows()[1].position, ui::cell_to_world(4, 7));
-  EXPECT_EQ(StepGlows()[0].size, 6.0f);
-  EXPECT_EQ(StepGlows()[1].size, 6.0f);
+  ASSERT_EQ(SpawnedEffects().size(), 2u);
+  EXPECT_EQ(SpawnedEffects()[0].position, start);
+  EXPECT_EQ(SpawnedEffects()[1].position, ui::cell_to_world(4, 7));
+  EXPECT_EQ(SpawnedEffects()[0].scale, 6.0f);
+  EXPECT_EQ(SpawnedEffects()[1].scale, 6.0f);
 }
 
 TEST_F(StepsTest, ALungeReachesPointOneHoldsThereAndEndsOnPointTwo) {

@@ -51,17 +51,7 @@ class ActorOverlays : public ActorTest {
   }
 
   // A view in which every world point lands at (160 + x, 90 - y) pixels at depth `depth`.
-  static void View(float depth) {
-    tovrane::core::view_t& view = tovrane::core::view_record().current;
-    view.viewport = {0, 0, 320, 180, 0.0f, 1.0f};
-    D3DXMATRIX m;
-    D3DXMatrixIdentity(&m);
-    m._11 = 1.0f / 160.0f;
-    m._22 = 1.0f / 90.0f;
-    m._33 = 0.0f;
-    m._43 = depth;
-    view.view_projection_world = m;
-  }
+  static void View(float depth) { actor_fixture::SetFlatView(320.0f, 180.0f, depth); }
 
   std::int32_t saved_visible_ = 1;
   tovrane::core::view_t saved_view_{};
