@@ -1,9 +1,12 @@
 // The shipped puppets drawn by a scene core's 3D part over the test field, which the field scene
 // loads, at 320 x 180 on the software device: the lancer's attack beside the running walker as
-// it turns, and the lancer inverted beside the walker fading in fog.
+// it turns, the lancer inverted beside the walker fading in fog, and the lancer half faded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -81,6 +84,44 @@ TEST_F(PuppetsOnField, AnInvertedLancerAndAWalkerFadingInFog) {
     EXPECT_TRUE(test_support::MatchesGolden(Draw(*core, battle), "puppets_fog_invert.png", 8, 1.0 / 200));
     EXPECT_TRUE(lancer.get()->is_inverted());
   }
+}
+
+// A model figure at opacity 0.5 (draw alpha 128) blends its pixels half and half with the field
+// behind it, with the states the field's drawing itself sets.
+TEST_F(PuppetsOnField, AHalfFadedLancerBlendsWithTheFieldBehindIt) {
+  scene_3d_t scene;
+  ASSERT_TRUE(LoadTestField(scene));
+  const auto core = pre_shared::make<core::core_t>(static_cast<has_3d_t*>(&scene), nullptr);
+  test_process_t battle("Battle");
+  core->advance(&battle, false, 1.0 / 60.0);
+  puppet_t lancer(core.get(), 'M', wstring_t(u"lancer"), 1.0f, false);
+  ASSERT_TRUE(lancer);
+  lancer.get()->base_position = D3DXVECTOR3(0.0f, 0.0f, 6.0f);
+  lancer.play(string_t("STAND"));
+  const std::shared_ptr<double> opacity = lancer.get()->push_factor(1.0);
+  Draw(*core, battle);  // a model shows from the frame after its first placing
+  const test_support::Picture opaque = Draw(*core, battle);
+  *opacity = 0.5;
+  const test_support::Picture half = Draw(*core, battle);
+  EXPECT_EQ(lancer.get()->draw_alpha(), 128);
+  *opacity = 0.0;
+  const test_support::Picture field = Draw(*core, battle);
+  ASSERT_EQ(opaque.pixels.size(), field.pixels.size());
+  ASSERT_EQ(half.pixels.size(), field.pixels.size());
+  const auto channel = [](const std::uint32_t pixel, const int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+  int figure_pixels = 0;
+  for (std::size_t i = 0; i < field.pixels.size(); ++i) {
+    int contrast = 0;
+    for (const int shift : {0, 8, 16})
+      contrast = std::max(contrast, std::abs(channel(opaque.pixels[i], shift) - channel(field.pixels[i], shift)));
+    if (contrast < 48) continue;  // the figure's pixels that stand out from the field
+    ++figure_pixels;
+    for (const int shift : {0, 8, 16}) {
+      const int blended = (channel(opaque.pixels[i], shift) * 128 + channel(field.pixels[i], shift) * 127) / 255;
+      ASSERT_NEAR(channel(half.pixels[i], shift), blended, 3) << "pixel " << i % field.width << ", " << i / field.width;
+    }
+  }
+  EXPECT_GT(figure_pixels, 50);
 }
 
 }  // namespace

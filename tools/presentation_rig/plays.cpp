@@ -271,7 +271,7 @@ double play_footers(rig_t& rig) {
 // Three walkers stand in a row in the largest room, the outer two as floor objects: the left one
 // fades out over half a second and, a second in, back in; the right one vanishes at once and, a
 // second in, is back at once; the middle one's opacity goes to 0.3 over half a second, holds and
-// returns by 2 s. (A model figure is shown or hidden, never translucent: sprites show the fades.)
+// returns by 2 s.
 double play_fades(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;

@@ -8,6 +8,8 @@
 #include "device/d3d/d3d_application.h"
 #include "device/objects/d3d_mesh.h"
 #include "device/objects/d3d_object.h"
+#include "field/draw/pass_flags.h"
+#include "field/map/field_state.h"
 #include "field/model/container_prepare.h"
 #include "field/model/frame_order.h"
 #include "field/model/model.h"
@@ -63,6 +65,61 @@ int ForMatchingSubsets(D3DObject* object, const std::int32_t list, const std::in
   return result < 0 ? result : 0;
 }
 
+// Whether any container of the object has its vertex alpha lowered (a fading figure).
+bool Faded(D3DObject* object) {
+  bool faded = false;
+  WalkFieldFrames(object->root, [&](D3DXFRAME* frame) {
+    for (D3DXMESHCONTAINER* c = frame->pMeshContainer; c && !faded; c = c->pNextMeshContainer)
+      faded = static_cast<D3DMesh*>(c)->vertex_alpha < 255;
+    return faded ? FrameStep::Stop : FrameStep::Go;
+  });
+  return faded;
+}
+
+// A fading model in a list drawn without blending: its subsets first write their depths only,
+// then blend over the frame at their vertex alpha where they are nearest, so the model fades as
+// one body instead of showing its own hidden parts. The shadow sub-passes draw depths, never
+// blended. Everything it sets is put back when it ends.
+class FadedModelBlend {
+ public:
+  explicit FadedModelBlend(D3DObject* object) {
+    IDirect3DDevice9* const device = GetD3DDevice();
+    DWORD blending = TRUE;
+    if (!device || (FieldState().pass_flags & (FIELD_PASS_SHADOW_CAST | FIELD_PASS_SHADOW_RECEIVE)) != 0 ||
+        FAILED(device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending)) || blending != FALSE ||
+        FAILED(device->GetRenderState(D3DRS_SRCBLEND, &source_)) ||
+        FAILED(device->GetRenderState(D3DRS_DESTBLEND, &destination_)) ||
+        FAILED(device->GetRenderState(D3DRS_ZWRITEENABLE, &depth_writes_)) || !Faded(object))
+      return;
+    device_ = device;
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  }
+  ~FadedModelBlend() {
+    if (!device_) return;
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, depth_writes_);
+    device_->SetRenderState(D3DRS_DESTBLEND, destination_);
+    device_->SetRenderState(D3DRS_SRCBLEND, source_);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  }
+  FadedModelBlend(const FadedModelBlend&) = delete;
+  FadedModelBlend& operator=(const FadedModelBlend&) = delete;
+
+  bool active() const { return device_ != nullptr; }
+  // After the depths: colours blended by their alpha, without writing the depths again.
+  void Blended() const {
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  }
+
+ private:
+  IDirect3DDevice9* device_ = nullptr;
+  DWORD source_ = 0, destination_ = 0, depth_writes_ = TRUE;
+};
+
 }  // namespace
 
 const FieldDrawState& CurrentFieldDraw() { return g_draw; }
@@ -103,11 +160,23 @@ int CModel::DrawList(const std::int32_t list, const std::int32_t layer, const st
   const bool swap = (flags & CMODEL_MIRROR) && device && SUCCEEDED(device->GetRenderState(D3DRS_CULLMODE, &cull)) &&
                     (cull == D3DCULL_CW || cull == D3DCULL_CCW);
   if (swap) device->SetRenderState(D3DRS_CULLMODE, cull == D3DCULL_CW ? D3DCULL_CCW : D3DCULL_CW);
-  const int result = ForMatchingSubsets(object_, list, layer, mask, [&](D3DXFRAME* frame, D3DMesh* container, FieldSubset& subset) {
-    const int drawn = subset.draw_hook ? subset.draw_hook(this, frame, container, &subset, map) : 0;
-    if (drawn != 0) return drawn;
-    return static_cast<int>(container->DrawMaterialSubset(subset.index));
-  });
+  const auto draw_subsets = [&] {
+    return ForMatchingSubsets(object_, list, layer, mask, [&](D3DXFRAME* frame, D3DMesh* container, FieldSubset& subset) {
+      const int drawn = subset.draw_hook ? subset.draw_hook(this, frame, container, &subset, map) : 0;
+      if (drawn != 0) return drawn;
+      return static_cast<int>(container->DrawMaterialSubset(subset.index));
+    });
+  };
+  int result = 0;
+  if (const FadedModelBlend faded(object_); faded.active()) {
+    result = draw_subsets();
+    if (result >= 0) {
+      faded.Blended();
+      result = draw_subsets();
+    }
+  } else {
+    result = draw_subsets();
+  }
   if (draw_hook) draw_hook(this, 0, list, layer, mask, map, draw_user);
   if (swap) device->SetRenderState(D3DRS_CULLMODE, cull);
   return result;

@@ -1,5 +1,5 @@
 // Field models: sharing and copying objects, the visibility test, the list draw with the owner's
-// hook and mirrored culling, the walk over frames and subsets, the clock, skinning on the
+// hook, mirrored culling and the two-fold draw of a faded model, the walk over frames and subsets, the clock, skinning on the
 // workers, the layer maxima and the bounding box.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/objects/d3d_mesh.h"
 #include "device/objects/skinning_pool.h"
 #include "field/draw/subset_draw.h"
 #include "field/field_fixture.h"
@@ -208,6 +209,40 @@ TEST_F(Models, AMirroredModelDrawsWithTheOtherCullingAndPutsItBack) {
   DWORD cull = 0;
   device_->GetRenderState(D3DRS_CULLMODE, &cull);
   EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CW));
+}
+
+// The blend states a faded model's list draw leaves: blending, source, destination, depth writes.
+std::vector<DWORD> BlendStates(IDirect3DDevice9* device) {
+  std::vector<DWORD> states;
+  for (const D3DRENDERSTATETYPE state : {D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ZWRITEENABLE}) {
+    DWORD value = 0;
+    device->GetRenderState(state, &value);
+    states.push_back(value);
+  }
+  return states;
+}
+
+TEST_F(Models, AFadedModelInAnOpaqueListDrawsItsDepthsThenBlendsAndPutsTheStatesBack) {
+  CModel* const model = InFront();
+  ASSERT_NE(model, nullptr);
+  model->object()->ForEachMeshContainer(model->object()->root, D3DMesh::VertexAlphaVisitor,
+                                        reinterpret_cast<void*>(static_cast<std::intptr_t>(128)));
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  const std::vector<DWORD> before = BlendStates(device_);
+  platform::test::RecordDraws(true);
+  device_->BeginScene();
+  EXPECT_EQ(model->DrawList(1, 0, 0xFFFFFFFFu, LastMap()), 0);
+  EXPECT_EQ(platform::test::RecordedDraws().size(), 2u) << "the copy quad's depths, then its colours";
+  EXPECT_EQ(BlendStates(device_), before);
+  model->object()->ForEachMeshContainer(model->object()->root, D3DMesh::VertexAlphaVisitor,
+                                        reinterpret_cast<void*>(static_cast<std::intptr_t>(255)));
+  EXPECT_EQ(model->DrawList(1, 0, 0xFFFFFFFFu, LastMap()), 0);
+  EXPECT_EQ(platform::test::RecordedDraws().size(), 3u) << "an opaque model draws once";
+  device_->EndScene();
+  platform::test::RecordDraws(false);
 }
 
 TEST_F(Models, CollectSortedGathersTheMatchingSubsetsInViewSpace) {
