@@ -44,6 +44,8 @@ class SpeakTest : public test_support::ProgramFolderTest {
     sound_ = std::make_unique<test_support::SoundDevice>();
     ASSERT_EQ(sound_->result(), DS_OK);
     tovrane::sound::empty_buffer_cache();
+    // An earlier test of this program may have loaded another voice table: this one is read anew.
+    tovrane::fld_t_unload(tovrane::master_table<tovrane::sound::voiceinf_t>());
     // The process clock never goes back: each test's clock starts far past every earlier one.
     static std::int64_t runs = 0;
     GetHighResolutionTime();
