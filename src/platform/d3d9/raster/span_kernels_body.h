@@ -985,12 +985,12 @@ inline MipCoordinates MipCoordinatesOf(const MipSource& s, F32 u, F32 v, I32 ok)
 
 // The filter of the level each lane names, for the lanes in ok (which loses the lanes this
 // cannot read), for kN vectors of pixels at once: each vector's steps form one long chain, and
-// the chains of two vectors side by side keep the processor busy where one leaves it waiting.
+// the chains of several vectors side by side keep the processor busy where one leaves it waiting.
 template <int kN>
 inline void FetchLevels(const MipSource& s, const I32 (&level)[kN], const MipCoordinates (&c)[kN],
                         const I32 (&linear)[kN], I32 (&ok)[kN], U32 (&out)[kN]) {
   I32 x0[kN], x1[kN], y0[kN], y1[kN], fx[kN], fy[kN], top[kN], bottom[kN];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
     I32 w, h, pitch;
     if (CountSet(level[j] == level[j][0]) == kLanes) {  // the usual case
@@ -1041,7 +1041,7 @@ inline void FetchLevels(const MipSource& s, const I32 (&level)[kN], const MipCoo
   }
   Footprint footprint[kN];
   WithFormat(s.levels[0].format, [&]<TexelFormat kFormat>() {
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int j = 0; j < kN; ++j) {
       const I32 left = x0[j] * TexelBytes(kFormat), right = x1[j] * TexelBytes(kFormat);
       const auto base = [&](int k) { return s.levels[level[j][k]].bits; };
@@ -1050,7 +1050,7 @@ inline void FetchLevels(const MipSource& s, const I32 (&level)[kN], const MipCoo
                                texels(bottom[j] + right)};
     }
   });
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) out[j] = Filter(footprint[j], fx[j], fy[j]);
 }
 
@@ -1086,7 +1086,7 @@ inline void MipTexelsOf(const MipSource& s, const F32 (&u)[kN], const F32 (&v)[k
   const int last = s.levelCount - 1;
   I32 l0[kN], l1[kN], t[kN], linear[kN];
   MipCoordinates c[kN];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
     l0[j] = I32{} + s.baseLevel, l1[j] = l0[j], t[j] = I32{};
     linear[j] = I32{} - (s.magLinear ? 1 : 0);
@@ -1113,7 +1113,7 @@ inline void MipTexelsOf(const MipSource& s, const F32 (&u)[kN], const F32 (&v)[k
   }
   FetchLevels<kN>(s, l0, c, linear, ok, out);
   bool blends[kN], any = false;
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
     t[j] &= ok[j];
     blends[j] = CountSet(t[j] != 0) != 0;
@@ -1122,10 +1122,10 @@ inline void MipTexelsOf(const MipSource& s, const F32 (&u)[kN], const F32 (&v)[k
   if (!any) return;
   I32 second[kN];
   U32 b[kN];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) second[j] = ok[j];
   FetchLevels<kN>(s, l1, c, linear, second, b);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
     if (!blends[j]) continue;
     ok[j] = second[j];
@@ -1213,7 +1213,7 @@ inline void PerspectiveTexels(const PerspectiveWalk& p, const PerspectiveRun& ru
                               U32 (&texels)[kN]) {
   F32 u[kN], v[kN], lod[kN];
   I32 ok[kN];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
     u[j] = (p.u + at[j] * p.dudx) * w[j], v[j] = (p.v + at[j] * p.dvdx) * w[j];
     lod[j] = F32{};
@@ -1230,7 +1230,7 @@ inline void PerspectiveTexels(const PerspectiveWalk& p, const PerspectiveRun& ru
     texels[j] = U32{};
   }
   if (mip) MipTexelsOf<kN>(*mip, u, v, lod, ok, texels);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
     const I32 missing = mask[j] & ~ok[j];
     if (!CountSet(missing)) continue;
@@ -1306,7 +1306,7 @@ inline void ShadeVectors(const PerspectiveWalk& p, const PerspectiveRun& run, co
   const bool early = run.alphaFunc == 0;
   F32 w[kN];
   U32 color[kN], texels[kN];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
     const F32 oow = p.oow + at[j] * p.doowdx;
     w[j] = oow != 0.0f ? 1.0f / oow : F32{};
@@ -1316,7 +1316,7 @@ inline void ShadeVectors(const PerspectiveWalk& p, const PerspectiveRun& run, co
     texels[j] = Splat(0xFFFFFFFFu);
   }
   if (p.texture) PerspectiveTexels<kN>(p, run, mip, sampler, at, w, mask, texels);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
     const U32 sources[3] = {color[j], texels[j], Splat(run.constant)};
     U32 src = CombineOne(run.combine, sources);
@@ -1334,19 +1334,24 @@ inline void ShadeVectors(const PerspectiveWalk& p, const PerspectiveRun& run, co
   }
 }
 
-// Every pass of a perspective span on vectors of pixels, two at a time where the span has them:
-// depth (first unless the alpha test decides), then the rest (ShadeVectors) on the vectors left.
+// The vectors of a span shaded side by side (more spill registers for little gain).
+constexpr int kGroup = 3;
+
+// Every pass of a perspective span on vectors of pixels, kGroup at a time where the span has
+// them: depth (first unless the alpha test decides), then the rest (ShadeVectors) on the vectors
+// that kept a pixel, side by side when all did.
+
 template <BlendKind kKind>
 void PerspectiveSpanOf(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
                        int n, int room, std::uint32_t* row, std::uint32_t* depthRow) {
   const bool early = run.alphaFunc == 0;
-  for (int i = 0; i < n; i += 2 * kLanes) {
-    const int vectors = n - i > kLanes ? 2 : 1;
-    int first[2], count[2];
-    bool whole[2], live[2];
-    I32 mask[2];
-    F32 at[2];
-    U32 z[2];
+  for (int i = 0; i < n; i += kGroup * kLanes) {
+    const int left = (n - i + kLanes - 1) / kLanes, vectors = left < kGroup ? left : kGroup;
+    int first[kGroup], count[kGroup];
+    bool whole[kGroup], live[kGroup], all = true;
+    I32 mask[kGroup];
+    F32 at[kGroup];
+    U32 z[kGroup];
     for (int j = 0; j < vectors; ++j) {
       first[j] = i + j * kLanes;
       count[j] = n - first[j] < kLanes ? n - first[j] : kLanes;
@@ -1357,9 +1362,19 @@ void PerspectiveSpanOf(const PerspectiveWalk& p, const PerspectiveRun& run, cons
       live[j] = true;
       if (p.depth && early)
         live[j] = CountSet(mask[j] = TestDepth(run, z[j], mask[j], depthRow + first[j], count[j], whole[j])) != 0;
+      all &= live[j];
     }
-    if (vectors == 2 && live[0] && live[1]) {
-      ShadeVectors<kKind, 2>(p, run, mip, sampler, first, count, whole, mask, at, z, row, depthRow);
+    if (all && vectors == kGroup) {
+      ShadeVectors<kKind, kGroup>(p, run, mip, sampler, first, count, whole, mask, at, z, row, depthRow);
+      continue;
+    }
+    if (all && vectors == 2) {
+      const int f[2] = {first[0], first[1]}, c[2] = {count[0], count[1]};
+      const bool wh[2] = {whole[0], whole[1]};
+      I32 m[2] = {mask[0], mask[1]};
+      const F32 a[2] = {at[0], at[1]};
+      const U32 zz[2] = {z[0], z[1]};
+      ShadeVectors<kKind, 2>(p, run, mip, sampler, f, c, wh, m, a, zz, row, depthRow);
       continue;
     }
     for (int j = 0; j < vectors; ++j) {
