@@ -133,9 +133,12 @@ BENCHMARK(BM_ZipToByteAlone)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// The parts of a data-only load: the proof of the game-state tree and its reading.
+// The parts of a data-only load: the proof of the game-state tree, its reading, the variables'
+// parse, the variables' reset, the game data's discarding, and the slot file read and inflated.
 void BM_LoadParts(benchmark::State& state) {
   Prepare();
+  SaveGameData(kSaveSlotId + kSlot, true);
+  const std::u16string path = slot_save_path(kSlot);
   const save_image_t& image = global_save_image(kRegularImage);
   const std::size_t section = image.sections.front().size;
   const std::uint8_t* const tree = image.data.data() + section;
@@ -146,10 +149,15 @@ void BM_LoadParts(benchmark::State& state) {
       case 1: benchmark::DoNotOptimize(tovrane::data::read_game_state(tree, end)); break;
       case 2: benchmark::DoNotOptimize(load_script_vars(image.data.data(), section)); break;
       case 3: init_script_vars(false, false); break;
-      default: tovrane::data::discard_game_data(); break;
+      case 4: tovrane::data::discard_game_data(); break;
+      default: {
+        save_image_t read;
+        benchmark::DoNotOptimize(read_save_file(path.c_str(), 0, read));
+        break;
+      }
     }
   }
 }
-BENCHMARK(BM_LoadParts)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadParts)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,6 +45,18 @@ std::string HostPath(const char* utf8_path) {
   for (char& c : raw)
     if (c == '\\') c = '/';
   if (raw.empty() || exists(raw)) return raw;
+  // A folder that exists as spelled (a file not made yet, or one spelled in another case):
+  // every component before the last stands as spelled, as the walk below would find one lstat
+  // each, so only the last is searched for.
+  if (const std::size_t slash = raw.rfind('/');
+      slash != std::string::npos && slash > 0 && slash + 1 < raw.size() && raw.find("//") == std::string::npos) {
+    const std::string folder = raw.substr(0, slash + 1);
+    const std::string name = raw.substr(slash + 1);
+    if (name != "." && name != ".." && exists(folder)) {
+      const std::string match = find_folded(folder, name);
+      return folder + (match.empty() ? name : match);
+    }
+  }
   // Walk the components; resolve the first that does not exist as spelled, and go on from it.
   std::string result = raw[0] == '/' ? "/" : "";
   std::size_t pos = raw[0] == '/' ? 1 : 0;

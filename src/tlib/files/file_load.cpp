@@ -35,6 +35,23 @@ std::u16string Canonical(const std::u16string& path) {
   return canonical;
 }
 
+// A path naming one file: no wildcards, and no ending that FindFirstFileW reads as a pattern of
+// its own (a separator, a dot).
+bool NamesOneFile(const std::u16string& path) {
+  return !path.empty() && path.find_first_of(u"*?") == std::u16string::npos && !platform::IsSeparator(path.back()) &&
+         path.back() != u'.';
+}
+
+// Its size and time, read where the file is opened, without listing its folder.
+bool AttributesOnDisk(const std::u16string& path, FileInfo& info) {
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes)) return false;
+  info.name = path;
+  info.size = (static_cast<ULONGLONG>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+  info.last_write = attributes.ftLastWriteTime;
+  return true;
+}
+
 bool FindOnDisk(const std::u16string& path, FileInfo* info) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW(path.c_str(), &found);
@@ -49,7 +66,7 @@ bool FindOnDisk(const std::u16string& path, FileInfo* info) {
 }
 
 bool OnDisk(const std::u16string& path, FileInfo* info) {
-  if (info) return FindOnDisk(path, info);
+  if (info) return NamesOneFile(path) ? AttributesOnDisk(path, *info) : FindOnDisk(path, info);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   const DWORD error = GetLastError();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/kernel/strings.h"
 #include "support/temp_home.h"
@@ -17,6 +18,20 @@ TEST(Paths, HostPathResolvesComponentsWithoutRegardToCase) {
   EXPECT_EQ(platform::HostPath(engine), (dir.path() / "Data" / "Save" / "new.dat").string());
   const std::u16string missing = platform::Utf8ToUtf16(dir.path().string()) + u"\\none\\data";
   EXPECT_EQ(platform::HostPath(missing), (dir.path() / "none" / "data").string());
+}
+
+TEST(Paths, HostPathFindsALastComponentSpelledInAnotherCaseInAFolderThatExists) {
+  test_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "Save");
+  const std::string folder = (dir.path() / "Save").string();
+  EXPECT_EQ(platform::HostPath((folder + "/Save004.dat").c_str()), folder + "/Save004.dat") << "none found: as given";
+  { std::ofstream(dir.path() / "Save" / "SAVE004.DAT") << "x"; }
+  EXPECT_EQ(platform::HostPath((folder + "/save004.dat").c_str()), folder + "/SAVE004.DAT");
+  EXPECT_EQ(platform::HostPath((dir.path().string() + "/SAVE/save004.dat").c_str()), folder + "/SAVE004.DAT")
+      << "a folder spelled in another case is walked";
+  EXPECT_EQ(platform::HostPath((folder + "//save004.dat").c_str()), folder + "/SAVE004.DAT")
+      << "an empty component is dropped";
+  EXPECT_EQ(platform::HostPath((folder + "/..").c_str()), folder + "/..");
 }
 
 TEST(Paths, DisplayPathUsesTheHostSeparator) {

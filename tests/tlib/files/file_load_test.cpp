@@ -4,6 +4,7 @@
 #include <regex>
 #include <string_view>
 
+#include "platform/files/files.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/local_memory.h"
 #include "support/program_folder.h"
@@ -171,6 +172,22 @@ TEST_F(FilesTest, NarrowPathsFindTheSameFile) {
   const FileInfoA narrow = ToFileInfoA(info);
   EXPECT_EQ(narrow.size, 2u);
   EXPECT_EQ(narrow.name.substr(narrow.name.size() - std::string(narrow_name).size()), narrow_name);
+}
+
+TEST_F(FilesTest, AFileSpelledInAnotherCaseGivesTheSizeAndTimeOfTheFileLoaded) {
+  WriteLoose("Save/SAVE004.DAT", "0123456789");
+  FileInfo info;
+  ASSERT_TRUE(FindFileInfo(u"save\\save004.dat", &info, nullptr));
+  EXPECT_EQ(info.name, ProgramW() + u"save\\save004.dat");
+  EXPECT_EQ(info.size, 10u);
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  ASSERT_TRUE(GetFileAttributesExW((ProgramW() + u"Save\\SAVE004.DAT").c_str(), GetFileExInfoStandard, &attributes));
+  EXPECT_EQ(info.last_write.dwLowDateTime, attributes.ftLastWriteTime.dwLowDateTime);
+  EXPECT_EQ(info.last_write.dwHighDateTime, attributes.ftLastWriteTime.dwHighDateTime);
+  EXPECT_EQ(Load(u"save\\save004.dat"), "0123456789");
+  EXPECT_FALSE(FindFileInfo(u"save\\save005.dat", &info, nullptr));
+  ASSERT_TRUE(FindFileInfo(u"save\\*.dat", &info, nullptr)) << "a pattern still searches the folder";
+  EXPECT_EQ(info.size, 10u);
 }
 
 TEST_F(FilesTest, DirectoriesCountOnlyWithARecord) {

@@ -984,61 +984,74 @@ inline MipCoordinates MipCoordinatesOf(const MipSource& s, F32 u, F32 v, I32 ok)
 }
 
 // The filter of the level each lane names, for the lanes in ok (which loses the lanes this
-// cannot read).
-inline U32 FetchLevel(const MipSource& s, I32 level, const MipCoordinates& c, I32 linear, I32& ok) {
-  I32 w, h, pitch;
-  if (CountSet(level == level[0]) == kLanes) {  // the usual case
-    const TexelSource& l = s.levels[level[0]];
-    w = I32{} + l.width;
-    h = I32{} + l.height;
-    pitch = I32{} + l.pitch;
-  } else {
-    std::int32_t sizes[3][kLanes];
-    for (int k = 0; k < kLanes; ++k) {
-      const TexelSource& l = s.levels[level[k]];
-      sizes[0][k] = l.width;
-      sizes[1][k] = l.height;
-      sizes[2][k] = l.pitch;
-    }
-    std::memcpy(&w, sizes[0], sizeof w);
-    std::memcpy(&h, sizes[1], sizeof h);
-    std::memcpy(&pitch, sizes[2], sizeof pitch);
-  }
-  const F32 wf = __builtin_convertvector(w, F32), hf = __builtin_convertvector(h, F32);
-  const F32 u = c.u, v = c.v;
-  ok &= InRange(u, wf) & InRange(v, hf);
-  // Lanes that left ok read from 0, as the lanes already outside do.
-  const DirectAxis dx = ReadDirect(ok ? c.directU : F32{}, wf, linear);
-  const DirectAxis dy = ReadDirect(ok ? c.directV : F32{}, hf, linear);
-  const I32 direct = dx.inside & dy.inside, step = linear & 1;
-  I32 x0 = dx.first, x1 = dx.first + step, y0 = dy.first, y1 = dy.first + step, fx = dx.weight, fy = dy.weight;
-  if (CountSet(direct | ~ok) != kLanes) {  // some footprints reach past the edges
-    if (s.addressU == Addressing::kOther || s.addressV == Addressing::kOther) {
-      ok &= direct;  // left to the sampler
+// cannot read), for kN vectors of pixels at once: each vector's steps form one long chain, and
+// the chains of several vectors side by side keep the processor busy where one leaves it waiting.
+template <int kN>
+inline void FetchLevels(const MipSource& s, const I32 (&level)[kN], const MipCoordinates (&c)[kN],
+                        const I32 (&linear)[kN], I32 (&ok)[kN], U32 (&out)[kN]) {
+  I32 x0[kN], x1[kN], y0[kN], y1[kN], fx[kN], fy[kN], top[kN], bottom[kN];
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) {
+    I32 w, h, pitch;
+    if (CountSet(level[j] == level[j][0]) == kLanes) {  // the usual case
+      const TexelSource& l = s.levels[level[j][0]];
+      w = I32{} + l.width;
+      h = I32{} + l.height;
+      pitch = I32{} + l.pitch;
     } else {
-      const AddressedAxis ax = ReadAddressed(u, wf, w, s.addressU, linear, ok);
-      const AddressedAxis ay = ReadAddressed(v, hf, h, s.addressV, linear, ok);
-      x0 = direct ? x0 : ax.first;
-      x1 = direct ? x1 : ax.second;
-      y0 = direct ? y0 : ay.first;
-      y1 = direct ? y1 : ay.second;
-      fx = direct ? fx : ax.weight;
-      fy = direct ? fy : ay.weight;
+      std::int32_t sizes[3][kLanes];
+      for (int k = 0; k < kLanes; ++k) {
+        const TexelSource& l = s.levels[level[j][k]];
+        sizes[0][k] = l.width;
+        sizes[1][k] = l.height;
+        sizes[2][k] = l.pitch;
+      }
+      std::memcpy(&w, sizes[0], sizeof w);
+      std::memcpy(&h, sizes[1], sizeof h);
+      std::memcpy(&pitch, sizes[2], sizeof pitch);
     }
+    const F32 wf = __builtin_convertvector(w, F32), hf = __builtin_convertvector(h, F32);
+    const F32 u = c[j].u, v = c[j].v;
+    ok[j] &= InRange(u, wf) & InRange(v, hf);
+    // Lanes that left ok read from 0, as the lanes already outside do.
+    const DirectAxis dx = ReadDirect(ok[j] ? c[j].directU : F32{}, wf, linear[j]);
+    const DirectAxis dy = ReadDirect(ok[j] ? c[j].directV : F32{}, hf, linear[j]);
+    const I32 direct = dx.inside & dy.inside, step = linear[j] & 1;
+    x0[j] = dx.first, x1[j] = dx.first + step, y0[j] = dy.first, y1[j] = dy.first + step, fx[j] = dx.weight,
+    fy[j] = dy.weight;
+    if (CountSet(direct | ~ok[j]) != kLanes) {  // some footprints reach past the edges
+      if (s.addressU == Addressing::kOther || s.addressV == Addressing::kOther) {
+        ok[j] &= direct;  // left to the sampler
+      } else {
+        const AddressedAxis ax = ReadAddressed(u, wf, w, s.addressU, linear[j], ok[j]);
+        const AddressedAxis ay = ReadAddressed(v, hf, h, s.addressV, linear[j], ok[j]);
+        x0[j] = direct ? x0[j] : ax.first;
+        x1[j] = direct ? x1[j] : ax.second;
+        y0[j] = direct ? y0[j] : ay.first;
+        y1[j] = direct ? y1[j] : ay.second;
+        fx[j] = direct ? fx[j] : ax.weight;
+        fy[j] = direct ? fy[j] : ay.weight;
+      }
+    }
+    // Lanes not read take their level's first texel, thrown away by the caller.
+    x0[j] &= ok[j];
+    x1[j] &= ok[j];
+    top[j] = (y0[j] & ok[j]) * pitch;
+    bottom[j] = (y1[j] & ok[j]) * pitch;
   }
-  // Lanes not read take their level's first texel, thrown away by the caller.
-  x0 &= ok;
-  x1 &= ok;
-  y0 &= ok;
-  y1 &= ok;
-  const I32 top = y0 * pitch, bottom = y1 * pitch;
-  const auto base = [&](int k) { return s.levels[level[k]].bits; };
-  const Footprint footprint = WithFormat(s.levels[0].format, [&]<TexelFormat kFormat>() {
-    const I32 left = x0 * TexelBytes(kFormat), right = x1 * TexelBytes(kFormat);
-    const auto texels = [&](I32 at) { return ReadTexelsAs<kFormat>(base, at); };
-    return Footprint{texels(top + left), texels(top + right), texels(bottom + left), texels(bottom + right)};
+  Footprint footprint[kN];
+  WithFormat(s.levels[0].format, [&]<TexelFormat kFormat>() {
+#pragma GCC unroll 4
+    for (int j = 0; j < kN; ++j) {
+      const I32 left = x0[j] * TexelBytes(kFormat), right = x1[j] * TexelBytes(kFormat);
+      const auto base = [&](int k) { return s.levels[level[j][k]].bits; };
+      const auto texels = [&](I32 at) { return ReadTexelsAs<kFormat>(base, at); };
+      footprint[j] = Footprint{texels(top[j] + left), texels(top[j] + right), texels(bottom[j] + left),
+                               texels(bottom[j] + right)};
+    }
   });
-  return Filter(footprint, fx, fy);
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) out[j] = Filter(footprint[j], fx[j], fy[j]);
 }
 
 // Each lane's value in the four 16-bit words of its pixel's channels (values below 2^16).
@@ -1064,36 +1077,68 @@ inline U32 LerpColors(U32 a, U32 b, I32 t) {
   return Narrow((Widen(a) * (256 - f) + Widen(b) * f + 128) >> 8);
 }
 
-// The texels of one vector of pixels by Sampler::SamplePacked's choice of levels, filter and
-// blend between levels, for the lanes in ok (which loses the lanes this cannot read).
-inline U32 MipTexels(const MipSource& s, F32 u, F32 v, F32 lodIn, I32& ok) {
+// The texels of kN vectors of pixels by Sampler::SamplePacked's choice of levels, filter and
+// blend between levels, for the lanes in ok (which loses the lanes this cannot read). A vector
+// none of whose lanes blend two levels reads one level only (and keeps its ok from the second).
+template <int kN>
+inline void MipTexelsOf(const MipSource& s, const F32 (&u)[kN], const F32 (&v)[kN], const F32 (&lodIn)[kN],
+                        I32 (&ok)[kN], U32 (&out)[kN]) {
   const int last = s.levelCount - 1;
-  I32 l0 = I32{} + s.baseLevel, l1 = l0, t = I32{};
-  I32 linear = I32{} - (s.magLinear ? 1 : 0);
-  if (s.lod) {
-    F32 lod = lodIn + s.lodBias;
-    const I32 minified = lod > 0.0f;
-    lod = minified ? (lod < 100.0f ? lod : F32{} + 100.0f) : F32{};
-    linear = minified ? I32{} - (s.minLinear ? 1 : 0) : linear;
-    if (s.mipFilter == 1 && last > s.baseLevel) {
-      const I32 l = s.baseLevel + __builtin_convertvector(lod + 0.5f, I32);
-      l0 = minified ? (l < last ? l : I32{} + last) : l0;
-      l1 = l0;
-    } else if (s.mipFilter == 2 && last > s.baseLevel) {
-      const I32 whole = __builtin_convertvector(lod, I32);
-      I32 lo = s.baseLevel + whole;
-      lo = lo < last ? lo : I32{} + last;
-      const I32 hi = lo + 1 < last ? lo + 1 : I32{} + last;
-      l0 = minified ? lo : l0;
-      l1 = minified ? hi : l1;
-      t = (minified & (lo != hi)) & Weight(lod - __builtin_convertvector(whole, F32));
+  I32 l0[kN], l1[kN], t[kN], linear[kN];
+  MipCoordinates c[kN];
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) {
+    l0[j] = I32{} + s.baseLevel, l1[j] = l0[j], t[j] = I32{};
+    linear[j] = I32{} - (s.magLinear ? 1 : 0);
+    if (s.lod) {
+      F32 lod = lodIn[j] + s.lodBias;
+      const I32 minified = lod > 0.0f;
+      lod = minified ? (lod < 100.0f ? lod : F32{} + 100.0f) : F32{};
+      linear[j] = minified ? I32{} - (s.minLinear ? 1 : 0) : linear[j];
+      if (s.mipFilter == 1 && last > s.baseLevel) {
+        const I32 l = s.baseLevel + __builtin_convertvector(lod + 0.5f, I32);
+        l0[j] = minified ? (l < last ? l : I32{} + last) : l0[j];
+        l1[j] = l0[j];
+      } else if (s.mipFilter == 2 && last > s.baseLevel) {
+        const I32 whole = __builtin_convertvector(lod, I32);
+        I32 lo = s.baseLevel + whole;
+        lo = lo < last ? lo : I32{} + last;
+        const I32 hi = lo + 1 < last ? lo + 1 : I32{} + last;
+        l0[j] = minified ? lo : l0[j];
+        l1[j] = minified ? hi : l1[j];
+        t[j] = (minified & (lo != hi)) & Weight(lod - __builtin_convertvector(whole, F32));
+      }
     }
+    c[j] = MipCoordinatesOf(s, u[j], v[j], ok[j]);
   }
-  const MipCoordinates c = MipCoordinatesOf(s, u, v, ok);
-  const U32 a = FetchLevel(s, l0, c, linear, ok);
-  t &= ok;
-  if (!CountSet(t != 0)) return a;
-  return t != 0 ? LerpColors(a, FetchLevel(s, l1, c, linear, ok), t) : a;
+  FetchLevels<kN>(s, l0, c, linear, ok, out);
+  bool blends[kN], any = false;
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) {
+    t[j] &= ok[j];
+    blends[j] = CountSet(t[j] != 0) != 0;
+    any |= blends[j];
+  }
+  if (!any) return;
+  I32 second[kN];
+  U32 b[kN];
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) second[j] = ok[j];
+  FetchLevels<kN>(s, l1, c, linear, second, b);
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) {
+    if (!blends[j]) continue;
+    ok[j] = second[j];
+    out[j] = t[j] != 0 ? LerpColors(out[j], b[j], t[j]) : out[j];
+  }
+}
+
+inline U32 MipTexels(const MipSource& s, F32 u, F32 v, F32 lod, I32& ok) {
+  I32 oks[1] = {ok};
+  U32 out[1];
+  MipTexelsOf<1>(s, {u}, {v}, {lod}, oks, out);
+  ok = oks[0];
+  return out[0];
 }
 
 // Columns x0, x0 + 1 ... of row y of a level wrapped on both axes, copied (texels of other
@@ -1160,32 +1205,41 @@ int FetchMissing(const MipSource& s, const TexelWalk& walk, int first, int n, st
   return absent;
 }
 
-// The texels of the lanes of mask of a perspective span at pixels at (their 1/w inverted in
-// w): by the vector fetch where it reads them, else by the sampler.
-inline U32 PerspectiveTexels(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip,
-                             const void* sampler, F32 at, F32 w, I32 mask) {
-  const F32 u = (p.u + at * p.dudx) * w, v = (p.v + at * p.dvdx) * w;
-  F32 lod = F32{};
-  if (p.lod) {
-    // The level of detail from the exact screen derivatives of the coordinates.
-    const F32 sw = p.baseWidth * w, sh = p.baseHeight * w;
-    const F32 dudx = (p.dudx - u * p.doowdx) * sw, dudy = (p.dudy - u * p.doowdy) * sw;
-    const F32 dvdx = (p.dvdx - v * p.doowdx) * sh, dvdy = (p.dvdy - v * p.doowdy) * sh;
-    const F32 across = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
-    const F32 rho2 = across < down ? down : across;
-    lod = rho2 > 0.0f ? 0.5f * Log2(rho2) : F32{} - 100.0f;
+// The texels of the lanes of mask of kN vectors of a perspective span at pixels at (their 1/w
+// inverted in w): by the vector fetch where it reads them, else by the sampler.
+template <int kN>
+inline void PerspectiveTexels(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip,
+                              const void* sampler, const F32 (&at)[kN], const F32 (&w)[kN], const I32 (&mask)[kN],
+                              U32 (&texels)[kN]) {
+  F32 u[kN], v[kN], lod[kN];
+  I32 ok[kN];
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) {
+    u[j] = (p.u + at[j] * p.dudx) * w[j], v[j] = (p.v + at[j] * p.dvdx) * w[j];
+    lod[j] = F32{};
+    if (p.lod) {
+      // The level of detail from the exact screen derivatives of the coordinates.
+      const F32 sw = p.baseWidth * w[j], sh = p.baseHeight * w[j];
+      const F32 dudx = (p.dudx - u[j] * p.doowdx) * sw, dudy = (p.dudy - u[j] * p.doowdy) * sw;
+      const F32 dvdx = (p.dvdx - v[j] * p.doowdx) * sh, dvdy = (p.dvdy - v[j] * p.doowdy) * sh;
+      const F32 across = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
+      const F32 rho2 = across < down ? down : across;
+      lod[j] = rho2 > 0.0f ? 0.5f * Log2(rho2) : F32{} - 100.0f;
+    }
+    ok[j] = mip ? mask[j] : I32{};
+    texels[j] = U32{};
   }
-  I32 ok = mip ? mask : I32{};
-  U32 texels = mip ? MipTexels(*mip, u, v, lod, ok) : U32{};
-  const I32 missing = mask & ~ok;
-  if (CountSet(missing)) {
+  if (mip) MipTexelsOf<kN>(*mip, u, v, lod, ok, texels);
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) {
+    const I32 missing = mask[j] & ~ok[j];
+    if (!CountSet(missing)) continue;
     std::uint32_t t[kLanes];
-    Store(t, texels);
+    Store(t, texels[j]);
     for (int k = 0; k < kLanes; ++k)
-      if (missing[k]) t[k] = run.sample(sampler, u[k], v[k], lod[k]);
-    texels = Load(t);
+      if (missing[k]) t[k] = run.sample(sampler, u[j][k], v[j][k], lod[j][k]);
+    texels[j] = Load(t);
   }
-  return texels;
 }
 
 void DepthTest(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
@@ -1241,40 +1295,97 @@ inline I32 TestDepth(const PerspectiveRun& run, U32 z, I32 mask, std::uint32_t* 
   return pass;
 }
 
-// Every pass of a perspective span on one vector of pixels at a time, in registers: depth (first
-// unless the alpha test decides), per-pixel 1/w, colour, texels, combine, alpha test, fog, blend.
-// Each value is computed with the float operations of the general path, in the same order.
+// The passes after the early depth test of a perspective span on kN vectors of pixels, the
+// first at pixel i, in registers: per-pixel 1/w, colour, texels, combine, alpha test (and the
+// depth test after it), fog, blend. Each value is computed with the float operations of the
+// general path, in the same order.
+template <BlendKind kKind, int kN>
+inline void ShadeVectors(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
+                         const int (&first)[kN], const int (&count)[kN], const bool (&whole)[kN], I32 (&mask)[kN],
+                         const F32 (&at)[kN], const U32 (&z)[kN], std::uint32_t* row, std::uint32_t* depthRow) {
+  const bool early = run.alphaFunc == 0;
+  F32 w[kN];
+  U32 color[kN], texels[kN];
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) {
+    const F32 oow = p.oow + at[j] * p.doowdx;
+    w[j] = oow != 0.0f ? 1.0f / oow : F32{};
+    const auto attr = [&](float start, float step) { return (start + at[j] * step) * w[j]; };
+    color[j] = ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
+                          attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3]));
+    texels[j] = Splat(0xFFFFFFFFu);
+  }
+  if (p.texture) PerspectiveTexels<kN>(p, run, mip, sampler, at, w, mask, texels);
+#pragma GCC unroll 4
+  for (int j = 0; j < kN; ++j) {
+    const U32 sources[3] = {color[j], texels[j], Splat(run.constant)};
+    U32 src = CombineOne(run.combine, sources);
+    if (!early) {
+      mask[j] &= AlphaPasses(run.alphaFunc, I32{} + static_cast<std::int32_t>(run.alphaRef), src);
+      if (p.depth) mask[j] = TestDepth(run, z[j], mask[j], depthRow + first[j], count[j], whole[j]);
+      if (!CountSet(mask[j])) continue;
+    }
+    if (p.vertexFog) {
+      const F32 fog = (p.fog + at[j] * p.fogStep) * w[j];
+      src = FogVector(__builtin_convertvector(Saturate(fog) * 65536.0f + 0.5f, I32), run.fogColor, src);
+    }
+    const U32 dst = LoadRoom(row + first[j], count[j], whole[j]);
+    StoreRoom(row + first[j], BlendVector<kKind>(dst, src, As<U32>(mask[j]), run.keepAlpha), count[j], whole[j]);
+  }
+}
+
+// The vectors of a span shaded side by side (more spill registers for little gain).
+constexpr int kGroup = 3;
+
+// Every pass of a perspective span on vectors of pixels, kGroup at a time where the span has
+// them: depth (first unless the alpha test decides), then the rest (ShadeVectors) on the vectors
+// that kept a pixel, side by side when all did.
+
 template <BlendKind kKind>
 void PerspectiveSpanOf(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
                        int n, int room, std::uint32_t* row, std::uint32_t* depthRow) {
   const bool early = run.alphaFunc == 0;
-  const I32 alphaRef = I32{} + static_cast<std::int32_t>(run.alphaRef);
-  const U32 constant = Splat(run.constant), white = Splat(0xFFFFFFFFu);
-  for (int i = 0; i < n; i += kLanes) {
-    const int count = n - i < kLanes ? n - i : kLanes;
-    const bool whole = i + kLanes <= room;
-    I32 mask = As<I32>(LaneMask(count));
-    const F32 at = __builtin_convertvector(LaneIndex() + i, F32);
-    const U32 z = p.depth ? DepthAt(p.z, p.dz, at) : U32{};
-    if (p.depth && early && !CountSet(mask = TestDepth(run, z, mask, depthRow + i, count, whole))) continue;
-    const F32 oow = p.oow + at * p.doowdx;
-    const F32 w = oow != 0.0f ? 1.0f / oow : F32{};
-    const auto attr = [&](float start, float step) { return (start + at * step) * w; };
-    const U32 color = ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
-                                 attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3]));
-    U32 texels = white;
-    if (p.texture) texels = PerspectiveTexels(p, run, mip, sampler, at, w, mask);
-    const U32 sources[3] = {color, texels, constant};
-    U32 src = CombineOne(run.combine, sources);
-    if (!early) {
-      mask &= AlphaPasses(run.alphaFunc, alphaRef, src);
-      if (p.depth) mask = TestDepth(run, z, mask, depthRow + i, count, whole);
-      if (!CountSet(mask)) continue;
+  for (int i = 0; i < n; i += kGroup * kLanes) {
+    const int left = (n - i + kLanes - 1) / kLanes, vectors = left < kGroup ? left : kGroup;
+    int first[kGroup], count[kGroup];
+    bool whole[kGroup], live[kGroup], all = true;
+    I32 mask[kGroup];
+    F32 at[kGroup];
+    U32 z[kGroup];
+    for (int j = 0; j < vectors; ++j) {
+      first[j] = i + j * kLanes;
+      count[j] = n - first[j] < kLanes ? n - first[j] : kLanes;
+      whole[j] = first[j] + kLanes <= room;
+      mask[j] = As<I32>(LaneMask(count[j]));
+      at[j] = __builtin_convertvector(LaneIndex() + first[j], F32);
+      z[j] = p.depth ? DepthAt(p.z, p.dz, at[j]) : U32{};
+      live[j] = true;
+      if (p.depth && early)
+        live[j] = CountSet(mask[j] = TestDepth(run, z[j], mask[j], depthRow + first[j], count[j], whole[j])) != 0;
+      all &= live[j];
     }
-    if (p.vertexFog)
-      src = FogVector(__builtin_convertvector(Saturate(attr(p.fog, p.fogStep)) * 65536.0f + 0.5f, I32), run.fogColor, src);
-    const U32 dst = LoadRoom(row + i, count, whole);
-    StoreRoom(row + i, BlendVector<kKind>(dst, src, As<U32>(mask), run.keepAlpha), count, whole);
+    if (all && vectors == kGroup) {
+      ShadeVectors<kKind, kGroup>(p, run, mip, sampler, first, count, whole, mask, at, z, row, depthRow);
+      continue;
+    }
+    if (all && vectors == 2) {
+      const int f[2] = {first[0], first[1]}, c[2] = {count[0], count[1]};
+      const bool wh[2] = {whole[0], whole[1]};
+      I32 m[2] = {mask[0], mask[1]};
+      const F32 a[2] = {at[0], at[1]};
+      const U32 zz[2] = {z[0], z[1]};
+      ShadeVectors<kKind, 2>(p, run, mip, sampler, f, c, wh, m, a, zz, row, depthRow);
+      continue;
+    }
+    for (int j = 0; j < vectors; ++j) {
+      if (!live[j]) continue;
+      const int f[1] = {first[j]}, c[1] = {count[j]};
+      const bool wh[1] = {whole[j]};
+      I32 m[1] = {mask[j]};
+      const F32 a[1] = {at[j]};
+      const U32 zz[1] = {z[j]};
+      ShadeVectors<kKind, 1>(p, run, mip, sampler, f, c, wh, m, a, zz, row, depthRow);
+    }
   }
 }
 
