@@ -215,7 +215,14 @@ class splitter {
         span_(span ? std::move(span) : [](int, const SSEGMENT&) { return true; }) {}
 
   int run() {
-    int result = CountGraphemes(text_, length_, [this](const SSEGMENT& next) {
+    // One code unit is one segment whatever the rules (text drawn a grapheme at a time comes
+    // so): it is handled without a walk through the segmenter, counted as one all the same.
+    if (length_ == 1) {
+      ++walks_on_this_thread;
+      held_ = true;
+      current_ = {{0, 1}, 0, 1};
+    }
+    int result = length_ == 1 ? kWalkComplete : CountGraphemes(text_, length_, [this](const SSEGMENT& next) {
       if (!held_) {
         held_ = true;
         current_ = {{next.start, next.end}, next.start, next.end};

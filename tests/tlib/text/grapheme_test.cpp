@@ -83,6 +83,24 @@ TEST_P(Grapheme, BracketedSpans) {
   EXPECT_EQ(result, GRAPHEME::kSpanUnclosed);
 }
 
+// A text of one code unit reports what the same unit reports inside a longer text.
+TEST_P(Grapheme, OneUnitSplitsAsItDoesAmongOthers) {
+  EXPECT_EQ(split(u"a", true), u"s(a)");
+  EXPECT_EQ(split(u"\u3042", true), u"s(\u3042)");
+  EXPECT_EQ(split(u"\xD800", true), u"s(\xD800)");  // a lone surrogate half
+  EXPECT_EQ(split(u"\n", true), u"n1");
+  EXPECT_EQ(split(u"\r", true), u"n1");
+  EXPECT_EQ(split(u"[", false), u"s([)");
+  int result = 0;
+  EXPECT_EQ(split(u"[", true, &result), u"[]:]");
+  EXPECT_EQ(result, GRAPHEME::kSpanUnclosed);
+  EXPECT_EQ(split(std::u16string(1, u'\0'), true, &result), u"");
+  EXPECT_EQ(result, GRAPHEME::kWalkComplete);
+  const std::uint64_t before = GRAPHEME::test::WalksOnThisThread();
+  split(u"x", false);
+  EXPECT_EQ(GRAPHEME::test::WalksOnThisThread() - before, 1u);
+}
+
 TEST_P(Grapheme, CountEdgeCases) {
   int calls = 0;
   const auto count = [&](const SSEGMENT&) { return ++calls, true; };
