@@ -55,7 +55,9 @@ void ShippedStoryTest::StoryFrame(const bool menus) {
   IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
   device->BeginScene();
   script->advance(kStep);
-  script->draw();
+  // A script that ends pops its frame and with it the process that ran it; as the game's frame
+  // does, the process on top after the advance is the one drawn.
+  if (tovrane::CProcess* const top = tovrane::GetTopProcess(); top && top->draw_flag) top->draw();
   tovrane::DrawUndrawnSprites();
   if (menus) CMenu::DrawAll();
   device->EndScene();
