@@ -63,8 +63,7 @@ double play_aura(rig_t& rig) {
   if (!look_at_largest_room(rig, middle)) return -1.0;
   register_aura_puffs();
   const tovrane::h_rect_t<int>& room = *largest_room(rig);
-  const std::int32_t cx = (room.left + room.right - 1) / 2;
-  const std::int32_t cy = (room.top + room.bottom - 1) / 2;
+  const auto [cx, cy] = middle_cell(room);
   tovrane::Interface::interface_t& facade = rig.make_interface();
   tovrane::Interface::implement_t& impl = *facade.impl;
   struct figure_t {

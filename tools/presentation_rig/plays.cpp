@@ -39,6 +39,10 @@ const tovrane::h_rect_t<int>* largest_room(rig_t& rig) {
                             [&area](const auto& a, const auto& b) { return area(a) < area(b); });
 }
 
+tovrane::horizontal_t<std::int32_t> middle_cell(const tovrane::h_rect_t<int>& room) {
+  return {(room.left + room.right - 1) / 2, (room.top + room.bottom - 1) / 2};
+}
+
 bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle) {
   const tovrane::h_rect_t<int>* const room = largest_room(rig);
   if (room == nullptr) return false;
@@ -81,8 +85,7 @@ double play_stand(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;
   const tovrane::h_rect_t<int>& room = *largest_room(rig);
-  const std::int32_t x = (room.left + room.right - 1) / 2;
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const auto [x, y] = middle_cell(room);
   tovrane::Interface::implement_t& facade = *rig.make_interface().impl;
   const auto add = [&facade](std::int32_t unit, std::int32_t look, std::int32_t cx, std::int32_t cy) {
     auto init = std::make_shared<tovrane::Interface::unit_actor_init_t>(tovrane::gameid::UNIT_ID{unit}, look, 0, cx,
@@ -134,8 +137,8 @@ struct walk_jump_cells_t {
 };
 
 walk_jump_cells_t walk_jump_cells(const tovrane::h_rect_t<int>& room) {
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
-  const std::int32_t from = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
+  const auto [middle_x, y] = middle_cell(room);
+  const std::int32_t from = std::max(room.left, middle_x - 2);
   return {from, std::min(room.right - 1, from + 3), y, std::max(room.top, y - 2)};
 }
 
@@ -231,8 +234,7 @@ double play_footers(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;
   const tovrane::h_rect_t<int>& room = *largest_room(rig);
-  const std::int32_t x = (room.left + room.right - 1) / 2;
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const auto [x, y] = middle_cell(room);
   tovrane::Interface::interface_t& facade = rig.make_interface();
   tovrane::Interface::implement_t& impl = *facade.impl;
   const auto add = [&impl](std::int32_t unit, std::int32_t cx, std::int32_t cy, std::int32_t marker) {
@@ -281,8 +283,7 @@ double play_fades(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;
   const tovrane::h_rect_t<int>& room = *largest_room(rig);
-  const std::int32_t x = (room.left + room.right - 1) / 2;
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const auto [x, y] = middle_cell(room);
   tovrane::Interface::interface_t& facade = rig.make_interface();
   tovrane::Interface::implement_t& impl = *facade.impl;
   const auto add = [&impl, y](std::int32_t unit, std::int32_t look, std::int32_t cx, bool object) {
@@ -318,8 +319,8 @@ double play_warp(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;
   const tovrane::h_rect_t<int>& room = *largest_room(rig);
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
-  const std::int32_t x = std::max(room.left, (room.left + room.right - 1) / 2 - 2);
+  const auto [middle_x, y] = middle_cell(room);
+  const std::int32_t x = std::max(room.left, middle_x - 2);
   const std::int32_t far = std::min(room.right - 1, x + 4);
   const std::int32_t upper = std::max(room.top, y - 2), lower = std::min(room.bottom - 1, y + 2);
   namespace ui = tovrane::Interface;
@@ -382,8 +383,8 @@ double play_hug(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;
   const tovrane::h_rect_t<int>& room = *largest_room(rig);
-  const std::int32_t x = std::max(room.left + 1, (room.left + room.right - 1) / 2 - 1);
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const auto [middle_x, y] = middle_cell(room);
+  const std::int32_t x = std::max(room.left + 1, middle_x - 1);
   tovrane::Interface::interface_t& facade = rig.make_interface();
   tovrane::Interface::implement_t& impl = *facade.impl;
   const auto add = [&impl](std::int32_t unit, std::int32_t look, std::int32_t cx, std::int32_t cy) {
@@ -436,8 +437,7 @@ double play_exchange(rig_t& rig) {
   if (!look_at_largest_room(rig, middle)) return -1.0;
   const tovrane::h_rect_t<int>& room = *largest_room(rig);
   const auto column = [&room](std::int32_t cx) { return std::clamp(cx, room.left, room.right - 1); };
-  const std::int32_t x = (room.left + room.right - 1) / 2;
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const auto [x, y] = middle_cell(room);
   const std::int32_t upper = std::max(room.top, y - 2), lower = std::min(room.bottom - 1, y + 2);
   namespace ui = tovrane::Interface;
   using tovrane::gameid::UNIT_ID;

@@ -25,6 +25,7 @@
 // 1 s, and a walker bursting into glows before it is erased.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "presentation_rig/rig.h"
@@ -40,6 +41,8 @@ bool play_needs_floor(const std::string& name);
 
 // The largest room of the rig's floor, or null without floor or rooms.
 const tovrane::h_rect_t<int>* largest_room(rig_t& rig);
+// The room's middle cell (the upper left of the four middle cells of an even room).
+tovrane::horizontal_t<std::int32_t> middle_cell(const tovrane::h_rect_t<int>& room);
 // The camera on the middle of the largest room; false without one.
 bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle);
 // A white point light ten units above `middle`.

@@ -18,6 +18,8 @@
 #include "core/scene3d/render_state.h"
 #include "presentation_rig/rig.h"
 #include "support/fld_writer.h"
+#include "support/golden_picture.h"
+#include "support/picture_files.h"
 #include "support/program_folder.h"
 
 namespace actor_fixture {
@@ -107,6 +109,15 @@ class ActorTest : public test_support::ProgramFolderTest {
     init->footprint = footprint;
     init->scale = scale;
     return Facade().add_actor(init);
+  }
+
+  // The rig's frame as its program writes it, read back.
+  test_support::Picture SavedFrame() const {
+    const std::string frame = (program() / "frame.png").string();
+    EXPECT_TRUE(rig_->save(frame));
+    test_support::Picture picture;
+    EXPECT_TRUE(test_support::LoadPicturePng(frame, picture));
+    return picture;
   }
 
   std::unique_ptr<presentation_rig::rig_t> rig_;

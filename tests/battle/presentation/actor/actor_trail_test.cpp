@@ -123,8 +123,7 @@ TEST_F(ActorTrails, TheEventsTextureAndTheSettingsTextureDrawBesideEachOther) {
   D3DXVECTOR3 middle;
   ASSERT_TRUE(presentation_rig::look_at_largest_room(*rig_, middle));
   const tovrane::h_rect_t<int>& room = *presentation_rig::largest_room(*rig_);
-  const std::int32_t x = (room.left + room.right - 1) / 2;
-  const std::int32_t y = (room.top + room.bottom - 1) / 2;
+  const auto [x, y] = presentation_rig::middle_cell(room);
   const auto named = Add(1, 1, x - 1, y, 4, 1, 2.0f);
   const auto unnamed = Add(2, 1, x + 1, y, 4, 1, 2.0f);
   ASSERT_TRUE(named && named->puppet && unnamed && unnamed->puppet);
@@ -149,12 +148,7 @@ TEST_F(ActorTrails, TheEventsTextureAndTheSettingsTextureDrawBesideEachOther) {
   ASSERT_TRUE(b->list.front()->texture) << "the setting's texture loaded";
   EXPECT_NE(a->list.front()->texture, b->list.front()->texture);
 
-  // The frame as the rig's program writes it.
-  const std::string frame = (program() / "frame.png").string();
-  ASSERT_TRUE(rig_->save(frame));
-  test_support::Picture picture;
-  ASSERT_TRUE(test_support::LoadPicturePng(frame, picture));
-  EXPECT_TRUE(test_support::MatchesGolden(picture, "actor_trail_event.png", 8, 1.0 / 200));
+  EXPECT_TRUE(test_support::MatchesGolden(SavedFrame(), "actor_trail_event.png", 8, 1.0 / 200));
 }
 
 }  // namespace

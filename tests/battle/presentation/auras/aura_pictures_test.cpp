@@ -48,14 +48,6 @@ class AuraPictures : public actor_fixture::ActorTest {
     ui::aura_emitters().clear();
     ActorTest::TearDown();
   }
-
-  test_support::Picture Frame() {
-    const std::string frame = (program() / "frame.png").string();
-    EXPECT_TRUE(rig_->save(frame));
-    test_support::Picture picture;
-    EXPECT_TRUE(test_support::LoadPicturePng(frame, picture));
-    return picture;
-  }
 };
 
 TEST_F(AuraPictures, HalfASecondIntoTheAuraPlay) {
@@ -71,7 +63,7 @@ TEST_F(AuraPictures, HalfASecondIntoTheAuraPlay) {
   ASSERT_TRUE(angry && angry->overlay);
   EXPECT_TRUE(actors.at(tovrane::gameid::UNIT_ID{2})->is_frozen());
   EXPECT_NE(actors.at(tovrane::gameid::UNIT_ID{3})->auras[4], nullptr);
-  EXPECT_TRUE(test_support::MatchesGolden(Frame(), "actor_auras.png", 8, 1.0 / 200));
+  EXPECT_TRUE(test_support::MatchesGolden(SavedFrame(), "actor_auras.png", 8, 1.0 / 200));
 }
 
 }  // namespace

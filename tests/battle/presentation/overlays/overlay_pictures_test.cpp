@@ -124,8 +124,7 @@ class OverlayPictures : public actor_fixture::ActorTest {
     auto light = std::make_shared<int>(0);
     facade.light(light, presentation_rig::room_light(middle), 0.0, 0.0);
     const tovrane::h_rect_t<int>& room = *presentation_rig::largest_room(*rig_);
-    const std::int32_t x = (room.left + room.right - 1) / 2;
-    const std::int32_t y = (room.top + room.bottom - 1) / 2;
+    const auto [x, y] = presentation_rig::middle_cell(room);
     walker_ = Add(1, 2, x - 1, y);
     guard_ = Add(2, 2, x + 1, y);
     ASSERT_TRUE(walker_ && guard_);
@@ -143,14 +142,6 @@ class OverlayPictures : public actor_fixture::ActorTest {
     rig_->picture();  // the frame before: every frame is drawn in the game
   }
 
-  test_support::Picture Frame() {
-    const std::string frame = (program() / "frame.png").string();
-    EXPECT_TRUE(rig_->save(frame));
-    test_support::Picture picture;
-    EXPECT_TRUE(test_support::LoadPicturePng(frame, picture));
-    return picture;
-  }
-
   std::int32_t saved_visible_ = 1;
   std::shared_ptr<ui::actor_t> walker_, guard_;
 };
@@ -161,7 +152,7 @@ TEST_F(OverlayPictures, IconsGaugeFigureAndTextFollowTheirFigures) {
   ASSERT_TRUE(walker_->footer_overlay->hp);
   EXPECT_EQ(walker_->footer_overlay->hp->value.shown, 31.0);
   EXPECT_EQ(walker_->conditions_overlay->current_id, 3);
-  EXPECT_TRUE(test_support::MatchesGolden(Frame(), "actor_overlays.png", 8, 1.0 / 200));
+  EXPECT_TRUE(test_support::MatchesGolden(SavedFrame(), "actor_overlays.png", 8, 1.0 / 200));
   EXPECT_TRUE(guard_->footer_overlay->text->visible());
   EXPECT_TRUE(walker_->footer_overlay->text->visible());
 }
@@ -169,7 +160,7 @@ TEST_F(OverlayPictures, IconsGaugeFigureAndTextFollowTheirFigures) {
 TEST_F(OverlayPictures, AtScreenScaleOneAndAHalfTheOverlaysKeepTheirPlaces) {
   Stage(1920, 1080);
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(test_support::MatchesGolden(Frame(), "actor_overlays_scaled.png", 8, 1.0 / 200));
+  EXPECT_TRUE(test_support::MatchesGolden(SavedFrame(), "actor_overlays_scaled.png", 8, 1.0 / 200));
 }
 
 }  // namespace
