@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/files/file_changes.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
@@ -179,6 +180,7 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     return FALSE;
   }
   if (platform::InjectedFileFailure("MoveFileExW")) return FALSE;
+  const platform::FileChangeNote change;
   std::string source;
   struct stat info;
   if (!stat_name(from, source, info)) return FALSE;
@@ -208,6 +210,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
     return FALSE;
   }
   if (platform::InjectedFileFailure("CopyFileW")) return FALSE;
+  const platform::FileChangeNote change;
   std::string source;
   struct stat info;
   if (!stat_name(from, source, info)) return FALSE;
@@ -220,6 +223,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
 
 BOOL DeleteFileW(LPCWSTR name) {
   if (platform::InjectedFileFailure("DeleteFileW")) return FALSE;
+  const platform::FileChangeNote change;
   std::string path;
   struct stat info;
   if (!stat_name(name, path, info)) return FALSE;
@@ -252,6 +256,7 @@ BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
 
 BOOL RemoveDirectoryW(LPCWSTR name) {
   if (platform::InjectedFileFailure("RemoveDirectoryW")) return FALSE;
+  const platform::FileChangeNote change;
   std::string path;
   struct stat info;
   if (!stat_name(name, path, info)) return FALSE;
@@ -296,6 +301,7 @@ UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR name) {
     lstrcpyW(name, result.c_str());
     return unique & 0xFFFF;
   }
+  const platform::FileChangeNote change;
   UINT number = (static_cast<UINT>(GetTickCount()) & 0xFFFF) | 1;
   for (int attempt = 0; attempt < 0x10000; ++attempt, number = (number % 0xFFFF) + 1) {
     const std::u16string candidate = make(number);
