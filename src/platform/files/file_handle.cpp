@@ -126,9 +126,10 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   if (platform::InjectedFileFailure("CreateFileW")) return INVALID_HANDLE_VALUE;
   std::optional<platform::FileChangeNote> change;
   if (writes(access) || disposition != OPEN_EXISTING) change.emplace();
-  const std::string path = platform::HostPath(name);
   struct stat before;
-  const bool existed = ::stat(path.c_str(), &before) == 0;
+  bool stated = false;
+  const std::string path = platform::HostPath(name, before, stated);
+  const bool existed = stated || ::stat(path.c_str(), &before) == 0;
   if (existed && S_ISDIR(before.st_mode) && !(flags & FILE_FLAG_BACKUP_SEMANTICS)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;

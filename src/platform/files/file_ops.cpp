@@ -37,8 +37,9 @@ bool stat_name(LPCWSTR name, std::string& path, struct stat& info) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  path = platform::HostPath(name);
-  if (::stat(path.c_str(), &info) != 0) {
+  bool stated = false;
+  path = platform::HostPath(name, info, stated);
+  if (!stated && ::stat(path.c_str(), &info) != 0) {
     set_name_error(errno, path);
     return false;
   }

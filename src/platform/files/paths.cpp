@@ -23,6 +23,14 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// Whether the path exists as spelled; `stated` when it is no symbolic link, whose lstat is then
+// what stat would say.
+bool exists(const std::string& path, struct stat& info, bool& stated) {
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  stated = !S_ISLNK(info.st_mode);
+  return true;
+}
+
 // The entry of folder whose name folds to the same text as name, or empty.
 std::string find_folded(const std::string& folder, const std::string& name) {
   DIR* const dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -38,13 +46,18 @@ std::string find_folded(const std::string& folder, const std::string& name) {
   ::closedir(dir);
   return match;
 }
-}  // namespace
 
-std::string HostPath(const char* utf8_path) {
+// The host path; `info` and `stated` as the public HostPath with them says.
+std::string HostPathStated(const char* utf8_path, struct stat& info, bool& stated) {
+  stated = false;
   std::string raw = utf8_path ? utf8_path : "";
   for (char& c : raw)
     if (c == '\\') c = '/';
-  if (raw.empty() || exists(raw)) return raw;
+  if (raw.empty()) return raw;
+  if (struct stat seen; exists(raw, seen, stated)) {
+    if (stated) info = seen;
+    return raw;
+  }
   // A folder that exists as spelled (a file not made yet, or one spelled in another case):
   // every component before the last stands as spelled, as the walk below would find one lstat
   // each, so only the last is searched for.
@@ -84,8 +97,19 @@ std::string HostPath(const char* utf8_path) {
   }
   return result;
 }
+}  // namespace
+
+std::string HostPath(const char* utf8_path) {
+  struct stat info;
+  bool stated = false;
+  return HostPathStated(utf8_path, info, stated);
+}
 
 std::string HostPath(std::u16string_view path) { return HostPath(Utf16ToUtf8(path).c_str()); }
+
+std::string HostPath(std::u16string_view path, struct stat& info, bool& stated) {
+  return HostPathStated(Utf16ToUtf8(path).c_str(), info, stated);
+}
 
 std::u16string FromHostPath(std::string_view host) { return Utf8ToUtf16(host); }
 

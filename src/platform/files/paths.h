@@ -2,6 +2,8 @@
 // HostPath is the one crossing point. The shlwapi-style helpers accept both separators.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,10 @@ char16_t SeparatorOf(std::u16string_view path);
 // without regard to case. Components that match nothing stay as spelled.
 std::string HostPath(std::u16string_view path);
 std::string HostPath(const char* utf8_path);
+// HostPath, with what ::stat says of the result when HostPath's own look at the path as spelled
+// has told it already (`stated` set: an entry there that is no symbolic link), so a caller that
+// wants both looks once; otherwise `stated` is cleared and `info` untouched.
+std::string HostPath(std::u16string_view path, struct stat& info, bool& stated);
 // A path as a person on this host reads it, in logs and messages: the host's separator
 // throughout. Only for showing; the engine keeps working with its own spelling.
 std::u16string DisplayPath(std::u16string_view path);
