@@ -127,9 +127,10 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   std::optional<platform::FileChangeNote> change;
   if (writes(access) || disposition != OPEN_EXISTING) change.emplace();
   struct stat before;
-  bool stated = false;
-  const std::string path = platform::HostPath(name, before, stated);
-  const bool existed = stated || ::stat(path.c_str(), &before) == 0;
+  platform::HostLook look;
+  const std::string path = platform::HostPath(name, before, look);
+  const bool existed = look == platform::HostLook::entry ||
+                       (look == platform::HostLook::unknown && ::stat(path.c_str(), &before) == 0);
   if (existed && S_ISDIR(before.st_mode) && !(flags & FILE_FLAG_BACKUP_SEMANTICS)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;

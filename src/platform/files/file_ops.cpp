@@ -37,9 +37,13 @@ bool stat_name(LPCWSTR name, std::string& path, struct stat& info) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  bool stated = false;
-  path = platform::HostPath(name, info, stated);
-  if (!stated && ::stat(path.c_str(), &info) != 0) {
+  platform::HostLook look;
+  path = platform::HostPath(name, info, look);
+  if (look == platform::HostLook::missing) {
+    platform::SetLastErrorFromErrno(ENOENT);  // in a folder that exists: the file is missing
+    return false;
+  }
+  if (look == platform::HostLook::unknown && ::stat(path.c_str(), &info) != 0) {
     set_name_error(errno, path);
     return false;
   }

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -23,11 +24,14 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Whether the path exists as spelled; `stated` when it is no symbolic link, whose lstat is then
-// what stat would say.
-bool exists(const std::string& path, struct stat& info, bool& stated) {
-  if (::lstat(path.c_str(), &info) != 0) return false;
-  stated = !S_ISLNK(info.st_mode);
+// Whether the path exists as spelled: an entry when it is no symbolic link (its lstat is then
+// what stat would say); missing when lstat found nothing by that name.
+bool exists(const std::string& path, struct stat& info, HostLook& look) {
+  if (::lstat(path.c_str(), &info) != 0) {
+    look = errno == ENOENT ? HostLook::missing : HostLook::unknown;
+    return false;
+  }
+  look = S_ISLNK(info.st_mode) ? HostLook::unknown : HostLook::entry;
   return true;
 }
 
@@ -47,15 +51,17 @@ std::string find_folded(const std::string& folder, const std::string& name) {
   return match;
 }
 
-// The host path; `info` and `stated` as the public HostPath with them says.
-std::string HostPathStated(const char* utf8_path, struct stat& info, bool& stated) {
-  stated = false;
+// The host path; `info` and `look` as the public HostPath with them says.
+std::string HostPathLooked(const char* utf8_path, struct stat& info, HostLook& look) {
+  look = HostLook::unknown;
   std::string raw = utf8_path ? utf8_path : "";
   for (char& c : raw)
     if (c == '\\') c = '/';
   if (raw.empty()) return raw;
-  if (struct stat seen; exists(raw, seen, stated)) {
-    if (stated) info = seen;
+  HostLook spelled = HostLook::unknown;
+  if (struct stat seen; exists(raw, seen, spelled)) {
+    if (spelled == HostLook::entry) info = seen;
+    look = spelled;
     return raw;
   }
   // A folder that exists as spelled (a file not made yet, or one spelled in another case):
@@ -67,6 +73,8 @@ std::string HostPathStated(const char* utf8_path, struct stat& info, bool& state
     const std::string name = raw.substr(slash + 1);
     if (name != "." && name != ".." && exists(folder)) {
       const std::string match = find_folded(folder, name);
+      // No entry by that name, nor one in another case: the folder lacks it.
+      if (match.empty() && spelled == HostLook::missing) look = HostLook::missing;
       return folder + (match.empty() ? name : match);
     }
   }
@@ -101,14 +109,14 @@ std::string HostPathStated(const char* utf8_path, struct stat& info, bool& state
 
 std::string HostPath(const char* utf8_path) {
   struct stat info;
-  bool stated = false;
-  return HostPathStated(utf8_path, info, stated);
+  HostLook look;
+  return HostPathLooked(utf8_path, info, look);
 }
 
 std::string HostPath(std::u16string_view path) { return HostPath(Utf16ToUtf8(path).c_str()); }
 
-std::string HostPath(std::u16string_view path, struct stat& info, bool& stated) {
-  return HostPathStated(Utf16ToUtf8(path).c_str(), info, stated);
+std::string HostPath(std::u16string_view path, struct stat& info, HostLook& look) {
+  return HostPathLooked(Utf16ToUtf8(path).c_str(), info, look);
 }
 
 std::u16string FromHostPath(std::string_view host) { return Utf8ToUtf16(host); }

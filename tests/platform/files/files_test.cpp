@@ -257,4 +257,20 @@ TEST_F(Files, ChangeCountMovesAfterEveryChangeAndNeverForReads) {
   EXPECT_TRUE(changed());
   CloseHandle(file);
 }
+// A missing file is told apart from a missing folder, whatever the case of the name asked for.
+TEST_F(Files, AMissingFileInAFolderThatExistsIsFileNotFound) {
+  Write("Present.txt", "x");
+  EXPECT_EQ(GetFileAttributesW(EnginePath("absent.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributesW(EnginePath("none\\absent.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_NE(GetFileAttributesW(EnginePath("PRESENT.TXT").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(CreateFileW(EnginePath("absent.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  HANDLE file = CreateFileW(EnginePath("made.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  CloseHandle(file);
+}
 }  // namespace
