@@ -1,7 +1,9 @@
 // Saving and loading a game of 1,000 script variables and tables of about 10,000 entries: a
 // save image built and written into a slot, and the slot loaded back as game data only, beside
 // the compressed file's writing (SaveZippedFile) and inflating (ZipToByte) alone on the same
-// file form. The user folder is a fresh temporary folder.
+// file form. The user folder is a fresh temporary folder; the program folder holds the shipped
+// common script, whose answers a load asks for (the new game's spirit, belongings and storage)
+// and whose "initialized" it calls, as in the game.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "script/save/save_game.h"
 #include "script/save/slot_files.h"
 #include "script/variables/script_variables.h"
+#include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
 #include "tlib/files/save_file.h"
 #include "tlib/files/zip.h"
@@ -59,6 +62,11 @@ void Prepare() {
   // The run's own user folder, removed when the program ends.
   static const bench_scratch::OwnFolder folder("zerin_save_bench");
   setenv("XDG_DOCUMENTS_DIR", folder.path().c_str(), 1);
+  const std::filesystem::path program = folder.path() / "program";
+  std::filesystem::create_directories(program / "script");
+  std::filesystem::copy_file(std::filesystem::path(ZERIN_BENCH_BUILD) / "script/_global.scb",
+                             program / "script/_global.scb");
+  tovrane::files::test::SetProgramFolder(platform::Utf8ToUtf16(program.string()) + u"/");
   InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
   for (int i = 0; i < 1000; ++i) set_script_var("Variable" + std::to_string(i), i);
   FillTables();

@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "platform/files/file_changes.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/files.h"
@@ -122,9 +124,13 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
     return INVALID_HANDLE_VALUE;
   }
   if (platform::InjectedFileFailure("CreateFileW")) return INVALID_HANDLE_VALUE;
-  const std::string path = platform::HostPath(name);
+  std::optional<platform::FileChangeNote> change;
+  if (writes(access) || disposition != OPEN_EXISTING) change.emplace();
   struct stat before;
-  const bool existed = ::stat(path.c_str(), &before) == 0;
+  platform::HostLook look;
+  const std::string path = platform::HostPath(name, before, look);
+  const bool existed = look == platform::HostLook::entry ||
+                       (look == platform::HostLook::unknown && ::stat(path.c_str(), &before) == 0);
   if (existed && S_ISDIR(before.st_mode) && !(flags & FILE_FLAG_BACKUP_SEMANTICS)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -196,6 +202,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, LPDWORD written, OVER
   const auto file = file_of(handle);
   if (!file) return FALSE;
   if (platform::InjectedFileFailure("WriteFile")) return FALSE;
+  const platform::FileChangeNote change;
   const DWORD allowed = static_cast<DWORD>(platform::TakeDiskSpace(bytes));
   const auto* in = static_cast<const char*>(buffer);
   off_t offset = overlapped ? static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset) : 0;
@@ -290,6 +297,7 @@ BOOL SetEndOfFile(HANDLE handle) {
   const auto file = file_of(handle);
   if (!file) return FALSE;
   if (platform::InjectedFileFailure("SetEndOfFile")) return FALSE;
+  const platform::FileChangeNote change;
   const off_t position = ::lseek(file->fd(), 0, SEEK_CUR);
   if (position < 0 || ::ftruncate(file->fd(), position) != 0) {
     platform::SetLastErrorFromErrno(errno);

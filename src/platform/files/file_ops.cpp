@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/files/file_changes.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
@@ -36,8 +37,13 @@ bool stat_name(LPCWSTR name, std::string& path, struct stat& info) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  path = platform::HostPath(name);
-  if (::stat(path.c_str(), &info) != 0) {
+  platform::HostLook look;
+  path = platform::HostPath(name, info, look);
+  if (look == platform::HostLook::missing) {
+    platform::SetLastErrorFromErrno(ENOENT);  // in a folder that exists: the file is missing
+    return false;
+  }
+  if (look == platform::HostLook::unknown && ::stat(path.c_str(), &info) != 0) {
     set_name_error(errno, path);
     return false;
   }
@@ -179,6 +185,7 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     return FALSE;
   }
   if (platform::InjectedFileFailure("MoveFileExW")) return FALSE;
+  const platform::FileChangeNote change;
   std::string source;
   struct stat info;
   if (!stat_name(from, source, info)) return FALSE;
@@ -208,6 +215,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
     return FALSE;
   }
   if (platform::InjectedFileFailure("CopyFileW")) return FALSE;
+  const platform::FileChangeNote change;
   std::string source;
   struct stat info;
   if (!stat_name(from, source, info)) return FALSE;
@@ -220,6 +228,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
 
 BOOL DeleteFileW(LPCWSTR name) {
   if (platform::InjectedFileFailure("DeleteFileW")) return FALSE;
+  const platform::FileChangeNote change;
   std::string path;
   struct stat info;
   if (!stat_name(name, path, info)) return FALSE;
@@ -252,6 +261,7 @@ BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
 
 BOOL RemoveDirectoryW(LPCWSTR name) {
   if (platform::InjectedFileFailure("RemoveDirectoryW")) return FALSE;
+  const platform::FileChangeNote change;
   std::string path;
   struct stat info;
   if (!stat_name(name, path, info)) return FALSE;
@@ -296,6 +306,7 @@ UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR name) {
     lstrcpyW(name, result.c_str());
     return unique & 0xFFFF;
   }
+  const platform::FileChangeNote change;
   UINT number = (static_cast<UINT>(GetTickCount()) & 0xFFFF) | 1;
   for (int attempt = 0; attempt < 0x10000; ++attempt, number = (number % 0xFFFF) + 1) {
     const std::u16string candidate = make(number);

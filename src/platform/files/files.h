@@ -146,6 +146,15 @@ int SHCreateDirectoryExW(HWND window, LPCWSTR name, const SECURITY_ATTRIBUTES* s
 // chosen and the file is created empty. Returns the number, 0 on failure.
 UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR name);
 
+namespace platform {
+// How many changes this program has made to files through these calls: a handle opened to
+// create, truncate or write, a write, an end of file set, a move, a copy, a deletion, a folder
+// removed, a temporary file made. It moves after each such call, failed ones included, so what
+// was read from a file while it stood still is what the file holds, as far as this program
+// knows (another program's changes are not counted).
+std::uint64_t FileChangeCount();
+}  // namespace platform
+
 namespace platform::test {
 // Makes the named call ("CreateFileW", "ReadFile", "WriteFile", "SetFilePointerEx",
 // "FlushFileBuffers", "SetEndOfFile", "GetFileSizeEx", "MoveFileExW", "CopyFileW",

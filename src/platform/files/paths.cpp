@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,17 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// Whether the path exists as spelled: an entry when it is no symbolic link (its lstat is then
+// what stat would say); missing when lstat found nothing by that name.
+bool exists(const std::string& path, struct stat& info, HostLook& look) {
+  if (::lstat(path.c_str(), &info) != 0) {
+    look = errno == ENOENT ? HostLook::missing : HostLook::unknown;
+    return false;
+  }
+  look = S_ISLNK(info.st_mode) ? HostLook::unknown : HostLook::entry;
+  return true;
+}
+
 // The entry of folder whose name folds to the same text as name, or empty.
 std::string find_folded(const std::string& folder, const std::string& name) {
   DIR* const dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -38,13 +50,20 @@ std::string find_folded(const std::string& folder, const std::string& name) {
   ::closedir(dir);
   return match;
 }
-}  // namespace
 
-std::string HostPath(const char* utf8_path) {
+// The host path; `info` and `look` as the public HostPath with them says.
+std::string HostPathLooked(const char* utf8_path, struct stat& info, HostLook& look) {
+  look = HostLook::unknown;
   std::string raw = utf8_path ? utf8_path : "";
   for (char& c : raw)
     if (c == '\\') c = '/';
-  if (raw.empty() || exists(raw)) return raw;
+  if (raw.empty()) return raw;
+  HostLook spelled = HostLook::unknown;
+  if (struct stat seen; exists(raw, seen, spelled)) {
+    if (spelled == HostLook::entry) info = seen;
+    look = spelled;
+    return raw;
+  }
   // A folder that exists as spelled (a file not made yet, or one spelled in another case):
   // every component before the last stands as spelled, as the walk below would find one lstat
   // each, so only the last is searched for.
@@ -54,6 +73,8 @@ std::string HostPath(const char* utf8_path) {
     const std::string name = raw.substr(slash + 1);
     if (name != "." && name != ".." && exists(folder)) {
       const std::string match = find_folded(folder, name);
+      // No entry by that name, nor one in another case: the folder lacks it.
+      if (match.empty() && spelled == HostLook::missing) look = HostLook::missing;
       return folder + (match.empty() ? name : match);
     }
   }
@@ -84,8 +105,19 @@ std::string HostPath(const char* utf8_path) {
   }
   return result;
 }
+}  // namespace
+
+std::string HostPath(const char* utf8_path) {
+  struct stat info;
+  HostLook look;
+  return HostPathLooked(utf8_path, info, look);
+}
 
 std::string HostPath(std::u16string_view path) { return HostPath(Utf16ToUtf8(path).c_str()); }
+
+std::string HostPath(std::u16string_view path, struct stat& info, HostLook& look) {
+  return HostPathLooked(Utf16ToUtf8(path).c_str(), info, look);
+}
 
 std::u16string FromHostPath(std::string_view host) { return Utf8ToUtf16(host); }
 

@@ -2,6 +2,8 @@
 // HostPath is the one crossing point. The shlwapi-style helpers accept both separators.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,12 @@ char16_t SeparatorOf(std::u16string_view path);
 // without regard to case. Components that match nothing stay as spelled.
 std::string HostPath(std::u16string_view path);
 std::string HostPath(const char* utf8_path);
+// What HostPath's own looks told of the path it returns: nothing sure; an entry spelled as given
+// that is no symbolic link (`info` then holds what ::stat says of it); or nothing there, in a
+// folder that exists (::stat would fail with ENOENT).
+enum class HostLook { unknown, entry, missing };
+// HostPath with what its looks told, so a caller that wants both looks once.
+std::string HostPath(std::u16string_view path, struct stat& info, HostLook& look);
 // A path as a person on this host reads it, in logs and messages: the host's separator
 // throughout. Only for showing; the engine keeps working with its own spelling.
 std::u16string DisplayPath(std::u16string_view path);

@@ -184,6 +184,7 @@ int LoadGameData(const UINT id, const bool alternative, const int mode) {
     return kSaveUnreadable;
   }
   if (alternative) UseImportTexts(image.header);
+  const GlobalFileHold global_file;  // the memory variables are restored twice below
   const bool full = mode == kFullLoad;
   if (full) {
     LocateSections(image, *script_length);

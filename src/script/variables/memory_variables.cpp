@@ -4,6 +4,7 @@
 
 #include "core/lua/call.h"
 #include "data/state/reset/game_data_reset.h"
+#include "platform/files/files.h"
 #include "script/engine/script_call.h"
 #include "script/engine/script_engine.h"
 #include "script/save/save_image.h"
@@ -17,6 +18,21 @@ namespace {
 std::vector<std::string>& MemoryNames() {
   static std::vector<std::string> names;
   return names;
+}
+
+// The global game data file's variables as read while a hold lasts, and the file change count
+// they were read at.
+struct HeldReading {
+  int holds = 0;
+  bool kept = false;
+  bool found = false;
+  std::uint64_t changes = 0;
+  script_variable_store variables;
+};
+
+HeldReading& Held() {
+  static HeldReading held;
+  return held;
 }
 
 // The global game data file's image and its 'SCR ' variables; false when either is missing.
@@ -56,6 +72,22 @@ std::vector<std::uint8_t> RewriteSection(const std::vector<std::uint8_t>& data, 
   return section;
 }
 
+// The global game data file's variables, null when it is missing or unreadable; under a hold,
+// the reading kept while no file has changed since.
+const script_variable_store* GlobalVariables(script_variable_store& scratch) {
+  HeldReading& held = Held();
+  const std::uint64_t changes = platform::FileChangeCount();
+  if (held.holds > 0 && held.kept && held.changes == changes) return held.found ? &held.variables : nullptr;
+  save_image_t image;
+  const bool found = ReadGlobalVariables(image, scratch);
+  if (held.holds == 0) return found ? &scratch : nullptr;
+  held.kept = true;
+  held.found = found;
+  held.changes = changes;
+  held.variables = std::move(scratch);
+  return found ? &held.variables : nullptr;
+}
+
 // A full collection of the engine's state; a raising `__gc` is reported as a script error.
 void CollectScriptGarbage() {
   std::string error;
@@ -73,13 +105,22 @@ void add_memory_var_name(const std::string_view name) {
   if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
 }
 
+GlobalFileHold::GlobalFileHold() { ++Held().holds; }
+
+GlobalFileHold::~GlobalFileHold() {
+  HeldReading& held = Held();
+  if (--held.holds > 0) return;
+  held.kept = held.found = false;
+  held.variables.clear();
+}
+
 bool restore_memory_vars() {
-  save_image_t image;
-  script_variable_store global;
-  if (!ReadGlobalVariables(image, global)) return false;
+  script_variable_store scratch;
+  const script_variable_store* const global = GlobalVariables(scratch);
+  if (!global) return false;
   for (const std::string& name : MemoryNames()) {
-    const auto found = global.find(name);
-    script_var_cell(name) = found == global.end() ? script_cell_t{} : found->second;
+    const auto found = global->find(name);
+    script_var_cell(name) = found == global->end() ? script_cell_t{} : found->second;
   }
   return true;
 }

@@ -67,6 +67,16 @@ void append_script_section(const script_variable_store& store, std::vector<std::
 // The memory variable names in order of first registration; they only grow.
 const std::vector<std::string>& memory_var_names();
 void add_memory_var_name(std::string_view name);
+// While one lives, the global game data file is read once for the memory variables and read
+// again only after this program has changed a file (platform::FileChangeCount): a load restores
+// them before and after the scripts' "initialized". Holds nest; the reading goes with the last.
+class GlobalFileHold {
+ public:
+  GlobalFileHold();
+  ~GlobalFileHold();
+  GlobalFileHold(const GlobalFileHold&) = delete;
+  GlobalFileHold& operator=(const GlobalFileHold&) = delete;
+};
 // Copies the memory variables from the global game data file into the store (zeros for a name
 // the file lacks); false, with the store unchanged, when the file is missing or unreadable.
 bool restore_memory_vars();

@@ -212,3 +212,65 @@ TEST_F(Files, LastWriteTimeIsAFileTime) {
   EXPECT_GT(ticks, 132223104000000000ull);
 }
 }  // namespace
+
+namespace {
+// The change count stands through reads and moves after every call that may change a file.
+TEST_F(Files, ChangeCountMovesAfterEveryChangeAndNeverForReads) {
+  const std::u16string name = Path("counted.bin"), moved = Path("moved.bin"), copy = Path("copy.bin");
+  std::uint64_t count = platform::FileChangeCount();
+  const auto changed = [&count] {
+    const std::uint64_t now = platform::FileChangeCount();
+    const bool moved_on = now != count;
+    count = now;
+    return moved_on;
+  };
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(changed());
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(file, "abc", 3, &done, nullptr));
+  EXPECT_TRUE(changed());
+  ASSERT_TRUE(SetEndOfFile(file));
+  EXPECT_TRUE(changed());
+  CloseHandle(file);
+
+  file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char bytes[3];
+  ASSERT_TRUE(ReadFile(file, bytes, 3, &done, nullptr));
+  CloseHandle(file);
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  EXPECT_TRUE(GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes));
+  EXPECT_FALSE(changed());  // reads, opens for reading and attributes change nothing
+
+  ASSERT_TRUE(CopyFileW(name.c_str(), copy.c_str(), FALSE));
+  EXPECT_TRUE(changed());
+  ASSERT_TRUE(MoveFileExW(copy.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(changed());
+  ASSERT_TRUE(DeleteFileW(moved.c_str()));
+  EXPECT_TRUE(changed());
+  EXPECT_FALSE(DeleteFileW(moved.c_str()));  // a failed change is counted as well
+  EXPECT_TRUE(changed());
+  // Opening an existing file to write counts, before anything is written.
+  file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(changed());
+  CloseHandle(file);
+}
+// A missing file is told apart from a missing folder, whatever the case of the name asked for.
+TEST_F(Files, AMissingFileInAFolderThatExistsIsFileNotFound) {
+  Write("Present.txt", "x");
+  EXPECT_EQ(GetFileAttributesW(EnginePath("absent.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributesW(EnginePath("none\\absent.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_NE(GetFileAttributesW(EnginePath("PRESENT.TXT").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(CreateFileW(EnginePath("absent.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  HANDLE file = CreateFileW(EnginePath("made.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  CloseHandle(file);
+}
+}  // namespace

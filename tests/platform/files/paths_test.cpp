@@ -100,4 +100,27 @@ TEST(Paths, FileSpecAndExtensionHelpers) {
   EXPECT_FALSE(PathIsRelativeW(u"/abs"));
   EXPECT_TRUE(PathIsRelativeW(u"rel\\x"));
 }
+TEST(Paths, HostPathHandsOverWhatItsLooksToldOfThePath) {
+  test_support::TempDir dir;
+  { std::ofstream(dir.path() / "Seen.dat") << "four"; }
+  std::filesystem::create_symlink(dir.path() / "Seen.dat", dir.path() / "link.dat");
+  const std::u16string base = platform::Utf8ToUtf16(dir.path().string());
+  struct stat info{};
+  platform::HostLook look = platform::HostLook::unknown;
+  EXPECT_EQ(platform::HostPath(base + u"\\Seen.dat", info, look), (dir.path() / "Seen.dat").string());
+  EXPECT_EQ(look, platform::HostLook::entry);
+  EXPECT_EQ(info.st_size, 4);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  info = {};
+  EXPECT_EQ(platform::HostPath(base + u"\\link.dat", info, look), (dir.path() / "link.dat").string());
+  EXPECT_EQ(look, platform::HostLook::unknown) << "a link's own lstat is not what stat says";
+  EXPECT_EQ(platform::HostPath(base + u"\\SEEN.DAT", info, look), (dir.path() / "Seen.dat").string());
+  EXPECT_EQ(look, platform::HostLook::unknown) << "found in another case: not looked at as resolved";
+  EXPECT_EQ(platform::HostPath(base + u"\\none.dat", info, look), (dir.path() / "none.dat").string());
+  EXPECT_EQ(look, platform::HostLook::missing) << "its folder is there and holds nothing of that name";
+  EXPECT_EQ(platform::HostPath(base + u"\\gone\\none.dat", info, look), (dir.path() / "gone" / "none.dat").string());
+  EXPECT_EQ(look, platform::HostLook::unknown) << "no folder: the walk does not say";
+  EXPECT_EQ(info.st_size, 0);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // The memory variables in the global game data file, and the reset of the variables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/files/paths.h"
 #include "script/save/save_image.h"
 #include "script/script_test_fixture.h"
 #include "script/variables/script_variables.h"
@@ -104,6 +107,41 @@ TEST_F(MemoryVariablesTest, InitEmptiesTheStoreRestoresMemoryVariablesAndTellsTh
   EXPECT_EQ(LogCount("initialized true"), 1u);
   init_script_vars(false, false);
   EXPECT_EQ(LogCount("initialized false"), 1u);
+}
+
+TEST_F(MemoryVariablesTest, UnderAHoldTheFileIsReadOnceUntilThisProgramChangesAFile) {
+  add_memory_var_name("Known");
+  const std::string host = platform::HostPath(save_file_path(kGlobalGameDataNumber));
+  WriteGlobalFile({{"Known", {9, 0}}});
+  const std::string other = host + ".other";
+  std::filesystem::rename(host, other);  // the second version, put in place behind the program's back
+  WriteGlobalFile({{"Known", {7, 0}}});
+  {
+    const GlobalFileHold hold;
+    ASSERT_TRUE(restore_memory_vars());
+    EXPECT_EQ(get_script_var("Known"), 7);
+    std::filesystem::copy_file(other, host, std::filesystem::copy_options::overwrite_existing);
+    set_script_var("Known", 1);
+    ASSERT_TRUE(restore_memory_vars());
+    EXPECT_EQ(get_script_var("Known"), 7);  // the reading kept
+    WriteGlobalFile({{"Known", {5, 0}}});  // this program's own change is read
+    ASSERT_TRUE(restore_memory_vars());
+    EXPECT_EQ(get_script_var("Known"), 5);
+    std::filesystem::copy_file(other, host, std::filesystem::copy_options::overwrite_existing);
+  }
+  ASSERT_TRUE(restore_memory_vars());  // without a hold every restore reads the file
+  EXPECT_EQ(get_script_var("Known"), 9);
+}
+
+TEST_F(MemoryVariablesTest, UnderAHoldAMissingFileIsLookedForAgainAfterAChange) {
+  add_memory_var_name("Known");
+  set_script_var("Known", 3);
+  const GlobalFileHold hold;
+  EXPECT_FALSE(restore_memory_vars());
+  EXPECT_FALSE(restore_memory_vars());
+  WriteGlobalFile({{"Known", {8, 0}}});
+  ASSERT_TRUE(restore_memory_vars());
+  EXPECT_EQ(get_script_var("Known"), 8);
 }
 
 }  // namespace
