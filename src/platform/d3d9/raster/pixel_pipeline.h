@@ -61,11 +61,14 @@ class PixelPipeline {
   // and constants, perhaps followed by a stage that moves the colour toward the texture
   // factor; no stencil or table fog; a 24-bit depth test at most; a blend the span kernels
   // have); such spans go through SimpleSpan (vector passes, simple_span.cpp) or
-  // PerspectiveSpan.
+  // PerspectiveSpans.
   bool Simple() const { return simple_; }
   // Whether affine spans of the simple path may take SimpleSpan (no fog, no level of detail).
   bool SimpleAffine() const { return simple_ && fogMode_ == 0 && !simpleLod_; }
-  void PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& planes) const;
+  // Pixels [x0, x1] of row y as the perspective kernel takes them (its next row fetched ahead),
+  // and count such rows of one primitive drawn together (distinct rows).
+  void PerspectiveRowOf(int x0, int x1, int y, const SpanPlanes& planes, kernels::PerspectiveRow& out) const;
+  void PerspectiveSpans(const kernels::PerspectiveRow* rows, int count) const;
   // Pixels [x0, x1] of row y; z and dz are the depth at x0 and its change per pixel.
   void SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const;
   // Rows [y0, y1] of pixels [x0, x1] of an affine rectangle (attribute k at pixel (x, y) is
@@ -129,7 +132,7 @@ class PixelPipeline {
     std::uint8_t* target = nullptr;
     std::ptrdiff_t pitch = 0;
   } affine_;
-  // What PerspectiveSpan needs besides (perspective_span.cpp): the stage's texture as the
+  // What PerspectiveSpans needs besides (perspective_span.cpp): the stage's texture as the
   // vector fetch reads it, when it can, and the kernel's settings for the draw.
   kernels::MipSource mip_{};
   bool vectorMip_ = false;

@@ -290,6 +290,11 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   // attributes no pixel reads left at zero.
   const bool perspective = pixels.Simple() && !(affine && pixels.SimpleAffine());
   SpanPlanes planes;
+  // Rows of the perspective walker are drawn a few at a time, so that the vectors of short rows
+  // are shaded side by side.
+  constexpr int kBatchRows = 8;
+  kernels::PerspectiveRow batch[kBatchRows];
+  int batched = 0;
   if (perspective) {
     planes = SpanPlanes{};
     planes.dz = t.z.dx;
@@ -316,7 +321,11 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
       planes.z = z;
       planes.oow = oow;
       for (int k = 0; k < count; ++k) planes.a[active[k]] = a[k];
-      pixels.PerspectiveSpan(xl, xr, y, planes);
+      pixels.PerspectiveRowOf(xl, xr, y, planes, batch[batched]);
+      if (++batched == kBatchRows) {
+        pixels.PerspectiveSpans(batch, batched);
+        batched = 0;
+      }
       continue;
     }
     if (affine && pixels.SimpleAffine()) {
@@ -341,6 +350,7 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
       pixels.Pixel(x, y, in);
     }
   }
+  if (batched > 0) pixels.PerspectiveSpans(batch, batched);
 }
 
 namespace {

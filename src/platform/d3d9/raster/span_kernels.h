@@ -74,6 +74,15 @@ struct PerspectiveWalk {
   bool texture, lod, vertexFog, depth;
 };
 
+// One row of a perspective span: its planes from its first pixel, and n pixels into row (and
+// depthRow where the walk tests depth), both with room >= n pixels from the span's start.
+struct PerspectiveRow {
+  PerspectiveWalk walk;
+  int n, room;
+  std::uint32_t* row;
+  std::uint32_t* depthRow;
+};
+
 // A mip-mapped texture as the perspective fetch and fetchMissing read it.
 constexpr int kMostLevels = 16;
 enum class Addressing : int { kWrap, kClamp, kOther };
@@ -168,13 +177,14 @@ struct SpanKernels {
   // written when write is set.
   void (*depthTest)(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
                     std::uint32_t* depthRow, std::uint8_t* keep);
-  // A perspective span (vertex fog, mip maps) of n pixels into row (and depthRow where the walk
-  // tests depth), every pass in one, each pixel divided by its own 1/w as the general path
-  // divides it. Texels come from mip where the loops read them (null: none), else from
-  // run.sample with sampler. Both rows hold room >= n pixels from the span's start and belong
-  // to the calling thread: pixels past the span may be read and written back unchanged.
-  void (*perspectiveSpan)(const PerspectiveWalk& walk, const PerspectiveRun& run, const MipSource* mip,
-                          const void* sampler, int n, int room, std::uint32_t* row, std::uint32_t* depthRow);
+  // The perspective spans (vertex fog, mip maps) of count rows of one primitive, every pass in
+  // one, each pixel divided by its own 1/w as the general path divides it; the vectors of pixels
+  // of short rows are shaded side by side with those of the next rows. Texels come from mip
+  // where the loops read them (null: none), else from run.sample with sampler. The rows are
+  // distinct and belong to the calling thread: pixels past a span (within its room) may be read
+  // and written back unchanged.
+  void (*perspectiveSpans)(const PerspectiveRow* rows, int count, const PerspectiveRun& run, const MipSource* mip,
+                           const void* sampler);
   // Every pass in one for a span of one vertex colour that reads one texel per pixel along a
   // row of the level (text, windows drawn 1:1), n pixels of any length into row: false, with
   // nothing drawn, unless the walk steps one texel a pixel (for the bilinear filter: with

@@ -1205,23 +1205,25 @@ int FetchMissing(const MipSource& s, const TexelWalk& walk, int first, int n, st
   return absent;
 }
 
-// The texels of the lanes of mask of kN vectors of a perspective span at pixels at (their 1/w
-// inverted in w): by the vector fetch where it reads them, else by the sampler.
+// The texels of the lanes of mask of kN vectors of perspective spans (vector j of the span of
+// walk p[j]) at pixels at (their 1/w inverted in w): by the vector fetch where it reads them,
+// else by the sampler.
 template <int kN>
-inline void PerspectiveTexels(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip,
+inline void PerspectiveTexels(const PerspectiveWalk* const (&p)[kN], const PerspectiveRun& run, const MipSource* mip,
                               const void* sampler, const F32 (&at)[kN], const F32 (&w)[kN], const I32 (&mask)[kN],
                               U32 (&texels)[kN]) {
   F32 u[kN], v[kN], lod[kN];
   I32 ok[kN];
 #pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
-    u[j] = (p.u + at[j] * p.dudx) * w[j], v[j] = (p.v + at[j] * p.dvdx) * w[j];
+    const PerspectiveWalk& pj = *p[j];
+    u[j] = (pj.u + at[j] * pj.dudx) * w[j], v[j] = (pj.v + at[j] * pj.dvdx) * w[j];
     lod[j] = F32{};
-    if (p.lod) {
+    if (pj.lod) {
       // The level of detail from the exact screen derivatives of the coordinates.
-      const F32 sw = p.baseWidth * w[j], sh = p.baseHeight * w[j];
-      const F32 dudx = (p.dudx - u[j] * p.doowdx) * sw, dudy = (p.dudy - u[j] * p.doowdy) * sw;
-      const F32 dvdx = (p.dvdx - v[j] * p.doowdx) * sh, dvdy = (p.dvdy - v[j] * p.doowdy) * sh;
+      const F32 sw = pj.baseWidth * w[j], sh = pj.baseHeight * w[j];
+      const F32 dudx = (pj.dudx - u[j] * pj.doowdx) * sw, dudy = (pj.dudy - u[j] * pj.doowdy) * sw;
+      const F32 dvdx = (pj.dvdx - v[j] * pj.doowdx) * sh, dvdy = (pj.dvdy - v[j] * pj.doowdy) * sh;
       const F32 across = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
       const F32 rho2 = across < down ? down : across;
       lod[j] = rho2 > 0.0f ? 0.5f * Log2(rho2) : F32{} - 100.0f;
@@ -1295,121 +1297,126 @@ inline I32 TestDepth(const PerspectiveRun& run, U32 z, I32 mask, std::uint32_t* 
   return pass;
 }
 
-// The passes after the early depth test of a perspective span on kN vectors of pixels, the
-// first at pixel i, in registers: per-pixel 1/w, colour, texels, combine, alpha test (and the
-// depth test after it), fog, blend. Each value is computed with the float operations of the
-// general path, in the same order.
+// A vector of pixels of a perspective span: its walk, its pixels in the row (and depth row),
+// how many of its lanes the span has and whether the row has room for all of them, the lanes
+// still drawn, their positions along the span and their depths.
+struct SpanVector {
+  const PerspectiveWalk* walk;
+  std::uint32_t* row;
+  std::uint32_t* depthRow;
+  int count;
+  bool whole;
+  I32 mask;
+  F32 at;
+  U32 z;
+};
+
+// The passes after the early depth test on kN vectors of pixels, in registers: per-pixel 1/w,
+// colour, texels, combine, alpha test (and the depth test after it), fog, blend. Each value is
+// computed with the float operations of the general path, in the same order.
 template <BlendKind kKind, int kN>
-inline void ShadeVectors(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
-                         const int (&first)[kN], const int (&count)[kN], const bool (&whole)[kN], I32 (&mask)[kN],
-                         const F32 (&at)[kN], const U32 (&z)[kN], std::uint32_t* row, std::uint32_t* depthRow) {
+inline void ShadeVectors(const PerspectiveRun& run, const MipSource* mip, const void* sampler, SpanVector* const (&v)[kN]) {
   const bool early = run.alphaFunc == 0;
-  F32 w[kN];
+  const PerspectiveWalk* p[kN];
+  F32 at[kN], w[kN];
+  I32 mask[kN];
   U32 color[kN], texels[kN];
 #pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
-    const F32 oow = p.oow + at[j] * p.doowdx;
+    p[j] = v[j]->walk;
+    at[j] = v[j]->at;
+    mask[j] = v[j]->mask;
+    const PerspectiveWalk& pj = *p[j];
+    const F32 oow = pj.oow + at[j] * pj.doowdx;
     w[j] = oow != 0.0f ? 1.0f / oow : F32{};
     const auto attr = [&](float start, float step) { return (start + at[j] * step) * w[j]; };
-    color[j] = ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
-                          attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3]));
+    color[j] = ColorBytes(attr(pj.diffuse[0], pj.diffuseStep[0]), attr(pj.diffuse[1], pj.diffuseStep[1]),
+                          attr(pj.diffuse[2], pj.diffuseStep[2]), attr(pj.diffuse[3], pj.diffuseStep[3]));
     texels[j] = Splat(0xFFFFFFFFu);
   }
-  if (p.texture) PerspectiveTexels<kN>(p, run, mip, sampler, at, w, mask, texels);
+  if (p[0]->texture) PerspectiveTexels<kN>(p, run, mip, sampler, at, w, mask, texels);
 #pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
+    const PerspectiveWalk& pj = *p[j];
     const U32 sources[3] = {color[j], texels[j], Splat(run.constant)};
     U32 src = CombineOne(run.combine, sources);
     if (!early) {
       mask[j] &= AlphaPasses(run.alphaFunc, I32{} + static_cast<std::int32_t>(run.alphaRef), src);
-      if (p.depth) mask[j] = TestDepth(run, z[j], mask[j], depthRow + first[j], count[j], whole[j]);
+      if (pj.depth) mask[j] = TestDepth(run, v[j]->z, mask[j], v[j]->depthRow, v[j]->count, v[j]->whole);
       if (!CountSet(mask[j])) continue;
     }
-    if (p.vertexFog) {
-      const F32 fog = (p.fog + at[j] * p.fogStep) * w[j];
+    if (pj.vertexFog) {
+      const F32 fog = (pj.fog + at[j] * pj.fogStep) * w[j];
       src = FogVector(__builtin_convertvector(Saturate(fog) * 65536.0f + 0.5f, I32), run.fogColor, src);
     }
-    const U32 dst = LoadRoom(row + first[j], count[j], whole[j]);
-    StoreRoom(row + first[j], BlendVector<kKind>(dst, src, As<U32>(mask[j]), run.keepAlpha), count[j], whole[j]);
+    const U32 dst = LoadRoom(v[j]->row, v[j]->count, v[j]->whole);
+    StoreRoom(v[j]->row, BlendVector<kKind>(dst, src, As<U32>(mask[j]), run.keepAlpha), v[j]->count, v[j]->whole);
   }
 }
 
-// The vectors of a span shaded side by side (more spill registers for little gain).
+// The vectors shaded side by side (more spill registers for little gain).
 constexpr int kGroup = 3;
 
-// Every pass of a perspective span on vectors of pixels, kGroup at a time where the span has
-// them: depth (first unless the alpha test decides), then the rest (ShadeVectors) on the vectors
-// that kept a pixel, side by side when all did.
-
+// Every pass of perspective spans on vectors of pixels: depth (first unless the alpha test
+// decides), then the rest (ShadeVectors) on the vectors that kept a pixel, kGroup at a time
+// whatever rows they come from (a row of a few pixels is one vector), the last few together.
 template <BlendKind kKind>
-void PerspectiveSpanOf(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
-                       int n, int room, std::uint32_t* row, std::uint32_t* depthRow) {
+void PerspectiveSpansOf(const PerspectiveRow* rows, int rowCount, const PerspectiveRun& run, const MipSource* mip,
+                        const void* sampler) {
   const bool early = run.alphaFunc == 0;
-  for (int i = 0; i < n; i += kGroup * kLanes) {
-    const int left = (n - i + kLanes - 1) / kLanes, vectors = left < kGroup ? left : kGroup;
-    int first[kGroup], count[kGroup];
-    bool whole[kGroup], live[kGroup], all = true;
-    I32 mask[kGroup];
-    F32 at[kGroup];
-    U32 z[kGroup];
-    for (int j = 0; j < vectors; ++j) {
-      first[j] = i + j * kLanes;
-      count[j] = n - first[j] < kLanes ? n - first[j] : kLanes;
-      whole[j] = first[j] + kLanes <= room;
-      mask[j] = As<I32>(LaneMask(count[j]));
-      at[j] = __builtin_convertvector(LaneIndex() + first[j], F32);
-      z[j] = p.depth ? DepthAt(p.z, p.dz, at[j]) : U32{};
-      live[j] = true;
-      if (p.depth && early)
-        live[j] = CountSet(mask[j] = TestDepth(run, z[j], mask[j], depthRow + first[j], count[j], whole[j])) != 0;
-      all &= live[j];
+  SpanVector pending[kGroup];
+  int held = 0;
+  const auto shade = [&](int count) {
+    if (count == kGroup) {
+      SpanVector* const v[kGroup] = {&pending[0], &pending[1], &pending[2]};
+      ShadeVectors<kKind, kGroup>(run, mip, sampler, v);
+    } else if (count == 2) {
+      SpanVector* const v[2] = {&pending[0], &pending[1]};
+      ShadeVectors<kKind, 2>(run, mip, sampler, v);
+    } else if (count == 1) {
+      SpanVector* const v[1] = {&pending[0]};
+      ShadeVectors<kKind, 1>(run, mip, sampler, v);
     }
-    if (all && vectors == kGroup) {
-      ShadeVectors<kKind, kGroup>(p, run, mip, sampler, first, count, whole, mask, at, z, row, depthRow);
-      continue;
-    }
-    if (all && vectors == 2) {
-      const int f[2] = {first[0], first[1]}, c[2] = {count[0], count[1]};
-      const bool wh[2] = {whole[0], whole[1]};
-      I32 m[2] = {mask[0], mask[1]};
-      const F32 a[2] = {at[0], at[1]};
-      const U32 zz[2] = {z[0], z[1]};
-      ShadeVectors<kKind, 2>(p, run, mip, sampler, f, c, wh, m, a, zz, row, depthRow);
-      continue;
-    }
-    for (int j = 0; j < vectors; ++j) {
-      if (!live[j]) continue;
-      const int f[1] = {first[j]}, c[1] = {count[j]};
-      const bool wh[1] = {whole[j]};
-      I32 m[1] = {mask[j]};
-      const F32 a[1] = {at[j]};
-      const U32 zz[1] = {z[j]};
-      ShadeVectors<kKind, 1>(p, run, mip, sampler, f, c, wh, m, a, zz, row, depthRow);
+  };
+  static_assert(kGroup == 3);
+  for (int r = 0; r < rowCount; ++r) {
+    const PerspectiveRow& row = rows[r];
+    const PerspectiveWalk& p = row.walk;
+    for (int i = 0; i < row.n; i += kLanes) {
+      SpanVector& v = pending[held];
+      v.walk = &p;
+      v.row = row.row + i;
+      v.depthRow = p.depth ? row.depthRow + i : nullptr;
+      v.count = row.n - i < kLanes ? row.n - i : kLanes;
+      v.whole = i + kLanes <= row.room;
+      v.mask = As<I32>(LaneMask(v.count));
+      v.at = __builtin_convertvector(LaneIndex() + i, F32);
+      v.z = p.depth ? DepthAt(p.z, p.dz, v.at) : U32{};
+      if (p.depth && early && !CountSet(v.mask = TestDepth(run, v.z, v.mask, v.depthRow, v.count, v.whole))) continue;
+      if (++held == kGroup) {
+        shade(kGroup);
+        held = 0;
+      }
     }
   }
+  shade(held);
 }
 
-void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
-                     int n, int room, std::uint32_t* row, std::uint32_t* depthRow) {
+void PerspectiveSpans(const PerspectiveRow* rows, int count, const PerspectiveRun& run, const MipSource* mip,
+                      const void* sampler) {
   switch (run.blend) {
-    case BlendKind::kOver: return PerspectiveSpanOf<BlendKind::kOver>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kAdd: return PerspectiveSpanOf<BlendKind::kAdd>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kOpaque:
-      return PerspectiveSpanOf<BlendKind::kOpaque>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kInvSrcColor:
-      return PerspectiveSpanOf<BlendKind::kInvSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kOneOne:
-      return PerspectiveSpanOf<BlendKind::kOneOne>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kSrcColor:
-      return PerspectiveSpanOf<BlendKind::kSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kInvDestColor:
-      return PerspectiveSpanOf<BlendKind::kInvDestColor>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kSubtract:
-      return PerspectiveSpanOf<BlendKind::kSubtract>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kOver: return PerspectiveSpansOf<BlendKind::kOver>(rows, count, run, mip, sampler);
+    case BlendKind::kAdd: return PerspectiveSpansOf<BlendKind::kAdd>(rows, count, run, mip, sampler);
+    case BlendKind::kOpaque: return PerspectiveSpansOf<BlendKind::kOpaque>(rows, count, run, mip, sampler);
+    case BlendKind::kInvSrcColor: return PerspectiveSpansOf<BlendKind::kInvSrcColor>(rows, count, run, mip, sampler);
+    case BlendKind::kOneOne: return PerspectiveSpansOf<BlendKind::kOneOne>(rows, count, run, mip, sampler);
+    case BlendKind::kSrcColor: return PerspectiveSpansOf<BlendKind::kSrcColor>(rows, count, run, mip, sampler);
+    case BlendKind::kInvDestColor: return PerspectiveSpansOf<BlendKind::kInvDestColor>(rows, count, run, mip, sampler);
+    case BlendKind::kSubtract: return PerspectiveSpansOf<BlendKind::kSubtract>(rows, count, run, mip, sampler);
     case BlendKind::kSubtractSeparate:
-      return PerspectiveSpanOf<BlendKind::kSubtractSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
+      return PerspectiveSpansOf<BlendKind::kSubtractSeparate>(rows, count, run, mip, sampler);
     case BlendKind::kSrcColorSeparate:
-      return PerspectiveSpanOf<BlendKind::kSrcColorSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
+      return PerspectiveSpansOf<BlendKind::kSrcColorSeparate>(rows, count, run, mip, sampler);
   }
 }
 
@@ -1832,7 +1839,7 @@ bool BlendFilteredRun(const TexelSource& s, const TexelWalk& walk, int first, in
 
 constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear,     &FetchMissing,  &FetchWrappedRow, &StepColor,
                                   &CombineSources, &AlphaTest,  &Blend,       &StepDepth,    &DepthTest,
-                                  &PerspectiveSpan, &BlendTexelRow, &BlendTexelRect, &BlendFilteredRun};
+                                  &PerspectiveSpans, &BlendTexelRow, &BlendTexelRect, &BlendFilteredRun};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels
