@@ -62,46 +62,98 @@ void ComputeLod(const Triangle& t, const PixelPipeline& pixels, const float* att
   }
 }
 
-// The smallest x with a * x + r >= 0 (a > 0): estimated in floating point, then settled
-// exactly in integers, which is cheaper than a 64-bit division per edge and row.
-std::int64_t FirstCovered(std::int64_t a, std::int64_t r) {
-  const double estimate = std::ceil(static_cast<double>(-r) / static_cast<double>(a));
-  if (!(std::fabs(estimate) < 1.0e9)) return CeilDiv(-r, a);
-  auto x = static_cast<std::int64_t>(estimate);
-  while (a * x + r < 0) ++x;
-  while (a * (x - 1) + r >= 0) --x;
-  return x;
+// n = q * d + m with 0 <= m < d (d > 0): estimated in floating point, then settled exactly in
+// integers, which is cheaper than a 64-bit division.
+struct Quotient {
+  std::int64_t q, m;
+};
+Quotient DivideFloor(std::int64_t n, std::int64_t d) {
+  const double estimate = std::floor(static_cast<double>(n) / static_cast<double>(d));
+  std::int64_t q;
+  if (!(std::fabs(estimate) < 1.0e9)) {
+    q = FloorDiv(n, d);
+  } else {
+    q = static_cast<std::int64_t>(estimate);
+    while (q * d > n) --q;
+    while ((q + 1) * d <= n) ++q;
+  }
+  return {q, n - q * d};
 }
 
-// The largest x with a * x + r >= 0 (a < 0).
-std::int64_t LastCovered(std::int64_t a, std::int64_t r) {
-  const double estimate = std::floor(static_cast<double>(r) / static_cast<double>(-a));
-  if (!(std::fabs(estimate) < 1.0e9)) return FloorDiv(r, -a);
-  auto x = static_cast<std::int64_t>(estimate);
-  while (a * x + r < 0) --x;
-  while (a * (x + 1) + r >= 0) ++x;
-  return x;
-}
-
-// The pixels [xl, xr] of row y that all three edges cover; false when there are none.
-bool RowSpan(const Triangle& t, int y, int& xl, int& xr) {
-  std::int64_t lo = t.bounds.x0, hi = t.bounds.x1;
-  for (int e = 0; e < 3; ++e) {
-    const std::int64_t r = t.b[e] * y + t.c[e];
-    const std::int64_t a = t.a[e];
-    if (a == 0) {
-      if (r < 0) return false;
-    } else if (a > 0) {
-      lo = std::max(lo, FirstCovered(a, r));
-    } else {
-      hi = std::min(hi, LastCovered(a, r));
+// The columns the three edges leave open along the rows of a triangle, stepped exactly from
+// row to row. Edge e covers (x, y) when a * x + r >= 0 with r = b * y + c: with a > 0 it bounds
+// the row from the left at the smallest such x, with a < 0 from the right at the largest. Each
+// bound is kept as a whole number and the remainder of its division by |a|, so the next row's
+// comes from additions (r grows by b a row).
+class EdgeWalk {
+ public:
+  EdgeWalk() = default;  // no edges: every row open
+  EdgeWalk(const Triangle& t, int y) {
+    for (int e = 0; e < 3; ++e) {
+      const std::int64_t a = t.a[e], b = t.b[e], r = t.b[e] * y + t.c[e];
+      kind_[e] = a > 0 ? kLeft : (a < 0 ? kRight : kLevel);
+      if (kind_[e] == kLevel) {
+        x_[e] = r;  // the row is covered while r >= 0
+        step_[e] = b;
+        continue;
+      }
+      const std::int64_t d = a > 0 ? a : -a;
+      const Quotient step = DivideFloor(b, d);
+      divisor_[e] = d;
+      stepRem_[e] = step.m;
+      if (kind_[e] == kLeft) {
+        // x = ceil(-r / a), kept with rem = x * a + r in [0, a).
+        const Quotient at = DivideFloor(-r, d);
+        x_[e] = at.q + (at.m > 0);
+        rem_[e] = at.m > 0 ? d - at.m : 0;
+        step_[e] = -step.q;
+      } else {
+        // x = floor(r / -a), kept with rem = r - x * -a in [0, -a).
+        const Quotient at = DivideFloor(r, d);
+        x_[e] = at.q;
+        rem_[e] = at.m;
+        step_[e] = step.q;
+      }
     }
   }
-  if (lo > hi) return false;
-  xl = static_cast<int>(lo);
-  xr = static_cast<int>(hi);
-  return true;
-}
+
+  // The pixels [xl, xr] of the current row inside bounds that all three edges cover; false when
+  // there are none.
+  bool Span(const PixelRect& bounds, int& xl, int& xr) const {
+    std::int64_t lo = bounds.x0, hi = bounds.x1;
+    for (int e = 0; e < 3; ++e) {
+      if (kind_[e] == kLeft) {
+        lo = std::max(lo, x_[e]);
+      } else if (kind_[e] == kRight) {
+        hi = std::min(hi, x_[e]);
+      } else if (x_[e] < 0) {
+        return false;
+      }
+    }
+    if (lo > hi) return false;
+    xl = static_cast<int>(lo);
+    xr = static_cast<int>(hi);
+    return true;
+  }
+
+  void Next() {
+    for (int e = 0; e < 3; ++e) {
+      x_[e] += step_[e];
+      if (kind_[e] == kLevel) continue;
+      rem_[e] += stepRem_[e];
+      if (rem_[e] >= divisor_[e]) {
+        rem_[e] -= divisor_[e];
+        x_[e] += kind_[e] == kLeft ? -1 : 1;
+      }
+    }
+  }
+
+ private:
+  enum Kind : std::uint8_t { kLeft, kRight, kLevel };
+  Kind kind_[3] = {kLevel, kLevel, kLevel};
+  std::int64_t x_[3] = {}, step_[3] = {};  // the bound (r itself for a level edge) and its whole step a row
+  std::int64_t rem_[3] = {}, stepRem_[3] = {}, divisor_[3] = {1, 1, 1};
+};
 
 }  // namespace
 
@@ -305,9 +357,14 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
       planes.dady[active[k]] = t.attr[active[k]].dy;
     }
   }
+  EdgeWalk edges = t.rect ? EdgeWalk() : EdgeWalk(t, first);
   for (int y = first; y <= ye; ++y) {
     int xl = t.bounds.x0, xr = t.bounds.x1;
-    if (!t.rect && !RowSpan(t, y, xl, xr)) continue;
+    if (!t.rect) {
+      const bool covered = edges.Span(t.bounds, xl, xr);
+      edges.Next();
+      if (!covered) continue;
+    }
     if (work && !t.rect) work->Touch(y, y, xl, xr);
     const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;
     float z = t.z.at + t.z.dx * fx + t.z.dy * fy;
