@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform::d3d9::raster {
 namespace {
@@ -91,8 +92,11 @@ class EdgeWalk {
   EdgeWalk(const Triangle& t, int y) {
     for (int e = 0; e < 3; ++e) {
       const std::int64_t a = t.a[e], b = t.b[e], r = t.b[e] * y + t.c[e];
-      kind_[e] = a > 0 ? kLeft : (a < 0 ? kRight : kLevel);
-      if (kind_[e] == kLevel) {
+      const Kind kind = a > 0 ? kLeft : (a < 0 ? kRight : kLevel);
+      left_[e] = kind == kLeft ? -1 : 0;
+      right_[e] = kind == kRight ? -1 : 0;
+      level_[e] = kind == kLevel ? -1 : 0;
+      if (kind == kLevel) {
         x_[e] = r;  // the row is covered while r >= 0
         step_[e] = b;
         continue;
@@ -101,58 +105,59 @@ class EdgeWalk {
       const Quotient step = DivideFloor(b, d);
       divisor_[e] = d;
       stepRem_[e] = step.m;
-      if (kind_[e] == kLeft) {
+      if (kind == kLeft) {
         // x = ceil(-r / a), kept with rem = x * a + r in [0, a).
         const Quotient at = DivideFloor(-r, d);
         x_[e] = at.q + (at.m > 0);
         rem_[e] = at.m > 0 ? d - at.m : 0;
         step_[e] = -step.q;
+        carry_[e] = -1;
       } else {
         // x = floor(r / -a), kept with rem = r - x * -a in [0, -a).
         const Quotient at = DivideFloor(r, d);
         x_[e] = at.q;
         rem_[e] = at.m;
         step_[e] = step.q;
+        carry_[e] = 1;
       }
     }
   }
 
   // The pixels [xl, xr] of the current row inside bounds that all three edges cover; false when
   // there are none.
+  // Without branches on the kinds of edges (they differ from edge to edge).
   bool Span(const PixelRect& bounds, int& xl, int& xr) const {
-    std::int64_t lo = bounds.x0, hi = bounds.x1;
+    std::int64_t lo = bounds.x0, hi = bounds.x1, shut = 0;
     for (int e = 0; e < 3; ++e) {
-      if (kind_[e] == kLeft) {
-        lo = std::max(lo, x_[e]);
-      } else if (kind_[e] == kRight) {
-        hi = std::min(hi, x_[e]);
-      } else if (x_[e] < 0) {
-        return false;
-      }
+      const std::int64_t x = x_[e];
+      lo = std::max(lo, (x & left_[e]) | (std::numeric_limits<std::int64_t>::min() & ~left_[e]));
+      hi = std::min(hi, (x & right_[e]) | (std::numeric_limits<std::int64_t>::max() & ~right_[e]));
+      shut |= level_[e] & x;  // negative r: the row is outside
     }
-    if (lo > hi) return false;
+    if (lo > hi || shut < 0) return false;
     xl = static_cast<int>(lo);
     xr = static_cast<int>(hi);
     return true;
   }
 
+  // Without branches: whether a remainder carries changes from row to row.
   void Next() {
     for (int e = 0; e < 3; ++e) {
-      x_[e] += step_[e];
-      if (kind_[e] == kLevel) continue;
       rem_[e] += stepRem_[e];
-      if (rem_[e] >= divisor_[e]) {
-        rem_[e] -= divisor_[e];
-        x_[e] += kind_[e] == kLeft ? -1 : 1;
-      }
+      const std::int64_t carries = -static_cast<std::int64_t>(rem_[e] >= divisor_[e]);
+      rem_[e] -= divisor_[e] & carries;
+      x_[e] += step_[e] + (carry_[e] & carries);
     }
   }
 
  private:
-  enum Kind : std::uint8_t { kLeft, kRight, kLevel };
-  Kind kind_[3] = {kLevel, kLevel, kLevel};
+  enum Kind { kLeft, kRight, kLevel };
+  // All ones where edge e is of the kind, else zero.
+  std::int64_t left_[3] = {}, right_[3] = {}, level_[3] = {-1, -1, -1};
   std::int64_t x_[3] = {}, step_[3] = {};  // the bound (r itself for a level edge) and its whole step a row
-  std::int64_t rem_[3] = {}, stepRem_[3] = {}, divisor_[3] = {1, 1, 1};
+  // The remainder, its step and divisor, and the bound's move when it carries (level edges
+  // never carry).
+  std::int64_t rem_[3] = {}, stepRem_[3] = {}, divisor_[3] = {1, 1, 1}, carry_[3] = {};
 };
 
 }  // namespace
@@ -338,25 +343,15 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   float a[kAttributeCount] = {};
   float step[kAttributeCount] = {};
   for (int k = 0; k < count; ++k) step[k] = t.attr[active[k]].dx;
-  // The perspective span walker's planes: what stays the same over the rows set once, the
-  // attributes no pixel reads left at zero.
+  // The perspective walker's steps are the same over the rows. Its rows are drawn a few at a
+  // time, so that the vectors of short rows are shaded side by side.
   const bool perspective = pixels.Simple() && !(affine && pixels.SimpleAffine());
-  SpanPlanes planes;
-  // Rows of the perspective walker are drawn a few at a time, so that the vectors of short rows
-  // are shaded side by side.
   constexpr int kBatchRows = 8;
   kernels::PerspectiveRow batch[kBatchRows];
   int batched = 0;
-  if (perspective) {
-    planes = SpanPlanes{};
-    planes.dz = t.z.dx;
-    planes.doowdx = t.oow.dx;
-    planes.doowdy = t.oow.dy;
-    for (int k = 0; k < count; ++k) {
-      planes.dadx[active[k]] = step[k];
-      planes.dady[active[k]] = t.attr[active[k]].dy;
-    }
-  }
+  kernels::PerspectiveWalk steps;
+  const int* starts = pixels.PerspectiveStarts();
+  if (perspective) pixels.PerspectiveWalkOf(t.z, t.oow, t.attr, steps);
   EdgeWalk edges = t.rect ? EdgeWalk() : EdgeWalk(t, first);
   for (int y = first; y <= ye; ++y) {
     int xl = t.bounds.x0, xr = t.bounds.x1;
@@ -367,24 +362,27 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
     }
     if (work && !t.rect) work->Touch(y, y, xl, xr);
     const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;
-    float z = t.z.at + t.z.dx * fx + t.z.dy * fy;
-    float oow = t.oow.at + t.oow.dx * fx + t.oow.dy * fy;
-    for (int k = 0; k < count; ++k) {
-      const Plane& p = t.attr[active[k]];
-      a[k] = p.at + p.dx * fx + p.dy * fy;
-    }
-    const float rowW = oow != 0.0f ? 1.0f / oow : 0.0f;
+    const auto at = [fx, fy](const Plane& p) { return p.at + p.dx * fx + p.dy * fy; };
+    const float z = at(t.z), oow = at(t.oow);
     if (perspective) {
-      planes.z = z;
-      planes.oow = oow;
-      for (int k = 0; k < count; ++k) planes.a[active[k]] = a[k];
-      pixels.PerspectiveRowOf(xl, xr, y, planes, batch[batched]);
+      // The planes of attributes no pixel reads are zero, as their start values are then.
+      kernels::PerspectiveRow& row = batch[batched];
+      row.walk = steps;
+      row.walk.z = z;
+      row.walk.oow = oow;
+      for (int c = 0; c < 4; ++c) row.walk.diffuse[c] = at(t.attr[starts[c]]);
+      row.walk.fog = at(t.attr[starts[4]]);
+      row.walk.u = at(t.attr[starts[5]]);
+      row.walk.v = at(t.attr[starts[6]]);
+      pixels.PerspectiveRowOf(xl, xr, y, row);
       if (++batched == kBatchRows) {
         pixels.PerspectiveSpans(batch, batched);
         batched = 0;
       }
       continue;
     }
+    for (int k = 0; k < count; ++k) a[k] = at(t.attr[active[k]]);
+    const float rowW = oow != 0.0f ? 1.0f / oow : 0.0f;
     if (affine && pixels.SimpleAffine()) {
       float start[kAttributeCount] = {}, perPixel[kAttributeCount] = {};
       for (int k = 0; k < count; ++k) {
