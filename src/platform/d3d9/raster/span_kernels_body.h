@@ -683,11 +683,6 @@ inline I32 Passes(std::uint32_t func, I32 a, I32 b) {
 
 inline I32 AlphaPasses(std::uint32_t func, I32 ref, U32 colors) { return Passes(func, As<I32>(colors >> 24), ref); }
 
-void AlphaTest(std::uint32_t func, std::uint32_t ref, const std::uint32_t* colors, int n, std::uint8_t* keep) {
-  const I32 r = I32{} + static_cast<std::int32_t>(ref);
-  for (int i = 0; i < n; i += kLanes) StoreMissing(keep + i, ~AlphaPasses(func, r, Load(colors + i)));  // 1: passes
-}
-
 // ---- Blending into the row ------------------------------------------------------------------
 
 // "Source over": d + (s - d) * a / 255, rounded, on every channel; the alpha channel blends
@@ -813,43 +808,6 @@ inline U32 BlendVector(U32 dst, U32 src, U32 mask, bool keepAlpha) {
   return (BlendOnto<kKind>(dst, src, keepAlpha) & mask) | (dst & ~mask);
 }
 
-template <BlendKind kKind>
-void BlendRun(bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep, int n,
-              std::uint32_t* row) {
-  const U32 same = Splat(colors[0]);
-  for (int i = 0; i < n; i += kLanes) {
-    const int count = n - i < kLanes ? n - i : kLanes;
-    U32 mask = LaneMask(count);
-    if (keep) {
-      Flags flags{};
-      std::memcpy(&flags, keep + i, static_cast<std::size_t>(count));
-      mask &= As<U32>(__builtin_convertvector(flags, U32) != 0);
-    }
-    const U32 src = uniform ? same : Load(colors + i);
-    const U32 dst = LoadFirst(row + i, count);
-    StoreFirst(row + i, BlendVector<kKind>(dst, src, mask, keepAlpha), count);
-  }
-}
-
-void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep, int n,
-           std::uint32_t* row) {
-  switch (kind) {
-    case BlendKind::kOver: return BlendRun<BlendKind::kOver>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kAdd: return BlendRun<BlendKind::kAdd>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kOpaque: return BlendRun<BlendKind::kOpaque>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kInvSrcColor: return BlendRun<BlendKind::kInvSrcColor>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kOneOne: return BlendRun<BlendKind::kOneOne>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kSrcColor: return BlendRun<BlendKind::kSrcColor>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kInvDestColor:
-      return BlendRun<BlendKind::kInvDestColor>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kSubtract: return BlendRun<BlendKind::kSubtract>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kSubtractSeparate:
-      return BlendRun<BlendKind::kSubtractSeparate>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kSrcColorSeparate:
-      return BlendRun<BlendKind::kSrcColorSeparate>(keepAlpha, colors, uniform, keep, n, row);
-  }
-}
-
 // ---- Perspective spans ----------------------------------------------------------------------
 // Every value is computed with the float operations of the general path, in the same order, so
 // that lane i gives what the per-pixel code gives for the same pixel.
@@ -904,10 +862,6 @@ inline U32 ColorBytes(F32 r, F32 g, F32 b, F32 a) {
 inline U32 DepthAt(float z, float dz, F32 at) {
   const F64 zc = __builtin_convertvector(Saturate(z + at * dz), F64);
   return As<U32>(__builtin_convertvector(zc * 16777215.0 + 0.5, I32));
-}
-
-void StepDepth(float z, float dz, int first, int n, std::uint32_t* out) {
-  for (int i = 0; i < n; i += kLanes) Store(out + i, DepthAt(z, dz, __builtin_convertvector(LaneIndex() + (first + i), F32)));
 }
 
 // One axis of Sampler::FilterLevel for each lane, in two parts: the direct read of wrapped
@@ -1133,14 +1087,6 @@ inline void MipTexelsOf(const MipSource& s, const F32 (&u)[kN], const F32 (&v)[k
   }
 }
 
-inline U32 MipTexels(const MipSource& s, F32 u, F32 v, F32 lod, I32& ok) {
-  I32 oks[1] = {ok};
-  U32 out[1];
-  MipTexelsOf<1>(s, {u}, {v}, {lod}, oks, out);
-  ok = oks[0];
-  return out[0];
-}
-
 // Columns x0, x0 + 1 ... of row y of a level wrapped on both axes, copied (texels of other
 // sizes widened) a stretch of the level at a time (n rounded up to whole vectors). Sizes are powers of two (see
 // Addressing::kWrap), so the masks are the sampler's wrap.
@@ -1185,23 +1131,44 @@ bool FetchWrappedRow(const MipSource& s, const TexelWalk& walk, int first, int n
 // addressing modes of the mip source as the sampler reads them at level of detail 0, each
 // pixel's coordinates stepped as PixelPipeline::WalkTexel steps them. Returns how many are
 // still missing (other addressing modes).
+// The vectors that miss texels are read two at a time (a span's two ends, mostly), their
+// chains side by side.
 int FetchMissing(const MipSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                  std::uint8_t* missing) {
   int absent = 0;
+  int at[2];
+  I32 wanted[2];
+  int held = 0;
+  const auto read = [&]<int kN>() {
+    F32 u[kN], v[kN], lod[kN];
+    I32 ok[kN];
+    U32 texels[kN];
+    for (int j = 0; j < kN; ++j) {
+      const F64 i = __builtin_convertvector(LaneIndex() + (first + at[j]), F64);
+      u[j] = __builtin_convertvector(static_cast<double>(walk.u) + i * static_cast<double>(walk.du), F32);
+      v[j] = __builtin_convertvector(static_cast<double>(walk.v) + i * static_cast<double>(walk.dv), F32);
+      lod[j] = F32{};
+      ok[j] = wanted[j];
+    }
+    MipTexelsOf<kN>(s, u, v, lod, ok, texels);
+    for (int j = 0; j < kN; ++j) {
+      Store(out + at[j], ok[j] ? texels[j] : Load(out + at[j]));
+      StoreMissing(missing + at[j], ~(wanted[j] & ~ok[j]));
+      absent += CountSet(wanted[j] & ~ok[j]);
+    }
+  };
   for (int i = 0; i < n; i += kLanes) {
     Flags flags;
     std::memcpy(&flags, missing + i, sizeof flags);
-    const I32 wanted = (__builtin_convertvector(flags, I32) != 0) & As<I32>(LaneMask(n - i));
-    if (!CountSet(wanted)) continue;
-    const F64 at = __builtin_convertvector(LaneIndex() + (first + i), F64);
-    const F32 u = __builtin_convertvector(static_cast<double>(walk.u) + at * static_cast<double>(walk.du), F32);
-    const F32 v = __builtin_convertvector(static_cast<double>(walk.v) + at * static_cast<double>(walk.dv), F32);
-    I32 ok = wanted;
-    const U32 texels = MipTexels(s, u, v, F32{}, ok);
-    Store(out + i, ok ? texels : Load(out + i));
-    StoreMissing(missing + i, ~(wanted & ~ok));
-    absent += CountSet(wanted & ~ok);
+    wanted[held] = (__builtin_convertvector(flags, I32) != 0) & As<I32>(LaneMask(n - i));
+    if (!CountSet(wanted[held])) continue;
+    at[held] = i;
+    if (++held == 2) {
+      read.template operator()<2>();
+      held = 0;
+    }
   }
+  if (held == 1) read.template operator()<1>();
   return absent;
 }
 
@@ -1244,28 +1211,46 @@ inline void PerspectiveTexels(const PerspectiveWalk* const (&p)[kN], const Persp
   }
 }
 
-void DepthTest(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
-               std::uint32_t* depthRow, std::uint8_t* keep) {
+// The passes of an affine span after its texels, a vector of pixels at a time: combine, alpha
+// test, depth test (a pixel's depth tested and written only if the alpha test keeps it), blend.
+template <BlendKind kKind>
+void ShadeSpanAs(const AffineShade& shade, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
+                 const std::uint32_t* texels, int first, int n, std::uint32_t* row, std::uint32_t* depthRow) {
+  const U32 color = Splat(vertexColor), white = Splat(0xFFFFFFFFu), fixed = Splat(shade.constant);
+  const I32 ref = I32{} + static_cast<std::int32_t>(shade.alphaRef);
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
+    const U32 sources[3] = {vertexColors ? Load(vertexColors + i) : color, texels ? Load(texels + i) : white, fixed};
+    const U32 src = CombineOne(shade.combine, sources);
     I32 mask = As<I32>(LaneMask(count));
-    if (keepIn) {
-      Flags flags{};
-      std::memcpy(&flags, keepIn + i, static_cast<std::size_t>(count));
-      mask &= __builtin_convertvector(flags, I32) != 0;
+    if (shade.alphaFunc) mask &= AlphaPasses(shade.alphaFunc, ref, src);
+    if (depthRow) {
+      const U32 z = DepthAt(shade.z, shade.dz, __builtin_convertvector(LaneIndex() + (first + i), F32));
+      const U32 old = LoadFirst(depthRow + i, count);
+      mask &= Passes(shade.depthFunc, As<I32>(z), As<I32>(old >> 8));
+      if (shade.depthWrite) StoreFirst(depthRow + i, mask ? (z << 8) | (old & 0xFFu) : old, count);
     }
-    // The row may end inside the last vector: touch only its words.
-    std::uint32_t words[kLanes] = {};
-    const bool whole = count == kLanes;
-    std::uint32_t* at = whole ? depthRow + i : words;
-    if (!whole) std::memcpy(words, depthRow + i, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-    const U32 old = Load(at), z = Load(depth + i);
-    const I32 pass = mask & Passes(func, As<I32>(z), As<I32>(old >> 8));
-    if (write) {
-      Store(at, pass ? (z << 8) | (old & 0xFFu) : old);
-      if (!whole) std::memcpy(depthRow + i, words, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-    }
-    StoreMissing(keep + i, ~pass);  // 1 where the test passes
+    const U32 dst = LoadFirst(row + i, count);
+    StoreFirst(row + i, BlendVector<kKind>(dst, src, As<U32>(mask), shade.keepAlpha), count);
+  }
+}
+
+void ShadeSpan(const AffineShade& shade, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
+               const std::uint32_t* texels, int first, int n, std::uint32_t* row, std::uint32_t* depthRow) {
+  const auto as = [&]<BlendKind kKind>() {
+    ShadeSpanAs<kKind>(shade, vertexColors, vertexColor, texels, first, n, row, depthRow);
+  };
+  switch (shade.blend) {
+    case BlendKind::kOver: return as.template operator()<BlendKind::kOver>();
+    case BlendKind::kAdd: return as.template operator()<BlendKind::kAdd>();
+    case BlendKind::kOpaque: return as.template operator()<BlendKind::kOpaque>();
+    case BlendKind::kInvSrcColor: return as.template operator()<BlendKind::kInvSrcColor>();
+    case BlendKind::kOneOne: return as.template operator()<BlendKind::kOneOne>();
+    case BlendKind::kSrcColor: return as.template operator()<BlendKind::kSrcColor>();
+    case BlendKind::kInvDestColor: return as.template operator()<BlendKind::kInvDestColor>();
+    case BlendKind::kSubtract: return as.template operator()<BlendKind::kSubtract>();
+    case BlendKind::kSubtractSeparate: return as.template operator()<BlendKind::kSubtractSeparate>();
+    case BlendKind::kSrcColorSeparate: return as.template operator()<BlendKind::kSrcColorSeparate>();
   }
 }
 
@@ -1837,9 +1822,9 @@ bool BlendFilteredRun(const TexelSource& s, const TexelWalk& walk, int first, in
   return BlendTexelRows(filtered, rowOf, 1, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
 }
 
-constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear,     &FetchMissing,  &FetchWrappedRow, &StepColor,
-                                  &CombineSources, &AlphaTest,  &Blend,       &StepDepth,    &DepthTest,
-                                  &PerspectiveSpans, &BlendTexelRow, &BlendTexelRect, &BlendFilteredRun};
+constexpr SpanKernels kKernels = {&FetchPoint,     &FetchLinear, &FetchMissing,     &FetchWrappedRow,
+                                  &StepColor,      &CombineSources, &ShadeSpan,     &PerspectiveSpans,
+                                  &BlendTexelRow,  &BlendTexelRect, &BlendFilteredRun};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels
