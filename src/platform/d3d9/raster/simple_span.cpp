@@ -165,6 +165,15 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
   auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
                               : nullptr;
+  // Depth-tested quads (particles in a 3D scene) are narrow and scattered: the next row's colours
+  // and depths under this span are fetched from memory while it is drawn.
+  if (depthRow && y + 1 < s_->target.height) {
+    const std::size_t colorPitch = s_->target.pitch, depthPitch = s_->depth.pitch;
+    for (int x = x0 & ~15; x <= x1; x += 16) {
+      __builtin_prefetch(row + x + colorPitch / 4, 1);
+      __builtin_prefetch(depthRow + x + depthPitch / 4, 1);
+    }
+  }
   const AffineSetup& a = affine_;
   const kernels::SpanKernels& k = *a.kernels;
   const int set = stages_.CoordSet(0);
