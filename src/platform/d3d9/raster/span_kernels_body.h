@@ -1218,10 +1218,17 @@ void ShadeSpanAs(const AffineShade& shade, const std::uint32_t* vertexColors, st
                  const std::uint32_t* texels, int first, int n, std::uint32_t* row, std::uint32_t* depthRow) {
   const U32 color = Splat(vertexColor), white = Splat(0xFFFFFFFFu), fixed = Splat(shade.constant);
   const I32 ref = I32{} + static_cast<std::int32_t>(shade.alphaRef);
+  // One colour for every pixel (no texels, one vertex colour) is combined once.
+  const bool uniform = !vertexColors && !texels;
+  const U32 constants[3] = {color, white, fixed};
+  const U32 same = uniform ? CombineOne(shade.combine, constants) : U32{};
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
-    const U32 sources[3] = {vertexColors ? Load(vertexColors + i) : color, texels ? Load(texels + i) : white, fixed};
-    const U32 src = CombineOne(shade.combine, sources);
+    U32 src = same;
+    if (!uniform) {
+      const U32 sources[3] = {vertexColors ? Load(vertexColors + i) : color, texels ? Load(texels + i) : white, fixed};
+      src = CombineOne(shade.combine, sources);
+    }
     I32 mask = As<I32>(LaneMask(count));
     if (shade.alphaFunc) mask &= AlphaPasses(shade.alphaFunc, ref, src);
     if (depthRow) {
