@@ -1,6 +1,7 @@
 // Triangle set-up and span walking, lines and points. Edges are evaluated exactly in 64-bit
-// fixed point, so shared edges never double-draw or leave gaps; each row's span is solved
-// directly from the three edge functions instead of testing every pixel of the bounds.
+// fixed point, so shared edges never double-draw or leave gaps; each row's span comes from the
+// three edge functions instead of testing every pixel of the bounds, each edge's bound solved
+// once and then stepped exactly (a whole part and a remainder) from row to row.
 #include "platform/d3d9/raster/rasterizer.h"
 
 #include "platform/d3d9/raster/packed_target.h"
