@@ -62,7 +62,7 @@ class PixelPipeline {
   // attributes times 1/w): their steps along and down the rows, set once; each row sets the
   // walk's start values, from the planes of the attributes PerspectiveStarts lists (diffuse R, G,
   // B, A, fog, u, v), and its pixels [x0, x1] of row y with PerspectiveRowOf (which fetches the
-  // next row ahead). Count such rows of one primitive (distinct rows) are drawn together.
+  // next row ahead). Count such rows of the draw's primitives are drawn together, in order.
   static constexpr int kPerspectiveStarts = 7;
   const int* PerspectiveStarts() const { return perspectiveStarts_; }
   void PerspectiveWalkOf(const Plane& z, const Plane& oow, const Plane* attr, kernels::PerspectiveWalk& out) const;

@@ -318,11 +318,19 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   return true;
 }
 
-void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1) {
+void PerspectiveBatch::Flush() {
+  if (count_ > 0) pixels_.PerspectiveSpans(rows_, count_);
+  count_ = 0;
+}
+
+void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1, PerspectiveBatch& batch) {
   const int ys = std::max(t.bounds.y0, y0), ye = std::min(t.bounds.y1, y1);
   const bool lod = pixels.NeedsLod();
   const bool fogW = pixels.TableFogUsesW();
   const bool affine = t.oow.dx == 0.0f && t.oow.dy == 0.0f;  // pre-transformed with one rhw
+  // The perspective walker's rows wait in the batch; pixels drawn any other way come after them.
+  const bool perspective = pixels.Simple() && !(affine && pixels.SimpleAffine());
+  if (!perspective) batch.Flush();
   // Rectangles of one colour over texels read one for one (glyphs) go to the rectangle kernel
   // before anything is set up for the rows; the rows it refuses take the row walk below.
   int first = ys;
@@ -344,12 +352,7 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   float a[kAttributeCount] = {};
   float step[kAttributeCount] = {};
   for (int k = 0; k < count; ++k) step[k] = t.attr[active[k]].dx;
-  // The perspective walker's steps are the same over the rows. Its rows are drawn a few at a
-  // time, so that the vectors of short rows are shaded side by side.
-  const bool perspective = pixels.Simple() && !(affine && pixels.SimpleAffine());
-  constexpr int kBatchRows = 8;
-  kernels::PerspectiveRow batch[kBatchRows];
-  int batched = 0;
+  // The perspective walker's steps are the same over the rows.
   kernels::PerspectiveWalk steps;
   const int* starts = pixels.PerspectiveStarts();
   if (perspective) pixels.PerspectiveWalkOf(t.z, t.oow, t.attr, steps);
@@ -367,7 +370,7 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
     const float z = at(t.z), oow = at(t.oow);
     if (perspective) {
       // The planes of attributes no pixel reads are zero, as their start values are then.
-      kernels::PerspectiveRow& row = batch[batched];
+      kernels::PerspectiveRow& row = batch.Next();
       row.walk = steps;
       row.walk.z = z;
       row.walk.oow = oow;
@@ -376,10 +379,7 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
       row.walk.u = at(t.attr[starts[5]]);
       row.walk.v = at(t.attr[starts[6]]);
       pixels.PerspectiveRowOf(xl, xr, y, row);
-      if (++batched == kBatchRows) {
-        pixels.PerspectiveSpans(batch, batched);
-        batched = 0;
-      }
+      batch.Add();
       continue;
     }
     for (int k = 0; k < count; ++k) a[k] = at(t.attr[active[k]]);
@@ -406,7 +406,6 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
       pixels.Pixel(x, y, in);
     }
   }
-  if (batched > 0) pixels.PerspectiveSpans(batch, batched);
 }
 
 namespace {

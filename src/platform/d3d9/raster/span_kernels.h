@@ -185,12 +185,13 @@ struct SpanKernels {
   // stays opaque.
   void (*shadeSpan)(const AffineShade& shade, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
                     const std::uint32_t* texels, int first, int n, std::uint32_t* row, std::uint32_t* depthRow);
-  // The perspective spans (vertex fog, mip maps) of count rows of one primitive, every pass in
-  // one, each pixel divided by its own 1/w as the general path divides it; the vectors of pixels
-  // of short rows are shaded side by side with those of the next rows. Texels come from mip
-  // where the loops read them (null: none), else from run.sample with sampler. The rows are
-  // distinct and belong to the calling thread: pixels past a span (within its room) may be read
-  // and written back unchanged.
+  // The perspective spans (vertex fog, mip maps) of count rows of a draw's primitives, every
+  // pass in one, each pixel divided by its own 1/w as the general path divides it; the vectors
+  // of pixels of short rows are shaded side by side with those of the next rows. Texels come
+  // from mip where the loops read them (null: none), else from run.sample with sampler. Each
+  // vector's depths and colours are read and written in the order of the rows (two rows may be
+  // the same row of the target); the rows belong to the calling thread: pixels past a span
+  // (within its room) may be read and written back unchanged.
   void (*perspectiveSpans)(const PerspectiveRow* rows, int count, const PerspectiveRun& run, const MipSource* mip,
                            const void* sampler);
   // Every pass in one for a span of one vertex colour that reads one texel per pixel along a

@@ -46,6 +46,7 @@ struct PerspectiveCase {
   DWORD maxMipLevel = 0;
   std::uint32_t multiplyFactor = 0;  // nonzero: the multiply preset toward this factor (destBlend unused)
   bool grid = false;  // the ground cut into small triangles of a few short rows each, as a field's mesh
+  bool twice = false;  // each of the grid's triangles drawn again at once in other colours, blended over
 };
 
 struct GroundVertex {
@@ -109,7 +110,7 @@ struct MipTexture {
 // The ground from z 0 to z: one quad, or with grid a mesh of cells (their colours the corners'
 // mixed) whose rows are a vector of pixels or two.
 void DrawGround(Canvas& c, float z, float u0, float u1, float v1, std::uint32_t nearColor, std::uint32_t farColor,
-                bool grid = false) {
+                bool grid = false, bool twice = false) {
   const GroundVertex corners[4] = {{-6, 0, 0, nearColor, u0, 0}, {-6, 0, z, farColor, u0, v1},
                                    {6, 0, z, 0xC080FF80u, u1, v1}, {6, 0, 0, 0xFFFF8080u, u1, 0}};
   std::vector<GroundVertex> v(corners, corners + 4);
@@ -136,6 +137,20 @@ void DrawGround(Canvas& c, float z, float u0, float u1, float v1, std::uint32_t 
         const auto at = static_cast<std::uint16_t>(j * (kAcross + 1) + i);
         for (int k : {0, kAcross + 1, 1, 1, kAcross + 1, kAcross + 2}) indices.push_back(static_cast<std::uint16_t>(at + k));
       }
+    if (twice) {  // each triangle again at once, in other colours: the order of the two shows
+      const auto count = static_cast<std::uint16_t>(v.size());
+      for (std::size_t i = 0, n = v.size(); i < n; ++i) {
+        GroundVertex again = v[i];
+        again.color = (again.color ^ 0x00FF00FFu) & 0x90FFFFFFu;
+        v.push_back(again);
+      }
+      std::vector<std::uint16_t> both;
+      for (std::size_t i = 0; i < indices.size(); i += 3) {
+        both.insert(both.end(), indices.begin() + static_cast<std::ptrdiff_t>(i), indices.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+        for (int k = 0; k < 3; ++k) both.push_back(static_cast<std::uint16_t>(indices[i + k] + count));
+      }
+      indices = std::move(both);
+    }
   }
   DrawCall call;
   call.primitive = grid ? kTriangleList : kTriangleFan;
@@ -195,7 +210,8 @@ Canvas DrawCase(const PerspectiveCase& k, bool general) {
     c.state.zWrite = false;
   }
   // Coordinates past both ends of the texture, repeated many times into the distance.
-  DrawGround(c, 24, -1.3f, 5.2f, 9.7f, 0xFFFFFFFFu, 0xC0FFFFFFu, k.grid);
+  if (k.twice) c.state.zFunc = kLessEqual;  // the second time over passes where the first drew
+  DrawGround(c, 24, -1.3f, 5.2f, 9.7f, 0xFFFFFFFFu, 0xC0FFFFFFu, k.grid, k.twice);
   return c;
 }
 
@@ -276,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
         PerspectiveCase{"grid_depth_tested_alpha_test_over", Texels::kPicture, kWrap, kLinear, kLinear, kLinear,
                         kInvSrcAlpha, true, true, true, 0, 0, 0, true},
         PerspectiveCase{"grid_add_clamp_no_fog", Texels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, false,
-                        false, false, 0, 0, 0, true}),
+                        false, false, 0, 0, 0, true},
+        PerspectiveCase{"grid_twice_over_itself", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha,
+                        true, true, false, 0, 0, 0, true, true}),
     test_support::ByName());
 
 }  // namespace
