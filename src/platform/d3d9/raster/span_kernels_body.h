@@ -1222,6 +1222,21 @@ void ShadeSpanAs(const AffineShade& shade, const std::uint32_t* vertexColors, st
   const bool uniform = !vertexColors && !texels;
   const U32 constants[3] = {color, white, fixed};
   const U32 same = uniform ? CombineOne(shade.combine, constants) : U32{};
+  // Without tests (2D pictures), colours combined for the whole run first and then blended run
+  // faster than one pass (measured on stretched pictures).
+  if (!uniform && !depthRow && !shade.alphaFunc) {
+    alignas(32) std::uint32_t out[kRun];
+    for (int i = 0; i < n; i += kLanes) {
+      const U32 sources[3] = {vertexColors ? Load(vertexColors + i) : color, texels ? Load(texels + i) : white, fixed};
+      Store(out + i, CombineOne(shade.combine, sources));
+    }
+    for (int i = 0; i < n; i += kLanes) {
+      const int count = n - i < kLanes ? n - i : kLanes;
+      const U32 dst = LoadFirst(row + i, count);
+      StoreFirst(row + i, BlendVector<kKind>(dst, Load(out + i), LaneMask(count), shade.keepAlpha), count);
+    }
+    return;
+  }
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
     U32 src = same;
