@@ -54,6 +54,9 @@ std::uint32_t SampleWith(const void* sampler, float u, float v, float lod) {
 
 void PixelPipeline::InitPerspectiveSpans() {
   const int set = stages_.CoordSet(0);
+  const int iu = kTex0U + 2 * (set < 0 ? 0 : set);
+  const int starts[kPerspectiveStarts] = {kDiffuseR, kDiffuseG, kDiffuseB, kDiffuseA, kFogFactor, iu, iu + 1};
+  std::copy(starts, starts + kPerspectiveStarts, perspectiveStarts_);
   vectorMip_ = set >= 0 && MipSourceOf(s_->textures[0], s_->samplers[0], stages_.StageSampler(0).NeedsLod(), mip_);
   kernels::PerspectiveRun& run = perspective_;
   run.sample = &SampleWith;
@@ -73,21 +76,22 @@ void PixelPipeline::InitPerspectiveSpans() {
   run.keepAlpha = s_->target.hasAlpha;
 }
 
-void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) const {
+void PixelPipeline::PerspectiveWalkOf(const Plane& z, const Plane& oow, const Plane* attr,
+                                      kernels::PerspectiveWalk& out) const {
+  const int set = stages_.CoordSet(0);
+  const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
+  const Plane& pu = attr[perspectiveStarts_[5]];
+  const Plane& pv = attr[perspectiveStarts_[6]];
+  out = {0, z.dx, 0, oow.dx, oow.dy, {}, {}, 0, attr[kFogFactor].dx, 0, pu.dx, pu.dy, 0, pv.dx, pv.dy,
+         sampler ? sampler->BaseWidth() : 1.0f, sampler ? sampler->BaseHeight() : 1.0f,
+         sampler != nullptr, simpleLod_, fogMode_ == 1, depthTest_};
+  for (int c = 0; c < 4; ++c) out.diffuseStep[c] = attr[kDiffuseR + c].dx;
+}
+
+void PixelPipeline::PerspectiveRowOf(int x0, int x1, int y, kernels::PerspectiveRow& out) const {
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
   auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
                               : nullptr;
-  const int set = stages_.CoordSet(0);
-  const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
-  const int iu = kTex0U + 2 * (set < 0 ? 0 : set), iv = iu + 1;
-  kernels::PerspectiveWalk walk{p.z, p.dz, p.oow, p.doowdx, p.doowdy, {}, {}, p.a[kFogFactor], p.dadx[kFogFactor],
-                                p.a[iu], p.dadx[iu], p.dady[iu], p.a[iv], p.dadx[iv], p.dady[iv],
-                                sampler ? sampler->BaseWidth() : 1.0f, sampler ? sampler->BaseHeight() : 1.0f,
-                                sampler != nullptr, simpleLod_, fogMode_ == 1, depthRow != nullptr};
-  for (int c = 0; c < 4; ++c) {
-    walk.diffuse[c] = p.a[kDiffuseR + c];
-    walk.diffuseStep[c] = p.dadx[kDiffuseR + c];
-  }
   // The next row of a triangle mostly covers the same columns: its colours and depths are
   // fetched from memory while this row is drawn.
   if (y + 1 < s_->target.height) {
@@ -98,8 +102,16 @@ void PixelPipeline::PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& p) 
     }
   }
   const int width = depthRow ? std::min(s_->target.width, s_->depth.width) : s_->target.width;
-  affine_.kernels->perspectiveSpan(walk, perspective_, vectorMip_ ? &mip_ : nullptr, sampler, x1 - x0 + 1, width - x0,
-                                   row + x0, depthRow ? depthRow + x0 : nullptr);
+  out.n = x1 - x0 + 1;
+  out.room = width - x0;
+  out.row = row + x0;
+  out.depthRow = depthRow ? depthRow + x0 : nullptr;
+}
+
+void PixelPipeline::PerspectiveSpans(const kernels::PerspectiveRow* rows, int count) const {
+  const int set = stages_.CoordSet(0);
+  const Sampler* sampler = set >= 0 ? &stages_.StageSampler(0) : nullptr;
+  affine_.kernels->perspectiveSpans(rows, count, perspective_, vectorMip_ ? &mip_ : nullptr, sampler);
 }
 
 }  // namespace platform::d3d9::raster

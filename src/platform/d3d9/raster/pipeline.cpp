@@ -269,6 +269,7 @@ void DrawJob::DrawBand(int y0, int y1) const {
   band.y0 = std::max(band.y0, y0);
   band.y1 = std::min(band.y1, y1);
   if (band.y0 > band.y1) return;
+  PerspectiveBatch batch(pixels_);
   for (int ci = 0; ci < chunkCount_; ++ci) {
     const Chunk& chunk = scratch_.chunks[ci];
     if (chunk.reach.y1 < band.y0 || chunk.reach.y0 > band.y1) continue;
@@ -280,11 +281,13 @@ void DrawJob::DrawBand(int y0, int y1) const {
         const char* next = reinterpret_cast<const char*>(&chunk.triangles[i + 1]);
         for (int line = 0; line < 3; ++line) __builtin_prefetch(next + 64 * line);
       }
-      RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1);
+      RasterTriangle(chunk.triangles[i], pixels_, band.y0, band.y1, batch);
     }
+    if (!chunk.lines.empty() || !chunk.points.empty()) batch.Flush();
     for (const LineSegment& l : chunk.lines) RasterLine(l.a, l.b, pixels_, band);
     for (const ScreenVertex& p : chunk.points) RasterPoint(p, s_.pointSize, pixels_, band);
   }
+  batch.Flush();
 }
 
 void Chunk::Clear() {

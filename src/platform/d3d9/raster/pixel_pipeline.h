@@ -16,13 +16,6 @@
 namespace platform::d3d9::raster {
 
 
-// A span of a triangle for the simple path: depth, 1/w and every attribute times 1/w at the
-// first pixel, with their gradients.
-struct SpanPlanes {
-  float z, dz, oow, doowdx, doowdy;
-  float a[kAttributeCount], dadx[kAttributeCount], dady[kAttributeCount];
-};
-
 // The attributes of an affine span: pixel i of the span has attribute k = (at[k] + i *
 // step[k]) * w, where at and step are the plane values times 1/w.
 struct AffineSpan {
@@ -61,11 +54,20 @@ class PixelPipeline {
   // and constants, perhaps followed by a stage that moves the colour toward the texture
   // factor; no stencil or table fog; a 24-bit depth test at most; a blend the span kernels
   // have); such spans go through SimpleSpan (vector passes, simple_span.cpp) or
-  // PerspectiveSpan.
+  // PerspectiveSpans.
   bool Simple() const { return simple_; }
   // Whether affine spans of the simple path may take SimpleSpan (no fog, no level of detail).
   bool SimpleAffine() const { return simple_ && fogMode_ == 0 && !simpleLod_; }
-  void PerspectiveSpan(int x0, int x1, int y, const SpanPlanes& planes) const;
+  // The perspective kernel's walk over a primitive's rows from its planes (depth, 1/w and the
+  // attributes times 1/w): their steps along and down the rows, set once; each row sets the
+  // walk's start values, from the planes of the attributes PerspectiveStarts lists (diffuse R, G,
+  // B, A, fog, u, v), and its pixels [x0, x1] of row y with PerspectiveRowOf (which fetches the
+  // next row ahead). Count such rows of the draw's primitives are drawn together, in order.
+  static constexpr int kPerspectiveStarts = 7;
+  const int* PerspectiveStarts() const { return perspectiveStarts_; }
+  void PerspectiveWalkOf(const Plane& z, const Plane& oow, const Plane* attr, kernels::PerspectiveWalk& out) const;
+  void PerspectiveRowOf(int x0, int x1, int y, kernels::PerspectiveRow& out) const;
+  void PerspectiveSpans(const kernels::PerspectiveRow* rows, int count) const;
   // Pixels [x0, x1] of row y; z and dz are the depth at x0 and its change per pixel.
   void SimpleSpan(int x0, int x1, int y, float z, float dz, const AffineSpan& span) const;
   // Rows [y0, y1] of pixels [x0, x1] of an affine rectangle (attribute k at pixel (x, y) is
@@ -129,10 +131,11 @@ class PixelPipeline {
     std::uint8_t* target = nullptr;
     std::ptrdiff_t pitch = 0;
   } affine_;
-  // What PerspectiveSpan needs besides (perspective_span.cpp): the stage's texture as the
+  // What PerspectiveSpans needs besides (perspective_span.cpp): the stage's texture as the
   // vector fetch reads it, when it can, and the kernel's settings for the draw.
   kernels::MipSource mip_{};
   bool vectorMip_ = false;
+  int perspectiveStarts_[kPerspectiveStarts] = {};
   kernels::PerspectiveRun perspective_{};  // its combine without multiplications by white sources
 };
 

@@ -1,6 +1,7 @@
 // Triangle set-up and span walking, lines and points. Edges are evaluated exactly in 64-bit
-// fixed point, so shared edges never double-draw or leave gaps; each row's span is solved
-// directly from the three edge functions instead of testing every pixel of the bounds.
+// fixed point, so shared edges never double-draw or leave gaps; each row's span comes from the
+// three edge functions instead of testing every pixel of the bounds, each edge's bound solved
+// once and then stepped exactly (a whole part and a remainder) from row to row.
 #include "platform/d3d9/raster/rasterizer.h"
 
 #include "platform/d3d9/raster/packed_target.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform::d3d9::raster {
 namespace {
@@ -62,46 +64,102 @@ void ComputeLod(const Triangle& t, const PixelPipeline& pixels, const float* att
   }
 }
 
-// The smallest x with a * x + r >= 0 (a > 0): estimated in floating point, then settled
-// exactly in integers, which is cheaper than a 64-bit division per edge and row.
-std::int64_t FirstCovered(std::int64_t a, std::int64_t r) {
-  const double estimate = std::ceil(static_cast<double>(-r) / static_cast<double>(a));
-  if (!(std::fabs(estimate) < 1.0e9)) return CeilDiv(-r, a);
-  auto x = static_cast<std::int64_t>(estimate);
-  while (a * x + r < 0) ++x;
-  while (a * (x - 1) + r >= 0) --x;
-  return x;
+// n = q * d + m with 0 <= m < d (d > 0): estimated in floating point, then settled exactly in
+// integers, which is cheaper than a 64-bit division.
+struct Quotient {
+  std::int64_t q, m;
+};
+Quotient DivideFloor(std::int64_t n, std::int64_t d) {
+  const double estimate = std::floor(static_cast<double>(n) / static_cast<double>(d));
+  std::int64_t q;
+  if (!(std::fabs(estimate) < 1.0e9)) {
+    q = FloorDiv(n, d);
+  } else {
+    q = static_cast<std::int64_t>(estimate);
+    while (q * d > n) --q;
+    while ((q + 1) * d <= n) ++q;
+  }
+  return {q, n - q * d};
 }
 
-// The largest x with a * x + r >= 0 (a < 0).
-std::int64_t LastCovered(std::int64_t a, std::int64_t r) {
-  const double estimate = std::floor(static_cast<double>(r) / static_cast<double>(-a));
-  if (!(std::fabs(estimate) < 1.0e9)) return FloorDiv(r, -a);
-  auto x = static_cast<std::int64_t>(estimate);
-  while (a * x + r < 0) --x;
-  while (a * (x + 1) + r >= 0) ++x;
-  return x;
-}
-
-// The pixels [xl, xr] of row y that all three edges cover; false when there are none.
-bool RowSpan(const Triangle& t, int y, int& xl, int& xr) {
-  std::int64_t lo = t.bounds.x0, hi = t.bounds.x1;
-  for (int e = 0; e < 3; ++e) {
-    const std::int64_t r = t.b[e] * y + t.c[e];
-    const std::int64_t a = t.a[e];
-    if (a == 0) {
-      if (r < 0) return false;
-    } else if (a > 0) {
-      lo = std::max(lo, FirstCovered(a, r));
-    } else {
-      hi = std::min(hi, LastCovered(a, r));
+// The columns the three edges leave open along the rows of a triangle, stepped exactly from
+// row to row. Edge e covers (x, y) when a * x + r >= 0 with r = b * y + c: with a > 0 it bounds
+// the row from the left at the smallest such x, with a < 0 from the right at the largest. Each
+// bound is kept as a whole number and the remainder of its division by |a|, so the next row's
+// comes from additions (r grows by b a row).
+class EdgeWalk {
+ public:
+  EdgeWalk() = default;  // no edges: every row open
+  EdgeWalk(const Triangle& t, int y) {
+    for (int e = 0; e < 3; ++e) {
+      const std::int64_t a = t.a[e], b = t.b[e], r = t.b[e] * y + t.c[e];
+      const Kind kind = a > 0 ? kLeft : (a < 0 ? kRight : kLevel);
+      left_[e] = kind == kLeft ? -1 : 0;
+      right_[e] = kind == kRight ? -1 : 0;
+      level_[e] = kind == kLevel ? -1 : 0;
+      if (kind == kLevel) {
+        x_[e] = r;  // the row is covered while r >= 0
+        step_[e] = b;
+        continue;
+      }
+      const std::int64_t d = a > 0 ? a : -a;
+      const Quotient step = DivideFloor(b, d);
+      divisor_[e] = d;
+      stepRem_[e] = step.m;
+      if (kind == kLeft) {
+        // x = ceil(-r / a), kept with rem = x * a + r in [0, a).
+        const Quotient at = DivideFloor(-r, d);
+        x_[e] = at.q + (at.m > 0);
+        rem_[e] = at.m > 0 ? d - at.m : 0;
+        step_[e] = -step.q;
+        carry_[e] = -1;
+      } else {
+        // x = floor(r / -a), kept with rem = r - x * -a in [0, -a).
+        const Quotient at = DivideFloor(r, d);
+        x_[e] = at.q;
+        rem_[e] = at.m;
+        step_[e] = step.q;
+        carry_[e] = 1;
+      }
     }
   }
-  if (lo > hi) return false;
-  xl = static_cast<int>(lo);
-  xr = static_cast<int>(hi);
-  return true;
-}
+
+  // The pixels [xl, xr] of the current row inside bounds that all three edges cover; false when
+  // there are none.
+  // Without branches on the kinds of edges (they differ from edge to edge).
+  bool Span(const PixelRect& bounds, int& xl, int& xr) const {
+    std::int64_t lo = bounds.x0, hi = bounds.x1, shut = 0;
+    for (int e = 0; e < 3; ++e) {
+      const std::int64_t x = x_[e];
+      lo = std::max(lo, (x & left_[e]) | (std::numeric_limits<std::int64_t>::min() & ~left_[e]));
+      hi = std::min(hi, (x & right_[e]) | (std::numeric_limits<std::int64_t>::max() & ~right_[e]));
+      shut |= level_[e] & x;  // negative r: the row is outside
+    }
+    if (lo > hi || shut < 0) return false;
+    xl = static_cast<int>(lo);
+    xr = static_cast<int>(hi);
+    return true;
+  }
+
+  // Without branches: whether a remainder carries changes from row to row.
+  void Next() {
+    for (int e = 0; e < 3; ++e) {
+      rem_[e] += stepRem_[e];
+      const std::int64_t carries = -static_cast<std::int64_t>(rem_[e] >= divisor_[e]);
+      rem_[e] -= divisor_[e] & carries;
+      x_[e] += step_[e] + (carry_[e] & carries);
+    }
+  }
+
+ private:
+  enum Kind { kLeft, kRight, kLevel };
+  // All ones where edge e is of the kind, else zero.
+  std::int64_t left_[3] = {}, right_[3] = {}, level_[3] = {-1, -1, -1};
+  std::int64_t x_[3] = {}, step_[3] = {};  // the bound (r itself for a level edge) and its whole step a row
+  // The remainder, its step and divisor, and the bound's move when it carries (level edges
+  // never carry).
+  std::int64_t rem_[3] = {}, stepRem_[3] = {}, divisor_[3] = {1, 1, 1}, carry_[3] = {};
+};
 
 }  // namespace
 
@@ -260,11 +318,19 @@ bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWOR
   return true;
 }
 
-void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1) {
+void PerspectiveBatch::Flush() {
+  if (count_ > 0) pixels_.PerspectiveSpans(rows_, count_);
+  count_ = 0;
+}
+
+void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1, PerspectiveBatch& batch) {
   const int ys = std::max(t.bounds.y0, y0), ye = std::min(t.bounds.y1, y1);
   const bool lod = pixels.NeedsLod();
   const bool fogW = pixels.TableFogUsesW();
   const bool affine = t.oow.dx == 0.0f && t.oow.dy == 0.0f;  // pre-transformed with one rhw
+  // The perspective walker's rows wait in the batch; pixels drawn any other way come after them.
+  const bool perspective = pixels.Simple() && !(affine && pixels.SimpleAffine());
+  if (!perspective) batch.Flush();
   // Rectangles of one colour over texels read one for one (glyphs) go to the rectangle kernel
   // before anything is set up for the rows; the rows it refuses take the row walk below.
   int first = ys;
@@ -286,39 +352,38 @@ void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int 
   float a[kAttributeCount] = {};
   float step[kAttributeCount] = {};
   for (int k = 0; k < count; ++k) step[k] = t.attr[active[k]].dx;
-  // The perspective span walker's planes: what stays the same over the rows set once, the
-  // attributes no pixel reads left at zero.
-  const bool perspective = pixels.Simple() && !(affine && pixels.SimpleAffine());
-  SpanPlanes planes;
-  if (perspective) {
-    planes = SpanPlanes{};
-    planes.dz = t.z.dx;
-    planes.doowdx = t.oow.dx;
-    planes.doowdy = t.oow.dy;
-    for (int k = 0; k < count; ++k) {
-      planes.dadx[active[k]] = step[k];
-      planes.dady[active[k]] = t.attr[active[k]].dy;
-    }
-  }
+  // The perspective walker's steps are the same over the rows.
+  kernels::PerspectiveWalk steps;
+  const int* starts = pixels.PerspectiveStarts();
+  if (perspective) pixels.PerspectiveWalkOf(t.z, t.oow, t.attr, steps);
+  EdgeWalk edges = t.rect ? EdgeWalk() : EdgeWalk(t, first);
   for (int y = first; y <= ye; ++y) {
     int xl = t.bounds.x0, xr = t.bounds.x1;
-    if (!t.rect && !RowSpan(t, y, xl, xr)) continue;
+    if (!t.rect) {
+      const bool covered = edges.Span(t.bounds, xl, xr);
+      edges.Next();
+      if (!covered) continue;
+    }
     if (work && !t.rect) work->Touch(y, y, xl, xr);
     const float fx = static_cast<float>(xl) - t.refX, fy = static_cast<float>(y) - t.refY;
-    float z = t.z.at + t.z.dx * fx + t.z.dy * fy;
-    float oow = t.oow.at + t.oow.dx * fx + t.oow.dy * fy;
-    for (int k = 0; k < count; ++k) {
-      const Plane& p = t.attr[active[k]];
-      a[k] = p.at + p.dx * fx + p.dy * fy;
-    }
-    const float rowW = oow != 0.0f ? 1.0f / oow : 0.0f;
+    const auto at = [fx, fy](const Plane& p) { return p.at + p.dx * fx + p.dy * fy; };
+    const float z = at(t.z), oow = at(t.oow);
     if (perspective) {
-      planes.z = z;
-      planes.oow = oow;
-      for (int k = 0; k < count; ++k) planes.a[active[k]] = a[k];
-      pixels.PerspectiveSpan(xl, xr, y, planes);
+      // The planes of attributes no pixel reads are zero, as their start values are then.
+      kernels::PerspectiveRow& row = batch.Next();
+      row.walk = steps;
+      row.walk.z = z;
+      row.walk.oow = oow;
+      for (int c = 0; c < 4; ++c) row.walk.diffuse[c] = at(t.attr[starts[c]]);
+      row.walk.fog = at(t.attr[starts[4]]);
+      row.walk.u = at(t.attr[starts[5]]);
+      row.walk.v = at(t.attr[starts[6]]);
+      pixels.PerspectiveRowOf(xl, xr, y, row);
+      batch.Add();
       continue;
     }
+    for (int k = 0; k < count; ++k) a[k] = at(t.attr[active[k]]);
+    const float rowW = oow != 0.0f ? 1.0f / oow : 0.0f;
     if (affine && pixels.SimpleAffine()) {
       float start[kAttributeCount] = {}, perPixel[kAttributeCount] = {};
       for (int k = 0; k < count; ++k) {

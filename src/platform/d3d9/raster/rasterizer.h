@@ -39,8 +39,32 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenV
 bool SetupRect(const ScreenVertex* first[3], const ScreenVertex* second[3], DWORD cullMode, float depthBias,
                float slopeBias, const PixelRect& clip, Triangle& out, const int* used = nullptr, int usedCount = 0);
 
-// Draws the rows of a triangle that fall inside rows [y0, y1].
-void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1);
+// Rows of perspective spans of one draw waiting to be drawn together, so that the vectors of
+// short rows, of one triangle or the next, are shaded side by side (PixelPipeline::
+// PerspectiveSpans); they are drawn in order when the batch fills and at Flush, which must come
+// before any other pixels of the band are drawn.
+class PerspectiveBatch {
+ public:
+  explicit PerspectiveBatch(const PixelPipeline& pixels) : pixels_(pixels) {}
+  PerspectiveBatch(const PerspectiveBatch&) = delete;
+  PerspectiveBatch& operator=(const PerspectiveBatch&) = delete;
+  // The next row to set up, then Add it.
+  kernels::PerspectiveRow& Next() { return rows_[count_]; }
+  void Add() {
+    if (++count_ == kRows) Flush();
+  }
+  void Flush();
+
+ private:
+  static constexpr int kRows = 32;
+  const PixelPipeline& pixels_;
+  kernels::PerspectiveRow rows_[kRows];
+  int count_ = 0;
+};
+
+// Draws the rows of a triangle that fall inside rows [y0, y1]; perspective rows may wait in
+// batch.
+void RasterTriangle(const Triangle& t, const PixelPipeline& pixels, int y0, int y1, PerspectiveBatch& batch);
 
 // A one-pixel line (the end pixel excluded) and a square point, limited to clip.
 void RasterLine(const ScreenVertex& a, const ScreenVertex& b, const PixelPipeline& pixels, const PixelRect& clip);

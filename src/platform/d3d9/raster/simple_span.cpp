@@ -1,5 +1,6 @@
 // The affine span walker of the simple path (all 2D work): runs of pixels go through the
-// vector passes of span_kernels.h — texels, vertex colour, combine, alpha test, depth, blend.
+// vector passes of span_kernels.h — texels, vertex colour, then combine, alpha test, depth and
+// blend in one.
 // Texture coordinates are stepped exactly from the span's start; texels whose filter reaches
 // past the level's edges are sampled through the addressing modes by the sampler itself.
 #include <algorithm>
@@ -164,6 +165,15 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   auto* row = reinterpret_cast<std::uint32_t*>(s_->target.bits + static_cast<std::size_t>(y) * s_->target.pitch);
   auto* depthRow = depthTest_ ? reinterpret_cast<std::uint32_t*>(s_->depth.bits + static_cast<std::size_t>(y) * s_->depth.pitch)
                               : nullptr;
+  // Depth-tested quads (particles in a 3D scene) are narrow and scattered: the next row's colours
+  // and depths under this span are fetched from memory while it is drawn.
+  if (depthRow && y + 1 < s_->target.height) {
+    const std::size_t colorPitch = s_->target.pitch, depthPitch = s_->depth.pitch;
+    for (int x = x0 & ~15; x <= x1; x += 16) {
+      __builtin_prefetch(row + x + colorPitch / 4, 1);
+      __builtin_prefetch(depthRow + x + depthPitch / 4, 1);
+    }
+  }
   const AffineSetup& a = affine_;
   const kernels::SpanKernels& k = *a.kernels;
   const int set = stages_.CoordSet(0);
@@ -192,14 +202,24 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   // backdrops): every pass at once for each run the filter reads inside the level.
   const bool filtered = uniform && simpleLinear_ && walk.dv == 0.0f;
 
-  std::uint32_t colors[kRun], texels[kRun], out[kRun];
-  std::uint32_t depths[kRun];
-  std::uint8_t keep[kRun], passed[kRun], missing[kRun];
-  const bool sameEverywhere = !sampler && !colorVaries;
-  if (sameEverywhere) {
+  std::uint32_t colors[kRun], texels[kRun];
+  std::uint8_t missing[kRun];
+  if (!sampler && !colorVaries && alphaTest) {  // one colour everywhere: its alpha test decides the span
+    std::uint32_t out[kRun];
     k.combine(combine, nullptr, firstColor, nullptr, simpleConstant_, 1, out);
-    if (alphaTest && !Compare(s_->alphaFunc, out[0] >> 24, alphaRef)) return;
+    if (!Compare(s_->alphaFunc, out[0] >> 24, alphaRef)) return;
   }
+  kernels::AffineShade shade;
+  shade.combine = combine;
+  shade.constant = simpleConstant_;
+  shade.alphaFunc = alphaTest ? s_->alphaFunc : 0u;
+  shade.alphaRef = alphaRef;
+  shade.z = z;
+  shade.dz = dz;
+  shade.depthFunc = s_->zFunc;
+  shade.depthWrite = depthWrite_;
+  shade.blend = a.blend;
+  shade.keepAlpha = s_->target.hasAlpha;
   for (int from = x0; from <= x1; from += kRun) {
     const int n = std::min(kRun, x1 - from + 1);
     const int first = from - x0;
@@ -223,20 +243,8 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
                                     FixedAt(d[2], dd[2], first), FixedAt(d[3], dd[3], first)};
       k.stepColor(here, dd, n, colors);
     }
-    if (!sameEverywhere)
-      k.combine(combine, colorVaries ? colors : nullptr, firstColor, sampler ? texels : nullptr, simpleConstant_, n, out);
-    const std::uint8_t* kept = nullptr;
-    if (alphaTest && !sameEverywhere) {
-      k.alphaTest(s_->alphaFunc, alphaRef, out, n, keep);
-      kept = keep;
-    }
-    if (depthRow) {
-      // Early or late, a pixel is depth-tested (and its depth written) only if it is drawn.
-      k.stepDepth(z, dz, first, n, depths);
-      k.depthTest(s_->zFunc, depthWrite_, depths, kept, n, depthRow + from, passed);
-      kept = passed;
-    }
-    k.blend(a.blend, s_->target.hasAlpha, out, sameEverywhere, kept, n, row + from);
+    k.shadeSpan(shade, colorVaries ? colors : nullptr, firstColor, sampler ? texels : nullptr, first, n, row + from,
+                depthRow ? depthRow + from : nullptr);
   }
 }
 

@@ -63,6 +63,20 @@ enum class BlendKind : int {
   kSrcColorSeparate
 };
 
+// What the passes of an affine span after its texels keep from the draw and the span: the
+// combine, the alpha test, the depth at the span's first pixel and its step per pixel, the
+// 24-bit depth test and the blend.
+struct AffineShade {
+  Combine combine{};
+  std::uint32_t constant = 0;
+  std::uint32_t alphaFunc = 0, alphaRef = 0;  // alphaFunc 0: no test
+  float z = 0, dz = 0;
+  std::uint32_t depthFunc = 0;
+  bool depthWrite = false;
+  BlendKind blend = BlendKind::kOpaque;
+  bool keepAlpha = false;
+};
+
 // The planes of a perspective span: depth, 1/w and the attributes times 1/w at its first pixel
 // and their steps across; the texture coordinates' steps down too, for the level of detail.
 struct PerspectiveWalk {
@@ -72,6 +86,15 @@ struct PerspectiveWalk {
   float u, dudx, dudy, v, dvdx, dvdy;
   float baseWidth, baseHeight;  // of the sampled base level
   bool texture, lod, vertexFog, depth;
+};
+
+// One row of a perspective span: its planes from its first pixel, and n pixels into row (and
+// depthRow where the walk tests depth), both with room >= n pixels from the span's start.
+struct PerspectiveRow {
+  PerspectiveWalk walk;
+  int n, room;
+  std::uint32_t* row;
+  std::uint32_t* depthRow;
 };
 
 // A mip-mapped texture as the perspective fetch and fetchMissing read it.
@@ -154,27 +177,23 @@ struct SpanKernels {
   // The combine of the sources; a null array stands for its value repeated.
   void (*combine)(const Combine& combine, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
                   const std::uint32_t* texels, std::uint32_t constant, int n, std::uint32_t* out);
-  // keep[i] = 1 when colour i's alpha passes the test against ref, else 0.
-  void (*alphaTest)(std::uint32_t func, std::uint32_t ref, const std::uint32_t* colors, int n, std::uint8_t* keep);
-  // Blends n colours into row (null keep: all of them; uniform: colors[0] for every pixel).
-  // Without keepAlpha the target's alpha reads and stays opaque.
-  void (*blend)(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep,
-                int n, std::uint32_t* row);
-
-  // The 24-bit depth of n pixels from the depth z at pixel 0 of a span and its step per pixel.
-  void (*stepDepth)(float z, float dz, int first, int n, std::uint32_t* depth);
-  // The 24-bit depth test of n pixels against depthRow (words of depth << 8 | stencil), for
-  // those marked in keepIn (null: all); keep[i] = 1 where pixel i passes, and its depth is
-  // written when write is set.
-  void (*depthTest)(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
-                    std::uint32_t* depthRow, std::uint8_t* keep);
-  // A perspective span (vertex fog, mip maps) of n pixels into row (and depthRow where the walk
-  // tests depth), every pass in one, each pixel divided by its own 1/w as the general path
-  // divides it. Texels come from mip where the loops read them (null: none), else from
-  // run.sample with sampler. Both rows hold room >= n pixels from the span's start and belong
-  // to the calling thread: pixels past the span may be read and written back unchanged.
-  void (*perspectiveSpan)(const PerspectiveWalk& walk, const PerspectiveRun& run, const MipSource* mip,
-                          const void* sampler, int n, int room, std::uint32_t* row, std::uint32_t* depthRow);
+  // Pixels first .. first + n - 1 of an affine span (n at most kRun, row and depthRow at pixel
+  // first) in one pass, a vector of pixels at a time: the combine of the sources (a null array
+  // stands for its value repeated), the alpha test, the 24-bit depth test against depthRow
+  // (null: none; words of depth << 8 | stencil, a pixel's depth tested and written only if the
+  // alpha test keeps it) and the blend into row. Without keepAlpha the target's alpha reads and
+  // stays opaque.
+  void (*shadeSpan)(const AffineShade& shade, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
+                    const std::uint32_t* texels, int first, int n, std::uint32_t* row, std::uint32_t* depthRow);
+  // The perspective spans (vertex fog, mip maps) of count rows of a draw's primitives, every
+  // pass in one, each pixel divided by its own 1/w as the general path divides it; the vectors
+  // of pixels of short rows are shaded side by side with those of the next rows. Texels come
+  // from mip where the loops read them (null: none), else from run.sample with sampler. Each
+  // vector's depths and colours are read and written in the order of the rows (two rows may be
+  // the same row of the target); the rows belong to the calling thread: pixels past a span
+  // (within its room) may be read and written back unchanged.
+  void (*perspectiveSpans)(const PerspectiveRow* rows, int count, const PerspectiveRun& run, const MipSource* mip,
+                           const void* sampler);
   // Every pass in one for a span of one vertex colour that reads one texel per pixel along a
   // row of the level (text, windows drawn 1:1), n pixels of any length into row: false, with
   // nothing drawn, unless the walk steps one texel a pixel (for the bilinear filter: with

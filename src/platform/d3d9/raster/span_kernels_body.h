@@ -683,11 +683,6 @@ inline I32 Passes(std::uint32_t func, I32 a, I32 b) {
 
 inline I32 AlphaPasses(std::uint32_t func, I32 ref, U32 colors) { return Passes(func, As<I32>(colors >> 24), ref); }
 
-void AlphaTest(std::uint32_t func, std::uint32_t ref, const std::uint32_t* colors, int n, std::uint8_t* keep) {
-  const I32 r = I32{} + static_cast<std::int32_t>(ref);
-  for (int i = 0; i < n; i += kLanes) StoreMissing(keep + i, ~AlphaPasses(func, r, Load(colors + i)));  // 1: passes
-}
-
 // ---- Blending into the row ------------------------------------------------------------------
 
 // "Source over": d + (s - d) * a / 255, rounded, on every channel; the alpha channel blends
@@ -813,43 +808,6 @@ inline U32 BlendVector(U32 dst, U32 src, U32 mask, bool keepAlpha) {
   return (BlendOnto<kKind>(dst, src, keepAlpha) & mask) | (dst & ~mask);
 }
 
-template <BlendKind kKind>
-void BlendRun(bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep, int n,
-              std::uint32_t* row) {
-  const U32 same = Splat(colors[0]);
-  for (int i = 0; i < n; i += kLanes) {
-    const int count = n - i < kLanes ? n - i : kLanes;
-    U32 mask = LaneMask(count);
-    if (keep) {
-      Flags flags{};
-      std::memcpy(&flags, keep + i, static_cast<std::size_t>(count));
-      mask &= As<U32>(__builtin_convertvector(flags, U32) != 0);
-    }
-    const U32 src = uniform ? same : Load(colors + i);
-    const U32 dst = LoadFirst(row + i, count);
-    StoreFirst(row + i, BlendVector<kKind>(dst, src, mask, keepAlpha), count);
-  }
-}
-
-void Blend(BlendKind kind, bool keepAlpha, const std::uint32_t* colors, bool uniform, const std::uint8_t* keep, int n,
-           std::uint32_t* row) {
-  switch (kind) {
-    case BlendKind::kOver: return BlendRun<BlendKind::kOver>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kAdd: return BlendRun<BlendKind::kAdd>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kOpaque: return BlendRun<BlendKind::kOpaque>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kInvSrcColor: return BlendRun<BlendKind::kInvSrcColor>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kOneOne: return BlendRun<BlendKind::kOneOne>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kSrcColor: return BlendRun<BlendKind::kSrcColor>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kInvDestColor:
-      return BlendRun<BlendKind::kInvDestColor>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kSubtract: return BlendRun<BlendKind::kSubtract>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kSubtractSeparate:
-      return BlendRun<BlendKind::kSubtractSeparate>(keepAlpha, colors, uniform, keep, n, row);
-    case BlendKind::kSrcColorSeparate:
-      return BlendRun<BlendKind::kSrcColorSeparate>(keepAlpha, colors, uniform, keep, n, row);
-  }
-}
-
 // ---- Perspective spans ----------------------------------------------------------------------
 // Every value is computed with the float operations of the general path, in the same order, so
 // that lane i gives what the per-pixel code gives for the same pixel.
@@ -904,10 +862,6 @@ inline U32 ColorBytes(F32 r, F32 g, F32 b, F32 a) {
 inline U32 DepthAt(float z, float dz, F32 at) {
   const F64 zc = __builtin_convertvector(Saturate(z + at * dz), F64);
   return As<U32>(__builtin_convertvector(zc * 16777215.0 + 0.5, I32));
-}
-
-void StepDepth(float z, float dz, int first, int n, std::uint32_t* out) {
-  for (int i = 0; i < n; i += kLanes) Store(out + i, DepthAt(z, dz, __builtin_convertvector(LaneIndex() + (first + i), F32)));
 }
 
 // One axis of Sampler::FilterLevel for each lane, in two parts: the direct read of wrapped
@@ -1133,14 +1087,6 @@ inline void MipTexelsOf(const MipSource& s, const F32 (&u)[kN], const F32 (&v)[k
   }
 }
 
-inline U32 MipTexels(const MipSource& s, F32 u, F32 v, F32 lod, I32& ok) {
-  I32 oks[1] = {ok};
-  U32 out[1];
-  MipTexelsOf<1>(s, {u}, {v}, {lod}, oks, out);
-  ok = oks[0];
-  return out[0];
-}
-
 // Columns x0, x0 + 1 ... of row y of a level wrapped on both axes, copied (texels of other
 // sizes widened) a stretch of the level at a time (n rounded up to whole vectors). Sizes are powers of two (see
 // Addressing::kWrap), so the masks are the sampler's wrap.
@@ -1185,43 +1131,66 @@ bool FetchWrappedRow(const MipSource& s, const TexelWalk& walk, int first, int n
 // addressing modes of the mip source as the sampler reads them at level of detail 0, each
 // pixel's coordinates stepped as PixelPipeline::WalkTexel steps them. Returns how many are
 // still missing (other addressing modes).
+// The vectors that miss texels are read two at a time (a span's two ends, mostly), their
+// chains side by side.
 int FetchMissing(const MipSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                  std::uint8_t* missing) {
   int absent = 0;
+  int at[2];
+  I32 wanted[2];
+  int held = 0;
+  const auto read = [&]<int kN>() {
+    F32 u[kN], v[kN], lod[kN];
+    I32 ok[kN];
+    U32 texels[kN];
+    for (int j = 0; j < kN; ++j) {
+      const F64 i = __builtin_convertvector(LaneIndex() + (first + at[j]), F64);
+      u[j] = __builtin_convertvector(static_cast<double>(walk.u) + i * static_cast<double>(walk.du), F32);
+      v[j] = __builtin_convertvector(static_cast<double>(walk.v) + i * static_cast<double>(walk.dv), F32);
+      lod[j] = F32{};
+      ok[j] = wanted[j];
+    }
+    MipTexelsOf<kN>(s, u, v, lod, ok, texels);
+    for (int j = 0; j < kN; ++j) {
+      Store(out + at[j], ok[j] ? texels[j] : Load(out + at[j]));
+      StoreMissing(missing + at[j], ~(wanted[j] & ~ok[j]));
+      absent += CountSet(wanted[j] & ~ok[j]);
+    }
+  };
   for (int i = 0; i < n; i += kLanes) {
     Flags flags;
     std::memcpy(&flags, missing + i, sizeof flags);
-    const I32 wanted = (__builtin_convertvector(flags, I32) != 0) & As<I32>(LaneMask(n - i));
-    if (!CountSet(wanted)) continue;
-    const F64 at = __builtin_convertvector(LaneIndex() + (first + i), F64);
-    const F32 u = __builtin_convertvector(static_cast<double>(walk.u) + at * static_cast<double>(walk.du), F32);
-    const F32 v = __builtin_convertvector(static_cast<double>(walk.v) + at * static_cast<double>(walk.dv), F32);
-    I32 ok = wanted;
-    const U32 texels = MipTexels(s, u, v, F32{}, ok);
-    Store(out + i, ok ? texels : Load(out + i));
-    StoreMissing(missing + i, ~(wanted & ~ok));
-    absent += CountSet(wanted & ~ok);
+    wanted[held] = (__builtin_convertvector(flags, I32) != 0) & As<I32>(LaneMask(n - i));
+    if (!CountSet(wanted[held])) continue;
+    at[held] = i;
+    if (++held == 2) {
+      read.template operator()<2>();
+      held = 0;
+    }
   }
+  if (held == 1) read.template operator()<1>();
   return absent;
 }
 
-// The texels of the lanes of mask of kN vectors of a perspective span at pixels at (their 1/w
-// inverted in w): by the vector fetch where it reads them, else by the sampler.
+// The texels of the lanes of mask of kN vectors of perspective spans (vector j of the span of
+// walk p[j]) at pixels at (their 1/w inverted in w): by the vector fetch where it reads them,
+// else by the sampler.
 template <int kN>
-inline void PerspectiveTexels(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip,
+inline void PerspectiveTexels(const PerspectiveWalk* const (&p)[kN], const PerspectiveRun& run, const MipSource* mip,
                               const void* sampler, const F32 (&at)[kN], const F32 (&w)[kN], const I32 (&mask)[kN],
                               U32 (&texels)[kN]) {
   F32 u[kN], v[kN], lod[kN];
   I32 ok[kN];
 #pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
-    u[j] = (p.u + at[j] * p.dudx) * w[j], v[j] = (p.v + at[j] * p.dvdx) * w[j];
+    const PerspectiveWalk& pj = *p[j];
+    u[j] = (pj.u + at[j] * pj.dudx) * w[j], v[j] = (pj.v + at[j] * pj.dvdx) * w[j];
     lod[j] = F32{};
-    if (p.lod) {
+    if (pj.lod) {
       // The level of detail from the exact screen derivatives of the coordinates.
-      const F32 sw = p.baseWidth * w[j], sh = p.baseHeight * w[j];
-      const F32 dudx = (p.dudx - u[j] * p.doowdx) * sw, dudy = (p.dudy - u[j] * p.doowdy) * sw;
-      const F32 dvdx = (p.dvdx - v[j] * p.doowdx) * sh, dvdy = (p.dvdy - v[j] * p.doowdy) * sh;
+      const F32 sw = pj.baseWidth * w[j], sh = pj.baseHeight * w[j];
+      const F32 dudx = (pj.dudx - u[j] * pj.doowdx) * sw, dudy = (pj.dudy - u[j] * pj.doowdy) * sw;
+      const F32 dvdx = (pj.dvdx - v[j] * pj.doowdx) * sh, dvdy = (pj.dvdy - v[j] * pj.doowdy) * sh;
       const F32 across = dudx * dudx + dvdx * dvdx, down = dudy * dudy + dvdy * dvdy;
       const F32 rho2 = across < down ? down : across;
       lod[j] = rho2 > 0.0f ? 0.5f * Log2(rho2) : F32{} - 100.0f;
@@ -1242,28 +1211,68 @@ inline void PerspectiveTexels(const PerspectiveWalk& p, const PerspectiveRun& ru
   }
 }
 
-void DepthTest(std::uint32_t func, bool write, const std::uint32_t* depth, const std::uint8_t* keepIn, int n,
-               std::uint32_t* depthRow, std::uint8_t* keep) {
+// The passes of an affine span after its texels, a vector of pixels at a time: combine, alpha
+// test, depth test (a pixel's depth tested and written only if the alpha test keeps it), blend.
+template <BlendKind kKind>
+void ShadeSpanAs(const AffineShade& shade, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
+                 const std::uint32_t* texels, int first, int n, std::uint32_t* row, std::uint32_t* depthRow) {
+  const U32 color = Splat(vertexColor), white = Splat(0xFFFFFFFFu), fixed = Splat(shade.constant);
+  const I32 ref = I32{} + static_cast<std::int32_t>(shade.alphaRef);
+  // One colour for every pixel (no texels, one vertex colour) is combined once.
+  const bool uniform = !vertexColors && !texels;
+  const U32 constants[3] = {color, white, fixed};
+  const U32 same = uniform ? CombineOne(shade.combine, constants) : U32{};
+  // Without tests (2D pictures), colours combined for the whole run first and then blended run
+  // faster than one pass (measured on stretched pictures).
+  if (!uniform && !depthRow && !shade.alphaFunc) {
+    alignas(32) std::uint32_t out[kRun];
+    for (int i = 0; i < n; i += kLanes) {
+      const U32 sources[3] = {vertexColors ? Load(vertexColors + i) : color, texels ? Load(texels + i) : white, fixed};
+      Store(out + i, CombineOne(shade.combine, sources));
+    }
+    for (int i = 0; i < n; i += kLanes) {
+      const int count = n - i < kLanes ? n - i : kLanes;
+      const U32 dst = LoadFirst(row + i, count);
+      StoreFirst(row + i, BlendVector<kKind>(dst, Load(out + i), LaneMask(count), shade.keepAlpha), count);
+    }
+    return;
+  }
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
+    U32 src = same;
+    if (!uniform) {
+      const U32 sources[3] = {vertexColors ? Load(vertexColors + i) : color, texels ? Load(texels + i) : white, fixed};
+      src = CombineOne(shade.combine, sources);
+    }
     I32 mask = As<I32>(LaneMask(count));
-    if (keepIn) {
-      Flags flags{};
-      std::memcpy(&flags, keepIn + i, static_cast<std::size_t>(count));
-      mask &= __builtin_convertvector(flags, I32) != 0;
+    if (shade.alphaFunc) mask &= AlphaPasses(shade.alphaFunc, ref, src);
+    if (depthRow) {
+      const U32 z = DepthAt(shade.z, shade.dz, __builtin_convertvector(LaneIndex() + (first + i), F32));
+      const U32 old = LoadFirst(depthRow + i, count);
+      mask &= Passes(shade.depthFunc, As<I32>(z), As<I32>(old >> 8));
+      if (shade.depthWrite) StoreFirst(depthRow + i, mask ? (z << 8) | (old & 0xFFu) : old, count);
     }
-    // The row may end inside the last vector: touch only its words.
-    std::uint32_t words[kLanes] = {};
-    const bool whole = count == kLanes;
-    std::uint32_t* at = whole ? depthRow + i : words;
-    if (!whole) std::memcpy(words, depthRow + i, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-    const U32 old = Load(at), z = Load(depth + i);
-    const I32 pass = mask & Passes(func, As<I32>(z), As<I32>(old >> 8));
-    if (write) {
-      Store(at, pass ? (z << 8) | (old & 0xFFu) : old);
-      if (!whole) std::memcpy(depthRow + i, words, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-    }
-    StoreMissing(keep + i, ~pass);  // 1 where the test passes
+    const U32 dst = LoadFirst(row + i, count);
+    StoreFirst(row + i, BlendVector<kKind>(dst, src, As<U32>(mask), shade.keepAlpha), count);
+  }
+}
+
+void ShadeSpan(const AffineShade& shade, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
+               const std::uint32_t* texels, int first, int n, std::uint32_t* row, std::uint32_t* depthRow) {
+  const auto as = [&]<BlendKind kKind>() {
+    ShadeSpanAs<kKind>(shade, vertexColors, vertexColor, texels, first, n, row, depthRow);
+  };
+  switch (shade.blend) {
+    case BlendKind::kOver: return as.template operator()<BlendKind::kOver>();
+    case BlendKind::kAdd: return as.template operator()<BlendKind::kAdd>();
+    case BlendKind::kOpaque: return as.template operator()<BlendKind::kOpaque>();
+    case BlendKind::kInvSrcColor: return as.template operator()<BlendKind::kInvSrcColor>();
+    case BlendKind::kOneOne: return as.template operator()<BlendKind::kOneOne>();
+    case BlendKind::kSrcColor: return as.template operator()<BlendKind::kSrcColor>();
+    case BlendKind::kInvDestColor: return as.template operator()<BlendKind::kInvDestColor>();
+    case BlendKind::kSubtract: return as.template operator()<BlendKind::kSubtract>();
+    case BlendKind::kSubtractSeparate: return as.template operator()<BlendKind::kSubtractSeparate>();
+    case BlendKind::kSrcColorSeparate: return as.template operator()<BlendKind::kSrcColorSeparate>();
   }
 }
 
@@ -1295,121 +1304,126 @@ inline I32 TestDepth(const PerspectiveRun& run, U32 z, I32 mask, std::uint32_t* 
   return pass;
 }
 
-// The passes after the early depth test of a perspective span on kN vectors of pixels, the
-// first at pixel i, in registers: per-pixel 1/w, colour, texels, combine, alpha test (and the
-// depth test after it), fog, blend. Each value is computed with the float operations of the
-// general path, in the same order.
+// A vector of pixels of a perspective span: its walk, its pixels in the row (and depth row),
+// how many of its lanes the span has and whether the row has room for all of them, the lanes
+// still drawn, their positions along the span and their depths.
+struct SpanVector {
+  const PerspectiveWalk* walk;
+  std::uint32_t* row;
+  std::uint32_t* depthRow;
+  int count;
+  bool whole;
+  I32 mask;
+  F32 at;
+  U32 z;
+};
+
+// The passes after the early depth test on kN vectors of pixels, in registers: per-pixel 1/w,
+// colour, texels, combine, alpha test (and the depth test after it), fog, blend. Each value is
+// computed with the float operations of the general path, in the same order.
 template <BlendKind kKind, int kN>
-inline void ShadeVectors(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
-                         const int (&first)[kN], const int (&count)[kN], const bool (&whole)[kN], I32 (&mask)[kN],
-                         const F32 (&at)[kN], const U32 (&z)[kN], std::uint32_t* row, std::uint32_t* depthRow) {
+inline void ShadeVectors(const PerspectiveRun& run, const MipSource* mip, const void* sampler, SpanVector* const (&v)[kN]) {
   const bool early = run.alphaFunc == 0;
-  F32 w[kN];
+  const PerspectiveWalk* p[kN];
+  F32 at[kN], w[kN];
+  I32 mask[kN];
   U32 color[kN], texels[kN];
 #pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
-    const F32 oow = p.oow + at[j] * p.doowdx;
+    p[j] = v[j]->walk;
+    at[j] = v[j]->at;
+    mask[j] = v[j]->mask;
+    const PerspectiveWalk& pj = *p[j];
+    const F32 oow = pj.oow + at[j] * pj.doowdx;
     w[j] = oow != 0.0f ? 1.0f / oow : F32{};
     const auto attr = [&](float start, float step) { return (start + at[j] * step) * w[j]; };
-    color[j] = ColorBytes(attr(p.diffuse[0], p.diffuseStep[0]), attr(p.diffuse[1], p.diffuseStep[1]),
-                          attr(p.diffuse[2], p.diffuseStep[2]), attr(p.diffuse[3], p.diffuseStep[3]));
+    color[j] = ColorBytes(attr(pj.diffuse[0], pj.diffuseStep[0]), attr(pj.diffuse[1], pj.diffuseStep[1]),
+                          attr(pj.diffuse[2], pj.diffuseStep[2]), attr(pj.diffuse[3], pj.diffuseStep[3]));
     texels[j] = Splat(0xFFFFFFFFu);
   }
-  if (p.texture) PerspectiveTexels<kN>(p, run, mip, sampler, at, w, mask, texels);
+  if (p[0]->texture) PerspectiveTexels<kN>(p, run, mip, sampler, at, w, mask, texels);
 #pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
+    const PerspectiveWalk& pj = *p[j];
     const U32 sources[3] = {color[j], texels[j], Splat(run.constant)};
     U32 src = CombineOne(run.combine, sources);
     if (!early) {
       mask[j] &= AlphaPasses(run.alphaFunc, I32{} + static_cast<std::int32_t>(run.alphaRef), src);
-      if (p.depth) mask[j] = TestDepth(run, z[j], mask[j], depthRow + first[j], count[j], whole[j]);
+      if (pj.depth) mask[j] = TestDepth(run, v[j]->z, mask[j], v[j]->depthRow, v[j]->count, v[j]->whole);
       if (!CountSet(mask[j])) continue;
     }
-    if (p.vertexFog) {
-      const F32 fog = (p.fog + at[j] * p.fogStep) * w[j];
+    if (pj.vertexFog) {
+      const F32 fog = (pj.fog + at[j] * pj.fogStep) * w[j];
       src = FogVector(__builtin_convertvector(Saturate(fog) * 65536.0f + 0.5f, I32), run.fogColor, src);
     }
-    const U32 dst = LoadRoom(row + first[j], count[j], whole[j]);
-    StoreRoom(row + first[j], BlendVector<kKind>(dst, src, As<U32>(mask[j]), run.keepAlpha), count[j], whole[j]);
+    const U32 dst = LoadRoom(v[j]->row, v[j]->count, v[j]->whole);
+    StoreRoom(v[j]->row, BlendVector<kKind>(dst, src, As<U32>(mask[j]), run.keepAlpha), v[j]->count, v[j]->whole);
   }
 }
 
-// The vectors of a span shaded side by side (more spill registers for little gain).
+// The vectors shaded side by side (more spill registers for little gain).
 constexpr int kGroup = 3;
 
-// Every pass of a perspective span on vectors of pixels, kGroup at a time where the span has
-// them: depth (first unless the alpha test decides), then the rest (ShadeVectors) on the vectors
-// that kept a pixel, side by side when all did.
-
+// Every pass of perspective spans on vectors of pixels: depth (first unless the alpha test
+// decides), then the rest (ShadeVectors) on the vectors that kept a pixel, kGroup at a time
+// whatever rows they come from (a row of a few pixels is one vector), the last few together.
 template <BlendKind kKind>
-void PerspectiveSpanOf(const PerspectiveWalk& p, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
-                       int n, int room, std::uint32_t* row, std::uint32_t* depthRow) {
+void PerspectiveSpansOf(const PerspectiveRow* rows, int rowCount, const PerspectiveRun& run, const MipSource* mip,
+                        const void* sampler) {
   const bool early = run.alphaFunc == 0;
-  for (int i = 0; i < n; i += kGroup * kLanes) {
-    const int left = (n - i + kLanes - 1) / kLanes, vectors = left < kGroup ? left : kGroup;
-    int first[kGroup], count[kGroup];
-    bool whole[kGroup], live[kGroup], all = true;
-    I32 mask[kGroup];
-    F32 at[kGroup];
-    U32 z[kGroup];
-    for (int j = 0; j < vectors; ++j) {
-      first[j] = i + j * kLanes;
-      count[j] = n - first[j] < kLanes ? n - first[j] : kLanes;
-      whole[j] = first[j] + kLanes <= room;
-      mask[j] = As<I32>(LaneMask(count[j]));
-      at[j] = __builtin_convertvector(LaneIndex() + first[j], F32);
-      z[j] = p.depth ? DepthAt(p.z, p.dz, at[j]) : U32{};
-      live[j] = true;
-      if (p.depth && early)
-        live[j] = CountSet(mask[j] = TestDepth(run, z[j], mask[j], depthRow + first[j], count[j], whole[j])) != 0;
-      all &= live[j];
+  SpanVector pending[kGroup];
+  int held = 0;
+  const auto shade = [&](int count) {
+    if (count == kGroup) {
+      SpanVector* const v[kGroup] = {&pending[0], &pending[1], &pending[2]};
+      ShadeVectors<kKind, kGroup>(run, mip, sampler, v);
+    } else if (count == 2) {
+      SpanVector* const v[2] = {&pending[0], &pending[1]};
+      ShadeVectors<kKind, 2>(run, mip, sampler, v);
+    } else if (count == 1) {
+      SpanVector* const v[1] = {&pending[0]};
+      ShadeVectors<kKind, 1>(run, mip, sampler, v);
     }
-    if (all && vectors == kGroup) {
-      ShadeVectors<kKind, kGroup>(p, run, mip, sampler, first, count, whole, mask, at, z, row, depthRow);
-      continue;
-    }
-    if (all && vectors == 2) {
-      const int f[2] = {first[0], first[1]}, c[2] = {count[0], count[1]};
-      const bool wh[2] = {whole[0], whole[1]};
-      I32 m[2] = {mask[0], mask[1]};
-      const F32 a[2] = {at[0], at[1]};
-      const U32 zz[2] = {z[0], z[1]};
-      ShadeVectors<kKind, 2>(p, run, mip, sampler, f, c, wh, m, a, zz, row, depthRow);
-      continue;
-    }
-    for (int j = 0; j < vectors; ++j) {
-      if (!live[j]) continue;
-      const int f[1] = {first[j]}, c[1] = {count[j]};
-      const bool wh[1] = {whole[j]};
-      I32 m[1] = {mask[j]};
-      const F32 a[1] = {at[j]};
-      const U32 zz[1] = {z[j]};
-      ShadeVectors<kKind, 1>(p, run, mip, sampler, f, c, wh, m, a, zz, row, depthRow);
+  };
+  static_assert(kGroup == 3);
+  for (int r = 0; r < rowCount; ++r) {
+    const PerspectiveRow& row = rows[r];
+    const PerspectiveWalk& p = row.walk;
+    for (int i = 0; i < row.n; i += kLanes) {
+      SpanVector& v = pending[held];
+      v.walk = &p;
+      v.row = row.row + i;
+      v.depthRow = p.depth ? row.depthRow + i : nullptr;
+      v.count = row.n - i < kLanes ? row.n - i : kLanes;
+      v.whole = i + kLanes <= row.room;
+      v.mask = As<I32>(LaneMask(v.count));
+      v.at = __builtin_convertvector(LaneIndex() + i, F32);
+      v.z = p.depth ? DepthAt(p.z, p.dz, v.at) : U32{};
+      if (p.depth && early && !CountSet(v.mask = TestDepth(run, v.z, v.mask, v.depthRow, v.count, v.whole))) continue;
+      if (++held == kGroup) {
+        shade(kGroup);
+        held = 0;
+      }
     }
   }
+  shade(held);
 }
 
-void PerspectiveSpan(const PerspectiveWalk& walk, const PerspectiveRun& run, const MipSource* mip, const void* sampler,
-                     int n, int room, std::uint32_t* row, std::uint32_t* depthRow) {
+void PerspectiveSpans(const PerspectiveRow* rows, int count, const PerspectiveRun& run, const MipSource* mip,
+                      const void* sampler) {
   switch (run.blend) {
-    case BlendKind::kOver: return PerspectiveSpanOf<BlendKind::kOver>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kAdd: return PerspectiveSpanOf<BlendKind::kAdd>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kOpaque:
-      return PerspectiveSpanOf<BlendKind::kOpaque>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kInvSrcColor:
-      return PerspectiveSpanOf<BlendKind::kInvSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kOneOne:
-      return PerspectiveSpanOf<BlendKind::kOneOne>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kSrcColor:
-      return PerspectiveSpanOf<BlendKind::kSrcColor>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kInvDestColor:
-      return PerspectiveSpanOf<BlendKind::kInvDestColor>(walk, run, mip, sampler, n, room, row, depthRow);
-    case BlendKind::kSubtract:
-      return PerspectiveSpanOf<BlendKind::kSubtract>(walk, run, mip, sampler, n, room, row, depthRow);
+    case BlendKind::kOver: return PerspectiveSpansOf<BlendKind::kOver>(rows, count, run, mip, sampler);
+    case BlendKind::kAdd: return PerspectiveSpansOf<BlendKind::kAdd>(rows, count, run, mip, sampler);
+    case BlendKind::kOpaque: return PerspectiveSpansOf<BlendKind::kOpaque>(rows, count, run, mip, sampler);
+    case BlendKind::kInvSrcColor: return PerspectiveSpansOf<BlendKind::kInvSrcColor>(rows, count, run, mip, sampler);
+    case BlendKind::kOneOne: return PerspectiveSpansOf<BlendKind::kOneOne>(rows, count, run, mip, sampler);
+    case BlendKind::kSrcColor: return PerspectiveSpansOf<BlendKind::kSrcColor>(rows, count, run, mip, sampler);
+    case BlendKind::kInvDestColor: return PerspectiveSpansOf<BlendKind::kInvDestColor>(rows, count, run, mip, sampler);
+    case BlendKind::kSubtract: return PerspectiveSpansOf<BlendKind::kSubtract>(rows, count, run, mip, sampler);
     case BlendKind::kSubtractSeparate:
-      return PerspectiveSpanOf<BlendKind::kSubtractSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
+      return PerspectiveSpansOf<BlendKind::kSubtractSeparate>(rows, count, run, mip, sampler);
     case BlendKind::kSrcColorSeparate:
-      return PerspectiveSpanOf<BlendKind::kSrcColorSeparate>(walk, run, mip, sampler, n, room, row, depthRow);
+      return PerspectiveSpansOf<BlendKind::kSrcColorSeparate>(rows, count, run, mip, sampler);
   }
 }
 
@@ -1830,9 +1844,9 @@ bool BlendFilteredRun(const TexelSource& s, const TexelWalk& walk, int first, in
   return BlendTexelRows(filtered, rowOf, 1, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
 }
 
-constexpr SpanKernels kKernels = {&FetchPoint, &FetchLinear,     &FetchMissing,  &FetchWrappedRow, &StepColor,
-                                  &CombineSources, &AlphaTest,  &Blend,       &StepDepth,    &DepthTest,
-                                  &PerspectiveSpan, &BlendTexelRow, &BlendTexelRect, &BlendFilteredRun};
+constexpr SpanKernels kKernels = {&FetchPoint,     &FetchLinear, &FetchMissing,     &FetchWrappedRow,
+                                  &StepColor,      &CombineSources, &ShadeSpan,     &PerspectiveSpans,
+                                  &BlendTexelRow,  &BlendTexelRect, &BlendFilteredRun};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels

@@ -45,6 +45,8 @@ struct PerspectiveCase {
   float lodBias = 0;
   DWORD maxMipLevel = 0;
   std::uint32_t multiplyFactor = 0;  // nonzero: the multiply preset toward this factor (destBlend unused)
+  bool grid = false;  // the ground cut into small triangles of a few short rows each, as a field's mesh
+  bool twice = false;  // each of the grid's triangles drawn again at once in other colours, blended over
 };
 
 struct GroundVertex {
@@ -105,14 +107,57 @@ struct MipTexture {
   }
 };
 
-void DrawGround(Canvas& c, float z, float u0, float u1, float v1, std::uint32_t nearColor, std::uint32_t farColor) {
-  const GroundVertex v[4] = {{-6, 0, 0, nearColor, u0, 0}, {-6, 0, z, farColor, u0, v1},
-                             {6, 0, z, 0xC080FF80u, u1, v1}, {6, 0, 0, 0xFFFF8080u, u1, 0}};
+// The ground from z 0 to z: one quad, or with grid a mesh of cells (their colours the corners'
+// mixed) whose rows are a vector of pixels or two.
+void DrawGround(Canvas& c, float z, float u0, float u1, float v1, std::uint32_t nearColor, std::uint32_t farColor,
+                bool grid = false, bool twice = false) {
+  const GroundVertex corners[4] = {{-6, 0, 0, nearColor, u0, 0}, {-6, 0, z, farColor, u0, v1},
+                                   {6, 0, z, 0xC080FF80u, u1, v1}, {6, 0, 0, 0xFFFF8080u, u1, 0}};
+  std::vector<GroundVertex> v(corners, corners + 4);
+  std::vector<std::uint16_t> indices;
+  if (grid) {
+    constexpr int kAcross = 24, kDeep = 16;
+    const auto mix = [](std::uint32_t a, std::uint32_t b, float t) {
+      std::uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const float x = static_cast<float>((a >> shift) & 0xFF), y = static_cast<float>((b >> shift) & 0xFF);
+        out |= static_cast<std::uint32_t>(x + (y - x) * t + 0.5f) << shift;
+      }
+      return out;
+    };
+    v.clear();
+    for (int j = 0; j <= kDeep; ++j)
+      for (int i = 0; i <= kAcross; ++i) {
+        const float a = static_cast<float>(i) / kAcross, b = static_cast<float>(j) / kDeep;
+        const std::uint32_t color = mix(mix(nearColor, 0xFFFF8080u, a), mix(farColor, 0xC080FF80u, a), b);
+        v.push_back({-6 + 12 * a, 0, z * b, color, u0 + (u1 - u0) * a, v1 * b});
+      }
+    for (int j = 0; j < kDeep; ++j)
+      for (int i = 0; i < kAcross; ++i) {
+        const auto at = static_cast<std::uint16_t>(j * (kAcross + 1) + i);
+        for (int k : {0, kAcross + 1, 1, 1, kAcross + 1, kAcross + 2}) indices.push_back(static_cast<std::uint16_t>(at + k));
+      }
+    if (twice) {  // each triangle again at once, in other colours: the order of the two shows
+      const auto count = static_cast<std::uint16_t>(v.size());
+      for (std::size_t i = 0, n = v.size(); i < n; ++i) {
+        GroundVertex again = v[i];
+        again.color = (again.color ^ 0x00FF00FFu) & 0x90FFFFFFu;
+        v.push_back(again);
+      }
+      std::vector<std::uint16_t> both;
+      for (std::size_t i = 0; i < indices.size(); i += 3) {
+        both.insert(both.end(), indices.begin() + static_cast<std::ptrdiff_t>(i), indices.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+        for (int k = 0; k < 3; ++k) both.push_back(static_cast<std::uint16_t>(indices[i + k] + count));
+      }
+      indices = std::move(both);
+    }
+  }
   DrawCall call;
-  call.primitive = kTriangleFan;
-  call.primitiveCount = 2;
-  call.vertices = reinterpret_cast<const std::uint8_t*>(v);
-  call.vertexCount = 4;
+  call.primitive = grid ? kTriangleList : kTriangleFan;
+  call.primitiveCount = grid ? static_cast<UINT>(indices.size() / 3) : 2;
+  call.vertices = reinterpret_cast<const std::uint8_t*>(v.data());
+  call.vertexCount = static_cast<UINT>(v.size());
+  call.indices = grid ? indices.data() : nullptr;
   call.layout.stride = sizeof(GroundVertex);
   call.layout.diffuse = 12;
   call.layout.texCoord[0] = 16;
@@ -165,7 +210,8 @@ Canvas DrawCase(const PerspectiveCase& k, bool general) {
     c.state.zWrite = false;
   }
   // Coordinates past both ends of the texture, repeated many times into the distance.
-  DrawGround(c, 24, -1.3f, 5.2f, 9.7f, 0xFFFFFFFFu, 0xC0FFFFFFu);
+  if (k.twice) c.state.zFunc = kLessEqual;  // the second time over passes where the first drew
+  DrawGround(c, 24, -1.3f, 5.2f, 9.7f, 0xFFFFFFFFu, 0xC0FFFFFFu, k.grid, k.twice);
   return c;
 }
 
@@ -239,7 +285,16 @@ INSTANTIATE_TEST_SUITE_P(
         PerspectiveCase{"a4r4g4b4_bilinear_clamp_no_mips", Texels::kA4R4G4B4, kClamp, kLinear, kLinear, kNoMips, kOne},
         PerspectiveCase{"luminance_trilinear_mirror_depth", Texels::kLuminance, kMirror, kLinear, kLinear, kLinear,
                         kZero, true, true},
-        PerspectiveCase{"luminance_point_magnified_wrap", Texels::kLuminance, kWrap, kLinear, kPoint, kNoMips, kZero}),
+        PerspectiveCase{"luminance_point_magnified_wrap", Texels::kLuminance, kWrap, kLinear, kPoint, kNoMips, kZero},
+        // A mesh of small triangles: the vectors of several short rows shaded side by side.
+        PerspectiveCase{"grid_trilinear_wrap_depth_tested", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero,
+                        true, true, false, 0, 0, 0, true},
+        PerspectiveCase{"grid_depth_tested_alpha_test_over", Texels::kPicture, kWrap, kLinear, kLinear, kLinear,
+                        kInvSrcAlpha, true, true, true, 0, 0, 0, true},
+        PerspectiveCase{"grid_add_clamp_no_fog", Texels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, false,
+                        false, false, 0, 0, 0, true},
+        PerspectiveCase{"grid_twice_over_itself", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha,
+                        true, true, false, 0, 0, 0, true, true}),
     test_support::ByName());
 
 }  // namespace

@@ -226,6 +226,61 @@ TEST(RasterRules, WildCoordinatesAreHarmless) {
   EXPECT_EQ(c.At(15, 8), 0xFFFFFFFFu);
 }
 
+// Whether pixel (x, y) is covered by the triangle of snapped corners X, Y (1/256 pixel) under the
+// top-left rule, from the edge functions at the pixel itself.
+bool CoveredAt(const std::int64_t (&X)[3], const std::int64_t (&Y)[3], int x, int y) {
+  const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return false;
+  const int order[3] = {0, area > 0 ? 1 : 2, area > 0 ? 2 : 1};  // clockwise on the screen
+  for (int k = 0; k < 3; ++k) {
+    const int e = order[k], n = order[(k + 1) % 3];
+    const std::int64_t dx = X[n] - X[e], dy = Y[n] - Y[e];
+    const std::int64_t f = dx * (256 * static_cast<std::int64_t>(y) - Y[e]) - dy * (256 * static_cast<std::int64_t>(x) - X[e]);
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    if (f < 0 || (f == 0 && !topLeft)) return false;
+  }
+  return true;
+}
+
+// Triangles of every slope (steep, shallow, slivers, corners off the target), large enough to be
+// drawn in bands of rows on several threads, cover exactly the pixels whose centres the edge
+// functions put inside, row after row.
+TEST(RasterRules, EveryRowCoversThePixelsItsEdgesEnclose) {
+  constexpr int kSize = 160;
+  SetThreadCount(3);
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int round = 0; round < 60; ++round) {
+    Canvas c(kSize, kSize, 0);
+    TlVertex v[3];
+    for (TlVertex& corner : v) {
+      const bool far = round % 4 == 3;
+      corner = {next(far ? -900.0f : -20.0f, far ? 1000.0f : 180.0f), next(-20.0f, 180.0f), 0, 1, 0xFFFFFFFF, 0, 0};
+    }
+    if (round % 5 == 0) v[2].y = v[1].y + next(-0.01f, 0.01f);  // a nearly level edge
+    if (round % 5 == 1) v[2].x = v[0].x + next(-0.01f, 0.01f);  // a nearly upright one
+    DrawCall call;
+    call.primitive = kTriangleList;
+    call.primitiveCount = 1;
+    call.vertices = reinterpret_cast<const std::uint8_t*>(v);
+    call.vertexCount = 3;
+    call.layout = TlLayout();
+    Draw(c.state, call);
+    std::int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+      X[k] = std::llround(static_cast<double>(v[k].x) * 256.0);
+      Y[k] = std::llround(static_cast<double>(v[k].y) * 256.0);
+    }
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        ASSERT_EQ(c.At(x, y) != 0, CoveredAt(X, Y, x, y)) << "round " << round << " at " << x << "," << y;
+  }
+  SetThreadCount(0);
+}
+
 // Lines whose lengths and slopes overflow float arithmetic (differences of infinity, slopes
 // that are not a number, rows far beyond int) are walked with clamped positions; the sound
 // line among them is drawn whole.
