@@ -134,7 +134,8 @@ struct Scene {
     Add(lines, {{10, 40, 0, 1, 0xC000FFFF, 0, 0}, {44, 12, 0, 1, 0x40FFFF00, 0, 0}}, kPointList, 2);
   }
   // Glyph-like draws: narrow pictures read texel for texel, apart in the same rows, then one
-  // filling a gap between them, one at the row's right end, and a thin one down every row.
+  // filling a gap between them, one at the row's right end, a thin one down every row, and a
+  // call of two overlapping ones.
   void Scattered(const PipelineState& base) {
     PipelineState glyphs = base;
     glyphs.blend = true;
@@ -158,6 +159,12 @@ struct Scene {
     Add(glyphs, glyph(6, 4, 9, 5, 0xC080FF40));                       // over the gap and two of them
     Add(darken, glyph(static_cast<float>(kW - 5), 20, 5, 9, 0xFF808080));  // no room past the row's end
     Add(glyphs, glyph(30, 0, 2, kH, 0x80FFFFFF));                     // every row
+    // One call of two: the first where nothing was drawn, the second over it and over glyphs
+    // drawn before (rounded before it blends with them, never between the call's own two).
+    auto pair = glyph(56, 12, 4, 6, 0xFF40C0FF);
+    const auto over = glyph(40, 10, 20, 4, 0x90FF8020);
+    pair.insert(pair.end(), over.begin(), over.end());
+    Add(glyphs, pair);
   }
   void Add(const PipelineState& s, std::vector<TlVertex> v, DWORD primitive = kTriangleList, UINT count = 0) {
     vertices.push_back(std::move(v));
