@@ -5,6 +5,8 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -40,6 +42,8 @@ struct Record {
   std::optional<DrawJob> job;
   std::optional<ClearCall> clear;  // a recorded clear instead of a draw
   std::optional<PointCopyCall> copy;  // a recorded copy instead of a draw
+  // A 16-bit target's: the pixels each call joined into the record may reach (empty: unknown).
+  std::vector<std::array<int, 4>> boxes;
 };
 
 bool Triangles(DWORD primitive) {
@@ -77,6 +81,35 @@ void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::
   for (UINT i = 0; i < call.primitiveCount; ++i)
     for (int k = 0; k < 3; ++k) *out++ = ListIndex(call, i, k, base);
 }
+
+// Every pixel a call of pre-transformed vertices may reach, a pixel wider on each side than its
+// vertices (x0, y0, x1, y1); none when it has other vertices or positions that are not finite.
+std::optional<std::array<int, 4>> PixelBox(const DrawCall& call) {
+  if (!call.layout.pretransformed || !call.vertices || call.vertexCount == 0) return std::nullopt;
+  float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  const std::uint8_t* at = call.vertices + call.layout.position;
+  for (UINT i = 0; i < call.vertexCount; ++i, at += call.layout.stride) {
+    float xy[2];
+    std::memcpy(xy, at, sizeof xy);
+    if (!std::isfinite(xy[0]) || !std::isfinite(xy[1])) return std::nullopt;
+    x0 = std::min(x0, xy[0]), x1 = std::max(x1, xy[0]);
+    y0 = std::min(y0, xy[1]), y1 = std::max(y1, xy[1]);
+  }
+  static constexpr float kFar = 1 << 24;
+  const auto pixel = [](float v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); };
+  return std::array<int, 4>{pixel(std::floor(x0)) - 1, pixel(std::floor(y0)) - 1, pixel(std::ceil(x1)) + 1,
+                            pixel(std::ceil(y1)) + 1};
+}
+
+// The record's boxes start with its call's, for a 16-bit target.
+void StartBoxes(Record& r) {
+  r.boxes.clear();
+  if ((r.like ? r.like->state : r.state).target.format == TargetFormat::k32) return;
+  if (const auto box = PixelBox(r.call)) r.boxes.push_back(*box);
+}
+
+// Calls of a 16-bit target joined into one record at most (each checked against the others).
+constexpr std::size_t kMostBoxes = 256;
 
 // Below this many vertices of small draws in all, a run prepares them on the calling thread.
 constexpr UINT kSpreadVertices = 256;
@@ -177,6 +210,7 @@ std::uint64_t DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
   r.clear.reset();
   r.copy.reset();
   impl_->CopyCall(r, call);
+  StartBoxes(r);
   return impl_->first + impl_->count - 1;
 }
 
@@ -190,6 +224,7 @@ std::uint64_t DrawQueue::AddLike(std::uint64_t like, const DrawCall& call) {
   r.clear.reset();
   r.copy.reset();
   impl_->CopyCall(r, call);
+  StartBoxes(r);
   return impl_->first + impl_->count - 1;
 }
 
@@ -268,10 +303,20 @@ bool DrawQueue::Uses(const std::uint8_t* const bits) const {
 bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
   if (impl_->count == 0 || last != impl_->first + impl_->count - 1) return false;
   Record& r = *impl_->records[impl_->count - 1];
-  // A 16-bit target rounds what each call drew before the next one blends with it.
-  if ((r.like ? r.like->state : r.state).target.format != TargetFormat::k32) return false;
   if (!Triangles(r.call.primitive) || !Triangles(call.primitive) || !SameLayout(r.call.layout, call.layout)) return false;
   if (call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices) return true;  // draws nothing
+  // A 16-bit target rounds what each call drew before the next one blends with it: calls join
+  // only where no pixel of one can be a pixel of another (text, glyph run by glyph run).
+  const bool sixteen = (r.like ? r.like->state : r.state).target.format != TargetFormat::k32;
+  std::optional<std::array<int, 4>> box;
+  if (sixteen) {
+    box = PixelBox(call);
+    if (!box || r.boxes.empty() || r.boxes.size() >= kMostBoxes) return false;
+    const auto meets = [&](const std::array<int, 4>& b) {
+      return b[0] <= (*box)[2] && (*box)[0] <= b[2] && b[1] <= (*box)[3] && (*box)[1] <= b[3];
+    };
+    if (std::any_of(r.boxes.begin(), r.boxes.end(), meets)) return false;
+  }
   constexpr UINT kMost = 1u << 28;
   if (r.call.vertexCount >= kMost || call.vertexCount >= kMost || r.call.primitiveCount >= kMost ||
       call.primitiveCount >= kMost)
@@ -297,6 +342,7 @@ bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
   r.call.primitiveCount += call.primitiveCount;
   r.call.vertices = r.vertices.data();
   r.call.indices = r.indices.data();
+  if (sixteen) r.boxes.push_back(*box);
   return true;
 }
 

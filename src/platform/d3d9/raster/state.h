@@ -228,7 +228,8 @@ class DrawQueue {
   std::uint64_t AddLike(std::uint64_t like, const DrawCall& call);
   // Adds a call to recorded draw `last` when it is the last one, under that draw's state: both
   // must draw triangles from vertices of one layout. They become one list of triangles. False
-  // when they cannot.
+  // when they cannot. Into a 16-bit target only pre-transformed calls join, and only where no
+  // pixel of the call can be one of the calls already joined.
   bool Extend(std::uint64_t last, const DrawCall& call);
   // Records a clear (after every draw recorded so far; no later draw joins those).
   void AddClear(const ClearCall& clear);
