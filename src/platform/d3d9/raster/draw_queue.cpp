@@ -175,6 +175,10 @@ struct DrawQueue::Impl {
   std::size_t count = 0;
   std::uint64_t first = 1;  // the number of records[0]
   DrawScratch scratch;  // every draw's, when the draws run one after another on one thread
+  std::vector<std::size_t> stages;  // the first record of each stage after the first
+
+  // Stage s's records: [StageBegin(s), StageBegin(s + 1)).
+  std::size_t StageBegin(std::size_t s) const { return s == 0 ? 0 : s <= stages.size() ? stages[s - 1] : count; }
 
   // The record numbered `number` while it is in the queue, else null.
   Record* Find(std::uint64_t number) const {
@@ -346,6 +350,10 @@ bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
   return true;
 }
 
+void DrawQueue::EndStage() {
+  if (impl_->count != 0 && impl_->StageBegin(impl_->stages.size()) != impl_->count) impl_->stages.push_back(impl_->count);
+}
+
 void DrawQueue::Run() { Run(0, nullptr); }
 
 // Each 16-bit target the draws draw into gets one working copy (records that share another's
@@ -389,6 +397,7 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
   for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
   impl_->first += count;
   impl_->count = 0;
+  impl_->stages.clear();
 }
 
 // On one thread each draw is set up and drawn before the next, all through one scratch: what
@@ -399,7 +408,13 @@ void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const st
     y0 = y1 < y0 ? top : std::min(y0, top);
     y1 = std::max(y1, bottom);
   };
+  std::size_t stage = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    if (stage < stages.size() && i == stages[stage]) {
+      // The next stage may read what this one drew into a 16-bit target.
+      for (const ColorTarget& target : targets) target.work->Close(y0, y1);
+      ++stage;
+    }
     Record& r = *records[i];
     if (r.clear) {
       ClearRows(*r.clear, works[i], 0, std::numeric_limits<int>::max());
@@ -434,20 +449,27 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
   UINT smallVertices = 0;
   int y0 = 0, y1 = -1;  // the rows the draws may reach, before they are prepared
   long long clearPixels = 0;
+  std::vector<RowRange> reach(stages.size() + 1, RowRange{0, -1});  // each stage's
+  std::size_t stage = 0;
+  const auto reaches = [&](int top, int bottom) {
+    y0 = y1 < y0 ? top : std::min(y0, top);
+    y1 = std::max(y1, bottom);
+    RowRange& r = reach[stage];
+    r = r.y1 < r.y0 ? RowRange{top, bottom} : RowRange{std::min(r.y0, top), std::max(r.y1, bottom)};
+  };
   for (std::size_t i = 0; i < count; ++i) {
+    if (stage < stages.size() && i == stages[stage]) ++stage;
     Record& r = *records[i];
     if (r.clear) {
       for (const auto& rect : r.clear->rects) {
-        y0 = y1 < y0 ? rect[1] : std::min(y0, rect[1]);
-        y1 = std::max(y1, rect[3]);
+        reaches(rect[1], rect[3]);
         clearPixels += static_cast<long long>(rect[2] - rect[0] + 1) * (rect[3] - rect[1] + 1);
       }
       continue;
     }
     if (r.copy) {
       // Its source rows decide which band writes each row.
-      y0 = y1 < y0 ? r.copy->rows.front() : std::min(y0, r.copy->rows.front());
-      y1 = std::max(y1, r.copy->rows.back());
+      reaches(r.copy->rows.front(), r.copy->rows.back());
       clearPixels += static_cast<long long>(r.copy->columns.size() * r.copy->rows.size());
       continue;
     }
@@ -457,10 +479,7 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
       r.job.emplace(r.state, r.call, r.scratch);
     }
     const PixelRect& clip = r.job->Clip();
-    if (clip.y0 <= clip.y1) {
-      y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
-      y1 = std::max(y1, clip.y1);
-    }
+    if (clip.y0 <= clip.y1) reaches(clip.y0, clip.y1);
     if (r.job->Small()) {
       small.push_back(&r);
       smallVertices += r.call.vertexCount;
@@ -489,6 +508,29 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
     if (then && first < rows) then(std::max(first, 0), std::min(last, rows - 1));
   };
   const auto prepare = [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); };
+  if (!stages.empty()) {
+    // Stages in one batch: each stage's bands over its own rows (the last one's over every row
+    // handed on too), after every band of the stages before it.
+    if (then) reach.back() = RowRange{0, std::max(reach.back().y1, rows - 1)};
+    const std::size_t last = stages.size();
+    RunThenDrawStagesInBands(static_cast<int>(small.size()), prepare, reach, [&](int s, int first, int end) {
+      const auto st = static_cast<std::size_t>(s);
+      for (std::size_t i = StageBegin(st); i < StageBegin(st + 1); ++i) {
+        const Record& r = *records[i];
+        if (r.clear) {
+          ClearRows(*r.clear, works[i], first, end);
+        } else if (r.copy) {
+          CopyPointRows(*r.copy, first, end);
+        } else {
+          r.job->DrawBand(first, end);
+          if (works[i]) works[i]->EndDraw();
+        }
+      }
+      for (const ColorTarget& target : targets) target.work->Close(first, end);
+      if (then && st == last && first < rows) then(std::max(first, 0), std::min(end, rows - 1));
+    });
+    return;
+  }
   if (together) {
     if (then) y0 = 0, y1 = std::max(y1, rows - 1);
     RunThenDrawInBands(static_cast<int>(small.size()), prepare, y0, y1, band);

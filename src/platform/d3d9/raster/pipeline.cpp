@@ -4,6 +4,8 @@
 // as drawing on one thread.
 #include "platform/d3d9/raster/draw_job.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -370,6 +372,33 @@ void RunThenDrawInBands(int count, const std::function<void(int)>& task, int y0,
       ended.wait(seen, std::memory_order_acquire);
     const int first = y0 + (i - count) * kBandRows;
     band(first, std::min(y1, first + kBandRows - 1));
+  });
+}
+
+void RunThenDrawStagesInBands(int count, const std::function<void(int)>& task, const std::vector<RowRange>& stages,
+                              const std::function<void(int, int, int)>& band) {
+  // Jobs: the tasks, then each stage's bands; a band starts when every job before its stage ended.
+  std::vector<int> start{count};
+  for (const RowRange& r : stages) start.push_back(start.back() + (r.y0 <= r.y1 ? (r.y1 - r.y0 + kBandRows) / kBandRows : 0));
+  std::atomic<int> ended{0};
+  WorkerPool::Instance().Run(start.back(), [&](int i) {
+    if (i >= count) {
+      const auto s = static_cast<int>(std::upper_bound(start.begin(), start.end(), i) - start.begin()) - 1;
+      const int need = start[static_cast<std::size_t>(s)];
+      // Every job before this stage was taken before this band (the pool hands them out in
+      // order): wait for the ones still running, awake a while (they end sooner than a
+      // sleeping thread wakes).
+      for (int spins = 0; ended.load(std::memory_order_acquire) < need && spins < 4096; ++spins) _mm_pause();
+      for (int seen = ended.load(std::memory_order_acquire); seen < need; seen = ended.load(std::memory_order_acquire))
+        ended.wait(seen, std::memory_order_acquire);
+      const RowRange& r = stages[static_cast<std::size_t>(s)];
+      const int first = r.y0 + (i - need) * kBandRows;
+      band(s, first, std::min(r.y1, first + kBandRows - 1));
+    } else {
+      task(i);
+    }
+    const int now = ended.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (std::find(start.begin(), start.end(), now) != start.end()) ended.notify_all();
   });
 }
 

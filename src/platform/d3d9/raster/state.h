@@ -238,6 +238,10 @@ class DrawQueue {
   // Whether a recorded draw, clear or copy reads or writes the memory starting at `bits` (as its
   // target, depth buffer, a texture level, or a copy's source or destination).
   bool Uses(const std::uint8_t* bits) const;
+  // Ends a stage: what is recorded from here on may read what the draws, clears and copies
+  // recorded before drew (a texture drawn into, then sampled); it runs after them, in the same
+  // batch of the worker pool.
+  void EndStage();
   // Carries out every recorded draw.
   void Run();
   // As Run, and hands rows [0, rows) to then(first, last) (each row once, a band at a time on
