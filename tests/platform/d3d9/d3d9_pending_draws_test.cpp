@@ -544,6 +544,60 @@ TEST_F(PendingDrawsTest, TargetsDrawnThenSampledInStagesDrawWhatCarryingOutAtEac
   lockable->Release();
 }
 
+// A fill of the render target inside a scene, between draws, is recorded among them: the
+// target shows what filling at once between the draws gives (16-bit and 32-bit targets).
+TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnceLeaves) {
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  IDirect3DSurface9* back = nullptr;
+  device_->GetRenderTarget(0, &back);
+  for (const D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_A8R8G8B8}) {
+    const auto picture = [&](bool carry_out_first) {
+      IDirect3DTexture9* target = nullptr;
+      EXPECT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &target, nullptr),
+                D3D_OK);
+      IDirect3DSurface9* surface = nullptr;
+      target->GetSurfaceLevel(0, &surface);
+      device_->SetRenderTarget(0, surface);
+      DrawQuad(2, 2, 40, 20, 0x90FF8040);
+      // A fill of a surface other than the render target is carried out at once.
+      if (carry_out_first) device_->SetRenderTarget(0, back);
+      const RECT part{10, 4, 50, 24};
+      EXPECT_EQ(device_->ColorFill(surface, &part, 0xFF3060C0), D3D_OK);
+      device_->SetRenderTarget(0, surface);
+      DrawQuad(20, 10, 60, 30, 0x6020C0FF);
+      device_->SetRenderTarget(0, back);
+      std::vector<D3DCOLOR> out;
+      IDirect3DSurface9* copy = nullptr;
+      EXPECT_EQ(device_->CreateOffscreenPlainSurface(kWidth, kHeight, format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+      EXPECT_EQ(device_->GetRenderTargetData(surface, copy), D3D_OK);
+      D3DLOCKED_RECT locked{};
+      EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+      for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x)
+          out.push_back(platform::d3d9::ReadArgb(format, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch +
+                                                             x * platform::d3d9::BytesPerPixel(format)));
+      copy->UnlockRect();
+      copy->Release();
+      surface->Release();
+      target->Release();
+      return out;
+    };
+    for (const int threads : {1, 0}) {
+      platform::d3d9::raster::SetThreadCount(threads);
+      const std::vector<D3DCOLOR> expected = picture(true);
+      EXPECT_EQ(expected[6 * kWidth + 12], expected[5 * kWidth + 45]) << "filled over the first draw";
+      EXPECT_NE(expected[6 * kWidth + 12], expected[28 * kWidth + 5]) << "filled";
+      EXPECT_EQ(picture(false), expected) << format << (threads == 1 ? " on one thread" : " on all threads");
+    }
+  }
+  platform::d3d9::raster::SetThreadCount(0);
+  back->Release();
+}
+
 // A 16-bit render target: the calls are recorded (a texture locked between them sees them
 // drawn) and each blends with the target's own 16-bit pixels, as converting the target to 32
 // bits and back around every call gives.
