@@ -469,8 +469,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SharingCase>& info) { return std::string(info.param.name); });
 
 // Texture targets drawn, sampled and drawn again (a 16-bit one among them, its depth buffer
-// unbound while they are drawn) run as stages of one batch at present: the back buffer shows
-// what carrying the draws out at every change of target gives, on one thread and on all.
+// unbound while they are drawn) run as stages of one batch at present, the back buffer's first
+// clear and draw beside them: the frame shows what carrying the draws out at every change of
+// target gives, on one thread and on all.
 TEST_F(PendingDrawsTest, TargetsDrawnThenSampledInStagesDrawWhatCarryingOutAtEachChangeDraws) {
   device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -491,7 +492,6 @@ TEST_F(PendingDrawsTest, TargetsDrawnThenSampledInStagesDrawWhatCarryingOutAtEac
     wide->GetSurfaceLevel(0, &wideSurface);
     device_->GetRenderTarget(0, &back);
     device_->GetDepthStencilSurface(&depth);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     device_->ColorFill(packedSurface, nullptr, 0xFF204080);
     device_->ColorFill(wideSurface, nullptr, 0x80000000);
     // A lock carries every recorded draw out.
@@ -514,6 +514,10 @@ TEST_F(PendingDrawsTest, TargetsDrawnThenSampledInStagesDrawWhatCarryingOutAtEac
     device_->SetRenderTarget(0, back);
     device_->SetDepthStencilSurface(depth);
     change();
+    // A clear and a draw that touch nothing drawn or read before (they may run beside it).
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->SetTexture(0, lockable);
+    DrawQuad(30, 2, 62, 30, 0xA0FF40FF);
     device_->SetTexture(0, wide);
     DrawQuad(0, 0, 64, 32, 0xFFFFFFFF);
     device_->SetTexture(0, packed);

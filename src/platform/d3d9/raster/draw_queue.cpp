@@ -176,6 +176,9 @@ struct DrawQueue::Impl {
   std::uint64_t first = 1;  // the number of records[0]
   DrawScratch scratch;  // every draw's, when the draws run one after another on one thread
   std::vector<std::size_t> stages;  // the first record of each stage after the first
+  // Per stage, how many of its first records touch nothing the stages before it draw or read
+  // (they may run beside those stages).
+  std::vector<std::size_t> free;
 
   // Stage s's records: [StageBegin(s), StageBegin(s + 1)).
   std::size_t StageBegin(std::size_t s) const { return s == 0 ? 0 : s <= stages.size() ? stages[s - 1] : count; }
@@ -189,6 +192,7 @@ struct DrawQueue::Impl {
     return *records[count++];
   }
   void CopyCall(Record& r, const DrawCall& call);
+  void FindFree();
   std::vector<ColorTarget> BeginTargets();
   void RunInOrder(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets);
   void RunInBands(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets, int rows,
@@ -379,9 +383,61 @@ std::vector<ColorTarget> DrawQueue::Impl::BeginTargets() {
   return views;
 }
 
+namespace {
+
+// The memory a record writes (its target and depth buffer, a clear's, a copy's destination) and
+// reads besides (texture levels, a copy's source).
+void MemoryOf(const Record& r, std::vector<const std::uint8_t*>& writes, std::vector<const std::uint8_t*>& reads) {
+  if (r.clear) {
+    writes.push_back(r.clear->target.bits);
+    writes.push_back(r.clear->depth.bits);
+    return;
+  }
+  if (r.copy) {
+    writes.push_back(r.copy->dest);
+    reads.push_back(r.copy->source);
+    return;
+  }
+  const PipelineState& state = r.like ? r.like->state : r.state;
+  writes.push_back(state.target.bits);
+  writes.push_back(state.depth.bits);
+  for (const TextureView* view : state.textures) {
+    if (!view) continue;
+    for (int level = 0; level < view->levelCount; ++level) reads.push_back(view->levels[level].bits);
+  }
+}
+
+bool Meets(const std::vector<const std::uint8_t*>& a, const std::vector<const std::uint8_t*>& b) {
+  return std::any_of(a.begin(), a.end(), [&](const std::uint8_t* p) {
+    return p && std::find(b.begin(), b.end(), p) != b.end();
+  });
+}
+
+}  // namespace
+
+// Before the 16-bit targets' working copies: every record still names its target's own memory.
+void DrawQueue::Impl::FindFree() {
+  free.assign(stages.size() + 1, 0);
+  std::vector<const std::uint8_t*> written, read;  // by the stages before the current one
+  for (std::size_t s = 0; s <= stages.size(); ++s) {
+    const std::size_t begin = StageBegin(s), end = StageBegin(s + 1);
+    std::vector<const std::uint8_t*> writes, reads;
+    bool waits = false;
+    for (std::size_t i = begin; i < end; ++i) {
+      writes.clear();
+      reads.clear();
+      MemoryOf(*records[i], writes, reads);
+      waits = waits || Meets(writes, written) || Meets(writes, read) || Meets(reads, written);
+      if (!waits) ++free[s];
+    }
+    for (std::size_t i = begin; i < end; ++i) MemoryOf(*records[i], written, read);
+  }
+}
+
 void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
   const std::size_t count = impl_->count;
   if (count == 0) return;
+  if (!impl_->stages.empty() && WorkerPool::Instance().Threads() > 1) impl_->FindFree();
   const std::vector<ColorTarget> targets = impl_->BeginTargets();
   std::vector<TargetWork*> works(count, nullptr);
   for (std::size_t i = 0; i < count; ++i) {
@@ -510,12 +566,14 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
   const auto prepare = [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); };
   if (!stages.empty()) {
     // Stages in one batch: each stage's bands over its own rows (the last one's over every row
-    // handed on too), after every band of the stages before it.
+    // handed on too); from its first record that touches what the stages before it draw or read,
+    // after every band of theirs.
     if (then) reach.back() = RowRange{0, std::max(reach.back().y1, rows - 1)};
     const std::size_t last = stages.size();
-    RunThenDrawStagesInBands(static_cast<int>(small.size()), prepare, reach, [&](int s, int first, int end) {
+    const auto band = [&](int s, int first, int end, const std::function<void()>& after) {
       const auto st = static_cast<std::size_t>(s);
       for (std::size_t i = StageBegin(st); i < StageBegin(st + 1); ++i) {
+        if (i - StageBegin(st) == free[st]) after();  // the first that depends on the stages before
         const Record& r = *records[i];
         if (r.clear) {
           ClearRows(*r.clear, works[i], first, end);
@@ -526,9 +584,11 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
           if (works[i]) works[i]->EndDraw();
         }
       }
+      after();
       for (const ColorTarget& target : targets) target.work->Close(first, end);
       if (then && st == last && first < rows) then(std::max(first, 0), std::min(end, rows - 1));
-    });
+    };
+    RunThenDrawStagesInBands(static_cast<int>(small.size()), prepare, reach, band);
     return;
   }
   if (together) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d9/raster/clipper.h"
@@ -376,29 +377,51 @@ void RunThenDrawInBands(int count, const std::function<void(int)>& task, int y0,
 }
 
 void RunThenDrawStagesInBands(int count, const std::function<void(int)>& task, const std::vector<RowRange>& stages,
-                              const std::function<void(int, int, int)>& band) {
-  // Jobs: the tasks, then each stage's bands; a band starts when every job before its stage ended.
+                              const std::function<void(int, int, int, const std::function<void()>&)>& band) {
+  // Jobs: the tasks, then each stage's bands. left[0] counts the tasks still running, left[s + 1]
+  // stage s's bands; progress moves whenever one of them reaches 0.
+  const std::size_t n = stages.size();
   std::vector<int> start{count};
   for (const RowRange& r : stages) start.push_back(start.back() + (r.y0 <= r.y1 ? (r.y1 - r.y0 + kBandRows) / kBandRows : 0));
-  std::atomic<int> ended{0};
+  const std::unique_ptr<std::atomic<int>[]> left(new std::atomic<int>[n + 1]);
+  left[0].store(count);
+  for (std::size_t s = 0; s < n; ++s) left[s + 1].store(start[s + 1] - start[s]);
+  std::atomic<int> progress{0};
+  // Every task and every band of the stages before `stage` has ended. They were all taken before
+  // a band of `stage` (the pool hands jobs out in order): wait for the ones still running, awake
+  // a while (they end sooner than a sleeping thread wakes).
+  const auto ended = [&](std::size_t stage) {
+    for (std::size_t k = 0; k <= stage; ++k)
+      if (left[k].load(std::memory_order_acquire) != 0) return false;
+    return true;
+  };
+  const auto wait = [&](std::size_t stage) {
+    for (int spins = 0; !ended(stage) && spins < 4096; ++spins) _mm_pause();
+    for (int seen = progress.load(std::memory_order_acquire); !ended(stage); seen = progress.load(std::memory_order_acquire))
+      progress.wait(seen, std::memory_order_acquire);
+  };
   WorkerPool::Instance().Run(start.back(), [&](int i) {
+    std::size_t slot = 0;
     if (i >= count) {
-      const auto s = static_cast<int>(std::upper_bound(start.begin(), start.end(), i) - start.begin()) - 1;
-      const int need = start[static_cast<std::size_t>(s)];
-      // Every job before this stage was taken before this band (the pool hands them out in
-      // order): wait for the ones still running, awake a while (they end sooner than a
-      // sleeping thread wakes).
-      for (int spins = 0; ended.load(std::memory_order_acquire) < need && spins < 4096; ++spins) _mm_pause();
-      for (int seen = ended.load(std::memory_order_acquire); seen < need; seen = ended.load(std::memory_order_acquire))
-        ended.wait(seen, std::memory_order_acquire);
-      const RowRange& r = stages[static_cast<std::size_t>(s)];
-      const int first = r.y0 + (i - need) * kBandRows;
-      band(s, first, std::min(r.y1, first + kBandRows - 1));
+      const auto s = static_cast<std::size_t>(std::upper_bound(start.begin(), start.end(), i) - start.begin()) - 1;
+      wait(0);
+      bool ready = false;
+      const std::function<void()> after = [&] {
+        if (!ready) wait(s);
+        ready = true;
+      };
+      const RowRange& r = stages[s];
+      const int first = r.y0 + (i - start[s]) * kBandRows;
+      band(static_cast<int>(s), first, std::min(r.y1, first + kBandRows - 1), after);
+      after();
+      slot = s + 1;
     } else {
       task(i);
     }
-    const int now = ended.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (std::find(start.begin(), start.end(), now) != start.end()) ended.notify_all();
+    if (left[slot].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      progress.fetch_add(1, std::memory_order_release);
+      progress.notify_all();
+    }
   });
 }
 
