@@ -173,13 +173,21 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* source_rect, 
 }
 
 HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) {
+  RECT r;
+  {
+    const std::lock_guard lock(mutex_);
+    Surface* s = Ours(surface);
+    if (!s || s->pool() != D3DPOOL_DEFAULT || !IsColorFormat(s->desc().Format)) return D3DERR_INVALIDCALL;
+    if (s->is_texture_level() && !(s->desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+    if (!ValidRect(rect, s->desc().Width, s->desc().Height, r)) return D3DERR_INVALIDCALL;
+    // Inside a scene a fill of the render target is recorded among the draws, as its clear is
+    // (a page of text starts so): the frame's bands fill it, not the caller alone.
+    if (surface == state_.render_targets[0] && RecordClear({r}, D3DCLEAR_TARGET, color, 0.0f, 0)) return D3D_OK;
+  }
   pending_.Flush();  // the copy or fill comes after the draws made so far
   const std::lock_guard lock(mutex_);
   Surface* s = Ours(surface);
-  if (!s || s->pool() != D3DPOOL_DEFAULT || !IsColorFormat(s->desc().Format)) return D3DERR_INVALIDCALL;
-  if (s->is_texture_level() && !(s->desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
-  RECT r;
-  if (!ValidRect(rect, s->desc().Width, s->desc().Height, r)) return D3DERR_INVALIDCALL;
+  if (!s) return D3DERR_INVALIDCALL;
   FillRect(s->view(), r, color);
   return D3D_OK;
 }

@@ -74,8 +74,8 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     Surface* s = dynamic_cast<Surface*>(surface);
     if (!s || !(s->desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   }
-  // Recorded draws never outlive their target: a later draw may sample it.
-  if (surface != state_.render_targets[index]) pending_.Flush();
+  // A later draw may sample the target drawn so far: it runs after the draws recorded into it.
+  if (surface != state_.render_targets[index]) pending_.EndStage();
   pending_.StateChanged();
   Rebind(state_.render_targets[index], surface);
   if (index == 0) {
@@ -100,7 +100,7 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     Surface* s = dynamic_cast<Surface*>(surface);
     if (!s || !(s->desc().Usage & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
   }
-  if (surface != state_.depth_stencil) pending_.Flush();
+  if (surface != state_.depth_stencil) pending_.EndStage();
   pending_.StateChanged();
   Rebind(state_.depth_stencil, surface);
   return D3D_OK;

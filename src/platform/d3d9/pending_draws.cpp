@@ -157,6 +157,11 @@ bool PendingDraws::AddLikeRecent(const DeviceState& state, const raster::DrawCal
   return false;
 }
 
+void PendingDraws::EndStage() {
+  const std::lock_guard hold(lock_);
+  queue_.EndStage();
+}
+
 void PendingDraws::Flush() { FlushThen(0, nullptr); }
 
 bool PendingDraws::FlushThen(int rows, const std::function<void(int, int)>& then) {

@@ -1,7 +1,8 @@
 // The device's recorded draws. Draw calls are recorded with everything they read and carried
 // out together, band-parallel over the worker pool, at the first point where their result can
-// be seen or their memory changes: present, a lock, a copy or fill, a change of render target
-// or depth buffer, the end of a scene, a reset, the device's end. The objects a recorded draw
+// be seen or their memory changes: present, a lock, a copy or fill, the beginning of a scene, a
+// reset, the device's end. A change of render target or depth buffer ends a stage instead: the
+// draws after it run after those before it, in the same batch. The objects a recorded draw
 // uses are held (AddRef) until it has run.
 // A draw made under the same state as the last recorded one joins it (text draws glyph after
 // glyph so): the setters report each value they change, and a draw whose settings all hold the
@@ -52,6 +53,9 @@ class PendingDraws {
   // Records the call under the state of a recent recorded draw whose settings all hold the
   // values they had then; true then. It holds what that draw holds.
   bool AddLikeRecent(const DeviceState& state, const raster::DrawCall& call);
+  // What is recorded from here on may read what was drawn before (a texture target drawn, then
+  // sampled): it runs after it (raster::DrawQueue::EndStage), nothing is carried out now.
+  void EndStage();
   // Carries out every recorded draw, then lets go of what they held. Any thread may call it.
   void Flush();
   // As Flush, and hands rows [0, rows) of the frame to then(first, last) as the draws finish

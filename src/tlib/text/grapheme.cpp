@@ -2,6 +2,7 @@
 // a text into segments, line breaks and bracketed spans.
 #include "tlib/text/grapheme.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -146,6 +147,13 @@ int CountGraphemes(const WCHAR* text, int length, const SegmentCallback& callbac
   if (length < 0) length = text_length(text);
   if (length == 0) return kWalkComplete;
   ++walks_on_this_thread;
+  // Printable ASCII has no marks, joiners or CR LF: each unit is a grapheme under every rule
+  // set, so a text of nothing else is walked without the break iterator.
+  if (std::all_of(text, text + length, [](const WCHAR u) { return u >= 0x20 && u <= 0x7E; })) {
+    for (std::int32_t i = 0; i < length; ++i)
+      if (!callback({i, i + 1})) return kWalkStopped;
+    return kWalkComplete;
+  }
   const int result = icu_walk(
       [&](const IcuText& api, IcuErrorCode* status) { return api.openUChars(nullptr, text, length, status); }, callback);
   return result >= 0 ? result : builtin_walk(text, length, callback);

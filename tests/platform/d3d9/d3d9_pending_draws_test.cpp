@@ -468,6 +468,140 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const ::testing::TestParamInfo<SharingCase>& info) { return std::string(info.param.name); });
 
+// Texture targets drawn, sampled and drawn again (a 16-bit one among them, its depth buffer
+// unbound while they are drawn) run as stages of one batch at present, the back buffer's first
+// clear and draw beside them: the frame shows what carrying the draws out at every change of
+// target gives, on one thread and on all.
+TEST_F(PendingDrawsTest, TargetsDrawnThenSampledInStagesDrawWhatCarryingOutAtEachChangeDraws) {
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  IDirect3DTexture9* lockable = Texel(0xFFFFFFFF);
+  const auto frame = [&](bool carry_out_at_each_change) {
+    IDirect3DTexture9 *packed = nullptr, *wide = nullptr;
+    EXPECT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &packed,
+                                     nullptr),
+              D3D_OK);
+    EXPECT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &wide,
+                                     nullptr),
+              D3D_OK);
+    IDirect3DSurface9 *packedSurface = nullptr, *wideSurface = nullptr, *back = nullptr, *depth = nullptr;
+    packed->GetSurfaceLevel(0, &packedSurface);
+    wide->GetSurfaceLevel(0, &wideSurface);
+    device_->GetRenderTarget(0, &back);
+    device_->GetDepthStencilSurface(&depth);
+    device_->ColorFill(packedSurface, nullptr, 0xFF204080);
+    device_->ColorFill(wideSurface, nullptr, 0x80000000);
+    // A lock carries every recorded draw out.
+    const auto change = [&] {
+      if (carry_out_at_each_change) Fill(lockable, 0xFFFFFFFF);
+    };
+    device_->SetDepthStencilSurface(nullptr);
+    device_->SetRenderTarget(0, packedSurface);
+    change();
+    device_->SetTexture(0, lockable);
+    for (int i = 0; i < 6; ++i) DrawQuad(3.0f * i, 2.0f * i, 20.0f + 7 * i, 12.0f + 3 * i, 0x70FF8040u + 0x1830u * i);
+    device_->SetRenderTarget(0, wideSurface);
+    change();
+    device_->SetTexture(0, packed);
+    DrawQuad(4, 4, 60, 28, 0xC0FFFFFF);
+    device_->SetRenderTarget(0, packedSurface);  // drawn again after it was sampled
+    change();
+    device_->SetTexture(0, lockable);
+    DrawQuad(10, 0, 40, 30, 0x9040C0FF);
+    device_->SetRenderTarget(0, back);
+    device_->SetDepthStencilSurface(depth);
+    change();
+    // A clear and a draw that touch nothing drawn or read before (they may run beside it).
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->SetTexture(0, lockable);
+    DrawQuad(30, 2, 62, 30, 0xA0FF40FF);
+    device_->SetTexture(0, wide);
+    DrawQuad(0, 0, 64, 32, 0xFFFFFFFF);
+    device_->SetTexture(0, packed);
+    DrawQuad(8, 8, 56, 24, 0x80FFFFFF);
+    device_->SetTexture(0, nullptr);
+    device_->EndScene();
+    EXPECT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    const platform::d3d9::PresentedFrame* shown = platform::d3d9::LastFrameOf(device_);
+    std::vector<D3DCOLOR> out;
+    if (shown) out.assign(shown->pixels.begin(), shown->pixels.end());
+    depth->Release();
+    back->Release();
+    packedSurface->Release();
+    wideSurface->Release();
+    packed->Release();
+    wide->Release();
+    device_->BeginScene();
+    return out;
+  };
+  for (const int threads : {1, 0}) {
+    platform::d3d9::raster::SetThreadCount(threads);
+    const std::vector<D3DCOLOR> expected = frame(true);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    EXPECT_NE(expected[20 * kWidth + 30], expected[0]) << "the frame shows the targets";
+    EXPECT_EQ(frame(false), expected) << (threads == 1 ? "on one thread" : "on all threads");
+  }
+  platform::d3d9::raster::SetThreadCount(0);
+  lockable->Release();
+}
+
+// A fill of the render target inside a scene, between draws, is recorded among them: the
+// target shows what filling at once between the draws gives (16-bit and 32-bit targets).
+TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnceLeaves) {
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  IDirect3DSurface9* back = nullptr;
+  device_->GetRenderTarget(0, &back);
+  for (const D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_A8R8G8B8}) {
+    const auto picture = [&](bool carry_out_first) {
+      IDirect3DTexture9* target = nullptr;
+      EXPECT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &target, nullptr),
+                D3D_OK);
+      IDirect3DSurface9* surface = nullptr;
+      target->GetSurfaceLevel(0, &surface);
+      device_->SetRenderTarget(0, surface);
+      DrawQuad(2, 2, 40, 20, 0x90FF8040);
+      // A fill of a surface other than the render target is carried out at once.
+      if (carry_out_first) device_->SetRenderTarget(0, back);
+      const RECT part{10, 4, 50, 24};
+      EXPECT_EQ(device_->ColorFill(surface, &part, 0xFF3060C0), D3D_OK);
+      device_->SetRenderTarget(0, surface);
+      DrawQuad(20, 10, 60, 30, 0x6020C0FF);
+      device_->SetRenderTarget(0, back);
+      std::vector<D3DCOLOR> out;
+      IDirect3DSurface9* copy = nullptr;
+      EXPECT_EQ(device_->CreateOffscreenPlainSurface(kWidth, kHeight, format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+      EXPECT_EQ(device_->GetRenderTargetData(surface, copy), D3D_OK);
+      D3DLOCKED_RECT locked{};
+      EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+      for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x)
+          out.push_back(platform::d3d9::ReadArgb(format, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch +
+                                                             x * platform::d3d9::BytesPerPixel(format)));
+      copy->UnlockRect();
+      copy->Release();
+      surface->Release();
+      target->Release();
+      return out;
+    };
+    for (const int threads : {1, 0}) {
+      platform::d3d9::raster::SetThreadCount(threads);
+      const std::vector<D3DCOLOR> expected = picture(true);
+      EXPECT_EQ(expected[6 * kWidth + 12], expected[5 * kWidth + 45]) << "filled over the first draw";
+      EXPECT_NE(expected[6 * kWidth + 12], expected[28 * kWidth + 5]) << "filled";
+      EXPECT_EQ(picture(false), expected) << format << (threads == 1 ? " on one thread" : " on all threads");
+    }
+  }
+  platform::d3d9::raster::SetThreadCount(0);
+  back->Release();
+}
+
 // A 16-bit render target: the calls are recorded (a texture locked between them sees them
 // drawn) and each blends with the target's own 16-bit pixels, as converting the target to 32
 // bits and back around every call gives.

@@ -157,6 +157,26 @@ TEST_P(Grapheme, PrintableSegmentsOnly) {
   GRAPHEME::CountGraphemes(text.c_str(), -1, GRAPHEME::AppendPrintableSegment(text.c_str(), out));
   EXPECT_EQ(out, u"a bc");
 }
+// Printable ASCII is one segment a unit, walked once (without the break iterator), stopped
+// where the callback says; a unit outside it (a mark, CR LF, a control) leaves the rules to say.
+TEST_P(Grapheme, PrintableAsciiIsOneSegmentAUnit) {
+  std::u16string ascii;
+  for (char16_t u = 0x20; u <= 0x7E; ++u) ascii += u;
+  std::vector<std::pair<int, int>> each;
+  for (int i = 0; i < static_cast<int>(ascii.size()); ++i) each.emplace_back(i, i + 1);
+  const std::uint64_t before = GRAPHEME::test::WalksOnThisThread();
+  EXPECT_EQ(segments(ascii), each);
+  EXPECT_EQ(GRAPHEME::test::WalksOnThisThread() - before, 1u);
+  int calls = 0;
+  EXPECT_EQ(GRAPHEME::CountGraphemes(ascii.c_str(), 10, [&](const SSEGMENT&) { return ++calls < 3; }),
+            GRAPHEME::kWalkStopped);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(segments(u"ab\u0301c"), (std::vector<std::pair<int, int>>{{0, 1}, {1, 3}, {3, 4}}));
+  if (with_icu()) {
+    EXPECT_EQ(segments(u"a\r\nb"), (std::vector<std::pair<int, int>>{{0, 1}, {1, 3}, {3, 4}}));
+  }
+  EXPECT_EQ(split(u"Thirty glyphs, [two]", true), u"s(T)s(h)s(i)s(r)s(t)s(y)s( )s(g)s(l)s(y)s(p)s(h)s(s)s(,)s( )[]:two]");
+}
 
 INSTANTIATE_TEST_SUITE_P(IcuAndBuiltIn, Grapheme, testing::Bool(),
                          [](const auto& info) { return info.param ? "icu" : "builtin"; });

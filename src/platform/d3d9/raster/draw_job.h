@@ -101,4 +101,11 @@ void DrawInBands(int y0, int y1, long long pixels, const std::function<void(int,
 void RunThenDrawInBands(int count, const std::function<void(int)>& task, int y0, int y1,
                         const std::function<void(int, int)>& band);
 
+// As RunThenDrawInBands for draws in stages (each may read what the stages before it drew):
+// band(stage, first, last, after) for each band of each stage's rows, when every task has
+// ended; after() returns when every band of the stages before it has ended too (called by the
+// band before it draws what depends on them, else when it returns).
+void RunThenDrawStagesInBands(int count, const std::function<void(int)>& task, const std::vector<RowRange>& stages,
+                              const std::function<void(int, int, int, const std::function<void()>&)>& band);
+
 }  // namespace platform::d3d9::raster

@@ -5,6 +5,8 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -40,6 +42,8 @@ struct Record {
   std::optional<DrawJob> job;
   std::optional<ClearCall> clear;  // a recorded clear instead of a draw
   std::optional<PointCopyCall> copy;  // a recorded copy instead of a draw
+  // A 16-bit target's: the pixels each call joined into the record may reach (empty: unknown).
+  std::vector<std::array<int, 4>> boxes;
 };
 
 bool Triangles(DWORD primitive) {
@@ -77,6 +81,35 @@ void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::
   for (UINT i = 0; i < call.primitiveCount; ++i)
     for (int k = 0; k < 3; ++k) *out++ = ListIndex(call, i, k, base);
 }
+
+// Every pixel a call of pre-transformed vertices may reach, a pixel wider on each side than its
+// vertices (x0, y0, x1, y1); none when it has other vertices or positions that are not finite.
+std::optional<std::array<int, 4>> PixelBox(const DrawCall& call) {
+  if (!call.layout.pretransformed || !call.vertices || call.vertexCount == 0) return std::nullopt;
+  float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  const std::uint8_t* at = call.vertices + call.layout.position;
+  for (UINT i = 0; i < call.vertexCount; ++i, at += call.layout.stride) {
+    float xy[2];
+    std::memcpy(xy, at, sizeof xy);
+    if (!std::isfinite(xy[0]) || !std::isfinite(xy[1])) return std::nullopt;
+    x0 = std::min(x0, xy[0]), x1 = std::max(x1, xy[0]);
+    y0 = std::min(y0, xy[1]), y1 = std::max(y1, xy[1]);
+  }
+  static constexpr float kFar = 1 << 24;
+  const auto pixel = [](float v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); };
+  return std::array<int, 4>{pixel(std::floor(x0)) - 1, pixel(std::floor(y0)) - 1, pixel(std::ceil(x1)) + 1,
+                            pixel(std::ceil(y1)) + 1};
+}
+
+// The record's boxes start with its call's, for a 16-bit target.
+void StartBoxes(Record& r) {
+  r.boxes.clear();
+  if ((r.like ? r.like->state : r.state).target.format == TargetFormat::k32) return;
+  if (const auto box = PixelBox(r.call)) r.boxes.push_back(*box);
+}
+
+// Calls of a 16-bit target joined into one record at most (each checked against the others).
+constexpr std::size_t kMostBoxes = 256;
 
 // Below this many vertices of small draws in all, a run prepares them on the calling thread.
 constexpr UINT kSpreadVertices = 256;
@@ -142,6 +175,13 @@ struct DrawQueue::Impl {
   std::size_t count = 0;
   std::uint64_t first = 1;  // the number of records[0]
   DrawScratch scratch;  // every draw's, when the draws run one after another on one thread
+  std::vector<std::size_t> stages;  // the first record of each stage after the first
+  // Per stage, how many of its first records touch nothing the stages before it draw or read
+  // (they may run beside those stages).
+  std::vector<std::size_t> free;
+
+  // Stage s's records: [StageBegin(s), StageBegin(s + 1)).
+  std::size_t StageBegin(std::size_t s) const { return s == 0 ? 0 : s <= stages.size() ? stages[s - 1] : count; }
 
   // The record numbered `number` while it is in the queue, else null.
   Record* Find(std::uint64_t number) const {
@@ -152,6 +192,7 @@ struct DrawQueue::Impl {
     return *records[count++];
   }
   void CopyCall(Record& r, const DrawCall& call);
+  void FindFree();
   std::vector<ColorTarget> BeginTargets();
   void RunInOrder(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets);
   void RunInBands(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets, int rows,
@@ -177,6 +218,7 @@ std::uint64_t DrawQueue::Add(const PipelineState& state, const DrawCall& call) {
   r.clear.reset();
   r.copy.reset();
   impl_->CopyCall(r, call);
+  StartBoxes(r);
   return impl_->first + impl_->count - 1;
 }
 
@@ -190,6 +232,7 @@ std::uint64_t DrawQueue::AddLike(std::uint64_t like, const DrawCall& call) {
   r.clear.reset();
   r.copy.reset();
   impl_->CopyCall(r, call);
+  StartBoxes(r);
   return impl_->first + impl_->count - 1;
 }
 
@@ -268,10 +311,20 @@ bool DrawQueue::Uses(const std::uint8_t* const bits) const {
 bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
   if (impl_->count == 0 || last != impl_->first + impl_->count - 1) return false;
   Record& r = *impl_->records[impl_->count - 1];
-  // A 16-bit target rounds what each call drew before the next one blends with it.
-  if ((r.like ? r.like->state : r.state).target.format != TargetFormat::k32) return false;
   if (!Triangles(r.call.primitive) || !Triangles(call.primitive) || !SameLayout(r.call.layout, call.layout)) return false;
   if (call.primitiveCount == 0 || call.vertexCount == 0 || !call.vertices) return true;  // draws nothing
+  // A 16-bit target rounds what each call drew before the next one blends with it: calls join
+  // only where no pixel of one can be a pixel of another (text, glyph run by glyph run).
+  const bool sixteen = (r.like ? r.like->state : r.state).target.format != TargetFormat::k32;
+  std::optional<std::array<int, 4>> box;
+  if (sixteen) {
+    box = PixelBox(call);
+    if (!box || r.boxes.empty() || r.boxes.size() >= kMostBoxes) return false;
+    const auto meets = [&](const std::array<int, 4>& b) {
+      return b[0] <= (*box)[2] && (*box)[0] <= b[2] && b[1] <= (*box)[3] && (*box)[1] <= b[3];
+    };
+    if (std::any_of(r.boxes.begin(), r.boxes.end(), meets)) return false;
+  }
   constexpr UINT kMost = 1u << 28;
   if (r.call.vertexCount >= kMost || call.vertexCount >= kMost || r.call.primitiveCount >= kMost ||
       call.primitiveCount >= kMost)
@@ -297,7 +350,12 @@ bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
   r.call.primitiveCount += call.primitiveCount;
   r.call.vertices = r.vertices.data();
   r.call.indices = r.indices.data();
+  if (sixteen) r.boxes.push_back(*box);
   return true;
+}
+
+void DrawQueue::EndStage() {
+  if (impl_->count != 0 && impl_->StageBegin(impl_->stages.size()) != impl_->count) impl_->stages.push_back(impl_->count);
 }
 
 void DrawQueue::Run() { Run(0, nullptr); }
@@ -325,9 +383,61 @@ std::vector<ColorTarget> DrawQueue::Impl::BeginTargets() {
   return views;
 }
 
+namespace {
+
+// The memory a record writes (its target and depth buffer, a clear's, a copy's destination) and
+// reads besides (texture levels, a copy's source).
+void MemoryOf(const Record& r, std::vector<const std::uint8_t*>& writes, std::vector<const std::uint8_t*>& reads) {
+  if (r.clear) {
+    writes.push_back(r.clear->target.bits);
+    writes.push_back(r.clear->depth.bits);
+    return;
+  }
+  if (r.copy) {
+    writes.push_back(r.copy->dest);
+    reads.push_back(r.copy->source);
+    return;
+  }
+  const PipelineState& state = r.like ? r.like->state : r.state;
+  writes.push_back(state.target.bits);
+  writes.push_back(state.depth.bits);
+  for (const TextureView* view : state.textures) {
+    if (!view) continue;
+    for (int level = 0; level < view->levelCount; ++level) reads.push_back(view->levels[level].bits);
+  }
+}
+
+bool Meets(const std::vector<const std::uint8_t*>& a, const std::vector<const std::uint8_t*>& b) {
+  return std::any_of(a.begin(), a.end(), [&](const std::uint8_t* p) {
+    return p && std::find(b.begin(), b.end(), p) != b.end();
+  });
+}
+
+}  // namespace
+
+// Before the 16-bit targets' working copies: every record still names its target's own memory.
+void DrawQueue::Impl::FindFree() {
+  free.assign(stages.size() + 1, 0);
+  std::vector<const std::uint8_t*> written, read;  // by the stages before the current one
+  for (std::size_t s = 0; s <= stages.size(); ++s) {
+    const std::size_t begin = StageBegin(s), end = StageBegin(s + 1);
+    std::vector<const std::uint8_t*> writes, reads;
+    bool waits = false;
+    for (std::size_t i = begin; i < end; ++i) {
+      writes.clear();
+      reads.clear();
+      MemoryOf(*records[i], writes, reads);
+      waits = waits || Meets(writes, written) || Meets(writes, read) || Meets(reads, written);
+      if (!waits) ++free[s];
+    }
+    for (std::size_t i = begin; i < end; ++i) MemoryOf(*records[i], written, read);
+  }
+}
+
 void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
   const std::size_t count = impl_->count;
   if (count == 0) return;
+  if (!impl_->stages.empty() && WorkerPool::Instance().Threads() > 1) impl_->FindFree();
   const std::vector<ColorTarget> targets = impl_->BeginTargets();
   std::vector<TargetWork*> works(count, nullptr);
   for (std::size_t i = 0; i < count; ++i) {
@@ -343,6 +453,7 @@ void DrawQueue::Run(int rows, const std::function<void(int, int)>& then) {
   for (std::size_t i = 0; i < count; ++i) impl_->records[i]->job.reset();
   impl_->first += count;
   impl_->count = 0;
+  impl_->stages.clear();
 }
 
 // On one thread each draw is set up and drawn before the next, all through one scratch: what
@@ -353,7 +464,13 @@ void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const st
     y0 = y1 < y0 ? top : std::min(y0, top);
     y1 = std::max(y1, bottom);
   };
+  std::size_t stage = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    if (stage < stages.size() && i == stages[stage]) {
+      // The next stage may read what this one drew into a 16-bit target.
+      for (const ColorTarget& target : targets) target.work->Close(y0, y1);
+      ++stage;
+    }
     Record& r = *records[i];
     if (r.clear) {
       ClearRows(*r.clear, works[i], 0, std::numeric_limits<int>::max());
@@ -388,20 +505,27 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
   UINT smallVertices = 0;
   int y0 = 0, y1 = -1;  // the rows the draws may reach, before they are prepared
   long long clearPixels = 0;
+  std::vector<RowRange> reach(stages.size() + 1, RowRange{0, -1});  // each stage's
+  std::size_t stage = 0;
+  const auto reaches = [&](int top, int bottom) {
+    y0 = y1 < y0 ? top : std::min(y0, top);
+    y1 = std::max(y1, bottom);
+    RowRange& r = reach[stage];
+    r = r.y1 < r.y0 ? RowRange{top, bottom} : RowRange{std::min(r.y0, top), std::max(r.y1, bottom)};
+  };
   for (std::size_t i = 0; i < count; ++i) {
+    if (stage < stages.size() && i == stages[stage]) ++stage;
     Record& r = *records[i];
     if (r.clear) {
       for (const auto& rect : r.clear->rects) {
-        y0 = y1 < y0 ? rect[1] : std::min(y0, rect[1]);
-        y1 = std::max(y1, rect[3]);
+        reaches(rect[1], rect[3]);
         clearPixels += static_cast<long long>(rect[2] - rect[0] + 1) * (rect[3] - rect[1] + 1);
       }
       continue;
     }
     if (r.copy) {
       // Its source rows decide which band writes each row.
-      y0 = y1 < y0 ? r.copy->rows.front() : std::min(y0, r.copy->rows.front());
-      y1 = std::max(y1, r.copy->rows.back());
+      reaches(r.copy->rows.front(), r.copy->rows.back());
       clearPixels += static_cast<long long>(r.copy->columns.size() * r.copy->rows.size());
       continue;
     }
@@ -411,10 +535,7 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
       r.job.emplace(r.state, r.call, r.scratch);
     }
     const PixelRect& clip = r.job->Clip();
-    if (clip.y0 <= clip.y1) {
-      y0 = y1 < y0 ? clip.y0 : std::min(y0, clip.y0);
-      y1 = std::max(y1, clip.y1);
-    }
+    if (clip.y0 <= clip.y1) reaches(clip.y0, clip.y1);
     if (r.job->Small()) {
       small.push_back(&r);
       smallVertices += r.call.vertexCount;
@@ -443,6 +564,33 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
     if (then && first < rows) then(std::max(first, 0), std::min(last, rows - 1));
   };
   const auto prepare = [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); };
+  if (!stages.empty()) {
+    // Stages in one batch: each stage's bands over its own rows (the last one's over every row
+    // handed on too); from its first record that touches what the stages before it draw or read,
+    // after every band of theirs.
+    if (then) reach.back() = RowRange{0, std::max(reach.back().y1, rows - 1)};
+    const std::size_t last = stages.size();
+    const auto band = [&](int s, int first, int end, const std::function<void()>& after) {
+      const auto st = static_cast<std::size_t>(s);
+      for (std::size_t i = StageBegin(st); i < StageBegin(st + 1); ++i) {
+        if (i - StageBegin(st) == free[st]) after();  // the first that depends on the stages before
+        const Record& r = *records[i];
+        if (r.clear) {
+          ClearRows(*r.clear, works[i], first, end);
+        } else if (r.copy) {
+          CopyPointRows(*r.copy, first, end);
+        } else {
+          r.job->DrawBand(first, end);
+          if (works[i]) works[i]->EndDraw();
+        }
+      }
+      after();
+      for (const ColorTarget& target : targets) target.work->Close(first, end);
+      if (then && st == last && first < rows) then(std::max(first, 0), std::min(end, rows - 1));
+    };
+    RunThenDrawStagesInBands(static_cast<int>(small.size()), prepare, reach, band);
+    return;
+  }
   if (together) {
     if (then) y0 = 0, y1 = std::max(y1, rows - 1);
     RunThenDrawInBands(static_cast<int>(small.size()), prepare, y0, y1, band);

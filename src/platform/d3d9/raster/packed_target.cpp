@@ -68,6 +68,8 @@ const std::uint32_t* Table(TargetFormat f) {
   return tables.t[static_cast<int>(f)].get();
 }
 
+constexpr int kOpenBlock = 64;  // columns, a power of two
+
 // Pixels touched by the calling thread's current draw, as rectangles.
 struct Touched {
   int y0, y1, x0, x1;
@@ -264,6 +266,8 @@ void TargetWork::Begin(ColorTarget& target) {
   work_.resize(static_cast<std::size_t>(width_) * height_ + 16);
   openFrom_.assign(static_cast<std::size_t>(height_), 1);
   openTo_.assign(static_cast<std::size_t>(height_), 0);
+  dirtyFrom_.assign(static_cast<std::size_t>(height_), 1);
+  dirtyTo_.assign(static_cast<std::size_t>(height_), 0);
   target.bits = reinterpret_cast<std::uint8_t*>(work_.data());
   target.pitch = width_ * 4;
   target.work = this;
@@ -282,8 +286,12 @@ void TargetWork::Expand(int y, int x0, int x1) {
 }
 
 // The row's open columns grow to take in [x0, x1] (and any gap between), each column expanded
-// once: pixels drawn since they opened stay.
+// once: pixels drawn since they opened stay. Columns open in aligned blocks: draws of a few
+// pixels each (glyphs) grow a row in few long expansions, not many short ones (an open pixel
+// no draw reaches packs back to its own bits).
 void TargetWork::OpenColumns(int y, int x0, int x1) {
+  x0 &= ~(kOpenBlock - 1);
+  x1 = std::min(x1 | (kOpenBlock - 1), width_ - 1);
   int& from = openFrom_[static_cast<std::size_t>(y)];
   int& to = openTo_[static_cast<std::size_t>(y)];
   if (from > to) {
@@ -306,7 +314,18 @@ void TargetWork::Touch(int y0, int y1, int x0, int x1) {
   y0 = std::max(y0, 0), y1 = std::min(y1, height_ - 1);
   x0 = std::max(x0, 0), x1 = std::min(x1, width_ - 1);
   if (y0 > y1 || x0 > x1) return;
-  for (int y = y0; y <= y1; ++y) OpenColumns(y, x0, x1);
+  for (int y = y0; y <= y1; ++y) {
+    OpenColumns(y, x0, x1);
+    // Pixels earlier draws left unrounded are rounded before this draw blends with them (none of
+    // this draw's own pixels lie among them: they would have rounded at its first touch).
+    int& from = dirtyFrom_[static_cast<std::size_t>(y)];
+    int& to = dirtyTo_[static_cast<std::size_t>(y)];
+    if (from <= to && from <= x1 && x0 <= to) {
+      RoundRow(format_, work_.data() + static_cast<std::size_t>(y) * width_ + from, to - from + 1);
+      from = 1;
+      to = 0;
+    }
+  }
   // A span continuing the last rectangle's rows over the same columns joins it.
   if (!touched.empty()) {
     Touched& last = touched.back();
@@ -337,11 +356,23 @@ void TargetWork::Fill(int y0, int y1, int x0, int x1, std::uint16_t texel) {
   }
 }
 
-// The calling thread's touched pixels rounded to the layout's bits.
+// The calling thread's touched pixels join their rows' unrounded runs: packing a pixel gives
+// the bits packing it rounded gives, so only a later draw that blends with them needs them
+// rounded (Touch). A run takes in the gap between its pixels: open pixels not drawn hold the
+// target's own values, which round to themselves.
 void TargetWork::EndDraw() {
   for (const Touched& t : touched)
-    for (int y = t.y0; y <= t.y1; ++y)
-      RoundRow(format_, work_.data() + static_cast<std::size_t>(y) * width_ + t.x0, t.x1 - t.x0 + 1);
+    for (int y = t.y0; y <= t.y1; ++y) {
+      int& from = dirtyFrom_[static_cast<std::size_t>(y)];
+      int& to = dirtyTo_[static_cast<std::size_t>(y)];
+      if (from > to) {
+        from = t.x0;
+        to = t.x1;
+      } else {
+        from = std::min(from, t.x0);
+        to = std::max(to, t.x1);
+      }
+    }
   touched.clear();
 }
 
@@ -349,6 +380,8 @@ void TargetWork::Close(int y0, int y1) {
   for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1); ++y) {
     int& from = openFrom_[static_cast<std::size_t>(y)];
     int& to = openTo_[static_cast<std::size_t>(y)];
+    dirtyFrom_[static_cast<std::size_t>(y)] = 1;
+    dirtyTo_[static_cast<std::size_t>(y)] = 0;
     if (from > to) continue;
     PackRow(format_, work_.data() + static_cast<std::size_t>(y) * width_ + from, to - from + 1,
             reinterpret_cast<std::uint16_t*>(packed_ + static_cast<std::size_t>(y) * packedPitch_) + from);

@@ -1,7 +1,8 @@
 // 16-bit colour targets (R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4) drawn as 32-bit ones: the pixels a
-// draw touches are expanded into a 32-bit working copy (a run of columns per row), each draw's
-// pixels are rounded to the target's own bits when it ends (so the next draw blends with what
-// the target holds), and the open pixels go back into the target when the band ends. Pictures
+// draw touches are expanded into a 32-bit working copy (a run of columns per row), a draw's
+// pixels are rounded to the target's own bits before a later draw blends with them (so it
+// blends with what the target holds; pixels no later draw reaches are only packed, which gives
+// the same bits), and the open pixels go back into the target when the band ends. Pictures
 // equal those of converting the whole target to 32 bits and back around every draw call.
 #pragma once
 
@@ -49,14 +50,15 @@ class TargetWork {
   // only the columns Touch reaches.
   void Open(int y0, int y1);
   // Pixels [x0, x1] of rows [y0, y1] are about to be drawn by the current draw: from here on
-  // they hold the target's pixels in 32 bits (each row opens the columns its draws reach, as
-  // one run; the vector loops may read and write back pixels past a span's end unchanged, and
+  // they hold the target's pixels in 32 bits, rounded where earlier draws drew (each row opens
+  // the columns its draws reach, as one run; the vector loops may read and write back pixels past a span's end unchanged, and
   // those are never packed back unless opened).
   void Touch(int y0, int y1, int x0, int x1);
   // Pixels [x0, x1] of rows [y0, y1] take a 16-bit texel of the target's layout (a clear): the
   // open ones in the working copy, the others in the target itself (nothing opens).
   void Fill(int y0, int y1, int x0, int x1, std::uint16_t texel);
-  // The calling thread's draw has ended: its pixels are rounded to the target's bits.
+  // The calling thread's draw has ended: its pixels are rounded to the target's bits when a
+  // later draw touches them.
   void EndDraw();
   // The open pixels of rows [y0, y1] go back into the target.
   void Close(int y0, int y1);
@@ -70,6 +72,7 @@ class TargetWork {
   int packedPitch_ = 0, width_ = 0, height_ = 0;
   std::vector<std::uint32_t> work_;
   std::vector<int> openFrom_, openTo_;  // per row, the open columns (none when from > to)
+  std::vector<int> dirtyFrom_, dirtyTo_;  // per row, the run ended draws left unrounded
 };
 
 }  // namespace platform::d3d9::raster

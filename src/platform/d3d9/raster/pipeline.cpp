@@ -4,10 +4,13 @@
 // as drawing on one thread.
 #include "platform/d3d9/raster/draw_job.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d9/raster/clipper.h"
@@ -373,6 +376,55 @@ void RunThenDrawInBands(int count, const std::function<void(int)>& task, int y0,
       ended.wait(seen, std::memory_order_acquire);
     const int first = y0 + (i - count) * kBandRows;
     band(first, std::min(y1, first + kBandRows - 1));
+  });
+}
+
+void RunThenDrawStagesInBands(int count, const std::function<void(int)>& task, const std::vector<RowRange>& stages,
+                              const std::function<void(int, int, int, const std::function<void()>&)>& band) {
+  // Jobs: the tasks, then each stage's bands. left[0] counts the tasks still running, left[s + 1]
+  // stage s's bands; progress moves whenever one of them reaches 0.
+  const std::size_t n = stages.size();
+  std::vector<int> start{count};
+  for (const RowRange& r : stages) start.push_back(start.back() + (r.y0 <= r.y1 ? (r.y1 - r.y0 + kBandRows) / kBandRows : 0));
+  const std::unique_ptr<std::atomic<int>[]> left(new std::atomic<int>[n + 1]);
+  left[0].store(count);
+  for (std::size_t s = 0; s < n; ++s) left[s + 1].store(start[s + 1] - start[s]);
+  std::atomic<int> progress{0};
+  // Every task and every band of the stages before `stage` has ended. They were all taken before
+  // a band of `stage` (the pool hands jobs out in order): wait for the ones still running, awake
+  // a while (they end sooner than a sleeping thread wakes).
+  const auto ended = [&](std::size_t stage) {
+    for (std::size_t k = 0; k <= stage; ++k)
+      if (left[k].load(std::memory_order_acquire) != 0) return false;
+    return true;
+  };
+  const auto wait = [&](std::size_t stage) {
+    for (int spins = 0; !ended(stage) && spins < 4096; ++spins) _mm_pause();
+    for (int seen = progress.load(std::memory_order_acquire); !ended(stage); seen = progress.load(std::memory_order_acquire))
+      progress.wait(seen, std::memory_order_acquire);
+  };
+  WorkerPool::Instance().Run(start.back(), [&](int i) {
+    std::size_t slot = 0;
+    if (i >= count) {
+      const auto s = static_cast<std::size_t>(std::upper_bound(start.begin(), start.end(), i) - start.begin()) - 1;
+      wait(0);
+      bool ready = false;
+      const std::function<void()> after = [&] {
+        if (!ready) wait(s);
+        ready = true;
+      };
+      const RowRange& r = stages[s];
+      const int first = r.y0 + (i - start[s]) * kBandRows;
+      band(static_cast<int>(s), first, std::min(r.y1, first + kBandRows - 1), after);
+      after();
+      slot = s + 1;
+    } else {
+      task(i);
+    }
+    if (left[slot].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      progress.fetch_add(1, std::memory_order_release);
+      progress.notify_all();
+    }
   });
 }
 

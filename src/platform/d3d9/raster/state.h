@@ -228,7 +228,8 @@ class DrawQueue {
   std::uint64_t AddLike(std::uint64_t like, const DrawCall& call);
   // Adds a call to recorded draw `last` when it is the last one, under that draw's state: both
   // must draw triangles from vertices of one layout. They become one list of triangles. False
-  // when they cannot.
+  // when they cannot. Into a 16-bit target only pre-transformed calls join, and only where no
+  // pixel of the call can be one of the calls already joined.
   bool Extend(std::uint64_t last, const DrawCall& call);
   // Records a clear (after every draw recorded so far; no later draw joins those).
   void AddClear(const ClearCall& clear);
@@ -237,6 +238,10 @@ class DrawQueue {
   // Whether a recorded draw, clear or copy reads or writes the memory starting at `bits` (as its
   // target, depth buffer, a texture level, or a copy's source or destination).
   bool Uses(const std::uint8_t* bits) const;
+  // Ends a stage: what is recorded from here on may read what the draws, clears and copies
+  // recorded before drew (a texture drawn into, then sampled); it runs after them, in the same
+  // batch of the worker pool.
+  void EndStage();
   // Carries out every recorded draw.
   void Run();
   // As Run, and hands rows [0, rows) to then(first, last) (each row once, a band at a time on

@@ -1,9 +1,13 @@
 // Worker threads that sleep on a condition variable between batches; jobs are taken from an
-// atomic counter so that uneven bands balance themselves.
+// atomic counter so that uneven bands balance themselves. The caller stays awake for the end of
+// its batch a while: the last jobs end sooner than a sleeping thread wakes.
 #include "platform/d3d9/raster/worker_pool.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -13,6 +17,8 @@
 
 namespace platform::d3d9::raster {
 
+constexpr std::chrono::microseconds kWatchEnd{500};  // how long a caller waits awake for the batch's end
+
 struct WorkerPool::Impl {
   std::mutex batchLock;  // one batch at a time
   std::mutex lock;
@@ -21,6 +27,7 @@ struct WorkerPool::Impl {
   const std::function<void(int)>* job = nullptr;
   std::atomic<int> next{0};
   int count = 0, busy = 0;
+  std::atomic<int> inside{0};  // busy, read without the lock
   unsigned generation = 0;
   int wanted = 1;  // workers allowed to join a batch
   bool stop = false;
@@ -36,10 +43,12 @@ struct WorkerPool::Impl {
       const std::function<void(int)>* current = job;
       const int total = count;
       ++busy;
+      inside.fetch_add(1, std::memory_order_relaxed);
       hold.unlock();
       Drain(*current, total);
       hold.lock();
       if (--busy == 0) finished.notify_all();
+      inside.fetch_sub(1, std::memory_order_release);
     }
   }
 
@@ -102,6 +111,12 @@ void WorkerPool::Run(int count, const std::function<void(int)>& job) {
   }
   impl_->wake.notify_all();
   impl_->Drain(job, count);
+  // The workers still inside end their last jobs soon: watched for a while, as a sleeping
+  // caller would take longer to wake than they take to end.
+  const auto until = std::chrono::steady_clock::now() + kWatchEnd;
+  while (impl_->inside.load(std::memory_order_acquire) > 0 && std::chrono::steady_clock::now() < until) {
+    for (int i = 0; i < 16; ++i) _mm_pause();
+  }
   // Wait until no worker is still inside this batch; late wakers find the counter exhausted.
   std::unique_lock<std::mutex> hold(impl_->lock);
   impl_->finished.wait(hold, [&] { return impl_->busy == 0; });

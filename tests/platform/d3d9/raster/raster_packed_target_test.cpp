@@ -3,6 +3,7 @@
 // draw call.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -134,7 +135,8 @@ struct Scene {
     Add(lines, {{10, 40, 0, 1, 0xC000FFFF, 0, 0}, {44, 12, 0, 1, 0x40FFFF00, 0, 0}}, kPointList, 2);
   }
   // Glyph-like draws: narrow pictures read texel for texel, apart in the same rows, then one
-  // filling a gap between them, one at the row's right end, and a thin one down every row.
+  // filling a gap between them, one at the row's right end, a thin one down every row, and a
+  // call of two overlapping ones.
   void Scattered(const PipelineState& base) {
     PipelineState glyphs = base;
     glyphs.blend = true;
@@ -158,6 +160,12 @@ struct Scene {
     Add(glyphs, glyph(6, 4, 9, 5, 0xC080FF40));                       // over the gap and two of them
     Add(darken, glyph(static_cast<float>(kW - 5), 20, 5, 9, 0xFF808080));  // no room past the row's end
     Add(glyphs, glyph(30, 0, 2, kH, 0x80FFFFFF));                     // every row
+    // One call of two: the first where nothing was drawn, the second over it and over glyphs
+    // drawn before (rounded before it blends with them, never between the call's own two).
+    auto pair = glyph(56, 12, 4, 6, 0xFF40C0FF);
+    const auto over = glyph(40, 10, 20, 4, 0x90FF8020);
+    pair.insert(pair.end(), over.begin(), over.end());
+    Add(glyphs, pair);
   }
   void Add(const PipelineState& s, std::vector<TlVertex> v, DWORD primitive = kTriangleList, UINT count = 0) {
     vertices.push_back(std::move(v));
@@ -204,18 +212,22 @@ std::vector<std::uint16_t> Converted(const Layout& l, bool scattered) {
   return packed;
 }
 
-enum class Way { kAtOnce, kQueued, kRowsHandedOn };
+// kJoined: each call joins the last recorded one where the queue lets it (calls whose pixels
+// cannot meet), else is recorded on its own.
+enum class Way { kAtOnce, kQueued, kRowsHandedOn, kJoined };
 
 // Rows handed on after the draws are copied as they come: the copy is answered.
 std::vector<std::uint16_t> Direct(const Layout& l, Way way, bool scattered) {
   std::vector<std::uint16_t> packed = Start();
   Scene scene(Base(reinterpret_cast<std::uint8_t*>(packed.data()), kW * 2, l.alpha, l.format), scattered);
   DrawQueue queue;
+  std::uint64_t last = 0;
   for (std::size_t i = 0; i < scene.calls.size(); ++i) {
     if (way == Way::kAtOnce) {
       Draw(scene.states[i], scene.Call(i));
-    } else {
-      queue.Add(scene.states[i], scene.Call(i));
+    } else if (way != Way::kJoined || i == 0 || std::memcmp(&scene.states[i], &scene.states[i - 1], sizeof(PipelineState)) != 0 ||
+               !queue.Extend(last, scene.Call(i))) {
+      last = queue.Add(scene.states[i], scene.Call(i));
     }
   }
   if (way != Way::kRowsHandedOn) {
@@ -243,11 +255,42 @@ TEST_P(PackedTarget, DrawsWhatConvertingAroundEachCallDraws) {
         const std::string on = threads ? "on one thread, " : "on all threads, ";
         EXPECT_EQ(Direct(GetParam(), Way::kQueued, scattered), expected) << "queued " << on << how;
         EXPECT_EQ(Direct(GetParam(), Way::kRowsHandedOn, scattered), expected) << "rows handed on " << on << how;
+        EXPECT_EQ(Direct(GetParam(), Way::kJoined, scattered), expected) << "joined where apart " << on << how;
       }
     }
   }
   SetThreadCount(0);
   platform::test::SetSpanKernelWidth(0);
+}
+
+// A call joins the last recorded call into a 16-bit target only where none of its pixels can
+// be one of that record's calls' (each blends with the target as rounded before it).
+TEST_P(PackedTarget, CallsJoinOnlyWhereTheirPixelsCannotMeet) {
+  std::vector<std::uint16_t> packed = Start();
+  const PipelineState state = Base(reinterpret_cast<std::uint8_t*>(packed.data()), kW * 2, GetParam().alpha, GetParam().format);
+  const auto quad = [](float x0, float y0, float x1, float y1) {
+    return std::vector<TlVertex>{{x0, y0, 0, 1, 0x80FFFFFF, 0, 0}, {x1, y0, 0, 1, 0x80FFFFFF, 1, 0},
+                                 {x1, y1, 0, 1, 0x80FFFFFF, 1, 1}, {x0, y0, 0, 1, 0x80FFFFFF, 0, 0},
+                                 {x1, y1, 0, 1, 0x80FFFFFF, 1, 1}, {x0, y1, 0, 1, 0x80FFFFFF, 0, 1}};
+  };
+  const auto call = [](const std::vector<TlVertex>& v) {
+    DrawCall c;
+    c.primitive = kTriangleList;
+    c.vertexCount = static_cast<UINT>(v.size());
+    c.primitiveCount = c.vertexCount / 3;
+    c.layout = TlLayout();
+    c.vertices = reinterpret_cast<const std::uint8_t*>(v.data());
+    return c;
+  };
+  const auto first = quad(2, 2, 10, 10), apart = quad(14, 2, 20, 10), below = quad(2, 13, 10, 20);
+  const auto touching = quad(10.5f, 12, 13, 14), nan = quad(std::nanf(""), 30, 40, 40);
+  DrawQueue queue;
+  const std::uint64_t record = queue.Add(state, call(first));
+  EXPECT_TRUE(queue.Extend(record, call(apart)));
+  EXPECT_TRUE(queue.Extend(record, call(below)));
+  EXPECT_FALSE(queue.Extend(record, call(touching))) << "a pixel from the first call and the others";
+  EXPECT_FALSE(queue.Extend(record, call(nan)));
+  queue.Run();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PackedTarget, ::testing::ValuesIn(kLayouts),
