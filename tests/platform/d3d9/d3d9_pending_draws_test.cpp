@@ -548,6 +548,71 @@ TEST_F(PendingDrawsTest, TargetsDrawnThenSampledInStagesDrawWhatCarryingOutAtEac
   lockable->Release();
 }
 
+// Two 16-bit targets drawn one after the other (the second stage touches nothing of the first,
+// so its bands run beside the first's), then both sampled: every frame on all threads shows
+// what carrying the draws out at each change of target gives, the band that ends first leaving
+// the other target's rows to the band drawing them.
+TEST_F(PendingDrawsTest, TwoPackedTargetsDrawnInTurnKeepEveryPixelOnAllThreads) {
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  IDirect3DTexture9* lockable = Texel(0xFFFFFFFF);
+  const auto frame = [&](bool carry_out_at_each_change) {
+    IDirect3DTexture9* packed[2] = {};
+    IDirect3DSurface9* surfaces[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT,
+                                       &packed[k], nullptr),
+                D3D_OK);
+      packed[k]->GetSurfaceLevel(0, &surfaces[k]);
+      device_->ColorFill(surfaces[k], nullptr, 0xFF102030);
+    }
+    IDirect3DSurface9 *back = nullptr, *depth = nullptr;
+    device_->GetRenderTarget(0, &back);
+    device_->GetDepthStencilSurface(&depth);
+    device_->SetDepthStencilSurface(nullptr);
+    device_->SetTexture(0, nullptr);
+    for (int k = 0; k < 2; ++k) {
+      device_->SetRenderTarget(0, surfaces[k]);
+      if (carry_out_at_each_change) Fill(lockable, 0xFFFFFFFF);
+      // Overlapping quads over both bands of rows: none joins the one before.
+      for (int i = 0; i < 40; ++i)
+        DrawQuad(static_cast<float>(i % 9) * 5.0f, static_cast<float>(i % 5), 20.0f + static_cast<float>(i % 9) * 5.0f,
+                 static_cast<float>(kHeight) - static_cast<float>(i % 3), 0x30000000u + 0x0A1B2Cu * (i + 7 * k));
+    }
+    device_->SetRenderTarget(0, back);
+    device_->SetDepthStencilSurface(depth);
+    if (carry_out_at_each_change) Fill(lockable, 0xFFFFFFFF);
+    device_->SetTexture(0, packed[0]);
+    DrawQuad(0, 0, 32, kHeight, 0xFFFFFFFF);
+    device_->SetTexture(0, packed[1]);
+    DrawQuad(32, 0, 64, kHeight, 0xFFFFFFFF);
+    device_->SetTexture(0, nullptr);
+    device_->EndScene();
+    EXPECT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    const platform::d3d9::PresentedFrame* shown = platform::d3d9::LastFrameOf(device_);
+    std::vector<D3DCOLOR> out;
+    if (shown) out.assign(shown->pixels.begin(), shown->pixels.end());
+    depth->Release();
+    back->Release();
+    for (int k = 0; k < 2; ++k) {
+      surfaces[k]->Release();
+      packed[k]->Release();
+    }
+    device_->BeginScene();
+    return out;
+  };
+  platform::d3d9::raster::SetThreadCount(0);
+  const std::vector<D3DCOLOR> expected = frame(true);
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(kWidth) * kHeight);
+  for (int round = 0; round < 200; ++round) {
+    ASSERT_EQ(frame(false), expected) << "round " << round;
+  }
+  lockable->Release();
+}
+
 // A fill of the render target inside a scene, between draws, is recorded among them: the
 // target shows what filling at once between the draws gives (16-bit and 32-bit targets).
 TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnceLeaves) {

@@ -570,6 +570,13 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
     // after every band of theirs.
     if (then) reach.back() = RowRange{0, std::max(reach.back().y1, rows - 1)};
     const std::size_t last = stages.size();
+    // The 16-bit targets each stage draws into. A band closes only its own stage's: a later
+    // stage's first records may be drawing rows of another target beside it.
+    std::vector<std::vector<TargetWork*>> drawn(last + 1);
+    for (std::size_t s = 0; s <= last; ++s)
+      for (std::size_t i = StageBegin(s); i < StageBegin(s + 1); ++i)
+        if (works[i] && std::find(drawn[s].begin(), drawn[s].end(), works[i]) == drawn[s].end())
+          drawn[s].push_back(works[i]);
     const auto band = [&](int s, int first, int end, const std::function<void()>& after) {
       const auto st = static_cast<std::size_t>(s);
       for (std::size_t i = StageBegin(st); i < StageBegin(st + 1); ++i) {
@@ -585,7 +592,7 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
         }
       }
       after();
-      for (const ColorTarget& target : targets) target.work->Close(first, end);
+      for (TargetWork* work : drawn[st]) work->Close(first, end);
       if (then && st == last && first < rows) then(std::max(first, 0), std::min(end, rows - 1));
     };
     RunThenDrawStagesInBands(static_cast<int>(small.size()), prepare, reach, band);
