@@ -2,6 +2,8 @@
 #include "script/variables/script_variables.h"
 
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "tlib/files/stored_fields.h"
 
@@ -65,8 +67,10 @@ bool parse_script_section(const std::uint8_t* bytes, const std::size_t size, scr
     const std::uint8_t* cell = bytes + name_end + 1;
     // Saved sections list their names in order: each goes in at the end without a search (a name
     // out of order is searched for, a repeated one keeps its first cell).
-    store.emplace_hint(store.end(), std::string(reinterpret_cast<const char*>(bytes + position), name_end - position),
-                       script_cell_t{stored::GetU32(cell), stored::GetU32(cell + 4)});
+    // The name is made in its node, not made first and moved in.
+    store.emplace_hint(store.end(), std::piecewise_construct,
+                       std::forward_as_tuple(reinterpret_cast<const char*>(bytes + position), name_end - position),
+                       std::forward_as_tuple(script_cell_t{stored::GetU32(cell), stored::GetU32(cell + 4)}));
     position = name_end + 1 + kCellSize;
   }
   if (position != length) {
