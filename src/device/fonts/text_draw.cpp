@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "device/d3d/d3d_application.h"
 #include "device/fonts/d3d_font.h"
@@ -160,27 +161,31 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
   float pen_x = static_cast<float>(x), pen_y = static_cast<float>(y2);
   const LOGFONTW& lf = o.description.logfont;
   const auto grapheme = [&](const GRAPHEME::SSEGMENT& g) {
-    const bool single = g.end - g.start == 1 && begin[g.start] <= 128;
-    const device_fonts::GlyphKey key = device_fonts::MakeGlyphKey(std::u16string(begin + g.start, begin + g.end), single);
+    const char16_t first = begin[g.start];
+    const bool single = g.end - g.start == 1 && first <= 128;
+    // Printable ASCII is found on the sheet by its code: the glyph cache's key is made only for
+    // the glyph cache.
+    const bool printable = single && first >= 32 && first <= 126;
+    const auto key = [&] { return device_fonts::MakeGlyphKey(std::u16string(begin + g.start, begin + g.end), single); };
     c.transform = transformed ? &transform : nullptr;
     float advance = 0;
-    const RECT* ascii = key.printable ? &o.ascii_rects[key.text[0] - 32] : nullptr;
+    const RECT* ascii = printable ? &o.ascii_rects[first - 32] : nullptr;
     const bool from_sheet = ascii && o.ascii_texture;
     if (from_sheet) {
-      const RECT* ink = o.ascii_ink.size() == o.ascii_rects.size() ? &o.ascii_ink[key.text[0] - 32] : nullptr;
+      const RECT* ink = o.ascii_ink.size() == o.ascii_rects.size() ? &o.ascii_ink[first - 32] : nullptr;
       DrawQuads(c, pen_x, pen_y, {float(ascii->left), float(ascii->top), float(ascii->right), float(ascii->bottom)},
                 colour, o.ascii_texture, ink);
     }
     if (o.description.flags & kFontProportional) {
       if (from_sheet) advance = float(ascii->right - ascii->left - 2);
-      else DrawGlyph(o, c, pen_x, pen_y, key, colour, &advance);
+      else DrawGlyph(o, c, pen_x, pen_y, key(), colour, &advance);
     } else if (single) {
       float cell_advance = 0;
-      if (!from_sheet) DrawGlyph(o, c, pen_x, pen_y, key, colour, &cell_advance);
-      advance = key.printable && lf.lfCharSet == 0 ? float(ascii->right - ascii->left - 2) : o.advance * 0.5f;
+      if (!from_sheet) DrawGlyph(o, c, pen_x, pen_y, key(), colour, &cell_advance);
+      advance = printable && lf.lfCharSet == 0 ? float(ascii->right - ascii->left - 2) : o.advance * 0.5f;
     } else {
       float cell_advance = 0;
-      if (lf.lfCharSet != 0) DrawGlyph(o, c, pen_x, pen_y, key, colour, &cell_advance);
+      if (lf.lfCharSet != 0) DrawGlyph(o, c, pen_x, pen_y, key(), colour, &cell_advance);
       advance = static_cast<float>(o.advance);
     }
     if (advance > 0) pen_x += advance * scale_x;
@@ -206,7 +211,9 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
     return true;
   };
   const GRAPHEME::Selector selector = device_fonts::QualifySelector(draw_flags);
-  GRAPHEME::SplitGraphemes(begin, static_cast<int>(end - begin), grapheme, line_break, &selector, span);
+  // Passed by reference: the walk's callbacks hold no copies of the lambdas, so a draw allocates nothing.
+  GRAPHEME::SplitGraphemes(begin, static_cast<int>(end - begin), std::ref(grapheme), std::ref(line_break), &selector,
+                           std::ref(span));
   batch.Restore();
   const HRESULT result = batch.Result();
   if (current_colour) *current_colour = colour;

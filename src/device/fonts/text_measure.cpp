@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "device/fonts/d3d_font.h"
@@ -51,15 +52,16 @@ SIZE MeasureWithPen(D3DFont::SSharedObject& o, const WCHAR* begin, const WCHAR* 
     };
     const bool proportional = o.description.flags & kFontProportional;
     const auto grapheme = [&](const GRAPHEME::SSEGMENT& g) {
-      const GlyphKey key = KeyOf(begin, g);
+      // Printable ASCII is found on the sheet by its code; the glyph cache's key is made only for it.
+      const bool printable = IsSingle(begin, g) && begin[g.start] >= 32 && begin[g.start] <= 126;
       float advance = 0, extra = 0;
-      const RECT* ascii = key.printable ? &o.ascii_rects[key.text[0] - 32] : nullptr;
+      const RECT* ascii = printable ? &o.ascii_rects[begin[g.start] - 32] : nullptr;
       if (proportional) {
         if (ascii && o.ascii_texture) {
           advance = static_cast<float>(ascii->right - ascii->left - 2);
           extra = 2;
         } else {
-          const std::size_t cell = device_fonts::FindOrRenderGlyph(o, key);
+          const std::size_t cell = device_fonts::FindOrRenderGlyph(o, KeyOf(begin, g));
           if (cell < o.cells.size()) advance = o.cells[cell].advance;
         }
       } else if (IsSingle(begin, g)) {
@@ -94,7 +96,8 @@ SIZE MeasureWithPen(D3DFont::SSharedObject& o, const WCHAR* begin, const WCHAR* 
     if (end - begin == 1 && IsPlainUnit(*begin) && selector(*begin) == 0)
       grapheme({0, 1});
     else
-      GRAPHEME::SplitGraphemes(begin, static_cast<int>(end - begin), grapheme, line_break, &selector, span);
+      GRAPHEME::SplitGraphemes(begin, static_cast<int>(end - begin), std::ref(grapheme), std::ref(line_break),
+                               &selector, std::ref(span));  // by reference: nothing allocated
   }
   if (lines) *lines = line_count;
   if (pen_out) *pen_out = pen;
