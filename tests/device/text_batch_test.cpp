@@ -2,10 +2,12 @@
 // case draws its text once a glyph at a time and once batched, and the frames must be equal;
 // glyphs drawn from their ink alone give the pictures of their whole cells.
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "device/fonts/text_batch.h"
+#include "device/fonts/text_draw_scope.h"
 #include "device/fonts/user_icon.h"
 #include "text_fixture.h"
 
@@ -41,17 +43,22 @@ class TextBatchFixture : public TextTest {
     TextTest::TearDown();
   }
 
-  // Draws the case into a cleared frame with the text blending; the glyph cache starts empty
-  // each time.
-  std::vector<std::uint32_t> DrawCase(const BatchCase& c) {
+  // Draws the case into a cleared frame with the text blending, its draws in one scope when
+  // asked; the glyph cache starts empty each time.
+  std::vector<std::uint32_t> DrawCase(const BatchCase& c, bool scoped = false) {
     static const float kOutline[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     D3DFont::SSharedObject& o = *font_->Shared();
     o.cells.assign(c.cells ? c.cells : o.cells.size(), device_fonts::GlyphCell{});
     BeginTextScene();
-    for (const POINT& p : c.at) {
-      EXPECT_EQ(D3DFont::Draw(o, p.x, p.y, kOutline, c.offsets, c.text.data(), c.text.data() + c.text.size(),
-                              c.scale_x, c.scale_y, c.flags | kDrawTransformTags, 0xE0FFFFFF, nullptr, nullptr, nullptr),
-                S_OK);
+    {
+      std::optional<device_fonts::TextDrawScope> scope;
+      if (scoped) scope.emplace(device_);
+      for (const POINT& p : c.at) {
+        EXPECT_EQ(D3DFont::Draw(o, p.x, p.y, kOutline, c.offsets, c.text.data(), c.text.data() + c.text.size(),
+                                c.scale_x, c.scale_y, c.flags | kDrawTransformTags, 0xE0FFFFFF, nullptr, nullptr,
+                                nullptr, scope ? &*scope : nullptr),
+                  S_OK);
+      }
     }
     EXPECT_EQ(device_->EndScene(), D3D_OK);
     return Frame();
@@ -101,6 +108,14 @@ TEST_P(TextBatchTest, DrawsTheFrameOfWholeCells) {
   EXPECT_EQ(DrawCase(c), whole);
 }
 
+// Draws in one scope share their batch: their quads go to the device together, and give the
+// frame of the same draws made one by one.
+TEST_P(TextBatchTest, DrawsInOneScopeGiveTheFrameOfDrawsAlone) {
+  const BatchCase& c = GetParam();
+  const std::vector<std::uint32_t> alone = DrawCase(c);
+  EXPECT_EQ(DrawCase(c, true), alone);
+}
+
 // The settings text draws with (white constant for A8 coverage, linear filtering when scaled
 // or transformed) are the caller's again after the text, and before an icon is drawn (icons
 // set their own filtering).
@@ -132,6 +147,44 @@ TEST_F(TextBatchFixture, TheCallersSettingsAreBackAfterTheText) {
   EXPECT_GT(blue, 20);
   EXPECT_EQ(stage(D3DTSS_COLORARG1), DWORD(D3DTA_TEXTURE));
   EXPECT_EQ(stage(D3DTSS_CONSTANT), 0xFF102030u);
+  // Draws in a scope keep the text's settings between them and put the caller's back at its end.
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC);
+  DrawCase({"", u"ab<15:10,5>c\u65E5d<>e\u672C", {{4, 30}, {4, 60}}, 1.5f, 1.0f}, true);
+  EXPECT_EQ(stage(D3DTSS_COLORARG1), DWORD(D3DTA_DIFFUSE));
+  EXPECT_EQ(stage(D3DTSS_CONSTANT), 0xFF102030u);
+  EXPECT_EQ(sampler(D3DSAMP_MINFILTER), DWORD(D3DTEXF_POINT));
+  EXPECT_EQ(sampler(D3DSAMP_MAGFILTER), DWORD(D3DTEXF_ANISOTROPIC));
+}
+
+// An icon sets its own filtering, linear where it is drawn at another size than the sheet's:
+// the glyphs after it, in its draw and in the next draw of the scope, are drawn between pixels
+// under that filtering and so as whole cells, as the frame of whole cells shows.
+TEST_F(TextBatchFixture, GlyphsAfterAnIconInAScopeSeeTheFilteringItLeft) {
+  static const float kBetweenPixels[1][2] = {{0.5f, 0.5f}};
+  const std::u16string first = u"\u65E5W{1}\u672Cx\u8A9E", second = u"\u6587M\u5B57";
+  const auto draw = [&](bool ink) {
+    device_fonts::test::SetInkDrawing(ink);
+    D3DFont::SSharedObject& o = *font_->Shared();
+    BeginTextScene();
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    {
+      device_fonts::TextDrawScope scope(device_);
+      EXPECT_EQ(D3DFont::Draw(o, 6, 20, kBetweenPixels, 1, first.data(), first.data() + first.size(), 1, 1, 0,
+                              0xE0FFFFFF, nullptr, nullptr, nullptr, &scope),
+                S_OK);
+      EXPECT_EQ(D3DFont::Draw(o, 6, 60, kBetweenPixels, 1, second.data(), second.data() + second.size(), 1, 1, 0,
+                              0xE0FFFFFF, nullptr, nullptr, nullptr, &scope),
+                S_OK);
+    }
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    return Frame();
+  };
+  draw(true);  // the glyph cache filled
+  const std::vector<std::uint32_t> whole = draw(false);
+  EXPECT_EQ(draw(true), whole);
 }
 
 // More quads than 16-bit indices reach in one draw: 4,400 glyphs at four offsets, shrunk so

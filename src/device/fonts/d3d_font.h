@@ -15,6 +15,9 @@
 #include "tlib/fonts/font_description.h"
 
 struct D3DFont_UserIcon;
+namespace device_fonts {
+class TextDrawScope;
+}
 
 class D3DFont {
  public:
@@ -62,11 +65,12 @@ class D3DFont {
   static void ReleaseUserIcon();
 
   // Draws marked-up text one grapheme at a time; pending colour is taken (and cleared) as the
-  // starting colour when not 0, and current colour is the colour in force at the end.
+  // starting colour when not 0, and current colour is the colour in force at the end. In a scope
+  // (text_draw_scope.h) the draw shares the scope's look at the device and its batch of quads.
   static HRESULT Draw(SSharedObject& object, int x, int y, const float (*offsets)[2], int offset_count,
                       const WCHAR* begin, const WCHAR* end, float scale_x, float scale_y, std::uint32_t draw_flags,
                       std::uint32_t default_colour, std::uint32_t* pending_colour, std::uint32_t* current_colour,
-                      const std::shared_ptr<D3DFont_UserIcon>& sheet);
+                      const std::shared_ptr<D3DFont_UserIcon>& sheet, device_fonts::TextDrawScope* scope = nullptr);
   // Draws with the font's own settings at one position.
   HRESULT Draw(int x, int y, const WCHAR* begin, const WCHAR* end);
   // Width and height of text, unscaled; lines counts its lines when asked.

@@ -4,12 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "device/d3d/d3d_application.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_render.h"
 #include "device/fonts/text_batch.h"
+#include "device/fonts/text_draw_scope.h"
 #include "device/fonts/text_markup.h"
 #include "device/fonts/text_quads.h"
 #include "device/fonts/user_icon.h"
@@ -36,25 +38,6 @@ struct DrawContext {
   const TextTransform* transform;  // null = none
   bool crop;  // clear texels leave the target as it is: glyphs are drawn from their ink alone
 };
-
-// Whether every pixel of glyph quads drawn one texel a pixel at these offsets takes the one
-// texel the quad puts there: the quads' own coordinates (no transform or generated ones), and
-// point filtering or offsets of whole pixels (a filter between texels would carry the ink a
-// texel past its bounds).
-bool SamplesWholeTexels(IDirect3DDevice9* device, const float (*offsets)[2], int offset_count) {
-  DWORD coordinates = 0, transform = 0;
-  device->GetTextureStageState(0, D3DTSS_TEXCOORDINDEX, &coordinates);
-  device->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &transform);
-  if (coordinates != 0 || transform != D3DTTFF_DISABLE) return false;
-  const bool whole = std::all_of(offsets, offsets + offset_count, [](const float (&o)[2]) {
-    return o[0] == std::floor(o[0]) && o[1] == std::floor(o[1]);
-  });
-  if (whole) return true;
-  DWORD min = 0, mag = 0;
-  device->GetSamplerState(0, D3DSAMP_MINFILTER, &min);
-  device->GetSamplerState(0, D3DSAMP_MAGFILTER, &mag);
-  return min == D3DTEXF_POINT && mag == D3DTEXF_POINT;
-}
 
 // Draws only the part of source rectangle s (at d, one texel a pixel, both whole numbers) inside
 // ink; false when nothing of it is.
@@ -122,7 +105,7 @@ void DrawGlyph(D3DFont::SSharedObject& o, const DrawContext& c, float px, float 
 HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2], int offset_count,
                       const WCHAR* begin, const WCHAR* end, float scale_x, float scale_y, std::uint32_t draw_flags,
                       std::uint32_t default_colour, std::uint32_t* pending_colour, std::uint32_t* current_colour,
-                      const std::shared_ptr<D3DFont_UserIcon>& sheet) {
+                      const std::shared_ptr<D3DFont_UserIcon>& sheet, device_fonts::TextDrawScope* scope) {
   std::uint32_t colour = default_colour;
   if (pending_colour && *pending_colour != 0) {
     colour = *pending_colour;
@@ -132,31 +115,22 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
   if (!begin || end <= begin) return S_OK;
   if (o.vertical_offset == INT_MIN) device_fonts::GetGdiplusFont(o.description.logfont, &o.vertical_offset, nullptr);
   const int y2 = y + o.vertical_offset;
-  IDirect3DDevice9* device = D3DFont::Device();
-  IDirect3DSurface9* target = nullptr;
-  D3DSURFACE_DESC desc{};
-  HRESULT hr = device ? device->GetRenderTarget(0, &target) : D3DERR_INVALIDCALL;
-  if (SUCCEEDED(hr)) {
-    hr = target->GetDesc(&desc);
-    target->Release();
+  std::optional<device_fonts::TextDrawScope> own_scope;
+  device_fonts::TextDrawScope& draws = scope ? *scope : own_scope.emplace(D3DFont::Device());
+  if (FAILED(draws.TargetResult())) {
+    LogPrintfA("%s: %s", "D3DFont::Draw", GetHResultText(draws.TargetResult()));
+    return draws.TargetResult();
   }
-  if (FAILED(hr)) {
-    LogPrintfA("%s: %s", "D3DFont::Draw", GetHResultText(hr));
-    return hr;
-  }
+  const D3DSURFACE_DESC& desc = draws.Target();
   if (x > static_cast<int>(desc.Width) || y2 > static_cast<int>(desc.Height)) return S_OK;
   static const float kPlain[1][2] = {{0, 0}};
   if (!offsets || offset_count <= 0) offsets = kPlain, offset_count = 1;
   TextTransform transform;
   bool transformed = false;
-  // Quads of the two textures may gather at once where each draw call does not round the
-  // target on its own (16-bit targets do).
-  TextBatch batch(device, desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8);
-  const auto ink_alone = [&] {
-    return device_fonts::ClearTexelsKeepTarget(device) && SamplesWholeTexels(device, offsets, offset_count);
-  };
-  DrawContext c{device, &batch, {0, 0, float(desc.Width), float(desc.Height)}, offsets, offset_count, scale_x, scale_y,
-                nullptr, ink_alone()};
+  TextBatch& batch = draws.Batch();
+  const bool failed_before = FAILED(batch.Result());  // logged by the draw that saw it
+  DrawContext c{draws.Device(), &batch, {0, 0, float(desc.Width), float(desc.Height)}, offsets, offset_count, scale_x,
+                scale_y, nullptr, draws.InkAlone(offsets, offset_count)};
   std::uint32_t icon_colour = device_fonts::IconColour(colour, draw_flags);
   float pen_x = static_cast<float>(x), pen_y = static_cast<float>(y2);
   const LOGFONTW& lf = o.description.logfont;
@@ -204,7 +178,8 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
     } else if (closing == u'}') {
       batch.Restore();  // the icon is drawn after the glyphs before it, under the caller's settings
       DrawIconSpan(o, sheet, content, draw_flags, offsets, offset_count, pen_x, pen_y, scale_x, scale_y, icon_colour);
-      c.crop = ink_alone();  // the icon may have left other settings
+      draws.SettingsChanged();  // the icon may have left other settings
+      c.crop = draws.InkAlone(offsets, offset_count);
     } else if (closing == u'>') {
       transformed = device_fonts::TransformFromSpan(content, lf.lfHeight, &transform);
     }
@@ -214,10 +189,10 @@ HRESULT D3DFont::Draw(SSharedObject& o, int x, int y, const float (*offsets)[2],
   // Passed by reference: the walk's callbacks hold no copies of the lambdas, so a draw allocates nothing.
   GRAPHEME::SplitGraphemes(begin, static_cast<int>(end - begin), std::ref(grapheme), std::ref(line_break), &selector,
                            std::ref(span));
-  batch.Restore();
+  if (!scope) batch.Restore();  // a scope's quads may gather with the next draw's
   const HRESULT result = batch.Result();
   if (current_colour) *current_colour = colour;
-  if (FAILED(result)) LogPrintfA("%s: %s", "D3DFont::Draw", GetHResultText(result));
+  if (FAILED(result) && !failed_before) LogPrintfA("%s: %s", "D3DFont::Draw", GetHResultText(result));
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "device/d3d/d3d_application.h"
 #include "device/fonts/d3d_font.h"
+#include "device/fonts/text_draw_scope.h"
 #include "script/message/message_metrics.h"
 #include "script/message/message_window.h"
 
@@ -52,14 +53,16 @@ void draw_window_text(const std::int32_t x, const std::int32_t y, D3DFont* font,
   if (length < 0) length = static_cast<std::int32_t>(std::char_traits<char16_t>::length(text));
   const char16_t* const end = text + length;
   const AlphaRefScope alpha_ref;
+  // Nothing is drawn between the passes: their quads go to the device together.
+  device_fonts::TextDrawScope passes(D3DFont::Device());
   D3DFont::SSharedObject& shared = *font->Shared();
   std::uint32_t pending = 0, current = 0;
   D3DFont::Draw(shared, x, y, kNoOffset, 1, text, end, font->scale_x, font->scale_y,
-                font->DrawFlags() | kCoverageFlags, kCoverageColour, &pending, &current, font->user_icon);
+                font->DrawFlags() | kCoverageFlags, kCoverageColour, &pending, &current, font->user_icon, &passes);
   pending = carried ? *carried : 0;
   current = 0;
   D3DFont::Draw(shared, x, pixel_sum(y, window_text_band_height(current_message_window())), kNoOffset, 1, text, end, font->scale_x, font->scale_y,
-                font->DrawFlags(), colour, &pending, &current, font->user_icon);
+                font->DrawFlags(), colour, &pending, &current, font->user_icon, &passes);
   if (carried) *carried = current;
 }
 
