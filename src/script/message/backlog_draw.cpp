@@ -10,6 +10,7 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/plane.h"
 #include "device/fonts/d3d_font.h"
+#include "device/fonts/text_draw_scope.h"
 #include "script/message/backlog.h"
 #include "script/message/message_log.h"
 #include "script/message/message_metrics.h"
@@ -64,11 +65,12 @@ void OutlinedText(D3DFont& font, const int x, const int y, const std::u16string&
   const WCHAR* const begin = text.c_str();
   const WCHAR* const end = begin + text.size();
   std::uint32_t pending = 0, current = 0;
+  device_fonts::TextDrawScope passes(D3DFont::Device());  // nothing else is drawn between the passes
   D3DFont::Draw(*font.Shared(), x, y, kOutline, 4, begin, end, font.scale_x, font.scale_y, font.DrawFlags(),
-                WithAlpha(kOutlineColour, alpha), &pending, &current, font.user_icon);
+                WithAlpha(kOutlineColour, alpha), &pending, &current, font.user_icon, &passes);
   pending = 0;
   D3DFont::Draw(*font.Shared(), x, y, kPlain, 1, begin, end, font.scale_x, font.scale_y, font.DrawFlags(),
-                WithAlpha(rgb, alpha), &pending, &current, font.user_icon);
+                WithAlpha(rgb, alpha), &pending, &current, font.user_icon, &passes);
 }
 
 // The backlog's line routine: the dark outline at the colour's alpha (colour mark-up ignored),
@@ -78,12 +80,13 @@ void BacklogLine(const std::int32_t x, const std::int32_t y, D3DFont* const font
   if (!font || !font->Shared() || !text || length <= 0) return;
   const WCHAR* const end = text + length;
   std::uint32_t pending = 0, current = 0;
+  device_fonts::TextDrawScope passes(D3DFont::Device());  // nothing else is drawn between the passes
   D3DFont::Draw(*font->Shared(), x, y, kOutline, 4, text, end, font->scale_x, font->scale_y,
                 font->DrawFlags() | kDrawIgnoreColourTags, WithAlpha(kOutlineColour, static_cast<BYTE>(colour >> 24)),
-                &pending, &current, font->user_icon);
+                &pending, &current, font->user_icon, &passes);
   pending = carried ? *carried : 0;
   D3DFont::Draw(*font->Shared(), x, y, kPlain, 1, text, end, font->scale_x, font->scale_y, font->DrawFlags(), colour,
-                &pending, &current, font->user_icon);
+                &pending, &current, font->user_icon, &passes);
   if (carried) *carried = current;
 }
 
