@@ -70,12 +70,13 @@ bool IsRenderTargetFormat(D3DFORMAT f) {
 }
 
 std::mutex g_draws_mutex;
-bool g_recording_draws = false;
+std::atomic<bool> g_recording_draws{false};  // read without the lock on every draw call
 std::vector<platform::test::RecordedDraw> g_draws;
 }  // namespace
 
 void RecordDrawCall(const char* call, const D3DPRIMITIVETYPE type, const UINT primitive_count, const UINT vertex_count,
                     const DWORD fvf, const UINT stride, IDirect3DBaseTexture9* texture) {
+  if (!g_recording_draws.load(std::memory_order_relaxed)) return;
   const std::lock_guard lock(g_draws_mutex);
   if (g_recording_draws) g_draws.push_back({call, type, primitive_count, vertex_count, fvf, stride, texture});
 }

@@ -21,7 +21,16 @@ bool ResolveLayout(const DeviceState& state, UINT stride, raster::VertexLayout& 
     const std::vector<D3DVERTEXELEMENT9>* elements = ElementsOf(state.declaration);
     return elements && LayoutFromDeclaration(*elements, stride, layout);
   }
-  if (!LayoutFromFvf(state.fvf, layout)) return false;
+  // The layout of the last vertex format, kept: draws of one format follow each other (text).
+  thread_local DWORD known_fvf = 0;
+  thread_local raster::VertexLayout known;
+  if (state.fvf == 0 || state.fvf != known_fvf) {
+    if (!LayoutFromFvf(state.fvf, layout)) return false;
+    known_fvf = state.fvf;
+    known = layout;
+  } else {
+    layout = known;
+  }
   layout.stride = stride;
   return true;
 }

@@ -73,11 +73,57 @@ std::uint32_t ListIndex(const DrawCall& call, UINT i, int k, std::uint32_t base)
   return index >= call.firstVertex && local < call.vertexCount ? base + local : 0xFFFFFFFFu;
 }
 
+// The indices of a list in the stream as ListIndex moves them, one after another (16-bit ones
+// eight or four at a time).
+template <class Index>
+void MoveListIndices(const Index* in, std::size_t n, const DrawCall& call, std::uint32_t base, std::uint32_t* out) {
+  const UINT first = call.firstVertex, count = call.vertexCount;
+  std::size_t j = 0;
+  if constexpr (sizeof(Index) == 2) {
+    if (first <= 0xFFFF) {
+      // local = index - first in a signed 32-bit lane (no wrap from 16 bits): kept plus base
+      // where 0 <= local < count, else every bit set.
+      const __m128i from = _mm_set1_epi32(static_cast<int>(first));
+      const __m128i to = _mm_set1_epi32(static_cast<int>(std::min<UINT>(count, 0x10000)));
+      const __m128i moved = _mm_set1_epi32(static_cast<int>(base)), all = _mm_set1_epi32(-1), zero = _mm_setzero_si128();
+      const auto four = [&](__m128i index, std::uint32_t* at) {
+        const __m128i local = _mm_sub_epi32(index, from);
+        const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(local, zero), _mm_andnot_si128(_mm_cmplt_epi32(local, to), all));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_add_epi32(local, moved), outside));
+      };
+      for (; j + 8 <= n; j += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+        four(_mm_unpacklo_epi16(eight, zero), out + j);
+        four(_mm_unpackhi_epi16(eight, zero), out + j + 4);
+      }
+      if (j + 4 <= n) {
+        four(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + j)), zero), out + j);
+        j += 4;
+      }
+    }
+  }
+  for (; j < n; ++j) {
+    const auto index = static_cast<UINT>(in[j]);
+    const UINT local = index - first;
+    out[j] = index >= first && local < count ? base + local : 0xFFFFFFFFu;
+  }
+}
+
 // Appends a call's triangles to a list of 32-bit indices, its vertices counted from base.
 void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::uint8_t>& list) {
   const std::size_t at = list.size();
   list.resize(at + static_cast<std::size_t>(call.primitiveCount) * 12);
   auto* out = reinterpret_cast<std::uint32_t*>(list.data() + at);
+  if (call.primitive == kTriangleList && call.indices) {
+    // A list's corners are its stream in order (text: every call).
+    const std::size_t n = static_cast<std::size_t>(call.primitiveCount) * 3;
+    if (call.indices32) {
+      MoveListIndices(static_cast<const std::uint32_t*>(call.indices), n, call, base, out);
+    } else {
+      MoveListIndices(static_cast<const std::uint16_t*>(call.indices), n, call, base, out);
+    }
+    return;
+  }
   for (UINT i = 0; i < call.primitiveCount; ++i)
     for (int k = 0; k < 3; ++k) *out++ = ListIndex(call, i, k, base);
 }
@@ -86,19 +132,29 @@ void AppendTriangles(const DrawCall& call, std::uint32_t base, std::vector<std::
 // vertices (x0, y0, x1, y1); none when it has other vertices or positions that are not finite.
 std::optional<std::array<int, 4>> PixelBox(const DrawCall& call) {
   if (!call.layout.pretransformed || !call.vertices || call.vertexCount == 0) return std::nullopt;
-  float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  // x and y side by side in the low lanes; a position that is not finite leaves v - v not 0.
+  __m128 low = _mm_set1_ps(std::numeric_limits<float>::infinity()), high = _mm_sub_ps(_mm_setzero_ps(), low);
+  __m128 odd = _mm_setzero_ps();
   const std::uint8_t* at = call.vertices + call.layout.position;
   for (UINT i = 0; i < call.vertexCount; ++i, at += call.layout.stride) {
-    float xy[2];
-    std::memcpy(xy, at, sizeof xy);
-    if (!std::isfinite(xy[0]) || !std::isfinite(xy[1])) return std::nullopt;
-    x0 = std::min(x0, xy[0]), x1 = std::max(x1, xy[0]);
-    y0 = std::min(y0, xy[1]), y1 = std::max(y1, xy[1]);
+    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+    odd = _mm_or_ps(odd, _mm_cmpneq_ps(_mm_sub_ps(xy, xy), _mm_setzero_ps()));
+    low = _mm_min_ps(low, xy);
+    high = _mm_max_ps(high, xy);
   }
-  static constexpr float kFar = 1 << 24;
-  const auto pixel = [](float v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); };
-  return std::array<int, 4>{pixel(std::floor(x0)) - 1, pixel(std::floor(y0)) - 1, pixel(std::ceil(x1)) + 1,
-                            pixel(std::ceil(y1)) + 1};
+  if (_mm_movemask_ps(odd) & 3) return std::nullopt;
+  // Clamped first, then rounded (the bounds are whole numbers, so the same as the other way
+  // round): truncation is exact there, and moves one toward floor or ceiling where it was not.
+  const __m128 far = _mm_set1_ps(1 << 24), near = _mm_sub_ps(_mm_setzero_ps(), far);
+  low = _mm_max_ps(_mm_min_ps(low, far), near);
+  high = _mm_max_ps(_mm_min_ps(high, far), near);
+  __m128i floors = _mm_cvttps_epi32(low), ceilings = _mm_cvttps_epi32(high);
+  floors = _mm_add_epi32(floors, _mm_castps_si128(_mm_cmplt_ps(low, _mm_cvtepi32_ps(floors))));
+  ceilings = _mm_sub_epi32(ceilings, _mm_castps_si128(_mm_cmpgt_ps(high, _mm_cvtepi32_ps(ceilings))));
+  alignas(16) int x0y0[4], x1y1[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(x0y0), floors);
+  _mm_store_si128(reinterpret_cast<__m128i*>(x1y1), ceilings);
+  return std::array<int, 4>{x0y0[0] - 1, x0y0[1] - 1, x1y1[0] + 1, x1y1[1] + 1};
 }
 
 // The record's boxes start with its call's, for a 16-bit target.
