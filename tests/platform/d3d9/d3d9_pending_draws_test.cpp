@@ -76,6 +76,36 @@ class PendingDrawsTest : public D3DDeviceTest {
     back->Release();
     return c;
   }
+
+  // Ends the scene and presents it: the frame shown, empty when there is none.
+  std::vector<D3DCOLOR> PresentScene() {
+    device_->EndScene();
+    EXPECT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    const platform::d3d9::PresentedFrame* shown = platform::d3d9::LastFrameOf(device_);
+    return shown ? shown->pixels : std::vector<D3DCOLOR>();
+  }
+
+  // A render target's bytes, row after row without padding, through a copy in system memory
+  // (render targets are not lockable).
+  std::vector<std::uint8_t> TargetBytes(IDirect3DSurface9* target) {
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const std::size_t row = desc.Width * platform::d3d9::BytesPerPixel(desc.Format);
+    std::vector<std::uint8_t> bytes;
+    for (UINT y = 0; y < desc.Height; ++y) {
+      const auto* at = static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
+      bytes.insert(bytes.end(), at, at + row);
+    }
+    copy->UnlockRect();
+    copy->Release();
+    return bytes;
+  }
 };
 
 TEST_F(PendingDrawsTest, VertexMemoryChangedAfterTheCallChangesNothing) {
@@ -141,11 +171,9 @@ TEST_F(PendingDrawsTest, ARenderTargetDrawnIntoIsSampledComplete) {
 
 TEST_F(PendingDrawsTest, PresentShowsTheDrawsOfTheFrame) {
   DrawQuad(0, 0, 8, 8, 0xFFFF8000);
-  device_->EndScene();
-  ASSERT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
-  const platform::d3d9::PresentedFrame* frame = platform::d3d9::LastFrameOf(device_);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->pixels[3 * kWidth + 3], 0xFFFF8000u);
+  const std::vector<D3DCOLOR> frame = PresentScene();
+  ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
+  EXPECT_EQ(frame[3 * kWidth + 3], 0xFFFF8000u);
 }
 
 // A scene's draws stay recorded past its end (present copies the frame as they finish) and are
@@ -181,13 +209,11 @@ TEST_F(PendingDrawsTest, PresentAfterManySmallDrawsShowsTheBackBuffer) {
       const float x = static_cast<float>((i * 37) % 56), y = static_cast<float>((i * 53) % 24);
       DrawQuad(x, y, x + 9, y + 7, 0x60000000u | (static_cast<D3DCOLOR>(i) * 0x0103070Bu & 0xFFFFFF));
     }
-    device_->EndScene();
-    ASSERT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
-    const platform::d3d9::PresentedFrame* frame = platform::d3d9::LastFrameOf(device_);
-    ASSERT_EQ(frame->pixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    const std::vector<D3DCOLOR> frame = PresentScene();
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
     for (UINT y = 0; y < kHeight; ++y)
-      for (UINT x = 0; x < kWidth; ++x) ASSERT_EQ(frame->pixels[y * kWidth + x], Pixel(x, y) | 0xFF000000u) << x << ", " << y;
-    frames[threads == 1 ? 0 : 1] = frame->pixels;
+      for (UINT x = 0; x < kWidth; ++x) ASSERT_EQ(frame[y * kWidth + x], Pixel(x, y) | 0xFF000000u) << x << ", " << y;
+    frames[threads == 1 ? 0 : 1] = frame;
     device_->BeginScene();
   }
   platform::d3d9::raster::SetThreadCount(0);
@@ -216,22 +242,7 @@ class RecordedClear : public PendingDrawsTest, public ::testing::WithParamInterf
     if (!recorded) device_->BeginScene();
     DrawQuad(10, 5, 50, 28, 0x8040A0FF);
     device_->EndScene();
-    D3DSURFACE_DESC desc{};
-    surface->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    EXPECT_EQ(device_->GetRenderTargetData(surface, copy), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    const std::size_t row = desc.Width * platform::d3d9::BytesPerPixel(desc.Format);
-    std::vector<std::uint8_t> bytes;
-    for (UINT y = 0; y < desc.Height; ++y) {
-      const auto* at = static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
-      bytes.insert(bytes.end(), at, at + row);
-    }
-    copy->UnlockRect();
-    copy->Release();
+    std::vector<std::uint8_t> bytes = TargetBytes(surface);
     device_->BeginScene();
     return bytes;
   }
@@ -523,11 +534,7 @@ TEST_F(PendingDrawsTest, TargetsDrawnThenSampledInStagesDrawWhatCarryingOutAtEac
     device_->SetTexture(0, packed);
     DrawQuad(8, 8, 56, 24, 0x80FFFFFF);
     device_->SetTexture(0, nullptr);
-    device_->EndScene();
-    EXPECT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
-    const platform::d3d9::PresentedFrame* shown = platform::d3d9::LastFrameOf(device_);
-    std::vector<D3DCOLOR> out;
-    if (shown) out.assign(shown->pixels.begin(), shown->pixels.end());
+    const std::vector<D3DCOLOR> out = PresentScene();
     depth->Release();
     back->Release();
     packedSurface->Release();
@@ -590,11 +597,7 @@ TEST_F(PendingDrawsTest, TwoPackedTargetsDrawnInTurnKeepEveryPixelOnAllThreads) 
     device_->SetTexture(0, packed[1]);
     DrawQuad(32, 0, 64, kHeight, 0xFFFFFFFF);
     device_->SetTexture(0, nullptr);
-    device_->EndScene();
-    EXPECT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
-    const platform::d3d9::PresentedFrame* shown = platform::d3d9::LastFrameOf(device_);
-    std::vector<D3DCOLOR> out;
-    if (shown) out.assign(shown->pixels.begin(), shown->pixels.end());
+    const std::vector<D3DCOLOR> out = PresentScene();
     depth->Release();
     back->Release();
     for (int k = 0; k < 2; ++k) {
@@ -639,18 +642,10 @@ TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnce
       device_->SetRenderTarget(0, surface);
       DrawQuad(20, 10, 60, 30, 0x6020C0FF);
       device_->SetRenderTarget(0, back);
+      const std::vector<std::uint8_t> bytes = TargetBytes(surface);
       std::vector<D3DCOLOR> out;
-      IDirect3DSurface9* copy = nullptr;
-      EXPECT_EQ(device_->CreateOffscreenPlainSurface(kWidth, kHeight, format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
-      EXPECT_EQ(device_->GetRenderTargetData(surface, copy), D3D_OK);
-      D3DLOCKED_RECT locked{};
-      EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-      for (UINT y = 0; y < kHeight; ++y)
-        for (UINT x = 0; x < kWidth; ++x)
-          out.push_back(platform::d3d9::ReadArgb(format, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch +
-                                                             x * platform::d3d9::BytesPerPixel(format)));
-      copy->UnlockRect();
-      copy->Release();
+      for (std::size_t at = 0; at < bytes.size(); at += platform::d3d9::BytesPerPixel(format))
+        out.push_back(platform::d3d9::ReadArgb(format, &bytes[at]));
       surface->Release();
       target->Release();
       return out;
@@ -678,22 +673,6 @@ TEST_F(PendingDrawsTest, DrawsIntoA16BitTargetBlendWithItsOwnBits) {
   device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-  // A render target's bytes, through a copy in system memory (render targets are not lockable).
-  const auto pixels = [&](IDirect3DSurface9* target, D3DFORMAT format, UINT bytes) {
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device_->CreateOffscreenPlainSurface(kWidth, kHeight, format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
-    EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    std::vector<BYTE> out;
-    for (UINT y = 0; y < kHeight; ++y) {
-      const BYTE* row = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
-      out.insert(out.end(), row, row + kWidth * bytes);
-    }
-    copy->UnlockRect();
-    copy->Release();
-    return out;
-  };
   IDirect3DTexture9 *packed = nullptr, *wide = nullptr;
   ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &packed,
                                    nullptr),
@@ -728,11 +707,11 @@ TEST_F(PendingDrawsTest, DrawsIntoA16BitTargetBlendWithItsOwnBits) {
     ASSERT_EQ(device_->UpdateSurface(rounding, nullptr, wideSurface, nullptr), D3D_OK);
   }
   rounding->Release();
-  const std::vector<BYTE> wideBytes = pixels(wideSurface, D3DFMT_X8R8G8B8, 4);
+  const std::vector<BYTE> wideBytes = TargetBytes(wideSurface);
   device_->SetRenderTarget(0, packedSurface);
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF306090, 1.0f, 0);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(draw(i), D3D_OK);
-  const std::vector<BYTE> packedBytes = pixels(packedSurface, D3DFMT_R5G6B5, 2);
+  const std::vector<BYTE> packedBytes = TargetBytes(packedSurface);
   for (UINT i = 0; i < kWidth * kHeight; ++i) {
     std::uint16_t expected = 0;
     platform::d3d9::WriteArgb(D3DFMT_R5G6B5, reinterpret_cast<BYTE*>(&expected),
@@ -755,27 +734,19 @@ TEST_F(PendingDrawsTest, DrawsIntoA16BitTargetBlendWithItsOwnBits) {
 
 namespace {
 
-// A render target's 16-bit texels, read through a copy in system memory.
-std::vector<std::uint16_t> Texels16(IDirect3DDevice9Ex* device, IDirect3DSurface9* target, UINT width, UINT height,
-                                    D3DFORMAT format) {
-  IDirect3DSurface9* copy = nullptr;
-  EXPECT_EQ(device->CreateOffscreenPlainSurface(width, height, format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
-  EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
-  D3DLOCKED_RECT locked{};
-  EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-  std::vector<std::uint16_t> out(static_cast<std::size_t>(width) * height);
-  for (UINT y = 0; y < height; ++y)
-    std::memcpy(&out[y * width], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch, width * 2);
-  copy->UnlockRect();
-  copy->Release();
-  return out;
-}
-
 class RecordedPointCopy : public PendingDrawsTest, public ::testing::WithParamInterface<int> {
  protected:
   void TearDown() override {
     platform::d3d9::raster::SetThreadCount(0);
     PendingDrawsTest::TearDown();
+  }
+
+  // A 16-bit render target's texels.
+  std::vector<std::uint16_t> Texels16(IDirect3DSurface9* target) {
+    const std::vector<std::uint8_t> bytes = TargetBytes(target);
+    std::vector<std::uint16_t> texels(bytes.size() / 2);
+    std::memcpy(texels.data(), bytes.data(), texels.size() * 2);
+    return texels;
   }
 };
 
@@ -802,7 +773,7 @@ TEST_P(RecordedPointCopy, ShrinksTheFrameAsDrawnSoFar) {
   DrawQuad(48, 16, 64, 32, 0xFFFFFFFF);  // the new picture
   device_->SetTexture(0, nullptr);
   device_->EndScene();
-  const std::vector<std::uint16_t> texels = Texels16(device_, surface, kWidth / 2, kHeight / 2, D3DFMT_X1R5G5B5);
+  const std::vector<std::uint16_t> texels = Texels16(surface);
   constexpr std::uint16_t kRed = 0x7C00, kBlue = 0x001F, kBlack = 0;
   EXPECT_EQ(texels[1 * (kWidth / 2) + 1], kRed);
   EXPECT_EQ(texels[2 * (kWidth / 2) + 20], kBlue);
@@ -846,9 +817,8 @@ TEST_P(RecordedPointCopy, TakesEveryBandAsTheDrawsBeforeItLeftIt) {
   quads();
   ASSERT_EQ(device_->StretchRect(back, nullptr, surface, nullptr, D3DTEXF_POINT), D3D_OK);
   DrawQuad(0, 0, kWidth, kHeight, 0xFFFFFFFF);
-  device_->EndScene();
-  ASSERT_EQ(device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
-  EXPECT_EQ(Texels16(device_, surface, kWidth / 2, kHeight / 2, D3DFMT_X1R5G5B5), expected);
+  PresentScene();
+  EXPECT_EQ(Texels16(surface), expected);
   EXPECT_EQ(Pixel(5, 5), 0xFFFFFFFFu);
   surface->Release();
   back->Release();

@@ -148,6 +148,25 @@ inline auto WithFormat(TexelFormat f, const Run& run) {
   return run.template operator()<TexelFormat::kArgb32>();
 }
 
+// run.template operator()<kKind>() for kKind = kind: the passes below for one blend each.
+// Always inlined, so that what the caller passes in reaches the passes as constants.
+template <class Run>
+__attribute__((always_inline)) inline auto WithBlend(BlendKind kind, const Run& run) {
+  switch (kind) {
+    case BlendKind::kOpaque: break;
+    case BlendKind::kOver: return run.template operator()<BlendKind::kOver>();
+    case BlendKind::kAdd: return run.template operator()<BlendKind::kAdd>();
+    case BlendKind::kInvSrcColor: return run.template operator()<BlendKind::kInvSrcColor>();
+    case BlendKind::kOneOne: return run.template operator()<BlendKind::kOneOne>();
+    case BlendKind::kSrcColor: return run.template operator()<BlendKind::kSrcColor>();
+    case BlendKind::kInvDestColor: return run.template operator()<BlendKind::kInvDestColor>();
+    case BlendKind::kSubtract: return run.template operator()<BlendKind::kSubtract>();
+    case BlendKind::kSubtractSeparate: return run.template operator()<BlendKind::kSubtractSeparate>();
+    case BlendKind::kSrcColorSeparate: return run.template operator()<BlendKind::kSrcColorSeparate>();
+  }
+  return run.template operator()<BlendKind::kOpaque>();
+}
+
 // Texels of the format, their stored bits in the low bytes of each lane, as the sampler reads
 // them: 0xAARRGGBB.
 template <TexelFormat kFormat>
@@ -1259,21 +1278,9 @@ void ShadeSpanAs(const AffineShade& shade, const std::uint32_t* vertexColors, st
 
 void ShadeSpan(const AffineShade& shade, const std::uint32_t* vertexColors, std::uint32_t vertexColor,
                const std::uint32_t* texels, int first, int n, std::uint32_t* row, std::uint32_t* depthRow) {
-  const auto as = [&]<BlendKind kKind>() {
+  WithBlend(shade.blend, [&]<BlendKind kKind>() {
     ShadeSpanAs<kKind>(shade, vertexColors, vertexColor, texels, first, n, row, depthRow);
-  };
-  switch (shade.blend) {
-    case BlendKind::kOver: return as.template operator()<BlendKind::kOver>();
-    case BlendKind::kAdd: return as.template operator()<BlendKind::kAdd>();
-    case BlendKind::kOpaque: return as.template operator()<BlendKind::kOpaque>();
-    case BlendKind::kInvSrcColor: return as.template operator()<BlendKind::kInvSrcColor>();
-    case BlendKind::kOneOne: return as.template operator()<BlendKind::kOneOne>();
-    case BlendKind::kSrcColor: return as.template operator()<BlendKind::kSrcColor>();
-    case BlendKind::kInvDestColor: return as.template operator()<BlendKind::kInvDestColor>();
-    case BlendKind::kSubtract: return as.template operator()<BlendKind::kSubtract>();
-    case BlendKind::kSubtractSeparate: return as.template operator()<BlendKind::kSubtractSeparate>();
-    case BlendKind::kSrcColorSeparate: return as.template operator()<BlendKind::kSrcColorSeparate>();
-  }
+  });
 }
 
 // Vertex fog: each colour's RGB moved towards the fog colour, f (0..65536) being its own part,
@@ -1411,20 +1418,7 @@ void PerspectiveSpansOf(const PerspectiveRow* rows, int rowCount, const Perspect
 
 void PerspectiveSpans(const PerspectiveRow* rows, int count, const PerspectiveRun& run, const MipSource* mip,
                       const void* sampler) {
-  switch (run.blend) {
-    case BlendKind::kOver: return PerspectiveSpansOf<BlendKind::kOver>(rows, count, run, mip, sampler);
-    case BlendKind::kAdd: return PerspectiveSpansOf<BlendKind::kAdd>(rows, count, run, mip, sampler);
-    case BlendKind::kOpaque: return PerspectiveSpansOf<BlendKind::kOpaque>(rows, count, run, mip, sampler);
-    case BlendKind::kInvSrcColor: return PerspectiveSpansOf<BlendKind::kInvSrcColor>(rows, count, run, mip, sampler);
-    case BlendKind::kOneOne: return PerspectiveSpansOf<BlendKind::kOneOne>(rows, count, run, mip, sampler);
-    case BlendKind::kSrcColor: return PerspectiveSpansOf<BlendKind::kSrcColor>(rows, count, run, mip, sampler);
-    case BlendKind::kInvDestColor: return PerspectiveSpansOf<BlendKind::kInvDestColor>(rows, count, run, mip, sampler);
-    case BlendKind::kSubtract: return PerspectiveSpansOf<BlendKind::kSubtract>(rows, count, run, mip, sampler);
-    case BlendKind::kSubtractSeparate:
-      return PerspectiveSpansOf<BlendKind::kSubtractSeparate>(rows, count, run, mip, sampler);
-    case BlendKind::kSrcColorSeparate:
-      return PerspectiveSpansOf<BlendKind::kSrcColorSeparate>(rows, count, run, mip, sampler);
-  }
+  WithBlend(run.blend, [&]<BlendKind kKind>() { PerspectiveSpansOf<kKind>(rows, count, run, mip, sampler); });
 }
 
 // ---- One colour, one texel a pixel ---------------------------------------------------------
@@ -1671,22 +1665,10 @@ template <class RowOf>
 int BlendTexelRows(const TexelSource& s, const RowOf& rowOf, int rows, const UniformTexels& run, int n,
                    std::uint8_t* row, std::ptrdiff_t pitch) {
   if (n <= 0) return 0;
-  switch (run.blend) {
-    case BlendKind::kOver: return BlendTexelRowsIn<BlendKind::kOver>(s, rowOf, rows, run, n, row, pitch);
-    case BlendKind::kAdd: return BlendTexelRowsIn<BlendKind::kAdd>(s, rowOf, rows, run, n, row, pitch);
-    case BlendKind::kOpaque: return BlendTexelRowsIn<BlendKind::kOpaque>(s, rowOf, rows, run, n, row, pitch);
-    case BlendKind::kInvSrcColor: return BlendTexelRowsIn<BlendKind::kInvSrcColor>(s, rowOf, rows, run, n, row, pitch);
-    case BlendKind::kOneOne: return BlendTexelRowsIn<BlendKind::kOneOne>(s, rowOf, rows, run, n, row, pitch);
-    case BlendKind::kSrcColor: return BlendTexelRowsIn<BlendKind::kSrcColor>(s, rowOf, rows, run, n, row, pitch);
-    case BlendKind::kInvDestColor:
-      return BlendTexelRowsIn<BlendKind::kInvDestColor>(s, rowOf, rows, run, n, row, pitch);
-    case BlendKind::kSubtract: return BlendTexelRowsIn<BlendKind::kSubtract>(s, rowOf, rows, run, n, row, pitch);
-    case BlendKind::kSubtractSeparate:
-      return BlendTexelRowsIn<BlendKind::kSubtractSeparate>(s, rowOf, rows, run, n, row, pitch);
-    case BlendKind::kSrcColorSeparate:
-      return BlendTexelRowsIn<BlendKind::kSrcColorSeparate>(s, rowOf, rows, run, n, row, pitch);
-  }
-  return 0;
+  // Inlined, so that a single row's count and pitch reach the loops as constants (measured).
+  return WithBlend(run.blend, [&]<BlendKind kKind>() __attribute__((always_inline)) {
+    return BlendTexelRowsIn<kKind>(s, rowOf, rows, run, n, row, pitch);
+  });
 }
 
 bool BlendTexelRow(const TexelSource& s, const TexelWalk& walk, bool linear, const UniformTexels& run, int n,
