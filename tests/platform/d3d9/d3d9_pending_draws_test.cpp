@@ -36,6 +36,13 @@ class PendingDrawsTest : public D3DDeviceTest {
     device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
   }
 
+  // Source-alpha blending over what the target holds.
+  void BlendOver() {
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  }
+
   static void Quad(PendingTlVertex (&v)[4], float x0, float y0, float x1, float y1, D3DCOLOR color) {
     v[0] = {x0 - 0.5f, y0 - 0.5f, 0, 1, color, 0, 0};
     v[1] = {x1 - 0.5f, y0 - 0.5f, 0, 1, color, 1, 0};
@@ -198,9 +205,7 @@ TEST_F(PendingDrawsTest, AScenesDrawsRunByTheNextSceneAtTheLatest) {
 // The draws of a scene stay recorded until present, which copies each band of the frame as the
 // draws finish with it: the frame is the back buffer (opaque) on one thread and on all.
 TEST_F(PendingDrawsTest, PresentAfterManySmallDrawsShowsTheBackBuffer) {
-  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  BlendOver();
   std::vector<std::uint32_t> frames[2];
   for (const int threads : {1, 0}) {
     platform::d3d9::raster::SetThreadCount(threads);
@@ -229,9 +234,7 @@ class RecordedClear : public PendingDrawsTest, public ::testing::WithParamInterf
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    BlendOver();
     device_->EndScene();
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF204060, 1.0f, 0);
     device_->BeginScene();
@@ -317,9 +320,7 @@ TEST_F(PendingDrawsTest, DrawsJoinedUnderOneStateDrawWhatEachCallAsked) {
 // Many small blended draws run band by band over the worker pool: the picture is the one
 // drawn on one thread, draw after draw.
 TEST_F(PendingDrawsTest, ManySmallDrawsOnAllThreadsDrawTheOneThreadPicture) {
-  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  BlendOver();
   const auto draw = [&](int threads) {
     platform::d3d9::raster::SetThreadCount(threads);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -385,9 +386,7 @@ class StateSharingTest : public PendingDrawsTest, public ::testing::WithParamInt
   std::vector<D3DCOLOR> Draw(const SharingCase& c, IDirect3DTexture9* const* textures, bool apart) {
     EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
     EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    BlendOver();
     device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     const D3DMATRIX identity{{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
     for (int i = 0; i < c.draws; ++i) {
@@ -484,9 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
 // clear and draw beside them: the frame shows what carrying the draws out at every change of
 // target gives, on one thread and on all.
 TEST_F(PendingDrawsTest, TargetsDrawnThenSampledInStagesDrawWhatCarryingOutAtEachChangeDraws) {
-  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  BlendOver();
   device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
   IDirect3DTexture9* lockable = Texel(0xFFFFFFFF);
@@ -560,9 +557,7 @@ TEST_F(PendingDrawsTest, TargetsDrawnThenSampledInStagesDrawWhatCarryingOutAtEac
 // what carrying the draws out at each change of target gives, the band that ends first leaving
 // the other target's rows to the band drawing them.
 TEST_F(PendingDrawsTest, TwoPackedTargetsDrawnInTurnKeepEveryPixelOnAllThreads) {
-  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  BlendOver();
   device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
   IDirect3DTexture9* lockable = Texel(0xFFFFFFFF);
@@ -619,9 +614,7 @@ TEST_F(PendingDrawsTest, TwoPackedTargetsDrawnInTurnKeepEveryPixelOnAllThreads) 
 // A fill of the render target inside a scene, between draws, is recorded among them: the
 // target shows what filling at once between the draws gives (16-bit and 32-bit targets).
 TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnceLeaves) {
-  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  BlendOver();
   device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
   IDirect3DSurface9* back = nullptr;
@@ -668,9 +661,7 @@ TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnce
 TEST_F(PendingDrawsTest, DrawsIntoA16BitTargetBlendWithItsOwnBits) {
   const D3DCOLOR colors[3] = {0x80FF8040, 0x60207FC0, 0xB0C0C0C0};
   const auto draw = [&](int i) { return DrawQuad(2.0f + i * 5, 1.0f + i * 3, 30.0f + i * 7, 20.0f + i * 4, colors[i]); };
-  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  BlendOver();
   device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
   IDirect3DTexture9 *packed = nullptr, *wide = nullptr;
