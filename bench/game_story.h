@@ -1,9 +1,9 @@
 // The story scene of the shipped data as the game draws it, for the benchmarks that compare a
 // screen with it: the harbour background layer, the message window with pages of 300 typed
-// glyphs under a name, each frame run by the game's own frame loop (RunFrame: the process step,
-// the scene's draw, the save snapshot when the scene asks for it, planes, sprites, menus, the
-// present) on a shown window, the device opened as the game opens it (with its depth buffer), a
-// clock that moves 1/60 s a frame.
+// glyphs under a name, each frame run as the game's message loop runs it (the work buffers of
+// earlier frames let go, then RunFrame: the process step, the scene's draw, the save snapshot
+// when the scene asks for it, planes, sprites, menus, the present) on a shown window, the
+// device opened as the game opens it (with its depth buffer), a clock that moves 1/60 s a frame.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +25,7 @@
 #include "script/story_start.h"
 #include "shell/frame/frame_environment.h"
 #include "shell/frame/run_frame.h"
+#include "shell/start_up/game_start.h"
 #include "support/picture_files.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
@@ -109,7 +110,7 @@ class GameStory {
     }
     const std::int32_t pages = scene.page_count;
     Now() += kStep;
-    shell::RunFrame(true);
+    shell::RunLoopFrame();
     if (script::scene_state().page_count != pages) return FrameKind::kPageTurn;
     return script::message_typing() ? FrameKind::kTyping : FrameKind::kSteady;
   }

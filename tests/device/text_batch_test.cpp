@@ -187,6 +187,59 @@ TEST_F(TextBatchFixture, GlyphsAfterAnIconInAScopeSeeTheFilteringItLeft) {
   EXPECT_EQ(draw(true), whole);
 }
 
+// A measure between two draws of a scope fills the one glyph-cache cell with another glyph,
+// taking it from the glyph a quad of the first draw, still pending in the scope, shows: the
+// frame is the one of the draws made alone, with the cache's staging copy and without it (the
+// glyph texture written directly).
+TEST_F(TextBatchFixture, AGlyphMeasuredBetweenDrawsOfAScopeLeavesThePendingQuadsTheirGlyph) {
+  static const float kPlain[1][2] = {{0, 0}};
+  const std::u16string first = u"\u65E5", measured = u"\u672C", second = u"\u8A9E";
+  // A proportional font measures its glyphs through the cache.
+  D3DFont* const font = MakeFont(20, kFontProportional);
+  ASSERT_NE(font, nullptr);
+  const auto draw = [&](bool scoped) {
+    D3DFont::SSharedObject& o = *font->Shared();
+    o.cells.assign(1, device_fonts::GlyphCell{});
+    BeginTextScene();
+    {
+      std::optional<device_fonts::TextDrawScope> scope;
+      if (scoped) scope.emplace(device_);
+      device_fonts::TextDrawScope* const in = scope ? &*scope : nullptr;
+      EXPECT_EQ(D3DFont::Draw(o, 6, 20, kPlain, 1, first.data(), first.data() + first.size(), 1, 1, 0, 0xE0FFFFFF,
+                              nullptr, nullptr, nullptr, in),
+                S_OK);
+      EXPECT_GT(D3DFont::Advance(o, measured.data(), measured.data() + measured.size(), 0, nullptr), 0.0f);
+      EXPECT_EQ(D3DFont::Draw(o, 6, 60, kPlain, 1, second.data(), second.data() + second.size(), 1, 1, 0, 0xE0FFFFFF,
+                              nullptr, nullptr, nullptr, in),
+                S_OK);
+    }
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    return Frame();
+  };
+  for (const bool staging : {true, false}) {
+    if (!staging) {
+      // The cache as made where the device gives no system-memory copy: one dynamic texture.
+      D3DFont::SSharedObject& o = *font->Shared();
+      D3DSURFACE_DESC desc{};
+      ASSERT_EQ(o.glyph_texture->GetLevelDesc(0, &desc), D3D_OK);
+      IDirect3DTexture9* dynamic = nullptr;
+      ASSERT_EQ(device_->CreateTexture(desc.Width, desc.Height, 1, D3DUSAGE_DYNAMIC, desc.Format, D3DPOOL_DEFAULT,
+                                       &dynamic, nullptr),
+                D3D_OK);
+      o.glyph_texture->Release();
+      o.glyph_texture = dynamic;
+      o.glyph_staging->Release();
+      o.glyph_staging = nullptr;
+    }
+    const std::vector<std::uint32_t> alone = draw(false);
+    int inked = 0;
+    for (UINT y = 10; y < 40; ++y)
+      for (UINT x = 0; x < 40; ++x) inked += (alone[y * kFrameWidth + x] & 0xFFFFFF) != 0x202040;
+    EXPECT_GT(inked, 20) << "the first glyph is drawn";
+    EXPECT_EQ(draw(true), alone) << (staging ? "with" : "without") << " a staging copy";
+  }
+}
+
 // More quads than 16-bit indices reach in one draw: 4,400 glyphs at four offsets, shrunk so
 // that the lines stay in the frame.
 std::u16string ManyLines() {

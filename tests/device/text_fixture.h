@@ -20,8 +20,9 @@ class TextTest : public TextureTest {
     TextureTest::TearDown();
   }
 
-  D3DFont* MakeFont(LONG height) {
+  D3DFont* MakeFont(LONG height, std::uint32_t flags = 0) {
     FontDescription d{};
+    d.flags = flags;
     d.logfont.lfHeight = height;
     d.logfont.lfWeight = 400;
     d.logfont.lfCharSet = 128;

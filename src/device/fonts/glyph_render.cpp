@@ -5,6 +5,7 @@
 
 #include "device/fonts/gdiplus_shared.h"
 #include "device/fonts/glyph_coverage.h"
+#include "device/fonts/text_draw_scope.h"
 #include "tlib/language/localize.h"
 
 namespace device_fonts {
@@ -91,6 +92,9 @@ bool Upload(D3DFont::SSharedObject& o, GpBitmap* bitmap, POINT at, RECT* cell, R
 }  // namespace
 
 std::size_t RenderGlyph(D3DFont::SSharedObject& o, const GlyphKey& key) {
+  // The cell it takes may hold a glyph that quads pending in an open scope show; without a
+  // staging copy the texture itself changes now.
+  TextDrawScope::SubmitOpenScopes();
   const std::size_t index = TakeGlyphCell(o.cells);
   if (index >= o.cells.size() || key.text.empty() || !o.glyph_texture) return index;
   D3DSURFACE_DESC desc{};

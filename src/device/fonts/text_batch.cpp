@@ -83,7 +83,7 @@ void TextBatch::Add(const TextRect& dest, const float (*offsets)[2], int offset_
     AppendTextQuad(run.vertices, dest, offsets[i][0], offsets[i][1], uv, colour, z, rotation);
   run.quads += count;
   ++run.glyphs;
-  if (reordering_ && count != 0) {
+  if (count != 0) {
     // Every pixel the quads may touch, a pixel wider on each side than their corners reach.
     TextRect box{run.vertices[first].x, run.vertices[first].y, run.vertices[first].x, run.vertices[first].y};
     for (std::size_t i = first; i < run.vertices.size(); ++i) {
@@ -91,18 +91,41 @@ void TextBatch::Add(const TextRect& dest, const float (*offsets)[2], int offset_
              std::max(box.right, run.vertices[i].x), std::max(box.bottom, run.vertices[i].y)};
     }
     box = {box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
-    Run& other = runs_[1 - current_];
     const auto overlaps = [&](const TextRect& b) {
       return b.left < box.right && box.left < b.right && b.top < box.bottom && box.top < b.bottom;
     };
     // Not a number overlaps everything; a long run is submitted rather than searched.
     const bool known = box.left <= box.right && box.top <= box.bottom;
-    if (other.quads != 0 &&
-        (!known || other.boxes.size() >= kMostBoxes || std::any_of(other.boxes.begin(), other.boxes.end(), overlaps)))
-      Submit(other);
+    if (reordering_) {
+      Run& other = runs_[1 - current_];
+      if (other.quads != 0 && (!known || other.boxes.size() >= kMostBoxes ||
+                               std::any_of(other.boxes.begin(), other.boxes.end(), overlaps)))
+        Submit(other);
+    } else if (ended_ != 0 &&
+               (!known || ended_ >= kMostBoxes || std::any_of(run.boxes.begin(), run.boxes.begin() + ended_, overlaps))) {
+      SubmitBefore(run, first, count);
+    }
     run.boxes.push_back(box);
   }
   if (run.glyphs >= batch_limit) Submit(run);
+}
+
+void TextBatch::EndDraw() {
+  if (!reordering_) ended_ = runs_[current_].boxes.size();
+}
+
+// The glyph whose quads start at vertex `first` goes to the device in a later call than the
+// quads before it.
+void TextBatch::SubmitBefore(Run& run, const std::size_t first, const std::size_t quads) {
+  thread_local std::vector<TextVertex> held;
+  held.assign(run.vertices.begin() + static_cast<std::ptrdiff_t>(first), run.vertices.end());
+  run.vertices.resize(first);
+  run.quads -= quads;
+  --run.glyphs;
+  Submit(run);
+  run.vertices.insert(run.vertices.end(), held.begin(), held.end());
+  run.quads = quads;
+  run.glyphs = 1;
 }
 
 void TextBatch::Submit() {
@@ -127,6 +150,7 @@ void TextBatch::Submit(Run& run) {
   run.boxes.clear();
   run.quads = 0;
   run.glyphs = 0;
+  if (&run == &runs_[current_]) ended_ = 0;
 }
 
 void TextBatch::Restore() {

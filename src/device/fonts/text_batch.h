@@ -35,6 +35,10 @@ class TextBatch {
            std::uint32_t colour, float z, float rotation);
   // Draws every pending quad.
   void Submit();
+  // The quads added so far belong to a draw that has ended. On a 16-bit target, which rounds
+  // what each draw call drew before a later call blends with it, a later quad that may meet
+  // one of them goes to the device in a later call, as if that draw had been submitted alone.
+  void EndDraw();
   // Draws the pending quads and puts back the device settings the draws changed.
   void Restore();
   // The first failure of a draw since the batch began, else S_OK.
@@ -48,7 +52,7 @@ class TextBatch {
     bool a8 = false;
     float width = 1, height = 1;  // of the texture, in texels
     std::vector<TextVertex> vertices;
-    std::vector<TextRect> boxes;  // the pixels each glyph's quads may touch, with reordering
+    std::vector<TextRect> boxes;  // the pixels each glyph's quads may touch
     std::size_t quads = 0, glyphs = 0;
   };
 
@@ -56,12 +60,14 @@ class TextBatch {
   const bool reordering_;
   Run runs_[2];
   int current_ = 0;  // the run quads are added to
+  std::size_t ended_ = 0;  // without reordering: the current run's boxes of ended draws
   // The settings in force on the device, and the caller's values they replaced.
   bool a8_set_ = false, filtered_set_ = false;
   DWORD saved_arg_ = 0, saved_constant_ = 0, saved_min_ = 0, saved_mag_ = 0;
   HRESULT result_ = S_OK;
 
   void Submit(Run& run);
+  void SubmitBefore(Run& run, std::size_t first, std::size_t quads);
   void Set(bool a8, bool filtered);
 };
 

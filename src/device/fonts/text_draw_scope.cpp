@@ -6,7 +6,12 @@
 
 namespace device_fonts {
 
-TextDrawScope::TextDrawScope(IDirect3DDevice9* device) : device_(device) {
+namespace {
+thread_local TextDrawScope* innermost_scope = nullptr;
+}  // namespace
+
+TextDrawScope::TextDrawScope(IDirect3DDevice9* device) : device_(device), enclosing_(innermost_scope) {
+  innermost_scope = this;
   IDirect3DSurface9* target = nullptr;
   target_result_ = device ? device->GetRenderTarget(0, &target) : D3DERR_INVALIDCALL;
   if (SUCCEEDED(target_result_)) {
@@ -17,6 +22,16 @@ TextDrawScope::TextDrawScope(IDirect3DDevice9* device) : device_(device) {
   // target on its own (16-bit targets do).
   if (SUCCEEDED(target_result_))
     batch_.emplace(device, target_.Format == D3DFMT_A8R8G8B8 || target_.Format == D3DFMT_X8R8G8B8);
+}
+
+TextDrawScope::~TextDrawScope() { innermost_scope = enclosing_; }
+
+void TextDrawScope::SubmitOpenScopes() { SubmitFrom(innermost_scope); }
+
+void TextDrawScope::SubmitFrom(TextDrawScope* const scope) {
+  if (!scope) return;
+  SubmitFrom(scope->enclosing_);
+  if (scope->batch_) scope->batch_->Submit();
 }
 
 bool TextDrawScope::InkAlone(const float (*offsets)[2], int offset_count) {

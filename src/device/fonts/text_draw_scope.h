@@ -3,7 +3,8 @@
 // settings that decide drawing glyphs from their ink alone once, and share one batch, so the
 // quads of consecutive draws go to the device together and the settings the quads need are set
 // once and put back when the scope ends. A draw in a scope may leave its last quads pending: a
-// failure to draw them is reported by a later draw of the scope.
+// failure to draw them is reported by a later draw of the scope. Scopes open on a thread are
+// known to the glyph cache, which has their quads drawn before a cell changes glyph.
 #pragma once
 
 #include <optional>
@@ -17,7 +18,7 @@ class TextDrawScope {
  public:
   // Looks at the device's render target (a null device fails with D3DERR_INVALIDCALL).
   explicit TextDrawScope(IDirect3DDevice9* device);
-  ~TextDrawScope() = default;  // the batch draws what is pending and puts back the settings
+  ~TextDrawScope();  // the batch draws what is pending and puts back the settings
   TextDrawScope(const TextDrawScope&) = delete;
   TextDrawScope& operator=(const TextDrawScope&) = delete;
 
@@ -34,8 +35,15 @@ class TextDrawScope {
   // Something other than text was drawn (an icon): the next InkAlone reads the settings again.
   void SettingsChanged() { settings_read_ = false; }
 
+  // Draws the pending quads of every scope open on the thread, the first opened first: a
+  // glyph-cache cell is about to take another glyph (a measure between draws may fill one).
+  static void SubmitOpenScopes();
+
  private:
+  static void SubmitFrom(TextDrawScope* scope);  // it and the scopes it is inside, outermost first
+
   IDirect3DDevice9* device_;
+  TextDrawScope* enclosing_;  // the scope open on the thread when this one opened
   HRESULT target_result_ = S_OK;
   D3DSURFACE_DESC target_{};
   std::optional<TextBatch> batch_;

@@ -160,6 +160,15 @@ const raster::PointCopyTables* TablesFor(const D3DFORMAT source, const D3DFORMAT
   return &tables[(source == D3DFMT_X8R8G8B8 ? 0 : kCount) + (at - std::begin(kDestinations))];
 }
 
+// `count` copies of the texel in `texel` from `out` on, one word each (the compiler stores
+// whole vectors of them).
+template <typename Word>
+void FillWords(BYTE* const out, const std::size_t count, const BYTE* const texel) {
+  Word word;
+  std::memcpy(&word, texel, sizeof word);
+  for (std::size_t i = 0; i < count; ++i) std::memcpy(out + i * sizeof word, &word, sizeof word);
+}
+
 }  // namespace
 
 bool PointCopyOf(const SurfaceView& s, const RECT& sr, const SurfaceView& d, const RECT& dr,
@@ -234,18 +243,19 @@ bool CopyRect(const SurfaceView& s, const RECT& sr, const SurfaceView& d, const 
 
 void FillRect(const SurfaceView& d, const RECT& rect, D3DCOLOR color) {
   const UINT bpp = BytesPerPixel(d.format);
-  if (bpp == 0 || rect.left >= rect.right || rect.top >= rect.bottom) return;
-  std::vector<BYTE> texel(bpp);
-  WriteArgb(d.format, texel.data(), color);
-  // The first row is filled texel by texel (4-byte texels as words), the others copy it.
-  const std::size_t bytes = static_cast<std::size_t>(rect.right - rect.left) * bpp;
+  if (bpp == 0 || bpp > 16 || rect.left >= rect.right || rect.top >= rect.bottom) return;
+  BYTE texel[16] = {};
+  WriteArgb(d.format, texel, color);
+  // The first row is filled texel by texel (a texel of 2 or 4 bytes as one word), the others copy it.
+  const auto count = static_cast<std::size_t>(rect.right - rect.left);
+  const std::size_t bytes = count * bpp;
   BYTE* const first = d.Row(rect.top) + static_cast<std::size_t>(rect.left) * bpp;
-  if (bpp == 4) {
-    std::uint32_t word;
-    std::memcpy(&word, texel.data(), 4);
-    for (std::size_t at = 0; at < bytes; at += 4) std::memcpy(first + at, &word, 4);
+  if (bpp == 2) {
+    FillWords<std::uint16_t>(first, count, texel);
+  } else if (bpp == 4) {
+    FillWords<std::uint32_t>(first, count, texel);
   } else {
-    for (std::size_t at = 0; at < bytes; at += bpp) std::memcpy(first + at, texel.data(), bpp);
+    for (std::size_t at = 0; at < bytes; at += bpp) std::memcpy(first + at, texel, bpp);
   }
   for (LONG y = rect.top + 1; y < rect.bottom; ++y)
     std::memcpy(d.Row(y) + static_cast<std::size_t>(rect.left) * bpp, first, bytes);

@@ -155,7 +155,8 @@ class Device final : public IDirect3DDevice9Ex {
   void ReleaseBindings();
   void ResetStates();
   HRESULT PresentFrame(HWND override_window);
-  bool RecordClear(const std::vector<RECT>& parts, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+  bool RecordClear(IDirect3DSurface9* color_target, const std::vector<RECT>& parts, DWORD flags, D3DCOLOR color,
+                   float z, DWORD stencil);
   bool RecordPointCopy(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
                        const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter);
   // The window frames go to: the override, else the chain's device window, else the focus window.

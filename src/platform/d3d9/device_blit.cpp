@@ -180,9 +180,10 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
     if (!s || s->pool() != D3DPOOL_DEFAULT || !IsColorFormat(s->desc().Format)) return D3DERR_INVALIDCALL;
     if (s->is_texture_level() && !(s->desc().Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
     if (!ValidRect(rect, s->desc().Width, s->desc().Height, r)) return D3DERR_INVALIDCALL;
-    // Inside a scene a fill of the render target is recorded among the draws, as its clear is
-    // (a page of text starts so): the frame's bands fill it, not the caller alone.
-    if (surface == state_.render_targets[0] && RecordClear({r}, D3DCLEAR_TARGET, color, 0.0f, 0)) return D3D_OK;
+    // Inside a scene a fill of a target the rasteriser draws in place is recorded among the
+    // draws, as a clear is (a page of text starts so): the frame's bands fill it, not the caller
+    // alone.
+    if (RecordClear(surface, {r}, D3DCLEAR_TARGET, color, 0.0f, 0)) return D3D_OK;
   }
   pending_.Flush();  // the copy or fill comes after the draws made so far
   const std::lock_guard lock(mutex_);
@@ -231,10 +232,13 @@ void DepthClearBits(D3DFORMAT format, DWORD flags, float z, DWORD stencil, BYTE 
 
 // Inside a scene a clear of targets the rasteriser draws in place (and 4-byte depth) is
 // recorded among the draws: each band clears its rows in order with them. False when it is not.
-bool Device::RecordClear(const std::vector<RECT>& parts, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+// A colour target other than the render target is cleared in a stage of its own: the draws
+// recorded before it may sample it, those after it may too.
+bool Device::RecordClear(IDirect3DSurface9* color_target, const std::vector<RECT>& parts, DWORD flags,
+                         D3DCOLOR color, float z, DWORD stencil) {
   if (!state_.in_scene || parts.empty()) return false;
   raster::ClearCall clear;
-  Surface* target = Ours(state_.render_targets[0]);
+  Surface* target = Ours(color_target);
   Surface* depth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ? Ours(state_.depth_stencil) : nullptr;
   if ((flags & D3DCLEAR_TARGET) && target) {
     // X1R5G5B5 rows drawn are packed whole (clearing the unused bit); a fill keeps it.
@@ -262,8 +266,11 @@ bool Device::RecordClear(const std::vector<RECT>& parts, DWORD flags, D3DCOLOR c
     RECT inside;
     if (Intersect(part, whole, inside)) clear.rects.push_back({inside.left, inside.top, inside.right - 1, inside.bottom - 1});
   }
-  IUnknown* uses[2] = {t.bits ? state_.render_targets[0] : nullptr, d.bits ? state_.depth_stencil : nullptr};
+  IUnknown* uses[2] = {t.bits ? color_target : nullptr, d.bits ? state_.depth_stencil : nullptr};
+  const bool own_stage = t.bits && color_target != state_.render_targets[0];
+  if (own_stage) pending_.EndStage();
   pending_.AddClear(clear, uses, 2);
+  if (own_stage) pending_.EndStage();
   return true;
 }
 
@@ -276,7 +283,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) return D3DERR_INVALIDCALL;
     if ((flags & D3DCLEAR_STENCIL) && StencilBits(depth->desc().Format) == 0) return D3DERR_INVALIDCALL;
     if ((flags & D3DCLEAR_ZBUFFER) && (z < 0.0f || z > 1.0f)) return D3DERR_INVALIDCALL;
-    if (RecordClear(ClearParts(state_, count, rects), flags, color, z, stencil)) return D3D_OK;
+    if (RecordClear(state_.render_targets[0], ClearParts(state_, count, rects), flags, color, z, stencil))
+      return D3D_OK;
   }
   pending_.Flush();  // the fill comes after the draws made so far
   const std::lock_guard lock(mutex_);

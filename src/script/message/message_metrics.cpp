@@ -2,6 +2,7 @@
 #include "script/message/message_metrics.h"
 
 #include <cmath>
+#include <optional>
 
 #include "app/shell_state.h"
 #include "device/d3d/shell_globals.h"
@@ -19,12 +20,20 @@ std::int32_t Rise(const double height) {
 }  // namespace
 
 MessageGeometry message_geometry(const std::int32_t font_height) {
+  // Text layout asks for one height over and over (each run of a page); its powers cost.
+  struct Known {
+    std::int32_t font_height;
+    MessageGeometry geometry;
+  };
+  thread_local std::optional<Known> last;
+  if (last && last->font_height == font_height) return last->geometry;
   MessageGeometry g;
   g.line = saturate_to_int32(1.1 * font_height);
   g.pitch = saturate_to_int32(1.45 * g.line);
   g.reading = clamp_to_int32(std::int64_t{4} * g.line / 9);
   g.reading_room = Rise(g.reading);
   g.plate_lift = Rise(1.1 * font_height);
+  last = Known{font_height, g};
   return g;
 }
 

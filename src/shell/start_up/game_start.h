@@ -25,6 +25,8 @@ bool StartWindowAndDevices();
 bool StartGame();
 // The message loop: runs until the main window is gone.
 void RunMessageLoop();
+// One frame of the message loop: the work buffers of earlier frames let go, then the frame.
+void RunLoopFrame();
 // Shutdown: with `clean` (the message loop ended) "SafetyQuit" goes back to 0 first; an
 // aborted start keeps it.
 void ShutDown(bool clean);

@@ -10,13 +10,14 @@
 #include "tlib/text/work_buffers.h"
 
 namespace tovrane::shell {
-namespace {
-void LoopFrame() {
+
+void RunLoopFrame() {
   SetWorkBufferPoolIndex(1);
   RefreshWorkStringBuffer();
   RunFrameWithPrecision(true);
 }
 
+namespace {
 bool FrameRequested() {
   DIApplication* input = DIApplication::Instance();
   return input && input->TakeFrameRequest();
@@ -28,7 +29,7 @@ void RunMessageLoop() {
   MSG msg{};
   for (;;) {
     if (!ShellState().pause && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-      LoopFrame();
+      RunLoopFrame();
       continue;
     }
     SetWorkBufferPoolIndex(0);
@@ -38,7 +39,7 @@ void RunMessageLoop() {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (FrameRequested()) LoopFrame();
+    if (FrameRequested()) RunLoopFrame();
   }
   DestroyAcceleratorTable(accelerators);
 }

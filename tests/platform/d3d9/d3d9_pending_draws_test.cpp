@@ -619,6 +619,7 @@ TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnce
   device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
   IDirect3DSurface9* back = nullptr;
   device_->GetRenderTarget(0, &back);
+  IDirect3DTexture9* lockable = Texel(0xFFFFFFFF);
   for (const D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_A8R8G8B8}) {
     const auto picture = [&](bool carry_out_first) {
       IDirect3DTexture9* target = nullptr;
@@ -628,8 +629,8 @@ TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnce
       target->GetSurfaceLevel(0, &surface);
       device_->SetRenderTarget(0, surface);
       DrawQuad(2, 2, 40, 20, 0x90FF8040);
-      // A fill of a surface other than the render target is carried out at once.
-      if (carry_out_first) device_->SetRenderTarget(0, back);
+      // A lock carries out every recorded draw.
+      if (carry_out_first) Fill(lockable, 0xFFFFFFFF);
       const RECT part{10, 4, 50, 24};
       EXPECT_EQ(device_->ColorFill(surface, &part, 0xFF3060C0), D3D_OK);
       device_->SetRenderTarget(0, surface);
@@ -652,6 +653,71 @@ TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnce
     }
   }
   platform::d3d9::raster::SetThreadCount(0);
+  lockable->Release();
+  back->Release();
+}
+
+// Fills inside a scene of a texture that is not the render target (a page's text target cleared
+// while the frame is drawn), among draws that sample it before and after and a draw into it:
+// the frame and the texture show what carrying out every step at once gives, for 16-bit and
+// 32-bit textures and one whose fills are carried out at once (X1R5G5B5), on one thread and on all.
+TEST_F(PendingDrawsTest, AFillOfATextureSampledAroundItLeavesWhatAFillAtOnceLeaves) {
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  IDirect3DSurface9* back = nullptr;
+  device_->GetRenderTarget(0, &back);
+  IDirect3DTexture9* lockable = Texel(0xFFFFFFFF);
+  for (const D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5}) {
+    const auto frame = [&](bool carry_out_at_each_step) {
+      const auto step = [&] {
+        if (carry_out_at_each_step) Fill(lockable, 0xFFFFFFFF);  // a lock carries out every recorded draw
+      };
+      IDirect3DTexture9* texture = nullptr;
+      EXPECT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture,
+                                       nullptr),
+                D3D_OK);
+      IDirect3DSurface9* surface = nullptr;
+      texture->GetSurfaceLevel(0, &surface);
+      device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+      EXPECT_EQ(device_->ColorFill(surface, nullptr, 0xFF204080), D3D_OK);
+      step();
+      device_->SetTexture(0, texture);
+      DrawQuad(0, 0, 32, 16, 0xFFFFFFFF);  // the first fill
+      step();
+      const RECT part{8, 4, 40, 20};
+      EXPECT_EQ(device_->ColorFill(surface, &part, 0xFFC06020), D3D_OK);
+      step();
+      DrawQuad(32, 0, 64, 16, 0xFFFFFFFF);  // both fills
+      device_->SetTexture(0, nullptr);
+      device_->SetRenderTarget(0, surface);
+      BlendOver();
+      DrawQuad(20, 10, 50, 28, 0x8040C0FF);
+      device_->SetRenderTarget(0, back);
+      step();
+      device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+      device_->SetTexture(0, texture);
+      DrawQuad(0, 16, 64, 32, 0xFFFFFFFF);  // the fills and the draw
+      device_->SetTexture(0, nullptr);
+      std::vector<D3DCOLOR> out = PresentScene();
+      const std::vector<std::uint8_t> bytes = TargetBytes(surface);
+      for (std::size_t at = 0; at < bytes.size(); at += platform::d3d9::BytesPerPixel(format))
+        out.push_back(platform::d3d9::ReadArgb(format, &bytes[at]));
+      surface->Release();
+      texture->Release();
+      device_->BeginScene();
+      return out;
+    };
+    for (const int threads : {1, 0}) {
+      platform::d3d9::raster::SetThreadCount(threads);
+      const std::vector<D3DCOLOR> expected = frame(true);
+      ASSERT_EQ(expected.size(), 2u * kWidth * kHeight);
+      EXPECT_NE(expected[6 * kWidth + 12], expected[6 * kWidth + 44]) << "the second quad shows the second fill";
+      EXPECT_NE(expected[26 * kWidth + 2], expected[26 * kWidth + 30]) << "the last quad shows the draw";
+      EXPECT_EQ(frame(false), expected) << format << (threads == 1 ? " on one thread" : " on all threads");
+    }
+  }
+  platform::d3d9::raster::SetThreadCount(0);
+  lockable->Release();
   back->Release();
 }
 

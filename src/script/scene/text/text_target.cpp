@@ -105,6 +105,8 @@ bool BuildTarget(MessageWindow& w, const bool upper) {
 }
 
 TextRunResult LaidOut(const TextRun& run) {
+  // Nothing but the line's runs is drawn while it is laid out.
+  const WindowTextScope runs;
   TextRunResult result;
   result.answer = layout_message_text(run.x, run.y, run.line_advance, run.text->c_str(), run.colour, draw_window_text,
                                       run.font, run.typing, &result.lines, &result.segments)

@@ -40,6 +40,26 @@ class AlphaRefScope {
 
 }  // namespace
 
+struct WindowTextScope::Shared {
+  // Destroyed in reverse: the batch draws what is pending before the alpha reference goes back.
+  AlphaRefScope alpha_ref;
+  device_fonts::TextDrawScope text{D3DFont::Device()};
+};
+
+namespace {
+thread_local WindowTextScope::Shared* open_scope = nullptr;
+}  // namespace
+
+WindowTextScope::WindowTextScope() {
+  if (open_scope) return;
+  owned_ = std::make_unique<Shared>();
+  open_scope = owned_.get();
+}
+
+WindowTextScope::~WindowTextScope() {
+  if (owned_) open_scope = nullptr;
+}
+
 std::int32_t window_text_band_height(const MessageWindow& w) {
   // Frame top is the name position's y, text top the first text line's.
   return pixel_sum(LogicalScreenHeight, -std::int64_t{std::min(w.point[1].y, w.point[2].y)});
@@ -52,9 +72,10 @@ void draw_window_text(const std::int32_t x, const std::int32_t y, D3DFont* font,
   if (!font || !font->Shared() || !text) return;
   if (length < 0) length = static_cast<std::int32_t>(std::char_traits<char16_t>::length(text));
   const char16_t* const end = text + length;
-  const AlphaRefScope alpha_ref;
-  // Nothing is drawn between the passes: their quads go to the device together.
-  device_fonts::TextDrawScope passes(D3DFont::Device());
+  // Nothing is drawn between the passes: their quads go to the device together (with those of
+  // the other runs of the line, when its layout opened a scope).
+  const WindowTextScope scope;
+  device_fonts::TextDrawScope& passes = open_scope->text;
   D3DFont::SSharedObject& shared = *font->Shared();
   std::uint32_t pending = 0, current = 0;
   D3DFont::Draw(shared, x, y, kNoOffset, 1, text, end, font->scale_x, font->scale_y,
@@ -64,6 +85,9 @@ void draw_window_text(const std::int32_t x, const std::int32_t y, D3DFont* font,
   D3DFont::Draw(shared, x, pixel_sum(y, window_text_band_height(current_message_window())), kNoOffset, 1, text, end, font->scale_x, font->scale_y,
                 font->DrawFlags(), colour, &pending, &current, font->user_icon, &passes);
   if (carried) *carried = current;
+  // The quads of a later run that meet these go to the device after them, as if this run had
+  // been drawn alone.
+  if (passes.TargetResult() == S_OK) passes.Batch().EndDraw();
 }
 
 }  // namespace tovrane::script

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/message_font.h"
 #include "device/d3d/d3d_application.h"
@@ -149,6 +151,61 @@ TEST_F(WindowTextTest, WrappedParagraphWithAReadingAndAColour) {
                                   draw_window_text, nullptr, false, &lines, nullptr));
   EXPECT_GE(lines, 2);
   EXPECT_TRUE(test_support::MatchesGolden(Drawn(), "message_window_text.png", 8, 1.0 / 500));
+}
+
+// A line laid out in one scope, as a page's lines are, draws what drawing each of its runs alone
+// draws (a reading in its own font and a colour span among them), into a 32-bit and a 16-bit
+// target; a scope opened inside it joins it, and the alpha reference is the caller's again
+// after it.
+TEST_F(WindowTextTest, ALineLaidOutInOneScopeDrawsWhatItsRunsDrawAlone) {
+  INTERNATIONAL::LocalizeInfoEx info;
+  info.worddivider = 1;
+  INTERNATIONAL::test::OverrideLocalizeInfo(&info);
+  set_text_column(7);
+  set_text_draw_time(0.0);
+  IDirect3DDevice9Ex* const d = tovrane::GetD3DDevice();
+  d->SetRenderState(D3DRS_ALPHAREF, 0x40);
+  for (const D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    const std::shared_ptr<tovrane::D3DTexture> made(new tovrane::D3DTexture(), smart_ptr::releaser_t{});
+    tovrane::D3DTexture& target = *made;
+    ASSERT_EQ(target.Create(kWindowWidth, kWindowHeight, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT), S_OK);
+    ASSERT_EQ(tovrane::D3D_SetRenderTarget(&target), S_OK);
+    const auto laid_out = [&](bool scoped) {
+      EXPECT_EQ(target.ColorFill(nullptr, 0xFF000000), S_OK);
+      {
+        std::optional<WindowTextScope> line, inner;
+        if (scoped) line.emplace(), inner.emplace();
+        EXPECT_TRUE(layout_message_text(10, 14, 24, u"A {quick/kwik} fox [ff8000]jumps[] over the dog.", 0xFFFFFFFF,
+                                        draw_window_text, nullptr, false, nullptr, nullptr));
+      }
+      DWORD alpha_ref = 0;
+      d->GetRenderState(D3DRS_ALPHAREF, &alpha_ref);
+      EXPECT_EQ(alpha_ref, 0x40u);
+      d->EndScene();
+      IDirect3DSurface9 *level = nullptr, *copy = nullptr;
+      target.Plain()->GetSurfaceLevel(0, &level);
+      d->CreateOffscreenPlainSurface(kWindowWidth, kWindowHeight, format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+      EXPECT_EQ(d->GetRenderTargetData(level, copy), D3D_OK);
+      D3DLOCKED_RECT locked{};
+      copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+      const std::size_t row = kWindowWidth * (format == D3DFMT_R5G6B5 ? 2 : 4);
+      std::vector<BYTE> bytes;
+      for (UINT y = 0; y < kWindowHeight; ++y) {
+        const BYTE* const at = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
+        bytes.insert(bytes.end(), at, at + row);
+      }
+      copy->UnlockRect();
+      copy->Release();
+      level->Release();
+      d->BeginScene();
+      return bytes;
+    };
+    const std::vector<BYTE> alone = laid_out(false);
+    EXPECT_GT(std::count_if(alone.begin(), alone.end(), [](BYTE b) { return b != 0; }), 500) << "the line is drawn";
+    EXPECT_EQ(laid_out(true), alone) << (format == D3DFMT_R5G6B5 ? "16-bit" : "32-bit");
+    tovrane::D3D_SetRenderTarget(target_);
+  }
+  tovrane::D3D_SetRenderTarget(target_);
 }
 
 }  // namespace
