@@ -909,6 +909,37 @@ TEST_F(PendingDrawsTest, ClearsOverEachOtherLeaveWhatTheLastOneWrote) {
   EXPECT_EQ(Pixel(44, 5), 0xFF0000FFu);
 }
 
+// Fills of a 16-bit texture one after another (a page's text target cleared for a new speaker
+// and again for the new page), the one before covered by the one after or not: each pixel
+// holds what the last fill over it wrote, on one thread and on all.
+TEST_F(PendingDrawsTest, FillsOfA16BitTextureOverEachOtherLeaveWhatTheLastOneWrote) {
+  for (const int threads : {1, 0}) {
+    platform::d3d9::raster::SetThreadCount(threads);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &texture,
+                                     nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    texture->GetSurfaceLevel(0, &surface);
+    const RECT left{0, 0, 32, 32}, corner{40, 0, 64, 16};
+    EXPECT_EQ(device_->ColorFill(surface, &left, 0xFFFF0000), D3D_OK);
+    EXPECT_EQ(device_->ColorFill(surface, nullptr, 0xFF00FF00), D3D_OK);  // covers the one before
+    EXPECT_EQ(device_->ColorFill(surface, &corner, 0xFF0000FF), D3D_OK);  // covers a part
+    const std::vector<std::uint8_t> bytes = TargetBytes(surface);
+    const auto texel = [&](UINT x, UINT y) {
+      std::uint16_t t = 0;
+      std::memcpy(&t, &bytes[(y * kWidth + x) * 2], 2);
+      return t;
+    };
+    EXPECT_EQ(texel(5, 5), 0x07E0u);
+    EXPECT_EQ(texel(50, 5), 0x001Fu);
+    EXPECT_EQ(texel(50, 20), 0x07E0u);
+    surface->Release();
+    texture->Release();
+  }
+  platform::d3d9::raster::SetThreadCount(0);
+}
+
 // 2D drawn at depth 0 with a LESSEQUAL test that writes nothing passes over any stored depth;
 // a call further away under the same state is still tested, also when it joins such a draw.
 TEST_F(PendingDrawsTest, ADepthTestAtDepthZeroPassesAndOthersAreStillTested) {

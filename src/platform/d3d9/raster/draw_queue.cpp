@@ -316,7 +316,7 @@ void DrawQueue::AddClear(const ClearCall& clear) {
     if (!earlier.clear) break;
     ClearCall& old = *earlier.clear;
     if (!Covers(clear.rects, old.rects)) continue;
-    if (old.target.bits && old.target.bits == clear.target.bits && old.target.format == TargetFormat::k32) {
+    if (old.target.bits && old.target.bits == clear.target.bits) {
       old.target.bits = nullptr;
       earlier.state.target.bits = nullptr;
     }
