@@ -1,11 +1,12 @@
 // Saving and loading a game of 1,000 script variables and tables of about 10,000 entries: a
 // save image built and written into a slot, and the slot loaded back as game data only, beside
 // the compressed file's writing (SaveZippedFile) and inflating (ZipToByte) alone on the same
-// file form. The user folder is a fresh temporary folder; the program folder holds the shipped
+// file form, and the load beside the inflating in one run. The user folder is a fresh temporary folder; the program folder holds the shipped
 // common script, whose answers a load asks for (the new game's spirit, belongings and storage)
 // and whose "initialized" it calls, as in the game.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -136,6 +137,35 @@ void BM_ZipToByteAlone(benchmark::State& state) {
   LocalFree(packed);
 }
 BENCHMARK(BM_ZipToByteAlone)->Unit(benchmark::kMillisecond);
+
+// The data-only load and ZipToByte alone on the same file form, interleaved load by load in one
+// run (so that the machine's changing speed moves both alike), and the load as a multiple of it.
+void BM_LoadGameDataBesideZipToByte(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Prepare();
+  SaveGameData(kSaveSlotId + kSlot, true);
+  const std::vector<std::uint8_t> form = save_file_form(global_save_image(kRegularImage));
+  DWORD packed_size = 0;
+  BYTE* const packed = ByteToZip(-1, form.data(), static_cast<DWORD>(form.size()), &packed_size);
+  double load = 0.0, inflate = 0.0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(LoadGameData(kLoadSlotId + kSlot, false, 1));
+    const auto middle = Clock::now();
+    DWORD size = 0;
+    BYTE* const inflated = ZipToByte(packed, packed_size, &size);
+    benchmark::DoNotOptimize(inflated);
+    LocalFree(inflated);
+    load += std::chrono::duration<double>(middle - start).count();
+    inflate += std::chrono::duration<double>(Clock::now() - middle).count();
+  }
+  LocalFree(packed);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["load_ms"] = load / n * 1e3;
+  state.counters["zip_to_byte_ms"] = inflate / n * 1e3;
+  state.counters["load/zip_to_byte"] = load / inflate;
+}
+BENCHMARK(BM_LoadGameDataBesideZipToByte)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
