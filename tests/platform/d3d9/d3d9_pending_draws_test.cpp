@@ -113,6 +113,17 @@ class PendingDrawsTest : public D3DDeviceTest {
     copy->Release();
     return bytes;
   }
+
+  // A render target's pixels as 0xAARRGGBB, row after row.
+  std::vector<D3DCOLOR> TargetColors(IDirect3DSurface9* target) {
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    const std::vector<std::uint8_t> bytes = TargetBytes(target);
+    std::vector<D3DCOLOR> colors;
+    for (std::size_t at = 0; at < bytes.size(); at += platform::d3d9::BytesPerPixel(desc.Format))
+      colors.push_back(platform::d3d9::ReadArgb(desc.Format, &bytes[at]));
+    return colors;
+  }
 };
 
 TEST_F(PendingDrawsTest, VertexMemoryChangedAfterTheCallChangesNothing) {
@@ -636,10 +647,7 @@ TEST_F(PendingDrawsTest, AFillOfTheRenderTargetBetweenDrawsLeavesWhatAFillAtOnce
       device_->SetRenderTarget(0, surface);
       DrawQuad(20, 10, 60, 30, 0x6020C0FF);
       device_->SetRenderTarget(0, back);
-      const std::vector<std::uint8_t> bytes = TargetBytes(surface);
-      std::vector<D3DCOLOR> out;
-      for (std::size_t at = 0; at < bytes.size(); at += platform::d3d9::BytesPerPixel(format))
-        out.push_back(platform::d3d9::ReadArgb(format, &bytes[at]));
+      const std::vector<D3DCOLOR> out = TargetColors(surface);
       surface->Release();
       target->Release();
       return out;
@@ -699,9 +707,8 @@ TEST_F(PendingDrawsTest, AFillOfATextureSampledAroundItLeavesWhatAFillAtOnceLeav
       DrawQuad(0, 16, 64, 32, 0xFFFFFFFF);  // the fills and the draw
       device_->SetTexture(0, nullptr);
       std::vector<D3DCOLOR> out = PresentScene();
-      const std::vector<std::uint8_t> bytes = TargetBytes(surface);
-      for (std::size_t at = 0; at < bytes.size(); at += platform::d3d9::BytesPerPixel(format))
-        out.push_back(platform::d3d9::ReadArgb(format, &bytes[at]));
+      const std::vector<D3DCOLOR> texels = TargetColors(surface);
+      out.insert(out.end(), texels.begin(), texels.end());
       surface->Release();
       texture->Release();
       device_->BeginScene();

@@ -99,7 +99,9 @@ class DrawRecordingTest : public D3DDeviceTest {
                                                 wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16, run.vertices.data(),
                                                 sizeof(RecordedRunVertex)),
                 D3D_OK);
-      if (each) EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
+      if (each) {
+        EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
+      }
     }
     EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
     device_->SetRenderTarget(0, back);
