@@ -39,7 +39,7 @@ void Fail(HWND dialog) {
   EndDialog(dialog, -2);
 }
 
-void Initialize(HWND dialog, LPARAM mode) {
+void InitializeLanguageDialog(HWND dialog, LPARAM mode) {
   LocalizeShellDialog(dialog, 235);
   first_start = mode != 0 ? 1 : 0;
   if (!FillLanguages(dialog)) {
@@ -82,7 +82,7 @@ int StoreLanguage(std::uint32_t language, bool first_start_mode) {
 
 INT_PTR LanguageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(dialog, lParam); return TRUE;
+    case WM_INITDIALOG: InitializeLanguageDialog(dialog, lParam); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         Choose(dialog);

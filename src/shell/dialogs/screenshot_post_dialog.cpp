@@ -36,14 +36,14 @@ enum : std::uint32_t {
   kInformationCaption = 238,
 };
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kPostChild = WS_CHILD | WS_VISIBLE;
 const DialogItemTemplate kItems[] = {
-    {WC_STATIC, kPostRulesText, u"", kChild | SS_LEFT | SS_NOPREFIX, 7, 7, 276, 112},
-    {WC_STATIC, kPostTitleLabel, u"タイトル", kChild, 7, 128, 44, 10},
-    {WC_EDIT, kPostTitleEdit, u"", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 54, 126, 229, 14},
-    {WC_BUTTON, kPostSpoilerCheck, u"ネタバレを含む", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 54, 144, 229, 10},
-    {WC_BUTTON, kPostSendButton, u"送信", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 157, 162, 60, 16},
-    {WC_BUTTON, IDCANCEL, u"キャンセル", kChild | WS_TABSTOP | BS_PUSHBUTTON, 223, 162, 60, 16},
+    {WC_STATIC, kPostRulesText, u"", kPostChild | SS_LEFT | SS_NOPREFIX, 7, 7, 276, 112},
+    {WC_STATIC, kPostTitleLabel, u"タイトル", kPostChild, 7, 128, 44, 10},
+    {WC_EDIT, kPostTitleEdit, u"", kPostChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 54, 126, 229, 14},
+    {WC_BUTTON, kPostSpoilerCheck, u"ネタバレを含む", kPostChild | WS_TABSTOP | BS_AUTOCHECKBOX, 54, 144, 229, 10},
+    {WC_BUTTON, kPostSendButton, u"送信", kPostChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 157, 162, 60, 16},
+    {WC_BUTTON, IDCANCEL, u"キャンセル", kPostChild | WS_TABSTOP | BS_PUSHBUTTON, 223, 162, 60, 16},
 };
 const DialogTemplate kTemplate{kScreenshotPostDialogId,
                                u"スクリーンショットの投稿",
