@@ -20,7 +20,12 @@ namespace tovrane::battle {
 namespace {
 
 enum : std::int32_t { kTriggerTrapKind = 3, kTriggerPitKind = 4 };
-enum : std::int32_t { kTriggerSkillBehaviour = 1, kTriggerAskBehaviour = 2, kTriggerTellBehaviour = 3, kTriggerSkillThenTell = 4 };
+enum : std::int32_t {
+  kTriggerSkillBehaviour = 1,
+  kTriggerAskBehaviour = 2,
+  kTriggerTellBehaviour = 3,
+  kTriggerSkillThenTell = 4
+};
 constexpr std::uint8_t kRevealWhenFired = 0x01;  // record byte 71
 constexpr std::uint8_t kRemoveWhenFired = 0x02;
 constexpr std::uint8_t kExitPause = 0x04;
@@ -135,7 +140,8 @@ main_t::floor_step_result_t main_t::trigger_lower(unit::ltrap_t& trap, unit::uni
     }
   }
 
-  if (plan.behaviour >= kTriggerAskBehaviour && plan.behaviour <= kTriggerSkillThenTell && (plan.flags & kExitPause) != 0) {
+  if (plan.behaviour >= kTriggerAskBehaviour && plan.behaviour <= kTriggerSkillThenTell &&
+      (plan.flags & kExitPause) != 0) {
     plan.pause = kExitPauseSeconds;
     plan.voice = kAvoidedVoice;
   }

@@ -40,7 +40,8 @@ scoped_state_t::scoped_state_t() {
   if (!device) return;
   fvf_.emplace(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
   bindings_.save_and_clear(device);
-  for (std::size_t i = 0; i < kScopedRenderStates.size(); ++i) render_states_[i] = save_and_apply(device, kScopedRenderStates[i]);
+  for (std::size_t i = 0; i < kScopedRenderStates.size(); ++i)
+    render_states_[i] = save_and_apply(device, kScopedRenderStates[i]);
   const auto samplers = SamplerStates(static_cast<DWORD>(filter_2d()));
   for (std::size_t i = 0; i < samplers.size(); ++i) sampler_states_[i] = save_and_apply(device, samplers[i]);
   blend_.emplace();

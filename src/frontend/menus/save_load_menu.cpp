@@ -62,7 +62,9 @@ int EditNumberOf(const int operation) {
   return operation == kOperationDelete ? kOperationDelete : -1;
 }
 
-int MenuItemNumber(const menu2::CMenu2Item& item) { return item.data.is_integer() ? static_cast<int>(item.data.integer()) : -1; }
+int MenuItemNumber(const menu2::CMenu2Item& item) {
+  return item.data.is_integer() ? static_cast<int>(item.data.integer()) : -1;
+}
 
 // The widget first in the order of another's group: the one with the focus there.
 menu2::CWidget* FirstOfGroup(const menu2::CWidget& member) {

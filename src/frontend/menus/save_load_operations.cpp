@@ -40,7 +40,8 @@ namespace {
 constexpr std::uint32_t kOverwriteQuestion = 1, kSavedNotice = 2, kSaveFailedNotice = 3;
 constexpr std::uint32_t kLoadQuestion = 31, kLoadedNotice = 32, kLoadFailedNotice = 33, kImportQuestion = 60;
 // Texts of the system table.
-constexpr std::uint32_t kRestartQuestion = 7, kQuitQuestion = 8, kWarningCaption = 236, kOperationInformationCaption = 238;
+constexpr std::uint32_t kRestartQuestion = 7, kQuitQuestion = 8, kWarningCaption = 236;
+constexpr std::uint32_t kOperationInformationCaption = 238;
 
 // Box types: yes and no without the cancel sound (save and load), yes and no, OK only.
 constexpr unsigned kSlotQuestionType = kMessageBoxSilent | 4;
@@ -264,8 +265,8 @@ void restart_with_confirmation() {
 void quit_with_confirmation() {
   if (quit_box_open()) return;
   play_system_voice("pre_quit", u"se001");
-  auto question = std::make_shared<end_messagebox_t>(system_family_open(), OperationSystemText(kQuitQuestion), Product(),
-                                                     kQuestionType, nullptr);
+  auto question = std::make_shared<end_messagebox_t>(system_family_open(), OperationSystemText(kQuitQuestion),
+                                                     Product(), kQuestionType, nullptr);
   const auto hold = std::make_shared<close_item_hold_t>();
   question->callback = [hold](const int answer) { AnswerQuit(answer); };
   open_toplevel_menu(std::move(question));

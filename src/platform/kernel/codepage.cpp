@@ -224,7 +224,8 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR source, int source_
   ucnv_setFallback(converter, (flags & WC_NO_BEST_FIT_CHARS) == 0 ? TRUE : FALSE);
   std::string converted;
   bool used_default = false;
-  if (!Encode(converter, source, length, rules, converted, used_default)) return FailCodePage(ERROR_NO_UNICODE_TRANSLATION);
+  if (!Encode(converter, source, length, rules, converted, used_default))
+    return FailCodePage(ERROR_NO_UNICODE_TRANSLATION);
   if (used_default_char != nullptr) *used_default_char = used_default ? TRUE : FALSE;
   return Deliver(converted, target, target_bytes);
 }

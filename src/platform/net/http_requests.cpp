@@ -218,7 +218,8 @@ BOOL HttpSendRequestA(const HINTERNET handle, const LPCSTR headers, const DWORD 
   if (!request) return FALSE;
   if (request->sent || request->gathering) return FailRequest(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
   DWORD error = ERROR_SUCCESS;
-  if (!EditHeaders(request->request.headers, headers, headers_length, HTTP_ADDREQ_FLAG_ADD, &error)) return FailRequest(error);
+  if (!EditHeaders(request->request.headers, headers, headers_length, HTTP_ADDREQ_FLAG_ADD, &error))
+    return FailRequest(error);
   std::optional<std::uint64_t> declared;
   if (!TakeDeclaredLength(*request, declared)) return FailRequest(ERROR_HTTP_INVALID_HEADER);
   if (optional && optional_length) request->request.body.assign(static_cast<const char*>(optional), optional_length);

@@ -22,7 +22,8 @@ const char16_t* Pointer(const std::optional<std::u16string>& text) { return text
 
 void log_cmd_RecordLog(const char* const text, const char* const name, const char* const voice,
                        const char* const face) {
-  const auto wide_text = WideOrNone(text), wide_name = WideOrNone(name), wide_voice = WideOrNone(voice), wide_face = WideOrNone(face);
+  const auto wide_text = WideOrNone(text), wide_name = WideOrNone(name);
+  const auto wide_voice = WideOrNone(voice), wide_face = WideOrNone(face);
   tovrane::script::log_record_message(Pointer(wide_text), Pointer(wide_name), Pointer(wide_voice), Pointer(wide_face));
 }
 

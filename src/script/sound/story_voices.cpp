@@ -204,7 +204,8 @@ void stop_character_voices(const std::u16string& name) {
   std::vector<DSSound*> stopped;
   std::erase_if(list, [&](DSSound* const sound) {
     const std::u16string* own = sound->name();
-    const bool of_row = own && own->size() >= length && _wcsnicmp(own->c_str(), kCharacterVoiceRows[row].code, length) == 0;
+    const bool of_row =
+        own && own->size() >= length && _wcsnicmp(own->c_str(), kCharacterVoiceRows[row].code, length) == 0;
     if (of_row) stopped.push_back(sound);
     return of_row;
   });
@@ -259,7 +260,8 @@ bool is_once_play_voice(const std::u16string& name) {
   const int row = character_voice_row(name);
   if (row >= kRowCount) return true;  // the terminator's flags are 0
   std::uint32_t stored = 0;
-  return RegReadValue(kVoiceSection, kCharacterVoiceRows[row].key, stored) || (kCharacterVoiceRows[row].flags & 0xFF) == 0;
+  return RegReadValue(kVoiceSection, kCharacterVoiceRows[row].key, stored) ||
+         (kCharacterVoiceRows[row].flags & 0xFF) == 0;
 }
 
 std::vector<DSSound*>& voice_list() {

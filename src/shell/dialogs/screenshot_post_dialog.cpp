@@ -13,6 +13,7 @@
 #include "platform/kernel/format.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
+#include "shell/dialogs/template_styles.h"
 #include "shell/web/info_server.h"
 #include "tlib/files/file_names.h"
 #include "tlib/net/http_form.h"
@@ -20,6 +21,7 @@
 namespace tovrane::shell {
 namespace {
 
+using template_styles::kChild;
 constexpr char kRulesPage[] = "../ss_regulation.php";
 constexpr UINT kServerCodePage = 932;
 constexpr int kTitleLimit = 140;
@@ -36,14 +38,13 @@ enum : std::uint32_t {
   kInformationCaption = 238,
 };
 
-constexpr DWORD kPostChild = WS_CHILD | WS_VISIBLE;
 const DialogItemTemplate kItems[] = {
-    {WC_STATIC, kPostRulesText, u"", kPostChild | SS_LEFT | SS_NOPREFIX, 7, 7, 276, 112},
-    {WC_STATIC, kPostTitleLabel, u"タイトル", kPostChild, 7, 128, 44, 10},
-    {WC_EDIT, kPostTitleEdit, u"", kPostChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 54, 126, 229, 14},
-    {WC_BUTTON, kPostSpoilerCheck, u"ネタバレを含む", kPostChild | WS_TABSTOP | BS_AUTOCHECKBOX, 54, 144, 229, 10},
-    {WC_BUTTON, kPostSendButton, u"送信", kPostChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 157, 162, 60, 16},
-    {WC_BUTTON, IDCANCEL, u"キャンセル", kPostChild | WS_TABSTOP | BS_PUSHBUTTON, 223, 162, 60, 16},
+    {WC_STATIC, kPostRulesText, u"", kChild | SS_LEFT | SS_NOPREFIX, 7, 7, 276, 112},
+    {WC_STATIC, kPostTitleLabel, u"タイトル", kChild, 7, 128, 44, 10},
+    {WC_EDIT, kPostTitleEdit, u"", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 54, 126, 229, 14},
+    {WC_BUTTON, kPostSpoilerCheck, u"ネタバレを含む", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 54, 144, 229, 10},
+    {WC_BUTTON, kPostSendButton, u"送信", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 157, 162, 60, 16},
+    {WC_BUTTON, IDCANCEL, u"キャンセル", kChild | WS_TABSTOP | BS_PUSHBUTTON, 223, 162, 60, 16},
 };
 const DialogTemplate kTemplate{kScreenshotPostDialogId,
                                u"スクリーンショットの投稿",

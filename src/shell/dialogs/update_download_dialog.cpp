@@ -9,11 +9,13 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
+#include "shell/dialogs/template_styles.h"
 #include "shell/web/update_check.h"
 
 namespace tovrane::shell {
 namespace {
 
+using template_styles::kChild;
 enum : std::uint32_t {
   kDownloadUpdateSwitchHint = 151,
   kCancelQuestion = 153,
@@ -23,11 +25,10 @@ enum : std::uint32_t {
 };
 constexpr int kComplete = IDOK, kFailed = 3;
 
-constexpr DWORD kDownloadChild = WS_CHILD | WS_VISIBLE;
 const DialogItemTemplate kDownloadItems[] = {
-    {WC_BUTTON, IDCANCEL, u"キャンセル", kDownloadChild | WS_TABSTOP | BS_PUSHBUTTON, 100, 60, 68, 18},
-    {WC_STATIC, kDownloadProgressText, u"", kDownloadChild | SS_CENTER | SS_NOPREFIX, 11, 12, 246, 18},
-    {PROGRESS_CLASSW, kDownloadProgressBar, nullptr, kDownloadChild, 8, 36, 252, 13},
+    {WC_BUTTON, IDCANCEL, u"キャンセル", kChild | WS_TABSTOP | BS_PUSHBUTTON, 100, 60, 68, 18},
+    {WC_STATIC, kDownloadProgressText, u"", kChild | SS_CENTER | SS_NOPREFIX, 11, 12, 246, 18},
+    {PROGRESS_CLASSW, kDownloadProgressBar, nullptr, kChild, 8, 36, 252, 13},
 };
 const DialogTemplate kDownloadTemplate{kUpdateDownloadDialogId,
                                u"更新プログラムをダウンロードしています...",
@@ -53,7 +54,9 @@ struct DownloadDialog {
   int deferred_end = 0;
 };
 
-DownloadDialog* DownloadOf(HWND dialog) { return reinterpret_cast<DownloadDialog*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+DownloadDialog* DownloadOf(HWND dialog) {
+  return reinterpret_cast<DownloadDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
 
 void ShowProgress(HWND dialog, DownloadDialog& record) {
   const UpdateDownloadLink::Progress progress = record.link.take_progress();
@@ -86,7 +89,8 @@ void AskToCancel(HWND dialog, DownloadDialog& record) {
   record.asking = true;
   if (MessageBoxW(dialog, SystemText(kCancelQuestion), SystemText(kDownloadQuestionCaption),
                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
-    MessageBoxW(dialog, SystemText(kDownloadUpdateSwitchHint), SystemText(kDownloadInformationCaption), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(dialog, SystemText(kDownloadUpdateSwitchHint), SystemText(kDownloadInformationCaption),
+                MB_OK | MB_ICONINFORMATION);
     record.link.stop();
   }
   record.asking = false;

@@ -75,7 +75,8 @@ int OfferRelease(HWND owner, HttpClient& client, UpdateValues& values) {
   const UpdateRelease release = ReadUpdateRelease(values);
   const std::u16string question = ReleaseText(kUpdateFound, release);
   if (MessageBoxW(owner, question.c_str(), SystemText(kCheckQuestionCaption), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-    MessageBoxW(owner, SystemText(kCheckUpdateSwitchHint), SystemText(kCheckInformationCaption), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(owner, SystemText(kCheckUpdateSwitchHint), SystemText(kCheckInformationCaption),
+                MB_OK | MB_ICONINFORMATION);
     values.clear();
     return 0;
   }

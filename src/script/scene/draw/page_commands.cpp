@@ -109,7 +109,7 @@ bool PresentLine(const std::u16string& line, const bool typing) {
   if (!w.speaker_name.empty() && w.speaker_name[0] != u'*') {
     begin_message_page(new_page);
     DrawSpeakerName(w, font);
-    w.speaker_name.assign(1, u'*');
+    w.speaker_name.assign(1, u'*');  // not = u"*", which g++ 12 warns of as an overflow (falsely)
     new_page = !new_page;
   }
   const std::uint8_t answer = draw_message_text(text, new_page, font);

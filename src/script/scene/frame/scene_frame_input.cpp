@@ -104,8 +104,9 @@ void frame_latch_release(const FrameInput& f) {
   SceneFrameState& st = scene_frame_state();
   if (!st.input_latch) return;
   // The latch lasts until every advance, cancel and direction input is let go.
-  for (const int vk : {kInputVkLeft, kInputVkUp, kInputVkRight, kInputVkDown, kInputVkNumpad2, kInputVkNumpad4, kInputVkNumpad6, kInputVkNumpad8, kInputVkReturn,
-                       static_cast<int>(KeypadEnterVk), kInputVkEscape, kInputVkBack, f.custom[4], f.custom[5]})
+  for (const int vk : {kInputVkLeft, kInputVkUp, kInputVkRight, kInputVkDown, kInputVkNumpad2, kInputVkNumpad4,
+                       kInputVkNumpad6, kInputVkNumpad8, kInputVkReturn, static_cast<int>(KeypadEnterVk),
+                       kInputVkEscape, kInputVkBack, f.custom[4], f.custom[5]})
     if (f.held(vk)) return;
   const std::int32_t t = f.threshold();
   if (std::abs(f.stick_x()) >= t || std::abs(f.stick_y()) >= t) return;

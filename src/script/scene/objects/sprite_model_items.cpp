@@ -63,7 +63,8 @@ class SpriteTarget final : public TweenTarget {
         break;
       case TWEEN_DRAW_MODE: s_.blend = item.a.as_int(); break;
       case TWEEN_MOTION:
-        s_.play(TRANS_CODE::WstringToAnsiString(item.text).c_str(), item.a.as_int() != 0 ? kPlayLooping : kItemPlayOnce, 0.0);
+        s_.play(TRANS_CODE::WstringToAnsiString(item.text).c_str(), item.a.as_int() != 0 ? kPlayLooping : kItemPlayOnce,
+                0.0);
         break;
       case TWEEN_PRIORITY: set_item_priority(item, s_.name); break;
       case TWEEN_SOUND: play_item_sound(item); break;

@@ -118,8 +118,8 @@ void InitializeVoicePage(HWND page) {
   ShowCheck(page, kVoiceSkip, Settings().VoiceSkip != 0);
   ShowCheck(page, kMaleSwitch, switches.male != 0);
   ShowCheck(page, kFemaleSwitch, switches.female != 0);
-  AttachPageToolTips(page, {{kMaleSwitch, 76}, {kFemaleSwitch, 77}, {kVoiceSkip, 32}, {kVoiceResetButton, 198}, {1350, 222},
-                            {IDCANCEL, 14}});
+  AttachPageToolTips(page, {{kMaleSwitch, 76}, {kFemaleSwitch, 77}, {kVoiceSkip, 32}, {kVoiceResetButton, 198},
+                            {1350, 222}, {IDCANCEL, 14}});
   ShowRows(page);
   SendMessageW(page, kPageRescaleMessage, 0, 0);
 }

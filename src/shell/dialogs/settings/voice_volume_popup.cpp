@@ -123,8 +123,8 @@ INT_PTR VoiceVolumeDialogProc(HWND popup, UINT message, WPARAM wParam, LPARAM lP
       if (LOWORD(wParam) == IDOK) EndDialog(popup, 1);
       else if (LOWORD(wParam) == IDCANCEL) EndDialog(popup, 0);
       else if (LOWORD(wParam) == kNumberField && HIWORD(wParam) == EN_UPDATE && record)
-        SyncSliderEdit(popup, kTrackBar, kNumberField, record->volume, static_cast<int>(GetDlgItemInt(popup, kNumberField, nullptr, FALSE)),
-                       kMaxVolume);
+        SyncSliderEdit(popup, kTrackBar, kNumberField, record->volume,
+                       static_cast<int>(GetDlgItemInt(popup, kNumberField, nullptr, FALSE)), kMaxVolume);
       return TRUE;
     case WM_HSCROLL:
       if (record) OnVolumeScroll(popup, *record, LOWORD(wParam));

@@ -214,7 +214,8 @@ TEST_F(ItemScriptFunctions, StoringAllMovesAHugeStoredStackInWholeRuns) {
 }
 
 TEST_F(ItemScriptFunctions, StoringAllInMode1RewearsTheStayingPieceThatWasWorn) {
-  Fill(item_box::belongings, {Worn(kScriptSword, kUnitA, 5), Stack(kScriptHerb, 3), Make(kStoredSword), Worn(kScriptSword, kUnitB, 3)});
+  Fill(item_box::belongings,
+       {Worn(kScriptSword, kUnitA, 5), Stack(kScriptHerb, 3), Make(kStoredSword), Worn(kScriptSword, kUnitB, 3)});
   Box(item_box::belongings).records[3].set_append(0, 4);
   Box(item_box::belongings).records.insert(Box(item_box::belongings).records.begin() + 1, Worn(kScriptSword, 0, 3));
   Box(item_box::storage).limit = 10;

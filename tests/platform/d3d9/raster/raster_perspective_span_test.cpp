@@ -16,15 +16,15 @@ namespace raster_test {
 namespace {
 
 // The 16-bit kinds and kLuminance hold kPicture's levels in that format.
-enum class PerspectiveTexels { kPicture, kOpaque, kOddSizes, kGlyph, kNone, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kA4R4G4B4, kLuminance };
+enum class Texels { kPicture, kOpaque, kOddSizes, kGlyph, kNone, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kA4R4G4B4, kLuminance };
 
-D3DFORMAT StoredFormat(PerspectiveTexels kind) {
+D3DFORMAT StoredFormat(Texels kind) {
   switch (kind) {
-    case PerspectiveTexels::kR5G6B5: return D3DFMT_R5G6B5;
-    case PerspectiveTexels::kX1R5G5B5: return D3DFMT_X1R5G5B5;
-    case PerspectiveTexels::kA1R5G5B5: return D3DFMT_A1R5G5B5;
-    case PerspectiveTexels::kA4R4G4B4: return D3DFMT_A4R4G4B4;
-    case PerspectiveTexels::kLuminance: return D3DFMT_L8;
+    case Texels::kR5G6B5: return D3DFMT_R5G6B5;
+    case Texels::kX1R5G5B5: return D3DFMT_X1R5G5B5;
+    case Texels::kA1R5G5B5: return D3DFMT_A1R5G5B5;
+    case Texels::kA4R4G4B4: return D3DFMT_A4R4G4B4;
+    case Texels::kLuminance: return D3DFMT_L8;
     default: return D3DFMT_A8R8G8B8;
   }
 }
@@ -35,7 +35,7 @@ std::uint32_t ReadAny(DWORD format, const std::uint8_t* texel) {
 
 struct PerspectiveCase {
   const char* name;
-  PerspectiveTexels texels;
+  Texels texels;
   DWORD address;  // both axes
   DWORD minFilter, magFilter, mipFilter;
   DWORD destBlend;  // kZero: no blending
@@ -64,7 +64,7 @@ struct MipTexture {
   std::vector<std::uint8_t> alpha;
   std::vector<std::vector<std::uint8_t>> stored;  // the levels in another format
   TextureView view;
-  MipTexture(PerspectiveTexels kind, int w, int h) {
+  MipTexture(Texels kind, int w, int h) {
     for (int l = 0; l < kMaxLevels; ++l) {
       std::vector<std::uint32_t> t(static_cast<std::size_t>(w) * h);
       for (int y = 0; y < h; ++y)
@@ -82,7 +82,7 @@ struct MipTexture {
     }
     for (int l = 0; l < view.levelCount; ++l)
       view.levels[l].bits = reinterpret_cast<const std::uint8_t*>(levels[l].data());
-    view.layout = kind == PerspectiveTexels::kOpaque ? TexelLayout::kXrgb32 : TexelLayout::kArgb32;
+    view.layout = kind == Texels::kOpaque ? TexelLayout::kXrgb32 : TexelLayout::kArgb32;
     if (const D3DFORMAT format = StoredFormat(kind); format != D3DFMT_A8R8G8B8) {
       const int bytes = format == D3DFMT_L8 ? 1 : 2;
       for (int l = 0; l < view.levelCount; ++l) {
@@ -97,7 +97,7 @@ struct MipTexture {
       view.format = format;
       view.bytesPerTexel = bytes;
     }
-    if (kind == PerspectiveTexels::kGlyph) {
+    if (kind == Texels::kGlyph) {
       alpha.resize(static_cast<std::size_t>(view.levels[0].width) * view.levels[0].height);
       for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i * 29);
       view.layout = TexelLayout::kAlpha8;
@@ -182,9 +182,9 @@ Canvas DrawCase(const PerspectiveCase& k, bool general) {
     DrawGround(c, 3, 0, 0, 0, 0xFF00FF00u, 0xFF00FF00u);
     for (auto& d : c.depth) d = d == 0xFFFFFF00u ? d : d - 0x40000;  // nearer than the ground there
   }
-  const bool odd = k.texels == PerspectiveTexels::kOddSizes;
+  const bool odd = k.texels == Texels::kOddSizes;
   MipTexture tex(k.texels, odd ? 24 : 32, odd ? 20 : 16);
-  c.state.textures[0] = k.texels == PerspectiveTexels::kNone ? nullptr : &tex.view;
+  c.state.textures[0] = k.texels == Texels::kNone ? nullptr : &tex.view;
   SamplerState& s = c.state.samplers[0];
   s.addressU = s.addressV = k.address;
   s.borderColor = 0x80FF00FFu;
@@ -251,49 +251,49 @@ constexpr DWORD kPoint = kFilterPoint, kLinear = kFilterLinear, kNoMips = kFilte
 INSTANTIATE_TEST_SUITE_P(
     Cases, PerspectiveSpans,
     ::testing::Values(
-        PerspectiveCase{"trilinear_wrap_opaque", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero},
-        PerspectiveCase{"trilinear_wrap_over", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha},
-        PerspectiveCase{"trilinear_wrap_add_no_fog", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear, kOne, false},
-        PerspectiveCase{"trilinear_clamp", PerspectiveTexels::kPicture, kClamp, kLinear, kLinear, kLinear, kZero},
-        PerspectiveCase{"trilinear_mirror", PerspectiveTexels::kPicture, kMirror, kLinear, kLinear, kLinear, kZero},
-        PerspectiveCase{"trilinear_border", PerspectiveTexels::kPicture, kBorder, kLinear, kLinear, kLinear, kInvSrcAlpha},
-        PerspectiveCase{"trilinear_odd_sizes_wrap", PerspectiveTexels::kOddSizes, kWrap, kLinear, kLinear, kLinear, kZero},
-        PerspectiveCase{"trilinear_opaque_texels", PerspectiveTexels::kOpaque, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha},
-        PerspectiveCase{"nearest_level_wrap", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kPoint, kZero},
-        PerspectiveCase{"point_filters_wrap", PerspectiveTexels::kPicture, kWrap, kPoint, kPoint, kPoint, kZero},
-        PerspectiveCase{"point_magnified_linear_minified", PerspectiveTexels::kPicture, kWrap, kLinear, kPoint, kNoMips, kZero},
-        PerspectiveCase{"point_filters_clamp_no_mips", PerspectiveTexels::kPicture, kClamp, kPoint, kPoint, kNoMips, kZero},
-        PerspectiveCase{"bilinear_no_mips_no_fog", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kNoMips, kZero, false},
-        PerspectiveCase{"lod_bias_and_top_level", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true, false,
+        PerspectiveCase{"trilinear_wrap_opaque", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero},
+        PerspectiveCase{"trilinear_wrap_over", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha},
+        PerspectiveCase{"trilinear_wrap_add_no_fog", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kOne, false},
+        PerspectiveCase{"trilinear_clamp", Texels::kPicture, kClamp, kLinear, kLinear, kLinear, kZero},
+        PerspectiveCase{"trilinear_mirror", Texels::kPicture, kMirror, kLinear, kLinear, kLinear, kZero},
+        PerspectiveCase{"trilinear_border", Texels::kPicture, kBorder, kLinear, kLinear, kLinear, kInvSrcAlpha},
+        PerspectiveCase{"trilinear_odd_sizes_wrap", Texels::kOddSizes, kWrap, kLinear, kLinear, kLinear, kZero},
+        PerspectiveCase{"trilinear_opaque_texels", Texels::kOpaque, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha},
+        PerspectiveCase{"nearest_level_wrap", Texels::kPicture, kWrap, kLinear, kLinear, kPoint, kZero},
+        PerspectiveCase{"point_filters_wrap", Texels::kPicture, kWrap, kPoint, kPoint, kPoint, kZero},
+        PerspectiveCase{"point_magnified_linear_minified", Texels::kPicture, kWrap, kLinear, kPoint, kNoMips, kZero},
+        PerspectiveCase{"point_filters_clamp_no_mips", Texels::kPicture, kClamp, kPoint, kPoint, kNoMips, kZero},
+        PerspectiveCase{"bilinear_no_mips_no_fog", Texels::kPicture, kWrap, kLinear, kLinear, kNoMips, kZero, false},
+        PerspectiveCase{"lod_bias_and_top_level", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true, false,
                         false, 0.7f, 1},
-        PerspectiveCase{"glyph_texels", PerspectiveTexels::kGlyph, kWrap, kLinear, kLinear, kNoMips, kInvSrcAlpha},
-        PerspectiveCase{"vertex_colour_only", PerspectiveTexels::kNone, kWrap, kLinear, kLinear, kNoMips, kInvSrcAlpha},
-        PerspectiveCase{"depth_tested", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true, true},
-        PerspectiveCase{"depth_tested_alpha_test", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha,
+        PerspectiveCase{"glyph_texels", Texels::kGlyph, kWrap, kLinear, kLinear, kNoMips, kInvSrcAlpha},
+        PerspectiveCase{"vertex_colour_only", Texels::kNone, kWrap, kLinear, kLinear, kNoMips, kInvSrcAlpha},
+        PerspectiveCase{"depth_tested", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true, true},
+        PerspectiveCase{"depth_tested_alpha_test", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha,
                         true, true, true},
-        PerspectiveCase{"alpha_test_add", PerspectiveTexels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, true, false, true},
-        PerspectiveCase{"multiply_preset_depth_tested", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true,
+        PerspectiveCase{"alpha_test_add", Texels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, true, false, true},
+        PerspectiveCase{"multiply_preset_depth_tested", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero, true,
                         true, false, 0, 0, 0xFFFFFFFFu},
-        PerspectiveCase{"multiply_preset_toward_colour_no_fog", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kNoMips,
+        PerspectiveCase{"multiply_preset_toward_colour_no_fog", Texels::kPicture, kWrap, kLinear, kLinear, kNoMips,
                         kZero, false, false, false, 0, 0, 0x5030C080u},
-        // PerspectiveTexels of 16 bits and L8, widened as the sampler reads them.
-        PerspectiveCase{"r5g6b5_trilinear_wrap", PerspectiveTexels::kR5G6B5, kWrap, kLinear, kLinear, kLinear, kZero},
-        PerspectiveCase{"x1r5g5b5_nearest_level_clamp", PerspectiveTexels::kX1R5G5B5, kClamp, kLinear, kLinear, kPoint, kZero},
-        PerspectiveCase{"a1r5g5b5_point_filters_wrap", PerspectiveTexels::kA1R5G5B5, kWrap, kPoint, kPoint, kPoint, kZero},
-        PerspectiveCase{"a4r4g4b4_trilinear_wrap_over", PerspectiveTexels::kA4R4G4B4, kWrap, kLinear, kLinear, kLinear,
+        // Texels of 16 bits and L8, widened as the sampler reads them.
+        PerspectiveCase{"r5g6b5_trilinear_wrap", Texels::kR5G6B5, kWrap, kLinear, kLinear, kLinear, kZero},
+        PerspectiveCase{"x1r5g5b5_nearest_level_clamp", Texels::kX1R5G5B5, kClamp, kLinear, kLinear, kPoint, kZero},
+        PerspectiveCase{"a1r5g5b5_point_filters_wrap", Texels::kA1R5G5B5, kWrap, kPoint, kPoint, kPoint, kZero},
+        PerspectiveCase{"a4r4g4b4_trilinear_wrap_over", Texels::kA4R4G4B4, kWrap, kLinear, kLinear, kLinear,
                         kInvSrcAlpha},
-        PerspectiveCase{"a4r4g4b4_bilinear_clamp_no_mips", PerspectiveTexels::kA4R4G4B4, kClamp, kLinear, kLinear, kNoMips, kOne},
-        PerspectiveCase{"luminance_trilinear_mirror_depth", PerspectiveTexels::kLuminance, kMirror, kLinear, kLinear, kLinear,
+        PerspectiveCase{"a4r4g4b4_bilinear_clamp_no_mips", Texels::kA4R4G4B4, kClamp, kLinear, kLinear, kNoMips, kOne},
+        PerspectiveCase{"luminance_trilinear_mirror_depth", Texels::kLuminance, kMirror, kLinear, kLinear, kLinear,
                         kZero, true, true},
-        PerspectiveCase{"luminance_point_magnified_wrap", PerspectiveTexels::kLuminance, kWrap, kLinear, kPoint, kNoMips, kZero},
+        PerspectiveCase{"luminance_point_magnified_wrap", Texels::kLuminance, kWrap, kLinear, kPoint, kNoMips, kZero},
         // A mesh of small triangles: the vectors of several short rows shaded side by side.
-        PerspectiveCase{"grid_trilinear_wrap_depth_tested", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero,
+        PerspectiveCase{"grid_trilinear_wrap_depth_tested", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kZero,
                         true, true, false, 0, 0, 0, true},
-        PerspectiveCase{"grid_depth_tested_alpha_test_over", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear,
+        PerspectiveCase{"grid_depth_tested_alpha_test_over", Texels::kPicture, kWrap, kLinear, kLinear, kLinear,
                         kInvSrcAlpha, true, true, true, 0, 0, 0, true},
-        PerspectiveCase{"grid_add_clamp_no_fog", PerspectiveTexels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, false,
+        PerspectiveCase{"grid_add_clamp_no_fog", Texels::kPicture, kClamp, kLinear, kLinear, kLinear, kOne, false,
                         false, false, 0, 0, 0, true},
-        PerspectiveCase{"grid_twice_over_itself", PerspectiveTexels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha,
+        PerspectiveCase{"grid_twice_over_itself", Texels::kPicture, kWrap, kLinear, kLinear, kLinear, kInvSrcAlpha,
                         true, true, false, 0, 0, 0, true, true}),
     test_support::ByName());
 

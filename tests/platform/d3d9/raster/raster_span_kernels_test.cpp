@@ -16,7 +16,7 @@ namespace raster_test {
 namespace {
 
 // kTiledPicture: a power-of-two texture wrapped on both axes (particles, tiled pictures).
-enum class KernelSource { kPicture, kOpaquePicture, kWidePicture, kTiledPicture, kGlyph, kSparseGlyph, kGradient, kConstant };
+enum class Source { kPicture, kOpaquePicture, kWidePicture, kTiledPicture, kGlyph, kSparseGlyph, kGradient, kConstant };
 enum class Shape {
   kTexelForPixel,
   kStretched,
@@ -35,7 +35,7 @@ enum class Shape {
 
 struct SpanCase {
   const char* name;
-  KernelSource source;
+  Source source;
   Shape shape;
   bool linear;
   std::uint32_t diffuse;  // the vertex colour
@@ -54,12 +54,12 @@ struct SpanCase {
 
 // A case of the multiply preset, its stage 0 modulating colour and alpha: drawn exactly as the
 // general path draws it where the vertex colour is one colour (tolerance 0).
-SpanCase Multiply(const char* name, KernelSource source, Shape shape, bool linear, std::uint32_t diffuse,
+SpanCase Multiply(const char* name, Source source, Shape shape, bool linear, std::uint32_t diffuse,
                   std::uint32_t factor, bool targetAlpha = true, bool depth = false, bool alphaTest = false) {
   SpanCase k{name, source, shape, linear, diffuse, kSrcColor, targetAlpha, alphaTest, depth};
   k.multiply = true;
   k.factor = factor;
-  k.tolerance = source == KernelSource::kGradient || shape == Shape::kTriangle ? 1 : 0;
+  k.tolerance = source == Source::kGradient || shape == Shape::kTriangle ? 1 : 0;
   return k;
 }
 
@@ -231,27 +231,27 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
   c.state.samplers[0].addressU = kClamp;
   c.state.samplers[0].addressV = kWrap;
   switch (k.source) {
-    case KernelSource::kPicture: c.state.textures[0] = &t.picture; break;
-    case KernelSource::kOpaquePicture: c.state.textures[0] = &t.opaque; break;
-    case KernelSource::kWidePicture: c.state.textures[0] = &t.wide; break;
-    case KernelSource::kTiledPicture:
+    case Source::kPicture: c.state.textures[0] = &t.picture; break;
+    case Source::kOpaquePicture: c.state.textures[0] = &t.opaque; break;
+    case Source::kWidePicture: c.state.textures[0] = &t.wide; break;
+    case Source::kTiledPicture:
       c.state.textures[0] = &t.tiled;
       c.state.samplers[0].addressU = kWrap;
       break;
-    case KernelSource::kGlyph:  // colour from the constant, alpha from the texture, as the text drawer does
+    case Source::kGlyph:  // colour from the constant, alpha from the texture, as the text drawer does
       c.state.textures[0] = &t.glyph;
       c.state.stages[0].colorArg1 = kArgConstant;
       c.state.stages[0].constant = 0xFF20C0E0;
       break;
-    case KernelSource::kSparseGlyph:
+    case Source::kSparseGlyph:
       c.state.textures[0] = &t.sparseGlyph;
       c.state.stages[0].colorArg1 = kArgConstant;
       c.state.stages[0].constant = 0xFF20C0E0;
       break;
-    case KernelSource::kGradient:
-    case KernelSource::kConstant: break;
+    case Source::kGradient:
+    case Source::kConstant: break;
   }
-  if (k.source == KernelSource::kGradient) {
+  if (k.source == Source::kGradient) {
     const TlVertex v[3] = {{0, 0, 0.3f, 1, 0xFFFF0000, 0, 0}, {80, 10, 0.3f, 1, 0x4000FF00, 0, 0},
                            {20, 60, 0.3f, 1, 0xA00000FF, 0, 0}};
     DrawVertices(c, v, 3, kTriangleList, 1);
@@ -301,143 +301,143 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kTint = 0xC0FFA040u, kFactor = 0x5
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpanKernels,
     ::testing::Values(
-        SpanCase{"picture_over_texel_for_pixel", KernelSource::kPicture, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha},
         // The text planes' blends: ZERO / INVSRCCOLOR (shadow, mask) and ONE / ONE (words).
-        SpanCase{"picture_inv_src_color_texel_for_pixel", KernelSource::kOpaquePicture, Shape::kTexelForPixel, false, kWhite,
+        SpanCase{"picture_inv_src_color_texel_for_pixel", Source::kOpaquePicture, Shape::kTexelForPixel, false, kWhite,
                  kInvSrcColor, false, false, false, kGreater, kZero},
-        SpanCase{"picture_inv_src_color_stretched_alpha", KernelSource::kPicture, Shape::kStretched, true, kTint,
+        SpanCase{"picture_inv_src_color_stretched_alpha", Source::kPicture, Shape::kStretched, true, kTint,
                  kInvSrcColor, true, false, false, kGreater, kZero},
-        SpanCase{"glyph_inv_src_color_rotated_depth", KernelSource::kGlyph, Shape::kRotated, true, kWhite, kInvSrcColor,
+        SpanCase{"glyph_inv_src_color_rotated_depth", Source::kGlyph, Shape::kRotated, true, kWhite, kInvSrcColor,
                  true, false, true, kGreater, kZero},
-        SpanCase{"picture_one_one_texel_for_pixel", KernelSource::kOpaquePicture, Shape::kTexelForPixel, false, kWhite, kOne,
+        SpanCase{"picture_one_one_texel_for_pixel", Source::kOpaquePicture, Shape::kTexelForPixel, false, kWhite, kOne,
                  false, false, false, kGreater, kOne},
-        SpanCase{"picture_one_one_tinted_alpha_test", KernelSource::kPicture, Shape::kShrunk, true, kTint, kOne, true, true,
+        SpanCase{"picture_one_one_tinted_alpha_test", Source::kPicture, Shape::kShrunk, true, kTint, kOne, true, true,
                  false, kGreater, kOne},
-        SpanCase{"gradient_one_one", KernelSource::kGradient, Shape::kTriangle, false, kTint, kOne, true, false, false,
+        SpanCase{"gradient_one_one", Source::kGradient, Shape::kTriangle, false, kTint, kOne, true, false, false,
                  kGreater, kOne},
-        SpanCase{"sparse_glyph_one_one_past_the_edges", KernelSource::kSparseGlyph, Shape::kPastTheEdges, true, kWhite, kOne,
+        SpanCase{"sparse_glyph_one_one_past_the_edges", Source::kSparseGlyph, Shape::kPastTheEdges, true, kWhite, kOne,
                  false, false, false, kGreater, kOne},
         // The multiplying presets: ZERO / SRCCOLOR (a filter over the screen) and ZERO / INVDESTCOLOR.
-        SpanCase{"picture_src_color_texel_for_pixel", KernelSource::kPicture, Shape::kTexelForPixel, false, kTint,
+        SpanCase{"picture_src_color_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kTint,
                  kSrcColor, true, false, false, kGreater, kZero},
-        SpanCase{"picture_src_color_rotated_no_target_alpha", KernelSource::kPicture, Shape::kRotated, true, kWhite,
+        SpanCase{"picture_src_color_rotated_no_target_alpha", Source::kPicture, Shape::kRotated, true, kWhite,
                  kSrcColor, false, false, false, kGreater, kZero},
-        SpanCase{"gradient_src_color_depth", KernelSource::kGradient, Shape::kTriangle, false, kTint, kSrcColor, true, false,
+        SpanCase{"gradient_src_color_depth", Source::kGradient, Shape::kTriangle, false, kTint, kSrcColor, true, false,
                  true, kGreater, kZero},
-        SpanCase{"constant_inv_dest_color", KernelSource::kConstant, Shape::kStretched, false, 0x9040A0C0u, kInvDestColor,
+        SpanCase{"constant_inv_dest_color", Source::kConstant, Shape::kStretched, false, 0x9040A0C0u, kInvDestColor,
                  true, false, false, kGreater, kZero},
-        SpanCase{"glyph_inv_dest_color_alpha_test", KernelSource::kGlyph, Shape::kTexelForPixel, false, kWhite,
+        SpanCase{"glyph_inv_dest_color_alpha_test", Source::kGlyph, Shape::kTexelForPixel, false, kWhite,
                  kInvDestColor, false, true, false, kGreater, kZero},
-        SpanCase{"tiled_picture_inv_dest_color_long_rows", KernelSource::kTiledPicture, Shape::kTiledTexelForPixel, true,
+        SpanCase{"tiled_picture_inv_dest_color_long_rows", Source::kTiledPicture, Shape::kTiledTexelForPixel, true,
                  kWhite, kInvDestColor, true, false, false, kGreater, kZero},
         // The multiply preset: textured and not, texel alpha 0, partial and 255 (the pictures
         // have all three), factor white or a colour.
-        Multiply("picture_multiply_texel_for_pixel", KernelSource::kPicture, Shape::kTexelForPixel, false, kTint, kWhite),
-        Multiply("picture_multiply_toward_colour_stretched", KernelSource::kPicture, Shape::kStretched, true, kWhite,
+        Multiply("picture_multiply_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kTint, kWhite),
+        Multiply("picture_multiply_toward_colour_stretched", Source::kPicture, Shape::kStretched, true, kWhite,
                  kFactor, false),
-        Multiply("picture_multiply_long_past_the_edges", KernelSource::kPicture, Shape::kLongPastTheEdges, true, kTint,
+        Multiply("picture_multiply_long_past_the_edges", Source::kPicture, Shape::kLongPastTheEdges, true, kTint,
                  kFactor),
-        Multiply("tiled_picture_multiply_texel_for_pixel", KernelSource::kTiledPicture, Shape::kTiledTexelForPixel, false,
+        Multiply("tiled_picture_multiply_texel_for_pixel", Source::kTiledPicture, Shape::kTiledTexelForPixel, false,
                  kWhite, kFactor),
-        Multiply("opaque_picture_multiply_rotated_depth", KernelSource::kOpaquePicture, Shape::kRotated, true, kTint, kWhite,
+        Multiply("opaque_picture_multiply_rotated_depth", Source::kOpaquePicture, Shape::kRotated, true, kTint, kWhite,
                  true, true),
-        Multiply("glyph_multiply_toward_colour_every_width", KernelSource::kSparseGlyph, Shape::kTexelForPixelWidths, false,
+        Multiply("glyph_multiply_toward_colour_every_width", Source::kSparseGlyph, Shape::kTexelForPixelWidths, false,
                  kWhite, kFactor),
-        Multiply("glyph_multiply_indexed_quads_alpha_test", KernelSource::kGlyph, Shape::kIndexedQuads, false, kTint, kWhite,
+        Multiply("glyph_multiply_indexed_quads_alpha_test", Source::kGlyph, Shape::kIndexedQuads, false, kTint, kWhite,
                  false, false, true),
-        Multiply("constant_multiply_toward_colour", KernelSource::kConstant, Shape::kStretched, false, 0x9040A0C0u, kFactor),
-        Multiply("constant_multiply_clear", KernelSource::kConstant, Shape::kShrunk, false, 0x0040A0C0u, kFactor, false),
-        Multiply("constant_multiply_opaque", KernelSource::kConstant, Shape::kShrunk, false, 0xFF40A0C0u, kWhite),
-        Multiply("gradient_multiply_toward_colour", KernelSource::kGradient, Shape::kTriangle, false, kTint, kFactor),
+        Multiply("constant_multiply_toward_colour", Source::kConstant, Shape::kStretched, false, 0x9040A0C0u, kFactor),
+        Multiply("constant_multiply_clear", Source::kConstant, Shape::kShrunk, false, 0x0040A0C0u, kFactor, false),
+        Multiply("constant_multiply_opaque", Source::kConstant, Shape::kShrunk, false, 0xFF40A0C0u, kWhite),
+        Multiply("gradient_multiply_toward_colour", Source::kGradient, Shape::kTriangle, false, kTint, kFactor),
         // The subtractive preset: SRCALPHA / ONE under REVSUBTRACT, its alpha alike or separate.
-        SpanCase{"picture_subtract_texel_for_pixel", KernelSource::kPicture, Shape::kTexelForPixel, false, kWhite, kOne,
+        SpanCase{"picture_subtract_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kWhite, kOne,
                  true, false, false, kGreater, kSrcAlpha, kOpRevSubtract},
-        SpanCase{"picture_subtract_separate_stretched", KernelSource::kPicture, Shape::kStretched, true, kTint, kOne, true,
+        SpanCase{"picture_subtract_separate_stretched", Source::kPicture, Shape::kStretched, true, kTint, kOne, true,
                  false, false, kGreater, kSrcAlpha, kOpRevSubtract, true},
-        SpanCase{"glyph_subtract_separate_rotated_depth", KernelSource::kGlyph, Shape::kRotated, true, kWhite, kOne, true,
+        SpanCase{"glyph_subtract_separate_rotated_depth", Source::kGlyph, Shape::kRotated, true, kWhite, kOne, true,
                  false, true, kGreater, kSrcAlpha, kOpRevSubtract, true},
-        SpanCase{"gradient_subtract_no_target_alpha", KernelSource::kGradient, Shape::kTriangle, false, kTint, kOne, false,
+        SpanCase{"gradient_subtract_no_target_alpha", Source::kGradient, Shape::kTriangle, false, kTint, kOne, false,
                  true, false, kGreater, kSrcAlpha, kOpRevSubtract},
-        SpanCase{"picture_over_stretched", KernelSource::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha},
-        SpanCase{"opaque_picture_over_shifted_taps", KernelSource::kOpaquePicture, Shape::kShiftedTaps, true, 0xFFB2B2B2u,
+        SpanCase{"picture_over_stretched", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha},
+        SpanCase{"opaque_picture_over_shifted_taps", Source::kOpaquePicture, Shape::kShiftedTaps, true, 0xFFB2B2B2u,
                  kInvSrcAlpha, false},
-        SpanCase{"picture_over_shifted_taps_alpha_test", KernelSource::kPicture, Shape::kShiftedTaps, true, kTint,
+        SpanCase{"picture_over_shifted_taps_alpha_test", Source::kPicture, Shape::kShiftedTaps, true, kTint,
                  kInvSrcAlpha, true, true},
-        SpanCase{"picture_over_stretched_point", KernelSource::kPicture, Shape::kStretched, false, kWhite, kInvSrcAlpha},
-        SpanCase{"picture_over_shrunk", KernelSource::kPicture, Shape::kShrunk, true, kWhite, kInvSrcAlpha},
-        SpanCase{"picture_over_tinted", KernelSource::kPicture, Shape::kStretched, true, kTint, kInvSrcAlpha},
-        SpanCase{"picture_over_past_the_edges", KernelSource::kPicture, Shape::kPastTheEdges, true, kWhite, kInvSrcAlpha},
-        SpanCase{"picture_over_rotated", KernelSource::kPicture, Shape::kRotated, true, kWhite, kInvSrcAlpha},
-        SpanCase{"picture_over_triangle", KernelSource::kPicture, Shape::kTriangle, true, kWhite, kInvSrcAlpha},
-        SpanCase{"picture_over_no_target_alpha", KernelSource::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha, false},
-        SpanCase{"picture_over_alpha_test", KernelSource::kPicture, Shape::kStretched, true, kTint, kInvSrcAlpha, true, true},
-        SpanCase{"picture_opaque", KernelSource::kPicture, Shape::kStretched, true, kWhite, kZero},
-        SpanCase{"picture_opaque_tinted_past_the_edges", KernelSource::kPicture, Shape::kPastTheEdges, false, kTint, kZero},
-        SpanCase{"picture_add", KernelSource::kPicture, Shape::kStretched, true, kWhite, kOne},
-        SpanCase{"picture_add_tinted_no_target_alpha", KernelSource::kPicture, Shape::kRotated, true, kTint, kOne, false},
-        SpanCase{"opaque_picture_stretched", KernelSource::kOpaquePicture, Shape::kStretched, true, kWhite, kZero, false},
-        SpanCase{"opaque_picture_over_tinted", KernelSource::kOpaquePicture, Shape::kShrunk, true, kTint, kInvSrcAlpha},
-        SpanCase{"picture_over_long_rows", KernelSource::kPicture, Shape::kLongRow, true, kWhite, kInvSrcAlpha},
-        SpanCase{"picture_opaque_long_mirrored", KernelSource::kPicture, Shape::kLongMirrored, true, kWhite, kZero},
-        SpanCase{"picture_over_long_past_the_edges", KernelSource::kPicture, Shape::kLongPastTheEdges, true, kTint,
+        SpanCase{"picture_over_stretched_point", Source::kPicture, Shape::kStretched, false, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_shrunk", Source::kPicture, Shape::kShrunk, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_tinted", Source::kPicture, Shape::kStretched, true, kTint, kInvSrcAlpha},
+        SpanCase{"picture_over_past_the_edges", Source::kPicture, Shape::kPastTheEdges, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_rotated", Source::kPicture, Shape::kRotated, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_triangle", Source::kPicture, Shape::kTriangle, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_no_target_alpha", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha, false},
+        SpanCase{"picture_over_alpha_test", Source::kPicture, Shape::kStretched, true, kTint, kInvSrcAlpha, true, true},
+        SpanCase{"picture_opaque", Source::kPicture, Shape::kStretched, true, kWhite, kZero},
+        SpanCase{"picture_opaque_tinted_past_the_edges", Source::kPicture, Shape::kPastTheEdges, false, kTint, kZero},
+        SpanCase{"picture_add", Source::kPicture, Shape::kStretched, true, kWhite, kOne},
+        SpanCase{"picture_add_tinted_no_target_alpha", Source::kPicture, Shape::kRotated, true, kTint, kOne, false},
+        SpanCase{"opaque_picture_stretched", Source::kOpaquePicture, Shape::kStretched, true, kWhite, kZero, false},
+        SpanCase{"opaque_picture_over_tinted", Source::kOpaquePicture, Shape::kShrunk, true, kTint, kInvSrcAlpha},
+        SpanCase{"picture_over_long_rows", Source::kPicture, Shape::kLongRow, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_opaque_long_mirrored", Source::kPicture, Shape::kLongMirrored, true, kWhite, kZero},
+        SpanCase{"picture_over_long_past_the_edges", Source::kPicture, Shape::kLongPastTheEdges, true, kTint,
                  kInvSrcAlpha},
-        SpanCase{"wide_picture_over_long_rows", KernelSource::kWidePicture, Shape::kLongRow, true, kWhite, kInvSrcAlpha},
+        SpanCase{"wide_picture_over_long_rows", Source::kWidePicture, Shape::kLongRow, true, kWhite, kInvSrcAlpha},
         // Texels past the edges through the vector addressing of both axes, as particles read them.
-        SpanCase{"tiled_picture_add_past_the_edges", KernelSource::kTiledPicture, Shape::kPastTheEdges, true, kTint, kOne},
-        SpanCase{"tiled_picture_over_past_the_edges_point", KernelSource::kTiledPicture, Shape::kPastTheEdges, false, kWhite,
+        SpanCase{"tiled_picture_add_past_the_edges", Source::kTiledPicture, Shape::kPastTheEdges, true, kTint, kOne},
+        SpanCase{"tiled_picture_over_past_the_edges_point", Source::kTiledPicture, Shape::kPastTheEdges, false, kWhite,
                  kInvSrcAlpha},
         // Texel for pixel under wrap addressing, as a frame piece is tiled over a menu.
-        SpanCase{"tiled_picture_over_texel_for_pixel", KernelSource::kTiledPicture, Shape::kTiledTexelForPixel, false,
+        SpanCase{"tiled_picture_over_texel_for_pixel", Source::kTiledPicture, Shape::kTiledTexelForPixel, false,
                  kWhite, kInvSrcAlpha},
-        SpanCase{"tiled_picture_add_texel_for_pixel_linear", KernelSource::kTiledPicture, Shape::kTiledTexelForPixel, true,
+        SpanCase{"tiled_picture_add_texel_for_pixel_linear", Source::kTiledPicture, Shape::kTiledTexelForPixel, true,
                  kTint, kOne},
-        SpanCase{"tiled_picture_opaque_texel_for_pixel", KernelSource::kTiledPicture, Shape::kTiledTexelForPixel, false,
+        SpanCase{"tiled_picture_opaque_texel_for_pixel", Source::kTiledPicture, Shape::kTiledTexelForPixel, false,
                  kTint, kZero, false},
-        SpanCase{"tiled_picture_opaque_texel_for_pixel_linear", KernelSource::kTiledPicture, Shape::kTiledTexelForPixel,
+        SpanCase{"tiled_picture_opaque_texel_for_pixel_linear", Source::kTiledPicture, Shape::kTiledTexelForPixel,
                  true, kWhite, kZero, false},
-        SpanCase{"tiled_picture_add_rotated_depth", KernelSource::kTiledPicture, Shape::kRotated, true, kTint, kOne, true,
+        SpanCase{"tiled_picture_add_rotated_depth", Source::kTiledPicture, Shape::kRotated, true, kTint, kOne, true,
                  false, true},
-        SpanCase{"wide_picture_opaque_long_mirrored", KernelSource::kWidePicture, Shape::kLongMirrored, true, kWhite, kZero,
+        SpanCase{"wide_picture_opaque_long_mirrored", Source::kWidePicture, Shape::kLongMirrored, true, kWhite, kZero,
                  false},
-        SpanCase{"wide_picture_add_long_past_the_edges", KernelSource::kWidePicture, Shape::kLongPastTheEdges, true, kWhite,
+        SpanCase{"wide_picture_add_long_past_the_edges", Source::kWidePicture, Shape::kLongPastTheEdges, true, kWhite,
                  kOne},
-        SpanCase{"glyph_over_texel_for_pixel", KernelSource::kGlyph, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha},
-        SpanCase{"glyph_over_tinted", KernelSource::kGlyph, Shape::kTexelForPixel, false, kTint, kInvSrcAlpha, false},
-        SpanCase{"glyph_over_texel_for_pixel_linear", KernelSource::kGlyph, Shape::kTexelForPixel, true, kWhite, kInvSrcAlpha},
-        SpanCase{"picture_over_texel_for_pixel_linear", KernelSource::kPicture, Shape::kTexelForPixel, true, kTint,
+        SpanCase{"glyph_over_texel_for_pixel", Source::kGlyph, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha},
+        SpanCase{"glyph_over_tinted", Source::kGlyph, Shape::kTexelForPixel, false, kTint, kInvSrcAlpha, false},
+        SpanCase{"glyph_over_texel_for_pixel_linear", Source::kGlyph, Shape::kTexelForPixel, true, kWhite, kInvSrcAlpha},
+        SpanCase{"picture_over_texel_for_pixel_linear", Source::kPicture, Shape::kTexelForPixel, true, kTint,
                  kInvSrcAlpha},
-        SpanCase{"opaque_picture_texel_for_pixel_linear", KernelSource::kOpaquePicture, Shape::kTexelForPixel, true, kWhite,
+        SpanCase{"opaque_picture_texel_for_pixel_linear", Source::kOpaquePicture, Shape::kTexelForPixel, true, kWhite,
                  kZero, false},
-        SpanCase{"glyph_over_scaled", KernelSource::kGlyph, Shape::kStretched, true, kWhite, kInvSrcAlpha},
-        SpanCase{"glyph_over_alpha_test", KernelSource::kGlyph, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha, true, true},
-        SpanCase{"gradient_over", KernelSource::kGradient, Shape::kRotated, false, 0x90FFFFFFu, kInvSrcAlpha},
-        SpanCase{"gradient_add_alpha_test", KernelSource::kGradient, Shape::kTriangle, false, kTint, kOne, true, true},
-        SpanCase{"constant_over", KernelSource::kConstant, Shape::kStretched, false, 0x9040A0C0u, kInvSrcAlpha, false},
-        SpanCase{"constant_opaque", KernelSource::kConstant, Shape::kStretched, false, 0x9040A0C0u, kZero},
-        SpanCase{"picture_over_depth", KernelSource::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha, true, false,
+        SpanCase{"glyph_over_scaled", Source::kGlyph, Shape::kStretched, true, kWhite, kInvSrcAlpha},
+        SpanCase{"glyph_over_alpha_test", Source::kGlyph, Shape::kTexelForPixel, false, kWhite, kInvSrcAlpha, true, true},
+        SpanCase{"gradient_over", Source::kGradient, Shape::kRotated, false, 0x90FFFFFFu, kInvSrcAlpha},
+        SpanCase{"gradient_add_alpha_test", Source::kGradient, Shape::kTriangle, false, kTint, kOne, true, true},
+        SpanCase{"constant_over", Source::kConstant, Shape::kStretched, false, 0x9040A0C0u, kInvSrcAlpha, false},
+        SpanCase{"constant_opaque", Source::kConstant, Shape::kStretched, false, 0x9040A0C0u, kZero},
+        SpanCase{"picture_over_depth", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha, true, false,
                  true},
-        SpanCase{"picture_add_depth_alpha_test", KernelSource::kPicture, Shape::kRotated, true, kTint, kOne, false, true,
+        SpanCase{"picture_add_depth_alpha_test", Source::kPicture, Shape::kRotated, true, kTint, kOne, false, true,
                  true},
-        SpanCase{"glyph_opaque_depth", KernelSource::kGlyph, Shape::kTexelForPixel, false, kWhite, kZero, true, false,
+        SpanCase{"glyph_opaque_depth", Source::kGlyph, Shape::kTexelForPixel, false, kWhite, kZero, true, false,
                  true},
-        SpanCase{"sparse_glyph_over_every_width", KernelSource::kSparseGlyph, Shape::kTexelForPixelWidths, false, kWhite,
+        SpanCase{"sparse_glyph_over_every_width", Source::kSparseGlyph, Shape::kTexelForPixelWidths, false, kWhite,
                  kInvSrcAlpha},
-        SpanCase{"sparse_glyph_over_every_width_tinted", KernelSource::kSparseGlyph, Shape::kTexelForPixelWidths, false,
+        SpanCase{"sparse_glyph_over_every_width_tinted", Source::kSparseGlyph, Shape::kTexelForPixelWidths, false,
                  kTint, kInvSrcAlpha, false},
-        SpanCase{"sparse_glyph_add_every_width_linear", KernelSource::kSparseGlyph, Shape::kTexelForPixelWidths, true, kWhite,
+        SpanCase{"sparse_glyph_add_every_width_linear", Source::kSparseGlyph, Shape::kTexelForPixelWidths, true, kWhite,
                  kOne},
-        SpanCase{"sparse_glyph_over_alpha_test_passing_clear", KernelSource::kSparseGlyph, Shape::kTexelForPixelWidths,
+        SpanCase{"sparse_glyph_over_alpha_test_passing_clear", Source::kSparseGlyph, Shape::kTexelForPixelWidths,
                  false, kTint, kInvSrcAlpha, false, true, false, kLessEqual},
-        SpanCase{"glyph_opaque_every_width", KernelSource::kGlyph, Shape::kTexelForPixelWidths, false, kTint, kZero},
-        SpanCase{"picture_over_every_width", KernelSource::kPicture, Shape::kTexelForPixelWidths, false, kTint,
+        SpanCase{"glyph_opaque_every_width", Source::kGlyph, Shape::kTexelForPixelWidths, false, kTint, kZero},
+        SpanCase{"picture_over_every_width", Source::kPicture, Shape::kTexelForPixelWidths, false, kTint,
                  kInvSrcAlpha},
-        SpanCase{"opaque_picture_add_every_width_linear", KernelSource::kOpaquePicture, Shape::kTexelForPixelWidths, true,
+        SpanCase{"opaque_picture_add_every_width_linear", Source::kOpaquePicture, Shape::kTexelForPixelWidths, true,
                  kWhite, kOne, false},
-        SpanCase{"picture_over_every_width_alpha_test", KernelSource::kPicture, Shape::kTexelForPixelWidths, false, kWhite,
+        SpanCase{"picture_over_every_width_alpha_test", Source::kPicture, Shape::kTexelForPixelWidths, false, kWhite,
                  kInvSrcAlpha, true, true},
-        SpanCase{"sparse_glyph_over_indexed_quads", KernelSource::kSparseGlyph, Shape::kIndexedQuads, false, kTint,
+        SpanCase{"sparse_glyph_over_indexed_quads", Source::kSparseGlyph, Shape::kIndexedQuads, false, kTint,
                  kInvSrcAlpha, false},
-        SpanCase{"picture_add_indexed_quads_linear", KernelSource::kPicture, Shape::kIndexedQuads, true, kWhite, kOne}),
+        SpanCase{"picture_add_indexed_quads_linear", Source::kPicture, Shape::kIndexedQuads, true, kWhite, kOne}),
     test_support::ByName());
 
 }  // namespace
