@@ -6,7 +6,6 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  lld  # links the programs several times faster than the default linker
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblua5.1-0-dev libtolua++5.1-dev
   libogg-dev libvorbis-dev nlohmann-json3-dev libicu-dev
