@@ -77,8 +77,31 @@ function(zerin_test_suite name)
   target_compile_definitions(test_${name} PRIVATE
     ZERIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ZERIN_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;ZERIN_TESTING=1;ZERIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+  zerin_register_gtest_suites(test_${name} ${name}
+    "SDL_AUDIODRIVER=dummy;ZERIN_TESTING=1;ZERIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+endfunction()
+
+# zerin_register_gtest_suites(target name environment): one ctest test per GoogleTest suite of the
+# program, named <name>.<suite> (cmake/GTestSuites.cmake writes them when the program is linked).
+# Each needs one slot of the "cpus" resource, which scripts/test.sh sizes to the machine's cores,
+# so the tests that wait on child programs and displays run beside as many CPU-bound suites.
+function(zerin_register_gtest_suites target name environment)
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  string(REPLACE ";" "|" environment_words "${environment}")  # a list would split the command
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>" "-DNAME=${name}" "-DOUTPUT=${suites_file}"
+            "-DENVIRONMENT=${environment_words}" -DTIMEOUT=600 -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
+    BYPRODUCTS "${suites_file}"
+    VERBATIM)
+  # Until the program is built its suites are unknown: ctest then reports it as not built.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS [=[${suites_file}]=])\n"
+    "  include([=[${suites_file}]=])\n"
+    "else()\n"
+    "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # zerin_tolua_package(target name pkg): the C++ that tolua++ generates from a package file at
