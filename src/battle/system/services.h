@@ -138,8 +138,8 @@ class presentation_services_t {
   // The act orders of an effect shown on the unit (acting and target).
   virtual logic::act_orders_t effect_action(unit::unit_t& unit, std::int32_t effect_id) = 0;
   // One battle-log line as an act order.
-  virtual std::shared_ptr<void const> make_log_order(std::uint64_t sequence, const std::u16string& text,
-                                                     bool first_line) = 0;
+  virtual std::shared_ptr<act::order_t> make_log_order(std::uint64_t sequence, const std::u16string& text,
+                                                        bool first_line) = 0;
   // Every residue record one turn older; those of age 3 are gone.
   virtual void age_residues() = 0;
   // A yes/no query; `yes` runs on the yes answer. Expired when it did not open.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/support/labelled_order.h"
 #include "battle/system/services.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
@@ -169,13 +170,13 @@ class RecordingPresentation : public presentation_services_t {
                                                      std::int32_t effect_id) override {
     effect_actions.push_back({unit.id, effect_id});
     tovrane::battle::logic::act_orders_t orders;
-    orders.entries.push_back(std::make_shared<std::string>("effect " + std::to_string(effect_id)));
+    orders.entries.push_back(LabelledOrder("effect " + std::to_string(effect_id)));
     return orders;
   }
-  std::shared_ptr<void const> make_log_order(std::uint64_t sequence, const std::u16string& text,
-                                             bool first_line) override {
+  std::shared_ptr<tovrane::battle::act::order_t> make_log_order(std::uint64_t sequence, const std::u16string& text,
+                                                                bool first_line) override {
     log_orders.push_back({sequence, text, first_line});
-    return std::make_shared<std::string>("log " + Utf8(text));
+    return LabelledOrder("log " + Utf8(text));
   }
   void age_residues() override { ++residue_agings; }
   std::weak_ptr<void const> show_query(const std::u16string& title, const std::u16string& body,
@@ -478,7 +479,7 @@ class RecordingLogic : public logic_services_t {
   // One order entry per resolution, tagged with the skill id.
   static tovrane::battle::logic::act_orders_t Orders(const tovrane::battle::logic::action_context_t& context) {
     tovrane::battle::logic::act_orders_t orders;
-    orders.entries.push_back(std::make_shared<std::int32_t>(context.record ? context.record->id() : 0));
+    orders.entries.push_back(LabelledOrder("skill " + std::to_string(context.record ? context.record->id() : 0)));
     return orders;
   }
 };

@@ -165,7 +165,7 @@ TEST_F(TurnOperations, TheSkillAimedAtNobodyTargetsThePartner) {
 
 TEST_F(TurnOperations, AnImmediateActionPlaysItsOrdersAndKeepsTheFollowUpItAsksFor) {
   const skillinf_t skill = Skill(0x13000002, 0x20, 0x02);
-  logic.immediate_orders.entries.push_back(std::make_shared<int>(1));
+  logic.immediate_orders.entries.push_back(battle_test::LabelledOrder("resolved"));
   tovrane::battle::logic::action_context_t context;
   context.record = &skill;
   main->start_action(*player, input, context);
@@ -191,7 +191,7 @@ TEST_F(TurnOperations, AnIncapacitatedPlayersImmediateActionCostsTheTurn) {
   main->start_action(*player, input, context);  // no orders: nothing happens
   EXPECT_EQ(system.player_turn_count, 0);
   EXPECT_TRUE(input.available);
-  logic.immediate_orders.entries.push_back(std::make_shared<int>(1));
+  logic.immediate_orders.entries.push_back(battle_test::LabelledOrder("resolved"));
   main->start_action(*player, input, context);
   EXPECT_EQ(system.player_turn_count, 1);
   EXPECT_FALSE(main->follow_up);
