@@ -111,6 +111,16 @@ TEST_F(ActSuborders, Moment8WaitsOneFrameAfterMoment7AndLargerMomentsWaitNothing
   EXPECT_EQ(ctx.a.waits.at(0.0), beyond.seen_at);
 }
 
+TEST_F(ActSuborders, ANegativeTimeIsWaitedAsGivenAndEndsAtItsFirstAdvance) {
+  act::play_context_t ctx(facade, Start(0.0));
+  const node_ptr early = ctx.wait(ctx.a, -1.0);
+  EXPECT_EQ(dynamic_cast<ui::wait_time_t&>(*early).remaining, -1.0);
+  early->push(Mark("early"));
+  Steps(2);
+  EXPECT_GT(FrameOf("early"), 0);
+  EXPECT_LE(FrameOf("early"), 2);
+}
+
 TEST_F(ActSuborders, TheValetTurnSuborderShowsNothing) {
   act::play_context_t ctx(facade, Start(0.0));
   act::show_valet_turn_t valet_turn;
