@@ -159,13 +159,18 @@ TEST_F(ActTimingActor, TheValuesComeFromTheUsersActorAndAreZeroWithoutTheAnimati
   EXPECT_EQ(from_actor.moment7, from_values.moment7);
   EXPECT_EQ(from_actor.fifth, values[4]);
 
-  act::timing_t missing;
-  act::fill_timing(missing, facade, action, tovrane::string_t("NO SUCH ANIMATION"), nullptr);
-  EXPECT_EQ(missing.moment1, 0.0);
-  EXPECT_EQ(missing.moment3, 0.0);
-  EXPECT_EQ(missing.moment6, 0.0);
-  EXPECT_EQ(missing.fifth, 0.0);
-  EXPECT_EQ(missing.moment5, kAbove0);
+  // An actor whose look has nothing to load has no animation at all; a unit without actor neither.
+  ASSERT_TRUE(Add(3, 3, 6, 6));
+  for (const UNIT_ID unit : {UNIT_ID{3}, UNIT_ID{9}}) {
+    action.user.unit = unit;
+    act::timing_t missing;
+    act::fill_timing(missing, facade, action, tovrane::string_t("DAMAGE"), nullptr);
+    EXPECT_EQ(missing.moment1, 0.0);
+    EXPECT_EQ(missing.moment3, 0.0);
+    EXPECT_EQ(missing.moment6, 0.0);
+    EXPECT_EQ(missing.fifth, 0.0);
+    EXPECT_EQ(missing.moment5, kAbove0);
+  }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class ActViews : public unit_test::UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    WriteTable("btPassive", test_support::Fld1(48, {FldRecord(48).Set(0, 0x24000099).Set(12, 50)}));
+    WriteTable("btPassive", test_support::Fld1(48, {FldRecord(48).Set(0, kSilence).Set(12, 50)}));
     WriteTable("btCondition", test_support::Fld1(54, {FldRecord(54).Set(0, kSilence)}));
   }
 };
