@@ -94,8 +94,8 @@ class controller_field_writer {
   void shared_generator(const std::shared_ptr<generator64_t>& generator) {
     data::write_optional_xorshift64(array_, generator);
   }
-  void owned_generator(const std::unique_ptr<generator64_t>& generator) {
-    if (generator) return this->generator(*generator);
+  void owned_generator(const std::unique_ptr<generator64_t>& held) {
+    if (held) return generator(*held);
     null();
   }
   void cells(const std::deque<std::int32_t>& cells) { int_list(cells); }

@@ -2,6 +2,7 @@
 // neighbour cells it did not remember, its exit memory the exits it did not remember.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <vector>
 
