@@ -85,6 +85,15 @@ std::shared_ptr<log_t> shared_unit_log(unit::unit_t& unit) {
   return unit.log;
 }
 
+Xorshift::xorshift_t<64>& action_random_of(unit::unit_t& unit) {
+  log_t& log = get_unit_log(unit);
+  if (!log.action_random) {
+    log.action_random = std::make_shared<Xorshift::xorshift_t<64>>(unit.seeds);
+    log.action_random->discard(4);
+  }
+  return *log.action_random;
+}
+
 void remember_cell(std::deque<std::int32_t>& history, std::int32_t cell, std::size_t limit) {
   if (history.empty()) {
     history.push_front(cell);

@@ -35,6 +35,10 @@ pc_t& get_pc(unit::player_unit_t& unit);
 std::shared_ptr<log_t> shared_unit_log(unit::unit_t& unit);
 inline log_t& get_unit_log(unit::unit_t& unit) { return *shared_unit_log(unit); }
 
+// The controller's action generator (the special action kinds' random source), made on first
+// need as a copy of the unit's own generator four steps on.
+Xorshift::xorshift_t<64>& action_random_of(unit::unit_t& unit);
+
 // Puts `cell` at the front of a history of distinct cells, most recent first, at most `limit`
 // long. An empty history takes any cell, -1 too; otherwise -1 and the front cell change nothing,
 // and a -1 at the front gives way to the new cell.

@@ -41,15 +41,18 @@ void StirAsRestored(logic::ai_t& ai, std::uint64_t n) {
   if (ai.extra_random) ai.extra_random->discard(n % 11);
 }
 
+// Every restore runs on the held clock, after the restore inputs are reset.
 class ControllerStore : public ControllerTest {
  protected:
   // The controller a backup's array gives; the parsed tree lives only for the call.
   std::shared_ptr<logic::ai_t> RestoredAi(const bytes_t& document) {
     const tovrane::value_node tree = data_test::Parse(document);
+    ResetRestoreInputs();
     return logic::make_unit_log(nullptr, &tree).ai;
   }
   std::shared_ptr<logic::pc_t> RestoredPc(const bytes_t& document) {
     const tovrane::value_node tree = data_test::Parse(document);
+    ResetRestoreInputs();
     return logic::make_unit_log(&tree, nullptr).pc;
   }
   // An "ai" array whose elements are given by index; gaps up to the last are null.
@@ -125,6 +128,8 @@ class ControllerStore : public ControllerTest {
     ai.hit_count = 2;
     ai.turn_end_seen = true;
   }
+
+  HeldClock clock;
 };
 
 TEST_F(ControllerStore, APlayersControllerWritesElevenElements) {
@@ -187,7 +192,6 @@ TEST_F(ControllerStore, AComputersControllerReadsBackWithItsGeneratorsStirred) {
   logic::ai_t ai;
   FillAi(ai);
   const bytes_t saved = WrittenAi(ai);
-  HeldClock clock;
   const std::uint64_t n = clock.ReadAtTenth(4);
   const auto back = RestoredAi(saved);
   ASSERT_NE(back, nullptr);
@@ -208,7 +212,6 @@ TEST_F(ControllerStore, AComputersControllerReadsBackWithItsGeneratorsStirred) {
 }
 
 TEST_F(ControllerStore, TheVersionAloneRestoresEveryDefault) {
-  HeldClock clock;
   const std::uint64_t n = clock.ReadAtTenth(7);
   const auto back = RestoredAi(AiArray({{0, Int(1)}}));
   ASSERT_NE(back, nullptr);
@@ -296,7 +299,6 @@ TEST_F(ControllerStore, RestoresATenthApartStirGeneratorZeroByTheirOwnCounts) {
   logic::ai_t ai;
   FillAi(ai);
   const bytes_t saved = WrittenAi(ai);
-  HeldClock clock;
   const std::uint64_t n = clock.ReadAtTenth(12);  // as at 1.25 s
   EXPECT_EQ(RestoredAi(saved)->randoms[0], Advanced(ai.randoms[0], 12));
   clock.ReadAt(static_cast<double>(n + 1) / 10.0 + 0.09);  // as at 1.39 s
@@ -307,11 +309,8 @@ TEST_F(ControllerStore, TwoRestoresAtOneReadingGiveEqualGenerators) {
   logic::ai_t ai;
   FillAi(ai);
   const bytes_t saved = WrittenAi(ai);
-  HeldClock clock;
   clock.ReadAtTenth(3);
-  ResetRestoreInputs();
   const auto first = RestoredAi(saved);
-  ResetRestoreInputs();
   const auto second = RestoredAi(saved);
   EXPECT_EQ(first->randoms, second->randoms);
   EXPECT_EQ(*first->extra_random, *second->extra_random);
@@ -332,7 +331,6 @@ TEST_F(ControllerStore, UnitsRestoredFromTheirBackupKeepTheirControllers) {
   const bytes_t enemy_bytes = backup(*enemy);
   const bytes_t player_bytes = backup(*player);
 
-  HeldClock clock;
   const std::uint64_t n = clock.ReadAtTenth(9);
   ResetRestoreInputs();
   const auto enemy_again = unit::restore_unit(system, data_test::Parse(enemy_bytes));

@@ -71,6 +71,15 @@ TEST_F(Controllers, ANewComputerControllerStartsFromTheUnitsGenerator) {
   EXPECT_EQ(ai.side_step.data, nullptr);
 }
 
+TEST_F(Controllers, TheActionGeneratorIsMadeFourStepsOnAndKept) {
+  const auto enemy = MakeEnemy(1);
+  generator64& made = logic::action_random_of(*enemy);
+  EXPECT_EQ(made, Advanced(enemy->seeds, 4));
+  made.next();
+  EXPECT_EQ(&logic::action_random_of(*enemy), &made);
+  EXPECT_EQ(enemy->ai->action_random.get(), &made);
+}
+
 TEST_F(Controllers, AnAllysTrackingMarksAreTheRecordsCountersLessOne) {
   tovrane::data::global_object().step_count = 7;
   tovrane::data::global_object().step_count_b = -2147483647 - 1;
