@@ -249,8 +249,8 @@ class logic_services_t {
   // The after-orders hook of an item used on other items (target mode 1, 3 or 6): it receives
   // the records and adds a log suborder naming them (none in mode 1).
   virtual std::function<void()> item_use_hook(std::int32_t mode, std::vector<data::item_t> targets) = 0;
-  // The context of a throw: the floor item, the throw command and the thrown effect.
-  virtual logic::action_context_t make_item_use_record(std::shared_ptr<unit::lower_t> floor_item,
+  // The request of a throw: the floor item, the throw command and the thrown effect.
+  virtual logic::action_context_t make_item_use_record(std::shared_ptr<unit::litem_t> floor_item,
                                                        const info::skillinf_t& command,
                                                        const info::skillinf_t& effect) = 0;
 };
