@@ -193,7 +193,7 @@ TEST_F(ActionRequest, ItemsOfTwoPlayersAreAnnouncedAsTheOthers) {
   };
   const std::int32_t kItem = 0x14000002;
   for (const speaker_case_t c : {speaker_case_t{10, kItem, 2, 0, 20}, speaker_case_t{20, kItem, 2, 0, 10},
-                                 speaker_case_t{10, kItem, 1, 0, 0}, speaker_case_t{unit_test::kPlainUnit, kItem, 2, 0, 0},
+                                 speaker_case_t{10, kItem, 1, 0, 0}, speaker_case_t{30, kItem, 2, 0, 0},
                                  speaker_case_t{10, 0x13000001, 2, 0, 0}, speaker_case_t{10, kItem, 2, 30, 30}}) {
     const auto actor = Unit();
     tovrane::info::unitinf_t info{};

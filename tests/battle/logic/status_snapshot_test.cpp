@@ -25,8 +25,12 @@ TEST_F(StatusSnapshot, TakesTheUnitsStatusAndSideAsTheActionBegins) {
     EXPECT_EQ(snapshot.foe_class, c.foe_class) << c.type;
     EXPECT_EQ(snapshot.unit, unit);
     EXPECT_EQ(snapshot.unit_ptr, unit.get());
-    EXPECT_EQ(snapshot.max_hp, 100.0);
-    EXPECT_EQ(snapshot.status, (tovrane::battle::unit::status_t{100.0, 10.0, 20.0, 30.0}));
+    // The enemy's second-form bit (0x0400) takes the record's second-form stats.
+    EXPECT_EQ(snapshot.max_hp, unit->max_hp()) << c.type;
+    EXPECT_EQ(snapshot.status, unit->compute_status()) << c.type;
+    if (c.type != 0x0400) {
+      EXPECT_EQ(snapshot.status, (tovrane::battle::unit::status_t{100.0, 10.0, 20.0, 30.0})) << c.type;
+    }
     EXPECT_EQ(snapshot.equipment_status, (tovrane::battle::unit::status_t{}));
     EXPECT_FALSE(snapshot.in_pinch);
     EXPECT_FALSE(snapshot.hidden);

@@ -225,7 +225,9 @@ TEST_F(EffectAssembly, TheCaptureFlagNeedsAnAttackAndThePlayersUnit) {
     const logic::effect_assembly_t made = Assemble(request);
     const auto* const capture = dynamic_cast<const logic::auto_capture_t*>(made.effects.back().get());
     EXPECT_EQ(capture != nullptr, c.made) << c.user_type << c.attack;
-    if (capture != nullptr) EXPECT_EQ(capture->capture, c.capture) << c.user_type << c.attack;
+    if (capture != nullptr) {
+      EXPECT_EQ(capture->capture, c.capture) << c.user_type << c.attack;
+    }
     tovrane::master_table<tovrane::info::skillinf_t>().reset();
   }
 }
