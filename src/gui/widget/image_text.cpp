@@ -49,6 +49,18 @@ image_text_t& image_text_t::set_number_prefix() {
   return *this;
 }
 
+image_text_t& image_text_t::set_number_suffix() {
+  if (!number_) {
+    number_ = number_t{};
+    ++content_revision;
+  }
+  if (number_->suffix != kPrefixCode) {
+    number_->suffix = kPrefixCode;
+    ++content_revision;
+  }
+  return *this;
+}
+
 void image_text_t::rebuild_glyphs() {
   if (number_) {
     codes_.clear();
