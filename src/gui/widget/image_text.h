@@ -51,6 +51,8 @@ class image_text_t final : public draw::node_t,
   float total_advance() const { return total_; }
 
  private:
+  // The number record, made (and shown) on first use.
+  number_t& number_record();
   void rebuild_glyphs();
   void lay_out();
 

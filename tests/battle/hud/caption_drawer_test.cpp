@@ -184,7 +184,7 @@ TEST_F(CaptionDrawer, ANarrowBannerShowsOneLineAndAWideOneBoth) {
   EXPECT_EQ(narrow->lines[0]->effect_kind, 2);
   EXPECT_EQ(narrow->matrix->_41, 640.0f);
   EXPECT_EQ(narrow->matrix->_42, 42.0f);
-  EXPECT_EQ(narrow->priority(), 0x7fff800a);
+  EXPECT_EQ(static_cast<tovrane::draw::node_t&>(*narrow).priority(), 0x7fff800a);
 
   const auto wide = Make(true);
   wide->push_caption(CaptionLine(u"One"), CaptionLine(u"Two"), keeper, true);

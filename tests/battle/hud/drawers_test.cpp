@@ -30,7 +30,7 @@ TEST_F(MovableDrawer, StandsAtItsPositionAndJoinsTheDrawAndAdvanceLists) {
   const std::size_t drawn = Core().draw_list().size(), advanced = Core().advance_list().size();
   const auto drawer = Make(0.0f, 10.0f);
   EXPECT_EQ(Shown(*drawer).y, 10.0f);
-  EXPECT_EQ(drawer->priority(), ui::movable_widgets_drawer_t::draw_priority);
+  EXPECT_EQ(static_cast<tovrane::draw::node_t&>(*drawer).priority(), ui::movable_widgets_drawer_t::draw_priority);
   EXPECT_EQ(Core().draw_list().size(), drawn + 1);
   EXPECT_EQ(Core().advance_list().size(), advanced + 1);
   EXPECT_EQ(Make(0.0f, 0.0f)->matrix, tovrane::graphic::shared_view_matrix()) << "(0, 0) is the shared identity";

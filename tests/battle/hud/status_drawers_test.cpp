@@ -44,7 +44,7 @@ TEST_F(StatusDrawer, APipPerPointOfMaximumInTwoRowsFullBelowTheCurrentMp) {
   EXPECT_EQ(Shown(mp->number), 2u);
   EXPECT_EQ(mp->number->position(), D3DXVECTOR2(82.0f, 23.0f));
   EXPECT_EQ(mp->number->align(), (tovrane::widget::align_t{0, 1}));
-  EXPECT_EQ(mp->priority(), 0x7fff800d);
+  EXPECT_EQ(static_cast<tovrane::draw::node_t&>(*mp).priority(), 0x7fff800d);
 }
 
 TEST_F(StatusDrawer, MpFiguresAreClamped) {
