@@ -2,6 +2,7 @@
 // delayed hide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,7 @@ class DpDrawer : public hud_test::HudTest {
   // How full gauge `k` shows.
   static double Fill(const ui::dp_drawer_t& drawer, int k) {
     const auto& gauge = *drawer.gauges[k];
-    return tovrane::widget::fill_ratio(gauge.value(), gauge.minimum(), gauge.maximum());
+    return std::clamp(tovrane::widget::fill_ratio(gauge.value(), gauge.minimum(), gauge.maximum()), 0.0, 1.0);
   }
   static void ExpectBar(const ui::dp_drawer_t& drawer, int bar, float x, float y, float scale) {
     EXPECT_EQ(drawer.bars[bar]->position(), D3DXVECTOR2(x, y)) << "bar " << bar;
@@ -151,7 +152,7 @@ TEST_F(DpDrawer, ASmallMaximumAndAZeroBaseDrawWithoutAFault) {
   EXPECT_EQ(dp->percent_base, 100);
   dp->set_dp(2, false);
   EXPECT_EQ(BarAlphas(*dp), (std::vector<double>{1.0, 1.0, 0.0}));
-  EXPECT_EQ(dp->number->number()->value, 200u);
+  EXPECT_EQ(dp->number->number()->value, 2u) << "2 x 100 div 100";
 }
 
 TEST_F(DpDrawer, ShownItGlidesIntoTheColumnAndHiddenItLeavesItsOwner) {

@@ -107,15 +107,16 @@ TEST_F(MovableDrawer, TheBoneChangesOnlyWhenAWholeCoordinateChanges) {
 }
 
 TEST_F(MovableDrawer, AGlideWithinAPixelEndsOnTheNextAdvanceAndLeavesItsOwner) {
+  const std::size_t owned = Core().holder_list().size();
   const auto drawer = Make(-300.0f, 78.0f);
   Own(drawer);
   drawer->move_to(D3DXVECTOR2(-299.5f, 78.5f), false, true);
   drawer->advance(Paused());
-  EXPECT_EQ(Core().holder_list().size(), 1u) << "not while paused";
+  EXPECT_EQ(Core().holder_list().size(), owned + 1) << "not while paused";
   drawer->advance(Running());
   EXPECT_FALSE(drawer->glide);
   EXPECT_EQ(Shown(*drawer).x, -299.5f);
-  EXPECT_TRUE(Core().holder_list().empty());
+  EXPECT_EQ(Core().holder_list().size(), owned);
   EXPECT_EQ(drawer->holder_list(), nullptr);
 }
 

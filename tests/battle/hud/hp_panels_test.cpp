@@ -225,13 +225,13 @@ TEST_F(HpPanel, AnAllysPanelWithShowHasItsLayout) {
 
 TEST_F(HpPanel, AnAllysRefreshRebuildsItsFiguresOnlyWhenAsked) {
   const auto vl = ui::make_vl_drawer(Core(), hud_test::kLookWithFace, 4, 60.0, 80.0, true);
-  const auto gauge = vl->gauge;
+  const std::weak_ptr<tovrane::widget::solid_gauge_t> gauge = vl->gauge;
   vl->opacity = 0.5;
   vl->update_loss();
-  EXPECT_EQ(vl->gauge, gauge);
+  EXPECT_EQ(vl->gauge, gauge.lock());
   EXPECT_EQ(vl->gauge->alpha(), 0.5);
   vl->refresh_hp(true);
-  EXPECT_NE(vl->gauge, gauge);
+  EXPECT_TRUE(gauge.expired());
   EXPECT_EQ(vl->gauge->alpha(), 0.5);
   EXPECT_EQ(Children(*vl).size(), 8u) << "the old figures have gone";
 }

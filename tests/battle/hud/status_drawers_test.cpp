@@ -85,9 +85,10 @@ TEST_F(StatusDrawer, SetMpRebuildsOnlyOnAChangeAndTheNumberRolls) {
 
 TEST_F(StatusDrawer, APipFlashGrowsFadesAndEndsOnlyWhileTheSceneRuns) {
   const auto mp = ui::make_mp_drawer(Core(), 1, 5, true);
+  const std::size_t owned = Core().holder_list().size();
   mp->mp_flash(1, Core());
-  ASSERT_EQ(Core().holder_list().size(), 1u);
-  auto flasher = std::dynamic_pointer_cast<ui::mp_drawer_t::flasher_t>(Core().holder_list().front());
+  ASSERT_EQ(Core().holder_list().size(), owned + 1);
+  auto flasher = std::dynamic_pointer_cast<ui::mp_drawer_t::flasher_t>(Core().holder_list().back());
   ASSERT_TRUE(flasher);
   EXPECT_EQ(flasher->picture->image_id(), 1004);
   EXPECT_EQ(flasher->picture->position(), D3DXVECTOR2(120.0f, 21.0f));
@@ -100,7 +101,7 @@ TEST_F(StatusDrawer, APipFlashGrowsFadesAndEndsOnlyWhileTheSceneRuns) {
   EXPECT_DOUBLE_EQ(flasher->picture->alpha(), 1.0 - p);
   const std::weak_ptr<tovrane::widget::image_box_t> picture = flasher->picture;
   Advance(Running(0.1875), 2);
-  EXPECT_TRUE(Core().holder_list().empty()) << "0.75 s on it leaves";
+  EXPECT_EQ(Core().holder_list().size(), owned) << "0.75 s on it leaves";
   EXPECT_EQ(flasher.use_count(), 1) << "only this test holds it";
   flasher.reset();
   EXPECT_TRUE(picture.expired()) << "and its picture goes with it";
