@@ -124,6 +124,10 @@ class vl_drawer_t : public movable_widgets_drawer_t, public base_hp_drawer_t {
   // Makes the numbers, black box and gauge when `rebuild` is set or they are missing, then
   // shows the figures under the opacity.
   void refresh_hp(bool rebuild);
+  // Into slot `slot` of the ally column at (0, 52 + 26 slot), a new panel (above the screen)
+  // first jumping to the left of it unless `immediate`; then the face, level and HP widgets are
+  // made again. Only for a panel in use that has an owner list (valets.cpp).
+  void place_valet_panel(std::int32_t slot, bool immediate);
 
   bool in_use = true;     // the panel takes part in the ally column
   std::int32_t slot = -1;  // the column's slot record: word and flag

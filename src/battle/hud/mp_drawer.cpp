@@ -74,13 +74,14 @@ void mp_drawer_t::rebuild_pips() {
   }
 }
 
-void mp_drawer_t::set_mp(const std::int32_t current_mp, const std::int32_t maximum_mp) {
+void mp_drawer_t::set_mp(const std::int32_t current_mp, const std::int32_t maximum_mp, const bool animate) {
   const std::int32_t top = std::max(maximum_mp, 0);
   const std::int32_t value = std::clamp(current_mp, 0, top);
-  if (value == current && top == maximum) return;
+  const bool changed = value != current || top != maximum;
   current = value;
   maximum = top;
-  mp.set(current, false);
+  mp.set(current, !animate);
+  if (!changed) return;
   // A drawer made without show shows its number from its first feed on.
   if (!number->number()) number->set_number(whole_mp(mp.shown));
   rebuild_pips();

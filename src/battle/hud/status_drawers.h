@@ -42,8 +42,9 @@ class mp_drawer_t : public widgets_drawer_t, public has_update_loss_t, public ad
   mp_drawer_t(const std::weak_ptr<mp_drawer_t>& self, core::core_t& core, std::int32_t current, std::int32_t maximum,
               bool show);
 
-  // Stores changed figures, rolls the number toward them and rebuilds the pips.
-  void set_mp(std::int32_t current, std::int32_t maximum);
+  // The MP clamped (maximum at least 0): the number rolls toward it (with `animate`; at once
+  // otherwise), and changed figures are stored and their pips rebuilt.
+  void set_mp(std::int32_t current, std::int32_t maximum, bool animate = true);
   // Flashes pip `index`.
   void mp_flash(std::int32_t index, core::core_t& core);
   void advance(const advancer::state_t& state) override;

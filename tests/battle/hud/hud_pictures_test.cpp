@@ -1,5 +1,6 @@
-// The HUD as a player sees it: the rig's "hud" play two seconds in, over the dressed floor, with
-// the shipped pictures, image tables and looks, at 1280 x 720 and at screen scale 1.5.
+// The HUD as a player sees it: the rig's "hud" play over the dressed floor, with the shipped
+// pictures, image tables and looks: two seconds in at 1280 x 720 and at screen scale 1.5, and one
+// second in, when the three allies have slid into their column.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,12 @@ TEST_F(HudPictures, TheDrawersOverTheFloor) {
   Play(1280, 720, 2.0);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(test_support::MatchesGolden(SavedFrame(), "hud_drawers.png", 8, 1.0 / 200));
+}
+
+TEST_F(HudPictures, ThreeAlliesStandInTheColumnUnderThePartyMembersPanel) {
+  Play(1280, 720, 1.0);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(test_support::MatchesGolden(SavedFrame(), "hud_allies.png", 8, 1.0 / 200));
 }
 
 TEST_F(HudPictures, AtScreenScaleOneAndAHalfTheDrawersKeepTheirPlaces) {
