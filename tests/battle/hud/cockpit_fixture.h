@@ -1,6 +1,7 @@
 // The cockpit's tests: the presentation rig's bare facade over the actor tests' program folder
-// (looks 1 model, 2 and 3 sprites), a battle configuration written by the test, commands pushed
-// into the root container and steps of the rig's scene driven by hand.
+// (looks 1 model, 2 and 3 sprites) with the shipped image tables and HUD pictures, a battle
+// configuration written by the test, commands pushed into the root container and steps of the
+// rig's scene driven by hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@
 
 #include "battle/hud/callbacks.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/hud_fixture.h"
 #include "battle/presentation/actor/actor_fixture.h"
 #include "core/driver/driver_node.h"
 #include "data/config/bt_config.h"
-#include "support/tagged_document.h"
 
 namespace cockpit_fixture {
 
@@ -23,12 +24,19 @@ class CockpitTest : public actor_fixture::ActorTest {
  protected:
   void SetUp() override {
     ActorTest::SetUp();
+    hud_test::CopyShippedHudPictures(program());
+    ResetPictureTables();
     WriteLooks();
     Facade();
   }
   void TearDown() override {
     tovrane::btconfig_unload();
     ActorTest::TearDown();
+    ResetPictureTables();
+  }
+  static void ResetPictureTables() {
+    tovrane::master_table<tovrane::imageinf_t>().reset();
+    tovrane::master_table<tovrane::charcodeinf_t>().reset();
   }
 
   tovrane::Interface::interface_t& Hud() { return rig_->facade; }
@@ -42,14 +50,7 @@ class CockpitTest : public actor_fixture::ActorTest {
 
   // A battle configuration with the given real entries; those below the highest are 0.
   void WriteConfig(const std::map<std::int32_t, double>& entries) const {
-    test_support::TaggedDocument doc = test_support::TaggedDocument::Array();
-    const std::int32_t last = entries.empty() ? -1 : entries.rbegin()->first;
-    for (std::int32_t id = 0; id <= last; ++id) {
-      const auto found = entries.find(id);
-      if (found == entries.end()) doc.Signed(0);
-      else doc.Double(found->second);
-    }
-    WriteLoose("data/btConfig.dat", doc.Bytes());
+    WriteLoose("data/btConfig.dat", hud_test::BattleConfigBytes(entries));
     tovrane::btconfig_unload();
   }
 };

@@ -27,6 +27,33 @@
 
 namespace hud_test {
 
+// The shipped image and image-font tables and the HUD's pictures, copied from the build into a
+// test's program folder. The image fonts are read once per program run, so every test that
+// makes a HUD number gives them the same tables.
+inline void CopyShippedHudPictures(const std::filesystem::path& program) {
+  const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
+  const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::create_directories(program / "data");
+  for (const char* table : {"data/btImage.dat", "data/btChCode.dat"})
+    std::filesystem::copy_file(built / table, program / table, options);
+  std::filesystem::create_directories(program / "bmp");
+  std::filesystem::copy(built / "bmp" / "battle", program / "bmp" / "battle", options);
+}
+
+// A battle configuration with the given entries (entry 42 a whole number, the others reals);
+// the others up to the highest are 0, so an entry past the highest is absent.
+inline std::string BattleConfigBytes(const std::map<std::int32_t, double>& entries) {
+  test_support::TaggedDocument doc = test_support::TaggedDocument::Array();
+  const std::int32_t last = entries.empty() ? -1 : entries.rbegin()->first;
+  for (std::int32_t id = 0; id <= last; ++id) {
+    const auto found = entries.find(id);
+    if (found == entries.end()) doc.Signed(0);
+    else if (id == 42) doc.Signed(static_cast<std::int64_t>(found->second));
+    else doc.Double(found->second);
+  }
+  return doc.Bytes();
+}
+
 // Looks whose "btActor" records give faces 1, 0 and 2.
 inline constexpr std::int32_t kLookWithFace = 2;
 inline constexpr std::int32_t kLookWithoutFace = 1;
@@ -36,13 +63,7 @@ class HudTest : public test_support::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
-    const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::create_directories(program() / "data");
-    for (const char* table : {"data/btImage.dat", "data/btChCode.dat"})
-      std::filesystem::copy_file(built / table, program() / table, options);
-    std::filesystem::create_directories(program() / "bmp");
-    std::filesystem::copy(built / "bmp" / "battle", program() / "bmp" / "battle", options);
+    CopyShippedHudPictures(program());
     WriteLooks();
     ResetTables();
     saved_scale_ = tovrane::ShellState().screen_scale;
@@ -74,15 +95,7 @@ class HudTest : public test_support::ProgramFolderTest {
   // A battle configuration with the given entries; the others up to the highest are 0, so an
   // entry past the highest is absent.
   void WriteConfig(const std::map<std::int32_t, double>& entries) const {
-    test_support::TaggedDocument doc = test_support::TaggedDocument::Array();
-    const std::int32_t last = entries.empty() ? -1 : entries.rbegin()->first;
-    for (std::int32_t id = 0; id <= last; ++id) {
-      const auto found = entries.find(id);
-      if (found == entries.end()) doc.Signed(0);
-      else if (id == 42) doc.Signed(static_cast<std::int64_t>(found->second));
-      else doc.Double(found->second);
-    }
-    WriteLoose("data/btConfig.dat", doc.Bytes());
+    WriteLoose("data/btConfig.dat", BattleConfigBytes(entries));
     tovrane::btconfig_unload();
   }
 

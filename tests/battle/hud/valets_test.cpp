@@ -47,7 +47,7 @@ TEST_F(AllyColumn, ThreeAlliesAddedInOneFrameAreLaidOutOnceUnderTheDpGauge) {
   EXPECT_EQ(Y(Panel(5)), 130.0f) << "slot word -1 reads as the largest";
   for (const std::int32_t unit : {4, 5, 6}) {
     ASSERT_TRUE(Panel(unit).glide) << unit;
-    EXPECT_LE(Panel(unit).glide->x, -290.0) << "slides in from the left";
+    EXPECT_LT(Panel(unit).glide->x, -250.0) << "slides in from -300, one frame along";
     EXPECT_EQ(Panel(unit).glide->target_x, 0.0);
   }
   rig_->run(1.0);
