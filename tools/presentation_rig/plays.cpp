@@ -514,6 +514,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "warp") return play_warp(rig);
   if (name == "hug") return play_hug(rig);
   if (name == "aura") return play_aura(rig);
+  if (name == "hud") return play_hud(rig);
   if (name == "exchange") return play_exchange(rig);
   return -1.0;
 }

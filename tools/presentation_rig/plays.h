@@ -19,6 +19,10 @@
 // second lancer is inverted for 1.5 s. `aura` (aura_play.cpp): five figures with smoke, a red glow
 // (frozen and inverted from 0.25 s for a second), a twinkle from 0.25 s on, an element's glow and
 // anger marks.
+// `hud` (hud_play.cpp): the HUD over the lit floor, set up by the cockpit and fed through the
+// facade: the party member's panel rolling its HP from 500 to 120, level 7, MP 3 of 5 with a pip
+// flashing, TP 40, floor 3, three allies' panels gliding into their column under it with the DP
+// gauge at its head (150 of 300), a narrow caption and a wide one with its second line.
 // `exchange`: the facade's actor callbacks: two walkers swinging out of and into sight round
 // their cells once one token goes, a walker placed, turned with its lean and fallen between
 // cells, a walker hugging the lancer and letting go, a walker warped while a token lives for
@@ -49,5 +53,6 @@ bool look_at_largest_room(rig_t& rig, D3DXVECTOR3& middle);
 D3DLIGHT9 room_light(const D3DXVECTOR3& middle);
 
 double play_aura(rig_t& rig);
+double play_hud(rig_t& rig);
 
 }  // namespace presentation_rig

@@ -6,17 +6,20 @@
 
 namespace tovrane::Interface {
 
-void rolling_value_t::set(const std::int32_t value, const bool immediate) {
+bool rolling_value_t::set(const std::int32_t value, const bool immediate) {
   target = value;
   if (std::isnan(shown)) {
     shown = target;
     rolling = false;
-  } else if (immediate) {
+    return true;
+  }
+  if (immediate) {
     shown = target;
     rolling = true;
-  } else {
-    rolling = shown != static_cast<double>(target);
+    return true;
   }
+  rolling = shown != static_cast<double>(target);
+  return false;
 }
 
 bool rolling_value_t::step(const double seconds) {

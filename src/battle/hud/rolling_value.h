@@ -11,8 +11,9 @@ class rolling_value_t {
  public:
   // Stores the target. A value never shown takes it at once, without rolling; `immediate` shows
   // it at once and still rolls once, so the next step reports the change; otherwise it rolls
-  // exactly when the target differs from what is shown.
-  void set(std::int32_t value, bool immediate);
+  // exactly when the target differs from what is shown. Whether the value replaced the shown
+  // one at once (the first set, or an immediate one).
+  bool set(std::int32_t value, bool immediate);
   // Moves the shown value `seconds` further: by min(|d|, |d|^0.75 x seconds x 15) toward the
   // target, snapping once it is less than 1 away. Whether the whole part shown changed (a snap
   // always answers true); false while not rolling.

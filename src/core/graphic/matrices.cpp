@@ -30,6 +30,13 @@ std::shared_ptr<D3DXMATRIX> make_shared_matrix(const D3DXMATRIX& value) {
   return std::shared_ptr<D3DXMATRIX>(holder, &holder->matrix);
 }
 
+std::shared_ptr<D3DXMATRIX> make_translation_matrix(const float x, const float y) {
+  if (x == 0.0f && y == 0.0f) return shared_view_matrix();
+  D3DXMATRIX translation;
+  D3DXMatrixTranslation(&translation, x, y, 0.0f);
+  return make_shared_matrix(translation);
+}
+
 D3DXMATRIX* unshare_matrix(std::shared_ptr<D3DXMATRIX>& matrix) {
   if (!matrix) matrix = make_shared_matrix(D3DXMATRIX{});
   else if (matrix.use_count() != 1) matrix = make_shared_matrix(*matrix);

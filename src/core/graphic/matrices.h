@@ -22,6 +22,8 @@ const std::shared_ptr<D3DVIEWPORT9>& shared_viewport();
 
 // A shared matrix on a 16-byte boundary.
 std::shared_ptr<D3DXMATRIX> make_shared_matrix(const D3DXMATRIX& value);
+// A new shared matrix translating by (x, y, 0); the shared identity itself when both are 0.
+std::shared_ptr<D3DXMATRIX> make_translation_matrix(float x, float y);
 // Copy on write for matrices: as `unshare` of camera.h, with aligned copies.
 D3DXMATRIX* unshare_matrix(std::shared_ptr<D3DXMATRIX>& matrix);
 

@@ -159,7 +159,10 @@ class has_3d_t::implement_t : public advancer::node_t, public inputter::node_t, 
 
   std::int32_t shadow_pass = 1;  // the field pass in which the shadows are drawn
   std::weak_ptr<effect_hold_t> effect_hold;
-  std::shared_ptr<std::optional<graphic::auto_invert_texture01_t>> inversion;
+  // The screen's colour inversion and the pause token of a time stop: both live as long as the
+  // holders of the time stop keep them; the pass hook inverts only while the inversion lives.
+  std::weak_ptr<std::optional<graphic::auto_invert_texture01_t>> inversion;
+  std::weak_ptr<const void> pause_token;
 
  private:
   void release_field_objects();

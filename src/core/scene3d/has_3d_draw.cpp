@@ -214,8 +214,10 @@ void has_3d_t::implement_t::on_field_pass(const std::int32_t pass) {
 
 std::int32_t has_3d_t::implement_t::inversion_pass_hook(const bool on, const std::int32_t pass, void* const receiver) {
   auto* const part = static_cast<implement_t*>(receiver);
-  if (!part || !part->inversion) return 0;
-  std::optional<graphic::auto_invert_texture01_t>& inversion = *part->inversion;
+  if (!part) return 0;
+  const std::shared_ptr<std::optional<graphic::auto_invert_texture01_t>> held = part->inversion.lock();
+  if (!held) return 0;
+  std::optional<graphic::auto_invert_texture01_t>& inversion = *held;
   inversion.reset();
   if (on && ((pass >= 1 && pass <= 3) || (pass >= 8 && pass <= 11))) inversion.emplace();
   return 0;

@@ -70,6 +70,7 @@ namespace detail {
 
 void image_box_t<void>::set_record(const imageinf_t* const record) {
   texture_ = record_texture(record);
+  image_id_ = record ? record->image_id() : 0;
   if (record) {
     ++layout_revision;
     for (D3DXVECTOR3& c : corners_) c = {0.0f, 0.0f, 0.0f};

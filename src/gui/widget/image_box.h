@@ -37,6 +37,8 @@ class image_box_t<void> : public draw::node_t, public readable_rect_t, public vi
  public:
   const std::shared_ptr<graphic::texture_t>& texture() const { return texture_; }
   const rect_t& local_quad() const { return quad_; }
+  // The id of the image record the box shows; 0 without a record.
+  std::int32_t image_id() const { return image_id_; }
 
  protected:
   image_box_t() : cached_layout_(stale(layout_revision)) {}
@@ -53,6 +55,7 @@ class image_box_t<void> : public draw::node_t, public readable_rect_t, public vi
   D3DXVECTOR3 corners_[4]{};
   textured_vertex_t vertices_[4]{};
   std::shared_ptr<graphic::texture_t> texture_;
+  std::int32_t image_id_ = 0;
 };
 
 template <class W>

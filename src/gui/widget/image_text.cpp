@@ -24,26 +24,37 @@ image_text_t::image_text_t(const std::int32_t font_id, const D3DXVECTOR2& positi
   round_ = 0;
 }
 
-image_text_t& image_text_t::set_number(const std::uint32_t value) {
+image_text_t::number_t& image_text_t::number_record() {
   if (!number_) {
     // A new record shows even the value 0.
     number_ = number_t{};
     ++content_revision;
   }
-  if (number_->value != value) {
-    number_->value = value;
+  return *number_;
+}
+
+image_text_t& image_text_t::set_number(const std::uint32_t value) {
+  number_t& record = number_record();
+  if (record.value != value) {
+    record.value = value;
     ++content_revision;
   }
   return *this;
 }
 
 image_text_t& image_text_t::set_number_prefix() {
-  if (!number_) {
-    number_ = number_t{};
+  number_t& record = number_record();
+  if (record.prefix != kPrefixCode) {
+    record.prefix = kPrefixCode;
     ++content_revision;
   }
-  if (number_->prefix != kPrefixCode) {
-    number_->prefix = kPrefixCode;
+  return *this;
+}
+
+image_text_t& image_text_t::set_number_suffix() {
+  number_t& record = number_record();
+  if (record.suffix != kPrefixCode) {
+    record.suffix = kPrefixCode;
     ++content_revision;
   }
   return *this;

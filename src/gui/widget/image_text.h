@@ -39,6 +39,9 @@ class image_text_t final : public draw::node_t,
 
   image_text_t& set_number(std::uint32_t value);
   image_text_t& set_number_prefix();
+  // Glyph 10 after the digits.
+  image_text_t& set_number_suffix();
+  const std::optional<number_t>& number() const { return number_; }
 
   void prepare(const draw::state_t& state) override;
   void draw(const draw::state_t& state) override;
@@ -48,6 +51,8 @@ class image_text_t final : public draw::node_t,
   float total_advance() const { return total_; }
 
  private:
+  // The number record, made (and shown) on first use.
+  number_t& number_record();
   void rebuild_glyphs();
   void lay_out();
 

@@ -30,6 +30,17 @@ TEST(RollingValue, AnImmediateValueShowsAtOnceAndReportsOneChange) {
   EXPECT_FALSE(value.rolling) << "an unchanged target does not roll";
 }
 
+TEST(RollingValue, ASetReportsWhetherItShowedTheValueAtOnce) {
+  rolling_value_t value;
+  EXPECT_TRUE(value.set(500, false)) << "the first set shows at once";
+  EXPECT_FALSE(value.set(120, false)) << "a later set rolls";
+  EXPECT_TRUE(value.rolling);
+  EXPECT_TRUE(value.set(80, true)) << "an immediate set shows at once";
+  EXPECT_EQ(value.shown, 80.0);
+  EXPECT_TRUE(value.step(1.0 / 60.0)) << "and the next step reports the change";
+  EXPECT_FALSE(value.step(1.0 / 60.0));
+}
+
 TEST(RollingValue, FiveHundredRollsToZeroAndSnapsOnTheFiftyNinthStep) {
   rolling_value_t value;
   value.set(500, false);

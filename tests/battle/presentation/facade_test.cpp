@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/presentation/chains/waits.h"
-#include "battle/presentation/facade/cockpit.h"
+#include "battle/hud/cockpit.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/system/main.h"
 #include "core/node/draw_node.h"

@@ -6,7 +6,7 @@
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/actor/geometry.h"
-#include "battle/presentation/facade/cockpit.h"
+#include "battle/presentation/facade/hud_link.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/tables/presentation_tables.h"
 #include "battle/system/main.h"
@@ -54,7 +54,7 @@ std::shared_ptr<actor_t> implement_t::add_actor(const std::shared_ptr<const acto
   place.puppet_option = on_cell->puppet_option;
   place.invert_flag = on_cell->invert_flag;
   std::shared_ptr<actor_t> actor = pre_shared::make<actor_t>(*init, place);
-  cockpit->join_the_world(actor);
+  facade->join_time_stop(actor);
   if (actor) {
     ++generation;
     actors[init->unit] = actor;
@@ -74,7 +74,7 @@ void implement_t::erase_actor(const gameid::UNIT_ID id) {
   }
   if (cache_a.id == id) cache_a.id = gameid::UNIT_NONE;
   if (cache_b.id == id) cache_b.id = gameid::UNIT_NONE;
-  cockpit->remove_valet_panel(id);
+  remove_unit_panel(*cockpit, id);
 }
 
 std::shared_ptr<void>& implement_t::preload_entry(const std::int32_t presentation_id) {

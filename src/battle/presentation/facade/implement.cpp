@@ -1,7 +1,7 @@
 // The facade's making, its containers and the implementation's construction and advance.
 #include <utility>
 
-#include "battle/presentation/facade/cockpit.h"
+#include "battle/presentation/facade/hud_link.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
@@ -40,14 +40,13 @@ implement_t::implement_t(const std::weak_ptr<implement_t>& self, battle::system_
       aux(aux),
       pre_root_owner(std::make_shared<driver::container_t>(core.advance_list(), pre_root_priority)),
       root_owner(std::make_shared<driver::container_t>(core.advance_list(), root_priority)),
-      cockpit_owner(std::make_shared<cockpit_t>(*this)),
+      cockpit_owner(make_cockpit(*this)),
       residua_owner(std::make_shared<std::map<gameid::UNIT_ID, residuum_t>>()),
       facade(&facade),
       pre_root(pre_root_owner.get()),
       root(root_owner.get()),
       cockpit(cockpit_owner.get()),
       residua(residua_owner.get()) {
-  cockpit_owner->self = cockpit_owner;
   // Joining the advance list is the last step, so a failure above leaves nothing listed.
   core.advance_list().add(self.lock());
 }

@@ -229,6 +229,43 @@ struct interface_t {
                                           std::int32_t second_direction, gameid::UNIT_ID target,
                                           const wstring_t& point, float height, double duration) const;
 
+  // The HUD's feeds (battle/hud/facade_hud.cpp): each copies its arguments and answers a new
+  // callback that changes the cockpit only when its chain reaches it (battle/hud/callbacks.h).
+  // A log line (`log_unless`: unless the gate is set); the party member's HP, MP (never
+  // rolling), level and TP with the unit's low-TP state; an ally's panel added or updated and
+  // filed under `key` with its slot record; the ally column laid out at once; an ally's HP by
+  // key or by unit; the DP; a caption while `keeper` lives; the peephole while `token` lives;
+  // the marker mode word; a time stop whose holder goes to `continuation`; the alert and
+  // silence overlays; the HUD loss; an item popping out of a cell.
+  std::shared_ptr<callback_t> log(std::int32_t first, std::int32_t second, const wstring_t& text) const;
+  std::shared_ptr<callback_t> log_unless(std::int32_t first, std::int32_t second, const wstring_t& text,
+                                         std::weak_ptr<const void> hold, std::shared_ptr<const bool> gate) const;
+  std::shared_ptr<callback_t> hp_figures(double current, double maximum, bool animate) const;
+  std::shared_ptr<callback_t> mp_figures(std::int32_t current, std::int32_t maximum) const;
+  std::shared_ptr<callback_t> level_text(std::int32_t level) const;
+  std::shared_ptr<callback_t> tp_figures(gameid::UNIT_ID unit, std::int32_t current, std::int32_t maximum,
+                                         bool immediate) const;
+  std::shared_ptr<callback_t> add_valet_cockpit(std::int32_t key, gameid::UNIT_ID unit, std::int32_t level, double hp,
+                                                double maximum_hp, std::int32_t slot_word, bool slot_flag) const;
+  std::shared_ptr<callback_t> relocate_valets() const;
+  std::shared_ptr<callback_t> hp_gauge(std::int32_t key, double current, double maximum) const;
+  std::shared_ptr<callback_t> hp_gauge_by_unit(gameid::UNIT_ID unit, double current, double maximum) const;
+  std::shared_ptr<callback_t> dp_gauge(std::int32_t value, bool immediate) const;
+  std::shared_ptr<callback_t> caption(const wstring_t& text, std::shared_ptr<const void> keeper, bool instant) const;
+  std::shared_ptr<callback_t> scope(std::int32_t size_level, std::shared_ptr<const void> token, bool immediate) const;
+  std::shared_ptr<callback_t> marker_mode(std::uint32_t mode) const;
+  std::shared_ptr<callback_t> time_stop(std::function<void(std::shared_ptr<const void>)> continuation) const;
+  std::shared_ptr<callback_t> alert(bool on) const;
+  std::shared_ptr<callback_t> anacoustic(bool on) const;
+  std::shared_ptr<callback_t> show_loss(bool on, bool immediate) const;
+  std::shared_ptr<callback_t> pop_item(std::int32_t item, horizontal_t<int> cell, std::int32_t style) const;
+  // At once: an invertible actor made during a time stop is held by its holder too, so that it
+  // stands still with the others. Answers an empty node; nothing outside a time stop.
+  std::shared_ptr<driver::node_t> join_time_stop(const std::shared_ptr<actor_t>& actor) const;
+  // At once: the names of the keys bound to `command` on `device` (-1 the keyboard, 1 and 2 the
+  // pads), alternatives joined " / "; empty when none is bound.
+  void key_text(wstring_t& out, std::int32_t command, std::int32_t device) const;
+
   // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.
   std::pair<float, float> actor_size(gameid::UNIT_ID unit, float extra) const;

@@ -4,7 +4,7 @@
 
 #include "app/shell_state.h"
 #include "battle/presentation/actor/actor.h"
-#include "battle/presentation/facade/cockpit.h"
+#include "battle/presentation/facade/hud_link.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/shapes/shapes.h"
 #include "battle/presentation/tables/presentation_tables.h"
@@ -44,17 +44,17 @@ class model_t : public puppet_ex {
   model_t(core::has_3d_t& scene3d, interface_t* const facade, const actorinf_t& record, const shape_from from,
           const D3DXVECTOR2& position, const float size, const double alpha)
       : puppet_ex(make_model_shape(scene3d, record, from), position, size, alpha), facade(facade) {
-    if (facade == nullptr) return;
-    radar_t* const radar = find_radar();
-    saved_mode = radar != nullptr ? radar->mode() : 1;
+    cockpit_t* const cockpit = find_cockpit();
+    if (cockpit == nullptr) return;
+    saved_mode = radar_mode(*cockpit).value_or(1);
     if (saved_mode == 2) {
       switched = true;
-      radar->rebuild(1);
+      switch_radar_mode(*cockpit, 1);
     }
   }
   ~model_t() override {
     if (!switched) return;
-    if (radar_t* const radar = find_radar()) radar->rebuild(saved_mode);
+    if (cockpit_t* const cockpit = find_cockpit()) switch_radar_mode(*cockpit, saved_mode);
   }
 
   interface_t* facade;
@@ -62,9 +62,9 @@ class model_t : public puppet_ex {
   bool switched = false;
 
  private:
-  radar_t* find_radar() const {
-    if (facade == nullptr || facade->impl == nullptr || facade->impl->cockpit == nullptr) return nullptr;
-    return facade->impl->cockpit->radar();
+  cockpit_t* find_cockpit() const {
+    if (facade == nullptr || facade->impl == nullptr) return nullptr;
+    return facade->impl->cockpit;
   }
 };
 

@@ -10,7 +10,7 @@
 
 #include "battle/presentation/actor/actor_fixture.h"
 #include "battle/presentation/actor/geometry.h"
-#include "battle/presentation/facade/cockpit.h"
+#include "battle/hud/cockpit.h"
 #include "device/d3d/d3d_application.h"
 #include "puppet/holders/holder.h"
 
@@ -50,7 +50,7 @@ TEST_F(ActorTest, AddingCountsCachesAndTellsTheCockpitAndRefusesWhatCannotStand)
   ASSERT_TRUE(actor);
   EXPECT_EQ(facade.generation, 1);
   EXPECT_EQ(facade.cache_a.id, UNIT_ID{5});
-  EXPECT_EQ(calls.calls.back(), "join_the_world");
+  EXPECT_EQ(calls.calls.back(), "join_time_stop");
   EXPECT_FALSE(Add(0, 1, 2, 3));    // no unit
   EXPECT_FALSE(Add(6, 404, 2, 3));  // no record
   auto plain = std::make_shared<tovrane::Interface::actor_init_t>();
@@ -182,7 +182,7 @@ TEST_F(ActorTest, AnErasedActorStillHeldIsInvisibleMovesAndLeavesOneResiduum) {
   facade.erase_actor(UNIT_ID{4});
   EXPECT_FALSE(facade.find_actor(UNIT_ID{4}));
   EXPECT_EQ(facade.cache_a.id, tovrane::gameid::UNIT_NONE);
-  EXPECT_EQ(calls.calls, std::vector<std::string>{"remove_valet_panel 4"});
+  EXPECT_EQ(calls.calls, std::vector<std::string>{"remove_unit_panel 4"});
   EXPECT_FLOAT_EQ(CombinedOpacity(*held), 0.0f);
   held->set_base_position(D3DXVECTOR3(7.0f, 0.0f, 7.0f));
   EXPECT_EQ(held->puppet->get()->base_position, D3DXVECTOR3(7.0f, 0.0f, 7.0f));

@@ -11,7 +11,7 @@
 
 #include "../actor/actor_fixture.h"
 #include "app/shell_state.h"
-#include "battle/presentation/facade/cockpit.h"
+#include "battle/hud/cockpit.h"
 #include "battle/presentation/shapes/shapes.h"
 #include "core/scene3d/render_state.h"
 #include "core/sprite/sprite.h"
@@ -286,7 +286,7 @@ TEST_F(ShapesTest, AModelFigureShowsTheRadarInModeOneWhileItLives) {
   WriteShapeLooks();
   Facade();
   auto& facade = rig_->facade;
-  tovrane::Interface::radar_t* const radar = facade.impl->cockpit->radar();
+  tovrane::Interface::radar_t* const radar = facade.impl->cockpit->radar.get();
   ASSERT_NE(radar, nullptr);
   radar->rebuild(2);
   tovrane::Interface::test::RecordCockpitCalls calls;

@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""Writes the project's own pictures of the battle HUD into data/bmp/battle/ ("battle\\<name>",
+file kind 17) and their table rows: the frames of the party member's panel (1100), the MP row
+(1101), the TP and floor counters (1103, 1105, anchored at their right-hand edge), the DP gauge
+(1107) and an ally's panel (1109); the level label (1000); the empty and full MP pips (1003,
+1004, centred); the caption's icon sheet (1013, 20-pixel cells); the DP bar's back (1202) and its
+nine fills (1203-1211: three shades for each of the three bars); three faces ("battle\\ch001" to
+"ch003", 32 x 24, their top left at the panel's corner); and the image fonts 2-7 and 11, one
+sheet each with the digits 0-9 and glyph 10 (a slash; a percent sign in font 2, which the DP
+number ends with), every glyph standing on its baseline.
+The image rows (ids 1000-1211 and 2000 + 20 x font + glyph) replace those ids in
+data/battle/btImage.json, whose other rows are kept; data/battle/btChCode.json is written whole.
+Run from the repository root; the outputs are kept in the repository."""
+import json
+import math
+
+from picture_drawing import CLEAR, LETTERS, OUTLINE, mix, over, png, text_cells
+
+FOLDER = "data/bmp/battle/"
+IMAGE_TABLE = "data/battle/btImage.json"
+CODE_TABLE = "data/battle/btChCode.json"
+NAN = "nan"
+
+LETTERS = dict(LETTERS)
+LETTERS["/"] = ["....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."]
+LETTERS["%"] = ["##..#", "##..#", "...#.", "..#..", ".#...", "#..##", "#..##"]
+
+PANEL_TOP = (34, 44, 78, 215)
+PANEL_BOTTOM = (14, 18, 36, 215)
+PANEL_EDGE = (132, 150, 196, 255)
+SLOT = (6, 8, 16, 230)
+
+
+def rounded_panel(width, height, radius=5, top=PANEL_TOP, bottom=PANEL_BOTTOM, edge=PANEL_EDGE):
+    """A panel with rounded corners, a vertical gradient and a one-pixel light edge."""
+    def pixel(x, y):
+        cx = min(max(x + 0.5, radius), width - radius)
+        cy = min(max(y + 0.5, radius), height - radius)
+        d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+        if d > radius:
+            return CLEAR
+        fill = mix(top, bottom, y / max(1, height - 1))
+        if d > radius - 1.2:
+            return edge
+        return fill
+    return pixel
+
+
+def letters_at(text, left, top, cell, colour):
+    """A picture function drawing `text` in block letters of `cell` pixels with a dark outline,
+    or None outside them."""
+    cells, columns = text_cells(text)
+
+    def filled(px, py):
+        cx, cy = math.floor((px - left) / cell), math.floor((py - top) / cell)
+        return (cx, cy) in cells
+
+    def pixel(x, y):
+        if filled(x + 0.5, y + 0.5):
+            return colour
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                if filled(x + 0.5 + dx, y + 0.5 + dy):
+                    return OUTLINE
+        return None
+    return pixel
+
+
+def layered(*layers):
+    """The first layer's pixel that is not None, over the last layer."""
+    def pixel(x, y):
+        for layer in layers[:-1]:
+            value = layer(x, y)
+            if value is not None:
+                return value
+        return layers[-1](x, y)
+    return pixel
+
+
+def box(left, top, right, bottom, colour):
+    return lambda x, y: colour if left <= x < right and top <= y < bottom else None
+
+
+# ---- Frames ----------------------------------------------------------------------------------
+
+def pc_frame():
+    return layered(box(1, 1, 33, 25, SLOT), letters_at("HP", 112, 12, 1, (170, 230, 150, 255)),
+                   rounded_panel(264, 34))
+
+
+def vl_frame():
+    return layered(box(1, 1, 33, 25, SLOT), rounded_panel(160, 26, radius=4))
+
+
+def mp_frame():
+    return layered(letters_at("MP", 10, 9, 2, (140, 200, 255, 255)), rounded_panel(224, 32))
+
+
+def counter_frame(label, cell, after=None):
+    parts = [letters_at(label, 12, 10, cell, (255, 214, 120, 255))]
+    if after:
+        parts.append(letters_at(after, 118, 12, 2, (210, 225, 255, 255)))
+    return layered(*parts, rounded_panel(150, 34))
+
+
+def dp_frame():
+    return layered(letters_at("DP", 6, 6, 2, (230, 150, 255, 255)), box(64, 15, 186, 25, SLOT),
+                   rounded_panel(200, 28, radius=4))
+
+
+def level_label():
+    return layered(letters_at("LV", 1, 1, 1, (255, 220, 120, 255)), lambda x, y: CLEAR)
+
+
+# ---- Pips, bars, icons ------------------------------------------------------------------------
+
+def pip(full):
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - 5, y + 0.5 - 5)
+        if d > 4.8:
+            return CLEAR
+        if d > 3.6:
+            return OUTLINE
+        if not full:
+            return (40, 52, 80, 255)
+        shine = 1.0 - min(1.0, math.hypot(x + 0.5 - 4, y + 0.5 - 4) / 4.0)
+        return mix((40, 120, 255, 255), (220, 240, 255, 255), shine)
+    return pixel
+
+
+def bar_back(x, y):
+    if x in (0, 119) or y in (0, 7):
+        return OUTLINE
+    return (24, 20, 40, 230)
+
+
+def bar_fill(colour):
+    def pixel(x, y):
+        if x in (0, 119) or y in (0, 7):
+            return CLEAR
+        light = 1.2 if y < 4 else 0.85
+        return tuple(min(255, int(c * light)) for c in colour) + (255,)
+    return pixel
+
+
+BAR_SHADES = [(50, 110, 235), (70, 160, 250), (130, 210, 255),
+              (130, 70, 215), (170, 100, 240), (205, 145, 255),
+              (215, 50, 100), (240, 85, 135), (255, 140, 175)]
+
+
+def icon_sheet(x, y):
+    """Four 20-pixel icons: a ring, a square, a diamond and a star point."""
+    cell, fx, fy = x // 20, x % 20 + 0.5 - 10, y + 0.5 - 10
+    d = math.hypot(fx, fy)
+    inside = [6 < d < 9, max(abs(fx), abs(fy)) < 8, abs(fx) + abs(fy) < 9,
+              d < 9 and math.cos(5 * math.atan2(fy, fx)) > 0.2 + d / 12][cell]
+    return (255, 236, 160, 255) if inside else CLEAR
+
+
+# ---- Faces ------------------------------------------------------------------------------------
+
+def face(background, hair, skin=(240, 200, 170)):
+    def pixel(x, y):
+        if x in (0, 31) or y in (0, 23):
+            return CLEAR
+        px, py = x + 0.5, y + 0.5
+        head = math.hypot((px - 16) / 7.5, (py - 13) / 8.5)
+        body = py > 20 and abs(px - 16) < 9
+        if head < 1.0:
+            if py < 9.5 or (py < 13 and abs(px - 16) > 5.5):
+                return hair + (255,)
+            if abs(py - 13.5) < 1 and abs(abs(px - 16) - 3) < 1:
+                return (30, 30, 50, 255)
+            return skin + (255,)
+        if head < 1.15:
+            return OUTLINE
+        if body:
+            return hair + (255,)
+        t = y / 23.0
+        return tuple(int(c * (1.1 - 0.4 * t)) for c in background) + (255,)
+    return pixel
+
+
+# ---- Image fonts ------------------------------------------------------------------------------
+
+# Font id: inner glyph width and height in pixels, fill colours top and bottom, glyph 10.
+FONTS = {
+    2: (7, 10, (255, 236, 150), (230, 170, 60), "%"),
+    3: (10, 14, (235, 255, 225), (150, 230, 130), "/"),
+    4: (7, 10, (235, 240, 250), (170, 185, 210), "/"),
+    5: (11, 15, (255, 235, 200), (255, 160, 60), "/"),
+    6: (11, 15, (235, 245, 255), (150, 190, 255), "/"),
+    7: (6, 8, (225, 230, 240), (160, 170, 195), "/"),
+    11: (8, 11, (225, 240, 255), (110, 180, 255), "/"),
+}
+
+
+def glyph_sheet(width, height, top, bottom, tenth):
+    """Eleven glyphs side by side, each width + 2 by height + 2 with a one-pixel outline."""
+    cell_w, cell_h = width + 2, height + 2
+    texts = [str(d) for d in range(10)] + [tenth]
+
+    def coverage(index, px, py):
+        pattern = LETTERS[texts[index]]
+        gx, gy = int((px - 1) / width * 5), int((py - 1) / height * 7)
+        return 0 <= gx < 5 and 0 <= gy < 7 and pattern[gy][gx] == "#"
+
+    def sampled(index, x, y):
+        hits = sum(coverage(index, x + (i + 0.5) / 3, y + (j + 0.5) / 3) for i in range(3) for j in range(3))
+        return hits / 9.0
+
+    def pixel(x, y):
+        index, lx = x // cell_w, x % cell_w
+        body = sampled(index, lx, y)
+        edge = max(sampled(index, lx + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+        fill = mix(top + (255,), bottom + (255,), y / max(1, cell_h - 1))
+        under = (OUTLINE[0], OUTLINE[1], OUTLINE[2], int(255 * edge))
+        return over((fill[0], fill[1], fill[2], int(255 * body)), under)
+
+    return pixel, cell_w * len(texts), cell_h
+
+
+def glyph_image_id(font, code):
+    return 2000 + 20 * font + code
+
+
+# ---- Tables -----------------------------------------------------------------------------------
+
+def image_row(image_id, picture, offset_x=0.0, offset_y=0.0, source=(0.0, 0.0, NAN, NAN)):
+    return {"id": image_id, "offset_x": offset_x, "offset_y": offset_y, "source_left": source[0],
+            "source_top": source[1], "source_right": source[2], "source_bottom": source[3],
+            "picture": "battle\\" + picture}
+
+
+def write_pictures():
+    rows = []
+
+    def picture(name, width, height, pixel, *ids, **placement):
+        png(FOLDER + name + ".png", width, height, pixel)
+        for image_id in ids:
+            rows.append(image_row(image_id, name, **placement))
+
+    picture("hud_level", 15, 9, level_label(), 1000, offset_x=-15.0, offset_y=-9.0)
+    picture("hud_pip_empty", 10, 10, pip(False), 1003, offset_x=NAN, offset_y=NAN)
+    picture("hud_pip_full", 10, 10, pip(True), 1004, offset_x=NAN, offset_y=NAN)
+    picture("hud_icons", 80, 20, icon_sheet, 1013, source=(0.0, 0.0, 20.0, 20.0))
+    picture("hud_pc_frame", 264, 34, pc_frame(), 1100)
+    picture("hud_mp_frame", 224, 32, mp_frame(), 1101)
+    picture("hud_tp_frame", 150, 34, counter_frame("TP", 2), 1103, offset_x=-150.0)
+    picture("hud_floor_frame", 150, 34, counter_frame("FLOOR", 2, "F"), 1105, offset_x=-150.0)
+    picture("hud_dp_frame", 200, 28, dp_frame(), 1107)
+    picture("hud_vl_frame", 160, 26, vl_frame(), 1109)
+    picture("hud_dp_bar", 120, 8, bar_back, 1202)
+    for k, shade in enumerate(BAR_SHADES):
+        picture("hud_dp_fill_%d" % k, 120, 8, bar_fill(shade), 1203 + k)
+    for number, (background, hair) in enumerate([((70, 110, 170), (60, 40, 30)), ((150, 80, 90), (230, 200, 90)),
+                                                  ((70, 140, 100), (40, 40, 60))], start=1):
+        png(FOLDER + "ch%03d.png" % number, 32, 24, face(background, hair))
+
+    codes = []
+    for font, (width, height, top, bottom, tenth) in FONTS.items():
+        pixel, sheet_w, sheet_h = glyph_sheet(width, height, top, bottom, tenth)
+        name = "hud_font_%d" % font
+        png(FOLDER + name + ".png", sheet_w, sheet_h, pixel)
+        cell_w = width + 2
+        entries = []
+        for code in range(11):
+            image_id = glyph_image_id(font, code)
+            rows.append(image_row(image_id, name, offset_y=float(-sheet_h),
+                                  source=(float(code * cell_w), 0.0, float((code + 1) * cell_w), float(sheet_h))))
+            entries.append((code, image_id, 0.0, float(width + 1), float(cell_w)))
+        for first in range(0, len(entries), 6):
+            record = {"font": font}
+            chunk = entries[first:first + 6]
+            for i, (code, image_id, x_offset, advance, glyph_width) in enumerate(chunk):
+                record.update({"code%d" % i: code, "image%d" % i: image_id, "x_offset%d" % i: x_offset,
+                               "advance%d" % i: advance, "width%d" % i: glyph_width})
+            for i in range(len(chunk), 6):
+                record["code%d" % i] = -1  # an empty entry (a kerning pair of codes 0 and 0)
+            codes.append(record)
+    return rows, codes
+
+
+def write_tables(rows, codes):
+    with open(IMAGE_TABLE) as source:
+        table = json.load(source)
+    mine = {row["id"] for row in rows}
+    kept = [row for row in table["rows"] if row["id"] not in mine]
+    table["rows"] = sorted(kept + rows, key=lambda row: row["id"])
+    with open(IMAGE_TABLE, "w") as out:
+        json.dump(table, out, indent=1)
+        out.write("\n")
+
+    fields = {"font": {"offset": 0, "type": "int32"}}
+    for i in range(6):
+        at = 4 + 20 * i
+        fields.update({"code%d" % i: {"offset": at, "type": "int32"},
+                       "image%d" % i: {"offset": at + 4, "type": "int32"},
+                       "x_offset%d" % i: {"offset": at + 8, "type": "float"},
+                       "advance%d" % i: {"offset": at + 12, "type": "float"},
+                       "width%d" % i: {"offset": at + 16, "type": "float"}})
+    with open(CODE_TABLE, "w") as out:
+        json.dump({"record_size": 124, "fields": fields, "rows": codes}, out, indent=1)
+        out.write("\n")
+
+
+write_tables(*write_pictures())
