@@ -8,7 +8,6 @@
 // '@' the unit, '*' a range cell, '#' a wall, ' ' off the floor, '.' a passage, a room's index
 // (its last digit) for a room cell. Exit codes: 0 printed, 1 the floor could not be built, 2 bad
 // arguments.
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -25,6 +24,7 @@
 #include "tlib/sys/random.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/log.h"
+#include "number_arguments.h"
 
 namespace {
 
@@ -38,30 +38,8 @@ struct arguments {
   std::int32_t key = 1, facing = 0, mode = 0;
 };
 
-template <class Number>
-bool parse_number(std::string_view text, Number& value) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-// Comma-separated numbers, exactly `count` of them.
-template <class Number>
-bool parse_list(std::string_view text, std::vector<Number>& values, std::size_t count) {
-  values.clear();
-  while (values.size() < count) {
-    const std::size_t comma = values.size() + 1 < count ? text.find(',') : text.size();
-    Number value{};
-    if (comma == std::string_view::npos || !parse_number(text.substr(0, comma), value)) return false;
-    values.push_back(value);
-    text.remove_prefix(values.size() < count ? comma + 1 : comma);
-  }
-  return true;
-}
+using number_arguments::parse_list;
+using number_arguments::parse_number;
 
 bool parse_option(std::string_view option, std::string_view value, arguments& args) {
   if (option == "--file") return !(args.file = value).empty();

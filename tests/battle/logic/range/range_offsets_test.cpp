@@ -60,7 +60,9 @@ TEST_F(RangeOffsets, ALargerUnitsFacingsStayAnchoredToItsTopLeftCell) {
   EXPECT_EQ(Facing(2, 2, 4), Cells({{1, 2}, {1, 3}}));
   EXPECT_EQ(Facing(2, 2, 2), Cells({{2, 0}, {3, 0}}));
   EXPECT_EQ(Facing(2, 2, 6), Cells({{-2, 1}, {-1, 1}}));
-  EXPECT_EQ(Facing(2, 2, 3), Cells({{2, 2}}));
+  // An odd facing turns facing 1's shape by facing / 2 quarter turns: (1, -1), above the unit's
+  // top-right cell, becomes (2, 1), beside its bottom-right cell.
+  EXPECT_EQ(Facing(2, 2, 3), Cells({{2, 1}}));
 }
 
 TEST_F(RangeOffsets, MirroredRangesMirrorTheirDiagonalsInsideTheUnit) {
