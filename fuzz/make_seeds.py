@@ -509,3 +509,51 @@ put('character_model', 'loop.anim.json', b'{"Duration": 1, "Loop": true, "FadeIn
     b'{"Target": "Model", "Id": "LipSync", "Keys": [{"Time": 0, "Value": 0, "Curve": "Bezier", "Handles": [0.2, 1, 0.8, 1]}, {"Time": 1, "Value": 0}]}],'
     b'"Events": [{"Time": 0, "Value": "start"}, {"Time": 0.9, "Value": "late"}]}')
 put('character_model', 'user.json', b'{"UserData": [{"Target": "ArtMesh", "Id": "Face", "Value": "blush"}]}')
+
+# ---- range definitions "btRange": an object of ranges by decimal id, each an object of shapes
+# (arrays) or borrowings (objects) by decimal size ----
+def tdl_int(value):
+    if value == 0:
+        return bytes([0x04])
+    for width, fmt in ((1, '<b'), (2, '<h'), (3, '<i')):
+        try:
+            return bytes([0x04 | (width << 4)]) + struct.pack(fmt, value)
+        except struct.error:
+            pass
+    return bytes([0x44]) + struct.pack('<q', value)
+
+
+def tdl_key(text):
+    data = text.encode()
+    return bytes([0x17, len(data)]) + data
+
+
+def tdl_array(items):
+    return bytes([0x08]) + b''.join(items) + bytes([0x80])
+
+
+def tdl_object(members):
+    return bytes([0x09]) + b''.join(tdl_key(k) + v for k, v in members) + bytes([0x80])
+
+
+def shape(flags, *lists):
+    return tdl_array([tdl_int(flags)] + [tdl_array([tdl_int(v) for v in cells]) for cells in lists])
+
+
+def borrow(**members):
+    return tdl_object([(k, tdl_int(v)) for k, v in members.items()])
+
+
+put('range_table', 'shapes.tdl', tdl_object([
+    ('570425345', tdl_object([('1', shape(512, [0, -1], [1, -1])), ('2', shape(512, [0, -1, 1, -1], [2, -1]))])),
+    ('570425346', tdl_object([('1', shape(0x20900, [0, -1, 0, -2], [1, -1, 2, -2]))])),
+    ('570425347', tdl_object([('1', shape(0x8F00, [-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1, 0, 0]))])),
+    ('100', tdl_object([('1', shape(0x11000, [0, -1])), ('2', shape(0)), ('3', shape(1, [1]))])),
+]))
+put('range_table', 'borrowings.tdl', tdl_object([
+    ('1', tdl_object([('1', borrow(id=2)), ('2', borrow(id=3, volume=1, option=3))])),
+    ('2', tdl_object([('1', borrow(id=3, volume=2, option=1))])),
+    ('3', tdl_object([('1', shape(0x600, [0, 0, 1, 0, 0, 1, 1, 1, 3, 3])), ('2', shape(0x300, [0, 0, 1, 1, 2, 2]))])),
+    ('4', tdl_object([('1', borrow(id=5)), ('2', borrow(id=4, volume=1))])),
+    ('5', tdl_object([('1', borrow(id=4))])),
+]))

@@ -13,7 +13,6 @@
 // Exit codes: 0 built (or --help), 1 the build failed ("rouge map error." on stderr), 2 bad
 // arguments (the bad one is named, then the usage line).
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -38,6 +37,7 @@
 #include "data/stratum/room_records.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/log.h"
+#include "number_arguments.h"
 
 namespace {
 
@@ -52,37 +52,17 @@ struct arguments {
   std::vector<std::int32_t> route;  // X1, Y1, X2, Y2, or empty
 };
 
-template <class Number>
-bool parse_number(std::string_view text, Number& value) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
+using number_arguments::parse_number;
 
 bool parse_seed(std::string_view text, xorshift128_t& seed) {
-  std::uint32_t* const words[4] = {&seed.x, &seed.y, &seed.z, &seed.w};
-  for (int i = 0; i < 4; ++i) {
-    const std::size_t comma = i < 3 ? text.find(',') : text.size();
-    if (comma == std::string_view::npos || !parse_number(text.substr(0, comma), *words[i])) return false;
-    text.remove_prefix(i < 3 ? comma + 1 : comma);
-  }
+  std::vector<std::uint32_t> words;
+  if (!number_arguments::parse_list(text, words, 4)) return false;
+  seed = xorshift128_t{words[0], words[1], words[2], words[3]};
   return true;
 }
 
 bool parse_route(std::string_view text, std::vector<std::int32_t>& route) {
-  route.assign(4, 0);
-  for (int i = 0; i < 4; ++i) {
-    const std::size_t comma = i < 3 ? text.find(',') : text.size();
-    if (comma == std::string_view::npos || !parse_number(text.substr(0, comma), route[static_cast<std::size_t>(i)])) {
-      return false;
-    }
-    text.remove_prefix(i < 3 ? comma + 1 : comma);
-  }
-  return true;
+  return number_arguments::parse_list(text, route, 4);
 }
 
 constexpr const char* usage =
