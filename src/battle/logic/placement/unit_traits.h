@@ -6,17 +6,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "battle/logic/unit_sides.h"
 #include "battle/unit/unit.h"
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
 
 namespace tovrane::battle::logic {
 
-// The low byte of the side-flag word: bit 0 the player's unit, bit 1 a valet; non-zero for the
-// player's side.
-inline std::uint8_t party_byte(const unit::unit_t& unit) { return static_cast<std::uint8_t>(unit.type & 0xFFu); }
-// The second byte: non-zero for foes; bit 1 a flagged enemy (the boss class).
-inline std::uint8_t enemy_byte(const unit::unit_t& unit) { return static_cast<std::uint8_t>((unit.type >> 8) & 0xFFu); }
 inline bool is_valet(const unit::unit_t& unit) { return (party_byte(unit) & 0x02u) != 0; }
 
 // The unit's link: the unit whose live hold holds it (null when none).
