@@ -13,13 +13,13 @@
 // Exit codes: 0 built (or --help), 1 the build failed ("rouge map error." on stderr), 2 bad
 // arguments (the bad one is named, then the usage line).
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "number_argument.h"
 #include "app/shell_state.h"
 #include "battle/stratum/field_stage_scene.h"
 #include "battle/stratum/floor_generator.h"
@@ -51,27 +51,6 @@ struct arguments {
   std::string stage = "grotto\\grotto";
   std::vector<std::int32_t> route;  // X1, Y1, X2, Y2, or empty
 };
-
-template <class Number>
-bool parse_number(std::string_view text, Number& value) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-bool parse_seed(std::string_view text, xorshift128_t& seed) {
-  std::uint32_t* const words[4] = {&seed.x, &seed.y, &seed.z, &seed.w};
-  for (int i = 0; i < 4; ++i) {
-    const std::size_t comma = i < 3 ? text.find(',') : text.size();
-    if (comma == std::string_view::npos || !parse_number(text.substr(0, comma), *words[i])) return false;
-    text.remove_prefix(i < 3 ? comma + 1 : comma);
-  }
-  return true;
-}
 
 bool parse_route(std::string_view text, std::vector<std::int32_t>& route) {
   route.assign(4, 0);
