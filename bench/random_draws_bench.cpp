@@ -1,9 +1,13 @@
 // The game's xorshift generators: single steps, skipping ahead by large counts, and the draws
-// the battle logic makes most (chances and ranges), beside writing numbers into a document.
+// the battle logic makes most (chances, ranges, weighted picks and shuffles), beside writing
+// numbers into a document.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "battle/logic/draws/draws.h"
+#include "battle/logic/draws/shuffles.h"
 #include "data/random/xorshift_draws.h"
 #include "data/tagged_numbers.h"
 
@@ -60,6 +64,35 @@ void Below32WideBound(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(xorshift32_below(generator, 0x80000001u));
 }
 BENCHMARK(Below32WideBound);
+
+// The battle logic's 64-bit range draw over the whole span less one (the special skills' states).
+void RandomInt64Between(benchmark::State& state) {
+  xorshift_t<64> generator;
+  const tovrane::battle::logic::int64_range_t range = tovrane::battle::logic::make_int64_range(~std::uint64_t{0});
+  for (auto _ : state) benchmark::DoNotOptimize(tovrane::battle::logic::random_int64_between(generator, range));
+}
+BENCHMARK(RandomInt64Between);
+
+// A weighted pick over n entries: the walk is linear in the entries passed.
+void WeightedPick(benchmark::State& state) {
+  xorshift_t<32> generator;
+  tovrane::battle::logic::weighted_list_t<std::int32_t> list;
+  for (std::int32_t i = 0; i < state.range(0); ++i) list.add(1.0 + i % 3, i);
+  for (auto _ : state) benchmark::DoNotOptimize(tovrane::battle::logic::weighted_pick(generator, list));
+}
+BENCHMARK(WeightedPick)->Arg(4)->Arg(64);
+
+// A shuffle of n ids: n - 1 bounded draws.
+void ShuffleIds(benchmark::State& state) {
+  xorshift_t<64> generator;
+  std::vector<std::int32_t> ids(static_cast<std::size_t>(state.range(0)));
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::int32_t>(i);
+  for (auto _ : state) {
+    tovrane::battle::logic::shuffle_ids(ids, generator);
+    benchmark::DoNotOptimize(ids.data());
+  }
+}
+BENCHMARK(ShuffleIds)->Arg(10)->Arg(256);
 
 // 1,000 mixed numbers written into one array document.
 void WriteNumbers(benchmark::State& state) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "number_arguments.h"
 #include "app/shell_state.h"
 #include "battle/stratum/field_stage_scene.h"
 #include "battle/stratum/floor_generator.h"
@@ -37,7 +38,6 @@
 #include "data/stratum/room_records.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/log.h"
-#include "number_arguments.h"
 
 namespace {
 
@@ -53,13 +53,7 @@ struct arguments {
 };
 
 using number_arguments::parse_number;
-
-bool parse_seed(std::string_view text, xorshift128_t& seed) {
-  std::vector<std::uint32_t> words;
-  if (!number_arguments::parse_list(text, words, 4)) return false;
-  seed = xorshift128_t{words[0], words[1], words[2], words[3]};
-  return true;
-}
+using number_arguments::parse_seed;
 
 bool parse_route(std::string_view text, std::vector<std::int32_t>& route) {
   return number_arguments::parse_list(text, route, 4);

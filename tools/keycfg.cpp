@@ -8,12 +8,12 @@
 //   keycfg bind-pad COMMAND BUTTON  binds a pad button (0-126) the same way
 //   keycfg defaults                 restores the default bindings
 // Changes are saved at once. Exit codes: 0 done, 1 refused or not saved, 2 bad arguments.
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "number_arguments.h"
 #include "data/config/key_config.h"
 #include "data/engine_strings.h"
 #include "device/input/input_state.h"
@@ -22,6 +22,8 @@
 #include "tlib/sys/product.h"
 
 namespace {
+
+using number_arguments::parse_number;
 
 using tovrane::data::KEYCFG;
 
@@ -35,16 +37,6 @@ int Usage() {
   std::fputs("usage: keycfg [list | check COMMAND KEY | bind COMMAND KEY | bind-pad COMMAND BUTTON | defaults]\n",
              stderr);
   return 2;
-}
-
-bool ParseInt(std::string_view text, int& out) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out, base);
-  return error == std::errc() && end == text.data() + text.size();
 }
 
 bool IsCommand(const int command) {
@@ -61,7 +53,7 @@ std::u16string Folded(const std::u16string& text) {
 // A key by its display name (case and white space ignored) or its code; -1 when unknown.
 int ParseKey(const std::string& text) {
   int code = 0;
-  if (ParseInt(text, code) && text.size() > 1) return code >= 0 && code <= 255 ? code : -1;
+  if (parse_number(text, code) && text.size() > 1) return code >= 0 && code <= 255 ? code : -1;
   const std::u16string wanted = Folded(std::u16string(text.begin(), text.end()));
   for (int vk = 1; vk < 256; ++vk) {
     if (Folded(tovrane::DIApplication::GetKeyNameByVk(static_cast<UINT>(vk))) == wanted) return vk;
@@ -170,7 +162,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   int command = 0;
-  if (args.size() != 3 || !ParseInt(args[1], command) || !IsCommand(command)) return Usage();
+  if (args.size() != 3 || !parse_number(args[1], command) || !IsCommand(command)) return Usage();
   if (verb == "check" || verb == "bind") {
     const int key = ParseKey(args[2]);
     if (key < 0) {
@@ -183,6 +175,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   int button = 0;
-  if (verb == "bind-pad" && ParseInt(args[2], button) && button >= 0 && button <= 126) return BindPad(config, command, button);
+  if (verb == "bind-pad" && parse_number(args[2], button) && button >= 0 && button <= 126) return BindPad(config, command, button);
   return Usage();
 }

@@ -4,10 +4,10 @@
 namespace tovrane::data {
 
 std::int32_t xorshift32_weighted_pick(std::span<const weighted_id_t> pairs, Xorshift::xorshift_t<32>& state) {
-  if (pairs.empty()) return 0;
   double total = 0.0;
   for (const weighted_id_t& pair : pairs) total += pair.weight;
-  return weighted_walk(pairs, Xorshift::xorshift32_canonical(state) * total)->value;
+  const weighted_id_t* const picked = weighted_pick(state, pairs, total);
+  return picked ? picked->value : 0;
 }
 
 }  // namespace tovrane::data

@@ -1,6 +1,6 @@
-// Weighted random choices: the candidate list {weight, id} with its sum, the pick on a 64-bit
-// generator that the drop and append rolls and the battle logic use, and the pick over
-// {weight, value} pairs on a 32-bit state. Both walk the list in order, so a saved generator
+// Weighted random choices: the candidate list {weight, id} with its sum, the pick on a 64-bit or
+// a 32-bit generator that the drop and append rolls and the battle logic use, and the pick over
+// {weight, value} pairs on a 32-bit state. Each walks the list in order, so a saved generator
 // replays the same choice.
 #pragma once
 
@@ -50,6 +50,12 @@ const weighted_t<Value>* weighted_pick(Xorshift::xorshift_t<64>& generator, std:
                                        double total) {
   if (entries.empty()) return nullptr;
   return weighted_walk(entries, Xorshift::xorshift64_canonical(generator) * total);
+}
+template <class Value>
+const weighted_t<Value>* weighted_pick(Xorshift::xorshift_t<32>& generator, std::span<const weighted_t<Value>> entries,
+                                       double total) {
+  if (entries.empty()) return nullptr;
+  return weighted_walk(entries, Xorshift::xorshift32_canonical(generator) * total);
 }
 inline const weighted_id_t* weighted_pick(Xorshift::xorshift_t<64>& generator, const weighted_id_list& list,
                                           double total) {

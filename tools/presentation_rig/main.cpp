@@ -6,7 +6,6 @@
 // data\btRoom.dat beside the program, as the game reads it.
 // Exit codes: 0 written (or --help), 1 the floor or a frame failed ("rouge map error." on stderr
 // for the floor), 2 bad arguments (the bad one is named, then the usage line).
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -14,12 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "number_arguments.h"
 #include "presentation_rig/plays.h"
 #include "presentation_rig/rig.h"
 #include "tlib/files/file_names.h"
 #include "tlib/sys/log.h"
 
 namespace {
+
+using number_arguments::parse_number;
+using number_arguments::parse_seed;
 
 struct arguments {
   std::int32_t key = 0;
@@ -32,22 +35,6 @@ struct arguments {
 
 constexpr const char* usage =
     "usage: presentation_rig --key K --seed X,Y,Z,W --play NAME --frames DIR [--every S] [--size WxH]\n";
-
-template <class Number>
-bool parse_number(std::string_view text, Number& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-bool parse_seed(std::string_view text, xorshift128_t& seed) {
-  std::uint32_t* const words[4] = {&seed.x, &seed.y, &seed.z, &seed.w};
-  for (int i = 0; i < 4; ++i) {
-    const std::size_t comma = i < 3 ? text.find(',') : text.size();
-    if (comma == std::string_view::npos || !parse_number(text.substr(0, comma), *words[i])) return false;
-    text.remove_prefix(i < 3 ? comma + 1 : comma);
-  }
-  return true;
-}
 
 bool parse_size(std::string_view text, arguments& args) {
   const std::size_t x = text.find('x');

@@ -9,7 +9,7 @@
 #include <limits>
 #include <tuple>
 
-#include "battle/logic/skill_seed.h"
+#include "battle/logic/draws/draws.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/unit.h"
@@ -78,7 +78,7 @@ bool contains(const cell_list& sorted, const point_t cell) {
 }
 
 // The evaluation seed: the skill id at byte 16, the ids F6, F7 and FD counting as F0.
-logic::xorshift64_init_t evaluation_seed(const info::skillinf_t& skill) {
+logic::skill_rng_t evaluation_seed(const info::skillinf_t& skill) {
   const std::int32_t id = skill.linked_skill_id();
   return logic::xorshift64_init(is_one_of(id, {skill_f6, skill_f7, skill_fd}) ? skill_f0 : id);
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "battle/logic/action_context.h"
-#include "battle/logic/skill_seed.h"
+#include "battle/logic/draws/draws.h"
 #include "battle/system/chain.h"
 #include "battle/stratum/grid_types.h"
 #include "data/info/skill_records.h"
@@ -68,7 +68,7 @@ struct target_query_t {
   const info::skillinf_t* skill = nullptr;
   std::int32_t facing = 0;
   bool flag = false;  // bit 6 of the skill's byte 84
-  logic::xorshift64_init_t seed;
+  logic::skill_rng_t seed;
 };
 
 // The presentation's operations the bridge uses (scene, HUD and actors).

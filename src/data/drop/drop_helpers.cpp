@@ -23,11 +23,7 @@ int flag_kind(const std::span<const std::uint8_t, 2> flags) {
 }
 
 std::int32_t random_in_range(Xorshift::xorshift_t<32>& generator, const Xorshift::int_range_t& range) {
-  const std::uint32_t lo = static_cast<std::uint32_t>(range.lo);
-  const std::uint32_t span = static_cast<std::uint32_t>(range.hi) - lo;
-  const std::uint32_t offset =
-      span == 0xFFFFFFFFu ? Xorshift::xorshift32_bits(generator) : Xorshift::xorshift32_below(generator, span + 1);
-  return static_cast<std::int32_t>(lo + offset);
+  return Xorshift::xorshift32_random_range(range, generator);
 }
 
 }  // namespace tovrane::data

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "data/random/gf2_jump.h"
+#include "data/random/uniform_draw.h"
 
 namespace tovrane {
 namespace {
@@ -50,15 +51,18 @@ constexpr std::uint64_t direct_steps = 4096;
 
 }  // namespace
 
+std::uint32_t rng_get_bits(xorshift128_t& state) {
+  return Xorshift::gather_all_bits<std::uint32_t, 32>([&] { return xorshift128_step(state); });
+}
+
+std::uint32_t rng_draw(xorshift128_t& state, const std::uint32_t n) {
+  return Xorshift::uniform_below<std::uint32_t, 32>([&] { return xorshift128_step(state); }, n);
+}
+
 std::int32_t random_range_on(std::int32_t lo, std::int32_t hi, xorshift128_t& state) {
-  const std::uint32_t n = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) + 1u;
-  if (n == 1) return lo;
-  if (n == 0) return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + xorshift128_step(state));
-  for (;;) {
-    const std::uint32_t r = xorshift128_step(state);
-    if (r / n < 0xFFFFFFFFu / n || 0xFFFFFFFFu % n == n - 1)
-      return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + r % n);
-  }
+  return static_cast<std::int32_t>(Xorshift::offset_in_range(
+      static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), [&] { return rng_get_bits(state); },
+      [&](std::uint32_t n) { return rng_draw(state, n); }));
 }
 
 std::int32_t random_range(std::int32_t lo, std::int32_t hi) { return random_range_on(lo, hi, global_xorshift128()); }

@@ -8,8 +8,15 @@
 
 namespace tovrane {
 
-// A uniform integer in [lo, hi] (lo <= hi). A range of one value takes no step; the full 32-bit
-// range takes one output; otherwise outputs are drawn until one is accepted.
+// The two draws of a bit sampler over a four-word state (32 bits per output):
+// 32 random bits, one output;
+std::uint32_t rng_get_bits(xorshift128_t& state);
+// a uniform integer in [0, n) for n >= 1, one output per attempt, values from the incomplete
+// top block rejected; n = 1 takes no output.
+std::uint32_t rng_draw(xorshift128_t& state, std::uint32_t n);
+
+// A uniform integer in [lo, hi] (lo <= hi): lo + `rng_get_bits` for the full 32-bit range, else
+// lo + `rng_draw`(hi - lo + 1). A range of one value takes no step.
 std::int32_t random_range_on(std::int32_t lo, std::int32_t hi, xorshift128_t& state);
 // The same on the global state.
 std::int32_t random_range(std::int32_t lo, std::int32_t hi);

@@ -37,8 +37,10 @@ std::uint32_t xorshift32_bits(xorshift_t<32>& generator);
 std::uint32_t xorshift64_below(xorshift_t<64>& generator, std::uint32_t n);
 std::uint32_t xorshift32_below(xorshift_t<32>& generator, std::uint32_t n);
 
-// A uniform integer in [lo, hi]: the full int32 range takes one full draw, any other range a
-// draw below its size; lo == hi takes no step.
+// A uniform integer in [lo, hi] in 32-bit wrapping arithmetic: the full int32 range takes one
+// full draw (`xorshift64_bits`, `xorshift32_bits`), any other range a draw below its size;
+// lo == hi takes no step.
 std::int32_t xorshift_random_range(const int_range_t& range, xorshift_t<64>& generator);
+std::int32_t xorshift32_random_range(const int_range_t& range, xorshift_t<32>& generator);
 
 }  // namespace tovrane::Xorshift

@@ -109,7 +109,7 @@ TEST_F(RangeOverlay, NoCandidateLeavesOnlyTheGridLines) {
   EXPECT_TRUE(logic.queries[0].attack);
   EXPECT_EQ(logic.queries[0].facing, 4);
   EXPECT_FALSE(logic.queries[0].flag);
-  EXPECT_EQ(logic.queries[0].seed, (tovrane::battle::logic::xorshift64_init_t{}));
+  EXPECT_EQ(logic.queries[0].seed, (tovrane::battle::logic::skill_rng_t{}));
 }
 
 struct nearest_case {
@@ -182,7 +182,7 @@ TEST_F(RangeOverlay, AnItemCarryingASkillBoxesWhomThatSkillReaches) {
   ASSERT_EQ(logic.queries.size(), 1u);
   EXPECT_EQ(logic.queries[0].skill, kCarrier);
   EXPECT_TRUE(logic.queries[0].flag);
-  EXPECT_EQ(logic.queries[0].seed.id, kCarrier);
+  EXPECT_EQ(logic.queries[0].seed.skill, kCarrier);
 }
 
 TEST_F(RangeOverlay, SkillsMarkingWholeUnitsReachEveryCellOfThem) {
@@ -197,7 +197,7 @@ TEST_F(RangeOverlay, SkillsMarkingWholeUnitsReachEveryCellOfThem) {
   EXPECT_EQ(Cells(whole->targets), (cells_t{{1, 1}, {5, 2}, {6, 2}, {5, 3}, {6, 3}}));
   EXPECT_TRUE(logic.queries.back().flag);
   EXPECT_EQ(logic.queries.back().seed,
-            (tovrane::battle::logic::xorshift64_init_t{0x220000F0, 88172645463325252ull}));
+            (tovrane::battle::logic::skill_rng_t{0x220000F0, tovrane::Xorshift::xorshift_t<64>(88172645463325252ull)}));
 
   const auto aimed = Bundle(SkillOverlay(kAimUnits));
   EXPECT_EQ(Cells(aimed->aim), (cells_t{{1, 1}, {5, 2}, {6, 2}, {5, 3}, {6, 3}}));

@@ -290,7 +290,7 @@ class RecordingLogic : public logic_services_t {
     std::int32_t skill = 0;  // the skill record's id, 0 for the attack
     std::int32_t facing = 0;
     bool flag = false;
-    tovrane::battle::logic::xorshift64_init_t seed;
+    tovrane::battle::logic::skill_rng_t seed;
   };
 
   explicit RecordingLogic(system_t& system) : system_(system) {}

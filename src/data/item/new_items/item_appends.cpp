@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/item/passives/item_passives.h"
+#include "data/random/uniform_shuffle.h"
 #include "data/random/xorshift_draws.h"
 #include "data/state/tables/value_stores.h"
 #include "tlib/sys/random.h"
@@ -28,10 +29,7 @@ Xorshift::xorshift_t<32> shuffle_generator() {
 void shuffle_slots(item_t& item) {
   Xorshift::xorshift_t<32> generator = shuffle_generator();
   std::int32_t slots[2] = {item.append(0), item.append(1)};
-  for (std::uint32_t i = 1; i < 2; ++i) {
-    const std::uint32_t j = Xorshift::xorshift32_below(generator, i + 1);
-    if (j != i) std::swap(slots[i], slots[j]);
-  }
+  Xorshift::uniform_shuffle(slots, generator);
   set_ivalue(append_shuffle_value, static_cast<std::int32_t>(generator.state()));
   std::stable_partition(std::begin(slots), std::end(slots), [](std::int32_t kind) { return kind > 0; });
   item.set_append(0, slots[0]);
