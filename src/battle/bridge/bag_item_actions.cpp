@@ -48,10 +48,7 @@ io_t::result_id io_t::use_item(const std::int32_t bag_index, camp::completion_pt
   const info::skillinf_t* const skill = exact_skill(record.id);
   const std::shared_ptr<unit::unit_t> player = system->player();
   if (skill == nullptr || !player) return refused;
-  logic::action_context_t context;
-  context.record = skill;
-  context.bag_index = bag_index;
-  context.item_id = record.id;
+  logic::action_context_t context(bag_index, skill, 0);
   return start_item_use(*player, record, context, completion, target_a, target_b);
 }
 
@@ -62,11 +59,8 @@ io_t::result_id io_t::use_item_aimed(const std::int32_t bag_index, const std::in
   const info::skillinf_t* const skill = exact_skill(record->id);
   const std::shared_ptr<unit::unit_t> player = system->player();
   if (skill == nullptr || !player) return refused;
-  logic::action_context_t context;
-  context.record = skill;
-  context.bag_index = bag_index;
-  context.item_id = record->id;
-  context.value = value;
+  logic::action_context_t context(bag_index, skill, value);
+  context.value = value;  // the order step aims with it
   return start_aimed(*player, completion, context);
 }
 

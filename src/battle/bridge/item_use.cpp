@@ -1,7 +1,5 @@
 // Using an item on other items: the item's target mode decides what its after-orders hook
 // receives; the all-items kind may, by a trial on the floor's generator, identify the whole bag.
-#include <cstring>
-
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_rules.h"
 #include "data/config/bt_config.h"
@@ -28,12 +26,11 @@ bool identify_all_trial() {
   return success;
 }
 
-// A copy of the effect record with another id, owned by the context.
+// A copy of the skill record with another id, owned by the request.
 void replace_effect_id(logic::action_context_t& context, const std::int32_t id) {
-  auto copy = std::make_shared<info::skillinf_t>(*context.record);
-  std::memcpy(copy->bytes, &id, sizeof id);
-  context.record = copy.get();
-  context.owned_effect = std::move(copy);
+  info::skillinf_t& copy = context.owned_skills.emplace_back(*context.skill);
+  copy.set_field<std::int32_t>(0, id);
+  context.skill = &copy;
 }
 
 }  // namespace
@@ -57,7 +54,7 @@ io_t::result_id io_t::start_item_use(unit::unit_t& player, const item_t& item, l
             targets.push_back(bag.records[i]);
           }
         }
-        if (context.record != nullptr) replace_effect_id(context, kIdentifiedAllEffect);
+        if (context.skill != nullptr) replace_effect_id(context, kIdentifiedAllEffect);
       }
       context.after_orders = system->logic->item_use_hook(mode, std::move(targets));
     } else if (mode == kTwoItems && target_a != nullptr && target_b != nullptr) {

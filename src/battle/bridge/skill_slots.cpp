@@ -120,8 +120,7 @@ bool io_t::devil_usable(const skill_t* skill) {
 io_t::result_id io_t::act_devil(const skill_t* skill, camp::completion_ptr completion) {
   const std::shared_ptr<unit::unit_t> player = system->player();
   if (skill == nullptr || !player) return refused;
-  logic::action_context_t context;
-  context.record = skill;
+  logic::action_context_t context(skill);
   return start_now(*player, completion, context);
 }
 
@@ -149,9 +148,8 @@ bool io_t::skill_usable(const skill_t* skill) {
 io_t::result_id io_t::act_summon(const skill_t* skill, const std::int32_t value, camp::completion_ptr completion) {
   const std::shared_ptr<unit::unit_t> player = system->player();
   if (skill == nullptr || !player) return refused;
-  logic::action_context_t context;
-  context.record = skill;
-  context.value = value;
+  logic::action_context_t context(skill, value);
+  context.value = value;  // the order step aims with it
   return start_aimed(*player, completion, context);
 }
 
@@ -160,11 +158,7 @@ io_t::result_id io_t::act_food2sweets(const skill_t* skill, const std::int32_t b
   const std::shared_ptr<unit::unit_t> player = system->player();
   const data::item_t* const record = bag_record_at(bag_index);
   if (skill == nullptr || !player || record == nullptr) return refused;
-  logic::action_context_t context;
-  context.record = skill;
-  context.value = record->id;
-  context.item_id = record->id;
-  context.bag_index = bag_index;
+  logic::action_context_t context(skill, record->id, bag_index);
   return start_now(*player, completion, context);
 }
 
@@ -176,8 +170,7 @@ io_t::result_id io_t::act_skill(const skill_t* skill, camp::completion_ptr compl
     main->consumed_by_action = true;
     return started;
   }
-  logic::action_context_t context;
-  context.record = skill;
+  logic::action_context_t context(skill);
   return start_now(*player, completion, context);
 }
 

@@ -32,18 +32,22 @@ bool kind_fits(const data::item_t& item) {
   return item.is_equipment() ? data::is_equipment_type(kind) : data::is_stack_type(kind);
 }
 
-// The player about to use an item lying underfoot as its own skill, with the use's context filled
-// in; null when there is no such item, player or skill, or the skill cannot be used now.
-std::shared_ptr<unit::unit_t> underfoot_use(io_t& io, const data::item_t* item, logic::action_context_t& context) {
+// What using an item lying underfoot as the player's own skill needs: the player, the floor
+// item and the item's skill; no player when there is no such item, player or skill, or the skill
+// cannot be used now.
+struct underfoot_use_t {
+  std::shared_ptr<unit::unit_t> player;
+  std::shared_ptr<unit::litem_t> lying;
+  const info::skillinf_t* skill = nullptr;
+};
+
+underfoot_use_t underfoot_use(io_t& io, const data::item_t* item) {
   std::shared_ptr<unit::unit_t> player = io.system->player();
-  if (item == nullptr || !player || io.system->logic == nullptr) return nullptr;
-  std::shared_ptr<unit::lower_t> lying = io.find_underfoot_item(*item);
+  if (item == nullptr || !player || io.system->logic == nullptr) return {};
+  std::shared_ptr<unit::litem_t> lying = std::dynamic_pointer_cast<unit::litem_t>(io.find_underfoot_item(*item));
   const info::skillinf_t* const skill = exact_skill(item->id);
-  if (!lying || skill == nullptr || !io.system->logic->skill_usable_now(*player, *skill)) return nullptr;
-  context.record = skill;
-  context.floor_item = std::move(lying);
-  context.item_id = item->id;
-  return player;
+  if (!lying || skill == nullptr || !io.system->logic->skill_usable_now(*player, *skill)) return {};
+  return {std::move(player), std::move(lying), skill};
 }
 
 }  // namespace
@@ -87,20 +91,20 @@ bool io_t::can_handle_trap(const trap_t* trap) { return system->player() && find
 
 io_t::result_id io_t::use_underfoot_item(const item_t* item, camp::completion_ptr completion, item_t* target_a,
                                          item_t* target_b) {
-  logic::action_context_t context;
-  const std::shared_ptr<unit::unit_t> player = underfoot_use(*this, item, context);
-  if (!player) return refused;
+  const underfoot_use_t use = underfoot_use(*this, item);
+  if (!use.player) return refused;
+  logic::action_context_t context(use.lying, use.skill, 0);
   const data::item_t record = *item;
-  return start_item_use(*player, record, context, completion, target_a, target_b);
+  return start_item_use(*use.player, record, context, completion, target_a, target_b);
 }
 
 io_t::result_id io_t::use_underfoot_item_aimed(const item_t* item, const std::int32_t value,
                                                camp::completion_ptr completion) {
-  logic::action_context_t context;
-  const std::shared_ptr<unit::unit_t> player = underfoot_use(*this, item, context);
-  if (!player) return refused;
-  context.value = value;
-  return start_aimed(*player, completion, context);
+  const underfoot_use_t use = underfoot_use(*this, item);
+  if (!use.player) return refused;
+  logic::action_context_t context(use.lying, use.skill, value);
+  context.value = value;  // the order step aims with it
+  return start_aimed(*use.player, completion, context);
 }
 
 io_t::result_id io_t::throw_underfoot_item(const item_t* item, std::int32_t, camp::completion_ptr completion,

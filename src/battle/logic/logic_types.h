@@ -1,29 +1,191 @@
-// The controller records a battle unit carries, as far as the units themselves need them: the
-// plain record of three values, and the player and computer controllers (completed with the
-// battle logic); and the order lists and turn context the units hand on without reading them.
+// The controllers battle units carry: the plain record every unit may have, the player's and the
+// computer-controlled units' controllers with their generators and memories, and the records
+// they hold; and the order lists and turn context the units hand on without reading them.
+// Lifetimes, accessors and the saved form are in `battle/logic/controllers/`.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "battle/logic/controllers/step_memory.h"
+#include "battle/stratum/grid_types.h"
+#include "data/random/xorshift.h"
+#include "tlib/noncopyable.h"
+#include "tlib/tagged/tagged_value.h"
+
+namespace tovrane::battle::unit {
+class unit_t;
+struct visual_t;
+}  // namespace tovrane::battle::unit
 
 namespace tovrane::battle::logic {
 
-// The plain controller record of a unit: three 32-bit values; the third is the controller flag.
-struct log_t {
-  std::array<std::int32_t, 3> values{};
+// Where and when a unit was struck, or where an attack came from.
+struct target_memory_t {
+  std::int32_t cell = -1;
+  std::int32_t facing = -1;
+  std::int32_t turn = -2;  // the NPC turn counter value
+
+  void clear() { *this = {}; }
+  void assign(std::int32_t at, std::int32_t towards, std::int32_t when) {
+    cell = at;
+    facing = towards;
+    turn = when;
+  }
+  bool is_set() const { return facing != -1; }
 };
 
-// The player controller.
-class pc_t {
- public:
-  virtual ~pc_t() = default;
+// A unit id picked by `pick_listed_unit`, with the generator it was picked with.
+struct chosen_unit_t {
+  Xorshift::xorshift_t<64> random;
+  std::int32_t unit_id = 0;
 };
 
-// The computer controller.
-class ai_t {
+// The action choice's memory of its fractional-rate picks: the value last recorded and how many
+// times in a row.
+struct choice_memory_t {
+  std::uint8_t last_value = 0;
+  std::int32_t streak = 0;
+};
+
+// The battle's attack memo a unit last answered with help.
+struct help_memo_t {
+  std::uint32_t npc_turn = 0;
+  std::int32_t attacker = 0;  // unit id
+};
+
+// The player's room-entry record.
+struct room_record_t {
+  std::int32_t mode = 0;
+  std::set<std::int32_t> ids;
+};
+
+// The controller every unit may have; alone it serves units that are neither the player's nor
+// computer-controlled.
+class log_t : private noncopyable {
  public:
-  virtual ~ai_t() = default;
+  log_t() = default;
+  virtual ~log_t();  // virtual, so that deletion through the base is safe
+  // Per turn: clears `acted`.
+  virtual void reset_turn();
+
+  bool acted = false;        // the unit acted (moved) this turn
+  bool encountered = false;  // its encounter was reported
+  // The alternating value of the unit's turn update; reading it through the unit clears it when
+  // the unit lacks passive 28.
+  std::int32_t alternate_turn = 0;
+  std::int32_t trail_reset_turn = -1;       // turn at which `trail` is to be emptied; -1 none
+  std::int32_t trail_reset_done = -32768;   // turn at which it was last emptied; -32768 never
+  std::deque<std::int32_t> trail;           // cells stood on, most recent first, at most 8
+  // The random source of the special action kinds 0x220000F6 and 0x220000F7, made on first need.
+  std::shared_ptr<Xorshift::xorshift_t<64>> action_random;
+  std::int32_t charge = 0;  // read by its sign; restored as -2, 0 or 2
+  // Not saved:
+  bool turn_end_seen = false;   // set by every turn-end driver
+  std::int32_t aura_state = 0;  // 0 never evaluated, 1 on, -1 off
+};
+
+// The player unit's controller.
+class pc_t : public log_t {
+ public:
+  pc_t() = default;
+  // From the saved "pc" array; `restoring` stays true when the array is refused.
+  explicit pc_t(const value_array& saved);
+
+  bool restoring = false;  // true while built from saved data, and after a failed restore
+  std::shared_ptr<const unit::visual_t> attachment;  // handed to the player's actor at each update
+  bool extra_turn = false;  // cleared when read through the unit without passive 27
+  room_record_t room_record;
+  std::int32_t room_exit_cell = -1;  // cell by which the player last left a room
+  bool last_action_flag = false;     // the player's last action this turn
+  std::int32_t last_action_arg = 0;
+  std::int32_t last_action_id = 0;
+  std::int32_t order_value = 0;
+};
+
+// The controller of a computer-controlled unit (allies and enemies).
+class ai_t : public log_t {
+ public:
+  // The table's defaults with generators at the published seed (stand-ins and tests).
+  ai_t() = default;
+  // A new controller for the unit: its generators from the unit's, its tracking marks from the
+  // turn-tracking record when the unit is an ally.
+  explicit ai_t(const unit::unit_t& unit);
+  // From the saved "ai" array, its generators then stirred by the clock; `restoring` stays true
+  // when the array is refused.
+  explicit ai_t(const value_array& saved);
+  ~ai_t() override;
+  // Clears `acted`, the four `turn_flags` and `seizing`.
+  void reset_turn() override;
+  // Forgets the way: `trail` becomes the neighbour cells of `cell` (direction order, -1 outside
+  // the grid) it did not hold, `exit_memory` every room's exits (room by room) it did not hold,
+  // and `goal_cell` -1. `room_exits` lists each room's exit cells.
+  void reverse_memory(std::span<const std::vector<stratum::grid_no>> room_exits, horizontal_t<int> cell);
+
+  bool restoring = false;
+  std::deque<std::int32_t> exit_memory;  // exits of a room another unit just left, at most 5
+  std::int32_t goal_cell = -1;
+  // 0: route step, shuffles and floor-object scans; 1: one routine of the action choice;
+  // 2: random draws of the unit's effects; 3: the action choice.
+  std::array<Xorshift::xorshift_t<64>, 4> randoms;
+  std::unique_ptr<Xorshift::xorshift_t<64>> extra_random;  // made by one effect on first need
+  // [0] the turn step acted, [1] and [2] it did not, [3] read by the phase driver.
+  std::array<bool, 4> turn_flags{};
+  bool player_moved = false;
+  bool effect_mark = false;
+  bool seizing = false;   // the unit holds another; blocks extra actions
+  bool summoned = false;  // brought in by a summoning effect: drops nothing
+  std::int32_t wait_count = 0;
+  std::int32_t last_skill_id = 0;
+  std::int32_t step_count = 0;
+  std::int32_t patience = 0;
+  std::int32_t sweep_sign = 0;
+  std::int32_t counter_a = 0;
+  std::int32_t attack_count = 0;
+  std::int32_t attack_state = 0;  // not saved
+  std::unique_ptr<chosen_unit_t> chosen_unit;
+  std::int32_t counter_b = 0;
+  std::int32_t leader_cell = 0;  // cell of the unit an ally follows, as last seen; -1 none
+  std::int32_t marker_value = 0;
+  std::uint32_t aux_word = 0;  // bytes 0 and 1 switch the passive-122 skill lockout
+  std::int32_t tracking_mark_a = 0;  // turn-tracking counters when the unit last took note
+  std::int32_t tracking_mark_b = 0;
+  std::uint32_t trap_count = 0;
+  std::uint32_t summon_count = 0;
+  std::uint32_t decision_turn = 0;
   bool hidden = false;  // the unit's figure is hidden: the hide orders set it, the show orders clear it
+  std::deque<std::int32_t> meddle_cells;
+  bool used_skills_active = false;
+  std::set<std::int32_t> used_skills;
+  std::uint32_t reaction_value = 0;
+  std::map<std::int32_t, std::int32_t> threat_map;  // not saved
+  help_memo_t help_memo;                            // not saved
+  std::unique_ptr<choice_memory_t> rate_memory;     // not saved
+  side_step_t side_step;                            // not saved
+  back_step_t back_step;                            // not saved
+  std::uint32_t back_step_turn = 0;
+  target_memory_t memory_a;  // where the unit stood when a unit of another side struck it
+  target_memory_t memory_b;  // a remembered attack direction
+  std::int32_t result_value = 0;
+
+  // Not saved; made on first use where they are generators.
+  std::int32_t hit_count = 0;
+  std::int32_t chain_depth = 0;
+  std::int32_t attacked_by = 0;  // side flags of the units that hit it since its last turn
+  std::int32_t theft_count = 0;
+  std::int32_t combine_count = 0;  // -1 disabled
+  std::int32_t combine_stamp = 0;  // enemy turn of its last raise
+  std::unique_ptr<Xorshift::xorshift_t<64>> judge_generator;
+  std::unique_ptr<Xorshift::xorshift_t<64>> dormancy_generator;
+  std::unique_ptr<Xorshift::xorshift_t<64>> roll_generator;
+  std::unique_ptr<Xorshift::xorshift_t<64>> summon_generator;
+  bool stolen_from = false;  // an item was stolen from this enemy
 };
 
 // The act orders and suborders a turn appends to, and the turn's context: the battle logic's.

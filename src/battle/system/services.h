@@ -138,8 +138,8 @@ class presentation_services_t {
   // The act orders of an effect shown on the unit (acting and target).
   virtual logic::act_orders_t effect_action(unit::unit_t& unit, std::int32_t effect_id) = 0;
   // One battle-log line as an act order.
-  virtual std::shared_ptr<void const> make_log_order(std::uint64_t sequence, const std::u16string& text,
-                                                     bool first_line) = 0;
+  virtual std::shared_ptr<act::order_t> make_log_order(std::uint64_t sequence, const std::u16string& text,
+                                                        bool first_line) = 0;
   // Every residue record one turn older; those of age 3 are gone.
   virtual void age_residues() = 0;
   // A yes/no query; `yes` runs on the yes answer. Expired when it did not open.
@@ -249,8 +249,8 @@ class logic_services_t {
   // The after-orders hook of an item used on other items (target mode 1, 3 or 6): it receives
   // the records and adds a log suborder naming them (none in mode 1).
   virtual std::function<void()> item_use_hook(std::int32_t mode, std::vector<data::item_t> targets) = 0;
-  // The context of a throw: the floor item, the throw command and the thrown effect.
-  virtual logic::action_context_t make_item_use_record(std::shared_ptr<unit::lower_t> floor_item,
+  // The request of a throw: the floor item, the throw command and the thrown effect.
+  virtual logic::action_context_t make_item_use_record(std::shared_ptr<unit::litem_t> floor_item,
                                                        const info::skillinf_t& command,
                                                        const info::skillinf_t& effect) = 0;
 };

@@ -25,8 +25,7 @@ void main_t::run_queued_actions(unit::unit_t& player, camp::completion_t& input)
     const system_t::queued_action_t entry = system->queued_actions.front();
     system->queued_actions.pop_front();
     save = save || entry.save;
-    logic::action_context_t context;
-    context.record = entry.record;
+    logic::action_context_t context(entry.record);
     context.queued = true;
     if (system->queued_actions.empty()) {
       orders.append(system->logic->action_order_step(player, context));

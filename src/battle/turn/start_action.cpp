@@ -1,5 +1,6 @@
-// Starting an action from an action context: the partner rule, the immediate resolution of
-// skills that act at once, and the normal action through the running battle's order step.
+// Starting an action from an action request: the speaker rule for items, the immediate
+// resolution of skills that act at once, and the normal action through the running battle's
+// order step.
 #include <memory>
 
 #include "battle/system/main.h"
@@ -12,25 +13,15 @@ namespace tovrane::battle {
 
 namespace {
 
-constexpr std::uint8_t kPartnerKind = 0x14;   // top byte of the skill ids aimed at the partner
 constexpr std::uint8_t kActsAtOnce = 0x02;    // byte 87: resolved without choosing targets
 constexpr std::uint8_t kAsksFollowUp = 0x20;  // byte 77: the walk goes on after the action
-
-// The partner of the two players: 10 and 20 stand for each other.
-std::int32_t PartnerOf(const unit::unit_t& actor) {
-  const std::int32_t record = actor.info ? actor.info->id() : 0;
-  return record == 10 ? 20 : record == 20 ? 10 : 0;
-}
 
 }  // namespace
 
 void main_t::start_action(unit::unit_t& actor, camp::completion_t& input, logic::action_context_t& context) {
-  if (!context.record || !system->logic || !system->lists || !system->presentation) return;
-  const info::skillinf_t& record = *context.record;
-  if (static_cast<std::uint32_t>(record.id()) >> 24 == kPartnerKind && context.target == 0 &&
-      data::valet_active_map(data::game_tables().player_table).size() >= 2) {
-    context.target = PartnerOf(actor);
-  }
+  if (!context.skill || !system->logic || !system->lists || !system->presentation) return;
+  const info::skillinf_t& record = *context.skill;
+  logic::apply_item_speaker_rule(context, actor, data::valet_active_map(data::game_tables().player_table).size());
 
   if ((record.bytes[87] & kActsAtOnce) != 0 && !context.targets) {
     logic::resolution_t resolution = system->logic->resolve_action_now(actor, context);

@@ -19,13 +19,19 @@ double dying_threshold() { return btconfig_double(26, 0.2); }
 
 }  // namespace
 
-void has_seeds_t::reseed() {
+std::uint32_t next_reseed_steps() {
   const std::uint32_t c = g_reseed_calls++;
   const std::uint32_t t = static_cast<std::uint32_t>(timeGetTime());
-  seeds.discard((c + t / 55u) % 13u);
+  return (c + t / 55u) % 13u;
 }
 
+void has_seeds_t::reseed() { seeds.discard(next_reseed_steps()); }
+
 std::uint32_t reseed_calls() { return g_reseed_calls; }
+
+namespace test {
+void reset_reseed_calls() { g_reseed_calls = 0; }
+}  // namespace test
 
 level_change_t level_change_of(const info::level_result_t& result) {
   return {result.kind, result.best_before, result.best_after};
@@ -150,8 +156,8 @@ std::int32_t unit_t::controller_flag() {
   if (system == nullptr || system->services == nullptr) return 0;
   const std::shared_ptr<logic::log_t> record = system->services->get_unit_log(*this);
   if (!record) return 0;
-  if (record->values[2] != 0 && !has_passive(28)) record->values[2] = 0;
-  return record->values[2];
+  if (record->alternate_turn != 0 && !has_passive(28)) record->alternate_turn = 0;
+  return record->alternate_turn;
 }
 
 void unit_t::drop_caches() {

@@ -59,12 +59,19 @@ class has_seeds_t {
  public:
   explicit has_seeds_t(Xorshift::xorshift_t<64> seeds) : seeds(seeds) {}
   virtual ~has_seeds_t() = default;
-  // Draws and discards (c + clock ms / 55) mod 13 values; c counts the calls program-wide.
+  // Discards `next_reseed_steps()` values.
   virtual void reseed();
   Xorshift::xorshift_t<64> seeds;
 };
-// The program-wide count of `reseed` calls (for tests).
+// The program-wide count of reseed draws (for tests).
 std::uint32_t reseed_calls();
+// The steps of one reseed draw: (c + clock ms / 55) mod 13, where c is the program-wide count,
+// which then advances. The unit's own reseed and its controller's take their counts from it.
+std::uint32_t next_reseed_steps();
+namespace test {
+// Sets the program-wide reseed count back to 0, so that restores in one process mix alike.
+void reset_reseed_calls();
+}  // namespace test
 
 // A run of the party chain and the asking unit's index in it (-1 when it is not in the chain).
 struct unit_chain_t {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/support/labelled_order.h"
 #include "battle/system/services.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
@@ -169,13 +170,13 @@ class RecordingPresentation : public presentation_services_t {
                                                      std::int32_t effect_id) override {
     effect_actions.push_back({unit.id, effect_id});
     tovrane::battle::logic::act_orders_t orders;
-    orders.entries.push_back(std::make_shared<std::string>("effect " + std::to_string(effect_id)));
+    orders.entries.push_back(LabelledOrder("effect " + std::to_string(effect_id)));
     return orders;
   }
-  std::shared_ptr<void const> make_log_order(std::uint64_t sequence, const std::u16string& text,
-                                             bool first_line) override {
+  std::shared_ptr<tovrane::battle::act::order_t> make_log_order(std::uint64_t sequence, const std::u16string& text,
+                                                                bool first_line) override {
     log_orders.push_back({sequence, text, first_line});
-    return std::make_shared<std::string>("log " + Utf8(text));
+    return LabelledOrder("log " + Utf8(text));
   }
   void age_residues() override { ++residue_agings; }
   std::weak_ptr<void const> show_query(const std::u16string& title, const std::u16string& body,
@@ -331,7 +332,7 @@ class RecordingLogic : public logic_services_t {
   void reset_turn_tracking(tovrane::battle::unit::unit_t&) override { calls.push_back("reset"); }
   tovrane::battle::logic::resolution_t resolve_action_now(tovrane::battle::unit::unit_t&,
                                                           tovrane::battle::logic::action_context_t& context) override {
-    calls.push_back("resolve " + std::to_string(context.target));
+    calls.push_back("resolve " + std::to_string(context.speaker_id));
     tovrane::battle::logic::resolution_t resolution;
     resolution.orders = immediate_orders;
     if (follow_up) resolution.follow_up = std::make_unique<tovrane::battle::logic::follow_up_t>(*follow_up);
@@ -339,12 +340,12 @@ class RecordingLogic : public logic_services_t {
   }
   tovrane::battle::logic::act_orders_t resolve_queued_action_now(
       tovrane::battle::unit::unit_t&, tovrane::battle::logic::action_context_t& context) override {
-    calls.push_back("queued " + std::to_string(context.record ? context.record->id() : 0));
+    calls.push_back("queued " + std::to_string(context.skill ? context.skill->id() : 0));
     return Orders(context);
   }
   tovrane::battle::logic::act_orders_t action_order_step(tovrane::battle::unit::unit_t&,
                                                          tovrane::battle::logic::action_context_t& context) override {
-    calls.push_back("order " + std::to_string(context.record ? context.record->id() : 0));
+    calls.push_back("order " + std::to_string(context.skill ? context.skill->id() : 0));
     return Orders(context);
   }
   std::int32_t walk_step_direction(tovrane::battle::unit::unit_t&, std::int32_t direction) override {
@@ -415,13 +416,11 @@ class RecordingLogic : public logic_services_t {
     hooks.push_back({mode, targets});
     return [this, mode] { calls.push_back("hook " + std::to_string(mode)); };
   }
-  tovrane::battle::logic::action_context_t make_item_use_record(std::shared_ptr<tovrane::battle::unit::lower_t> floor_item,
+  tovrane::battle::logic::action_context_t make_item_use_record(std::shared_ptr<tovrane::battle::unit::litem_t> floor_item,
                                                                 const tovrane::info::skillinf_t& command,
                                                                 const tovrane::info::skillinf_t& effect) override {
-    tovrane::battle::logic::action_context_t context;
-    context.record = &command;
+    tovrane::battle::logic::action_context_t context(floor_item, &command, &effect, nullptr);
     context.value = effect.id();
-    context.floor_item = std::move(floor_item);
     return context;
   }
 
@@ -478,7 +477,7 @@ class RecordingLogic : public logic_services_t {
   // One order entry per resolution, tagged with the skill id.
   static tovrane::battle::logic::act_orders_t Orders(const tovrane::battle::logic::action_context_t& context) {
     tovrane::battle::logic::act_orders_t orders;
-    orders.entries.push_back(std::make_shared<std::int32_t>(context.record ? context.record->id() : 0));
+    orders.entries.push_back(LabelledOrder("skill " + std::to_string(context.skill ? context.skill->id() : 0)));
     return orders;
   }
 };
@@ -502,9 +501,12 @@ class RecordingLists : public system_services_t {
   }
   void begin_order_step(tovrane::battle::unit::unit_t&, bool flagged, tovrane::camp::completion_t&,
                         tovrane::battle::logic::action_context_t& context) override {
-    steps.push_back("order " + std::to_string(context.target) + (flagged ? " flagged" : ""));
-    orders.push_back({context.record ? context.record->id() : 0, context.value, context.bag_index,
-                      context.floor_item ? context.floor_item->id : 0});
+    steps.push_back("order " + std::to_string(context.speaker_id) + (flagged ? " flagged" : ""));
+    // The item index as the bag index the tests know: -1 when the item is not from the bag.
+    const std::int32_t bag_index =
+        context.item_index == tovrane::battle::logic::action_context_t::no_item_index ? -1 : context.item_index;
+    const std::shared_ptr<tovrane::battle::unit::litem_t> lying = context.item_object.lock();
+    orders.push_back({context.skill ? context.skill->id() : 0, context.value, bag_index, lying ? lying->id : 0});
     if (context.after_orders) context.after_orders();
   }
   void after_input_check() override { ++after_input_checks; }

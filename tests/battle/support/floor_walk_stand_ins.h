@@ -77,7 +77,7 @@ class WalkingLogic : public RecordingLogic {
     if (const std::shared_ptr<tovrane::battle::unit::unit_t> player = system_.player()) {
       player->set_hp(player->hp_now() - 10.0, true);
     }
-    resolved.orders.entries.push_back(std::make_shared<std::string>("hurt"));
+    resolved.orders.entries.push_back(LabelledOrder("hurt"));
     return resolved;
   }
 

@@ -118,7 +118,7 @@ TEST_F(FloorTriggers, ANegativeSkillCodeSendsThePhasesBackToTheLookUnderfoot) {
   LayTrap(kNet, {3, 4});
   LayTrap(kNet, {3, 4});
   logic.lower_resolution.code = -1;
-  logic.lower_resolution.orders.entries.push_back(std::make_shared<int>(0));
+  logic.lower_resolution.orders.entries.push_back(battle_test::LabelledOrder("skill"));
   Step();
   Step();
   EXPECT_EQ(main->phase, 0);

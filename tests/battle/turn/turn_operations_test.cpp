@@ -154,8 +154,7 @@ TEST_F(TurnOperations, TheSkillAimedAtNobodyTargetsThePartner) {
     if (c.players == 2) players.insert(20);
     auto actor = Enter<tovrane::battle::unit::player_unit_t>(Record(c.actor, 1, {5, 5}));
     lists.steps.clear();
-    tovrane::battle::logic::action_context_t context;
-    context.record = c.skill;
+    tovrane::battle::logic::action_context_t context(c.skill);
     main->start_action(*actor, input, context);
     EXPECT_EQ(lists.steps, (std::vector<std::string>{"order " + std::to_string(c.target)})) << c.actor;
     system.units.erase(actor->id);
@@ -165,9 +164,8 @@ TEST_F(TurnOperations, TheSkillAimedAtNobodyTargetsThePartner) {
 
 TEST_F(TurnOperations, AnImmediateActionPlaysItsOrdersAndKeepsTheFollowUpItAsksFor) {
   const skillinf_t skill = Skill(0x13000002, 0x20, 0x02);
-  logic.immediate_orders.entries.push_back(std::make_shared<int>(1));
-  tovrane::battle::logic::action_context_t context;
-  context.record = &skill;
+  logic.immediate_orders.entries.push_back(battle_test::LabelledOrder("resolved"));
+  tovrane::battle::logic::action_context_t context(&skill);
   main->start_action(*player, input, context);
   EXPECT_EQ(presentation.played.size(), 1u);
   EXPECT_EQ(lists.saves, (std::vector<std::array<bool, 3>>{{true, true, false}}));
@@ -185,13 +183,12 @@ TEST_F(TurnOperations, AnImmediateActionPlaysItsOrdersAndKeepsTheFollowUpItAsksF
 
 TEST_F(TurnOperations, AnIncapacitatedPlayersImmediateActionCostsTheTurn) {
   const skillinf_t skill = Skill(0x13000003, 0, 0x02);
-  tovrane::battle::logic::action_context_t context;
-  context.record = &skill;
+  tovrane::battle::logic::action_context_t context(&skill);
   logic.incapacity = 3;
   main->start_action(*player, input, context);  // no orders: nothing happens
   EXPECT_EQ(system.player_turn_count, 0);
   EXPECT_TRUE(input.available);
-  logic.immediate_orders.entries.push_back(std::make_shared<int>(1));
+  logic.immediate_orders.entries.push_back(battle_test::LabelledOrder("resolved"));
   main->start_action(*player, input, context);
   EXPECT_EQ(system.player_turn_count, 1);
   EXPECT_FALSE(main->follow_up);

@@ -125,9 +125,9 @@ TEST_F(UnitTest, ObjectBitsAndActorId) {
 
 TEST_F(UnitTest, ControllerFlagNeedsPassiveKind28) {
   const auto unit = Make(kPlainUnit);
-  services.log->values[2] = 9;
+  services.log->alternate_turn = 9;
   EXPECT_EQ(unit->controller_flag(), 0);
-  EXPECT_EQ(services.log->values[2], 0);
+  EXPECT_EQ(services.log->alternate_turn, 0);
 }
 
 TEST_F(UnitTest, TheSharedCounterLivesWhileAHolderDoes) {

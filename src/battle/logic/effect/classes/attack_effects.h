@@ -1,0 +1,19 @@
+// The damage attack (type 2), which resolves all its targets in one pass. Shell until its effect
+// lands: the global step does nothing and answers false.
+#pragma once
+
+#include "battle/logic/effect/action_base.h"
+
+namespace tovrane::battle::logic {
+
+class attack_t : public action_t, public has_is_hit_t, public has_global_before_compute_t {
+ public:
+  using action_t::action_t;
+  bool before_compute(const snapshot_list_t&) override { return false; }
+  // Its global step never moves the act order's result state.
+  bool counts_as_result() override { return false; }
+
+  const effect_params_t* params = params_of(record);
+};
+
+}  // namespace tovrane::battle::logic

@@ -1,0 +1,69 @@
+// Effects on items: stealing (type 37) and taking (62), items dropped (32) and equipment dropped
+// (68) or taken off (70), appraisal (36), vital growth (80), refinement (14), appends (15) and
+// sweets (78). Shells until their effects land: a global step does nothing and answers false.
+#pragma once
+
+#include "battle/logic/effect/action_base.h"
+
+namespace tovrane::battle::logic {
+
+class steal_t : public action_t, public has_is_hit_t {
+ public:
+  using action_t::action_t;
+};
+
+class take_t : public action_t, public has_is_hit_t {
+ public:
+  using action_t::action_t;
+};
+
+class drop_items_t : public action_t {
+ public:
+  using action_t::action_t;
+};
+
+class drop_or_unequip_t : public action_t {
+ public:
+  using action_t::action_t;
+};
+
+class drop_equip_t : public drop_or_unequip_t, public has_is_hit_t, public has_global_before_compute_t {
+ public:
+  using drop_or_unequip_t::drop_or_unequip_t;
+  bool before_compute(const snapshot_list_t&) override { return false; }
+};
+
+class unequip_t : public drop_or_unequip_t, public has_is_hit_t {
+ public:
+  using drop_or_unequip_t::drop_or_unequip_t;
+};
+
+class appraise_t : public action_t, public has_is_hit_t {
+ public:
+  using action_t::action_t;
+};
+
+class append_vital_t : public action_t, public has_is_hit_t {
+ public:
+  using action_t::action_t;
+};
+
+class refine_t : public action_t, public has_global_before_compute_t {
+ public:
+  using action_t::action_t;
+  bool before_compute(const snapshot_list_t&) override { return false; }
+};
+
+class append_t : public action_t, public has_global_before_compute_t {
+ public:
+  using action_t::action_t;
+  bool before_compute(const snapshot_list_t&) override { return false; }
+};
+
+class sweets_t : public action_t, public has_global_before_compute_t {
+ public:
+  using action_t::action_t;
+  bool before_compute(const snapshot_list_t&) override { return false; }
+};
+
+}  // namespace tovrane::battle::logic
