@@ -6,6 +6,7 @@
 
 #include "battle/presentation/callbacks/interface_callbacks.h"
 #include "battle/presentation/chains/timeline.h"
+#include "battle/presentation/commands/actor_command.h"
 #include "battle/presentation/facade/interface.h"
 #include "data/info/unit_records.h"
 #include "script/variables/script_variables.h"

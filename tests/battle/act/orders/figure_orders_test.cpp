@@ -195,10 +195,11 @@ TEST_F(FigureOrders, FreeRunningOrdersLeaveTheirNodeAsTheirEnd) {
       std::make_shared<act::set_passive_t>(0),       std::make_shared<act::pop_hp_t>(0),
       std::make_shared<act::change_hp_t>(0)};
   for (const auto& order : orders) {
+    const act::toppable_t& shown = *order;
     act::push_handle_t last;
     const act::push_handle_t after = Iface().pre_root()->push(Iface().wait_time(0.5));
     order->work(last, Iface(), after);
-    EXPECT_EQ(last, after) << typeid(*order).name();
+    EXPECT_EQ(last, after) << typeid(shown).name();
   }
 }
 
