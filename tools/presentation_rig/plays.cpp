@@ -516,6 +516,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "aura") return play_aura(rig);
   if (name == "hud") return play_hud(rig);
   if (name == "exchange") return play_exchange(rig);
+  if (name == "walk") return play_walk(rig);
   return -1.0;
 }
 

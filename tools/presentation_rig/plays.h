@@ -27,6 +27,8 @@
 // their cells once one token goes, a walker placed, turned with its lean and fallen between
 // cells, a walker hugging the lancer and letting go, a walker warped while a token lives for
 // 1 s, and a walker bursting into glows before it is erased.
+// `walk` (walk_play.cpp): the act playback's moves: the lancer walks three cells setting the pace
+// with the camera on it, the walker follows a row below in step, then both run on the spot.
 #pragma once
 
 #include <cstdint>
@@ -54,5 +56,6 @@ D3DLIGHT9 room_light(const D3DXVECTOR3& middle);
 
 double play_aura(rig_t& rig);
 double play_hud(rig_t& rig);
+double play_walk(rig_t& rig);
 
 }  // namespace presentation_rig

@@ -44,6 +44,11 @@ struct advance_conditions_result_ex : advance_conditions_result_t {};
 
 namespace tovrane::Interface {
 class implement_t;
+struct interface_t;
+}  // namespace tovrane::Interface
+
+namespace tovrane::driver {
+class has_push_t;
 }
 
 namespace tovrane::battle {
@@ -172,6 +177,12 @@ class system_t {
 
   // The player unit: the cached one while it lives, else the first unit with type bit 0.
   std::shared_ptr<unit::unit_t> player();
+  // Pushes after `after` the making of the unit's actor from its present cell and facing when
+  // the facade presents this battle, and answers the node its appearance goes on from. Until the
+  // unit factories land it pushes nothing and answers `after`, as for a presentation that is not
+  // the battle system's.
+  std::shared_ptr<driver::has_push_t> add_unit_actor(Interface::interface_t& iface,
+                                                     std::shared_ptr<driver::has_push_t> after, unit::unit_t& unit);
   // The unit of that id, or null.
   std::shared_ptr<unit::unit_t> unit_by_id(std::int32_t id) const;
   // The cells of every unit with at least 1 HP, in unit order. A collection started while one

@@ -124,4 +124,9 @@ callback_ptr interface_t::effect(const std::int32_t singly_id, const h_rect_t<in
                      make_size_predicate(*impl));
 }
 
+callback_ptr interface_t::effect_at(const std::int32_t singly_id, const gameid::UNIT_ID unit,
+                                    const h_rect_t<int>& area) const {
+  return play_effect(*impl, singly_id, nullptr, 1, &unit, sizeof unit, &area, sizeof area, make_size_predicate(*impl));
+}
+
 }  // namespace tovrane::Interface

@@ -191,6 +191,8 @@ struct interface_t {
   // the unit's figure (effects/play_effect.cpp).
   std::shared_ptr<callback_t> effect(std::int32_t singly_id, const h_rect_t<int>& origin, gameid::UNIT_ID unit,
                                      const h_rect_t<int>& target) const;
+  // The same record started on `area` itself, aimed at the unit standing there.
+  std::shared_ptr<callback_t> effect_at(std::int32_t singly_id, gameid::UNIT_ID unit, const h_rect_t<int>& area) const;
   // The command that launches definition `effect_def_id`'s effects from `origin` to the targets
   // when the chain reaches it (effects/trajectory.cpp): the trajectories are computed now, from
   // the list the record chooses; `adjust`, when given, moves their origin-side points when the
