@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <vector>
 
 #include "device/ui/balloon.h"
 #include "gui/widget/frame_boxes.h"
@@ -36,7 +38,15 @@ struct BalloonAlphaCase {
   std::uint32_t tint;
 };
 
-class BalloonBoxDraw : public WidgetTest, public ::testing::WithParamInterface<BalloonAlphaCase> {};
+void PrintTo(const BalloonAlphaCase& c, std::ostream* out) { *out << c.own << " under " << c.parent; }
+
+class BalloonBoxDraw : public WidgetTest, public ::testing::WithParamInterface<BalloonAlphaCase> {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    WritePicture("bmp/balloon.png", 64, 64, std::vector<std::uint32_t>(64 * 64, 0xFFF0E8D0));
+  }
+};
 
 TEST_P(BalloonBoxDraw, DrawsWithTheLimitedAlphaAndTheOwnerFlagClearedMeanwhile) {
   tovrane::widget::balloon_box_t box({100, 100, 300, 180});
