@@ -41,14 +41,16 @@ TEST_F(MasterFinds, ThePassiveRunOfAnIdInTableOrder) {
 }
 
 TEST(MasterSearches, RangeAndLowerBoundByTheLeadingId) {
-  passiveinf_t passives[4]{};
+  passiveinf_t passives_storage[4]{};
+  const passiveinf_t* const passives = passives_storage;
   const std::int32_t passive_ids[4] = {1, 3, 3, 8};
-  for (int i = 0; i < 4; ++i) passives[i].set_field(0, passive_ids[i]);
+  for (int i = 0; i < 4; ++i) passives_storage[i].set_field(0, passive_ids[i]);
   EXPECT_EQ(equal_range_48(passives, passives + 4, 3), std::make_pair(passives + 1, passives + 3));
   EXPECT_EQ(equal_range_48(passives, passives + 4, 4), std::make_pair(passives + 3, passives + 3));
-  skillinf_t skills[3]{};
+  skillinf_t skills_storage[3]{};
+  const skillinf_t* const skills = skills_storage;
   const std::int32_t skill_ids[3] = {-5, 2, 9};
-  for (int i = 0; i < 3; ++i) skills[i].set_field(0, skill_ids[i]);
+  for (int i = 0; i < 3; ++i) skills_storage[i].set_field(0, skill_ids[i]);
   EXPECT_EQ(lower_bound_88(skills, skills + 3, 2), skills + 1);
   EXPECT_EQ(lower_bound_88(skills, skills + 3, 3), skills + 2);
   EXPECT_EQ(lower_bound_88(skills, skills + 3, 10), skills + 3);
