@@ -13,6 +13,7 @@ TEST(Rounding, TiesGoToEven) {
   EXPECT_EQ(tovrane::round_even_float(-2.5f), -2.0f);
   EXPECT_EQ(tovrane::round_even_float(-0.5f), -0.0f);
   EXPECT_EQ(tovrane::round_even_float(3.49f), 3.0f);
+  EXPECT_EQ(tovrane::round_even_float(2.6f), 3.0f);
   EXPECT_EQ(tovrane::round_even_double(0.5), 0.0);
   EXPECT_EQ(tovrane::round_even_double(1.5), 2.0);
 }

@@ -78,6 +78,19 @@ scoped_fvf_t::~scoped_fvf_t() {
   if (read_) device_->SetFVF(saved_);
 }
 
+scoped_viewport_t::scoped_viewport_t() {
+  IDirect3DDevice9* const device = GetD3DDevice();
+  read_ = device && SUCCEEDED(device->GetViewport(&saved_));
+}
+
+scoped_viewport_t::scoped_viewport_t(const D3DVIEWPORT9& viewport) : scoped_viewport_t() {
+  if (read_) D3D_SetViewport(&viewport);
+}
+
+scoped_viewport_t::~scoped_viewport_t() {
+  if (read_) D3D_SetViewport(&saved_);
+}
+
 scoped_transform_t::scoped_transform_t(const D3DTRANSFORMSTATETYPE type, const D3DMATRIX& matrix)
     : device_(GetD3DDevice()), type_(type) {
   read_ = device_ && SUCCEEDED(device_->GetTransform(type_, &saved_));

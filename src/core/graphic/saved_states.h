@@ -102,6 +102,21 @@ class scoped_transform_t {
   bool read_ = false;
 };
 
+// The viewport read at construction and, when read and one is given, replaced by it; put back
+// at the end (also into the application record's copy) only when read.
+class scoped_viewport_t {
+ public:
+  scoped_viewport_t();
+  explicit scoped_viewport_t(const D3DVIEWPORT9& viewport);
+  ~scoped_viewport_t();
+  scoped_viewport_t(const scoped_viewport_t&) = delete;
+  scoped_viewport_t& operator=(const scoped_viewport_t&) = delete;
+
+ private:
+  D3DVIEWPORT9 saved_{};
+  bool read_ = false;
+};
+
 // The stage-0 texture, stream source 0 and the index buffer, each read (with a counted
 // reference), then cleared; put back and released at restore.
 struct saved_bindings_t {

@@ -1,4 +1,4 @@
-// Setting and restoring the world transform.
+// Setting and restoring the world, view and projection transforms.
 #include "core/graphic/world_matrix.h"
 
 #include "core/graphic/matrices.h"
@@ -24,6 +24,21 @@ scoped_world_matrix_t::scoped_world_matrix_t(const D3DXMATRIX& matrix) {
 
 scoped_world_matrix_t::~scoped_world_matrix_t() {
   if (saved_) set_world_transform(*saved_);
+}
+
+scoped_cached_transform_t::scoped_cached_transform_t(const D3DTRANSFORMSTATETYPE type) : type_(type) {
+  IDirect3DDevice9* const device = GetD3DDevice();
+  D3DXMATRIX current;
+  if (device && SUCCEEDED(device->GetTransform(type_, &current))) saved_ = current;
+}
+
+scoped_cached_transform_t::scoped_cached_transform_t(const D3DTRANSFORMSTATETYPE type, const D3DXMATRIX& matrix)
+    : scoped_cached_transform_t(type) {
+  if (saved_) D3D_SetTransform(type_, &matrix);
+}
+
+scoped_cached_transform_t::~scoped_cached_transform_t() {
+  if (saved_) D3D_SetTransform(type_, &*saved_);
 }
 
 }  // namespace tovrane

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "data/config/key_codes.h"
 #include "data/engine_strings.h"
 #include "data/tagged_numbers.h"
 #include "device/input/input_state.h"
@@ -45,16 +46,6 @@ int Twin(const std::int32_t key) {
     case 0xA4: return 0xA5;
     case 0xA5: return 0xA4;
     default: return -1;
-  }
-}
-
-std::uint8_t NormalisedKey(const std::uint8_t key) {
-  switch (key) {
-    case 0x5C: return 0x5B;
-    case 0xA1: return 0xA0;
-    case 0xA3: return 0xA2;
-    case 0xA5: return 0xA4;
-    default: return key;
   }
 }
 
@@ -145,7 +136,7 @@ KEYCFG::binding_t KEYCFG::binding_t::from_word(const std::uint32_t word) {
 // ---- One command's record ----------------------------------------------------------------------
 
 void KEYCFG::overlapable_t::set_key(const std::uint8_t key) {
-  binding.key = NormalisedKey(key);
+  binding.key = static_cast<std::uint8_t>(left_hand_key(key));
   binding.spare[0] = binding.spare[1] = 0;
 }
 

@@ -265,6 +265,12 @@ void FailLightEnableGet(const DWORD index) {
   d3d9::g_failing_get = d3d9::PackStateGet(d3d9::StateGet::LightEnable, index, 0);
 }
 
+void FailTransformGet(const D3DTRANSFORMSTATETYPE type) {
+  d3d9::g_failing_get = d3d9::PackStateGet(d3d9::StateGet::Transform, 0, static_cast<DWORD>(type));
+}
+
+void FailViewportGet() { d3d9::g_failing_get = d3d9::PackStateGet(d3d9::StateGet::Viewport, 0, 0); }
+
 void FailLightSet(const DWORD index) { d3d9::g_failing_light_set = static_cast<std::int64_t>(index); }
 
 void RecordDraws(const bool on) {

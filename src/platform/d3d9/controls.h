@@ -20,7 +20,7 @@ HRESULT ForcedDialogBoxModeResult();
 bool FormatMarkedUnsupported(D3DFORMAT format);
 
 // The kinds of state whose Get a test can make fail, and whether it fails for (index, type).
-enum class StateGet : std::uint8_t { None, Render, Sampler, TextureStage, Light, LightEnable };
+enum class StateGet : std::uint8_t { None, Render, Sampler, TextureStage, Light, LightEnable, Transform, Viewport };
 bool StateGetFails(StateGet kind, DWORD index, DWORD type);
 // Whether SetLight of this index is made to fail.
 bool LightSetFails(DWORD index);

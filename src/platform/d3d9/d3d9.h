@@ -269,12 +269,15 @@ void SetFormatUnsupported(D3DFORMAT format, bool unsupported);
 void SetDialogBoxModeResult(HRESULT result);
 // Makes the Get of one named state fail with D3DERR_INVALIDCALL while every other Get works
 // (one such state at a time; a new call replaces the old one): a render state, a sampler
-// state, a texture-stage state, a light (GetLight) or a light's enable state (GetLightEnable).
+// state, a texture-stage state, a light (GetLight), a light's enable state (GetLightEnable), a
+// transform (GetTransform) or the viewport (GetViewport).
 void FailRenderStateGet(D3DRENDERSTATETYPE state);
 void FailSamplerStateGet(DWORD sampler, D3DSAMPLERSTATETYPE type);
 void FailTextureStageStateGet(DWORD stage, D3DTEXTURESTAGESTATETYPE type);
 void FailLightGet(DWORD index);
 void FailLightEnableGet(DWORD index);
+void FailTransformGet(D3DTRANSFORMSTATETYPE type);
+void FailViewportGet();
 // Makes SetLight of one light index fail with D3DERR_INVALIDCALL (storing nothing) until reset.
 void FailLightSet(DWORD index);
 // What GetDeviceCaps reports as TextureFilterCaps and MaxAnisotropy (by default point and

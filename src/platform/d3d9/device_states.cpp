@@ -141,6 +141,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) {
   D3DMATRIX* slot = TransformSlot(state_, type);
   if (!slot || !matrix) return D3DERR_INVALIDCALL;
+  if (StateGetFails(StateGet::Transform, 0, static_cast<DWORD>(type))) return D3DERR_INVALIDCALL;
   *matrix = *slot;
   return D3D_OK;
 }
@@ -167,6 +168,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
 
 HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) {
   if (!viewport) return D3DERR_INVALIDCALL;
+  if (StateGetFails(StateGet::Viewport, 0, 0)) return D3DERR_INVALIDCALL;
   *viewport = state_.viewport;
   return D3D_OK;
 }

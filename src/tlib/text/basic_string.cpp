@@ -14,6 +14,7 @@
 #include "platform/kernel/format.h"
 #include "platform/kernel/locale.h"
 #include "tlib/text/string_cast.h"
+#include "tlib/text/string_format.h"
 
 namespace tovrane {
 namespace {
@@ -217,14 +218,9 @@ wstring_t to_basic_string_t(std::u16string_view text) {
 int swprintf64(WCHAR (&buffer)[64], const WCHAR* pattern, ...) {
   va_list args;
   va_start(args, pattern);
-  const std::u16string text = pattern != nullptr ? platform::FormatV(pattern, args) : std::u16string();
+  const int written = format_into_buffer(buffer, std::size(buffer), pattern, args);
   va_end(args);
-  std::size_t kept = std::min(text.size(), std::size(buffer) - 1);
-  // A cut never leaves half of a surrogate pair.
-  if (kept < text.size() && kept > 0 && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF) --kept;
-  std::copy_n(text.data(), kept, buffer);
-  buffer[kept] = 0;
-  return static_cast<int>(kept);
+  return written;
 }
 
 u8string_t format_u8string(const char* pattern, ...) {

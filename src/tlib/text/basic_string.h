@@ -1,9 +1,11 @@
 // The engine's reference-counted strings: one pointer to a shared block {count, length,
-// cached hash, characters, NUL}. The null pointer is the empty string; no block has length 0 (a
-// writer's block holds the empty text from its reservation until the conversion commits).
+// cached hash, characters, NUL}. The null pointer is the empty string; a block of length 0 is
+// rare (a writer's block holds the empty text from its reservation until the conversion
+// commits; `concat_refstring` of two empty texts) and equals the null string.
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -42,6 +44,16 @@ class basic_string_t {
   // A new block for n units: count 1, hash 0, length n, contents unset; null for n = 0.
   static block_t* allocate(int n);
 
+  // printf-style text (the program's formatter, Microsoft meanings) in place of the string's,
+  // for wide and narrow strings: an empty result, a null pattern or a failed allocation leaves
+  // the string null (the old block released). string_format.h has the other formatters.
+  basic_string_t& format(const T* pattern, ...);
+  basic_string_t& vformat(const T* pattern, va_list args);
+  // The formatted text after the string's own: a null string formats as `vformat`; a result
+  // of no characters, a null pattern or a failed allocation leaves the string as it was.
+  basic_string_t& append_format(const T* pattern, ...);
+  basic_string_t& append_vformat(const T* pattern, va_list args);
+
   const T* c_str() const noexcept;
   int length() const noexcept;  // counts the characters when the block says -1
   bool empty() const noexcept { return block_ == nullptr; }
@@ -58,6 +70,44 @@ class basic_string_t {
 using string_t = basic_string_t<char>;
 using wstring_t = basic_string_t<WCHAR>;
 using u8string_t = basic_string_t<char8_t>;
+
+// The bodies of the member formatters (string_format.cpp); UTF-8 strings format as narrow text.
+void string_vformat(string_t& text, const char* pattern, va_list args);
+void string_vformat(wstring_t& text, const WCHAR* pattern, va_list args);
+void string_vformat(u8string_t& text, const char8_t* pattern, va_list args);
+void string_append_vformat(string_t& text, const char* pattern, va_list args);
+void string_append_vformat(wstring_t& text, const WCHAR* pattern, va_list args);
+void string_append_vformat(u8string_t& text, const char8_t* pattern, va_list args);
+
+template <typename T>
+basic_string_t<T>& basic_string_t<T>::format(const T* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  string_vformat(*this, pattern, args);
+  va_end(args);
+  return *this;
+}
+
+template <typename T>
+basic_string_t<T>& basic_string_t<T>::vformat(const T* pattern, va_list args) {
+  string_vformat(*this, pattern, args);
+  return *this;
+}
+
+template <typename T>
+basic_string_t<T>& basic_string_t<T>::append_format(const T* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  string_append_vformat(*this, pattern, args);
+  va_end(args);
+  return *this;
+}
+
+template <typename T>
+basic_string_t<T>& basic_string_t<T>::append_vformat(const T* pattern, va_list args) {
+  string_append_vformat(*this, pattern, args);
+  return *this;
+}
 
 bool operator==(const wstring_t& a, const wstring_t& b) noexcept;
 bool operator==(const u8string_t& a, const u8string_t& b) noexcept;

@@ -7,6 +7,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include "core/node/ptr_container.h"
 
 namespace {
 
@@ -37,6 +40,13 @@ class thrower_t : public tovrane::pre_shared::enable_pre_shared_from_this<throwe
   std::unique_ptr<int[]> buffer_;
 };
 
+// A node that lists itself in a weak list while it is being built.
+class self_listed_t : public tovrane::pre_shared::enable_pre_shared_from_this<self_listed_t> {
+ public:
+  using list_t = tovrane::ptr_container::container_t<self_listed_t, tovrane::ptr_container::unsorted_kind_t>;
+  self_listed_t(const std::weak_ptr<self_listed_t>& self, list_t& list) { list.add(self.lock()); }
+};
+
 struct plain_t {
   explicit plain_t(const int v) : value(v) {}
   int value;
@@ -63,6 +73,19 @@ TEST(PreShared, AThrowingConstructorRunsNoDestructorAndLeaksNothing) {
   g_destructions = 0;
   EXPECT_THROW(tovrane::pre_shared::make<thrower_t>(16), std::runtime_error);
   EXPECT_EQ(g_destructions, 0);
+}
+
+TEST(PreShared, AConstructorListsItselfWithoutTheListKeepingItAlive) {
+  self_listed_t::list_t list;
+  std::shared_ptr<self_listed_t> object = tovrane::pre_shared::make<self_listed_t>(list);
+  std::vector<self_listed_t*> found;
+  list.for_each([&found](self_listed_t& node) { found.push_back(&node); });
+  EXPECT_EQ(found, std::vector<self_listed_t*>{object.get()});
+  EXPECT_EQ(object.use_count(), 1);
+  const std::weak_ptr<self_listed_t> watch = object;
+  object.reset();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_FALSE(list.has_live());
 }
 
 TEST(PreShared, ClassesWithoutTheWeakSelfPartAreMadeToo) {

@@ -224,6 +224,19 @@ TEST(BuiltinTextLists, PadNamesCarryTheirColourMarkUp) {
   INTERNATIONAL::test::ResetTextTables();
 }
 
+TEST(BuiltinTextLists, TheAppTableOfAFailedDocumentServesItsBuiltInEntries) {
+  const json document = {{"app", 5}};
+  INTERNATIONAL::test::OverrideUIDocument(&document);
+  INTERNATIONAL::test::ResetTextTables();
+  const BuiltinTexts builtin = BuiltinAppTexts();
+  EXPECT_EQ(text_table_get(AppTexts(), 0), builtin.texts[0]);
+  EXPECT_EQ(text_table_get(AppTexts(), 24), builtin.texts[24]);
+  EXPECT_EQ(text_table_get(AppTexts(), 25), nullptr) << "the built-in count";
+  EXPECT_NE(AppTexts().table->state.load(), 1);
+  INTERNATIONAL::test::RestoreUIDocument();
+  INTERNATIONAL::test::ResetTextTables();
+}
+
 // The shipped English document carries the same texts as the built-in lists.
 TEST(ShippedDocument, MatchesTheBuiltInLists) {
   std::ifstream file(std::string(ZERIN_TEST_DATA) + "/../../data/lang/lang_en-US.json");

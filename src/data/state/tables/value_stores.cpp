@@ -42,6 +42,8 @@ std::int32_t get_signed(const std::uint32_t n) {
   return n < store.size() ? store[n] : 0;
 }
 
+std::int32_t signed_value_at(const std::int32_t n) { return n < 0 ? 0 : get_signed(static_cast<std::uint32_t>(n)); }
+
 double get_real(const std::uint32_t n) {
   const real_store& store = real_values();
   return n < store.size() ? store[n] : 0.0;

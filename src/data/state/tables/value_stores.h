@@ -10,6 +10,8 @@
 namespace tovrane::data {
 
 std::int32_t get_signed(std::uint32_t n);
+// Signed variable n as the menus index it: 0 for a negative index or one past the end.
+std::int32_t signed_value_at(std::int32_t n);
 double get_real(std::uint32_t n);
 // The UTF-8 text of string variable n; a shared empty string beyond the end.
 const std::string& get_string_value(std::uint32_t n);

@@ -49,6 +49,13 @@ TEST_F(LazyHolder, AStoredRootThatIsNoArrayGivesTheDefaults) {
   EXPECT_EQ(player_record(), (level_state_t{1, 1, 0}));
 }
 
+TEST_F(LazyHolder, SignedValueAtReadsZeroForAnIndexOutsideTheStore) {
+  Load(game_tables().signed_values, LoadedSignedValues());
+  EXPECT_EQ(signed_value_at(1), 0x1234567);
+  EXPECT_EQ(signed_value_at(2), -5);
+  for (const std::int32_t outside : {3, 1000, -1, INT32_MIN}) EXPECT_EQ(signed_value_at(outside), 0) << outside;
+}
+
 struct TableCase {
   std::string name;
   std::function<void()> check;
