@@ -13,10 +13,10 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 launcher=()
 if command -v ccache >/dev/null; then
-  # Paths relative to the checkout, so another clone of the same sources hits the cache; sources
-  # read through the precompiled header are cached too (its defines and dates are the build's).
-  ccache_launcher="env;CCACHE_BASEDIR=$here;CCACHE_NOHASHDIR=1"
-  ccache_launcher+=";CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+  # Sources read through the precompiled header are cached too (its defines and dates are the
+  # build's). Paths stay absolute: a precompiled header records the paths of the headers it read,
+  # so one taken from another clone's compile would read that clone's headers.
+  ccache_launcher="env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
   launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=$ccache_launcher" "-DCMAKE_C_COMPILER_LAUNCHER=$ccache_launcher")
 fi
 cmake -S "$here" -B "$build" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
