@@ -17,6 +17,9 @@ class has_menu_t : public suicider::node_t {
  public:
   explicit has_menu_t(core::core_t& core) : core(&core) {}
 
+  core::core_t* core;
+  std::shared_ptr<widget::menu::menu_t> menu;
+
  protected:
   // Lists the menu with the core's draw and input lists and hands this node to the core's
   // holder list.
@@ -31,10 +34,6 @@ class has_menu_t : public suicider::node_t {
     if (menu) core->graveyard().push_back(std::move(menu));
     menu.reset();
   }
-
- public:
-  core::core_t* core;
-  std::shared_ptr<widget::menu::menu_t> menu;
 };
 
 }  // namespace tovrane::Interface

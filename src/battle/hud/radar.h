@@ -55,8 +55,9 @@ class radar_t : public draw::node_t, public advancer::node_t, public pre_shared:
   // At most this many quads in the one indexed draw (16-bit indices).
   static constexpr std::size_t max_quads = 16384;
 
-  // Reads the cell sizes from the battle configuration (entries 73, 75 and 74) and joins the
-  // core's draw and advance lists; hidden (mode 1).
+  // Reads the cell sizes from the battle configuration (entries 73, 75 and 74; one that is not
+  // a positive number, or beyond 256 pixels or the whole screen, takes its default) and joins
+  // the core's draw and advance lists; hidden (mode 1).
   radar_t(const std::weak_ptr<radar_t>& self, implement_t& owner);
 
   std::int32_t mode() const { return mode_; }

@@ -175,6 +175,21 @@ TEST_F(BoxTest, AQueryShowsItsQuestionAndTheStandardAnswersAndStartsOnItsDefault
   EXPECT_EQ(own.lock()->menu->control().GetCursor().y, 0);
 }
 
+TEST_F(BoxTest, AClickOnAnAnswerAnswersWithIt) {
+  for (const int row : {1, 0}) {
+    std::vector<bool> answers;
+    const std::weak_ptr<ui::query_msgbox_t> box = ui::show_query(
+        Core(), BoxText(u"Go down?"), [&answers](const bool yes) { answers.push_back(yes); }, true);
+    Frames(2);
+    const menu2::rect_f cell = box.lock()->menu->control().GetCellRect({0, row});
+    ClickAt(static_cast<int>((cell.left + cell.right) / 2.0f), static_cast<int>((cell.top + cell.bottom) / 2.0f));
+    Frames(3);
+    EXPECT_TRUE(box.expired()) << row;
+    EXPECT_EQ(answers, std::vector<bool>{row == 0}) << row;
+  }
+  EXPECT_EQ(Sounds(*rig_), (std::vector<std::u16string>{u"se002", u"se001"}));
+}
+
 TEST_F(BoxTest, YActsOnceOnTheQueryInFrontWhenTwoAreOpen) {
   std::vector<bool> answers;
   const std::weak_ptr<ui::query_msgbox_t> under = ui::show_query(

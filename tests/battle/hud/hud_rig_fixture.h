@@ -109,6 +109,8 @@ class HudRigTest : public actor_fixture::ActorTest {
   // The pointer at (x, y) of the client area for a frame, then the primary button down for a
   // frame and up again.
   void ClickAt(const int x, const int y) {
+    // The player's hand takes over from a glide toward a menu's cursor.
+    tovrane::CursorGlide().target_x = tovrane::CursorGlide().target_y = -1;
     POINT at{x, y};
     ClientToScreen(window_, &at);
     SetCursorPos(at.x, at.y);
