@@ -4,11 +4,14 @@ file kind 17) and their table rows: the frames of the party member's panel (1100
 (1101), the TP and floor counters (1103, 1105, anchored at their right-hand edge), the DP gauge
 (1107) and an ally's panel (1109); the level label (1000); the empty and full MP pips (1003,
 1004, centred); the caption's icon sheet (1013, 20-pixel cells); the DP bar's back (1202) and its
-nine fills (1203-1211: three shades for each of the three bars); three faces ("battle\\ch001" to
-"ch003", 32 x 24, their top left at the panel's corner); and the image fonts 2-7 and 11, one
+nine fills (1203-1211: three shades for each of the three bars); a menu's close button
+(0x3fd-0x3ff: normal, under the pointer, pressed); the icon sheet of the texts' icon mark-up
+("battle\\bt_icons16", 20-pixel cells) and the radar's marker sheet ("battle\\radar", four
+32-pixel quarters); three faces ("battle\\ch001" to "ch003", 32 x 24, their top left at the
+panel's corner); and the image fonts 2-7 and 11, one
 sheet each with the digits 0-9 and glyph 10 (a slash; a percent sign in font 2, which the DP
 number ends with), every glyph standing on its baseline.
-The image rows (ids 1000-1211 and 2000 + 20 x font + glyph) replace those ids in
+The image rows (ids 1000-1211, 0x3fd-0x3ff and 2000 + 20 x font + glyph) replace those ids in
 data/battle/btImage.json, whose other rows are kept; data/battle/btChCode.json is written whole.
 Run from the repository root; the outputs are kept in the repository."""
 import json
@@ -157,6 +160,59 @@ def icon_sheet(x, y):
     return (255, 236, 160, 255) if inside else CLEAR
 
 
+def markup_icons(x, y):
+    """The icon sheet of the texts' icon mark-up ("battle\\bt_icons16"): 20-pixel cells, eight to
+    a row: a ring, a square, a diamond, a star point, a cross, an arrow, a drop and a heart in the
+    first row, the same shapes filled in the second."""
+    cell, fx, fy = (x // 20) % 8, x % 20 + 0.5 - 10, y % 20 + 0.5 - 10
+    solid = y >= 20
+    d = math.hypot(fx, fy)
+    shapes = [d < 8 and (solid or d > 5), max(abs(fx), abs(fy)) < 7 and (solid or max(abs(fx), abs(fy)) > 4),
+              abs(fx) + abs(fy) < 9 and (solid or abs(fx) + abs(fy) > 5),
+              d < 9 and math.cos(5 * math.atan2(fy, fx)) > 0.2 + d / 12,
+              min(abs(fx), abs(fy)) < 2 and max(abs(fx), abs(fy)) < 8,
+              (abs(fy) < 2 and -8 < fx < 3) or (fx >= 3 and abs(fy) < 8 - fx and fx < 8),
+              math.hypot(fx, fy - 2) < 5.5 or (fy < 2 and abs(fx) < (fy + 8) * 0.55 and fy > -8),
+              math.hypot(fx + 3.5, fy + 2) < 4 or math.hypot(fx - 3.5, fy + 2) < 4 or
+              (fy >= -1 and abs(fx) < 8 - (fy + 1) * 1.05)]
+    return (255, 236, 160, 255) if shapes[cell] else CLEAR
+
+
+def radar_sheet(x, y):
+    """The radar's 2 x 2 sheet of 32-pixel quarters, white for the markers' colours to tint: the
+    ripple ring (top left), a round marker (top right), a square (bottom left) and an upward
+    triangle (bottom right)."""
+    quarter = (x // 32) + 2 * (y // 32)
+    fx, fy = x % 32 + 0.5 - 16, y % 32 + 0.5 - 16
+    d = math.hypot(fx, fy)
+    if quarter == 0:
+        ring = max(0.0, 1.0 - abs(d - 13.0) / 2.5)
+        return (255, 255, 255, int(round(255 * ring)))
+    if quarter == 1:
+        edge = min(1.0, max(0.0, 14.5 - d))
+        return (255, 255, 255, int(round(255 * edge)))
+    if quarter == 2:
+        return (255, 255, 255, 255) if max(abs(fx), abs(fy)) < 12 else CLEAR
+    return (255, 255, 255, 255) if -12 < fy < 12 and abs(fx) < (fy + 12) * 0.55 else CLEAR
+
+
+def close_button(state):
+    """The close button of a menu (an X on a round plate): normal, under the pointer, pressed."""
+    plate = [(60, 70, 110, 235), (90, 110, 170, 245), (40, 45, 80, 255)][state]
+
+    def pixel(x, y):
+        fx, fy = x + 0.5 - 10, y + 0.5 - 10
+        d = math.hypot(fx, fy)
+        if d > 9.5:
+            return CLEAR
+        if d > 8.3:
+            return OUTLINE
+        if abs(abs(fx) - abs(fy)) < 1.4 and max(abs(fx), abs(fy)) < 5.2:
+            return (240, 240, 250, 255)
+        return plate
+    return pixel
+
+
 # ---- Faces ------------------------------------------------------------------------------------
 
 def face(background, hair, skin=(240, 200, 170)):
@@ -251,6 +307,10 @@ def write_pictures():
     picture("hud_dp_frame", 200, 28, dp_frame(), 1107)
     picture("hud_vl_frame", 160, 26, vl_frame(), 1109)
     picture("hud_dp_bar", 120, 8, bar_back, 1202)
+    for state in range(3):
+        picture("hud_close_%d" % state, 20, 20, close_button(state), 0x3fd + state, offset_x=-10.0, offset_y=-10.0)
+    png(FOLDER + "bt_icons16.png", 160, 40, markup_icons)
+    png(FOLDER + "radar.png", 64, 64, radar_sheet)
     for k, shade in enumerate(BAR_SHADES):
         picture("hud_dp_fill_%d" % k, 120, 8, bar_fill(shade), 1203 + k)
     for number, (background, hair) in enumerate([((70, 110, 170), (60, 40, 30)), ((150, 80, 90), (230, 200, 90)),

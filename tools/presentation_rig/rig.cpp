@@ -17,6 +17,7 @@
 #include "device/fonts/font_lifecycle.h"
 #include "effect/runtime/effect_runtime_service.h"
 #include "field/service/field_scene_service.h"
+#include "gui/widget_registry_frame.h"
 #include "platform/d3dx/d3dx9.h"
 
 namespace presentation_rig {
@@ -133,6 +134,7 @@ tovrane::Interface::interface_t& rig_t::make_interface() {
 }
 
 void rig_t::step(const double seconds) {
+  tovrane::gui::AdvanceWidgetRegistry(seconds);  // the menus take their input before the scene steps
   process_->body->advance(seconds);
   tovrane::UpdateAllSprites(seconds);  // as the game's frame does after the scene's step
 }
@@ -148,6 +150,7 @@ void rig_t::draw_frame() {
   IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
   device->BeginScene();
   process_->body->draw();
+  tovrane::gui::DrawWidgetRegistry();  // the menus over the scene, as the game's frame draws them
   device->EndScene();
 }
 

@@ -60,14 +60,16 @@ class rig_t {
   // Makes the facade (once) and answers it.
   tovrane::Interface::interface_t& make_interface();
 
-  // One step of `seconds` (frozen while halted).
+  // One step of `seconds` (frozen while halted), after the menu registry's own step (its input
+  // and advancing objects), as the game's frame runs them.
   void step(double seconds);
   // Steps of `dt` until `seconds` have passed.
   void run(double seconds, double dt = 1.0 / 60.0);
   // While set, steps are frozen: the scene runs without time.
   void halt(bool frozen);
 
-  // Full form: draws the scene and answers the frame; `save` writes it as a PNG.
+  // Full form: draws the scene with the menu registry's menus over it and answers the frame;
+  // `save` writes it as a PNG.
   picture_t picture();
   bool save(const std::string& path);
 

@@ -32,7 +32,7 @@ void record_cockpit_call(std::string call) {
 }
 
 cockpit_t::cockpit_t(implement_t& presentation)
-    : owner(&presentation), core(presentation.core), radar(std::make_shared<radar_t>()) {
+    : owner(&presentation), core(presentation.core), radar(make_radar(presentation)) {
   widget::frame_variant_switch = 1;  // the battle's menus stand on the blurred backdrop
   record_cockpit_call("made");
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ namespace tovrane::Interface {
 class implement_t;
 class actor_t;
 class valet_relocater_t;
+class stable_log_t;
 
 class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
  public:
@@ -108,12 +110,28 @@ class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
   // An invertible actor made while a time stop's holder lives is held by it too.
   void join_time_stop(const std::shared_ptr<actor_t>& actor);
 
+  // The battle log (battle_log.cpp, log_window.cpp). `log`: the text trimmed of white space at
+  // both ends; a blank text without a live hold logs nothing; a non-empty one enters the
+  // history; the line goes to the scrolling log, made when none lives (its keep token taken
+  // unless `log_keep_off`). `shared_counter_setup`: the narrowing token, made when none lives
+  // (the scrolling log narrows while it does). `open_log_window`: the log window over the
+  // sorted history, its cursor on the first line when `cursor_flag` is positive; `on_close`
+  // runs when it closes; nothing opens (and the reference is empty) for an empty history.
+  // `sort_log_history`: stable, by the second integer and then the first, both unsigned, when
+  // the history changed. `dump_log_history`: the sorted history, a line per entry:
+  // "<second:first as a signed 64-bit number>: <plain text>\r\n".
+  void log(std::int32_t first, std::int32_t second, const wstring_t& text, const std::weak_ptr<const void>& hold);
+  std::shared_ptr<int> shared_counter_setup();
+  std::weak_ptr<stable_log_t> open_log_window(std::function<void()> on_close, std::int32_t cursor_flag);
+  void sort_log_history();
+  void dump_log_history(std::u16string& out);
+
+  // The radar (radar.cpp), made with the cockpit: shown in `mode`, made again when missing.
+  void rebuild_radar(std::int32_t mode);
+
   // Least forms of later work (stand_ins.cpp): each is recorded for tests and does nothing
   // more yet; `loss_ratio` answers 1 (no loss) and `dark_state` no darkness in use.
-  void log(std::int32_t first, std::int32_t second, const wstring_t& text, const std::weak_ptr<const void>& hold);
-  void open_log_window();
   void open_operation_guide();
-  void rebuild_radar(std::int32_t mode);
   void show_scope(std::int32_t size_level, const std::shared_ptr<const void>& token, bool immediate);
   void show_alert(bool on);
   void show_anacoustic(bool on);

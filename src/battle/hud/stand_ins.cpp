@@ -1,5 +1,5 @@
 // The least forms of the cockpit's later work: the scene darkness as the arbitration makes and
-// releases it, and the log, radar, overlays, pop-ups, loss and guide calls, all recorded.
+// releases it, and the overlays, pop-ups, loss and guide calls, all recorded.
 #include "battle/hud/stand_ins.h"
 
 #include <sstream>
@@ -24,11 +24,6 @@ std::string stand_in_cell(const horizontal_t<int> cell) {
 
 std::string stand_in_flag(const bool on) { return on ? "1" : "0"; }
 
-std::string stand_in_text(const wstring_t& text) {
-  const u8string_t utf8 = wstring_to_u8string(text);
-  return utf8.empty() ? std::string() : std::string(reinterpret_cast<const char*>(utf8.c_str()));
-}
-
 }  // namespace
 
 void dark_t::release() {
@@ -44,20 +39,7 @@ std::shared_ptr<dark_t> make_dark(implement_t& owner, const double level) {
   return made;
 }
 
-void cockpit_t::log(const std::int32_t first, const std::int32_t second, const wstring_t& text,
-                    const std::weak_ptr<const void>& /*hold*/) {
-  record_cockpit_call("log " + std::to_string(first) + " " + std::to_string(second) + " " + stand_in_text(text));
-}
-
-void cockpit_t::open_log_window() { record_cockpit_call("open_log_window"); }
-
 void cockpit_t::open_operation_guide() { record_cockpit_call("open_operation_guide"); }
-
-void cockpit_t::rebuild_radar(const std::int32_t mode) {
-  record_cockpit_call("rebuild_radar " + std::to_string(mode));
-  if (!radar) radar = std::make_shared<radar_t>();
-  radar->rebuild(mode);
-}
 
 void cockpit_t::show_scope(const std::int32_t size_level, const std::shared_ptr<const void>& /*token*/,
                            const bool immediate) {

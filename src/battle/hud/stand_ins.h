@@ -1,5 +1,5 @@
-// The parts the cockpit holds whose own work comes later: the scrolling log, the peephole,
-// alert, silence and miasma overlays and the HUD loss are only declared; the scene darkness is
+// The parts the cockpit holds whose own work comes later: the peephole, alert, silence and
+// miasma overlays and the HUD loss are only declared (the scrolling log is battle_log.h's); the scene darkness is
 // there as far as the cockpit's arbitration needs it. Main thread only.
 #pragma once
 

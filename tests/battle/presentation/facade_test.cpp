@@ -144,7 +144,8 @@ TEST(FacadeTeardown, ReleasesTheCockpitBeforeTheContainersAndLeavesTheCore) {
   EXPECT_TRUE(impl.expired());
   EXPECT_EQ(cockpit.calls, (std::vector<std::string>{"made", "gone", "node gone"}));
   rig.step(1.0 / 60);  // the expired entries go at the walk
-  EXPECT_EQ(rig.core().advance_list().size(), listed - 3);
+  // The implementation, the cockpit's radar and the two containers.
+  EXPECT_EQ(rig.core().advance_list().size(), listed - 4);
 }
 
 D3DLIGHT9 PointLight(const float r, const float g, const float b) {
