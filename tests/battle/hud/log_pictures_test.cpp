@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/hud/battle_log.h"
+#include "battle/hud/callbacks.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/hud_rig_fixture.h"
 #include "battle/presentation/facade/interface.h"

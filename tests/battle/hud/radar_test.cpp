@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "battle/hud/callbacks.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/hud_fixture.h"
 #include "battle/hud/hud_rig_fixture.h"
