@@ -2,6 +2,7 @@
 // the points and resources other subsystems ask a puppet for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -252,6 +253,29 @@ TEST_F(PuppetTrails, AnAnimationsTrailSamplesAtItsRateUntilTheAnimationIsReplace
   EXPECT_LE(trail->samples.size(), taken) << "no sample after the animation ended";
   Step(0.5);
   EXPECT_TRUE(puppet->get()->trails()->list.empty()) << "dropped once faded";
+}
+
+TEST_F(PuppetTrails, AHostileSampleRateAndFadeStayBoundedPerFrameAndInLiveSamples) {
+  auto params = std::make_shared<implement_t::locus_param_t>();
+  params->sample_rate = 2000000000;
+  params->fade_time = 1000.0;
+  auto& swing = *definitions.rec().animations[string_t("SWING")];
+  swing.events.clear();
+  swing.events.emplace(0.0, std::make_unique<begin_locus_t>(-1, params));
+  auto playing = puppet->set_anime(string_t("SWING"), 10, true, false);
+  Step(1.0 / 60);
+  ASSERT_TRUE(puppet->get()->trails());
+  const auto trail = puppet->get()->trails()->list.front();
+  std::size_t most_steps = 0;
+  for (int frame = 0; frame < 300; ++frame) {  // 5 s of puppet time
+    log->updates.clear();
+    Step(1.0 / 60);
+    most_steps = std::max(most_steps, log->updates.size());
+    ASSERT_LE(trail->samples.size() - static_cast<std::size_t>(trail->first_live), 512u) << "frame " << frame;
+  }
+  EXPECT_LE(most_steps, 16u) << "the trail's rate cuts a frame into a bounded number of sub-steps";
+  EXPECT_GT(trail->samples.size(), 16u);
+  EXPECT_LE(trail->samples.size(), 1024u) << "the storage stays within twice the live bound";
 }
 
 TEST_F(PuppetTrails, NoTrailWithoutASceneCoreOrATrailSetting) {
