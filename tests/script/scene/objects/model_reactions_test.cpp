@@ -121,7 +121,7 @@ TEST_F(ModelReactionsTest, TheFirstMatchingVoiceDrivesTheMouthAndSilenceClosesIt
 }
 
 TEST_F(ModelReactionsTest, ARecordOfARemovedModelGoesAtTheNextFrame) {
-  Model(u"s_a");
+  CL2DModel* const removed = Model(u"s_a");
   l2d_free_command(5.0, "Idle", u"", u"s_gone");
   l2d_free_command(5.0, "Idle", u"", u"s_a");
   l2d_eyes_command(true, u"s_a");
@@ -132,6 +132,7 @@ TEST_F(ModelReactionsTest, ARecordOfARemovedModelGoesAtTheNextFrame) {
   EXPECT_EQ(reaction_records()[0].object, u"s_a");
   const std::u16string a = u"s_a";
   clear_objects(&a);
+  delete removed;  // the doubles are the test's own: once out of the list, TearDown cannot find it
   Frame();
   EXPECT_TRUE(reaction_records().empty());
 }
