@@ -15,6 +15,7 @@
 #include "data/state/functions/script_answers.h"
 #include "data/text/bt_text_markup.h"
 #include "script/protocol/script_stack.h"
+#include "script/save/memory_variables.h"
 #include "script/script_test_fixture.h"
 #include "support/process_limits.h"
 

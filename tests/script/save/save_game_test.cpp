@@ -1,5 +1,6 @@
 // Building save images and saving them into slots: the header's rules, the save point, the
 // results of SaveGameData and the automatic rotation under a hand-driven clock.
+#include "script/save/memory_variables.h"
 #include "script/save/save_game.h"
 
 #include <gtest/gtest.h>

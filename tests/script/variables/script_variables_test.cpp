@@ -1,4 +1,5 @@
 // The script variable store and its 'SCR ' section form, including damaged sections.
+#include "script/save/memory_variables.h"
 #include "script/variables/script_variables.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/files/paths.h"
+#include "script/save/memory_variables.h"
 #include "script/save/save_image.h"
 #include "script/script_test_fixture.h"
 #include "script/variables/script_variables.h"
