@@ -27,7 +27,7 @@
 #include "script/script_test_fixture.h"
 #include "script/sound/sound_limit.h"
 #include "script/sound/story_music.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/variables/script_variables.h"
 
 namespace {

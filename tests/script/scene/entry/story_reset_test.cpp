@@ -18,7 +18,7 @@
 #include "script/state/scene_state.h"
 #include "script/state/scene_waits.h"
 #include "script/scene/frame/system_flags.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/variables/script_variables.h"
 #include "platform/kernel/strings.h"
 #include "tlib/sys/log.h"

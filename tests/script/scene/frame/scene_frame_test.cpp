@@ -18,7 +18,7 @@
 #include "script/message/mode_switches.h"
 #include "script/message/message_window.h"
 #include "script/message/window_buttons.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/message/message_fixture.h"
 #include "script/protocol/script_process.h"
 #include "script/records/read_record.h"

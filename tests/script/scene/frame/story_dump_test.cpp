@@ -1,6 +1,6 @@
 // The story state dump written into the trace: the save header, the set flags, the process tree
 // beside the script stack, and what the trace switch and an active menu change.
-#include "script/scene/story_dump.h"
+#include "script/scene/frame/story_dump.h"
 
 #include <gtest/gtest.h>
 
