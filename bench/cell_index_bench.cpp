@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/stratum/grid.h"
-#include "battle/unit/cell_index.h"
+#include "battle/system/cell_index.h"
 #include "data/random/xorshift.h"
 
 namespace {
