@@ -13,8 +13,11 @@
 #include "support/golden_picture.h"
 #include "support/sample_dialog.h"
 
-namespace {
+namespace dialog_screen_test {
+
 using namespace platform::test;
+
+namespace {
 using test_support::SampleDialogState;
 
 // The centre of a control in its dialog's client coordinates.
@@ -144,3 +147,5 @@ TEST_F(DialogScreen, AStaticTextIsPaintedOnTheBrushItsDialogAnswers) {
   EXPECT_EQ(at(coloured.left + 1, coloured.top + 1), 0xFFFFEECCu) << "the text's background";
   EXPECT_EQ(at(plain.right - 2, plain.bottom - 2), 0xFFF0F0F0u) << "the face without a brush";
 }
+
+}  // namespace dialog_screen_test

@@ -15,11 +15,13 @@
 #include "puppet/definitions/events.h"
 #include "puppet_fixture.h"
 
-namespace {
+namespace attachments_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
 using namespace tovrane::puppet::test;
+
+namespace {
 
 using shadow_mesh_t = core::ROUND_SHADOW::shadow_t;
 
@@ -318,3 +320,5 @@ TEST_F(PuppetTrails, ASpritePuppetsShadowIsMadeAgainOnItsClone) {
 }
 
 }  // namespace
+
+}  // namespace attachments_test

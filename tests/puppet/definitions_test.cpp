@@ -10,10 +10,13 @@
 #include "support/program_folder.h"
 #include "support/tagged_document.h"
 
-namespace {
+namespace definitions_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
+
 using test_support::TaggedDocument;
 
 implement_t::shared_t Read(TaggedDocument document) {
@@ -329,3 +332,5 @@ TEST_F(PuppetDefinitionCache, TheTableIsSharedWhileHeldAndReadAgainAfter) {
 }
 
 }  // namespace
+
+}  // namespace definitions_test

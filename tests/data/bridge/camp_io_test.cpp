@@ -7,9 +7,12 @@
 #include "bridge_fixture.h"
 #include "data/state/tables/status_store.h"
 
-namespace {
+namespace camp_io_test {
 
 using namespace bridge_test;
+
+namespace {
+
 using tovrane::camp::io_t;
 using tovrane::data::item_bag;
 
@@ -264,3 +267,5 @@ TEST_F(BridgeTest, ActiveSkillsAreTheRowsAroundTheBestLevel) {
 }
 
 }  // namespace
+
+}  // namespace camp_io_test

@@ -9,9 +9,12 @@
 #include "bridge_fixture.h"
 #include "data/item/containers/item_container.h"
 
-namespace {
+namespace data_io_test {
 
 using namespace bridge_test;
+
+namespace {
+
 using tovrane::camp::io_t;
 using tovrane::data::item_bag;
 using tovrane::data::item_delivery;
@@ -206,3 +209,5 @@ TEST_F(BridgeTest, NameCountFillsTheItemTagInTheLyingItemColour) {
 }
 
 }  // namespace
+
+}  // namespace data_io_test

@@ -17,9 +17,11 @@
 #include "platform/kernel/debug_output.h"
 #include "support/surface_picture.h"
 
-namespace {
+namespace pass_targets_test {
 
 using namespace tovrane;
+
+namespace {
 
 constexpr std::uint32_t PassFeatures = MATEXT_REFLECT | FIELD_FEATURE_UNDER | FIELD_FEATURE_GLARE;
 
@@ -338,3 +340,5 @@ TEST_F(GlareFieldTest, WithoutTheGlareSettingTheFrameIsDrawnDirectly) {
 }
 
 }  // namespace
+
+}  // namespace pass_targets_test

@@ -9,9 +9,11 @@
 #include "script/script_test_fixture.h"
 #include "script/variables/script_variables.h"
 
-namespace {
+namespace memory_variables_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class MemoryVariablesTest : public script_test::ScriptTest {
  protected:
@@ -146,3 +148,5 @@ TEST_F(MemoryVariablesTest, UnderAHoldAMissingFileIsLookedForAgainAfterAChange) 
 }
 
 }  // namespace
+
+}  // namespace memory_variables_test

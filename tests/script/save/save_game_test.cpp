@@ -12,9 +12,12 @@
 #include "script/scene/draw/save_snapshot.h"
 #include "tlib/files/stored_fields.h"
 
-namespace {
+namespace save_game_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using save_test::GameSaveTest;
 
 class SaveGame : public GameSaveTest {
@@ -193,3 +196,5 @@ TEST_F(SaveGame, SavesWithinASecondOfLoadingTheCurrentSlotGoThere) {
 }
 
 }  // namespace
+
+}  // namespace save_game_test

@@ -8,9 +8,11 @@
 
 #include "support/test_names.h"
 
-namespace {
+namespace script_variables_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class ScriptVariablesTest : public ::testing::Test {
  protected:
@@ -131,3 +133,5 @@ TEST_F(ScriptVariablesTest, MemoryNamesAreRegisteredOnce) {
 }
 
 }  // namespace
+
+}  // namespace script_variables_test

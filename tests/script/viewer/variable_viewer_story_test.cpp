@@ -18,9 +18,11 @@
 #include "script/viewer/variable_viewer.h"
 #include "support/golden_picture.h"
 
-namespace {
+namespace variable_viewer_story_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class VariableViewerStoryTest : public scene_test::ShippedStoryTest {
  protected:
@@ -93,3 +95,5 @@ TEST_F(VariableViewerStoryTest, TheMusicNumberShowsAtOnceAndAClosedViewerOpensAg
 }
 
 }  // namespace
+
+}  // namespace variable_viewer_story_test

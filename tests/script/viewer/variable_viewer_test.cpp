@@ -16,9 +16,11 @@
 #include "support/program_folder.h"
 #include "support/test_window.h"
 
-namespace {
+namespace variable_viewer_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 struct Parsed {
   std::vector<std::string> names;
@@ -166,3 +168,5 @@ TEST_F(VariableViewerTest, ClosingDestroysTheViewerAndForgetsItsHandle) {
 }
 
 }  // namespace
+
+}  // namespace variable_viewer_test

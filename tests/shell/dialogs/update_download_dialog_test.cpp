@@ -15,8 +15,11 @@
 #include "support/golden_picture.h"
 #include "shell/web/update_fixture.h"
 
-namespace {
+namespace update_download_dialog_test {
+
 using namespace platform::test;
+
+namespace {
 using test_support::HttpReply;
 using tovrane::shell::kDownloadProgressBar;
 using tovrane::shell::kDownloadProgressText;
@@ -232,3 +235,5 @@ TEST_F(UpdateDownload, ADialogClosedInTheMiddleJoinsItsThread) {
 }
 
 }  // namespace
+
+}  // namespace update_download_dialog_test

@@ -16,8 +16,11 @@
 #include "support/test_names.h"
 #include "tlib/net/http_client.h"
 
-namespace {
+namespace update_check_test {
+
 using namespace platform::test;
+
+namespace {
 using tovrane::shell::RunUpdateCheck;
 using tovrane::shell::UpdateValues;
 
@@ -248,3 +251,5 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByName());
 
 }  // namespace
+
+}  // namespace update_check_test

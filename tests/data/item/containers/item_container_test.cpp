@@ -11,10 +11,12 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace item_container_test {
 
 using namespace tovrane::data;
 using namespace item_test;
+
+namespace {
 
 struct World {
   item_container_t a;
@@ -283,3 +285,5 @@ const ContainerCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ContainerRules, ::testing::ValuesIn(kCases), test_support::ByName());
 
 }  // namespace
+
+}  // namespace item_container_test

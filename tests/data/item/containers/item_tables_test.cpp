@@ -11,10 +11,12 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace item_tables_test {
 
 using namespace tovrane::data;
 using namespace item_test;
+
+namespace {
 
 class WithScripts : public ItemTest {
  protected:
@@ -138,3 +140,5 @@ TEST_F(ItemTest, SelectionPrefersTheMadeItemAndReleasesIt) {
 }
 
 }  // namespace
+
+}  // namespace item_tables_test

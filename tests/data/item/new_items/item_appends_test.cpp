@@ -6,10 +6,12 @@
 #include "data/item/item_finish_fixture.h"
 #include "data/state/tables/value_stores.h"
 
-namespace {
+namespace item_appends_test {
 
 using namespace finish_test;
 using namespace tovrane::data;
+
+namespace {
 
 // One step of the 32-bit generator, by hand.
 std::uint32_t Step(std::uint32_t x) {
@@ -135,3 +137,5 @@ TEST_F(ItemAppends, ATrialLeavesTheItemAndValue23AsTheyWere) {
 }
 
 }  // namespace
+
+}  // namespace item_appends_test

@@ -4,10 +4,12 @@
 #include "data/item/item_finish_fixture.h"
 #include "data/item/record/item_kinds.h"
 
-namespace {
+namespace item_identity_test {
 
 using namespace finish_test;
 using namespace tovrane::data;
+
+namespace {
 
 class ItemIdentity : public FinishTest {
  protected:
@@ -124,3 +126,5 @@ TEST_F(ItemIdentity, EquipmentWithAFloorIsRolledBeforeItsIdentity) {
 }
 
 }  // namespace
+
+}  // namespace item_identity_test

@@ -8,10 +8,13 @@
 #include "data/random/xorshift_draws.h"
 #include "data/state/tables/value_stores.h"
 
-namespace {
+namespace item_roll_test {
 
 using namespace finish_test;
 using namespace tovrane::data;
+
+namespace {
+
 using drop_test::Band;
 using drop_test::Drop;
 using tovrane::Xorshift::xorshift_t;
@@ -147,3 +150,5 @@ TEST_F(ItemRoll, ManyRollsKeepTheLevelCapTheOrdinaryKindsAndFilledSlotsFirst) {
 }
 
 }  // namespace
+
+}  // namespace item_roll_test

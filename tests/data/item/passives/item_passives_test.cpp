@@ -5,10 +5,13 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace item_passives_test {
 
 using namespace tovrane::data;
 using namespace item_test;
+
+namespace {
+
 using tovrane::info::passive;
 
 constexpr std::int32_t kParam = 0x24000014;
@@ -123,3 +126,5 @@ TEST(FnvKeyHash, HashesTheFourLittleEndianBytes) {
 }
 
 }  // namespace
+
+}  // namespace item_passives_test

@@ -6,10 +6,12 @@
 
 #include "data/item/item_fixture.h"
 
-namespace {
+namespace item_stats_test {
 
 using namespace tovrane::data;
 using namespace item_test;
+
+namespace {
 
 constexpr item_stats_t kScale{1.0, 2.0, 1.0, 1.0};
 
@@ -89,3 +91,5 @@ TEST_F(ItemStats, Summary) {
 }
 
 }  // namespace
+
+}  // namespace item_stats_test

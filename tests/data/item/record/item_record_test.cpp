@@ -6,10 +6,12 @@
 
 #include "data/item/item_fixture.h"
 
-namespace {
+namespace item_record_test {
 
 using namespace tovrane::data;
 using namespace item_test;
+
+namespace {
 
 class ItemRecord : public ItemTest {};
 
@@ -123,3 +125,5 @@ TEST_F(ItemRecord, LessOrdersEquipmentSigned) {
 }
 
 }  // namespace
+
+}  // namespace item_record_test

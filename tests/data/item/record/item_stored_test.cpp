@@ -8,10 +8,13 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace item_stored_test {
 
 using namespace tovrane::data;
 using namespace item_test;
+
+namespace {
+
 using test_support::TaggedDocument;
 
 std::string Written(const item_t& item) {
@@ -191,3 +194,5 @@ TEST_F(ItemTables, AProcessStartsWithUnparsedUnlimitedContainers) {
 }
 
 }  // namespace
+
+}  // namespace item_stored_test

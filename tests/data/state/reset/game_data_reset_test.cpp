@@ -23,9 +23,12 @@
 #include "gui/widget/widget_records.h"
 #include "support/sound_fixtures.h"
 
-namespace {
+namespace game_data_reset_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using test_support::FldRecord;
 using test_support::TaggedDocument;
 
@@ -230,3 +233,5 @@ TEST_F(GameDataResetProcesses, ABodyHeldElsewhereStays) {
 }
 
 }  // namespace
+
+}  // namespace game_data_reset_test

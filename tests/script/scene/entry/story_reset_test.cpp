@@ -23,9 +23,11 @@
 #include "platform/kernel/strings.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace story_reset_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 // An effect runtime that only counts its clearings.
 struct CountingEffects : tovrane::core::effect_runtime_t {
@@ -156,3 +158,5 @@ TEST_F(StoryResetTest, AProcessThatDoesNotEndIsLoggedAndLeft) {
 }
 
 }  // namespace
+
+}  // namespace story_reset_test

@@ -16,9 +16,11 @@
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace story_dump_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class StoryDumpTest : public script_test::ScriptTest {
  protected:
@@ -118,3 +120,5 @@ TEST_F(StoryDumpTest, NothingIsWrittenWithTheTraceOff) {
 }
 
 }  // namespace
+
+}  // namespace story_dump_test

@@ -17,9 +17,11 @@
 #include "script/sound/voice_fixture.h"
 #include "tlib/sys/random.h"
 
-namespace {
+namespace model_reactions_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 bool g_clicked = false;
 bool g_busy = false;
@@ -223,3 +225,5 @@ TEST(VoiceNameLists, SplitAtBlanksCommasAndSlashes) {
 }
 
 }  // namespace
+
+}  // namespace model_reactions_test
