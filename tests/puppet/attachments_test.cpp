@@ -280,6 +280,31 @@ TEST_F(PuppetTrails, AHostileSampleRateAndFadeStayBoundedPerFrameAndInLiveSample
   EXPECT_LE(trail->samples.size(), 1024u) << "the storage stays within twice the live bound";
 }
 
+TEST_F(PuppetTrails, AFastAnimationSpreadsItsTrailsSamplesOverTheFrame) {
+  // An animation of 60,000 frames a second cuts each 1/60 s frame into 1,000 sub-steps; the
+  // trail of 120 samples a second takes two of them.
+  puppet = MakePuppet(log, {{"STAND", 1.0}, {"SWING", 10.0}}, 60000,
+                      {{"hand", D3DXVECTOR3(0.0f, 1.0f, 0.0f)}, {"tip", D3DXVECTOR3(0.0f, 3.0f, 0.0f)}}, 1.0f,
+                      core.get());
+  auto params = std::make_shared<implement_t::locus_param_t>();
+  params->sample_rate = 120;
+  params->fade_time = 100.0;
+  auto& swing = *definitions.rec().animations[string_t("SWING")];
+  swing.events.clear();
+  swing.events.emplace(0.0, std::make_unique<begin_locus_t>(-1, params));
+  auto playing = puppet->set_anime(string_t("SWING"), 10, true, false);
+  Step(1.0 / 60);
+  ASSERT_TRUE(puppet->get()->trails());
+  const auto trail = puppet->get()->trails()->list.front();
+  for (int frame = 0; frame < 10; ++frame) {
+    const std::size_t before = trail->samples.size();
+    log->updates.clear();
+    Step(1.0 / 60);
+    EXPECT_EQ(log->updates.size(), 1000u) << "the animation keeps its own steps";
+    EXPECT_EQ(trail->samples.size() - before, 2u) << "frame " << frame;
+  }
+}
+
 TEST_F(PuppetTrails, NoTrailWithoutASceneCoreOrATrailSetting) {
   definitions.rec().trail.reset();
   auto swing = puppet->set_anime(string_t("SWING"), 10, true, false);

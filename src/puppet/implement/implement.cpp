@@ -164,8 +164,10 @@ void implement_t::advance(const advancer::state_t& state) {
   // rate, within bounds.
   const double delta = state.delta;
   double count = steps_at_rate(delta, holder_ ? holder_->frame_rate() : 0.0);
+  double samples = 0.0;
   if (const locus_t* const trail = current_trail()) {
-    count = std::max(count, std::min(steps_at_rate(delta, trail->params->sample_rate), most_trail_sub_steps));
+    samples = std::min(steps_at_rate(delta, trail->params->sample_rate), most_trail_sub_steps);
+    count = std::max(count, samples);
   }
   count = std::min(count, most_sub_steps);
   if (count <= 1.0) {
@@ -173,7 +175,13 @@ void implement_t::advance(const advancer::state_t& state) {
     return;
   }
   const double each = delta / count;
-  for (int i = 0; i < static_cast<int>(count); ++i) step(each, &state);
+  const int steps = static_cast<int>(count);
+  for (int i = 0; i < steps; ++i) {
+    // The sub-steps at which the count of samples due so far grows take one.
+    trail_sampling_ = samples <= 0.0 || std::floor((i + 1) * samples / count) > std::floor(i * samples / count);
+    step(each, &state);
+  }
+  trail_sampling_ = true;
 }
 
 void implement_t::step(const double step, const advancer::state_t* state) {
