@@ -8,6 +8,7 @@
 
 #include "battle/stratum/grid.h"
 #include "battle/system/cell_index.h"
+#include "battle/unit/lower.h"
 #include "data/random/xorshift.h"
 
 namespace {
