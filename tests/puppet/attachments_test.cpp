@@ -233,6 +233,24 @@ struct PuppetTrails : ::testing::Test {
     state.running = true;
     puppet->get()->advance(state);
   }
+  // A puppet whose animation runs `frames` frames a second plays a 10 s swing that begins a trail
+  // of `rate` samples a second and `fade` seconds at once; the trail, one frame in.
+  std::shared_ptr<implement_t::locus_t> SwingWithTrail(std::int32_t rate, double fade, std::int32_t frames) {
+    puppet = MakePuppet(log, {{"STAND", 1.0}, {"SWING", 10.0}}, frames,
+                        {{"hand", D3DXVECTOR3(0.0f, 1.0f, 0.0f)}, {"tip", D3DXVECTOR3(0.0f, 3.0f, 0.0f)}}, 1.0f,
+                        core.get());
+    auto params = std::make_shared<implement_t::locus_param_t>();
+    params->sample_rate = rate;
+    params->fade_time = fade;
+    auto& swing = *definitions.rec().animations[string_t("SWING")];
+    swing.events.clear();
+    swing.events.emplace(0.0, std::make_unique<begin_locus_t>(-1, params));
+    playing = puppet->set_anime(string_t("SWING"), 10, true, false);
+    Step(1.0 / 60);
+    return puppet->get()->trails() ? puppet->get()->trails()->list.front() : nullptr;
+  }
+
+  std::shared_ptr<implement_t::passive_t> playing;
 };
 
 TEST_F(PuppetTrails, AnAnimationsTrailSamplesAtItsRateUntilTheAnimationIsReplaced) {
@@ -258,16 +276,8 @@ TEST_F(PuppetTrails, AnAnimationsTrailSamplesAtItsRateUntilTheAnimationIsReplace
 }
 
 TEST_F(PuppetTrails, AHostileSampleRateAndFadeStayBoundedPerFrameAndInLiveSamples) {
-  auto params = std::make_shared<implement_t::locus_param_t>();
-  params->sample_rate = 2000000000;
-  params->fade_time = 1000.0;
-  auto& swing = *definitions.rec().animations[string_t("SWING")];
-  swing.events.clear();
-  swing.events.emplace(0.0, std::make_unique<begin_locus_t>(-1, params));
-  auto playing = puppet->set_anime(string_t("SWING"), 10, true, false);
-  Step(1.0 / 60);
-  ASSERT_TRUE(puppet->get()->trails());
-  const auto trail = puppet->get()->trails()->list.front();
+  const auto trail = SwingWithTrail(2000000000, 1000.0, 60);
+  ASSERT_TRUE(trail);
   std::size_t most_steps = 0;
   for (int frame = 0; frame < 300; ++frame) {  // 5 s of puppet time
     log->updates.clear();
@@ -283,19 +293,8 @@ TEST_F(PuppetTrails, AHostileSampleRateAndFadeStayBoundedPerFrameAndInLiveSample
 TEST_F(PuppetTrails, AFastAnimationSpreadsItsTrailsSamplesOverTheFrame) {
   // An animation of 60,000 frames a second cuts each 1/60 s frame into 1,000 sub-steps; the
   // trail of 120 samples a second takes two of them.
-  puppet = MakePuppet(log, {{"STAND", 1.0}, {"SWING", 10.0}}, 60000,
-                      {{"hand", D3DXVECTOR3(0.0f, 1.0f, 0.0f)}, {"tip", D3DXVECTOR3(0.0f, 3.0f, 0.0f)}}, 1.0f,
-                      core.get());
-  auto params = std::make_shared<implement_t::locus_param_t>();
-  params->sample_rate = 120;
-  params->fade_time = 100.0;
-  auto& swing = *definitions.rec().animations[string_t("SWING")];
-  swing.events.clear();
-  swing.events.emplace(0.0, std::make_unique<begin_locus_t>(-1, params));
-  auto playing = puppet->set_anime(string_t("SWING"), 10, true, false);
-  Step(1.0 / 60);
-  ASSERT_TRUE(puppet->get()->trails());
-  const auto trail = puppet->get()->trails()->list.front();
+  const auto trail = SwingWithTrail(120, 100.0, 60000);
+  ASSERT_TRUE(trail);
   for (int frame = 0; frame < 10; ++frame) {
     const std::size_t before = trail->samples.size();
     log->updates.clear();
