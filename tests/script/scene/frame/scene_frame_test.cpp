@@ -42,6 +42,7 @@ using tovrane::script::scene_frame_state;
 using tovrane::script::scene_state;
 using tovrane::script::message_typing_state;
 using tovrane::script::scene_waits;
+using tovrane::script::variable_viewer;
 
 // What the doubles saw.
 struct Seen {
