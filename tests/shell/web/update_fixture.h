@@ -50,15 +50,16 @@ class UpdateTest : public web_test::WebDialogTest {
   static void StorePublicKey(const PublicKey& key) {
     web_test::StoreRoot(Base64Encode(key.data(), key.size(), false), u"UpdatePublicKey");
   }
-  // "<status>\n", the lines, and the signature of the lines by the key (the test's own unless
+  // "<status>\n", the lines, and the signature of both by the key (the test's own unless
   // another is given).
   std::string Signed(const std::string& lines, const SecretKey* key = nullptr, const std::string& status = "101") const {
+    const std::string reply = status + "\n" + lines;
     std::array<unsigned char, crypto_sign_BYTES> signature{};
-    crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(lines.data()), lines.size(),
+    crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(reply.data()), reply.size(),
                          (key ? *key : secret_key_).data());
     std::string encoded = Base64Encode(signature.data(), signature.size(), false);
     std::erase_if(encoded, [](char c) { return c == '\r' || c == '\n'; });
-    return status + "\n" + lines + "signature=" + encoded + "\n";
+    return reply + "signature=" + encoded + "\n";
   }
   static std::string Sha256(const std::string& bytes) {
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};

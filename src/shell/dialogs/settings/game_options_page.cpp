@@ -129,7 +129,7 @@ void SelectFilter(HWND page, int list, LPARAM filter) {
 void Initialize(HWND page) {
   BeginSettingsPage(page, kGameOptionsPageId);
   ShowSwitches(page);
-  for (const CursorRecord& record : CursorTable())
+  for (const CursorRecord& record : CursorChoices())
     SendDlgItemMessageW(page, kCursorImage, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record.display_name.c_str()));
   for (const std::uint32_t text : kDisguiseTexts)
     SendDlgItemMessageW(page, kWindowDisguise, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(SystemText(text)));
