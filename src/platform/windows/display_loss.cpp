@@ -4,6 +4,7 @@
 // inherited the handler (SDL's message box runs in one) only ends.
 #include "platform/windows/display_loss.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,12 @@ std::atomic<pid_t> watching_process{0};
 
 void watch_display_loss() {
   watching_process.store(::getpid());
+  // A write to a dead server must come back as an error (which ends the program here), not as
+  // SIGPIPE, which would end it without a word. Started programs get the default back.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
   x11_watch_connections();
 }
 
