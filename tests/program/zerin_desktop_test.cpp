@@ -134,19 +134,20 @@ class ZerinOnADesktop : public testing::Test {
 TEST_F(ZerinOnADesktop, TheNetworkQuestionIsAWindowAndTheKeyboardAnswersIt) {
   ChildProcess zerin(ZERIN_PROGRAM, Environment());
   ASSERT_TRUE(zerin.started());
-  const ::Window question = WaitForQuestion(zerin);
-  ASSERT_NE(question, 0u) << "no window asks the question";
+  ASSERT_NE(WaitForQuestion(zerin), 0u) << "no window asks the question";
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  XWindowAttributes where{};
-  ASSERT_TRUE(XGetWindowAttributes(x_, question, &where));
-  ::Window child = 0;
-  int left = 0, top = 0;
-  XTranslateCoordinates(x_, question, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
-  // Mapped comes before drawn: the screen is read again until the window shows more than a plain
-  // background.
+  // Mapped comes before drawn, and the window may be made again while it settles: it is looked for
+  // anew until it shows more than a plain background.
   test_support::Picture screen;
   bool drawn = false;
   while (!drawn && std::chrono::steady_clock::now() < give_up) {
+    const ::Window question = WindowNamed(x_, kQuestionCaption);
+    XWindowAttributes where{};
+    ::Window child = 0;
+    int left = 0, top = 0;
+    if (!question || !XGetWindowAttributes(x_, question, &where) ||
+        !XTranslateCoordinates(x_, question, DefaultRootWindow(x_), 0, 0, &left, &top, &child))
+      continue;
     ASSERT_TRUE(PictureOfScreen(x_, screen));
     drawn = ColoursIn(screen, left, top, where.width, where.height) > 2;
   }
@@ -154,8 +155,17 @@ TEST_F(ZerinOnADesktop, TheNetworkQuestionIsAWindowAndTheKeyboardAnswersIt) {
   EXPECT_TRUE(test_support::SavePicturePng(saved, screen));
   EXPECT_TRUE(drawn) << "the question is not drawn: " << saved;
 
-  // Escape answers No, where a box nobody saw would have taken its default, Yes.
-  EXPECT_EQ(Xdotool({"windowfocus", "--sync", std::to_string(question), "key", "Escape"}), 0);
+  // Escape answers No, where a box nobody saw would have taken its default, Yes; the question
+  // then goes.
+  bool answered = false;
+  while (!answered && std::chrono::steady_clock::now() < give_up) {
+    const ::Window question = WindowNamed(x_, kQuestionCaption);
+    answered = question && Xdotool({"windowfocus", "--sync", std::to_string(question), "key", "Escape"}) == 0;
+  }
+  EXPECT_TRUE(answered) << "the key did not reach the question";
+  while (WindowNamed(x_, kQuestionCaption) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(WindowNamed(x_, kQuestionCaption), 0u) << "Escape left the question up";
   zerin.Terminate();  // whatever start-up shows next, the game ends cleanly
   EXPECT_EQ(zerin.Wait(60), 0);
   std::int32_t connect = -1, update = -1;

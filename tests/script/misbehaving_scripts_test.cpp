@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misbehaviour{"RaisingCollectorBeforeADamagedChunk",
                      {{"_global", kRaisingGarbage}},
                      [] { return CallAfterGarbage(ExecuteDamagedChunk); },
-                     "damaged precompiled chunk"},
+                     "collector raised"},
         Misbehaviour{"RemoveNoPrintCharOnLongLinePrefixes",
                      {{"_global", ""}},
                      [] { return CleanedDiffers("string.rep('&+a', 33334) .. 'x'", "x") ; },

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/windows/window_internal.h"
+#include "platform/windows/x11_input.h"
 
 namespace platform::win {
 namespace {

@@ -61,6 +61,8 @@ std::vector<CursorRecord> CursorChoices() {
   return {arrow};
 }
 
+std::int32_t CursorChoiceInUse() { return CursorTable().empty() ? 0 : Settings().CursorImage; }
+
 std::int32_t& StartUpCursorImage() {
   static std::int32_t index = SettingsRecord{}.CursorImage;
   return index;

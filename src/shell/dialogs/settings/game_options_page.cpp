@@ -81,7 +81,7 @@ void ShowSwitches(HWND page) {
 
 void ShowCursorAndBalloons(HWND page) {
   const SettingsRecord& s = Settings();
-  SelectIndex(page, kCursorImage, s.CursorImage);
+  SelectIndex(page, kCursorImage, CursorChoiceInUse());
   SelectIndex(page, kWindowDisguise, s.WindowDisguiseType);
   SelectIndex(page, kFullScreenDisguise, s.FullScreenDisguiseType);
   ShowCheck(page, kBalloons, s.BalloonEnable != 0);

@@ -114,18 +114,22 @@ TEST_F(GameOptionsPageTest, TheFilterListsOfferWhatTheDeviceCanDo) {
 }
 
 // Each list's texts, closed, in its own field: measured with the list's font against the part of
-// the field that shows the chosen entry, in the shipped language and in the template's own texts
-// (no document). Every filter is offered.
+// the field that shows the chosen entry, in the shipped language and in the built-in texts (no
+// document). Every filter is offered; the cursor list offers the system arrow, which is in use.
 TEST_F(GameOptionsPageTest, EveryListShowsEachOfItsTextsWhole) {
   SetTextureFilterCaps(kPointAndLinear | D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC, 16);
   std::vector<std::string> cut;
   std::size_t measured = 0;
+  std::vector<std::u16string> cursors;
+  LRESULT cursor_shown = -1;
   for (const bool shipped : {true, false}) {
     if (!shipped) {
       INTERNATIONAL::test::OverrideUIDocument(nullptr);
       INTERNATIONAL::test::ResetTextTables();
     }
     OpenWith({Call([&](HWND dialog) {
+      cursors = Entries(Item(dialog, kCursorImage));
+      cursor_shown = Selected(dialog, kCursorImage);
       for (const int id : {kWindowDisguise, kFullScreenDisguise, kCursorImage, kFilterMin, kFilterMag, kSortMode}) {
         const HWND list = Item(dialog, id);
         COMBOBOXINFO info{};
@@ -146,8 +150,10 @@ TEST_F(GameOptionsPageTest, EveryListShowsEachOfItsTextsWhole) {
       }
     })});
   }
-  EXPECT_EQ(measured, 2u * (4 + 3 + 1 + 6 + 6 + 4)) << "each list holds its texts; the cursor list the system arrow";
+  EXPECT_EQ(measured, 2u * (4 + 3 + 1 + 6 + 6 + 4)) << "each list holds its texts";
   EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+  EXPECT_EQ(cursors, std::vector<std::u16string>{u"System arrow"}) << "no cursor table ships: the system arrow";
+  EXPECT_EQ(cursor_shown, 0) << "the cursor in use";
 }
 
 TEST_F(GameOptionsPageTest, AFilterChosenIsStoredAndDrawnBehindTheDialogAtOnce) {
