@@ -116,6 +116,23 @@ bool CallAfterGarbage(const std::function<bool()>& call) {
   return first || !CallByName("after");
 }
 
+// A precompiled chunk cut short: its loading fails with the damaged chunk's text.
+bool ExecuteDamagedChunk() {
+  std::string dump;
+  lua_State* const other = luaL_newstate();
+  if (luaL_loadstring(other, "local t = {1, 2, 3} return t") == 0)
+    lua_dump(
+        other,
+        [](lua_State*, const void* bytes, std::size_t size, void* out) {
+          static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+          return 0;
+        },
+        &dump);
+  lua_close(other);
+  dump.resize(dump.size() / 2);
+  return tovrane::script::ExecuteBuffer(dump.data(), dump.size(), u"damaged");
+}
+
 // Fills the memory with strings of falling sizes until not even a table can be made.
 const char* const kMemoryHog =
     "function hog()\n"
@@ -127,6 +144,24 @@ const char* const kMemoryHog =
     "  while true do head = {head} end\n"
     "end\n"
     "function after() end\n";
+
+// Fills a global table until the memory runs out: the table stays, so the error is reported with
+// what little memory is left.
+const char* const kMemoryKeeper =
+    "function keep()\n"
+    "  hoard = {}\n"
+    "  local i = 0\n"
+    "  while true do i = i + 1 hoard[i] = {i} end\n"
+    "end\n"
+    "function after() end\n";
+
+// Lets the hoard go (neither step allocates) and collects it.
+void ReleaseHoard() {
+  lua_State* const state = tovrane::script::GetScriptState();
+  lua_pushnil(state);
+  lua_setfield(state, LUA_GLOBALSINDEX, "hoard");
+  tovrane::lua::collect_garbage(state, nullptr);
+}
 
 const char* const kNest =
     "function nest(n)\n"
@@ -209,6 +244,20 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "calling function<hog> : SCRIPT MEMORY ERROR : not enough memory",
                      true},
+        Misbehaviour{"ScriptKeepingTheMemoryItExhausted",
+                     {{"_global", kMemoryKeeper}},
+                     [] {
+                       test_support::LimitAddressSpace(std::size_t{256} << 20);
+                       const bool kept = CallByName("keep");
+                       ReleaseHoard();
+                       return kept || !CallByName("after");
+                     },
+                     "calling function<keep> : SCRIPT MEMORY ERROR : not enough memory",
+                     true},
+        Misbehaviour{"RaisingCollectorBeforeADamagedChunk",
+                     {{"_global", kRaisingGarbage}},
+                     [] { return CallAfterGarbage(ExecuteDamagedChunk); },
+                     "collector raised"},
         Misbehaviour{"RemoveNoPrintCharOnLongLinePrefixes",
                      {{"_global", ""}},
                      [] { return CleanedDiffers("string.rep('&+a', 33334) .. 'x'", "x") ; },

@@ -3,6 +3,7 @@
 // stack left as it was found.
 #include "frontend/menus/system_voice.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "system_voice = nil setmetatable(_G, {__index = function(_, n) error('undefined ' .. n) end})"},
         HostileCase{"HookOverflowingTheStack", "system_voice.pre_quit = function() local function f() return f() + 1 end return f() end"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// A proxy whose finaliser raises waits for the collector when the player quits: the collector
+// step that runs it comes inside a protected call, so the step's own sound plays and the program
+// runs on (the collector does a full cycle at every step, so the first allocation runs it).
+TEST_F(SystemVoice, ARaisingFinaliserPendingBeforeTheHookEndsNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool made = RunLua(
+            "system_voice.pre_quit = function() local made = {} return true end\n"
+            "collectgarbage('setpause', 0)\n"
+            "collectgarbage('setstepmul', 100000)\n"
+            "collectgarbage('collect')\n"
+            "do local p = newproxy(true) getmetatable(p).__gc = function() error('collector raised') end end\n");
+        TakeSounds();
+        const bool answered = play_system_voice("pre_quit", u"se002");
+        const bool sounded = TakeSounds() == Strings{"se002"};
+        const bool runs = RunLua("x = 1");
+        std::exit(made && !answered && sounded && runs ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(SystemVoice, AHookTakingCareOfTheStepSilencesItsSound) {
   ASSERT_TRUE(RunLua("system_voice.pre_quit = function() return 1, 'many', {} end"));
