@@ -7,10 +7,7 @@
 #include "bridge_fixture.h"
 #include "data/state/tables/status_store.h"
 
-namespace camp_io_test {
-
-using namespace bridge_test;
-
+namespace bridge_test {
 namespace {
 
 using tovrane::camp::io_t;
@@ -268,4 +265,4 @@ TEST_F(BridgeTest, ActiveSkillsAreTheRowsAroundTheBestLevel) {
 
 }  // namespace
 
-}  // namespace camp_io_test
+}  // namespace bridge_test

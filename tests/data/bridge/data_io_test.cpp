@@ -9,10 +9,7 @@
 #include "bridge_fixture.h"
 #include "data/item/containers/item_container.h"
 
-namespace data_io_test {
-
-using namespace bridge_test;
-
+namespace bridge_test {
 namespace {
 
 using tovrane::camp::io_t;
@@ -210,4 +207,4 @@ TEST_F(BridgeTest, NameCountFillsTheItemTagInTheLyingItemColour) {
 
 }  // namespace
 
-}  // namespace data_io_test
+}  // namespace bridge_test

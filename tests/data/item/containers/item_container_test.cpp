@@ -11,12 +11,10 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
-namespace item_container_test {
+namespace item_test {
+namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
-
-namespace {
 
 struct World {
   item_container_t a;
@@ -286,4 +284,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContainerRules, ::testing::ValuesIn(kCases), tes
 
 }  // namespace
 
-}  // namespace item_container_test
+}  // namespace item_test

@@ -11,12 +11,10 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
-namespace item_tables_test {
+namespace item_test {
+namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
-
-namespace {
 
 class WithScripts : public ItemTest {
  protected:
@@ -141,4 +139,4 @@ TEST_F(ItemTest, SelectionPrefersTheMadeItemAndReleasesIt) {
 
 }  // namespace
 
-}  // namespace item_tables_test
+}  // namespace item_test

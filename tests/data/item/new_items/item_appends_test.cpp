@@ -6,12 +6,10 @@
 #include "data/item/item_finish_fixture.h"
 #include "data/state/tables/value_stores.h"
 
-namespace item_appends_test {
-
-using namespace finish_test;
-using namespace tovrane::data;
-
+namespace finish_test {
 namespace {
+
+using namespace tovrane::data;
 
 // One step of the 32-bit generator, by hand.
 std::uint32_t Step(std::uint32_t x) {
@@ -138,4 +136,4 @@ TEST_F(ItemAppends, ATrialLeavesTheItemAndValue23AsTheyWere) {
 
 }  // namespace
 
-}  // namespace item_appends_test
+}  // namespace finish_test

@@ -4,12 +4,10 @@
 #include "data/item/item_finish_fixture.h"
 #include "data/item/record/item_kinds.h"
 
-namespace item_identity_test {
-
-using namespace finish_test;
-using namespace tovrane::data;
-
+namespace finish_test {
 namespace {
+
+using namespace tovrane::data;
 
 class ItemIdentity : public FinishTest {
  protected:
@@ -127,4 +125,4 @@ TEST_F(ItemIdentity, EquipmentWithAFloorIsRolledBeforeItsIdentity) {
 
 }  // namespace
 
-}  // namespace item_identity_test
+}  // namespace finish_test

@@ -8,13 +8,10 @@
 #include "data/random/xorshift_draws.h"
 #include "data/state/tables/value_stores.h"
 
-namespace item_roll_test {
-
-using namespace finish_test;
-using namespace tovrane::data;
-
+namespace finish_test {
 namespace {
 
+using namespace tovrane::data;
 using drop_test::Band;
 using drop_test::Drop;
 using tovrane::Xorshift::xorshift_t;
@@ -151,4 +148,4 @@ TEST_F(ItemRoll, ManyRollsKeepTheLevelCapTheOrdinaryKindsAndFilledSlotsFirst) {
 
 }  // namespace
 
-}  // namespace item_roll_test
+}  // namespace finish_test

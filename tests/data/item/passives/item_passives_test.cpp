@@ -5,13 +5,10 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
-namespace item_passives_test {
-
-using namespace tovrane::data;
-using namespace item_test;
-
+namespace item_test {
 namespace {
 
+using namespace tovrane::data;
 using tovrane::info::passive;
 
 constexpr std::int32_t kParam = 0x24000014;
@@ -127,4 +124,4 @@ TEST(FnvKeyHash, HashesTheFourLittleEndianBytes) {
 
 }  // namespace
 
-}  // namespace item_passives_test
+}  // namespace item_test

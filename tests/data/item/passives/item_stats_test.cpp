@@ -6,12 +6,10 @@
 
 #include "data/item/item_fixture.h"
 
-namespace item_stats_test {
+namespace item_test {
+namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
-
-namespace {
 
 constexpr item_stats_t kScale{1.0, 2.0, 1.0, 1.0};
 
@@ -92,4 +90,4 @@ TEST_F(ItemStats, Summary) {
 
 }  // namespace
 
-}  // namespace item_stats_test
+}  // namespace item_test

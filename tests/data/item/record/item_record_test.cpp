@@ -6,12 +6,10 @@
 
 #include "data/item/item_fixture.h"
 
-namespace item_record_test {
+namespace item_test {
+namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
-
-namespace {
 
 class ItemRecord : public ItemTest {};
 
@@ -126,4 +124,4 @@ TEST_F(ItemRecord, LessOrdersEquipmentSigned) {
 
 }  // namespace
 
-}  // namespace item_record_test
+}  // namespace item_test

@@ -8,13 +8,10 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
-namespace item_stored_test {
-
-using namespace tovrane::data;
-using namespace item_test;
-
+namespace item_test {
 namespace {
 
+using namespace tovrane::data;
 using test_support::TaggedDocument;
 
 std::string Written(const item_t& item) {
@@ -195,4 +192,4 @@ TEST_F(ItemTables, AProcessStartsWithUnparsedUnlimitedContainers) {
 
 }  // namespace
 
-}  // namespace item_stored_test
+}  // namespace item_test
