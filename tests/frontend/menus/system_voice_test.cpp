@@ -70,17 +70,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A proxy whose finaliser raises waits for the collector when the player quits: the collector
 // step that runs it comes inside a protected call, so the step's own sound plays and the program
-// runs on (the collector does a full cycle at every step, so the first allocation runs it).
+// runs on (the collector does a full cycle at every step, so the first allocation runs it). The
+// proxy comes back from a function and is dropped from the stack without an allocation, so it is
+// garbage first when the hook is looked up.
 TEST_F(SystemVoice, ARaisingFinaliserPendingBeforeTheHookEndsNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        const bool made = RunLua(
+        bool made = RunLua(
             "system_voice.pre_quit = function() local made = {} return true end\n"
-            "collectgarbage('setpause', 0)\n"
-            "collectgarbage('setstepmul', 100000)\n"
-            "collectgarbage('collect')\n"
-            "do local p = newproxy(true) getmetatable(p).__gc = function() error('collector raised') end end\n");
+            "function make_raising_garbage()\n"
+            "  collectgarbage('setpause', 0)\n"
+            "  collectgarbage('setstepmul', 100000)\n"
+            "  collectgarbage('collect')\n"
+            "  local p = newproxy(true)\n"
+            "  getmetatable(p).__gc = function() error('collector raised') end\n"
+            "  return p\n"
+            "end\n");
+        lua_State* const state = tovrane::script::GetScriptState();
+        lua_getfield(state, LUA_GLOBALSINDEX, "make_raising_garbage");
+        made = made && lua_pcall(state, 0, 1, 0) == 0 && lua_isuserdata(state, -1);
+        lua_pop(state, 1);
         TakeSounds();
         const bool answered = play_system_voice("pre_quit", u"se002");
         const bool sounded = TakeSounds() == Strings{"se002"};
