@@ -18,6 +18,7 @@
 #include "script/save/memory_variables.h"
 #include "script/script_test_fixture.h"
 #include "support/process_limits.h"
+#include "support/raising_garbage.h"
 
 namespace {
 
@@ -93,25 +94,14 @@ bool TracebackOverBound(const std::string& call) {
   return value < 0 || value > 64 * 1024;
 }
 
-// `make` answers a proxy whose finaliser raises, and sets the collector to a full cycle at every
-// step (the pause takes effect at the end of a cycle: one is run at once): once the answer is
-// dropped, the next allocation anywhere runs the finaliser.
-const char* const kRaisingGarbage =
-    "function make()\n"
-    "  collectgarbage('setpause', 0)\n"
-    "  collectgarbage('setstepmul', 100000)\n"
-    "  collectgarbage('collect')\n"
-    "  local p = newproxy(true)\n"
-    "  getmetatable(p).__gc = function() error('collector raised') end\n"
-    "  return p\n"
-    "end\n"
-    "function after() end\n";
+// The raising garbage, and a function to call after it.
+const std::string kRaisingGarbage = std::string(test_support::kRaisingGarbageMaker) + "function after() end\n";
 
 // Makes the raising garbage, then runs `call` (expected to fail with the finaliser's error) and
 // a second call after it (expected to succeed): true when either did otherwise.
 bool CallAfterGarbage(const std::function<bool()>& call) {
   ScriptValues results;
-  if (!CallFunction("make", &results, 1, nullptr)) return true;
+  if (!CallFunction("make_raising_garbage", &results, 1, nullptr)) return true;
   const bool first = call();
   return first || !CallByName("after");
 }

@@ -9,6 +9,7 @@
 
 #include "frontend/menus/save_load_fixture.h"
 #include "script/engine/script_engine.h"
+#include "support/raising_garbage.h"
 
 namespace toplevel_test {
 namespace {
@@ -77,16 +78,8 @@ TEST_F(SystemVoice, ARaisingFinaliserPendingBeforeTheHookEndsNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        bool made = RunLua(
-            "system_voice.pre_quit = function() local made = {} return true end\n"
-            "function make_raising_garbage()\n"
-            "  collectgarbage('setpause', 0)\n"
-            "  collectgarbage('setstepmul', 100000)\n"
-            "  collectgarbage('collect')\n"
-            "  local p = newproxy(true)\n"
-            "  getmetatable(p).__gc = function() error('collector raised') end\n"
-            "  return p\n"
-            "end\n");
+        bool made = RunLua(std::string("system_voice.pre_quit = function() local made = {} return true end\n") +
+                           test_support::kRaisingGarbageMaker);
         lua_State* const state = tovrane::script::GetScriptState();
         lua_getfield(state, LUA_GLOBALSINDEX, "make_raising_garbage");
         made = made && lua_pcall(state, 0, 1, 0) == 0 && lua_isuserdata(state, -1);
