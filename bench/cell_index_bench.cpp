@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "battle/stratum/grid.h"
-#include "battle/unit/cell_index.h"
+#include "battle/system/cell_index.h"
+#include "battle/unit/lower.h"
 #include "data/random/xorshift.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/kernel/local_memory.h"
 #include "platform/kernel/strings.h"
 #include "script/save/load_game.h"
+#include "script/save/memory_variables.h"
 #include "script/save/save_game.h"
 #include "script/save/slot_files.h"
 #include "script/variables/script_variables.h"

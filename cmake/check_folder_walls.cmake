@@ -1,7 +1,10 @@
 # Checks the walls inside one library: no file under a folder includes a header of a folder that
 # sits above it (the lower part calls up through plain functions it declares itself).
 # Usage: cmake -DSOURCE_DIR=<repo> -DWALLS="folder=above,above;folder=..." -P check_folder_walls.cmake
-# (folders relative to src/, e.g. "script/message=script/scene").
+# (folders relative to src/, e.g. "script/message=script/scene"). A folder written with a final
+# "/." stands for its own files only, without its sub-folders: "script/message/." as a folder
+# checks the files directly in src/script/message, and as an upper folder matches the headers
+# directly in it.
 cmake_policy(SET CMP0057 NEW)
 set(failures "")
 foreach(entry IN LISTS WALLS)
@@ -9,13 +12,24 @@ foreach(entry IN LISTS WALLS)
   list(GET parts 0 folder)
   list(GET parts 1 above)
   string(REPLACE "," ";" above "${above}")
-  file(GLOB_RECURSE files "${SOURCE_DIR}/src/${folder}/*.h" "${SOURCE_DIR}/src/${folder}/*.cpp")
+  if(folder MATCHES "/\\.$")
+    string(REGEX REPLACE "/\\.$" "" own "${folder}")
+    file(GLOB files "${SOURCE_DIR}/src/${own}/*.h" "${SOURCE_DIR}/src/${own}/*.cpp")
+  else()
+    file(GLOB_RECURSE files "${SOURCE_DIR}/src/${folder}/*.h" "${SOURCE_DIR}/src/${folder}/*.cpp")
+  endif()
   foreach(file IN LISTS files)
     file(STRINGS "${file}" includes REGEX "^#include \"")
     file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
     foreach(line IN LISTS includes)
       foreach(upper IN LISTS above)
-        if(line MATCHES "^#include \"${upper}/")
+        if(upper MATCHES "/\\.$")
+          string(REGEX REPLACE "/\\.$" "" upper_own "${upper}")
+          set(pattern "^#include \"${upper_own}/[^/\"]+\"")
+        else()
+          set(pattern "^#include \"${upper}/")
+        endif()
+        if(line MATCHES "${pattern}")
           string(APPEND failures "${shown}: ${line} (${folder} sits below ${upper})\n")
         endif()
       endforeach()

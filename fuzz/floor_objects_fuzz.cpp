@@ -32,25 +32,30 @@ void Name(const object_t& object) {
   fuzz::Consume(message.text.data(), message.text.size() * 2);
 }
 
-// Restores the object of each kind, names it, and checks that its backup restores to itself.
+// Restores the object of each kind, names it, and checks that its backup restores to itself. A
+// backup the loader refuses (a cell out of range) restores nothing; one it wrote never is.
 void RestoreAs(const value_node& backup, std::int32_t kind) {
   battle::system_t system;
   info::unitinf_t record{};
   record.set_field<std::int32_t>(0, 0x100 + kind);
   record.set_field<std::int32_t>(12, kind);
   const std::shared_ptr<lower_t> object = restore_lower(system, &record, backup);
-  if (!object) std::abort();
+  if (!object) return;
   Name(*object);
   const std::vector<std::uint8_t> first = Written(*object);
   const std::uint8_t* cursor = first.data();
   const value_node again = parse_value(cursor, first.data() + first.size(), false);
   system.object_counter = 0;
-  if (Written(*restore_lower(system, &record, again)) != first) std::abort();
+  const std::shared_ptr<lower_t> restored = restore_lower(system, &record, again);
+  if (!restored || Written(*restored) != first) std::abort();
 }
 
+// The hold's values written back, or nothing when the loader refuses them.
 std::vector<std::uint8_t> HoldBytes(const value_array& values) {
+  const std::shared_ptr<hug_t> hold = hold_from_backup(values);
+  if (!hold) return {};
   value_writer writer = value_writer::make_root(tdl::type_array, false);
-  write_hold(writer, *hold_from_backup(values));
+  write_hold(writer, *hold);
   return value_writer_take(writer);
 }
 
@@ -69,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const value_node* hug = backup.find("hug2");
   if (hug == nullptr || hug->array() == nullptr) return 0;
   const std::vector<std::uint8_t> first = HoldBytes(*hug->array());
+  if (first.empty()) return 0;  // refused
   const std::uint8_t* at = first.data();
   const value_node again = parse_value(at, first.data() + first.size(), false);
   if (again.array() == nullptr || HoldBytes(*again.array()) != first) std::abort();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Compiles every source of src/ with clang, syntax only, using the flags of a configured build's
-# compile_commands.json, in the unity batches the build compiles them in: the fuzz targets are
-# built with clang (scripts/fuzz.sh) from these libraries, so code that only g++ accepts must fail
-# here, not at the next fuzzing run. Like the build, it reads the common headers
+# Compiles every source of src/, and the test programs and tools, with clang, syntax only, using
+# the flags of a configured build's compile_commands.json, in the unity batches the build compiles
+# them in: the fuzz targets are built with clang (scripts/fuzz.sh) from these sources, and a
+# sanitizer run may be (CC=clang CXX=clang++ scripts/sanitize.sh), so code that only g++ accepts
+# must fail here, not at the next such run. Like the build, it reads the common headers
 # (cmake/precompiled_headers.h) from one precompiled header, made once by clang with the
 # libraries' flags.
 # Usage: [JOBS=N] scripts/clang_check.sh [build-dir]   (default: build)
@@ -43,6 +44,11 @@ def engine_unit(entry):
     return path.startswith(root + "/src/") and path.endswith(".cpp")
 
 entries = [e for e in json.load(open(commands)) if engine_unit(e)]
+# The test programs and tools too (a test program's unity batches, or its files one by one): they
+# read the engine's headers with their own flags, so they do without the precompiled header.
+program_entries = [e for e in json.load(open(commands))
+                   if e["file"].startswith((root + "/tests/", root + "/tools/"))
+                   or ("/CMakeFiles/test_" in e["file"] and "/Unity/" in e["file"])]
 # One precompiled header for the flags most sources share; a source with other target flags
 # (-mavx2) reads the headers itself.
 shared = max(set(tuple(clang_arguments(e)) for e in entries),
@@ -56,6 +62,9 @@ for e in entries:
     flags = clang_arguments(e)
     uses_pch = not any(f.startswith("-m") and f not in ("-msse2", "-mfpmath=sse") for f in flags)
     check = flags + (["-include-pch", pch] if uses_pch else []) + ["-fsyntax-only", e["file"]]
+    checks.write("cd %s && %s || exit 255\0" % (shlex.quote(e["directory"]), shlex.join(check)))
+for e in program_entries:
+    check = clang_arguments(e) + ["-fsyntax-only", e["file"]]
     checks.write("cd %s && %s || exit 255\0" % (shlex.quote(e["directory"]), shlex.join(check)))
 PY
 bash "$work/make_pch.sh"

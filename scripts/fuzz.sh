@@ -22,6 +22,7 @@ fi
 cmake --build "$build" --target "fuzz_$target" -j"${JOBS:-$(nproc)}"
 mkdir -p "$build/corpus/$target" "$build/findings/$target"
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER=dummy ZERIN_TESTING=1
 cd "$build"

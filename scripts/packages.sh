@@ -12,6 +12,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libstb-dev
   libmpg123-dev libcurl4-openssl-dev libsodium-dev
   fonts-dejavu-core fonts-ipafont-gothic xdg-utils xvfb xauth
+  fonts-dejavu-extra  # the condensed faces the language document names for the interface
   libx11-dev libxtst-dev  # the pointer and focus under X; real X input in the display tests
   xdotool  # answers the game's own windows in the start-up test on a fresh display
   lame  # makes the MP3 fixtures of tests/data/sound

@@ -99,10 +99,11 @@ std::vector<std::uint8_t> pack(const nlohmann::json& table) {
   for (const nlohmann::json& row : rows) {
     if (!row.is_object()) throw std::invalid_argument("row " + std::to_string(index) + " is not an object");
     std::uint8_t* const record = bytes.data() + 16 + index * size;
-    for (const auto& [name, value] : row.items()) {
+    for (const auto& item : row.items()) {
+      const std::string& name = item.key();
       const auto found = std::find_if(fields.begin(), fields.end(), [&](const field_t& f) { return f.name == name; });
       if (found == fields.end()) throw std::invalid_argument("row " + std::to_string(index) + " names no field \"" + name + "\"");
-      put_value(record, *found, value);
+      put_value(record, *found, item.value());
     }
     ++index;
   }

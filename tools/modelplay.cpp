@@ -17,6 +17,7 @@
 // frames of 1/60 s): DIR/frame_N.png for the N-th time (from 0), each written line naming one.
 // Exit codes: 0 done, 1 a file was refused or could not be read, 2 bad arguments.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

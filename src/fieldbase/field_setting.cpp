@@ -1,6 +1,7 @@
 // The field settings' defaults.
 #include "fieldbase/field_setting.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #include "app/settings/settings_values.h"
@@ -23,6 +24,18 @@ SFieldSetting::SFieldSetting()
     : camera_target_min(-FLT_MAX, -FLT_MAX, -FLT_MAX), camera_target_max(FLT_MAX, FLT_MAX, FLT_MAX) {
   perspective.aspect = CurrentScreenAspect();
   lights[0] = DefaultLight();
+}
+
+GlareCounts SFieldSetting::BoundedGlareCounts() const {
+  const std::int32_t directions = glare_ints[0], steps = glare_ints[1];
+  if (directions < 2) return {directions, std::min(steps, GlareMostCopies)};
+  const std::int32_t kept = std::min(directions, GlareMostCopies);
+  return {kept, std::min(steps, std::max(1, GlareMostCopies / kept))};
+}
+
+bool SFieldSetting::GlareAsksForMoreCopies() const {
+  const std::int64_t directions = glare_ints[0], steps = glare_ints[1];
+  return steps > 0 && (directions < 2 ? steps : directions * steps) > GlareMostCopies;
 }
 
 float CurrentScreenAspect() {

@@ -27,12 +27,27 @@ struct SFieldPerspective {
   float far_plane;
 };
 
+// The glare copies a frame draws at most: each is an additive draw the size of the viewport.
+inline constexpr std::int32_t GlareMostCopies = 32;
+
+// The glare's directions and steps a frame draws: fewer than two directions grow the image on
+// every side in `steps` copies, more stretch it in `directions` × `steps` copies.
+struct GlareCounts {
+  std::int32_t directions;
+  std::int32_t steps;
+};
+
 struct SFieldSetting {
   // The defaults; the aspect from the screen's size at this moment.
   SFieldSetting();
   // Reads a field settings text into this record (the loader lives with the text loaders);
   // false when the file is missing, empty or has an error. Values read before an error stay.
   bool Load(const char16_t* path);
+  // The glare values 4 and 5 within GlareMostCopies copies: at most that many directions, and
+  // as many steps each as the bound leaves (at least one).
+  GlareCounts BoundedGlareCounts() const;
+  // Whether the glare values 4 and 5 ask for more copies than are drawn.
+  bool GlareAsksForMoreCopies() const;
 
   std::u16string bg_image_name;
   std::array<float, 2> bg_image_values{1.0f, 1.0f};

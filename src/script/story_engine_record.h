@@ -2,11 +2,12 @@
 // engine: its Lua state and error handler, the script stack and scripts started by label.
 #pragma once
 
+#include "script/engine/engine_calls.h"
+
 namespace tovrane::script {
 
-// Fills the record's entries; the state and the handler follow the engine's Lua state.
-void InstallStoryEngineRecord();
-// Points the record at the engine's current Lua state (none: null state and handler).
-void PublishScriptState();
+// `InstallStoryEngineRecord` (fills the record's entries) and `PublishScriptState` (points the
+// record at the engine's current Lua state) are called by the engine's life: they are declared
+// with its other calls up.
 
 }  // namespace tovrane::script

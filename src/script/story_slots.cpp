@@ -2,7 +2,7 @@
 #include "script/story_slots.h"
 
 #include "script/scene/scene_hooks.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 
 namespace tovrane::script {
 

@@ -10,6 +10,7 @@
 #include "script/message/backlog.h"
 #include "script/message/message_window.h"
 #include "script/message/message_timing.h"
+#include "script/save/memory_variables.h"
 #include "script/scene/draw/enter_cursor.h"
 #include "script/scene/draw/page_commands.h"
 #include "script/scene/draw/save_snapshot.h"

@@ -11,6 +11,7 @@
 #include "platform/kernel/format.h"
 #include "platform/kernel/library.h"
 #include "platform/windows/close_requests.h"
+#include "platform/windows/display_loss.h"
 #include "shell/cursor/cursor_table.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/start_up/game_start.h"
@@ -52,6 +53,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   tovrane::field::InstallFieldScene();
   RegisterShellDialogs();
   platform::ReceiveCloseRequests();
+  platform::SetDisplayLostHandler(SaveOnDisplayLost);
 
   // Nothing like COM needs starting here. Whether Direct3D 9 on 12 is offered ("D3D9On12" below).
   const bool d3d9_on_12 = ProbeDirect3D9On12();

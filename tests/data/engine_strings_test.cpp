@@ -10,9 +10,12 @@
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
 
-namespace {
+namespace engine_strings_test {
+
 using namespace tovrane;
 using namespace tovrane::data;
+
+namespace {
 
 TEST(ToUtf8, NullAndEmptyStringsGiveEmptyText) {
   EXPECT_EQ(to_utf8(wstring_t()), "");
@@ -78,3 +81,5 @@ TEST_F(FileNameForKind, PercentInANameIsNoConversion) {
 }
 
 }  // namespace
+
+}  // namespace engine_strings_test

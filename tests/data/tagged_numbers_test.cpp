@@ -12,9 +12,12 @@
 #include "support/test_names.h"
 #include "tagged_documents.h"
 
-namespace {
+namespace tagged_numbers_test {
+
 using namespace tovrane;
 using namespace tovrane::data;
+
+namespace {
 using data_test::bytes;
 
 // The bytes one write adds inside a root array: the document without its array tag and close.
@@ -201,3 +204,5 @@ TEST(OptionalXorshift64, AbsentGeneratorStaysAbsentWhenTheStateDoesNotRead) {
 }
 
 }  // namespace
+
+}  // namespace tagged_numbers_test

@@ -10,9 +10,12 @@
 #include "support/test_names.h"
 #include "tagged_documents.h"
 
-namespace {
+namespace tagged_raw_test {
+
 using namespace tovrane;
 using namespace tovrane::data;
+
+namespace {
 using data_test::bytes;
 using data_test::write_array;
 
@@ -164,3 +167,5 @@ TEST_F(ObjectLookups, ArrayGivesTheMembersArray) {
 }
 
 }  // namespace
+
+}  // namespace tagged_raw_test

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace weighted_pick_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using tovrane::Xorshift::xorshift_t;
 
 TEST(WeightedPick, NeverPicksAZeroWeightWithinTheTotal) {
@@ -70,3 +73,5 @@ TEST(Xorshift32WeightedPick, ScalesACanonicalDrawByTheSumOfTheWeights) {
 }
 
 }  // namespace
+
+}  // namespace weighted_pick_test

@@ -9,8 +9,11 @@
 #include "device/fonts/glyph_render.h"
 #include "support/d3d9_device.h"
 
-namespace {
+namespace d3d_font_test {
+
 using namespace device_fonts;
+
+namespace {
 
 FontDescription Description(const char16_t* face, LONG height, LONG weight = 400, BYTE quality = 4) {
   FontDescription d{};
@@ -280,3 +283,5 @@ TEST_F(FontTest, TheAdvanceIsTheWidthWithoutItsPadding) {
 }
 
 }  // namespace
+
+}  // namespace d3d_font_test

@@ -6,8 +6,11 @@
 
 #include "device/fonts/glyph_cells.h"
 
-namespace {
+namespace glyph_cells_test {
+
 using namespace device_fonts;
+
+namespace {
 
 // Fills the grapheme the way a draw does: reuse a cell holding it, else take one and record.
 std::size_t Draw(std::vector<GlyphCell>& cells, const std::u16string& text) {
@@ -70,3 +73,5 @@ TEST(GlyphCells, CellsAreLaidOutRowByRow) {
 }
 
 }  // namespace
+
+}  // namespace glyph_cells_test

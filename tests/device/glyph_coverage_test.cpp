@@ -10,8 +10,11 @@
 #include "device/fonts/glyph_coverage.h"
 #include "support/test_names.h"
 
-namespace {
+namespace glyph_coverage_test {
+
 using namespace device_fonts;
+
+namespace {
 
 struct GammaCase {
   LONG height, weight;
@@ -122,3 +125,5 @@ TEST(ConvertCoverage, RefusesAFormatWithoutAlpha) {
 }
 
 }  // namespace
+
+}  // namespace glyph_coverage_test

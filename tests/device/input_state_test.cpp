@@ -8,7 +8,10 @@
 #include "platform/kernel/debug_output.h"
 #include "platform/windows/messages.h"
 
+namespace input_state_test {
+
 using namespace input_test;
+
 using tovrane::DIApplication;
 
 namespace {
@@ -398,3 +401,5 @@ TEST_F(InputTest, APressIsDownNowAndUpBeforeWithinTheCodeRanges) {
 }
 
 }  // namespace
+
+}  // namespace input_state_test

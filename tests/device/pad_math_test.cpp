@@ -7,6 +7,8 @@
 #include "device/input/input_state.h"
 #include "support/test_names.h"
 
+namespace pad_math_test {
+
 using namespace tovrane;
 
 namespace {
@@ -113,3 +115,5 @@ TEST(HoldTimer, PressHoldRepeatAndRelease) {
   EXPECT_DOUBLE_EQ(step(10.65, true, true), -10.75);
   EXPECT_DOUBLE_EQ(step(10.7, false, true), 0.0);
 }
+
+}  // namespace pad_math_test

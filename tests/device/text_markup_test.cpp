@@ -7,8 +7,11 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/text_markup.h"
 
-namespace {
+namespace text_markup_test {
+
 using namespace device_fonts;
+
+namespace {
 
 TEST(ColourSpan, TakesTheDefaultAlphaAndEmptyRestoresTheDefault) {
   const std::uint32_t half_white = 0x80FFFFFF;
@@ -95,3 +98,5 @@ TEST(MeasureSegments, AsciiFontsUseTheirRectanglesAndIconsCountOnlyWithTheFlagAn
 }
 
 }  // namespace
+
+}  // namespace text_markup_test

@@ -9,9 +9,11 @@
 
 #include "device/d3d_app_fixture.h"
 
-namespace {
+namespace field_camera_test {
 
 using namespace tovrane;
+
+namespace {
 
 TEST(FieldCamera, SpeedOneFollowsAtOnce) {
   SFieldSetting settings;
@@ -115,3 +117,5 @@ TEST_F(FieldDeviceTest, FogIsLinearVertexFogWhenOn) {
 }
 
 }  // namespace
+
+}  // namespace field_camera_test

@@ -10,9 +10,11 @@
 #include "app/settings/settings_values.h"
 #include "support/test_names.h"
 
-namespace {
+namespace field_setting_test {
 
 using namespace tovrane;
+
+namespace {
 
 struct default_case_t {
   std::string name;
@@ -71,3 +73,5 @@ TEST(FieldSetting, TheAspectFollowsTheStoredScreenSize) {
 }
 
 }  // namespace
+
+}  // namespace field_setting_test

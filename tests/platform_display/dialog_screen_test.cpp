@@ -2,19 +2,26 @@
 // events: run under a virtual X server by the test command.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/gdi/gdi.h"
 #include "platform/input/keyboard.h"
+#include "platform/windows/close_requests.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window_present.h"
 #include "platform/windows/windows.h"
 #include "platform/windows/x11_input.h"
+#include "platform_display/display_test.h"
 #include "support/golden_picture.h"
 #include "support/sample_dialog.h"
 
-namespace {
+namespace dialog_screen_test {
+
 using namespace platform::test;
+
+namespace {
 using test_support::SampleDialogState;
 
 // The centre of a control in its dialog's client coordinates.
@@ -93,6 +100,29 @@ TEST_F(DialogScreen, AMessageBoxDrawnAsADialogShowsItsTypesIcon) {
   EXPECT_TRUE(test_support::MatchesGolden(drawn, "message_box_warning.png", 24, 0.01));
 }
 
+// SIGTERM while a box waits: the box answers as Escape would, and the request stands again, so
+// that the program's window then gets its end of session.
+TEST_F(DialogScreen, ACloseRequestEndsAMessageBoxAndThenTheProgram) {
+  platform::ReceiveCloseRequests();
+  MakeDesktopMessageBoxFail(true);
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = display_test::RecordingProcedure;
+  window_class.lpszClassName = u"CloseRequestedWindow";
+  RegisterClassW(&window_class);
+  const HWND window = CreateWindowExW(0, u"CloseRequestedWindow", u"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                      200, 100, nullptr, nullptr, nullptr, nullptr);
+  display_test::Received().clear();
+  ScriptDialog(platform::kMessageBoxDialogId,
+               {DialogStep{[](HWND box) { return platform::test::XWindowViewable(box); }},
+                Call([](HWND) { platform::test::RequestClose(); })});
+  const int answer = MessageBoxW(window, u"Do you really want to quit?", u"Question", MB_YESNO | MB_ICONQUESTION);
+  MakeDesktopMessageBoxFail(false);
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_TRUE(display_test::PumpUntil([] { return display_test::Heard(WM_ENDSESSION, TRUE); }));
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+}
+
 namespace {
 constexpr int kColouredText = 300, kPlainText = 301;
 constexpr COLORREF kBrushColour = 0x00336699, kTextBackground = 0x00CCEEFF;  // 0x00BBGGRR
@@ -144,3 +174,5 @@ TEST_F(DialogScreen, AStaticTextIsPaintedOnTheBrushItsDialogAnswers) {
   EXPECT_EQ(at(coloured.left + 1, coloured.top + 1), 0xFFFFEECCu) << "the text's background";
   EXPECT_EQ(at(plain.right - 2, plain.bottom - 2), 0xFFF0F0F0u) << "the face without a brush";
 }
+
+}  // namespace dialog_screen_test

@@ -1,6 +1,8 @@
-// The game program started on a fresh virtual X display of its own, as a newcomer starts it: the
-// start-up's network question is a window a player sees (a picture of the whole screen goes to
-// the test output) and real X input from xdotool answers it.
+// The game program on a fresh virtual X display of its own (its server chose a free display),
+// as a newcomer starts it: the start-up's network question is a window a player sees (a picture
+// of the whole screen goes to the test output), found by what it shows, and real X input from
+// xdotool answers it; SIGTERM while it is up ends the program; and when the display goes away
+// under the running game, the game saves and ends at once.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 // Xlib's macros that meet other names.
@@ -19,8 +21,11 @@
 
 #include "platform/kernel/registry.h"
 #include "support/child_process.h"
+#include "support/folder_watch.h"
 #include "support/golden_picture.h"
+#include "support/program_log.h"
 #include "support/temp_home.h"
+#include "support/virtual_display.h"
 #include "tlib/sys/registry_settings.h"
 
 namespace {
@@ -84,28 +89,44 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 class ZerinOnADesktop : public testing::Test {
  protected:
   void SetUp() override {
+    if (!display_.started()) GTEST_SKIP() << "no virtual display";
     XSetErrorHandler(IgnoreXError);
-    x_ = XOpenDisplay(nullptr);
-    if (!x_) GTEST_SKIP() << "no display";
+    x_ = XOpenDisplay(display_.name().c_str());
+    if (!x_) GTEST_SKIP() << "the virtual display takes no client";
   }
-  void TearDown() override {
+  void TearDown() override { CloseConnection(); }
+  // The test's own connection goes before its server does (Xlib ends a process whose connection
+  // breaks).
+  void CloseConnection() {
     if (x_) XCloseDisplay(x_);
+    x_ = nullptr;
   }
 
   // Neither ZERIN_DIALOG_DEFAULTS nor a stored answer: the program asks as it would a newcomer.
   std::vector<std::string> Environment() const {
     return {"HOME=" + home_.path().string(), "XDG_CONFIG_HOME=" + home_.config().string(),
             "XDG_DOCUMENTS_DIR=" + home_.documents().string(), "SDL_AUDIODRIVER=dummy",
-            test_support::InheritedVariable("PATH"), test_support::InheritedVariable("DISPLAY"),
-            test_support::InheritedVariable("XAUTHORITY"), test_support::InheritedVariable("ASAN_OPTIONS"),
-            test_support::InheritedVariable("UBSAN_OPTIONS"), test_support::InheritedVariable("LSAN_OPTIONS")};
+            test_support::InheritedVariable("PATH"), display_.Variable(),
+            test_support::InheritedVariable("ASAN_OPTIONS"), test_support::InheritedVariable("UBSAN_OPTIONS"),
+            test_support::InheritedVariable("LSAN_OPTIONS")};
   }
-  // Runs xdotool to its end (a search with --sync waits for its window): its exit code.
+  // Runs xdotool to its end: its exit code.
   int Xdotool(const std::vector<std::string>& arguments) const {
     ChildProcess tool(XDOTOOL_PROGRAM, arguments, Environment());
     return tool.Wait(90);
   }
+  // The question's window once the program shows it (however it is drawn: by the desktop's
+  // message box or the program's own dialog), else 0 after a minute or when the program ended.
+  ::Window WaitForQuestion(const ChildProcess& zerin) const {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    ::Window question = 0;
+    while (!(question = WindowNamed(x_, kQuestionCaption)) && !zerin.Ended() &&
+           std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return question;
+  }
 
+  test_support::VirtualDisplay display_;
   Display* x_ = nullptr;
   test_support::TempHome home_;
 };
@@ -113,24 +134,20 @@ class ZerinOnADesktop : public testing::Test {
 TEST_F(ZerinOnADesktop, TheNetworkQuestionIsAWindowAndTheKeyboardAnswersIt) {
   ChildProcess zerin(ZERIN_PROGRAM, Environment());
   ASSERT_TRUE(zerin.started());
-  // xdotool waits until one of the program's windows shows (this xdotool cannot match the UTF-8
-  // names SDL gives them, so the name is checked here).
-  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--classname", "zerin"}), 0) << "the program shows nothing";
-  ::Window question = 0;
+  ASSERT_NE(WaitForQuestion(zerin), 0u) << "no window asks the question";
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!(question = WindowNamed(x_, kQuestionCaption)) && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::yield();
-  ASSERT_NE(question, 0u) << "no window asks the question";
-  XWindowAttributes where{};
-  ASSERT_TRUE(XGetWindowAttributes(x_, question, &where));
-  ::Window child = 0;
-  int left = 0, top = 0;
-  XTranslateCoordinates(x_, question, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
-  // Mapped comes before drawn: the screen is read again until the window shows more than a plain
-  // background.
+  // Mapped comes before drawn, and the window may be made again while it settles: it is looked for
+  // anew until it shows more than a plain background.
   test_support::Picture screen;
   bool drawn = false;
   while (!drawn && std::chrono::steady_clock::now() < give_up) {
+    const ::Window question = WindowNamed(x_, kQuestionCaption);
+    XWindowAttributes where{};
+    ::Window child = 0;
+    int left = 0, top = 0;
+    if (!question || !XGetWindowAttributes(x_, question, &where) ||
+        !XTranslateCoordinates(x_, question, DefaultRootWindow(x_), 0, 0, &left, &top, &child))
+      continue;
     ASSERT_TRUE(PictureOfScreen(x_, screen));
     drawn = ColoursIn(screen, left, top, where.width, where.height) > 2;
   }
@@ -138,8 +155,17 @@ TEST_F(ZerinOnADesktop, TheNetworkQuestionIsAWindowAndTheKeyboardAnswersIt) {
   EXPECT_TRUE(test_support::SavePicturePng(saved, screen));
   EXPECT_TRUE(drawn) << "the question is not drawn: " << saved;
 
-  // Escape answers No, where a box nobody saw would have taken its default, Yes.
-  EXPECT_EQ(Xdotool({"windowfocus", "--sync", std::to_string(question), "key", "Escape"}), 0);
+  // Escape answers No, where a box nobody saw would have taken its default, Yes; the question
+  // then goes.
+  bool answered = false;
+  while (!answered && std::chrono::steady_clock::now() < give_up) {
+    const ::Window question = WindowNamed(x_, kQuestionCaption);
+    answered = question && Xdotool({"windowfocus", "--sync", std::to_string(question), "key", "Escape"}) == 0;
+  }
+  EXPECT_TRUE(answered) << "the key did not reach the question";
+  while (WindowNamed(x_, kQuestionCaption) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(WindowNamed(x_, kQuestionCaption), 0u) << "Escape left the question up";
   zerin.Terminate();  // whatever start-up shows next, the game ends cleanly
   EXPECT_EQ(zerin.Wait(60), 0);
   std::int32_t connect = -1, update = -1;
@@ -147,6 +173,49 @@ TEST_F(ZerinOnADesktop, TheNetworkQuestionIsAWindowAndTheKeyboardAnswersIt) {
   RegReadValue(u"main", u"AutoUpdate", update);
   EXPECT_EQ(connect, 0);
   EXPECT_EQ(update, 0);
+}
+
+// SIGTERM while the question waits for an answer: the box answers as Escape would and the program
+// closes, taking the box with it.
+TEST_F(ZerinOnADesktop, SigtermWhileTheQuestionIsUpEndsTheProgram) {
+  ChildProcess zerin(ZERIN_PROGRAM, Environment());
+  ASSERT_TRUE(zerin.started());
+  ASSERT_NE(WaitForQuestion(zerin), 0u) << "no window asks the question";
+  zerin.Terminate();
+  EXPECT_EQ(zerin.Wait(30), 0) << "the program still runs";
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (WindowNamed(x_, kQuestionCaption) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(WindowNamed(x_, kQuestionCaption), 0u) << "the question outlives the program";
+}
+
+// The X server ends under the running game: the game saves what a close saves (the clean-end
+// marker, its log) and ends within seconds, without waiting on the dead display.
+TEST_F(ZerinOnADesktop, TheGameEndsAtOnceWhenItsDisplayGoesAway) {
+  const std::int32_t no = 0;
+  ASSERT_TRUE(RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no));
+  ASSERT_TRUE(RegWriteValue(u"main", u"AutoUpdate", REG_DWORD, &no, sizeof no));
+  std::vector<std::string> environment = Environment();
+  environment.push_back("ZERIN_DIALOG_DEFAULTS=1");  // the launcher takes its defaults
+  ChildProcess zerin(ZERIN_PROGRAM, environment);
+  ASSERT_TRUE(zerin.started());
+  const auto log_has = [&](const char* text) {
+    return test_support::ProgramLogText(home_.path()).find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(test_support::WaitForChangeUntil(
+                  home_.path(), 60, [&] { return log_has("start: first frame") || zerin.Ended(); },
+                  zerin.end_descriptor()) &&
+              !zerin.Ended())
+      << test_support::ProgramLogText(home_.path());
+  CloseConnection();
+  display_.End();
+  const auto ending = std::chrono::steady_clock::now();
+  EXPECT_EQ(zerin.Wait(20), 1) << "the program still runs, or ended otherwise";
+  EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds(10));
+  EXPECT_TRUE(log_has("The display is gone")) << test_support::ProgramLogText(home_.path());
+  std::int32_t safety_quit = -1;
+  RegReadValue(u"main", u"SafetyQuit", safety_quit);
+  EXPECT_EQ(safety_quit, 0) << "a close's clean end";
 }
 
 }  // namespace

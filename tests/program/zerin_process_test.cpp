@@ -4,13 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/kernel/registry.h"
 #include "support/child_process.h"
 #include "support/folder_watch.h"
+#include "support/program_log.h"
 #include "support/temp_home.h"
 #include "tlib/sys/registry_settings.h"
 
@@ -44,20 +44,7 @@ class ZerinProcess : public testing::Test {
 
   // The log's text (UTF-16 with its byte-order mark), ASCII characters only.
   std::string Log() const { return LogOf(home_.path()); }
-  static std::string LogOf(const fs::path& home) {
-    for (const auto& entry : fs::recursive_directory_iterator(home, fs::directory_options::skip_permission_denied))
-      if (entry.path().filename() == "zerin_1.log") {
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        const std::string raw = bytes.str();
-        std::string text;
-        for (std::size_t i = 2; i + 1 < raw.size(); i += 2)
-          if (raw[i + 1] == 0) text.push_back(raw[i]);
-        return text;
-      }
-    return {};
-  }
+  static std::string LogOf(const fs::path& home) { return test_support::ProgramLogText(home); }
 
   // Waits until the log holds the text (the start script's first frame: the loop runs); false
   // at once when the program ends first (Ended says how).

@@ -5,11 +5,13 @@
 #include "puppet/animation/player.h"
 #include "puppet_fixture.h"
 
-namespace {
+namespace animation_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
 using namespace tovrane::puppet::test;
+
+namespace {
 
 using Calls = std::vector<std::string>;
 
@@ -164,3 +166,5 @@ TEST(PuppetTimeline, DerivedTimesTakeTheHoldWhenNoDurationIsGiven) {
 }
 
 }  // namespace
+
+}  // namespace animation_test

@@ -14,11 +14,14 @@
 #include "puppet_fixture.h"
 #include "support/tagged_document.h"
 
-namespace {
+namespace anime_event_firing_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
 using namespace tovrane::puppet::test;
+
+namespace {
+
 using test_support::TaggedDocument;
 
 std::vector<std::string>& FiredMakers() {
@@ -166,3 +169,5 @@ TEST_F(PuppetEventFiring, ACopyOfAPlayGoesOnFromWhereTheSourceIsWithoutFiringWha
 }
 
 }  // namespace
+
+}  // namespace anime_event_firing_test

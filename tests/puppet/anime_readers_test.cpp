@@ -12,10 +12,13 @@
 #include "puppet/definitions/definition.h"
 #include "support/tagged_document.h"
 
-namespace {
+namespace anime_readers_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
+
 using test_support::TaggedDocument;
 
 // A parsed document with the scalars a writer never makes (string-table strings, cut payloads)
@@ -237,3 +240,5 @@ TEST(PuppetAnimeRecords, EventsReadTheirKindAndTimeAndDefaultTheirArguments) {
 }
 
 }  // namespace
+
+}  // namespace anime_readers_test

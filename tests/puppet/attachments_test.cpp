@@ -2,6 +2,7 @@
 // the points and resources other subsystems ask a puppet for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,11 +15,13 @@
 #include "puppet/definitions/events.h"
 #include "puppet_fixture.h"
 
-namespace {
+namespace attachments_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
 using namespace tovrane::puppet::test;
+
+namespace {
 
 using shadow_mesh_t = core::ROUND_SHADOW::shadow_t;
 
@@ -230,6 +233,24 @@ struct PuppetTrails : ::testing::Test {
     state.running = true;
     puppet->get()->advance(state);
   }
+  // A puppet whose animation runs `frames` frames a second plays a 10 s swing that begins a trail
+  // of `rate` samples a second and `fade` seconds at once; the trail, one frame in.
+  std::shared_ptr<implement_t::locus_t> SwingWithTrail(std::int32_t rate, double fade, std::int32_t frames) {
+    puppet = MakePuppet(log, {{"STAND", 1.0}, {"SWING", 10.0}}, frames,
+                        {{"hand", D3DXVECTOR3(0.0f, 1.0f, 0.0f)}, {"tip", D3DXVECTOR3(0.0f, 3.0f, 0.0f)}}, 1.0f,
+                        core.get());
+    auto params = std::make_shared<implement_t::locus_param_t>();
+    params->sample_rate = rate;
+    params->fade_time = fade;
+    auto& swing = *definitions.rec().animations[string_t("SWING")];
+    swing.events.clear();
+    swing.events.emplace(0.0, std::make_unique<begin_locus_t>(-1, params));
+    playing = puppet->set_anime(string_t("SWING"), 10, true, false);
+    Step(1.0 / 60);
+    return puppet->get()->trails() ? puppet->get()->trails()->list.front() : nullptr;
+  }
+
+  std::shared_ptr<implement_t::passive_t> playing;
 };
 
 TEST_F(PuppetTrails, AnAnimationsTrailSamplesAtItsRateUntilTheAnimationIsReplaced) {
@@ -252,6 +273,35 @@ TEST_F(PuppetTrails, AnAnimationsTrailSamplesAtItsRateUntilTheAnimationIsReplace
   EXPECT_LE(trail->samples.size(), taken) << "no sample after the animation ended";
   Step(0.5);
   EXPECT_TRUE(puppet->get()->trails()->list.empty()) << "dropped once faded";
+}
+
+TEST_F(PuppetTrails, AHostileSampleRateAndFadeStayBoundedPerFrameAndInLiveSamples) {
+  const auto trail = SwingWithTrail(2000000000, 1000.0, 60);
+  ASSERT_TRUE(trail);
+  std::size_t most_steps = 0;
+  for (int frame = 0; frame < 300; ++frame) {  // 5 s of puppet time
+    log->updates.clear();
+    Step(1.0 / 60);
+    most_steps = std::max(most_steps, log->updates.size());
+    ASSERT_LE(trail->samples.size() - static_cast<std::size_t>(trail->first_live), 512u) << "frame " << frame;
+  }
+  EXPECT_LE(most_steps, 16u) << "the trail's rate cuts a frame into a bounded number of sub-steps";
+  EXPECT_GT(trail->samples.size(), 16u);
+  EXPECT_LE(trail->samples.size(), 1024u) << "the storage stays within twice the live bound";
+}
+
+TEST_F(PuppetTrails, AFastAnimationSpreadsItsTrailsSamplesOverTheFrame) {
+  // An animation of 60,000 frames a second cuts each 1/60 s frame into 1,000 sub-steps; the
+  // trail of 120 samples a second takes two of them.
+  const auto trail = SwingWithTrail(120, 100.0, 60000);
+  ASSERT_TRUE(trail);
+  for (int frame = 0; frame < 10; ++frame) {
+    const std::size_t before = trail->samples.size();
+    log->updates.clear();
+    Step(1.0 / 60);
+    EXPECT_EQ(log->updates.size(), 1000u) << "the animation keeps its own steps";
+    EXPECT_EQ(trail->samples.size() - before, 2u) << "frame " << frame;
+  }
 }
 
 TEST_F(PuppetTrails, NoTrailWithoutASceneCoreOrATrailSetting) {
@@ -294,3 +344,5 @@ TEST_F(PuppetTrails, ASpritePuppetsShadowIsMadeAgainOnItsClone) {
 }
 
 }  // namespace
+
+}  // namespace attachments_test

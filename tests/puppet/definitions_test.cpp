@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,13 @@
 #include "support/program_folder.h"
 #include "support/tagged_document.h"
 
-namespace {
+namespace definitions_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
+
 using test_support::TaggedDocument;
 
 implement_t::shared_t Read(TaggedDocument document) {
@@ -253,6 +257,22 @@ TEST(PuppetDefinitions, TrailEventsFoldTheirAlphaIntoTheColour) {
   EXPECT_FALSE(locus.uv_mode_given);
 }
 
+TEST(PuppetDefinitions, ATrailRateWrittenAsARealBeyondTheIntegersSaturates) {
+  struct real_rate_case {
+    double rate;
+    std::int32_t want;
+  };
+  for (const real_rate_case& c : {real_rate_case{1e12, INT32_MAX}, real_rate_case{-1e12, 1},
+                                  real_rate_case{4294967297.0, INT32_MAX}, real_rate_case{90.75, 90}}) {
+    TaggedDocument document = Visual("m");
+    document.Key("a").OpenObject().Key("xE").OpenArray().OpenArray().Signed(7).Double(0.0).Signed(-1).Double(2.0)
+        .Unsigned(0x55123456u).Double(1.0).Signed(1).Double(0.25).Signed(2).Double(0.75).Double(3.0)
+        .Double(c.rate).Close().Close().Close();
+    const implement_t::shared_t table = Read(std::move(document));
+    EXPECT_EQ(Locus(table).sample_rate, c.want) << c.rate;
+  }
+}
+
 TEST(PuppetDefinitions, ShadowPointsTakeOnlyNumbers) {
   TaggedDocument document = Visual("m");
   document.Key(".s").OpenArray().Signed(1).String("2").OpenArray().Signed(3).Close().Double(4.7).Close();
@@ -312,3 +332,5 @@ TEST_F(PuppetDefinitionCache, TheTableIsSharedWhileHeldAndReadAgainAfter) {
 }
 
 }  // namespace
+
+}  // namespace definitions_test

@@ -11,10 +11,12 @@
 #include "effect/runtime/effect_table.h"
 #include "puppet/holders/effect_holder.h"
 
-namespace {
+namespace effect_holder_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
 
 // An effect that notes what the holder tells it.
 class PlacedEffect : public RecordingEffect {
@@ -144,3 +146,5 @@ TEST_F(EffectHolder, EndingTheHolderDeletesItsEffect) {
 }
 
 }  // namespace
+
+}  // namespace effect_holder_test

@@ -15,11 +15,13 @@
 #include "support/spawn_recorder.h"
 #include "puppet_fixture.h"
 
-namespace {
+namespace events_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
 using namespace tovrane::puppet::test;
+
+namespace {
 
 using test_support::RecordSpawn;
 using test_support::SpawnedEffects;
@@ -163,3 +165,5 @@ TEST_F(PuppetEvents, ShowHandlesEndWithTheAnimationThatShowedThem) {
 }
 
 }  // namespace
+
+}  // namespace events_test

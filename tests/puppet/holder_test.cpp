@@ -6,10 +6,12 @@
 #include "puppet/holders/holder.h"
 #include "puppet/holders/sprite_holder.h"
 
-namespace {
+namespace holder_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
 
 class Counter final : public advancer::node_t {
  public:
@@ -54,3 +56,5 @@ TEST(PuppetHolder, AttachedNodesStillAliveGoToTheirOwnerWhenTheHolderEnds) {
 }
 
 }  // namespace
+
+}  // namespace holder_test

@@ -7,11 +7,13 @@
 #include "puppet/locaters/locater.h"
 #include "puppet_fixture.h"
 
-namespace {
+namespace implement_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
 using namespace tovrane::puppet::test;
+
+namespace {
 
 struct PuppetImplement : ::testing::Test {
   Definitions definitions;
@@ -248,3 +250,5 @@ TEST(PuppetHandle, AnEffectPuppetHasNoPermanentRequests) {
 }
 
 }  // namespace
+
+}  // namespace implement_test

@@ -6,10 +6,12 @@
 #include "device/objects/d3d_object.h"
 #include "puppet/locaters/locater.h"
 
-namespace {
+namespace locater_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
 
 D3DObjectFrame Frame(char* name, float x, float y, float z) {
   D3DObjectFrame frame{};
@@ -84,3 +86,5 @@ TEST(PuppetLocater, TheSuffixSearchVisitsSiblingsBeforeChildren) {
 }
 
 }  // namespace
+
+}  // namespace locater_test

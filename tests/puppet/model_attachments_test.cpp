@@ -21,11 +21,13 @@
 #include "puppet_fixture.h"
 #include "tlib/releaser.h"
 
-namespace {
+namespace model_attachments_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
 using namespace tovrane::puppet::test;
+
+namespace {
 
 class ModelAttachments : public object_test::ObjectTest {
  protected:
@@ -299,3 +301,5 @@ TEST_F(ModelAttachments, AnAccessoryShownByAnAnimationHidesOnceAnotherReplacesIt
 }
 
 }  // namespace
+
+}  // namespace model_attachments_test

@@ -17,10 +17,12 @@
 #include "puppet/implement/implement.h"
 #include "puppet/locaters/locater.h"
 
-namespace {
+namespace model_holder_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
 
 const string_t kBend("Bend");
 const string_t kLift("lift");  // names compare without case
@@ -288,3 +290,5 @@ TEST_F(ModelHolder, MadeHoldersHookTheModelAndFindPoints) {
 }
 
 }  // namespace
+
+}  // namespace model_holder_test

@@ -15,10 +15,12 @@
 #include "puppet/holders/model_holder.h"
 #include "puppet_field_fixture.h"
 
-namespace {
+namespace puppet_attachments_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
 
 using PuppetAttachments = test::PuppetFieldTest;
 using test::scene_3d_t;
@@ -76,3 +78,5 @@ TEST_F(PuppetAttachments, TheLancerSwingsItsSpearWithItsShadowTrailAndFace) {
 }
 
 }  // namespace
+
+}  // namespace puppet_attachments_test

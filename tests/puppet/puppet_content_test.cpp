@@ -17,10 +17,12 @@
 #include "puppet/locaters/locater.h"
 #include "shipped_puppets.h"
 
-namespace {
+namespace puppet_content_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
 
 class ShippedPuppets : public object_test::ObjectTest {
  protected:
@@ -91,3 +93,5 @@ TEST_F(ShippedPuppets, TheTestFieldLoadsWithItsEnvironment) {
 }
 
 }  // namespace
+
+}  // namespace puppet_content_test

@@ -15,10 +15,13 @@
 
 #include "puppet_field_fixture.h"
 
-namespace {
+namespace puppets_on_field_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
+
 using tovrane::core::has_3d_t;
 
 using PuppetsOnField = test::PuppetFieldTest;
@@ -125,3 +128,5 @@ TEST_F(PuppetsOnField, AHalfFadedLancerBlendsWithTheFieldBehindIt) {
 }
 
 }  // namespace
+
+}  // namespace puppets_on_field_test

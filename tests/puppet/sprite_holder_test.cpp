@@ -6,10 +6,12 @@
 #include "core/scene3d/render_state.h"
 #include "puppet/holders/sprite_holder.h"
 
-namespace {
+namespace sprite_holder_test {
 
 using namespace tovrane;
 using namespace tovrane::puppet;
+
+namespace {
 
 constexpr double pi = std::numbers::pi;
 
@@ -175,3 +177,5 @@ TEST(SpriteRandom, UnitFloatsStayBelowOne) {
 }
 
 }  // namespace
+
+}  // namespace sprite_holder_test

@@ -15,8 +15,10 @@
 #include "data/state/functions/script_answers.h"
 #include "data/text/bt_text_markup.h"
 #include "script/protocol/script_stack.h"
+#include "script/save/memory_variables.h"
 #include "script/script_test_fixture.h"
 #include "support/process_limits.h"
+#include "support/raising_garbage.h"
 
 namespace {
 
@@ -92,27 +94,33 @@ bool TracebackOverBound(const std::string& call) {
   return value < 0 || value > 64 * 1024;
 }
 
-// `make` answers a proxy whose finaliser raises, and sets the collector to a full cycle at every
-// step (the pause takes effect at the end of a cycle: one is run at once): once the answer is
-// dropped, the next allocation anywhere runs the finaliser.
-const char* const kRaisingGarbage =
-    "function make()\n"
-    "  collectgarbage('setpause', 0)\n"
-    "  collectgarbage('setstepmul', 100000)\n"
-    "  collectgarbage('collect')\n"
-    "  local p = newproxy(true)\n"
-    "  getmetatable(p).__gc = function() error('collector raised') end\n"
-    "  return p\n"
-    "end\n"
-    "function after() end\n";
+// The raising garbage, and a function to call after it.
+const std::string kRaisingGarbage = std::string(test_support::kRaisingGarbageMaker) + "function after() end\n";
 
 // Makes the raising garbage, then runs `call` (expected to fail with the finaliser's error) and
 // a second call after it (expected to succeed): true when either did otherwise.
 bool CallAfterGarbage(const std::function<bool()>& call) {
   ScriptValues results;
-  if (!CallFunction("make", &results, 1, nullptr)) return true;
+  if (!CallFunction("make_raising_garbage", &results, 1, nullptr)) return true;
   const bool first = call();
   return first || !CallByName("after");
+}
+
+// A precompiled chunk cut short: its loading fails with the damaged chunk's text.
+bool ExecuteDamagedChunk() {
+  std::string dump;
+  lua_State* const other = luaL_newstate();
+  if (luaL_loadstring(other, "local t = {1, 2, 3} return t") == 0)
+    lua_dump(
+        other,
+        [](lua_State*, const void* bytes, std::size_t size, void* out) {
+          static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+          return 0;
+        },
+        &dump);
+  lua_close(other);
+  dump.resize(dump.size() / 2);
+  return tovrane::script::ExecuteBuffer(dump.data(), dump.size(), u"damaged");
 }
 
 // Fills the memory with strings of falling sizes until not even a table can be made.
@@ -126,6 +134,24 @@ const char* const kMemoryHog =
     "  while true do head = {head} end\n"
     "end\n"
     "function after() end\n";
+
+// Fills a global table until the memory runs out: the table stays, so the error is reported with
+// what little memory is left.
+const char* const kMemoryKeeper =
+    "function keep()\n"
+    "  hoard = {}\n"
+    "  local i = 0\n"
+    "  while true do i = i + 1 hoard[i] = {i} end\n"
+    "end\n"
+    "function after() end\n";
+
+// Lets the hoard go (neither step allocates) and collects it.
+void ReleaseHoard() {
+  lua_State* const state = tovrane::script::GetScriptState();
+  lua_pushnil(state);
+  lua_setfield(state, LUA_GLOBALSINDEX, "hoard");
+  tovrane::lua::collect_garbage(state, nullptr);
+}
 
 const char* const kNest =
     "function nest(n)\n"
@@ -208,6 +234,20 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "calling function<hog> : SCRIPT MEMORY ERROR : not enough memory",
                      true},
+        Misbehaviour{"ScriptKeepingTheMemoryItExhausted",
+                     {{"_global", kMemoryKeeper}},
+                     [] {
+                       test_support::LimitAddressSpace(std::size_t{256} << 20);
+                       const bool kept = CallByName("keep");
+                       ReleaseHoard();
+                       return kept || !CallByName("after");
+                     },
+                     "calling function<keep> : SCRIPT MEMORY ERROR : not enough memory",
+                     true},
+        Misbehaviour{"RaisingCollectorBeforeADamagedChunk",
+                     {{"_global", kRaisingGarbage}},
+                     [] { return CallAfterGarbage(ExecuteDamagedChunk); },
+                     "collector raised"},
         Misbehaviour{"RemoveNoPrintCharOnLongLinePrefixes",
                      {{"_global", ""}},
                      [] { return CleanedDiffers("string.rep('&+a', 33334) .. 'x'", "x") ; },

@@ -11,6 +11,7 @@
 #include "app/process/process.h"
 #include "script/engine/script_call.h"
 #include "script/engine/script_engine.h"
+#include "script/save/memory_variables.h"
 #include "script/variables/script_variables.h"
 #include "support/program_folder.h"
 

@@ -21,7 +21,7 @@
 #include "platform/windows/window.h"
 #include "script/engine/script_engine.h"
 #include "script/scene/scene_hooks.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "shell/shell_fixture.h"
 #include "shell/start_up/log_header.h"
 #include "shell/start_up/slot_check.h"

@@ -16,9 +16,11 @@
 #include "shell/window_proc/window_environment.h"
 #include "shell_display/main_window_screen.h"
 
-namespace {
+namespace disguise_focus_display_test {
 
 using namespace tovrane::frontend;
+
+namespace {
 
 class DisguiseFocus : public shell_display::MainWindowOnScreen {
  protected:
@@ -98,3 +100,5 @@ TEST_F(DisguiseFocus, TheHiddenWindowStaysHiddenFromItsMaking) {
 }
 
 }  // namespace
+
+}  // namespace disguise_focus_display_test

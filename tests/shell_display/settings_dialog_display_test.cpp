@@ -28,8 +28,11 @@
 #include "shell_display/main_window_screen.h"
 #include "support/sound_fixtures.h"
 
-namespace {
+namespace settings_dialog_display_test {
+
 using namespace platform::test;
+
+namespace {
 
 constexpr int kF8 = 65;  // SDL's scancode
 constexpr std::int16_t kMusicAmplitude = 10000;
@@ -155,3 +158,5 @@ TEST_F(SettingsOnScreen, F8ShowsTheDialogInItsOwnWindowAndTheMusicFollowsItsThum
 }
 
 }  // namespace
+
+}  // namespace settings_dialog_display_test

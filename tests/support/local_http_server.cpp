@@ -237,6 +237,10 @@ void LocalHttpServer::SendReply(const int connection, const HttpReply& reply) {
     if (reply.pause_after && sent < *reply.pause_after) next = std::min(next, *reply.pause_after);
     if (!SendAll(connection, std::string_view(reply.body).substr(sent, next - sent))) return;
     sent = next;
+    if (reply.piece_interval.count() > 0 && sent < end) {
+      std::unique_lock lock(mutex_);
+      if (changed_.wait_for(lock, reply.piece_interval, [&] { return stopping_; })) return;
+    }
     if (reply.pause_after && sent == *reply.pause_after) {
       std::unique_lock lock(mutex_);
       const unsigned generation = resume_generation_;

@@ -1,7 +1,7 @@
 // An HTTP server for tests on 127.0.0.1 at a free port, served from threads of the test: canned
 // replies by path, every request recorded (method, target, headers, body), and replies that
-// come in pieces, pause until the test lets them go on, lack a Content-Length, carry an error
-// status, or end in a dropped connection. While it runs, plain http to the loopback address is
+// come in pieces (at intervals: a trickle), pause until the test lets them go on, lack a
+// Content-Length, carry an error status, or end in a dropped connection. While it runs, plain http to the loopback address is
 // allowed (platform::test::AllowLoopbackHttp). It answers nobody but this machine.
 #pragma once
 
@@ -28,6 +28,8 @@ struct HttpReply {
   bool content_length = true;
   // Above 0: the body goes out in separate writes of this many bytes.
   std::size_t piece_bytes = 0;
+  // Above 0: the server waits this long after each piece (a server that trickles).
+  std::chrono::milliseconds piece_interval{0};
   // The reply stops after this many body bytes until the test next calls Resume().
   std::optional<std::size_t> pause_after;
   // The connection is dropped after this many body bytes (the headers promised them all).

@@ -283,7 +283,9 @@ double play_fades(rig_t& rig) {
   D3DXVECTOR3 middle;
   if (!look_at_largest_room(rig, middle)) return -1.0;
   const tovrane::h_rect_t<int>& room = *largest_room(rig);
-  const auto [x, y] = middle_cell(room);
+  // Plain variables, not a structured binding: lambdas below capture them (clang 14 cannot).
+  const auto cell = middle_cell(room);
+  const std::int32_t x = cell.x, y = cell.y;
   tovrane::Interface::interface_t& facade = rig.make_interface();
   tovrane::Interface::implement_t& impl = *facade.impl;
   const auto add = [&impl, y](std::int32_t unit, std::int32_t look, std::int32_t cx, bool object) {
@@ -437,7 +439,9 @@ double play_exchange(rig_t& rig) {
   if (!look_at_largest_room(rig, middle)) return -1.0;
   const tovrane::h_rect_t<int>& room = *largest_room(rig);
   const auto column = [&room](std::int32_t cx) { return std::clamp(cx, room.left, room.right - 1); };
-  const auto [x, y] = middle_cell(room);
+  // Plain variables, not a structured binding: lambdas below capture them (clang 14 cannot).
+  const auto cell = middle_cell(room);
+  const std::int32_t x = cell.x, y = cell.y;
   const std::int32_t upper = std::max(room.top, y - 2), lower = std::min(room.bottom - 1, y + 2);
   namespace ui = tovrane::Interface;
   using tovrane::gameid::UNIT_ID;

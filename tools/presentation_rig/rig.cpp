@@ -16,6 +16,7 @@
 #include "device/d3d/shell_globals.h"
 #include "device/fonts/font_lifecycle.h"
 #include "effect/runtime/effect_runtime_service.h"
+#include "effect/runtime/effect_table.h"
 #include "field/service/field_scene_service.h"
 #include "gui/widget_registry_frame.h"
 #include "platform/d3dx/d3dx9.h"
@@ -67,6 +68,9 @@ void rig_t::release_scene() {
     tovrane::field::RemoveFieldScene();
     tovrane::efEffect::RemoveEffectRuntime();
     stop_device();
+  } else {
+    // Effects the scene made without a runtime still stand in the effect table: they go with it.
+    tovrane::ClearAllEffects();
   }
 }
 

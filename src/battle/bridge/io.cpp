@@ -9,7 +9,7 @@
 #include "battle/logic/item_identify.h"
 #include "battle/stratum/overlays/grid_overlays.h"
 #include "battle/system/running_battle.h"
-#include "battle/unit/cell_index.h"
+#include "battle/system/cell_index.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player_unit.h"
 #include "battle/unit/valet_unit.h"

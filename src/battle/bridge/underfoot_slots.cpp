@@ -4,7 +4,7 @@
 
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_rules.h"
-#include "battle/turn/log_batch.h"
+#include "battle/bridge/log_batch.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "data/bridge/data_io.h"

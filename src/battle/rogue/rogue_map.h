@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/stratum/grid_types.h"
+#include "battle/rogue/map_cell.h"
 
 namespace tovrane {
 class D3DTexture;

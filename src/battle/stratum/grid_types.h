@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "battle/rogue/map_cell.h"
+
 namespace tovrane {
 
 // A grid point: x the column (rightwards), y the row (downwards); 0x80000000 means none.
@@ -37,17 +39,8 @@ struct grid_fpoint {
 // The cell index x + y * grid_width inside the grid, -1 for none.
 enum grid_no : std::int32_t { grid_no_none = -1 };
 
-// One cell of the floor, as the map generator paints it.
-struct cell_t {
-  std::int32_t block = -1;  // the generator block the cell belongs to
-  std::int32_t kind = 1;    // 1 wall, 2 passage, 3 room
-  std::int32_t room = 0;    // 1-based room number; -1 passage; 0 left at the default
-  std::uint8_t flag = 0;    // 1: the cell belongs to the floor
-  std::uint32_t radar = 0;  // radar bits: 1 touched, 2 seen, 4 revealed
-  std::int32_t spare[2] = {0, 0};
-};
-
-inline constexpr std::int32_t cell_wall = 1, cell_passage = 2, cell_room = 3;
+// The floor cell record `cell_t` and its kinds come with the map generator that paints them
+// (battle/rogue/map_cell.h).
 
 // The record every position outside the grid reads: a wall with no room, not on the floor.
 inline constexpr cell_t outside_cell = {-1, cell_wall, -1, 0, 0, {0, 0}};

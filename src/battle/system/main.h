@@ -200,7 +200,7 @@ class main_t {
     bool operator==(const lower_cell_t&) const = default;
   };
   class lowers_t;     // battle/turn/lowers.h
-  class log_batch_t;  // battle/turn/log_batch.h
+  class log_batch_t;  // battle/bridge/log_batch.h
   // What handling one floor object gave.
   struct floor_step_result_t {
     bool marked = false;   // a handler's mark; the phases do not read it

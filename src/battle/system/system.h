@@ -17,7 +17,7 @@
 #include "battle/system/battle_flags.h"
 #include "battle/system/distributer.h"
 #include "battle/system/services.h"
-#include "battle/unit/cell_index.h"
+#include "battle/system/cell_index.h"
 #include "battle/stratum/floor.h"
 #include "data/info/floor_records.h"
 #include "data/random/xorshift.h"

@@ -9,7 +9,7 @@
 
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
-#include "battle/turn/log_batch.h"
+#include "battle/bridge/log_batch.h"
 #include "battle/turn/lowers.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "battle/system/system.h"
-#include "battle/turn/log_batch.h"
+#include "battle/bridge/log_batch.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "core/sound/sound_effect.h"

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "battle/system/system.h"
-#include "battle/turn/log_batch.h"
-#include "battle/unit/cell_index.h"
+#include "battle/bridge/log_batch.h"
+#include "battle/system/cell_index.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "data/bridge/data_io.h"

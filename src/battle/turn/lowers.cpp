@@ -7,8 +7,6 @@
 
 namespace tovrane::battle {
 
-std::int32_t lower_kind(const unit::lower_t& object) { return object.info != nullptr ? object.info->type() : 0; }
-
 main_t::lowers_t::lowers_t(const std::vector<source_t>& sources) {
   struct ranked_t {
     entry_t entry;

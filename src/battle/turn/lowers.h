@@ -38,7 +38,4 @@ class main_t::lowers_t {
   std::vector<entry_t> entries_;
 };
 
-// The kind of a floor object: its current record's kind, 0 without a record.
-std::int32_t lower_kind(const unit::lower_t& object);
-
 }  // namespace tovrane::battle

@@ -1,6 +1,8 @@
 // Floor objects: construction, their backup keys and the names of traps and lying items.
 #include "battle/unit/lower.h"
 
+#include "battle/stratum/grid.h"
+#include "battle/system/cell_index.h"
 #include "data/item/record/item_names.h"
 #include "data/item/record/item_stored.h"
 #include "data/tagged_numbers.h"
@@ -73,5 +75,11 @@ wstring_t litem_t::full_name() const {
 wstring_t litem_t::label() const {
   return item.info != nullptr ? data::item_full_name(item, 0, 5, 10, 3, 8, false, false, true) : wstring_t{};
 }
+
+std::int32_t lower_kind(const lower_t& object) { return object.info != nullptr ? object.info->type() : 0; }
+
+std::int32_t indexed_cell(const lower_t& object) { return stratum::grid_index({object.x, object.z}); }
+
+std::int32_t indexed_id(const lower_t& object) { return object.id; }
 
 }  // namespace tovrane::battle::unit

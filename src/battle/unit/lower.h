@@ -96,5 +96,7 @@ std::shared_ptr<lower_t> restore_lower(system_t& system, const info::unitinf_t* 
 bt_message_t& append_unit_name(bt_message_t& message, const unit_t& unit);
 // A lying item by its name and count; other objects and units by their master kind.
 bt_message_t& append_lower_name(bt_message_t& message, const object_t& object);
+// The kind of a floor object: its current record's kind, 0 without a record.
+std::int32_t lower_kind(const lower_t& object);
 
 }  // namespace tovrane::battle::unit

@@ -1,6 +1,8 @@
 // The drive list and its public handle.
 #include "core/driver/drive_list.h"
 
+#include <cstddef>
+
 #include "core/driver/tails.h"
 
 namespace tovrane::driver {
@@ -9,13 +11,26 @@ namespace detail {
 std::shared_ptr<driver::node_t> container_t::start(std::shared_ptr<driver::node_t> node) {
   if (!node) node = std::make_shared<dummy_t>();
   if (node->started_) return node;
+  const std::size_t base = driver::node_t::pending_finishes();
+  start_one(node);
+  if (driver::node_t::start_depth() == 0) driver::node_t::start_pending_followers(base);
+  return node;
+}
+
+void container_t::start_one(const std::shared_ptr<driver::node_t>& node) {
+  if (node->started_) return;
   const std::shared_ptr<container_t> self = shared_from_this();  // std::bad_weak_ptr while dying
   node->started_ = true;
   node->owner_ = self;
   if (auto listener = std::dynamic_pointer_cast<has_on_drive_t>(node)) listeners_.add(std::move(listener));
   running_.add(node);
+  struct depth_t {
+    depth_t() { ++driver::node_t::start_depth(); }
+    ~depth_t() { --driver::node_t::start_depth(); }
+    depth_t(const depth_t&) = delete;
+    depth_t& operator=(const depth_t&) = delete;
+  } const depth;
   node->on_start();
-  return node;
 }
 
 void container_t::advance(const advancer::state_t& /*state*/) {

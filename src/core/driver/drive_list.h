@@ -22,7 +22,8 @@ class container_t : public std::enable_shared_from_this<container_t>, public adv
 
   // Starts the node (null: a new dummy) unless it has started already: the list becomes its
   // owner (std::bad_weak_ptr for a dying list), a driven node becomes a listener, and the node
-  // is appended and told it started.
+  // is appended and told it started. Outside any other start, the followers of the nodes that
+  // finished meanwhile are started before it returns.
   std::shared_ptr<driver::node_t> start(std::shared_ptr<driver::node_t> node);
   // Drives the listeners, then reports emptiness to the handle once after a change.
   void advance(const advancer::state_t& state) override;
@@ -36,6 +37,8 @@ class container_t : public std::enable_shared_from_this<container_t>, public adv
   friend class driver::node_t;
   friend class driver::container_t;
 
+  // `start` without starting the followers of what finishes meanwhile.
+  void start_one(const std::shared_ptr<driver::node_t>& node);
 
   driver::container_t* parent_;  // the handle; cleared when the handle ends first
   ptr_container::container_t<driver::node_t, ptr_container::unsorted_kind_t, std::shared_ptr<driver::node_t>> running_;

@@ -1,6 +1,9 @@
 // Driver nodes: pushing, finishing, tails, dummies and stoppers.
 #include "core/driver/driver_node.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "core/driver/drive_list.h"
 #include "core/driver/tails.h"
 
@@ -80,6 +83,72 @@ node_t::~node_t() {
   }
 }
 
+namespace {
+
+// A finished node whose followers are being started: the batch taken from it, the next one to
+// start, and the started ones to drive once the batch is done.
+struct pending_finish_t {
+  std::shared_ptr<node_t> node;
+  bool drive_now;
+  std::shared_ptr<detail::container_t> list;
+  std::vector<std::shared_ptr<node_t>> batch;
+  std::size_t next = 0;
+  std::vector<std::shared_ptr<node_t>> to_drive;
+};
+
+// The pending finishes, the newest last. Main thread only.
+std::vector<pending_finish_t>& PendingFinishes() {
+  static std::vector<pending_finish_t> pending;
+  return pending;
+}
+
+}  // namespace
+
+std::size_t node_t::pending_finishes() { return PendingFinishes().size(); }
+
+int& node_t::start_depth() {
+  static int depth = 0;
+  return depth;
+}
+
+void node_t::start_pending_followers(const std::size_t base) {
+  std::vector<pending_finish_t>& pending = PendingFinishes();
+  struct unwind_t {  // after an exception the followers not yet started stay unstarted
+    ~unwind_t() {
+      if (pending.size() > base) pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(base), pending.end());
+    }
+    std::vector<pending_finish_t>& pending;
+    std::size_t base;
+  } const unwind{pending, base};
+  while (pending.size() > base) {
+    pending_finish_t& top = pending.back();
+    node_t& node = *top.node;
+    if (top.next == top.batch.size()) {
+      // Followers pushed while the batch started come as a new batch.
+      if (!node.followers_.empty() && (top.list = node.owner_.lock())) {
+        top.batch = std::move(node.followers_);
+        node.followers_.clear();
+        top.next = 0;
+        continue;
+      }
+      if (node.followers_.empty() && top.list && !top.list->has_running()) top.list->changed_ = true;
+      std::vector<std::shared_ptr<node_t>> to_drive = std::move(top.to_drive);
+      pending.pop_back();
+      if (!to_drive.empty()) DriveAll(std::move(to_drive));
+      continue;
+    }
+    const std::shared_ptr<node_t> follower = std::move(top.batch[top.next++]);
+    if (!follower) continue;
+    const bool driven = !follower->started_ && top.drive_now && dynamic_cast<has_on_drive_t*>(follower.get());
+    const std::shared_ptr<detail::container_t> list = top.list;
+    const std::size_t index = pending.size() - 1;
+    list->start_one(follower);
+    if (driven) pending[index].to_drive.push_back(follower);
+    // The nodes that finished in this start go on in the order they finished.
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(index) + 1, pending.end());
+  }
+}
+
 void node_t::finish(const bool drive_now) {
   std::shared_ptr<detail::container_t> list = owner_.lock();
   if (!finished_) {
@@ -90,19 +159,13 @@ void node_t::finish(const bool drive_now) {
     }
     on_finish();
   }
-  std::vector<std::shared_ptr<node_t>> to_drive;
-  while (!followers_.empty() && (list = owner_.lock())) {
-    std::vector<std::shared_ptr<node_t>> followers = std::move(followers_);
-    followers_.clear();
-    for (std::shared_ptr<node_t>& follower : followers) {
-      if (!follower) continue;
-      const bool fresh = !follower->started_;
-      list->start(follower);
-      if (fresh && drive_now && dynamic_cast<has_on_drive_t*>(follower.get())) to_drive.push_back(follower);
-    }
+  if (followers_.empty() || !(list = owner_.lock())) {
+    if (followers_.empty() && list && !list->has_running()) list->changed_ = true;
+    return;
   }
-  if (followers_.empty() && list && !list->has_running()) list->changed_ = true;
-  if (!to_drive.empty()) DriveAll(std::move(to_drive));
+  const std::size_t base = pending_finishes();
+  PendingFinishes().push_back({shared_from_this(), drive_now, std::move(list), {}, 0, {}});
+  if (start_depth() == 0) start_pending_followers(base);
 }
 
 void node_t::lock_and_finish() {

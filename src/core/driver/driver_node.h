@@ -4,6 +4,7 @@
 // every frame while they run implement `has_on_drive_t`.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,7 +63,10 @@ class node_t : noncopyable, public has_push_t, public std::enable_shared_from_th
   // Marks the node finished (once) and starts its followers; with `drive_now` each started
   // follower that is driven gets its first `on_drive` at once, in order, after they have all
   // started (a drive that finishes another node queues that node's followers instead of
-  // driving them from inside, so chains of any length take no extra stack).
+  // driving them from inside, so chains of any length take no extra stack). A node that
+  // finishes while a node is starting (a moment command finishing in its own start) leaves its
+  // followers to the outermost start or finish, which starts them one after another, depth
+  // first: a chain of such nodes takes no extra stack either.
   void finish(bool drive_now);
   // Finishes with a reference held for the duration; followers are driven from the next advance.
   void lock_and_finish();
@@ -74,6 +78,13 @@ class node_t : noncopyable, public has_push_t, public std::enable_shared_from_th
 
  private:
   friend class detail::container_t;
+
+  // The finishes whose followers wait to be started (see `finish`).
+  static std::size_t pending_finishes();
+  // Starts the followers of the pending finishes above `base`, newest first, until none is left.
+  static void start_pending_followers(std::size_t base);
+  // How many `on_start` calls are under way.
+  static int& start_depth();
 
   std::weak_ptr<detail::container_t> owner_;
   std::vector<std::shared_ptr<node_t>> followers_;

@@ -52,8 +52,8 @@ void PrepareGlareTargets(const SFieldSetting& settings, const UINT base_size, co
 
 std::vector<GlareCopy> GlareCopies(const D3DFloatRect& v, const SFieldSetting& settings, const UINT width,
                                    const UINT height) {
-  const int n = std::min(settings.glare_ints[0], GlareMostCopiesPerAxis);
-  const int s = std::min(settings.glare_ints[1], GlareMostCopiesPerAxis);
+  const GlareCounts counts = settings.BoundedGlareCounts();
+  const int n = counts.directions, s = counts.steps;
   const float reach = settings.glare_floats[0], intensity = settings.glare_floats[1];
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   std::vector<GlareCopy> copies;

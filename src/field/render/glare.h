@@ -13,9 +13,6 @@ namespace tovrane {
 
 struct SFieldSetting;
 
-// Directions and steps the settings may ask for at most: each copy is a full-screen draw.
-inline constexpr int GlareMostCopiesPerAxis = 64;
-
 // Keeps, makes or releases the "SCENE" target (the back buffer's size) and the "GLARE" target
 // (an eighth of the base size, divided by the divisor) as the settings' glare values, the
 // GlareEnable setting and the glare feature bit ask; a failure clears the bit.
@@ -28,7 +25,7 @@ struct GlareCopy {
 };
 // The copies over the viewport rectangle for a back buffer of that size: with fewer than two
 // directions, the rectangle grown on every side step by step; else the rectangle stretched
-// towards each direction step by step.
+// towards each direction step by step. At most GlareMostCopies (the settings' bounded counts).
 std::vector<GlareCopy> GlareCopies(const D3DFloatRect& viewport, const SFieldSetting& settings,
                                    UINT back_buffer_width, UINT back_buffer_height);
 

@@ -7,6 +7,7 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/local_memory.h"
 #include "tlib/files/file_load.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane {
 namespace {
@@ -290,6 +291,11 @@ bool CFieldExtend::ParseOther(int keyword) {
       if (read == Optional::Failed) return false;
       s.glare_floats = {reals[2], reals[0], reals[1]};
       s.glare_ints = {ints[0], ints[1]};
+      if (s.GlareAsksForMoreCopies()) {
+        const GlareCounts drawn = s.BoundedGlareCounts();
+        LogPrintfA("glare: %d directions of %d steps asked for; %d of %d are drawn (at most %d copies)", ints[0],
+                   ints[1], drawn.directions, drawn.steps, GlareMostCopies);
+      }
       return true;
     }
   }

@@ -9,7 +9,7 @@
 #include "script/bindings/script_module.h"
 #include "script/save/slot_files.h"
 #include "script/save/slot_table.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "tlib/language/localize.h"
 
 namespace tovrane::frontend {

@@ -28,7 +28,7 @@
 #include "script/save/slot_table.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/sound/story_voices.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/product_info.h"

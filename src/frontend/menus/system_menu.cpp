@@ -15,7 +15,7 @@
 #include "gui/menu2/menu/menu_item_helpers.h"
 #include "platform/windows/messages.h"
 #include "script/state/scene_state.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "tlib/language/text_table.h"
 
 namespace tovrane::frontend {

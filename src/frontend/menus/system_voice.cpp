@@ -26,11 +26,12 @@ int PushHook(lua_State* const state) {
   return 1;
 }
 
-// Whether the hook ran and answered true.
+// Whether the hook ran and answered true. Nothing between arming a call and making it may
+// allocate: a collector step there would run a script's finaliser outside any protection.
 bool RunHook(lua_State* const state, const char* const name) {
   const lua::stack_mark_t entry(state);
   lua::call_t lookup(state);
-  lua_pushcfunction(state, PushHook);
+  if (lua::push_kept_function(state, PushHook) != 0) return false;
   lua_pushlightuserdata(state, const_cast<char*>(name));
   lua::call_result_t found = lookup.call();
   if (!found.ok || found.result_count != 1 || !lua_isfunction(state, -1)) return false;

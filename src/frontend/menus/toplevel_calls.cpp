@@ -2,7 +2,7 @@
 #include "frontend/menus/toplevel_calls.h"
 
 #include "frontend/menus/toplevel_menu.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 
 namespace tovrane::frontend {
 namespace {

@@ -51,7 +51,7 @@ constexpr DWORD MAKEFOURCC(char a, char b, char c, char d) {
          (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
 }
 
-enum D3DFORMAT {
+enum D3DFORMAT : int {  // fixed: D3DX passes -3 (D3DFMT_FROM_FILE) and -1 (D3DX_DEFAULT) as formats
   D3DFMT_UNKNOWN = 0,
   D3DFMT_R8G8B8 = 20,
   D3DFMT_A8R8G8B8 = 21,

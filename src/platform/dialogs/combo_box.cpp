@@ -44,6 +44,11 @@ class ComboBox final : public Control {
   ScrollBar shown_list_bar() const;
   void press_shown_list(POINT point);
   void paint_field(Canvas& canvas, const RECT& field_area);
+  // Where a drop-down field shows the chosen entry's text (which starts 2 pixels in).
+  static RECT text_area(const RECT& field_area) {
+    return RECT{field_area.left + 2, field_area.top + 2, field_area.right - kArrowWidth, field_area.bottom - 2};
+  }
+  BOOL info(COMBOBOXINFO* info) const;
   void fit_field();
   void choose(int index);
   void drop();
@@ -250,6 +255,7 @@ LRESULT ComboBox::entries(UINT message, WPARAM wParam, LPARAM lParam, bool& hand
     case CB_SETDROPPEDWIDTH:
       minimum_width_ = std::max(0, index);
       return std::max<LRESULT>(minimum_width_, client().right);
+    case CB_GETCOMBOBOXINFO: return info(reinterpret_cast<COMBOBOXINFO*>(lParam));
     default: break;
   }
   handled = false;
@@ -372,10 +378,23 @@ void ComboBox::paint(Canvas& canvas, const RECT& area) {
   if (bar) PaintScrollBar(canvas, ShownListBar(list, model_.top, list_rows(), model_.count()), enabled());
 }
 
+BOOL ComboBox::info(COMBOBOXINFO* const info) const {
+  if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+  const RECT c = client();
+  const RECT field{c.left, c.top, c.right, c.top + std::min<LONG>(field_height(), c.bottom - c.top)};
+  info->rcItem = simple() ? RECT{field.left + 2, field.top + 2, field.right - 2, field.bottom - 2} : text_area(field);
+  info->rcButton = simple() ? RECT{} : RECT{field.right - kArrowWidth, field.top, field.right, field.bottom};
+  info->stateButton = simple() ? STATE_SYSTEM_INVISIBLE : (popup_ ? STATE_SYSTEM_PRESSED : 0);
+  info->hwndCombo = window();
+  info->hwndItem = window();
+  info->hwndList = popup_;
+  return TRUE;
+}
+
 void ComboBox::paint_field(Canvas& canvas, const RECT& area) {
   canvas.fill(area, enabled() ? kWindow : kFace);
   canvas.frame(area, focused() || popup_ ? kAccent : kFieldBorder);
-  const RECT field{area.left + 2, area.top + 2, area.right - kArrowWidth, area.bottom - 2};
+  const RECT field = text_area(area);
   const bool lit = focused() && !popup_ && enabled();
   if (lit) canvas.fill(field, kAccent);
   if (model_.valid(model_.selected)) {

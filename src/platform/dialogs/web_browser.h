@@ -149,4 +149,6 @@ struct WebControlState {
   int navigations = 0;
 };
 WebControlState ReadWebControl(HWND control);
+// The browser objects of web controls not yet freed (a sink still advised keeps its browser).
+int LiveWebBrowsers();
 }  // namespace platform::test

@@ -43,6 +43,7 @@ namespace platform::dialogs {
 namespace {
 
 std::atomic<bool> fail_next_navigation{false};
+std::atomic<int> live_browsers{0};  // browser objects not yet freed
 
 // The dispatch slots that nothing here uses.
 template <class Interface>
@@ -105,9 +106,10 @@ class Document final : public Dispatched<IHTMLDocument2> {
 
 class Browser final : public Dispatched<IWebBrowser2> {
  public:
-  explicit Browser(HWND window) : window_(window), point_(this) {}
+  explicit Browser(HWND window) : window_(window), point_(this) { ++live_browsers; }
   ~Browser() override {
     for (const auto& [cookie, sink] : sinks_) sink->Release();
+    --live_browsers;
   }
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
@@ -401,6 +403,8 @@ bool OpenNewWindow(HWND control, const std::u16string& address) {
   browser->Release();
   return cancel != VARIANT_FALSE;
 }
+
+int LiveWebBrowsers() { return dialogs::live_browsers.load(); }
 
 WebControlState ReadWebControl(HWND control) {
   const dialogs::Browser* browser = dialogs::BrowserOf(control);

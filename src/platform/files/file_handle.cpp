@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <map>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -54,12 +55,15 @@ bool conflicts(const OpenRecord& a, DWORD access, DWORD share) {
 class File final : public platform::KernelObject {
  public:
   File(int fd, FileKey key, std::string path, DWORD flags) : fd_(fd), key_(key), path_(std::move(path)), flags_(flags) {}
+  // Runs on error paths too (a failed open unwinding after memory ran out): it looks its
+  // records up without inserting, so it allocates nothing and cannot throw.
   ~File() override {
     {
       std::lock_guard lock(share_mutex);
-      auto& records = open_files[key_];
-      std::erase_if(records, [this](const OpenRecord& r) { return r.owner == this; });
-      if (records.empty()) open_files.erase(key_);
+      if (const auto found = open_files.find(key_); found != open_files.end()) {
+        std::erase_if(found->second, [this](const OpenRecord& r) { return r.owner == this; });
+        if (found->second.empty()) open_files.erase(found);
+      }
     }
     if (flags_ & FILE_FLAG_DELETE_ON_CLOSE) ::unlink(path_.c_str());
     ::close(fd_);
@@ -117,13 +121,10 @@ platform::HostFile platform::LookUpHostFile(HANDLE handle) {
   return {std::move(file), descriptor};
 }
 
-HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
-                   HANDLE) {
-  if (!name || !*name || disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
-    SetLastError(!name || !*name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
-  if (platform::InjectedFileFailure("CreateFileW")) return INVALID_HANDLE_VALUE;
+namespace {
+// CreateFileW's work; memory running out comes out as std::bad_alloc, after which nothing is
+// left open.
+HANDLE open_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   std::optional<platform::FileChangeNote> change;
   if (writes(access) || disposition != OPEN_EXISTING) change.emplace();
   struct stat before;
@@ -144,7 +145,13 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   struct stat info;
   ::fstat(fd, &info);
   const FileKey key{info.st_dev, info.st_ino};
-  auto file = std::make_shared<File>(fd, key, path, flags);
+  std::shared_ptr<File> file;
+  try {
+    file = std::make_shared<File>(fd, key, path, flags);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   {
     std::lock_guard lock(share_mutex);
     auto& records = open_files[key];
@@ -165,6 +172,22 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   const bool reports_existing = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
   SetLastError(reports_existing ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
+}
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                   HANDLE) {
+  if (!name || !*name || disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+    SetLastError(!name || !*name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (platform::InjectedFileFailure("CreateFileW")) return INVALID_HANDLE_VALUE;
+  try {
+    return open_file(name, access, share, disposition, flags);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
+  }
 }
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,

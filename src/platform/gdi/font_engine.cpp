@@ -531,4 +531,24 @@ void SetFontFamilyMissing(std::u16string_view family, bool missing) {
   engine.resolved.clear();
 }
 
+std::vector<std::string> FontFiles() {
+  using namespace platform::fonts;
+  std::lock_guard guard(EngineLock());
+  std::vector<std::string> files;
+  if (!TheEngine().fontconfig_ready) return files;
+  FcPattern* all = FcPatternCreate();
+  FcObjectSet* fields = FcObjectSetBuild(FC_FILE, nullptr);
+  if (FcFontSet* set = FcFontList(nullptr, all, fields)) {
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* path = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch)
+        files.emplace_back(reinterpret_cast<const char*>(path));
+    }
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(fields);
+  FcPatternDestroy(all);
+  return files;
+}
+
 }  // namespace platform::test

@@ -3,7 +3,9 @@
 // text is drawn through the GDI+ calls of platform/gdi/gdiplus.h.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/types.h"
 
@@ -279,4 +281,6 @@ namespace platform::test {
 void SetFontFamilyMissing(std::u16string_view family, bool missing);
 // Solid brushes made and not deleted.
 int LiveBrushCount();
+// The files of every font the font engine can find.
+std::vector<std::string> FontFiles();
 }  // namespace platform::test

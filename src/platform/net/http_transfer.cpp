@@ -1,7 +1,8 @@
 // The transfer thread of one request: libcurl's multi interface drives one easy handle, so the
 // thread can wait on the connection and be woken by the reader (bytes taken, request closed).
 // The reply goes into a bounded buffer; a full buffer pauses the transfer until the reader
-// takes bytes. The idle time-out counts only while the transfer waits on the server.
+// takes bytes. The idle time-out counts only while the transfer waits on the server; the
+// overall deadline counts from the request's start, whatever it waits on.
 #include "platform/net/http_transfer.h"
 
 #include <curl/curl.h>
@@ -132,6 +133,7 @@ void HttpTransfer::WakeTransfer() {
 }
 
 void HttpTransfer::Run() {
+  deadline_ms_ = NowMs() + RequestDeadlineMs();
   Curl curl;
   DWORD error = ERROR_SUCCESS;
   if (!curl.easy || !curl.multi) {
@@ -238,7 +240,14 @@ bool HttpTransfer::RunOnce(Curl& curl, DWORD* const error) {
       curl_easy_pause(easy, CURLPAUSE_CONT);
       continue;
     }
-    std::int64_t wait_ms = kLongestWaitMs;
+    // The overall deadline holds whatever moves: a server that trickles a byte at a time stays
+    // within the idle time-out for ever.
+    const std::int64_t deadline_left = deadline_ms_ - NowMs();
+    if (deadline_left <= 0) {
+      timed_out = true;
+      break;
+    }
+    std::int64_t wait_ms = std::min(kLongestWaitMs, deadline_left);
     if (!paused) {
       const std::int64_t idle_left = last_activity_ms_ + idle_ms - NowMs();
       if (idle_left <= 0) {

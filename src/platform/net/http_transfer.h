@@ -94,6 +94,7 @@ class HttpTransfer {
   bool request_sent_ = false;
   bool discarding_ = false;  // a redirect's body
   std::size_t header_bytes_ = 0;
+  std::int64_t deadline_ms_ = 0;  // the whole request, redirects included, ends by then
   std::int64_t last_activity_ms_ = 0;
   std::int64_t last_down_ = 0, last_up_ = 0;
   std::thread thread_;

@@ -12,6 +12,7 @@ bool NetworkAbsent();
 bool InternetOpenRefused();
 std::int64_t ConnectTimeoutMs();
 std::int64_t IdleTimeoutMs();
+std::int64_t RequestDeadlineMs();
 std::size_t ReplyBufferLimit();
 
 }  // namespace platform::net

@@ -174,6 +174,9 @@ void SetInternetOpenRefused(bool refused);
 // Time-outs of the transfers started from now on, in milliseconds; 0 restores the default
 // (10 s to connect, 30 s without any data moving).
 void SetInternetTimeouts(DWORD connect_ms, DWORD idle_ms);
+// The overall deadline of the requests started from now on, counted from each one's start, in
+// milliseconds; 0 restores the default (60 s).
+void SetRequestDeadline(DWORD ms);
 // The most reply bytes a request holds unread before its transfer waits; 0 restores the default.
 void SetReplyBufferLimit(DWORD bytes);
 // Internet handles open now.

@@ -70,12 +70,15 @@ WORD icon_of(UINT type) {
 }
 
 // Our own dialog, when the desktop's box could not be shown; a box that cannot be shown at all
-// says so on the debug output and takes the default answer.
+// says so on the debug output and takes the default answer. A close request that ended the box
+// stands again for what comes next, so that the program closes.
 int show_as_dialog(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
   const int default_id = platform::test::DefaultMessageBoxAnswer(type);
   std::vector<platform::dialogs::MessageDialogButton> buttons;
   for (const auto& b : buttons_of(type)) buttons.push_back({b.id, b.wide_label, b.id == default_id});
+  const unsigned closes = platform::win::dialogs_closed_by_requests();
   const int answer = platform::dialogs::RunMessageDialog(owner, text, caption, icon_of(type), buttons, escape_answer(type));
+  if (platform::win::dialogs_closed_by_requests() != closes) platform::win::renew_close_request();
   if (answer > 0) return answer;
   const std::string line = "MessageBox could not be shown: " + to_utf8(caption) + ": " + to_utf8(text) + " -> " +
                            std::to_string(default_id) + "\n";
@@ -83,7 +86,11 @@ int show_as_dialog(HWND owner, const std::u16string& text, const std::u16string&
   return default_id;
 }
 
+// SDL's box, which runs in a process of its own: a close request (SIGTERM, SIGINT) ends it, the
+// box answers as Escape would, and the request stands for what comes next, so that the program
+// closes. With a request already standing nothing is shown.
 int show_on_screen(HWND owner, const std::u16string& body, const std::u16string& title, UINT type) {
+  if (platform::win::close_request_pending()) return escape_answer(type);
   const std::string text = to_utf8(body), caption = to_utf8(title);
   const auto buttons = buttons_of(type);
   const int default_id = platform::test::DefaultMessageBoxAnswer(type);
@@ -111,7 +118,9 @@ int show_on_screen(HWND owner, const std::u16string& body, const std::u16string&
     fails = boxes().desktop_box_fails;
   }
   int answer = 0;
-  if (fails || SDL_ShowMessageBox(&box, &answer) != 0 || answer <= 0) {
+  const int shown = fails ? -1 : platform::win::run_box_ending_on_close([&] { return SDL_ShowMessageBox(&box, &answer); });
+  if ((shown != 0 || answer <= 0) && platform::win::close_request_pending()) return escape_answer(type);
+  if (shown != 0 || answer <= 0) {
     const std::string line = std::string("MessageBox: the desktop's box failed (") + (fails ? "test" : SDL_GetError()) +
                              "); drawn by the dialog manager\n";
     OutputDebugStringA(line.c_str());

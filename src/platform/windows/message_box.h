@@ -1,7 +1,9 @@
 // Message boxes: SDL's message box when there is a display, drawn by our dialog manager when
 // SDL's cannot be shown (no helper program on a plain X session); without a display the box is written to
-// the debug output (stderr) and answered with its default button. Tests script the answers;
-// in a test run an unscripted box stops the program with a message instead of waiting.
+// the debug output (stderr) and answered with its default button. A close request (SIGTERM,
+// SIGINT) ends a box shown on the screen as Escape would, and stands again afterwards, so that
+// the program closes. Tests script the answers; in a test run an unscripted box stops the program
+// with a message instead of waiting.
 #pragma once
 
 #include <string>

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/windows/display_loss.h"
 #include "platform/windows/menu_data.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_internal.h"
@@ -41,8 +42,10 @@ std::map<HWND, ScreenParts>& parts() {
 bool on_video_thread() { return on_screen_thread(); }
 
 // SDL video ends with the process: what windows still hold (renderers, frame textures, the
-// windows themselves) goes with it, and no screen call is made afterwards.
+// windows themselves) goes with it, and no screen call is made afterwards. Without a display
+// nothing is torn down: every call would wait on the dead connection.
 void stop_video() {
+  if (platform::DisplayLost()) return;
   for (auto& [handle, p] : parts()) {
     if (p.texture) SDL_DestroyTexture(p.texture);
     if (p.bar) SDL_DestroyTexture(p.bar);
@@ -68,6 +71,7 @@ bool start_video() {
     return false;
   }
   video_thread = platform::MessageThreadId();
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) watch_display_loss();
   std::atexit(stop_video);
   return true;
 }

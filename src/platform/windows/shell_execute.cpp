@@ -1,6 +1,7 @@
 // ShellExecuteW: a regular file its owner may execute is started itself (an argument vector, the
 // given working folder); links, documents and folders go to the desktop through xdg-open. Both
 // start with posix_spawn, never through a shell, and are reaped by a helper thread.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,9 +86,18 @@ bool spawn(const std::vector<std::string>& argv, const std::string& folder, bool
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // The program ignores SIGPIPE while it shows windows; what it starts has the default.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int failed = search_path ? posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
-                                 : posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int failed = search_path ? posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ)
+                                 : posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) return false;
   std::thread([pid] {

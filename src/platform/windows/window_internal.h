@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -184,6 +185,14 @@ void release_window_region(HRGN region);
 // Posts WM_CLOSE (a dialog) or WM_ENDSESSION (a window) for a pending close request when this is
 // the receiving thread (close_requests.cpp).
 void deliver_close_request(ThreadQueue& queue);
+// A close request no pump has delivered yet; how many reached a modal dialog as WM_CLOSE; the
+// request made to stand again (a box it ended passes it on, so that the program closes).
+bool close_request_pending();
+unsigned dialogs_closed_by_requests();
+void renew_close_request();
+// Runs a blocking box call whose box lives in a process it forks (SDL's message box): a close
+// request while it runs kills that process, so that the call returns. Answers what `show` does.
+int run_box_ending_on_close(const std::function<int()>& show);
 
 bool window_name_held_elsewhere(const std::u16string& class_name, const std::u16string& title);
 
@@ -213,6 +222,10 @@ void sync_screen(Window& window);  // size, position, title, visibility, borders
 void restore_screen(Window& window);  // the screen neither minimised nor maximised; under window_mutex()
 void pump_screen_events();
 bool on_screen_thread();
+// Watches the program's X connections (once SDL video runs on X11): when one breaks, the
+// process ends through end_for_lost_display (display_loss.cpp), which never returns.
+void watch_display_loss();
+[[noreturn]] void end_for_lost_display();
 void capture_screen_mouse(bool capture);  // mouse events keep coming while a button is held outside
 HWND GetAncestorTop(HWND window);
 std::uint32_t next_headless_event_id();

@@ -1,5 +1,5 @@
 // Xlib calls on SDL's own X connection (the pointer, the keyboard focus) and on one of our own (a
-// pointer grab while a menu is open).
+// pointer grab while a menu is open), and the fatal-error handler of every X connection.
 #include "platform/windows/x11_input.h"
 
 #include "platform/windows/window_internal.h"  // before Xlib, whose macros would meet its names
@@ -12,6 +12,8 @@ namespace {
 Display* x_display = nullptr;  // SDL's connection; it lives until SDL video ends with the process
 ::Window grabbed = 0;          // the window holding the pointer grab, 0 when none
 
+int OnConnectionBroken(Display*) { end_for_lost_display(); }
+
 bool x11_parts(void* sdl_window, Display*& display, ::Window& window) {
   if (!sdl_window) return false;
   SDL_SysWMinfo info;
@@ -23,6 +25,8 @@ bool x11_parts(void* sdl_window, Display*& display, ::Window& window) {
   return display != nullptr;
 }
 }  // namespace
+
+void x11_watch_connections() { XSetIOErrorHandler(OnConnectionBroken); }
 
 void x11_note_screen(void* sdl_window) {
   Display* display = nullptr;

@@ -10,6 +10,9 @@
 #include "platform/windows/window.h"
 
 namespace platform::win {
+// Makes Xlib's fatal error on any of the process's X connections (a dead server) end the
+// process through end_for_lost_display.
+void x11_watch_connections();
 // Remembers the X connection of an SDL window (a screen) once it exists.
 void x11_note_screen(void* sdl_window);
 // The pointer in root coordinates, asked of the X server.

@@ -20,6 +20,9 @@ namespace {
 constexpr int kTrailBitmapFileKind = 17;
 constexpr std::int32_t kTrailLayer = 4;
 constexpr std::size_t kReservedSamples = 50;
+// The live samples a trail keeps at most: a new one beyond lets the oldest go. Each update walks
+// every live sample, so a rate and fade from a definition must not make them unbounded.
+constexpr std::size_t kMostLiveSamples = 512;
 constexpr DWORD kColouredFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
 std::uint32_t with_alpha(const std::uint32_t colour, const std::int32_t alpha) {
@@ -98,6 +101,10 @@ void implement_t::locus_t::sample(const double step) {
   const float length = D3DXVec3Length(&between);
   D3DXVECTOR3 direction(0.0f, 0.0f, 0.0f);
   if (length > 0.0f) direction = between / length;
+  if (samples.size() - static_cast<std::size_t>(first_live) >= kMostLiveSamples) {
+    ++first_live;
+    drop_faded();
+  }
   samples.push_back({direction, length, 0.0, 0.0, clock});
   const auto vertex = [](const D3DXVECTOR3& at, const std::uint32_t colour) {
     vertex_t made{};

@@ -35,7 +35,7 @@ struct implement_t::locus_t final : render::node_t {
   void render(const render::state_t& pass) override;
 
   // Takes a sample of both ends while the clock is below the emission end (a step of 0 only
-  // for the first sample).
+  // for the first sample); beyond 512 live samples the oldest goes.
   void sample(double step);
   // Moves the clock on: texture coordinates, growth and fade. False once every sample has
   // faded and the emission has ended.

@@ -176,7 +176,7 @@ void implement_t::begin_trail(const std::int32_t slot, const std::shared_ptr<con
 void implement_t::update_trails(const double step) {
   if (!trails_) return;
   locus_t* const current = current_trail();
-  if (current != nullptr) current->sample(step);
+  if (current != nullptr && trail_sampling_) current->sample(step);
   auto& list = trails_->list;
   for (auto entry = list.begin(); entry != list.end();) {
     // A trail whose animation has ended takes no sample again, so it ends once it has faded.

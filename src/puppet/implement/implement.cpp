@@ -31,6 +31,14 @@ namespace {
 
 // More sub-steps than this in one frame only cost time: a rate read from a file is unbounded.
 constexpr double most_sub_steps = 1000.0;
+// A trail's rate cuts a frame into this many sub-steps at most (each takes a sample): finer
+// samples add nothing the eye sees, and every sample costs each later sub-step.
+constexpr double most_trail_sub_steps = 16.0;
+
+// The sub-steps `delta` takes at `rate` steps a second (1 when it is no more than one step).
+double steps_at_rate(const double delta, const double rate) {
+  return rate > 0.0 && delta > 1.0 / rate ? std::ceil(delta / (1.0 / rate)) : 1.0;
+}
 
 const core::view_t& current_view(const render::state_t* pass) {
   return pass != nullptr && pass->view != nullptr ? *pass->view : core::view_record().current;
@@ -152,18 +160,28 @@ void implement_t::advance(const advancer::state_t& state) {
     follow_up_hold_->remaining -= state.delta;
     if (follow_up_hold_->remaining <= 0.0) follow_up_hold_.reset();
   }
-  // A trail the animation draws is sampled at its rate at least.
-  double rate = holder_ ? holder_->frame_rate() : 0;
-  if (const locus_t* const trail = current_trail()) rate = std::max<double>(rate, trail->params->sample_rate);
+  // The animation is stepped at its frame rate, and a trail it draws is sampled at the trail's
+  // rate, within bounds.
   const double delta = state.delta;
-  if (!(rate > 0.0) || delta <= 1.0 / rate) {
+  double count = steps_at_rate(delta, holder_ ? holder_->frame_rate() : 0.0);
+  double samples = 0.0;
+  if (const locus_t* const trail = current_trail()) {
+    samples = std::min(steps_at_rate(delta, trail->params->sample_rate), most_trail_sub_steps);
+    count = std::max(count, samples);
+  }
+  count = std::min(count, most_sub_steps);
+  if (count <= 1.0) {
     step(delta, &state);
     return;
   }
-  const double frame = 1.0 / rate;
-  const double count = std::clamp(std::ceil(delta / frame), 1.0, most_sub_steps);
   const double each = delta / count;
-  for (int i = 0; i < static_cast<int>(count); ++i) step(each, &state);
+  const int steps = static_cast<int>(count);
+  for (int i = 0; i < steps; ++i) {
+    // The sub-steps at which the count of samples due so far grows take one.
+    trail_sampling_ = samples <= 0.0 || std::floor((i + 1) * samples / count) > std::floor(i * samples / count);
+    step(each, &state);
+  }
+  trail_sampling_ = true;
 }
 
 void implement_t::step(const double step, const advancer::state_t* state) {

@@ -231,7 +231,8 @@ class implement_t : public advancer::node_t,
   // Replaces the player; a walk of the old player learns of it by the changed generation.
   void replace_player(std::unique_ptr<player_t> player);
   void update(const advancer::state_t* state, double step);
-  // The trails' share of an update: the playing animation's trail samples, every trail moves on.
+  // The trails' share of an update: the playing animation's trail samples (unless the frame's
+  // sub-step takes none), every trail moves on.
   void update_trails(double step);
   // The trail the playing animation draws, or null.
   locus_t* current_trail() const;
@@ -261,6 +262,9 @@ class implement_t : public advancer::node_t,
   std::unique_ptr<std::vector<std::shared_ptr<accessory_t>>> accessories_;
   std::unique_ptr<face_t> face_;
   std::unique_ptr<trails_t> trails_;
+  // Whether the current sub-step samples the playing trail: a frame cut into more sub-steps than
+  // its trail samples spreads the samples evenly over them.
+  bool trail_sampling_ = true;
   bool visible_ = false;
   std::unique_ptr<player_t> player_;
   std::uint32_t player_generation_ = 0;

@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include "script/engine/engine_calls.h"
+
 // The module's open function: tolua++ initialised, the usertypes "const", "USERICONINF" and
 // "BOOL", the module's own families, the numeric constants and the read-only variable
 // `QuietNaN`, then the added families in the order they were added. Returns 1.
@@ -20,8 +22,8 @@ using BindingFamilyOpen = int (*)(lua_State* state);
 // state; adding one family again changes nothing.
 void add_binding_family(BindingFamilyOpen open);
 
-// Opens the script module once in a new state (`tolua_script_open`).
-void open_script_bindings(lua_State* state);
+// `open_script_bindings`, which opens the module once in a new state, is declared with the
+// engine's other calls up (script/engine/engine_calls.h).
 
 // The numeric constants of the module.
 enum ScriptConstant : int {

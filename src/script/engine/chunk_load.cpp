@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/lua/call.h"
+
 namespace tovrane::script {
 namespace {
 
@@ -121,6 +123,12 @@ std::string ChunkTitle(const char* chunk_name) {
   return chunk_name;
 }
 
+// Pushes the damaged chunk's error text; the chunk's title comes as the light userdata argument.
+int PushDamagedChunkText(lua_State* state) {
+  lua_pushfstring(state, "%s: damaged precompiled chunk", static_cast<const char*>(lua_touserdata(state, 1)));
+  return 1;
+}
+
 }  // namespace
 
 bool PrecompiledChunkFits(const void* data, std::size_t size) {
@@ -134,7 +142,13 @@ bool PrecompiledChunkFits(const void* data, std::size_t size) {
 
 int LoadChunk(lua_State* state, const void* data, std::size_t size, const char* chunk_name) {
   if (!PrecompiledChunkFits(data, size)) {
-    lua_pushfstring(state, "%s: damaged precompiled chunk", ChunkTitle(chunk_name).c_str());
+    // Made under a protected call: making a text may run a collector step, whose finalisers
+    // may raise. Either the text or the error that came instead lies on top.
+    const std::string title = ChunkTitle(chunk_name);
+    if (lua::push_kept_function(state, PushDamagedChunkText) == 0) {
+      lua_pushlightuserdata(state, const_cast<char*>(title.c_str()));
+      lua_pcall(state, 1, 1, 0);
+    }
     return LUA_ERRSYNTAX;
   }
   return luaL_loadbuffer(state, static_cast<const char*>(data), size, chunk_name);

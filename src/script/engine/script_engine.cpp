@@ -7,16 +7,12 @@
 #include "core/lua/call.h"
 #include "core/lua/full_userdata.h"
 #include "core/lua/guarded.h"
-#include "core/lua/guarded.h"
-#include "script/bindings/script_module.h"
 #include "script/engine/bit_libraries.h"
+#include "script/engine/engine_calls.h"
 #include "script/engine/script_call.h"
 #include "script/engine/script_print.h"
 #include "script/engine/traceback.h"
-#include "script/protocol/script_stack.h"
-#include "script/story_engine_record.h"
 #include "script/utility/utility_functions.h"
-#include "script/variables/script_variables.h"
 
 namespace tovrane::script {
 namespace {

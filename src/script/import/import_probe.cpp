@@ -5,6 +5,7 @@
 #include "platform/kernel/format.h"
 #include "script/import/import_source.h"
 #include "script/save/load_game.h"
+#include "script/save/memory_variables.h"
 #include "script/variables/script_variables.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/log.h"

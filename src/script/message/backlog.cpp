@@ -27,7 +27,7 @@
 #include "script/message/window_fonts.h"
 #include "script/state/scene_state.h"
 #include "script/sound/story_voices.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 
 namespace tovrane::script {
 

@@ -12,11 +12,11 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/text_draw_scope.h"
 #include "script/message/backlog.h"
+#include "script/message/layout_calls.h"
 #include "script/message/message_log.h"
 #include "script/message/message_metrics.h"
 #include "script/message/name_plates.h"
 #include "script/message/window_fonts.h"
-#include "script/message/layout/message_layout.h"
 #include "tlib/language/text_table.h"
 
 namespace tovrane::script {

@@ -13,7 +13,7 @@
 #include "platform/windows/window.h"
 #include "script/message/mode_switches.h"
 #include "script/message/message_metrics.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 
 namespace tovrane::script {
 

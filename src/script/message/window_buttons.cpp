@@ -15,7 +15,7 @@
 #include "script/state/scene_state.h"
 #include "script/save/slot_menu.h"
 #include "script/state/scene_state.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/state/scene_waits.h"
 
 namespace tovrane::script {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "script/engine/engine_calls.h"  // ScriptPath, LoadScript, ScriptEventHandler
 #include "script/engine/script_engine.h"
 
 namespace tovrane::script {
@@ -28,13 +29,9 @@ enum ScriptEvent : std::int32_t {
   kEventPopped = 5,
 };
 
-// The path of a script name: the script file kind's path ("script\%s" with ".scb").
-std::u16string ScriptPath(const std::u16string& name);
 // The frame entered at `label` for the script at `path`.
 ScriptFrame MakeScriptFrame(const std::u16string& path, const std::string& label);
 
-// Runs a script file once per engine; true when it ran now or before.
-bool LoadScript(const std::u16string& path);
 // Enters the script at `label` on top of the stack; `context` names the operation in errors.
 bool CallScript(const std::u16string& path, const std::string& label, const std::u16string& context);
 // Replaces the top frame by the script at `label`.
@@ -50,7 +47,5 @@ bool IsExistLabel(const std::u16string* path, const std::string& label);
 std::optional<std::u16string> ScriptNameAt(std::size_t depth);
 std::optional<std::string> ScriptLabelAt(std::size_t depth);
 
-// The handler `InitScriptEngine` installs.
-std::int32_t ScriptEventHandler(ScriptEngine* engine, std::int32_t code, std::int32_t result, std::uint32_t user_value);
 
 }  // namespace tovrane::script

@@ -12,6 +12,7 @@
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_stack.h"
 #include "script/save/file_retry.h"
+#include "script/save/memory_variables.h"
 #include "script/save/save_game.h"
 #include "script/save/load_markers.h"
 #include "script/save/scene_calls.h"

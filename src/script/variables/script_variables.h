@@ -1,7 +1,6 @@
 // The story's script variables: one process-wide ordered map from a name (the scripts' UTF-8,
 // compared byte by byte) to an 8-byte cell read as an integer, a double or two words; its
-// 'SCR ' section form in save images; and the memory variables, whose values all saves share
-// through the global game data file. Main thread only.
+// 'SCR ' section form in save images. Main thread only.
 #pragma once
 
 #include <bit>
@@ -12,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "script/engine/engine_calls.h"  // clear_script_vars
 
 namespace tovrane::script {
 
@@ -35,9 +36,9 @@ inline constexpr std::uint32_t kScriptSectionTag = 0x20524353;  // "SCR "
 inline constexpr std::uint32_t kScriptSectionVersion = 1;
 inline constexpr std::size_t kScriptSectionHeadSize = 12;
 
-// The store (read-only view) and its emptying.
+// The store (read-only view); its emptying, `clear_script_vars`, is one of the engine's calls up
+// (script/engine/engine_calls.h).
 const script_variable_store& script_variables();
-void clear_script_vars();
 
 // The first word as a signed integer; 0 when absent (nothing is created).
 std::int32_t get_script_var(std::string_view name);
@@ -63,33 +64,5 @@ bool load_script_vars(const std::uint8_t* bytes, std::size_t size);
 void take_script_vars(script_variable_store& store);
 // Appends the section form of `store` (or of the store) to `out`.
 void append_script_section(const script_variable_store& store, std::vector<std::uint8_t>& out);
-
-// The memory variable names in order of first registration; they only grow.
-const std::vector<std::string>& memory_var_names();
-void add_memory_var_name(std::string_view name);
-// While one lives, the global game data file is read once for the memory variables and read
-// again only after this program has changed a file (platform::FileChangeCount): a load restores
-// them before and after the scripts' "initialized". Holds nest; the reading goes with the last.
-class GlobalFileHold {
- public:
-  GlobalFileHold();
-  ~GlobalFileHold();
-  GlobalFileHold(const GlobalFileHold&) = delete;
-  GlobalFileHold& operator=(const GlobalFileHold&) = delete;
-};
-// Copies the memory variables from the global game data file into the store (zeros for a name
-// the file lacks); false, with the store unchanged, when the file is missing or unreadable.
-bool restore_memory_vars();
-// Writes the current value of one variable (none: of every memory variable) into the global
-// game data file; false when that file is unreadable or cannot be written.
-bool redefine_memory_var(const std::string* name);
-// Resets the variables and tells the scripts ("initialized" with `first`); the game data is
-// reset as well when `first` is set and `keep_game_data` is not.
-void init_script_vars(bool first, bool keep_game_data);
-
-namespace test {
-// Empties the memory variable names.
-void ClearMemoryVarNames();
-}  // namespace test
 
 }  // namespace tovrane::script

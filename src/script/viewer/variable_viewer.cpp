@@ -13,7 +13,6 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/format.h"
 #include "platform/windows/windows.h"
-#include "script/scene/frame/scene_frame.h"
 #include "script/variables/script_variables.h"
 #include "tlib/files/file_load.h"
 #include "tlib/files/localized_path.h"
@@ -222,12 +221,14 @@ void register_variable_viewer_dialog() {
 
 HWND open_variable_viewer(const HWND owner) {
   register_variable_viewer_dialog();
-  return CreateDialogParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(kVariableViewerDialogId), owner,
-                            VariableViewerDlgProc, 0);
+  const HWND window = CreateDialogParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(kVariableViewerDialogId),
+                                        owner, VariableViewerDlgProc, 0);
+  variable_viewer().window = window;
+  return window;
 }
 
 void refresh_variable_viewer() {
-  if (const HWND viewer = scene_frame_state().variable_viewer) SendMessageW(viewer, WM_USER, 0, 0);
+  if (const HWND viewer = variable_viewer().window) SendMessageW(viewer, WM_USER, 0, 0);
 }
 
 INT_PTR VariableViewerDlgProc(const HWND dialog, const UINT message, const WPARAM wParam, const LPARAM) {
@@ -238,12 +239,12 @@ INT_PTR VariableViewerDlgProc(const HWND dialog, const UINT message, const WPARA
     case WM_DPICHANGED: variable_viewer().font->rescale(wParam, TRUE, false); return TRUE;
     case WM_CLOSE:
       DestroyWindow(dialog);
-      if (scene_frame_state().variable_viewer == dialog) scene_frame_state().variable_viewer = nullptr;
+      if (variable_viewer().window == dialog) variable_viewer().window = nullptr;
       return TRUE;
     case WM_DESTROY: {
       // Also when the owner takes the viewer down with it.
-      if (scene_frame_state().variable_viewer == dialog) scene_frame_state().variable_viewer = nullptr;
       VariableViewerState& state = variable_viewer();
+      if (state.window == dialog) state.window = nullptr;
       state.watch_names.clear();
       state.watch_comments.clear();
       state.viewer_text.clear();

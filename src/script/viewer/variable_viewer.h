@@ -28,6 +28,7 @@ struct VariableViewerState {
   std::vector<std::u16string_view> watch_comments;  // views into viewer_text
   std::u16string viewer_text;
   std::unique_ptr<shell::scaled_font_t> font;
+  HWND window = nullptr;  // the open viewer, null while closed
   VariableViewerState();
   ~VariableViewerState();
 };
@@ -42,9 +43,10 @@ void read_variable_list(VariableViewerState& state);
 
 // Registers dialog 129 (once).
 void register_variable_viewer_dialog();
-// Creates the viewer owned by `owner`; null when the dialog cannot be made.
+// Creates the viewer owned by `owner` and keeps it as the open one; null when the dialog cannot
+// be made.
 HWND open_variable_viewer(HWND owner);
-// Sends the open viewer (the scene's handle) its refresh.
+// Sends the open viewer its refresh.
 void refresh_variable_viewer();
 INT_PTR VariableViewerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

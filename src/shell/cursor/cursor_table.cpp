@@ -53,6 +53,16 @@ std::vector<CursorRecord>& CursorTable() {
   return table;
 }
 
+std::vector<CursorRecord> CursorChoices() {
+  if (!CursorTable().empty()) return CursorTable();
+  CursorRecord arrow;
+  arrow.display_name = u"System arrow";
+  arrow.picture = u"*";
+  return {arrow};
+}
+
+std::int32_t CursorChoiceInUse() { return CursorTable().empty() ? 0 : Settings().CursorImage; }
+
 std::int32_t& StartUpCursorImage() {
   static std::int32_t index = SettingsRecord{}.CursorImage;
   return index;

@@ -39,6 +39,11 @@ std::vector<CursorRecord> ParseCursorTable(const std::uint8_t* bytes, std::size_
 
 // The table in use; empty until loaded.
 std::vector<CursorRecord>& CursorTable();
+// What the player may choose from: the table, or the system arrow alone when none ships (the
+// cursor the program then shows).
+std::vector<CursorRecord> CursorChoices();
+// The entry of CursorChoices in use: "CursorImage", or the system arrow when no table ships.
+std::int32_t CursorChoiceInUse();
 // Loads "mainCursor.dat" of the data folder; when present its records replace the table and
 // "CursorImage" is lowered to the last record when not below the count. A missing file leaves
 // the table as it is. Either way "CursorImage" then is the start-up index.

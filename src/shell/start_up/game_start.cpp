@@ -199,6 +199,12 @@ bool StartGame() {
   return true;
 }
 
+void SaveOnDisplayLost() {
+  LogPrintfA("The display is gone: the game ends.");
+  SaveWindowRect();
+  if (ShellState().running) WriteSafetyQuit(0);
+}
+
 void ShutDown(const bool clean) {
   SetWorkBufferPoolIndex(1);
   RefreshWorkStringBuffer();

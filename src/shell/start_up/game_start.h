@@ -30,5 +30,9 @@ void RunLoopFrame();
 // Shutdown: with `clean` (the message loop ended) "SafetyQuit" goes back to 0 first; an
 // aborted start keeps it.
 void ShutDown(bool clean);
+// The display is gone (the X connection died) and the process ends at once: what a close would
+// save is saved (the window's rectangle, "SafetyQuit" back to 0 once the game ran, a line in
+// the log) without touching a screen.
+void SaveOnDisplayLost();
 
 }  // namespace tovrane::shell

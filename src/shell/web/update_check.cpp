@@ -70,6 +70,23 @@ int StartInstaller(HWND owner, const std::string& name, const UpdateValues& valu
   return 1;
 }
 
+// Whether the reply proves a release worth offering: signed by the update key, and newer than
+// this program. Logs why not.
+bool ReleaseProven(std::string_view reply, const UpdateValues& values) {
+  if (!UpdateReplySigned(reply, UpdatePublicKey())) {
+    LogPrintfA("error: update: the release's signature does not verify");
+    return false;
+  }
+  const UpdateRelease release = ReadUpdateRelease(values);
+  const ProgramVersion running = RunningVersion();
+  if (!ReleaseNewerThan(release, running)) {
+    LogPrintfA("update: the release %d.%d.%d is not newer than this program's %d.%d.%d", release.major, release.minor,
+               release.revision, running.major, running.minor, running.revision);
+    return false;
+  }
+  return true;
+}
+
 // Asks the player about the release; on consent downloads it and starts its installer.
 int OfferRelease(HWND owner, HttpClient& client, UpdateValues& values) {
   const UpdateRelease release = ReadUpdateRelease(values);
@@ -121,8 +138,7 @@ int RunUpdateCheck(HWND owner) {
   HttpClient client;
   if (!CheckUpdateOnServer(client)) return 0;
   ParseUpdateReply(LastUpdateReply(), values);
-  if (!UpdateReplySigned(LastUpdateReply(), UpdatePublicKey())) {
-    LogPrintfA("error: update: the release's signature does not verify");
+  if (!ReleaseProven(LastUpdateReply(), values)) {
     values.clear();
     return 0;
   }
@@ -136,9 +152,12 @@ int RunUpdateCheck(HWND owner) {
 
 bool CheckUpdateForScript() {
   HttpClient client;
-  const bool newer = CheckUpdateOnServer(client);
+  const bool found = CheckUpdateOnServer(client);
   client.Close();
-  return newer;
+  if (!found) return false;
+  UpdateValues values;
+  ParseUpdateReply(LastUpdateReply(), values);
+  return ReleaseProven(LastUpdateReply(), values);
 }
 
 std::u16string UpdateFolder() {

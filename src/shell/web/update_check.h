@@ -26,9 +26,12 @@ bool CheckUpdateOnServer(HttpClient& client);
 std::string_view LastUpdateReply();
 
 // 1 when an update was accepted, downloaded whole with every digest matching, and its
-// installer started (the caller ends the program); 0 otherwise. owner may be null.
+// installer started (the caller ends the program); 0 otherwise. owner may be null. A release
+// is offered only when its reply is signed (status line included) and its version is higher
+// than the running program's.
 int RunUpdateCheck(HWND owner);
-// The scripts' CheckUpdate: whether the update server reports a newer release.
+// The scripts' CheckUpdate: whether the update server reports a newer release, signed as the
+// check wants it.
 bool CheckUpdateForScript();
 
 // The update folder: "zerin_1" in the system's temporary folder (no separator at the end).

@@ -70,19 +70,23 @@ UpdateKeyBytes UpdatePublicKey() {
 }
 
 bool UpdateReplySigned(std::string_view reply, const UpdateKeyBytes& key) {
-  const std::size_t status_end = reply.find('\n');
-  if (status_end == std::string_view::npos || !ManifestSodiumReady()) return false;
-  const std::string_view body = reply.substr(status_end + 1);
-  std::string_view rest = body;
+  if (reply.find('\n') == std::string_view::npos || !ManifestSodiumReady()) return false;
+  std::string_view rest = reply;
   while (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);  // the last line's end
-  const std::size_t last_start = rest.rfind('\n') == std::string_view::npos ? 0 : rest.rfind('\n') + 1;
+  const std::size_t last_start = rest.rfind('\n') + 1;  // after the status line at the latest
   const std::string_view last = rest.substr(last_start);
-  if (!StartsWithCaseless(last, kSignatureKey)) return false;
+  if (last_start == 0 || !StartsWithCaseless(last, kSignatureKey)) return false;
   std::uint8_t signature[crypto_sign_BYTES];
   if (!DecodeBase64(last.substr(kSignatureKey.size()), signature, sizeof signature)) return false;
-  const std::string_view signed_part = body.substr(0, last_start);
+  const std::string_view signed_part = reply.substr(0, last_start);
   return crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(signed_part.data()),
                                      signed_part.size(), key.data()) == 0;
+}
+
+bool ReleaseNewerThan(const UpdateRelease& release, const ProgramVersion& running) {
+  if (release.major != running.major) return release.major > running.major;
+  if (release.minor != running.minor) return release.minor > running.minor;
+  return release.revision > running.revision;
 }
 
 std::string UpdateFileName(std::string_view url) {

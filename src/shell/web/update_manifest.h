@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/web/update_reply.h"
+#include "shell/web/web_query.h"
 
 namespace tovrane::shell {
 
@@ -21,8 +22,12 @@ using FileDigest = std::array<std::uint8_t, 32>;
 // bytes, with which no signature verifies until releases are published.
 UpdateKeyBytes UpdatePublicKey();
 // Whether the reply's last line is "signature=" with the Base64 Ed25519 signature, by the key,
-// of the reply's bytes from the line after the status up to that line.
+// of the reply's bytes from its start (the status line included) up to that line: every byte
+// the check acts on is signed.
 bool UpdateReplySigned(std::string_view reply, const UpdateKeyBytes& key);
+
+// Whether the release's version is higher than the running one: an update never goes back.
+bool ReleaseNewerThan(const UpdateRelease& release, const ProgramVersion& running);
 
 // A file address's name: the last part of its path, without query or fragment.
 std::string UpdateFileName(std::string_view url);

@@ -35,17 +35,22 @@ const char* QueryEncoding::Resolve() const {
   return std::get<const char*>(value_);
 }
 
+ProgramVersion RunningVersion() {
+  ProgramVersion running;
+  if (const VS_FIXEDFILEINFO* version = GetFileVersionInfoCached()) {
+    running.major = HIWORD(version->dwProductVersionMS);
+    running.minor = LOWORD(version->dwProductVersionMS);
+    running.revision = HIWORD(version->dwProductVersionLS);
+  }
+  return running;
+}
+
 const char* BuildServerQuery(char* output, const bool add_account, const QueryEncoding& encoding) {
   static char shared[kQueryBufferSize];
   if (!output) output = shared;
-  int major = 0, minor = 0, revision = 0;
-  if (const VS_FIXEDFILEINFO* version = GetFileVersionInfoCached()) {
-    major = HIWORD(version->dwProductVersionMS);
-    minor = LOWORD(version->dwProductVersionMS);
-    revision = HIWORD(version->dwProductVersionLS);
-  }
+  const ProgramVersion version = RunningVersion();
   std::string query = platform::Format("product=%s&type=%s&major=%d&minor=%d&revision=%d", kQueryProduct,
-                                       kQueryBuildType, major, minor, revision);
+                                       kQueryBuildType, version.major, version.minor, version.revision);
   if (const char* locale = WideToAnsi(get_localize_info().locale_name_w.c_str()); *locale) {
     query += "&locale=";
     query += locale;

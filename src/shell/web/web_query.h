@@ -30,6 +30,13 @@ class QueryEncoding {
   std::variant<const char*, bool> value_{static_cast<const char*>(nullptr)};
 };
 
+// The running program's version as every query names it: the product version's major, minor
+// and third number (all 0 without a version resource).
+struct ProgramVersion {
+  int major = 0, minor = 0, revision = 0;
+};
+ProgramVersion RunningVersion();
+
 // "product=…&type=…&major=…&minor=…&revision=…", then "&locale=" when the language has a
 // locale name, "&encoding=" when the encoding resolves to a text, and with add_account, when an
 // account is stored, "&account=" and the Base64 of its bytes after their 12-byte header, "+" and

@@ -13,7 +13,7 @@
 #include "script/save/slot_menu.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/scene/frame/system_flags.h"
-#include "script/scene/story_dump.h"
+#include "script/scene/frame/story_dump.h"
 #include "script/story_menu_services.h"
 #include "shell/dialogs/screenshot_post_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"

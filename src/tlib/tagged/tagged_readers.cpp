@@ -120,8 +120,12 @@ value_read<T> read_number(const std::uint8_t* tag, const std::uint8_t* end, cons
         const std::uint64_t magnitude = static_cast<std::uint64_t>(std::fabs(real));
         return {static_cast<T>(real < 0 ? 0 - magnitude : magnitude), true};
       } else {
-        if (!std::isfinite(real) || std::fabs(real) >= 9223372036854775808.0) return {std::numeric_limits<T>::min(), true};
-        return {static_cast<T>(static_cast<std::int64_t>(real)), true};
+        // Truncated toward zero; reals beyond the target's range saturate at its ends, and NaN
+        // reads as its least value.
+        const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        if (std::isnan(real) || real < -limit) return {std::numeric_limits<T>::min(), true};
+        if (real >= limit) return {std::numeric_limits<T>::max(), true};
+        return {static_cast<T>(real), true};
       }
     }
     case tdl::type_string:

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace dialog_text_test {
+
 using namespace tovrane::shell;
 
 TEST(DialogText, ConversionsKeepTheTextAndNoTextGivesEmptyText) {
@@ -14,3 +16,5 @@ TEST(DialogText, ConversionsKeepTheTextAndNoTextGivesEmptyText) {
   EXPECT_EQ(WideToAnsiString(u"Plain"), "Plain");
   EXPECT_EQ(WideToAnsiString(nullptr), "");
 }
+
+}  // namespace dialog_text_test

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace login_params_test {
+
 using namespace tovrane::shell;
 
 TEST(LoginParams, AKeyIsWalkedThroughAllItsValuesIgnoringCase) {
@@ -19,3 +21,5 @@ TEST(LoginParams, AKeyIsWalkedThroughAllItsValuesIgnoringCase) {
   ClearLoginParams();
   EXPECT_EQ(GetLoginParam("nickname"), nullptr);
 }
+
+}  // namespace login_params_test

@@ -3,6 +3,8 @@
 // and the drive-idle waiter.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +91,49 @@ TEST_F(ChainsTest, OneMomentGetsOneWait) {
   EXPECT_EQ(base->followers().size(), 1u);
   tovrane::Interface::push_wait(moments, facade, *base, 0.75);
   EXPECT_EQ(base->followers().size(), 2u);
+}
+
+TEST_F(ChainsTest, ANaNMomentIsTheMomentZeroAndItsWaitEnds) {
+  const auto base = facade.root()->push(tovrane::Interface::make_dummy());
+  std::map<double, node_ptr> moments;
+  const node_ptr nan_wait = tovrane::Interface::push_wait(moments, facade, *base, std::nan(""));
+  EXPECT_EQ(tovrane::Interface::push_wait(moments, facade, *base, 0.0), nan_wait);
+  EXPECT_EQ(tovrane::Interface::push_wait(moments, facade, *base, std::nan("")), nan_wait);
+  EXPECT_EQ(moments.size(), 1u);
+  rig.run(0.25, 1.0 / 60);
+  EXPECT_TRUE(nan_wait->finished());
+}
+
+// Each callback of a chain starts its follower as it finishes; the chain's length must not become
+// stack depth, whatever its length (a run under the default stack).
+TEST_F(ChainsTest, AHundredThousandChainedCallbacksRunInOneStepWithoutDeepRecursion) {
+  constexpr int chain_length = 100000;
+  const node_ptr wait = facade.root()->push(facade.wait_time(0.01));
+  std::vector<int> order;
+  order.reserve(chain_length);
+  node_ptr last = wait;
+  for (int i = 0; i < chain_length; ++i) {
+    last = last->push(std::make_shared<tovrane::Interface::callback_t>(*facade.impl, [&order, i] { order.push_back(i); }));
+  }
+  rig.step(1.0 / 60);
+  EXPECT_TRUE(last->finished());
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(chain_length));
+  for (int i = 0; i < chain_length; ++i) ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
+}
+
+// A moment that finishes as it starts still starts its followers depth first, in push order,
+// before the push that started it returns.
+TEST_F(ChainsTest, FollowersOfMomentsStartDepthFirstInPushOrderBeforeThePushReturns) {
+  std::vector<std::string> order;
+  const auto moment = [&](const std::string& name) {
+    return std::make_shared<tovrane::Interface::callback_t>(*facade.impl, [&order, name] { order.push_back(name); });
+  };
+  const auto a = moment("a");
+  const node_ptr b = a->push(moment("b"));
+  b->push(moment("b1"));
+  a->push(moment("c"));
+  facade.root()->push(a);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "b1", "c"}));
 }
 
 TEST_F(ChainsTest, TimelineMovesBothTracksOnAndEmptiesTheirEntries) {

@@ -16,10 +16,13 @@
 #include "device/objects/object_fixture.h"
 #include "field/service/field_scene_service.h"
 
-namespace {
+namespace field_render_test {
 
 using namespace tovrane;
 using namespace tovrane::stratum;
+
+namespace {
+
 using tovrane::core::has_3d_t;
 
 class scene_3d_t : public has_3d_t {};
@@ -91,3 +94,5 @@ TEST_F(FieldRenderOfTheStage, TheRenderNodesAreDrawnAtTheFieldsStages) {
 }
 
 }  // namespace
+
+}  // namespace field_render_test

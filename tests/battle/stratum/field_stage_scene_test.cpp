@@ -17,10 +17,12 @@
 #include "field/model/model.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace field_stage_scene_test {
 
 using namespace tovrane;
 using namespace tovrane::stratum;
+
+namespace {
 
 // Counts what it is asked to place and places nothing.
 class counting_scene : public stage_scene_t {
@@ -93,3 +95,5 @@ TEST_F(GrottoStage, DressesTheDefaultFloorWithEveryShippedModel) {
 }
 
 }  // namespace
+
+}  // namespace field_stage_scene_test

@@ -12,9 +12,12 @@
 #include "support/program_folder.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace floor_backup_test {
 
 using namespace tovrane::stratum;
+
+namespace {
+
 using bytes_t = std::vector<std::uint8_t>;
 
 std::int32_t WordAt(const bytes_t& bytes, std::size_t at) {
@@ -163,3 +166,5 @@ TEST_F(FloorBackup, ABackupOfAnotherFloorSizeIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace floor_backup_test

@@ -11,11 +11,14 @@
 #include "support/tagged_document.h"
 #include "tlib/sys/log.h"
 
+namespace floor_generator_test {
+
+using namespace tovrane::stratum;
+
 namespace {
 
 using test_support::Fld1;
 using test_support::FldRecord;
-using namespace tovrane::stratum;
 
 FldRecord Room(std::uint32_t key, room_layout_t layout) { return FldRecord(68).Set(0, key).Set(4, layout); }
 
@@ -255,3 +258,5 @@ TEST_F(FloorGenerator, GridDumpLines) {
 }
 
 }  // namespace
+
+}  // namespace floor_generator_test

@@ -15,9 +15,12 @@
 #include "platform/d3dx/d3dx9.h"
 #include "support/golden_picture.h"
 
-namespace {
+namespace floor_radar_test {
 
 using namespace tovrane::stratum;
+
+namespace {
+
 using test_support::HandMap;
 
 constexpr D3DCOLOR none = 0x00000000, grey = 0xff666666, white = 0xffffffff, blue = 0xff4444ff, dark = 0xff000000;
@@ -268,3 +271,5 @@ TEST_F(RadarTextures, DrawnInTheCornerAndCentredAfterEnteringARoom) {
 }
 
 }  // namespace
+
+}  // namespace floor_radar_test

@@ -6,9 +6,12 @@
 
 #include "battle/stratum/hand_map.h"
 
-namespace {
+namespace floor_test {
 
 using namespace tovrane::stratum;
+
+namespace {
+
 using test_support::HandMap;
 using tovrane::h_rect_t;
 
@@ -84,3 +87,5 @@ TEST_F(Floor, ASecondBuildKeepsTheFirstFloorAndTheGridSize) {
 }
 
 }  // namespace
+
+}  // namespace floor_test

@@ -10,9 +10,12 @@
 #include "battle/stratum/floor.h"
 #include "support/test_names.h"
 
-namespace {
+namespace grid_test {
 
 using namespace tovrane::stratum;
+
+namespace {
+
 using tovrane::h_rect_t;
 using tovrane::horizontal_t;
 
@@ -135,3 +138,5 @@ TEST_F(Grid, CellQueriesOverAFloor) {
 }
 
 }  // namespace
+
+}  // namespace grid_test

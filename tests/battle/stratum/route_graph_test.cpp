@@ -13,9 +13,12 @@
 #include "support/program_folder.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace route_graph_test {
 
 using namespace tovrane::stratum;
+
+namespace {
+
 using test_support::HandMap;
 using tovrane::h_rect_t;
 using cells = std::vector<std::int32_t>;
@@ -218,3 +221,5 @@ TEST_F(RouteGraphBudget, AWideOpenPassageAreaStopsTheTraceAtItsBudget) {
   EXPECT_NE(log.find(u"corridor trace stopped"), std::u16string::npos);
   EXPECT_EQ(log.find(u"corridor trace stopped"), log.rfind(u"corridor trace stopped"));
 }
+
+}  // namespace route_graph_test

@@ -13,9 +13,12 @@
 #include "support/fld_writer.h"
 #include "support/program_folder.h"
 
-namespace {
+namespace stage_files_test {
 
 using namespace tovrane::stratum;
+
+namespace {
+
 using test_support::HandMap;
 
 struct placed_t {
@@ -343,3 +346,5 @@ TEST(StagePath, SplitsAtTheLastSeparator) {
 }
 
 }  // namespace
+
+}  // namespace stage_files_test

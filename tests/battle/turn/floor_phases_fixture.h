@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle/bridge/bridge_fixture.h"
-#include "battle/turn/log_batch.h"
+#include "battle/bridge/log_batch.h"
 #include "battle/turn/lowers.h"
 #include "core/sound/sound_recorder.h"
 #include "data/item/containers/item_tables.h"

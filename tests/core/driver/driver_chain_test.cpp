@@ -208,6 +208,41 @@ TEST_F(DriverChainTest, ALongChainOfDummiesFinishesInOneDrive) {
   EXPECT_EQ(empties, 1);
 }
 
+// Finishes as soon as it starts, as a moment command does.
+class instant_t : public node_t {
+ public:
+  explicit instant_t(std::vector<int>* log = nullptr, int mark = 0) : log_(log), mark_(mark) {}
+  void on_start() override {
+    if (log_) log_->push_back(mark_);
+    finish(false);
+  }
+
+ private:
+  std::vector<int>* log_;
+  int mark_;
+};
+
+TEST_F(DriverChainTest, ALongChainOfNodesFinishingAsTheyStartTakesNoStackPerNode) {
+  std::vector<int> log;
+  const auto first = Probe("first");
+  handle_.push(first);
+  std::shared_ptr<node_t> last = first;
+  for (int i = 0; i < kLongChain; ++i) last = last->push(std::make_shared<instant_t>(&log, i));
+  const auto after = Probe("after");
+  last->push(after);
+  first->lock_and_finish();
+  EXPECT_TRUE(last->finished());
+  EXPECT_EQ(after->starts, 1) << "started within the finish";
+  ASSERT_EQ(log.size(), static_cast<std::size_t>(kLongChain));
+  EXPECT_EQ(log.back(), kLongChain - 1);
+  // Pushed straight into the list, such a chain also runs before the push returns.
+  auto head = std::make_shared<instant_t>();
+  last = head;
+  for (int i = 0; i < kLongChain; ++i) last = last->push(std::make_shared<instant_t>());
+  handle_.push(head);
+  EXPECT_TRUE(last->finished());
+}
+
 TEST(DriverChain, ALongUnstartedChainGoesWithoutDeepRecursion) {
   auto first = std::make_shared<tovrane::driver::dummy_t>();
   std::shared_ptr<node_t> last = first;

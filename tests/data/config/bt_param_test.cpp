@@ -14,9 +14,12 @@
 #include "support/fld_writer.h"
 #include "support/tagged_document.h"
 
-namespace {
+namespace bt_param_test {
 
 using namespace tovrane;
+
+namespace {
+
 using test_support::FldRecord;
 using test_support::TaggedDocument;
 
@@ -154,3 +157,5 @@ TEST_F(BtParam, AMissingOrDamagedFileGivesNoIds) {
 }
 
 }  // namespace
+
+}  // namespace bt_param_test

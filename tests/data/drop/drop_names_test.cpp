@@ -11,9 +11,12 @@
 #include "data/text/bt_text_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace drop_names_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using test_support::TaggedDocument;
 
 // An array text: the main text, then variants 1 to 10 with the given variants 5 and 10.
@@ -160,3 +163,5 @@ TEST(RandomInRange, OtherSpansDrawBelowTheirSize) {
 }
 
 }  // namespace
+
+}  // namespace drop_names_test

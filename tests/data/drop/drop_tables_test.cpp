@@ -7,9 +7,12 @@
 #include "data/drop/drop_merge.h"
 #include "support/test_names.h"
 
-namespace {
+namespace drop_tables_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using drop_test::Band;
 using drop_test::Drop;
 
@@ -196,3 +199,5 @@ TEST_F(DropMerge, SchedulesApplyEveryStepAndAStepOfZeroOnlyAtTheLowEnd) {
 }
 
 }  // namespace
+
+}  // namespace drop_tables_test

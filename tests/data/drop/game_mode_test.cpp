@@ -7,9 +7,11 @@
 #include "data/state/reset/game_data_reset.h"
 #include "support/test_names.h"
 
-namespace {
+namespace game_mode_test {
 
 using namespace tovrane::data;
+
+namespace {
 
 struct ModeCase {
   const char* name;
@@ -65,3 +67,5 @@ TEST_F(GameModeReset, DiscardingTheGameDataSetsModeZeroWithItsSetFlag) {
 }
 
 }  // namespace
+
+}  // namespace game_mode_test

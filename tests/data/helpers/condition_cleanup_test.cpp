@@ -5,9 +5,11 @@
 
 #include <vector>
 
-namespace {
+namespace condition_cleanup_test {
 
 using namespace tovrane::data;
+
+namespace {
 
 class ConditionCleanup : public ::testing::Test {
  protected:
@@ -60,3 +62,5 @@ TEST_F(ConditionCleanup, OnlyKeptConditionsStay) {
 }
 
 }  // namespace
+
+}  // namespace condition_cleanup_test

@@ -11,9 +11,12 @@
 #include "data/text/bt_text.h"
 #include "support/tagged_document.h"
 
-namespace {
+namespace equip_name_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using item_test::Make;
 using item_test::Master;
 using test_support::TaggedDocument;
@@ -99,3 +102,5 @@ TEST_F(EquipName, ALockingMasterAndALockedPieceAddTheirNotes) {
 }
 
 }  // namespace
+
+}  // namespace equip_name_test

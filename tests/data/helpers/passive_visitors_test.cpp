@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace passive_visitors_test {
 
 using namespace tovrane::data;
+
+namespace {
 
 TEST(PassiveVisitors, MultiplicityTwoCountsTwiceInASumAndOnceInTheSet) {
   tovrane::info::passiveinf_t record{};
@@ -27,3 +29,5 @@ TEST(PassiveVisitors, MultiplicityTwoCountsTwiceInASumAndOnceInTheSet) {
 }
 
 }  // namespace
+
+}  // namespace passive_visitors_test

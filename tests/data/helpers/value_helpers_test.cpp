@@ -7,9 +7,11 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace value_helpers_test {
 
 using namespace tovrane::data;
+
+namespace {
 
 struct LerpCase {
   std::string name;
@@ -68,3 +70,5 @@ TEST(ValueHelpers, LinearPassivesScaleTheInputAndAddTheirOffsetPerUnit) {
 }
 
 }  // namespace
+
+}  // namespace value_helpers_test

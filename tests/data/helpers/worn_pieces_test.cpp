@@ -7,9 +7,12 @@
 
 #include "data/item/item_fixture.h"
 
-namespace {
+namespace worn_pieces_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using item_test::Make;
 
 class WornPieces : public item_test::ItemTest {
@@ -59,3 +62,5 @@ TEST_F(WornPieces, BestMatchPrefersTheTargetsGroupThenUnwornThenOtherWearers) {
 }
 
 }  // namespace
+
+}  // namespace worn_pieces_test

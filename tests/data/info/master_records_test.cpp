@@ -7,11 +7,14 @@
 #include "data/script_variable_reader.h"
 #include "support/test_names.h"
 
+namespace master_records_test {
+
+using namespace tovrane::info;
+
 namespace {
 
 using test_support::Fld1;
 using test_support::FldRecord;
-using namespace tovrane::info;
 
 constexpr std::int32_t kGrownUnit = 0x10, kUngrownUnit = 0x11, kPricedItem = 0x02000001, kStackItem = 0x02000002;
 constexpr std::int32_t kGoodA = 0x02000010, kGoodB = 0x02000011, kGoodWithoutRecord = 0x02000099;
@@ -221,3 +224,5 @@ TEST_F(Difficulty, ThresholdTablesStopAtAZeroThreshold) {
 }
 
 }  // namespace
+
+}  // namespace master_records_test

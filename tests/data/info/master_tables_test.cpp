@@ -6,11 +6,14 @@
 #include "data/info/master_tables_fixture.h"
 #include "support/test_names.h"
 
+namespace master_tables_test {
+
+using namespace tovrane::info;
+
 namespace {
 
 using test_support::FldRecord;
 using tovrane::master_table;
-using namespace tovrane::info;
 
 FldRecord MasterUnit(std::int32_t id, std::uint32_t stored_order = 999) {
   return FldRecord(76).Set(0, id).Set(64, stored_order);
@@ -143,3 +146,5 @@ TEST_F(MasterTables, FloorLookupFindsOnlyExistingIds) {
   }
   for (const std::int32_t id : {4, 7, 21, -5, INT32_MIN}) EXPECT_EQ(floorinf_find(id), nullptr) << id;
 }
+
+}  // namespace master_tables_test

@@ -7,10 +7,12 @@
 #include "passive_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace condition_passives_test {
 
 using namespace tovrane::data;
 using namespace passive_test;
+
+namespace {
 
 struct TickCase {
   const char* name;
@@ -121,3 +123,5 @@ const MoveCase kMoveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Moves, ::testing::ValuesIn(kMoveCases), test_support::ByName());
 
 }  // namespace
+
+}  // namespace condition_passives_test

@@ -8,10 +8,12 @@
 #include "data/state/tables/status_store.h"
 #include "passive_fixture.h"
 
-namespace {
+namespace condition_rows_test {
 
 using namespace tovrane::data;
 using namespace passive_test;
+
+namespace {
 
 class StoredConditions : public PassiveTest {
  protected:
@@ -75,3 +77,5 @@ TEST_F(StoredConditions, RowsOfAMapWithNaNTurnsStillGiveOneEntryEach) {
 }
 
 }  // namespace
+
+}  // namespace condition_rows_test

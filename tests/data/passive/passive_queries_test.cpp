@@ -8,10 +8,12 @@
 #include "passive_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace passive_queries_test {
 
 using namespace tovrane::data;
 using namespace passive_test;
+
+namespace {
 
 const passive kCondition{30};
 const auto kAlways = [](const tovrane::info::passiveinf_t&) { return true; };
@@ -121,3 +123,5 @@ const PatternCase kPatternCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, IdPatterns, ::testing::ValuesIn(kPatternCases), test_support::ByName());
 
 }  // namespace
+
+}  // namespace passive_queries_test

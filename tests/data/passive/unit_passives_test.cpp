@@ -8,10 +8,12 @@
 #include "passive_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace unit_passives_test {
 
 using namespace tovrane::data;
 using namespace passive_test;
+
+namespace {
 
 // The parameters of the entries of a kind, in order.
 std::vector<std::int32_t> Params(const passive_map& map, std::int32_t kind) {
@@ -122,3 +124,5 @@ TEST_F(PassiveTest, EquippingDropsTheCachedMapsAndTheNextRequestSeesTheChange) {
 }
 
 }  // namespace
+
+}  // namespace unit_passives_test

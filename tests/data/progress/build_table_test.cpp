@@ -6,9 +6,12 @@
 
 #include "data/progress/progress_fixture.h"
 
-namespace {
+namespace build_table_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using data_test::GameStateTest;
 using data_test::Load;
 using data_test::Stored;
@@ -86,3 +89,5 @@ TEST_F(BuildTable, ClearingEmptiesTheTable) {
 }
 
 }  // namespace
+
+}  // namespace build_table_test

@@ -7,9 +7,12 @@
 #include "data/progress/progress_fixture.h"
 #include "data/state/tables/value_stores.h"
 
-namespace {
+namespace build_up_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using progress_test::ProgressTest;
 using progress_test::Unit;
 
@@ -152,3 +155,5 @@ TEST_F(BuildUp, TheScopeLeavesAnAbsentValetAlone) {
 }
 
 }  // namespace
+
+}  // namespace build_up_test

@@ -8,9 +8,12 @@
 #include "data/progress/progress_fixture.h"
 #include "data/state/reset/game_data_reset.h"
 
-namespace {
+namespace level_prices_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using progress_test::ProgressTest;
 
 using LevelPrices = ProgressTest;
@@ -72,3 +75,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace level_prices_test

@@ -8,9 +8,12 @@
 #include "data/progress/progress_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace level_rules_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using tovrane::info::level_result_t;
 using progress_test::ProgressTest;
 
@@ -103,3 +106,5 @@ TEST_F(ProgressTest, ALevelStateAtALevelStartsThereCappedAt32767) {
 }
 
 }  // namespace
+
+}  // namespace level_rules_test

@@ -8,9 +8,12 @@
 #include "data/progress/progress_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace rule_lookups_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using progress_test::ProgressTest;
 
 struct CapCase {
@@ -71,3 +74,5 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByName());
 
 }  // namespace
+
+}  // namespace rule_lookups_test

@@ -9,9 +9,12 @@
 #include "data/progress/valet_table.h"
 #include "support/test_names.h"
 
-namespace {
+namespace skill_lists_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using progress_test::ProgressTest;
 using test_support::FldRecord;
 
@@ -179,3 +182,5 @@ TEST_F(DevilList, ARebuildRecordIsRewrittenInPlaceOnce) {
 }
 
 }  // namespace
+
+}  // namespace skill_lists_test

@@ -6,9 +6,12 @@
 #include "data/progress/youriki.h"
 #include "support/test_names.h"
 
-namespace {
+namespace valet_builds_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using data_test::Stored;
 using progress_test::ProgressTest;
 using progress_test::Unit;
@@ -124,3 +127,5 @@ INSTANTIATE_TEST_SUITE_P(Builds, BuildAllotments,
                          test_support::ByName());
 
 }  // namespace
+
+}  // namespace valet_builds_test

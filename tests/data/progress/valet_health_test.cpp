@@ -8,9 +8,12 @@
 #include "data/progress/progress_fixture.h"
 #include "data/state/tables/status_store.h"
 
-namespace {
+namespace valet_health_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using data_test::Load;
 using progress_test::Columns;
 using progress_test::ProgressTest;
@@ -71,3 +74,5 @@ TEST_F(ValetHealth, AHugeStoredLevelIsHeldToTheHighestLevelForItsHp) {
 }
 
 }  // namespace
+
+}  // namespace valet_health_test

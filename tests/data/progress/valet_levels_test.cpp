@@ -7,9 +7,12 @@
 
 #include "data/progress/progress_fixture.h"
 
-namespace {
+namespace valet_levels_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using tovrane::info::level_result_t;
 using progress_test::ProgressTest;
 using progress_test::Unit;
@@ -124,3 +127,5 @@ TEST_F(ValetLevels, SeededSequenceKeepsBestLevelAndRange) {
 }
 
 }  // namespace
+
+}  // namespace valet_levels_test

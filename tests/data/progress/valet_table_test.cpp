@@ -7,9 +7,12 @@
 #include "data/progress/progress_fixture.h"
 #include "data/state/reset/new_game.h"
 
-namespace {
+namespace valet_table_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using data_test::Load;
 using data_test::Stored;
 using progress_test::Columns;
@@ -165,3 +168,5 @@ TEST_F(ValetTable, ANewGameHasNoValets) {
 }
 
 }  // namespace
+
+}  // namespace valet_table_test

@@ -6,9 +6,12 @@
 #include "data/progress/progress_fixture.h"
 #include "data/state/tables/value_stores.h"
 
-namespace {
+namespace youkon_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using progress_test::ProgressTest;
 using progress_test::Unit;
 
@@ -106,3 +109,5 @@ TEST_F(Youkon, AllotmentsFromASaveSaturate) {
 }
 
 }  // namespace
+
+}  // namespace youkon_test

@@ -8,9 +8,12 @@
 #include "data/progress/progress_fixture.h"
 #include "data/state/tables/value_stores.h"
 
-namespace {
+namespace youriki_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using progress_test::FldRecord;
 using progress_test::ProgressTest;
 
@@ -132,3 +135,5 @@ TEST_F(Youriki, APurchaseNeedsYourikiAndMoney) {
 }
 
 }  // namespace
+
+}  // namespace youriki_test

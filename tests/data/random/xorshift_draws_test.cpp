@@ -10,8 +10,11 @@
 
 #include "support/test_names.h"
 
-namespace {
+namespace xorshift_draws_test {
+
 using namespace tovrane::Xorshift;
+
+namespace {
 
 // The steps between two states of one generator (searched up to a limit).
 template <class Generator>
@@ -183,3 +186,5 @@ TEST(Range, OtherRangesDrawBelowTheirSize) {
 }
 
 }  // namespace
+
+}  // namespace xorshift_draws_test

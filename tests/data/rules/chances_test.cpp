@@ -9,9 +9,12 @@
 #include "data/random/xorshift_draws.h"
 #include "support/test_names.h"
 
-namespace {
+namespace chances_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using tovrane::Xorshift::xorshift_t;
 using progress_test::ProgressTest;
 
@@ -114,3 +117,5 @@ TEST_F(Chances, AHugeCountOfFallsNeverSucceeds) {
 }
 
 }  // namespace
+
+}  // namespace chances_test

@@ -7,9 +7,12 @@
 #include "data/progress/progress_fixture.h"
 #include "data/state/tables/value_stores.h"
 
-namespace {
+namespace prices_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using progress_test::ProgressTest;
 using test_support::FldRecord;
 
@@ -102,3 +105,5 @@ TEST_F(Prices, AnExpansionItemCostsTheNextRowAnd0PastTheRows) {
 }
 
 }  // namespace
+
+}  // namespace prices_test

@@ -10,9 +10,12 @@
 #include "data/state/tables/value_stores.h"
 #include "support/test_names.h"
 
-namespace {
+namespace storage_expansion_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using progress_test::ProgressTest;
 using test_support::FldRecord;
 
@@ -97,3 +100,5 @@ TEST_F(StorageExpansion, UnavailableSettingsChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace storage_expansion_test

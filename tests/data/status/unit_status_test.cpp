@@ -5,9 +5,12 @@
 #include "data/passive/passive_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace unit_status_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using passive_test::PassiveTest;
 using test_support::FldRecord;
 
@@ -102,3 +105,5 @@ TEST_F(UnitStatus, FoldingEquipmentFillsTheSlotsByTypeAndHandsOnKind60) {
 }
 
 }  // namespace
+
+}  // namespace unit_status_test

@@ -11,9 +11,11 @@
 #include "field/field_fixture.h"
 #include "field/render/render_field.h"
 
-namespace {
+namespace scene_draw_test {
 
 using namespace tovrane;
+
+namespace {
 
 // What the device's states were when a model's draw hook saw a list begin.
 struct ListStates {
@@ -206,3 +208,5 @@ TEST_F(SceneDraw, APoketSubsetShowsOnlyInsideAClipShape) {
 }
 
 }  // namespace
+
+}  // namespace scene_draw_test

@@ -18,9 +18,12 @@
 #include "field/shader/shadow_map.h"
 #include "field/model/model_info.h"
 
-namespace {
+namespace shader_paths_test {
 
 using namespace tovrane;
+
+namespace {
+
 using field_test::RecordingEffect;
 
 std::uint32_t Colour(int, int) { return 0x808080; }
@@ -223,3 +226,5 @@ TEST_F(ShaderPathsTest, WithHonestShaderVersionsNoEffectIsMade) {
 }
 
 }  // namespace
+
+}  // namespace shader_paths_test

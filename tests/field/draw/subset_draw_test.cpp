@@ -12,9 +12,11 @@
 #include "field/draw/subset_draw.h"
 #include "field/field_fixture.h"
 
-namespace {
+namespace subset_draw_test {
 
 using namespace tovrane;
+
+namespace {
 
 class SubsetDraw : public field_test::FieldTest {
  protected:
@@ -231,3 +233,5 @@ TEST_F(SubsetDraw, AFadingSubsetInTheViewRayFallsToItsMinimumAndReturns) {
 }
 
 }  // namespace
+
+}  // namespace subset_draw_test

@@ -26,9 +26,12 @@
 #include "script/state/mouse_mode.h"
 #include "script/variables/script_variables.h"
 
-namespace {
+namespace eff_test_test {
 
 using namespace tovrane;
+
+namespace {
+
 using dunsoke::CEffTest;
 using dunsoke::CurrentEffTest;
 
@@ -326,3 +329,5 @@ INSTANTIATE_TEST_SUITE_P(Characters, EffTestPictureTest,
                          [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
+
+}  // namespace eff_test_test

@@ -7,9 +7,11 @@
 #include "device/d3d/texture.h"
 #include "field/field_fixture.h"
 
-namespace {
+namespace field_map_test {
 
 using namespace tovrane;
+
+namespace {
 
 class FieldMaps : public field_test::FieldTest {
  protected:
@@ -195,3 +197,5 @@ TEST_F(FieldMaps, FixTangentFrameCrossesAndTurnsAboutTheNormal) {
 }
 
 }  // namespace
+
+}  // namespace field_map_test

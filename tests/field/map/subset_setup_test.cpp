@@ -10,9 +10,11 @@
 #include "platform/files/paths.h"
 #include "support/test_names.h"
 
-namespace {
+namespace subset_setup_test {
 
 using namespace tovrane;
+
+namespace {
 
 class Subsets : public field_test::FieldTest {};
 
@@ -171,3 +173,5 @@ INSTANTIATE_TEST_SUITE_P(Names, AnimationFrames,
                          test_support::ByName());
 
 }  // namespace
+
+}  // namespace subset_setup_test

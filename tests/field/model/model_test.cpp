@@ -15,9 +15,11 @@
 #include "field/field_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace model_test {
 
 using namespace tovrane;
+
+namespace {
 
 class Models : public field_test::FieldTest {
  protected:
@@ -350,3 +352,5 @@ TEST_F(Models, TheMaximaStayWhileHeldAndAreWorkedOutAfter) {
 }
 
 }  // namespace
+
+}  // namespace model_test

@@ -5,9 +5,12 @@
 #include "field/objects/camera_object.h"
 #include "field_objects_fixture.h"
 
-namespace {
+namespace camera_object_test {
 
 using namespace tovrane::dunsoke;
+
+namespace {
+
 using field_objects_test::FieldObjectsTest;
 using tovrane::CurrentFieldSetting;
 
@@ -144,3 +147,5 @@ TEST_F(CameraObjectTest, TimelineKeysSaveAndRestoreTheFieldView) {
 }
 
 }  // namespace
+
+}  // namespace camera_object_test

@@ -11,9 +11,12 @@
 #include "field/objects/field_objects_fixture.h"
 #include "field/render/render_fixture.h"
 
-namespace {
+namespace field_map_object_test {
 
 using namespace tovrane;
+
+namespace {
+
 using dunsoke::CFieldObj;
 
 class FieldMapObjectTest : public field_test::RenderFieldTest {
@@ -143,3 +146,5 @@ TEST_F(FieldMapObjectTest, AnEndingFieldTakesItsRenderHookWithIt) {
 }
 
 }  // namespace
+
+}  // namespace field_map_object_test

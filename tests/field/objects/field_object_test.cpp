@@ -12,9 +12,12 @@
 #include "field_objects_fixture.h"
 #include "support/app_device.h"
 
-namespace {
+namespace field_object_test {
 
 using namespace tovrane::dunsoke;
+
+namespace {
+
 using field_objects_test::FieldObjectsTest;
 
 TEST_F(FieldObjectsTest, AFreshObjectHasTheDefaultChannelsFlagsAndDescriptor) {
@@ -255,3 +258,5 @@ TEST_F(FieldShadowTest, AnObjectHoldingTheShadowTextureGivesItsReferenceBack) {
 }
 
 }  // namespace
+
+}  // namespace field_object_test

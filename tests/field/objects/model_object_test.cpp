@@ -10,9 +10,12 @@
 #include "field/objects/model_object.h"
 #include "shipped_objects_fixture.h"
 
-namespace {
+namespace model_object_test {
 
 using namespace tovrane::dunsoke;
+
+namespace {
+
 using field_objects_test::ShippedObjectsTest;
 using tovrane::CModel;
 using tovrane::D3DObject;
@@ -109,3 +112,5 @@ TEST_F(ModelObjectTest, TheWorldMatrixTurnsAboutThePivotAndTheColourFades) {
 }
 
 }  // namespace
+
+}  // namespace model_object_test

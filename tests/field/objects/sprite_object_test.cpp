@@ -10,9 +10,12 @@
 #include "field/objects/sprite_object.h"
 #include "shipped_objects_fixture.h"
 
-namespace {
+namespace sprite_object_test {
 
 using namespace tovrane::dunsoke;
+
+namespace {
+
 using field_objects_test::ShippedObjectsTest;
 using tovrane::CurrentFieldSetting;
 using tovrane::ISprite;
@@ -207,3 +210,5 @@ TEST_F(SpriteObjectTest, TheFrameLoopsLateDrawLeavesLayerOneSpritesAlone) {
 }
 
 }  // namespace
+
+}  // namespace sprite_object_test

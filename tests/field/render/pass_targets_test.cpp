@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/settings/settings_values.h"
 #include "device/d3d/texture.h"
@@ -11,11 +13,15 @@
 #include "field/render/glare.h"
 #include "field/render/render_fixture.h"
 #include "field/render/water_passes.h"
+#include "fieldbase/text/field_extend.h"
+#include "platform/kernel/debug_output.h"
 #include "support/surface_picture.h"
 
-namespace {
+namespace pass_targets_test {
 
 using namespace tovrane;
+
+namespace {
 
 constexpr std::uint32_t PassFeatures = MATEXT_REFLECT | FIELD_FEATURE_UNDER | FIELD_FEATURE_GLARE;
 
@@ -236,8 +242,38 @@ TEST(GlareCopies, FourDirectionsOfTwoStepsStretchTowardTheDiagonals) {
   EXPECT_EQ(grown[0].color, 0xFF404040u) << "grey 0.5 / 2";
 
   settings.glare_ints = {1000000, 1000000};  // a settings text asking for millions of draws
-  EXPECT_EQ(GlareCopies(v, settings, 1280, 720).size(),
-            static_cast<std::size_t>(GlareMostCopiesPerAxis * GlareMostCopiesPerAxis));
+  EXPECT_EQ(GlareCopies(v, settings, 1280, 720).size(), static_cast<std::size_t>(GlareMostCopies));
+}
+
+// Every copy is an additive draw the size of the viewport: a settings text asking for 64 directions
+// of 64 steps must not make a frame draw 4,096 of them.
+TEST(GlareCopies, ASettingsTextAskingForThousandsOfCopiesDrawsAtMostTheBound) {
+  struct glare_case_t {
+    const char* text;
+    std::size_t copies;
+    bool logged;
+  };
+  const glare_case_t cases[] = {{"@glare 1 1 1 64 64", 32, true},
+                                {"@glare 1 1 1 4 2", 8, false},
+                                {"@glare 1 1 1 1 64", 32, true},
+                                {"@glare 1 1 1 8 4", 32, false},
+                                {"@glare 1 1 1 3 20", 30, true},
+                                {"@glare 1 1 1 100 1", 32, true}};
+  for (const glare_case_t& c : cases) {
+    const std::string text = std::string(c.text) + "\n";
+    SFieldSetting settings;
+    platform::test::DebugOutputCapture log;
+    CFieldExtend loader(&settings);
+    ASSERT_TRUE(loader.ParseBuffer(text.data(), text.size())) << c.text;
+    const std::u16string logged = log.Text();
+    EXPECT_EQ(logged.find(u"glare:") != std::u16string::npos, c.logged) << c.text;
+    const std::vector<GlareCopy> copies = GlareCopies({0.0f, 0.0f, 1280.0f, 720.0f}, settings, 1280, 720);
+    EXPECT_EQ(copies.size(), c.copies) << c.text;
+    // The bound keeps the glare's brightness: the copies' greys add up to the intensity.
+    double total = 0.0;
+    for (const GlareCopy& copy : copies) total += (copy.color & 0xFF) / 255.0;
+    EXPECT_NEAR(total, 1.0, 0.1) << c.text;
+  }
 }
 
 // Bright additive panels over a dark floor.
@@ -304,3 +340,5 @@ TEST_F(GlareFieldTest, WithoutTheGlareSettingTheFrameIsDrawnDirectly) {
 }
 
 }  // namespace
+
+}  // namespace pass_targets_test

@@ -13,9 +13,12 @@
 #include "fieldbase/field_camera.h"
 #include "support/picture_files.h"
 
-namespace {
+namespace render_field_test {
 
 using namespace tovrane;
+
+namespace {
+
 using field_test::RenderFieldTest;
 using field_test::Sky;
 
@@ -41,7 +44,6 @@ std::vector<std::uint8_t> DiscPng() {
     }
   return test_support::MakePng(layout, samples);
 }
-
 
 TEST_F(RenderFieldTest, TheBaseSizeIsThePowerOfTwoAboveTheSmallerSide) {
   EXPECT_EQ(RenderTargetBaseSize(1280, 720), 1024u);
@@ -183,3 +185,5 @@ TEST_F(RenderFieldTest, AFieldOfEveryKindOfListMatchesItsPicture) {
 }
 
 }  // namespace
+
+}  // namespace render_field_test

@@ -11,9 +11,12 @@
 #include "field/recording_effect.h"
 #include "field/shader/field_shader.h"
 
-namespace {
+namespace field_shader_test {
 
 using namespace tovrane;
+
+namespace {
+
 using field_test::RecordingEffect;
 
 class FieldShaderTest : public field_test::FieldTest {
@@ -230,3 +233,5 @@ TEST_F(FieldShaderTest, TheDefaultTechniquesLeaveTheMapParametersAlone) {
 }
 
 }  // namespace
+
+}  // namespace field_shader_test

@@ -13,9 +13,12 @@
 #include "field/recording_effect.h"
 #include "field/shader/shadow_map.h"
 
-namespace {
+namespace shadow_map_test {
 
 using namespace tovrane;
+
+namespace {
+
 using field_test::RecordingEffect;
 
 DWORD Get(const D3DRENDERSTATETYPE state) {
@@ -273,3 +276,5 @@ TEST_F(ShadowMapTest, TheCasterPassClearsTheMapAndPutsTheTargetBack) {
 }
 
 }  // namespace
+
+}  // namespace shadow_map_test

@@ -9,9 +9,12 @@
 #include "field/objects/field_objects_fixture.h"
 #include "script/script_test_fixture.h"
 
-namespace {
+namespace field_timeline_test {
 
 using namespace tovrane::dunsoke;
+
+namespace {
+
 using field_objects_test::AddTrack;
 using field_objects_test::CallRecordingObject;
 using field_objects_test::FieldObjectsTest;
@@ -216,3 +219,5 @@ TEST_F(ScriptEasingTest, AScriptEasingNameIsReadWithinItsBytes) {
 }
 
 }  // namespace
+
+}  // namespace field_timeline_test

@@ -12,9 +12,11 @@
 #include "platform/kernel/debug_output.h"
 #include "support/program_folder.h"
 
-namespace {
+namespace field_extend_test {
 
 using namespace tovrane;
+
+namespace {
 
 constexpr float Degree = 3.14159265358979f / 180.0f;
 
@@ -194,3 +196,5 @@ TEST_F(FieldFile, ErrorLineNamesTheFile) {
 }
 
 }  // namespace
+
+}  // namespace field_extend_test

@@ -14,9 +14,11 @@
 #include "platform/kernel/strings.h"
 #include "support/program_folder.h"
 
-namespace {
+namespace material_extend_test {
 
 using namespace tovrane;
+
+namespace {
 
 struct ParsedMaterial {
   bool ok = false;
@@ -269,3 +271,5 @@ TEST_F(MaterialFile, EmptyFileIsFalseWithoutMessage) {
 }
 
 }  // namespace
+
+}  // namespace material_extend_test

@@ -13,9 +13,11 @@
 #include "support/test_names.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace text_loader_test {
 
 using namespace tovrane;
+
+namespace {
 
 // Collects every token; fails at a token "!" with a message quoting the next token.
 class TokenLoader : public CTextLoader {
@@ -180,3 +182,5 @@ TEST(TextLoad, MissingFileIsFalseAndKeepsThePath) {
 }
 
 }  // namespace
+
+}  // namespace text_loader_test

@@ -3,9 +3,11 @@
 
 #include "script/import/import_fixture.h"
 
-namespace {
+namespace import_services_test {
 
 using namespace tovrane::frontend;
+
+namespace {
 
 class ImportServices : public import_test::ImportTest {
  protected:
@@ -32,3 +34,5 @@ TEST_F(ImportServices, TheImportMenuAsksTheImport) {
 }
 
 }  // namespace
+
+}  // namespace import_services_test

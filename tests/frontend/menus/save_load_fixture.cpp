@@ -8,7 +8,7 @@
 #include "platform/kernel/strings.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 
 namespace toplevel_test {
 

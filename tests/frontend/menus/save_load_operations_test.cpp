@@ -19,7 +19,7 @@
 #include "script/save/slot_table.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/state/scene_state.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/product_info.h"
 

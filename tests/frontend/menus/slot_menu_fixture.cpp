@@ -73,9 +73,9 @@ std::string LandscapeThumbnail(const int slot, const std::u16string& line, const
         b = 200 - 90 * v * hue;
       }
       const std::size_t at = static_cast<std::size_t>((height - 1 - y) * stride + x * 3);
-      pixels[at] = static_cast<char>(std::clamp(b, 0.0, 255.0));
-      pixels[at + 1] = static_cast<char>(std::clamp(g, 0.0, 255.0));
-      pixels[at + 2] = static_cast<char>(std::clamp(r, 0.0, 255.0));
+      pixels[at] = static_cast<char>(static_cast<unsigned char>(std::clamp(b, 0.0, 255.0)));
+      pixels[at + 1] = static_cast<char>(static_cast<unsigned char>(std::clamp(g, 0.0, 255.0)));
+      pixels[at + 2] = static_cast<char>(static_cast<unsigned char>(std::clamp(r, 0.0, 255.0)));
     }
   }
   return file + pixels;

@@ -23,7 +23,7 @@
 #include "script/state/scene_state.h"
 #include "script/bindings/script_module.h"
 #include "script/engine/script_engine.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/variables/script_variables.h"
 #include "support/golden_picture.h"
 

@@ -13,6 +13,7 @@
 #include "script/engine/script_engine.h"
 #include "script/message/message_log.h"
 #include "script/message/message_window.h"
+#include "script/save/memory_variables.h"
 #include "script/save/save_game.h"
 #include "script/save/load_markers.h"
 #include "script/save/slot_files.h"

@@ -11,7 +11,7 @@
 #include "frontend/menus/slot_menu_fixture.h"
 #include "frontend/menus/system_menu_fixture.h"
 #include "script/state/scene_state.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 
 namespace toplevel_test {
 namespace {

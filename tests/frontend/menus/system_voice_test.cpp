@@ -3,11 +3,13 @@
 // stack left as it was found.
 #include "frontend/menus/system_voice.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "frontend/menus/save_load_fixture.h"
 #include "script/engine/script_engine.h"
+#include "support/raising_garbage.h"
 
 namespace toplevel_test {
 namespace {
@@ -66,6 +68,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "system_voice = nil setmetatable(_G, {__index = function(_, n) error('undefined ' .. n) end})"},
         HostileCase{"HookOverflowingTheStack", "system_voice.pre_quit = function() local function f() return f() + 1 end return f() end"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// A proxy whose finaliser raises waits for the collector when the player quits: the collector
+// step that runs it comes inside a protected call, so the step's own sound plays and the program
+// runs on (the collector does a full cycle at every step, so the first allocation runs it). The
+// proxy comes back from a function and is dropped from the stack without an allocation, so it is
+// garbage first when the hook is looked up.
+TEST_F(SystemVoice, ARaisingFinaliserPendingBeforeTheHookEndsNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool made = RunLua(std::string("system_voice.pre_quit = function() local made = {} return true end\n") +
+                           test_support::kRaisingGarbageMaker);
+        lua_State* const state = tovrane::script::GetScriptState();
+        lua_getfield(state, LUA_GLOBALSINDEX, "make_raising_garbage");
+        made = made && lua_pcall(state, 0, 1, 0) == 0 && lua_isuserdata(state, -1);
+        lua_pop(state, 1);
+        TakeSounds();
+        const bool answered = play_system_voice("pre_quit", u"se002");
+        const bool sounded = TakeSounds() == Strings{"se002"};
+        const bool runs = RunLua("x = 1");
+        std::exit(made && !answered && sounded && runs ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(SystemVoice, AHookTakingCareOfTheStepSilencesItsSound) {
   ASSERT_TRUE(RunLua("system_voice.pre_quit = function() return 1, 'many', {} end"));

@@ -10,7 +10,7 @@
 #include "frontend/menus/toplevel_fixture.h"
 #include "gui/menu2/widgets/widgets.h"
 #include "platform/windows/messages.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 
 namespace toplevel_test {
 namespace {

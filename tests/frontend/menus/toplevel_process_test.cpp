@@ -13,7 +13,7 @@
 #include "gui/menu2/widgets/widgets.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/windows/messages.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "support/golden_picture.h"
 
 namespace toplevel_test {

@@ -7,9 +7,12 @@
 
 #include "frontend/title/title_fixture.h"
 
-namespace {
+namespace title_commands_test {
 
 using namespace tovrane::frontend;
+
+namespace {
+
 using title_writer::LayoutRecord;
 
 class TitleCommandsTest : public title_test::TitleTest {
@@ -206,3 +209,5 @@ TEST_F(TitleCommandsTest, FlagsThroughTheScripts) {
 }
 
 }  // namespace
+
+}  // namespace title_commands_test

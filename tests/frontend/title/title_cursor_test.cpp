@@ -10,9 +10,11 @@
 #include "platform/windows/windows.h"
 #include "support/test_window.h"
 
-namespace {
+namespace title_cursor_test {
 
 using namespace tovrane::frontend;
+
+namespace {
 
 struct Posted {
   UINT message;
@@ -151,3 +153,5 @@ TEST_F(TitleCursorTest, PageButtonsAreClickedByPageUpAndDownAnywhere) {
 }
 
 }  // namespace
+
+}  // namespace title_cursor_test

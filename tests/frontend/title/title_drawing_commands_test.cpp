@@ -11,9 +11,11 @@
 #include "script/scene/objects/scene_objects.h"
 #include "support/surface_picture.h"
 
-namespace {
+namespace title_drawing_commands_test {
 
 using namespace tovrane::frontend;
+
+namespace {
 
 // A script of `name` whose labels are `labels` and whose entry records what was called.
 std::string RecordingScript(const std::string& name, const std::string& labels) {
@@ -124,3 +126,5 @@ TEST_F(TitleDrawingCommandsTest, CallVisualCallsTheFirstNameOrFallsBackToNormal)
 }
 
 }  // namespace
+
+}  // namespace title_drawing_commands_test

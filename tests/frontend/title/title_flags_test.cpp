@@ -8,9 +8,12 @@
 
 #include "frontend/title/title_fixture.h"
 
-namespace {
+namespace title_flags_test {
 
 using namespace tovrane::frontend;
+
+namespace {
+
 using title_writer::WriteFlagFile;
 
 // Names as the flag file stores them, each ended by NUL.
@@ -290,3 +293,5 @@ TEST_F(TitleFlagsTest, FlagBytesAsScriptsReadAndWriteThem) {
 }
 
 }  // namespace
+
+}  // namespace title_flags_test

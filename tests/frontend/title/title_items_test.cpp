@@ -15,9 +15,12 @@ static std::ostream& operator<<(std::ostream& out, const RECT& r) {
   return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
 
-namespace {
+namespace title_items_test {
 
 using namespace tovrane::frontend;
+
+namespace {
+
 using title_writer::AnimationRecord;
 using title_writer::LayoutRecord;
 
@@ -411,3 +414,5 @@ TEST_F(TitleItemsTest, HitTestHoverAndClicks) {
 }
 
 }  // namespace
+
+}  // namespace title_items_test

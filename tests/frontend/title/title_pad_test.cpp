@@ -14,9 +14,11 @@
 #include "platform/windows/windows.h"
 #include "support/test_window.h"
 
-namespace {
+namespace title_pad_test {
 
 using namespace tovrane::frontend;
+
+namespace {
 
 struct PadPosted {
   UINT message;
@@ -262,3 +264,5 @@ TEST_F(TitlePadTest, SuppressionEndsOnceEveryWatchedButtonIsUp) {
 }
 
 }  // namespace
+
+}  // namespace title_pad_test

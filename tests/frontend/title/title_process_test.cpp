@@ -27,6 +27,7 @@
 #include "script/bindings/script_module.h"
 #include "script/engine/script_call.h"
 #include "script/engine/script_engine.h"
+#include "script/save/memory_variables.h"
 #include "script/scene/objects/object_list.h"
 #include "script/scene/objects/scene_objects.h"
 #include "script/scene/scene_hooks.h"

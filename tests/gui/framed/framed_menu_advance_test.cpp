@@ -7,10 +7,13 @@
 #include "gui/framed/framed_menu_fixture.h"
 #include "support/picture_files.h"
 
+namespace framed_menu_advance_test {
+
+using namespace framed_menu;
+
 namespace {
 
 using framed_test::FramedMenuTest;
-using namespace framed_menu;
 
 class FramedAdvanceTest : public FramedMenuTest {
  protected:
@@ -288,3 +291,5 @@ TEST_F(FramedMouseTest, DraggingTheThumbScrollsByWholeItemsAndTheCursorFollows) 
 }
 
 }  // namespace
+
+}  // namespace framed_menu_advance_test

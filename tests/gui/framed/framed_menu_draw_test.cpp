@@ -9,10 +9,13 @@
 #include "gui/framed/framed_menu_fixture.h"
 #include "support/picture_files.h"
 
+namespace framed_menu_draw_test {
+
+using namespace framed_menu;
+
 namespace {
 
 using framed_test::FramedMenuTest;
-using namespace framed_menu;
 
 class FramedDrawTest : public FramedMenuTest {
  protected:
@@ -157,3 +160,5 @@ TEST_F(FramedDrawTest, AnInactiveMenuOnlyForgetsThePointerPlacement) {
 }
 
 }  // namespace
+
+}  // namespace framed_menu_draw_test

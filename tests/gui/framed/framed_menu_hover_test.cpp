@@ -5,10 +5,13 @@
 
 #include "gui/framed/framed_menu_fixture.h"
 
+namespace framed_menu_hover_test {
+
+using namespace framed_menu;
+
 namespace {
 
 using framed_test::FramedMenuTest;
-using namespace framed_menu;
 
 class FramedHoverTest : public FramedMenuTest {
  protected:
@@ -70,3 +73,5 @@ TEST_F(FramedHoverTest, TheWindowsEndLetsEveryFramePictureGo) {
 }
 
 }  // namespace
+
+}  // namespace framed_menu_hover_test

@@ -9,10 +9,13 @@
 
 #include "gui/framed/framed_menu_fixture.h"
 
+namespace framed_menu_test {
+
+using namespace framed_menu;
+
 namespace {
 
 using framed_test::FramedMenuTest;
-using namespace framed_menu;
 
 void WriteMetrics(const std::filesystem::path& path, const std::size_t size, const std::int32_t corner) {
   std::vector<char> bytes(size, 0);
@@ -232,3 +235,5 @@ TEST_F(FramedMenuTest, GetItemRectCutsAnItemToTheClientArea) {
 }
 
 }  // namespace
+
+}  // namespace framed_menu_test

@@ -13,6 +13,8 @@
 #include "platform/d3d9/raster/worker_pool.h"
 #include "support/test_names.h"
 
+namespace d3d9_copy_test {
+
 using namespace platform::d3d9;
 
 namespace {
@@ -128,3 +130,5 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::ByName());
 
 }  // namespace
+
+}  // namespace d3d9_copy_test

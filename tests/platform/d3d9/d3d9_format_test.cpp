@@ -6,6 +6,8 @@
 
 #include "support/test_names.h"
 
+namespace d3d9_format_test {
+
 using namespace platform::d3d9;
 
 namespace {
@@ -180,3 +182,5 @@ INSTANTIATE_TEST_SUITE_P(Depths, DepthFormat,
                                            DepthCase{"D24X4S4", D3DFMT_D24X4S4, 4, 4, 0xFFFFFF00u},
                                            DepthCase{"D24X8", D3DFMT_D24X8, 4, 0, 0xFFFFFF00u}),
                          test_support::ByName());
+
+}  // namespace d3d9_format_test

@@ -4,7 +4,10 @@
 #include "dialog_fixture.h"
 #include "platform/input/keyboard.h"
 
+namespace controls_test {
+
 using namespace dialog_test;
+
 using test_support::SampleDialogState;
 
 namespace {
@@ -208,3 +211,5 @@ TEST_F(DialogTest, ASplitButtonsArrowDropsDownAndItsFaceClicks) {
   EXPECT_EQ(heard.codes, std::vector<UINT>{BN_CLICKED});
   DestroyWindow(dialog);
 }
+
+}  // namespace controls_test

@@ -8,6 +8,8 @@
 #include "dialog_fixture.h"
 #include "platform/input/keyboard.h"
 
+namespace list_view_test {
+
 using namespace dialog_test;
 using namespace platform::test;
 
@@ -137,3 +139,5 @@ TEST_F(ListViewTest, AScrollBarShowsOnlyWhenTheRowsDoNotFit) {
 }
 
 }  // namespace
+
+}  // namespace list_view_test

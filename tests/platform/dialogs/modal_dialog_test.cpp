@@ -6,8 +6,11 @@
 #include "platform/input/keyboard.h"
 #include "support/test_names.h"
 
+namespace modal_dialog_test {
+
 using namespace dialog_test;
 using namespace platform::test;
+
 using test_support::SampleDialogState;
 
 TEST_F(DialogTest, AScriptedUserFillsEveryKindOfControlAndPressesOk) {
@@ -159,3 +162,5 @@ TEST_F(DialogTest, AClickOnTheDialogsScreenReachesTheControlUnderThePointer) {
   EXPECT_EQ(IsDlgButtonChecked(dialog, test_support::kSampleRemember), BST_CHECKED);
   DestroyWindow(dialog);
 }
+
+}  // namespace modal_dialog_test

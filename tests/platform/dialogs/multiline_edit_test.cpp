@@ -6,6 +6,8 @@
 #include "dialog_fixture.h"
 #include "platform/input/keyboard.h"
 
+namespace multiline_edit_test {
+
 using namespace dialog_test;
 
 namespace {
@@ -149,3 +151,5 @@ TEST_F(MultiLineField, AModelessDialogIsScriptedWhileItsLoopWaitsInGetMessage) {
   ASSERT_FALSE(state.commands.empty());
   EXPECT_EQ(state.commands.back(), IDCANCEL);
 }
+
+}  // namespace multiline_edit_test

@@ -7,6 +7,8 @@
 #include "dialog_fixture.h"
 #include "platform/gdi/gdiplus.h"
 
+namespace owner_drawn_static_test {
+
 using namespace dialog_test;
 
 namespace {
@@ -80,3 +82,5 @@ TEST_F(DialogTest, AnOwnerDrawnStaticIsPaintedByItsDialogInsideItsPlace) {
 }
 
 }  // namespace
+
+}  // namespace owner_drawn_static_test

@@ -6,6 +6,8 @@
 
 #include "dialog_fixture.h"
 
+namespace progress_bar_test {
+
 using namespace dialog_test;
 using namespace platform::test;
 
@@ -83,3 +85,5 @@ TEST_F(ProgressBarTest, TheFillIsThePositionsShareOfTheTrough) {
 }
 
 }  // namespace
+
+}  // namespace progress_bar_test

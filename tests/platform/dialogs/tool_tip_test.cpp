@@ -4,7 +4,10 @@
 #include "dialog_fixture.h"
 #include "platform/kernel/clock.h"
 
+namespace tool_tip_test {
+
 using namespace dialog_test;
+
 using test_support::SampleDialogState;
 
 namespace {
@@ -78,3 +81,5 @@ TEST_F(ToolTips, KeepTheirSettings) {
   EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 32767);
   EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
 }
+
+}  // namespace tool_tip_test

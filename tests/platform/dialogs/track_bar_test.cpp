@@ -12,6 +12,8 @@
 #include "support/golden_picture.h"
 #include "support/test_names.h"
 
+namespace track_bar_test {
+
 using namespace dialog_test;
 using namespace platform::test;
 
@@ -254,3 +256,5 @@ TEST_F(TrackBarTest, EveryStyleIsDrawnHeadless) {
 }
 
 }  // namespace
+
+}  // namespace track_bar_test

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/files/paths.h"
 #include "platform/kernel/strings.h"
+#include "support/process_limits.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -272,5 +275,42 @@ TEST_F(Files, AMissingFileInAFolderThatExistsIsFileNotFound) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
   CloseHandle(file);
+}
+
+// No memory left at all: the open fails with ERROR_NOT_ENOUGH_MEMORY (nothing thrown, nothing
+// left open), and once memory is back the file opens.
+TEST_F(Files, WithoutMemoryAnOpenFailsWithNotEnoughMemory) {
+  if (!test_support::AddressSpaceLimitable()) GTEST_SKIP() << "the address space cannot be limited";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::u16string name = Path("starved.txt");
+  EXPECT_EXIT(
+      {
+        test_support::LimitAddressSpace(std::size_t{64} << 20);
+        // Every block holds the address of the one before: the hoard needs no memory of its own.
+        void* hoard = nullptr;
+        for (std::size_t size = std::size_t{1} << 20; size >= sizeof(void*);) {
+          void* const block = std::malloc(size);
+          if (!block) {
+            size /= 2;
+            continue;
+          }
+          *static_cast<void**>(block) = hoard;
+          hoard = block;
+        }
+        const HANDLE starved = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const DWORD error = GetLastError();
+        while (hoard) {
+          void* const before = *static_cast<void**>(hoard);
+          std::free(hoard);
+          hoard = before;
+        }
+        const HANDLE fed = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const bool sound = starved == INVALID_HANDLE_VALUE && error == ERROR_NOT_ENOUGH_MEMORY && fed != INVALID_HANDLE_VALUE;
+        if (!sound) std::fprintf(stderr, "starved %p error %u fed %p\n", starved, static_cast<unsigned>(error), fed);
+        CloseHandle(fed);
+        std::filesystem::remove_all(dir_.path());  // the exit skips the fixture's destructor
+        std::_Exit(sound ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/test_names.h"
 
@@ -73,6 +74,18 @@ INSTANTIATE_TEST_SUITE_P(Gdi, FamilyPresence,
                          [](const testing::TestParamInfo<PresenceCase>& info) {
                            return test_support::TestName(info.param.face);
                          });
+
+// The tests draw only with the fonts of the packages the project installs, whatever else the
+// machine has: their pictures are then the same everywhere.
+TEST(Gdi, TheTestsFontsComeOnlyFromTheProjectsFontPackages) {
+  const std::vector<std::string> files = platform::test::FontFiles();
+  EXPECT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    EXPECT_TRUE(file.rfind("/usr/share/fonts/truetype/dejavu/", 0) == 0 ||
+                file.rfind("/usr/share/fonts/opentype/ipafont-gothic/", 0) == 0)
+        << file;
+  }
+}
 
 TEST(Gdi, EnumerationOfAllFamiliesListsEachOnce) {
   const int all = CountFamilies(nullptr);

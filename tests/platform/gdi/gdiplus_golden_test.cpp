@@ -17,6 +17,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+namespace gdiplus_golden_test {
+
 using namespace Gdiplus;
 
 namespace {
@@ -107,3 +109,5 @@ TEST(GdiplusGolden, LatinAndJapaneseLineMatchesTheStoredPicture) {
 }
 
 }  // namespace
+
+}  // namespace gdiplus_golden_test

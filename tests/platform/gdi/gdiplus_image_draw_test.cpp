@@ -7,6 +7,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdiplus.h"
 
+namespace gdiplus_image_draw_test {
+
 using namespace Gdiplus;
 
 namespace {
@@ -95,3 +97,5 @@ TEST_F(GdiplusImageDraw, ADcThatPaintsNothingRefusesImages) {
 }
 
 }  // namespace
+
+}  // namespace gdiplus_image_draw_test

@@ -9,6 +9,8 @@
 
 #include "support/test_names.h"
 
+namespace gdiplus_test {
+
 using namespace Gdiplus;
 
 namespace {
@@ -516,3 +518,5 @@ TEST_F(GdiplusTest, HoldersOwnTheirObjectsAndReportCreation) {
 }
 
 }  // namespace
+
+}  // namespace gdiplus_test

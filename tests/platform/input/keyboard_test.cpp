@@ -4,6 +4,8 @@
 #include "platform/windows/window_log.h"
 #include "support/test_names.h"
 
+namespace keyboard_test {
+
 using namespace window_test;
 
 namespace {
@@ -350,3 +352,5 @@ TEST_F(RawInput, AnInactiveWindowGetsRawInputOnlyAsASink) {
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].wParam, RIM_INPUTSINK);
 }
+
+}  // namespace keyboard_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@ class InternetCalls : public ::testing::Test {
   void TearDown() override {
     if (root_) InternetCloseHandle(root_);
     platform::test::SetInternetTimeouts(0, 0);
+    platform::test::SetRequestDeadline(0);
     platform::test::SetReplyBufferLimit(0);
     EXPECT_EQ(platform::test::OpenInternetHandleCount(), 0);
   }
@@ -380,6 +382,26 @@ TEST_F(InternetCalls, AServerThatStopsSendingTimesOut) {
   EXPECT_EQ(text, std::string(10, 't'));
   InternetCloseHandle(request);
   server_.Resume();
+}
+
+TEST_F(InternetCalls, AServerThatTricklesIsGivenUpAtTheDeadline) {
+  // A byte every 50 ms never stays silent as long as the idle time-out: only the deadline ends it.
+  platform::test::SetInternetTimeouts(0, 1000);
+  platform::test::SetRequestDeadline(400);
+  HttpReply reply = TextReply(std::string(1000, 't'));
+  reply.piece_bytes = 1;
+  reply.piece_interval = std::chrono::milliseconds(50);
+  server_.SetReply("/trickle", reply);
+  const auto start = std::chrono::steady_clock::now();
+  const HINTERNET request = Get("trickle");
+  ASSERT_NE(request, nullptr);
+  std::string text;
+  DWORD error = 0;
+  EXPECT_FALSE(ReadAll(request, text, &error));
+  EXPECT_EQ(error, ERROR_INTERNET_TIMEOUT);
+  EXPECT_LT(text.size(), 100u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  InternetCloseHandle(request);
 }
 
 TEST_F(InternetCalls, AServerThatIsNotThereCannotBeConnected) {

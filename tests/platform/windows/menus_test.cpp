@@ -1,6 +1,8 @@
 // Menus as data, popup menus with scripted choices, and accelerator tables.
 #include "window_log.h"
 
+namespace menus_test {
+
 using namespace window_test;
 
 namespace {
@@ -214,3 +216,5 @@ TEST_F(Menus, WithoutADisplayMenuKeysStartNoMenuLoop) {
   Drain(true);
   EXPECT_EQ(Messages(window), (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}));
 }
+
+}  // namespace menus_test

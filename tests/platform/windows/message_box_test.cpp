@@ -7,6 +7,8 @@
 #include "support/test_names.h"
 #include "window_log.h"
 
+namespace message_box_test {
+
 using namespace window_test;
 
 namespace {
@@ -121,3 +123,5 @@ TEST_F(ShellExecute, ATestMayMakeTheStartFail) {
   EXPECT_EQ(reinterpret_cast<ULONG_PTR>(ShellExecuteW(nullptr, nullptr, u"https://example.org", nullptr, nullptr, 1)),
             42u);
 }
+
+}  // namespace message_box_test

@@ -5,6 +5,8 @@
 #include "platform/kernel/clock.h"
 #include "window_log.h"
 
+namespace messages_test {
+
 using namespace window_test;
 
 namespace {
@@ -209,3 +211,5 @@ TEST_F(MessageQueue, AThreadWaitingInGetMessageAnswersSentMessagesAndKeepsItsTim
   PostThreadMessageW(worker_id, WM_QUIT, 0, 0);
   worker.join();
 }
+
+}  // namespace messages_test

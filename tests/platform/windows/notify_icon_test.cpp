@@ -7,9 +7,11 @@
 #include "platform/kernel/debug_output.h"
 #include "window_log.h"
 
-namespace {
+namespace notify_icon_test {
 
 using namespace window_test;
+
+namespace {
 
 class NotificationArea : public WindowTest {
  protected:
@@ -95,3 +97,5 @@ TEST_F(NotificationArea, TheNarrowFormAddsWithItsTip) {
 }
 
 }  // namespace
+
+}  // namespace notify_icon_test

@@ -3,6 +3,8 @@
 
 #include "window_log.h"
 
+namespace pointer_clipboard_test {
+
 using namespace window_test;
 
 namespace {
@@ -89,3 +91,5 @@ TEST_F(Pointer, TheColorCursorKeepsItsPictureAndHotSpot) {
   platform::ShowColorCursor(false);
   EXPECT_FALSE(platform::test::ColorCursor().shown);
 }
+
+}  // namespace pointer_clipboard_test

@@ -6,6 +6,8 @@
 #include "platform/input/keyboard.h"
 #include "window_log.h"
 
+namespace window_manager_test {
+
 using namespace window_test;
 
 namespace {
@@ -107,3 +109,5 @@ TEST_F(WindowTest, AnimateWindowShowsAndActivatesAtOnce) {
   EXPECT_TRUE(AnimateWindow(window, 1, AW_HIDE));
   EXPECT_FALSE(IsWindowVisible(window));
 }
+
+}  // namespace window_manager_test

@@ -4,6 +4,8 @@
 #include "platform/gdi/gdi.h"
 #include "window_log.h"
 
+namespace window_menu_region_test {
+
 using namespace window_test;
 
 namespace {
@@ -114,3 +116,5 @@ TEST_F(WindowMenuAndRegion, TheEndOfTheSessionTakesAWindowNobodyHandlesItFor) {
 }
 
 }  // namespace
+
+}  // namespace window_menu_region_test

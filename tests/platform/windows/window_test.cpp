@@ -11,6 +11,8 @@
 #include "support/test_names.h"
 #include "window_log.h"
 
+namespace window_test_scope {
+
 using namespace window_test;
 
 namespace {
@@ -477,3 +479,5 @@ TEST_F(Windows, ClassDataParentsAndDesktopParameters) {
   EXPECT_EQ(work.right, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_TRUE(MessageBeep(MB_ICONWARNING));
 }
+
+}  // namespace window_test_scope

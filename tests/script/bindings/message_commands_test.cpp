@@ -16,9 +16,11 @@
 #include "script/variables/script_variables.h"
 #include "script/script_test_fixture.h"
 
-namespace {
+namespace message_commands_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class MessageCommandsTest : public script_test::ScriptTest {
  protected:
@@ -99,3 +101,5 @@ TEST_F(MessageCommandsTest, MessageRequestsASnapshotAndKeepsItsLineUntilCleared)
 }
 
 }  // namespace
+
+}  // namespace message_commands_test

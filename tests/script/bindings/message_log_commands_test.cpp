@@ -10,9 +10,11 @@
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace message_log_commands_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 constexpr const char* kFixture = R"(
 function record()
@@ -84,3 +86,5 @@ TEST_F(MessageLogCommandsTest, HostileTextsAreRecordedOrRefusedQuietly) {
 }
 
 }  // namespace
+
+}  // namespace message_log_commands_test

@@ -19,9 +19,11 @@
 #include "script/state/scene_waits.h"
 #include "script/script_test_fixture.h"
 
-namespace {
+namespace page_wait_commands_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class PageWaitCommandsTest : public script_test::ScriptTest {
  protected:
@@ -124,3 +126,5 @@ TEST_F(PageWaitCommandsTest, FrameTakesBothNames) {
 }
 
 }  // namespace
+
+}  // namespace page_wait_commands_test

@@ -10,9 +10,11 @@
 #include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 
-namespace {
+namespace reading_commands_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class ReadingCommandsTest : public script_test::ScriptTest {
  protected:
@@ -58,3 +60,5 @@ TEST_F(ReadingCommandsTest, TheSnapshotRequestFollowsTheGateUnlessForced) {
 }
 
 }  // namespace
+
+}  // namespace reading_commands_test

@@ -10,9 +10,11 @@
 #include "script/script_test_fixture.h"
 #include "script/sound/story_music.h"
 
-namespace {
+namespace story_commands_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 constexpr const char* kStoryFixture = R"(
 function drive()
@@ -102,3 +104,5 @@ TEST_F(StoryCommandsTest, HostileNumbersChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace story_commands_test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "script/save/memory_variables.h"
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
 

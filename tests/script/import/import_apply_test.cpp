@@ -10,11 +10,13 @@
 #include "script/import/import_buffer.h"
 #include "script/import/import_fixture.h"
 
-namespace {
+namespace import_apply_test {
 
 using namespace tovrane::data;
 using namespace tovrane::script;
 using namespace import_test;
+
+namespace {
 
 constexpr std::int32_t kImportEverything = kImportDiscard | kImportProgress;
 
@@ -202,3 +204,5 @@ TEST_F(ImportApply, AFullBagTakesWhatFitsAndTheRestIsDropped) {
 }
 
 }  // namespace
+
+}  // namespace import_apply_test

@@ -15,6 +15,7 @@
 #include "data/item/containers/storage_settings.h"
 #include "script/import/import_source.h"
 #include "script/save/game_save_fixture.h"
+#include "script/save/memory_variables.h"
 #include "support/fld_writer.h"
 #include "tlib/files/file_names.h"
 

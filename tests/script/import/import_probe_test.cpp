@@ -7,10 +7,12 @@
 #include "script/import/import_fixture.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace import_probe_test {
 
 using namespace tovrane::script;
 using namespace import_test;
+
+namespace {
 
 class ImportProbe : public ImportTest {
  protected:
@@ -69,3 +71,5 @@ TEST(ImportSourceText, NamesTheSourceOnlyThroughATextThatReadsOneName) {
 }
 
 }  // namespace
+
+}  // namespace import_probe_test

@@ -12,9 +12,11 @@
 #include "support/program_folder.h"
 #include "support/test_names.h"
 
-namespace {
+namespace import_source_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 struct ImportFolderCase {
   std::string name;
@@ -117,3 +119,5 @@ TEST_F(ImportSources, WithoutAFolderTheMakersOwnSaveFolderIsNobodys) {
 }
 
 }  // namespace
+
+}  // namespace import_source_test

@@ -24,9 +24,12 @@
 #include "support/app_device.h"
 #include "support/golden_picture.h"
 
-namespace {
+namespace backlog_draw_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 using tovrane::ISprite;
 
@@ -207,3 +210,5 @@ TEST_F(BacklogDrawTest, AClosedBacklogGoesWhenItHasFadedOut) {
 }
 
 }  // namespace
+
+}  // namespace backlog_draw_test

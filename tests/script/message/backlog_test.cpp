@@ -16,9 +16,12 @@
 #include "script/sound/story_voices.h"
 #include "script/state/scene_waits.h"
 
-namespace {
+namespace backlog_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 class BacklogTest : public MessageTest {
@@ -339,3 +342,5 @@ TEST_F(BacklogTest, WithoutEffectsTheClosedWindowGoesAtTheNextDraw) {
 }
 
 }  // namespace
+
+}  // namespace backlog_test

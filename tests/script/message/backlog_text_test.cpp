@@ -13,9 +13,12 @@
 #include "script/message/layout/message_layout.h"
 #include "support/app_device.h"
 
-namespace {
+namespace backlog_text_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 constexpr UINT kBacklogWidth = 1280, kBacklogHeight = 720;
@@ -103,3 +106,5 @@ TEST_F(BacklogTextTest, ShortStoredLineKeepsToOneLine) {
 }
 
 }  // namespace
+
+}  // namespace backlog_text_test

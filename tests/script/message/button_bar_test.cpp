@@ -9,9 +9,12 @@
 #include "platform/windows/cursor.h"
 #include "script/message/window_buttons.h"
 
-namespace {
+namespace button_bar_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 using Bar = MessageTest::Bar;
 
@@ -170,3 +173,5 @@ TEST_F(MessageTest, CursorStaysWhileTheSystemMenuIsOpen) {
 }
 
 }  // namespace
+
+}  // namespace button_bar_test

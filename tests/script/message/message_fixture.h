@@ -28,7 +28,7 @@
 #include "script/message/window_buttons.h"
 #include "script/message/window_fonts.h"
 #include "script/state/scene_state.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "support/sound_device.h"
 #include "support/sound_fixtures.h"
 

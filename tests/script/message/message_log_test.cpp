@@ -16,9 +16,12 @@
 #include "script/state/scene_state.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace message_log_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using Lines = std::vector<std::u16string>;
 
 class MessageLogTest : public ::testing::Test {
@@ -230,3 +233,5 @@ TEST_F(MessageLogTest, DumpWritesTheEntriesWhileTheSwitchIsOn) {
 }
 
 }  // namespace
+
+}  // namespace message_log_test

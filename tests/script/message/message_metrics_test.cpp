@@ -7,9 +7,11 @@
 #include <climits>
 #include <limits>
 
-namespace {
+namespace message_metrics_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 TEST(MessageGeometryTest, TheLengthsOfFontSize24) {
   const MessageGeometry g = message_geometry(24);
@@ -50,3 +52,5 @@ TEST(MessageGeometryTest, SumsProductsAndScaledPositionsSaturate) {
 }
 
 }  // namespace
+
+}  // namespace message_metrics_test

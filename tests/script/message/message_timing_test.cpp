@@ -12,9 +12,12 @@
 #include "tlib/releaser.h"
 #include "script/state/message_typing.h"
 
-namespace {
+namespace message_timing_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 class TimingTest : public MessageTest {
@@ -286,3 +289,5 @@ TEST_F(MenuCallbackTest, DestroyedMenuPutsTheWheelAtRest) {
 }
 
 }  // namespace
+
+}  // namespace message_timing_test

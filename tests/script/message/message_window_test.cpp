@@ -10,9 +10,12 @@
 #include "script/message/message_metrics.h"
 #include "script/scene/frame/system_flags.h"
 
-namespace {
+namespace message_window_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 struct Point {
@@ -199,3 +202,5 @@ TEST_F(MessageTest, WindowShowsTextOnlyWhenEverythingAgrees) {
 }
 
 }  // namespace
+
+}  // namespace message_window_test

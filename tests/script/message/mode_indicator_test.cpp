@@ -10,9 +10,11 @@
 #include "core/sprite/sprite_fixture.h"
 #include "script/state/scene_state.h"
 
-namespace {
+namespace mode_indicator_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class ModeIndicatorTest : public SpriteTest {
  protected:
@@ -105,3 +107,5 @@ TEST_F(ModeIndicatorTest, WithoutASpriteNothingHappens) {
 }
 
 }  // namespace
+
+}  // namespace mode_indicator_test

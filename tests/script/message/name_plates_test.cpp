@@ -7,9 +7,11 @@
 #include "support/program_folder.h"
 #include "tlib/files/stored_fields.h"
 
-namespace {
+namespace name_plates_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 struct Plate {
   std::u16string name, format;
@@ -120,3 +122,5 @@ TEST(NameFormat, ResultIsCutAtFiveHundredTwelve) {
 }
 
 }  // namespace
+
+}  // namespace name_plates_test

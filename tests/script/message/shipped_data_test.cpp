@@ -8,9 +8,12 @@
 #include "core/sprite/sprite.h"
 #include "message_fixture.h"
 
-namespace {
+namespace shipped_data_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 class ShippedDataTest : public MessageTest {
@@ -53,3 +56,5 @@ TEST_F(ShippedDataTest, NamePlatesReadBack) {
 }
 
 }  // namespace
+
+}  // namespace shipped_data_test

@@ -11,9 +11,12 @@
 #include "script/save/slot_table.h"
 #include "script/state/scene_waits.h"
 
-namespace {
+namespace window_buttons_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 class ButtonsTest : public MessageTest {
@@ -240,3 +243,5 @@ TEST_F(ButtonsTest, MenuOpensTheSystemMenuAndEndsTheGlide) {
 }
 
 }  // namespace
+
+}  // namespace window_buttons_test

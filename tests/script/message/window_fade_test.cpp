@@ -10,9 +10,11 @@
 #include "script/message/message_window.h"
 #include "script/state/scene_state.h"
 
-namespace {
+namespace window_fade_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class WindowFadeTest : public testing::Test {
  protected:
@@ -79,3 +81,5 @@ TEST_F(WindowFadeTest, ThePlanesFollowTheFade) {
 }
 
 }  // namespace
+
+}  // namespace window_fade_test

@@ -9,9 +9,12 @@
 #include "message_fixture.h"
 #include "tlib/releaser.h"
 
-namespace {
+namespace window_fonts_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 FontDescription Description(const LONG height, const char16_t* face = u"DejaVu Sans") {
@@ -100,3 +103,5 @@ TEST_F(MessageTest, FifthFontTrimsToTheFourUsedLast) {
 }
 
 }  // namespace
+
+}  // namespace window_fonts_test

@@ -8,9 +8,11 @@
 #include "platform/kernel/debug_output.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace lapp_model_manager_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class ModelManagerTest : public test::LAppModelTest {};
 
@@ -124,3 +126,5 @@ TEST_F(ModelManagerTest, ExpressionPartsOutsideTheirRangeMeanPartZero) {
 }
 
 }  // namespace
+
+}  // namespace lapp_model_manager_test

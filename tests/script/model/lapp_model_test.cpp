@@ -10,9 +10,11 @@
 
 #include "lapp_model_fixture.h"
 
-namespace {
+namespace lapp_model_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 struct Start {
   std::string group;
@@ -221,3 +223,5 @@ TEST_F(ModelMotionTest, LookWeightScalesTheMouseFollow) {
 }
 
 }  // namespace
+
+}  // namespace lapp_model_test

@@ -7,9 +7,12 @@
 
 #include "model_fixture.h"
 
-namespace {
+namespace model_setting_json_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using tovrane::charmodel::get_id;
 
 ModelSettingJsonEx Read(const std::string& text) { return ModelSettingJsonEx(text.data(), text.size()); }
@@ -103,3 +106,5 @@ TEST_F(ModelSettingTest, HugeNumbersAreHeldWithinRange) {
 }
 
 }  // namespace
+
+}  // namespace model_setting_json_test

@@ -8,9 +8,11 @@
 
 #include "lapp_model_fixture.h"
 
-namespace {
+namespace parameter_drivers_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class DriverTest : public test::LAppModelTest {};
 
@@ -80,3 +82,5 @@ TEST_F(DriverTest, ABreathWeightOfZeroSilencesBreathing) {
 }
 
 }  // namespace
+
+}  // namespace parameter_drivers_test

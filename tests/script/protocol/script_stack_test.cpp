@@ -10,9 +10,11 @@
 #include "script/script_test_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace script_stack_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 constexpr const char* kGlobal = R"(
 function reload() end
@@ -257,3 +259,5 @@ TEST_F(ScriptStackTest, EngineHandlerAnswersWhetherAScriptProcessIsOnTop) {
 }
 
 }  // namespace
+
+}  // namespace script_stack_test

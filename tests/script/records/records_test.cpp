@@ -18,9 +18,12 @@
 #include "tlib/files/file_load.h"
 #include "tlib/files/save_file.h"
 
-namespace {
+namespace records_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using Bytes = std::vector<std::uint8_t>;
 
 class RecordsTest : public test_support::ProgramFolderTest {
@@ -222,3 +225,5 @@ TEST_F(RecordsTest, ANameWithoutItsEndReadsAsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace records_test

@@ -18,6 +18,7 @@
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_stack.h"
 #include "script/save/load_game.h"
+#include "script/save/memory_variables.h"
 #include "script/save/save_game.h"
 #include "script/save/load_markers.h"
 #include "script/save/slot_fixture.h"

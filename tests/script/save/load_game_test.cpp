@@ -17,9 +17,12 @@
 #include "tlib/files/stored_fields.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace load_game_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using save_test::GameSaveTest;
 
 class LoadGame : public GameSaveTest {
@@ -279,3 +282,5 @@ TEST_F(LoadGame, ProbeGivesTheFormatOfAReadableSave) {
 }
 
 }  // namespace
+
+}  // namespace load_game_test

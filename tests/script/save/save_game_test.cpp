@@ -1,5 +1,6 @@
 // Building save images and saving them into slots: the header's rules, the save point, the
 // results of SaveGameData and the automatic rotation under a hand-driven clock.
+#include "script/save/memory_variables.h"
 #include "script/save/save_game.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 #include "script/scene/draw/save_snapshot.h"
 #include "tlib/files/stored_fields.h"
 
-namespace {
+namespace save_game_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using save_test::GameSaveTest;
 
 class SaveGame : public GameSaveTest {
@@ -192,3 +196,5 @@ TEST_F(SaveGame, SavesWithinASecondOfLoadingTheCurrentSlotGoThere) {
 }
 
 }  // namespace
+
+}  // namespace save_game_test

@@ -10,9 +10,11 @@
 #include "platform/files/paths.h"
 #include "support/program_folder.h"
 
-namespace {
+namespace save_image_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 save_image_t SampleImage() {
   save_image_t image;
@@ -147,3 +149,5 @@ TEST_F(SaveFileTest, MissingFileIsUnreadable) {
 }
 
 }  // namespace
+
+}  // namespace save_image_test

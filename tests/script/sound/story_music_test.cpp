@@ -8,9 +8,11 @@
 #include "script/variables/script_variables.h"
 #include "voice_fixture.h"
 
-namespace {
+namespace story_music_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class StoryMusicTest : public voice_test::VoiceTest {
  protected:
@@ -82,3 +84,5 @@ TEST_F(StoryMusicTest, VolumeIsThePercentOfTheMusicLevel) {
 }
 
 }  // namespace
+
+}  // namespace story_music_test

@@ -7,9 +7,11 @@
 #include "script/sound/sound_limit.h"
 #include "voice_fixture.h"
 
-namespace {
+namespace story_sounds_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class StorySoundsTest : public voice_test::VoiceTest {
  protected:
@@ -74,3 +76,5 @@ TEST_F(StorySoundsTest, FadeKeepsTheScriptVolume) {
 }
 
 }  // namespace
+
+}  // namespace story_sounds_test

@@ -1,4 +1,5 @@
 // The script variable store and its 'SCR ' section form, including damaged sections.
+#include "script/save/memory_variables.h"
 #include "script/variables/script_variables.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 
 #include "support/test_names.h"
 
-namespace {
+namespace script_variables_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class ScriptVariablesTest : public ::testing::Test {
  protected:
@@ -130,3 +133,5 @@ TEST_F(ScriptVariablesTest, MemoryNamesAreRegisteredOnce) {
 }
 
 }  // namespace
+
+}  // namespace script_variables_test

@@ -10,7 +10,6 @@
 #include "platform/dialogs/controls.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
-#include "script/scene/frame/scene_frame.h"
 #include "script/scene/shipped_story_fixture.h"
 #include "script/sound/story_music.h"
 #include "script/scene/entry/entry_points.h"
@@ -18,9 +17,11 @@
 #include "script/viewer/variable_viewer.h"
 #include "support/golden_picture.h"
 
-namespace {
+namespace variable_viewer_story_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class VariableViewerStoryTest : public scene_test::ShippedStoryTest {
  protected:
@@ -34,7 +35,7 @@ class VariableViewerStoryTest : public scene_test::ShippedStoryTest {
     tovrane::ShellState().windowed = 1;
   }
   void TearDown() override {
-    if (const HWND viewer = scene_frame_state().variable_viewer) DestroyWindow(viewer);
+    if (const HWND viewer = variable_viewer().window) DestroyWindow(viewer);
     tovrane::ClearTypedText();
     EndStory();
     platform::SetDialogFontFace(u"");
@@ -43,7 +44,7 @@ class VariableViewerStoryTest : public scene_test::ShippedStoryTest {
   static HWND TypeWord() {
     for (const char c : std::string("plumwoad")) tovrane::AppendTypedText(c);
     StoryFrame();
-    return scene_frame_state().variable_viewer;
+    return variable_viewer().window;
   }
   // The row of a name, -1 when it is not listed.
   static int RowOf(HWND viewer, const std::u16string& name) {
@@ -85,7 +86,7 @@ TEST_F(VariableViewerStoryTest, TheMusicNumberShowsAtOnceAndAClosedViewerOpensAg
   EXPECT_EQ(Cell(viewer, music, 2), u"0");
 
   SendMessageW(viewer, WM_CLOSE, 0, 0);
-  EXPECT_EQ(scene_frame_state().variable_viewer, nullptr);
+  EXPECT_EQ(variable_viewer().window, nullptr);
   const HWND again = TypeWord();
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(IsWindowVisible(again));
@@ -93,3 +94,5 @@ TEST_F(VariableViewerStoryTest, TheMusicNumberShowsAtOnceAndAClosedViewerOpensAg
 }
 
 }  // namespace
+
+}  // namespace variable_viewer_story_test

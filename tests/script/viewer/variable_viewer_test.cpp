@@ -16,9 +16,11 @@
 #include "support/program_folder.h"
 #include "support/test_window.h"
 
-namespace {
+namespace variable_viewer_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 struct Parsed {
   std::vector<std::string> names;
@@ -155,14 +157,15 @@ TEST_F(VariableViewerTest, AnUnknownCodePageFallsBackToTheLanguages) {
 TEST_F(VariableViewerTest, ClosingDestroysTheViewerAndForgetsItsHandle) {
   WriteLoose("script/_variable.esc", "[variables]\nFlag1\n");
   const HWND viewer = open_variable_viewer(window_);
-  scene_frame_state().variable_viewer = viewer;
   refresh_variable_viewer();
   EXPECT_EQ(variable_viewer().watch_names.size(), 1u);
   SendMessageW(viewer, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(viewer));
-  EXPECT_EQ(scene_frame_state().variable_viewer, nullptr);
+  EXPECT_EQ(variable_viewer().window, nullptr);
   EXPECT_TRUE(variable_viewer().watch_names.empty());
   EXPECT_TRUE(variable_viewer().viewer_text.empty());
 }
 
 }  // namespace
+
+}  // namespace variable_viewer_test

@@ -17,8 +17,11 @@
 #include "support/test_names.h"
 #include "shell/web/web_dialog_fixture.h"
 
-namespace {
+namespace screenshot_post_dialog_test {
+
 using namespace platform::test;
+
+namespace {
 using test_support::HttpReply;
 using test_support::TextReply;
 using tovrane::shell::kScreenshotPostDialogId;
@@ -179,3 +182,5 @@ TEST(PostingPermission, IsTheStoryEnginesUploadFlag) {
   EXPECT_FALSE(environment.allows_posting());
 }
 }  // namespace
+
+}  // namespace screenshot_post_dialog_test

@@ -15,8 +15,11 @@
 #include "support/golden_picture.h"
 #include "shell/web/update_fixture.h"
 
-namespace {
+namespace update_download_dialog_test {
+
 using namespace platform::test;
+
+namespace {
 using test_support::HttpReply;
 using tovrane::shell::kDownloadProgressBar;
 using tovrane::shell::kDownloadProgressText;
@@ -168,7 +171,7 @@ TEST_F(UpdateDownload, AFileWithoutALengthOrNoFileAtAllEndsTheDialogWithThree) {
 TEST_F(UpdateDownload, AFileThatDoesNotMatchItsDigestEndsWithAnErrorAndStartsNothing) {
   std::string lines = ServeFile("setup.exe", "the installer") + "exec=setup.exe\n";
   server_.SetReply("/files/setup.exe", test_support::TextReply("a tampered installer"));
-  ServeReply(Signed("name=Zerin\n" + lines));
+  ServeReply(Signed("name=Zerin\nmajor=9\n" + lines));
   ScriptMessageBox(IDYES);
   ScriptMessageBox(IDOK);
   ScriptDialog(kUpdateDownloadDialogId, {WaitForTheEnd()});
@@ -201,7 +204,7 @@ TEST_F(UpdateDownload, CancelAnsweredNoChangesNothing) {
 TEST_F(UpdateDownload, CancelAnsweredYesEndsWithThreeAndAnEmptyFolderWhileTheServerStillWaits) {
   HttpReply paused;
   paused.pause_after = 500;
-  ServeReply(Signed("name=Zerin\n" + ServeFile("a.bin", std::string(1000, 'a')) +
+  ServeReply(Signed("name=Zerin\nmajor=9\n" + ServeFile("a.bin", std::string(1000, 'a')) +
                     ServeFile("setup.exe", std::string(1000, 's'), paused) + "exec=setup.exe\n"));
   ScriptMessageBox(IDYES);  // the update
   ScriptMessageBox(IDYES);  // stop it
@@ -232,3 +235,5 @@ TEST_F(UpdateDownload, ADialogClosedInTheMiddleJoinsItsThread) {
 }
 
 }  // namespace
+
+}  // namespace update_download_dialog_test

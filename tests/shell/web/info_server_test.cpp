@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -142,6 +143,24 @@ TEST_F(InfoServerTest, AFormGoesToTheUploadPageWithTheQuery) {
   EXPECT_EQ(seen.method, "POST");
   EXPECT_EQ(seen.target, "/ss_upload.php?" + web_test::VersionQuery() + "&locale=ENU_USA.1252" + kAccountParameter);
   EXPECT_EQ(seen.body, "title=a%20b");
+}
+
+TEST_F(InfoServerTest, AServerThatTricklesIsGivenUpAtTheDeadline) {
+  platform::test::SetRequestDeadline(300);
+  test_support::HttpReply trickle = TextReply(std::string(1000, 't'));
+  trickle.piece_bytes = 1;
+  trickle.piece_interval = std::chrono::milliseconds(50);
+  server_.SetReply("/zerin_1/slow.php", trickle);
+  server_.SetReply("/ss_upload.php", trickle);
+  const auto start = std::chrono::steady_clock::now();
+  char reply[4096];
+  EXPECT_EQ(RequestInfoServer("slow.php", nullptr, reply, QueryEncoding()), 0);
+  EXPECT_EQ(tovrane::shell::RequestInfoServerForScript("slow.php", nullptr, reply), 0);
+  HttpForm form;
+  form.AddText("title", "x");
+  EXPECT_EQ(tovrane::shell::PostToInfoServer(form, reply, QueryEncoding()), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "each ends at its deadline";
+  platform::test::SetRequestDeadline(0);
 }
 
 TEST_F(InfoServerTest, LoggedUrlsShowTheAccountMasked) {

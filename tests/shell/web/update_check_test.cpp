@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "platform/files/paths.h"
@@ -16,8 +17,11 @@
 #include "support/test_names.h"
 #include "tlib/net/http_client.h"
 
-namespace {
+namespace update_check_test {
+
 using namespace platform::test;
+
+namespace {
 using tovrane::shell::RunUpdateCheck;
 using tovrane::shell::UpdateValues;
 
@@ -81,6 +85,29 @@ TEST(UpdateManifest, FileNamesComeFromTheAddressPathAndMustBePlain) {
   EXPECT_TRUE(tovrane::shell::PlainFileName("setup.exe"));
 }
 
+TEST(UpdateManifest, OnlyAHigherVersionIsNewer) {
+  const tovrane::shell::ProgramVersion running{1, 2, 3};
+  struct Case {
+    int major, minor, revision;
+    bool newer;
+  };
+  for (const Case c : {Case{1, 2, 3, false}, Case{1, 2, 2, false}, Case{1, 1, 9, false}, Case{0, 99, 99, false},
+                       Case{1, 2, 4, true}, Case{1, 3, 0, true}, Case{2, 0, 0, true}}) {
+    tovrane::shell::UpdateRelease release;
+    release.major = c.major;
+    release.minor = c.minor;
+    release.revision = c.revision;
+    EXPECT_EQ(tovrane::shell::ReleaseNewerThan(release, running), c.newer) << c.major << "." << c.minor << "." << c.revision;
+  }
+}
+
+// The release lines with the version lines replaced.
+std::string WithVersion(const std::string& lines, const tovrane::shell::ProgramVersion& version) {
+  const std::size_t from = lines.find("major="), to = lines.find("file=");
+  return lines.substr(0, from) + "major=" + std::to_string(version.major) + "\nminor=" +
+         std::to_string(version.minor) + "\nrevision=" + std::to_string(version.revision) + "\n" + lines.substr(to);
+}
+
 class UpdateCheck : public update_test::UpdateTest {
  public:
   // A release of one installer file.
@@ -126,6 +153,20 @@ TEST_F(UpdateCheck, AnUnreachableServerIsLoggedWithItsRoot) {
   EXPECT_TRUE(Logged(u"Connect failed(")) << "as the client's own line";
   EXPECT_TRUE(Logged(platform::Utf8ToUtf16(") : " + server_.BaseUrl() + "update/")));
   EXPECT_TRUE(MessageBoxCalls().empty());
+}
+
+TEST_F(UpdateCheck, AServerThatTricklesIsGivenUpAtTheDeadline) {
+  platform::test::SetRequestDeadline(300);
+  test_support::HttpReply trickle = test_support::TextReply(Signed(OneFileRelease()));
+  trickle.piece_bytes = 1;
+  trickle.piece_interval = std::chrono::milliseconds(50);
+  server_.SetReply("/update/", trickle);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunUpdateCheck(nullptr), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(Logged(u"Connect failed(12002)")) << "the client's time-out";
+  EXPECT_TRUE(MessageBoxCalls().empty());
+  platform::test::SetRequestDeadline(0);
 }
 
 TEST_F(UpdateCheck, ANoKeepsTheGameAndTellsWhereTheCheckIsSwitchedOff) {
@@ -221,6 +262,20 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string reply = test.Signed(lines);
                       return reply.insert(4, "exec=evil.exe\n");
                     }},
+        RefusalCase{"status_changed_after_signing",
+                    [](UpdateCheck& test, const std::string& lines) {
+                      return test.Signed(lines, nullptr, "100").replace(0, 3, "101");
+                    }},
+        RefusalCase{"the_running_version",
+                    [](UpdateCheck& test, const std::string& lines) {
+                      return test.Signed(WithVersion(lines, tovrane::shell::RunningVersion()));
+                    }},
+        RefusalCase{"an_older_version",
+                    [](UpdateCheck& test, const std::string& lines) {
+                      tovrane::shell::ProgramVersion older = tovrane::shell::RunningVersion();
+                      --older.major;
+                      return test.Signed(WithVersion(lines, older));
+                    }},
         RefusalCase{"signature_not_last",
                     [](UpdateCheck& test, const std::string& lines) { return test.Signed(lines) + "name=x\n"; }},
         RefusalCase{"exec_climbing_out",
@@ -247,4 +302,19 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     test_support::ByName());
 
+TEST_F(UpdateCheck, TheScriptsCheckFindsOnlyASignedNewerRelease) {
+  ServeReply(Signed(OneFileRelease()));
+  EXPECT_TRUE(tovrane::shell::CheckUpdateForScript());
+  ServeReply(Signed(WithVersion(OneFileRelease(), tovrane::shell::RunningVersion())));
+  EXPECT_FALSE(tovrane::shell::CheckUpdateForScript()) << "the running version";
+  ServeReply("101\n" + OneFileRelease());
+  EXPECT_FALSE(tovrane::shell::CheckUpdateForScript()) << "unsigned";
+  ServeReply(Signed(OneFileRelease(), nullptr, "100").replace(0, 3, "101"));
+  EXPECT_FALSE(tovrane::shell::CheckUpdateForScript()) << "a status changed after signing";
+  EXPECT_TRUE(MessageBoxCalls().empty());
+  EXPECT_TRUE(FileRequests().empty());
+}
+
 }  // namespace
+
+}  // namespace update_check_test

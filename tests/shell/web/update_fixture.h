@@ -20,6 +20,29 @@
 
 namespace update_test {
 
+using PublicKey = std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>;
+using SecretKey = std::array<unsigned char, crypto_sign_SECRETKEYBYTES>;
+
+// "<status>\n", the lines, and the signature of both by the key.
+inline std::string SignedReply(const std::string& lines, const SecretKey& key, const std::string& status = "101") {
+  const std::string reply = status + "\n" + lines;
+  std::array<unsigned char, crypto_sign_BYTES> signature{};
+  crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(reply.data()), reply.size(),
+                       key.data());
+  std::string encoded = Base64Encode(signature.data(), signature.size(), false);
+  std::erase_if(encoded, [](char c) { return c == '\r' || c == '\n'; });
+  return reply + "signature=" + encoded + "\n";
+}
+
+// Makes a key pair and stores its public half as "UpdatePublicKey"; answers the secret half.
+inline SecretKey StoreNewUpdateKey() {
+  PublicKey public_key{};
+  SecretKey secret_key{};
+  crypto_sign_keypair(public_key.data(), secret_key.data());
+  web_test::StoreRoot(Base64Encode(public_key.data(), public_key.size(), false), u"UpdatePublicKey");
+  return secret_key;
+}
+
 class UpdateTest : public web_test::WebDialogTest {
  public:
   void SetUp() override {
@@ -31,8 +54,7 @@ class UpdateTest : public web_test::WebDialogTest {
     InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
     web_test::StoreRoot(server_.BaseUrl() + "update/", u"UpdateServerRoot");
     ASSERT_GE(sodium_init(), 0);
-    crypto_sign_keypair(public_key_.data(), secret_key_.data());
-    StorePublicKey(public_key_);
+    secret_key_ = StoreNewUpdateKey();
     tovrane::shell::UpdateReplyValues().clear();
   }
   void TearDown() override {
@@ -44,21 +66,13 @@ class UpdateTest : public web_test::WebDialogTest {
     WebDialogTest::TearDown();
   }
 
-  using PublicKey = std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>;
-  using SecretKey = std::array<unsigned char, crypto_sign_SECRETKEYBYTES>;
+  using PublicKey = update_test::PublicKey;
+  using SecretKey = update_test::SecretKey;
 
-  static void StorePublicKey(const PublicKey& key) {
-    web_test::StoreRoot(Base64Encode(key.data(), key.size(), false), u"UpdatePublicKey");
-  }
-  // "<status>\n", the lines, and the signature of the lines by the key (the test's own unless
+  // "<status>\n", the lines, and the signature of both by the key (the test's own unless
   // another is given).
   std::string Signed(const std::string& lines, const SecretKey* key = nullptr, const std::string& status = "101") const {
-    std::array<unsigned char, crypto_sign_BYTES> signature{};
-    crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(lines.data()), lines.size(),
-                         (key ? *key : secret_key_).data());
-    std::string encoded = Base64Encode(signature.data(), signature.size(), false);
-    std::erase_if(encoded, [](char c) { return c == '\r' || c == '\n'; });
-    return status + "\n" + lines + "signature=" + encoded + "\n";
+    return SignedReply(lines, key ? *key : secret_key_, status);
   }
   static std::string Sha256(const std::string& bytes) {
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
@@ -88,7 +102,6 @@ class UpdateTest : public web_test::WebDialogTest {
     }};
   }
 
-  PublicKey public_key_{};
   SecretKey secret_key_{};
   std::optional<std::string> saved_tmp_;
 };

@@ -8,6 +8,7 @@
 #include "app/shell_calls.h"
 #include "script/protocol/script_stack.h"
 #include "script/script_test_fixture.h"
+#include "shell/web/update_fixture.h"
 #include "shell/window/screen_mode.h"
 #include "web_fixture.h"
 
@@ -84,7 +85,9 @@ TEST_F(WebCommandsInAScriptStep, CheckUpdateAnswersWhetherTheUpdateServerHasANew
   EXPECT_EQ(Evaluate("CheckUpdate()"), "false") << "no update server is configured";
   EXPECT_TRUE(server_.Requests().empty());
   web_test::StoreRoot(server_.BaseUrl() + "update/", u"UpdateServerRoot");
-  server_.SetReply("/update/", test_support::TextReply("101\nname=Zerin\n"));
+  ASSERT_GE(sodium_init(), 0);
+  const update_test::SecretKey key = update_test::StoreNewUpdateKey();
+  server_.SetReply("/update/", test_support::TextReply(update_test::SignedReply("name=Zerin\nmajor=9\n", key)));
   EXPECT_EQ(Evaluate("CheckUpdate()"), "true");
   server_.SetReply("/update/", test_support::TextReply("100\n"));
   EXPECT_EQ(Evaluate("CheckUpdate()"), "false");

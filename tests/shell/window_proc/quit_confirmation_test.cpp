@@ -34,7 +34,7 @@
 #include "script/save/slot_files.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/story_start.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "shell/resources/main_menu.h"
 #include "shell/window_proc/window_proc_fixture.h"
 #include "tlib/files/file_context.h"

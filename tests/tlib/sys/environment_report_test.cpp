@@ -14,9 +14,11 @@
 #include "support/temp_home.h"
 #include "support/test_names.h"
 
-namespace {
+namespace environment_report_test {
 
 using namespace tovrane;
+
+namespace {
 
 struct SizeCase {
   std::int64_t bytes;
@@ -158,3 +160,5 @@ TEST(EnvironmentReport, BuiltOnce) {
 }
 
 }  // namespace
+
+}  // namespace environment_report_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -229,6 +230,48 @@ INSTANTIATE_TEST_SUITE_P(
         real_to_unsigned_case{"MinusInfinity", {0x36, 0x00, 0x00, 0x80, 0xFF}, 0},
         real_to_unsigned_case{"NotANumber", {0x36, 0x00, 0x00, 0xC0, 0x7F}, 0},
         real_to_unsigned_case{"ThreeBillion", {0x36, 0x5E, 0xD0, 0x32, 0x4F}, 3000000000u}),
+    test_support::ByName());
+
+// Reals read as signed integers are truncated toward zero; beyond the target's range they
+// saturate at its ends (never wrap through a wider integer), and NaN reads as the least value.
+struct real_to_signed_case {
+  const char* name;
+  bytes input;
+  std::int16_t as_i16;
+  std::int32_t as_i32;
+  std::int64_t as_i64;
+};
+
+class TaggedRealToSigned : public testing::TestWithParam<real_to_signed_case> {};
+
+TEST_P(TaggedRealToSigned, SaturatesBeyondTheRange) {
+  const auto& c = GetParam();
+  const std::uint8_t* const begin = c.input.data();
+  const std::uint8_t* const end = begin + c.input.size();
+  EXPECT_EQ(tovrane::value_to_i16(begin, end, nullptr).value, c.as_i16);
+  EXPECT_EQ(tovrane::value_to_i32(begin, end, nullptr).value, c.as_i32);
+  EXPECT_EQ(tovrane::value_to_i64(begin, end, nullptr).value, c.as_i64);
+  EXPECT_TRUE(tovrane::value_to_i32(begin, end, nullptr).ok);
+}
+
+constexpr std::int16_t kI16Max = INT16_MAX, kI16Min = INT16_MIN;
+constexpr std::int32_t kI32Max = INT32_MAX, kI32Min = INT32_MIN;
+constexpr std::int64_t kI64Max = INT64_MAX, kI64Min = INT64_MIN;
+
+INSTANTIATE_TEST_SUITE_P(
+    Reals, TaggedRealToSigned,
+    testing::Values(
+        real_to_signed_case{"TenToTheTwelve", {0x36, 0xA5, 0xD4, 0x68, 0x53}, kI16Max, kI32Max, 999999995904},
+        real_to_signed_case{"MinusTenToTheTwelve", {0x36, 0xA5, 0xD4, 0x68, 0xD3}, kI16Min, kI32Min, -999999995904},
+        real_to_signed_case{"TwoToTheThirtyOne", {0x36, 0x00, 0x00, 0x00, 0x4F}, kI16Max, kI32Max, 2147483648},
+        real_to_signed_case{"MinusTwoToTheThirtyOne", {0x36, 0x00, 0x00, 0x00, 0xCF}, kI16Min, kI32Min, kI32Min},
+        real_to_signed_case{"ThreeBillion", {0x36, 0x5E, 0xD0, 0x32, 0x4F}, kI16Max, kI32Max, 3000000000},
+        real_to_signed_case{"TenToTheNineteen", {0x36, 0x23, 0xC7, 0x0A, 0x5F}, kI16Max, kI32Max, kI64Max},
+        real_to_signed_case{"MinusTenToTheNineteen", {0x36, 0x23, 0xC7, 0x0A, 0xDF}, kI16Min, kI32Min, kI64Min},
+        real_to_signed_case{"Infinity", {0x36, 0x00, 0x00, 0x80, 0x7F}, kI16Max, kI32Max, kI64Max},
+        real_to_signed_case{"MinusInfinity", {0x36, 0x00, 0x00, 0x80, 0xFF}, kI16Min, kI32Min, kI64Min},
+        real_to_signed_case{"NotANumber", {0x36, 0x00, 0x00, 0xC0, 0x7F}, kI16Min, kI32Min, kI64Min},
+        real_to_signed_case{"TwoToTheFifteen", {0x36, 0x00, 0x00, 0x00, 0x47}, kI16Max, 32768, 32768}),
     test_support::ByName());
 
 TEST(TaggedValue, LowerKeys) {

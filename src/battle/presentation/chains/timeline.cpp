@@ -1,6 +1,8 @@
 // The time-line helpers and the releasing callback.
 #include "battle/presentation/chains/timeline.h"
 
+#include <cmath>
+
 #include "battle/presentation/chains/command.h"
 
 namespace tovrane::Interface {
@@ -11,7 +13,8 @@ node_handle_t release_at(implement_t& owner, std::shared_ptr<const void> token) 
 
 node_handle_t& push_wait(std::map<double, node_handle_t>& moments, const interface_t& facade, driver::node_t& base,
                          const double seconds) {
-  node_handle_t& moment = moments[seconds];
+  // A NaN time is the moment 0 (as a NaN wait ends at once), and keeps the table ordered.
+  node_handle_t& moment = moments[std::isnan(seconds) ? 0.0 : seconds];
   if (!moment) moment = base.push(facade.wait_time(seconds));
   return moment;
 }

@@ -15,7 +15,7 @@ namespace tovrane::Interface {
 void wait_time_t::advance(const advancer::state_t& state) {
   if (!(gate ? state.running : state.focused)) return;
   remaining -= state.delta;
-  if (remaining <= 0.0) lock_and_finish();
+  if (!(remaining > 0.0)) lock_and_finish();  // a NaN wait is one of no time
 }
 
 void wait_watch_t::advance(const advancer::state_t& state) {

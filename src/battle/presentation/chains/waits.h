@@ -11,7 +11,8 @@
 
 namespace tovrane::Interface {
 
-// Counts its seconds down in live steps (gate true) or running steps (gate false).
+// Counts its seconds down in live steps (gate true) or running steps (gate false); a wait of
+// no time, of less or of NaN seconds ends in its first such step.
 class wait_time_t : public sustained_command_t, public advancer::node_t {
  public:
   wait_time_t(implement_t& owner, const double seconds, const bool gate)

@@ -21,6 +21,23 @@ namespace {
 
 // The smallest speed a rise or fall accepts.
 constexpr double least_speed = 2.220446049250313e-16;
+
+// A rise's or fall's time factor: NaN (not given) is 1; at least the smallest speed, and finite,
+// so a frame's time times the speed never makes a NaN.
+double speed_or_default(const double speed) {
+  if (std::isnan(speed)) return 1.0;
+  return std::clamp(speed, least_speed, std::numeric_limits<double>::max());
+}
+
+// The largest toss height and portion taken: every height on such an arc is a finite double.
+constexpr double most_toss_height = std::numeric_limits<float>::max();
+constexpr double most_toss_portion = 1.0e6;
+
+// A height within the range of the actor's coordinates (NaN stays NaN).
+float height_within_range(const double y) {
+  constexpr double most = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(y, -most, most));
+}
 // The longest step a move takes at once for the time its predecessor left over.
 constexpr double carry_limit = 1.0 / 30.0;
 // The share of the way a move has gone after `elapsed` of `duration` (all of it for a move of
@@ -32,8 +49,9 @@ double share(const double elapsed, const double duration) {
 // The eased share (linear moves skip the power).
 double eased(const double u, const double exponent) { return exponent == 1.0 ? u : std::pow(u, exponent); }
 
-// The actor's standing point with the height changed.
+// The actor's standing point with the height changed; a NaN height is never written.
 void set_height(actor_t& actor, const float y) {
+  if (std::isnan(y)) return;
   D3DXVECTOR3 base = actor.base_position;
   base.y = y;
   actor.set_base_position(base);
@@ -120,7 +138,7 @@ bool vertical_move_t::step(actor_t& actor, const double seconds) {
   const double e = eased(share(elapsed, duration), exponent);
   const float y = start_height == end_height
                       ? start_height
-                      : static_cast<float>(start_height + (static_cast<double>(end_height) - start_height) * e);
+                      : height_within_range(start_height + (static_cast<double>(end_height) - start_height) * e);
   set_height(actor, y);
   on_height(actor, y);
   return elapsed >= duration;
@@ -147,19 +165,23 @@ arc_t arc_t::through(const double x0, const double y0, const double x1, const do
   return arc;
 }
 
+// A toss's values not given (NaN) read as: no arc, done at once, the whole arc. The height and
+// the portion stay within the range that keeps every height on the arc finite.
 toss_t::toss_t(implement_t& owner, const gameid::UNIT_ID unit, const float height, const double duration,
                const double portion)
     : height_command_t(owner, unit, true),
       advancer::node_t(0),
-      duration(duration),
-      portion(portion),
-      arc(arc_t::through(0.0, 0.0, 0.5, height, 1.0, 0.0)) {}
+      duration(std::isnan(duration) ? 0.0 : duration),
+      portion(std::isnan(portion) ? 1.0 : std::clamp(portion, -most_toss_portion, most_toss_portion)),
+      arc(arc_t::through(0.0, 0.0, 0.5,
+                         std::isnan(height) ? 0.0 : std::clamp<double>(height, -most_toss_height, most_toss_height), 1.0,
+                         0.0)) {}
 
 double toss_t::height_at(const double s) const { return arc.at(s); }
 
 bool toss_t::step(actor_t& actor, const double seconds) {
   elapsed += seconds;
-  const float y = static_cast<float>(height_at(share(elapsed, duration) * portion));
+  const float y = height_within_range(height_at(share(elapsed, duration) * portion));
   set_height(actor, y);
   on_height(actor, y);
   return elapsed >= duration;
@@ -169,8 +191,10 @@ bool fall_t::step(actor_t& actor, const double seconds) {
   const double tick = speed / 120.0;
   accumulator += speed * seconds;
   double y = actor.base_position.y;
-  bool landed = false;
-  while (accumulator >= tick) {
+  // An actor at no height at all is on the floor at once.
+  bool landed = std::isnan(y);
+  if (landed) y = floor;
+  while (!landed && accumulator >= tick) {
     accumulator -= tick;
     velocity += tick * gravity;
     y -= velocity;
@@ -237,7 +261,7 @@ std::shared_ptr<run_t> make_run(implement_t& owner, const gameid::UNIT_ID unit, 
 }
 
 std::shared_ptr<launch_t> make_launch(implement_t& owner, const gameid::UNIT_ID unit, const double speed) {
-  return std::make_shared<launch_t>(owner, unit, launch_duration, 1.0, std::max(speed, least_speed), 0.0f,
+  return std::make_shared<launch_t>(owner, unit, launch_duration, 1.0, speed_or_default(speed), 0.0f,
                                     launch_height);
 }
 
@@ -247,11 +271,11 @@ std::shared_ptr<toss_t> make_toss(implement_t& owner, const gameid::UNIT_ID unit
 }
 
 std::shared_ptr<subside_t> make_subside(implement_t& owner, const gameid::UNIT_ID unit, const double speed) {
-  return std::make_shared<subside_t>(owner, unit, 0.0f, fall_gravity, std::max(speed, least_speed));
+  return std::make_shared<subside_t>(owner, unit, 0.0f, fall_gravity, speed_or_default(speed));
 }
 
 std::shared_ptr<drop_t> make_drop(implement_t& owner, const gameid::UNIT_ID unit, const double speed) {
-  return std::make_shared<drop_t>(owner, unit, drop_floor, fall_gravity, std::max(speed, least_speed));
+  return std::make_shared<drop_t>(owner, unit, drop_floor, fall_gravity, speed_or_default(speed));
 }
 
 std::shared_ptr<hiscale_t> make_hiscale(implement_t& owner, const gameid::UNIT_ID unit,

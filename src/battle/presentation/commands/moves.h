@@ -73,7 +73,8 @@ class height_command_t : public sustained_actor_command_t {
   virtual void on_height(actor_t& actor, float y);
 };
 
-// A straight rise from one height to another; `speed` scales the time.
+// A straight rise from one height to another; `speed` scales the time (the factories read a
+// NaN speed as 1).
 class vertical_move_t : public height_command_t, public advancer::node_t {
  public:
   vertical_move_t(implement_t& owner, gameid::UNIT_ID unit, double duration, double exponent, double speed,
@@ -116,7 +117,8 @@ struct arc_t {
 };
 
 // A toss in place: the height follows the parabola through (0, 0), (0.5, h), (1, 0) of the
-// share s of the arc, s running from 0 to `portion` over `duration`.
+// share s of the arc, s running from 0 to `portion` over `duration`. Values not given (NaN):
+// height 0, duration 0 (done in the first step), portion 1.
 class toss_t : public height_command_t, public advancer::node_t {
  public:
   toss_t(implement_t& owner, gameid::UNIT_ID unit, float height, double duration, double portion);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/message/layout_calls.h"
 #include "script/state/timed_text.h"
 #include "tlib/text/grapheme.h"
 
@@ -25,13 +26,8 @@ struct TextSegment {
   bool no_line_start = false;  // the segment must not begin a display line
 };
 
-// Lays out and draws (or queues) `text` from (x, y); a line break or a wrapped line moves y by
-// `line_advance`. Null font: the current message window's font. Typing stays on only while the
-// per-character delay is above 0. lines starts at 1, segments at 0; false only when the
-// segmentation fails (what was laid out before stays).
-bool layout_message_text(std::int32_t x, std::int32_t y, std::int32_t line_advance, const char16_t* text,
-                         std::uint32_t colour, MessageLineRoutine routine, D3DFont* font, bool typing,
-                         std::int32_t* lines, std::int32_t* segments);
+// `layout_message_text`, the layout of a run of text, is declared with the backlog's call up
+// (script/message/layout_calls.h).
 
 // Classification of a grapheme by its first code point (ICU's classes, else the C library's;
 // code points from U+FFFF up count as both). U+00A0, U+2007 and U+202F alone are word characters.

@@ -23,7 +23,7 @@
 #include "script/sound/story_music.h"
 #include "script/sound/story_sounds.h"
 #include "script/sound/story_voices.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "tlib/sys/log.h"
 #include "script/state/message_typing.h"
 

@@ -26,6 +26,7 @@
 #include "script/message/window_fonts.h"
 #include "script/records/read_record.h"
 #include "script/save/load_markers.h"
+#include "script/save/memory_variables.h"
 #include "script/save/scene_calls.h"
 #include "script/scene/draw/enter_cursor.h"
 #include "script/scene/objects/model_reactions.h"
@@ -40,7 +41,7 @@
 #include "script/sound/story_music.h"
 #include "script/sound/story_sounds.h"
 #include "script/sound/story_voices.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/variables/script_variables.h"
 #include "tlib/sys/log.h"
 

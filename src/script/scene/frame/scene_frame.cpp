@@ -90,10 +90,9 @@ std::uint32_t Milliseconds(const double dt) {
 }
 
 void VariableViewer() {
-  SceneFrameState& state = scene_frame_state();
-  if (!ShellState().windowed || state.variable_viewer || !TypedTextEndsWith("plumwoad")) return;
+  if (!ShellState().windowed || variable_viewer().window || !TypedTextEndsWith("plumwoad")) return;
   ClearTypedText();
-  state.variable_viewer = open_variable_viewer(ShellGlobals().MainWindow);
+  open_variable_viewer(ShellGlobals().MainWindow);
 }
 
 void WaitIndicator() {

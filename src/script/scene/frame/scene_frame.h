@@ -28,7 +28,6 @@ struct SceneFrameState {
   double pad_key_timer = 0.0;
   bool pad_key_first = true;
   bool stick_down_armed = false;
-  HWND variable_viewer = nullptr;  // the open viewer, null while closed
 };
 SceneFrameState& scene_frame_state();
 

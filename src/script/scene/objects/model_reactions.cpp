@@ -20,7 +20,7 @@
 #include "script/scene/objects/object_list.h"
 #include "script/scene/scene_hooks.h"
 #include "script/sound/story_voices.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "tlib/sys/random.h"
 #include "tlib/text/trans_code.h"
 

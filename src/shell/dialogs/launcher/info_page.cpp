@@ -85,6 +85,10 @@ class WebEvent final : public IDispatch {
 
   // Advises the sink on the browser's events; false when the browser has no connection point.
   bool Advise();
+  // Stops its timers, takes the sink off the browser's events and lets the browser go: the
+  // browser holds the advised sink, so the page does this before its own release, or neither
+  // would ever be freed.
+  void Disconnect();
   void StartZoomTimer();
 
   float zoom_factor = std::numeric_limits<float>::quiet_NaN();
@@ -124,7 +128,10 @@ WebEvent*& CurrentSink() {
   return sink;
 }
 void ReleaseCurrentSink() {
-  if (WebEvent* sink = std::exchange(CurrentSink(), nullptr)) sink->Release();
+  if (WebEvent* sink = std::exchange(CurrentSink(), nullptr)) {
+    sink->Disconnect();
+    sink->Release();
+  }
 }
 
 IConnectionPoint* EventsPoint(IWebBrowser2* browser) {
@@ -144,18 +151,22 @@ bool WebEvent::Advise() {
   return advised;
 }
 
+void WebEvent::Disconnect() {
+  KillOwnTimer(background_timer_);
+  KillOwnTimer(zoom_timer_);
+  IWebBrowser2* const browser = std::exchange(browser_, nullptr);
+  if (!browser) return;
+  if (IConnectionPoint* point = EventsPoint(browser)) {
+    if (const DWORD cookie = std::exchange(cookie_, 0)) point->Unadvise(cookie);
+    point->Release();
+  }
+  browser->Release();
+}
+
 ULONG WebEvent::Release() {
   const ULONG left = --count_;
   if (left != 0) return left;
-  KillOwnTimer(background_timer_);
-  KillOwnTimer(zoom_timer_);
-  if (browser_) {
-    if (IConnectionPoint* point = EventsPoint(browser_)) {
-      if (cookie_) point->Unadvise(cookie_);
-      point->Release();
-    }
-    browser_->Release();
-  }
+  Disconnect();
   delete this;
   return 0;
 }

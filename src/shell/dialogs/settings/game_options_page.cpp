@@ -81,7 +81,7 @@ void ShowSwitches(HWND page) {
 
 void ShowCursorAndBalloons(HWND page) {
   const SettingsRecord& s = Settings();
-  SelectIndex(page, kCursorImage, s.CursorImage);
+  SelectIndex(page, kCursorImage, CursorChoiceInUse());
   SelectIndex(page, kWindowDisguise, s.WindowDisguiseType);
   SelectIndex(page, kFullScreenDisguise, s.FullScreenDisguiseType);
   ShowCheck(page, kBalloons, s.BalloonEnable != 0);
@@ -129,7 +129,7 @@ void SelectFilter(HWND page, int list, LPARAM filter) {
 void InitializeGameOptionsPage(HWND page) {
   BeginSettingsPage(page, kGameOptionsPageId);
   ShowSwitches(page);
-  for (const CursorRecord& record : CursorTable())
+  for (const CursorRecord& record : CursorChoices())
     SendDlgItemMessageW(page, kCursorImage, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record.display_name.c_str()));
   for (const std::uint32_t text : kDisguiseTexts)
     SendDlgItemMessageW(page, kWindowDisguise, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(SystemText(text)));

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "battle/presentation/actor/actor_fixture.h"
 #include "battle/presentation/actor/geometry.h"
+#include "battle/presentation/chains/command.h"
+#include "battle/presentation/facade/interface.h"
 #include "puppet/animation/player.h"
 
 namespace {
@@ -249,6 +253,48 @@ TEST_F(MovesTest, ATossEndsAtItsPeakOrBackOnTheGroundByItsPortion) {
   EXPECT_EQ(built->duration, 0.25);
   EXPECT_EQ(built->portion, 0.5);
   EXPECT_NEAR(built->height_at(0.5), 6.0, 1e-9);
+}
+
+// A value not given (NaN) takes the default; a command given one ends, and the actor never
+// stands at a non-finite height on the way.
+TEST_F(MovesTest, NaNAndEndlessValuesReadAsDefaultsAndEveryCommandEnds) {
+  const double nan = std::nan("");
+  const double endless = HUGE_VAL;
+  struct moves_case_t {
+    const char* name;
+    float start_height;
+    std::function<std::shared_ptr<tovrane::driver::node_t>()> make;
+    float end_height;
+  };
+  const moves_case_t cases[] = {
+      {"launch at NaN speed rises at speed 1", 0.0f, [&] { return ui::make_launch(Facade(), UNIT_ID{1}, nan); }, 60.0f},
+      {"launch at endless speed", 0.0f, [&] { return ui::make_launch(Facade(), UNIT_ID{1}, endless); }, 60.0f},
+      {"subside at NaN speed", 60.0f, [&] { return ui::make_subside(Facade(), UNIT_ID{1}, nan); }, 0.0f},
+      {"drop at NaN speed", 10.0f, [&] { return ui::make_drop(Facade(), UNIT_ID{1}, nan); }, -52.5f},
+      {"subside at endless speed", 60.0f, [&] { return ui::make_subside(Facade(), UNIT_ID{1}, endless); }, 0.0f},
+      {"toss of NaN duration ends at once", 0.0f, [&] { return ui::make_toss(Facade(), UNIT_ID{1}, 10.0f, nan, 0.5); },
+       10.0f},
+      {"toss of NaN portion is the whole arc", 0.0f,
+       [&] { return ui::make_toss(Facade(), UNIT_ID{1}, 10.0f, 0.25, nan); }, 0.0f},
+      {"toss of NaN height stays on the ground", 0.0f,
+       [&] { return ui::make_toss(Facade(), UNIT_ID{1}, std::nanf(""), 0.25, 0.5); }, 0.0f},
+      {"toss of endless height and portion", 0.0f,
+       [&] { return ui::make_toss(Facade(), UNIT_ID{1}, HUGE_VALF, 0.25, endless); }, -FLT_MAX},
+      {"wait of NaN seconds", 0.0f, [&] { return rig_->facade.wait_time(nan); }, 0.0f},
+  };
+  for (const moves_case_t& c : cases) {
+    SetHeight(c.start_height);
+    const auto command = Push(c.make());
+    bool followed = false;
+    command->push(std::make_shared<ui::callback_t>(Facade(), [&followed] { followed = true; }));
+    for (int frame = 0; frame < 600 && !command->finished(); ++frame) {
+      rig_->step(1.0 / 60);
+      ASSERT_TRUE(std::isfinite(actor->base_position.y)) << c.name << ", frame " << frame;
+    }
+    EXPECT_TRUE(command->finished()) << c.name;
+    EXPECT_TRUE(followed) << c.name;
+    EXPECT_EQ(actor->base_position.y, c.end_height) << c.name;
+  }
 }
 
 TEST(GaussJordanTest, SolvesThreeEquationsInPlace) {

@@ -60,7 +60,10 @@ class StepsTest : public ActorTest {
     ActorTest::SetUp();
     SpawnedEffects().clear();
     tovrane::efEffect::test::ResetEffectMakers();
-    WriteLooks();
+    // Look 4 keeps its figure's facing; the tables are written before any actor reads them.
+    test_support::FldRecord fixed_facing = actor_fixture::LookRecord(4, 'S', 1);
+    fixed_facing.Set(128, std::uint8_t{0x08});
+    WriteLooks({fixed_facing});
     actor = Add(1, 2, 4, 4);
     ASSERT_TRUE(actor);
   }
@@ -179,9 +182,6 @@ TEST_F(StepsTest, AStepbackOntoItsOwnPointWithoutDirectionKeepsItsTurn) {
 }
 
 TEST_F(StepsTest, ALookWithFixedFacingTurnsItsRestYawButNotItsFigure) {
-  test_support::FldRecord fixed = actor_fixture::LookRecord(4, 'S', 1);
-  fixed.Set(128, std::uint8_t{0x08});
-  WriteLooks({fixed});
   const auto still = Add(5, 4, 1, 1);
   ASSERT_TRUE(still && still->puppet);
   const float figure = still->puppet->get()->holder()->facing;

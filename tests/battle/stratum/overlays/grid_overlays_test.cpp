@@ -20,9 +20,12 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
 
-namespace {
+namespace grid_overlays_test {
 
 using namespace tovrane::stratum;
+
+namespace {
+
 using test_support::HandMap;
 using cells_t = std::vector<tovrane::horizontal_t<int>>;
 
@@ -332,3 +335,5 @@ TEST_F(GridOverlays, AConstructionThatThrowsLeavesNothingRegistered) {
 }
 
 }  // namespace
+
+}  // namespace grid_overlays_test

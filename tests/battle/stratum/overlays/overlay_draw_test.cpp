@@ -28,9 +28,12 @@
 #include "tlib/files/file_names.h"
 #include "tlib/sys/random.h"
 
-namespace {
+namespace overlay_draw_test {
 
 using namespace tovrane::stratum;
+
+namespace {
+
 using test_support::HandMap;
 using cells_t = std::vector<tovrane::horizontal_t<int>>;
 
@@ -400,3 +403,5 @@ TEST_F(OverlayDraw, EveryOverlayOnTheFloorOfKey1Seed1234) {
 }
 
 }  // namespace
+
+}  // namespace overlay_draw_test

@@ -16,9 +16,12 @@
 #include "support/test_names.h"
 #include "tlib/tagged/fld_table.h"
 
-namespace {
+namespace item_names_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using item_test::Make;
 using item_test::Master;
 using test_support::FldRecord;
@@ -230,3 +233,5 @@ INSTANTIATE_TEST_SUITE_P(Texts, StripIconCodes,
                          test_support::ByName());
 
 }  // namespace
+
+}  // namespace item_names_test

@@ -14,9 +14,12 @@
 #include "data/state/tables/value_stores.h"
 #include "support/test_names.h"
 
-namespace {
+namespace item_script_functions_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using drop_test::Drop;
 using finish_test::Make;
 using test_support::FldRecord;
@@ -331,3 +334,5 @@ TEST(AppendListedText, FromAnEmptyTextBeginsWithTheSeparator) {
 }
 
 }  // namespace
+
+}  // namespace item_script_functions_test

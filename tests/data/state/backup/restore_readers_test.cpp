@@ -6,9 +6,12 @@
 
 #include "data/state/state_fixture.h"
 
-namespace {
+namespace restore_readers_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using test_support::TaggedDocument;
 
 // A parsed object that keeps its bytes.
@@ -62,3 +65,5 @@ TEST(ReadNumber, ANumberByKeyAndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace restore_readers_test

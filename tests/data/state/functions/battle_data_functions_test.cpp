@@ -11,9 +11,12 @@
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/value_stores.h"
 
-namespace {
+namespace battle_data_functions_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using progress_test::ProgressTest;
 using progress_test::Unit;
 
@@ -178,3 +181,5 @@ TEST_F(BattleDataLua, TheEmptyAnswersEmptyTheStackFirst) {
 }
 
 }  // namespace
+
+}  // namespace battle_data_functions_test

@@ -1,6 +1,6 @@
-// The whole game-data reset: its fourteen steps in order (hooks at every hook step look at what
-// the direct steps around them have done), each step's effect, twice equals once, and the
-// release of the camp's and the battle's process bodies.
+// The whole game-data reset: its steps in order (the hooks of each hook step see what the reset
+// has already thrown away and what it has not yet), each step's effect, twice equals once, and
+// the release of the camp's and the battle's process bodies.
 #include "data/state/reset/game_data_reset.h"
 
 #include <string>
@@ -23,9 +23,12 @@
 #include "gui/widget/widget_records.h"
 #include "support/sound_fixtures.h"
 
-namespace {
+namespace game_data_reset_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using test_support::FldRecord;
 using test_support::TaggedDocument;
 
@@ -105,31 +108,36 @@ class GameDataReset : public test_support::MasterTablesTest {
 TEST_F(GameDataReset, StepsRunInOrderAndEachShowsItsEffect) {
   FillThenChangeFiles();
   std::vector<std::string> order;
+  // The first hooks (the HUD's and the battle backup's) run before any table is touched.
   ASSERT_TRUE(add_reset_hook(2, [&] {
     order.push_back("2");
-    EXPECT_EQ(latest_result().value, 8) << "step 3 comes later";
+    EXPECT_EQ(latest_result().value, 8) << "the latest result is forgotten after the first hooks";
     EXPECT_TRUE(Loaded<tovrane::info::unitinf_t>());
   }));
+  // The devil list's and battle parameters' hooks run once the game's tables and the master
+  // tables are gone, before the expansion and race-number tables go.
   ASSERT_TRUE(add_reset_hook(8, [&] {
     order.push_back("8a");
-    EXPECT_EQ(find_status_store(), nullptr) << "step 6 came first";
+    EXPECT_EQ(find_status_store(), nullptr) << "the status store was dropped before these hooks";
     EXPECT_EQ(get_signed(32), 0);
-    EXPECT_FALSE(Loaded<tovrane::info::unitinf_t>()) << "step 7 came first";
-    EXPECT_TRUE(Loaded<tovrane::info::expansioninf_t>()) << "the rest of step 8 comes after its hooks";
+    EXPECT_FALSE(Loaded<tovrane::info::unitinf_t>()) << "the master tables were unloaded before these hooks";
+    EXPECT_TRUE(Loaded<tovrane::info::expansioninf_t>()) << "the expansion table goes after these hooks";
   }));
   ASSERT_TRUE(add_reset_hook(8, [&] { order.push_back("8b"); }));
+  // The interface tables' hooks run once the sounds, the battle texts and the floor tables are gone.
   ASSERT_TRUE(add_reset_hook(12, [&] {
     order.push_back("12");
     EXPECT_FALSE(Loaded<tovrane::info::racenoinf_t>());
-    EXPECT_TRUE(tovrane::sound::buffer_cache_is_empty()) << "step 10 came first";
+    EXPECT_TRUE(tovrane::sound::buffer_cache_is_empty()) << "the sound cache was emptied before these hooks";
     EXPECT_FALSE(Loaded<tovrane::sound::voiceinf_t>());
-    EXPECT_FALSE(Loaded<tovrane::stratum::fieldinf_t>()) << "step 11 came first";
+    EXPECT_FALSE(Loaded<tovrane::stratum::fieldinf_t>()) << "the field table was unloaded before these hooks";
   }));
+  // The range, act and motion tables' hooks run before the battle configuration goes.
   ASSERT_TRUE(add_reset_hook(13, [&] {
     order.push_back("13");
     EXPECT_EQ(tovrane::btconfig_level_cap(), 40) << "the configuration is unloaded after the hooks";
   }));
-  EXPECT_FALSE(add_reset_hook(3, [] {})) << "not a hook step";
+  EXPECT_FALSE(add_reset_hook(3, [] {})) << "forgetting the latest result takes no hooks";
 
   discard_game_data();
 
@@ -200,14 +208,14 @@ class GameDataResetProcesses : public SceneTest {
   }
 };
 
-TEST_F(GameDataResetProcesses, StepOneReleasesBothBodiesAndTheNextStartMakesNewOnes) {
+TEST_F(GameDataResetProcesses, TheResetFirstReleasesBothBodiesAndTheNextStartMakesNewOnes) {
   ASSERT_EQ(tovrane::process::start_immediate(Camp()), 1);
   ASSERT_EQ(tovrane::process::start_stepping(Battle()), 1);
   ASSERT_EQ(tovrane::ProcessStack().size(), 2u);
-  bool released_before_step_2 = false;
-  add_reset_hook(2, [&] { released_before_step_2 = tovrane::ProcessStack().empty(); });
+  bool released_before_the_first_hooks = false;
+  add_reset_hook(2, [&] { released_before_the_first_hooks = tovrane::ProcessStack().empty(); });
   discard_game_data();
-  EXPECT_TRUE(released_before_step_2);
+  EXPECT_TRUE(released_before_the_first_hooks);
   EXPECT_EQ(tovrane::process::immediate::owner().body, nullptr);
   EXPECT_EQ(tovrane::process::stepping::owner().body, nullptr);
   EXPECT_TRUE(tovrane::ProcessStack().empty()) << "both left the stack";
@@ -225,3 +233,5 @@ TEST_F(GameDataResetProcesses, ABodyHeldElsewhereStays) {
 }
 
 }  // namespace
+
+}  // namespace game_data_reset_test

@@ -9,9 +9,11 @@
 #include "data/state/state_fixture.h"
 #include "support/test_names.h"
 
-namespace {
+namespace new_game_test {
 
 using namespace tovrane::data;
+
+namespace {
 
 struct SpiritCase {
   std::string name;
@@ -92,3 +94,5 @@ TEST_F(NewGame, ChangeOfMpNeedsAStoreAndClampsToTheCeiling) {
 }
 
 }  // namespace
+
+}  // namespace new_game_test

@@ -4,10 +4,13 @@
 
 #include "data/state/state_fixture.h"
 
+namespace chance_streams_test {
+
+using namespace tovrane::data;
+
 namespace {
 
 using test_support::TaggedDocument;
-using namespace tovrane::data;
 
 class ChanceStreams : public data_test::GameStateTest {};
 
@@ -59,3 +62,5 @@ TEST_F(ChanceStreams, WrittenStreamsReadBack) {
 }
 
 }  // namespace
+
+}  // namespace chance_streams_test

@@ -9,10 +9,13 @@
 #include "platform/kernel/clock.h"
 #include "tlib/sys/clock.h"
 
+namespace floor_state_test {
+
+using namespace tovrane::data;
+
 namespace {
 
 using test_support::TaggedDocument;
-using namespace tovrane::data;
 
 class FloorState : public data_test::GameStateTest {
  protected:
@@ -236,3 +239,5 @@ TEST_F(FloorState, EmptyBytesKeepTheHolderAndTheResetDropsBothRecords) {
 }
 
 }  // namespace
+
+}  // namespace floor_state_test

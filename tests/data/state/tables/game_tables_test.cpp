@@ -9,10 +9,13 @@
 #include "data/state/state_fixture.h"
 #include "support/test_names.h"
 
+namespace game_tables_test {
+
+using namespace tovrane::data;
+
 namespace {
 
 using test_support::TaggedDocument;
-using namespace tovrane::data;
 using data_test::Load;
 using data_test::Stored;
 
@@ -183,3 +186,5 @@ const TableCase kTableCases[] = {
 INSTANTIATE_TEST_SUITE_P(Tables, TableCases, ::testing::ValuesIn(kTableCases), test_support::ByName());
 
 }  // namespace
+
+}  // namespace game_tables_test

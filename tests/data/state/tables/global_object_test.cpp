@@ -7,10 +7,13 @@
 #include "data/state/state_fixture.h"
 #include "support/test_names.h"
 
+namespace global_object_test {
+
+using namespace tovrane::data;
+
 namespace {
 
 using test_support::TaggedDocument;
-using namespace tovrane::data;
 
 class GlobalObject : public data_test::GameStateTest {
  protected:
@@ -171,3 +174,5 @@ TEST_F(GlobalObject, QueueSkipsNoIdAndStepMapSkipsKeyZero) {
 }
 
 }  // namespace
+
+}  // namespace global_object_test

@@ -5,10 +5,13 @@
 #include "data/state/tables/passive_caches.h"
 #include "data/state/state_fixture.h"
 
+namespace status_store_test {
+
+using namespace tovrane::data;
+
 namespace {
 
 using test_support::TaggedDocument;
-using namespace tovrane::data;
 
 class StatusStore : public data_test::GameStateTest {
  protected:
@@ -121,3 +124,5 @@ TEST_F(StatusStore, TheGenerationWrapsTo1) {
 }
 
 }  // namespace
+
+}  // namespace status_store_test

@@ -20,9 +20,12 @@
 #include "data/tagged_numbers.h"
 #include "support/test_names.h"
 
-namespace {
+namespace game_state_tree_test {
 
 using namespace tovrane::data;
+
+namespace {
+
 using test_support::TaggedDocument;
 
 // The always-written members, in the order they are written.
@@ -344,3 +347,5 @@ TEST(StaticGameState, TwoProcessesStartWithDifferentDropGenerators) {
 }
 
 }  // namespace
+
+}  // namespace game_state_tree_test

@@ -15,9 +15,12 @@
 #include "platform/d3d9/raster/state.h"
 #include "raster_canvas.h"
 
-namespace {
+namespace raster_narrow_texels_test {
 
 using namespace platform::d3d9::raster;
+
+namespace {
+
 using raster_test::Canvas;
 using raster_test::DrawQuad;
 using raster_test::TlVertex;
@@ -267,3 +270,5 @@ INSTANTIATE_TEST_SUITE_P(Scaled, NarrowTexels, ::testing::ValuesIn(ScaledCases()
                          [](const auto& info) { return ScaledName(info.param); });
 
 }  // namespace
+
+}  // namespace raster_narrow_texels_test

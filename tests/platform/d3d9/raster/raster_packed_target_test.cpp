@@ -14,9 +14,12 @@
 #include "platform/d3d9/raster/state.h"
 #include "raster_canvas.h"
 
-namespace {
+namespace raster_packed_target_test {
 
 using namespace platform::d3d9::raster;
+
+namespace {
+
 using platform::d3d9::ReadArgb;
 using platform::d3d9::WriteArgb;
 using raster_test::TlLayout;
@@ -297,3 +300,5 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PackedTarget, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace raster_packed_target_test

@@ -8,9 +8,11 @@
 #include "platform/d3d9/raster/rasterizer.h"
 #include "support/test_names.h"
 
-namespace {
+namespace raster_rect_test {
 
 using namespace platform::d3d9::raster;
+
+namespace {
 
 ScreenVertex At(float x, float y, float u, float v, float oow = 1.0f) {
   ScreenVertex s{};
@@ -116,3 +118,5 @@ TEST(RectsRefused, WhenTheTrianglesShareNoDiagonal) {
 }
 
 }  // namespace
+
+}  // namespace raster_rect_test

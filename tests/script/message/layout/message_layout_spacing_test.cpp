@@ -15,9 +15,12 @@
 #include "script/message/layout/message_layout.h"
 #include "script/state/message_typing.h"
 
-namespace {
+namespace message_layout_spacing_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 struct Piece {
@@ -104,3 +107,5 @@ TEST_F(LayoutSpacingTest, TypedGraphemesKeepTheFontsSpacingAndTheirSpaces) {
 }
 
 }  // namespace
+
+}  // namespace message_layout_spacing_test

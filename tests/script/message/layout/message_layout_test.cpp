@@ -21,9 +21,12 @@
 #include "tlib/language/localize.h"
 #include "tlib/text/grapheme.h"
 
-namespace {
+namespace message_layout_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 constexpr std::int32_t kAdvance = 40;
@@ -352,3 +355,5 @@ TEST_F(LayoutTest, UnclosedSpansStayWithinTheText) {
 }
 
 }  // namespace
+
+}  // namespace message_layout_test

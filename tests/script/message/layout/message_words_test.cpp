@@ -11,9 +11,12 @@
 #include "tlib/language/localize.h"
 #include "tlib/fonts/font_description.h"
 
-namespace {
+namespace message_words_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 class WordsTest : public MessageTest {
@@ -141,3 +144,5 @@ TEST_F(WordsTest, HostileTextsEndWithPlainAnswers) {
 }
 
 }  // namespace
+
+}  // namespace message_words_test

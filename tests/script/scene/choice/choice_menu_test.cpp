@@ -28,9 +28,12 @@
 #include "tlib/language/text_table.h"
 #include "platform/windows/window_internal.h"
 
-namespace {
+namespace choice_menu_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using framed_menu::kAutomatic;
 
 class ChoiceMenuTest : public scene_test::SceneDeviceTest {
@@ -420,3 +423,5 @@ TEST_F(ChoiceMenuTest, AnotherWindowInFrontIgnoresShortcuts) {
 }
 
 }  // namespace
+
+}  // namespace choice_menu_test

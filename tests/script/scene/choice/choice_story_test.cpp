@@ -22,9 +22,11 @@
 #include "support/golden_picture.h"
 #include "script/state/message_typing.h"
 
-namespace {
+namespace choice_story_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class ChoiceStoryTest : public scene_test::ShippedStoryTest {
  protected:
@@ -116,3 +118,5 @@ TEST_F(ChoiceStoryTest, AfterTheSecondPageTheChoiceShowsAndKeypadOneDecidesIt) {
 }
 
 }  // namespace
+
+}  // namespace choice_story_test

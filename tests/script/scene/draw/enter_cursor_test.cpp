@@ -28,9 +28,11 @@
 #include "tlib/language/text_table.h"
 #include "tlib/releaser.h"
 
-namespace {
+namespace enter_cursor_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class EnterCursorTest : public scene_test::ShippedStoryTest {
  protected:
@@ -184,3 +186,5 @@ TEST_F(EnterCursorTest, AutoModeMakesTheBuiltCursorPlayItsBeginThenItsLoop) {
 }
 
 }  // namespace
+
+}  // namespace enter_cursor_test

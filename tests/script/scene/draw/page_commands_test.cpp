@@ -24,9 +24,11 @@
 #include "tlib/language/localize.h"
 #include "tlib/text/grapheme.h"
 
-namespace {
+namespace page_commands_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class PageCommandsTest : public scene_test::SceneDeviceTest {
  protected:
@@ -224,3 +226,5 @@ TEST_F(PageCommandsTest, TheSnapshotGateFollowsTheSavePointSwitch) {
 }
 
 }  // namespace
+
+}  // namespace page_commands_test

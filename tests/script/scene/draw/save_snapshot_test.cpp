@@ -21,9 +21,11 @@
 #include "script/story_frame_services.h"
 #include "support/app_device.h"
 
-namespace {
+namespace save_snapshot_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 // What the recording doubles saw: "delete N" and "save N <caption> <texture?> <small?>".
 std::vector<std::string>& Calls() {
@@ -241,3 +243,5 @@ TEST_F(SaveSnapshotTest, TheStoryResetReleasesEverything) {
 }
 
 }  // namespace
+
+}  // namespace save_snapshot_test

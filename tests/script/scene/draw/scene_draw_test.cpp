@@ -27,9 +27,11 @@
 #include "support/app_device.h"
 #include "support/golden_picture.h"
 
-namespace {
+namespace scene_draw_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 constexpr UINT kSceneWidth = 64, kSceneHeight = 32;
 
@@ -450,3 +452,5 @@ TEST_F(SceneDrawTest, TheCaptureCommandDrawsTheSceneFirst) {
 }
 
 }  // namespace
+
+}  // namespace scene_draw_test

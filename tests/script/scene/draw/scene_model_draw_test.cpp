@@ -9,9 +9,11 @@
 #include "script/script_test_fixture.h"
 #include "script/state/scene_state.h"
 
-namespace {
+namespace scene_model_draw_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class SceneModelDrawTest : public script_test::ScriptTest {
  protected:
@@ -75,3 +77,5 @@ TEST_F(SceneModelDrawTest, TheSceneDrawsAStandingModelOverItsLayers) {
 }
 
 }  // namespace
+
+}  // namespace scene_model_draw_test

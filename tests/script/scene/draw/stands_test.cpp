@@ -20,9 +20,12 @@
 #include "support/app_device.h"
 #include "support/picture_files.h"
 
-namespace {
+namespace stands_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using tovrane::D3DApplication;
 
 class StandsTest : public script_test::ScriptTest {
@@ -214,3 +217,5 @@ TEST_F(StandsTest, HostileNumbersPlaceNothingStrange) {
 }
 
 }  // namespace
+
+}  // namespace stands_test

@@ -2,7 +2,6 @@
 // typed the marker shows just after its last word, drawn in its white.
 #include <gtest/gtest.h>
 
-
 #include "core/sprite/sprite.h"
 #include "script/message/message_log.h"
 #include "script/message/message_timing.h"
@@ -18,9 +17,11 @@
 #include "support/golden_picture.h"
 #include "script/state/message_typing.h"
 
-namespace {
+namespace story_cursor_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class StoryCursorTest : public scene_test::ShippedStoryTest {
  protected:
@@ -65,3 +66,5 @@ TEST_F(StoryCursorTest, TheBuiltMarkerWaitsAfterTheFirstPage) {
 }
 
 }  // namespace
+
+}  // namespace story_cursor_test

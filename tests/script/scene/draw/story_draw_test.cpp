@@ -18,9 +18,11 @@
 #include "script/state/scene_state.h"
 #include "script/scene/text/text_target.h"
 
-namespace {
+namespace story_draw_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 TEST(StoryDrawGeometryTest, AnExplicitPlateSits13LeftAnd24Up) {
   const PlatePoint at = explicit_plate_point(100, 200, 24, 1.0, 0, 0);
@@ -119,3 +121,5 @@ TEST_F(StoryDrawTest, PlatesAreFilteredLinearlyOnlyWhileTheWindowsFade) {
   EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_POINT));
 }
 }  // namespace
+
+}  // namespace story_draw_test

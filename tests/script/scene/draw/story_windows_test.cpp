@@ -22,9 +22,11 @@
 #include "support/golden_picture.h"
 #include "script/state/message_typing.h"
 
-namespace {
+namespace story_windows_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 // A start script showing `pages` (Lua page tables {set-up code, name, lines...}) one a step.
 std::string StoryScript(const std::string& pages) {
@@ -140,3 +142,5 @@ TEST_F(StoryWindowsTest, HugeColumnsAndDrawPointsAreHeldWithin32Bits) {
 }
 
 }  // namespace
+
+}  // namespace story_windows_test

@@ -27,12 +27,14 @@
 #include "script/script_test_fixture.h"
 #include "script/sound/sound_limit.h"
 #include "script/sound/story_music.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/variables/script_variables.h"
 
-namespace {
+namespace entry_points_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 constexpr const char* kEntryGlobal = R"(
 function reload() end
@@ -304,3 +306,5 @@ TEST_F(EntryPointsTest, ASavedCountOfZeroReplaysNothing) {
 }
 
 }  // namespace
+
+}  // namespace entry_points_test

@@ -4,7 +4,6 @@
 // on every step listens to the mixer.
 #include <gtest/gtest.h>
 
-
 #include "device/d3d/d3d_application.h"
 #include "script/engine/script_engine.h"
 #include "script/message/message_log.h"
@@ -22,9 +21,12 @@
 #include "script/story_start.h"
 #include "script/variables/script_variables.h"
 
-namespace {
+namespace replay_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using tovrane::DSSound;
 
 constexpr const char* kReplayGlobal = R"(
@@ -132,3 +134,5 @@ TEST_F(ReplayTest, ASavedCountOfZeroIsNotReplayed) {
 }
 
 }  // namespace
+
+}  // namespace replay_test

@@ -9,9 +9,11 @@
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace save_point_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 std::u16string saved_title;
 std::string saved_label;
@@ -86,3 +88,5 @@ TEST_F(SavePointTest, CalledScriptWritesTwoLinesAndSavesNothing) {
 }
 
 }  // namespace
+
+}  // namespace save_point_test

@@ -18,14 +18,16 @@
 #include "script/state/scene_state.h"
 #include "script/state/scene_waits.h"
 #include "script/scene/frame/system_flags.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/variables/script_variables.h"
 #include "platform/kernel/strings.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace story_reset_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 // An effect runtime that only counts its clearings.
 struct CountingEffects : tovrane::core::effect_runtime_t {
@@ -156,3 +158,5 @@ TEST_F(StoryResetTest, AProcessThatDoesNotEndIsLoggedAndLeft) {
 }
 
 }  // namespace
+
+}  // namespace story_reset_test

@@ -18,7 +18,7 @@
 #include "script/message/mode_switches.h"
 #include "script/message/message_window.h"
 #include "script/message/window_buttons.h"
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/message/message_fixture.h"
 #include "script/protocol/script_process.h"
 #include "script/records/read_record.h"
@@ -29,6 +29,7 @@
 #include "script/state/scene_waits.h"
 #include "script/sound/story_voices.h"
 #include "device/sound/direct_sound.h"
+#include "script/viewer/variable_viewer.h"
 #include "support/allocation/allocation_count.h"
 #include "platform/kernel/registry.h"
 #include "tlib/sys/registry_settings.h"
@@ -41,6 +42,7 @@ using tovrane::script::scene_frame_state;
 using tovrane::script::scene_state;
 using tovrane::script::message_typing_state;
 using tovrane::script::scene_waits;
+using tovrane::script::variable_viewer;
 
 // What the doubles saw.
 struct Seen {
@@ -345,22 +347,22 @@ TEST_F(PadKeyTest, TheVerticalAxisWinsOverTheHorizontal) {
 TEST_F(SceneFrameTest, TheViewerWordOpensTheViewerOnceInWindowMode) {
   for (const char c : std::string("xPlumWOAD")) tovrane::AppendTypedText(c);
   Frame();
-  const HWND viewer = scene_frame_state().variable_viewer;
+  const HWND viewer = variable_viewer().window;
   ASSERT_NE(viewer, nullptr);
   EXPECT_TRUE(IsWindowVisible(viewer));
   EXPECT_EQ(GetParent(viewer), window_);
   EXPECT_TRUE(tovrane::TypedText().empty());
   for (const char c : std::string("plumwoad")) tovrane::AppendTypedText(c);
   Frame();
-  EXPECT_EQ(scene_frame_state().variable_viewer, viewer);  // one viewer at a time
+  EXPECT_EQ(variable_viewer().window, viewer);  // one viewer at a time
 
   SendMessageW(viewer, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(viewer));
-  EXPECT_EQ(scene_frame_state().variable_viewer, nullptr);
+  EXPECT_EQ(variable_viewer().window, nullptr);
   tovrane::ShellState().windowed = 0;
   for (const char c : std::string("plumwoad")) tovrane::AppendTypedText(c);
   Frame();
-  EXPECT_EQ(scene_frame_state().variable_viewer, nullptr);
+  EXPECT_EQ(variable_viewer().window, nullptr);
 }
 
 TEST_F(SceneFrameTest, TheHandOffAdvancesTheFirstLiveProcessBelow) {

@@ -14,9 +14,11 @@
 #include "script/story_start.h"
 #include "support/golden_picture.h"
 
-namespace {
+namespace story_scene_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class StorySceneTest : public scene_test::ShippedStoryTest {
  protected:
@@ -68,3 +70,5 @@ TEST_F(StorySceneTest, ShutdownLeavesNoObjectsBehind) {
 }
 
 }  // namespace
+
+}  // namespace story_scene_test

@@ -10,9 +10,11 @@
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace system_flags_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class SystemFlagsTest : public script_test::ScriptTest {
  protected:
@@ -166,3 +168,5 @@ TEST_F(SystemFlagsTest, BindingsCheckTheirArguments) {
 }
 
 }  // namespace
+
+}  // namespace system_flags_test

@@ -25,9 +25,12 @@
 #include "support/golden_picture.h"
 #include "support/picture_files.h"
 
-namespace {
+namespace layer_creators_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using tovrane::D3DApplication;
 
 class LayerCreatorsTest : public script_test::ScriptTest {
@@ -323,3 +326,5 @@ TEST_F(LayerCreatorsTest, HostileLayerNumbersMakeALayerThatDraws) {
 }
 
 }  // namespace
+
+}  // namespace layer_creators_test

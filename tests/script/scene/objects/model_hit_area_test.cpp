@@ -13,9 +13,11 @@
 #include "script/scene/objects/object_list.h"
 #include "script/sound/voice_fixture.h"
 
-namespace {
+namespace model_hit_area_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 float g_hit_x = 0.0f, g_hit_y = 0.0f;
 bool g_hit_clicked = false;
@@ -112,3 +114,5 @@ TEST_F(ModelHitAreaTest, AClickDuringAScriptedMotionStartsNothing) {
 }
 
 }  // namespace
+
+}  // namespace model_hit_area_test

@@ -12,9 +12,11 @@
 #include "script/state/scene_state.h"
 #include "script/script_test_fixture.h"
 
-namespace {
+namespace model_objects_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class ModelObjectTest : public script_test::ScriptTest {
  protected:
@@ -139,3 +141,5 @@ TEST_F(ModelObjectTest, TheTestDoubleReplacesLoading) {
 }
 
 }  // namespace
+
+}  // namespace model_objects_test

@@ -17,9 +17,11 @@
 #include "script/sound/voice_fixture.h"
 #include "tlib/sys/random.h"
 
-namespace {
+namespace model_reactions_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 bool g_clicked = false;
 bool g_busy = false;
@@ -121,7 +123,7 @@ TEST_F(ModelReactionsTest, TheFirstMatchingVoiceDrivesTheMouthAndSilenceClosesIt
 }
 
 TEST_F(ModelReactionsTest, ARecordOfARemovedModelGoesAtTheNextFrame) {
-  Model(u"s_a");
+  CL2DModel* const removed = Model(u"s_a");
   l2d_free_command(5.0, "Idle", u"", u"s_gone");
   l2d_free_command(5.0, "Idle", u"", u"s_a");
   l2d_eyes_command(true, u"s_a");
@@ -132,6 +134,7 @@ TEST_F(ModelReactionsTest, ARecordOfARemovedModelGoesAtTheNextFrame) {
   EXPECT_EQ(reaction_records()[0].object, u"s_a");
   const std::u16string a = u"s_a";
   clear_objects(&a);
+  delete removed;  // the doubles are the test's own: once out of the list, TearDown cannot find it
   Frame();
   EXPECT_TRUE(reaction_records().empty());
 }
@@ -222,3 +225,5 @@ TEST(VoiceNameLists, SplitAtBlanksCommasAndSlashes) {
 }
 
 }  // namespace
+
+}  // namespace model_reactions_test

@@ -25,9 +25,11 @@
 #include "support/app_device.h"
 #include "support/picture_files.h"
 
-namespace {
+namespace object_commands_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class ObjectCommandsTest : public script_test::ScriptTest {
  protected:
@@ -305,3 +307,5 @@ TEST_F(ObjectDeviceTest, UnnamedSpritesAreNumberedAndTheLastNameIsTheCurrentObje
 }
 
 }  // namespace
+
+}  // namespace object_commands_test

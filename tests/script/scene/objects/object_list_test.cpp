@@ -13,9 +13,11 @@
 #include "script/scene/frame/system_flags.h"
 #include "script/script_test_fixture.h"
 
-namespace {
+namespace object_list_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class ObjectListTest : public script_test::ScriptTest {
  protected:
@@ -219,3 +221,5 @@ TEST_F(ObjectListTest, PlayMovieLeavesNoObjectAndAnswersFalse) {
 }
 
 }  // namespace
+
+}  // namespace object_list_test

@@ -23,9 +23,11 @@
 #include "support/picture_files.h"
 #include "tlib/files/file_names.h"
 
-namespace {
+namespace page_animation_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 struct PageFrameView {
   std::int32_t kind;
@@ -232,3 +234,5 @@ TEST_F(PageAnimationTest, APictureOutsideTheVisualFolderKeepsItsOwnPath) {
 }
 
 }  // namespace
+
+}  // namespace page_animation_test

@@ -17,9 +17,11 @@
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace tween_runner_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 TweenItem Item(const std::int32_t type, const float a, const float b, const double duration,
                std::u16string text = u"") {
@@ -277,3 +279,5 @@ TEST_F(TweenRunnerTest, SpriteItemsMoveScaleAndChooseTheFilter) {
 }
 
 }  // namespace
+
+}  // namespace tween_runner_test

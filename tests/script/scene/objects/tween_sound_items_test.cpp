@@ -9,9 +9,11 @@
 #include "script/scene/objects/tween_runner.h"
 #include "script/sound/voice_fixture.h"
 
-namespace {
+namespace tween_sound_items_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class TweenSoundItemsTest : public voice_test::VoiceTest {
  protected:
@@ -42,3 +44,5 @@ TEST_F(TweenSoundItemsTest, SoundPlaysOnceAtItsVolume) {
 }
 
 }  // namespace
+
+}  // namespace tween_sound_items_test

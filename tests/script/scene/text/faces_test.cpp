@@ -21,9 +21,11 @@
 #include "support/app_device.h"
 #include "support/picture_files.h"
 
-namespace {
+namespace faces_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class FacesTest : public script_test::ScriptTest {
  protected:
@@ -132,3 +134,5 @@ TEST_F(FacesTest, StarNoNameMissingPictureAndNameRemoveTheFace) {
 }
 
 }  // namespace
+
+}  // namespace faces_test

@@ -21,9 +21,11 @@
 #include "script/scene/text/window_text.h"
 #include "tlib/language/localize.h"
 
-namespace {
+namespace text_target_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 struct SizeCase {
   const char* name;
@@ -253,3 +255,5 @@ TEST_F(TextTargetTest, TextDrawnIntoTheTargetShowsInBothBands) {
   EXPECT_GT(lower, 20);
 }
 }  // namespace
+
+}  // namespace text_target_test

@@ -23,9 +23,12 @@
 #include "support/golden_picture.h"
 #include "tlib/language/localize.h"
 
-namespace {
+namespace window_text_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using message_test::MessageTest;
 
 constexpr UINT kWindowWidth = 320, kWindowHeight = 128, kBand = 64;
@@ -209,3 +212,5 @@ TEST_F(WindowTextTest, ALineLaidOutInOneScopeDrawsWhatItsRunsDrawAlone) {
 }
 
 }  // namespace
+
+}  // namespace window_text_test

@@ -67,6 +67,16 @@ TEST_F(InfoPage, WithoutNetworkTheLocalPageOpensWithTheQueryAndTheTitle) {
   EXPECT_EQ(state.background, 0xFFFFFFu) << "a local page keeps its own background";
 }
 
+// The browser holds the page's advised sink and the sink holds the browser: the page takes its
+// sink off the browser's events as it goes, so that both are freed with the launcher.
+TEST_F(InfoPage, ClosingTheLauncherFreesItsBrowser) {
+  const int before = platform::test::LiveWebBrowsers();
+  int open = 0;
+  OnInformationTab({Call([&open](HWND) { open = platform::test::LiveWebBrowsers(); })});
+  EXPECT_EQ(open, before + 1);
+  EXPECT_EQ(platform::test::LiveWebBrowsers(), before);
+}
+
 TEST_F(InfoPage, ThePictureFitsTheControlAndADpiChangeZoomsAgain) {
   ASSERT_FALSE(tovrane::shell::DocumentPath(u"back.jpg").empty());
   WebControlState state;

@@ -9,10 +9,12 @@
 #include "app/shell_state.h"
 #include "device/d3d/d3d_application.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/strings.h"
 #include "shell/cursor/cursor_table.h"
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/settings/settings_fixture.h"
+#include "tlib/language/text_table.h"
 
 namespace shell_test {
 namespace {
@@ -22,7 +24,7 @@ using tovrane::shell::kSettingsDialogId;
 constexpr int kCursorMove = 1203, kCursorSpeedLabel = 1204, kCursorSpeedBar = 1205;
 constexpr int kBalloonLabel = 1207, kBalloonBar = 1208;
 constexpr int kWindowDisguise = 1209, kFullScreenDisguise = 1210, kPause = 1212, kFilterMin = 1214, kFilterMag = 1215;
-constexpr int kSkip = 1336, kSortMode = 1359, kReset = 1216;
+constexpr int kSkip = 1336, kSortMode = 1359, kReset = 1216, kCursorImage = 1211;
 constexpr DWORD kPointAndLinear = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
                                   D3DPTFILTERCAPS_MAGFLINEAR;
 
@@ -109,6 +111,49 @@ TEST_F(GameOptionsPageTest, TheFilterListsOfferWhatTheDeviceCanDo) {
     EXPECT_EQ(mag, c.offered);
     EXPECT_EQ(selected, 1) << "linear, the default";
   }
+}
+
+// Each list's texts, closed, in its own field: measured with the list's font against the part of
+// the field that shows the chosen entry, in the shipped language and in the built-in texts (no
+// document). Every filter is offered; the cursor list offers the system arrow, which is in use.
+TEST_F(GameOptionsPageTest, EveryListShowsEachOfItsTextsWhole) {
+  SetTextureFilterCaps(kPointAndLinear | D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC, 16);
+  std::vector<std::string> cut;
+  std::size_t measured = 0;
+  std::vector<std::u16string> cursors;
+  LRESULT cursor_shown = -1;
+  for (const bool shipped : {true, false}) {
+    if (!shipped) {
+      INTERNATIONAL::test::OverrideUIDocument(nullptr);
+      INTERNATIONAL::test::ResetTextTables();
+    }
+    OpenWith({Call([&](HWND dialog) {
+      cursors = Entries(Item(dialog, kCursorImage));
+      cursor_shown = Selected(dialog, kCursorImage);
+      for (const int id : {kWindowDisguise, kFullScreenDisguise, kCursorImage, kFilterMin, kFilterMag, kSortMode}) {
+        const HWND list = Item(dialog, id);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(list, &info));
+        const HDC dc = GetDC(list);
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+        for (const std::u16string& text : Entries(list)) {
+          SIZE size{};
+          GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+          ++measured;
+          // The text starts 2 pixels into that part.
+          if (size.cx + 2 > info.rcItem.right - info.rcItem.left)
+            cut.push_back(std::to_string(id) + ": " + platform::Utf16ToUtf8(text) + " (" + std::to_string(size.cx) +
+                          " in " + std::to_string(info.rcItem.right - info.rcItem.left - 2) + ")");
+        }
+        ReleaseDC(list, dc);
+      }
+    })});
+  }
+  EXPECT_EQ(measured, 2u * (4 + 3 + 1 + 6 + 6 + 4)) << "each list holds its texts";
+  EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+  EXPECT_EQ(cursors, std::vector<std::u16string>{u"System arrow"}) << "no cursor table ships: the system arrow";
+  EXPECT_EQ(cursor_shown, 0) << "the cursor in use";
 }
 
 TEST_F(GameOptionsPageTest, AFilterChosenIsStoredAndDrawnBehindTheDialogAtOnce) {

@@ -22,9 +22,12 @@
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
 
-namespace {
+namespace message_settings_story_test {
 
 using namespace tovrane::script;
+
+namespace {
+
 using platform::test::Call;
 using platform::test::Click;
 using platform::test::ScriptDialog;
@@ -122,3 +125,5 @@ TEST_F(MessageSettingsStoryTest, AFilterChosenRedrawsTheFrameOnce) {
 }
 
 }  // namespace
+
+}  // namespace message_settings_story_test

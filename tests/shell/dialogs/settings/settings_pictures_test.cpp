@@ -3,6 +3,9 @@
 // dialog, the other options, and the system information of a fixed machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/dialogs/commdlg.h"
 #include "platform/dialogs/controls.h"
 #include "platform/windows/cursor.h"
@@ -60,7 +63,15 @@ TEST_F(SettingsTest, TheMessagePageShowsTheDensityTheSampleAndTheFont) {
   EXPECT_TRUE(test_support::MatchesGolden(picture, "settings_message_page.png", 24, 0.01));
 }
 
+// The dialog opens on the message font's face, chosen here (DejaVu Sans, which has oblique
+// styles too), so that the picture depends on neither the fonts' order nor an earlier test.
 TEST_F(SettingsTest, TheFontDialogOverTheMessagePageOffersUprightStyles) {
+  LOGFONTW chosen{};
+  chosen.lfWeight = FW_NORMAL;
+  chosen.lfCharSet = DEFAULT_CHARSET;
+  const std::u16string_view face = u"DejaVu Sans";
+  std::copy(face.begin(), face.end(), chosen.lfFaceName);
+  RegWriteValue(tovrane::kMainSection, u"MessageFont", REG_BINARY, &chosen, sizeof chosen);
   tovrane::shell::LoadMessageFont();
   test_support::Picture picture;
   ScriptDialog(platform::kFontDialogId, {Paint(picture), Click(IDCANCEL)});

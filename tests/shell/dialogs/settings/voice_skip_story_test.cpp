@@ -17,9 +17,11 @@
 #include "support/sound_fixtures.h"
 #include "script/state/message_typing.h"
 
-namespace {
+namespace voice_skip_story_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class VoiceSkipStoryTest : public scene_test::ShippedStoryTest {
  protected:
@@ -69,3 +71,5 @@ TEST_F(VoiceSkipStoryTest, ReturnStopsAPlayingVoiceOnlyOnceThePlayerAskedForIt) 
 }
 
 }  // namespace
+
+}  // namespace voice_skip_story_test

@@ -1,6 +1,6 @@
 // The cell index of floor objects: lazy re-keying and sorting, and the queries by cell, by a
 // list of cells and by rectangle.
-#include "battle/unit/cell_index.h"
+#include "battle/system/cell_index.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,8 +9,6 @@
 
 namespace tovrane::battle::unit {
 namespace {
-
-std::int32_t cell_of(const lower_t& object) { return stratum::grid_index({object.x, object.z}); }
 
 bool cell_less(std::int32_t a, std::int32_t b) { return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b); }
 
@@ -37,7 +35,7 @@ void make_distinct(lower_list& objects) {
 
 bool cell_index::add(std::shared_ptr<lower_t> object) {
   if (!object) return false;
-  const std::int32_t cell = cell_of(*object);
+  const std::int32_t cell = indexed_cell(*object);
   entries_.push_back({cell, std::move(object)});
   bump();
   return true;
@@ -45,7 +43,7 @@ bool cell_index::add(std::shared_ptr<lower_t> object) {
 
 std::size_t cell_index::erase_id(std::int32_t id) {
   const std::size_t removed =
-      std::erase_if(entries_, [id](const cell_entry& entry) { return entry.object->id == id; });
+      std::erase_if(entries_, [id](const cell_entry& entry) { return indexed_id(*entry.object) == id; });
   if (removed != 0) starts_valid_ = false;  // the order holds, the positions moved
   return removed;
 }
@@ -60,7 +58,7 @@ void cell_index::refresh() {
     return;
   }
   built_generation_ = generation_;
-  for (cell_entry& entry : entries_) entry.cell = cell_of(*entry.object);
+  for (cell_entry& entry : entries_) entry.cell = indexed_cell(*entry.object);
   std::sort(entries_.begin(), entries_.end(),
             [](const cell_entry& a, const cell_entry& b) { return cell_less(a.cell, b.cell); });
   build_starts();

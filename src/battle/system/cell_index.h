@@ -11,9 +11,16 @@
 #include <vector>
 
 #include "battle/stratum/grid_types.h"
-#include "battle/unit/lower.h"
 
 namespace tovrane::battle::unit {
+
+class lower_t;
+
+// The cell a floor object stands on (its grid index) and its id, as the index keys and finds
+// it. The index sits below the objects it holds, so these are calls up into the units: plain
+// functions defined with the floor objects (unit/lower.cpp).
+std::int32_t indexed_cell(const lower_t& object);
+std::int32_t indexed_id(const lower_t& object);
 
 struct cell_entry {
   std::int32_t cell = -1;  // compared unsigned: -1 (outside the grid) sorts last

@@ -1,11 +1,10 @@
 // The battle-log lines of floor objects: collected per object, then written onto a chain with a
 // pause after them, or handed to an act batch as orders.
-#include "battle/turn/log_batch.h"
+#include "battle/bridge/log_batch.h"
 
 #include <algorithm>
 
 #include "battle/system/system.h"
-#include "battle/turn/lowers.h"
 #include "battle/unit/lower.h"
 #include "data/text/bt_text.h"
 

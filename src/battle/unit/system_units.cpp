@@ -1,4 +1,6 @@
-// The battle system's player and units by id, and the ally registry with its walks.
+// The battle system's player and units by id, and the ally registry with its walks: members of
+// `system_t` (battle/system/system.h) that walk the units, defined here beside the units' own
+// definitions, since the system sits below the units.
 #include "battle/system/system.h"
 
 #include <climits>

@@ -1,5 +1,5 @@
 // The story state dump.
-#include "script/scene/story_dump.h"
+#include "script/scene/frame/story_dump.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,10 @@
 // The story state dump written into the trace: the save header, the set flags, the process tree
 // beside the script stack, and what the trace switch and an active menu change.
-#include "script/scene/story_dump.h"
+#include "script/scene/frame/story_dump.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "script/script_test_fixture.h"
 #include "tlib/sys/log.h"
 
-namespace {
+namespace story_dump_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class StoryDumpTest : public script_test::ScriptTest {
  protected:
@@ -118,3 +121,5 @@ TEST_F(StoryDumpTest, NothingIsWrittenWithTheTraceOff) {
 }
 
 }  // namespace
+
+}  // namespace story_dump_test

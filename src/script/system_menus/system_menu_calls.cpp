@@ -1,5 +1,5 @@
 // The record of calls up into the system menus, and its calls with the empty answers.
-#include "script/system_menu_calls.h"
+#include "script/system_menus/system_menu_calls.h"
 
 #include "app/process/process.h"
 

@@ -1,6 +1,6 @@
 // The cell index of floor objects: lookups by cell, list and rectangle, the lazy refresh after a
 // bump, objects outside the grid, and the distinct forms.
-#include "battle/unit/cell_index.h"
+#include "battle/system/cell_index.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,16 @@
 #include <filesystem>
 
 #include "platform/files/paths.h"
+#include "script/save/memory_variables.h"
 #include "script/save/save_image.h"
 #include "script/script_test_fixture.h"
 #include "script/variables/script_variables.h"
 
-namespace {
+namespace memory_variables_test {
 
 using namespace tovrane::script;
+
+namespace {
 
 class MemoryVariablesTest : public script_test::ScriptTest {
  protected:
@@ -145,3 +148,5 @@ TEST_F(MemoryVariablesTest, UnderAHoldAMissingFileIsLookedForAgainAfterAChange) 
 }
 
 }  // namespace
+
+}  // namespace memory_variables_test

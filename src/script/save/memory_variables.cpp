@@ -1,5 +1,7 @@
 // The memory variables, shared by all saves through the global game data file, and the reset
 // of the variables.
+#include "script/save/memory_variables.h"
+
 #include <algorithm>
 
 #include "core/lua/call.h"
