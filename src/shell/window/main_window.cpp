@@ -49,19 +49,33 @@ UINT MonitorDpi(const HMONITOR monitor) {
   return y;
 }
 
-// Centred on the primary screen, unless a position is stored.
+// The part of a monitor's desktop that windows may take (without panels and docks).
+RECT WorkAreaOf(const HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor && GetMonitorInfoW(monitor, &info)) return info.rcWork;
+  RECT work{};
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return work;
+  return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+RECT PrimaryWorkArea() { return WorkAreaOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)); }
+
+// Centred in the primary work area, unless a position is stored.
 POINT PreferredPosition(const int width, const int height) {
-  POINT p{(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+  const RECT work = PrimaryWorkArea();
+  POINT p{work.left + (Width(work) - width) / 2, work.top + (Height(work) - height) / 2};
   if (RECT stored{}; ReadStoredWindowRect(&stored)) p = {stored.left, stored.top};
   return p;
 }
 
-// Keeps a rectangle of this size on the monitor nearest to it.
+// Keeps a rectangle of this size in the work area of the monitor nearest to it (its top-left
+// corner first, where the window's title and menu are).
 POINT ClampOntoMonitor(POINT p, const int width, const int height) {
   const RECT wanted{p.x, p.y, p.x + width, p.y + height};
-  const RECT monitor = GetMonitorRect(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST));
-  p.x = std::max(monitor.left, std::min(p.x, monitor.right - width));
-  p.y = std::max(monitor.top, std::min(p.y, monitor.bottom - height));
+  const RECT work = WorkAreaOf(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST));
+  p.x = std::max(work.left, std::min(p.x, work.right - width));
+  p.y = std::max(work.top, std::min(p.y, work.bottom - height));
   return p;
 }
 
@@ -96,8 +110,9 @@ RECT WindowedRect() {
                                MonitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)));
   const int width = Width(outer), height = Height(outer);
   POINT p = PreferredPosition(width, height);
-  p.x = std::max(0, std::min(p.x, GetSystemMetrics(SM_CXSCREEN) - width));
-  p.y = std::max(0, std::min(p.y, GetSystemMetrics(SM_CYSCREEN) - height));
+  const RECT work = PrimaryWorkArea();
+  p.x = std::max(work.left, std::min(p.x, work.right - width));
+  p.y = std::max(work.top, std::min(p.y, work.bottom - height));
   const RECT rect{p.x, p.y, p.x + width, p.y + height};
   StoreWindowRect(rect);
   return rect;
@@ -123,6 +138,19 @@ void SetWindowRect(const HWND window, const RECT& r) {
 MainWindowState& MainWindow() {
   static MainWindowState state;
   return state;
+}
+
+SIZE FitClientToWorkArea(const SIZE client, const bool menu) {
+  RECT outer{0, 0, client.cx, client.cy};
+  AdjustWindowRectForDpi(&outer, kWindowedStyle, menu ? TRUE : FALSE, WS_EX_APPWINDOW,
+                         MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+  const RECT work = PrimaryWorkArea();
+  const int room_width = Width(work) - (Width(outer) - client.cx);
+  const int room_height = Height(work) - (Height(outer) - client.cy);
+  if (client.cx <= 0 || client.cy <= 0 || (client.cx <= room_width && client.cy <= room_height)) return client;
+  const double scale = std::max(0.0, std::min(room_width / static_cast<double>(client.cx),
+                                               room_height / static_cast<double>(client.cy)));
+  return SIZE{std::max(1, static_cast<int>(client.cx * scale)), std::max(1, static_cast<int>(client.cy * scale))};
 }
 
 bool AnotherInstanceRuns() { return FindWindowW(ProductIdentifier, GetProductInfoString().c_str()) != nullptr; }

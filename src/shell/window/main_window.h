@@ -21,6 +21,9 @@ struct MainWindowState {
 };
 MainWindowState& MainWindow();
 
+// The client size a window may take whole in the primary monitor's work area: the size itself
+// where it fits with the window's frame and menu bar, else the largest of its shape that does.
+SIZE FitClientToWorkArea(SIZE client, bool menu);
 // True when a main window of the class with the product title exists: the game already runs.
 bool AnotherInstanceRuns();
 // Registers the class, creates and shows the window; null when another window of the class
