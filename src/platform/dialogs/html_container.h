@@ -26,7 +26,7 @@ struct HtmlPicture {
 class HtmlPage::Container final : public litehtml::document_container {
  public:
   Container(std::string base, HtmlResourceReader reader);
-  ~Container() override;
+  ~Container();
 
   // While a rendering draws: the canvas, the view and the colour that replaces the root's.
   void BeginDrawing(Canvas& canvas, int width, int height, std::optional<std::uint32_t> root_background);

@@ -279,7 +279,7 @@ void HtmlPage::Container::import_css(litehtml::tstring& text, const litehtml::ts
 void HtmlPage::Container::set_clip(const litehtml::position& at, const litehtml::border_radiuses&, const bool valid_x,
                                    const bool valid_y) {
   constexpr long long kFar = 1LL << 30;
-  const auto held = [](const long long edge) { return static_cast<LONG>(std::clamp(edge, -kFar, kFar)); };
+  const auto held = [](const long long edge) { return static_cast<LONG>(std::clamp(edge, -(1LL << 30), 1LL << 30)); };
   const long long right = static_cast<long long>(at.x) + at.width, bottom = static_cast<long long>(at.y) + at.height;
   clips_.push_back(RECT{held(valid_x ? at.x : -kFar), held(valid_y ? at.y : -kFar), held(valid_x ? right : kFar),
                         held(valid_y ? bottom : kFar)});

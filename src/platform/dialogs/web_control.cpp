@@ -15,6 +15,7 @@
 #include "platform/d3dx/com_object.h"
 #include "platform/dialogs/web_browser.h"
 #include "platform/kernel/strings.h"
+#include "platform/windows/messages.h"
 #include "platform/windows/registered_messages.h"
 #include "platform/windows/shell_execute.h"
 

@@ -13,6 +13,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/kernel/strings.h"
+#include "platform/windows/messages.h"
 #include "platform/windows/window.h"
 
 namespace platform::dialogs {

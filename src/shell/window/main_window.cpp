@@ -61,22 +61,38 @@ RECT WorkAreaOf(const HMONITOR monitor) {
 
 RECT PrimaryWorkArea() { return WorkAreaOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)); }
 
+// What the window shows of itself is its screen: the menu bar and the client area (its frame and
+// caption are the desktop's). The distances of the screen's sides from the window rectangle's.
+RECT ScreenInsets() {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectForDpi(&frame, kWindowedStyle, FALSE, WS_EX_APPWINDOW,
+                         MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+  return RECT{-frame.left, -frame.top, frame.right, frame.bottom};
+}
+
+// The position of a window rectangle of this size that keeps its screen inside the work area
+// (its top-left corner first, where the menu bar is).
+POINT KeepScreenInside(POINT p, const int width, const int height, const RECT& work) {
+  const RECT in = ScreenInsets();
+  p.x = std::max(work.left - in.left, std::min(p.x, work.right - (width - in.right)));
+  p.y = std::max(work.top - in.top, std::min(p.y, work.bottom - (height - in.bottom)));
+  return p;
+}
+
 // Centred in the primary work area, unless a position is stored.
 POINT PreferredPosition(const int width, const int height) {
-  const RECT work = PrimaryWorkArea();
-  POINT p{work.left + (Width(work) - width) / 2, work.top + (Height(work) - height) / 2};
+  const RECT work = PrimaryWorkArea(), in = ScreenInsets();
+  const int shown_width = width - in.left - in.right, shown_height = height - in.top - in.bottom;
+  POINT p{work.left + (Width(work) - shown_width) / 2 - in.left, work.top + (Height(work) - shown_height) / 2 - in.top};
   if (RECT stored{}; ReadStoredWindowRect(&stored)) p = {stored.left, stored.top};
   return p;
 }
 
-// Keeps a rectangle of this size in the work area of the monitor nearest to it (its top-left
-// corner first, where the window's title and menu are).
-POINT ClampOntoMonitor(POINT p, const int width, const int height) {
+// Keeps the screen of a window rectangle of this size in the work area of the monitor nearest
+// to it.
+POINT ClampOntoMonitor(const POINT p, const int width, const int height) {
   const RECT wanted{p.x, p.y, p.x + width, p.y + height};
-  const RECT work = WorkAreaOf(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST));
-  p.x = std::max(work.left, std::min(p.x, work.right - width));
-  p.y = std::max(work.top, std::min(p.y, work.bottom - height));
-  return p;
+  return KeepScreenInside(p, width, height, WorkAreaOf(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST)));
 }
 
 RECT AdapterMonitorRect() {
@@ -109,10 +125,7 @@ RECT WindowedRect() {
   const RECT outer = OuterRect(MainWindow().main_menu != nullptr,
                                MonitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)));
   const int width = Width(outer), height = Height(outer);
-  POINT p = PreferredPosition(width, height);
-  const RECT work = PrimaryWorkArea();
-  p.x = std::max(work.left, std::min(p.x, work.right - width));
-  p.y = std::max(work.top, std::min(p.y, work.bottom - height));
+  const POINT p = KeepScreenInside(PreferredPosition(width, height), width, height, PrimaryWorkArea());
   const RECT rect{p.x, p.y, p.x + width, p.y + height};
   StoreWindowRect(rect);
   return rect;
@@ -141,12 +154,12 @@ MainWindowState& MainWindow() {
 }
 
 SIZE FitClientToWorkArea(const SIZE client, const bool menu) {
-  RECT outer{0, 0, client.cx, client.cy};
-  AdjustWindowRectForDpi(&outer, kWindowedStyle, menu ? TRUE : FALSE, WS_EX_APPWINDOW,
-                         MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+  const UINT dpi = MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  RECT with_menu{0, 0, client.cx, client.cy}, without{0, 0, client.cx, client.cy};
+  AdjustWindowRectForDpi(&with_menu, kWindowedStyle, menu ? TRUE : FALSE, WS_EX_APPWINDOW, dpi);
+  AdjustWindowRectForDpi(&without, kWindowedStyle, FALSE, WS_EX_APPWINDOW, dpi);
   const RECT work = PrimaryWorkArea();
-  const int room_width = Width(work) - (Width(outer) - client.cx);
-  const int room_height = Height(work) - (Height(outer) - client.cy);
+  const int room_width = Width(work), room_height = Height(work) - (Height(with_menu) - Height(without));
   if (client.cx <= 0 || client.cy <= 0 || (client.cx <= room_width && client.cy <= room_height)) return client;
   const double scale = std::max(0.0, std::min(room_width / static_cast<double>(client.cx),
                                                room_height / static_cast<double>(client.cy)));
