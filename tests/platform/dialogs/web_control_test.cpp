@@ -12,6 +12,7 @@
 #include "dialog_fixture.h"
 #include "platform/dialogs/web_browser.h"
 #include "platform/windows/messages.h"
+#include "platform/windows/registered_messages.h"
 #include "support/local_http_server.h"
 #include "support/temp_home.h"
 
@@ -118,7 +119,8 @@ class WebControlTest : public DialogTest {
     width = area.right;
     height = area.bottom;
     POINT origin{0, 0};
-    MapWindowPoints(control_, dialog_, &origin, 1);
+    ClientToScreen(control_, &origin);
+    ScreenToClient(dialog_, &origin);
     std::vector<std::uint32_t> inside;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
