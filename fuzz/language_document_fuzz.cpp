@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "tlib/language/language_document.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/log.h"
 

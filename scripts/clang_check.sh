@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Compiles every source of src/ with clang, syntax only, using the flags of a configured build's
-# compile_commands.json: the fuzz targets are built with clang (scripts/fuzz.sh) from these
-# libraries, so code that only g++ accepts must fail here, not at the next fuzzing run. Like the
-# build, it reads the common headers (cmake/precompiled_headers.h) from one precompiled header,
-# made once by clang with the libraries' flags.
+# compile_commands.json, in the unity batches the build compiles them in: the fuzz targets are
+# built with clang (scripts/fuzz.sh) from these libraries, so code that only g++ accepts must fail
+# here, not at the next fuzzing run. Like the build, it reads the common headers
+# (cmake/precompiled_headers.h) from one precompiled header, made once by clang with the
+# libraries' flags.
 # Usage: [JOBS=N] scripts/clang_check.sh [build-dir]   (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,7 @@ build=${1:-"$here/build"}
 mkdir -p "$build/clang-check"
 work=$(cd "$build/clang-check" && pwd)
 python3 - "$build/compile_commands.json" "$here" "$work" <<'PY'
-import json, shlex, sys
+import json, re, shlex, sys
 commands, root, work = sys.argv[1:]
 compilers = ("g++", "c++", "clang++", "gcc", "cc")
 
@@ -32,8 +33,16 @@ def clang_arguments(entry):
             out.append(a)
     return out + ["-w"]  # errors only: warnings are the g++ build's business
 
-entries = [e for e in json.load(open(commands))
-           if e["file"].startswith(root + "/src/") and e["file"].endswith(".cpp")]
+def engine_unit(entry):
+    """A source of src/, or a unity batch of them (CMake's Unity/unity_N_cxx.cxx): the units the
+    build compiles."""
+    path = entry["file"]
+    if "/Unity/unity_" in path and path.endswith(".cxx"):
+        included = re.findall(r'^#include "([^"]+)"', open(path).read(), re.M)
+        return bool(included) and all(f.startswith(root + "/src/") for f in included)
+    return path.startswith(root + "/src/") and path.endswith(".cpp")
+
+entries = [e for e in json.load(open(commands)) if engine_unit(e)]
 # One precompiled header for the flags most sources share; a source with other target flags
 # (-mavx2) reads the headers itself.
 shared = max(set(tuple(clang_arguments(e)) for e in entries),

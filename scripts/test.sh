@@ -14,7 +14,13 @@ stage_done "install, configure and build"
 "$here/scripts/clang_check.sh" "$build" > "$build/clang_check.log" 2>&1 &
 clang_check=$!
 tests_status=0
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 300) || tests_status=$?
+# Each GoogleTest suite takes one of the machine's cores ("cpus" slots); the tests that mostly wait
+# on child programs and displays take none, so as many again run beside them.
+cores=$(nproc)
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' \
+  "$cores" > "$build/ctest-resources.json"
+(cd "$build" && ctest --output-on-failure -j"$((cores * 2))" --resource-spec-file ctest-resources.json \
+  --timeout 300) || tests_status=$?
 stage_done "tests"
 clang_status=0
 wait "$clang_check" || clang_status=$?

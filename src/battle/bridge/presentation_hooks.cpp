@@ -8,7 +8,7 @@ namespace tovrane::battle {
 
 namespace {
 
-constexpr std::uint32_t kPlainStyle = 7;
+constexpr std::uint32_t kHookPlainStyle = 7;
 constexpr std::uint32_t kFloorValue = 7;  // signed value: the current floor's id
 
 std::u16string text_of(const wstring_t& text) {
@@ -47,7 +47,7 @@ void io_t::write_log(const wstring_t& text) {
   if (system->presentation == nullptr) return;
   presentation_services_t& presentation = *system->presentation;
   presentation.push(presentation.join_after_tails(),
-                    presentation.log_callback(system->order_sequence, text_of(text), kPlainStyle));
+                    presentation.log_callback(system->order_sequence, text_of(text), kHookPlainStyle));
 }
 
 io_t::result_id io_t::open_operation_guide(camp::completion_ptr completion, std::int32_t) {

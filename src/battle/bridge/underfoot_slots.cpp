@@ -17,9 +17,9 @@ namespace tovrane::battle {
 namespace {
 
 constexpr std::int32_t kSplitMode = 1;
-constexpr std::int32_t kPlacedMode = 6;
+constexpr std::int32_t kUnderfootPlacedMode = 6;
 constexpr std::int32_t kSwappedText = 0x87;
-constexpr std::uint32_t kPlainStyle = 7;
+constexpr std::uint32_t kUnderfootPlainStyle = 7;
 constexpr std::int32_t kIdentifiesPickedItems = 0x90;  // passive
 
 bool bag_has_room_for(const data::item_t& item) {
@@ -204,12 +204,12 @@ io_t::result_id io_t::swap_item(const item_t* item, bool* out_flag, const std::i
     identify_item_kind(picked.id);
     mark_identified(picked);
   }
-  system->lists->add_select_item(old, taken.cell, kPlacedMode);
+  system->lists->add_select_item(old, taken.cell, kUnderfootPlacedMode);
   for (const std::u16string& line : message_lines(kSwappedText, [&](bt_message_t& text) {
          data::format_item_name_count(text, old);
          data::format_item_name_count(text, picked);
        })) {
-    log_line(line, kPlainStyle);
+    log_line(line, kUnderfootPlainStyle);
   }
   if (out_flag != nullptr) *out_flag = false;
   return swapped;

@@ -10,7 +10,7 @@ namespace tovrane::battle {
 namespace {
 
 constexpr std::int32_t kWholeCamp = 1;
-constexpr std::uint32_t kFloorValue = 7;  // signed value: the current floor's id
+constexpr std::uint32_t kCurrentFloorValue = 7;  // signed value: the current floor's id
 
 }  // namespace
 
@@ -23,7 +23,7 @@ void main_t::open_camp(camp::completion_t& input) {
     if (bridge) {
       bridge->post_caption(wstring_t(), live, false);
     } else if (system->presentation != nullptr) {
-      system->presentation->push_floor_caption(system->lists->floor_name_text(data::get_signed(kFloorValue)));
+      system->presentation->push_floor_caption(system->lists->floor_name_text(data::get_signed(kCurrentFloorValue)));
     }
   }
   wait_for_menu(input, camp);

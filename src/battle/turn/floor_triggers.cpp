@@ -19,8 +19,13 @@ namespace tovrane::battle {
 
 namespace {
 
-enum : std::int32_t { kTrapKind = 3, kPitKind = 4 };
-enum : std::int32_t { kSkillBehaviour = 1, kAskBehaviour = 2, kTellBehaviour = 3, kSkillThenTell = 4 };
+enum : std::int32_t { kTriggerTrapKind = 3, kTriggerPitKind = 4 };
+enum : std::int32_t {
+  kTriggerSkillBehaviour = 1,
+  kTriggerAskBehaviour = 2,
+  kTriggerTellBehaviour = 3,
+  kTriggerSkillThenTell = 4
+};
 constexpr std::uint8_t kRevealWhenFired = 0x01;  // record byte 71
 constexpr std::uint8_t kRemoveWhenFired = 0x02;
 constexpr std::uint8_t kExitPause = 0x04;
@@ -108,14 +113,14 @@ main_t::floor_step_result_t main_t::trigger_lower(unit::ltrap_t& trap, unit::uni
   trap_plan_t plan = read_plan(record);
   if (plan.behaviour == 5 || plan.behaviour == 7) return result;
 
-  if (system->time_stopped() && plan.kind != kTrapKind) {
+  if (system->time_stopped() && plan.kind != kTriggerTrapKind) {
     result.chain = presentation.root_chain();
     presentation.push(result.chain, presentation.se(u"se001", 1.0f));
     batch.add_lines(kTimeStoppedText, [&](bt_message_t& text) { text.categorized_name_colored(record.id()); }, false);
     return result;
   }
 
-  if (plan.kind == kPitKind) {
+  if (plan.kind == kTriggerPitKind) {
     if (indirect) {
       plan.fired = false;
       batch.drop_last_message();
@@ -135,7 +140,8 @@ main_t::floor_step_result_t main_t::trigger_lower(unit::ltrap_t& trap, unit::uni
     }
   }
 
-  if (plan.behaviour >= kAskBehaviour && plan.behaviour <= kSkillThenTell && (plan.flags & kExitPause) != 0) {
+  if (plan.behaviour >= kTriggerAskBehaviour && plan.behaviour <= kTriggerSkillThenTell &&
+      (plan.flags & kExitPause) != 0) {
     plan.pause = kExitPauseSeconds;
     plan.voice = kAvoidedVoice;
   }
@@ -166,21 +172,21 @@ main_t::floor_step_result_t main_t::trigger_lower(unit::ltrap_t& trap, unit::uni
   result.chain = chain;
 
   switch (plan.behaviour) {
-    case kSkillBehaviour:
+    case kTriggerSkillBehaviour:
       if (run_lower_skill(trap, player, batch, plan.fired) < 0) result.restart = true;
       return result;
-    case kSkillThenTell:
+    case kTriggerSkillThenTell:
       run_lower_skill(trap, player, batch, plan.fired);
       [[fallthrough]];
-    case kAskBehaviour:
-    case kTellBehaviour:
+    case kTriggerAskBehaviour:
+    case kTriggerTellBehaviour:
       break;
     default:
       return result;
   }
   if (plan.fired) {
     const std::int32_t behaviour = record.field<std::int32_t>(20);
-    if (behaviour == kTellBehaviour || behaviour == kSkillThenTell) {
+    if (behaviour == kTriggerTellBehaviour || behaviour == kTriggerSkillThenTell) {
       presentation.push(chain, presentation.end_regard());
       presentation.push(chain, presentation.drop(player.id, kFallSeconds, u"sc183"));
     }

@@ -16,12 +16,12 @@ namespace tovrane::battle {
 
 namespace {
 
-constexpr std::int32_t kIdentifiesPickedItems = 0x90;  // passive kind
+constexpr std::int32_t kPickUpIdentifiesItems = 0x90;  // passive kind
 constexpr std::int32_t kPickedUpText = 9;
-constexpr std::uint8_t kIgnoredByStep = 0x08;  // record byte 71: the floor step passes it by
+constexpr std::uint8_t kPickUpIgnoredByStep = 0x08;  // record byte 71: the floor step passes it by
 
 bool ignored_by_step(const unit::lower_t& object) {
-  return object.info != nullptr && (object.info->bytes[71] & kIgnoredByStep) != 0;
+  return object.info != nullptr && (object.info->bytes[71] & kPickUpIgnoredByStep) != 0;
 }
 
 // Items whose master grants carried passives change what the party holds.
@@ -34,7 +34,7 @@ void forget_carried_passives(const data::item_t& item) {
 }  // namespace
 
 void identify_picked_items(unit::unit_t& player, const std::span<data::item_t* const> items) {
-  if (!player.has_passive(kIdentifiesPickedItems)) return;
+  if (!player.has_passive(kPickUpIdentifiesItems)) return;
   for (data::item_t* const item : items) {
     if (item == nullptr || item->id == 0 || data::item_is_identified(*item)) continue;
     data::item_kind_mark_identified(item->id);

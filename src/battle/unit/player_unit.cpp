@@ -23,7 +23,7 @@ constexpr std::int32_t no_weapon_skill = 0x22FFFFFF;
 constexpr std::int32_t weapon_attack_kind = 0x220000F0;
 constexpr std::int32_t plain_attack_skill = 0x220000F1;
 constexpr std::int32_t weapon_skill_kind = 58;
-constexpr std::int32_t whole_floor_kind = 29;
+constexpr std::int32_t player_whole_floor_kind = 29;
 constexpr std::int32_t sight_kind = 65;
 
 const data::level_state_t& level_state() { return data::player_record(); }
@@ -120,7 +120,7 @@ bool player_unit_t::has_weapon_attack() {
 }
 
 void player_unit_t::sight(sight_t& out) {
-  if (has_passive(whole_floor_kind)) {
+  if (has_passive(player_whole_floor_kind)) {
     out = {0, true};
     return;
   }

@@ -15,7 +15,7 @@ constexpr std::uint32_t restored_high_seed = 0x139408Du;
 
 const value_node* member(const value_node& object, const char* key) { return object.find(key); }
 
-std::int32_t int_member(const value_node& object, const char* key, std::int32_t fallback) {
+std::int32_t backup_int_member(const value_node& object, const char* key, std::int32_t fallback) {
   const value_node* node = member(object, key);
   return node != nullptr ? data::tdl_value_to_int_or(*node, fallback) : fallback;
 }
@@ -59,8 +59,8 @@ creation_record_t read_creation_record(system_t* system, std::uint32_t* counter,
   record.system = system;
   record.id = allocate_object_id(*counter);
   record.info = info;
-  record.x = int_member(backup, "x", 0);
-  record.z = int_member(backup, "z", 0);
+  record.x = backup_int_member(backup, "x", 0);
+  record.z = backup_int_member(backup, "z", 0);
   const value_node* dir = member(backup, "dir");
   record.dir = dir != nullptr && data::tdl_is_integer(*dir) ? data::tdl_value_to_int_or(*dir, 4) : 4;
   std::int64_t seeds = 0;
@@ -129,13 +129,13 @@ void unit_t::services_write_controllers(value_writer& writer) const {
 
 std::shared_ptr<unit_t> restore_unit(system_t& system, const value_node& backup) {
   if (system.services == nullptr) return nullptr;
-  const std::int32_t x = int_member(backup, "x", 0);
-  const std::int32_t z = int_member(backup, "z", 0);
+  const std::int32_t x = backup_int_member(backup, "x", 0);
+  const std::int32_t z = backup_int_member(backup, "z", 0);
   if (!stored_cell_in_range(x) || !stored_cell_in_range(z)) {
     LogPrintfA("unit backup refused: cell (%d, %d) out of range.", x, z);
     return nullptr;
   }
-  const info::unitinf_t* info = info::unitinf_find(int_member(backup, "race", 0));
+  const info::unitinf_t* info = info::unitinf_find(backup_int_member(backup, "race", 0));
   const value_node* stored_type = member(backup, "type");
   const auto type = stored_type != nullptr ? data::tdl_value_to_u32_or(*stored_type, 0) : 0u;
   const creation_record_t record = read_creation_record(&system, &system.object_counter, info, backup, type);

@@ -9,7 +9,7 @@ namespace tovrane::battle::unit {
 namespace {
 
 constexpr std::int32_t plain_attack_kind = 0x22000001;
-constexpr std::int32_t plain_attack_skill = 0x220000F1;
+constexpr std::int32_t plain_attack_skill_id = 0x220000F1;
 constexpr std::int32_t attack_slot_skill = 0x10000001;
 
 info::skill_entry_t make_entry(std::int32_t id, std::int16_t low, std::int16_t high, float factor) {
@@ -79,7 +79,7 @@ void unit_t::attack_with_kind(attack_summary_t& out, std::int32_t& kind) {
            attack_kind86_entries(), 0, 1};
   } else {
     kind = 0;
-    out = {true, plain_attack_skill, {}, 0, 1};
+    out = {true, plain_attack_skill_id, {}, 0, 1};
   }
 }
 

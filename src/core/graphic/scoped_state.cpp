@@ -7,7 +7,7 @@
 namespace tovrane::graphic {
 namespace {
 
-constexpr std::array<state_setting_t, 13> kRenderStates = {
+constexpr std::array<state_setting_t, 13> kScopedRenderStates = {
     render_setting(D3DRS_CULLMODE, D3DCULL_CCW), render_setting(D3DRS_LIGHTING, FALSE),
     render_setting(D3DRS_SPECULARENABLE, FALSE), render_setting(D3DRS_FOGENABLE, FALSE),
     render_setting(D3DRS_ZENABLE, FALSE), render_setting(D3DRS_ZWRITEENABLE, TRUE),
@@ -40,7 +40,8 @@ scoped_state_t::scoped_state_t() {
   if (!device) return;
   fvf_.emplace(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
   bindings_.save_and_clear(device);
-  for (std::size_t i = 0; i < kRenderStates.size(); ++i) render_states_[i] = save_and_apply(device, kRenderStates[i]);
+  for (std::size_t i = 0; i < kScopedRenderStates.size(); ++i)
+    render_states_[i] = save_and_apply(device, kScopedRenderStates[i]);
   const auto samplers = SamplerStates(static_cast<DWORD>(filter_2d()));
   for (std::size_t i = 0; i < samplers.size(); ++i) sampler_states_[i] = save_and_apply(device, samplers[i]);
   blend_.emplace();

@@ -19,7 +19,7 @@
 namespace tovrane {
 namespace {
 
-constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD kScreenFvf3d = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
 struct LitVertex {
@@ -195,7 +195,7 @@ void SubmitPart(const Draw3D& d, D3DTexture* texture, PartQuad& q) {
   if (FAILED(bound)) LogPrintfA("%s: %s", "D3D_SetTexture", GetHResultText(bound));
   const UINT triangles = static_cast<UINT>(q.count - 2);
   if (!d.lit) {
-    d.device->SetFVF(kScreenFvf);
+    d.device->SetFVF(kScreenFvf3d);
     d.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, q.v, sizeof(ScreenVertex));
     return;
   }

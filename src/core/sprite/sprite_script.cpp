@@ -9,7 +9,7 @@
 namespace tovrane {
 namespace {
 
-constexpr std::uint32_t kDefaultFrameMs = 20;
+constexpr std::uint32_t kScriptDefaultFrameMs = 20;
 
 class ScriptCompiler {
  public:
@@ -179,7 +179,7 @@ class ScriptCompiler {
   std::size_t limit_;
   SpriteAnimation& animation_;
   const SpriteSoundLoader& load_sound_;
-  std::uint32_t frame_ms_ = kDefaultFrameMs;
+  std::uint32_t frame_ms_ = kScriptDefaultFrameMs;
 };
 
 }  // namespace

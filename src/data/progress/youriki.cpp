@@ -13,7 +13,7 @@
 namespace tovrane::data {
 namespace {
 
-constexpr std::uint32_t kMoney = 3;
+constexpr std::uint32_t kYourikiMoney = 3;
 constexpr std::int32_t kRanks = 198;
 constexpr std::int32_t kRankLimitByLevel = 32767;
 
@@ -111,7 +111,7 @@ youriki_rank_quote_t youriki_rank_check(const std::int32_t id, const std::int32_
   quote.youriki_needed = RankEntry(kRanks - 1, reachable);
   if (reachable != current) quote.kind = reachable == target ? 1 : -1;
   if (reachable > current) quote.cost = RankPrices(current, reachable);
-  if (quote.kind != 0 && (get_signed(kMoney) < quote.cost || valet_youriki(id) < quote.youriki_needed)) {
+  if (quote.kind != 0 && (get_signed(kYourikiMoney) < quote.cost || valet_youriki(id) < quote.youriki_needed)) {
     quote.kind = 0;
   }
   return quote;
@@ -132,11 +132,11 @@ std::pair<std::int32_t, bool> buy_youriki_ranks(const std::int32_t id, const std
   if (id == 0 || n <= 0) return {0, false};
   const std::int32_t current = valet_youriki_rank(id);
   const std::int32_t youriki = valet_youriki(id);
-  const std::int32_t money = get_signed(kMoney);
+  const std::int32_t money = get_signed(kYourikiMoney);
   const youriki_rank_quote_t quote = youriki_rank_check_add(id, n);
   if (current >= quote.target || youriki < quote.youriki_needed || money < quote.cost) return {0, false};
   set_valet_youriki_rank(id, quote.target);
-  set_ivalue(kMoney, clamp_to_int32(std::int64_t{money} - quote.cost));
+  set_ivalue(kYourikiMoney, clamp_to_int32(std::int64_t{money} - quote.cost));
   return {1, true};
 }
 

@@ -13,13 +13,13 @@
 namespace tovrane::data {
 namespace {
 
-constexpr std::uint32_t kExpansionBits = 17;        // signed value: the bought expansions
+constexpr std::uint32_t kStorageExpansionBits = 17;        // signed value: the bought expansions
 constexpr std::uint32_t kExpansionMask = 0x7FFFF000;  // bits 12-30
 
 }  // namespace
 
 std::int32_t expansion_index() {
-  const auto bits = static_cast<std::uint32_t>(get_signed(kExpansionBits));
+  const auto bits = static_cast<std::uint32_t>(get_signed(kStorageExpansionBits));
   const std::int32_t run = std::min(std::countr_one(bits >> 12), 19);
   const auto rows = master_table<info::expansioninf_t>().size();
   return static_cast<std::size_t>(run) < rows ? run : -1;

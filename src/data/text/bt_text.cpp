@@ -14,7 +14,7 @@ namespace {
 
 using text_store = std::unordered_map<std::int32_t, bt_text_category_t>;
 
-text_store& store() {
+text_store& bt_text_store() {
   static text_store categories;
   return categories;
 }
@@ -50,7 +50,7 @@ u8string_t pooled(bt_text_pool& pool, u8string_t text) {
 
 void load_array(const value_array& elements, std::int32_t category, std::int32_t id, bt_text_pool& pool) {
   if (elements.empty()) return;
-  bt_text_category_t& record = store()[category];
+  bt_text_category_t& record = bt_text_store()[category];
   record.texts[id].assign(pooled(pool, scalar_text(elements.front())));
   if (elements.size() < 2) return;
   std::vector<bt_text_entry_t>& variants = record.variants[id];
@@ -67,7 +67,7 @@ void load_category(const value_object& texts, const WCHAR* table_name, std::int3
       load_array(*elements, category, id, pool);
     } else if (data::tdl_is_string(value)) {
       u8string_t text = pooled(pool, scalar_text(value));
-      store()[category].texts[id].assign(text);
+      bt_text_store()[category].texts[id].assign(text);
     } else {
       warning(line_value_type, table_name) << " unknown value type. " << std::string_view(key.c_str() ? key.c_str() : "")
                                            << LOG::endl;
@@ -126,13 +126,13 @@ void reload_bt_text() {
 }
 
 void invalidate_bt_text() {
-  store().clear();
+  bt_text_store().clear();
   reload_pending().store(true);
 }
 
 const bt_text_entry_t* find_bt_text(std::int32_t category, std::int32_t id) {
   if (reload_pending().load()) reload_bt_text();
-  const text_store& categories = store();
+  const text_store& categories = bt_text_store();
   const auto found = categories.find(category);
   if (found == categories.end()) return nullptr;
   const auto text = found->second.texts.find(id);
@@ -142,7 +142,7 @@ const bt_text_entry_t* find_bt_text(std::int32_t category, std::int32_t id) {
 const bt_text_entry_t* find_bt_text_variant(std::int32_t category, std::int32_t id, std::int32_t index) {
   if (index == 0) return find_bt_text(category, id);
   if (reload_pending().load()) reload_bt_text();
-  const text_store& categories = store();
+  const text_store& categories = bt_text_store();
   const auto found = categories.find(category);
   if (found == categories.end()) return nullptr;
   const auto list = found->second.variants.find(id);
@@ -153,7 +153,7 @@ const bt_text_entry_t* find_bt_text_variant(std::int32_t category, std::int32_t 
 
 std::int32_t bt_text_line_count(std::int32_t category, std::int32_t id) {
   if (find_bt_text(category, id) == nullptr) return 0;
-  const bt_text_category_t& texts = store().find(category)->second;
+  const bt_text_category_t& texts = bt_text_store().find(category)->second;
   const auto list = texts.variants.find(id);
   return list != texts.variants.end() ? static_cast<std::int32_t>(list->second.size()) : 1;
 }

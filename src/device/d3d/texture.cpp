@@ -21,7 +21,7 @@ NameMap& TheNameMap() {
   return map;
 }
 
-WCHAR* CopyText(const WCHAR* text) {
+WCHAR* CopyTextureText(const WCHAR* text) {
   if (!text) return nullptr;
   const std::size_t length = platform::Length(text);
   auto* copy = new WCHAR[length + 1];
@@ -89,14 +89,14 @@ IDirect3DTexture9* D3DTexture::Plain() const {
 HRESULT D3DTexture::SetFileName(const WCHAR* text) {
   if (!text) return E_OUTOFMEMORY;
   delete[] display_name;
-  display_name = CopyText(text);
+  display_name = CopyTextureText(text);
   return S_OK;
 }
 
 bool D3DTexture::SetKey(const WCHAR* new_path) {
   const DeviceLockScope lock;
   delete[] path;
-  path = CopyText(new_path);
+  path = CopyTextureText(new_path);
   std::u16string new_key = to_upper_wstring(new_path);
   if (new_key != key) {
     RemoveKey();

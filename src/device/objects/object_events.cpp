@@ -14,7 +14,7 @@
 namespace tovrane {
 namespace {
 
-constexpr double kStep = 0.03333333333333333;  // 1/30 s
+constexpr double kEventStep = 0.03333333333333333;  // 1/30 s
 
 // The sound of sound number `value`, or null without a file or without DirectSound.
 DSSound* SoundEffect(const std::uint32_t value) {
@@ -119,7 +119,7 @@ HRESULT D3DObject::RebuildSets(const bool already_compressed) {
           keys.push_back({static_cast<float>(event.time), &event.datum});
       }
       const double ticks = source.ticks, period = set->GetPeriod();
-      keys.push_back({static_cast<float>(ticks * period - ticks * kStep), nullptr});
+      keys.push_back({static_cast<float>(ticks * period - ticks * kEventStep), nullptr});
       hr = D3DXCreateCompressedAnimationSet(set->GetName(), ticks, source.playback, source.keys,
                                             static_cast<UINT>(keys.size()), keys.data(), &fresh);
     }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kFadeSteps = 100;
 
-void LogFailure(const char* operation, HRESULT result) { LogPrintfA("%s: %s", operation, GetHResultText(result)); }
+void LogSoundFailure(const char* operation, HRESULT result) { LogPrintfA("%s: %s", operation, GetHResultText(result)); }
 
 // Each second, under the sound lock: a fire-and-forget sound that stopped is destroyed
 // (`destroy`) or loses the reference its playback held.
@@ -87,7 +87,7 @@ DWORD DSSound::GetStatus() {
 HRESULT DSSound::PlayWithCompletion(TIMERPROC procedure, const char* operation) {
   const HRESULT result = Play(0);
   if (FAILED(result)) {
-    LogFailure(operation, result);
+    LogSoundFailure(operation, result);
     return result;
   }
   SetTimer(owner_ ? owner_->window() : nullptr, timer_id(), kSoundCompletionPollMs, procedure);
@@ -134,7 +134,7 @@ HRESULT DSSound::GetCurrentPosition(DWORD* cursor) {
   DWORD play = 0, write = 0;
   const HRESULT result = buffer_ ? buffer_->GetCurrentPosition(&play, &write) : DSERR_INVALIDCALL;
   if (FAILED(result))
-    LogFailure("DSSound::GetCurrentPosition", result);
+    LogSoundFailure("DSSound::GetCurrentPosition", result);
   else if (cursor)
     *cursor = play;
   return 0;

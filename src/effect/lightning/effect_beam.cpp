@@ -16,7 +16,7 @@ namespace {
 constexpr std::int32_t kBeamLayer = 5;
 constexpr std::uint32_t kBeamGroup = 1;
 constexpr std::uint32_t kBeamDrawMask = 1;
-constexpr std::int32_t kRegisterFreeSlot = 1;
+constexpr std::int32_t kBeamRegisterFreeSlot = 1;
 constexpr float kGlowShrink = 0.75f;
 
 // v of the point at `index` from the one before it.
@@ -37,7 +37,7 @@ D3DCOLOR ScaledAlpha(const D3DCOLOR color, const double factor) {
 
 CEffectBeam::CEffectBeam(const D3DCOLOR color, const std::uint8_t fade_mode, const double point_life, const float width,
                          const float v_speed)
-    : CEffect(kBeamLayer, kBeamGroup, kBeamDrawMask, 0.0, kRegisterFreeSlot),
+    : CEffect(kBeamLayer, kBeamGroup, kBeamDrawMask, 0.0, kBeamRegisterFreeSlot),
       color(color),
       width(width),
       point_life(point_life),

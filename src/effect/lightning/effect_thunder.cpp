@@ -20,7 +20,7 @@ namespace {
 constexpr std::int32_t kThunderLayer = 5;
 constexpr std::uint32_t kThunderGroup = 1;
 constexpr std::uint32_t kThunderDrawMask = 1;
-constexpr std::int32_t kRegisterFreeSlot = 1;
+constexpr std::int32_t kThunderRegisterFreeSlot = 1;
 constexpr float kVoltInterval = 0.03f;
 
 float Random() { return random_float({0.0f, 1.0f}); }
@@ -53,7 +53,7 @@ D3DCOLOR Faded(const D3DCOLOR color, const double s) {
 CEffectThunder::CEffectThunder(const D3DXVECTOR3& start, const D3DXVECTOR3& apex, const D3DXVECTOR3& end,
                                const float width, const float jitter, std::int32_t /*unused*/,
                                const float rejitter_interval, std::int32_t /*unused2*/)
-    : CEffect(kThunderLayer, kThunderGroup, kThunderDrawMask, 0.0, kRegisterFreeSlot),
+    : CEffect(kThunderLayer, kThunderGroup, kThunderDrawMask, 0.0, kThunderRegisterFreeSlot),
       start(start),
       apex(apex),
       end(end),

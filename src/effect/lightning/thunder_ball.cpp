@@ -18,12 +18,12 @@ namespace {
 constexpr std::int32_t kBallLayer = 16;
 constexpr std::uint32_t kBallGroup = 1;
 constexpr std::uint32_t kBallDrawMask = 1;
-constexpr std::int32_t kRegisterFreeSlot = 1;
+constexpr std::int32_t kBallRegisterFreeSlot = 1;
 constexpr double kVoltLife = 0.7;
 constexpr double kStepsPerLife = 35.0;
 constexpr std::int32_t kGlowLayer = 5;
 
-float Random() { return random_float({0.0f, 1.0f}); }
+float BallRandom() { return random_float({0.0f, 1.0f}); }
 
 // How far a volt reaches at that clock: the fourth root of the clock over half the life; 0
 // where that is no number.
@@ -36,7 +36,7 @@ float Reach(const double clock, const double life) {
 
 CThunderBall::CThunderBall(const D3DXVECTOR3& centre, const std::uint8_t variant, const double life,
                            const float width_factor, const float radius)
-    : CEffect(kBallLayer, kBallGroup, kBallDrawMask, 0.0, kRegisterFreeSlot),
+    : CEffect(kBallLayer, kBallGroup, kBallDrawMask, 0.0, kBallRegisterFreeSlot),
       life(life),
       centre(centre),
       radius(radius),
@@ -50,8 +50,8 @@ CThunderBall* CThunderBall::Create(const D3DXVECTOR3& centre, const std::uint8_t
 }
 
 void CThunderBall::Strike(const std::int32_t i, const double dt) const {
-  const float volt_width = (Random() * 0.4f + 0.6f) * scale * width_factor;
-  const float jitter = (Random() * 0.4f + 1.8f) * scale;
+  const float volt_width = (BallRandom() * 0.4f + 0.6f) * scale * width_factor;
+  const float jitter = (BallRandom() * 0.4f + 1.8f) * scale;
   const std::int32_t segments = 5 + random_range(0, 2147483647) % 4;
   const float reach = Reach(i * 0.03 + clock - dt, life);
   const D3DXVECTOR3 end = centre + efEffect::RandomDirectionFromAngles() * (radius * scale * reach);
@@ -64,12 +64,12 @@ void CThunderBall::Strike(const std::int32_t i, const double dt) const {
   const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   const D3DCOLOR glow_color = variant != 0 ? 0xFF6464C8u : 0xFFC86432u;
   for (int glow = 0; glow < 2; ++glow) {
-    const float half = (Random() * 1.6f + 0.8f) * scale;
+    const float half = (BallRandom() * 1.6f + 0.8f) * scale;
     BillboardDesc desc;
     InitBillboardDesc(&desc, centre, D3DXVECTOR2(half, half), glow_color, uv, 0.0f);
     auto* const particle = new CBillboard(desc, kGlowLayer, efEffect::Random01() * 0.3 + 0.5);
     particle->depth_test = 0;
-    const D3DXVECTOR3 target = centre + efEffect::RandomDirectionFromAngles() * ((Random() * 16.0f + 1.0f) * scale);
+    const D3DXVECTOR3 target = centre + efEffect::RandomDirectionFromAngles() * ((BallRandom() * 16.0f + 1.0f) * scale);
     particle->position_channel = {efEffect::ChannelLerp3, EaseSquareRoot, {target.x, target.y, target.z}, {}};
     particle->alpha_channel = {efEffect::ChannelEnvelope, efEffect::EaseFlicker, {0.0f}, {1.0f}};
     if (CVertexMgr::AddTextured(u"ball_02", particle) == nullptr) delete particle;

@@ -10,7 +10,7 @@ namespace tovrane::efEffect {
 namespace {
 
 constexpr float kRangePerRadius = 9.869605f;  // pi squared
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kLightTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 }  // namespace
 
@@ -62,7 +62,7 @@ bool CLight::Update(double) {
   if (f != 0.0f) {
     light.Attenuation0 = 1.0f;
     light.Range = f * kRangePerRadius;
-    light.Attenuation1 = kTwoPi / (f * f);
+    light.Attenuation1 = kLightTwoPi / (f * f);
     light.Attenuation2 = light.Attenuation1 * second_factor;
   } else {
     light.Range = 0.0f;

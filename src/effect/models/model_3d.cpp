@@ -17,7 +17,7 @@
 namespace tovrane {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kModelPi = std::numbers::pi_v<float>;
 
 // A colour component 0 to 1 as a byte, rounded; 1 or more gives 255, 0 or less (or no number) 0.
 std::uint32_t ComponentByte(const float component) {
@@ -91,7 +91,7 @@ bool C3DModel::CreateRing(const std::int32_t new_columns, std::int32_t /*unused*
   if (!CreateGrid(new_columns, 1)) return false;
   const float n = static_cast<float>(columns);
   return ForEachVertex([&](const std::int32_t row, const std::int32_t column, ModelVertex& vertex) {
-    const float phi = 2.0f * kPi * static_cast<float>(column) / n - kPi / 2.0f;
+    const float phi = 2.0f * kModelPi * static_cast<float>(column) / n - kModelPi / 2.0f;
     const float radius = row == 0 ? inner_radius : outer_radius;
     const D3DXVECTOR3 position(std::cos(phi) * radius, 1.0f - static_cast<float>(row), std::sin(phi) * radius);
     Place(vertex, position, color, static_cast<float>(column) / n, static_cast<float>(row));
@@ -103,8 +103,8 @@ bool C3DModel::CreateSphere(const float start_angle, const std::int32_t new_colu
   if (!CreateGrid(new_columns, new_rows)) return false;
   const float n = static_cast<float>(columns), m = static_cast<float>(rows);
   return ForEachVertex([&](const std::int32_t row, const std::int32_t column, ModelVertex& vertex) {
-    const float theta = start_angle + kPi / 2.0f + (end_angle - start_angle) * static_cast<float>(row) / m;
-    const float phi = 2.0f * kPi * static_cast<float>(column) / n - kPi / 2.0f;
+    const float theta = start_angle + kModelPi / 2.0f + (end_angle - start_angle) * static_cast<float>(row) / m;
+    const float phi = 2.0f * kModelPi * static_cast<float>(column) / n - kModelPi / 2.0f;
     const D3DXVECTOR3 position(std::cos(phi) * std::cos(theta), std::sin(theta), std::sin(phi) * std::cos(theta));
     Place(vertex, position, color, static_cast<float>(column) / n, static_cast<float>(row) / m);
   });
@@ -226,7 +226,7 @@ bool C3DModel::Shatter(const float speed, const WCHAR* const texture_name, const
     for (int i = 0; i < 3; ++i) piece->position_channel.x1[i] = away[i] * flight;
     piece->angle_channel.function = efEffect::ChannelRate1;
     piece->angle_channel.param = EaseLinear;
-    piece->angle_channel.x1[0] = random_float({-kPi, kPi});
+    piece->angle_channel.x1[0] = random_float({-kModelPi, kModelPi});
     piece->alpha_channel.function = efEffect::ChannelEnvelope;
     piece->alpha_channel.param = EaseLinear;
     piece->alpha_channel.x1[0] = 0.0f;

@@ -13,31 +13,31 @@
 namespace tovrane::efEffect {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kSpawnerPi = std::numbers::pi_v<float>;
 constexpr float kThirdTurn = 2.094395f;
 constexpr std::int32_t kSmokeLayer = 2;
 
-float Uniform() { return random_float({0.0f, 1.0f}); }
+float SpawnerUniform() { return random_float({0.0f, 1.0f}); }
 
 }  // namespace
 
 bool SpawnSmokeTrio(const D3DXVECTOR3& position, const D3DCOLOR colour, const float size,
                     const D3DXVECTOR3* velocity, const double start_clock, const double speed) {
-  const float first_bearing = 2.0f * kPi * Uniform();
+  const float first_bearing = 2.0f * kSpawnerPi * SpawnerUniform();
   const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   for (int i = 0; i < 3; ++i) {
-    const float puff = (0.4f + 0.2f * Uniform()) * size;
-    const float angle = 2.0f * kPi * Uniform();
+    const float puff = (0.4f + 0.2f * SpawnerUniform()) * size;
+    const float angle = 2.0f * kSpawnerPi * SpawnerUniform();
     const double life = (0.8 + 0.4 * Random01()) / speed;
     BillboardDesc desc;
     InitBillboardDesc(&desc, position, D3DXVECTOR2(puff, puff), colour, uv, angle);
     auto* const particle = new CBillboard(desc, kSmokeLayer, life);
     const float bearing = first_bearing + static_cast<float>(i) * kThirdTurn;
-    const float throw_speed = (1.5f + Uniform()) * size;
+    const float throw_speed = (1.5f + SpawnerUniform()) * size;
     D3DXVECTOR3 throw_velocity(std::cos(bearing) * throw_speed, 0.0f, std::sin(bearing) * throw_speed);
     if (velocity != nullptr) throw_velocity += *velocity;
-    const float lift = 3.0f * Uniform() * size;
-    const float turn = angle + (Uniform() * kPi / 2.0f - kPi / 4.0f);
+    const float lift = 3.0f * SpawnerUniform() * size;
+    const float turn = angle + (SpawnerUniform() * kSpawnerPi / 2.0f - kSpawnerPi / 4.0f);
     particle->position_channel = {ChannelBallistic3, EaseLinear, {throw_velocity.x, throw_velocity.y, throw_velocity.z},
                                   {0.0f, lift, 0.0f}};
     particle->half_size_channel = {ChannelLerp2, EaseLinear, {2.4f * puff, 2.4f * puff}, {}};

@@ -21,7 +21,7 @@ namespace {
 constexpr std::int32_t kSceneLayer = 5;
 constexpr std::uint32_t kSceneGroup = 0x80000000u;
 constexpr std::uint32_t kSceneDrawMask = 0x80000000u;
-constexpr std::int32_t kRegisterFreeSlot = 1;
+constexpr std::int32_t kSceneRegisterFreeSlot = 1;
 constexpr int kEffectPictureKind = 19;  // "bmp\effect\%s", ".png"
 constexpr double kPreWarmStep = 0.1;
 constexpr float kNearPlane = 1.0f;
@@ -122,7 +122,7 @@ class SceneCameraScope {
 
 }  // namespace
 
-CSceneMgr::CSceneMgr() : CEffect(kSceneLayer, kSceneGroup, kSceneDrawMask, 0.0, kRegisterFreeSlot) {
+CSceneMgr::CSceneMgr() : CEffect(kSceneLayer, kSceneGroup, kSceneDrawMask, 0.0, kSceneRegisterFreeSlot) {
   g_scene = this;
 }
 

@@ -14,9 +14,9 @@
 namespace tovrane {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kSpawnPi = std::numbers::pi_v<float>;
 
-float Random() { return random_float({0.0f, 1.0f}); }
+float SpawnRandom() { return random_float({0.0f, 1.0f}); }
 
 D3DCOLOR Color(const std::uint32_t alpha, const std::uint32_t red, const std::uint32_t green, const std::uint32_t blue) {
   return alpha << 24 | red << 16 | green << 8 | blue;
@@ -37,9 +37,9 @@ struct SpawnPlan {
 
 // The swirl of a falling (or rising) particle: rate, radius, phase.
 void Swirl(SpawnPlan& plan, const float e, const float radius) {
-  plan.x2[0] = (Random() * kPi / 3.0f + kPi / 6.0f) * e;
+  plan.x2[0] = (SpawnRandom() * kSpawnPi / 3.0f + kSpawnPi / 6.0f) * e;
   plan.x2[1] = radius;
-  plan.x2[2] = Random() * 2.0f * kPi;
+  plan.x2[2] = SpawnRandom() * 2.0f * kSpawnPi;
 }
 
 void Set3(float out[3], const D3DXVECTOR3& v) {
@@ -50,9 +50,9 @@ void Set3(float out[3], const D3DXVECTOR3& v) {
 
 // The plan of one particle of kinds 0 to 4 at (x, z) = the look-at point's plus the offsets.
 SpawnPlan PlanOf(const SceneInfo& info, const D3DXVECTOR3& look_at) {
-  const float x = look_at.x + (Random() * 2.0f - 1.0f) * info.half_width;
-  const float z = look_at.z + (Random() * 2.0f - 1.0f) * info.half_depth;
-  const float e = Random() * 0.2f + 0.8f;
+  const float x = look_at.x + (SpawnRandom() * 2.0f - 1.0f) * info.half_width;
+  const float z = look_at.z + (SpawnRandom() * 2.0f - 1.0f) * info.half_depth;
+  const float e = SpawnRandom() * 0.2f + 0.8f;
   const double height = std::fabs(static_cast<double>(info.top) - info.bottom);
   const double pace = static_cast<double>(e) * info.speed;
   const std::uint32_t g = xorshift128_next();
@@ -60,7 +60,7 @@ SpawnPlan PlanOf(const SceneInfo& info, const D3DXVECTOR3& look_at) {
   SpawnPlan plan{};
   switch (info.kind) {
     case 0: {  // flakes
-      const float v = (Random() * 0.1f + 0.1f) * info.size;
+      const float v = (SpawnRandom() * 0.1f + 0.1f) * info.size;
       plan.start = D3DXVECTOR3(x, top, z);
       plan.motion = efEffect::SceneFallChannel;
       Set3(plan.x1, D3DXVECTOR3(x, bottom - v - 1.0f, z));
@@ -71,20 +71,20 @@ SpawnPlan PlanOf(const SceneInfo& info, const D3DXVECTOR3& look_at) {
       break;
     }
     case 1: {  // fireflies
-      plan.start = D3DXVECTOR3(x, bottom + Random() * (info.top - info.bottom), z);
+      plan.start = D3DXVECTOR3(x, bottom + SpawnRandom() * (info.top - info.bottom), z);
       plan.motion = efEffect::ChannelBallistic3;
-      Set3(plan.x1, efEffect::RandomDirectionFromAngles() * (info.speed * (Random() * 0.6f + 0.7f)));
-      Set3(plan.x2, efEffect::RandomDirectionFromAngles() * (info.speed * (Random() * 0.6f + 1.0f)));
+      Set3(plan.x1, efEffect::RandomDirectionFromAngles() * (info.speed * (SpawnRandom() * 0.6f + 0.7f)));
+      Set3(plan.x2, efEffect::RandomDirectionFromAngles() * (info.speed * (SpawnRandom() * 0.6f + 1.0f)));
       plan.life = (2.0 + 2.0 * efEffect::Random01()) / pace;
-      const float v = (Random() * 0.3f + 0.3f) * info.size;
+      const float v = (SpawnRandom() * 0.3f + 0.3f) * info.size;
       plan.half_size = D3DXVECTOR2(v, v);
       plan.color = Color(160 + g % 95, 255, 255, 255);
       plan.fades = true;
       break;
     }
     case 2: {  // embers
-      const float v = (Random() * 0.2f + 0.2f) * info.size;
-      const float h = (Random() * 0.4f + 1.3f) * v;
+      const float v = (SpawnRandom() * 0.2f + 0.2f) * info.size;
+      const float h = (SpawnRandom() * 0.4f + 1.3f) * v;
       plan.start = D3DXVECTOR3(x, bottom - h - 1.0f, z);
       plan.motion = efEffect::SceneFallChannel;
       Set3(plan.x1, D3DXVECTOR3(x, top, z));
@@ -95,8 +95,8 @@ SpawnPlan PlanOf(const SceneInfo& info, const D3DXVECTOR3& look_at) {
       break;
     }
     default: {  // streaks, blue (3) or green (4)
-      const float v = (Random() * 0.025f + 0.025f) * info.size;
-      const float h = (Random() * 40.0f + 40.0f) * v;
+      const float v = (SpawnRandom() * 0.025f + 0.025f) * info.size;
+      const float h = (SpawnRandom() * 40.0f + 40.0f) * v;
       plan.start = D3DXVECTOR3(x, top, z);
       plan.motion = efEffect::ChannelLerp3;
       Set3(plan.x1, D3DXVECTOR3(x, bottom - h - 1.0f, z));

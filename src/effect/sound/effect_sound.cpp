@@ -19,7 +19,7 @@ constexpr float kSoundGain = 1.0f;
 constexpr std::int32_t kSoundLayer = 16;
 constexpr std::uint32_t kSoundGroup = 1;
 constexpr std::uint32_t kSoundDrawMask = 1;
-constexpr std::int32_t kRegisterFreeSlot = 1;
+constexpr std::int32_t kSoundRegisterFreeSlot = 1;
 
 efEffect::test::EffectSoundPlayer& Player() {
   static efEffect::test::EffectSoundPlayer player;
@@ -55,7 +55,7 @@ std::int32_t PlayEffectSound(const WCHAR* const name, const std::int32_t percent
 }
 
 CSoundEffect::CSoundEffect(const WCHAR* const name, const std::int32_t percentage, const double delay)
-    : CEffect(kSoundLayer, kSoundGroup, kSoundDrawMask, -delay, kRegisterFreeSlot),
+    : CEffect(kSoundLayer, kSoundGroup, kSoundDrawMask, -delay, kSoundRegisterFreeSlot),
       name(name != nullptr ? name : u""),
       sound_percentage(percentage) {}
 

@@ -16,7 +16,7 @@
 namespace tovrane {
 namespace {
 
-constexpr int kEffectPictureKind = 19;  // "bmp\effect\%s", ".png"
+constexpr int kResourcePictureKind = 19;  // "bmp\effect\%s", ".png"
 constexpr int kObjectModelKind = 24;    // "mesh\obj\%s", ".x"
 constexpr int kEnemyModelKind = 25;     // "mesh\enemy\%s", ".x"
 constexpr DWORD kModelMeshOptions = D3DXMESH_SYSTEMMEM;
@@ -52,7 +52,7 @@ bool LoadEffectTexture(D3DTexture** const out, const WCHAR* const name) {
   *out = nullptr;
   if (!name) return false;
   const std::u16string path =
-      IsShortName(name) ? std::u16string(CreateFileName(ResourceFileNames, kEffectPictureKind, name)) : name;
+      IsShortName(name) ? std::u16string(CreateFileName(ResourceFileNames, kResourcePictureKind, name)) : name;
   if (D3DTexture* const cached = D3D_FindTexture(path.c_str(), 0, D3DFMT_UNKNOWN)) {
     ++cached->reference_count;
     *out = cached;

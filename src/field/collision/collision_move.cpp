@@ -10,11 +10,11 @@
 namespace tovrane {
 namespace {
 
-constexpr double kTwoPi = 6.2831854820251465;
+constexpr double kMoveTwoPi = 6.2831854820251465;
 
-double WrapTurn(double a) {
-  while (a < 0.0) a += kTwoPi;
-  return std::fmod(a, kTwoPi);
+double WrapMoveTurn(double a) {
+  while (a < 0.0) a += kMoveTwoPi;
+  return std::fmod(a, kMoveTwoPi);
 }
 
 D3DXVECTOR3 Normalized(const D3DXVECTOR3& v) {
@@ -67,19 +67,19 @@ D3DXVECTOR3 SlidePoint(const CollisionMesh& mesh, const MoveQuery& q, const std:
 // rest of the movement leads.
 D3DXVECTOR3 RollAroundCorner(MoveQuery& q, const D3DXVECTOR3& c, const OutlinePoint& corner) {
   double h = HeadingXZ(Normalized(q.destination - c));
-  const double p = WrapTurn(corner.incoming_heading);
-  double n = WrapTurn(corner.own_heading);
+  const double p = WrapMoveTurn(corner.incoming_heading);
+  double n = WrapMoveTurn(corner.own_heading);
   if (p > n) {
-    if (n > h) h += kTwoPi;
-    n += kTwoPi;
+    if (n > h) h += kMoveTwoPi;
+    n += kMoveTwoPi;
   }
   if (h < p || h > n) {
     const double a = AngleDistance(h, p);
     const double b = AngleDistance(h, n);
     if (b > a) {
-      if (std::fabs(p - h) > std::fabs(n - h)) h -= kTwoPi;
+      if (std::fabs(p - h) > std::fabs(n - h)) h -= kMoveTwoPi;
     } else {
-      if (std::fabs(n - h) > std::fabs(p - h)) h += kTwoPi;
+      if (std::fabs(n - h) > std::fabs(p - h)) h += kMoveTwoPi;
     }
   }
   const double angle = std::clamp(h, p, n);

@@ -49,7 +49,7 @@ void InsetEdge(const CollisionMesh& mesh, const std::int32_t f, const int k, con
   b = mesh.Corner(f, (k + 1) % 3) + shift;
 }
 
-D3DXVECTOR3 Flat(D3DXVECTOR3 v) {
+D3DXVECTOR3 SearchFlat(D3DXVECTOR3 v) {
   v.y = 0.0f;
   return v;
 }
@@ -168,11 +168,11 @@ SearchHit ConstrainPoint(CollisionMesh& mesh, const MoveQuery& q) {
   const float reach = q.radius / mesh.faces[f].normal.y;
   for (int k = 0; k < 3; ++k) {
     if (!mesh.Outline(f, k)) continue;
-    const D3DXVECTOR3 a0 = Flat(point);
-    const D3DXVECTOR3 a1 = Flat(point + mesh.faces[f].edge_normals[k] * q.radius);
+    const D3DXVECTOR3 a0 = SearchFlat(point);
+    const D3DXVECTOR3 a1 = SearchFlat(point + mesh.faces[f].edge_normals[k] * q.radius);
     D3DXVECTOR3 b0, b1;
     InsetEdge(mesh, f, k, q.radius, b0, b1);
-    const LineClosest c = ClosestPointsOfLines(a0, a1, Flat(b0), Flat(b1));
+    const LineClosest c = ClosestPointsOfLines(a0, a1, SearchFlat(b0), SearchFlat(b1));
     if (c.s >= 0.0f && c.s <= 1.0f && c.t >= 0.0f && c.t <= 1.0f && Distance2(c.on_first, c.on_second) <= reach * reach)
       point = D3DXVECTOR3(c.on_first.x, point.y, c.on_first.z);
   }
@@ -244,8 +244,8 @@ SearchHit FindPlaneNear(CollisionMesh& mesh, const MoveQuery& q) {
 SearchHit FindEdgeCrossing(CollisionMesh& mesh, const MoveQuery& q, const D3DXVECTOR3& back,
                            const D3DXVECTOR3& destination, const D3DXVECTOR3& horizontal, const std::int32_t face) {
   SearchHit best;
-  const D3DXVECTOR3 a0 = Flat(back);
-  const D3DXVECTOR3 a1 = Flat(destination);
+  const D3DXVECTOR3 a0 = SearchFlat(back);
+  const D3DXVECTOR3 a1 = SearchFlat(destination);
   Flood(mesh, q, face, [&](const std::int32_t f) {
     const float reach = q.radius / mesh.faces[f].normal.y;
     for (int k = 0; k < 3; ++k) {
@@ -253,7 +253,7 @@ SearchHit FindEdgeCrossing(CollisionMesh& mesh, const MoveQuery& q, const D3DXVE
       if (!(D3DXVec3Dot(&mesh.faces[f].edge_normals[k], &horizontal) < 0.0f)) continue;
       D3DXVECTOR3 b0, b1;
       InsetEdge(mesh, f, k, q.radius, b0, b1);
-      const LineClosest c = ClosestPointsOfLines(a0, a1, Flat(b0), Flat(b1));
+      const LineClosest c = ClosestPointsOfLines(a0, a1, SearchFlat(b0), SearchFlat(b1));
       if (!(c.s >= 0.0f && c.s <= 1.0f && c.t >= 0.0f && c.t <= 1.0f)) continue;
       const float y0 = mesh.Corner(f, k).y;
       const float y1 = mesh.Corner(f, (k + 1) % 3).y;

@@ -28,7 +28,7 @@
 namespace tovrane::dunsoke {
 namespace {
 
-constexpr int kMeshFileKind = 20;
+constexpr int kMapMeshFileKind = 20;
 constexpr std::uint32_t kMeshOptions = 0x110;
 constexpr std::uint32_t kShadowPasses = 0x10000000u | 0x20000000u;
 constexpr double kOverlayTick = 1.0 / 60.0;
@@ -94,7 +94,7 @@ bool LoadFieldSettings(const char16_t* path) {
   settings = SFieldSetting();
   std::u16string settings_path = MakeFieldSettingsPath(path ? path : u"");
   if (PathIsRelativeW(settings_path.c_str())) {
-    const char16_t* const resolved = CreateFileName(ResourceFileNames, kMeshFileKind, settings_path.c_str());
+    const char16_t* const resolved = CreateFileName(ResourceFileNames, kMapMeshFileKind, settings_path.c_str());
     settings_path = resolved ? resolved : u"";
   }
   if (settings.Load(settings_path.c_str())) return true;
@@ -121,7 +121,7 @@ std::shared_ptr<CFieldMap> CFieldObj::LoadMap(const char16_t* path, const bool w
   auto* const map = new CFieldMap();
   SetTextureSizeDivisor(FieldSizeDivisor());
   const char16_t* const resolved =
-      path && PathIsRelativeW(path) ? CreateFileName(ResourceFileNames, kMeshFileKind, path) : path;
+      path && PathIsRelativeW(path) ? CreateFileName(ResourceFileNames, kMapMeshFileKind, path) : path;
   const std::u16string full = resolved ? resolved : u"";
   std::unique_ptr<CXFileExtend> extension = with_extension ? load_material_extension(full.c_str()) : nullptr;
   CModel* const loaded =

@@ -23,8 +23,8 @@
 namespace tovrane::dunsoke {
 namespace {
 
-constexpr int kMeshFileKind = 20;
-constexpr std::uint32_t kMeshOptions = 0x110;
+constexpr int kModelMeshFileKind = 20;
+constexpr std::uint32_t kModelMeshOptions = 0x110;
 constexpr double kMotionBlend = 0.2;
 constexpr float kPi = 3.1415927f;
 
@@ -45,11 +45,11 @@ bool CModelObj::Load(const char16_t* path) {
   auto* const map = new CFieldMap();
   SetTextureSizeDivisor(FieldSizeDivisor());
   const char16_t* const resolved =
-      path && PathIsRelativeW(path) ? CreateFileName(ResourceFileNames, kMeshFileKind, path) : path;
+      path && PathIsRelativeW(path) ? CreateFileName(ResourceFileNames, kModelMeshFileKind, path) : path;
   // Copied: the file-name buffer is reused by the loads below.
   const std::u16string full = resolved ? resolved : u"";
   std::unique_ptr<CXFileExtend> extension = load_material_extension(full.c_str());
-  CModel* const loaded = map->Load(full.c_str(), extension.get(), nullptr, nullptr, true, kMeshOptions);
+  CModel* const loaded = map->Load(full.c_str(), extension.get(), nullptr, nullptr, true, kModelMeshOptions);
   extension.reset();
   SetTextureSizeDivisor(1);
   if (!loaded) {

@@ -33,8 +33,8 @@ using namespace field_states;
 
 constexpr int FieldMapFileKind = 21;  // "mesh\map\%s"
 // Feature bits the device loses without pixel shaders 2.0, or without vertex shaders 2.0.
-constexpr std::uint32_t WithoutPixelShader = 0xCBFFF6DF;
-constexpr std::uint32_t WithoutVertexShader = 0xFBFFF6DF;
+constexpr std::uint32_t RenderWithoutPixelShader = 0xCBFFF6DF;
+constexpr std::uint32_t RenderWithoutVertexShader = 0xFBFFF6DF;
 // The horizon's distance without fog: far enough to be the vanishing line, near enough that
 // the projection stays finite.
 constexpr float HorizonWithoutFog = 1e30f;
@@ -252,8 +252,8 @@ void PrepareRenderTargets(const SFieldSetting& settings, CFieldMap* map) {
   SetTextureSizeDivisor(divisor);
   FieldSharedState& state = FieldState();
   std::uint32_t& features = state.feature_flags;
-  if (!shell::PixelShader2Available()) features &= WithoutPixelShader;
-  if (!shell::VertexShader2Available()) features &= WithoutVertexShader;
+  if (!shell::PixelShader2Available()) features &= RenderWithoutPixelShader;
+  if (!shell::VertexShader2Available()) features &= RenderWithoutVertexShader;
   if (!DepthFormatHasStencil()) features &= ~(MATEXT_POKET | MATEXT_CLIP);
   const D3DApplication* const app = GetD3DApplication();
   const UINT base = app ? RenderTargetBaseSize(app->present_parameters.BackBufferWidth,

@@ -21,10 +21,10 @@ constexpr int KeyTexture = 0, KeyMaterial = 1, KeyBlend = 2, KeyLayer = 18, KeyZ
               KeyMulti = 40, KeyScroll = 41, KeyAnime = 42, KeyCaster = 43, KeyReceiver = 44, KeyZBias = 45,
               KeyTrace = 46, KeyEffectOnly = 47, KeyNormalLight = 48, KeyFogDisable = 49, KeyLightDisable = 50;
 
-constexpr const char* BadText = "拡張データの記述が間違ってます。%s";
+constexpr const char* MaterialBadText = "拡張データの記述が間違ってます。%s";
 constexpr const char* NoName = "名前の指定がありません。";
 
-const char* MessageOf(int keyword) {
+const char* MaterialMessageOf(int keyword) {
   switch (keyword) {
     case KeyBlend: return "ブレンドの指定が間違ってます。%s";
     case KeyLayer: return "レイヤーの指定が間違ってます。%s";
@@ -45,7 +45,7 @@ const char* MessageOf(int keyword) {
     case KeyReceiver: return "レシーバーの指定が間違ってます。%s";
     case KeyZBias: return "Ｚバイアスの指定が間違ってます。%s";
     case KeyTrace: return "トレースの指定が間違ってます。%s";
-    default: return BadText;
+    default: return MaterialBadText;
   }
 }
 
@@ -125,7 +125,7 @@ bool CXFileExtend::Parse(char* first) {
   for (const char* token = first; token != nullptr; token = NextToken()) {
     const int keyword = FindKeyword(token);
     if (keyword != KeyTexture && keyword != KeyMaterial) {
-      ErrorF(BadText, token);
+      ErrorF(MaterialBadText, token);
       return false;
     }
     if (!BeginSection(keyword == KeyTexture ? 1 : 2) || !ParseSection()) return false;
@@ -182,7 +182,7 @@ bool CXFileExtend::ParseSection() {
       case KeyNormalLight:
       case KeyFogDisable:
       case KeyLightDisable: ok = ParseSwitch(keyword, record); break;
-      default: ErrorF(BadText, token); return false;
+      default: ErrorF(MaterialBadText, token); return false;
     }
     if (!ok) return false;
   }
@@ -208,12 +208,12 @@ bool CXFileExtend::ParseWord(int keyword, SMaterialExtendRecord& record) {
     case KeyZWrite: ok = pick(ZWriteWords, record.depth_write); break;
     default: ok = pick(CullWords, record.cull); break;
   }
-  if (!ok) ErrorF(MessageOf(keyword), token);
+  if (!ok) ErrorF(MaterialMessageOf(keyword), token);
   return ok;
 }
 
 bool CXFileExtend::ParseMap(int keyword, SMaterialExtendRecord& record) {
-  const char* const message = MessageOf(keyword);
+  const char* const message = MaterialMessageOf(keyword);
   const char* map_name = nullptr;
   if (!RequireName(message, map_name)) return false;
   const std::u16string wide = TextNameToWide(map_name);
@@ -241,7 +241,7 @@ bool CXFileExtend::ParseMap(int keyword, SMaterialExtendRecord& record) {
 }
 
 bool CXFileExtend::ParseNumbers(int keyword, SMaterialExtendRecord& record) {
-  const char* const message = MessageOf(keyword);
+  const char* const message = MaterialMessageOf(keyword);
   switch (keyword) {
     case KeyLayer: {
       std::int32_t layer = 0;
@@ -313,7 +313,7 @@ bool CXFileExtend::ParseNumbers(int keyword, SMaterialExtendRecord& record) {
 }
 
 bool CXFileExtend::ParseSwitch(int keyword, SMaterialExtendRecord& record) {
-  const char* const message = MessageOf(keyword);
+  const char* const message = MaterialMessageOf(keyword);
   std::int32_t value = 0;
   switch (keyword) {
     case KeyPoket: record.flags = (record.flags & ~MATEXT_PLAIN) | MATEXT_POKET; return true;

@@ -27,7 +27,7 @@ namespace {
 
 // Texts of the system table (commands) and of the save and load table.
 constexpr std::uint32_t kSaveText = 120, kLoadText = 121, kBackText = 226;
-constexpr std::uint32_t kFirstTabText = 10, kTabFormat = 23, kCaptionText = 28, kAutoTabText = 29,
+constexpr std::uint32_t kFirstTabText = 10, kTabFormat = 23, kMenuCaptionText = 28, kAutoTabText = 29,
                         kInterruptTabText = 30, kFirstEditText = 34, kFirstPromptText = 37;
 constexpr std::size_t kTabLabelUnits = 256;
 
@@ -36,7 +36,7 @@ int& LiveMenus() {
   return count;
 }
 
-std::u16string SystemText(const std::uint32_t number) { return GetLocalizedTextAt(SystemTexts(), number); }
+std::u16string MenuSystemText(const std::uint32_t number) { return GetLocalizedTextAt(SystemTexts(), number); }
 std::u16string SaveLoadText(const std::uint32_t number) { return GetLocalizedTextAt(SaveLoadTexts(), number); }
 
 const char16_t* CaptionPictureName(const int kind) {
@@ -62,7 +62,9 @@ int EditNumberOf(const int operation) {
   return operation == kOperationDelete ? kOperationDelete : -1;
 }
 
-int ItemNumber(const menu2::CMenu2Item& item) { return item.data.is_integer() ? static_cast<int>(item.data.integer()) : -1; }
+int MenuItemNumber(const menu2::CMenu2Item& item) {
+  return item.data.is_integer() ? static_cast<int>(item.data.integer()) : -1;
+}
 
 // The widget first in the order of another's group: the one with the focus there.
 menu2::CWidget* FirstOfGroup(const menu2::CWidget& member) {
@@ -88,7 +90,7 @@ layout_input_t LayoutInput(const unsigned page_count) {
   input.screen_width = static_cast<float>(menu2::ScreenSize(0));
   input.page_count = page_count;
   const menu2::font_ptr column_font = SharedFont(static_cast<int>(layout_round(18 * 1.25 * input.scale)));
-  input.command_units = measure_text_units(column_font.get(), {SystemText(kSaveText), SystemText(kLoadText)});
+  input.command_units = measure_text_units(column_font.get(), {MenuSystemText(kSaveText), MenuSystemText(kLoadText)});
   input.edit_units = measure_text_units(column_font.get(), {SaveLoadText(kFirstEditText), SaveLoadText(kFirstEditText + 1),
                                                             SaveLoadText(kFirstEditText + 2)});
   return input;
@@ -193,7 +195,7 @@ void save_load_menu_t::build_caption() {
   caption_menu->frame_appearance = frame;
   caption_menu->SetFont(strip_font);
   caption_menu->GetCurrentItems().push_back(
-      menu2::menu_item_construct(kCaptionItemFlags, SaveLoadText(kCaptionText), kHighlightColour, any::CAny()));
+      menu2::menu_item_construct(kCaptionItemFlags, SaveLoadText(kMenuCaptionText), kHighlightColour, any::CAny()));
   caption_menu->show_cursor = 0;
   caption_menu->post_draw = linked(&save_load_menu_t::draw_caption);
   caption_menu->flags |= menu2::kRemeasure;
@@ -215,11 +217,11 @@ void save_load_menu_t::build_columns() {
   const std::uint32_t other_colour = switch_allowed ? kPlainColour : kGreyColour;
   auto& commands = command_menu->GetCurrentItems();
   for (const int number : {kCommandSave, kCommandLoad}) {
-    const std::u16string label = SystemText(number == kCommandSave ? kSaveText : kLoadText);
+    const std::u16string label = MenuSystemText(number == kCommandSave ? kSaveText : kLoadText);
     commands.push_back(menu2::menu_item_construct(flags, label, number == own ? kHighlightColour : other_colour,
                                                   any::CAny(number)));
   }
-  commands.push_back(menu2::menu_item_construct(kColumnItemFlags, SystemText(kBackText), kPlainColour,
+  commands.push_back(menu2::menu_item_construct(kColumnItemFlags, MenuSystemText(kBackText), kPlainColour,
                                                 any::CAny(kCommandBack)));
   const int other_row = own == kCommandSave ? 1 : 0;
   command_menu->SetCursorPos({0, switch_allowed ? other_row : 2}, false);
@@ -325,7 +327,7 @@ void save_load_menu_t::recolour_edit_items() {
   if (!edit_menu) return;
   const int running = EditNumberOf(operation);
   for (menu2::CMenu2Item& item : edit_menu->GetCurrentItems())
-    item.color_active = ItemNumber(item) == running ? kHighlightColour : kPlainColour;
+    item.color_active = MenuItemNumber(item) == running ? kHighlightColour : kPlainColour;
   sync_item_colours(*edit_menu);
 }
 

@@ -41,7 +41,8 @@ namespace {
 constexpr std::uint32_t kOverwriteQuestion = 1, kSavedNotice = 2, kSaveFailedNotice = 3;
 constexpr std::uint32_t kLoadQuestion = 31, kLoadedNotice = 32, kLoadFailedNotice = 33, kImportQuestion = 60;
 // Texts of the system table.
-constexpr std::uint32_t kRestartQuestion = 7, kQuitQuestion = 8, kWarningCaption = 236, kInformationCaption = 238;
+constexpr std::uint32_t kRestartQuestion = 7, kQuitQuestion = 8, kWarningCaption = 236;
+constexpr std::uint32_t kOperationInformationCaption = 238;
 
 // Box types: yes and no without the cancel sound (save and load), yes and no, OK only.
 constexpr unsigned kSlotQuestionType = kMessageBoxSilent | 4;
@@ -49,7 +50,7 @@ constexpr unsigned kQuestionType = 4;
 // The quit question's cursor starts on No wherever it is asked (the title or the story), so that
 // a stray Enter never ends the game.
 constexpr unsigned kQuitQuestionType = kQuestionType | MB_DEFBUTTON2;
-constexpr unsigned kNoticeType = 0;
+constexpr unsigned kOperationNoticeType = 0;
 constexpr int kYes = 6;
 
 constexpr std::size_t kSaveQuestionUnits = 4096, kLoadQuestionUnits = 1024;
@@ -59,8 +60,8 @@ constexpr UINT kRestartStoryCommand = 41036;
 
 HWND MainWindow() { return ShellGlobals().MainWindow; }
 
-const char16_t* SaveLoadText(const std::uint32_t number) { return GetLocalizedTextAt(SaveLoadTexts(), number); }
-const char16_t* SystemText(const std::uint32_t number) { return GetLocalizedTextAt(SystemTexts(), number); }
+const char16_t* OperationText(const std::uint32_t number) { return GetLocalizedTextAt(SaveLoadTexts(), number); }
+const char16_t* OperationSystemText(const std::uint32_t number) { return GetLocalizedTextAt(SystemTexts(), number); }
 const char16_t* Product() { return GetProductInfoString().c_str(); }
 
 void OpenBox(const bool family, const std::u16string& text, const char16_t* caption, const unsigned type,
@@ -70,7 +71,7 @@ void OpenBox(const bool family, const std::u16string& text, const char16_t* capt
 
 void Notice(const bool family, const std::uint32_t text, const std::uint32_t caption,
             messagebox_t::callback_t answer = nullptr) {
-  OpenBox(family, SaveLoadText(text), SystemText(caption), kNoticeType, std::move(answer));
+  OpenBox(family, OperationText(text), OperationSystemText(caption), kOperationNoticeType, std::move(answer));
 }
 
 void Report(const saveload_callback_t& callback, const int result) {
@@ -104,7 +105,7 @@ void AnswerSave(const request_t& request, const int answer) {
   Report(request.callback, result);
   if (result == script::kSaveOk) {
     play_system_voice("post_save", u"se001");
-    if (request.notify >= 0) Notice(request.family, kSavedNotice, kInformationCaption);
+    if (request.notify >= 0) Notice(request.family, kSavedNotice, kOperationInformationCaption);
     return;
   }
   PlaySoundEffect(u"se003");
@@ -130,7 +131,7 @@ void AnswerLoad(const request_t& request, const int answer) {
   Report(request.callback, result);
   if (result == script::kSaveOk) {
     play_system_voice("post_load", nullptr);
-    if (request.notify >= 1) Notice(request.family, kLoadedNotice, kInformationCaption);
+    if (request.notify >= 1) Notice(request.family, kLoadedNotice, kOperationInformationCaption);
     return;
   }
   PlaySoundEffect(u"se003");
@@ -262,14 +263,14 @@ bool command_save_load(const int command, const int ask, const int notify) {
 void restart_with_confirmation() {
   play_system_voice("pre_restart", nullptr);
   PlaySoundEffect(u"se001");
-  OpenBox(system_family_open(), SystemText(kRestartQuestion), Product(), kQuestionType, AnswerRestart);
+  OpenBox(system_family_open(), OperationSystemText(kRestartQuestion), Product(), kQuestionType, AnswerRestart);
 }
 
 void quit_with_confirmation() {
   if (quit_box_open()) return;
   play_system_voice("pre_quit", u"se001");
-  auto question = std::make_shared<end_messagebox_t>(system_family_open(), SystemText(kQuitQuestion), Product(),
-                                                     kQuitQuestionType, nullptr);
+  auto question = std::make_shared<end_messagebox_t>(system_family_open(), OperationSystemText(kQuitQuestion),
+                                                     Product(), kQuitQuestionType, nullptr);
   const auto hold = std::make_shared<close_item_hold_t>();
   question->callback = [hold](const int answer) { AnswerQuit(answer); };
   open_toplevel_menu(std::move(question));

@@ -19,8 +19,8 @@ namespace {
 constexpr std::uint32_t kDeleteQuestion = 42, kCopyQuestion = 43;
 constexpr std::size_t kQuestionUnits = 1024;
 // Yes and No, without the box's own cancel sound.
-constexpr unsigned kQuestionType = 0x10000004;
-constexpr int kYes = 6;
+constexpr unsigned kEditQuestionType = 0x10000004;
+constexpr int kEditYes = 6;
 
 void Accepted() { PlaySoundEffect(u"se001"); }
 void Cancelled() { PlaySoundEffect(u"se002"); }
@@ -66,7 +66,7 @@ void save_load_menu_t::operate_on_slot(const int slot, const int restore) {
       const answer_t answer{slot, source, keep, restore};
       // A move exchanges the two saves and loses nothing: it never asks.
       if (operation == kOperationMoveDestination) return answer_move(answer);
-      if (!get_slot_info(slot, info) || !info.used) return answer_copy(answer, kYes);
+      if (!get_slot_info(slot, info) || !info.used) return answer_copy(answer, kEditYes);
       Accepted();
       pending_slot = slot;
       const std::u16string source_title = script::save_header_title(source_info.header);
@@ -88,11 +88,11 @@ void save_load_menu_t::ask(const std::u16string& question, const answer_t& answe
     if (const auto self = std::dynamic_pointer_cast<save_load_menu_t>(weak.lock())) ((*self).*respond)(answer, result);
   };
   open_toplevel_menu(std::make_shared<messagebox_t>(family, question.c_str(), GetProductInfoString().c_str(),
-                                                    kQuestionType, reply));
+                                                    kEditQuestionType, reply));
 }
 
 void save_load_menu_t::answer_delete(const answer_t& answer, const int result) {
-  if (result != kYes) {
+  if (result != kEditYes) {
     if (answer.keep_restore) set_operation(answer.restore_operation, true, -1);
     pending_slot = -1;
     return Cancelled();
@@ -104,7 +104,7 @@ void save_load_menu_t::answer_delete(const answer_t& answer, const int result) {
 }
 
 void save_load_menu_t::answer_copy(const answer_t& answer, const int result) {
-  if (result != kYes) {
+  if (result != kEditYes) {
     if (answer.keep_restore) set_operation(answer.restore_operation, true, -1);
     pending_slot = -1;
     return Cancelled();

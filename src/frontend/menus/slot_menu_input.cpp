@@ -18,9 +18,9 @@
 namespace tovrane::frontend {
 namespace {
 
-void Accepted() { PlaySoundEffect(u"se001"); }
-void Cancelled() { PlaySoundEffect(u"se002"); }
-void Refused() { PlaySoundEffect(u"se003"); }
+void SlotAccepted() { PlaySoundEffect(u"se001"); }
+void SlotCancelled() { PlaySoundEffect(u"se002"); }
+void SlotRefused() { PlaySoundEffect(u"se003"); }
 
 // The page keys (digits 1 to 9 and 0, then minus for the automatic page) and Delete.
 constexpr int kLatchedKeys[12] = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x30, VK_OEM_MINUS, VK_DELETE};
@@ -35,7 +35,7 @@ const slot_view_t* ViewOf(const menu2::CMenu2Item* item) {
   return held ? held->get() : nullptr;
 }
 
-int ItemNumber(const menu2::CMenu2Item* item) {
+int SlotItemNumber(const menu2::CMenu2Item* item) {
   return item && item->data.is_integer() ? static_cast<int>(item->data.integer()) : -1;
 }
 
@@ -216,8 +216,8 @@ menu2::Input_ID save_load_menu_t::on_common_input(menu2::CMenu2&, const menu2::I
 void save_load_menu_t::decide(menu2::CMenu2& strip, const bool confirmed, const menu2::GridT<int, int>* position, bool) {
   if (!confirmed) return on_cancel();
   const int page = position ? position->x : -1;
-  if (static_cast<unsigned>(page) >= static_cast<unsigned>(strip.GroupCount())) return Refused();
-  Accepted();
+  if (static_cast<unsigned>(page) >= static_cast<unsigned>(strip.GroupCount())) return SlotRefused();
+  SlotAccepted();
   turn_page(page);
   if (menu->IsEnabled()) menu2::CWidgets::instance().MoveToFront(menu.get());
 }
@@ -226,15 +226,15 @@ void save_load_menu_t::on_command_decide(menu2::CMenu2& column, const bool confi
                                          const menu2::GridT<int, int>* position, bool) {
   if (!confirmed) return on_cancel();
   const menu2::CMenu2Item* const item = position ? column.GetItem(*position) : nullptr;
-  if (!item) return Refused();
-  const int number = ItemNumber(item);
+  if (!item) return SlotRefused();
+  const int number = SlotItemNumber(item);
   if (number == kCommandBack) return on_cancel();
   if (number != kind) {
     switch_kind(number);
     return;
   }
-  if (operation == kOperationNone) return Refused();
-  Accepted();
+  if (operation == kOperationNone) return SlotRefused();
+  SlotAccepted();
   set_operation(kOperationNone, false, -1);
 }
 
@@ -242,25 +242,25 @@ void save_load_menu_t::on_edit_decide(menu2::CMenu2& column, const bool confirme
                                       const menu2::GridT<int, int>* position, bool) {
   if (!confirmed) return on_cancel();
   const menu2::CMenu2Item* const item = position ? column.GetItem(*position) : nullptr;
-  if (!item) return Refused();
-  const int number = ItemNumber(item);
-  if (set_operation(number == operation ? kOperationNone : number, false, -1)) Accepted();
-  else Refused();
+  if (!item) return SlotRefused();
+  const int number = SlotItemNumber(item);
+  if (set_operation(number == operation ? kOperationNone : number, false, -1)) SlotAccepted();
+  else SlotRefused();
 }
 
 void save_load_menu_t::on_slot_decide(int, menu2::CMenu2& grid, const bool confirmed,
                                       const menu2::GridT<int, int>* position, bool) {
   if (!confirmed) return on_cancel();
   const slot_view_t* const view = ViewOf(position ? grid.GetItem(*position) : nullptr);
-  if (!view) return Refused();
+  if (!view) return SlotRefused();
   const int slot = view->slot;
   if (operation == kOperationNone) execute(slot);
   else operate_on_slot(slot, -1);
 }
 
 void save_load_menu_t::on_cancel() {
-  if (dragged_slot >= 0) return Refused();
-  Cancelled();
+  if (dragged_slot >= 0) return SlotRefused();
+  SlotCancelled();
   switch (operation) {
     case kOperationNone: execute(-1); return;
     case kOperationCopyDestination: set_operation(kOperationCopySource, false, -1); return;
@@ -295,7 +295,7 @@ void save_load_menu_t::read_page_keys() {
     if (i != kDeleteKey) {
       if (!menu->IsEnabled() || !menu->IsFocused() || static_cast<unsigned>(i) >= page_count) continue;
       if (const menu2::menu2_ptr grid = turn_page(i)) menu2::CWidgets::instance().MoveToFront(grid.get());
-      Accepted();
+      SlotAccepted();
       continue;
     }
     if (foreign) continue;
@@ -305,7 +305,7 @@ void save_load_menu_t::read_page_keys() {
             ? ViewOf(grid->GetCursorItem())
             : nullptr;
     if (!view || !view->has_data || (view->slot >= script::kManualSlotEnd && view->slot != script::kInterruptSlot)) {
-      Refused();
+      SlotRefused();
       continue;
     }
     const int restore = ReturnOperationOf(operation);
@@ -415,9 +415,9 @@ void save_load_menu_t::drop(const int x, const int y) {
       operate_on_slot(slot, restore);
       return;
     }
-    Refused();
+    SlotRefused();
   } else {
-    Cancelled();
+    SlotCancelled();
   }
   if (operation != restore) set_operation(restore, false, -1);
 }

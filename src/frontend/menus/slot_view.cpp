@@ -25,7 +25,7 @@ constexpr std::uint32_t kDimmedText = 0xff7f7f7f, kDimmedOutline = 0xff303030;
 constexpr std::uint32_t kGhostBox = 0xa0000000, kPendingBox = 0xa0ff0000, kChosenBox = 0x64c0ff00;
 constexpr float kFarOutline[4][2] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
 constexpr float kNearOutline[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-constexpr float kNoOffset[1][2] = {{0, 0}};
+constexpr float kViewNoOffset[1][2] = {{0, 0}};
 
 // The labels of kinds 2 to 5, looked up once per run.
 const std::u16string& KindLabel(const std::int16_t kind) {
@@ -259,7 +259,7 @@ void save_load_menu_t::draw_slot_view(const float x, const float y, const int st
       DrawCopies(*font, px, py, text.text, kFarOutline, (((outline >> 24) / 3) << 24) | (outline & 0x00ffffff));
       DrawCopies(*font, px, py, text.text, kNearOutline, outline);
     }
-    DrawCopies(*font, px, py, text.text, kNoOffset, colour);
+    DrawCopies(*font, px, py, text.text, kViewNoOffset, colour);
   }
   if (view.icon) {
     const float w = static_cast<float>(view.icon->image_width) * l.s, h = static_cast<float>(view.icon->image_height) * l.s;

@@ -23,12 +23,12 @@ namespace {
 
 constexpr std::uint32_t kScreenModeText = 122;  // + 1 in a window
 
-std::u16string Text(const std::uint32_t number) {
+std::u16string SystemMenuText(const std::uint32_t number) {
   const WCHAR* const text = text_table_get(SystemTexts(), number);
   return text ? text : u"";
 }
 
-std::u16string ScreenModeLabel() { return Text(kScreenModeText + (ShellState().windowed ? 1 : 0)); }
+std::u16string ScreenModeLabel() { return SystemMenuText(kScreenModeText + (ShellState().windowed ? 1 : 0)); }
 
 void PostCommand(const UINT command) { PostMessageW(ShellGlobals().MainWindow, WM_COMMAND, command, 0); }
 
@@ -65,13 +65,13 @@ void system_menu_t::add_entries() {
     bool enabled;
   };
   const entry_t entries[] = {
-      {Text(120), kEntrySave, slots_free && flags.SaveEnable == 1},
-      {Text(121), kEntryLoad, slots_free && flags.LoadEnable == 1},
+      {SystemMenuText(120), kEntrySave, slots_free && flags.SaveEnable == 1},
+      {SystemMenuText(121), kEntryLoad, slots_free && flags.LoadEnable == 1},
       {ScreenModeLabel(), kEntryScreenMode, true},
-      {Text(124), kEntrySettings, true},
-      {Text(125), kEntryTitle, flags.RestartEnable == 1},
-      {Text(126), kEntryQuit, true},
-      {Text(226), kEntryBack, true},
+      {SystemMenuText(124), kEntrySettings, true},
+      {SystemMenuText(125), kEntryTitle, flags.RestartEnable == 1},
+      {SystemMenuText(126), kEntryQuit, true},
+      {SystemMenuText(226), kEntryBack, true},
   };
   auto& items = menu->GetCurrentItems();
   for (const entry_t& e : entries)

@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kFastForward = 10000.0;  // roll milliseconds per second while Ctrl is held
 constexpr double kFastFade = 10.0;
-constexpr D3DCOLOR kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+constexpr D3DCOLOR kBlack = 0xFF000000u, kStaffWhite = 0xFFFFFFFFu;
 
 bool Held(const BYTE state) { return (state & 0x80) != 0; }
 
@@ -34,8 +34,8 @@ bool SkipHeld() {
   return input && (Held(input->keys[VK_ESCAPE]) || Held(input->mouse_state.buttons[1]));
 }
 
-D3DCOLOR Background() { return staff_roll_state().white_text ? kBlack : kWhite; }
-D3DCOLOR TextColour() { return staff_roll_state().white_text ? kWhite : kBlack; }
+D3DCOLOR Background() { return staff_roll_state().white_text ? kBlack : kStaffWhite; }
+D3DCOLOR TextColour() { return staff_roll_state().white_text ? kStaffWhite : kBlack; }
 
 void SetDrawStates(IDirect3DDevice9Ex& device) {
   device.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);

@@ -29,9 +29,9 @@ namespace {
 // A width or precision past this cannot change the first 263 bytes of the output.
 constexpr std::size_t kFieldLimit = 300;
 
-std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+std::string CommandText(const char* text) { return text ? std::string(text) : std::string(); }
 
-std::u16string DataFilePath(const char* name) { return title_data_path(Text(name)); }
+std::u16string DataFilePath(const char* name) { return title_data_path(CommandText(name)); }
 
 // The script of the title's pictures and the label every picture has.
 constexpr char16_t kPictureScript[] = u"title_cg";
@@ -124,7 +124,7 @@ bool title_cmd_load_pages(const char* file) {
 }
 bool title_cmd_load_flags(const double number) { return load_title_flags(truncate_to_int32(number)); }
 
-bool title_cmd_check_flag(const char* name) { return FindFlag(Text(name)); }
+bool title_cmd_check_flag(const char* name) { return FindFlag(CommandText(name)); }
 bool title_cmd_set_full_comp(const bool save) { return SetFullCompFlag(save); }
 bool title_cmd_check_full_comp() { return CheckFullCompFlag(); }
 double title_cmd_get_flag_byte(const double entry) { return title_flag_byte(truncate_to_int32(entry)); }
@@ -147,8 +147,8 @@ void title_cmd_init_mouse() {
 void title_cmd_begin_items() { begin_title_item_batch(); }
 bool title_cmd_add_items(const char* layout, const double number, const char* extra) {
   const std::int32_t n = truncate_to_int32(number);
-  const std::string layout_name = n < 0 ? Text(layout) : format_title_file_name(Text(layout), n);
-  const std::string anim_name = n < 0 ? Text(extra) : format_title_file_name(Text(extra), n);
+  const std::string layout_name = n < 0 ? CommandText(layout) : format_title_file_name(CommandText(layout), n);
+  const std::string anim_name = n < 0 ? CommandText(extra) : format_title_file_name(CommandText(extra), n);
   return Logged(add_title_items(layout_name, anim_name), "Title: AddItem error.");
 }
 void title_cmd_end_items() { end_title_item_batch(); }
@@ -200,7 +200,7 @@ void title_cmd_me_call(const double picture, const char* label) {
   if (position < 0 || static_cast<std::size_t>(position) >= names.size()) return;
   close_title_balloon();
   const std::u16string script = platform::Utf8ToUtf16(std::string(names[static_cast<std::size_t>(position)]));
-  tovrane::script::call_script_label(script.c_str(), Text(label));
+  tovrane::script::call_script_label(script.c_str(), CommandText(label));
 }
 
 void title_cmd_exec() { exec_title_process(); }

@@ -43,7 +43,7 @@ int Chosen(CMenu& menu, const std::intptr_t line) {
   return 1;
 }
 
-int Cancelled() {
+int MemoryMenuCancelled() {
   close_me_menu();
   PlaySoundEffect(u"se002");
   if (CTitleData* const data = title_data()) data->right_held = true;
@@ -109,7 +109,7 @@ int me_menu_callback(CMenu* const menu, const int message, const std::intptr_t l
   if (!menu) return 0;
   switch (message) {
     case framed_menu::kDecided: return Chosen(*menu, line);
-    case framed_menu::kCancelled: return Cancelled();
+    case framed_menu::kCancelled: return MemoryMenuCancelled();
     case framed_menu::kDrawItem: return DrawLine(*menu, reinterpret_cast<const CMenu::ItemDraw*>(line));
     case framed_menu::kDestroyed:
       if (me_menu_state().menu == menu) me_menu_state().menu = nullptr;

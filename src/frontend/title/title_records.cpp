@@ -10,14 +10,14 @@ using title_bytes::F32;
 using title_bytes::I32;
 
 TitlePoint Point(const std::uint8_t* p) { return {I32(p), I32(p + 4)}; }
-std::string Text(const std::uint8_t* p) { return title_bytes::Text(p, kTitleLayoutTextLimit); }
+std::string RecordText(const std::uint8_t* p) { return title_bytes::Text(p, kTitleLayoutTextLimit); }
 
 }  // namespace
 
 TitleItemLayout read_title_layout(const std::uint8_t* const r) {
   TitleItemLayout layout;
   layout.id = I32(r + 0x00);
-  for (std::size_t state = 0; state < 3; ++state) layout.images[state] = Text(r + 0x04 + 0x20 * state);
+  for (std::size_t state = 0; state < 3; ++state) layout.images[state] = RecordText(r + 0x04 + 0x20 * state);
   layout.layer = I32(r + 0x64);
   layout.flags = I32(r + 0x68);
   layout.columns = I32(r + 0x6c);
@@ -29,8 +29,8 @@ TitleItemLayout read_title_layout(const std::uint8_t* const r) {
   layout.step = Point(r + 0x84);
   layout.origin = Point(r + 0x8c);
   for (std::size_t state = 0; state < 3; ++state) layout.source[state] = Point(r + 0x94 + 8 * state);
-  layout.script = Text(r + 0xac);
-  layout.label = Text(r + 0xcc);
+  layout.script = RecordText(r + 0xac);
+  layout.label = RecordText(r + 0xcc);
   layout.first_left = I32(r + 0xec);
   layout.first_right = I32(r + 0xf0);
   layout.seen_condition = I32(r + 0xf4);

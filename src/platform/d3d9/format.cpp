@@ -94,10 +94,10 @@ void StorePacked(D3DFORMAT f, BYTE* p, DWORD v) {
 }
 
 // Depth layouts: depth bits at depth_shift, stencil bits at 0.
-struct DepthLayout {
+struct FormatDepthLayout {
   int depth_shift, depth_bits, stencil_bits;
 };
-bool DepthLayoutOf(D3DFORMAT f, DepthLayout& d) {
+bool DepthLayoutOf(D3DFORMAT f, FormatDepthLayout& d) {
   switch (f) {
     case D3DFMT_D16:
     case D3DFMT_D16_LOCKABLE: d = {0, 16, 0}; return true;
@@ -189,7 +189,7 @@ bool IsColorFormat(D3DFORMAT format) {
 }
 
 bool IsDepthFormat(D3DFORMAT format) {
-  DepthLayout d;
+  FormatDepthLayout d;
   return DepthLayoutOf(format, d);
 }
 
@@ -198,7 +198,7 @@ bool IsLockableDepthFormat(D3DFORMAT format) {
 }
 
 UINT StencilBits(D3DFORMAT format) {
-  DepthLayout d;
+  FormatDepthLayout d;
   return DepthLayoutOf(format, d) ? static_cast<UINT>(d.stencil_bits) : 0;
 }
 
@@ -415,7 +415,7 @@ D3DCOLOR ColorToArgb(const Color4& c) {
 }
 
 float ReadDepth(D3DFORMAT format, const BYTE* p) {
-  DepthLayout d;
+  FormatDepthLayout d;
   if (!DepthLayoutOf(format, d)) return 0.0f;
   if (format == D3DFMT_D32F_LOCKABLE) return Load<float>(p);
   const DWORD v = LoadPacked(format, p);
@@ -423,7 +423,7 @@ float ReadDepth(D3DFORMAT format, const BYTE* p) {
 }
 
 void WriteDepth(D3DFORMAT format, BYTE* p, float depth) {
-  DepthLayout d;
+  FormatDepthLayout d;
   if (!DepthLayoutOf(format, d)) return;
   if (format == D3DFMT_D32F_LOCKABLE) {
     Store<float>(p, depth);
@@ -442,13 +442,13 @@ void WriteDepth(D3DFORMAT format, BYTE* p, float depth) {
 }
 
 UINT ReadStencil(D3DFORMAT format, const BYTE* p) {
-  DepthLayout d;
+  FormatDepthLayout d;
   if (!DepthLayoutOf(format, d) || d.stencil_bits == 0) return 0;
   return LoadPacked(format, p) & ((1u << d.stencil_bits) - 1);
 }
 
 void WriteStencil(D3DFORMAT format, BYTE* p, UINT stencil) {
-  DepthLayout d;
+  FormatDepthLayout d;
   if (!DepthLayoutOf(format, d) || d.stencil_bits == 0) return;
   const DWORD mask = (1u << d.stencil_bits) - 1;
   StorePacked(format, p, (LoadPacked(format, p) & ~mask) | (stencil & mask));

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr HRESULT kInvalidCall = static_cast<HRESULT>(0x8876086Cu);  // D3DERR_INVALIDCALL
+constexpr HRESULT kMatrixInvalidCall = static_cast<HRESULT>(0x8876086Cu);  // D3DERR_INVALIDCALL
 
 D3DXMATRIX Product(const D3DXMATRIX& a, const D3DXMATRIX& b) {
   D3DXMATRIX r;
@@ -159,10 +159,10 @@ D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* pOut, FLOAT* pDeterminant, const D3DXM
 
 HRESULT D3DXMatrixDecompose(D3DXVECTOR3* pOutScale, D3DXQUATERNION* pOutRotation, D3DXVECTOR3* pOutTranslation,
                             const D3DXMATRIX* pM) {
-  if (!pOutScale || !pOutRotation || !pOutTranslation || !pM) return kInvalidCall;
+  if (!pOutScale || !pOutRotation || !pOutTranslation || !pM) return kMatrixInvalidCall;
   D3DXVECTOR3 rows[3] = {{pM->_11, pM->_12, pM->_13}, {pM->_21, pM->_22, pM->_23}, {pM->_31, pM->_32, pM->_33}};
   D3DXVECTOR3 scale(D3DXVec3Length(&rows[0]), D3DXVec3Length(&rows[1]), D3DXVec3Length(&rows[2]));
-  if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) return kInvalidCall;
+  if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) return kMatrixInvalidCall;
   // A mirroring matrix has no rotation quaternion; its mirror goes into the x scale.
   D3DXVECTOR3 cross;
   if (D3DXVec3Dot(D3DXVec3Cross(&cross, &rows[0], &rows[1]), &rows[2]) < 0.0f) scale.x = -scale.x;

@@ -23,7 +23,7 @@ constexpr DWORD kPixelRgb = 0x40;
 constexpr DWORD kPixelLuminance = 0x20000;
 constexpr UINT kMaxSide = 16384;
 
-DWORD Dword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
+DWORD DdsDword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
 
 struct MaskFormat {
   DWORD bits, r, g, b, a;
@@ -66,11 +66,11 @@ constexpr D3DFORMAT kNumberedFormats[] = {
 };
 
 D3DFORMAT PixelFormat(const BYTE* pf) {
-  const DWORD flags = Dword(pf + 4);
-  const DWORD four_cc = Dword(pf + 8);
-  const DWORD bits = Dword(pf + 12);
-  const DWORD r = Dword(pf + 16), g = Dword(pf + 20), b = Dword(pf + 24);
-  const DWORD a = (flags & (kPixelAlphaPixels | kPixelAlpha)) ? Dword(pf + 28) : 0;
+  const DWORD flags = DdsDword(pf + 4);
+  const DWORD four_cc = DdsDword(pf + 8);
+  const DWORD bits = DdsDword(pf + 12);
+  const DWORD r = DdsDword(pf + 16), g = DdsDword(pf + 20), b = DdsDword(pf + 24);
+  const DWORD a = (flags & (kPixelAlphaPixels | kPixelAlpha)) ? DdsDword(pf + 28) : 0;
   if (flags & kPixelFourCC) {
     // Formats without masks are written as their numeric D3DFORMAT; anything else (compressed
     // formats, unknown codes) is refused before it is taken for a format.
@@ -95,10 +95,10 @@ D3DFORMAT PixelFormat(const BYTE* pf) {
 HRESULT ReadDds(const BYTE* data, UINT size, D3DXIMAGE_INFO& info, DecodedImage* image) {
   if (size < kDataOffset || std::memcmp(data, "DDS ", 4) != 0) return D3DXERR_INVALIDDATA;
   const BYTE* h = data + 4;
-  if (Dword(h) != kHeaderSize) return D3DXERR_INVALIDDATA;
-  const UINT height = Dword(h + 8), width = Dword(h + 12);
-  const DWORD caps2 = Dword(h + 108);
-  UINT mips = (Dword(h + 4) & kFlagMipMapCount) ? Dword(h + 24) : 1;
+  if (DdsDword(h) != kHeaderSize) return D3DXERR_INVALIDDATA;
+  const UINT height = DdsDword(h + 8), width = DdsDword(h + 12);
+  const DWORD caps2 = DdsDword(h + 108);
+  UINT mips = (DdsDword(h + 4) & kFlagMipMapCount) ? DdsDword(h + 24) : 1;
   if (mips == 0) mips = 1;
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || mips > 15) return D3DXERR_INVALIDDATA;
   if (caps2 & kCaps2Volume) return D3DERR_NOTAVAILABLE;

@@ -16,7 +16,7 @@ namespace {
 std::mutex g_options_mutex;
 std::vector<DWORD> g_load_options;
 
-GUID TypeOf(ID3DXFileData* data) {
+GUID HierarchyTypeOf(ID3DXFileData* data) {
   GUID type{};
   data->GetType(&type);
   return type;
@@ -48,7 +48,7 @@ class HierarchyLoader {
       HRESULT hr = enumeration->GetChild(i, &data);
       if (FAILED(hr)) return hr;
       const Releaser release(data);
-      const GUID type = TypeOf(data);
+      const GUID type = HierarchyTypeOf(data);
       if (type == TID_D3DRMFrame) {
         hr = LoadFrameTree(data, slot);
       } else if (type == TID_D3DRMMesh) {
@@ -123,7 +123,7 @@ class HierarchyLoader {
 
   // `top` may move when a child frame opens: it is used before that only.
   HRESULT LoadFrameChild(ID3DXFileData* child, OpenFrame& top, std::vector<OpenFrame>& open) {
-    const GUID type = TypeOf(child);
+    const GUID type = HierarchyTypeOf(child);
     if (type == TID_D3DRMFrame) {
       if (child->IsReference()) return D3D_OK;  // a frame is built once, where it is declared
       D3DXFRAME** const slot = top.child_slot;

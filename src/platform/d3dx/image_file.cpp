@@ -38,16 +38,16 @@ Kind KindOf(const BYTE* d, UINT size) {
   return Kind::kNone;
 }
 
-WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-DWORD Dword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
+WORD ImageWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+DWORD ImageDword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
 
 // The format D3DX reports for a BMP or TGA, from the header's bit count.
 D3DFORMAT FormatOfBmp(const BYTE* d, UINT size) {
-  const DWORD header = Dword(d + 14);
-  const WORD bits = Word(d + 28);
+  const DWORD header = ImageDword(d + 14);
+  const WORD bits = ImageWord(d + 28);
   if (bits == 32) {
     // The alpha mask follows the colour masks in the larger info headers.
-    const bool has_alpha_mask = header >= 56 && size >= 14 + 56 && Dword(d + 14 + 52) != 0;
+    const bool has_alpha_mask = header >= 56 && size >= 14 + 56 && ImageDword(d + 14 + 52) != 0;
     return has_alpha_mask ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   }
   if (bits == 24) return D3DFMT_R8G8B8;
@@ -77,27 +77,27 @@ D3DXIMAGE_FILEFORMAT FileFormat(Kind kind) {
 // Whether an uncompressed BMP holds every row its header announces (stb refuses the
 // other compressed kinds itself).
 bool BmpComplete(const BYTE* d, UINT size) {
-  const DWORD header = Dword(d + 14);
+  const DWORD header = ImageDword(d + 14);
   const bool os2 = header == 12;
   if (size < 14 + std::min<DWORD>(header, 40)) return false;
-  const std::int64_t width = os2 ? Word(d + 18) : static_cast<std::int32_t>(Dword(d + 18));
-  const std::int64_t height = os2 ? Word(d + 20) : static_cast<std::int32_t>(Dword(d + 22));
-  const WORD bits = os2 ? Word(d + 24) : Word(d + 28);
-  const DWORD compression = os2 ? 0 : Dword(d + 30);
+  const std::int64_t width = os2 ? ImageWord(d + 18) : static_cast<std::int32_t>(ImageDword(d + 18));
+  const std::int64_t height = os2 ? ImageWord(d + 20) : static_cast<std::int32_t>(ImageDword(d + 22));
+  const WORD bits = os2 ? ImageWord(d + 24) : ImageWord(d + 28);
+  const DWORD compression = os2 ? 0 : ImageDword(d + 30);
   if (compression != 0 && compression != 3 && compression != 6) return true;
   const std::uint64_t stride = (static_cast<std::uint64_t>(width < 0 ? -width : width) * bits + 31) / 32 * 4;
   const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
-  return std::uint64_t{Dword(d + 10)} + stride * rows <= size;
+  return std::uint64_t{ImageDword(d + 10)} + stride * rows <= size;
 }
 
 // Whether a TGA holds every pixel its header announces, walking the packets of the
 // run-length kinds.
 bool TgaComplete(const BYTE* d, UINT size) {
   const BYTE type = d[2], bits = d[16];
-  const std::uint64_t palette = d[1] ? std::uint64_t{Word(d + 5)} * ((d[7] + 7u) / 8u) : 0;
+  const std::uint64_t palette = d[1] ? std::uint64_t{ImageWord(d + 5)} * ((d[7] + 7u) / 8u) : 0;
   std::uint64_t at = 18 + std::uint64_t{d[0]} + palette;
   const std::uint64_t pixel = (bits + 7u) / 8u;
-  std::uint64_t left = std::uint64_t{Word(d + 12)} * Word(d + 14);
+  std::uint64_t left = std::uint64_t{ImageWord(d + 12)} * ImageWord(d + 14);
   if (type < 9) return at + left * pixel <= size;
   while (left > 0) {
     if (at >= size) return false;

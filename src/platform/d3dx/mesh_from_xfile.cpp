@@ -29,7 +29,7 @@ struct Locked {
   LPCVOID bytes = nullptr;
 };
 
-GUID TypeOf(ID3DXFileData* data) {
+GUID MeshTypeOf(ID3DXFileData* data) {
   GUID type{};
   data->GetType(&type);
   return type;
@@ -125,7 +125,7 @@ bool ReadMaterial(ID3DXFileData* data, RawMaterial& material) {
     ID3DXFileData* child = nullptr;
     if (FAILED(data->GetChild(i, &child))) return false;
     bool ok = true;
-    if (TypeOf(child) == TID_D3DRMTextureFilename && !material.has_texture) {
+    if (MeshTypeOf(child) == TID_D3DRMTextureFilename && !material.has_texture) {
       const Locked locked(child);
       MemberBytes in = locked.Reader();
       std::string_view name;
@@ -163,7 +163,7 @@ bool ReadMaterialList(ID3DXFileData* data, RawMesh& mesh) {
     ID3DXFileData* child = nullptr;
     if (FAILED(data->GetChild(i, &child))) return false;
     bool ok = true;
-    if (TypeOf(child) == TID_D3DRMMaterial) {
+    if (MeshTypeOf(child) == TID_D3DRMMaterial) {
       mesh.materials.emplace_back();
       ok = ReadMaterial(child, mesh.materials.back());
     }
@@ -218,7 +218,7 @@ bool ReadChildren(ID3DXFileData* data, RawMesh& mesh, std::vector<ID3DXFileData*
   for (SIZE_T i = 0; i < children; ++i) {
     ID3DXFileData* child = nullptr;
     if (FAILED(data->GetChild(i, &child))) return false;
-    const GUID type = TypeOf(child);
+    const GUID type = MeshTypeOf(child);
     bool ok = true;
     if (type == TID_D3DRMMeshNormals) {
       ok = ReadNormals(child, mesh);

@@ -15,7 +15,7 @@
 
 namespace {
 
-thread_local DWORD last_error = 0;
+thread_local DWORD font_dialog_error = 0;
 DWORD next_failure = 0;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -246,21 +246,21 @@ INT_PTR FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 }  // namespace
 
 BOOL ChooseFontW(CHOOSEFONTW* choose) {
-  last_error = 0;
+  font_dialog_error = 0;
   if (const DWORD forced = std::exchange(next_failure, 0); forced != 0) {
-    last_error = forced;
+    font_dialog_error = forced;
     return FALSE;
   }
   if (!choose || choose->lStructSize != sizeof(CHOOSEFONTW)) {
-    last_error = CDERR_STRUCTSIZE;
+    font_dialog_error = CDERR_STRUCTSIZE;
     return FALSE;
   }
   if (!choose->lpLogFont) {
-    last_error = CDERR_INITIALIZATION;
+    font_dialog_error = CDERR_INITIALIZATION;
     return FALSE;
   }
   if ((choose->Flags & CF_ENABLEHOOK) && !choose->lpfnHook) {
-    last_error = CDERR_NOHOOK;
+    font_dialog_error = CDERR_NOHOOK;
     return FALSE;
   }
   FontDialogState state{choose, nullptr, false};
@@ -268,12 +268,12 @@ BOOL ChooseFontW(CHOOSEFONTW* choose) {
       DialogBoxIndirectParamW(nullptr, &kFontDialog, choose->hwndOwner, FontDialogProc, reinterpret_cast<LPARAM>(&state));
   if (state.sample_font) DeleteObject(state.sample_font);
   if (result == IDOK) return TRUE;
-  if (state.no_fonts) last_error = CFERR_NOFONTS;
-  else if (result != IDCANCEL) last_error = CDERR_DIALOGFAILURE;
+  if (state.no_fonts) font_dialog_error = CFERR_NOFONTS;
+  else if (result != IDCANCEL) font_dialog_error = CDERR_DIALOGFAILURE;
   return FALSE;
 }
 
-DWORD CommDlgExtendedError() { return last_error; }
+DWORD CommDlgExtendedError() { return font_dialog_error; }
 
 namespace platform::test {
 void FailNextFontDialog(DWORD error) { next_failure = error; }

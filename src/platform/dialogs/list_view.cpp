@@ -19,7 +19,7 @@ struct Column {
   int width = 0;
 };
 
-struct Row {
+struct ListRow {
   std::vector<std::u16string> texts;  // one per column, missing ones empty
   LPARAM data = 0;
 };
@@ -83,7 +83,7 @@ class ListView final : public Control {
   int get_text(int index, LVITEMW& item) const;
 
   std::vector<Column> columns_;
-  std::vector<Row> rows_;
+  std::vector<ListRow> rows_;
   int selected_ = -1;
   int top_ = 0;
   bool dragging_ = false;
@@ -97,7 +97,7 @@ int ListView::insert_column(const int index, const LVCOLUMNW& column) {
   made.width = (column.mask & LVCF_WIDTH) ? std::max(0, column.cx) : 0;
   const int at = std::min(index, static_cast<int>(columns_.size()));
   columns_.insert(columns_.begin() + at, made);
-  for (Row& row : rows_) {
+  for (ListRow& row : rows_) {
     if (static_cast<int>(row.texts.size()) > at) row.texts.insert(row.texts.begin() + at, std::u16string());
   }
   redraw();
@@ -106,7 +106,7 @@ int ListView::insert_column(const int index, const LVCOLUMNW& column) {
 
 int ListView::insert_item(const LVITEMW& item) {
   if (item.iSubItem != 0) return -1;
-  Row row;
+  ListRow row;
   if ((item.mask & LVIF_TEXT) && item.pszText) row.texts.push_back(item.pszText);
   if (item.mask & LVIF_PARAM) row.data = item.lParam;
   const int at = std::clamp(item.iItem, 0, count());

@@ -14,8 +14,8 @@ constexpr std::uint32_t kArrow = 0xFF606060;
 int Length(const ScrollBar& bar) {
   return bar.vertical ? bar.area.bottom - bar.area.top : bar.area.right - bar.area.left;
 }
-int Button(const ScrollBar& bar) { return std::min(kScrollBarSize, Length(bar) / 2); }
-int Track(const ScrollBar& bar) { return std::max(0, Length(bar) - 2 * Button(bar)); }
+int ButtonLength(const ScrollBar& bar) { return std::min(kScrollBarSize, Length(bar) / 2); }
+int Track(const ScrollBar& bar) { return std::max(0, Length(bar) - 2 * ButtonLength(bar)); }
 bool Scrolls(const ScrollBar& bar) { return bar.total > bar.visible && bar.visible > 0; }
 
 // The thumb's leading edge and length along the track.
@@ -53,7 +53,7 @@ void Chevron(Canvas& canvas, const RECT& button, bool vertical, bool forward, st
 
 RECT ScrollThumb(const ScrollBar& bar) {
   const auto [start, length] = ThumbSpan(bar);
-  return Along(bar, Button(bar) + start, Button(bar) + start + length);
+  return Along(bar, ButtonLength(bar) + start, ButtonLength(bar) + start + length);
 }
 
 int ScrollFirstAt(const ScrollBar& bar, int offset) {
@@ -69,7 +69,7 @@ void PaintScrollBar(Canvas& canvas, const ScrollBar& bar, bool enabled) {
   canvas.set_clip(RECT{std::max(clip.left, bar.area.left), std::max(clip.top, bar.area.top),
                        std::min(clip.right, bar.area.right), std::min(clip.bottom, bar.area.bottom)});
   canvas.fill(bar.area, kTrack);
-  const int button = Button(bar);
+  const int button = ButtonLength(bar);
   const bool active = enabled && Scrolls(bar);
   const std::uint32_t ink = active ? kArrow : kGrayText;
   Chevron(canvas, Along(bar, 0, button), bar.vertical, false, ink);
@@ -93,7 +93,7 @@ ScrollPart HitScrollBar(const ScrollBar& bar, POINT point) {
   if (point.x < a.left || point.x >= a.right || point.y < a.top || point.y >= a.bottom || !Scrolls(bar))
     return ScrollPart::none;
   const int along = bar.vertical ? point.y - a.top : point.x - a.left;
-  const int button = Button(bar);
+  const int button = ButtonLength(bar);
   if (along < button) return ScrollPart::line_back;
   if (along >= Length(bar) - button) return ScrollPart::line_forward;
   const auto [start, length] = ThumbSpan(bar);

@@ -14,7 +14,7 @@ namespace platform::dialogs {
 namespace {
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kHideTimer = 2;
-constexpr int kPadding = 4;
+constexpr int kTipPadding = 4;
 constexpr int kStem = 8;
 
 std::mutex tips_mutex;
@@ -123,8 +123,8 @@ void ToolTip::show(int index) {
   const auto lines = LayoutLines(f, tools_[static_cast<std::size_t>(index)].text, max_width_ >= 0 ? max_width_ : 0);
   int width = 0;
   for (const auto& line : lines) width = std::max(width, TextWidth(f, line));
-  width += 2 * kPadding + 2;
-  const int height = static_cast<int>(lines.size()) * LineHeight(f) + 2 * kPadding + 2 + (balloon() ? kStem : 0);
+  width += 2 * kTipPadding + 2;
+  const int height = static_cast<int>(lines.size()) * LineHeight(f) + 2 * kTipPadding + 2 + (balloon() ? kStem : 0);
   POINT pointer{};
   GetCursorPos(&pointer);
   RECT work{};
@@ -242,9 +242,9 @@ void ToolTip::paint(Canvas& canvas, const RECT& area) {
   }
   if (shown_ < 0) return;
   const HFONT f = text_font();
-  int top = body.top + kPadding + 1;
+  int top = body.top + kTipPadding + 1;
   for (const auto& line : LayoutLines(f, tools_[static_cast<std::size_t>(shown_)].text, max_width_ >= 0 ? max_width_ : 0)) {
-    canvas.text(f, body.left + kPadding + 1, top, line, kText);
+    canvas.text(f, body.left + kTipPadding + 1, top, line, kText);
     top += LineHeight(f);
   }
 }

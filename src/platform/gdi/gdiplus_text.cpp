@@ -24,7 +24,7 @@ struct Glyph {
   bool trailing = false;  // trailing white space of its line
 };
 
-struct Line {
+struct TextLine {
   std::vector<Glyph> glyphs;
   float width = 0.0f;  // measured width (without trailing white space unless measured)
   float x = 0.0f;      // device x of the line start
@@ -32,7 +32,7 @@ struct Line {
 };
 
 struct Layout {
-  std::vector<Line> lines;
+  std::vector<TextLine> lines;
   float pad = 0.0f;
   float line_height = 0.0f;
   float ascent = 0.0f;
@@ -70,8 +70,8 @@ std::vector<Glyph> Decode(const WCHAR* text, INT length) {
 
 // Moves the glyphs after the last break opportunity of line to a new line; false when the
 // line has no earlier opportunity than its end.
-void BreakLine(std::vector<Line>& lines) {
-  Line& line = lines.back();
+void BreakLine(std::vector<TextLine>& lines) {
+  TextLine& line = lines.back();
   std::size_t cut = line.glyphs.size();
   for (std::size_t i = line.glyphs.size(); i-- > 1;) {
     if (IsSpace(line.glyphs[i - 1].ch) && !IsSpace(line.glyphs[i].ch)) {
@@ -79,7 +79,7 @@ void BreakLine(std::vector<Line>& lines) {
       break;
     }
   }
-  Line next;
+  TextLine next;
   if (cut < line.glyphs.size()) {
     next.glyphs.assign(line.glyphs.begin() + static_cast<std::ptrdiff_t>(cut), line.glyphs.end());
     line.glyphs.resize(cut);
@@ -89,7 +89,7 @@ void BreakLine(std::vector<Line>& lines) {
   lines.push_back(std::move(next));
 }
 
-void MeasureLine(Line& line, bool measure_trailing) {
+void MeasureLine(TextLine& line, bool measure_trailing) {
   std::size_t end = line.glyphs.size();
   if (!measure_trailing)
     while (end > 0 && IsSpace(line.glyphs[end - 1].ch)) line.glyphs[--end].trailing = true;
@@ -114,7 +114,7 @@ void BuildLines(const WCHAR* text, INT length, const GpFont& font, bool wrap, fl
     if (g.ch == u'\t') g.advance *= 4.0f;
     if (wrap && !IsSpace(g.ch) && !layout.lines.back().glyphs.empty() && pen + g.advance > room) {
       BreakLine(layout.lines);
-      const Line& moved = layout.lines.back();
+      const TextLine& moved = layout.lines.back();
       pen = moved.glyphs.empty() ? 0.0f : moved.glyphs.back().x + moved.glyphs.back().advance;
     }
     g.x = pen;
@@ -146,7 +146,7 @@ void PlaceLines(const RectF& device_box, const GpStringFormat& format, Layout& l
   if (format.line_align == StringAlignmentFar) y += height > 0.0f ? height - total : -total;
   float left = 0.0f, right = 0.0f;
   for (std::size_t n = 0; n < layout.lines.size(); ++n) {
-    Line& line = layout.lines[n];
+    TextLine& line = layout.lines[n];
     MeasureLine(line, measure_trailing);
     const float x0 = device_box.X;
     if (format.align == StringAlignmentNear) line.x = x0 + layout.pad;
@@ -269,7 +269,7 @@ GpStatus GdipMeasureCharacterRanges(GpGraphics* graphics, const WCHAR* text, INT
     GpRegion& region = *regions[r];
     region.infinite = false;
     region.rects.clear();
-    for (const Line& line : layout.lines) {
+    for (const TextLine& line : layout.lines) {
       for (const Glyph& g : line.glyphs) {
         if (g.trailing || g.index + g.units <= range.First || g.index >= range.First + range.Length) continue;
         float left = (line.x + g.x) / scale, right = (line.x + g.x + g.advance) / scale;
@@ -295,7 +295,7 @@ GpStatus GdipDrawString(GpGraphics* graphics, const WCHAR* text, INT length, con
   const GpStringFormat& chosen = FormatOrDefault(format);
   const Layout layout = LayOut(graphics, text, length, *font, *box, chosen);
   const Rect clip = ClipFor(*bitmap, *box, platform::gdiplus::DeviceScale(graphics), chosen);
-  for (const Line& line : layout.lines) {
+  for (const TextLine& line : layout.lines) {
     const float start = layout.grid_fit ? std::round(line.x) : line.x;
     const float baseline = line.top + layout.ascent;
     for (const Glyph& g : line.glyphs)

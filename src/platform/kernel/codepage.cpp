@@ -68,7 +68,7 @@ bool TakesNoFlags(UINT cp) {
          (cp >= 57002 && cp <= 57011);
 }
 
-int Fail(DWORD error) {
+int FailCodePage(DWORD error) {
   SetLastError(error);
   return 0;
 }
@@ -77,11 +77,11 @@ int Fail(DWORD error) {
 template <typename Unit>
 int Deliver(const std::basic_string<Unit>& converted, Unit* target, int capacity) {
   const auto size = converted.size();
-  if (size > 0x7FFFFFFF) return Fail(ERROR_INVALID_PARAMETER);
+  if (size > 0x7FFFFFFF) return FailCodePage(ERROR_INVALID_PARAMETER);
   if (capacity == 0) return static_cast<int>(size);
   if (size > static_cast<std::size_t>(capacity)) {
     std::memcpy(target, converted.data(), sizeof(Unit) * static_cast<std::size_t>(capacity));
-    return Fail(ERROR_INSUFFICIENT_BUFFER);
+    return FailCodePage(ERROR_INSUFFICIENT_BUFFER);
   }
   std::memcpy(target, converted.data(), sizeof(Unit) * size);
   return static_cast<int>(size);
@@ -179,19 +179,19 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR source, int source_b
   if (source == nullptr || source_bytes == 0 || source_bytes < -1 || target_units < 0 ||
       (target_units > 0 && target == nullptr) ||
       (target != nullptr && static_cast<const void*>(source) == static_cast<const void*>(target)))
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailCodePage(ERROR_INVALID_PARAMETER);
   const UINT cp = ResolveAlias(code_page);
   constexpr DWORD known = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
   if ((flags & ~known) != 0 || (flags & (MB_PRECOMPOSED | MB_COMPOSITE)) == (MB_PRECOMPOSED | MB_COMPOSITE) ||
       (IsUtf8Like(cp) && (flags & ~MB_ERR_INVALID_CHARS) != 0) || (TakesNoFlags(cp) && flags != 0))
-    return Fail(ERROR_INVALID_FLAGS);
+    return FailCodePage(ERROR_INVALID_FLAGS);
   UConverter* const converter = ConverterFor(cp);
-  if (converter == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (converter == nullptr) return FailCodePage(ERROR_INVALID_PARAMETER);
   const std::size_t length =
       source_bytes == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(source_bytes);
   std::u16string converted;
   if (!Decode(converter, source, length, (flags & MB_ERR_INVALID_CHARS) != 0, converted))
-    return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    return FailCodePage(ERROR_NO_UNICODE_TRANSLATION);
   return Deliver(converted, target, target_units);
 }
 
@@ -200,18 +200,18 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR source, int source_
   if (source == nullptr || source_units == 0 || source_units < -1 || target_bytes < 0 ||
       (target_bytes > 0 && target == nullptr) ||
       (target != nullptr && static_cast<const void*>(source) == static_cast<const void*>(target)))
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailCodePage(ERROR_INVALID_PARAMETER);
   const UINT cp = ResolveAlias(code_page);
   constexpr DWORD known = WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_ERR_INVALID_CHARS | WC_COMPOSITECHECK |
                           WC_NO_BEST_FIT_CHARS;
   const bool unicode_target = IsUtf8Like(cp) || TakesNoFlags(cp);
   if ((flags & ~known) != 0 || (IsUtf8Like(cp) && (flags & ~WC_ERR_INVALID_CHARS) != 0) ||
       (TakesNoFlags(cp) && flags != 0) || (!IsUtf8Like(cp) && (flags & WC_ERR_INVALID_CHARS) != 0))
-    return Fail(ERROR_INVALID_FLAGS);
+    return FailCodePage(ERROR_INVALID_FLAGS);
   if (unicode_target && (default_char != nullptr || used_default_char != nullptr))
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailCodePage(ERROR_INVALID_PARAMETER);
   UConverter* const converter = ConverterFor(cp);
-  if (converter == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (converter == nullptr) return FailCodePage(ERROR_INVALID_PARAMETER);
   std::size_t length = static_cast<std::size_t>(source_units);
   if (source_units == -1) {
     length = 0;
@@ -224,16 +224,17 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR source, int source_
   ucnv_setFallback(converter, (flags & WC_NO_BEST_FIT_CHARS) == 0 ? TRUE : FALSE);
   std::string converted;
   bool used_default = false;
-  if (!Encode(converter, source, length, rules, converted, used_default)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+  if (!Encode(converter, source, length, rules, converted, used_default))
+    return FailCodePage(ERROR_NO_UNICODE_TRANSLATION);
   if (used_default_char != nullptr) *used_default_char = used_default ? TRUE : FALSE;
   return Deliver(converted, target, target_bytes);
 }
 
 BOOL GetCPInfoExW(UINT code_page, DWORD flags, CPINFOEXW* info) {
-  if (info == nullptr || flags != 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (info == nullptr || flags != 0) return FailCodePage(ERROR_INVALID_PARAMETER);
   const UINT cp = ResolveAlias(code_page);
   UConverter* const converter = ConverterFor(cp);
-  if (converter == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (converter == nullptr) return FailCodePage(ERROR_INVALID_PARAMETER);
   *info = CPINFOEXW{};
   info->CodePage = cp;
   info->MaxCharSize = cp == CP_UTF7 ? 5 : cp == CP_UTF8 ? 4 : static_cast<UINT>(ucnv_getMaxCharSize(converter));

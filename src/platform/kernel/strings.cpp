@@ -253,7 +253,7 @@ HRESULT copy_into(C* dst, std::size_t capacity, std::size_t start, const C* src,
 }
 
 template <class C>
-std::size_t bounded_length(const C* text, std::size_t capacity) {
+std::size_t length_within(const C* text, std::size_t capacity) {
   std::size_t n = 0;
   while (n < capacity && text[n]) ++n;
   return n;
@@ -273,11 +273,11 @@ HRESULT StringCchCopyNW(LPWSTR dst, std::size_t capacity, LPCWSTR src, std::size
 }
 HRESULT StringCchCatW(LPWSTR dst, std::size_t capacity, LPCWSTR src) {
   if (!dst || capacity == 0 || capacity > STRSAFE_MAX_CCH) return STRSAFE_E_INVALID_PARAMETER;
-  return copy_into(dst, capacity, bounded_length(dst, capacity), src, STRSAFE_MAX_CCH);
+  return copy_into(dst, capacity, length_within(dst, capacity), src, STRSAFE_MAX_CCH);
 }
 HRESULT StringCchCatA(LPSTR dst, std::size_t capacity, LPCSTR src) {
   if (!dst || capacity == 0 || capacity > STRSAFE_MAX_CCH) return STRSAFE_E_INVALID_PARAMETER;
-  return copy_into(dst, capacity, bounded_length(dst, capacity), src, STRSAFE_MAX_CCH);
+  return copy_into(dst, capacity, length_within(dst, capacity), src, STRSAFE_MAX_CCH);
 }
 
 namespace {

@@ -13,12 +13,12 @@ constexpr std::u16string_view kShaderCompiler = u"d3dcompiler_43.dll";
 
 std::mutex stand_in_mutex;
 // Folded names and their attributes; INVALID_FILE_ATTRIBUTES: taken away by a test.
-std::map<std::u16string, DWORD>& stand_ins() {
+std::map<std::u16string, DWORD>& folder_stand_ins() {
   static std::map<std::u16string, DWORD> table{{std::u16string(kShaderCompiler), FILE_ATTRIBUTE_ARCHIVE}};
   return table;
 }
 
-std::u16string folded(std::u16string_view text) {
+std::u16string folded_name(std::u16string_view text) {
   std::u16string result(text);
   for (char16_t& c : result) c = platform::FoldCase(c);
   return result;
@@ -51,8 +51,8 @@ std::optional<DWORD> SystemLibraryStandIn(LPCWSTR path) {
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH || folder != std::u16string_view(system, length)) return std::nullopt;
   std::lock_guard lock(stand_in_mutex);
-  const auto found = stand_ins().find(folded(name));
-  if (found == stand_ins().end()) return std::nullopt;
+  const auto found = folder_stand_ins().find(folded_name(name));
+  if (found == folder_stand_ins().end()) return std::nullopt;
   return found->second;
 }
 }  // namespace platform
@@ -60,11 +60,11 @@ std::optional<DWORD> SystemLibraryStandIn(LPCWSTR path) {
 namespace platform::test {
 void SetSystemLibraryStandIn(const std::u16string& name, const DWORD attributes) {
   std::lock_guard lock(stand_in_mutex);
-  stand_ins()[folded(name)] = attributes;
+  folder_stand_ins()[folded_name(name)] = attributes;
 }
 
 void ResetSystemLibraryStandIns() {
   std::lock_guard lock(stand_in_mutex);
-  stand_ins() = {{std::u16string(kShaderCompiler), FILE_ATTRIBUTE_ARCHIVE}};
+  folder_stand_ins() = {{std::u16string(kShaderCompiler), FILE_ATTRIBUTE_ARCHIVE}};
 }
 }  // namespace platform::test

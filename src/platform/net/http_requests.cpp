@@ -19,7 +19,7 @@ constexpr DWORD ERROR_HTTP_INVALID_QUERY_REQUEST = 12154;
 // A body gathered without a declared length stops here.
 constexpr std::uint64_t kMostUndeclaredBody = 256ull << 20;
 
-BOOL Fail(const DWORD error) {
+BOOL FailRequest(const DWORD error) {
   SetLastError(error);
   return FALSE;
 }
@@ -207,35 +207,36 @@ HINTERNET HttpOpenRequestA(const HINTERNET connection, const LPCSTR verb, const 
 BOOL HttpAddRequestHeadersA(const HINTERNET handle, const LPCSTR headers, const DWORD length, const DWORD modifiers) {
   const auto request = FindObject(handle, HandleKind::request);
   if (!request) return FALSE;
-  if (request->sent || request->gathering) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  if (request->sent || request->gathering) return FailRequest(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
   DWORD error = ERROR_SUCCESS;
-  return EditHeaders(request->request.headers, headers, length, modifiers, &error) ? TRUE : Fail(error);
+  return EditHeaders(request->request.headers, headers, length, modifiers, &error) ? TRUE : FailRequest(error);
 }
 
 BOOL HttpSendRequestA(const HINTERNET handle, const LPCSTR headers, const DWORD headers_length, const LPVOID optional,
                       const DWORD optional_length) {
   const auto request = FindObject(handle, HandleKind::request);
   if (!request) return FALSE;
-  if (request->sent || request->gathering) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  if (request->sent || request->gathering) return FailRequest(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
   DWORD error = ERROR_SUCCESS;
-  if (!EditHeaders(request->request.headers, headers, headers_length, HTTP_ADDREQ_FLAG_ADD, &error)) return Fail(error);
+  if (!EditHeaders(request->request.headers, headers, headers_length, HTTP_ADDREQ_FLAG_ADD, &error))
+    return FailRequest(error);
   std::optional<std::uint64_t> declared;
-  if (!TakeDeclaredLength(*request, declared)) return Fail(ERROR_HTTP_INVALID_HEADER);
+  if (!TakeDeclaredLength(*request, declared)) return FailRequest(ERROR_HTTP_INVALID_HEADER);
   if (optional && optional_length) request->request.body.assign(static_cast<const char*>(optional), optional_length);
-  if (declared && *declared != request->request.body.size()) return Fail(ERROR_INVALID_DATA);
-  return Start(*request, &error) ? TRUE : Fail(error);
+  if (declared && *declared != request->request.body.size()) return FailRequest(ERROR_INVALID_DATA);
+  return Start(*request, &error) ? TRUE : FailRequest(error);
 }
 
 BOOL HttpSendRequestExA(const HINTERNET handle, INTERNET_BUFFERSA* const buffers_in, INTERNET_BUFFERSA*, DWORD,
                         DWORD_PTR) {
   const auto request = FindObject(handle, HandleKind::request);
   if (!request) return FALSE;
-  if (request->sent || request->gathering) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  if (request->sent || request->gathering) return FailRequest(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
   if (buffers_in) {
     DWORD error = ERROR_SUCCESS;
     if (!EditHeaders(request->request.headers, buffers_in->lpcszHeader, buffers_in->dwHeadersLength,
                      HTTP_ADDREQ_FLAG_ADD, &error)) {
-      return Fail(error);
+      return FailRequest(error);
     }
     if (buffers_in->dwBufferTotal != 0) request->total_given = buffers_in->dwBufferTotal;
   }
@@ -250,16 +251,16 @@ BOOL HttpSendRequestExA(const HINTERNET handle, INTERNET_BUFFERSA* const buffers
 BOOL InternetWriteFile(const HINTERNET handle, const LPCVOID buffer, const DWORD size, const LPDWORD written) {
   const auto request = FindObject(handle, HandleKind::request);
   if (!request) return FALSE;
-  if (!written || (size && !buffer)) return Fail(ERROR_INVALID_PARAMETER);
+  if (!written || (size && !buffer)) return FailRequest(ERROR_INVALID_PARAMETER);
   *written = 0;
-  if (!request->gathering) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  if (!request->gathering) return FailRequest(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
   std::optional<std::uint64_t> declared = request->total_given;
   const auto found = FindHeader(request->request.headers, "Content-Length");
   std::uint64_t value = 0;
   if (found != request->request.headers.end() && ParseCount(HeaderValue(*found), value)) declared = value;
   // Bytes past the declared length are counted (they fail the end) but not kept.
   const std::uint64_t keep_limit = declared ? *declared : kMostUndeclaredBody;
-  if (!declared && request->body_written + size > kMostUndeclaredBody) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  if (!declared && request->body_written + size > kMostUndeclaredBody) return FailRequest(ERROR_NOT_ENOUGH_MEMORY);
   const std::uint64_t room = keep_limit > request->body_written ? keep_limit - request->body_written : 0;
   request->request.body.append(static_cast<const char*>(buffer), static_cast<std::size_t>(std::min<std::uint64_t>(room, size)));
   request->body_written += size;
@@ -270,46 +271,46 @@ BOOL InternetWriteFile(const HINTERNET handle, const LPCVOID buffer, const DWORD
 BOOL HttpEndRequestA(const HINTERNET handle, INTERNET_BUFFERSA*, DWORD, DWORD_PTR) {
   const auto request = FindObject(handle, HandleKind::request);
   if (!request) return FALSE;
-  if (!request->gathering) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  if (!request->gathering) return FailRequest(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
   request->gathering = false;
   request->sent = true;
   std::optional<std::uint64_t> declared;
-  if (!TakeDeclaredLength(*request, declared)) return Fail(ERROR_HTTP_INVALID_HEADER);
-  if (declared && *declared != request->body_written) return Fail(ERROR_INVALID_DATA);
+  if (!TakeDeclaredLength(*request, declared)) return FailRequest(ERROR_HTTP_INVALID_HEADER);
+  if (declared && *declared != request->body_written) return FailRequest(ERROR_INVALID_DATA);
   DWORD error = ERROR_SUCCESS;
-  return Start(*request, &error) ? TRUE : Fail(error);
+  return Start(*request, &error) ? TRUE : FailRequest(error);
 }
 
 BOOL HttpQueryInfoA(const HINTERNET handle, const DWORD level, const LPVOID buffer, const LPDWORD length,
                     const LPDWORD index) {
   const auto request = SentRequest(handle);
   if (!request) return FALSE;
-  if (!length) return Fail(ERROR_INVALID_PARAMETER);
-  if (index && *index != 0) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+  if (!length) return FailRequest(ERROR_INVALID_PARAMETER);
+  if (index && *index != 0) return FailRequest(ERROR_HTTP_HEADER_NOT_FOUND);
   std::string text;
   switch (level & 0xFFFF) {
     case HTTP_QUERY_STATUS_CODE:
-      if (request->transfer->status() == 0) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+      if (request->transfer->status() == 0) return FailRequest(ERROR_HTTP_HEADER_NOT_FOUND);
       text = std::to_string(request->transfer->status());
       break;
     case HTTP_QUERY_CONTENT_LENGTH: {
       const std::optional<std::string> header = request->transfer->Header("Content-Length");
-      if (!header) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+      if (!header) return FailRequest(ERROR_HTTP_HEADER_NOT_FOUND);
       text = *header;
       break;
     }
-    default: return Fail(ERROR_HTTP_INVALID_QUERY_REQUEST);
+    default: return FailRequest(ERROR_HTTP_INVALID_QUERY_REQUEST);
   }
   if (level & (HTTP_QUERY_FLAG_NUMBER | HTTP_QUERY_FLAG_NUMBER64)) {
     const bool wide = (level & HTTP_QUERY_FLAG_NUMBER64) != 0;
     const DWORD size = wide ? 8 : 4;
     std::uint64_t value = 0;
     if (!ParseCount(text, value) || (!wide && value > std::numeric_limits<DWORD>::max())) {
-      return Fail(ERROR_HTTP_INVALID_HEADER);
+      return FailRequest(ERROR_HTTP_INVALID_HEADER);
     }
     if (!buffer || *length < size) {
       *length = size;
-      return Fail(ERROR_INSUFFICIENT_BUFFER);
+      return FailRequest(ERROR_INSUFFICIENT_BUFFER);
     }
     if (wide) {
       *static_cast<std::uint64_t*>(buffer) = value;
@@ -320,7 +321,7 @@ BOOL HttpQueryInfoA(const HINTERNET handle, const DWORD level, const LPVOID buff
   } else {
     if (!buffer || *length <= text.size()) {
       *length = static_cast<DWORD>(text.size() + 1);
-      return Fail(ERROR_INSUFFICIENT_BUFFER);
+      return FailRequest(ERROR_INSUFFICIENT_BUFFER);
     }
     std::copy(text.begin(), text.end(), static_cast<char*>(buffer));
     static_cast<char*>(buffer)[text.size()] = 0;
@@ -333,12 +334,12 @@ BOOL HttpQueryInfoA(const HINTERNET handle, const DWORD level, const LPVOID buff
 BOOL InternetQueryDataAvailable(const HINTERNET handle, const LPDWORD available, DWORD, DWORD_PTR) {
   const auto request = SentRequest(handle);
   if (!request) return FALSE;
-  if (!available) return Fail(ERROR_INVALID_PARAMETER);
+  if (!available) return FailRequest(ERROR_INVALID_PARAMETER);
   std::size_t bytes = 0;
   DWORD error = ERROR_SUCCESS;
   const bool ok = request->transfer->WaitForData(&bytes, &error);
   platform::net::DeliverNotices(*request);
-  if (!ok) return Fail(error);
+  if (!ok) return FailRequest(error);
   *available = static_cast<DWORD>(std::min<std::size_t>(bytes, std::numeric_limits<DWORD>::max()));
   return TRUE;
 }
@@ -346,14 +347,14 @@ BOOL InternetQueryDataAvailable(const HINTERNET handle, const LPDWORD available,
 BOOL InternetReadFile(const HINTERNET handle, const LPVOID buffer, const DWORD size, const LPDWORD read) {
   const auto request = SentRequest(handle);
   if (!request) return FALSE;
-  if (!read || (size && !buffer)) return Fail(ERROR_INVALID_PARAMETER);
+  if (!read || (size && !buffer)) return FailRequest(ERROR_INVALID_PARAMETER);
   *read = 0;
   if (size == 0) return TRUE;
   std::size_t taken = 0;
   DWORD error = ERROR_SUCCESS;
   const bool ok = request->transfer->Read(buffer, size, &taken, &error);
   platform::net::DeliverNotices(*request);
-  if (!ok) return Fail(error);
+  if (!ok) return FailRequest(error);
   *read = static_cast<DWORD>(taken);
   return TRUE;
 }

@@ -17,7 +17,7 @@
 namespace tovrane::puppet {
 namespace {
 
-constexpr int kBitmapFileKind = 17;
+constexpr int kTrailBitmapFileKind = 17;
 constexpr std::int32_t kTrailLayer = 4;
 constexpr std::size_t kReservedSamples = 50;
 constexpr DWORD kColouredFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
@@ -61,7 +61,7 @@ texture_ptr_t load_trail_texture(const wstring_t& name) {
   if (name.empty()) return nullptr;
   std::weak_ptr<D3DTexture>& entry = cache[name];
   if (texture_ptr_t alive = entry.lock()) return alive;
-  texture_ptr_t loaded = load_puppet_texture(CreateFileName(ResourceFileNames, kBitmapFileKind, name.c_str()));
+  texture_ptr_t loaded = load_puppet_texture(CreateFileName(ResourceFileNames, kTrailBitmapFileKind, name.c_str()));
   entry = loaded;
   return loaded;
 }

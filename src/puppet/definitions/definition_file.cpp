@@ -21,7 +21,7 @@ constexpr int kDataFileKind = 4;
 bool is_string(const value_node& node) { return value_is_string(node); }
 
 // The element at the cursor, moving past it; null at the end.
-const value_node* take(value_array_cursor& cursor) {
+const value_node* take_node(value_array_cursor& cursor) {
   if (!cursor.current || cursor.current >= cursor.end) return nullptr;
   return cursor.current++;
 }
@@ -44,7 +44,7 @@ bool convert_scalar(const value_node& node, T& out, Convert convert) {
 
 template <class T, class Convert>
 T next_converted(value_array_cursor& cursor, T fallback, Convert convert) {
-  const value_node* const node = take(cursor);
+  const value_node* const node = take_node(cursor);
   T value = fallback;
   if (node && convert_scalar(*node, value, convert)) return value;
   return fallback;

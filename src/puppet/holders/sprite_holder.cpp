@@ -15,7 +15,7 @@ namespace {
 constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr std::uint32_t looping_play = 0x418;
 constexpr std::uint32_t once_play = 0x408;
-constexpr std::uint32_t draws_itself = 0x1;  // the owners' visible bit; the holder draws the sprite
+constexpr std::uint32_t holder_draws_itself = 0x1;  // the owners' visible bit; the holder draws the sprite
 
 double wrap(double angle) {
   if (!std::isfinite(angle)) return 0.0;
@@ -93,7 +93,7 @@ bool choose_direction(holder_t& holder, const float facing, const float facing_o
 
 sprite_t::sprite_t(const wstring_t& name, const std::int32_t suffix_style)
     : suffix_style_(suffix_style), sprite_(ISprite::create(name.c_str(), 3)), current_(sprite_.get()) {
-  if (current_ != nullptr) current_->flags &= ~draws_itself;
+  if (current_ != nullptr) current_->flags &= ~holder_draws_itself;
 }
 
 sprite_t::sprite_t() = default;

@@ -11,7 +11,7 @@
 namespace tovrane::puppet {
 namespace {
 
-constexpr int kMeshFileKind = 20;
+constexpr int kListMeshFileKind = 20;
 
 // "<folder>\<name>" with ".png" when the name has no extension; false when it does not fit.
 bool format_path(std::span<WCHAR> path, const wstring_t& folder, const wstring_t& name) {
@@ -51,7 +51,7 @@ texture_ptr_t* load_texture_list(const std::span<const wstring_t> names, const s
   for (std::size_t i = 0; i < count; ++i) {
     texture_ptr_t loaded;
     if (!names[i].empty() && format_path(path, folder, names[i])) {
-      loaded = load_puppet_texture(CreateFileName(ResourceFileNames, kMeshFileKind, path.data()));
+      loaded = load_puppet_texture(CreateFileName(ResourceFileNames, kListMeshFileKind, path.data()));
     }
     textures[i] = std::move(loaded);
   }

@@ -9,14 +9,14 @@
 #include "tlib/text/trans_code.h"
 
 namespace {
-std::u16string Wide(const char* const text) {
+std::u16string ImportText(const char* const text) {
   return text ? TRANS_CODE::Utf8StringToWstring(text) : std::u16string();
 }
 }  // namespace
 
 void import_cmd_SetImportSource(const char* const folder, const char* const title, const double slot,
                                 const double flags) {
-  tovrane::script::set_import_source(Wide(folder), Wide(title), tovrane::truncate_to_int32(slot),
+  tovrane::script::set_import_source(ImportText(folder), ImportText(title), tovrane::truncate_to_int32(slot),
                                      tovrane::truncate_to_int32(flags));
 }
 

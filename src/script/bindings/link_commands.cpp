@@ -8,12 +8,12 @@
 #include "script/scene/links/links.h"
 #include "script/scene/links/stand_touch.h"
 #include "tlib/rounding.h"
-#include "tlib/text/trans_code.h"
+#include "script/bindings/command_texts.h"
 
 namespace {
 
-std::string Narrow(const char* text) { return text ? std::string(text) : std::string(); }
-std::u16string Wide(const char* text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+using tovrane::script::command_texts::Narrow;
+using tovrane::script::command_texts::Wide;
 // A script's number as a float, held at the float range (NaN stays NaN).
 float Real(const double value) {
   constexpr double kLimit = std::numeric_limits<float>::max();

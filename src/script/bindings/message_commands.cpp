@@ -5,6 +5,7 @@
 #include "script/message/message_window.h"
 #include "script/scene/text/message_text_commands.h"
 #include "tlib/rounding.h"
+#include "script/bindings/command_texts.h"
 #include "tlib/text/trans_code.h"
 
 bool message_cmd_text(const char* const text) {
@@ -18,7 +19,7 @@ void message_cmd_SetTextDrawPoint(const double x, const double y) {
 }
 
 namespace {
-std::u16string Wide(const char* const text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+using tovrane::script::command_texts::Wide;
 }  // namespace
 
 void message_cmd_name(const char* const speaker) { tovrane::script::message_set_name(Wide(speaker)); }

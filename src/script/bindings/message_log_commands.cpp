@@ -10,8 +10,8 @@
 
 namespace {
 
-// Wide text, or none for nil.
-std::optional<std::u16string> Wide(const char* const text) {
+// WideOrNone text, or none for nil.
+std::optional<std::u16string> WideOrNone(const char* const text) {
   if (!text) return std::nullopt;
   return TRANS_CODE::utf8_to_wide(text);
 }
@@ -22,7 +22,8 @@ const char16_t* Pointer(const std::optional<std::u16string>& text) { return text
 
 void log_cmd_RecordLog(const char* const text, const char* const name, const char* const voice,
                        const char* const face) {
-  const auto wide_text = Wide(text), wide_name = Wide(name), wide_voice = Wide(voice), wide_face = Wide(face);
+  const auto wide_text = WideOrNone(text), wide_name = WideOrNone(name);
+  const auto wide_voice = WideOrNone(voice), wide_face = WideOrNone(face);
   tovrane::script::log_record_message(Pointer(wide_text), Pointer(wide_name), Pointer(wide_voice), Pointer(wide_face));
 }
 

@@ -6,12 +6,12 @@
 #include "script/scene/links/stand_touch.h"
 #include "script/scene/objects/object_commands.h"
 #include "tlib/rounding.h"
-#include "tlib/text/trans_code.h"
+#include "script/bindings/command_texts.h"
 
 namespace {
 
-std::string Narrow(const char* text) { return text ? std::string(text) : std::string(); }
-std::u16string Wide(const char* text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+using tovrane::script::command_texts::Narrow;
+using tovrane::script::command_texts::Wide;
 
 }  // namespace
 

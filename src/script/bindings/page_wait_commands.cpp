@@ -4,11 +4,11 @@
 #include "script/scene/draw/page_commands.h"
 #include "script/scene/frame/scene_frame.h"
 #include "tlib/rounding.h"
-#include "tlib/text/trans_code.h"
+#include "script/bindings/command_texts.h"
 
 namespace {
 
-std::u16string Wide(const char* const text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+using tovrane::script::command_texts::Wide;
 
 }  // namespace
 

@@ -6,11 +6,11 @@
 #include "script/scene/draw/stands.h"
 #include "script/scene/text/faces.h"
 #include "tlib/rounding.h"
-#include "tlib/text/trans_code.h"
+#include "script/bindings/command_texts.h"
 
 namespace {
 
-std::u16string Wide(const char* text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+using tovrane::script::command_texts::Wide;
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 #include "tlib/files/file_load.h"
 #include "tlib/files/localized_path.h"
 #include "tlib/rounding.h"
-#include "tlib/text/trans_code.h"
+#include "script/bindings/command_texts.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using namespace tovrane::script;
 using tovrane::truncate_to_int32;
 
 // The UTF-16 form of a script string; nil reads as the empty name.
-std::u16string Wide(const char* text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
+using tovrane::script::command_texts::Wide;
 
 // An empty name means the current object.
 std::u16string ObjectName(const char* text) {

@@ -16,7 +16,7 @@ namespace {
 using namespace tovrane::script;
 
 // The UTF-16 form of a script string; nil stays no text.
-bool Wide(const char* text, std::u16string& out) {
+bool WideInto(const char* text, std::u16string& out) {
   if (!text) return false;
   out = TRANS_CODE::utf8_to_wide(text);
   return true;
@@ -26,7 +26,7 @@ bool Wide(const char* text, std::u16string& out) {
 
 bool voice_cmd_playvoice(const char* name, const bool force) {
   std::u16string wide;
-  Wide(name, wide);
+  WideInto(name, wide);
   StorySceneState& scene = scene_state();
   if (scene.flags.DisableLog != 1) log_add_voice(wide);
   if (scene.fast_forward) return true;
@@ -46,19 +46,19 @@ void voice_cmd_stopvoice() {
 
 double voice_cmd_getvoicetime(const char* name) {
   std::u16string wide;
-  if (!Wide(name, wide) || wide == u"*") return voice_time(nullptr);
+  if (!WideInto(name, wide) || wide == u"*") return voice_time(nullptr);
   return voice_time(&wide);
 }
 
 double voice_cmd_getvoicevolume(const char* name) {
   std::u16string wide;
-  Wide(name, wide);
+  WideInto(name, wide);
   return character_voice_volume(wide, false);
 }
 
 bool voice_cmd_is_onceplayvoice(const char* name) {
   std::u16string wide;
-  Wide(name, wide);
+  WideInto(name, wide);
   return is_once_play_voice(wide);
 }
 
@@ -76,7 +76,7 @@ void voice_cmd_backvoice(const double channel, bool, bool, const char* n1, const
   std::vector<back_voice_entry> pairs;
   for (int i = 0; i < 10; ++i) {
     back_voice_entry entry;
-    if (Wide(names[i], entry.name)) {
+    if (WideInto(names[i], entry.name)) {
       entry.volume_percent = tovrane::truncate_to_int32(volumes[i]);
       pairs.push_back(entry);
     }

@@ -199,7 +199,7 @@ int set(lua_State* state) {
   return PushSigned(state, lua_toboolean(state, 2) ? value | flags : value & ~flags);
 }
 
-int test(lua_State* state) {
+int bit_test(lua_State* state) {
   std::uint32_t value = 0, flags = 0;
   ValueAndFlags(state, "test", value, flags);
   return PushBoolean(state, (value & flags) != 0);
@@ -244,7 +244,7 @@ void OpenFlag32(lua_State* state) {
   static const luaL_Reg functions[] = {{"up", lua::guarded<up>},
                                        {"down", lua::guarded<down>},
                                        {"set", lua::guarded<set>},
-                                       {"test", lua::guarded<test>},
+                                       {"test", lua::guarded<bit_test>},
                                        {nullptr, nullptr}};
   OpenTable(state, "flag32", functions);
 }

@@ -12,7 +12,7 @@
 namespace tovrane::script {
 namespace {
 
-constexpr std::int32_t kEquipmentKind = 7;
+constexpr std::int32_t kBufferEquipmentKind = 7;
 // The game whose expansion bits lie in signed value 16.
 constexpr import_game_t kFirstGame{1, 1};
 
@@ -58,12 +58,12 @@ std::int32_t import_race_number(const std::uint32_t key, const std::int32_t unit
 
 void collect_event_items() {
   CollectItems([](const info::unitinf_t& master) {
-    return master.type() == kEquipmentKind && master.category() == kEventItemCategory;
+    return master.type() == kBufferEquipmentKind && master.category() == kEventItemCategory;
   });
 }
 
 void collect_progress(const import_game_t game) {
-  CollectItems([](const info::unitinf_t& master) { return master.type() != kEquipmentKind; });
+  CollectItems([](const info::unitinf_t& master) { return master.type() != kBufferEquipmentKind; });
   if (game.number == 0) return;
   const std::uint32_t key = game.key();
   import_buffer_t& buffer = import_buffer();

@@ -13,7 +13,7 @@ namespace tovrane::script {
 namespace {
 
 constexpr std::uint32_t kNoSourceSaveText = 61;  // names the source, "%s"
-constexpr int kDataOnly = 1;
+constexpr int kProbeDataOnly = 1;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ bool probe_import_slot(const std::int32_t slot) {
   bool usable = false;
   {
     const ScopedLogSilence silence;
-    usable = LoadGameData(import_slot_key(slot), true, kDataOnly) == 0 && data::battle_backup_buffer().empty();
+    usable = LoadGameData(import_slot_key(slot), true, kProbeDataOnly) == 0 && data::battle_backup_buffer().empty();
   }
   init_script_vars(true, false);
   return usable;

@@ -22,7 +22,7 @@ bool TwoWindows() { return scene_state().flags.MultiMsg == 1; }
 
 bool EffectsOn() { return Settings().AdvEffectEnable != 0; }
 
-D3DCOLOR WithAlpha(const D3DCOLOR colour, const std::uint32_t alpha) {
+D3DCOLOR WithFadeAlpha(const D3DCOLOR colour, const std::uint32_t alpha) {
   return (colour & 0x00FFFFFFu) | (std::min<std::uint32_t>(alpha, 255) << 24);
 }
 
@@ -84,7 +84,7 @@ void* window_plane_part(const std::intptr_t part) { return reinterpret_cast<void
 std::uint32_t faded_background_colour() {
   const D3DCOLOR colour = Settings().WndColor;
   const std::uint32_t alpha = (colour >> 24) * static_cast<std::uint32_t>(255 - window_fade_level()) / 255u;
-  return WithAlpha(colour, alpha);
+  return WithFadeAlpha(colour, alpha);
 }
 
 int window_plane_update(D3DPlane* const plane, double /*elapsed*/, void* const user) {
@@ -115,7 +115,7 @@ void draw_window_background(D3DPlane* const plane, const std::uint32_t colour, c
   const bool upper = TwoWindows() && current_window_index() == 1;
   const float bottom =
       static_cast<float>(upper ? message_geometry(m.base).upper_window_bottom(m.scene.top) : m.scene.bottom);
-  const D3DCOLOR clear = WithAlpha(colour, 0);
+  const D3DCOLOR clear = WithFadeAlpha(colour, 0);
   const float band = top + kGradientHeight;
   const ScreenVertex v[6] = {{left, top, 0, 1, clear, 0, 0},   {right, top, 0, 1, clear, 0, 0},
                              {left, band, 0, 1, colour, 0, 0}, {right, band, 0, 1, colour, 0, 0},

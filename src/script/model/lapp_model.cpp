@@ -7,6 +7,7 @@
 
 #include "script/model/lapp_allocator.h"
 #include "script/model/lapp_model_manager.h"
+#include "script/model/model_setting_json.h"
 #include "tlib/sys/random.h"
 #include "tlib/text/trans_code.h"
 

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "script/model/model_setting_json.h"
 #include "script/model/parameter_drivers.h"
 #include "script/model/runtime/matrices.h"
 #include "script/model/runtime/renderer.h"
 #include "script/model/runtime/user_model.h"
 
 namespace tovrane::script {
+
+class ModelSettingJsonEx;  // script/model/model_setting_json.h
 
 // Where the scene puts a model: pixels of the screen, radians.
 struct ModelPlacement {

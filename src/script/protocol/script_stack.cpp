@@ -24,7 +24,7 @@
 namespace tovrane::script {
 namespace {
 
-constexpr std::size_t kNameLimit = 255;
+constexpr std::size_t kStackNameLimit = 255;
 constexpr std::size_t kFunctionNameCapacity = 256;
 // Loop functions one frame may follow: far above any real script, and low enough that a
 // script that calls itself for ever fails the frame before it uses much memory.
@@ -51,7 +51,7 @@ std::u16string NameOfPath(const std::u16string& path) {
   name.resize(platform::Length(name.c_str()));
   PathRemoveExtensionW(name.data());
   name.resize(platform::Length(name.c_str()));
-  if (name.size() > kNameLimit) name.resize(kNameLimit);
+  if (name.size() > kStackNameLimit) name.resize(kStackNameLimit);
   return name;
 }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr int kReadRecordFile = 900;
 
 // The first use in the run: an empty record, then the file when it exists.
-bool EnsureLoaded() {
+bool EnsureReadRecordLoaded() {
   ReadRecordState& state = read_record();
   if (!state.loaded) state.entries.clear();
   return records::load_user_record_once(state.loaded, kReadRecordFile, read_record_load);
@@ -40,7 +40,7 @@ ReadRecordState& read_record() {
 bool read_record_mark(const std::u16string& script_path, const std::int32_t page) {
   ReadRecordState& state = read_record();
   state.page_unread = 0;
-  if (page < 0 || page >= kReadRecordPageLimit || !EnsureLoaded()) return false;
+  if (page < 0 || page >= kReadRecordPageLimit || !EnsureReadRecordLoaded()) return false;
   ReadRecordEntry& entry = EntryFor(script_path, page);
   const std::size_t byte = static_cast<std::size_t>(page / 8);
   if (entry.bits.size() < byte + 1) entry.bits.resize(byte + 1, 0);

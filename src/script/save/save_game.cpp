@@ -52,7 +52,7 @@ std::string CutUtf8(std::string text, const std::size_t limit) {
 }
 
 template <std::size_t N>
-void PutNarrow(std::array<char, N>& field, const std::string& text) {
+void PutNarrowField(std::array<char, N>& field, const std::string& text) {
   field.fill(0);
   std::copy_n(text.begin(), std::min(text.size(), N - 1), field.begin());
 }
@@ -62,16 +62,16 @@ void FillHeader(save_header_t& header, const std::u16string& title, const std::s
   header.format = kSaveFormat;
   header.type = kGameSaveType;
   header.version = ProgramVersion();
-  PutNarrow(header.product, kSaveProduct);
+  PutNarrowField(header.product, kSaveProduct);
   if (!title.empty() && title.front() != u'*') {
     header.title.fill(0);
     std::copy_n(title.begin(), std::min(title.size(), header.title.size() - 1), header.title.begin());
   }
   const std::optional<std::u16string> script = ScriptNameAt(0);
-  PutNarrow(header.script, CutUtf8(script ? platform::Utf16ToUtf8(*script) : std::string(), kSaveScriptBytes));
+  PutNarrowField(header.script, CutUtf8(script ? platform::Utf16ToUtf8(*script) : std::string(), kSaveScriptBytes));
   std::string chosen = label && !label->empty() ? *label : ScriptLabelAt(0).value_or(std::string());
   if (chosen.size() >= header.label.size()) chosen.clear();
-  PutNarrow(header.label, chosen);
+  PutNarrowField(header.label, chosen);
 }
 
 // A fresh data block holding the 'SCR ' section of the store.

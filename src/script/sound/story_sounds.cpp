@@ -13,8 +13,8 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr int kSoundFileKind = 8;  // "sound\%s" with ".ogg", else kind 9 with ".wav"
-constexpr DWORD kSoundBufferFlags = 0x80;  // volume control
+constexpr int kStorySoundFileKind = 8;  // "sound\%s" with ".ogg", else kind 9 with ".wav"
+constexpr DWORD kStorySoundBufferFlags = 0x80;  // volume control
 
 std::list<LoopingSound>& Loops() {
   static std::list<LoopingSound> list;
@@ -29,11 +29,11 @@ LONG Attenuation(const std::int32_t percent) {
 DSSound* CreateSound(const std::u16string& file) {
   DirectSound* const device = DirectSound::Get();
   if (!device) return nullptr;
-  const LPCWSTR path = CreateFileName(ResourceFileNames, kSoundFileKind, file.c_str());
+  const LPCWSTR path = CreateFileName(ResourceFileNames, kStorySoundFileKind, file.c_str());
   if (!path || !*path) return nullptr;
   const std::u16string held(path);
   DSSound* sound = nullptr;
-  if (FAILED(device->CreateWaveBuffer(held.c_str(), &sound, kSoundBufferFlags, 0, 1.0f)) || !sound) return nullptr;
+  if (FAILED(device->CreateWaveBuffer(held.c_str(), &sound, kStorySoundBufferFlags, 0, 1.0f)) || !sound) return nullptr;
   return sound;
 }
 

@@ -28,7 +28,7 @@ constexpr std::uint32_t kRowSwitchedOff = 0x10000;
 constexpr DWORD kVoiceBufferFlags = 0x80;
 constexpr std::size_t kSampleNameBytes = 2048;
 
-constexpr CharacterVoiceRow kRows[] = {
+constexpr CharacterVoiceRow kCharacterVoiceRows[] = {
     {0x4A7, 0x000, u"To", u"TOLK", u"*"},
     {0x410, 0x100, u"Lv", u"LORVANE", nullptr},
     {0x411, 0x101, u"Vo", u"VORELIA", nullptr},
@@ -47,8 +47,8 @@ constexpr bool SameText(const char16_t* a, const char16_t* b) {
 constexpr bool RowsMatchVoiceSwitches() {
   if (kRowCount != static_cast<int>(kVoiceCharacters.size())) return false;
   for (int i = 0; i < kRowCount; ++i) {
-    const bool female = (kRows[i].flags >> 8 & 0xFF) == 1;
-    if (!SameText(kRows[i].key, kVoiceCharacters[i].key)) return false;
+    const bool female = (kCharacterVoiceRows[i].flags >> 8 & 0xFF) == 1;
+    if (!SameText(kCharacterVoiceRows[i].key, kVoiceCharacters[i].key)) return false;
     if (female != (kVoiceCharacters[i].gender == VoiceGender::Female)) return false;
   }
   return true;
@@ -69,16 +69,16 @@ std::uint32_t RowValue(const int row) {
 
 bool Skipping() { return scene_state().flags.MsgSkipFlag == 1; }
 
-bool IsPlaying(DSSound* const sound) { return (sound->GetStatus() & DSBSTATUS_PLAYING) != 0; }
+bool VoiceIsPlaying(DSSound* const sound) { return (sound->GetStatus() & DSBSTATUS_PLAYING) != 0; }
 
 }  // namespace
 
-const CharacterVoiceRow* character_voice_rows() { return kRows; }
+const CharacterVoiceRow* character_voice_rows() { return kCharacterVoiceRows; }
 
 int character_voice_row_count() {
   static const int count = [] {
     int n = 0;
-    while (kRows[n].code) ++n;
+    while (kCharacterVoiceRows[n].code) ++n;
     return n;
   }();
   return count;
@@ -86,8 +86,8 @@ int character_voice_row_count() {
 
 int character_voice_row(const std::u16string& name) {
   for (int i = 0; i < kRowCount; ++i) {
-    const std::size_t length = std::char_traits<char16_t>::length(kRows[i].code);
-    if (name.size() >= length && _wcsnicmp(name.c_str(), kRows[i].code, length) == 0) return i;
+    const std::size_t length = std::char_traits<char16_t>::length(kCharacterVoiceRows[i].code);
+    if (name.size() >= length && _wcsnicmp(name.c_str(), kCharacterVoiceRows[i].code, length) == 0) return i;
   }
   return kRowCount;
 }
@@ -103,7 +103,7 @@ std::map<int, std::u16string> ReadSampleNames() {
   std::map<int, std::u16string> read;
   for (int i = 0; i < kRowCount; ++i) {
     char16_t text[kSampleNameBytes / 2 + 1] = {};
-    const std::u16string value_name = u"S_" + std::u16string(kRows[i].key);
+    const std::u16string value_name = u"S_" + std::u16string(kCharacterVoiceRows[i].key);
     if (!RegReadValue(kVoiceSection, value_name.c_str(), text, kSampleNameBytes)) continue;
     const std::u16string name(text, std::char_traits<char16_t>::length(text));
     if (!name.empty()) read[i] = name;
@@ -121,7 +121,7 @@ std::map<int, std::u16string>& voice_sample_names() {
 
 std::uint32_t character_voice_default(const int row) {
   if (row < 0 || row >= kRowCount) return 100;
-  return 100 | (GenderSwitch(kRows[row]) == 0 ? kVoiceGenderOff : 0);
+  return 100 | (GenderSwitch(kCharacterVoiceRows[row]) == 0 ? kVoiceGenderOff : 0);
 }
 
 int character_voice_volume(const std::u16string& name, const bool remember) {
@@ -133,7 +133,7 @@ int character_voice_volume(const std::u16string& name, const bool remember) {
     Voices().not_stored[static_cast<std::size_t>(row)] = 0;
     std::uint32_t& value = Voices().words[static_cast<std::size_t>(row)];
     value = character_voice_default(row);
-    RegWriteValue(kVoiceSection, kRows[row].key, REG_DWORD, &value, sizeof value);
+    RegWriteValue(kVoiceSection, kCharacterVoiceRows[row].key, REG_DWORD, &value, sizeof value);
   }
   const std::uint32_t value = RowValue(row);
   if (scale_volume(VolumeLevels().voice) <= 0 || name.front() == u'*' || (value & (kRowSwitchedOff | kVoiceGenderOff)))
@@ -199,12 +199,13 @@ void stop_all_voices() {
 void stop_character_voices(const std::u16string& name) {
   const int row = character_voice_row(name);
   if (row >= kRowCount) return;
-  const std::size_t length = std::char_traits<char16_t>::length(kRows[row].code);
+  const std::size_t length = std::char_traits<char16_t>::length(kCharacterVoiceRows[row].code);
   std::vector<DSSound*>& list = voice_list();
   std::vector<DSSound*> stopped;
   std::erase_if(list, [&](DSSound* const sound) {
     const std::u16string* own = sound->name();
-    const bool of_row = own && own->size() >= length && _wcsnicmp(own->c_str(), kRows[row].code, length) == 0;
+    const bool of_row =
+        own && own->size() >= length && _wcsnicmp(own->c_str(), kCharacterVoiceRows[row].code, length) == 0;
     if (of_row) stopped.push_back(sound);
     return of_row;
   });
@@ -223,7 +224,7 @@ double voice_time(const std::u16string* const name) {
   }
   double longest = 0.0;
   for (DSSound* const sound : voice_list()) {
-    if (!IsPlaying(sound)) continue;
+    if (!VoiceIsPlaying(sound)) continue;
     double remaining = 0.0;
     if (SUCCEEDED(sound->GetRemainingTime(&remaining)) && std::isfinite(remaining))
       longest = std::max(longest, remaining);
@@ -233,12 +234,12 @@ double voice_time(const std::u16string* const name) {
 
 void set_character_voice(const std::uint32_t dialog_id, const int percent, const bool enabled) {
   for (int i = 0; i < kRowCount; ++i) {
-    if (kRows[i].dialog_id != dialog_id) continue;
+    if (kCharacterVoiceRows[i].dialog_id != dialog_id) continue;
     std::uint32_t& value = Voices().words[static_cast<std::size_t>(i)];
     value &= ~(0xFFFFu | kRowSwitchedOff | kVoiceGenderOff);
     value |= static_cast<std::uint32_t>(std::clamp(percent, 0, 100));
     if (!enabled) value |= kRowSwitchedOff;
-    if (GenderSwitch(kRows[i]) == 0) value |= kVoiceGenderOff;
+    if (GenderSwitch(kCharacterVoiceRows[i]) == 0) value |= kVoiceGenderOff;
     return;
   }
 }
@@ -259,7 +260,8 @@ bool is_once_play_voice(const std::u16string& name) {
   const int row = character_voice_row(name);
   if (row >= kRowCount) return true;  // the terminator's flags are 0
   std::uint32_t stored = 0;
-  return RegReadValue(kVoiceSection, kRows[row].key, stored) || (kRows[row].flags & 0xFF) == 0;
+  return RegReadValue(kVoiceSection, kCharacterVoiceRows[row].key, stored) ||
+         (kCharacterVoiceRows[row].flags & 0xFF) == 0;
 }
 
 std::vector<DSSound*>& voice_list() {

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kProgramFolderKind = 0;
 
-bool Listed(const WIN32_FIND_DATAW& entry, const bool folders) {
+bool EntryListed(const WIN32_FIND_DATAW& entry, const bool folders) {
   if (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) return false;
   const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (folder != folders) return false;
@@ -36,7 +36,7 @@ int FindEntries(lua_State* state, const bool folders) {
   if (found == INVALID_HANDLE_VALUE) return 1;
   int key = 0;
   do {
-    if (!Listed(entry, folders)) continue;
+    if (!EntryListed(entry, folders)) continue;
     const char16_t* name = entry.cFileName[0] ? entry.cFileName : entry.cAlternateFileName;
     const std::string utf8 = platform::Utf16ToUtf8(name);
     lua_pushlstring(state, utf8.data(), utf8.size());

@@ -8,16 +8,17 @@
 #include "shell/dialogs/screenshot_post_dialog.h"
 #include "shell/dialogs/settings/settings_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
+#include "shell/dialogs/template_styles.h"
 #include "shell/dialogs/update_download_dialog.h"
 
 namespace tovrane::shell {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
+using template_styles::kChild;
+using template_styles::kButton;
+using template_styles::kFace;
 constexpr DWORD kDefault = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON;
 constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
-constexpr LPCWSTR kFace = u"Meiryo UI";
 
 // 134: the emergency dialog. Button 2 lies outside the visible area: Escape and the close box.
 const DialogItemTemplate kEmergencyItems[] = {

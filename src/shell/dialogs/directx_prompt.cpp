@@ -19,7 +19,7 @@
 
 namespace tovrane::shell {
 namespace {
-constexpr int kPromptId = 132, kText = 1362, kPlayOn = 1436, kDownload = 1437;
+constexpr int kPromptId = 132, kPromptText = 1362, kPlayOn = 1436, kDownload = 1437;
 constexpr float kTextFontFactor = 1.4f;
 
 // The warning's own font, larger than the dialog's.
@@ -49,10 +49,10 @@ bool ShaderCompilerPresent() {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void Initialize(HWND dialog) {
+void InitializePrompt(HWND dialog) {
   FontDescription text_font = LocalizeShellDialog(dialog, kPromptId);
   text_font.logfont.lfHeight = static_cast<LONG>(std::trunc(static_cast<float>(text_font.logfont.lfHeight) * kTextFontFactor));
-  TextFont().attach(GetDlgItem(dialog, kText), text_font, false);
+  TextFont().attach(GetDlgItem(dialog, kPromptText), text_font, false);
   SetWindowTextW(dialog, GetProductInfoString().c_str());
   MessageBeep(MB_ICONWARNING);
   StartDialogTimer(dialog);
@@ -61,7 +61,7 @@ void Initialize(HWND dialog) {
 
 INT_PTR DirectXPromptDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(dialog); return FALSE;
+    case WM_INITDIALOG: InitializePrompt(dialog); return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kPlayOn: EndDialog(dialog, IDOK); return TRUE;

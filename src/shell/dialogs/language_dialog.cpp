@@ -15,7 +15,7 @@
 
 namespace tovrane::shell {
 namespace {
-constexpr int kList = 1439;
+constexpr int kLanguageList = 1439;
 
 BYTE first_start = 0;
 
@@ -25,13 +25,13 @@ bool FillLanguages(HWND dialog) {
   int selection = 0;
   for (const INTERNATIONAL::LanguageChoice& language : info.languages) {
     const LRESULT index =
-        SendDlgItemMessageW(dialog, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(language.caption.c_str()));
+        SendDlgItemMessageW(dialog, kLanguageList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(language.caption.c_str()));
     if (index < 0) continue;
-    SendDlgItemMessageW(dialog, kList, CB_SETITEMDATA, index, language.langid);
+    SendDlgItemMessageW(dialog, kLanguageList, CB_SETITEMDATA, index, language.langid);
     if (language.langid == info.langid) selection = static_cast<int>(index);
   }
-  SendDlgItemMessageW(dialog, kList, CB_SETCURSEL, selection, 0);
-  return !info.languages.empty() && SendDlgItemMessageW(dialog, kList, CB_GETCOUNT, 0, 0) > 0;
+  SendDlgItemMessageW(dialog, kLanguageList, CB_SETCURSEL, selection, 0);
+  return !info.languages.empty() && SendDlgItemMessageW(dialog, kLanguageList, CB_GETCOUNT, 0, 0) > 0;
 }
 
 void Fail(HWND dialog) {
@@ -39,7 +39,7 @@ void Fail(HWND dialog) {
   EndDialog(dialog, -2);
 }
 
-void Initialize(HWND dialog, LPARAM mode) {
+void InitializeLanguageDialog(HWND dialog, LPARAM mode) {
   LocalizeShellDialog(dialog, 235);
   first_start = mode != 0 ? 1 : 0;
   if (!FillLanguages(dialog)) {
@@ -48,7 +48,7 @@ void Initialize(HWND dialog, LPARAM mode) {
   }
   AttachToolTip(GetDlgItem(dialog, IDOK), SystemText(249));
   AttachToolTip(GetDlgItem(dialog, IDCANCEL), SystemText(248));
-  AttachToolTip(GetDlgItem(dialog, kList), SystemText(247));
+  AttachToolTip(GetDlgItem(dialog, kLanguageList), SystemText(247));
   if (first_start) {
     SetWindowTextW(dialog, GetProductInfoString().c_str());
   } else {
@@ -58,8 +58,8 @@ void Initialize(HWND dialog, LPARAM mode) {
 }
 
 void Choose(HWND dialog) {
-  const LRESULT index = SendDlgItemMessageW(dialog, kList, CB_GETCURSEL, 0, 0);
-  const LRESULT language = index < 0 ? CB_ERR : SendDlgItemMessageW(dialog, kList, CB_GETITEMDATA, index, 0);
+  const LRESULT index = SendDlgItemMessageW(dialog, kLanguageList, CB_GETCURSEL, 0, 0);
+  const LRESULT language = index < 0 ? CB_ERR : SendDlgItemMessageW(dialog, kLanguageList, CB_GETITEMDATA, index, 0);
   const int result = language == CB_ERR ? 0 : StoreLanguage(static_cast<std::uint32_t>(language), first_start != 0);
   if (result == 0) {
     Fail(dialog);
@@ -82,7 +82,7 @@ int StoreLanguage(std::uint32_t language, bool first_start_mode) {
 
 INT_PTR LanguageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(dialog, lParam); return TRUE;
+    case WM_INITDIALOG: InitializeLanguageDialog(dialog, lParam); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         Choose(dialog);

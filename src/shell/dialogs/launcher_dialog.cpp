@@ -31,7 +31,7 @@
 
 namespace tovrane::shell {
 namespace {
-constexpr int kTabs = 1270, kManual = 41028;
+constexpr int kTabs = 1270, kLauncherManual = 41028;
 constexpr UINT_PTR kLoadingTimer = 2;
 
 struct LauncherState {
@@ -66,7 +66,7 @@ void InsertTabs(HWND dialog) {
   ShowTabPage(dialog);
 }
 
-void Initialize(HWND dialog) {
+void InitializeLauncher(HWND dialog) {
   LauncherState& state = Launcher();
   FontDescription description{};
   LocalizeDialog(description, dialog, "144");
@@ -136,7 +136,7 @@ void Start(HWND dialog) {
 void OnNotify(HWND dialog, const NMHDR& header) {
   if (header.idFrom == kTabs && header.code == TCN_SELCHANGE) {
     ShowTabPage(dialog);
-  } else if (header.idFrom == kManual && header.code == NM_CLICK) {
+  } else if (header.idFrom == kLauncherManual && header.code == NM_CLICK) {
     if (const std::u16string manual = DocumentPath(u"manual.pdf"); !manual.empty())
       ShellExecuteW(dialog, nullptr, manual.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
@@ -145,7 +145,7 @@ void OnNotify(HWND dialog, const NMHDR& header) {
 
 INT_PTR LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(dialog); return TRUE;
+    case WM_INITDIALOG: InitializeLauncher(dialog); return TRUE;
     case WM_APP: SetFocus(GetDlgItem(dialog, kTabs)); return TRUE;
     case WM_TIMER:
       if (wParam != kLoadingTimer || !ArchivesLoaded()) return FALSE;

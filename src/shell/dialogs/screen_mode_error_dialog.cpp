@@ -16,7 +16,7 @@ namespace {
 constexpr int kWindowFailed = 1311, kFullScreenFailed = 1272, kHint = 1312, kResume = 1434, kQuit = 1435;
 
 
-void Initialize(HWND dialog, LPARAM window_mode_failed) {
+void InitializeScreenModeError(HWND dialog, LPARAM window_mode_failed) {
   LocalizeShellDialog(dialog, 130);
   if (window_mode_failed) {
     DestroyWindow(GetDlgItem(dialog, kFullScreenFailed));
@@ -37,7 +37,7 @@ void Initialize(HWND dialog, LPARAM window_mode_failed) {
 
 INT_PTR ScreenModeErrorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(dialog, lParam); return TRUE;
+    case WM_INITDIALOG: InitializeScreenModeError(dialog, lParam); return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kResume:

@@ -13,6 +13,7 @@
 #include "platform/kernel/format.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
+#include "shell/dialogs/template_styles.h"
 #include "shell/web/info_server.h"
 #include "tlib/files/file_names.h"
 #include "tlib/net/http_form.h"
@@ -20,6 +21,7 @@
 namespace tovrane::shell {
 namespace {
 
+using template_styles::kChild;
 constexpr char kRulesPage[] = "../ss_regulation.php";
 constexpr UINT kServerCodePage = 932;
 constexpr int kTitleLimit = 140;
@@ -36,7 +38,6 @@ enum : std::uint32_t {
   kInformationCaption = 238,
 };
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 const DialogItemTemplate kItems[] = {
     {WC_STATIC, kPostRulesText, u"", kChild | SS_LEFT | SS_NOPREFIX, 7, 7, 276, 112},
     {WC_STATIC, kPostTitleLabel, u"タイトル", kChild, 7, 128, 44, 10},

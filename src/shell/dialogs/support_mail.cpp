@@ -17,7 +17,7 @@
 
 namespace tovrane::shell {
 namespace {
-constexpr UINT kUtf16 = 1200;
+constexpr UINT kMailUtf16 = 1200;
 constexpr int kSubjectCapacity = 1024, kBodyCapacity = 4096;
 constexpr std::uint32_t kBodyText = 149, kSubjectText = 159;
 
@@ -33,7 +33,7 @@ bool NeedsEscape(const char16_t c) {
 // A text file whatever its encoding (its byte-order mark dropped); empty when it is missing.
 std::u16string ReadText(const std::u16string& path) {
   if (path.empty()) return {};
-  return LoadTextFile(LocalizedPath::Of(path), kUtf16, nullptr);
+  return LoadTextFile(LocalizedPath::Of(path), kMailUtf16, nullptr);
 }
 
 // The log, then the notes, as one text on the clipboard; the block stays ours when refused.

@@ -30,7 +30,7 @@ void CentreOverMainWindow(HWND dialog) {
   SetWindowPos(dialog, nullptr, centre.x - width / 2, centre.y - height / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
-void Initialize(HWND dialog, INPUTTEXTINFO* request) {
+void InitializeTextInput(HWND dialog, INPUTTEXTINFO* request) {
   LocalizeShellDialog(dialog, 136);
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(request));
   SetWindowTextW(dialog, GetProductInfoString().c_str());
@@ -59,7 +59,7 @@ void Confirm(HWND dialog) {
 
 INT_PTR TextInputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(dialog, reinterpret_cast<INPUTTEXTINFO*>(lParam)); return TRUE;
+    case WM_INITDIALOG: InitializeTextInput(dialog, reinterpret_cast<INPUTTEXTINFO*>(lParam)); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         Confirm(dialog);

@@ -9,27 +9,28 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
+#include "shell/dialogs/template_styles.h"
 #include "shell/web/update_check.h"
 
 namespace tovrane::shell {
 namespace {
 
+using template_styles::kChild;
 enum : std::uint32_t {
-  kUpdateSwitchHint = 151,
+  kDownloadUpdateSwitchHint = 151,
   kCancelQuestion = 153,
-  kErrorCaption = 235,
-  kQuestionCaption = 237,
-  kInformationCaption = 238,
+  kDownloadErrorCaption = 235,
+  kDownloadQuestionCaption = 237,
+  kDownloadInformationCaption = 238,
 };
 constexpr int kComplete = IDOK, kFailed = 3;
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-const DialogItemTemplate kItems[] = {
+const DialogItemTemplate kDownloadItems[] = {
     {WC_BUTTON, IDCANCEL, u"キャンセル", kChild | WS_TABSTOP | BS_PUSHBUTTON, 100, 60, 68, 18},
     {WC_STATIC, kDownloadProgressText, u"", kChild | SS_CENTER | SS_NOPREFIX, 11, 12, 246, 18},
     {PROGRESS_CLASSW, kDownloadProgressBar, nullptr, kChild, 8, 36, 252, 13},
 };
-const DialogTemplate kTemplate{kUpdateDownloadDialogId,
+const DialogTemplate kDownloadTemplate{kUpdateDownloadDialogId,
                                u"更新プログラムをダウンロードしています...",
                                u"Meiryo UI",
                                9,
@@ -38,7 +39,7 @@ const DialogTemplate kTemplate{kUpdateDownloadDialogId,
                                0,
                                268,
                                87,
-                               kItems};
+                               kDownloadItems};
 
 std::function<void(const std::u16string&, int)>& Observer() {
   static std::function<void(const std::u16string&, int)> observer;
@@ -53,7 +54,9 @@ struct DownloadDialog {
   int deferred_end = 0;
 };
 
-DownloadDialog* RecordOf(HWND dialog) { return reinterpret_cast<DownloadDialog*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+DownloadDialog* DownloadOf(HWND dialog) {
+  return reinterpret_cast<DownloadDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
 
 void ShowProgress(HWND dialog, DownloadDialog& record) {
   const UpdateDownloadLink::Progress progress = record.link.take_progress();
@@ -75,7 +78,7 @@ void Finish(HWND dialog, DownloadDialog& record, int result) {
     if (result == kComplete) ClearUpdateFolder();
     result = kFailed;
   } else if (const std::u16string error = record.link.error(); !error.empty()) {
-    MessageBoxW(dialog, error.c_str(), SystemText(kErrorCaption), MB_OK | MB_ICONERROR);
+    MessageBoxW(dialog, error.c_str(), SystemText(kDownloadErrorCaption), MB_OK | MB_ICONERROR);
   }
   EndDialog(dialog, result == kComplete ? kComplete : kFailed);
 }
@@ -84,9 +87,10 @@ void Finish(HWND dialog, DownloadDialog& record, int result) {
 void AskToCancel(HWND dialog, DownloadDialog& record) {
   if (record.asking) return;
   record.asking = true;
-  if (MessageBoxW(dialog, SystemText(kCancelQuestion), SystemText(kQuestionCaption),
+  if (MessageBoxW(dialog, SystemText(kCancelQuestion), SystemText(kDownloadQuestionCaption),
                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
-    MessageBoxW(dialog, SystemText(kUpdateSwitchHint), SystemText(kInformationCaption), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(dialog, SystemText(kDownloadUpdateSwitchHint), SystemText(kDownloadInformationCaption),
+                MB_OK | MB_ICONINFORMATION);
     record.link.stop();
   }
   record.asking = false;
@@ -104,7 +108,7 @@ void Start(HWND dialog, LPARAM caption) {
 }
 
 void Stop(HWND dialog) {
-  std::unique_ptr<DownloadDialog> record(RecordOf(dialog));
+  std::unique_ptr<DownloadDialog> record(DownloadOf(dialog));
   SetWindowLongPtrW(dialog, DWLP_USER, 0);
   if (record) {
     record->link.stop();
@@ -115,14 +119,14 @@ void Stop(HWND dialog) {
 
 }  // namespace
 
-void RegisterUpdateDownloadDialog() { platform::RegisterDialogTemplate(kTemplate); }
+void RegisterUpdateDownloadDialog() { platform::RegisterDialogTemplate(kDownloadTemplate); }
 
 INT_PTR UpdateDownloadDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     Start(dialog, lParam);
     return TRUE;
   }
-  DownloadDialog* const record = RecordOf(dialog);
+  DownloadDialog* const record = DownloadOf(dialog);
   switch (message) {
     case kDownloadProgressMessage:
       if (record) ShowProgress(dialog, *record);

@@ -27,7 +27,7 @@ namespace tovrane::shell {
 namespace {
 
 enum : std::uint32_t { kDownloadFailed = 154, kCreateFailed = 155, kDownloadingFile = 156 };
-constexpr int kComplete = 1, kFailed = 3;
+constexpr int kThreadComplete = 1, kThreadFailed = 3;
 constexpr DWORD kPauseAfterOpen = 100;
 constexpr DWORD kPauseBeforeEnd = 1000;
 constexpr DWORD kTextInterval = 100;
@@ -154,10 +154,10 @@ bool FetchFile(Download& download, std::size_t index) {
 }
 
 int DownloadAll(Download& download) {
-  if (download.files.empty() || !download.client.root() || !MeasureFiles(download)) return kFailed;
+  if (download.files.empty() || !download.client.root() || !MeasureFiles(download)) return kThreadFailed;
   for (std::size_t index = 0; index < download.files.size(); ++index)
-    if (download.link.cancelled() || !FetchFile(download, index)) return kFailed;
-  return kComplete;
+    if (download.link.cancelled() || !FetchFile(download, index)) return kThreadFailed;
+  return kThreadComplete;
 }
 
 }  // namespace
@@ -171,9 +171,9 @@ void UpdateDownloadThread(HWND dialog, UpdateDownloadLink& link) {
   download.client.Close();
   if (link.cancelled()) {
     ClearUpdateFolder();
-    result = kFailed;
+    result = kThreadFailed;
     download.error.clear();
-  } else if (result == kComplete) {
+  } else if (result == kThreadComplete) {
     Sleep(kPauseBeforeEnd);
   }
   UpdateReplyValues().clear();

@@ -19,9 +19,9 @@
 namespace tovrane::shell {
 namespace {
 
-bool VistaOrLater() { return (GetEnvironmentReport().os_flags & kOsVista) != 0; }
+bool IsVistaOrLater() { return (GetEnvironmentReport().os_flags & kOsVista) != 0; }
 // Windows Vista or 7, where desktop composition can be turned off.
-bool VistaOr7() { return VistaOrLater() && (GetEnvironmentReport().os_flags & kOs8) == 0; }
+bool IsVistaOr7() { return IsVistaOrLater() && (GetEnvironmentReport().os_flags & kOs8) == 0; }
 
 void Check(HWND page, const int control, const bool on) {
   CheckDlgButton(page, control, on ? BST_CHECKED : BST_UNCHECKED);
@@ -75,7 +75,7 @@ void ShowDisplaySwitches(HWND page, const D3DApplication& app, const bool window
   const bool windowed_rendering = (app.format_flags & D3DFormatWindowedDesktop) != 0;
   Check(page, 1272, !windowed);
   Enable(page, 1272, windowed_rendering);
-  Check(page, 1273, VistaOrLater() || BitsPerPixel(app.present_parameters.BackBufferFormat) > 16);
+  Check(page, 1273, IsVistaOrLater() || BitsPerPixel(app.present_parameters.BackBufferFormat) > 16);
   Enable(page, 1273, !windowed && (app.format_flags & D3DFormatFullscreenX8R8G8B8) != 0);
   Check(page, 1278, app.presentation_interval != D3DPRESENT_INTERVAL_IMMEDIATE);
   Enable(page, 1278, true);
@@ -83,16 +83,16 @@ void ShowDisplaySwitches(HWND page, const D3DApplication& app, const bool window
   Check(page, 1279, ShellGlobals().ShaderEnable != 0);
   Check(page, 1284, s.WheelEnable != 0);
   Check(page, 1281, ShellGlobals().MipMapSetting != 0);
-  Check(page, 1282, s.DwmComposition == 0 && VistaOr7());
-  Show(page, 1282, VistaOr7());
+  Check(page, 1282, s.DwmComposition == 0 && IsVistaOr7());
+  Show(page, 1282, IsVistaOr7());
   // Direct3D 9 on 12 does not exist here: its switch is never shown.
   Check(page, 1296, false);
   Show(page, 1296, false);
   Check(page, 1285, s.MovieSkip != 0);
-  Check(page, 1286, s.EvrMode2 > 0 || (s.EvrMode2 == 0 && VistaOrLater()));
+  Check(page, 1286, s.EvrMode2 > 0 || (s.EvrMode2 == 0 && IsVistaOrLater()));
   Show(page, 1285, false);
   Show(page, 1286, false);
-  if (VistaOrLater()) Show(page, 1273, false);
+  if (IsVistaOrLater()) Show(page, 1273, false);
 }
 
 void ShowResolutions(HWND page, const DisplayModeLists& lists, const bool windowed, const int selected) {

@@ -15,7 +15,7 @@ constexpr std::uint32_t kKindLanguageFace = 4;
 constexpr std::uint32_t kKindOtherFace = 0;
 static_assert(sizeof(LOGFONTW) == 92, "\"MessageFont\" stores a 92-byte LOGFONTW");
 
-std::u16string_view FaceOf(const LOGFONTW& font) {
+std::u16string_view FontFaceOf(const LOGFONTW& font) {
   std::size_t length = 0;
   while (length < LF_FACESIZE && font.lfFaceName[length]) ++length;
   return {font.lfFaceName, length};
@@ -37,7 +37,7 @@ void LoadMessageFont() {
     if (stored.lfWeight != language.logfont.lfWeight) {
       record.flags = kKindWeightChanged;
     } else {
-      record.flags = GetMonostepFontSet().contains(FaceOf(stored)) ? kKindLanguageFace : kKindOtherFace;
+      record.flags = GetMonostepFontSet().contains(FontFaceOf(stored)) ? kKindLanguageFace : kKindOtherFace;
       if (record.flags == kKindLanguageFace && (language.flags & 3) != 0) record.flags = kKindWeightChanged;
     }
   }

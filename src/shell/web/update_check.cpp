@@ -28,11 +28,11 @@ namespace {
 
 enum : std::uint32_t {
   kUpdateFound = 150,
-  kUpdateSwitchHint = 151,
+  kCheckUpdateSwitchHint = 151,
   kDownloadingCaption = 152,
-  kErrorCaption = 235,
-  kQuestionCaption = 237,
-  kInformationCaption = 238,
+  kCheckErrorCaption = 235,
+  kCheckQuestionCaption = 237,
+  kCheckInformationCaption = 238,
 };
 
 // The update folder's path is built in a buffer of the longest path the system takes.
@@ -64,7 +64,7 @@ int StartInstaller(HWND owner, const std::string& name, const UpdateValues& valu
                                 ? ShellExecuteW(nullptr, u"open", path.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL)
                                 : nullptr;
   if (reinterpret_cast<ULONG_PTR>(started) <= 32) {
-    MessageBoxW(owner, platform::DisplayPath(path).c_str(), SystemText(kErrorCaption), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, platform::DisplayPath(path).c_str(), SystemText(kCheckErrorCaption), MB_OK | MB_ICONERROR);
     return 0;
   }
   return 1;
@@ -74,8 +74,9 @@ int StartInstaller(HWND owner, const std::string& name, const UpdateValues& valu
 int OfferRelease(HWND owner, HttpClient& client, UpdateValues& values) {
   const UpdateRelease release = ReadUpdateRelease(values);
   const std::u16string question = ReleaseText(kUpdateFound, release);
-  if (MessageBoxW(owner, question.c_str(), SystemText(kQuestionCaption), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-    MessageBoxW(owner, SystemText(kUpdateSwitchHint), SystemText(kInformationCaption), MB_OK | MB_ICONINFORMATION);
+  if (MessageBoxW(owner, question.c_str(), SystemText(kCheckQuestionCaption), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    MessageBoxW(owner, SystemText(kCheckUpdateSwitchHint), SystemText(kCheckInformationCaption),
+                MB_OK | MB_ICONINFORMATION);
     values.clear();
     return 0;
   }

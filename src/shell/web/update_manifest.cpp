@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kSignatureKey = "signature=";
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-bool SodiumReady() {
+bool ManifestSodiumReady() {
   static const bool ready = sodium_init() >= 0;
   return ready;
 }
@@ -25,7 +25,7 @@ bool SodiumReady() {
 bool DecodeBase64(std::string_view text, std::uint8_t* out, std::size_t size) {
   std::size_t written = 0;
   const char* end = nullptr;
-  return SodiumReady() &&
+  return ManifestSodiumReady() &&
          sodium_base642bin(out, size, text.data(), text.size(), nullptr, &written, &end,
                            sodium_base64_VARIANT_ORIGINAL) == 0 &&
          end == text.data() + text.size() && written == size;
@@ -71,7 +71,7 @@ UpdateKeyBytes UpdatePublicKey() {
 
 bool UpdateReplySigned(std::string_view reply, const UpdateKeyBytes& key) {
   const std::size_t status_end = reply.find('\n');
-  if (status_end == std::string_view::npos || !SodiumReady()) return false;
+  if (status_end == std::string_view::npos || !ManifestSodiumReady()) return false;
   const std::string_view body = reply.substr(status_end + 1);
   std::string_view rest = body;
   while (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);  // the last line's end
@@ -140,7 +140,7 @@ bool UpdateManifestUsable(const UpdateValues& values) {
 }
 
 bool DigestOfFile(const std::u16string& path, FileDigest& digest) {
-  if (!SodiumReady()) return false;
+  if (!ManifestSodiumReady()) return false;
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   crypto_hash_sha256_state state;

@@ -12,7 +12,7 @@ namespace {
 constexpr std::array<std::string_view, 8> kKeys{"name", "major", "minor", "revision",
                                                 "file", "exec",  "sha256", "signature"};
 
-bool StartsWithCaseless(std::string_view line, std::string_view key) {
+bool ReplyStartsWithCaseless(std::string_view line, std::string_view key) {
   if (line.size() < key.size()) return false;
   for (std::size_t i = 0; i < key.size(); ++i) {
     const char c = line[i];
@@ -63,7 +63,7 @@ void ParseUpdateReply(std::string_view reply, UpdateValues& values) {
     const std::string_view line = reply.substr(0, end);
     reply.remove_prefix(end == std::string_view::npos ? reply.size() : end + 1);
     for (std::size_t key = 0; key < kKeys.size(); ++key) {
-      if (!StartsWithCaseless(line, kKeys[key])) continue;
+      if (!ReplyStartsWithCaseless(line, kKeys[key])) continue;
       if (line.size() > kKeys[key].size() && line[kKeys[key].size()] == '=')
         values.emplace(static_cast<int>(key), std::string(line.substr(kKeys[key].size() + 1)));
       break;  // the first key of the table that starts the line decides

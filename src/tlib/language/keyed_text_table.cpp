@@ -2,6 +2,8 @@
 // cached, and the built-in pairs behind it.
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/log.h"

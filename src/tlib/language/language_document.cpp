@@ -9,6 +9,7 @@
 
 #include "platform/files/files.h"
 #include "tlib/language/language_errors.h"
+#include "tlib/language/language_document.h"
 #include "tlib/language/localize.h"
 #include "tlib/text/bounded_json.h"
 #include "tlib/text/trans_code_errors.h"

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tlib/language/language_document.h"
 #include "tlib/language/localize.h"
 #include "tlib/text/trans_code.h"
 

@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/kernel/types.h"
 
@@ -77,25 +74,11 @@ struct LocalizeInfoEx final : LocalizeInfo {
   const FontRole& monostep_fonts() const override { return monostep; }
 };
 
-struct LanguageDocument {
-  std::u16string file_name;                 // name only
-  std::optional<nlohmann::json> settings;   // the document's "settings" object, or
-  std::string message;                      // why the document is unusable
-};
-
-// The decoded document, or the message of why it could not be read.
-std::variant<nlohmann::json, std::string> ReadDocumentFile(const std::u16string& path);
 // Text of a Windows error or HRESULT ("Error"/"Success" when the system has none).
 std::string FormatErrorText(HRESULT code);
 
-// folder ends with a separator.
-std::vector<LanguageDocument> ScanLanguageDocuments(const std::u16string& folder);
-// The entry for a language id, following one alias; null when there is none.
-const nlohmann::json* FindLanguageEntry(const nlohmann::json& table, std::uint32_t id);
-void ApplyLanguageSettings(LocalizeInfoEx& info, const nlohmann::json& entry);
 void ApplyDefaultLanguage(LocalizeInfoEx& info);
 void CompleteFontRoles(LocalizeInfoEx& info);
-FontRole ReadFontRole(const nlohmann::json& value);
 
 // Builds the settings from the documents in folder (the construction of get_localize_info,
 // open for tests). The saved choice is the registry's "Language" value.

@@ -13,6 +13,7 @@
 #include "platform/kernel/locale.h"
 #include "tlib/language/language_errors.h"
 #include "tlib/language/language_saved_choice.h"
+#include "tlib/language/language_document.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/system_helpers.h"
 #include "tlib/text/trans_code.h"

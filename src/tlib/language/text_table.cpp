@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/kernel/format.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/log.h"
@@ -26,7 +28,7 @@ const json& SharedEmptyValue() {
   return empty;
 }
 
-const char16_t* Folder() { return get_localize_info().folder.c_str(); }
+const char16_t* TableFolder() { return get_localize_info().folder.c_str(); }
 
 HRESULT CaughtHResult() {
   HRESULT hr = E_FAIL;
@@ -89,14 +91,14 @@ std::map<std::uint32_t, std::pair<std::u16string, std::int8_t>> DecodeObjectMemb
     bool blank = false;
     const std::optional<std::int32_t> index = ParseIndexKey(key, blank);
     if (!index) {
-      if (!blank) DebugPrint("Error: '%S.bin': %s: %s: Unknown key.", Folder(), table.name, key.c_str());
+      if (!blank) DebugPrint("Error: '%S.bin': %s: %s: Unknown key.", TableFolder(), table.name, key.c_str());
       continue;
     }
     DecodedText decoded = DecodeTextValue(value);
     if (decoded.hr < 0)
-      DebugPrint("Error: '%S.bin': %s: %s: Decode error. (0x%08x)", Folder(), table.name, key.c_str(), decoded.hr);
+      DebugPrint("Error: '%S.bin': %s: %s: Decode error. (0x%08x)", TableFolder(), table.name, key.c_str(), decoded.hr);
     if (*index < 0) {
-      DebugPrint("Error: '%S.bin': %s: %s: The key was a negative number.", Folder(), table.name, key.c_str());
+      DebugPrint("Error: '%S.bin': %s: %s: The key was a negative number.", TableFolder(), table.name, key.c_str());
       continue;
     }
     entries[static_cast<std::uint32_t>(*index)] = {std::move(decoded.text), EntryState(decoded.hr)};
@@ -174,7 +176,7 @@ const WCHAR* GetLocalizedTextOrThrow(TextTable& table, std::uint32_t index, bool
   if (state == 0) {
     DecodedText decoded = DecodeTextElement(table.array->at(index));
     if (decoded.hr < 0)
-      DebugPrint("Error: '%S.bin': %s: %u: Decode error. (0x%08x)", Folder(), table.name, index, decoded.hr);
+      DebugPrint("Error: '%S.bin': %s: %u: Decode error. (0x%08x)", TableFolder(), table.name, index, decoded.hr);
     const std::lock_guard<std::mutex> guard(table.lock);
     state = entry.state.load(std::memory_order_acquire);
     if (state == 0) {

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "platform/kernel/format.h"
+#include "tlib/language/language_document.h"
 #include "tlib/language/localize.h"
 #include "tlib/language/text_table.h"
 #include "tlib/sys/log.h"

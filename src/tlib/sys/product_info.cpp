@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/kernel/format.h"
 #include "platform/kernel/version_info.h"
 #include "tlib/language/localize.h"

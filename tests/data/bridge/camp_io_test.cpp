@@ -7,9 +7,9 @@
 #include "bridge_fixture.h"
 #include "data/state/tables/status_store.h"
 
+namespace bridge_test {
 namespace {
 
-using namespace bridge_test;
 using tovrane::camp::io_t;
 using tovrane::data::item_bag;
 
@@ -264,3 +264,5 @@ TEST_F(BridgeTest, ActiveSkillsAreTheRowsAroundTheBestLevel) {
 }
 
 }  // namespace
+
+}  // namespace bridge_test

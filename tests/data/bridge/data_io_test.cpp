@@ -9,9 +9,9 @@
 #include "bridge_fixture.h"
 #include "data/item/containers/item_container.h"
 
+namespace bridge_test {
 namespace {
 
-using namespace bridge_test;
 using tovrane::camp::io_t;
 using tovrane::data::item_bag;
 using tovrane::data::item_delivery;
@@ -206,3 +206,5 @@ TEST_F(BridgeTest, NameCountFillsTheItemTagInTheLyingItemColour) {
 }
 
 }  // namespace
+
+}  // namespace bridge_test

@@ -16,7 +16,7 @@ using test_support::FldRecord;
 using test_support::TaggedDocument;
 
 constexpr std::int32_t kRaced = 3;     // race number 30
-constexpr std::int32_t kTwin = 4;      // race number 30 too
+constexpr std::int32_t kValetTwin = 4;      // race number 30 too
 constexpr std::int32_t kOther = 5;     // race number 50
 constexpr std::int32_t kUnraced = 6;   // a race number only for another game part
 
@@ -41,8 +41,8 @@ class ValetBuilds : public ProgressTest {
   void SetUp() override {
     ProgressTest::SetUp();
     WriteThreeLevels();
-    WriteUnits({Unit(kRaced, 1), Unit(kTwin, 1), Unit(kOther, 1), Unit(kUnraced, 1)});
-    WriteTable("btRaceNo", test_support::Fld1(12, {Race(0x40, 1, kRaced, 30), Race(0x40, 1, kTwin, 30),
+    WriteUnits({Unit(kRaced, 1), Unit(kValetTwin, 1), Unit(kOther, 1), Unit(kUnraced, 1)});
+    WriteTable("btRaceNo", test_support::Fld1(12, {Race(0x40, 1, kRaced, 30), Race(0x40, 1, kValetTwin, 30),
                                                    Race(0x40, 1, kOther, 50), Race(0x40, 2, kUnraced, 60)}));
     WriteConfigEntries(199, {{188, 50}, {198, 3}});
   }
@@ -93,11 +93,11 @@ TEST_F(ValetBuilds, ABestExperienceOf0ErasesTheValetsAndOthersReplace) {
 
 TEST_F(ValetBuilds, InstallingAppliesBuildsToPresentValetsInIdOrder) {
   valet_table_emplace(kOther, 1);
-  valet_table_emplace(kTwin, 1);
+  valet_table_emplace(kValetTwin, 1);
   valet_table_emplace(kRaced, 1);
   install_imported_builds({{30, Entry(9, 0, {1, 2, 3}, 0)}, {50, Entry(4, 0, {0, 0, 7}, 0)}, {70, Entry(1, 0, {}, 0)}});
   EXPECT_EQ(valet_record(kRaced)->youkon, (std::array<std::int32_t, 4>{0, 1, 2, 3})) << "the lower id takes it";
-  EXPECT_EQ(valet_record(kTwin)->youkon, (std::array<std::int32_t, 4>{}));
+  EXPECT_EQ(valet_record(kValetTwin)->youkon, (std::array<std::int32_t, 4>{}));
   EXPECT_EQ(valet_record(kOther)->youkon, (std::array<std::int32_t, 4>{0, 0, 0, 7}));
   EXPECT_EQ(build_table(), (build_table_t{{70, Entry(1, 0, {}, 0)}}));
   EXPECT_EQ(valet_table_holder().valid, 0);

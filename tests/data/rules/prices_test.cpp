@@ -16,7 +16,7 @@ using test_support::FldRecord;
 constexpr std::int32_t kWeapon = 100;
 constexpr std::int32_t kFree = 101;
 constexpr std::int32_t kExpansion = 102;
-constexpr std::int32_t kRing = 103;
+constexpr std::int32_t kPricesRing = 103;
 constexpr std::int32_t kUnitKind = 104;
 
 // An item master record: type and base price (in tens, the low 21 bits of `equip_classes`).
@@ -28,7 +28,7 @@ class Prices : public ProgressTest {
  protected:
   void SetUp() override {
     ProgressTest::SetUp();
-    WriteUnits({Item(kWeapon, 7, 100), Item(kFree, 8, 0), Item(kExpansion, 6, 999).Set(32, 7), Item(kRing, 9, 30),
+    WriteUnits({Item(kWeapon, 7, 100), Item(kFree, 8, 0), Item(kExpansion, 6, 999).Set(32, 7), Item(kPricesRing, 9, 30),
                 Item(kUnitKind, 1, 100)});
     WriteTable("btExpansion", test_support::Fld1(4, {FldRecord(4).Set(0, 1), FldRecord(4).Set(0, 700)}));
   }
@@ -90,7 +90,7 @@ TEST_F(Prices, SellPricesKeepAFloorOf1AboveAPriceOf0) {
   EXPECT_EQ(item_sell_price(Master(kFree), nullptr), 0);
   EXPECT_EQ(item_price(Master(kExpansion), nullptr), 1);
   EXPECT_EQ(item_sell_price(Master(kExpansion), nullptr), 1);
-  EXPECT_EQ(item_sell_price(Master(kRing), nullptr), 30);
+  EXPECT_EQ(item_sell_price(Master(kPricesRing), nullptr), 30);
   EXPECT_EQ(item_price(Master(kUnitKind), nullptr), 0);
 }
 

@@ -416,7 +416,7 @@ D3DCOLOR ExpectedPngPixel(const test_support::PngLayout& layout, const std::vect
   }
 }
 
-test_support::PngLayout Layout(int width, int height, int bit_depth, int color_type, bool interlaced,
+test_support::PngLayout PngLayoutOf(int width, int height, int bit_depth, int color_type, bool interlaced,
                                std::uint32_t gamma = 0) {
   test_support::PngLayout layout;
   layout.width = width;
@@ -429,7 +429,7 @@ test_support::PngLayout Layout(int width, int height, int bit_depth, int color_t
 }
 
 test_support::PngLayout PaletteLayout() {
-  test_support::PngLayout layout = Layout(6, 3, 2, 3, false, 100000);
+  test_support::PngLayout layout = PngLayoutOf(6, 3, 2, 3, false, 100000);
   layout.palette = {0x10, 0x20, 0x30, 0xF0, 0x80, 0x00, 0x00, 0xFF, 0x7F, 0x99, 0x99, 0x99};
   layout.transparency = {0x00, 0x80};
   return layout;
@@ -463,12 +463,12 @@ TEST_P(PngStoredValues, ReadAsStoredWithSixteenBitsRounded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PngStoredValues,
-    testing::Values(PngCase{"SixteenBitRgbWithoutGamma", Layout(5, 3, 16, 2, false), D3DFMT_X8R8G8B8},
-                    PngCase{"SixteenBitRgbaInterlaced", Layout(11, 9, 16, 6, true), D3DFMT_A8R8G8B8},
-                    PngCase{"SixteenBitGreyAndAlphaInterlaced", Layout(5, 7, 16, 4, true), D3DFMT_A8L8},
-                    PngCase{"SixteenBitGreyWithGamma", Layout(4, 4, 16, 0, false, 100000), D3DFMT_L8},
-                    PngCase{"EightBitRgbWithGamma", Layout(4, 3, 8, 2, false, 100000), D3DFMT_X8R8G8B8},
-                    PngCase{"EightBitRgbaInterlacedWithGamma", Layout(9, 9, 8, 6, true, 220000), D3DFMT_A8R8G8B8},
+    testing::Values(PngCase{"SixteenBitRgbWithoutGamma", PngLayoutOf(5, 3, 16, 2, false), D3DFMT_X8R8G8B8},
+                    PngCase{"SixteenBitRgbaInterlaced", PngLayoutOf(11, 9, 16, 6, true), D3DFMT_A8R8G8B8},
+                    PngCase{"SixteenBitGreyAndAlphaInterlaced", PngLayoutOf(5, 7, 16, 4, true), D3DFMT_A8L8},
+                    PngCase{"SixteenBitGreyWithGamma", PngLayoutOf(4, 4, 16, 0, false, 100000), D3DFMT_L8},
+                    PngCase{"EightBitRgbWithGamma", PngLayoutOf(4, 3, 8, 2, false, 100000), D3DFMT_X8R8G8B8},
+                    PngCase{"EightBitRgbaInterlacedWithGamma", PngLayoutOf(9, 9, 8, 6, true, 220000), D3DFMT_A8R8G8B8},
                     PngCase{"PaletteWithTransparency", PaletteLayout(), D3DFMT_A8R8G8B8}),
     test_support::ByName());
 

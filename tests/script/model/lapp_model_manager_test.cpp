@@ -2,6 +2,7 @@
 #include "script/model/lapp_model_manager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "lapp_model_fixture.h"
 #include "platform/kernel/debug_output.h"

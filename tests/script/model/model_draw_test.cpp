@@ -3,6 +3,7 @@
 // through the device layer's cache, hit-area rectangles, the device reset, the release list and
 // the states a draw leaves behind, and each drawable's blend.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cmath>

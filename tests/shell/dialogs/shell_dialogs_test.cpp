@@ -4,6 +4,7 @@
 #include "shell/dialogs/shell_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/dialogs/dialog_font.h"
 #include "platform/windows/window.h"

@@ -2,6 +2,7 @@
 // clipboard whatever their encodings, and the ways the player reaches it (the emergency
 // dialog's button and the main menu's command).
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <fstream>

@@ -1,5 +1,6 @@
 // Menu 151 before a submenu opens: the game submenu by the story engine's flags, the disguise.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/kernel/debug_output.h"
 #include "platform/windows/windows.h"

@@ -1,3 +1,4 @@
+#include "tlib/language/language_document.h"
 #include "tlib/language/localize.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "tlib/language/localized_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 

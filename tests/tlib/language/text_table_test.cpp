@@ -3,6 +3,7 @@
 #include "tlib/language/text_table.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <optional>

@@ -3,6 +3,7 @@
 #include "tlib/sys/product_info.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 

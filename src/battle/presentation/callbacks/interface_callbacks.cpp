@@ -26,7 +26,7 @@ D3DXVECTOR3 default_focus_speeds(const implement_t& owner) {
   return {speeds[0], speeds[1], speeds[2]};
 }
 
-bool any_nan(const D3DXVECTOR3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
+bool any_nan_component(const D3DXVECTOR3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
 bool all_nan(const D3DXVECTOR3& v) { return std::isnan(v.x) && std::isnan(v.y) && std::isnan(v.z); }
 
 float& component(D3DXVECTOR3& v, const int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
@@ -82,7 +82,7 @@ callback_ptr make_camera_callback3(implement_t& owner) {
 callback_ptr make_camera_callback(implement_t& owner, const D3DXVECTOR3& point, std::int32_t /*unread*/,
                                   const float speed) {
   return make_callback(owner, [&owner, point, speed] {
-    if (any_nan(point)) return;
+    if (any_nan_component(point)) return;
     focus(owner, point, std::isnan(speed) ? default_focus_speeds(owner) : D3DXVECTOR3(speed, speed, speed));
   });
 }
@@ -101,7 +101,7 @@ callback_ptr interface_t::camera_at(const std::int32_t unread, const stratum::gr
 
 callback_ptr make_camera_callback2(implement_t& owner, const D3DXVECTOR3& point, const D3DXVECTOR3& speed) {
   return make_callback(owner, [&owner, point, speed] {
-    if (any_nan(point)) return;
+    if (any_nan_component(point)) return;
     D3DXVECTOR3 fallback = default_focus_speeds(owner);
     D3DXVECTOR3 speeds = speed;
     for (int i = 0; i < 3; ++i) {
@@ -113,7 +113,7 @@ callback_ptr make_camera_callback2(implement_t& owner, const D3DXVECTOR3& point,
 
 callback_ptr make_orbit_callback(implement_t& owner, const D3DXVECTOR3& orbit, const float rate) {
   return make_callback(owner, [&owner, orbit, rate] {
-    if (any_nan(orbit)) return;
+    if (any_nan_component(orbit)) return;
     const D3DXVECTOR3 rates = std::isnan(rate) ? default_focus_speeds(owner) : D3DXVECTOR3(rate, rate, rate);
     part_of(owner).set_view_angles(orbit.x, orbit.y, orbit.z, rates.x, rates.y, rates.z);
   });
@@ -121,12 +121,12 @@ callback_ptr make_orbit_callback(implement_t& owner, const D3DXVECTOR3& orbit, c
 
 callback_ptr make_view_callback(implement_t& owner, const D3DXVECTOR3& orbit, const D3DXVECTOR3& rate) {
   return make_callback(owner, [&owner, orbit, rate] {
-    if (any_nan(orbit)) return;
+    if (any_nan_component(orbit)) return;
     D3DXVECTOR3 fallback = default_focus_speeds(owner);
     D3DXVECTOR3 rates = rate;
     if (all_nan(rate)) {
       rates = fallback;
-    } else if (any_nan(rate)) {
+    } else if (any_nan_component(rate)) {
       D3DXVECTOR3 eye = project_origin(orbit.x, orbit.y, orbit.z);
       for (int i = 0; i < 3; ++i) {
         if (std::isnan(component(rates, i))) component(rates, i) = component(eye, i) + component(fallback, i);

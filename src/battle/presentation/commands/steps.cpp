@@ -16,7 +16,7 @@ namespace tovrane::Interface {
 namespace {
 
 // The least time a step's phases take: a phase of no time ends in its first frame.
-constexpr double least_time = 2.2250738585072014e-308;
+constexpr double least_step_time = 2.2250738585072014e-308;
 // The least back-step duration.
 constexpr double least_duration = 2.220446049250313e-16;
 constexpr double two_pi = 6.283185307179586;
@@ -26,7 +26,7 @@ constexpr float end_glow_size = 6.0f;
 constexpr double glow_interval = 0.025;
 
 double time_or(const double value, const double fallback) {
-  return std::isnan(value) ? fallback : std::max(value, least_time);
+  return std::isnan(value) ? fallback : std::max(value, least_step_time);
 }
 
 D3DXVECTOR3 cell_point(const stratum::grid_fpoint point) { return stratum::fpoint_to_world_at_height(point, 0.0f); }
@@ -53,9 +53,9 @@ step_t::step_t(implement_t& owner, const gameid::UNIT_ID unit, const horizontal_
     : sustained_actor_command_t(owner, unit, true),
       advancer::node_t(0),
       back_point(cell_point(origin)),
-      time_out(time_or(time_out, least_time)),
+      time_out(time_or(time_out, least_step_time)),
       time_back(time_or(time_back, 0.1)),
-      delay(time_or(delay, least_time)),
+      delay(time_or(delay, least_step_time)),
       height_out(std::isnan(height_out) ? 0.0f : std::max(height_out, 0.0f)),
       height_back(std::isnan(height_back) ? 0.75f * this->height_out : std::max(height_back, 0.0f)),
       warp(std::move(warp)) {

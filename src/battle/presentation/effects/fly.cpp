@@ -11,8 +11,8 @@
 namespace tovrane::Interface {
 namespace {
 
-constexpr std::int32_t kind_model = 'M';
-constexpr std::int32_t kind_sprite = 'S';
+constexpr std::int32_t fly_kind_model = 'M';
+constexpr std::int32_t fly_kind_sprite = 'S';
 constexpr float swell_peak = 1.25f;
 
 const wstring_t& item_sprite() {
@@ -31,7 +31,7 @@ std::shared_ptr<puppet::puppet_t> made_or_null(std::shared_ptr<puppet::puppet_t>
   return puppet;
 }
 
-D3DXVECTOR3 lerp(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const double t) {
+D3DXVECTOR3 fly_lerp(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const double t) {
   const float s = static_cast<float>(t);
   return D3DXVECTOR3(a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s, a.z + (b.z - a.z) * s);
 }
@@ -68,7 +68,7 @@ fly_appearance_t::fly_appearance_t(core::core_t& core, const EffectRequest& requ
       rise(arc_t::through(0.0, from.y, 0.5, arc_peak(from.y, to.y, request.extra), 1.0, to.y)),
       swell(arc_t::through(0.0, 1.0, 0.5, swell_peak, 1.0, 1.0)),
       puppet(made_or_null(
-          std::make_shared<puppet::puppet_t>(&core, kind_sprite, item_sprite(), request.scale, false))) {
+          std::make_shared<puppet::puppet_t>(&core, fly_kind_sprite, item_sprite(), request.scale, false))) {
   if (!puppet) return;
   anime = puppet->set_anime(anime_key(name), 0, true, false);
   place(from, static_cast<float>(swell.at(0.0)));
@@ -87,7 +87,7 @@ void fly_appearance_t::advance(const advancer::state_t& state) {
   elapsed += state.delta;
   if (duration > elapsed) {
     const double t = elapsed / duration;
-    D3DXVECTOR3 point = lerp(from, to, t);
+    D3DXVECTOR3 point = fly_lerp(from, to, t);
     point.y = static_cast<float>(rise.at(t));
     place(point, static_cast<float>(swell.at(t)));
     return;
@@ -113,7 +113,7 @@ fly_temari_t::fly_temari_t(core::core_t& core, const EffectRequest& request, con
     : flight_t(request),
       rise(arc_t::through(0.0, to.y, 0.5, arc_peak(from.y, to.y, request.extra), 1.0, from.y)),
       puppet(made_or_null(std::make_shared<puppet::puppet_t>(
-          &core, kind_model, ball_weapon_model(), ball_size_factor(status0, status1) * request.scale, false))) {
+          &core, fly_kind_model, ball_weapon_model(), ball_size_factor(status0, status1) * request.scale, false))) {
   place(from);
 }
 
@@ -126,7 +126,7 @@ void fly_temari_t::advance(const advancer::state_t& state) {
   elapsed += state.delta;
   if (outbound) {
     if (duration > elapsed) {
-      place(lerp(from, to, elapsed / duration));
+      place(fly_lerp(from, to, elapsed / duration));
       return;
     }
     // The way back takes half as long again and starts with what this frame has left.
@@ -136,7 +136,7 @@ void fly_temari_t::advance(const advancer::state_t& state) {
   }
   if (duration > elapsed) {
     const double t = elapsed / duration;
-    D3DXVECTOR3 point = lerp(to, from, t);
+    D3DXVECTOR3 point = fly_lerp(to, from, t);
     point.y = static_cast<float>(rise.at(t));
     place(point);
     return;

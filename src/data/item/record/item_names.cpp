@@ -31,7 +31,7 @@ std::u16string_view text_of(std::int32_t category, std::int32_t key, std::int32_
   return view(bt_text_wide(find_bt_text_variant(category, key, variant)));
 }
 
-wstring_t to_wstring(const std::u16string& text) {
+wstring_t item_text_to_wstring(const std::u16string& text) {
   return text.empty() ? wstring_t() : wstring_t(text.c_str(), static_cast<int>(text.size()));
 }
 
@@ -128,7 +128,7 @@ wstring_t item_full_name(const item_t& item, std::int32_t name_variant, std::int
     if (with_level && item.is_equipment()) name += level_suffix(item);
   }
   if (coloured) name += u"[]";
-  return to_wstring(name);
+  return item_text_to_wstring(name);
 }
 
 wstring_t item_short_name(const item_t& item) { return item_full_name(item, 0, 3, 8, 3, 8, true, true, false); }
@@ -146,20 +146,20 @@ wstring_t item_special_text(const item_t& item) {
   if (item.is_equipment()) {
     if ((item.flags & item_extra_append) != 0)
       if (const std::u16string_view text = text_of(1, item.id, 5); !text.empty())
-        return to_wstring(std::u16string(text));
+        return item_text_to_wstring(std::u16string(text));
     const std::int32_t slots = slot_count(item);
     for (int slot = 0; slot < slots; ++slot) {
       const std::int32_t kind = item.append(slot);
       if (kind <= 0) continue;
       if (const std::u16string_view text = text_of(1, item.id, kind + 3); !text.empty())
-        return to_wstring(std::u16string(text));
+        return item_text_to_wstring(std::u16string(text));
     }
     return {};
   }
   if (item.info && is_stack_type(item.info->type()) && info::item_subkind(*item.info) == expansion_subkind) {
     const storage_settings_t& settings = storage_settings();
     const std::int32_t per_expansion = settings.available ? settings.per_expansion : 0;
-    return to_wstring(format_checked(text_of(1, item.id, 1), "i", per_expansion));
+    return item_text_to_wstring(format_checked(text_of(1, item.id, 1), "i", per_expansion));
   }
   return {};
 }

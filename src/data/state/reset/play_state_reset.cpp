@@ -12,15 +12,15 @@ play_state_hook_t& RunningValuesReset() {
 }
 
 // At 0 the body deletes itself, leaves the process stack and clears the owner's slot.
-void ReleaseBody(process::common::process_t& owner) {
+void ReleaseProcessBody(process::common::process_t& owner) {
   if (CProcess* const body = owner.body) body->Release();
 }
 
 }  // namespace
 
 void reset_play_state() {
-  ReleaseBody(process::stepping::owner());
-  ReleaseBody(process::immediate::owner());
+  ReleaseProcessBody(process::stepping::owner());
+  ReleaseProcessBody(process::immediate::owner());
   if (const play_state_hook_t hook = RunningValuesReset()) hook();
 }
 

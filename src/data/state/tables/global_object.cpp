@@ -8,12 +8,12 @@
 namespace tovrane::data {
 namespace {
 
-std::unique_ptr<global_object_t>& StateHolder() {
+std::unique_ptr<global_object_t>& GlobalObjectHolder() {
   static std::unique_ptr<global_object_t> state;
   return state;
 }
 
-std::int32_t IntAt(const value_array& values, std::size_t index, std::int32_t fallback) {
+std::int32_t GlobalIntAt(const value_array& values, std::size_t index, std::int32_t fallback) {
   return index < values.size() ? value_to_int(values[index], fallback) : fallback;
 }
 
@@ -46,11 +46,11 @@ void ReadStepMap(global_object_t& state, const value_node& node) {
   for (const value_node& element : *entries) {
     const value_array* cells = element.array();
     if (!cells) continue;
-    const std::int32_t key = IntAt(*cells, 0, 0);
+    const std::int32_t key = GlobalIntAt(*cells, 0, 0);
     if (key == 0) continue;
     step_entry& entry = state.step_map[key];
     if (cells->size() > 1) entry.v = tdl_value_to_u32_or((*cells)[1], entry.v);
-    entry.w = IntAt(*cells, 2, entry.w);
+    entry.w = GlobalIntAt(*cells, 2, entry.w);
   }
 }
 
@@ -108,19 +108,19 @@ reservation make_reservation(const std::int32_t kind, const value_array& values)
     record = std::make_unique<reserve_t<1>>();
   } else if (kind == 2) {
     auto two = std::make_unique<reserve_t<2>>();
-    two->extra_a = IntAt(values, 3, two->extra_a);
+    two->extra_a = GlobalIntAt(values, 3, two->extra_a);
     record = std::move(two);
   } else if (kind == 3) {
     auto three = std::make_unique<reserve_t<3>>();
-    three->extra_a = IntAt(values, 3, three->extra_a);
-    three->extra_b = IntAt(values, 4, three->extra_b);
+    three->extra_a = GlobalIntAt(values, 3, three->extra_a);
+    three->extra_b = GlobalIntAt(values, 4, three->extra_b);
     record = std::move(three);
   } else {
     return nullptr;
   }
-  record->reserve_id = IntAt(values, 0, 0);
-  record->reserve_value = IntAt(values, 1, 0);
-  record->reserve_code = IntAt(values, 2, 0);
+  record->reserve_id = GlobalIntAt(values, 0, 0);
+  record->reserve_value = GlobalIntAt(values, 1, 0);
+  record->reserve_code = GlobalIntAt(values, 2, 0);
   return record;
 }
 
@@ -130,14 +130,14 @@ void add_reservation(global_object_t& state, reservation record) {
 }
 
 global_object_t& global_object() {
-  std::unique_ptr<global_object_t>& state = StateHolder();
+  std::unique_ptr<global_object_t>& state = GlobalObjectHolder();
   if (!state) state = std::make_unique<global_object_t>();
   return *state;
 }
 
-global_object_t* find_global_object() { return StateHolder().get(); }
+global_object_t* find_global_object() { return GlobalObjectHolder().get(); }
 
-void global_object_install(std::unique_ptr<global_object_t> state) { StateHolder() = std::move(state); }
+void global_object_install(std::unique_ptr<global_object_t> state) { GlobalObjectHolder() = std::move(state); }
 
 void write_global_object(const global_object_t& state, value_writer& parent) {
   value_writer array = value_writer::make_child(parent, tdl::type_array);

@@ -17,17 +17,17 @@ std::unique_ptr<status_holder>& StoreHolder() {
   return holder;
 }
 
-const value_node* At(const value_array& array, const std::size_t index) {
+const value_node* StatusAt(const value_array& array, const std::size_t index) {
   return index < array.size() ? &array[index] : nullptr;
 }
 
 double RealAt(const value_array& array, const std::size_t index, const double fallback) {
-  const value_node* element = At(array, index);
+  const value_node* element = StatusAt(array, index);
   return element ? value_to_double(*element, fallback) : fallback;
 }
 
-std::int32_t IntAt(const value_array& array, const std::size_t index, const std::int32_t fallback) {
-  const value_node* element = At(array, index);
+std::int32_t StatusIntAt(const value_array& array, const std::size_t index, const std::int32_t fallback) {
+  const value_node* element = StatusAt(array, index);
   return element ? value_to_int(*element, fallback) : fallback;
 }
 
@@ -37,7 +37,7 @@ condition_rows ReadConditions(const value_array& array, const std::size_t first)
   const value_array* columns[3] = {};
   std::size_t rows = SIZE_MAX;
   for (std::size_t i = 0; i < 3; ++i) {
-    const value_node* element = At(array, first + i);
+    const value_node* element = StatusAt(array, first + i);
     columns[i] = element ? element->array() : nullptr;
     rows = columns[i] ? std::min(rows, columns[i]->size()) : 0;
   }
@@ -103,7 +103,7 @@ const std::vector<std::uint8_t>& status_store_stored(status_holder& holder) { re
 void stored_form<valet_status_t>::read(valet_status_t& table, const value_array& root) {
   table.hp = RealAt(root, 0, table.hp);
   conditions_from_rows(ReadConditions(root, 1), table.conditions, table.kept_conditions);
-  table.extra = IntAt(root, 4, table.extra);
+  table.extra = StatusIntAt(root, 4, table.extra);
 }
 
 void stored_form<valet_status_t>::write(valet_status_t& table, value_writer& root) {
@@ -116,8 +116,8 @@ void stored_form<player_status_t>::read(player_status_t& table, const value_arra
   const value_array* player = root.empty() ? nullptr : root[0].array();
   if (!player) return;
   table.hp = RealAt(*player, 0, table.hp);
-  table.mp = IntAt(*player, 1, table.mp);
-  table.tp = IntAt(*player, 2, table.tp);
+  table.mp = StatusIntAt(*player, 1, table.mp);
+  table.tp = StatusIntAt(*player, 2, table.tp);
   table.gauge = static_cast<float>(RealAt(*player, 3, table.gauge));
   conditions_from_rows(ReadConditions(*player, 4), table.conditions, table.kept_conditions);
   for (std::size_t i = 1; i < root.size(); ++i) {

@@ -12,7 +12,7 @@
 namespace tovrane::efEffect {
 namespace {
 
-constexpr std::int32_t kLayer = 16;
+constexpr std::int32_t kPopupLayer = 16;
 constexpr std::int32_t kRegisterFreeSlot = 1;
 constexpr double kDigitLife = 0.7;
 constexpr double kLabelLife = 1.2;
@@ -69,13 +69,13 @@ D3DXVECTOR3 PopupRightAxis(const D3DXVECTOR3& view_direction) {
 }
 
 CPopup::CPopup(const D3DXVECTOR3* at, const std::int32_t kind)
-    : CEffect(kLayer, 1, 1, 0.0, kRegisterFreeSlot), kind(kind), row(kind) {
+    : CEffect(kPopupLayer, 1, 1, 0.0, kRegisterFreeSlot), kind(kind), row(kind) {
   position = *at;
   digits.fill(-1);
 }
 
 CPopup::CPopup(const D3DXVECTOR3* at, const std::int32_t number, const std::int32_t kind, const bool emphasised)
-    : CEffect(kLayer, 1, 1, 0.0, kRegisterFreeSlot), kind(kind), row(kind), emphasised(emphasised) {
+    : CEffect(kPopupLayer, 1, 1, 0.0, kRegisterFreeSlot), kind(kind), row(kind), emphasised(emphasised) {
   position = *at;
   // The magnitude in unsigned arithmetic, so the most negative int has one too.
   remaining = number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);

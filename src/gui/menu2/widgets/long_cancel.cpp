@@ -15,7 +15,7 @@ struct long_cancel_store_t {
   std::weak_ptr<CWidget::CLongCancel> live;
 };
 
-long_cancel_store_t& Store() {
+long_cancel_store_t& LongCancelStore() {
   static long_cancel_store_t store;
   return store;
 }
@@ -30,7 +30,7 @@ void CWidget::CLongCancel::instance(std::shared_ptr<CLongCancel>& holder, const 
     return;
   }
   if (holder) return;
-  long_cancel_store_t& store = Store();
+  long_cancel_store_t& store = LongCancelStore();
   const scoped_lock_t lock(&store.lock);
   holder = store.live.lock();
   if (!holder) {
@@ -40,13 +40,13 @@ void CWidget::CLongCancel::instance(std::shared_ptr<CLongCancel>& holder, const 
 }
 
 std::shared_ptr<CWidget::CLongCancel> CWidget::CLongCancel::Live() {
-  long_cancel_store_t& store = Store();
+  long_cancel_store_t& store = LongCancelStore();
   const scoped_lock_t lock(&store.lock);
   return store.live.lock();
 }
 
 void CWidget::CLongCancel::Disarm() {
-  long_cancel_store_t& store = Store();
+  long_cancel_store_t& store = LongCancelStore();
   const scoped_lock_t lock(&store.lock);
   if (const std::shared_ptr<CLongCancel> live = store.live.lock()) {
     live->state = 1;

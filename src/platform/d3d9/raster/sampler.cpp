@@ -22,7 +22,7 @@ float Limit(float f) {
   return std::clamp(f, -1.0e6f, 1.0e6f);
 }
 
-bool IsLinear(DWORD filter) { return filter == kFilterLinear || filter == kFilterAnisotropic; }
+bool IsLinearFilter(DWORD filter) { return filter == kFilterLinear || filter == kFilterAnisotropic; }
 
 }  // namespace
 
@@ -105,7 +105,7 @@ bool Sampler::Interior32(const TextureLevel& level, bool linear, float u, float 
 
 std::uint32_t Sampler::FilterLevel(int index, DWORD filter, float u, float v) const {
   const TextureLevel& level = texture_->levels[index];
-  const bool linear = IsLinear(filter);
+  const bool linear = IsLinearFilter(filter);
   std::uint32_t fast;
   if (wide_) {
     // Wrapping is periodic: bring the coordinates into the first period so that the direct

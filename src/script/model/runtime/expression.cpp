@@ -1,6 +1,8 @@
 // Reading expression files and applying their blends.
 #include "script/model/runtime/expression.h"
 
+#include <nlohmann/json.hpp>
+
 #include "script/model/runtime/file_rules.h"
 
 namespace tovrane::charmodel {

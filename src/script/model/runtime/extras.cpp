@@ -1,6 +1,8 @@
 // Reading physics, pose and user data files.
 #include "script/model/runtime/extras.h"
 
+#include <nlohmann/json.hpp>
+
 #include "script/model/runtime/file_rules.h"
 #include "script/model/runtime/framework.h"
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "script/model/runtime/file_rules.h"
 
 namespace tovrane::charmodel {
@@ -67,7 +69,7 @@ void read_parts(const Json& root, ModelData& model, IdIndex& index) {
   }
 }
 
-BlendMode read_blend(const Json& entry, const std::string& where) {
+BlendMode read_blend_mode(const Json& entry, const std::string& where) {
   const std::string blend = read_text(entry, "Blend", where, "Normal");
   if (blend == "Normal") return BlendMode::Normal;
   if (blend == "Additive") return BlendMode::Additive;
@@ -140,7 +142,7 @@ void read_drawables(const Json& root, ModelData& model, const IdIndex& parameter
     if (drawable.texture < 0) refuse(member_path(where, "Texture"), "below 0");
     drawable.order = static_cast<std::int32_t>(read_integer(entry, "Order", where, 0));
     drawable.opacity = static_cast<float>(read_number(entry, "Opacity", where, 1.0));
-    drawable.blend = read_blend(entry, where);
+    drawable.blend = read_blend_mode(entry, where);
     read_mesh(entry, where, drawable);
     const Json& keys = read_array(entry, "Keys", where, kMostKeys);
     for (std::size_t k = 0; k < keys.size(); ++k)

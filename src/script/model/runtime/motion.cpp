@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "script/model/runtime/file_rules.h"
 
 namespace tovrane::charmodel {

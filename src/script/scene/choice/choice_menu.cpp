@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kItemTextLimit = 4094;
 constexpr std::size_t kSelectItemLimit = 16;
 
-bool Listed(const CMenu* const menu) {
+bool MenuListed(const CMenu* const menu) {
   if (!menu) return false;
   const auto& open = CMenu::OpenMenus();
   return std::find(open.begin(), open.end(), menu) != open.end();
@@ -34,7 +34,7 @@ bool Listed(const CMenu* const menu) {
 // The menu being filled, made when there is none (or it has gone).
 CMenu* CurrentOrNew() {
   ChoiceState& s = choice_state();
-  if (!Listed(s.current)) {
+  if (!MenuListed(s.current)) {
     s.current = create_choice_menu();
     s.default_cursor = -1;
   }
@@ -169,7 +169,7 @@ void choice_select(const std::int32_t id, const bool cancel_allowed, const std::
     menu->Activate();
     layout_choice_menu();
     const std::int32_t target = cursor > 0 ? cursor : s.default_cursor;
-    if (target >= 0 && Listed(menu)) menu->MoveCursor(target - menu->current);
+    if (target >= 0 && MenuListed(menu)) menu->MoveCursor(target - menu->current);
   }
   s.default_cursor = -1;
   s.current = nullptr;
@@ -208,7 +208,7 @@ void forget_choice_menu() {
   CMenu* const menu = s.current;
   s.default_cursor = -1;
   s.current = nullptr;
-  if (Listed(menu)) delete menu;
+  if (MenuListed(menu)) delete menu;
 }
 
 void set_menu_position(const float x, const float y) {
@@ -223,7 +223,7 @@ bool choice_menu_open() { return choice_state().menu_open; }
 namespace test {
 void ResetChoiceMenu() {
   for (CMenu* const menu : std::vector<CMenu*>(CMenu::OpenMenus().begin(), CMenu::OpenMenus().end()))
-    if (dynamic_cast<CSelectMenu*>(menu) && Listed(menu)) delete menu;
+    if (dynamic_cast<CSelectMenu*>(menu) && MenuListed(menu)) delete menu;
   choice_state() = ChoiceState{};
 }
 }  // namespace test

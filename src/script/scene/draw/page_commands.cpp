@@ -34,7 +34,7 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr std::size_t kNameLimit = 512;
+constexpr std::size_t kPageNameLimit = 512;
 constexpr std::uint32_t kLeastLineWait = 200;
 
 bool Playing(DSSound* const sound) { return sound && (sound->GetStatus() & DSBSTATUS_PLAYING) != 0; }
@@ -43,7 +43,7 @@ bool Playing(DSSound* const sound) { return sound && (sound->GetStatus() & DSBST
 void DrawSpeakerName(MessageWindow& w, D3DFont* const font) {
   const NamePlateRecord& plate = name_plate_find(w.speaker_name);
   std::u16string shown = name_plate_format(plate, w.speaker_name);
-  if (shown.size() > kNameLimit) shown.resize(kNameLimit);
+  if (shown.size() > kPageNameLimit) shown.resize(kPageNameLimit);
   const PageTextCalls& calls = page_text_calls();
   std::int32_t width = 0;
   if (calls.text_width) {
@@ -109,7 +109,7 @@ bool PresentLine(const std::u16string& line, const bool typing) {
   if (!w.speaker_name.empty() && w.speaker_name[0] != u'*') {
     begin_message_page(new_page);
     DrawSpeakerName(w, font);
-    w.speaker_name = u"*";
+    w.speaker_name.assign(1, u'*');  // not = u"*", which g++ 12 warns of as an overflow (falsely)
     new_page = !new_page;
   }
   const std::uint8_t answer = draw_message_text(text, new_page, font);

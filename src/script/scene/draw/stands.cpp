@@ -48,7 +48,7 @@ bool IsStandName(const std::u16string& name) {
 
 // Letters of the Latin alphabet, and every character beyond ASCII (the names of other scripts).
 bool IsLetter(const char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0x80; }
-bool IsDigit(const char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiDigit(const char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // What the placement needs of a stand, a picture or a model alike.
 struct StandPlace {
@@ -133,7 +133,7 @@ Search FindStand(const std::u16string& object_name, const std::int32_t index, co
       return {&entry, nullptr};
     }
     if (index == kStageAutomatic && matched > 0 &&
-        (!IsLetter(object_name[matched]) || IsDigit(object_name[matched - 1])))
+        (!IsLetter(object_name[matched]) || IsAsciiDigit(object_name[matched - 1])))
       return {nullptr, &entry};
   }
   return {};

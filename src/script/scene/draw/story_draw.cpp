@@ -45,7 +45,7 @@ double FadeOf(const MessageWindow& w) {
   return std::clamp(w.state == 2 ? t : 1.0 - t, 0.0, 1.0);
 }
 
-BYTE AlphaOf(const double value) { return static_cast<BYTE>(std::clamp(std::trunc(value), 0.0, 255.0)); }
+BYTE DrawAlphaOf(const double value) { return static_cast<BYTE>(std::clamp(std::trunc(value), 0.0, 255.0)); }
 
 bool PlanesBuilt(const MessageWindow& w) { return w.has_texture && w.text_planes[2] != nullptr; }
 
@@ -108,7 +108,7 @@ bool DrawWindowBody(MessageWindow& w, const double f, const bool current) {
   if (!(multi || w.page_counter > 0) || !PlanesBuilt(w)) return false;
   if (w.background_plane && w.background_plane->texture) w.background_plane->Draw(true);
   if (current && w.face_plane) w.face_plane->Draw(true);
-  const BYTE alpha = AlphaOf((1.0 - f) * 255.0);
+  const BYTE alpha = DrawAlphaOf((1.0 - f) * 255.0);
   if (alpha == 0 && multi) return false;
   if (w.frame_sprite) {
     w.frame_sprite->colour = (w.frame_sprite->colour & 0x00FFFFFFu) | (DWORD{alpha} << 24);
@@ -134,7 +134,7 @@ void DrawFramePlane(IDirect3DDevice9Ex& d, MessageWindow& w) {
 
 void DrawButtons(const double f) {
   const double opacity = button_bar().shown;
-  const BYTE alpha = AlphaOf((1.0 - f) * opacity * 255.0);
+  const BYTE alpha = DrawAlphaOf((1.0 - f) * opacity * 255.0);
   auto& buttons = button_bar().buttons;
   for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
     if (!it->sprite) continue;

@@ -28,9 +28,9 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr int kVkBack = 0x08, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20;
-constexpr int kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
-constexpr int kVkNumpad2 = 0x62, kVkNumpad4 = 0x64, kVkNumpad6 = 0x66, kVkNumpad8 = 0x68;
+constexpr int kInputVkBack = 0x08, kInputVkReturn = 0x0D, kInputVkEscape = 0x1B, kInputVkSpace = 0x20;
+constexpr int kInputVkLeft = 0x25, kInputVkUp = 0x26, kInputVkRight = 0x27, kInputVkDown = 0x28;
+constexpr int kInputVkNumpad2 = 0x62, kInputVkNumpad4 = 0x64, kInputVkNumpad6 = 0x66, kInputVkNumpad8 = 0x68;
 
 bool PadHeld(const FrameInput& f, const int button) {
   return f.in && (f.in->pad.joy.rgbButtons[button] & 0x80) != 0;
@@ -72,17 +72,17 @@ void frame_pad_keys(FrameInput& f) {
   StorySceneState& s = scene_state();
   if (!f.in || s.link_list.empty()) return;
   SceneFrameState& st = scene_frame_state();
-  if (s.link_cancel_held && !f.pad(1) && !f.held(kVkSpace) && !f.held(kVkEscape)) s.link_cancel_held = false;
+  if (s.link_cancel_held && !f.pad(1) && !f.held(kInputVkSpace) && !f.held(kInputVkEscape)) s.link_cancel_held = false;
   if (st.pad_key_timer > 0.0) st.pad_key_timer = std::max(0.0, st.pad_key_timer - f.dt);
   // Buttons count while held so that a held button repeats like a held stick.
   const std::int32_t t = f.threshold();
   std::uint16_t code = 0;
-  if (PadHeld(f, 0) || PadHeld(f, 3)) code = kVkReturn;
-  else if (PadHeld(f, 1)) code = kVkSpace;
-  else if (f.stick_y() <= -t) code = kVkUp;
-  else if (f.stick_y() >= t) code = kVkDown;
-  else if (f.stick_x() <= -t) code = kVkLeft;
-  else if (f.stick_x() >= t) code = kVkRight;
+  if (PadHeld(f, 0) || PadHeld(f, 3)) code = kInputVkReturn;
+  else if (PadHeld(f, 1)) code = kInputVkSpace;
+  else if (f.stick_y() <= -t) code = kInputVkUp;
+  else if (f.stick_y() >= t) code = kInputVkDown;
+  else if (f.stick_x() <= -t) code = kInputVkLeft;
+  else if (f.stick_x() >= t) code = kInputVkRight;
   bool send = false;
   if (code != st.pad_key_last) {
     st.pad_key_timer = 0.0;
@@ -105,8 +105,9 @@ void frame_latch_release(const FrameInput& f) {
   SceneFrameState& st = scene_frame_state();
   if (!st.input_latch) return;
   // The latch lasts until every advance, cancel and direction input is let go.
-  for (const int vk : {kVkLeft, kVkUp, kVkRight, kVkDown, kVkNumpad2, kVkNumpad4, kVkNumpad6, kVkNumpad8, kVkReturn,
-                       static_cast<int>(KeypadEnterVk), kVkEscape, kVkBack, f.custom[4], f.custom[5]})
+  for (const int vk : {kInputVkLeft, kInputVkUp, kInputVkRight, kInputVkDown, kInputVkNumpad2, kInputVkNumpad4,
+                       kInputVkNumpad6, kInputVkNumpad8, kInputVkReturn, static_cast<int>(KeypadEnterVk),
+                       kInputVkEscape, kInputVkBack, f.custom[4], f.custom[5]})
     if (f.held(vk)) return;
   const std::int32_t t = f.threshold();
   if (std::abs(f.stick_x()) >= t || std::abs(f.stick_y()) >= t) return;
@@ -153,7 +154,7 @@ void frame_cancel_input(CScriptProcess& process, FrameInput& f) {
   StorySceneState& s = scene_state();
   SceneWaits& waits = scene_waits();
   if (s.flags.DisableInput == 1 || !waits.page_wait || process.cancel_label.empty()) return;
-  const bool cancel = f.right_click() || f.key(kVkEscape) || f.key(kVkBack) || f.key(kVkSpace) ||
+  const bool cancel = f.right_click() || f.key(kInputVkEscape) || f.key(kInputVkBack) || f.key(kInputVkSpace) ||
                       f.key(f.custom[5]) || f.pad(1) || f.pad(2);
   if (!cancel) return;
   if (auto* script = static_cast<CScriptProcess*>(FindProcess(CScriptProcess::kName))) script->cancel_input = true;

@@ -24,43 +24,43 @@ SceneSystemFlags& Flags() { return scene_state().flags; }
 // Where a flag's value lives.
 enum class Home : std::uint8_t { kWord, kAdvEffect, kMovieSkip, kLowCancel, kSkipRender, kLogSwitch };
 // What the setter does besides the store.
-enum class Step : std::uint8_t { kNone, kReadOnly, kSkipOff, kInputOff, kBacklog, kToggle, kWindows, kRealtime };
+enum class FlagStep : std::uint8_t { kNone, kReadOnly, kSkipOff, kInputOff, kBacklog, kToggle, kWindows, kRealtime };
 
 struct FlagRow {
   const char* name;
   Home home;
-  Step step;
+  FlagStep step;
   std::int8_t reset;  // 1, 0, or -1: left alone
 };
 
 constexpr std::array<FlagRow, kSystemFlagNumbers> kRows{{
-    {"LoadEnable", Home::kWord, Step::kNone, 1},
-    {"SaveEnable", Home::kWord, Step::kNone, 0},
-    {"RestartEnable", Home::kWord, Step::kNone, 1},
-    {"MsgAutoMode", Home::kWord, Step::kNone, 0},
-    {"DisableSkip", Home::kWord, Step::kSkipOff, 0},
-    {"DisableLog", Home::kWord, Step::kBacklog, 0},
-    {"DisableRecord", Home::kWord, Step::kNone, 0},
-    {"DisableSystemMenu", Home::kWord, Step::kReadOnly, -1},
-    {"DisableInput", Home::kWord, Step::kInputOff, 0},
-    {"AdvEffectEnable", Home::kAdvEffect, Step::kNone, -1},
-    {"MovieSkip", Home::kMovieSkip, Step::kNone, -1},
-    {"DisableSavePoint", Home::kWord, Step::kNone, 0},
-    {"DisableSelSkip", Home::kWord, Step::kNone, 0},
-    {"SSUploadEnable", Home::kWord, Step::kNone, 0},
-    {"MsgSkipFlag", Home::kWord, Step::kToggle, 0},
-    {"MsgSkipLowCancel", Home::kLowCancel, Step::kReadOnly, -1},
-    {"SkipRender", Home::kSkipRender, Step::kNone, 0},
-    {"MsgUpper", Home::kWord, Step::kNone, 0},
-    {"FaceRight", Home::kWord, Step::kNone, 0},
-    {"MultiMsg", Home::kWord, Step::kWindows, 0},
-    {"CancelLoadSkip", Home::kWord, Step::kNone, 0},
-    {"EnableRealtimeScene", Home::kWord, Step::kRealtime, 0},
-    {"StrictWaitSkipped", Home::kWord, Step::kReadOnly, -1},  // reset: the marker becomes 0
-    {"MsgSkipMode", Home::kWord, Step::kToggle, 0},
-    {"DisableCtrlSkip", Home::kWord, Step::kNone, 0},
-    {"ThumbnailMosaic", Home::kWord, Step::kNone, 0},
-    {"DebugMsgFlag", Home::kLogSwitch, Step::kNone, 1},
+    {"LoadEnable", Home::kWord, FlagStep::kNone, 1},
+    {"SaveEnable", Home::kWord, FlagStep::kNone, 0},
+    {"RestartEnable", Home::kWord, FlagStep::kNone, 1},
+    {"MsgAutoMode", Home::kWord, FlagStep::kNone, 0},
+    {"DisableSkip", Home::kWord, FlagStep::kSkipOff, 0},
+    {"DisableLog", Home::kWord, FlagStep::kBacklog, 0},
+    {"DisableRecord", Home::kWord, FlagStep::kNone, 0},
+    {"DisableSystemMenu", Home::kWord, FlagStep::kReadOnly, -1},
+    {"DisableInput", Home::kWord, FlagStep::kInputOff, 0},
+    {"AdvEffectEnable", Home::kAdvEffect, FlagStep::kNone, -1},
+    {"MovieSkip", Home::kMovieSkip, FlagStep::kNone, -1},
+    {"DisableSavePoint", Home::kWord, FlagStep::kNone, 0},
+    {"DisableSelSkip", Home::kWord, FlagStep::kNone, 0},
+    {"SSUploadEnable", Home::kWord, FlagStep::kNone, 0},
+    {"MsgSkipFlag", Home::kWord, FlagStep::kToggle, 0},
+    {"MsgSkipLowCancel", Home::kLowCancel, FlagStep::kReadOnly, -1},
+    {"SkipRender", Home::kSkipRender, FlagStep::kNone, 0},
+    {"MsgUpper", Home::kWord, FlagStep::kNone, 0},
+    {"FaceRight", Home::kWord, FlagStep::kNone, 0},
+    {"MultiMsg", Home::kWord, FlagStep::kWindows, 0},
+    {"CancelLoadSkip", Home::kWord, FlagStep::kNone, 0},
+    {"EnableRealtimeScene", Home::kWord, FlagStep::kRealtime, 0},
+    {"StrictWaitSkipped", Home::kWord, FlagStep::kReadOnly, -1},  // reset: the marker becomes 0
+    {"MsgSkipMode", Home::kWord, FlagStep::kToggle, 0},
+    {"DisableCtrlSkip", Home::kWord, FlagStep::kNone, 0},
+    {"ThumbnailMosaic", Home::kWord, FlagStep::kNone, 0},
+    {"DebugMsgFlag", Home::kLogSwitch, FlagStep::kNone, 1},
 }};
 
 bool InRange(const int number) { return number >= 0 && number < kSystemFlagNumbers; }
@@ -101,25 +101,25 @@ void SkipOff() {
 bool RunStep(const int number, const bool value) {
   const std::int32_t current = Read(number);
   switch (kRows[static_cast<std::size_t>(number)].step) {
-    case Step::kReadOnly: return false;
-    case Step::kSkipOff: SkipOff(); return true;
-    case Step::kInputOff:
+    case FlagStep::kReadOnly: return false;
+    case FlagStep::kSkipOff: SkipOff(); return true;
+    case FlagStep::kInputOff:
       Flags().MsgAutoMode = 0;
       SkipOff();
       return true;
-    case Step::kBacklog:
+    case FlagStep::kBacklog:
       if (current != 0) backlog_close();
       return true;
-    case Step::kToggle:
+    case FlagStep::kToggle:
       if ((current == 1) != value) scene_toggle_skip();
       return false;
-    case Step::kWindows:
+    case FlagStep::kWindows:
       if ((current == 1) != value) message_window_pair_reset();
       return true;
-    case Step::kRealtime:
+    case FlagStep::kRealtime:
       if (value) realtime_stamps().previous = realtime_stamps().start = GetHighResolutionTime();
       return true;
-    case Step::kNone: return true;
+    case FlagStep::kNone: return true;
   }
   return true;
 }

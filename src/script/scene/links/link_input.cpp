@@ -28,8 +28,8 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr WPARAM kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20;
-constexpr WPARAM kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
+constexpr WPARAM kLinkVkReturn = 0x0D, kLinkVkEscape = 0x1B, kLinkVkSpace = 0x20;
+constexpr WPARAM kLinkVkLeft = 0x25, kLinkVkUp = 0x26, kLinkVkRight = 0x27, kLinkVkDown = 0x28;
 constexpr std::int32_t kWheelNotch = 120;
 constexpr LPARAM kRepeatBit = 0x40000000;
 constexpr double kHintShowSeconds = 2.0;
@@ -75,11 +75,11 @@ void Wheel(const HWND window, const WPARAM wparam) {
   StorySceneState& s = scene_state();
   s.wheel_rest += GET_WHEEL_DELTA_WPARAM(wparam);
   if (s.wheel_rest <= -kWheelNotch) {
-    PostKey(window, kVkDown);
+    PostKey(window, kLinkVkDown);
     s.wheel_rest = -(-s.wheel_rest % kWheelNotch);
   }
   if (s.wheel_rest >= kWheelNotch) {
-    PostKey(window, kVkUp);
+    PostKey(window, kLinkVkUp);
     s.wheel_rest %= kWheelNotch;
   }
 }
@@ -167,8 +167,8 @@ void Arrow(const StorySceneState& s, const WPARAM key) {
     if (const SceneObject* object = find_sprite(s.link_list[static_cast<std::size_t>(s.link_selected)].name))
       from = Truncated(object->sprite->position.x, object->sprite->position.y);
   }
-  const int axis_x = key == kVkLeft ? -1 : key == kVkRight ? 1 : 0;
-  const int axis_y = key == kVkUp ? -1 : key == kVkDown ? 1 : 0;
+  const int axis_x = key == kLinkVkLeft ? -1 : key == kLinkVkRight ? 1 : 0;
+  const int axis_y = key == kLinkVkUp ? -1 : key == kLinkVkDown ? 1 : 0;
   std::optional<Point> best, nearest;
   double best_cost = 0.0;
   std::int64_t nearest_d2 = 0;
@@ -211,17 +211,17 @@ int KeyDown(StorySceneState& s, const WPARAM key, const LPARAM lparam) {
   const bool listening = Listening(s, false);
   const bool repeat = (lparam & kRepeatBit) != 0;
   switch (key) {
-    case kVkReturn:
+    case kLinkVkReturn:
       if (listening && !repeat && ValidLink(s, s.link_selected)) decide_link(s.link_selected);
       return 0;
-    case kVkEscape:
-    case kVkSpace:
+    case kLinkVkEscape:
+    case kLinkVkSpace:
       if (listening && !repeat && s.link_cancel_ok && !s.link_cancel_held) Cancel();
       return 0;
-    case kVkLeft:
-    case kVkUp:
-    case kVkRight:
-    case kVkDown:
+    case kLinkVkLeft:
+    case kLinkVkUp:
+    case kLinkVkRight:
+    case kLinkVkDown:
       if (listening && !s.link_list.empty()) Arrow(s, key);
       return 0;
     default:

@@ -12,7 +12,7 @@ namespace tovrane::script {
 
 namespace {
 
-bool ValidLink(const StorySceneState& s, const std::int32_t index) {
+bool ValidPresentedLink(const StorySceneState& s, const std::int32_t index) {
   return index >= 0 && static_cast<std::size_t>(index) < s.link_list.size();
 }
 
@@ -72,7 +72,7 @@ void ShowState(const LinkEntry& link, const std::int32_t start_key, const std::i
 void ShowGroup(const std::int32_t index, const std::int32_t start_key, const std::int32_t loop_key,
                const SpriteEndCallback start_end, const float shake) {
   const StorySceneState& s = scene_state();
-  if (!ValidLink(s, index)) return;
+  if (!ValidPresentedLink(s, index)) return;
   const std::int32_t group = s.link_list[static_cast<std::size_t>(index)].group;
   for (const LinkEntry& link : s.link_list)
     if (link.group == group) ShowState(link, start_key, loop_key, start_end, shake);

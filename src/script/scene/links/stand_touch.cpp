@@ -38,7 +38,7 @@ struct StandInput {
   bool other = false;
 };
 
-StandInput ReadInput() {
+StandInput ReadStandInput() {
   StandInput input;
   const DIApplication* const in = DIApplication::Instance();
   if (!in) return input;
@@ -133,7 +133,7 @@ void check_stand_touches(const double dt) {
   POINT cursor{};
   GetCursorPos(&cursor);
   ScreenToClient(ShellGlobals().MainWindow, &cursor);
-  const StandInput input = ReadInput();
+  const StandInput input = ReadStandInput();
   std::vector<std::string> calls;
   for (auto record = records.begin(); record != records.end();) {
     const SceneObject* const object = find_layer(record->name);

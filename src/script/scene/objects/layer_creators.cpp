@@ -16,13 +16,13 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr int kPictureFileKind = 17;
-constexpr int kModelFileKind = 16;
+constexpr int kCreatorPictureFileKind = 17;
+constexpr int kCreatorModelFileKind = 16;
 constexpr float kQuadZ = 0.1f;
 constexpr std::int32_t kSpritePriority = 110;
 constexpr double kLargestCapture = 16384.0;  // pixels per side
 
-RECT VisualArea() {
+RECT CreatorVisualArea() {
   const D3DApplication* const app = GetD3DApplication();
   return app ? app->view_rect : RECT{0, 0, 1280, 720};
 }
@@ -104,7 +104,7 @@ Staged LoadStaged(CLayer& layer, const std::u16string& path) {
 HRESULT LoadPicture(CLayer*& layer, const std::u16string& path, const bool file) {
   std::u16string resolved = path;
   if (file) {
-    const LPCWSTR built = CreateFileName(ResourceFileNames, kPictureFileKind, path.c_str());
+    const LPCWSTR built = CreateFileName(ResourceFileNames, kCreatorPictureFileKind, path.c_str());
     resolved = built ? built : u"";
     const Staged staged = LoadStaged(*layer, resolved);
     if (staged == Staged::kDone) return S_OK;
@@ -120,7 +120,7 @@ HRESULT PlacePicture(CLayer& layer, const float tile_x, const float tile_y, cons
   const D3DTexture* const texture = layer.texture;
   if (!texture || !texture->surface_width || !texture->surface_height) return E_FAIL;
   const std::uint32_t w = texture->used_width, h = texture->used_height;
-  const RECT area = VisualArea();
+  const RECT area = CreatorVisualArea();
   layer.pivot[0] = static_cast<float>(w) * 0.5f;
   layer.pivot[1] = static_cast<float>(h) * 0.5f;
   layer.position[0] = layer.rest_x = static_cast<float>(area.left + static_cast<LONG>(w / 2));
@@ -181,7 +181,7 @@ CLayer* create_color_layer(const std::u16string& name, const std::uint32_t argb,
     layer->Release();
     return nullptr;
   }
-  const RECT area = VisualArea();
+  const RECT area = CreatorVisualArea();
   layer->position[0] = layer->rest_x = static_cast<float>(area.left);
   layer->position[1] = layer->rest_y = static_cast<float>(area.top);
   layer->fill_width = w;
@@ -234,7 +234,7 @@ HRESULT create_capture_layer(const std::u16string* name, const std::u16string* s
   layer->pivot[0] = static_cast<float>(layer->content_width) * 0.5f;
   layer->pivot[1] = static_cast<float>(layer->content_height) * 0.5f;
   layer->captured = 1;
-  const RECT area = VisualArea();
+  const RECT area = CreatorVisualArea();
   layer->position[0] = layer->rest_x = std::round((area.left + area.right) * 0.5f);
   layer->position[1] = layer->rest_y = std::round((area.top + area.bottom) * 0.5f);
   layer->flags |= PlanePositionsChanged;
@@ -296,14 +296,14 @@ CL2DModel* create_model_object(const std::u16string& name, const std::int32_t ki
     model = g_model_double(path, load_mode);
   } else {
     clear_objects(&object_name);
-    const LPCWSTR resolved = CreateFileName(ResourceFileNames, kModelFileKind, path.c_str());
+    const LPCWSTR resolved = CreateFileName(ResourceFileNames, kCreatorModelFileKind, path.c_str());
     auto loaded = std::make_unique<CL2DModel>();
     if (!resolved || !loaded->LoadModelFile(resolved, load_mode)) return nullptr;
     model = loaded.release();  // listed by the model manager, which deletes it
   }
   if (!model) return nullptr;
   if (kind == OBJECT_KIND_L2D_LAYER) {
-    const RECT area = VisualArea();
+    const RECT area = CreatorVisualArea();
     ModelPose pose = model->pose();
     pose.x = static_cast<float>(area.left);
     pose.y = static_cast<float>(area.top);

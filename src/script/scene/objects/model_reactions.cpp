@@ -76,13 +76,13 @@ float LipValue(const SceneObject& entry) {
   return 0.0f;
 }
 
-bool MenuOpen() {
+bool ReactionMenuOpen() {
   if (!CMenu::OpenMenus().empty()) return true;
   const menu2::global_lock_scope_t lock;
   return !menu2::CWidgets::instance().empty();
 }
 
-RECT VisualArea() {
+RECT ReactionVisualArea() {
   const D3DApplication* const app = GetD3DApplication();
   return app ? app->view_rect : ShellGlobals().ScreenRect;
 }
@@ -101,7 +101,7 @@ struct ReactionInput {
 // The directions the input layer repeats: the arrow keys, the keypad's arrows and the stick.
 constexpr BYTE kDirectionKeys[] = {0x25, 0x26, 0x27, 0x28, 0x64, 0x68, 0x66, 0x62};
 
-ReactionInput ReadInput() {
+ReactionInput ReadReactionInput() {
   ReactionInput input;
   const test::ReactionInputDoubles& doubles = test::reaction_input_doubles();
   if (doubles.pointer) {
@@ -159,7 +159,7 @@ void FollowPointer(ReactionRecord& r, CL2DModel& model, const ReactionInput& inp
       if (r.look_timer < kLookFading) weight = static_cast<float>(kLookWeight * r.look_timer / kLookFading);
     }
     if (r.look_timer > 0.0) {
-      const RECT area = VisualArea();
+      const RECT area = ReactionVisualArea();
       const float x = std::clamp(input.x, static_cast<float>(area.left), static_cast<float>(area.right));
       const float y = std::clamp(input.y, static_cast<float>(area.top), static_cast<float>(area.bottom));
       ModelViewPoint(x, y, target_x, target_y);
@@ -173,7 +173,7 @@ void FollowPointer(ReactionRecord& r, CL2DModel& model, const ReactionInput& inp
 
 void ReactToClick(const ReactionRecord& r, CL2DModel& model, const ReactionInput& input) {
   if (!input.clicked || r.hit_area[0] == 0 || !model.scripted_motion_name().empty()) return;
-  if (!Inside(VisualArea(), input.x, input.y)) return;
+  if (!Inside(ReactionVisualArea(), input.x, input.y)) return;
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
   if (!model.GetHitAreaRect(r.hit_area.data(), left, top, right, bottom)) return;
   if (input.x < left || input.x >= right || input.y < top || input.y >= bottom) return;
@@ -222,8 +222,8 @@ void lip_sync_step(double) {
 
 void model_reaction_step(const double dt) {
   std::vector<ReactionRecord>& records = reaction_records();
-  if (records.empty() || MenuOpen() || system_menu_open()) return;
-  const ReactionInput input = ReadInput();
+  if (records.empty() || ReactionMenuOpen() || system_menu_open()) return;
+  const ReactionInput input = ReadReactionInput();
   for (std::size_t i = 0; i < records.size();) {
     SceneObject* const entry = find_l2d_model(records[i].object);
     if (!entry || !entry->model) {

@@ -25,10 +25,10 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr double kLogicalWidth = 1280.0, kLogicalHeight = 720.0;
+constexpr double kObjectLogicalWidth = 1280.0, kObjectLogicalHeight = 720.0;
 constexpr double kNoValue = 1000.0;  // `_effect`'s "none" for the duration and the easing
 constexpr int kEffectFileKind = 12;
-constexpr int kPictureFileKind = 17;
+constexpr int kObjectPictureFileKind = 17;
 
 // A script's number as a float operand, held at the float range (NaN stays NaN).
 float Real(const double value) {
@@ -75,12 +75,12 @@ TweenItem BuildItem(const EffectRequest& r, const double duration, const std::in
   switch (r.kind) {
     case TWEEN_PIVOT:
     case TWEEN_MOVE_BY:
-      a = Float(r.x * kLogicalWidth * s);
-      b = Real(r.y * kLogicalHeight * s);
+      a = Float(r.x * kObjectLogicalWidth * s);
+      b = Real(r.y * kObjectLogicalHeight * s);
       break;
     case TWEEN_MOVE:
-      a = Float(r.x * kLogicalWidth * s + area.left);
-      b = Real(r.y * kLogicalHeight * s + area.top);
+      a = Float(r.x * kObjectLogicalWidth * s + area.left);
+      b = Real(r.y * kObjectLogicalHeight * s + area.top);
       break;
     case TWEEN_ALPHA: a = Int(r.x * 255.0); break;
     case TWEEN_SCALE:
@@ -183,7 +183,7 @@ void trans_command(const std::u16string& name, const std::u16string& rule, const
   entry->mask = nullptr;
   if (!rule.empty()) {
     const std::u16string file = u"trans\\" + rule;
-    const LPCWSTR path = CreateFileName(ResourceFileNames, kPictureFileKind, file.c_str());
+    const LPCWSTR path = CreateFileName(ResourceFileNames, kObjectPictureFileKind, file.c_str());
     if (path && *path) {
       const std::u16string held(path);
       D3D_LoadTexture(held.c_str(), &entry->mask, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED);

@@ -24,7 +24,7 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr int kPictureFileKind = 17;
+constexpr int kAnimationPictureFileKind = 17;
 constexpr double kStartInterval = 0.1;  // seconds per page until "s" sets another
 constexpr double kStartFrameDuration = 0.1;
 
@@ -127,7 +127,7 @@ HRESULT GuardedTextureUpdate(Load load) {
 // The resolved path of a picture file, empty when it cannot be built.
 std::u16string ResolvedPicture(const std::u16string& file) {
   const std::u16string path = picture_path(file);
-  const LPCWSTR built = CreateFileName(ResourceFileNames, kPictureFileKind, path.c_str());
+  const LPCWSTR built = CreateFileName(ResourceFileNames, kAnimationPictureFileKind, path.c_str());
   return built ? built : u"";
 }
 

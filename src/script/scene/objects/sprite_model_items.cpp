@@ -9,10 +9,10 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr float kDegrees = 57.295776f;
-constexpr float kRadians = 0.017453292f;
+constexpr float kItemDegrees = 57.295776f;
+constexpr float kItemRadians = 0.017453292f;
 constexpr std::uint32_t kPlayLooping = 25;
-constexpr std::uint32_t kPlayOnce = 9;
+constexpr std::uint32_t kItemPlayOnce = 9;
 
 void Capture(TweenItem& item, const float a, const float b) {
   item.start_a = TweenOperand::of_float(a);
@@ -63,7 +63,8 @@ class SpriteTarget final : public TweenTarget {
         break;
       case TWEEN_DRAW_MODE: s_.blend = item.a.as_int(); break;
       case TWEEN_MOTION:
-        s_.play(TRANS_CODE::WstringToAnsiString(item.text).c_str(), item.a.as_int() != 0 ? kPlayLooping : kPlayOnce, 0.0);
+        s_.play(TRANS_CODE::WstringToAnsiString(item.text).c_str(), item.a.as_int() != 0 ? kPlayLooping : kItemPlayOnce,
+                0.0);
         break;
       case TWEEN_PRIORITY: set_item_priority(item, s_.name); break;
       case TWEEN_SOUND: play_item_sound(item); break;
@@ -101,7 +102,7 @@ class ModelTarget final : public TweenTarget {
       case TWEEN_ALPHA:
       case TWEEN_COLOR: item.start_a = TweenOperand::of_int(saturate_to_int32(pose.opacity * 255.0)); break;
       case TWEEN_SCALE: Capture(item, pose.scale_x, pose.scale_y); break;
-      case TWEEN_ROTATE: Capture(item, pose.rotation * kDegrees, 0.0f); break;
+      case TWEEN_ROTATE: Capture(item, pose.rotation * kItemDegrees, 0.0f); break;
       case TWEEN_SHAKE: Capture(item, m_.shake_x, m_.shake_y); break;
       default: break;
     }
@@ -128,7 +129,7 @@ class ModelTarget final : public TweenTarget {
         pose.scale_x = tween_value(sa, ax, p);
         pose.scale_y = tween_value(item.start_b, item.b, p);
         break;
-      case TWEEN_ROTATE: pose.rotation = tween_value(sa, ax, p) * kRadians; break;
+      case TWEEN_ROTATE: pose.rotation = tween_value(sa, ax, p) * kItemRadians; break;
       case TWEEN_SHAKE:
         m_.shake_x = tween_value(sa, ax, p);
         m_.shake_y = tween_value(item.start_b, item.b, p);

@@ -18,7 +18,7 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr int kPictureFileKind = 17;
+constexpr int kFacePictureFileKind = 17;
 
 float PictureWidth(const D3DPlane& plane) { return static_cast<float>(plane.content_width); }
 float PictureHeight(const D3DPlane& plane) { return static_cast<float>(plane.content_height); }
@@ -30,7 +30,7 @@ void set_face(const std::u16string& name) {
   w.face_plane.reset();
   if (name.empty() || name[0] == u'*') return;
   const std::u16string pattern = u"face\\" + name;
-  const LPCWSTR path = CreateFileName(ResourceFileNames, kPictureFileKind, pattern.c_str());
+  const LPCWSTR path = CreateFileName(ResourceFileNames, kFacePictureFileKind, pattern.c_str());
   if (!path || !*path) return;
   const std::int32_t side = scene_state().flags.FaceRight != 0 ? 1 : 0;
   std::shared_ptr<D3DPlane> plane(new D3DPlane(), smart_ptr::releaser_t{});

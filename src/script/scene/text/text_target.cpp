@@ -25,7 +25,7 @@ namespace tovrane::script {
 
 namespace {
 
-constexpr D3DCOLOR kOpaqueBlack = 0xFF000000u;
+constexpr D3DCOLOR kTargetOpaqueBlack = 0xFF000000u;
 constexpr D3DCOLOR kReadPageColour = 0xFF00C0FFu;
 
 // The smallest power of two strictly greater than `side`.
@@ -98,7 +98,7 @@ bool BuildTarget(MessageWindow& w, const bool upper) {
   w.target_top = WindowTop(w);
   texture->SetFileName(upper ? u"UpperMSG" : u"MSG");
   w.has_texture = true;
-  if (FAILED(texture->ColorFill(nullptr, kOpaqueBlack))) return false;
+  if (FAILED(texture->ColorFill(nullptr, kTargetOpaqueBlack))) return false;
   for (int part = 0; part < 3; ++part)
     if (!MakePlane(w, part, upper)) return false;
   return true;
@@ -173,7 +173,7 @@ MessageTextLayout& message_text_layout() {
 }
 
 void clear_text_target(MessageWindow& w) {
-  if (w.text_target) w.text_target->ColorFill(nullptr, kOpaqueBlack);
+  if (w.text_target) w.text_target->ColorFill(nullptr, kTargetOpaqueBlack);
 }
 
 void release_text_target(MessageWindow& w) {

@@ -223,7 +223,7 @@ void AttachListFont(HWND page) {
   ListFont().attach(GetDlgItem(page, kResolutionList), description, false);
 }
 
-void Initialize(HWND page) {
+void InitializeDisplayPage(HWND page) {
   LocalizeShellDialog(page, kLauncherSettingsPageId);
   AttachListFont(page);
   MovePageOntoTab(page);
@@ -285,7 +285,7 @@ void OnCommand(HWND page, const int control, const WORD code) {
 
 INT_PTR DisplayNetworkPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(page); return FALSE;
+    case WM_INITDIALOG: InitializeDisplayPage(page); return FALSE;
     case WM_COMMAND: OnCommand(page, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);

@@ -375,7 +375,7 @@ std::u16string EscapeUrlText(const std::u16string& text) {
   return escaped;
 }
 
-void Initialize(HWND page) {
+void InitializeInfoPage(HWND page) {
   BeginSettingsPage(page, kInformationPageId);
   const UINT get_control = RegisterWindowMessageW(u"WM_ATLGETCONTROL");
   auto* control = reinterpret_cast<IUnknown*>(SendDlgItemMessageW(page, kInfoBrowserControl, get_control, 0, 0));
@@ -399,7 +399,7 @@ void Initialize(HWND page) {
 
 INT_PTR InfoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(page); return FALSE;
+    case WM_INITDIALOG: InitializeInfoPage(page); return FALSE;
     case kPageRescaleMessage:
       RescaleSettingsPage(kInformationPageId, wParam, lParam);
       if (WebEvent* sink = CurrentSink(); sink && sink->page() == page) sink->StartZoomTimer();

@@ -6,19 +6,20 @@
 #include "platform/windows/window.h"
 #include "shell/dialogs/launcher/launcher_pages.h"
 #include "shell/dialogs/launcher/pad_group.h"
+#include "shell/dialogs/template_styles.h"
 #include "shell/display/display_settings.h"
 
 namespace tovrane::shell {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kCheck = kChild | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kGroup = kChild | BS_GROUPBOX;
-constexpr DWORD kList = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+using template_styles::kChild;
+using template_styles::kButton;
+using template_styles::kCheck;
+using template_styles::kGroup;
+using template_styles::kList;
+using template_styles::kPage;
+using template_styles::kFace;
 constexpr DWORD kField = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-constexpr DWORD kPage = WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT | DS_ABSALIGN;
-constexpr LPCWSTR kFace = u"Meiryo UI";
 
 // 146: the screen mode and the other switches side by side; below them the network group at the
 // left, and at the right the language and reset buttons over the pad group. The network

@@ -42,7 +42,7 @@ void ZeroBytes(void* bytes, std::size_t count) {
   while (count--) *p++ = 0;
 }
 
-void Write(const WCHAR* name, const std::int32_t value) { WriteSetting(*FindSetting(name), value); }
+void WriteNetworkSetting(const WCHAR* name, const std::int32_t value) { WriteSetting(*FindSetting(name), value); }
 
 // What the test thread leaves for its page.
 struct TestOutcome {
@@ -150,13 +150,13 @@ void ClearAccount(HWND page) {
 
 void SwitchNetwork(HWND page) {
   Settings().ConnectNetwork = IsDlgButtonChecked(page, kNetworkSwitch) == BST_CHECKED ? 1 : 0;
-  Write(u"ConnectNetwork", Settings().ConnectNetwork);
+  WriteNetworkSetting(u"ConnectNetwork", Settings().ConnectNetwork);
   RefreshNetworkControls(page);
 }
 
 void SwitchAutoUpdate(HWND page) {
   Settings().AutoUpdate = IsDlgButtonChecked(page, kAutoUpdateSwitch) == BST_CHECKED ? 1 : 0;
-  Write(u"AutoUpdate", Settings().AutoUpdate);
+  WriteNetworkSetting(u"AutoUpdate", Settings().AutoUpdate);
   RefreshNetworkControls(page);
   if (Settings().ConnectNetwork != 0 && Settings().AutoUpdate != 0 && RunUpdateCheck(page) == 1)
     EndDialog(GetParent(GetParent(page)), IDCANCEL);  // the page sits on the launcher's tab control

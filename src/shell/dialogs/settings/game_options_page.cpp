@@ -49,7 +49,7 @@ constexpr std::uint32_t kFilterTexts = 56;
 constexpr DWORD kFilterLinear = 1;
 
 bool Windowed() { return ShellState().windowed != 0; }
-bool Checked(HWND page, int control) { return IsDlgButtonChecked(page, control) == BST_CHECKED; }
+bool OptionChecked(HWND page, int control) { return IsDlgButtonChecked(page, control) == BST_CHECKED; }
 
 // Writes a value unless it equals its default while none is stored.
 void Store(const WCHAR* name, std::int32_t value, std::int32_t default_value) {
@@ -126,7 +126,7 @@ void SelectFilter(HWND page, int list, LPARAM filter) {
     if (SendDlgItemMessageW(page, list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == filter) SelectIndex(page, list, i);
 }
 
-void Initialize(HWND page) {
+void InitializeGameOptionsPage(HWND page) {
   BeginSettingsPage(page, kGameOptionsPageId);
   ShowSwitches(page);
   for (const CursorRecord& record : CursorTable())
@@ -221,7 +221,7 @@ void OnSelection(HWND page, int list) {
   }
 }
 
-void ResetPage(HWND page) {
+void ResetGameOptionsPage(HWND page) {
   if (!ConfirmPageReset(page)) return;
   SettingsRecord& s = Settings();
   s.CursorAutoMove = 1;
@@ -257,15 +257,15 @@ void ResetPage(HWND page) {
 
 void Close(HWND page) {
   SettingsRecord& s = Settings();
-  s.BtlSkipEnable = Checked(page, kSkip);
-  s.BtlTextVisible = Checked(page, kUnitText);
-  if (GetDlgItem(page, kReopen)) s.BtlReopen = Checked(page, kReopen);
-  s.BtlExclamation = Checked(page, kExclamation);
+  s.BtlSkipEnable = OptionChecked(page, kSkip);
+  s.BtlTextVisible = OptionChecked(page, kUnitText);
+  if (GetDlgItem(page, kReopen)) s.BtlReopen = OptionChecked(page, kReopen);
+  s.BtlExclamation = OptionChecked(page, kExclamation);
   StoreMainSettings({u"BtlSkipEnable", u"BtlTextVisible", u"BtlReopen", u"BtlExclamation", u"BtlSortMode"});
-  s.AdvEffectEnable = Checked(page, kEffects);
-  ShellGlobals().EnableImageCache = Checked(page, kImageCache);
-  if (GetDlgItem(page, kLimitDifference)) s.LimitDifferenceCG = Checked(page, kLimitDifference);
-  if (Windowed()) s.PauseInactive = Checked(page, kPause);
+  s.AdvEffectEnable = OptionChecked(page, kEffects);
+  ShellGlobals().EnableImageCache = OptionChecked(page, kImageCache);
+  if (GetDlgItem(page, kLimitDifference)) s.LimitDifferenceCG = OptionChecked(page, kLimitDifference);
+  if (Windowed()) s.PauseInactive = OptionChecked(page, kPause);
   StoreMainSettings({u"BalloonEnable", u"BalloonTime", u"AdvEffectEnable"});
   Store(u"EnableImageCache", ShellGlobals().EnableImageCache, DefaultImageCache());
   StoreMainSettings({u"ShadowEnable", u"GlareEnable", u"BumpEnable", u"ReflectLevel", u"CursorAutoMove", u"CursorSpeed"});
@@ -280,7 +280,7 @@ void Close(HWND page) {
 
 INT_PTR GameOptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(page); return FALSE;
+    case WM_INITDIALOG: InitializeGameOptionsPage(page); return FALSE;
     case kRefreshLabel: RefreshLabel(page, static_cast<int>(wParam)); return TRUE;
     case WM_HSCROLL:
       if (lParam) OnScroll(page, reinterpret_cast<HWND>(lParam));
@@ -291,13 +291,13 @@ INT_PTR GameOptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPara
       if (code == CBN_SELCHANGE) {
         OnSelection(page, control);
       } else if (code == BN_CLICKED && control == kCursorMove) {
-        Settings().CursorAutoMove = Checked(page, kCursorMove);
+        Settings().CursorAutoMove = OptionChecked(page, kCursorMove);
         RefreshLabel(page, kCursorSpeedLabel);
       } else if (code == BN_CLICKED && control == kBalloons) {
-        Settings().BalloonEnable = Checked(page, kBalloons);
+        Settings().BalloonEnable = OptionChecked(page, kBalloons);
         RefreshLabel(page, kBalloonLabel);
       } else if (code == BN_CLICKED && control == kResetButton) {
-        ResetPage(page);
+        ResetGameOptionsPage(page);
       }
       return TRUE;
     }

@@ -39,7 +39,7 @@ constexpr int kSpeedBar = 1253;
 constexpr int kSample = 1255;
 constexpr int kAutoBar = 1260;
 constexpr int kAutoLabel = 1259;
-constexpr int kResetButton = 1265;
+constexpr int kMessageResetButton = 1265;
 constexpr UINT_PTR kSampleTimer = 3;
 constexpr UINT kSampleMilliseconds = 10;
 constexpr std::uint32_t kSampleText = 182;
@@ -199,7 +199,7 @@ void FitRamp(HWND page) {
   SetWindowPos(ramp_window, nullptr, 0, 0, wanted, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Initialize(HWND page) {
+void InitializeMessagePage(HWND page) {
   BeginSettingsPage(page, kMessagePageId);
   Working() = Clamped(Settings().WndColorHSV);
   ShowColour(page);
@@ -217,12 +217,12 @@ void Initialize(HWND page) {
   ShowMessageFontFace(page);
   FitRamp(page);
   AttachPageToolTips(page, {{1257, 35}, {1258, 29}, {1262, 34}, {kSpeedBar, 181}, {kAutoBar, 33}, {1261, 36},
-                            {1325, 28}, {1251, 28}, {kResetButton, 198}, {1263, 183}, {1264, 180},
+                            {1325, 28}, {1251, 28}, {kMessageResetButton, 198}, {1263, 183}, {1264, 180},
                             {kMessageFontButton, 203}, {IDCANCEL, 14}, {1313, 25}, {1327, 25}, {1315, 26},
                             {1328, 26}, {1314, 27}, {1329, 27}, {1347, 204}});
 }
 
-void OnScroll(HWND page, HWND trackbar) {
+void OnMessageScroll(HWND page, HWND trackbar) {
   const int id = GetDlgCtrlID(trackbar);
   const auto position = static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
   if (id == kSpeedBar) {
@@ -239,7 +239,7 @@ void OnScroll(HWND page, HWND trackbar) {
 
 // The page back to its defaults. The check boxes and the speed bar follow the values too: the
 // page reads its check boxes when it goes, and would otherwise put the old ticks back.
-void ResetPage(HWND page) {
+void ResetMessagePage(HWND page) {
   if (!ConfirmPageReset(page)) return;
   SettingsRecord& s = Settings();
   s.WndColor = kDefaultWindowColour;
@@ -279,7 +279,7 @@ void StoreColourRecord() {
   RegWriteValue(kMainSection, u"WndColorHSV", REG_BINARY, bytes, sizeof bytes);
 }
 
-void Close(HWND page) {
+void CloseMessagePage(HWND page) {
   KillTimer(page, kSampleTimer);
   for (const CheckSetting& check : kChecks)
     Settings().*check.value = IsDlgButtonChecked(page, check.control) == BST_CHECKED ? 1 : 0;
@@ -292,12 +292,12 @@ void Close(HWND page) {
 
 INT_PTR MessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(page); return FALSE;
+    case WM_INITDIALOG: InitializeMessagePage(page); return FALSE;
     case WM_TIMER:
       if (wParam == kSampleTimer) TickSample(page);
       return TRUE;
     case WM_HSCROLL:
-      if (lParam) OnScroll(page, reinterpret_cast<HWND>(lParam));
+      if (lParam) OnMessageScroll(page, reinterpret_cast<HWND>(lParam));
       return TRUE;
     case WM_COMMAND: {
       const int control = LOWORD(wParam);
@@ -310,13 +310,13 @@ INT_PTR MessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       } else if (code == BN_CLICKED && control == kMessageFontButton) {
         ChooseMessageFont(page);
-      } else if (code == BN_CLICKED && control == kResetButton) {
-        ResetPage(page);
+      } else if (code == BN_CLICKED && control == kMessageResetButton) {
+        ResetMessagePage(page);
       }
       return TRUE;
     }
     case kPageRescaleMessage: RescaleSettingsPage(kMessagePageId, wParam, lParam); return TRUE;
-    case WM_DESTROY: Close(page); return FALSE;
+    case WM_DESTROY: CloseMessagePage(page); return FALSE;
     default: return FALSE;
   }
 }

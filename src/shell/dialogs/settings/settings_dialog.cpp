@@ -27,7 +27,7 @@ struct Tab {
   WORD page;
   DLGPROC procedure;
 };
-constexpr std::array<Tab, 5> kTabs{{
+constexpr std::array<Tab, 5> kSettingsTabs{{
     {41012, 15, kVolumePageId, VolumePageProc},
     {41013, 16, kMessagePageId, MessagePageProc},
     {41015, 17, kVoicePageId, VoicePageProc},
@@ -44,21 +44,21 @@ DialogState& State() {
   return state;
 }
 
-void Initialize(HWND dialog, LPARAM command) {
+void InitializeSettingsDialog(HWND dialog, LPARAM command) {
   LocalizeShellDialog(dialog, kSettingsDialogId);
   DialogState& state = State();
   state = DialogState{};
   const HWND tabs = GetDlgItem(dialog, kSettingsTabControl);
-  for (int i = 0; i < static_cast<int>(kTabs.size()); ++i) {
-    std::u16string caption = SystemText(kTabs[static_cast<std::size_t>(i)].caption);
+  for (int i = 0; i < static_cast<int>(kSettingsTabs.size()); ++i) {
+    std::u16string caption = SystemText(kSettingsTabs[static_cast<std::size_t>(i)].caption);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = caption.data();
     SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    if (kTabs[static_cast<std::size_t>(i)].command == static_cast<UINT>(command)) state.tab = i;
+    if (kSettingsTabs[static_cast<std::size_t>(i)].command == static_cast<UINT>(command)) state.tab = i;
   }
   SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(state.tab), 0);
-  state.page = CreateSettingsPage(tabs, kTabs[static_cast<std::size_t>(state.tab)].command);
+  state.page = CreateSettingsPage(tabs, kSettingsTabs[static_cast<std::size_t>(state.tab)].command);
   StartDialogTimer(dialog);
 }
 
@@ -69,9 +69,9 @@ void ChangeTab(HWND dialog) {
   state.page = nullptr;
   const HWND tabs = GetDlgItem(dialog, kSettingsTabControl);
   const auto selected = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
-  if (selected < 0 || selected >= static_cast<int>(kTabs.size())) return;
+  if (selected < 0 || selected >= static_cast<int>(kSettingsTabs.size())) return;
   state.tab = selected;
-  state.page = CreateSettingsPage(tabs, kTabs[static_cast<std::size_t>(selected)].command);
+  state.page = CreateSettingsPage(tabs, kSettingsTabs[static_cast<std::size_t>(selected)].command);
 }
 
 void End(HWND dialog) {
@@ -82,7 +82,7 @@ void End(HWND dialog) {
 }  // namespace
 
 HWND CreateSettingsPage(HWND parent, UINT command) {
-  for (const Tab& tab : kTabs)
+  for (const Tab& tab : kSettingsTabs)
     if (tab.command == command)
       return CreateDialogParamW(ShellGlobals().ModuleInstance, MAKEINTRESOURCEW(tab.page), parent, tab.procedure, 0);
   return nullptr;
@@ -90,7 +90,7 @@ HWND CreateSettingsPage(HWND parent, UINT command) {
 
 INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(dialog, lParam); return TRUE;
+    case WM_INITDIALOG: InitializeSettingsDialog(dialog, lParam); return TRUE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header && header->idFrom == kSettingsTabControl && header->code == TCN_SELCHANGE) ChangeTab(dialog);

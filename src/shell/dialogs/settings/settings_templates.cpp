@@ -6,24 +6,25 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "shell/dialogs/settings/settings_dialog.h"
+#include "shell/dialogs/template_styles.h"
 
 namespace tovrane::shell {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kCheck = kChild | WS_TABSTOP | BS_AUTOCHECKBOX;
+using template_styles::kChild;
+using template_styles::kButton;
+using template_styles::kCheck;
+using template_styles::kGroup;
+using template_styles::kList;
+using template_styles::kPage;
+using template_styles::kFace;
 constexpr DWORD kMuteToggle = kChild | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE;
 constexpr DWORD kVolumeBar = kChild | WS_TABSTOP | TBS_AUTOTICKS | TBS_TOP;
 constexpr DWORD kNumber = kChild | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_RIGHT | ES_AUTOHSCROLL;
-constexpr DWORD kPage = WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT | DS_ABSALIGN;
-constexpr DWORD kGroup = kChild | BS_GROUPBOX;
 constexpr DWORD kLabel = kChild;
 constexpr DWORD kRightLabel = kChild | SS_RIGHT;
-constexpr DWORD kList = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kStepBar = kChild | WS_TABSTOP | TBS_AUTOTICKS | TBS_TOP;
 constexpr DWORD kShown = kChild | WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
-constexpr LPCWSTR kFace = u"Meiryo UI";
 
 // 131: the dialog, its tab control and the close button.
 const DialogItemTemplate kSettingsItems[] = {
@@ -91,7 +92,7 @@ const DialogItemTemplate kPopupItems[] = {
     {WC_STATIC, 1427, u"%", kChild, 185, 5, 8, 8},
     {WC_BUTTON, IDOK, u"OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 198, 1, 23, 16},
 };
-const DialogTemplate kPopup{kVoiceVolumePopupId, u"Dialog", kFace, 9,
+const DialogTemplate kVoiceVolumePopup{kVoiceVolumePopupId, u"Dialog", kFace, 9,
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 222, 19, kPopupItems};
 
 // 137: the message page: the window's density, the text speed with its sample, the message
@@ -206,7 +207,7 @@ const DialogTemplate kSystemInfoPage{kSystemInfoPageId, u"", kFace, 9, kPage, 0,
 
 void RegisterSettingsDialogs() {
   for (const DialogTemplate* dialog :
-       {&kSettings, &kVolumePage, &kVoicePage, &kPopup, &kMessagePage, &kGameOptionsPage, &kSystemInfoPage})
+       {&kSettings, &kVolumePage, &kVoicePage, &kVoiceVolumePopup, &kMessagePage, &kGameOptionsPage, &kSystemInfoPage})
     platform::RegisterDialogTemplate(*dialog);
 }
 

@@ -47,7 +47,7 @@ struct PageState {
   scaled_font_t log_font;
   WNDPROC log_view_procedure = nullptr;  // the field's own, once it is subclassed
 };
-PageState& State() {
+PageState& SystemInfoState() {
   static PageState state;
   return state;
 }
@@ -141,13 +141,13 @@ void ShowMachine(HWND page) {
 void AttachLogFont(HWND page) {
   FontDescription description = GetConsoleFontSet()->fonts[0];
   description.logfont.lfHeight = get_localize_info().consolesize;
-  State().log_font.attach(GetDlgItem(page, kLogView), description, false);
+  SystemInfoState().log_font.attach(GetDlgItem(page, kLogView), description, false);
 }
 
 // Every paint of the detailed view draws its whole field, its dark background included.
 LRESULT LogViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) InvalidateRect(window, nullptr, TRUE);
-  return CallWindowProcW(State().log_view_procedure, window, message, wParam, lParam);
+  return CallWindowProcW(SystemInfoState().log_view_procedure, window, message, wParam, lParam);
 }
 
 void ShowDetails(HWND page) {
@@ -160,8 +160,8 @@ void ShowDetails(HWND page) {
   const HWND log = GetDlgItem(page, kLogView);
   EnableWindow(log, details ? TRUE : FALSE);
   ShowWindow(log, details ? SW_SHOWNA : SW_HIDE);
-  if (details && log && !State().log_view_procedure)
-    State().log_view_procedure =
+  if (details && log && !SystemInfoState().log_view_procedure)
+    SystemInfoState().log_view_procedure =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(log, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LogViewProcedure)));
 }
 
@@ -182,11 +182,11 @@ void CopyLog(HWND page) {
   CloseClipboard();
 }
 
-void Initialize(HWND page) {
+void InitializeSystemInfoPage(HWND page) {
   BeginSettingsPage(page, kSystemInfoPageId);
-  State().log_view_procedure = nullptr;
+  SystemInfoState().log_view_procedure = nullptr;
   AttachLogFont(page);
-  State().paper = CreateSolidBrush(kLogPaper);
+  SystemInfoState().paper = CreateSolidBrush(kLogPaper);
   ShowCheck(page, kDetails, false);
   ShowWindow(GetDlgItem(page, kLogView), SW_HIDE);
   std::u16string log;
@@ -195,8 +195,8 @@ void Initialize(HWND page) {
   AttachPageToolTips(page, {{kDetails, 30}, {kCopy, 31}, {IDCANCEL, 14}});
 }
 
-void Close() {
-  PageState& state = State();
+void CloseSystemInfoPage() {
+  PageState& state = SystemInfoState();
   if (state.paper) DeleteObject(state.paper);
   state.paper = nullptr;
   state.log_font.detach();
@@ -208,7 +208,7 @@ void Close() {
 
 INT_PTR SystemInfoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(page); return FALSE;
+    case WM_INITDIALOG: InitializeSystemInfoPage(page); return FALSE;
     case WM_COMMAND: {
       const int control = LOWORD(wParam);
       const WORD code = HIWORD(wParam);
@@ -218,19 +218,19 @@ INT_PTR SystemInfoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam
       return TRUE;
     }
     case WM_CTLCOLORSTATIC: {
-      if (reinterpret_cast<HWND>(lParam) != GetDlgItem(page, kLogView) || !State().paper) return FALSE;
+      if (reinterpret_cast<HWND>(lParam) != GetDlgItem(page, kLogView) || !SystemInfoState().paper) return FALSE;
       const auto dc = reinterpret_cast<HDC>(wParam);
       SetBkMode(dc, OPAQUE);
       SetTextColor(dc, kLogInk);
       SetBkColor(dc, kLogPaper);
-      return reinterpret_cast<INT_PTR>(State().paper);
+      return reinterpret_cast<INT_PTR>(SystemInfoState().paper);
     }
     case kPageRescaleMessage: {
       const bool changed = RescaleSettingsPage(kSystemInfoPageId, wParam, lParam);
-      State().log_font.rescale(wParam, TRUE, changed);
+      SystemInfoState().log_font.rescale(wParam, TRUE, changed);
       return TRUE;
     }
-    case WM_DESTROY: Close(); return FALSE;
+    case WM_DESTROY: CloseSystemInfoPage(); return FALSE;
     default: return FALSE;
   }
 }

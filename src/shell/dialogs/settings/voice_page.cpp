@@ -32,7 +32,7 @@ namespace {
 constexpr int kMaleSwitch = 1307;
 constexpr int kFemaleSwitch = 1308;
 constexpr int kVoiceSkip = 1309;
-constexpr int kResetButton = 1310;
+constexpr int kVoiceResetButton = 1310;
 constexpr std::uint32_t kRowOff = 0x10000;
 
 using script::CharacterVoiceRow;
@@ -100,7 +100,7 @@ void AddRowButton(HWND page, int row, HWND check_box, const std::u16string& name
   AttachToolTip(button, platform::Format(GetLocalizedFormatAt(SystemTexts(), 202, "W"), name.c_str()));
 }
 
-void Initialize(HWND page) {
+void InitializeVoicePage(HWND page) {
   MovePageOntoTab(page);
   Names().emplace();
   ReadDialogTexts(*Names(), "product", true, "voice_name");
@@ -118,8 +118,8 @@ void Initialize(HWND page) {
   ShowCheck(page, kVoiceSkip, Settings().VoiceSkip != 0);
   ShowCheck(page, kMaleSwitch, switches.male != 0);
   ShowCheck(page, kFemaleSwitch, switches.female != 0);
-  AttachPageToolTips(page, {{kMaleSwitch, 76}, {kFemaleSwitch, 77}, {kVoiceSkip, 32}, {kResetButton, 198}, {1350, 222},
-                            {IDCANCEL, 14}});
+  AttachPageToolTips(page, {{kMaleSwitch, 76}, {kFemaleSwitch, 77}, {kVoiceSkip, 32}, {kVoiceResetButton, 198},
+                            {1350, 222}, {IDCANCEL, 14}});
   ShowRows(page);
   SendMessageW(page, kPageRescaleMessage, 0, 0);
 }
@@ -164,7 +164,7 @@ void SwitchGroup(HWND page, bool female) {
 }
 
 // Met characters go back to 100 % and on; those not met yet stay so.
-void ResetPage(HWND page) {
+void ResetVoicePage(HWND page) {
   if (!ConfirmPageReset(page)) return;
   Settings().VoiceSkip = 0;
   ShowCheck(page, kVoiceSkip, false);
@@ -181,16 +181,16 @@ void ResetPage(HWND page) {
   }
 }
 
-void OnCommand(HWND page, int control, int code) {
+void OnVoiceCommand(HWND page, int control, int code) {
   if (code != BN_CLICKED) return;
   if (const int row = RowOfCheckBox(control); row >= 0) SwitchRow(page, row);
   else if (control >= kVoiceRowButton && control < kVoiceRowButton + RowCount()) AskRowVolume(page, control - kVoiceRowButton);
   else if (control == kMaleSwitch || control == kFemaleSwitch) SwitchGroup(page, control == kFemaleSwitch);
   else if (control == kVoiceSkip) Settings().VoiceSkip = IsDlgButtonChecked(page, kVoiceSkip) == BST_CHECKED ? 1 : 0;
-  else if (control == kResetButton) ResetPage(page);
+  else if (control == kVoiceResetButton) ResetVoicePage(page);
 }
 
-void Close(HWND page) {
+void CloseVoicePage(HWND page) {
   Settings().VoiceSkip = IsDlgButtonChecked(page, kVoiceSkip) == BST_CHECKED ? 1 : 0;
   StoreMainSettings({u"VoiceSkip"});
   EndSettingsPage(kVoicePageId);
@@ -245,14 +245,14 @@ void ShowVoiceRow(HWND page, int row, BYTE male, BYTE female) {
 
 INT_PTR VoicePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(page); return FALSE;  // the focus stays where it is
-    case WM_COMMAND: OnCommand(page, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_INITDIALOG: InitializeVoicePage(page); return FALSE;  // the focus stays where it is
+    case WM_COMMAND: OnVoiceCommand(page, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case kPageRescaleMessage:
       RescaleSettingsPage(kVoicePageId, wParam, lParam);
       FitControlToText(GetDlgItem(page, kMaleSwitch));
       FitControlToText(GetDlgItem(page, kFemaleSwitch));
       return TRUE;
-    case WM_DESTROY: Close(page); return FALSE;
+    case WM_DESTROY: CloseVoicePage(page); return FALSE;
     default: return FALSE;
   }
 }

@@ -26,7 +26,7 @@ namespace tovrane::shell {
 namespace {
 
 constexpr int kTrackBar = 1244;
-constexpr int kNumber = 1245;
+constexpr int kNumberField = 1245;
 constexpr int kMaxVolume = 100;
 constexpr WCHAR kDefaultSample[] = u"Lq00017";
 
@@ -77,15 +77,15 @@ void PlaceAbovePointer(HWND popup) {
   SetWindowPos(popup, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Initialize(HWND popup, VoiceVolumeRecord* record) {
+void InitializeVoiceVolumePopup(HWND popup, VoiceVolumeRecord* record) {
   LocalizeShellDialog(popup, kVoiceVolumePopupId);
   SetWindowLongPtrW(popup, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
   const HWND bar = GetDlgItem(popup, kTrackBar);
   SendMessageW(bar, TBM_SETTICFREQ, 10, 0);
   SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, kMaxVolume));
   SendMessageW(bar, TBM_SETPOS, TRUE, record->volume);
-  SendDlgItemMessageW(popup, kNumber, EM_LIMITTEXT, 3, 0);
-  SetDlgItemInt(popup, kNumber, static_cast<UINT>(record->volume), FALSE);
+  SendDlgItemMessageW(popup, kNumberField, EM_LIMITTEXT, 3, 0);
+  SetDlgItemInt(popup, kNumberField, static_cast<UINT>(record->volume), FALSE);
   PlaceAbovePointer(popup);
   const HWND check_box = GetDlgItem(record->page, static_cast<int>(script::character_voice_rows()[record->row].dialog_id));
   std::u16string tip = SystemText(44);
@@ -96,12 +96,12 @@ void Initialize(HWND popup, VoiceVolumeRecord* record) {
     tip = platform::Format(GetLocalizedFormatAt(SystemTexts(), 202, "W"), name);
   }
   AttachToolTip(bar, tip);
-  AttachToolTip(GetDlgItem(popup, kNumber), tip);
+  AttachToolTip(GetDlgItem(popup, kNumberField), tip);
 }
 
-void OnScroll(HWND popup, VoiceVolumeRecord& record, int code) {
+void OnVolumeScroll(HWND popup, VoiceVolumeRecord& record, int code) {
   const auto position = static_cast<int>(SendDlgItemMessageW(popup, kTrackBar, TBM_GETPOS, 0, 0));
-  SyncSliderEdit(popup, kTrackBar, kNumber, record.volume, position, kMaxVolume);
+  SyncSliderEdit(popup, kTrackBar, kNumberField, record.volume, position, kMaxVolume);
   if (code == TB_THUMBPOSITION) {
     ReleasePreview();
     return;
@@ -118,16 +118,16 @@ void OnScroll(HWND popup, VoiceVolumeRecord& record, int code) {
 INT_PTR VoiceVolumeDialogProc(HWND popup, UINT message, WPARAM wParam, LPARAM lParam) {
   VoiceVolumeRecord* record = message == WM_INITDIALOG ? nullptr : RecordOf(popup);
   switch (message) {
-    case WM_INITDIALOG: Initialize(popup, reinterpret_cast<VoiceVolumeRecord*>(lParam)); return TRUE;
+    case WM_INITDIALOG: InitializeVoiceVolumePopup(popup, reinterpret_cast<VoiceVolumeRecord*>(lParam)); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) EndDialog(popup, 1);
       else if (LOWORD(wParam) == IDCANCEL) EndDialog(popup, 0);
-      else if (LOWORD(wParam) == kNumber && HIWORD(wParam) == EN_UPDATE && record)
-        SyncSliderEdit(popup, kTrackBar, kNumber, record->volume, static_cast<int>(GetDlgItemInt(popup, kNumber, nullptr, FALSE)),
-                       kMaxVolume);
+      else if (LOWORD(wParam) == kNumberField && HIWORD(wParam) == EN_UPDATE && record)
+        SyncSliderEdit(popup, kTrackBar, kNumberField, record->volume,
+                       static_cast<int>(GetDlgItemInt(popup, kNumberField, nullptr, FALSE)), kMaxVolume);
       return TRUE;
     case WM_HSCROLL:
-      if (record) OnScroll(popup, *record, LOWORD(wParam));
+      if (record) OnVolumeScroll(popup, *record, LOWORD(wParam));
       return TRUE;
     case WM_CLOSE: EndDialog(popup, 0); return TRUE;
     case WM_DPICHANGED: ShellDialogFont(kVoiceVolumePopupId).rescale(wParam, TRUE, false); return TRUE;

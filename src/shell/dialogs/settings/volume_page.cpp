@@ -25,7 +25,7 @@ namespace tovrane::shell {
 namespace {
 
 constexpr int kBoostSwitch = 1247;
-constexpr int kResetButton = 1248;
+constexpr int kVolumeResetButton = 1248;
 constexpr int kRowLine = 1386;
 constexpr WCHAR kVoiceSample[] = u"Lq00017";
 
@@ -133,7 +133,7 @@ void LayOutWithoutBackVoices(HWND page) {
   for (const int id : {1382, 1250, 1252, 1254, 1256}) ShowWindow(GetDlgItem(page, id), SW_HIDE);
 }
 
-void Initialize(HWND page) {
+void InitializeVolumePage(HWND page) {
   BeginSettingsPage(page, kVolumePageId);
   VolumeRows& rows = Rows();
   for (volume_t* row : {static_cast<volume_t*>(&rows.back), static_cast<volume_t*>(&rows.voice),
@@ -143,7 +143,7 @@ void Initialize(HWND page) {
   if (!BackVoiceArchiveExists()) LayOutWithoutBackVoices(page);
   AttachPageToolTips(page, {{1232, 184}, {1233, 184}, {1236, 42}, {1237, 42}, {1240, 43}, {1241, 43}, {1244, 44},
                             {1245, 44}, {1252, 234}, {1254, 234}, {1231, 185}, {1235, 186}, {1239, 187}, {1243, 188},
-                            {1250, 189}, {kBoostSwitch, 49}, {kResetButton, 198}, {IDCANCEL, 14}});
+                            {1250, 189}, {kBoostSwitch, 49}, {kVolumeResetButton, 198}, {IDCANCEL, 14}});
 }
 
 // The boost switched: the voice sample once, as loud as a voice now plays.
@@ -155,7 +155,7 @@ void SwitchBoost(HWND page) {
     DSSound_Play(path, VolumeLevels().voice - kFullVolume, 0x80, s.VoicePower ? VoiceBoostFactor() : 1.0f);
 }
 
-void ResetPage(HWND page) {
+void ResetVolumePage(HWND page) {
   if (!ConfirmPageReset(page)) return;
   for (volume_t* row : Rows().all()) row->reset();
   Settings().VoicePower = 0;
@@ -166,7 +166,7 @@ void ResetPage(HWND page) {
     RegRemoveValue(kMainSection, name);
 }
 
-void Close() {
+void CloseVolumePage() {
   VolumeRows& rows = Rows();
   for (volume_t* row : {static_cast<volume_t*>(&rows.back), static_cast<volume_t*>(&rows.voice),
                         static_cast<volume_t*>(&rows.sound), &rows.music, &rows.master})
@@ -181,7 +181,7 @@ void Close() {
 INT_PTR VolumePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   VolumeRows& rows = Rows();
   switch (message) {
-    case WM_INITDIALOG: Initialize(page); return FALSE;  // the focus stays where it is
+    case WM_INITDIALOG: InitializeVolumePage(page); return FALSE;  // the focus stays where it is
     case WM_HSCROLL:
       for (volume_t* row : rows.all())
         if (row->on_hscroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam))) return TRUE;
@@ -189,14 +189,14 @@ INT_PTR VolumePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const int control = LOWORD(wParam), code = HIWORD(wParam);
       if (control == kBoostSwitch && code == BN_CLICKED) SwitchBoost(page);
-      else if (control == kResetButton && code == BN_CLICKED) ResetPage(page);
+      else if (control == kVolumeResetButton && code == BN_CLICKED) ResetVolumePage(page);
       else
         for (volume_t* row : rows.all())
           if (row->on_command(control, code)) break;
       return TRUE;
     }
     case kPageRescaleMessage: RescaleSettingsPage(kVolumePageId, wParam, lParam); return TRUE;
-    case WM_DESTROY: Close(); return FALSE;
+    case WM_DESTROY: CloseVolumePage(); return FALSE;
     default: return FALSE;
   }
 }

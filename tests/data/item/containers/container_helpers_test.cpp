@@ -9,10 +9,10 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
+namespace item_test {
 namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
 
 item_container_t Stacks(std::int32_t id, std::int32_t mode, const std::vector<std::int32_t>& counts) {
   item_container_t container;
@@ -118,3 +118,5 @@ TEST_F(HelperTest, TheMoveAllTrialCountsMovesAndChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace item_test

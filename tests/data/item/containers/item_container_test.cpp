@@ -11,10 +11,10 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
+namespace item_test {
 namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
 
 struct World {
   item_container_t a;
@@ -283,3 +283,5 @@ const ContainerCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ContainerRules, ::testing::ValuesIn(kCases), test_support::ByName());
 
 }  // namespace
+
+}  // namespace item_test

@@ -11,10 +11,10 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
+namespace item_test {
 namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
 
 class WithScripts : public ItemTest {
  protected:
@@ -138,3 +138,5 @@ TEST_F(ItemTest, SelectionPrefersTheMadeItemAndReleasesIt) {
 }
 
 }  // namespace
+
+}  // namespace item_test

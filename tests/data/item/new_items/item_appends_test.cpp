@@ -6,9 +6,9 @@
 #include "data/item/item_finish_fixture.h"
 #include "data/state/tables/value_stores.h"
 
+namespace finish_test {
 namespace {
 
-using namespace finish_test;
 using namespace tovrane::data;
 
 // One step of the 32-bit generator, by hand.
@@ -135,3 +135,5 @@ TEST_F(ItemAppends, ATrialLeavesTheItemAndValue23AsTheyWere) {
 }
 
 }  // namespace
+
+}  // namespace finish_test

@@ -4,9 +4,9 @@
 #include "data/item/item_finish_fixture.h"
 #include "data/item/record/item_kinds.h"
 
+namespace finish_test {
 namespace {
 
-using namespace finish_test;
 using namespace tovrane::data;
 
 class ItemIdentity : public FinishTest {
@@ -124,3 +124,5 @@ TEST_F(ItemIdentity, EquipmentWithAFloorIsRolledBeforeItsIdentity) {
 }
 
 }  // namespace
+
+}  // namespace finish_test

@@ -8,9 +8,9 @@
 #include "data/random/xorshift_draws.h"
 #include "data/state/tables/value_stores.h"
 
+namespace finish_test {
 namespace {
 
-using namespace finish_test;
 using namespace tovrane::data;
 using drop_test::Band;
 using drop_test::Drop;
@@ -147,3 +147,5 @@ TEST_F(ItemRoll, ManyRollsKeepTheLevelCapTheOrdinaryKindsAndFilledSlotsFirst) {
 }
 
 }  // namespace
+
+}  // namespace finish_test

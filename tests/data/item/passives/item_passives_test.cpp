@@ -5,10 +5,10 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
+namespace item_test {
 namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
 using tovrane::info::passive;
 
 constexpr std::int32_t kParam = 0x24000014;
@@ -123,3 +123,5 @@ TEST(FnvKeyHash, HashesTheFourLittleEndianBytes) {
 }
 
 }  // namespace
+
+}  // namespace item_test

@@ -6,10 +6,10 @@
 
 #include "data/item/item_fixture.h"
 
+namespace item_test {
 namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
 
 constexpr item_stats_t kScale{1.0, 2.0, 1.0, 1.0};
 
@@ -89,3 +89,5 @@ TEST_F(ItemStats, Summary) {
 }
 
 }  // namespace
+
+}  // namespace item_test

@@ -28,7 +28,7 @@ enum : std::int32_t {
   kBladeCategory = 0x300,  // icon 0x1f
   kArmourCategory = 0x301, // icon 0x2a
   kHerbCategory = 0x200,   // no icon record
-  kSword = 500,            // weapon, one slot
+  kBlade = 500,            // weapon, one slot
   kTwin = 501,             // weapon, two slots
   kPlate = 502,            // protector, one slot
   kMail = 503,             // protector, two slots
@@ -51,7 +51,7 @@ class ItemNames : public item_test::ItemTest {
     ItemTest::SetUp();
     Reset();
     WriteTable("btUnit", test_support::Fld1(76, {
-        Master(kSword, 7, 0x02, 0).Set(8, kBladeCategory), Master(kTwin, 7, 0x02, 0x08).Set(8, kBladeCategory),
+        Master(kBlade, 7, 0x02, 0).Set(8, kBladeCategory), Master(kTwin, 7, 0x02, 0x08).Set(8, kBladeCategory),
         Master(kPlate, 8, 0, 0).Set(8, kArmourCategory), Master(kMail, 8, 0, 0x08).Set(8, kArmourCategory),
         Master(kHerb, 6, 5, 0).Set(8, kHerbCategory), Master(kRock, 6, 5, 0), Master(kChest, 6, 1, 0x01).Set(32, 7),
         Master(kOdd, 6, 5, 0).Set(8, 0x21FFFFFF)}));
@@ -81,7 +81,7 @@ class ItemNames : public item_test::ItemTest {
     Entry(doc, 0x10A, "Extra");
     doc.Close();
     doc.Key("1").OpenObject();
-    for (const auto& [id, name] : {std::pair{kSword, "Sword"}, {kTwin, "Twin"}, {kPlate, "Plate"}, {kMail, "Mail"},
+    for (const auto& [id, name] : {std::pair{kBlade, "Sword"}, {kTwin, "Twin"}, {kPlate, "Plate"}, {kMail, "Mail"},
                                    {kHerb, "Herb"}, {kRock, "Rock"}, {kOdd, "Odd"}})
       Entry(doc, id, name);
     doc.Key(std::to_string(kChest)).OpenArray().String("Chest").String(expansion).Close();
@@ -106,14 +106,14 @@ item_t Equipment(std::int32_t id, std::int32_t first, std::int32_t second = 0, s
   return item;
 }
 
-struct NameCase {
+struct ItemCase {
   std::string name;
   std::function<item_t()> item;
   std::function<tovrane::wstring_t(const item_t&)> form;
   std::u16string expected;
 };
 
-class ItemName : public ItemNames, public ::testing::WithParamInterface<NameCase> {};
+class ItemName : public ItemNames, public ::testing::WithParamInterface<ItemCase> {};
 
 TEST_P(ItemName, IsPutTogetherFromTheTexts) { EXPECT_EQ(Text(GetParam().form(GetParam().item())), GetParam().expected); }
 
@@ -128,7 +128,7 @@ item_t Unidentified(std::int32_t id) {
   return item;
 }
 item_t Locked(std::int32_t owner, bool identified) {
-  item_t item = Make(kSword, identified ? 2 : 1);
+  item_t item = Make(kBlade, identified ? 2 : 1);
   item.flags |= item_locked;
   item.set_owner(owner);
   return item;
@@ -137,30 +137,30 @@ item_t Locked(std::int32_t owner, bool identified) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, ItemName,
     ::testing::Values(
-        NameCase{"two_slots_long", [] { return Equipment(kTwin, 4, 6); }, Long, u"{1f}Keen.v5Twin-Heavy.v3"},
-        NameCase{"two_slots_short", [] { return Equipment(kTwin, 4, 6); }, Short, u"{1f}Keen.v3-Twin-Heavy.v3"},
-        NameCase{"second_slot_of_one_slot_item_unread", [] { return Equipment(kSword, 0, 6); }, Short, u"{1f}Sword"},
-        NameCase{"extra_word_in_front", [] { return Equipment(kPlate, 0, 0, item_extra_append); }, Short,
+        ItemCase{"two_slots_long", [] { return Equipment(kTwin, 4, 6); }, Long, u"{1f}Keen.v5Twin-Heavy.v3"},
+        ItemCase{"two_slots_short", [] { return Equipment(kTwin, 4, 6); }, Short, u"{1f}Keen.v3-Twin-Heavy.v3"},
+        ItemCase{"second_slot_of_one_slot_item_unread", [] { return Equipment(kBlade, 0, 6); }, Short, u"{1f}Sword"},
+        ItemCase{"extra_word_in_front", [] { return Equipment(kPlate, 0, 0, item_extra_append); }, Short,
                  u"{2a}Extra.v8-Plate"},
-        NameCase{"extra_word_long", [] { return Equipment(kPlate, 0, 0, item_extra_append); }, Long,
+        ItemCase{"extra_word_long", [] { return Equipment(kPlate, 0, 0, item_extra_append); }, Long,
                  u"{2a}Extra.v10Plate"},
-        NameCase{"extra_word_before_a_free_slot", [] { return Equipment(kMail, 4, 0, item_extra_append); }, Short,
+        ItemCase{"extra_word_before_a_free_slot", [] { return Equipment(kMail, 4, 0, item_extra_append); }, Short,
                  u"{2a}Extra.v8-Mail-Keen.v8"},
-        NameCase{"no_extra_word_with_both_slots_filled", [] { return Equipment(kMail, 1, 3, item_extra_append); },
+        ItemCase{"no_extra_word_with_both_slots_filled", [] { return Equipment(kMail, 1, 3, item_extra_append); },
                  Short, u"{2a}Might.v8-Mail-Sharp.v8"},
-        NameCase{"level_minus_2", [] { return Equipment(kSword, 0, 0, 0, -2); }, Short, u"{1f}Sword -2"},
-        NameCase{"level_plus_3", [] { return Equipment(kSword, 0, 0, 0, 3); }, Short, u"{1f}Sword +3"},
-        NameCase{"level_0", [] { return Equipment(kSword, 0, 0, 0, 0); }, Short, u"{1f}Sword"},
-        NameCase{"plain_has_no_icon_or_level", [] { return Equipment(kSword, 4, 0, 0, 3); }, Plain, u"Keen.v5Sword"},
-        NameCase{"locked_worn", [] { return Locked(10, false); }, Short, u"{1f}[ff8080]Unknown Blades[]"},
-        NameCase{"locked_identified", [] { return Locked(0, true); }, Short, u"{1f}[ff8080]Sword[]"},
-        NameCase{"locked_unknown_on_the_floor", [] { return Locked(0, false); }, Short, u"{1f}Unknown Blades"},
-        NameCase{"unidentified_weapon", [] { return Unidentified(kSword); }, Long, u"{1f}Unknown Blades"},
-        NameCase{"unidentified_with_category", [] { return Unidentified(kHerb); }, Short, u"{00}Unknown Herbs"},
-        NameCase{"unidentified_without_category", [] { return Unidentified(kRock); }, Short, u"{3c}Unknown item"},
-        NameCase{"unidentified_none_marker", [] { return Unidentified(kOdd); }, Plain, u"Unknown item"},
-        NameCase{"unidentified_forced", [] { return Unidentified(kSword); }, True, u"Keen.v5Sword"},
-        NameCase{"id_0", [] { return item_t{}; }, Short, u""}),
+        ItemCase{"level_minus_2", [] { return Equipment(kBlade, 0, 0, 0, -2); }, Short, u"{1f}Sword -2"},
+        ItemCase{"level_plus_3", [] { return Equipment(kBlade, 0, 0, 0, 3); }, Short, u"{1f}Sword +3"},
+        ItemCase{"level_0", [] { return Equipment(kBlade, 0, 0, 0, 0); }, Short, u"{1f}Sword"},
+        ItemCase{"plain_has_no_icon_or_level", [] { return Equipment(kBlade, 4, 0, 0, 3); }, Plain, u"Keen.v5Sword"},
+        ItemCase{"locked_worn", [] { return Locked(10, false); }, Short, u"{1f}[ff8080]Unknown Blades[]"},
+        ItemCase{"locked_identified", [] { return Locked(0, true); }, Short, u"{1f}[ff8080]Sword[]"},
+        ItemCase{"locked_unknown_on_the_floor", [] { return Locked(0, false); }, Short, u"{1f}Unknown Blades"},
+        ItemCase{"unidentified_weapon", [] { return Unidentified(kBlade); }, Long, u"{1f}Unknown Blades"},
+        ItemCase{"unidentified_with_category", [] { return Unidentified(kHerb); }, Short, u"{00}Unknown Herbs"},
+        ItemCase{"unidentified_without_category", [] { return Unidentified(kRock); }, Short, u"{3c}Unknown item"},
+        ItemCase{"unidentified_none_marker", [] { return Unidentified(kOdd); }, Plain, u"Unknown item"},
+        ItemCase{"unidentified_forced", [] { return Unidentified(kBlade); }, True, u"Keen.v5Sword"},
+        ItemCase{"id_0", [] { return item_t{}; }, Short, u""}),
     test_support::ByName());
 
 TEST_F(ItemNames, TheDescriptionTitleTakesVariant3WithASpecialText) {

@@ -12,10 +12,10 @@
 #include "data/item/containers/item_equip.h"
 #include "data/item/item_fixture.h"
 
+namespace item_test {
 namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
 
 constexpr std::int32_t kIds[] = {kSword, kTwinSword, kShield, kCursedShield, kRing, kHerb, kStone, kBone};
 constexpr std::int32_t kUnits[] = {kUnitSword, kUnitBow, kUnitOther};
@@ -141,3 +141,5 @@ TEST_P(ItemSequence, KeepsPiecesStacksLimitsAndWearers) {
 INSTANTIATE_TEST_SUITE_P(Seeds, ItemSequence, ::testing::Range<std::uint32_t>(1, 17));
 
 }  // namespace
+
+}  // namespace item_test

@@ -6,10 +6,10 @@
 
 #include "data/item/item_fixture.h"
 
+namespace item_test {
 namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
 
 class ItemRecord : public ItemTest {};
 
@@ -123,3 +123,5 @@ TEST_F(ItemRecord, LessOrdersEquipmentSigned) {
 }
 
 }  // namespace
+
+}  // namespace item_test

@@ -8,10 +8,10 @@
 #include "data/item/item_fixture.h"
 #include "support/test_names.h"
 
+namespace item_test {
 namespace {
 
 using namespace tovrane::data;
-using namespace item_test;
 using test_support::TaggedDocument;
 
 std::string Written(const item_t& item) {
@@ -191,3 +191,5 @@ TEST_F(ItemTables, AProcessStartsWithUnparsedUnlimitedContainers) {
 }
 
 }  // namespace
+
+}  // namespace item_test

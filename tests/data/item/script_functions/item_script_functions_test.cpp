@@ -24,12 +24,12 @@ using test_support::FldRecord;
 enum : std::int32_t {
   kUnitA = 10,
   kUnitB = 11,
-  kSword = 100,       // weapon, two append slots
+  kScriptSword = 100,       // weapon, two append slots
   kStoredSword = 101, // weapon whose master has byte 74 bit 2
   kFlagSword = 102,   // grants kind 21 and kind 2 with 0x24000001
   kShield = 200,
   kRing = 300,        // kind 9
-  kHerb = 400,        // stack, limit 5, initial 3, known from the start, byte 74 bit 2
+  kScriptHerb = 400,        // stack, limit 5, initial 3, known from the start, byte 74 bit 2
   kStone = 401,       // stack, limit 5, known from the start
   kCoin = 402,        // stack, limit 2147483647, known from the start
   kFloor = 7,
@@ -71,9 +71,9 @@ class ItemScriptFunctions : public finish_test::FinishTest {
     };
     WriteTable("btUnit", test_support::Fld1(76, {
         FldRecord(76).Set(0, kUnitA).Set(12, 1).Set(20, 0x02), FldRecord(76).Set(0, kUnitB).Set(12, 1).Set(20, 0x02),
-        master(kSword, 7, 0x02, 0x08), master(kStoredSword, 7, 0x02, 0).Set<std::uint8_t>(74, 0x04),
+        master(kScriptSword, 7, 0x02, 0x08), master(kStoredSword, 7, 0x02, 0).Set<std::uint8_t>(74, 0x04),
         master(kFlagSword, 7, 0x02, 0), master(kShield, 8, 0, 0), master(kRing, 9, 0, 0),
-        master(kHerb, 6, 5, 0x01).Set(28, 3).Set<std::uint8_t>(74, 0x04), master(kStone, 10, 5, 0x01),
+        master(kScriptHerb, 6, 5, 0x01).Set(28, 3).Set<std::uint8_t>(74, 0x04), master(kStone, 10, 5, 0x01),
         master(kCoin, 10, INT32_MAX, 0x01)}));
     WriteTable("btPassive", test_support::Fld1(48, {
         item_test::Passive(kFlagSword, 2, 0x24000001, 0), item_test::Passive(kFlagSword, 21, 0, 0)}));
@@ -95,7 +95,7 @@ struct SelectionCase {
 class SelectionTable : public ItemScriptFunctions, public ::testing::WithParamInterface<SelectionCase> {};
 
 TEST_P(SelectionTable, LeavesTheSelection) {
-  Fill(item_box::belongings, {Make(kSword), Stack(kStone, 2), Make(kShield)});
+  Fill(item_box::belongings, {Make(kScriptSword), Stack(kStone, 2), Make(kShield)});
   Fill(item_box::storage, {Stack(kStone, 5)});
   Fill(item_box::delivery, {Make(kRing)});
   const SelectionCase& c = GetParam();
@@ -182,11 +182,11 @@ TEST_F(ItemScriptFunctions, ErasingTakesTheLaterStackFirstAndWornPiecesLast) {
 }
 
 TEST_F(ItemScriptFunctions, StoringAllInMode2KeepsTheUnfixedWornSwordOnItsOwner) {
-  Fill(item_box::belongings, {Stack(kStone, 2), Worn(kSword, kUnitA, 4), Make(kShield)});
+  Fill(item_box::belongings, {Stack(kStone, 2), Worn(kScriptSword, kUnitA, 4), Make(kShield)});
   Box(item_box::storage).limit = 10;
   EXPECT_EQ(can_store_all(2), 0);
   EXPECT_TRUE(store_all(2));
-  ASSERT_EQ(Ids(item_box::belongings), (std::vector<std::int32_t>{kSword}));
+  ASSERT_EQ(Ids(item_box::belongings), (std::vector<std::int32_t>{kScriptSword}));
   EXPECT_EQ(item_table(item_box::belongings).records[0].owner(), kUnitA);
   EXPECT_EQ(Ids(item_box::storage), (std::vector<std::int32_t>{kShield, kStone}));
   EXPECT_EQ(Units(item_box::storage, kStone), 2);
@@ -214,14 +214,15 @@ TEST_F(ItemScriptFunctions, StoringAllMovesAHugeStoredStackInWholeRuns) {
 }
 
 TEST_F(ItemScriptFunctions, StoringAllInMode1RewearsTheStayingPieceThatWasWorn) {
-  Fill(item_box::belongings, {Worn(kSword, kUnitA, 5), Stack(kHerb, 3), Make(kStoredSword), Worn(kSword, kUnitB, 3)});
+  Fill(item_box::belongings,
+       {Worn(kScriptSword, kUnitA, 5), Stack(kScriptHerb, 3), Make(kStoredSword), Worn(kScriptSword, kUnitB, 3)});
   Box(item_box::belongings).records[3].set_append(0, 4);
-  Box(item_box::belongings).records.insert(Box(item_box::belongings).records.begin() + 1, Worn(kSword, 0, 3));
+  Box(item_box::belongings).records.insert(Box(item_box::belongings).records.begin() + 1, Worn(kScriptSword, 0, 3));
   Box(item_box::storage).limit = 10;
   select_in_container(item_box::belongings, 1);
   EXPECT_EQ(can_store_all(1), 0);
   EXPECT_TRUE(store_all(1));
-  EXPECT_EQ(Ids(item_box::storage), (std::vector<std::int32_t>{kStoredSword, kHerb}));
+  EXPECT_EQ(Ids(item_box::storage), (std::vector<std::int32_t>{kStoredSword, kScriptHerb}));
   const std::vector<item_t>& bag = item_table(item_box::belongings).records;
   ASSERT_EQ(bag.size(), 3u);
   std::vector<std::pair<std::int32_t, std::int32_t>> level_owner;
@@ -243,7 +244,7 @@ TEST_F(ItemScriptFunctions, StoringAnEmptyBagClearsAndMode0ChangesNothing) {
 }
 
 TEST_F(ItemScriptFunctions, FlagBitsAddAppendsAndSetOnlyTheOpenBits) {
-  Fill(item_box::belongings, {Make(kSword), Stack(kStone, 2)});
+  Fill(item_box::belongings, {Make(kScriptSword), Stack(kStone, 2)});
   select_in_container(item_box::belongings, 1);
   const std::uint32_t before = selected_item()->flags;
   const std::uint32_t generation = passive_generation();
@@ -266,17 +267,17 @@ TEST_F(ItemScriptFunctions, FlagBitsAddAppendsAndSetOnlyTheOpenBits) {
 
 TEST_F(ItemScriptFunctions, StaticFlagsOfAFreshPieceAndTheStackAnswers) {
   EXPECT_EQ(item_static_flags(*tovrane::info::unitinf_find(kFlagSword)), 0x501u);
-  EXPECT_EQ(item_static_flags(*tovrane::info::unitinf_find(kHerb)), 0x10u);
+  EXPECT_EQ(item_static_flags(*tovrane::info::unitinf_find(kScriptHerb)), 0x10u);
   EXPECT_EQ(item_static_flags(*tovrane::info::unitinf_find(kRing)), 0x01u);
-  EXPECT_EQ(item_stack_init(*tovrane::info::unitinf_find(kHerb)), 3);
-  EXPECT_EQ(item_stack_limit(*tovrane::info::unitinf_find(kHerb)), 5);
-  EXPECT_EQ(item_stack_limit(*tovrane::info::unitinf_find(kSword)), 1);
+  EXPECT_EQ(item_stack_init(*tovrane::info::unitinf_find(kScriptHerb)), 3);
+  EXPECT_EQ(item_stack_limit(*tovrane::info::unitinf_find(kScriptHerb)), 5);
+  EXPECT_EQ(item_stack_limit(*tovrane::info::unitinf_find(kScriptSword)), 1);
   EXPECT_EQ(item_stack_init(*tovrane::info::unitinf_find(kShield)), 1);
 }
 
 TEST_F(ItemScriptFunctions, RollingWithAFixedGeneratorGivesTheSameAppendsTwice) {
   WriteDrops("btDropped", {Drop(3, {0, 99, 40, 40}), Drop(5, {0, 99, 60, 60}), Drop(0x13, {0, 99, 50, 50})});
-  item_t start = Worn(kSword, 0, 9);
+  item_t start = Worn(kScriptSword, 0, 9);
   start.flags |= item_extra_append;
   start.set_append(0, 7);
   Fill(item_box::belongings, {start, Make(kRing)});

@@ -10,6 +10,7 @@
 #include "gui/menu2/menu/default_draw.h"
 #include "gui/menu2/menu/menu2.h"
 #include "gui/menu2_fixture.h"
+#include "tlib/language/language_document.h"
 #include "tlib/language/localize.h"
 
 namespace {

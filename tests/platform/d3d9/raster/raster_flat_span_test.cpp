@@ -8,17 +8,17 @@
 namespace raster_test {
 namespace {
 
-enum class Source { kTexture, kGlyph, kGradient, kConstant };
+enum class FlatSource { kTexture, kGlyph, kGradient, kConstant };
 
 struct FlatCase {
   const char* name;
   DWORD destBlend;  // kZero: no blending
-  Source source;
+  FlatSource source;
   bool targetAlpha;
   bool alphaTest;
 };
 
-std::vector<std::uint32_t> Texels(int w, int h) {
+std::vector<std::uint32_t> FlatTexels(int w, int h) {
   std::vector<std::uint32_t> t(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -45,7 +45,7 @@ std::vector<std::uint32_t> DrawCase(const FlatCase& k, bool withDepth) {
   call.layout = TlLayout();
   Draw(c.state, call);
 
-  const auto texels = Texels(16, 16);
+  const auto texels = FlatTexels(16, 16);
   TextureView tex = MakeTexture(texels, 16, 16);
   std::vector<std::uint8_t> alpha(16 * 16);
   for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i * 29);
@@ -62,18 +62,18 @@ std::vector<std::uint32_t> DrawCase(const FlatCase& k, bool withDepth) {
   c.state.samplers[0].minFilter = c.state.samplers[0].magFilter = kFilterLinear;
   std::uint32_t color = 0xC0FFFFFF;
   switch (k.source) {
-    case Source::kTexture: c.state.textures[0] = &tex; break;
-    case Source::kGlyph:
+    case FlatSource::kTexture: c.state.textures[0] = &tex; break;
+    case FlatSource::kGlyph:
       c.state.textures[0] = &glyph;
       c.state.stages[0].colorArg1 = kArgConstant;
       c.state.stages[0].constant = 0xFF20C0E0;
       break;
-    case Source::kGradient: break;
-    case Source::kConstant: color = 0x9040A0C0; break;
+    case FlatSource::kGradient: break;
+    case FlatSource::kConstant: color = 0x9040A0C0; break;
   }
   // Stretched and shifted, so texels are filtered and the texture edges are addressed.
   DrawQuad(c, 3.3f, 2.6f, 60.2f, 45.1f, color, -0.1f, 0.05f, 1.2f, 0.9f);
-  if (k.source == Source::kGradient) {
+  if (k.source == FlatSource::kGradient) {
     const TlVertex v[3] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0}, {64, 10, 0, 1, 0x4000FF00, 0, 0}, {20, 48, 0, 1, 0xA00000FF, 0, 0}};
     call.primitive = kTriangleList;
     call.primitiveCount = 1;
@@ -96,16 +96,16 @@ TEST_P(FlatSpans, MatchTheDepthTestedLoop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlatSpans,
-    ::testing::Values(FlatCase{"OpaqueTexture", kZero, Source::kTexture, true, false},
-                      FlatCase{"OverTexture", kInvSrcAlpha, Source::kTexture, true, false},
-                      FlatCase{"OverTextureNoTargetAlpha", kInvSrcAlpha, Source::kTexture, false, false},
-                      FlatCase{"AddTexture", kOne, Source::kTexture, false, false},
-                      FlatCase{"OverGlyph", kInvSrcAlpha, Source::kGlyph, true, false},
-                      FlatCase{"OverGlyphAlphaTest", kInvSrcAlpha, Source::kGlyph, false, true},
-                      FlatCase{"OverGradient", kInvSrcAlpha, Source::kGradient, true, false},
-                      FlatCase{"AddGradientAlphaTest", kOne, Source::kGradient, true, true},
-                      FlatCase{"OverConstant", kInvSrcAlpha, Source::kConstant, false, false},
-                      FlatCase{"OpaqueConstantAlphaTest", kZero, Source::kConstant, true, true}),
+    ::testing::Values(FlatCase{"OpaqueTexture", kZero, FlatSource::kTexture, true, false},
+                      FlatCase{"OverTexture", kInvSrcAlpha, FlatSource::kTexture, true, false},
+                      FlatCase{"OverTextureNoTargetAlpha", kInvSrcAlpha, FlatSource::kTexture, false, false},
+                      FlatCase{"AddTexture", kOne, FlatSource::kTexture, false, false},
+                      FlatCase{"OverGlyph", kInvSrcAlpha, FlatSource::kGlyph, true, false},
+                      FlatCase{"OverGlyphAlphaTest", kInvSrcAlpha, FlatSource::kGlyph, false, true},
+                      FlatCase{"OverGradient", kInvSrcAlpha, FlatSource::kGradient, true, false},
+                      FlatCase{"AddGradientAlphaTest", kOne, FlatSource::kGradient, true, true},
+                      FlatCase{"OverConstant", kInvSrcAlpha, FlatSource::kConstant, false, false},
+                      FlatCase{"OpaqueConstantAlphaTest", kZero, FlatSource::kConstant, true, true}),
     [](const ::testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,7 +27,7 @@ using raster_test::TlVertex;
 // tiled under wrap addressing).
 enum class Shape { kOneForOne, kOneForOneShaded, kTiled, kStretched, kShrunk, kPastTheEdges, kTurned };
 
-struct NarrowCase {
+struct TexelCase {
   const char* name;
   D3DFORMAT format;
   DWORD srcBlend, destBlend;  // srcBlend kZero with destBlend kZero: no blending
@@ -47,7 +47,7 @@ std::uint32_t ReadAny(DWORD format, const std::uint8_t* texel) {
 constexpr int kSize = 32;  // a power of two: the vector loops wrap such levels themselves
 constexpr int kCanvasWidth = 100, kCanvasHeight = 80;
 
-void DrawShape(Canvas& c, const NarrowCase& k) {
+void DrawShape(Canvas& c, const TexelCase& k) {
   switch (k.shape) {
     case Shape::kOneForOne:
     case Shape::kOneForOneShaded: {
@@ -79,7 +79,7 @@ void DrawShape(Canvas& c, const NarrowCase& k) {
 // ARGB32 beforehand.
 enum class Path { kVector, kGeneral, kWidenedFirst };
 
-std::vector<std::uint32_t> DrawNarrow(const NarrowCase& k, Path path) {
+std::vector<std::uint32_t> DrawNarrow(const TexelCase& k, Path path) {
   int bytes = k.format == D3DFMT_L8 ? 1 : (k.format == D3DFMT_A8R8G8B8 ? 4 : 2);
   std::vector<std::uint8_t> texels(static_cast<std::size_t>(kSize) * kSize * bytes);
   for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
@@ -118,7 +118,7 @@ std::vector<std::uint32_t> DrawNarrow(const NarrowCase& k, Path path) {
   return c.color;
 }
 
-class NarrowTexels : public ::testing::TestWithParam<NarrowCase> {};
+class NarrowTexels : public ::testing::TestWithParam<TexelCase> {};
 
 // The largest difference of a channel between two pictures, and where.
 int WorstDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, std::size_t& at) {
@@ -165,74 +165,74 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kTint = 0xC0FFA040u;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NarrowTexels,
-    ::testing::Values(NarrowCase{"argb_opaque", D3DFMT_A8R8G8B8, kZero, kZero, false, kWhite},
-                      NarrowCase{"r5g6b5_inv_src_color", D3DFMT_R5G6B5, kZero, kInvSrcColor, false, kWhite},
-                      NarrowCase{"r5g6b5_one_one", D3DFMT_R5G6B5, kOne, kOne, false, kWhite},
-                      NarrowCase{"r5g6b5_one_one_linear_tinted", D3DFMT_R5G6B5, kOne, kOne, true, kTint},
-                      NarrowCase{"r5g6b5_opaque", D3DFMT_R5G6B5, kZero, kZero, false, kWhite},
-                      NarrowCase{"x1r5g5b5_over", D3DFMT_X1R5G5B5, kSrcAlpha, kInvSrcAlpha, false, kTint},
-                      NarrowCase{"a1r5g5b5_over", D3DFMT_A1R5G5B5, kSrcAlpha, kInvSrcAlpha, true, kWhite},
-                      NarrowCase{"a4r4g4b4_add", D3DFMT_A4R4G4B4, kSrcAlpha, kOne, false, kTint},
-                      NarrowCase{"a4r4g4b4_inv_src_color", D3DFMT_A4R4G4B4, kZero, kInvSrcColor, false, kWhite},
-                      NarrowCase{"l8_over_tinted", D3DFMT_L8, kSrcAlpha, kInvSrcAlpha, false, kTint},
-                      NarrowCase{"l8_one_one", D3DFMT_L8, kOne, kOne, true, kWhite},
+    ::testing::Values(TexelCase{"argb_opaque", D3DFMT_A8R8G8B8, kZero, kZero, false, kWhite},
+                      TexelCase{"r5g6b5_inv_src_color", D3DFMT_R5G6B5, kZero, kInvSrcColor, false, kWhite},
+                      TexelCase{"r5g6b5_one_one", D3DFMT_R5G6B5, kOne, kOne, false, kWhite},
+                      TexelCase{"r5g6b5_one_one_linear_tinted", D3DFMT_R5G6B5, kOne, kOne, true, kTint},
+                      TexelCase{"r5g6b5_opaque", D3DFMT_R5G6B5, kZero, kZero, false, kWhite},
+                      TexelCase{"x1r5g5b5_over", D3DFMT_X1R5G5B5, kSrcAlpha, kInvSrcAlpha, false, kTint},
+                      TexelCase{"a1r5g5b5_over", D3DFMT_A1R5G5B5, kSrcAlpha, kInvSrcAlpha, true, kWhite},
+                      TexelCase{"a4r4g4b4_add", D3DFMT_A4R4G4B4, kSrcAlpha, kOne, false, kTint},
+                      TexelCase{"a4r4g4b4_inv_src_color", D3DFMT_A4R4G4B4, kZero, kInvSrcColor, false, kWhite},
+                      TexelCase{"l8_over_tinted", D3DFMT_L8, kSrcAlpha, kInvSrcAlpha, false, kTint},
+                      TexelCase{"l8_one_one", D3DFMT_L8, kOne, kOne, true, kWhite},
                       // Weights that round to a whole texel on the next column and row.
-                      NarrowCase{"r5g6b5_inv_src_color_short_of_the_centres", D3DFMT_R5G6B5, kZero, kInvSrcColor,
-                                 true, kWhite, 1.0f / 1024},
-                      NarrowCase{"argb_over_short_of_the_centres", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true,
-                                 kTint, 1.0f / 1024},
-                      NarrowCase{"r5g6b5_one_one_whole_level", D3DFMT_R5G6B5, kOne, kOne, true, kWhite, 0, true},
-                      NarrowCase{"argb_over_whole_level", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true, kTint, 0,
-                                 true},
+                      TexelCase{"r5g6b5_inv_src_color_short_of_the_centres", D3DFMT_R5G6B5, kZero, kInvSrcColor,
+                                true, kWhite, 1.0f / 1024},
+                      TexelCase{"argb_over_short_of_the_centres", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true,
+                                kTint, 1.0f / 1024},
+                      TexelCase{"r5g6b5_one_one_whole_level", D3DFMT_R5G6B5, kOne, kOne, true, kWhite, 0, true},
+                      TexelCase{"argb_over_whole_level", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true, kTint, 0,
+                                true},
                       // The multiply preset over texels of every alpha.
-                      NarrowCase{"a4r4g4b4_multiply_preset", D3DFMT_A4R4G4B4, kZero, kZero, false, kTint, 0, false,
-                                 Shape::kOneForOne, kClamp, 0x5030C080u},
-                      NarrowCase{"a1r5g5b5_multiply_preset_linear", D3DFMT_A1R5G5B5, kZero, kZero, true, kWhite, 0,
-                                 false, Shape::kOneForOne, kClamp, 0xFFFFFFFFu},
+                      TexelCase{"a4r4g4b4_multiply_preset", D3DFMT_A4R4G4B4, kZero, kZero, false, kTint, 0, false,
+                                Shape::kOneForOne, kClamp, 0x5030C080u},
+                      TexelCase{"a1r5g5b5_multiply_preset_linear", D3DFMT_A1R5G5B5, kZero, kZero, true, kWhite, 0,
+                                false, Shape::kOneForOne, kClamp, 0xFFFFFFFFu},
                       // Other sizes: the fixed-point walk along rows, point-sampled steps, the
                       // lane-by-lane fetch of turned spans, the addressing modes past the edges.
-                      NarrowCase{"r5g6b5_over_shaded_whole_level", D3DFMT_R5G6B5, kSrcAlpha, kInvSrcAlpha, false,
-                                 kTint, 0, true, Shape::kOneForOneShaded},
-                      NarrowCase{"a4r4g4b4_one_one_shaded_linear", D3DFMT_A4R4G4B4, kOne, kOne, true, kWhite, 0, false,
-                                 Shape::kOneForOneShaded},
-                      NarrowCase{"l8_opaque_shaded_whole_level_linear", D3DFMT_L8, kZero, kZero, true, kTint, 0, true,
-                                 Shape::kOneForOneShaded},
-                      NarrowCase{"r5g6b5_over_tiled", D3DFMT_R5G6B5, kSrcAlpha, kInvSrcAlpha, false, kTint, 0, false,
-                                 Shape::kTiled, kWrap},
-                      NarrowCase{"a4r4g4b4_over_tiled_linear", D3DFMT_A4R4G4B4, kSrcAlpha, kInvSrcAlpha, true, kWhite,
-                                 0, false, Shape::kTiled, kWrap},
-                      NarrowCase{"l8_one_one_tiled", D3DFMT_L8, kOne, kOne, false, kWhite, 0, false, Shape::kTiled,
-                                 kWrap},
-                      NarrowCase{"r5g6b5_opaque_stretched", D3DFMT_R5G6B5, kZero, kZero, true, kWhite, 0, false,
-                                 Shape::kStretched},
-                      NarrowCase{"r5g6b5_one_one_stretched_point", D3DFMT_R5G6B5, kOne, kOne, false, kWhite, 0, false,
-                                 Shape::kStretched},
-                      NarrowCase{"r5g6b5_inv_src_color_shrunk", D3DFMT_R5G6B5, kZero, kInvSrcColor, true, kWhite, 0,
-                                 false, Shape::kShrunk},
-                      NarrowCase{"r5g6b5_opaque_past_the_edges_clamp", D3DFMT_R5G6B5, kZero, kZero, true, kTint, 0,
-                                 false, Shape::kPastTheEdges},
-                      NarrowCase{"r5g6b5_opaque_past_the_edges_wrap", D3DFMT_R5G6B5, kZero, kZero, true, kWhite, 0,
-                                 false, Shape::kPastTheEdges, kWrap},
-                      NarrowCase{"r5g6b5_one_one_turned_wrap", D3DFMT_R5G6B5, kOne, kOne, true, kWhite, 0, false,
-                                 Shape::kTurned, kWrap},
-                      NarrowCase{"x1r5g5b5_opaque_past_the_edges_wrap_point", D3DFMT_X1R5G5B5, kZero, kZero, false,
-                                 kWhite, 0, false, Shape::kPastTheEdges, kWrap},
-                      NarrowCase{"a4r4g4b4_add_stretched", D3DFMT_A4R4G4B4, kSrcAlpha, kOne, true, kTint, 0, false,
-                                 Shape::kStretched},
-                      NarrowCase{"l8_one_one_stretched_point", D3DFMT_L8, kOne, kOne, false, kWhite, 0, false,
-                                 Shape::kStretched},
-                      NarrowCase{"l8_inv_src_color_turned_wrap_point", D3DFMT_L8, kZero, kInvSrcColor, false, kWhite, 0,
-                                 false, Shape::kTurned, kWrap},
-                      NarrowCase{"argb_over_past_the_edges_wrap", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true,
-                                 kTint, 0, false, Shape::kPastTheEdges, kWrap}),
+                      TexelCase{"r5g6b5_over_shaded_whole_level", D3DFMT_R5G6B5, kSrcAlpha, kInvSrcAlpha, false,
+                                kTint, 0, true, Shape::kOneForOneShaded},
+                      TexelCase{"a4r4g4b4_one_one_shaded_linear", D3DFMT_A4R4G4B4, kOne, kOne, true, kWhite, 0, false,
+                                Shape::kOneForOneShaded},
+                      TexelCase{"l8_opaque_shaded_whole_level_linear", D3DFMT_L8, kZero, kZero, true, kTint, 0, true,
+                                Shape::kOneForOneShaded},
+                      TexelCase{"r5g6b5_over_tiled", D3DFMT_R5G6B5, kSrcAlpha, kInvSrcAlpha, false, kTint, 0, false,
+                                Shape::kTiled, kWrap},
+                      TexelCase{"a4r4g4b4_over_tiled_linear", D3DFMT_A4R4G4B4, kSrcAlpha, kInvSrcAlpha, true, kWhite,
+                                0, false, Shape::kTiled, kWrap},
+                      TexelCase{"l8_one_one_tiled", D3DFMT_L8, kOne, kOne, false, kWhite, 0, false, Shape::kTiled,
+                                kWrap},
+                      TexelCase{"r5g6b5_opaque_stretched", D3DFMT_R5G6B5, kZero, kZero, true, kWhite, 0, false,
+                                Shape::kStretched},
+                      TexelCase{"r5g6b5_one_one_stretched_point", D3DFMT_R5G6B5, kOne, kOne, false, kWhite, 0, false,
+                                Shape::kStretched},
+                      TexelCase{"r5g6b5_inv_src_color_shrunk", D3DFMT_R5G6B5, kZero, kInvSrcColor, true, kWhite, 0,
+                                false, Shape::kShrunk},
+                      TexelCase{"r5g6b5_opaque_past_the_edges_clamp", D3DFMT_R5G6B5, kZero, kZero, true, kTint, 0,
+                                false, Shape::kPastTheEdges},
+                      TexelCase{"r5g6b5_opaque_past_the_edges_wrap", D3DFMT_R5G6B5, kZero, kZero, true, kWhite, 0,
+                                false, Shape::kPastTheEdges, kWrap},
+                      TexelCase{"r5g6b5_one_one_turned_wrap", D3DFMT_R5G6B5, kOne, kOne, true, kWhite, 0, false,
+                                Shape::kTurned, kWrap},
+                      TexelCase{"x1r5g5b5_opaque_past_the_edges_wrap_point", D3DFMT_X1R5G5B5, kZero, kZero, false,
+                                kWhite, 0, false, Shape::kPastTheEdges, kWrap},
+                      TexelCase{"a4r4g4b4_add_stretched", D3DFMT_A4R4G4B4, kSrcAlpha, kOne, true, kTint, 0, false,
+                                Shape::kStretched},
+                      TexelCase{"l8_one_one_stretched_point", D3DFMT_L8, kOne, kOne, false, kWhite, 0, false,
+                                Shape::kStretched},
+                      TexelCase{"l8_inv_src_color_turned_wrap_point", D3DFMT_L8, kZero, kInvSrcColor, false, kWhite, 0,
+                                false, Shape::kTurned, kWrap},
+                      TexelCase{"argb_over_past_the_edges_wrap", D3DFMT_A8R8G8B8, kSrcAlpha, kInvSrcAlpha, true,
+                                kTint, 0, false, Shape::kPastTheEdges, kWrap}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every narrow format at every size, filter and addressing mode, blended "over" under a tint.
 const D3DFORMAT kNarrowFormats[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_L8};
 const Shape kScaledShapes[] = {Shape::kStretched, Shape::kShrunk, Shape::kPastTheEdges, Shape::kTurned};
 
-std::vector<NarrowCase> ScaledCases() {
-  std::vector<NarrowCase> cases;
+std::vector<TexelCase> ScaledCases() {
+  std::vector<TexelCase> cases;
   for (const D3DFORMAT format : kNarrowFormats)
     for (const Shape shape : kScaledShapes)
       for (const bool linear : {false, true})
@@ -241,7 +241,7 @@ std::vector<NarrowCase> ScaledCases() {
   return cases;
 }
 
-std::string ScaledName(const NarrowCase& k) {
+std::string ScaledName(const TexelCase& k) {
   const auto format = [&] {
     switch (k.format) {
       case D3DFMT_R5G6B5: return "r5g6b5";

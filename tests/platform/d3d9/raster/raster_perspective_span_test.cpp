@@ -49,7 +49,7 @@ struct PerspectiveCase {
   bool twice = false;  // each of the grid's triangles drawn again at once in other colours, blended over
 };
 
-struct GroundVertex {
+struct PerspectiveGroundVertex {
   float x, y, z;
   std::uint32_t color;
   float u, v;
@@ -111,9 +111,9 @@ struct MipTexture {
 // mixed) whose rows are a vector of pixels or two.
 void DrawGround(Canvas& c, float z, float u0, float u1, float v1, std::uint32_t nearColor, std::uint32_t farColor,
                 bool grid = false, bool twice = false) {
-  const GroundVertex corners[4] = {{-6, 0, 0, nearColor, u0, 0}, {-6, 0, z, farColor, u0, v1},
+  const PerspectiveGroundVertex corners[4] = {{-6, 0, 0, nearColor, u0, 0}, {-6, 0, z, farColor, u0, v1},
                                    {6, 0, z, 0xC080FF80u, u1, v1}, {6, 0, 0, 0xFFFF8080u, u1, 0}};
-  std::vector<GroundVertex> v(corners, corners + 4);
+  std::vector<PerspectiveGroundVertex> v(corners, corners + 4);
   std::vector<std::uint16_t> indices;
   if (grid) {
     constexpr int kAcross = 24, kDeep = 16;
@@ -140,7 +140,7 @@ void DrawGround(Canvas& c, float z, float u0, float u1, float v1, std::uint32_t 
     if (twice) {  // each triangle again at once, in other colours: the order of the two shows
       const auto count = static_cast<std::uint16_t>(v.size());
       for (std::size_t i = 0, n = v.size(); i < n; ++i) {
-        GroundVertex again = v[i];
+        PerspectiveGroundVertex again = v[i];
         again.color = (again.color ^ 0x00FF00FFu) & 0x90FFFFFFu;
         v.push_back(again);
       }
@@ -158,7 +158,7 @@ void DrawGround(Canvas& c, float z, float u0, float u1, float v1, std::uint32_t 
   call.vertices = reinterpret_cast<const std::uint8_t*>(v.data());
   call.vertexCount = static_cast<UINT>(v.size());
   call.indices = grid ? indices.data() : nullptr;
-  call.layout.stride = sizeof(GroundVertex);
+  call.layout.stride = sizeof(PerspectiveGroundVertex);
   call.layout.diffuse = 12;
   call.layout.texCoord[0] = 16;
   Draw(c.state, call);

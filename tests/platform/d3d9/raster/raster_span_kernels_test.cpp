@@ -63,7 +63,7 @@ SpanCase Multiply(const char* name, Source source, Shape shape, bool linear, std
   return k;
 }
 
-constexpr int kWidth = 300, kHeight = 60;
+constexpr int kKernelWidth = 300, kKernelHeight = 60;
 
 std::vector<std::uint32_t> PictureTexels(int w, int h) {
   std::vector<std::uint32_t> t(static_cast<std::size_t>(w) * h);
@@ -198,7 +198,7 @@ void DrawShape(Canvas& c, Shape shape, std::uint32_t color, float z) {
 
 std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
   // A target without alpha keeps its alpha bytes opaque; the stencil buffer is always there.
-  Canvas c(kWidth, kHeight, k.targetAlpha ? 0x80402010u : 0xFF402010u, true);
+  Canvas c(kKernelWidth, kKernelHeight, k.targetAlpha ? 0x80402010u : 0xFF402010u, true);
   c.state.target.hasAlpha = k.targetAlpha;
   c.state.zEnable = k.depth;
   c.state.zFunc = kLess;
@@ -208,7 +208,7 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
   c.state.stencilFunc = kAlways;
   // A background with a colour gradient, so that blending has something to read, and for the
   // depth cases a band nearer than the case's draw.
-  const float right = kWidth - 0.5f, bottom = kHeight - 0.5f;
+  const float right = kKernelWidth - 0.5f, bottom = kKernelHeight - 0.5f;
   const TlVertex bg[4] = {{-0.5f, -0.5f, 0.5f, 1, 0x20FF4010, 0, 0}, {right, -0.5f, 0.5f, 1, 0xE010FF40, 0, 0},
                           {right, bottom, 0.5f, 1, 0x804010FF, 0, 0}, {-0.5f, bottom, 0.5f, 1, 0xFF808080, 0, 0}};
   DrawVertices(c, bg, 4, kTriangleFan, 2);
@@ -281,7 +281,7 @@ TEST_P(SpanKernels, DrawWhatTheGeneralPathDraws) {
   const auto general = DrawCase(GetParam(), true);
   int at = 0;
   const int worst = WorstChannelDifference(fast, general, &at);
-  EXPECT_LE(worst, GetParam().tolerance) << "at " << at % kWidth << "," << at / kWidth << ": " << std::hex
+  EXPECT_LE(worst, GetParam().tolerance) << "at " << at % kKernelWidth << "," << at / kKernelWidth << ": " << std::hex
                                          << fast[at] << " against " << general[at];
 }
 
