@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!page) return 0;
-  for (const auto [width, height] : {std::pair{160, 120}, std::pair{37, 400}}) {
+  for (const auto& [width, height] : {std::pair{160, 120}, std::pair{37, 400}}) {
     const std::vector<std::uint32_t> pixels = page->Render(width, height, 0xFFFFFF, std::nullopt);
     if (pixels.size() != static_cast<std::size_t>(width) * height) __builtin_trap();
     fuzz::Consume(pixels.data(), pixels.size() * sizeof pixels[0]);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <curl/curl.h>
 #include <litehtml/url.h>
 
 #include "platform/dialogs/html_page.h"
@@ -23,7 +25,8 @@ std::string LowerHtmlName(std::string_view text) {
   return name;
 }
 
-bool OneOf(const std::string& name, std::initializer_list<const char*> names) {
+template <class Names = std::initializer_list<const char*>>
+bool OneOf(const std::string& name, const Names& names) {
   return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
 }
 
@@ -38,12 +41,34 @@ bool RawTextElement(const std::string& name) {
   return OneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "plaintext"});
 }
 
-// Elements a new one of the same kind closes (their end tags may be left out).
-bool ClosedBySibling(const std::string& name, const std::string& open) {
-  if (name == open) return OneOf(name, {"p", "li", "dt", "dd", "option", "optgroup", "tr", "td", "th", "rt", "rp",
-                                        "thead", "tbody", "tfoot", "colgroup"});
-  return (OneOf(name, {"dt", "dd"}) && OneOf(open, {"dt", "dd"})) ||
-         (OneOf(name, {"td", "th"}) && OneOf(open, {"td", "th"}));
+// Elements whose end tags may be left out: the kinds of open element a new one ends (with all
+// that is open inside it), and the elements past which it looks no further (a nested table or
+// list keeps its own).
+struct ImpliedEnd {
+  std::vector<const char*> ends;
+  std::vector<const char*> scope;
+};
+
+const ImpliedEnd* ImpliedEndOf(const std::string& name) {
+  static const ImpliedEnd kCell{{"td", "th"}, {"table", "tr"}};
+  static const ImpliedEnd kRow{{"tr"}, {"table"}};
+  static const ImpliedEnd kSection{{"thead", "tbody", "tfoot", "colgroup"}, {"table"}};
+  static const ImpliedEnd kItem{{"li"}, {"ul", "ol", "menu"}};
+  static const ImpliedEnd kTerm{{"dt", "dd"}, {"dl"}};
+  static const ImpliedEnd kOption{{"option"}, {"select", "datalist", "optgroup"}};
+  static const ImpliedEnd kOptionGroup{{"optgroup", "option"}, {"select"}};
+  static const ImpliedEnd kRuby{{"rt", "rp"}, {"ruby"}};
+  static const ImpliedEnd kParagraph{{"p"}, {"table", "td", "th", "caption", "button", "li", "dd", "dt"}};
+  if (OneOf(name, {"td", "th"})) return &kCell;
+  if (name == "tr") return &kRow;
+  if (OneOf(name, {"thead", "tbody", "tfoot", "colgroup"})) return &kSection;
+  if (name == "li") return &kItem;
+  if (OneOf(name, {"dt", "dd"})) return &kTerm;
+  if (name == "option") return &kOption;
+  if (name == "optgroup") return &kOptionGroup;
+  if (OneOf(name, {"rt", "rp"})) return &kRuby;
+  if (name == "p") return &kParagraph;
+  return nullptr;
 }
 
 // The walk over the text: tags, comments and raw text skipped as the parser would.
@@ -87,7 +112,7 @@ class HtmlPageScan {
     const bool self_closing = SkipTag();
     if (RawTextElement(name)) return SkipRawText(name);
     if (VoidElement(name) || self_closing) return nullptr;
-    if (!open_.empty() && ClosedBySibling(name, open_.back())) open_.pop_back();
+    EndImplied(name);
     open_.push_back(name);
     return static_cast<int>(open_.size()) > kHtmlNestingLimit ? "too deep" : nullptr;
   }
@@ -136,6 +161,20 @@ class HtmlPageScan {
     return nullptr;
   }
 
+  // A new element whose kind ends an open one (a row the cells of the last, an item the last
+  // item) closes it and what is open inside it, as the parser does.
+  void EndImplied(const std::string& name) {
+    const ImpliedEnd* const rule = ImpliedEndOf(name);
+    if (!rule) return;
+    for (auto open = open_.rbegin(); open != open_.rend(); ++open) {
+      if (OneOf(*open, rule->ends)) {
+        open_.erase(std::prev(open.base()), open_.end());
+        return;
+      }
+      if (OneOf(*open, rule->scope)) return;
+    }
+  }
+
   void Close(const std::string& name) {
     const auto found = std::find(open_.rbegin(), open_.rend(), name);
     if (found != open_.rend()) open_.erase(std::prev(found.base()), open_.end());
@@ -160,8 +199,20 @@ const char* HtmlPageRefusal(const std::string_view html) {
   return HtmlPageScan(html).Run();
 }
 
+// By libcurl's URL parser (the standard resolution of a reference, "." and ".." segments
+// included); litehtml's own where libcurl refuses an address.
 std::string ResolveHtmlAddress(const std::string& base, const std::string& relative) {
   if (base.empty()) return relative;
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+  constexpr unsigned kFlags = CURLU_NON_SUPPORT_SCHEME;
+  char* resolved = nullptr;
+  if (url && curl_url_set(url.get(), CURLUPART_URL, base.c_str(), kFlags) == CURLUE_OK &&
+      curl_url_set(url.get(), CURLUPART_URL, relative.c_str(), kFlags) == CURLUE_OK &&
+      curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) == CURLUE_OK) {
+    std::string text(resolved);
+    curl_free(resolved);
+    return text;
+  }
   return litehtml::resolve(litehtml::url(base), litehtml::url(relative)).string();
 }
 

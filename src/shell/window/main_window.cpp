@@ -70,20 +70,26 @@ RECT ScreenInsets() {
   return RECT{-frame.left, -frame.top, frame.right, frame.bottom};
 }
 
-// The position of a window rectangle of this size that keeps its screen inside the work area
-// (its top-left corner first, where the menu bar is).
-POINT KeepScreenInside(POINT p, const int width, const int height, const RECT& work) {
+// One axis of a window span [at, at + size) in [low, high): the whole span where it fits; else
+// its screen (`before` and `after` the frame's parts on either side), its start first.
+int KeepOnAxis(const int at, const int size, const int before, const int after, const int low, const int high) {
+  if (size <= high - low) return std::clamp(at, low, high - size);
+  return std::max(low - before, std::min(at, high - (size - after)));
+}
+
+// The position of a window rectangle of this size inside the work area; a window larger than
+// the work area keeps at least its screen inside (its top-left corner first, where the menu bar
+// is).
+POINT KeepScreenInside(const POINT p, const int width, const int height, const RECT& work) {
   const RECT in = ScreenInsets();
-  p.x = std::max(work.left - in.left, std::min(p.x, work.right - (width - in.right)));
-  p.y = std::max(work.top - in.top, std::min(p.y, work.bottom - (height - in.bottom)));
-  return p;
+  return POINT{KeepOnAxis(p.x, width, in.left, in.right, work.left, work.right),
+               KeepOnAxis(p.y, height, in.top, in.bottom, work.top, work.bottom)};
 }
 
 // Centred in the primary work area, unless a position is stored.
 POINT PreferredPosition(const int width, const int height) {
-  const RECT work = PrimaryWorkArea(), in = ScreenInsets();
-  const int shown_width = width - in.left - in.right, shown_height = height - in.top - in.bottom;
-  POINT p{work.left + (Width(work) - shown_width) / 2 - in.left, work.top + (Height(work) - shown_height) / 2 - in.top};
+  const RECT work = PrimaryWorkArea();
+  POINT p{work.left + (Width(work) - width) / 2, work.top + (Height(work) - height) / 2};
   if (RECT stored{}; ReadStoredWindowRect(&stored)) p = {stored.left, stored.top};
   return p;
 }

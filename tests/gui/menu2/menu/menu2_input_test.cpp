@@ -231,6 +231,9 @@ TEST_F(MenuInputTest, AClickOnAMenuBehindTheFocusedOneOfItsGroupDecidesThere) {
   other_->GetCurrentItems().emplace_back(0u, u"x", any::CAny());
   other_->SetCellSize(0.0f, 25.0f);
   RunFrame(0.0);
+  // Its second frame asks for the pointer to glide onto its cursor: no shell moves it here.
+  RunFrame(0.0);
+  tovrane::CursorGlide() = {};
   ASSERT_EQ(Registry().GetTop(), other_.get());
   PointerAt(150, 160);
   RunFrame(0.0);

@@ -7,6 +7,7 @@
 
 #include "launcher_fixture.h"
 #include "platform/dialogs/web_browser.h"
+#include "platform/windows/registered_messages.h"
 #include "platform/windows/shell_execute.h"
 #include "shell/dialogs/settings/settings_page.h"
 #include "shell/dialogs/shell_dialogs_fixture.h"
@@ -148,8 +149,10 @@ TEST_F(InfoPage, AnOnlinePageThatCannotBeReadGivesWayToTheLocalPage) {
   server.SetReply("/news", test_support::TextReply("gone", 404));
   WebControlState online, fallen_back;
   OnInformationTab({Call([&](HWND dialog) {
-                      auto* unknown = reinterpret_cast<IUnknown*>(SendDlgItemMessageW(
-                          dialog, kInfoBrowserControl, RegisterWindowMessageW(u"WM_ATLGETCONTROL"), 0, 0));
+                      // The control sits on the information page, a child of the launcher.
+                      auto* unknown = reinterpret_cast<IUnknown*>(SendMessageW(
+                          Item(dialog, kInfoBrowserControl), RegisterWindowMessageW(u"WM_ATLGETCONTROL"), 0, 0));
+                      ASSERT_NE(unknown, nullptr);
                       IWebBrowser2* browser = nullptr;
                       ASSERT_EQ(unknown->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser)), S_OK);
                       const std::string address = server.BaseUrl() + "news";
