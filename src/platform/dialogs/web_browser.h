@@ -157,4 +157,6 @@ struct WebControlState {
   int navigations = 0;
 };
 WebControlState ReadWebControl(HWND control);
+// The browser objects alive (a web control's, until its last reference goes).
+int LiveWebBrowsers();
 }  // namespace platform::test

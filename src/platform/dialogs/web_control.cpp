@@ -63,6 +63,8 @@ class Dispatched : public d3dx::ComObject<Interface> {
 
 class Browser;
 
+std::atomic<int> live_browsers{0};
+
 class Style final : public Dispatched<IHTMLStyle> {
  public:
   explicit Style(Browser* browser);
@@ -109,9 +111,10 @@ class Document final : public Dispatched<IHTMLDocument2> {
 
 class Browser final : public Dispatched<IWebBrowser2> {
  public:
-  explicit Browser(HWND window) : window_(window), point_(this) {}
+  explicit Browser(HWND window) : window_(window), point_(this) { ++live_browsers; }
   ~Browser() override {
     for (const auto& [cookie, sink] : sinks_) sink->Release();
+    --live_browsers;
   }
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
@@ -550,5 +553,7 @@ WebControlState ReadWebControl(HWND control) {
   if (!browser) return {};
   return WebControlState{browser->address, browser->zoom, browser->background, browser->navigations};
 }
+
+int LiveWebBrowsers() { return dialogs::live_browsers.load(); }
 
 }  // namespace platform::test

@@ -114,6 +114,8 @@ class WebEvent final : public IDispatch {
 
   // Advises the sink on the browser's events; false when the browser has no connection point.
   bool Advise();
+  // Stops the events: the browser lets go of the sink (each holds the other while advised).
+  void Unadvise();
   void StartZoomTimer();
 
   float zoom_factor = std::numeric_limits<float>::quiet_NaN();
@@ -152,8 +154,12 @@ WebEvent*& CurrentSink() {
   static WebEvent* sink = nullptr;
   return sink;
 }
+// The page's sink goes: unadvised first, else the browser's reference would keep both alive.
 void ReleaseCurrentSink() {
-  if (WebEvent* sink = std::exchange(CurrentSink(), nullptr)) sink->Release();
+  if (WebEvent* sink = std::exchange(CurrentSink(), nullptr)) {
+    sink->Unadvise();
+    sink->Release();
+  }
 }
 
 IConnectionPoint* EventsPoint(IWebBrowser2* browser) {
@@ -173,16 +179,21 @@ bool WebEvent::Advise() {
   return advised;
 }
 
+void WebEvent::Unadvise() {
+  if (!browser_ || !cookie_) return;
+  if (IConnectionPoint* point = EventsPoint(browser_)) {
+    point->Unadvise(std::exchange(cookie_, 0));
+    point->Release();
+  }
+}
+
 ULONG WebEvent::Release() {
   const ULONG left = --count_;
   if (left != 0) return left;
   KillOwnTimer(background_timer_);
   KillOwnTimer(zoom_timer_);
   if (browser_) {
-    if (IConnectionPoint* point = EventsPoint(browser_)) {
-      if (cookie_) point->Unadvise(cookie_);
-      point->Release();
-    }
+    Unadvise();
     browser_->Release();
   }
   delete this;

@@ -144,6 +144,13 @@ TEST_F(InfoPage, TheInformationTabDrawsTheLocalPageFromItsHtml) {
   EXPECT_EQ(white, 0u);
 }
 
+TEST_F(InfoPage, ClosingTheLauncherLetsItsBrowserGo) {
+  WebControlState state;
+  OnInformationTab({ReadControl(state)});
+  EXPECT_EQ(state.navigations, 1);
+  EXPECT_EQ(platform::test::LiveWebBrowsers(), 0) << "the page's event sink and its browser held each other";
+}
+
 TEST_F(InfoPage, AnOnlinePageThatCannotBeReadGivesWayToTheLocalPage) {
   test_support::LocalHttpServer server;
   server.SetReply("/news", test_support::TextReply("gone", 404));
