@@ -557,3 +557,17 @@ put('range_table', 'borrowings.tdl', tdl_object([
     ('4', tdl_object([('1', borrow(id=5)), ('2', borrow(id=4, volume=1))])),
     ('5', tdl_object([('1', borrow(id=4))])),
 ]))
+
+# ---- the web control's pages: the shipped page, one with every kind of box, list and picture
+# the reader draws, one that links its own bytes as a style sheet, and pages the limits refuse ----
+copy('html_page', 'data/doc/lang_en-US/index.html')
+put('html_page', 'boxes.html', b'<html><head><title>Boxes</title><style>body{margin:4px;background:#123 url(a.png) repeat-x}'
+    b' .b{border:3px solid red;padding:2px;float:left;width:40%} td{border:1px dotted #0f0}</style></head><body>'
+    b'<h1 style="text-decoration:underline">News</h1><p class=b>A <a href="more.html">link</a> and '
+    b'<a href="https://example.org/" target="_blank">another</a>.<img src="a.png" width=20 height=10></p>'
+    b'<ul><li>one<li>two</ul><ol><li>three</ol><table><tr><td>1<td colspan=2>2<tr><td>3</table>'
+    b'<p style="font-size:2000px;margin-left:-99999px;background:url(huge.png) no-repeat">far</p><br><hr></body></html>')
+put('html_page', 'self_sheet.css', b'<link rel="stylesheet" href="self.css">p{color:blue;background-image:url(a.png)}'
+    b'<p>styled by itself</p>')
+put('html_page', 'deep.html', b'<div>' * 200)
+put('html_page', 'broken.html', b'<p <b>unclosed <table><td>cell</tr></b><a href=x.png>x<!-- never closed')

@@ -11,6 +11,7 @@ packages=(
   libogg-dev libvorbis-dev nlohmann-json3-dev libicu-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libstb-dev
   libmpg123-dev libcurl4-openssl-dev libsodium-dev
+  liblitehtml-dev  # draws the launcher's information page from its HTML
   fonts-dejavu-core fonts-ipafont-gothic xdg-utils xvfb xauth
   fonts-dejavu-extra  # the condensed faces the language document names for the interface
   libx11-dev libxtst-dev  # the pointer and focus under X; real X input in the display tests

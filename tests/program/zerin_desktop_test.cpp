@@ -2,7 +2,8 @@
 // as a newcomer starts it: the start-up's network question is a window a player sees (a picture
 // of the whole screen goes to the test output), found by what it shows, and real X input from
 // xdotool answers it; SIGTERM while it is up ends the program; and when the display goes away
-// under the running game, the game saves and ends at once.
+// under the running game, the game saves and ends at once; on a desktop smaller than its window the
+// whole window stays on the screen.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 // Xlib's macros that meet other names.
@@ -15,6 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +92,7 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 class ZerinOnADesktop : public testing::Test {
  protected:
+  explicit ZerinOnADesktop(const std::string& screen = "1280x1024x24") : display_(screen) {}
   void SetUp() override {
     if (!display_.started()) GTEST_SKIP() << "no virtual display";
     XSetErrorHandler(IgnoreXError);
@@ -216,6 +221,87 @@ TEST_F(ZerinOnADesktop, TheGameEndsAtOnceWhenItsDisplayGoesAway) {
   std::int32_t safety_quit = -1;
   RegReadValue(u"main", u"SafetyQuit", safety_quit);
   EXPECT_EQ(safety_quit, 0) << "a close's clean end";
+}
+
+// The largest viewable top-level window of the program (xdotool's class name "zerin"), else 0.
+::Window LargestProgramWindow(Display* x) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
+  ::Window found = 0;
+  long long largest = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    XClassHint hint{};
+    XWindowAttributes attributes{};
+    if (!XGetClassHint(x, children[i], &hint)) continue;
+    const bool ours = hint.res_name && std::string(hint.res_name) == "zerin";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    if (!ours || !XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    const long long area = static_cast<long long>(attributes.width) * attributes.height;
+    if (area > largest) {
+      largest = area;
+      found = children[i];
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// A desktop of 1280 x 720.
+class ZerinOnASmallDesktop : public ZerinOnADesktop {
+ protected:
+  ZerinOnASmallDesktop() : ZerinOnADesktop("1280x720x24") {}
+};
+
+// The game's window at its default size (a 1280 x 720 client and the menu bar) would not fit: it
+// is placed and made smaller so that all of it is on the screen, and the title's last button
+// shows whole.
+TEST_F(ZerinOnASmallDesktop, TheWholeWindowIsOnTheScreen) {
+  XWindowAttributes root{};
+  ASSERT_TRUE(XGetWindowAttributes(x_, DefaultRootWindow(x_), &root));
+  const std::int32_t no = 0;
+  ASSERT_TRUE(RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no));
+  ASSERT_TRUE(RegWriteValue(u"main", u"AutoUpdate", REG_DWORD, &no, sizeof no));
+  std::vector<std::string> environment = Environment();
+  environment.push_back("ZERIN_DIALOG_DEFAULTS=1");  // the launcher starts the game
+  ChildProcess zerin(ZERIN_PROGRAM, environment);
+  ASSERT_TRUE(zerin.started());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (test_support::ProgramLogText(home_.path()).find("title: shown") == std::string::npos && !zerin.Ended() &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(test_support::ProgramLogText(home_.path()).find("title: shown"), std::string::npos) << test_support::ProgramLogText(home_.path());
+  // The title slides in for two seconds.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const ::Window game = LargestProgramWindow(x_);
+  ASSERT_NE(game, 0u);
+  XWindowAttributes where{};
+  ASSERT_TRUE(XGetWindowAttributes(x_, game, &where));
+  ::Window child = 0;
+  int left = 0, top = 0;
+  XTranslateCoordinates(x_, game, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
+  EXPECT_GE(left, 0);
+  EXPECT_GE(top, 0);
+  EXPECT_LE(left + where.width, root.width);
+  EXPECT_LE(top + where.height, root.height);
+  test_support::Picture screen;
+  ASSERT_TRUE(PictureOfScreen(x_, screen));
+  const std::string saved = (test_support::TestOutputDir() / "zerin_small_desktop_title.png").string();
+  EXPECT_TRUE(test_support::SavePicturePng(saved, screen));
+  // The last button (Test field) in the client area below the 20-pixel menu bar, scaled with it.
+  constexpr int kMenuBar = 20;
+  const double scale = std::min(where.width / 1280.0, (where.height - kMenuBar) / 720.0);
+  const int button_top = top + kMenuBar + static_cast<int>(624 * scale);
+  const int button_bottom = top + kMenuBar + static_cast<int>(672 * scale);
+  EXPECT_LE(button_bottom, root.height) << saved;
+  EXPECT_GT(ColoursIn(screen, left + static_cast<int>(160 * scale), button_top, static_cast<int>(192 * scale),
+                      button_bottom - button_top),
+            4u)
+      << "the last button is drawn: " << saved;
+  zerin.Terminate();
+  EXPECT_EQ(zerin.Wait(60), 0);
+  EXPECT_NE(test_support::ProgramLogText(home_.path()).find("does not fit the desktop"), std::string::npos) << test_support::ProgramLogText(home_.path());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -13,15 +14,19 @@
 #include "device/d3d/shell_globals.h"
 #include "frontend/frame_services.h"
 #include "gui/framed/framed_menu.h"
+#include "gui/menu2/test_controls.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/registry.h"
 #include "platform/kernel/strings.h"
+#include "platform/windows/cursor.h"
 #include "platform/windows/windows.h"
+#include "script/message/name_plates.h"
 #include "script/scene/entry/entry_points.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/state/scene_state.h"
 #include "shell/frame/frame_environment.h"
 #include "shell/win_main.h"
+#include "shell/window/main_window.h"
 #include "tlib/files/file_context.h"
 #include "tlib/language/localize.h"
 #include "tlib/sys/registry_settings.h"
@@ -37,11 +42,19 @@ std::int64_t RealNanoseconds() {
       .count();
 }
 
-// The program's clock: frozen at its first frame, then moved by the frames.
+// The furthest the program's clock went in an earlier run of this process. The program's clock
+// never goes back (a frame clock may run ahead of the system's), so a run goes on from there.
+std::int64_t g_clock_reached = 0;
+
+// The program's clock, going on from where the process clock or an earlier run left it: as the
+// system's, or (with the frame clock) frozen at its first frame, then moved by the frames.
 struct FrameClock {
-  std::int64_t frozen_at = -1;  // nanoseconds; -1: still running
+  std::int64_t start = 0;       // the program's clock when the run began, nanoseconds
+  std::int64_t real_start = 0;  // the system's then
+  std::int64_t frozen_at = -1;  // -1: running as the system's
   std::int64_t added = 0;
-  std::int64_t Now() const { return frozen_at < 0 ? RealNanoseconds() : frozen_at + added; }
+  std::int64_t Running() const { return start + RealNanoseconds() - real_start; }
+  std::int64_t Now() const { return frozen_at < 0 ? Running() : frozen_at + added; }
 };
 
 struct Player {
@@ -57,7 +70,7 @@ void PlayerFrame(const double seconds) {
   tovrane::frontend::UpdateAllSprites(seconds);
   Player& p = *g_player;
   if (p.options.frame_clock) {
-    if (p.clock.frozen_at < 0) p.clock.frozen_at = RealNanoseconds();
+    if (p.clock.frozen_at < 0) p.clock.frozen_at = p.clock.Running();
     p.clock.added += 16'666'667;
   }
   ++p.result.frames;
@@ -88,18 +101,32 @@ PlayResult PlayStory(std::vector<PlayStep> steps, const PlayOptions options) {
   INTERNATIONAL::LocalizeInfoEx language;
   INTERNATIONAL::BuildLocalizeInfo(language, folder);
   INTERNATIONAL::test::OverrideLocalizeInfo(&language);
+  // What the program reads once per process from its folder is read again from this one (a test
+  // before may have read it elsewhere): the name plates and the menus' frame metrics.
+  tovrane::script::test::ResetNamePlates();
+  menu2::test::ResetStandardMetrics();
   Player player{std::move(steps), options, {}, {}};
+  player.clock.start = std::max(platform::ClockNanoseconds(), g_clock_reached);
+  player.clock.real_start = RealNanoseconds();
   g_player = &player;
-  if (options.frame_clock) platform::test::SetClockSource([] { return g_player->clock.Now(); });
+  platform::test::SetClockSource([] { return g_player->clock.Now(); });
   tovrane::shell::FrameEnvironment& frames = tovrane::shell::GetFrameEnvironment();
   frames.update_all_sprites = PlayerFrame;
   if (options.frame_clock) frames.sleep = [](DWORD) {};
+  // The pointer starts where a fresh process has it, not where an earlier run left it (a
+  // keyboard choice glides it onto what it chose).
+  SetCursorPos(0, 0);
   char command_line[] = "";
   player.result.exit_code = WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1);
   frames = tovrane::shell::DefaultFrameEnvironment();
+  // The window's menu bar went with the window: the next run makes its own.
+  tovrane::shell::MainWindow().main_menu = nullptr;
+  g_clock_reached = player.clock.Now();
   platform::test::SetClockSource({});
   INTERNATIONAL::test::OverrideLocalizeInfo(nullptr);
   tovrane::files::test::SetProgramFolder(u"");
+  tovrane::script::test::ResetNamePlates();
+  menu2::test::ResetStandardMetrics();
   g_player = nullptr;
   return player.result;
 }

@@ -21,7 +21,8 @@ struct PlayStep {
 
 struct PlayOptions {
   // The program's clock runs as the system's until its first frame and from then on moves only by
-  // 1/60 s a frame; else it runs as the system's throughout.
+  // 1/60 s a frame; else it runs as the system's throughout. Either way it goes on from where an
+  // earlier run of the process left it, never back.
   bool frame_clock = true;
   int frame_limit = 6000;
   // The label of the start script the story is entered at in the first frame, before the start

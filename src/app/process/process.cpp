@@ -15,7 +15,9 @@ std::vector<CProcess*>& Stack() {
 
 CProcess::CProcess(const char* name) : name(name ? name : "") { Stack().push_back(this); }
 
-CProcess::~CProcess() {
+CProcess::~CProcess() { LeaveStack(); }
+
+void CProcess::LeaveStack() {
   std::vector<CProcess*>& stack = Stack();
   const auto found = std::find(stack.begin(), stack.end(), this);
   if (found != stack.end()) stack.erase(found);

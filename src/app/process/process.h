@@ -29,6 +29,8 @@ class CProcess {
   virtual int draw();
   // Sees every message of the main window first; 0 = consumed.
   virtual int message(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The end hook: runs when the process is ended from outside (a reset of the story ends every
+  // process), before that releases its one reference.
   virtual void hook();
 
   // Reference counting for callers that may end a process they must keep: whoever brings the
@@ -40,6 +42,11 @@ class CProcess {
   std::int32_t reference_count = 1;
   std::uint8_t alive = 1;      // 0: the frame loop does not advance it
   std::uint8_t draw_flag = 1;  // 0: the frame loop does not draw it on top
+
+ protected:
+  // Leaves the stack before the destructor does, for a process whose owners keep the object a
+  // while after it has ended; no effect when it is not on the stack.
+  void LeaveStack();
 };
 
 // The stack, bottom first (for walks and tests; entries may be null).

@@ -20,6 +20,7 @@
 #include "frontend/menus/toplevel_menu.h"
 #include "platform/gdi/gdi.h"
 #include "platform/windows/menus.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/window.h"
 #include "script/save/load_game.h"
@@ -46,6 +47,9 @@ constexpr std::uint32_t kOperationInformationCaption = 238;
 // Box types: yes and no without the cancel sound (save and load), yes and no, OK only.
 constexpr unsigned kSlotQuestionType = kMessageBoxSilent | 4;
 constexpr unsigned kQuestionType = 4;
+// The quit question's cursor starts on No wherever it is asked (the title or the story), so that
+// a stray Enter never ends the game.
+constexpr unsigned kQuitQuestionType = kQuestionType | MB_DEFBUTTON2;
 constexpr unsigned kOperationNoticeType = 0;
 constexpr int kYes = 6;
 
@@ -266,7 +270,7 @@ void quit_with_confirmation() {
   if (quit_box_open()) return;
   play_system_voice("pre_quit", u"se001");
   auto question = std::make_shared<end_messagebox_t>(system_family_open(), OperationSystemText(kQuitQuestion),
-                                                     Product(), kQuestionType, nullptr);
+                                                     Product(), kQuitQuestionType, nullptr);
   const auto hold = std::make_shared<close_item_hold_t>();
   question->callback = [hold](const int answer) { AnswerQuit(answer); };
   open_toplevel_menu(std::move(question));

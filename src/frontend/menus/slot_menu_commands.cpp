@@ -7,6 +7,7 @@
 
 #include "frontend/menus/import_menu.h"
 #include "frontend/menus/save_load_menus.h"
+#include "frontend/menus/toplevel_menu.h"
 
 bool slot_cmd_save_menu(const bool standalone) { return tovrane::frontend::open_save_menu(standalone, 0); }
 
@@ -17,3 +18,5 @@ bool slot_cmd_import_menu(const double source) {
   const unsigned number = std::isfinite(source) && source >= 0.0 ? static_cast<unsigned>(std::min(source, kLargest)) : 0u;
   return tovrane::frontend::direct_import_menu_factory(number);
 }
+
+bool slot_cmd_menu_open() { return tovrane::frontend::toplevel_menu_open(); }

@@ -27,8 +27,8 @@ std::shared_ptr<toplevel_t> get_toplevel() {
 }
 
 toplevel_t::toplevel_t() : CProcess(kToplevelProcessName) {
-  // The shared pointers own the process: a Release from outside (the end of every process at a
-  // story reset) must not delete it.
+  // The shared pointers own the process: its count is never brought to 0 (a reset of the story
+  // ends it through its end hook, which releases nothing).
   AddRef();
   capture_backdrop();
   D3DApplication::AddResetCallback(forget_composed_backdrop, this);
@@ -40,7 +40,21 @@ toplevel_t::toplevel_t() : CProcess(kToplevelProcessName) {
   refresh_input_and_flush();
 }
 
-toplevel_t::~toplevel_t() {
+toplevel_t::~toplevel_t() { end(); }
+
+// A reset of the story ends every process, after it has closed every menu: this one puts back
+// what it froze and leaves the stack at once, and a menu opened after the reset gets a process
+// of its own on top of the new scene. The handler that is running keeps the object until it
+// returns.
+void toplevel_t::hook() {
+  if (ProcessHolder().lock().get() == this) ProcessHolder().reset();
+  end();
+  LeaveStack();
+}
+
+void toplevel_t::end() {
+  if (ended) return;
+  ended = true;
   restore_sprites();
   restore_text_boxes();
   release_focus_holder();

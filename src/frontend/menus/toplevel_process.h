@@ -62,6 +62,7 @@ class toplevel_t : public CProcess, public std::enable_shared_from_this<toplevel
   int advance(double seconds) override;
   int draw() override;
   int message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+  void hook() override;
 
   // The handlers by ascending key (newest first); the first false answer ends the walk and is
   // the result. The process stays alive for the walk, even when a handler closes the last menu.
@@ -77,8 +78,10 @@ class toplevel_t : public CProcess, public std::enable_shared_from_this<toplevel
   std::map<CBalloon*, bool> saved_text_boxes;  // true: the box was visible
   std::map<ISprite*, sprite_record_t> saved_sprites;
   bool repost_toggle = false;
+  bool ended = false;  // what it froze is put back (at its end hook or its destruction)
 
  private:
+  void end();
   void capture_backdrop();
   void draw_backdrop();
   void blur_backdrop();

@@ -1,11 +1,18 @@
 // The embedded web control: windows of the class "AtlAxWin140" whose text is the web browser's
 // class id host a browser object. "WM_ATLGETCONTROL" (a registered message) answers the hosted
 // object's IUnknown (no reference added), which gives the IWebBrowser2 subset below. The
-// browser renders no HTML: it fills the control with its page's background colour (white at
-// first) and shows its address as one link line (a local page by its file name and query); a
-// click on it hands the address to the desktop's browser (ShellExecuteW). Navigating tells the advised DWebBrowserEvents2 sinks
-// BeforeNavigate2 (250), then NavigateComplete2 (252), or NavigateError (271) with
-// INET_E_RESOURCE_NOT_FOUND for a local file that does not exist. Main thread only.
+// browser draws its page from the HTML (the page reader of html_page.h: litehtml through the
+// layer's fonts and pictures), scaled by its zoom over its background colour (white at first;
+// the body's style sets the page's own background colour). A local page (a path, or a
+// "file:///" address) is read at once with the local files it names; an online page (http or
+// https) with its pictures and style sheets through the layer's HTTP calls on a thread of its
+// own, the browser busy meanwhile. A click on a link opens it in the control, or for a link
+// with a target of its own (a new window) tells the sinks NewWindow3 first; with no page the
+// control shows its address as one link line that a click hands to the desktop's browser
+// (ShellExecuteW). Navigating tells the advised DWebBrowserEvents2 sinks BeforeNavigate2 (250),
+// then NavigateComplete2 (252), or NavigateError (271) with INET_E_RESOURCE_NOT_FOUND for a
+// page that is not there and INET_E_DOWNLOAD_FAILURE for one that cannot be read (a failed
+// transfer, a page the reader refuses). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -109,6 +116,7 @@ enum OLECMDID { OLECMDID_OPTICAL_ZOOM = 63 };
 enum OLECMDEXECOPT { OLECMDEXECOPT_DODEFAULT = 0 };
 inline constexpr HRESULT OLECMDERR_E_NOTSUPPORTED = static_cast<HRESULT>(0x80040100u);
 inline constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = static_cast<HRESULT>(0x800C0005u);
+inline constexpr HRESULT INET_E_DOWNLOAD_FAILURE = static_cast<HRESULT>(0x800C0008u);
 
 // {D30C1661-CDAF-11D0-8A3E-00C04FC9E26E}
 inline constexpr IID IID_IWebBrowser2 = {0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
@@ -149,6 +157,6 @@ struct WebControlState {
   int navigations = 0;
 };
 WebControlState ReadWebControl(HWND control);
-// The browser objects of web controls not yet freed (a sink still advised keeps its browser).
+// The browser objects alive (a web control's, until its last reference goes).
 int LiveWebBrowsers();
 }  // namespace platform::test

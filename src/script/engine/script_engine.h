@@ -10,6 +10,10 @@
 
 #include <lua.hpp>
 
+namespace tovrane {
+class CProcess;
+}
+
 namespace tovrane::script {
 
 struct ScriptEngine;
@@ -20,6 +24,8 @@ struct ScriptFrame {
   std::u16string name;        // file name without folder and extension, at most 255 units
   std::string label;          // the label the script was entered at, bytes as given
   std::u16string identifier;  // the name with every unit that is not a letter, digit or "_" as "_"
+  // The process the event handler made for this frame (borrowed; its pop releases it), or null.
+  CProcess* process = nullptr;
 };
 
 // Receives the protocol's events (see script_stack.h); answers a 32-bit integer.
@@ -34,6 +40,8 @@ struct ScriptEngine {
   ScriptEventFunction event_handler = nullptr;
   std::uint32_t user_value = 0;
   bool notify = true;  // cleared while one protocol operation runs inside another
+  // The process of the frame the last pop took, for the handler of that pop's event.
+  CProcess* popped_process = nullptr;
 };
 
 // An argument or result of a call by name: nil, boolean, number or string (UTF-8).

@@ -38,9 +38,10 @@ bool backlog_row_exists(int row);
 // the backlog allowed and the log not empty.
 bool backlog_may_open();
 
-// Once a frame while a window exists: `dt` the frame time; `handled` set when another handler
-// took the input (and set here when the backlog did). Answers the frame time to pass on to the
-// scene: the smallest positive double while open, so that the scene stands still.
+// Once a frame: `dt` the frame time; `handled` set when another handler took the input (and set
+// here when the backlog did). Answers the frame time to pass on to the scene: the smallest
+// positive double while open, so that the scene stands still. Without a window the keys, the
+// wheel and the pad that go back through the log open the backlog (when it may open).
 double backlog_update(POINT cursor, double dt, bool* handled);
 // Once a frame after the scene: the overlay with its fade; the window goes when faded out.
 void backlog_draw();

@@ -73,20 +73,24 @@ void Drag(BacklogWindow& w, const Input& i, const POINT cursor) {
   backlog_scroll_to(static_cast<std::int64_t>(std::clamp(at + 0.5, -1e9, 1e9)));
 }
 
-// The key of this frame's input: the last source that matches gives it.
-std::uint16_t ChooseKey(const BacklogWindow& w, const Input& i, const POINT cursor) {
+// The key of this frame's input: the last source that matches gives it. Without a window (the
+// backlog not open yet) only the keys, the wheel and the pad count.
+std::uint16_t ChooseKey(const BacklogWindow* const w, const Input& i, const POINT cursor) {
   if (!i.in || scene_state().flags.DisableInput == 1) return kNone;
   const DIApplication& in = *i.in;
   std::uint16_t key = kNone;
   const auto when = [&key](const bool matches, const Action action) {
     if (matches) key = action;
   };
-  const BacklogScrollBar& bar = w.scroll_bar;
-  const bool on_track = i.left_held && bar.visible && bar.drag_anchor == kNotDragging && Inside(bar.track_rect, cursor);
-  when(i.left_held && w.up_button.visible && Inside(w.up_button.rect, cursor), kScrollUp);
-  when(i.left_held && w.down_button.visible && Inside(w.down_button.rect, cursor), kScrollDown);
-  when(on_track && cursor.y < bar.thumb_rect.top, kPageUp);
-  when(on_track && cursor.y >= bar.thumb_rect.bottom, kPageDown);
+  if (w) {
+    const BacklogScrollBar& bar = w->scroll_bar;
+    const bool on_track =
+        i.left_held && bar.visible && bar.drag_anchor == kNotDragging && Inside(bar.track_rect, cursor);
+    when(i.left_held && w->up_button.visible && Inside(w->up_button.rect, cursor), kScrollUp);
+    when(i.left_held && w->down_button.visible && Inside(w->down_button.rect, cursor), kScrollDown);
+    when(on_track && cursor.y < bar.thumb_rect.top, kPageUp);
+    when(on_track && cursor.y >= bar.thumb_rect.bottom, kPageDown);
+  }
   const std::int32_t wheel = in.mouse_state.wheel;
   const std::int32_t notch = std::max(in.wheel_threshold, 1);
   when(wheel <= -notch, kDown);
@@ -175,12 +179,17 @@ void Rows(BacklogWindow& w, const Input& i, const POINT cursor, bool* handled) {
 
 double backlog_update(const POINT cursor, const double dt, bool* handled) {
   BacklogWindow* w = message_system_instance().backlog.get();
-  if (!w) return dt;
+  if (!w) {
+    // No backlog yet: the keys, the wheel and the pad that go back through the log open it when
+    // it may open (backlog_prev); the others do nothing.
+    Act(key_repeat_filter(Repeat(), dt, ChooseKey(nullptr, ReadInput(), cursor)), handled);
+    return dt;
+  }
   w->fade_time = std::max(0.0, w->fade_time - dt);
   const Input input = ReadInput();
   const bool taken = handled && *handled;
   if (!taken && !system_menu_open()) Drag(*w, input, cursor);
-  const std::uint16_t key = key_repeat_filter(Repeat(), dt, ChooseKey(*w, input, cursor));
+  const std::uint16_t key = key_repeat_filter(Repeat(), dt, ChooseKey(w, input, cursor));
   Act(key, handled);
   w = message_system_instance().backlog.get();
   if (w && w->open) Rows(*w, input, cursor, handled);

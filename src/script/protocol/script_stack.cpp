@@ -3,7 +3,9 @@
 // call and keeps no reference into the stack across one.
 #include "script/protocol/script_stack.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "app/process/process.h"
@@ -95,8 +97,10 @@ bool Nested(Operation operation) {
 bool PopFrame() {
   ScriptEngine* engine = GetScriptEngine();
   if (!engine || engine->stack.empty()) return false;
+  engine->popped_process = engine->stack.back().process;
   engine->stack.pop_back();
   SendEvent(kEventPopped, false);
+  if (ScriptEngine* const now = GetScriptEngine()) now->popped_process = nullptr;
   return true;
 }
 
@@ -231,15 +235,37 @@ std::optional<std::string> ScriptLabelAt(const std::size_t depth) {
   return engine->stack[engine->stack.size() - 1 - depth].label;
 }
 
-std::int32_t ScriptEventHandler(ScriptEngine*, const std::int32_t code, std::int32_t, std::uint32_t) {
+namespace {
+
+bool OnProcessStack(const CProcess* const process) {
+  const std::vector<CProcess*>& stack = ProcessStack();
+  return std::find(stack.begin(), stack.end(), process) != stack.end();
+}
+
+// The newest frame still without its process (a jump function may have pushed or popped frames
+// before its own push is told), or null.
+ScriptFrame* FrameWithoutProcess(ScriptEngine& engine) {
+  for (auto frame = engine.stack.rbegin(); frame != engine.stack.rend(); ++frame)
+    if (!frame->process) return &*frame;
+  return nullptr;
+}
+
+}  // namespace
+
+// Each frame owns the one reference of the process made for it, and its pop releases that very
+// process, whatever stands on top of the process stack by then (a label may open a menu, whose
+// process is not the frame's, before it returns).
+std::int32_t ScriptEventHandler(ScriptEngine* const engine, const std::int32_t code, std::int32_t, std::uint32_t) {
   switch (code) {
     case kEventMayResume:
       return IsTopProcess(CScriptProcess::kName) ? 1 : 0;
     case kEventPushed:
-      new CScriptProcess();  // the process stack owns it through its reference count
+      if (ScriptFrame* const frame = engine ? FrameWithoutProcess(*engine) : nullptr)
+        frame->process = new CScriptProcess();
       return 1;
     case kEventPopped:
-      if (CProcess* top = GetTopProcess()) top->Release();
+      if (CProcess* const process = engine ? std::exchange(engine->popped_process, nullptr) : nullptr)
+        if (OnProcessStack(process)) process->Release();
       return 1;
     default:
       return 1;

@@ -144,7 +144,28 @@ bool StartDirect3DAndSettings(const bool d3d9on12_offered) {
   return true;
 }
 
+namespace {
+
+// In a window on a desktop too small for it, the client (and the back buffer with it) shrinks
+// to the largest size of its shape whose whole window fits the work area.
+void FitWindowedClient() {
+  D3DApplication* const app = GetD3DApplication();
+  if (!app || !app->present_parameters.Windowed) return;
+  ShellStateRecord& s = ShellState();
+  const SIZE fitted = FitClientToWorkArea(SIZE{s.client_width, s.client_height}, true);
+  if (fitted.cx == s.client_width && fitted.cy == s.client_height) return;
+  LogPrintfA("The window's client area is %d x %d: %d x %d does not fit the desktop.", fitted.cx, fitted.cy,
+             s.client_width, s.client_height);
+  s.client_width = fitted.cx;
+  s.client_height = fitted.cy;
+  app->present_parameters.BackBufferWidth = static_cast<UINT>(fitted.cx);
+  app->present_parameters.BackBufferHeight = static_cast<UINT>(fitted.cy);
+}
+
+}  // namespace
+
 bool StartWindowAndDevices() {
+  FitWindowedClient();
   // The interface font height, and the message font.
   SetClientSize(ShellState().client_width, ShellState().client_height);
   LoadMessageFont();

@@ -49,20 +49,56 @@ UINT MonitorDpi(const HMONITOR monitor) {
   return y;
 }
 
-// Centred on the primary screen, unless a position is stored.
+// The part of a monitor's desktop that windows may take (without panels and docks).
+RECT WorkAreaOf(const HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor && GetMonitorInfoW(monitor, &info)) return info.rcWork;
+  RECT work{};
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return work;
+  return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+RECT PrimaryWorkArea() { return WorkAreaOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)); }
+
+// What the window shows of itself is its screen: the menu bar and the client area (its frame and
+// caption are the desktop's). The distances of the screen's sides from the window rectangle's.
+RECT ScreenInsets() {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectForDpi(&frame, kWindowedStyle, FALSE, WS_EX_APPWINDOW,
+                         MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+  return RECT{-frame.left, -frame.top, frame.right, frame.bottom};
+}
+
+// One axis of a window span [at, at + size) in [low, high): the whole span where it fits; else
+// its screen (`before` and `after` the frame's parts on either side), its start first.
+int KeepOnAxis(const int at, const int size, const int before, const int after, const int low, const int high) {
+  if (size <= high - low) return std::clamp(at, low, high - size);
+  return std::max(low - before, std::min(at, high - (size - after)));
+}
+
+// The position of a window rectangle of this size inside the work area; a window larger than
+// the work area keeps at least its screen inside (its top-left corner first, where the menu bar
+// is).
+POINT KeepScreenInside(const POINT p, const int width, const int height, const RECT& work) {
+  const RECT in = ScreenInsets();
+  return POINT{KeepOnAxis(p.x, width, in.left, in.right, work.left, work.right),
+               KeepOnAxis(p.y, height, in.top, in.bottom, work.top, work.bottom)};
+}
+
+// Centred in the primary work area, unless a position is stored.
 POINT PreferredPosition(const int width, const int height) {
-  POINT p{(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+  const RECT work = PrimaryWorkArea();
+  POINT p{work.left + (Width(work) - width) / 2, work.top + (Height(work) - height) / 2};
   if (RECT stored{}; ReadStoredWindowRect(&stored)) p = {stored.left, stored.top};
   return p;
 }
 
-// Keeps a rectangle of this size on the monitor nearest to it.
-POINT ClampOntoMonitor(POINT p, const int width, const int height) {
+// Keeps the screen of a window rectangle of this size in the work area of the monitor nearest
+// to it.
+POINT ClampOntoMonitor(const POINT p, const int width, const int height) {
   const RECT wanted{p.x, p.y, p.x + width, p.y + height};
-  const RECT monitor = GetMonitorRect(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST));
-  p.x = std::max(monitor.left, std::min(p.x, monitor.right - width));
-  p.y = std::max(monitor.top, std::min(p.y, monitor.bottom - height));
-  return p;
+  return KeepScreenInside(p, width, height, WorkAreaOf(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST)));
 }
 
 RECT AdapterMonitorRect() {
@@ -95,9 +131,7 @@ RECT WindowedRect() {
   const RECT outer = OuterRect(MainWindow().main_menu != nullptr,
                                MonitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)));
   const int width = Width(outer), height = Height(outer);
-  POINT p = PreferredPosition(width, height);
-  p.x = std::max(0, std::min(p.x, GetSystemMetrics(SM_CXSCREEN) - width));
-  p.y = std::max(0, std::min(p.y, GetSystemMetrics(SM_CYSCREEN) - height));
+  const POINT p = KeepScreenInside(PreferredPosition(width, height), width, height, PrimaryWorkArea());
   const RECT rect{p.x, p.y, p.x + width, p.y + height};
   StoreWindowRect(rect);
   return rect;
@@ -123,6 +157,19 @@ void SetWindowRect(const HWND window, const RECT& r) {
 MainWindowState& MainWindow() {
   static MainWindowState state;
   return state;
+}
+
+SIZE FitClientToWorkArea(const SIZE client, const bool menu) {
+  const UINT dpi = MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  RECT with_menu{0, 0, client.cx, client.cy}, without{0, 0, client.cx, client.cy};
+  AdjustWindowRectForDpi(&with_menu, kWindowedStyle, menu ? TRUE : FALSE, WS_EX_APPWINDOW, dpi);
+  AdjustWindowRectForDpi(&without, kWindowedStyle, FALSE, WS_EX_APPWINDOW, dpi);
+  const RECT work = PrimaryWorkArea();
+  const int room_width = Width(work), room_height = Height(work) - (Height(with_menu) - Height(without));
+  if (client.cx <= 0 || client.cy <= 0 || (client.cx <= room_width && client.cy <= room_height)) return client;
+  const double scale = std::max(0.0, std::min(room_width / static_cast<double>(client.cx),
+                                               room_height / static_cast<double>(client.cy)));
+  return SIZE{std::max(1, static_cast<int>(client.cx * scale)), std::max(1, static_cast<int>(client.cy * scale))};
 }
 
 bool AnotherInstanceRuns() { return FindWindowW(ProductIdentifier, GetProductInfoString().c_str()) != nullptr; }

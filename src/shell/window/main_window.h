@@ -21,6 +21,10 @@ struct MainWindowState {
 };
 MainWindowState& MainWindow();
 
+// The client size whose screen (the client area and, with `menu`, the menu bar above it) fits in
+// the primary monitor's work area: the size itself where it fits, else the largest of its shape
+// that does. The frame and the caption are the desktop's and may lie outside.
+SIZE FitClientToWorkArea(SIZE client, bool menu);
 // True when a main window of the class with the product title exists: the game already runs.
 bool AnotherInstanceRuns();
 // Registers the class, creates and shows the window; null when another window of the class

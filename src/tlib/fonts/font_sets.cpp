@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
+#include <mutex>
 
 #include "tlib/text/trans_code.h"
 
@@ -79,42 +81,54 @@ const FontSet* GetArialFontSet() {
   return &set;
 }
 
-const FontSet* GetMonospaceFontSet() {
-  static const FontSet set = BuildMonospaceFontSet(Info());
-  return &set;
+namespace {
+
+// The sets of the language settings in use, all built together on first use.
+struct LanguageFontSets {
+  explicit LanguageFontSets(const INTERNATIONAL::LocalizeInfoEx& info, const std::uint32_t generation_)
+      : generation(generation_),
+        monospace(BuildMonospaceFontSet(info)),
+        console(FontSetFromRole(info.charset, kPitchModernFixed, 0, info.console_fonts())),
+        proportional(FontSetFromRole(info.charset, kPitchSwissVariable, kProportionalSetFlags,
+                                     info.proportional_fonts())),
+        condensed(FontSetFromRole(info.charset, kPitchSwissVariable, kProportionalSetFlags, info.condensed_fonts())),
+        message_set(info.monomessage ? &monospace : &proportional),
+        interface_set(info.monointerfacem ? &monospace : &condensed),
+        interface_text_set(info.condensedinterfacep ? &condensed : &proportional),
+        monostep_faces(MakeMonostepFaces(info.monostep_fonts())),
+        monostep_names(MakeMonostepFontSet(monostep_faces.names)) {}
+  LanguageFontSets(const LanguageFontSets&) = delete;
+  LanguageFontSets& operator=(const LanguageFontSets&) = delete;
+
+  std::uint32_t generation;
+  FontSet monospace, console, proportional, condensed;
+  const FontSet* message_set;
+  const FontSet* interface_set;
+  const FontSet* interface_text_set;
+  MonostepFaces monostep_faces;
+  MonostepFontNames monostep_names;  // views of monostep_faces' names
+};
+
+// The sets of the settings served now. A program builds them once; sets built for settings a
+// test served before stay, since fonts and callers keep pointers into them.
+const LanguageFontSets& Sets() {
+  static std::mutex lock;
+  static auto* const built = new std::list<LanguageFontSets>;
+  const std::lock_guard<std::mutex> hold(lock);
+  const std::uint32_t generation = INTERNATIONAL::LocalizeInfoGeneration();
+  if (built->empty() || built->back().generation != generation) built->emplace_back(Info(), generation);
+  return built->back();
 }
 
-const FontSet* GetConsoleFontSet() {
-  static const FontSet set = FontSetFromRole(Info().charset, kPitchModernFixed, 0, Info().console_fonts());
-  return &set;
-}
+}  // namespace
 
-const FontSet* GetProportionalFontSet() {
-  static const FontSet set =
-      FontSetFromRole(Info().charset, kPitchSwissVariable, kProportionalSetFlags, Info().proportional_fonts());
-  return &set;
-}
-
-const FontSet* GetCondensedFontSet() {
-  static const FontSet set =
-      FontSetFromRole(Info().charset, kPitchSwissVariable, kProportionalSetFlags, Info().condensed_fonts());
-  return &set;
-}
-
-const FontSet* GetMessageFont() {
-  static const FontSet* const set = Info().monomessage ? GetMonospaceFontSet() : GetProportionalFontSet();
-  return set;
-}
-
-const FontSet* GetInterfaceFont() {
-  static const FontSet* const set = Info().monointerfacem ? GetMonospaceFontSet() : GetCondensedFontSet();
-  return set;
-}
-
-const FontSet* GetInterfaceTextFont() {
-  static const FontSet* const set = Info().condensedinterfacep ? GetCondensedFontSet() : GetProportionalFontSet();
-  return set;
-}
+const FontSet* GetMonospaceFontSet() { return &Sets().monospace; }
+const FontSet* GetConsoleFontSet() { return &Sets().console; }
+const FontSet* GetProportionalFontSet() { return &Sets().proportional; }
+const FontSet* GetCondensedFontSet() { return &Sets().condensed; }
+const FontSet* GetMessageFont() { return Sets().message_set; }
+const FontSet* GetInterfaceFont() { return Sets().interface_set; }
+const FontSet* GetInterfaceTextFont() { return Sets().interface_text_set; }
 
 MonostepFaces MakeMonostepFaces(const INTERNATIONAL::FontRole& role) {
   MonostepFaces built;
@@ -125,10 +139,7 @@ MonostepFaces MakeMonostepFaces(const INTERNATIONAL::FontRole& role) {
   return built;
 }
 
-const MonostepFaces& GetMonostepFaces() {
-  static const MonostepFaces faces = MakeMonostepFaces(Info().monostep_fonts());
-  return faces;
-}
+const MonostepFaces& GetMonostepFaces() { return Sets().monostep_faces; }
 
 std::size_t MonostepNameHash::operator()(std::u16string_view name) const {
   std::uint32_t hash = 2166136261u;
@@ -148,7 +159,4 @@ MonostepFontNames MakeMonostepFontSet(const std::vector<std::u16string>& names) 
   return set;
 }
 
-const MonostepFontNames& GetMonostepFontSet() {
-  static const MonostepFontNames set = MakeMonostepFontSet(GetMonostepFaces().names);
-  return set;
-}
+const MonostepFontNames& GetMonostepFontSet() { return Sets().monostep_names; }

@@ -1,6 +1,7 @@
 // Font roles of the language settings turned into font sets: for each role the first installed
-// face, as four font descriptions (regular and bold, anti-aliased and plain). Every set is built
-// once per process and never changes afterwards.
+// face, as four font descriptions (regular and bold, anti-aliased and plain). The sets of the
+// language settings are built together on first use and never change afterwards (a test that
+// serves other settings gets sets of their own).
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,7 @@ const FontSet* GetConsoleFontSet();
 const FontSet* GetProportionalFontSet();
 const FontSet* GetCondensedFontSet();
 
-// Usage accessors: each chooses by the language's font flags once.
+// Usage accessors: each chooses by the language's font flags.
 const FontSet* GetMessageFont();
 const FontSet* GetInterfaceFont();
 const FontSet* GetInterfaceTextFont();

@@ -91,6 +91,12 @@ std::u16string ProgramFolder();
 
 // The current language's settings; the first call from any thread builds them.
 const INTERNATIONAL::LocalizeInfoEx& get_localize_info();
+namespace INTERNATIONAL {
+// Counts the changes of the settings get_localize_info serves: 0 for the whole run of the
+// program, one more each time a test serves other settings (what is built from them is built
+// again).
+std::uint32_t LocalizeInfoGeneration();
+}  // namespace INTERNATIONAL
 namespace INTERNATIONAL::test {
 // Serves `info` from get_localize_info on every thread; null serves the built settings again.
 // The caller keeps `info` alive while it is served.

@@ -121,11 +121,15 @@ std::u16string ProgramFolder() { return GetProgramFolder(); }
 
 namespace {
 std::atomic<const INTERNATIONAL::LocalizeInfoEx*> served_override{nullptr};
+std::atomic<std::uint32_t> served_generation{0};
 }  // namespace
 
 void INTERNATIONAL::test::OverrideLocalizeInfo(const LocalizeInfoEx* info) {
   served_override.store(info, std::memory_order_release);
+  served_generation.fetch_add(1, std::memory_order_acq_rel);
 }
+
+std::uint32_t INTERNATIONAL::LocalizeInfoGeneration() { return served_generation.load(std::memory_order_acquire); }
 
 const INTERNATIONAL::LocalizeInfoEx& get_localize_info() {
   if (const INTERNATIONAL::LocalizeInfoEx* served = served_override.load(std::memory_order_acquire)) return *served;

@@ -195,6 +195,41 @@ TEST_F(ToplevelProcessTest, AStoryResetWithMenusOpenLeavesNoMenuAndNoProcess) {
   tovrane::script::system_menu_calls() = {};
 }
 
+// A load answered inside a menu's handler resets the story while the dispatch still holds the
+// process: at its end hook the process leaves the stack at once, and the notice opened after the
+// load gets a process of its own on top of the loaded scene.
+TEST_F(ToplevelProcessTest, AResetInsideADispatchEndsTheProcessAndTheNextMenuGetsANewOne) {
+  install_toplevel_menu_calls();
+  new tovrane::CProcess("Script");
+  tovrane::CProcess* loaded = nullptr;
+  toplevel_t* before = nullptr;
+  toplevel_t* after = nullptr;
+  auto question = OpenTestMenu(false, "load question");
+  before = Process();
+  question->answer = [&](test_menu_t&, UINT) {
+    tovrane::script::close_all_top_menus();
+    const std::vector<tovrane::CProcess*> stack = tovrane::ProcessStack();
+    for (auto at = stack.rbegin(); at != stack.rend(); ++at) {
+      (*at)->hook();
+      const auto& now = tovrane::ProcessStack();
+      if (std::find(now.begin(), now.end(), *at) != now.end()) (*at)->Release();
+    }
+    EXPECT_TRUE(tovrane::ProcessStack().empty()) << "no process of the old scene stays";
+    loaded = new tovrane::CProcess("Script");
+    OpenTestMenu(false, "notice");
+    after = Process();
+    return true;
+  };
+  question.reset();
+  EXPECT_EQ(before->message(window_, WM_USER, 0, 0), 1);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(tovrane::ProcessStack(), (std::vector<tovrane::CProcess*>{loaded, after}));
+  close_all_toplevel_menus();
+  EXPECT_EQ(tovrane::ProcessStack(), std::vector<tovrane::CProcess*>{loaded});
+  tovrane::script::system_menu_calls() = {};
+}
+
 TEST_F(ToplevelProcessTest, FramedMenusAreDimmedAndLockedAndComeBack) {
   StartDevice();
   CMenu* const plain = OpenFramedMenu();

@@ -186,6 +186,46 @@ TEST_F(BacklogTest, WhileOpenTheSceneGetsTheSmallestPositiveDouble) {
   EXPECT_EQ(Frame(0, 0.25), 0.25);
 }
 
+// Without a window the update still reads the keys, the wheel and the pad: those that go back
+// through the log open the backlog, the others leave it closed.
+struct ClosedInputCase {
+  const char* name;
+  int vk;      // a key held, or 0
+  int wheel;   // the wheel's delta this frame
+  bool opens;
+};
+
+class BacklogClosedInputTest : public BacklogTest, public ::testing::WithParamInterface<ClosedInputCase> {};
+
+TEST_P(BacklogClosedInputTest, GoingBackOpensTheBacklog) {
+  Entries(3);
+  In().wheel_threshold = 120;
+  In().mouse_state.wheel = GetParam().wheel;
+  Frame(GetParam().vk);
+  In().mouse_state.wheel = 0;
+  EXPECT_EQ(backlog_is_open(), GetParam().opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BacklogClosedInputTest,
+    ::testing::Values(ClosedInputCase{"WheelUp", 0, 120, true}, ClosedInputCase{"Up", VK_UP, 0, true},
+                      ClosedInputCase{"PageUp", VK_PRIOR, 0, true}, ClosedInputCase{"Home", VK_HOME, 0, true},
+                      ClosedInputCase{"SmallWheel", 0, 60, false}, ClosedInputCase{"WheelDown", 0, -120, false},
+                      ClosedInputCase{"Down", VK_DOWN, 0, false}, ClosedInputCase{"Escape", VK_ESCAPE, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BacklogTest, TheWheelOpensNothingWhileInputIsLockedOrTheLogIsEmpty) {
+  In().wheel_threshold = 120;
+  In().mouse_state.wheel = 120;
+  Frame(0);
+  EXPECT_FALSE(backlog_window_exists()) << "an empty log";
+  Entries(3);
+  scene_state().flags.DisableInput = 1;
+  Frame(0);
+  EXPECT_FALSE(backlog_window_exists()) << "input locked";
+  In().mouse_state.wheel = 0;
+}
+
 TEST_F(BacklogTest, AHeldKeyActsAtOnceAfterTheFirstDelayAndThenEveryInterval) {
   Entries(20);
   ASSERT_TRUE(backlog_open(true));

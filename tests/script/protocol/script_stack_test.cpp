@@ -133,6 +133,25 @@ TEST_F(ScriptStackTest, ReturnWaitsForTheNextFrameWhenTheCallerMayNotResume) {
   EXPECT_EQ(Journal(), "caller loop top");
 }
 
+// A label that opens a menu (a process of its own on top) before it returns: the return releases
+// the process its call made, and the menu keeps its count.
+TEST_F(ScriptStackTest, ReturnReleasesTheProcessOfItsOwnFrameNotTheTopOne) {
+  ASSERT_TRUE(Enter(u"caller", "top"));
+  ASSERT_TRUE(Run("plans.caller = {{'c', 'callee', 'start'}} plans.callee = {{nil}, {'r'}}"));
+  EXPECT_TRUE(RunScript());
+  ASSERT_EQ(ScriptProcesses(), 2u);
+  const tovrane::CProcess* const callee_process = tovrane::GetTopProcess();
+  auto* const menu = new tovrane::CProcess("SystemMenu");
+  EXPECT_TRUE(RunScript());
+  EXPECT_EQ(Names(), std::vector<std::u16string>{u"caller"});
+  EXPECT_EQ(ScriptProcesses(), 1u);
+  const auto& stack = tovrane::ProcessStack();
+  EXPECT_EQ(std::find(stack.begin(), stack.end(), callee_process), stack.end()) << "the callee's process went";
+  ASSERT_EQ(tovrane::GetTopProcess(), menu);
+  EXPECT_EQ(menu->reference_count, 1);
+  menu->Release();
+}
+
 TEST_F(ScriptStackTest, ReturnFromTheLastFrameEmptiesTheStack) {
   ASSERT_TRUE(Enter(u"story", "top"));
   ASSERT_TRUE(Run("plans.story = {{'r'}}"));

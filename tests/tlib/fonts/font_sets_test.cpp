@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "tlib/fonts/font_sets.h"
@@ -131,6 +132,32 @@ TEST(FontSetAccessors, ArialSetAndUsageSetsAreProcessWide) {
   EXPECT_TRUE(interface_font == GetMonospaceFontSet() || interface_font == GetCondensedFontSet());
   EXPECT_EQ(GetConsoleFontSet()->fonts[0].logfont.lfPitchAndFamily, 0x31);
   EXPECT_EQ(GetMonostepFaces().pointers.back(), nullptr);
+}
+
+// A test that serves other language settings gets sets built from them; the sets handed out
+// before stay as they were.
+TEST(FontSetAccessors, OtherServedSettingsGetSetsOfTheirOwn) {
+  INTERNATIONAL::LocalizeInfoEx condensed_interface;
+  condensed_interface.condensed = {{"DejaVu Sans Condensed", 400, 1.0f}};
+  condensed_interface.monostep = {{"DejaVu Sans Mono", 400, 1.0f}};
+  INTERNATIONAL::LocalizeInfoEx monospace_interface = condensed_interface;
+  monospace_interface.monointerfacem = 1;
+  monospace_interface.monospace = {{"DejaVu Sans Mono", 400, 1.0f}};
+  monospace_interface.monostep = {{"IPAGothic", 400, 1.0f}};
+
+  INTERNATIONAL::test::OverrideLocalizeInfo(&condensed_interface);
+  const FontSet* const first = GetInterfaceFont();
+  EXPECT_EQ(first, GetCondensedFontSet());
+  EXPECT_EQ(Face(first->fonts[0]), u"DejaVu Sans Condensed");
+  EXPECT_EQ(GetMonostepFaces().names, std::vector<std::u16string>{u"DejaVu Sans Mono"});
+
+  INTERNATIONAL::test::OverrideLocalizeInfo(&monospace_interface);
+  EXPECT_EQ(GetInterfaceFont(), GetMonospaceFontSet());
+  EXPECT_EQ(Face(GetInterfaceFont()->fonts[0]), u"DejaVu Sans Mono");
+  EXPECT_EQ(GetMonostepFontSet().count(u"IPAGothic"), 1u);
+  EXPECT_EQ(GetMonostepFontSet().count(u"DejaVu Sans Mono"), 0u);
+  EXPECT_EQ(Face(first->fonts[0]), u"DejaVu Sans Condensed") << "an earlier set stays";
+  INTERNATIONAL::test::OverrideLocalizeInfo(nullptr);
 }
 
 TEST(MonostepFontSet, HashIsFnv1aOverUtf16BytesAndLookupIsByValue) {

@@ -276,6 +276,9 @@ class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor 
   bool TryRows(int column, const std::vector<std::pair<int, scroll_mode_t>>& rows, bool warp, bool keep);
   bool TryColumns(int row, const std::vector<std::pair<int, scroll_mode_t>>& columns, bool warp, bool keep);
   std::uint32_t PointerMoveInput(const input_event_t& event, std::uint32_t state);
+  // Whether a left button event is this menu's: a first press on it (anywhere with
+  // `decide_without_position`), or the release or repeat of a press it took.
+  bool OwnsLeftButton(const input_event_t& event);
   // Steps of a pointer button event: the id it becomes (None when it ends here).
   std::int32_t PointerButtonInput(const input_event_t& event, bool& repeat);
   std::uint32_t DragThumb(const input_event_t& event, std::uint32_t state);

@@ -47,6 +47,10 @@ std::uint32_t CMenu2::Input(const input_event_t& event, std::uint32_t state) {
   bool by_pointer = false;
   const bool press = (event.flags & kEventPress) != 0;
   if (id == PointerLeft || id == PointerRight) {
+    // A left press that misses this menu, and the release or repeat of a press it did not take,
+    // belong to the widgets behind it in its group (a tab strip or a column beside a grid):
+    // a click on them acts in the same click, whichever widget has the focus.
+    if (id == PointerLeft && !OwnsLeftButton(event)) return state;
     id = PointerButtonInput(event, repeat);
     if (id == None) return state | kTaken;
     by_pointer = true;
@@ -119,6 +123,13 @@ std::uint32_t CMenu2::PointerMoveInput(const input_event_t& event, std::uint32_t
     state |= kStatePointerOver;
   }
   return state;
+}
+
+bool CMenu2::OwnsLeftButton(const input_event_t& event) {
+  const bool first_press = (event.flags & kEventPress) != 0 && (event.flags & kEventRepeatBit) == 0;
+  if (!first_press) return pointer_press && pointer_press->button == PointerLeft;
+  if (decide_without_position != 0) return true;
+  return HitTest(static_cast<float>(event.x), static_cast<float>(event.y), false).x != -1;
 }
 
 std::int32_t CMenu2::PointerButtonInput(const input_event_t& event, bool& repeat) {

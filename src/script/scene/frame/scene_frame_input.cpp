@@ -10,6 +10,7 @@
 #include "device/d3d/shell_globals.h"
 #include "core/sound/sound_effect.h"
 #include "device/input/input_state.h"
+#include "gui/framed/framed_menu.h"
 #include "platform/windows/messages.h"
 #include "script/message/backlog.h"
 #include "script/message/message_window.h"
@@ -116,6 +117,9 @@ void frame_latch_release(const FrameInput& f) {
 }
 
 void frame_message_system(FrameInput& f) {
+  // The buttons follow their rules in every frame: QLOAD lights up as soon as a quick save is
+  // written, and a button greys while what it does is not allowed.
+  buttons_refresh_enabled();
   bar_auto_hide(f.cursor, f.dt);
   if (scene_frame_state().input_latch) return;
   if (backlog_window_exists()) {
@@ -127,6 +131,15 @@ void frame_message_system(FrameInput& f) {
       f.changed = handled;
     }
     return;
+  }
+  // The wheel, Up, Page Up and Home open the backlog from a page; a choice or other framed menu
+  // keeps its keys and wheel.
+  if (!f.changed && CMenu::OpenMenus().empty() && backlog_may_open()) {
+    backlog_update(f.cursor, f.dt, &f.changed);
+    if (backlog_window_exists()) {
+      f.changed = true;
+      return;
+    }
   }
   const int hovered = buttons_hover(f.active && f.inside, false);
   // A click on a button is the button's, whatever its action answers: a refused press (with its

@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/dialogs/dialog_font.h"
@@ -55,6 +56,34 @@ void ReadBackgroundPicture() {
   if (path.empty() || FAILED(D3DXGetImageInfoFromFileW(path.c_str(), &info)) || info.Width == 0 || info.Height == 0)
     return;
   size = PictureSize{PictureSize::State::kKnown, info.Width, info.Height};
+}
+
+// The server query every page address carries (never the account).
+std::string ServerQuery() {
+  char built[kQueryBufferSize];
+  return BuildServerQuery(built, false, QueryEncoding()) ? built : "";
+}
+
+std::u16string EscapeUrlText(const std::u16string& text);
+
+// The local page with the query and the product's name as "title".
+std::u16string LocalPageUrl() {
+  std::u16string url = DocumentPath(u"index.html") + u"?" + TRANS_CODE::Utf8StringToWstring(ServerQuery());
+  const std::u16string title = u"&title=" + EscapeUrlText(GetProductInfoString());
+  if (url.size() + title.size() < kUrlCapacity) url += title;
+  return url;
+}
+
+void NavigateTo(IWebBrowser2* browser, const std::u16string& url) {
+  if (!browser) return;
+  VARIANT address;
+  VariantInit(&address);
+  address.vt = VT_BSTR;
+  address.bstrVal = SysAllocString(url.c_str());
+  VARIANT empty;
+  VariantInit(&empty);
+  browser->Navigate2(&address, &empty, &empty, &empty, &empty);
+  VariantClear(&address);
 }
 
 class WebEvent;
@@ -221,20 +250,26 @@ void WebEvent::OnNavigated() {
   if (Settings().ConnectNetwork != 0 && !background_timer_) background_timer_ = StartTimer(BackgroundStep);
 }
 
-// The arguments come last first: NavigateError(pDisp, URL, Frame, StatusCode, Cancel).
+// The arguments come last first: NavigateError(pDisp, URL, Frame, StatusCode, Cancel). An
+// online page that cannot be read gives way to the local page.
 void WebEvent::OnNavigateError(const DISPPARAMS& parameters) {
   zoom_factor = 1.0f;
   ApplyInfoZoom(*this);
-  if (!GetLogSwitch()) return;
-  LogPrintfA("[Infomation Navigate error]");
-  if (parameters.cArgs >= 5) {
-    const VARIANT& status = parameters.rgvarg[1];
-    if (status.vt == VT_I4) LogPrintfA("Status code: %ld", static_cast<long>(status.lVal));
-    const VARIANT& url = parameters.rgvarg[3];
-    if (url.vt == VT_BSTR && url.bstrVal)
-      LogPrintfA("URL        : %s", MaskAccount(TRANS_CODE::WstringToAnsiString(url.bstrVal)).c_str());
+  const VARIANT* const url = parameters.cArgs >= 5 ? &parameters.rgvarg[3] : nullptr;
+  const bool online = url && url->vt == VT_BSTR && url->bstrVal &&
+                      (std::u16string_view(url->bstrVal).starts_with(u"http:") ||
+                       std::u16string_view(url->bstrVal).starts_with(u"https:"));
+  if (GetLogSwitch()) {
+    LogPrintfA("[Infomation Navigate error]");
+    if (url) {
+      const VARIANT& status = parameters.rgvarg[1];
+      if (status.vt == VT_I4) LogPrintfA("Status code: %ld", static_cast<long>(status.lVal));
+      if (url->vt == VT_BSTR && url->bstrVal)
+        LogPrintfA("URL        : %s", MaskAccount(TRANS_CODE::WstringToAnsiString(url->bstrVal)).c_str());
+    }
+    LogLineA("");
   }
-  LogLineA("");
+  if (online) NavigateTo(browser_, LocalPageUrl());
 }
 
 // NewWindow3(ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl): web addresses go to the
@@ -365,24 +400,10 @@ void InitializeInfoPage(HWND page) {
   ReleaseCurrentSink();
   CurrentSink() = sink;
 
-  char built[kQueryBufferSize];
-  const std::string query = std::string("?") + (BuildServerQuery(built, false, QueryEncoding()) ? built : "");
-  std::u16string url;
-  if (const std::string root = InfoServerRoot(); Settings().ConnectNetwork != 0 && !root.empty()) {
-    url = TRANS_CODE::Utf8StringToWstring(root + query);
-  } else {
-    url = DocumentPath(u"index.html") + TRANS_CODE::Utf8StringToWstring(query);
-    const std::u16string title = u"&title=" + EscapeUrlText(GetProductInfoString());
-    if (url.size() + title.size() < kUrlCapacity) url += title;
-  }
-  VARIANT address;
-  VariantInit(&address);
-  address.vt = VT_BSTR;
-  address.bstrVal = SysAllocString(url.c_str());
-  VARIANT empty;
-  VariantInit(&empty);
-  browser->Navigate2(&address, &empty, &empty, &empty, &empty);
-  VariantClear(&address);
+  const std::string root = InfoServerRoot();
+  NavigateTo(browser, Settings().ConnectNetwork != 0 && !root.empty()
+                          ? TRANS_CODE::Utf8StringToWstring(root + "?" + ServerQuery())
+                          : LocalPageUrl());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The menu control's input, sent through the registry: wrap and skip items, the key gates, the
 // wheel guard, paging, pointer clicks and the thumb drag, and focus between menus.
 #include "gui/menu2/menu/menu2.h"
+
+#include <vector>
 #include "gui/menu2_fixture.h"
 #include "support/test_names.h"
 
@@ -213,6 +215,39 @@ TEST_F(MenuInputTest, NextWidgetAlternatesBetweenTwoMenusOfOneGroupAndStaysWithO
   RunFrame(0.0);
   Key(menu2::NextWidget);
   EXPECT_EQ(Registry().GetTop(), menu_.get());
+}
+
+// Two menus of one group, the other one focused: a click on the first one's item reaches it
+// and decides it in the same click; a click beside both decides nothing.
+TEST_F(MenuInputTest, AClickOnAMenuBehindTheFocusedOneOfItsGroupDecidesThere) {
+  menu_ = MakeMenu("nnnn");
+  const float position[2] = {500.0f, 100.0f};
+  const float size[2] = {200.0f, 100.0f};
+  std::vector<CMenu2::grid_t> others;
+  other_ = menu2::make_menu2_ptr(position, size, [&others](CMenu2&, bool decided, const CMenu2::grid_t* at, bool) {
+    if (decided && at) others.push_back(*at);
+  });
+  other_->SetGroupCount(1);
+  other_->GetCurrentItems().emplace_back(0u, u"x", any::CAny());
+  other_->SetCellSize(0.0f, 25.0f);
+  RunFrame(0.0);
+  // Its second frame asks for the pointer to glide onto its cursor: no shell moves it here.
+  RunFrame(0.0);
+  tovrane::CursorGlide() = {};
+  ASSERT_EQ(Registry().GetTop(), other_.get());
+  PointerAt(150, 160);
+  RunFrame(0.0);
+  Click(menu2::PointerLeft, 150, 160);
+  ASSERT_EQ(selects_.size(), 1u) << "the click reached the menu behind";
+  EXPECT_EQ(selects_[0].position, (CMenu2::grid_t{0, 2}));
+  EXPECT_TRUE(others.empty());
+  Click(menu2::PointerLeft, 450, 300);
+  EXPECT_EQ(selects_.size(), 1u);
+  EXPECT_TRUE(others.empty());
+  PointerAt(550, 110);
+  RunFrame(0.0);
+  Click(menu2::PointerLeft, 550, 110);
+  EXPECT_EQ(others.size(), 1u) << "the focused menu still takes its own clicks";
 }
 
 TEST_F(MenuInputTest, ARepeatedDecideIsRefusedOnAnItemThatAsks) {

@@ -2,15 +2,19 @@
 // background picture into the control, links that would open a new window, and failed
 // navigations in the log.
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "launcher_fixture.h"
 #include "platform/dialogs/web_browser.h"
+#include "platform/windows/registered_messages.h"
 #include "platform/windows/shell_execute.h"
 #include "shell/dialogs/settings/settings_page.h"
 #include "shell/dialogs/shell_dialogs_fixture.h"
 #include "shell/settings/account_store.h"
 #include "shell/web/web_fixture.h"
 #include "shell/web/web_query.h"
+#include "support/local_http_server.h"
 #include "tlib/net/url_encoding.h"
 #include "tlib/sys/product_info.h"
 #include "tlib/text/trans_code.h"
@@ -124,21 +128,71 @@ TEST_F(InfoPage, AFailedNavigationIsLoggedAndZoomsForTheDpi) {
   EXPECT_EQ(state.navigations, 1);
 }
 
-TEST_F(InfoPage, TheInformationTabShowsItsPageOnWhite) {
+TEST_F(InfoPage, TheInformationTabDrawsTheLocalPageFromItsHtml) {
   test_support::Picture picture;
-  POINT centre{};
+  RECT area{};
+  POINT origin{};
   OnInformationTab({Call([&](HWND dialog) {
     const HWND control = Item(dialog, kInfoBrowserControl);
-    RECT area{};
     GetClientRect(control, &area);
-    centre = POINT{area.right / 2, area.bottom * 3 / 4};
-    ClientToScreen(control, &centre);
-    ScreenToClient(dialog, &centre);
+    ClientToScreen(control, &origin);
+    ScreenToClient(dialog, &origin);
     PaintWindowPicture(dialog, picture.pixels, picture.width, picture.height);
   })});
-  ASSERT_GT(picture.width, centre.x);
-  ASSERT_GT(picture.height, centre.y);
-  EXPECT_EQ(picture.pixels[static_cast<std::size_t>(centre.y * picture.width + centre.x)] & 0xFFFFFFu, 0xFFFFFFu);
+  ASSERT_GE(picture.width, origin.x + area.right);
+  ASSERT_GE(picture.height, origin.y + area.bottom);
+  // The page's background picture and its text in many colours, no white left.
+  std::set<std::uint32_t> colours;
+  std::size_t white = 0;
+  for (int y = origin.y; y < origin.y + area.bottom; ++y)
+    for (int x = origin.x; x < origin.x + area.right; ++x) {
+      const std::uint32_t p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0xFFFFFFu;
+      colours.insert(p);
+      if (p == 0xFFFFFFu) ++white;
+    }
+  EXPECT_GT(colours.size(), 50u);
+  EXPECT_EQ(white, 0u);
+}
+
+TEST_F(InfoPage, ClosingTheLauncherLetsItsBrowserGo) {
+  WebControlState state;
+  OnInformationTab({ReadControl(state)});
+  EXPECT_EQ(state.navigations, 1);
+  EXPECT_EQ(platform::test::LiveWebBrowsers(), 0) << "the page's event sink and its browser held each other";
+}
+
+TEST_F(InfoPage, AnOnlinePageThatCannotBeReadGivesWayToTheLocalPage) {
+  test_support::LocalHttpServer server;
+  server.SetReply("/news", test_support::TextReply("gone", 404));
+  WebControlState online, fallen_back;
+  OnInformationTab({Call([&](HWND dialog) {
+                      // The control sits on the information page, a child of the launcher.
+                      auto* unknown = reinterpret_cast<IUnknown*>(SendMessageW(
+                          Item(dialog, kInfoBrowserControl), RegisterWindowMessageW(u"WM_ATLGETCONTROL"), 0, 0));
+                      ASSERT_NE(unknown, nullptr);
+                      IWebBrowser2* browser = nullptr;
+                      ASSERT_EQ(unknown->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser)), S_OK);
+                      const std::string address = server.BaseUrl() + "news";
+                      VARIANT url;
+                      VariantInit(&url);
+                      url.vt = VT_BSTR;
+                      url.bstrVal = SysAllocString(platform::Utf8ToUtf16(address).c_str());
+                      VARIANT empty;
+                      VariantInit(&empty);
+                      browser->Navigate2(&url, &empty, &empty, &empty, &empty);
+                      VariantClear(&url);
+                      browser->Release();
+                    }),
+                    ReadControl(online), DialogStep{[&online](HWND dialog) {
+                      // Until the error has brought the local page (the reading runs on its thread).
+                      return ReadWebControl(Item(dialog, kInfoBrowserControl)).navigations > online.navigations;
+                    }},
+                    ReadControl(fallen_back)});
+  EXPECT_EQ(platform::Utf16ToUtf8(online.address), server.BaseUrl() + "news");
+  EXPECT_EQ(fallen_back.address.rfind(tovrane::shell::DocumentPath(u"index.html"), 0), 0u)
+      << platform::Utf16ToUtf8(fallen_back.address);
+  EXPECT_EQ(fallen_back.navigations, online.navigations + 1);
+  EXPECT_TRUE(Logged(u"Status code: -2146697208")) << "the download failure is logged";
 }
 
 // ---- What the player sees ----

@@ -75,6 +75,14 @@ class NetworkGroup : public LauncherPage {
     });
   }
 
+  // What the launcher asked the server besides the information page (the first tab reads the
+  // server's page at its root, on its own thread, while the network is on).
+  std::vector<test_support::RecordedRequest> LoginRequests() const {
+    std::vector<test_support::RecordedRequest> asked = server_.Requests();
+    std::erase_if(asked, [](const test_support::RecordedRequest& request) { return request.Path() == "/"; });
+    return asked;
+  }
+
   test_support::LocalHttpServer server_;
 };
 
@@ -122,7 +130,7 @@ TEST_F(NetworkGroup, ASuccessfulTestLogsInAndKeepsTheReplyLines) {
   EXPECT_TRUE(tovrane::shell::LoggedIn());
   EXPECT_STREQ(tovrane::shell::GetLoginParam("NICK"), "abc");
   EXPECT_STREQ(tovrane::shell::GetLoginParam("rank"), "");
-  const auto requests = server_.Requests();
+  const auto requests = LoginRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_NE(requests[0].target.find("&encoding=utf-8"), std::string::npos);
   EXPECT_NE(requests[0].target.find("&account="), std::string::npos);
@@ -150,7 +158,7 @@ TEST_F(NetworkGroup, WithoutAnAccountTheTestCannotConnect) {
   EXPECT_EQ(boxes[0].text.rfind(u"Could not connect to the server.", 0), 0u);
   EXPECT_EQ(boxes[0].caption, u"Error");
   EXPECT_EQ(button, u"Connection test");
-  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(LoginRequests().empty());
 }
 
 TEST_F(NetworkGroup, AnAmpersandInTheUserNameIsStoredEscapedAndShownAgain) {
@@ -222,7 +230,7 @@ class LauncherStart : public NetworkGroup {
 TEST_F(LauncherStart, WithoutAnAccountTheStartDoesNotAskTheServer) {
   EXPECT_EQ(PressStart(), 1);
   EXPECT_TRUE(MessageBoxCalls().empty());
-  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(LoginRequests().empty());
 }
 
 TEST_F(LauncherStart, TheCloseBoxEndsWithTwo) {
@@ -253,7 +261,7 @@ TEST_F(LauncherStart, AFailedSilentLoginAsksWhetherToStartWithoutIt) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind(u"Logging in failed.", 0), 0u);
   EXPECT_EQ(boxes[0].caption, u"Error");
-  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(LoginRequests().size(), 1u);
 
   ClearMessageBoxes();
   ScriptMessageBox(IDYES);
