@@ -141,20 +141,37 @@ bool PixelPipeline::UniformTexelsOf(const SpanColor& color, kernels::UniformTexe
   return kernels::ReduceCombine(color.combine, color.first, simpleConstant_, run);
 }
 
+bool PixelPipeline::RectTexels(const Plane* planes, float w, kernels::UniformTexels& run) const {
+  // One colour over the rectangle: its planes are flat (a pixel always reads its diffuse
+  // colour, see Init).
+  float at[kAttributeCount] = {}, flat[kAttributeCount] = {};
+  for (int c = kDiffuseR; c <= kDiffuseA; ++c) {
+    if (planes[c].dx != 0.0f || planes[c].dy != 0.0f) return false;
+    at[c] = planes[c].at;
+  }
+  return UniformTexelsOf(ColorOf(at, flat, w, true), run);
+}
+
+bool PixelPipeline::TapSource(kernels::TexelSource& source) const {
+  const AffineSetup& a = affine_;
+  if (!SimpleAffine() || stages_.CoordSet(0) < 0 || !a.vectorTexels || !simpleLinear_ || depthTest_ || s_->alphaTest)
+    return false;
+  if (a.blend != kernels::BlendKind::kOver || a.combine.towardFactor || s_->target.format != TargetFormat::k32 ||
+      s_->target.work)
+    return false;
+  if (s_->samplers[0].addressU != kClamp || s_->samplers[0].addressV != kClamp) return false;
+  if (a.source.format != kernels::TexelFormat::kArgb32 && a.source.format != kernels::TexelFormat::kXrgb32) return false;
+  source = a.source;
+  return true;
+}
+
 int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float refY, const Plane* planes,
                              float w) const {
   const AffineSetup& a = affine_;
   const int set = stages_.CoordSet(0);
   if (set < 0 || !a.rowTexels || depthTest_) return 0;
-  // One colour over the rectangle: its planes are flat (a pixel always reads its diffuse
-  // colour, see Init).
-  float at[kAttributeCount] = {}, flat[kAttributeCount] = {};
-  for (int c = kDiffuseR; c <= kDiffuseA; ++c) {
-    if (planes[c].dx != 0.0f || planes[c].dy != 0.0f) return 0;
-    at[c] = planes[c].at;
-  }
   kernels::UniformTexels run;
-  if (!UniformTexelsOf(ColorOf(at, flat, w, true), run)) return 0;
+  if (!RectTexels(planes, w, run)) return 0;
   const Plane& pu = planes[kTex0U + 2 * set];
   const Plane& pv = planes[kTex0V + 2 * set];
   const kernels::RectWalk walk{pu.at, pu.dx, pu.dy, pv.at, pv.dx, pv.dy, static_cast<float>(x0) - refX, refY, w};

@@ -151,6 +151,30 @@ struct RectWalk {
   float fx, refY, w;
 };
 
+// A blur of stacked taps (tap_stack.h) is a sum of texel rows filtered across, weighted.
+// The filter across one texel row: pixel i blends the texels of columns left[i] and right[i]
+// (inside the level) by weight[i] (0..256) into four 16-bit words (B, G, R, A) of the texels'
+// bytes times 256. steady: every pixel i reads columns left[0] + i and left[0] + i + 1 with
+// weight[0].
+struct TapColumns {
+  const std::int32_t* left;
+  const std::int32_t* right;
+  const std::uint16_t* weight;
+  bool steady;
+};
+// One filtered row of a sum and its weights, one per channel (B, G, R, A) in 1/65536.
+struct TapTerm {
+  const std::uint16_t* row;
+  std::uint16_t coef[4];
+};
+// What the sum adds besides: the target's own pixel times dest (1/65536 per channel) and a
+// constant (in 1/256 of a byte per channel); without keepAlpha the target's alpha stays opaque.
+struct TapFinish {
+  std::uint16_t dest[4];
+  std::uint16_t constant[4];
+  bool keepAlpha;
+};
+
 // The arrays a kernel reads or writes hold kRun entries: kernels read and write them in whole
 // vectors, past n up to the next multiple of the vector width (the caller's values there are
 // padding). Only the target row is touched in [0, n) exactly.
@@ -210,6 +234,12 @@ struct SpanKernels {
   // False, with nothing drawn, when a pixel's filter reads past the level's edges.
   bool (*blendFilteredRun)(const TexelSource& source, const TexelWalk& walk, int first, int n,
                            const UniformTexels& run, std::uint32_t* row);
+  // The filter across row y of a 32-bit level for n pixels (see TapColumns) into out (4 * n
+  // words, and room for a vector more).
+  void (*filterTapRow)(const TexelSource& source, int y, const TapColumns& columns, int n, std::uint16_t* out);
+  // n pixels of row: each channel the sum of the terms' rows times their weights (rounded
+  // down each), plus the pixel's own times finish.dest and finish.constant, rounded to a byte.
+  void (*sumTapRows)(const TapTerm* terms, int count, const TapFinish& finish, int n, std::uint32_t* row);
 };
 
 const SpanKernels& Sse2SpanKernels();
