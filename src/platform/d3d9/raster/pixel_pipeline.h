@@ -119,8 +119,12 @@ class PixelPipeline {
   bool srcColor_ = false, invDestColor_ = false;  // ZERO / SRCCOLOR, ZERO / INVDESTCOLOR
   bool subtract_ = false;  // SRCALPHA / ONE under REVSUBTRACT (alpha alike or ZERO / DESTALPHA)
   bool srcColorSeparate_ = false;  // ZERO / SRCCOLOR, its alpha by INVSRCALPHA / ONE (the multiply preset)
+  bool premultiplied_ = false;  // ONE / INVSRCALPHA
+  bool overAlphaOne_ = false;   // SRCALPHA / INVSRCALPHA, its alpha by ONE / INVSRCALPHA
   // The blends written on the colour rounded to bytes (WritePacked).
-  bool PackedBlend() const { return invSrcColor_ || oneOne_ || srcColor_ || invDestColor_ || srcColorSeparate_; }
+  bool PackedBlend() const {
+    return invSrcColor_ || oneOne_ || srcColor_ || invDestColor_ || srcColorSeparate_ || premultiplied_ || overAlphaOne_;
+  }
   int active_[kAttributeCount] = {};
   bool simple_ = false;
   int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant

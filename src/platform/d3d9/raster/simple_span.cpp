@@ -87,6 +87,8 @@ void PixelPipeline::InitAffineSpans() {
             : srcColor_    ? kernels::BlendKind::kSrcColor
             : srcColorSeparate_ ? kernels::BlendKind::kSrcColorSeparate
             : invDestColor_ ? kernels::BlendKind::kInvDestColor
+            : premultiplied_ ? kernels::BlendKind::kPremultiplied
+            : overAlphaOne_ ? kernels::BlendKind::kOverAlphaOne
             : subtract_ ? (s_->separateAlpha ? kernels::BlendKind::kSubtractSeparate : kernels::BlendKind::kSubtract)
                            : kernels::BlendKind::kOpaque;
   // What a run of one colour over texels read one for one keeps from the draw (ReduceCombine

@@ -56,11 +56,13 @@ inline CombineOp SkipWhite(CombineOp op, const int args[2], const bool white[3])
 // Opaque, "source over" (SRCALPHA / INVSRCALPHA), additive (SRCALPHA / ONE), ZERO / INVSRCCOLOR,
 // ONE / ONE, ZERO / SRCCOLOR (kSrcColorSeparate: its alpha by INVSRCALPHA / ONE, the multiply
 // preset), ZERO / INVDESTCOLOR, and the subtractive SRCALPHA / ONE under REVSUBTRACT
-// (kSubtractSeparate: its alpha by ZERO / DESTALPHA under REVSUBTRACT), each rounded as
+// (kSubtractSeparate: its alpha by ZERO / DESTALPHA under REVSUBTRACT), ONE / INVSRCALPHA (a
+// premultiplied picture over, kPremultiplied) and "source over" with its alpha by ONE /
+// INVSRCALPHA (pictures gathered into a transparent one, kOverAlphaOne), each rounded as
 // packed_texels.h has it.
 enum class BlendKind : int {
   kOpaque, kOver, kAdd, kInvSrcColor, kOneOne, kSrcColor, kInvDestColor, kSubtract, kSubtractSeparate,
-  kSrcColorSeparate
+  kSrcColorSeparate, kPremultiplied, kOverAlphaOne
 };
 
 // What the passes of an affine span after its texels keep from the draw and the span: the

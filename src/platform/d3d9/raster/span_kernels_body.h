@@ -163,6 +163,8 @@ __attribute__((always_inline)) inline auto WithBlend(BlendKind kind, const Run& 
     case BlendKind::kSubtract: return run.template operator()<BlendKind::kSubtract>();
     case BlendKind::kSubtractSeparate: return run.template operator()<BlendKind::kSubtractSeparate>();
     case BlendKind::kSrcColorSeparate: return run.template operator()<BlendKind::kSrcColorSeparate>();
+    case BlendKind::kPremultiplied: return run.template operator()<BlendKind::kPremultiplied>();
+    case BlendKind::kOverAlphaOne: return run.template operator()<BlendKind::kOverAlphaOne>();
   }
   return run.template operator()<BlendKind::kOpaque>();
 }
@@ -829,6 +831,26 @@ inline U32 Add(U32 dst, U32 src, bool keepAlpha) {
 
 inline U32 Opaque(U32 src, bool keepAlpha) { return keepAlpha ? src : src | 0xFF000000u; }
 
+// ONE / INVSRCALPHA: a premultiplied source plus the destination times one minus its alpha,
+// saturating, every channel.
+inline U32 Premultiplied(U32 dst, U32 src, bool keepAlpha) {
+  Words sum = Widen(src) + Mul8(Widen(dst), 255 - Widen(AlphaInEveryChannel(src)));
+  sum = sum > 255 ? Words{} + 255 : sum;
+  const U32 out = Narrow(sum);
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// "Source over" on the colour; the alpha by ONE / INVSRCALPHA (the coverage of what lies on a
+// transparent picture adds up as a premultiplied picture's does).
+inline U32 OverAlphaOne(U32 dst, U32 src, bool keepAlpha) {
+  const U32 rgb = Over(dst, src, false) & 0x00FFFFFFu;
+  if (!keepAlpha) return rgb | 0xFF000000u;
+  const Words a = Widen(src >> 24);
+  Words sum = a + Mul8(Widen(dst >> 24), 255 - a);
+  sum = sum > 255 ? Words{} + 255 : sum;
+  return rgb | (Narrow(sum) << 24);
+}
+
 // ZERO / INVSRCCOLOR: the destination times one minus the source, every channel (text shadows
 // and masks darken through it).
 inline U32 InvSrcColor(U32 dst, U32 src, bool keepAlpha) {
@@ -878,7 +900,9 @@ inline U32 Subtract(U32 dst, U32 src, bool separate, bool keepAlpha) {
 }
 
 // Whether a source of alpha 0 leaves the destination as it is.
-constexpr bool ClearKeeps(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAdd; }
+constexpr bool ClearKeeps(BlendKind kind) {
+  return kind == BlendKind::kOver || kind == BlendKind::kAdd || kind == BlendKind::kOverAlphaOne;
+}
 
 // The first count pixels of a vector from p, and back; the row may end after them.
 // With AVX2 the lanes past count are masked off in the one instruction (no branches on count).
@@ -922,6 +946,10 @@ inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
     return InvDestColor(dst, keepAlpha);
   } else if constexpr (kKind == BlendKind::kSubtract || kKind == BlendKind::kSubtractSeparate) {
     return Subtract(dst, src, kKind == BlendKind::kSubtractSeparate, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kPremultiplied) {
+    return Premultiplied(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kOverAlphaOne) {
+    return OverAlphaOne(dst, src, keepAlpha);
   } else {
     return Opaque(src, keepAlpha);
   }
