@@ -220,6 +220,8 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   // One colour through the bilinear filter along a row (stretched or shifted pictures, soft
   // backdrops): every pass at once for each run the filter reads inside the level.
   const bool filtered = uniform && simpleLinear_ && walk.dv == 0.0f;
+  // The same through a turned picture (the parts of a character model).
+  const bool turned = uniform && simpleLinear_ && walk.dv != 0.0f && a.vectorTexels;
 
   std::uint32_t colors[kRun], texels[kRun];
   std::uint8_t missing[kRun];
@@ -243,6 +245,7 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
     const int n = std::min(kRun, x1 - from + 1);
     const int first = from - x0;
     if (filtered && k.blendFilteredRun(a.source, walk, first, n, run, row + from)) continue;
+    if (turned && k.blendAffineRun(a.source, walk, first, n, run, row + from)) continue;
     if (sampler) {
       // A picture tiled under wrap addressing reads whole stretches of its rows.
       const bool tiled = a.vectorTexels && vectorMip_ && k.fetchWrappedRow(mip_, walk, first, n, texels);

@@ -236,6 +236,10 @@ struct SpanKernels {
   // False, with nothing drawn, when a pixel's filter reads past the level's edges.
   bool (*blendFilteredRun)(const TexelSource& source, const TexelWalk& walk, int first, int n,
                            const UniformTexels& run, std::uint32_t* row);
+  // The same for a run whose walk goes in any direction through the bilinear filter (a turned
+  // picture): false, with nothing drawn, when a pixel's footprint leaves the level.
+  bool (*blendAffineRun)(const TexelSource& source, const TexelWalk& walk, int first, int n, const UniformTexels& run,
+                         std::uint32_t* row);
   // The filter across row y of a 32-bit level for n pixels (see TapColumns) into out (4 * n
   // words, and room for a vector more).
   void (*filterTapRow)(const TexelSource& source, int y, const TapColumns& columns, int n, std::uint16_t* out);

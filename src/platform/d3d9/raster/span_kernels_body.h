@@ -517,6 +517,9 @@ __attribute__((always_inline)) inline U32 BlendAcrossInPlace(const __m128i* pair
 // rounding of the step moves a coordinate by at most 2^-14 texel, far below the filter's
 // 1/256 weights, and the columns a run reaches stay well inside 32 bits.
 constexpr int kFractionBits = 21;
+
+// llround for values well inside 32 bits, without the library call (half away from zero).
+inline std::int32_t RoundToInt32(double x) { return static_cast<std::int32_t>(x < 0.0 ? x - 0.5 : x + 0.5); }
 constexpr double kFixedOne = 1 << kFractionBits;
 
 // A run of pixels along one row of the level (v the same for every pixel) in fixed point: its
@@ -543,8 +546,8 @@ inline bool RowRunOf(const TexelSource& s, const TexelWalk& walk, int first, int
   const double reach = std::abs(step) * (n + kLanes);
   if (!(reach < kMostColumns - 2) || !(std::abs(start) < 1.0e8)) return false;
   const double base = std::floor(step < 0.0 ? start + step * (n - 1) : start);
-  r.fixedStart = static_cast<std::int32_t>(std::llround((start - base) * kFixedOne));
-  r.fixedStep = static_cast<std::int32_t>(std::llround(step * kFixedOne));
+  r.fixedStart = RoundToInt32((start - base) * kFixedOne);
+  r.fixedStep = RoundToInt32(step * kFixedOne);
   const std::int32_t ends[2] = {r.fixedStart >> kFractionBits, (r.fixedStart + (n - 1) * r.fixedStep) >> kFractionBits};
   r.baseColumn = static_cast<int>(base);
   r.first = r.baseColumn + std::min(ends[0], ends[1]);
@@ -655,10 +658,10 @@ int FetchAffinePart(const TexelSource& s, const TexelWalk& walk, int first, int 
     return n;
   }
   const double baseU = std::floor(u0), baseV = std::floor(v0);
-  const std::int32_t startU = static_cast<std::int32_t>(std::llround((u0 - baseU) * kFixedOne));
-  const std::int32_t startV = static_cast<std::int32_t>(std::llround((v0 - baseV) * kFixedOne));
-  const std::int32_t stepU = static_cast<std::int32_t>(std::llround(du * kFixedOne));
-  const std::int32_t stepV = static_cast<std::int32_t>(std::llround(dv * kFixedOne));
+  const std::int32_t startU = RoundToInt32((u0 - baseU) * kFixedOne);
+  const std::int32_t startV = RoundToInt32((v0 - baseV) * kFixedOne);
+  const std::int32_t stepU = RoundToInt32(du * kFixedOne);
+  const std::int32_t stepV = RoundToInt32(dv * kFixedOne);
   const I32 fractionMask = I32{} + ((1 << kFractionBits) - 1), half = I32{} + (1 << (kFractionBits - 9));
   // Columns and rows relative to the bases; those whose footprint lies in the level are inside.
   const I32 lowColumn = I32{} - static_cast<std::int32_t>(baseU), highColumn = I32{} + (s.width - 2 - static_cast<std::int32_t>(baseU));
@@ -2106,10 +2109,25 @@ void SumTapRows(const TapTerm* terms, int count, const TapFinish& f, int n, std:
   for (; i < n; ++i) row[i] = SumTapPixel(terms, count, f, i, row[i]);
 }
 
+bool BlendAffineRun(const TexelSource& s, const TexelWalk& walk, int first, int n, const UniformTexels& run,
+                    std::uint32_t* row) {
+  if (n <= 0 || n > kRun) return false;
+  alignas(32) std::uint32_t texels[kRun + kLanes];
+  alignas(32) std::uint8_t missing[kRun + kLanes];
+  int absent = 0;
+  if (!FetchAffine(s, walk, first, n, texels, missing, absent) || absent > 0) return false;
+  const TexelSource filtered{reinterpret_cast<const std::uint8_t*>(texels), n, 1, 0, TexelFormat::kArgb32};
+  const auto rowOf = [](int, int& x, int& y) {
+    x = y = 0;
+    return true;
+  };
+  return BlendTexelRows(filtered, rowOf, 1, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
+}
+
 constexpr SpanKernels kKernels = {&FetchPoint,     &FetchLinear, &FetchMissing,     &FetchWrappedRow,
                                   &StepColor,      &CombineSources, &ShadeSpan,     &PerspectiveSpans,
-                                  &BlendTexelRow,  &BlendTexelRect, &BlendFilteredRun, &FilterTapRow,
-                                  &SumTapRows};
+                                  &BlendTexelRow,  &BlendTexelRect, &BlendFilteredRun, &BlendAffineRun,
+                                  &FilterTapRow,   &SumTapRows};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels
