@@ -158,11 +158,21 @@ struct RectWalk {
 // (inside the level) by weight[i] (0..256) into four 16-bit words (B, G, R, A) of the texels'
 // bytes times 256. steady: every pixel i reads columns left[0] + i and left[0] + i + 1 with
 // weight[0].
+// blocks, when given: for each four pixels from the first, the texels they read picked out of
+// the eight from column base on (picked; else read one by one): pick[k] the left texels of the
+// four, pick[4 + k] the right ones, and each pixel's weights repeated over its four channels.
+struct alignas(32) TapBlock {
+  std::int32_t pick[8];
+  std::uint16_t left[16], right[16];
+  std::int32_t base;
+  bool picked;
+};
 struct TapColumns {
   const std::int32_t* left;
   const std::int32_t* right;
   const std::uint16_t* weight;
   bool steady;
+  const TapBlock* blocks = nullptr;
 };
 // One filtered row of a sum and its weights, one per channel (B, G, R, A) in 1/65536.
 struct TapTerm {

@@ -1990,6 +1990,18 @@ void FilterTapRow(const TexelSource& s, int y, const TapColumns& columns, int n,
   } else {
     const __m256i k256 = _mm256_set1_epi16(256);
     for (; i + 4 <= n; i += 4) {
+      if (columns.blocks && columns.blocks[i / 4].picked) {
+        const TapBlock& block = columns.blocks[i / 4];
+        const __m256i both = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + block.base)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(block.pick)));
+        const __m256i a = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(both));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(both, 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_load_si256(reinterpret_cast<const __m256i*>(block.left))),
+                                             _mm256_mullo_epi16(b, _mm256_load_si256(reinterpret_cast<const __m256i*>(block.right)))));
+        continue;
+      }
       const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.left + i));
       const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.right + i));
       // Four pixels' columns within eight texels from the first one's (a picture drawn at most a

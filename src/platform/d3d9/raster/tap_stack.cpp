@@ -48,21 +48,27 @@ std::vector<int> TapCuts(const Chunk& chunk, int low, int high, bool columns) {
   return cuts;
 }
 
-// Filtered rows kept for the rows of a band that follow (each thread its own).
+// Filtered rows kept for the rows of a band that follow (each thread its own): each group's in
+// a ring of `ring` slots by row number, the ring longer than the rows one row of the sum reads,
+// so that no two rows read together share a slot.
 struct FilteredTapRows {
   struct Slot {
-    int group = -1, row = -1, lastUsed = -1;
+    int row = -1;
     std::uint16_t* words = nullptr;
   };
   std::vector<std::uint16_t> memory;
   std::vector<Slot> slots;
+  int ring = 1;
 
-  void Reset(int slotCount, int pixels) {
+  void Reset(int groups, int ringSize, int pixels) {
+    ring = ringSize;
     const std::size_t rowWords = 4 * static_cast<std::size_t>(pixels) + 64;  // room for a vector past the row
-    if (memory.size() < slotCount * rowWords) memory.resize(slotCount * rowWords);
-    slots.assign(static_cast<std::size_t>(slotCount), Slot{});
-    for (std::size_t i = 0; i < slots.size(); ++i) slots[i].words = memory.data() + i * rowWords;
+    const std::size_t count = static_cast<std::size_t>(groups) * static_cast<std::size_t>(ring);
+    if (memory.size() < count * rowWords) memory.resize(count * rowWords);
+    slots.assign(count, Slot{});
+    for (std::size_t i = 0; i < count; ++i) slots[i].words = memory.data() + i * rowWords;
   }
+  Slot& At(int group, int row) { return slots[static_cast<std::size_t>(group * ring + (row & (ring - 1)))]; }
 };
 
 FilteredTapRows& TapBandRows() {
@@ -132,6 +138,13 @@ bool TapStack::SetTaps(const PixelPipeline& pixels, const Chunk& chunk) {
   xs_ = TapCuts(chunk, reach_.x0, reach_.x1, true);
   ys_ = TapCuts(chunk, reach_.y0, reach_.y1, false);
   if ((xs_.size() - 1) * (ys_.size() - 1) > kMostTapCells) return false;
+  // The taps read rows at most this far apart in one row of the sum (they step down alike).
+  double low = taps_[0].v0, high = taps_[0].v0;
+  for (const Tap& tap : taps_) low = std::min(low, tap.v0), high = std::max(high, tap.v0);
+  const double apart = high - low;
+  if (!(apart < 256.0)) return false;
+  ring_ = 1;
+  while (ring_ < static_cast<int>(apart) + 4) ring_ *= 2;
   groups_.assign(groupStarts.size(), Columns{});
   for (std::size_t g = 0; g < groups_.size(); ++g) SetColumns(groups_[g], groupStarts[g], du);
   SetCells(chunk, runs);
@@ -186,6 +199,24 @@ void TapStack::SetColumns(Columns& columns, const double u0, const double du) co
     columns.weight[k] = static_cast<std::uint16_t>(weight);
     columns.steady = columns.steady && whole >= 0 && whole + 1 <= last && whole == columns.left[0] + i &&
                      weight == columns.weight[0];
+  }
+  // Four pixels at a time, their texels picked out of the eight from the first one's left texel.
+  columns.blocks.assign(static_cast<std::size_t>(n / 4), kernels::TapBlock{});
+  for (std::size_t b = 0; b < columns.blocks.size(); ++b) {
+    kernels::TapBlock& block = columns.blocks[b];
+    const std::size_t first = 4 * b;
+    block.base = columns.left[first];
+    block.picked = block.base + 8 <= source_.width;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::int32_t left = columns.left[first + k] - block.base, right = columns.right[first + k] - block.base;
+      block.picked = block.picked && left >= 0 && left < 8 && right >= 0 && right < 8;
+      block.pick[k] = left;
+      block.pick[4 + k] = right;
+      for (int c = 0; c < 4; ++c) {
+        block.right[4 * k + static_cast<std::size_t>(c)] = columns.weight[first + k];
+        block.left[4 * k + static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(256 - columns.weight[first + k]);
+      }
+    }
   }
 }
 
@@ -245,7 +276,7 @@ void TapStack::DrawBand(const PixelPipeline& pixels, int y0, int y1) const {
   const int n = reach_.x1 - reach_.x0 + 1;
   const std::size_t columns = xs_.size() - 1;
   FilteredTapRows& kept = TapBandRows();
-  kept.Reset(static_cast<int>(4 * taps_.size() + 8), n);
+  kept.Reset(static_cast<int>(groups_.size()), ring_, n);
   const ColorTarget& target = pixels.Target();
   std::vector<RowTerm> terms, next;
   std::vector<CellSum> sums;
@@ -269,26 +300,18 @@ void TapStack::DrawBand(const PixelPipeline& pixels, int y0, int y1) const {
       WeighCells(cellRow, terms, sums);
       weighedRow = cellRow;
     }
-    // The filtered rows they read: kept from the rows before, or filtered now into the slot
-    // used longest ago (never one this row reads).
-    for (FilteredTapRows::Slot& slot : kept.slots)
-      if (std::any_of(terms.begin(), terms.end(), [&](const RowTerm& e) { return e.group == slot.group && e.row == slot.row; }))
-        slot.lastUsed = y;
+    // The filtered rows they read: kept from the rows before, or filtered now.
     filtered.clear();
     for (const RowTerm& term : terms) {
-      auto slot = std::find_if(kept.slots.begin(), kept.slots.end(), [&](const FilteredTapRows::Slot& s) {
-        return s.group == term.group && s.row == term.row;
-      });
-      if (slot == kept.slots.end()) {
-        slot = std::min_element(kept.slots.begin(), kept.slots.end(), [](const FilteredTapRows::Slot& a, const FilteredTapRows::Slot& b) {
-          return a.lastUsed < b.lastUsed;
-        });
+      FilteredTapRows::Slot& slot = kept.At(term.group, term.row);
+      if (slot.row != term.row) {
         const Columns& across = groups_[static_cast<std::size_t>(term.group)];
-        k.filterTapRow(source_, term.row, {across.left.data(), across.right.data(), across.weight.data(), across.steady},
-                       n, slot->words);
-        *slot = {term.group, term.row, y, slot->words};
+        k.filterTapRow(source_, term.row,
+                       {across.left.data(), across.right.data(), across.weight.data(), across.steady, across.blocks.data()},
+                       n, slot.words);
+        slot.row = term.row;
       }
-      filtered.push_back(slot->words);
+      filtered.push_back(slot.words);
     }
     // Each cell of the row: the terms weighted by the taps that cover it.
     auto* const row = reinterpret_cast<std::uint32_t*>(target.bits + static_cast<std::ptrdiff_t>(y) * target.pitch);

@@ -48,6 +48,7 @@ class TapStack {
   struct Columns {
     std::vector<std::int32_t> left, right;
     std::vector<std::uint16_t> weight;
+    std::vector<kernels::TapBlock> blocks;
     bool steady = false;
   };
   // One filtered row of a row's sum (its group's filter across texel row `row`), the taps that
@@ -77,6 +78,7 @@ class TapStack {
   std::vector<int> xs_, ys_;
   std::vector<Weights> cells_;
   kernels::TexelSource source_{};
+  int ring_ = 1;  // filtered rows kept per group: a power of two beyond the rows one row reads
   bool keepAlpha_ = false;
 };
 
