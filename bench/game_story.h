@@ -98,6 +98,8 @@ class GameStory {
   }
 
   bool ok() const { return ok_; }
+  // The program folder the story runs from.
+  const std::filesystem::path& folder() const { return folder_; }
 
   // One frame of the game's frame loop, 1/60 s after the last; answers what it was.
   FrameKind Frame() {

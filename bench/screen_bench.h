@@ -44,39 +44,69 @@ inline IDirect3DTexture9* MakeScreenPicture(IDirect3DDevice9Ex* device) {
   return texture;
 }
 
-// Times one blended full-screen quad showing the picture.
-inline void TimeFullScreenQuad(benchmark::State& state, IDirect3DDevice9Ex* device,
-                               Picture picture = Picture::kOneToOne) {
-  const menu2::texture_ptr frame = menu2::GetFramePicture(0);
-  IDirect3DTexture9* const screen = picture == Picture::kOneToOne ? MakeScreenPicture(device) : nullptr;
-  IDirect3DTexture9* const texture = picture == Picture::kOneToOne ? screen : (frame ? frame->Plain() : nullptr);
-  if (!texture) {
-    state.SkipWithError("no picture to draw");
-    return;
+// One blended full-screen quad showing the picture, drawn as a scene of its own.
+class FullScreenQuad {
+ public:
+  explicit FullScreenQuad(IDirect3DDevice9Ex* device, const Picture picture = Picture::kOneToOne)
+      : device_(device), frame_(menu2::GetFramePicture(0)) {
+    screen_ = picture == Picture::kOneToOne ? MakeScreenPicture(device) : nullptr;
+    texture_ = picture == Picture::kOneToOne ? screen_ : (frame_ ? frame_->Plain() : nullptr);
+    const float u = picture == Picture::kOneToOne ? 1.0f : 40.0f, v = picture == Picture::kOneToOne ? 1.0f : 22.5f;
+    quad_[0] = {-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0};
+    quad_[1] = {1279.5f, -0.5f, 0, 1, 0xFFFFFFFF, u, 0};
+    quad_[2] = {1279.5f, 719.5f, 0, 1, 0xFFFFFFFF, u, v};
+    quad_[3] = {-0.5f, 719.5f, 0, 1, 0xFFFFFFFF, 0, v};
   }
+  ~FullScreenQuad() {
+    device_->SetTexture(0, nullptr);
+    if (screen_) screen_->Release();
+  }
+  FullScreenQuad(const FullScreenQuad&) = delete;
+  FullScreenQuad& operator=(const FullScreenQuad&) = delete;
+
+  bool ok() const { return texture_ != nullptr; }
+
+  // The scene of the quad, its states set first (carried out when the next scene begins).
+  void Draw() {
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device_->SetTexture(0, texture_);
+    device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device_->BeginScene();
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad_, sizeof(vertex_t));
+    device_->EndScene();
+  }
+
+ private:
   struct vertex_t {
     float x, y, z, rhw;
     D3DCOLOR color;
     float u, v;
   };
-  const float u = picture == Picture::kOneToOne ? 1.0f : 40.0f, v = picture == Picture::kOneToOne ? 1.0f : 22.5f;
-  const vertex_t quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
-                            {1279.5f, -0.5f, 0, 1, 0xFFFFFFFF, u, 0},
-                            {1279.5f, 719.5f, 0, 1, 0xFFFFFFFF, u, v},
-                            {-0.5f, 719.5f, 0, 1, 0xFFFFFFFF, 0, v}};
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetTexture(0, texture);
-  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-  for (auto _ : state) {
-    device->BeginScene();
-    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(vertex_t));
-    device->EndScene();
+  IDirect3DDevice9Ex* device_;
+  menu2::texture_ptr frame_;
+  IDirect3DTexture9* screen_ = nullptr;
+  IDirect3DTexture9* texture_ = nullptr;
+  vertex_t quad_[4];
+};
+
+// Times one blended full-screen quad showing the picture.
+inline void TimeFullScreenQuad(benchmark::State& state, IDirect3DDevice9Ex* device,
+                               Picture picture = Picture::kOneToOne) {
+  FullScreenQuad quad(device, picture);
+  if (!quad.ok()) {
+    state.SkipWithError("no picture to draw");
+    return;
   }
-  device->SetTexture(0, nullptr);
-  if (screen) screen->Release();
+  for (auto _ : state) quad.Draw();
+}
+
+// Carries out every draw recorded so far: a scene that begins carries out the last one's.
+inline void CarryOutDraws(IDirect3DDevice9Ex* device) {
+  device->BeginScene();
+  device->EndScene();
 }
 
 }  // namespace screen_bench

@@ -1,18 +1,23 @@
-// The load menu as the player meets it, 1280 x 720 on the software device: the first page of
-// ten used slots, each with its thumbnail, over the "SystemMenu" process's backdrop of the frozen
-// screen; beside the shipped story frame (game_story.h) in the same run. The argument is the
-// rasteriser's thread count (0: every processor the process may use).
+// The load menu as the player meets it, 1280 x 720 on the software device: the shipped story
+// frame (game_story.h) runs, and the "SystemMenu" process opens the load menu over it, its first
+// page of ten used slots, each with the thumbnail the game saves (the story frame shrunk to the
+// save snapshot's size), over the backdrop of the frozen screen. Every frame is one of the game's
+// frame loop. Each iteration draws a block of story frames and a block of frames of the open
+// menu (the menu opened before its block and closed after it; the first frame of each block is
+// not timed), so that both are measured in the same run; "page/story" is the menu frame over
+// the story frame. The argument is the rasteriser's thread count (0: every processor the process
+// may use).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/shell_state.h"
-#include "device/input/input_state.h"
+#include "device/d3d/texture.h"
 #include "frontend/menus/save_load_menu.h"
+#include "frontend/menus/toplevel_menu.h"
 #include "frontend/menus/toplevel_process.h"
-#include "gui/widget_registry_frame.h"
 #include "platform/d3d9/raster/state.h"
 #include "script/save/save_image.h"
 #include "script/save/slot_files.h"
@@ -41,70 +46,57 @@ class bench_load_menu_t : public frontend::save_load_menu_t {
   }
 };
 
-// The program's menu pictures and the harbour in a program folder of its own, ten saves whose
-// thumbnails the thumbnail writer made from the harbour, and the open load menu.
-class LoadMenuScene {
+// The shipped story with the program's menu pictures beside it and ten saves of its frame.
+class MenuOverStory {
  public:
-  LoadMenuScene() {
-    folder_ = bench_scratch::ScratchFolder("zerin-slot-menu-bench");
+  MenuOverStory() {
+    if (!game_.ok()) return;
     const std::filesystem::path built(ZERIN_BENCH_BUILD);
-    std::vector<std::string> files = {"data/mainFrame.dat", "bmp/visual/harbour.png"};
+    std::vector<std::string> files = {"data/mainFrame.dat"};
     for (int i = 0; i < 6; ++i) files.push_back("bmp/frame" + std::to_string(i) + ".png");
     for (const char* name : {"load", "quick", "new", "bin", "thumbnail_empty"}) files.push_back(std::string("bmp/") + name + ".png");
     for (const std::string& file : files) {
-      std::filesystem::create_directories((folder_ / file).parent_path());
-      std::filesystem::copy_file(built / file, folder_ / file, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::create_directories((game_.folder() / file).parent_path());
+      std::filesystem::copy_file(built / file, game_.folder() / file, std::filesystem::copy_options::overwrite_existing);
     }
-    files::test::SetProgramFolder(test_support::U16Path(folder_) + u"/");
-    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
-    ShellGlobals().EnableImageCache = 0;
-    ok_ = OpenDevice() && GdiplusStartupShared() && DIApplication::Initialize() == S_OK;
-    device_ = GetD3DDevice();
-    if (!ok_) return;
-    GetD3DApplication()->view_rect = {0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
-    SetClientSize(kWidth, kHeight);
+    game_.TypeThePage();
     ok_ = WriteSaves();
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF406080, 1.0f, 0);
-    menu_ = std::make_shared<bench_load_menu_t>();
-    menu_->build(nullptr);
-    frontend::open_toplevel_menu(menu_);
-    ok_ = ok_ && menu_->current_page == 0 && frontend::get_toplevel()->backdrop;
   }
 
-  ~LoadMenuScene() {
-    menu_.reset();
-    frontend::close_all_toplevel_menus();
-    D3DFont::ReleaseAll();
-    GdiplusShutdownShared();
-    DIApplication::Release();
-    D3DApplication::Destroy();
+  ~MenuOverStory() {
+    CloseMenu();
     script::file_number_base = 1;
     script::slot_table_valid() = false;
-    files::test::SetProgramFolder(u"");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   bool ok() const { return ok_; }
 
-  void Frame() {
-    gui::AdvanceWidgetRegistry(1.0 / 60.0);
-    device_->BeginScene();
-    if (frontend::toplevel_t* const process = frontend::get_toplevel().get()) process->draw();
-    gui::DrawWidgetRegistry();
-    device_->EndScene();
-    device_->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+  void OpenMenu() {
+    menu_ = std::make_shared<bench_load_menu_t>();
+    menu_->build(nullptr);
+    frontend::open_toplevel_menu(menu_);
   }
-
-  double FillSeconds() { return FullScreenClearSeconds(device_); }
+  bool MenuShowsTheFirstPage() const { return menu_ && menu_->current_page == 0 && frontend::get_toplevel()->backdrop; }
+  void CloseMenu() {
+    frontend::close_all_toplevel_menus();
+    menu_.reset();
+  }
+  void Frame() { game_.Frame(); }
 
  private:
-  // Ten saves of the first page, each with a thumbnail of the harbour.
+  // Ten saves of the first page, each with the story frame shrunk to the snapshot's size as the
+  // game saves it.
   bool WriteSaves() {
-    D3DTexture* harbour = nullptr;
-    const std::u16string picture = test_support::U16Path(folder_ / "bmp/visual/harbour.png");
-    if (FAILED(D3D_LoadTexture(picture.c_str(), &harbour, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED))) return false;
-    bool written = true;
+    IDirect3DDevice9Ex* const device = GetD3DDevice();
+    D3DTexture* thumbnail = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* level = nullptr;
+    bool written = SUCCEEDED(D3D_CreateTexture(&thumbnail, 256, 144, D3DUSAGE_RENDERTARGET, D3DFMT_X1R5G5B5, D3DPOOL_DEFAULT)) &&
+                   thumbnail && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
+                   SUCCEEDED(thumbnail->Plain()->GetSurfaceLevel(0, &level)) &&
+                   SUCCEEDED(device->StretchRect(back, nullptr, level, nullptr, D3DTEXF_LINEAR));
+    if (level) level->Release();
+    if (back) back->Release();
     for (int slot = 0; slot < 10 && written; ++slot) {
       script::save_image_t image;
       image.header.type = script::kGameSaveType;
@@ -112,35 +104,52 @@ class LoadMenuScene {
       std::copy(title.begin(), title.end(), image.header.title.begin());
       image.data = {1, 2, 3, static_cast<std::uint8_t>(slot)};
       written = script::write_save_file(script::slot_save_path(slot).c_str(), image) &&
-                script::save_slot_thumbnail(slot, harbour, u"A light moved on the dark water.", false) == 0;
+                script::save_slot_thumbnail(slot, thumbnail, u"A light moved on the dark water.", false) == 0;
     }
-    harbour->Release();
+    if (thumbnail) thumbnail->Release();
     script::slot_table_valid() = false;
     return written;
   }
 
-  std::filesystem::path folder_;
+  GameStory game_;
   bool ok_ = false;
-  IDirect3DDevice9Ex* device_ = nullptr;
   std::shared_ptr<bench_load_menu_t> menu_;
 };
 
-void LoadMenuPageOfTenSaves(benchmark::State& state) {
+constexpr int kBlock = 8;  // timed frames of each kind an iteration
+
+void LoadMenuPageBesideTheStoryFrame(benchmark::State& state) {
   platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
-  LoadMenuScene scene;
+  MenuOverStory scene;
   if (!scene.ok()) {
-    state.SkipWithError("the load menu could not be set up");
+    state.SkipWithError("the story or the saves could not be set up");
     return;
   }
+  scene.OpenMenu();
   scene.Frame();  // the layout settles and the glyphs are made
-  const double fill = scene.FillSeconds();
-  const double frame = SecondsPerFrame(state, [&] { scene.Frame(); });
-  state.counters["fill_us"] = fill * 1e6;
-  state.counters["frame/fill"] = frame / fill;
+  if (!scene.MenuShowsTheFirstPage()) {
+    state.SkipWithError("the load menu did not open on its first page");
+    return;
+  }
+  scene.CloseMenu();
+  double story = 0.0, page = 0.0;
+  const auto block = [&](double& seconds) {
+    scene.Frame();  // not timed: the first frame after the menu opened or closed
+    const auto start = Clock::now();
+    for (int i = 0; i < kBlock; ++i) scene.Frame();
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    block(story);
+    scene.OpenMenu();
+    block(page);
+    scene.CloseMenu();
+  }
+  const double frames = static_cast<double>(state.iterations()) * kBlock;
+  state.counters["story_ms"] = story / frames * 1e3;
+  state.counters["page_ms"] = page / frames * 1e3;
+  state.counters["page/story"] = page / story;
 }
-BENCHMARK(LoadMenuPageOfTenSaves)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void ShippedStoryFrame(benchmark::State& state) { TimeShippedStoryFrame(state); }
-BENCHMARK(ShippedStoryFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadMenuPageBesideTheStoryFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

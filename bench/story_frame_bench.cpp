@@ -210,7 +210,8 @@ void SceneObjectsThroughTheSceneDraw(benchmark::State& state) {
 BENCHMARK(SceneObjectsThroughTheSceneDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The story frame with the project's model standing over the pictures, beside the same frame
-// without it (the model hidden by its opacity factor), in one run.
+// without it (the model hidden by its opacity factor), frame for frame in one run; the argument
+// is the thread count (0: every processor the process may use).
 void StoryFrameWithTheProjectModel(benchmark::State& state) {
   platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
   Story story;
@@ -254,7 +255,7 @@ void StoryFrameWithTheProjectModel(benchmark::State& state) {
   state.counters["with/without"] = with / without;
   script::ShutdownModelRuntime();
 }
-BENCHMARK(StoryFrameWithTheProjectModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StoryFrameWithTheProjectModel)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The shrink of the frame into the save snapshot as it was first made: the frame's draws carried
 // out first (a view of the back buffer), then every sampled texel through the float conversions.

@@ -8,6 +8,7 @@
 #include "device/d3d/shell_globals.h"
 #include "device/fonts/d3d_font.h"
 #include "frontend/menus/save_load_menu.h"
+#include "frontend/menus/slot_text_cache.h"
 #include "gui/menu2/menu/default_draw.h"
 #include "gui/menu2/base/device_states.h"
 #include "gui/menu2/menu/menu_item_helpers.h"
@@ -143,8 +144,11 @@ void save_load_menu_t::place_fields(slot_view_t& view) const {
   const float u = l.u, m = l.m;
   const float number_drop = layout_round(15 * u) - layout_round(12 * u);
   SIZE sizes[kFieldCount];
-  for (int field = 0; field < kFieldCount; ++field)
+  for (int field = 0; field < kFieldCount; ++field) {
     sizes[field] = Measure(field_fonts[field].get(), view.fields[field].text);
+    view.fields[field].width = static_cast<int>(sizes[field].cx);
+    view.fields[field].height = static_cast<int>(sizes[field].cy);
+  }
   const auto height = [&sizes](const int field) { return static_cast<float>(sizes[field].cy); };
   view.fields[kFieldNumber].x = m;
   view.fields[kFieldNumber].y = 2 * m - number_drop;
@@ -161,6 +165,7 @@ void save_load_menu_t::place_fields(slot_view_t& view) const {
 
 void save_load_menu_t::make_slot_view(menu2::CMenu2& grid, const int slot, const std::int16_t view_kind) {
   auto view = std::make_shared<slot_view_t>();
+  view->texts = std::make_shared<slot_text_cache_t>();
   view->slot = slot;
   view->kind = view_kind;
   const bool auto_in_range = slot >= script::kAutoSlotFirst && slot < script::kAutoSlotFirst + auto_slots;
@@ -242,10 +247,12 @@ void save_load_menu_t::draw_slot_view(const float x, const float y, const int st
     draw_picture(view.thumbnail.get(), x + l.thumb_x, y + l.thumb_y, l.thumb_w, l.thumb_h, state, alpha, brightness,
                  view.point_filter);
   }
+  // The texts: each field's colours, its place in whole pixels.
+  slot_text_look_t look;
+  const auto left = static_cast<int>(x), top = static_cast<int>(y);
   for (int field = 0; field < kFieldCount; ++field) {
     const slot_text_t& text = view.fields[field];
-    D3DFont* const font = field_fonts[field].get();
-    if (text.text.empty() || !font) continue;
+    if (text.text.empty() || !field_fonts[field]) continue;
     std::uint32_t colour = kFieldColours[field], outline = kFieldOutlines[field];
     if (override != 0) {
       if (override != kPlainColour) colour = override;
@@ -254,13 +261,29 @@ void save_load_menu_t::draw_slot_view(const float x, const float y, const int st
       colour = kDimmedText;
       outline = kDimmedOutline;
     }
-    const auto px = static_cast<int>(x + text.x), py = static_cast<int>(y + text.y);
-    if (outline != 0) {
-      DrawCopies(*font, px, py, text.text, kFarOutline, (((outline >> 24) / 3) << 24) | (outline & 0x00ffffff));
-      DrawCopies(*font, px, py, text.text, kNearOutline, outline);
-    }
-    DrawCopies(*font, px, py, text.text, kViewNoOffset, colour);
+    look.text[field] = text.text;
+    look.colour[field] = colour;
+    look.outline[field] = outline;
+    look.x[field] = static_cast<int>(x + text.x) - left;
+    look.y[field] = static_cast<int>(y + text.y) - top;
+    look.width[field] = text.width;
+    look.height[field] = text.height;
   }
+  const auto draw_texts = [&](const int dx, const int dy) {
+    for (int field = 0; field < kFieldCount; ++field) {
+      if (look.text[field].empty()) continue;
+      D3DFont& font = *field_fonts[field];
+      const int px = look.x[field] + dx, py = look.y[field] + dy;
+      if (const std::uint32_t outline = look.outline[field]; outline != 0) {
+        DrawCopies(font, px, py, look.text[field], kFarOutline, (((outline >> 24) / 3) << 24) | (outline & 0x00ffffff));
+        DrawCopies(font, px, py, look.text[field], kNearOutline, outline);
+      }
+      DrawCopies(font, px, py, look.text[field], kViewNoOffset, look.colour[field]);
+    }
+  };
+  // A slot in its place draws its texts from their picture; the dragged one (moving with the
+  // pointer) straight.
+  if (ghost || !view.texts || !view.texts->Draw(left, top, look, draw_texts)) draw_texts(left, top);
   if (view.icon) {
     const float w = static_cast<float>(view.icon->image_width) * l.s, h = static_cast<float>(view.icon->image_height) * l.s;
     draw_picture(view.icon.get(), x + l.icon_x, y + l.icon_bottom - h, w, h, state, 1.0f, 1.0f, false);

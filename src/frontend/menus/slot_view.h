@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "frontend/menus/save_load_layout.h"
@@ -23,7 +24,10 @@ inline constexpr std::int16_t kSlotNew = 5;
 struct slot_text_t {
   std::u16string text;
   float x = 0.0f, y = 0.0f;  // from the item's top-left corner
+  int width = 0, height = 0;  // measured in its font
 };
+
+class slot_text_cache_t;
 
 struct slot_view_t {
   bool has_data = false;
@@ -35,6 +39,7 @@ struct slot_view_t {
   bool point_filter = false;  // drawn with point filtering and without mipmaps
   menu2::texture_ptr icon;    // "quick" or "new"
   float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // x, y, width, height when last drawn
+  std::shared_ptr<slot_text_cache_t> texts;  // the picture of the texts as drawn last
 };
 
 // Text colours and outline colours of the five fields (0: no outline).

@@ -196,6 +196,11 @@ bool PointCopyOf(const SurfaceView& s, const RECT& sr, const SurfaceView& d, con
   copy.left = static_cast<int>(dr.left);
   copy.top = static_cast<int>(dr.top);
   copy.tables = tables;
+  copy.plain = s.format == d.format && copy.destBytes == 4;
+  for (std::size_t x = 1; copy.plain && x < copy.columns.size(); ++x) copy.plain = copy.columns[x] == copy.columns[x - 1] + 1;
+  copy.inPlace = true;
+  for (std::size_t y = 0; copy.inPlace && y < copy.rows.size(); ++y)
+    copy.inPlace = copy.rows[y] == copy.top + static_cast<int>(y);
   return true;
 }
 

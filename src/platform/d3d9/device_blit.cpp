@@ -135,12 +135,16 @@ bool Device::RecordPointCopy(IDirect3DSurface9* source, const RECT* source_rect,
     Surface* s = Ours(source);
     Surface* d = Ours(dest);
     if (!state_.in_scene || !s || !d || s == d || s->pool() != D3DPOOL_DEFAULT || d->pool() != D3DPOOL_DEFAULT ||
-        !d->is_texture_level() || !(d->desc().Usage & D3DUSAGE_RENDERTARGET))
+        !(d->desc().Usage & D3DUSAGE_RENDERTARGET))
       return false;
     RECT sr, dr;
     if (!ValidRect(source_rect, s->desc().Width, s->desc().Height, sr) ||
         !ValidRect(dest_rect, d->desc().Width, d->desc().Height, dr) || !PointCopyOf(s->view(), sr, d->view(), dr, copy))
       return false;
+    // Into a render target that is not a texture (the frame's own back buffer): each row from
+    // the source row of its own number into 32-bit pixels, so that the bands drawing the frame
+    // write their own rows.
+    if (!d->is_texture_level() && !(copy.inPlace && copy.destBytes == 4)) return false;
   }
   IUnknown* uses[2] = {source, dest};
   pending_.AddCopy(copy, uses, 2);

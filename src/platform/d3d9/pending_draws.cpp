@@ -56,7 +56,10 @@ void PendingDraws::AddCopy(const raster::PointCopyCall& copy, IUnknown* const* u
   bool wait;
   {
     const std::lock_guard hold(lock_);
-    wait = queue_.Uses(copy.dest) ||
+    // A copy of rows in place into 32-bit pixels is written by the band that draws those rows:
+    // only a recorded read of its destination must come first.
+    const bool inBands = copy.inPlace && copy.destBytes == 4;
+    wait = (inBands ? queue_.Reads(copy.dest) : queue_.Uses(copy.dest)) ||
            std::find(copied_into_.begin(), copied_into_.end(), copy.source) != copied_into_.end();
   }
   if (wait) Flush();

@@ -2,6 +2,8 @@
 // and at 1920 x 1080, and the automatic page while a copy's destination is chosen.
 #include "frontend/menus/save_load_menu.h"
 
+#include "device/d3d/d3d_application.h"
+
 #include "frontend/menus/slot_menu_fixture.h"
 #include "script/state/scene_state.h"
 #include "support/golden_picture.h"
@@ -44,6 +46,18 @@ TEST_F(SlotMenuPictureTest, ChoosingACopyDestinationOnTheAutomaticPage) {
   ASSERT_EQ(menu->operation, kOperationCopyDestination);
   menu->select_page(save_load_menu_t::kAutoPage)->Activate();
   EXPECT_TRUE(test_support::MatchesGolden(DrawMenus(), "load_menu_copy_destination.png", 8, 1.0 / 500));
+}
+
+// The slots' texts are kept as pictures of their own: after a device reset drops them, the next
+// frame makes them again and the page looks as it did.
+TEST_F(SlotMenuPictureTest, TheSlotsTextsComeBackAfterADeviceReset) {
+  DrawBands();
+  PlayersSaves(*this);
+  Open();
+  DrawMenus();
+  D3DPRESENT_PARAMETERS p = tovrane::GetD3DApplication()->present_parameters;
+  ASSERT_EQ(tovrane::D3DApplication::Reset(&p), D3D_OK);
+  EXPECT_TRUE(test_support::MatchesGolden(DrawMenus(), "load_menu_scale1.png", 8, 1.0 / 500));
 }
 
 using FullHighDefinitionSlotMenuPictureTest = FullHighDefinitionSlotMenuTest;

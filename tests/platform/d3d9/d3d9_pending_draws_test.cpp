@@ -889,6 +889,35 @@ TEST_P(RecordedPointCopy, TakesEveryBandAsTheDrawsBeforeItLeftIt) {
   shrunk->Release();
 }
 
+// A picture copied onto the whole frame between draws (a frozen backdrop under a menu) covers
+// what was drawn before it and lies under what is drawn after it, in every band.
+TEST_P(RecordedPointCopy, APictureCopiedOntoTheFrameLiesBetweenTheDrawsAroundIt) {
+  platform::d3d9::raster::SetThreadCount(GetParam());
+  IDirect3DTexture9* picture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                   &picture, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *surface = nullptr, *back = nullptr;
+  picture->GetSurfaceLevel(0, &surface);
+  device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  const RECT left{0, 0, kWidth / 2, kHeight};
+  ASSERT_EQ(device_->ColorFill(surface, nullptr, 0xFF0000FF), D3D_OK);
+  ASSERT_EQ(device_->ColorFill(surface, &left, 0xFF00FFFF), D3D_OK);
+  for (int i = 0; i < 100; ++i) {
+    const float x = static_cast<float>(i % 50), y = static_cast<float>(i % 20);
+    DrawQuad(x, y, x + 12, y + 10, 0xFFFF0000);
+  }
+  ASSERT_EQ(device_->StretchRect(surface, nullptr, back, nullptr, D3DTEXF_POINT), D3D_OK);
+  DrawQuad(0, 0, 8, 8, 0xFF00FF00);
+  PresentScene();
+  EXPECT_EQ(Pixel(3, 3), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(10, 9), 0xFF00FFFFu);
+  EXPECT_EQ(Pixel(kWidth - 2, kHeight - 2), 0xFF0000FFu);
+  surface->Release();
+  back->Release();
+  picture->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, RecordedPointCopy, testing::Values(1, 0),
                          [](const testing::TestParamInfo<int>& info) { return info.param == 1 ? "one" : "all"; });
 

@@ -9,6 +9,7 @@
 #include "platform/d3d9/raster/pixel_pipeline.h"
 #include "platform/d3d9/raster/rasterizer.h"
 #include "platform/d3d9/raster/state.h"
+#include "platform/d3d9/raster/tap_stack.h"
 
 namespace platform::d3d9::raster {
 
@@ -85,6 +86,7 @@ class DrawJob {
   bool projected_ = false;  // vertices classified and projected once each (scratch codes, screen)
   PixelPipeline pixels_;
   int chunkCount_ = 0;
+  TapStack taps_;  // the draw's rectangles as one filter, when they are stacked taps
 };
 
 // The position in the index stream of corner k of primitive i.

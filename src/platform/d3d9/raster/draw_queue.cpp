@@ -364,6 +364,25 @@ bool DrawQueue::Uses(const std::uint8_t* const bits) const {
   return false;
 }
 
+bool DrawQueue::Reads(const std::uint8_t* const bits) const {
+  if (!bits) return false;
+  for (std::size_t i = 0; i < impl_->count; ++i) {
+    const Record& r = *impl_->records[i];
+    if (r.copy) {
+      if (r.copy->source == bits) return true;
+      continue;
+    }
+    if (r.clear) continue;
+    const PipelineState& state = r.like ? r.like->state : r.state;
+    for (const TextureView* view : state.textures) {
+      if (!view) continue;
+      for (int level = 0; level < view->levelCount; ++level)
+        if (view->levels[level].bits == bits) return true;
+    }
+  }
+  return false;
+}
+
 bool DrawQueue::Extend(std::uint64_t last, const DrawCall& call) {
   if (impl_->count == 0 || last != impl_->first + impl_->count - 1) return false;
   Record& r = *impl_->records[impl_->count - 1];

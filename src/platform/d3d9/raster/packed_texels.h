@@ -123,6 +123,24 @@ inline std::uint32_t BlendSubtract(std::uint32_t old, std::uint32_t rgb, std::ui
   return sub(16) | sub(8) | sub(0) | (keepAlpha ? alpha << 24 : 0xFF000000u);
 }
 
+// ONE / INVSRCALPHA: a premultiplied source plus each channel of old times one minus its alpha,
+// saturating.
+inline std::uint32_t BlendPremultiplied(std::uint32_t old, std::uint32_t src, bool keepAlpha) {
+  const std::uint32_t a = src >> 24;
+  const auto add = [&](int shift) {
+    const std::uint32_t sum = Channel(src, shift) + Mul8(Channel(old, shift), 255 - a);
+    return (sum < 255 ? sum : 255) << shift;
+  };
+  return add(16) | add(8) | add(0) | (keepAlpha ? add(24) : 0xFF000000u);
+}
+
+// "Source over" on the colour, its alpha by ONE / INVSRCALPHA.
+inline std::uint32_t BlendOverAlphaOne(std::uint32_t old, std::uint32_t rgb, std::uint32_t a, bool keepAlpha) {
+  const std::uint32_t colour = BlendOver(old, rgb, a, false) & 0x00FFFFFFu;
+  const std::uint32_t sum = a + Mul8(old >> 24, 255 - a);
+  return colour | (keepAlpha ? (sum < 255 ? sum : 255) << 24 : 0xFF000000u);
+}
+
 inline std::uint32_t BlendOpaque(std::uint32_t rgb, std::uint32_t a, bool keepAlpha) {
   return (keepAlpha ? a << 24 : 0xFF000000u) | rgb;
 }

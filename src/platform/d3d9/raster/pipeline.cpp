@@ -85,6 +85,8 @@ void DrawJob::Prepare(bool spread) {
   if (clip_.x0 > clip_.x1 || clip_.y0 > clip_.y1) return;
   ProcessVertices(spread);
   Assemble(spread);
+  taps_.Clear();
+  if (rects_ && chunkCount_ == 1) taps_.Set(pixels_, scratch_.chunks[0]);
 }
 
 void DrawJob::ProcessVertices(bool spread) {
@@ -272,6 +274,7 @@ void DrawJob::DrawBand(int y0, int y1) const {
   band.y0 = std::max(band.y0, y0);
   band.y1 = std::min(band.y1, y1);
   if (band.y0 > band.y1) return;
+  if (taps_.Active()) return taps_.DrawBand(pixels_, band.y0, band.y1);
   PerspectiveBatch batch(pixels_);
   for (int ci = 0; ci < chunkCount_; ++ci) {
     const Chunk& chunk = scratch_.chunks[ci];

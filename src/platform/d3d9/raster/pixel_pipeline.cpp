@@ -102,6 +102,13 @@ void PixelPipeline::Init(const PipelineState& state, bool pretransformed) {
   srcColorSeparate_ = state.blend && state.separateAlpha && state.blendOp == kOpAdd && state.srcBlend == kZero &&
                       state.destBlend == kSrcColor && state.blendOpAlpha == kOpAdd &&
                       state.srcBlendAlpha == kInvSrcAlpha && state.destBlendAlpha == kOne;
+  // A premultiplied picture over (its alpha alike), and "source over" gathering coverage into a
+  // transparent picture (its alpha by ONE / INVSRCALPHA).
+  const bool alphaOneInv = state.blendOpAlpha == kOpAdd && state.srcBlendAlpha == kOne && state.destBlendAlpha == kInvSrcAlpha;
+  premultiplied_ = state.blend && state.blendOp == kOpAdd && state.srcBlend == kOne && state.destBlend == kInvSrcAlpha &&
+                   (!state.separateAlpha || alphaOneInv);
+  overAlphaOne_ = state.blend && state.separateAlpha && state.blendOp == kOpAdd && state.srcBlend == kSrcAlpha &&
+                  state.destBlend == kInvSrcAlpha && alphaOneInv;
   // The subtractive preset: SRCALPHA / ONE under REVSUBTRACT, its alpha alike or (separately)
   // ZERO / DESTALPHA under REVSUBTRACT.
   const bool subtractAlpha = !state.separateAlpha || (state.blendOpAlpha == kOpRevSubtract &&
@@ -213,8 +220,9 @@ void PixelPipeline::WriteOver(std::uint32_t* p, const Vec4& c) const {
   *p = (v & writeMask_) | (old & ~writeMask_);
 }
 
-// ZERO / INVSRCCOLOR, ONE / ONE, ZERO / SRCCOLOR (its alpha alike or by INVSRCALPHA / ONE) and
-// ZERO / INVDESTCOLOR on the colour rounded to bytes first, as the span paths have them.
+// ZERO / INVSRCCOLOR, ONE / ONE, ZERO / SRCCOLOR (its alpha alike or by INVSRCALPHA / ONE),
+// ZERO / INVDESTCOLOR, ONE / INVSRCALPHA and "source over" with its alpha by ONE / INVSRCALPHA on
+// the colour rounded to bytes first, as the span paths have them.
 void PixelPipeline::WritePacked(std::uint32_t* p, const Vec4& c) const {
   const std::uint32_t old = *p;
   const std::uint32_t packed = Vec4ToColor(c);
@@ -223,6 +231,8 @@ void PixelPipeline::WritePacked(std::uint32_t* p, const Vec4& c) const {
                           : oneOne_           ? packed::BlendOneOne(old, packed, keep)
                           : srcColor_         ? packed::BlendSrcColor(old, packed, keep)
                           : srcColorSeparate_ ? packed::BlendSrcColorSeparate(old, packed, keep)
+                          : premultiplied_    ? packed::BlendPremultiplied(old, packed, keep)
+                          : overAlphaOne_     ? packed::BlendOverAlphaOne(old, packed & 0x00FFFFFFu, packed >> 24, keep)
                                               : packed::BlendInvDestColor(old, keep);
   *p = (v & writeMask_) | (old & ~writeMask_);
 }

@@ -75,6 +75,17 @@ class PixelPipeline {
   // one under one vertex colour without a depth test (text, windows drawn 1:1), each row in one
   // pass. Returns how many rows from y0 on it drew: the rest take SimpleSpan.
   int TexelRect(int x0, int x1, int y0, int y1, float refX, float refY, const Plane* planes, float w) const;
+  // For stacked taps (tap_stack.h): the level a single-stage draw reads when the span kernels
+  // blend it "over" from a 32-bit level through the bilinear filter under clamped addressing
+  // into a 32-bit target, without depth or alpha test; false otherwise.
+  bool TapSource(kernels::TexelSource& source) const;
+  // The combine of a rectangle of one vertex colour over texels as factors per channel (see
+  // kernels::UniformTexels); false when its colour varies or the combine cannot be reduced.
+  bool RectTexels(const Plane* planes, float w, kernels::UniformTexels& run) const;
+  // The coordinate set stage 0 reads (-1: none), the span kernels and the target.
+  int TexCoordSet() const { return stages_.CoordSet(0); }
+  const kernels::SpanKernels& Kernels() const { return *affine_.kernels; }
+  const ColorTarget& Target() const { return s_->target; }
 
  private:
   bool DepthStencil(std::uint8_t* p, float z) const;
@@ -108,8 +119,12 @@ class PixelPipeline {
   bool srcColor_ = false, invDestColor_ = false;  // ZERO / SRCCOLOR, ZERO / INVDESTCOLOR
   bool subtract_ = false;  // SRCALPHA / ONE under REVSUBTRACT (alpha alike or ZERO / DESTALPHA)
   bool srcColorSeparate_ = false;  // ZERO / SRCCOLOR, its alpha by INVSRCALPHA / ONE (the multiply preset)
+  bool premultiplied_ = false;  // ONE / INVSRCALPHA
+  bool overAlphaOne_ = false;   // SRCALPHA / INVSRCALPHA, its alpha by ONE / INVSRCALPHA
   // The blends written on the colour rounded to bytes (WritePacked).
-  bool PackedBlend() const { return invSrcColor_ || oneOne_ || srcColor_ || invDestColor_ || srcColorSeparate_; }
+  bool PackedBlend() const {
+    return invSrcColor_ || oneOne_ || srcColor_ || invDestColor_ || srcColorSeparate_ || premultiplied_ || overAlphaOne_;
+  }
   int active_[kAttributeCount] = {};
   bool simple_ = false;
   int simpleArg_[4] = {};  // colour arg 1, 2, alpha arg 1, 2: 0 diffuse, 1 texture, 2 constant

@@ -31,7 +31,9 @@ void CopyPointRows(const PointCopyCall& copy, const int first, const int last) {
     const auto* source = reinterpret_cast<const std::uint32_t*>(copy.source + static_cast<std::ptrdiff_t>(*row) * copy.sourcePitch);
     std::uint8_t* out = copy.dest + static_cast<std::ptrdiff_t>(copy.top + static_cast<int>(y)) * copy.destPitch +
                         static_cast<std::ptrdiff_t>(copy.left) * copy.destBytes;
-    if (copy.destBytes == 2) {
+    if (copy.plain) {
+      std::memcpy(out, source + copy.columns.front(), copy.columns.size() * 4);
+    } else if (copy.destBytes == 2) {
       CopyRow(copy, source, reinterpret_cast<std::uint16_t*>(out));
     } else {
       CopyRow(copy, source, reinterpret_cast<std::uint32_t*>(out));

@@ -87,6 +87,8 @@ void PixelPipeline::InitAffineSpans() {
             : srcColor_    ? kernels::BlendKind::kSrcColor
             : srcColorSeparate_ ? kernels::BlendKind::kSrcColorSeparate
             : invDestColor_ ? kernels::BlendKind::kInvDestColor
+            : premultiplied_ ? kernels::BlendKind::kPremultiplied
+            : overAlphaOne_ ? kernels::BlendKind::kOverAlphaOne
             : subtract_ ? (s_->separateAlpha ? kernels::BlendKind::kSubtractSeparate : kernels::BlendKind::kSubtract)
                            : kernels::BlendKind::kOpaque;
   // What a run of one colour over texels read one for one keeps from the draw (ReduceCombine
@@ -141,20 +143,37 @@ bool PixelPipeline::UniformTexelsOf(const SpanColor& color, kernels::UniformTexe
   return kernels::ReduceCombine(color.combine, color.first, simpleConstant_, run);
 }
 
+bool PixelPipeline::RectTexels(const Plane* planes, float w, kernels::UniformTexels& run) const {
+  // One colour over the rectangle: its planes are flat (a pixel always reads its diffuse
+  // colour, see Init).
+  float at[kAttributeCount] = {}, flat[kAttributeCount] = {};
+  for (int c = kDiffuseR; c <= kDiffuseA; ++c) {
+    if (planes[c].dx != 0.0f || planes[c].dy != 0.0f) return false;
+    at[c] = planes[c].at;
+  }
+  return UniformTexelsOf(ColorOf(at, flat, w, true), run);
+}
+
+bool PixelPipeline::TapSource(kernels::TexelSource& source) const {
+  const AffineSetup& a = affine_;
+  if (!SimpleAffine() || stages_.CoordSet(0) < 0 || !a.vectorTexels || !simpleLinear_ || depthTest_ || s_->alphaTest)
+    return false;
+  if (a.blend != kernels::BlendKind::kOver || a.combine.towardFactor || s_->target.format != TargetFormat::k32 ||
+      s_->target.work)
+    return false;
+  if (s_->samplers[0].addressU != kClamp || s_->samplers[0].addressV != kClamp) return false;
+  if (a.source.format != kernels::TexelFormat::kArgb32 && a.source.format != kernels::TexelFormat::kXrgb32) return false;
+  source = a.source;
+  return true;
+}
+
 int PixelPipeline::TexelRect(int x0, int x1, int y0, int y1, float refX, float refY, const Plane* planes,
                              float w) const {
   const AffineSetup& a = affine_;
   const int set = stages_.CoordSet(0);
   if (set < 0 || !a.rowTexels || depthTest_) return 0;
-  // One colour over the rectangle: its planes are flat (a pixel always reads its diffuse
-  // colour, see Init).
-  float at[kAttributeCount] = {}, flat[kAttributeCount] = {};
-  for (int c = kDiffuseR; c <= kDiffuseA; ++c) {
-    if (planes[c].dx != 0.0f || planes[c].dy != 0.0f) return 0;
-    at[c] = planes[c].at;
-  }
   kernels::UniformTexels run;
-  if (!UniformTexelsOf(ColorOf(at, flat, w, true), run)) return 0;
+  if (!RectTexels(planes, w, run)) return 0;
   const Plane& pu = planes[kTex0U + 2 * set];
   const Plane& pv = planes[kTex0V + 2 * set];
   const kernels::RectWalk walk{pu.at, pu.dx, pu.dy, pv.at, pv.dx, pv.dy, static_cast<float>(x0) - refX, refY, w};
@@ -201,6 +220,8 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
   // One colour through the bilinear filter along a row (stretched or shifted pictures, soft
   // backdrops): every pass at once for each run the filter reads inside the level.
   const bool filtered = uniform && simpleLinear_ && walk.dv == 0.0f;
+  // The same through a turned picture (the parts of a character model).
+  const bool turned = uniform && simpleLinear_ && walk.dv != 0.0f && a.vectorTexels;
 
   std::uint32_t colors[kRun], texels[kRun];
   std::uint8_t missing[kRun];
@@ -224,6 +245,7 @@ void PixelPipeline::SimpleSpan(int x0, int x1, int y, float z, float dz, const A
     const int n = std::min(kRun, x1 - from + 1);
     const int first = from - x0;
     if (filtered && k.blendFilteredRun(a.source, walk, first, n, run, row + from)) continue;
+    if (turned && k.blendAffineRun(a.source, walk, first, n, run, row + from)) continue;
     if (sampler) {
       // A picture tiled under wrap addressing reads whole stretches of its rows.
       const bool tiled = a.vectorTexels && vectorMip_ && k.fetchWrappedRow(mip_, walk, first, n, texels);

@@ -56,11 +56,13 @@ inline CombineOp SkipWhite(CombineOp op, const int args[2], const bool white[3])
 // Opaque, "source over" (SRCALPHA / INVSRCALPHA), additive (SRCALPHA / ONE), ZERO / INVSRCCOLOR,
 // ONE / ONE, ZERO / SRCCOLOR (kSrcColorSeparate: its alpha by INVSRCALPHA / ONE, the multiply
 // preset), ZERO / INVDESTCOLOR, and the subtractive SRCALPHA / ONE under REVSUBTRACT
-// (kSubtractSeparate: its alpha by ZERO / DESTALPHA under REVSUBTRACT), each rounded as
+// (kSubtractSeparate: its alpha by ZERO / DESTALPHA under REVSUBTRACT), ONE / INVSRCALPHA (a
+// premultiplied picture over, kPremultiplied) and "source over" with its alpha by ONE /
+// INVSRCALPHA (pictures gathered into a transparent one, kOverAlphaOne), each rounded as
 // packed_texels.h has it.
 enum class BlendKind : int {
   kOpaque, kOver, kAdd, kInvSrcColor, kOneOne, kSrcColor, kInvDestColor, kSubtract, kSubtractSeparate,
-  kSrcColorSeparate
+  kSrcColorSeparate, kPremultiplied, kOverAlphaOne
 };
 
 // What the passes of an affine span after its texels keep from the draw and the span: the
@@ -151,6 +153,40 @@ struct RectWalk {
   float fx, refY, w;
 };
 
+// A blur of stacked taps (tap_stack.h) is a sum of texel rows filtered across, weighted.
+// The filter across one texel row: pixel i blends the texels of columns left[i] and right[i]
+// (inside the level) by weight[i] (0..256) into four 16-bit words (B, G, R, A) of the texels'
+// bytes times 256. steady: every pixel i reads columns left[0] + i and left[0] + i + 1 with
+// weight[0].
+// blocks, when given: for each four pixels from the first, the texels they read picked out of
+// the eight from column base on (picked; else read one by one): pick[k] the left texels of the
+// four, pick[4 + k] the right ones, and each pixel's weights repeated over its four channels.
+struct alignas(32) TapBlock {
+  std::int32_t pick[8];
+  std::uint16_t left[16], right[16];
+  std::int32_t base;
+  bool picked;
+};
+struct TapColumns {
+  const std::int32_t* left;
+  const std::int32_t* right;
+  const std::uint16_t* weight;
+  bool steady;
+  const TapBlock* blocks = nullptr;
+};
+// One filtered row of a sum and its weights, one per channel (B, G, R, A) in 1/65536.
+struct TapTerm {
+  const std::uint16_t* row;
+  std::uint16_t coef[4];
+};
+// What the sum adds besides: the target's own pixel times dest (1/65536 per channel) and a
+// constant (in 1/256 of a byte per channel); without keepAlpha the target's alpha stays opaque.
+struct TapFinish {
+  std::uint16_t dest[4];
+  std::uint16_t constant[4];
+  bool keepAlpha;
+};
+
 // The arrays a kernel reads or writes hold kRun entries: kernels read and write them in whole
 // vectors, past n up to the next multiple of the vector width (the caller's values there are
 // padding). Only the target row is touched in [0, n) exactly.
@@ -210,6 +246,16 @@ struct SpanKernels {
   // False, with nothing drawn, when a pixel's filter reads past the level's edges.
   bool (*blendFilteredRun)(const TexelSource& source, const TexelWalk& walk, int first, int n,
                            const UniformTexels& run, std::uint32_t* row);
+  // The same for a run whose walk goes in any direction through the bilinear filter (a turned
+  // picture): false, with nothing drawn, when a pixel's footprint leaves the level.
+  bool (*blendAffineRun)(const TexelSource& source, const TexelWalk& walk, int first, int n, const UniformTexels& run,
+                         std::uint32_t* row);
+  // The filter across row y of a 32-bit level for n pixels (see TapColumns) into out (4 * n
+  // words, and room for a vector more).
+  void (*filterTapRow)(const TexelSource& source, int y, const TapColumns& columns, int n, std::uint16_t* out);
+  // n pixels of row: each channel the sum of the terms' rows times their weights (rounded
+  // down each), plus the pixel's own times finish.dest and finish.constant, rounded to a byte.
+  void (*sumTapRows)(const TapTerm* terms, int count, const TapFinish& finish, int n, std::uint32_t* row);
 };
 
 const SpanKernels& Sse2SpanKernels();

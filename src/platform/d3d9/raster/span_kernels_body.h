@@ -163,6 +163,8 @@ __attribute__((always_inline)) inline auto WithBlend(BlendKind kind, const Run& 
     case BlendKind::kSubtract: return run.template operator()<BlendKind::kSubtract>();
     case BlendKind::kSubtractSeparate: return run.template operator()<BlendKind::kSubtractSeparate>();
     case BlendKind::kSrcColorSeparate: return run.template operator()<BlendKind::kSrcColorSeparate>();
+    case BlendKind::kPremultiplied: return run.template operator()<BlendKind::kPremultiplied>();
+    case BlendKind::kOverAlphaOne: return run.template operator()<BlendKind::kOverAlphaOne>();
   }
   return run.template operator()<BlendKind::kOpaque>();
 }
@@ -515,6 +517,9 @@ __attribute__((always_inline)) inline U32 BlendAcrossInPlace(const __m128i* pair
 // rounding of the step moves a coordinate by at most 2^-14 texel, far below the filter's
 // 1/256 weights, and the columns a run reaches stay well inside 32 bits.
 constexpr int kFractionBits = 21;
+
+// llround for values well inside 32 bits, without the library call (half away from zero).
+inline std::int32_t RoundToInt32(double x) { return static_cast<std::int32_t>(x < 0.0 ? x - 0.5 : x + 0.5); }
 constexpr double kFixedOne = 1 << kFractionBits;
 
 // A run of pixels along one row of the level (v the same for every pixel) in fixed point: its
@@ -541,8 +546,8 @@ inline bool RowRunOf(const TexelSource& s, const TexelWalk& walk, int first, int
   const double reach = std::abs(step) * (n + kLanes);
   if (!(reach < kMostColumns - 2) || !(std::abs(start) < 1.0e8)) return false;
   const double base = std::floor(step < 0.0 ? start + step * (n - 1) : start);
-  r.fixedStart = static_cast<std::int32_t>(std::llround((start - base) * kFixedOne));
-  r.fixedStep = static_cast<std::int32_t>(std::llround(step * kFixedOne));
+  r.fixedStart = RoundToInt32((start - base) * kFixedOne);
+  r.fixedStep = RoundToInt32(step * kFixedOne);
   const std::int32_t ends[2] = {r.fixedStart >> kFractionBits, (r.fixedStart + (n - 1) * r.fixedStep) >> kFractionBits};
   r.baseColumn = static_cast<int>(base);
   r.first = r.baseColumn + std::min(ends[0], ends[1]);
@@ -591,6 +596,111 @@ bool FetchAlongRow(const TexelSource& s, const TexelWalk& walk, int first, int n
 
 constexpr double kUnseen = 0.5 / 256;  // an offset into a texel below this rounds to a zero weight
 
+// Each lane's two texels side by side (column x and x + 1 of one row, byte offsets `at` of a
+// 32-bit level), where inside is set: the left ones and the right ones in lane order.
+inline void GatherPairs(const TexelSource& s, I32 at, I32 inside, U32& left, U32& right) {
+#if defined(__AVX2__)
+  const auto* const base = reinterpret_cast<const long long*>(s.bits);
+  const __m256i offsets = As<__m256i>(at), mask = As<__m256i>(inside);
+  const __m256i low = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask));
+  const __m256i high = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256 first = _mm256_castsi256_ps(
+      _mm256_mask_i32gather_epi64(zero, base, _mm256_castsi256_si128(offsets), low, 1));
+  const __m256 second = _mm256_castsi256_ps(
+      _mm256_mask_i32gather_epi64(zero, base, _mm256_extracti128_si256(offsets, 1), high, 1));
+  // Lanes 0 1 4 5 | 2 3 6 7 after the shuffles; the permutes put them back in order.
+  left = As<U32>(_mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(first, second, 0x88)), 0xD8));
+  right = As<U32>(_mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(first, second, 0xDD)), 0xD8));
+#else
+  std::uint32_t l[kLanes] = {}, r[kLanes] = {};
+  for (int k = 0; k < kLanes; ++k) {
+    if (!inside[k]) continue;
+    std::memcpy(&l[k], s.bits + at[k], 4);
+    std::memcpy(&r[k], s.bits + at[k] + 4, 4);
+  }
+  left = Load(l);
+  right = Load(r);
+#endif
+}
+
+// The bilinear filter of a walk in any direction over a level, in fixed point: each pixel's
+// coordinates relative to the run's first texel (kFractionBits of fraction, stepped from it, so
+// every pixel of a run gets the same whatever the vector width), the column pairs of 32-bit
+// levels read side by side. False, with nothing written, when the run reaches too far.
+int FetchAffinePart(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+                    std::uint8_t* missing);
+
+bool FetchAffine(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+                 std::uint8_t* missing, int& absent) {
+  // A run reaching farther than the fixed point holds (a picture drawn much smaller) goes in
+  // parts of a whole number of vectors of eight, the same parts whatever the vector width.
+  constexpr double kReach = (1 << (31 - kFractionBits)) - 2.0;
+  const double most = std::max(std::abs(static_cast<double>(walk.du) * s.width), std::abs(static_cast<double>(walk.dv) * s.height));
+  int part = n;
+  while (part > 8 && !(most * (part + 8) < kReach)) part = (part / 2 + 7) & ~7;
+  if (!(most * (part + 8) < kReach)) return false;
+  absent = 0;
+  for (int i = 0; i < n; i += part) absent += FetchAffinePart(s, walk, first + i, std::min(part, n - i), out + i, missing + i);
+  return true;
+}
+
+// Pixels first .. first + n - 1 of FetchAffine, whose reach fits the fixed point; answers how
+// many are missing.
+int FetchAffinePart(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
+                    std::uint8_t* missing) {
+  const double w = s.width, h = s.height;
+  const double du = static_cast<double>(walk.du) * w, dv = static_cast<double>(walk.dv) * h;
+  const double u0 = static_cast<double>(walk.u) * w + first * du - 0.5;
+  const double v0 = static_cast<double>(walk.v) * h + first * dv - 0.5;
+  if (!(std::abs(u0) < 1.0e8 && std::abs(v0) < 1.0e8)) {
+    std::memset(missing, 1, static_cast<std::size_t>(n));
+    return n;
+  }
+  const double baseU = std::floor(u0), baseV = std::floor(v0);
+  const std::int32_t startU = RoundToInt32((u0 - baseU) * kFixedOne);
+  const std::int32_t startV = RoundToInt32((v0 - baseV) * kFixedOne);
+  const std::int32_t stepU = RoundToInt32(du * kFixedOne);
+  const std::int32_t stepV = RoundToInt32(dv * kFixedOne);
+  const I32 fractionMask = I32{} + ((1 << kFractionBits) - 1), half = I32{} + (1 << (kFractionBits - 9));
+  // Columns and rows relative to the bases; those whose footprint lies in the level are inside.
+  const I32 lowColumn = I32{} - static_cast<std::int32_t>(baseU), highColumn = I32{} + (s.width - 2 - static_cast<std::int32_t>(baseU));
+  const I32 lowRow = I32{} - static_cast<std::int32_t>(baseV), highRow = I32{} + (s.height - 2 - static_cast<std::int32_t>(baseV));
+  const std::int32_t pitch = s.pitch, bytes = TexelBytes(s.format);
+  const I32 columnBase = I32{} + static_cast<std::int32_t>(baseU), rowBase = I32{} + static_cast<std::int32_t>(baseV);
+  const U32 opaque = Splat(s.format == TexelFormat::kXrgb32 ? 0xFF000000u : 0u);
+  int absent = 0;
+  I32 u = startU + LaneIndex() * stepU, v = startV + LaneIndex() * stepV;
+  const I32 strideU = I32{} + kLanes * stepU, strideV = I32{} + kLanes * stepV;
+  for (int i = 0; i < n; i += kLanes, u += strideU, v += strideV) {
+    const int count = n - i < kLanes ? n - i : kLanes;
+    const I32 x = u >> kFractionBits, y = v >> kFractionBits;
+    const I32 inside = (x >= lowColumn) & (x <= highColumn) & (y >= lowRow) & (y <= highRow) & As<I32>(LaneMask(count));
+    const I32 fx = ((u & fractionMask) + half) >> (kFractionBits - 8);
+    const I32 fy = ((v & fractionMask) + half) >> (kFractionBits - 8);
+    // Lanes outside read texel 0 (their pixels are left to the caller).
+    const I32 at = ((y + rowBase) * pitch + (x + columnBase) * bytes) & inside;
+    Footprint f;
+    if (bytes == 4) {
+      GatherPairs(s, at, inside, f.t00, f.t10);
+      GatherPairs(s, at + pitch, inside, f.t01, f.t11);
+      f.t00 |= opaque;
+      f.t10 |= opaque;
+      f.t01 |= opaque;
+      f.t11 |= opaque;
+    } else {
+      const auto base = [&](int) { return s.bits; };
+      const I32 below = (at + pitch) & inside, next = (at + bytes) & inside, corner = (at + pitch + bytes) & inside;
+      f = {ReadTexels(s.format, base, at), ReadTexels(s.format, base, next), ReadTexels(s.format, base, below),
+           ReadTexels(s.format, base, corner)};
+    }
+    Store(out + i, Filter(f, fx, fy));
+    StoreMissing(missing + i, inside);
+    absent += count - CountSet(inside);
+  }
+  return absent;
+}
+
 // The bilinear filter where its footprint lies inside the level.
 int FetchLinear(const TexelSource& s, const TexelWalk& walk, int first, int n, std::uint32_t* out,
                 std::uint8_t* missing) {
@@ -605,6 +715,7 @@ int FetchLinear(const TexelSource& s, const TexelWalk& walk, int first, int n, s
   }
   int absent = 0;
   if (walk.dv == 0.0f && FetchAlongRow(s, walk, first, n, out, missing, absent)) return absent;
+  if (FetchAffine(s, walk, first, n, out, missing, absent)) return absent;
   const double w = s.width, h = s.height;
   for (int i = 0; i < n; i += kLanes) {
     const int count = n - i < kLanes ? n - i : kLanes;
@@ -723,6 +834,26 @@ inline U32 Add(U32 dst, U32 src, bool keepAlpha) {
 
 inline U32 Opaque(U32 src, bool keepAlpha) { return keepAlpha ? src : src | 0xFF000000u; }
 
+// ONE / INVSRCALPHA: a premultiplied source plus the destination times one minus its alpha,
+// saturating, every channel.
+inline U32 Premultiplied(U32 dst, U32 src, bool keepAlpha) {
+  Words sum = Widen(src) + Mul8(Widen(dst), 255 - Widen(AlphaInEveryChannel(src)));
+  sum = sum > 255 ? Words{} + 255 : sum;
+  const U32 out = Narrow(sum);
+  return keepAlpha ? out : out | 0xFF000000u;
+}
+
+// "Source over" on the colour; the alpha by ONE / INVSRCALPHA (the coverage of what lies on a
+// transparent picture adds up as a premultiplied picture's does).
+inline U32 OverAlphaOne(U32 dst, U32 src, bool keepAlpha) {
+  const U32 rgb = Over(dst, src, false) & 0x00FFFFFFu;
+  if (!keepAlpha) return rgb | 0xFF000000u;
+  const Words a = Widen(src >> 24);
+  Words sum = a + Mul8(Widen(dst >> 24), 255 - a);
+  sum = sum > 255 ? Words{} + 255 : sum;
+  return rgb | (Narrow(sum) << 24);
+}
+
 // ZERO / INVSRCCOLOR: the destination times one minus the source, every channel (text shadows
 // and masks darken through it).
 inline U32 InvSrcColor(U32 dst, U32 src, bool keepAlpha) {
@@ -772,7 +903,9 @@ inline U32 Subtract(U32 dst, U32 src, bool separate, bool keepAlpha) {
 }
 
 // Whether a source of alpha 0 leaves the destination as it is.
-constexpr bool ClearKeeps(BlendKind kind) { return kind == BlendKind::kOver || kind == BlendKind::kAdd; }
+constexpr bool ClearKeeps(BlendKind kind) {
+  return kind == BlendKind::kOver || kind == BlendKind::kAdd || kind == BlendKind::kOverAlphaOne;
+}
 
 // The first count pixels of a vector from p, and back; the row may end after them.
 // With AVX2 the lanes past count are masked off in the one instruction (no branches on count).
@@ -816,6 +949,10 @@ inline U32 BlendOnto(U32 dst, U32 src, bool keepAlpha) {
     return InvDestColor(dst, keepAlpha);
   } else if constexpr (kKind == BlendKind::kSubtract || kKind == BlendKind::kSubtractSeparate) {
     return Subtract(dst, src, kKind == BlendKind::kSubtractSeparate, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kPremultiplied) {
+    return Premultiplied(dst, src, keepAlpha);
+  } else if constexpr (kKind == BlendKind::kOverAlphaOne) {
+    return OverAlphaOne(dst, src, keepAlpha);
   } else {
     return Opaque(src, keepAlpha);
   }
@@ -1826,9 +1963,183 @@ bool BlendFilteredRun(const TexelSource& s, const TexelWalk& walk, int first, in
   return BlendTexelRows(filtered, rowOf, 1, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
 }
 
+// ---- Stacked taps: filtered rows, summed ------------------------------------------------------
+
+// One pixel of a row filtered across, lane by lane.
+inline void FilterTapPixel(const std::uint32_t* texels, std::int32_t left, std::int32_t right, std::uint32_t weight,
+                           std::uint16_t* out) {
+  const std::uint32_t a = texels[left], b = texels[right];
+  for (int c = 0; c < 4; ++c)
+    out[c] = static_cast<std::uint16_t>(((a >> (8 * c)) & 0xFF) * (256 - weight) + ((b >> (8 * c)) & 0xFF) * weight);
+}
+
+void FilterTapRow(const TexelSource& s, int y, const TapColumns& columns, int n, std::uint16_t* out) {
+  const auto* const texels = reinterpret_cast<const std::uint32_t*>(s.bits + static_cast<std::ptrdiff_t>(y) * s.pitch);
+  int i = 0;
+#if defined(__AVX2__)
+  if (columns.steady) {
+    const __m256i right = _mm256_set1_epi16(static_cast<short>(columns.weight[0]));
+    const __m256i left = _mm256_set1_epi16(static_cast<short>(256 - columns.weight[0]));
+    const std::uint32_t* const at = texels + columns.left[0];
+    for (; i + 4 <= n; i += 4) {
+      const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)));
+      const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                          _mm256_add_epi16(_mm256_mullo_epi16(a, left), _mm256_mullo_epi16(b, right)));
+    }
+  } else {
+    const __m256i k256 = _mm256_set1_epi16(256);
+    for (; i + 4 <= n; i += 4) {
+      if (columns.blocks && columns.blocks[i / 4].picked) {
+        const TapBlock& block = columns.blocks[i / 4];
+        const __m256i both = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + block.base)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(block.pick)));
+        const __m256i a = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(both));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(both, 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_load_si256(reinterpret_cast<const __m256i*>(block.left))),
+                                             _mm256_mullo_epi16(b, _mm256_load_si256(reinterpret_cast<const __m256i*>(block.right)))));
+        continue;
+      }
+      const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.left + i));
+      const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.right + i));
+      // Four pixels' columns within eight texels from the first one's (a picture drawn at most a
+      // little larger or smaller) are picked from one load of them; others are gathered.
+      const std::int32_t base = columns.left[i];
+      __m128i l, r;
+      if (static_cast<std::uint32_t>(columns.right[i + 3] - base) <= 7 &&
+          static_cast<std::uint32_t>(columns.left[i + 3] - base) <= 7 && base + 8 <= s.width) {
+        const __m128i from = _mm_set1_epi32(base);
+        const __m256i pick = _mm256_set_m128i(_mm_sub_epi32(right, from), _mm_sub_epi32(left, from));
+        const __m256i both = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + base)), pick);
+        l = _mm256_castsi256_si128(both);
+        r = _mm256_extracti128_si256(both, 1);
+      } else {
+        l = _mm_i32gather_epi32(reinterpret_cast<const int*>(texels), left, 4);
+        r = _mm_i32gather_epi32(reinterpret_cast<const int*>(texels), right, 4);
+      }
+      // Each pixel's weight over its four channels.
+      const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns.weight + i));
+      const __m128i pairs = _mm_unpacklo_epi16(w, w);
+      const __m256i fx = _mm256_set_m128i(_mm_unpackhi_epi32(pairs, pairs), _mm_unpacklo_epi32(pairs, pairs));
+      const __m256i a = _mm256_cvtepu8_epi16(l), b = _mm256_cvtepu8_epi16(r);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                          _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(k256, fx)), _mm256_mullo_epi16(b, fx)));
+    }
+  }
+#else
+  if (columns.steady) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i right = _mm_set1_epi16(static_cast<short>(columns.weight[0]));
+    const __m128i left = _mm_set1_epi16(static_cast<short>(256 - columns.weight[0]));
+    const std::uint32_t* const at = texels + columns.left[0];
+    for (; i + 2 <= n; i += 2) {
+      const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + i)), zero);
+      const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + i + 1)), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i),
+                       _mm_add_epi16(_mm_mullo_epi16(a, left), _mm_mullo_epi16(b, right)));
+    }
+    for (; i < n; ++i) FilterTapPixel(texels, columns.left[0] + i, columns.left[0] + i + 1, columns.weight[0], out + 4 * i);
+    return;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (columns.steady) {
+      FilterTapPixel(texels, columns.left[0] + i, columns.left[0] + i + 1, columns.weight[0], out + 4 * i);
+    } else {
+      FilterTapPixel(texels, columns.left[i], columns.right[i], columns.weight[i], out + 4 * i);
+    }
+  }
+}
+
+// The four channels' words of a term as one 64-bit pattern.
+inline long long TapWords(const std::uint16_t (&w)[4]) {
+  return static_cast<long long>(w[0] | (static_cast<std::uint64_t>(w[1]) << 16) | (static_cast<std::uint64_t>(w[2]) << 32) |
+                                (static_cast<std::uint64_t>(w[3]) << 48));
+}
+
+// One pixel of a sum, channel by channel as the vector loop has it.
+inline std::uint32_t SumTapPixel(const TapTerm* terms, int count, const TapFinish& f, int i, std::uint32_t old) {
+  std::uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) {
+    std::uint32_t acc = f.constant[c] + 128u;
+    for (int t = 0; t < count; ++t) acc += (static_cast<std::uint32_t>(terms[t].row[4 * i + c]) * terms[t].coef[c]) >> 16;
+    acc += ((((old >> (8 * c)) & 0xFF) << 8) * f.dest[c]) >> 16;
+    out |= std::min<std::uint32_t>(acc >> 8, 255u) << (8 * c);
+  }
+  return f.keepAlpha ? out : out | 0xFF000000u;
+}
+
+constexpr int kMostTapTerms = 64;
+
+void SumTapRows(const TapTerm* terms, int count, const TapFinish& f, int n, std::uint32_t* row) {
+  count = std::min(count, kMostTapTerms);
+  const bool dest = (f.dest[0] | f.dest[1] | f.dest[2] | f.dest[3]) != 0;
+  std::uint16_t start[4];
+  for (int c = 0; c < 4; ++c) start[c] = static_cast<std::uint16_t>(f.constant[c] + 128u);
+  int i = 0;
+#if defined(__AVX2__)
+  __m256i coef[kMostTapTerms];
+  for (int t = 0; t < count; ++t) coef[t] = _mm256_set1_epi64x(TapWords(terms[t].coef));
+  const __m256i first = _mm256_set1_epi64x(TapWords(start)), own = _mm256_set1_epi64x(TapWords(f.dest));
+  const __m128i opaque = _mm_set1_epi32(f.keepAlpha ? 0 : static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m256i acc = first;
+    for (int t = 0; t < count; ++t) {
+      const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(terms[t].row + 4 * i));
+      acc = _mm256_adds_epu16(acc, _mm256_mulhi_epu16(words, coef[t]));
+    }
+    __m128i* const at = reinterpret_cast<__m128i*>(row + i);
+    if (dest) {
+      const __m256i old = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(at)), 8);
+      acc = _mm256_adds_epu16(acc, _mm256_mulhi_epu16(old, own));
+    }
+    const __m256i bytes = _mm256_packus_epi16(_mm256_srli_epi16(acc, 8), _mm256_setzero_si256());
+    _mm_storeu_si128(at, _mm_or_si128(_mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)), opaque));
+  }
+#else
+  __m128i coef[kMostTapTerms];
+  for (int t = 0; t < count; ++t) coef[t] = _mm_set1_epi64x(TapWords(terms[t].coef));
+  const __m128i first = _mm_set1_epi64x(TapWords(start)), own = _mm_set1_epi64x(TapWords(f.dest));
+  const __m128i opaque = _mm_set1_epi32(f.keepAlpha ? 0 : static_cast<int>(0xFF000000u)), zero = _mm_setzero_si128();
+  for (; i + 2 <= n; i += 2) {
+    __m128i acc = first;
+    for (int t = 0; t < count; ++t) {
+      const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms[t].row + 4 * i));
+      acc = _mm_adds_epu16(acc, _mm_mulhi_epu16(words, coef[t]));
+    }
+    __m128i* const at = reinterpret_cast<__m128i*>(row + i);
+    if (dest) {
+      const __m128i old = _mm_slli_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(at), zero), 8);
+      acc = _mm_adds_epu16(acc, _mm_mulhi_epu16(old, own));
+    }
+    _mm_storel_epi64(at, _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(acc, 8), zero), opaque));
+  }
+#endif
+  for (; i < n; ++i) row[i] = SumTapPixel(terms, count, f, i, row[i]);
+}
+
+bool BlendAffineRun(const TexelSource& s, const TexelWalk& walk, int first, int n, const UniformTexels& run,
+                    std::uint32_t* row) {
+  if (n <= 0 || n > kRun) return false;
+  alignas(32) std::uint32_t texels[kRun + kLanes];
+  alignas(32) std::uint8_t missing[kRun + kLanes];
+  int absent = 0;
+  if (!FetchAffine(s, walk, first, n, texels, missing, absent) || absent > 0) return false;
+  const TexelSource filtered{reinterpret_cast<const std::uint8_t*>(texels), n, 1, 0, TexelFormat::kArgb32};
+  const auto rowOf = [](int, int& x, int& y) {
+    x = y = 0;
+    return true;
+  };
+  return BlendTexelRows(filtered, rowOf, 1, run, n, reinterpret_cast<std::uint8_t*>(row), 0) == 1;
+}
+
 constexpr SpanKernels kKernels = {&FetchPoint,     &FetchLinear, &FetchMissing,     &FetchWrappedRow,
                                   &StepColor,      &CombineSources, &ShadeSpan,     &PerspectiveSpans,
-                                  &BlendTexelRow,  &BlendTexelRect, &BlendFilteredRun};
+                                  &BlendTexelRow,  &BlendTexelRect, &BlendFilteredRun, &BlendAffineRun,
+                                  &FilterTapRow,   &SumTapRows};
 
 }  // namespace
 }  // namespace platform::d3d9::raster::kernels

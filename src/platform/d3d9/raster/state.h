@@ -195,8 +195,10 @@ struct ClearCall {
 // A copy recorded among the draws: a rectangle of 32-bit texels scaled by point sampling into
 // 16- or 32-bit ones. Destination pixel (left + x, top + y) takes source texel (columns[x],
 // rows[y]) (`rows` never decreasing), converted by four tables, one per byte of the source
-// texel, whose entries are ORed together. In each band, in order with the draws around it, the
-// band that holds a destination row's source row writes that row.
+// texel, whose entries are ORed together (plain: the same format and one column after another,
+// the bytes copied as they are). In each band, in order with the draws around it, the band that
+// holds a destination row's source row writes that row (inPlace: every destination row from the
+// source row of its own number, so each band writes its own rows, as the draws beside it do).
 struct PointCopyTables {
   std::uint32_t byte[4][256];
 };
@@ -208,6 +210,7 @@ struct PointCopyCall {
   int left = 0, top = 0;
   std::vector<int> columns, rows;
   const PointCopyTables* tables = nullptr;
+  bool plain = false, inPlace = false;
 };
 
 // Writes the destination rows of `copy` whose source rows lie in [first, last].
@@ -238,6 +241,8 @@ class DrawQueue {
   // Whether a recorded draw, clear or copy reads or writes the memory starting at `bits` (as its
   // target, depth buffer, a texture level, or a copy's source or destination).
   bool Uses(const std::uint8_t* bits) const;
+  // Whether a recorded draw or copy reads it (as a texture level or a copy's source).
+  bool Reads(const std::uint8_t* bits) const;
   // Ends a stage: what is recorded from here on may read what the draws, clears and copies
   // recorded before drew (a texture drawn into, then sampled); it runs after them, in the same
   // batch of the worker pool.

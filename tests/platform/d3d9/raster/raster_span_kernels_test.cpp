@@ -50,7 +50,17 @@ struct SpanCase {
   bool multiply = false;       // the multiply preset (UseMultiplyPreset) toward factor, over the fields above
   std::uint32_t factor = 0;
   int tolerance = 1;           // per channel
+  bool alphaOne = false;       // its alpha by ONE / INVSRCALPHA (coverage gathered into a transparent picture)
 };
+
+// A case whose alpha blends by ONE / INVSRCALPHA, the colour by srcBlend / INVSRCALPHA.
+SpanCase AlphaOne(const char* name, Source source, Shape shape, bool linear, std::uint32_t diffuse, DWORD srcBlend,
+                  bool targetAlpha = true) {
+  SpanCase k{name, source, shape, linear, diffuse, kInvSrcAlpha, targetAlpha};
+  k.srcBlend = srcBlend;
+  k.alphaOne = true;
+  return k;
+}
 
 // A case of the multiply preset, its stage 0 modulating colour and alpha: drawn exactly as the
 // general path draws it where the vertex colour is one colour (tolerance 0).
@@ -220,10 +230,10 @@ std::vector<std::uint32_t> DrawCase(const SpanCase& k, bool general) {
   c.state.srcBlend = k.srcBlend;
   c.state.destBlend = k.destBlend;
   c.state.blendOp = k.blendOp;
-  c.state.separateAlpha = k.separateAlpha;
-  c.state.srcBlendAlpha = kZero;
-  c.state.destBlendAlpha = kDestAlpha;
-  c.state.blendOpAlpha = kOpRevSubtract;
+  c.state.separateAlpha = k.separateAlpha || k.alphaOne;
+  c.state.srcBlendAlpha = k.alphaOne ? kOne : kZero;
+  c.state.destBlendAlpha = k.alphaOne ? kInvSrcAlpha : kDestAlpha;
+  c.state.blendOpAlpha = k.alphaOne ? kOpAdd : kOpRevSubtract;
   c.state.alphaTest = k.alphaTest;
   c.state.alphaFunc = k.alphaFunc;
   c.state.alphaRef = 0x60;
@@ -359,6 +369,14 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"gradient_subtract_no_target_alpha", Source::kGradient, Shape::kTriangle, false, kTint, kOne, false,
                  true, false, kGreater, kSrcAlpha, kOpRevSubtract},
         SpanCase{"picture_over_stretched", Source::kPicture, Shape::kStretched, true, kWhite, kInvSrcAlpha},
+        // A premultiplied picture over (ONE / INVSRCALPHA), and coverage gathered into a
+        // transparent picture ("source over", its alpha by ONE / INVSRCALPHA).
+        AlphaOne("picture_premultiplied_texel_for_pixel", Source::kPicture, Shape::kTexelForPixel, false, kWhite, kOne),
+        AlphaOne("picture_premultiplied_stretched_no_target_alpha", Source::kPicture, Shape::kStretched, true, kTint,
+                 kOne, false),
+        AlphaOne("glyph_over_alpha_one_texel_for_pixel", Source::kGlyph, Shape::kTexelForPixel, false, kWhite,
+                 kSrcAlpha),
+        AlphaOne("picture_over_alpha_one_rotated", Source::kPicture, Shape::kRotated, true, kTint, kSrcAlpha),
         SpanCase{"opaque_picture_over_shifted_taps", Source::kOpaquePicture, Shape::kShiftedTaps, true, 0xFFB2B2B2u,
                  kInvSrcAlpha, false},
         SpanCase{"picture_over_shifted_taps_alpha_test", Source::kPicture, Shape::kShiftedTaps, true, kTint,
