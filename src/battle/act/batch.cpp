@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "battle/act/views.h"
-#include "battle/logic/action_context.h"
+#include "battle/logic/records/act_orders.h"
 #include "battle/presentation/callbacks/interface_callbacks.h"
 #include "battle/presentation/chains/timeline.h"
 #include "battle/presentation/commands/actor_command.h"

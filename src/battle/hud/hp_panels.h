@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "battle/hud/drawers.h"
-#include "battle/hud/rolling_value.h"
+#include "battle/presentation/overlays/rolling_value.h"
 #include "gui/widget/widget_base.h"
 #include "platform/d3d9/d3d9.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/hud/drawers.h"
-#include "battle/hud/rolling_value.h"
+#include "battle/presentation/overlays/rolling_value.h"
 #include "tlib/text/basic_string.h"
 
 namespace tovrane::widget {

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "battle/logic/records/act_orders.h"
+#include "battle/logic/records/follow_up.h"
 #include "battle/stratum/grid_types.h"
 #include "data/bridge/io_records.h"
 #include "data/info/skill_records.h"
@@ -31,30 +33,10 @@ class litem_t;
 }  // namespace tovrane::battle::unit
 
 namespace tovrane::battle::act {
-class order_t;
 class suborder_t;
 }  // namespace tovrane::battle::act
 
 namespace tovrane::battle::logic {
-
-// The act orders of one resolution, played as one batch by the presentation. The entries belong
-// to the battle logic; the turn only collects and hands them on.
-struct act_orders_t {
-  std::vector<std::shared_ptr<act::order_t>> entries;
-
-  bool empty() const { return entries.empty(); }
-  void append(const act_orders_t& more) { entries.insert(entries.end(), more.entries.begin(), more.entries.end()); }
-};
-
-// The walk an action leaves the player to repeat: the steps still to go, its flag, where it
-// started and where the other units stood.
-struct follow_up_t {
-  std::int32_t steps = 0;
-  std::uint8_t flag = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::map<std::int32_t, horizontal_t<int>> unit_positions;
-};
 
 // The sub-orders of the act order of a use, which a requester's hook may append to.
 using owned_suborders_t = std::vector<std::unique_ptr<act::suborder_t>>;

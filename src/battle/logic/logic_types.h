@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "battle/logic/controllers/step_memory.h"
+#include "battle/logic/step_memory.h"
 #include "battle/stratum/grid_types.h"
 #include "data/random/xorshift.h"
 #include "tlib/noncopyable.h"

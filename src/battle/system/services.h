@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "battle/logic/action_context.h"
+#include "battle/logic/records/act_orders.h"
+#include "battle/logic/records/logic_declarations.h"
 #include "battle/logic/draws/draws.h"
 #include "battle/system/chain.h"
 #include "battle/stratum/grid_types.h"

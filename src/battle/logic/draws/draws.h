@@ -15,10 +15,6 @@
 #include "data/random/xorshift_draws.h"
 #include "data/weighted_pick.h"
 
-namespace tovrane::battle::unit {
-class unit_t;
-}
-
 namespace tovrane::battle::logic {
 
 // The generator one use of a skill carries through the action resolver and the target
@@ -33,12 +29,6 @@ using xorshift64_init_t = skill_rng_t;
 
 // {skill, the published default seed} for a non-zero skill, else {0, state 0}.
 skill_rng_t xorshift64_init(std::int32_t skill);
-// The generator of `skill` used by `unit`: state 0 for skill 0; for the special action kinds
-// 0x220000F6 and 0x220000F7 a state in [1, 2^64 - 1] drawn from the unit's controller's action
-// generator (made on first need four steps past the unit's own), so that every use by one unit
-// continues one sequence; the default seed for any other skill.
-skill_rng_t xorshift64_init_for_unit(std::int32_t skill, unit::unit_t& unit);
-
 // A uniform integer in [range.lo, range.hi] (lo <= hi; a reversed pair wraps through the 32-bit
 // integers): lo = hi takes no output, the full int32 range two ((o1 << 31) | o2), any other
 // range one 31-bit output per attempt up to 2^31 values and two above.

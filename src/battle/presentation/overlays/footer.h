@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/hud/rolling_value.h"
+#include "battle/presentation/overlays/rolling_value.h"
 #include "core/node/advancer.h"
 #include "core/node/bone.h"
 #include "core/node/inputter.h"

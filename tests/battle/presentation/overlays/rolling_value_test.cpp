@@ -1,5 +1,5 @@
 // The counting figure: first values, immediate values and the roll toward the target.
-#include "battle/hud/rolling_value.h"
+#include "battle/presentation/overlays/rolling_value.h"
 
 #include <gtest/gtest.h>
 

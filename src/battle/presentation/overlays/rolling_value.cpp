@@ -1,5 +1,5 @@
 // The counting figure's roll.
-#include "battle/hud/rolling_value.h"
+#include "battle/presentation/overlays/rolling_value.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "battle/logic/controllers/controller_fixture.h"
 #include "battle/logic/controllers/controllers.h"
-#include "battle/logic/draws/draws.h"
+#include "battle/logic/controllers/unit_skill_rng.h"
 
 namespace unit_skill_rng_test {
 namespace {
