@@ -10,10 +10,9 @@ picture of item picture code 1 (0x200001, a small flask). The screen pictures ar
 and centred; the others centred too.
 The rows replace those ids in data/battle/btImage.json, whose other rows are kept.
 Run from the repository root; the outputs are kept in the repository."""
-import json
 import math
 
-from picture_drawing import CLEAR, OUTLINE, mix, png, text_cells
+from picture_drawing import CLEAR, OUTLINE, mix, png, replace_image_rows, text_cells
 
 FOLDER = "data/bmp/battle/"
 IMAGE_TABLE = "data/battle/btImage.json"
@@ -179,15 +178,4 @@ def write_pictures():
     return rows
 
 
-def write_table(rows):
-    with open(IMAGE_TABLE) as source:
-        table = json.load(source)
-    mine = {row["id"] for row in rows}
-    kept = [row for row in table["rows"] if row["id"] not in mine]
-    table["rows"] = sorted(kept + rows, key=lambda row: row["id"])
-    with open(IMAGE_TABLE, "w") as out:
-        json.dump(table, out, indent=1)
-        out.write("\n")
-
-
-write_table(write_pictures())
+replace_image_rows(IMAGE_TABLE, write_pictures())

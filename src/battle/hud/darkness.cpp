@@ -26,9 +26,11 @@ std::string dark_level_text(const double level) {
   return out.str();
 }
 
-bool same_direction(const D3DVECTOR& a, const D3DXVECTOR3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool dark_direction_unchanged(const D3DVECTOR& a, const D3DXVECTOR3& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
-bool same_colour(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
+bool dark_colour_unchanged(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
@@ -110,7 +112,8 @@ void dark_t::apply() {
   SFieldSetting& applied = part.context().applied;
   const D3DCOLOR base = part.context().loaded.ambient;
   if (!(effective > 0.0)) {
-    if (light_slot >= 0 && light_slot < dark_light_slots) applied.light_enabled[static_cast<std::size_t>(light_slot)] = 0;
+    if (light_slot >= 0 && light_slot < dark_light_slots)
+      applied.light_enabled[static_cast<std::size_t>(light_slot)] = 0;
     light_slot = -1;
     applied.ambient = base;
     return;
@@ -125,8 +128,9 @@ void dark_t::apply() {
     const D3DXVECTOR3 direction = project_origin(camera.axis, camera.angle, -camera.zoom);
     const auto c = static_cast<float>(-effective);
     const D3DCOLORVALUE colour{c, c, c, 0.0f};
-    if (taken || !same_direction(light.Direction, direction) || !same_colour(light.Diffuse, colour) ||
-        !same_colour(light.Ambient, colour)) {
+    const bool unchanged = dark_direction_unchanged(light.Direction, direction) &&
+                           dark_colour_unchanged(light.Diffuse, colour) && dark_colour_unchanged(light.Ambient, colour);
+    if (taken || !unchanged) {
       light.Direction = {direction.x, direction.y, direction.z};
       light.Diffuse = light.Ambient = colour;
       part.set_light(light_slot, light);

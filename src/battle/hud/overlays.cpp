@@ -23,7 +23,7 @@ constexpr double alert_first_sound_delay = 0.1, alert_first_alarm_delay = 2.0, a
 constexpr std::int32_t miasma_levels_entry = 53, miasma_first_opacity_entry = 55;
 
 // A picture over the whole logical screen, centred, hidden, in the core's draw list.
-std::shared_ptr<widget::image_box_t> screen_picture(core::core_t& core, const std::int32_t image,
+std::shared_ptr<widget::image_box_t> overlay_screen_picture(core::core_t& core, const std::int32_t image,
                                                      const draw::priority_id priority) {
   auto picture = std::make_shared<widget::image_box_t>(image, D3DXVECTOR2(640.0f, 360.0f), 0.0, 1.0f);
   picture->set_priority(1.0f, priority);
@@ -31,14 +31,14 @@ std::shared_ptr<widget::image_box_t> screen_picture(core::core_t& core, const st
   return picture;
 }
 
-void release_sounds(std::vector<DSSound*>& sounds) {
+void release_alarm_sounds(std::vector<DSSound*>& sounds) {
   for (DSSound* const sound : sounds) sound->Release();
   sounds.clear();
 }
 
 // The cockpit's overlay of a kind: the live one that still has an owner, else a new one.
 template <class Overlay>
-std::shared_ptr<Overlay> take_overlay(std::weak_ptr<Overlay>& held, core::core_t& core) {
+std::shared_ptr<Overlay> take_pulsing_overlay(std::weak_ptr<Overlay>& held, core::core_t& core) {
   std::shared_ptr<Overlay> overlay = held.lock();
   if (!overlay || overlay->holder_list() == nullptr) {
     overlay = pre_shared::make<Overlay>(core);
@@ -51,7 +51,7 @@ std::shared_ptr<Overlay> take_overlay(std::weak_ptr<Overlay>& held, core::core_t
 template <class Overlay>
 void show_pulsing(std::weak_ptr<Overlay>& held, core::core_t& core, const bool on) {
   if (on) {
-    const std::shared_ptr<Overlay> overlay = take_overlay(held, core);
+    const std::shared_ptr<Overlay> overlay = take_pulsing_overlay(held, core);
     if (overlay->keep) return;  // neither its sounds nor its pulse start again
     overlay->keep = true;
     overlay->start();
@@ -66,7 +66,7 @@ void show_pulsing(std::weak_ptr<Overlay>& held, core::core_t& core, const bool o
 }  // namespace
 
 override_image_t::override_image_t(core::core_t& core, const std::int32_t image, const draw::priority_id priority)
-    : advancer::node_t(0), picture(screen_picture(core, image, priority)) {}
+    : advancer::node_t(0), picture(overlay_screen_picture(core, image, priority)) {}
 
 override_image_t::~override_image_t() = default;
 
@@ -126,7 +126,11 @@ alert_t::alert_t(const std::weak_ptr<alert_t>& self, core::core_t& core)
 
 alert_t::~alert_t() {
   keep = false;
-  sound_fade_defer(alarms);
+  try {
+    sound_fade_defer(alarms);
+  } catch (...) {  // no room in the fade-out list: the alarms stop at once
+    release_alarm_sounds(alarms);
+  }
 }
 
 void alert_t::start() {
@@ -148,7 +152,7 @@ void alert_t::advance(const advancer::state_t& frame) {
     next_alarm = alert_alarm_period;
     std::vector<DSSound*> sounding;
     sound::play(u"sc700", 1.0f, 0.0f, &sounding);
-    release_sounds(alarms);
+    release_alarm_sounds(alarms);
     alarms = std::move(sounding);
   }
 }
@@ -174,7 +178,7 @@ std::int32_t miasma_target(const std::int32_t index) {
 }
 
 miasma_t::miasma_t(const std::weak_ptr<miasma_t>& self, core::core_t& core)
-    : advancer::node_t(0), picture(screen_picture(core, miasma_image, miasma_priority)) {
+    : advancer::node_t(0), picture(overlay_screen_picture(core, miasma_image, miasma_priority)) {
   const std::shared_ptr<miasma_t> me = self.lock();
   core.advance_list().add(std::static_pointer_cast<advancer::node_t>(me));
   suicider::adopt(core.holder_list(), me);

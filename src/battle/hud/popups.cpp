@@ -34,7 +34,7 @@ std::string popup_cell_text(const horizontal_t<int> cell) {
 }
 
 // The motion record of an item pop-up's kind.
-const POP_ANY::pop_motion_t& item_motion(const std::int32_t kind) {
+const POP_ANY::pop_motion_t& item_popup_motion(const std::int32_t kind) {
   switch (kind) {
     case 0: return POP_ANY::motion_a;
     case 2: return POP_ANY::motion_c;
@@ -188,7 +188,7 @@ void cockpit_t::pop_item(const std::int32_t item, const horizontal_t<int> cell, 
   if (record == nullptr) return;
   const std::int32_t code = record->category();  // the item's picture code, 0 for none
   const std::int32_t image = code != 0 ? code | item_picture_bit : 0;
-  POP_ANY::pop_any(*core, cell, item_motion(style), std::make_shared<POP_ANY::image_shape_t>(*core, image));
+  POP_ANY::pop_any(*core, cell, item_popup_motion(style), std::make_shared<POP_ANY::image_shape_t>(*core, image));
 }
 
 void cockpit_t::pop_exclamation(const horizontal_t<int> position) {

@@ -19,15 +19,15 @@ namespace {
 namespace ui = tovrane::Interface;
 
 constexpr double kDarkFrame = 1.0 / 16.0;  // exact in binary
-constexpr D3DCOLOR kBaseAmbient = 0xC0806040u;
+constexpr D3DCOLOR kDarkBaseAmbient = 0xC0806040u;
 
-class DarknessTest : public cockpit_fixture::CockpitTest {
+class HudDarknessTest : public cockpit_fixture::CockpitTest {
  protected:
   void SetUp() override {
     CockpitTest::SetUp();
     tovrane::SFieldSetting& applied = Context().applied;
-    Context().loaded.ambient = kBaseAmbient;
-    applied.ambient = kBaseAmbient;
+    Context().loaded.ambient = kDarkBaseAmbient;
+    applied.ambient = kDarkBaseAmbient;
     applied.light_enabled.fill(0);
     // The camera the applied one approaches.
     tovrane::graphic::raw_camera_t& camera = *tovrane::graphic::unshare_camera(Context().camera);
@@ -65,7 +65,7 @@ TEST(DarkenedAmbient, ScalesRedGreenAndBlueRoundingAndKeepsAlpha) {
   EXPECT_EQ(ui::darkened_ambient(0x80FF0000u, -1.0), 0x80FF0000u) << "held at 255";
 }
 
-TEST_F(DarknessTest, RequestsOfPointThreeAndPointSixTargetPointSix) {
+TEST_F(HudDarknessTest, RequestsOfPointThreeAndPointSixTargetPointSix) {
   Cockpit().request_darkness(0.3f, 1);
   Cockpit().request_darkness(0.6f, 2);
   const std::shared_ptr<ui::dark_t> shown = Cockpit().darkness.lock();
@@ -77,7 +77,7 @@ TEST_F(DarknessTest, RequestsOfPointThreeAndPointSixTargetPointSix) {
   EXPECT_FLOAT_EQ(shown->level, 0.6);
 }
 
-TEST_F(DarknessTest, RemovingTheGreaterRequestFadesAPointThreeInWhileThePointSixFadesOutEachInItsSlot) {
+TEST_F(HudDarknessTest, RemovingTheGreaterRequestFadesAPointThreeInWhileThePointSixFadesOutEachInItsSlot) {
   Cockpit().request_darkness(0.3f, 1);
   Cockpit().request_darkness(0.6f, 2);
   Frames(40);  // the replaced 0.3 has gone, the 0.6 holds
@@ -99,10 +99,10 @@ TEST_F(DarknessTest, RemovingTheGreaterRequestFadesAPointThreeInWhileThePointSix
   EXPECT_EQ(weak->state, 1);
   Frames(1);
   EXPECT_EQ(strong->holder_list(), nullptr);
-  EXPECT_EQ(Context().applied.ambient, ui::darkened_ambient(kBaseAmbient, 0.3f * 1.0));
+  EXPECT_EQ(Context().applied.ambient, ui::darkened_ambient(kDarkBaseAmbient, 0.3f * 1.0));
 }
 
-TEST_F(DarknessTest, TheLastReleaseFadesOutOverOneAndAHalfSecondsThenFreesTheSlotAndTheAmbient) {
+TEST_F(HudDarknessTest, TheLastReleaseFadesOutOverOneAndAHalfSecondsThenFreesTheSlotAndTheAmbient) {
   Cockpit().request_darkness(0.5f, 7);
   Frames(12);
   const std::shared_ptr<ui::dark_t> shown = Cockpit().darkness.lock();
@@ -125,22 +125,22 @@ TEST_F(DarknessTest, TheLastReleaseFadesOutOverOneAndAHalfSecondsThenFreesTheSlo
   const ui::cockpit_t::dark_state_t state = Cockpit().dark_state();
   EXPECT_TRUE(state.in_use);
   EXPECT_EQ(state.light, slot);
-  EXPECT_EQ(state.ambient, kBaseAmbient);
+  EXPECT_EQ(state.ambient, kDarkBaseAmbient);
 
   Cockpit().request_darkness(0.0f, 7);
   EXPECT_FALSE(Cockpit().dark_requests);
   Frames(24);  // the release is taken up on the first frame, 1.5 s of fading follow
   EXPECT_TRUE(SlotInUse(slot));
-  EXPECT_NE(Context().applied.ambient, kBaseAmbient);
+  EXPECT_NE(Context().applied.ambient, kDarkBaseAmbient);
   Frames(1);
   EXPECT_FALSE(SlotInUse(slot));
-  EXPECT_EQ(Context().applied.ambient, kBaseAmbient);
+  EXPECT_EQ(Context().applied.ambient, kDarkBaseAmbient);
   EXPECT_FALSE(Cockpit().dark_state().in_use);
   Frames(1);
   EXPECT_EQ(shown->holder_list(), nullptr) << "it has removed itself";
 }
 
-TEST_F(DarknessTest, WithEveryLightSlotInUseTheDarknessOnlyDarkensTheAmbient) {
+TEST_F(HudDarknessTest, WithEveryLightSlotInUseTheDarknessOnlyDarkensTheAmbient) {
   Context().applied.light_enabled.fill(1);
   Cockpit().request_darkness(0.5f, 1);
   Frames(12);
@@ -150,16 +150,16 @@ TEST_F(DarknessTest, WithEveryLightSlotInUseTheDarknessOnlyDarkensTheAmbient) {
   EXPECT_FALSE(Cockpit().dark_state().in_use);
   Cockpit().request_darkness(0.0f, 1);
   Frames(30);
-  EXPECT_EQ(Context().applied.ambient, kBaseAmbient);
+  EXPECT_EQ(Context().applied.ambient, kDarkBaseAmbient);
   for (const std::int32_t in_use : Context().applied.light_enabled) EXPECT_EQ(in_use, 1) << "no slot was touched";
 }
 
-TEST_F(DarknessTest, TheDarknessFactorScalesTheLevelAndOneLeavesItUnchanged) {
+TEST_F(HudDarknessTest, TheDarknessFactorScalesTheLevelAndOneLeavesItUnchanged) {
   const struct {
     float factor;
     D3DCOLOR ambient;
     float colour;
-  } cases[] = {{1.0f, 0xC0403020u, -0.5f}, {0.5f, 0xC0604830u, -0.25f}, {0.0f, kBaseAmbient, 0.0f}};
+  } cases[] = {{1.0f, 0xC0403020u, -0.5f}, {0.5f, 0xC0604830u, -0.25f}, {0.0f, kDarkBaseAmbient, 0.0f}};
   for (const auto& c : cases) {
     Hud().impl->darkness_factor = c.factor;
     Cockpit().request_darkness(0.5f, 1);
@@ -174,7 +174,7 @@ TEST_F(DarknessTest, TheDarknessFactorScalesTheLevelAndOneLeavesItUnchanged) {
   }
 }
 
-TEST_F(DarknessTest, TheHeldAmbientIsTheSameAtThirtyAndAtSixtyFramesASecond) {
+TEST_F(HudDarknessTest, TheHeldAmbientIsTheSameAtThirtyAndAtSixtyFramesASecond) {
   Context().loaded.ambient = Context().applied.ambient = 0xFF808080u;
   for (const double frame : {1.0 / 30.0, 1.0 / 60.0}) {
     Cockpit().request_darkness(0.6f, 1);
@@ -188,7 +188,7 @@ TEST_F(DarknessTest, TheHeldAmbientIsTheSameAtThirtyAndAtSixtyFramesASecond) {
 
 // ---- The HUD loss ----
 
-TEST_F(DarknessTest, AnImmediateLossShowsLostPanelsOnTheNextFrameAndAnImmediateEndRestoresThem) {
+TEST_F(HudDarknessTest, AnImmediateLossShowsLostPanelsOnTheNextFrameAndAnImmediateEndRestoresThem) {
   SetUpDrawers();
   ui::cockpit_t& cockpit = Cockpit();
   cockpit.show_loss(true, true);
@@ -208,7 +208,7 @@ TEST_F(DarknessTest, AnImmediateLossShowsLostPanelsOnTheNextFrameAndAnImmediateE
   EXPECT_TRUE(cockpit.loss.expired());
 }
 
-TEST_F(DarknessTest, ALossFadesOverHalfASecondAndASecondStartKeepsOneToken) {
+TEST_F(HudDarknessTest, ALossFadesOverHalfASecondAndASecondStartKeepsOneToken) {
   SetUpDrawers();
   ui::cockpit_t& cockpit = Cockpit();
   cockpit.show_loss(true, false);
@@ -235,7 +235,7 @@ TEST_F(DarknessTest, ALossFadesOverHalfASecondAndASecondStartKeepsOneToken) {
   EXPECT_EQ(loss->holder_list(), nullptr);
 }
 
-TEST_F(DarknessTest, TheFootersOfMarkersTwelveAndThirteenLoseTheirGaugeUntilNoLossTokenLives) {
+TEST_F(HudDarknessTest, TheFootersOfMarkersTwelveAndThirteenLoseTheirGaugeUntilNoLossTokenLives) {
   std::vector<std::shared_ptr<ui::footer_t>> footers;
   for (const auto& [unit, marker] : {std::pair{1, 12}, std::pair{2, 13}, std::pair{3, 6}}) {
     const auto actor = Add(unit, 2, unit, 1);
@@ -255,7 +255,7 @@ TEST_F(DarknessTest, TheFootersOfMarkersTwelveAndThirteenLoseTheirGaugeUntilNoLo
   EXPECT_FALSE(footers[0]->suppressed || footers[1]->suppressed) << "they show themselves again";
 }
 
-TEST_F(DarknessTest, ADpGaugeMadeDuringALossStartsAtTheRatioAndAnAllyPanelAtOne) {
+TEST_F(HudDarknessTest, ADpGaugeMadeDuringALossStartsAtTheRatioAndAnAllyPanelAtOne) {
   SetUpDrawers();
   ui::cockpit_t& cockpit = Cockpit();
   cockpit.show_loss(true, false);

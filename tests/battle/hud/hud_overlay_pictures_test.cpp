@@ -4,13 +4,14 @@
 // and the scope's hole following the focused actor until the camera rests on it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "battle/hud/cockpit.h"
 #include "battle/hud/hud_fixture.h"
 #include "battle/hud/overlays.h"
+#include "battle/hud/popups.h"
 #include "battle/presentation/actor/actor_fixture.h"
 #include "core/draw/screen_transform.h"
 #include "data/config/bt_config.h"
@@ -28,13 +29,7 @@ class HudOverlayPictures : public actor_fixture::ActorTest {
  protected:
   void SetUp() override {
     ActorTest::SetUp();
-    const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
-    const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
-    // The floor's dressing, the HUD's pictures, image tables and the looks, as the game ships them.
-    std::filesystem::copy(built / "mesh", program() / "mesh", options);
-    std::filesystem::copy(built / "bmp", program() / "bmp", options);
-    for (const char* table : {"btImage.dat", "btChCode.dat", "btActor.dat"})
-      std::filesystem::copy_file(built / "data" / table, program() / "data" / table, options);
+    hud_test::CopyShippedScene(program());
     // Three miasma levels (the second at 0.45), and item 17 with picture code 1.
     WriteLoose("data/btConfig.dat", hud_test::BattleConfigBytes({{53, 3}, {55, 0.2}, {58, 0.45}, {61, 0.8}}));
     const std::vector<test_support::FldRecord> items{test_support::FldRecord(76).Set(0, 17).Set(8, 1)};
@@ -98,6 +93,22 @@ TEST_F(HudOverlayPictures, AnItemPopUpOneSecondInAndTheExclamationHalfASecondIn)
   Cockpit().pop_exclamation({middle.x + 1, middle.y});
   Run(0.5);
   EXPECT_TRUE(test_support::MatchesGolden(SavedFrame(), "hud_popups.png", 8, 1.0 / 200));
+}
+
+TEST_F(HudOverlayPictures, PopUpsOfACellOfNoneAreDrawnNowhereAndStillEnd) {
+  Stage();
+  if (HasFailure()) return;
+  const tovrane::horizontal_t<int> none{INT32_MIN, INT32_MIN};
+  Cockpit().pop_item(17, none, 3);
+  Cockpit().pop_exclamation(none);
+  Cockpit().pop_picture(1014, {0, INT32_MIN});
+  Run(0.5);
+  const test_support::Picture with = SavedFrame();
+  Run(2.5);
+  const test_support::Picture without = SavedFrame();
+  EXPECT_EQ(with.pixels, without.pixels) << "nothing was drawn at a point that is no point";
+  for (const auto& node : rig_->core().holder_list())
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::POP_ANY::pop_any_t>(node), nullptr) << "every pop-up has ended";
 }
 
 TEST_F(HudOverlayPictures, TheHoleFollowsTheFocusedActorUntilTheCameraRestsOnIt) {

@@ -26,7 +26,7 @@ namespace ui = tovrane::Interface;
 
 constexpr double kOverlayFrame = 1.0 / 64.0;  // exact in binary: times add up without error
 
-class OverlayTest : public cockpit_fixture::CockpitTest {
+class HudOverlayTest : public cockpit_fixture::CockpitTest {
  protected:
   void SetUp() override {
     CockpitTest::SetUp();
@@ -63,7 +63,7 @@ class OverlayTest : public cockpit_fixture::CockpitTest {
 
 // ---- The scope ----
 
-TEST_F(OverlayTest, TwoTokensOfOneSizeKeepTheScopeOpenUntilBothAreDropped) {
+TEST_F(HudOverlayTest, TwoTokensOfOneSizeKeepTheScopeOpenUntilBothAreDropped) {
   auto first = std::make_shared<int>(1), second = std::make_shared<int>(2);
   Cockpit().show_scope(2, first, false);
   Cockpit().show_scope(2, second, false);
@@ -85,7 +85,7 @@ TEST_F(OverlayTest, TwoTokensOfOneSizeKeepTheScopeOpenUntilBothAreDropped) {
   EXPECT_TRUE(watched.expired());
 }
 
-TEST_F(OverlayTest, AnotherSizeFadesTheFirstOutWhileTheSecondFadesIn) {
+TEST_F(HudOverlayTest, AnotherSizeFadesTheFirstOutWhileTheSecondFadesIn) {
   auto small = std::make_shared<int>(1), large = std::make_shared<int>(2);
   Cockpit().show_scope(1, small, true);
   const std::weak_ptr<ui::scope_t> first = Cockpit().scope;
@@ -108,7 +108,7 @@ TEST_F(OverlayTest, AnotherSizeFadesTheFirstOutWhileTheSecondFadesIn) {
   EXPECT_EQ(second.lock()->size_level, 3);
 }
 
-TEST_F(OverlayTest, AnImmediateScopeShowsFullStrengthInItsFirstFrameAndStillFadesOverAThird) {
+TEST_F(HudOverlayTest, AnImmediateScopeShowsFullStrengthInItsFirstFrameAndStillFadesOverAThird) {
   auto token = std::make_shared<int>(0);
   Cockpit().show_scope(0, token, true);
   const std::shared_ptr<ui::scope_t> scope = Cockpit().scope.lock();
@@ -126,7 +126,7 @@ TEST_F(OverlayTest, AnImmediateScopeShowsFullStrengthInItsFirstFrameAndStillFade
   EXPECT_EQ(scope->holder_list(), nullptr) << "faded out over a third of a second";
 }
 
-TEST_F(OverlayTest, AScopeAtNoStrengthDrawsNothing) {
+TEST_F(HudOverlayTest, AScopeAtNoStrengthDrawsNothing) {
   auto token = std::make_shared<int>(0);
   Cockpit().show_scope(1, token, false);
   const std::shared_ptr<ui::scope_t> scope = Cockpit().scope.lock();
@@ -134,7 +134,7 @@ TEST_F(OverlayTest, AScopeAtNoStrengthDrawsNothing) {
   EXPECT_EQ(scope->vertices[0].diffuse, 0u);
 }
 
-TEST_F(OverlayTest, SizeLevelsOutsideZeroToFourTakeTheSmallestAndTheLargestHole) {
+TEST_F(HudOverlayTest, SizeLevelsOutsideZeroToFourTakeTheSmallestAndTheLargestHole) {
   tovrane::ShellState().screen_scale = 1.5;
   struct size_case_t {
     std::int32_t level;
@@ -156,7 +156,7 @@ TEST_F(OverlayTest, SizeLevelsOutsideZeroToFourTakeTheSmallestAndTheLargestHole)
   }
 }
 
-TEST_F(OverlayTest, TheLayoutSurroundsAPixelCentredHoleWithCellsToTheScreensEdges) {
+TEST_F(HudOverlayTest, TheLayoutSurroundsAPixelCentredHoleWithCellsToTheScreensEdges) {
   tovrane::ShellGlobals().ScreenRect = {100, 50, 1380, 770};
   tovrane::ShellState().screen_scale = 80.5 / 80.0;  // half sizes of 80.5: halves round away from zero
   auto token = std::make_shared<int>(0);
@@ -184,7 +184,7 @@ TEST_F(OverlayTest, TheLayoutSurroundsAPixelCentredHoleWithCellsToTheScreensEdge
   EXPECT_FLOAT_EQ(moved[3].x, 1449.5f);
 }
 
-TEST_F(OverlayTest, ARestingRegardWithoutOffsetDrawsTheStaticLayoutWithoutAMovingOne) {
+TEST_F(HudOverlayTest, ARestingRegardWithoutOffsetDrawsTheStaticLayoutWithoutAMovingOne) {
   const auto actor = Add(1, 2, 4, 4);
   ASSERT_TRUE(actor);
   Hud().impl->regard = actor;
@@ -204,7 +204,7 @@ TEST_F(OverlayTest, ARestingRegardWithoutOffsetDrawsTheStaticLayoutWithoutAMovin
 
 // ---- The alert ----
 
-TEST_F(OverlayTest, AKeptAlertPulsesWithAPeriodOfFourAndAQuarterSeconds) {
+TEST_F(HudOverlayTest, AKeptAlertPulsesWithAPeriodOfFourAndAQuarterSeconds) {
   Cockpit().show_alert(true);
   const std::shared_ptr<ui::alert_t> alert = Cockpit().alert.lock();
   ASSERT_TRUE(alert);
@@ -230,7 +230,7 @@ TEST_F(OverlayTest, AKeptAlertPulsesWithAPeriodOfFourAndAQuarterSeconds) {
   EXPECT_EQ(alert->state, 1);
 }
 
-TEST_F(OverlayTest, ReleasedWhileHeldTheAlertFadesAtOnceAndReleasedWhileHiddenItGoesAtOnce) {
+TEST_F(HudOverlayTest, ReleasedWhileHeldTheAlertFadesAtOnceAndReleasedWhileHiddenItGoesAtOnce) {
   Cockpit().show_alert(true);
   std::weak_ptr<ui::alert_t> alert = Cockpit().alert;
   Frames(50);
@@ -255,7 +255,7 @@ TEST_F(OverlayTest, ReleasedWhileHeldTheAlertFadesAtOnceAndReleasedWhileHiddenIt
   EXPECT_TRUE(alert.expired());
 }
 
-TEST_F(OverlayTest, TheAlertSoundsItsStartOnceAndItsAlarmAtTwoSecondsAndEveryTwelveWhileKept) {
+TEST_F(HudOverlayTest, TheAlertSoundsItsStartOnceAndItsAlarmAtTwoSecondsAndEveryTwelveWhileKept) {
   Cockpit().show_alert(true);
   Cockpit().show_alert(true);  // kept already: neither its sounds nor its pulse restart
   Frames(6);
@@ -277,7 +277,7 @@ TEST_F(OverlayTest, TheAlertSoundsItsStartOnceAndItsAlarmAtTwoSecondsAndEveryTwe
   EXPECT_TRUE(Cockpit().alert.expired());
 }
 
-TEST_F(OverlayTest, AShowDuringTheFadeOutRearmsTheSameAlert) {
+TEST_F(HudOverlayTest, AShowDuringTheFadeOutRearmsTheSameAlert) {
   Cockpit().show_alert(true);
   const std::shared_ptr<ui::alert_t> alert = Cockpit().alert.lock();
   Frames(60);
@@ -292,7 +292,7 @@ TEST_F(OverlayTest, AShowDuringTheFadeOutRearmsTheSameAlert) {
 
 // ---- The silence and the sound mute ----
 
-TEST_F(OverlayTest, TwoSilencesShareOneMuteTokenAndTheMusicFadesOutAndBackOverASecondEach) {
+TEST_F(HudOverlayTest, TwoSilencesShareOneMuteTokenAndTheMusicFadesOutAndBackOverASecondEach) {
   tovrane::VolumeLevels().music = tovrane::kFullVolume;
   ui::test::RecordCockpitCalls calls;
   Cockpit().show_anacoustic(true);
@@ -330,7 +330,7 @@ TEST_F(OverlayTest, TwoSilencesShareOneMuteTokenAndTheMusicFadesOutAndBackOverAS
   EXPECT_FALSE(state.music_limited || state.others_limited) << "the mute has gone with its limits";
 }
 
-TEST_F(OverlayTest, ASilenceDuringTheMusicsReturnReusesTheMuteWithANewToken) {
+TEST_F(HudOverlayTest, ASilenceDuringTheMusicsReturnReusesTheMuteWithANewToken) {
   tovrane::VolumeLevels().music = tovrane::kFullVolume;
   Cockpit().show_anacoustic(true);
   Frames(64);
@@ -343,7 +343,7 @@ TEST_F(OverlayTest, ASilenceDuringTheMusicsReturnReusesTheMuteWithANewToken) {
       << "it fades out again from where it was";
 }
 
-TEST_F(OverlayTest, TheEndOfTheCoreGivesTheSoundsAndTheMusicBack) {
+TEST_F(HudOverlayTest, TheEndOfTheCoreGivesTheSoundsAndTheMusicBack) {
   tovrane::VolumeLevels().music = tovrane::kFullVolume;
   Cockpit().show_anacoustic(true);
   Frames(20);
@@ -356,7 +356,7 @@ TEST_F(OverlayTest, TheEndOfTheCoreGivesTheSoundsAndTheMusicBack) {
 
 // ---- The miasma ----
 
-TEST_F(OverlayTest, TheMiasmaLevelIsLimitedToTheConfiguredLevels) {
+TEST_F(HudOverlayTest, TheMiasmaLevelIsLimitedToTheConfiguredLevels) {
   struct miasma_case_t {
     const char* name;
     std::map<std::int32_t, double> config;
@@ -375,7 +375,7 @@ TEST_F(OverlayTest, TheMiasmaLevelIsLimitedToTheConfiguredLevels) {
   }
 }
 
-TEST_F(OverlayTest, AnImmediateMiasmaShowsAtOnceAndAChangeEasesToExactlyItsTarget) {
+TEST_F(HudOverlayTest, AnImmediateMiasmaShowsAtOnceAndAChangeEasesToExactlyItsTarget) {
   WriteConfig({{53, 3}, {55, 0.2}, {58, 0.5}, {61, 1.0}});
   Cockpit().show_miasma(0, true);
   const std::shared_ptr<ui::miasma_t> miasma = Cockpit().miasma.lock();
@@ -400,7 +400,7 @@ TEST_F(OverlayTest, AnImmediateMiasmaShowsAtOnceAndAChangeEasesToExactlyItsTarge
   EXPECT_TRUE(Cockpit().miasma.lock()) << "it never removes itself";
 }
 
-TEST_F(OverlayTest, AMiasmaFirstShownWithoutImmediateTakesItsLevelOnTheNextFrame) {
+TEST_F(HudOverlayTest, AMiasmaFirstShownWithoutImmediateTakesItsLevelOnTheNextFrame) {
   WriteConfig({{53, 3}, {55, 0.2}, {58, 0.5}, {61, 1.0}});
   Cockpit().show_miasma(1, false);
   const std::shared_ptr<ui::miasma_t> miasma = Cockpit().miasma.lock();

@@ -24,7 +24,7 @@ namespace pop = tovrane::Interface::POP_ANY;
 constexpr double kPopupFrame = 1.0 / 16.0;  // exact in binary
 constexpr tovrane::horizontal_t<int> kPopupCell{3, 4};
 
-class PopupTest : public cockpit_fixture::CockpitTest {
+class HudPopupTest : public cockpit_fixture::CockpitTest {
  protected:
   void SetUp() override {
     CockpitTest::SetUp();
@@ -81,7 +81,7 @@ class PopupTest : public cockpit_fixture::CockpitTest {
 };
 
 // A shape that writes down what it is given.
-class RecordedShape final : public ui::shape_t {
+class PopupRecordedShape final : public ui::shape_t {
  public:
   void set_position(float x, float y) override { position = {x, y}; }
   void set_scale(float s) override { scale = s; }
@@ -92,7 +92,7 @@ class RecordedShape final : public ui::shape_t {
   double alpha = 0.0;
 };
 
-TEST(PopupMotions, HoldsEndAThirdOfASecondBeforeTheEndAndTheQuickRecordKeepsItsScale) {
+TEST(HudPopupMotions, HoldsEndAThirdOfASecondBeforeTheEndAndTheQuickRecordKeepsItsScale) {
   EXPECT_EQ(pop::motion_c.hold_end, std::nextafter(0.37, 0.0)) << "0.7 - 0.33 in doubles";
   EXPECT_EQ(pop::motion_e.hold_end, std::nextafter(0.92, 0.0)) << "1.25 - 0.33 in doubles";
   for (const pop::pop_motion_t* motion : {&pop::motion_a, &pop::motion_b, &pop::motion_d})
@@ -103,7 +103,7 @@ TEST(PopupMotions, HoldsEndAThirdOfASecondBeforeTheEndAndTheQuickRecordKeepsItsS
   EXPECT_EQ(pop::motion_d.y0, -40.0f);
 }
 
-TEST_F(PopupTest, AnItemsKindChoosesItsMotionRecord) {
+TEST_F(HudPopupTest, AnItemsKindChoosesItsMotionRecord) {
   const struct {
     std::int32_t kind;
     const pop::pop_motion_t* motion;
@@ -118,7 +118,7 @@ TEST_F(PopupTest, AnItemsKindChoosesItsMotionRecord) {
   }
 }
 
-TEST_F(PopupTest, AnItemWithoutARecordPopsNothingAndOneWithoutPictureCodeShowsImageZero) {
+TEST_F(HudPopupTest, AnItemWithoutARecordPopsNothingAndOneWithoutPictureCodeShowsImageZero) {
   Cockpit().pop_item(99, kPopupCell, 0);
   EXPECT_TRUE(Popups().empty());
   Cockpit().pop_item(18, kPopupCell, 0);
@@ -126,7 +126,7 @@ TEST_F(PopupTest, AnItemWithoutARecordPopsNothingAndOneWithoutPictureCodeShowsIm
   EXPECT_EQ(PictureOf(*Popups().front()).picture->image_id(), 0);
 }
 
-TEST_F(PopupTest, TheQuickRecordStartsAtFullAlphaAndTwoThirdsScaleAndTheOthersGrowFromNothing) {
+TEST_F(HudPopupTest, TheQuickRecordStartsAtFullAlphaAndTwoThirdsScaleAndTheOthersGrowFromNothing) {
   Cockpit().pop_item(17, kPopupCell, 2);
   Cockpit().pop_item(17, kPopupCell, 0);
   const std::vector<std::shared_ptr<pop::pop_any_t>> popups = Popups();
@@ -141,7 +141,7 @@ TEST_F(PopupTest, TheQuickRecordStartsAtFullAlphaAndTwoThirdsScaleAndTheOthersGr
   EXPECT_FLOAT_EQ(grown.picture->scale().x, std::pow(0.25f, 0.2f)) << "the exponent applies to the scale";
 }
 
-TEST_F(PopupTest, AnUpdateRisesGrowsAndFadesByTheRecord) {
+TEST_F(HudPopupTest, AnUpdateRisesGrowsAndFadesByTheRecord) {
   Cockpit().pop_picture(ui::popup_mark_image, kPopupCell);
   const std::shared_ptr<pop::pop_any_t> popup = Popups().at(0);
   const pop::image_shape_t& shape = PictureOf(*popup);
@@ -161,7 +161,7 @@ TEST_F(PopupTest, AnUpdateRisesGrowsAndFadesByTheRecord) {
   EXPECT_NEAR(shape.picture->position().y - base_y, -75.0, 1e-3) << "the rise ends at its time";
 }
 
-TEST_F(PopupTest, AFrameWithoutTimeDoesNotAdvanceAndThePopUpEndsWithItsRecord) {
+TEST_F(HudPopupTest, AFrameWithoutTimeDoesNotAdvanceAndThePopUpEndsWithItsRecord) {
   Cockpit().pop_picture(ui::popup_mark_image, kPopupCell);
   std::weak_ptr<pop::pop_any_t> popup = Popups().at(0);
   std::weak_ptr<ui::shape_t> shape = popup.lock()->shape;
@@ -174,14 +174,14 @@ TEST_F(PopupTest, AFrameWithoutTimeDoesNotAdvanceAndThePopUpEndsWithItsRecord) {
   EXPECT_TRUE(shape.expired()) << "its picture went with it";
 }
 
-TEST_F(PopupTest, ANumberedPopUpWithItsFourBitsSetShowsThePicture1030) {
+TEST_F(HudPopupTest, ANumberedPopUpWithItsFourBitsSetShowsThePicture1030) {
   Run(ui::make_popup_callback2(Hud(), 0x00F00000u, kPopupCell));
   ASSERT_EQ(Popups().size(), 1u);
   EXPECT_EQ(PictureOf(*Popups().front()).picture->image_id(), 1030);
   EXPECT_EQ(&Popups().front()->motion, &pop::motion_a);
 }
 
-TEST_F(PopupTest, AnActorPopUpIsAScaledFigureOfAModelOrSpriteLookOnly) {
+TEST_F(HudPopupTest, AnActorPopUpIsAScaledFigureOfAModelOrSpriteLookOnly) {
   WriteLooks({actor_fixture::LookRecord(9, 'E', 0), actor_fixture::LookRecord(10, 'S', 1).Set(124, 3.0f)});
   WriteConfig({{82, 0.25}});
   tovrane::ShellState().screen_scale = 2.0;
@@ -196,10 +196,10 @@ TEST_F(PopupTest, AnActorPopUpIsAScaledFigureOfAModelOrSpriteLookOnly) {
   EXPECT_EQ(&Popups().front()->motion, &pop::motion_b);
 }
 
-TEST_F(PopupTest, TheActorShapePlacesItsFigureInDevicePixels) {
+TEST_F(HudPopupTest, TheActorShapePlacesItsFigureInDevicePixels) {
   tovrane::ShellState().screen_scale = 2.0;
   tovrane::ShellGlobals().ScreenRect = {10, 20, 2570, 1460};
-  auto inner = std::make_shared<RecordedShape>();
+  auto inner = std::make_shared<PopupRecordedShape>();
   pop::shape_ex shape(inner, 0.5f);
   shape.set_position(5.0f, 6.0f);
   shape.set_scale(0.8f);
@@ -209,7 +209,7 @@ TEST_F(PopupTest, TheActorShapePlacesItsFigureInDevicePixels) {
   EXPECT_EQ(inner->alpha, 0.25);
 }
 
-TEST_F(PopupTest, TheExclamationSpringsUpDipsAndSettlesAndIsGoneAfterASecond) {
+TEST_F(HudPopupTest, TheExclamationSpringsUpDipsAndSettlesAndIsGoneAfterASecond) {
   Cockpit().pop_exclamation(kPopupCell);
   std::weak_ptr<ui::pop_exclamation_t> mark = Exclamation();
   ASSERT_FALSE(mark.expired());
