@@ -17,7 +17,7 @@ Run from the repository root; the outputs are kept in the repository."""
 import json
 import math
 
-from picture_drawing import CLEAR, LETTERS, OUTLINE, mix, over, png, text_cells
+from picture_drawing import CLEAR, LETTERS, OUTLINE, mix, over, png, replace_image_rows, text_cells
 
 FOLDER = "data/bmp/battle/"
 IMAGE_TABLE = "data/battle/btImage.json"
@@ -342,14 +342,7 @@ def write_pictures():
 
 
 def write_tables(rows, codes):
-    with open(IMAGE_TABLE) as source:
-        table = json.load(source)
-    mine = {row["id"] for row in rows}
-    kept = [row for row in table["rows"] if row["id"] not in mine]
-    table["rows"] = sorted(kept + rows, key=lambda row: row["id"])
-    with open(IMAGE_TABLE, "w") as out:
-        json.dump(table, out, indent=1)
-        out.write("\n")
+    replace_image_rows(IMAGE_TABLE, rows)
 
     fields = {"font": {"offset": 0, "type": "int32"}}
     for i in range(6):

@@ -1,6 +1,7 @@
 """What the picture-writing scripts beside this file share: the PNG writer (8-bit RGBA, each pixel
 asked of a function), the colours of the game's frames and panels, block letters and digits, and
-their lettering with outline and shadow."""
+their lettering with outline and shadow, and the rewrite of an image table's rows."""
+import json
 import math
 import os
 import struct
@@ -150,3 +151,16 @@ def lettering(text, cell, top_colour, bottom_colour, margin=4):
         return over((fill[0], fill[1], fill[2], int(255 * body)), colour)
 
     return pixel, width, height
+
+
+def replace_image_rows(table_path, rows):
+    """Puts `rows` into the readable image table at `table_path` in place of the rows of their ids,
+    keeping the others, sorted by id."""
+    with open(table_path) as source:
+        table = json.load(source)
+    mine = {row["id"] for row in rows}
+    kept = [row for row in table["rows"] if row["id"] not in mine]
+    table["rows"] = sorted(kept + rows, key=lambda row: row["id"])
+    with open(table_path, "w") as out:
+        json.dump(table, out, indent=1)
+        out.write("\n")

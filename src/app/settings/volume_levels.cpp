@@ -111,6 +111,17 @@ void RemoveVolumeLimit(const int identifier) {
   if (state.limits.erase(identifier) != 0) state.dirty = true;
 }
 
+void SetVolumeLimit(const int identifier, double factor) {
+  if (identifier == 0 || std::isnan(factor)) return;
+  factor = std::clamp(factor, 0.0, 1.0);
+  LimitState& state = Limits();
+  const std::lock_guard guard(state.lock);
+  const auto found = state.limits.find(identifier);
+  if (found == state.limits.end()) return;
+  found->second.factor = factor;
+  state.dirty = true;
+}
+
 MasterVolumeState GetMasterVolumeState() {
   LimitState& state = Limits();
   if (state.dirty) {

@@ -46,6 +46,9 @@ float& VoiceBoostFactor();
 int AddVolumeLimit(double factor, bool music, bool others);
 // Removes a limit; 0 does nothing.
 void RemoveVolumeLimit(int identifier);
+// Gives a registered limit a new factor (clamped to [0, 1]); 0, an identifier no longer
+// registered or a factor that is not a number changes nothing.
+void SetVolumeLimit(int identifier, double factor);
 
 struct MasterVolumeState {
   bool music_limited;

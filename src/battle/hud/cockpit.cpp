@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "battle/hud/darkness.h"
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/facade/hud_link.h"
 #include "battle/presentation/facade/interface.h"

@@ -21,7 +21,6 @@
 #include "battle/gameid.h"
 #include "battle/hud/hp_panels.h"
 #include "battle/hud/radar.h"
-#include "battle/hud/stand_ins.h"
 #include "battle/hud/status_drawers.h"
 #include "battle/stratum/grid_types.h"
 #include "platform/d3d9/d3d9.h"
@@ -36,7 +35,14 @@ namespace tovrane::Interface {
 class implement_t;
 class actor_t;
 class valet_relocater_t;
+class dynamic_log_t;
 class stable_log_t;
+class scope_t;
+class alert_t;
+class anacoustic_t;
+class loss_t;
+class dark_t;
+class miasma_t;
 
 class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
  public:
@@ -130,15 +136,26 @@ class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
   void rebuild_radar(std::int32_t mode);
 
   // Least forms of later work (stand_ins.cpp): each is recorded for tests and does nothing
-  // more yet; `loss_ratio` answers 1 (no loss) and `dark_state` no darkness in use.
+  // more yet.
   void open_operation_guide();
+
+  // The overlays (overlays.h; each call is recorded). `show_scope`: the scope of a size stays
+  // open while `token` lives; another size lets the open one fade out and opens a new one.
+  // `show_alert`, `show_anacoustic`: on keeps and starts the overlay (made when there is none)
+  // unless it is kept already; off lets a live one go. `show_miasma`: the veil (made once) takes
+  // the opacity of a level.
   void show_scope(std::int32_t size_level, const std::shared_ptr<const void>& token, bool immediate);
   void show_alert(bool on);
   void show_anacoustic(bool on);
   void show_miasma(std::int32_t level, bool immediate);
+  // The HUD loss (darkness.h; recorded): started or ended; the panels' ratio, 1 without a loss.
   void show_loss(bool on, bool immediate);
   double loss_ratio() const;
+  // The darkness in use with its light slot and the scene's base ambient colour, else none.
   dark_state_t dark_state() const;
+  // Pop-ups (popups.h; recorded): an item's picture by the kind's motion (nothing without a
+  // "btUnit" record), the exclamation mark, a picture by image code, an actor's figure (a model
+  // or sprite look only).
   void pop_item(std::int32_t item, horizontal_t<int> cell, std::int32_t style);
   void pop_exclamation(horizontal_t<int> position);
   void pop_picture(std::int32_t image, horizontal_t<int> position);
@@ -184,7 +201,8 @@ namespace test {
 
 // While one lives, the cockpit's calls (and the radar's and the HUD's music changes) are written
 // to `calls`: "made", "gone", "join_time_stop", "remove_unit_panel 4", "radar rebuild 1",
-// "darkness make 0.6", "darkness release 0.3", "log 1 2 text", "play_music 12 2 100", ...
+// "darkness make 0.6", "darkness release 0.3", "log 1 2 text", "play_music 12 2 100", "show_scope 2 1",
+// "music volume 9843" (the sound mute's), ...
 class RecordCockpitCalls {
  public:
   RecordCockpitCalls();

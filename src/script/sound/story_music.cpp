@@ -127,6 +127,11 @@ void fade_music(const std::int32_t volume, const double seconds) {
 const char16_t* music_path() { return Music().path.data(); }
 std::int32_t last_music_volume() { return Music().last_volume; }
 
+void send_music_volume(const std::int32_t volume) {
+  Music().last_volume = volume;
+  if (const HWND window = MusicWindow()) SendMessageW(window, kMusicVolume, static_cast<WPARAM>(volume), 0);
+}
+
 namespace test {
 void ResetMusic() {
   Music() = {};

@@ -21,6 +21,9 @@ void fade_music(std::int32_t volume, double seconds);
 // The path of the current music (empty when none), and the volume last sent to the player.
 const char16_t* music_path();
 std::int32_t last_music_volume();
+// Sends `volume` (0 to 10000) to the player as the music's volume now and keeps it as the volume
+// last sent; kept also without a music window.
+void send_music_volume(std::int32_t volume);
 
 // What the story scene holds back of the music: the one-shot restart of the same number, and the
 // music deferred while the scene runs ahead (number 0: stop at the end of the run).

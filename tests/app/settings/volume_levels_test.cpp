@@ -104,6 +104,26 @@ TEST_F(VolumeLevels, OtherSoundsAreScaledInGain) {
   EXPECT_NEAR(tovrane::scale_volume(6680), 3360, 1);  // 0.1 x 0.1
 }
 
+TEST_F(VolumeLevels, ALimitsFactorChangesInPlaceClampedAndANanOrUnknownLimitChangesNothing) {
+  tovrane::VolumeLevels().music = 8000;
+  const int id = tovrane::AddVolumeLimit(1.0, true, false);
+  EXPECT_EQ(tovrane::get_scaled_volume(), 8000);
+  tovrane::SetVolumeLimit(id, 0.25);
+  EXPECT_EQ(tovrane::get_scaled_volume(), 2000);
+  tovrane::SetVolumeLimit(id, std::nan(""));
+  tovrane::SetVolumeLimit(0, 0.0);
+  tovrane::SetVolumeLimit(id + 1, 0.0);  // never registered
+  EXPECT_EQ(tovrane::get_scaled_volume(), 2000);
+  tovrane::SetVolumeLimit(id, -3.0);
+  EXPECT_EQ(tovrane::get_scaled_volume(), 0);
+  tovrane::SetVolumeLimit(id, 1.7);
+  EXPECT_EQ(tovrane::get_scaled_volume(), 8000);
+  EXPECT_FALSE(tovrane::GetMasterVolumeState().music_limited);
+  tovrane::RemoveVolumeLimit(id);
+  tovrane::SetVolumeLimit(id, 0.0);  // removed: nothing to change
+  EXPECT_EQ(tovrane::get_scaled_volume(), 8000);
+}
+
 TEST_F(VolumeLevels, IdentifiersCountUpFromOne) {
   EXPECT_EQ(tovrane::AddVolumeLimit(0.5, true, false), 1);
   EXPECT_EQ(tovrane::AddVolumeLimit(0.5, true, false), 2);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/hud/cockpit_fixture.h"
+#include "battle/hud/darkness.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ namespace ui = tovrane::Interface;
 
 class CockpitParts : public cockpit_fixture::CockpitTest {
  protected:
-  // The level of the darkness on screen, or -1 without one.
+  // The target level of the darkness held on screen, or -1 without one.
   double ShownDarkness() {
     const std::shared_ptr<ui::dark_t> shown = Cockpit().darkness.lock();
-    return shown ? shown->level : -1.0;
+    return shown && shown->holding ? shown->target : -1.0;
   }
 };
 
@@ -86,10 +87,11 @@ TEST_F(CockpitParts, LoweringOneRequesterBelowAnotherShowsTheOthersLevel) {
   Cockpit().request_darkness(0.6f, 1);
   Cockpit().request_darkness(0.3f, 2);
   EXPECT_FLOAT_EQ(ShownDarkness(), 0.6) << "a lower second request keeps the first level";
-  const std::weak_ptr<ui::dark_t> before = Cockpit().darkness;
+  const std::shared_ptr<ui::dark_t> before = Cockpit().darkness.lock();
   Cockpit().request_darkness(0.1f, 1);
   EXPECT_FLOAT_EQ(ShownDarkness(), 0.3);
-  EXPECT_TRUE(before.expired()) << "every request replaces the darkness";
+  EXPECT_NE(Cockpit().darkness.lock(), before) << "every request replaces the darkness";
+  EXPECT_FALSE(before->holding) << "the replaced one fades out";
   EXPECT_EQ(Cockpit().dark_requests->size(), 2u);
 }
 
@@ -111,10 +113,10 @@ TEST_F(CockpitParts, EqualLevelsShowTheFirstMetAndOneDarknessOnly) {
   Cockpit().request_darkness(0.5f, 1);
   Cockpit().request_darkness(0.5f, 2);
   EXPECT_FLOAT_EQ(ShownDarkness(), 0.5);
-  std::size_t live = 0;
+  std::size_t held = 0;
   for (const auto& node : rig_->core().holder_list())
-    if (std::dynamic_pointer_cast<ui::dark_t>(node)) ++live;
-  EXPECT_EQ(live, 1u);
+    if (const auto darkness = std::dynamic_pointer_cast<ui::dark_t>(node); darkness && darkness->holding) ++held;
+  EXPECT_EQ(held, 1u);
   EXPECT_EQ(calls.calls, (std::vector<std::string>{"darkness make 0.5", "darkness release 0.5", "darkness make 0.5"}));
 }
 

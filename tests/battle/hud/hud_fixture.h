@@ -40,6 +40,19 @@ inline void CopyShippedHudPictures(const std::filesystem::path& program) {
   std::filesystem::copy(built / "bmp" / "battle", program / "bmp" / "battle", options);
 }
 
+// The floor's dressing, every picture, and the image, image-font and look tables, as the game
+// ships them, copied from the build into a test's program folder: what the HUD's pictures over
+// the rig's floor read.
+inline void CopyShippedScene(const std::filesystem::path& program) {
+  const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
+  const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy(built / "mesh", program / "mesh", options);
+  std::filesystem::copy(built / "bmp", program / "bmp", options);
+  std::filesystem::create_directories(program / "data");
+  for (const char* table : {"btImage.dat", "btChCode.dat", "btActor.dat"})
+    std::filesystem::copy_file(built / "data" / table, program / "data" / table, options);
+}
+
 // A battle configuration with the given entries (entry 42 a whole number, the others reals);
 // the others up to the highest are 0, so an entry past the highest is absent.
 inline std::string BattleConfigBytes(const std::map<std::int32_t, double>& entries) {

@@ -3,9 +3,9 @@
 // second in, when the three allies have slid into their column.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
+#include "battle/hud/hud_fixture.h"
 #include "battle/presentation/actor/actor_fixture.h"
 #include "core/draw/screen_transform.h"
 #include "data/config/bt_config.h"
@@ -19,13 +19,7 @@ class HudPictures : public actor_fixture::ActorTest {
  protected:
   void SetUp() override {
     ActorTest::SetUp();
-    const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
-    const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
-    // The floor's dressing, the HUD's pictures, image tables and the looks, as the game ships them.
-    std::filesystem::copy(built / "mesh", program() / "mesh", options);
-    std::filesystem::copy(built / "bmp", program() / "bmp", options);
-    for (const char* table : {"btImage.dat", "btChCode.dat", "btActor.dat"})
-      std::filesystem::copy_file(built / "data" / table, program() / "data" / table, options);
+    hud_test::CopyShippedScene(program());
     ResetHudTables();
   }
   void TearDown() override {

@@ -83,6 +83,15 @@ TEST_F(StoryMusicTest, VolumeIsThePercentOfTheMusicLevel) {
   EXPECT_EQ(tovrane::test::MusicCurrentVolume(), 2000);
 }
 
+TEST_F(StoryMusicTest, AVolumeSentNowReachesThePlayerAndIsKeptForTheNextStop) {
+  play_music(3, 1, 100);
+  send_music_volume(2500);
+  EXPECT_EQ(tovrane::test::MusicCurrentVolume(), 2500);
+  EXPECT_EQ(last_music_volume(), 2500);
+  stop_music();
+  EXPECT_EQ(tovrane::test::MusicCurrentVolume(), 2500);
+}
+
 }  // namespace
 
 }  // namespace story_music_test
