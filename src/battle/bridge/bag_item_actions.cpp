@@ -2,6 +2,7 @@
 // one unit of it, and putting the whole record down on a free cell near the player.
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_rules.h"
+#include "battle/logic/action_context.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "data/bridge/data_io.h"

@@ -2,6 +2,7 @@
 // receives; the all-items kind may, by a trial on the floor's generator, identify the whole bag.
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_rules.h"
+#include "battle/logic/action_context.h"
 #include "data/config/bt_config.h"
 #include "data/item/containers/item_tables.h"
 #include "data/random/xorshift.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/hud/rolling_value.h"
+#include "battle/presentation/overlays/rolling_value.h"
 #include "core/node/advancer.h"
 #include "core/node/draw_node.h"
 #include "core/node/suicider.h"

@@ -21,7 +21,7 @@
 
 #include "battle/gameid.h"
 #include "battle/logic/records/follow_up.h"
-#include "battle/logic/records/logic_declarations.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/stratum/grid_types.h"
 #include "battle/system/chain.h"
 #include "data/bridge/io_records.h"

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "battle/logic/records/act_orders.h"
-#include "battle/logic/records/logic_declarations.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/logic/draws/draws.h"
 #include "battle/system/chain.h"
 #include "battle/stratum/grid_types.h"
+#include "data/bridge/io_records.h"
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
 #include "data/item/record/item_record.h"

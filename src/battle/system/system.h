@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "battle/logic/records/logic_declarations.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/distributer.h"
 #include "battle/system/services.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic/records/logic_declarations.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/unit/object.h"
 #include "data/info/skill_records.h"
 #include "data/passive/condition_passive_map.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "battle/logic/logic_types.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/system/system.h"
 
 namespace tovrane::battle::logic {

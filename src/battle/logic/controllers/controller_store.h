@@ -3,7 +3,7 @@
 // controller is never saved.
 #pragma once
 
-#include "battle/logic/logic_types.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/system/system.h"
 #include "tlib/tagged/tagged_value.h"
 #include "tlib/tagged/tagged_writer.h"

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "battle/logic/logic_types.h"
+#include "battle/logic/records/logic_types.h"
 
 namespace tovrane::stratum {
 struct floor_holder_t;

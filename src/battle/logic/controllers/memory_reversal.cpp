@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "battle/logic/logic_types.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/stratum/grid.h"
 
 namespace tovrane::battle::logic {

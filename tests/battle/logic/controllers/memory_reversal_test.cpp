@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "battle/logic/logic_types.h"
+#include "battle/logic/records/logic_types.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "battle/logic/step_memory.h"
+#include "battle/logic/records/step_memory.h"
 #include "battle/stratum/grid_types.h"
 #include "data/random/xorshift.h"
 #include "tlib/noncopyable.h"
@@ -192,5 +192,8 @@ class ai_t : public log_t {
 class order_list_t;
 class suborder_list_t;
 class turn_context_t;
+// The action request and what its immediate resolution gives (`battle/logic/action_context.h`).
+class action_context_t;
+struct resolution_t;
 
 }  // namespace tovrane::battle::logic
