@@ -117,4 +117,13 @@ std::int32_t direction8_from_vector(const float dx, const float dy) {
   return static_cast<std::int32_t>(std::lround(angle * 8.0 / kTurn)) % 8;
 }
 
+std::int32_t angle_to_direction(const float angle) {
+  constexpr float kTurn = 6.2831855f;
+  if (!std::isfinite(angle)) return -1;
+  float wrapped = std::fmod(angle, kTurn);
+  if (wrapped < 0.0f) wrapped += kTurn;
+  const float eighths = round_even_float(wrapped * (8.0f / kTurn));
+  return static_cast<std::int32_t>(eighths) % 8;
+}
+
 }  // namespace tovrane::stratum

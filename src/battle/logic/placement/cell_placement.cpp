@@ -161,6 +161,11 @@ bool is_cell_placeable(system_t& battle, horizontal_t<int> cell, std::int32_t ma
   return true;
 }
 
+bool is_cell_placeable(const placement_query_t& query, horizontal_t<int> cell) {
+  return query.battle != nullptr && is_cell_placeable(*query.battle, cell, query.master_id, query.size, query.mode,
+                                                      query.exit_rule, query.object_filter);
+}
+
 bool placeable_for_record(system_t& battle, std::int32_t master_id, std::int32_t size, std::int32_t x,
                           std::int32_t z) {
   const info::unitinf_t* record = info::unitinf_find(master_id);

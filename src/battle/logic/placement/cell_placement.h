@@ -49,6 +49,18 @@ bool place_test(unit::unit_t& unit, std::int32_t mode, horizontal_t<int> positio
 // beside one of its room's exits are refused.
 bool is_cell_placeable(system_t& battle, horizontal_t<int> cell, std::int32_t master_id, std::int32_t size,
                        std::int32_t mode, bool exit_rule, const unit::lower_predicate* object_filter = nullptr);
+// The parameters of `is_cell_placeable` that a caller builds once and hands on for every
+// candidate cell (the free-cell search's query). No battle places nothing.
+struct placement_query_t {
+  bool exit_rule = false;
+  std::int32_t mode = 0;
+  std::int32_t size = 1;
+  std::int32_t master_id = 0;
+  system_t* battle = nullptr;
+  const unit::lower_predicate* object_filter = nullptr;  // not owned; null for every object
+};
+bool is_cell_placeable(const placement_query_t& query, horizontal_t<int> cell);
+
 // The units' placement question: the record's kind is the mode, no exit rule, no filter.
 bool placeable_for_record(system_t& battle, std::int32_t master_id, std::int32_t size, std::int32_t x,
                           std::int32_t z);

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "battle/logic/placement/placement_helpers.h"
+#include "battle/logic/geometry/rect_geometry.h"
 #include "battle/logic/placement/unit_traits.h"
 #include "battle/logic/range/range_offsets.h"
 #include "battle/logic/range/range_table.h"
@@ -69,7 +69,7 @@ range_cell_list walls_beside(const range_cell_list& cells, const stratum::floor_
   for (const grid_cell& cell : cells) {
     const std::int64_t dx = std::int64_t{cell.x} - rect.left, dy = std::int64_t{cell.y} - rect.top;
     const bool near = single ? dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1
-                             : placement_helpers().rect_distance(cell, rect) < 2;
+                             : rect_distance(cell, rect) < 2;
     if (near && range_floor_cell(floor, cell).kind == stratum::cell_wall) walls.push_back(cell);
   }
   return walls;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/logic/controllers/controllers.h"
 #include "battle/logic/placement/placement_fixture.h"
 #include "battle/unit/hug.h"
 
@@ -83,14 +84,25 @@ TEST_F(CellPlacement, ThePartySideAsksTheSwapTestInModeZero) {
   EXPECT_TRUE(helpers.swaps.empty());
 }
 
-TEST_F(CellPlacement, TheBuiltInSwapTestLetsNoUnitSwap) {
+TEST_F(CellPlacement, TheBattleLogicsSwapTestLetsThePlayerSwapOnlyWithAnAllyStillToAct) {
   Floor(open_room);
   logic::set_placement_helpers(nullptr);
   const auto player = MakePlayer({2, 2});
   const auto ally = MakeAlly(1, unit_test::kAlly, {3, 2});
-  EXPECT_FALSE(logic::can_stand_on(*player, 0, At(3, 2)));
+  const auto enemy = EnemyAt({4, 2});
+  EXPECT_TRUE(logic::can_stand_on(*player, 0, At(3, 2)));  // later in order, free, not acted
   EXPECT_TRUE(logic::can_stand_on(*player, 0, At(2, 2)));  // its own cell
-  EXPECT_TRUE(logic::can_stand_on(*player, 1, At(3, 2)));
+  EXPECT_FALSE(logic::can_stand_on(*player, 0, At(4, 2)));  // a foe never swaps
+  logic::get_unit_log(*ally).acted = true;
+  EXPECT_FALSE(logic::can_stand_on(*player, 0, At(3, 2)));
+  EXPECT_TRUE(logic::can_stand_on(*player, 1, At(3, 2)));  // mode 1 steps over any free valet
+  logic::get_unit_log(*ally).acted = false;
+  unit::start_hold(*enemy, *ally);
+  EXPECT_FALSE(logic::can_stand_on(*player, 0, At(3, 2)));  // held
+  unit::drop_hold_links(*ally);
+  EXPECT_TRUE(logic::can_stand_on(*player, 0, At(3, 2)));
+  logic::get_ai(*ally).turn_flags[0] = true;  // marked by the turn step
+  EXPECT_FALSE(logic::can_stand_on(*player, 0, At(3, 2)));
 }
 
 TEST_F(CellPlacement, OnlyAGhostWalkerOverlapsPassableUnits) {

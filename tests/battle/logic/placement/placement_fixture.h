@@ -1,6 +1,6 @@
 // Units of the party fixture on floors drawn as text, with recording placement helpers installed:
-// the swap test answers a chosen blocker, the room-state test and the corner distance answer as
-// the built-in helpers do, and every question is recorded.
+// the swap test answers a chosen blocker, the room-state test answers as the battle logic's own
+// helpers do, and every question is recorded.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,6 @@ class RecordingHelpers : public logic::placement_helpers_t {
   bool rect_in_room(const tovrane::battle::system_t& battle, const Rect& area) override {
     room_questions.push_back(area);
     return built_in_.rect_in_room(battle, area);
-  }
-  std::int32_t rect_distance(tovrane::horizontal_t<int> cell, const Rect& rect) override {
-    return built_in_.rect_distance(cell, rect);
   }
 
   struct swap_question {
