@@ -59,7 +59,8 @@ class recording_menu_t : public Base {
     Base::cancel(state, by_pointer);
   }
   void describe(menu2::CMenu2Item* item, tovrane::camp::panel_list_t& panels) override {
-    described.push_back(item ? static_cast<int>(item->data.integer()) : -1);
+    const any::CAny* const payload = item && this->widget ? this->widget->get_payload(item) : nullptr;
+    described.push_back(payload ? static_cast<int>(payload->integer()) : -1);
     described_columns.push_back(this->widget ? this->widget->control().GetCursor().x : -1);
     panels.push_back(std::make_shared<int>(static_cast<int>(described.size())));
   }

@@ -10,17 +10,16 @@
 #include "camp/camp_fixture.h"
 #include "device/d3d/texture.h"
 #include "support/golden_picture.h"
+#include "support/picture_files.h"
 #include "support/surface_picture.h"
 
 namespace {
-
-constexpr char16_t kPictureName[] = u"camp\\holder_test_background.png";
 
 // A facility with a picture of its own.
 class pictured_facility_t : public camp_test::test_facility_t, public tovrane::camp::has_bg_name_t {
  public:
   const tovrane::wstring_t& bg_name() const override { return name; }
-  tovrane::wstring_t name = tovrane::to_basic_string_t(kPictureName);
+  tovrane::wstring_t name;
 };
 
 class CampHolderTest : public camp_test::CampTest {
@@ -36,20 +35,22 @@ class CampHolderTest : public camp_test::CampTest {
     CampTest::TearDown();
   }
 
-  // A 1000 x 500 picture in a 1024 x 512 texture: red, green, blue and white quarters, and
-  // magenta in the texture's unused margin.
+  // A 1000 x 500 picture (red, green, blue and white quarters) in the corner of a 1024 x 512
+  // texture whose margin stays transparent, cached under the name the facility gives.
   void MakePicture() {
     ASSERT_EQ(tovrane::D3D_CreateTexture(&picture_, 1024, 512, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED), S_OK);
+    const std::vector<std::uint8_t> bytes = test_support::MakeBmp(1000, 500, [](const int x, const int y) -> std::uint32_t {
+      const bool right = x >= 500, bottom = y >= 250;
+      return bottom ? (right ? 0xffffffu : 0x0000ffu) : (right ? 0x00ff00u : 0xff0000u);
+    });
+    const RECT corner{0, 0, 1000, 500};
+    ASSERT_EQ(picture_->Load(bytes.data(), static_cast<UINT>(bytes.size()), &corner), S_OK);
     picture_->image_width = 1000;
     picture_->image_height = 500;
-    const RECT whole{0, 0, 1024, 512};
-    picture_->ColorFill(&whole, 0xffff00ff);
-    const std::pair<RECT, D3DCOLOR> quarters[] = {{{0, 0, 500, 250}, 0xffff0000},
-                                                  {{500, 0, 1000, 250}, 0xff00ff00},
-                                                  {{0, 250, 500, 500}, 0xff0000ff},
-                                                  {{500, 250, 1000, 500}, 0xffffffff}};
-    for (const auto& [rect, colour] : quarters) picture_->ColorFill(&rect, colour);
-    ASSERT_TRUE(picture_->SetKey(kPictureName));
+    // Listed as a loaded picture of that name, so the holder's load finds it in the cache.
+    picture_->flags &= ~tovrane::D3DTextureMadeEmpty;
+    picture_name_ = tovrane::to_basic_string_t(u"camp\\holder_test_background.bmp");
+    ASSERT_TRUE(picture_->SetKey(picture_name_.c_str()));
   }
   // Opens a camp whose facility refuses (no menus) over a new bridge.
   std::shared_ptr<tovrane::camp::camp_io_t> OpenCamp(std::shared_ptr<camp_test::test_facility_t> facility) {
@@ -60,6 +61,7 @@ class CampHolderTest : public camp_test::CampTest {
   }
 
   tovrane::D3DTexture* picture_ = nullptr;
+  tovrane::wstring_t picture_name_;
 };
 
 TEST_F(CampHolderTest, TheBridgeMakesTheHolderOnceWithTheCampsViewAndNoneWithoutACamp) {
@@ -87,16 +89,20 @@ TEST_F(CampHolderTest, TheBridgeMakesTheHolderOnceWithTheCampsViewAndNoneWithout
 
 TEST_F(CampHolderTest, TheBackgroundQuadShowsThePictureOverTheWholeScreen) {
   MakePicture();
-  const auto bridge = OpenCamp(std::make_shared<pictured_facility_t>());
+  auto facility = std::make_shared<pictured_facility_t>();
+  facility->name = picture_name_;
+  const auto bridge = OpenCamp(facility);
   ASSERT_NE(bridge->scene_3d(), nullptr);
   auto* const holder = dynamic_cast<tovrane::camp::camp_holder3d_t*>(bridge->holder.get());
   ASSERT_NE(holder, nullptr);
-  ASSERT_EQ(holder->background(), picture_);
+  ASSERT_NE(holder->background(), nullptr);
+  EXPECT_EQ(holder->background()->image_width, 1000u);
+  EXPECT_EQ(holder->background()->surface_width, 1024u);
   EXPECT_FLOAT_EQ(holder->quad()[2].u, 1000.0f / 1024.0f);
   EXPECT_FLOAT_EQ(holder->quad()[2].v, 500.0f / 512.0f);
 
   IDirect3DDevice9Ex* const device = Device();
-  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff404040, 1.0f, 0);
   device->BeginScene();
   const device_snapshot_t before = device_snapshot_t::Of(device);
   holder->draw_layer(tovrane::core::has_3d_t::LAYER{1});  // only layer 0 has the picture
@@ -116,6 +122,13 @@ TEST_F(CampHolderTest, TheBackgroundQuadShowsThePictureOverTheWholeScreen) {
   EXPECT_EQ(sampled.pixels[159] & 0xffffff, 0x00ff00u);
   EXPECT_EQ(sampled.pixels[89 * 160] & 0xffffff, 0x0000ffu);
   EXPECT_EQ(sampled.pixels[89 * 160 + 159] & 0xffffff, 0xffffffu);
+  // The texture's margin never shows: every sample is one of the picture's colours.
+  for (const std::uint32_t pixel : sampled.pixels) {
+    const std::uint32_t rgb = pixel & 0xffffff;
+    EXPECT_TRUE(rgb == 0xff0000u || rgb == 0x00ff00u || rgb == 0x0000ffu || rgb == 0xffffffu) << std::hex << rgb;
+  }
+  EXPECT_EQ(sampled.pixels[44 * 160 + 79] & 0xffffff, 0xff0000u);  // just above and left of the centre
+  EXPECT_EQ(sampled.pixels[45 * 160 + 80] & 0xffffff, 0xffffffu);
   EXPECT_TRUE(test_support::MatchesGolden(sampled, "camp_background_quad.png", 8, 0.01));
 }
 
