@@ -27,6 +27,13 @@ std::int32_t cursor_row_of(widget::menu::menu_t& widget) {
   return setting >= 0 ? setting : widget.item_count() - setting;
 }
 
+// A screen coordinate to the nearest integer, halves to even; one that is no finite number (a
+// widget not measured yet) or does not fit stays unset, so the toolkit places the menu itself.
+std::int32_t point_coordinate(const double value) {
+  if (!std::isfinite(value) || value < INT_MIN + 1.0 || value > INT_MAX) return INT_MIN;
+  return static_cast<std::int32_t>(round_even_double(value));
+}
+
 bool is_command_menu(const node_t* node) { return dynamic_cast<const command_menu_t*>(node) != nullptr; }
 
 }  // namespace
@@ -153,7 +160,8 @@ menu_point_t menu_node_t::child_position() {
     if (!menu || !menu->widget) continue;
     const widget_t& parent = *menu->widget;
     const double x = menu->width(parent.position().x, parent.laid_out_width(), kChildOverlap);
-    return {static_cast<std::int32_t>(round_even_double(x)), kChildTop};
+    const std::int32_t left = point_coordinate(x);
+    return {left, left == INT_MIN ? INT_MIN : kChildTop};
   }
   return {};
 }
@@ -182,7 +190,7 @@ menu_point_t submenu_position(const menu_node_t& parent, const std::int32_t dx, 
   const double left = widget.position().x, top = widget.position().y;
   const double x = left + widget.laid_out_width() - 7.0 + dx;
   const double y = top + static_cast<double>(widget.control().GetCursor().y + dy) * widget.row_height();
-  return {static_cast<std::int32_t>(round_even_double(x)), static_cast<std::int32_t>(round_even_double(y))};
+  return {point_coordinate(x), point_coordinate(y)};
 }
 
 // ---- The widget ---------------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "camp/system/system.h"
 #include "core/graphic/blend.h"
 #include "core/graphic/camera.h"
+#include "core/graphic/matrices.h"
 #include "core/graphic/saved_states.h"
+#include "core/graphic/stage0_texture.h"
 #include "core/graphic/world_matrix.h"
 #include "core/node/pre_shared.h"
 #include "data/config/bt_config.h"
@@ -18,41 +20,10 @@ namespace {
 
 constexpr float kScreenRight = 1279.5f, kScreenBottom = 719.5f, kScreenOrigin = -0.5f;
 
-double config_or(const std::int32_t id, const double fallback) {
-  const btconfig_entry* const entry = btconfig_find(id);
-  return entry ? btconfig_as_double(*entry, fallback) : fallback;
-}
-
 // A texture's share that the picture covers; 1 when the texture's size is unknown.
 float covered(const std::uint32_t image, const std::uint32_t texture) {
   return texture == 0 ? 1.0f : static_cast<float>(image) / static_cast<float>(texture);
 }
-
-D3DXMATRIX identity_matrix() {
-  D3DXMATRIX matrix;
-  D3DXMatrixIdentity(&matrix);
-  return matrix;
-}
-
-// The stage-0 texture read at construction, replaced, and put back (with its reference) at the end.
-class stage0_texture_scope_t {
- public:
-  stage0_texture_scope_t(IDirect3DDevice9* device, IDirect3DBaseTexture9* texture) : device_(device) {
-    read_ = SUCCEEDED(device_->GetTexture(0, &saved_));
-    device_->SetTexture(0, texture);
-  }
-  ~stage0_texture_scope_t() {
-    device_->SetTexture(0, read_ ? saved_ : nullptr);
-    if (saved_) saved_->Release();
-  }
-  stage0_texture_scope_t(const stage0_texture_scope_t&) = delete;
-  stage0_texture_scope_t& operator=(const stage0_texture_scope_t&) = delete;
-
- private:
-  IDirect3DDevice9* device_;
-  IDirect3DBaseTexture9* saved_ = nullptr;
-  bool read_ = false;
-};
 
 }  // namespace
 
@@ -73,11 +44,11 @@ camp_holder3d_t::camp_holder3d_t(const std::weak_ptr<camp_holder3d_t>& self, sys
     }
   }
   has_3d_t::context_t& context = part().context();
-  const graphic::_FLDPERS perspective{static_cast<float>(config_or(78, 0.4363323)), 16.0f / 9.0f, 1.0f, 2000.0f};
+  const graphic::_FLDPERS perspective{btconfig_float(78, 0.4363323f), 16.0f / 9.0f, 1.0f, 2000.0f};
   context.perspective = std::make_shared<graphic::_FLDPERS>(perspective);
   context.applied.perspective = {perspective.fov, perspective.aspect, perspective.near_plane, perspective.far_plane};
-  const float angle = static_cast<float>(config_or(79, 0.6981317));
-  const float distance = static_cast<float>(config_or(80, 70.0));
+  const float angle = btconfig_float(79, 0.6981317f);
+  const float distance = btconfig_float(80, 70.0f);
   context.camera = std::make_shared<graphic::raw_camera_t>(graphic::raw_camera_t{0.0f, 0.0f, 0.0f, 0.0f, angle, distance});
   context.eye_goal.reset();
   context.applied.camera = {{0.0f, 0.0f, 0.0f}, 0.0f, angle, distance};
@@ -91,7 +62,7 @@ camp_holder3d_t::~camp_holder3d_t() {
 void camp_holder3d_t::draw(const draw::state_t& /*state*/) {
   const holder_layer_adapter_t layers{this};
   has_3d_t::draw(layers, layers);
-  set_world_transform(identity_matrix());
+  set_world_transform(*graphic::shared_view_matrix());
 }
 
 void camp_holder3d_t::draw_layer(const core::has_3d_t::LAYER layer) {
@@ -104,7 +75,7 @@ void camp_holder3d_t::draw_layer(const core::has_3d_t::LAYER layer) {
                                         graphic::render_setting(D3DRS_ALPHATESTENABLE, FALSE),
                                         graphic::render_setting(D3DRS_LIGHTING, FALSE)};
   const graphic::blend_restorer_t<graphic::raw_blend_t> blend;
-  const stage0_texture_scope_t texture(device, background_->texture);
+  const graphic::scoped_stage0_texture_t texture(background_->texture);
   const graphic::scoped_fvf_t format(kVertexFormat);
   graphic::default_blend()->apply();
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad_.data(), sizeof(vertex_t));

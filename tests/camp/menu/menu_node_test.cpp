@@ -187,6 +187,19 @@ TEST_F(MenuNodeTest, ChildMenusOpenBesideTheNearestMenuWithAWidget) {
   EXPECT_EQ(none.y, INT_MIN);
 }
 
+TEST_F(MenuNodeTest, AParentNotMeasuredYetLeavesTheChildsPositionToTheToolkit) {
+  auto automatic = third_.lock()->open<test_menu_t>();
+  automatic->width = -1;
+  automatic->build();
+  ASSERT_TRUE(std::isnan(automatic->widget->laid_out_width()));
+  const tovrane::camp::menu_point_t beside = automatic->child_position();
+  EXPECT_EQ(beside.x, INT_MIN);
+  EXPECT_EQ(beside.y, INT_MIN);
+  const tovrane::camp::menu_point_t sub = tovrane::camp::submenu_position(*automatic, 0, 0);
+  EXPECT_EQ(sub.x, INT_MIN);
+  EXPECT_EQ(sub.y, 133);
+}
+
 TEST_F(MenuNodeTest, SwitchingThePlayerDescribesTheRowAgain) {
   auto menu = third_.lock();
   const std::size_t before = menu->described.size();

@@ -66,6 +66,9 @@ TEST_F(CampSystemTest, AStoryScenesScriptIsHeldOnlyWhileItAdvancesBehindTheCamp)
     EXPECT_EQ(step.camp_alive, 0);
   }
   EXPECT_EQ(script.steps[1].seconds, 0.5);
+  CampBody()->Release();  // the camp ends: nothing holds the script any more
+  EXPECT_EQ(tovrane::script::script_step_hold, 0);
+  EXPECT_EQ(ProcessNames(), (std::vector<std::string>{"Script"}));
 }
 
 TEST_F(CampSystemTest, TheDungeonAdvancesBehindTheCampWithoutAHold) {
