@@ -154,6 +154,25 @@ TEST_F(CampSystemTest, CancellingTheRootMenuEndsTheCampAtTheNextDraw) {
   EXPECT_TRUE(facility_watch.expired());
 }
 
+TEST_F(CampSystemTest, TheKeyThatClosedTheLastMenuDoesNotReachTheSceneBelowFor025Seconds) {
+  CreateScreen(64, 36);
+  test_process_t script("Script");
+  const std::shared_ptr<tovrane::core::core_t> below = MakeCore();  // the scene under the camp
+  const auto facility = StartCamp();
+  tovrane::camp::current_camp_system()->shared_state().foreground = true;
+  tovrane::inputter::state_t state = InputState();
+  facility->root.lock()->apply_result(6, state);
+  ASSERT_EQ(CampBody()->draw(), 0);
+  const auto recorder = Record(*below);
+  std::vector<bool> accepted;
+  for (int frame = 0; frame < 6; ++frame) {  // the first frame after a start counts no time
+    NewSnapshot();
+    below->advance(&script, false, 0.1);
+    accepted.push_back(recorder->steps.back().accepts_input);
+  }
+  EXPECT_EQ(accepted, (std::vector<bool>{false, false, false, false, true, true}));
+}
+
 TEST_F(CampSystemTest, ARefusingFacilityPlaysTheRefusalAndTheCampEndsWithoutMenus) {
   CreateScreen(64, 36);
   tovrane::core::test::RecordSoundPlays sounds;
