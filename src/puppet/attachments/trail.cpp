@@ -6,6 +6,7 @@
 
 #include "core/graphic/blend.h"
 #include "core/graphic/saved_states.h"
+#include "core/graphic/stage0_texture.h"
 #include "core/scene3d/render_state.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
@@ -28,28 +29,6 @@ constexpr DWORD kColouredFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 std::uint32_t with_alpha(const std::uint32_t colour, const std::int32_t alpha) {
   return (colour & 0xFFFFFFu) | static_cast<std::uint32_t>(alpha) << 24;
 }
-
-// Sets stage 0's texture for its lifetime and puts the one it found back.
-class stage_texture_t {
- public:
-  explicit stage_texture_t(IDirect3DBaseTexture9* texture) : device_(GetD3DDevice()) {
-    if (!device_) return;
-    read_ = SUCCEEDED(device_->GetTexture(0, &saved_));
-    device_->SetTexture(0, texture);
-  }
-  ~stage_texture_t() {
-    if (!device_) return;
-    device_->SetTexture(0, read_ ? saved_ : nullptr);
-    if (saved_) saved_->Release();
-  }
-  stage_texture_t(const stage_texture_t&) = delete;
-  stage_texture_t& operator=(const stage_texture_t&) = delete;
-
- private:
-  IDirect3DDevice9* device_;
-  IDirect3DBaseTexture9* saved_ = nullptr;
-  bool read_ = false;
-};
 
 }  // namespace
 
@@ -216,7 +195,7 @@ void implement_t::locus_t::render(const render::state_t& pass) {
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, count - 2, strip.data() + first, sizeof(vertex_t));
   };
   if (texture && texture->texture != nullptr) {
-    const stage_texture_t stage(texture->texture);
+    const graphic::scoped_stage0_texture_t stage(texture->texture);
     const graphic::scoped_fvf_t fvf(graphic::kTexturedLitFvf);
     graphic::raw_blend_ex_presets()[1]->apply();
     draw(colour_strip);
@@ -226,7 +205,7 @@ void implement_t::locus_t::render(const render::state_t& pass) {
     draw(white_strip);
     return;
   }
-  const stage_texture_t stage(nullptr);
+  const graphic::scoped_stage0_texture_t stage(nullptr);
   const graphic::scoped_fvf_t fvf(kColouredFvf);
   graphic::raw_blend_ex_presets()[2]->apply();
   draw(colour_strip);

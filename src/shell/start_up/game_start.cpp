@@ -5,6 +5,7 @@
 #include "app/settings/voice_switches.h"
 #include "app/settings/volume_levels.h"
 #include "app/shell_state.h"
+#include "camp/system/holder3d.h"
 #include "core/sound/decode_sound.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/shell_globals.h"
@@ -208,6 +209,7 @@ bool StartGame() {
   frontend::install_title();
   frontend::install_staff_roll();
   dunsoke::install_effect_test_scene();
+  camp::install_camp_system();
   // The character models' timer, view, runtime and manager, for the back buffer's size.
   script::StartModelRuntime(static_cast<float>(app->present_parameters.BackBufferWidth),
                             static_cast<float>(app->present_parameters.BackBufferHeight));

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "battle/stratum/grid_types.h"
-#include "battle/unit/cell_index.h"
+#include "battle/system/cell_index.h"
 
 namespace tovrane::battle {
 class system_t;

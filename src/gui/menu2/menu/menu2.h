@@ -213,6 +213,8 @@ class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor 
   std::uint8_t wrap_horizontal = 0, wrap_vertical = 0;
   std::uint8_t decide_without_position = 0, cancel_without_position = 1;
   std::uint8_t decide_key_gate = 0, cancel_key_gate = 0;
+  // A decide that reaches its owner without an item's value counts as a cancel (owners read it).
+  std::uint8_t decide_empty_cancels = 0;
   struct hover_t {
     grid_t cell{-1, 0};
     std::uint32_t balloon_id = 0;

@@ -40,6 +40,8 @@
 
 namespace tovrane::script {
 
+std::int32_t script_step_hold = 0;
+
 SceneFrameState& scene_frame_state() {
   static SceneFrameState state;
   return state;
@@ -254,6 +256,7 @@ namespace test {
 void ResetSceneFrame() {
   scene_frame_state() = {};
   enter_cursor_flags() = 0;
+  script_step_hold = 0;
   scene_frame_doubles() = {};
 }
 

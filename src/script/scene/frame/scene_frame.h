@@ -13,6 +13,10 @@ namespace tovrane::script {
 
 class CScriptProcess;
 
+// While above 0 the scene takes no script step (a camp over the scene raises it around the
+// scene's advance); animations, layers, voices and the frame's inputs go on. Process-wide.
+extern std::int32_t script_step_hold;
+
 // One frame of the scene; always answers 1.
 int scene_frame_advance(CScriptProcess& process, double dt);
 // `_skip`: the scene passes over `seconds` at once: the effects, the process below the script,

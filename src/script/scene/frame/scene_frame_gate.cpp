@@ -99,6 +99,7 @@ bool frame_gate(const FrameInput& f) {
   SceneWaits& waits = scene_waits();
   waits.curtain_time = s.flags.MsgSkipFlag == 1 ? 0.0 : std::max(0.0, waits.curtain_time - f.dt);
   if (s.flags.DisableInput == 1 || s.flags.DisableSkip == 1) s.flags.MsgSkipMode = 0;
+  if (script_step_hold > 0) return false;
   if (waits.curtain_time != 0.0 || waits.link_hold != 0) return false;
   if (!CMenu::OpenMenus().empty() && !CMenu::AllIdle()) return false;
   if (system_menu_is_open()) return false;

@@ -460,3 +460,15 @@ TEST_F(SceneFrameTest, TheCurtainBlocksTheScene) {
 }
 
 }  // namespace
+
+TEST_F(SceneFrameTest, AHeldSceneTakesNoScriptStepWhileItsCurtainAndObjectsGoOn) {
+  scene_waits().curtain_time = 0.5;
+  tovrane::script::script_step_hold = 1;
+  EXPECT_FALSE(Frame(0.25));
+  EXPECT_EQ(scene_waits().curtain_time, 0.25);
+  EXPECT_FALSE(Frame(0.25));
+  EXPECT_EQ(scene_waits().curtain_time, 0.0);
+  EXPECT_EQ(seen.object_steps.size(), 2u);
+  tovrane::script::script_step_hold = 0;
+  EXPECT_TRUE(Frame());
+}
