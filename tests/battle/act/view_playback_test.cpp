@@ -255,6 +255,29 @@ TEST_F(ViewPlayback, AnEvadedOrEffectiveTargetShowsNoMark) {
   EXPECT_TRUE(Requests().empty());
 }
 
+TEST_F(ViewPlayback, AQuietTargetSpeaksAtMomentThreeWhenExactlyOneSideIsShownOrTheActionForcesIt) {
+  struct voice_case_t {
+    std::uint32_t target_display;
+    bool evaded;
+    bool silenced;
+    bool force;
+    bool voiced;
+  };
+  for (const voice_case_t& c : {voice_case_t{0x00, false, false, false, true}, voice_case_t{0x01, false, false, false, false},
+                                voice_case_t{0x01, false, false, true, true}, voice_case_t{0x00, true, false, false, false},
+                                voice_case_t{0x01, true, false, true, true}, voice_case_t{0x00, false, true, false, false}}) {
+    target.display = c.target_display;
+    target.evaded = c.evaded;
+    target.silenced = c.silenced;
+    action.force_voice = c.force;
+    act::play_context_t ctx(Iface(), Iface().pre_root()->push(nullptr));
+    EXPECT_FALSE(target.play(Iface(), ctx, timing, action));
+    const auto moment3 = ctx.b.waits.find(timing.moment3);
+    const bool voiced = moment3 != ctx.b.waits.end() && moment3->second->followers().size() == 1;
+    EXPECT_EQ(voiced, c.voiced) << c.target_display << c.evaded << c.silenced << c.force;
+  }
+}
+
 TEST_F(ViewPlayback, ResourcesShowForThePlayerAndADpEntryAnswersTrue) {
   target.resources = std::make_unique<act::resource_record_t>();
   target.resources->dp = {1, 42};
