@@ -1,4 +1,4 @@
-// Motion parts: the pieces a motion definition is made of (a step, a damage reaction, a sound, a
+// Motion parts: what a motion definition is made of (a step, a damage reaction, a sound, a
 // hit mark, an effect, ...). Each entry of a motion becomes one part object when the motions are
 // loaded; playing an action asks the parts first to adjust its timing record (`prepare`) and then
 // to push their commands (`emit`). Parts are shared by every action that plays their motion and
