@@ -37,6 +37,7 @@ class implement_t;
 class actor_t;
 class valet_relocater_t;
 class stable_log_t;
+class manual_t;
 
 class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
  public:
@@ -129,9 +130,12 @@ class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
   // The radar (radar.cpp), made with the cockpit: shown in `mode`, made again when missing.
   void rebuild_radar(std::int32_t mode);
 
+  // The operation guide as a modal manual (click_wait.cpp); the completion runs once when the
+  // player decides or cancels, not when the core is torn down.
+  std::weak_ptr<manual_t> open_operation_guide(std::function<void()> completion);
+
   // Least forms of later work (stand_ins.cpp): each is recorded for tests and does nothing
   // more yet; `loss_ratio` answers 1 (no loss) and `dark_state` no darkness in use.
-  void open_operation_guide();
   void show_scope(std::int32_t size_level, const std::shared_ptr<const void>& token, bool immediate);
   void show_alert(bool on);
   void show_anacoustic(bool on);

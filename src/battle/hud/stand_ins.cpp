@@ -1,5 +1,5 @@
 // The least forms of the cockpit's later work: the scene darkness as the arbitration makes and
-// releases it, and the overlays, pop-ups, loss and guide calls, all recorded.
+// releases it, and the overlays, pop-ups and loss calls, all recorded.
 #include "battle/hud/stand_ins.h"
 
 #include <sstream>
@@ -38,8 +38,6 @@ std::shared_ptr<dark_t> make_dark(implement_t& owner, const double level) {
   record_cockpit_call("darkness make " + stand_in_number(level));
   return made;
 }
-
-void cockpit_t::open_operation_guide() { record_cockpit_call("open_operation_guide"); }
 
 void cockpit_t::show_scope(const std::int32_t size_level, const std::shared_ptr<const void>& /*token*/,
                            const bool immediate) {
