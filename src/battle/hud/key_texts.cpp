@@ -121,19 +121,24 @@ const pad_renaming_t& xinput_renaming_pairs() {
   return pairs;
 }
 
+// One walk from the left: at each place the first pair (in table order) whose name starts there
+// is replaced, and the walk goes on after it, so a replacement is never renamed again (the XInput
+// names carry colour tags whose digits are DirectInput names).
 std::u16string rename_pad_buttons(std::u16string text, const pad_renaming_t& pairs) {
-  for (const auto& [name, replacement] : pairs) {
-    if (name.empty()) continue;
-    std::u16string renamed;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(name); at != std::u16string::npos; at = text.find(name, from)) {
-      renamed.append(text, from, at - from).append(replacement);
-      from = at + name.size();
+  std::u16string renamed;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto match = std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) {
+      return !pair.first.empty() && text.compare(at, pair.first.size(), pair.first) == 0;
+    });
+    if (match == pairs.end()) {
+      renamed.push_back(text[at++]);
+    } else {
+      renamed += match->second;
+      at += match->first.size();
     }
-    renamed.append(text, from, std::u16string::npos);
-    text = std::move(renamed);
   }
-  return text;
+  return renamed;
 }
 
 std::u16string join_key_texts(const std::u16string_view a, const std::u16string_view b, const std::u16string_view c,

@@ -42,7 +42,8 @@ std::optional<std::u16string> script_input_key_text(int id, int kind, bool plain
 // non-empty, (DirectInput name, XInput name); built on first use, once per process.
 using pad_renaming_t = std::vector<std::pair<std::u16string, std::u16string>>;
 const pad_renaming_t& xinput_renaming_pairs();
-// Applies the pairs in order, each replacing every occurrence of its name as plain text.
+// Replaces every pair's name, as plain text, by its XInput name in one walk from the left (at each
+// place the first pair in table order that matches); a replacement is not renamed again.
 std::u16string rename_pad_buttons(std::u16string text, const pad_renaming_t& pairs);
 
 }  // namespace tovrane::Interface

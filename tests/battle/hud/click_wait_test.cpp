@@ -11,9 +11,11 @@
 
 #include "battle/hud/callbacks.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/guide_texts_fixture.h"
 #include "battle/hud/hud_rig_fixture.h"
 #include "battle/presentation/facade/interface.h"
 #include "presentation_rig/plays.h"
+#include "support/golden_picture.h"
 
 namespace click_wait_test {
 
@@ -159,6 +161,26 @@ TEST_F(ClickWaitTest, ATeardownEndsTheManualSilently) {
   rig_.reset();
   EXPECT_TRUE(manual.expired());
   EXPECT_EQ(calls, 0);
+}
+
+// The manual's table over the rig's floor at the rig's screen scale, with the guide's texts and
+// pad buttons bound to the commands 1-5.
+TEST_F(ClickWaitTest, TheManualsTableOverTheFloor) {
+  WriteLoose("data/btText.dat", guide_texts_fixture::GuideTextBytes());
+  tovrane::invalidate_bt_text();
+  tovrane::data::KEYCFG& config = tovrane::data::KEYCFG::instance();
+  config = tovrane::data::KEYCFG::defaults();
+  for (int command = 0; command < 5; ++command) config.group_a(command).set_pad_button(command);
+  ASSERT_TRUE(rig_->build_floor(1, xorshift128_t{1, 2, 3, 4}));
+  D3DXVECTOR3 middle;
+  ASSERT_TRUE(presentation_rig::look_at_largest_room(*rig_, middle));
+  int calls = 0;
+  const std::weak_ptr<ui::manual_t> manual = OpenManual(calls);
+  rig_->run(0.1);
+  const test_support::Picture shot = Shot();
+  config = tovrane::data::KEYCFG::defaults();
+  EXPECT_TRUE(test_support::MatchesGolden(shot, "hud_operation_guide.png", 8, 1.0 / 200));
+  EXPECT_FALSE(manual.expired());
 }
 
 }  // namespace click_wait_test

@@ -28,6 +28,9 @@ TEST(PadRenaming, NamesAreReplacedAsPlainTextEveryTime) {
   EXPECT_EQ(ui::rename_pad_buttons(u"L+(1) / L+(1) + R.", pairs), u"LB / LB + RB");
   EXPECT_EQ(ui::rename_pad_buttons(u"LL(1) / Rx", pairs), u"LL(1) / Rx") << "no pattern meaning";
   EXPECT_EQ(ui::rename_pad_buttons(u"[(", {{u"[(", u"ok"}}), u"ok");
+  const ui::pad_renaming_t numbered{{u"1", u"[67ff00]A[]"}, {u"6", u"LB"}, {u"10", u"RS"}};
+  EXPECT_EQ(ui::rename_pad_buttons(u"1 / 6 / 10", numbered), u"[67ff00]A[] / LB / [67ff00]A[]0")
+      << "a replacement is not renamed again; earlier pairs come first";
 }
 
 TEST_F(KeyTexts, TheModifiedCommandOnTheDirectInputPadFollowsItsChordMode) {
