@@ -3,7 +3,8 @@
 // Space, right click, pad buttons 1 or 2; pad buttons only in pad mode 0), plays "se001" or
 // "se002" and then runs its completion callback once; and `manual_t`, a wait that also closes on
 // F2 and shows the operation guide's table while it lives. A wait whose validity predicate fails
-// or whose time-out runs out ends without calling back; a core teardown ends it silently.
+// ends without calling back; one whose time-out runs out calls back without a sound; a core
+// teardown ends it silently.
 // Main thread only.
 #pragma once
 

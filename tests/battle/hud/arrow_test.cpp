@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/shell_state.h"
 #include "battle/hud/hud_rig_fixture.h"
 #include "core/scene3d/render_state.h"
 #include "device/d3d/d3d_application.h"
+#include "battle/stratum/grid.h"
 #include "presentation_rig/plays.h"
 
 namespace arrow_test {
@@ -119,20 +121,25 @@ TEST_F(ArrowShape, TheBandHasItsVerticesTrianglesColoursAndClosedOutline) {
 }
 
 TEST_F(ArrowShape, ALevelArrowOfHeightZeroIsStraightAndAHeightBulgesHalfway) {
+  // The middle of sample i's edge pair (the head's base at N is the pair after the shaft's).
+  const auto centre_y = [](const ui::arrow_t& arrow, const int i) {
+    const std::size_t pair = static_cast<std::size_t>(i) + (i > arrow.head_sample ? 1 : 0);
+    return (arrow.front_vertices[2 * pair].y + arrow.front_vertices[2 * pair + 1].y) * 0.5f;
+  };
   const ui::arrow_t flat({-4.0f, 1.0f, 0.0f}, {4.0f, 1.0f, 0.0f}, 0.0f, 0xFFFF0000);
-  for (const ui::arrow_t::vertex_t& v : flat.front_vertices) EXPECT_NEAR(v.y, 1.0f, 0.05f);
+  for (int i = 0; i <= 30; ++i) EXPECT_NEAR(centre_y(flat, i), 1.0f, 0.01f) << i;
   const ui::arrow_t raised({-4.0f, 1.0f, 0.0f}, {4.0f, 1.0f, 0.0f}, 3.0f, 0xFFFF0000);
-  const std::size_t middle = 2 * 15 + (raised.head_sample < 15 ? 2 : 0);
-  const float apex = (raised.front_vertices[middle].y + raised.front_vertices[middle + 1].y) * 0.5f;
-  EXPECT_GT(apex, 3.5f);
-  const float quarter = (raised.front_vertices[14].y + raised.front_vertices[15].y) * 0.5f;
-  EXPECT_LT(quarter, apex);
+  EXPECT_NEAR(centre_y(raised, 15), 4.0f, 0.05f) << "the apex halfway";
+  EXPECT_GT(centre_y(raised, 15), centre_y(raised, 14));
+  EXPECT_GT(centre_y(raised, 15), centre_y(raised, 16));
+  EXPECT_NEAR(centre_y(raised, 0), 1.0f, 0.01f);
 }
 
 TEST_F(ArrowShape, ArcsAlongTheDepthKeepOneWindingOnBothSidesOfTheScreen) {
   for (const float side : {-6.0f, 6.0f}) {
     for (const float direction : {1.0f, -1.0f}) {
-      const ui::arrow_t arrow({side, 0.0f, -4.0f * direction}, {side + 0.5f, 0.0f, 4.0f * direction}, 2.0f,
+      // Height 0: the arc does not turn back on the screen, so any change of winding is a fault.
+      const ui::arrow_t arrow({side, 0.0f, -4.0f * direction}, {side + 0.5f, 0.0f, 4.0f * direction}, 0.0f,
                               0xFFFF0000);
       const std::vector<int> signs = Windings(arrow);
       ASSERT_EQ(signs.size(), 60u);
@@ -141,7 +148,9 @@ TEST_F(ArrowShape, ArcsAlongTheDepthKeepOneWindingOnBothSidesOfTheScreen) {
         if (sign > 0) ++positive;
         if (sign < 0) ++negative;
       }
-      EXPECT_TRUE(positive == 0 || negative == 0) << side << " " << direction << ": " << positive << "/" << negative;
+      std::string all;
+      for (const int sign : signs) all += sign > 0 ? '+' : sign < 0 ? '-' : '0';
+      EXPECT_TRUE(positive == 0 || negative == 0) << side << " " << direction << ": " << all << " N " << arrow.head_sample;
     }
   }
 }
@@ -173,8 +182,12 @@ class ArrowInRig : public hud_rig_fixture::HudRigTest {
     HudRigTest::TearDown();
   }
   std::shared_ptr<ui::arrow_t> Across() {
-    return ui::make_arrow(rig_->scene3d().part().render_nodes(), middle_ + D3DXVECTOR3(-2.5f, 0.0f, -1.0f),
-                          middle_ + D3DXVECTOR3(2.5f, 0.0f, 1.0f), 4.0f);
+    const tovrane::h_rect_t<int>& room = *presentation_rig::largest_room(*rig_);
+    const auto cell = [](const int x, const int y) {
+      return tovrane::stratum::grid_index_to_world(tovrane::stratum::grid_index_xy(x, y));
+    };
+    return ui::make_arrow(rig_->scene3d().part().render_nodes(), cell(room.left + 1, room.bottom - 2),
+                          cell(room.right - 2, room.top + 1), 4.0f);
   }
   static int Reddish(const test_support::Picture& shot) {
     int count = 0;

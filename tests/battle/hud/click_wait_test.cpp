@@ -1,10 +1,11 @@
 // The click waits and the manual in the presentation rig, answered through the input object's
 // key, mouse and pad states as a player's input reaches them: what closes them, their sounds,
-// their one completion call, a failed predicate, a time-out and a core teardown.
+// their one completion call, a failed predicate, a time-out, a core teardown and the manual's table.
 #include "battle/hud/click_wait.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,15 +92,15 @@ TEST_F(ClickWaitTest, TheManualDrawsItsOwnTableOutsideTheScriptsList) {
   int calls = 0;
   const std::weak_ptr<ui::manual_t> manual = OpenManual(calls);
   ASSERT_FALSE(manual.expired());
-  const std::shared_ptr<ui::manual_t::drawer_t> drawer = manual.lock()->drawer;
-  EXPECT_EQ(static_cast<tovrane::draw::node_t&>(*drawer).priority(), 0x7FFF800F);
-  EXPECT_EQ(drawer->opacity, 1.0);
-  EXPECT_TRUE(ui::operation_guides().empty());
-  const std::weak_ptr<ui::manual_t::drawer_t> table = drawer;
+  const std::weak_ptr<ui::manual_t::drawer_t> table = manual.lock()->drawer;
+  EXPECT_EQ(static_cast<tovrane::draw::node_t&>(*table.lock()).priority(), 0x7FFF800F);
+  EXPECT_EQ(table.lock()->opacity, 1.0) << "shown at once";
+  EXPECT_TRUE(std::isnan(table.lock()->last_time));
+  EXPECT_TRUE(ui::operation_guides().empty()) << "not in the scripts' list";
   Frames(1);
   Press(0x1B);
   Frames(2);
-  EXPECT_TRUE(table.expired() || table.lock().use_count() == 1) << "released with the manual";
+  EXPECT_TRUE(table.expired()) << "released with the manual";
 }
 
 TEST_F(ClickWaitTest, PadButtonsCountOnlyWithoutAPadMode) {
@@ -143,15 +144,19 @@ TEST_F(ClickWaitTest, AFailedPredicateEndsTheWaitWithoutCallingBack) {
   EXPECT_TRUE(Sounds().empty());
 }
 
-TEST_F(ClickWaitTest, ATimeOutRemovesTheWaitWithoutCallingBack) {
+// The time-out removes the wait like any other ending, so its completion still runs (once), but
+// silently: nothing was decided or cancelled.
+TEST_F(ClickWaitTest, ATimeOutRemovesTheWaitAndReportsItsEnd) {
   int calls = 0;
   std::weak_ptr<ui::click_wait_t> wait =
       tovrane::pre_shared::make<ui::click_wait_t>(Core(), [&calls] { ++calls; }, nullptr, 0.05);
   Frames(2);
   EXPECT_FALSE(wait.expired());
+  EXPECT_EQ(calls, 0);
   Frames(3);
   EXPECT_TRUE(wait.expired());
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(Sounds().empty());
 }
 
 TEST_F(ClickWaitTest, ATeardownEndsTheManualSilently) {

@@ -71,7 +71,8 @@ TEST_F(OperationGuide, TheTableAtScaleOneIsCentredWithOddLineWidths) {
   EXPECT_EQ(guide.horizontal_grid[0], D3DXVECTOR2(72, 128));
   EXPECT_EQ(guide.horizontal_grid[1], D3DXVECTOR2(1208, 128));
   EXPECT_EQ(guide.horizontal_grid[2], D3DXVECTOR2(1208, 168));
-  EXPECT_EQ(guide.horizontal_grid[25], D3DXVECTOR2(72, 608));
+  EXPECT_EQ(guide.horizontal_grid[24], D3DXVECTOR2(72, 608));
+  EXPECT_EQ(guide.horizontal_grid[25], D3DXVECTOR2(1208, 608));
   EXPECT_EQ(guide.border, (Points{{72, 88}, {1208, 88}, {1208, 648}, {72, 648}, {72, 88}}));
   ASSERT_EQ(guide.vertices.size(), 12u);
   EXPECT_EQ(guide.indices.size(), 18u);
