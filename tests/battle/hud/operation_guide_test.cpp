@@ -12,6 +12,7 @@
 
 #include "app/shell_state.h"
 #include "device/d3d/shell_globals.h"
+#include "support/input_object.h"
 
 namespace operation_guide_test {
 
@@ -208,6 +209,35 @@ TEST(OperationGuideText, ATextTooWideForItsCellIsSqueezedAndCentred) {
   EXPECT_NEAR(wide.scale_y, std::sqrt(0.5f), 1e-6f);
   EXPECT_NEAR(wide.x + 605.28f * wide.scale_x * 0.5f, 256.0f, 1e-3f) << "centred";
   EXPECT_NEAR(wide.y, 60.0f - 10.0f * std::sqrt(0.5f), 1e-4f);
+}
+
+// With the input object: the fast-forward key (Control, with no battle running) speeds fades up.
+class OperationGuideFastForward : public test_support::InputObjectTest {
+ protected:
+  void SetUp() override {
+    InputObjectTest::SetUp();
+    ui::test::SetGuideClock([this] { return now_; });
+    ui::operation_guides().clear();
+  }
+  void TearDown() override {
+    ui::operation_guides().clear();
+    ui::test::SetGuideClock(nullptr);
+    InputObjectTest::TearDown();
+  }
+  double now_ = 10.0;
+};
+
+TEST_F(OperationGuideFastForward, WhileTheFastForwardKeyIsHeldAFadeRunsFiveTimesAsFast) {
+  ui::set_operation_guide(true, kDefaultPlace, 10.0);
+  ui::step_operation_guides();
+  Key(VK_LCONTROL, true, true);
+  now_ = 11.0;
+  ui::step_operation_guides();
+  EXPECT_NEAR(ui::operation_guides().front()->opacity, 0.5, 1e-9);
+  Key(VK_LCONTROL, false, true);
+  now_ = 12.0;
+  ui::step_operation_guides();
+  EXPECT_NEAR(ui::operation_guides().front()->opacity, 0.6, 1e-9);
 }
 
 }  // namespace operation_guide_test
