@@ -85,7 +85,7 @@ class unit_services_t {
   virtual std::shared_ptr<unit::unit_t> make_enemy_unit(const unit::creation_record_t& record,
                                                         std::span<const std::uint8_t> npc) = 0;
 
-  // The player's act list rebuilt from its controller, then its actor updated.
+  // The player's actor updated: its controller's extra visual state first, then its own.
   virtual void update_player_actor(unit::player_unit_t& player) = 0;
   virtual void advance_player_conditions(unit::player_unit_t& player, unit::advance_conditions_result_ex& result) = 0;
   // The unit's computer controller, made on first use.
