@@ -33,6 +33,7 @@ class has_3d_t;
 namespace tovrane::battle::unit {
 class unit_t;
 struct attack_summary_t;
+struct visual_t;
 }  // namespace tovrane::battle::unit
 
 namespace tovrane::battle {
@@ -86,6 +87,11 @@ class presentation_services_t {
   virtual void rebuild_radar(std::int32_t mode) = 0;
   // Whether the unit's actor exists and is fading out.
   virtual bool is_actor_fading(std::int32_t unit_id) = 0;
+  // Appends a copy of the visual state to the pending visual states of the unit's actor; false
+  // (and nothing appended) when the unit has no actor, as for a presentation without actors.
+  virtual bool append_actor_visual(std::int32_t /*unit_id*/, const std::shared_ptr<const unit::visual_t>& /*visual*/) {
+    return false;
+  }
   // A throw arrow between two world points, kept alive by the token.
   virtual std::shared_ptr<void const> make_arrow(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float width,
                                                  float arc, float size) = 0;

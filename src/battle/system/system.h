@@ -25,6 +25,7 @@
 #include "tlib/tagged/tagged_writer.h"
 
 namespace tovrane::battle::unit {
+class object_t;
 class unit_t;
 class npc_unit_t;
 class player_unit_t;
@@ -75,7 +76,8 @@ class unit_services_t {
   virtual std::shared_ptr<logic::log_t> get_unit_log(unit::unit_t& unit) = 0;
   virtual std::int32_t skill_list_summary(const unit::unit_t& unit, const unit::skill_slots_t& slots) = 0;
   virtual void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result) = 0;
-  virtual void apply_visual_to_actor(std::int32_t id, const std::shared_ptr<const unit::visual_t>& visual) = 0;
+  // Hands the object's visual state, when it has one, to the actor of its id.
+  virtual void apply_visual_to_actor(unit::object_t& object) = 0;
   virtual std::shared_ptr<unit::unit_t> make_player_unit(const unit::creation_record_t& record) = 0;
   // An ally from its place in the ally registry, its flag and its extra value.
   virtual std::shared_ptr<unit::unit_t> make_valet_unit(const unit::creation_record_t& record, std::uint32_t order,
@@ -83,13 +85,14 @@ class unit_services_t {
   virtual std::shared_ptr<unit::unit_t> make_enemy_unit(const unit::creation_record_t& record,
                                                         std::span<const std::uint8_t> npc) = 0;
 
-  // The player's act list rebuilt from its controller, then its actor updated.
+  // The player's actor updated: its controller's extra visual state first, then its own.
   virtual void update_player_actor(unit::player_unit_t& player) = 0;
   virtual void advance_player_conditions(unit::player_unit_t& player, unit::advance_conditions_result_ex& result) = 0;
   // The unit's computer controller, made on first use.
   virtual std::shared_ptr<logic::ai_t> get_ai(unit::npc_unit_t& unit) = 0;
-  // The cells of the controller's current plan.
-  virtual std::vector<std::int32_t> planned_cells(const unit::npc_unit_t& unit) = 0;
+  // The cells of the controller's current plan, in plan order; (0x80000000, 0x80000000) for a
+  // planned index outside the grid.
+  virtual std::vector<horizontal_t<int>> planned_cells(const unit::npc_unit_t& unit) = 0;
   // The show-and-hide decision of an ally or enemy: 1 hide, 2 show, anything else nothing.
   virtual std::int32_t decide_turn(unit::npc_unit_t& unit, bool flag) = 0;
   virtual double valet_action_weight(const unit::valet_unit_t& valet) = 0;
@@ -207,12 +210,17 @@ class system_t {
   // Adds count x rate (the passive's float at 32) of the kind-13 entries of every ally with at
   // least 1 HP; allies that are gone leave the registry.
   void sum_ally_condition_rates(double& total);
+  // Walks the entries after `key` (from it with `include_key`; before it, backwards) until `stop`
+  // holds for a live ally, and answers that ally. Each step looks the next entry up by key again,
+  // so a visit may add entries or walk again; only the outermost walk erases entries whose ally
+  // is gone, nested walks skip them. The nesting depth is restored on every exit.
+  std::shared_ptr<unit::unit_t> walk_allies(std::int32_t key, bool forward, bool include_key,
+                                            const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& stop);
+  // The number of ally walks in progress (0 while none runs).
+  std::int32_t ally_walk_depth() const { return ally_walks_; }
 
  private:
   std::int32_t ally_key(const unit::unit_t& ally, std::int32_t order) const;
-  // Walks the entries after `key` (or before it, backwards) until `stop` holds for a live ally.
-  std::shared_ptr<unit::unit_t> walk_allies(std::int32_t key, bool forward, bool include_key,
-                                            const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& stop);
   std::weak_ptr<unit::unit_t> player_;
   std::int32_t ally_walks_ = 0;
   std::int32_t cell_collections_ = 0;

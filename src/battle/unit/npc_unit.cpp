@@ -51,9 +51,9 @@ npc_unit_t::npc_unit_t(const creation_record_t& record) : unit_t(record) {}
 
 bool npc_unit_t::can_act() const { return !ai_stopped(); }
 
-std::vector<std::int32_t> npc_unit_t::planned_cells() const {
+std::vector<horizontal_t<int>> npc_unit_t::planned_cells() const {
   unit_services_t* services = services_of(*this);
-  return services != nullptr ? services->planned_cells(*this) : std::vector<std::int32_t>{};
+  return services != nullptr ? services->planned_cells(*this) : std::vector<horizontal_t<int>>{};
 }
 
 bool npc_unit_t::ai_stopped() const { return peeks && ai && ai->hidden; }

@@ -35,7 +35,7 @@ class npc_unit_t : public unit_t {
   explicit npc_unit_t(const creation_record_t& record);
 
   bool can_act() const override;                              // slot 11
-  std::vector<std::int32_t> planned_cells() const override;   // slot 38
+  std::vector<horizontal_t<int>> planned_cells() const override;  // slot 38
   bool ai_stopped() const override;                           // slot 44
   // Slot 54: 1 hide, 2 show, anything else nothing.
   virtual std::int32_t decide_turn(bool flag) = 0;

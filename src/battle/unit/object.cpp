@@ -31,7 +31,7 @@ void object_t::write(value_writer& writer) const {
 void object_t::relink(const id_map_t&, std::int32_t) {}
 
 void object_t::update_actor() {
-  if (visual && system != nullptr && system->services != nullptr) system->services->apply_visual_to_actor(id, visual);
+  if (visual && system != nullptr && system->services != nullptr) system->services->apply_visual_to_actor(*this);
 }
 
 wstring_t object_t::name() const {

@@ -115,7 +115,7 @@ void unit_t::advance_conditions(std::shared_ptr<advance_conditions_result_t>& ou
 
 void unit_t::equipment_bonus(status_t& out) { equipment_bonus_for(out, compute_status()); }
 
-std::vector<std::int32_t> unit_t::planned_cells() const { return {}; }
+std::vector<horizontal_t<int>> unit_t::planned_cells() const { return {}; }
 
 bool unit_t::set_form(const info::unitinf_t* record, bool, bool second, std::int32_t) {
   bool changed = false;

@@ -199,7 +199,7 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   virtual void equipment_bonus(status_t& out);
   virtual void equipment_bonus_for(status_t& out, const status_t& status) = 0;
   virtual void add_equipment_bonus(status_t& status, const status_t& base) = 0;
-  virtual std::vector<std::int32_t> planned_cells() const;
+  virtual std::vector<horizontal_t<int>> planned_cells() const;
   virtual bool set_form(const info::unitinf_t* record, bool transformed, bool second, std::int32_t arg);
   virtual bool is_object() const;
   virtual bool is_bound() const;

@@ -54,6 +54,9 @@ struct passiveinf_t : fld_record<48> {
   std::int32_t id_pattern(int slot) const { return field<std::int32_t>(16 + 4 * static_cast<std::size_t>(slot)); }
   // The skill the passive names (a weapon's attack skill for kind 58).
   std::int32_t passive_skill() const { return field<std::int32_t>(28); }
+  // The four integer parameters (0x80000000 not set) and the four rates (NaN not set), i = 0-3.
+  std::int32_t param(int i) const { return field<std::int32_t>(16 + 4 * static_cast<std::size_t>(i)); }
+  float rate(int i) const { return field<float>(32 + 4 * static_cast<std::size_t>(i)); }
   float weapon_bonus() const { return field<float>(32); }
   float protector_bonus() const { return field<float>(36); }
   std::uint32_t passive_flags() const { return field<std::uint32_t>(44); }

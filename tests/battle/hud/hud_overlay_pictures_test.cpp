@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/hud/callbacks.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/hud_fixture.h"
 #include "battle/hud/overlays.h"
@@ -16,6 +17,7 @@
 #include "core/draw/screen_transform.h"
 #include "data/config/bt_config.h"
 #include "data/info/unit_records.h"
+#include "gui/widget/image_box.h"
 #include "gui/widget/widget_records.h"
 #include "presentation_rig/plays.h"
 #include "support/fld_writer.h"

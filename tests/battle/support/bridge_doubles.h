@@ -68,6 +68,12 @@ class RecordingPresentation : public presentation_services_t {
     mode = new_mode;
   }
   bool is_actor_fading(std::int32_t unit_id) override { return fading.contains(unit_id); }
+  bool append_actor_visual(std::int32_t unit_id,
+                           const std::shared_ptr<const tovrane::battle::unit::visual_t>& visual) override {
+    if (!actor_ids.contains(unit_id)) return false;
+    actor_visuals.emplace_back(unit_id, visual);
+    return true;
+  }
   std::shared_ptr<void const> make_arrow(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float width, float arc,
                                          float size) override {
     arrows.push_back({start, end, width, arc, size});
@@ -279,6 +285,9 @@ class RecordingPresentation : public presentation_services_t {
   std::weak_ptr<int> counter;
   int counter_setups = 0;
   std::set<std::int32_t> fading;
+  std::set<std::int32_t> actor_ids;  // the units that have an actor
+  // The visual states handed to actors, in order.
+  std::vector<std::pair<std::int32_t, std::shared_ptr<const tovrane::battle::unit::visual_t>>> actor_visuals;
   std::vector<arrow_t> arrows;
   std::weak_ptr<int> last_arrow;
 };

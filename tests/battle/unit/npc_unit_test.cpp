@@ -71,8 +71,8 @@ TEST_F(UnitTest, TheAiIsStoppedOnlyForAHiddenPeekingUnit) {
 
 TEST_F(UnitTest, PlannedCellsComeFromTheBattleLogic) {
   const auto unit = Make(kPlainUnit);
-  services.plan = {3, 9};
-  EXPECT_EQ(unit->planned_cells(), (std::vector<std::int32_t>{3, 9}));
+  services.plan = {{3, 0}, {1, 2}};
+  EXPECT_EQ(unit->planned_cells(), (std::vector<tovrane::horizontal_t<int>>{{3, 0}, {1, 2}}));
   EXPECT_DOUBLE_EQ(unit->action_weight(), 0.0);
 }
 

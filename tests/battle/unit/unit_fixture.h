@@ -80,7 +80,7 @@ class RecordingServices : public unit_services_t {
     return 7;
   }
   void advance_unit_conditions(unit_t&, advance_conditions_result_t&) override {}
-  void apply_visual_to_actor(std::int32_t, const std::shared_ptr<const visual_t>&) override {}
+  void apply_visual_to_actor(object_t&) override {}
   std::shared_ptr<unit_t> make_player_unit(const creation_record_t& record) override { return Made("player", record); }
   std::shared_ptr<unit_t> make_valet_unit(const creation_record_t& record, std::uint32_t order, bool flag,
                                           std::int32_t extra) override {
@@ -95,7 +95,7 @@ class RecordingServices : public unit_services_t {
   void update_player_actor(player_unit_t&) override { ++player_actor_updates; }
   void advance_player_conditions(player_unit_t&, advance_conditions_result_ex&) override { ++player_advances; }
   std::shared_ptr<logic::ai_t> get_ai(npc_unit_t&) override { return std::make_shared<logic::ai_t>(); }
-  std::vector<std::int32_t> planned_cells(const npc_unit_t&) override { return plan; }
+  std::vector<tovrane::horizontal_t<int>> planned_cells(const npc_unit_t&) override { return plan; }
   std::int32_t decide_turn(npc_unit_t&, bool flag) override {
     decisions.push_back(flag);
     return decision;
@@ -126,7 +126,7 @@ class RecordingServices : public unit_services_t {
   std::vector<std::uint8_t> npc_bytes;
   int player_actor_updates = 0;
   int player_advances = 0;
-  std::vector<std::int32_t> plan;
+  std::vector<tovrane::horizontal_t<int>> plan;
   std::vector<bool> decisions;  // the flag of each decision asked
   std::int32_t decision = 0;
   double action_weight = 0.0;

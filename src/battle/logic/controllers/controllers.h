@@ -30,6 +30,10 @@ namespace tovrane::battle::logic {
 ai_t& get_ai(unit::npc_unit_t& unit);
 // The player's controller, made with its defaults on first use.
 pc_t& get_pc(unit::player_unit_t& unit);
+// The controller's `extra_turn` flag; once the player no longer holds passive 0x1B it is cleared
+// for good (the passive coming back does not set it again).
+bool player_is_flagged(unit::player_unit_t& player);
+inline constexpr std::int32_t extra_turn_passive = 0x1B;
 // The unit's controller: its `ai_t` when computer-controlled, its `pc_t` when the player's, else
 // its plain record, made on first use and kept.
 std::shared_ptr<log_t> shared_unit_log(unit::unit_t& unit);

@@ -31,6 +31,11 @@ class ControllerServices : public unit_test::RecordingServices {
   std::shared_ptr<logic::log_t> get_unit_log(unit::unit_t& unit) override { return controllers.get_unit_log(unit); }
   std::shared_ptr<logic::ai_t> get_ai(unit::npc_unit_t& unit) override { return controllers.get_ai(unit); }
   void reseed_controller(unit::npc_unit_t& unit) override { controllers.reseed_controller(unit); }
+  void apply_visual_to_actor(unit::object_t& object) override { controllers.apply_visual_to_actor(object); }
+  void update_player_actor(unit::player_unit_t& player) override { controllers.update_player_actor(player); }
+  std::vector<tovrane::horizontal_t<int>> planned_cells(const unit::npc_unit_t& unit) override {
+    return controllers.planned_cells(unit);
+  }
 
   logic::controller_services controllers;
 };
