@@ -571,3 +571,36 @@ put('html_page', 'self_sheet.css', b'<link rel="stylesheet" href="self.css">p{co
     b'<p>styled by itself</p>')
 put('html_page', 'deep.html', b'<div>' * 200)
 put('html_page', 'broken.html', b'<p <b>unclosed <table><td>cell</tr></b><a href=x.png>x<!-- never closed')
+
+# ---- motion definitions "btMotion": an object of actions by decimal id, each an object of
+# variants by decimal kind, each an array: options, animation name, then entries [code, args...] ----
+def tdl_real(value):
+    return bytes([0x46]) + struct.pack('<d', value)
+
+
+def tdl_word(value):
+    return bytes([0x35]) + struct.pack('<I', value)
+
+
+def tdl_text(text):
+    data = text.encode()
+    return bytes([0x17, len(data)]) + data
+
+
+put('btmotion', 'motions.tdl', tdl_object([
+    ('12', tdl_object([
+        ('0', tdl_array([tdl_int(1), tdl_text('ATTACK'),
+                         tdl_array([tdl_word(0x200), tdl_real(0.5)]),
+                         tdl_array([tdl_word(0x10003), tdl_text('se001'), tdl_real(0.8)]),
+                         tdl_array([tdl_word(0x30002), tdl_int(3), tdl_int(0)]),
+                         tdl_array([tdl_word(0x400)]),
+                         tdl_array([tdl_word(0x600001), tdl_real(0.3)]),
+                         tdl_array([tdl_word(0x180080)]),
+                         tdl_array([tdl_word(0x105), tdl_int(7), tdl_text('2'), tdl_int(0)])])),
+        ('3', tdl_array([tdl_text('MAGIC'), tdl_array([tdl_word(0x80009)]), tdl_array([tdl_word(0x1012)])])),
+    ])),
+    (' -4', tdl_object([('0', tdl_array([tdl_array([tdl_word(0x800), tdl_text('x')]),
+                                         tdl_array([tdl_word(0x1F)]), tdl_array([tdl_word(0x80)])]))])),
+    ('x', tdl_int(5)),
+]))
+put('btmotion', 'not_object.tdl', tdl_array([tdl_int(1), tdl_array([tdl_word(0x200)])]))

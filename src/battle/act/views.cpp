@@ -58,18 +58,6 @@ unit_t::~unit_t() = default;
 
 bool unit_t::piled_up() const { return false; }
 
-// The timed playback of the views comes with the action's reactions; until then a view shows
-// nothing.
-bool unit_t::play(Interface::interface_t& /*iface*/, play_context_t& /*ctx*/, const timing_t& /*timing*/,
-                  action_t& /*action*/) {
-  return false;
-}
-
-bool unit_t::react(Interface::interface_t& /*iface*/, Interface::node_handle_t& /*at*/, action_t& /*action*/,
-                   double /*lead*/) {
-  return false;
-}
-
 user_t::user_t(const battle::unit::unit_t& from, const bool pause_after_turn, const bool conditions_dirty)
     : unit_t(from),
       general(from.general),
@@ -128,15 +116,6 @@ subject_t& subject_t::operator=(const subject_t& other) {
 subject_t::~subject_t() = default;
 
 bool subject_t::piled_up() const { return pile != nullptr; }
-
-bool subject_t::play(Interface::interface_t& iface, play_context_t& ctx, const timing_t& timing, action_t& action) {
-  return unit_t::play(iface, ctx, timing, action);
-}
-
-bool subject_t::react(Interface::interface_t& iface, Interface::node_handle_t& at, action_t& action,
-                      const double lead) {
-  return unit_t::react(iface, at, action, lead);
-}
 
 crash_timing_t::crash_timing_t(const crash_timing_t& other)
     : travel(other.travel),

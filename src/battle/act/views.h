@@ -214,6 +214,9 @@ class subject_t : public unit_t, public pre_subject_t {
   bool piled_up() const override;
   bool play(Interface::interface_t& iface, play_context_t& ctx, const timing_t& timing, action_t& action) override;
   bool react(Interface::interface_t& iface, Interface::node_handle_t& at, action_t& action, double lead) override;
+  // One pile record's HP display off `at` (the number between its end area and `second_area`).
+  void show_pile_hp(Interface::interface_t& iface, const Interface::node_handle_t& at, const pile_record_t& record,
+                    const h_rect_t<int>& second_area, double lead) const;
 
   // The action took effect on it; a strong effect.
   bool effective() const { return result >= 2; }
@@ -254,6 +257,19 @@ class pileup_t : public pre_unit_t, public pre_subject_t, public crash_timing_t 
 
   bool piled_up() const override;
 };
+
+// The HP display of one change (none without `change`): the party member's figures (`flags` bit
+// 0) or the ally's gauge (bit 1) and the footer, side by side after `at`, then the number
+// between the centres of the two areas (the change less `extra`; no number when that is below
+// half a point and `extra` is above 0). An `extra` above 0 pops as its own number 0.4 s after.
+// Answers the number's node, or `at`.
+Interface::node_handle_t show_hp_change(Interface::interface_t& iface, const Interface::node_handle_t& at,
+                                        gameid::UNIT_ID unit, std::uint32_t flags, const h_rect_t<int>& position1,
+                                        const h_rect_t<int>& position2, const hp_ex* change, bool damage,
+                                        double extra);
+// How much earlier than moment 4 the reactions of the action start: the span from moment 1 to
+// moment 4, or half or a quarter of it, by the skill's flags.
+double reaction_lead(const action_t& action, const timing_t& timing);
 
 // Adds one HP change to the view's record, making it on the first change.
 void accumulate_hp_ex(unit_t& view, double before, double after, double max, double change, std::int32_t tag);

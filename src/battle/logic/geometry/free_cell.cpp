@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "battle/logic/range/search_spiral.h"
+#include "battle/logic/geometry/search_spiral.h"
 
 namespace tovrane::battle::logic {
 namespace {

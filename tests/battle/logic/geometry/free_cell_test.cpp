@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/logic/placement/placement_fixture.h"
-#include "battle/logic/range/search_spiral.h"
+#include "battle/logic/geometry/search_spiral.h"
 
 namespace free_cell_test {
 namespace {

@@ -1,5 +1,5 @@
 // The search spiral's order and coverage.
-#include "battle/logic/range/search_spiral.h"
+#include "battle/logic/geometry/search_spiral.h"
 
 #include <gtest/gtest.h>
 

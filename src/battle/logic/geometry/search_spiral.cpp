@@ -1,5 +1,5 @@
 // The search spiral's cells.
-#include "battle/logic/range/search_spiral.h"
+#include "battle/logic/geometry/search_spiral.h"
 
 #include <cmath>
 
