@@ -37,7 +37,7 @@ std::u16string categorized_display_name(const std::int32_t id) {
 }
 
 bool is_japanese_language() {
-  static const bool japanese = PRIMARYLANGID(INTERNATIONAL::get_localize_info().langid) == 0x11;
+  static const bool japanese = PRIMARYLANGID(::get_localize_info().langid) == 0x11;
   return japanese;
 }
 

@@ -51,9 +51,11 @@ TEST_P(CampItemColour, SettingAColourStoresItTwiceWithItsHalfBrightFormAndRedraw
   const std::uint32_t revision = item.revision;
   item.SetColor(c.colour);
   EXPECT_EQ(item.revision, revision) << "its own colour changes nothing";
-  item.SetColor(0xffffffff);
-  EXPECT_EQ(item.color_unfocused, 0xff7f7f7fu);
-  EXPECT_GT(item.revision, revision);
+  const std::uint32_t other = c.colour ^ 0x00ff00ffu;
+  item.SetColor(other);
+  EXPECT_EQ(item.color_active, other);
+  EXPECT_EQ(item.color_unfocused, ((other >> 1) & 0x7f7f7fu) | (other & 0xff000000u));
+  EXPECT_EQ(item.revision, revision + 3) << "one redraw for each changed field";
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, CampItemColour,

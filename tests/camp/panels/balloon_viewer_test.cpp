@@ -12,60 +12,28 @@
 #include <string>
 #include <vector>
 
-#include "camp/camp_fixture.h"
-#include "data/config/bt_config.h"
+#include "camp/panels/balloon_fixture.h"
 #include "device/fonts/user_icon.h"
 #include "gui/widget/font_text.h"
 #include "gui/widget/frame_boxes.h"
 #include "gui/widget/line_segment.h"
-#include "platform/kernel/strings.h"
 #include "support/tagged_document.h"
-#include "support/temp_home.h"
-#include "tlib/files/archive.h"
-#include "tlib/files/file_context.h"
-#include "tlib/files/file_names.h"
 
 namespace {
 
 using tovrane::camp::balloon_viewer_t;
 
-class balloon_facility_t final : public camp_test::test_facility_t {
- public:
-  std::shared_ptr<balloon_viewer_t> make_balloon_panel(tovrane::camp::system_t& system) override {
-    return tovrane::camp::make_balloon_viewer(system);
-  }
-};
-
-tovrane::wstring_t Wide(const std::u16string& text) { return tovrane::to_basic_string_t(text); }
+tovrane::wstring_t BalloonText(const std::u16string& text) { return tovrane::to_basic_string_t(text); }
 
 std::u16string Narrowed(const tovrane::wstring_t& text) {
   return text.empty() ? std::u16string() : std::u16string(text.c_str(), static_cast<std::size_t>(text.length()));
 }
 
-class BalloonViewerTest : public camp_test::CampTest {
+class BalloonViewerTest : public camp_test::BalloonCampTest {
  protected:
   void SetUp() override {
-    CampTest::SetUp();
-    std::filesystem::create_directories(home_.path() / "program");
-    tovrane::files::test::SetProgramFolder(platform::Utf8ToUtf16((home_.path() / "program").string()) + u"/");
-    tovrane::files::test::SetLanguageFolder(u"lang_ja-JP");
-    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
-    tovrane::btconfig_unload();
-    auto facility = std::make_shared<balloon_facility_t>();
-    facility->refuse = true;
-    ASSERT_EQ(tovrane::camp::start_camp_process(std::make_shared<tovrane::camp::camp_io_t>(), facility), 1);
-    camp_ = tovrane::camp::current_camp_system();
-    ASSERT_NE(camp_, nullptr);
-    balloon_ = camp_->balloon_panel.get();
-    ASSERT_NE(balloon_, nullptr);
-  }
-  void TearDown() override {
-    camp_.reset();
-    CampTest::TearDown();
-    tovrane::btconfig_unload();
-    tovrane::files::test::ResetArchives();
-    tovrane::files::test::SetProgramFolder(u"");
-    tovrane::files::test::SetLanguageFolder(u"");
+    BalloonCampTest::SetUp();
+    OpenCamp();
   }
 
   // A battle configuration whose entries from 0 to the highest given are reals (0 where not given).
@@ -75,21 +43,10 @@ class BalloonViewerTest : public camp_test::CampTest {
       const auto found = entries.find(id);
       doc.Double(found == entries.end() ? 0.0 : found->second);
     }
-    const std::filesystem::path file = home_.path() / "program" / "data" / "btConfig.dat";
+    const std::filesystem::path file = program() / "data" / "btConfig.dat";
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << doc.Bytes();
     tovrane::btconfig_unload();
-  }
-
-  static tovrane::advancer::state_t Frame(const bool running = true, const double seconds = 1.0 / 60.0) {
-    tovrane::advancer::state_t state;
-    state.running = running;
-    state.frame_time = seconds;
-    state.delta = running ? seconds : 0.0;
-    return state;
-  }
-  void Advance(const int frames, const bool running = true, const double seconds = 1.0 / 60.0) {
-    for (int i = 0; i < frames; ++i) balloon_->advance(Frame(running, seconds));
   }
 
   // The texts under the root, in drawing order.
@@ -110,13 +67,10 @@ class BalloonViewerTest : public camp_test::CampTest {
   }
   balloon_viewer_t::entry_handle Entry(const std::u16string& text) {
     balloon_viewer_t::entry_handle handle = balloon_->new_entry();
-    balloon_->add_text_left(handle, 0, Wide(text), false, 0, 2.0);
+    balloon_->add_text_left(handle, 0, BalloonText(text), false, 0, 2.0);
     return handle;
   }
 
-  test_support::TempHome home_;
-  std::shared_ptr<tovrane::camp::system_t> camp_;
-  balloon_viewer_t* balloon_ = nullptr;
 };
 
 TEST_F(BalloonViewerTest, IsBuiltHiddenAtTheBottomCentreWithItsBoxInside) {
@@ -179,10 +133,10 @@ TEST_F(BalloonViewerTest, AHandleWhoseEntryIsGoneAddsNothing) {
   auto handle = balloon_->new_entry();
   handle.owner.reset();
   balloon_->new_entry();  // drops the dead entry
-  EXPECT_EQ(balloon_->add_text_left(handle, 8, Wide(u"late"), true, 0, 0.0), 8);
+  EXPECT_EQ(balloon_->add_text_left(handle, 8, BalloonText(u"late"), true, 0, 0.0), 8);
   balloon_->add_under_line(handle, 8, 1.0f, 0.0, 10.0);
   const balloon_viewer_t::entry_handle none;
-  EXPECT_EQ(balloon_->add_text_right(none, 3, Wide(u"x"), false, 89.0), 3);
+  EXPECT_EQ(balloon_->add_text_right(none, 3, BalloonText(u"x"), false, 89.0), 3);
   for (const auto& [key, entry] : balloon_->entries) EXPECT_TRUE(entry->parts.empty());
 }
 
@@ -246,14 +200,14 @@ TEST(BalloonLines, SplitsAtSlashesAndLineBreaksWithTheirAdvances) {
 
 TEST_F(BalloonViewerTest, ASplitTextTakesRowsByItsPiecesAndAnEmptyOneNothing) {
   const auto handle = balloon_->new_entry();
-  EXPECT_EQ(balloon_->add_text_left(handle, 3, Wide(u"a/b\nc"), true, 1, 2.0), 3 + 4 + 1 + 4);
-  EXPECT_EQ(balloon_->add_text_left(handle, 20, Wide(u""), true, 0, 2.0), 20);
+  EXPECT_EQ(balloon_->add_text_left(handle, 3, BalloonText(u"a/b\nc"), true, 1, 2.0), 3 + 4 + 1 + 4);
+  EXPECT_EQ(balloon_->add_text_left(handle, 20, BalloonText(u""), true, 0, 2.0), 20);
   const auto& parts = handle.entry.lock()->parts;
   ASSERT_EQ(parts.size(), 3u);
   std::vector<std::int32_t> rows;
   for (const auto& part : parts) rows.push_back(static_cast<const balloon_viewer_t::text_part_t&>(*part).row);
   EXPECT_EQ(rows, (std::vector<std::int32_t>{3, 7, 8}));
-  EXPECT_EQ(balloon_->add_text_right(handle, 12, Wide(u"a/b"), false, 89.0), 16);
+  EXPECT_EQ(balloon_->add_text_right(handle, 12, BalloonText(u"a/b"), false, 89.0), 16);
   const auto& right = static_cast<const balloon_viewer_t::text_part_t&>(*parts.back());
   EXPECT_EQ(right.alignment, 1);
   EXPECT_EQ(right.flag, 0);
@@ -262,8 +216,8 @@ TEST_F(BalloonViewerTest, ASplitTextTakesRowsByItsPiecesAndAnEmptyOneNothing) {
 
 TEST_F(BalloonViewerTest, TextsArePlacedOnTheirRowsAndColumnsWithTheirFlags) {
   const auto handle = balloon_->new_entry();
-  balloon_->add_text_left(handle, 1, Wide(u"flagged"), false, 1, 2.5);
-  balloon_->add_text_right(handle, 4, Wide(u"right"), false, 89.0);
+  balloon_->add_text_left(handle, 1, BalloonText(u"flagged"), false, 1, 2.5);
+  balloon_->add_text_right(handle, 4, BalloonText(u"right"), false, 89.0);
   Advance(2);
   std::vector<const tovrane::widget::font_text_t*> texts;
   for (const auto& child : balloon_->root()->children())
@@ -286,9 +240,9 @@ TEST_F(BalloonViewerTest, TextsArePlacedOnTheirRowsAndColumnsWithTheirFlags) {
 TEST_F(BalloonViewerTest, TheFontStackGivesItsLastFontToTheTextsAddedMeanwhile) {
   const auto handle = balloon_->new_entry();
   balloon_->fonts.push_back(std::make_shared<D3DFont_UserIcon>());
-  balloon_->add_text_left(handle, 0, Wide(u"with"), false, 0, 0.0);
+  balloon_->add_text_left(handle, 0, BalloonText(u"with"), false, 0, 0.0);
   balloon_->fonts.pop_back();
-  balloon_->add_text_left(handle, 4, Wide(u"without"), false, 0, 0.0);
+  balloon_->add_text_left(handle, 4, BalloonText(u"without"), false, 0, 0.0);
   const auto& parts = handle.entry.lock()->parts;
   EXPECT_NE(static_cast<const balloon_viewer_t::text_part_t&>(*parts[0]).font, nullptr);
   EXPECT_EQ(static_cast<const balloon_viewer_t::text_part_t&>(*parts[1]).font, nullptr);
@@ -352,7 +306,7 @@ TEST_F(BalloonViewerTest, ASheerWithinTheSlackIsReused) {
 
 TEST_F(BalloonViewerTest, TheFirstUnderlineFadesInAfterAThirdOfASecondOfActiveTimeAndLaterOnesAreColouredAtOnce) {
   auto handle = balloon_->new_entry();
-  balloon_->add_text_left(handle, 0, Wide(u"title"), false, 0, 2.0);
+  balloon_->add_text_left(handle, 0, BalloonText(u"title"), false, 0, 2.0);
   balloon_->add_under_line(handle, 0, 1.5f, 2.0, 40.0);
   Advance(2);
   auto lines = Lines();
@@ -371,6 +325,7 @@ TEST_F(BalloonViewerTest, TheFirstUnderlineFadesInAfterAThirdOfASecondOfActiveTi
   EXPECT_TRUE(balloon_->tweens.empty());
 
   // The same entry rebuilt: its underline is coloured at once.
+  lines.clear();
   auto other = balloon_->new_entry();
   Advance(2);
   other.owner.reset();
