@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "camp/camp_fixture.h"
+#include "core/node/draw_node.h"
 #include "gui/menu2/menu/menu2.h"
 #include "gui/menu2/menu/menu_item_helpers.h"
 
@@ -86,6 +87,34 @@ class counting_cursor_t final : public menu2::CCursorAppearance {
   void OnCursorMoved() override { ++moves; }
   int moves = 0;
 };
+
+TEST(CampCursorAppearance, IdentifiersCountUpAndRestartAtZeroWhenTheLastAppearanceDies) {
+  {
+    const auto first = std::make_shared<counting_cursor_t>();
+    const auto second = std::make_shared<counting_cursor_t>();
+    EXPECT_EQ(second->id, first->id + 1);
+  }
+  EXPECT_EQ(std::make_shared<counting_cursor_t>()->id, 1u) << "the counter is back at 0, so the next is 1";
+}
+
+// A drawing node the tests can make.
+class plain_draw_node_t final : public tovrane::draw::node_t {
+ public:
+  void draw(const tovrane::draw::state_t&) override {}
+};
+
+TEST(CampDrawOrder, APriorityOrOrderValueChangeRaisesTheChangeCountAndAnEqualOneDoesNot) {
+  plain_draw_node_t node;
+  const std::int32_t before = tovrane::draw::kind_t::change_count;
+  node.set_priority(1.0f, 0);
+  EXPECT_EQ(tovrane::draw::kind_t::change_count, before);
+  node.set_priority(1.0f, 5);
+  EXPECT_NE(tovrane::draw::kind_t::change_count, before);
+  const std::int32_t moved = tovrane::draw::kind_t::change_count;
+  node.set_priority(0.5f, 5);
+  EXPECT_NE(tovrane::draw::kind_t::change_count, moved);
+  EXPECT_EQ(node.priority(), 5);
+}
 
 using CampMenuRefresh = camp_test::CampTest;
 
