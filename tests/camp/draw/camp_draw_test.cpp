@@ -9,8 +9,10 @@
 
 #include "camp/camp_fixture.h"
 #include "core/node/draw_node.h"
+#include "gui/menu2/appearance/cursor_appearance.h"
 #include "gui/menu2/menu/menu2.h"
 #include "gui/menu2/menu/menu_item_helpers.h"
+#include "gui/menu2/widgets/widgets.h"
 
 namespace {
 
@@ -95,6 +97,15 @@ TEST(CampCursorAppearance, IdentifiersCountUpAndRestartAtZeroWhenTheLastAppearan
     EXPECT_EQ(second->id, first->id + 1);
   }
   EXPECT_EQ(std::make_shared<counting_cursor_t>()->id, 1u) << "the counter is back at 0, so the next is 1";
+}
+
+TEST(CampCursorAppearance, TheStandardCursorLeavesTheAdvancablesMovingTheirRevision) {
+  menu2::CAdvancables& registry = menu2::CAdvancables::instance();
+  auto cursor = menu2::make_standard_cursor_appearance();
+  const std::uint32_t before = registry.change_counter;
+  EXPECT_FALSE(registry.Add(cursor.get())) << "registered by its construction";
+  cursor.reset();
+  EXPECT_EQ(registry.change_counter, before + 1 == 0 ? 1u : before + 1);
 }
 
 // A drawing node the tests can make.
