@@ -1,6 +1,7 @@
 // The story engine's slots for libraries above it, named for the start-up check.
 #include "script/story_slots.h"
 
+#include "script/scene/draw/scene_draw.h"
 #include "script/scene/scene_hooks.h"
 #include "script/system_menus/system_menu_calls.h"
 
@@ -24,6 +25,7 @@ std::vector<std::string> empty_story_slots() {
   check(menus.close_standalone_save_load_menus, "system_menu_calls.close_standalone_save_load_menus");
   check(menus.close_all_top_menus, "system_menu_calls.close_all_top_menus");
   check(scene_hooks().set_me_flag, "scene_hooks.set_me_flag");
+  check(operation_guide_step_slot() != nullptr, "scene_draw.operation_guide_step");
   return empty;
 }
 

@@ -43,6 +43,7 @@ class anacoustic_t;
 class loss_t;
 class dark_t;
 class miasma_t;
+class manual_t;
 
 class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
  public:
@@ -135,9 +136,9 @@ class cockpit_t : public std::enable_shared_from_this<cockpit_t> {
   // The radar (radar.cpp), made with the cockpit: shown in `mode`, made again when missing.
   void rebuild_radar(std::int32_t mode);
 
-  // Least forms of later work (stand_ins.cpp): each is recorded for tests and does nothing
-  // more yet.
-  void open_operation_guide();
+  // The operation guide as a modal manual (click_wait.cpp); the completion runs once when the
+  // player decides or cancels, not when the core is torn down.
+  std::weak_ptr<manual_t> open_operation_guide(std::function<void()> completion);
 
   // The overlays (overlays.h; each call is recorded). `show_scope`: the scope of a size stays
   // open while `token` lives; another size lets the open one fade out and opens a new one.

@@ -109,10 +109,10 @@ void AddOverlaps(KEYCFG::overlapable_t& a, KEYCFG::overlapable_t& b, const int c
 }
 
 // The name of a bound code: a key's display name without white space, a button's name.
-std::u16string CodeName(const int kind, const std::int32_t code) {
+std::u16string CodeName(const int kind, const std::int32_t code, const int pad_names = 0) {
   if (kind == kKeyboard) return code == 0 ? std::u16string() : without_white_space(DIApplication::GetKeyNameByVk(code));
   if (code < 1 || code > 127) return {};
-  return DIApplication::GetButtonName(code - 1, 0);
+  return DIApplication::GetButtonName(code - 1, pad_names);
 }
 
 }  // namespace
@@ -382,7 +382,8 @@ KEYCFG::check_result_t KEYCFG::check_key(const int command, const int key) const
   return result;
 }
 
-wstring_t KEYCFG::key_text(const int kind, const int command, const std::function<bool(std::uint32_t)>& filter) const {
+wstring_t KEYCFG::key_text(const int kind, const int command, const std::function<bool(std::uint32_t)>& filter,
+                           const int pad_names) const {
   if (command == 0) return {};
   if (kind == kKeyboard && command >= 50 && command <= 57) {
     const std::u16string name = CodeName(kKeyboard, direction_keys[command - 50]);
@@ -391,7 +392,7 @@ wstring_t KEYCFG::key_text(const int kind, const int command, const std::functio
   std::vector<std::u16string> names;
   for_each_record([&](const int number, const overlapable_t& record) {
     if (number != command || (filter && !filter(0))) return;
-    std::u16string name = CodeName(kind, record.binding.code(kind));
+    std::u16string name = CodeName(kind, record.binding.code(kind), pad_names);
     if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) return;
     names.push_back(std::move(name));
   });

@@ -100,6 +100,9 @@ class KEYCFG {
   overlapable_t group_a_rest[4];        // commands 3-6
   overlapable_t group_b[9];             // commands 6-14
   overlapable_t shortcuts[10];          // commands 100-109
+  // Not stored: per pad device (0 DirectInput, 1 XInput), whether the battle's help texts show
+  // the alternative composition of the guide commands 319-321.
+  std::uint8_t pad_flags[2] = {};
 
   KEYCFG() = default;  // the empty configuration
   KEYCFG(const KEYCFG&) = delete;
@@ -121,7 +124,10 @@ class KEYCFG {
   bool conflicts(std::vector<std::int32_t>& list, int kind, int command, std::int32_t code) const;
   check_result_t check_key(int command, int key) const;
   // The names of the keys bound to the command on the kind, joined "a / b"; null without one.
-  wstring_t key_text(int kind, int command, const std::function<bool(std::uint32_t)>& filter) const;
+  // Pad buttons are named from `pad_names` (DIApplication::GetButtonName's table: 0 the pad in
+  // use, 1 DirectInput, 2 XInput).
+  wstring_t key_text(int kind, int command, const std::function<bool(std::uint32_t)>& filter,
+                     int pad_names = 0) const;
   wstring_t key_text(int kind, int command) const;
   static void direction_name(std::u16string& out, int direction);
 

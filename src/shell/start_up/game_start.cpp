@@ -5,6 +5,7 @@
 #include "app/settings/voice_switches.h"
 #include "app/settings/volume_levels.h"
 #include "app/shell_state.h"
+#include "battle/hud/operation_guide.h"
 #include "camp/system/holder3d.h"
 #include "core/sound/decode_sound.h"
 #include "device/d3d/d3d_application.h"
@@ -28,6 +29,7 @@
 #include "platform/kernel/codepage.h"
 #include "platform/windows/windows.h"
 #include "script/model/lapp_model_manager.h"
+#include "script/scene/draw/scene_draw.h"
 #include "script/story_start.h"
 #include "shell/cursor/fps_overlay.h"
 #include "shell/cursor/mouse_cursor.h"
@@ -210,6 +212,7 @@ bool StartGame() {
   frontend::install_staff_roll();
   dunsoke::install_effect_test_scene();
   camp::install_camp_system();
+  script::set_operation_guide_step(&Interface::step_operation_guides);
   // The character models' timer, view, runtime and manager, for the back buffer's size.
   script::StartModelRuntime(static_cast<float>(app->present_parameters.BackBufferWidth),
                             static_cast<float>(app->present_parameters.BackBufferHeight));

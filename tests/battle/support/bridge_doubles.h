@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/logic/action_context.h"
 #include "battle/support/labelled_order.h"
 #include "battle/system/services.h"
 #include "battle/system/system.h"

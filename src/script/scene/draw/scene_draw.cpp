@@ -321,6 +321,7 @@ void DrawCurtain(IDirect3DDevice9Ex* device, const D3DApplication& app) {
 }  // namespace
 
 void set_operation_guide_step(const OperationGuideStep step) { g_operation_guide_step = step; }
+OperationGuideStep operation_guide_step_slot() { return g_operation_guide_step; }
 void operation_guide_step() {
   if (g_operation_guide_step) g_operation_guide_step();
 }

@@ -12,6 +12,7 @@ void scene_capture(double scale);
 // start-up; until then it does nothing.
 using OperationGuideStep = void (*)();
 void set_operation_guide_step(OperationGuideStep step);
+OperationGuideStep operation_guide_step_slot();
 void operation_guide_step();
 
 }  // namespace tovrane::script

@@ -8,6 +8,7 @@
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/placement/placement_fixture.h"
 #include "battle/unit/hug.h"
+#include "battle/unit/lower.h"
 
 namespace placement_test {
 namespace {

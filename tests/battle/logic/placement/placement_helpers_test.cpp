@@ -11,6 +11,7 @@
 #include "battle/logic/placement/cell_placement.h"
 #include "battle/logic/placement/placement_fixture.h"
 #include "battle/unit/hug.h"
+#include "battle/unit/lower.h"
 
 namespace placement_helpers_test {
 namespace {
