@@ -23,7 +23,7 @@ namespace ui = tovrane::Interface;
 
 class ActBatch : public ActRigTest {
  protected:
-  const std::vector<act::subject_t> no_subjects;
+  const std::vector<act::subject_t> no_subjects{};
 };
 
 TEST_F(ActBatch, AnActionRightAfterAMoveStartsWithAQuarterSecondPause) {

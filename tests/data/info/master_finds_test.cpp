@@ -6,7 +6,7 @@
 
 #include "data/info/master_tables_fixture.h"
 
-namespace {
+namespace master_finds_test {
 
 using test_support::Fld1;
 using test_support::FldRecord;
@@ -57,4 +57,4 @@ TEST(MasterSearches, RangeAndLowerBoundByTheLeadingId) {
   EXPECT_EQ(lower_bound_88(skills, skills + 3, -9), skills);
 }
 
-}  // namespace
+}  // namespace master_finds_test

@@ -16,6 +16,7 @@
 #include "support/local_http_server.h"
 #include "support/temp_home.h"
 
+namespace web_control_test {
 using namespace dialog_test;
 using namespace platform::test;
 
@@ -187,3 +188,5 @@ TEST_F(WebControlTest, AnOnlinePageReadsNoLocalFile) {
 }
 
 }  // namespace
+
+}  // namespace web_control_test
