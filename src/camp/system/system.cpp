@@ -7,6 +7,7 @@
 #include "app/process/process.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/menu/menu_node.h"
+#include "camp/panels/balloon_viewer.h"
 #include "camp/system/process_advancer.h"
 #include "camp/system/sysmenu_care.h"
 #include "core/node/pre_shared.h"
@@ -101,7 +102,8 @@ void system_t::notify_switch_player(const std::int32_t player) {
 
 void system_t::add_description(std::vector<std::shared_ptr<void>>& shown, const description_request_t& request) {
   if (request.panel) shown.push_back(request.panel);
-  // The balloon's dimmed backdrop joins the list once the balloon panel is built.
+  // While the list holds the pair, the balloon's backdrop is blurred and dimmed.
+  if (request.balloon_wanted && balloon_panel) shown.push_back(balloon_panel->make_parts(1));
 }
 
 std::shared_ptr<system_t> make_camp_system_shared(std::shared_ptr<io_t> io, std::shared_ptr<facilitator_t> facility) {

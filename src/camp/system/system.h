@@ -43,7 +43,8 @@ class system_t : public core::core_t, public pre_system_t {
 
   // Tells every live listener, first to last; expired listeners are erased on the way.
   void notify_switch_player(std::int32_t player);
-  // Appends the request's panel to a menu's shown panels (nothing for a null panel).
+  // Appends the request's panel to a menu's shown panels (nothing for a null panel) and, when
+  // the request wants it and the facility has a balloon, the balloon's backdrop pair.
   void add_description(std::vector<std::shared_ptr<void>>& shown, const description_request_t& request);
 
   std::shared_ptr<io_t> io;

@@ -11,7 +11,7 @@
 namespace menu2 {
 
 // An item with the text, the flags and the user value; the colour as its active and inactive
-// colour and, opaque at half brightness, as its unfocused colour.
+// colour and, at half brightness with its alpha kept, as its unfocused colour.
 CMenu2Item menu_item_construct(std::uint32_t flags, std::u16string text, std::uint32_t color, any::CAny value);
 
 // The item under the menu's cursor after its pending changes are applied, or null.

@@ -5,13 +5,13 @@
 
 namespace {
 
-TEST(MenuItemConstruct, GivesTheColourTwiceAndItsOpaqueHalfBrightForm) {
+TEST(MenuItemConstruct, GivesTheColourTwiceAndItsHalfBrightFormWithTheAlphaKept) {
   const menu2::CMenu2Item item = menu2::menu_item_construct(0x10000u, u"Caption", 0x80C04020u, any::CAny(7));
   EXPECT_EQ(item.text, u"Caption");
   EXPECT_EQ(item.flags, 0x10000u);
   EXPECT_EQ(item.color_active, 0x80C04020u);
   EXPECT_EQ(item.color_inactive, 0x80C04020u);
-  EXPECT_EQ(item.color_unfocused, 0xFF602010u);
+  EXPECT_EQ(item.color_unfocused, 0x80602010u);
   EXPECT_EQ(item.data.kind(), any::CAny::kInt);
 }
 
