@@ -4,6 +4,7 @@
 
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_rules.h"
+#include "battle/logic/action_context.h"
 #include "battle/unit/unit.h"
 #include "data/item/containers/item_tables.h"
 #include "data/progress/valet_table.h"

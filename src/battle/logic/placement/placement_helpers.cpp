@@ -8,6 +8,7 @@
 #include "battle/logic/unit_sides.h"
 #include "battle/stratum/floor.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/npc_unit.h"
 #include "battle/unit/valet_unit.h"
 

@@ -10,6 +10,7 @@
 #include "battle/logic/placement/cell_placement.h"
 #include "battle/logic/placement/placement_helpers.h"
 #include "battle/logic/support/ascii_floor.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/party_fixture.h"
 
 namespace placement_test {
