@@ -51,6 +51,14 @@ class EntrySuborders : public suborders_fixture::SubordersTest {
     entry->appearance = kind;
     return entry;
   }
+  // Unit 2's figure joining unit 3's, both walkers, ending on cells (6, 6) and (7, 6).
+  static act::combine_t CombineWithEnds() {
+    act::combine_t combine;
+    combine.unit = UNIT_ID{2};
+    combine.partner = UNIT_ID{3};
+    combine.ends = std::make_unique<act::combine_ends_t>(act::combine_ends_t{{6, 6}, 2, {7, 6}, 6});
+    return combine;
+  }
 };
 
 TEST_F(EntrySuborders, AnEntryFromAboveLandsWithItsEffectAndTheUnitIsBackWhereItWas) {
@@ -153,10 +161,7 @@ TEST_F(EntrySuborders, EndsWithAUsableMotionElevenPlayItWithoutAToken) {
   Walker(2);
   Walker(3, 5, 5);
   ASSERT_DOUBLE_EQ(Iface().motion_length_by_code(UNIT_ID{2}, 11), 0.8);
-  act::combine_t combine;
-  combine.unit = UNIT_ID{2};
-  combine.partner = UNIT_ID{3};
-  combine.ends = std::make_unique<act::combine_ends_t>(act::combine_ends_t{{6, 6}, 2, {7, 6}, 6});
+  act::combine_t combine = CombineWithEnds();
   Run(combine);
   EXPECT_EQ(Followers(WaitB(0.6)), 0u) << "nothing erased";
   EXPECT_EQ(Followers(WaitB(0.8)), 6u) << "two turns, two placements, two motions, no hold";
@@ -170,10 +175,7 @@ TEST_F(EntrySuborders, EndsWithoutMotionElevenHoldItUntilHalfASecondAfterMomentF
   Walker(3, 5, 5);
   const double length = Iface().motion_length_by_code(UNIT_ID{2}, 11);
   ASSERT_FALSE(length > 0x1p-52 && length < 10.0) << length;
-  act::combine_t combine;
-  combine.unit = UNIT_ID{2};
-  combine.partner = UNIT_ID{3};
-  combine.ends = std::make_unique<act::combine_ends_t>(act::combine_ends_t{{6, 6}, 2, {7, 6}, 6});
+  act::combine_t combine = CombineWithEnds();
   Run(combine);
   const ui::node_handle_t at4 = WaitB(0.8);
   ASSERT_EQ(Followers(at4), 7u) << "two turns, two placements, two held motions, one hold";
