@@ -45,4 +45,7 @@ void burn_item_t<0>::work(Interface::interface_t& iface, Interface::node_handle_
   at->push(iface.pop_item(item, cell, burnt != 0 ? 2 : 1));
 }
 
+template class burn_item_t<3>;
+template class burn_item_t<6>;
+
 }  // namespace tovrane::battle::act

@@ -128,4 +128,14 @@ void end_hug_so::run(Interface::interface_t& iface, play_context_t& ctx, const t
       ->push(iface.end_hug(unit));
 }
 
+template class discard_object_t<2>;
+template class discard_object_t<3>;
+template class discard_object_t<4>;
+template class discard_object_t<6>;
+template class discard_object_t<7>;
+template class discard_objects_t<4>;
+template class shows_so<3>;
+template class hides_so<5>;
+template class hides_so<7>;
+
 }  // namespace tovrane::battle::act

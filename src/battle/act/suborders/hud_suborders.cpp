@@ -137,4 +137,13 @@ void set_pasive_so::run(Interface::interface_t& iface, play_context_t& ctx, cons
   ctx.wait(ctx.a, timing.moment3)->push(iface.set_passive(unit, passive, on, restart));
 }
 
+template class show_log_t<1>;
+template class show_log_t<2>;
+template class show_log_t<3>;
+template class show_log_t<4>;
+template class show_log_t<5>;
+template class show_log_t<6>;
+template class show_log_t<7>;
+template class show_log_t<8>;
+
 }  // namespace tovrane::battle::act

@@ -637,4 +637,25 @@ class set_pasive_so : public suborder_t {
   bool restart = false;
 };
 
+// The moments the battle logic records each timed kind at (made once, in the kind's file).
+extern template class burn_item_t<3>;
+extern template class burn_item_t<6>;
+extern template class discard_object_t<2>;
+extern template class discard_object_t<3>;
+extern template class discard_object_t<4>;
+extern template class discard_object_t<6>;
+extern template class discard_object_t<7>;
+extern template class discard_objects_t<4>;
+extern template class shows_so<3>;
+extern template class hides_so<5>;
+extern template class hides_so<7>;
+extern template class show_log_t<1>;
+extern template class show_log_t<2>;
+extern template class show_log_t<3>;
+extern template class show_log_t<4>;
+extern template class show_log_t<5>;
+extern template class show_log_t<6>;
+extern template class show_log_t<7>;
+extern template class show_log_t<8>;
+
 }  // namespace tovrane::battle::act
