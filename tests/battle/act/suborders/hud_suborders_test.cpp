@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "battle/act/suborders/suborders_fixture.h"
@@ -134,6 +135,38 @@ TEST_F(HudSuborders, TheOverlaysComeAtMomentThreeAndTheConditionsByTheirFlags) {
   EXPECT_EQ(Followers(WaitA(1.2)), 1u);
   EXPECT_EQ(Followers(WaitA(1.0)), 1u);
   EXPECT_EQ(Followers(WaitA(0.8)), 1u);
+}
+
+TEST_F(HudSuborders, TheSingleCommandSubordersWaitForTheirMoments) {
+  struct case_t {
+    std::unique_ptr<act::suborder_t> suborder;
+    double moment;
+  };
+  std::vector<case_t> cases;
+  cases.push_back({std::make_unique<act::scope_so>(), 0.8});
+  cases.push_back({std::make_unique<act::show_dp_t>(), 1.2});
+  cases.push_back({std::make_unique<act::show_tp_t>(), 1.2});
+  cases.push_back({std::make_unique<act::add_valet_cockpit_so>(), 0.8});
+  cases.push_back({std::make_unique<act::change_aura_so>(), 0.8});
+  cases.push_back({std::make_unique<act::change_face_so>(), 1.0});
+  cases.push_back({std::make_unique<act::set_pasive_so>(), 0.6});
+  for (const case_t& entry : cases) {
+    const act::suborder_t& shown = *entry.suborder;
+    const std::size_t before = Followers(WaitA(entry.moment));
+    Run(*entry.suborder);
+    EXPECT_EQ(Followers(WaitA(entry.moment)), before + 1) << typeid(shown).name();
+  }
+  EXPECT_EQ(Ctx().a.waits.size(), 4u);
+}
+
+TEST_F(HudSuborders, TheAllyPanelOrderIsBlocking) {
+  act::add_valet_cockpit_t panel(0);
+  panel.panel.key = 4;
+  panel.panel.unit = UNIT_ID{4};
+  act::push_handle_t last;
+  const act::push_handle_t after = Iface().root();
+  panel.work(last, Iface(), after);
+  EXPECT_NE(last, after);
 }
 
 }  // namespace hud_suborders_test
