@@ -57,4 +57,26 @@ std::shared_ptr<T> shared_from_this_as(battle::unit::object_t& object) {
 // Whether the floor cell at (x, y) has the value 1 in its flag; outside the grid the default cell.
 bool cell_flag_is_one(const stratum::floor_t& floor, std::int32_t x, std::int32_t y);
 
+// Puts the battle unit on the cell and facing of an entry for as long as it lives, then gives
+// back what it had (also when the appearance throws).
+class unit_placement_swap_t {
+ public:
+  unit_placement_swap_t(battle::unit::unit_t& unit, const std::int32_t x, const std::int32_t y, const std::int32_t facing)
+      : unit_(unit), area_(unit.has_area_t::area), dir_(unit.dir) {
+    unit.has_area_t::area = {x, y, x + unit.size, y + unit.size};
+    unit.dir = facing;
+  }
+  ~unit_placement_swap_t() {
+    unit_.has_area_t::area = area_;
+    unit_.dir = dir_;
+  }
+  unit_placement_swap_t(const unit_placement_swap_t&) = delete;
+  unit_placement_swap_t& operator=(const unit_placement_swap_t&) = delete;
+
+ private:
+  battle::unit::unit_t& unit_;
+  const h_rect_t<int> area_;
+  const std::int32_t dir_;
+};
+
 }  // namespace tovrane::battle::act

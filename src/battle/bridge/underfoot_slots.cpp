@@ -4,6 +4,7 @@
 
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_rules.h"
+#include "battle/logic/action_context.h"
 #include "battle/bridge/log_batch.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"

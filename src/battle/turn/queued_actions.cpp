@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "battle/bridge/io.h"
+#include "battle/logic/action_context.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"

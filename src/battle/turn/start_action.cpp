@@ -3,6 +3,7 @@
 // order step.
 #include <memory>
 
+#include "battle/logic/action_context.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "battle/logic/action_context.h"
+#include "battle/logic/records/follow_up.h"
 #include "battle/support/labelled_order.h"
 #include "battle/system/services.h"
 #include "battle/system/system.h"

@@ -6,6 +6,7 @@
 
 #include "battle/act/batch.h"
 #include "battle/act/orders/death_staging.h"
+#include "battle/act/unit_helpers.h"
 #include "battle/presentation/callbacks/actor_callbacks.h"
 #include "battle/presentation/callbacks/interface_callbacks.h"
 #include "battle/presentation/callbacks/pose_callbacks.h"
@@ -27,27 +28,6 @@ constexpr std::int32_t model_change_effects[] = {40, 41, 42, 43};
 // The model change's waits when it is quick: the next step, without a visible pause.
 constexpr double next_step_wait = 2.2250738585072014e-308;
 
-// Puts the battle unit on the cell and facing of an entry for as long as it lives, then gives
-// back what it had (also when the appearance throws).
-class unit_placement_swap_t {
- public:
-  unit_placement_swap_t(unit::unit_t& unit, const std::int32_t x, const std::int32_t y, const std::int32_t facing)
-      : unit_(unit), area_(unit.has_area_t::area), dir_(unit.dir) {
-    unit.has_area_t::area = {x, y, x + unit.size, y + unit.size};
-    unit.dir = facing;
-  }
-  ~unit_placement_swap_t() {
-    unit_.has_area_t::area = area_;
-    unit_.dir = dir_;
-  }
-  unit_placement_swap_t(const unit_placement_swap_t&) = delete;
-  unit_placement_swap_t& operator=(const unit_placement_swap_t&) = delete;
-
- private:
-  unit::unit_t& unit_;
-  const h_rect_t<int> area_;
-  const std::int32_t dir_;
-};
 
 }  // namespace
 

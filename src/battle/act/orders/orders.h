@@ -1,7 +1,9 @@
 // The act orders that bring the battle's figures to the screen: HP, TP, DP and level figures,
 // footers, pop-ups, condition icons, auras, faces and passive states (figure_orders.cpp); figures
 // that enter, leave, die, change their model, let go of a hug, fade or mirror (life_orders.cpp,
-// with the shared death stagings of death_staging.h); and the moves (move_orders.cpp). The battle
+// with the shared death stagings of death_staging.h); speech, sounds, log lines, single effects
+// and item pop-ups (message_orders.cpp); objects let go, the scope, markers and the screen
+// states (screen_orders.cpp); and the moves (move_orders.cpp). The battle
 // logic builds them and fills their fields; playing one only pushes commands.
 //
 // Orders end in one of two ways: free-running (`work` answers `after` itself, so a following
@@ -12,6 +14,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "battle/act/hp_change.h"
@@ -20,6 +24,7 @@
 #include "battle/gameid.h"
 #include "battle/presentation/actor/actor.h"
 #include "battle/stratum/grid_types.h"
+#include "core/sound/voice_table.h"
 #include "puppet/face/face_table.h"
 #include "tlib/text/basic_string.h"
 
@@ -387,6 +392,174 @@ class mirror_t : public toppable_t {
   gameid::UNIT_ID figure = gameid::UNIT_NONE;
   std::int32_t word = 0;  // carried for the battle logic; playback does not read it
   h_rect_t<int> cell{};
+};
+
+// ---- Words, sounds and effects (message_orders.cpp) ----
+
+// The name of a sound as the sound player takes it; empty for an empty name.
+std::u16string sound_name_of(const u8string_t& name);
+
+// A speech balloon's line: one voice of the list heard. Free-running.
+class speak_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  std::shared_ptr<const std::vector<sound::voice_t>> speech;
+};
+
+// A sound at full volume and a voice of a list, each only when given. Free-running.
+class se_speak_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  u8string_t sound;  // empty for none
+  std::vector<sound::voice_t> voices;
+};
+
+// A battle log line, `delay` seconds after the order's node, shown while `subject` is held.
+// Free-running.
+class log_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  wstring_t text;
+  std::weak_ptr<const void> subject;
+  double delay = 0.0;
+};
+
+// A single effect on a unit, `delay` seconds after the order's node. Free-running.
+class singly_od : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  std::int32_t effect_id = 0;
+  h_rect_t<int> origin{};
+  gameid::UNIT_ID figure = gameid::UNIT_NONE;
+  h_rect_t<int> target{};
+  double delay = 0.0;
+};
+
+// An item popping out of a cell: style 2 when burnt, else 1. Free-running.
+class pop_item_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  std::int32_t item = 0;     // the item's unit record, whose picture pops up
+  horizontal_t<int> cell{};  // where it pops out
+  bool burnt = false;
+};
+
+// ---- Screen states (screen_orders.cpp) ----
+
+// Lets go of the objects the presentation kept alive when the chain reaches the order's point
+// (a copy goes; the order keeps its own). An empty list is skipped. Blocking.
+class discard_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  bool ready() const override;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  std::vector<std::shared_ptr<void>> objects;
+};
+
+// The same `wait` seconds after the order's node. Blocking.
+class waited_discard_t : public discard_t {
+ public:
+  using discard_t::discard_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  double wait = 0.0;
+};
+
+// The scope overlay while `token` lives. Free-running.
+class scope_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  std::int32_t size_level = 0;
+  std::weak_ptr<void> token;
+  bool immediate = false;
+};
+
+// The markers of the unit set selected (the others not). Blocking.
+class marker_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  std::set<gameid::UNIT_ID> marker;
+};
+
+// The presentation's marker-blind switch. Blocking.
+class marker_blind_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  bool blind = false;
+};
+
+// Every marker refreshed, after the marker mode word when `set_mode`. Blocking.
+class upd_marker_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  bool set_mode = false;
+  std::int32_t mode = 0;
+  bool flag = false;  // known cells kept when the reveal switch goes off
+};
+
+// The alert overlay switched. Free-running.
+class show_alert_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  bool on = false;
+};
+
+// The silence overlay switched. Free-running.
+class show_anacoustic_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  bool on = false;
+};
+
+// The floor's music back when the stopped time resumes. Free-running.
+class restore_time_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+};
+
+// The HUD loss switched. Free-running.
+class show_loss_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  bool on = false;
+};
+
+// A darkness request of `mode`; a level of 0 withdraws it. Free-running.
+class show_dark_t : public toppable_t {
+ public:
+  using toppable_t::toppable_t;
+  void work(push_handle_t& last, Interface::interface_t& iface, const push_handle_t& after) override;
+
+  float level = 0.0f;
+  std::int32_t mode = 0;
 };
 
 // ---- Moves (move_orders.cpp) ----
