@@ -8,6 +8,8 @@
 
 #include "battle/logic/meddling/meddling_fixture.h"
 #include "battle/logic/meddling/reach_tests.h"
+#include "battle/logic/range/range_fixture.h"
+#include "battle/logic/restrictions/action_restrictions.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/hug.h"
 
@@ -123,6 +125,41 @@ TEST_F(ReachFinders, TheSkillsRelationAndLineCheckBits) {
   skill.bytes[84] = 0xB0;
   EXPECT_EQ(logic::skill_relation(skill), 3);
   EXPECT_FALSE(logic::skill_line_check(skill));
+}
+
+// The plain attack reaches the eight cells around the unit.
+class ReachOfTheAttack : public meddling_test::MeddlingTest {
+ protected:
+  void SetUp() override {
+    MeddlingTest::SetUp();
+    logic::test::reset_range_table();
+    test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
+    { range_test::RangeWriter(doc, 0x22000001).Facings(1, 0x200, {0, -1}, {1, -1}); }
+    range_test::UseDocument(doc);
+  }
+  void TearDown() override {
+    logic::test::reset_range_table();
+    MeddlingTest::TearDown();
+  }
+};
+
+TEST_F(ReachOfTheAttack, TheFoeFindersLookAroundTheActor) {
+  const auto actor = MakePlayer({2, 4});
+  const auto far = EnemyAt({5, 4});
+  EXPECT_EQ(logic::find_foe_in_reach(*actor), nullptr);
+  const auto near = EnemyAt({3, 3});
+  EXPECT_EQ(logic::find_foe_in_reach(*actor), near);
+  EXPECT_TRUE(logic::foe_in_reach_test(*actor, *near));
+  EXPECT_FALSE(logic::foe_in_reach_test(*actor, *far));
+  EXPECT_EQ(logic::find_attackable_in_reach(*actor, {}), near);
+  EXPECT_EQ(logic::find_target_in_reach(*actor, logic::relation_kind::foes, 1, {}), near);  // up and right
+  EXPECT_EQ(logic::find_target_in_reach(*actor, logic::relation_kind::foes, 5, {}), nullptr);
+  EXPECT_TRUE(logic::cell_in_attack_reach(*actor, {1, 3}));
+  EXPECT_FALSE(logic::cell_in_attack_reach(*actor, {4, 4}));
+  Conceal(*near);
+  EXPECT_EQ(logic::find_foe_in_reach(*actor), nullptr);
+  const auto turn = logic::treat_meddling_as_usual();
+  EXPECT_EQ(logic::find_foe_in_reach(*actor), near);
 }
 
 }  // namespace
