@@ -117,6 +117,15 @@ std::int32_t direction8_from_vector(const float dx, const float dy) {
   return static_cast<std::int32_t>(std::lround(angle * 8.0 / kTurn)) % 8;
 }
 
+std::int32_t direction_of(const double dx, const double dy) {
+  if (std::isnan(dx) || std::isnan(dy) || (dx == 0.0 && dy == 0.0)) return -1;
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  double angle = std::atan2(dy, dx) + kTurn / 4.0;
+  if (angle < 0.0) angle += kTurn;
+  // nearbyint rounds half to even in the default rounding mode.
+  return static_cast<std::int32_t>(std::nearbyint(angle * 8.0 / kTurn)) % 8;
+}
+
 std::int32_t angle_to_direction(const float angle) {
   constexpr float kTurn = 6.2831855f;
   if (!std::isfinite(angle)) return -1;

@@ -43,6 +43,9 @@ std::int32_t rotate_direction8(std::int32_t direction, std::int32_t turn);
 // The direction nearest to a grid vector (y grows downward): atan2 plus a quarter turn, in
 // eighths of a turn, rounded, modulo 8; -1 for the zero vector or NaN.
 std::int32_t direction8_from_vector(float dx, float dy);
+// The same with the eighths rounded half to even, in double precision (the battle logic's
+// line and aim tests).
+std::int32_t direction_of(double dx, double dy);
 // The direction of an angle (radians, clockwise from up): the angle wrapped into one turn,
 // times 8 / 6.2831855 in single precision, rounded with ties to even, modulo 8; -1 for NaN
 // and for an infinite angle.

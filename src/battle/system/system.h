@@ -175,6 +175,11 @@ class system_t {
   std::int32_t time_stop = 0;  // time stands still while not 0
   bool time_stopped() const { return time_stop != 0; }
 
+  // Units the battle watches for the skill menus' tests (held weakly; gone ones are skipped).
+  std::vector<std::weak_ptr<unit::unit_t>> watched_units;
+  // While not 0 the party side may not act (the action block code answers 6 for it).
+  std::int32_t action_block_state = 0;
+
   // The first unit in key order created from the master record with this id, or null.
   std::shared_ptr<unit::unit_t> unit_by_master(std::int32_t master_id) const;
 

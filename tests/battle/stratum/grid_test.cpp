@@ -128,7 +128,20 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"angle NaN", [] { return std::vector<double>{double(angle_to_direction(nan_f))}; }, {-1}},
         GridCase{"angle infinite",
                  [] { return std::vector<double>{double(angle_to_direction(std::numeric_limits<float>::infinity()))}; },
-                 {-1}}),
+                 {-1}},
+        GridCase{"vector directions",
+                 [] {
+                   return std::vector<double>{double(direction_of(0.0, -1.0)), double(direction_of(1.0, 0.0)),
+                                              double(direction_of(1.0, 1.0)), double(direction_of(-1.0, -1.0)),
+                                              double(direction_of(2.0, 1.0)), double(direction_of(-3.0, 0.0))};
+                 },
+                 {0, 2, 3, 7, 3, 6}},
+        GridCase{"vector of no direction",
+                 [] {
+                   return std::vector<double>{double(direction_of(0.0, 0.0)),
+                                              double(direction_of(std::nan(""), 1.0))};
+                 },
+                 {-1, -1}}),
     test_support::ByName());
 
 TEST_F(Grid, CellQueriesOverAFloor) {
