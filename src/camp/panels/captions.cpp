@@ -32,7 +32,7 @@ bool caption_hook_for_camp(system_t*, const wstring_t& text, const token_t& owne
 
 captions_t::captions_t(const std::weak_ptr<captions_t>& self, system_t& owner) {
   weak_this_ = self;
-  node_ = std::make_shared<draw::has_children_t>(draw_priority);
+  node_ = std::make_shared<panel_root_t>(draw_priority);
   node_->matrix = make_translation_matrix(kStripX, kStripY);
   const std::shared_ptr<captions_t> held = self.lock();
   owner.advance_list().add(std::shared_ptr<advancer::node_t>(held));

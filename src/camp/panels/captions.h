@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/node/advancer.h"
-#include "core/node/bone.h"
+#include "camp/panels/base_viewer.h"
 #include "core/node/pre_shared.h"
 #include "core/node/suicider.h"
 #include "tlib/text/basic_string.h"
@@ -64,7 +64,7 @@ class captions_t final : public captions_i,
   void show_rows(caption_rows rows, const std::shared_ptr<const void>& owner, bool replace) override;
   void advance(const advancer::state_t& state) override;
 
-  const std::shared_ptr<draw::has_children_t>& node() const { return node_; }
+  const std::shared_ptr<panel_root_t>& node() const { return node_; }
   const std::shared_ptr<widget::gradation_box_t>& background() const { return background_; }
   const std::vector<std::shared_ptr<widget::font_text_t>>& widgets() const { return widgets_; }
   std::size_t set_count() const { return stack_.size(); }
@@ -82,7 +82,7 @@ class captions_t final : public captions_i,
   void rebuild();
   void place_row(const std::vector<caption_entry>& row, float y);
 
-  std::shared_ptr<draw::has_children_t> node_;
+  std::shared_ptr<panel_root_t> node_;
   std::shared_ptr<widget::gradation_box_t> background_;
   std::vector<std::shared_ptr<widget::font_text_t>> widgets_;
   std::vector<caption_set_t> stack_;  // oldest first
