@@ -140,6 +140,8 @@ TEST_F(CaptionStripTest, TheCampBridgeForwardsCaptionsToTheStrip) {
   const auto owner = std::make_shared<int>(0);
   EXPECT_TRUE(camp_->io->post_caption(Text(u"posted"), owner, false));
   EXPECT_EQ(Shown(Strip(), 0), u"posted");
+  tovrane::camp::set_caption_panel({});
+  EXPECT_FALSE(camp_->io->post_caption(Text(u"dropped"), owner, false));
 }
 
 }  // namespace
