@@ -27,7 +27,7 @@ std::unique_ptr<act::log_t> new_log_line(const wstring_t& text) {
 }
 
 template <class Line, class Action>
-Line* append_line(Action& action, std::unique_ptr<Line> line) {
+Line* append_log_line(Action& action, std::unique_ptr<Line> line) {
   Line* const made = line.get();
   action.suborders.push_back(std::move(line));
   return made;
@@ -123,31 +123,31 @@ std::unique_ptr<act::show_log_t<6>> make_show_log6_b(const wstring_t& text) { re
 std::unique_ptr<act::show_log_t<0>> make_show_log0(wstring_t&& text) { return make_show_log_moved<0>(std::move(text)); }
 
 act::show_log_t<0>* add_show_log0(act::action_t& action, wstring_t&& text) {
-  return append_line(action, make_show_log0(std::move(text)));
+  return append_log_line(action, make_show_log0(std::move(text)));
 }
 act::show_log_t<3>* make_show_log3_a(act::action_t& action, const wstring_t& text) {
-  return append_line(action, make_show_log_copied<3>(text));
+  return append_log_line(action, make_show_log_copied<3>(text));
 }
 act::show_log_t<3>* make_show_log3_b(act::action_t& action, wstring_t&& text) {
-  return append_line(action, make_show_log_moved<3>(std::move(text)));
+  return append_log_line(action, make_show_log_moved<3>(std::move(text)));
 }
 act::show_log_t<4>* make_show_log4(act::action_t& action, const wstring_t& text) {
-  return append_line(action, make_show_log_copied<4>(text));
+  return append_log_line(action, make_show_log_copied<4>(text));
 }
 act::show_log_t<4>* add_show_log(act::action_t& action, wstring_t&& text) {
-  return append_line(action, make_show_log_moved<4>(std::move(text)));
+  return append_log_line(action, make_show_log_moved<4>(std::move(text)));
 }
 act::show_log_t<5>* make_show_log5(act::action_t& action, wstring_t&& text) {
-  return append_line(action, make_show_log_moved<5>(std::move(text)));
+  return append_log_line(action, make_show_log_moved<5>(std::move(text)));
 }
 act::show_log_t<6>* make_show_log6_a(act::action_t& action, wstring_t&& text) {
-  return append_line(action, make_show_log_moved<6>(std::move(text)));
+  return append_log_line(action, make_show_log_moved<6>(std::move(text)));
 }
 act::show_log_t<8>* make_show_log8_b(act::action_t& action, const wstring_t& text) {
-  return append_line(action, make_show_log_copied<8>(text));
+  return append_log_line(action, make_show_log_copied<8>(text));
 }
 act::show_log_t<8>* make_show_log8_a(act::action_t& action, wstring_t&& text) {
-  return append_line(action, make_show_log_moved<8>(std::move(text)));
+  return append_log_line(action, make_show_log_moved<8>(std::move(text)));
 }
 
 wstring_t compose_bt_line(const std::int32_t id, const std::function<void(bt_message_t&)>& fill) {

@@ -10,7 +10,7 @@
 namespace tovrane::battle::logic {
 namespace {
 
-gameid::UNIT_ID id_of(const unit::unit_t& unit) { return static_cast<gameid::UNIT_ID>(unit.id); }
+gameid::UNIT_ID change_unit_id(const unit::unit_t& unit) { return static_cast<gameid::UNIT_ID>(unit.id); }
 
 template <class Order>
 std::unique_ptr<Order> new_addressed(const unit::unit_t& unit, const std::shared_ptr<unit::unit_t>& second,
@@ -44,10 +44,10 @@ void address_units(act::toppable_t& order, const unit::unit_t& unit, const std::
   order.lane = 0;
   if (second) {
     order.unit = gameid::UNIT_NONE;
-    order.units = {id_of(unit), id_of(*second)};
+    order.units = {change_unit_id(unit), change_unit_id(*second)};
     order.detached = false;
   } else {
-    order.unit = id_of(unit);
+    order.unit = change_unit_id(unit);
     order.units.clear();
     order.detached = detached_alone;
   }
@@ -75,7 +75,7 @@ void fill_level_change(act::change_lv_t& order, const unit::unit_t& unit, const 
                        const unit::unit_t& subject, const level_change_figures_t& figures) {
   address_units(order, unit, second, true);
   const std::uint8_t side = party_byte(subject);
-  order.figure = id_of(subject);
+  order.figure = change_unit_id(subject);
   order.level = figures.level;
   order.hp_after = figures.hp;
   order.hp_max = figures.max_hp;
@@ -85,7 +85,7 @@ void fill_level_change(act::change_lv_t& order, const unit::unit_t& unit, const 
   order.player_figures = (side & 1u) != 0;
   order.ally_gauge = (side & 2u) != 0;
   order.pop_flag = figures.caller_flag;
-  order.regard_unit = id_of(subject);
+  order.regard_unit = change_unit_id(subject);
 }
 
 std::shared_ptr<act::change_lv_t> make_change_lv_a(const unit::unit_t& unit, const std::shared_ptr<unit::unit_t>& second,
