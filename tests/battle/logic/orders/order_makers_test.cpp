@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ class OrderMakersTest : public registry_test::RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
+    std::vector<test_support::FldRecord> conditions;
+    for (const std::int32_t id : {registry_test::kReady, logic::hidden_hold_status}) {
+      conditions.push_back(test_support::FldRecord(54).Set(0, id));
+    }
+    WriteTable("btCondition", test_support::Fld1(54, conditions));
     player = MakePlayer();
     ally_a = MakeAlly(1);
     ally_b = MakeAlly(2);
@@ -234,6 +240,24 @@ TEST_F(OrderMakersTest, AUnitWithoutTheHeldStatusReportsNothing) {
   EXPECT_FALSE(logic::report_status_24000007_ex(action, *enemy));
   EXPECT_EQ(reports, 0);
   EXPECT_TRUE(orders.empty());
+}
+
+TEST_F(OrderMakersTest, TheHeldStatusIsTakenOffAndReportedOnce) {
+  Give(*enemy, logic::hidden_hold_status);
+  ASSERT_TRUE(enemy->has_condition(logic::hidden_hold_status));
+  std::vector<std::set<std::int32_t>> reported;
+  logic::unit_change_reporters().to_orders = [&](logic::order_list&, const logic::unit_change_report_t& report) {
+    reported.push_back(report.ids);
+    EXPECT_EQ(&report.unit, enemy.get());
+    EXPECT_TRUE(report.removed.changed);
+  };
+  logic::order_list orders;
+  EXPECT_TRUE(logic::report_status_24000007(orders, *enemy));
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], (std::set<std::int32_t>{logic::hidden_hold_status}));
+  EXPECT_FALSE(enemy->has_condition(logic::hidden_hold_status));
+  EXPECT_FALSE(logic::report_status_24000007(orders, *enemy));
+  EXPECT_EQ(reported.size(), 1u);
 }
 
 TEST_F(OrderMakersTest, StateBuildersGiveTheOneUnitFormWithoutASecondUnit) {
