@@ -31,7 +31,7 @@ class OrderMakersTest : public registry_test::RegistryTest {
   void SetUp() override {
     RegistryTest::SetUp();
     std::vector<test_support::FldRecord> conditions;
-    for (const std::int32_t id : {registry_test::kReady, logic::hidden_hold_status}) {
+    for (const std::int32_t id : {static_cast<std::int32_t>(registry_test::kReady), logic::hidden_hold_status}) {
       conditions.push_back(test_support::FldRecord(54).Set(0, id));
     }
     WriteTable("btCondition", test_support::Fld1(54, conditions));
