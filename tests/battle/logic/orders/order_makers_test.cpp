@@ -2,6 +2,9 @@
 // the player, two allies on the registry and an enemy.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -528,6 +531,13 @@ class OrderDumpTest : public registry_test::RegistryTest {
 
 TEST_F(OrderDumpTest, TheSameBattleDumpsTheSameTwice) {
   const std::string first = DumpEveryMaker();
+  const std::string golden_path = std::string(ZERIN_TEST_DATA) + "/battle/logic/orders/makers.txt";
+  if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+    std::ofstream(golden_path, std::ios::binary) << first;
+  }
+  std::ifstream golden(golden_path, std::ios::binary);
+  ASSERT_TRUE(golden.good()) << golden_path;
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(golden), std::istreambuf_iterator<char>()), first);
   const std::string second = DumpEveryMaker();
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.find("unknown"), std::string::npos) << first;
