@@ -1,6 +1,7 @@
 #include "battle/logic/meddling/unit_finders.h"
 
 #include "battle/logic/meddling/relation.h"
+#include "battle/logic/unit_sides.h"
 #include "battle/logic/placement/unit_traits.h"
 #include "battle/logic/range/range_cells.h"
 #include "battle/logic/range/reach_tests.h"
@@ -127,6 +128,45 @@ found_unit_t find_target_at_by_range(unit::unit_t& actor, const horizontal_t<int
                                      const std::int32_t mode, const search_radius_t radius) {
   const meddling_area_t area = sorted_meddling_area(range_cells_for(actor, range_id, nullptr, range_mode, actor.dir));
   return find_target_at(actor, point, relation, line_check, area, mode, radius);
+}
+
+bool facing_relation_matches(const unit::unit_t& actor, const unit::unit_t& unit, const std::int32_t relation,
+                             const bool flag) {
+  const bool actor_party = party_byte(actor) != 0;
+  const bool actor_enemy = enemy_byte(actor) != 0;
+  const bool unit_party = party_byte(unit) != 0;
+  const bool unit_enemy = enemy_byte(unit) != 0;
+  const bool same = (actor_party && unit_party) || (actor_enemy && unit_enemy);
+  const bool opposite = (actor_party && unit_enemy) || (actor_enemy && unit_party);
+  switch (relation) {
+    case 1: return same && !flag && !unit.is_held();
+    case 2: return opposite || flag;
+    case 3: return true;
+    case 4: return same || flag;
+    case 5: return opposite && !flag;
+    case 6: return !flag;
+    case 7: return flag;
+    case 8: return opposite && !unit.is_object();
+    default: return false;
+  }
+}
+
+range_cell_list facing_range_cells(unit::unit_t& unit, const std::int32_t direction) {
+  return reach_cells_for_facing(unit, attack_range_mode(unit), direction);
+}
+
+found_unit_t find_unit_in_relation(unit::unit_t& actor, const std::int32_t direction, const std::int32_t relation,
+                                   const bool flag) {
+  const range_cell_list cells = facing_range_cells(actor, direction);
+  if (cells.empty()) return nullptr;
+  return first_unit_passing(actor, [&](const unit::unit_t& unit) {
+    if (&unit == &actor || !facing_relation_matches(actor, unit, relation, flag)) return false;
+    const h_rect_t<int> rect = unit.area();
+    for (const horizontal_t<int>& cell : cells) {
+      if (holds_point(rect, cell)) return true;
+    }
+    return false;
+  });
 }
 
 }  // namespace tovrane::battle::logic

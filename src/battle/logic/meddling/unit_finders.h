@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "battle/logic/meddling/reach_tests.h"
+#include "battle/logic/range/range_cells.h"
 #include "battle/unit/unit.h"
 #include "data/info/skill_records.h"
 
@@ -57,5 +58,18 @@ found_unit_t find_target_at(const unit::unit_t& actor, horizontal_t<int> point, 
 found_unit_t find_target_at_by_range(unit::unit_t& actor, horizontal_t<int> point, std::int32_t relation,
                                      bool line_check, std::int32_t range_mode, std::int32_t range_id,
                                      std::int32_t mode, search_radius_t radius = {});
+
+// The relation kinds of the turn operations' search in front of a unit, between the acting unit
+// and a unit B, with the caller's flag f (the actor holds a unit while no hold on it lives).
+// Sides are the two side bytes: the same side when both have the party byte or both the enemy
+// byte, the opposite side when one has the party byte and the other the enemy byte. Kinds: 0
+// never; 1 same side, not f, B not held; 2 opposite side or f; 3 always; 4 same side or f; 5
+// opposite side and not f; 6 not f; 7 f; 8 opposite side and B not an object; others never.
+bool facing_relation_matches(const unit::unit_t& actor, const unit::unit_t& unit, std::int32_t relation, bool flag);
+// The cells in front of the unit toward the direction: its attack skill's range at that facing.
+range_cell_list facing_range_cells(unit::unit_t& unit, std::int32_t direction);
+// The first unit other than the actor, in unit-map order, whose rectangle holds one of the cells
+// in front of the actor toward the direction and that stands in the relation with it.
+found_unit_t find_unit_in_relation(unit::unit_t& actor, std::int32_t direction, std::int32_t relation, bool flag);
 
 }  // namespace tovrane::battle::logic

@@ -155,6 +155,8 @@ bool skill_usable_now(unit::unit_t& unit, const info::skillinf_t& skill) {
   return true;
 }
 
+bool devil_skill_usable(unit::unit_t& unit, const info::skillinf_t& skill) { return skill_usable(unit, skill); }
+
 bool no_blocking_kind25(unit::unit_t& unit) {
   return (collect_restriction_words(unit).word & restriction_bits::item_uses) == 0;
 }

@@ -23,6 +23,9 @@ bool skill_usable(unit::unit_t& unit, const info::skillinf_t& skill);
 bool skill_allowed_by_word(std::uint32_t word, const info::skillinf_t& skill);
 // `skill_usable`, and the player's points cover the skill's costs.
 bool skill_usable_now(unit::unit_t& unit, const info::skillinf_t& skill);
+// A devil skill: the restriction steps of `skill_usable` alone; its price is the battle's devil
+// list's (the row's enabled byte), not the unit's points.
+bool devil_skill_usable(unit::unit_t& unit, const info::skillinf_t& skill);
 // No kind-25 passive forbids skills of type 1 (high bit 0): the unit may throw and use items.
 bool no_blocking_kind25(unit::unit_t& unit);
 

@@ -162,5 +162,77 @@ TEST_F(ReachOfTheAttack, TheFoeFindersLookAroundTheActor) {
   EXPECT_EQ(logic::find_foe_in_reach(*actor), near);
 }
 
+TEST_F(ReachOfTheAttack, TheReachTestsTakeTheSkillsRelationAndLineCheck) {
+  const auto actor = MakePlayer({2, 4});
+  const auto near = EnemyAt({3, 3});
+  const auto far = EnemyAt({5, 4});
+  tovrane::info::skillinf_t foes{};
+  foes.bytes[84] = 0x60;  // relation 2, line check
+  tovrane::info::skillinf_t allies{};
+  allies.bytes[84] = 0x10;  // relation 1
+  // Facing 1 (up and right) reaches the foe; facing 5 and the far foe do not.
+  EXPECT_TRUE(logic::in_reach_test(*actor, *near, foes, 1));
+  EXPECT_FALSE(logic::in_reach_test(*actor, *near, foes, 5));
+  EXPECT_FALSE(logic::in_reach_test(*actor, *far, foes, 1));
+  EXPECT_FALSE(logic::in_reach_test(*actor, *near, allies, 1));
+  // The own reach: every facing.
+  EXPECT_TRUE(logic::in_own_reach_test(*actor, *near, foes));
+  EXPECT_FALSE(logic::in_own_reach_test(*actor, *far, foes));
+  EXPECT_FALSE(logic::in_own_reach_test(*actor, *near, allies));
+  // A concealed foe counts only under a usual scope.
+  Conceal(*near);
+  EXPECT_FALSE(logic::in_reach_test(*actor, *near, foes, 1));
+  EXPECT_FALSE(logic::in_own_reach_test(*actor, *near, foes));
+  const auto usual = logic::treat_meddling_as_usual();
+  EXPECT_TRUE(logic::in_reach_test(*actor, *near, foes, 1));
+  EXPECT_TRUE(logic::in_own_reach_test(*actor, *near, foes));
+}
+
+TEST_F(ReachOfTheAttack, TheUnitInRelationInFrontOfTheActor) {
+  const auto actor = MakePlayer({2, 4});
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, logic::relation_kind::everyone, false), nullptr);
+  const auto far = EnemyAt({5, 4});
+  const auto near = EnemyAt({3, 3});
+  EXPECT_EQ(logic::facing_range_cells(*actor, 1), (logic::range_cell_list{{3, 3}}));
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 2, false), near);   // opposite side
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 5, 2, false), nullptr);  // not in front
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 5, false), near);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 5, true), nullptr);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 1, false), nullptr);  // not the same side
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 4, false), nullptr);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 4, true), near);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 7, false), nullptr);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 7, true), near);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 6, true), nullptr);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 0, false), nullptr);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 9, false), nullptr);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 1, 8, false), near);
+  EXPECT_EQ(logic::find_unit_in_relation(*actor, 2, logic::relation_kind::everyone, false), nullptr);  // far beyond
+  EXPECT_FALSE(logic::find_unit_in_relation(*actor, 2, 3, false) == far);
+}
+
+TEST_F(ReachOfTheAttack, TheFacingRelationTable) {
+  const auto actor = MakePlayer({2, 4});
+  const auto foe = EnemyAt({3, 3});
+  // Same side: the actor against itself.
+  for (const bool f : {false, true}) {
+    EXPECT_FALSE(logic::facing_relation_matches(*actor, *foe, 0, f));
+    EXPECT_FALSE(logic::facing_relation_matches(*actor, *actor, 1, true));
+    EXPECT_TRUE(logic::facing_relation_matches(*actor, *foe, 3, f));
+    EXPECT_TRUE(logic::facing_relation_matches(*actor, *foe, 2, f));
+    EXPECT_EQ(logic::facing_relation_matches(*actor, *actor, 2, f), f);
+    EXPECT_TRUE(logic::facing_relation_matches(*actor, *actor, 4, f));
+    EXPECT_EQ(logic::facing_relation_matches(*actor, *foe, 4, f), f);
+    EXPECT_EQ(logic::facing_relation_matches(*actor, *foe, 5, f), !f);
+    EXPECT_EQ(logic::facing_relation_matches(*actor, *actor, 6, f), !f);
+    EXPECT_EQ(logic::facing_relation_matches(*actor, *actor, 7, f), f);
+    EXPECT_TRUE(logic::facing_relation_matches(*actor, *foe, 8, f));
+    EXPECT_FALSE(logic::facing_relation_matches(*actor, *actor, 8, f));
+  }
+  EXPECT_TRUE(logic::facing_relation_matches(*actor, *actor, 1, false));
+  EXPECT_TRUE(logic::facing_relation_matches(*foe, *foe, 1, false));
+  EXPECT_FALSE(logic::facing_relation_matches(*actor, *foe, 1, false));
+}
+
 }  // namespace
 }  // namespace reach_finders_test

@@ -173,6 +173,19 @@ TEST_F(ActionRestrictions, ThePlayersPointsMustCoverTheCosts) {
   EXPECT_FALSE(logic::skill_usable_in_menu(*player, dp, true));
 }
 
+TEST_F(ActionRestrictions, ADevilSkillFollowsTheRestrictionsNotThePoints) {
+  const auto player = MakePlayer({1, 1});
+  auto costly = Skill();
+  costly.bytes[4] = 50;  // MP the player lacks
+  EXPECT_FALSE(logic::skill_usable_now(*player, costly));
+  EXPECT_TRUE(logic::devil_skill_usable(*player, costly));
+  const auto third = Skill(0x04), plain = Skill();
+  EXPECT_FALSE(logic::devil_skill_usable(*EnemyWith({kLowBits}), third));
+  EXPECT_TRUE(logic::devil_skill_usable(*EnemyWith({kLowBits}), plain));
+  const auto needs = Skill(0x40);
+  EXPECT_FALSE(logic::devil_skill_usable(*EnemyWith({}, {2, 1}), needs));
+}
+
 TEST_F(ActionRestrictions, TheStraightLinePredicate) {
   const auto actor = MakePlayer({1, 1});
   EXPECT_FALSE(logic::straight_line_clear(*actor, {1, 1}, {3, 3}));  // the wall (2, 2) between
