@@ -16,6 +16,10 @@
 #include "battle/logic/orders/unit_change_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/system/running_battle.h"
+#include "battle/unit/lower.h"
+#include "data/text/bt_text.h"
+#include "data/text/bt_text_markup.h"
+#include "support/tagged_document.h"
 #include "battle/logic/registry/registry_fixture.h"
 #include "battle/logic/support/order_dump.h"
 
@@ -30,10 +34,30 @@ wstring_t OrderText(const char16_t* text) { return wstring_t(text); }
 std::int32_t Refs(const wstring_t& text) { return text.empty() ? 0 : text.block()->refcount.load(); }
 gameid::UNIT_ID IdOf(const tovrane::battle::unit::unit_t& unit) { return static_cast<gameid::UNIT_ID>(unit.id); }
 
+// The battle texts of the order tests: line texts (category 2) that are their tags, and the
+// names (category 1) of the party fixture's hero, ally and enemy.
+enum : std::int32_t { kGainsLine = 901, kFallsLine = 902, kTurnLine = 903, kMissingLine = 904 };
+std::string OrderLineTextBytes() {
+  test_support::TaggedDocument text = test_support::TaggedDocument::Object();
+  text.Key("1").OpenObject();
+  text.Key(std::to_string(unit_test::kHero)).String("Hero");
+  text.Key(std::to_string(unit_test::kAlly)).String("Aide");
+  text.Key(std::to_string(unit_test::kEnemy)).String("Ogre");
+  text.Close();
+  text.Key("2").OpenObject();
+  text.Key(std::to_string(kGainsLine)).String("<unit> gains <num>");
+  text.Key(std::to_string(kFallsLine)).String("<unit> falls");
+  text.Key(std::to_string(kTurnLine)).String("Turn <num>");
+  text.Close();
+  return text.Bytes();
+}
+
 class OrderMakersTest : public registry_test::RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
+    WriteLoose("data/btText.dat", OrderLineTextBytes());
+    tovrane::invalidate_bt_text();
     std::vector<test_support::FldRecord> conditions;
     for (const std::int32_t id : {static_cast<std::int32_t>(registry_test::kReady), logic::hidden_hold_status}) {
       conditions.push_back(test_support::FldRecord(54).Set(0, id));
@@ -50,6 +74,7 @@ class OrderMakersTest : public registry_test::RegistryTest {
     tovrane::battle::set_running_battle(nullptr);
     logic::hp_fall_steps() = {};
     logic::unit_change_reporters() = {};
+    tovrane::invalidate_bt_text();
     RegistryTest::TearDown();
   }
 
@@ -447,6 +472,94 @@ TEST_F(OrderMakersTest, AnHpRecordOfAUnitNobodyOwnsIsNotAFall) {
   EXPECT_TRUE(orders.empty());
 }
 
+// The line as the table's text with the unit's name and the number put in by hand.
+std::u16string FilledLine(const char16_t* line, const tovrane::battle::unit::unit_t& unit, const int* number) {
+  tovrane::bt_message_t message{line, 0};
+  tovrane::battle::unit::append_unit_name(message, unit);
+  if (number != nullptr) message.replace_num_tag(*number);
+  return message.text;
+}
+std::u16string LineWide(const wstring_t& text) { return text.empty() ? std::u16string() : std::u16string(text.c_str()); }
+
+TEST_F(OrderMakersTest, ALineTextIsTheTableTextWithItsTagsFilled) {
+  EXPECT_EQ(LineWide(logic::compose_bt_line(kGainsLine)), u"<unit> gains <num>");
+  EXPECT_EQ(LineWide(logic::compose_bt_line(kTurnLine, [](tovrane::bt_message_t& line) { line.replace_num_tag(7); })),
+            u"Turn 7");
+  EXPECT_TRUE(logic::compose_bt_line(kMissingLine).empty());
+
+  const std::u16string falls = LineWide(logic::compose_unit_line(kFallsLine, *enemy));
+  EXPECT_EQ(falls, FilledLine(u"<unit> falls", *enemy, nullptr));
+  EXPECT_NE(falls.find(u"Ogre"), std::u16string::npos) << std::string(falls.begin(), falls.end());
+  EXPECT_EQ(falls.find(u"<unit>"), std::u16string::npos);
+  // A party unit's name takes the party colour, an enemy's the unit colour.
+  EXPECT_EQ(LineWide(logic::compose_unit_line(kFallsLine, *ally_a)).rfind(tovrane::bt_colour_party_unit, 0), 0u);
+  EXPECT_EQ(falls.rfind(tovrane::bt_colour_unit, 0), 0u);
+
+  const int twelve = 12;
+  const std::u16string gains = LineWide(logic::compose_unit_number_line(kGainsLine, *player, twelve));
+  EXPECT_EQ(gains, FilledLine(u"<unit> gains <num>", *player, &twelve));
+  EXPECT_NE(gains.find(u"Hero"), std::u16string::npos);
+  EXPECT_NE(gains.find(u" gains 12"), std::u16string::npos);
+  EXPECT_EQ(gains.find(u'<'), std::u16string::npos);
+  const int minus = -3;
+  EXPECT_EQ(LineWide(logic::compose_unit_number_line(kGainsLine, *enemy, minus)),
+            FilledLine(u"<unit> gains <num>", *enemy, &minus));
+  // A unit name on a text without the unit tag leaves the text as it is.
+  EXPECT_EQ(LineWide(logic::compose_unit_line(kTurnLine, *enemy)), u"Turn <num>");
+}
+
+TEST_F(OrderMakersTest, SoundAndSpeechOrderTakesTheSoundAndMovesTheSpeech) {
+  const tovrane::u8string_t sound(u8"sc016");
+  const std::int32_t before = sound.block()->refcount.load();
+  logic::shared_order out;
+  std::vector<tovrane::sound::voice_t> speech{{1, 2, 3}, {4, 5, 6}};
+  logic::push_se_speak(out, *player, nullptr, std::move(speech), sound);
+  auto* one = dynamic_cast<act::se_speak_t*>(out.get());
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->unit, IdOf(*player));
+  EXPECT_TRUE(one->units.empty());
+  EXPECT_TRUE(one->detached);
+  EXPECT_EQ(one->sound, sound);
+  EXPECT_EQ(sound.block()->refcount.load(), before + 1);
+  ASSERT_EQ(one->voices.size(), 2u);
+  EXPECT_EQ(one->voices[1].id, 4u);
+  EXPECT_EQ(one->voices[1].speaker, 6u);
+  EXPECT_TRUE(speech.empty());  // NOLINT(bugprone-use-after-move): the maker moved it
+
+  logic::push_se_speak(out, *player, enemy, {}, tovrane::u8string_t());
+  EXPECT_EQ(sound.block()->refcount.load(), before);  // the first order is gone
+  auto* both = dynamic_cast<act::se_speak_t*>(out.get());
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->unit, gameid::UNIT_NONE);
+  EXPECT_EQ(both->units, (std::vector<gameid::UNIT_ID>{IdOf(*player), IdOf(*enemy)}));
+  EXPECT_FALSE(both->detached);
+  EXPECT_TRUE(both->sound.empty());
+  EXPECT_TRUE(both->voices.empty());
+}
+
+TEST_F(OrderMakersTest, FlashSubordersFollowTheActionsOwnInKeyOrder) {
+  act::action_t action;
+  logic::make_show_log4(action, OrderText(u"first"));
+  logic::add_flash_unit_sos(system, action);
+  ASSERT_EQ(action.suborders.size(), 3u);
+  EXPECT_NE(dynamic_cast<act::show_log_t<4>*>(action.suborders[0].get()), nullptr);
+  const std::shared_ptr<tovrane::battle::unit::unit_t> expected[] = {ally_a, ally_b};
+  for (std::size_t i = 0; i < 2; ++i) {
+    auto* flash = dynamic_cast<act::flash_unit_so*>(action.suborders[i + 1].get());
+    ASSERT_NE(flash, nullptr) << i;
+    EXPECT_EQ(flash->effect_id, 25);
+    EXPECT_EQ(flash->figure, IdOf(*expected[i]));
+    EXPECT_EQ(flash->origin, expected[i]->area());
+    EXPECT_EQ(flash->target, expected[i]->area());
+    EXPECT_EQ(flash->offset, 0.0);
+    EXPECT_FALSE(flash->late);
+  }
+  // No live unit: nothing more.
+  system.allies.clear();
+  logic::add_flash_unit_sos(system, action);
+  EXPECT_EQ(action.suborders.size(), 3u);
+}
+
 }  // namespace order_makers_test
 
 // Every maker over the same small battle, dumped twice: the dumps are byte-identical, and each
@@ -459,8 +572,14 @@ using tovrane::wstring_t;
 
 class OrderDumpTest : public registry_test::RegistryTest {
  protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    WriteLoose("data/btText.dat", order_makers_test::OrderLineTextBytes());
+    tovrane::invalidate_bt_text();
+  }
   void TearDown() override {
     tovrane::battle::set_running_battle(nullptr);
+    tovrane::invalidate_bt_text();
     RegistryTest::TearDown();
   }
 
@@ -475,19 +594,23 @@ class OrderDumpTest : public registry_test::RegistryTest {
     auto enemy = MakeEnemy(1);
     system.order_sequence = 5;
     tovrane::battle::set_running_battle(&system);
-    const wstring_t text(u"<unit> gains <num>");
+    // The lines come from the text table with their tags filled.
+    const wstring_t text = logic::compose_unit_number_line(order_makers_test::kGainsLine, *player, 12);
+    const wstring_t fall = logic::compose_unit_line(order_makers_test::kFallsLine, *enemy);
+    const wstring_t turn =
+        logic::compose_bt_line(order_makers_test::kTurnLine, [](tovrane::bt_message_t& line) { line.replace_num_tag(3); });
     const auto id = [](const tovrane::battle::unit::unit_t& unit) { return static_cast<tovrane::gameid::UNIT_ID>(unit.id); };
 
     logic::order_list orders;
     orders.push_back(logic::make_log_order(text));
     orders.push_back(logic::make_log_order_for(*player, text));
-    orders.push_back(logic::make_log_order_ex(text));
+    orders.push_back(logic::make_log_order_ex(turn));
     orders.push_back(logic::make_log_order_list({id(*player), id(*enemy)}, text));
     orders.push_back(logic::make_unit_log(*player, text, 0.5));
     orders.push_back(logic::make_list_log({id(*enemy)}, text, player));
     orders.push_back(logic::make_log_order_c({id(*ally_a)}, text, 1.25));
     orders.push_back(logic::make_shared_log(*player, nullptr, text));
-    orders.push_back(logic::make_shared_log(*player, enemy, text));
+    orders.push_back(logic::make_shared_log(*player, enemy, fall));
     orders.push_back(logic::make_change_valet_turn(*ally_a, nullptr, tovrane::gameid::RACE_ID{20}, 2, 3));
     logic::level_change_figures_t figures{4, 30.0, 80.0, logic::is_low_hp(30.0, 80.0), true, {1, 2, 3}};
     orders.push_back(logic::make_change_lv_a(*player, ally_b, *ally_a, figures));
@@ -517,13 +640,13 @@ class OrderDumpTest : public registry_test::RegistryTest {
     logic::add_show_log0(action, wstring_t(text));
     logic::make_show_log3_a(action, text);
     logic::make_show_log3_b(action, wstring_t(text));
-    logic::make_show_log4(action, text);
+    logic::make_show_log4(action, fall);
     logic::add_show_log(action, wstring_t(text));
-    logic::make_show_log5(action, wstring_t(text));
+    logic::make_show_log5(action, wstring_t(turn));
     logic::make_show_log6_a(action, wstring_t(text));
     logic::make_show_log8_b(action, text);
     logic::make_show_log8_a(action, wstring_t(text));
-    logic::push_footer_so(action, id(*player), text);
+    logic::push_footer_so(action, id(*player), fall);
     logic::add_flash_unit_sos(system, action);
     return order_dump::dump_orders(orders) + "--\n" + order_dump::dump_suborders(action);
   }
@@ -541,6 +664,12 @@ TEST_F(OrderDumpTest, TheSameBattleDumpsTheSameTwice) {
   const std::string second = DumpEveryMaker();
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.find("unknown"), std::string::npos) << first;
+  // Every line went through the text table: no tag is left unfilled.
+  EXPECT_EQ(first.find("<unit>"), std::string::npos) << first;
+  EXPECT_EQ(first.find("<num>"), std::string::npos) << first;
+  for (const char* line : {"\"[80ffff]Hero[] gains 12\"", "\"[ff8000]Ogre[] falls\"", "\"Turn 3\""}) {
+    EXPECT_NE(first.find(line), std::string::npos) << line;
+  }
   for (const char* name : {"log_t", "change_valet_turn_t", "change_lv_t", "singly_od", "footer_t", "actor_condition_t",
                            "change_hp_t", "pop_hp_t", "se_speak_t", "waited_discard_t", "flash_unit_t",
                            "show_log_t<0>", "show_log_t<3>", "show_log_t<4>", "show_log_t<5>", "show_log_t<6>",
