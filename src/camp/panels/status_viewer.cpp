@@ -36,7 +36,6 @@ constexpr std::uint32_t kStatusTextSize = 20;
 constexpr std::uint32_t kStatusRise = 0xff6ab5ff;
 constexpr std::uint32_t kStatusFall = 0xffff796a;
 constexpr std::uint32_t kStatusUnderline = 0xff6e69f1;
-constexpr std::uint8_t kHideUninformativeBest = 0x08;
 constexpr std::uint8_t kNoExperienceNeeded = 0x40;
 
 std::int32_t status_signed(const std::uint32_t n) {
@@ -68,11 +67,7 @@ std::int32_t status_glyph(const std::int32_t code) {
 
 std::int32_t slot_zero_icon(const std::int32_t unit) {
   const info::unitinf_t* const master = master_table<info::unitinf_t>().find(unit);
-  const std::uint8_t flags = master ? master->field<std::uint8_t>(20) : 0;
-  for (std::int32_t bit = 0; bit < 5; ++bit) {
-    if ((flags & (1u << bit)) != 0) return 0x21000020 + bit;
-  }
-  return 0;
+  return slot_zero_icon_of_flags(master ? master->field<std::uint8_t>(20) : 0);
 }
 
 bool status_extra_line_wanted() {
@@ -81,6 +76,19 @@ bool status_extra_line_wanted() {
 }
 
 }  // namespace
+
+std::int32_t slot_zero_icon_of_flags(const std::uint8_t flags) {
+  for (std::int32_t bit = 0; bit < 5; ++bit) {
+    if ((flags & (1u << bit)) != 0) return 0x21000020 + bit;
+  }
+  return 0;
+}
+
+bool best_level_shown(const bool opened_by_script, const std::uint8_t difficulty_flags, const std::int32_t best,
+                      const std::int32_t level) {
+  const bool uninformative = (difficulty_flags & 0x08) != 0 && (best == 0 || best == level);
+  return opened_by_script && !uninformative;
+}
 
 base_status_viewer_t::base_status_viewer_t(const std::weak_ptr<base_viewer_t>& self, system_t& owner,
                                            const widget::rect_t& rect)
@@ -145,9 +153,7 @@ void status_viewer_t::refresh() {
   add_text(nullptr, 0.0f, 32.0f, status_bt(0, 288), -1);
   add_text(nullptr, 110.0f, 32.0f, status_ascii(std::to_string(level.level)), 1);
   const bool by_script = owner_->facility && owner_->facility->opened_by_script != 0;
-  const bool uninformative = (flags & kHideUninformativeBest) != 0 &&
-                             (level.best_level == 0 || level.best_level == level.level);
-  if (by_script && !uninformative) add_text(nullptr, 110.0f, 32.0f, status_bt_format(289, "i", level.best_level), -1);
+  if (best_level_shown(by_script, flags, level.best_level, level.level)) add_text(nullptr, 110.0f, 32.0f, status_bt_format(289, "i", level.best_level), -1);
   const std::int32_t needed = (flags & kNoExperienceNeeded) != 0 ? 0 : level.exp_to_next;
   add_text(nullptr, 290.0f, 56.0f, status_bt_format(290, "i", needed), 1);
 

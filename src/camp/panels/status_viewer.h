@@ -35,6 +35,13 @@ class base_status_viewer_t : public base_viewer_t {
 
 class status_viewer_t;
 
+// The icon code of an empty first equipment slot from the unit master's flag byte: the lowest
+// of bits 0-4 picks 0x21000020-24; none gives 0.
+std::int32_t slot_zero_icon_of_flags(std::uint8_t flags);
+// Whether the header shows the best level: only in a facility the script opened, and not when
+// the difficulty's bit 3 is set and the best level is 0 or equals the level.
+bool best_level_shown(bool opened_by_script, std::uint8_t difficulty_flags, std::int32_t best, std::int32_t level);
+
 namespace detail {
 
 // The status block's state: what the previews and highlights act on.

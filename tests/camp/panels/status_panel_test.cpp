@@ -210,3 +210,35 @@ TEST_F(StatusPanelTest, TheBottomLineStandsAt286OnlyWithBothVariables) {
 
 }  // namespace
 }  // namespace camp_test
+
+namespace camp_test {
+namespace {
+
+TEST(StatusPanelRules, TheLowestFlagBitPicksTheEmptySlotIcon) {
+  EXPECT_EQ(tovrane::camp::slot_zero_icon_of_flags(0x05), 0x21000020);
+  EXPECT_EQ(tovrane::camp::slot_zero_icon_of_flags(0x10), 0x21000024);
+  EXPECT_EQ(tovrane::camp::slot_zero_icon_of_flags(0x20), 0);
+}
+
+TEST(StatusPanelRules, TheBestLevelNeedsTheScriptAndIsHiddenUnderBitThreeWhenUninformative) {
+  EXPECT_FALSE(tovrane::camp::best_level_shown(false, 0, 30, 12));
+  EXPECT_TRUE(tovrane::camp::best_level_shown(true, 0, 0, 12));
+  EXPECT_FALSE(tovrane::camp::best_level_shown(true, 0x08, 0, 12));
+  EXPECT_FALSE(tovrane::camp::best_level_shown(true, 0x08, 12, 12));
+  EXPECT_TRUE(tovrane::camp::best_level_shown(true, 0x08, 30, 12));
+}
+
+TEST_F(StatusPanelBlockTest, TheBestLevelFollowsTheFacilityOpenedByScript) {
+  const auto best_lines = [this] {
+    return std::count_if(panel_->lines().begin(), panel_->lines().end(), [](const auto& line) {
+      return line->position().x == 110.0f && line->position().y == 32.0f;
+    });
+  };
+  EXPECT_EQ(best_lines(), 1);  // the level only
+  facility_->opened_by_script = 1;
+  panel_->refresh();
+  EXPECT_EQ(best_lines(), 2);
+}
+
+}  // namespace
+}  // namespace camp_test
