@@ -2,7 +2,10 @@
 // draw list: the fixture character with an equipment preview and the second value highlighted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "camp/panels/balloon_fixture.h"
 #include "camp/panels/status_viewer.h"
@@ -35,6 +38,14 @@ class StatusPictures : public camp_test::BalloonCampTest {
   void SetUp() override {
     BalloonCampTest::SetUp();
     tovrane::data::reset_game_tables();
+    // The standard frame's fill, edges and corners.
+    std::filesystem::create_directories(program() / "bmp");
+    const std::uint32_t colours[4] = {0xe0182838u, 0xffc0b090u, 0xffc0b090u, 0xffe8d8a8u};
+    for (int i = 0; i < 4; ++i) {
+      const test_support::Picture picture{16, 16, std::vector<std::uint32_t>(256, colours[i])};
+      ASSERT_TRUE(test_support::SavePicturePng((program() / "bmp" / ("frame" + std::to_string(i) + ".png")).string(),
+                                               picture));
+    }
     ASSERT_TRUE(GdiplusStartupShared());
   }
   void TearDown() override {
