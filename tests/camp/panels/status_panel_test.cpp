@@ -242,3 +242,32 @@ TEST_F(StatusPanelBlockTest, TheBestLevelFollowsTheFacilityOpenedByScript) {
 
 }  // namespace
 }  // namespace camp_test
+
+namespace camp_test {
+namespace {
+
+class status_panel_facility_t final : public test_facility_t {
+ public:
+  status_panel_facility_t() { refuse = true; }
+  std::shared_ptr<tovrane::camp::status_viewer_t> make_status_panel(system_t& system) override {
+    return tovrane::camp::make_status_viewer(system);
+  }
+};
+
+TEST_F(StatusPanelTest, TheInstalledHookRefreshesTheFacilitysPanelWhenTheCampOpens) {
+  camp_.reset();
+  if (auto* body = tovrane::process::immediate::owner().body) body->Release();
+  tovrane::camp::install_status_panel();
+  const auto facility = std::make_shared<status_panel_facility_t>();
+  ASSERT_EQ(tovrane::camp::start_camp_process(std::make_shared<tovrane::camp::camp_io_t>(), facility), 1);
+  const auto system = tovrane::camp::current_camp_system();
+  tovrane::camp::set_status_panel_refresh({});
+  ASSERT_NE(system, nullptr);
+  ASSERT_NE(system->status_panel, nullptr);
+  EXPECT_FALSE(system->status_panel->unregistered());
+  EXPECT_FALSE(system->status_panel->lines().empty());
+  EXPECT_EQ(system->status_panel->block_widgets().size(), 4u * 2u + 3u);  // labels, values, slots
+}
+
+}  // namespace
+}  // namespace camp_test
