@@ -271,3 +271,25 @@ TEST_F(StatusPanelTest, TheInstalledHookRefreshesTheFacilitysPanelWhenTheCampOpe
 
 }  // namespace
 }  // namespace camp_test
+
+namespace camp_test {
+namespace {
+
+TEST_F(StatusPanelBlockTest, ASwitchOfTheActiveCharacterRebuildsThePanel) {
+  const auto level_text = [this] {
+    for (const auto& line : panel_->lines()) {
+      if (line->position().x == 110.0f && line->position().y == 32.0f) {
+        const auto& t = line->text();
+        return t.empty() ? std::u16string() : std::u16string(t.c_str(), t.length());
+      }
+    }
+    return std::u16string();
+  };
+  EXPECT_EQ(level_text(), u"12");
+  io_->level.level = 13;
+  system_->notify_switch_player(7);
+  EXPECT_EQ(level_text(), u"13");
+}
+
+}  // namespace
+}  // namespace camp_test
