@@ -33,6 +33,9 @@ class facilitator_t {
   std::uint8_t own_background = 0;
   // Opened over a story scene: that scene keeps animating while its script waits.
   std::uint8_t over_script = 0;
+  // Opened by the script's camp call rather than from the dungeon menu (the status panel then
+  // shows the best level).
+  std::uint8_t opened_by_script = 0;
 };
 
 // A facility that shows a picture of its own behind the camp's menus.
