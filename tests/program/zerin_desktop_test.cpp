@@ -6,6 +6,7 @@
 // whole window stays on the screen.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 // Xlib's macros that meet other names.
 #undef None
 #undef Bool
@@ -98,6 +99,9 @@ class ZerinOnADesktop : public testing::Test {
     XSetErrorHandler(IgnoreXError);
     x_ = XOpenDisplay(display_.name().c_str());
     if (!x_) GTEST_SKIP() << "the virtual display takes no client";
+    // Top-level windows made, mapped, unmapped or gone wake the waits below.
+    XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+    XFlush(x_);
   }
   void TearDown() override { CloseConnection(); }
   // The test's own connection goes before its server does (Xlib ends a process whose connection
@@ -127,8 +131,23 @@ class ZerinOnADesktop : public testing::Test {
     ::Window question = 0;
     while (!(question = WindowNamed(x_, kQuestionCaption)) && !zerin.Ended() &&
            std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      WaitForWindowChange(give_up, zerin.end_descriptor());
     return question;
+  }
+  // Blocks until the X server reports a top-level window made, mapped, unmapped or gone, the
+  // descriptor `ended` (a child's end, or -1) becomes readable, or the deadline passes.
+  void WaitForWindowChange(std::chrono::steady_clock::time_point deadline, int ended = -1) const {
+    if (XPending(x_) == 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return;
+      pollfd watched[2] = {{ConnectionNumber(x_), POLLIN, 0}, {ended, POLLIN, 0}};
+      ::poll(watched, ended >= 0 ? 2 : 1, static_cast<int>(left));
+    }
+    while (XPending(x_) > 0) {
+      XEvent event;
+      XNextEvent(x_, &event);
+    }
   }
 
   test_support::VirtualDisplay display_;
@@ -169,7 +188,7 @@ TEST_F(ZerinOnADesktop, TheNetworkQuestionIsAWindowAndTheKeyboardAnswersIt) {
   }
   EXPECT_TRUE(answered) << "the key did not reach the question";
   while (WindowNamed(x_, kQuestionCaption) && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitForWindowChange(give_up);
   EXPECT_EQ(WindowNamed(x_, kQuestionCaption), 0u) << "Escape left the question up";
   zerin.Terminate();  // whatever start-up shows next, the game ends cleanly
   EXPECT_EQ(zerin.Wait(60), 0);
@@ -190,7 +209,7 @@ TEST_F(ZerinOnADesktop, SigtermWhileTheQuestionIsUpEndsTheProgram) {
   EXPECT_EQ(zerin.Wait(30), 0) << "the program still runs";
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (WindowNamed(x_, kQuestionCaption) && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitForWindowChange(give_up);
   EXPECT_EQ(WindowNamed(x_, kQuestionCaption), 0u) << "the question outlives the program";
 }
 
@@ -267,10 +286,10 @@ TEST_F(ZerinOnASmallDesktop, TheWholeWindowIsOnTheScreen) {
   environment.push_back("ZERIN_DIALOG_DEFAULTS=1");  // the launcher starts the game
   ChildProcess zerin(ZERIN_PROGRAM, environment);
   ASSERT_TRUE(zerin.started());
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (test_support::ProgramLogText(home_.path()).find("title: shown") == std::string::npos && !zerin.Ended() &&
-         std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  test_support::WaitForChangeUntil(
+      home_.path(), 90,
+      [&] { return test_support::ProgramLogText(home_.path()).find("title: shown") != std::string::npos || zerin.Ended(); },
+      zerin.end_descriptor());
   ASSERT_NE(test_support::ProgramLogText(home_.path()).find("title: shown"), std::string::npos) << test_support::ProgramLogText(home_.path());
   // The title slides in for two seconds.
   std::this_thread::sleep_for(std::chrono::seconds(3));

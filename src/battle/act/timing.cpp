@@ -16,7 +16,7 @@ namespace {
 // The action's flag word bit that lets moment 5 lie beyond moment 6.
 constexpr std::uint32_t moment5_unbounded = 0x2;
 
-// Step 2: the moments the animation does not give.
+// The moments the animation does not give, derived from those it does.
 void derive_moments(timing_t& timing) {
   timing.moment2 = 0.0;
   timing.moment4 = std::max(timing.moment5 - timing.moment2, timing.moment3);
@@ -29,7 +29,7 @@ void derive_moments(timing_t& timing) {
   timing.spare_word2 = 0;
 }
 
-// Step 3: the user first leaps to its target; the hit waits for the leap.
+// The user first leaps to its target; the hit waits for the leap.
 void add_approach(timing_t& timing, const approach_record_t& approach) {
   const double leap = approach_seconds(approach.distance, approach.seconds_per_cell);
   const double landing = timing.moment1 + leap;

@@ -1,6 +1,6 @@
 // Suborders and the action's two command tracks on the bare rig: timed suborders sharing one
 // wait node per moment, the `<N>` form, track B branching from track A's start, advancing both
-// tracks, the least form of the action builder and the running number of warping actions.
+// tracks, the action builder that pushes nothing yet and the running number of warping actions.
 #include "battle/act/suborder.h"
 
 #include <gtest/gtest.h>

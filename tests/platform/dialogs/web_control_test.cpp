@@ -3,10 +3,8 @@
 // refuses told as an error, and a local page's link to the web opening online.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dialog_fixture.h"
@@ -100,14 +98,23 @@ class WebControlTest : public DialogTest {
     browser_->get_Busy(&busy);
     return busy != VARIANT_FALSE;
   }
-  // Dispatches the window messages until the browser has its page (20 s at most).
+  // Dispatches the window messages until the browser has its page (20 s at most): the page's
+  // reading thread posts a message when it is done, and a thread timer ends the wait at the
+  // deadline.
   bool WaitUntilReady() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Busy() && std::chrono::steady_clock::now() < give_up) {
+    const UINT_PTR deadline = SetTimer(nullptr, 0, 20000, nullptr);
+    bool timed_out = false;
+    while (Busy() && !timed_out) {
+      WaitMessage();
       MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == deadline)
+          timed_out = true;
+        else
+          DispatchMessageW(&msg);
+      }
     }
+    KillTimer(nullptr, deadline);
     return !Busy();
   }
   // The control's pixels as the dialog paints them.

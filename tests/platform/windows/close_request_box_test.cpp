@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -19,15 +18,28 @@
 namespace {
 
 // A box nobody answers, in a forked process: how that process ended (its signal, or 100 + its
-// exit status). `signal_first` raises the close request before forking.
+// exit status). `signal_first` raises the close request before forking. `shown` takes the box
+// process's pid once that process runs (it has recorded itself by then: the fork handlers run
+// before fork returns in the child), and is notified.
 int BoxNobodyAnswers(bool signal_first, std::atomic<pid_t>& shown) {
   if (signal_first) ::kill(::getpid(), SIGTERM);
+  int running[2];
+  if (::pipe(running) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::close(running[0]);
+    const char ready = 1;
+    if (::write(running[1], &ready, 1) != 1) ::_exit(2);
     ::pause();
     ::_exit(0);
   }
+  ::close(running[1]);
+  char ready = 0;
+  while (::read(running[0], &ready, 1) < 0 && errno == EINTR) {
+  }
+  ::close(running[0]);
   shown.store(pid);
+  shown.notify_all();
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -45,8 +57,7 @@ TEST_P(CloseRequestDuringABox, EndsTheBoxProcessAndStands) {
         std::atomic<pid_t> shown{0};
         std::thread signaller([&] {
           if (signal_first) return;
-          while (shown.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          shown.wait(0);  // the box process runs and has recorded itself
           ::kill(::getpid(), SIGTERM);
         });
         const int ended = platform::win::run_box_ending_on_close([&] { return BoxNobodyAnswers(signal_first, shown); });

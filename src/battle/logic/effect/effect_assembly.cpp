@@ -43,7 +43,7 @@ void append_made(effect_list_t& effects, std::unique_ptr<action_t> made) {
   if (made) effects.push_back(std::move(made));
 }
 
-// Step 4: one object per row, gathering the attack-seen and inflict flags.
+// One object per row, gathering the attack-seen and inflict flags.
 void make_row_effects(effect_assembly_t& out, act::action_t& act, status_snapshot_t& user, shared_set_t& shared,
                       action_context_t& request) {
   const bool alternative = alternative_inflict_rule(user, request, out.item_row);
@@ -58,7 +58,7 @@ void make_row_effects(effect_assembly_t& out, act::action_t& act, status_snapsho
   }
 }
 
-// Step 5: the internal objects, in the order inflict, bad condition, hold, capture.
+// The internal objects, in the order inflict, bad condition, hold, capture.
 void make_internal_effects(effect_assembly_t& out, act::action_t& act, status_snapshot_t& user, shared_set_t& shared,
                            action_context_t& request, const snapshot_list_t& targets) {
   unit::unit_t& unit = *user.unit;
