@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> first = Stored(input);
   if (Stored(first) != first) std::abort();
 
-  battle::system_t system;
+  const std::shared_ptr<battle::system_t> system_owner = battle::test::make_bare_system();
+  battle::system_t& system = *system_owner;
   creation_record_t record;
   record.system = &system;
   record.type = 0x100;

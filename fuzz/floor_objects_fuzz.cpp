@@ -35,7 +35,8 @@ void Name(const object_t& object) {
 // Restores the object of each kind, names it, and checks that its backup restores to itself. A
 // backup the loader refuses (a cell out of range) restores nothing; one it wrote never is.
 void RestoreAs(const value_node& backup, std::int32_t kind) {
-  battle::system_t system;
+  const std::shared_ptr<battle::system_t> system_owner = battle::test::make_bare_system();
+  battle::system_t& system = *system_owner;
   info::unitinf_t record{};
   record.set_field<std::int32_t>(0, 0x100 + kind);
   record.set_field<std::int32_t>(12, kind);

@@ -83,7 +83,8 @@ class rig_t {
   tovrane::core::test::RecordSoundPlays sounds;
   tovrane::efEffect::test::RecordEffectRequests effects;
 
-  tovrane::battle::system_t system;
+  std::shared_ptr<tovrane::battle::system_t> system_owner = tovrane::battle::test::make_bare_system();
+  tovrane::battle::system_t& system = *system_owner;
   std::shared_ptr<tovrane::battle::main_t> main;
   tovrane::battle::battle_queue_t queue;
   tovrane::battle::presentation_aux_t aux;

@@ -78,6 +78,7 @@ void main_t::log_batch_t::flush_to_root(const chain_t& chain) {
 void main_t::log_batch_t::finish(const chain_t& chain) {
   if (!flushed || presentation == nullptr) return;
   flushed = false;
+  system.prune_presentation_waits();
   system.pending_tails.push_back(presentation->push(chain, presentation->wait_time(kPauseAfterLines)));
 }
 

@@ -48,6 +48,12 @@ struct unit_record_t {
 class main_t {
  public:
   explicit main_t(system_t* system) : system(system) {}
+  // Makes the running battle of the system, stores it weakly in `system.main` and keeps it
+  // alive through the core's keep list.
+  static std::shared_ptr<main_t> make(system_t& system);
+
+  // Whether the running battle may take input now.
+  bool input_ready() const { return turn_ready && input_open; }
   main_t(const main_t&) = delete;
   main_t& operator=(const main_t&) = delete;
 

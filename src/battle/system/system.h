@@ -18,7 +18,11 @@
 #include "battle/system/distributer.h"
 #include "battle/system/services.h"
 #include "battle/system/cell_index.h"
+#include "battle/system/battle_queue.h"
 #include "battle/stratum/floor.h"
+#include "core/scene/core.h"
+#include "core/scene/has_adv.h"
+#include "core/scene3d/has_3d.h"
 #include "data/info/floor_records.h"
 #include "data/random/xorshift.h"
 #include "tlib/tagged/tagged_value.h"
@@ -124,10 +128,90 @@ inline constexpr std::int32_t trap_rate_kind = 13;
 // Adds count x rate (the passive's float at 32) of the unit's kind-13 entries to the total.
 void sum_condition_rates(unit::unit_t& unit, double& total);
 
-class system_t {
+// The keys of the current floor: the layout key (signed variable 6), the floor serial and level,
+// the dungeon's mode, the floor record and the grid's size. The floor load fills them.
+struct floor_keys_t {
+  std::uint32_t layout_key = 0;
+  std::int32_t serial = 0;
+  std::int32_t level = 0;
+  std::int32_t mode = 0;  // 1 for the dungeons 0x25100008 and 0x25100009, 3 for 0x2510000A, else 0
+  const info::floorinf_t* record = nullptr;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// The dungeon mode of a dungeon's floor code: 1 for 0x25100008 or 0x25100009, 3 for 0x2510000A,
+// else 0.
+std::int32_t dungeon_mode_of(std::int32_t floor_code);
+
+// The scene core of one dungeon visit. Made only through `make_battle_system` (a visit) or
+// `test::make_bare_system` (the core and its parts without the visit's set-up); owned by the
+// "Battle" process.
+class system_t : public core::stepping::core_t, public core::has_3d_t, public core::has_adv_t {
  public:
   // The weighted choice of spawned races, made with the floor seed and index 1.
   using race_distributer_t = hitcheck_distributer_t<gameid::RACE_ID>;
+
+  // The core, its 3D part and an empty script part, without the visit's set-up.
+  explicit system_t(const std::weak_ptr<system_t>& self);
+  // A visit's system: the core and its parts, the difficulty, the floor seed and the generators
+  // drawn from it, the floor conditions, the presentation facade and the game data a visit
+  // starts from.
+  system_t(const std::weak_ptr<system_t>& self, bool hud_suppressed, bool mp_popup);
+  ~system_t() override;
+
+  // 5.0 while "BtlSkipEnable" is on or the running battle works through a turn; 1.0 while it
+  // may take input.
+  double fast_forward_rate() const override;
+  // Hands the loaded textures to the next battle: with a Lua state they stay referenced by the
+  // global "btl_backuped_resource" until it is cleared or replaced.
+  void backup_resources();
+  // Drops the pending tails whose chain has finished and the expired waiting tokens.
+  void prune_presentation_waits();
+  // The running battle's start hook: drops `wait_token` (the running battle completes it).
+  void on_initialized();
+  // Seeds the battle's generators from `floor_seed`.
+  void seed_generators();
+
+  // The difficulty row of the visit (the built-in row for a bare system).
+  const info::difficultyinf_t* difficulty = nullptr;
+  floor_keys_t floor_mode;
+  // The battle's generators, seeded from `floor_seed` by a visit's construction.
+  Xorshift::xorshift_t<64> rng_locate, rng_trap, rng_reloc, rng_item;
+  std::array<Xorshift::xorshift_t<64>, 4> rng_acq;
+  Xorshift::xorshift_t<64> rng_bomb;
+  // While these live, the core counts as busy: the floor's set-up and the visit's start.
+  std::shared_ptr<int> wait_token;
+  std::shared_ptr<int> start_wait_token;
+  bool hud_suppressed = false;  // the visit runs without the HUD set-up
+  bool hud_pending = false;     // the HUD set-up is still to run
+  bool mp_popup = false;        // the MP gain of the visit's entry is still to be shown
+  // The (player, enemy) turn pair the running battle last acknowledged.
+  std::uint32_t turn_a = 0, turn_b = 0;
+  std::uint32_t ex = 0;  // extra turns
+  std::uint32_t tw = 0;  // the `ex` value from which the turn limit counts
+  bool ally_phase_due = true, enemy_phase_due = true;
+  bool turn_flag3 = false;
+  std::uint32_t general_a = 0xffffffffu;  // the player's start cell
+  std::int32_t general_b = 0;             // the running battle's win-check counter
+  std::int32_t hunger_counter = 0;
+  bool zako_reserved = false;
+  std::int32_t mutant_reserved = 0;
+  bool general_flag2 = false;
+  bool floor_voice_pending = true;
+  std::array<bool, 6> drop_switches{true, true, true, true, true, true};
+  bool finish_asap = false;
+  bool save_disabled = false;  // no automatic or dungeon save is made while set
+  std::uint32_t ex_mark = 0;
+  std::int32_t condition_mark = 0;
+  double condition_timer = 0.0;
+  bool en_is_first = true;
+  bool view_changed = false;
+  // The presentation facade of a visit (none for a bare system), with the queue and auxiliary
+  // record it is made with.
+  std::unique_ptr<Interface::interface_t> interface;
+  battle_queue_t queue;
+  presentation_aux_t aux;
 
   std::uint32_t object_counter = 0;
   std::array<std::uint32_t, 4> floor_seed{};
@@ -148,7 +232,6 @@ class system_t {
   system_services_t* lists = nullptr;
   Interface::implement_t* implement = nullptr;  // the presentation's implementation object
   std::weak_ptr<main_t> main;                   // the running battle's main object
-  double fast_forward_rate = 5.0;               // the speed-up of a fast-forwarded battle
   bool permanent_fast_forward = false;          // the battle always plays at the fast rate
   // The battle's sequence number: 1 once the battle is built; every bridge made adds 1.
   std::uint64_t order_sequence = 0;
@@ -230,5 +313,16 @@ class system_t {
   std::int32_t ally_walks_ = 0;
   std::int32_t cell_collections_ = 0;
 };
+
+// Makes a visit's system under pre-shared ownership: the owner exists before the constructor
+// runs, a constructor that throws frees the storage without a destructor, and the system becomes
+// the running battle only once it is fully built.
+std::shared_ptr<system_t> make_battle_system(bool hud_suppressed, bool mp_popup);
+
+namespace test {
+// A system with its core and parts but without a visit's set-up (no Lua state, no facade, not
+// the running battle), for tests and tools that fill its members themselves.
+std::shared_ptr<system_t> make_bare_system();
+}  // namespace test
 
 }  // namespace tovrane::battle

@@ -126,6 +126,7 @@ void main_t::leave_floor_t::operator()(const chain_t& chain) const {
     const auto token = std::make_shared<int>(0);
     presentation.push(chain, presentation.animate_and_watch(actor, kLeavingAnimation, token));
     presentation.push(chain, presentation.release_at(token));
+    system.prune_presentation_waits();
     system.waiting_tokens.push_back(token);
   }
   data::latest_result_t& result = data::lazy_change(data::game_tables().latest_result);

@@ -186,7 +186,8 @@ class UnitTest : public test_support::MasterTablesTest {
   }
 
   RecordingServices services;
-  system_t system;
+  std::shared_ptr<system_t> system_owner = tovrane::battle::test::make_bare_system();
+  system_t& system = *system_owner;
 
  private:
   int saved_log_switch_ = 1;

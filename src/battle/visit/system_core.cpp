@@ -1,0 +1,197 @@
+// The battle system's construction in order, its destruction, the seeding of its generators,
+// the texture hand-over to the next battle and the fast-forward rate.
+#include <cstring>
+#include <lua.hpp>
+#include <new>
+#include <utility>
+
+#include "app/settings/settings_values.h"
+#include "battle/presentation/actor/actor.h"
+#include "battle/presentation/facade/interface.h"
+#include "battle/system/floor_marker.h"
+#include "battle/system/main.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "battle/unit/valet_unit.h"
+#include "battle/visit/visit_globals.h"
+#include "core/lua/full_userdata.h"
+#include "core/node/pre_shared.h"
+#include "data/info/floor_records.h"
+#include "data/item/containers/item_selection.h"
+#include "data/progress/valet_table.h"
+#include "data/state/backup/battle_backup.h"
+#include "data/state/tables/value_stores.h"
+#include "device/d3d/d3d_application.h"
+#include "device/d3d/graphic_texture.h"
+#include "script/engine/script_engine.h"
+
+namespace tovrane::battle {
+namespace {
+
+// The passive kind whose holders leave the valets' active set when the battle ends.
+constexpr std::int32_t leave_active_passive_kind = 131;
+// Signed variables the visit starts from: the two "no cell" words and the cell step.
+constexpr std::uint32_t no_cell_variable_a = 19, no_cell_variable_b = 20, cell_step_variable = 21;
+constexpr std::int32_t no_cell = static_cast<std::int32_t>(0x80000000u);
+constexpr std::uint32_t dungeon_code_variable = 12;
+
+// The textures of a battle that ended, kept by the Lua global "btl_backuped_resource" so that
+// the next battle's loads find them in the texture cache.
+class btl_backuped_resource_t : public lua::full_userdata_t {
+ public:
+  explicit btl_backuped_resource_t(std::vector<texture_ptr_t> textures) : textures(std::move(textures)) {}
+  std::vector<texture_ptr_t> textures;
+
+ protected:
+  void register_methods(lua_State*, int, int, int) override {}
+};
+
+// The file name of the topmost script other than the battle's test scripts; empty without a
+// script engine.
+std::u16string calling_script_of_stack() {
+  const script::ScriptEngine* const engine = script::GetScriptEngine();
+  if (!engine) return {};
+  for (auto frame = engine->stack.rbegin(); frame != engine->stack.rend(); ++frame) {
+    if (frame->name != u"battle_test" && frame->name != u"test") return frame->path;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::int32_t dungeon_mode_of(const std::int32_t floor_code) {
+  switch (static_cast<std::uint32_t>(floor_code)) {
+    case 0x25100008u:
+    case 0x25100009u: return 1;
+    case 0x2510000Au: return 3;
+    default: return 0;
+  }
+}
+
+system_t::system_t(const std::weak_ptr<system_t>& self) : core::stepping::core_t(self, this) {
+  difficulty = &info::default_difficulty();
+}
+
+// Not delegated to the bare constructor: a visit's constructor that throws must leave no
+// destructor run behind it.
+system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppressed_in, const bool mp_popup_in)
+    : core::stepping::core_t(self, this) {
+  step_owner = std::make_shared<int>(1);
+  add_waiting(step_owner);
+  // The script part: the Lua state the visit runs under and the script that started it.
+  lua = script::GetScriptState();
+  calling_script_ = calling_script_of_stack();
+  if (lua) lua_gc(lua, LUA_GCCOLLECT, 0);
+
+  difficulty = &info::current_difficulty();
+  floor_seed = make_battle_seed();
+  flags = std::make_unique<battle_flags_t>(*difficulty);
+
+  object_counter = 1;
+  interface = std::make_unique<Interface::interface_t>();
+  Interface::make_interface(*interface, *this, *this, *this, queue, &aux);
+  implement = interface->impl;
+  order_sequence = 1;
+
+  player_turn_count = 1;
+  enemy_turn_count = 1;
+  hud_suppressed = hud_suppressed_in;
+  hud_pending = !hud_suppressed_in;
+  mp_popup = mp_popup_in;
+  if (data::signed_values().size() > dungeon_code_variable)
+    floor_mode.mode = dungeon_mode_of(data::get_signed(dungeon_code_variable));
+  seed_generators();
+
+  wait_token = std::make_shared<int>(0);
+  start_wait_token = std::make_shared<int>(0);
+  add_waiting(wait_token);
+  add_waiting(start_wait_token);
+
+  data::clear_battle_backup_buffer();
+  data::clear_item_selection();
+  data::set_ivalue(no_cell_variable_a, no_cell);
+  data::set_ivalue(no_cell_variable_b, no_cell);
+  data::set_ivalue(cell_step_variable, 4);
+  part().context().camera = make_raw_camera(11.0f, 11.0f, 11.0f, 11.0f, 11.0f, 11.0f);
+  std::array<std::uint8_t, 16> perspective{};
+  const std::array<float, 4> perspective_values{11.0f, 11.0f, 11.0f, 11.0f};
+  std::memcpy(perspective.data(), perspective_values.data(), perspective.size());
+  part().context().perspective = make_FLDPERS(perspective);
+  if (GetD3DDevice()) has_3d_t::attach(*this);
+  refresh_input();
+}
+
+void system_t::seed_generators() {
+  // Each generator's high word is a rotated floor-seed word: the index picks the word (its low
+  // two bits) and the rotation (its low five bits).
+  rng_locate = make_seeds(floor_seed, 0, 3);
+  rng_trap = make_seeds(floor_seed, 30, 13);
+  rng_reloc = make_seeds(floor_seed, 16, 11);
+  rng_item = make_seeds(floor_seed, 2, 5);
+  constexpr std::array<std::uint64_t, 4> acq_skips{7, 11, 13, 17};
+  for (std::size_t i = 0; i < rng_acq.size(); ++i) rng_acq[i] = make_seeds(floor_seed, 16, acq_skips[i]);
+  rng_bomb = make_seeds(floor_seed, 22, 17);
+}
+
+system_t::~system_t() {
+  if (running_battle() == this) set_running_battle(nullptr);
+  for_each_ally([](const std::shared_ptr<unit::unit_t>& ally) {
+    if (ally->hp_now() < 1.0 || !ally->has_passive(leave_active_passive_kind)) return;
+    if (const auto* const valet = dynamic_cast<const unit::valet_unit_t*>(ally.get()))
+      data::set_valet_active(valet->valet_id, false);
+  });
+  backup_resources();
+  disable_input();
+  data::clear_battle_backup_buffer();
+  // The facade and its actors go before the 3D part (a base) and the core.
+  interface.reset();
+}
+
+void system_t::backup_resources() {
+  std::vector<texture_ptr_t> textures;
+  if (interface && interface->impl) {
+    textures.reserve(interface->impl->actors.size());
+    for (const auto& [id, actor] : interface->impl->actors) {
+      if (actor && actor->puppet && actor->puppet->get()) actor->puppet->get()->collect_textures(textures);
+    }
+  }
+  // The engine's state of now: the one the visit started under may have been closed since.
+  lua_State* const state = lua ? script::GetScriptState() : nullptr;
+  if (!state) return;
+  const auto resource = std::make_shared<btl_backuped_resource_t>(std::move(textures));
+  lua::full_userdata_t::push(state, resource.get());
+  lua_setglobal(state, "btl_backuped_resource");
+}
+
+double system_t::fast_forward_rate() const {
+  if (Settings().BtlSkipEnable) return 5.0;
+  const std::shared_ptr<main_t> running = main.lock();
+  return running && running->input_ready() ? 1.0 : 5.0;
+}
+
+void system_t::prune_presentation_waits() {
+  // A tail nobody but this list holds has finished: its chain let it go.
+  std::erase_if(pending_tails, [](const chain_t& tail) { return !tail || tail.use_count() <= 1; });
+  std::erase_if(waiting_tokens, [](const std::weak_ptr<void const>& token) { return token.expired(); });
+}
+
+void system_t::on_initialized() { wait_token.reset(); }
+
+std::shared_ptr<main_t> main_t::make(system_t& system) {
+  auto running = std::make_shared<main_t>(&system);
+  system.main = running;
+  system.keep_list().push_back(running);
+  return running;
+}
+
+std::shared_ptr<system_t> make_battle_system(const bool hud_suppressed, const bool mp_popup) {
+  std::shared_ptr<system_t> system = pre_shared::make<system_t>(hud_suppressed, mp_popup);
+  set_running_battle(system.get());
+  return system;
+}
+
+namespace test {
+std::shared_ptr<system_t> make_bare_system() { return pre_shared::make<system_t>(); }
+}  // namespace test
+
+}  // namespace tovrane::battle

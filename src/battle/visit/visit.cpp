@@ -1,0 +1,285 @@
+// The entry points of a dungeon visit: the start of a battle with the MP top-up, the floor keys,
+// the step to the next floor, the run with the creation of the running battle, the process
+// switches, the release and the automatic save.
+#include "battle/visit/visit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "app/process/process.h"
+#include "battle/hud/operation_guide.h"
+#include "battle/presentation/facade/interface.h"
+#include "battle/system/main.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "battle/unit/unit.h"
+#include "battle/visit/visit_globals.h"
+#include "core/process/adapters.h"
+#include "data/config/bt_config.h"
+#include "data/drop/game_mode.h"
+#include "data/info/floor_records.h"
+#include "data/random/xorshift_draws.h"
+#include "data/state/backup/battle_backup.h"
+#include "data/state/tables/floor_state.h"
+#include "data/state/tables/status_store.h"
+#include "data/state/tables/value_stores.h"
+#include "script/engine/script_engine.h"
+#include "script/save/save_game.h"
+#include "tlib/sys/log_stream.h"
+
+#include <lua.hpp>
+
+namespace tovrane::battle::visit {
+namespace {
+
+constexpr std::uint32_t floor_type_mask = 0x00ff0000u;
+constexpr double caption_seconds = 3.0;
+// The line number the missing-floor message carries.
+constexpr std::int32_t floor_not_found_line = 6783;
+
+std::uint32_t floor_type_of(const std::uint32_t key) { return (key & floor_type_mask) >> 16; }
+std::uint32_t with_floor_type(const std::uint32_t key, const std::uint32_t type) {
+  return (key & ~floor_type_mask) | (type << 16);
+}
+bool is_floor_code(const std::int32_t id) { return id >= 0x25000000 && id <= 0x25FFFFFF; }
+std::uint32_t layout_key_of(const info::floorinf_t& record) { return record.field<std::uint32_t>(12); }
+
+// The battle-mode level of a dungeon's floor code.
+std::int32_t dungeon_level_of(const std::int32_t floor_code) {
+  switch (static_cast<std::uint32_t>(floor_code)) {
+    case 0x25100008u: return 1;
+    case 0x25100009u: return 2;
+    case 0x2510000Au: return 3;
+    default: return 0;
+  }
+}
+
+void set_key(const std::uint32_t variable, const std::uint32_t value) {
+  data::set_ivalue(variable, static_cast<std::int32_t>(value));
+}
+
+// Deletes the "Battle" process when this was its last reference.
+void drop_battle_process() {
+  if (CProcess* const body = process::stepping::owner().body) body->Release();
+}
+
+// The monster-floor draw: the configured chance against the floor state's drop generator, made
+// from the floor state's first seed on first use so that the draws replay from the floor seed.
+bool draw_monster_floor() {
+  const double chance = btconfig_double(monster_floor_chance_entry, 0.5);
+  data::floor_state_t& state = data::floor_state_for_change(data::battle_state());
+  if (!state.opt_gen_a) {
+    state.opt_gen_a.emplace(state.seed_a != 0 ? state.seed_a : Xorshift::xorshift_t<32>::default_state);
+  }
+  return Xorshift::xorshift32_chance(*state.opt_gen_a, chance);
+}
+
+// The first floor record whose serial is greater than `key`, or null.
+const info::floorinf_t* next_floor_record(const std::int32_t key) {
+  auto& table = master_table<info::floorinf_t>();
+  const info::floorinf_t* const last = table.end();
+  const info::floorinf_t* const found = std::upper_bound(
+      table.begin(), last, key, [](const std::int32_t wanted, const info::floorinf_t& record) {
+        return wanted < record.serial();
+      });
+  return found != last ? found : nullptr;
+}
+
+// Makes the running battle once the caption has gone, unless one still lives.
+void create_running_battle(system_t& system, const std::weak_ptr<core::core_t>& weak) {
+  if (!system.main.expired()) return;
+  const std::shared_ptr<core::core_t> alive = weak.lock();
+  if (!alive) return;
+  main_t::make(static_cast<system_t&>(*alive));
+}
+
+// The floor caption and the creator of the running battle once the presentation is idle.
+void make_main(system_t& system) {
+  system.on_initialized();
+  system.start_wait_token.reset();
+  if (!system.interface) return;
+  Interface::interface_t& facade = *system.interface;
+  if (!system.player()) {
+    facade.wait_drive({});
+    return;
+  }
+  facade.pre_root()->push(facade.wait_time(caption_seconds));
+  facade.wait_drive([&system, weak = system.weak_from_this()] { create_running_battle(system, weak); });
+  save_pending() = true;
+}
+
+}  // namespace
+
+system_t* battle_system() {
+  const process::common::process_t::body_t* const body = process::stepping::owner().body;
+  return body ? dynamic_cast<system_t*>(body->core.get()) : nullptr;
+}
+
+bool top_up_mp() {
+  const std::int32_t variable = data::get_signed(max_mp_variable);
+  const std::int32_t maximum = std::max(variable, 1);
+  const std::int32_t cap = std::max(variable, 0);
+  data::status_holder& store = data::status_store();
+  const std::int32_t mp = std::clamp(data::player_status(store).mp, 0, cap);
+  if (mp >= maximum) return false;
+  data::player_status_t& status = data::player_status_for_change(store);
+  status.mp = mp + 1;
+  return mp < std::min(std::clamp(status.mp, 0, cap), maximum);
+}
+
+bool initialize(const bool hud_suppressed, const bool top_up) {
+  drop_battle_process();
+  Interface::clear_operation_guide();
+  data::clear_battle_backup_buffer();
+  const bool mp_gained = top_up && top_up_mp();
+  const int started = process::start_stepping([hud_suppressed, mp_gained]() -> std::shared_ptr<core::core_t> {
+    data::battle_state();
+    first_run_done() = false;
+    return make_battle_system(hud_suppressed, mp_gained);
+  });
+  return started == 1;
+}
+
+std::int32_t init_floor(const std::int32_t id, const std::int32_t use_mode, const std::int32_t value_arg,
+                        const bool no_intro) {
+  std::int32_t mode = 0;
+  if (use_mode != 0) {
+    const info::floorinf_t* const by_serial = is_floor_code(id) ? nullptr : info::floorinf_find(id);
+    mode = dungeon_mode_of(is_floor_code(id) ? id : by_serial ? by_serial->stage_id() : 0);
+  }
+  data::set_game_mode(mode, mode != 0 ? 1 : 0, value_arg, no_intro);
+  const info::floorinf_t* const record = info::floorinf_find_by_id(id);
+  if (!record) {
+    char hex[16];
+    const auto written = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(id), 16);
+    LOG::logstream::instance() << "src\\battle\\btSystem(" << floor_not_found_line << "): error: "
+                               << "floor not found. " << std::string_view(hex, written.ptr) << LOG::endl;
+    return 0;
+  }
+  if (mode != 0) data::set_game_mode(mode, dungeon_level_of(record->stage_id()), value_arg, no_intro);
+  store_floor_keys(*record);
+  return record->stage_id();
+}
+
+bool store_floor_keys(const info::floorinf_t& record) {
+  std::uint32_t key = layout_key_of(record);
+  if (floor_type_of(key) == floor_boss && !(key & no_rest_flag)) key = with_floor_type(key, floor_rest) | pre_boss_flag;
+  if (floor_type_of(key) == floor_rest && data::game_mode_state().difficulty > 0)
+    key = with_floor_type(key, floor_boss) & ~pre_boss_flag;
+  data::set_ivalue(floor_level_variable, record.floor_level());
+  data::set_ivalue(floor_serial_variable, record.serial());
+  set_key(layout_key_variable, key);
+  if (floor_type_of(key) != floor_monster) data::set_ivalue(floor_type_flag_variable, 0);
+  return true;
+}
+
+std::int32_t find_entry_floor(const std::int32_t id) {
+  const info::floorinf_t* const record = info::floorinf_find_by_id(id);
+  if (!record || !is_floor_code(record->stage_id())) return 0;
+  const info::floorinf_t* const first = info::floorinf_find_by_id(record->stage_id());
+  return first ? first->serial() : 0;
+}
+
+bool next_floor(const bool keep_rest, const bool allow_monster, const bool make_event) {
+  const std::int32_t serial = data::get_signed(floor_serial_variable);
+  const std::uint32_t key = static_cast<std::uint32_t>(data::get_signed(layout_key_variable));
+  const std::int32_t jump_target = data::get_signed(jump_target_variable);
+  data::set_ivalue(jump_target_variable, 0);
+  if (key == 0) return false;
+  if (make_event) {
+    set_key(layout_key_variable, with_floor_type(key, floor_event));
+    return true;
+  }
+  const std::uint32_t type = floor_type_of(key);
+  if (allow_monster && type == floor_normal) {
+    if (data::get_signed(floor_type_flag_variable) != 0 || draw_monster_floor()) {
+      set_key(layout_key_variable, (key & 0xff000000u) | (floor_monster << 16));
+      return true;
+    }
+  } else if (allow_monster && type == floor_boss) {
+    data::set_ivalue(floor_type_flag_variable, 0);
+    return true;
+  }
+  if (type == floor_rest && !keep_rest) {
+    set_key(layout_key_variable, with_floor_type(key, floor_boss) & ~pre_boss_flag);
+    data::set_ivalue(floor_type_flag_variable, 0);
+    return true;
+  }
+  if (type == floor_event) {
+    set_key(layout_key_variable, with_floor_type(key, floor_normal));
+    data::set_ivalue(floor_type_flag_variable, 0);
+    return true;
+  }
+  const info::floorinf_t* const next = next_floor_record(jump_target != 0 ? jump_target - 1 : serial);
+  if (!next) return false;
+  data::set_ivalue(floor_type_flag_variable, 0);
+  return store_floor_keys(*next);
+}
+
+bool run() {
+  process::stepping::process_t& owner = process::stepping::owner();
+  system_t* const system = battle_system();
+  if (!owner.body || !system) return false;
+  BringProcessToTop(owner.body);
+  if (!first_run_done()) {
+    first_run_done() = true;
+    owner.started = true;
+    owner.body->running = 1;
+    owner.body->frozen = false;
+    owner.body->alive = 1;
+    system->restart_step();
+  }
+  make_main(*system);
+  return true;
+}
+
+void set_battle_active(const bool active, const bool hold) {
+  process::common::process_t::body_t* const body = process::stepping::owner().body;
+  if (!body) return;
+  body->running = active ? 1 : hold ? -1 : 0;
+  body->frozen = !active && hold;
+  body->alive = active || hold ? 1 : 0;
+}
+
+void set_battle_visible(const bool visible) {
+  if (CProcess* const body = process::stepping::owner().body) body->draw_flag = visible ? 1 : 0;
+}
+
+void release() {
+  drop_battle_process();
+  Interface::clear_operation_guide();
+  if (lua_State* const state = script::GetScriptState()) {
+    lua_pushnil(state);
+    lua_setglobal(state, "btl_backuped_resource");
+    lua_gc(state, LUA_GCCOLLECT, 0);
+  }
+  data::reset_game_mode();
+}
+
+void battle_auto_save(const bool save_now, const bool /*refresh*/, const bool named) {
+  if (!save_now) {
+    save_pending() = true;
+    return;
+  }
+  const system_t* const system = battle_system();
+  const bool save = system ? !system->save_disabled : debug_save() != 0;
+  if (save) {
+    const bool titled = debug_save() != 0 && system && named;
+    const std::u16string title = titled ? u"*" : u"";
+    const std::string label;
+    script::build_save_image(&title, &label, true, false, script::kRegularImage);
+  }
+  save_pending() = false;
+}
+
+std::int32_t player_record_id() {
+  system_t* const system = battle_system();
+  if (!system) return 0;
+  const std::shared_ptr<unit::unit_t> player = system->player();
+  return player && player->info ? player->info->field<std::int32_t>(0) : 0;
+}
+
+bool has_restore() { return !data::battle_backup_buffer().empty(); }
+
+}  // namespace tovrane::battle::visit

@@ -1,0 +1,266 @@
+// A dungeon visit through its entry points on a headless core with a Lua state: the start, the
+// run with the running battle made after the caption, the release with the kept textures, the
+// MP top-up, the floor keys and the step to the next floor, and the automatic save.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/process/process.h"
+#include "battle/system/running_battle.h"
+#include "battle/unit/unit_fixture.h"
+#include "battle/visit/visit.h"
+#include "battle/visit/visit_globals.h"
+#include "core/process/adapters.h"
+#include "data/config/bt_config.h"
+#include "data/drop/game_mode.h"
+#include "data/state/backup/battle_backup.h"
+#include "data/state/tables/floor_state.h"
+#include "data/state/tables/status_store.h"
+#include "data/state/tables/value_stores.h"
+#include "platform/kernel/strings.h"
+#include "script/engine/script_engine.h"
+#include "script/save/save_game.h"
+#include "script/save/save_image.h"
+
+namespace visit_test {
+
+namespace battle = tovrane::battle;
+namespace visit = tovrane::battle::visit;
+namespace data = tovrane::data;
+
+constexpr std::uint32_t kRest = 2u << 16, kBoss = 3u << 16, kMonster = 1u << 16;
+
+class DungeonVisit : public unit_test::UnitTest {
+ protected:
+  void SetUp() override {
+    UnitTest::SetUp();
+    if (!tovrane::script::GetScriptState()) tovrane::script::InitScriptEngine();
+    tovrane::script::test::ResetSaveState();
+    visit::save_pending() = false;
+    visit::debug_save() = 0;
+    // A floor table of three serials: 10 (normal), 20 (rest), 30 (normal).
+    WriteTable("btFloorZerin", test_support::Fld1(160, {Floor(10, 0x25100001, 1), Floor(20, 0x25100001, kRest | 2),
+                                                         Floor(30, 0x25100001, 3)}));
+  }
+  void TearDown() override {
+    visit::release();
+    data::discard_battle_state();
+    data::discard_status_store();
+    for (std::uint32_t n = 0; n < 40; ++n) data::set_ivalue(n, 0);
+    tovrane::script::ShutdownScriptEngine();
+    UnitTest::TearDown();
+  }
+
+  static test_support::FldRecord Floor(std::int32_t serial, std::int32_t code, std::uint32_t key) {
+    return test_support::FldRecord(160).Set(0, serial).Set(4, serial / 10).Set(8, code).Set(12, key);
+  }
+  static tovrane::CProcess* BattleProcess() { return tovrane::FindProcess("Battle"); }
+  static std::string GlobalType(const char* name) {
+    lua_State* const state = tovrane::script::GetScriptState();
+    lua_getglobal(state, name);
+    const std::string type = lua_typename(state, lua_type(state, -1));
+    lua_pop(state, 1);
+    return type;
+  }
+  // Frames of the battle's process until `seconds` have passed.
+  static void Frames(double seconds) {
+    for (; seconds > 0.0; seconds -= 0.25) BattleProcess()->advance(0.25);
+  }
+  // A player unit in the running visit (made with the fixture's own system, whose services it
+  // calls).
+  void AddPlayer(battle::system_t& visit_system) {
+    const std::shared_ptr<unit_test::TestUnit> player = Make(unit_test::kPlainUnit, battle::unit::type_bits::player);
+    visit_system.units[player->id] = player;
+  }
+  void SetKeys(std::int32_t serial, std::uint32_t key, std::int32_t jump = 0) {
+    data::set_ivalue(visit::floor_serial_variable, serial);
+    data::set_ivalue(visit::layout_key_variable, static_cast<std::int32_t>(key));
+    data::set_ivalue(visit::jump_target_variable, jump);
+  }
+  void SetMonsterChance(double chance) {
+    tovrane::btconfig_unload();
+    WriteEntries(90, {{visit::monster_floor_chance_entry, chance}});
+  }
+};
+
+TEST_F(DungeonVisit, InitializeLeavesAPausedProcessThatRunStartsOnce) {
+  ASSERT_TRUE(visit::initialize(false, true));
+  tovrane::CProcess* const process = BattleProcess();
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(process->alive, 0);
+  EXPECT_EQ(process->draw_flag, 0);
+  battle::system_t* const system = visit::battle_system();
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(battle::running_battle(), system);
+  EXPECT_FALSE(visit::first_run_done());
+  EXPECT_EQ(system->player_turn_count, 1);
+  EXPECT_EQ(system->ex, 0u);
+
+  // Without a player: the process runs, but no running battle is made and no save is wanted.
+  ASSERT_TRUE(visit::run());
+  EXPECT_TRUE(tovrane::IsTopProcess("Battle"));
+  EXPECT_EQ(process->alive, 1);
+  EXPECT_TRUE(visit::first_run_done());
+  EXPECT_EQ(system->step_owner, nullptr);
+  EXPECT_EQ(system->start_wait_token, nullptr);
+  Frames(4.0);
+  EXPECT_TRUE(system->main.expired());
+  EXPECT_FALSE(visit::save_pending());
+
+  // With a player the running battle follows the caption; a second run makes no second one.
+  AddPlayer(*system);
+  ASSERT_TRUE(visit::run());
+  EXPECT_TRUE(visit::save_pending());
+  Frames(4.0);
+  const std::shared_ptr<battle::main_t> running = system->main.lock();
+  ASSERT_NE(running, nullptr);
+  visit::save_pending() = false;
+  ASSERT_TRUE(visit::run());
+  EXPECT_TRUE(visit::save_pending());
+  Frames(4.0);
+  EXPECT_EQ(system->main.lock(), running);
+
+  // A new visit clears the first-run flag; its first run starts the new core.
+  ASSERT_TRUE(visit::initialize(false, false));
+  EXPECT_FALSE(visit::first_run_done());
+  EXPECT_NE(visit::battle_system()->step_owner, nullptr);
+  ASSERT_TRUE(visit::run());
+  EXPECT_EQ(visit::battle_system()->step_owner, nullptr);
+}
+
+TEST_F(DungeonVisit, TheOldBattlesTexturesStayKeptUntilTheRelease) {
+  ASSERT_TRUE(visit::initialize(false, true));
+  EXPECT_EQ(GlobalType("btl_backuped_resource"), "nil");
+  ASSERT_TRUE(visit::initialize(false, true));  // the old system hands its textures over
+  EXPECT_EQ(GlobalType("btl_backuped_resource"), "userdata");
+  data::set_game_mode(3, 2, 7, true);
+  visit::release();
+  EXPECT_EQ(BattleProcess(), nullptr);
+  EXPECT_EQ(battle::running_battle(), nullptr);
+  EXPECT_EQ(GlobalType("btl_backuped_resource"), "nil");
+  const data::game_mode_state_t& mode = data::game_mode_state();
+  EXPECT_EQ(mode.mode, 0);
+  EXPECT_EQ(mode.difficulty, 0);
+  EXPECT_EQ(mode.value, 0);
+  EXPECT_EQ(mode.adjust_flag, 0);
+  EXPECT_EQ(mode.set_flag, 1);
+  EXPECT_FALSE(visit::run());  // no battle: nothing to run
+}
+
+TEST_F(DungeonVisit, AStartRefusedWhileTheOldBattleIsHeldAnswersFalse) {
+  ASSERT_TRUE(visit::initialize(false, true));
+  tovrane::CProcess* const old = BattleProcess();
+  old->AddRef();  // another holder keeps the old battle
+  EXPECT_FALSE(visit::initialize(false, true));
+  EXPECT_EQ(BattleProcess(), old);
+  old->Release();
+}
+
+TEST_F(DungeonVisit, TheTopUpAddsOneMpBelowTheMaximum) {
+  struct row_t {
+    std::int32_t maximum, mp, expected_mp;
+    bool gained;
+  };
+  for (const row_t& row : {row_t{5, 3, 4, true}, row_t{0, 0, 1, false}, row_t{5, 5, 5, false}, row_t{-2, 7, 1, false},
+                           row_t{5, -4, 1, true}}) {
+    data::set_ivalue(visit::max_mp_variable, row.maximum);
+    data::player_status_for_change(data::status_store()).mp = row.mp;
+    EXPECT_EQ(visit::top_up_mp(), row.gained) << row.maximum << " " << row.mp;
+    EXPECT_EQ(data::player_status(data::status_store()).mp, row.expected_mp) << row.maximum << " " << row.mp;
+  }
+}
+
+TEST_F(DungeonVisit, NextFloorFollowsTheFloorKeys) {
+  SetMonsterChance(0.0);
+  struct row_t {
+    const char* name;
+    std::int32_t serial;
+    std::uint32_t key;
+    std::int32_t jump;
+    bool keep_rest, allow_monster;
+    bool result;
+    std::int32_t next_serial;
+    std::uint32_t next_key;
+  };
+  const row_t rows[] = {
+      {"rest becomes boss", 20, kRest | 2, 0, false, false, true, 20, kBoss | 2},
+      {"kept rest moves on", 20, kRest | 2, 0, true, false, true, 30, 3},
+      {"jump target", 10, 1, 20, true, false, true, 20, kRest | 2},
+      {"never a monster floor at 0.0", 10, 1, 0, false, true, true, 20, kRest | 2},
+      {"past the last floor", 30, 3, 0, false, false, false, 30, 3},
+      {"past the last jump", 10, 1, 31, false, false, false, 10, 1},
+  };
+  for (const row_t& row : rows) {
+    SetKeys(row.serial, row.key, row.jump);
+    EXPECT_EQ(visit::next_floor(row.keep_rest, row.allow_monster, false), row.result) << row.name;
+    EXPECT_EQ(data::get_signed(visit::floor_serial_variable), row.next_serial) << row.name;
+    EXPECT_EQ(static_cast<std::uint32_t>(data::get_signed(visit::layout_key_variable)), row.next_key) << row.name;
+    EXPECT_EQ(data::get_signed(visit::jump_target_variable), 0) << row.name;
+  }
+}
+
+TEST_F(DungeonVisit, TheMonsterChanceDecidesNormalFloors) {
+  SetMonsterChance(1.0);
+  SetKeys(10, 0x01000001u);
+  EXPECT_TRUE(visit::next_floor(false, true, false));
+  EXPECT_EQ(static_cast<std::uint32_t>(data::get_signed(visit::layout_key_variable)), 0x01000000u | kMonster);
+  EXPECT_EQ(data::get_signed(visit::floor_serial_variable), 10);
+
+  // At 0.5 the draws come from the floor state and replay from its seed.
+  SetMonsterChance(0.5);
+  const auto draws = [this] {
+    std::vector<bool> monsters;
+    for (int i = 0; i < 24; ++i) {
+      SetKeys(10, 1);
+      visit::next_floor(true, true, false);
+      monsters.push_back(data::get_signed(visit::layout_key_variable) == static_cast<std::int32_t>(kMonster));
+    }
+    return monsters;
+  };
+  data::discard_battle_state();
+  const std::vector<bool> first = draws();
+  data::discard_battle_state();
+  EXPECT_EQ(draws(), first);
+  EXPECT_NE(std::count(first.begin(), first.end(), true), 0);
+  EXPECT_NE(std::count(first.begin(), first.end(), false), 0);
+}
+
+TEST_F(DungeonVisit, AnUnknownFloorIsLoggedAfterTheBattleModeIsSet) {
+  EXPECT_EQ(visit::init_floor(0x2510000A, 1, 4, false), 0);
+  EXPECT_NE(platform::Utf16ToUtf8(Log()).find("src\\battle\\btSystem(6783): error: floor not found. 2510000a"),
+            std::string::npos);
+  EXPECT_EQ(data::game_mode_state().mode, 3);
+  EXPECT_EQ(data::game_mode_state().value, 4);
+
+  EXPECT_EQ(visit::init_floor(20, 1, 0, false), 0x25100001);
+  EXPECT_EQ(data::get_signed(visit::floor_serial_variable), 20);
+  EXPECT_EQ(data::get_signed(visit::floor_level_variable), 2);
+  EXPECT_EQ(visit::find_entry_floor(30), 10);
+  EXPECT_EQ(visit::find_entry_floor(0x25100001), 10);
+  EXPECT_EQ(visit::find_entry_floor(99), 0);
+}
+
+TEST_F(DungeonVisit, ADisabledSaveTakesNoSaveButClearsTheWish) {
+  visit::battle_auto_save(false, false, false);
+  EXPECT_TRUE(visit::save_pending());
+  ASSERT_TRUE(visit::initialize(false, true));
+  visit::battle_system()->save_disabled = true;
+  visit::battle_auto_save(true, false, false);
+  EXPECT_FALSE(visit::save_pending());
+  EXPECT_TRUE(tovrane::script::global_save_image(tovrane::script::kRegularImage).data.empty());
+}
+
+TEST_F(DungeonVisit, ARestoreIsPendingWhileTheBackupBufferHoldsBytes) {
+  EXPECT_FALSE(visit::has_restore());
+  data::battle_backup_buffer() = {1, 2, 3};
+  EXPECT_TRUE(visit::has_restore());
+  data::clear_battle_backup_buffer();
+  EXPECT_FALSE(visit::has_restore());
+}
+
+}  // namespace visit_test
