@@ -80,7 +80,7 @@ class PartyTest : public UnitTest {
     data_test::GameStateTest::Forget();
     tovrane::data::discard_battle_state();
     tovrane::data::test::reset_valet_max_level();
-    test::reset_player_gauge_max();
+    tovrane::battle::unit::test::reset_player_gauge_max();
     peeking_units().clear();
   }
 
