@@ -263,4 +263,35 @@ TEST_F(DungeonVisit, ARestoreIsPendingWhileTheBackupBufferHoldsBytes) {
   EXPECT_FALSE(visit::has_restore());
 }
 
+TEST_F(DungeonVisit, TheProcessSwitchesPauseStopAndHideTheBattle) {
+  visit::set_battle_active(true, false);  // no battle: nothing happens
+  ASSERT_TRUE(visit::initialize(false, true));
+  ASSERT_TRUE(visit::run());
+  auto* const body = static_cast<tovrane::process::common::process_t::body_t*>(BattleProcess());
+  struct row_t {
+    bool active, hold;
+    std::int32_t running;
+    bool frozen;
+    std::uint8_t alive;
+  };
+  for (const row_t& row : {row_t{false, true, -1, true, 1}, row_t{false, false, 0, false, 0}, row_t{true, false, 1, false, 1}}) {
+    visit::set_battle_active(row.active, row.hold);
+    EXPECT_EQ(body->running, row.running) << row.active << row.hold;
+    EXPECT_EQ(body->frozen, row.frozen) << row.active << row.hold;
+    EXPECT_EQ(body->alive, row.alive) << row.active << row.hold;
+  }
+  visit::set_battle_visible(false);
+  EXPECT_EQ(body->draw_flag, 0);
+  visit::set_battle_visible(true);
+  EXPECT_EQ(body->draw_flag, 1);
+}
+
+TEST_F(DungeonVisit, ThePlayersRecordIdComesFromItsUnitRecord) {
+  EXPECT_EQ(visit::player_record_id(), 0);
+  ASSERT_TRUE(visit::initialize(false, true));
+  EXPECT_EQ(visit::player_record_id(), 0);
+  AddPlayer(*visit::battle_system());
+  EXPECT_EQ(visit::player_record_id(), unit_test::kPlainUnit);
+}
+
 }  // namespace visit_test
