@@ -46,7 +46,7 @@ void RestoreAs(const value_node& backup, std::int32_t kind) {
   const std::vector<std::uint8_t> first = Written(*object);
   const std::uint8_t* cursor = first.data();
   const value_node again = parse_value(cursor, first.data() + first.size(), false);
-  system.object_counter = 0;
+  system.shared_counter = 0;
   const std::shared_ptr<lower_t> restored = restore_lower(system, &record, again);
   if (!restored || Written(*restored) != first) std::abort();
 }

@@ -213,7 +213,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   battle_queue_t queue;
   presentation_aux_t aux;
 
-  std::uint32_t object_counter = 0;
+  std::uint32_t shared_counter = 0;  // the id counter of units and floor objects; a visit starts at 1
   std::array<std::uint32_t, 4> floor_seed{};
   stratum::floor_holder_t floor;
   std::map<std::int32_t, std::shared_ptr<unit::unit_t>> units;
@@ -240,7 +240,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
   // The player's turn.
   std::shared_ptr<int> walk_token;     // made on the first walk; the presentation holds it while a walk shows
-  std::int32_t player_turn_count = 0;  // the player's turn counter (the enemies' is below)
+  std::int32_t pc = 0;  // player turns (the enemies' count is `en`); a visit starts at 1
   // Follow-up skills earlier actions queued for the player, with their save flag.
   struct queued_action_t {
     const info::skillinf_t* record = nullptr;
@@ -250,7 +250,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   camp::click_record_t floor_pick;  // the floor cell the pointer picked, as a click record
 
   // After an action.
-  std::int32_t enemy_turn_count = 0;  // turns the computer-controlled units took
+  std::int32_t en = 0;  // turns the computer-controlled units took; a visit starts at 1
   std::int32_t last_step_cell = -1;   // the player's cell at the last look underfoot; -1 none
   std::uint8_t after_action_mark = 0;  // set by every after-action step
   std::vector<chain_t> pending_tails;  // tails of log lines still being shown

@@ -31,7 +31,7 @@ enum : std::int32_t { kTrapKind = 3, kPitKind = 4, kSnareKind = 5 };
 enum : std::int32_t { kCollect = 0, kHandle = 1, kEndTurn = 2, kFinish = 3, kDone = 4 };
 
 std::array<std::int32_t, 2> turn_counters(const system_t& system) {
-  return {system.player_turn_count, system.enemy_turn_count};
+  return {system.pc, system.en};
 }
 
 bool busy(const system_t& system) { return system.lists != nullptr && system.lists->is_busy(); }
@@ -216,7 +216,7 @@ void main_t::collect_lowers() {
 void main_t::end_turn_step() {
   const std::shared_ptr<unit::unit_t> player = system->player();
   const bool flagged = player && system->logic != nullptr && system->logic->player_is_flagged(*player);
-  if (system->enemy_turn_count < system->player_turn_count) {
+  if (system->en < system->pc) {
     if (player && system->lists != nullptr) system->lists->begin_turn_end_step(*player, flagged, true);
     return;
   }

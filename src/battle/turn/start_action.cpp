@@ -43,7 +43,7 @@ void main_t::start_action(unit::unit_t& actor, camp::completion_t& input, logic:
     } else if (resolution.follow_up) {
       follow_up = std::move(resolution.follow_up);
     } else if (system->logic->incapacity_code(actor) != 0) {
-      ++system->player_turn_count;
+      ++system->pc;
     }
     return;
   }

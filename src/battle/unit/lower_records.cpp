@@ -57,9 +57,9 @@ std::shared_ptr<lower_t> restore_lower(system_t& system, const info::unitinf_t* 
   }
   const std::int32_t kind = info != nullptr ? info->type() : 0;
   if (is_trap_kind(kind)) {
-    return std::make_shared<ltrap_t>(read_trap_params(&system, &system.object_counter, info, backup));
+    return std::make_shared<ltrap_t>(read_trap_params(&system, &system.shared_counter, info, backup));
   }
-  lower_creation_record_t record = plain_record(&system, &system.object_counter, info, backup);
+  lower_creation_record_t record = plain_record(&system, &system.shared_counter, info, backup);
   if (!is_item_kind(kind)) return std::make_shared<lower_t>(record);
   const value_node* stored = backup.find("item");
   const value_array* elements = stored != nullptr ? stored->array() : nullptr;

@@ -138,7 +138,7 @@ std::shared_ptr<unit_t> restore_unit(system_t& system, const value_node& backup)
   const info::unitinf_t* info = info::unitinf_find(backup_int_member(backup, "race", 0));
   const value_node* stored_type = member(backup, "type");
   const auto type = stored_type != nullptr ? data::tdl_value_to_u32_or(*stored_type, 0) : 0u;
-  const creation_record_t record = read_creation_record(&system, &system.object_counter, info, backup, type);
+  const creation_record_t record = read_creation_record(&system, &system.shared_counter, info, backup, type);
   if ((type & type_bits::player) != 0) return system.services->make_player_unit(record);
   if ((type & type_bits::ally_mask) != 0) {
     const value_node* id = array_element(backup, "valet", 0);

@@ -87,14 +87,14 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
   floor_seed = make_battle_seed();
   flags = std::make_unique<battle_flags_t>(*difficulty);
 
-  object_counter = 1;
+  shared_counter = 1;
   interface = std::make_unique<Interface::interface_t>();
   Interface::make_interface(*interface, *this, *this, *this, queue, &aux);
   implement = interface->impl;
   order_sequence = 1;
 
-  player_turn_count = 1;
-  enemy_turn_count = 1;
+  pc = 1;
+  en = 1;
   hud_suppressed = hud_suppressed_in;
   hud_pending = !hud_suppressed_in;
   mp_popup = mp_popup_in;

@@ -238,7 +238,7 @@ TEST_F(ActViews, SharedReferencesToAUnitFollowItsOwnerAndItsClass) {
   EXPECT_EQ(act::shared_from_this(*unit), unit);
   EXPECT_EQ(act::shared_from_this_as<tovrane::battle::unit::npc_unit_t>(*unit), unit);
   EXPECT_EQ(act::shared_from_this_as<tovrane::battle::unit::player_unit_t>(*unit), nullptr);
-  unit_test::TestUnit unowned(tovrane::battle::unit::new_creation_record(&system, &system.object_counter,
+  unit_test::TestUnit unowned(tovrane::battle::unit::new_creation_record(&system, &system.shared_counter,
                                                   tovrane::info::unitinf_find(kPlainUnit), {1, 1}, 0,
                                                   system.floor_seed, 0));
   EXPECT_THROW(act::shared_from_this(unowned), std::bad_weak_ptr);

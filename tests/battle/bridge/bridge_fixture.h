@@ -78,7 +78,7 @@ class BridgeTest : public unit_test::PartyTest {
   std::shared_ptr<Object> Lay(std::int32_t master, tovrane::horizontal_t<int> at, bool hidden = false) {
     tovrane::battle::unit::lower_creation_record_t record;
     record.system = &system;
-    record.id = tovrane::battle::unit::allocate_object_id(system.object_counter);
+    record.id = tovrane::battle::unit::allocate_object_id(system.shared_counter);
     record.info = tovrane::info::unitinf_find(master);
     record.x = at.x;
     record.z = at.y;

@@ -68,7 +68,7 @@ class ActionRequest : public LogicTest {
   std::shared_ptr<tovrane::battle::unit::litem_t> LayItem(std::int32_t id) {
     tovrane::battle::unit::lower_creation_record_t record;
     record.system = &system;
-    record.id = tovrane::battle::unit::allocate_object_id(system.object_counter);
+    record.id = tovrane::battle::unit::allocate_object_id(system.shared_counter);
     record.item.id = id;
     record.item.set_stack(3);
     return std::make_shared<tovrane::battle::unit::litem_t>(record);

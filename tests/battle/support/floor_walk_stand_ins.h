@@ -36,8 +36,8 @@ class WalkingLists : public RecordingLists {
       Move(*enemy, -1, 0);
       enemy->dir = 6;
     }
-    ++system_.enemy_turn_count;
-    if (!catching_up) ++system_.player_turn_count;
+    ++system_.en;
+    if (!catching_up) ++system_.pc;
     Main().input_mode = 5;
     Main().phase = 0;
   }
@@ -58,7 +58,7 @@ class WalkingLists : public RecordingLists {
  private:
   main_t& Main() { return *system_.main.lock(); }
   void Took(std::int32_t mode, tovrane::camp::completion_t& input) {
-    ++system_.player_turn_count;
+    ++system_.pc;
     Main().input_mode = mode;
     Main().phase = 0;
     Main().end_input(input, false);

@@ -144,9 +144,9 @@ TEST_F(AfterActionPhases, DuringTimeStopOnlyTrapsOfKindThreeAreHandled) {
 }
 
 TEST_F(AfterActionPhases, EnemiesOneTurnBehindRunTheirTurnAndTheTurnPairMovesOnlyWhenTheCountersAgree) {
-  system.player_turn_count = 1;  // the player walked
+  system.pc = 1;  // the player walked
   lists.on_turn_end = [&](tovrane::battle::unit::unit_t&, bool) {
-    ++system.enemy_turn_count;
+    ++system.en;
     main->phase = 0;
   };
   main->phase = 2;
@@ -208,7 +208,7 @@ TEST_F(AfterActionPhases, WithoutTheIdentifyingPassiveAPickedUpItemStaysUnidenti
 }
 
 TEST_F(AfterActionPhases, AStepLeftByAnExceptionStillMovesThePhaseOn) {
-  system.player_turn_count = 1;
+  system.pc = 1;
   lists.on_turn_end = [](tovrane::battle::unit::unit_t&, bool) { throw std::runtime_error("turn end failed"); };
   main->phase = 2;
   EXPECT_THROW(Step(), std::runtime_error);

@@ -58,7 +58,7 @@ class FloorWalk : public FloorPhasesTest {
     const tovrane::h_rect_t<int> at = player->area();
     out_ << "  player (" << at.left << "," << at.top << ") facing " << player->dir << " hp " << player->hp_now()
          << "\n";
-    out_ << "  turns " << system.player_turn_count << "/" << system.enemy_turn_count << ", enemies";
+    out_ << "  turns " << system.pc << "/" << system.en << ", enemies";
     for (const auto& enemy : walking_lists.enemies) out_ << " (" << enemy->area().left << "," << enemy->area().top << ")";
     out_ << "\n  bag:";
     for (const tovrane::data::item_t& item : Bag()) {
@@ -114,7 +114,7 @@ TEST_F(FloorWalk, PicksUpFiresWaitsAndLeavesOnTheGeneratedFloor) {
   LayTrap(kPitfall, {x + 2, y});
   LayTrap(kStairs, {x + 3, y}, 5);
   tovrane::data::reset_latest_result();
-  main->turn_pair = {system.player_turn_count, system.enemy_turn_count};
+  main->turn_pair = {system.pc, system.en};
 
   out_ << "floor key 1 seed 1,2,3,4: room 1 (" << first.left << "," << first.top << ")-(" << first.right << ","
        << first.bottom << "), room 2 (" << second.left << "," << second.top << ")-(" << second.right << ","

@@ -186,17 +186,17 @@ TEST_F(TurnOperations, AnIncapacitatedPlayersImmediateActionCostsTheTurn) {
   tovrane::battle::logic::action_context_t context(&skill);
   logic.incapacity = 3;
   main->start_action(*player, input, context);  // no orders: nothing happens
-  EXPECT_EQ(system.player_turn_count, 0);
+  EXPECT_EQ(system.pc, 0);
   EXPECT_TRUE(input.available);
   logic.immediate_orders.entries.push_back(battle_test::LabelledOrder("resolved"));
   main->start_action(*player, input, context);
-  EXPECT_EQ(system.player_turn_count, 1);
+  EXPECT_EQ(system.pc, 1);
   EXPECT_FALSE(main->follow_up);
 
   logic.follow_up = std::make_unique<tovrane::battle::logic::follow_up_t>();
   logic.follow_up->steps = 3;
   main->start_action(*player, input, context);  // a follow-up keeps the turn
-  EXPECT_EQ(system.player_turn_count, 1);
+  EXPECT_EQ(system.pc, 1);
   ASSERT_TRUE(main->follow_up);
   EXPECT_EQ(main->follow_up->steps, 3);
 

@@ -173,7 +173,7 @@ TEST_F(HoldBackup, ARestoredHolderNeverHoldsAStrangerWithTheGoneUnitsId) {
   const auto other = Add({8, 8});
   start_hold(*holder, *held);
   system.units.clear();
-  system.object_counter = 0;
+  system.shared_counter = 0;
   const std::shared_ptr<unit_t> restored_holder = RoundTrip(*holder);
   const std::shared_ptr<unit_t> stranger = RoundTrip(*other);
   ASSERT_EQ(stranger->id, held->id) << "the fixture gives the stranger the gone unit's id";

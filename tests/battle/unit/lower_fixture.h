@@ -43,7 +43,7 @@ class LowerTest : public UnitTest {
   lower_creation_record_t Record(std::int32_t master, tovrane::horizontal_t<int> at = {2, 3}) {
     lower_creation_record_t record;
     record.system = &system;
-    record.id = allocate_object_id(system.object_counter);
+    record.id = allocate_object_id(system.shared_counter);
     record.info = tovrane::info::unitinf_find(master);
     record.x = at.x;
     record.z = at.y;

@@ -83,7 +83,7 @@ TEST_F(LowerTest, BackupValuesOfTheWrongShapeTakeTheirDefaults) {
   const std::string text = doc.Bytes();
   const data_test::bytes bytes(text.begin(), text.end());
   const tovrane::value_node backup = data_test::parse_document(bytes);
-  const lower_creation_record_t record = read_trap_params(&system, &system.object_counter, nullptr, backup);
+  const lower_creation_record_t record = read_trap_params(&system, &system.shared_counter, nullptr, backup);
   EXPECT_EQ(record.x, 0);
   EXPECT_EQ(record.z, 0);
   EXPECT_EQ(record.no, 0);

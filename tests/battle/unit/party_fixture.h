@@ -107,7 +107,7 @@ class PartyTest : public UnitTest {
   }
 
   creation_record_t Record(std::int32_t master, std::uint32_t type, tovrane::horizontal_t<int> at = {3, 4}) {
-    return new_creation_record(&system, &system.object_counter, tovrane::info::unitinf_find(master), at, 2,
+    return new_creation_record(&system, &system.shared_counter, tovrane::info::unitinf_find(master), at, 2,
                                system.floor_seed, type);
   }
   // Units are entered into the system's unit map, as the battle system's factories do.

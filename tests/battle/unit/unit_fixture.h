@@ -174,7 +174,7 @@ class UnitTest : public test_support::MasterTablesTest {
     });
   }
   std::shared_ptr<TestUnit> Make(std::int32_t master, std::uint32_t type = 0, tovrane::horizontal_t<int> at = {3, 4}) {
-    creation_record_t record = new_creation_record(&system, &system.object_counter,
+    creation_record_t record = new_creation_record(&system, &system.shared_counter,
                                                    tovrane::info::unitinf_find(master), at, 2, system.floor_seed, type);
     return std::make_shared<TestUnit>(record);
   }

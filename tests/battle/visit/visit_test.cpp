@@ -98,7 +98,7 @@ TEST_F(DungeonVisit, InitializeLeavesAPausedProcessThatRunStartsOnce) {
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(battle::running_battle(), system);
   EXPECT_FALSE(visit::first_run_done());
-  EXPECT_EQ(system->player_turn_count, 1);
+  EXPECT_EQ(system->pc, 1);
   EXPECT_EQ(system->ex, 0u);
 
   // Without a player: the process runs, but no running battle is made and no save is wanted.

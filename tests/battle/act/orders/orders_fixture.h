@@ -206,7 +206,7 @@ class OrdersTest : public effect_fixture::EffectTest {
   std::shared_ptr<unit_test::TestUnit> BattleUnit(std::int32_t kind, tovrane::horizontal_t<int> at) {
     tovrane::battle::system_t& system = rig_->system;
     return std::make_shared<unit_test::TestUnit>(tovrane::battle::unit::new_creation_record(
-        &system, &system.object_counter, tovrane::info::unitinf_find(kind), at, 2, system.floor_seed, 0));
+        &system, &system.shared_counter, tovrane::info::unitinf_find(kind), at, 2, system.floor_seed, 0));
   }
 
   tovrane::Interface::test::RecordCockpitCalls cockpit_calls;

@@ -587,7 +587,7 @@ class OrderDumpTest : public registry_test::RegistryTest {
   std::string DumpEveryMaker() {
     system.units.clear();
     system.allies.clear();
-    system.object_counter = 0;
+    system.shared_counter = 0;
     auto player = MakePlayer();
     auto ally_a = MakeAlly(1);
     auto ally_b = MakeAlly(2);
