@@ -138,3 +138,18 @@ TEST_F(ItemDescription, TheTitleNamesTheShortcutSlotsOfTheActiveCharacter) {
 }
 
 }  // namespace item_description_test
+
+namespace item_description_test {
+
+TEST_F(ItemDescription, APatternThatAsksForOtherArgumentsStandsAsItIs) {
+  WriteTexts({}, {{209, "%s%s%n"}, {138, "%d"}});
+  const item_t herb = MakeItem(kHerb);
+  ActiveCharacter(10);
+  Shortcuts(herb, {4});
+  const auto placed = Describe(herb);
+  ASSERT_FALSE(placed.empty());
+  EXPECT_EQ(placed.front().text, u"Herb%d");
+  EXPECT_EQ(placed.back(), (Placed{2.0, 17, -1, u"%s%s%n"}));
+}
+
+}  // namespace item_description_test
