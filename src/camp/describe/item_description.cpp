@@ -161,8 +161,7 @@ wstring_t passive_summary_text(const data::passive_map& set, const data::item_t&
 
 wstring_t shortcut_mark(const data::shortcut_pair_t key) {
   if (key.id == 0) return {};
-  const data::signed_store& values = data::signed_values();
-  if (values.empty() || values[0] != kShortcutCharacter) return {};
+  if (active_character() != kShortcutCharacter) return {};
   const std::int64_t wanted = data::pack_shortcut(key);
   const data::shortcut_row& slots = data::shortcut_table();
   std::u16string digits;
