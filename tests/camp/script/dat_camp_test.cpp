@@ -14,6 +14,7 @@
 #include "data/info/shop_records.h"
 #include "gui/widget/frame_boxes.h"
 #include "script/engine/script_engine.h"
+#include "script/scene/frame/scene_frame.h"
 #include "script/variables/script_variables.h"
 #include "support/fld_writer.h"
 #include "support/temp_home.h"
@@ -203,6 +204,31 @@ TEST_F(DatCampTest, ASecondCampWhileOneRunsIsRefusedAndTheFirstIsUntouched) {
   EXPECT_EQ(CampBody(), body);
   EXPECT_EQ(body->alive, 1);
   EXPECT_EQ(Evaluate("_DAT_Camp(2, 3)"), "false");
+}
+
+// A story process under the camp: counts its advances and the step hold it saw.
+class story_behind_t : public tovrane::CProcess {
+ public:
+  story_behind_t() : CProcess("Script") {}
+  int advance(double) override {
+    ++advances;
+    held += tovrane::script::script_step_hold != 0 ? 1 : 0;
+    return 1;
+  }
+  int advances = 0;
+  int held = 0;
+};
+
+TEST_F(DatCampTest, TheScriptsCampOpensOverTheStoryWhichMovesWithoutStepping) {
+  story_behind_t story;
+  ASSERT_EQ(Evaluate("_DAT_Camp(1)"), "true");
+  std::vector<std::string> names;
+  for (const tovrane::CProcess* process : tovrane::ProcessStack()) names.push_back(process->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Script", "Camp"}));
+  for (int frame = 0; frame < 3; ++frame) CampBody()->advance(1.0 / 60.0);
+  EXPECT_EQ(story.advances, 3) << "the quay keeps moving behind the camp";
+  EXPECT_EQ(story.held, 3) << "while its script takes no step";
+  EXPECT_EQ(tovrane::script::script_step_hold, 0);
 }
 
 TEST_F(DatCampTest, TheGroupIsRegisteredOncePerLuaState) {
