@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "battle/logic/orders/effect_orders.h"
 #include "battle/logic/orders/resolver_orders.h"
 #include "battle/logic/registry/registry_fixture.h"
+#include "battle/logic/support/effect_order_dump.h"
 #include "battle/logic/support/skill_rows.h"
 
 namespace resolver_effect_orders_test {
@@ -294,6 +298,52 @@ TEST_F(ResolverEffectOrders, TheSecondSharedLogIsTheSharedLog) {
   const auto same = logic::make_shared_log(*player, nullptr, text);
   EXPECT_EQ(alone->unit, same->unit);
   EXPECT_EQ(alone->detached, same->detached);
+}
+
+// Every maker of the two sets over the same battle, dumped: the dump matches its reference text.
+class ResolverEffectDump : public registry_test::RegistryTest {
+ protected:
+  std::string DumpEveryMaker() {
+    const auto player = MakePlayer({5, 6});
+    const auto enemy = MakeEnemy(1);
+    const auto held = std::make_shared<int>(0);
+    logic::order_list orders;
+    orders.push_back(logic::make_del_unit_actor(IdOfUnit(*enemy)));
+    orders.push_back(logic::make_discard_order(*player, held));
+    orders.push_back(logic::make_singly_od(*player, 31, IdOfUnit(*enemy), enemy->has_area_t::area, 0.0));
+    orders.push_back(logic::make_shared_log_b(*player, enemy, wstring_t(u"two")));
+    const logic::discard_sink_t sink = logic::make_discard_sink(orders, *enemy);
+    sink(*enemy, nullptr, nullptr, std::make_shared<int>(1));
+
+    act::action_t action;
+    logic::add_show_hp(action, *enemy, 12.5, 100.0, true, true);
+    logic::make_show_hide_so(action, logic::make_figure_list(IdOfUnit(*enemy), enemy), true, true, -2);
+    logic::push_erase_actors(action, IdOfUnit(*enemy), held, true);
+    logic::add_erase_actor(action, IdOfUnit(*player));
+    logic::push_shake(action, 1.5, 0.25, true, 0.0);
+    logic::push_owned_suborder(action, logic::make_discard_object(std::shared_ptr<void>(held)));
+    logic::push_owned_suborder(action, logic::make_discard_object_a(nullptr));
+    logic::add_touch_ladar_so(action, {7u, 8u});
+    logic::push_front_suborder(action, logic::make_show_log0(wstring_t(u"first")));
+    logic::add_show_log7(action, wstring_t(u"caught"));
+    logic::add_discard_object(action, std::shared_ptr<void>(held));
+    logic::add_discard_object_ex(action, nullptr);
+    logic::add_update_marker(action, 0x20, 0x0100u);
+    logic::push_erase_actors_moved(action, {IdOfUnit(*player), IdOfUnit(*enemy)});
+    return order_dump::dump_effect_orders(orders) + "--\n" + order_dump::dump_effect_suborders(action);
+  }
+};
+
+TEST_F(ResolverEffectDump, TheSameBattleDumpsTheSameTwiceAndMatchesItsReference) {
+  const std::string first = DumpEveryMaker();
+  const std::string golden_path = std::string(ZERIN_TEST_DATA) + "/battle/logic/orders/resolver_effect_makers.txt";
+  if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+    std::ofstream(golden_path, std::ios::binary) << first;
+  }
+  std::ifstream golden(golden_path, std::ios::binary);
+  ASSERT_TRUE(golden.good()) << golden_path;
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(golden), std::istreambuf_iterator<char>()), first);
+  EXPECT_EQ(first.find("unknown"), std::string::npos) << first;
 }
 
 }  // namespace resolver_effect_orders_test
