@@ -10,6 +10,9 @@ namespace tovrane::battle::logic {
 
 namespace {
 
+// Bit of the skill's flag byte 81: the action lists the allies alive when it is made.
+constexpr std::uint8_t companions_alive_flag = 0x10;
+
 template <std::uint32_t N>
 std::unique_ptr<act::discard_object_t<N>> make_held_until(std::shared_ptr<void>&& held) {
   auto made = std::make_unique<act::discard_object_t<N>>();
@@ -147,10 +150,13 @@ std::shared_ptr<act::action_t> make_act_action(system_t& system, const act::user
   action->value = value;
   const player_snapshot_t player = snapshot_player_unit(system);
   action->take_player(player.id != gameid::UNIT_NONE ? system.player().get() : nullptr);
-  std::vector<std::int32_t> alive;
-  collect_alive_units(system, alive);
-  action->valets.reserve(alive.size());
-  for (const std::int32_t id : alive) action->valets.push_back(static_cast<gameid::UNIT_ID>(id));
+  action->user_area = user.area_before;
+  if ((record.skill_flags3() & companions_alive_flag) != 0) {
+    std::vector<std::int32_t> alive;
+    collect_alive_units(system, alive);
+    action->valets.reserve(alive.size());
+    for (const std::int32_t id : alive) action->valets.push_back(static_cast<gameid::UNIT_ID>(id));
+  }
   return action;
 }
 

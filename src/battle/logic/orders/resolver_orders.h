@@ -83,8 +83,9 @@ struct player_snapshot_t {
 player_snapshot_t snapshot_player_unit(system_t& system);
 
 // The act action of one use (object and count in one allocation): the battle, its sequence,
-// the player's snapshot, the user's view, the flag (`word` not 0), the skill record, the item's
-// record, the value, and the allies alive now.
+// the player's snapshot, the user's view and area, the flag (`word` not 0), the skill record,
+// the item's record, the value, and, for a skill with bit 0x10 of its flag byte 81, the allies
+// alive now.
 std::shared_ptr<act::action_t> make_act_action(system_t& system, const act::user_t& user, std::uint32_t word,
                                                const info::skillinf_t& record, const info::skillinf_t* item_record,
                                                std::int32_t value);

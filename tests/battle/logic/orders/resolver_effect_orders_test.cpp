@@ -140,12 +140,12 @@ TEST_F(ResolverEffectOrders, APlayerSnapshotWithoutAPlayerIsIdZeroAndTheUnsetAre
   EXPECT_EQ(snapshot.area, player->has_area_t::area);
 }
 
-TEST_F(ResolverEffectOrders, AnActActionTakesTheBattleThePlayerTheFlagAndTheAliveAllies) {
+TEST_F(ResolverEffectOrders, AnActActionTakesTheBattleThePlayerTheFlagAndWhenAskedTheAliveAllies) {
   const auto player = MakePlayer({5, 6});
   const auto ally = Registered(1);
   Registered(2, {4, 4}, 0.5);  // below 1 HP: not alive
   system.order_sequence = 42;
-  const logic_test::SkillRow skill(0x22000100, 2);
+  const logic_test::SkillRow skill = logic_test::SkillRow(0x22000100, 2).Bit(81, 4);
   const logic_test::SkillRow item(0x22000200, 2);
   const act::user_t user(*player, false, false);
   const std::shared_ptr<act::action_t> action =
@@ -159,8 +159,11 @@ TEST_F(ResolverEffectOrders, AnActActionTakesTheBattleThePlayerTheFlagAndTheAliv
   EXPECT_EQ(action->value, 9);
   EXPECT_EQ(action->focus_unit, IdOfUnit(*player));
   EXPECT_EQ(action->focus_area, player->has_area_t::area);
+  EXPECT_EQ(action->user_area, player->has_area_t::area);
   EXPECT_EQ(action->valets, std::vector<gameid::UNIT_ID>{IdOfUnit(*ally)});
-  EXPECT_FALSE(logic::make_act_action(system, user, 0u, skill.Row(), nullptr, 0)->action_flag);
+  const std::shared_ptr<act::action_t> plain = logic::make_act_action(system, user, 0u, item.Row(), nullptr, 0);
+  EXPECT_FALSE(plain->action_flag);
+  EXPECT_TRUE(plain->valets.empty()) << "the skill does not ask for the allies";
 }
 
 TEST_F(ResolverEffectOrders, EachThrowRecordFormLandsWhereItSays) {
