@@ -17,6 +17,8 @@
 #include "battle/logic/registry/registry_fixture.h"
 #include "battle/logic/support/effect_order_dump.h"
 #include "battle/logic/support/skill_rows.h"
+#include "battle/support/bridge_doubles.h"
+#include "battle/unit/lower.h"
 
 namespace resolver_effect_orders_test {
 
@@ -198,6 +200,28 @@ TEST_F(ResolverEffectOrders, AUnitViewIsMadeOnceAndFoundAfterwards) {
   made.extra_hp = 7.0;
   EXPECT_EQ(logic::find_or_add_unit_view(views, IdOfUnit(*enemy), *enemy).extra_hp, 7.0);
   EXPECT_EQ(views.size(), 1u);
+}
+
+TEST_F(ResolverEffectOrders, TheDiscardSinkDropsTheItemsFigureAndKeepsOneCopyOfItsReference) {
+  battle_test::RecordingLists lists;
+  system.lists = &lists;
+  const auto fallen = MakeEnemy(1);
+  tovrane::battle::unit::lower_creation_record_t record;
+  record.system = &system;
+  record.id = tovrane::battle::unit::allocate_object_id(system.object_counter);
+  const auto item = std::make_shared<tovrane::battle::unit::litem_t>(record);
+  logic::order_list orders;
+  const logic::discard_sink_t sink = logic::make_discard_sink(orders, *fallen);
+  auto figure = std::make_shared<int>(0);
+  sink(*fallen, item, nullptr, std::shared_ptr<void>(figure));
+  EXPECT_EQ(lists.steps, std::vector<std::string>{"discard actor " + std::to_string(item->id)});
+  ASSERT_EQ(orders.size(), 1u);
+  const auto* discard = dynamic_cast<const act::discard_t*>(orders[0].get());
+  ASSERT_NE(discard, nullptr);
+  EXPECT_EQ(discard->unit, IdOfUnit(*fallen));
+  EXPECT_TRUE(discard->detached);
+  EXPECT_EQ(figure.use_count(), 2) << "this test's and the order's";
+  system.lists = nullptr;
 }
 
 TEST_F(ResolverEffectOrders, AFigureRemovalPlaysAtOnceAndAddressesNoUnit) {
