@@ -1,4 +1,4 @@
-// The knockback's pile-up pieces: the pushed units' order by distance (NaN last), the pile entry
+// The knockback's pile-up helpers: the pushed units' order by distance (NaN last), the pile entry
 // and the collision record of a pushed unit (with an order-dump golden), the pushed-from areas,
 // and the version-stamped insertion into the unit map.
 #include "battle/logic/effect/helpers/knockback_helpers.h"
