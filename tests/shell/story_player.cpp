@@ -75,7 +75,7 @@ void PlayerFrame(const double seconds) {
   }
   ++p.result.frames;
   if (p.result.frames == 1 && !p.options.enter.empty()) {
-    EXPECT_TRUE(tovrane::script::exec_script_label(u"start", p.options.enter)) << p.options.enter;
+    EXPECT_TRUE(tovrane::script::exec_script_label(p.options.script.c_str(), p.options.enter)) << p.options.enter;
   }
   if (p.result.frames > p.options.frame_limit || p.result.steps_taken >= p.steps.size()) {
     // The program's own end without the quit question (a close would ask it and wait).

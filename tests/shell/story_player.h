@@ -28,6 +28,8 @@ struct PlayOptions {
   // The label of the start script the story is entered at in the first frame, before the start
   // script first runs; empty: the program's own start, the title.
   std::string enter = "story";
+  // The script whose label `enter` names.
+  std::u16string script = u"start";
 };
 
 struct PlayResult {

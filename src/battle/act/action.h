@@ -70,6 +70,23 @@ struct fall_record_t {
 // The ids of the items whose pictures pop up, in order.
 using item_pop_record_t = std::vector<std::int32_t>;
 
+// A thrown object's flight as the battle logic works it out: from the start cell toward the end
+// cell, landing on the landing cell after `bounces` bounces.
+struct throw_record_t {
+  std::int32_t object = 0;
+  float direction = 0.0f;  // radians
+  horizontal_t<int> start_cell{};
+  horizontal_t<int> end_cell{};
+  horizontal_t<int> landing_cell{};
+  std::shared_ptr<void> held;  // the request's reference, kept until the flight has played
+  float value_a = 0.0f;        // two values of the thrown item's record
+  float value_b = 0.0f;
+  double ratio = 1.0;  // the share of the full range flown, at most 1.0
+  std::int32_t bounces = 0;
+  bool passive = false;  // the thrower holds passive 0x80
+  wstring_t text;
+};
+
 // A unit the action puts down (filled by the builder).
 struct death_record_t {
   unit_t* view = nullptr;
@@ -164,6 +181,7 @@ class action_t : public busiable_t {
   std::unique_ptr<approach_record_t> approach_record;
   std::unique_ptr<fall_record_t> fall_record;
   std::unique_ptr<item_pop_record_t> item_pop_record;
+  std::unique_ptr<throw_record_t> throw_record;  // a throw's flight (an earlier one is replaced)
 
  private:
   bool skill_bit(std::size_t offset, std::uint8_t mask) const { return (skill.bytes[offset] & mask) != 0; }

@@ -217,6 +217,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::array<std::uint32_t, 4> floor_seed{};
   stratum::floor_holder_t floor;
   std::map<std::int32_t, std::shared_ptr<unit::unit_t>> units;
+  std::int32_t units_version = 0;  // raised by every insertion through `versioned_set_insert`
   std::unique_ptr<battle_flags_t> flags;  // made from the difficulty when the battle starts
   unit::cell_index cells;  // the floor objects by cell
   std::int32_t floor_tier = 0;

@@ -9,6 +9,7 @@
 
 #include "app/shell_state.h"
 #include "camp/camp_layout.h"
+#include "camp/draw/camp_draw.h"
 #include "camp/system/system.h"
 #include "data/config/bt_config.h"
 #include "gui/widget/font_text.h"

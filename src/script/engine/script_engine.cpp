@@ -3,6 +3,7 @@
 #include "script/engine/script_engine.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/lua/call.h"
 #include "core/lua/full_userdata.h"
@@ -27,12 +28,16 @@ constexpr const char* kBattleGroupMarker = "_tovrane::bind_to_global_for_lua";
 thread_local std::int32_t script_error_count = 0;
 bool init_has_run = false;
 
+battle_group_registrar_t& BattleGroupRegistrar() {
+  static battle_group_registrar_t registrar;
+  return registrar;
+}
+
 // The globals registered after "_global" has run (under lua_cpcall). The battle system's group
-// of functions is bound once per state behind its marker; the group is empty until the battle
-// system brings its functions.
+// of functions is bound once per state behind its marker.
 int RegisterLateGlobals(lua_State* const state) {
   RegisterUtilityFunctions(state);
-  bind_to_global_for_lua(state, kBattleGroupMarker, nullptr);
+  bind_to_global_for_lua(state, kBattleGroupMarker, BattleGroupRegistrar());
   return 0;
 }
 
@@ -43,6 +48,10 @@ void CloseState(ScriptEngine& engine) {
 }
 
 }  // namespace
+
+void set_battle_group_registrar(battle_group_registrar_t registrar) {
+  BattleGroupRegistrar() = std::move(registrar);
+}
 
 ScriptEngine* GetScriptEngine() { return EngineHolder().get(); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +74,11 @@ bool CreateScriptState();
 void ResetScriptEngine();
 // Frees the engine (when one exists) and empties the script variables.
 void ShutdownScriptEngine();
+
+// The battle system's own group of script functions, registered once per Lua state when the
+// engine is created; filled by the program at start-up (empty: nothing is registered).
+using battle_group_registrar_t = std::function<void(lua_State*)>;
+void set_battle_group_registrar(battle_group_registrar_t registrar);
 
 // The per-thread script error count: every call by name and every chunk execution resets it,
 // every reported error adds 1, and the story stands still while it is not 0.

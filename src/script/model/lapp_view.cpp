@@ -45,7 +45,7 @@ bool sprite_matches_viewport(const LAppSprite& sprite, const D3DVIEWPORT9& viewp
 }  // namespace
 
 void LAppSprite::Draw(IDirect3DDevice9* device, const float width, const float height, IDirect3DTexture9* texture,
-                      const float* part) {
+                      const float* part, const float (&shown)[2]) {
   if (!device || !texture) return;
   // The 1280 x 720 picture stays centred in a letterboxed screen: the rectangle moves by what
   // lies between the centred picture's top and its own.
@@ -56,7 +56,8 @@ void LAppSprite::Draw(IDirect3DDevice9* device, const float width, const float h
   // Whole pixels, with the edges between pixel centres so each texel lands on one pixel.
   const float x0 = std::floor(left) - 0.5f, x1 = std::floor(right) - 0.5f;
   const float y0 = std::ceil(top) - 0.5f + shift, y1 = std::ceil(bottom) - 0.5f + shift;
-  vertices = {{{x0, y0, 0.0f, 0.0f}, {x1, y0, 1.0f, 0.0f}, {x0, y1, 0.0f, 1.0f}, {x1, y1, 1.0f, 1.0f}}};
+  const float su = shown[0], sv = shown[1];
+  vertices = {{{x0, y0, 0.0f, 0.0f}, {x1, y0, su, 0.0f}, {x0, y1, 0.0f, sv}, {x1, y1, su, sv}}};
   if (part && x1 > x0 && y1 > y0) {
     // The part's edges moved out to whole pixels, with the coordinates the whole quad gives there.
     const auto edge = [](float low, float high, float t) {
@@ -65,8 +66,8 @@ void LAppSprite::Draw(IDirect3DDevice9* device, const float width, const float h
     const float px0 = edge(x0, x1, part[0]), px1 = edge(x0, x1, part[2]);
     const float py0 = edge(y0, y1, part[1]), py1 = edge(y0, y1, part[3]);
     if (!(px1 > px0 && py1 > py0)) return;
-    const float u0 = (px0 - x0) / (x1 - x0), u1 = (px1 - x0) / (x1 - x0);
-    const float v0 = (py0 - y0) / (y1 - y0), v1 = (py1 - y0) / (y1 - y0);
+    const float u0 = su * (px0 - x0) / (x1 - x0), u1 = su * (px1 - x0) / (x1 - x0);
+    const float v0 = sv * (py0 - y0) / (y1 - y0), v1 = sv * (py1 - y0) / (y1 - y0);
     vertices = {{{px0, py0, u0, v0}, {px1, py0, u1, v0}, {px0, py1, u0, v1}, {px1, py1, u1, v1}}};
   }
   const DWORD diffuse = D3DXCOLOR_to_ARGB(std::clamp(colour[0], 0.0f, 1.0f), std::clamp(colour[1], 0.0f, 1.0f),
@@ -133,6 +134,8 @@ void ComposeModel(LAppModel& model) {
     v.sprite_stale = false;
   }
   if (!v.sprite) return;
+  // The sprite shows the part of the picture the model was drawn into.
+  if (frame.width() == 0 || frame.height() == 0 || frame.used_width() == 0 || frame.used_height() == 0) return;
   DWORD kept_u = D3DTADDRESS_WRAP, kept_v = D3DTADDRESS_WRAP;
   device->GetSamplerState(0, D3DSAMP_ADDRESSU, &kept_u);
   device->GetSamplerState(0, D3DSAMP_ADDRESSV, &kept_v);
@@ -143,18 +146,19 @@ void ComposeModel(LAppModel& model) {
   sprite.colour[3] = model.opacity_factor;
   // Over a clear colour of no alpha only what the model drew changes the screen: that part is
   // composed, with a margin for the filter's reach.
+  const float w = static_cast<float>(frame.used_width()), h = static_cast<float>(frame.used_height());
+  const float shown[2] = {w / static_cast<float>(frame.width()), h / static_cast<float>(frame.height())};
   const D3DRECT& drawn = frame.drawn_since_clear();
-  if (v.clear_colour[3] == 0.0f && frame.width() > 0 && frame.height() > 0) {
+  if (v.clear_colour[3] == 0.0f) {
     constexpr float kMargin = 2.0f;
-    const float w = static_cast<float>(frame.width()), h = static_cast<float>(frame.height());
     const float part[4] = {std::max(0.0f, (static_cast<float>(drawn.x1) - kMargin) / w),
                            std::max(0.0f, (static_cast<float>(drawn.y1) - kMargin) / h),
                            std::min(1.0f, (static_cast<float>(drawn.x2) + kMargin) / w),
                            std::min(1.0f, (static_cast<float>(drawn.y2) + kMargin) / h)};
     if (drawn.x2 > drawn.x1 && drawn.y2 > drawn.y1)
-      sprite.Draw(device, v.screen_width, v.screen_height, frame.texture(), part);
+      sprite.Draw(device, v.screen_width, v.screen_height, frame.texture(), part, shown);
   } else {
-    sprite.Draw(device, v.screen_width, v.screen_height, frame.texture());
+    sprite.Draw(device, v.screen_width, v.screen_height, frame.texture(), nullptr, shown);
   }
   device->SetSamplerState(0, D3DSAMP_ADDRESSV, kept_v);
   device->SetSamplerState(0, D3DSAMP_ADDRESSU, kept_u);

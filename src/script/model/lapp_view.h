@@ -33,11 +33,13 @@ struct LAppSprite {
   std::array<Vertex, 4> vertices{};
   std::array<std::uint16_t, 6> indices{0, 1, 2, 1, 3, 2};
 
-  // Draws the texture over the rectangle for a screen of width x height, multiplied by the
-  // colour and blended by its alpha; nothing without a texture. With `part` (u0, v0, u1, v1)
-  // only the pixels showing that part of the texture are drawn, each as the whole quad draws it.
+  // Draws the texture's top-left `shown` part (fractions of its width and height) over the
+  // rectangle for a screen of width x height, multiplied by the colour and blended by its alpha;
+  // nothing without a texture. With `part` (x0, y0, x1, y1, fractions of the rectangle) only the
+  // pixels of that part of the rectangle are drawn, each as the whole quad draws it.
   void Draw(IDirect3DDevice9* device, float width, float height, IDirect3DTexture9* texture,
-            const float* part = nullptr);
+            const float* part = nullptr, const float (&shown)[2] = kWholeTexture);
+  static constexpr float kWholeTexture[2] = {1.0f, 1.0f};
 };
 
 struct LAppView {

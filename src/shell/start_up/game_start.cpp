@@ -8,6 +8,7 @@
 #include "battle/hud/operation_guide.h"
 #include "camp/panels/captions.h"
 #include "camp/panels/status_viewer.h"
+#include "camp/script/battle_functions.h"
 #include "camp/system/holder3d.h"
 #include "core/sound/decode_sound.h"
 #include "device/d3d/d3d_application.h"
@@ -216,6 +217,7 @@ bool StartGame() {
   camp::install_camp_system();
   camp::install_caption_strip();
   camp::install_status_panel();
+  camp::install_battle_functions();
   script::set_operation_guide_step(&Interface::step_operation_guides);
   // The character models' timer, view, runtime and manager, for the back buffer's size.
   script::StartModelRuntime(static_cast<float>(app->present_parameters.BackBufferWidth),

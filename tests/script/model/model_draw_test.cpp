@@ -95,15 +95,16 @@ TEST_F(ProjectModelDrawTest, EveryRenderModeGivesTheSamePicture) {
   view.render_mode = kRenderModeDirect;
   const test_support::Picture direct = DrawModels();
   view.render_mode = kRenderModeShared;
+  EXPECT_EQ(own.pixels, shared.pixels);
+  // The model lands in its offscreen picture one pixel for one pixel of the screen; only the
+  // rounding of blending twice (into the picture, then onto the screen) sets them apart.
+  EXPECT_EQ(view.shared_frame.used_width(), 1280u);
+  EXPECT_EQ(view.shared_frame.used_height(), 720u);
   int differing = 0;
-  for (std::size_t i = 0; i < shared.pixels.size(); ++i) {
-    for (const int shift : {0, 8, 16}) {
-      if (std::abs(ModelPixelChannel(shared.pixels[i], shift) - ModelPixelChannel(own.pixels[i], shift)) > 0) ++differing;
-      if (std::abs(ModelPixelChannel(shared.pixels[i], shift) - ModelPixelChannel(direct.pixels[i], shift)) > 24) ++differing;
-    }
-  }
-  // The offscreen picture is 2048 wide and filtered down: only edges may differ from the straight one.
-  EXPECT_LT(differing, static_cast<int>(shared.pixels.size() / 100));
+  for (std::size_t i = 0; i < shared.pixels.size(); ++i)
+    for (const int shift : {0, 8, 16})
+      if (std::abs(ModelPixelChannel(shared.pixels[i], shift) - ModelPixelChannel(direct.pixels[i], shift)) > 2) ++differing;
+  EXPECT_LT(differing, static_cast<int>(shared.pixels.size() / 1000));
 }
 
 // Released models are deleted by the second tick of the release list and never drawn before.
@@ -185,8 +186,8 @@ TEST_F(ProjectModelDrawTest, AFailedFrameFallsBackToTheScreenSize) {
   EXPECT_EQ(view.shared_frame.height(), 720u);
   EXPECT_EQ(ModelOffscreenSize().width, 1280u);
   EXPECT_EQ(ModelOffscreenSize().height, 720u);
-  // The face is there, in the same place.
-  EXPECT_EQ(PixelAt(fallback, 640, 250) & 0xFFFFFFu, PixelAt(expected, 640, 250) & 0xFFFFFFu);
+  // Drawn one for one either way, the picture is the same.
+  EXPECT_EQ(fallback.pixels, expected.pixels);
 }
 
 // With no frame at all the model draws straight to the screen rather than into nothing.

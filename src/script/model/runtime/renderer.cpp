@@ -242,7 +242,13 @@ void OffscreenFrame::begin() {
   }
   if (FAILED(device_->GetDepthStencilSurface(&kept_depth_))) kept_depth_ = nullptr;
   device_->SetDepthStencilSurface(nullptr);
-  const D3DVIEWPORT9 viewport{0, 0, width_, height_, 0.0f, 1.0f};
+  // The software rasteriser pays for every pixel: a picture drawn larger than the screen and
+  // filtered down onto it costs several times the model's own pixels.
+  const bool fits = kept_viewport_.Width > 0 && kept_viewport_.Height > 0 && kept_viewport_.Width <= width_ &&
+                    kept_viewport_.Height <= height_;
+  used_width_ = fits ? kept_viewport_.Width : width_;
+  used_height_ = fits ? kept_viewport_.Height : height_;
+  const D3DVIEWPORT9 viewport{0, 0, used_width_, used_height_, 0.0f, 1.0f};
   device_->SetViewport(&viewport);
   drawing_ = true;
 }
@@ -297,6 +303,7 @@ void OffscreenFrame::destroy() {
   texture_ = nullptr;
   device_ = nullptr;
   width_ = height_ = 0;
+  used_width_ = used_height_ = 0;
   cleared_ = false;
   dirty_ = {0, 0, 0, 0};
 }

@@ -85,9 +85,10 @@ class OffscreenFrame {
   // device cannot make it (the frame is then not valid).
   bool create(IDirect3DDevice9* device, std::uint32_t width, std::uint32_t height);
   bool valid() const { return texture_ != nullptr; }
-  // Makes the frame the render target with a viewport of its size and no depth buffer (the
-  // screen's may be smaller than the frame); the current target, depth buffer and viewport are
-  // kept for `end`.
+  // Makes the frame the render target with no depth buffer (the screen's may be smaller than the
+  // frame) and a viewport at its top left of the current viewport's size, so what is drawn lands
+  // one pixel for one pixel of the screen (the whole frame when the current viewport is larger);
+  // the current target, depth buffer and viewport are kept for `end`.
   void begin();
   // Clears the frame to the colour. Only what was drawn since the last clear of the same colour
   // is cleared again: the rest still holds it.
@@ -102,6 +103,9 @@ class OffscreenFrame {
   IDirect3DTexture9* texture() const { return texture_; }
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
+  // The viewport the last `begin` drew into, from the frame's top left.
+  std::uint32_t used_width() const { return used_width_; }
+  std::uint32_t used_height() const { return used_height_; }
 
  private:
   IDirect3DDevice9* device_ = nullptr;
@@ -112,6 +116,7 @@ class OffscreenFrame {
   D3DVIEWPORT9 kept_viewport_{};
   bool drawing_ = false;
   std::uint32_t width_ = 0, height_ = 0;
+  std::uint32_t used_width_ = 0, used_height_ = 0;
   bool cleared_ = false;  // the whole frame held `clear_colour_` apart from `dirty_`
   D3DCOLOR clear_colour_ = 0;
   D3DRECT dirty_{0, 0, 0, 0};

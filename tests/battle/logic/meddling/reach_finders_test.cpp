@@ -8,6 +8,7 @@
 
 #include "battle/logic/meddling/meddling_fixture.h"
 #include "battle/logic/meddling/reach_tests.h"
+#include "battle/logic/meddling/relation.h"
 #include "battle/logic/range/range_fixture.h"
 #include "battle/logic/restrictions/action_restrictions.h"
 #include "battle/stratum/grid.h"

@@ -1,0 +1,112 @@
+// The panels and activation shared by the facilities, the simple facilities' command lists
+// and the menu openers' slots.
+#include "camp/facilities/facilitator.h"
+
+#include <utility>
+
+#include "camp/facilities/menu_openers.h"
+#include "camp/panels/balloon_viewer.h"
+#include "camp/panels/money_viewer.h"
+#include "camp/panels/status_viewer.h"
+#include "script/variables/script_variables.h"
+
+namespace tovrane::camp {
+namespace {
+
+command_menu_opener_t& command_opener_slot() {
+  static command_menu_opener_t opener;
+  return opener;
+}
+
+shortcut_list_opener_t& shortcut_opener_slot() {
+  static shortcut_list_opener_t opener;
+  return opener;
+}
+
+// Where the shortcut list opens.
+constexpr menu_point_t shortcut_list_position{160, 140};
+
+}  // namespace
+
+void set_command_menu_opener(command_menu_opener_t opener) { command_opener_slot() = std::move(opener); }
+void set_shortcut_list_opener(shortcut_list_opener_t opener) { shortcut_opener_slot() = std::move(opener); }
+const command_menu_opener_t& command_menu_opener() { return command_opener_slot(); }
+const shortcut_list_opener_t& shortcut_list_opener() { return shortcut_opener_slot(); }
+
+std::shared_ptr<status_viewer_t> command_facilitator_t::make_status_panel(system_t& system) {
+  return make_status_viewer(system);
+}
+
+std::shared_ptr<balloon_viewer_t> command_facilitator_t::make_balloon_panel(system_t& system) {
+  return make_balloon_viewer(system);
+}
+
+bool command_facilitator_t::activate(system_t& system) {
+  const command_menu_opener_t& opener = command_menu_opener();
+  return opener && opener(system, *this, std::vector<menu_position_t>{}) != nullptr;
+}
+
+std::shared_ptr<money_viewer_t> static_money_facilitator_t::make_amount_panel(system_t& system) {
+  return make_static_money_viewer(system);
+}
+
+std::shared_ptr<money_viewer_t> dynamic_money_facilitator_t::make_amount_panel(system_t& system) {
+  return make_dynamic_money_viewer(system, money_mode);
+}
+
+std::shared_ptr<money_viewer_t> static_youkon_facilitator_t::make_amount_panel(system_t& system) {
+  return make_static_youkon_viewer(system);
+}
+
+std::shared_ptr<money_viewer_t> dynamic_youkon_facilitator_t::make_amount_panel(system_t& system) {
+  return make_dynamic_youkon_viewer(system);
+}
+
+refinery_t::refinery_t() { set_opened_by_script(true); }
+
+refinery_t::~refinery_t() { script::set_script_var("Result", refined ? 1 : 0); }
+
+void refinery_t::fill_commands(io_t&, bool, const add_command_t& add) {
+  add(44, true, command_yellow);
+  add(46, true, command_yellow);
+  add(35, true, command_white);
+  add(43, true, command_white);
+}
+
+storage_t::storage_t() { set_opened_by_script(true); }
+
+void storage_t::fill_commands(io_t&, bool, const add_command_t& add) {
+  add(47, true, command_yellow);
+  add(48, true, command_yellow);
+  add(35, true, command_white);
+  add(43, true, command_white);
+}
+
+delivery_t::delivery_t() { set_opened_by_script(true); }
+
+void delivery_t::fill_commands(io_t&, bool, const add_command_t& add) {
+  add(49, true, command_yellow);
+  add(35, true, command_white);
+  add(43, true, command_white);
+}
+
+barn_t::barn_t(wstring_t name) : name_(std::move(name)) { set_opened_by_script(true); }
+
+void barn_t::fill_commands(io_t&, bool, const add_command_t& add) {
+  add(54, true, command_yellow);
+  add(56, true, command_yellow);
+  add(61, true, command_yellow);
+  add(75, true, command_white);
+  add(43, true, command_white);
+}
+
+std::shared_ptr<balloon_viewer_t> shortcut_t::make_balloon_panel(system_t& system) {
+  return make_balloon_viewer(system);
+}
+
+bool shortcut_t::activate(system_t& system) {
+  const shortcut_list_opener_t& opener = shortcut_list_opener();
+  return opener && opener(system, slot, shortcut_list_position) != nullptr;
+}
+
+}  // namespace tovrane::camp
