@@ -92,6 +92,8 @@ class presentation_services_t {
   virtual bool append_actor_visual(std::int32_t /*unit_id*/, const std::shared_ptr<const unit::visual_t>& /*visual*/) {
     return false;
   }
+  // Whether a presentation node the battle waits for is still alive.
+  virtual bool pending_nodes_alive() { return false; }
   // A throw arrow between two world points, kept alive by the token.
   virtual std::shared_ptr<void const> make_arrow(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float width,
                                                  float arc, float size) = 0;
