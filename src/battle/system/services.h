@@ -65,7 +65,8 @@ struct target_evaluation_t {
   bool single = false;
 };
 
-// What a target evaluation evaluates: the player's attack or a skill record (one of the two).
+// What a target evaluation evaluates: a skill record, with the player's attack standing for its
+// range when `attack` is set (the attack's reach and kind-86 entries as the range request).
 struct target_query_t {
   const unit::attack_summary_t* attack = nullptr;
   const info::skillinf_t* skill = nullptr;

@@ -111,20 +111,25 @@ void records_from_units(evaluation_context_t& context, area_unit_list units) {
   // Hug pairs first: a held unit with the unit whose hug holds it on its cell.
   for (bool paired = true; paired;) {
     paired = false;
-    for (auto held = units.begin(); held != units.end() && !paired; ++held) {
-      if ((*held)->lock_held_by() == nullptr) continue;
-      const aim_cell_t at = top_left_of(**held);
+    for (std::size_t i = 0; i < units.size() && !paired; ++i) {
+      const std::shared_ptr<unit::unit_t> held = units[i];
+      if (held->lock_held_by() == nullptr) continue;
+      const aim_cell_t at = top_left_of(*held);
       const auto holder = std::find_if(units.begin(), units.end(), [&](const auto& other) {
-        return other != *held && other->lock_held_by() == nullptr && other->hold != nullptr && rect_covers_cell(other->area(), at);
+        return other != held && other->lock_held_by() == nullptr && other->hold != nullptr &&
+               rect_covers_cell(other->area(), at);
       });
       if (holder == units.end()) continue;
-      const std::shared_ptr<unit::unit_t> a = *held, b = *holder;
-      add_record_of_rect(context, b->area(), {a, b});
-      std::erase_if(units, [&](const auto& unit) { return unit == a || unit == b; });
+      const std::shared_ptr<unit::unit_t> pair_holder = *holder;
+      add_record_of_rect(context, pair_holder->area(), {held, pair_holder});
+      std::erase_if(units, [&](const auto& unit) { return unit == held || unit == pair_holder; });
       paired = true;
     }
   }
-  for (std::shared_ptr<unit::unit_t>& unit : units) add_record_of_rect(context, unit->area(), {std::move(unit)});
+  for (const std::shared_ptr<unit::unit_t>& unit : units) {
+    const h_rect_t<int> own = unit->area();
+    add_record_of_rect(context, own, {unit});
+  }
 }
 
 void record_for_aim_cell(evaluation_context_t& context, const aim_cell_t aim, const offset_list& offsets) {
