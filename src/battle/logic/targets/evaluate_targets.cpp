@@ -340,18 +340,6 @@ void apply_target_kind_passive(evaluation_context_t& context) {
 
 }  // namespace
 
-area_cell_list rect_cells(const h_rect_t<int>& rect) {
-  area_cell_list cells;
-  if (rect.right > rect.left && rect.bottom > rect.top) {
-    cells.reserve(static_cast<std::size_t>(std::int64_t{rect.right} - rect.left) *
-                  static_cast<std::size_t>(std::int64_t{rect.bottom} - rect.top));
-  }
-  for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-    for (std::int32_t x = rect.left; x < rect.right; ++x) cells.push_back({x, y});
-  }
-  return cells;
-}
-
 evaluation_t evaluate_targets(const info::skillinf_t& skill, const range_request_t& range_override,
                               const bool line_check, unit::unit_t& actor, const std::int32_t facing,
                               const bool aim_anyway, const bool indiscriminate, const bool reach_filter,

@@ -42,7 +42,5 @@ void build_candidate_records(evaluation_context_t& context);
 
 // The offsets of a range kind's shape for a one-cell user, in the facing and mode, in row order.
 offset_list target_shape_offsets(std::int32_t kind, std::int32_t facing, std::int32_t mode);
-// The cells of a rectangle, row by row.
-area_cell_list rect_cells(const h_rect_t<int>& rect);
 
 }  // namespace tovrane::battle::logic

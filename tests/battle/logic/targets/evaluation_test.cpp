@@ -194,6 +194,15 @@ TEST_F(Evaluation, ALineRangeEndsAtItsLastOpenCellAndKeepsNoneWhenTheNearestIsCl
   EXPECT_EQ(closed.records[0].area, blocked->area());
 }
 
+TEST_F(Evaluation, ComputerControlledUnitsAimingAlongRaysLoseWallsAndCellsBehindThem) {
+  // From (1, 2) to the right: (2, 2) and (4, 2) are walls, (3, 2) and (5, 2) lie behind them.
+  const auto enemy = EnemyAt({1, 2});
+  EXPECT_TRUE(Evaluate(Skill(kRowRight, 0), *enemy, false).area.empty());
+  system.units.erase(enemy->id);
+  const auto player = MakePlayer({1, 2});
+  EXPECT_EQ(Evaluate(Skill(kRowRight, 0), *player, false).area.size(), 4u);
+}
+
 TEST_F(Evaluation, FloorObjectRangeWithoutMatchingObjectsLeavesNoArea) {
   const auto player = MakePlayer({1, 1});
   const logic::evaluation_t result = Evaluate(Skill(kinds::floor_objects, 0), *player, false);
