@@ -32,6 +32,8 @@ enum : std::int32_t {
   kCone = 0x24000401,      // grants kind 0x1A
   kRangeSwap = 0x24000402,  // kind 0x6A: the skill's range becomes kLeftCell
   kTargetSwap = 0x24000403,  // kind 0x68: the skill's target kind becomes kSingle
+  kExtraMissed = 0x24000404,  // kind 0x3B wanting weapon 5: does not count without it
+  kExtraLeft = 0x24000405,    // kind 0x3B refusing protector 5: counts, the cell left of the actor
 };
 
 class EvaluationPassives : public meddling_test::MeddlingTest {
@@ -43,13 +45,16 @@ class EvaluationPassives : public meddling_test::MeddlingTest {
     WriteTable("btPassive", test_support::Fld1(48, {
         Passive(kCone, 0x1A, 0),
         Passive(kRangeSwap, 0x6A, kSkillId).Set(20, kLeftCell).Set(24, 0),
-        Passive(kTargetSwap, 0x68, kSkillId).Set(20, kSingle).Set(24, 1)}));
+        Passive(kTargetSwap, 0x68, kSkillId).Set(20, kSingle).Set(24, 1),
+        Passive(kExtraMissed, 0x3B, 5).Set(28, kRow), Passive(kExtraLeft, 0x3B, 0).Set(20, -5).Set(28, kLeftCell)}));
     WriteTable("btCondition", test_support::Fld1(54, {FldRecord(54).Set(0, kCone), FldRecord(54).Set(0, kRangeSwap),
-                                                      FldRecord(54).Set(0, kTargetSwap)}));
+                                                      FldRecord(54).Set(0, kTargetSwap), FldRecord(54).Set(0, kExtraMissed),
+                                                      FldRecord(54).Set(0, kExtraLeft)}));
     TaggedDocument doc = TaggedDocument::Object();
     { RangeWriter(doc, kRow).Shape(1, 0, {1, 0, 2, 0, 3, 0, 4, 0}); }
     { RangeWriter(doc, kLeftCell).Shape(1, 0, {-1, 0}); }
     { RangeWriter(doc, kSingle).Shape(1, 0, {0, 0}); }
+    { RangeWriter(doc, logic::target_kind::every_unit).Shape(1, 0, {0, 0}); }
     range_test::UseDocument(doc);
   }
   void TearDown() override {
@@ -108,6 +113,23 @@ TEST_F(EvaluationPassives, TheTargetPassiveGivesTheSkillAnotherShape) {
   ASSERT_EQ(shaped.records.size(), 1u);  // one aim cell per area cell; only (3, 4) holds the foe
   EXPECT_EQ(shaped.records[0].area, At({3, 4}));
   EXPECT_EQ(shaped.records[0].units, logic::area_unit_list{foe});
+}
+
+TEST_F(EvaluationPassives, ThePlayersExtraOffsetsJoinEveryAreaAroundAnAim) {
+  const auto player = MakePlayer({3, 4});
+  AddCondition(player->conditions_for_change(), kExtraMissed);
+  AddCondition(player->conditions_for_change(), kExtraLeft);
+  const auto foe = EnemyAt({5, 4});
+  tovrane::info::skillinf_t skill = Skill(kRow, 0);
+  const logic::evaluation_t plain = logic::evaluate_targets(skill, {}, false, *player, 2, false, false, false, {});
+  ASSERT_EQ(plain.records.size(), 1u);  // byte 84 bit 7 clear: one record of the foe's own cells
+  EXPECT_EQ(plain.records[0].cells, (Cells{{5, 4}}));
+  skill.bytes[84] |= 0x80;
+  const logic::evaluation_t extended = logic::evaluate_targets(skill, {}, false, *player, 2, false, false, false, {});
+  ASSERT_EQ(extended.records.size(), 1u);
+  EXPECT_EQ(extended.records[0].area, At({5, 4}));
+  EXPECT_EQ(extended.records[0].cells, (Cells{{2, 4}, {5, 4}}));
+  EXPECT_EQ(extended.records[0].units, logic::area_unit_list{foe});
 }
 
 }  // namespace

@@ -294,6 +294,32 @@ TEST_F(Evaluation, AroundTheChainReachesPastTheGridEdge) {
   EXPECT_EQ(result.area.back(), (Cell{1, 2}));
 }
 
+TEST_F(Evaluation, TheAimedUnitsKindKeepsOnlyTheUnitOnTheAim) {
+  const auto player = MakePlayer({1, 4});
+  const auto near = EnemyAt({3, 4});
+  const auto far = EnemyAt({4, 4});
+  const logic::evaluation_t aimed = Evaluate(Skill(kNearest, kinds::aimed_units), *player, false);
+  ASSERT_EQ(aimed.records.size(), 1u);
+  EXPECT_EQ(aimed.records[0].area, At({3, 4}));
+  EXPECT_EQ(aimed.records[0].units, logic::area_unit_list{near});
+  const logic::evaluation_t every = Evaluate(Skill(kNearest, 0), *player, false);
+  ASSERT_EQ(every.records.size(), 2u);
+  EXPECT_EQ(every.records[1].units, logic::area_unit_list{far});
+}
+
+TEST_F(Evaluation, AroundTheChainTheSkillMayLeaveThePlayerOut) {
+  const auto player = MakePlayer({6, 2});
+  const auto ally = MakeAlly(1, unit_test::kAlly, {5, 1});
+  logic_test::SkillRow skill = Skill(kinds::chain_cells, kinds::around_chain, 1);
+  const logic::evaluation_t with_player = Evaluate(skill, *player, false);
+  ASSERT_EQ(with_player.records.size(), 1u);
+  EXPECT_EQ(with_player.records[0].units, (logic::area_unit_list{player, ally}));
+  skill.Bit(72, 1);
+  const logic::evaluation_t without_player = Evaluate(skill, *player, false);
+  ASSERT_EQ(without_player.records.size(), 1u);
+  EXPECT_EQ(without_player.records[0].units, logic::area_unit_list{ally});
+}
+
 TEST_F(Evaluation, AShapeReachingAUnitOffItsAimCellCountsOnlyWithAimAnyway) {
   const auto player = MakePlayer({1, 4});
   const auto foe = EnemyAt({4, 4});
