@@ -210,23 +210,30 @@ TEST_F(Evaluation, FloorObjectRangeWithoutMatchingObjectsLeavesNoArea) {
   EXPECT_TRUE(result.area.empty());
 }
 
-TEST_F(Evaluation, FloorObjectRangeAimsAtTheTruncatedMeanOfItsObjects) {
-  tovrane::master_table<tovrane::info::unitinf_t>().reset();
-  WriteTable("btUnit", test_support::Fld1(76, {UnitRecord(unit_test::kHero, 100.0f),
-                                               test_support::FldRecord(76).Set(0, kTrapKind).Set(12, 3)}));
-  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
-  const std::int32_t skill_id = 0x22100001;
-  WriteTable("btPassive", test_support::Fld1(48, {test_support::FldRecord(48).Set(0, skill_id).Set(16, 0)
-                                                      .Set(20, kTrapKind).Set(24, 1)}));
-  for (const Cell at : {Cell{1, 1}, Cell{3, 1}, Cell{3, 4}}) {
-    unit::lower_creation_record_t record;
-    record.system = &system;
-    record.id = unit::allocate_object_id(system.object_counter);
-    record.info = tovrane::info::unitinf_find(kTrapKind);
-    record.x = at.x;
-    record.z = at.y;
-    ASSERT_TRUE(system.cells.add(std::make_shared<unit::ltrap_t>(record)));
+class FloorObjectEvaluation : public Evaluation {
+ protected:
+  // Traps of one kind on the cells; the skill's own passive rows name that kind.
+  void LayTraps(std::initializer_list<Cell> cells) {
+    tovrane::master_table<tovrane::info::unitinf_t>().reset();
+    WriteTable("btUnit", test_support::Fld1(76, {UnitRecord(unit_test::kHero, 100.0f), UnitRecord(unit_test::kEnemy, 100.0f),
+                                                 test_support::FldRecord(76).Set(0, kTrapKind).Set(12, 3)}));
+    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+    WriteTable("btPassive", test_support::Fld1(48, {test_support::FldRecord(48).Set(0, 0x22100001).Set(16, 0)
+                                                        .Set(20, kTrapKind).Set(24, 1)}));
+    for (const Cell at : cells) {
+      unit::lower_creation_record_t record;
+      record.system = &system;
+      record.id = unit::allocate_object_id(system.object_counter);
+      record.info = tovrane::info::unitinf_find(kTrapKind);
+      record.x = at.x;
+      record.z = at.y;
+      ASSERT_TRUE(system.cells.add(std::make_shared<unit::ltrap_t>(record)));
+    }
   }
+};
+
+TEST_F(FloorObjectEvaluation, TheRangeAimsAtTheTruncatedMeanOfItsObjects) {
+  LayTraps({{1, 1}, {3, 1}, {3, 4}});
   const auto player = MakePlayer({6, 2});
   logic_test::SkillRow skill = Skill(kinds::floor_objects, 0);
   skill.Bit(78, 3);
@@ -234,6 +241,18 @@ TEST_F(Evaluation, FloorObjectRangeAimsAtTheTruncatedMeanOfItsObjects) {
   // Points (1.5, 1.5), (3.5, 1.5), (3.5, 4.5): the mean (2.83, 2.5) truncates to (2, 2).
   EXPECT_TRUE(result.facing_free);
   EXPECT_EQ(result.area, (Cells{{2, 2}}));
+}
+
+TEST_F(FloorObjectEvaluation, TheTargetKindKeepsTheCellsOfItsObjects) {
+  LayTraps({{7, 2}, {8, 2}});
+  const auto player = MakePlayer({6, 2});
+  const auto foe = EnemyAt({7, 2});
+  logic_test::SkillRow skill = Skill(kCross, kinds::floor_objects);
+  skill.Bit(78, 2);
+  const logic::evaluation_t result = Evaluate(skill, *player, false);
+  ASSERT_EQ(result.records.size(), 1u);
+  EXPECT_EQ(result.records[0].cells, (Cells{{7, 2}}));  // (8, 2) lies outside the cross
+  EXPECT_EQ(result.records[0].units, logic::area_unit_list{foe});
 }
 
 TEST_F(Evaluation, EqualDistancesPickByTheGlobalGeneratorAndAUniqueNearestDrawsNothing) {
