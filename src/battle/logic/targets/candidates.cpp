@@ -146,23 +146,6 @@ void record_for_aim_cell(evaluation_context_t& context, const aim_cell_t aim, co
 
 // ---- Whole-area kinds ----
 
-// The kinds of floor object whose cells the area keeps, row by row.
-std::vector<std::int32_t> floor_object_filter_kinds(evaluation_context_t& context) {
-  std::vector<std::int32_t> kinds;
-  if ((context.skill.skill_flags1() & 0x04u) != 0) {
-    const auto [first, last] = info::find_passive_info_range(context.skill.id());
-    for (const info::passiveinf_t* row = first; row != last; ++row) {
-      if (row->param(0) == 0 && row->param(2) == 1) kinds.push_back(row->param(1));
-    }
-  } else {
-    context.actor.test_passives(floor_object_filter_passive, [&](const info::passiveinf_t& entry) {
-      if (entry.param(0) == context.skill.id() && entry.param(2) == 1) kinds.push_back(entry.param(1));
-      return false;
-    });
-  }
-  return kinds;
-}
-
 bool floor_object_of_kind_at(system_t& battle, const aim_cell_t cell, const std::int32_t kind) {
   const stratum::grid_no index = stratum::grid_index(cell);
   if (index < 0) return false;
@@ -181,7 +164,7 @@ void whole_area_records(evaluation_context_t& context, const bool by_floor_objec
     std::erase_if(area, [&](const aim_cell_t cell) { return !can_reach_rect(actor, cell_rect(cell), true, reach); });
   }
   if (by_floor_objects && actor.system != nullptr) {
-    for (const std::int32_t kind : floor_object_filter_kinds(context)) {
+    for (const std::int32_t kind : floor_object_kinds(context, 0x04u, floor_object_filter_passive)) {
       std::erase_if(area, [&](const aim_cell_t cell) { return !floor_object_of_kind_at(*actor.system, cell, kind); });
     }
   }
@@ -403,6 +386,23 @@ h_rect_t<int> choose_aim(const evaluation_context_t& context) {
   if (ties.empty()) return context.aim;
   if (ties.size() == 1) return cell_rect(ties.front());
   return cell_rect(ties[xorshift128_next() % ties.size()]);
+}
+
+std::vector<std::int32_t> floor_object_kinds(const evaluation_context_t& context, const std::uint8_t own_rows_bit,
+                                             const std::int32_t passive_kind) {
+  std::vector<std::int32_t> kinds;
+  if ((context.skill.skill_flags1() & own_rows_bit) != 0) {
+    const auto [first, last] = info::find_passive_info_range(context.skill.id());
+    for (const info::passiveinf_t* row = first; row != last; ++row) {
+      if (row->param(0) == 0 && row->param(2) == 1) kinds.push_back(row->param(1));
+    }
+  } else {
+    context.actor.test_passives(passive_kind, [&](const info::passiveinf_t& entry) {
+      if (entry.param(0) == context.skill.id() && entry.param(2) == 1) kinds.push_back(entry.param(1));
+      return false;  // every entry is visited
+    });
+  }
+  return kinds;
 }
 
 offset_list target_shape_offsets(const std::int32_t kind, const std::int32_t facing, const std::int32_t mode) {

@@ -140,18 +140,7 @@ void chain_units_area(evaluation_context_t& context) {
 
 // The points of the floor objects the counting entries name: (x + 0.5, 0, y + 0.5).
 std::vector<D3DXVECTOR3> floor_object_points(evaluation_context_t& context) {
-  std::vector<std::int32_t> kinds;
-  if ((context.skill.skill_flags1() & 0x08u) != 0) {
-    const auto [first, last] = info::find_passive_info_range(context.skill.id());
-    for (const info::passiveinf_t* row = first; row != last; ++row) {
-      if (row->param(0) == 0 && row->param(2) == 1) kinds.push_back(row->param(1));
-    }
-  } else {
-    context.actor.test_passives(floor_object_points_passive, [&](const info::passiveinf_t& entry) {
-      if (entry.param(0) == context.skill.id() && entry.param(2) == 1) kinds.push_back(entry.param(1));
-      return false;  // every entry is visited
-    });
-  }
+  const std::vector<std::int32_t> kinds = floor_object_kinds(context, 0x08u, floor_object_points_passive);
   std::vector<D3DXVECTOR3> points;
   system_t* battle = context.actor.system;
   if (battle == nullptr || kinds.empty()) return points;

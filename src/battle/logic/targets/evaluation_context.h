@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "battle/logic/meddling/treatment_scopes.h"
 #include "battle/logic/range/range_types.h"
@@ -37,6 +38,11 @@ area_unit_list collect_units(const evaluation_context_t& context, const area_cel
 // The aim of a candidate: the fixed aim, the single area cell, else the nearest (or, for a
 // unit- or line-aiming range, the farthest) cell, ties broken by the global xorshift128.
 h_rect_t<int> choose_aim(const evaluation_context_t& context);
+// The floor-object kinds that count for the skill: with the flag bit of byte 78, the skill's own
+// passive rows (first parameter 0, third 1); otherwise the actor's entries of the passive kind
+// whose first parameter is the skill's id and third 1. Each gives its second parameter.
+std::vector<std::int32_t> floor_object_kinds(const evaluation_context_t& context, std::uint8_t own_rows_bit,
+                                             std::int32_t passive_kind);
 // Appends the candidate records of the area by the target kind.
 void build_candidate_records(evaluation_context_t& context);
 
