@@ -20,6 +20,10 @@ using tovrane::gameid::UNIT_ID;
 
 class BuildAction : public action_fixture::ActionTest {
  protected:
+  long SoundCount(const std::u16string& name) const {
+    const std::vector<std::u16string> names = NamedSounds();
+    return std::count(names.begin(), names.end(), name);
+  }
   // The clock when the recording part is reached (stepping until then), or -1.
   double PartTime(double limit = 3.0) {
     return When([&] { return MarkTime("part") >= 0.0; }, limit);
@@ -92,7 +96,7 @@ TEST_F(BuildAction, TheJumpMotionSkipsTheTurnAndPlaysItsSoundAtMoment2) {
   Build(*jump);
   Steps(4 * kFrame);
   EXPECT_EQ(Actor(1)->rest_yaw, facing);
-  EXPECT_EQ(std::count(NamedSounds().begin(), NamedSounds().end(), u"ef014"), 1);
+  EXPECT_EQ(SoundCount(u"ef014"), 1);
 
   SetMotion(action_fixture::kMotion);
   auto plain = MakeAction();
@@ -100,7 +104,7 @@ TEST_F(BuildAction, TheJumpMotionSkipsTheTurnAndPlaysItsSoundAtMoment2) {
   Build(*plain);
   Steps(4 * kFrame);
   EXPECT_FLOAT_EQ(Actor(1)->rest_yaw, 6 * 6.2831855f * 0.125f);
-  EXPECT_EQ(std::count(NamedSounds().begin(), NamedSounds().end(), u"ef014"), 1);
+  EXPECT_EQ(SoundCount(u"ef014"), 1);
 }
 
 TEST_F(BuildAction, ASecondActionWithTheSameChainKeyContinuesTheFirst) {
