@@ -100,6 +100,28 @@ TEST_F(ActionEnd, KillsLogTheirLinesInRecordOrderAfterTheLastMoment) {
   EXPECT_EQ(first_log->rfind("log 5 6 ", 0), 0u) << "the action's log key";
 }
 
+TEST_F(ActionEnd, ThePlayersDeathLogsItsLineAndHandsTheDeadPoseToTheActor) {
+  auto action = MakeAction();
+  act::subject_t& player = action->subjects.front();
+  player.doa = act::doa_felled;
+  player.display = 0x01;
+  player.kind = action_fixture::kFriendKind;
+  Build(*action);
+  EXPECT_NEAR(When([&] { return !Actor(2)->life_keep.empty(); }), 1.2, 3 * kFrame);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"[80ffff]Ally[] has fallen."});
+  Steps(2.0);
+  EXPECT_TRUE(HasActor(2)) << "the player's figure stays in its dead pose";
+}
+
+TEST_F(ActionEnd, AKeptInputWaitsOnlyForTheActionsUnits) {
+  auto action = MakeAction();
+  action->skill.bytes[0x4D] = 0x10;  // keeps the input
+  Build(*action);
+  Step();
+  EXPECT_TRUE(rig_->core().is_waiting());
+  EXPECT_NEAR(When([&] { return !rig_->core().is_waiting(); }), 1.2, 3 * kFrame);
+}
+
 TEST_F(ActionEnd, AGoneUnitLeavesAtOnceWithoutLineSoundOrEffect) {
   auto action = MakeAction();
   action->subjects.front().doa = act::doa_gone;
