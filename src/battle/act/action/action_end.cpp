@@ -103,7 +103,7 @@ bool stage_other_death(action_build_t& build, death_anchors_t& anchors, const de
   return mourned;
 }
 
-// Step 18 and 19: the deaths, the player's first.
+// The deaths, the player's first.
 void stage_deaths(action_build_t& build) {
   action_t& action = build.action;
   if (action.deaths.empty()) return;
@@ -120,7 +120,7 @@ void stage_deaths(action_build_t& build) {
     build.ctx.wait(build.ctx.b, timing.moment7)->push(build.iface.voice_line(action.user.unit, fallen_voice_kind, {}));
 }
 
-// Step 21: the battle's input waits for the action, unless it always fast-forwards.
+// The battle's input waits for the action, unless it always fast-forwards.
 void hold_input(action_build_t& build) {
   Interface::implement_t& owner = *build.iface.impl;
   const bool fast_forward = owner.battle_system().permanent_fast_forward;
@@ -141,7 +141,7 @@ void wait_units_on(action_build_t& build, driver::stopper_t& gate, const std::ve
     gate.watched.push_back(build.ctx.a.start->push(Interface::make_unit_wait(*build.iface.impl, unit, token)));
 }
 
-// Steps 22, 24 and 25: the gate behind which `on_enemy_t` and the next actions wait.
+// The gate behind which `on_enemy_t` and the next actions wait.
 void build_gate(action_build_t& build) {
   action_t& action = build.action;
   Interface::implement_t& owner = *build.iface.impl;
@@ -166,7 +166,7 @@ void build_gate(action_build_t& build) {
   build.batch.gate = gate;
 }
 
-// Step 23: the gate of the orders that wait only for the user.
+// The gate of the orders that wait only for the user.
 void build_own_gate(action_build_t& build) {
   if ((build.action.user.display & 0xFFu) == 0 || build.animation.empty()) return;
   const timing_t& timing = build.timing;
@@ -176,7 +176,7 @@ void build_own_gate(action_build_t& build) {
       driver::make_shared_stopper(build.ctx.wait(build.ctx.a, at)->push(Interface::release_at(*build.iface.impl, nullptr)));
 }
 
-// Steps 26 and 27: track A held beyond the action, and the actor container held for the warp.
+// Track A held beyond the action, and the actor container held for the warp.
 void hold_after(action_build_t& build) {
   action_t& action = build.action;
   Interface::interface_t& iface = build.iface;

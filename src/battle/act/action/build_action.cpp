@@ -44,7 +44,7 @@ const string_t& fallback_animation() {
   return name;
 }
 
-// Step 3: the subjects the action took effect on and those it missed.
+// The subjects the action took effect on and those it missed.
 void classify_subjects(action_t& action) {
   action.effective.clear();
   action.missed.clear();
@@ -56,7 +56,7 @@ void classify_subjects(action_t& action) {
   }
 }
 
-// Step 5: the user when it is the player; else the flagged extras, then the player among the
+// The user when it is the player; else the flagged extras, then the player among the
 // subjects, the last one winning.
 void choose_focus(action_build_t& build) {
   const action_t& action = build.action;
@@ -79,7 +79,7 @@ void choose_focus(action_build_t& build) {
   }
 }
 
-// Step 6: the stopped user shown, its condition icons brought up to date.
+// The stopped user shown, its condition icons brought up to date.
 void prepare_user(action_build_t& build) {
   user_t& user = build.action.user;
   Interface::interface_t& iface = build.iface;
@@ -92,7 +92,7 @@ void prepare_user(action_build_t& build) {
   }
 }
 
-// Steps 9 and 10: the user turns, then may pause and show its pre-effect.
+// The user turns, then may pause and show its pre-effect.
 void turn_and_pre_effect(action_build_t& build) {
   action_t& action = build.action;
   Interface::interface_t& iface = build.iface;
@@ -116,7 +116,7 @@ void turn_and_pre_effect(action_build_t& build) {
   build.ctx.advance(pre_effect_pause);
 }
 
-// Step 11, the name: the approach's own motion, else the action's, else the plain attack.
+// The name: the approach's own motion, else the action's, else the plain attack.
 void choose_animation(action_build_t& build) {
   const action_t& action = build.action;
   if (action.approach_record) {
@@ -137,7 +137,7 @@ bool plays_motion(const action_build_t& build) {
          (build.special == nullptr || (build.action.approach_record && build.action.approach_record->kind != 0));
 }
 
-// Step 11, the sounds on track B and the user's animation on track A.
+// The sounds on track B and the user's animation on track A.
 void push_animation(action_build_t& build) {
   action_t& action = build.action;
   Interface::interface_t& iface = build.iface;
@@ -161,7 +161,7 @@ void push_animation(action_build_t& build) {
   at->push(iface.play_animation_switched(unit, build.animation, mode, effective, start, nullptr));
 }
 
-// Step 13: the user's line with a special motion or the voiced one.
+// The user's line with a special motion or the voiced one.
 void push_action_voice(action_build_t& build) {
   const action_t& action = build.action;
   if (action.user.silenced) return;
@@ -185,7 +185,7 @@ void push_reaction_voice(action_build_t& build, const pre_unit_t& view, const In
   at->push(build.iface.voice(std::move(list), {}));
 }
 
-// Step 14: every subject, every entry chained to one (at its own time) and the user react aloud.
+// Every subject, every entry chained to one (at its own time) and the user react aloud.
 void push_reaction_voices(action_build_t& build) {
   action_t& action = build.action;
   const double react_at = build.timing.moment4 - reaction_lead(action, build.timing);
@@ -199,7 +199,7 @@ void push_reaction_voices(action_build_t& build) {
   push_reaction_voice(build, action.user, build.ctx.wait(build.ctx.b, react_at));
 }
 
-// Step 16: the views play; when nothing the action did showed, the user comments on a miss.
+// The views play; when nothing the action did showed, the user comments on a miss.
 void play_views(action_build_t& build) {
   action_t& action = build.action;
   Interface::interface_t& iface = build.iface;
@@ -220,7 +220,7 @@ void play_views(action_build_t& build) {
       ->push(iface.voice_line(action.user.unit, nothing_shown_voice_kind, {}));
 }
 
-// Steps 1 and 2: the warp's number and where the action starts.
+// The warp's number and where the action starts.
 Interface::node_handle_t begin_action_chain(action_t& action, act_batch_t& batch) {
   number_warp(action);
   const bool chains = unit_record_bit(action.user.master_record, 0x45, 0x40);
