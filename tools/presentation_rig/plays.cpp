@@ -521,6 +521,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "hud") return play_hud(rig);
   if (name == "exchange") return play_exchange(rig);
   if (name == "walk") return play_walk(rig);
+  if (name == "act") return play_act(rig);
   return -1.0;
 }
 

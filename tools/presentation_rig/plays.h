@@ -29,6 +29,9 @@
 // 1 s, and a walker bursting into glows before it is erased.
 // `walk` (walk_play.cpp): the act playback's moves: the lancer walks three cells setting the pace
 // with the camera on it, the walker follows a row below in step, then both run on the spot.
+// `act` (act_play.cpp): the action builder: the lancer attacks the walker beside it with a motion
+// of the play's own (a sound at moment 3), the walker's gauge and number fall at moment 4, and
+// it dies after moment 7 (the dead pose, then the fade-out).
 #pragma once
 
 #include <cstdint>
@@ -57,5 +60,6 @@ D3DLIGHT9 room_light(const D3DXVECTOR3& middle);
 double play_aura(rig_t& rig);
 double play_hud(rig_t& rig);
 double play_walk(rig_t& rig);
+double play_act(rig_t& rig);
 
 }  // namespace presentation_rig

@@ -27,6 +27,7 @@ void derive_moments(timing_t& timing) {
   timing.spare_flag = false;
   timing.spare_word1 = 0;
   timing.spare_word2 = 0;
+  timing.delay.reset();
 }
 
 // The user first leaps to its target; the hit waits for the leap.

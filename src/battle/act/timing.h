@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "tlib/text/basic_string.h"
 
@@ -18,6 +19,15 @@ namespace tovrane::battle::act {
 class action_t;
 
 struct timing_t {
+  // The user's own animation before the action's (a move to its place): it plays first for
+  // `time` seconds, then the action's animation starts `start` seconds in.
+  struct delay_t {
+    double time = 0.0;
+    double start = 0.0;
+    string_t name;  // empty for none
+    std::int32_t mode = 0;
+  };
+
   double moment1 = 0.0;
   double moment3 = 0.0;
   double moment5 = 0.0;
@@ -32,6 +42,7 @@ struct timing_t {
   bool spare_flag = false;
   std::int32_t spare_word1 = 0;
   std::int32_t spare_word2 = 0;
+  std::optional<delay_t> delay;
 
   // The time of moment 0 to 8: 0 the start itself, 8 one frame (1/30 s) after moment 7; any
   // larger moment the start.

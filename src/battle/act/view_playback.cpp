@@ -15,6 +15,7 @@
 #include "battle/act/views.h"
 #include "battle/hud/callbacks.h"
 #include "battle/presentation/callbacks/placement.h"
+#include "battle/presentation/commands/actor_command.h"
 #include "battle/presentation/facade/interface.h"
 #include "core/sound/voice_table.h"
 #include "data/rules/effect_flags.h"

@@ -137,7 +137,7 @@ class overlay_builder {
   target_evaluation_t evaluate() {
     if (uses_attack(skill_)) {
       const unit::attack_summary_t summary = player_.attack_summary();
-      const target_query_t query{&summary, nullptr, player_.dir, special_attack(skill_), evaluation_seed(skill_)};
+      const target_query_t query{&summary, &skill_, player_.dir, special_attack(skill_), evaluation_seed(skill_)};
       return system_.logic->evaluate_targets(player_, query);
     }
     return system_.logic->evaluate_throw_reach(player_, player_.dir, &skill_);

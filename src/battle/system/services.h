@@ -65,7 +65,8 @@ struct target_evaluation_t {
   bool single = false;
 };
 
-// What a target evaluation evaluates: the player's attack or a skill record (one of the two).
+// What a target evaluation evaluates: a skill record, with the player's attack standing for its
+// range when `attack` is set (the attack's reach and kind-86 entries as the range request).
 struct target_query_t {
   const unit::attack_summary_t* attack = nullptr;
   const info::skillinf_t* skill = nullptr;
@@ -92,6 +93,8 @@ class presentation_services_t {
   virtual bool append_actor_visual(std::int32_t /*unit_id*/, const std::shared_ptr<const unit::visual_t>& /*visual*/) {
     return false;
   }
+  // Whether a presentation node the battle waits for is still alive.
+  virtual bool pending_nodes_alive() { return false; }
   // A throw arrow between two world points, kept alive by the token.
   virtual std::shared_ptr<void const> make_arrow(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float width,
                                                  float arc, float size) = 0;

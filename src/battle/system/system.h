@@ -308,6 +308,14 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The number of ally walks in progress (0 while none runs).
   std::int32_t ally_walk_depth() const { return ally_walks_; }
 
+  // The unit chain (the ally registry in key order, the valets that follow the player): the
+  // top-left cells of the units that still exist, in chain order.
+  std::vector<horizontal_t<int>> chain_cells();
+  // The chain's living units (HP at least 1) that hold no entry of the passive kind.
+  std::vector<std::shared_ptr<unit::unit_t>> chain_units_without(std::int32_t passive_kind);
+  // Whether a presentation node the battle waits for is still alive; false without a presentation.
+  bool pending_nodes_alive() const { return presentation != nullptr && presentation->pending_nodes_alive(); }
+
  private:
   std::int32_t ally_key(const unit::unit_t& ally, std::int32_t order) const;
   std::weak_ptr<unit::unit_t> player_;

@@ -57,6 +57,24 @@ std::shared_ptr<unit::unit_t> system_t::unit_by_master(const std::int32_t master
 
 void system_t::add_ally(std::int32_t order, const std::shared_ptr<unit::unit_t>& ally) { allies[order] = ally; }
 
+std::vector<horizontal_t<int>> system_t::chain_cells() {
+  std::vector<horizontal_t<int>> cells;
+  cells.reserve(allies.size());
+  for_each_ally([&](const std::shared_ptr<unit::unit_t>& ally) {
+    const h_rect_t<int> area = ally->area();
+    cells.push_back({area.left, area.top});
+  });
+  return cells;
+}
+
+std::vector<std::shared_ptr<unit::unit_t>> system_t::chain_units_without(const std::int32_t passive_kind) {
+  std::vector<std::shared_ptr<unit::unit_t>> found;
+  for_each_ally([&](const std::shared_ptr<unit::unit_t>& ally) {
+    if (is_live(*ally) && !ally->has_passive(passive_kind)) found.push_back(ally);
+  });
+  return found;
+}
+
 std::shared_ptr<unit::unit_t> system_t::walk_allies(std::int32_t key, bool forward, bool include_key,
                                                     const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& stop) {
   ++ally_walks_;

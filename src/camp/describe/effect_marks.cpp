@@ -60,7 +60,7 @@ std::u16string times_text(const double value, const bool raw) {
   return u"x" + (raw ? stream_number(n / 100.0) : stream_number(n) + u"%");
 }
 
-// Step 3 of the walk over one sequence: false once a new mark was taken (the sound walk goes on
+// One mark of the walk over a sequence: false once a new mark was taken (the sound walk goes on
 // regardless; see add_skill_effect_marks).
 void take_mark(effect_mark_state& state, balloon_viewer_t& viewer, const balloon_viewer_t::entry_handle& handle,
                const wstring_t& mark, const std::int32_t weight) {

@@ -65,7 +65,7 @@ std::u16string weapon_value_text(balloon_viewer_t& viewer, const data::item_t& i
   return text;
 }
 
-// Step 1 of the summary: the used fields of the modifier word, summed per stat; true when a
+// The summary begins with the used fields of the modifier word, summed per stat; true when a
 // stat was written.
 bool write_stat_modifiers(const info::unitinf_t& master, std::u16string& out) {
   const auto word = static_cast<std::uint32_t>(master.growth_id());

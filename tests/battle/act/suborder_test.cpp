@@ -156,15 +156,14 @@ TEST_F(ActSuborders, AdvancingMovesBothBasesAndForgetsTheirWaits) {
   EXPECT_EQ(b_start->followers().size(), 2u);  // its 0.5 s wait and the advance
 }
 
-TEST_F(ActSuborders, TheActionsRunIsTheBuildersWhichStillAddsNothing) {
+TEST_F(ActSuborders, TheActionsRunIsTheBuildersWhichStartsTheUserAndLeavesAGate) {
   auto action = std::make_shared<act::action_t>();
   action->user.unit = UNIT_ID{5};
   act::act_batch_t batch(facade);
-  EXPECT_EQ(act::build_action(*action, batch), nullptr);
   action->run(batch);
-  EXPECT_TRUE(batch.last.empty());
-  EXPECT_EQ(batch.seq_kind, 0);
-  EXPECT_EQ(batch.gate, nullptr);
+  EXPECT_EQ(batch.last.count(UNIT_ID{5}), 1u);
+  EXPECT_EQ(batch.seq_kind, 2);
+  EXPECT_NE(batch.gate, nullptr);
 }
 
 TEST(ActWarpSequence, AWarpingActionTakesTheNextNumberAndOneWithoutWarpStartsAgain) {

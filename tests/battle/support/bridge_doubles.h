@@ -298,7 +298,7 @@ class RecordingLogic : public logic_services_t {
   // What one evaluation was asked.
   struct query_t {
     bool attack = false;
-    std::int32_t skill = 0;  // the skill record's id, 0 for the attack
+    std::int32_t skill = 0;  // the skill record's id (0 for none)
     std::int32_t facing = 0;
     bool flag = false;
     tovrane::battle::logic::skill_rng_t seed;
@@ -310,7 +310,7 @@ class RecordingLogic : public logic_services_t {
     queries.push_back({query.attack != nullptr, query.skill != nullptr ? query.skill->id() : 0, query.facing,
                        query.flag, query.seed});
     Seen();
-    if (query.skill != nullptr) {
+    if (query.attack == nullptr && query.skill != nullptr) {
       const auto found = by_skill.find(query.skill->id());
       return found != by_skill.end() ? found->second : target_evaluation_t{};
     }

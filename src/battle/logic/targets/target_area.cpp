@@ -47,7 +47,7 @@ target_area_t& make_target_area_copy(target_area_list& areas, const h_rect_t<int
   return make_target_area(areas, rect, std::move(copy), std::move(units));
 }
 
-target_area_t& make_target_area_of_rect(target_area_list& areas, const h_rect_t<int>& rect, area_unit_list&& units) {
+area_cell_list rect_cells(const h_rect_t<int>& rect) {
   area_cell_list cells;
   if (rect.right > rect.left && rect.bottom > rect.top) {
     cells.reserve(static_cast<std::size_t>(std::int64_t{rect.right} - rect.left) *
@@ -56,7 +56,11 @@ target_area_t& make_target_area_of_rect(target_area_list& areas, const h_rect_t<
   for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
     for (std::int32_t x = rect.left; x < rect.right; ++x) cells.push_back({x, y});
   }
-  return make_target_area(areas, rect, std::move(cells), std::move(units));
+  return cells;
+}
+
+target_area_t& make_target_area_of_rect(target_area_list& areas, const h_rect_t<int>& rect, area_unit_list&& units) {
+  return make_target_area(areas, rect, rect_cells(rect), std::move(units));
 }
 
 target_area_t& make_target_area_at_cell(target_area_list& areas, horizontal_t<int> cell, area_cell_list&& cells,

@@ -40,6 +40,8 @@ target_area_t& make_target_area(target_area_list& areas, const h_rect_t<int>& re
                                 area_unit_list&& units);
 target_area_t& make_target_area_copy(target_area_list& areas, const h_rect_t<int>& rect, const area_cell_list& cells,
                                      area_unit_list&& units);
+// The cells of a rectangle, row by row.
+area_cell_list rect_cells(const h_rect_t<int>& rect);
 // Every cell of the rectangle, in row order.
 target_area_t& make_target_area_of_rect(target_area_list& areas, const h_rect_t<int>& rect, area_unit_list&& units);
 // The one-cell rectangle of the cell.

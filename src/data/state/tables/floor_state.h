@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -79,6 +80,9 @@ struct floor_state_t {
   std::uint32_t seed_ab = 0;
   std::optional<Xorshift::xorshift_t<32>> opt_gen_a;
   std::optional<Xorshift::xorshift_t<32>> opt_gen_b;
+  // Cell indices (x + y * width) the floor marks for the range kind of marked cells, ascending;
+  // not stored.
+  std::set<std::int32_t> marked_cells;
 };
 using floor_state_holder = lazy_t<floor_state_t>;
 
