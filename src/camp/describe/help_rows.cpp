@@ -91,7 +91,8 @@ void add_item_detail(balloon_viewer_t& viewer, const entry_handle& handle, const
     case 10:
       switch (item.info->category()) {
         case 0x21000063:
-          if (const wstring_t line = scroll_line(item); !line.empty()) viewer.add_text_left(handle, 13, line, true, 0, 2.0);
+          if (const wstring_t line = scroll_line(item); !line.empty())
+            viewer.add_text_left(handle, 13, line, true, 0, 2.0);
           break;
         case 0x21000062:
           viewer.add_text_left(handle, 13, single_line_text(message_text(100)), true, 0, 2.0);

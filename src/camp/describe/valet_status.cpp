@@ -42,7 +42,9 @@ constexpr std::int32_t kStatusRankCountEntry = 198;
 constexpr float kValetUnderlineThickness = 2.5f;
 
 wstring_t status_label(const std::int32_t text_id) {
-  return to_text(std::u16string(text_view(colour_markup(kStatusLabelColour))) + std::u16string(text_view(message_text(text_id))));
+  std::u16string text(text_view(colour_markup(kStatusLabelColour)));
+  text += text_view(message_text(text_id));
+  return to_text(text);
 }
 wstring_t status_marked(const wstring_t& mark, const std::u16string_view text) {
   return to_text(std::u16string(text_view(mark)) + std::u16string(text));
@@ -144,8 +146,13 @@ class valet_status_builder {
   void add_stats();
   void add_stat_changes(const std::array<double, 4>& now);
   void add_gains();
-  void left(std::int32_t row, const wstring_t& text, double column) { viewer_.add_text_left(handle_, row, text, false, 0, column); }
-  void right(std::int32_t row, const wstring_t& text, double column) { viewer_.add_text_right(handle_, row, text, false, column); }
+  // Unsplit texts starting at, or ending at, the column.
+  void left(std::int32_t row, const wstring_t& text, double column) {
+    viewer_.add_text_left(handle_, row, text, false, 0, column);
+  }
+  void right(std::int32_t row, const wstring_t& text, double column) {
+    viewer_.add_text_right(handle_, row, text, false, column);
+  }
 
   balloon_viewer_t& viewer_;
   const std::int32_t shown_;
@@ -329,7 +336,8 @@ void valet_status_builder::add_stats() {
   now[0] = std::max(now[0], 1.0);
   for (std::int32_t i = 0; i < 4; ++i) {
     left(4 * i + 1, status_label(204 + i), 18.0);
-    const wstring_t value = visible_ ? to_text(status_decimal(status_truncated(now[static_cast<std::size_t>(i)]))) : message_text(17);
+    const double stat = now[static_cast<std::size_t>(i)];
+    const wstring_t value = visible_ ? to_text(status_decimal(status_truncated(stat))) : message_text(17);
     right(4 * i + 1, value, 27.0);
   }
   if (visible_ && (new_level_ != stored_level_ || args_.points.changes != nullptr || new_rank_ != rank_))
@@ -351,7 +359,8 @@ void valet_status_builder::add_stat_changes(const std::array<double, 4>& now) {
       auto& moved = (*fields)[static_cast<std::size_t>(preview.index)];
       moved = clamp_to_int32(std::int64_t{moved} - preview.moved);
       const std::array<double, 4> comparison = stats_at(new_level_, new_rank_);
-      for (std::size_t i = 0; i < 4; ++i) marks[i] = change_mark(status_truncated(comparison[i]), status_truncated(after[i]));
+      for (std::size_t i = 0; i < 4; ++i)
+        marks[i] = change_mark(status_truncated(comparison[i]), status_truncated(after[i]));
       compared = true;
     }
   } else {
@@ -394,8 +403,8 @@ std::vector<const info::passiveinf_t*> valet_passives_at(const data::valet_recor
   std::vector<const info::passiveinf_t*> passives;
   const info::unitinf_t* const unit = info::unitinf_find(valet.master_id);
   if (unit == nullptr) return passives;
-  for (const auto& [record, count] : data::valet_passive_set(data::level_rows_in_range(valet.master_id, level, rank), *unit))
-    passives.push_back(record);
+  const std::vector<data::level_row_t> rows = data::level_rows_in_range(valet.master_id, level, rank);
+  for (const auto& [record, count] : data::valet_passive_set(rows, *unit)) passives.push_back(record);
   return passives;
 }
 

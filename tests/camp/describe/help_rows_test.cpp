@@ -62,7 +62,8 @@ TEST_F(HelpRows, HelpPairAndLabelRowsPlaceTheirTwoRows) {
   // Only a main text: the second row stays empty.
   handle_ = tovrane::camp::add_help_row(*balloon_, 151);
   EXPECT_EQ(PlacedTexts(handle_), (std::vector<Placed>{{0.0, 1, -1, u"T151"}}));
-  handle_ = tovrane::camp::add_pair_row(*balloon_, tovrane::camp::to_text(u"a/b"), tovrane::camp::to_text(u"c/d"), 1, 0);
+  using tovrane::camp::to_text;
+  handle_ = tovrane::camp::add_pair_row(*balloon_, to_text(u"a/b"), to_text(u"c/d"), 1, 0);
   EXPECT_EQ(PlacedTexts(handle_),
             (std::vector<Placed>{{0.0, 1, -1, u"a/b"}, {0.0, 5, -1, u"c"}, {0.0, 9, -1, u"d"}}));
   const auto entry = handle_.entry.lock();

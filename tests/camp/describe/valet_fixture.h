@@ -15,6 +15,7 @@
 
 #include "camp/describe/describe_fixture.h"
 #include "camp/menu/itemlike_menu.h"
+#include "data/progress/progress_fixture.h"
 #include "data/config/bt_config.h"
 #include "data/info/floor_records.h"
 #include "data/progress/valet_levels.h"
@@ -39,19 +40,6 @@ enum : std::int32_t {
   kUnlisted = 0x24000017,
 };
 
-// A master record with the given learning entries {skill, low, high}.
-inline FldRecord LearningMaster(std::int32_t id, std::initializer_list<std::array<std::int32_t, 3>> entries) {
-  FldRecord record(128);
-  record.Set<std::int32_t>(0, id);
-  std::size_t offset = 8;
-  for (const auto& [skill, low, high] : entries) {
-    record.Set<std::int32_t>(offset, skill)
-        .Set<std::int16_t>(offset + 4, static_cast<std::int16_t>(low))
-        .Set<std::int16_t>(offset + 6, static_cast<std::int16_t>(high));
-    offset += 12;
-  }
-  return record;
-}
 // A passive of the valet itself: kind, first parameter and required row (flag bit 2: inverted).
 inline FldRecord ValetPassive(std::int32_t kind, std::int32_t first, std::int32_t required, std::uint32_t flags = 0) {
   return PassiveRecord(kValet, kind, first).Set(8, required).Set(44, flags);
@@ -86,7 +74,7 @@ class ValetTest : public describe_test::DescribeTest {
     FldRecord unit = FldRecord(76).Set(0, static_cast<std::int32_t>(kValet)).Set<std::int8_t>(33, 3);
     unit.Set(44, 100.0f).Set(48, 20.0f).Set(52, 10.0f).Set(56, 5.0f);
     WriteMasters({unit});
-    WriteTable("btMaster", {LearningMaster(kValet, {{kTraitRow, 1, 99},
+    WriteTable("btMaster", {progress_test::LearningMaster(kValet, {{kTraitRow, 1, 99},
                                                     {kBasicRow, 1, 99},
                                                     {kFireRow, 3, 99},
                                                     {kLateRow, 5, 99},

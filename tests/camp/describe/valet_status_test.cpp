@@ -10,6 +10,7 @@
 
 #include "camp/describe/valet_fixture.h"
 #include "data/progress/valet_growth.h"
+#include "data/script_variable_reader.h"
 #include "data/progress/youkon.h"
 
 namespace valet_status_test {
@@ -68,7 +69,8 @@ TEST(ResistanceGrade, RatesRoundToGradesColoursAndTexts) {
   };
   for (const Case& c : {Case{1.0f, 0.0f, 3, 0xff000000, 259}, Case{0.995f, 0.0f, 3, 0xff000000, 259},
                         Case{0.8f, 0.0f, 2, 0xff0000f0, 260}, Case{0.79f, 0.0f, 1, 0xff0090f0, 261},
-                        Case{0.01f, -0.9f, 1, 0xff0090f0, 261}, Case{0.005f, -0.9f, -2, 0xfff09000, 263}, Case{0.0f, -0.8f, -2, 0xfff09000, 263},
+                        Case{0.01f, -0.9f, 1, 0xff0090f0, 261}, Case{0.005f, -0.9f, -2, 0xfff09000, 263},
+                        Case{0.0f, -0.8f, -2, 0xfff09000, 263},
                         Case{0.0f, -0.02f, -1, 0xfff00000, 262}, Case{0.0f, -0.004f, 0, 0xffa0a0a0, 264},
                         Case{0.0f, 0.0f, 0, 0xffa0a0a0, 264}, Case{NAN, NAN, 0, 0xffa0a0a0, 264}}) {
     const tovrane::camp::resistance_grade_t grade = tovrane::camp::resistance_grade(c.up, c.down);
@@ -116,6 +118,20 @@ TEST_F(ValetStatus, AConditionWhoseGradeRisesShowsTheNewTextInTheRiseColour) {
   EXPECT_EQ(At(3.0, 13), u"[3f7fff]->");
   EXPECT_EQ(At(15.0, 13), u"[3f7fff]5");
   EXPECT_EQ(At(2.0, 13), u"<none>");  // no experience line while levels are tried
+}
+
+TEST_F(ValetStatus, ADifficultyWithoutExperienceShowsNoneToTheNextLevel) {
+  WriteTable("btDifficulty", {FldRecord(196).Set(0, 0), FldRecord(196).Set(0, 2).Set<std::uint8_t>(192, 0x40)}, 196);
+  tovrane::master_table<tovrane::info::difficultyinf_t>().reset();
+  std::int32_t difficulty = 2;
+  tovrane::data::set_script_int_reader([&](std::string_view name) { return name == "Difficulty" ? difficulty : 0; });
+  Build(-2, Args());
+  EXPECT_EQ(At(15.0, 17), u"0");
+  difficulty = 0;
+  Build(-2, Args());
+  EXPECT_EQ(At(15.0, 17), u"30");
+  tovrane::data::set_script_int_reader({});
+  tovrane::master_table<tovrane::info::difficultyinf_t>().reset();
 }
 
 TEST_F(ValetStatus, TheCompactLayoutMovesTheResistancesAndLeavesOutTheComputedLevel) {

@@ -25,15 +25,17 @@ struct Gain {
 std::ostream& operator<<(std::ostream& out, const Gain& g) {
   std::string text;
   for (char16_t c : g.text) text += c < 128 ? static_cast<char>(c) : '?';
-  return out << "{" << int{g.reached} << ", " << std::hex << g.id << std::dec << ", " << g.rank << ", \"" << text << "\"}";
+  return out << "{" << int{g.reached} << ", " << std::hex << g.id << std::dec << ", " << g.rank << ", \"" << text
+             << "\"}";
 }
 
 class YourikiGains : public ValetTest {
  protected:
   std::vector<Gain> Gains(std::int32_t level, std::int32_t rank) const {
     std::vector<Gain> gains;
-    for (const youriki_gain_t& gain : tovrane::camp::youriki_gain_list(*tovrane::data::valet_record(kValet), level, rank,
-                                                                       tovrane::camp::to_text(u"[M]")))
+    const tovrane::data::valet_record_t& valet = *tovrane::data::valet_record(kValet);
+    const tovrane::wstring_t mark = tovrane::camp::to_text(u"[M]");
+    for (const youriki_gain_t& gain : tovrane::camp::youriki_gain_list(valet, level, rank, mark))
       gains.push_back({gain.reached, gain.row.id, gain.row.rank, std::u16string(tovrane::camp::text_view(gain.text))});
     return gains;
   }

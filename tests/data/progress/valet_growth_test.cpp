@@ -22,22 +22,11 @@ constexpr std::int32_t kLevelSkill = 0x13000001;
 constexpr std::int32_t kLateSkill = 0x13000002;
 constexpr std::int32_t kRankSkill = 0x13000003;
 
-// A master record with the given learning entries {skill, low, high}.
-FldRecord GrowthMaster(std::int32_t id, std::initializer_list<std::array<std::int32_t, 3>> entries) {
-  FldRecord record(128);
-  record.Set<std::int32_t>(0, id);
-  std::size_t offset = 8;
-  for (const auto& [skill, low, high] : entries) {
-    record.Set<std::int32_t>(offset, skill)
-        .Set<std::int16_t>(offset + 4, static_cast<std::int16_t>(low))
-        .Set<std::int16_t>(offset + 6, static_cast<std::int16_t>(high));
-    offset += 12;
-  }
-  return record;
-}
 // A kind-1 passive (stat bonus) of a grant: stat index, flat amount and rate.
 FldRecord StatBonus(std::int32_t grant, std::int32_t stat, float flat, float rate) {
-  return FldRecord(48).Set<std::int32_t>(0, grant).Set<std::int32_t>(12, 1).Set<std::int32_t>(16, stat).Set<float>(32, flat).Set<float>(36, rate);
+  return FldRecord(48).Set<std::int32_t>(0, grant).Set<std::int32_t>(12, 1).Set<std::int32_t>(16, stat)
+      .Set<float>(32, flat)
+      .Set<float>(36, rate);
 }
 
 // A valet whose master teaches one skill at level 1, one at level 5 and one at youriki rank 2;
@@ -49,7 +38,7 @@ class ValetGrowth : public ProgressTest {
     FldRecord unit = progress_test::Unit(kGrowingValet, 1);
     unit.Set<float>(44, 100.0f).Set<float>(48, 20.0f).Set<float>(52, 10.0f).Set<float>(56, 5.0f);
     WriteUnits({unit});
-    WriteTable("btMaster", test_support::Fld1(128, {GrowthMaster(kGrowingValet, {{kLevelSkill, 1, 99},
+    WriteTable("btMaster", test_support::Fld1(128, {progress_test::LearningMaster(kGrowingValet, {{kLevelSkill, 1, 99},
                                                                                  {0, 1, 99},
                                                                                  {kLateSkill, 5, 99},
                                                                                  {kRankSkill, 32767, 2}})}));
