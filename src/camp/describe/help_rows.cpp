@@ -177,8 +177,10 @@ entry_handle add_skill_row(balloon_viewer_t& viewer, const std::int32_t id, cons
   wstring_t explanation;
   if (io != nullptr) io->skill_text(&explanation, id, record);
   const std::int32_t row = viewer.add_text_left(handle, 5, explanation, true, 0, 2.0);
-  if (record == nullptr) return handle;
-  add_skill_effect_marks(viewer, handle, *record, record->effect_type() == 2 && (record->skill_flags2() & 0x40u) != 0);
+  if (record != nullptr) {
+    const bool plain = record->effect_type() == 2 && (record->skill_flags2() & 0x40u) != 0;
+    add_skill_effect_marks(viewer, handle, *record, plain);
+  }
   wstring_t supplement;
   if (io != nullptr) io->devil_text(&supplement, record);
   if (!supplement.empty()) viewer.add_text_left(handle, row, supplement, true, 0, 2.0);

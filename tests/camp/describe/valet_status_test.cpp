@@ -134,6 +134,18 @@ TEST_F(ValetStatus, ADifficultyWithoutExperienceShowsNoneToTheNextLevel) {
   tovrane::master_table<tovrane::info::difficultyinf_t>().reset();
 }
 
+TEST_F(ValetStatus, WithoutAUnitRecordTheValetsOwnPassivesResistAndNoStatsShow) {
+  WriteMasters({});
+  tovrane::master_table<tovrane::info::unitinf_t>().reset();
+  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+  WritePassives({PassiveRecord(kValet, 3, kPoison, 0, 0, 0.0f, 0.8f), PassiveRecord(kFireRow, 3, kSleep, 0, 0, 0.0f, 1.0f)});
+  Build(-2, Args());
+  EXPECT_EQ(At(25.55, 17), u"[0000f0]T260");
+  EXPECT_EQ(At(30.8, 17), u"[a0a0a0]T264");
+  EXPECT_FALSE(AnyAtColumn(27.0));
+  EXPECT_EQ(At(15.0, 5), u"3");
+}
+
 TEST_F(ValetStatus, TheCompactLayoutMovesTheResistancesAndLeavesOutTheComputedLevel) {
   Build(-1, Args());
   EXPECT_EQ(At(2.0, 18), u"[3f7f3f]Res");
