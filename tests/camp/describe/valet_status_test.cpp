@@ -260,6 +260,41 @@ TEST_F(ValetStatus, AMissingValetGivesOnlyTheFigureToken) {
   EXPECT_EQ(asked, (std::vector<std::int32_t>{0x10000099, kValet}));
 }
 
+TEST_F(ValetStatus, TheShortFormsPassTheirOwnArguments) {
+  const tovrane::data::shortcut_pair_t key{kValet, 0};
+  tovrane::data::lazy_access(tovrane::data::game_tables().signed_values) = {10};
+  tovrane::data::lazy_access(tovrane::data::game_tables().shortcuts)[2] = tovrane::data::pack_shortcut(key);
+  std::vector<std::int32_t> asked;
+  const tovrane::camp::valet_figure_maker figure = [&](std::int32_t id) {
+    asked.push_back(id);
+    return std::make_shared<int>(id);
+  };
+  status_ = tovrane::camp::valet_status_with_shortcut(*balloon_, kValet, &key, 1, figure);
+  placed_ = PlacedTexts(status_.handle);
+  EXPECT_EQ(At(30.0, 1), u"K[3]");
+  EXPECT_EQ(asked, std::vector<std::int32_t>{kValet});
+  status_ = tovrane::camp::valet_status_of(*balloon_, kValet, 0, figure);
+  placed_ = PlacedTexts(status_.handle);
+  EXPECT_EQ(At(30.0, 1), u"<none>");
+  EXPECT_EQ(status_.keep, std::static_pointer_cast<void>(status_.handle.owner));
+  status_ = tovrane::camp::valet_status_underlined(*balloon_, kValet, 0, 1, figure);
+  const auto entry = status_.handle.entry.lock();
+  ASSERT_TRUE(entry);
+  std::vector<std::int32_t> underlined_rows;
+  for (const auto& part : entry->parts)
+    if (const auto* under = dynamic_cast<const tovrane::camp::balloon_viewer_t::under_line_part_t*>(part.get()))
+      underlined_rows.push_back(under->row);
+  EXPECT_EQ(underlined_rows, std::vector<std::int32_t>{9});  // the level block
+  const std::array<std::int32_t, 4> moved{0, 1, 0, 0};
+  status_ = tovrane::camp::valet_status_point_preview(*balloon_, kValet, 0, {&moved, 1, 1, 0}, 0, figure);
+  placed_ = PlacedTexts(status_.handle);
+  EXPECT_EQ(At(89.0, 1), u"[3f7fff]1[] / 50");
+  status_ = tovrane::camp::valet_status_youriki_preview(*balloon_, kValet, 0, {1, 0, 1}, 0, figure);
+  placed_ = PlacedTexts(status_.handle);
+  EXPECT_EQ(At(69.5, 5), u"[3f7fff]Rank one");
+  EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST_F(ValetStatus, WhileBuildingUpTheValetStandsAtItsBestLevel) {
   tovrane::data::raise_unit_best_exp(kValet, 100);
   const tovrane::data::valet_record_t before = *tovrane::data::valet_record(kValet);
