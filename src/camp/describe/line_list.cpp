@@ -51,9 +51,10 @@ wstring_t category_text(const std::int32_t category, const std::int32_t id) {
 }
 wstring_t message_text(const std::int32_t id) { return category_text(0, id); }
 wstring_t categorized_text(const std::int32_t id) { return category_text(1, id); }
-wstring_t message_variant(const std::int32_t id, const std::int32_t variant) {
-  return bt_text_wide(find_bt_text_variant(0, id, variant));
+wstring_t category_variant(const std::int32_t category, const std::int32_t id, const std::int32_t variant) {
+  return bt_text_wide(find_bt_text_variant(category, id, variant));
 }
+wstring_t message_variant(const std::int32_t id, const std::int32_t variant) { return category_variant(0, id, variant); }
 
 wstring_t message_with_text(const std::int32_t id, const wstring_t& inserted) {
   const wstring_t pattern = message_text(id);

@@ -27,6 +27,7 @@ wstring_t message_text(std::int32_t id);
 wstring_t message_variant(std::int32_t id, std::int32_t variant);
 wstring_t categorized_text(std::int32_t id);
 wstring_t category_text(std::int32_t category, std::int32_t id);
+wstring_t category_variant(std::int32_t category, std::int32_t id, std::int32_t variant);
 // Battle text `id` used as a pattern with one string argument; empty when the text is missing.
 wstring_t message_with_text(std::int32_t id, const wstring_t& inserted);
 

@@ -60,6 +60,21 @@ std::vector<skill_slot_t> master_skill_slots(const std::int32_t master_id, const
   return slots;
 }
 
+std::vector<level_row_t> level_rows_in_range(const std::int32_t valet_id, const std::int32_t level,
+                                             const std::int32_t rank) {
+  std::vector<level_row_t> rows;
+  const info::masterinf_t* const master = valet_id != 0 ? info::masterinf_find(valet_id) : nullptr;
+  if (!master) return rows;
+  for (int i = 0; i < info::masterinf_t::learn_count; ++i) {
+    const info::learn_entry_t entry = master->learn(i);
+    if (entry.empty()) continue;
+    if (entry.by_rank() ? entry.level_high <= rank : entry.level_low <= level) {
+      rows.push_back({entry.skill_id, entry.level_low, entry.by_rank() ? entry.level_high : std::int16_t{0}});
+    }
+  }
+  return rows;
+}
+
 std::vector<std::int32_t> valet_skill_set_builder(const std::int32_t valet_id, const std::int32_t level,
                                                   const std::int32_t rank) {
   std::vector<std::int32_t> skills;

@@ -24,6 +24,20 @@ struct skill_slot_t {
 // Empty for master id 0 or a master without record.
 std::vector<skill_slot_t> master_skill_slots(std::int32_t master_id, std::int32_t a, std::int32_t b);
 
+// One learning row of a valet's master: the skill or trait it gives, the level it is learned at
+// (32767 for a youriki rank row) and, for a rank row, its rank (0 otherwise).
+struct level_row_t {
+  std::int32_t id = 0;
+  std::int16_t level = 0;
+  std::int16_t rank = 0;
+  bool by_rank() const { return level == info::learn_entry_t::by_rank_marker; }
+  bool operator==(const level_row_t&) const = default;
+};
+
+// The non-empty rows of the valet's master, in slot order, learned at or below `level` (level
+// rows) or at or below `rank` (rank rows). Empty without a master record.
+std::vector<level_row_t> level_rows_in_range(std::int32_t valet_id, std::int32_t level, std::int32_t rank);
+
 // The skills a valet knows at a level and youriki rank: the skill ids of its master's slots in
 // slot order.
 std::vector<std::int32_t> valet_skill_set_builder(std::int32_t valet_id, std::int32_t level, std::int32_t rank);

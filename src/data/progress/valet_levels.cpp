@@ -8,6 +8,7 @@
 
 #include "data/config/bt_config.h"
 #include "data/info/unit_records.h"
+#include "data/progress/rule_lookups.h"
 
 namespace tovrane::data {
 namespace {
@@ -59,6 +60,10 @@ info::level_result_t assign_level_state(valet_record_t& record, const level_stat
   if (state.level > old.level) return {1, old.best_level, state.best_level};
   if (state.level == old.level) return {};
   return {-1, old.best_level, state.best_level};
+}
+
+std::int32_t valet_level_of(const valet_record_t& record) {
+  return std::min(level_for_exp(record.level.exp), level_cap(0));
 }
 
 std::int32_t valet_remaining_exp(const std::int32_t id) {

@@ -21,6 +21,10 @@ void normalize_valet_exp(valet_record_t& record, bool reset);
 // level, 0 equal levels (all fields 0), else -1; with the old and the new best level.
 info::level_result_t assign_level_state(valet_record_t& record, const level_state_t& state);
 
+// The level the record's experience reaches, up to the player cap (configuration entry 6, 100
+// by default).
+std::int32_t valet_level_of(const valet_record_t& record);
+
 // The experience still needed for the next level; 0 for an absent valet, at the valet cap or
 // when the next level has no row.
 std::int32_t valet_remaining_exp(std::int32_t id);

@@ -127,12 +127,22 @@ class DescribeTest : public camp_test::BalloonCampTest {
         doc.Close();
       }
     }
+    for (const auto& [id, texts] : general_texts_) {
+      doc.Key(std::to_string(id)).OpenArray();
+      for (const std::string& text : texts) doc.String(text);
+      doc.Close();
+    }
     doc.Close();
     doc.Key("1").OpenObject();
     doc.Key(std::to_string(0x21000062)).String("Carried");
     doc.Key(std::to_string(0x24000005)).String("Poison");
     for (const auto& [id, name] : items_) {
       doc.Key(std::to_string(id)).OpenArray().String(name).String(name + " text").String(name + " reading").Close();
+    }
+    for (const auto& [id, texts] : names_) {
+      doc.Key(std::to_string(id)).OpenArray();
+      for (const std::string& text : texts) doc.String(text);
+      doc.Close();
     }
     doc.Close();
     doc.Key("3").OpenObject().Key("0").String("Fire").Key("1").String("Water").Key("2").String("Wind").Close();
@@ -153,6 +163,9 @@ class DescribeTest : public camp_test::BalloonCampTest {
   }
 
   std::vector<std::pair<std::int32_t, std::string>> items_;
+  // Category-0 entries outside 100-399 and further category-1 entries, each with its variants.
+  std::vector<std::pair<std::int32_t, std::vector<std::string>>> general_texts_;
+  std::vector<std::pair<std::int32_t, std::vector<std::string>>> names_;
 };
 
 }  // namespace describe_test

@@ -2,6 +2,7 @@
 // fresh before and after each test, with writers of the level table, units and configuration.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -23,6 +24,20 @@ using test_support::TaggedDocument;
 inline FldRecord Unit(std::int32_t id, std::int8_t default_level, std::uint8_t flags6 = 0) {
   FldRecord record(76);
   record.Set<std::int32_t>(0, id).Set<std::int8_t>(33, default_level).Set<std::uint8_t>(73, flags6);
+  return record;
+}
+
+// A btMaster record with the given learning entries {skill, low level, high level or rank}.
+inline FldRecord LearningMaster(std::int32_t id, std::initializer_list<std::array<std::int32_t, 3>> entries) {
+  FldRecord record(128);
+  record.Set<std::int32_t>(0, id);
+  std::size_t offset = 8;
+  for (const auto& [skill, low, high] : entries) {
+    record.Set<std::int32_t>(offset, skill)
+        .Set<std::int16_t>(offset + 4, static_cast<std::int16_t>(low))
+        .Set<std::int16_t>(offset + 6, static_cast<std::int16_t>(high));
+    offset += 12;
+  }
   return record;
 }
 
