@@ -262,6 +262,25 @@ TEST_F(RecoveryEffects, TheUsersOwnTpIsThePartysForAValetAndNothingForAnEnemy) {
   EXPECT_TRUE(Lines().empty());
 }
 
+TEST_F(RecoveryEffects, NanParametersRestoreOneAndLowerToZeroWithoutALine) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto healer = Snap(Npc(kQuiet, 100.0));
+  const auto patient = Npc(kQuiet, 50.0);
+  auto target = Snap(patient);
+  EXPECT_TRUE(Heal(RepairRow(23, 6, nan, nan, nan), *healer, *target).applied);
+  EXPECT_EQ(patient->hp, 51.0);
+  act_order.suborders.clear();
+  auto user = Snap(Npc(kEnemy, 50.0));
+  auto drained = Snap(player);
+  act::subject_t subject = Subject(*player);
+  const tovrane::info::skillinf_t row = LowerRow(25, nan).Row();
+  EXPECT_TRUE(Effect<logic::down_mtg_t>(row, *user)->apply_to_target(subject, *drained));
+  EXPECT_EQ(unit::player_tp(), 0);
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(logic::stat_value(*user, *drained, INT32_MIN, -1.0), -1.0);
+  EXPECT_EQ(logic::stat_value(*user, *drained, INT32_MAX, -1.0), -1.0);
+}
+
 TEST_F(RecoveryEffects, ATpWriteSaturatesAtTheInt32Limits) {
   auto entry = Snap(player);
   EXPECT_FALSE(logic::write_stat_value(*entry, 25, 3e10));

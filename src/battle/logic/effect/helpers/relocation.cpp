@@ -10,13 +10,20 @@
 #include "battle/unit/unit.h"
 
 namespace tovrane::battle::logic {
+namespace {
+
+// Units span a few cells; an area wider than this is taken as damaged and left alone rather
+// than scanned cell by cell.
+constexpr std::int64_t relocatable_extent = 64;
+
+}  // namespace
 
 bool relocate_unit(unit::unit_t& unit, const stratum::grid_fpoint figure, const relocated_t& moved) {
   const h_rect_t<int> area = unit.has_area_t::area;
   if (area.left == act::unset_word || std::isnan(figure.x) || std::isnan(figure.y)) return false;
   const std::int64_t width = std::int64_t{area.right} - area.left;
   const std::int64_t height = std::int64_t{area.bottom} - area.top;
-  if (width <= 1 && height <= 1) return false;
+  if ((width <= 1 && height <= 1) || width > relocatable_extent || height > relocatable_extent) return false;
   horizontal_t<int> best{area.left, area.top};
   double best_distance = std::numeric_limits<double>::infinity();
   for (std::int32_t y = area.top; y < area.bottom; ++y) {

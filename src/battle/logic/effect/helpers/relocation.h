@@ -21,7 +21,7 @@ using relocated_t = std::function<void(unit::unit_t&, const h_rect_t<int>& old_a
 // A unit covering more than one cell moves its area's corner to the cell of the area nearest to
 // `figure` (cells in row order, smallest squared distance, the first such cell); when the corner
 // changes the area moves with its size kept and `moved` is told. A one-cell unit, a figure of
-// NaN and an unplaced unit stay. Answers whether the unit moved.
+// NaN, an unplaced unit and an area wider or taller than 64 cells stay. Answers whether the unit moved.
 bool relocate_unit(unit::unit_t& unit, stratum::grid_fpoint figure, const relocated_t& moved);
 
 // `relocate_unit` writing the new area into the act action: the user's area when the unit is

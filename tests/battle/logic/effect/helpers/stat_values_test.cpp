@@ -198,6 +198,8 @@ TEST_F(Relocation, ACornerMovesToTheCellNearestTheFigureAndTheOldAreaIsTold) {
   }
   const auto big = Big();
   EXPECT_FALSE(logic::relocate_unit(*big, {NAN, 5.0f}, Teller())) << "no figure";
+  big->has_area_t::area = {0, 0, INT32_MAX, INT32_MAX};
+  EXPECT_FALSE(logic::relocate_unit(*big, {5.0f, 5.0f}, Teller())) << "a damaged area is not scanned";
 }
 
 TEST_F(Relocation, TheActActionTakesTheNewAreaWhereItKeepsTheUnit) {
