@@ -5,7 +5,6 @@
 #include "battle/logic/item_identify.h"
 #include "battle/unit/unit.h"
 #include "data/item/containers/item_tables.h"
-#include "data/item/record/item_kinds.h"
 #include "data/text/bt_text.h"
 
 namespace tovrane::battle {
@@ -46,10 +45,7 @@ data::item_t* bag_record_for_change(const std::int32_t bag_index) {
 
 bool is_unidentified(const data::item_t& item) { return item.id != 0 && !data::item_is_identified(item); }
 
-void identify_item_kind(const std::int32_t id) {
-  logic::mark_item_record(id);
-  data::item_kind_mark_identified(id);
-}
+void identify_item_kind(const std::int32_t id) { logic::identify_item_kind(id); }
 
 void mark_identified(data::item_t& item) {
   item.flags = (item.flags | data::item_identified) & ~data::item_unidentified;

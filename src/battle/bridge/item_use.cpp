@@ -5,9 +5,8 @@
 #include "battle/logic/action_context.h"
 #include "data/config/bt_config.h"
 #include "data/item/containers/item_tables.h"
-#include "data/random/xorshift.h"
 #include "data/rules/chances.h"
-#include "data/state/tables/floor_state.h"
+#include "data/state/tables/floor_streams.h"
 
 namespace tovrane::battle {
 
@@ -19,12 +18,7 @@ constexpr std::int32_t kIdentifiedAllEffect = 0x23000009;
 
 // Whether the trial on the floor state's generator succeeds (the floor state goes stale).
 bool identify_all_trial() {
-  const double p = btconfig_double(kIdentifyChanceEntry, 0.0);
-  data::floor_state_t& state = data::floor_state_for_change(data::battle_state());
-  Xorshift::xorshift_t<32> generator(state.seed_ab);
-  const bool success = data::bernoulli_trial(generator, p);
-  state.seed_ab = generator.state();
-  return success;
+  return data::bernoulli_trial(data::identify_trial_stream(), btconfig_double(kIdentifyChanceEntry, 0.0));
 }
 
 // A copy of the skill record with another id, owned by the request.

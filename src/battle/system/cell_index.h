@@ -40,6 +40,8 @@ class cell_index {
   std::size_t erase_id(std::int32_t id);
   // The owner calls this after every move of an object (skips 0 when it wraps).
   void bump();
+  // Sets the generation as a restored battle had it (and tests near the wrap).
+  void set_generation(std::uint32_t generation) { generation_ = generation; }
   // Re-keys and sorts the entries when the generation moved since the last refresh.
   void refresh();
   // The run of entries of one cell, after a refresh like every query.
