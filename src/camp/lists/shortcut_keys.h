@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/node/inputter.h"
@@ -21,5 +22,11 @@ std::int32_t pressed_shortcut_slot();
 // when nothing opened. The shortcut menus give it its body; until then nothing opens.
 bool open_register_shortcut_child(menu_node_t& opener, std::int32_t slot, const itemlike_data_t& candidate,
                                   const inputter::state_t& state);
+
+namespace test {
+// Replaces the registration opener for tests (empty: nothing opens).
+using register_opener_t = std::function<bool(menu_node_t&, std::int32_t, const itemlike_data_t&)>;
+void set_register_shortcut_opener(register_opener_t opener);
+}  // namespace test
 
 }  // namespace tovrane::camp

@@ -23,6 +23,7 @@
 #include "data/item/containers/item_tables.h"
 #include "data/state/tables/value_stores.h"
 #include "device/input/input_state.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "gui/widget/widget_records.h"
 
 namespace list_test {
@@ -173,6 +174,7 @@ class ListTest : public describe_test::DescribeTest {
     camp_ = tovrane::camp::current_camp_system();
     ASSERT_NE(camp_, nullptr);
     balloon_ = camp_->balloon_panel.get();
+    sounds_.effects.clear();  // the test facility refuses to open a command menu
   }
 
   // Puts records into the belongings.
@@ -199,6 +201,7 @@ class ListTest : public describe_test::DescribeTest {
   itemlike_menu_t& Open(std::unique_ptr<tovrane::camp::itemlike_plugin_t> plugin) {
     list_ = tovrane::pre_shared::make<itemlike_menu_t>(*camp_, tovrane::camp::node_t::path_t{}, std::move(plugin),
                                                         itemlike_menu_t::decide_row_t(tovrane::camp::decide_row));
+    menu2::CWidgets::instance().Refresh();  // the registry's pass of a frame gives the newest list the focus
     return *list_;
   }
   template <class Plugin = answering_plugin_t>
@@ -259,7 +262,8 @@ class ListTest : public describe_test::DescribeTest {
   menu2::Input_ID Turn(const std::int32_t step, const bool repeat) {
     return list_->filter_input(step < 0 ? menu2::Left : menu2::Right, repeat, false);
   }
-  void PutCursor(const std::int32_t row) { list_->widget->control().SetCursorPos({1, row}, false); }
+  // The cursor row the next frame puts the cursor on (what the list reads as its current row).
+  void PutCursor(const std::int32_t row) { list_->widget->pending_row = row; }
 
   // One input pass of the list's shortcut keys with the key of slot `slot` pressed now.
   void PressShortcut(const std::int32_t slot) {
