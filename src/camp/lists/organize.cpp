@@ -124,8 +124,8 @@ int organize_compare(const data::item_t& a, const data::item_t& b, const organiz
     const bool other_families = a.info && b.info && a.info->category() != b.info->category();
     if (other_families) {
       both_identified = true;
-    } else {
-      return three_way(data::item_is_identified(a) ? 0 : 1, data::item_is_identified(b) ? 0 : 1);
+    } else if (const int c = three_way(data::item_is_identified(a) ? 0 : 1, data::item_is_identified(b) ? 0 : 1)) {
+      return c;
     }
   }
   if (const int c = three_way(order_key(a), order_key(b))) return c;

@@ -35,13 +35,15 @@ using tovrane::wstring_t;
 enum : std::int32_t {
   kHero = 10,      // the active character
   kAlly = 11,      // another wearer
-  kSword = 700,    // weapon, order 5, family 1
-  kAxe = 701,      // weapon, order 5, family 1
-  kArmour = 702,   // armour, order 7, family 1
+  kSword = 700,    // weapon, order 6, family 1
+  kAxe = 701,      // weapon, order 7, family 1
+  kArmour = 702,   // armour, order 8, family 1
   kHerb = 600,     // usable, stacks of 5, order 2, family 2, identified by default
-  kSeed = 601,     // usable, stacks of 9, order 2, family 2
-  kStone = 602,    // usable, no stacks, order 3, family 3
+  kSeed = 601,     // usable, stacks of 9, order 3, family 2
+  kStone = 602,    // usable, no stacks, order 4, family 3, skill value 5
   kScroll = 603,   // usable, order 1, family 4, unknown by default
+  kTome = 604,     // usable, order 9, family 4
+  kPebble = 605,   // as the stone, order 5, skill value 3
 };
 
 // The data bridge of the list tests: the camp's, with a dungeon switch and a record of the
@@ -126,18 +128,23 @@ class ListTest : public describe_test::DescribeTest {
     sort_mode_ = tovrane::Settings().BtlSortMode;
     tovrane::Settings().BtlSortMode = 2;
     tovrane::master_table<tovrane::charcodeinf_t>().reset();
+    // The order key of a master is its place in the file: the scroll 1, the herb 2, ... the tome 9.
     WriteMasters({describe_test::ItemMaster(kHero, 0, 0, 0),
-                  describe_test::ItemMaster(kSword, 7, 1, 0).Set(8, 1).Set(64, 5),
-                  describe_test::ItemMaster(kAxe, 7, 2, 0).Set(8, 1).Set(64, 5),
-                  describe_test::ItemMaster(kArmour, 8, 0, 0).Set(8, 1).Set(64, 7),
-                  describe_test::ItemMaster(kHerb, 6, 5, 0x01).Set(8, 2).Set(64, 2),
-                  describe_test::ItemMaster(kSeed, 6, 9, 0x01).Set(8, 2).Set(64, 2),
-                  describe_test::ItemMaster(kStone, 10, 1, 0x01).Set(8, 3).Set(64, 3),
-                  describe_test::ItemMaster(kScroll, 10, 1, 0).Set(8, 4).Set(64, 1)});
-    WriteSkills({describe_test::EffectRow(0x10000020, 1, 0), describe_test::EffectRow(kStone, 2, 0)});
+                  describe_test::ItemMaster(kScroll, 10, 1, 0).Set(8, 4),
+                  describe_test::ItemMaster(kHerb, 6, 5, 0x01).Set(8, 2),
+                  describe_test::ItemMaster(kSeed, 6, 9, 0x01).Set(8, 2),
+                  describe_test::ItemMaster(kStone, 10, 1, 0x01).Set(8, 3),
+                  describe_test::ItemMaster(kPebble, 10, 1, 0x01).Set(8, 3),
+                  describe_test::ItemMaster(kSword, 7, 1, 0).Set(8, 1),
+                  describe_test::ItemMaster(kAxe, 7, 2, 0).Set(8, 1),
+                  describe_test::ItemMaster(kArmour, 8, 0, 0).Set(8, 1),
+                  describe_test::ItemMaster(kTome, 10, 1, 0x01).Set(8, 4)});
+    // The stone's and the pebble's values: their bases (flag 0x10), 5 and 3.
+    WriteSkills({describe_test::EffectRow(0x10000020, 1, 0), describe_test::EffectRow(kStone, 2, 0x10, 0, 1.0f, 5.0f),
+                 describe_test::EffectRow(kPebble, 2, 0x10, 0, 1.0f, 3.0f)});
     WriteTable("btChCode", {test_support::FldRecord(124).Set(0, 0x21100000 | kHero).Set(4, 0x0a)}, 124);
-    items_ = {{kSword, "Sword"}, {kAxe, "Axe"}, {kArmour, "Armour"}, {kHerb, "Herb"},
-              {kSeed, "Seed"},   {kStone, "Stone"}, {kScroll, "Scroll"}};
+    items_ = {{kSword, "Sword"}, {kAxe, "Axe"},       {kArmour, "Armour"}, {kHerb, "Herb"},  {kSeed, "Seed"},
+              {kStone, "Stone"}, {kScroll, "Scroll"}, {kTome, "Tome"},     {kPebble, "Pebble"}};
     WriteListTexts();
     tovrane::data::set_ivalue(0, kHero);
     tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).limit = 30;
