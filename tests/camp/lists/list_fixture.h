@@ -22,6 +22,7 @@
 #include "data/config/key_config.h"
 #include "data/item/containers/item_tables.h"
 #include "data/state/tables/value_stores.h"
+#include "data/state/tree/game_state_tree.h"
 #include "device/input/input_state.h"
 #include "gui/menu2/widgets/widgets.h"
 #include "gui/widget/widget_records.h"
@@ -285,6 +286,14 @@ class ListTest : public describe_test::DescribeTest {
   }
 
   std::vector<std::u16string> Effects() const { return sounds_.effects; }
+
+  // Writes the game state, forgets every table and reads the state back.
+  static void SaveAndReload() {
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(tovrane::data::write_game_state(saved));
+    data_test::GameStateTest::Forget();
+    ASSERT_TRUE(tovrane::data::read_game_state(saved.data(), saved.data() + saved.size()));
+  }
 
   std::shared_ptr<list_test_io_t> io_;
   std::shared_ptr<itemlike_menu_t> list_;

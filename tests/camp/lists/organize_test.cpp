@@ -41,6 +41,20 @@ TEST_F(OrganizeTest, TheActiveCharactersPiecesComeFirstThenOtherWearersThenTheRe
   EXPECT_EQ(sorted[4].owner(), 0);
 }
 
+TEST_F(OrganizeTest, TheOrganizeRowSortsTheBelongingsAndTheOrderIsSaved) {
+  OpenListCamp();
+  Carry({Item(list_test::kStone), Item(list_test::kHerb, 0, 3), Worn(list_test::kArmour, list_test::kHero),
+         Item(list_test::kHerb, 0, 4)});
+  OpenBelongings();
+  Decide(0);
+  SaveAndReload();
+  std::vector<std::pair<std::int32_t, std::int32_t>> saved;
+  for (const item_t& item : Carried()) saved.push_back({item.id, item.stack()});
+  EXPECT_EQ(saved, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                       {list_test::kArmour, list_test::kHero}, {list_test::kHerb, 5}, {list_test::kHerb, 2},
+                       {list_test::kStone, 1}}));
+}
+
 TEST_F(OrganizeTest, TwoStacksOfOneHerbAreMergedBeforeSorting) {
   tovrane::data::item_container_t container;
   container.records = {Item(list_test::kStone), Item(list_test::kHerb, 0, 3), Item(list_test::kHerb, 0, 4)};
