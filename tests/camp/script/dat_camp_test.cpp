@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/lua/full_userdata.h"
 #include "data/info/shop_records.h"
 #include "gui/widget/frame_boxes.h"
+#include "platform/kernel/strings.h"
 #include "script/engine/script_engine.h"
 #include "script/scene/frame/scene_frame.h"
 #include "script/variables/script_variables.h"
