@@ -10,6 +10,7 @@
 #include "core/draw/screen_transform.h"
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/gdiplus_shared.h"
+#include "gui/menu2/test_controls.h"
 #include "support/golden_picture.h"
 #include "support/surface_picture.h"
 
@@ -21,6 +22,7 @@ class ListPictures : public list_test::ListTest {
  protected:
   void SetUp() override {
     ListTest::SetUp();
+    ResetToolkit();
     std::filesystem::create_directories(program() / "bmp" / "battle");
     for (int i = 0; i < 6; ++i) {
       const std::string name = "frame" + std::to_string(i) + ".png";
@@ -33,9 +35,16 @@ class ListPictures : public list_test::ListTest {
   }
   void TearDown() override {
     ListTest::TearDown();
+    ResetToolkit();
     D3DFont::ReleaseAll();
     GdiplusShutdownShared();
     tovrane::core::test::ResetScreenTransform();
+  }
+  // The toolkit's process-wide state (metrics, registry, blur) as a fresh program has it.
+  static void ResetToolkit() {
+    menu2::test::ResetStandardMetrics();
+    menu2::test::ResetWidgetRegistry();
+    menu2::test::ResetBokeh();
   }
   test_support::Picture DrawScreen() {
     IDirect3DDevice9Ex* const device = Device();
