@@ -254,3 +254,30 @@ TEST_F(DigitKeyTest, TheFirstBindingWhoseKeyWentDownWins) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemListMenuTest, OpeningAListFromAnotherUsesTheInputAndPlaysTheChoiceSound) {
+  OpenListCamp();
+  OpenBelongings();
+  state_ = InputState();
+  const auto child = tovrane::camp::open_item_list(
+      *list_, std::make_unique<tovrane::camp::belongings_plugin_t>(*camp_), state_);
+  ASSERT_NE(child, nullptr);
+  EXPECT_NE(child->widget, nullptr);
+  EXPECT_FALSE(state_.accepts_input);
+  EXPECT_EQ(Effects(), std::vector<std::u16string>{u"se001"});
+}
+
+TEST_F(ItemListMenuTest, AnAutomaticallySortedListFollowsTheActivePlayer) {
+  tovrane::Settings().BtlSortMode = 3;
+  OpenListCamp();
+  CarryUnsorted();
+  OpenBelongings();
+  ASSERT_EQ(Carried()[0].id, list_test::kSword);
+  CarryUnsorted();
+  camp_->notify_switch_player(list_test::kHero);
+  EXPECT_EQ(Carried()[0].id, list_test::kSword);  // rebuilt, and sorted again
+}
+
+}  // namespace

@@ -45,6 +45,7 @@ enum : std::int32_t {
   kScroll = 603,   // usable, order 1, family 4, unknown by default
   kTome = 604,     // usable, order 9, family 4
   kPebble = 605,   // as the stone, order 5, skill value 3
+  kWhetstone = 606,  // usable, order 10: raises the worn weapon's level by 2
 };
 
 // The data bridge of the list tests: the camp's, with a dungeon switch and a record of the
@@ -130,7 +131,7 @@ class ListTest : public describe_test::DescribeTest {
     tovrane::Settings().BtlSortMode = 2;
     tovrane::master_table<tovrane::charcodeinf_t>().reset();
     // The order key of a master is its place in the file: the scroll 1, the herb 2, ... the tome 9.
-    WriteMasters({describe_test::ItemMaster(kHero, 0, 0, 0),
+    WriteMasters({describe_test::ItemMaster(kHero, 0, 0, 0).Set(20, 0x01),  // wields swords (class 1), not axes
                   describe_test::ItemMaster(kScroll, 10, 1, 0).Set(8, 4),
                   describe_test::ItemMaster(kHerb, 6, 5, 0x01).Set(8, 2),
                   describe_test::ItemMaster(kSeed, 6, 9, 0x01).Set(8, 2),
@@ -139,13 +140,16 @@ class ListTest : public describe_test::DescribeTest {
                   describe_test::ItemMaster(kSword, 7, 1, 0).Set(8, 1),
                   describe_test::ItemMaster(kAxe, 7, 2, 0).Set(8, 1),
                   describe_test::ItemMaster(kArmour, 8, 0, 0).Set(8, 1),
-                  describe_test::ItemMaster(kTome, 10, 1, 0x01).Set(8, 4)});
+                  describe_test::ItemMaster(kTome, 10, 1, 0x01).Set(8, 4),
+                  describe_test::ItemMaster(kWhetstone, 10, 1, 0x01).Set(8, 3)});
     // The stone's and the pebble's values: their bases (flag 0x10), 5 and 3.
     WriteSkills({describe_test::EffectRow(0x10000020, 1, 0), describe_test::EffectRow(kStone, 2, 0x10, 0, 1.0f, 5.0f),
-                 describe_test::EffectRow(kPebble, 2, 0x10, 0, 1.0f, 3.0f)});
+                 describe_test::EffectRow(kPebble, 2, 0x10, 0, 1.0f, 3.0f),
+                 describe_test::EffectRow(kWhetstone, 14, 2, 7)});
     WriteTable("btChCode", {test_support::FldRecord(124).Set(0, 0x21100000 | kHero).Set(4, 0x0a)}, 124);
     items_ = {{kSword, "Sword"}, {kAxe, "Axe"},       {kArmour, "Armour"}, {kHerb, "Herb"},  {kSeed, "Seed"},
-              {kStone, "Stone"}, {kScroll, "Scroll"}, {kTome, "Tome"},     {kPebble, "Pebble"}};
+              {kStone, "Stone"}, {kScroll, "Scroll"}, {kTome, "Tome"},     {kPebble, "Pebble"},
+              {kWhetstone, "Whetstone"}};
     WriteListTexts();
     tovrane::data::set_ivalue(0, kHero);
     tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).limit = 30;
