@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camp/lists/list_fixture.h"
+#include "camp/lists/list_helpers.h"
 #include "camp/lists/shortcut_keys.h"
 
 namespace {
@@ -278,6 +279,36 @@ TEST_F(ItemListMenuTest, AnAutomaticallySortedListFollowsTheActivePlayer) {
   CarryUnsorted();
   camp_->notify_switch_player(list_test::kHero);
   EXPECT_EQ(Carried()[0].id, list_test::kSword);  // rebuilt, and sorted again
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemListMenuTest, TheListsOwnOrganizeSortsAndPutsTheCursorBackOnTheOrganizeRow) {
+  OpenListCamp();
+  CarryUnsorted();
+  OpenBelongings<list_test::answering_plugin_t>([](auto& p) { p.header = tovrane::to_basic_string_t(u"Head"); });
+  PutCursor(3);
+  ASSERT_NE(list_->organize_vector(), nullptr);
+  EXPECT_FALSE(list_->empty_label());
+  list_->organize();
+  EXPECT_EQ(Carried()[0].id, list_test::kSword);
+  EXPECT_EQ(list_->widget->pending_row, 1);
+}
+
+TEST(ListPlacement, AListThatPlacesItselfOpensLeftOfTheCentreWithHalvesToEven) {
+  EXPECT_EQ(tovrane::camp::list_window_x(337), 422);  // 421.5
+  EXPECT_EQ(tovrane::camp::list_window_x(339), 420);  // 420.5
+  EXPECT_EQ(tovrane::camp::list_window_x(338), 421);
+  tovrane::inputter::state_t state;
+  state.frame_time = 0.25;
+  state.accepts_input = true;
+  const tovrane::camp::completion_ptr open = tovrane::camp::completion_from(state);
+  EXPECT_EQ(open->frame_time, 0.25);
+  EXPECT_TRUE(open->available);
+  state.accepts_input = false;
+  EXPECT_FALSE(tovrane::camp::completion_from(state)->available);
 }
 
 }  // namespace
