@@ -131,13 +131,11 @@ void itemlike_menu_t::build() {
                      }
                      fill(made, store, show_organize, header);
                    });
-  first_build_ = 0;
 }
 
 void itemlike_menu_t::fill(widget_t& made, menu_position_t& store, const bool show_organize, const bool header) {
   made.cursor_look = plugin->marked_cursor() ? widget_t::kMarkedCursor : widget_t::kPlainCursor;
   if (plugin->is_paged()) made.paged = 1;
-  header_shown_ = header;
   if (header) made.add_item_pair(plugin->header_text(), plugin->footer_text(), any::CAny(), kHeaderColour,
                                  kCaptionRowFlags, kCaptionRowFlags);
   const bool organize_shown = show_organize && !organized;
@@ -147,9 +145,9 @@ void itemlike_menu_t::fill(widget_t& made, menu_position_t& store, const bool sh
   }
   const std::int32_t before = made.item_count();
   plugin->make_rows(made, *this);
-  const wstring_t caption = plugin->caption();
-  if (caption.empty()) made.set_title(plugin->title());
-  else made.set_title(plugin->title(), caption);
+  const wstring_t title = plugin->title(), caption = plugin->caption();
+  if (!caption.empty()) made.set_title(title, caption);
+  else if (!title.empty()) made.set_title(title);
   const bool in_dungeon = plugin->in_dungeon();
   const bool close_row = plugin->has_close_command() && !in_dungeon;
   const bool has_rows = made.item_count() != before;

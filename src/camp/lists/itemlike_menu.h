@@ -75,8 +75,6 @@ class itemlike_menu_t : public menu_node_t, public inputter::node_t, public orga
   organizable_t* organizable_plugin() const;
 
   std::uint8_t input_listed_ = 0;
-  std::uint8_t first_build_ = 1;
-  bool header_shown_ = false;
 };
 
 // The usual row handling: the row's own decide.

@@ -82,7 +82,6 @@ void packed_itemlike_plugin_t::make_rows(list_widget_t& widget, itemlike_menu_t&
   const std::vector<data::item_t>& records = data::item_table(container).records;
   pages = page_count_for(records.size());
   current_page = std::clamp(current_page, 0, pages - 1);
-  page_rows.clear();
   const std::size_t first = static_cast<std::size_t>(current_page) * kRowsPerPage;
   const std::size_t last = std::min(records.size(), first + kRowsPerPage);
   for (std::size_t index = first; index < last; ++index) {

@@ -40,7 +40,6 @@ class paged_item_plugin_t : public virtual itemlike_plugin_t {
   std::uint8_t paged = 1;
   std::uint8_t organize_row = 1;
   std::weak_ptr<node_t> list;  // the list menu, set when the menu takes the plug-in
-  std::vector<std::shared_ptr<const itemlike_data_t>> page_rows;
 };
 
 class packed_itemlike_plugin_t : public organizable_t, public paged_item_plugin_t {
