@@ -312,3 +312,26 @@ TEST(ListPlacement, AListThatPlacesItselfOpensLeftOfTheCentreWithHalvesToEven) {
 }
 
 }  // namespace
+
+namespace {
+
+class choosing_plugin_t final : public list_test::answering_plugin_t {
+ public:
+  using answering_plugin_t::answering_plugin_t;
+  bool digit_keys_choose() override { return true; }
+  bool digit_keys_register() override { return false; }
+};
+
+TEST_F(DigitKeyTest, InAChoosingListTheDigitDecidesTheRowOfItsIndex) {
+  auto& plugin = OpenBelongings<choosing_plugin_t>([](auto& p) { p.answer = tovrane::camp::io_t::used; });
+  PutCursor(1);
+  PressShortcut(2);  // the row of index 2: the scroll
+  EXPECT_EQ(*plugin.decides, 1);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(state_.accepts_input);
+  PressShortcut(8);  // no row of index 8
+  EXPECT_EQ(*plugin.decides, 1);
+  EXPECT_EQ(Effects().back(), u"se003");
+}
+
+}  // namespace
