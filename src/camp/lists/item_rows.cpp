@@ -214,11 +214,6 @@ void describe_item(const item_data_t& row, panel_list_t& requests, const std::in
 
 // ---- The packed lists' row ----------------------------------------------------------------------
 
-belongings_item_data_t::belongings_item_data_t(system_t& system, const data::item_box container,
-                                               const std::int32_t index)
-    : belongings_item_data_t(system, data::item_table(container).records.at(static_cast<std::size_t>(index)),
-                             container, index) {}
-
 belongings_item_data_t::belongings_item_data_t(system_t& system, const data::item_t& record,
                                                const data::item_box container, const std::int32_t index)
     : packed_items_item_data_t(system, record), item_data_t::holding_t(container, index) {}

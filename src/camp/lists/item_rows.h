@@ -66,7 +66,6 @@ class packed_items_item_data_t : public item_data_t {
 // The row of the packed lists: the record and the container and index it came from.
 class belongings_item_data_t : public packed_items_item_data_t, public item_data_t::holding_t {
  public:
-  belongings_item_data_t(system_t& system, data::item_box container, std::int32_t index);
   belongings_item_data_t(system_t& system, const data::item_t& record, data::item_box container, std::int32_t index);
 
   bool is_choosable() const override { return true; }
