@@ -335,3 +335,45 @@ TEST_F(DigitKeyTest, InAChoosingListTheDigitDecidesTheRowOfItsIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of two command rows: text 43 disabled and text 51 enabled, that leaves with 4.
+class command_rows_plugin_t final : public tovrane::camp::itemlike_plugin_t {
+ public:
+  void make_rows(tovrane::camp::list_widget_t& widget, tovrane::camp::itemlike_menu_t&) override {
+    widget.add_item(tovrane::to_basic_string_t(u"Off"), any::CAny(tovrane::camp::command_payload_t{43, false}),
+                    0xff808080, 0x200);
+    widget.add_item(tovrane::to_basic_string_t(u"On"), any::CAny(tovrane::camp::command_payload_t{51, true}),
+                    0xffffffff, 0x200);
+  }
+  tovrane::camp::io_t::result_id on_decide(const tovrane::camp::text_id id, const bool enabled,
+                                           const tovrane::inputter::state_t& state) override {
+    decided.push_back(id);
+    if (id == 51) return tovrane::camp::io_t::done;
+    return itemlike_plugin_t::on_decide(id, enabled, state);
+  }
+  tovrane::camp::io_t::result_id handle_input(const tovrane::inputter::state_t&) override { return leaving; }
+  std::vector<tovrane::camp::text_id> decided;
+  tovrane::camp::io_t::result_id leaving = tovrane::camp::result_left_to_menu;
+};
+
+TEST_F(ItemListMenuTest, ADisabledCommandRowIsRefusedAndAnEnabledOneLeavesWithThePlugInsAnswer) {
+  OpenListCamp();
+  auto plugin = std::make_unique<command_rows_plugin_t>();
+  command_rows_plugin_t& kept = *plugin;
+  Open(std::move(plugin));
+  Decide(0);
+  EXPECT_EQ(Effects(), std::vector<std::u16string>{u"se003"});
+  EXPECT_FALSE(state_.accepts_input);  // refused, but the input is used
+  EXPECT_TRUE(Alive());
+  kept.leaving = tovrane::camp::io_t::used;  // a result of 2 or more is replaced: rebuild instead of closing
+  Decide(1);
+  EXPECT_TRUE(Alive());
+  EXPECT_EQ(kept.decided, (std::vector<tovrane::camp::text_id>{43, 51}));
+  kept.leaving = tovrane::camp::result_left_to_menu;
+  Decide(1);
+  EXPECT_FALSE(Alive());
+}
+
+}  // namespace
