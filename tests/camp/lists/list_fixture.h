@@ -164,11 +164,11 @@ class ListTest : public describe_test::DescribeTest {
   }
 
   // Category 0: the list's own rows and captions; category 1: the item names.
-  void WriteListTexts() const {
+  void WriteListTexts(const std::string& pages_caption = "%d/%d") const {
     test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
     doc.Key("0").OpenObject();
     for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
-             {43, "Close"}, {51, "Organize"}, {131, "Empty"}, {199, "%d/%d"}, {200, "%d/%d"}, {202, "Bag"}}) {
+             {43, "Close"}, {51, "Organize"}, {131, "Empty"}, {199, "%d/%d"}, {200, pages_caption}, {202, "Bag"}}) {
       doc.Key(std::to_string(id)).String(text);
     }
     doc.Close();

@@ -64,6 +64,17 @@ TEST_F(ListTest, RightOnTheLastPageWrapsOnAFreshPressAndStopsWhileRepeating) {
   EXPECT_EQ(list_test::Text(list_->widget->title_caption()), u"3/3");
 }
 
+TEST_F(ListTest, APageCaptionWithOtherConversionsStandsAsWritten) {
+  WriteListTexts("%s of %d");
+  OpenListCamp();
+  Carry(Herbs(15));
+  OpenBelongings();
+  EXPECT_EQ(list_test::Text(list_->widget->title_caption()), u"%s of %d");
+  WriteListTexts("page %d of %d");
+  list_->show();
+  EXPECT_EQ(list_test::Text(list_->widget->title_caption()), u"page 1 of 2");
+}
+
 TEST_F(ListTest, LeftAndRightDoNothingOnAListOfOnePage) {
   OpenListCamp();
   Carry(Herbs(4));
