@@ -30,9 +30,9 @@ std::int32_t wearer_icon(const std::int32_t wearer) {
   return record ? record->entry(0).code : 0;
 }
 
-std::int32_t master_type(const info::unitinf_t* master) { return master ? master->type() : 0; }
+std::int32_t row_master_type(const info::unitinf_t* master) { return master ? master->type() : 0; }
 
-void push_token(panel_list_t& requests, const token_t& token) {
+void push_overlay_token(panel_list_t& requests, const token_t& token) {
   if (token) requests.push_back(std::const_pointer_cast<void>(token));
 }
 
@@ -40,15 +40,15 @@ void push_token(panel_list_t& requests, const token_t& token) {
 void add_skill_overlays(const item_data_t& row, const data::item_t& record, panel_list_t& requests) {
   io_t& io = *row.system->io;
   overlay_t overlay;
-  if (master_type(row.master) == 6) {
+  if (row_master_type(row.master) == 6) {
     if (const info::skillinf_t* const act = info::skillinf_find(kItemActSkill)) {
-      push_token(requests, io.item_range_overlay(&overlay, act, &record)->token);
+      push_overlay_token(requests, io.item_range_overlay(&overlay, act, &record)->token);
     }
     return;
   }
   if (row.is_equipment()) return;
   if (const info::skillinf_t* const own = info::skillinf_find(static_cast<std::int32_t>(row.id))) {
-    push_token(requests, io.skill_range_overlay(&overlay, own)->token);
+    push_overlay_token(requests, io.skill_range_overlay(&overlay, own)->token);
   }
 }
 
@@ -76,7 +76,7 @@ void add_level_preview(const item_data_t& row, panel_list_t& requests) {
   requests.push_back(panel->make_equipment_part(&preview, true, change));
 }
 
-bool from_belongings(const item_data_t& row) {
+bool row_from_belongings(const item_data_t& row) {
   const item_data_t::holding_t* const holding = row.holding();
   return holding && holding->container == data::item_box::belongings;
 }
@@ -97,7 +97,7 @@ void add_comparison(const item_data_t& row, const data::item_t& record, bool bel
 
 // Step 4 with mode 2: the belongings record the active character wears.
 void add_worn(const item_data_t& row, std::int32_t unit, panel_list_t& requests) {
-  if (!from_belongings(row)) return;
+  if (!row_from_belongings(row)) return;
   const std::int32_t index = row.holding()->index;
   const data::item_container_t& bag = data::item_table(data::item_box::belongings);
   if (index < 0 || static_cast<std::size_t>(index) >= bag.records.size()) return;
@@ -113,7 +113,7 @@ void add_equipment_comparison(const item_data_t& row, const data::item_t& record
   const std::int32_t active = data::io_t::active_character();
   if (mode == item_data_t::kAutomatic) {
     mode = item_data_t::kCompare;
-    if (from_belongings(row)) {
+    if (row_from_belongings(row)) {
       const data::item_container_t& bag = data::item_table(data::item_box::belongings);
       const std::int32_t index = row.holding()->index;
       if (index >= 0 && static_cast<std::size_t>(index) < bag.records.size()) {
@@ -137,7 +137,7 @@ void add_equipment_comparison(const item_data_t& row, const data::item_t& record
     }
     mode = item_data_t::kCompare;
   }
-  if (mode == item_data_t::kCompare) add_comparison(row, record, from_belongings(row), unit, requests);
+  if (mode == item_data_t::kCompare) add_comparison(row, record, row_from_belongings(row), unit, requests);
   if (mode == item_data_t::kWorn) add_worn(row, unit, requests);
 }
 
@@ -189,7 +189,7 @@ wstring_t item_data_t::count_text() const {
 }
 
 bool item_data_t::is_marked() const {
-  const std::int32_t type = master_type(master);
+  const std::int32_t type = row_master_type(master);
   return id != 0 && type >= 6 && type <= 10 && is_identified();
 }
 
@@ -202,7 +202,7 @@ void describe_item(const item_data_t& row, panel_list_t& requests, const std::in
   if (row.id != 0 && row.is_identified()) {
     add_skill_overlays(row, record, requests);
     add_level_preview(row, requests);
-    const std::int32_t type = master_type(row.master);
+    const std::int32_t type = row_master_type(row.master);
     if (row.system->status_panel && type >= 7 && type <= 9) {
       add_equipment_comparison(row, record, level, unit, requests);
     }

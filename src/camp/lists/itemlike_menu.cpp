@@ -19,7 +19,7 @@ namespace tovrane::camp {
 namespace {
 
 constexpr std::int32_t kListFontSize = 20;
-constexpr std::uint32_t kHeaderColour = 0xff00ffff;
+constexpr std::uint32_t kListHeaderColour = 0xff00ffff;
 constexpr std::uint32_t kEmptyRowColour = 0xffa0a0a0;
 constexpr std::uint32_t kCommandRowFlags = 0x200;
 constexpr std::uint32_t kEmptyRowFlags = 0x202;
@@ -29,17 +29,17 @@ constexpr std::int32_t kLeftShift = 160;
 constexpr std::int32_t kRightShift = 161;
 constexpr auto kInputUsed = static_cast<menu2::Input_ID>(-1);
 
-bool shift_held() {
+bool organize_shift_held() {
   const DIApplication* const input = DIApplication::Instance();
   return input && ((input->keys[kLeftShift] & 0x80) != 0 || (input->keys[kRightShift] & 0x80) != 0);
 }
 
-wstring_t prefixed(const wstring_t& prefix, const text_id id) {
+wstring_t prefixed_command_text(const wstring_t& prefix, const text_id id) {
   return to_basic_string_t(std::u16string(text_view(prefix)) + std::u16string(text_view(message_text(id))));
 }
 
 // What a decide answered, or the plug-in's answer on leaving when it has one.
-io_t::result_id leave_override(itemlike_plugin_t& plugin, const io_t::result_id result,
+io_t::result_id list_leave_override(itemlike_plugin_t& plugin, const io_t::result_id result,
                                const inputter::state_t& state) {
   if (result < 2) return result;
   const io_t::result_id leaving = plugin.handle_input(state);
@@ -98,7 +98,7 @@ double itemlike_menu_t::width(const double left, const double width_, const doub
 // ---- Building -------------------------------------------------------------------------------------
 
 bool itemlike_menu_t::organize_row_wanted() {
-  if (shift_held()) return true;
+  if (organize_shift_held()) return true;
   switch (Settings().BtlSortMode) {
     case 0: return false;
     case 1: return !plugin->in_dungeon();
@@ -136,11 +136,11 @@ void itemlike_menu_t::build() {
 void itemlike_menu_t::fill(widget_t& made, menu_position_t& store, const bool show_organize, const bool header) {
   made.cursor_look = plugin->marked_cursor() ? widget_t::kMarkedCursor : widget_t::kPlainCursor;
   if (plugin->is_paged()) made.paged = 1;
-  if (header) made.add_item_pair(plugin->header_text(), plugin->footer_text(), any::CAny(), kHeaderColour,
+  if (header) made.add_item_pair(plugin->header_text(), plugin->footer_text(), any::CAny(), kListHeaderColour,
                                  kCaptionRowFlags, kCaptionRowFlags);
   const bool organize_shown = show_organize && !organized;
   if (organize_shown) {
-    made.add_item(prefixed(plugin->row_prefix(), kOrganizeRow), any::CAny(kOrganizeRow), kRowColour,
+    made.add_item(prefixed_command_text(plugin->row_prefix(), kOrganizeRow), any::CAny(kOrganizeRow), kRowColour,
                   kCommandRowFlags);
   }
   const std::int32_t before = made.item_count();
@@ -163,16 +163,16 @@ void itemlike_menu_t::add_empty_row(widget_t& made, const bool header, const boo
   made.right_button.reset();
   made.close_button.reset();
   made.clear_items();
-  if (header) made.add_item_pair(plugin->header_text(), plugin->footer_text(), any::CAny(), kHeaderColour,
+  if (header) made.add_item_pair(plugin->header_text(), plugin->footer_text(), any::CAny(), kListHeaderColour,
                                  kCaptionRowFlags, kCaptionRowFlags);
   const wstring_t prefix = close_row_shown ? plugin->row_prefix() : wstring_t();
-  made.add_item(prefixed(prefix, plugin->empty_text_id()), any::CAny(kEmptyRow), kEmptyRowColour,
+  made.add_item(prefixed_command_text(prefix, plugin->empty_text_id()), any::CAny(kEmptyRow), kEmptyRowColour,
                 kEmptyRowFlags | (close_row_shown ? kEmptyRowBesideCloseFlag : 0));
 }
 
 void itemlike_menu_t::add_close_command(widget_t& made) {
   if (!plugin->in_dungeon()) {
-    made.add_item(prefixed(plugin->row_prefix(), kCloseRow), any::CAny(kCloseRow), kRowColour, kCommandRowFlags);
+    made.add_item(prefixed_command_text(plugin->row_prefix(), kCloseRow), any::CAny(kCloseRow), kRowColour, kCommandRowFlags);
     return;
   }
   const auto& p = kCloseButtonPictures;
@@ -222,7 +222,7 @@ void itemlike_menu_t::decide_payload(menu2::CMenu2Item* item, const any::CAny& d
   }
   if (const auto* const command = data.get<command_payload_t>()) {
     const io_t::result_id result = plugin->on_decide(command->first, command->second, state);
-    apply_result(leave_override(*plugin, result, state), state);
+    apply_result(list_leave_override(*plugin, result, state), state);
     return;
   }
   const auto* const row = data.get<row_payload_t>();
@@ -237,7 +237,7 @@ void itemlike_menu_t::decide_payload(menu2::CMenu2Item* item, const any::CAny& d
   if (result == io_t::used && widget) {
     widget->cursor_look = plugin->marked_cursor() ? widget_t::kMarkedCursor : widget_t::kPlainCursor;
   }
-  result = leave_override(*plugin, result, state);
+  result = list_leave_override(*plugin, result, state);
   if (!apply_result(result, state) && widget) widget->cursor_look = widget_t::kPlainCursor;
 }
 

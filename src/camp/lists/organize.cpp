@@ -14,31 +14,31 @@ namespace {
 
 constexpr std::ptrdiff_t kInsertionRun = 32;
 constexpr std::size_t kBufferRecords = 146;  // grows for longer runs
-constexpr std::int32_t kNoMaster = 0x7fffffff;
+constexpr std::int32_t kOrganizeNoMaster = 0x7fffffff;
 
-int three_way(const auto a, const auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int organize_three_way(const auto a, const auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-std::uint32_t wearer_key(const data::item_t& item, const std::int32_t reference) {
+std::uint32_t organize_wearer_key(const data::item_t& item, const std::int32_t reference) {
   if (!item.is_equipment() || item.owner() == 0) return 0xfffffffe;
   const std::uint32_t other = item.owner() == reference ? 0 : 0x1000000;
   return other | (static_cast<std::uint32_t>(item.owner()) & 0xffffff);
 }
 
-std::int32_t order_key(const data::item_t& item) {
-  return item.info ? static_cast<std::int32_t>(item.info->record_order()) : kNoMaster;
+std::int32_t organize_order_key(const data::item_t& item) {
+  return item.info ? static_cast<std::int32_t>(item.info->record_order()) : kOrganizeNoMaster;
 }
-std::int32_t type_of(const data::item_t& item) { return item.info ? item.info->type() : kNoMaster; }
+std::int32_t organize_type(const data::item_t& item) { return item.info ? item.info->type() : kOrganizeNoMaster; }
 
 // The positive further words of a piece of equipment (the second only with two slots), plus
 // one for the extra append.
-int positive_words(const data::item_t& item) {
+int organize_positive_words(const data::item_t& item) {
   int count = item.append(0) > 0 ? 1 : 0;
   if (item.info && (item.info->item_flags() & data::master_two_slots) != 0 && item.append(1) > 0) ++count;
   if ((item.flags & data::item_extra_append) != 0) ++count;
   return count;
 }
 
-double item_total(const data::item_t& item, const data::item_stats_t& status) {
+double organize_item_total(const data::item_t& item, const data::item_stats_t& status) {
   data::item_stats_t totals{};
   data::item_add_stats(item, totals, status, false);
   return std::nearbyint(totals[0] + totals[1] + totals[2] + totals[3]);
@@ -70,16 +70,16 @@ std::optional<int> skill_value_order(const data::item_t& a, const data::item_t& 
   const info::skillinf_t* const sa = info::skillinf_find(a.id);
   const info::skillinf_t* const sb = info::skillinf_find(b.id);
   if (!sa || !sb || sa->effect_type() != sb->effect_type()) return std::nullopt;
-  if (sa->effect_type() == 2) return three_way(value_a(*sa, s), value_a(*sb, s));
+  if (sa->effect_type() == 2) return organize_three_way(value_a(*sa, s), value_a(*sb, s));
   if (sa->effect_type() == 3 && sa->effect_value2() == sb->effect_value2()) {
-    return three_way(value_b(*sa, s), value_b(*sb, s));
+    return organize_three_way(value_b(*sa, s), value_b(*sb, s));
   }
   return std::nullopt;
 }
 
-int value_order(const data::item_t& a, const data::item_t& b, const data::item_stats_t& s) {
+int organize_value_order(const data::item_t& a, const data::item_t& b, const data::item_stats_t& s) {
   const bool ea = a.is_equipment(), eb = b.is_equipment();
-  if ((ea && eb) || (type_of(a) == 6 && type_of(b) == 6)) return three_way(item_total(a, s), item_total(b, s));
+  if ((ea && eb) || (organize_type(a) == 6 && organize_type(b) == 6)) return organize_three_way(organize_item_total(a, s), organize_item_total(b, s));
   if (!ea && !eb) return skill_value_order(a, b, s).value_or(0);
   return ea ? 1 : -1;
 }
@@ -118,31 +118,31 @@ void merge_runs(data::item_t* first, data::item_t* middle, data::item_t* last, s
 }  // namespace
 
 int organize_compare(const data::item_t& a, const data::item_t& b, const organize_reference_t& reference) {
-  if (const int c = three_way(wearer_key(a, reference.unit), wearer_key(b, reference.unit))) return c;
+  if (const int c = organize_three_way(organize_wearer_key(a, reference.unit), organize_wearer_key(b, reference.unit))) return c;
   bool both_identified = data::item_is_identified(a) && data::item_is_identified(b);
   if (!both_identified) {
     const bool other_families = a.info && b.info && a.info->category() != b.info->category();
     if (other_families) {
       both_identified = true;
-    } else if (const int c = three_way(data::item_is_identified(a) ? 0 : 1, data::item_is_identified(b) ? 0 : 1)) {
+    } else if (const int c = organize_three_way(data::item_is_identified(a) ? 0 : 1, data::item_is_identified(b) ? 0 : 1)) {
       return c;
     }
   }
-  if (const int c = three_way(order_key(a), order_key(b))) return c;
-  if (const int c = three_way(type_of(a), type_of(b))) return c;
-  if (type_of(a) == 7 && type_of(b) == 7) {
-    if (const int c = three_way(static_cast<std::uint32_t>(a.info->class_or_stack()),
+  if (const int c = organize_three_way(organize_order_key(a), organize_order_key(b))) return c;
+  if (const int c = organize_three_way(organize_type(a), organize_type(b))) return c;
+  if (organize_type(a) == 7 && organize_type(b) == 7) {
+    if (const int c = organize_three_way(static_cast<std::uint32_t>(a.info->class_or_stack()),
                                 static_cast<std::uint32_t>(b.info->class_or_stack()))) {
       return c;
     }
   }
   if (a.is_equipment() && b.is_equipment()) {
-    if (const int c = three_way(positive_words(b), positive_words(a))) return c;
+    if (const int c = organize_three_way(organize_positive_words(b), organize_positive_words(a))) return c;
   }
   if (both_identified) {
-    if (const int c = value_order(a, b, reference.status)) return c;
+    if (const int c = organize_value_order(a, b, reference.status)) return c;
   }
-  if (!a.is_equipment() && !b.is_equipment()) return three_way(b.stack(), a.stack());
+  if (!a.is_equipment() && !b.is_equipment()) return organize_three_way(b.stack(), a.stack());
   return 0;
 }
 

@@ -23,7 +23,7 @@ constexpr std::int32_t kSortAutomatically = 3;
 constexpr std::int32_t kPageButtonPictures[3] = {0, 0, 0};
 
 // Turns the list's page from a page button.
-widget::menu::menu_t::action_callback_t page_action(std::weak_ptr<node_t> list, const std::int32_t step) {
+widget::menu::menu_t::action_callback_t page_button_action(std::weak_ptr<node_t> list, const std::int32_t step) {
   return [list = std::move(list), step](const inputter::state_t& state, menu2::CMenu2Item*, const any::CAny*,
                                         const bool repeated, bool) {
     const std::shared_ptr<node_t> held = list.lock();
@@ -97,8 +97,8 @@ void packed_itemlike_plugin_t::make_page_buttons(list_widget_t& widget, itemlike
     return;
   }
   const std::weak_ptr<node_t> self = menu.weak_from_this();
-  widget.left_action = page_action(self, -1);
-  widget.right_action = page_action(self, 1);
+  widget.left_action = page_button_action(self, -1);
+  widget.right_action = page_button_action(self, 1);
   const auto& p = kPageButtonPictures;
   widget::menu::make_aux_button(widget, widget.left_button, p[0], p[1], p[2], nullptr, any::CAny(), &system->input_list(),
                                 std::make_unique<widget::menu::left_traits_t>());

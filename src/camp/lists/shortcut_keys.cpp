@@ -15,7 +15,7 @@ test::register_opener_t& register_opener() {
 }
 
 // The slot of pad buttons 0-5 pressed this frame from `first` (buttons 4 and 5 share one slot).
-std::int32_t pad_slot(const DIApplication& input, const std::int32_t first) {
+std::int32_t shortcut_pad_slot(const DIApplication& input, const std::int32_t first) {
   for (int button = 0; button < 4; ++button) {
     if (input.pad_pressed(button)) return first + button;
   }
@@ -33,8 +33,8 @@ std::int32_t pressed_shortcut_slot() {
   const DIApplication* const input = DIApplication::Instance();
   if (!input) return -1;
   switch (input->GetPadMode()) {
-    case 1: return pad_slot(*input, 0);
-    case 2: return pad_slot(*input, 5);
+    case 1: return shortcut_pad_slot(*input, 0);
+    case 2: return shortcut_pad_slot(*input, 5);
     default: return -1;
   }
 }

@@ -10,8 +10,8 @@ namespace {
 
 using list_test::ListTest;
 
-constexpr char16_t kOrganizeText[] = u"{00}{00}Organize";
-constexpr char16_t kCloseText[] = u"{00}{00}Close";
+constexpr char16_t kListOrganizeText[] = u"{00}{00}Organize";
+constexpr char16_t kListCloseText[] = u"{00}{00}Close";
 
 class ItemListMenuTest : public ListTest {
  protected:
@@ -46,7 +46,7 @@ TEST_F(ItemListMenuTest, SortModeOneShowsTheOrganizeRowOnlyInTheCamp) {
   CarryUnsorted();
   OpenBelongings();
   ASSERT_TRUE(HasOrganizeRow());
-  EXPECT_EQ(Rows().front().text, kOrganizeText);
+  EXPECT_EQ(Rows().front().text, kListOrganizeText);
   EXPECT_EQ(Rows().front().flags & 0xffffu, 0x200u);
   list_.reset();
   io_->dungeon = true;
@@ -116,7 +116,7 @@ TEST_F(ItemListMenuTest, TheEmptyListShowsTheHeaderTheEmptyRowAndTheCloseRow) {
   EXPECT_EQ(rows[1].integer, tovrane::camp::kEmptyRow);
   EXPECT_EQ(rows[1].colour, 0xffa0a0a0u);
   EXPECT_EQ(rows[1].flags & 0xffffu, 0x20Au);
-  EXPECT_EQ(rows[2].text, kCloseText);
+  EXPECT_EQ(rows[2].text, kListCloseText);
   EXPECT_EQ(rows[2].integer, tovrane::camp::kCloseRow);
   EXPECT_EQ(list_->widget->left_button, nullptr);
   Decide(1);

@@ -68,7 +68,7 @@ TEST_F(OrganizeTest, TwoStacksOfOneHerbAreMergedBeforeSorting) {
 }
 
 // An identified plain record without a master: order key and type are both the largest.
-item_t Masterless(const std::int32_t id, const std::int32_t count) {
+item_t MasterlessRecord(const std::int32_t id, const std::int32_t count) {
   item_t item;
   item.id = id;
   item.flags = tovrane::data::item_identified;
@@ -77,9 +77,9 @@ item_t Masterless(const std::int32_t id, const std::int32_t count) {
 }
 
 TEST_F(OrganizeTest, WithEqualOrderKeyTypeAndValueTheLargerStackComesFirst) {
-  EXPECT_EQ(Sorted({Masterless(list_test::kHerb, 2), Masterless(list_test::kSeed, 7)}),
+  EXPECT_EQ(Sorted({MasterlessRecord(list_test::kHerb, 2), MasterlessRecord(list_test::kSeed, 7)}),
             (std::vector<std::int32_t>{list_test::kSeed, list_test::kHerb}));
-  EXPECT_EQ(Sorted({Masterless(list_test::kSeed, 1), Masterless(list_test::kHerb, 2)}),
+  EXPECT_EQ(Sorted({MasterlessRecord(list_test::kSeed, 1), MasterlessRecord(list_test::kHerb, 2)}),
             (std::vector<std::int32_t>{list_test::kHerb, list_test::kSeed}));
   // Unidentified stacks are not merged; of one item the larger stack goes first.
   std::vector<item_t> records = {Item(list_test::kHerb, 1, 2), Item(list_test::kHerb, 1, 4)};
@@ -88,7 +88,7 @@ TEST_F(OrganizeTest, WithEqualOrderKeyTypeAndValueTheLargerStackComesFirst) {
 }
 
 TEST_F(OrganizeTest, PlainItemsOfOneEffectKindGoByTheirSkillValueBeforeTheirStacks) {
-  EXPECT_EQ(Sorted({Masterless(list_test::kStone, 9), Masterless(list_test::kPebble, 1)}),
+  EXPECT_EQ(Sorted({MasterlessRecord(list_test::kStone, 9), MasterlessRecord(list_test::kPebble, 1)}),
             (std::vector<std::int32_t>{list_test::kPebble, list_test::kStone}));
 }
 

@@ -11,7 +11,7 @@ namespace {
 using list_test::ListTest;
 using tovrane::camp::belongings_item_data_t;
 
-std::vector<tovrane::data::item_t> Herbs(const int count) {
+std::vector<tovrane::data::item_t> ListStones(const int count) {
   return std::vector<tovrane::data::item_t>(static_cast<std::size_t>(count), ListTest::Item(list_test::kStone));
 }
 
@@ -27,7 +27,7 @@ TEST_P(PackedPageCountTest, TenItemsMakeAPage) {
   const page_case_t& c = GetParam();
   EXPECT_EQ(tovrane::camp::page_count_for(static_cast<std::size_t>(c.items)), c.pages);
   OpenListCamp();
-  Carry(Herbs(c.items));
+  Carry(ListStones(c.items));
   auto& plugin = OpenBelongings<list_test::answering_plugin_t>([](auto& p) { p.close = false; });
   EXPECT_EQ(plugin.page_count(), c.pages);
   int item_rows = 0;
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, PackedPageCountTest,
 
 TEST_F(ListTest, RightOnTheLastPageWrapsOnAFreshPressAndStopsWhileRepeating) {
   OpenListCamp();
-  Carry(Herbs(25));
+  Carry(ListStones(25));
   auto& plugin = OpenBelongings();
   EXPECT_EQ(Turn(+1, false), static_cast<menu2::Input_ID>(-1));
   EXPECT_EQ(Turn(+1, true), static_cast<menu2::Input_ID>(-1));
@@ -67,7 +67,7 @@ TEST_F(ListTest, RightOnTheLastPageWrapsOnAFreshPressAndStopsWhileRepeating) {
 TEST_F(ListTest, APageCaptionWithOtherConversionsStandsAsWritten) {
   WriteListTexts("%s of %d");
   OpenListCamp();
-  Carry(Herbs(15));
+  Carry(ListStones(15));
   OpenBelongings();
   EXPECT_EQ(list_test::Text(list_->widget->title_caption()), u"%s of %d");
   WriteListTexts("page %d of %d");
@@ -77,7 +77,7 @@ TEST_F(ListTest, APageCaptionWithOtherConversionsStandsAsWritten) {
 
 TEST_F(ListTest, LeftAndRightDoNothingOnAListOfOnePage) {
   OpenListCamp();
-  Carry(Herbs(4));
+  Carry(ListStones(4));
   auto& plugin = OpenBelongings();
   EXPECT_EQ(Turn(+1, false), menu2::None);
   EXPECT_EQ(Turn(-1, false), menu2::None);
@@ -86,11 +86,11 @@ TEST_F(ListTest, LeftAndRightDoNothingOnAListOfOnePage) {
 
 TEST_F(ListTest, APageAboveTheCountAfterRemovalsIsClamped) {
   OpenListCamp();
-  Carry(Herbs(25));
+  Carry(ListStones(25));
   auto& plugin = OpenBelongings();
   Turn(-1, false);
   ASSERT_EQ(plugin.page(), 2);
-  Carry(Herbs(12));
+  Carry(ListStones(12));
   list_->show();
   EXPECT_EQ(plugin.page(), 1);
   EXPECT_EQ(plugin.page_count(), 2);
@@ -173,7 +173,7 @@ TEST_F(ListTest, AnItemIsFoundAgainFromItsIndexOnThenFromTheStart) {
 
 TEST_F(ListTest, TheCountTitleNamesTheItemsAndTheCapacity) {
   OpenListCamp();
-  Carry(Herbs(4));
+  Carry(ListStones(4));
   const tovrane::camp::belongings_plugin_t plugin(*camp_);
   EXPECT_EQ(list_test::Text(plugin.count_title(202)), u"Bag 4/30");
 }
