@@ -9,7 +9,7 @@
 
 #include "camp/facilities/facilitator.h"
 #include "camp/menu/command_menu.h"
-#include "camp/menu/itemlike_menu.h"
+#include "camp/lists/itemlike_menu.h"
 #include "camp/menu/menu_node.h"
 #include "camp/system/system.h"
 #include "core/node/pre_shared.h"

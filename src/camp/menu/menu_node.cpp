@@ -7,7 +7,7 @@
 
 #include "camp/menu/adapters.h"
 #include "camp/menu/command_menu.h"
-#include "camp/menu/itemlike_menu.h"
+#include "camp/lists/itemlike_menu.h"
 #include "camp/system/system.h"
 #include "core/sound/sound_effect.h"
 #include "tlib/rounding.h"

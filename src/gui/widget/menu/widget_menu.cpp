@@ -185,6 +185,33 @@ void menu_t::add_caption(const wstring_t& text, const std::uint32_t color) {
   if (c.HasCaptions() != had) ++layout_revision;
 }
 
+void menu_t::clear_items() {
+  menu2::CMenu2& c = *control_;
+  const int previous = c.current_group;
+  for (int group = 0; group < c.GroupCount(); ++group) {
+    c.SetCurrentGroup(group);
+    c.GetCurrentItems().clear();
+  }
+  c.SetCurrentGroup(previous);
+  payloads_.clear();
+  c.flags |= menu2::kRemeasure;
+}
+
+void menu_t::set_title(const wstring_t& title) { set_title(title, wstring_t()); }
+
+void menu_t::set_title(const wstring_t& title, const wstring_t& caption) {
+  constexpr std::uint32_t kTitleColour = 0xFF00FFFF;
+  title_ = title;
+  title_caption_ = caption;
+  const std::u16string text = caption.empty() ? to_u16(title) : to_u16(title) + to_u16(separator) + to_u16(caption);
+  add_caption(to_basic_string_t(text), kTitleColour);
+}
+
+void menu_t::clear_remembered_view() {
+  pending_scroll = 0.0f;
+  pending_row = 0;
+}
+
 void menu_t::set_icon_sheet(const wstring_t& name) {
   if (icon_width_ == 20 && name == icon_sheet_name_) return;
   icon_sheet_name_ = name;

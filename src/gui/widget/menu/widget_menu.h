@@ -78,6 +78,8 @@ class menu_t : public draw::node_t,
   void add_item_counted(const wstring_t& text, any::CAny payload);
   void append_item(menu2::CMenu2Item left, menu2::CMenu2Item right, any::CAny payload);
   void add_caption(const wstring_t& text, std::uint32_t color);
+  // Removes every item (and its payload) of every group; captions stay.
+  void clear_items();
   void set_icon_sheet(const wstring_t& name);
   const any::CAny* get_payload(std::int32_t row);
   const any::CAny* get_payload(const menu2::CMenu2Item* item);
@@ -89,6 +91,14 @@ class menu_t : public draw::node_t,
   float get_scroll_y();
   void post_decide();
   void post_cancel();
+  // The title above the rows: one text, or a pair (title, caption) shown as "title  caption",
+  // drawn as the first column's header in the caption colour.
+  void set_title(const wstring_t& title);
+  void set_title(const wstring_t& title, const wstring_t& caption);
+  const wstring_t& title() const { return title_; }
+  const wstring_t& title_caption() const { return title_caption_; }
+  // Forgets the remembered scroll and cursor: the view starts at the top again.
+  void clear_remembered_view();
 
   // ---- Node slots ----------------------------------------------------------------------------------
   void prepare(const draw::state_t& state) override;
@@ -124,6 +134,12 @@ class menu_t : public draw::node_t,
   std::function<void(menu2::CMenu2&, int, int)> cursor_placer;
   report_callback_t on_decide, on_cancel;
   action_callback_t left_action, right_action;
+  // The cursor's look: the plain highlight, or the marked one of lists whose rows can be marked.
+  static constexpr std::int32_t kPlainCursor = 0x12;
+  static constexpr std::int32_t kMarkedCursor = 0x13;
+  std::int32_t cursor_look = kPlainCursor;
+  std::uint8_t paged = 0;         // left and right turn the menu's pages
+  std::uint8_t message_only = 0;  // the menu shows a single refusal line instead of choices
 
  private:
   void bind_control();
@@ -149,6 +165,7 @@ class menu_t : public draw::node_t,
   std::deque<scripted_input_t> scripted_inputs_;
   std::shared_ptr<int> raise_token_;
   wstring_t icon_sheet_name_;
+  wstring_t title_, title_caption_;
   std::int32_t icon_width_ = 0;
   std::shared_ptr<D3DFont_UserIcon> icon_sheet_;
   std::vector<any::CAny> payloads_;

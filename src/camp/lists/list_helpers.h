@@ -1,0 +1,20 @@
+// Small helpers of the list menus: where a list that places itself opens, and the completion
+// record a menu's input hands to the data bridge's acts.
+#pragma once
+
+#include <cstdint>
+
+#include "core/node/inputter.h"
+#include "data/bridge/io_records.h"
+
+namespace tovrane::camp {
+
+inline constexpr std::int32_t kListWindowTop = 133;
+
+// x = (1280 - width) / 2 - 50, to the nearest integer with halves to even.
+std::int32_t list_window_x(std::int32_t width);
+// The bridge's completion for a menu's input: the frame time of the state, available while the
+// state still accepts input.
+completion_ptr completion_from(const inputter::state_t& state);
+
+}  // namespace tovrane::camp

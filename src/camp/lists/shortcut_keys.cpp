@@ -1,0 +1,50 @@
+// The shortcut slot of this frame's keys and buttons.
+#include "camp/lists/shortcut_keys.h"
+
+#include "data/config/key_config.h"
+#include "device/input/input_state.h"
+
+namespace tovrane::camp {
+namespace {
+
+constexpr std::int32_t kShortcutCount = 10;
+
+test::register_opener_t& register_opener() {
+  static test::register_opener_t opener;
+  return opener;
+}
+
+// The slot of pad buttons 0-5 pressed this frame from `first` (buttons 4 and 5 share one slot).
+std::int32_t shortcut_pad_slot(const DIApplication& input, const std::int32_t first) {
+  for (int button = 0; button < 4; ++button) {
+    if (input.pad_pressed(button)) return first + button;
+  }
+  if (input.pad_pressed(4) || input.pad_pressed(5)) return first + 4;
+  return -1;
+}
+
+}  // namespace
+
+std::int32_t pressed_shortcut_slot() {
+  data::KEYCFG& keys = data::KEYCFG::instance();
+  for (std::int32_t slot = 0; slot < kShortcutCount; ++slot) {
+    if (keys.shortcuts[slot].keyboard_pressed()) return slot;
+  }
+  const DIApplication* const input = DIApplication::Instance();
+  if (!input) return -1;
+  switch (input->GetPadMode()) {
+    case 1: return shortcut_pad_slot(*input, 0);
+    case 2: return shortcut_pad_slot(*input, 5);
+    default: return -1;
+  }
+}
+
+bool open_register_shortcut_child(menu_node_t& opener, const std::int32_t slot, const itemlike_data_t& candidate,
+                                  const inputter::state_t&) {
+  const test::register_opener_t& replaced = register_opener();
+  return replaced && replaced(opener, slot, candidate);
+}
+
+void test::set_register_shortcut_opener(register_opener_t opener) { register_opener() = std::move(opener); }
+
+}  // namespace tovrane::camp
