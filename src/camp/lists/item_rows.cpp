@@ -52,7 +52,7 @@ void add_skill_overlays(const item_data_t& row, const data::item_t& record, pane
   }
 }
 
-// Step 3: a usable item that raises the level of the worn weapon or armour previews it.
+// A usable item that raises the level of the worn weapon or armour previews it.
 void add_level_preview(const item_data_t& row, panel_list_t& requests) {
   status_viewer_t* const panel = row.system->status_panel.get();
   if (!panel || row.is_equipment()) return;
@@ -81,7 +81,7 @@ bool row_from_belongings(const item_data_t& row) {
   return holding && holding->container == data::item_box::belongings;
 }
 
-// Step 4 with mode 1: the record compared with what the active character wears.
+// Mode 1: the record compared with what the active character wears.
 void add_comparison(const item_data_t& row, const data::item_t& record, bool belongings_row, std::int32_t unit,
                     panel_list_t& requests) {
   const std::int32_t active = data::io_t::active_character();
@@ -95,7 +95,7 @@ void add_comparison(const item_data_t& row, const data::item_t& record, bool bel
   if (allowed) requests.push_back(row.system->status_panel->make_equipment_part(&record, true, 0));
 }
 
-// Step 4 with mode 2: the belongings record the active character wears.
+// Mode 2: the belongings record the active character wears.
 void add_worn(const item_data_t& row, std::int32_t unit, panel_list_t& requests) {
   if (!row_from_belongings(row)) return;
   const std::int32_t index = row.holding()->index;
