@@ -10,7 +10,7 @@
 #include "camp/describe/item_description.h"
 #include "camp/describe/line_list.h"
 #include "camp/describe/youriki_gains.h"
-#include "camp/menu/itemlike_menu.h"
+#include "camp/menu/buildup_flags.h"
 #include "camp/system/system.h"
 #include "data/bridge/io_interface.h"
 #include "data/config/bt_config.h"

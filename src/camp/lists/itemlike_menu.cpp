@@ -48,11 +48,6 @@ io_t::result_id list_leave_override(itemlike_plugin_t& plugin, const io_t::resul
 
 }  // namespace
 
-std::vector<std::weak_ptr<bool>>& buildup_flag_list() {
-  static std::vector<std::weak_ptr<bool>> flags;
-  return flags;
-}
-
 io_t::result_id decide_row(itemlike_menu_t& menu, menu2::CMenu2Item& item, const itemlike_data_t& row,
                            const inputter::state_t& state, const bool by_pointer) {
   return row.decide(menu, item, state, by_pointer);

@@ -13,6 +13,7 @@
 
 #include "camp/lists/itemlike.h"
 #include "camp/lists/packed_plugins.h"
+#include "camp/menu/buildup_flags.h"
 #include "camp/menu/menu_node.h"
 #include "core/node/inputter.h"
 
@@ -85,9 +86,5 @@ io_t::result_id decide_row(itemlike_menu_t& menu, menu2::CMenu2Item& item, const
 // input is used and "se001" plays when its widget exists; otherwise "se003". The list or null.
 std::shared_ptr<itemlike_menu_t> open_item_list(menu_node_t& opener, std::unique_ptr<itemlike_plugin_t> plugin,
                                                 const inputter::state_t& state);
-
-// The build-up lists' flags, newest last: the command menu appends one (true) each time it opens
-// the build-up list; a flag lives as long as that list's plug-in.
-std::vector<std::weak_ptr<bool>>& buildup_flag_list();
 
 }  // namespace tovrane::camp

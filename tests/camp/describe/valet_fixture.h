@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "camp/describe/describe_fixture.h"
-#include "camp/menu/itemlike_menu.h"
+#include "camp/menu/buildup_flags.h"
 #include "data/progress/progress_fixture.h"
 #include "data/config/bt_config.h"
 #include "data/info/floor_records.h"

@@ -138,7 +138,7 @@ class EffectTest : public unit_test::PartyTest {
   std::shared_ptr<Object> FloorObject(std::int32_t master, tovrane::horizontal_t<int> at) {
     unit::lower_creation_record_t record;
     record.system = &system;
-    record.id = unit::allocate_object_id(system.object_counter);
+    record.id = unit::allocate_object_id(system.shared_counter);
     record.info = tovrane::info::unitinf_find(master);
     record.x = at.x;
     record.z = at.y;
