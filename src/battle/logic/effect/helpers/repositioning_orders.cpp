@@ -55,7 +55,8 @@ void sort_cells_for_facing(std::vector<horizontal_t<int>>& cells, const std::int
 }
 
 void sort_cells_around(std::vector<horizontal_t<int>>& cells, const cell_less& less) {
-  std::sort(cells.begin(), cells.end(), std::ref(less));
+  std::sort(cells.begin(), cells.end(),
+            [&less](const horizontal_t<int>& a, const horizontal_t<int>& b) { return less(a, b); });
 }
 
 void stable_sort_cells_by_direction(std::vector<horizontal_t<int>>& cells, const cell_key& key) {
