@@ -12,6 +12,7 @@
 #include "data/item/passives/item_passives.h"
 #include "data/item/passives/item_stats.h"
 #include "data/rules/prices.h"
+#include "platform/kernel/strings.h"
 #include "tlib/rounding.h"
 #include "tlib/text/string_format.h"
 
