@@ -1,0 +1,82 @@
+// The youkon balloon as a player sees it: one category with a rising step over fixture texts,
+// drawn by the software device with the shared font and a plain frame picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "camp/describe/valet_fixture.h"
+#include "camp/panels/level_balloons.h"
+#include "core/draw/screen_transform.h"
+#include "data/progress/youkon.h"
+#include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
+#include "device/ui/balloon.h"
+#include "support/golden_picture.h"
+#include "support/picture_files.h"
+#include "support/surface_picture.h"
+
+namespace level_balloon_picture_test {
+
+class LevelBalloonPictures : public valet_test::ValetTest {
+ protected:
+  void SetUp() override {
+    ValetTest::SetUp();
+    for (std::int32_t i = 1; i <= 5; ++i) names_.push_back({0x2c010100 + i, {"", "Str +" + std::to_string(i)}});
+    auto labels = PanelLabels();
+    labels.push_back({150, "Lv"});
+    labels.push_back({156, "Youkon %s"});
+    WriteTexts({}, labels);
+    const std::filesystem::path frame = program() / "bmp" / "level_frame.png";
+    std::filesystem::create_directories(frame.parent_path());
+    test_support::Picture picture{64, 64, {}};
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        picture.pixels.push_back(x < 2 || y < 2 || x >= 62 || y >= 62 ? 0xff604830u : 0xf0f4ecd8u);
+    ASSERT_TRUE(test_support::SavePicturePng(frame.string(), picture));
+    CBalloon::SetFramePicturePath(test_support::U16Path(frame));
+    ASSERT_TRUE(GdiplusStartupShared());
+  }
+  void TearDown() override {
+    CBalloon::SetFramePicturePath(u"");
+    ValetTest::TearDown();
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
+    tovrane::core::test::ResetScreenTransform();
+  }
+};
+
+TEST_F(LevelBalloonPictures, OneCategoryWithARisingStep) {
+  tovrane::core::test::ResetScreenTransform();
+  CreateScreen(1280, 720);
+  ASSERT_EQ(tovrane::data::set_valet_youkon(valet_test::kValet, 1, 2), 2);
+  const tovrane::camp::youkon_pending pending{0, 1, 0, 0};
+  std::shared_ptr<CBalloon> balloon = tovrane::camp::valet_youkon_balloon(valet_test::kValet, 1, &pending, 1);
+  ASSERT_NE(balloon, nullptr);
+  EXPECT_EQ(balloon->tail_hidden, 1);
+  EXPECT_EQ(balloon->flags & 0x4010000u, 0x4010000u);
+  IDirect3DDevice9Ex* const device = Device();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
+  device->BeginScene();
+  CBalloon::Draw(balloon.get());
+  device->EndScene();
+  IDirect3DSurface9* target = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &target), S_OK);
+  const test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
+  target->Release();
+  const RECT box = balloon->box;
+  const int left = std::max<int>(0, box.left), top = std::max<int>(0, box.top);
+  const int right = std::min<int>(drawn.width, box.right), bottom = std::min<int>(drawn.height, box.bottom);
+  ASSERT_GT(right - left, 0);
+  ASSERT_GT(bottom - top, 0);
+  test_support::Picture part{right - left, bottom - top, {}};
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) part.pixels.push_back(drawn.pixels[static_cast<std::size_t>(y) * drawn.width + x]);
+  EXPECT_TRUE(test_support::MatchesGolden(part, "camp_youkon_balloon.png", 8, 1.0 / 200));
+  const CBalloon* const made = balloon.get();
+  balloon.reset();  // closes the balloon and frees its layout
+  EXPECT_EQ(std::count(CBalloon::List().begin(), CBalloon::List().end(), made), 0);
+}
+
+}  // namespace level_balloon_picture_test
