@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <string>
 
 #include "app/shell_state.h"
 #include "camp/describe/line_list.h"
+#include "camp/describe/youriki_gains.h"
 #include "data/config/bt_config.h"
+#include "data/progress/valet_levels.h"
+#include "data/progress/valet_table.h"
 #include "data/progress/youkon.h"
+#include "data/progress/youriki.h"
 #include "data/text/bt_text.h"
 #include "device/d3d/shell_globals.h"
 #include "device/fonts/d3d_font.h"
@@ -147,6 +154,37 @@ void add_every_youkon_category(balloon_layout& layout, std::int32_t valet, const
   }
 }
 
+// "[rrggbb]": the mark-up that colours the rest of a text.
+wstring_t colour_tag(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "[%02x%02x%02x]", r, g, b);
+  const std::string narrow(tag);
+  return to_text(std::u16string(narrow.begin(), narrow.end()));
+}
+
+wstring_t joined_text(const wstring_t& first, const wstring_t& second) {
+  std::u16string text(text_view(first));
+  text += text_view(second);
+  return to_text(text);
+}
+
+// A valet's skill taught by youriki rank, with the rank (1-9) it needs.
+bool rank_skill(const youriki_gain_t& entry) {
+  return entry.row.by_rank() && entry.row.rank >= 1 && entry.row.rank <= 9;
+}
+
+// The rank requirement of a rank: config entry 197 + 2 x rank, within entry 198's ranks.
+balloon_segment rank_requirement_segment(std::int32_t rank) {
+  const btconfig_entry* const ranks = btconfig_find(198);
+  if (ranks && rank <= btconfig_as_int(*ranks, 0)) {
+    if (const btconfig_entry* const need = btconfig_find(197 + 2 * rank)) {
+      const std::int32_t value = btconfig_as_int(*need, 0);
+      if (value != 0) return number_segment(value);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 balloon_layout balloon_sizes(const double scale) {
@@ -235,6 +273,47 @@ std::shared_ptr<CBalloon> valet_youkon_balloon(const std::int32_t valet, const s
   add_youkon_lines(*layout, valet, index, pending, step);
   finish_balloon_layout(*layout);
   return make_level_balloon(std::move(layout), balloon_anchor(192.0, 360.0));
+}
+
+void add_skill_lines(balloon_layout& layout, const std::int32_t valet, const std::int32_t gain) {
+  const data::valet_record_t* const record = data::valet_record(valet);
+  if (!record) return;
+  layout.lines.push_back(header_line(layout.row_height * 5 / 4, message_text(61)));
+  const wstring_t grey = colour_tag(0xa0, 0xa0, 0xa0);
+  const std::int32_t max_level = data::valet_max_level();
+  const std::int32_t reachable = data::valet_youriki_rank_limit(valet);
+  const std::vector<youriki_gain_t> skills = youriki_gain_list(*record, max_level, reachable, grey);
+  std::map<std::int32_t, wstring_t> gained;
+  const std::int64_t gained_rank = static_cast<std::int64_t>(data::valet_youriki_rank(valet)) + gain;
+  if (gain != 0) {
+    const wstring_t blue = colour_tag(0x3f, 0x7f, 0xff);
+    const auto rank = static_cast<std::int32_t>(std::clamp<std::int64_t>(gained_rank, INT32_MIN, INT32_MAX));
+    for (const youriki_gain_t& entry : youriki_gain_list(*record, max_level, rank, blue))
+      if (rank_skill(entry) && entry.reached) gained.insert_or_assign(entry.row.rank, entry.text);
+  }
+  for (const youriki_gain_t& entry : skills) {
+    if (!rank_skill(entry)) continue;
+    wstring_t text = entry.text;
+    if (gain != 0) {
+      const auto found = gained.find(entry.row.rank);
+      if (found != gained.end()) {
+        text = found->second;
+      } else if (entry.row.rank > gained_rank) {
+        text = joined_text(grey, entry.text);
+      }
+    }
+    layout.lines.push_back(value_line(layout.row_height, kBalloonBlack, text, rank_requirement_segment(entry.row.rank)));
+  }
+}
+
+std::shared_ptr<CBalloon> valet_skill_balloon(const std::int32_t valet, const std::int32_t gain) {
+  if (!data::valet_record(valet)) return nullptr;
+  auto layout = std::make_unique<balloon_layout>(balloon_sizes(ShellState().screen_scale));
+  if (!load_balloon_fonts(*layout)) return nullptr;
+  add_skill_lines(*layout, valet, gain);
+  finish_balloon_layout(*layout);
+  // The single-precision value next above 432, as the layout has always placed it.
+  return make_level_balloon(std::move(layout), balloon_anchor(192.0, 432.0000305));
 }
 
 }  // namespace tovrane::camp

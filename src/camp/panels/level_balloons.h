@@ -79,8 +79,15 @@ std::array<std::int32_t, 2> balloon_anchor(double logical_x, double logical_y);
 // Makes the balloon at the anchor; empty when the layout has no content or no balloon can be made.
 std::shared_ptr<CBalloon> make_level_balloon(std::unique_ptr<balloon_layout> layout, std::array<std::int32_t, 2> at);
 
+// The lines of the skill balloon: the valet's rank skills with their rank requirements; with a
+// gain, the skills it newly reaches in blue and those still beyond it grey.
+void add_skill_lines(balloon_layout& layout, std::int32_t valet, std::int32_t gain);
+
 // The youkon balloon at logical (192, 360); empty without a font or lines.
 std::shared_ptr<CBalloon> valet_youkon_balloon(std::int32_t valet, std::int32_t index, const youkon_pending* pending,
                                                std::int32_t step);
+
+// The skill balloon at logical (192, 432); empty for an absent valet or without a font.
+std::shared_ptr<CBalloon> valet_skill_balloon(std::int32_t valet, std::int32_t gain);
 
 }  // namespace tovrane::camp

@@ -24,6 +24,7 @@ class LevelBalloonPictures : public valet_test::ValetTest {
   void SetUp() override {
     ValetTest::SetUp();
     for (std::int32_t i = 1; i <= 5; ++i) names_.push_back({0x2c010100 + i, {"", "Str +" + std::to_string(i)}});
+    general_texts_.push_back({61, {"Skills"}});
     auto labels = PanelLabels();
     labels.push_back({150, "Lv"});
     labels.push_back({156, "Youkon %s"});
@@ -47,6 +48,25 @@ class LevelBalloonPictures : public valet_test::ValetTest {
   }
 };
 
+// The balloon drawn alone over a blue-grey screen, cut to its box.
+test_support::Picture DrawBalloon(CBalloon& balloon, IDirect3DDevice9Ex* device) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
+  device->BeginScene();
+  CBalloon::Draw(&balloon);
+  device->EndScene();
+  IDirect3DSurface9* target = nullptr;
+  EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
+  const test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
+  if (target) target->Release();
+  const RECT box = balloon.box;
+  const int left = std::max<int>(0, box.left), top = std::max<int>(0, box.top);
+  const int right = std::min<int>(drawn.width, box.right), bottom = std::min<int>(drawn.height, box.bottom);
+  test_support::Picture part{std::max(0, right - left), std::max(0, bottom - top), {}};
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) part.pixels.push_back(drawn.pixels[static_cast<std::size_t>(y) * drawn.width + x]);
+  return part;
+}
+
 TEST_F(LevelBalloonPictures, OneCategoryWithARisingStep) {
   tovrane::core::test::ResetScreenTransform();
   CreateScreen(1280, 720);
@@ -56,27 +76,22 @@ TEST_F(LevelBalloonPictures, OneCategoryWithARisingStep) {
   ASSERT_NE(balloon, nullptr);
   EXPECT_EQ(balloon->tail_hidden, 1);
   EXPECT_EQ(balloon->flags & 0x4010000u, 0x4010000u);
-  IDirect3DDevice9Ex* const device = Device();
-  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
-  device->BeginScene();
-  CBalloon::Draw(balloon.get());
-  device->EndScene();
-  IDirect3DSurface9* target = nullptr;
-  ASSERT_EQ(device->GetRenderTarget(0, &target), S_OK);
-  const test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
-  target->Release();
-  const RECT box = balloon->box;
-  const int left = std::max<int>(0, box.left), top = std::max<int>(0, box.top);
-  const int right = std::min<int>(drawn.width, box.right), bottom = std::min<int>(drawn.height, box.bottom);
-  ASSERT_GT(right - left, 0);
-  ASSERT_GT(bottom - top, 0);
-  test_support::Picture part{right - left, bottom - top, {}};
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) part.pixels.push_back(drawn.pixels[static_cast<std::size_t>(y) * drawn.width + x]);
+  const test_support::Picture part = DrawBalloon(*balloon, Device());
+  ASSERT_GT(part.width, 0);
   EXPECT_TRUE(test_support::MatchesGolden(part, "camp_youkon_balloon.png", 8, 1.0 / 200));
   const CBalloon* const made = balloon.get();
   balloon.reset();  // closes the balloon and frees its layout
   EXPECT_EQ(std::count(CBalloon::List().begin(), CBalloon::List().end(), made), 0);
+}
+
+TEST_F(LevelBalloonPictures, SkillsWithARankGained) {
+  tovrane::core::test::ResetScreenTransform();
+  CreateScreen(1280, 720);
+  std::shared_ptr<CBalloon> balloon = tovrane::camp::valet_skill_balloon(valet_test::kValet, 1);
+  ASSERT_NE(balloon, nullptr);
+  const test_support::Picture part = DrawBalloon(*balloon, Device());
+  ASSERT_GT(part.width, 0);
+  EXPECT_TRUE(test_support::MatchesGolden(part, "camp_skill_balloon.png", 8, 1.0 / 200));
 }
 
 }  // namespace level_balloon_picture_test

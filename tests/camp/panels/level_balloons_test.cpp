@@ -115,6 +115,53 @@ TEST_F(YoukonBalloonTest, CorruptLevelCountStopsAtOneByte) {
   EXPECT_EQ(Lines(1, nullptr, 0).lines.size(), 1u);  // the header alone
 }
 
+class SkillBalloonTest : public valet_test::ValetTest {
+ protected:
+  // Per line: the first segment and the text.
+  static std::vector<std::pair<std::u16string, std::u16string>> Texts(std::int32_t gain) {
+    camp::balloon_layout layout = camp::balloon_sizes(1.0);
+    camp::add_skill_lines(layout, valet_test::kValet, gain);
+    camp::finish_balloon_layout(layout);
+    std::vector<std::pair<std::u16string, std::u16string>> texts;
+    for (const camp::balloon_line& line : layout.lines) {
+      EXPECT_EQ(line.segments.size(), 2u);
+      texts.push_back({U16(line.segments[0].text), U16(line.segments[1].text)});
+    }
+    return texts;
+  }
+};
+
+TEST_F(SkillBalloonTest, GainShowsTheNewlyReachedRankBlue) {
+  const auto plain = Texts(0);
+  ASSERT_EQ(plain.size(), 3u);
+  EXPECT_EQ(plain[0].second, u"");  // the header's empty column
+  EXPECT_EQ(plain[1].first, u"10");  // entry 199: rank 1's requirement
+  EXPECT_EQ(plain[2].first, u"30");  // entry 201: rank 2's
+  const auto gained = Texts(1);
+  ASSERT_EQ(gained.size(), 3u);
+  EXPECT_EQ(gained[1].second.substr(0, 8), u"[3f7fff]");
+  EXPECT_EQ(gained[2].second, u"Basic");  // rank 2 teaches a skill the valet knows by level
+}
+
+TEST_F(SkillBalloonTest, RanksBeyondTheGainAreGrey) {
+  WriteTable("btMaster", {progress_test::LearningMaster(valet_test::kValet, {{valet_test::kBasicRow, 1, 99},
+                                                                                {valet_test::kRankOne, 32767, 1},
+                                                                                {valet_test::kFireRow, 32767, 2}})},
+             128);
+  tovrane::master_table<tovrane::info::masterinf_t>().reset();
+  const auto gained = Texts(1);
+  ASSERT_EQ(gained.size(), 3u);
+  EXPECT_EQ(gained[1].second.substr(0, 8), u"[3f7fff]");
+  EXPECT_EQ(gained[2].second.substr(0, 8), u"[a0a0a0]");
+}
+
+TEST_F(SkillBalloonTest, AbsentValetGivesNoBalloon) {
+  EXPECT_EQ(camp::valet_skill_balloon(0x10000099, 1), nullptr);
+  camp::balloon_layout layout = camp::balloon_sizes(1.0);
+  camp::add_skill_lines(layout, 0x10000099, 1);
+  EXPECT_TRUE(layout.lines.empty());
+}
+
 TEST(LevelBalloonSizes, FollowTheWindowScale) {
   const camp::balloon_layout one = camp::balloon_sizes(1.0);
   EXPECT_EQ(one.line_height, 20);
