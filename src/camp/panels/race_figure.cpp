@@ -88,4 +88,8 @@ std::shared_ptr<race_figure_holder_t> show_figure(system_t& system, const gameid
   return holder;
 }
 
+std::shared_ptr<void> valet_view_token(system_t& system, const std::int32_t valet_id) {
+  return show_figure(system, static_cast<gameid::RACE_ID>(valet_id));
+}
+
 }  // namespace tovrane::camp

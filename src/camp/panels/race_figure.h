@@ -50,4 +50,8 @@ double race_figure_delay();
 // The shared holder of the race's figure; empty for race 0.
 std::shared_ptr<race_figure_holder_t> show_figure(system_t& system, gameid::RACE_ID race);
 
+// The figure token of a valet for the status panel: the shared holder of its race's figure (a
+// valet's race is its unit id); empty for valet 0.
+std::shared_ptr<void> valet_view_token(system_t& system, std::int32_t valet_id);
+
 }  // namespace tovrane::camp

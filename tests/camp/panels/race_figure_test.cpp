@@ -73,4 +73,11 @@ TEST_F(RaceFigureTest, DroppedHolderMakesNothingAndIsForgotten) {
   EXPECT_DOUBLE_EQ(again->delay(), camp::race_figure_delay());
 }
 
+TEST_F(RaceFigureTest, ValetTokenSharesTheRaceHolder) {
+  EXPECT_EQ(camp::valet_view_token(*system_, 0), nullptr);
+  const auto holder = camp::show_figure(*system_, Race(0x10000005));
+  const std::shared_ptr<void> token = camp::valet_view_token(*system_, 0x10000005);
+  EXPECT_EQ(token.get(), static_cast<void*>(holder.get()));
+}
+
 }  // namespace race_figure_test
