@@ -85,6 +85,13 @@ TEST_F(ValetChangeTest, CorruptYoukonBeforeStaysBounded) {
   EXPECT_EQ(Report(before), u"Yk up Kobold\n\nBonus Str +1\n");
 }
 
+TEST_F(ValetChangeTest, HugeYoukonGainStopsAtOneByteOfValues) {
+  WriteConfigEntries({{6, 100}, {7, 99}, {8, 99}, {188, 2000000000}, {198, 2}});
+  const camp::valet_snapshot before = camp::take_valet_snapshot(kValet);
+  ASSERT_EQ(tovrane::data::set_valet_youkon(kValet, 1, 1900000000), 1900000000);
+  EXPECT_EQ(Report(before), u"Yk up Kobold\n\nBonus Str +1\n");
+}
+
 TEST_F(ValetChangeTest, NothingToReportRunsTheCompletionAtOnce) {
   OpenValetCamp();
   camp::valet_change change{kValet, camp::take_valet_snapshot(kValet), {}};
