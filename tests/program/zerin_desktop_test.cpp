@@ -21,7 +21,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/kernel/registry.h"
@@ -291,33 +290,50 @@ TEST_F(ZerinOnASmallDesktop, TheWholeWindowIsOnTheScreen) {
       [&] { return test_support::ProgramLogText(home_.path()).find("title: shown") != std::string::npos || zerin.Ended(); },
       zerin.end_descriptor());
   ASSERT_NE(test_support::ProgramLogText(home_.path()).find("title: shown"), std::string::npos) << test_support::ProgramLogText(home_.path());
-  // The title slides in for two seconds.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  const ::Window game = LargestProgramWindow(x_);
-  ASSERT_NE(game, 0u);
+  // The title slides in for two seconds: the last button is waited for until it is drawn and
+  // holds still between two looks, or the program ends, or the deadline passes.
+  ::Window game = 0;
   XWindowAttributes where{};
-  ASSERT_TRUE(XGetWindowAttributes(x_, game, &where));
-  ::Window child = 0;
   int left = 0, top = 0;
-  XTranslateCoordinates(x_, game, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
+  test_support::Picture screen;
+  constexpr int kMenuBar = 20;  // the client area lies below the 20-pixel menu bar
+  double scale = 1.0;
+  int button_top = 0, button_bottom = 0;
+  const auto button = [&] {
+    return ColoursIn(screen, left + static_cast<int>(160 * scale), button_top, static_cast<int>(192 * scale),
+                     button_bottom - button_top);
+  };
+  std::vector<std::uint32_t> last_look;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (bool settled = false; !settled && std::chrono::steady_clock::now() < give_up && !zerin.Ended();) {
+    game = LargestProgramWindow(x_);
+    if (game != 0 && XGetWindowAttributes(x_, game, &where) && PictureOfScreen(x_, screen)) {
+      ::Window child = 0;
+      XTranslateCoordinates(x_, game, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
+      scale = std::min(where.width / 1280.0, (where.height - kMenuBar) / 720.0);
+      button_top = top + kMenuBar + static_cast<int>(624 * scale);
+      button_bottom = top + kMenuBar + static_cast<int>(672 * scale);
+      std::vector<std::uint32_t> look;
+      for (int y = std::max(button_top, 0); y < std::min(button_bottom, screen.height); ++y)
+        look.insert(look.end(), screen.pixels.begin() + static_cast<std::ptrdiff_t>(y) * screen.width,
+                    screen.pixels.begin() + static_cast<std::ptrdiff_t>(y + 1) * screen.width);
+      settled = button() > 4u && look == last_look;
+      last_look = std::move(look);
+    }
+    if (!settled) {
+      pollfd ended{zerin.end_descriptor(), POLLIN, 0};
+      ::poll(&ended, 1, 200);  // the next look, or at once when the program ends
+    }
+  }
+  ASSERT_NE(game, 0u);
   EXPECT_GE(left, 0);
   EXPECT_GE(top, 0);
   EXPECT_LE(left + where.width, root.width);
   EXPECT_LE(top + where.height, root.height);
-  test_support::Picture screen;
-  ASSERT_TRUE(PictureOfScreen(x_, screen));
   const std::string saved = (test_support::TestOutputDir() / "zerin_small_desktop_title.png").string();
   EXPECT_TRUE(test_support::SavePicturePng(saved, screen));
-  // The last button (Test field) in the client area below the 20-pixel menu bar, scaled with it.
-  constexpr int kMenuBar = 20;
-  const double scale = std::min(where.width / 1280.0, (where.height - kMenuBar) / 720.0);
-  const int button_top = top + kMenuBar + static_cast<int>(624 * scale);
-  const int button_bottom = top + kMenuBar + static_cast<int>(672 * scale);
   EXPECT_LE(button_bottom, root.height) << saved;
-  EXPECT_GT(ColoursIn(screen, left + static_cast<int>(160 * scale), button_top, static_cast<int>(192 * scale),
-                      button_bottom - button_top),
-            4u)
-      << "the last button is drawn: " << saved;
+  EXPECT_GT(button(), 4u) << "the last button is drawn: " << saved;
   zerin.Terminate();
   EXPECT_EQ(zerin.Wait(60), 0);
   EXPECT_NE(test_support::ProgramLogText(home_.path()).find("does not fit the desktop"), std::string::npos) << test_support::ProgramLogText(home_.path());

@@ -56,14 +56,6 @@ std::u16string status_padded2(const std::int32_t value) {
   if (text.size() < 2) text.insert(0, 2 - text.size(), u' ');
   return text;
 }
-// Truncation toward zero into the int32 range; NaN counts as 0.
-std::int32_t status_truncated(const double value) {
-  if (std::isnan(value)) return 0;
-  constexpr double low = std::numeric_limits<std::int32_t>::min();
-  constexpr double high = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(std::trunc(value), low, high));
-}
-
 const wstring_t& rise_mark() {
   static const wstring_t mark = colour_markup(kStatusRiseColour);
   return mark;
@@ -337,7 +329,7 @@ void valet_status_builder::add_stats() {
   for (std::int32_t i = 0; i < 4; ++i) {
     left(4 * i + 1, status_label(204 + i), 18.0);
     const double stat = now[static_cast<std::size_t>(i)];
-    const wstring_t value = visible_ ? to_text(status_decimal(status_truncated(stat))) : message_text(17);
+    const wstring_t value = visible_ ? to_text(status_decimal(saturate_to_int32(stat))) : message_text(17);
     right(4 * i + 1, value, 27.0);
   }
   if (visible_ && (new_level_ != stored_level_ || args_.points.changes != nullptr || new_rank_ != rank_))
@@ -360,7 +352,7 @@ void valet_status_builder::add_stat_changes(const std::array<double, 4>& now) {
       moved = clamp_to_int32(std::int64_t{moved} - preview.moved);
       const std::array<double, 4> comparison = stats_at(new_level_, new_rank_);
       for (std::size_t i = 0; i < 4; ++i)
-        marks[i] = change_mark(status_truncated(comparison[i]), status_truncated(after[i]));
+        marks[i] = change_mark(saturate_to_int32(comparison[i]), saturate_to_int32(after[i]));
       compared = true;
     }
   } else {
@@ -368,10 +360,10 @@ void valet_status_builder::add_stat_changes(const std::array<double, 4>& now) {
   }
   after[0] = std::max(after[0], 1.0);
   for (std::size_t i = 0; i < 4; ++i) {
-    if (!compared) marks[i] = change_mark(status_truncated(now[i]), status_truncated(after[i]));
+    if (!compared) marks[i] = change_mark(saturate_to_int32(now[i]), saturate_to_int32(after[i]));
     const auto row = static_cast<std::int32_t>(4 * i + 1);
     left(row, status_marked(marks[i], text_view(message_text(4))), 27.5);
-    right(row, status_marked(marks[i], status_decimal(status_truncated(after[i]))), 34.0);
+    right(row, status_marked(marks[i], status_decimal(saturate_to_int32(after[i]))), 34.0);
   }
 }
 
@@ -421,8 +413,8 @@ void collect_resistances(resistance_map& conditions, resistance_map& sources,
 }
 
 resistance_grade_t resistance_grade(const float up, const float down) {
-  const std::int32_t rise = status_truncated(static_cast<double>(up) * 100.0 + 0.5);
-  const std::int32_t fall = status_truncated(0.5 - static_cast<double>(down) * 100.0);
+  const std::int32_t rise = saturate_to_int32(static_cast<double>(up) * 100.0 + 0.5);
+  const std::int32_t fall = saturate_to_int32(0.5 - static_cast<double>(down) * 100.0);
   if (rise >= 100) return {3, 0xff000000, 259};
   if (rise >= 80) return {2, 0xff0000f0, 260};
   if (rise >= 1) return {1, 0xff0090f0, 261};

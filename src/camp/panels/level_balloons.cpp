@@ -106,7 +106,7 @@ std::int32_t level_balloon_message(CBalloon* balloon, int message, const POINT* 
   return 0;
 }
 
-// Step 2 of the youkon balloon: one category, its levels reached up to the current points.
+// One category of the youkon balloon: its levels reached up to the current points.
 void add_one_youkon_category(balloon_layout& layout, std::int32_t valet, std::int32_t index,
                              const youkon_pending* pending, std::int32_t step) {
   layout.lines.push_back(header_line(layout.row_height * 5 / 4, youkon_header_text(index)));
@@ -132,7 +132,7 @@ void add_one_youkon_category(balloon_layout& layout, std::int32_t valet, std::in
   }
 }
 
-// Step 3: every category, with what the pending points gain (blue) or lose (red).
+// Every category, with what the pending points gain (blue) or lose (red).
 void add_every_youkon_category(balloon_layout& layout, std::int32_t valet, const youkon_pending* pending) {
   const wstring_t prefix = message_text(150);
   for (std::int32_t c = 1; c <= 3; ++c) {
