@@ -19,10 +19,6 @@ namespace tovrane::battle::unit {
 namespace {
 
 constexpr std::int32_t transformed_condition = 0x24000012;
-constexpr std::int32_t youkon_grant_base = 0x2C010000;
-// The grants of one youkon kind lie within 0x100 ids; a larger count (a damaged save) would only
-// walk into the next kind's ids, so the walk stops there.
-constexpr std::int32_t youkon_grants_per_kind = 0xFF;
 constexpr double full_hp = DBL_MAX;
 
 // The valet's status entry, or null; makes nothing but the store's holder.
@@ -168,8 +164,8 @@ std::shared_ptr<const data::passive_map> valet_unit_t::passive_table() {
     std::shared_ptr<data::passive_map> table = make_passive_table();
     if (info != nullptr) {
       for (std::int32_t k = 1; k <= 3; ++k) {
-        const std::int32_t points = std::min(data::valet_youkon(info->id(), k), youkon_grants_per_kind);
-        for (std::int32_t j = 1; j <= points; ++j) data::fld_table_select(youkon_grant_base + k * 0x100 + j, *table, 1);
+        const std::int32_t points = data::youkon_grants_earned(info->id(), k);
+        for (std::int32_t j = 1; j <= points; ++j) data::fld_table_select(data::youkon_grant_id(k, j), *table, 1);
       }
     }
     passive_cache = std::move(table);

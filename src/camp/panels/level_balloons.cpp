@@ -33,16 +33,12 @@ constexpr std::int32_t kLevelBalloonIconSize = 20;
 constexpr std::int32_t kMostBalloonLevels = 255;
 constexpr std::int32_t kYoukonLevelEntry = 188;
 
-std::int32_t youkon_text_key(std::int32_t category, std::int32_t level) {
-  return 0x2c010000 + category * 0x100 + level;
-}
-
 bool youkon_text_exists(std::int32_t category, std::int32_t level) {
-  return find_bt_text_variant(1, youkon_text_key(category, level), 1) != nullptr;
+  return find_bt_text_variant(1, data::youkon_grant_id(category, level), 1) != nullptr;
 }
 
 wstring_t youkon_level_text(std::int32_t category, std::int32_t level) {
-  return category_variant(1, youkon_text_key(category, level), 1);
+  return category_variant(1, data::youkon_grant_id(category, level), 1);
 }
 
 wstring_t youkon_header_text(std::int32_t category) {

@@ -8,10 +8,6 @@
 namespace tovrane::data {
 namespace {
 
-constexpr std::int32_t kYoukonGrantBase = 0x2C010000;
-// The grants of one allotment lie within 0x100 ids; a larger allotment (a damaged save) stops
-// before the next allotment's ids.
-constexpr std::int32_t kYoukonGrantsPerSlot = 0xFF;
 constexpr std::int32_t kStatBonusKind = 1;
 
 void add_grant(valet_passive_map& set, const std::int32_t grant_id) {
@@ -24,8 +20,8 @@ valet_passive_map valet_passive_set(const std::span<const level_row_t> rows, con
   valet_passive_map set;
   for (const level_row_t& row : rows) add_grant(set, row.id);
   for (std::int32_t k = 1; k <= 3; ++k) {
-    const std::int32_t points = std::min(valet_youkon(unit.id(), k), kYoukonGrantsPerSlot);
-    for (std::int32_t j = 1; j <= points; ++j) add_grant(set, kYoukonGrantBase + k * 0x100 + j);
+    const std::int32_t points = youkon_grants_earned(unit.id(), k);
+    for (std::int32_t j = 1; j <= points; ++j) add_grant(set, youkon_grant_id(k, j));
   }
   return set;
 }

@@ -80,4 +80,9 @@ std::int32_t youkon_add_cost(const std::int32_t id, const std::int32_t i, const 
   return youkon_set_cost(*record, i, clamp_to_int32(std::int64_t{old} + delta));
 }
 
+std::int32_t youkon_grants_earned(const std::int32_t id, const std::int32_t slot) {
+  constexpr std::int32_t kGrantsPerSlot = 0xFF;
+  return std::min(valet_youkon(id, slot), kGrantsPerSlot);
+}
+
 }  // namespace tovrane::data

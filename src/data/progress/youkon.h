@@ -36,4 +36,13 @@ std::int32_t youkon_set_cost(const valet_record_t& record, std::int32_t i, std::
 // The cost of adding `delta` to allotment i; 0 for a delta of 0 or an absent valet.
 std::int32_t youkon_add_cost(std::int32_t id, std::int32_t i, std::int32_t delta);
 
+// Grant `point` (1-255) of allotment `slot` (1-3): the id that keys the passives the point gives
+// and the text that names it.
+constexpr std::int32_t youkon_grant_id(const std::int32_t slot, const std::int32_t point) {
+  return 0x2C010000 + slot * 0x100 + point;
+}
+// How many grants allotment `slot` of valet `id` has earned: the allotment, at most 255, so a
+// damaged save's larger allotment stops before the next slot's ids.
+std::int32_t youkon_grants_earned(std::int32_t id, std::int32_t slot);
+
 }  // namespace tovrane::data
