@@ -19,8 +19,10 @@ namespace {
 constexpr text_id kOnePageCaption = 199;
 constexpr text_id kPagesCaption = 200;
 constexpr std::int32_t kSortAutomatically = 3;
-// The page buttons' pictures (normal, hover, pressed); 0: the button takes no picture of its own.
-constexpr std::int32_t kPageButtonPictures[3] = {0, 0, 0};
+// The page buttons' pictures in the image table (normal, under the pointer, pressed): an arrow
+// back and an arrow on, drawn like the close button's.
+constexpr std::int32_t kPageLeftPictures[3] = {1050, 1051, 1052};
+constexpr std::int32_t kPageRightPictures[3] = {1053, 1054, 1055};
 
 // Turns the list's page from a page button.
 widget::menu::menu_t::action_callback_t page_button_action(std::weak_ptr<node_t> list, const std::int32_t step) {
@@ -99,10 +101,12 @@ void packed_itemlike_plugin_t::make_page_buttons(list_widget_t& widget, itemlike
   const std::weak_ptr<node_t> self = menu.weak_from_this();
   widget.left_action = page_button_action(self, -1);
   widget.right_action = page_button_action(self, 1);
-  const auto& p = kPageButtonPictures;
-  widget::menu::make_aux_button(widget, widget.left_button, p[0], p[1], p[2], nullptr, any::CAny(), &system->input_list(),
-                                std::make_unique<widget::menu::left_traits_t>());
-  widget::menu::make_aux_button(widget, widget.right_button, p[0], p[1], p[2], nullptr, any::CAny(),
+  const auto& l = kPageLeftPictures;
+  const auto& r = kPageRightPictures;
+  page_button_repeat = widget::menu::make_aux_button(widget, widget.left_button, l[0], l[1], l[2], nullptr, any::CAny(),
+                                                     &system->input_list(),
+                                                     std::make_unique<widget::menu::left_traits_t>());
+  widget::menu::make_aux_button(widget, widget.right_button, r[0], r[1], r[2], nullptr, any::CAny(),
                                 &system->input_list(), std::make_unique<widget::menu::right_traits_t>());
 }
 
