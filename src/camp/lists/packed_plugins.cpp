@@ -31,6 +31,7 @@ widget::menu::menu_t::action_callback_t page_button_action(std::weak_ptr<node_t>
     const std::shared_ptr<node_t> held = list.lock();
     auto* const menu = dynamic_cast<itemlike_menu_t*>(held.get());
     if (!menu || !menu->plugin) return false;
+    if (auto* const packed = dynamic_cast<packed_itemlike_plugin_t*>(menu->plugin.get())) packed->held_page_step = step;
     if (menu->plugin->turn_page(step, repeated)) widget::menu::consume(state);
     return true;
   };
@@ -108,6 +109,10 @@ void packed_itemlike_plugin_t::make_page_buttons(list_widget_t& widget, itemlike
                                                      std::make_unique<widget::menu::left_traits_t>());
   widget::menu::make_aux_button(widget, widget.right_button, r[0], r[1], r[2], nullptr, any::CAny(),
                                 &system->input_list(), std::make_unique<widget::menu::right_traits_t>());
+  // Both new buttons take the shared repeat state over; only the one held down keeps it, or the
+  // other (not placed yet, so "inside" while the button is held) would turn the page back.
+  if (held_page_step > 0) widget.left_button->clear_state();
+  else if (held_page_step < 0) widget.right_button->clear_state();
 }
 
 bool packed_itemlike_plugin_t::follows_active_player(itemlike_menu_t& menu) {

@@ -2,11 +2,15 @@
 // the pointer alone: turning to the second page, choosing a row there, turning back and leaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "camp/lists/list_screen_fixture.h"
 #include "gui/widget/menu/aux_button.h"
+#include "platform/kernel/clock.h"
+#include "tlib/sys/clock.h"
 
 namespace {
 
@@ -99,6 +103,50 @@ TEST_F(ListSequenceTest, ByThePointerAlone) {
   ClickAt(close_x, close_y);
   EXPECT_EQ(list_->widget, nullptr);
   EXPECT_EQ(Effects(), std::vector<std::u16string>{u"se002"});
+}
+
+// The program's clock driven by hand from a second past its reading now.
+class list_hold_clock_t {
+ public:
+  list_hold_clock_t() { clock_.AdvanceNanoseconds(start_ + 1'000'000'000); }
+  void Advance(const double seconds) { clock_.AdvanceNanoseconds(static_cast<std::int64_t>(seconds * 1e9)); }
+
+ private:
+  // Read before the hand-driven clock replaces the real one; the program's clock counts from
+  // its first reading.
+  static std::int64_t RealNow() {
+    GetHighResolutionTime();
+    return platform::ClockNanoseconds();
+  }
+  std::int64_t start_ = RealNow();
+  platform::test::ManualClock clock_;
+};
+
+TEST_F(ListSequenceTest, APageButtonHeldDownTurnsPageAfterPageAndStopsAtTheLast) {
+  tovrane::Settings().CursorAutoMove = 0;
+  const auto clock = std::make_unique<list_hold_clock_t>();
+  list_test::answering_plugin_t& plugin = OpenPagedList();
+  if (HasFatalFailure()) return;
+  tovrane::DIApplication& input = *tovrane::DIApplication::Instance();
+  input.repeat_delay = 0.5;
+  input.repeat_interval = 0.1;
+  ASSERT_NE(list_->widget->right_button, nullptr);
+  const auto [x, y] = ButtonCentre(*list_->widget->right_button);
+  PointAt(x, y);
+  RunListFrame();
+  input.mouse_state.buttons[0] = 0x80;
+  std::vector<std::int32_t> pages;
+  for (int frame = 0; frame < 60; ++frame) {  // a second held: the delay, then repeats
+    clock->Advance(1.0 / 60.0);
+    RunListFrame();
+    if (pages.empty() || pages.back() != plugin.page()) pages.push_back(plugin.page());
+  }
+  // The first turn after the delay, the next while repeating across the rebuild the turn made,
+  // and no wrap to the first page while the button repeats.
+  EXPECT_EQ(pages, (std::vector<std::int32_t>{0, 1, 2}));
+  input.mouse_state.buttons[0] = 0;
+  RunListFrame();
+  EXPECT_EQ(plugin.page(), 2);
 }
 
 }  // namespace
