@@ -5,13 +5,14 @@ file kind 17) and their table rows: the frames of the party member's panel (1100
 (1107) and an ally's panel (1109); the level label (1000); the empty and full MP pips (1003,
 1004, centred); the caption's icon sheet (1013, 20-pixel cells); the DP bar's back (1202) and its
 nine fills (1203-1211: three shades for each of the three bars); a menu's close button
-(0x3fd-0x3ff: normal, under the pointer, pressed); the icon sheet of the texts' icon mark-up
+(0x3fd-0x3ff: normal, under the pointer, pressed) and its page buttons (back 1050-1052, on
+1053-1055, in the same states); the icon sheet of the texts' icon mark-up
 ("battle\\bt_icons16", 20-pixel cells) and the radar's marker sheet ("battle\\radar", four
 32-pixel quarters); three faces ("battle\\ch001" to "ch003", 32 x 24, their top left at the
 panel's corner); and the image fonts 2-7 and 11, one
 sheet each with the digits 0-9 and glyph 10 (a slash; a percent sign in font 2, which the DP
 number ends with), every glyph standing on its baseline.
-The image rows (ids 1000-1211, 0x3fd-0x3ff and 2000 + 20 x font + glyph) replace those ids in
+The image rows (ids 1000-1211, 0x3fd-0x3ff, 1050-1055 and 2000 + 20 x font + glyph) replace those ids in
 data/battle/btImage.json, whose other rows are kept; data/battle/btChCode.json is written whole.
 Run from the repository root; the outputs are kept in the repository."""
 import json
@@ -23,6 +24,8 @@ FOLDER = "data/bmp/battle/"
 IMAGE_TABLE = "data/battle/btImage.json"
 CODE_TABLE = "data/battle/btChCode.json"
 NAN = "nan"
+PAGE_LEFT = 1050   # a menu's page buttons, three states each
+PAGE_RIGHT = 1053
 
 LETTERS = dict(LETTERS)
 LETTERS["/"] = ["....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."]
@@ -196,8 +199,9 @@ def radar_sheet(x, y):
     return (255, 255, 255, 255) if -12 < fy < 12 and abs(fx) < (fy + 12) * 0.55 else CLEAR
 
 
-def close_button(state):
-    """The close button of a menu (an X on a round plate): normal, under the pointer, pressed."""
+def plate_button(state, mark):
+    """A menu's button of 20 x 20 pixels: a round plate in the state's shade (normal, under the
+    pointer, pressed) with a light mark where mark(fx, fy) holds, fx and fy from the centre."""
     plate = [(60, 70, 110, 235), (90, 110, 170, 245), (40, 45, 80, 255)][state]
 
     def pixel(x, y):
@@ -207,10 +211,23 @@ def close_button(state):
             return CLEAR
         if d > 8.3:
             return OUTLINE
-        if abs(abs(fx) - abs(fy)) < 1.4 and max(abs(fx), abs(fy)) < 5.2:
+        if mark(fx, fy):
             return (240, 240, 250, 255)
         return plate
     return pixel
+
+
+def close_button(state):
+    """The close button of a menu: an X on the plate."""
+    return plate_button(state, lambda fx, fy: abs(abs(fx) - abs(fy)) < 1.4 and max(abs(fx), abs(fy)) < 5.2)
+
+
+def page_button(state, step):
+    """A menu's page button: an arrow on the plate pointing back for step -1, on for +1."""
+    def arrow(fx, fy):
+        ax = fx * step  # the tip lies towards +ax
+        return -3.5 <= ax <= 4.5 and abs(fy) <= (4.5 - ax) * 0.75
+    return plate_button(state, arrow)
 
 
 # ---- Faces ------------------------------------------------------------------------------------
@@ -309,6 +326,10 @@ def write_pictures():
     picture("hud_dp_bar", 120, 8, bar_back, 1202)
     for state in range(3):
         picture("hud_close_%d" % state, 20, 20, close_button(state), 0x3fd + state, offset_x=-10.0, offset_y=-10.0)
+        picture("hud_page_left_%d" % state, 20, 20, page_button(state, -1), PAGE_LEFT + state,
+                offset_x=-10.0, offset_y=-10.0)
+        picture("hud_page_right_%d" % state, 20, 20, page_button(state, 1), PAGE_RIGHT + state,
+                offset_x=-10.0, offset_y=-10.0)
     png(FOLDER + "bt_icons16.png", 160, 40, markup_icons)
     png(FOLDER + "radar.png", 64, 64, radar_sheet)
     for k, shade in enumerate(BAR_SHADES):

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/settings/settings_values.h"
+#include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
 #include "camp/lists/list_helpers.h"
 #include "camp/lists/shortcut_keys.h"
@@ -28,6 +29,7 @@ constexpr std::int32_t kCloseButtonPictures[3] = {0x3fd, 0x3fe, 0x3ff};
 constexpr std::int32_t kLeftShift = 160;
 constexpr std::int32_t kRightShift = 161;
 constexpr auto kInputUsed = static_cast<menu2::Input_ID>(-1);
+constexpr std::uint8_t kDungeonBalloonParts = 0;  // the sheer of configuration entry 225
 
 bool organize_shift_held() {
   const DIApplication* const input = DIApplication::Instance();
@@ -48,6 +50,13 @@ io_t::result_id list_leave_override(itemlike_plugin_t& plugin, const io_t::resul
 
 }  // namespace
 
+std::shared_ptr<void> take_balloon(balloon_viewer_t& viewer, const bool in_dungeon) {
+  if (!in_dungeon) return viewer.show();
+  // In the dungeon the box also blurs and dims the battle behind it while the list is open.
+  using combined_t = std::pair<std::shared_ptr<void>, std::shared_ptr<balloon_viewer_t::parts_pair>>;
+  return std::make_shared<combined_t>(viewer.show(), viewer.make_parts(kDungeonBalloonParts));
+}
+
 io_t::result_id decide_row(itemlike_menu_t& menu, menu2::CMenu2Item& item, const itemlike_data_t& row,
                            const inputter::state_t& state, const bool by_pointer) {
   return row.decide(menu, item, state, by_pointer);
@@ -64,7 +73,9 @@ itemlike_menu_t::itemlike_menu_t(const std::weak_ptr<camp::node_t>& self, system
       on_decide_row(std::move(on_decide_row_)) {
   if (!plugin->io) plugin->io = system.io.get();
   if (auto* const paged = dynamic_cast<paged_item_plugin_t*>(plugin.get())) paged->list = self;
-  if (plugin->uses_balloon() && system.balloon_panel) balloon = system.balloon_panel->show();
+  if (plugin->uses_balloon() && system.balloon_panel) {
+    balloon = take_balloon(*system.balloon_panel, plugin->in_dungeon());
+  }
   organized = 1;
   if (organizable_t* const sortable = organizable_plugin()) organized = sortable->empty_label() ? 1 : 0;
   reset_view = 0;
@@ -258,7 +269,18 @@ menu2::Input_ID itemlike_menu_t::filter_input(const menu2::Input_ID id, const bo
 
 void itemlike_menu_t::describe(menu2::CMenu2Item* item, panel_list_t& panels) {
   const any::CAny* const payload = item && widget ? widget->get_payload(item) : nullptr;
-  if (const row_payload_t* const row = row_payload_of(payload)) row->first->describe_detail(panels);
+  if (!payload) return;
+  if (const row_payload_t* const row = row_payload_of(payload)) {
+    row->first->describe_detail(panels);
+    return;
+  }
+  balloon_viewer_t* const viewer = system->balloon_panel.get();
+  if (!plugin || !plugin->uses_balloon() || !viewer) return;
+  // A command pair is described by its text id, the list's own rows by their integer.
+  std::int32_t id = 0;
+  if (const auto* const command = payload->get<command_payload_t>()) id = command->first;
+  else if (payload->is_integer()) id = static_cast<std::int32_t>(payload->integer());
+  if (id != 0) panels.push_back(add_help_row(*viewer, id).owner);
 }
 
 void itemlike_menu_t::on_switch(const std::int32_t player) {

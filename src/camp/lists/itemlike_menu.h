@@ -19,6 +19,8 @@
 
 namespace tovrane::camp {
 
+class balloon_viewer_t;
+
 class itemlike_menu_t : public menu_node_t, public inputter::node_t, public organizable_t {
  public:
   using decide_row_t = std::function<io_t::result_id(itemlike_menu_t&, menu2::CMenu2Item&, const itemlike_data_t&,
@@ -77,6 +79,10 @@ class itemlike_menu_t : public menu_node_t, public inputter::node_t, public orga
 
   std::uint8_t input_listed_ = 0;
 };
+
+// The list's hold on the balloon while it is open: the show token, and in the dungeon together
+// with the balloon's blur-and-dim pair.
+std::shared_ptr<void> take_balloon(balloon_viewer_t& viewer, bool in_dungeon);
 
 // The usual row handling: the row's own decide.
 io_t::result_id decide_row(itemlike_menu_t& menu, menu2::CMenu2Item& item, const itemlike_data_t& row,

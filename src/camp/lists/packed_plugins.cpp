@@ -19,8 +19,10 @@ namespace {
 constexpr text_id kOnePageCaption = 199;
 constexpr text_id kPagesCaption = 200;
 constexpr std::int32_t kSortAutomatically = 3;
-// The page buttons' pictures (normal, hover, pressed); 0: the button takes no picture of its own.
-constexpr std::int32_t kPageButtonPictures[3] = {0, 0, 0};
+// The page buttons' pictures in the image table (normal, under the pointer, pressed): an arrow
+// back and an arrow on, drawn like the close button's.
+constexpr std::int32_t kPageLeftPictures[3] = {1050, 1051, 1052};
+constexpr std::int32_t kPageRightPictures[3] = {1053, 1054, 1055};
 
 // Turns the list's page from a page button.
 widget::menu::menu_t::action_callback_t page_button_action(std::weak_ptr<node_t> list, const std::int32_t step) {
@@ -29,6 +31,7 @@ widget::menu::menu_t::action_callback_t page_button_action(std::weak_ptr<node_t>
     const std::shared_ptr<node_t> held = list.lock();
     auto* const menu = dynamic_cast<itemlike_menu_t*>(held.get());
     if (!menu || !menu->plugin) return false;
+    if (auto* const packed = dynamic_cast<packed_itemlike_plugin_t*>(menu->plugin.get())) packed->held_page_step = step;
     if (menu->plugin->turn_page(step, repeated)) widget::menu::consume(state);
     return true;
   };
@@ -99,11 +102,17 @@ void packed_itemlike_plugin_t::make_page_buttons(list_widget_t& widget, itemlike
   const std::weak_ptr<node_t> self = menu.weak_from_this();
   widget.left_action = page_button_action(self, -1);
   widget.right_action = page_button_action(self, 1);
-  const auto& p = kPageButtonPictures;
-  widget::menu::make_aux_button(widget, widget.left_button, p[0], p[1], p[2], nullptr, any::CAny(), &system->input_list(),
-                                std::make_unique<widget::menu::left_traits_t>());
-  widget::menu::make_aux_button(widget, widget.right_button, p[0], p[1], p[2], nullptr, any::CAny(),
+  const auto& l = kPageLeftPictures;
+  const auto& r = kPageRightPictures;
+  page_button_repeat = widget::menu::make_aux_button(widget, widget.left_button, l[0], l[1], l[2], nullptr, any::CAny(),
+                                                     &system->input_list(),
+                                                     std::make_unique<widget::menu::left_traits_t>());
+  widget::menu::make_aux_button(widget, widget.right_button, r[0], r[1], r[2], nullptr, any::CAny(),
                                 &system->input_list(), std::make_unique<widget::menu::right_traits_t>());
+  // Both new buttons take the shared repeat state over; only the one held down keeps it, or the
+  // other (not placed yet, so "inside" while the button is held) would turn the page back.
+  if (held_page_step > 0) widget.left_button->clear_state();
+  else if (held_page_step < 0) widget.right_button->clear_state();
 }
 
 bool packed_itemlike_plugin_t::follows_active_player(itemlike_menu_t& menu) {

@@ -12,6 +12,10 @@
 #include "camp/lists/itemlike.h"
 #include "data/item/containers/item_tables.h"
 
+namespace menu2 {
+class CVirtual;
+}
+
 namespace tovrane::camp {
 
 // A list that can sort its items.
@@ -64,6 +68,10 @@ class packed_itemlike_plugin_t : public organizable_t, public paged_item_plugin_
 
   system_t* system;
   data::item_box container;
+  // The page buttons' shared repeat state, kept so that a page button held down goes on
+  // repeating across the rebuild its own page turn makes.
+  std::shared_ptr<menu2::CVirtual> page_button_repeat;
+  std::int32_t held_page_step = 0;  // the page button that fired last: -1 back, +1 on
 
  private:
   void make_page_buttons(list_widget_t& widget, itemlike_menu_t& menu);

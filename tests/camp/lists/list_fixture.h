@@ -163,13 +163,19 @@ class ListTest : public describe_test::DescribeTest {
     tovrane::master_table<tovrane::charcodeinf_t>().reset();
   }
 
-  // Category 0: the list's own rows and captions; category 1: the item names.
-  void WriteListTexts(const std::string& pages_caption = "%d/%d") const {
+  // Category 0: the list's own rows and captions, each with its help line as a second text when
+  // `help` names one; category 1: the item names.
+  void WriteListTexts(const std::string& pages_caption = "%d/%d",
+                      const std::vector<std::pair<int, std::string>>& help = {}) const {
     test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
     doc.Key("0").OpenObject();
     for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
              {43, "Close"}, {51, "Organize"}, {131, "Empty"}, {199, "%d/%d"}, {200, pages_caption}, {202, "Bag"}}) {
-      doc.Key(std::to_string(id)).String(text);
+      std::string line;
+      for (const auto& [help_id, help_line] : help)
+        if (help_id == id) line = help_line;
+      if (line.empty()) doc.Key(std::to_string(id)).String(text);
+      else doc.Key(std::to_string(id)).OpenArray().String(text).String(line).Close();
     }
     doc.Close();
     doc.Key("1").OpenObject();

@@ -1,0 +1,127 @@
+// Camp lists on a screen: the list tests' camp with the frame, icon and page-button pictures
+// and the shipped image table in the program folder, the software device at the size a test
+// asks for, drawing through the camp core's draw list, and whole frames of the game's loop (the
+// toolkit's registry, the camp's passes and the drawing) with keys and the pointer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "app/cursor_glide.h"
+#include "camp/lists/list_fixture.h"
+#include "core/draw/scene_draw.h"
+#include "core/draw/screen_transform.h"
+#include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
+#include "gui/menu2/test_controls.h"
+#include "gui/widget_registry_frame.h"
+#include "support/golden_picture.h"
+#include "support/surface_picture.h"
+#include "tlib/tagged/fld_table.h"
+
+namespace list_test {
+
+inline std::filesystem::path ListPictureData() { return std::filesystem::path(ZERIN_TEST_DATA) / ".." / ".." / "data"; }
+
+class ListScreenTest : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    ResetToolkit();
+    std::filesystem::create_directories(program() / "bmp" / "battle");
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = "frame" + std::to_string(i) + ".png";
+      std::filesystem::copy_file(ListPictureData() / "bmp" / name, program() / "bmp" / name);
+    }
+    std::filesystem::copy_file(ListPictureData() / "bmp" / "battle" / "bt_icons16.png",
+                               program() / "bmp" / "battle" / "bt_icons16.png");
+    // The page buttons' pictures and the image table the build ships, which names them.
+    for (const char* side : {"left", "right"}) {
+      for (int state = 0; state < 3; ++state) {
+        const std::string name = std::string("hud_page_") + side + "_" + std::to_string(state) + ".png";
+        std::filesystem::copy_file(ListPictureData() / "bmp" / "battle" / name, program() / "bmp" / "battle" / name);
+      }
+    }
+    const std::filesystem::path built = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path();
+    std::filesystem::copy_file(built / "data" / "btImage.dat", program() / "data" / "btImage.dat",
+                               std::filesystem::copy_options::overwrite_existing);
+    tovrane::fld_t_unload(tovrane::master_table<tovrane::imageinf_t>());
+    std::filesystem::copy_file(ListPictureData() / "mainFrame.dat", program() / "data" / "mainFrame.dat");
+    ASSERT_TRUE(GdiplusStartupShared());
+  }
+  void TearDown() override {
+    ListTest::TearDown();
+    tovrane::fld_t_unload(tovrane::master_table<tovrane::imageinf_t>());
+    ResetToolkit();
+    D3DFont::ReleaseAll();
+    GdiplusShutdownShared();
+    tovrane::core::test::ResetScreenTransform();
+  }
+  // The toolkit's process-wide state (metrics, registry, blur) as a fresh program has it.
+  static void ResetToolkit() {
+    menu2::test::ResetStandardMetrics();
+    menu2::test::ResetWidgetRegistry();
+    menu2::test::ResetBokeh();
+  }
+  // One frame of the game's loop: the toolkit's registry reads the keys and the pointer, the
+  // camp's passes take the input, and the screen is drawn; then this frame's keys and buttons
+  // become the previous ones.
+  void RunListFrame(const double seconds = 1.0 / 60.0) {
+    tovrane::DIApplication& input = *tovrane::DIApplication::Instance();
+    ++input.poll_count;  // a new input snapshot, as the loop's poll makes, with the keys a test set
+    tovrane::gui::AdvanceWidgetRegistry(seconds);
+    if (camp_ && CampBody()) camp_->advance(CampBody(), false, seconds);
+    if (camp_) DrawScreen();
+    // The registry's draw after the scene's, as the loop's: what was drawn takes the next input.
+    Device()->BeginScene();
+    tovrane::gui::DrawWidgetRegistry();
+    Device()->EndScene();
+    input.previous_mouse = input.mouse_state;
+    std::copy(std::begin(input.keys), std::end(input.keys), std::begin(input.previous_keys));
+  }
+  // A key pressed for one frame and released in the next.
+  void TapKey(const UINT vk) {
+    tovrane::DIApplication& input = *tovrane::DIApplication::Instance();
+    input.keys[vk] = 0x80;
+    RunListFrame();
+    input.keys[vk] = 0;
+    RunListFrame();
+  }
+  // The pointer at a point of the screen (the client area is the logical screen at 1280 x 720).
+  static void PointAt(const float x, const float y) {
+    // The player's hand takes over from the glide toward a menu's cursor.
+    tovrane::CursorGlide().target_x = tovrane::CursorGlide().target_y = -1;
+    POINT screen{static_cast<LONG>(x), static_cast<LONG>(y)};
+    ClientToScreen(tovrane::ShellGlobals().MainWindow, &screen);
+    SetCursorPos(screen.x, screen.y);
+  }
+  // A click of the primary button at the point: a frame over it, a frame pressed, one released.
+  void ClickAt(const float x, const float y) {
+    tovrane::DIApplication& input = *tovrane::DIApplication::Instance();
+    PointAt(x, y);
+    RunListFrame();
+    input.mouse_state.buttons[0] = 0x80;
+    RunListFrame();
+    input.mouse_state.buttons[0] = 0;
+    RunListFrame();
+  }
+
+  test_support::Picture DrawScreen() {
+    IDirect3DDevice9Ex* const device = Device();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
+    device->BeginScene();
+    tovrane::core::draw_2d_scene(camp_->draw_list());
+    device->EndScene();
+    IDirect3DSurface9* target = nullptr;
+    EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
+    test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
+    if (target) target->Release();
+    return drawn;
+  }
+};
+
+}  // namespace list_test
