@@ -124,6 +124,7 @@ class step_t : public part_t {
  public:
   explicit step_t(arg_cursor& args);
   bool needs_prepare() const override { return true; }
+  void prepare(Interface::interface_t& iface, const action_t& action, double moment, timing_t& timing) const override;
   TOVRANE_PART_EMIT;
 
   float distance;
@@ -178,6 +179,7 @@ class effect_t : public part_t {
  public:
   explicit effect_t(arg_cursor& args);
   bool needs_prepare() const override { return timed; }
+  void prepare(Interface::interface_t& iface, const action_t& action, double moment, timing_t& timing) const override;
   TOVRANE_PART_EMIT;
 
   std::int32_t effect;
@@ -211,6 +213,7 @@ class user_move_t : public part_t {
  public:
   explicit user_move_t(arg_cursor& args);
   bool needs_prepare() const override { return true; }
+  void prepare(Interface::interface_t& iface, const action_t& action, double moment, timing_t& timing) const override;
   TOVRANE_PART_EMIT;
 
   std::int32_t style;
@@ -233,6 +236,8 @@ class voice_t : public part_t {
 class blow_t : public part_t {
  public:
   explicit blow_t(arg_cursor& args);
+  // Runs only when another part of the motion asks for the preparation pass.
+  void prepare(Interface::interface_t& iface, const action_t& action, double moment, timing_t& timing) const override;
   TOVRANE_PART_EMIT;
 
   double cell_time;  // seconds per cell
