@@ -134,11 +134,13 @@ TEST_F(DamageEmit, APileIsDisplayedAlongItsEntriesAndHeldToItsEnd) {
   subject.chain = next;
   Emit(3);
   const std::vector<double> waits = WaitsOn(show_head);
-  ASSERT_EQ(waits.size(), 4u);
+  // The entries react with no delay of their own: their motions are held to moment 7 (1.0 s).
+  ASSERT_EQ(waits.size(), 5u);
   EXPECT_NEAR(waits[0], 1.0 / 15.0, 1e-9);
   EXPECT_NEAR(waits[1], 0.2 + 1.0 / 15.0, 1e-9);
   EXPECT_NEAR(waits[2], 0.4 + 1.0 / 15.0, 1e-9);
-  EXPECT_NEAR(waits[3], 0.6 + 0.4, 1e-9);  // the part token at t_r + 0.4
+  EXPECT_NEAR(waits[3], 0.6 + 0.4, 1e-9);  // the part token at t_r + 0.4 and the entries' hold
+  EXPECT_NEAR(waits[4], 1.0, 1e-9);
 }
 
 TEST_F(DamageEmit, EqualDelaysShareAHoldToken) {
