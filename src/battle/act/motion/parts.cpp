@@ -269,12 +269,11 @@ toss_t::toss_t(arg_cursor& args)
 
 preload_t::preload_t(arg_cursor& /*args*/) {}
 
-// The staging of each kind comes with its own work; until then a part pushes nothing.
+// The kinds whose staging is not built yet push nothing.
 #define TOVRANE_PART_NO_EMIT(part)                                                                          \
   void part::emit(const heads_t& /*heads*/, Interface::interface_t& /*iface*/, action_t& /*action*/,        \
                   double /*moment*/, timing_t& /*timing*/, const motion_t& /*motion*/, bool /*companion*/) const {}
 TOVRANE_PART_NO_EMIT(se_t)
-TOVRANE_PART_NO_EMIT(effect_t)
 TOVRANE_PART_NO_EMIT(voice_t)
 TOVRANE_PART_NO_EMIT(alpha_t)
 TOVRANE_PART_NO_EMIT(valets_flash_t)

@@ -112,8 +112,8 @@ unit_selection_t selection_from_word(const arg_cursor& args);
 std::vector<unit_t*> selected_units(const unit_selection_t& selection, action_t& action);
 
 // ---- The part classes (their fields in the order the entry's arguments come) ----------------
-// Each reads its arguments from the cursor when made; `emit` bodies come with the staging of
-// each kind and push nothing until then.
+// Each reads its arguments from the cursor when made. The bodies of `prepare` and `emit` are in
+// parts/ by kind; the kinds whose staging is not built yet push nothing (parts.cpp).
 
 #define TOVRANE_PART_EMIT                                                                                   \
   void emit(const heads_t& heads, Interface::interface_t& iface, action_t& action, double moment,           \

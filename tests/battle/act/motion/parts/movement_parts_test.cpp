@@ -216,6 +216,59 @@ TEST_F(MovementEmit, AnActionWithoutDirectionStepsItsSubjectsWithNone) {
   EXPECT_FLOAT_EQ(steps[0]->out_point.z, steps[0]->back_point.z);
 }
 
+TEST_F(MovementEmit, TheStepHoldsFromItsAnchorThroughEmit) {
+  struct hold_case_t {
+    std::int32_t anchor;
+    double offset;
+    double moment;
+    double hold;
+  };
+  timing.approach = 0.1;
+  const hold_case_t cases[] = {{1, 0.0, 0.0, 0.5}, {2, 0.25, 0.0, 0.85}, {3, 0.0, 0.3, 0.5}, {0, 0.0, 0.0, 1.0},
+                               {2, 0.25, 1.5, 0.0}};
+  for (const hold_case_t& c : cases) {
+    SCOPED_TRACE(c.anchor);
+    act::arg_cursor args = NoArguments();
+    act::step_t part(args);
+    part.self = true;
+    part.others = part.others_alt = part.others_multi = false;
+    part.anchor = c.anchor;
+    part.offset = c.offset;
+    node_ptr head = facade.wait_time(0.0);
+    part.emit({head, show_head}, facade, action, c.moment, timing, motion, false);
+    const auto steps = FollowersOf<ui::step_t>(head);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_NEAR(steps[0]->delay, c.hold, 1e-12);
+    EXPECT_EQ(FollowersOf<ui::wait_time_t>(steps[0]).size(), 1u);  // the user's own step pauses after
+  }
+}
+
+TEST_F(MovementEmit, FromTheStartSubjectsStepTowardTheUsersEndCentre) {
+  act::arg_cursor args = NoArguments();
+  act::step_t part(args);
+  part.self = false;
+  part.others = true;
+  part.others_alt = part.others_multi = false;
+  part.from_start = true;
+  part.height = 0.5f;  // half the way
+  action.direction = 2;
+  action.user.area_after = Cell(1, 1);
+  AddSubject(action, UNIT_ID{2}, Cell(5, 1), Cell(5, 1));
+  part.emit(Heads(), facade, action, 0.0, timing, motion, false);
+  const auto steps = FollowersOf<ui::step_t>(move_head);
+  ASSERT_EQ(steps.size(), 1u);
+  const tovrane::horizontal_t<int> halfway{3, 1};
+  const auto expected = ui::make_step_plain(*facade.impl, UNIT_ID{2}, {5, 1}, 6, part.lift, part.out_time,
+                                            part.back_time, part.distance, part.height, &halfway, steps[0]->delay);
+  EXPECT_EQ(steps[0]->out_point, expected->out_point);
+  part.from_start = false;  // by distance in the direction away from the user
+  node_ptr head = facade.wait_time(0.0);
+  part.emit({head, show_head}, facade, action, 0.0, timing, motion, false);
+  const auto plain = FollowersOf<ui::step_t>(head);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_NE(plain[0]->out_point, expected->out_point);
+}
+
 TEST_F(MovementEmit, ACompanionStepsNothing) {
   act::arg_cursor args = NoArguments();
   act::step_t part(args);
