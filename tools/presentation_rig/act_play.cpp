@@ -31,11 +31,7 @@ class act_play_part_t : public act::part_t {
  public:
   bool needs_prepare() const override { return true; }
   void prepare(tovrane::Interface::interface_t&, const act::action_t&, double, act::timing_t& timing) const override {
-    timing.moment1 = 0.2;
-    timing.moment3 = 0.6;
-    timing.moment5 = 0.9;
-    timing.moment6 = 1.0;
-    timing.moment7 = 1.2;
+    set_play_moments(timing);
   }
   void emit(const act::heads_t& heads, tovrane::Interface::interface_t& iface, act::action_t&, double,
             act::timing_t&, const act::motion_t&, bool) const override {
@@ -55,6 +51,24 @@ void set_act_play_motion() {
 
 }  // namespace
 
+std::shared_ptr<tovrane::Interface::actor_t> add_play_actor(tovrane::Interface::implement_t& impl,
+                                                            const std::int32_t unit, const std::int32_t look,
+                                                            const std::int32_t x, const std::int32_t y,
+                                                            const std::int32_t direction) {
+  auto init = std::make_shared<tovrane::Interface::unit_actor_init_t>(UNIT_ID{unit}, look, footer_gauge_marker, x, y,
+                                                                      100.0, false);
+  init->direction = direction;
+  return impl.add_actor(init);
+}
+
+void set_play_moments(act::timing_t& timing) {
+  timing.moment1 = 0.2;
+  timing.moment3 = 0.6;
+  timing.moment5 = 0.9;
+  timing.moment6 = 1.0;
+  timing.moment7 = 1.2;
+}
+
 // The lancer (unit 1) on the largest room's middle cell attacks the walker (unit 2) east of it;
 // the camera looks at the room.
 double play_act(rig_t& rig) {
@@ -65,14 +79,8 @@ double play_act(rig_t& rig) {
   const std::int32_t target_x = std::min(room.right - 1, x + 1);
   tovrane::Interface::interface_t& facade = rig.make_interface();
   tovrane::Interface::implement_t& impl = *facade.impl;
-  const auto add = [&impl](std::int32_t unit, std::int32_t look, std::int32_t cx, std::int32_t cy, std::int32_t dir) {
-    auto init = std::make_shared<tovrane::Interface::unit_actor_init_t>(UNIT_ID{unit}, look, footer_gauge_marker, cx,
-                                                                        cy, 100.0, false);
-    init->direction = dir;
-    return impl.add_actor(init);
-  };
-  add(1, 1, x, y, face_east);
-  add(2, 2, target_x, y, face_west);
+  add_play_actor(impl, 1, 1, x, y, face_east);
+  add_play_actor(impl, 2, 2, target_x, y, face_west);
   auto light = std::make_shared<int>(0);
   impl.light(light, room_light(middle), 0.0, 0.0);
   rig.core().keep_list().push_back(light);

@@ -522,6 +522,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "exchange") return play_exchange(rig);
   if (name == "walk") return play_walk(rig);
   if (name == "act") return play_act(rig);
+  if (name == "blow") return play_blow(rig);
   return -1.0;
 }
 

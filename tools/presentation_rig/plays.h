@@ -32,13 +32,24 @@
 // `act` (act_play.cpp): the action builder: the lancer attacks the walker beside it with a motion
 // of the play's own (a sound at moment 3), the walker's gauge and number fall at moment 4, and
 // it dies after moment 7 (the dead pose, then the fade-out).
+// `blow` (blow_play.cpp): the blow part: the lancer's blow drives the walker beside it three cells
+// into a second walker, which the pile sends one cell further at the impact.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "presentation_rig/rig.h"
 #include "battle/stratum/grid_types.h"
+
+namespace tovrane::Interface {
+class actor_t;
+class implement_t;
+}  // namespace tovrane::Interface
+namespace tovrane::battle::act {
+struct timing_t;
+}
 
 namespace presentation_rig {
 
@@ -61,5 +72,14 @@ double play_aura(rig_t& rig);
 double play_hud(rig_t& rig);
 double play_walk(rig_t& rig);
 double play_act(rig_t& rig);
+double play_blow(rig_t& rig);
+
+// The act plays' figures: the look's figure for `unit` on the cell, facing `direction`, with the
+// footer's gauge (act_play.cpp).
+std::shared_ptr<tovrane::Interface::actor_t> add_play_actor(tovrane::Interface::implement_t& impl,
+                                                            std::int32_t unit, std::int32_t look, std::int32_t x,
+                                                            std::int32_t y, std::int32_t direction);
+// The fixed moments of the act plays' motions: 1 = 0.2 s, 3 = 0.6 s, 5 = 0.9 s, 6 = 1 s, 7 = 1.2 s.
+void set_play_moments(tovrane::battle::act::timing_t& timing);
 
 }  // namespace presentation_rig

@@ -25,6 +25,7 @@ void derive_moments(timing_t& timing) {
   timing.react_span = timing.moment4 - timing.moment3;
   timing.approach = 0.0;
   timing.spare_flag = false;
+  timing.stepped = false;
   timing.spare_word1 = 0;
   timing.spare_word2 = 0;
   timing.delay.reset();

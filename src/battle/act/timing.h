@@ -40,6 +40,7 @@ struct timing_t {
   double react_span = 0.0;
   double approach = 0.0;  // the approach's leap, in seconds
   bool spare_flag = false;
+  bool stepped = false;  // a step part plays: the builder leaves out its own step
   std::int32_t spare_word1 = 0;
   std::int32_t spare_word2 = 0;
   std::optional<delay_t> delay;

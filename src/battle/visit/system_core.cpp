@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "app/settings/settings_values.h"
+#include "battle/logic/range/range_cells.h"
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/facade/interface.h"
+#include "battle/system/effect_range_hook.h"
 #include "battle/system/floor_marker.h"
 #include "battle/system/main.h"
 #include "battle/system/running_battle.h"
@@ -70,6 +72,7 @@ std::int32_t dungeon_mode_of(const std::int32_t floor_code) {
 
 system_t::system_t(const std::weak_ptr<system_t>& self) : core::stepping::core_t(self, this) {
   difficulty = &info::default_difficulty();
+  effect_range_cells_hook() = logic::effect_range_cells;
 }
 
 // Not delegated to the bare constructor: a visit's constructor that throws must leave no
@@ -84,6 +87,7 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
   if (lua) lua_gc(lua, LUA_GCCOLLECT, 0);
 
   difficulty = &info::current_difficulty();
+  effect_range_cells_hook() = logic::effect_range_cells;
   floor_seed = make_battle_seed();
   flags = std::make_unique<battle_flags_t>(*difficulty);
 

@@ -112,8 +112,8 @@ unit_selection_t selection_from_word(const arg_cursor& args);
 std::vector<unit_t*> selected_units(const unit_selection_t& selection, action_t& action);
 
 // ---- The part classes (their fields in the order the entry's arguments come) ----------------
-// Each reads its arguments from the cursor when made; `emit` bodies come with the staging of
-// each kind and push nothing until then.
+// Each reads its arguments from the cursor when made. The bodies of `prepare` and `emit` are in
+// parts/ by kind; the kinds whose staging is not built yet push nothing (parts.cpp).
 
 #define TOVRANE_PART_EMIT                                                                                   \
   void emit(const heads_t& heads, Interface::interface_t& iface, action_t& action, double moment,           \
@@ -124,6 +124,7 @@ class step_t : public part_t {
  public:
   explicit step_t(arg_cursor& args);
   bool needs_prepare() const override { return true; }
+  void prepare(Interface::interface_t& iface, const action_t& action, double moment, timing_t& timing) const override;
   TOVRANE_PART_EMIT;
 
   float distance;
@@ -178,6 +179,7 @@ class effect_t : public part_t {
  public:
   explicit effect_t(arg_cursor& args);
   bool needs_prepare() const override { return timed; }
+  void prepare(Interface::interface_t& iface, const action_t& action, double moment, timing_t& timing) const override;
   TOVRANE_PART_EMIT;
 
   std::int32_t effect;
@@ -211,6 +213,7 @@ class user_move_t : public part_t {
  public:
   explicit user_move_t(arg_cursor& args);
   bool needs_prepare() const override { return true; }
+  void prepare(Interface::interface_t& iface, const action_t& action, double moment, timing_t& timing) const override;
   TOVRANE_PART_EMIT;
 
   std::int32_t style;
@@ -233,6 +236,8 @@ class voice_t : public part_t {
 class blow_t : public part_t {
  public:
   explicit blow_t(arg_cursor& args);
+  // Runs only when another part of the motion asks for the preparation pass.
+  void prepare(Interface::interface_t& iface, const action_t& action, double moment, timing_t& timing) const override;
   TOVRANE_PART_EMIT;
 
   double cell_time;  // seconds per cell

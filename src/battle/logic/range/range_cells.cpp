@@ -15,6 +15,7 @@
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 
 namespace tovrane::battle::logic {
 namespace {
@@ -161,6 +162,15 @@ void keep_unit_room(range_cell_list& cells, const stratum::floor_t* floor, const
   std::erase_if(cells, [floor, room](const grid_cell& cell) { return range_floor_cell(floor, cell).room != room; });
 }
 
+// Whether a floor object whose kind is one of `kinds` lies on the cell.
+bool holds_object_of_kinds(system_t& battle, const grid_cell& cell, const std::set<std::int32_t>& kinds) {
+  const stratum::grid_no index = stratum::grid_index(cell);
+  if (index < 0) return false;
+  return battle.cells.find_at(index, [&kinds](const unit::lower_t& object) {
+    return object.info != nullptr && kinds.contains(object.info->id());
+  });
+}
+
 }  // namespace
 
 range_cell_list range_cells_on_floor(const offset_list& offsets, const rangeinf_t* entry,
@@ -213,6 +223,21 @@ range_cell_list range_cells_for(unit::unit_t& unit, std::int32_t range_id, const
   sort_distinct(offsets);
   return range_cells(offsets, entry, unit.system, unit, unit.area(), linked_without_record(unit), first_cell_rule,
                      partner_rule);
+}
+
+range_cell_list effect_range_cells(system_t* const battle, const std::int32_t range_id, const std::int32_t size,
+                                   const std::int32_t direction, const h_rect_t<int>& origin,
+                                   const std::set<std::int32_t>& object_kinds) {
+  const std::int32_t facing = static_cast<std::uint32_t>(direction) < 8u ? direction : 8;
+  const offset_list offsets = find_range_offsets(range_id, size, 0, facing);
+  range_cell_list cells;
+  cells.reserve(offsets.size());
+  for (const range_offset& offset : offsets) {
+    const grid_cell cell = wrapped_step({origin.left, origin.top}, offset.x, offset.y);
+    if (object_kinds.empty() || (battle != nullptr && holds_object_of_kinds(*battle, cell, object_kinds)))
+      cells.push_back(cell);
+  }
+  return cells;
 }
 
 range_cell_list reach_cells_for_facing(unit::unit_t& unit, std::int32_t mode, std::int32_t facing,

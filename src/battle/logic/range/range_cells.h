@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "battle/logic/range/range_types.h"
@@ -46,6 +47,13 @@ range_cell_list range_cells(const offset_list& offsets, const rangeinf_t* entry,
 range_cell_list range_cells_for(unit::unit_t& unit, std::int32_t range_id, const data::passive_counts_t* passives,
                                 std::int32_t mode, std::int32_t facing, std::int32_t first_cell_rule = 0,
                                 std::int32_t partner_rule = 0);
+// The cells an effect aimed at a range covers: the offsets of the id (no passives) for a user
+// of the size in the direction (8 and above: the facing-free shape), in row order without
+// repeats, laid around the origin's top-left cell; when `object_kinds` names any, only the
+// cells on which a floor object of one of those kinds lies (null battle: none of them).
+range_cell_list effect_range_cells(system_t* battle, std::int32_t range_id, std::int32_t size,
+                                   std::int32_t direction, const h_rect_t<int>& origin,
+                                   const std::set<std::int32_t>& object_kinds);
 // The range of the unit's attack skill (with its collected passives) in the mode and facing.
 range_cell_list reach_cells_for_facing(unit::unit_t& unit, std::int32_t mode, std::int32_t facing,
                                        std::int32_t first_cell_rule = 0, std::int32_t partner_rule = 0);

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "battle/logic/meddling/meddling_fixture.h"
+#include "battle/logic/range/range_cells.h"
 #include "battle/logic/range/range_fixture.h"
 #include "battle/logic/support/skill_rows.h"
+#include "battle/system/effect_range_hook.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
 #include "data/random/xorshift_draws.h"
@@ -253,6 +255,21 @@ TEST_F(FloorObjectEvaluation, TheTargetKindKeepsTheCellsOfItsObjects) {
   ASSERT_EQ(result.records.size(), 1u);
   EXPECT_EQ(result.records[0].cells, (Cells{{7, 2}}));  // (8, 2) lies outside the cross
   EXPECT_EQ(result.records[0].units, logic::area_unit_list{foe});
+}
+
+TEST_F(FloorObjectEvaluation, AnEffectsRangeLiesAroundItsOriginNarrowedToTheObjectKinds) {
+  LayTraps({{3, 1}, {5, 1}, {3, 2}});
+  const Rect origin{1, 1, 2, 2};
+  EXPECT_EQ(logic::effect_range_cells(&system, kRowRight, 1, 2, origin, {}), (Cells{{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+  EXPECT_EQ(logic::effect_range_cells(&system, kRowRight, 1, 2, origin, {kTrapKind}), (Cells{{3, 1}, {5, 1}}));
+  EXPECT_TRUE(logic::effect_range_cells(&system, kRowRight, 1, 2, origin, {kTrapKind + 1}).empty());
+  EXPECT_TRUE(logic::effect_range_cells(nullptr, kRowRight, 1, 2, origin, {kTrapKind}).empty());
+  EXPECT_TRUE(logic::effect_range_cells(&system, 0x22000999, 1, 2, origin, {}).empty());  // not in the table
+  // Without a direction the facing-free shape; the battle system installs the function for the act playback.
+  EXPECT_EQ(logic::effect_range_cells(&system, kSingle, 1, 8, origin, {}), (Cells{{1, 1}}));
+  const tovrane::battle::effect_range_cells_t& hook = tovrane::battle::effect_range_cells_hook();
+  ASSERT_TRUE(hook);
+  EXPECT_EQ(hook(&system, kRowRight, 1, 2, origin, {kTrapKind}), (Cells{{3, 1}, {5, 1}}));
 }
 
 TEST_F(Evaluation, EqualDistancesPickByTheGlobalGeneratorAndAUniqueNearestDrawsNothing) {
