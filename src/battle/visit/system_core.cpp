@@ -8,6 +8,7 @@
 
 #include "app/settings/settings_values.h"
 #include "battle/presentation/actor/actor.h"
+#include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/system/floor_marker.h"
 #include "battle/system/main.h"
@@ -98,6 +99,8 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
   Interface::make_interface(*interface, *this, *this, *this, queue, &aux);
   implement = interface->impl;
   order_sequence = 1;
+  // The battle's puppet models load through one shared loader while the battle keeps it.
+  Interface::puppet_accelerator_make(keep_list());
 
   pc = 1;
   en = 1;

@@ -27,6 +27,7 @@
 #include "data/state/tables/status_store.h"
 #include "data/state/tables/value_stores.h"
 #include "platform/kernel/strings.h"
+#include "puppet/holders/model_holder.h"
 #include "script/engine/script_engine.h"
 #include "script/save/save_game.h"
 #include "script/save/save_image.h"
@@ -321,6 +322,10 @@ TEST_F(DungeonVisit, AVisitStartsWithoutFloorRecordsAndWithEmptyCaches) {
   EXPECT_TRUE(std::isnan(system.spare_time));
   EXPECT_GE(system.object_lookup.bucket_count(), 8u);
   EXPECT_EQ(system.object_lookup.max_load_factor(), 1.0f);
+  // The battle keeps the puppet models' shared loader while it lives.
+  EXPECT_NE(tovrane::puppet::get_load_accelerator(), nullptr);
+  visit::release();
+  EXPECT_EQ(tovrane::puppet::get_load_accelerator(), nullptr);
 }
 
 TEST_F(DungeonVisit, AConstructorThatThrowsLeavesNoBattleAndFreesWhatItMade) {
