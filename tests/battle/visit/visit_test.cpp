@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "app/process/process.h"
+#include "battle/hud/callbacks.h"
+#include "battle/hud/cockpit.h"
+#include "battle/hud/status_drawers.h"
+#include "battle/presentation/facade/hud_link.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/system/running_battle.h"
 #include "battle/unit/unit_fixture.h"
@@ -359,6 +363,28 @@ TEST_F(DungeonVisit, ANamedDebugSaveCarriesTheCurrentSaveName) {
   visit::battle_auto_save(true, false, true);
   EXPECT_EQ(std::string(tovrane::script::global_save_image(tovrane::script::kRegularImage).header.label.data()),
             "checkpoint");
+}
+
+TEST_F(DungeonVisit, TheRunRebuildsTheRadarAndTheMpGaugeFollowsThePresentation) {
+  ASSERT_TRUE(visit::initialize(false, true));
+  battle::system_t& system = *visit::battle_system();
+  tovrane::Interface::cockpit_t* const cockpit = tovrane::Interface::hud_cockpit(*system.interface);
+  ASSERT_NE(cockpit, nullptr);
+  visit::refresh_mp_gauge();  // without a player: nothing is pushed
+
+  AddPlayer(system);
+  data::set_ivalue(visit::radar_variable, 3);
+  ASSERT_TRUE(visit::run());
+  Frames(4.0);
+  EXPECT_EQ(tovrane::Interface::radar_mode(*cockpit), 3);
+
+  cockpit->mp_drawer = tovrane::Interface::make_mp_drawer(system, 0, 0, true);
+  data::set_ivalue(visit::max_mp_variable, 5);
+  data::player_status_for_change(data::status_store()).mp = 9;
+  visit::refresh_mp_gauge();
+  Frames(1.0);
+  EXPECT_EQ(cockpit->mp_drawer->current, 5);  // clamped to the maximum
+  EXPECT_EQ(cockpit->mp_drawer->maximum, 5);
 }
 
 }  // namespace visit_test
