@@ -26,6 +26,10 @@ struct floor_marker_t {
   }
 };
 
+// The record of the loaded floor a restore rebuilds it from: kind (`type`: 1 from a layout key in
+// `rank`, 2 an open field of `x` by `z`), stage variant (`ver`) and stage name.
+using raw_stratum_t = floor_marker_t;
+
 // "type", "ver", "name", then "rank" for type 1 or "x" and "z" for type 2.
 void write_marker(const floor_marker_t& marker, value_writer& writer);
 // Opens an object in the writer (after a closed container its close byte becomes the tag).

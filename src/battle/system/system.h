@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/logic/records/logic_types.h"
@@ -19,6 +23,8 @@
 #include "battle/system/services.h"
 #include "battle/system/cell_index.h"
 #include "battle/system/battle_queue.h"
+#include "battle/system/floor_marker.h"
+#include "battle/system/floor_weather.h"
 #include "battle/stratum/floor.h"
 #include "core/scene/core.h"
 #include "core/scene/has_adv.h"
@@ -140,6 +146,35 @@ struct floor_keys_t {
   std::int32_t height = 0;
 };
 
+// The reference floors of the current floor's items, traps, rewards and drops, each looked up on
+// first use (a looked-up floor may be none) and forgotten by every floor load and restore.
+struct reference_floors_t {
+  std::optional<const info::floorinf_t*> item, trap, reward, drop;
+  void clear() { *this = {}; }
+};
+
+// A player action run later by the running battle: a skill or item id and the two values its
+// action context takes.
+struct player_action_t {
+  std::int32_t id = 0;
+  std::array<std::int32_t, 2> values{};
+};
+// A requested player action; the highest priority runs first.
+struct requested_action_t : player_action_t {
+  std::int32_t priority = 0;
+  // Heap order: the entry with the highest priority is the heap's top.
+  friend bool operator<(const requested_action_t& a, const requested_action_t& b) { return a.priority < b.priority; }
+};
+
+// A unit id hashed as its four bytes with FNV-1a.
+struct unit_id_hash_t {
+  std::size_t operator()(const std::int32_t id) const noexcept {
+    std::uint32_t hash = 2166136261u;
+    for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((static_cast<std::uint32_t>(id) >> shift) & 0xffu)) * 16777619u;
+    return hash;
+  }
+};
+
 // The dungeon mode of a dungeon's floor code: 1 for 0x25100008 or 0x25100009, 3 for 0x2510000A,
 // else 0.
 std::int32_t dungeon_mode_of(std::int32_t floor_code);
@@ -176,6 +211,30 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The difficulty row of the visit (the built-in row for a bare system).
   const info::difficultyinf_t* difficulty = nullptr;
   floor_keys_t floor_mode;
+  // The loaded floor's record, replaced whole by every floor load; a restore rebuilds the floor
+  // from it.
+  std::unique_ptr<raw_stratum_t> raw_stratum;
+  // Made by a restore: the valets that were active when the battle was first saved.
+  std::unique_ptr<std::set<std::int32_t>> restored_set;
+  // The presentation of every race the race distributer may pick is still to be preloaded (set
+  // by a floor load unless the layout key's bit 29 says not to, and by a restore).
+  bool distributer_pending = false;
+  std::unique_ptr<floor_weather_t> floor_weather;  // replaced by every floor load and restore
+  std::unique_ptr<race_distributer_t> race_distributer;  // the enemies' races, made on first use
+  // The cells of blocking units and of barriers, ascending; built on demand and dropped when a
+  // unit or floor object that counts for them joins.
+  std::optional<std::vector<std::int32_t>> blocking_cells, barrier_cells;
+  // The miasma's stages by elapsed turns.
+  static constexpr std::uint32_t no_miasma_threshold = 0x7fffffffu;
+  std::uint32_t miasma_passed = 0;     // elapsed turns when the last stage was entered
+  std::uint32_t miasma_next = 0;       // the next threshold; 0 not computed, `no_miasma_threshold` none
+  std::int32_t miasma_next_stage = 0;  // the stage reached at `miasma_next`
+  std::int32_t miasma_stage = -1;      // the current stage; -1 none
+  bool miasma_last = false;            // the last stage is reached
+  std::set<std::int32_t> lyki;    // boss groups whose defeat the TP gain already counted
+  std::set<std::int32_t> lyriki;  // boss groups that already gave a youriki drop
+  std::int32_t floor_stage_rank = 0;  // the floor's stage rank; 0 until first asked for
+  reference_floors_t reference_floors;
   // The battle's generators, seeded from `floor_seed` by a visit's construction.
   Xorshift::xorshift_t<64> rng_locate, rng_trap, rng_reloc, rng_item;
   std::array<Xorshift::xorshift_t<64>, 4> rng_acq;
@@ -259,8 +318,35 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t time_stop = 0;  // time stands still while not 0
   bool time_stopped() const { return time_stop != 0; }
 
-  // Units the battle watches for the skill menus' tests (held weakly; gone ones are skipped).
-  std::vector<std::weak_ptr<unit::unit_t>> watched_units;
+  // Kept by the battle logic: unit ids its turn code queues for the phase driver (none while
+  // no queue is made), and the `en` and the acting unit's value the action resolver notes.
+  std::unique_ptr<std::deque<std::int32_t>> hi;
+  std::int32_t resolver_en = 0, resolver_value = 0;
+
+  // The running battle's action queues: the requested player actions (a heap by priority) with
+  // their flag, and two queues of scheduled player actions, run before the player's turn and
+  // after the win event.
+  std::vector<requested_action_t> requested_actions;
+  bool requested_actions_flag = false;
+  std::deque<player_action_t> first_actions, second_actions;
+  // Units reported this turn, and the units an exclamation is due for while the exclamation
+  // shown last (held weakly) lives.
+  std::set<std::int32_t> reported_units;
+  std::weak_ptr<void const> exclamation_holder;
+  std::set<std::int32_t> exclamation_set;
+  // The command token: a presentation callback keeps it while a command plays.
+  std::shared_ptr<int> input_wait;
+  // The units that act freely at the next chance, by id (held weakly).
+  std::unordered_map<std::int32_t, std::weak_ptr<unit::unit_t>, unit_id_hash_t> object_lookup{8};
+  std::shared_ptr<void const> look_light;  // the boss camera's light while the camera looks at a boss
+  // Computed once by the initial placement of the stops; NaN until then.
+  double stop_multiplier = std::numeric_limits<double>::quiet_NaN();
+  // The longest "DEAD" motion of the watched units that joined or were restored; NaN until set.
+  double spare_time = std::numeric_limits<double>::quiet_NaN();
+
+  // The watched units (bit 1 of the kind byte) that joined the floor or were restored, held
+  // weakly; gone ones are skipped.
+  std::vector<std::weak_ptr<unit::unit_t>> guarded_units;
   // While not 0 the party side may not act (the action block code answers 6 for it).
   std::int32_t action_block_state = 0;
 
@@ -332,6 +418,10 @@ namespace test {
 // A system with its core and parts but without a visit's set-up (no Lua state, no facade, not
 // the running battle), for tests and tools that fill its members themselves.
 std::shared_ptr<system_t> make_bare_system();
+// Called by a visit's constructor, with the system's own weak reference, once its core, parts,
+// facade and generators are made; a test makes it throw to fail the construction there. Empty
+// (the default) calls nothing.
+void set_construction_probe(std::function<void(const std::weak_ptr<system_t>&)> probe);
 }  // namespace test
 
 }  // namespace tovrane::battle

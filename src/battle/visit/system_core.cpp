@@ -1,6 +1,7 @@
 // The battle system's construction in order, its destruction, the seeding of its generators,
 // the texture hand-over to the next battle and the fast-forward rate.
 #include <cstring>
+#include <functional>
 #include <lua.hpp>
 #include <new>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "app/settings/settings_values.h"
 #include "battle/logic/range/range_cells.h"
 #include "battle/presentation/actor/actor.h"
+#include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/system/effect_range_hook.h"
 #include "battle/system/floor_marker.h"
@@ -59,6 +61,11 @@ std::u16string calling_script_of_stack() {
   return {};
 }
 
+std::function<void(const std::weak_ptr<system_t>&)>& construction_probe() {
+  static std::function<void(const std::weak_ptr<system_t>&)> probe;
+  return probe;
+}
+
 }  // namespace
 
 std::int32_t dungeon_mode_of(const std::int32_t floor_code) {
@@ -96,6 +103,8 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
   Interface::make_interface(*interface, *this, *this, *this, queue, &aux);
   implement = interface->impl;
   order_sequence = 1;
+  // The battle's puppet models load through one shared loader while the battle keeps it.
+  Interface::puppet_accelerator_make(keep_list());
 
   pc = 1;
   en = 1;
@@ -110,9 +119,11 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
   start_wait_token = std::make_shared<int>(0);
   add_waiting(wait_token);
   add_waiting(start_wait_token);
+  if (construction_probe()) construction_probe()(self);
 
   data::clear_battle_backup_buffer();
   data::clear_item_selection();
+  visit::current_save_name().clear();
   data::set_ivalue(no_cell_variable_a, no_cell);
   data::set_ivalue(no_cell_variable_b, no_cell);
   data::set_ivalue(cell_step_variable, 4);
@@ -196,6 +207,9 @@ std::shared_ptr<system_t> make_battle_system(const bool hud_suppressed, const bo
 
 namespace test {
 std::shared_ptr<system_t> make_bare_system() { return pre_shared::make<system_t>(); }
+void set_construction_probe(std::function<void(const std::weak_ptr<system_t>&)> probe) {
+  construction_probe() = std::move(probe);
+}
 }  // namespace test
 
 }  // namespace tovrane::battle

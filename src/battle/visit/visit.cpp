@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/process/process.h"
+#include "battle/hud/callbacks.h"
+#include "battle/hud/cockpit.h"
 #include "battle/hud/operation_guide.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/system/main.h"
@@ -104,7 +106,11 @@ void make_main(system_t& system) {
     facade.wait_drive({});
     return;
   }
-  facade.pre_root()->push(facade.wait_time(caption_seconds));
+  const std::shared_ptr<driver::node_t> after_caption = facade.pre_root()->push(facade.wait_time(caption_seconds));
+  const std::int32_t radar = data::get_signed(radar_variable);
+  after_caption->push(Interface::make_cockpit_callback(facade, [radar](Interface::cockpit_t& cockpit) {
+    cockpit.rebuild_radar(radar);
+  }));
   facade.wait_drive([&system, weak = system.weak_from_this()] { create_running_battle(system, weak); });
   save_pending() = true;
 }
@@ -267,10 +273,19 @@ void battle_auto_save(const bool save_now, const bool /*refresh*/, const bool na
   if (save) {
     const bool titled = debug_save() != 0 && system && named;
     const std::u16string title = titled ? u"*" : u"";
-    const std::string label;
+    const std::string label = titled ? current_save_name() : std::string();
     script::build_save_image(&title, &label, true, false, script::kRegularImage);
   }
   save_pending() = false;
+}
+
+void refresh_mp_gauge() {
+  system_t* const system = battle_system();
+  if (!system || !system->interface || !system->player()) return;
+  const std::int32_t maximum = data::get_signed(max_mp_variable);
+  const std::int32_t mp = std::clamp(data::player_status(data::status_store()).mp, 0, std::max(maximum, 0));
+  Interface::interface_t& facade = *system->interface;
+  facade.root()->join_tails()->push(facade.mp_figures(mp, maximum));
 }
 
 std::int32_t player_record_id() {

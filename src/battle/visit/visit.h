@@ -61,6 +61,9 @@ void set_battle_visible(bool visible);
 void release();
 // An automatic save (`save_now`), or a save wanted for later.
 void battle_auto_save(bool save_now, bool refresh, bool named);
+// The cockpit's MP shown again once the running presentation has finished (the MP clamped to
+// [0, maximum]); nothing without a battle or player.
+void refresh_mp_gauge();
 // The unit record id of the player, 0 without a battle or player.
 std::int32_t player_record_id();
 // Whether a loaded save holds a battle to restore.

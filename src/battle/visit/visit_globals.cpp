@@ -13,6 +13,11 @@ bool& save_pending() {
   return pending;
 }
 
+std::string& current_save_name() {
+  static std::string name;
+  return name;
+}
+
 std::int32_t& debug_save() {
   static std::int32_t on = 0;
   return on;

@@ -1,9 +1,10 @@
 // The global state a dungeon visit's entry points share: whether the "Battle" process ran once,
-// whether a save is wanted at the next opportunity, and the debug console's save switch. Main
-// thread only.
+// whether a save is wanted at the next opportunity, the current save name and the debug console's
+// save switch. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tovrane::battle::visit {
 
@@ -11,6 +12,8 @@ namespace tovrane::battle::visit {
 bool& first_run_done();
 // A save is wanted at the next opportunity.
 bool& save_pending();
+// The name a debug save is labelled with; cleared by every new battle.
+std::string& current_save_name();
 // The debug console's switch that forces saves (0 off).
 std::int32_t& debug_save();
 

@@ -5,12 +5,20 @@
 
 #include <lua.hpp>
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/process/process.h"
+#include "battle/hud/callbacks.h"
+#include "battle/hud/cockpit.h"
+#include "battle/hud/status_drawers.h"
+#include "battle/presentation/facade/hud_link.h"
+#include "battle/presentation/facade/interface.h"
 #include "battle/system/running_battle.h"
 #include "battle/unit/unit_fixture.h"
 #include "battle/visit/visit.h"
@@ -23,6 +31,7 @@
 #include "data/state/tables/status_store.h"
 #include "data/state/tables/value_stores.h"
 #include "platform/kernel/strings.h"
+#include "puppet/holders/model_holder.h"
 #include "script/engine/script_engine.h"
 #include "script/save/save_game.h"
 #include "script/save/save_image.h"
@@ -292,6 +301,90 @@ TEST_F(DungeonVisit, ThePlayersRecordIdComesFromItsUnitRecord) {
   EXPECT_EQ(visit::player_record_id(), 0);
   AddPlayer(*visit::battle_system());
   EXPECT_EQ(visit::player_record_id(), unit_test::kPlainUnit);
+}
+
+TEST_F(DungeonVisit, AVisitStartsWithoutFloorRecordsAndWithEmptyCaches) {
+  visit::current_save_name() = "old";
+  ASSERT_TRUE(visit::initialize(false, true));
+  const battle::system_t& system = *visit::battle_system();
+  EXPECT_TRUE(visit::current_save_name().empty());
+  EXPECT_EQ(system.raw_stratum, nullptr);
+  EXPECT_EQ(system.restored_set, nullptr);
+  EXPECT_EQ(system.floor_weather, nullptr);
+  EXPECT_EQ(system.race_distributer, nullptr);
+  EXPECT_FALSE(system.distributer_pending);
+  EXPECT_FALSE(system.blocking_cells.has_value());
+  EXPECT_FALSE(system.barrier_cells.has_value());
+  EXPECT_EQ(system.miasma_stage, -1);
+  EXPECT_EQ(system.miasma_next, 0u);
+  EXPECT_EQ(system.floor_stage_rank, 0);
+  EXPECT_FALSE(system.reference_floors.item.has_value());
+  EXPECT_FALSE(system.reference_floors.drop.has_value());
+  EXPECT_EQ(system.hi, nullptr);
+  EXPECT_EQ(system.input_wait, nullptr);
+  EXPECT_TRUE(std::isnan(system.stop_multiplier));
+  EXPECT_TRUE(std::isnan(system.spare_time));
+  EXPECT_GE(system.object_lookup.bucket_count(), 8u);
+  EXPECT_EQ(system.object_lookup.max_load_factor(), 1.0f);
+  // The battle keeps the puppet models' shared loader while it lives.
+  EXPECT_NE(tovrane::puppet::get_load_accelerator(), nullptr);
+  visit::release();
+  EXPECT_EQ(tovrane::puppet::get_load_accelerator(), nullptr);
+}
+
+TEST_F(DungeonVisit, AConstructorThatThrowsLeavesNoBattleAndFreesWhatItMade) {
+  std::weak_ptr<battle::system_t> seen;
+  std::weak_ptr<tovrane::Interface::implement_t> facade;
+  battle::test::set_construction_probe([&](const std::weak_ptr<battle::system_t>& self) {
+    seen = self;
+    facade = self.lock()->interface->owner;
+    throw std::runtime_error("construction failed");
+  });
+  EXPECT_THROW(battle::make_battle_system(false, false), std::runtime_error);
+  EXPECT_EQ(battle::running_battle(), nullptr);
+  EXPECT_TRUE(seen.expired());    // the storage went with its owner
+  EXPECT_TRUE(facade.expired());  // and the members made before the failure with it
+  // No destructor ran: it would have handed textures over through the Lua global.
+  EXPECT_EQ(GlobalType("btl_backuped_resource"), "nil");
+
+  // Through the starter: no "Battle" process, and the start reports the failure.
+  EXPECT_FALSE(visit::initialize(false, true));
+  EXPECT_EQ(BattleProcess(), nullptr);
+  EXPECT_EQ(visit::battle_system(), nullptr);
+  battle::test::set_construction_probe({});
+  EXPECT_TRUE(visit::initialize(false, true));
+  EXPECT_EQ(battle::running_battle(), visit::battle_system());
+}
+
+TEST_F(DungeonVisit, ANamedDebugSaveCarriesTheCurrentSaveName) {
+  ASSERT_TRUE(visit::initialize(false, true));
+  visit::debug_save() = 1;
+  visit::current_save_name() = "checkpoint";
+  visit::battle_auto_save(true, false, true);
+  EXPECT_EQ(std::string(tovrane::script::global_save_image(tovrane::script::kRegularImage).header.label.data()),
+            "checkpoint");
+}
+
+TEST_F(DungeonVisit, TheRunRebuildsTheRadarAndTheMpGaugeFollowsThePresentation) {
+  ASSERT_TRUE(visit::initialize(false, true));
+  battle::system_t& system = *visit::battle_system();
+  tovrane::Interface::cockpit_t* const cockpit = tovrane::Interface::hud_cockpit(*system.interface);
+  ASSERT_NE(cockpit, nullptr);
+  visit::refresh_mp_gauge();  // without a player: nothing is pushed
+
+  AddPlayer(system);
+  data::set_ivalue(visit::radar_variable, 3);
+  ASSERT_TRUE(visit::run());
+  Frames(4.0);
+  EXPECT_EQ(tovrane::Interface::radar_mode(*cockpit), 3);
+
+  cockpit->mp_drawer = tovrane::Interface::make_mp_drawer(system, 0, 0, true);
+  data::set_ivalue(visit::max_mp_variable, 5);
+  data::player_status_for_change(data::status_store()).mp = 9;
+  visit::refresh_mp_gauge();
+  Frames(1.0);
+  EXPECT_EQ(cockpit->mp_drawer->current, 5);  // clamped to the maximum
+  EXPECT_EQ(cockpit->mp_drawer->maximum, 5);
 }
 
 }  // namespace visit_test

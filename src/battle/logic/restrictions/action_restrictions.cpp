@@ -60,7 +60,7 @@ bool chain_has_exposed_unit(const unit::unit_t& unit) {
 
 bool some_watched_unit_lives(const unit::unit_t& unit) {
   if (unit.system == nullptr) return false;
-  return std::any_of(unit.system->watched_units.begin(), unit.system->watched_units.end(),
+  return std::any_of(unit.system->guarded_units.begin(), unit.system->guarded_units.end(),
                      [](const std::weak_ptr<unit::unit_t>& watched) { return !watched.expired(); });
 }
 

@@ -152,7 +152,7 @@ TEST_F(ActionRestrictions, TheMenuTestRefusesAQualifyingRowWithoutAMatch) {
   const auto watched = EnemyAt({3, 1});
   const auto plain = Skill();
   EXPECT_FALSE(logic::skill_usable_in_menu(*player, plain, false));  // no watched unit lives
-  system.watched_units.push_back(watched);
+  system.guarded_units.push_back(watched);
   EXPECT_TRUE(logic::skill_usable_in_menu(*player, plain, false));
   logic::menu_scans_t refusing;
   refusing.refusing_scan = [](unit::unit_t&, const tovrane::info::skillinf_t&) { return true; };
