@@ -313,6 +313,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::vector<horizontal_t<int>> chain_cells();
   // The chain's living units (HP at least 1) that hold no entry of the passive kind.
   std::vector<std::shared_ptr<unit::unit_t>> chain_units_without(std::int32_t passive_kind);
+  // The number of the chain's living units (HP at least 1).
+  std::size_t chain_living_count();
   // Whether a presentation node the battle waits for is still alive; false without a presentation.
   bool pending_nodes_alive() const { return presentation != nullptr && presentation->pending_nodes_alive(); }
 
