@@ -220,6 +220,11 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t units_version = 0;  // raised by every insertion through `versioned_set_insert`
   std::unique_ptr<battle_flags_t> flags;  // made from the difficulty when the battle starts
   unit::cell_index cells;  // the floor objects by cell
+  // Takes the floor object of this id off the floor, the others keeping their order, and raises
+  // the list's change counter; false when no object had the id.
+  bool remove_floor_object(std::int32_t id);
+  // The floor-object list's change counter: raised by every addition, removal and move.
+  std::uint32_t floor_object_changes() const { return cells.generation(); }
   std::int32_t floor_tier = 0;
   std::uint32_t floor_flags = 0;   // see `floor_flag_player_condition`
   std::int32_t floor_sight = 0;    // the sight value of the current floor's settings
