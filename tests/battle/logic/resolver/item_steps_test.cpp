@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -24,11 +25,12 @@
 #include "battle/unit/player_unit.h"
 #include "data/config/bt_config.h"
 #include "data/item/containers/item_tables.h"
+#include "data/state/tables/floor_streams.h"
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/value_stores.h"
 #include "data/tagged_documents.h"
-#include "data/text/bt_text.h"
 #include "data/state/state_fixture.h"
+#include "data/text/bt_text.h"
 
 namespace item_steps_test_cases {
 
@@ -312,6 +314,59 @@ TEST_F(ItemSteps, AnExpiredOrNonThrownItemDoesNotFly) {
   const logic::action_context_t expired(gone, &thrown.Row(), nullptr, nullptr);
   logic::fly_thrown_item(Steps(*player_, expired));
   EXPECT_TRUE(act_order.flights.empty());
+}
+
+TEST_F(ItemSteps, TheBreakageRollsReplayFromTheSameSeededStream) {
+  Configure({{3, 100}, {4, 100}, {228, 0.5}}, 229);
+  const SkillRow skill = SkillRow(716, 1);
+  const auto outcomes = [&](std::uint32_t seed) {
+    data::floor_stream_for_change(data::floor_stream::breakage) = tovrane::Xorshift::xorshift_t<32>(seed);
+    std::vector<std::int32_t> seen;
+    for (int i = 0; i < 16; ++i) {
+      const auto pot = ItemAt({2, 2}, kPot);
+      const logic::action_context_t request(pot, &skill.Row(), nullptr, nullptr);
+      Focus({6, 2});
+      logic::fly_thrown_item(Steps(*player_, request));
+      seen.push_back(act_order.flights.back().outcome);
+      system.remove_floor_object(pot->id);
+    }
+    seen.push_back(static_cast<std::int32_t>(data::floor_stream_for_change(data::floor_stream::breakage).state()));
+    return seen;
+  };
+  const std::vector<std::int32_t> first = outcomes(0xBEEFu);
+  EXPECT_EQ(outcomes(0xBEEFu), first);
+  EXPECT_NE(std::count(first.begin(), first.end() - 1, act::flight_record_t::broke), 0);
+  EXPECT_NE(std::count(first.begin(), first.end() - 1, act::flight_record_t::landed), 0);
+}
+
+TEST_F(ItemSteps, AWideFocusTakesTheCellOnTheFacingsLineNearestTheThrower) {
+  const SkillRow skill = SkillRow(717, 1);
+  for (const auto& [facing, expected] : {std::pair{2, Cell{5, 2}}, std::pair{3, Cell{5, 5}}}) {
+    act_order.flights.clear();
+    const auto herb = ItemAt({2, 2}, kHerb);
+    player_->dir = facing;
+    const logic::action_context_t request(herb, &skill.Row(), nullptr, nullptr);
+    act_order.focus_area = {5, 1, 8, 6};  // (5, 1) and (5, 3) are as near by steps but off the line
+    act_order.user_area = player_->area();
+    logic::fly_thrown_item(Steps(*player_, request));
+    ASSERT_EQ(act_order.flights.size(), 1u);
+    EXPECT_EQ(act_order.flights.front().landing_cell, expected) << facing;
+  }
+}
+
+TEST_F(ItemSteps, AThrownItemStillOnTheFloorTouchesTheRadarOnlyWhenItHitSomething) {
+  const SkillRow skill = SkillRow(718, 1).Bit(86, 4);
+  const auto herb = ItemAt({2, 2}, kHerb);
+  const logic::action_context_t request(herb, &skill.Row(), nullptr, nullptr);
+  Focus({6, 6});
+  logic::item_steps_t steps = Steps(*player_, request);
+  steps.focus_cells = {Index({6, 6})};
+  logic::touch_radar(steps);
+  EXPECT_TRUE(act_order.suborders.empty());
+  const auto target = At(0x100, {6, 6});
+  act_order.subjects.emplace_back(*target);
+  logic::touch_radar(steps);
+  EXPECT_EQ(act_order.suborders.size(), 1u);
 }
 
 // ---- Costs ----
