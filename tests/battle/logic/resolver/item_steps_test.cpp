@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/logic/action_context.h"
@@ -24,11 +25,13 @@
 #include "battle/unit/lower.h"
 #include "battle/unit/player_unit.h"
 #include "data/config/bt_config.h"
+#include "data/info/floor_records.h"
 #include "data/item/containers/item_tables.h"
 #include "data/state/tables/floor_streams.h"
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/value_stores.h"
 #include "data/tagged_documents.h"
+#include "data/script_variable_reader.h"
 #include "data/state/state_fixture.h"
 #include "data/text/bt_text.h"
 
@@ -487,6 +490,31 @@ TEST_F(ItemSteps, ARowWaitingForEffectPaysOnlyOnceTheActionTookEffect) {
   act_order.result = 2;
   logic::pay_action_costs(Steps(*player_, request));
   EXPECT_EQ(unit::player_tp(), 26);
+}
+
+TEST_F(ItemSteps, TheBattlesRecordMayFreeTheMpAndTheTpCosts) {
+  WriteTable("btDifficulty", test_support::Fld1(196, {FldRecord(196).Set(0, 0),
+                                                     FldRecord(196).Set(0, 5).Set<std::uint8_t>(192, 0x02),
+                                                     FldRecord(196).Set(0, 6).Set<std::uint8_t>(192, 0x20)}));
+  tovrane::master_table<tovrane::info::difficultyinf_t>().reset();
+  std::int32_t difficulty = 5;
+  data::set_script_int_reader([&](std::string_view name) { return name == "Difficulty" ? difficulty : 0; });
+  tovrane::info::reset_current_difficulty();
+  data::set_ivalue(14, 50);
+  unit::set_player_mp(20);
+  unit::set_player_tp(30);
+  const SkillRow skill = SkillRow(725, 2).Set<std::int8_t>(4, 5).Set<std::int8_t>(5, 5);
+  const logic::action_context_t request(&skill.Row());
+  logic::pay_action_costs(Steps(*player_, request));
+  EXPECT_EQ(unit::player_mp(), 20);
+  EXPECT_EQ(unit::player_tp(), 25);
+  difficulty = 6;
+  logic::pay_action_costs(Steps(*player_, request));
+  EXPECT_EQ(unit::player_mp(), 15);
+  EXPECT_EQ(unit::player_tp(), 25);
+  data::set_script_int_reader({});
+  tovrane::info::reset_current_difficulty();
+  tovrane::master_table<tovrane::info::difficultyinf_t>().reset();
 }
 
 // ---- The marked position ----
