@@ -87,6 +87,25 @@ struct throw_record_t {
   wstring_t text;
 };
 
+// A used item's flight as the action resolver records it: from the start cell toward the landing
+// cell, ending on the final cell with its outcome.
+struct flight_record_t {
+  enum outcome_t : std::int32_t { landed = 0, hit_unit = 1, no_cell = 2, broke = 3 };
+
+  std::int32_t object = 0;  // the floor item's id
+  float distance = 0.0f;    // from the user's centre point to the landing point
+  horizontal_t<int> start_cell{};
+  horizontal_t<int> landing_cell{};
+  horizontal_t<int> final_cell{};
+  std::shared_ptr<void> handle;  // the request's item handle
+  float first_speed = 0.0f;
+  float second_speed = 0.0f;
+  double time = 1.0;  // the share of the throw range flown, at most 1.0
+  std::int32_t outcome = landed;
+  bool passive = false;  // the thrower holds passive 128
+  std::vector<wstring_t> lines;  // shown with the flight
+};
+
 // A unit the action puts down (filled by the builder).
 struct death_record_t {
   unit_t* view = nullptr;
@@ -182,6 +201,9 @@ class action_t : public busiable_t {
   std::unique_ptr<fall_record_t> fall_record;
   std::unique_ptr<item_pop_record_t> item_pop_record;
   std::unique_ptr<throw_record_t> throw_record;  // a throw's flight (an earlier one is replaced)
+  std::vector<flight_record_t> flights;         // the used items' flights, in order
+  // The ids of the items the action used up; made on first use.
+  std::unique_ptr<std::vector<std::int32_t>> consumed_items;
 
  private:
   bool skill_bit(std::size_t offset, std::uint8_t mask) const { return (skill.bytes[offset] & mask) != 0; }

@@ -279,6 +279,11 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t units_version = 0;  // raised by every insertion through `versioned_set_insert`
   std::unique_ptr<battle_flags_t> flags;  // made from the difficulty when the battle starts
   unit::cell_index cells;  // the floor objects by cell
+  // Takes the floor object of this id off the floor, the others keeping their order, and raises
+  // the list's change counter; false when no object had the id.
+  bool remove_floor_object(std::int32_t id);
+  // The floor-object list's change counter: raised by every addition, removal and move.
+  std::uint32_t floor_object_changes() const { return cells.generation(); }
   std::int32_t floor_tier = 0;
   std::uint32_t floor_flags = 0;   // see `floor_flag_player_condition`
   std::int32_t floor_sight = 0;    // the sight value of the current floor's settings
@@ -399,6 +404,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::vector<horizontal_t<int>> chain_cells();
   // The chain's living units (HP at least 1) that hold no entry of the passive kind.
   std::vector<std::shared_ptr<unit::unit_t>> chain_units_without(std::int32_t passive_kind);
+  // The number of the chain's living units (HP at least 1).
+  std::size_t chain_living_count();
   // Whether a presentation node the battle waits for is still alive; false without a presentation.
   bool pending_nodes_alive() const { return presentation != nullptr && presentation->pending_nodes_alive(); }
 

@@ -75,6 +75,18 @@ std::vector<std::shared_ptr<unit::unit_t>> system_t::chain_units_without(const s
   return found;
 }
 
+bool system_t::remove_floor_object(const std::int32_t id) {
+  if (cells.erase_id(id) == 0) return false;
+  cells.bump();
+  return true;
+}
+
+std::size_t system_t::chain_living_count() {
+  std::size_t count = 0;
+  for_each_ally([&](const std::shared_ptr<unit::unit_t>& ally) { count += is_live(*ally) ? 1 : 0; });
+  return count;
+}
+
 std::shared_ptr<unit::unit_t> system_t::walk_allies(std::int32_t key, bool forward, bool include_key,
                                                     const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& stop) {
   ++ally_walks_;

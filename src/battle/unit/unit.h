@@ -20,6 +20,10 @@
 #include "data/progress/skill_lists.h"
 #include "data/random/xorshift.h"
 
+namespace tovrane::battle::logic {
+class warping_t;  // a warp in progress (logic/warp/warpable.h)
+}  // namespace tovrane::battle::logic
+
 namespace tovrane::battle::unit {
 
 struct advance_conditions_result_t;
@@ -255,6 +259,7 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   std::shared_ptr<hug_t> hold;
   std::weak_ptr<hug_t> held_by;
   std::vector<std::weak_ptr<const carrier_t>> carriers;  // the last live one places the unit
+  std::vector<std::weak_ptr<logic::warping_t>> warp_list;  // warps that borrowed a place for it, newest last
   std::int32_t general = 0;
   skill_cache_t plain_skills;
   skill_cache_t skills;

@@ -1,6 +1,6 @@
 // The order dumper's lines for the resolver's and the effect actions' orders and suborders (HP
-// figures, shows, erasures, shakes, held objects, radar cells, marker refreshes and hides, costs,
-// figure removals and discards); anything else goes to the shared dumper.
+// figures, shows, erasures, shakes, held objects, radar cells, revealed traps, marker refreshes
+// and hides, costs, figure removals and discards); anything else goes to the shared dumper.
 #pragma once
 
 #include <string>
@@ -50,6 +50,18 @@ inline std::string dump_effect_suborder(const act::suborder_t& suborder) {
   }
   if (const auto* o = dynamic_cast<const act::touch_ladar_so*>(&suborder)) {
     return line_t("touch_ladar_so").list(o->cells).str();
+  }
+  if (const auto* o = dynamic_cast<const act::ignite_actor_t*>(&suborder)) {
+    return line_t("ignite_actor_t").num(o->unit).flag(o->on).flag(o->with_sound).str();
+  }
+  if (const auto* o = dynamic_cast<const act::show_consumed_t*>(&suborder)) {
+    line_t line("show_consumed_t");
+    line.num(o->unit).real(o->hp).num(o->consumed).num(o->tp).real(o->dp).real(o->hp_second).num(o->consumed_extra)
+        .num(o->tp_second).shared(o->voices);
+    if (o->voices) {
+      for (const auto& voice : *o->voices) line.num(voice.id).num(voice.variant).num(voice.speaker);
+    }
+    return line.str();
   }
   if (const auto* o = dynamic_cast<const act::update_marker_t*>(&suborder)) {
     return line_t("update_marker_t").flag(o->set_mode).num(o->mode).flag(o->refresh).real(o->delay).str();
