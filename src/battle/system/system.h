@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -218,6 +219,15 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   stratum::floor_holder_t floor;
   std::map<std::int32_t, std::shared_ptr<unit::unit_t>> units;
   std::int32_t units_version = 0;  // raised by every insertion through `versioned_set_insert`
+  // Units, by id, that wait for the battle's opening before they show or hide.
+  std::set<std::int32_t> deferred_units;
+  void defer_unit(std::int32_t unit_id, bool deferred) {
+    if (deferred) {
+      deferred_units.insert(unit_id);
+    } else {
+      deferred_units.erase(unit_id);
+    }
+  }
   std::unique_ptr<battle_flags_t> flags;  // made from the difficulty when the battle starts
   unit::cell_index cells;  // the floor objects by cell
   std::int32_t floor_tier = 0;

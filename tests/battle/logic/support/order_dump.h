@@ -82,6 +82,12 @@ inline std::string dump_order(const act::order_t& order) {
     return base("singly_od", *o).num(o->effect_id).rect(o->origin).num(o->figure).rect(o->target).real(o->delay).str();
   }
   if (const auto* o = dynamic_cast<const act::flash_unit_t*>(&order)) return base("flash_unit_t", *o).num(o->figure).str();
+  if (const auto* o = dynamic_cast<const act::pop_item_t*>(&order)) {
+    return base("pop_item_t", *o).num(o->item).num(o->cell.x).num(o->cell.y).flag(o->burnt).str();
+  }
+  if (const auto* o = dynamic_cast<const act::del_unit_actor_t*>(&order)) {
+    return base("del_unit_actor_t", *o).num(o->figure).real(o->fade).str();
+  }
   if (const auto* o = dynamic_cast<const act::footer_t*>(&order)) {
     return base("footer_t", *o).num(o->figure).text(o->value).str();
   }
