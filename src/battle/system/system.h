@@ -228,6 +228,12 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
       deferred_units.erase(unit_id);
     }
   }
+  // The exclamation over enemies that come into view ("BtlExclamation"): the enemies whose
+  // figures are hidden, those seen anew, and the shared token whose discard ends the exclamation
+  // (the battle keeps it only weakly; the view batch that shows it holds it).
+  std::set<std::int32_t> hidden_enemies;
+  std::set<std::int32_t> newly_seen_enemies;
+  std::weak_ptr<std::int32_t> exclamation_token;
   std::unique_ptr<battle_flags_t> flags;  // made from the difficulty when the battle starts
   unit::cell_index cells;  // the floor objects by cell
   std::int32_t floor_tier = 0;

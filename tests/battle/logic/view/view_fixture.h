@@ -1,6 +1,6 @@
-// The show-and-hide turn on the party fixture: unit services whose controller calls and turn
-// decisions reach the battle logic (as the battle system installs them), and makers of units
-// under AI control at chosen cells.
+// The show-and-hide turn on the party fixture: unit services whose controller calls, turn
+// decisions and show and hide orders reach the battle logic (as the battle system installs
+// them), and makers of units under AI control at chosen cells.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "battle/logic/controllers/controller_fixture.h"
 #include "battle/logic/controllers/controllers.h"
+#include "battle/logic/view/presence_orders.h"
 #include "battle/logic/view/turn_decision.h"
 
 namespace view_test {
@@ -22,6 +23,19 @@ class ViewServices : public controller_test::ControllerServices {
   double valet_action_weight(const unit::valet_unit_t& valet) override {
     // The weight reads the ally's passive table, which the unit fills on first use.
     return logic::valet_action_weight(const_cast<unit::valet_unit_t&>(valet));
+  }
+  void push_hide_orders(unit::npc_unit_t& unit, logic::order_list_t& orders, logic::turn_context_t& context) override {
+    logic::push_hide(unit, orders, context.viewer);
+  }
+  void push_show_orders(unit::npc_unit_t& unit, logic::order_list_t& orders, std::int32_t immediate,
+                        logic::turn_context_t& context) override {
+    logic::push_show(unit, orders, immediate != 0, context.viewer);
+  }
+  void push_hide_suborders(unit::npc_unit_t& unit, logic::suborder_list_t& action) override {
+    logic::push_hides(unit, action);
+  }
+  void push_show_suborders(unit::npc_unit_t& unit, logic::suborder_list_t& action) override {
+    logic::push_show_so(unit, action, false);
   }
 };
 
