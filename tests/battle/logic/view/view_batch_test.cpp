@@ -223,6 +223,18 @@ TEST_F(ViewBatchTest, OnlyEnemiesWithoutPassive55AreRevealedAndNeverInMode1) {
   EXPECT_FALSE(logic::is_unit_revealed(*enemy, 0));  // record kind 0 on a floor that does not reveal
 }
 
+TEST_F(ViewBatchTest, OneObjectOutOfViewIsShownOnlyWhenRevealed) {
+  auto enemy = PeekingEnemy({12, 4});
+  enemy->figure_token = std::make_shared<std::int32_t>(0);
+  logic::scoped_t batch(Blind());
+  logic::refresh_view_of(batch, *player_, 2, *enemy, 1);
+  EXPECT_TRUE(enemy->figure_token);
+  EXPECT_TRUE(batch.marker_ids.empty());
+  logic::refresh_view_of(batch, *player_, 2, *enemy, 2);
+  EXPECT_FALSE(enemy->figure_token);
+  EXPECT_EQ(batch.marker_ids, (std::set<std::int32_t>{enemy->id}));
+}
+
 TEST_F(ViewBatchTest, AHeldUnitIsSeenWhereItsHolderStands) {
   auto holder = PeekingEnemy({4, 4});
   auto held = PeekingEnemy({12, 4});
