@@ -111,7 +111,7 @@ class pre_unit_t {
   bool silenced = false;      // condition 0x24000005: the unit says no voices
   bool stopped = false;       // the unit's stop test
   bool stopped_copy = false;  // the same, for the orders
-  bool spare_flag1 = false;
+  bool visibility_decided = false;  // set once a show or hide order decided `stopped` (hidden)
   bool state_flag = false;
   bool spare_flag2 = false;
   bool free = false;  // (state flag or stopped) and no held object

@@ -277,6 +277,21 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   stratum::floor_holder_t floor;
   std::map<std::int32_t, std::shared_ptr<unit::unit_t>> units;
   std::int32_t units_version = 0;  // raised by every insertion through `versioned_set_insert`
+  // Units, by id, that wait for the battle's opening before they show or hide.
+  std::set<std::int32_t> deferred_units;
+  void defer_unit(std::int32_t unit_id, bool deferred) {
+    if (deferred) {
+      deferred_units.insert(unit_id);
+    } else {
+      deferred_units.erase(unit_id);
+    }
+  }
+  // The exclamation over enemies that come into view ("BtlExclamation"): the enemies whose
+  // figures are hidden, those seen anew, and the shared token whose discard ends the exclamation
+  // (the battle keeps it only weakly; the view batch that shows it holds it).
+  std::set<std::int32_t> hidden_enemies;
+  std::set<std::int32_t> newly_seen_enemies;
+  std::weak_ptr<std::int32_t> exclamation_token;
   std::unique_ptr<battle_flags_t> flags;  // made from the difficulty when the battle starts
   unit::cell_index cells;  // the floor objects by cell
   // Takes the floor object of this id off the floor, the others keeping their order, and raises
@@ -334,11 +349,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::vector<requested_action_t> requested_actions;
   bool requested_actions_flag = false;
   std::deque<player_action_t> first_actions, second_actions;
-  // Units reported this turn, and the units an exclamation is due for while the exclamation
-  // shown last (held weakly) lives.
+  // Units reported this turn (the exclamation state is with the units' view, above).
   std::set<std::int32_t> reported_units;
-  std::weak_ptr<void const> exclamation_holder;
-  std::set<std::int32_t> exclamation_set;
   // The command token: a presentation callback keeps it while a command plays.
   std::shared_ptr<int> input_wait;
   // The units that act freely at the next chance, by id (held weakly).

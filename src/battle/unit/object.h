@@ -52,6 +52,9 @@ class object_t : public tovrane::noncopyable, public std::enable_shared_from_thi
   std::shared_ptr<const visual_t> visual;
   const info::unitinf_t* base_info = nullptr;  // master records live until the tables reset
   const info::unitinf_t* info = nullptr;
+  // Alive while the object's figure is hidden; the hide suborder refers to it weakly and the
+  // show hands it to a discard, so the figure returns when the playback lets it go.
+  std::shared_ptr<std::int32_t> figure_token;
 };
 
 // Object ids carry 0x20 in their top byte and repeat after 2^24 allocations.

@@ -5,6 +5,8 @@
 
 #include <cfloat>
 
+#include "battle/act/action.h"
+#include "battle/logic/records/act_orders.h"
 #include "battle/unit/party_fixture.h"
 #include "data/progress/valet_health.h"
 #include "data/progress/youkon.h"
@@ -161,9 +163,8 @@ TEST_F(ValetUnit, WithoutPassive91ItNeverTakesAShowAndHideTurn) {
   EXPECT_FALSE(ally->peeks);
   EXPECT_EQ(ally->turn_registration, 1);
   EXPECT_DOUBLE_EQ(ally->factor, 1.0);
-  alignas(8) std::byte storage[8]{};
-  auto& orders = *reinterpret_cast<logic::order_list_t*>(storage);
-  auto& context = *reinterpret_cast<logic::turn_context_t*>(storage);
+  logic::act_orders_t orders;
+  logic::turn_context_t context;
   services.decision = 1;
   EXPECT_EQ(ally->take_turn(orders, true, context), 0);
   EXPECT_TRUE(services.decisions.empty());
@@ -175,10 +176,9 @@ TEST_F(ValetUnit, WithPassive91ItRegistersOnceAndAppendsItsOrders) {
   const auto ally = MakeAlly(1);
   EXPECT_TRUE(ally->peeks);
   EXPECT_EQ(ally->turn_registration, -1);
-  alignas(8) std::byte storage[8]{};
-  auto& orders = *reinterpret_cast<logic::order_list_t*>(storage);
-  auto& context = *reinterpret_cast<logic::turn_context_t*>(storage);
-  auto& suborders = *reinterpret_cast<logic::suborder_list_t*>(storage);
+  logic::act_orders_t orders;
+  logic::turn_context_t context;
+  tovrane::battle::act::action_t suborders;
   services.decision = 1;
   EXPECT_EQ(ally->take_turn(orders, false, context), -1);
   services.decision = 2;

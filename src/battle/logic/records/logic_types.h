@@ -24,6 +24,10 @@ class unit_t;
 struct visual_t;
 }  // namespace tovrane::battle::unit
 
+namespace tovrane::battle::act {
+class action_t;
+}  // namespace tovrane::battle::act
+
 namespace tovrane::battle::logic {
 
 // Where and when a unit was struck, or where an attack came from.
@@ -107,6 +111,13 @@ class pc_t : public log_t {
   std::int32_t last_action_arg = 0;
   std::int32_t last_action_id = 0;
   std::int32_t order_value = 0;
+  // What the unit markers last showed: the blind mode (0 none, 1 blind, 2 revealed) and the ids
+  // of the marked units. Every view batch refers to it.
+  struct blind_record_t {
+    std::int32_t mode = 0;
+    std::set<std::int32_t> ids;
+  };
+  blind_record_t blind;
 };
 
 // The controller of a computer-controlled unit (allies and enemies).
@@ -188,10 +199,15 @@ class ai_t : public log_t {
   bool stolen_from = false;  // an item was stolen from this enemy
 };
 
-// The act orders and suborders a turn appends to, and the turn's context: the battle logic's.
-class order_list_t;
-class suborder_list_t;
-class turn_context_t;
+// The act orders a turn appends to (`records/act_orders.h`), the act action whose suborders it
+// appends to in its action form, and the turn's context: the unit that moved (the viewer of the
+// show-and-hide orders), or none.
+struct act_orders_t;
+using order_list_t = act_orders_t;
+using suborder_list_t = act::action_t;
+struct turn_context_t {
+  unit::unit_t* viewer = nullptr;
+};
 // The action request and what its immediate resolution gives (`battle/logic/action_context.h`).
 class action_context_t;
 struct resolution_t;

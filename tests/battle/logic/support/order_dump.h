@@ -82,6 +82,12 @@ inline std::string dump_order(const act::order_t& order) {
     return base("singly_od", *o).num(o->effect_id).rect(o->origin).num(o->figure).rect(o->target).real(o->delay).str();
   }
   if (const auto* o = dynamic_cast<const act::flash_unit_t*>(&order)) return base("flash_unit_t", *o).num(o->figure).str();
+  if (const auto* o = dynamic_cast<const act::pop_item_t*>(&order)) {
+    return base("pop_item_t", *o).num(o->item).num(o->cell.x).num(o->cell.y).flag(o->burnt).str();
+  }
+  if (const auto* o = dynamic_cast<const act::del_unit_actor_t*>(&order)) {
+    return base("del_unit_actor_t", *o).num(o->figure).real(o->fade).str();
+  }
   if (const auto* o = dynamic_cast<const act::footer_t*>(&order)) {
     return base("footer_t", *o).num(o->figure).text(o->value).str();
   }
@@ -112,7 +118,61 @@ inline std::string dump_order(const act::order_t& order) {
     for (const auto& object : o->objects) line.shared(object);
     return line.real(o->wait).str();
   }
+  if (const auto* o = dynamic_cast<const act::discard_t*>(&order)) {
+    line_t line = base("discard_t", *o);
+    line.num(static_cast<long long>(o->objects.size()));
+    for (const auto& object : o->objects) line.shared(object);
+    return line.str();
+  }
+  if (const auto* o = dynamic_cast<const act::hide_t*>(&order)) {
+    return base("hide_t", *o).weak(o->owner).real(o->opacity).num(o->figure).num(o->priority).flag(o->timing)
+        .flag(o->second).str();
+  }
+  if (const auto* o = dynamic_cast<const act::show_t*>(&order)) {
+    return base("show_t", *o).weak(o->owner).num(o->figure).num(o->priority).flag(o->timing).flag(o->second).str();
+  }
   return "unknown order\n";
+}
+
+// The figure suborders: the moment, then the targets and the three flags and values.
+inline bool dump_figure_suborder(const act::suborder_t& suborder, std::string& out) {
+  if (const auto* o = dynamic_cast<const act::hides_so<0>*>(&suborder)) {
+    line_t line("hides_so");
+    line.num(o->moment).num(static_cast<long long>(o->targets.size()));
+    for (const auto& [figure, level, owner] : o->targets) line.num(figure).real(level).weak(owner);
+    out = line.flag(o->timing_flag).flag(o->second_flag).num(o->priority).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::shows_so<0>*>(&suborder)) {
+    line_t line("shows_so");
+    line.num(o->moment).num(static_cast<long long>(o->targets.size()));
+    for (const auto& [figure, owner] : o->targets) line.num(figure).weak(owner);
+    out = line.flag(o->timing_flag).flag(o->second_flag).num(o->priority).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::discard_objects_t<0>*>(&suborder)) {
+    line_t line("discard_objects_t");
+    line.num(o->moment).num(static_cast<long long>(o->held.size()));
+    for (const auto& held : o->held) line.shared(held);
+    out = line.str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::discard_object_t<0>*>(&suborder)) {
+    out = line_t("discard_object_t").num(o->moment).shared(o->held).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::marker_blind_so*>(&suborder)) {
+    out = line_t("marker_blind_so").flag(o->blind).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::marker_so*>(&suborder)) {
+    line_t line("marker_so");
+    line.num(static_cast<long long>(o->marker.size()));
+    for (const auto id : o->marker) line.num(id);
+    out = line.flag(o->early).str();
+    return true;
+  }
+  return false;
 }
 
 template <std::uint32_t N>
@@ -138,7 +198,7 @@ inline std::string dump_suborder(const act::suborder_t& suborder) {
   if (const auto* o = dynamic_cast<const act::footer_so*>(&suborder)) {
     return line_t("footer_so").num(o->moment).num(o->figure).text(o->value).str();
   }
-  if (dump_show_log<0>(suborder, out)) return out;
+  if (dump_show_log<0>(suborder, out) || dump_figure_suborder(suborder, out)) return out;
   return "unknown suborder\n";
 }
 

@@ -5,8 +5,8 @@
 
 namespace tovrane::battle::logic {
 
-moved_units_t& moved_unit_list() {
-  static moved_units_t list;
+moved_unit_list_t& moved_unit_list() {
+  static moved_unit_list_t list;
   return list;
 }
 

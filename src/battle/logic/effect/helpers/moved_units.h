@@ -11,10 +11,10 @@ class unit_t;
 
 namespace tovrane::battle::logic {
 
-using moved_units_t = std::vector<std::weak_ptr<unit::unit_t>>;
+using moved_unit_list_t = std::vector<std::weak_ptr<unit::unit_t>>;
 
 // The list itself (the collection empties it).
-moved_units_t& moved_unit_list();
+moved_unit_list_t& moved_unit_list();
 // Appends a weak reference to the unit (a unit owned by no shared pointer appends an empty one).
 void queue_moved_unit(unit::unit_t& unit);
 
