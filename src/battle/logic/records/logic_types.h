@@ -107,6 +107,8 @@ class pc_t : public log_t {
   std::int32_t last_action_arg = 0;
   std::int32_t last_action_id = 0;
   std::int32_t order_value = 0;
+  // The kinds (record ids) of the traps the player has seen, made on first need.
+  std::unique_ptr<std::set<std::int32_t>> remembered_traps;
 };
 
 // The controller of a computer-controlled unit (allies and enemies).
