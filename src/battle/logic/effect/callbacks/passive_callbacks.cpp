@@ -8,7 +8,6 @@
 #include "battle/act/action.h"
 #include "battle/act/suborders/suborders.h"
 #include "battle/logic/controllers/controllers.h"
-#include "battle/logic/effect/helpers/trap_kind5.h"
 #include "battle/logic/orders/resolver_orders.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player_unit.h"
@@ -26,8 +25,6 @@ constexpr std::int32_t kFirstCategorySelector = 1;
 constexpr std::int32_t kSecondCategorySelector = 3;
 // Condition flag byte 50 bit 7: a condition every INT_MIN guard covers.
 constexpr std::uint8_t kGuardedConditionBit = 0x80;
-// Trap record: the word that names the trap's kind.
-constexpr std::size_t kTrapKindWord = 20;
 
 void widen_range(const float x, float& minimum, float& maximum) {
   if (x < 0.0f) {
@@ -144,12 +141,6 @@ lower_callback_t trap_memory_lambda(unit::player_unit_t& player) {
     controller.remembered_traps->insert(trap->info->id());
     return false;
   };
-}
-
-bool trap_kind5_filter(const unit::lower_t& object) {
-  const auto* const trap = dynamic_cast<const unit::ltrap_t*>(&object);
-  return trap != nullptr && trap->info != nullptr &&
-         trap->info->field<std::int32_t>(kTrapKindWord) == protecting_trap_kind;
 }
 
 std::function<void(bool on)> aura_scope_lambda(act::action_t& action, unit::unit_t& unit) {

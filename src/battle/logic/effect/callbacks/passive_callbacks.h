@@ -1,6 +1,6 @@
 // The callbacks the effect actions hand to a unit's passive walks (`unit_t::test_passives`: each
-// entry of one kind in turn, a true answer stops the walk), with the floor-object callbacks of
-// the warp and the removal, and the aura scope of the steal. Each keeps references to its
+// entry of one kind in turn, a true answer stops the walk), with the warp's floor-object
+// callback, and the aura scope of the steal. Each keeps references to its
 // creator's locals, which outlive the walk, and stores nothing beyond them. Main thread only.
 #pragma once
 
@@ -73,8 +73,6 @@ data::passive_predicate collect_status_lambda(std::set<std::int32_t>& ids);
 // Over the floor objects under the warped player: each visible trap joins the player's
 // remembered traps. Visits every object.
 lower_callback_t trap_memory_lambda(unit::player_unit_t& player);
-// A trap whose record's kind (int32 at 20) is 5.
-bool trap_kind5_filter(const unit::lower_t& object);
 
 // The steal's aura scope: switches the unit's figure aura (kind 2 with the unit's kind-0x77
 // scales) on or off in the act action.

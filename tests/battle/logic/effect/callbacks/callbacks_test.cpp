@@ -1,6 +1,8 @@
 // The effect actions' passive callbacks, the usage-rate counters, the condition refresh, the zone
 // filter and the drop records.
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <deque>
 #include <set>
 
@@ -10,6 +12,7 @@
 #include "battle/logic/effect/callbacks/passive_callbacks.h"
 #include "battle/logic/effect/callbacks/small_helpers.h"
 #include "battle/logic/effect/callbacks/usage_counters.h"
+#include "battle/logic/effect/helpers/trap_kind5.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/records/logic_types.h"
 #include "data/info/skill_records.h"
@@ -172,10 +175,10 @@ TEST_F(Callbacks, AWarpedPlayerRemembersOnlyVisibleTraps) {
   const auto callback = logic::trap_memory_lambda(*player);
   EXPECT_FALSE(callback(*hidden));
   EXPECT_FALSE(callback(*plain));
-  EXPECT_EQ(logic::get_pc(*player).remembered_traps, nullptr);
+  EXPECT_TRUE(logic::get_pc(*player).remembered_traps == nullptr);
   const auto shown = FloorObject<unit::ltrap_t>(kGuardTrap, {3, 4});
   EXPECT_FALSE(callback(*shown));
-  ASSERT_NE(logic::get_pc(*player).remembered_traps, nullptr);
+  ASSERT_TRUE(logic::get_pc(*player).remembered_traps != nullptr);
   EXPECT_EQ(*logic::get_pc(*player).remembered_traps, std::set<std::int32_t>{kGuardTrap});
   EXPECT_TRUE(logic::trap_kind5_filter(*shown));
   EXPECT_FALSE(logic::trap_kind5_filter(*hidden));
@@ -275,7 +278,7 @@ TEST_F(SmallHelpers, TheZoneFilterStopsAtTheFirstObjectItDoesNotPassOver) {
 TEST_F(SmallHelpers, AResetStoresTheNewObjectAndDestroysTheOld) {
   std::unique_ptr<int> holder;
   logic::unique_ptr_reset(holder, std::make_unique<int>(1));
-  ASSERT_NE(holder, nullptr);
+  ASSERT_TRUE(holder != nullptr);
   auto second = std::make_unique<int>(2);
   int* const kept = second.get();
   logic::unique_ptr_reset(holder, std::move(second));

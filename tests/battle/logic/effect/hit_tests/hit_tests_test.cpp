@@ -2,7 +2,9 @@
 // equipment loss, on pinned floor-state streams, with their memo (one draw per target and action).
 #include "battle/logic/effect/hit_tests/hit_tests.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <deque>
 #include <limits>
 
@@ -96,7 +98,7 @@ class HitTests : public EffectTest {
     Bag().records.push_back(item);
   }
   template <class T>
-  std::unique_ptr<T> Make(const SkillRow& row) {
+  std::unique_ptr<T> New(const SkillRow& row) {
     rows_.push_back(row.Row());
     return Effect<T>(rows_.back(), *user);
   }
@@ -111,12 +113,12 @@ class HitTests : public EffectTest {
 
 TEST_F(HitTests, ATargetBelowOneHpEvadesAndResistsAndTheEvasionIsStored) {
   auto target = Snap(Npc(kEnemy, 0.5));
-  auto attack = Make<logic::attack_t>(AttackRow());
+  auto attack = New<logic::attack_t>(AttackRow());
   EXPECT_FALSE(attack->is_hit(*target));
   EXPECT_EQ(attack->hit_memo.at(target->unit_ptr), 1);
-  auto curse = Make<logic::curse_t>(RateRow(9, 0, 1.0f));
+  auto curse = New<logic::curse_t>(RateRow(9, 0, 1.0f));
   EXPECT_FALSE(curse->is_hit(*target));
-  auto appraise = Make<logic::appraise_t>(RateRow(36, 0, 1.0f));
+  auto appraise = New<logic::appraise_t>(RateRow(36, 0, 1.0f));
   EXPECT_FALSE(appraise->is_hit(*target));
   EXPECT_TRUE(curse->hit_memo.empty());
   EXPECT_TRUE(appraise->hit_memo.empty());
@@ -126,10 +128,10 @@ TEST_F(HitTests, AnUnevadableAttackHitsThroughAHugeEvasionSum) {
   const auto holder = Npc(kEnemy, 50.0);
   GivePassive(*holder, logic::evasion_rate_kind, 1000.0f);
   auto sure = Snap(holder);
-  EXPECT_TRUE(Make<logic::attack_t>(AttackRow(0x01, 0x08))->is_hit(*sure));
+  EXPECT_TRUE(New<logic::attack_t>(AttackRow(0x01, 0x08))->is_hit(*sure));
   EXPECT_FALSE(logic::evaded_by_passive(*sure));
   auto plain = Snap(holder);
-  EXPECT_FALSE(Make<logic::attack_t>(AttackRow(0x01))->is_hit(*plain));
+  EXPECT_FALSE(New<logic::attack_t>(AttackRow(0x01))->is_hit(*plain));
   EXPECT_TRUE(logic::evaded_by_passive(*plain));
 }
 
@@ -137,9 +139,9 @@ TEST_F(HitTests, TheEvasionPercentageNeverEvadesBelowZeroAndAlwaysAtOneHundred) 
   const std::uint32_t before = State(data::floor_stream::generator_a);
   for (int i = 0; i < 20; ++i) {
     auto target = Snap(Npc(kEnemy, 50.0));
-    EXPECT_TRUE(Make<logic::attack_t>(AttackRow(0, 0, -10))->is_hit(*target));
+    EXPECT_TRUE(New<logic::attack_t>(AttackRow(0, 0, -10))->is_hit(*target));
     auto again = Snap(Npc(kEnemy, 50.0));
-    EXPECT_FALSE(Make<logic::attack_t>(AttackRow(0, 0, 100))->is_hit(*again));
+    EXPECT_FALSE(New<logic::attack_t>(AttackRow(0, 0, 100))->is_hit(*again));
   }
   EXPECT_EQ(State(data::floor_stream::generator_a), before);  // neither end draws
 }
@@ -148,7 +150,7 @@ TEST_F(HitTests, ASecondTestOfOneTargetDrawsNothingAndKeepsTheFirstAnswer) {
   const auto holder = Npc(kEnemy, 50.0);
   GivePassive(*holder, logic::evasion_rate_kind, 0.5f);
   auto target = Snap(holder);
-  auto attack = Make<logic::attack_t>(AttackRow(0x01));
+  auto attack = New<logic::attack_t>(AttackRow(0x01));
   const std::uint32_t before = State(data::floor_stream::generator_a);
   const bool first = attack->is_hit(*target);
   const std::uint32_t after = State(data::floor_stream::generator_a);
@@ -170,34 +172,34 @@ TEST_F(HitTests, AReactionEvadesOnlyWhenAllowedAndNotAnsweredTwo) {
     const auto holder = Npc(kEnemy, 50.0);
     GivePassive(*holder, logic::reaction_evasion_kind, 0.0f);
     auto target = Snap(holder);
-    auto attack = Make<ReactingAttack>(AttackRow(c.selector));
+    auto attack = New<ReactingAttack>(AttackRow(c.selector));
     attack->code = c.code;
     EXPECT_EQ(attack->is_hit(*target), !c.evaded) << c.code;
     EXPECT_EQ(attack->asked, 1);
     EXPECT_TRUE(logic::reaction_tested(*target));
     EXPECT_EQ(logic::evaded_by_reaction(*target), c.evaded);
     // A marked record evades again at once, without the memo.
-    if (c.evaded) EXPECT_FALSE(Make<logic::attack_t>(AttackRow())->is_hit(*target));
+    if (c.evaded) EXPECT_FALSE(New<logic::attack_t>(AttackRow())->is_hit(*target));
   }
 }
 
 TEST_F(HitTests, ACurseNeedsAWornPieceOfItsModeBeforeItRolls) {
   auto target = Snap(Npc(kEnemy, 50.0));
   const std::uint32_t before = State(data::floor_stream::condition_second);
-  auto unworn = Make<logic::curse_t>(RateRow(9, 0, 0.5f));
+  auto unworn = New<logic::curse_t>(RateRow(9, 0, 0.5f));
   EXPECT_FALSE(unworn->is_hit(*target));
   EXPECT_TRUE(unworn->hit_memo.empty());
   EXPECT_EQ(State(data::floor_stream::condition_second), before);
   Wear(kSword);  // not cursed: only a non-zero mode may take it
-  EXPECT_FALSE(Make<logic::curse_t>(RateRow(9, 0, 1.0f))->is_hit(*target));
-  EXPECT_TRUE(Make<logic::curse_t>(RateRow(9, 1, 1.0f))->is_hit(*target));
+  EXPECT_FALSE(New<logic::curse_t>(RateRow(9, 0, 1.0f))->is_hit(*target));
+  EXPECT_TRUE(New<logic::curse_t>(RateRow(9, 1, 1.0f))->is_hit(*target));
   Bag().records.clear();
   Wear(kSword, data::item_locked);
-  EXPECT_TRUE(Make<logic::curse_t>(RateRow(9, 0, 1.0f))->is_hit(*target));
-  EXPECT_FALSE(Make<logic::curse_t>(RateRow(9, 1, 1.0f))->is_hit(*target));
+  EXPECT_TRUE(New<logic::curse_t>(RateRow(9, 0, 1.0f))->is_hit(*target));
+  EXPECT_FALSE(New<logic::curse_t>(RateRow(9, 1, 1.0f))->is_hit(*target));
   // Without a rate the scan is skipped and the curse always hits.
   Bag().records.clear();
-  EXPECT_TRUE(Make<logic::curse_t>(RateRow(9, 0, kNoRate))->is_hit(*target));
+  EXPECT_TRUE(New<logic::curse_t>(RateRow(9, 0, kNoRate))->is_hit(*target));
 }
 
 TEST_F(HitTests, ACurseModeIsGuardedByPassive0x6B) {
@@ -205,7 +207,7 @@ TEST_F(HitTests, ACurseModeIsGuardedByPassive0x6B) {
   const auto holder = Npc(kEnemy, 50.0);
   GivePassive(*holder, logic::curse_guard_kind, 0.0f);
   auto target = Snap(holder);
-  EXPECT_FALSE(Make<logic::curse_t>(RateRow(9, 1, 1.0f))->is_hit(*target));
+  EXPECT_FALSE(New<logic::curse_t>(RateRow(9, 1, 1.0f))->is_hit(*target));
 }
 
 TEST_F(HitTests, TheAppraisalRollsOnlyWithAnItemItCanWorkOn) {
@@ -226,7 +228,7 @@ TEST_F(HitTests, TheAppraisalRollsOnlyWithAnItemItCanWorkOn) {
     item.flags = c.flags;
     Bag().records.push_back(item);
     auto target = Snap(Npc(kEnemy, 50.0));
-    EXPECT_EQ(Make<logic::appraise_t>(RateRow(36, 0, 1.0f))->is_hit(*target), c.hit) << c.id << " " << c.flags;
+    EXPECT_EQ(New<logic::appraise_t>(RateRow(36, 0, 1.0f))->is_hit(*target), c.hit) << c.id << " " << c.flags;
   }
 }
 
@@ -239,7 +241,7 @@ class CaptureTests : public HitTests {
     return {yield, &capture_, info::unitinf_find(kEnemy)};
   }
   std::int32_t Outcome(logic::status_snapshot_t& target, const logic::capture_entry_t& entry) {
-    auto capture = Make<logic::capture_t>(SkillRow(kRowId, 11));
+    auto capture = New<logic::capture_t>(SkillRow(kRowId, 11));
     return logic::capture_outcome(*capture, target, *capture, entry);
   }
   static std::int32_t Tries(std::int32_t yield) {
@@ -298,7 +300,7 @@ TEST_F(CaptureTests, TheTriesPersistInTheGameDataFromOneBattleToTheNext) {
 TEST_F(HitTests, EquipmentLossSparesOthersThanThePlayerAndPiecesThatCannotComeOff) {
   Wear(kSword);
   auto enemy = Snap(Npc(kEnemy, 50.0));
-  auto unequip = Make<logic::unequip_t>(RateRow(70, 0x07, 1.0f));
+  auto unequip = New<logic::unequip_t>(RateRow(70, 0x07, 1.0f));
   EXPECT_FALSE(unequip->is_hit(*enemy));
   EXPECT_TRUE(unequip->hit_memo.empty());
   Bag().records.clear();
@@ -307,8 +309,8 @@ TEST_F(HitTests, EquipmentLossSparesOthersThanThePlayerAndPiecesThatCannotComeOf
   EXPECT_FALSE(unequip->is_hit(*target));
   EXPECT_TRUE(unequip->hit_memo.empty());
   Wear(kShield);  // slot 1, outside the mask
-  EXPECT_FALSE(Make<logic::unequip_t>(RateRow(70, 0x01, 1.0f))->is_hit(*target));
-  EXPECT_TRUE(Make<logic::unequip_t>(RateRow(70, 0x03, 1.0f))->is_hit(*target));
+  EXPECT_FALSE(New<logic::unequip_t>(RateRow(70, 0x01, 1.0f))->is_hit(*target));
+  EXPECT_TRUE(New<logic::unequip_t>(RateRow(70, 0x03, 1.0f))->is_hit(*target));
 }
 
 TEST_F(HitTests, EquipmentLossRollsOncePerTargetWhateverTheSlots) {
@@ -320,9 +322,9 @@ TEST_F(HitTests, EquipmentLossRollsOncePerTargetWhateverTheSlots) {
     bool hit;
   } ends[] = {{1.0f, true}, {0.0f, false}, {kNoRate, true}};
   const std::uint32_t before = State(data::floor_stream::condition_first);
-  for (const auto& c : ends) EXPECT_EQ(Make<logic::drop_equip_t>(RateRow(68, 0x07, c.rate))->is_hit(*target), c.hit);
+  for (const auto& c : ends) EXPECT_EQ(New<logic::drop_equip_t>(RateRow(68, 0x07, c.rate))->is_hit(*target), c.hit);
   EXPECT_EQ(State(data::floor_stream::condition_first), before);
-  auto drop = Make<logic::drop_equip_t>(RateRow(68, 0x07, 0.5f));
+  auto drop = New<logic::drop_equip_t>(RateRow(68, 0x07, 0.5f));
   const bool first = drop->is_hit(*target);
   tovrane::Xorshift::xorshift_t<32> expected(before);
   expected.next();
@@ -341,9 +343,9 @@ TEST_F(HitTests, OneSeededFloorStateReplaysEveryAnswerAndStream) {
       const auto holder = Npc(kEnemy, 10.0 + i);
       GivePassive(*holder, logic::evasion_rate_kind, 0.3f + 0.05f * static_cast<float>(i));
       auto target = Snap(holder);
-      answers.push_back(Make<logic::attack_t>(AttackRow(0x01, 0, 20))->is_hit(*target));
-      answers.push_back(Make<logic::curse_t>(RateRow(9, 1, 0.5f))->is_hit(*target));
-      auto capture = Make<logic::capture_t>(SkillRow(kRowId, 11));
+      answers.push_back(New<logic::attack_t>(AttackRow(0x01, 0, 20))->is_hit(*target));
+      answers.push_back(New<logic::curse_t>(RateRow(9, 1, 0.5f))->is_hit(*target));
+      auto capture = New<logic::capture_t>(SkillRow(kRowId, 11));
       info::captureinf_t record{};
       record.set_field<std::int32_t>(4, kEnemy + 1000);
       record.set_field<std::int32_t>(8, 100);
