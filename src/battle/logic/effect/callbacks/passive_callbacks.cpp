@@ -120,8 +120,9 @@ data::passive_predicate condition_guard_lambda(const info::conditioninf_t& condi
     const bool guards = (selector == kAnyValue && (condition.condition_flags0() & kGuardedConditionBit) != 0) ||
                         selector == condition.id();
     if (!guards) return false;
-    sum += side_rate(entry, side);
-    return sum >= 1.0;
+    const float rate = side_rate(entry, side);
+    sum += rate;
+    return rate >= 1.0f;  // one whole entry makes the target immune; a sum of parts does not stop
   };
 }
 

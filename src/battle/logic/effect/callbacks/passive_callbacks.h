@@ -65,7 +65,8 @@ data::passive_predicate bad_condition_lambda(const condition_adder_t& add, std::
 // Kind 0x6F: the values of the entries naming the condition being added.
 data::passive_predicate condition_bonus_lambda(std::int32_t condition_id, std::int32_t& sum);
 // Kind 3: sums the side's rate of the entries guarding against the condition (its id, or any
-// condition with flag byte 50 bit 7 for selector INT_MIN); an entry of 1 or more stops the walk.
+// condition with flag byte 50 bit 7 for selector INT_MIN); an entry of 1 or more stops the walk
+// (entries below 1 never stop it, whatever their sum).
 data::passive_predicate condition_guard_lambda(const info::conditioninf_t& condition, std::int32_t side, double& sum);
 // Kind 0x86: the status 0x2400002B, once.
 data::passive_predicate collect_status_lambda(std::set<std::int32_t>& ids);

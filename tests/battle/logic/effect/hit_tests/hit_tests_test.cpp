@@ -88,11 +88,16 @@ class HitTests : public EffectTest {
     holder.conditions_for_change().insert(info::passive{kind}, {0x24000400, 0, &record, nullptr, 3.0});
     holder.drop_caches();
   }
-  // A worn piece of the player's of `master` with the flag bits.
-  static void Wear(std::int32_t master, std::uint32_t extra_flags = 0) {
+  // A worn piece of the player's of `master` (kSword a weapon, kShield a protector) with the flag
+  // bits.
+  void Wear(std::int32_t master, std::uint32_t extra_flags = 0) {
+    info::unitinf_t& record = items_.emplace_back();
+    std::fill(std::begin(record.bytes), std::end(record.bytes), 0);
+    record.set_field<std::int32_t>(0, master);
+    record.set_field<std::int32_t>(12, master == kSword ? 7 : 8);
     data::item_t item;
     item.id = master;
-    item.info = info::unitinf_find(master);
+    item.info = &record;
     item.flags = data::item_equipment | extra_flags;
     item.set_owner(kHero);
     Bag().records.push_back(item);
@@ -109,6 +114,7 @@ class HitTests : public EffectTest {
   data::game_mode_state_t saved_mode_;
   std::deque<info::passiveinf_t> records_;
   std::deque<info::skillinf_t> rows_;
+  std::deque<info::unitinf_t> items_;
 };
 
 TEST_F(HitTests, ATargetBelowOneHpEvadesAndResistsAndTheEvasionIsStored) {
