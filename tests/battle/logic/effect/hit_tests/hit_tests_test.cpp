@@ -275,6 +275,13 @@ TEST_F(CaptureTests, TheLastTryOfTheLimitSucceedsWithoutADraw) {
   EXPECT_EQ(Tries(kEnemy), 3);
 }
 
+TEST_F(CaptureTests, AFailedTryOnADyingUnitAnswersOne) {
+  const auto weak = Npc(kEnemy, 10.0);
+  ASSERT_TRUE(weak->is_dying());
+  auto target = Snap(weak);
+  EXPECT_EQ(Outcome(*target, Entry(3)), logic::capture_failed_dying);
+}
+
 TEST_F(CaptureTests, TargetsThatCannotBeCapturedAnswerTheirCodes) {
   auto player_record = Snap(player);
   EXPECT_EQ(Outcome(*player_record, Entry(3)), logic::capture_impossible);
