@@ -118,6 +118,8 @@ class pc_t : public log_t {
     std::set<std::int32_t> ids;
   };
   blind_record_t blind;
+  // The kinds (record ids) of the traps the player has seen, made on first need.
+  std::unique_ptr<std::set<std::int32_t>> remembered_traps;
 };
 
 // The controller of a computer-controlled unit (allies and enemies).

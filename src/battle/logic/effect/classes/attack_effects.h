@@ -12,6 +12,10 @@ class attack_t : public action_t, public has_is_hit_t, public has_global_before_
   bool before_compute(const snapshot_list_t&) override { return false; }
   // Its global step never moves the act order's result state.
   bool counts_as_result() override { return false; }
+  // Hit unless the target evades (hit_slots.cpp).
+  bool is_hit(status_snapshot_t& target) override;
+  // The per-target reaction check; 2 (no reaction evasion) until the attack's reactions land.
+  virtual std::int32_t reaction_code(status_snapshot_t& target);
 
   const effect_params_t* params = params_of(record);
 };

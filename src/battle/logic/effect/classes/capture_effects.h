@@ -9,6 +9,8 @@ namespace tovrane::battle::logic {
 class capture_t : public action_t, public has_is_hit_t {
  public:
   using action_t::action_t;
+  // Hit when the capture succeeds (hit_slots.cpp).
+  bool is_hit(status_snapshot_t& target) override;
 };
 
 class auto_capture_t : public action_t {

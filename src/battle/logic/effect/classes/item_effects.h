@@ -31,16 +31,21 @@ class drop_equip_t : public drop_or_unequip_t, public has_is_hit_t, public has_g
  public:
   using drop_or_unequip_t::drop_or_unequip_t;
   bool before_compute(const snapshot_list_t&) override { return false; }
+  // Hit when a masked piece can come off and the roll allows it (hit_slots.cpp).
+  bool is_hit(status_snapshot_t& target) override;
 };
 
 class unequip_t : public drop_or_unequip_t, public has_is_hit_t {
  public:
   using drop_or_unequip_t::drop_or_unequip_t;
+  bool is_hit(status_snapshot_t& target) override;
 };
 
 class appraise_t : public action_t, public has_is_hit_t {
  public:
   using action_t::action_t;
+  // Hit unless the target resists (hit_slots.cpp).
+  bool is_hit(status_snapshot_t& target) override;
 };
 
 class append_vital_t : public action_t, public has_is_hit_t {

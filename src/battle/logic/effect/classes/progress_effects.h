@@ -15,6 +15,8 @@ class level_t : public action_t, public has_is_hit_t {
 class curse_t : public action_t, public has_is_hit_t {
  public:
   using action_t::action_t;
+  // Hit unless the target resists (hit_slots.cpp).
+  bool is_hit(status_snapshot_t& target) override;
 };
 
 class decurse_t : public action_t, public has_global_before_compute_t {

@@ -11,13 +11,13 @@ namespace {
 
 constexpr std::size_t trap_record_kind_offset = 20;
 
-bool is_protecting_trap(const unit::lower_t& object) {
+}  // namespace
+
+bool trap_kind5_filter(const unit::lower_t& object) {
   const auto* trap = dynamic_cast<const unit::ltrap_t*>(&object);
   return trap != nullptr && trap->info != nullptr &&
          trap->info->field<std::int32_t>(trap_record_kind_offset) == protecting_trap_kind;
 }
-
-}  // namespace
 
 bool trap_kind5_at(system_t& system, const h_rect_t<int>& rect) {
   const std::int64_t width = std::int64_t{rect.right} - rect.left;
@@ -25,7 +25,7 @@ bool trap_kind5_at(system_t& system, const h_rect_t<int>& rect) {
   if (width != 1 || height != 1) return false;
   const std::int32_t cell = stratum::grid_index_xy(rect.left, rect.top);
   if (cell < 0) return false;
-  return system.cells.find_at(cell, is_protecting_trap);
+  return system.cells.find_at(cell, trap_kind5_filter);
 }
 
 bool trap_kind5_memo::at(system_t& system, const status_snapshot_t& snapshot) {

@@ -10,12 +10,19 @@ namespace tovrane::battle {
 class system_t;
 }
 
+namespace tovrane::battle::unit {
+class lower_t;
+}
+
 namespace tovrane::battle::logic {
 
 class status_snapshot_t;
 
 // The kind a trap's record gives it (int32 at 20 of its record).
 inline constexpr std::int32_t protecting_trap_kind = 5;
+
+// A trap whose record's kind is 5 (the floor-object scans of the removal and of the resolver).
+bool trap_kind5_filter(const unit::lower_t& object);
 
 // Only for a one-cell rectangle: whether a trap whose record's kind is 5 lies in that cell.
 // Larger rectangles and an empty or unplaced one give false.
