@@ -200,6 +200,11 @@ bool walk_must_stop(unit::unit_t& unit) {
 void set_step_hooks(step_hooks_t hooks) { hooks_storage() = std::move(hooks); }
 const step_hooks_t& step_hooks() { return hooks_storage(); }
 
+const info::skillinf_t* reach_skill_of(unit::unit_t& unit) {
+  const unit::attack_record_t& record = unit.refresh_passive_flag();
+  return unit.attack_flag == 1 ? record.skill_record : nullptr;  // the flag: a kind-94 passive
+}
+
 reach_holder_list reach_holders(const h_rect_t<int>& destination, system_t& battle,
                                 const std::shared_ptr<unit::unit_t>& player, const std::int32_t player_room,
                                 const std::int32_t unit_room) {
@@ -210,7 +215,7 @@ reach_holder_list reach_holders(const h_rect_t<int>& destination, system_t& batt
     const bool room_right = player != nullptr ? player_room == unit_room
                                               : room_of(battle, top_left(other->area())) == unit_room;
     if (!room_right) continue;
-    const info::skillinf_t* skill = other->refresh_passive_flag().skill_record;
+    const info::skillinf_t* skill = reach_skill_of(*other);
     if (skill != nullptr) holders.push_back({skill, other});
   }
   return holders;

@@ -52,6 +52,9 @@ const step_hooks_t& step_hooks();
 bool perform_step(act_orders_t& orders, unit::unit_t& unit, std::int32_t move_mode, std::int32_t avoid,
                   std::int32_t dir, bool skip_deviation);
 
+// The skill record a unit's kind-94 passive names (its reach), or null without one.
+const info::skillinf_t* reach_skill_of(unit::unit_t& unit);
+
 // A unit with a reach skill near the step's destination.
 struct reach_holder_t {
   const info::skillinf_t* skill = nullptr;

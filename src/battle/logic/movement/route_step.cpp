@@ -64,7 +64,7 @@ void count_threats(unit::npc_unit_t& unit, std::vector<step_candidate_t>& candid
   const h_rect_t<int> saved = unit.area();
   for (const auto& [id, other] : unit.system->units) {
     if (other == nullptr || other.get() == &unit || is_neutral_or_held(*other)) continue;
-    const info::skillinf_t* reach = other->refresh_passive_flag().skill_record;
+    const info::skillinf_t* reach = reach_skill_of(*other);
     if (reach == nullptr || !is_meddling_unit(*other, unit, skill_relation(*reach))) continue;
     const meddling_area_t area = sorted_meddling_area(default_action_reach_cells(*other));
     for (step_candidate_t& candidate : candidates) {
@@ -95,7 +95,7 @@ bool local_place_test(unit::npc_unit_t& unit, const std::int32_t mode, const hor
 // onto a unit it could reach keeps only the steps that bring it strictly nearer.
 void passage_reach_rule(unit::npc_unit_t& unit, const route_request_t& request, const h_rect_t<int>& target,
                         std::vector<step_candidate_t>& candidates, const std::int32_t mode) {
-  const info::skillinf_t reach = *unit.refresh_passive_flag().skill_record;  // copied for the loop
+  const info::skillinf_t reach = *reach_skill_of(unit);  // copied for the loop
   const horizontal_t<int> from{unit.area().left, unit.area().top};
   bool blocked_by_reachable = false;
   for (const std::int32_t d : {0, 2, 4, 6}) {
@@ -139,7 +139,7 @@ std::int32_t local_step(act_orders_t& orders, unit::npc_unit_t& unit, const rout
       if (local_place_test(unit, mode, {step.x, step.y}, request.blockers, d))
         candidates.push_back({0, unit_rect_distance(target, moved), rect_gap_distance(target, moved), step.x, step.y, d});
     }
-  } else if (request.no_stay == 1 && request.strict && unit.refresh_passive_flag().skill_record != nullptr) {
+  } else if (request.no_stay == 1 && request.strict && reach_skill_of(unit) != nullptr) {
     passage_reach_rule(unit, request, target, candidates, mode);
   } else {
     for (const std::int32_t d : {0, 2, 4, 6}) {

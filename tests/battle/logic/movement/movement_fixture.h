@@ -55,7 +55,10 @@ enum : std::int32_t {
   kSideGrant = 0x24000603,      // 157, chance 0.75
   kBackGrant = 0x24000604,      // 158, chance 0.9999, blocked by kMarked
   kMarked = 0x24000605,         // a condition of no passive
+  kReachGrant = 0x24000606,     // 94: the reach skill kReachSkill
 };
+// Relation 2 (foes or neutral), no line check, over the range 0x22000001 (tests that need it write it).
+inline constexpr std::int32_t kReachSkill = 0x22000700;
 
 class MovementTest : public unit_test::PartyTest {
  protected:
@@ -73,10 +76,14 @@ class MovementTest : public unit_test::PartyTest {
     tovrane::master_table<tovrane::info::unitinf_t>().reset();
     WriteTable("btPassive", test_support::Fld1(48, {
         Passive(kStaggerGrant, 26, 0), Passive(kVeerGrant, 43, 0), Passive(kReachShyGrant, 166, 0),
-        Passive(kSideGrant, 157, 0).Set(32, 0.75f), Passive(kBackGrant, 158, kMarked).Set(32, 0.9999f)}));
+        Passive(kSideGrant, 157, 0).Set(32, 0.75f), Passive(kBackGrant, 158, kMarked).Set(32, 0.9999f),
+        Passive(kReachGrant, 94, kReachSkill)}));
+    WriteTable("btSkill", test_support::Fld1(88, {FldRecord(88).Set(0, kReachSkill).Set(12, 0x22000001).Set<std::uint8_t>(84, 0x20)}));
+    tovrane::master_table<tovrane::info::skillinf_t>().reset();
     WriteTable("btCondition", test_support::Fld1(54, {
         FldRecord(54).Set(0, kStaggerGrant), FldRecord(54).Set(0, kVeerGrant), FldRecord(54).Set(0, kReachShyGrant),
-        FldRecord(54).Set(0, kSideGrant), FldRecord(54).Set(0, kBackGrant), FldRecord(54).Set(0, kMarked)}));
+        FldRecord(54).Set(0, kSideGrant), FldRecord(54).Set(0, kBackGrant), FldRecord(54).Set(0, kMarked),
+        FldRecord(54).Set(0, kReachGrant)}));
     ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {
         "##############",
         "#11111#......#",

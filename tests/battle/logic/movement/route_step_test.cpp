@@ -9,6 +9,7 @@
 #include "battle/logic/movement/floor_marks.h"
 #include "battle/logic/movement/movement_fixture.h"
 #include "battle/logic/movement/route_step.h"
+#include "battle/logic/range/range_fixture.h"
 #include "battle/stratum/route_query.h"
 
 namespace route_step_test {
@@ -133,6 +134,54 @@ TEST_F(CorridorRoute, ThePassageRouteFollowsTheCorridorBothWays) {
   // One cell from the far end the stretch holds no second cell: a strict search gives up.
   enemy->has_area_t::area = {6, 2, 7, 3};
   EXPECT_EQ(logic::route_search(orders, *enemy, Strict(-1), CellRect({9, 1})), 0);
+}
+
+// The plain attack reaches the eight cells around a unit.
+class PassageReachRule : public RouteStep {
+ protected:
+  void SetUp() override {
+    RouteStep::SetUp();
+    logic::test::reset_range_table();
+    test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
+    { range_test::RangeWriter(doc, 0x22000001).Facings(1, 0x200, {0, -1}, {1, -1}); }
+    range_test::UseDocument(doc);
+    player_ = MakePlayer({10, 2});
+  }
+  void TearDown() override {
+    logic::test::reset_range_table();
+    RouteStep::TearDown();
+  }
+  // A strict search from the passage at (9,2) toward the player east of it, who blocks the step.
+  std::int32_t Search(movement_test::unit::npc_unit_t& enemy, bool& special) {
+    logic::route_request_t request;
+    request.no_stay = 1;
+    request.strict = true;
+    request.start_room = -1;
+    request.special = &special;
+    return logic::route_search(orders, enemy, request, player_->area());
+  }
+  std::shared_ptr<movement_test::unit::player_unit_t> player_;
+};
+
+TEST_F(PassageReachRule, ABlockerInReachLeavesOnlyStepsThatCloseIn) {
+  auto enemy = EnemyAt({9, 2});
+  Grant(*enemy, movement_test::kReachGrant);
+  ASSERT_NE(logic::reach_skill_of(*enemy), nullptr);
+  ASSERT_EQ(logic::reach_skill_of(*player_), nullptr);
+  bool special = false;
+  // Every open step (north, south, west) leads farther from the player: none is left.
+  EXPECT_EQ(Search(*enemy, special), 0);
+  EXPECT_TRUE(special);
+  EXPECT_TRUE(orders.entries.empty());
+  EXPECT_EQ(At(*enemy), (Cell{9, 2}));
+}
+
+TEST_F(PassageReachRule, WithoutAReachSkillTheOrdinaryPassageStepIsMade) {
+  auto enemy = EnemyAt({9, 2});
+  bool special = false;
+  EXPECT_EQ(Search(*enemy, special), 1);
+  EXPECT_FALSE(special);
+  EXPECT_EQ(enemy->dir % 2, 0);
 }
 
 TEST_F(RouteStep, HiddenBlockersAreNotedByDirection) {
