@@ -9,6 +9,7 @@
 #include <set>
 
 #include "battle/logic/movement/movement_fixture.h"
+#include "battle/logic/range/range_fixture.h"
 
 namespace perform_step_test {
 namespace {
@@ -134,6 +135,46 @@ TEST_F(PerformStep, ReachShyStepsAsAskedWithThePlayerInAnotherRoom) {
   logic::perform_step(orders, *enemy, 0, 0, 2, false);
   EXPECT_EQ(At(*enemy), (Cell{4, 2}));
   EXPECT_EQ(enemy->dir, 2);
+}
+
+// A valet whose reach (the eight cells around it) the enemy keeps out of.
+class ReachShy : public PerformStep {
+ protected:
+  void SetUp() override {
+    PerformStep::SetUp();
+    logic::test::reset_range_table();
+    test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
+    { range_test::RangeWriter(doc, 0x22000001).Facings(1, 0x200, {0, -1}, {1, -1}); }
+    range_test::UseDocument(doc);
+  }
+  void TearDown() override {
+    logic::test::reset_range_table();
+    PerformStep::TearDown();
+  }
+};
+
+TEST_F(ReachShy, TheStepTurnsAsideOutOfReachNoFartherFromThePlayer) {
+  // Player (5,4) and valet (1,4) in the enemy's room; south-west from (3,2) ends beside the
+  // valet. West (2,2) and south (3,3) are out of its reach and no farther from the player.
+  MakePlayer({5, 4});
+  auto valet = MakeAlly(1, unit_test::kAlly, {1, 4});
+  Grant(*valet, movement_test::kReachGrant);
+  std::set<std::int32_t> seen;
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    auto enemy = EnemyAt({3, 2});
+    Grant(*enemy, movement_test::kReachShyGrant);
+    logic::get_ai(*enemy).randoms[0] = tovrane::Xorshift::xorshift_t<64>(seed * 2654435761u);
+    logic::perform_step(orders, *enemy, 0, 0, 5, false);
+    EXPECT_TRUE(enemy->dir == 4 || enemy->dir == 6) << seed << " " << enemy->dir;
+    seen.insert(enemy->dir);
+    system.units.erase(enemy->id);
+  }
+  EXPECT_EQ(seen.size(), 2u);
+  // With `avoid` 1 the passive is off and the step goes as asked.
+  auto enemy = EnemyAt({3, 2});
+  Grant(*enemy, movement_test::kReachShyGrant);
+  logic::perform_step(orders, *enemy, 0, 1, 5, false);
+  EXPECT_EQ(At(*enemy), (Cell{2, 3}));
 }
 
 struct StopCase {
