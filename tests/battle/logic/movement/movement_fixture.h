@@ -23,6 +23,7 @@
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/movement/perform_step.h"
 #include "battle/logic/movement/step_memories.h"
+#include "battle/logic/range/range_fixture.h"
 #include "battle/logic/records/act_orders.h"
 #include "battle/logic/support/ascii_floor.h"
 #include "battle/unit/lower.h"
@@ -97,6 +98,7 @@ class MovementTest : public unit_test::PartyTest {
     system.en = 1;
   }
   void TearDown() override {
+    logic::test::reset_range_table();
     logic::set_step_hooks({});
     logic::test::reset_stop_watch();
     logic::reset_step_generators();
@@ -121,6 +123,13 @@ class MovementTest : public unit_test::PartyTest {
   void Grant(unit::unit_t& holder, std::int32_t grant) {
     AddCondition(holder.conditions_for_change(), grant);
     holder.drop_caches();
+  }
+  // The plain attack range: the eight cells around a unit.
+  static void UsePlainAttackRange() {
+    logic::test::reset_range_table();
+    test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
+    { range_test::RangeWriter(doc, 0x22000001).Facings(1, 0x200, {0, -1}, {1, -1}); }
+    range_test::UseDocument(doc);
   }
   // The floor-state streams A and B at set states.
   static void SeedStreams(std::uint32_t a, std::uint32_t b) {

@@ -9,7 +9,6 @@
 #include <set>
 
 #include "battle/logic/movement/movement_fixture.h"
-#include "battle/logic/range/range_fixture.h"
 
 namespace perform_step_test {
 namespace {
@@ -142,14 +141,7 @@ class ReachShy : public PerformStep {
  protected:
   void SetUp() override {
     PerformStep::SetUp();
-    logic::test::reset_range_table();
-    test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
-    { range_test::RangeWriter(doc, 0x22000001).Facings(1, 0x200, {0, -1}, {1, -1}); }
-    range_test::UseDocument(doc);
-  }
-  void TearDown() override {
-    logic::test::reset_range_table();
-    PerformStep::TearDown();
+    UsePlainAttackRange();
   }
 };
 

@@ -9,7 +9,6 @@
 #include "battle/logic/movement/floor_marks.h"
 #include "battle/logic/movement/movement_fixture.h"
 #include "battle/logic/movement/route_step.h"
-#include "battle/logic/range/range_fixture.h"
 #include "battle/stratum/route_query.h"
 
 namespace route_step_test {
@@ -141,15 +140,8 @@ class PassageReachRule : public RouteStep {
  protected:
   void SetUp() override {
     RouteStep::SetUp();
-    logic::test::reset_range_table();
-    test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
-    { range_test::RangeWriter(doc, 0x22000001).Facings(1, 0x200, {0, -1}, {1, -1}); }
-    range_test::UseDocument(doc);
+    UsePlainAttackRange();
     player_ = MakePlayer({10, 2});
-  }
-  void TearDown() override {
-    logic::test::reset_range_table();
-    RouteStep::TearDown();
   }
   // A strict search from the passage at (9,2) toward the player east of it, who blocks the step.
   std::int32_t Search(movement_test::unit::npc_unit_t& enemy, bool& special) {
