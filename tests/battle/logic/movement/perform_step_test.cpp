@@ -169,6 +169,19 @@ TEST_F(ReachShy, TheStepTurnsAsideOutOfReachNoFartherFromThePlayer) {
   EXPECT_EQ(At(*enemy), (Cell{2, 3}));
 }
 
+TEST_F(ReachShy, SkippingTheStaggerStillKeepsOutOfReach) {
+  Config({{32, 1.0}, {33, 1.0}});  // a stagger would lose the step
+  MakePlayer({5, 4});
+  auto valet = MakeAlly(1, unit_test::kAlly, {1, 4});
+  Grant(*valet, movement_test::kReachGrant);
+  auto enemy = EnemyAt({3, 2});
+  Grant(*enemy, movement_test::kStaggerGrant);
+  Grant(*enemy, movement_test::kReachShyGrant);
+  logic::perform_step(orders, *enemy, 0, 0, 5, true);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_TRUE(enemy->dir == 4 || enemy->dir == 6) << enemy->dir;
+}
+
 struct StopCase {
   const char* name;
   std::int32_t record;  // 0: none

@@ -50,6 +50,41 @@ TEST_F(Tactics, WanderWithMemoryKeepsAnExitGoalAndDropsAStaleOne) {
   EXPECT_EQ(ai.exit_memory.size(), 1u);
 }
 
+// A room with three exits: (4,1) east, (2,0) north and (0,2) west.
+class ThreeExits : public Tactics {
+ protected:
+  void SetUp() override {
+    Tactics::SetUp();
+    ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {
+        "##.###",
+        "#111.#",
+        ".111##",
+        "#111##",
+        "######",
+    }));
+  }
+};
+
+TEST_F(ThreeExits, WanderPrefersExitsNeverNotedThenTheOldest) {
+  ASSERT_EQ(tovrane::stratum::room_exit_cells(system.floor, 0).size(), 3u);
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    auto enemy = EnemyAt({2, 2});
+    logic::ai_t& ai = logic::get_ai(*enemy);
+    ai.randoms[0] = tovrane::Xorshift::xorshift_t<64>(seed * 48271);
+    ai.exit_memory = {Index({4, 1}), Index({2, 0})};
+    EXPECT_TRUE(logic::wander_to_exit(orders, *enemy, 0, 0));
+    EXPECT_EQ(ai.goal_cell, Index({0, 2})) << seed;  // never noted
+    system.units.clear();
+  }
+  auto enemy = EnemyAt({2, 2});
+  logic::ai_t& ai = logic::get_ai(*enemy);
+  ai.exit_memory = {Index({4, 1}), Index({0, 2}), Index({2, 0})};  // most recent first
+  EXPECT_TRUE(logic::wander_to_exit(orders, *enemy, 0, 0));
+  EXPECT_EQ(ai.goal_cell, Index({2, 0}));  // noted longest ago
+  EXPECT_EQ(At(*enemy), (Cell{2, 1}));
+  EXPECT_EQ(ai.exit_memory.size(), 3u);
+}
+
 TEST_F(Tactics, FleeNeverTakesTheExitAtEqualDistance) {
   // Exit (6,2): the unit at (4,2) and the other at (8,2) are both two cells from it.
   auto enemy = EnemyAt({4, 2});
