@@ -1,11 +1,16 @@
 // Route queries over a copy of the floor's route graph: blocked corridors dropped, start and
 // goal joined, distances relaxed from the goal depth first (explicit stack, ascending
-// neighbours), then the chain of next cells walked from the start.
+// neighbours), then the chain of next cells walked from the start. And the passage between two
+// cells along one traced corridor.
+#include "battle/stratum/route_query.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 
 #include "battle/stratum/floor.h"
+#include "battle/stratum/grid.h"
 #include "battle/stratum/route_graph.h"
 
 namespace tovrane::stratum {
@@ -81,6 +86,35 @@ void relax_from(const route_graph_t& graph, std::unordered_map<std::int32_t, dis
   }
 }
 
+bool holds_avoided(const corridor_t& corridor, const std::vector<std::int32_t>& avoid) {
+  for (const std::int32_t cell : avoid) {
+    if (std::ranges::binary_search(corridor.sortedCells, cell)) return true;
+  }
+  return false;
+}
+
+// Whether a cell beside `cell` (left, right, above or below) lies in the room.
+bool beside_room(const floor_t& floor, const std::int32_t cell, const std::int32_t room) {
+  const horizontal_t<int> at = grid_cell_from_index(cell);
+  for (const auto [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+    const grid_no next = grid_index_xy(at.x + dx, at.y + dy);
+    if (next >= 0 && room_index_of_cell(floor, next) == room) return true;
+  }
+  return false;
+}
+
+// The position in the corridor the way to `to` ends at: `to` itself, or the end beside its room;
+// -1 when the corridor does not lead there.
+std::int64_t end_position(const floor_t& floor, const corridor_t& corridor, const std::int32_t to) {
+  const auto at = std::ranges::find(corridor.cells, to);
+  if (at != corridor.cells.end()) return at - corridor.cells.begin();
+  const std::int32_t room = room_index_of_cell(floor, to);
+  if (room == -1 || corridor.cells.empty()) return -1;
+  if (beside_room(floor, corridor.cells.front(), room)) return 0;
+  if (beside_room(floor, corridor.cells.back(), room)) return static_cast<std::int64_t>(corridor.cells.size()) - 1;
+  return -1;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> route_cells(const floor_t& floor, std::int32_t from, std::int32_t to,
@@ -121,6 +155,27 @@ void add_route_edge(route_graph_t& graph, std::int32_t from, std::int32_t to, st
   if (length < edge->second.length || (edge->second.path != nullptr && path == nullptr)) {
     edge->second = {length, path};
   }
+}
+
+corridor_span_t corridor_route(const floor_holder_t& holder, const std::int32_t from, const std::int32_t to,
+                               const std::vector<std::int32_t>& avoid) {
+  if (holder.floor == nullptr) return {};
+  const floor_t& floor = *holder.floor;
+  for (const auto& [key, corridor] : floor.corridors) {
+    if (!std::ranges::binary_search(corridor.sortedCells, from) || holds_avoided(corridor, avoid)) continue;
+    const std::int64_t start = std::ranges::find(corridor.cells, from) - corridor.cells.begin();
+    const std::int64_t end = end_position(floor, corridor, to);
+    if (end < 0) continue;
+    // The stretch from the cell after `from` to the end toward `to`, in the corridor's order.
+    corridor_span_t span;
+    span.reversed = end < start;
+    span.first = static_cast<std::size_t>(span.reversed ? end : std::min(start + 1, end));
+    span.last = static_cast<std::size_t>(span.reversed ? start - 1 : end);
+    span.cells = corridor.cells;
+    span.valid = true;
+    return span;
+  }
+  return {};
 }
 
 }  // namespace tovrane::stratum

@@ -62,6 +62,7 @@ class ltrap_t : public lower_t {
   basic_string_t<char16_t> full_name() const override;
 
   bool ext = false;  // concealed until revealed
+  bool stop_exempt = false;  // the player's walk does not stop beside it
   std::int32_t rem = no_trap_count;
   std::int32_t no = 0;  // the exit number of an exit
 };
