@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "battle/logic/records/follow_up_queue.h"
 #include "battle/logic/records/logic_types.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/distributer.h"
@@ -327,6 +328,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     bool save = false;
   };
   std::deque<queued_action_t> queued_actions;
+  // Skills the follow-up effects queued, the smallest priority first.
+  logic::follow_up_queue_t follow_up_queue;
   camp::click_record_t floor_pick;  // the floor cell the pointer picked, as a click record
 
   // After an action.
