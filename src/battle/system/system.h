@@ -160,12 +160,6 @@ struct player_action_t {
   std::int32_t id = 0;
   std::array<std::int32_t, 2> values{};
 };
-// A requested player action; the highest priority runs first.
-struct requested_action_t : player_action_t {
-  std::int32_t priority = 0;
-  // Heap order: the entry with the highest priority is the heap's top.
-  friend bool operator<(const requested_action_t& a, const requested_action_t& b) { return a.priority < b.priority; }
-};
 
 // A unit id hashed as its four bytes with FNV-1a.
 struct unit_id_hash_t {
@@ -328,7 +322,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     bool save = false;
   };
   std::deque<queued_action_t> queued_actions;
-  // Skills the follow-up effects queued, the smallest priority first.
+  // The handover heap: skills the follow-up effects requested for the player, the smallest
+  // priority first, with the heap's comparator.
   logic::follow_up_queue_t follow_up_queue;
   camp::click_record_t floor_pick;  // the floor cell the pointer picked, as a click record
 
@@ -346,11 +341,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::unique_ptr<std::deque<std::int32_t>> hi;
   std::int32_t resolver_en = 0, resolver_value = 0;
 
-  // The running battle's action queues: the requested player actions (a heap by priority) with
-  // their flag, and two queues of scheduled player actions, run before the player's turn and
-  // after the win event.
-  std::vector<requested_action_t> requested_actions;
-  bool requested_actions_flag = false;
+  // The running battle's two queues of scheduled player actions, run before the player's turn
+  // and after the win event (the requested actions' heap is `follow_up_queue`, above).
   std::deque<player_action_t> first_actions, second_actions;
   // Units reported this turn (the exclamation state is with the units' view, above).
   std::set<std::int32_t> reported_units;
