@@ -106,7 +106,7 @@ bool flee_from_unit(act_orders_t& orders, unit::npc_unit_t& unit, const std::int
                     const unit::unit_t& other) {
   std::vector<stratum::grid_fpoint> centres{stratum::grid_rect_center(other.area())};
   if (unit.system != nullptr) {
-    for (const std::weak_ptr<unit::unit_t>& watched : unit.system->watched_units) {
+    for (const std::weak_ptr<unit::unit_t>& watched : unit.system->guarded_units) {
       if (const std::shared_ptr<unit::unit_t> live = watched.lock()) centres.push_back(stratum::grid_rect_center(live->area()));
     }
   }

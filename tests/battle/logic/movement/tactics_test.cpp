@@ -131,7 +131,7 @@ TEST_F(Tactics, FleeFromUnitAddsTheWatchedUnits) {
   EXPECT_TRUE(alone->dir == 5 || alone->dir == 6 || alone->dir == 7) << alone->dir;
   system.units.erase(alone->id);
   auto watched = EnemyAt({1, 2});
-  system.watched_units.push_back(watched);
+  system.guarded_units.push_back(watched);
   auto watching = EnemyAt({3, 2});
   EXPECT_TRUE(logic::flee_from_unit(orders, *watching, 0, *other));
   EXPECT_TRUE(watching->dir == 1 || watching->dir == 3) << watching->dir;
