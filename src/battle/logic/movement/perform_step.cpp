@@ -172,7 +172,7 @@ bool object_stops_walk(const unit::lower_t& object, const horizontal_t<int> posi
   return cell_distance({object.x, object.z}, position) <= 1;
 }
 
-// Step 6 of the header: whether the walk of the player's unit stops after this step.
+// Whether the walk of the player's unit stops after this step.
 bool walk_must_stop(unit::unit_t& unit) {
   if (Settings().BtlSkipEnable != 0 || unit.system == nullptr) return false;
   system_t& battle = *unit.system;
