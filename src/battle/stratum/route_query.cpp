@@ -96,7 +96,7 @@ bool holds_avoided(const corridor_t& corridor, const std::vector<std::int32_t>& 
 // Whether a cell beside `cell` (left, right, above or below) lies in the room.
 bool beside_room(const floor_t& floor, const std::int32_t cell, const std::int32_t room) {
   const horizontal_t<int> at = grid_cell_from_index(cell);
-  for (const auto [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+  for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
     const grid_no next = grid_index_xy(at.x + dx, at.y + dy);
     if (next >= 0 && room_index_of_cell(floor, next) == room) return true;
   }

@@ -194,7 +194,8 @@ std::size_t range_loader_t::resolve() {
       }
       waiting.erase(first, last);
     }
-    std::swap(present, next);
+    present = std::move(next);
+    next.clear();
   }
   return passes;
 }
