@@ -14,7 +14,7 @@ namespace {
 
 void sort_distinct(std::vector<std::int32_t>& cells) {
   std::ranges::sort(cells);
-  cells.erase(std::ranges::unique(cells).begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ std::unique_ptr<bs_step_t::data_t> make_data(const bs_step_t& memory, unit::unit
   }
   if (auto* back = dynamic_cast<back_step_t::data_t*>(data.get())) {
     std::ranges::sort(blocking);
-    blocking.erase(std::ranges::unique(blocking).begin(), blocking.end());
+    blocking.erase(std::unique(blocking.begin(), blocking.end()), blocking.end());
     back->blocking_conditions = std::move(blocking);
   }
   return data;
