@@ -14,13 +14,34 @@
 
 namespace {
 
+// The program's clock driven by hand from a second past its reading now.
+class list_hold_clock_t {
+ public:
+  list_hold_clock_t() { clock_.AdvanceNanoseconds(start_ + 1'000'000'000); }
+  void Advance(const double seconds) { clock_.AdvanceNanoseconds(static_cast<std::int64_t>(seconds * 1e9)); }
+
+ private:
+  // Read before the hand-driven clock replaces the real one; the program's clock counts from
+  // its first reading.
+  static std::int64_t RealNow() {
+    GetHighResolutionTime();
+    return platform::ClockNanoseconds();
+  }
+  std::int64_t start_ = RealNow();
+  platform::test::ManualClock clock_;
+};
+
 class ListSequenceTest : public list_test::ListScreenTest {
  protected:
+  // Every sequence runs on the hand-driven clock: a click is a press and a release within the
+  // buttons' repeat delay however slowly the frames between them run.
   void SetUp() override {
     ListScreenTest::SetUp();
     auto_move_ = tovrane::Settings().CursorAutoMove;
+    clock_ = std::make_unique<list_hold_clock_t>();
   }
   void TearDown() override {
+    clock_.reset();
     tovrane::Settings().CursorAutoMove = auto_move_;
     ListScreenTest::TearDown();
   }
@@ -58,6 +79,7 @@ class ListSequenceTest : public list_test::ListScreenTest {
   }
 
   decltype(tovrane::Settings().CursorAutoMove) auto_move_{};
+  std::unique_ptr<list_hold_clock_t> clock_;
 };
 
 TEST_F(ListSequenceTest, ByKeysAlone) {
@@ -105,26 +127,8 @@ TEST_F(ListSequenceTest, ByThePointerAlone) {
   EXPECT_EQ(Effects(), std::vector<std::u16string>{u"se002"});
 }
 
-// The program's clock driven by hand from a second past its reading now.
-class list_hold_clock_t {
- public:
-  list_hold_clock_t() { clock_.AdvanceNanoseconds(start_ + 1'000'000'000); }
-  void Advance(const double seconds) { clock_.AdvanceNanoseconds(static_cast<std::int64_t>(seconds * 1e9)); }
-
- private:
-  // Read before the hand-driven clock replaces the real one; the program's clock counts from
-  // its first reading.
-  static std::int64_t RealNow() {
-    GetHighResolutionTime();
-    return platform::ClockNanoseconds();
-  }
-  std::int64_t start_ = RealNow();
-  platform::test::ManualClock clock_;
-};
-
 TEST_F(ListSequenceTest, APageButtonHeldDownTurnsPageAfterPageAndStopsAtTheLast) {
   tovrane::Settings().CursorAutoMove = 0;
-  const auto clock = std::make_unique<list_hold_clock_t>();
   list_test::answering_plugin_t& plugin = OpenPagedList();
   if (HasFatalFailure()) return;
   tovrane::DIApplication& input = *tovrane::DIApplication::Instance();
@@ -137,7 +141,7 @@ TEST_F(ListSequenceTest, APageButtonHeldDownTurnsPageAfterPageAndStopsAtTheLast)
   input.mouse_state.buttons[0] = 0x80;
   std::vector<std::int32_t> pages;
   for (int frame = 0; frame < 60; ++frame) {  // a second held: the delay, then repeats
-    clock->Advance(1.0 / 60.0);
+    clock_->Advance(1.0 / 60.0);
     RunListFrame();
     if (pages.empty() || pages.back() != plugin.page()) pages.push_back(plugin.page());
   }
