@@ -241,6 +241,11 @@ TEST_F(ScopeFlushesTest, TheEngineCallbacksReachTheirFlushesAndSteps) {
   EXPECT_EQ(Blind().mode, 2);
   EXPECT_EQ(order_dump::dump_suborders(action), "scope_so 6 set 0\nmarker_blind_so 0\n");
   EXPECT_EQ(order_dump::dump_orders(orders), "marker_blind_t " + std::to_string(player_->id) + " [] 0 1 0 1\n");
+  // The turn end puts the remembered mode back to 0 without a switch.
+  orders.clear();
+  logic::turn_end_flush_lambda(orders, *player_, after_all)(logic::scoped_t(Blind()));
+  EXPECT_EQ(Blind().mode, 0);
+  EXPECT_TRUE(orders.empty());
 }
 
 }  // namespace
