@@ -38,7 +38,7 @@ void show_log_t<0>::work(Interface::interface_t& iface, Interface::node_handle_t
 }
 
 void scope_so::run(Interface::interface_t& iface, play_context_t& ctx, const timing_t& timing) {
-  ctx.wait(ctx.a, timing.moment4)->push(iface.scope(mode, target, flag));
+  ctx.wait(ctx.a, timing.moment4)->push(iface.scope(mode, target.lock(), flag));
 }
 
 void show_hp_t::run(Interface::interface_t& iface, play_context_t& ctx, const timing_t& timing) {

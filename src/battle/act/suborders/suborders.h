@@ -455,7 +455,7 @@ class scope_so : public suborder_t {
   void run(Interface::interface_t& iface, play_context_t& ctx, const timing_t& timing) override;
 
   std::int32_t mode = 0;
-  std::shared_ptr<const void> target;
+  std::weak_ptr<const void> target;  // the open scope's token; the overlay lasts while it lives
   bool flag = false;
 };
 

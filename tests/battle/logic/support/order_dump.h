@@ -65,6 +65,33 @@ inline line_t base(const char* name, const act::toppable_t& order) {
   return line;
 }
 
+// The screen-state orders of the view scope: hides, markers, the blind switch and the scope.
+inline bool dump_screen_order(const act::order_t& order, std::string& out) {
+  if (const auto* o = dynamic_cast<const act::hides_t*>(&order)) {
+    line_t line = base("hides_t", *o);
+    line.num(static_cast<long long>(o->entries.size()));
+    for (const auto& entry : o->entries) line.num(entry.figure).real(entry.opacity).weak(entry.owner);
+    out = line.flag(o->timing).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::marker_t*>(&order)) {
+    line_t line = base("marker_t", *o);
+    line.num(static_cast<long long>(o->marker.size()));
+    for (const auto id : o->marker) line.num(id);
+    out = line.str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::marker_blind_t*>(&order)) {
+    out = base("marker_blind_t", *o).flag(o->blind).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::scope_t*>(&order)) {
+    out = base("scope_t", *o).num(o->size_level).weak(o->token).flag(o->immediate).str();
+    return true;
+  }
+  return false;
+}
+
 inline std::string dump_order(const act::order_t& order) {
   if (const auto* o = dynamic_cast<const act::log_t*>(&order)) {
     return base("log_t", *o).num(o->first).num(o->second).text(o->text).weak(o->subject).real(o->delay).str();
@@ -131,6 +158,7 @@ inline std::string dump_order(const act::order_t& order) {
   if (const auto* o = dynamic_cast<const act::show_t*>(&order)) {
     return base("show_t", *o).weak(o->owner).num(o->figure).num(o->priority).flag(o->timing).flag(o->second).str();
   }
+  if (std::string out; dump_screen_order(order, out)) return out;
   return "unknown order\n";
 }
 
@@ -197,6 +225,13 @@ inline std::string dump_suborder(const act::suborder_t& suborder) {
   }
   if (const auto* o = dynamic_cast<const act::footer_so*>(&suborder)) {
     return line_t("footer_so").num(o->moment).num(o->figure).text(o->value).str();
+  }
+  if (const auto* o = dynamic_cast<const act::scope_so*>(&suborder)) {
+    return line_t("scope_so").num(o->mode).weak(o->target).flag(o->flag).str();
+  }
+  if (const auto* o = dynamic_cast<const act::change_aura_so*>(&suborder)) {
+    return line_t("change_aura_so").num(o->unit).num(o->aura.kind).real(o->aura.first).real(o->aura.second)
+        .flag(o->on).str();
   }
   if (dump_show_log<0>(suborder, out) || dump_figure_suborder(suborder, out)) return out;
   return "unknown suborder\n";
