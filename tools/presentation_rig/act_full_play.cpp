@@ -41,10 +41,10 @@ constexpr std::int32_t item_look = 3;
 // When the walk has ended and the attack starts, when the log line comes, when the walker has
 // gone and its item drops, and when the notice and the guide open.
 constexpr double attack_time = 0.8;
-constexpr double log_time = 1.2;
-constexpr double item_drop_time = 3.4;
-constexpr double closing_time = 4.4;
-constexpr double full_play_length = 5.0;
+constexpr double log_time = 1.0;
+constexpr double item_drop_time = 2.0;
+constexpr double closing_time = 2.75;
+constexpr double full_play_length = 3.5;
 
 std::shared_ptr<act::move_t> full_walk_step(const tovrane::horizontal_t<int> to) {
   auto step = std::make_shared<act::move_t>();

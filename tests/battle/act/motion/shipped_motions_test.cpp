@@ -61,7 +61,7 @@ TEST(ShippedMotions, TheAttackStepsOutAndStrikesAtMomentThree) {
   for (const act::part_ptr& part : strike)
     if (const auto* const damage = dynamic_cast<const act::damage_t*>(part.get())) EXPECT_EQ(damage->mode, 3);
   for (const act::part_ptr& part : strike)
-    if (const auto* const effect = dynamic_cast<const act::effect_t*>(part.get())) EXPECT_FALSE(effect->timed);
+    if (const auto* const effect = dynamic_cast<const act::effect_t*>(part.get())) EXPECT_TRUE(effect->timed);
 }
 
 TEST(ShippedMotions, OneSkillTimesItsTravellingEffectAndTheOtherBlowsItsSubjectAway) {
