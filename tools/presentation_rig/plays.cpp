@@ -523,6 +523,7 @@ double start_play(const std::string& name, rig_t& rig) {
   if (name == "walk") return play_walk(rig);
   if (name == "act") return play_act(rig);
   if (name == "blow") return play_blow(rig);
+  if (name == "act-full") return play_act_full(rig);
   return -1.0;
 }
 

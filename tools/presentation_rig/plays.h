@@ -34,6 +34,10 @@
 // it dies after moment 7 (the dead pose, then the fade-out).
 // `blow` (blow_play.cpp): the blow part: the lancer's blow drives the walker beside it three cells
 // into a second walker, which the pile sends one cell further at the impact.
+// `act-full` (act_full_play.cpp): a whole act with the game's own motions: the HUD set up, the
+// lancer walking two cells and attacking the walker, the walker's gauge rolling down under its
+// rising number with the log line, its death and the item it drops flying to the next cell,
+// then a notice and the operation guide.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +77,7 @@ double play_hud(rig_t& rig);
 double play_walk(rig_t& rig);
 double play_act(rig_t& rig);
 double play_blow(rig_t& rig);
+double play_act_full(rig_t& rig);
 
 // The act plays' figures: the look's figure for `unit` on the cell, facing `direction`, with the
 // footer's gauge (act_play.cpp).

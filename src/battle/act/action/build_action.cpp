@@ -8,6 +8,7 @@
 
 #include "battle/act/action/action_build.h"
 #include "battle/act/motion/motion.h"
+#include "battle/act/stagings.h"
 #include "battle/presentation/callbacks/interface_callbacks.h"
 #include "battle/presentation/facade/interface.h"
 #include "tlib/sys/random.h"
@@ -228,6 +229,17 @@ Interface::node_handle_t begin_action_chain(action_t& action, act_batch_t& batch
   return batch.begin_action(action.user.unit, action.subjects, key, static_cast<bool>(action.warp));
 }
 
+// The action's own stagings: the approach, the fall, the item pops.
+void push_stagings(action_build_t& build) {
+  const action_t& action = build.action;
+  const auto [log_low, log_high] = action.log_key;
+  if (action.approach_record)
+    stage_approach(*action.approach_record, build.iface, build.ctx, build.timing, log_low, log_high);
+  if (action.fall_record) stage_fall(*action.fall_record, build.iface, build.ctx, build.timing, log_low, log_high);
+  if (action.item_pop_record)
+    stage_item_pops(*action.item_pop_record, build.iface, build.ctx, action.user.area_before, action.track_stride());
+}
+
 }  // namespace
 
 bool unit_record_bit(const info::unitinf_t* const record, const std::size_t offset, const std::uint8_t mask) {
@@ -267,7 +279,7 @@ Interface::node_handle_t build_action(action_t& action, act_batch_t& batch) {
   frame_end(build);
   push_action_voice(build);
   push_reaction_voices(build);
-  // The approach, fall and item-pop stagings come here once they are built.
+  push_stagings(build);
   play_views(build);
   finish_action(build);
   return build.ctx.a.start;

@@ -269,24 +269,6 @@ toss_t::toss_t(arg_cursor& args)
 
 preload_t::preload_t(arg_cursor& /*args*/) {}
 
-// The kinds whose staging is not built yet push nothing.
-#define TOVRANE_PART_NO_EMIT(part)                                                                          \
-  void part::emit(const heads_t& /*heads*/, Interface::interface_t& /*iface*/, action_t& /*action*/,        \
-                  double /*moment*/, timing_t& /*timing*/, const motion_t& /*motion*/, bool /*companion*/) const {}
-TOVRANE_PART_NO_EMIT(se_t)
-TOVRANE_PART_NO_EMIT(voice_t)
-TOVRANE_PART_NO_EMIT(alpha_t)
-TOVRANE_PART_NO_EMIT(valets_flash_t)
-TOVRANE_PART_NO_EMIT(scale_t)
-TOVRANE_PART_NO_EMIT(end_regard_t)
-TOVRANE_PART_NO_EMIT(resume_music_t)
-TOVRANE_PART_NO_EMIT(dark_t)
-TOVRANE_PART_NO_EMIT(support_t)
-TOVRANE_PART_NO_EMIT(passive_anime_t)
-TOVRANE_PART_NO_EMIT(pause_bogey_t)
-TOVRANE_PART_NO_EMIT(preload_t)
-#undef TOVRANE_PART_NO_EMIT
-
 // ---- The factory -----------------------------------------------------------------------------
 
 namespace {

@@ -113,7 +113,7 @@ std::vector<unit_t*> selected_units(const unit_selection_t& selection, action_t&
 
 // ---- The part classes (their fields in the order the entry's arguments come) ----------------
 // Each reads its arguments from the cursor when made. The bodies of `prepare` and `emit` are in
-// parts/ by kind; the kinds whose staging is not built yet push nothing (parts.cpp).
+// parts/ by kind.
 
 #define TOVRANE_PART_EMIT                                                                                   \
   void emit(const heads_t& heads, Interface::interface_t& iface, action_t& action, double moment,           \
