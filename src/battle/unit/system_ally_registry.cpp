@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "battle/system/system.h"
+#include "battle/unit/player_commands.h"
 #include "battle/unit/player_unit.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/valet_unit.h"
@@ -36,6 +37,21 @@ ally_order_key_t own_order_key(const unit::unit_t& unit, const std::map<std::int
 
 void store_order_key(unit::unit_t& unit, const ally_order_key_t& key) {
   if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&unit)) valet->set_own_key(key);
+}
+
+// The condition that keeps a unit from its commands, and the commands that skip the life test
+// (16, 17) or pass once the unit lives (22).
+constexpr std::int32_t command_block_condition = 0x24000005;
+
+// The unit's command test: 16 and 17 go straight to the condition test; any other command needs
+// the unit alive, and then 22 passes; the condition test refuses a unit under the blocking
+// condition.
+bool unit_may_command(const unit::unit_t& unit, const std::int32_t command) {
+  if (command != 16 && command != 17) {
+    if (!registry_alive(unit)) return false;
+    if (command == 22) return true;
+  }
+  return !unit.has_condition(command_block_condition);
 }
 
 }  // namespace
@@ -184,6 +200,13 @@ system_t::ally_join_t system_t::ally_join_check(const std::int32_t valet_id, con
   const info::unitinf_t* record = info::unitinf_find(valet_id);
   if (record == nullptr) return {};
   return {std::move(leader), record};
+}
+
+std::vector<command_entry_t> player_command_entries(system_t& battle, const std::int32_t command) {
+  const std::shared_ptr<unit::player_unit_t> leader = battle.player_unit();
+  if (!leader || leader->info == nullptr || !unit_may_command(*leader, command)) return {};
+  if ((leader->info->flags3() & 0x20) == 0) return {};
+  return {{leader->info->id(), 0, command}};
 }
 
 }  // namespace tovrane::battle

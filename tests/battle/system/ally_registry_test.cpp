@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "battle/system/stage_rank.h"
+#include "battle/unit/player_commands.h"
 #include "battle/unit/party_fixture.h"
 #include "data/progress/valet_table.h"
 
@@ -171,6 +172,23 @@ TEST_F(SystemAllyRegistry, AliveOnlyLookupsSkipAnAllyBelowOneHp) {
   EXPECT_TRUE(system.can_add_ally(unit_test::kTempAlly, false));
   EXPECT_EQ(system.ally_join_check(unit_test::kTempAlly, false).player, player);
   EXPECT_FALSE(system.can_add_ally(999, false)) << "no unit record";
+}
+
+TEST_F(SystemAllyRegistry, ThePlayersCommandEntryNeedsItsRecordsCommandBit) {
+  EXPECT_TRUE(tovrane::battle::player_command_entries(system, 5).empty()) << "no player";
+  {
+    const auto plain = MakePlayer();
+    EXPECT_TRUE(tovrane::battle::player_command_entries(system, 5).empty()) << "bit 5 of byte 70 clear";
+  }
+  system.units.clear();
+  WriteTable("btUnit", test_support::Fld1(76, {UnitRecord(unit_test::kHero, 100.0f).Set<std::uint8_t>(70, 0x20)}));
+  tovrane::master_table<tovrane::info::unitinf_t>().reset();
+  const auto commanding = MakePlayer();
+  for (const std::int32_t command : {5, 16, 17, 22}) {
+    const auto entries = tovrane::battle::player_command_entries(system, command);
+    ASSERT_EQ(entries.size(), 1u) << command;
+    EXPECT_EQ(entries.front(), (tovrane::battle::command_entry_t{unit_test::kHero, 0, command}));
+  }
 }
 
 // A difficulty row whose TP factor (its seventh field) is `factor`.
