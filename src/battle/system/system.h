@@ -19,6 +19,7 @@
 
 #include "battle/logic/records/follow_up_queue.h"
 #include "battle/logic/records/logic_types.h"
+#include "battle/system/ally_order_key.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/distributer.h"
 #include "battle/system/services.h"
@@ -31,6 +32,7 @@
 #include "core/scene/has_adv.h"
 #include "core/scene3d/has_3d.h"
 #include "data/info/floor_records.h"
+#include "data/info/unit_records.h"
 #include "data/random/xorshift.h"
 #include "tlib/tagged/tagged_value.h"
 #include "tlib/tagged/tagged_writer.h"
@@ -173,6 +175,43 @@ struct unit_id_hash_t {
 // The dungeon mode of a dungeon's floor code: 1 for 0x25100008 or 0x25100009, 3 for 0x2510000A,
 // else 0.
 std::int32_t dungeon_mode_of(std::int32_t floor_code);
+
+// Where a new unit or floor object goes: its top-left cell (`unset_coordinate` while none is
+// chosen) and its facing (8 and above: none chosen yet).
+struct cell_choice_t {
+  static constexpr std::int32_t unset_coordinate = static_cast<std::int32_t>(0x80000000u);
+  std::int32_t x = unset_coordinate, y = unset_coordinate;
+  std::int32_t direction = 8;
+  bool is_set() const { return x != unset_coordinate && y != unset_coordinate; }
+};
+
+// The search of `system_t::collect_free_cells`: keep `player_distance` cells away from the
+// player, keep out of the player's room, passage cells only, room cells only, and a rectangle
+// left out.
+struct free_cell_request_t {
+  std::int32_t player_distance = 0;
+  bool avoid_player_room = false;
+  bool passages_only = false;
+  bool rooms_only = false;
+  std::optional<h_rect_t<int>> excluded;
+};
+
+// What `system_t::find_floor_exit` looks for, and what it found: the chosen exit trap (null when
+// none), the kind (4 for an exit, else the criteria's), its exit type, and the criteria's value
+// and flag.
+struct floor_exit_criteria_t {
+  std::int32_t kind = -1;
+  std::int32_t type = 0;
+  std::int32_t value = 0;
+  bool flag = false;
+};
+struct floor_exit_t {
+  std::shared_ptr<unit::lower_t> trap;
+  std::int32_t kind = -1;
+  std::int32_t type = 0;
+  std::int32_t value = 0;
+  bool flag = false;
+};
 
 // The scene core of one dungeon visit. Made only through `make_battle_system` (a visit) or
 // `test::make_bare_system` (the core and its parts without the visit's set-up); owned by the
@@ -379,19 +418,35 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // runs (a unit asking again while it is read) answers no cells.
   std::deque<horizontal_t<int>> collect_unit_cells();
 
-  // The ally registry: allies by their `order`, held weakly. Walks count their nesting; only the
-  // outermost walk removes entries whose ally is gone.
-  std::map<std::int32_t, std::weak_ptr<unit::unit_t>> allies;
+  // The ally registry: allies by their order key, held weakly, with the look-ups by unit id and
+  // valet id that registration fills. Walks and changes count their nesting; only the outermost
+  // walk removes entries whose ally is gone.
+  std::map<ally_order_key_t, std::weak_ptr<unit::unit_t>> allies;
+  std::map<std::int32_t, ally_order_key_t> order_by_id;
+  std::map<std::int32_t, std::weak_ptr<unit::unit_t>> ally_by_id, ally_by_valet;
   std::uint32_t ally_generation = 0;  // bumped when an ally joins or its HP crosses 1
-  void add_ally(std::int32_t order, const std::shared_ptr<unit::unit_t>& ally);
+  // Enters the ally under `order` as it is (no collision rule, its own key unchanged).
+  void add_ally(ally_order_key_t order, const std::shared_ptr<unit::unit_t>& ally);
+  // Registers the ally under its own key; a key already taken gives it the key after the largest
+  // one, stored on the ally.
+  void register_unit(const std::shared_ptr<unit::unit_t>& ally);
+  // `register_unit`, then `normalize_ally_order`.
+  void register_ally(const std::shared_ptr<unit::unit_t>& ally);
+  // When the live allies' own keys are out of registry order: sorts them by those keys (stable)
+  // and renumbers every key not above its predecessor's to the one after it, then rebuilds the
+  // registry and the order look-up.
+  void normalize_ally_order();
+  // Registers a batch (the restore): those already registered are dropped, the rest sorted by
+  // their keys and numbered on after the largest key, then the order is normalized.
+  void register_allies(const std::vector<std::shared_ptr<unit::unit_t>>& batch);
   // The first ally, skipping those below 1 HP when asked.
   std::shared_ptr<unit::unit_t> first_ally(bool live_only);
   // The nearest earlier ally (live when asked), else the player when it exists (with at least 1
   // HP when asked), else null. The ally is found by `order`, else by a search for it.
-  std::shared_ptr<unit::unit_t> previous_ally(const unit::unit_t& ally, std::int32_t order, bool player_live_only,
+  std::shared_ptr<unit::unit_t> previous_ally(const unit::unit_t& ally, ally_order_key_t order, bool player_live_only,
                                               bool ally_live_only);
   // The nearest later ally (live when asked), else null.
-  std::shared_ptr<unit::unit_t> next_ally(const unit::unit_t& ally, std::int32_t order, bool live_only);
+  std::shared_ptr<unit::unit_t> next_ally(const unit::unit_t& ally, ally_order_key_t order, bool live_only);
   // Every ally that still exists, in registry order. `visit` may walk the registry again.
   void for_each_ally(const std::function<void(const std::shared_ptr<unit::unit_t>&)>& visit);
   // Adds count x rate (the passive's float at 32) of the kind-13 entries of every ally with at
@@ -401,10 +456,69 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // holds for a live ally, and answers that ally. Each step looks the next entry up by key again,
   // so a visit may add entries or walk again; only the outermost walk erases entries whose ally
   // is gone, nested walks skip them. The nesting depth is restored on every exit.
-  std::shared_ptr<unit::unit_t> walk_allies(std::int32_t key, bool forward, bool include_key,
+  std::shared_ptr<unit::unit_t> walk_allies(ally_order_key_t key, bool forward, bool include_key,
                                             const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& stop);
   // The number of ally walks in progress (0 while none runs).
   std::int32_t ally_walk_depth() const { return ally_walks_; }
+
+  // The player as its own class: the cached player when it is one, else the first unit in id
+  // order with type bit 0, null when that unit is not a player unit. (`player()` answers any unit
+  // with the bit.)
+  std::shared_ptr<unit::player_unit_t> player_unit();
+  std::int32_t player_id();  // 0 without a player
+  // The registered ally of that valet id while its unit exists (and is alive, when asked).
+  std::shared_ptr<unit::unit_t> find_ally(std::int32_t valet_id, bool alive_only);
+  bool ally_exists(std::int32_t valet_id, bool alive_only) { return find_ally(valet_id, alive_only) != nullptr; }
+  // The allies in marching order, without the dead ones (when asked) and those holding passive 131.
+  std::vector<std::shared_ptr<unit::unit_t>> allies_present(bool alive_only);
+  std::shared_ptr<unit::unit_t> last_living_ally();
+  // {-1, 0} for the player, the registered key for a unit of the player's side, else {0x7FFFFFFF, 0}.
+  ally_order_key_t order_key_of(const unit::unit_t& unit);
+  std::int32_t living_ally_count();
+  bool any_ally(bool alive_only) { return first_ally(alive_only) != nullptr; }
+  // {player, unit record} when an ally of that valet id may join: none is registered, a player
+  // exists and the id has a unit record; else empty.
+  struct ally_join_t {
+    std::shared_ptr<unit::unit_t> player;
+    const info::unitinf_t* record = nullptr;
+  };
+  ally_join_t ally_join_check(std::int32_t valet_id, bool alive_only);
+  bool can_add_ally(std::int32_t valet_id, bool alive_only) { return ally_join_check(valet_id, alive_only).record != nullptr; }
+
+  // Whether a watched unit lives (walked from the back; gone or fallen ones met first leave).
+  bool any_guarded_unit_alive();
+  // A TP amount: `value`, times battle-config entry 52 while a watched unit lives, times the
+  // miasma stage's entry (56 + 3 x stage) while a stage is current, times the difficulty's TP
+  // factor, rounded half up.
+  std::int32_t tp_amount(std::int32_t value, bool watched);
+  // The amount of battle-config entry `id` (49 and 50 never count a watched unit).
+  std::int32_t tp_amount_for(std::int32_t id);
+  std::int32_t tp_amount_unit();
+  // The present valets' ids (ascending), the same list while the valet table does not change.
+  std::shared_ptr<const std::vector<std::int32_t>> valet_units();
+  // The floor's stage rank (at least 1), asked of the script once per system; without a floor
+  // record 1, not kept.
+  std::int32_t stage_rank();
+  const info::floorinf_t* floor_record() const { return floor_mode.record; }
+
+  // Candidate cells for a new unit or floor object, occupied cells first, each group shuffled
+  // with a copy of `rng_locate` taken before it steps once; empty when fewer than 10 remain.
+  std::vector<std::int32_t> collect_free_cells(const free_cell_request_t& request);
+  // Chooses the cell of a thing of the record from the candidates (from the back), preferring the
+  // least filled room when the room-balance chance passes; a set position answers true untested.
+  bool pick_cell(const info::unitinf_t& record, cell_choice_t& choice, std::span<const std::int32_t> candidates,
+                 double room_balance_chance);
+  // The cells of the units whose record blocks (byte 70 bit 1), ascending; built on first use.
+  const std::vector<std::int32_t>& blocking_unit_cells();
+  // Whether a cell of the rectangle holds a barrier (records 1015 and 1016).
+  bool rect_has_barrier(const h_rect_t<int>& rect);
+  // The floor's exit among the traps whose record has 2 at byte 20, by exit type: 0x80000001
+  // unless a 0x80000002 was taken, 0x80000002 over an earlier one, 0x80000003, 0x80000005 and
+  // 0x80000007 at once.
+  floor_exit_t find_floor_exit(const floor_exit_criteria_t& criteria = {});
+  // `collect_free_cells` over the rooms, then `pick_cell`.
+  bool find_cell_for_unit(const info::unitinf_t& record, cell_choice_t& choice, std::int32_t player_distance,
+                          bool avoid_player_room, double room_balance_chance);
 
   // The unit chain (the ally registry in key order, the valets that follow the player): the
   // top-left cells of the units that still exist, in chain order.
@@ -417,7 +531,15 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   bool pending_nodes_alive() const { return presentation != nullptr && presentation->pending_nodes_alive(); }
 
  private:
-  std::int32_t ally_key(const unit::unit_t& ally, std::int32_t order) const;
+  ally_order_key_t ally_key(const unit::unit_t& ally, ally_order_key_t order) const;
+  void note_ally(const ally_order_key_t& key, const std::shared_ptr<unit::unit_t>& ally);
+  struct tp_stage_rate_t {
+    std::int32_t stage = -1;
+    double rate = 1.0;
+  };
+  tp_stage_rate_t tp_stage_rate_;
+  std::uint32_t valet_cache_stamp = 0;
+  std::shared_ptr<const std::vector<std::int32_t>> valet_cache;
   std::weak_ptr<unit::unit_t> player_;
   std::int32_t ally_walks_ = 0;
   std::int32_t cell_collections_ = 0;

@@ -3,8 +3,6 @@
 // definitions, since the system sits below the units.
 #include "battle/system/system.h"
 
-#include <climits>
-
 #include "battle/unit/unit.h"
 
 namespace tovrane::battle {
@@ -55,7 +53,10 @@ std::shared_ptr<unit::unit_t> system_t::unit_by_master(const std::int32_t master
   return nullptr;
 }
 
-void system_t::add_ally(std::int32_t order, const std::shared_ptr<unit::unit_t>& ally) { allies[order] = ally; }
+void system_t::add_ally(const ally_order_key_t order, const std::shared_ptr<unit::unit_t>& ally) {
+  allies[order] = ally;
+  if (ally) note_ally(order, ally);
+}
 
 std::vector<horizontal_t<int>> system_t::chain_cells() {
   std::vector<horizontal_t<int>> cells;
@@ -87,7 +88,7 @@ std::size_t system_t::chain_living_count() {
   return count;
 }
 
-std::shared_ptr<unit::unit_t> system_t::walk_allies(std::int32_t key, bool forward, bool include_key,
+std::shared_ptr<unit::unit_t> system_t::walk_allies(const ally_order_key_t key, bool forward, bool include_key,
                                                     const std::function<bool(const std::shared_ptr<unit::unit_t>&)>& stop) {
   ++ally_walks_;
   struct depth_guard {
@@ -95,10 +96,10 @@ std::shared_ptr<unit::unit_t> system_t::walk_allies(std::int32_t key, bool forwa
     ~depth_guard() { --depth; }
   } guard{ally_walks_};
   // Each step looks the next entry up by key again: a visit may add entries or walk again.
-  auto at = forward ? (include_key ? allies.lower_bound(key) : allies.upper_bound(key)) : allies.lower_bound(key);
+  auto at = forward == include_key ? allies.lower_bound(key) : allies.upper_bound(key);
   while (forward ? at != allies.end() : at != allies.begin()) {
     if (!forward) --at;
-    const std::int32_t here = at->first;
+    const ally_order_key_t here = at->first;
     std::shared_ptr<unit::unit_t> ally = at->second.lock();
     if (!ally) {
       if (ally_walks_ == 1) allies.erase(at);
@@ -110,7 +111,7 @@ std::shared_ptr<unit::unit_t> system_t::walk_allies(std::int32_t key, bool forwa
   return nullptr;
 }
 
-std::int32_t system_t::ally_key(const unit::unit_t& ally, std::int32_t order) const {
+ally_order_key_t system_t::ally_key(const unit::unit_t& ally, const ally_order_key_t order) const {
   const auto found = allies.find(order);
   if (found != allies.end() && found->second.lock().get() == &ally) return order;
   for (const auto& [key, entry] : allies) {
@@ -120,10 +121,10 @@ std::int32_t system_t::ally_key(const unit::unit_t& ally, std::int32_t order) co
 }
 
 std::shared_ptr<unit::unit_t> system_t::first_ally(bool live_only) {
-  return walk_allies(INT_MIN, true, true, [&](const std::shared_ptr<unit::unit_t>& ally) { return !live_only || is_live(*ally); });
+  return walk_allies(ally_order_key_t{}, true, true, [&](const std::shared_ptr<unit::unit_t>& ally) { return !live_only || is_live(*ally); });
 }
 
-std::shared_ptr<unit::unit_t> system_t::previous_ally(const unit::unit_t& ally, std::int32_t order,
+std::shared_ptr<unit::unit_t> system_t::previous_ally(const unit::unit_t& ally, const ally_order_key_t order,
                                                       bool player_live_only, bool ally_live_only) {
   std::shared_ptr<unit::unit_t> earlier = walk_allies(
       ally_key(ally, order), false, false, [&](const std::shared_ptr<unit::unit_t>& other) { return !ally_live_only || is_live(*other); });
@@ -133,13 +134,13 @@ std::shared_ptr<unit::unit_t> system_t::previous_ally(const unit::unit_t& ally, 
   return nullptr;
 }
 
-std::shared_ptr<unit::unit_t> system_t::next_ally(const unit::unit_t& ally, std::int32_t order, bool live_only) {
+std::shared_ptr<unit::unit_t> system_t::next_ally(const unit::unit_t& ally, const ally_order_key_t order, bool live_only) {
   return walk_allies(ally_key(ally, order), true, false,
                      [&](const std::shared_ptr<unit::unit_t>& other) { return !live_only || is_live(*other); });
 }
 
 void system_t::for_each_ally(const std::function<void(const std::shared_ptr<unit::unit_t>&)>& visit) {
-  walk_allies(INT_MIN, true, true, [&](const std::shared_ptr<unit::unit_t>& ally) {
+  walk_allies(ally_order_key_t{}, true, true, [&](const std::shared_ptr<unit::unit_t>& ally) {
     visit(ally);
     return false;
   });

@@ -200,11 +200,11 @@ double valet_unit_t::action_weight() const {
 }
 
 std::shared_ptr<unit_t> valet_unit_t::previous_unit(bool player_live_only, bool ally_live_only) const {
-  return system != nullptr ? system->previous_ally(*this, order, player_live_only, ally_live_only) : nullptr;
+  return system != nullptr ? system->previous_ally(*this, own_key(), player_live_only, ally_live_only) : nullptr;
 }
 
 std::shared_ptr<unit_t> valet_unit_t::next_unit(bool live_only) const {
-  return system != nullptr ? system->next_ally(*this, order, live_only) : nullptr;
+  return system != nullptr ? system->next_ally(*this, own_key(), live_only) : nullptr;
 }
 
 unit_chain_t valet_unit_t::chain() const { return party_chain(*this); }

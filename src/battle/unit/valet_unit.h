@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/system/ally_order_key.h"
 #include "battle/unit/npc_unit.h"
 #include "data/progress/valet_table.h"
 
@@ -56,6 +57,12 @@ class valet_unit_t : public npc_unit_t, public has_unit_chain_t {
   std::int32_t extra = 0;
   std::int32_t order = 0;
   bool order_flag = false;
+  // The ally's own key in the ally registry ({order, order_flag}); registration may change it.
+  ally_order_key_t own_key() const { return {static_cast<std::uint32_t>(order), static_cast<std::uint8_t>(order_flag ? 1 : 0)}; }
+  void set_own_key(const ally_order_key_t& key) {
+    order = static_cast<std::int32_t>(key.number);
+    order_flag = key.flag != 0;
+  }
   bool record_bit = false;       // bit 2 of the master's byte 73: treated as holding passive 134
   bool pending_refresh = false;
   bool fallen = false;           // `hp_raw` then reads 0

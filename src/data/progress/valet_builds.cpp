@@ -60,7 +60,7 @@ void install_imported_builds(build_table_t entries) {
   game_tables_t& tables = game_tables();
   lazy_change(tables.valet_youriki);
   lazy_change(tables.valet_youriki_rank);
-  for (auto& [id, record] : lazy_change(valet_table_holder())) {
+  for (auto& [id, record] : valet_table_mut()) {
     const std::int32_t key = unit_race_number(record.master_id);
     if (key != 0) apply_build(record, key);
   }

@@ -32,6 +32,17 @@ lazy_t<valet_table_t>& valet_table_holder() {
 
 const valet_table_t& valet_table() { return lazy_access(valet_table_holder()); }
 
+namespace {
+std::uint32_t valet_change_counter = 1;
+}  // namespace
+
+valet_table_t& valet_table_mut() {
+  if (++valet_change_counter == 0) valet_change_counter = 1;
+  return lazy_change(valet_table_holder());
+}
+
+std::uint32_t valet_table_changes() { return valet_change_counter; }
+
 valet_record_t make_valet_record(const std::int32_t id) {
   valet_record_t record;
   record.master_id = id;
@@ -49,7 +60,7 @@ const valet_record_t* valet_record(const std::int32_t id) {
 }
 
 valet_record_t* valet_record_mut(const std::int32_t id) {
-  valet_table_t& table = lazy_change(valet_table_holder());
+  valet_table_t& table = valet_table_mut();
   const auto found = table.find(id);
   return found != table.end() ? &found->second : nullptr;
 }
@@ -64,7 +75,7 @@ std::pair<valet_record_t*, bool> valet_table_emplace(const std::int32_t id, cons
 
   valet_record_t fresh = make_valet_record(id);
   apply_pending_build(fresh);
-  valet_record_t& record = lazy_change(valet_table_holder()).emplace(id, fresh).first->second;
+  valet_record_t& record = valet_table_mut().emplace(id, fresh).first->second;
 
   const std::int32_t default_level = unit->default_level();
   set_valet_record_level(record, default_level, false);

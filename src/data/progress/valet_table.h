@@ -34,6 +34,10 @@ using valet_table_t = std::map<std::int32_t, valet_record_t>;
 // The table's holder ("dvalet").
 lazy_t<valet_table_t>& valet_table_holder();
 const valet_table_t& valet_table();
+// The table for change: raises the change counter (never 0 by wrapping) and marks the stored form
+// stale. Every writer goes through it, so a reader that kept the counter knows whether to look again.
+valet_table_t& valet_table_mut();
+std::uint32_t valet_table_changes();
 
 // A new record as the game makes it for a unit id: `hidden` from the unit's master record (0
 // without one), level state 1, 1, 0.

@@ -1,11 +1,9 @@
 #include "battle/logic/registry/registry_walk.h"
 
-#include <climits>
-
 namespace tovrane::battle::logic {
 
 bool for_each_live_unit(system_t& system, const live_unit_body& body) {
-  return system.walk_allies(INT_MIN, true, true, body) != nullptr;
+  return system.walk_allies(ally_order_key_t{}, true, true, body) != nullptr;
 }
 
 }  // namespace tovrane::battle::logic

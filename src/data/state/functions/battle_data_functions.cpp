@@ -72,7 +72,7 @@ void RestoreBestExperience(level_state_t& state, int_map& best, const std::int32
 
 bool reset_status(const bool full) {
   int_map& best = lazy_change(game_tables().valet_best_exp);
-  valet_table_t& valets = lazy_change(valet_table_holder());
+  valet_table_t& valets = valet_table_mut();
   RecordBestExperience(best, valets);
   discard_status_store();
   invalidate_passive_caches();
@@ -126,7 +126,7 @@ void test_status(const test_status_t& values) {
   status.mp = values.mp;
   status.tp = values.tp;
   status.gauge = static_cast<float>(values.gauge);
-  for (auto& [id, valet] : lazy_change(valet_table_holder())) {
+  for (auto& [id, valet] : valet_table_mut()) {
     if (id == 0) continue;
     set_valet_record_level(valet, values.valet_level, true);
     valet_status_t& valet_status = valet_status_for_change(store, valet_status_entry(store, id));
