@@ -26,7 +26,15 @@ struct ChainCase {
   std::int32_t index;
 };
 
-class PartyChain : public UnitTest, public testing::WithParamInterface<ChainCase> {};
+class PartyChain : public UnitTest, public testing::WithParamInterface<ChainCase> {
+ protected:
+  // The system outlives TearDown and its destructor reads its allies' unit records, which
+  // UnitTest::TearDown frees: it lets go of the chain first.
+  void TearDown() override {
+    system.allies.clear();
+    UnitTest::TearDown();
+  }
+};
 
 TEST_P(PartyChain, KeepsTheUnbrokenLineAroundTheAsker) {
   const ChainCase& c = GetParam();

@@ -46,10 +46,11 @@ class YoukonBalloonTest : public valet_test::ValetTest {
   static std::vector<ShownLevel> Shown(const camp::balloon_layout& layout) {
     std::vector<ShownLevel> shown;
     for (const camp::balloon_line& line : layout.lines) {
-      const std::int32_t level =
-          line.segments.size() == 3 ? std::stoi(std::string(U16(line.segments[1].text).begin(),
-                                                            U16(line.segments[1].text).end()))
-                                    : 0;
+      std::int32_t level = 0;
+      if (line.segments.size() == 3) {
+        const auto digits = U16(line.segments[1].text);  // one string: its begin and end must match
+        level = std::stoi(std::string(digits.begin(), digits.end()));
+      }
       shown.push_back({level, line.colour});
     }
     return shown;

@@ -232,7 +232,8 @@ TEST_F(ControllerStore, RefusedArraysGiveNoController) {
   const bytes_t not_an_array = Bytes(TaggedDocument::Object().Key("v").Signed(1).Bytes());
   EXPECT_EQ(RestoredAi(not_an_array), nullptr);
   // A direct constructor keeps the refusal visible.
-  const tovrane::value_node tree = data_test::Parse(AiArray({{0, Int(2)}}));
+  const bytes_t refused = AiArray({{0, Int(2)}});  // the tree reads these bytes: they outlive it
+  const tovrane::value_node tree = data_test::Parse(refused);
   EXPECT_TRUE(logic::ai_t(*tree.array()).restoring);
 }
 

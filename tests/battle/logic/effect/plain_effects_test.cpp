@@ -3,6 +3,8 @@
 // for it, then the per-target step).
 #include "battle/logic/effect/classes/plain_effects.h"
 
+#include <deque>
+
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/effect/effect_rows.h"
 #include "data/state/tables/global_object.h"
@@ -33,13 +35,18 @@ class PlainEffects : public EffectTest {
       }
     }
   }
+  // An effect keeps a pointer to its row: the rows are kept in the fixture for the test's length.
   logic::effect_list_t Made(const std::vector<tovrane::info::skillinf_t>& rows, logic::status_snapshot_t& user) {
     logic::effect_list_t effects;
     for (const auto& row : rows) {
-      if (auto made = logic::make_effect(act_order, user, shared, request, row, nullptr)) effects.push_back(std::move(made));
+      const tovrane::info::skillinf_t& kept = kept_rows_.emplace_back(row);
+      if (auto made = logic::make_effect(act_order, user, shared, request, kept, nullptr)) effects.push_back(std::move(made));
     }
     return effects;
   }
+
+ private:
+  std::deque<tovrane::info::skillinf_t> kept_rows_;  // a deque: its rows never move
 };
 
 TEST_F(PlainEffects, RowsOfTypesWithoutAClassApplyNothing) {
