@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace test_support {
@@ -28,6 +29,29 @@ Picture RenderTargetPicture(IDirect3DDevice9* device, IDirect3DSurface9* target)
   copy->UnlockRect();
   copy->Release();
   return frame;
+}
+
+Picture DrawnScreen(IDirect3DDevice9* device, const std::function<void()>& draw, const std::uint32_t background) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, background, 1.0f, 0);
+  device->BeginScene();
+  draw();
+  device->EndScene();
+  IDirect3DSurface9* target = nullptr;
+  EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
+  if (!target) return {};
+  Picture drawn = RenderTargetPicture(device, target);
+  target->Release();
+  return drawn;
+}
+
+Picture PictureArea(const Picture& picture, const int left, const int top, const int width, const int height) {
+  const int from_x = std::max(0, left), from_y = std::max(0, top);
+  const int to_x = std::min(picture.width, left + width), to_y = std::min(picture.height, top + height);
+  Picture area{std::max(0, to_x - from_x), std::max(0, to_y - from_y), {}};
+  area.pixels.reserve(static_cast<std::size_t>(area.width) * area.height);
+  for (int y = from_y; y < to_y; ++y)
+    for (int x = from_x; x < to_x; ++x) area.pixels.push_back(picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
+  return area;
 }
 
 }  // namespace test_support

@@ -135,4 +135,9 @@ std::int32_t angle_to_direction(const float angle) {
   return static_cast<std::int32_t>(eighths) % 8;
 }
 
+std::int32_t float_vector_direction(const float dx, const float dy) {
+  if (std::isnan(dx) || std::isnan(dy) || (dx == 0.0f && dy == 0.0f)) return -1;
+  return angle_to_direction(std::atan2(dy, dx) + std::numbers::pi_v<float> / 2.0f);
+}
+
 }  // namespace tovrane::stratum

@@ -50,5 +50,8 @@ std::int32_t direction_of(double dx, double dy);
 // times 8 / 6.2831855 in single precision, rounded with ties to even, modulo 8; -1 for NaN
 // and for an infinite angle.
 std::int32_t angle_to_direction(float angle);
+// The direction of a grid vector worked out in single precision, as the battle's facings are:
+// `angle_to_direction` of atan2(dy, dx) plus a quarter turn; -1 for a zero or NaN vector.
+std::int32_t float_vector_direction(float dx, float dy);
 
 }  // namespace tovrane::stratum

@@ -65,22 +65,10 @@ class DescribePictures : public describe_test::DescribeTest {
     if (!item.is_equipment()) item.set_stack(3);
     owner_ = tovrane::camp::build_item_description(*balloon_, item, 0, 0);
     Advance(30);
-    IDirect3DDevice9Ex* const device = Device();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
-    device->BeginScene();
-    tovrane::core::draw_2d_scene(camp_->draw_list());
-    device->EndScene();
-    IDirect3DSurface9* target = nullptr;
-    EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
-    const test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
-    if (target) target->Release();
+    const test_support::Picture drawn = DrawCampScreen();
     // The balloon's columns of the screen, from its top to the bottom edge: a summary of more
     // than one line runs on below the price row.
-    test_support::Picture area{896, 160, {}};
-    for (int y = 0; y < area.height; ++y)
-      for (int x = 0; x < area.width; ++x)
-        area.pixels.push_back(drawn.pixels[static_cast<std::size_t>(560 + y) * drawn.width + 192 + x]);
-    return area;
+    return test_support::PictureArea(drawn, 192, 560, 896, 160);
   }
 
   std::shared_ptr<void> show_;

@@ -44,18 +44,7 @@ class ValetStatusPicture : public valet_test::ValetTest {
     tovrane::core::test::ResetScreenTransform();
   }
 
-  test_support::Picture Draw() {
-    IDirect3DDevice9Ex* const device = Device();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
-    device->BeginScene();
-    tovrane::core::draw_2d_scene(camp_->draw_list());
-    device->EndScene();
-    IDirect3DSurface9* target = nullptr;
-    EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
-    const test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
-    if (target) target->Release();
-    return drawn;
-  }
+  test_support::Picture Draw() { return DrawCampScreen(); }
 
   std::shared_ptr<void> show_;
   tovrane::camp::valet_status_t status_;

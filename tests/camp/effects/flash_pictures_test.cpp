@@ -27,13 +27,8 @@ class FlashPictures : public camp_test::BalloonCampTest {
   void SetUp() override {
     BalloonCampTest::SetUp();
     tovrane::data::reset_game_tables();
-    std::filesystem::create_directories(program() / "bmp");
-    const std::uint32_t colours[4] = {0xe0182838u, 0xffc0b090u, 0xffc0b090u, 0xffe8d8a8u};
-    for (int i = 0; i < 4; ++i) {
-      const test_support::Picture picture{16, 16, std::vector<std::uint32_t>(256, colours[i])};
-      ASSERT_TRUE(test_support::SavePicturePng((program() / "bmp" / ("frame" + std::to_string(i) + ".png")).string(),
-                                               picture));
-    }
+    WriteFramePictures();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(GdiplusStartupShared());
   }
   void TearDown() override {
@@ -48,17 +43,10 @@ class FlashPictures : public camp_test::BalloonCampTest {
   std::shared_ptr<tovrane::camp::status_viewer_t> panel_;
   // Draws the camp and then the top-level list; the whole screen, read back.
   test_support::Picture DrawScreen() {
-    IDirect3DDevice9Ex* const device = Device();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
-    device->BeginScene();
-    tovrane::core::draw_2d_scene(camp_->draw_list());
-    tovrane::DrawTopLevelList();
-    device->EndScene();
-    IDirect3DSurface9* target = nullptr;
-    EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
-    test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
-    if (target) target->Release();
-    return drawn;
+    return test_support::DrawnScreen(Device(), [&] {
+      tovrane::core::draw_2d_scene(camp_->draw_list());
+      tovrane::DrawTopLevelList();
+    });
   }
   static tovrane::advancer::state_t Running(double seconds) {
     tovrane::advancer::state_t state;

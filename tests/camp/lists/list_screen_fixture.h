@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "app/cursor_glide.h"
@@ -19,18 +20,40 @@
 #include "device/fonts/gdiplus_shared.h"
 #include "gui/menu2/test_controls.h"
 #include "gui/widget_registry_frame.h"
+#include "platform/kernel/clock.h"
 #include "support/golden_picture.h"
 #include "support/surface_picture.h"
+#include "tlib/sys/clock.h"
 #include "tlib/tagged/fld_table.h"
 
 namespace list_test {
 
+// The program's clock driven by hand from a second past its reading now.
+class list_clock_t {
+ public:
+  list_clock_t() { clock_.AdvanceNanoseconds(start_ + 1'000'000'000); }
+  void Advance(const double seconds) { clock_.AdvanceNanoseconds(static_cast<std::int64_t>(seconds * 1e9)); }
+
+ private:
+  // Read before the hand-driven clock replaces the real one; the program's clock counts from
+  // its first reading.
+  static std::int64_t RealNow() {
+    GetHighResolutionTime();
+    return platform::ClockNanoseconds();
+  }
+  std::int64_t start_ = RealNow();
+  platform::test::ManualClock clock_;
+};
+
 inline std::filesystem::path ListPictureData() { return std::filesystem::path(ZERIN_TEST_DATA) / ".." / ".." / "data"; }
 
+// The tests run on the hand-driven clock: a click is a press and a release within the buttons'
+// repeat delay however slowly the frames between them run.
 class ListScreenTest : public ListTest {
  protected:
   void SetUp() override {
     ListTest::SetUp();
+    clock_ = std::make_unique<list_clock_t>();
     ResetToolkit();
     std::filesystem::create_directories(program() / "bmp" / "battle");
     for (int i = 0; i < 6; ++i) {
@@ -54,6 +77,7 @@ class ListScreenTest : public ListTest {
     ASSERT_TRUE(GdiplusStartupShared());
   }
   void TearDown() override {
+    clock_.reset();
     ListTest::TearDown();
     tovrane::fld_t_unload(tovrane::master_table<tovrane::imageinf_t>());
     ResetToolkit();
@@ -110,18 +134,9 @@ class ListScreenTest : public ListTest {
     RunListFrame();
   }
 
-  test_support::Picture DrawScreen() {
-    IDirect3DDevice9Ex* const device = Device();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
-    device->BeginScene();
-    tovrane::core::draw_2d_scene(camp_->draw_list());
-    device->EndScene();
-    IDirect3DSurface9* target = nullptr;
-    EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
-    test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
-    if (target) target->Release();
-    return drawn;
-  }
+  test_support::Picture DrawScreen() { return DrawCampScreen(); }
+
+  std::unique_ptr<list_clock_t> clock_;
 };
 
 }  // namespace list_test

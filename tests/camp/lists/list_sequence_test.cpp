@@ -9,39 +9,16 @@
 
 #include "camp/lists/list_screen_fixture.h"
 #include "gui/widget/menu/aux_button.h"
-#include "platform/kernel/clock.h"
-#include "tlib/sys/clock.h"
 
 namespace {
 
-// The program's clock driven by hand from a second past its reading now.
-class list_hold_clock_t {
- public:
-  list_hold_clock_t() { clock_.AdvanceNanoseconds(start_ + 1'000'000'000); }
-  void Advance(const double seconds) { clock_.AdvanceNanoseconds(static_cast<std::int64_t>(seconds * 1e9)); }
-
- private:
-  // Read before the hand-driven clock replaces the real one; the program's clock counts from
-  // its first reading.
-  static std::int64_t RealNow() {
-    GetHighResolutionTime();
-    return platform::ClockNanoseconds();
-  }
-  std::int64_t start_ = RealNow();
-  platform::test::ManualClock clock_;
-};
-
 class ListSequenceTest : public list_test::ListScreenTest {
  protected:
-  // Every sequence runs on the hand-driven clock: a click is a press and a release within the
-  // buttons' repeat delay however slowly the frames between them run.
   void SetUp() override {
     ListScreenTest::SetUp();
     auto_move_ = tovrane::Settings().CursorAutoMove;
-    clock_ = std::make_unique<list_hold_clock_t>();
   }
   void TearDown() override {
-    clock_.reset();
     tovrane::Settings().CursorAutoMove = auto_move_;
     ListScreenTest::TearDown();
   }
@@ -79,7 +56,6 @@ class ListSequenceTest : public list_test::ListScreenTest {
   }
 
   decltype(tovrane::Settings().CursorAutoMove) auto_move_{};
-  std::unique_ptr<list_hold_clock_t> clock_;
 };
 
 TEST_F(ListSequenceTest, ByKeysAlone) {

@@ -6,11 +6,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "camp/camp_fixture.h"
 #include "camp/panels/balloon_viewer.h"
+#include "core/draw/scene_draw.h"
 #include "data/config/bt_config.h"
 #include "platform/kernel/strings.h"
+#include "support/golden_picture.h"
+#include "support/surface_picture.h"
 #include "support/temp_home.h"
 #include "tlib/files/archive.h"
 #include "tlib/files/file_context.h"
@@ -66,6 +71,20 @@ class BalloonCampTest : public CampTest {
   }
   void Advance(const int frames, const bool running = true, const double seconds = 1.0 / 60.0) {
     for (int i = 0; i < frames; ++i) balloon_->advance(Frame(running, seconds));
+  }
+  // The camp's draw list drawn alone over the blue-grey test screen; the whole screen, read back.
+  test_support::Picture DrawCampScreen() const {
+    return test_support::DrawnScreen(Device(), [&] { tovrane::core::draw_2d_scene(camp_->draw_list()); });
+  }
+  // The standard frame's pictures in the program folder: its fill, edges and corners.
+  void WriteFramePictures() const {
+    std::filesystem::create_directories(program() / "bmp");
+    const std::uint32_t colours[4] = {0xe0182838u, 0xffc0b090u, 0xffc0b090u, 0xffe8d8a8u};
+    for (int i = 0; i < 4; ++i) {
+      const test_support::Picture picture{16, 16, std::vector<std::uint32_t>(256, colours[i])};
+      ASSERT_TRUE(test_support::SavePicturePng((program() / "bmp" / ("frame" + std::to_string(i) + ".png")).string(),
+                                               picture));
+    }
   }
 
   test_support::TempHome home_;

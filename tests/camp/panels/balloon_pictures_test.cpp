@@ -64,27 +64,11 @@ class BalloonPictures : public camp_test::BalloonCampTest {
   }
   // Runs the balloon for half a second of active frames (the build and the underline's fade).
   void Settle() { Advance(30); }
-  test_support::Picture Draw() {
-    IDirect3DDevice9Ex* const device = Device();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
-    device->BeginScene();
-    tovrane::core::draw_2d_scene(camp_->draw_list());
-    device->EndScene();
-    IDirect3DSurface9* target = nullptr;
-    EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
-    test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
-    if (target) target->Release();
-    return drawn;
-  }
+  test_support::Picture Draw() { return DrawCampScreen(); }
   // The balloon's area of the screen, which is all the picture shows.
   static test_support::Picture Area(const test_support::Picture& drawn, const double scale) {
-    const int left = static_cast<int>(192 * scale), top = static_cast<int>(560 * scale);
-    const int width = static_cast<int>(896 * scale), height = static_cast<int>(144 * scale);
-    test_support::Picture area{width, height, {}};
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        area.pixels.push_back(drawn.pixels[static_cast<std::size_t>(top + y) * drawn.width + left + x]);
-    return area;
+    return test_support::PictureArea(drawn, static_cast<int>(192 * scale), static_cast<int>(560 * scale),
+                                     static_cast<int>(896 * scale), static_cast<int>(144 * scale));
   }
 
   std::shared_ptr<void> show_;

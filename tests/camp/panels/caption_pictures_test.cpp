@@ -33,21 +33,8 @@ class CaptionPictures : public camp_test::BalloonCampTest {
   }
   // The strip's corner of the screen.
   test_support::Picture DrawCorner() {
-    IDirect3DDevice9Ex* const device = Device();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
-    device->BeginScene();
-    tovrane::core::draw_2d_scene(camp_->draw_list());
-    device->EndScene();
-    IDirect3DSurface9* target = nullptr;
-    EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
-    const test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
-    if (target) target->Release();
-    constexpr int left = 800, top = 10, width = 480, height = 90;
-    test_support::Picture corner{width, height, {}};
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        corner.pixels.push_back(drawn.pixels[static_cast<std::size_t>(top + y) * drawn.width + left + x]);
-    return corner;
+    const test_support::Picture drawn = DrawCampScreen();
+    return test_support::PictureArea(drawn, 800, 10, 480, 90);
   }
 };
 

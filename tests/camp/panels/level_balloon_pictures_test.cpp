@@ -50,21 +50,9 @@ class LevelBalloonPictures : public valet_test::ValetTest {
 
 // The balloon drawn alone over a blue-grey screen, cut to its box.
 test_support::Picture DrawBalloon(CBalloon& balloon, IDirect3DDevice9Ex* device) {
-  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
-  device->BeginScene();
-  CBalloon::Draw(&balloon);
-  device->EndScene();
-  IDirect3DSurface9* target = nullptr;
-  EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
-  const test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
-  if (target) target->Release();
+  const test_support::Picture drawn = test_support::DrawnScreen(device, [&] { CBalloon::Draw(&balloon); });
   const RECT box = balloon.box;
-  const int left = std::max<int>(0, box.left), top = std::max<int>(0, box.top);
-  const int right = std::min<int>(drawn.width, box.right), bottom = std::min<int>(drawn.height, box.bottom);
-  test_support::Picture part{std::max(0, right - left), std::max(0, bottom - top), {}};
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) part.pixels.push_back(drawn.pixels[static_cast<std::size_t>(y) * drawn.width + x]);
-  return part;
+  return test_support::PictureArea(drawn, box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
 TEST_F(LevelBalloonPictures, OneCategoryWithARisingStep) {

@@ -38,14 +38,8 @@ class StatusPictures : public camp_test::BalloonCampTest {
   void SetUp() override {
     BalloonCampTest::SetUp();
     tovrane::data::reset_game_tables();
-    // The standard frame's fill, edges and corners.
-    std::filesystem::create_directories(program() / "bmp");
-    const std::uint32_t colours[4] = {0xe0182838u, 0xffc0b090u, 0xffc0b090u, 0xffe8d8a8u};
-    for (int i = 0; i < 4; ++i) {
-      const test_support::Picture picture{16, 16, std::vector<std::uint32_t>(256, colours[i])};
-      ASSERT_TRUE(test_support::SavePicturePng((program() / "bmp" / ("frame" + std::to_string(i) + ".png")).string(),
-                                               picture));
-    }
+    WriteFramePictures();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(GdiplusStartupShared());
   }
   void TearDown() override {
@@ -73,22 +67,9 @@ class StatusPictures : public camp_test::BalloonCampTest {
   }
   // The panel's part of the screen, scale times the logical rectangle (900, 190)-(1240, 510).
   test_support::Picture DrawPanel(const int scale_num, const int scale_den) {
-    IDirect3DDevice9Ex* const device = Device();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff305070, 1.0f, 0);
-    device->BeginScene();
-    tovrane::core::draw_2d_scene(camp_->draw_list());
-    device->EndScene();
-    IDirect3DSurface9* target = nullptr;
-    EXPECT_EQ(device->GetRenderTarget(0, &target), S_OK);
-    const test_support::Picture drawn = test_support::RenderTargetPicture(device, target);
-    if (target) target->Release();
-    const int left = 900 * scale_num / scale_den, top = 190 * scale_num / scale_den;
-    const int width = 340 * scale_num / scale_den, height = 320 * scale_num / scale_den;
-    test_support::Picture part{width, height, {}};
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        part.pixels.push_back(drawn.pixels[static_cast<std::size_t>(top + y) * drawn.width + left + x]);
-    return part;
+    const test_support::Picture drawn = DrawCampScreen();
+    return test_support::PictureArea(drawn, 900 * scale_num / scale_den, 190 * scale_num / scale_den,
+                                     340 * scale_num / scale_den, 320 * scale_num / scale_den);
   }
 
   std::shared_ptr<tovrane::camp::status_viewer_t> panel_;

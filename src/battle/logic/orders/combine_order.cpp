@@ -1,8 +1,6 @@
 // The combination's suborder.
 #include "battle/logic/orders/combine_order.h"
 
-#include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "battle/stratum/grid.h"
@@ -12,10 +10,7 @@ namespace tovrane::battle::logic {
 std::int32_t combine_direction(const h_rect_t<int>& joining, const h_rect_t<int>& acting) {
   const stratum::grid_fpoint from = stratum::grid_rect_center(joining);
   const stratum::grid_fpoint to = stratum::grid_rect_center(acting);
-  const float dx = to.x - from.x;
-  const float dy = to.y - from.y;
-  if (dx == 0.0f && dy == 0.0f) return -1;
-  return stratum::angle_to_direction(std::atan2(dy, dx) + std::numbers::pi_v<float> / 2.0f);
+  return stratum::float_vector_direction(to.x - from.x, to.y - from.y);
 }
 
 std::unique_ptr<act::combine_t> make_combine(const gameid::UNIT_ID joining, const std::int32_t joining_info,

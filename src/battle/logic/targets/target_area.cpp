@@ -111,8 +111,8 @@ area_cell_iter partition_cells_by_facing(area_cell_iter first, area_cell_iter la
   return std::partition(first, last, [&](const horizontal_t<int>& cell) {
     const auto dx = static_cast<float>(std::int64_t{cell.x} - point.x);
     const auto dy = static_cast<float>(std::int64_t{cell.y} - point.y);
-    if (dx == 0.0f && dy == 0.0f) return false;
-    return stratum::angle_to_direction(std::atan2(dy, dx) + 1.5707964f) == facing;
+    const std::int32_t direction = stratum::float_vector_direction(dx, dy);
+    return direction != -1 && direction == facing;
   });
 }
 

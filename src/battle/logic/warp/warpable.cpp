@@ -1,9 +1,7 @@
 #include "battle/logic/warp/warpable.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <utility>
 
 #include "battle/logic/controllers/controllers.h"
@@ -41,10 +39,7 @@ const ai_t* controller_of(unit::unit_t& unit) {
 std::int32_t facing_toward(const warp_place_t& from, const h_rect_t<int>& area) {
   const stratum::grid_fpoint centre = stratum::grid_rect_center(area);
   const stratum::grid_fpoint start = stratum::grid_point_to_float({from.x, from.y});
-  const float dx = centre.x - start.x;
-  const float dy = centre.y - start.y;
-  if (std::isnan(dx) || std::isnan(dy) || (dx == 0.0f && dy == 0.0f)) return -1;
-  return stratum::angle_to_direction(std::atan2(dy, dx) + std::numbers::pi_v<float> / 2.0f);
+  return stratum::float_vector_direction(centre.x - start.x, centre.y - start.y);
 }
 
 // The cell of the mover's link record: the last live carrier's.
