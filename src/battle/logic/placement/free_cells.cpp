@@ -46,7 +46,7 @@ h_rect_t<int> widened(const h_rect_t<int>& rect, const std::int32_t by) {
 
 bool area_is_set(const h_rect_t<int>& area) { return area.left != cell_choice_t::unset_coordinate && area.top != cell_choice_t::unset_coordinate; }
 
-// Step 1: room cells, or the walkable cells before the bottom-right one (passages only: in no
+// Candidates: room cells, or the walkable cells before the bottom-right one (passages only: in no
 // room and not a wall).
 std::vector<std::int32_t> candidate_cells(const stratum::floor_t& floor, const free_cell_request_t& request) {
   std::vector<std::int32_t> cells;
@@ -67,7 +67,7 @@ std::vector<std::int32_t> candidate_cells(const stratum::floor_t& floor, const f
   return cells;
 }
 
-// Step 2: the excluded rectangle, the player's room and the 3 x 3 block at every entrance.
+// Exclusions: the excluded rectangle, the player's room and the 3 x 3 block at every entrance.
 std::vector<std::int32_t> excluded_cells(const stratum::floor_t& floor, const free_cell_request_t& request,
                                          const unit::unit_t* player) {
   std::vector<std::int32_t> cells;
@@ -95,7 +95,7 @@ std::vector<std::int32_t> without(const std::vector<std::int32_t>& cells, const 
   return kept;
 }
 
-// Step 4: keep `distance` cells away from the player, closing in while too few cells remain.
+// Distance: keep `distance` cells away from the player, closing in while too few cells remain.
 std::vector<std::int32_t> away_from_player(const stratum::floor_t& floor, const std::vector<std::int32_t>& cells,
                                            const h_rect_t<int>& player_area, std::int32_t distance) {
   for (; distance >= 0; --distance) {
@@ -149,7 +149,7 @@ std::vector<std::int32_t> system_t::collect_free_cells(const free_cell_request_t
     cells = away_from_player(*floor, cells, leader->area(), request.player_distance);
     if (cells.empty()) return {};
   }
-  // Step 5: occupied cells first, then each group shuffled on one copy of the placement
+  // Order: occupied cells first, then each group shuffled on one copy of the placement
   // generator taken before the generator itself steps once.
   std::vector<std::int32_t> occupied;
   for (const auto& [id, unit] : units) {
