@@ -5,6 +5,7 @@
 // defined here, above the placement test they use.
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include "battle/logic/placement/cell_placement.h"
 #include "battle/stratum/floor.h"
@@ -161,8 +162,8 @@ std::vector<std::int32_t> system_t::collect_free_cells(const free_cell_request_t
   });
   Xorshift::xorshift_t<64> draws = rng_locate;
   rng_locate.next();
-  Xorshift::uniform_shuffle(std::ranges::subrange(cells.begin(), free_begin), draws);
-  Xorshift::uniform_shuffle(std::ranges::subrange(free_begin, cells.end()), draws);
+  Xorshift::uniform_shuffle(std::span<std::int32_t>(cells.begin(), free_begin), draws);
+  Xorshift::uniform_shuffle(std::span<std::int32_t>(free_begin, cells.end()), draws);
   return cells;
 }
 
