@@ -26,15 +26,7 @@ struct ChainCase {
   std::int32_t index;
 };
 
-class PartyChain : public UnitTest, public testing::WithParamInterface<ChainCase> {
- protected:
-  // The system outlives TearDown and its destructor reads its allies' unit records, which
-  // UnitTest::TearDown frees: it lets go of the chain first.
-  void TearDown() override {
-    system.allies.clear();
-    UnitTest::TearDown();
-  }
-};
+class PartyChain : public UnitTest, public testing::WithParamInterface<ChainCase> {};
 
 TEST_P(PartyChain, KeepsTheUnbrokenLineAroundTheAsker) {
   const ChainCase& c = GetParam();

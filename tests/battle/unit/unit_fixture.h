@@ -155,7 +155,10 @@ class UnitTest : public test_support::MasterTablesTest {
     WriteTable("btGrow", test_support::Fld1(72, {grow}));
     reset_appended_cache();
   }
+  // The system outlives TearDown and its destructor reads its allies' unit records, which the
+  // master tables' TearDown frees: the party goes first.
   void TearDown() override {
+    system.allies.clear();
     reset_appended_cache();
     SetLogSwitch(saved_log_switch_);
     MasterTablesTest::TearDown();

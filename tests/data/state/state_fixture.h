@@ -35,6 +35,8 @@ inline tovrane::value_node Parse(const std::vector<std::uint8_t>& bytes) {
   const std::uint8_t* cursor = bytes.data();
   return tovrane::parse_value(cursor, bytes.data() + bytes.size(), false);
 }
+// The tree points into the bytes: a temporary would leave it dangling.
+tovrane::value_node Parse(std::vector<std::uint8_t>&& bytes) = delete;
 // The holder's stored form, serialised again when stale.
 template <class Table>
 std::string Stored(tovrane::data::lazy_t<Table>& holder) {

@@ -37,9 +37,6 @@ class Warps : public logic_test::LogicTest {
     tovrane::data::global_object_install(std::make_unique<tovrane::data::global_object_t>());
   }
   void TearDown() override {
-    // The system outlives TearDown and its destructor reads its allies' unit records, which
-    // LogicTest::TearDown frees: it lets go of the party first.
-    system.allies.clear();
     tovrane::data::global_object_install(nullptr);
     stratum::grid_width = saved_grid_[0];
     stratum::grid_height = saved_grid_[1];
