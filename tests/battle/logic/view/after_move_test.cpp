@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/logic/controllers/controllers.h"
+#include "battle/logic/view/aura.h"
 #include "battle/logic/view/follow_fixture.h"
 #include "battle/stratum/floor.h"
 #include "battle/support/bridge_doubles.h"
@@ -181,6 +182,24 @@ TEST_F(AfterMoveTest, ThePlayersRefreshTurnsThePresenceListAndScopesTheCorridor)
                                          "marker_t " + player + " [] 0 1 0 0\n");
   EXPECT_EQ(Pc().trail, (cells_t{Cell({9, 2}), Cell({7, 2})}));
   EXPECT_NE(Pc().scope_token, nullptr);
+}
+
+TEST_F(AfterMoveTest, TheActionFormMakesTheEnemiesPlanAgainAndSwitchesTheAuraAsASuborder) {
+  auto enemy = EnemyAt({3, 2});
+  Grant(*player_, kAura);
+  system.floor_mode.mode = logic::aura_rule_bit;
+  act::action_t action;
+  MoveTo(*player_, {3, 2});
+  logic::after_move_refresh_action(action, *player_, Cell({3, 2}), Cell({2, 2}));
+  EXPECT_TRUE(logic::get_ai(*enemy).player_moved);
+  const std::string player = std::to_string(player_->id);
+  EXPECT_EQ(order_dump::dump_suborders(action), "change_aura_so " + player + " 2 1 1 1\n" +
+                                                 "marker_blind_so 0\n" +
+                                                 "marker_so 1 " + std::to_string(enemy->id) + " 0\n");
+  // In place, the enemies keep their plans.
+  logic::get_ai(*enemy).player_moved = false;
+  logic::after_move_refresh_action(action, *player_, Cell({3, 2}), Cell({3, 2}));
+  EXPECT_FALSE(logic::get_ai(*enemy).player_moved);
 }
 
 TEST_F(AfterMoveTest, TheImmediateRefreshPlaysItsOrdersAtOnceWithTheChangedMarkers) {
