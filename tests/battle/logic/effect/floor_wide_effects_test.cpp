@@ -154,6 +154,18 @@ TEST_F(FloorWideEffects, LossAndTimeStopAreMadeAndRenewedWithTheUsersName) {
   EXPECT_TRUE(act_order.user.voices.empty()) << "no floor object acted";
 }
 
+TEST_F(FloorWideEffects, TheTimeStopsHoldSlotOutlivesItsRecord) {
+  auto user = PlayerSnap();
+  EXPECT_TRUE(Run<logic::time_stop_t>(SkillRow(kRowId, 76).Set(0x20, 1), *user));
+  ASSERT_EQ(act_order.suborders.size(), 2u);
+  const auto* stop = dynamic_cast<const tovrane::battle::act::time_stop_so*>(act_order.suborders[0].get());
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->holder, &Flags().time_stop_hold);
+  Flags().time_stop.reset();  // the turn end ran it out before the playback
+  tovrane::battle::act::time_stop_so::keep(stop->holder, std::make_shared<int>(1));
+  EXPECT_TRUE(Flags().time_stop_hold) << "the slot is the flag record's, still there";
+}
+
 }  // namespace
 
 }  // namespace floor_wide_effects_test
