@@ -88,7 +88,7 @@ bool system_t::load_stratum(const bool flag) {
   floor_mode.serial = data::get_signed(floor_serial_variable);
   floor_mode.level = data::get_signed(floor_level_variable);
   floor_mode.record = info::floorinf_find(floor_mode.serial);
-  store_floor_params(floor_params, floor_mode);
+  store_floor_params(floor_params, floor_mode);  // the builds store them again
   distributer_pending = !(floor_mode.layout_key & no_race_preload_flag);
   floor_weather = std::make_unique<floor_weather_t>(roll_floor_weather(floor_mode));
   reference_floors.clear();
@@ -132,6 +132,7 @@ bool system_t::load_raw_stratum(const std::int32_t mode, const std::int32_t key,
                                 const std::int32_t variant, const bool flag) {
   floor_mode.width = 0;
   floor_mode.height = 0;
+  store_floor_params(floor_params, floor_mode);
   raw_stratum = std::make_unique<raw_stratum_t>(raw_stratum_t{from_layout_key, variant, key, u8_name(stage_name)});
   const xorshift128_t seed = seed_view(floor_seed);
   stratum::floor_size_t size;
@@ -145,6 +146,7 @@ bool system_t::load_sized_stratum(const std::int32_t width, const std::int32_t h
                                   const std::string_view stage_name, const std::int32_t variant, const bool flag) {
   floor_mode.width = width;
   floor_mode.height = height;
+  store_floor_params(floor_params, floor_mode);
   raw_stratum_t record{open_field, variant, 0, u8_name(stage_name)};
   record.set_cell(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
   raw_stratum = std::make_unique<raw_stratum_t>(std::move(record));

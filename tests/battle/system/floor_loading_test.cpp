@@ -255,6 +255,25 @@ TEST_F(FloorLoading, TheStageSetUpRunsOnceWithTheSeedTheVariantTheNameAndTheFlag
   EXPECT_EQ(other_owner->raw_stratum->rank, 3);
 }
 
+TEST_F(FloorLoading, ALoadEmptiesTheRaceDistributerAndRefusesSizesItsRecordCannotHold) {
+  WriteFloors({FloorRecord(101, Word(2, battle::floor_normal), 2, "PLAIN")});
+  system.race_distributer = std::make_unique<battle::system_t::race_distributer_t>(system.floor_seed, 1);
+  system.race_distributer->entries.push_back({2.0, {}});
+  system.race_distributer->prepare();
+  ASSERT_EQ(system.race_distributer->hit_rate, 0.1);
+  Enter(555, Word(2, battle::floor_normal));
+  EXPECT_FALSE(system.load_stratum(false));
+  EXPECT_TRUE(system.race_distributer->entries.empty());
+  EXPECT_EQ(system.race_distributer->hit_rate, 0.0);
+
+  // 40000 cells across would come back from the record as another floor: nothing is built.
+  EXPECT_FALSE(system.load_sized_stratum(40000, 1, "PLAIN", 2, false));
+  EXPECT_EQ(system.floor.floor, nullptr);
+  ASSERT_NE(system.raw_stratum, nullptr);
+  EXPECT_EQ(system.raw_stratum->type, 2);
+  EXPECT_TRUE(calls.empty());
+}
+
 // ---- The weather ----
 
 class FloorWeather : public FloorLoading {
