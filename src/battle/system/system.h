@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "battle/system/services.h"
 #include "battle/system/cell_index.h"
 #include "battle/system/battle_queue.h"
+#include "battle/system/floor_keys.h"
 #include "battle/system/floor_marker.h"
 #include "battle/system/floor_weather.h"
 #include "battle/stratum/floor.h"
@@ -63,6 +65,10 @@ struct interface_t;
 
 namespace tovrane::driver {
 class has_push_t;
+}
+
+namespace tovrane::stratum {
+class stage_scene_t;
 }
 
 namespace tovrane::battle {
@@ -136,18 +142,6 @@ struct floor_params_t {
 inline constexpr std::int32_t trap_rate_kind = 13;
 // Adds count x rate (the passive's float at 32) of the unit's kind-13 entries to the total.
 void sum_condition_rates(unit::unit_t& unit, double& total);
-
-// The keys of the current floor: the layout key (signed variable 6), the floor serial and level,
-// the dungeon's mode, the floor record and the grid's size. The floor load fills them.
-struct floor_keys_t {
-  std::uint32_t layout_key = 0;
-  std::int32_t serial = 0;
-  std::int32_t level = 0;
-  std::int32_t mode = 0;  // 1 for the dungeons 0x25100008 and 0x25100009, 3 for 0x2510000A, else 0
-  const info::floorinf_t* record = nullptr;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-};
 
 // The reference floors of the current floor's items, traps, rewards and drops, each looked up on
 // first use (a looked-up floor may be none) and forgotten by every floor load and restore.
@@ -242,6 +236,21 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // Seeds the battle's generators from `floor_seed`.
   void seed_generators();
 
+  // Floor loading (battle/system/floor_loading.cpp). Each builds the floor once into the empty
+  // floor holder and loads its stage; false when no floor was built.
+  // The current floor from signed variables 6, 7 and 18: its keys, the race preload flag, the
+  // weather and the build its floor type chooses; false without a floor record.
+  bool load_stratum(bool flag);
+  // A floor from a layout key: rooms and passages (mode 0), one open field of the room table's
+  // fixed size (1) or of a random size (2). An empty stage name is none.
+  bool load_raw_stratum(std::int32_t mode, std::int32_t key, std::string_view stage_name, std::int32_t variant,
+                        bool flag);
+  // One open field of `width` x `height` cells.
+  bool load_sized_stratum(std::int32_t width, std::int32_t height, std::string_view stage_name, std::int32_t variant,
+                          bool flag);
+  // The 3D stage of the built floor, through the 3D part's field loader; true.
+  bool load_stage(std::string_view stage_name, std::int32_t variant, bool flag);
+
   // The difficulty row of the visit (the built-in row for a bare system).
   const info::difficultyinf_t* difficulty = nullptr;
   floor_keys_t floor_mode;
@@ -254,6 +263,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // by a floor load unless the layout key's bit 29 says not to, and by a restore).
   bool distributer_pending = false;
   std::unique_ptr<floor_weather_t> floor_weather;  // replaced by every floor load and restore
+  // The loaded stage's models, kept while the floor is shown.
+  std::shared_ptr<stratum::stage_scene_t> stage_scene;
   std::unique_ptr<race_distributer_t> race_distributer;  // the enemies' races, made on first use
   // The cells of blocking units and of barriers, ascending; built on demand and dropped when a
   // unit or floor object that counts for them joins.

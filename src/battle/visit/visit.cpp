@@ -11,7 +11,9 @@
 #include "battle/hud/callbacks.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/operation_guide.h"
+#include "battle/presentation/chains/timeline.h"
 #include "battle/presentation/facade/interface.h"
+#include "battle/system/floor_names.h"
 #include "battle/system/main.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -26,24 +28,24 @@
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/status_store.h"
 #include "data/state/tables/value_stores.h"
+#include "data/text/bt_text.h"
 #include "script/engine/script_engine.h"
 #include "script/save/save_game.h"
 #include "tlib/sys/log_stream.h"
+#include "tlib/text/string_format.h"
 
 #include <lua.hpp>
 
 namespace tovrane::battle::visit {
 namespace {
 
-constexpr std::uint32_t floor_type_mask = 0x00ff0000u;
 constexpr double caption_seconds = 3.0;
+// Battle texts (category 0) of a save's title in the dungeon.
+constexpr std::int32_t interface_text_category = 0;
+constexpr std::int32_t dungeon_save_title_text = 104, plain_save_title_text = 20;
 // The line number the missing-floor message carries.
 constexpr std::int32_t floor_not_found_line = 6783;
 
-std::uint32_t floor_type_of(const std::uint32_t key) { return (key & floor_type_mask) >> 16; }
-std::uint32_t with_floor_type(const std::uint32_t key, const std::uint32_t type) {
-  return (key & ~floor_type_mask) | (type << 16);
-}
 bool is_floor_code(const std::int32_t id) { return id >= 0x25000000 && id <= 0x25FFFFFF; }
 std::uint32_t layout_key_of(const info::floorinf_t& record) { return record.field<std::uint32_t>(12); }
 
@@ -70,11 +72,7 @@ void drop_battle_process() {
 // from the floor state's first seed on first use so that the draws replay from the floor seed.
 bool draw_monster_floor() {
   const double chance = btconfig_double(monster_floor_chance_entry, 0.5);
-  data::floor_state_t& state = data::floor_state_for_change(data::battle_state());
-  if (!state.opt_gen_a) {
-    state.opt_gen_a.emplace(state.seed_a != 0 ? state.seed_a : Xorshift::xorshift_t<32>::default_state);
-  }
-  return Xorshift::xorshift32_chance(*state.opt_gen_a, chance);
+  return Xorshift::xorshift32_chance(data::floor_chance_generator(data::battle_state()), chance);
 }
 
 // The first floor record whose serial is greater than `key`, or null.
@@ -96,6 +94,27 @@ void create_running_battle(system_t& system, const std::weak_ptr<core::core_t>& 
   main_t::make(static_cast<system_t&>(*alive));
 }
 
+// The current floor's name as the caption for the caption time, kept until the chain reaches
+// its release point; the node after that point.
+std::shared_ptr<driver::node_t> push_caption_sequence(Interface::interface_t& facade) {
+  auto keeper = std::make_shared<int>(0);
+  const wstring_t name = floor_name(data::get_signed(floor_serial_variable));
+  std::shared_ptr<driver::node_t> node;
+  if (!name.empty()) node = facade.pre_root()->push(facade.caption(name, keeper, false));
+  node = node ? node->push(facade.wait_time(caption_seconds)) : facade.pre_root()->push(facade.wait_time(caption_seconds));
+  return node->push(Interface::release_at(*facade.impl, std::move(keeper)));
+}
+
+// The title of a save in the dungeon: text 104 with the floor's extended name, else text 20.
+std::u16string dungeon_save_title() {
+  const wstring_t name = floor_name_ex(data::get_signed(floor_serial_variable));
+  const wstring_t& format = bt_text_wide(find_bt_text(interface_text_category, dungeon_save_title_text));
+  wstring_t title;
+  if (!name.empty() && !format.empty()) title = format_text(format.c_str(), "W", name.c_str());
+  if (title.empty()) title = bt_text_wide(find_bt_text(interface_text_category, plain_save_title_text));
+  return title.empty() ? std::u16string() : std::u16string(title.c_str(), static_cast<std::size_t>(title.length()));
+}
+
 // The floor caption and the creator of the running battle once the presentation is idle.
 void make_main(system_t& system) {
   system.on_initialized();
@@ -106,7 +125,7 @@ void make_main(system_t& system) {
     facade.wait_drive({});
     return;
   }
-  const std::shared_ptr<driver::node_t> after_caption = facade.pre_root()->push(facade.wait_time(caption_seconds));
+  const std::shared_ptr<driver::node_t> after_caption = push_caption_sequence(facade);
   const std::int32_t radar = data::get_signed(radar_variable);
   after_caption->push(Interface::make_cockpit_callback(facade, [radar](Interface::cockpit_t& cockpit) {
     cockpit.rebuild_radar(radar);
@@ -277,6 +296,14 @@ void battle_auto_save(const bool save_now, const bool /*refresh*/, const bool na
     script::build_save_image(&title, &label, true, false, script::kRegularImage);
   }
   save_pending() = false;
+}
+
+void save_in_dungeon() {
+  const system_t* const system = battle_system();
+  if (!system || system->save_disabled) return;
+  const std::u16string title = dungeon_save_title();
+  const std::string label;
+  script::build_save_image(&title, &label, true, true, script::kInterruptImage);
 }
 
 void refresh_mp_gauge() {

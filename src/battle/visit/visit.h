@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "battle/system/floor_keys.h"
+
 namespace tovrane::info {
 struct floorinf_t;
 }
@@ -18,17 +20,13 @@ namespace tovrane::battle::visit {
 
 // Signed variables of a visit.
 inline constexpr std::uint32_t radar_variable = 5;
-inline constexpr std::uint32_t layout_key_variable = 6;
-inline constexpr std::uint32_t floor_serial_variable = 7;
+using battle::layout_key_variable;
+using battle::floor_serial_variable;
 inline constexpr std::uint32_t max_mp_variable = 14;
-inline constexpr std::uint32_t floor_level_variable = 18;
+using battle::floor_level_variable;
 inline constexpr std::uint32_t floor_type_flag_variable = 22;
 inline constexpr std::uint32_t jump_target_variable = 33;
 
-// Floor types (bits 16-23 of the layout key) and the flags the floor keys change.
-enum floor_type_t : std::uint32_t { floor_normal = 0, floor_monster = 1, floor_rest = 2, floor_boss = 3, floor_event = 4 };
-inline constexpr std::uint32_t pre_boss_flag = 1u << 25;
-inline constexpr std::uint32_t no_rest_flag = 1u << 26;
 // The battle-configuration entry of the monster-floor chance.
 inline constexpr std::int32_t monster_floor_chance_entry = 85;
 
@@ -61,6 +59,9 @@ void set_battle_visible(bool visible);
 void release();
 // An automatic save (`save_now`), or a save wanted for later.
 void battle_auto_save(bool save_now, bool refresh, bool named);
+// The save after the camp's save query: with a battle that may save, the interrupt image titled
+// by battle text 104 with the floor's extended name (text 20 when that gives nothing).
+void save_in_dungeon();
 // The cockpit's MP shown again once the running presentation has finished (the MP clamped to
 // [0, maximum]); nothing without a battle or player.
 void refresh_mp_gauge();

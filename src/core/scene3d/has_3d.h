@@ -158,6 +158,12 @@ class has_3d_t::implement_t : public advancer::node_t, public inputter::node_t, 
   core_t* owner() const { return owner_; }
 
   std::int32_t shadow_pass = 1;  // the field pass in which the shadows are drawn
+  // The scene's 3D mode, set by the scene when it loads a field (the battle: 5 for a floor whose
+  // field record sets bit 0 of its flags, else 1).
+  std::int32_t mode_word = 0;
+  // The device's view, projection and derived camera transforms from the applied settings now,
+  // without waiting for the next draw.
+  void update_transforms() { apply_camera(); }
   std::weak_ptr<effect_hold_t> effect_hold;
   // The screen's colour inversion and the pause token of a time stop: both live as long as the
   // holders of the time stop keep them; the pass hook inverts only while the inversion lives.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/kernel/types.h"
 #include "tlib/tagged/fld_record.h"
@@ -26,6 +28,21 @@ struct floorinf_t : fld_record<160> {
   std::uint16_t floor_number() const { return field<std::uint16_t>(12); }
   std::uint8_t floor_kind() const { return bytes[14]; }
   std::uint8_t floor_flags() const { return bytes[15]; }
+  // The 16 bits at byte 14: the floor type in the low byte, its flags above.
+  std::uint16_t type_word() const { return field<std::uint16_t>(14); }
+  // One 32-bit field: the room layout key of a generated floor, or an open field's width (low
+  // 16 bits) and height (high 16 bits).
+  std::int32_t layout_key() const { return field<std::int32_t>(16); }
+  std::int16_t field_width() const { return field<std::int16_t>(16); }
+  std::int16_t field_height() const { return field<std::int16_t>(18); }
+  // The stage's name (its field record's key): up to 16 characters from byte 20.
+  static constexpr std::size_t stage_name_size = 16;
+  std::string_view stage_name() const {
+    const char* const text = reinterpret_cast<const char*>(bytes + 20);
+    std::size_t length = 0;
+    while (length < stage_name_size && text[length] != '\0') ++length;
+    return {text, length};
+  }
   std::int16_t weapon_level_low() const { return field<std::int16_t>(36); }
   std::int16_t weapon_level_high() const { return field<std::int16_t>(38); }
   std::int16_t protector_level_low() const { return field<std::int16_t>(40); }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "data/info/floor_records.h"
 #include "data/random/xorshift128_draws.h"
 #include "tlib/text/basic_string.h"
 
@@ -94,6 +95,8 @@ fieldinf_t field_record_for(std::string_view stage_name) {
   if (std::isnan(record.pair())) std::memcpy(record.bytes + 20, fallback.bytes + 20, 8);
   return record;
 }
+
+fieldinf_t field_record_of_floor(const info::floorinf_t& floor) { return field_record_for(floor.stage_name()); }
 
 void reset_field_default() { remembered_default().reset(); }
 

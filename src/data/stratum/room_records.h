@@ -10,6 +10,10 @@
 #include "tlib/tagged/fld_record.h"
 #include "tlib/tagged/fld_table.h"
 
+namespace tovrane::info {
+struct floorinf_t;
+}
+
 namespace tovrane::stratum {
 
 // Words 1-16 of a room record: the layout of a generated floor.
@@ -73,6 +77,8 @@ static_assert(sizeof(fieldinf_t) == 44 && alignof(fieldinf_t) == 1);
 // pair takes the default record's 8 bytes; the default record (the record with the empty name,
 // else zeros) for an empty or unknown name.
 fieldinf_t field_record_for(std::string_view stage_name);
+// The field record of a floor, by its floor record's stage name.
+fieldinf_t field_record_of_floor(const info::floorinf_t& floor);
 // Forgets the remembered default record; the next lookup searches it again.
 void reset_field_default();
 

@@ -242,6 +242,14 @@ void discard_battle_state() { StateHolder().reset(); }
 
 const floor_state_t& floor_state(floor_state_holder& holder) { return lazy_access(holder); }
 floor_state_t& floor_state_for_change(floor_state_holder& holder) { return lazy_change(holder); }
+
+Xorshift::xorshift_t<32>& floor_chance_generator(floor_state_holder& holder) {
+  floor_state_t& state = floor_state_for_change(holder);
+  if (!state.opt_gen_a) {
+    state.opt_gen_a.emplace(state.seed_a != 0 ? state.seed_a : Xorshift::xorshift_t<32>::default_state);
+  }
+  return *state.opt_gen_a;
+}
 const std::vector<std::uint8_t>& floor_state_stored(floor_state_holder& holder) { return lazy_stored(holder); }
 
 const item_memo_t& floor_item_memo(floor_state_holder& holder) { return lazy_access(lazy_access(holder).item_memo); }
