@@ -100,6 +100,7 @@ void create_running_battle(system_t& system, const std::weak_ptr<core::core_t>& 
 void make_main(system_t& system) {
   system.on_initialized();
   system.start_wait_token.reset();
+  system.startup_state().switch_off();
   if (!system.interface) return;
   Interface::interface_t& facade = *system.interface;
   if (!system.player()) {
