@@ -23,10 +23,11 @@
 #include "data/info/floor_records.h"
 #include "data/item/containers/item_selection.h"
 #include "data/progress/valet_table.h"
+#include "data/state/backup/backuped_resource.h"
 #include "data/state/backup/battle_backup.h"
+#include "data/state/tables/passive_caches.h"
 #include "data/state/tables/value_stores.h"
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/graphic_texture.h"
 #include "script/engine/script_engine.h"
 
 namespace tovrane::battle {
@@ -38,17 +39,6 @@ constexpr std::int32_t leave_active_passive_kind = 131;
 constexpr std::uint32_t no_cell_variable_a = 19, no_cell_variable_b = 20, cell_step_variable = 21;
 constexpr std::int32_t no_cell = static_cast<std::int32_t>(0x80000000u);
 constexpr std::uint32_t dungeon_code_variable = 12;
-
-// The textures of a battle that ended, kept by the Lua global "btl_backuped_resource" so that
-// the next battle's loads find them in the texture cache.
-class btl_backuped_resource_t : public lua::full_userdata_t {
- public:
-  explicit btl_backuped_resource_t(std::vector<texture_ptr_t> textures) : textures(std::move(textures)) {}
-  std::vector<texture_ptr_t> textures;
-
- protected:
-  void register_methods(lua_State*, int, int, int) override {}
-};
 
 // The file name of the topmost script other than the battle's test scripts; empty without a
 // script engine.
@@ -123,6 +113,7 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
 
   data::clear_battle_backup_buffer();
   data::clear_item_selection();
+  data::invalidate_passive_caches();  // what was derived from the items: a new item generation
   visit::current_save_name().clear();
   data::set_ivalue(no_cell_variable_a, no_cell);
   data::set_ivalue(no_cell_variable_b, no_cell);
@@ -163,18 +154,20 @@ system_t::~system_t() {
 }
 
 void system_t::backup_resources() {
-  std::vector<texture_ptr_t> textures;
+  data::btl_backuped_resource_t::resources_t resources;
+  collect_textures(resources);
   if (interface && interface->impl) {
-    textures.reserve(interface->impl->actors.size());
+    resources.reserve(resources.size() + interface->impl->actors.size());
     for (const auto& [id, actor] : interface->impl->actors) {
-      if (actor && actor->puppet && actor->puppet->get()) actor->puppet->get()->collect_textures(textures);
+      if (actor && actor->puppet && actor->puppet->get())
+        Interface::keep_puppet_resources(*actor->puppet->get(), resources);
     }
   }
   // The engine's state of now: the one the visit started under may have been closed since.
   lua_State* const state = lua ? script::GetScriptState() : nullptr;
   if (!state) return;
-  const auto resource = std::make_shared<btl_backuped_resource_t>(std::move(textures));
-  lua::full_userdata_t::push(state, resource.get());
+  const auto kept = data::btl_backuped_resource_t::make(std::move(resources));
+  lua::full_userdata_t::push(state, kept.get());
   lua_setglobal(state, "btl_backuped_resource");
 }
 

@@ -119,6 +119,7 @@ std::u16string dungeon_save_title() {
 void make_main(system_t& system) {
   system.on_initialized();
   system.start_wait_token.reset();
+  system.startup_state().switch_off();
   if (!system.interface) return;
   Interface::interface_t& facade = *system.interface;
   if (!system.player()) {

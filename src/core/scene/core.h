@@ -69,6 +69,17 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
     std::shared_ptr<void> object;
   };
 
+  // The scene's start-up record: whether its start is shown, and the closing that follows.
+  struct startup_state_t {
+    static constexpr double closing_seconds = 0.25;
+    bool shown = false;
+    bool closing = false;
+    double duration = 0.0;  // seconds the closing takes
+    bool holder_active = false;  // the holder the record is attached to
+    // The start is over: a shown start closes over a quarter second; the holder stops.
+    void switch_off();
+  };
+
   core_t(const std::weak_ptr<core_t>& self, has_3d_t* part_3d = nullptr, script_queue_t* script_queue = nullptr);
   virtual ~core_t();
 
@@ -120,6 +131,7 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
   std::vector<timed_t>& timed_list() { return timed_; }
   std::vector<std::shared_ptr<void>>& keep_list() { return keep_; }
   has_3d_t* part_3d() const { return part_3d_; }
+  startup_state_t& startup_state() { return startup_state_; }
   CProcess* current_process() const { return current_process_; }
   double creation_time() const { return creation_time_; }
 
@@ -173,6 +185,7 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
   bool input_enabled_ = true;
   bool rerun_requested_ = false;
   bool see_through_ = false;
+  startup_state_t startup_state_;
   std::vector<std::shared_ptr<void>> graveyard_;
   std::vector<timed_t> timed_;
   std::vector<std::shared_ptr<void>> keep_;

@@ -1,5 +1,5 @@
-// The scene core's services to its objects: the waiting queue, the fast-forward booster and
-// the settings callbacks.
+// The scene core's services to its objects: the waiting queue, the fast-forward booster, the
+// settings callbacks and the start-up record.
 #include <algorithm>
 
 #include "core/scene/core.h"
@@ -53,6 +53,14 @@ std::shared_ptr<int> core_t::add_callback(std::function<void()> call) {
   while (!callbacks_.empty() && callbacks_.back().owner.expired()) callbacks_.pop_back();
   if (call) callbacks_.push_back({handle, std::move(call)});
   return handle;
+}
+
+void core_t::startup_state_t::switch_off() {
+  if (shown) {
+    closing = true;
+    duration = closing_seconds;
+  }
+  holder_active = false;
 }
 
 }  // namespace tovrane::core

@@ -65,6 +65,13 @@ void has_3d_t::draw(const std::function<void()>& before, const std::function<voi
   drawing_->draw(before, after);
 }
 
+void has_3d_t::collect_textures(std::vector<std::shared_ptr<void>>& resources) const {
+  if (!implement_ || implement_->field_objects().empty()) return;
+  std::vector<std::shared_ptr<implement_t::object_map_t>> maps;
+  implement_->append_object_map(maps);
+  resources.insert(resources.end(), maps.begin(), maps.end());
+}
+
 has_3d_t::context_t::context_t() : camera(ZeroCamera()), perspective(ZeroPerspective()) {}
 
 void has_3d_t::implement_t::object_releaser_t::operator()(D3DObject* const object) const {

@@ -64,6 +64,9 @@ class has_3d_t : noncopyable {
   // Draws the 3D layers, calling `before` once the render nodes are prepared and `after` at
   // the 2D layers 0 and 1; both must be set.
   void draw(const std::function<void()>& before, const std::function<void(LAYER)>& after);
+  // Appends what keeps the field's textures loaded for a later scene: a map of the field
+  // objects' models by name (their textures live as long as they do); nothing without objects.
+  void collect_textures(std::vector<std::shared_ptr<void>>& resources) const;
 
   implement_t& part() const { return *drawing_; }
 

@@ -23,10 +23,15 @@
 #include "battle/unit/unit_fixture.h"
 #include "battle/visit/visit.h"
 #include "battle/visit/visit_globals.h"
+#include "core/lua/full_userdata.h"
 #include "core/process/adapters.h"
+#include "core/scene3d/scene3d_fakes.h"
 #include "data/config/bt_config.h"
 #include "data/drop/game_mode.h"
+#include "device/objects/d3d_object.h"
+#include "data/state/backup/backuped_resource.h"
 #include "data/state/backup/battle_backup.h"
+#include "data/state/tables/passive_caches.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/status_store.h"
 #include "data/state/tables/value_stores.h"
@@ -305,6 +310,7 @@ TEST_F(DungeonVisit, ThePlayersRecordIdComesFromItsUnitRecord) {
 
 TEST_F(DungeonVisit, AVisitStartsWithoutFloorRecordsAndWithEmptyCaches) {
   visit::current_save_name() = "old";
+  const std::uint32_t generation = data::passive_generation();
   ASSERT_TRUE(visit::initialize(false, true));
   const battle::system_t& system = *visit::battle_system();
   EXPECT_TRUE(visit::current_save_name().empty());
@@ -326,6 +332,7 @@ TEST_F(DungeonVisit, AVisitStartsWithoutFloorRecordsAndWithEmptyCaches) {
   EXPECT_TRUE(std::isnan(system.spare_time));
   EXPECT_GE(system.object_lookup.bucket_count(), 8u);
   EXPECT_EQ(system.object_lookup.max_load_factor(), 1.0f);
+  EXPECT_NE(data::passive_generation(), generation) << "what was derived from the items is built again";
   // The battle keeps the puppet models' shared loader while it lives.
   EXPECT_NE(tovrane::puppet::get_load_accelerator(), nullptr);
   visit::release();
@@ -385,6 +392,49 @@ TEST_F(DungeonVisit, TheRunRebuildsTheRadarAndTheMpGaugeFollowsThePresentation) 
   Frames(1.0);
   EXPECT_EQ(cockpit->mp_drawer->current, 5);  // clamped to the maximum
   EXPECT_EQ(cockpit->mp_drawer->maximum, 5);
+}
+
+TEST_F(DungeonVisit, TheEndedBattlesFieldModelsStayKeptUntilTheRelease) {
+  fake_field_scene_t scene;
+  tovrane::D3DObject* const gate = new tovrane::D3DObject();
+  fake_field_object_t object(u"gate");
+  object.model = gate;
+  ASSERT_TRUE(visit::initialize(false, true));
+  visit::battle_system()->part().load_field([&](auto&, auto&, std::vector<tovrane::core::field_object_t*>& objects) {
+    objects = {&object};
+    return true;
+  });
+  ASSERT_TRUE(visit::initialize(false, true));  // the old battle ends: its field goes, its model stays
+  EXPECT_EQ(gate->reference_count, 2u);
+  lua_State* const state = tovrane::script::GetScriptState();
+  lua_getglobal(state, "btl_backuped_resource");
+  const auto* const kept =
+      dynamic_cast<const data::btl_backuped_resource_t*>(tovrane::lua::full_userdata_t::from_stack(state, -1));
+  lua_pop(state, 1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->resources().size(), 1u) << "the field objects' model map; no actors";
+  visit::release();
+  EXPECT_EQ(gate->reference_count, 1u) << "the release's collection let it go";
+  gate->Release();
+}
+
+TEST_F(DungeonVisit, TheRunClosesAShownStartAndStopsItsHolder) {
+  ASSERT_TRUE(visit::initialize(false, true));
+  tovrane::core::core_t::startup_state_t& start = visit::battle_system()->startup_state();
+  start.shown = true;
+  start.holder_active = true;
+  ASSERT_TRUE(visit::run());
+  EXPECT_TRUE(start.closing);
+  EXPECT_EQ(start.duration, 0.25);
+  EXPECT_FALSE(start.holder_active);
+
+  ASSERT_TRUE(visit::initialize(false, true));
+  tovrane::core::core_t::startup_state_t& hidden = visit::battle_system()->startup_state();
+  hidden.holder_active = true;
+  ASSERT_TRUE(visit::run());
+  EXPECT_FALSE(hidden.closing) << "a start never shown has nothing to close";
+  EXPECT_EQ(hidden.duration, 0.0);
+  EXPECT_FALSE(hidden.holder_active);
 }
 
 }  // namespace visit_test

@@ -12,6 +12,7 @@
 
 #include "app/settings/settings_values.h"
 #include "core/scene/scene_fixture.h"
+#include "device/objects/d3d_object.h"
 #include "fieldbase/field_camera.h"
 #include "scene3d_fakes.h"
 #include "support/test_names.h"
@@ -131,6 +132,37 @@ TEST_F(Has3dTest, AFieldLoadReleasesTheOldObjectsAndHoldsTheModelTable) {
   EXPECT_TRUE(Part().field_objects().empty());
   EXPECT_NE(Part().field_map(), nullptr);
   EXPECT_EQ(field.maps_made, 2);
+}
+
+TEST_F(Has3dTest, CollectedTexturesKeepTheFieldModelsUntilLetGo) {
+  std::vector<std::shared_ptr<void>> resources;
+  scene_.collect_textures(resources);
+  EXPECT_TRUE(resources.empty()) << "no field objects, nothing to keep";
+
+  fake_field_scene_t field;
+  tovrane::D3DObject* const rock = new tovrane::D3DObject();
+  tovrane::D3DObject* const tree = new tovrane::D3DObject();
+  fake_field_object_t first(u"rock"), second(u"tree"), again(u"rock"), bare(u"mist");
+  first.model = rock;
+  second.model = tree;
+  again.model = tree;  // a name already held keeps its first model
+  ASSERT_TRUE(Part().load_field([&](auto&, auto&, std::vector<tovrane::core::field_object_t*>& objects) {
+    objects = {&first, &second, &again, &bare};
+    return true;
+  }));
+  scene_.collect_textures(resources);
+  ASSERT_EQ(resources.size(), 1u);
+  const auto* const map = static_cast<const has_3d_t::implement_t::object_map_t*>(resources.front().get());
+  EXPECT_EQ(map->size(), 2u);
+  EXPECT_EQ(map->at(u"rock").get(), rock);
+  EXPECT_EQ(rock->reference_count, 2u);
+  EXPECT_EQ(tree->reference_count, 2u);
+  resources.clear();
+  EXPECT_EQ(rock->reference_count, 1u);
+  EXPECT_EQ(tree->reference_count, 1u);
+  Part().load_field({});  // lets the field objects go before they do
+  rock->Release();
+  tree->Release();
 }
 
 TEST(Has3dPassHook, AFirstPartsEndLeavesALaterPartsHook) {

@@ -69,10 +69,11 @@ class fake_field_object_t : public tovrane::core::field_object_t {
   void add_ref() override { ++references; }
   void release() override { --references; }
   const std::u16string& name() const override { return name_; }
-  tovrane::D3DObject* object() const override { return nullptr; }
+  tovrane::D3DObject* object() const override { return model; }
   void clear_owner_values() override { owner_values_cleared = true; }
   void set_pass_hook(tovrane::core::object_pass_hook_t /*hook*/, void* /*receiver*/) override {}
 
+  tovrane::D3DObject* model = nullptr;  // not owned
   int references = 1;
   bool owner_values_cleared = false;
 

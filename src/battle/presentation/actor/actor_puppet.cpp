@@ -13,6 +13,7 @@
 #include "platform/kernel/locale.h"
 #include "puppet/face/face_table.h"
 #include "puppet/holders/model_holder.h"
+#include "puppet/implement/implement.h"
 #include "tlib/text/string_cast.h"
 
 namespace tovrane::Interface {
@@ -129,6 +130,16 @@ std::shared_ptr<actor_puppet_t> make_preloaded_puppet(core::core_t* const core, 
   loaded.puppet->get()->base_position = D3DXVECTOR3(0.0f, -1000.0f, 0.0f);
   loaded.puppet->step_now(0.0);
   return std::make_shared<actor_puppet_t>(std::move(loaded));
+}
+
+void keep_puppet_resources(const puppet::implement_t& puppet, std::vector<std::shared_ptr<void>>& resources) {
+  std::vector<texture_ptr_t> textures;
+  puppet.collect_textures(textures);
+  resources.insert(resources.end(), textures.begin(), textures.end());
+  if (puppet::holder_t* const figure = puppet.holder()) figure->keep_resources(resources);
+  std::vector<std::shared_ptr<CModel>> models;
+  puppet.collect_accessory_models(models);
+  resources.insert(resources.end(), models.begin(), models.end());
 }
 
 void puppet_accelerator_make(std::vector<std::shared_ptr<void>>& keep) {

@@ -1,6 +1,6 @@
 // Turning a unit's presentation record into the puppet that shows it: the kind, the file name,
 // the face table of a model with faces and the initial opacity factor; the puppets read ahead
-// for units that appear later; the battle's shared model loader.
+// for units that appear later; the battle's shared model loader; what a puppet keeps loaded.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,11 @@ wstring_t actor_puppet_name(const actorinf_t& record);
 // The record's puppet loaded at the smallest scale, invisible, unlisted and parked at
 // (0, -1000, 0), settled once; empty without record or puppet.
 std::shared_ptr<actor_puppet_t> make_preloaded_puppet(core::core_t* core, std::int32_t presentation_id);
+
+// Appends what the puppet's three texture-holding parts keep loaded: the face table's textures,
+// the figure's resources (its model, or a copy of its sprite) and the accessory models. A battle
+// that ends keeps them so that the next battle's loads find them in their caches.
+void keep_puppet_resources(const puppet::implement_t& puppet, std::vector<std::shared_ptr<void>>& resources);
 
 // Keeps the battle's shared model loader in `keep`, making it when none is alive.
 void puppet_accelerator_make(std::vector<std::shared_ptr<void>>& keep);

@@ -1,32 +1,32 @@
-// The battle's backed-up textures: a Lua full userdata that keeps the textures of one battle
-// alive until the next battle reuses them, for as long as the global "btl_backuped_resource"
-// refers to it.
+// The battle's backed-up resources: a Lua full userdata that keeps what one battle loaded
+// (textures, models, sprites, field objects) alive until the next battle's loads find it in their
+// caches, for as long as the global "btl_backuped_resource" refers to it.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "core/lua/full_userdata.h"
-#include "device/d3d/graphic_texture.h"
 
 namespace tovrane::data {
 
 class btl_backuped_resource_t : public lua::full_userdata_t {
  public:
-  using textures_t = std::vector<std::shared_ptr<graphic::texture_t>>;
+  // Shared references of any kind: each keeps its resource alive.
+  using resources_t = std::vector<std::shared_ptr<void>>;
 
-  // Takes the textures over.
-  static std::shared_ptr<btl_backuped_resource_t> make(textures_t textures);
+  // Takes the resources over.
+  static std::shared_ptr<btl_backuped_resource_t> make(resources_t resources);
 
-  explicit btl_backuped_resource_t(textures_t textures) : textures_(std::move(textures)) {}
-  const textures_t& textures() const { return textures_; }
+  explicit btl_backuped_resource_t(resources_t resources) : resources_(std::move(resources)) {}
+  const resources_t& resources() const { return resources_; }
 
  protected:
-  // Nothing is callable from Lua: the object only holds the textures.
+  // Nothing is callable from Lua: the object only holds the resources.
   void register_methods(lua_State* state, int metatable, int index_table, int top) override;
 
  private:
-  textures_t textures_;
+  resources_t resources_;
 };
 
 }  // namespace tovrane::data

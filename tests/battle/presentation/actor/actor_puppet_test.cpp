@@ -1,5 +1,6 @@
 // The names actors load their puppets by, the face table of a model with faces, the puppets
-// read ahead for later units, the battle's shared model loader and the scale matrices.
+// read ahead for later units, what a puppet keeps loaded, the battle's shared model loader and
+// the scale matrices.
 #include "battle/presentation/actor/actor_puppet.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include "core/graphic/matrices.h"
 #include "platform/kernel/strings.h"
 #include "puppet/holders/effect_holder.h"
+#include "field/model/model.h"
 #include "puppet/holders/model_holder.h"
+#include "puppet/implement/implement.h"
 
 namespace {
 
@@ -98,6 +101,46 @@ TEST_F(ActorTest, APreloadLoadsOnceAndAnIdWithoutRecordIsTriedAgain) {
   facade.presentation_preload_list({1, 2, 404});
   EXPECT_EQ(facade.preloads->size(), 4u);
   EXPECT_EQ(facade.preloads->at(2), walker);
+}
+
+// A model's count of references, read without changing it.
+std::int32_t ModelReferences(tovrane::CModel* model) {
+  model->AddRef();
+  return model->Release();
+}
+
+TEST_F(ActorTest, KeptResourcesHoldTheFaceTexturesAndTheModelOrTheSprite) {
+  WriteLooks();
+  auto& facade = Facade(presentation_rig::rig_t::form_t::full);
+  const auto lancer =
+      tovrane::Interface::load_actor_puppet(facade.core, *tovrane::Interface::find_actorinf(1), true, 1.0f, 1.0f,
+                                            false, true);
+  ASSERT_TRUE(lancer.puppet);
+  std::vector<tovrane::texture_ptr_t> faces;
+  lancer.puppet->get()->collect_textures(faces);
+  ASSERT_FALSE(faces.empty());
+  auto* const figure = dynamic_cast<tovrane::puppet::model_t*>(lancer.puppet->get()->holder());
+  ASSERT_TRUE(figure && figure->model());
+  const std::int32_t model_references = ModelReferences(figure->model());
+  const long face_references = faces.front().use_count();
+
+  std::vector<std::shared_ptr<void>> resources;
+  tovrane::Interface::keep_puppet_resources(*lancer.puppet->get(), resources);
+  ASSERT_EQ(resources.size(), faces.size() + 1) << "every face texture, then the model";
+  EXPECT_EQ(resources.front().get(), faces.front().get());
+  EXPECT_EQ(resources.back().get(), figure->model());
+  EXPECT_EQ(faces.front().use_count(), face_references + 1);
+  EXPECT_EQ(ModelReferences(figure->model()), model_references + 1);
+  resources.clear();
+  EXPECT_EQ(faces.front().use_count(), face_references);
+  EXPECT_EQ(ModelReferences(figure->model()), model_references);
+
+  const auto walker =
+      tovrane::Interface::load_actor_puppet(facade.core, *tovrane::Interface::find_actorinf(2), true, 1.0f, 1.0f,
+                                            false, true);
+  ASSERT_TRUE(walker.puppet);
+  tovrane::Interface::keep_puppet_resources(*walker.puppet->get(), resources);
+  EXPECT_EQ(resources.size(), 1u) << "a copy of the sprite, no faces";
 }
 
 TEST(PuppetAccelerator, TheBattlesLoaderLivesWhileABattleKeepsIt) {

@@ -1,5 +1,7 @@
-// The backed-up battle resource holds its textures exactly as long as Lua refers to it.
+// The backed-up battle resource holds its resources exactly as long as Lua refers to it.
 #include "data/state/backup/backuped_resource.h"
+
+#include "device/d3d/graphic_texture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@ TEST(BackupedResource, TheGlobalKeepsTheTexturesUntilItIsClearedAndCollected) {
   lua_State* const L = luaL_newstate();
   {
     std::shared_ptr<btl_backuped_resource_t> resource = btl_backuped_resource_t::make({first, second});
-    ASSERT_EQ(resource->textures().size(), 2u);
+    ASSERT_EQ(resource->resources().size(), 2u);
     tovrane::lua::full_userdata_t::push(L, resource.get());
     lua_setfield(L, LUA_GLOBALSINDEX, "btl_backuped_resource");
   }
