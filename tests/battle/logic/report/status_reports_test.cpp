@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/logic/effect/helpers/moved_units.h"
 #include "battle/logic/report/report_fixture.h"
 #include "battle/logic/status_snapshot.h"
 #include "battle/logic/support/report_order_dump.h"
@@ -280,6 +281,26 @@ TEST_F(StatusReportsTest, AnAuraChangeAndPassiveMarksInBothForms) {
   EXPECT_NE(suborders.find("change_aura_so " + a + " 2 1 1 1\nchange_face_so " + a + " -1\nset_pasive_so " + a +
                            " 2 0 0\n"),
             std::string::npos);
+}
+
+TEST_F(StatusReportsTest, AHugThatCameRefreshesOrQueuesThePartnerWithoutLettingGo) {
+  auto imp = Capped(0x100);
+  auto held = Capped(0x100);
+  unit::start_hold(*imp, *held);
+  const std::string i = Id(*imp);
+  EXPECT_EQ(Orders(*imp, {}, {report_test::kSeizure}), "change_face_t " + i + " [] 0 1 0 " + i + " -1\n");
+  EXPECT_EQ(refreshed, (std::vector<std::string>{"npc " + Id(*held)}));
+
+  logic::test::reset_moved_units();
+  act::action_t action;
+  logic::report_unit_change_ex(action, *imp, {}, {report_test::kView, report_test::kSeizure}, {}, 0, 0);
+  EXPECT_EQ(order_dump::dump_report_suborders(action), "change_face_so " + i + " -1\n");
+  const logic::moved_unit_list_t& moved = logic::moved_unit_list();
+  ASSERT_EQ(moved.size(), 2u);  // the unit for its view, then the partner
+  EXPECT_EQ(moved[0].lock(), imp);
+  EXPECT_EQ(moved[1].lock(), held);
+  logic::test::reset_moved_units();
+  EXPECT_TRUE(imp->hold);
 }
 
 TEST_F(StatusReportsTest, RemovedObjectsLoseTheirFigureAndGetALine) {
