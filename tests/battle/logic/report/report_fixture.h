@@ -3,6 +3,7 @@
 // battle texts that name their ids, and recording sinks that write each finding as one line.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -165,7 +166,8 @@ class ReportTest : public unit_test::PartyTest {
         UnitRecord(kMiddleForm, 10.0f).Set(8, 6200), UnitRecord(kLargeForm, 10.0f).Set(8, 6300)}));
     WriteTable("btCondition", test_support::Fld1(54, {
         Flags(kMarkedFace, (1u << 21) | (1u << 22)), Flags(kFaceOne, (1u << 20) | (1u << 23)),
-        Flags(kFaceSeven, 1u << 19), Flags(0x24000010, 0), Flags(kRoused, 0), Flags(kSeizure, 0)}));
+        Flags(kFaceSeven, 1u << 19), Flags(0x24000010, 0), Flags(kRoused, 0), Flags(kSeizure, 0),
+        Flags(kVeil, 0)}));
     WriteTable("btPassive", test_support::Fld1(48, {
         Passive(0x24000035, 0x9F, 0).Set(32, 0.75f), Passive(0x24000035, 0x9F, 0).Set(32, 0.6f),
         Passive(0x24000035, 0x9E, 0).Set(32, 0.1f)}));
@@ -194,6 +196,15 @@ class ReportTest : public unit_test::PartyTest {
     made->hp = hp;
     system.units[made->id] = made;
     return made;
+  }
+
+  // The unit's condition ids as a caller takes them: sorted, each once.
+  static logic::condition_ids Ids(const unit::unit_t& target) {
+    logic::condition_ids ids;
+    for (const auto& entry : target.copy_conditions()) ids.push_back(entry.condition_id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
   }
 
   // The findings of one comparison.

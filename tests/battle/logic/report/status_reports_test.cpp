@@ -303,6 +303,36 @@ TEST_F(StatusReportsTest, AHugThatCameRefreshesOrQueuesThePartnerWithoutLettingG
   EXPECT_TRUE(imp->hold);
 }
 
+// A caller's whole sequence on a real enemy: the veil comes (the figure veiled, loudly), then goes
+// while the enemy is below 1 HP (held at 1).
+TEST_F(StatusReportsTest, AnEnemyVeiledAndUnveiledThroughItsOwnConditions) {
+  auto enemy = MakeEnemy(1);
+  logic::condition_ids before = Ids(*enemy);
+  AddCondition(enemy->conditions_for_change(), report_test::kVeil);
+  enemy->drop_caches();
+  logic::status_order_list orders;
+  logic::report_unit_change(orders, *enemy, before, Ids(*enemy), {}, nullptr);
+  ASSERT_EQ(orders.size(), 4u);
+  const auto* model = dynamic_cast<act::modify_actor_t*>(orders[1].get());
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(model->model.flag);
+  EXPECT_FALSE(model->immediate);
+  EXPECT_NE(enemy->type & unit::type_bits::enemy_second_form, 0u);
+  const auto* aura = dynamic_cast<act::change_aura_t*>(orders[2].get());
+  ASSERT_NE(aura, nullptr);
+  EXPECT_TRUE(aura->on);
+
+  enemy->set_hp(0.5, false);
+  before = Ids(*enemy);
+  enemy->filter_conditions(report_test::kVeil);
+  orders.clear();
+  logic::report_unit_change(orders, *enemy, before, Ids(*enemy), {}, nullptr);
+  EXPECT_EQ(enemy->type & unit::type_bits::enemy_second_form, 0u);
+  EXPECT_EQ(enemy->hp_raw(), 1.0);
+  ASSERT_EQ(orders.size(), 4u);
+  EXPECT_FALSE(dynamic_cast<act::modify_actor_t*>(orders[1].get())->model.flag);
+}
+
 TEST_F(StatusReportsTest, RemovedObjectsLoseTheirFigureAndGetALine) {
   unit::lower_creation_record_t record;
   record.system = &system;
