@@ -30,6 +30,9 @@ class battle_flags_t : public tovrane::noncopyable {
   void update();
   std::uint32_t combined() const { return *combined_ptr; }
 
+  // The fixed mask that holds the player's passive bits (its kind-16 marker bits).
+  std::uint32_t* player_mask() const { return source2; }
+
   std::int32_t mirrored() const { return mirrored_; }
   // Sets `mirrored` and game variable 25 (1 when not 0).
   void set_mirrored(std::int32_t value);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "battle/logic/orders/log_orders.h"
+#include "battle/logic/view/scope_orders.h"
 
 namespace tovrane::battle::unit {
 class unit_t;
@@ -19,11 +20,6 @@ struct sight_t;
 }  // namespace tovrane::battle::unit
 
 namespace tovrane::battle::logic {
-
-class scoped_t;
-
-using scope_finish_t = std::function<void(scoped_t&&)>;
-using aura_switch_t = std::function<void(bool on)>;
 
 struct phase_steps_t {
   // A computer-controlled unit's turn end: its start cell, then the scope's finishing callback

@@ -120,6 +120,11 @@ class pc_t : public log_t {
   blind_record_t blind;
   // The kinds (record ids) of the traps the player has seen, made on first need.
   std::unique_ptr<std::set<std::int32_t>> remembered_traps;
+  // Not saved: held while the player's view is limited (a corridor or blindness), holding the view
+  // range it was opened with; the scope orders keep it weakly, so letting it go closes the overlay.
+  std::shared_ptr<unsigned int> scope_token;
+  // Not saved: units whose markers the next room refresh keeps; consumed by that refresh.
+  std::unique_ptr<std::set<std::int32_t>> mark_filter;
 };
 
 // The controller of a computer-controlled unit (allies and enemies).
