@@ -20,6 +20,7 @@ battle_flags_t::battle_flags_t(const info::difficultyinf_t& difficulty)
   source2 = &(*masks)[2];
   source3 = &(*masks)[3];
   source4 = &(*masks)[4];
+  detection_mask = source3;
   set_mirrored(mirrored_);
   if ((difficulty.difficulty_flags() & difficulty_bit0) != 0) {
     *source1 |= difficulty_source1_bits;
@@ -37,5 +38,24 @@ void battle_flags_t::set_mirrored(std::int32_t value) {
   mirrored_ = value;
   data::set_ivalue(mirrored_variable, value != 0 ? 1 : 0);
 }
+
+namespace test {
+
+namespace {
+template <class State>
+void set_state(std::unique_ptr<State>& slot, const std::optional<State>& state) {
+  slot = state ? std::make_unique<State>(*state) : nullptr;
+}
+}  // namespace
+
+void set_floor_effects(battle_flags_t& flags, const floor_effect_states_t& states) {
+  set_state(flags.alert, states.alert);
+  set_state(flags.silence, states.silence);
+  set_state(flags.loss, states.loss);
+  set_state(flags.darkness, states.darkness);
+  set_state(flags.time_stop, states.time_stop);
+}
+
+}  // namespace test
 
 }  // namespace tovrane::battle

@@ -1,11 +1,13 @@
-// The battle's flag record: four mask sources and extra masks by key, OR-ed into one combined
-// mask that the unit rules and the battle logic read; the effect records of the battle logic;
-// and `mirrored`, which game variable 25 follows.
+// The battle's flag record (the floor-wide effects): four mask sources and extra masks by key,
+// OR-ed into one combined mask that the unit rules and the battle logic read; the floor-wide
+// states the effects start (alert, silence, loss, darkness, time stop), each on while its record
+// exists; and `mirrored`, which game variable 25 follows.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,24 @@
 #include "tlib/noncopyable.h"
 
 namespace tovrane::battle {
+
+// The alert or the silence: turns left and the bonuses the computer-controlled phase reads.
+struct alert_state_t {
+  std::int32_t turns = 0;
+  float interval_bonus = 0.0f;
+  std::int32_t count_bonus = 0;
+};
+struct loss_state_t {
+  std::int32_t turns = 0;
+};
+// The darkness each side caused; the screen shows the larger.
+struct darkness_state_t {
+  float party_level = 0.0f;
+  float other_level = 0.0f;
+};
+struct time_stop_state_t {
+  std::int32_t turns = 0;
+};
 
 class battle_flags_t : public tovrane::noncopyable {
  public:
@@ -44,17 +64,40 @@ class battle_flags_t : public tovrane::noncopyable {
   std::uint32_t* source3 = nullptr;
   std::uint32_t* source4 = nullptr;
   std::uint32_t* combined_ptr = nullptr;
+  std::uint32_t* detection_mask = nullptr;  // the source detection sets and jamming clears (source 3)
   std::uint8_t open = 0;
-  std::unique_ptr<std::uint64_t> effect_a;
   // When set, every unit without the object bit receives the passives of condition 0x2400002F.
   std::unique_ptr<std::uint64_t> floor_condition;
   std::unique_ptr<std::uint64_t> effect_b;
-  std::unique_ptr<std::uint64_t> effect_c;
   std::unique_ptr<held_effect_t> effect_d;  // while set, enemies are refused movement
+  std::unique_ptr<alert_state_t> alert;
+  std::unique_ptr<alert_state_t> silence;
+  std::unique_ptr<loss_state_t> loss;
+  std::unique_ptr<darkness_state_t> darkness;
+  std::unique_ptr<time_stop_state_t> time_stop;
+  // The presentation's handle that keeps the time stopped (`act::time_stop_so` writes it). Kept
+  // here rather than in the time-stop record so that a sub-order still to play never points into
+  // a deleted record; the end of the time stop lets it go.
+  std::shared_ptr<const void> time_stop_hold;
   std::int32_t last = 0;
 
  private:
   std::int32_t mirrored_ = 0;
 };
+
+namespace test {
+
+// The floor-wide states to set; a state left empty is off.
+struct floor_effect_states_t {
+  std::optional<alert_state_t> alert = std::nullopt;
+  std::optional<alert_state_t> silence = std::nullopt;
+  std::optional<loss_state_t> loss = std::nullopt;
+  std::optional<darkness_state_t> darkness = std::nullopt;
+  std::optional<time_stop_state_t> time_stop = std::nullopt;
+};
+// Replaces every floor-wide state record of `flags` by the given states.
+void set_floor_effects(battle_flags_t& flags, const floor_effect_states_t& states);
+
+}  // namespace test
 
 }  // namespace tovrane::battle

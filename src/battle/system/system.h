@@ -372,8 +372,19 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::uint8_t after_action_mark = 0;  // set by every after-action step
   std::vector<chain_t> pending_tails;  // tails of log lines still being shown
   std::vector<std::weak_ptr<void const>> waiting_tokens;  // the battle waits while one lives
-  std::int32_t time_stop = 0;  // time stands still while not 0
-  bool time_stopped() const { return time_stop != 0; }
+  // `spawn_floor_objects` requests: new floor objects to place and the value handed with them.
+  struct floor_object_spawn_t {
+    std::int32_t count = 0;
+    std::shared_ptr<std::int32_t> result;
+  };
+  // Least form until the floor-object spawner lands: the request is kept in `floor_object_spawns`.
+  void spawn_floor_objects(std::int32_t count, const std::shared_ptr<std::int32_t>& result) {
+    floor_object_spawns.push_back({count, result});
+  }
+  std::vector<floor_object_spawn_t> floor_object_spawns;
+  // The time-stop record of the floor-wide effects (`flags`); time stands still while it exists.
+  const time_stop_state_t* time_stop() const { return flags ? flags->time_stop.get() : nullptr; }
+  bool time_stopped() const { return time_stop() != nullptr; }
 
   // Kept by the battle logic: unit ids its turn code queues for the phase driver (none while
   // no queue is made), and the `en` and the acting unit's value the action resolver notes.

@@ -134,7 +134,8 @@ TEST_F(AfterActionPhases, HoldingTheHeldKeyLeavesTheItemWithItsMessage) {
 }
 
 TEST_F(AfterActionPhases, DuringTimeStopOnlyTrapsOfKindThreeAreHandled) {
-  system.time_stop = 1;
+  if (!system.flags) system.flags = std::make_unique<tovrane::battle::battle_flags_t>(tovrane::info::default_difficulty());
+  tovrane::battle::test::set_floor_effects(*system.flags, {.time_stop = tovrane::battle::time_stop_state_t{1}});
   LayTrap(kPitfall, {3, 4});
   LayTrap(kNet, {3, 4});
   LayTrap(kSpike, {3, 4});

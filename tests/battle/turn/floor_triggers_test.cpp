@@ -101,7 +101,8 @@ TEST_F(TrapTrigger, AProtectionEntryCountsOnlyWhenItsValueRoundsToZero) {
 }
 
 TEST_F(TrapTrigger, DuringTimeStopOnlyTrapsOfKindThreeFire) {
-  system.time_stop = 1;
+  if (!system.flags) system.flags = std::make_unique<tovrane::battle::battle_flags_t>(tovrane::info::default_difficulty());
+  tovrane::battle::test::set_floor_effects(*system.flags, {.time_stop = tovrane::battle::time_stop_state_t{1}});
   auto pit = LayTrap(kPitfall, {3, 4});
   const main_t::floor_step_result_t result = Trigger(*pit);
   EXPECT_EQ(result.chain, presentation.root_chain());

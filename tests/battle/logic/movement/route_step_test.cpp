@@ -9,6 +9,7 @@
 #include "battle/logic/movement/floor_marks.h"
 #include "battle/logic/movement/movement_fixture.h"
 #include "battle/logic/movement/route_step.h"
+#include "battle/stratum/grid.h"
 #include "battle/stratum/route_query.h"
 
 namespace route_step_test {
