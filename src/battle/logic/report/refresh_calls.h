@@ -1,6 +1,6 @@
-// The aura evaluation and the after-move refreshes the status reports call. They belong to the
-// view scope's follow-up; until it provides them, `status_refresh_hooks()` stands in (empty
-// slots: no aura change, no refresh). Tests fill the slots with recording doubles.
+// The aura evaluation and the after-move refreshes the status reports call, from the view
+// scope's follow-up. A filled slot of `status_refresh_hooks()` replaces its call (tests fill them
+// with recording doubles); empty slots, as in the game, call the view scope.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,9 @@ struct status_refresh_hooks_t {
 };
 status_refresh_hooks_t& status_refresh_hooks();
 
-// What the reports call: the hooks above, or nothing while a slot is empty.
+// What the reports call: the aura's new state when it changed (kept in the unit's controller);
+// the player's refresh at its own cell (not initial, forced); a computer-controlled unit's
+// refresh at its own cell with the view flag.
 std::optional<bool> evaluate_unit_aura(unit::unit_t& unit);
 void refresh_player_view(report_order_list& orders, unit::player_unit_t& player, std::int32_t cell);
 void refresh_npc_view(report_order_list& orders, unit::npc_unit_t& unit);

@@ -13,6 +13,7 @@
 #include "battle/logic/orders/unit_change_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/report/departures.h"
+#include "battle/logic/report/floor_bit_names.h"
 #include "battle/logic/report/refresh_calls.h"
 #include "battle/logic/status_snapshot.h"
 #include "battle/stratum/grid.h"
@@ -23,6 +24,7 @@
 #include "battle/unit/npc_unit.h"
 #include "battle/unit/player_unit.h"
 #include "battle/unit/valet_unit.h"
+#include "data/state/tables/floor_state.h"
 
 namespace tovrane::battle::logic {
 namespace {
@@ -32,6 +34,7 @@ namespace report_bits = unit::type_bits;
 constexpr std::int32_t figure_aura_kind = 5;
 constexpr std::int32_t passive_aura_kind = 2;
 constexpr std::int32_t removed_object_text = 0x18;
+constexpr std::int32_t faded_bits_text = 0x125;
 
 gameid::UNIT_ID report_id_of(const unit::unit_t& unit) { return static_cast<gameid::UNIT_ID>(unit.id); }
 bool report_is_player(const unit::unit_t& unit) { return (unit.type & report_bits::player) != 0; }
@@ -354,6 +357,24 @@ void make_show_log_by_timing(act::action_t& action, const CL_TIMING& default_tim
     case 5: return;
     default: make_show_log4(action, text); return;
   }
+}
+
+void report_marker_change(status_order_list& orders, unit::unit_t& unit, const std::uint32_t& bits_before,
+                          const std::uint32_t& bits_now, const std::int32_t& marker_value,
+                          const std::shared_ptr<unit::unit_t>& source) {
+  const std::optional<std::u16string> names = floor_bit_names(bits_before & ~bits_now);
+  if (names && !names->empty()) {
+    orders.push_back(make_shared_log(
+        unit, source, compose_bt_line(faded_bits_text, [&names](bt_message_t& message) { message.replace_str_tag(*names); })));
+  }
+  auto markers = std::make_shared<act::upd_marker_t>(0);
+  address_units(*markers, unit, source, true);
+  markers->set_mode = true;
+  markers->mode = marker_value;
+  // The floor's marker flag: bit 0 of the second byte of the floor state's floor flags.
+  const std::uint32_t floor_flags = data::floor_state(data::battle_state()).floor_info;
+  markers->flag = ((floor_flags >> 8) & 0x01u) != 0;
+  orders.push_back(std::move(markers));
 }
 
 void report_removed_objects(status_order_list& orders, unit::unit_t& unit, const std::vector<unit::lower_t*>& objects,

@@ -128,6 +128,10 @@ struct SinkRecorder {
 
 inline std::string LineTextBytes() {
   test_support::TaggedDocument text = test_support::TaggedDocument::Object();
+  text.Key("0").OpenObject();  // the names of floor bits 0x08 and 0x10
+  text.Key("302").String("traps");
+  text.Key("303").String("snares");
+  text.Close();
   text.Key("1").OpenObject();
   text.Key(std::to_string(unit_test::kHero)).String("Hero");
   text.Key(std::to_string(unit_test::kAlly)).String("Aide");

@@ -31,16 +31,16 @@ TEST_F(StatusCompareTest, DormancyAloneGivesIconsAndAQuietFigureOnlyWhenTheFormC
   EXPECT_EQ(imp->forms, 0);
 
   imp->info = tovrane::info::unitinf_find(report_test::kGrownForm);  // shows another form
-  EXPECT_EQ(Compare(*imp, {report_test::kDormant}, {}), (Lines{"icons 0", "figure 4000 1 1 0 1 0 [] 10 10 0", "face -1"}));
+  EXPECT_EQ(Compare(*imp, {report_test::kDormant}, {}), (Lines{"icons 0", "figure 4000 1 1 0 1 0 [] 10 10 0", "aura 0", "face -1"}));
   EXPECT_EQ(imp->info, imp->base_info);
 }
 
 TEST_F(StatusCompareTest, ATransformationIsQuietOnlyWithItsMarker) {
   auto marked = Capped(0x02);
   EXPECT_EQ(Compare(*marked, {}, {report_test::kTransform, logic::status_id::quiet_transformation}),
-            (Lines{"figure 6000 1 1 0 1 0 [] 10 10 0", "face -1"}));
+            (Lines{"figure 6000 1 1 0 1 0 [] 10 10 0", "aura 0", "face -1"}));
   auto plain = Capped(0x02);
-  EXPECT_EQ(Compare(*plain, {}, {report_test::kTransform}), (Lines{"figure 6000 1 1 0 0 0 [] 10 10 0", "face -1"}));
+  EXPECT_EQ(Compare(*plain, {}, {report_test::kTransform}), (Lines{"figure 6000 1 1 0 0 0 [] 10 10 0", "aura 0", "face -1"}));
 }
 
 struct FormRow {
@@ -187,10 +187,17 @@ TEST_F(StatusCompareTest, ADormantEnemyShowsItsDisguiseQuietly) {
   auto enemy = Capped(0x100);
   logic::get_ai(*enemy).chosen_unit = std::make_unique<logic::chosen_unit_t>(logic::chosen_unit_t{tovrane::Xorshift::xorshift_t<64>(1), report_test::kDisguise});
   EXPECT_EQ(Compare(*enemy, {report_test::kTransform}, {report_test::kTransform, report_test::kDormant}),
-            (Lines{"icons 1", "figure 6000 1 1 0 1 0 [Rock] 10 10 0", "face -1"}));  // the transformation's record wins
+            (Lines{"icons 1", "figure 6000 1 1 0 1 0 [Rock] 10 10 0", "aura 0", "face -1"}));  // the transformation's record wins
   auto other = Capped(0x100);
   logic::get_ai(*other).chosen_unit = std::make_unique<logic::chosen_unit_t>(logic::chosen_unit_t{tovrane::Xorshift::xorshift_t<64>(1), report_test::kDisguise});
-  EXPECT_EQ(Compare(*other, {}, {report_test::kDormant}), (Lines{"icons 1", "figure 5000 1 1 0 1 3 [Rock] 10 10 0", "face -1"}));
+  EXPECT_EQ(Compare(*other, {}, {report_test::kDormant}), (Lines{"icons 1", "figure 5000 1 1 0 1 3 [Rock] 10 10 0", "aura 0", "face -1"}));
+}
+
+TEST_F(StatusCompareTest, TheFirstFormChangeSettlesTheAuraOffThenItStaysQuiet) {
+  auto ally = Capped(0x02);
+  EXPECT_EQ(Compare(*ally, {}, {report_test::kTransform}), (Lines{"figure 6000 1 1 0 0 0 [] 10 10 0", "aura 0", "face -1"}));
+  EXPECT_EQ(Compare(*ally, {report_test::kTransform}, {}), (Lines{"figure 4000 1 1 0 0 0 [] 10 10 0", "face -1",
+                                                                   "removal [80ffff]Imp[] turns back 0 0"}));
 }
 
 TEST_F(StatusCompareTest, AnAuraThatChangedFollowsTheFigure) {

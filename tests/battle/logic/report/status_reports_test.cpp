@@ -67,6 +67,7 @@ TEST_F(StatusReportsTest, OrdersAddressTheUnitAloneOrTheUnitAndItsSource) {
       "change_hp_t " + i + " [] 0 1 0 " + i + " 10 10 10 0 0 0 (3,4,4,5) 0 0 0 0\n"
       "modify_actor_t " + i + " [] 0 1 0 0 " + i + " (3,4,4,5) 1 6000 1 1 0 0 0 1 null 10 10 0\n"
       "change_aura_t " + i + " [] 0 1 0 " + i + " 1 1 5 0\n"
+      "change_aura_t " + i + " [] 0 1 0 " + i + " 1 1 2 0\n"  // its aura evaluated for the first time
       "end_hug_t " + i + " [] 0 0 0 " + h + " 3 5 6\n"
       "change_face_t " + i + " [] 0 1 0 " + i + " -1\n"
       "log_t " + i + " [] 0 1 0 7 0 \"[ff8000]Beast[] lets go\" empty 0\n";  // named as it shows now
@@ -106,6 +107,7 @@ TEST_F(StatusReportsTest, TheActionFormGivesTheSameFindingsAsSuborders) {
             "show_hp_t " + i + " 256 0 10 10 0 0\n"
             "modify_actor_s " + i + " 6000 1 1 0 0 null 10 10 0 1\n"
             "change_aura_so " + i + " 5 1 1 0\n"
+            "change_aura_so " + i + " 2 1 1 0\n"
             "end_hug_so " + h + " 3 5 6\n"
             "change_face_so " + i + " -1\n"
             "show_log_t<0> 0 7 0 \"[ff8000]Beast[] lets go\" empty empty\n");
@@ -164,7 +166,7 @@ TEST_F(StatusReportsTest, ThePlayersFigureChangeAddsTheTpAfterTheAura) {
   auto player = MakePlayer();
   logic::status_order_list orders;
   logic::report_unit_change(orders, *player, {}, {report_test::kTransform}, {}, nullptr);
-  ASSERT_EQ(orders.size(), 5u);
+  ASSERT_EQ(orders.size(), 6u);  // with the aura put out at its first evaluation
   EXPECT_NE(dynamic_cast<act::change_aura_t*>(orders[2].get()), nullptr);
   EXPECT_NE(dynamic_cast<act::change_tp_t*>(orders[3].get()), nullptr);
   player->set_form(player->base_info, false, false, 0);  // back to its own form
@@ -177,7 +179,7 @@ TEST_F(StatusReportsTest, ThePlayersFigureChangeAddsTheTpAfterTheAura) {
   auto ally = Capped(0x02);
   orders.clear();
   logic::report_unit_change(orders, *ally, {}, {report_test::kTransform}, {}, nullptr);
-  EXPECT_EQ(orders.size(), 4u);  // HP, model, aura and the face
+  EXPECT_EQ(orders.size(), 5u);  // HP, model, aura, the aura put out and the face
   ally->set_form(ally->base_info, false, false, 0);
   act::action_t other;
   logic::report_unit_change_ex(other, *ally, {}, {report_test::kTransform}, {}, 0, 0);
@@ -211,7 +213,7 @@ TEST_F(StatusReportsTest, TheActionFormNeverHandlesADeparture) {
   logic::report_unit_change_ex(action, *enemy, {report_test::kLeave, report_test::kRoused}, {report_test::kTransform},
                                {}, 0, 0);
   EXPECT_FALSE(asked);
-  EXPECT_EQ(action.suborders.size(), 5u);  // HP, model, aura, the line and the face
+  EXPECT_EQ(action.suborders.size(), 6u);  // HP, model, aura, the aura put out, the line and the face
 }
 
 TEST_F(StatusReportsTest, AViewChangeRefreshesThePlayerAtItsOwnCell) {
@@ -312,7 +314,7 @@ TEST_F(StatusReportsTest, AnEnemyVeiledAndUnveiledThroughItsOwnConditions) {
   enemy->drop_caches();
   logic::status_order_list orders;
   logic::report_unit_change(orders, *enemy, before, Ids(*enemy), {}, nullptr);
-  ASSERT_EQ(orders.size(), 4u);
+  ASSERT_EQ(orders.size(), 5u);
   const auto* model = dynamic_cast<act::modify_actor_t*>(orders[1].get());
   ASSERT_NE(model, nullptr);
   EXPECT_TRUE(model->model.flag);
@@ -331,6 +333,20 @@ TEST_F(StatusReportsTest, AnEnemyVeiledAndUnveiledThroughItsOwnConditions) {
   EXPECT_EQ(enemy->hp_raw(), 1.0);
   ASSERT_EQ(orders.size(), 4u);
   EXPECT_FALSE(dynamic_cast<act::modify_actor_t*>(orders[1].get())->model.flag);
+}
+
+TEST_F(StatusReportsTest, AMarkerChangeNamesTheBitsThatWentOffThenRefreshesTheMarkers) {
+  tovrane::data::floor_state_for_change(tovrane::data::battle_state()).floor_info = 0x100;
+  auto imp = Capped(0x100);
+  const std::string i = Id(*imp);
+  logic::status_order_list orders;
+  logic::report_marker_change(orders, *imp, 0x1A, 0x02, 5, nullptr);  // 0x18 went: 0x08 hides 0x10
+  logic::report_marker_change(orders, *imp, 0x02, 0x06, 6, nullptr);  // nothing went
+  EXPECT_EQ(order_dump::dump_report_orders(orders),
+            "log_t " + i + " [] 0 1 0 7 0 \"traps faded\" empty 0\n"
+            "upd_marker_t " + i + " [] 0 1 0 1 5 1\n"
+            "upd_marker_t " + i + " [] 0 1 0 1 6 1\n");
+  EXPECT_EQ(system.order_sequence, 7u);
 }
 
 TEST_F(StatusReportsTest, RemovedObjectsLoseTheirFigureAndGetALine) {
