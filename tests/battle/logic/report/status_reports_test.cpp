@@ -228,6 +228,22 @@ TEST_F(StatusReportsTest, AViewChangeRefreshesThePlayerAtItsOwnCell) {
   EXPECT_EQ(refreshed, (std::vector<std::string>{"player " + p + " at 67", "player " + p + " at -1"}));
 }
 
+// Without the doubles the view scope's own refreshes run: the player's at its cell, the held
+// unit's after the hug, each appending its orders to the report's.
+TEST_F(StatusReportsTest, WithoutDoublesTheViewScopeRefreshesRun) {
+  logic::status_refresh_hooks() = {};
+  auto player = MakePlayer({3, 4});
+  auto imp = Capped(0x100);
+  auto held = Capped(0x100);
+  unit::start_hold(*imp, *held);
+  logic::status_order_list orders;
+  logic::report_unit_change(orders, *player, {}, {report_test::kView}, {}, nullptr);
+  logic::report_unit_change(orders, *imp, {report_test::kSeizure}, {}, {}, nullptr);
+  const std::string dump = order_dump::dump_report_orders(orders);
+  EXPECT_NE(dump.find("end_hug_t " + Id(*imp)), std::string::npos);
+  EXPECT_NE(dump.find("change_face_t " + Id(*player)), std::string::npos);
+}
+
 TEST_F(StatusReportsTest, AFlaggedEndLineOfAnEnemyShownToTheParty) {
   auto imp = Capped(0x100);
   auto player = MakePlayer();
