@@ -1,16 +1,20 @@
 // Stand-ins for the battle system's steps and the battle logic in a scripted walk: a walk moves
-// the player one cell, a wait passes the turn, each counts one player turn; the enemies catch up
-// at the turn end by one step toward the west each; a floor object's skill costs the player
-// 10 HP and gives one order; the battle is busy while a watched pop-up lives.
+// the player one cell and then runs the player's real after-move refresh as the running battle's
+// moved-unit step does (its orders played at once), a wait passes the turn, each counts one
+// player turn; the enemies catch up at the turn end by one step toward the west each; a floor
+// object's skill costs the player 10 HP and gives one order; the battle is busy while a watched
+// pop-up lives.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/logic/view/after_move.h"
 #include "battle/stratum/grid.h"
 #include "battle/support/bridge_doubles.h"
 #include "battle/system/main.h"
+#include "battle/unit/player_unit.h"
 
 namespace battle_test {
 
@@ -22,8 +26,12 @@ class WalkingLists : public RecordingLists {
                        std::int32_t direction) override {
     RecordingLists::begin_walk_step(player, flagged, input, direction);
     const tovrane::stratum::grid_offset step = tovrane::stratum::dir_offset(direction);
+    const std::int32_t old_cell = tovrane::battle::logic::unit_grid_cell(player);
     Move(player, step.dx, step.dy);
     player.dir = direction;
+    if (auto* const moved = dynamic_cast<tovrane::battle::unit::player_unit_t*>(&player)) {
+      RefreshAfterStep(*moved, old_cell);
+    }
     Took(1, input);
   }
   void begin_wait_step(tovrane::battle::unit::unit_t& player, tovrane::camp::completion_t& input) override {
@@ -57,6 +65,16 @@ class WalkingLists : public RecordingLists {
 
  private:
   main_t& Main() { return *system_.main.lock(); }
+  // The moved-unit step after the player's move: the after-move refresh (not initial, forced).
+  void RefreshAfterStep(tovrane::battle::unit::player_unit_t& player, std::int32_t old_cell) {
+    tovrane::battle::logic::order_list orders;
+    tovrane::battle::logic::after_move_refresh(orders, player, tovrane::battle::logic::unit_grid_cell(player), old_cell,
+                                               false, true);
+    if (orders.empty() || system_.presentation == nullptr) return;
+    tovrane::battle::logic::act_orders_t batch;
+    batch.entries = std::move(orders);
+    system_.presentation->play_orders(batch);
+  }
   void Took(std::int32_t mode, tovrane::camp::completion_t& input) {
     ++system_.pc;
     Main().input_mode = mode;

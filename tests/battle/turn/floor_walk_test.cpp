@@ -1,13 +1,22 @@
 // A scripted walk over a generated floor: the turn commands of the player's turn followed by the
 // after-action steps as the running battle takes them, printed turn by turn and compared with
 // the reference text: an item picked up, an avoidable trap that fires, a wait while the enemies
-// close in, and an exit whose question is answered yes.
+// close in, a walk out of the first room through a corridor into the nearest room (the enemies'
+// figures hidden and shown by the player's view), and an exit whose question is answered yes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <map>
 #include <sstream>
+#include <vector>
 
+#include "battle/logic/support/order_dump.h"
+#include "battle/stratum/floor.h"
 #include "battle/stratum/floor_generator.h"
+#include "battle/stratum/grid.h"
 #include "battle/support/floor_walk_stand_ins.h"
+#include "battle/support/labelled_order.h"
 #include "battle/turn/floor_phases_fixture.h"
 #include "data/bridge/data_io.h"
 #include "data/stratum/room_records.h"
@@ -42,6 +51,7 @@ class FloorWalk : public FloorPhasesTest {
     const std::size_t commands_before = presentation.commands.size();
     const std::size_t orders_before = presentation.log_orders.size();
     const std::size_t lines_before = presentation.log.size();
+    const std::size_t played_before = presentation.played.size();
     input.available = true;
     out_ << "turn " << ++turns_ << ": " << label << (main->perform_move_command(input, command) ? "" : " (refused)")
          << "\n";
@@ -52,9 +62,10 @@ class FloorWalk : public FloorPhasesTest {
       main->collect_lowers();
     }
     out_ << " -> " << main->phase << "\n";
-    Print(commands_before, orders_before, lines_before);
+    Print(commands_before, orders_before, lines_before, played_before);
   }
-  void Print(std::size_t commands_before, std::size_t orders_before, std::size_t lines_before) {
+  void Print(std::size_t commands_before, std::size_t orders_before, std::size_t lines_before,
+             std::size_t played_before) {
     const tovrane::h_rect_t<int> at = player->area();
     out_ << "  player (" << at.left << "," << at.top << ") facing " << player->dir << " hp " << player->hp_now()
          << "\n";
@@ -84,8 +95,75 @@ class FloorWalk : public FloorPhasesTest {
       out_ << " " << Utf8(std::u16string(entry.object->name().c_str())) << (trap && trap->ext ? " hidden" : "") << " ("
            << cell.x << "," << cell.y << ")";
     }
+    for (std::size_t i = played_before; i < presentation.played.size(); ++i) {
+      for (const auto& order : presentation.played[i].entries) out_ << "\n  played: " << Played(*order);
+    }
     const tovrane::data::latest_result_t& result = tovrane::data::latest_result();
     out_ << "\n  result " << result.result << " " << result.value << "\n";
+  }
+
+  // One played order: a labelled one by its label, else its dump with the named units' ids
+  // replaced by their names (the ids are far larger than any other number of a dump).
+  std::string Played(const tovrane::battle::act::order_t& order) const {
+    if (const auto* labelled = dynamic_cast<const labelled_order_t*>(&order)) return labelled->label;
+    std::string dump = order_dump::dump_order(order);
+    if (!dump.empty() && dump.back() == '\n') dump.pop_back();
+    for (const auto& [id, name] : presentation.names) {
+      const std::string number = std::to_string(id);
+      if (number.size() < 6) continue;
+      for (std::size_t at = dump.find(number); at != std::string::npos; at = dump.find(number, at + name.size() + 2)) {
+        dump.replace(at, number.size(), "<" + name + ">");
+      }
+    }
+    return dump;
+  }
+
+  // The cells of the shortest four-way walk from `from` over room and corridor cells to the first
+  // cell of another room, then one cell further into that room (empty when there is none).
+  std::vector<tovrane::horizontal_t<int>> RouteToNextRoom(tovrane::horizontal_t<int> from) const {
+    using point_t = tovrane::horizontal_t<int>;
+    const tovrane::stratum::floor_t& floor = *system.floor.floor;
+    const auto room_at = [&floor](point_t at) { return tovrane::stratum::grid_room_at(floor, at).first; };
+    const std::int32_t start_room = room_at(from);
+    const auto key = [](point_t at) { return std::pair<int, int>(at.x, at.y); };
+    std::map<std::pair<int, int>, point_t> came_from{{key(from), from}};
+    std::deque<point_t> open{from};
+    const point_t steps[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    while (!open.empty()) {
+      const point_t at = open.front();
+      open.pop_front();
+      const std::int32_t room = room_at(at);
+      if (room != -1 && room != start_room) {
+        std::vector<point_t> route;
+        for (point_t back = at; !(back.x == from.x && back.y == from.y); back = came_from.at(key(back))) {
+          route.insert(route.begin(), back);
+        }
+        const point_t before = route.size() > 1 ? route[route.size() - 2] : from;
+        const point_t further{2 * at.x - before.x, 2 * at.y - before.y};
+        if (room_at(further) == room) route.push_back(further);
+        return route;
+      }
+      for (const point_t step : steps) {
+        const point_t next{at.x + step.x, at.y + step.y};
+        if (came_from.count(key(next)) != 0) continue;
+        if (room_at(next) == -1 && !tovrane::stratum::grid_cell_is_passage(floor, next)) continue;
+        came_from.emplace(key(next), at);
+        open.push_back(next);
+      }
+    }
+    return {};
+  }
+  static const char* DirectionName(std::int32_t direction) {
+    static const char* const names[] = {"north", "north-east", "east", "south-east",
+                                        "south", "south-west", "west", "north-west"};
+    return direction >= 0 && direction < 8 ? names[direction] : "nowhere";
+  }
+  static std::int32_t DirectionOf(tovrane::horizontal_t<int> from, tovrane::horizontal_t<int> to) {
+    for (std::int32_t direction = 0; direction < 8; ++direction) {
+      const tovrane::stratum::grid_offset offset = tovrane::stratum::dir_offset(direction);
+      if (offset.dx == to.x - from.x && offset.dy == to.y - from.y) return direction;
+    }
+    return -1;
   }
 
   WalkingLogic walking_logic{system};
@@ -105,31 +183,66 @@ TEST_F(FloorWalk, PicksUpFiresWaitsAndLeavesOnTheGeneratedFloor) {
   const std::int32_t x = first.left, y = first.top;
   player->has_area_t::area = {x, y, x + 1, y + 1};
   player->dir = 2;
-  MakeAlly(1, unit_test::kAlly, {x, y + 1});
+  presentation.names[MakeAlly(1, unit_test::kAlly, {x, y + 1})->id] = "aide";
   for (const std::int32_t offset : {0, 1}) {
     walking_lists.enemies.push_back(
         Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {second.left + offset, second.top}), 1));
   }
+  // After the trap the player walks out of its room through a corridor into the nearest room,
+  // where an enemy stands still in the corner farthest from the stairs one cell inside.
+  const std::vector<tovrane::horizontal_t<int>> route = RouteToNextRoom({x + 2, y});
+  ASSERT_GE(route.size(), 2u);
+  const tovrane::horizontal_t<int> entry = route[route.size() - 2], stairs = route.back();
+  const std::int32_t entered = tovrane::stratum::grid_room_at(floor, stairs).first;
+  ASSERT_EQ(tovrane::stratum::grid_room_at(floor, entry).first, entered) << "the route ends two cells into a room";
+  ASSERT_TRUE(std::any_of(route.begin(), route.end(), [&floor](tovrane::horizontal_t<int> at) {
+    return tovrane::stratum::grid_cell_is_passage(floor, at);
+  })) << "the route leaves through a corridor";
+  const tovrane::h_rect_t<int> target = floor.roomRects[static_cast<std::size_t>(entered)];
+  const bool corner_east = stairs.x - target.left < target.right - 1 - stairs.x;
+  const bool corner_south = stairs.y - target.top < target.bottom - 1 - stairs.y;
+  const tovrane::horizontal_t<int> corner{corner_east ? target.right - 1 : target.left,
+                                          corner_south ? target.bottom - 1 : target.top};
+  const auto waiting = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, corner), 1);
+  presentation.names[walking_lists.enemies[0]->id] = "ogre 1";
+  presentation.names[walking_lists.enemies[1]->id] = "ogre 2";
+  presentation.names[waiting->id] = "waiting ogre";
   LayNamedItem(unit_test::kHerb, 2, {x + 1, y});
   LayTrap(kPitfall, {x + 2, y});
-  LayTrap(kStairs, {x + 3, y}, 5);
+  LayTrap(kStairs, stairs, 5);
   tovrane::data::reset_latest_result();
   main->turn_pair = {system.pc, system.en};
 
   out_ << "floor key 1 seed 1,2,3,4: room 1 (" << first.left << "," << first.top << ")-(" << first.right << ","
        << first.bottom << "), room 2 (" << second.left << "," << second.top << ")-(" << second.right << ","
        << second.bottom << ")\n";
-  Print(0, 0, 0);
+  const tovrane::h_rect_t<int> where = waiting->area();
+  out_ << "room " << entered + 1 << " (" << target.left << "," << target.top << ")-(" << target.right << ","
+       << target.bottom << ") entered at (" << entry.x << "," << entry.y << "), stairs (" << stairs.x << ","
+       << stairs.y << "), an enemy waits at (" << where.left << "," << where.top << ")\n";
+  {  // the floor's start shows the player's view as the battle's initialisation does
+    tovrane::battle::logic::act_orders_t start;
+    const std::int32_t cell = tovrane::battle::logic::unit_grid_cell(*player);
+    tovrane::battle::logic::after_move_refresh(start.entries, *player, cell, -1, true, false);
+    presentation.play_orders(start);
+  }
+  Print(0, 0, 0, 0);
   Turn("walk east", {main_t::command_walk, 2});
   Turn("walk east", {main_t::command_walk, 2});
   Turn("wait", {main_t::command_wait, -1});
-  Turn("walk east", {main_t::command_walk, 2});
+  tovrane::horizontal_t<int> at{x + 2, y};
+  for (const tovrane::horizontal_t<int> next : route) {
+    const std::int32_t direction = DirectionOf(at, next);
+    Turn((std::string("walk ") + DirectionName(direction)).c_str(), {main_t::command_walk, direction});
+    at = next;
+  }
   ASSERT_EQ(presentation.queries.size(), 1u);
   out_ << "question: " << Utf8(presentation.queries[0].title) << " / " << Utf8(presentation.queries[0].body)
        << "\nanswer yes\n";
   presentation.AnswerYes();
   out_ << "  battle ended " << walking_lists.battles_ended << "\n";
-  Print(presentation.commands.size(), presentation.log_orders.size(), presentation.log.size());
+  Print(presentation.commands.size(), presentation.log_orders.size(), presentation.log.size(),
+        presentation.played.size());
   EXPECT_TRUE(test_support::MatchesGoldenText(out_.str(), "battle/floor_turns_key1_seed1_2_3_4.txt"));
 }
 
