@@ -6,6 +6,7 @@
 #include "battle/act/suborders/suborders.h"
 #include "battle/logic/orders/unit_change_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
+#include "battle/logic/report/status_reports.h"
 #include "battle/logic/turn_end/darkness.h"
 #include "battle/logic/unit_sides.h"
 #include "battle/logic/view/presence_orders.h"
@@ -17,6 +18,7 @@
 #include "battle/unit/valet_unit.h"
 #include "data/config/bt_param.h"
 #include "data/info/unit_records.h"
+#include "data/passive/passive_queries.h"
 #include "data/progress/skill_lists.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
@@ -71,13 +73,20 @@ void apply_fall_reason(const std::int32_t reason, std::uint32_t& a, std::uint32_
   }
 }
 
-// The hold partner, then the unit, give up the held status; each change is reported.
-template <class Target, class Report>
-void release_held_status(Target& target, unit::unit_t& unit, const Report& report) {
+// The hold partner, then the unit, give up the held status; each change is reported with the
+// ids before the removal, the ids now and the held status as the changed set.
+template <class Report>
+void release_held_status(unit::unit_t& unit, const Report& report) {
+  const auto release = [&report](unit::unit_t& holder) {
+    const data::condition_change_t removed = holder.filter_conditions(hidden_hold_status);
+    if (!removed.changed) return;
+    const data::condition_passive_map* const now = holder.conditions();
+    report(holder, removed.before, now != nullptr ? data::condition_ids(*now) : condition_ids{});
+  };
   if (unit.hold) {
-    if (const std::shared_ptr<unit::unit_t> partner = unit.hold->held.lock()) report(target, *partner);
+    if (const std::shared_ptr<unit::unit_t> partner = unit.hold->held.lock()) release(*partner);
   }
-  report(target, unit);
+  release(unit);
 }
 
 // The skills the kind's level rows give up to `to` that they do not give up to `from`, as lines.
@@ -134,8 +143,10 @@ weighted_unit_kinds_t param_unit_list(const std::int32_t param_id, const std::in
   return result;
 }
 
-void push_unhide(order_list& orders, unit::unit_t& unit) {
-  release_held_status(orders, unit, [](order_list& out, unit::unit_t& holder) { report_status_24000007(out, holder); });
+void push_unhide(order_list& orders, unit::unit_t& unit, const std::shared_ptr<unit::unit_t>& source) {
+  release_held_status(unit, [&](unit::unit_t& holder, const condition_ids& before, const condition_ids& after) {
+    report_unit_change(orders, holder, before, after, {hidden_hold_status}, source);
+  });
   auto* const npc = dynamic_cast<unit::npc_unit_t*>(&unit);
   if (npc == nullptr) return;
   if (npc->ai) npc->ai->hidden = false;
@@ -145,8 +156,9 @@ void push_unhide(order_list& orders, unit::unit_t& unit) {
 }
 
 void push_unhide_so(act::action_t& action, unit::unit_t& unit) {
-  release_held_status(action, unit,
-                      [](act::action_t& out, unit::unit_t& holder) { report_status_24000007_ex(out, holder); });
+  release_held_status(unit, [&](unit::unit_t& holder, const condition_ids& before, const condition_ids& after) {
+    report_unit_change_ex(action, holder, before, after, {hidden_hold_status}, 0, 0);
+  });
   auto* const npc = dynamic_cast<unit::npc_unit_t*>(&unit);
   if (npc == nullptr) return;
   if (npc->ai) npc->ai->hidden = false;

@@ -46,8 +46,9 @@ struct weighted_unit_kinds_t {
 weighted_unit_kinds_t param_unit_list(std::int32_t param_id, std::int32_t excluded_kind);
 
 // The unhide step: the hold partner and then the unit give up the held status 0x24000007 (each
-// change reported), and a computer-controlled unit is shown again.
-void push_unhide(order_list& orders, unit::unit_t& unit);
+// change reported, in the order form shown in `source`'s presentation when given), and a
+// computer-controlled unit is shown again.
+void push_unhide(order_list& orders, unit::unit_t& unit, const std::shared_ptr<unit::unit_t>& source);
 void push_unhide_so(act::action_t& action, unit::unit_t& unit);
 
 // The killer of a fall as the records know it when the unit itself is gone.

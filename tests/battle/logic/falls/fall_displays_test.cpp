@@ -7,6 +7,8 @@
 #include "battle/act/orders/orders.h"
 #include "battle/logic/falls/fall_displays.h"
 #include "battle/logic/falls/falls_fixture.h"
+#include "battle/logic/orders/unit_change_orders.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/logic/support/floor_effect_dump.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/running_battle.h"
@@ -73,7 +75,8 @@ class FallDisplaysTest : public falls_test::FallsTest {
         Master(unit_test::kAlly, {{kAideSkill, 3}})}));
     WriteTable("btPassive", test_support::Fld1(48, {Passive(kDarkGrant, 131, 0), Passive(kKeepGrant, 134, 0)}));
     WriteTable("btCondition", test_support::Fld1(54, {FldRecord(54).Set(0, kDarkGrant), FldRecord(54).Set(0, kKeepGrant),
-                                                      FldRecord(54).Set(0, kPoison), FldRecord(54).Set(0, kSleep)}));
+                                                      FldRecord(54).Set(0, kPoison), FldRecord(54).Set(0, kSleep),
+                                                      FldRecord(54).Set(0, logic::hidden_hold_status)}));
     system.order_sequence = 9;
     battle::set_running_battle(&system);
   }
@@ -228,6 +231,26 @@ TEST_F(FallDisplaysTest, APartyCharacterKillerIsRecordedAsNoKind) {
   tovrane::data::reset_latest_result();
   logic::record_player_fall(nullptr, *player, 2, &killer);
   EXPECT_EQ(data::latest_result().flags, (1u << 1) | (1u << 6));
+}
+
+TEST_F(FallDisplaysTest, UnhidingTakesTheHeldStatusOffAndShowsTheUnit) {
+  auto player = MakePlayer();
+  for (const bool suborders : {false, true}) {
+    auto enemy = MakeEnemy(1);
+    AddCondition(enemy->conditions_for_change(), logic::hidden_hold_status);
+    enemy->ai = std::make_shared<logic::ai_t>();
+    enemy->ai->hidden = true;
+    logic::order_list orders;
+    tovrane::battle::act::action_t action;
+    if (suborders) {
+      logic::push_unhide_so(action, *enemy);
+    } else {
+      logic::push_unhide(orders, *enemy, player);
+    }
+    EXPECT_FALSE(enemy->has_condition(logic::hidden_hold_status)) << suborders;
+    EXPECT_FALSE(enemy->ai->hidden) << suborders;
+    EXPECT_FALSE(orders.empty() && action.suborders.empty()) << suborders;
+  }
 }
 
 TEST_F(FallDisplaysTest, ActorRefListOfOneUnitTwice) {
