@@ -1,5 +1,7 @@
-// The DP maximum's stand-in.
+// The largest DP the gauge shows.
 #include "battle/hud/dp_maximum.h"
+
+#include "data/progress/deviltry_table.h"
 
 namespace tovrane::Interface {
 namespace {
@@ -11,7 +13,12 @@ std::optional<std::int32_t>& dp_maximum_override() {
 
 }  // namespace
 
-std::int32_t dp_maximum() { return dp_maximum_override().value_or(300); }
+std::int32_t dp_maximum() {
+  if (const std::optional<std::int32_t> replaced = dp_maximum_override()) return *replaced;
+  // Without deviltry records the table has no maximum: the gauge keeps its stand-in size.
+  const std::int32_t built = data::deviltry_table().max_dp;
+  return built > 0 ? built : 300;
+}
 
 void test::SetDpMaximum(const std::optional<std::int32_t> maximum) { dp_maximum_override() = maximum; }
 

@@ -6,7 +6,7 @@
 
 namespace tovrane::Interface {
 
-// The deviltry table's maximum DP; 300 until that table is read here.
+// The deviltry table's maximum DP (`data::deviltry_table`); 300 while the table has none.
 std::int32_t dp_maximum();
 
 namespace test {

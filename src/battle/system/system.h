@@ -279,6 +279,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::set<std::int32_t> lyki;    // boss groups whose defeat the TP gain already counted
   std::set<std::int32_t> lyriki;  // boss groups that already gave a youriki drop
   std::int32_t floor_stage_rank = 0;  // the floor's stage rank; 0 until first asked for
+  std::int32_t rule_value = 0;  // the rule record's value: not 0 marks the player's defeat record
   reference_floors_t reference_floors;
   // The battle's generators, seeded from `floor_seed` by a visit's construction.
   Xorshift::xorshift_t<64> rng_locate, rng_trap, rng_reloc, rng_item;
@@ -522,6 +523,18 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // record 1, not kept.
   std::int32_t stage_rank();
   const info::floorinf_t* floor_record() const { return floor_mode.record; }
+  // The floor record whose bytes 84 and 85 size a fall's rewards (the reward reference floor),
+  // none while it is not chosen.
+  const info::floorinf_t* stage_rank_record() const;
+  // The valet unit of that kind on the floor, or none (also none below 1.0 HP with `living_only`).
+  std::shared_ptr<unit::unit_t> valet_unit_on_floor(std::int32_t valet_kind, bool living_only);
+  // The chain's units bound to the DP gauge: alive (HP at least 1), made from a kind whose master
+  // record has bit 2 of byte 73, or holding passive 134; in chain order.
+  std::vector<std::shared_ptr<unit::unit_t>> dp_bound_units();
+  // The youriki grade a fall gives a valet kind: 0 for kind 0, a kind without a master record, a
+  // DP-bound kind or one whose youriki is at the maximum; else 2 for a boss-class fallen unit and
+  // 1 otherwise. (The switches and the chance of the reference floor are not rolled yet.)
+  std::int32_t youriki_drop(std::int32_t valet_kind, const unit::unit_t* fallen, bool second);
 
   // Candidate cells for a new unit or floor object, occupied cells first, each group shuffled
   // with a copy of `rng_locate` taken before it steps once; empty when fewer than 10 remain.

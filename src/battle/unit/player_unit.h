@@ -64,6 +64,9 @@ class player_unit_t : public unit_t, public has_unit_chain_t {
   std::uint8_t mark_flag = 0;          // carried for the battle logic
   std::vector<std::int32_t> mark_list; // carried for the battle logic
   std::unique_ptr<bonus_cache_t> bonus_cache;
+  // The deviltry arts not yet affordable when a DP gain began; used only by that gain.
+  std::vector<const info::skillinf_t*> art_scratch;
+  bool art_scratch_busy = false;
 
  private:
   const status_t& bonus_for(const status_t& input);

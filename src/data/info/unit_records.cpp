@@ -25,6 +25,14 @@ std::int32_t level_table_exp(std::int32_t level) {
   return table.begin()[level].exp();
 }
 
+std::size_t level_table_rows() { return master_table<levelinf_t>().size(); }
+
+double level_table_bonus(std::int32_t row) {
+  auto& table = master_table<levelinf_t>();
+  if (row < 0 || static_cast<std::size_t>(row) >= table.size()) return 0.0;
+  return table.begin()[row].level_bonus();
+}
+
 std::int32_t race_number(std::uint64_t key) {
   const racenoinf_t* const record = master_table<racenoinf_t>().find(key);
   return record ? record->race_no() : 0;

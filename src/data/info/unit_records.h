@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/kernel/types.h"
@@ -102,6 +103,9 @@ const growinf_t* growinf_find(std::int32_t id);
 
 // The experience at which a level begins: 0 below level 1, 2147483647 at or past the row count.
 std::int32_t level_table_exp(std::int32_t level);
+// The level table's row count, and the level-difference bonus of a row (0 outside the table).
+std::size_t level_table_rows();
+double level_table_bonus(std::int32_t row);
 
 // The race key of a unit of a game (game part: code in the low half, version in the high half).
 constexpr std::uint64_t race_key(std::uint32_t game_part, std::uint32_t game_unit_id) {

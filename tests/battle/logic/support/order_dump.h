@@ -92,6 +92,20 @@ inline bool dump_screen_order(const act::order_t& order, std::string& out) {
   return false;
 }
 
+// The orders of falls and gauges: DP changes and a unit's death with its hook.
+inline bool dump_fall_order(const act::order_t& order, std::string& out) {
+  if (const auto* o = dynamic_cast<const act::change_dp_t*>(&order)) {
+    out = base("change_dp_t", *o).num(o->dp).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::dead_to_hide_t*>(&order)) {
+    out = base("dead_to_hide_t", *o).num(o->figure).num(o->kind_id).rect(o->cell).flag(o->no_hook).flag(o->killed)
+              .flag(o->gone).num(o->reason).str();
+    return true;
+  }
+  return false;
+}
+
 inline std::string dump_order(const act::order_t& order) {
   if (const auto* o = dynamic_cast<const act::log_t*>(&order)) {
     return base("log_t", *o).num(o->first).num(o->second).text(o->text).weak(o->subject).real(o->delay).str();
@@ -158,7 +172,7 @@ inline std::string dump_order(const act::order_t& order) {
   if (const auto* o = dynamic_cast<const act::show_t*>(&order)) {
     return base("show_t", *o).weak(o->owner).num(o->figure).num(o->priority).flag(o->timing).flag(o->second).str();
   }
-  if (std::string out; dump_screen_order(order, out)) return out;
+  if (std::string out; dump_screen_order(order, out) || dump_fall_order(order, out)) return out;
   return "unknown order\n";
 }
 
@@ -213,6 +227,30 @@ bool dump_show_log(const act::suborder_t& suborder, std::string& out) {
   return true;
 }
 
+// The suborders of gauges, levels, single effects and condition marks.
+inline bool dump_state_suborder(const act::suborder_t& suborder, std::string& out) {
+  if (const auto* o = dynamic_cast<const act::show_dp_t*>(&suborder)) {
+    out = line_t("show_dp_t").num(o->value).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::show_levelup_t*>(&suborder)) {
+    out = line_t("show_levelup_t").num(o->flags).num(o->unit).rect(o->cell).num(o->level).real(o->hp).real(o->hp_max)
+              .num(o->footer_extra).num(o->pops).flag(o->pop_flag).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::singly_so*>(&suborder)) {
+    out = line_t("singly_so").num(o->effect_id).rect(o->origin).num(o->figure).rect(o->target).real(o->offset)
+              .flag(o->late).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::actor_condition_so*>(&suborder)) {
+    out = line_t("actor_condition_so").num(o->unit).flag(o->late).flag(o->last).list(o->conditions)
+              .num(static_cast<long long>(o->extra.size())).str();
+    return true;
+  }
+  return false;
+}
+
 inline std::string dump_suborder(const act::suborder_t& suborder) {
   std::string out;
   if (dump_show_log<8>(suborder, out) || dump_show_log<6>(suborder, out) || dump_show_log<5>(suborder, out) ||
@@ -233,7 +271,9 @@ inline std::string dump_suborder(const act::suborder_t& suborder) {
     return line_t("change_aura_so").num(o->unit).num(o->aura.kind).real(o->aura.first).real(o->aura.second)
         .flag(o->on).str();
   }
-  if (dump_show_log<0>(suborder, out) || dump_figure_suborder(suborder, out)) return out;
+  if (dump_show_log<0>(suborder, out) || dump_figure_suborder(suborder, out) || dump_state_suborder(suborder, out)) {
+    return out;
+  }
   return "unknown suborder\n";
 }
 
