@@ -34,8 +34,10 @@
 
 namespace tovrane::battle::logic {
 
-// The inert test of the unit records (the phase services own it).
+// Declared here, owned by folders above this one: the inert test of the unit records (phase
+// services) and the condition icons as a suborder (the status reports).
 bool is_inert(const unit::unit_t& unit);
+void push_condition_icons_so(act::action_t& action, unit::unit_t& unit, std::int32_t kind);
 
 namespace {
 
@@ -404,13 +406,7 @@ void report_condition_change(action_t& action, act::subject_t& subject, status_s
   report_condition_unit_change(*action.act, unit, before, sorted_condition_ids(unit), excluded);
 }
 
-void show_condition_marks(act::action_t& act, unit::unit_t& unit) {
-  auto icons = std::make_unique<act::actor_condition_so>();
-  icons->unit = static_cast<gameid::UNIT_ID>(unit.id);
-  icons->conditions = sorted_icon_conditions(unit);
-  icons->extra = passive_marks(unit);
-  act.suborders.push_back(std::move(icons));
-}
+void show_condition_marks(act::action_t& act, unit::unit_t& unit) { push_condition_icons_so(act, unit, 0); }
 
 void show_condition_nullified(action_t& action, act::subject_t& subject, status_snapshot_t& target,
                               const line_callback_t& callback) {

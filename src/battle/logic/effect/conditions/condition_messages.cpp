@@ -1,12 +1,20 @@
 // The condition lines with their reaction codes, and the change report of the conditions.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <set>
+#include <vector>
 
 #include "battle/logic/effect/conditions/condition_machinery.h"
 #include "battle/logic/orders/log_orders.h"
 #include "data/info/skill_records.h"
 
 namespace tovrane::battle::logic {
+
+// The status comparison's action form (`logic/report/status_reports.h`, a folder above this one).
+void report_unit_change_ex(act::action_t& action, unit::unit_t& unit, const std::vector<std::int32_t>& before,
+                           const std::vector<std::int32_t>& after, const std::set<std::int32_t>& excluded,
+                           std::uint8_t end_text_variant, const std::int32_t& default_timing);
 
 namespace {
 
@@ -59,9 +67,11 @@ condition_message_t make_condition_message(const unit::unit_t& unit, const info:
   return out;
 }
 
-// Left for the status comparison's action form, which reports the change with its own lines and
-// marks once it is linked in; until then the condition lines above are the whole report.
-void report_condition_unit_change(act::action_t&, unit::unit_t&, const std::vector<std::int32_t>&,
-                                  const std::vector<std::int32_t>&, const std::set<std::int32_t>&) {}
+void report_condition_unit_change(act::action_t& act, unit::unit_t& unit, const std::vector<std::int32_t>& before,
+                                  const std::vector<std::int32_t>& after, const std::set<std::int32_t>& excluded) {
+  // Log lines of the comparison play at the default moment (4), as the condition lines do.
+  constexpr std::int32_t default_timing = 0;
+  report_unit_change_ex(act, unit, before, after, excluded, 0, default_timing);
+}
 
 }  // namespace tovrane::battle::logic

@@ -66,7 +66,7 @@ TEST_F(ConditionEffects, BadConditionsAnswerOnceForUserAndTarget) {
   EXPECT_TRUE(foe->has_condition(kPlainMark));
   EXPECT_EQ(AllLines(), (std::vector<std::string>{"[ff8000]Imp[] answers Poison", "[ff8000]Imp[] marked",
                                                   "[ff8000]Imp[] answers many, first Poison", "[ff8000]Imp[] marked"}));
-  EXPECT_EQ(Dump(), (std::vector<std::string>{"log4", "log4", "marks", "log4", "log4", "marks"}));
+  EXPECT_EQ(Dump(), (std::vector<std::string>{"log4", "log4", "status", "marks", "log4", "log4", "status", "marks"}));
 }
 
 TEST_F(ConditionEffects, TheHoldPassiveLiftsTheUsersCodeToTwo) {
@@ -120,7 +120,7 @@ TEST_F(ConditionEffects, RefreshCuresTheUsersCampFloorWide) {
   ASSERT_EQ(effect->extra_snapshots.size(), 1u);
   EXPECT_EQ(effect->extra_snapshots.front()->unit, ally);
   EXPECT_TRUE(targets.front()->condition_reported);
-  EXPECT_EQ(Dump(), (std::vector<std::string>{"marks", "marks"}));
+  EXPECT_EQ(Dump(), (std::vector<std::string>{"status", "marks", "status", "marks"}));
 }
 
 TEST_F(ConditionEffects, BalloonShowsTheMarksOfTargetAndUser) {

@@ -195,7 +195,8 @@ class ConditionTest : public EffectTest {
     }
     return lines;
   }
-  // The act order's suborders by kind, in order: "log3", "log4", "hug", "marks".
+  // The act order's suborders by kind, in order: "log3", "log4", "hug", "marks"; "status" for the
+  // other suborders the status comparison adds.
   std::vector<std::string> Dump() const {
     std::vector<std::string> out;
     for (const auto& suborder : act_order.suborders) {
@@ -203,7 +204,7 @@ class ConditionTest : public EffectTest {
       else if (dynamic_cast<const act::show_log_t<4>*>(suborder.get()) != nullptr) out.push_back("log4");
       else if (dynamic_cast<const act::begin_hug_so*>(suborder.get()) != nullptr) out.push_back("hug");
       else if (dynamic_cast<const act::actor_condition_so*>(suborder.get()) != nullptr) out.push_back("marks");
-      else out.push_back("other");
+      else out.push_back("status");
     }
     return out;
   }

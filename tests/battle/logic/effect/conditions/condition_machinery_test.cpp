@@ -215,7 +215,7 @@ TEST_F(ConditionMachinery, AReflectedConditionLandsOnTheUser) {
   EXPECT_TRUE(out.applied);
   EXPECT_TRUE(user->unit->has_condition(kSilence));
   EXPECT_FALSE(foe->has_condition(kSilence));
-  EXPECT_EQ(Dump(), (std::vector<std::string>{"log3", "log4"}));
+  EXPECT_EQ(Dump(), (std::vector<std::string>{"log3", "log4", "status"}));
 }
 
 TEST_F(ConditionMachinery, TheSameSeedGivesTheSameOutcomesTwice) {
