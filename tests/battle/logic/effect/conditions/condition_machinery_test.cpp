@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/logic/effect/conditions/condition_fixture.h"
+#include "battle/logic/controllers/controllers.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/unit/hug.h"
 #include "data/item/containers/item_tables.h"
 #include "data/random/xorshift_draws.h"
@@ -81,6 +83,16 @@ TEST_F(ConditionMachinery, SleepLastsTwiceOnAnEnemyButNotOnThePlayer) {
   EXPECT_EQ(Turns(*foe, kSleep), 6.0);
   ASSERT_TRUE(Work(ConditionRow(kSleep, 100.0f), *enemy, *hero).applied);
   EXPECT_EQ(Turns(*player, kSleep), 3.0);
+}
+
+TEST_F(ConditionMachinery, NewSleepMakesAComputerUnitForgetItsTarget) {
+  auto hero = Snap(player);
+  const auto foe = Npc(kQuiet, 50.0);
+  logic::get_ai(*foe).memory_a.assign(12, 3, 4);
+  auto enemy = Snap(foe);
+  ASSERT_TRUE(Work(ConditionRow(kSleep, 100.0f), *hero, *enemy).applied);
+  EXPECT_FALSE(logic::get_ai(*foe).memory_a.is_set());
+  EXPECT_TRUE(enemy->status_refresh);
 }
 
 TEST_F(ConditionMachinery, EqualBoundsDrawNoDurationAndARangeDrawsOne) {
