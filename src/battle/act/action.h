@@ -204,6 +204,7 @@ class action_t : public busiable_t {
   std::vector<flight_record_t> flights;         // the used items' flights, in order
   // The ids of the items the action used up; made on first use.
   std::unique_ptr<std::vector<std::int32_t>> consumed_items;
+  std::set<gameid::UNIT_ID> nullified_units;  // units whose nullification line was made
 
  private:
   bool skill_bit(std::size_t offset, std::uint8_t mask) const { return (skill.bytes[offset] & mask) != 0; }

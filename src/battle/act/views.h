@@ -230,6 +230,7 @@ class subject_t : public unit_t, public pre_subject_t {
   std::int32_t missed_flag = 0;  // non-zero when missed; also the voice kind of a quiet target
   std::int32_t spare_word = 0;
   bool alt_voice = false;
+  bool nullified = false;  // an effect on it was sent back and came to nothing
 };
 
 // When a pile entry is hit, as the blow's preparation works it out.

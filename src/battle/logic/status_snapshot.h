@@ -83,6 +83,13 @@ class status_snapshot_t : private noncopyable {
   bool hidden = false;  // concealed and no shared counter held
   std::array<bool, 2> last_marks{};
   std::uint64_t value = 0;
+  // What the condition effects note about the unit.
+  bool condition_reported = false;     // its condition change was reported (or its marks shown)
+  bool seized_someone = false;         // the unit took another in a hold
+  bool hit_mark = false;               // a condition that shows the hit mark was added
+  std::int32_t first_bad_condition = 0;  // the smallest bad condition added, 0 none
+  std::int32_t bad_condition_count = 0;
+  std::int32_t result_code = 0;          // 2 once a hold passive gave the user a condition
 };
 
 // The per-target snapshots of a use, in target order.

@@ -204,6 +204,8 @@ class ai_t : public log_t {
   std::unique_ptr<Xorshift::xorshift_t<64>> roll_generator;
   std::unique_ptr<Xorshift::xorshift_t<64>> summon_generator;
   bool stolen_from = false;  // an item was stolen from this enemy
+  bool turned = false;       // turned against its own side by a condition
+  bool shortened_conditions = false;  // a valet whose conditions last one turn less
 };
 
 // The act orders a turn appends to (`records/act_orders.h`), the act action whose suborders it

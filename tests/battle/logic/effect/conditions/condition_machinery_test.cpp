@@ -1,0 +1,251 @@
+// The condition machinery with its numbers: the chance thresholds and the resistance roll on
+// pinned streams, the durations and their doubling, the lines by presence, the confusion's turn,
+// the reflection kinds, the receptiveness special cases and the nullification line.
+#include <gtest/gtest.h>
+
+#include "battle/logic/effect/conditions/condition_fixture.h"
+#include "battle/logic/controllers/controllers.h"
+#include "battle/logic/records/logic_types.h"
+#include "battle/unit/hug.h"
+#include "data/item/containers/item_tables.h"
+#include "data/random/xorshift_draws.h"
+
+namespace condition_machinery_test {
+
+using namespace condition_test;
+namespace X = tovrane::Xorshift;
+
+class ConditionMachinery : public ConditionTest {
+ protected:
+  // The row's condition effect worked on `target` by `user`: its hit verdict and whether it gave.
+  struct outcome_t {
+    bool hit = false;
+    bool applied = false;
+    act::subject_t subject;
+  };
+  outcome_t Work(const SkillRow& row, logic::status_snapshot_t& user, logic::status_snapshot_t& target) {
+    rows.push_back(row.Row());
+    auto effect = Effect<logic::condition_t>(rows.back(), user);
+    outcome_t out{false, false, Subject(*target.unit)};
+    out.hit = effect->is_hit(target);
+    out.applied = effect->apply_to_target(out.subject, target);
+    return out;
+  }
+  std::list<tovrane::info::skillinf_t> rows;
+};
+
+TEST_F(ConditionMachinery, ChanceThresholdsAndTheResistanceRoll) {
+  const struct {
+    float near;
+    std::vector<std::int32_t> resistances;
+    bool takes_hold;
+    bool stream_moves;
+  } cases[] = {
+      {100.0f, {kResistHalf}, true, false},               // sure: no roll at all
+      {50.0f, {}, true, false},                           // no pre-roll, nothing to resist
+      {0.0f, {}, false, false},                           // never
+      {50.0f, {kResistHalf, kResistMore}, false, false},  // 1.1 in all: the roll always succeeds
+      {50.0f, {kImmune}, false, false},                   // a single 1.0: immune
+  };
+  for (const auto& c : cases) {
+    Seed(7);
+    auto user = Snap(player);
+    const auto foe = Npc(kQuiet, 50.0);
+    for (const std::int32_t id : c.resistances) Hold(*foe, id);
+    auto target = Snap(foe);
+    const std::uint32_t before = State(data::floor_stream::condition_second);
+    const outcome_t out = Work(ConditionRow(kPoison, c.near), *user, *target);
+    EXPECT_EQ(out.hit, c.takes_hold) << c.near;
+    EXPECT_EQ(out.applied, c.takes_hold) << c.near;
+    EXPECT_EQ(foe->has_condition(kPoison), c.takes_hold) << c.near;
+    EXPECT_EQ(State(data::floor_stream::condition_second) != before, c.stream_moves) << c.near;
+  }
+}
+
+TEST_F(ConditionMachinery, AChanceBelowOneIsRolledOnTheTargetsConditionStream) {
+  auto user = Snap(player);
+  const auto foe = Npc(kQuiet, 50.0);
+  auto target = Snap(foe);
+  auto expected = data::floor_stream_for_change(data::floor_stream::condition_second);
+  const bool hold = X::xorshift32_chance(expected, 0.5);
+  const std::uint32_t first = State(data::floor_stream::condition_first);
+  const outcome_t out = Work(ConditionRow(kSleep, 0.5f), *user, *target);
+  EXPECT_EQ(out.hit, hold);
+  EXPECT_EQ(State(data::floor_stream::condition_second), expected.state());
+  EXPECT_EQ(State(data::floor_stream::condition_first), first);
+}
+
+TEST_F(ConditionMachinery, SleepLastsTwiceOnAnEnemyButNotOnThePlayer) {
+  auto hero = Snap(player);
+  const auto foe = Npc(kQuiet, 50.0);
+  auto enemy = Snap(foe);
+  ASSERT_TRUE(Work(ConditionRow(kSleep, 100.0f), *hero, *enemy).applied);
+  EXPECT_EQ(Turns(*foe, kSleep), 6.0);
+  ASSERT_TRUE(Work(ConditionRow(kSleep, 100.0f), *enemy, *hero).applied);
+  EXPECT_EQ(Turns(*player, kSleep), 3.0);
+}
+
+TEST_F(ConditionMachinery, NewSleepMakesAComputerUnitForgetItsTarget) {
+  auto hero = Snap(player);
+  const auto foe = Npc(kQuiet, 50.0);
+  logic::get_ai(*foe).memory_a.assign(12, 3, 4);
+  auto enemy = Snap(foe);
+  ASSERT_TRUE(Work(ConditionRow(kSleep, 100.0f), *hero, *enemy).applied);
+  EXPECT_FALSE(logic::get_ai(*foe).memory_a.is_set());
+  EXPECT_TRUE(enemy->status_refresh);
+}
+
+TEST_F(ConditionMachinery, EqualBoundsDrawNoDurationAndARangeDrawsOne) {
+  auto hero = Snap(player);
+  const auto foe = Npc(kQuiet, 50.0);
+  auto enemy = Snap(foe);
+  const std::uint32_t before = State(data::floor_stream::duration);
+  ASSERT_TRUE(Work(ConditionRow(kSleep, 100.0f), *hero, *enemy).applied);
+  EXPECT_EQ(State(data::floor_stream::duration), before);
+  auto expected = data::floor_stream_for_change(data::floor_stream::duration);
+  const std::int32_t turns = X::xorshift32_random_range({2, 5}, expected);
+  ASSERT_TRUE(Work(ConditionRow(kPoison, 100.0f), *hero, *enemy).applied);
+  EXPECT_EQ(State(data::floor_stream::duration), expected.state());
+  EXPECT_EQ(Turns(*foe, kPoison), turns);
+}
+
+TEST_F(ConditionMachinery, TheLineIsBasePlusOneWhenNewAndBaseWhenHeldBefore) {
+  auto hero = Snap(player);
+  const auto foe = Npc(kQuiet, 50.0);
+  auto enemy = Snap(foe);
+  ASSERT_TRUE(Work(ConditionRow(kPoison, 100.0f), *hero, *enemy).applied);
+  Work(ConditionRow(kPoison, 100.0f), *hero, *enemy);
+  EXPECT_EQ(AllLines(), (std::vector<std::string>{"[ff8000]Imp[] poisoned", "[ff8000]Imp[] poisoned again"}));
+  EXPECT_TRUE(enemy->condition_reported);
+  EXPECT_EQ(enemy->first_bad_condition, kPoison);
+}
+
+TEST_F(ConditionMachinery, ConfusionAlwaysTurnsTheUnitElsewhere) {
+  auto expected = data::floor_stream_for_change(data::floor_stream::facing);
+  const std::int32_t draw = X::xorshift32_random_range({0, 6}, expected);
+  for (const std::int32_t facing : {draw, (draw + 1) % 7}) {
+    Seed(0x1234567u);
+    auto hero = Snap(player);
+    const auto foe = Npc(kQuiet, 50.0);
+    foe->dir = facing;
+    auto enemy = Snap(foe);
+    ASSERT_TRUE(Work(ConditionRow(kConfusion, 100.0f), *hero, *enemy).applied);
+    EXPECT_EQ(foe->dir, facing == draw ? 7 : draw);
+    EXPECT_NE(foe->dir, facing);
+  }
+}
+
+TEST_F(ConditionMachinery, ReflectionKindsByPassive) {
+  WriteTable("btSkill", test_support::Fld1(88, {SkillRow(kRowId, 2).Set<std::uint8_t>(0x20, 0x01).Record()}));
+  tovrane::master_table<tovrane::info::skillinf_t>().reset();
+  const SkillRow reflectable = ConditionRow(kSilence, 100.0f).Set<std::uint8_t>(0x54, 0x20);
+  rows.push_back(reflectable.Row());
+  const auto kind_for = [&](std::int32_t passive) {
+    auto user = Snap(player);
+    const auto foe = Npc(kQuiet, 50.0);
+    Hold(*foe, passive);
+    auto target = Snap(foe);
+    auto effect = Effect<logic::condition_t>(rows.back(), *user);
+    return logic::check_reflection(*effect, *target);
+  };
+  EXPECT_EQ(kind_for(kReflectAll), 1);
+  const std::uint32_t before = State(data::floor_stream::reflection);
+  EXPECT_EQ(kind_for(kReflectSure), 2);
+  EXPECT_EQ(State(data::floor_stream::reflection), before);
+  std::set<std::int32_t> seen;
+  for (std::uint32_t seed = 1; seed < 40 && seen.size() < 2; ++seed) {
+    Seed(seed);
+    auto expected = data::floor_stream_for_change(data::floor_stream::reflection);
+    const std::int32_t kind = X::xorshift32_chance(expected, 0.4) ? 2 : 0;
+    EXPECT_EQ(kind_for(kReflectSome), kind) << seed;
+    seen.insert(kind);
+  }
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(ConditionMachinery, ReceptivenessSpecialCases) {
+  auto hero = Snap(player);
+  auto valet = Snap(ally);
+  const auto foe = Npc(kQuiet, 50.0);
+  auto enemy = Snap(foe);
+  rows.push_back(ConditionRow(kSleep, 100.0f).Row());
+  auto effect = Effect<logic::condition_t>(rows.back(), *hero);
+  // The gauge condition needs the player's worn kind-7 item above the floor.
+  EXPECT_FALSE(logic::can_receive_condition(*effect, *hero, &Condition(kGauge)));
+  tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records.push_back(Weapon(unit_test::kHero, 0));
+  EXPECT_TRUE(logic::can_receive_condition(*effect, *hero, &Condition(kGauge)));
+  EXPECT_FALSE(logic::can_receive_condition(*effect, *enemy, &Condition(kGauge)));
+  // Not on valets.
+  EXPECT_FALSE(logic::can_receive_condition(*effect, *valet, &Condition(kValetFree)));
+  EXPECT_TRUE(logic::can_receive_condition(*effect, *enemy, &Condition(kValetFree)));
+  // No seizure of a unit already held.
+  EXPECT_TRUE(logic::can_receive_condition(*effect, *enemy, &Condition(kSeizure)));
+  auto hold = std::make_shared<unit::hug_t>();
+  foe->held_by = hold;
+  EXPECT_FALSE(logic::can_receive_condition(*effect, *enemy, &Condition(kSeizure)));
+  // A missing condition or a fallen target takes nothing.
+  EXPECT_FALSE(logic::can_receive_condition(*effect, *enemy, nullptr));
+  foe->hp = 0.5;
+  EXPECT_FALSE(logic::can_receive_condition(*effect, *enemy, &Condition(kSleep)));
+}
+
+TEST_F(ConditionMachinery, TheGaugeConditionSpendsTheItemWithALine) {
+  auto hero = Snap(player);
+  tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records.push_back(Weapon(unit_test::kHero, 2));
+  auto foe = Snap(Npc(kQuiet, 50.0));
+  const outcome_t out = Work(ConditionRow(kGauge, 100.0f), *foe, *hero);
+  EXPECT_TRUE(out.applied);
+  EXPECT_EQ(tovrane::data::item_table(tovrane::data::item_box::belongings).records.back().level(), 1);
+  EXPECT_EQ(AllLines(), std::vector<std::string>{"[80ffff]Hero[] spends a gauge"});
+}
+
+TEST_F(ConditionMachinery, ReflectionThatLandsNothingGivesOneNullificationLinePerUnit) {
+  auto user = Snap(Npc(kQuiet, 50.0));
+  const auto foe = Npc(kQuiet, 50.0, 0x100, {8, 8});
+  Hold(*foe, kReflectAll);
+  auto target = Snap(foe);
+  // The near chance 0 never takes hold on the user.
+  const SkillRow row = ConditionRow(kSilence, 0.0f).Set<std::uint8_t>(0x54, 0x20);
+  const outcome_t first = Work(row, *user, *target);
+  const outcome_t second = Work(row, *user, *target);
+  EXPECT_TRUE(first.hit);  // the reflected case asks the receptiveness only
+  EXPECT_FALSE(first.applied);
+  EXPECT_FALSE(second.applied);
+  EXPECT_TRUE(first.subject.nullified);
+  EXPECT_TRUE(second.subject.nullified);
+  EXPECT_EQ(Dump(), std::vector<std::string>{"log3"});
+  EXPECT_EQ(AllLines(), std::vector<std::string>{"[ff80ff]Hex[] on [ff8000]Imp[] came to nothing"});
+  EXPECT_FALSE(foe->has_condition(kSilence));
+}
+
+TEST_F(ConditionMachinery, AReflectedConditionLandsOnTheUser) {
+  auto user = Snap(Npc(kQuiet, 50.0));
+  const auto foe = Npc(kQuiet, 50.0, 0x100, {8, 8});
+  Hold(*foe, kReflectAll);
+  auto target = Snap(foe);
+  const outcome_t out = Work(ConditionRow(kSilence, 100.0f).Set<std::uint8_t>(0x54, 0x20), *user, *target);
+  EXPECT_TRUE(out.applied);
+  EXPECT_TRUE(user->unit->has_condition(kSilence));
+  EXPECT_FALSE(foe->has_condition(kSilence));
+  EXPECT_EQ(Dump(), (std::vector<std::string>{"log3", "log4", "status"}));
+}
+
+TEST_F(ConditionMachinery, TheSameSeedGivesTheSameOutcomesTwice) {
+  const auto run = [&] {
+    Seed(99);
+    act_order.suborders.clear();
+    std::vector<double> out;
+    for (int i = 0; i < 6; ++i) {
+      auto hero = Snap(player);
+      const auto foe = Npc(kQuiet, 50.0);
+      Hold(*foe, kResistHalf);
+      auto enemy = Snap(foe);
+      Work(ConditionRow(kPoison, 0.7f), *hero, *enemy);
+      out.push_back(Turns(*foe, kPoison));
+    }
+    return out;
+  };
+  EXPECT_EQ(run(), run());
+}
+
+}  // namespace condition_machinery_test
