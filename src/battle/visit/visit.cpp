@@ -126,7 +126,10 @@ void make_main(system_t& system) {
     facade.wait_drive({});
     return;
   }
-  const std::shared_ptr<driver::node_t> after_caption = push_caption_sequence(facade);
+  std::shared_ptr<driver::node_t> after_caption = push_caption_sequence(facade);
+  // A floor that starts under an alert or a silence shows its screen effect once the caption has gone.
+  if (system.flags && system.flags->alert) after_caption = after_caption->push(facade.alert(true));
+  if (system.flags && system.flags->silence) after_caption = after_caption->push(facade.anacoustic(true));
   const std::int32_t radar = data::get_signed(radar_variable);
   after_caption->push(Interface::make_cockpit_callback(facade, [radar](Interface::cockpit_t& cockpit) {
     cockpit.rebuild_radar(radar);

@@ -2,8 +2,10 @@
 // battle starts, and the title of the save made in the dungeon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <lua.hpp>
 #include <string>
+#include <vector>
 
 #include "app/process/process.h"
 #include "battle/hud/callbacks.h"
@@ -88,6 +90,34 @@ TEST_F(FloorCaption, TheRunShowsTheFloorsNameUntilItsReleasePoint) {
   Frames(3.0);
   EXPECT_TRUE(queue.empty() || queue[0].keeper.expired());
   EXPECT_FALSE(visit_system.main.expired());
+}
+
+TEST_F(FloorCaption, AFloorUnderAnAlertAndASilenceShowsBothAfterTheCaption) {
+  for (const bool under_effects : {false, true}) {
+    ASSERT_TRUE(visit::initialize(false, true));
+    battle::system_t& visit_system = *visit::battle_system();
+    if (under_effects) {
+      visit_system.flags->alert = std::make_unique<battle::alert_state_t>();
+      visit_system.flags->silence = std::make_unique<battle::alert_state_t>();
+    }
+    const std::shared_ptr<unit_test::TestUnit> player = Make(unit_test::kPlainUnit, battle::unit::type_bits::player);
+    visit_system.units[player->id] = player;
+    tovrane::Interface::test::RecordCockpitCalls record;
+
+    ASSERT_TRUE(visit::run());
+    Frames(1.0);
+    EXPECT_EQ(std::ranges::count(record.calls, "show_alert 1"), 0) << "the caption comes first";
+    Frames(3.0);
+    std::vector<std::string> shown;
+    for (const std::string& call : record.calls) {
+      if (call == "show_alert 1" || call == "show_anacoustic 1" || call.starts_with("radar rebuild")) shown.push_back(call);
+    }
+    const std::vector<std::string> expected = under_effects
+        ? std::vector<std::string>{"show_alert 1", "show_anacoustic 1", "radar rebuild 0"}
+        : std::vector<std::string>{"radar rebuild 0"};
+    EXPECT_EQ(shown, expected) << (under_effects ? "under both effects" : "without effects");
+    visit::release();
+  }
 }
 
 TEST_F(FloorCaption, ASaveInTheDungeonIsTitledWithTheExtendedName) {

@@ -58,10 +58,14 @@ TEST(ShippedMotions, TheAttackStepsOutAndStrikesAtMomentThree) {
   EXPECT_EQ(CountOf<act::hitmark_t>(strike), 1);
   EXPECT_EQ(CountOf<act::se_t>(strike), 1);
   ASSERT_EQ(CountOf<act::damage_t>(strike), 1);
-  for (const act::part_ptr& part : strike)
-    if (const auto* const damage = dynamic_cast<const act::damage_t*>(part.get())) EXPECT_EQ(damage->mode, 3);
-  for (const act::part_ptr& part : strike)
-    if (const auto* const effect = dynamic_cast<const act::effect_t*>(part.get())) EXPECT_TRUE(effect->timed);
+  for (const act::part_ptr& part : strike) {
+    if (const auto* const damage = dynamic_cast<const act::damage_t*>(part.get())) {
+      EXPECT_EQ(damage->mode, 3);
+    }
+    if (const auto* const effect = dynamic_cast<const act::effect_t*>(part.get())) {
+      EXPECT_TRUE(effect->timed);
+    }
+  }
 }
 
 TEST(ShippedMotions, OneSkillTimesItsTravellingEffectAndTheOtherBlowsItsSubjectAway) {

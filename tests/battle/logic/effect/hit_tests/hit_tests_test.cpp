@@ -185,7 +185,9 @@ TEST_F(HitTests, AReactionEvadesOnlyWhenAllowedAndNotAnsweredTwo) {
     EXPECT_TRUE(logic::reaction_tested(*target));
     EXPECT_EQ(logic::evaded_by_reaction(*target), c.evaded);
     // A marked record evades again at once, without the memo.
-    if (c.evaded) EXPECT_FALSE(New<logic::attack_t>(AttackRow())->is_hit(*target));
+    if (c.evaded) {
+      EXPECT_FALSE(New<logic::attack_t>(AttackRow())->is_hit(*target));
+    }
   }
 }
 
