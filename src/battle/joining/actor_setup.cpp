@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/logic/records/logic_types.h"
+#include "battle/logic/report/status_compare.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/view/aura.h"
 #include "battle/presentation/actor/actor.h"
@@ -97,12 +98,11 @@ std::int32_t lower_actor_kind(const info::unitinf_t* record) {
   }
 }
 
-// The figure's look without the appearance state of the status reports: the record's model at
-// full size and without veil.
+// The appearance state of the status reports, told whether the unit carries the size change.
 actor_look_t unit_actor_look(const unit::unit_t& unit) {
-  actor_look_t look;
-  if (unit.info != nullptr) look.model = record_model(*unit.info);
-  return look;
+  const logic::status_figure_t figure =
+      logic::status_figure_of(unit, unit.has_condition(logic::status_id::resized), false);
+  return {figure.shape, figure.size_factor, figure.veil_factor};
 }
 
 std::vector<dress_step_t> plan_unit_dressing(system_t& /*system*/, unit::unit_t& unit, const std::int32_t mode) {

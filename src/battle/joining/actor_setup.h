@@ -24,8 +24,6 @@ inline constexpr std::int32_t appear_in_battle = 2;
 
 // The model value that stands for "the record's own id".
 inline constexpr std::int32_t own_model = 0x21FFFFFF;
-// The condition that changes a figure's size.
-inline constexpr std::int32_t resized_condition = 0x24000035;
 
 // The kind of a unit's actor: 13 the player, 12 an ally, 9 to 11 a leader by the size class of
 // its look, 8 an enemy of the second form bit, 6 or 7 another enemy by its record's blocking bit,

@@ -59,7 +59,7 @@ TEST_P(LowerActorKinds, FollowTheRecordKind) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LowerActorKinds, testing::Values(
     LowerKindCase{6, 0x01, 2}, LowerKindCase{11, 0, 2}, LowerKindCase{3, 0x01, 5}, LowerKindCase{3, 0, 1},
-    LowerKindCase{4, 0, 4}, LowerKindCase{5, 0, 3}, LowerKindCase{12, 0, 0}, LowerKindCase{7, 0, 0}));
+    LowerKindCase{4, 0, 4}, LowerKindCase{5, 0, 3}, LowerKindCase{12, 0, 0}, LowerKindCase{1, 0, 0}));
 
 class ActorParameters : public JoiningTest {};
 

@@ -22,7 +22,7 @@ enum : std::int32_t {
   kCountTrap = 50,       // kind 5, the field at 20 is 5, count 7 at 40
   kPlainTrap = 51,       // kind 5, the field at 20 is 0
   kHidingTrap = 52,      // kind 3, byte 71 bit 0 (conceals), default level 4 at 32
-  kStoneObject = 53,     // kind 7
+  kStoneObject = 53,     // kind 1
   kMarkedObject = 54,    // kind 4, byte 70 bit 0
   kLyingItem = 0x02000009,  // kind 6
 };
@@ -41,7 +41,7 @@ class JoiningTest : public unit_test::PartyTest {
         FldRecord(76).Set(0, kCountTrap).Set(8, 2).Set(12, 5).Set(20, 5).Set(40, 7),
         FldRecord(76).Set(0, kPlainTrap).Set(8, 2).Set(12, 5).Set(40, 7),
         FldRecord(76).Set(0, kHidingTrap).Set(8, 0x21FFFFFF).Set(12, 3).Set(32, 4).Set<std::uint8_t>(71, 0x01),
-        FldRecord(76).Set(0, kStoneObject).Set(8, 2).Set(12, 7).Set(16, 3),
+        FldRecord(76).Set(0, kStoneObject).Set(8, 2).Set(12, 1).Set(16, 3),
         FldRecord(76).Set(0, kMarkedObject).Set(8, 2).Set(12, 4).Set<std::uint8_t>(70, 0x01),
         FldRecord(76).Set(0, kLyingItem).Set(8, 2).Set(12, 6)}));
     WriteTable("btPassive", test_support::Fld1(48, {

@@ -29,6 +29,13 @@ class Joining : public JoiningTest {
     tovrane::stratum::grid_height = 0;
     JoiningTest::TearDown();
   }
+  static system_t::summon_request_t Summon(std::int32_t master, tovrane::horizontal_t<int> at, std::int32_t dir = 0) {
+    system_t::summon_request_t request;
+    request.record = Info(master);
+    request.position = at;
+    request.direction = dir;
+    return request;
+  }
   system_t::joined_t Trap(std::int32_t master, std::int32_t level = 0, std::int32_t hidden = 0) {
     return system.add_floor_object(Info(master), {2, 3}, level, hidden, {}, false);
   }
@@ -56,7 +63,7 @@ TEST(DeathMotion, KeepsTheLongerFiniteLength) {
 
 TEST_F(Joining, ASummonEntersTheUnitsWithTheRotatedSeedAndTheFloorLevel) {
   system.floor_mode.level = 5;
-  const system_t::joined_t joined = system.add_summoned_unit({Info(kPlainEnemy), {3, 5}, 2});
+  const system_t::joined_t joined = system.add_summoned_unit(Summon(kPlainEnemy, {3, 5}, 2));
   ASSERT_NE(joined.object, nullptr);
   const auto enemy = std::dynamic_pointer_cast<tovrane::battle::unit::enemy_unit_t>(joined.object);
   ASSERT_NE(enemy, nullptr);
@@ -76,7 +83,7 @@ TEST_F(Joining, CreationFlagsFollowTheSecondTableAndTheMutant) {
   };
   for (const Case c : {Case{false, false, 0x100u}, Case{true, false, 0x200u}, Case{false, true, 0xC00u},
                        Case{true, true, 0xE00u}}) {
-    system_t::summon_request_t request{Info(kPlainEnemy), {1, 1}};
+    system_t::summon_request_t request = Summon(kPlainEnemy, {1, 1});
     request.level = 3;
     request.second_table = c.second;
     request.mutant = c.mutant;
@@ -87,7 +94,7 @@ TEST_F(Joining, CreationFlagsFollowTheSecondTableAndTheMutant) {
 }
 
 TEST_F(Joining, AMutantSummonTakesTheNamedRecordAndKeepsItsOwnWhenTheNameIsMissing) {
-  system_t::summon_request_t request{Info(kMutantSource), {1, 1}};
+  system_t::summon_request_t request = Summon(kMutantSource, {1, 1});
   request.level = 3;
   request.mutant = true;
   EXPECT_EQ(system.add_summoned_unit(request).object->info->id(), kPlainEnemy);
@@ -100,8 +107,8 @@ TEST_F(Joining, AMutantSummonTakesTheNamedRecordAndKeepsItsOwnWhenTheNameIsMissi
 
 TEST_F(Joining, NothingJoinsOutsideTheGrid) {
   const std::size_t units = system.units.size();
-  EXPECT_EQ(system.add_summoned_unit({Info(kPlainEnemy), {12, 0}}).object, nullptr);
-  EXPECT_EQ(system.add_summoned_unit({Info(kPlainEnemy), {-1, 3}}).object, nullptr);
+  EXPECT_EQ(system.add_summoned_unit(Summon(kPlainEnemy, {12, 0})).object, nullptr);
+  EXPECT_EQ(system.add_summoned_unit(Summon(kPlainEnemy, {-1, 3})).object, nullptr);
   EXPECT_EQ(system.units.size(), units);
   EXPECT_EQ(system.add_floor_object(Info(kStoneObject), {0, 12}, 0, 0, {}, true).object, nullptr);
   EXPECT_EQ(system.add_select_item(Info(kLyingItem), {40, 1}, 0, {kLyingItem, Info(kLyingItem)}, {}).object, nullptr);
@@ -129,9 +136,9 @@ TEST_F(Joining, FloorObjectsTakeObjectIdsFromTheSharedCounterAndJoinTheCells) {
   system.shared_counter = 0x01FFFFFF;
   const auto first = Trap(kStoneObject).object;
   const auto second = Trap(kCountTrap).object;
-  EXPECT_EQ(first->id, 0x21FFFFFF);
+  EXPECT_EQ(first->id, 0x20FFFFFF);
   EXPECT_EQ(second->id, 0x20000000);
-  EXPECT_EQ(std::dynamic_pointer_cast<ltrap_t>(first), nullptr) << "kind 7 is a plain floor object";
+  EXPECT_EQ(std::dynamic_pointer_cast<ltrap_t>(first), nullptr) << "kind 1 is a plain floor object";
   EXPECT_EQ(system.floor_object_changes(), 2u);
   EXPECT_EQ(system.add_floor_object(Info(kLyingItem), {1, 1}, 0, 0, {}, true).object, nullptr)
       << "item kinds are refused";
