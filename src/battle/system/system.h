@@ -45,6 +45,8 @@ class unit_t;
 class npc_unit_t;
 class player_unit_t;
 class valet_unit_t;
+class lower_t;
+class litem_t;
 struct creation_record_t;
 struct visual_t;
 struct skill_slots_t;
@@ -61,10 +63,12 @@ struct advance_conditions_result_ex : advance_conditions_result_t {};
 namespace tovrane::Interface {
 class implement_t;
 struct interface_t;
+struct unit_actor_init_t;
 }  // namespace tovrane::Interface
 
 namespace tovrane::driver {
 class has_push_t;
+class node_t;
 }
 
 namespace tovrane::stratum {
@@ -429,12 +433,70 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
   // The player unit: the cached one while it lives, else the first unit with type bit 0.
   std::shared_ptr<unit::unit_t> player();
-  // Pushes after `after` the making of the unit's actor from its present cell and facing when
-  // the facade presents this battle, and answers the node its appearance goes on from. Until the
-  // unit factories land it pushes nothing and answers `after`, as for a presentation that is not
-  // the battle system's.
+  // Pushes after `after` the unit's appear command in mode 2 (from its present cell and facing)
+  // when the facade presents this battle, and answers the node its appearance goes on from; for
+  // another presentation it pushes nothing and answers `after`.
   std::shared_ptr<driver::has_push_t> add_unit_actor(Interface::interface_t& iface,
                                                      std::shared_ptr<driver::has_push_t> after, unit::unit_t& unit);
+  // ---- Actors of units and floor objects, and the things that join the floor (battle/joining/) ----
+  using node_ptr = std::shared_ptr<driver::node_t>;
+  // What the presentation makes the actor of a unit or floor object from.
+  std::shared_ptr<const Interface::unit_actor_init_t> make_unit_actor_init(unit::unit_t& unit);
+  std::shared_ptr<const Interface::unit_actor_init_t> make_lower_actor_init(const unit::lower_t& object);
+  // The appear command with the dressing chained after it (mode 0 at set-up, 2 in battle); a
+  // zero wait when the presentation makes no actor; null without a presentation.
+  node_ptr make_unit_actor(unit::unit_t& unit, std::int32_t mode);
+  node_ptr make_lower_actor(unit::lower_t& object, std::int32_t mode);
+  // Chain after `chain` the commands that show the unit's or object's state on its new actor.
+  void dress_unit_actor(const node_ptr& chain, unit::unit_t& unit, std::int32_t mode);
+  void dress_lower_actor(const node_ptr& chain, unit::lower_t& object, std::int32_t mode);
+  // The actor wrappers: during the set-up the appear command goes onto the set-up chain (shown
+  // with the floor); after it onto the main chain when immediate, else after every running
+  // chain. Each answers the pushed node (null without a presentation).
+  node_ptr add_player_actor(unit::unit_t& unit);
+  node_ptr add_enemy_actor(unit::unit_t& unit, bool immediate);
+  node_ptr add_lower_actor(unit::lower_t& object, bool immediate);
+  node_ptr add_litem_actor(unit::litem_t& item);
+  // The appearance token's commands after `chain`: the actor faded while the token lives; the
+  // tail.
+  node_ptr push_appearance_token(const node_ptr& chain, std::int32_t id, const std::weak_ptr<void const>& token,
+                                 bool fade_flag);
+  // A show-actor command for the unit; the tail.
+  node_ptr show_unit_actor(const node_ptr& chain, unit::unit_t& unit);
+
+  // A unit or floor object that joined, with the chain its presentation goes on from.
+  struct joined_t {
+    std::shared_ptr<unit::object_t> object;
+    node_ptr chain;
+  };
+  struct summon_request_t {
+    const info::unitinf_t* record = nullptr;
+    horizontal_t<int> position{};
+    std::int32_t direction = 0;
+    std::int32_t level_mode = 0;  // 1: the difficulty's level offset for the floor level is added
+    std::int32_t level = static_cast<std::int32_t>(0x80000000u);  // 0x80000000: the floor level
+    bool second_table = false;
+    bool mutant = false;
+    bool no_actor = false;
+    std::weak_ptr<void const> token;  // the appearance token; may be empty
+    bool fade_flag = false;
+    std::int32_t extra = 0;
+  };
+  // An enemy-side unit; empty when none could be made (nothing is left behind).
+  joined_t add_summoned_unit(const summon_request_t& request);
+  // A trap or another floor object (item kinds are refused); `hidden` other than 0 sets whether a
+  // concealing trap starts concealed.
+  joined_t add_floor_object(const info::unitinf_t* record, horizontal_t<int> position, std::int32_t level,
+                            std::int32_t hidden, const std::weak_ptr<void const>& token, bool immediate);
+  // An item lying on the floor; modes 0, 2, 3, 4 (and 5 while the item states no identification)
+  // let the floor's knowledge identify it.
+  joined_t add_select_item(const info::unitinf_t* record, horizontal_t<int> position, std::int32_t mode,
+                           const data::item_t& item, const std::weak_ptr<void const>& token);
+  // The race distributer of the current floor, made and filled on first use.
+  race_distributer_t& make_race_distributer();
+  // Keeps the longest "DEAD" motion of the watched units in `spare_time`.
+  void note_death_motion(unit::unit_t& unit);
+
   // The unit of that id, or null.
   std::shared_ptr<unit::unit_t> unit_by_id(std::int32_t id) const;
   // The cells of every unit with at least 1 HP, in unit order. A collection started while one

@@ -4,6 +4,7 @@
 
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/unit_factories.h"
 #include "battle/system/system.h"
 #include "data/bridge/data_io.h"
 #include "data/item/record/item_stored.h"
@@ -57,14 +58,14 @@ std::shared_ptr<lower_t> restore_lower(system_t& system, const info::unitinf_t* 
   }
   const std::int32_t kind = info != nullptr ? info->type() : 0;
   if (is_trap_kind(kind)) {
-    return std::make_shared<ltrap_t>(read_trap_params(&system, &system.shared_counter, info, backup));
+    return make_ltrap(read_trap_params(&system, &system.shared_counter, info, backup));
   }
   lower_creation_record_t record = plain_record(&system, &system.shared_counter, info, backup);
-  if (!is_item_kind(kind)) return std::make_shared<lower_t>(record);
+  if (!is_item_kind(kind)) return make_lower(record);
   const value_node* stored = backup.find("item");
   const value_array* elements = stored != nullptr ? stored->array() : nullptr;
   if (elements != nullptr) record.item = data::read_item(*elements);
-  return std::make_shared<litem_t>(record);
+  return make_litem(record);
 }
 
 bt_message_t& append_unit_name(bt_message_t& message, const unit_t& unit) {

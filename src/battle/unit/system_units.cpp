@@ -158,10 +158,4 @@ void system_t::sum_ally_condition_rates(double& total) {
   });
 }
 
-std::shared_ptr<driver::has_push_t> system_t::add_unit_actor(Interface::interface_t& /*iface*/,
-                                                              std::shared_ptr<driver::has_push_t> after,
-                                                              unit::unit_t& /*unit*/) {
-  return after;
-}
-
 }  // namespace tovrane::battle

@@ -11,6 +11,7 @@
 #include "data/item/passives/item_passives.h"
 #include "data/progress/valet_health.h"
 #include "data/progress/valet_levels.h"
+#include "data/progress/valet_table.h"
 #include "data/progress/youkon.h"
 #include "data/state/tables/status_store.h"
 #include "data/tagged_numbers.h"
@@ -65,7 +66,8 @@ valet_unit_t::valet_unit_t(const creation_record_t& record, std::int32_t order, 
   init_turn_state();
 }
 
-valet_unit_t::~valet_unit_t() = default;
+// The battle's cached valet list is rebuilt on its next use.
+valet_unit_t::~valet_unit_t() { data::note_valet_table_change(); }
 
 void valet_unit_t::write(value_writer& writer) const {
   unit_t::write(writer);

@@ -36,8 +36,12 @@ namespace {
 std::uint32_t valet_change_counter = 1;
 }  // namespace
 
-valet_table_t& valet_table_mut() {
+void note_valet_table_change() {
   if (++valet_change_counter == 0) valet_change_counter = 1;
+}
+
+valet_table_t& valet_table_mut() {
+  note_valet_table_change();
   return lazy_change(valet_table_holder());
 }
 

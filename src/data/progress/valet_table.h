@@ -38,6 +38,8 @@ const valet_table_t& valet_table();
 // stale. Every writer goes through it, so a reader that kept the counter knows whether to look again.
 valet_table_t& valet_table_mut();
 std::uint32_t valet_table_changes();
+// Raises the change counter without a change (readers that cache look again).
+void note_valet_table_change();
 
 // A new record as the game makes it for a unit id: `hidden` from the unit's master record (0
 // without one), level state 1, 1, 0.

@@ -7,6 +7,7 @@
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
+#include "battle/unit/unit.h"
 #include "data/info/unit_records.h"
 
 namespace tovrane::battle::logic {
