@@ -202,7 +202,7 @@ bool condition_t::give_conditions(act::subject_t& recipient_subject, status_snap
   if (conditions.empty()) return false;
   const bool asks = (record->bytes[0x55] & 0x10) != 0 || context->source_info != nullptr;
   if (asks && condition_asks_reaction(*conditions.front()) && (record->bytes[0x51] & 0x20) == 0 &&
-      recipient.unit->info != nullptr && (recipient.unit->info->bytes[0x46] & 0x20) != 0 && (act->use_flag & 0x01) != 0) {
+      speaks_reactions(recipient_subject, *recipient.unit) && (act->use_flag & 0x01) != 0) {
     recipient_subject.voices.push_back(reaction_condition);
   }
   unit::unit_t& unit = *recipient.unit;

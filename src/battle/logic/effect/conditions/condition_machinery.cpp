@@ -214,12 +214,6 @@ std::int32_t seizure_facing(const unit::unit_t& unit) {
   return hold != nullptr ? hold->dir : -1;
 }
 
-// Whether the subject's unit record speaks reactions (byte 0x46 bit 5).
-bool speaks_reactions_of(const act::subject_t& subject, const unit::unit_t& unit) {
-  const info::unitinf_t* record = subject.master_record != nullptr ? subject.master_record : unit.info;
-  return record != nullptr && (record->bytes[0x46] & 0x20) != 0;
-}
-
 bool shares_membership(const unit::unit_t& a, const unit::unit_t& b) {
   return (party_byte(a) != 0 && party_byte(b) != 0) || (enemy_byte(a) != 0 && enemy_byte(b) != 0);
 }
@@ -395,7 +389,7 @@ void report_condition_change(action_t& action, act::subject_t& subject, status_s
         if (removed != 0) excluded.insert(removed);
       }
     }
-    if ((message.reaction != 0 || message.generic) && speaks_reactions_of(subject, unit)) {
+    if ((message.reaction != 0 || message.generic) && speaks_reactions(subject, unit)) {
       const unit::unit_t& user = *action.user->unit;
       const bool ally = &unit != &user && shares_membership(unit, user);
       const std::int32_t code = message.generic && ally ? reaction_generic_ally : message.reaction;
