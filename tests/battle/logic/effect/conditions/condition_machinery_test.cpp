@@ -413,4 +413,43 @@ TEST_F(ConditionMachinery, ASeizureTurnsTheGiverAndStartsTheHold) {
   }
 }
 
+TEST_F(ConditionMachinery, OutlandishRowNumbersAndAUserOffTheFloorStayInRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto hero = Snap(player);
+  // Four turns from the row, spread by its integer part on the duration stream.
+  const auto spread_row = [](float spread) {
+    return ConditionRow(kPlainMark, 100.0f).Set(0x24, 4).Set(0x28, 4).Set(0x2C, 4).Set(0x3C, spread);
+  };
+  for (const float spread : {-inf, nan, -3.5f, 0.9f}) {
+    const auto foe = Npc(kQuiet, 50.0);
+    auto enemy = Snap(foe);
+    const std::uint32_t before = State(data::floor_stream::duration);
+    ASSERT_TRUE(Work(spread_row(spread), *hero, *enemy).applied) << spread;
+    EXPECT_EQ(State(data::floor_stream::duration), before) << spread;
+    EXPECT_EQ(Turns(*foe, kPlainMark), 4.0) << spread;
+  }
+  auto expected = data::floor_stream_for_change(data::floor_stream::duration);
+  const std::int32_t draw = X::xorshift32_random_range({0, 2'000'000'000}, expected);
+  const auto foe = Npc(kQuiet, 50.0);
+  auto enemy = Snap(foe);
+  ASSERT_TRUE(Work(spread_row(inf), *hero, *enemy).applied);
+  EXPECT_EQ(State(data::floor_stream::duration), expected.state());
+  EXPECT_EQ(Turns(*foe, kPlainMark), 4.0 + draw);
+  // A line before whose number no text can have: the condition lands all the same.
+  request.source_id = kTrapSource;
+  const auto other = Npc(kQuiet, 50.0, 0x100, {9, 9});
+  auto second = Snap(other);
+  EXPECT_TRUE(Work(ConditionRow(kPlainMark, 100.0f).Set(0x40, 1.0e20f), *hero, *second).applied);
+  // A user off the floor is near nobody: the far chance (never) holds.
+  request.source_id = 0;
+  const auto away = Npc(kQuiet, 50.0, 0x100, {2, 2});
+  away->has_area_t::area = {act::unset_word, act::unset_word, act::unset_word, act::unset_word};
+  auto giver = Snap(away);
+  const auto near = Npc(kQuiet, 50.0, 0x100, {3, 2});
+  auto target = Snap(near);
+  EXPECT_FALSE(Work(ConditionRow(kPlainMark, 100.0f).Set(0x38, 0.0f), *giver, *target).hit);
+  EXPECT_FALSE(near->has_condition(kPlainMark));
+}
+
 }  // namespace condition_machinery_test
