@@ -163,9 +163,7 @@ std::int32_t condition_t::check_chance(status_snapshot_t& target, const info::co
     const double chance0 = chance;
     giver.test_passives(chance_boost_passive, [&](const info::passiveinf_t& entry) {
       const float f = entry.rate(0);
-      const std::int32_t param = entry.param(0);
-      const bool names = param == condition.id() || (param == every_curable_condition && condition_matches_any_resistance(condition));
-      if (names && f != 0.0f && !std::isnan(f)) chance += (f - 1.0) * chance0;
+      if (passive_names_condition(entry, condition) && f != 0.0f && !std::isnan(f)) chance += (f - 1.0) * chance0;
       return false;
     });
   }

@@ -82,12 +82,6 @@ data::floor_stream_t& condition_stream_of(const unit::unit_t& unit) {
   return data::condition_stream(enemy_byte(unit) != 0);
 }
 
-// Whether a resistance or chance entry names the condition.
-bool names_condition(const info::passiveinf_t& entry, const info::conditioninf_t& condition) {
-  const std::int32_t param = entry.param(0);
-  return param == condition.id() || (param == every_curable_condition && condition_matches_any_resistance(condition));
-}
-
 // The index of the player's gauge item in the bag: kind 7, worn by the unit, its second value
 // above the floor; -1 when it has none.
 std::ptrdiff_t gauge_item_index(const unit::unit_t& unit) {
@@ -128,7 +122,7 @@ std::optional<double> resistance_to(unit::unit_t& unit, const info::conditioninf
   double sum = 0.0;
   bool immune = false;
   unit.test_passives(resistance_kind, [&](const info::passiveinf_t& entry) {
-    if (!names_condition(entry, condition)) return false;
+    if (!passive_names_condition(entry, condition)) return false;
     const float value = entry.rate(column);
     if (std::isnan(value)) return false;  // an unset column resists nothing
     if (value >= 1.0f) return immune = true;
@@ -152,7 +146,7 @@ double boosted_resistance(unit::unit_t& user, const info::conditioninf_t& condit
   double value = resistance;
   user.test_passives(chance_boost_kind, [&](const info::passiveinf_t& entry) {
     const float f = entry.rate(0);
-    if (names_condition(entry, condition) && f != 0.0f && !std::isnan(f)) value -= resistance * (f - 1.0) / f;
+    if (passive_names_condition(entry, condition) && f != 0.0f && !std::isnan(f)) value -= resistance * (f - 1.0) / f;
     return false;
   });
   return value;
@@ -272,6 +266,11 @@ give_result_t give_gauge(action_t& action, unit::unit_t& unit) {
 }
 
 }  // namespace
+
+bool passive_names_condition(const info::passiveinf_t& entry, const info::conditioninf_t& condition) {
+  const std::int32_t param = entry.param(0);
+  return param == condition.id() || (param == every_curable_condition && condition_matches_any_resistance(condition));
+}
 
 std::int32_t unit_class(const unit::unit_t& unit) {
   const std::uint8_t enemy = enemy_byte(unit);
