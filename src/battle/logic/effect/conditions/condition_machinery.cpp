@@ -17,6 +17,7 @@
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/unit_sides.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
@@ -226,7 +227,10 @@ void start_hold(action_t& action, unit::unit_t& held, const std::int32_t facing)
   const bool held_has_subject = std::any_of(act.subjects.begin(), act.subjects.end(),
                                             [&held](const act::subject_t& s) { return s.unit == held.id; });
   if (held_has_subject) {
-    relocate_unit_in_act(act, giver, unit::target_centre(giver.area()));
+    // The logic knows no figure position: the figure stands where the area's corner is, so a
+    // unit of any size stays put (its centre would shift an odd-sized unit by a cell).
+    const h_rect_t<int> area = giver.area();
+    relocate_unit_in_act(act, giver, stratum::grid_point_to_float({area.left, area.top}));
   } else {
     act.user_area = giver.area();
   }

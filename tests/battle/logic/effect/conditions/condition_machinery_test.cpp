@@ -452,4 +452,20 @@ TEST_F(ConditionMachinery, OutlandishRowNumbersAndAUserOffTheFloorStayInRange) {
   EXPECT_FALSE(near->has_condition(kPlainMark));
 }
 
+TEST_F(ConditionMachinery, AGiverOfThreeCellsStaysWhereItStandsWhenItSeizes) {
+  const auto own = Npc(kQuiet, 50.0, 0x100, {4, 6});
+  own->has_area_t::area = {4, 6, 7, 9};
+  const auto foe = Npc(kQuiet, 50.0, 0x100, {8, 7});
+  const std::shared_ptr<unit::hug_t> hold = unit::start_hold(*own, *foe);
+  auto user = Snap(own);
+  auto target = Snap(foe);
+  act_order.subjects.push_back(Subject(*foe));
+  rows.push_back(ConditionRow(kSeizure, 100.0f).Row());
+  auto effect = Effect<logic::condition_t>(rows.back(), *user);
+  act::subject_t subject = Subject(*foe);
+  ASSERT_TRUE(logic::give_condition(*effect, subject, *target, Condition(kSeizure), {}).added);
+  EXPECT_EQ(own->area(), (tovrane::h_rect_t<int>{4, 6, 7, 9}));
+  EXPECT_EQ(own->dir, hold->dir);
+}
+
 }  // namespace condition_machinery_test
