@@ -25,6 +25,7 @@
 #include "data/state/tables/floor_streams.h"
 #include "data/state/tables/status_store.h"
 #include "data/text/bt_text.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::battle::logic {
 
@@ -48,11 +49,13 @@ bool takes_effects(const act::subject_t& subject, const status_snapshot_t& targe
 
 bool is_party(const unit::unit_t& unit) { return party_byte(unit) != 0; }
 
-// The user's area widened by one cell holds the target's first or last column and row.
+// The user's area widened by one cell holds the target's first or last column and row. Worked
+// in 64 bits: an area off the floor holds the lowest int32.
 bool within_one_cell(const h_rect_t<int>& user, const h_rect_t<int>& target) {
-  const auto column = [&user](const int x) { return user.left - 1 <= x && x < user.right + 1; };
-  const auto row = [&user](const int y) { return user.top - 1 <= y && y < user.bottom + 1; };
-  return (column(target.left) || column(target.right - 1)) && (row(target.top) || row(target.bottom - 1));
+  using wide = std::int64_t;
+  const auto column = [&user](const wide x) { return wide{user.left} - 1 <= x && x < wide{user.right} + 1; };
+  const auto row = [&user](const wide y) { return wide{user.top} - 1 <= y && y < wide{user.bottom} + 1; };
+  return (column(target.left) || column(wide{target.right} - 1)) && (row(target.top) || row(wide{target.bottom} - 1));
 }
 
 // The chance thresholds every condition chance shares once the chance is chosen.
@@ -74,10 +77,10 @@ std::int32_t extra_turns_for(unit::unit_t& giver, const std::int32_t row_id) {
 
 // The line before: message int(0x40) with the recipient's name and the source's.
 std::optional<wstring_t> line_before_of(const action_t& action, const unit::unit_t& recipient) {
-  const float text = row_line_before(*action.record);
+  const std::int32_t text = saturate_to_int32(row_line_before(*action.record));  // NaN: 0
   const std::int32_t source = action.context->source_id;
-  if (source == 0 || std::isnan(text) || static_cast<std::int32_t>(text) == 0) return std::nullopt;
-  return compose_bt_line(static_cast<std::int32_t>(text), [&](bt_message_t& message) {
+  if (source == 0 || text == 0) return std::nullopt;
+  return compose_bt_line(text, [&](bt_message_t& message) {
     unit::append_unit_name(message, recipient);
     message.replace_name_by_game_id(source);
   });
@@ -160,9 +163,7 @@ std::int32_t condition_t::check_chance(status_snapshot_t& target, const info::co
     const double chance0 = chance;
     giver.test_passives(chance_boost_passive, [&](const info::passiveinf_t& entry) {
       const float f = entry.rate(0);
-      const std::int32_t param = entry.param(0);
-      const bool names = param == condition.id() || (param == every_curable_condition && condition_matches_any_resistance(condition));
-      if (names && f != 0.0f && !std::isnan(f)) chance += (f - 1.0) * chance0;
+      if (passive_names_condition(entry, condition) && f != 0.0f && !std::isnan(f)) chance += (f - 1.0) * chance0;
       return false;
     });
   }
@@ -202,16 +203,16 @@ bool condition_t::give_conditions(act::subject_t& recipient_subject, status_snap
   if (conditions.empty()) return false;
   const bool asks = (record->bytes[0x55] & 0x10) != 0 || context->source_info != nullptr;
   if (asks && condition_asks_reaction(*conditions.front()) && (record->bytes[0x51] & 0x20) == 0 &&
-      recipient.unit->info != nullptr && (recipient.unit->info->bytes[0x46] & 0x20) != 0 && (act->use_flag & 0x01) != 0) {
+      speaks_reactions(recipient_subject, *recipient.unit) && (act->use_flag & 0x01) != 0) {
     recipient_subject.voices.push_back(reaction_condition);
   }
   unit::unit_t& unit = *recipient.unit;
   bool any = false;
   for (const info::conditioninf_t* const condition : conditions) {
     std::int32_t duration = row_duration(*record, duration_class(unit, *condition));
-    const float spread = row_duration_spread(*record);
-    if (duration != default_duration && !std::isnan(spread) && static_cast<std::int32_t>(std::min(spread, 2.0e9f)) > 0) {
-      const std::int32_t n = static_cast<std::int32_t>(std::min(spread, 2.0e9f));
+    // The spread's integer part, at most two billion (NaN and negative spreads draw nothing).
+    const std::int32_t n = std::min(saturate_to_int32(row_duration_spread(*record)), 2'000'000'000);
+    if (duration != default_duration && n > 0) {
       const std::int64_t sum = static_cast<std::int64_t>(duration) + Xorshift::xorshift32_random_range({0, n}, data::duration_stream());
       duration = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN + 1, INT32_MAX));
     }

@@ -54,12 +54,6 @@ void log_hp_change(act::action_t& action, const act::subject_t& subject, const u
   log_number(action, shown >= 0 ? text_hp_gain : text_hp_loss, unit, magnitude(shown));
 }
 
-// Whether the subject's unit record speaks reactions (byte 0x46 bit 5).
-bool speaks_reactions(const act::subject_t& subject, const unit::unit_t& unit) {
-  const info::unitinf_t* record = subject.master_record != nullptr ? subject.master_record : unit.info;
-  return record != nullptr && (record->bytes[0x46] & 0x20) != 0;
-}
-
 // The record's category (int32 at 0x0C).
 std::int32_t record_category(const unit::unit_t& unit) {
   return unit.info != nullptr ? unit.info->field<std::int32_t>(0x0C) : 0;

@@ -17,6 +17,7 @@
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/unit_sides.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
@@ -82,12 +83,6 @@ data::floor_stream_t& condition_stream_of(const unit::unit_t& unit) {
   return data::condition_stream(enemy_byte(unit) != 0);
 }
 
-// Whether a resistance or chance entry names the condition.
-bool names_condition(const info::passiveinf_t& entry, const info::conditioninf_t& condition) {
-  const std::int32_t param = entry.param(0);
-  return param == condition.id() || (param == every_curable_condition && condition_matches_any_resistance(condition));
-}
-
 // The index of the player's gauge item in the bag: kind 7, worn by the unit, its second value
 // above the floor; -1 when it has none.
 std::ptrdiff_t gauge_item_index(const unit::unit_t& unit) {
@@ -128,7 +123,7 @@ std::optional<double> resistance_to(unit::unit_t& unit, const info::conditioninf
   double sum = 0.0;
   bool immune = false;
   unit.test_passives(resistance_kind, [&](const info::passiveinf_t& entry) {
-    if (!names_condition(entry, condition)) return false;
+    if (!passive_names_condition(entry, condition)) return false;
     const float value = entry.rate(column);
     if (std::isnan(value)) return false;  // an unset column resists nothing
     if (value >= 1.0f) return immune = true;
@@ -152,7 +147,7 @@ double boosted_resistance(unit::unit_t& user, const info::conditioninf_t& condit
   double value = resistance;
   user.test_passives(chance_boost_kind, [&](const info::passiveinf_t& entry) {
     const float f = entry.rate(0);
-    if (names_condition(entry, condition) && f != 0.0f && !std::isnan(f)) value -= resistance * (f - 1.0) / f;
+    if (passive_names_condition(entry, condition) && f != 0.0f && !std::isnan(f)) value -= resistance * (f - 1.0) / f;
     return false;
   });
   return value;
@@ -214,12 +209,6 @@ std::int32_t seizure_facing(const unit::unit_t& unit) {
   return hold != nullptr ? hold->dir : -1;
 }
 
-// Whether the subject's unit record speaks reactions (byte 0x46 bit 5).
-bool speaks_reactions_of(const act::subject_t& subject, const unit::unit_t& unit) {
-  const info::unitinf_t* record = subject.master_record != nullptr ? subject.master_record : unit.info;
-  return record != nullptr && (record->bytes[0x46] & 0x20) != 0;
-}
-
 bool shares_membership(const unit::unit_t& a, const unit::unit_t& b) {
   return (party_byte(a) != 0 && party_byte(b) != 0) || (enemy_byte(a) != 0 && enemy_byte(b) != 0);
 }
@@ -238,7 +227,10 @@ void start_hold(action_t& action, unit::unit_t& held, const std::int32_t facing)
   const bool held_has_subject = std::any_of(act.subjects.begin(), act.subjects.end(),
                                             [&held](const act::subject_t& s) { return s.unit == held.id; });
   if (held_has_subject) {
-    relocate_unit_in_act(act, giver, unit::target_centre(giver.area()));
+    // The logic knows no figure position: the figure stands where the area's corner is, so a
+    // unit of any size stays put (its centre would shift an odd-sized unit by a cell).
+    const h_rect_t<int> area = giver.area();
+    relocate_unit_in_act(act, giver, stratum::grid_point_to_float({area.left, area.top}));
   } else {
     act.user_area = giver.area();
   }
@@ -278,6 +270,11 @@ give_result_t give_gauge(action_t& action, unit::unit_t& unit) {
 }
 
 }  // namespace
+
+bool passive_names_condition(const info::passiveinf_t& entry, const info::conditioninf_t& condition) {
+  const std::int32_t param = entry.param(0);
+  return param == condition.id() || (param == every_curable_condition && condition_matches_any_resistance(condition));
+}
 
 std::int32_t unit_class(const unit::unit_t& unit) {
   const std::uint8_t enemy = enemy_byte(unit);
@@ -395,7 +392,7 @@ void report_condition_change(action_t& action, act::subject_t& subject, status_s
         if (removed != 0) excluded.insert(removed);
       }
     }
-    if ((message.reaction != 0 || message.generic) && speaks_reactions_of(subject, unit)) {
+    if ((message.reaction != 0 || message.generic) && speaks_reactions(subject, unit)) {
       const unit::unit_t& user = *action.user->unit;
       const bool ally = &unit != &user && shares_membership(unit, user);
       const std::int32_t code = message.generic && ally ? reaction_generic_ally : message.reaction;

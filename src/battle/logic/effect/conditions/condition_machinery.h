@@ -16,6 +16,7 @@
 
 namespace tovrane::info {
 struct conditioninf_t;
+struct passiveinf_t;
 }
 
 namespace tovrane::battle::logic {
@@ -34,6 +35,10 @@ inline constexpr std::int32_t cleared_by_flag = 0x24000019;
 
 inline constexpr std::int32_t default_duration = INT_MIN;  // 0x80000000: from the condition record
 inline constexpr std::int32_t every_curable_condition = INT_MIN;
+
+// Whether a resistance or chance-boost entry names the condition: by its id, or by the lowest
+// int32 for a condition flagged as matched by any such entry.
+bool passive_names_condition(const info::passiveinf_t& entry, const info::conditioninf_t& condition);
 
 // 2 for a boss, 1 for any other enemy, 0 otherwise.
 std::int32_t unit_class(const unit::unit_t& unit);

@@ -57,6 +57,11 @@ double gauge_change_of(const act::subject_t& subject, const std::int32_t index) 
   }
 }
 
+bool speaks_reactions(const act::subject_t& subject, const unit::unit_t& unit) {
+  const info::unitinf_t* const record = subject.master_record != nullptr ? subject.master_record : unit.info;
+  return record != nullptr && (record->bytes[0x46] & 0x20) != 0;
+}
+
 act::subject_t& subject_for_unit(act::action_t& action, const unit::unit_t& unit) {
   const auto id = static_cast<gameid::UNIT_ID>(unit.id);
   const auto found =

@@ -1,5 +1,5 @@
 // What the act action shows of a value change: the HP display record of a subject, its gauge
-// change records, and finding a unit's subject.
+// change records, whether a subject speaks reactions, and finding a unit's subject.
 //
 // A subject's gauge records (`act::subject_t::resources`) hold one entry per gauge of stat
 // indices 11, 12 and 13 (MP, TP, gauge): the first value (`present`, unset until the first
@@ -29,6 +29,10 @@ void record_hp_change(const status_snapshot_t& entry, act::subject_t& subject, d
 
 // The accumulated change of the gauge of stat index 11, 12 or 13 (0 without a record).
 double gauge_change_of(const act::subject_t& subject, std::int32_t index);
+
+// Whether the subject speaks reactions: the flag (byte 0x46 bit 5) of the subject's unit record,
+// else of the unit's own.
+bool speaks_reactions(const act::subject_t& subject, const unit::unit_t& unit);
 
 // The unit's subject in the act action (by unit id), appended when it has none. Appending may
 // move the other subjects: references taken before do not survive it.

@@ -134,4 +134,43 @@ TEST_F(ConditionEffects, BalloonShowsTheMarksOfTargetAndUser) {
   EXPECT_EQ(Dump(), (std::vector<std::string>{"marks", "marks"}));
 }
 
+TEST_F(ConditionEffects, CopyConditionsPassesTheFlaggedOnesByCamp) {
+  const auto foe = Npc(kQuiet, 50.0, 0x100, {8, 8});
+  ASSERT_TRUE(foe->add_condition(Condition(kSpread), 7).changed);
+  Hold(*foe, kShared);
+  Hold(*foe, kPoison);
+  auto user = Snap(foe);
+  auto hero = Snap(player);
+  const auto row = SkillRow(kRowId, 61).Row();
+  // Across camps: only the condition flagged for it, with its remaining turns and its reaction.
+  act::subject_t subject = Subject(*player);
+  EXPECT_TRUE(Effect<logic::copy_conditions_t>(row, *user)->apply_to_target(subject, *hero));
+  EXPECT_TRUE(player->has_condition(kSpread));
+  EXPECT_FALSE(player->has_condition(kShared));
+  EXPECT_FALSE(player->has_condition(kPoison));
+  EXPECT_EQ(Turns(*player, kSpread), 7.0);
+  EXPECT_EQ(subject.voices_more, std::vector<std::int32_t>{21});
+  EXPECT_TRUE(hero->condition_reported);
+  // Copied again: the line of a condition held before, and the reaction all the same (forced).
+  act::subject_t again = Subject(*player);
+  EXPECT_TRUE(Effect<logic::copy_conditions_t>(row, *user)->apply_to_target(again, *hero));
+  EXPECT_EQ(again.voices_more, std::vector<std::int32_t>{21});
+  EXPECT_EQ(AllLines(), (std::vector<std::string>{"[80ffff]Hero[] spread", "[80ffff]Hero[] spread again"}));
+  // Within a camp: the other flag.
+  act_order.suborders.clear();
+  Hold(*player, kShared);
+  Hold(*player, kPlainMark);
+  auto valet = Snap(ally);
+  act::subject_t valet_subject = Subject(*ally);
+  EXPECT_TRUE(Effect<logic::copy_conditions_t>(row, *hero)->apply_to_target(valet_subject, *valet));
+  EXPECT_TRUE(ally->has_condition(kShared));
+  EXPECT_FALSE(ally->has_condition(kSpread));
+  EXPECT_FALSE(ally->has_condition(kPlainMark));
+  EXPECT_EQ(AllLines(), std::vector<std::string>{"[80ffff]Aide[] shares"});
+  // Not onto the user itself, and not on a miss.
+  EXPECT_FALSE(Effect<logic::copy_conditions_t>(row, *hero)->apply_to_target(subject, *hero));
+  act::subject_t missed = Subject(*ally, 1);
+  EXPECT_FALSE(Effect<logic::copy_conditions_t>(row, *user)->apply_to_target(missed, *valet));
+}
+
 }  // namespace condition_effects_test

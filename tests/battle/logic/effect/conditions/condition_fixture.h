@@ -31,6 +31,10 @@ enum : std::int32_t {
   kSleep = 0x24000008,      // lines 43/44; (3, 3)
   kGauge = 0x24000014,
   kPlainMark = 0x24000010,  // line 66/67, plain
+  kSpread = 0x24000004,     // lines 34/35, reaction 21; copied between camps
+  kShared = 0x24000005,     // lines 37/38, plain; copied within a camp
+  kTurnCoat = 0x24000009,   // lines 46/47, the generic reaction
+  kTransform = 0x24000012,  // no line
 };
 // Conditions that grant the passives the tests need.
 enum : std::int32_t {
@@ -45,7 +49,10 @@ enum : std::int32_t {
   kHugger = 0x24000208,        // kind 120: kPlainMark
   kSelfInflict = 0x24000209,   // kind 62: kPlainMark, chance 1.0
   kInflictSleep = 0x2400020A,  // kind 2: kSleep, chances 1.0
+  kBoostPoison = 0x2400020B,   // kind 100 for kPoison: factor 2.0
 };
+// Sources of a line before, by the id's high byte, with their names.
+enum : std::int32_t { kTrapSource = 0x01000005, kItemSource = 0x02000007, kSkillSource = 0x10000009 };
 
 inline constexpr std::int32_t kRowId = 0x13800020;  // the effect row of the fixture's skill
 inline constexpr std::int32_t kCondPassiveKind = 250;
@@ -69,13 +76,19 @@ inline std::string ConditionTexts() {
   text.Key(std::to_string(kQuiet)).String("Imp");
   text.Key(std::to_string(kRowId)).String("Hex");
   text.Key(std::to_string(kPoison)).String("Poison");
+  text.Key(std::to_string(kTrapSource)).String("Snare");
+  text.Key(std::to_string(kItemSource)).String("Potion");
+  text.Key(std::to_string(kSkillSource)).String("Bolt");
   text.Close();
   text.Key("2").OpenObject();
   for (const auto& [id, line] : std::vector<std::pair<int, const char*>>{
            {25, "<unit> poisoned again"}, {26, "<unit> poisoned"}, {28, "<unit> silent again"},
            {29, "<unit> silenced"}, {40, "<unit> confused again"}, {41, "<unit> confused"},
            {43, "<unit> asleep again"}, {44, "<unit> asleep"}, {66, "<unit> marked again"}, {67, "<unit> marked"},
-           {85, "<unit> spends a gauge"}, {198, "<skill> on <unit> came to nothing"},
+           {85, "<unit> spends a gauge"},
+           {34, "<unit> spread again"}, {35, "<unit> spread"}, {37, "<unit> shares again"}, {38, "<unit> shares"},
+           {46, "<unit> turned again"}, {47, "<unit> turned"}, {300, "<unit> caught by <trap>"},
+           {301, "<unit> hit by <item>"}, {302, "<unit> struck by <skill>"}, {198, "<skill> on <unit> came to nothing"},
            {199, "<unit>: nothing happened"}, {217, "<unit> answers <str>"}, {218, "<unit> answers many, first <str>"}}) {
     text.Key(std::to_string(id)).String(line);
   }
@@ -89,7 +102,8 @@ class ConditionTest : public EffectTest {
     EffectTest::SetUp();
     // Tables are searched by key: records go in ascending id order.
     std::vector<std::pair<std::int32_t, FldRecord>> passives;
-    for (const std::int32_t id : {kPoison, kSilence, kValetFree, kConfusion, kSeizure, kSleep, kGauge, kPlainMark}) {
+    for (const std::int32_t id : {kPoison, kSilence, kValetFree, kConfusion, kSeizure, kSleep, kGauge, kPlainMark,
+                                  kSpread, kShared, kTurnCoat, kTransform}) {
       passives.emplace_back(id, Passive(id, kCondPassiveKind, 0));
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -107,15 +121,19 @@ class ConditionTest : public EffectTest {
     passives.emplace_back(kHugger, Passive(kHugger, 120, kPlainMark));
     passives.emplace_back(kSelfInflict, columns(Passive(kSelfInflict, 62, kPlainMark), 1.0f));
     passives.emplace_back(kInflictSleep, columns(Passive(kInflictSleep, 2, kSleep), 1.0f));
+    passives.emplace_back(kBoostPoison, Passive(kBoostPoison, 100, kPoison).Set(32, 2.0f));
     std::vector<std::pair<std::int32_t, FldRecord>> conditions = {
         {kPoison, ConditionRecord(kPoison, 2, 5).Set<std::uint8_t>(0x33, 0x10)},
         {kSilence, ConditionRecord(kSilence, 3, 3).Set(0x10, kSilence)},
         {kValetFree, ConditionRecord(kValetFree, 3, 3).Set<std::uint8_t>(0x32, 0x04)},
         {kConfusion, ConditionRecord(kConfusion, 4, 4)}, {kSeizure, ConditionRecord(kSeizure, 3, 3)},
         {kSleep, ConditionRecord(kSleep, 3, 3)}, {kGauge, ConditionRecord(kGauge, 3, 3)},
-        {kPlainMark, ConditionRecord(kPlainMark, 3, 3)}};
+        {kPlainMark, ConditionRecord(kPlainMark, 3, 3)},
+        {kSpread, ConditionRecord(kSpread, 3, 3).Set<std::uint8_t>(0x33, 0x40)},
+        {kShared, ConditionRecord(kShared, 3, 3).Set<std::uint8_t>(0x33, 0x20)},
+        {kTurnCoat, ConditionRecord(kTurnCoat, 3, 3)}, {kTransform, ConditionRecord(kTransform, 3, 3)}};
     for (const std::int32_t id : {kResistHalf, kResistMore, kImmune, kReflectAll, kReflectSure, kReflectSome, kGreedy,
-                                  kCounter, kHugger, kSelfInflict, kInflictSleep}) {
+                                  kCounter, kHugger, kSelfInflict, kInflictSleep, kBoostPoison}) {
       conditions.emplace_back(id, FldRecord(54).Set(0, id));
     }
     WriteTable("btPassive", test_support::Fld1(48, Sorted(std::move(passives))));
