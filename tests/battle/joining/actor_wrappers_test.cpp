@@ -9,7 +9,6 @@
 #include "battle/joining/joining_fixture.h"
 #include "battle/presentation/commands/actor_command.h"
 #include "battle/presentation/facade/interface.h"
-#include "battle/stratum/grid.h"
 #include "presentation_rig/rig.h"
 
 namespace joining_test {
@@ -74,28 +73,13 @@ TEST_F(ActorWrappers, TheUnitActorOfAnOrderComesAfterTheNode) {
 
 class JoiningActors : public ActorWrappers {
  protected:
-  void SetUp() override {
-    ActorWrappers::SetUp();
-    tovrane::stratum::grid_width = 12;
-    tovrane::stratum::grid_height = 12;
-  }
-  void TearDown() override {
-    tovrane::stratum::grid_width = 0;
-    tovrane::stratum::grid_height = 0;
-    ActorWrappers::TearDown();
-  }
-  tovrane::battle::system_t::summon_request_t Summon() const {
-    tovrane::battle::system_t::summon_request_t request;
-    request.record = Info(kPlainEnemy);
-    request.position = {3, 5};
-    return request;
-  }
+  GridOfTwelve grid_;
 };
 
 TEST_F(JoiningActors, ASummonReadsItsAppendedConditionsAhead) {
   SetFloorCondition();
   tovrane::battle::unit::reset_appended_cache();
-  const auto joined = system.add_summoned_unit(Summon());
+  const auto joined = system.add_summoned_unit(Summon(kPlainEnemy, {3, 5}));
   ASSERT_NE(joined.object, nullptr);
   ASSERT_TRUE(rig.facade.impl->preloads);
   EXPECT_EQ(rig.facade.impl->preloads->count(kFloorCondition), 1u);
@@ -104,7 +88,7 @@ TEST_F(JoiningActors, ASummonReadsItsAppendedConditionsAhead) {
 
 TEST_F(JoiningActors, TheAppearanceTokensCommandsEndTheChainAndHoldItWeakly) {
   auto token = std::make_shared<int>(0);
-  auto request = Summon();
+  auto request = Summon(kPlainEnemy, {3, 5});
   request.token = token;
   const auto joined = system.add_summoned_unit(request);
   ASSERT_NE(joined.object, nullptr);

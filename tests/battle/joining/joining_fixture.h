@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "battle/stratum/grid.h"
 #include "battle/unit/party_fixture.h"
 #include "battle/unit/unit_factories.h"
 
@@ -51,6 +52,20 @@ class JoiningTest : public unit_test::PartyTest {
     system.floor_seed = {0x11111111u, 0x80000001u, 0x12345678u, 0xF0F0F0F0u};
   }
   static const tovrane::info::unitinf_t* Info(std::int32_t id) { return tovrane::info::unitinf_find(id); }
+  static tovrane::battle::system_t::summon_request_t Summon(std::int32_t master, tovrane::horizontal_t<int> at,
+                                                            std::int32_t dir = 0) {
+    tovrane::battle::system_t::summon_request_t request;
+    request.record = Info(master);
+    request.position = at;
+    request.direction = dir;
+    return request;
+  }
+};
+
+// A 12 x 12 floor grid while it lives (units join only on the grid).
+struct GridOfTwelve {
+  GridOfTwelve() { tovrane::stratum::grid_width = tovrane::stratum::grid_height = 12; }
+  ~GridOfTwelve() { tovrane::stratum::grid_width = tovrane::stratum::grid_height = 0; }
 };
 
 }  // namespace joining_test

@@ -24,26 +24,10 @@ using tovrane::battle::unit::ltrap_t;
 
 class Joining : public JoiningTest {
  protected:
-  void SetUp() override {
-    JoiningTest::SetUp();
-    tovrane::stratum::grid_width = 12;
-    tovrane::stratum::grid_height = 12;
-  }
-  void TearDown() override {
-    tovrane::stratum::grid_width = 0;
-    tovrane::stratum::grid_height = 0;
-    JoiningTest::TearDown();
-  }
-  static system_t::summon_request_t Summon(std::int32_t master, tovrane::horizontal_t<int> at, std::int32_t dir = 0) {
-    system_t::summon_request_t request;
-    request.record = Info(master);
-    request.position = at;
-    request.direction = dir;
-    return request;
-  }
   system_t::joined_t Trap(std::int32_t master, std::int32_t level = 0, std::int32_t hidden = 0) {
     return system.add_floor_object(Info(master), {2, 3}, level, hidden, {}, false);
   }
+  GridOfTwelve grid_;
 };
 
 TEST(SummonSeed, AtThreeFiveTheWordsTurnBySixThreeFiveAndEight) {
