@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "battle/act/batch.h"
 #include "battle/joining/actor_setup.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/view/aura.h"
@@ -14,11 +15,13 @@
 #include "battle/stratum/grid.h"
 #include "battle/unit/player_unit.h"
 #include "battle/presentation/actor/actor.h"
+#include "battle/presentation/callbacks/actor_callbacks.h"
 #include "battle/presentation/callbacks/visibility_callbacks.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/valet_unit.h"
+#include "data/state/tables/carried_enemies.h"
 
 namespace tovrane::battle {
 namespace {
@@ -178,8 +181,35 @@ system_t::node_ptr system_t::add_litem_actor(unit::litem_t& item) {
 system_t::node_ptr system_t::push_appearance_token(const node_ptr& chain, const std::int32_t id,
                                                    const std::weak_ptr<void const>& token, const bool fade_flag) {
   if (!interface || !chain || token.expired()) return chain;
-  return chain->push(interface->fade_actor(static_cast<gameid::UNIT_ID>(id), token, Interface::fade_speed_t(fade_flag),
-                                           Interface::fade_speed_t(false), -1, 0.0));
+  const auto figure = static_cast<gameid::UNIT_ID>(id);
+  return chain
+      ->push(interface->fade_actor(figure, token, Interface::fade_speed_t(fade_flag), Interface::fade_speed_t(false), -1,
+                                   0.0))
+      ->push(Interface::make_attach_callback(*interface->impl, figure, token));
+}
+
+void system_t::appear_for_order(act::act_batch_t& batch, std::shared_ptr<driver::has_push_t>& out,
+                                unit::unit_t& unit) {
+  if (!out) return;
+  node_ptr command = make_unit_actor(unit, joining::appear_in_battle);
+  if (!command) return;
+  out->push(command);
+  batch.last[actor_id_of(unit)] = command;
+  out = std::move(command);
+}
+
+system_t::node_ptr system_t::carried_enemy_gauge(unit::unit_t& enemy, const node_ptr& chain) {
+  if (!interface || !chain) return chain;
+  const double hp = joining::carried_enemy_hp(enemy.id, enemy.hp_now());
+  return chain->push(
+      interface->footer_auto(actor_id_of(enemy), enemy.name(), enemy.is_dying() ? 1 : 0, hp, enemy.max_hp()));
+}
+
+double joining::carried_enemy_hp(const std::int32_t id, const double own) {
+  const data::carried_enemies_t* carried = data::find_carried_enemies();
+  if (carried == nullptr) return own;
+  const auto entry = carried->find(id);
+  return entry != carried->end() ? entry->second.hp : own;
 }
 
 system_t::node_ptr system_t::show_unit_actor(const node_ptr& chain, unit::unit_t& unit) {

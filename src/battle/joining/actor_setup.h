@@ -52,6 +52,10 @@ struct dress_step_t {
 // The dressing of a unit's new actor in `mode`.
 std::vector<dress_step_t> plan_unit_dressing(system_t& system, unit::unit_t& unit, std::int32_t mode);
 
+// The HP an enemy carried over from the previous floor shows: what the carried-enemy table keeps
+// for its id, else `own`.
+double carried_enemy_hp(std::int32_t id, double own);
+
 }  // namespace tovrane::battle::joining
 
 namespace tovrane::battle::joining {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "battle/joining/actor_setup.h"
 #include "battle/logic/records/logic_types.h"
@@ -25,6 +26,7 @@ constexpr std::int32_t mutant_level_entry = 119;
 constexpr int mutant_step_limit = 16;
 constexpr std::int32_t floor_level_marker = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t lowest_level = -0x7FFFFFFF;
+constexpr std::int32_t no_condition = static_cast<std::int32_t>(0x80000000u);
 constexpr std::uint8_t summon_plain = 0x01, summon_second_table = 0x02, summon_mutant = 0x0C;
 
 }  // namespace
@@ -81,6 +83,20 @@ std::int32_t summon_level(const system_t& system, const system_t::summon_request
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(level, joining::lowest_level, 0x7FFFFFFF));
 }
 
+// The presentation of the conditions every unit of the floor carries, read ahead.
+void preload_appended_conditions(system_t& system, unit::unit_t& unit) {
+  if (!system.interface) return;
+  const std::shared_ptr<const data::append_conditions_t> appended = unit.appended_conditions();
+  if (!appended) return;
+  std::vector<std::int32_t> ids;
+  for (const auto& entry : *appended) {
+    if (entry.second == nullptr) continue;
+    const std::int32_t id = entry.second->grant_id();
+    if (id != joining::no_condition && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  system.interface->impl->presentation_preload_list(ids);
+}
+
 std::uint32_t summon_type(const system_t::summon_request_t& request) {
   std::uint32_t flags = joining::summon_plain;
   if (request.second_table) flags = joining::summon_second_table;
@@ -104,6 +120,7 @@ system_t::joined_t system_t::add_summoned_unit(const summon_request_t& request) 
   units[made->id] = made;
   ++units_version;
   if ((record->flags3() & 0x02u) != 0) blocking_cells.reset();
+  preload_appended_conditions(*this, *made);
   joined_t joined{made, nullptr};
   if (!request.no_actor) {
     joined.chain = add_enemy_actor(*made, !request.token.expired());

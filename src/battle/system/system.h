@@ -75,6 +75,10 @@ namespace tovrane::stratum {
 class stage_scene_t;
 }
 
+namespace tovrane::battle::act {
+class act_batch_t;
+}
+
 namespace tovrane::battle {
 
 class main_t;
@@ -100,13 +104,16 @@ class unit_services_t {
   virtual std::int32_t skill_list_summary(const unit::unit_t& unit, const unit::skill_slots_t& slots) = 0;
   virtual void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result) = 0;
   // Hands the object's visual state, when it has one, to the actor of its id.
-  virtual void apply_visual_to_actor(unit::object_t& object) = 0;
-  virtual std::shared_ptr<unit::unit_t> make_player_unit(const unit::creation_record_t& record) = 0;
+  // These four have the battle's own bodies (battle/joining/unit_services.cpp): the controller
+  // services' hand-over and the unit factories.
+  virtual void apply_visual_to_actor(unit::object_t& object);
+  virtual std::shared_ptr<unit::unit_t> make_player_unit(const unit::creation_record_t& record);
   // An ally from its place in the ally registry, its flag and its extra value.
   virtual std::shared_ptr<unit::unit_t> make_valet_unit(const unit::creation_record_t& record, std::uint32_t order,
-                                                        bool flag, std::int32_t extra) = 0;
+                                                        bool flag, std::int32_t extra);
+  // An enemy restored from its stored record bytes.
   virtual std::shared_ptr<unit::unit_t> make_enemy_unit(const unit::creation_record_t& record,
-                                                        std::span<const std::uint8_t> npc) = 0;
+                                                        std::span<const std::uint8_t> npc);
 
   // The player's actor updated: its controller's extra visual state first, then its own.
   virtual void update_player_actor(unit::player_unit_t& player) = 0;
@@ -457,12 +464,19 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   node_ptr add_enemy_actor(unit::unit_t& unit, bool immediate);
   node_ptr add_lower_actor(unit::lower_t& object, bool immediate);
   node_ptr add_litem_actor(unit::litem_t& item);
-  // The appearance token's commands after `chain`: the actor faded while the token lives; the
-  // tail.
+  // The appearance token's commands after `chain`: the actor faded while the token lives, then
+  // the token attached to the actor; the tail.
   node_ptr push_appearance_token(const node_ptr& chain, std::int32_t id, const std::weak_ptr<void const>& token,
                                  bool fade_flag);
   // A show-actor command for the unit; the tail.
   node_ptr show_unit_actor(const node_ptr& chain, unit::unit_t& unit);
+  // For an act order: the unit's actor as made in battle (mode 2), pushed after `out` (the
+  // order's chain) and made the unit's last node in `batch`; `out` answers the pushed command
+  // and stays as it was when none is made.
+  void appear_for_order(act::act_batch_t& batch, std::shared_ptr<driver::has_push_t>& out, unit::unit_t& unit);
+  // The HP gauge of an enemy carried over from the previous floor: the HP the carried-enemy
+  // table keeps for it (its own HP when the table has none); the tail.
+  node_ptr carried_enemy_gauge(unit::unit_t& enemy, const node_ptr& chain);
 
   // A unit or floor object that joined, with the chain its presentation goes on from.
   struct joined_t {

@@ -1,10 +1,13 @@
 // The actor wrappers on the presentation rig's facade: the set-up chain while the floor is set
-// up, then the main chain when immediate, else after every running chain.
+// up, then the main chain when immediate, else after every running chain; the preloads and the
+// appearance token of a summon, the actor of an act order and a carried enemy's gauge.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "battle/act/batch.h"
 #include "battle/joining/joining_fixture.h"
+#include "battle/presentation/commands/actor_command.h"
 #include "battle/presentation/facade/interface.h"
 #include "presentation_rig/rig.h"
 
@@ -66,6 +69,62 @@ TEST_F(ActorWrappers, TheUnitActorOfAnOrderComesAfterTheNode) {
   EXPECT_FALSE(std::dynamic_pointer_cast<tovrane::driver::node_t>(tail)->started());
   tovrane::Interface::interface_t other = *system.interface;
   EXPECT_EQ(system.add_unit_actor(other, after, *enemy), after) << "another presentation gets nothing";
+}
+
+class JoiningActors : public ActorWrappers {
+ protected:
+  GridOfTwelve grid_;
+};
+
+TEST_F(JoiningActors, ASummonReadsItsAppendedConditionsAhead) {
+  SetFloorCondition();
+  tovrane::battle::unit::reset_appended_cache();
+  const auto joined = system.add_summoned_unit(Summon(kPlainEnemy, {3, 5}));
+  ASSERT_NE(joined.object, nullptr);
+  ASSERT_TRUE(rig.facade.impl->preloads);
+  EXPECT_EQ(rig.facade.impl->preloads->count(kFloorCondition), 1u);
+  EXPECT_EQ(rig.facade.impl->preloads->size(), 1u);
+}
+
+TEST_F(JoiningActors, TheAppearanceTokensCommandsEndTheChainAndHoldItWeakly) {
+  auto token = std::make_shared<int>(0);
+  auto request = Summon(kPlainEnemy, {3, 5});
+  request.token = token;
+  const auto joined = system.add_summoned_unit(request);
+  ASSERT_NE(joined.object, nullptr);
+  ASSERT_NE(std::dynamic_pointer_cast<tovrane::Interface::actor_callback_t>(joined.chain), nullptr);
+  EXPECT_EQ(token.use_count(), 1) << "the commands hold the token weakly";
+  rig.run(1.0);
+  EXPECT_TRUE(joined.chain->finished());
+  EXPECT_EQ(token.use_count(), 1);
+}
+
+TEST_F(ActorWrappers, AnOrdersActorFollowsTheOrdersChainAndBecomesTheUnitsLastNode) {
+  const auto enemy = MakeEnemy(3, kPlainEnemy, 0x100);
+  tovrane::battle::act::act_batch_t batch(rig.facade);
+  const std::shared_ptr<tovrane::driver::has_push_t> chain = rig.facade.root()->push(rig.facade.wait_time(10.0));
+  std::shared_ptr<tovrane::driver::has_push_t> out = chain;
+  system.appear_for_order(batch, out, *enemy);
+  ASSERT_NE(out, chain);
+  EXPECT_EQ(batch.last.at(static_cast<tovrane::gameid::UNIT_ID>(enemy->id)), out);
+  rig.step(1.0 / 60.0);
+  EXPECT_FALSE(std::dynamic_pointer_cast<tovrane::driver::node_t>(out)->started()) << "after the order's chain";
+
+  system.interface.reset();
+  std::shared_ptr<tovrane::driver::has_push_t> unchanged = chain;
+  system.appear_for_order(batch, unchanged, *enemy);
+  EXPECT_EQ(unchanged, chain) << "no presentation: nothing made";
+}
+
+TEST_F(ActorWrappers, ACarriedEnemysGaugeIsOneCommandAfterTheChain) {
+  const auto enemy = MakeEnemy(3, kPlainEnemy, 0x100);
+  const auto chain = rig.facade.root()->push(rig.facade.wait_time(1.0));
+  const auto tail = system.carried_enemy_gauge(*enemy, chain);
+  ASSERT_NE(tail, chain);
+  rig.run(1.5);
+  EXPECT_TRUE(tail->finished());
+  system.interface.reset();
+  EXPECT_EQ(system.carried_enemy_gauge(*enemy, chain), chain);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Units, floor objects and items that join a bare battle system, on the party fixture's tables
 // with the records the joining reads: players of both model forms, an enemy with model parts,
-// traps, a plain floor object, an item and a mutant chain.
+// traps, a plain floor object, an item, a mutant chain and a passive of the floor's condition.
 #pragma once
 
 #include <cstdint>
 
+#include "battle/stratum/grid.h"
 #include "battle/unit/party_fixture.h"
 #include "battle/unit/unit_factories.h"
 
@@ -25,6 +26,7 @@ enum : std::int32_t {
   kStoneObject = 53,     // kind 1
   kMarkedObject = 54,    // kind 4, byte 70 bit 0
   kLyingItem = 0x02000009,  // kind 6
+  kFloorCondition = 0x2400002F,  // the condition every unit carries while the floor's is set
 };
 
 class JoiningTest : public unit_test::PartyTest {
@@ -45,10 +47,25 @@ class JoiningTest : public unit_test::PartyTest {
         FldRecord(76).Set(0, kMarkedObject).Set(8, 2).Set(12, 4).Set<std::uint8_t>(70, 0x01),
         FldRecord(76).Set(0, kLyingItem).Set(8, 2).Set(12, 6)}));
     WriteTable("btPassive", test_support::Fld1(48, {
-        Passive(kMutantSource, 49, 0).Set(4, kPlainEnemy), Passive(kLostMutant, 49, 0).Set(4, 999)}));
+        Passive(kMutantSource, 49, 0).Set(4, kPlainEnemy), Passive(kLostMutant, 49, 0).Set(4, 999),
+        Passive(kFloorCondition, 5, 0)}));
     system.floor_seed = {0x11111111u, 0x80000001u, 0x12345678u, 0xF0F0F0F0u};
   }
   static const tovrane::info::unitinf_t* Info(std::int32_t id) { return tovrane::info::unitinf_find(id); }
+  static tovrane::battle::system_t::summon_request_t Summon(std::int32_t master, tovrane::horizontal_t<int> at,
+                                                            std::int32_t dir = 0) {
+    tovrane::battle::system_t::summon_request_t request;
+    request.record = Info(master);
+    request.position = at;
+    request.direction = dir;
+    return request;
+  }
+};
+
+// A 12 x 12 floor grid while it lives (units join only on the grid).
+struct GridOfTwelve {
+  GridOfTwelve() { tovrane::stratum::grid_width = tovrane::stratum::grid_height = 12; }
+  ~GridOfTwelve() { tovrane::stratum::grid_width = tovrane::stratum::grid_height = 0; }
 };
 
 }  // namespace joining_test

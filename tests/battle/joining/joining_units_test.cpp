@@ -4,12 +4,17 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "battle/joining/actor_setup.h"
 #include "battle/joining/joining_fixture.h"
 #include "battle/joining/trap_factory.h"
 #include "battle/stratum/grid.h"
 #include "data/progress/valet_table.h"
+#include "data/state/state_fixture.h"
+#include "data/state/tables/carried_enemies.h"
+#include "tlib/tagged/tagged_writer.h"
 
 namespace joining_test {
 namespace {
@@ -19,26 +24,10 @@ using tovrane::battle::unit::ltrap_t;
 
 class Joining : public JoiningTest {
  protected:
-  void SetUp() override {
-    JoiningTest::SetUp();
-    tovrane::stratum::grid_width = 12;
-    tovrane::stratum::grid_height = 12;
-  }
-  void TearDown() override {
-    tovrane::stratum::grid_width = 0;
-    tovrane::stratum::grid_height = 0;
-    JoiningTest::TearDown();
-  }
-  static system_t::summon_request_t Summon(std::int32_t master, tovrane::horizontal_t<int> at, std::int32_t dir = 0) {
-    system_t::summon_request_t request;
-    request.record = Info(master);
-    request.position = at;
-    request.direction = dir;
-    return request;
-  }
   system_t::joined_t Trap(std::int32_t master, std::int32_t level = 0, std::int32_t hidden = 0) {
     return system.add_floor_object(Info(master), {2, 3}, level, hidden, {}, false);
   }
+  GridOfTwelve grid_;
 };
 
 TEST(SummonSeed, AtThreeFiveTheWordsTurnBySixThreeFiveAndEight) {
@@ -205,6 +194,59 @@ TEST_F(RaceDistributer, TakesTheRacesOfTheColumnsWithWeight) {
   system.race_distributer->entries.clear();
   system.floor_mode.record = tovrane::info::floorinf_find(2);
   EXPECT_TRUE(system.make_race_distributer().entries.empty()) << "a floor whose weights are all 0";
+}
+
+// Services whose unit factories are the battle's own.
+class OwnFactoryServices : public unit_test::RecordingServices {
+ public:
+  using unit_creation = tovrane::battle::unit::creation_record_t;
+  std::shared_ptr<tovrane::battle::unit::unit_t> make_player_unit(const unit_creation& record) override {
+    return unit_services_t::make_player_unit(record);
+  }
+  std::shared_ptr<tovrane::battle::unit::unit_t> make_valet_unit(const unit_creation& record, std::uint32_t order,
+                                                                 bool flag, std::int32_t extra) override {
+    return unit_services_t::make_valet_unit(record, order, flag, extra);
+  }
+  std::shared_ptr<tovrane::battle::unit::unit_t> make_enemy_unit(const unit_creation& record,
+                                                                 std::span<const std::uint8_t> npc) override {
+    npc_bytes.assign(npc.begin(), npc.end());
+    return unit_services_t::make_enemy_unit(record, npc);
+  }
+};
+
+TEST_F(Joining, TheServicesOwnFactoriesMakeAndRestoreTheBattleUnits) {
+  namespace bu = tovrane::battle::unit;
+  OwnFactoryServices own;
+  system.services = &own;
+  const auto player = own.make_player_unit(Record(kOwnHero, bu::type_bits::player));
+  ASSERT_NE(std::dynamic_pointer_cast<bu::player_unit_t>(player), nullptr);
+  EXPECT_EQ(player->shared_from_this(), player) << "its own weak reference is set";
+  const auto valet = std::dynamic_pointer_cast<bu::valet_unit_t>(own.make_valet_unit(Record(unit_test::kAlly, 0x02), 3, false, 0));
+  ASSERT_NE(valet, nullptr);
+  EXPECT_EQ(valet->order, 3);
+
+  const auto enemy = MakeEnemy(7, kPlainEnemy);
+  enemy->set_hp(33.0, false);
+  tovrane::value_writer writer = tovrane::value_writer::make_root(tovrane::tdl::type_object, false);
+  enemy->write(writer);
+  const std::vector<std::uint8_t> backup = tovrane::value_writer_take(writer);
+  const auto restored = std::dynamic_pointer_cast<bu::enemy_unit_t>(bu::restore_unit(system, data_test::Parse(backup)));
+  ASSERT_NE(restored, nullptr) << "a real enemy from its stored record";
+  EXPECT_NE(restored, enemy);
+  EXPECT_EQ(restored->level(), 7);
+  EXPECT_DOUBLE_EQ(restored->hp_raw(), 33.0);
+  own.apply_visual_to_actor(*restored);  // no presentation: nothing to hand over
+  system.services = &services;
+}
+
+TEST(CarriedEnemy, TheGaugeShowsTheHpTheTableKeepsElseTheUnitsOwn) {
+  using tovrane::battle::joining::carried_enemy_hp;
+  tovrane::data::discard_carried_enemies();
+  EXPECT_EQ(carried_enemy_hp(7, 40.0), 40.0) << "no table";
+  tovrane::data::carried_enemies()[7].hp = 12.5;
+  EXPECT_EQ(carried_enemy_hp(7, 40.0), 12.5);
+  EXPECT_EQ(carried_enemy_hp(8, 40.0), 40.0) << "not carried";
+  tovrane::data::discard_carried_enemies();
 }
 
 }  // namespace

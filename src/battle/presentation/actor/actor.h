@@ -337,6 +337,8 @@ class actor_t : public pre_shared::enable_pre_shared_from_this<actor_t>,
   marker_t marker_state;
   std::vector<std::shared_ptr<void>> resident_keep;
   std::vector<std::weak_ptr<void>> mover_tokens;
+  // Objects of other parts tied to the figure while they live (a new unit's appearance token).
+  std::vector<std::weak_ptr<const void>> attached;
   bool is_unit = false;
   bool invertible = false;
   std::shared_ptr<void> extra_ref;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/actor/hug.h"
@@ -152,6 +153,15 @@ std::shared_ptr<driver::node_t> interface_t::warp(const gameid::UNIT_ID unit, st
     std::shared_ptr<warp_t::executor_t> executor = parameters->executor(actor);
     if (!executor) return;
     owner.root->push(std::make_shared<wait_watch_t>(owner, token))->push(release_at(owner, std::move(executor)));
+  });
+}
+
+actor_callback_ptr make_attach_callback(implement_t& owner, const gameid::UNIT_ID unit,
+                                        std::weak_ptr<const void> object) {
+  return make_actor_callback(owner, unit, [object = std::move(object)](actor_t& actor) {
+    if (object.expired()) return;
+    std::erase_if(actor.attached, [](const std::weak_ptr<const void>& held) { return held.expired(); });
+    actor.attached.push_back(object);
   });
 }
 

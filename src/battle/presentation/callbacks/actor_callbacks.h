@@ -4,7 +4,7 @@
 // copied when a maker is called; tokens are held weakly. Main thread only.
 //
 // The facade's members `place_actor`, `set_facing`, `end_hug`, `swap` and `warp` make the same
-// callbacks (`warp` exists only as a member).
+// callbacks (`warp` exists only as a member). `make_attach_callback` ties an object to a figure.
 #pragma once
 
 #include <cstdint>
@@ -53,5 +53,9 @@ actor_callback_ptr make_hug_target_callback(implement_t& owner, gameid::UNIT_ID 
 actor_callback_ptr make_swap_callback(implement_t& owner, gameid::UNIT_ID unit, bool fade_in,
                                       stratum::grid_fpoint position, std::weak_ptr<const void> watched,
                                       double duration);
+
+// `object` joins the actor's attached objects, the expired ones dropped first; an object gone
+// by then changes nothing.
+actor_callback_ptr make_attach_callback(implement_t& owner, gameid::UNIT_ID unit, std::weak_ptr<const void> object);
 
 }  // namespace tovrane::Interface

@@ -14,6 +14,7 @@
 #include "data/progress/valet_health.h"
 #include "data/progress/valet_levels.h"
 #include "data/progress/valet_table.h"
+#include "data/state/tables/carried_enemies.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/global_object.h"
@@ -107,6 +108,7 @@ bool reset_game_data() {
   // A copy runs, so the installer may replace itself meanwhile.
   if (const std::function<void()> reset = GeneratorTableReset()) reset();
   discard_battle_state();
+  discard_carried_enemies();
   global_object_install(nullptr);
   return true;
 }

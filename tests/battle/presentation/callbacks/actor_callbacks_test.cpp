@@ -1,7 +1,8 @@
 // The actor callbacks that place, turn, hug, swing and warp figures: the grid's axis rule, the
 // cell cache, heights, falls to the nearest cell, the lean by screen quarter, the turn and the
 // model's refresh, looks that keep their facing, hugs begun, ended and retargeted, swings pushed
-// into root when reached and warps kept until their token has gone.
+// into root when reached, warps kept until their token has gone and objects attached while they
+// live.
 #include "battle/presentation/callbacks/actor_callbacks.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,28 @@ TEST_F(ActorCallbacksTest, PlacingOnACellUsesTheAxisRuleAndKeepsTheHeight) {
   EXPECT_EQ(actor->marker_state.cell_y, 2);
   EXPECT_EQ(actor->marker_state.grid_index, 3 + 2 * 16);
   EXPECT_EQ(actor->position, actor->base_position + actor->footprint_offset);
+}
+
+TEST_F(ActorCallbacksTest, AttachingDropsTheExpiredObjectsAndKeepsOnlyLiveOnes) {
+  actor = Add(1, 2, 5, 5);
+  ASSERT_TRUE(actor);
+  auto kept = std::make_shared<int>(1);
+  auto dropped = std::make_shared<int>(2);
+  actor->attached = {kept, dropped};
+  dropped.reset();
+  auto late = std::make_shared<int>(3);
+  const auto too_late = ui::make_attach_callback(Facade(), kPlaced, late);
+  late.reset();
+  EXPECT_TRUE(Run(too_late));
+  EXPECT_EQ(actor->attached.size(), 2u) << "an object gone by then changes nothing";
+
+  auto token = std::make_shared<int>(4);
+  EXPECT_TRUE(Run(ui::make_attach_callback(Facade(), kPlaced, token)));
+  ASSERT_EQ(actor->attached.size(), 2u) << "the expired entry went first";
+  EXPECT_EQ(actor->attached.front().lock(), kept);
+  EXPECT_EQ(actor->attached.back().lock(), token);
+  EXPECT_EQ(token.use_count(), 1) << "held weakly";
+  EXPECT_TRUE(Run(ui::make_attach_callback(Facade(), UNIT_ID{9}, token))) << "no actor: nothing";
 }
 
 TEST_F(ActorCallbacksTest, ACellOfNoneOrANaNPointChangesNothingNotEvenTheCell) {

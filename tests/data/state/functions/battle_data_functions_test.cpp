@@ -7,6 +7,7 @@
 
 #include "data/progress/progress_fixture.h"
 #include "data/progress/valet_health.h"
+#include "data/state/tables/carried_enemies.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/value_stores.h"
@@ -96,9 +97,11 @@ TEST_F(BattleData, TwoGameDataResetsStoreDifferentSeedsAndTheNextFloorStateDraws
   test::seed_reset_generator({1, 2, 3, 4});
   global_object();
   battle_state();
+  carried_enemies()[5].hp = 12.0;
   ASSERT_TRUE(reset_game_data());
   EXPECT_EQ(find_battle_state(), nullptr);
   EXPECT_EQ(find_global_object(), nullptr);
+  EXPECT_EQ(find_carried_enemies(), nullptr) << "the carried enemies go with the game data";
   const xorshift128_t first = dungeon_start_seed();
   reset_game_data();
   const xorshift128_t second = dungeon_start_seed();
