@@ -17,6 +17,8 @@ namespace tovrane::battle::logic {
 
 namespace {
 
+using condition_records_t = std::vector<const info::conditioninf_t*>;
+
 constexpr std::uint8_t player_side_bit = 0x01;  // of the first side byte
 
 wstring_t race_gain_line(const gameid::RACE_ID race, const std::int32_t value) {
@@ -84,8 +86,9 @@ defeat_sinks make_order_defeat_sinks(order_list& orders, unit::unit_t& defeated,
                                 const std::shared_ptr<driver::has_push_t>& pusher, std::shared_ptr<void>&& holder) {
     make_discard_sink(orders, unit)(unit, item, pusher, std::move(holder));
   };
-  sinks.report_conditions = [&orders](unit::unit_t&, unit::unit_t& b, std::vector<const info::conditioninf_t*> conditions,
-                                      const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed) {
+  sinks.report_conditions = [&orders](unit::unit_t&, unit::unit_t& b, condition_records_t conditions,
+                                      const std::vector<std::int32_t>& added,
+                                      const std::vector<std::int32_t>& removed) {
     push_condition_log(orders, b, std::move(conditions), added, removed);
   };
   sinks.report_dark = [&orders, &defeated, second, flag] {
@@ -124,8 +127,9 @@ defeat_sinks make_action_defeat_sinks(act::action_t& action, unit::unit_t& defea
     held->held = std::move(holder);
     action.suborders.push_back(std::move(held));
   };
-  sinks.report_conditions = [&action](unit::unit_t&, unit::unit_t& b, std::vector<const info::conditioninf_t*> conditions,
-                                      const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& removed) {
+  sinks.report_conditions = [&action](unit::unit_t&, unit::unit_t& b, condition_records_t conditions,
+                                      const std::vector<std::int32_t>& added,
+                                      const std::vector<std::int32_t>& removed) {
     push_condition_lines(action, b, std::move(conditions), added, removed);
   };
   sinks.report_dark = [&action, &defeated] {

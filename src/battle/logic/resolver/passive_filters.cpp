@@ -183,7 +183,8 @@ data::passive_predicate make_key_collector(const std::int32_t key, std::vector<s
   };
 }
 
-data::passive_predicate make_exclusion_collector(const info::skillinf_t& row, std::unordered_set<std::int32_t>& excluded,
+data::passive_predicate make_exclusion_collector(const info::skillinf_t& row,
+                                                 std::unordered_set<std::int32_t>& excluded,
                                                  const passive_record_test_t applies) {
   return [&row, &excluded, applies](const info::passiveinf_t& record) {
     const bool applied = applies != nullptr && applies(row, record.param(0));
@@ -236,16 +237,14 @@ void drop_suppressed_reactions(unit::unit_t& unit, reaction_candidates_t& candid
 
 void sort_candidates_by_rate(reaction_candidates_t& candidates, const std::int32_t index) {
   // NaN rates (not set) go after every number so that the order stays a strict weak one.
-  const auto key = [index](const info::passiveinf_t* record) {
-    const float rate = record != nullptr ? record->rate(index) : 0.0f;
-    return rate;
-  };
-  std::stable_sort(candidates.begin(), candidates.end(), [&key](const info::passiveinf_t* a, const info::passiveinf_t* b) {
+  const auto key = [index](const info::passiveinf_t* record) { return record != nullptr ? record->rate(index) : 0.0f; };
+  const auto before = [&key](const info::passiveinf_t* a, const info::passiveinf_t* b) {
     const float ka = key(a);
     const float kb = key(b);
     if (std::isnan(kb)) return !std::isnan(ka);
     return ka < kb;
-  });
+  };
+  std::stable_sort(candidates.begin(), candidates.end(), before);
 }
 
 reaction_candidates_t order_reaction_candidates(unit::unit_t& struck, const std::int32_t index,

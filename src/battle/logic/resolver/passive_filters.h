@@ -99,7 +99,8 @@ data::passive_predicate make_key_collector(std::int32_t key, std::vector<std::in
 using passive_record_test_t = bool (*)(const info::skillinf_t& record, std::int32_t passive_flags);
 // Inserts param1 of every record that does not apply to the row, or that applies while bit 0x10
 // of its byte 16 and bit 0x10 of the row's byte 0x51 are both set.
-data::passive_predicate make_exclusion_collector(const info::skillinf_t& record, std::unordered_set<std::int32_t>& excluded,
+data::passive_predicate make_exclusion_collector(const info::skillinf_t& record,
+                                                 std::unordered_set<std::int32_t>& excluded,
                                                  passive_record_test_t applies);
 
 // The ids a unit's passives suppress: `forbidden` outright, `once_only` when the computer

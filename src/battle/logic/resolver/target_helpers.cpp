@@ -54,7 +54,9 @@ template <class Object>
 void sort_objects_by_distance(std::span<std::shared_ptr<Object>> objects, const stratum::grid_fpoint point) {
   std::vector<std::pair<float, std::shared_ptr<Object>>> keyed;
   keyed.reserve(objects.size());
-  for (std::shared_ptr<Object>& object : objects) keyed.emplace_back(distance_key(object.get(), point), std::move(object));
+  for (std::shared_ptr<Object>& object : objects) {
+    keyed.emplace_back(distance_key(object.get(), point), std::move(object));
+  }
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return distance_before(a.first, b.first); });
   for (std::size_t i = 0; i < keyed.size(); ++i) objects[i] = std::move(keyed[i].second);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "battle/logic/controllers/controller_fixture.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/draws/draws.h"
 #include "battle/logic/support/logic_fixture.h"
@@ -39,7 +40,7 @@ enum : std::int32_t {
   kBand = 0x24000301,         // kind 0x75: kSkillA outside HP share (0.3, 0.7]
   kOnceOnlyB = 0x24000302,    // kind 0x57: kSkillB once-only while kMarkA is absent
   kRolled = 0x24000303,       // kind 0x7A: kSkillC forbidden by a roll of 0.5
-  kReactions = 0x24000304,    // kind 0x8C: A 1.0, B 0.5, C 0.6 (rate 0)
+  kReactions = 0x24000304,    // kind 0x8C on rate 0: A 1.0, B 0.5, C 0.6, A 0.7, B 0.25
 };
 
 passiveinf_t Record(std::int32_t kind, std::array<std::int32_t, 4> params,
@@ -58,30 +59,7 @@ passiveinf_t Granted(std::int16_t level, std::int16_t group, std::array<std::int
   return record;
 }
 
-// A unit that is not computer-controlled, with the test unit's plain members.
-class PlainUnit : public unit::unit_t {
- public:
-  explicit PlainUnit(const unit::creation_record_t& record) : unit_t(record) {}
-  std::int32_t level() const override { return 1; }
-  std::int32_t record_level() const override { return 1; }
-  std::int32_t best_level() const override { return 1; }
-  std::int32_t level_cap() const override { return 100; }
-  void set_level(unit::level_change_t& out, std::int32_t) override { out = {}; }
-  void gain_experience(unit::level_change_t& out, std::int32_t) override { out = {}; }
-  void normalize_experience(bool) override {}
-  double hp_raw() const override { return 100.0; }
-  bool set_hp_capped(double, bool, double) override { return false; }
-  bool set_hp(double, bool) override { return false; }
-  void sight(unit::sight_t& out) override { out = {}; }
-  void equipment_bonus_for(unit::status_t& out, const unit::status_t&) override { out = {}; }
-  void add_equipment_bonus(unit::status_t&, const unit::status_t&) override {}
-  std::shared_ptr<const tovrane::data::passive_map> passive_table() override { return table; }
-  tovrane::data::condition_passive_map& conditions_for_change() override { return stored_conditions; }
-  const tovrane::data::condition_passive_map* conditions() const override { return &stored_conditions; }
-
-  std::shared_ptr<const tovrane::data::passive_map> table = std::make_shared<tovrane::data::passive_map>();
-  tovrane::data::condition_passive_map stored_conditions;
-};
+using controller_test::PlainUnit;  // not computer-controlled
 
 class ReactionFiltersTest : public logic_test::LogicTest {
  protected:
@@ -93,9 +71,8 @@ class ReactionFiltersTest : public logic_test::LogicTest {
         Passive(kBand, 0x75).Set(16, kSkillA).Set(32, 0.3f).Set(36, 0.7f),
         Passive(kOnceOnlyB, 0x57).Set(16, logic_test::kMarkA).Set(20, kSkillB).Set(24, 0).Set(28, 0),
         Passive(kRolled, 0x7A).Set(16, kSkillC).Set(20, 1).Set(32, 0.5f),
-        Passive(kReactions, 0x8C).Set(16, kSkillA).Set(32, 1.0f), Passive(kReactions, 0x8C).Set(16, kSkillB).Set(32, 0.5f),
-        Passive(kReactions, 0x8C).Set(16, kSkillC).Set(32, 0.6f), Passive(kReactions, 0x8C).Set(16, kSkillA).Set(32, 0.7f),
-        Passive(kReactions, 0x8C).Set(16, kSkillB).Set(32, 0.25f)}));
+        Reaction(kSkillA, 1.0f), Reaction(kSkillB, 0.5f), Reaction(kSkillC, 0.6f), Reaction(kSkillA, 0.7f),
+        Reaction(kSkillB, 0.25f)}));
     std::vector<test_support::FldRecord> conditions;
     for (const std::int32_t id : std::vector<std::int32_t>{kTwoMotions, kBand, kOnceOnlyB, kRolled, kReactions,
                                                            logic_test::kMarkA}) {
@@ -109,6 +86,9 @@ class ReactionFiltersTest : public logic_test::LogicTest {
     LogicTest::TearDown();
   }
 
+  static test_support::FldRecord Reaction(std::int32_t skill, float rate) {
+    return Passive(kReactions, 0x8C).Set(16, skill).Set(32, rate);
+  }
   std::shared_ptr<PlainUnit> Plain() {
     auto made = std::make_shared<PlainUnit>(unit::new_creation_record(
         &system, &system.shared_counter, tovrane::info::unitinf_find(unit_test::kPlainUnit), {3, 4}, 2,
@@ -117,8 +97,8 @@ class ReactionFiltersTest : public logic_test::LogicTest {
   }
   static void GrantPlain(PlainUnit& unit, std::int32_t id) {
     for (const auto& record : tovrane::info::passiveinf_run(id)) {
-      unit.stored_conditions.insert(tovrane::info::passive{record.passive_kind()},
-                                    {id, 0, &record, tovrane::info::conditioninf_find(id), 3.0});
+      unit.conditions_for_change().insert(tovrane::info::passive{record.passive_kind()},
+                                          {id, 0, &record, tovrane::info::conditioninf_find(id), 3.0});
     }
   }
   static std::vector<std::int32_t> Ids(const logic::reaction_candidates_t& candidates) {

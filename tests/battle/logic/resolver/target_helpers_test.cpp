@@ -180,7 +180,8 @@ class TrapRevealTest : public TargetHelpersTest {
   void SetUp() override {
     TargetHelpersTest::SetUp();
     WriteTable("btUnit", test_support::Fld1(76, {
-        FldRecord(76).Set(0, unit_test::kPlainUnit).Set(16, 1).Set(44, 100.0f), FldRecord(76).Set(0, kTrapKind).Set(12, 3),
+        FldRecord(76).Set(0, unit_test::kPlainUnit).Set(16, 1).Set(44, 100.0f),
+        FldRecord(76).Set(0, kTrapKind).Set(12, 3),
         FldRecord(76).Set(0, kHerbKind).Set(12, 10).Set(16, 1)}));
     tovrane::master_table<tovrane::info::unitinf_t>().reset();
     test_support::TaggedDocument text = test_support::TaggedDocument::Object();
