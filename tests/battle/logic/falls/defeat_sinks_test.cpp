@@ -15,6 +15,7 @@
 #include "battle/logic/support/floor_effect_dump.h"
 #include "battle/system/running_battle.h"
 #include "battle/logic/falls/dp_gauge.h"
+#include "battle/logic/falls/fall_displays.h"
 #include "battle/unit/player_unit.h"
 #include "battle/unit/lower.h"
 #include "data/text/bt_text.h"
@@ -37,6 +38,7 @@ std::string DefeatTextBytes() {
   text.Key(std::to_string(logic::player_gain_text)).String("you beat <unit>: <num>");
   text.Key(std::to_string(logic::race_gain_text)).String("race <unit> +<num>");
   text.Key(std::to_string(logic::unit_gain_text)).String("<unit> youriki <num>");
+  text.Key("4").String("<unit> fell a level");
   text.Close();
   return text.Bytes();
 }
@@ -185,6 +187,34 @@ TEST_F(DefeatSinksTest, DroppedItemHolderLivesUntilTheDiscardPlays) {
   EXPECT_EQ(DumpDefeatSuborders(act_order), "discard_object_t<7> 7 set\n");
   act_order.suborders.clear();
   EXPECT_TRUE(watched_moved.expired());
+}
+
+TEST_F(DefeatSinksTest, LevelConditionAndDarkReportsUseTheFallDisplays) {
+  auto player = MakePlayer();
+  auto enemy = MakeEnemy(1);
+  const tovrane::info::level_result_t down{-1, 3, 3};
+  logic::order_list via_sink;
+  logic::order_list direct;
+  const logic::defeat_sinks orders_form = logic::make_order_defeat_sinks(via_sink, *enemy, nullptr, false);
+  orders_form.report_level(*player, *enemy, down, 3, false);
+  logic::push_level_up_orders(direct, *player, *enemy, down, nullptr, 3, false);
+  orders_form.report_conditions(*enemy, *player, {}, {}, {});
+  logic::push_condition_log(direct, *player, {}, {}, {});
+  orders_form.report_dark();  // no darkness changed: nothing
+  EXPECT_FALSE(via_sink.empty());
+  EXPECT_EQ(order_dump::dump_floor_orders(via_sink), order_dump::dump_floor_orders(direct));
+
+  act::action_t expected;
+  const logic::defeat_sinks action_form = logic::make_action_defeat_sinks(act_order, *enemy, nullptr);
+  action_form.report_level(*player, *enemy, down, 3, false);
+  logic::push_level_up(expected, *player, down, 3, false, nullptr);
+  action_form.report_conditions(*enemy, *player, {}, {}, {});
+  logic::push_condition_lines(expected, *player, {}, {}, {});
+  action_form.report_dark();
+  logic::change_report_sink(act_order).report_level(*player, *enemy, down, 3, false);
+  logic::push_level_up(expected, *player, down, 3, false, nullptr);
+  EXPECT_FALSE(act_order.suborders.empty());
+  EXPECT_EQ(DumpDefeatSuborders(act_order), DumpDefeatSuborders(expected));
 }
 
 }  // namespace defeat_sinks_test

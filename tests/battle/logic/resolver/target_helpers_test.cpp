@@ -32,11 +32,13 @@ class WatcherUnit : public unit_test::TestUnit {
  public:
   using TestUnit::TestUnit;
   std::int32_t decide_turn(bool flag) override {
+    if (owner != nullptr) owner->reset();  // the unit falls during its own turn
     if (log != nullptr) log->push_back(name + (flag ? " 1" : " 0"));
     return 0;
   }
   std::vector<std::string>* log = nullptr;
   std::string name;
+  std::shared_ptr<WatcherUnit>* owner = nullptr;
 };
 
 class TargetHelpersTest : public logic_test::LogicTest {
@@ -173,6 +175,27 @@ TEST_F(TargetHelpersTest, DestroyedWatchersAreUnlinkedAndTakeNoTurn) {
   EXPECT_EQ(turns, std::vector<std::string>{"live 1"});
   ASSERT_EQ(unit::peeking_units().size(), 1u);
   EXPECT_EQ(unit::peeking_units().front().lock(), live);
+}
+
+TEST_F(TargetHelpersTest, AWatcherThatFallsInItsTurnLivesUntilTheTurnEnds) {
+  auto falling = std::make_shared<WatcherUnit>(
+      unit::new_creation_record(&system, &system.shared_counter, tovrane::info::unitinf_find(unit_test::kPlainUnit),
+                                {3, 4}, 2, system.floor_seed, 0));
+  std::vector<std::string> turns;
+  falling->peeks = true;
+  falling->log = &turns;
+  falling->name = "falling";
+  falling->owner = &falling;
+  const std::weak_ptr<WatcherUnit> watched = falling;
+  unit::peeking_units().push_back(falling);
+  logic::order_list_t orders;
+  logic::turn_context_t context;
+  logic::run_watchers(orders, context);
+  EXPECT_EQ(turns, std::vector<std::string>{"falling 1"});
+  EXPECT_EQ(falling, nullptr);
+  EXPECT_TRUE(watched.expired());
+  logic::run_watchers(orders, context);
+  EXPECT_TRUE(unit::peeking_units().empty());
 }
 
 class TrapRevealTest : public TargetHelpersTest {
