@@ -11,6 +11,7 @@
 #include "battle/logic/controllers/controller_fixture.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/draws/draws.h"
+#include "battle/logic/effect/resolver_share.h"
 #include "battle/logic/support/logic_fixture.h"
 #include "battle/logic/resolver/follow_up.h"
 #include "data/random/xorshift_draws.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace logic = tovrane::battle::logic;
 namespace unit = tovrane::battle::unit;
+namespace act = tovrane::battle::act;
 using tovrane::info::passiveinf_t;
 using tovrane::Xorshift::xorshift_t;
 
@@ -298,6 +300,59 @@ TEST_F(ReactionFiltersTest, ReactionDrawsReplayFromTheFloorState) {
   logic::order_reaction_candidates(*npc, 0, tovrane::data::generator_a());
   one_step.next();
   EXPECT_EQ(tovrane::data::generator_a().state(), one_step.state());
+}
+
+TEST_F(ReactionFiltersTest, CollectorsAndTheJoinedSkillTriggerVisitAsTold) {
+  std::vector<std::int32_t> keyed;
+  const auto by_key = logic::make_key_collector(5, keyed);
+  EXPECT_FALSE(by_key(Record(0x40, {11, 5, 0, 0})));
+  EXPECT_FALSE(by_key(Record(0x40, {12, 6, 0, 0})));
+  EXPECT_FALSE(by_key(Record(0x40, {13, 5, 0, 0})));
+  EXPECT_EQ(keyed, (std::vector<std::int32_t>{11, 13}));
+
+  // Applies when the passive's flag word is 1; the row's byte 0x51 has bit 0x10.
+  logic_test::SkillRow row(kSkillA, 2);
+  row.Bit(0x51, 4);
+  const logic::passive_record_test_t applies = [](const tovrane::info::skillinf_t&, std::int32_t flags) {
+    return (flags & 1) != 0;
+  };
+  std::unordered_set<std::int32_t> excluded;
+  const auto exclusion = logic::make_exclusion_collector(row.Row(), excluded, applies);
+  EXPECT_FALSE(exclusion(Record(0x41, {0x01, 100, 0, 0})));  // applies, no flag: kept
+  EXPECT_FALSE(exclusion(Record(0x41, {0x00, 200, 0, 0})));  // does not apply
+  EXPECT_FALSE(exclusion(Record(0x41, {0x11, 300, 0, 0})));  // applies with both flags
+  EXPECT_EQ(excluded, (std::unordered_set<std::int32_t>{200, 300}));
+
+  // The trigger sees each record with the captured values; its true ends the query.
+  auto npc = Unit();
+  std::vector<std::int32_t> asked;
+  const logic::follow_up_trigger_t trigger = [&](const passiveinf_t& record, logic::resolver_share_t&,
+                                                 unit::unit_t* second, tovrane::battle::system_t& battle) {
+    EXPECT_EQ(second, npc.get());
+    EXPECT_EQ(&battle, &system);
+    asked.push_back(record.param(1));
+    return record.param(1) == kSkillB;
+  };
+  struct NoShare : logic::resolver_share_t {
+    void check_presence(logic::status_snapshot_t&) override {}
+    void test_death(act::action_t&, act::subject_t&, logic::status_snapshot_t&, logic::status_snapshot_t&,
+                    bool) override {}
+    void test_chained_deaths(act::action_t&, act::subject_t&, logic::status_snapshot_t&, bool) override {}
+  } share;
+  const auto joined = logic::make_follow_up_filter(trigger, share, npc.get(), system);
+  EXPECT_FALSE(joined(Record(0xAB, {0, kSkillA, 0, 0})));
+  EXPECT_TRUE(joined(Record(0xAB, {0, kSkillB, 0, 0})));
+  EXPECT_EQ(asked, (std::vector<std::int32_t>{kSkillA, kSkillB}));
+  const logic::follow_up_trigger_t none;
+  EXPECT_FALSE(logic::make_follow_up_filter(none, share, nullptr, system)(Record(0xAB, {0, kSkillB, 0, 0})));
+
+  std::vector<std::int32_t> stepped;
+  const logic::passive_collect_step_t step = [&stepped](const passiveinf_t& record) {
+    stepped.push_back(record.param(0));
+    return false;
+  };
+  EXPECT_FALSE(logic::collect_passive_filter(step)(Record(0x42, {9, 0, 0, 0})));
+  EXPECT_EQ(stepped, std::vector<std::int32_t>{9});
 }
 
 TEST(ResolverFollowUps, MakersFillTheRecord) {

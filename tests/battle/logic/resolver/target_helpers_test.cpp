@@ -153,6 +153,50 @@ TEST_F(TargetHelpersTest, ItemPredicateAnswersForTheSet) {
   EXPECT_FALSE(logic::make_item_predicate(nullptr)(5));
 }
 
+TEST_F(TargetHelpersTest, FirstUnflaggedEffectSkipsRowsWithTheFlag) {
+  auto user = Unit();
+  logic::status_snapshot_t snapshot(user);
+  logic_test::SkillRow flagged(logic_test::EffectRowId(0x22000001), 2);
+  flagged.Bit(0x54, 2);
+  const logic_test::SkillRow plain(logic_test::EffectRowId(0x22000001), 3);
+  logic::action_context_t request(&flagged.Row());
+  logic::effect_list_t effects;
+  effects.push_back(std::make_unique<logic::action_t>(act_order, snapshot, shared, request, flagged.Row(), nullptr));
+  effects.push_back(std::make_unique<logic::action_t>(act_order, snapshot, shared, request, plain.Row(), nullptr));
+  EXPECT_EQ(logic::find_first_unflagged_effect(effects.cbegin(), effects.cend()), effects.cbegin() + 1);
+  EXPECT_EQ(logic::find_first_unflagged_effect(effects.cbegin(), effects.cbegin() + 1), effects.cbegin() + 1);
+}
+
+TEST_F(TargetHelpersTest, ActCallbackForwardsEverythingToTheStep) {
+  struct NoShare : logic::resolver_share_t {
+    void check_presence(logic::status_snapshot_t&) override {}
+    void test_death(act::action_t&, act::subject_t&, logic::status_snapshot_t&, logic::status_snapshot_t&,
+                    bool) override {}
+    void test_chained_deaths(act::action_t&, act::subject_t&, logic::status_snapshot_t&, bool) override {}
+  } share;
+  auto user = Unit();
+  logic::status_snapshot_t snapshot(user);
+  std::vector<std::string> calls;
+  const logic::act_outcome_step_t step = [&](logic::resolver_share_t& context, logic::status_snapshot_t& who,
+                                             std::int32_t value, act::action_t& action, act::unit_t& view,
+                                             act::doa& state, act::dead_reason& reason) {
+    EXPECT_EQ(&context, &share);
+    EXPECT_EQ(&who, &snapshot);
+    EXPECT_EQ(&action, &act_order);
+    calls.push_back(std::to_string(value) + " " + std::to_string(view.unit) + " " + std::to_string(state) + " " +
+                    std::to_string(reason));
+    state = act::doa_felled;
+    return value > 0;
+  };
+  const logic::act_outcome_callback_t callback = logic::make_act_callback(step, share, snapshot, 6);
+  act::unit_t view(*user);
+  act::doa state = act::doa_alive;
+  act::dead_reason reason = act::dead_reason_kill;
+  EXPECT_TRUE(callback(act_order, view, state, reason));
+  EXPECT_EQ(state, act::doa_felled);
+  EXPECT_EQ(calls, std::vector<std::string>{"6 " + std::to_string(user->id) + " 0 0"});
+}
+
 TEST_F(TargetHelpersTest, DestroyedWatchersAreUnlinkedAndTakeNoTurn) {
   auto live = std::make_shared<WatcherUnit>(
       unit::new_creation_record(&system, &system.shared_counter, tovrane::info::unitinf_find(unit_test::kPlainUnit),
