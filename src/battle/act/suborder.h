@@ -50,10 +50,14 @@ class timing_suborder_t : public moment_form_t<timing_suborder_t<0>, N> {
   using moment_form_t<timing_suborder_t<0>, N>::moment_form_t;
 };
 
-// The ally's turn shown by its own order; as a suborder it shows nothing.
+// The ally's turn shown by its own order; as a suborder it shows nothing. It carries the same
+// record as `change_valet_turn_t`: the race and its three counts.
 class show_valet_turn_t : public suborder_t {
  public:
   void run(Interface::interface_t& iface, play_context_t& ctx, const timing_t& timing) override;
+
+  std::int32_t id = 0;
+  std::int32_t counts[3]{};
 };
 
 }  // namespace tovrane::battle::act

@@ -12,6 +12,7 @@
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/orders/resolver_orders.h"
 #include "battle/logic/placement/cell_placement.h"
+#include "battle/logic/resolver/target_helpers.h"
 #include "battle/logic/rolls/config_rolls.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
@@ -26,7 +27,6 @@ constexpr std::int32_t item_use_effect = 1;
 constexpr std::int32_t attack_effect = 2;
 constexpr std::uint8_t radar_touch_bit = 0x10;     // byte 86
 constexpr std::uint8_t straight_line_bit = 0x40;   // byte 34 of an attack row
-constexpr std::int32_t trap_revealed_text = 128;
 constexpr std::int32_t item_broke_text = 250;
 constexpr std::int32_t thrower_passive = 128;
 constexpr std::int32_t breakable_category = 0x21000061;
@@ -100,17 +100,7 @@ std::vector<std::int32_t> radar_cells(const item_steps_t& steps) {
 void reveal_hidden_traps(const item_steps_t& steps, const std::vector<std::int32_t>& cells) {
   for (const std::int32_t cell : cells) {
     for (const std::shared_ptr<unit::lower_t>& object : steps.system.cells.objects_at_cell(cell)) {
-      auto* const trap = dynamic_cast<unit::ltrap_t*>(object.get());
-      if (trap == nullptr || !trap->ext) continue;
-      trap->ext = false;
-      auto ignite = std::make_unique<act::ignite_actor_t>();
-      ignite->unit = static_cast<gameid::UNIT_ID>(trap->id);
-      ignite->on = true;
-      ignite->with_sound = true;
-      append_suborder(steps.action, std::move(ignite));
-      make_show_log8_a(steps.action, compose_bt_line(trap_revealed_text, [trap](bt_message_t& message) {
-                         unit::append_lower_name(message, *trap);
-                       }));
+      if (object) reveal_trap(steps.action, *object);
     }
   }
 }
