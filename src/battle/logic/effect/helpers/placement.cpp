@@ -89,27 +89,36 @@ bool find_free_placement(system_t& system, const unit::unit_t& unit, const horiz
   return true;
 }
 
+placement_change_t return_unit_to_board(system_t& system, unit::unit_t& unit, const horizontal_t<int> preferred) {
+  h_rect_t<int> area = unit.has_area_t::area;
+  if (area.left >= 0 && area.top >= 0) return {false, area, true, unit.dir};
+  horizontal_t<int> cell = preferred;
+  if (!find_free_placement(system, unit, cell)) {
+    const found_cell_t searched = find_free_cell(
+        preferred, unit.dir, [&](const horizontal_t<int> c) { return find_free_placement(system, unit, c); }, 0,
+        std::nullopt);
+    if (!searched.found) return {false, area, true, unit.dir};
+    cell = {searched.x, searched.y};
+  }
+  area = {cell.x, cell.y, cell.x + (area.right - area.left), cell.y + (area.bottom - area.top)};
+  unit.has_area_t::area = area;
+  return {true, area, true, unit.dir};
+}
+
 placement_change_t place_unit(system_t& system, act::action_t& action, const std::int32_t unit_id,
                               const horizontal_t<int> preferred) {
   const auto found = system.units.find(unit_id);
   if (found == system.units.end() || found->second == nullptr) return {};
-  unit::unit_t& unit = *found->second;
-  h_rect_t<int> area = unit.has_area_t::area;
-  if (area.left < 0 || area.top < 0) {
-    horizontal_t<int> cell = preferred;
-    if (!find_free_placement(system, unit, cell)) {
-      const found_cell_t searched = find_free_cell(
-          preferred, unit.dir, [&](const horizontal_t<int> c) { return find_free_placement(system, unit, c); }, 0,
-          std::nullopt);
-      if (!searched.found) return {};
-      cell = {searched.x, searched.y};
-    }
-    area = {cell.x, cell.y, cell.x + (area.right - area.left), cell.y + (area.bottom - area.top)};
-    unit.has_area_t::area = area;
-  }
-  action.target_area = area;
-  action.direction = unit.dir;
-  return {true, area, true, unit.dir};
+  const placement_change_t change = return_unit_to_board(system, *found->second, preferred);
+  action.target_area = change.area;
+  action.direction = change.facing;
+  return change;
+}
+
+void install_placement_steps() {
+  reservation_steps().lift_and_replace_unit = [](unit::unit_t& unit, const horizontal_t<int> cell) {
+    return unit.system != nullptr ? return_unit_to_board(*unit.system, unit, cell) : placement_change_t{};
+  };
 }
 
 std::unique_ptr<act::imm_move_t> make_imm_move(const unit::unit_t& unit) {

@@ -45,12 +45,19 @@ bool take_off_board(system_t& system, act::action_t& action, unit::unit_t& unit)
 // and no other unit's area covering the cell.
 bool find_free_placement(system_t& system, const unit::unit_t& unit, horizontal_t<int> cell);
 
-// Puts the unit of that id back when it is off the board (a negative corner): on the preferred
-// cell when free, else on the first free cell of the search around it; then its area and facing
-// go into the act action (`target_area`, `direction`) as the reservations' returns do. Answers
-// the placement (nothing changed when the unit is not on the map or no cell was found).
+// Puts a unit that is off the board (a negative corner) back: on the preferred cell when free,
+// else on the first free cell of the search around it. Answers its area and facing, the area
+// marked changed when it moved (a unit on the board, or one no cell takes, stays).
+placement_change_t return_unit_to_board(system_t& system, unit::unit_t& unit, horizontal_t<int> preferred);
+// `return_unit_to_board` for the unit of that id on the unit map; then its area and facing go
+// into the act action (`target_area`, `direction`) as the reservations' returns write them.
+// Nothing changes for an id not on the map.
 placement_change_t place_unit(system_t& system, act::action_t& action, std::int32_t unit_id,
                               horizontal_t<int> preferred);
+
+// Fills the reservations' placement step `lift_and_replace_unit` with `return_unit_to_board`.
+// Called once when the battle logic starts.
+void install_placement_steps();
 
 // The order that puts the unit's figure on its area's first cell, facing as the unit does.
 std::unique_ptr<act::imm_move_t> make_imm_move(const unit::unit_t& unit);

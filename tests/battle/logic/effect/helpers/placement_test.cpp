@@ -67,6 +67,18 @@ TEST_F(UnitPlacement, AFreePreferredCellIsTakenAndAPlacedUnitStays) {
   EXPECT_FALSE(logic::place_unit(system, act_order, 99999, {5, 5}).area_changed);
 }
 
+TEST_F(UnitPlacement, TheReservationsReturnStepPutsTheHolderBack) {
+  logic::install_placement_steps();
+  ASSERT_TRUE(logic::reservation_steps().lift_and_replace_unit);
+  logic::take_off_board(system, act_order, *enemy);
+  const logic::placement_change_t change = logic::reservation_steps().lift_and_replace_unit(*enemy, {4, 2});
+  logic::reservation_steps() = {};
+  EXPECT_TRUE(change.area_changed);
+  EXPECT_EQ(change.area, (tovrane::h_rect_t<int>{4, 2, 5, 3}));
+  EXPECT_EQ(enemy->area(), change.area);
+  EXPECT_EQ(change.facing, 3);
+}
+
 TEST_F(UnitPlacement, FreePlacementRefusesWallsAndOtherUnits) {
   EXPECT_TRUE(logic::find_free_placement(system, *enemy, {2, 2}));
   EXPECT_TRUE(logic::find_free_placement(system, *enemy, {6, 6})) << "its own cell";
