@@ -42,22 +42,33 @@ std::int32_t wearer_key(const unit::unit_t& unit) { return unit.info != nullptr 
 
 bool is_cursed(const data::item_t& item) { return (item.flags & data::item_locked) != 0; }
 
-// The party's worn items that pass `wanted`: the wearer's own (key not 0), else anyone's.
+constexpr std::int32_t any_wearer = 0;
+
+// The party's worn items that pass `wanted`: those the wearer of `key` wears (`any_wearer`:
+// everyone's).
 template <class Wanted>
 std::vector<data::item_t*> worn_items(const std::int32_t key, const Wanted& wanted) {
   std::vector<data::item_t*> found;
   for (data::item_t& item : data::item_table_for_change(data::item_box::belongings).records) {
-    if (item.id != 0 && item.is_worn() && (key == 0 || item.owner() == key) && wanted(item)) found.push_back(&item);
+    if (item.id != 0 && item.is_worn() && (key == any_wearer || item.owner() == key) && wanted(item)) {
+      found.push_back(&item);
+    }
   }
   return found;
+}
+
+// The items the unit wears that pass `wanted`; none for a unit without a record.
+template <class Wanted>
+std::vector<data::item_t*> items_worn_by(const unit::unit_t& unit, const Wanted& wanted) {
+  const std::int32_t key = wearer_key(unit);
+  return key != any_wearer ? worn_items(key, wanted) : std::vector<data::item_t*>{};
 }
 
 // The user's matching worn items, else everyone's.
 template <class Wanted>
 std::vector<data::item_t*> curse_candidates(const unit::unit_t& user, const Wanted& wanted) {
-  const std::int32_t key = wearer_key(user);
-  std::vector<data::item_t*> found = key != 0 ? worn_items(key, wanted) : std::vector<data::item_t*>{};
-  return found.empty() ? worn_items(0, wanted) : found;
+  std::vector<data::item_t*> found = items_worn_by(user, wanted);
+  return found.empty() ? worn_items(any_wearer, wanted) : found;
 }
 
 wstring_t curse_item_line(const std::int32_t id, const data::item_t& item) {
@@ -126,7 +137,7 @@ bool curse_t::apply_to_target(act::subject_t& subject, status_snapshot_t& target
   const float chance = record->field<float>(0x34);
   if (std::isnan(chance)) {
     if (subject.result < 2 || !is_hit(target)) return false;
-    for (data::item_t* item : worn_items(wearer_key(*target.unit), [](const data::item_t&) { return true; })) {
+    for (data::item_t* item : items_worn_by(*target.unit, [](const data::item_t&) { return true; })) {
       set_cursed(*item, curse);
     }
     make_show_log4(*act, compose_unit_line(curse ? text_unit_cursed : text_unit_freed, *target.unit));
@@ -160,14 +171,14 @@ bool decurse_t::before_compute(const snapshot_list_t&) {
   const unit::unit_t& wearer = *user->unit;
   const std::int32_t id = record->field<std::int32_t>(0x20);
   if (id == every_item) {
-    for (data::item_t* item : worn_items(wearer_key(wearer), [](const data::item_t&) { return true; })) {
+    for (data::item_t* item : items_worn_by(wearer, [](const data::item_t&) { return true; })) {
       set_cursed(*item, false);
     }
     make_show_log4(*act, compose_unit_line(text_unit_freed, wearer));
     return true;
   }
   const auto wanted = [id](const data::item_t& item) { return item.id == id && is_cursed(item); };
-  for (data::item_t* item : worn_items(wearer_key(wearer), wanted)) {
+  for (data::item_t* item : items_worn_by(wearer, wanted)) {
     set_cursed(*item, false);
     make_show_log4(*act, curse_item_line(text_item_freed, *item));
   }

@@ -1,6 +1,8 @@
 // The level, curse and follow-up effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>

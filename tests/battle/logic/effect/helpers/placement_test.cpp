@@ -1,7 +1,9 @@
 // The placement helpers: off the board and back, with their orders.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "battle/act/orders/orders.h"
