@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "battle/joining/trap_factory.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/controllers/item_name_messages.h"
 #include "battle/logic/effect/callbacks/trap_laying.h"
@@ -267,6 +268,33 @@ TEST_F(TrapZoneEffects, AnOccupiedCellNamesWhatLiesThereInItsColour) {
     ASSERT_EQ(lines.size(), 1u) << c.object;
     EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
   }
+}
+
+TEST_F(TrapZoneEffects, AFreeCellTakesTheZoneAndNamesIt) {
+  auto& zone = Make<logic::add_zone_t>(SkillRow(0x13800074, 35).Set(0x20, kZone), player);
+  act::subject_t missed = Subject(*player, 1);
+  EXPECT_FALSE(zone.apply_to_target(missed, *user_));
+  EXPECT_TRUE(act_order.suborders.empty());
+  act::subject_t subject = Subject(*player);
+  EXPECT_TRUE(zone.apply_to_target(subject, *user_));
+  const unit::lower_list made = system.cells.objects_at_cell(3 + 4 * 13);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->info->id(), kZone);
+  EXPECT_EQ(AllLines(),
+            "discard_object_t<3> 3 set\n"
+            "show_log_t<4> 4 0 0 \"[80ffff]Hero[] made [40ff40]Sanctum[].\" empty empty\n");
+  EXPECT_TRUE(zone.is_hit(*user_)) << "the verdict is kept per target";
+}
+
+TEST_F(TrapZoneEffects, TheBattlesFactoryLaysTheTrapUnderTheUser) {
+  tovrane::battle::joining::system_trap_factory_t factory(system);
+  const auto enemy = Enemy({6, 5});
+  auto& on_cell = Make<logic::add_trap_eff_t>(SkillRow(0x13800073, 90).Set(0x20, kPit), enemy);
+  on_cell.trap_factory = &factory;
+  EXPECT_TRUE(Before(on_cell));
+  const unit::lower_list laid = system.cells.objects_at_cell(6 + 5 * 13);
+  ASSERT_EQ(laid.size(), 1u);
+  EXPECT_NE(std::dynamic_pointer_cast<unit::ltrap_t>(laid[0]), nullptr);
 }
 
 // ---- sacrifice_t ----
