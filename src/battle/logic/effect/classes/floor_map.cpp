@@ -184,7 +184,8 @@ std::int32_t cremation_t::burn_count(Xorshift::xorshift_t<32>& draws) const {
 
 void cremation_t::flush_burned(const unit::unit_t& holder) {
   const bool struck_mode = floor_map_param<std::int32_t>(record, 0x20) == 0;
-  for (const auto& [id, count] : burned) {
+  for (const auto& burned_item : burned) {
+    const std::int32_t id = burned_item.first, count = burned_item.second;
     wstring_t line = compose_bt_line(burn_line_text, [&](bt_message_t& message) {
       unit::append_unit_name(message, holder);
       message.replace_name_by_game_id(id);
@@ -197,7 +198,8 @@ void cremation_t::flush_burned(const unit::unit_t& holder) {
     }
   }
   const horizontal_t<int> origin{holder.has_area_t::area.left, holder.has_area_t::area.top};
-  for (const auto& [id, count] : burned) {
+  for (const auto& burned_item : burned) {
+    const std::int32_t id = burned_item.first;
     auto pop = [&]<std::uint32_t N>(std::unique_ptr<act::burn_item_t<N>> made) {
       made->burnt = burned_pop_style;
       made->figure = static_cast<gameid::UNIT_ID>(holder.id);
