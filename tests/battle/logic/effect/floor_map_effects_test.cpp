@@ -375,5 +375,17 @@ TEST_F(FloorMapForgetting, ATrapTriggerIsRefusedUnlessTheRequestLetsIt) {
   EXPECT_FALSE(kept.before_compute({})) << "the floor's settings keep the map";
 }
 
+TEST_F(FloorMapForgetting, WithoutAnObjectIdTheTriggerIsTheRecordsTrapUnderTheUser) {
+  const auto under = FloorObject<unit::ltrap_t>(kForgetTrap, {3, 4});
+  const auto elsewhere = FloorObject<unit::ltrap_t>(kForgetTrap, {5, 4});
+  logic::action_context_t by_record(&skill, 0, under->info, true);
+  record_ = ForgetRow().Row();
+  auto user = Snap(player);
+  logic::forget_map_t forgetting(act_order, *user, shared, by_record, record_, nullptr);
+  EXPECT_TRUE(forgetting.before_compute({}));
+  EXPECT_FALSE(under->ext);
+  EXPECT_TRUE(elsewhere->ext);
+}
+
 }  // namespace
 }  // namespace floor_map_effects_test
