@@ -205,6 +205,8 @@ class action_t : public busiable_t {
   // The ids of the items the action used up; made on first use.
   std::unique_ptr<std::vector<std::int32_t>> consumed_items;
   std::set<gameid::UNIT_ID> nullified_units;  // units whose nullification line was made
+  double healing_total = 0.0;  // HP the action gave back to its user
+  bool line_flag = true;       // the effects log their lines
 
  private:
   bool skill_bit(std::size_t offset, std::uint8_t mask) const { return (skill.bytes[offset] & mask) != 0; }

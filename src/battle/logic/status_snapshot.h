@@ -75,6 +75,8 @@ class status_snapshot_t : private noncopyable {
   bool further_mark_a = false;
   bool further_mark_b = false;
   bool one_more_step = false;
+  bool item_taken = false;   // the two step flags: an item or money was taken from the unit
+  bool money_taken = false;
   std::shared_ptr<unit::unit_t> responsible;
   std::vector<wstring_t> lines;
   std::shared_ptr<void> second_handle;

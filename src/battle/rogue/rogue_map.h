@@ -103,6 +103,7 @@ class CRogueMap {
   bool BuildRadar(std::int32_t pixels, bool openMapWanted);
   // Draws the radar into the screen rectangle: mode 0 bottom-right corner, 1 centred.
   void DrawRadar(float scale, std::uint8_t mode);
+  // Redraws OpenMap from the radar words (counted in `openMapRedraws`, also without a device).
   void RedrawOpenMap();
   // Marks the cells of the rectangle (inclusive, clipped to the map) as seen.
   void RevealRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
@@ -113,6 +114,7 @@ class CRogueMap {
   tovrane::D3DTexture* radarMap = nullptr;
   tovrane::D3DTexture* openMap = nullptr;
   std::int32_t cellPixels = 0;
+  std::uint32_t openMapRedraws = 0;  // how often OpenMap was redrawn
   std::uint8_t wantOpenMap = 0;
   std::uint8_t drawMode = 0;
   float drawScale = 0, drawW = 0, drawH = 0;

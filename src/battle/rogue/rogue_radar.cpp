@@ -141,6 +141,7 @@ void CRogueMap::MarkOpenEdges(std::int32_t x1, std::int32_t y1, std::int32_t x2,
 }
 
 void CRogueMap::RedrawOpenMap() {
+  ++openMapRedraws;
   if (!openMap) return;
   openMap->ColorFill(nullptr, transparent);
   for (std::int32_t y = 0; y < tipH; ++y) {

@@ -19,10 +19,32 @@ bool dump_held_until(const act::suborder_t& suborder, std::string& out) {
   return true;
 }
 
+template <std::uint32_t N>
+bool dump_burn_item(const act::suborder_t& suborder, std::string& out) {
+  const auto* burn = dynamic_cast<const act::burn_item_t<N>*>(&suborder);
+  if (burn == nullptr) return false;
+  const std::string name = "burn_item_t<" + std::to_string(N) + ">";
+  out = line_t(name.c_str()).num(burn->moment).num(burn->figure).num(burn->cell.x).num(burn->cell.y).num(burn->item)
+            .num(burn->burnt).str();
+  return true;
+}
+
 inline std::string dump_effect_suborder(const act::suborder_t& suborder) {
   std::string out;
-  if (dump_held_until<2>(suborder, out) || dump_held_until<3>(suborder, out) || dump_held_until<6>(suborder, out)) {
+  if (dump_held_until<2>(suborder, out) || dump_held_until<3>(suborder, out) || dump_held_until<6>(suborder, out) ||
+      dump_burn_item<3>(suborder, out) || dump_burn_item<6>(suborder, out)) {
     return out;
+  }
+  if (const auto* o = dynamic_cast<const act::hide_actor_t*>(&suborder)) {
+    return line_t("hide_actor_t").num(o->unit).shared(o->token).flag(o->timing_flag).flag(o->second_flag)
+        .flag(o->animate).str();
+  }
+  if (const auto* o = dynamic_cast<const act::reset_marker_t*>(&suborder)) {
+    return line_t("reset_marker_t").flag(o->set_mode).num(o->mode)
+        .list(std::vector<long long>(o->units.begin(), o->units.end())).str();
+  }
+  if (const auto* o = dynamic_cast<const act::update_detect_so*>(&suborder)) {
+    return line_t("update_detect_so").num(o->mode).str();
   }
   if (const auto* o = dynamic_cast<const act::show_log_t<7>*>(&suborder)) {
     return line_t("show_log_t<7>").num(o->moment).text(o->text).weak(o->actor).shared(o->keep).str();
