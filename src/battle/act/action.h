@@ -205,6 +205,9 @@ class action_t : public busiable_t {
   // The ids of the items the action used up; made on first use.
   std::unique_ptr<std::vector<std::int32_t>> consumed_items;
   std::set<gameid::UNIT_ID> nullified_units;  // units whose nullification line was made
+  bool attack_evaded = false;  // an attack of the action was evaded
+  // Units already announced by a line of the action: (unit id, cell x, cell y).
+  std::set<std::array<std::int32_t, 3>> announced_units;
 
  private:
   bool skill_bit(std::size_t offset, std::uint8_t mask) const { return (skill.bytes[offset] & mask) != 0; }
