@@ -189,6 +189,30 @@ TEST_F(AttackApply, AMissSetsTheEvasionByteOnlyForAnEvasionMark) {
   EXPECT_TRUE(act_order.attack_evaded);
 }
 
+TEST_F(AttackApply, AConfiguredFatalBlowWithAnItemInUseLogsLine190AndAJointAttackNever) {
+  Config({{3, 50}, {4, 60}, {63, 1.0}});
+  request.item = std::make_shared<data::item_t>();
+  request.item->id = 0x02000010;
+  const info::skillinf_t& row = Keep(Row(0x01, 0x80));
+  auto user = Player();
+  const auto foe = Foe(kEnemy, 100.0, {4, 4});
+  auto target = Entry(foe);
+  const struck_t struck = Strike(row, *user, *target);
+  EXPECT_TRUE(struck.subject.fatal_blow);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"[ffff40]Axe[] [ff8000]Ogre[] ITEM", "[ff8000]Ogre[] FATAL 999"}));
+
+  act_order.suborders.clear();
+  const info::skillinf_t& joint = Keep(Row(0x01, 0x80 | 0x10));
+  logic::snapshot_list_t targets;
+  targets.push_back(Entry(MakeAlly(1, unit_test::kAlly, {5, 5}), {0.0, 30.0, 0.0, 0.0}));
+  const auto second = Foe(kEnemy, 100.0, {4, 4});
+  auto second_target = Entry(second);
+  const struck_t together = Strike(joint, *user, *second_target, targets);
+  EXPECT_FALSE(together.subject.fatal_blow);
+  // The joint attack's base is the partner's level (1).
+  EXPECT_EQ(Lines(), std::vector<std::string>{"[ff8000]Ogre[] HP-1"});
+}
+
 }  // namespace
 
 }  // namespace attack_apply_test

@@ -40,14 +40,14 @@ inline std::string AttackLineTexts() {
   text.Key("1").OpenObject();
   for (const auto& [id, name] : std::vector<std::pair<int, const char*>>{
            {unit_test::kHero, "Hero"}, {unit_test::kAlly, "Aide"}, {unit_test::kEnemy, "Ogre"},
-           {kSturdy, "Golem"}, {kRaced, "Wisp"}, {0x13000077, "Riposte"}}) {
+           {kSturdy, "Golem"}, {kRaced, "Wisp"}, {0x13000077, "Riposte"}, {0x02000010, "Axe"}}) {
     text.Key(std::to_string(id)).String(name);
   }
   text.Close();
   text.Key("2").OpenObject();
   for (const auto& [id, line] : std::vector<std::pair<int, const char*>>{
            {11, "<unit> TP-<num>"}, {12, "<unit> FATAL <num>"}, {13, "<unit> CRITICAL <num>"},
-           {14, "<unit> HP-<num>"}, {16, "<unit> HP+<num>"}, {173, "<skill> <num>"}, {190, "<unit> ITEM"},
+           {14, "<unit> HP-<num>"}, {16, "<unit> HP+<num>"}, {173, "<skill> <num>"}, {190, "<item> <unit> ITEM"},
            {198, "<skill> back to <unit>"}, {199, "back to <unit>"}, {77, "<unit> strikes back"}}) {
     text.Key(std::to_string(id)).String(line);
   }
