@@ -182,6 +182,42 @@ TEST_F(Damage, AnElementResistanceAndAnAttackerBonusScaleTheDamage) {
   EXPECT_EQ(logic::compute_attack_damage(reflected).damage, 100.0);
 }
 
+TEST_F(Damage, TheRowsRaceGivesAFatalBlowAndAWeaponPassiveCanSpareARace) {
+  // P1 bit 0 with the race at 0x24: a fatal blow on that race only.
+  const info::skillinf_t& slayer = Keep(Row(0x10 | 0x80, 0x01, 0, 1.0f, 10.0f).Set(0x24, kRace));
+  auto attacker = Entry(Foe(kEnemy, 100.0));
+  for (const std::int32_t master : {std::int32_t{kRaced}, std::int32_t{kEnemy}}) {
+    auto target = Entry(Foe(master, 50.0));
+    act::subject_t subject = Subject(*target->unit);
+    logic::damage_inputs_t in = Inputs(*attacker, *target, slayer);
+    in.subject = &subject;
+    const double damage = logic::compute_attack_damage(in).damage;
+    EXPECT_EQ(subject.fatal_blow, master == kRaced) << master;
+    EXPECT_EQ(damage, master == kRaced ? 999.9999999999999 : 10.0) << master;  // the cap of 100 sets the figure
+  }
+  // A kind-67 passive naming the race turns the weapon's damage to 0 (W: P0 bit 0).
+  const info::skillinf_t& weapon = Keep(Row(0x01 | 0x10 | 0x80, 0, 0, 1.0f, 10.0f));
+  Give(*attacker->unit, logic::race_immunity_kind, {kRace});
+  auto raced = Entry(Foe(kRaced, 50.0));
+  auto other = Entry(Foe(kEnemy, 50.0));
+  EXPECT_EQ(logic::compute_attack_damage(Inputs(*attacker, *raced, weapon)).damage, 0.0);
+  EXPECT_EQ(logic::compute_attack_damage(Inputs(*attacker, *other, weapon)).damage, 10.0);
+}
+
+TEST_F(Damage, TheLinearPassivesAndTheThirdMultiplierMayLeaveANegativeDamage) {
+  // A fixed 10 with the target's kind-9 column 1 of -3: M3 = -2, and the damage stays negative.
+  const info::skillinf_t& row = Keep(Row(0x10 | 0x80, 0, 0, 1.0f, 10.0f));
+  auto attacker = Entry(Foe(kEnemy, 100.0));
+  auto target = Entry(Foe(kEnemy, 50.0));
+  Give(*target->unit, logic::taken_bonus_kind, {}, {0.0f, -3.0f});
+  EXPECT_EQ(logic::compute_attack_damage(Inputs(*attacker, *target, row)).damage, -20.0);
+  // The attacker's kind 96 on a class-1 attack: d + 0.5 d + 4.
+  const info::skillinf_t& physical = Keep(Row(0x01 | 0x10 | 0x80, 0, 0, 1.0f, 10.0f));
+  auto plain_target = Entry(Foe(kEnemy, 50.0));
+  Give(*attacker->unit, logic::physical_linear_kind, {}, {4.0f, 0.5f});
+  EXPECT_EQ(logic::compute_attack_damage(Inputs(*attacker, *plain_target, physical)).damage, 19.0);
+}
+
 }  // namespace
 
 }  // namespace attack_damage_test
