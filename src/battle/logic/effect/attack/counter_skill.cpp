@@ -1,6 +1,7 @@
 // The counter skill: a receiver's kind-46 passive strikes back at the attack's user with the
 // attack rows and condition rows of the skill it names.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "battle/act/action.h"
@@ -30,6 +31,7 @@ struct counter_copies_t {
   std::shared_ptr<bool> first;
   std::shared_ptr<bool> second;
   act::show_log_t<4>* first_line = nullptr;
+  bool done = false;  // the nullification line was logged
 
   static void switch_off(const std::shared_ptr<bool>& gate) {
     if (gate) *gate = true;
@@ -47,6 +49,20 @@ counter_copies_t queue_counter_message(act::action_t& act, const std::int32_t te
   copies.first_line->keep = copies.first;
   add_show_log(act, wstring_t(line))->keep = copies.second;
   return copies;
+}
+
+// The nullification line of a counter's condition: while both copies of the counter's message
+// are on, the first copy's switch is dropped (it always shows) and the line is logged for the
+// user once.
+std::function<void(const wstring_t&)> counter_message_once(act::action_t& act, counter_copies_t& copies,
+                                                          const status_snapshot_t& user) {
+  return [&act, &copies, &user](const wstring_t& line) {
+    if (copies.done || !counter_copies_t::is_on(copies.first) || !counter_copies_t::is_on(copies.second)) return;
+    copies.first_line->keep.reset();
+    copies.first.reset();
+    add_show_log(act, wstring_t(line))->actor = user.unit;
+    copies.done = true;
+  };
 }
 
 // One attack row of the counter skill against the user.
@@ -101,6 +117,7 @@ void run_counter(action_t& action, status_snapshot_t& receiver, status_snapshot_
     if (row->effect_type() != condition_type) continue;
     action_context_t context(skill.first);
     condition_t giver(*action.act, receiver, *action.shared, context, *row, nullptr);
+    giver.nullified_line = counter_message_once(*action.act, copies, user);
     act::subject_t& subject = subject_for_unit(*action.act, *user.unit);
     if (!giver.apply_conditions(subject, user)) continue;
     if (!attacked || !copies.second || !counter_copies_t::is_on(copies.first)) {
