@@ -9,6 +9,7 @@
 #include "battle/logic/effect/conditions/condition_machinery.h"
 #include "battle/logic/unit_sides.h"
 #include "data/info/skill_records.h"
+#include "data/random/xorshift_draws.h"
 #include "data/rules/chances.h"
 #include "data/state/tables/floor_streams.h"
 
