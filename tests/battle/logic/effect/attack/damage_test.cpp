@@ -218,6 +218,54 @@ TEST_F(Damage, TheLinearPassivesAndTheThirdMultiplierMayLeaveANegativeDamage) {
   EXPECT_EQ(logic::compute_attack_damage(Inputs(*attacker, *plain_target, physical)).damage, 19.0);
 }
 
+TEST_F(Damage, TheDifficultyKeepsThePartyAliveOrAtOneDamageAndScalesByTheTargetsSide) {
+  const info::skillinf_t& row = Keep(Row(0x10 | 0x80, 0, 0, 1.0f, 25.0f));
+  auto attacker = Entry(Foe(kEnemy, 100.0));
+  const struct {
+    std::uint8_t flags;
+    float party_factor;
+    float enemy_factor;
+    double on_ally;
+    double on_enemy;
+  } cases[] = {{0x04, 1.0f, 1.0f, 9.0, 25.0},    // the party survives: 10 HP facing 25
+               {0x10, 1.0f, 1.0f, 1.0, 25.0},    // the party takes 1
+               {0x00, 2.0f, 0.5f, 50.0, 12.0}};  // the factors by side (12.5 truncated)
+  for (const auto& c : cases) {
+    WriteTable("btDifficulty", test_support::Fld1(196, {FldRecord(196).Set(0, 0).Set(12, c.party_factor).Set(16, c.enemy_factor).Set<std::uint8_t>(192, c.flags)}));
+    tovrane::master_table<info::difficultyinf_t>().reset();
+    info::reset_current_difficulty();
+    const auto valet = Npc(unit_test::kAlly, 10.0, 0x02);
+    auto ally_target = Entry(valet);
+    auto enemy_target = Entry(Foe(kEnemy, 100.0));
+    EXPECT_EQ(logic::compute_attack_damage(Inputs(*attacker, *ally_target, row)).damage, c.on_ally) << int{c.flags};
+    EXPECT_EQ(logic::compute_attack_damage(Inputs(*attacker, *enemy_target, row)).damage, c.on_enemy) << int{c.flags};
+  }
+}
+
+TEST_F(Damage, ACriticalHitAddsItsConfiguredBonusAndMultiplier) {
+  Config({{3, 50}, {4, 60}, {157, 0.5}, {158, 10.0}});
+  // Critical 100 %: fixed 20 + 10, then x (1 + 0.5).
+  const info::skillinf_t& row = Keep(Row(0x10 | 0x80, 0, 0, 1.0f, 20.0f).Set<std::int8_t>(0x28, 100));
+  auto user = Entry(Foe(kEnemy, 100.0));
+  auto target = Entry(Foe(kEnemy, 100.0));
+  auto attack = Effect<logic::attack_t>(row, *user);
+  act::subject_t subject = Subject(*target->unit);
+  logic::damage_inputs_t in = Inputs(*user, *target, row);
+  in.subject = &subject;
+  in.action = attack.get();
+  EXPECT_EQ(logic::compute_attack_damage(in).damage, 45.0);
+  EXPECT_EQ(subject.result, 3);
+}
+
+TEST_F(Damage, ThePlayersKind61PassivesScaleAndRaiseTheAttackStat) {
+  // Stat 2 of 40: x (1 + 0.5) + 2 = 62; defence skipped.
+  const info::skillinf_t& row = Keep(Row(0x80));
+  Give(*player, logic::player_stat_kind, {}, {2.0f, 0.5f});
+  auto attacker = Entry(player, {0.0, 40.0, 0.0, 0.0});
+  auto target = Entry(Foe(kEnemy, 100.0));
+  EXPECT_EQ(logic::compute_attack_damage(Inputs(*attacker, *target, row)).damage, 62.0);
+}
+
 }  // namespace
 
 }  // namespace attack_damage_test
