@@ -52,7 +52,7 @@ TEST_F(AttackApply, ThePlayersPlainAttackDealsTheFormulasDamageAndLogsIt) {
 
 TEST_F(AttackApply, TheSameSeedGivesTheSameOutcomeTwice) {
   const info::skillinf_t& row = Keep(Row(0x01).Set<std::int8_t>(0x28, 40));  // critical 40 %
-  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> dumps;
   std::vector<double> hps;
   for (int run = 0; run < 2; ++run) {
     Pin(0xBEEF);
@@ -61,10 +61,11 @@ TEST_F(AttackApply, TheSameSeedGivesTheSameOutcomeTwice) {
     const auto foe = Foe(kEnemy, 100.0, {4, 4});
     auto target = Entry(foe, {0.0, 0.0, 10.0, 0.0});
     for (int hit = 0; hit < 3; ++hit) Strike(row, *user, *target);
-    lines.push_back(Lines());
+    dumps.push_back(Dump());
     hps.push_back(foe->hp);
   }
-  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_EQ(dumps[0], dumps[1]);
+  EXPECT_NE(dumps[0].find("HP-"), std::string::npos);
   EXPECT_EQ(hps[0], hps[1]);
 }
 
@@ -146,6 +147,8 @@ TEST_F(AttackApply, ADrainOfTpEmptiesThePlayersGaugeWithReaction34) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "[80ffff]Hero[] TP-5");
   EXPECT_NE(std::find(struck.subject.voices.begin(), struck.subject.voices.end(), 34), struck.subject.voices.end());
+  EXPECT_EQ(Dump(), "show_log_t<4> 4 0 0 \"[80ffff]Hero[] HP-30\" set empty\n"
+            "show_log_t<4> 4 0 0 \"[80ffff]Hero[] TP-5\" empty empty\n");
 }
 
 TEST_F(AttackApply, ADrainOfHpHealsTheUserByItsShareOfTheDamage) {
@@ -158,6 +161,8 @@ TEST_F(AttackApply, ADrainOfHpHealsTheUserByItsShareOfTheDamage) {
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "[ff8000]Ogre[] HP+12");
+  EXPECT_EQ(Dump(), "show_log_t<4> 4 0 0 \"[80ffff]Hero[] HP-25\" set empty\n"
+            "show_log_t<4> 4 0 0 \"[ff8000]Ogre[] HP+12\" empty empty\n");
 }
 
 TEST_F(AttackApply, AHitAsksForASplitAndACall) {
@@ -174,6 +179,7 @@ TEST_F(AttackApply, AHitAsksForASplitAndACall) {
   EXPECT_EQ(target->replacement->kinds.size(), 2u);  // 999 names no unit
   EXPECT_EQ(target->replacement->ratio, 1.0);
   EXPECT_EQ(foe->ai->hit_count, 0);
+  EXPECT_EQ(Dump(), "show_log_t<4> 4 0 0 \"[ff8000]Ogre[] HP-30\" set empty\n");
 }
 
 TEST_F(AttackApply, AMissSetsTheEvasionByteOnlyForAnEvasionMark) {

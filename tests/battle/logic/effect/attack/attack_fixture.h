@@ -17,6 +17,7 @@
 #include "battle/logic/effect/classes/attack_effects.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/records/logic_types.h"
+#include "battle/logic/support/order_dump.h"
 #include "data/state/tables/floor_streams.h"
 
 namespace attack_test {
@@ -99,6 +100,9 @@ class AttackTest : public effect_test::EffectTest {
     holder.drop_caches();
     return record;
   }
+
+  // The act action's suborders as a dump.
+  std::string Dump() const { return order_dump::dump_suborders(act_order); }
 
   const info::skillinf_t& Keep(const SkillRow& row) {
     rows_.push_back(row.Row());

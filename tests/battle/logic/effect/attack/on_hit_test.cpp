@@ -53,6 +53,10 @@ TEST_F(OnHit, ACounterSkillStrikesBackWithItsLineAndSilencesTheFirstMessageCopy)
   EXPECT_TRUE(*lines[1]->keep);   // the first copy is switched off after an attack row
   EXPECT_FALSE(*lines[2]->keep);  // the second still shows
   EXPECT_FALSE(user->responsible);  // the player survived
+  EXPECT_EQ(Dump(), "show_log_t<4> 4 0 0 \"[ff8000]Ogre[] HP-30\" set empty\n"
+            "show_log_t<4> 4 0 0 \"[ff8000]Ogre[] strikes back\" empty set\n"
+            "show_log_t<4> 4 0 0 \"[ff8000]Ogre[] strikes back\" empty set\n"
+            "show_log_t<4> 4 0 0 \"[ff80ff]Riposte[] 7\" set empty\n");
 }
 
 TEST_F(OnHit, ACounterNeedsAClassOneAttackThatCanBeCountered) {
