@@ -207,6 +207,9 @@ class action_t : public busiable_t {
   std::set<gameid::UNIT_ID> nullified_units;  // units whose nullification line was made
   double healing_total = 0.0;  // HP the action gave back to its user
   bool line_flag = true;       // the effects log their lines
+  bool attack_evaded = false;  // an attack of the action was evaded
+  // Units already announced by a line of the action: (unit id, cell x, cell y).
+  std::set<std::array<std::int32_t, 3>> announced_units;
 
  private:
   bool skill_bit(std::size_t offset, std::uint8_t mask) const { return (skill.bytes[offset] & mask) != 0; }

@@ -96,7 +96,9 @@ subject_t::subject_t(const subject_t& other)
       result(other.result),
       missed_flag(other.missed_flag),
       spare_word(other.spare_word),
-      alt_voice(other.alt_voice) {}
+      alt_voice(other.alt_voice),
+      fatal_blow(other.fatal_blow),
+      reflected(other.reflected) {}
 
 subject_t& subject_t::operator=(const subject_t& other) {
   if (this == &other) return *this;
@@ -110,6 +112,8 @@ subject_t& subject_t::operator=(const subject_t& other) {
   missed_flag = other.missed_flag;
   spare_word = other.spare_word;
   alt_voice = other.alt_voice;
+  fatal_blow = other.fatal_blow;
+  reflected = other.reflected;
   return *this;
 }
 

@@ -231,6 +231,8 @@ class subject_t : public unit_t, public pre_subject_t {
   std::int32_t spare_word = 0;
   bool alt_voice = false;
   bool nullified = false;  // an effect on it was sent back and came to nothing
+  bool fatal_blow = false;  // an attack on it was a fatal blow
+  bool reflected = false;   // an attack on it was sent back to its user
 };
 
 // When a pile entry is hit, as the blow's preparation works it out.

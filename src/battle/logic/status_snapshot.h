@@ -14,6 +14,7 @@
 #include "tlib/text/basic_string.h"
 
 namespace tovrane::info {
+struct passiveinf_t;
 struct skillinf_t;
 struct unitinf_t;
 }  // namespace tovrane::info
@@ -30,10 +31,11 @@ struct spawn_request_t {
   std::vector<const info::unitinf_t*> kinds;
 };
 
-// A spawn that replaces the unit, with its ratio and the skill row it comes with.
+// A spawn that replaces the unit, with its ratio and the skill row or passive it comes with.
 struct replacement_request_t : spawn_request_t {
   double ratio = 0.0;
   const info::skillinf_t* skill = nullptr;
+  const info::passiveinf_t* passive = nullptr;
 };
 
 // Made on the heap and owned by the resolver for one use. The members after `equipment_status`,
@@ -64,9 +66,9 @@ class status_snapshot_t : private noncopyable {
   unit::status_t bonus_status{};      // the passive bonuses for `status`
   unit::status_t equipment_status{};  // zero for computer-driven units
   double dealt = 0.0;                 // the damage the attacks dealt to the unit
-  std::unique_ptr<replacement_request_t> replacement;
-  std::unique_ptr<spawn_request_t> split;
-  const info::unitinf_t* successor = nullptr;
+  std::unique_ptr<replacement_request_t> replacement;  // the units a hit calls (ratio 1)
+  std::unique_ptr<replacement_request_t> split;        // the units a hit splits the unit into
+  const info::unitinf_t* successor = nullptr;           // the form a hit turns the unit into
   bool shielded = false;
   bool status_refresh = false;
   bool wake_check = false;
@@ -78,7 +80,8 @@ class status_snapshot_t : private noncopyable {
   bool item_taken = false;   // the two step flags: an item or money was taken from the unit
   bool money_taken = false;
   std::shared_ptr<unit::unit_t> responsible;
-  std::vector<wstring_t> lines;
+  std::vector<wstring_t> lines;  // messages shown after the unit's damage line
+  bool* line_written = nullptr;  // set once a damage line named the unit (when given)
   std::shared_ptr<void> second_handle;
   bool mark = false;
   bool in_pinch = false;

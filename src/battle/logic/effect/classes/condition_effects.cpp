@@ -188,7 +188,7 @@ bool condition_t::apply_conditions(act::subject_t& subject, status_snapshot_t& t
     if (memoised_hit(*user)) kept.push_back(reflected);
   }
   if (kept.empty()) {
-    show_condition_nullified(*this, subject, target);
+    show_condition_nullified(*this, subject, target, nullified_line);
     return false;
   }
   act::subject_t& user_subject = subject_for_unit(*act, *user->unit);

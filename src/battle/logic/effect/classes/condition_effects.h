@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "battle/logic/effect/action_base.h"
@@ -30,6 +31,8 @@ class condition_t : public base_add_condition_t, public has_is_hit_t {
                        act::subject_t* reflection_source, status_snapshot_t* reflection_target);
 
   const effect_params_t* params = params_of(record);
+  // Receives the nullification line instead of the act order when set (the counter skill's).
+  std::function<void(const wstring_t&)> nullified_line;
 
  private:
   // The hit memo's verdict for the snapshot's unit: receptive and taking hold.
