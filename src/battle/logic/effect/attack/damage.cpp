@@ -92,7 +92,7 @@ double player_stat_passives(const damage_state_t& s, double v) {
   return v;
 }
 
-// Step 2: the base value by its path.
+// The base value by its path.
 void base_value(damage_state_t& s) {
   const damage_inputs_t& in = s.in;
   const attack_params_t& p = s.params;
@@ -160,7 +160,7 @@ bool weapon_fatal_blow(const damage_state_t& s) {
   return false;
 }
 
-// Step 3: the fatal blow, decided by the first rule that applies.
+// The fatal blow, decided by the first rule that applies.
 void decide_fatal_blow(damage_state_t& s) {
   const attack_params_t& p = s.params;
   if (s.exact_kill || s.in.subject == nullptr || s.in.stat_source != nullptr) return;
@@ -178,7 +178,7 @@ void decide_fatal_blow(damage_state_t& s) {
   s.in.subject->fatal_blow = s.fatal;
 }
 
-// Step 4: the critical hit, or the target's defence.
+// The critical hit, or the target's defence.
 void critical_or_defence(damage_state_t& s) {
   const damage_inputs_t& in = s.in;
   if (!s.fatal && in.subject != nullptr && in.action != nullptr && roll_critical(*in.action, *in.target, s.equipment)) {
@@ -230,7 +230,7 @@ double held_condition_columns(const data::passive_counts_t& entries, const unit:
 
 bool has_conditions(const unit::unit_t& unit) { return unit.conditions() != nullptr && !unit.conditions()->empty(); }
 
-// Step 5: the first multiplier.
+// The first multiplier.
 void first_multiplier(damage_state_t& s) {
   const attack_params_t& p = s.params;
   double m = 1.0;
@@ -265,7 +265,7 @@ void first_multiplier(damage_state_t& s) {
   s.damage = std::max(1.0, m * s.damage);
 }
 
-// Step 6: the target's guard against this attacker's kind.
+// The target's guard against this attacker's kind.
 void attacker_kind_multiplier(damage_state_t& s) {
   if (s.in.stat_source != nullptr) return;
   const std::int32_t id = s.attacker.info != nullptr ? s.attacker.info->id() : 0;
@@ -289,7 +289,7 @@ double aura_columns(unit::unit_t& unit, const data::passive_counts_t& entries, c
   return extremes_sum(values);
 }
 
-// Step 8: the third multiplier (no lower bound).
+// The third multiplier (no lower bound).
 void third_multiplier(damage_state_t& s) {
   double m = 1.0;
   if (no_lead_nor_source(s.in)) {
@@ -309,7 +309,7 @@ void third_multiplier(damage_state_t& s) {
   s.damage = m * s.damage;
 }
 
-// Step 11: the condition factor.
+// The condition factor.
 void condition_factor(damage_state_t& s) {
   const attack_params_t& p = s.params;
   double f = 1.0;
@@ -319,14 +319,14 @@ void condition_factor(damage_state_t& s) {
   if (f != 1.0) s.damage *= f;
 }
 
-// Step 12: the difficulty's factor.
+// The difficulty's factor.
 void difficulty_factor(damage_state_t& s) {
   const info::difficultyinf_t& difficulty = info::current_difficulty();
   const double f = difficulty.factor(enemy_byte(s.target) != 0 ? 1 : 0);
   if (f > 1.0 || (f < 1.0 && !s.target.has_passive(difficulty_guard_kind))) s.damage = std::max(1.0, f * s.damage);
 }
 
-// Step 13: the target's element or row guard.
+// The target's element or row guard.
 void element_guard(damage_state_t& s) {
   if (!(s.damage > 0.0) || !s.target.has_passive(element_guard_kind)) return;
   double sum = 0.0;
@@ -339,7 +339,7 @@ void element_guard(damage_state_t& s) {
   if (sum != 0.0) s.damage *= sum;
 }
 
-// Step 16: the fatal blow's figure of nines, or the exact kill's.
+// The fatal blow's figure of nines, or the exact kill's.
 void fatal_or_exact(damage_state_t& s) {
   const double cap = s.in.target->max_hp;
   if (s.fatal) {
@@ -351,7 +351,7 @@ void fatal_or_exact(damage_state_t& s) {
   }
 }
 
-// Steps 17 and 18: the rules that keep a target alive or nearly unharmed.
+// The rules that keep a target alive or nearly unharmed.
 void survival_rules(damage_state_t& s) {
   const std::uint8_t flags = info::current_difficulty().difficulty_flags();
   const bool party = party_byte(s.target) != 0;
@@ -363,7 +363,7 @@ void survival_rules(damage_state_t& s) {
   }
 }
 
-// Step 20: a weapon that cannot harm the target's race, with the weapon's lines for the player.
+// A weapon that cannot harm the target's race, with the weapon's lines for the player.
 void race_immunity(damage_state_t& s) {
   const std::int32_t race = unit_race(s.target);
   if (!(s.damage > 0.0) || !s.weapon || race == 0) return;

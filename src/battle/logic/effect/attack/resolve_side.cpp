@@ -29,7 +29,7 @@ constexpr std::int32_t reaction_hurt = 12, reaction_foe_down = 17, reaction_pinc
 
 bool same_camp_of(const unit::unit_t& a, const unit::unit_t& b) { return (party_byte(a) == 0) == (party_byte(b) == 0); }
 
-// Step 2: a unit that cannot fall to another's attack is held at 1 HP and acts at once.
+// A unit that cannot fall to another's attack is held at 1 HP and acts at once.
 void hold_at_one(unit::unit_t& held, unit::unit_t& by) {
   system_t& system = *held.system;
   if (!system.hi) system.hi = std::make_unique<std::deque<std::int32_t>>();
@@ -40,7 +40,7 @@ void hold_at_one(unit::unit_t& held, unit::unit_t& by) {
   depth = depth != 0 ? std::min(depth, k) : k;
 }
 
-// Step 5: the first line of a reflected attack names the one it turned on.
+// The first line of a reflected attack names the one it turned on.
 void announce_reflection(action_t& action, const unit::unit_t& other) {
   const h_rect_t<int> area = other.area();
   if (!action.act->announced_units.insert({other.id, area.left, area.top}).second) return;
@@ -52,7 +52,7 @@ void announce_reflection(action_t& action, const unit::unit_t& other) {
                }));
 }
 
-// Step 6: the damage line of the receiver.
+// The damage line of the receiver.
 void log_damage(action_t& action, const act::subject_t& subject, status_snapshot_t& receiver, const unit::unit_t& other,
                 const resolve_inputs_t& in) {
   if (!subject.hp) return;
@@ -73,7 +73,7 @@ void log_damage(action_t& action, const act::subject_t& subject, status_snapshot
   if (receiver.line_written != nullptr) *receiver.line_written = true;
 }
 
-// Step 8: the receiver's reactions to a hit.
+// The receiver's reactions to a hit.
 void add_hit_reactions(action_t& action, act::subject_t& subject, status_snapshot_t& receiver,
                        const unit::unit_t& other, const resolve_inputs_t& in, const double rest) {
   const unit::unit_t& unit = *receiver.unit;
@@ -91,7 +91,7 @@ void add_hit_reactions(action_t& action, act::subject_t& subject, status_snapsho
   }
 }
 
-// Step 11: the form a hit turns the receiver into.
+// The form a hit turns the receiver into.
 void request_transformation(status_snapshot_t& receiver, const double damage) {
   unit::unit_t& unit = *receiver.unit;
   if (!(damage > 0.0) || unit.hp_now() < 1.0 || !unit.has_passive(transformation_kind)) return;
