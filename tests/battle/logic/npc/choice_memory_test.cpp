@@ -7,7 +7,11 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/logic/controllers/controller_fixture.h"
+#include "battle/logic/controllers/controller_store.h"
+#include "battle/logic/controllers/controllers.h"
 #include "data/random/xorshift_draws.h"
+#include "data/state/state_fixture.h"
 
 namespace choice_memory_test {
 namespace {
@@ -115,6 +119,40 @@ TEST(ChoiceMemory, SameGeneratorAndMemoryRollTheSame) {
   }
   EXPECT_EQ(ga.state(), gb.state());
   EXPECT_EQ(a.streak, b.streak);
+}
+
+// Two controllers restored from one backup at one clock reading roll alike on their fourth
+// generator and memory.
+class ChoiceMemoryRestore : public controller_test::ControllerTest {
+ protected:
+  std::shared_ptr<logic::ai_t> Restored(const std::vector<std::uint8_t>& bytes) {
+    const tovrane::value_node tree = data_test::Parse(bytes);
+    ResetRestoreInputs();
+    return logic::make_unit_log(nullptr, &tree).ai;
+  }
+  controller_test::HeldClock clock;
+};
+
+TEST_F(ChoiceMemoryRestore, RestoredControllersRollIdentically) {
+  logic::ai_t saved;
+  saved.randoms[3] = xorshift_t<64>(0xFEEDFACEu);
+  tovrane::value_writer root = tovrane::value_writer::make_root(tovrane::tdl::type_array, false);
+  logic::write_ai(saved, root);
+  const std::vector<std::uint8_t> bytes = tovrane::value_writer_take(root);
+  clock.ReadAtTenth(4);
+  const auto first = Restored(bytes);
+  const auto second = Restored(bytes);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (const auto& ai : {first, second}) ai->rate_memory = logic::make_choice_memory();
+  for (int i = 0; i < 20; ++i) {
+    Options a = {{0.25, 1}, {0.75, 0}};
+    Options b = a;
+    ASSERT_EQ(logic::pick_with_memory(*first->rate_memory, first->randoms[3], a, 0),
+              logic::pick_with_memory(*second->rate_memory, second->randoms[3], b, 0))
+        << i;
+  }
+  EXPECT_EQ(first->randoms[3].state(), second->randoms[3].state());
 }
 
 }  // namespace
