@@ -440,6 +440,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
   // The player unit: the cached one while it lives, else the first unit with type bit 0.
   std::shared_ptr<unit::unit_t> player();
+  // Makes `unit` the cached player (a placement's new player).
+  void cache_player(const std::shared_ptr<unit::unit_t>& unit) { player_ = unit; }
   // Pushes after `after` the unit's appear command in mode 2 (from its present cell and facing)
   // when the facade presents this battle, and answers the node its appearance goes on from; for
   // another presentation it pushes nothing and answers `after`.
@@ -510,6 +512,63 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   race_distributer_t& make_race_distributer();
   // Keeps the longest "DEAD" motion of the watched units in `spare_time`.
   void note_death_motion(unit::unit_t& unit);
+
+  // ---- The player and the party on the floor (battle/party/) ----
+  // What `set_player` made: the player, each placed ally with the chain recorded for it (empty
+  // here), and the player's chain; members go in reverse order.
+  struct player_result_t {
+    bool success = false;
+    std::shared_ptr<unit::unit_t> player;
+    std::map<std::shared_ptr<unit::unit_t>, node_ptr> allies;
+    node_ptr chain;
+  };
+  // Puts the player character `player_id` on the floor (a coordinate 0x80000000 takes a room's
+  // centre, a direction -1 faces 4), then every active ally beside it; the first success sets up
+  // the HUD.
+  player_result_t set_player(std::int32_t player_id, horizontal_t<int> position, std::int32_t direction, bool flag);
+  // The new player unit (null on failure) and its actor's chain. Modes 0 and 2 may speak the
+  // entry line; modes 0 and 1 (a change of character in battle) gate the main chain.
+  struct placed_player_t {
+    std::shared_ptr<unit::unit_t> unit;
+    node_ptr chain;
+  };
+  placed_player_t place_player(std::int32_t player_id, horizontal_t<int> position, std::int32_t direction,
+                               std::int32_t mode);
+  // An ally that joins beside `reference` (the player's cell when none) or on `target`.
+  struct ally_request_t {
+    std::int32_t valet_id = 0;
+    std::uint32_t order = 0;
+    bool keep_direction = false;
+    std::weak_ptr<void const> appearance_token;
+    std::optional<horizontal_t<int>> reference;
+    std::shared_ptr<void const> cockpit_token;
+    std::optional<horizontal_t<int>> target;
+    bool skip_refresh = false;
+    bool alive_only = false;
+  };
+  // The ally unit, or null when it may not join or finds no cell.
+  std::shared_ptr<unit::unit_t> add_ally(const ally_request_t& request);
+  // The unit's floor-entry conditions; with `reset` the party's entry conditions of signed
+  // variable 22 are given once.
+  void apply_entry_conditions(unit::unit_t& unit, const node_ptr& chain, bool reset);
+  // The entry conditions of the player and of every live ally, then the stale ally-map entries
+  // of the player status reset.
+  void finish_party(const node_ptr& chain, const std::map<std::shared_ptr<unit::unit_t>, node_ptr>& placed);
+
+  // ---- The HUD set-up and the turn limit (battle/party/) ----
+  // Builds the cockpit for the player (once per system: callers clear `hud_pending` first).
+  void setup_hud(unit::unit_t& player);
+  // The player's starting DP gauge and the ally column's relocation after `chain`.
+  void show_start_gauges(const node_ptr& chain);
+  // The turn-limit test: enters the miasma stage the elapsed turns reach (silent: a restore,
+  // without log lines and with the overlay at once).
+  void check_turn_limit(bool silent);
+  struct turn_limit_test_t {
+    std::uint32_t elapsed = 0;
+    bool silent = false;
+    std::int32_t count = 0;
+  };
+  void apply_turn_limit_stage(const turn_limit_test_t& test, std::int32_t stage);
 
   // The unit of that id, or null.
   std::shared_ptr<unit::unit_t> unit_by_id(std::int32_t id) const;
