@@ -163,6 +163,13 @@ void release_reservations_of_unit(unit::unit_t& unit, act::action_t&, order_list
       [&](const data::reserve_t<0>& held) { fire_reservation(held, firing); });
 }
 
+void fire_reservations_with_orders(const reservation_firing_t& firing, const std::optional<std::int32_t> holder) {
+  release_where(
+      data::global_object().reservations,
+      [&](const data::reserve_t<0>& held) { return !holder || held.reserve_id == *holder; },
+      [&](const data::reserve_t<0>& held) { fire_reservation(held, firing); });
+}
+
 void count_down_reservations(system_t& system, const reservation_firing_t& firing) {
   reservation_map& reservations = data::global_object().reservations;
   for (auto entry = reservations.begin(); entry != reservations.end();) {

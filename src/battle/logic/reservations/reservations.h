@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -88,6 +89,10 @@ void release_reservations_of(const std::unordered_set<std::int32_t>& holders, ac
 // return) and erases them.
 void release_reservations_of_unit(unit::unit_t& unit, act::action_t& action, order_list& orders,
                                   const std::shared_ptr<void>& shared);
+
+// Fires with orders every record (`holder` none), or those whose holder is `holder`, in map order,
+// and erases them.
+void fire_reservations_with_orders(const reservation_firing_t& firing, std::optional<std::int32_t> holder);
 
 // The turn end: every record counts down by 1 when its holder is on the unit map with its
 // passive 0x1C in force, else by 2; a record that reaches 0 fires by its kind and is erased.

@@ -1,0 +1,209 @@
+#include "battle/logic/resolver/spawns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/act/suborders/suborders.h"
+#include "battle/logic/geometry/free_cell.h"
+#include "battle/logic/orders/log_orders.h"
+#include "battle/logic/orders/resolver_orders.h"
+#include "battle/logic/orders/unit_state_orders.h"
+#include "battle/logic/unit_sides.h"
+#include "battle/system/services.h"
+#include "battle/system/system.h"
+#include "battle/unit/lower.h"
+#include "battle/unit/unit.h"
+
+namespace tovrane::battle::logic {
+
+namespace {
+
+constexpr std::int32_t successor_text = 170;
+constexpr std::int32_t split_text = 163;
+constexpr std::int32_t replacement_text = 113;
+constexpr std::int32_t sound_number_field = 20;  // of the replacement's skill row
+
+std::int32_t kind_size(const info::unitinf_t& kind) { return std::max(1, kind.field<std::int32_t>(16)); }
+
+// The target moved out of the way of the searches for one spawn call; put back on leaving.
+class spawn_scope_t {
+ public:
+  explicit spawn_scope_t(unit::unit_t& target)
+      : target_(target), area_(target.area()), size_(std::max(1, area_.right - area_.left)) {
+    target_.has_area_t::area = {0, 0, size_, size_};
+  }
+  ~spawn_scope_t() { target_.has_area_t::area = area_; }
+  spawn_scope_t(const spawn_scope_t&) = delete;
+  spawn_scope_t& operator=(const spawn_scope_t&) = delete;
+
+  horizontal_t<int> cell() const { return {area_.left, area_.top}; }
+  const h_rect_t<int>& area() const { return area_; }
+  std::int32_t size() const { return size_; }
+  std::int32_t direction() const { return (target_.dir + 4) % 8; }
+  const std::shared_ptr<std::int32_t>& counter() const { return counter_; }
+
+ private:
+  unit::unit_t& target_;
+  h_rect_t<int> area_;
+  std::int32_t size_;
+  std::shared_ptr<std::int32_t> counter_ = std::make_shared<std::int32_t>(0);
+};
+
+std::optional<found_cell_t> free_cell_for(system_t& battle, const info::unitinf_t& kind, horizontal_t<int> near,
+                                          std::int32_t direction) {
+  const placement_query_t query{false, kind.type(), kind_size(kind), kind.id(), &battle, nullptr};
+  const found_cell_t found = find_free_cell(near, direction, query, 0, std::nullopt);
+  if (!found.found) return std::nullopt;
+  return found;
+}
+
+std::shared_ptr<unit::unit_t> spawn_near(unit::unit_t& target, const spawn_scope_t& scope, const info::unitinf_t& kind,
+                                         horizontal_t<int> near) {
+  if (target.system == nullptr) return nullptr;
+  system_t& battle = *target.system;
+  const std::optional<found_cell_t> found = free_cell_for(battle, kind, near, scope.direction());
+  if (!found) return nullptr;
+  system_t::summon_request_t request;
+  request.record = &kind;
+  request.position = {found->x, found->y};
+  request.direction = target.dir;
+  request.level_mode = 0;
+  request.level = target.level();
+  request.second_table = (enemy_byte(target) & 0x02u) != 0;
+  request.mutant = (enemy_byte(target) & 0x04u) != 0;
+  request.no_actor = false;
+  request.token = std::weak_ptr<void const>(scope.counter());
+  request.fade_flag = true;
+  request.extra = 0;
+  return std::dynamic_pointer_cast<unit::unit_t>(battle.add_summoned_unit(request).object);
+}
+
+void put_spawn_hp(unit::unit_t& made, const double hp) {
+  const bool fixed_one = made.info != nullptr && (made.info->flags2() & 0x40u) != 0;
+  const double cap = fixed_one ? 1.0 : made.max_hp();
+  made.set_hp(hp, hp >= cap);
+}
+
+// The new unit's conditions, subject, HP display, condition icons and place in the list of new units.
+void show_spawn(act::action_t& action, const std::int32_t result, unit::unit_t& target,
+                const std::shared_ptr<unit::unit_t>& made) {
+  if (made->conditions() != target.conditions()) made->copy_conditions_from(target);
+  act::subject_t& subject = action.subjects.emplace_back(*made);
+  subject.result = result;
+  add_show_hp(action, *made, made->hp_now(), made->max_hp(), made->is_dying(), true);
+  if (made->conditions() != nullptr && !made->conditions()->empty()) {
+    auto icons = std::make_unique<act::actor_condition_so>();
+    icons->unit = static_cast<gameid::UNIT_ID>(made->id);
+    icons->conditions = sorted_icon_conditions(*made);
+    icons->extra = passive_marks(*made);
+    action.suborders.push_back(std::move(icons));
+  }
+  new_unit_list().push_back(made);
+}
+
+void push_erase_target(act::action_t& action, const unit::unit_t& target, const spawn_scope_t& scope,
+                       const std::int32_t style) {
+  action.suborders.push_back(std::make_unique<act::erase_actors_t>(static_cast<gameid::UNIT_ID>(target.id),
+                                                                   scope.counter(), true, style));
+}
+
+// A shake for a spawn or target of `size` cells: 0.5 for 2, 1.0 for 3 and more.
+void push_size_shake(act::action_t& action, const std::int32_t size) {
+  const double strength = std::clamp(static_cast<double>(size - 2), 0.0, 1.0) * 0.5 + 0.5;
+  auto shake = std::make_unique<act::shake_so>();
+  shake->strength = strength;
+  shake->duration = strength;
+  shake->late = true;
+  shake->lead = 0.0;
+  action.suborders.push_back(std::move(shake));
+}
+
+void push_spawn_sound(act::action_t& action, std::string name, const float volume) {
+  auto sound = std::make_unique<act::sound_so>();
+  sound->sound = u8string_t(reinterpret_cast<const char8_t*>(name.c_str()));
+  sound->volume = volume;
+  sound->late = true;
+  action.suborders.push_back(std::move(sound));
+}
+
+// The target's subject stays reachable while new subjects join the act order's list: a subject
+// held in that list is found again by its place.
+class target_subject_ref_t {
+ public:
+  target_subject_ref_t(act::action_t& action, act::subject_t& subject) : action_(action), subject_(&subject) {
+    const act::subject_t* const first = action.subjects.data();
+    if (!action.subjects.empty() && &subject >= first && &subject < first + action.subjects.size()) {
+      index_ = static_cast<std::size_t>(&subject - first);
+    }
+  }
+  act::subject_t& get() const { return index_ ? action_.subjects[*index_] : *subject_; }
+
+ private:
+  act::action_t& action_;
+  act::subject_t* subject_;
+  std::optional<std::size_t> index_;
+};
+
+double target_hp_floor(const unit::unit_t& target) { return std::max(1.0, target.hp_now()); }
+
+}  // namespace
+
+std::vector<std::weak_ptr<unit::unit_t>>& new_unit_list() {
+  static std::vector<std::weak_ptr<unit::unit_t>> units;
+  return units;
+}
+
+void spawn_successor(act::action_t& action, act::subject_t& target_subject, status_snapshot_t& snapshot) {
+  if (snapshot.successor == nullptr || !snapshot.unit) return;
+  unit::unit_t& target = *snapshot.unit;
+  const target_subject_ref_t subject(action, target_subject);
+  std::shared_ptr<unit::unit_t> made;
+  {
+    const spawn_scope_t scope(target);
+    const double hp = target_hp_floor(target);
+    made = spawn_near(target, scope, *snapshot.successor, scope.cell());
+    if (!made) return;
+    put_spawn_hp(*made, hp);
+    show_spawn(action, subject.get().result, target, made);
+    subject.get().doa = act::doa_gone;
+    push_erase_target(action, target, scope, scope.size());
+  }
+  add_show_log(action, compose_bt_line(successor_text, [&made](bt_message_t& message) {
+                 unit::append_unit_name(message, *made);
+               }));
+}
+
+void spawn_split(act::action_t& action, act::subject_t& target_subject, status_snapshot_t& snapshot) {
+  if (!snapshot.split || !snapshot.unit) return;
+  unit::unit_t& target = *snapshot.unit;
+  const target_subject_ref_t subject(action, target_subject);
+  std::int32_t largest = 0;
+  {
+    const spawn_scope_t scope(target);
+    const double hp = std::max(1.0, std::floor((target_hp_floor(target) + 1.0) * 0.5));
+    for (const info::unitinf_t* kind : snapshot.split->kinds) {
+      if (kind == nullptr) continue;
+      const std::shared_ptr<unit::unit_t> made = spawn_near(target, scope, *kind, scope.cell());
+      if (!made) continue;
+      put_spawn_hp(*made, hp);
+      show_spawn(action, subject.get().result, target, made);
+      largest = std::max(largest, kind_size(*made->info));
+    }
+    if (largest == 0) return;
+    subject.get().doa = act::doa_gone;
+    push_erase_target(action, target, scope, 0);
+  }
+  add_show_log(action, compose_unit_line(split_text, target));
+  if (largest > 1) {
+    push_size_shake(action, largest);
+    push_spawn_sound(action, "sc165", 1.0f);
+  }
+}
+
+}  // namespace tovrane::battle::logic
