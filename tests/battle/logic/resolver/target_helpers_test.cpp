@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/logic/action_context.h"
 #include "battle/logic/records/act_orders.h"
 #include "battle/logic/support/effect_order_dump.h"
 #include "battle/logic/support/logic_fixture.h"
