@@ -4,6 +4,8 @@
 // answers false.
 #pragma once
 
+#include <functional>
+
 #include "battle/logic/effect/action_base.h"
 
 namespace tovrane::data {
@@ -14,6 +16,7 @@ struct unitinf_t;
 }
 namespace tovrane::battle::unit {
 class enemy_unit_t;
+class player_unit_t;
 }
 
 namespace tovrane::battle::logic {
@@ -31,6 +34,10 @@ class steal_t : public action_t, public has_is_hit_t {
   bool steal_from_enemy(status_snapshot_t& target, unit::enemy_unit_t& enemy);
   // Hands the item to the thief with the line `text_id`; false when the thief cannot take it.
   bool give_stolen_item(status_snapshot_t& target, const data::item_t& item, std::int32_t text_id);
+
+  // Re-evaluates the player's aura after a theft from the player, appending its change to the
+  // act action. The maker fills it with the battle's `refresh_aura_after_theft`; null does nothing.
+  std::function<void(unit::player_unit_t& player, act::action_t& action)> refresh_player_aura;
 };
 
 // Takes money from the target into the thief's purse or the party's (theft.cpp).

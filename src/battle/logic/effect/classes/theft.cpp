@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "battle/logic/controllers/controllers.h"
-#include "battle/logic/effect/callbacks/passive_callbacks.h"
 #include "battle/logic/effect/classes/item_effects.h"
 #include "battle/logic/effect/helpers/steal_cremation_helpers.h"
 #include "battle/logic/meddling/relation.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/unit_sides.h"
-#include "battle/logic/view/aura.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy_unit.h"
 #include "battle/unit/player_unit.h"
@@ -210,9 +208,8 @@ bool steal_t::steal_from_party(status_snapshot_t& target) {
   else stolen.set_stack(1);
   data::item_erase(table, table.records[*picked], false);
   if (!give_stolen_item(target, stolen, text_enemy_stole)) return fail();
-  if (auto* const player = dynamic_cast<unit::player_unit_t*>(target.unit.get())) {
-    update_aura(*player, get_pc(*player), aura_scope_lambda(*act, *player));
-  }
+  auto* const player = dynamic_cast<unit::player_unit_t*>(target.unit.get());
+  if (player != nullptr && refresh_player_aura) refresh_player_aura(*player, *act);
   return true;
 }
 

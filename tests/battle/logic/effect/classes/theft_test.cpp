@@ -87,6 +87,7 @@ class Theft : public effect_test::EffectTest {
   // One use of the steal row by `thief` on `target`.
   bool Steal(logic::status_snapshot_t& thief, logic::status_snapshot_t& target, std::int32_t result = 2) {
     auto effect = Effect<logic::steal_t>(steal_row, thief);
+    effect->refresh_player_aura = [this](unit::player_unit_t&, act::action_t&) { ++aura_refreshes; };
     act::subject_t subject = Subject(*target.unit, result);
     return effect->apply_to_target(subject, target);
   }
@@ -104,6 +105,7 @@ class Theft : public effect_test::EffectTest {
   const info::skillinf_t steal_row = SkillRow(kStealRow, 37).Row();
   std::shared_ptr<unit::enemy_unit_t> enemy;
   std::uint32_t saved_limit = 0;
+  int aura_refreshes = 0;  // the player's aura looked at again after a theft from the player
 };
 
 TEST_F(Theft, ThePlayerAsThiefAValetTargetOrAnInertTargetFailTheHitTestWithoutAMemo) {
@@ -190,6 +192,7 @@ TEST_F(Theft, OneOfAStackOfFiveLeavesFourAndGivesACountOfOne) {
   EXPECT_EQ(enemy->stored().items.front().stack(), 1);
   EXPECT_TRUE(hero->item_taken);
   EXPECT_GE(logic::get_ai(*enemy).theft_count, 10);
+  EXPECT_EQ(aura_refreshes, 1);
   EXPECT_EQ(Lines().size(), 1u);
 }
 
