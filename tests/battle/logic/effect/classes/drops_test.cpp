@@ -262,4 +262,27 @@ TEST_F(Drops, SpreadModePlacesTheFirstPieceNextToThePlayer) {
   EXPECT_EQ(data::floor_stream_for_change(data::floor_stream::item_order).state(), expected.state());
 }
 
+TEST_F(Drops, TheSameStreamsDropAndBreakTheSameTwice) {
+  UseBreakage(1.0, 1.0, 0.0);
+  std::vector<std::vector<std::string>> runs;
+  for (int run = 0; run < 2; ++run) {
+    for (const auto& object : system.cells.distinct_in_rect({0, 0, 10, 8})) system.remove_floor_object(object->id);
+    Bag().records.clear();
+    act_order.fall_record.reset();
+    lists.steps.clear();
+    data::floor_stream_for_change(data::floor_stream::item_order).set_state(0x600d5eedu);
+    data::floor_stream_for_change(data::floor_stream::breakage).set_state(0x0b5e55edu);
+    Put(kScroll, 1);
+    Put(kBottles, 2);
+    Put(kBlade, unit_test::kHero);
+    Put(kBottles, 3);
+    EXPECT_TRUE(Drop(3, 3));
+    std::vector<std::string> outcome = lists.steps;
+    for (const std::string& fall : Falls()) outcome.push_back(fall);
+    runs.push_back(outcome);
+  }
+  EXPECT_EQ(runs[0].size(), 6u);
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
 }  // namespace drops_test
