@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "battle/system/system.h"
+#include "battle/unit/take_amount.h"
 #include "data/bridge/data_io.h"
 #include "data/config/bt_config.h"
 #include "data/item/containers/item_selection.h"
@@ -27,14 +28,6 @@ constexpr std::uint32_t no_item_types = type_bits::leader | type_bits::enemy_sec
                                         type_bits::player_second_form | type_bits::ally_second_form;
 
 bool one_hp_form(const info::unitinf_t* form) { return form != nullptr && (form->flags2() & 0x40u) != 0; }
-
-// The amount rule of a take skill: mode, fixed amount, three words and the level factor.
-data::skill_count_param_t amount_rule(const info::skillinf_t& skill) {
-  return {skill.field<std::int32_t>(32),
-          skill.field<std::int32_t>(36),
-          {skill.field<std::int32_t>(40), skill.field<std::int32_t>(44), skill.field<std::int32_t>(48)},
-          skill.field<float>(52)};
-}
 
 bool is_take_skill(const info::skillinf_t* skill) {
   return skill != nullptr && skill->effect_type() == take_action_type;
@@ -241,7 +234,7 @@ void enemy_unit_t::clear_items() { stored_for_change().items.clear(); }
 std::int32_t enemy_unit_t::stock(const info::skillinf_t* skill) const {
   const enemy_record& current = stored();
   if (current.has_take_stock) return std::max(current.take_stock, 0);
-  return is_take_skill(skill) ? data::param_count_at_level(amount_rule(*skill), current.levels.level) : 0;
+  return is_take_skill(skill) ? data::param_count_at_level(take_amount_rule(*skill), current.levels.level) : 0;
 }
 
 std::int32_t enemy_unit_t::add_stock(std::int32_t amount) {
@@ -257,7 +250,7 @@ std::int32_t enemy_unit_t::add_stock(std::int32_t amount) {
 
 std::int32_t enemy_unit_t::take_stock(const info::skillinf_t* skill, std::int32_t amount) {
   if (!is_take_skill(skill)) return 0;
-  const std::int32_t per_take = data::param_count_at_level(amount_rule(*skill), level());
+  const std::int32_t per_take = data::param_count_at_level(take_amount_rule(*skill), level());
   const std::int32_t before = stock(skill);
   const std::int32_t after = std::max(0, before - std::min(std::max(amount, 0), per_take));
   if (before - after <= 0) return 0;
@@ -274,6 +267,13 @@ std::int32_t enemy_unit_t::take_all_stock() {
   const std::int32_t taken = changed.take_stock;
   changed.take_stock = 0;
   return taken;
+}
+
+data::skill_count_param_t take_amount_rule(const info::skillinf_t& skill) {
+  return {skill.field<std::int32_t>(32),
+          skill.field<std::int32_t>(36),
+          {skill.field<std::int32_t>(40), skill.field<std::int32_t>(44), skill.field<std::int32_t>(48)},
+          skill.field<float>(52)};
 }
 
 bool carry_selected_item(system_t* system, std::int32_t id) {

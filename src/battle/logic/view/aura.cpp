@@ -5,8 +5,11 @@
 #include <memory>
 
 #include "battle/act/orders/orders.h"
+#include "battle/logic/controllers/controllers.h"
+#include "battle/logic/effect/callbacks/passive_callbacks.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
+#include "battle/unit/player_unit.h"
 #include "battle/unit/unit.h"
 
 namespace tovrane::battle::logic {
@@ -53,6 +56,10 @@ void push_change_aura(order_list& orders, unit::unit_t& unit, const bool on, con
   order->value[1] = pair[1];
   order->on = on;
   orders.push_back(std::move(order));
+}
+
+bool refresh_aura_after_theft(unit::player_unit_t& player, act::action_t& action) {
+  return update_aura(player, get_pc(player), aura_scope_lambda(action, player));
 }
 
 }  // namespace tovrane::battle::logic

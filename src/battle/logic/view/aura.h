@@ -9,6 +9,7 @@
 
 namespace tovrane::battle::unit {
 class unit_t;
+class player_unit_t;
 }
 
 namespace tovrane::battle::logic {
@@ -35,6 +36,9 @@ aura_state_t evaluate_aura(unit::unit_t& unit, log_t& controller, bool has_passi
 // passive nor had the aura on is not evaluated, so it never gets an order that puts it out.
 // True when the callback ran.
 bool update_aura(unit::unit_t& unit, log_t& controller, const aura_switch_t& callback);
+// The aura refresh after a theft from the player: a change appends the steal's aura sub-order
+// to the act action. True when the aura changed.
+bool refresh_aura_after_theft(unit::player_unit_t& player, act::action_t& action);
 // Appends the unit's `change_aura_t` (kind 2 with its kind-0x77 pair): chained behind the unit
 // when `initial`, else on its own.
 void push_change_aura(order_list& orders, unit::unit_t& unit, bool on, bool initial);

@@ -1,5 +1,5 @@
 // The usability judges by effect type. The types whose judges are still to come (warp,
-// knockback, combine, oust, forget item, steal, the summons, take bomb, swap, take) have no
+// knockback, combine, oust, forget item, the summons, take bomb, swap) have no
 // entry until they land.
 #include "battle/logic/effect/judges/judge_table.h"
 
@@ -7,6 +7,7 @@
 #include <array>
 
 #include "battle/logic/effect/classes/floor_object_effects.h"
+#include "battle/logic/effect/classes/item_effects.h"
 #include "battle/logic/effect/judges/judge_repair.h"
 #include "battle/logic/effect/judges/judges.h"
 
@@ -19,7 +20,7 @@ struct judge_entry_t {
 };
 
 // Sorted by type.
-constexpr std::array<judge_entry_t, 16> judge_entries = {{
+constexpr std::array<judge_entry_t, 18> judge_entries = {{
     {2, &judge_attack},
     {3, &judge_repair},
     {4, &judge_condition},
@@ -28,10 +29,12 @@ constexpr std::array<judge_entry_t, 16> judge_entries = {{
     {16, &judge_detector},
     {31, &judge_alert},
     {32, &judge_drop_items},
+    {37, &judge_steal},
     {52, &judge_dealert},
     {56, &judge_loss},
     {59, &judge_add_trap},
     {61, &judge_copy_conditions},
+    {62, &judge_take},
     {63, &judge_always_usable},
     {65, &check_usage_rate},
     {81, &judge_silence},

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "battle/logic/effect/classes/floor_object_effects.h"
+#include "battle/logic/effect/classes/item_effects.h"
 #include "battle/logic/effect/judges/judge_repair.h"
 #include "battle/logic/effect/judges/judge_table.h"
 #include "battle/logic/effect/judges/judges.h"
@@ -20,7 +21,7 @@ TEST(JudgeTable, EachNamedTypeAnswersItsJudgeOrNoneUntilItLands) {
       {31, &logic::judge_alert},          {32, &logic::judge_drop_items},   {52, &logic::judge_dealert},
       {56, &logic::judge_loss},           {59, &logic::judge_add_trap},     {61, &logic::judge_copy_conditions},
       {63, &logic::judge_always_usable},  {65, &logic::check_usage_rate},   {81, &logic::judge_silence},
-      {82, &logic::judge_end_silence},
+      {82, &logic::judge_end_silence},   {37, &logic::judge_steal},        {62, &logic::judge_take},
   };
   EXPECT_EQ(std::size(logic::judged_effect_types), 28u);
   for (const std::int32_t type : logic::judged_effect_types) {
