@@ -59,7 +59,7 @@ class Spawns : public placement_test::PlacementTest {
     return found;
   }
   void Split(std::vector<std::int32_t> kinds) {
-    snapshot->split = std::make_unique<logic::spawn_request_t>();
+    snapshot->split = std::make_unique<logic::replacement_request_t>();
     for (const std::int32_t kind : kinds) snapshot->split->kinds.push_back(tovrane::info::unitinf_find(kind));
     logic::spawn_split(action, TargetSubject(), *snapshot);
   }
