@@ -42,7 +42,7 @@ bool area_holds(const h_rect_t<int>& area, const std::int64_t x, const std::int6
   return area.left <= x && x < area.right && area.top <= y && y < area.bottom;
 }
 
-// Step 1: the remembered cell inside no subject's area forgets it (a cell off the floor too).
+// First, the remembered cell inside no subject's area forgets it (a cell off the floor too).
 void check_remembered_target(ai_t& ai, const std::vector<act::subject_t>& subjects) {
   const std::int32_t index = ai.memory_b.cell;
   const bool on_floor = index >= 0 && index < stratum::grid_cell_count && stratum::grid_width > 0;
