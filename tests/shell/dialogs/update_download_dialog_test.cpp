@@ -12,6 +12,7 @@
 
 #include "platform/dialogs/controls.h"
 #include "platform/kernel/clock.h"
+#include "platform/net/wininet.h"
 #include "support/golden_picture.h"
 #include "shell/web/update_fixture.h"
 
@@ -29,13 +30,20 @@ constexpr char16_t kCaption[] = u"Downloading Zerin ver.1.05b...";
 
 class UpdateDownload : public update_test::UpdateTest {
  public:
+  static constexpr DWORD kPatientMs = 10 * 60 * 1000;
   void SetUp() override {
     UpdateTest::SetUp();
+    // The tests pause the server until a scripted step resumes it; a loaded machine must not
+    // turn that pause into the network's idle time-out.
+    platform::test::SetInternetTimeouts(0, kPatientMs);
+    platform::test::SetRequestDeadline(kPatientMs);
     tovrane::shell::test::SetDownloadProgressObserver(
         [this](const std::u16string& text, int permille) { shown_.push_back({text, permille}); });
   }
   void TearDown() override {
     tovrane::shell::test::SetDownloadProgressObserver(nullptr);
+    platform::test::SetInternetTimeouts(0, 0);
+    platform::test::SetRequestDeadline(0);
     UpdateTest::TearDown();
   }
 
