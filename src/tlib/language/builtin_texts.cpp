@@ -1,7 +1,7 @@
 // The built-in texts of the localised tables: English wording, used whenever the language
 // document lacks a table or an entry. Indices are fixed by the callers; entries that must keep
 // their form (character sets, formats) are the program's own. "(reserved)" marks an index that
-// no caller reads yet. The shipped English document (data/lang/lang_en-US.json) carries the
+// no caller reads. The shipped English document (data/lang/lang_en-US.json) carries the
 // same texts; a test holds the two together.
 #include "tlib/language/text_table.h"
 

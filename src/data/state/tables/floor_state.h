@@ -84,7 +84,7 @@ struct floor_state_t {
   // not stored.
   std::set<std::int32_t> marked_cells;
   // The `ex` turn of the next periodic drop of the player's kind-14 passives; 0 not scheduled.
-  // Not stored yet: its place among the stored fields is still to be settled.
+  // Not stored.
   std::int32_t next_drop_turn = 0;
 };
 using floor_state_holder = lazy_t<floor_state_t>;
