@@ -3,6 +3,7 @@
 // fall records the presentation reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -138,7 +139,7 @@ class Drops : public effect_test::EffectTest {
     }
     return out;
   }
-  // The floor items on the floor, as "id xcount at x,y".
+  // The floor items on the floor, as "id xcount at x,y", sorted.
   std::vector<std::string> FloorItems() {
     std::vector<std::string> out;
     for (const auto& object : system.cells.distinct_in_rect({0, 0, 16, 16})) {
@@ -147,6 +148,7 @@ class Drops : public effect_test::EffectTest {
       out.push_back(std::to_string(lying->item.id) + " x" + std::to_string(lying->item.stack()) + " at " +
                     std::to_string(lying->area().left) + "," + std::to_string(lying->area().top));
     }
+    std::sort(out.begin(), out.end());
     return out;
   }
   void ClearFloor() {
@@ -195,6 +197,18 @@ TEST_F(Drops, ALimitOfTwoDropsTwoAndNoLimitDropsEverythingNotWorn) {
   EXPECT_TRUE(Drop(0, 0));
   EXPECT_EQ(BagIds(), std::vector<std::int32_t>{kBlade});  // worn equipment never drops
   EXPECT_EQ(Falls(), (std::vector<std::string>{"00 kind 0 "}));
+}
+
+TEST_F(Drops, ARangeDrawsTheLimitAndAReversedRangeTakesItsLeastValue) {
+  for (int item = 0; item < 6; ++item) Put(kScroll, 1);
+  EXPECT_TRUE(Drop(1, 3));
+  const std::size_t left = Bag().records.size();
+  EXPECT_GE(left, 3u);
+  EXPECT_LE(left, 5u);
+  Bag().records.resize(3);
+  for (int item = 0; item < 3; ++item) Put(kScroll, 1);
+  EXPECT_TRUE(Drop(4, 1));
+  EXPECT_EQ(Bag().records.size(), 2u);
 }
 
 TEST_F(Drops, TheDropGuardRefusesAndExcludesTheSubjectOnlyWithReactionRuleZero) {
