@@ -91,13 +91,16 @@ class EffectTest : public unit_test::PartyTest {
     logic::test::reset_moved_units();
     tovrane::info::reset_current_difficulty();
     constexpr std::uint8_t speaks = 0x20;
-    WriteTable("btUnit", test_support::Fld1(76, {
+    std::vector<FldRecord> masters = {
         UnitRecord(unit_test::kHero, 100.0f).Set<std::uint8_t>(70, speaks),
         UnitRecord(unit_test::kAlly, 80.0f).Set<std::uint8_t>(70, speaks),
         UnitRecord(unit_test::kEnemy, 100.0f).Set<std::uint8_t>(70, speaks), UnitRecord(kQuiet, 100.0f),
         UnitRecord(kHealer, 100.0f).Set(12, 1), FldRecord(76).Set(0, kGuardTrap).Set(12, 5).Set(20, 5),
         FldRecord(76).Set(0, kOtherTrap).Set(12, 3).Set(20, 3), FldRecord(76).Set(0, kKind4).Set(12, 4),
-        FldRecord(76).Set(0, kStone).Set(12, 1)}));
+        FldRecord(76).Set(0, kStone).Set(12, 1)};
+    const std::vector<FldRecord> extra = ExtraMasters();
+    masters.insert(masters.end(), extra.begin(), extra.end());
+    WriteTable("btUnit", test_support::Fld1(76, masters));
     WriteTable("btPassive", test_support::Fld1(48, {
         Passive(kTurnsHeal, 45, 0x08).Set(20, 0x10).Set(32, -1.0f),
         Passive(kHalvesHeal, 45, 0x08).Set(20, 0x08).Set(32, 0.5f),
@@ -124,6 +127,9 @@ class EffectTest : public unit_test::PartyTest {
     tovrane::invalidate_bt_text();
     PartyTest::TearDown();
   }
+
+  // Master records a test adds to the fixture's unit table (read once, before the units are made).
+  virtual std::vector<FldRecord> ExtraMasters() const { return {}; }
 
   // A computer-controlled unit of `master` with `hp`, in the unit map (type 0x100: an enemy).
   std::shared_ptr<HpUnit> Npc(std::int32_t master, double hp, std::uint32_t type = 0x100,

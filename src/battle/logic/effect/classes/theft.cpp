@@ -20,6 +20,7 @@
 #include "battle/unit/take_amount.h"
 #include "data/bridge/data_io.h"
 #include "data/config/bt_config.h"
+#include "data/info/floor_records.h"
 #include "data/item/containers/item_container.h"
 #include "data/item/containers/item_equip.h"
 #include "data/item/containers/item_tables.h"
@@ -134,6 +135,12 @@ data::item_t new_floor_item(const info::unitinf_t& master, system_t* system) {
   return item;
 }
 
+// The floor's level and the difficulty value choose what a theft may find on the floor.
+std::int32_t floor_level(const system_t* system) { return system != nullptr ? system->floor_mode.level : 0; }
+std::int32_t difficulty_value(const system_t* system) {
+  return system != nullptr && system->difficulty != nullptr ? system->difficulty->difficulty() : 0;
+}
+
 bool is_loot_kind(const info::unitinf_t& master) { return master.type() >= 6 && master.type() <= 11; }
 
 }  // namespace
@@ -192,10 +199,11 @@ bool steal_t::steal_from_party(status_snapshot_t& target) {
   double total = 0.0;
   for (std::size_t i = 0; i < table.records.size(); ++i) {
     const data::item_t& item = table.records[i];
-    if (item.is_locked_worn() || item.info == nullptr) continue;
+    if (item.is_locked_worn()) continue;
     double weight = 0.0;
-    if (restricted) weight = item.info->category() == always_stealable_kind ? 1.0 : 0.0;
-    else weight = item.is_worn() ? worn_equipment_weight : class_weight(item.info->category());
+    if (restricted) weight = item.info != nullptr && item.info->category() == always_stealable_kind ? 1.0 : 0.0;
+    else if (item.is_worn()) weight = worn_equipment_weight;
+    else if (item.info != nullptr) weight = class_weight(item.info->category());
     if (weight <= 0.0) continue;
     candidates.push_back({weight, i});
     total += weight;
@@ -241,7 +249,7 @@ bool steal_t::steal_from_enemy(status_snapshot_t& target, unit::enemy_unit_t& en
       const std::int32_t wanted = stolen_classes[Xorshift::xorshift32_below(data::theft_stream(), stolen_classes.size())];
       unit_record_candidates candidates;
       double total = 0.0;
-      collect_steal_candidates(system != nullptr ? system->floor_tier : 0, 0, wanted, candidates, total);
+      collect_steal_candidates(floor_level(system), difficulty_value(system), wanted, candidates, total);
       if (!candidates.empty()) {
         if (const info::unitinf_t* const* picked = draw_by_weight(candidates, total)) item = new_floor_item(**picked, system);
       }
