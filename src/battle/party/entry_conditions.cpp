@@ -71,7 +71,7 @@ void system_t::apply_entry_conditions(unit::unit_t& unit, const node_ptr& chain,
       if (condition == nullptr) continue;
       const logic::condition_add_t added =
           logic::add_condition(nullptr, unit, *condition, 0, logic::row_duration(row, column), 0);
-      if (added.before == added.after) continue;
+      if (!added.added) continue;
       changed = true;
       logic::report_unit_change(reports, unit, added.before, added.after, {}, nullptr, 0, 0);
     }

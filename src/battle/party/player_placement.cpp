@@ -12,6 +12,7 @@
 #include "battle/hud/callbacks.h"
 #include "battle/logic/geometry/free_cell.h"
 #include "battle/logic/report/status_reports.h"
+#include "battle/party/condition_markers.h"
 #include "battle/party/entry_voice.h"
 #include "battle/party/script_player.h"
 #include "battle/presentation/callbacks/actor_callbacks.h"
@@ -47,9 +48,6 @@ constexpr std::uint8_t entry_voice_flag = 0x20;  // the unit record's byte 70
 // swings out 0.05 s after that.
 constexpr double swap_seconds = 1.0 / 6.0;
 constexpr double swap_offset = 0.05;
-// The conditions whose marker a new player shows, with the marker reported for each.
-constexpr std::pair<std::int32_t, std::int32_t> condition_markers[] = {
-    {0x24000011, 0x24800001}, {0x24000012, 0x24800002}, {0x24000035, 0x24800003}};
 
 // The hug the previous player took part in passes to the new one: the ids and references that
 // named the previous player name the new unit. Answers the holder and held ids, or none.
@@ -83,27 +81,15 @@ system_t::node_ptr take_over_hug(const Interface::interface_t& facade, system_t:
                                                          static_cast<gameid::UNIT_ID>(pair->second)));
 }
 
-// The markers a new player's conditions show: each of the three conditions with a marker of its
-// own reported as its marker appearing.
+// The markers a new player's conditions show, reported as a change of its conditions.
 system_t::node_ptr push_condition_markers(system_t& system, const Interface::interface_t& facade,
                                           const system_t::node_ptr& chain, unit::unit_t& unit) {
   const data::condition_passive_map* held = unit.conditions();
   if (held == nullptr) return chain;
-  const std::vector<std::int32_t> ids = data::condition_ids(*held);
-  std::vector<std::int32_t> before = ids;
-  std::vector<std::int32_t> after = ids;
-  bool any = false;
-  for (const auto& [condition, marker] : condition_markers) {
-    if (!std::binary_search(ids.begin(), ids.end(), condition)) continue;
-    any = true;
-    after.push_back(marker);
-    before.erase(std::remove(before.begin(), before.end(), condition), before.end());
-  }
-  if (!any) return chain;
-  std::sort(after.begin(), after.end());
-  after.erase(std::unique(after.begin(), after.end()), after.end());
+  const std::optional<party::marker_lists_t> lists = party::condition_marker_lists(data::condition_ids(*held));
+  if (!lists) return chain;
   logic::status_order_list orders;
-  logic::report_unit_change(orders, unit, before, after, {}, nullptr, 0, 0);
+  logic::report_unit_change(orders, unit, lists->before, lists->after, {}, nullptr, 0, 0);
   if (orders.empty()) return chain;
   return chain->push(Interface::make_call_callback(
       *facade.impl, [&system, orders = std::move(orders)] {
@@ -347,5 +333,27 @@ bool set_player_from_script(const std::int32_t x, const std::int32_t y, const st
   battle->finish_party(result.chain, result.allies);
   return true;
 }
+
+namespace party {
+
+std::optional<marker_lists_t> condition_marker_lists(const std::vector<std::int32_t>& ids) {
+  // The conditions whose marker a new player shows, with the marker reported for each.
+  constexpr std::pair<std::int32_t, std::int32_t> markers[] = {
+      {0x24000011, 0x24800001}, {0x24000012, 0x24800002}, {0x24000035, 0x24800003}};
+  marker_lists_t lists{ids, ids};
+  bool any = false;
+  for (const auto& [condition, marker] : markers) {
+    if (std::find(ids.begin(), ids.end(), condition) == ids.end()) continue;
+    any = true;
+    lists.after.push_back(marker);
+    lists.before.erase(std::remove(lists.before.begin(), lists.before.end(), condition), lists.before.end());
+  }
+  if (!any) return std::nullopt;
+  std::sort(lists.after.begin(), lists.after.end());
+  lists.after.erase(std::unique(lists.after.begin(), lists.after.end()), lists.after.end());
+  return lists;
+}
+
+}  // namespace party
 
 }  // namespace tovrane::battle
