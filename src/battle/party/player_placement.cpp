@@ -195,13 +195,12 @@ system_t::placed_player_t system_t::place_player(const std::int32_t player_id, c
                       party::take_entry_voice_turn(record->id()) && made->hp_now() >= least_entry_hp &&
                       !made->has_condition(silenced_condition);
   // A change of character in battle holds every chain that waits for the running ones until the
-  // new figure has swung in.
+  // figures have swung over. The gate goes on the main chain after the new figure's chain, which
+  // itself waits for the running chains: before it, the figure would wait for its own gate.
   std::shared_ptr<const int> gate;
-  if (interface && (mode == 0 || mode == 1)) {
-    gate = std::make_shared<const int>(0);
-    interface->root()->push(interface->wait_watch(gate));
-  }
+  if (interface && (mode == 0 || mode == 1)) gate = std::make_shared<const int>(0);
   placed_player_t placed{made, add_player_actor(*made)};
+  if (gate) interface->root()->push(interface->wait_watch(gate));
   const auto figure = static_cast<gameid::UNIT_ID>(made->id);
   if (interface && placed.chain) {
     const Interface::interface_t& facade = *interface;
