@@ -44,8 +44,8 @@ constexpr std::int32_t active_character_variable = 0;
 constexpr double least_entry_hp = 1.0;
 constexpr std::uint32_t grid_border = 2;  // the script's grid coordinates start inside it
 constexpr std::uint8_t entry_voice_flag = 0x20;  // the unit record's byte 70
-// A change of character: the new figure swings in for a sixth of a second, each previous one
-// swings out 0.05 s after that.
+// A change of character: the figures swing for a sixth of a second once the gate opens; the
+// previous ones are erased 0.05 s after that.
 constexpr double swap_seconds = 1.0 / 6.0;
 constexpr double swap_offset = 0.05;
 
@@ -229,25 +229,21 @@ system_t::placed_player_t system_t::place_player(const std::int32_t player_id, c
     if (unit) leaving.push_back(unit);
     it = units.erase(it);
   }
-  if (interface) {
+  // With the gate, the figures swing once it opens: the new one in, the previous ones out, each
+  // erased 0.05 s after its swing. Without it, the previous figures are erased at once.
+  if (interface && !(gate && placed.chain)) {
+    for (const std::shared_ptr<unit::unit_t>& unit : leaving) {
+      interface->root()->push(interface->erase_actor(static_cast<gameid::UNIT_ID>(unit->id)));
+    }
+  } else if (interface) {
     const Interface::interface_t& facade = *interface;
-    if (gate && placed.chain) {
-      node_ptr& chain = placed.chain;
-      chain = chain->push(facade.swap(figure, true, area_centre(made->area()), gate, swap_seconds));
-      for (const std::shared_ptr<unit::unit_t>& unit : leaving) {
-        const auto old_figure = static_cast<gameid::UNIT_ID>(unit->id);
-        chain = chain->push(facade.wait_time(swap_seconds + swap_offset))
-                    ->push(facade.swap(old_figure, false, area_centre(unit->area()), gate, swap_seconds))
-                    ->push(facade.wait_time(swap_seconds))
-                    ->push(facade.erase_actor(old_figure));
-      }
-    } else {
-      for (const std::shared_ptr<unit::unit_t>& unit : leaving) {
-        facade.root()->push(facade.erase_actor(static_cast<gameid::UNIT_ID>(unit->id)));
-      }
+    node_ptr& chain = placed.chain;
+    chain = chain->push(facade.swap(figure, true, area_centre(made->area()), gate, swap_seconds));
+    for (const std::shared_ptr<unit::unit_t>& unit : leaving) {
+      chain = chain->push(facade.swap(static_cast<gameid::UNIT_ID>(unit->id), false, area_centre(unit->area()), gate,
+                                      swap_seconds));
     }
   }
-  leaving.clear();
 
   data::set_ivalue(active_character_variable, player_id);
   if (!interface) {
@@ -258,7 +254,13 @@ system_t::placed_player_t system_t::place_player(const std::int32_t player_id, c
   const auto hp_figures = facade.hp_figures(made->hp_now(), made->max_hp(), true);
   node_ptr tail = placed.chain ? placed.chain->push(hp_figures) : facade.root()->push(hp_figures);
   tail = tail->push(facade.tp_figures(figure, unit::player_tp_now(), unit::player_tp_max(), false));
-  if (gate) tail = tail->push(Interface::release_at(*facade.impl, std::move(gate)));
+  if (gate) {
+    tail = tail->push(Interface::release_at(*facade.impl, std::move(gate)));
+    node_ptr erased = tail->push(facade.wait_time(swap_seconds + swap_offset));
+    for (const std::shared_ptr<unit::unit_t>& unit : leaving) {
+      erased = erased->push(facade.erase_actor(static_cast<gameid::UNIT_ID>(unit->id)));
+    }
+  }
   tail = tail->push(Interface::make_call_callback(*facade.impl, [this, weak = std::weak_ptr<unit::unit_t>(made)] {
     if (const std::shared_ptr<unit::unit_t> unit = weak.lock(); unit && logic != nullptr) logic->push_turn_orders(*unit);
   }));

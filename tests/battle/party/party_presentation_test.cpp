@@ -54,31 +54,26 @@ class PartyPresentation : public joining_test::JoiningTest {
   battle_test::RecordingLogic logic{system};
 };
 
-TEST_F(PartyPresentation, ACharacterChangeGatesTheChainsUntilTheFiguresHaveSwungOver) {
+TEST_F(PartyPresentation, ACharacterChangeHoldsTheChainsBehindItsGateUntilTheFiguresSwing) {
   const auto first = system.place_player(joining_test::kOwnHero, {2, 2}, 0, 5).unit;
   ASSERT_TRUE(first);
   rig.run(0.1);
-  ASSERT_EQ(TurnOrderCalls(), 1u) << "a placement without a gate reaches its turn-order step at once";
+  ASSERT_EQ(TurnOrderCalls(), 1u) << "a placement without a gate reaches its turn-order step";
   EXPECT_FALSE(RootBusy());
 
   const system_t::placed_player_t next = system.place_player(joining_test::kOtherHero, {4, 4}, 0, 1);
   ASSERT_TRUE(next.unit);
   EXPECT_EQ(system.units.count(first->id), 0u) << "the previous player leaves the unit table at once";
   EXPECT_TRUE(RootBusy()) << "the gate waits on the main chain";
-  // The new figure swings in for 1/6 s, the previous one swings out 0.05 s later for 1/6 s: the
-  // gate opens, and the turn-order step runs, only after that.
-  const double swung_over = 1.0 / 6.0 + 0.05 + 1.0 / 6.0;
-  double elapsed = 0.0;
-  while (elapsed < swung_over - 0.02) {
-    rig.step(1.0 / 120.0);
-    elapsed += 1.0 / 120.0;
-  }
-  EXPECT_EQ(TurnOrderCalls(), 1u) << "no turn-order step while the figures swing";
-  EXPECT_TRUE(RootBusy()) << "the gate is still closed";
-  rig.run(0.2, 1.0 / 120.0);
-  EXPECT_EQ(TurnOrderCalls(), 2u);
-  rig.run(0.1);
-  EXPECT_FALSE(RootBusy()) << "the gate opened";
+  // A chain joined now waits for the gate (and for the swings it lets start).
+  const auto joined = rig.facade.root()->join_tails();
+  rig.step(1.0 / 60.0);
+  EXPECT_EQ(TurnOrderCalls(), 2u) << "the turn-order step follows the gate's release";
+  EXPECT_FALSE(joined->started()) << "the figures are still swinging";
+  // The figures swing for 1/6 s once the gate opens; the previous figure goes 0.05 s later.
+  rig.run(1.0 / 6.0 + 0.05 + 0.05);
+  EXPECT_TRUE(joined->started());
+  EXPECT_FALSE(RootBusy());
 }
 
 TEST_F(PartyPresentation, TheTurnOrderStepSkipsAPlayerThatIsGone) {
