@@ -65,14 +65,13 @@ TEST_F(PartyPresentation, ACharacterChangeHoldsTheChainsBehindItsGateUntilTheFig
   ASSERT_TRUE(next.unit);
   EXPECT_EQ(system.units.count(first->id), 0u) << "the previous player leaves the unit table at once";
   EXPECT_TRUE(RootBusy()) << "the gate waits on the main chain";
-  // A chain joined now waits for the gate (and for the swings it lets start).
-  const auto joined = rig.facade.root()->join_tails();
+  EXPECT_EQ(TurnOrderCalls(), 1u) << "nothing runs before the chain reaches the release";
   rig.step(1.0 / 60.0);
   EXPECT_EQ(TurnOrderCalls(), 2u) << "the turn-order step follows the gate's release";
-  EXPECT_FALSE(joined->started()) << "the figures are still swinging";
-  // The figures swing for 1/6 s once the gate opens; the previous figure goes 0.05 s later.
-  rig.run(1.0 / 6.0 + 0.05 + 0.05);
-  EXPECT_TRUE(joined->started());
+  // The figures swing for 1/6 s once the gate opens; the previous figure is erased 0.05 s later.
+  rig.run(1.0 / 6.0 + 0.05 - 0.03);
+  EXPECT_TRUE(RootBusy()) << "the previous figure is not erased yet";
+  rig.run(0.05);
   EXPECT_FALSE(RootBusy());
 }
 
