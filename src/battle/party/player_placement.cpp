@@ -3,15 +3,30 @@
 // (battle/system/system.h).
 #include <algorithm>
 #include <cfloat>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include "battle/act/batch.h"
+#include "battle/hud/callbacks.h"
 #include "battle/logic/geometry/free_cell.h"
+#include "battle/logic/report/status_reports.h"
+#include "battle/party/condition_markers.h"
 #include "battle/party/entry_voice.h"
+#include "battle/party/script_player.h"
+#include "battle/presentation/callbacks/actor_callbacks.h"
+#include "battle/presentation/callbacks/interface_callbacks.h"
+#include "battle/presentation/chains/timeline.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/stratum/grid.h"
+#include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/hug.h"
+#include "battle/unit/player_unit.h"
 #include "battle/unit/unit_factories.h"
 #include "battle/unit/unit_records.h"
+#include "data/passive/passive_queries.h"
 #include "data/progress/valet_table.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/status_store.h"
@@ -27,6 +42,65 @@ constexpr std::uint32_t ally_type = 0x02u;
 constexpr std::int32_t silenced_condition = 0x24000005;
 constexpr std::int32_t active_character_variable = 0;
 constexpr double least_entry_hp = 1.0;
+constexpr std::uint32_t grid_border = 2;  // the script's grid coordinates start inside it
+constexpr std::uint8_t entry_voice_flag = 0x20;  // the unit record's byte 70
+// A change of character: the figures swing for a sixth of a second once the gate opens; the
+// previous ones are erased 0.05 s after that.
+constexpr double swap_seconds = 1.0 / 6.0;
+constexpr double swap_offset = 0.05;
+
+// The hug the previous player took part in passes to the new one: the ids and references that
+// named the previous player name the new unit. Answers the holder and held ids, or none.
+std::optional<std::pair<std::int32_t, std::int32_t>> take_over_hug_record(unit::unit_t& previous,
+                                                                        const std::shared_ptr<unit::unit_t>& made) {
+  std::shared_ptr<unit::hug_t> hug = previous.hold ? previous.hold : previous.lock_held_by();
+  if (!hug) return std::nullopt;
+  if (hug->holder_id == previous.id) {
+    hug->holder_id = made->id;
+    hug->holder = made;
+    made->hold = hug;
+    previous.hold.reset();
+  }
+  if (hug->held_id == previous.id) {
+    hug->held_id = made->id;
+    hug->held = made;
+    made->held_by = hug;
+    previous.held_by.reset();
+  }
+  return std::pair{hug->holder_id, hug->held_id};
+}
+
+// The hug taken over, shown again: the previous figure lets go and the holder clings to the
+// held figure at once.
+system_t::node_ptr take_over_hug(const Interface::interface_t& facade, system_t::node_ptr chain, unit::unit_t& previous,
+                                 const std::shared_ptr<unit::unit_t>& made) {
+  const auto pair = take_over_hug_record(previous, made);
+  if (!pair) return chain;
+  chain = chain->push(facade.end_hug(static_cast<gameid::UNIT_ID>(previous.id)));
+  return chain->push(Interface::make_hug_target_callback(*facade.impl, static_cast<gameid::UNIT_ID>(pair->first),
+                                                         static_cast<gameid::UNIT_ID>(pair->second)));
+}
+
+// The markers a new player's conditions show, reported as a change of its conditions.
+system_t::node_ptr push_condition_markers(system_t& system, const Interface::interface_t& facade,
+                                          const system_t::node_ptr& chain, unit::unit_t& unit) {
+  const data::condition_passive_map* held = unit.conditions();
+  if (held == nullptr) return chain;
+  const std::optional<party::marker_lists_t> lists = party::condition_marker_lists(data::condition_ids(*held));
+  if (!lists) return chain;
+  logic::status_order_list orders;
+  logic::report_unit_change(orders, unit, lists->before, lists->after, {}, nullptr, 0, 0);
+  if (orders.empty()) return chain;
+  return chain->push(Interface::make_call_callback(
+      *facade.impl, [&system, orders = std::move(orders)] {
+        if (system.interface) act::play_orders(*system.interface, orders);
+      }));
+}
+
+// The middle of the cells a unit covers.
+stratum::grid_fpoint area_centre(const h_rect_t<int>& area) {
+  return {static_cast<float>(area.left + area.right) / 2.0f, static_cast<float>(area.top + area.bottom) / 2.0f};
+}
 
 // The player's position with its missing coordinates taken from a room's centre: the room the
 // placement generator's next value names (the generator does not advance), or the grid's centre
@@ -117,30 +191,80 @@ system_t::placed_player_t system_t::place_player(const std::int32_t player_id, c
   units[made->id] = made;
   ++units_version;
 
-  placed_player_t placed{made, nullptr};
-  const bool speaks = (mode == 0 || mode == 2) && (record->flags3() & 0x20u) != 0 &&
+  const bool speaks = (mode == 0 || mode == 2) && (record->flags3() & entry_voice_flag) != 0 &&
                       party::take_entry_voice_turn(record->id()) && made->hp_now() >= least_entry_hp &&
                       !made->has_condition(silenced_condition);
-  placed.chain = add_player_actor(*made);
-  if (interface && placed.chain && speaks) placed.chain = placed.chain->push(interface->voice_line(static_cast<gameid::UNIT_ID>(made->id), 1, {}));
+  // A change of character in battle holds every chain that waits for the running ones until the
+  // figures have swung over. The gate goes on the main chain after the new figure's chain, which
+  // itself waits for the running chains: before it, the figure would wait for its own gate.
+  std::shared_ptr<const int> gate;
+  if (interface && (mode == 0 || mode == 1)) gate = std::make_shared<const int>(0);
+  placed_player_t placed{made, add_player_actor(*made)};
+  if (gate) interface->root()->push(interface->wait_watch(gate));
+  const auto figure = static_cast<gameid::UNIT_ID>(made->id);
+  if (interface && placed.chain) {
+    const Interface::interface_t& facade = *interface;
+    node_ptr& chain = placed.chain;
+    if (gate) {
+      chain = chain->push(facade.fade_actor(figure, gate, Interface::fade_speed_t(false),
+                                            Interface::fade_speed_t(false), -1, 0.0));
+    }
+    chain = chain->push(Interface::make_scope_callback(*facade.impl, figure));
+    chain = chain->push(Interface::make_pc_face_callback(facade, record->id()));
+    if (speaks) chain = chain->push(facade.voice_line(static_cast<gameid::UNIT_ID>(record->id()), 1, {}));
+    if (previous) chain = take_over_hug(facade, chain, *previous, made);
+    chain = push_condition_markers(*this, facade, chain, *made);
+  } else if (previous) {
+    take_over_hug_record(*previous, made);
+  }
 
   // The previous players leave the floor.
+  std::vector<std::shared_ptr<unit::unit_t>> leaving;
   for (auto it = units.begin(); it != units.end();) {
-    const bool gone = !it->second || (it->second != made && (it->second->type & unit::type_bits::player) != 0);
-    if (gone) {
-      if (it->second && interface) interface->root()->push(interface->erase_actor(static_cast<gameid::UNIT_ID>(it->second->id)));
-      it = units.erase(it);
-    } else {
+    const std::shared_ptr<unit::unit_t>& unit = it->second;
+    if (unit && (unit == made || (unit->type & unit::type_bits::player) == 0)) {
       ++it;
+      continue;
+    }
+    if (unit) leaving.push_back(unit);
+    it = units.erase(it);
+  }
+  // With the gate, the figures swing once it opens: the new one in, the previous ones out, each
+  // erased 0.05 s after its swing. Without it, the previous figures are erased at once.
+  if (interface && !(gate && placed.chain)) {
+    for (const std::shared_ptr<unit::unit_t>& unit : leaving) {
+      interface->root()->push(interface->erase_actor(static_cast<gameid::UNIT_ID>(unit->id)));
+    }
+  } else if (interface) {
+    const Interface::interface_t& facade = *interface;
+    node_ptr& chain = placed.chain;
+    chain = chain->push(facade.swap(figure, true, area_centre(made->area()), gate, swap_seconds));
+    for (const std::shared_ptr<unit::unit_t>& unit : leaving) {
+      chain = chain->push(facade.swap(static_cast<gameid::UNIT_ID>(unit->id), false, area_centre(unit->area()), gate,
+                                      swap_seconds));
     }
   }
+
   data::set_ivalue(active_character_variable, player_id);
-  if (interface) {
-    const Interface::interface_t& facade = *interface;
-    facade.root()->push(facade.hp_figures(made->hp_now(), made->max_hp(), true));
-    facade.root()->push(facade.tp_figures(static_cast<gameid::UNIT_ID>(made->id), unit::player_tp_now(), unit::player_tp_max(), false));
+  if (!interface) {
+    if (logic != nullptr) logic->push_turn_orders(*made);
+    return placed;
   }
-  if (logic != nullptr) logic->push_turn_orders(*made);
+  const Interface::interface_t& facade = *interface;
+  const auto hp_figures = facade.hp_figures(made->hp_now(), made->max_hp(), true);
+  node_ptr tail = placed.chain ? placed.chain->push(hp_figures) : facade.root()->push(hp_figures);
+  tail = tail->push(facade.tp_figures(figure, unit::player_tp_now(), unit::player_tp_max(), false));
+  if (gate) {
+    tail = tail->push(Interface::release_at(*facade.impl, std::move(gate)));
+    node_ptr erased = tail->push(facade.wait_time(swap_seconds + swap_offset));
+    for (const std::shared_ptr<unit::unit_t>& unit : leaving) {
+      erased = erased->push(facade.erase_actor(static_cast<gameid::UNIT_ID>(unit->id)));
+    }
+  }
+  tail = tail->push(Interface::make_call_callback(*facade.impl, [this, weak = std::weak_ptr<unit::unit_t>(made)] {
+    if (const std::shared_ptr<unit::unit_t> unit = weak.lock(); unit && logic != nullptr) logic->push_turn_orders(*unit);
+  }));
+  placed.chain = tail;
   return placed;
 }
 
@@ -186,5 +310,51 @@ std::shared_ptr<unit::unit_t> system_t::add_ally(const ally_request_t& request) 
   if (!request.appearance_token.expired()) push_appearance_token(chain, made->id, request.appearance_token, false);
   return made;
 }
+
+bool set_player_from_script(const std::int32_t x, const std::int32_t y, const std::int32_t direction) {
+  const data::int_set& players = data::valet_active_map(data::game_tables().player_table);
+  std::int32_t character = data::get_signed(active_character_variable);
+  if (!players.contains(character)) {
+    if (players.empty()) {
+      data::set_ivalue(active_character_variable, 0);
+      return false;
+    }
+    character = *players.begin();
+    data::set_ivalue(active_character_variable, character);
+  }
+  system_t* const battle = running_battle();
+  if (battle == nullptr) return false;
+  // Wrapping arithmetic: a coordinate near the largest int lands off the grid, never overflows.
+  const auto on_grid = [](const std::int32_t value) {
+    return value == no_coordinate ? value
+                                  : static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + grid_border);
+  };
+  system_t::player_result_t result = battle->set_player(character, {on_grid(x), on_grid(y)}, direction, true);
+  if (!result.success) return false;
+  battle->finish_party(result.chain, result.allies);
+  return true;
+}
+
+namespace party {
+
+std::optional<marker_lists_t> condition_marker_lists(const std::vector<std::int32_t>& ids) {
+  // The conditions whose marker a new player shows, with the marker reported for each.
+  constexpr std::pair<std::int32_t, std::int32_t> markers[] = {
+      {0x24000011, 0x24800001}, {0x24000012, 0x24800002}, {0x24000035, 0x24800003}};
+  marker_lists_t lists{ids, ids};
+  bool any = false;
+  for (const auto& [condition, marker] : markers) {
+    if (std::find(ids.begin(), ids.end(), condition) == ids.end()) continue;
+    any = true;
+    lists.after.push_back(marker);
+    lists.before.erase(std::remove(lists.before.begin(), lists.before.end(), condition), lists.before.end());
+  }
+  if (!any) return std::nullopt;
+  std::sort(lists.after.begin(), lists.after.end());
+  lists.after.erase(std::unique(lists.after.begin(), lists.after.end()), lists.after.end());
+  return lists;
+}
+
+}  // namespace party
 
 }  // namespace tovrane::battle

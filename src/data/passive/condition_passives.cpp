@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint8_t kNeverCounts = 0x20;  // `condition_flags0`
 constexpr std::uint8_t kMoves = 0x40;        // `condition_flags0`
 constexpr std::uint8_t kKeptOnMove = 0x04;   // `condition_flags0`
+constexpr std::uint8_t kNotOnEntry = 0x02;   // `condition_flags0`
 constexpr std::uint8_t kHeldAndReported = 0x04;  // `condition_flags2`
 constexpr std::int32_t kWholeStep[] = {0x24000004, 0x24000039};
 constexpr double kExpiry = -0.1;
@@ -109,6 +110,21 @@ std::vector<condition_passive_t> status_set_find(const condition_passive_map& ma
   entries.reserve(map.size());
   for (const auto& [kind, group] : map.groups()) entries.insert(entries.end(), group.begin(), group.end());
   return entries;
+}
+
+entry_conditions_t entry_condition_scan(const condition_passive_map& map) {
+  entry_conditions_t out;
+  for (const auto& [kind, entries] : map.groups()) {
+    for (const condition_passive_t& entry : entries) {
+      if (entry.condition != nullptr && (entry.condition->condition_flags0() & kNotOnEntry) == 0) {
+        out.ids.push_back(entry.condition_id);
+      }
+    }
+  }
+  std::sort(out.ids.begin(), out.ids.end());
+  out.ids.erase(std::unique(out.ids.begin(), out.ids.end()), out.ids.end());
+  out.any = !out.ids.empty();
+  return out;
 }
 
 }  // namespace tovrane::data

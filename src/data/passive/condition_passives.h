@@ -38,4 +38,13 @@ condition_move_t move_condition_passives(condition_passive_map& from, condition_
 // The entries as a list, in the map's order.
 std::vector<condition_passive_t> status_set_find(const condition_passive_map& map);
 
+// What a unit brings onto a new floor: the ids (ascending, each once) of its conditions whose
+// record does not leave them out of the floor entry (`condition_flags0` bit 1; entries without a
+// condition record count as left out), and whether there is any.
+struct entry_conditions_t {
+  bool any = false;
+  std::vector<std::int32_t> ids;
+};
+entry_conditions_t entry_condition_scan(const condition_passive_map& map);
+
 }  // namespace tovrane::data
