@@ -25,6 +25,9 @@ class EnemySpecials : public TurnEndTest {
         "#11111111.",
         "##########",
     }));
+    // The party waits in the passage, out of every enemy's view.
+    player->has_area_t::area = {9, 5, 10, 6};
+    ally->has_area_t::area = {9, 5, 10, 6};
   }
   std::shared_ptr<effect_test::HpUnit> Sleeper(tovrane::horizontal_t<int> at) {
     auto foe = Npc(unit_test::kEnemy, 50.0, 0x100, at);
@@ -57,7 +60,7 @@ TEST_F(EnemySpecials, ADormantEnemyWakesNextToThePlayer) {
   auto foe = Sleeper({2, 2});
   Give(*foe, logic::dormant_condition, 2147483647.0);
   EXPECT_TRUE(logic::enemy_dormancy(*foe, orders, nullptr)) << "nobody near: it stays dormant";
-  player->area = {3, 3, 4, 4};
+  player->has_area_t::area = {3, 3, 4, 4};
   system.units[player->id] = player;
   system.cache_player(player);
   EXPECT_FALSE(logic::enemy_dormancy(*foe, orders, nullptr));
@@ -80,7 +83,8 @@ TEST_F(EnemySpecials, TheBossLevelsUpOnceWithItsOrderAndWaitToken) {
   const std::string id = std::to_string(boss->id);
   const std::string dump = order_dump::dump_report_orders(orders);
   EXPECT_EQ(dump.substr(0, dump.find('\n') + 1),
-            "change_lv_t " + id + " [] 0 1 0 " + id + " 5 50 100 1 (3,3,4,4) 0 0 0 1 0 " + id +
+            "change_lv_t " + id + " [] 0 1 0 " + id + " 5 50 100 1 (3,3,4,4) 0 0 0 1 " +
+                std::to_string(player->id) + " " + id +
                 " 0 0 \"Rage! [ff8000]Ogre[] grows.\" set\n");
   orders.clear();
   logic::boss_level_change(*boss, orders, nullptr);

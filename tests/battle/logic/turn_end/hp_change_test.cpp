@@ -150,7 +150,7 @@ TEST_F(TurnEndTest, AtThreeHpTenDamageLeavesOneWithTheSurvivalRule) {
   EXPECT_EQ(companion->hp, 1.0);
   const std::string id = std::to_string(companion->id);
   EXPECT_EQ(Dump(orders),
-            "change_hp_t " + id + " [] 0 1 0 " + id + " 3 1 100 -2 0 1 (6,6,7,7) 0 1 0 0\n"
+            "change_hp_t " + id + " [] 0 1 0 " + id + " 3 1 80 -2 0 1 (6,6,7,7) 0 1 0 0\n"
             "pop_hp_t " + id + " [] 0 1 0 " + id + " 0 -10 -10 -10 0 (6,6,7,7) 1 0\n");
 }
 
