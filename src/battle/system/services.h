@@ -95,6 +95,9 @@ class presentation_services_t {
   }
   // Whether a presentation node the battle waits for is still alive.
   virtual bool pending_nodes_alive() { return false; }
+  // Whether the world point, projected with the current camera, lies inside the visible screen
+  // rectangle (left and top inclusive, right and bottom exclusive); false without a camera.
+  virtual bool is_on_screen(const D3DXVECTOR3& /*point*/) { return false; }
   // A throw arrow between two world points, kept alive by the token.
   virtual std::shared_ptr<void const> make_arrow(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float width,
                                                  float arc, float size) = 0;

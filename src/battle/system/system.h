@@ -47,17 +47,25 @@ class player_unit_t;
 class valet_unit_t;
 class lower_t;
 class litem_t;
+class ltrap_t;
 struct creation_record_t;
 struct visual_t;
 struct skill_slots_t;
-// The result record of a unit's end-of-turn condition advance.
+// What a unit's end-of-turn condition advance changed; the advance itself emits nothing.
 struct advance_conditions_result_t {
   virtual ~advance_conditions_result_t() = default;
-  std::int32_t word = 0;
-  std::array<std::uint8_t, 24> bytes{};
+  bool changed = false;                      // a condition entry was removed
+  std::vector<std::int32_t> ids_before;      // the ids before the first removal, ascending, each once
+  std::vector<std::int32_t> expired_linked;  // party-linked conditions that ran out on the player
 };
-// The player's form of that record (the battle logic completes it).
-struct advance_conditions_result_ex : advance_conditions_result_t {};
+// The player's form: the timed floor bits and the traps that aged with the turn.
+struct advance_conditions_result_ex : advance_conditions_result_t {
+  bool timed_bits_expired = false;
+  std::uint32_t bits_before = 0;  // every timed mask as it stood just before the first one ran out
+  bool trap_expired = false;
+  std::vector<std::shared_ptr<ltrap_t>> expired_traps;  // in floor-object order
+  std::vector<std::shared_ptr<ltrap_t>> ticking_traps;  // life went down and is still above 0
+};
 }  // namespace tovrane::battle::unit
 
 namespace tovrane::Interface {
@@ -102,7 +110,9 @@ class unit_services_t {
   // The unit's plain controller record, made on first use.
   virtual std::shared_ptr<logic::log_t> get_unit_log(unit::unit_t& unit) = 0;
   virtual std::int32_t skill_list_summary(const unit::unit_t& unit, const unit::skill_slots_t& slots) = 0;
-  virtual void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result) = 0;
+  // The turn's condition advance of a unit and of the player: the battle logic's bodies
+  // (battle/logic/turn_end/condition_advance.cpp).
+  virtual void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result);
   // Hands the object's visual state, when it has one, to the actor of its id.
   // These four have the battle's own bodies (battle/joining/unit_services.cpp): the controller
   // services' hand-over and the unit factories.
@@ -117,7 +127,7 @@ class unit_services_t {
 
   // The player's actor updated: its controller's extra visual state first, then its own.
   virtual void update_player_actor(unit::player_unit_t& player) = 0;
-  virtual void advance_player_conditions(unit::player_unit_t& player, unit::advance_conditions_result_ex& result) = 0;
+  virtual void advance_player_conditions(unit::player_unit_t& player, unit::advance_conditions_result_ex& result);
   // The unit's computer controller, made on first use.
   virtual std::shared_ptr<logic::ai_t> get_ai(unit::npc_unit_t& unit) = 0;
   // The cells of the controller's current plan, in plan order; (0x80000000, 0x80000000) for a
@@ -408,6 +418,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The time-stop record of the floor-wide effects (`flags`); time stands still while it exists.
   const time_stop_state_t* time_stop() const { return flags ? flags->time_stop.get() : nullptr; }
   bool time_stopped() const { return time_stop() != nullptr; }
+  // The presentation's camera test of a world point (false without a presentation).
+  bool is_on_screen(const D3DXVECTOR3& point) const { return presentation != nullptr && presentation->is_on_screen(point); }
 
   // Kept by the battle logic: unit ids its turn code queues for the phase driver (none while
   // no queue is made), and the `en` and the acting unit's value the action resolver notes.

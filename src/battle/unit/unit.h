@@ -235,6 +235,10 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   std::vector<std::int32_t> extra_condition_ids_sorted();
   std::vector<kind95_entry_t> kind95_entries();
   std::array<float, 2> kind119_factors();
+  // The alternation phases of the turn's advance: 0 without a passive of the own kind (27 for the
+  // player's flag, 28 for the controller's word) or when the other kind holds one with a
+  // parameter of 0 or less. Otherwise kind 27 gives 1 when one of its parameters is 0 or less,
+  // else -1; kind 28 gives -1 when one of its parameters is 0 or less, else 1.
   std::int32_t passive_pair_27();
   std::int32_t passive_pair_28();
 
@@ -273,6 +277,9 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   status_t base_status{};
   bool status_valid = false;  // false until the first computation
   std::unique_ptr<info::skill_entry_t> extra_skill;
+  // Natural recovery and starvation gathered in 1/D HP (D: battle configuration 115) until they
+  // make whole HP.
+  std::int32_t hp_fraction = 0;
 
  protected:
   // The player's or an ally's form from its stored conditions: `form_bit` and the transformed

@@ -166,7 +166,7 @@ std::int32_t unit_t::passive_pair_27() {
 std::int32_t unit_t::passive_pair_28() {
   if (!has_passive(28)) return 0;
   if (has_passive(27) && test_passives(27, below_one)) return 0;
-  return test_passives(28, below_one) ? 1 : -1;
+  return test_passives(28, below_one) ? -1 : 1;
 }
 
 }  // namespace tovrane::battle::unit

@@ -12,6 +12,7 @@
 
 #include "battle/act/action.h"
 #include "battle/logic/orders/log_orders.h"
+#include "battle/logic/turn_end/hp_change.h"
 #include "data/passive/condition_passive_map.h"
 #include "data/progress/level_rules.h"
 #include "data/weighted_pick.h"
@@ -51,12 +52,8 @@ weighted_unit_kinds_t param_unit_list(std::int32_t param_id, std::int32_t exclud
 void push_unhide(order_list& orders, unit::unit_t& unit, const std::shared_ptr<unit::unit_t>& source);
 void push_unhide_so(act::action_t& action, unit::unit_t& unit);
 
-// The killer of a fall as the records know it when the unit itself is gone.
-struct killer_descriptor_t {
-  std::int32_t kind_id = 0;
-  std::uint8_t party = 0;
-  std::uint8_t enemy = 0;
-};
+// The killer of a fall as the records know it when the unit itself is gone:
+// `killer_descriptor_t` (turn_end/hp_change.h).
 // The player's fall: the actor updated and, for the visit's first defeat only, the latest result.
 void record_player_fall(const unit::unit_t* killer, unit::unit_t& player, std::int32_t reason,
                         const killer_descriptor_t* descriptor);

@@ -10,8 +10,8 @@ namespace tovrane::battle::logic {
 
 namespace {
 
-// The duration word that gives a condition its record's own length.
-constexpr std::int32_t kRecordDuration = static_cast<std::int32_t>(0x80000000u);
+// A condition given back by its passive lasts for good: the duration of a permanent condition.
+constexpr std::int32_t kPermanentDuration = 2147483647;
 constexpr std::int32_t kAuraFloorObject = 1014;
 
 }  // namespace
@@ -39,7 +39,7 @@ data::passive_predicate granted_condition_filter(unit::unit_t& unit) {
     const std::int32_t id = record.param(0);
     if (unit.has_condition(id)) return false;
     if (const info::conditioninf_t* const condition = info::conditioninf_find(id)) {
-      unit.add_condition(*condition, kRecordDuration);
+      unit.add_condition(*condition, kPermanentDuration);
     }
     return false;
   };

@@ -29,7 +29,8 @@ struct item_supply_t {
 // Kind 0x0e: adds `param1` items up to the cap `param2` (what room is left when less) and lowers
 // the interval to `param0`. Visits every record.
 data::passive_predicate item_supply_filter(item_supply_t& supply);
-// Kind 0x87: gives the unit the condition `param0` for good unless it has it. Visits every record.
+// Kind 0x87: gives the unit the condition `param0` for good (a permanent duration) unless it has
+// it. Visits every record.
 data::passive_predicate granted_condition_filter(unit::unit_t& unit);
 // The floor object whose record keeps a unit's aura on.
 bool aura_floor_predicate(const unit::lower_t& object);

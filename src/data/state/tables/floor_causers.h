@@ -19,6 +19,13 @@ struct floor_causer_t {
 inline floor_causer_t poisoner_of(floor_state_t& state) { return {state.value_c, state.value_d}; }
 inline floor_causer_t binder_of(floor_state_t& state) { return {state.value_e, state.value_f}; }
 inline floor_causer_t poisoner_for_change() { return poisoner_of(floor_state_for_change(battle_state())); }
+// The pairs as they stand, read without taking the record for change.
+struct floor_causer_copy_t {
+  std::int32_t record_id = 0;
+  std::uint32_t sides = 0;
+};
+inline floor_causer_copy_t poisoner_copy(const floor_state_t& state) { return {state.value_c, state.value_d}; }
+inline floor_causer_copy_t binder_copy(const floor_state_t& state) { return {state.value_e, state.value_f}; }
 inline floor_causer_t binder_for_change() { return binder_of(floor_state_for_change(battle_state())); }
 
 }  // namespace tovrane::data
