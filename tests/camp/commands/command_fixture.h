@@ -40,8 +40,35 @@ inline std::u16string Refusal(const std::int64_t id) {
 }
 
 // The command texts: label "L<id>", help "H<id>", a third text and the refusal "R<id>".
+inline constexpr std::int32_t kTrapId = 0x05000001;
 inline constexpr std::int32_t kCommandTexts[] = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 51, 60, 69,
                                                  83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 95, 96, 97, 131};
+
+// The text table of the command tests. Category 0: the list's rows and the command texts with
+// the entries given; category 1: the item names and the trap's.
+inline std::string CommandTextDocument(const std::vector<std::pair<std::int32_t, std::string>>& items,
+                                       const std::vector<std::pair<std::int32_t, std::vector<std::string>>>& more) {
+  test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
+  doc.Key("0").OpenObject();
+  for (const std::int32_t id : kCommandTexts) {
+    const std::string number = std::to_string(id);
+    doc.Key(number).OpenArray().String("L" + number).String("H" + number).String("").String("R" + number).Close();
+  }
+  for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{{199, "%d/%d"}, {200, "%d/%d"}, {202, "Bag"}}) {
+    doc.Key(std::to_string(id)).String(text);
+  }
+  for (const auto& [id, texts] : more) {
+    doc.Key(std::to_string(id)).OpenArray();
+    for (const std::string& text : texts) doc.String(text);
+    doc.Close();
+  }
+  doc.Close();
+  doc.Key("1").OpenObject();
+  for (const auto& [id, name] : items) doc.Key(std::to_string(id)).String(name);
+  doc.Key(std::to_string(kTrapId)).String("Trap");
+  doc.Close();
+  return doc.Bytes();
+}
 
 // A camp bridge with a settable place and cell that records the feet acts and answers them.
 class command_io_t : public tovrane::camp::camp_io_t {
@@ -99,6 +126,7 @@ class CommandTest : public list_test::ListTest {
  protected:
   void SetUp() override {
     ListTest::SetUp();
+    tovrane::Settings().BtlSortMode = 0;  // no organize row: the items start at row 0
     WriteCommandTexts();
     saved_calls_ = tovrane::script::system_menu_calls();
     tovrane::script::system_menu_calls().open_save_menu = [] { return ++save_menus, true; };
@@ -116,28 +144,8 @@ class CommandTest : public list_test::ListTest {
     ListTest::TearDown();
   }
 
-  // Category 0: the list's rows and the command texts; category 1: the item names.
   void WriteCommandTexts() const {
-    test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
-    doc.Key("0").OpenObject();
-    for (const std::int32_t id : kCommandTexts) {
-      const std::string number = std::to_string(id);
-      doc.Key(number).OpenArray().String("L" + number).String("H" + number).String("").String("R" + number).Close();
-    }
-    for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{{199, "%d/%d"}, {200, "%d/%d"}, {202, "Bag"}}) {
-      doc.Key(std::to_string(id)).String(text);
-    }
-    for (const auto& [id, texts] : general_texts_) {
-      doc.Key(std::to_string(id)).OpenArray();
-      for (const std::string& text : texts) doc.String(text);
-      doc.Close();
-    }
-    doc.Close();
-    doc.Key("1").OpenObject();
-    for (const auto& [id, name] : items_) doc.Key(std::to_string(id)).String(name);
-    doc.Key(std::to_string(kTrap)).String("Trap");
-    doc.Close();
-    WriteFile("data/btText.dat", doc.Bytes());
+    WriteFile("data/btText.dat", CommandTextDocument(items_, general_texts_));
     tovrane::invalidate_bt_text();
   }
 
@@ -202,7 +210,7 @@ class CommandTest : public list_test::ListTest {
     menu.input(nullptr, any::CAny(payload), state_, false);
   }
 
-  static constexpr std::int32_t kTrap = 0x05000001;
+  static constexpr std::int32_t kTrap = kTrapId;
   static inline int save_menus = 0, load_menus = 0;
   std::shared_ptr<command_io_t> io_;
   tovrane::script::SystemMenuCalls saved_calls_;
