@@ -68,9 +68,11 @@ io_t::result_id belongings_menu_t::data_t::decide(itemlike_menu_t& menu, menu2::
   }
   widget::menu::menu_t& list = *menu.widget;
   const std::int32_t page_place = list.get_screen_row();
-  const menu_point_t anchor{
-      screen_coordinate(list.position().x + list.laid_out_width() + kRowOverlap),
-      screen_coordinate(list.position().y + static_cast<float>(page_place * list.row_height()))};
+  // The row's cell on the screen: the list's right edge overlapped, the row's top.
+  const std::int32_t cursor = list.pending_row != list_widget_t::kNoRow ? list.pending_row : list.control().GetCursor().y;
+  const menu2::rect_f cell = list.control().GetCellRect({0, cursor});
+  const menu_point_t anchor{screen_coordinate(list.position().x + list.laid_out_width() + kRowOverlap),
+                            screen_coordinate(cell.top)};
   const menu_position_t remembered = menu_position_get(menu, &list);
   const std::shared_ptr<belongings_menu_t> actions =
       pre_shared::make<belongings_menu_t>(*system, menu.path, std::move(decided), anchor, page_place);

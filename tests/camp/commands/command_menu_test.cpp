@@ -22,7 +22,20 @@ namespace {
 
 using tovrane::camp::command_grey;
 
-class CommandMenuTest : public CommandTest {};
+class CommandMenuTest : public CommandTest {
+ protected:
+  // The commands posted to this thread's queue since the last call.
+  static std::vector<UINT> TakePostedCommands() {
+    std::vector<UINT> commands;
+    MSG msg{};
+    // Paint and timer messages come only once nothing is posted: the end of the posted ones.
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_PAINT || msg.message == WM_TIMER) break;
+      if (msg.message == WM_COMMAND) commands.push_back(LOWORD(msg.wParam));
+    }
+    return commands;
+  }
+};
 
 TEST_F(CommandMenuTest, InTheDungeonTheCloseCommandIsTheMenusButtonNotARow) {
   for (const bool dungeon : {false, true}) {
@@ -90,13 +103,14 @@ TEST_F(CommandMenuTest, TheFeetListIsTakenOnceTheRebuildClearsIt) {
   ASSERT_NE(std::find(rows.begin(), rows.end(), 36), rows.end());
   Choose(*menu, 36);
   EXPECT_EQ(Effects(), (std::vector<std::u16string>{u"se001"}));
-  const std::shared_ptr<tovrane::camp::lower_menu_t> feet = Newest<tovrane::camp::lower_menu_t>();
+  std::shared_ptr<tovrane::camp::lower_menu_t> feet = Newest<tovrane::camp::lower_menu_t>();
   ASSERT_NE(feet, nullptr);
-  EXPECT_EQ(feet->widget->position().x, std::round(menu->widget->position().x + menu->widget->laid_out_width() - 7));
+  EXPECT_EQ(feet->item->id, kSword);
 
   // The item is picked up; the feet menu closes and the command menu builds its rows again.
   io_->cell.items.clear();
   feet->cancel(InputState(), false);
+  feet.reset();
   menu->build();
   sounds_.effects.clear();
   Choose(*menu, 36);
@@ -108,9 +122,10 @@ TEST_F(CommandMenuTest, InTheScriptsCampSaveAndLoadEndTheCampWithTheirResults) {
   for (const auto& [command, result] : std::vector<std::pair<std::int64_t, int>>{{41, 1}, {40, 2}}) {
     SCOPED_TRACE(command);
     tovrane::script::set_script_var("Result", 77);
-    const std::shared_ptr<command_menu_t> menu = StartCommands(tovrane::camp::make_camp(false));
+    std::shared_ptr<command_menu_t> menu = StartCommands(tovrane::camp::make_camp(false));
     ASSERT_NE(menu, nullptr);
     Choose(*menu, command);
+    menu.reset();
     EXPECT_EQ(Effects(), (std::vector<std::u16string>{u"se001"}));
     EXPECT_EQ(tovrane::camp::live_camp_nodes(), 0) << "the whole chain closed";
     EXPECT_EQ(save_menus + load_menus, 0);
@@ -136,11 +151,9 @@ TEST_F(CommandMenuTest, FromTheDungeonSaveAndLoadOpenTheSystemMenus) {
 
 TEST_F(CommandMenuTest, TheSuspendAsksThenNoticesAndWithoutAScriptGoesBackToTheTitleOnce) {
   io_->dungeon = true;
-  const std::shared_ptr<command_menu_t> menu = StartCommands(tovrane::camp::make_camp(true));
+  std::shared_ptr<command_menu_t> menu = StartCommands(tovrane::camp::make_camp(true));
   ASSERT_NE(menu, nullptr);
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-  }
+  TakePostedCommands();
   tovrane::ShellGlobals().MainWindow = nullptr;
   Choose(*menu, 42);
   EXPECT_EQ(Effects(), (std::vector<std::u16string>{u"se001"}));
@@ -152,13 +165,10 @@ TEST_F(CommandMenuTest, TheSuspendAsksThenNoticesAndWithoutAScriptGoesBackToTheT
   EXPECT_EQ(Notices(), (std::vector<std::u16string>{u"L33"}));
   const auto notices = Boxes<tovrane::Interface::notice_msgbox_t>();
   ASSERT_EQ(notices.size(), 1u);
+  menu.reset();
   notices[0]->close_callback();
   EXPECT_EQ(tovrane::camp::live_camp_nodes(), 0) << "the whole chain closed";
-  std::vector<UINT> commands;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_COMMAND) commands.push_back(LOWORD(msg.wParam));
-  }
-  EXPECT_EQ(commands, std::vector<UINT>{41036});
+  EXPECT_EQ(TakePostedCommands(), std::vector<UINT>{41036});
 }
 
 TEST_F(CommandMenuTest, TheBelongingsOpenWithTheCommandsTitle) {

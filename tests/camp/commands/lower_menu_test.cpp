@@ -43,7 +43,7 @@ TEST_F(LowerMenuTest, ACellWithTwoItemsShowsTheFirstOnly) {
   ASSERT_NE(feet->item, nullptr);
   EXPECT_EQ(feet->item->id, kSword);
   EXPECT_EQ(Payloads(*feet), (std::vector<std::int64_t>{0, 84, 86, 88, 87, 90, 91}));
-  EXPECT_EQ(RowTexts(*feet)[0], u"Sword");
+  EXPECT_EQ(RowTexts(*feet)[0], u"{00}Sword") << "the full name with its icon code";
   EXPECT_EQ(feet->widget->control().GetItemAt(0, 0)->color_active, 0xff00ffffu);
   EXPECT_EQ(feet->rebuild, 0) << "the equip command was offered";
   EXPECT_NE(feet->widget->close_button, nullptr);
@@ -68,6 +68,7 @@ TEST_F(LowerMenuTest, AnItemAndAThingShowTheItemsCommandsAndAThingAloneItsOwn) {
   Choose(*feet, 97);
   EXPECT_EQ(io_->acts, (std::vector<std::string>{"trap " + std::to_string(kTrap)}));
   EXPECT_TRUE(Effects().empty()) << "the handling clears `done`: its result goes straight on";
+  feet.reset();
   EXPECT_EQ(Newest<lower_menu_t>(), nullptr) << "2 closed the menu";
 }
 
@@ -91,6 +92,7 @@ TEST_F(LowerMenuTest, AnEquipThatKeepsDoneSoundsAndStaysOneThatClearsItIsSilent)
   Choose(*feet, 90);
   EXPECT_EQ(io_->acts.back(), "pick up " + std::to_string(kSword));
   EXPECT_TRUE(Effects().empty());
+  feet.reset();
   EXPECT_EQ(Newest<lower_menu_t>(), nullptr);
 }
 

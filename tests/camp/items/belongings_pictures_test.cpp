@@ -27,7 +27,8 @@ TEST_F(BelongingsPictures, TheActionListBesideTheThirdRow) {
   if (HasFatalFailure()) return;
   Carry({Item(list_test::kHerb, 0, 3), Worn(list_test::kSword, list_test::kHero), Item(list_test::kArmour, 2)});
   Open(std::make_unique<tovrane::camp::belongings_menu_t::plugin_t>(*camp_, 34));
-  DrawScreen();  // the first frame lays the list out
+  PutCursor(2);
+  DrawScreen();  // the first frame lays the list out and moves its cursor
   Decide(2);
   ASSERT_EQ(Effects().back(), u"se001");
   DrawScreen();

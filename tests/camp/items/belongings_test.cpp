@@ -32,6 +32,7 @@ class BelongingsTest : public CommandTest {
     Choose(*menu, 34);
     list_ = Newest<tovrane::camp::itemlike_menu_t>();
     if (!list_) return nullptr;
+    PutCursor(row);  // the player moves the cursor to the row first
     Decide(row);
     return Newest<belongings_menu_t>();
   }
@@ -76,7 +77,7 @@ TEST_F(BelongingsTest, TheActionListOpensBesideTheRowAndMovesUpTowardThePagesEnd
   EXPECT_EQ(Effects().back(), u"se001");
   const auto& list = *list_->widget;
   EXPECT_EQ(actions->anchor.x, std::lround(list.position().x + list.laid_out_width() - 7));
-  EXPECT_EQ(actions->anchor.y, std::lround(list.position().y + 2 * list.row_height()));
+  EXPECT_EQ(actions->anchor.y, std::lround(list_->widget->control().GetCellRect({0, 2}).top));
   EXPECT_EQ(actions->widget->position().y, actions->anchor.y + std::trunc(-24.0 * 2 / 14));
 }
 
@@ -98,9 +99,11 @@ TEST_F(BelongingsTest, EquipAndUnequipInTheCampChangeTheWearerWhichASaveKeeps) {
   Choose(*actions, 84);
   EXPECT_EQ(Effects(), (std::vector<std::u16string>{u"se001"}));
   EXPECT_EQ(Carried()[0].owner(), kHero);
+  actions.reset();
   EXPECT_EQ(Newest<belongings_menu_t>(), nullptr) << "the action list closed";
 
   list_->show();  // the list regains control and builds its rows again
+  PutCursor(0);
   Decide(0);
   actions = Newest<belongings_menu_t>();
   ASSERT_NE(actions, nullptr);
@@ -113,11 +116,13 @@ TEST_F(BelongingsTest, EquipAndUnequipInTheCampChangeTheWearerWhichASaveKeeps) {
 
   sounds_.effects.clear();
   list_->show();
+  PutCursor(0);
   Decide(0);
   actions = Newest<belongings_menu_t>();
   ASSERT_NE(actions, nullptr);
   Choose(*actions, 43);
   EXPECT_EQ(Effects(), (std::vector<std::u16string>{u"se001", u"se002"}));
+  actions.reset();
   EXPECT_EQ(Newest<belongings_menu_t>(), nullptr);
 }
 
