@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "camp/facilities/facilitator.h"
-#include "camp/menu/command_menu.h"
+#include "camp/commands/command_menu.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/menu/menu_node.h"
 #include "camp/system/system.h"

@@ -1,9 +1,10 @@
 // The panels and activation shared by the facilities, the simple facilities' command lists
-// and the menu openers' slots.
+// and the shortcut list's opener slot.
 #include "camp/facilities/facilitator.h"
 
 #include <utility>
 
+#include "camp/commands/command_menu.h"
 #include "camp/facilities/menu_openers.h"
 #include "camp/panels/balloon_viewer.h"
 #include "camp/panels/money_viewer.h"
@@ -12,11 +13,6 @@
 
 namespace tovrane::camp {
 namespace {
-
-command_menu_opener_t& command_opener_slot() {
-  static command_menu_opener_t opener;
-  return opener;
-}
 
 shortcut_list_opener_t& shortcut_opener_slot() {
   static shortcut_list_opener_t opener;
@@ -28,9 +24,7 @@ constexpr menu_point_t shortcut_list_position{160, 140};
 
 }  // namespace
 
-void set_command_menu_opener(command_menu_opener_t opener) { command_opener_slot() = std::move(opener); }
 void set_shortcut_list_opener(shortcut_list_opener_t opener) { shortcut_opener_slot() = std::move(opener); }
-const command_menu_opener_t& command_menu_opener() { return command_opener_slot(); }
 const shortcut_list_opener_t& shortcut_list_opener() { return shortcut_opener_slot(); }
 
 std::shared_ptr<status_viewer_t> command_facilitator_t::make_status_panel(system_t& system) {
@@ -42,8 +36,7 @@ std::shared_ptr<balloon_viewer_t> command_facilitator_t::make_balloon_panel(syst
 }
 
 bool command_facilitator_t::activate(system_t& system) {
-  const command_menu_opener_t& opener = command_menu_opener();
-  return opener && opener(system, *this, std::vector<menu_position_t>{}) != nullptr;
+  return open_command_menu(system, {}) != nullptr;
 }
 
 std::shared_ptr<money_viewer_t> static_money_facilitator_t::make_amount_panel(system_t& system) {

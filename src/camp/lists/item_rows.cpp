@@ -52,30 +52,6 @@ void add_skill_overlays(const item_data_t& row, const data::item_t& record, pane
   }
 }
 
-// A usable item that raises the level of the worn weapon or armour previews it.
-void add_level_preview(const item_data_t& row, panel_list_t& requests) {
-  status_viewer_t* const panel = row.system->status_panel.get();
-  if (!panel || row.is_equipment()) return;
-  const auto effects = info::skillinf_run(static_cast<std::int32_t>(row.id));
-  const auto effect = std::find_if(effects.begin(), effects.end(),
-                                   [](const info::skillinf_t& e) { return e.effect_type() == kLevelChangeEffect; });
-  if (effect == effects.end()) return;
-  const std::int32_t target_type = effect->effect_value2();
-  if (target_type != 7 && target_type != 8) return;
-  const std::int32_t active = data::io_t::active_character();
-  const data::item_container_t& bag = data::item_table(data::item_box::belongings);
-  const std::size_t worn = target_type == 7 ? data::item_find_equipped(bag, active)
-                                            : data::item_find_equipped_protector(bag, active);
-  if (worn >= bag.records.size()) return;
-  data::item_t preview = bag.records[worn];
-  const std::int32_t cap = data::refine_limit();
-  const std::int32_t raised = std::clamp(preview.level() + effect->effect_value1(), -cap, cap);
-  if (raised == preview.level()) return;
-  const std::int32_t change = raised - preview.level();
-  preview.set_level(raised);
-  requests.push_back(panel->make_equipment_part(&preview, true, change));
-}
-
 bool row_from_belongings(const item_data_t& row) {
   const item_data_t::holding_t* const holding = row.holding();
   return holding && holding->container == data::item_box::belongings;
@@ -197,11 +173,34 @@ void item_data_t::describe(panel_list_t& requests, const std::int32_t level_mode
   describe_item(*this, requests, level_mode, 0);
 }
 
+void add_level_preview(system_t& system, const data::item_t& item, panel_list_t& requests) {
+  status_viewer_t* const panel = system.status_panel.get();
+  if (!panel || item.is_equipment()) return;
+  const auto effects = info::skillinf_run(item.id);
+  const auto effect = std::find_if(effects.begin(), effects.end(),
+                                   [](const info::skillinf_t& e) { return e.effect_type() == kLevelChangeEffect; });
+  if (effect == effects.end()) return;
+  const std::int32_t target_type = effect->effect_value2();
+  if (target_type != 7 && target_type != 8) return;
+  const std::int32_t active = data::io_t::active_character();
+  const data::item_container_t& bag = data::item_table(data::item_box::belongings);
+  const std::size_t worn = target_type == 7 ? data::item_find_equipped(bag, active)
+                                            : data::item_find_equipped_protector(bag, active);
+  if (worn >= bag.records.size()) return;
+  data::item_t preview = bag.records[worn];
+  const std::int32_t cap = data::refine_limit();
+  const std::int32_t raised = std::clamp(preview.level() + effect->effect_value1(), -cap, cap);
+  if (raised == preview.level()) return;
+  const std::int32_t change = raised - preview.level();
+  preview.set_level(raised);
+  requests.push_back(panel->make_equipment_part(&preview, true, change));
+}
+
 void describe_item(const item_data_t& row, panel_list_t& requests, const std::int32_t level, const std::int32_t unit) {
   const data::item_t record = row.record();
   if (row.id != 0 && row.is_identified()) {
     add_skill_overlays(row, record, requests);
-    add_level_preview(row, requests);
+    add_level_preview(*row.system, record, requests);
     const std::int32_t type = row_master_type(row.master);
     if (row.system->status_panel && type >= 7 && type <= 9) {
       add_equipment_comparison(row, record, level, unit, requests);

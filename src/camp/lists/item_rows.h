@@ -57,6 +57,10 @@ class item_data_t : public itemlike_data_t {
 // The item description with comparisons limited to `unit` (0: any) being the active character.
 void describe_item(const item_data_t& row, panel_list_t& requests, std::int32_t level, std::int32_t unit);
 
+// A usable item that raises the level of the active character's worn weapon or armour previews
+// the raised piece on the status panel (nothing without a status panel or for equipment).
+void add_level_preview(system_t& system, const data::item_t& item, panel_list_t& requests);
+
 // A row made from a stored container's record.
 class packed_items_item_data_t : public item_data_t {
  public:

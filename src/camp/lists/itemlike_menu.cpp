@@ -25,7 +25,6 @@ constexpr std::uint32_t kEmptyRowColour = 0xffa0a0a0;
 constexpr std::uint32_t kCommandRowFlags = 0x200;
 constexpr std::uint32_t kEmptyRowFlags = 0x202;
 constexpr std::uint32_t kEmptyRowBesideCloseFlag = 8;
-constexpr std::int32_t kCloseButtonPictures[3] = {0x3fd, 0x3fe, 0x3ff};
 constexpr std::int32_t kLeftShift = 160;
 constexpr std::int32_t kRightShift = 161;
 constexpr auto kInputUsed = static_cast<menu2::Input_ID>(-1);
@@ -181,9 +180,7 @@ void itemlike_menu_t::add_close_command(widget_t& made) {
     made.add_item(prefixed_command_text(plugin->row_prefix(), kCloseRow), any::CAny(kCloseRow), kRowColour, kCommandRowFlags);
     return;
   }
-  const auto& p = kCloseButtonPictures;
-  widget::menu::make_aux_button(made, made.close_button, p[0], p[1], p[2], nullptr, any::CAny(kCloseRow),
-                                &system->input_list(), std::make_unique<widget::menu::close_traits_t>());
+  add_close_button(made, system->input_list(), kCloseRow);
 }
 
 void itemlike_menu_t::place_cursor(widget_t& made, const bool organize_shown, const bool header) {
@@ -353,6 +350,7 @@ std::shared_ptr<itemlike_menu_t> open_item_list(menu_node_t& opener, std::unique
   auto list = pre_shared::make<itemlike_menu_t>(*opener.system, opener.path, std::move(plugin),
                                                 itemlike_menu_t::decide_row_t(decide_row));
   if (list && list->widget) {
+    opener.remember_position();
     widget::menu::consume(state);
     PlaySoundEffect(u"se001");
     return list;

@@ -3,12 +3,24 @@
 
 #include <memory>
 
+#include "gui/widget/menu/aux_button.h"
 #include "tlib/rounding.h"
 
 namespace tovrane::camp {
+namespace {
+
+constexpr std::int32_t kCloseButtonPictures[3] = {0x3fd, 0x3fe, 0x3ff};
+
+}  // namespace
 
 std::int32_t list_window_x(const std::int32_t width) {
   return static_cast<std::int32_t>(round_even_float((1280.0f - static_cast<float>(width)) * 0.5f - 50.0f));
+}
+
+void add_close_button(widget::menu::menu_t& widget, inputter::container_t& inputs, const std::int64_t payload) {
+  const auto& p = kCloseButtonPictures;
+  widget::menu::make_aux_button(widget, widget.close_button, p[0], p[1], p[2], nullptr, any::CAny(payload), &inputs,
+                                std::make_unique<widget::menu::close_traits_t>());
 }
 
 completion_ptr completion_from(const inputter::state_t& state) {

@@ -1,10 +1,12 @@
-// Small helpers of the list menus: where a list that places itself opens, and the completion
-// record a menu's input hands to the data bridge's acts.
+// Small helpers of the camp menus: where a list that places itself opens, the close button that
+// stands for a menu's closing row in the dungeon, and the completion record a menu's input hands
+// to the data bridge's acts.
 #pragma once
 
 #include <cstdint>
 
 #include "core/node/inputter.h"
+#include "gui/widget/menu/widget_menu.h"
 #include "data/bridge/io_records.h"
 
 namespace tovrane::camp {
@@ -13,6 +15,9 @@ inline constexpr std::int32_t kListWindowTop = 133;
 
 // x = (1280 - width) / 2 - 50, to the nearest integer with halves to even.
 std::int32_t list_window_x(std::int32_t width);
+// Sets up the widget's close button: pressing it decides `payload` as a row would. Its input
+// part joins `inputs`.
+void add_close_button(widget::menu::menu_t& widget, inputter::container_t& inputs, std::int64_t payload);
 // The bridge's completion for a menu's input: the frame time of the state, available while the
 // state still accepts input.
 completion_ptr completion_from(const inputter::state_t& state);

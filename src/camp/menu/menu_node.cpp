@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "camp/menu/adapters.h"
-#include "camp/menu/command_menu.h"
+#include "camp/commands/command_menu.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/system/system.h"
 #include "core/sound/sound_effect.h"
@@ -72,11 +72,7 @@ void menu_node_t::attach(const bool first) {
 
 void menu_node_t::show() {
   if (widget) {
-    const menu_position_t position = menu_position_get(*this, widget.get());
-    saved_scroll = position.scroll;
-    saved_cursor = position.cursor;
-    saved_low = position.low;
-    saved_high = position.high;
+    remember_position();
     if (saved_cursor == INT_MIN) widget.reset();
   }
   build();
@@ -278,6 +274,14 @@ void menu_node_t::restore_position(widget_t& made, const menu_position_t& taken)
   }
   made.pending_scroll = static_cast<float>(taken.scroll);
   made.pending_row = std::max(0, plugin ? plugin->adjust_cursor(*list, false, taken.cursor) : taken.cursor);
+}
+
+void menu_node_t::remember_position() {
+  const menu_position_t position = menu_position_get(*this, widget.get());
+  saved_scroll = position.scroll;
+  saved_cursor = position.cursor;
+  saved_low = position.low;
+  saved_high = position.high;
 }
 
 void menu_node_t::push_active() {

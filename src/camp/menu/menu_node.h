@@ -100,6 +100,8 @@ class menu_node_t : public node_t, public on_switch_player_t, public suicider::h
   std::shared_ptr<widget_t> make_widget_menu(std::int32_t input_priority, menu_point_t position, const fill_t& fill);
   std::shared_ptr<widget_t> make_widget_menu(const fill_t& fill);
 
+  // Keeps the widget's position to restore when the menu regains control from a child.
+  void remember_position();
   // Makes this menu the newest of the active-menu stack (nothing when it already is).
   void push_active();
   // The cursor handling: describes the row (a two-column widget first moves to its last column).

@@ -1,6 +1,5 @@
-// Opening the camp on a facility: the command menu through the opener, the refusal sound without
-// one, the camp's own backdrop outside the dungeon, a refused second camp, and the dungeon
-// menu's kinds.
+// Opening the camp on a facility: its command menu, the camp's own backdrop outside the dungeon,
+// a refused second camp, and the dungeon menu's kinds.
 #include "camp/facilities/opening.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +31,6 @@ class OpeningTest : public CampTest {
   void SetUp() override {
     CampTest::SetUp();
     saved_switch_ = tovrane::widget::frame_variant_switch;
-    tovrane::camp::set_command_menu_opener([this](system_t& system, tovrane::camp::command_facilitator_t& facility,
-                                                  const std::vector<tovrane::camp::menu_position_t>& remembered) {
-      opened_for.push_back(&facility);
-      remembered_sizes.push_back(remembered.size());
-      auto menu = tovrane::pre_shared::make<test_command_menu_t>(system, tovrane::camp::node_t::path_t{});
-      menu->build();
-      return std::shared_ptr<tovrane::camp::menu_node_t>(menu);
-    });
     tovrane::camp::set_shortcut_list_opener(
         [this](system_t& system, const std::int32_t slot, const tovrane::camp::menu_point_t at) {
           shortcut_opens.push_back({slot, at.x, at.y});
@@ -49,7 +40,6 @@ class OpeningTest : public CampTest {
         });
   }
   void TearDown() override {
-    tovrane::camp::set_command_menu_opener({});
     tovrane::camp::set_shortcut_list_opener({});
     tovrane::widget::frame_variant_switch = saved_switch_;
     CampTest::TearDown();
@@ -63,8 +53,16 @@ class OpeningTest : public CampTest {
     return count;
   }
 
-  std::vector<const void*> opened_for;
-  std::vector<std::size_t> remembered_sizes;
+  // The facilities whose command menus are open, from the active-menu stack.
+  static std::vector<const void*> OpenedFor() {
+    std::vector<const void*> facilities;
+    for (const auto& entry : tovrane::camp::active_menu_stack()) {
+      const auto* menu = dynamic_cast<const tovrane::camp::command_menu_t*>(entry.lock().get());
+      if (menu && menu->commands) facilities.push_back(menu->commands);
+    }
+    return facilities;
+  }
+
   std::vector<std::array<std::int32_t, 3>> shortcut_opens;
   std::uint8_t saved_switch_ = 0;
 };
@@ -79,8 +77,7 @@ TEST_F(OpeningTest, TheScriptsCampOpensItsCommandMenuAndItsBackdropOverTheStory)
   const std::shared_ptr<system_t> system = tovrane::camp::current_camp_system();
   ASSERT_NE(system, nullptr);
   EXPECT_NE(dynamic_cast<tovrane::camp::camp_io_t*>(system->io.get()), nullptr) << "no battle runs";
-  EXPECT_EQ(opened_for, (std::vector<const void*>{static_cast<tovrane::camp::command_facilitator_t*>(camp.get())}));
-  EXPECT_EQ(remembered_sizes, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(OpenedFor(), (std::vector<const void*>{static_cast<tovrane::camp::command_facilitator_t*>(camp.get())}));
   EXPECT_EQ(camp->registered, 1);
   EXPECT_EQ(DrawListHolds(*system, static_cast<tovrane::draw::node_t*>(camp.get())), 1u);
   EXPECT_NE(system->status_panel, nullptr);
@@ -99,16 +96,9 @@ TEST_F(OpeningTest, TheCampFromTheDungeonNeitherDrawsABackdropNorWritesAResult) 
   EXPECT_EQ(camp->opened_by_script, 0);
   EXPECT_EQ(camp->over_script, 0);
   EXPECT_EQ(camp->registered, 0);
-  EXPECT_EQ(opened_for.size(), 1u);
+  EXPECT_EQ(OpenedFor().size(), 1u);
   CampBody()->Release();
   EXPECT_EQ(tovrane::script::get_script_var("Result"), 77);
-}
-
-TEST_F(OpeningTest, WithoutACommandMenuTheCampRefusesWithTheSound) {
-  tovrane::camp::set_command_menu_opener({});
-  tovrane::core::test::RecordSoundPlays sounds;
-  ASSERT_TRUE(tovrane::camp::open_camp(tovrane::camp::make_camp(false)));
-  EXPECT_EQ(sounds.effects, (std::vector<std::u16string>{u"se003"}));
 }
 
 TEST_F(OpeningTest, ASecondCampIsRefusedAndItsShopStillLeavesItsResult) {
@@ -124,7 +114,7 @@ TEST_F(OpeningTest, ASecondCampIsRefusedAndItsShopStillLeavesItsResult) {
   EXPECT_EQ(tovrane::script::get_script_var("Result"), 0) << "the refused refinery is released at once";
   // From the dungeon menu the refused start answers the running camp.
   EXPECT_EQ(tovrane::camp::open_camp_from_dungeon(std::make_shared<dungeon_io_t>(), 1, 0), first);
-  EXPECT_EQ(opened_for.size(), 1u);
+  EXPECT_EQ(OpenedFor().size(), 1u);
 }
 
 TEST_F(OpeningTest, TheDungeonMenuOpensTheShortcutListAtItsPlaceOrRefusesOtherKinds) {
@@ -136,7 +126,7 @@ TEST_F(OpeningTest, TheDungeonMenuOpensTheShortcutListAtItsPlaceOrRefusesOtherKi
   const std::shared_ptr<system_t> system = tovrane::camp::open_camp_from_dungeon(std::make_shared<dungeon_io_t>(), 10, 7);
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(shortcut_opens, (std::vector<std::array<std::int32_t, 3>>{{7, 160, 140}}));
-  EXPECT_TRUE(opened_for.empty());
+  EXPECT_TRUE(OpenedFor().empty());
   EXPECT_EQ(system->status_panel, nullptr);
   EXPECT_EQ(system->amount_panel, nullptr);
   EXPECT_NE(system->balloon_panel, nullptr);

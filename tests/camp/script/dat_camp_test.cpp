@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "camp/camp_fixture.h"
-#include "camp/facilities/menu_openers.h"
 #include "camp/script/battle_functions.h"
 #include "core/lua/full_userdata.h"
 #include "data/info/shop_records.h"
@@ -28,7 +27,6 @@ namespace dat_camp_test {
 namespace {
 
 using camp_test::CampTest;
-using camp_test::test_command_menu_t;
 using test_support::Fld1;
 using test_support::FldRecord;
 using tovrane::camp::system_t;
@@ -50,12 +48,6 @@ class DatCampTest : public CampTest {
                                    FldRecord(20).Set(0, 4).Set(4, kGood5)}));
     WriteTable("btExchange", Fld1(20, {FldRecord(20).Set(0, 4).Set(4, kExchange4)}));
     ResetTables();
-    tovrane::camp::set_command_menu_opener(
-        [](system_t& system, tovrane::camp::command_facilitator_t&, const std::vector<tovrane::camp::menu_position_t>&) {
-          auto menu = tovrane::pre_shared::make<test_command_menu_t>(system, tovrane::camp::node_t::path_t{});
-          menu->build();
-          return std::shared_ptr<tovrane::camp::menu_node_t>(menu);
-        });
     tovrane::script::set_battle_group_registrar([this](lua_State* state) {
       ++registrations;
       tovrane::camp::register_battle_functions(state);
@@ -67,7 +59,6 @@ class DatCampTest : public CampTest {
     tovrane::script::ShutdownScriptEngine();
     tovrane::script::test::ResetInitOnceFlag();
     tovrane::script::set_battle_group_registrar({});
-    tovrane::camp::set_command_menu_opener({});
     tovrane::widget::frame_variant_switch = saved_switch_;
     ResetTables();
     tovrane::files::test::ResetArchives();

@@ -152,9 +152,9 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
 }
 
 // The story from New game to its last page, through Mirelle on the quay with her face by her words,
-// the quay's flickering lamps and the quay where a click chooses the left lantern, its staff roll
-// (run fast with Ctrl, which the setting allows), and back on the title through the start
-// script's restart.
+// the quay's flickering lamps, the quay where a click chooses the left lantern, the camp closed
+// with Escape, its staff roll (run fast with Ctrl, which the setting allows), and back on the
+// title through the start script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   StoreDword(u"StaffSkip", 1);
   std::vector<PlayStep> steps;
@@ -178,6 +178,9 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   steps.push_back({After(5), [] { ClickAt(kLeftLantern); }});
   steps.push_back({[this] { return Logged(u"quay: code 1"); }, [] {}});
   steps.push_back({[] { return PageShown(3); }, [] { PressTitleKey(kTitleEnterScancode); }});
+  // The camp opens over the quay with its command menu; Escape closes it.
+  steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
+  steps.push_back({After(5), [] { PressTitleKey(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {
                      platform::test::PushKeyEvent(GameWindow(), kTitleControlScancode, true);
                    }});
