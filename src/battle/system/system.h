@@ -413,6 +413,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // no queue is made), and the `en` and the acting unit's value the action resolver notes.
   std::unique_ptr<std::deque<std::int32_t>> hi;
   std::int32_t resolver_en = 0, resolver_value = 0;
+  // An object the next action lets go of: the resolver hands it to that action's discard suborder.
+  std::shared_ptr<void> pending_discard;
 
   // The running battle's two queues of scheduled player actions, run before the player's turn
   // and after the win event (the requested actions' heap is `follow_up_queue`, above).
