@@ -39,6 +39,10 @@
 #include "tlib/tagged/tagged_value.h"
 #include "tlib/tagged/tagged_writer.h"
 
+namespace tovrane::battle::logic {
+class trap_factory_t;
+}
+
 namespace tovrane::battle::unit {
 class object_t;
 class unit_t;
@@ -415,6 +419,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t resolver_en = 0, resolver_value = 0;
   // An object the next action lets go of: the resolver hands it to that action's discard suborder.
   std::shared_ptr<void> pending_discard;
+  // How the battle's effects lay traps (the joining library's factory); none: no trap is laid.
+  std::shared_ptr<logic::trap_factory_t> trap_factory;
 
   // The running battle's two queues of scheduled player actions, run before the player's turn
   // and after the win event (the requested actions' heap is `follow_up_queue`, above).

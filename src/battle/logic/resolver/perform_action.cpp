@@ -8,7 +8,10 @@
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/unit_skill_rng.h"
 #include "battle/logic/draws/draws.h"
+#include "battle/logic/effect/classes/item_effects.h"
+#include "battle/logic/effect/classes/trap_zone_effects.h"
 #include "battle/logic/effect/effect_assembly.h"
+#include "battle/logic/effect/helpers/placement.h"
 #include "battle/logic/effect/helpers/trap_kind5.h"
 #include "battle/logic/item_identify.h"
 #include "battle/logic/items/item_marking.h"
@@ -21,6 +24,7 @@
 #include "battle/logic/rolls/config_rolls.h"
 #include "battle/logic/targets/evaluation.h"
 #include "battle/logic/unit_sides.h"
+#include "battle/logic/view/aura.h"
 #include "battle/logic/warp/mischance.h"
 #include "battle/logic/warp/warpable.h"
 #include "battle/stratum/grid.h"
@@ -141,6 +145,24 @@ void run_hide_or_show(order_list& orders, unit::unit_t& user, const horizontal_t
   orders.insert(orders.end(), added.entries.begin(), added.entries.end());
 }
 
+// What the battle hands the effect objects that need it: its trap factory, whether the action is
+// the second step of a double action, and the player's aura refresh after a theft.
+void hand_battle_services(const effect_list_t& effects, system_t& system, const std::uint8_t flags) {
+  for (const std::unique_ptr<action_t>& effect : effects) {
+    if (auto* const laying = dynamic_cast<trap_laying_effect_t*>(effect.get())) {
+      laying->trap_factory = system.trap_factory.get();
+    }
+    if (auto* const step = dynamic_cast<req_step_t*>(effect.get())) {
+      step->step_running = (flags & action_flag_second) != 0;
+    }
+    if (auto* const steal = dynamic_cast<steal_t*>(effect.get())) {
+      steal->refresh_player_aura = [](unit::player_unit_t& player, act::action_t& action) {
+        refresh_aura_after_theft(player, action);
+      };
+    }
+  }
+}
+
 }  // namespace
 
 std::int32_t perform_action(order_list& orders, std::shared_ptr<act::action_t>* action_out, unit::unit_t& user,
@@ -151,6 +173,8 @@ std::int32_t perform_action(order_list& orders, std::shared_ptr<act::action_t>* 
                             const std::shared_ptr<unit::unit_t>& given_target, const std::shared_ptr<warping_t>& warp,
                             const std::int32_t passive116_switch, const std::int32_t passive130_switch,
                             const subject_hook_t& subject_hook) {
+  static const bool placement_steps_installed = (install_placement_steps(), true);
+  (void)placement_steps_installed;
   system_t& system = *user.system;
   const info::skillinf_t* const row_ptr = request.effective_skill();
   if (row_ptr == nullptr) return action_reached_nothing;
@@ -244,6 +268,7 @@ std::int32_t perform_action(order_list& orders, std::shared_ptr<act::action_t>* 
                         passive130_switch, warp});
     effect_assembly_t assembly = assemble_effects(*action, *user_snapshot, shared, request, targets, pass);
     effects = std::move(assembly.effects);
+    hand_battle_services(effects, system, flags);
     run_before_compute(*action, effects, targets);
     pass.resolve_targets(targets);
     pass.run_presence_step(targets);
