@@ -324,7 +324,9 @@ void target_pass_t::resolve_targets(snapshot_list_t& targets) {
 }
 
 void target_pass_t::capture(unit::unit_t& unit, const std::int32_t value) {
-  const std::shared_ptr<unit::unit_t> keep = in_.system.units.contains(unit.id) ? in_.system.units[unit.id] : nullptr;
+  // The unit is held for its departure once the unit map lets it go.
+  const auto found = in_.system.units.find(unit.id);
+  const std::shared_ptr<unit::unit_t> keep = found != in_.system.units.end() ? found->second : nullptr;
   if ((enemy_byte(unit) & 0x02) != 0) falls.fallen_foe_ids.insert(unit.id);
   in_.system.units.erase(unit.id);
   if (!departures) return;

@@ -34,7 +34,7 @@ using test_support::TaggedDocument;
 
 constexpr std::int32_t kSkill = 0x13000050;     // named "Slash"
 constexpr std::int32_t kNameless = 0x13000051;  // no category-1 text
-constexpr std::int32_t kProbeType = 200;        // made by the test's maker only
+constexpr std::int32_t kProbeType = 2;          // an attack row: the probe stands in for it
 constexpr std::int32_t kAdjacent = 0x22000010;  // the eight neighbours, facing-free
 constexpr std::int32_t kNoRange = 0x22000099;
 
@@ -79,7 +79,7 @@ class PerformAction : public effect_test::EffectTest {
                                                logic::shared_set_t& shared, logic::action_context_t& request,
                                                const tovrane::info::skillinf_t& row,
                                                const tovrane::info::skillinf_t*) -> std::unique_ptr<logic::action_t> {
-      if (row.effect_type() != kProbeType) return nullptr;
+      if (row.id() != kSkill && row.id() != kNameless) return nullptr;
       return std::make_unique<Probe>(act, user, shared, request, row, plan);
     };
     player->has_area_t::area = {3, 3, 4, 4};
@@ -103,7 +103,7 @@ class PerformAction : public effect_test::EffectTest {
     text.Close();
     return text.Bytes();
   }
-  // The attack row: the probe type, the adjacent range, foes as targets, announced with text
+  // The attack row (made as a probe): the adjacent range, foes as targets, announced with text
   // 123, costing 2 TP.
   static SkillRow Attack(std::int32_t id = kSkill) {
     SkillRow row(id, kProbeType);
@@ -158,6 +158,7 @@ TEST_F(PerformAction, ThePlayersAttackOnAnAdjacentFoeRecordsItsSubjectFocusLineA
   EXPECT_EQ(plan.applied, 1);
   EXPECT_EQ(unit::player_tp_now(), 3);
   EXPECT_EQ(foe->dir, 6) << "turned toward its attacker";
+  ASSERT_TRUE(player->pc);
   EXPECT_TRUE(player->pc->last_action_flag);
 }
 
@@ -167,6 +168,7 @@ TEST_F(PerformAction, AnActionThatReachesNothingCostsNothingUnlessForced) {
   EXPECT_EQ(Perform(*player, request, 0), logic::action_reached_nothing);
   EXPECT_TRUE(orders.empty());
   EXPECT_EQ(unit::player_tp_now(), 5);
+  ASSERT_TRUE(player->pc);
   EXPECT_FALSE(player->pc->last_action_flag);
   logic::action_context_t again(tovrane::info::skillinf_find(kSkill));
   EXPECT_EQ(Perform(*player, again, 1), logic::action_took_place);
@@ -220,7 +222,10 @@ TEST_F(PerformAction, AnAimOutsideEveryRecordTakesTheFullestRecordInItsDirection
 }
 
 TEST_F(PerformAction, ForeignUsersLeaveRecordsOfObjectLikeUnitsAlone) {
-  const auto object = Npc(unit_test::kSolidObject, 50.0, 0x100, {4, 3});
+  const auto object = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+  tovrane::info::unitinf_t solid = *object->info;
+  solid.set_field<std::uint8_t>(70, 0x02);  // object-like
+  object->info = &solid;
   const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {6, 3});
   act::action_t action;
   logic::target_area_list records;
