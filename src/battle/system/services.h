@@ -95,6 +95,10 @@ class presentation_services_t {
   }
   // Whether a presentation node the battle waits for is still alive.
   virtual bool pending_nodes_alive() { return false; }
+  // Hides the unit's actor at once, tied to the shared counter (nothing without actors).
+  virtual void hide_actor_now(std::int32_t /*unit_id*/, const std::shared_ptr<void>& /*counter*/) {}
+  // Shows the unit's current HP, maximum HP and pinch flag (nothing without actors).
+  virtual void refresh_hp_display(std::int32_t /*unit_id*/, double /*hp*/, double /*max_hp*/, bool /*pinch*/) {}
   // A throw arrow between two world points, kept alive by the token.
   virtual std::shared_ptr<void const> make_arrow(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float width,
                                                  float arc, float size) = 0;
