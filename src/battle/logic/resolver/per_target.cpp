@@ -9,9 +9,11 @@
 #include "battle/logic/action_context.h"
 #include "battle/logic/effect/helpers/display_changes.h"
 #include "battle/logic/effect/helpers/trap_kind5.h"
+#include "battle/logic/falls/fallen_units.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/records/logic_types.h"
 #include "battle/logic/report/status_reports.h"
+#include "battle/logic/resolver/reactions.h"
 #include "battle/logic/resolver/spawns.h"
 #include "battle/logic/restrictions/action_restrictions.h"
 #include "battle/logic/unit_sides.h"
@@ -153,6 +155,22 @@ target_pass_t::target_pass_t(inputs_t inputs) : in_(std::move(inputs)) {
   if (bit(skill_, 84, 0x20) && act::is_unit_free(user)) attacker_cells_ = rect_cell_indices(user.has_area_t::area);
   plain_ = !in_.request.item && in_.request.source_info == nullptr;
   commanded_ = plain_ && !in_.request.automatic;
+  reactions = [this](status_snapshot_t& target, act::subject_t& /*subject*/, const bool plain, const bool commanded,
+                     const bool facing_off) {
+    queue_reactions({in_.action, *in_.user.unit, target, in_.request.skill, plain, commanded, facing_off});
+  };
+  replacements = spawn_replacements;
+  departures = [](act::action_t& action, unit::unit_t& user, unit::unit_t& unit, const std::int32_t value) {
+    if (auto* const enemy = dynamic_cast<unit::enemy_unit_t*>(&unit)) {
+      enemy_departure(action, &user, *enemy, value);
+    } else if (auto* const valet = dynamic_cast<unit::valet_unit_t*>(&unit)) {
+      valet_departure(action, &user, *valet, value);
+    }
+  };
+  enemy_fall = [](act::action_t& action, unit::unit_t* killer, unit::enemy_unit_t& enemy,
+                  const info::skillinf_t* skill, const std::int32_t reason, const std::shared_ptr<warping_t>& warp) {
+    handle_fallen_enemy_so(action, killer, enemy, skill, reason, warp.get());
+  };
 }
 
 bool target_pass_t::concerns(const action_t& effect, const unit::unit_t& unit) const {
@@ -273,11 +291,7 @@ void target_pass_t::resolve_targets(snapshot_list_t& targets) {
       subject_at(index).excluded = true;
     }
 
-    if (reactions) {
-      const bool facing_off = sides_differ(unit, user) &&
-                              subject_at(index).area_before == subject_at(index).area_after;
-      reactions(target, subject_at(index), plain_, commanded_, facing_off);
-    }
+    if (reactions) reactions(target, subject_at(index), plain_, commanded_, reaction_facing_off(user, unit, subject_at(index)));
     note_struck_npc(target);
 
     if (target.wake_check && info::conditioninf_find(kWakeCondition) != nullptr && !unit.has_condition(kWakeCondition)) {

@@ -95,9 +95,10 @@ class target_pass_t : public resolver_share_t {
                   bool given) override;
   void test_chained_deaths(act::action_t& act, act::subject_t& subject, status_snapshot_t& user, bool given) override;
 
-  // What the pass hands on for each target (empty: nothing is done): the reaction check with
-  // the plain and commanded permissions and the facing-off test, the listed replacements of a
-  // struck target, and the departure of a captured unit with the capture value.
+  // What the pass hands on (set by the constructor to the battle's own steps; tests may replace
+  // them, empty does nothing): the reaction checks with the plain and commanded permissions and
+  // the facing-off test, the listed replacements of a struck target, the departure of a captured
+  // enemy or valet with the capture value, and the fallen-enemy handling of a checked enemy.
   std::function<void(status_snapshot_t& target, act::subject_t& subject, bool plain, bool commanded, bool facing_off)>
       reactions;
   std::function<void(act::action_t& action, act::subject_t& subject, status_snapshot_t& target)> replacements;
