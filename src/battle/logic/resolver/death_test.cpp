@@ -53,7 +53,9 @@ void target_pass_t::fall(unit::unit_t* killer, unit::unit_t& unit, const std::in
 }
 
 void target_pass_t::hand_on_falls(unit::unit_t& user) {
-  if (falls.fallen.empty() && falls.fallen_foe_ids.empty()) return;
+  // Only a boss-class fall (or capture) hands on: the routine ends the floor's foes when no boss
+  // lives, which a plain fall on a floor without bosses must not do.
+  if (falls.fallen_foe_ids.empty()) return;
   const death_sink_t sink = [this](act::action_t& /*action*/, act::subject_t& subject, act::doa /*doa*/,
                                    act::dead_reason /*reason*/, unit::unit_t& killer, unit::unit_t& unit,
                                    const bool given, std::shared_ptr<void>& /*handle*/) {

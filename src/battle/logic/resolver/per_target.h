@@ -85,8 +85,8 @@ class target_pass_t : public resolver_share_t {
   // off the unit map; the first time for its id, the player's, the valet's or the enemy's
   // handling.
   void fall(unit::unit_t* killer, unit::unit_t& unit, std::int32_t reason);
-  // When units fell: the fallen-unit routine (reservations, and the boss's fall) with the fallen
-  // foe ids and this pass's death test as its sink.
+  // When boss-class units fell or were captured: the fallen-unit routine (their reservations, or
+  // the boss's fall) with the fallen foe ids and this pass's death test as its sink.
   void hand_on_falls(unit::unit_t& user);
 
   // The resolver's share.

@@ -237,6 +237,21 @@ TEST_F(PerTarget, APlainComputerUnitThatFallsGetsOnlyTheGenericSteps) {
   EXPECT_EQ(pass.falls.fallen.size(), 1u);
 }
 
+TEST_F(PerTarget, AFelledEnemyGetsTheFallenEnemyHandlingOnce) {
+  const auto foe = Enter<unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {4, 3}), 1);
+  AddProbe(0x00).doa = act::doa_felled;
+  AddProbe(0x00).doa = act::doa_felled;
+  logic::target_pass_t pass = Pass(plain);
+  std::vector<std::int32_t> reasons;
+  pass.enemy_fall = [&reasons](act::action_t&, unit::unit_t* killer, unit::enemy_unit_t&,
+                               const tovrane::info::skillinf_t*, std::int32_t reason,
+                               const std::shared_ptr<logic::warping_t>&) { reasons.push_back(killer != nullptr ? reason : -1); };
+  Resolve(pass, {foe});
+  pass.death_test(act_order.subjects[0], player.get(), *foe, false, nullptr);
+  EXPECT_EQ(reasons, (std::vector<std::int32_t>{0}));
+  EXPECT_FALSE(system.units.contains(foe->id));
+}
+
 TEST_F(PerTarget, ACapturedEnemyLeavesTheUnitMapWithoutAFall) {
   const auto foe = Enter<unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x200, {4, 3}), 1);
   AddProbe(0x00).capture = 3;

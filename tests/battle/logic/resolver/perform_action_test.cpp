@@ -304,13 +304,15 @@ TEST_F(PerformAction, ADeferredAnnouncementNamesTheUserOnceAUnitIsReached) {
   EXPECT_EQ(FirstLines(*Only()), (std::vector<std::string>{"[80ffff]Hero[] looks around."}));
 }
 
-TEST_F(PerformAction, AFelledPlainUnitLeavesTheUnitMap) {
+TEST_F(PerformAction, AFelledPlainUnitLeavesTheUnitMapAndTheOtherFoesStay) {
   UseSkills({Attack()});
   const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+  const auto other = Npc(effect_test::kQuiet, 50.0, 0x100, {6, 6});
   plan.doa = act::doa_felled;
   logic::action_context_t request(tovrane::info::skillinf_find(kSkill));
   EXPECT_EQ(Perform(*player, request, 0), logic::action_took_place);
   EXPECT_FALSE(system.units.contains(foe->id));
+  EXPECT_TRUE(system.units.contains(other->id)) << "no boss-class unit fell: the floor's foes stay";
   ASSERT_TRUE(Only());
   EXPECT_EQ(Only()->subjects[0].dead_reason, 0);
 }
