@@ -5,6 +5,7 @@
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/resolver/perform_action.h"
 #include "battle/logic/unit_sides.h"
+#include "battle/logic/resolver/resolver_rows.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "data/info/skill_records.h"
@@ -24,12 +25,7 @@ constexpr std::int32_t kFirstFlagText = 125;
 constexpr std::int32_t kSideText = 180;
 constexpr std::int32_t kNoSideText = 181;
 constexpr std::int32_t kSpokenItemText = 266;
-constexpr std::int32_t kItemUseType = 1;
 constexpr std::uint32_t kSpokenItemClass = 0x14;
-
-bool bit(const info::skillinf_t& row, const std::size_t offset, const std::uint8_t mask) {
-  return (row.bytes[offset] & mask) != 0;
-}
 
 // The colour of an id's class (its top byte): units, traps, items, or skills.
 const WCHAR* id_class_colour(const std::int32_t id) {
@@ -68,14 +64,14 @@ announcement_t announce_action(act::action_t& action, unit::unit_t& user, const 
   const info::skillinf_t* const row = request.effective_skill();
   if (row == nullptr) return out;
   if (request.announce_text != 0) {
-    const bool class_colour = !bit(*row, 84, 0x01) && bit(*row, 85, 0x04);
+    const bool class_colour = !resolver_rows::bit(*row, 84, 0x01) && resolver_rows::bit(*row, 85, 0x04);
     add_line(action, request.announce_text, [&](bt_message_t& message) {
       fill_first_name(message, user, request);
       fill_skill_name(message, *row, class_colour);
     });
     return out;
   }
-  if (request.skill != nullptr && request.skill->effect_type() == kItemUseType) {
+  if (request.skill != nullptr && request.skill->effect_type() == resolver_rows::item_use_type) {
     out.use_text = request.skill->effect_value2();
     return out;
   }
@@ -84,12 +80,12 @@ announcement_t announce_action(act::action_t& action, unit::unit_t& user, const 
     add_line(action, kGenericText, first_name_only);
     return out;
   }
-  if (bit(*row, 84, 0x80)) {
+  if (resolver_rows::bit(*row, 84, 0x80)) {
     add_line(action, kSpecialText, first_name_only);
     return out;
   }
   if (find_bt_text(1, row->id()) == nullptr) return out;
-  if (bit(*row, 87, 0x80)) {
+  if (resolver_rows::bit(*row, 87, 0x80)) {
     out.deferred = true;
     return out;
   }
@@ -103,13 +99,13 @@ announcement_t announce_action(act::action_t& action, unit::unit_t& user, const 
       const wstring_t& speaker = bt_text_wide(find_bt_text(1, request.speaker_id));
       message.replace_str_tag({speaker.c_str(), static_cast<std::size_t>(speaker.length())});
     });
-  } else if (bit(*row, 84, 0x01)) {
+  } else if (resolver_rows::bit(*row, 84, 0x01)) {
     add_line(action, kFirstFlagText, user_and_skill);
-  } else if (bit(*row, 81, 0x10)) {
+  } else if (resolver_rows::bit(*row, 81, 0x10)) {
     add_line(action, party_byte(user) == 0 ? kNoSideText : kSideText, user_and_skill);
-  } else if (bit(*row, 85, 0x01)) {
+  } else if (resolver_rows::bit(*row, 85, 0x01)) {
     add_line(action, kPlainText, user_and_skill);
-  } else if (bit(*row, 85, 0x04)) {
+  } else if (resolver_rows::bit(*row, 85, 0x04)) {
     add_line(action, kClassColouredText, [&](bt_message_t& message) {
       unit::append_unit_name(message, user);
       fill_skill_name(message, *row, true);

@@ -5,6 +5,7 @@
 #include "battle/logic/resolver/per_target.h"
 #include "battle/logic/turn_end/darkness.h"
 #include "battle/logic/unit_sides.h"
+#include "battle/logic/resolver/resolver_rows.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy_unit.h"
 #include "battle/unit/player_unit.h"
@@ -15,10 +16,6 @@ namespace tovrane::battle::logic {
 namespace {
 
 constexpr std::int32_t kDarknessPassive = 131;
-
-std::shared_ptr<unit::unit_t> shared_unit(unit::unit_t& unit) {
-  return std::static_pointer_cast<unit::unit_t>(unit.weak_from_this().lock());
-}
 
 }  // namespace
 
@@ -32,7 +29,7 @@ bool target_pass_t::death_test(act::unit_t& view, unit::unit_t* killer, unit::un
 }
 
 void target_pass_t::fall(unit::unit_t* killer, unit::unit_t& unit, const std::int32_t reason) {
-  const std::shared_ptr<unit::unit_t> keep = shared_unit(unit);
+  const std::shared_ptr<unit::unit_t> keep = resolver_rows::shared_unit(unit);
   const bool first = falls.handled.insert(unit.id).second;
   if (first && keep) falls.fallen.push_back(keep);
   if ((enemy_byte(unit) & 0x02) != 0) falls.fallen_foe_ids.insert(unit.id);

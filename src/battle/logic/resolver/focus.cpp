@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "battle/logic/resolver/perform_action.h"
+#include "battle/logic/resolver/resolver_rows.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/unit.h"
 #include "data/info/unit_records.h"
@@ -10,10 +11,6 @@
 namespace tovrane::battle::logic {
 
 namespace {
-
-bool rects_overlap(const h_rect_t<int>& a, const h_rect_t<int>& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 bool only_object_like(const target_area_t& record) {
   return !record.units.empty() &&
@@ -42,7 +39,7 @@ std::vector<const target_area_t*> aimed_candidates(const target_area_list& recor
   std::vector<const target_area_t*> candidates;
   const h_rect_t<int>& aimed = aim.has_area_t::area;
   for (const target_area_t& record : records) {
-    if (!record.units.empty() && rects_overlap(record.area, aimed)) candidates.push_back(&record);
+    if (!record.units.empty() && resolver_rows::rects_overlap(record.area, aimed)) candidates.push_back(&record);
   }
   if (!candidates.empty()) return candidates;
   const stratum::grid_fpoint from = stratum::grid_rect_center(user.has_area_t::area);

@@ -17,6 +17,7 @@
 #include "battle/logic/resolver/spawns.h"
 #include "battle/logic/restrictions/action_restrictions.h"
 #include "battle/logic/unit_sides.h"
+#include "battle/logic/resolver/resolver_rows.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy_unit.h"
@@ -39,12 +40,7 @@ constexpr std::int32_t kWakeCondition = 0x24000015;
 constexpr std::int32_t kEvadedText = 209;
 constexpr std::int32_t kEvadedAgainText = 210;
 constexpr std::int32_t kItemMissText = 191;
-constexpr std::int32_t kItemUseType = 1;
 constexpr std::size_t kMeddleCellLimit = 4;
-
-bool bit(const info::skillinf_t* row, const std::size_t offset, const std::uint8_t mask) {
-  return row != nullptr && (row->bytes[offset] & mask) != 0;
-}
 
 bool sides_differ(const unit::unit_t& a, const unit::unit_t& b) {
   return (party_byte(a) == 0) != (party_byte(b) == 0);
@@ -89,7 +85,7 @@ std::vector<std::int32_t> rect_cell_indices(const h_rect_t<int>& rect) {
   return cells;
 }
 
-condition_ids held_condition_ids(const unit::unit_t& unit) {
+condition_ids held_ids_of(const unit::unit_t& unit) {
   condition_ids ids;
   for (const data::condition_passive_t& entry : unit.copy_conditions()) ids.push_back(entry.condition_id);
   std::sort(ids.begin(), ids.end());
@@ -99,7 +95,7 @@ condition_ids held_condition_ids(const unit::unit_t& unit) {
 
 // Reports the condition as newly shown on the unit (its line and marks).
 void report_condition_shown(act::action_t& action, unit::unit_t& unit, const std::int32_t id) {
-  const condition_ids before = held_condition_ids(unit);
+  const condition_ids before = held_ids_of(unit);
   condition_ids after = before;
   if (!std::binary_search(after.begin(), after.end(), id)) after.insert(std::upper_bound(after.begin(), after.end(), id), id);
   condition_ids shown_before = before;
@@ -152,7 +148,7 @@ target_pass_t::target_pass_t(inputs_t inputs) : in_(std::move(inputs)) {
   const std::int32_t skill_id = skill_ != nullptr ? skill_->id() : 0;
   list_a_ = list_for_switch(user, kMustBearPassive, in_.passive116_switch, skill_id);
   list_b_ = list_for_switch(user, kMayBearPassive, in_.passive130_switch, skill_id);
-  if (bit(skill_, 84, 0x20) && act::is_unit_free(user)) attacker_cells_ = rect_cell_indices(user.has_area_t::area);
+  if (resolver_rows::bit(skill_, 84, 0x20) && act::is_unit_free(user)) attacker_cells_ = rect_cell_indices(user.has_area_t::area);
   plain_ = !in_.request.item && in_.request.source_info == nullptr;
   commanded_ = plain_ && !in_.request.automatic;
   reactions = [this](status_snapshot_t& target, act::subject_t& /*subject*/, const bool plain, const bool commanded,
@@ -245,7 +241,7 @@ void target_pass_t::resolve_targets(snapshot_list_t& targets) {
   act::action_t& action = in_.action;
   unit::unit_t& user = *in_.user.unit;
   action.subjects.reserve(targets.size() * 3 + 10);
-  const bool hit_memory = bit(skill_, 83, 0x04) && dynamic_cast<unit::player_unit_t*>(&user) != nullptr;
+  const bool hit_memory = resolver_rows::bit(skill_, 83, 0x04) && dynamic_cast<unit::player_unit_t*>(&user) != nullptr;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     status_snapshot_t& target = *targets[i];
     unit::unit_t& unit = *target.unit;
@@ -271,8 +267,8 @@ void target_pass_t::resolve_targets(snapshot_list_t& targets) {
     apply_effects(target, index, targets);
     if (subject_at(index).result >= 3) action.result = 3;
 
-    if (bit(skill_, 82, 0x02) && subject_at(index).result < 2 && in_.request.skill != nullptr &&
-        in_.request.skill->effect_type() == kItemUseType) {
+    if (resolver_rows::bit(skill_, 82, 0x02) && subject_at(index).result < 2 && in_.request.skill != nullptr &&
+        in_.request.skill->effect_type() == resolver_rows::item_use_type) {
       const wstring_t line = compose_bt_line(kItemMissText, [&unit, this](bt_message_t& message) {
         unit::append_unit_name(message, unit);
         message.replace_skill_tag(skill_->id());
@@ -317,7 +313,7 @@ void target_pass_t::resolve_targets(snapshot_list_t& targets) {
       npc->ai->memory_a.assign(stratum::grid_index_xy(area.left, area.top), unit.dir, in_.system.en);
     }
 
-    if (target.has_result_marks() && !bit(skill_, 82, 0x80)) {
+    if (target.has_result_marks() && !resolver_rows::bit(skill_, 82, 0x80)) {
       act::subject_t& subject = subject_at(index);
       subject.missed_flag = unit.info != nullptr ? unit.info->id() : 0;
       subject.spare_word = 0;

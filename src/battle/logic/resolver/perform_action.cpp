@@ -27,6 +27,7 @@
 #include "battle/logic/view/aura.h"
 #include "battle/logic/warp/mischance.h"
 #include "battle/logic/warp/warpable.h"
+#include "battle/logic/resolver/resolver_rows.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
@@ -44,11 +45,6 @@ constexpr std::int32_t kDefaultMotion = 0x23FFFFFF;
 constexpr std::int32_t kMotionPassive = 112;
 constexpr std::int32_t kHoldMotionPassive = 169;
 constexpr std::int32_t kDeferredText = 161;
-constexpr std::int32_t kItemUseType = 1;
-
-bool bit(const info::skillinf_t& row, const std::size_t offset, const std::uint8_t mask) {
-  return (row.bytes[offset] & mask) != 0;
-}
 
 std::int32_t row_int(const info::skillinf_t& row, const std::size_t offset) {
   std::int32_t value = 0;
@@ -56,15 +52,7 @@ std::int32_t row_int(const info::skillinf_t& row, const std::size_t offset) {
   return value;
 }
 
-bool is_item_use_row(const info::skillinf_t* row) { return row != nullptr && row->effect_type() == kItemUseType; }
-
-std::shared_ptr<unit::unit_t> shared_unit(unit::unit_t& unit) {
-  return std::static_pointer_cast<unit::unit_t>(unit.weak_from_this().lock());
-}
-
-bool rects_overlap(const h_rect_t<int>& a, const h_rect_t<int>& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
+bool is_item_use_row(const info::skillinf_t* row) { return row != nullptr && row->effect_type() == resolver_rows::item_use_type; }
 
 // The value of the first entry of the passive whose key is `key`, else `motion`.
 std::int32_t passive_motion(unit::unit_t& user, const std::int32_t kind, const std::int32_t key, std::int32_t motion) {
@@ -104,7 +92,7 @@ target_area_list given_target_records(const unit::unit_t& user, const std::share
 void drop_units_off_records(target_area_list& records) {
   for (target_area_t& record : records) {
     const bool any = std::any_of(record.units.begin(), record.units.end(), [&record](const auto& unit) {
-      return unit && rects_overlap(unit->has_area_t::area, record.area);
+      return unit && resolver_rows::rects_overlap(unit->has_area_t::area, record.area);
     });
     if (!any) record.units.clear();
   }
@@ -115,7 +103,7 @@ void keep_item_targets(area_unit_list& affected, system_t& system, const unit::u
                        const h_rect_t<int>& focus, const bool user_on_trap) {
   area_unit_list kept;
   for (const std::shared_ptr<unit::unit_t>& unit : affected) {
-    if (!unit || !rects_overlap(unit->has_area_t::area, focus)) continue;
+    if (!unit || !resolver_rows::rects_overlap(unit->has_area_t::area, focus)) continue;
     const bool keeps = user_on_trap ? !(unit->has_area_t::area == user.has_area_t::area)
                                     : trap_kind5_at(system, unit->has_area_t::area);
     if (keeps) kept.push_back(unit);
@@ -135,7 +123,7 @@ void run_hide_or_show(order_list& orders, unit::unit_t& user, const horizontal_t
                       const info::skillinf_t& row) {
   act_orders_t added;
   const horizontal_t<int> cell{user.has_area_t::area.left, user.has_area_t::area.top};
-  if (party_byte(user) != 0 && (!(cell == start_cell) || bit(row, 82, 0x20))) {
+  if (party_byte(user) != 0 && (!(cell == start_cell) || resolver_rows::bit(row, 82, 0x20))) {
     turn_context_t context{&user};
     run_watchers(added, context);
   } else if (auto* const npc = dynamic_cast<unit::npc_unit_t*>(&user)) {
@@ -182,7 +170,7 @@ std::int32_t perform_action(order_list& orders, std::shared_ptr<act::action_t>* 
   const std::uint8_t flags = action_flags != nullptr ? *action_flags : 0;
 
   // Set-up.
-  const std::shared_ptr<unit::unit_t> self = shared_unit(user);
+  const std::shared_ptr<unit::unit_t> self = resolver_rows::shared_unit(user);
   const std::shared_ptr<unit::unit_t> player = system.player();
   const bool is_player = player.get() == &user;
   const bool is_valet = !is_player && (party_byte(user) & 0x02) != 0;
@@ -225,7 +213,7 @@ std::int32_t perform_action(order_list& orders, std::shared_ptr<act::action_t>* 
     action->given_target = true;
   } else if (request.skill != nullptr) {
     const target_spec_t range = xorshift64_init_for_unit(target_kind, user);
-    evaluation_t evaluation = evaluate_targets(*request.skill, range_request_t{}, bit(*request.skill, 84, 0x40), user,
+    evaluation_t evaluation = evaluate_targets(*request.skill, range_request_t{}, resolver_rows::bit(*request.skill, 84, 0x40), user,
                                                user.dir, wide, chances.stray != 0, false, range);
     records = std::move(evaluation.records);
   }
@@ -249,7 +237,7 @@ std::int32_t perform_action(order_list& orders, std::shared_ptr<act::action_t>* 
   if (!affected.empty() || wide) {
     // Preparations.
     if (system.pending_discard) {
-      if (request.skill != nullptr && bit(*request.skill, 84, 0x80)) {
+      if (request.skill != nullptr && resolver_rows::bit(*request.skill, 84, 0x80)) {
         append_suborder(*action, make_discard_object_a(std::move(system.pending_discard)));
       } else {
         append_suborder(*action, make_discard_object(std::move(system.pending_discard)));
@@ -257,7 +245,7 @@ std::int32_t perform_action(order_list& orders, std::shared_ptr<act::action_t>* 
       system.pending_discard.reset();
     }
     sort_by_distance(affected, stratum::grid_rect_center(user.has_area_t::area));
-    if (bit(row, 83, 0x10)) std::reverse(affected.begin(), affected.end());
+    if (resolver_rows::bit(row, 83, 0x10)) std::reverse(affected.begin(), affected.end());
     snapshot_list_t targets;
     push_status_snapshots(affected, targets);
     user_snapshot = make_status_snapshot(self);
@@ -316,7 +304,7 @@ std::int32_t perform_action(order_list& orders, std::shared_ptr<act::action_t>* 
 
   // Costs, end marks and output.
   pay_action_costs(steps);
-  if (bit(row, 76, 0x02)) {
+  if (resolver_rows::bit(row, 76, 0x02)) {
     for (act::subject_t& subject : action->subjects) {
       if (subject.result < 2) subject.excluded = true;
     }
@@ -348,7 +336,7 @@ std::int32_t perform_action(order_list& orders, std::shared_ptr<act::action_t>* 
 std::int32_t perform_player_action(order_list& orders, unit::unit_t& player, action_context_t& request,
                                    std::unique_ptr<follow_up_record_t>* follow_up_record_out) {
   const info::skillinf_t* const row = request.effective_skill();
-  const std::int32_t forced = row != nullptr && bit(*row, 87, 0x40) ? 1 : 0;
+  const std::int32_t forced = row != nullptr && resolver_rows::bit(*row, 87, 0x40) ? 1 : 0;
   const std::uint8_t flags = action_flag_announce | action_flag_single;
   return perform_action(orders, nullptr, player, false, request, nullptr, forced, 0, nullptr, &flags, nullptr,
                         follow_up_record_out, nullptr, nullptr, 0, 0, {});
