@@ -84,6 +84,7 @@ class PerformAction : public effect_test::EffectTest {
     };
     player->has_area_t::area = {3, 3, 4, 4};
     player->dir = 2;
+    player->pc = std::make_shared<logic::pc_t>();
   }
   void TearDown() override {
     logic::test::extra_effect_maker() = nullptr;
