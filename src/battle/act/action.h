@@ -182,6 +182,10 @@ class action_t : public busiable_t {
   std::int32_t result = 0;    // 0 to 3; 2 or more: it took effect
   std::int32_t direction = 8;  // 0 to 7; 8 and above none
   h_rect_t<int> target_area = unset_area;
+  // The focus the resolver chose: `target_area` is its rectangle, these its cells.
+  std::vector<horizontal_t<int>> focus_cells;
+  bool given_target = false;  // aimed at one given object, without a target evaluation
+  std::vector<gameid::UNIT_ID> causing_units;  // the units whose doing felled the user
   bool action_flag = false;  // the constructor's flag argument
   std::vector<std::unique_ptr<suborder_t>> suborders;
   double extra_hold = 0.0;  // seconds the battle input is held beyond the action

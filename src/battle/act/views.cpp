@@ -98,7 +98,8 @@ subject_t::subject_t(const subject_t& other)
       spare_word(other.spare_word),
       alt_voice(other.alt_voice),
       fatal_blow(other.fatal_blow),
-      reflected(other.reflected) {}
+      reflected(other.reflected),
+      capture(other.capture) {}
 
 subject_t& subject_t::operator=(const subject_t& other) {
   if (this == &other) return *this;
@@ -114,6 +115,7 @@ subject_t& subject_t::operator=(const subject_t& other) {
   alt_voice = other.alt_voice;
   fatal_blow = other.fatal_blow;
   reflected = other.reflected;
+  capture = other.capture;
   return *this;
 }
 

@@ -233,6 +233,7 @@ class subject_t : public unit_t, public pre_subject_t {
   bool nullified = false;  // an effect on it was sent back and came to nothing
   bool fatal_blow = false;  // an attack on it was a fatal blow
   bool reflected = false;   // an attack on it was sent back to its user
+  std::int32_t capture = 0;  // above 0: a capture effect takes the unit off the floor alive
 };
 
 // When a pile entry is hit, as the blow's preparation works it out.

@@ -98,6 +98,10 @@ class presentation_services_t {
   // Whether the world point, projected with the current camera, lies inside the visible screen
   // rectangle (left and top inclusive, right and bottom exclusive); false without a camera.
   virtual bool is_on_screen(const D3DXVECTOR3& /*point*/) { return false; }
+  // Hides the unit's actor at once, tied to the shared counter (nothing without actors).
+  virtual void hide_actor_now(std::int32_t /*unit_id*/, const std::shared_ptr<void>& /*counter*/) {}
+  // Shows the unit's current HP, maximum HP and pinch flag (nothing without actors).
+  virtual void refresh_hp_display(std::int32_t /*unit_id*/, double /*hp*/, double /*max_hp*/, bool /*pinch*/) {}
   // A throw arrow between two world points, kept alive by the token.
   virtual std::shared_ptr<void const> make_arrow(const D3DXVECTOR3& start, const D3DXVECTOR3& end, float width,
                                                  float arc, float size) = 0;

@@ -20,6 +20,7 @@
 
 #include "battle/logic/records/follow_up_queue.h"
 #include "battle/logic/records/logic_types.h"
+#include "battle/logic/records/reaction_entry.h"
 #include "battle/system/ally_order_key.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/distributer.h"
@@ -38,6 +39,10 @@
 #include "data/random/xorshift.h"
 #include "tlib/tagged/tagged_value.h"
 #include "tlib/tagged/tagged_writer.h"
+
+namespace tovrane::battle::logic {
+class trap_factory_t;
+}
 
 namespace tovrane::battle::unit {
 class object_t;
@@ -425,6 +430,16 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // no queue is made), and the `en` and the acting unit's value the action resolver notes.
   std::unique_ptr<std::deque<std::int32_t>> hi;
   std::int32_t resolver_en = 0, resolver_value = 0;
+  // The answers hits started (counters, on-hit reactions, retaliations, help), queued by the
+  // resolver and taken by the NPC phase in order.
+  logic::reaction_queue_t reaction_queue;
+  // The attack the computer-controlled units last came to help against {`en`, attacker id}.
+  logic::help_memo_t last_attack_memo;
+  // A discard object held for the next action's act order.
+  std::shared_ptr<void> pending_discard;
+  bool foe_defeated = false;  // a foe fell or left the floor during this battle
+  // How the battle's effects lay traps (the joining library's factory); none: no trap is laid.
+  std::shared_ptr<logic::trap_factory_t> trap_factory;
 
   // The running battle's two queues of scheduled player actions, run before the player's turn
   // and after the win event (the requested actions' heap is `follow_up_queue`, above).
@@ -682,6 +697,17 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // DP-bound kind or one whose youriki is at the maximum; else 2 for a boss-class fallen unit and
   // 1 otherwise. (The switches and the chance of the reference floor are not rolled yet.)
   std::int32_t youriki_drop(std::int32_t valet_kind, const unit::unit_t* fallen, bool second);
+  // The kotodama text a fall of the unit kind hands out (the group's opened kotodama, for an
+  // ordinary foe after the chance of entry 43 on the floor state's drop stream), or 0.
+  std::int32_t kotodama_drop(std::int32_t kind_id, bool boss);
+  // The youkon grade of a fall: 0 none, 1 ordinary, 2 boss (`second` asks the second chance).
+  std::int32_t youkon_drop(bool boss, bool second);
+  // The youkon a grade gives: 0 for grade 0, 1 without a reward reference floor, else its byte
+  // 84 (grade 1) or 85 (grade 2).
+  std::int32_t youkon_amount(std::int32_t grade) const;
+  // Whether the unit counts as the first living boss of its group; its group enters `groups`
+  // when it does (`lyki` for the DP of a defeat, `lyriki` for the youriki).
+  bool first_living_boss(std::set<std::int32_t>& groups, const unit::unit_t& unit);
 
   // Candidate cells for a new unit or floor object, occupied cells first, each group shuffled
   // with a copy of `rng_locate` taken before it steps once; empty when fewer than 10 remain.
@@ -709,6 +735,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::vector<std::shared_ptr<unit::unit_t>> chain_units_without(std::int32_t passive_kind);
   // The number of the chain's living units (HP at least 1).
   std::size_t chain_living_count();
+  // The presentation hides the unit's actor at once, tied to `counter`; refreshes its HP display.
+  void hide_actor_now(const unit::unit_t& unit, const std::shared_ptr<std::int32_t>& counter);
+  void refresh_hp_display(const unit::unit_t& unit);
   // Whether a presentation node the battle waits for is still alive; false without a presentation.
   bool pending_nodes_alive() const { return presentation != nullptr && presentation->pending_nodes_alive(); }
 

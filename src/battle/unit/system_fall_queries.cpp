@@ -1,7 +1,15 @@
 // The battle system's queries of a fall's rewards: members of `system_t` (battle/system/system.h)
 // defined beside the units, since the system sits below them.
+#include <algorithm>
+
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
+#include "core/lua/call.h"
+#include "data/config/bt_config.h"
+#include "data/random/xorshift_draws.h"
+#include "data/state/tables/floor_streams.h"
+#include "data/state/tables/value_stores.h"
+#include "data/text/bt_text.h"
 #include "battle/unit/valet_unit.h"
 #include "data/info/unit_records.h"
 #include "data/progress/youriki.h"
@@ -11,6 +19,40 @@ namespace {
 
 constexpr std::int32_t dp_bound_passive = 134;
 constexpr std::uint8_t dp_bound_master_bit = 0x04;  // byte 73
+constexpr std::uint32_t boss_type_bit = 0x02u << 8;    // the boss class of the foe byte
+constexpr std::uint32_t mutant_type_bit = 0x04u << 8;  // the further foe class
+constexpr std::uint8_t grouped_boss_bit = 0x20;        // byte 71: the boss counts once per group
+constexpr std::uint8_t kotodama_free_bit = 0x40;       // byte 74: the fall leaves no kotodama
+
+constexpr std::int32_t kotodama_chance_entry = 43;
+constexpr std::int32_t youkon_limit_entry = 187;
+constexpr std::uint32_t youkon_count_value = 4;
+constexpr std::int32_t kotodama_text_base = 0x8000000;
+constexpr std::int32_t kotodama_text_category = 1;
+
+// Switches of `drop_switches`.
+constexpr std::size_t kotodama_switch = 0;  // + 1 for bosses
+constexpr std::size_t youkon_switch = 2;    // + 1 for bosses
+
+std::int32_t group_of(const std::int32_t kind_id) { return kind_id / 10 * 10; }
+
+// The group's opened kotodama level (1 or 2) asked of "BTL_GetOpenedKotodama", or 0.
+std::int32_t opened_kotodama_level(lua_State* state, const std::int32_t group) {
+  if (state == nullptr) return 0;
+  const int height = lua_gettop(state);
+  std::int32_t level = 0;
+  {
+    lua::call_t call(state);
+    lua_pushinteger(state, group);
+    const lua::call_result_t result = call.invoke_global("BTL_GetOpenedKotodama", false);
+    if (result.ok && result.result_count >= 1 && lua_type(result.state, result.base + 1) == LUA_TNUMBER) {
+      const double opened = lua_tonumber(result.state, result.base + 1);
+      if (opened == 0.0 || opened == 1.0) level = static_cast<std::int32_t>(opened) + 1;
+    }
+  }
+  lua_settop(state, height);
+  return level;
+}
 
 bool made_dp_bound(const unit::unit_t& unit) {
   if (const auto* const valet = dynamic_cast<const unit::valet_unit_t*>(&unit)) return valet->record_bit;
@@ -50,6 +92,64 @@ std::int32_t system_t::youriki_drop(const std::int32_t valet_kind, const unit::u
   if (data::valet_youriki(valet_kind) >= data::max_youriki()) return 0;
   const bool boss = fallen != nullptr && (fallen->type & (0x02u << 8)) != 0;
   return boss ? 2 : 1;
+}
+
+std::int32_t system_t::kotodama_drop(const std::int32_t kind_id, const bool boss) {
+  const std::int32_t group = group_of(kind_id);
+  const std::int32_t level = opened_kotodama_level(lua, group);
+  if (level == 0) return 0;
+  const std::int32_t text = kotodama_text_base + (level << 20) + (group & 0xFFFFFF);
+  const bt_text_entry_t* const entry = find_bt_text(kotodama_text_category, text);
+  if (entry == nullptr || entry->text().empty()) return 0;
+  if (!drop_switches[kotodama_switch + (boss ? 1 : 0)]) return 0;
+  if (boss) return text;
+  Xorshift::xorshift_t<32>& generator = data::drop_stream();
+  const Xorshift::xorshift_t<32> before = generator;
+  if (!Xorshift::xorshift32_chance(generator, btconfig_double(kotodama_chance_entry, 0.0))) return 0;
+  const info::unitinf_t* record = info::unitinf_find(kind_id);
+  if (record == nullptr) record = info::unitinf_find(group);
+  if (record != nullptr && (record->flags7() & kotodama_free_bit) != 0) {
+    generator = before;
+    return 0;
+  }
+  return text;
+}
+
+std::int32_t system_t::youkon_drop(const bool boss, bool) {
+  const std::int32_t limit = std::max(0, btconfig_int(youkon_limit_entry, 999));
+  if (data::signed_value_at(youkon_count_value) >= limit) return 0;
+  if (!drop_switches[youkon_switch + (boss ? 1 : 0)] || stage_rank_record() == nullptr) return 0;
+  return boss ? 2 : 1;
+}
+
+std::int32_t system_t::youkon_amount(const std::int32_t grade) const {
+  if (grade <= 0) return 0;
+  const info::floorinf_t* const reference = stage_rank_record();
+  if (reference == nullptr) return 1;
+  return reference->bytes[grade == 2 ? 85 : 84];
+}
+
+bool system_t::first_living_boss(std::set<std::int32_t>& groups, const unit::unit_t& unit) {
+  if ((unit.type & boss_type_bit) == 0) return false;
+  const info::unitinf_t* const record = unit.info;
+  if (record == nullptr || (static_cast<std::uint8_t>(record->flags4()) & grouped_boss_bit) == 0) return true;
+  const std::int32_t group = group_of(record->id());
+  if (groups.contains(group)) return false;
+  for (const auto& [id, other] : units) {
+    if (!other || other.get() == &unit || other->info == nullptr) continue;
+    if ((other->type & mutant_type_bit) != 0 || group_of(other->info->id()) != group) continue;
+    if (other->hp_raw() >= 1.0) return false;
+  }
+  groups.insert(group);
+  return true;
+}
+
+void system_t::hide_actor_now(const unit::unit_t& unit, const std::shared_ptr<std::int32_t>& counter) {
+  if (presentation != nullptr) presentation->hide_actor_now(unit.id, counter);
+}
+
+void system_t::refresh_hp_display(const unit::unit_t& unit) {
+  if (presentation != nullptr) presentation->refresh_hp_display(unit.id, unit.hp_now(), unit.max_hp(), unit.is_dying());
 }
 
 }  // namespace tovrane::battle

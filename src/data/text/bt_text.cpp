@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "data/tagged_numbers.h"
+#include "data/text/cached_text.h"
 #include "tlib/sys/locks.h"
 #include "tlib/sys/log_stream.h"
 #include "tlib/tagged/deserialize.h"
@@ -126,6 +127,7 @@ void reload_bt_text() {
 }
 
 void invalidate_bt_text() {
+  clear_cached_texts();
   bt_text_store().clear();
   reload_pending().store(true);
 }

@@ -39,6 +39,12 @@ void shuffle_candidates(Range&& candidates, Xorshift::xorshift_t<32>& generator)
   Xorshift::uniform_shuffle(candidates, generator);
 }
 
+// A neutral unit's drop candidates ({weight, kind id}), on the floor state's drop stream.
+template <std::ranges::random_access_range Range>
+void shuffle_drop_candidates(Range&& candidates, Xorshift::xorshift_t<32>& generator) {
+  Xorshift::uniform_shuffle(candidates, generator);
+}
+
 // The action choice's candidates, on a copy of the controller's third generator. Each j is a
 // 32-bit output e accepted when e / k < m / k or m % k = k - 1 (m = 2^32 - 1), j = e % k.
 template <std::ranges::random_access_range Range>

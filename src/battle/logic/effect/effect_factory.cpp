@@ -129,6 +129,9 @@ std::uint32_t& action_serial_counter() {
 std::unique_ptr<action_t> make_effect(act::action_t& act, status_snapshot_t& user, shared_set_t& shared,
                                       action_context_t& request, const info::skillinf_t& row,
                                       const info::skillinf_t* item) {
+  if (const test::effect_maker_t& extra = test::extra_effect_maker()) {
+    if (std::unique_ptr<action_t> made = extra(act, user, shared, request, row, item)) return made;
+  }
   const std::int32_t type = row.effect_type();
   if (type < 0 || type > kLastEffectType) return nullptr;
   const effect_maker_fn make = kMakerByType[static_cast<std::size_t>(type)];
@@ -216,6 +219,11 @@ void reset_internal_rows() {
 }
 
 int internal_row_makes() { return internal_rows().makes; }
+
+effect_maker_t& extra_effect_maker() {
+  static effect_maker_t maker;
+  return maker;
+}
 
 }  // namespace test
 

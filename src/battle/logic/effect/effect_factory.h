@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "battle/logic/effect/action_base.h"
@@ -58,6 +59,12 @@ void set_action_serial(std::uint32_t value);
 // Drops the internal rows (made again on next use) and counts how often they were made.
 void reset_internal_rows();
 int internal_row_makes();
+// A maker `make_effect` asks first (empty: none); what it answers, when not empty, is the row's
+// object. Tests set it to work their own effect classes and clear it after.
+using effect_maker_t = std::function<std::unique_ptr<action_t>(act::action_t&, status_snapshot_t&, shared_set_t&,
+                                                               action_context_t&, const info::skillinf_t&,
+                                                               const info::skillinf_t*)>;
+effect_maker_t& extra_effect_maker();
 }  // namespace test
 
 }  // namespace tovrane::battle::logic

@@ -1,6 +1,7 @@
 #include "battle/logic/resolver/spawns.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -11,11 +12,13 @@
 
 #include "battle/act/suborders/suborders.h"
 #include "battle/logic/geometry/free_cell.h"
+#include "battle/logic/geometry/rect_geometry.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/orders/resolver_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/unit_sides.h"
 #include "battle/system/services.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
@@ -152,6 +155,57 @@ class target_subject_ref_t {
 
 double target_hp_floor(const unit::unit_t& target) { return std::max(1.0, target.hp_now()); }
 
+// The smallest Chebyshev (or Manhattan) distance between a corner cell of one rectangle and one
+// of the other.
+std::int32_t corner_distance(const h_rect_t<int>& a, const h_rect_t<int>& b, const bool manhattan) {
+  return manhattan ? unit_rect_distance(a, b) : rect_gap_distance(a, b);
+}
+
+// Where the replacements gather: the target's cell, or for a first kind smaller than the target
+// the loop cell whose free cell lies nearest the target, then the user's start, then by steps.
+horizontal_t<int> replacement_base(unit::unit_t& target, const spawn_scope_t& scope, const act::action_t& action,
+                                   const replacement_request_t& request) {
+  const horizontal_t<int> saved = scope.cell();
+  if (request.kinds.empty() || request.kinds.front() == nullptr || target.system == nullptr) return saved;
+  const info::unitinf_t& first = *request.kinds.front();
+  const std::int32_t m = kind_size(first);
+  const std::int32_t n = scope.size();
+  if (m >= n) return saved;
+  const h_rect_t<int> own = scope.area();
+  const h_rect_t<int> user = action.user.area_before;
+  std::optional<std::array<std::int32_t, 3>> best;
+  horizontal_t<int> base = saved;
+  for (std::int32_t y = saved.y; y <= saved.y + (n - m); ++y) {
+    for (std::int32_t x = saved.x; x <= saved.x + (n - m); ++x) {
+      const std::optional<found_cell_t> found = free_cell_for(*target.system, first, {x, y}, scope.direction());
+      if (!found) continue;
+      const h_rect_t<int> placed{found->x, found->y, found->x + m, found->y + m};
+      const std::array<std::int32_t, 3> key{corner_distance(own, placed, false), corner_distance(user, placed, false),
+                                            corner_distance(user, placed, true)};
+      if (!best || key < *best) {
+        best = key;
+        base = {x, y};
+      }
+    }
+  }
+  return base;
+}
+
+// The replacement's HP: its own maximum times the ratio, at least 1, while the ratio is below 1.0.
+void put_replacement_hp(unit::unit_t& made, const double ratio) {
+  if (!(ratio < 1.0)) return;
+  double hp = std::max(1.0, made.max_hp() * ratio);
+  if (hp >= 99999.0) hp = made.max_hp();
+  made.set_hp(hp, false);
+  if (made.system != nullptr) made.system->refresh_hp_display(made);
+}
+
+std::string replacement_sound(const std::int32_t number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "sc%03d", number);
+  return name;
+}
+
 }  // namespace
 
 std::vector<std::weak_ptr<unit::unit_t>>& new_unit_list() {
@@ -203,6 +257,54 @@ void spawn_split(act::action_t& action, act::subject_t& target_subject, status_s
   if (largest > 1) {
     push_size_shake(action, largest);
     push_spawn_sound(action, "sc165", 1.0f);
+  }
+}
+
+void spawn_replacements(act::action_t& action, act::subject_t& target_subject, status_snapshot_t& snapshot) {
+  if (!snapshot.replacement || !snapshot.unit) return;
+  unit::unit_t& target = *snapshot.unit;
+  const replacement_request_t& request = *snapshot.replacement;
+  const target_subject_ref_t subject(action, target_subject);
+  const bool fading = target.system != nullptr && target.system->presentation != nullptr &&
+                      target.system->presentation->is_actor_fading(target.id);
+  std::int32_t size = 0;
+  std::shared_ptr<std::int32_t> counter;
+  {
+    const spawn_scope_t scope(target);
+    size = target.info != nullptr ? kind_size(*target.info) : scope.size();
+    counter = scope.counter();
+    horizontal_t<int> base = replacement_base(target, scope, action, request);
+    bool any = false;
+    for (const info::unitinf_t* kind : request.kinds) {
+      if (kind == nullptr) continue;
+      const std::shared_ptr<unit::unit_t> made = spawn_near(target, scope, *kind, base);
+      if (!made) continue;
+      put_replacement_hp(*made, request.ratio);
+      show_spawn(action, subject.get().result, target, made);
+      if (!any) {
+        const std::int32_t made_size = made->info != nullptr ? kind_size(*made->info) : 1;
+        const stratum::grid_offset step = stratum::dir_offset(scope.direction());
+        base.x += (made_size - 1) * step.dx;
+        base.y += (made_size - 1) * step.dy;
+      }
+      any = true;
+    }
+    if (!any) return;
+    subject.get().doa = act::doa_gone;
+  }
+  if (fading) {
+    make_show_hide_so(action, {act::show_entry_t{static_cast<gameid::UNIT_ID>(target.id), counter}}, true, true, -2);
+  } else if (target.system != nullptr) {
+    target.system->hide_actor_now(target, counter);
+  }
+  action.suborders.push_back(
+      std::make_unique<act::erase_actors_t>(static_cast<gameid::UNIT_ID>(target.id), counter, true, 0));
+  add_show_log(action, compose_unit_line(replacement_text, target));
+  if (size > 1) push_size_shake(action, size);
+  const std::int32_t sound = request.skill != nullptr ? request.skill->field<std::int32_t>(sound_number_field) : 0;
+  if (sound != 0) {
+    const double volume = 0.75 + 0.25 * std::clamp((size - 1) * 0.5, 0.0, 1.0);
+    push_spawn_sound(action, replacement_sound(sound), static_cast<float>(volume));
   }
 }
 

@@ -19,5 +19,8 @@ std::vector<std::weak_ptr<unit::unit_t>>& new_unit_list();
 // `target` may be an element of the act order's subject list (new subjects join it).
 void spawn_successor(act::action_t& action, act::subject_t& target, status_snapshot_t& snapshot);
 void spawn_split(act::action_t& action, act::subject_t& target, status_snapshot_t& snapshot);
+// The listed units near the best loop cell behind the target, each with its own maximum HP times
+// the request's ratio (at least 1) while the ratio is below 1.0.
+void spawn_replacements(act::action_t& action, act::subject_t& target, status_snapshot_t& snapshot);
 
 }  // namespace tovrane::battle::logic

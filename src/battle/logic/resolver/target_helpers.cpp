@@ -57,7 +57,8 @@ void sort_objects_by_distance(std::span<std::shared_ptr<Object>> objects, const 
   for (std::shared_ptr<Object>& object : objects) {
     keyed.emplace_back(distance_key(object.get(), point), std::move(object));
   }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return distance_before(a.first, b.first); });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return distance_before(a.first, b.first); });
   for (std::size_t i = 0; i < keyed.size(); ++i) objects[i] = std::move(keyed[i].second);
 }
 

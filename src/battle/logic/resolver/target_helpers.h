@@ -71,9 +71,9 @@ std::vector<act::subject_t>::iterator find_last_subject(std::vector<act::subject
                                                         std::vector<act::subject_t>::iterator last,
                                                         const unit::unit_t& unit);
 
-// Nearest first by the squared distance (float) from the point to the centre of each area. An
-// area off the floor (or a null entry) measures NaN and sorts after every number; such entries
-// are equal among themselves.
+// Nearest first by the squared distance (float) from the point to the centre of each area; equal
+// distances keep their order. An area off the floor (or a null entry) measures NaN and sorts
+// after every number; such entries are equal among themselves.
 void sort_by_distance(std::span<std::shared_ptr<unit::unit_t>> units, stratum::grid_fpoint point);
 void sort_by_distance(std::span<std::shared_ptr<unit::lower_t>> objects, stratum::grid_fpoint point);
 void reverse_units(std::span<std::shared_ptr<unit::unit_t>> units);

@@ -92,6 +92,20 @@ struct global_object_t {
   std::vector<std::int32_t> runtime_values;  // not saved
   // Ascending kind; records of one kind in insertion order.
   std::multimap<std::int32_t, reservation> reservations;
+  // What the battle's falls leave for the main loop's popups (not saved): kotodama texts with the
+  // cell they rise from, and one cell per youkon.
+  struct popup_cell_t {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const popup_cell_t&) const = default;
+  };
+  struct pending_kotodama_t {
+    std::int32_t text = 0;
+    popup_cell_t cell;
+    bool operator==(const pending_kotodama_t&) const = default;
+  };
+  std::vector<pending_kotodama_t> pending_kotodama;
+  std::vector<popup_cell_t> pending_youkon;
 };
 
 // Files a record under its kind.

@@ -360,11 +360,11 @@ TEST(ResolverFollowUps, MakersFillTheRecord) {
   const logic_test::SkillRow skill(kSkillA, 2);
   const auto plain = logic::make_bare_follow_up(a, a);
   EXPECT_EQ(plain->skill, nullptr);
-  EXPECT_EQ(plain->reason, 0);
-  EXPECT_EQ(plain->reserved, 0);
+  EXPECT_EQ(plain->announce, 0);
+  EXPECT_EQ(plain->value, 0);
   const auto reaction = logic::make_self_follow_up(a, &skill.Row(), logic::reaction_follow_up_reason);
   EXPECT_EQ(reaction->skill, &skill.Row());
-  EXPECT_EQ(reaction->reason, 0x7B);
+  EXPECT_EQ(reaction->announce, 0x7B);
 }
 
 }  // namespace
