@@ -185,7 +185,7 @@ void add_bound_attacks(unit::unit_t& unit, const data::passive_counts_t& attacks
   }
 }
 
-// Step 3: the conditions' and passives' contributions.
+// The conditions' and passives' contributions.
 void add_passive_contributions(unit::unit_t& unit, hp_change_t& record, const passive_terms_t& terms,
                                amount_map& recovery, amount_map& damage) {
   const data::passive_counts_t absolute = unit.collect_passives(absolute_kind);
@@ -220,7 +220,7 @@ void add_passive_contributions(unit::unit_t& unit, hp_change_t& record, const pa
   }
 }
 
-// Step 4: the first floor object in the unit's area whose attack record hits it.
+// The first floor object in the unit's area whose attack record hits it.
 void add_floor_object_damage(unit::unit_t& unit, amount_map& damage) {
   system_t* const system = unit.system;
   std::shared_ptr<unit::unit_t> self = owning_unit(unit);
@@ -247,7 +247,7 @@ void add_floor_object_damage(unit::unit_t& unit, amount_map& damage) {
   });
 }
 
-// Step 5.2: the kind-44 factors; a negative one turns the damage under its key into recovery.
+// The kind-44 factors; a negative one turns the damage under its key into recovery.
 void apply_damage_factors(unit::unit_t& unit, amount_map& recovery, amount_map& damage) {
   if (!unit.has_passive(factor_kind)) return;
   std::map<std::int32_t, double> factors;
@@ -283,7 +283,7 @@ double sum_other_keys(const amount_map& map, std::initializer_list<std::int32_t>
   return sum;
 }
 
-// Step 5.3: the ten sums in their order, each to its helper with its text.
+// The ten sums in their order, each to its helper with its text.
 void report_sums(const hp_change_scope_t& scope, const amount_map& recovery, const amount_map& damage) {
   const data::floor_state_t& state = data::floor_state(data::battle_state());
   const killer_descriptor_t poisoner = killer_of(data::poisoner_copy(state));

@@ -1,6 +1,5 @@
-// The usability judges by effect type. The types whose judges are still to come (warp,
-// knockback, combine, oust, forget item, the summons, take bomb, swap) have no
-// entry until they land.
+// The usability judges by effect type. Warp, knockback, combine, oust, forget item, the
+// summons, take bomb and swap have no entry here: their effects answer without a judge.
 #include "battle/logic/effect/judges/judge_table.h"
 
 #include <algorithm>
