@@ -241,6 +241,15 @@ void drop_carried(unit::unit_t& fallen, const discard_sink_t& sink) {
   }
 }
 
+// The first free cell of the search spiral around the unit's top-left cell (its facing first)
+// for a one-cell object of the item's kind; the top-left cell itself when none is free.
+horizontal_t<int> drop_cell(system_t& battle, const unit::unit_t& fallen, const info::unitinf_t& kind) {
+  const h_rect_t<int> area = fallen.area();
+  const placement_query_t query{false, kind.type(), kind.field<std::int32_t>(16), kind.id(), &battle, nullptr};
+  const found_cell_t found = find_free_cell({area.left, area.top}, fallen.dir, query, 0, std::nullopt);
+  return found.found ? horizontal_t<int>{found.x, found.y} : horizontal_t<int>{area.left, area.top};
+}
+
 // The item's figure drops onto the floor once the token goes.
 void discard_item_figure(const unit::unit_t& unit, const std::shared_ptr<unit::litem_t>& item) {
   if (item && unit.system != nullptr && unit.system->lists != nullptr) unit.system->lists->discard_actor(*item);
@@ -269,14 +278,9 @@ bool drop_object_near(unit::unit_t& fallen, const data::item_t& item, const std:
                       const discard_sink_t& sink) {
   if (item.info == nullptr || fallen.system == nullptr) return false;
   system_t& battle = *fallen.system;
-  const h_rect_t<int> area = fallen.area();
-  const placement_query_t query{false, item.info->type(), item.info->field<std::int32_t>(16), item.info->id(),
-                                &battle, nullptr};
-  const found_cell_t found = find_free_cell({area.left, area.top}, fallen.dir, query, 0, std::nullopt);
-  const horizontal_t<int> cell = found.found ? horizontal_t<int>{found.x, found.y} : horizontal_t<int>{area.left, area.top};
   auto token = std::make_shared<std::int32_t>(0);
-  const system_t::joined_t joined =
-      battle.add_select_item(item.info, cell, placement_mode, item, std::weak_ptr<void const>(token));
+  const system_t::joined_t joined = battle.add_select_item(item.info, drop_cell(battle, fallen, *item.info),
+                                                           placement_mode, item, std::weak_ptr<void const>(token));
   auto floor_item = std::dynamic_pointer_cast<unit::litem_t>(joined.object);
   if (!floor_item) return false;
   sink(fallen, floor_item, joined.chain, std::shared_ptr<void>(std::move(token)));
@@ -375,15 +379,10 @@ void enemy_departure(act::action_t& action, unit::unit_t* user, unit::enemy_unit
   std::deque<data::item_t> carried = take_carried_items(enemy);
   if (carried.empty()) return;
   auto token = std::make_shared<std::int32_t>(0);
-  const h_rect_t<int> area = enemy.area();
   for (const data::item_t& item : carried) {
     if (item.id == 0 || item.info == nullptr) continue;
-    const placement_query_t query{false, item.info->type(), item.info->field<std::int32_t>(16), item.info->id(),
-                                  &battle, nullptr};
-    const found_cell_t found = find_free_cell({area.left, area.top}, enemy.dir, query, 0, std::nullopt);
-    const horizontal_t<int> cell =
-        found.found ? horizontal_t<int>{found.x, found.y} : horizontal_t<int>{area.left, area.top};
-    const system_t::joined_t joined = battle.add_select_item(item.info, cell, carried_placement_mode, item,
+    const system_t::joined_t joined = battle.add_select_item(item.info, drop_cell(battle, enemy, *item.info),
+                                                             carried_placement_mode, item,
                                                              std::weak_ptr<void const>(token));
     discard_item_figure(enemy, std::dynamic_pointer_cast<unit::litem_t>(joined.object));
   }

@@ -10,6 +10,7 @@
 
 #include "battle/act/suborders/suborders.h"
 #include "battle/logic/placement/placement_fixture.h"
+#include "battle/logic/support/skill_rows.h"
 #include "battle/unit/enemy_unit.h"
 
 namespace spawns_test {
@@ -64,6 +65,30 @@ class Spawns : public placement_test::PlacementTest {
     logic::spawn_split(action, TargetSubject(), *snapshot);
   }
 
+  // The target's replacement by `kinds`, with the ratio and a skill row of sound number `sound`.
+  void Replace(std::vector<std::int32_t> kinds, double ratio, std::int32_t sound = 0) {
+    snapshot->replacement = std::make_unique<logic::replacement_request_t>();
+    for (const std::int32_t kind : kinds) snapshot->replacement->kinds.push_back(tovrane::info::unitinf_find(kind));
+    snapshot->replacement->ratio = ratio;
+    sound_row = logic_test::SkillRow(0x22000300, 1).Set(20, sound);
+    snapshot->replacement->skill = &sound_row.Row();
+    logic::spawn_replacements(action, TargetSubject(), *snapshot);
+  }
+  // A struck enemy of `master` at `at` with 30 HP, listed first, and the user's start at (7, 4).
+  void StrikeKind(std::int32_t master, tovrane::horizontal_t<int> at) {
+    target = EnemyAt(at, master);
+    target->set_hp(30.0, false);
+    snapshot = std::make_unique<logic::status_snapshot_t>(target);
+    action.subjects.emplace_back(*target).result = 2;
+    action.user.area_before = Rect{7, 4, 8, 5};
+  }
+  std::vector<Rect> MadeAreas() const {
+    std::vector<Rect> areas;
+    for (const auto& made : logic::new_unit_list()) areas.push_back(made.lock()->area());
+    return areas;
+  }
+
+  logic_test::SkillRow sound_row{0, 0};
   std::shared_ptr<unit::enemy_unit_t> target;
   std::unique_ptr<logic::status_snapshot_t> snapshot;
   act::action_t action;
@@ -135,6 +160,82 @@ TEST_F(Spawns, WhenNoCellIsFreeTheTargetStaysAsItWas) {
   EXPECT_TRUE(action.suborders.empty());
   EXPECT_EQ(target->area(), (Rect{1, 1, 2, 2}));
   EXPECT_EQ(action.subjects.size(), 1u);
+}
+
+TEST_F(Spawns, ReplacementsTakeTheRatioOfTheirOwnMaximumAtLeastOne) {
+  Strike(9.0);
+  Replace({kSmallPart, kWidePart}, 0.25);
+  EXPECT_EQ(MadeHp(), (std::vector<double>{5.0, 5.0}));
+  EXPECT_EQ(TargetSubject().doa, act::doa_gone);
+  ASSERT_EQ(Suborders<act::erase_actors_t>().size(), 1u);
+  EXPECT_EQ(Suborders<act::erase_actors_t>()[0]->style, 0);
+  EXPECT_TRUE(Suborders<act::shake_so>().empty()) << "a one-cell target";
+  EXPECT_TRUE(Suborders<act::sound_so>().empty()) << "sound number 0";
+
+  action.subjects.clear();
+  action.suborders.clear();
+  logic::new_unit_list().clear();
+  Strike(9.0);
+  Replace({kSmallPart}, 0.01);
+  EXPECT_EQ(MadeHp(), std::vector<double>{1.0});
+}
+
+TEST_F(Spawns, ARatioOfOneKeepsTheHpTheReplacementWasMadeWith) {
+  Strike(3.0);
+  Replace({kSmallPart}, 1.0);
+  EXPECT_EQ(MadeHp(), std::vector<double>{20.0});
+}
+
+TEST_F(Spawns, ASmallFirstKindSearchesTheLoopCellsOfALargeTarget) {
+  StrikeKind(kHugePart, {3, 3});
+  Replace({kSmallPart, kSmallPart}, 1.0);
+  // Corners of the target come first; of (5, 3) and (5, 5), equally near the user, the first in
+  // row order wins.
+  const std::vector<Rect> areas = MadeAreas();
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0], (Rect{5, 3, 6, 4}));
+  EXPECT_EQ(target->area(), (Rect{3, 3, 6, 6})) << "put back";
+}
+
+TEST_F(Spawns, AFirstKindOfTheTargetsSizeUsesTheTargetsCell) {
+  StrikeKind(kHugePart, {3, 3});
+  Replace({kHugePart}, 1.0);
+  EXPECT_EQ(MadeAreas(), std::vector<Rect>{(Rect{3, 3, 6, 6})});
+  const auto shakes = Suborders<act::shake_so>();
+  ASSERT_EQ(shakes.size(), 1u);
+  EXPECT_EQ(shakes[0]->strength, 1.0);
+}
+
+TEST_F(Spawns, TheReplacementSoundIsNumberedAndLouderForLargerTargets) {
+  struct Case {
+    std::int32_t kind;
+    float volume;
+  };
+  for (const Case c : {Case{kSmallPart, 0.75f}, Case{kWidePart, 0.875f}, Case{kHugePart, 1.0f}}) {
+    SCOPED_TRACE(c.kind);
+    action.subjects.clear();
+    action.suborders.clear();
+    system.units.clear();
+    logic::new_unit_list().clear();
+    StrikeKind(c.kind, {3, 3});
+    Replace({kSmallPart}, 1.0, 7);
+    const auto sounds = Suborders<act::sound_so>();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sounds[0]->sound.c_str())), "sc007");
+    EXPECT_EQ(sounds[0]->volume, c.volume);
+  }
+}
+
+TEST_F(Spawns, WhenNoReplacementFindsACellTheTargetStaysVisible) {
+  Floor({"###", "#1#", "###"});
+  target = EnemyAt({1, 1});
+  snapshot = std::make_unique<logic::status_snapshot_t>(target);
+  action.subjects.emplace_back(*target).result = 2;
+  Replace({kWidePart, kHugePart}, 0.5, 7);
+  EXPECT_TRUE(logic::new_unit_list().empty());
+  EXPECT_EQ(TargetSubject().doa, act::doa_alive);
+  EXPECT_TRUE(action.suborders.empty());
+  EXPECT_EQ(target->area(), (Rect{1, 1, 2, 2}));
 }
 
 }  // namespace spawns_test
