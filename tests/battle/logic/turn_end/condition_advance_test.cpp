@@ -34,7 +34,10 @@ TEST_P(ConditionStep, AgesOrRemovesTheEntry) {
   logic::advance_unit_conditions(*foe, result);
   EXPECT_EQ(TurnsOf(*foe, c.condition), c.left);
   EXPECT_EQ(result.changed, c.left == -1000.0);
-  if (result.changed) EXPECT_TRUE(std::find(result.ids_before.begin(), result.ids_before.end(), c.condition) != result.ids_before.end());
+  if (result.changed) {
+    EXPECT_TRUE(std::find(result.ids_before.begin(), result.ids_before.end(), c.condition) !=
+                result.ids_before.end());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
