@@ -4,6 +4,7 @@
 
 #include "battle/act/orders/orders.h"
 #include "battle/act/suborders/suborders.h"
+#include "battle/logic/held_conditions.h"
 #include "battle/logic/orders/unit_change_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/report/status_reports.h"
@@ -80,8 +81,7 @@ void release_held_status(unit::unit_t& unit, const Report& report) {
   const auto release = [&report](unit::unit_t& holder) {
     const data::condition_change_t removed = holder.filter_conditions(hidden_hold_status);
     if (!removed.changed) return;
-    const data::condition_passive_map* const now = holder.conditions();
-    report(holder, removed.before, now != nullptr ? data::condition_ids(*now) : condition_ids{});
+    report(holder, removed.before, held_condition_ids(holder));
   };
   if (unit.hold) {
     if (const std::shared_ptr<unit::unit_t> partner = unit.hold->held.lock()) release(*partner);

@@ -19,6 +19,7 @@
 #include "battle/logic/falls/dp_gauge.h"
 #include "battle/logic/falls/fall_rewards.h"
 #include "battle/logic/geometry/free_cell.h"
+#include "battle/logic/held_conditions.h"
 #include "battle/logic/meddling/relation.h"
 #include "battle/logic/status_snapshot.h"
 #include "battle/logic/unit_sides.h"
@@ -422,8 +423,7 @@ void report_fall_conditions(unit::unit_t& fallen, system_t& system, const fall_c
     std::vector<const info::conditioninf_t*> conditions = grant.conditions;
     std::sort(conditions.begin(), conditions.end());
     conditions.erase(std::unique(conditions.begin(), conditions.end()), conditions.end());
-    const std::vector<std::int32_t> held =
-        unit->conditions() != nullptr ? data::condition_ids(*unit->conditions()) : std::vector<std::int32_t>{};
+    const std::vector<std::int32_t> held = held_condition_ids(*unit);
     sink(fallen, *unit, std::move(conditions), grant.changed, held);
   }
 }

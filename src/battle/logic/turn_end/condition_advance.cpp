@@ -138,11 +138,6 @@ void report_player_advance(unit::unit_t& unit, const unit::advance_conditions_re
 
 }  // namespace
 
-std::vector<std::int32_t> held_condition_ids(const unit::unit_t& unit) {
-  const data::condition_passive_map* table = unit.conditions();
-  return table != nullptr ? data::condition_ids(*table) : std::vector<std::int32_t>{};
-}
-
 void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result) {
   const data::condition_passive_map* table = unit.conditions();
   if (table != nullptr && !table->empty()) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/logic/held_conditions.h"
 #include "battle/logic/orders/log_orders.h"
 
 namespace tovrane::battle::unit {
@@ -25,9 +26,6 @@ namespace tovrane::battle::logic {
 inline constexpr std::int32_t halving_condition = 0x24000009;
 // The passive kind whose entries lengthen the step of the condition their parameter names.
 inline constexpr std::int32_t step_passive_kind = 56;
-
-// The unit's condition ids, ascending, each once.
-std::vector<std::int32_t> held_condition_ids(const unit::unit_t& unit);
 
 // The base advance: the condition table's walk (entries without a passive record go; those
 // without a condition record lose 1.0; conditions that never run out by time, and party-linked

@@ -10,6 +10,7 @@
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/effect/attack/attack_terms.h"
 #include "battle/logic/effect/attack/damage.h"
+#include "battle/logic/held_conditions.h"
 #include "battle/logic/orders/unit_change_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/status_snapshot.h"
@@ -369,7 +370,7 @@ void turn_end_hp_changes(unit::unit_t& unit, order_list& orders, const std::shar
   if ((part_flags & hp_parts_passives) != 0) {
     const data::condition_passive_map* table = unit.conditions();
     if (terms.aura || (table != nullptr && !table->empty())) {
-      terms.held = table != nullptr ? data::condition_ids(*table) : std::vector<std::int32_t>{};
+      terms.held = held_condition_ids(unit);
       add_passive_contributions(unit, record, terms, recovery, damage);
     }
   }

@@ -13,6 +13,7 @@
 #include "battle/logic/effect/conditions/condition_machinery.h"
 #include "battle/logic/effect/helpers/display_changes.h"
 #include "battle/logic/effect/helpers/stat_values.h"
+#include "battle/logic/held_conditions.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/records/logic_types.h"
 #include "battle/logic/unit_sides.h"
@@ -44,9 +45,6 @@ bool any_release(const chance_counts_t& chances, const bool second_stream) {
   return false;
 }
 
-std::vector<std::int32_t> condition_list(const unit::unit_t& unit) {
-  return unit.conditions() != nullptr ? data::condition_ids(*unit.conditions()) : std::vector<std::int32_t>{};
-}
 
 // The attack's user is the receiver itself.
 bool hits_itself(const resolve_inputs_t& in) { return in.other->unit.get() == in.receiver->unit.get(); }
@@ -63,17 +61,17 @@ void release_partner(action_t& action, const unit::unit_t& receiver) {
   const std::int32_t column = unit_class(receiver);
   for (const auto& [entry, count] : partner->collect_passives(partner_release_kind)) chances[entry->rate(column)] += count;
   if (!any_release(chances, column != 0)) return;
-  const std::vector<std::int32_t> before = condition_list(*partner);
+  const std::vector<std::int32_t> before = held_condition_ids(*partner);
   if (!partner->filter_conditions(condition_ids_named::seizure).changed) return;
   partner->drop_caches();
-  report_condition_unit_change(*action.act, *partner, before, condition_list(*partner), {});
+  report_condition_unit_change(*action.act, *partner, before, held_condition_ids(*partner), {});
 }
 
 }  // namespace
 
 void release_conditions_on_hit(action_t& action, status_snapshot_t& receiver, const attack_params_t* params) {
   unit::unit_t& unit = *receiver.unit;
-  const std::vector<std::int32_t> before = condition_list(unit);
+  const std::vector<std::int32_t> before = held_condition_ids(unit);
   bool removed = false;
   if (!before.empty()) {
     const std::int32_t column = unit_class(unit);
@@ -93,7 +91,7 @@ void release_conditions_on_hit(action_t& action, status_snapshot_t& receiver, co
   if (removed) {
     unit.drop_caches();
     receiver.condition_reported = true;
-    report_condition_unit_change(*action.act, unit, before, condition_list(unit), {});
+    report_condition_unit_change(*action.act, unit, before, held_condition_ids(unit), {});
   }
   release_partner(action, unit);
 }

@@ -14,6 +14,7 @@
 #include "battle/logic/effect/helpers/display_changes.h"
 #include "battle/logic/effect/helpers/moved_units.h"
 #include "battle/logic/effect/helpers/relocation.h"
+#include "battle/logic/held_conditions.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/unit_sides.h"
@@ -69,11 +70,6 @@ bool in_hug_link(const unit::unit_t& unit) { return unit.hold != nullptr || unit
 // 0 the player, 1 a valet, 2 any other unit.
 std::int32_t side_of(const unit::unit_t& unit) { return is_player(unit) ? 0 : is_valet(unit) ? 1 : 2; }
 
-// The unit's condition ids, ascending, each once.
-std::vector<std::int32_t> sorted_condition_ids(const unit::unit_t& unit) {
-  const data::condition_passive_map* const held = unit.conditions();
-  return held != nullptr ? data::condition_ids(*held) : std::vector<std::int32_t>{};
-}
 
 bool contains(const std::vector<std::int32_t>& ids_sorted, const std::int32_t id) {
   return std::binary_search(ids_sorted.begin(), ids_sorted.end(), id);
@@ -330,7 +326,7 @@ bool condition_takes_hold(base_add_condition_t& action, status_snapshot_t& targe
 condition_add_t add_condition(unit::unit_t* giver, unit::unit_t& unit, const info::conditioninf_t& condition,
                               const std::int32_t duration_set, std::int32_t duration, const std::int32_t bonus) {
   condition_add_t out;
-  out.before = sorted_condition_ids(unit);
+  out.before = held_condition_ids(unit);
   if (duration == default_duration) {
     const std::int32_t column = duration_class(unit, condition);
     duration = record_duration(condition, duration_set, column, data::duration_stream());
@@ -342,7 +338,7 @@ condition_add_t add_condition(unit::unit_t* giver, unit::unit_t& unit, const inf
     record_causer(giver, unit, id);
     remove_displaced(unit, condition);
   }
-  out.after = sorted_condition_ids(unit);
+  out.after = held_condition_ids(unit);
   if (id == ids::confusion && contains(out.before, id) != contains(out.after, id)) queue_moved_unit(unit);
   if (id == ids::seizure && contains(out.after, id) && !contains(out.before, id)) out.facing = seizure_facing(unit);
   return out;
@@ -380,7 +376,7 @@ void report_condition_change(action_t& action, act::subject_t& subject, status_s
   unit::unit_t& unit = *target.unit;
   const std::int32_t id = condition.id();
   const bool present_before = contains(before, id);
-  bool present_now = contains(sorted_condition_ids(unit), id);
+  bool present_now = contains(held_condition_ids(unit), id);
   if (id == ids::confusion && present_now && !present_before) turn_confused(unit);
   std::set<std::int32_t> excluded;
   if (present_now) {
@@ -400,7 +396,7 @@ void report_condition_change(action_t& action, act::subject_t& subject, status_s
     }
   }
   target.condition_reported = true;
-  report_condition_unit_change(*action.act, unit, before, sorted_condition_ids(unit), excluded);
+  report_condition_unit_change(*action.act, unit, before, held_condition_ids(unit), excluded);
 }
 
 void show_condition_marks(act::action_t& act, unit::unit_t& unit) { push_condition_icons_so(act, unit, 0); }
@@ -436,7 +432,7 @@ bool has_curable_condition(const unit::unit_t& unit, const std::int32_t conditio
 
 void cure_conditions(action_t& action, status_snapshot_t& target, const std::int32_t condition, const bool show_marks) {
   unit::unit_t& unit = *target.unit;
-  const std::vector<std::int32_t> before = sorted_condition_ids(unit);
+  const std::vector<std::int32_t> before = held_condition_ids(unit);
   std::set<std::int32_t> cured;
   if (condition != every_curable_condition) {
     cured.insert(condition);
@@ -449,7 +445,7 @@ void cure_conditions(action_t& action, status_snapshot_t& target, const std::int
   for (const std::int32_t id : cured) removed = unit.filter_conditions(id).changed || removed;
   if (!removed) return;
   target.condition_reported = true;
-  report_condition_unit_change(*action.act, unit, before, sorted_condition_ids(unit), {});
+  report_condition_unit_change(*action.act, unit, before, held_condition_ids(unit), {});
   if (show_marks) show_condition_marks(*action.act, unit);
 }
 

@@ -7,6 +7,7 @@
 #include "battle/act/action.h"
 #include "battle/act/orders/orders.h"
 #include "battle/logic/geometry/free_cell.h"
+#include "battle/logic/held_conditions.h"
 #include "battle/logic/orders/effect_orders.h"
 #include "battle/logic/placement/cell_placement.h"
 #include "battle/system/system.h"
@@ -31,10 +32,6 @@ constexpr std::int32_t off_board_corner = -100;
 
 bool holds_hug_link(const unit::unit_t& unit) { return unit.hold != nullptr || unit.lock_held_by() != nullptr; }
 
-std::vector<std::int32_t> held_condition_ids(const unit::unit_t& unit) {
-  const data::condition_passive_map* const held = unit.conditions();
-  return held != nullptr ? data::condition_ids(*held) : std::vector<std::int32_t>{};
-}
 
 // Removes the hug condition; the ids before when it went.
 std::optional<std::vector<std::int32_t>> remove_hug_condition(unit::unit_t& unit) {
