@@ -63,6 +63,7 @@ class player_unit_t : public unit_t, public has_unit_chain_t {
   std::set<std::int32_t> marks;        // carried for the battle logic
   std::uint8_t mark_flag = 0;          // carried for the battle logic
   std::vector<std::int32_t> mark_list; // carried for the battle logic
+  std::int32_t valet_hold = 0;         // while not 0, valets use no skill with an attack effect row
   std::unique_ptr<bonus_cache_t> bonus_cache;
   // The deviltry arts not yet affordable when a DP gain began; used only by that gain.
   std::vector<const info::skillinf_t*> art_scratch;
