@@ -1,0 +1,235 @@
+// The action choice of a computer-controlled unit on a small floor with a probe attack: a seeded
+// enemy beside the player attacks it through the resolver in the same facing every time, with
+// generators 2 and 3 one step further; the move modes; a valet with no foe in reach; the chained
+// follow-up pick; the directed search with a unit held in a hug; the kind groups.
+#include "battle/logic/npc/action_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "battle/logic/action_context.h"
+#include "battle/logic/controllers/controllers.h"
+#include "battle/logic/effect/effect_factory.h"
+#include "battle/logic/effect/effect_fixture.h"
+#include "battle/logic/npc/target_search.h"
+#include "battle/logic/range/range_fixture.h"
+#include "battle/logic/resolver/perform_action.h"
+#include "battle/logic/support/ascii_floor.h"
+#include "battle/logic/warp/warpable.h"
+#include "battle/unit/hug.h"
+
+namespace action_choice_test {
+namespace {
+
+namespace act = tovrane::battle::act;
+namespace logic = tovrane::battle::logic;
+namespace unit = tovrane::battle::unit;
+using logic_test::EffectRowId;
+using logic_test::SkillRow;
+using test_support::FldRecord;
+
+constexpr std::int32_t kSkill = 0x13000050;
+constexpr std::int32_t kFollowA = 0x13000052;
+constexpr std::int32_t kFollowB = 0x13000053;
+constexpr std::int32_t kAdjacent = 0x22000010;  // the eight neighbours, facing-free
+
+class Probe : public logic::action_t {
+ public:
+  Probe(act::action_t& act, logic::status_snapshot_t& user, logic::shared_set_t& shared,
+        logic::action_context_t& request, const tovrane::info::skillinf_t& row, int& applied)
+      : action_t(act, user, shared, request, row, nullptr), applied_(applied) {}
+  bool apply(act::subject_t&, logic::status_snapshot_t&, const logic::snapshot_list_t&) override {
+    ++applied_;
+    return true;
+  }
+
+ private:
+  int& applied_;
+};
+
+class ActionChoice : public effect_test::EffectTest {
+ protected:
+  void SetUp() override {
+    EffectTest::SetUp();
+    ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"#########", "#1111111#", "#1111111#", "#1111111#",
+                                                             "#1111111#", "#1111111#", "#1111111#", "#########"}));
+    test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
+    { range_test::RangeWriter(ranges, kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
+    range_test::UseDocument(ranges);
+    logic::test::extra_effect_maker() = [this](act::action_t& act, logic::status_snapshot_t& user,
+                                               logic::shared_set_t& shared, logic::action_context_t& request,
+                                               const tovrane::info::skillinf_t& row,
+                                               const tovrane::info::skillinf_t*) -> std::unique_ptr<logic::action_t> {
+      if (row.id() != kSkill) return nullptr;
+      return std::make_unique<Probe>(act, user, shared, request, row, applied);
+    };
+    player->has_area_t::area = {3, 3, 4, 4};
+    player->dir = 2;
+    player->pc = std::make_shared<logic::pc_t>();
+  }
+  void TearDown() override {
+    logic::test::extra_effect_maker() = nullptr;
+    logic::test::reset_range_table();
+    logic::usability_runner() = {};
+    EffectTest::TearDown();
+  }
+  // A foe attack (not basic) on the adjacent range.
+  static SkillRow Attack() {
+    SkillRow row(kSkill, 2);
+    row.Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20);
+    return row;
+  }
+  void UseSkills(const std::vector<SkillRow>& rows) {
+    std::vector<FldRecord> records;
+    for (const SkillRow& row : rows) records.push_back(row.Record());
+    WriteTable("btSkill", test_support::Fld1(88, records));
+    tovrane::master_table<tovrane::info::skillinf_t>().reset();
+  }
+  // The unit's usable skills (id, rate in percent) with the reach value.
+  void GiveSkills(unit::unit_t& of, const std::vector<std::pair<std::int32_t, float>>& skills, std::int32_t reach) {
+    auto list = std::make_unique<unit::skill_slots_t>();
+    for (const auto& [id, rate] : skills) {
+      tovrane::info::skill_entry_t& entry = entries.emplace_back();
+      entry.set_field<std::int32_t>(0, id);
+      entry.set_field<float>(8, rate);
+      list->slots.push_back({&entry, 0, true});
+    }
+    list->summary = reach;
+    of.skills.list = std::move(list);
+  }
+  std::int32_t Choose(unit::npc_unit_t& who, std::int32_t move_mode = 0, std::int32_t minimum = 2) {
+    logic::warpable_t warp;
+    return logic::choose_npc_action(orders, &made, who, player.get(), move_mode, warp, false, nullptr, minimum);
+  }
+  std::shared_ptr<act::action_t> First() const {
+    return orders.empty() ? nullptr : std::dynamic_pointer_cast<act::action_t>(orders.front());
+  }
+
+  std::deque<tovrane::info::skill_entry_t> entries;
+  int applied = 0;
+  logic::order_list orders;
+  std::shared_ptr<act::action_t> made;
+};
+
+TEST_F(ActionChoice, ASeededEnemyBesideThePlayerAttacksItTheSameWayEveryTime) {
+  UseSkills({Attack()});
+  std::vector<std::int32_t> facings;
+  for (int round = 0; round < 2; ++round) {
+    orders.clear();
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    foe->dir = 0;
+    GiveSkills(*foe, {{kSkill, 100.0f}}, 3);
+    logic::ai_t& ai = logic::get_ai(*foe);
+    for (std::size_t i = 0; i < ai.randoms.size(); ++i) ai.randoms[i].set_state(0x1234567890ull + i);
+    tovrane::Xorshift::xorshift_t<64> g2 = ai.randoms[2];
+    tovrane::Xorshift::xorshift_t<64> g3 = ai.randoms[3];
+    g2.next();
+    g3.next();
+
+    EXPECT_EQ(Choose(*foe), logic::action_took_place);
+    const std::shared_ptr<act::action_t> action = First();
+    ASSERT_TRUE(action);
+    ASSERT_EQ(action->subjects.size(), 1u);
+    EXPECT_EQ(action->subjects[0].unit, static_cast<tovrane::gameid::UNIT_ID>(player->id));
+    EXPECT_EQ(foe->dir, 6) << "turned toward the player";
+    facings.push_back(foe->dir);
+    // A rate of 100 draws nothing from g3: both generators are exactly one step further.
+    EXPECT_EQ(ai.randoms[2].state(), g2.state());
+    EXPECT_EQ(ai.randoms[3].state(), g3.state());
+    EXPECT_EQ(ai.last_skill_id, 0) << "a foe skill of an unflagged enemy is not remembered";
+    system.units.erase(foe->id);
+  }
+  EXPECT_EQ(applied, 2);
+}
+
+TEST_F(ActionChoice, MoveModesRemoveSkillsByTheirRowFlags) {
+  struct case_t {
+    int bit;  // of byte 77; -1 none
+    std::int32_t mode;
+    std::int32_t outcome;
+  };
+  for (const case_t c : {case_t{-1, 0, 1}, {6, 0, 1}, {7, 0, 1}, {-1, 1, 1}, {7, 1, 0}, {6, 1, 1}, {6, 2, 0}, {7, 2, 1}}) {
+    SkillRow row = Attack();
+    if (c.bit >= 0) row.Bit(77, c.bit);
+    UseSkills({row});
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    GiveSkills(*foe, {{kSkill, 100.0f}}, 3);
+    EXPECT_EQ(Choose(*foe, c.mode), c.outcome) << c.bit << " in mode " << c.mode;
+    system.units.erase(foe->id);
+  }
+}
+
+TEST_F(ActionChoice, AValetWithoutAFoeInReachDoesNothing) {
+  UseSkills({Attack()});
+  ally->has_area_t::area = {1, 1, 2, 2};
+  GiveSkills(*ally, {{kSkill, 100.0f}}, 2);
+  const auto far = Npc(effect_test::kQuiet, 50.0, 0x100, {6, 6});
+  logic::ai_t& ai = logic::get_ai(*ally);
+  const auto before = ai.randoms;
+  EXPECT_EQ(Choose(*ally), 0);
+  EXPECT_TRUE(orders.empty());
+  EXPECT_EQ(ai.randoms[2].state(), before[2].state());
+  EXPECT_EQ(ai.randoms[3].state(), before[3].state());
+}
+
+TEST_F(ActionChoice, TheChainedFollowUpIsTheFirstIdOrADrawOfGenerator2) {
+  const auto chained = [](std::int32_t first, std::int32_t second) {
+    return SkillRow(EffectRowId(kSkill), 50).Set<std::int32_t>(32, first).Set<std::int32_t>(36, second);
+  };
+  const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+  logic::ai_t& ai = logic::get_ai(*foe);
+  struct case_t {
+    std::int32_t first, second, expected;
+  };
+  for (const case_t c : {case_t{kFollowA, 0, kFollowA}, {kSkill, kFollowB, 0}, {0x13000099, kFollowB, kFollowB},
+                         {kFollowA, 0x13000099, kFollowA}}) {
+    UseSkills({Attack(), chained(c.first, c.second), SkillRow(kFollowA, 2), SkillRow(kFollowB, 2)});
+    const auto before = ai.randoms[2].state();
+    const tovrane::info::skillinf_t* next = logic::next_chained_skill(*tovrane::info::skillinf_find(kSkill), *foe);
+    EXPECT_EQ(next != nullptr ? next->id() : 0, c.expected) << c.first;
+    EXPECT_EQ(ai.randoms[2].state(), before) << "one candidate: no draw";
+  }
+  // Both known: one draw of the controller's generator 2 picks.
+  UseSkills({Attack(), chained(kFollowA, kFollowB), SkillRow(kFollowA, 2), SkillRow(kFollowB, 2)});
+  tovrane::Xorshift::xorshift_t<64> copy = ai.randoms[2];
+  const std::int32_t expected = tovrane::Xorshift::xorshift_chance(copy, 0.5) ? kFollowB : kFollowA;
+  const tovrane::info::skillinf_t* next = logic::next_chained_skill(*tovrane::info::skillinf_find(kSkill), *foe);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->id(), expected);
+  EXPECT_EQ(ai.randoms[2].state(), copy.state());
+}
+
+TEST_F(ActionChoice, ADirectedCallHoldingAFoeInAHugHasNoFacing) {
+  SkillRow basic = Attack();
+  basic.Bit(84, 7);
+  UseSkills({basic});
+  const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+  foe->dir = 1;
+  logic::warpable_t warp;
+  logic::usability_memos_t memos;
+  tovrane::Xorshift::xorshift_t<64> g2;
+  const tovrane::info::skillinf_t& row = *tovrane::info::skillinf_find(kSkill);
+  const auto search = [&](std::int32_t forced) {
+    return logic::search_target_and_facing({*foe, row, player.get(), warp, true, false, false, forced, {}, g2, memos, {}});
+  };
+  EXPECT_EQ(search(-1).facing, 1) << "its own facing";
+  EXPECT_EQ(search(5).facing, 5) << "the forced facing";
+  foe->hold = std::make_shared<unit::hug_t>();
+  foe->hold->held = player;
+  const logic::target_choice_t held = search(5);
+  EXPECT_EQ(held.facing, -1);
+  EXPECT_EQ(held.held_partner, player);
+  EXPECT_TRUE(held.remembered_targets.empty());
+}
+
+TEST_F(ActionChoice, KindGroupsJoinTheTensOfTheUnitKind) {
+  for (const auto& [kind, group] : {std::pair{305, 10}, {100, 10}, {300, 10}, {110, 11}, {299, 29}}) {
+    EXPECT_EQ(logic::kind_group_of(kind), group) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace action_choice_test
