@@ -145,6 +145,20 @@ TEST_F(ActionChoice, ASeededEnemyBesideThePlayerAttacksItTheSameWayEveryTime) {
   EXPECT_EQ(applied, 2);
 }
 
+TEST_F(ActionChoice, AFlaggedEnemysSureRateSkipsTheRateMemory) {
+  UseSkills({Attack()});
+  for (const float rate : {100.0f, 50.0f}) {
+    const auto boss = Npc(effect_test::kQuiet, 50.0, 0x200, {4, 3});
+    GiveSkills(*boss, {{kSkill, rate}}, 3);
+    logic::ai_t& ai = logic::get_ai(*boss);
+    const std::int32_t outcome = Choose(*boss);
+    EXPECT_EQ(ai.rate_memory != nullptr, rate < 100.0f) << rate;
+    if (outcome != 0) EXPECT_EQ(ai.last_skill_id, kSkill) << "a flagged enemy remembers its foe skill";
+    if (rate == 100.0f) EXPECT_EQ(outcome, logic::action_took_place);
+    system.units.erase(boss->id);
+  }
+}
+
 TEST_F(ActionChoice, MoveModesRemoveSkillsByTheirRowFlags) {
   struct case_t {
     int bit;  // of byte 77; -1 none
@@ -223,6 +237,43 @@ TEST_F(ActionChoice, ADirectedCallHoldingAFoeInAHugHasNoFacing) {
   EXPECT_EQ(held.facing, -1);
   EXPECT_EQ(held.held_partner, player);
   EXPECT_TRUE(held.remembered_targets.empty());
+}
+
+TEST_F(ActionChoice, AHeldPartnerOnTheUnitsOwnCellsGivesTheUnitsFacing) {
+  SkillRow basic = Attack();
+  basic.Bit(84, 7);
+  UseSkills({basic});
+  const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {3, 3});
+  foe->dir = 3;
+  foe->hold = std::make_shared<unit::hug_t>();
+  foe->hold->held = player;
+  logic::warpable_t warp;
+  logic::usability_memos_t memos;
+  tovrane::Xorshift::xorshift_t<64> g2;
+  const logic::target_choice_t choice = logic::search_target_and_facing(
+      {*foe, *tovrane::info::skillinf_find(kSkill), player.get(), warp, false, false, true, -1, {0, 1, 2}, g2, memos, {}});
+  EXPECT_EQ(choice.facing, 3);
+  EXPECT_EQ(choice.held_partner, player);
+  EXPECT_EQ(choice.aim(), player);
+}
+
+TEST_F(ActionChoice, ASkillThatTakesPlaceWithoutTargetsKeepsAGroupWithoutUnits) {
+  SkillRow alone(kSkill, 2);
+  alone.Set<std::int32_t>(12, kAdjacent).Set<std::uint8_t>(84, 0x10);  // an ally skill
+  const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {6, 6});
+  foe->dir = 5;
+  logic::warpable_t warp;
+  logic::usability_memos_t memos;
+  tovrane::Xorshift::xorshift_t<64> g2;
+  for (const bool anyway : {false, true}) {
+    SkillRow row = alone;
+    if (anyway) row.Bit(87, 6);
+    UseSkills({row});
+    const logic::target_choice_t choice = logic::search_target_and_facing(
+        {*foe, *tovrane::info::skillinf_find(kSkill), player.get(), warp, false, false, true, -1, {2, 5, 0}, g2, memos, {}});
+    EXPECT_EQ(choice.facing, anyway ? 5 : -1) << anyway;
+    EXPECT_EQ(choice.aim(), nullptr);
+  }
 }
 
 TEST_F(ActionChoice, KindGroupsJoinTheTensOfTheUnitKind) {
