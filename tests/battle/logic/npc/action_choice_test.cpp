@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/logic/action_context.h"
@@ -18,6 +22,7 @@
 #include "battle/logic/range/range_fixture.h"
 #include "battle/logic/resolver/perform_action.h"
 #include "battle/logic/support/ascii_floor.h"
+#include "battle/logic/support/order_dump.h"
 #include "battle/logic/warp/warpable.h"
 #include "battle/unit/hug.h"
 
@@ -49,6 +54,17 @@ class Probe : public logic::action_t {
  private:
   int& applied_;
 };
+
+// Compares the dump with the reference file (written again with ZERIN_UPDATE_GOLDEN=1).
+void ExpectReference(const std::string& name, const std::string& dumped) {
+  const std::string path = std::string(ZERIN_TEST_DATA) + "/battle/logic/npc/" + name;
+  if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << dumped;
+  }
+  std::ifstream reference(path, std::ios::binary);
+  ASSERT_TRUE(reference.good()) << path;
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reference), std::istreambuf_iterator<char>()), dumped);
+}
 
 class ActionChoice : public effect_test::EffectTest {
  protected:
@@ -104,6 +120,23 @@ class ActionChoice : public effect_test::EffectTest {
     logic::warpable_t warp;
     return logic::choose_npc_action(orders, &made, who, player.get(), move_mode, warp, false, nullptr, minimum);
   }
+  // The act order's choice-related fields, one per line, then its suborders.
+  static std::string Dump(const act::action_t& action) {
+    const auto rect = [](const tovrane::h_rect_t<int>& r) {
+      return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+             std::to_string(r.bottom);
+    };
+    std::string out = "skill " + std::to_string(action.skill.id()) + "\nresult " + std::to_string(action.result) +
+                      "\ndirection " + std::to_string(action.direction) + "\nuser_area " + rect(action.user_area) +
+                      "\ntarget_area " + rect(action.target_area) + "\ngiven_target " +
+                      std::to_string(action.given_target) + "\n";
+    for (const auto& cell : action.focus_cells) out += "focus " + std::to_string(cell.x) + " " + std::to_string(cell.y) + "\n";
+    for (const act::subject_t& subject : action.subjects) {
+      out += "subject " + std::to_string(static_cast<std::int64_t>(subject.unit)) + " result " +
+             std::to_string(subject.result) + "\n";
+    }
+    return out + order_dump::dump_suborders(action);
+  }
   std::shared_ptr<act::action_t> First() const {
     return orders.empty() ? nullptr : std::dynamic_pointer_cast<act::action_t>(orders.front());
   }
@@ -136,7 +169,8 @@ TEST_F(ActionChoice, ASeededEnemyBesideThePlayerAttacksItTheSameWayEveryTime) {
     EXPECT_EQ(action->subjects[0].unit, static_cast<tovrane::gameid::UNIT_ID>(player->id));
     EXPECT_EQ(foe->dir, 6) << "turned toward the player";
     facings.push_back(foe->dir);
-    // A rate of 100 draws nothing from g3: both generators are exactly one step further.
+    if (round == 0) ExpectReference("seeded_attack.txt", Dump(*action));
+    // After the action both generators are exactly one step further.
     EXPECT_EQ(ai.randoms[2].state(), g2.state());
     EXPECT_EQ(ai.randoms[3].state(), g3.state());
     EXPECT_EQ(ai.last_skill_id, 0) << "a foe skill of an unflagged enemy is not remembered";
@@ -153,8 +187,12 @@ TEST_F(ActionChoice, AFlaggedEnemysSureRateSkipsTheRateMemory) {
     logic::ai_t& ai = logic::get_ai(*boss);
     const std::int32_t outcome = Choose(*boss);
     EXPECT_EQ(ai.rate_memory != nullptr, rate < 100.0f) << rate;
-    if (outcome != 0) EXPECT_EQ(ai.last_skill_id, kSkill) << "a flagged enemy remembers its foe skill";
-    if (rate == 100.0f) EXPECT_EQ(outcome, logic::action_took_place);
+    if (outcome != 0) {
+      EXPECT_EQ(ai.last_skill_id, kSkill) << "a flagged enemy remembers its foe skill";
+    }
+    if (rate == 100.0f) {
+      EXPECT_EQ(outcome, logic::action_took_place);
+    }
     system.units.erase(boss->id);
   }
 }
@@ -187,6 +225,48 @@ TEST_F(ActionChoice, AValetWithoutAFoeInReachDoesNothing) {
   EXPECT_TRUE(orders.empty());
   EXPECT_EQ(ai.randoms[2].state(), before[2].state());
   EXPECT_EQ(ai.randoms[3].state(), before[3].state());
+}
+
+TEST_F(ActionChoice, AValetAttacksAFoeWithinItsReach) {
+  UseSkills({Attack()});
+  ally->has_area_t::area = {1, 1, 2, 2};
+  GiveSkills(*ally, {{kSkill, 100.0f}}, 2);
+  const auto near = Npc(effect_test::kQuiet, 50.0, 0x100, {2, 2});
+  EXPECT_EQ(Choose(*ally), logic::action_took_place);
+  ASSERT_TRUE(First());
+  ASSERT_EQ(First()->subjects.size(), 1u);
+  EXPECT_EQ(First()->subjects[0].unit, static_cast<tovrane::gameid::UNIT_ID>(near->id));
+  EXPECT_EQ(ally->dir, 3);
+}
+
+// A state of generator 3 whose first chance of 0.5 fails.
+std::uint64_t FailingSeed() {
+  for (std::uint64_t seed = 1;; ++seed) {
+    tovrane::Xorshift::xorshift_t<64> copy(seed);
+    if (!tovrane::Xorshift::xorshift_chance(copy, 0.5)) return seed;
+  }
+}
+
+TEST_F(ActionChoice, AUnitHeldInAHugDoublesTheRateOfMarkedSkills) {
+  const auto holder = Npc(effect_test::kQuiet, 50.0, 0x100, {6, 6});
+  for (const bool marked : {true, false}) {
+    SkillRow row = Attack();
+    if (marked) row.Bit(87, 4);
+    UseSkills({row});
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    GiveSkills(*foe, {{kSkill, 50.0f}}, 3);
+    auto hug = std::make_shared<unit::hug_t>();
+    hug->holder = holder;
+    hug->held = foe;
+    foe->held_by = hug;
+    logic::ai_t& ai = logic::get_ai(*foe);
+    ai.randoms[3].set_state(FailingSeed());
+    const auto before = ai.randoms;
+    // Doubled, 0.5 is sure and takes no draw; plain, the roll on the copy of generator 3 fails.
+    EXPECT_EQ(Choose(*foe), marked ? logic::action_took_place : 0) << marked;
+    EXPECT_EQ(ai.randoms[3].state() != before[3].state(), marked) << "generator 3 moves only after an action";
+    system.units.erase(foe->id);
+  }
 }
 
 TEST_F(ActionChoice, TheChainedFollowUpIsTheFirstIdOrADrawOfGenerator2) {
