@@ -40,6 +40,8 @@ constexpr std::int32_t kSkill = 0x13000050;
 constexpr std::int32_t kFollowA = 0x13000052;
 constexpr std::int32_t kFollowB = 0x13000053;
 constexpr std::int32_t kAdjacent = 0x22000010;  // the eight neighbours, facing-free
+constexpr std::int32_t kAhead = 0x22000011;     // the neighbour in the facing
+constexpr std::int32_t kOwnCell = 0x22000012;   // the unit's own cell
 
 class Probe : public logic::action_t {
  public:
@@ -74,6 +76,8 @@ class ActionChoice : public effect_test::EffectTest {
                                                              "#1111111#", "#1111111#", "#1111111#", "#########"}));
     test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
     { range_test::RangeWriter(ranges, kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
+    { range_test::RangeWriter(ranges, kAhead).Facings(1, 0, {0, -1}, {1, -1}); }
+    { range_test::RangeWriter(ranges, kOwnCell).Shape(1, 0, {0, 0}); }
     range_test::UseDocument(ranges);
     logic::test::extra_effect_maker() = [this](act::action_t& act, logic::status_snapshot_t& user,
                                                logic::shared_set_t& shared, logic::action_context_t& request,
@@ -354,6 +358,37 @@ TEST_F(ActionChoice, ASkillThatTakesPlaceWithoutTargetsKeepsAGroupWithoutUnits) 
     EXPECT_EQ(choice.facing, anyway ? 5 : -1) << anyway;
     EXPECT_EQ(choice.aim(), nullptr);
   }
+}
+
+TEST_F(ActionChoice, PreferringTheFacingKeepsEveryGroupWhenNoneLiesInIt) {
+  SkillRow row = Attack();
+  row.Set<std::int32_t>(12, kAhead).Bit(78, 1);
+  UseSkills({row});
+  const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {2, 3});  // the player lies to its east
+  foe->dir = 0;
+  logic::warpable_t warp;
+  logic::usability_memos_t memos;
+  tovrane::Xorshift::xorshift_t<64> g2;
+  const logic::target_choice_t choice = logic::search_target_and_facing(
+      {*foe, *tovrane::info::skillinf_find(kSkill), player.get(), warp, false, false, true, -1, {0, 1, 2, 3, 4, 5, 6, 7},
+       g2, memos, {}});
+  EXPECT_EQ(choice.facing, 2);
+  EXPECT_EQ(choice.aim(), player);
+}
+
+TEST_F(ActionChoice, AnAllySkillReachingOnlyTheUnitItselfActsWithoutAim) {
+  SkillRow row(kSkill, 2);
+  row.Set<std::int32_t>(12, kOwnCell).Set<std::uint8_t>(84, 0x10);
+  UseSkills({row});
+  const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {6, 6});
+  foe->dir = 5;
+  logic::warpable_t warp;
+  logic::usability_memos_t memos;
+  tovrane::Xorshift::xorshift_t<64> g2;
+  const logic::target_choice_t choice = logic::search_target_and_facing(
+      {*foe, *tovrane::info::skillinf_find(kSkill), player.get(), warp, false, false, true, -1, {2, 5, 0}, g2, memos, {}});
+  EXPECT_EQ(choice.facing, 5) << "the pre-evaluation touches the unit: its own facing is tried first";
+  EXPECT_EQ(choice.aim(), nullptr);
 }
 
 TEST_F(ActionChoice, KindGroupsJoinTheTensOfTheUnitKind) {
