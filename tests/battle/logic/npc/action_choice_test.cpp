@@ -39,6 +39,10 @@ using test_support::FldRecord;
 constexpr std::int32_t kSkill = 0x13000050;
 constexpr std::int32_t kFollowA = 0x13000052;
 constexpr std::int32_t kFollowB = 0x13000053;
+constexpr std::int32_t kBlindA = 0x13000054;  // reach nothing
+constexpr std::int32_t kBlindB = 0x13000055;
+constexpr std::int32_t kForgets = 0x24000300;  // a condition granting passive 93
+constexpr std::int32_t kNoRange = 0x22000099;
 constexpr std::int32_t kAdjacent = 0x22000010;  // the eight neighbours, facing-free
 constexpr std::int32_t kAhead = 0x22000011;     // the neighbour in the facing
 constexpr std::int32_t kOwnCell = 0x22000012;   // the unit's own cell
@@ -100,6 +104,12 @@ class ActionChoice : public effect_test::EffectTest {
   static SkillRow Attack() {
     SkillRow row(kSkill, 2);
     row.Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20);
+    return row;
+  }
+  // A foe attack whose range has no entry: its search finds no facing.
+  static SkillRow Blind(std::int32_t id) {
+    SkillRow row(id, 2);
+    row.Set<std::int32_t>(12, kNoRange).Set<std::uint8_t>(84, 0x20);
     return row;
   }
   void UseSkills(const std::vector<SkillRow>& rows) {
@@ -198,6 +208,61 @@ TEST_F(ActionChoice, AFlaggedEnemysSureRateSkipsTheRateMemory) {
       EXPECT_EQ(outcome, logic::action_took_place);
     }
     system.units.erase(boss->id);
+  }
+}
+
+TEST_F(ActionChoice, TheLastSkillStaysWhileTheListIsBelowTheMinimumSize) {
+  UseSkills({Attack(), Blind(kBlindA), Blind(kBlindB)});
+  struct case_t {
+    std::vector<std::int32_t> ids;
+    std::int32_t minimum;
+    std::int32_t outcome;
+  };
+  for (const case_t& c : {case_t{{kSkill, kBlindA}, 3, 1}, case_t{{kSkill, kBlindA, kBlindB}, 3, 0},
+                          case_t{{kSkill, kBlindA}, 2, 0}}) {
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    std::vector<std::pair<std::int32_t, float>> skills;
+    for (const std::int32_t id : c.ids) skills.emplace_back(id, 100.0f);
+    GiveSkills(*foe, skills, 3);
+    logic::get_ai(*foe).last_skill_id = kSkill;
+    EXPECT_EQ(Choose(*foe, 0, c.minimum), c.outcome) << c.ids.size() << " candidates, minimum " << c.minimum;
+    system.units.erase(foe->id);
+  }
+}
+
+// A state of generator 2 that keeps the candidates' order (bits 32-33 clear) and whose first
+// chance of 0.2 is `passes`.
+std::uint64_t OrderKeepingSeed(bool passes) {
+  for (std::uint64_t seed = 1;; ++seed) {
+    if (((seed >> 32) & 3u) != 0) continue;
+    tovrane::Xorshift::xorshift_t<64> copy(seed);
+    if (tovrane::Xorshift::xorshift_chance(copy, 0.2) == passes) return seed;
+  }
+}
+
+TEST_F(ActionChoice, Passive93ForgetsTheLastSkillByADrawOfTheWorkingGenerator) {
+  WriteTable("btPassive", test_support::Fld1(48, {Passive(kForgets, 93, 0)}));
+  WriteTable("btCondition", test_support::Fld1(54, {FldRecord(54).Set(0, kForgets)}));
+  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+  tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+  UseSkills({Blind(kBlindA), Blind(kBlindB)});
+  struct case_t {
+    bool holds;
+    bool draw_passes;
+    std::int32_t last_after;
+  };
+  for (const case_t c : {case_t{true, true, 0}, {true, false, kSkill}, {false, true, kSkill}}) {
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    if (c.holds) Hold(*foe, kForgets);
+    GiveSkills(*foe, {{kBlindA, 100.0f}, {kBlindB, 100.0f}}, 3);
+    logic::ai_t& ai = logic::get_ai(*foe);
+    ai.randoms[2].set_state(OrderKeepingSeed(c.draw_passes));
+    const auto before = ai.randoms[2].state();
+    ai.last_skill_id = kSkill;
+    EXPECT_EQ(Choose(*foe), 0);
+    EXPECT_EQ(ai.last_skill_id, c.last_after) << c.holds << c.draw_passes;
+    EXPECT_EQ(ai.randoms[2].state(), before) << "only the working copy drew";
+    system.units.erase(foe->id);
   }
 }
 
