@@ -41,7 +41,9 @@ constexpr std::int32_t kFollowA = 0x13000052;
 constexpr std::int32_t kFollowB = 0x13000053;
 constexpr std::int32_t kBlindA = 0x13000054;  // reach nothing
 constexpr std::int32_t kBlindB = 0x13000055;
-constexpr std::int32_t kForgets = 0x24000300;  // a condition granting passive 93
+constexpr std::int32_t kForgets = 0x24000300;  // conditions granting passives 93, 98 and 123
+constexpr std::int32_t kOpening = 0x24000301;
+constexpr std::int32_t kReplaces = 0x24000302;
 constexpr std::int32_t kNoRange = 0x22000099;
 constexpr std::int32_t kAdjacent = 0x22000010;  // the eight neighbours, facing-free
 constexpr std::int32_t kAhead = 0x22000011;     // the neighbour in the facing
@@ -105,6 +107,16 @@ class ActionChoice : public effect_test::EffectTest {
     SkillRow row(kSkill, 2);
     row.Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20);
     return row;
+  }
+  // Passive 93; passive 98 opening with the attack for sure; passive 123 (mode 0) replacing
+  // kBlindA by the attack at rate 100.
+  void UsePassives() {
+    WriteTable("btPassive", test_support::Fld1(48, {Passive(kForgets, 93, 0), Passive(kOpening, 98, kSkill).Set(32, 1.0f),
+                                                    Passive(kReplaces, 123, 0).Set(20, kBlindA).Set(24, kSkill).Set(32, 100.0f)}));
+    WriteTable("btCondition", test_support::Fld1(54, {FldRecord(54).Set(0, kForgets), FldRecord(54).Set(0, kOpening),
+                                                      FldRecord(54).Set(0, kReplaces)}));
+    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+    tovrane::master_table<tovrane::info::conditioninf_t>().reset();
   }
   // A foe attack whose range has no entry: its search finds no facing.
   static SkillRow Blind(std::int32_t id) {
@@ -241,10 +253,7 @@ std::uint64_t OrderKeepingSeed(bool passes) {
 }
 
 TEST_F(ActionChoice, Passive93ForgetsTheLastSkillByADrawOfTheWorkingGenerator) {
-  WriteTable("btPassive", test_support::Fld1(48, {Passive(kForgets, 93, 0)}));
-  WriteTable("btCondition", test_support::Fld1(54, {FldRecord(54).Set(0, kForgets)}));
-  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
-  tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+  UsePassives();
   UseSkills({Blind(kBlindA), Blind(kBlindB)});
   struct case_t {
     bool holds;
@@ -264,6 +273,30 @@ TEST_F(ActionChoice, Passive93ForgetsTheLastSkillByADrawOfTheWorkingGenerator) {
     EXPECT_EQ(ai.randoms[2].state(), before) << "only the working copy drew";
     system.units.erase(foe->id);
   }
+}
+
+TEST_F(ActionChoice, TheOpeningMoveSkipsTheReachTestAndTheRollOnlyEarly) {
+  UsePassives();
+  UseSkills({Attack()});
+  for (const std::int32_t turn : {1, 2}) {
+    system.en = turn;
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    Hold(*foe, kOpening);
+    GiveSkills(*foe, {{kSkill, 0.0f}}, 0);  // reaches no one, never rolls well
+    EXPECT_EQ(Choose(*foe), turn <= 1 ? logic::action_took_place : 0) << turn;
+    system.units.erase(foe->id);
+  }
+}
+
+TEST_F(ActionChoice, ASkillReplacementTakesItsRowAndRate) {
+  UsePassives();
+  UseSkills({Attack(), Blind(kBlindA)});
+  const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+  Hold(*foe, kReplaces);
+  GiveSkills(*foe, {{kBlindA, 100.0f}}, 3);
+  EXPECT_EQ(Choose(*foe), logic::action_took_place);
+  ASSERT_TRUE(First());
+  EXPECT_EQ(First()->skill.id(), kSkill);
 }
 
 TEST_F(ActionChoice, MoveModesRemoveSkillsByTheirRowFlags) {
