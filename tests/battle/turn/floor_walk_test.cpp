@@ -254,15 +254,18 @@ TEST_F(FloorWalk, PicksUpFiresWaitsAndLeavesOnTheGeneratedFloor) {
 class FloorAttack : public FloorWalk {
  protected:
   static constexpr std::int32_t kAttack = 0x13000060;
+  static constexpr std::int32_t kAtOnce = 0x13000061;  // the attack, resolved without a target choice
   static constexpr std::int32_t kNeighbours = 0x22000011;  // the eight neighbours, facing-free
 
   void SetUp() override {
     FloorWalk::SetUp();
     logic_test::SkillRow attack(kAttack, 2);  // a damage attack on foes, costing 1 TP
     attack.Set<std::int32_t>(12, kNeighbours).Set<std::uint8_t>(84, 0x20).Bit(85, 0).Set<std::uint8_t>(5, 1);
+    logic_test::SkillRow at_once = attack;
+    at_once.Set<std::int32_t>(0, kAtOnce).Bit(87, 1);
     WriteTable("btSkill", test_support::Fld1(88, {FldRecord(88).Set(0, kSpike), FldRecord(88).Set(0, kPitfall),
                                                   FldRecord(88).Set(0, kNet), FldRecord(88).Set(0, kPortal),
-                                                  attack.Record()}));
+                                                  attack.Record(), at_once.Record()}));
     tovrane::master_table<tovrane::info::skillinf_t>().reset();
     test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
     {
@@ -305,6 +308,24 @@ TEST_F(FloorAttack, ThePlayersAttackPlaysTheResolversActOrder) {
   out_ << "ogre (" << at.left << "," << at.top << ") facing " << ogre->dir << " hp " << hp_before << " -> "
        << ogre->hp_now() << "\n";
   EXPECT_TRUE(test_support::MatchesGoldenText(out_.str(), "battle/floor_attack_key1_seed1_2_3_4.txt"));
+}
+
+TEST_F(FloorAttack, ASkillThatActsAtOnceIsResolvedAndItsActOrderPlayed) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  const std::int32_t x = first.left, y = first.top;
+  player->has_area_t::area = {x, y, x + 1, y + 1};
+  player->dir = 2;
+  const auto ogre = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {x + 1, y}), 1);
+  tovrane::battle::logic::action_context_t context(tovrane::info::skillinf_find(kAtOnce));
+  main->start_action(*player, input, context);
+  ASSERT_EQ(presentation.played.size(), 1u);
+  ASSERT_EQ(presentation.played[0].entries.size(), 1u);
+  const auto* action = dynamic_cast<const tovrane::battle::act::action_t*>(presentation.played[0].entries[0].get());
+  ASSERT_NE(action, nullptr);
+  ASSERT_EQ(action->subjects.size(), 1u);
+  EXPECT_EQ(action->subjects[0].unit, static_cast<tovrane::gameid::UNIT_ID>(ogre->id));
+  EXPECT_EQ(main->input_mode, 4);
+  EXPECT_LT(ogre->hp_now(), 100.0);
 }
 
 }  // namespace
