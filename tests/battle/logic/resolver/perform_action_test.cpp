@@ -423,7 +423,8 @@ TEST_F(ActionDumps, AnItemUseLogsItsLineAfterTheEffectsAndTextZeroLogsNone) {
   UseSkills({used(kUsed, 300), used(kUsedQuietly, 0)});
   plan.marks = true;
   Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
-  const std::string out = "text 300:\n" + UseItem(kUsed) + "text 0:\n" + UseItem(kUsedQuietly);
+  std::string out = "text 300:\n" + UseItem(kUsed);
+  out += "text 0:\n" + UseItem(kUsedQuietly);
   EXPECT_EQ(plan.applied, 2);
   EXPECT_TRUE(test_support::MatchesGoldenText(out, "battle/resolver/item_use_lines.txt"));
 }
