@@ -3,13 +3,14 @@
 // moved-unit step does (its orders played at once), a wait passes the turn, each counts one
 // player turn; the enemies catch up at the turn end by one step toward the west each; a floor
 // object's skill costs the player 10 HP and gives one order; the battle is busy while a watched
-// pop-up lives.
+// pop-up lives; an attack plays the orders of the player's attack skill.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/logic/action_context.h"
 #include "battle/logic/view/after_move.h"
 #include "battle/stratum/grid.h"
 #include "battle/support/bridge_doubles.h"
@@ -34,6 +35,19 @@ class WalkingLists : public RecordingLists {
     }
     Took(1, input);
   }
+  // The attack: the player turns to the direction (-1 keeps its facing), the attack skill goes
+  // through the logic's order step and its orders are played; one player turn.
+  void begin_attack_step(tovrane::battle::unit::unit_t& player, bool flagged, tovrane::camp::completion_t& input,
+                         std::int32_t direction) override {
+    RecordingLists::begin_attack_step(player, flagged, input, direction);
+    if (direction >= 0 && direction < 8) player.dir = direction;
+    if (const tovrane::info::skillinf_t* const skill = tovrane::info::skillinf_find(attack_skill)) {
+      tovrane::battle::logic::action_context_t context(skill);
+      const tovrane::battle::logic::act_orders_t orders = system_.logic->action_order_step(player, context);
+      if (!orders.empty() && system_.presentation != nullptr) system_.presentation->play_orders(orders);
+    }
+    Took(2, input);
+  }
   void begin_wait_step(tovrane::battle::unit::unit_t& player, tovrane::camp::completion_t& input) override {
     RecordingLists::begin_wait_step(player, input);
     Took(3, input);
@@ -57,6 +71,7 @@ class WalkingLists : public RecordingLists {
   }
 
   std::vector<std::shared_ptr<tovrane::battle::unit::unit_t>> enemies;
+  std::int32_t attack_skill = 0;  // the skill of the player's attack
 
   static void Move(tovrane::battle::unit::unit_t& unit, std::int32_t dx, std::int32_t dy) {
     tovrane::h_rect_t<int>& area = unit.has_area_t::area;

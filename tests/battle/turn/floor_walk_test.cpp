@@ -11,7 +11,10 @@
 #include <sstream>
 #include <vector>
 
-#include "battle/logic/support/order_dump.h"
+#include "battle/visit/logic_services.h"
+#include "battle/logic/range/range_fixture.h"
+#include "battle/logic/support/action_dump.h"
+#include "battle/logic/support/skill_rows.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/floor_generator.h"
 #include "battle/stratum/grid.h"
@@ -106,7 +109,7 @@ class FloorWalk : public FloorPhasesTest {
   // replaced by their names (the ids are far larger than any other number of a dump).
   std::string Played(const tovrane::battle::act::order_t& order) const {
     if (const auto* labelled = dynamic_cast<const labelled_order_t*>(&order)) return labelled->label;
-    std::string dump = order_dump::dump_order(order);
+    std::string dump = order_dump::dump_any_order(order);
     if (!dump.empty() && dump.back() == '\n') dump.pop_back();
     for (const auto& [id, name] : presentation.names) {
       const std::string number = std::to_string(id);
@@ -244,6 +247,85 @@ TEST_F(FloorWalk, PicksUpFiresWaitsAndLeavesOnTheGeneratedFloor) {
   Print(presentation.commands.size(), presentation.log_orders.size(), presentation.log.size(),
         presentation.played.size());
   EXPECT_TRUE(test_support::MatchesGoldenText(out_.str(), "battle/floor_turns_key1_seed1_2_3_4.txt"));
+}
+
+// The same floor with the battle logic's own services: the player's attack on an enemy next to
+// it goes through the resolver, which makes the act order the presentation plays.
+class FloorAttack : public FloorWalk {
+ protected:
+  static constexpr std::int32_t kAttack = 0x13000060;
+  static constexpr std::int32_t kAtOnce = 0x13000061;  // the attack, resolved without a target choice
+  static constexpr std::int32_t kNeighbours = 0x22000011;  // the eight neighbours, facing-free
+
+  void SetUp() override {
+    FloorWalk::SetUp();
+    logic_test::SkillRow attack(kAttack, 2);  // a damage attack on foes, costing 1 TP
+    attack.Set<std::int32_t>(12, kNeighbours).Set<std::uint8_t>(84, 0x20).Bit(85, 0).Set<std::uint8_t>(5, 1);
+    logic_test::SkillRow at_once = attack;
+    at_once.Set<std::int32_t>(0, kAtOnce).Bit(87, 1);
+    WriteTable("btSkill", test_support::Fld1(88, {FldRecord(88).Set(0, kSpike), FldRecord(88).Set(0, kPitfall),
+                                                  FldRecord(88).Set(0, kNet), FldRecord(88).Set(0, kPortal),
+                                                  attack.Record(), at_once.Record()}));
+    tovrane::master_table<tovrane::info::skillinf_t>().reset();
+    test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
+    {
+      range_test::RangeWriter(ranges, kNeighbours)
+          .Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1});
+    }
+    range_test::UseDocument(ranges);
+    system.logic = &services;
+    walking_lists.attack_skill = kAttack;
+  }
+  void TearDown() override {
+    tovrane::battle::logic::test::reset_range_table();
+    FloorWalk::TearDown();
+  }
+
+  tovrane::battle::visit::battle_logic_services_t services{system};
+};
+
+TEST_F(FloorAttack, ThePlayersAttackPlaysTheResolversActOrder) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  ASSERT_GE(first.right - first.left, 2);
+  const std::int32_t x = first.left, y = first.top;
+  player->has_area_t::area = {x, y, x + 1, y + 1};
+  player->dir = 4;
+  const auto ogre = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {x + 1, y}), 1);
+  presentation.names[ogre->id] = "ogre";
+  tovrane::data::reset_latest_result();
+  main->turn_pair = {system.pc, system.en};
+  const double hp_before = ogre->hp_now();
+
+  Turn("attack east", {main_t::command_attack, 2});
+  EXPECT_EQ(walking_lists.steps.front(), "attack 2");
+  ASSERT_FALSE(presentation.played.empty());
+  EXPECT_TRUE(std::any_of(presentation.played.front().entries.begin(), presentation.played.front().entries.end(),
+                          [](const auto& order) {
+                            return dynamic_cast<const tovrane::battle::act::action_t*>(order.get()) != nullptr;
+                          }))
+      << "the attack plays an act order";
+  const tovrane::h_rect_t<int> at = ogre->area();
+  out_ << "ogre (" << at.left << "," << at.top << ") facing " << ogre->dir << " hp " << hp_before << " -> "
+       << ogre->hp_now() << "\n";
+  EXPECT_TRUE(test_support::MatchesGoldenText(out_.str(), "battle/floor_attack_key1_seed1_2_3_4.txt"));
+}
+
+TEST_F(FloorAttack, ASkillThatActsAtOnceIsResolvedAndItsActOrderPlayed) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  const std::int32_t x = first.left, y = first.top;
+  player->has_area_t::area = {x, y, x + 1, y + 1};
+  player->dir = 2;
+  const auto ogre = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {x + 1, y}), 1);
+  tovrane::battle::logic::action_context_t context(tovrane::info::skillinf_find(kAtOnce));
+  main->start_action(*player, input, context);
+  ASSERT_EQ(presentation.played.size(), 1u);
+  ASSERT_EQ(presentation.played[0].entries.size(), 1u);
+  const auto* action = dynamic_cast<const tovrane::battle::act::action_t*>(presentation.played[0].entries[0].get());
+  ASSERT_NE(action, nullptr);
+  ASSERT_EQ(action->subjects.size(), 1u);
+  EXPECT_EQ(action->subjects[0].unit, static_cast<tovrane::gameid::UNIT_ID>(ogre->id));
+  EXPECT_EQ(main->input_mode, 4);
+  EXPECT_LT(ogre->hp_now(), 100.0);
 }
 
 }  // namespace

@@ -18,8 +18,12 @@
 #include "battle/logic/range/range_fixture.h"
 #include "battle/logic/records/logic_types.h"
 #include "battle/logic/resolver/action_services.h"
+#include "battle/logic/support/action_dump.h"
 #include "battle/logic/support/ascii_floor.h"
 #include "battle/logic/warp/mischance.h"
+#include "battle/unit/enemy_unit.h"
+#include "data/item/record/item_record.h"
+#include "support/golden_text.h"
 #include "data/state/tables/floor_streams.h"
 
 namespace perform_action_test {
@@ -37,11 +41,17 @@ constexpr std::int32_t kNameless = 0x13000051;  // no category-1 text
 constexpr std::int32_t kProbeType = 2;          // an attack row: the probe stands in for it
 constexpr std::int32_t kAdjacent = 0x22000010;  // the eight neighbours, facing-free
 constexpr std::int32_t kNoRange = 0x22000099;
+constexpr std::int32_t kUsed = 0x02000010;        // an item use logging text 300
+constexpr std::int32_t kUsedQuietly = 0x02000011; // an item use without a text
+constexpr std::int32_t kItemUseType = 1;
+constexpr std::int32_t kWorthy = 46;              // an enemy worth 3 experience
+constexpr std::int32_t kPotion = 47;              // an item kind (type 6)
 
 // What every probe of a use does to its targets.
 struct probe_plan_t {
   act::doa doa = act::doa_alive;
   int applied = 0;
+  bool marks = false;  // each application appends a footer "probe" on its target
 };
 
 class Probe : public logic::action_t {
@@ -52,6 +62,12 @@ class Probe : public logic::action_t {
   bool apply(act::subject_t& subject, logic::status_snapshot_t&, const logic::snapshot_list_t&) override {
     ++plan_.applied;
     subject.doa = plan_.doa;
+    if (plan_.marks) {
+      auto mark = std::make_unique<act::footer_so>();
+      mark->figure = subject.unit;
+      mark->value = tovrane::wstring_t(u"probe");
+      act->suborders.push_back(std::move(mark));
+    }
     return true;
   }
 
@@ -79,7 +95,7 @@ class PerformAction : public effect_test::EffectTest {
                                                logic::shared_set_t& shared, logic::action_context_t& request,
                                                const tovrane::info::skillinf_t& row,
                                                const tovrane::info::skillinf_t*) -> std::unique_ptr<logic::action_t> {
-      if (row.id() != kSkill && row.id() != kNameless) return nullptr;
+      if (row.id() != kSkill && row.id() != kNameless && row.id() != kUsed && row.id() != kUsedQuietly) return nullptr;
       return std::make_unique<Probe>(act, user, shared, request, row, plan);
     };
     player->has_area_t::area = {3, 3, 4, 4};
@@ -97,9 +113,15 @@ class PerformAction : public effect_test::EffectTest {
     text.Key(std::to_string(unit_test::kHero)).String("Hero");
     text.Key(std::to_string(effect_test::kQuiet)).String("Imp");
     text.Key(std::to_string(kSkill)).String("Slash");
+    text.Key(std::to_string(kWorthy)).String("Ogre");
+    text.Key(std::to_string(kPotion)).String("Potion");
     text.Close();
     text.Key("2").OpenObject();
     text.Key("123").String("<unit> uses <skill>.");
+    text.Key("300").String("<item> used by <unit>.");
+    text.Key("3").String("<unit> rose a level.");
+    text.Key("20").String("<unit> gains <num>.");
+    text.Key("182").String("Beat <unit>: <num>.");
     text.Key("161").String("<unit> looks around.");
     text.Close();
     return text.Bytes();
@@ -325,6 +347,86 @@ TEST_F(PerformAction, TheOrderStepOfTheTurnReturnsTheResolversOrders) {
   const logic::act_orders_t step = logic::action_order_step(*player, request);
   ASSERT_EQ(step.entries.size(), 1u);
   EXPECT_TRUE(std::dynamic_pointer_cast<act::action_t>(step.entries[0]));
+}
+
+// Reference dumps of whole actions: every order the resolver made, the act order with its
+// subjects and sub-orders, and what the action left on the floor.
+class ActionDumps : public PerformAction {
+ protected:
+  std::vector<FldRecord> ExtraMasters() const override {
+    return {UnitRecord(kWorthy, 100.0f).Set(60, 3.0f), FldRecord(76).Set(0, kPotion).Set(12, 6)};
+  }
+  void SetUp() override {
+    PerformAction::SetUp();
+    difficulty.set_field<float>(20, 1.0f);  // the experience factor
+    system.difficulty = &difficulty;
+  }
+  void TearDown() override {
+    system.difficulty = &tovrane::info::default_difficulty();
+    PerformAction::TearDown();
+  }
+  static tovrane::data::item_t Potion() {
+    tovrane::data::item_t item;
+    tovrane::data::make_item_record(item, tovrane::info::unitinf_find(kPotion), 0);
+    return item;
+  }
+  std::string FloorItems() const {
+    std::string out = "floor items:";
+    for (const auto& entry : system.cells.entries()) {
+      if (const auto* item = dynamic_cast<const unit::litem_t*>(entry.object.get())) {
+        out += " " + std::to_string(item->item.id) + " (" + std::to_string(item->x) + "," + std::to_string(item->z) + ")";
+      }
+    }
+    return out + "\n";
+  }
+  // An item use of the row by the player on the potion lying under it.
+  std::string UseItem(std::int32_t row_id) {
+    orders.clear();
+    const std::shared_ptr<unit::litem_t> potion = FloorObject<unit::litem_t>(kPotion, {3, 3});
+    potion->item = Potion();
+    logic::action_context_t request(std::weak_ptr<unit::litem_t>(potion), tovrane::info::skillinf_find(row_id), 0);
+    const std::int32_t result = logic::perform_player_action(orders, *player, request);
+    system.cells.erase_id(potion->id);
+    return "result " + std::to_string(result) + "\n" + order_dump::dump_any_orders(orders);
+  }
+
+  tovrane::info::difficultyinf_t difficulty{};
+};
+
+TEST_F(ActionDumps, ThePlayersAttackOnAnAdjacentEnemy) {
+  UseSkills({Attack()});
+  const auto foe = Enter<unit::enemy_unit_t>(Record(kWorthy, 0x100, {4, 3}), 1);
+  logic::action_context_t request(tovrane::info::skillinf_find(kSkill));
+  EXPECT_EQ(logic::perform_player_action(orders, *player, request), logic::action_took_place);
+  const std::string out = order_dump::dump_any_orders(orders) + "tp " + std::to_string(unit::player_tp_now()) +
+                          ", foe facing " + std::to_string(foe->dir) + "\n";
+  EXPECT_TRUE(test_support::MatchesGoldenText(out, "battle/resolver/player_attack.txt"));
+}
+
+TEST_F(ActionDumps, AKillRunsTheFallWithExperienceAndADrop) {
+  UseSkills({Attack()});
+  const auto foe = Enter<unit::enemy_unit_t>(Record(kWorthy, 0x100, {4, 3}), 1);
+  foe->push_item(Potion());
+  plan.doa = act::doa_felled;
+  logic::action_context_t request(tovrane::info::skillinf_find(kSkill));
+  EXPECT_EQ(logic::perform_player_action(orders, *player, request), logic::action_took_place);
+  EXPECT_FALSE(system.units.contains(foe->id));
+  const std::string out = order_dump::dump_any_orders(orders) + FloorItems();
+  EXPECT_TRUE(test_support::MatchesGoldenText(out, "battle/resolver/kill_fall_drop.txt"));
+}
+
+TEST_F(ActionDumps, AnItemUseLogsItsLineAfterTheEffectsAndTextZeroLogsNone) {
+  const auto used = [](std::int32_t id, std::int32_t text) {
+    return SkillRow(id, kItemUseType).Set<std::int32_t>(12, kAdjacent).Set<std::uint8_t>(84, 0x20).Bit(85, 0)
+        .Set<std::int32_t>(36, text);
+  };
+  UseSkills({used(kUsed, 300), used(kUsedQuietly, 0)});
+  plan.marks = true;
+  Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+  std::string out = "text 300:\n" + UseItem(kUsed);
+  out += "text 0:\n" + UseItem(kUsedQuietly);
+  EXPECT_EQ(plan.applied, 2);
+  EXPECT_TRUE(test_support::MatchesGoldenText(out, "battle/resolver/item_use_lines.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// The battle logic's services on a drawn floor: the calls answered by the logic's own functions
+// (the gap to the nearest cell, the free cell for an item, the controller's alternation word, the
+// flag of a unit other than the player's) and the calls answered as without a player.
+#include "battle/visit/logic_services.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+#include "battle/joining/joining_fixture.h"
+#include "battle/logic/controllers/controllers.h"
+#include "battle/logic/support/ascii_floor.h"
+#include "data/item/record/item_record.h"
+
+namespace joining_test {
+namespace {
+
+namespace visit = tovrane::battle::visit;
+
+class LogicServices : public JoiningTest {
+ protected:
+  void SetUp() override {
+    JoiningTest::SetUp();
+    ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"######", "#1111#", "#1111#", "#1111#", "######"}));
+  }
+
+  visit::battle_logic_services_t services{system};
+};
+
+TEST_F(LogicServices, TheGapIsTheNearestCellsAndNoCellsLieFarAway) {
+  EXPECT_EQ(services.rect_gap_test({2, 2, 3, 3}, {{5, 2}, {3, 4}}), 2);
+  EXPECT_EQ(services.rect_gap_test({2, 2, 3, 3}, {{2, 3}}), 1);
+  EXPECT_EQ(services.rect_gap_test({2, 2, 3, 3}, {}), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST_F(LogicServices, AnItemFindsAFreeCellOnlyWithItsMasterRecord) {
+  tovrane::data::item_t item;
+  tovrane::data::make_item_record(item, Info(kLyingItem), 0);
+  const auto found = services.find_free_cell_ring({2, 2}, 0, item);
+  EXPECT_TRUE(found.found);
+  EXPECT_EQ(found.cell, (tovrane::horizontal_t<int>{2, 2}));
+  EXPECT_FALSE(services.find_free_cell_ring({2, 2}, 0, tovrane::data::item_t{}).found);
+}
+
+TEST_F(LogicServices, TheControllerCounterIsTheAlternationWordAndClears) {
+  const auto player = MakePlayer({1, 1});
+  tovrane::battle::logic::get_unit_log(*player).alternate_turn = 3;
+  EXPECT_EQ(services.controller_counter(*player), 3);
+  services.clear_controller_counter(*player);
+  EXPECT_EQ(services.controller_counter(*player), 0);
+}
+
+TEST_F(LogicServices, OnlyThePlayersUnitIsFlagged) {
+  const auto enemy = MakeEnemy(1);
+  EXPECT_FALSE(services.player_is_flagged(*enemy));
+}
+
+TEST_F(LogicServices, CallsWithoutALogicFunctionAnswerAsWithoutAPlayer) {
+  tovrane::battle::cell_set cells{{1, 1}};
+  EXPECT_FALSE(services.extra_cells_of_skill(tovrane::info::skillinf_t{}, cells));
+  EXPECT_TRUE(services.turn_start_orders().empty());
+  EXPECT_FALSE(services.item_use_hook(3, {tovrane::data::item_t{}}));
+  EXPECT_TRUE(dynamic_cast<visit::battle_logic_services_t*>(visit::make_logic_services(system).get()));
+}
+
+}  // namespace
+}  // namespace joining_test
