@@ -1,6 +1,6 @@
 // The departures of an ally and of an enemy whose leave condition ended, as the order-form
-// status report asks for them. The capture and joining operations fill the two slots; while a
-// slot is empty the departure answers false (not handled) and the report goes on in full.
+// status report asks for them: `push_valet_departure` and `push_enemy_departure` unless replaced;
+// while a slot is empty the departure answers false (not handled) and the report goes on in full.
 #pragma once
 
 #include <functional>
