@@ -328,7 +328,6 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::int32_t hunger_counter = 0;
   // Raised by every capture that adds a valet (the deviltry arts the party unlocks may change).
   std::uint32_t valet_revision = 0;
-  bool floor_variant = false;  // the floor's variant flag (`_BTL_InitFloor`'s fourth argument)
   bool zako_reserved = false;
   std::int32_t mutant_reserved = 0;
   bool general_flag2 = false;

@@ -27,5 +27,7 @@ struct departure_handlers_t {
   std::function<bool(orders_t&, unit::unit_t&, unit::enemy_unit_t&, const std::shared_ptr<unit::unit_t>&)> enemy;
 };
 departure_handlers_t& departure_handlers();
+// The handlers `departure_handlers` starts with: `push_valet_departure` and `push_enemy_departure`.
+departure_handlers_t default_departure_handlers();
 
 }  // namespace tovrane::battle::logic

@@ -298,8 +298,10 @@ status_sinks_t action_sinks(const action_sink_context_t& c) {
 
 }  // namespace
 
+departure_handlers_t default_departure_handlers() { return {push_valet_departure, push_enemy_departure}; }
+
 departure_handlers_t& departure_handlers() {
-  static departure_handlers_t handlers{push_valet_departure, push_enemy_departure};
+  static departure_handlers_t handlers = default_departure_handlers();
   return handlers;
 }
 

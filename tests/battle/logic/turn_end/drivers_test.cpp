@@ -34,6 +34,9 @@ class Drivers : public TurnEndTest {
     }));
     data::global_object().tp_watch = 0;
     system.hunger_counter = 0;
+    // Whole HP per 1000 of the fractional counter: natural recovery gives (200 - level) x 0.5 x the
+    // maximum HP, starvation 0.05 x the maximum HP x 1000 x its factor.
+    Config({{3, 50}, {4, 60}, {115, 1000}});
   }
   void TearDown() override {
     data::reset_latest_result();
@@ -83,9 +86,14 @@ TEST_F(Drivers, TheFirstPlayerTurnEndRunsNoHungerOrRecovery) {
   EXPECT_EQ(player->hp_raw(), 50.0);
   EXPECT_TRUE(logic::get_unit_log(*player).turn_end_seen);
   orders.clear();
+  data::global_object().tp_watch = 5;  // the TP did not rise
   logic::player_turn_end(*player, orders, nullptr);
   EXPECT_EQ(system.hunger_counter, 20 + 10) << "the base amount and the companion's";
   EXPECT_GT(player->hp_raw(), 50.0) << "natural recovery";
+  orders.clear();
+  SetTp(6);  // a rise ends the hunger
+  logic::player_turn_end(*player, orders, nullptr);
+  EXPECT_EQ(system.hunger_counter, 0);
 }
 
 TEST_F(Drivers, HungerLowersTheTpWithVoiceLinesAtTheThresholds) {
@@ -140,10 +148,12 @@ TEST_F(Drivers, TheRecoveryStopDropsAGainButKeepsDamage) {
   logic::player_turn_end(*player, orders, nullptr);
   EXPECT_EQ(player->hp_raw(), 50.0);
 
+  // The damage stays; the recovery only lessens it.
   orders.clear();
+  player->hp_fraction = 0;
   Give(*player, kHurt, 3.0);
   logic::player_turn_end(*player, orders, nullptr);
-  EXPECT_EQ(player->hp_raw(), 40.0);
+  EXPECT_EQ(player->hp_raw(), 50.0 - 10.0 + 9.0);
 }
 
 TEST_F(Drivers, APendingRecoveryStopTurnsOnAndEndsTheHunger) {
@@ -186,7 +196,7 @@ TEST_F(Drivers, ACompanionRegeneratesOnlyWhileThePartyHasTp) {
   SetTp(5);
   ally->hp_fraction = 0;
   logic::valet_turn_end(*ally, orders, nullptr, true);
-  EXPECT_GT(ally->hp_raw(), 40.0);
+  EXPECT_EQ(ally->hp_raw(), 40.0 + 7.0);
 }
 
 TEST_F(Drivers, TheShortCompanionTurnEndRunsOnlyTheHpChanges) {

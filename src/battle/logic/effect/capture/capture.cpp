@@ -49,7 +49,11 @@ constexpr std::int32_t capture_text_no_game_mode = 0xFF, capture_text_impossible
                        capture_text_not_in_pinch = 0xFE, capture_text_joined = 0xB7, capture_text_joined_variant = 0xDC,
                        capture_text_taken_back = 0xEE, capture_text_art = 0xF0, capture_text_auto = 0xF2;
 
-bool inert_capture_target(const info::unitinf_t* record) { return record != nullptr && (record->bytes[capture_inert_byte] & capture_inert_bit) != 0; }
+bool inert_capture_target(const info::unitinf_t* record) {
+  return record != nullptr && (record->bytes[capture_inert_byte] & capture_inert_bit) != 0;
+}
+// The floor's variant flag: `_BTL_InitFloor`'s fourth argument, kept with the game mode.
+bool variant_floor() { return data::game_mode_state().adjust_flag != 0; }
 bool is_ally_valet(const unit::unit_t& unit) { return (party_byte(unit) & capture_valet_bit) != 0; }
 const info::unitinf_t* capture_key_record(const unit::unit_t& unit) {
   return unit.base_info != nullptr ? unit.base_info : unit.info;
@@ -175,8 +179,7 @@ bool capture_t::apply_to_target(act::subject_t& subject, status_snapshot_t& targ
   unit.clear_conditions();
   subject.capture = outcome;
   if (fresh) {
-    const bool variant = system != nullptr && system->floor_variant;
-    add_show_log7(*act, compose_unit_line(variant ? capture_text_joined_variant : capture_text_joined, unit));
+    add_show_log7(*act, compose_unit_line(variant_floor() ? capture_text_joined_variant : capture_text_joined, unit));
   } else if (ally) {
     add_show_log7(*act, compose_unit_line(capture_text_taken_back, unit));
   }
@@ -188,7 +191,7 @@ bool auto_capture_t::apply_to_target(act::subject_t& subject, status_snapshot_t&
   const unit::unit_t* const acting = user != nullptr ? user->unit_ptr : nullptr;
   if (unit.hp_raw() >= 1.0 || inert_capture_target(unit.info) || party_byte(unit) != 0) return false;
   if ((unit.type & unit::type_bits::leader) != 0 || acting == nullptr || party_byte(*acting) == 0) return false;
-  if ((system != nullptr && system->floor_variant) || data::game_mode_state().set_flag == 0) return false;
+  if (variant_floor() || data::game_mode_state().set_flag == 0) return false;
   const info::unitinf_t* const initial = capture_key_record(unit);
   const info::captureinf_t* const capture_record = initial != nullptr ? info::captureinf_find(initial->id()) : nullptr;
   if (capture_record == nullptr || data::valet_exists(capture_record->captured_as())) return false;

@@ -60,7 +60,8 @@ void push_common_departure(order_list& orders, unit::unit_t& addressee, unit::un
   if (unit.system != nullptr) unit.system->units.erase(unit.id);
   push_unhide(orders, unit, source);
   orders.push_back(make_shared_log(unit, source, compose_unit_line(text, unit)));
-  orders.push_back(make_singly_od(addressee, departure_effect_id, static_cast<gameid::UNIT_ID>(unit.id), unit.area(), 0.0));
+  const auto id = static_cast<gameid::UNIT_ID>(unit.id);
+  orders.push_back(make_singly_od(addressee, departure_effect_id, id, unit.area(), 0.0));
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ act::valet_panel_t valet_panel_of(const unit::valet_unit_t& unit) {
 
 std::u16string_view category_text(const std::int32_t id) {
   const wstring_t& text = bt_text_wide(find_bt_text(1, id));
-  return text.empty() ? std::u16string_view() : std::u16string_view(text.c_str(), static_cast<std::size_t>(text.length()));
+  if (text.empty()) return {};
+  return {text.c_str(), static_cast<std::size_t>(text.length())};
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(CaptureTest, AFirstAttemptWithALimitOfOneJoinsANewValet) {
   const std::uint32_t revision = system.valet_revision;
   EXPECT_TRUE(Make<logic::capture_t>(11)->apply_to_target(subject, *target));
   EXPECT_EQ(subject.capture, logic::capture_new_valet);
-  EXPECT_EQ(AllLines(), (std::vector<std::string>{"7:Ogre joins."}));
+  EXPECT_EQ(AllLines(), (std::vector<std::string>{"7:[ff8000]Ogre[] joins."}));
   EXPECT_TRUE(data::valet_exists(kCaught));
   EXPECT_EQ(Tries(kCaught), 0);  // the count ends with the join
   EXPECT_EQ(system.valet_revision, revision + 1);
@@ -40,11 +40,11 @@ TEST_F(CaptureTest, AFirstAttemptWithALimitOfOneJoinsANewValet) {
 
 TEST_F(CaptureTest, AVariantFloorNamesTheJoinWithItsOwnLine) {
   CaptureTable(1);
-  system.floor_variant = true;
+  data::test::set_game_mode_state({0, 0, 0, 1, 0, 1});  // the variant flag
   auto target = Snap(Npc(unit_test::kEnemy, 50.0));
   act::subject_t subject = Subject(*target->unit_ptr);
   EXPECT_TRUE(Make<logic::capture_t>(11)->apply_to_target(subject, *target));
-  EXPECT_EQ(AllLines(), (std::vector<std::string>{"7:Ogre joins here."}));
+  EXPECT_EQ(AllLines(), (std::vector<std::string>{"7:[ff8000]Ogre[] joins here."}));
 }
 
 TEST_F(CaptureTest, AnOwnedValetGivesOutcomeTwoWithoutLineListOrRevision) {
@@ -69,7 +69,8 @@ TEST_F(CaptureTest, AnAlliedValetUnitIsTakenBackWithoutARoll) {
     bool no_reaction;
     std::size_t listed;
   };
-  for (const case_t& c : {case_t{true, {"7:Aide goes back."}, true, 0}, case_t{false, {"7:Aide joins."}, false, 1}}) {
+  for (const case_t& c : {case_t{true, {"7:[80ffff]Aide[] goes back."}, true, 0},
+                          case_t{false, {"7:[80ffff]Aide[] joins."}, false, 1}}) {
     act_order.suborders.clear();
     data::global_object().captured_valets.clear();
     data::valet_table_mut().erase(unit_test::kAlly);
@@ -90,8 +91,8 @@ TEST_F(CaptureTest, FailedRollsWriteTheirLinesByPinch) {
     double hp;
     std::vector<std::string> lines;
   };
-  for (const case_t& c : {case_t{10.0, {"4:Ogre slips away."}},
-                          case_t{90.0, {"4:Ogre slips away.", "4:Ogre is too strong."}}}) {
+  for (const case_t& c : {case_t{10.0, {"4:[ff8000]Ogre[] slips away."}},
+                          case_t{90.0, {"4:[ff8000]Ogre[] slips away.", "4:[ff8000]Ogre[] is too strong."}}}) {
     act_order.suborders.clear();
     auto target = Snap(Npc(unit_test::kEnemy, c.hp));
     act::subject_t subject = Subject(*target->unit_ptr);
@@ -107,7 +108,8 @@ TEST_F(CaptureTest, AMissedTargetBecomesExcludedWithTheJudgementsLine) {
   act::subject_t subject = Subject(*target->unit_ptr, 0);
   EXPECT_FALSE(Make<logic::capture_t>(11)->apply_to_target(subject, *target));
   EXPECT_EQ(subject.result, 1);
-  EXPECT_EQ(AllLines(), (std::vector<std::string>{"4:Ogre slips away."}));  // the judgement itself succeeded
+  // The judgement itself succeeded: the line of any other judgement.
+  EXPECT_EQ(AllLines(), (std::vector<std::string>{"4:[ff8000]Ogre[] slips away."}));
   data::test::set_game_mode_state({});
   act_order.suborders.clear();
   auto other = Snap(Npc(unit_test::kEnemy, 50.0));
@@ -148,7 +150,9 @@ TEST_F(CaptureTest, TheAutomaticCaptureIsCertainOnlyForThePlayersAttackThatTookT
     auto automatic = logic::make_auto_capture(act_order, *user, shared, request, rows_.back(), nullptr, &flag);
     EXPECT_EQ(automatic->apply_to_target(subject, *target), c.taken) << c.attack << " " << c.dealt << " " << c.result;
     EXPECT_EQ(subject.capture, c.taken ? logic::capture_automatic : 0);
-    EXPECT_EQ(AllLines(), c.taken ? std::vector<std::string>{"7:Ogre is taken."} : std::vector<std::string>{});
+    const std::vector<std::string> lines =
+        c.taken ? std::vector<std::string>{"7:[ff8000]Ogre[] is taken."} : std::vector<std::string>{};
+    EXPECT_EQ(AllLines(), lines);
   }
 }
 
@@ -176,7 +180,7 @@ TEST_F(CaptureTest, TheAutomaticCaptureNeedsAFallenEnemyAndAPartyUser) {
   EXPECT_FALSE(automatic->apply_to_target(subject, *standing));
   auto boss = Snap(Npc(unit_test::kEnemy, 0.0, 0x300));
   EXPECT_FALSE(automatic->apply_to_target(subject, *boss));
-  system.floor_variant = true;
+  data::test::set_game_mode_state({0, 0, 0, 1, 0, 1});  // the variant flag
   auto fallen = Snap(Npc(unit_test::kEnemy, 0.0));
   EXPECT_FALSE(automatic->apply_to_target(subject, *fallen));
   EXPECT_FALSE(data::valet_exists(kCaught));

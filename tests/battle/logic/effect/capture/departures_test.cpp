@@ -41,7 +41,7 @@ TEST_F(DeparturesTest, AWithdrawnAllyGoesBackIntoTheParty) {
   EXPECT_EQ(act_order.subjects[0].capture, logic::capture_ally_taken_back);
   EXPECT_FALSE(system.units.contains(kept->id));
   EXPECT_LT(kept->hp_raw(), 1.0);
-  EXPECT_EQ(AllLines(), (std::vector<std::string>{"3:Aide goes back."}));
+  EXPECT_EQ(AllLines(), (std::vector<std::string>{"3:[80ffff]Aide[] goes back."}));
   EXPECT_EQ(units[1], nullptr);
 }
 
@@ -53,23 +53,28 @@ TEST_F(DeparturesTest, AQuietWithdrawalWritesNoLine) {
 }
 
 TEST_F(DeparturesTest, TheReportsDepartureHandlersAreTheTwoDepartures) {
-  const logic::departure_handlers_t& handlers = logic::departure_handlers();
+  const logic::departure_handlers_t handlers = logic::default_departure_handlers();
   ASSERT_TRUE(handlers.valet);
   ASSERT_TRUE(handlers.enemy);
   auto enemy = MakeEnemy(1);
   EXPECT_TRUE(handlers.enemy(orders, *enemy, *enemy, nullptr));
   EXPECT_FALSE(system.units.contains(enemy->id));
   EXPECT_LT(enemy->hp_raw(), 1.0);
-  EXPECT_NE(Dump().find("Ogre leaves."), std::string::npos);
+  EXPECT_NE(Dump().find("Ogre[] leaves."), std::string::npos);
   orders.clear();
   EXPECT_TRUE(handlers.valet(orders, *player, *ally, player));
   EXPECT_FALSE(system.units.contains(ally->id));
-  EXPECT_NE(Dump().find("Aide goes back."), std::string::npos);
+  EXPECT_NE(Dump().find("Aide[] goes back."), std::string::npos);
 }
 
 TEST_F(DeparturesTest, TheValetDepartureOrders) {
   EXPECT_TRUE(logic::push_valet_departure(orders, *player, *ally, nullptr));
-  EXPECT_EQ(Dump(), "");
+  EXPECT_EQ(Dump(),
+            "log_t 536870913 [] 0 1 0 0 0 \"[80ffff]Aide[] goes back.\" empty 0\n"
+            "singly_od 536870912 [] 0 1 0 31 (3,5,4,6) 536870913 (3,5,4,6) 0\n"
+            "dead_to_hide_t 536870913 [] 0 1 0 536870913 20 (3,5,4,6) 1 0 0 3\n");
+  EXPECT_FALSE(system.units.contains(ally->id));
+  EXPECT_LT(ally->hp_raw(), 1.0);
 }
 
 TEST_F(DeparturesTest, AJoinRequestNamingOnlyTheFallenValetBringsNobody) {
@@ -103,10 +108,13 @@ TEST_F(DeparturesTest, AGuestValetTakesTheFallenValetsLevel) {
 }
 
 TEST_F(DeparturesTest, JoinLinesByMode) {
-  EXPECT_EQ(tovrane::wstring_to_u8string(logic::valet_join_text(0, *ally, 5)), tovrane::u8string_t(u8"Aide arrives."));
-  EXPECT_EQ(tovrane::wstring_to_u8string(logic::valet_join_text(1, *ally, 1)), tovrane::u8string_t(u8"Aide arrives."));
-  EXPECT_EQ(tovrane::wstring_to_u8string(logic::valet_join_text(2, *ally, kSuccessor)),
-            tovrane::u8string_t(u8"Heir sends Aide."));
+  const auto text = [](const tovrane::wstring_t& line) {
+    const tovrane::u8string_t u8 = tovrane::wstring_to_u8string(line);
+    return std::string(reinterpret_cast<const char*>(u8.c_str()));
+  };
+  EXPECT_EQ(text(logic::valet_join_text(0, *ally, 5)), "[80ffff]Aide[] arrives.");
+  EXPECT_EQ(text(logic::valet_join_text(1, *ally, 1)), "[80ffff]Aide[] arrives.");
+  EXPECT_EQ(text(logic::valet_join_text(2, *ally, kSuccessor)), "Heir sends [80ffff]Aide[].");
 }
 
 }  // namespace
