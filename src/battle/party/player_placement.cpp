@@ -288,7 +288,7 @@ std::shared_ptr<unit::unit_t> system_t::add_ally(const ally_request_t& request) 
   const unit::creation_record_t creation = unit::new_creation_record(this, &shared_counter, join.record, cell,
                                                                      direction, floor_seed, ally_type);
   const std::shared_ptr<unit::valet_unit_t> made =
-      make_valet_unit(creation, static_cast<std::int32_t>(request.order), false, 0);
+      make_valet_unit(creation, static_cast<std::int32_t>(request.order), false, request.extra);
   if (!made) return nullptr;
   if (!request.skip_refresh) {
     made->refresh();

@@ -326,6 +326,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::uint32_t general_a = 0xffffffffu;  // the player's start cell
   std::int32_t general_b = 0;             // the running battle's win-check counter
   std::int32_t hunger_counter = 0;
+  // Raised by every capture that adds a valet (the deviltry arts the party unlocks may change).
+  std::uint32_t valet_revision = 0;
   bool zako_reserved = false;
   std::int32_t mutant_reserved = 0;
   bool general_flag2 = false;
@@ -572,6 +574,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     std::optional<horizontal_t<int>> target;
     bool skip_refresh = false;
     bool alive_only = false;
+    std::int32_t extra = 0;  // the value the ally unit keeps (`valet_unit_t::extra`)
   };
   // The ally unit, or null when it may not join or finds no cell.
   std::shared_ptr<unit::unit_t> add_ally(const ally_request_t& request);

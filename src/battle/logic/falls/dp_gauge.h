@@ -9,6 +9,7 @@
 
 #include "battle/act/action.h"
 #include "battle/logic/orders/log_orders.h"
+#include "battle/logic/records/dp_result.h"
 
 namespace tovrane::battle {
 class system_t;
@@ -20,14 +21,6 @@ class player_unit_t;
 
 namespace tovrane::battle::logic {
 
-// What a DP change reports: the arts it made affordable (skill ids) or the DP-bound units, the DP
-// to show, and whether anything changed.
-struct dp_result_t {
-  std::vector<std::int32_t> arts;
-  std::vector<std::shared_ptr<unit::unit_t>> units;
-  std::int32_t dp = 0;
-  bool changed = false;
-};
 
 // Whether the art's DP cost is 0 or at most min(DP, maximum DP).
 bool skill_dp_affordable(std::int32_t cost, float dp, float max_dp);

@@ -1,6 +1,6 @@
 // The departures of an ally and of an enemy whose leave condition ended, as the order-form
-// status report asks for them. The capture and joining operations fill the two slots; while a
-// slot is empty the departure answers false (not handled) and the report goes on in full.
+// status report asks for them: `push_valet_departure` and `push_enemy_departure` unless replaced;
+// while a slot is empty the departure answers false (not handled) and the report goes on in full.
 #pragma once
 
 #include <functional>
@@ -27,5 +27,7 @@ struct departure_handlers_t {
   std::function<bool(orders_t&, unit::unit_t&, unit::enemy_unit_t&, const std::shared_ptr<unit::unit_t>&)> enemy;
 };
 departure_handlers_t& departure_handlers();
+// The handlers `departure_handlers` starts with: `push_valet_departure` and `push_enemy_departure`.
+departure_handlers_t default_departure_handlers();
 
 }  // namespace tovrane::battle::logic

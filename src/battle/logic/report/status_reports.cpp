@@ -6,6 +6,7 @@
 #include "battle/act/action.h"
 #include "battle/act/orders/orders.h"
 #include "battle/act/suborders/suborders.h"
+#include "battle/logic/effect/capture/departures.h"
 #include "battle/logic/effect/helpers/display_changes.h"
 #include "battle/logic/effect/helpers/moved_units.h"
 #include "battle/logic/orders/log_orders.h"
@@ -297,8 +298,10 @@ status_sinks_t action_sinks(const action_sink_context_t& c) {
 
 }  // namespace
 
+departure_handlers_t default_departure_handlers() { return {push_valet_departure, push_enemy_departure}; }
+
 departure_handlers_t& departure_handlers() {
-  static departure_handlers_t handlers;
+  static departure_handlers_t handlers = default_departure_handlers();
   return handlers;
 }
 

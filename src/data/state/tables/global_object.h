@@ -106,6 +106,15 @@ struct global_object_t {
   };
   std::vector<pending_kotodama_t> pending_kotodama;
   std::vector<popup_cell_t> pending_youkon;
+  // The valets captured in this battle with the grid cell their pop-up rises from (not saved).
+  struct captured_valet_t {
+    std::int32_t valet_id = 0;
+    std::int32_t cell = -1;
+    bool operator==(const captured_valet_t&) const = default;
+  };
+  std::vector<captured_valet_t> captured_valets;
+  // The player's TP (clamped to battle configuration 3) at the previous turn end (not saved).
+  std::int32_t tp_watch = 0;
 };
 
 // Files a record under its kind.

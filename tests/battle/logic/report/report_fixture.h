@@ -186,7 +186,7 @@ class ReportTest : public unit_test::PartyTest {
     tovrane::battle::set_running_battle(nullptr);
     tovrane::stratum::grid_width = saved_width_;
     tovrane::stratum::grid_height = saved_height_;
-    logic::departure_handlers() = {};
+    logic::departure_handlers() = logic::default_departure_handlers();
     logic::status_refresh_hooks() = {};
     tovrane::invalidate_bt_text();
     PartyTest::TearDown();

@@ -9,10 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "battle/logic/effect/classes/capture_effects.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/records/logic_types.h"
 #include "battle/unit/enemy_unit.h"
 #include "battle/logic/support/ascii_floor.h"
+#include "data/drop/game_mode.h"
+#include "data/info/skill_records.h"
+#include "data/progress/valet_table.h"
 
 namespace per_target_test {
 namespace {
@@ -267,6 +271,36 @@ TEST_F(PerTarget, ACapturedEnemyLeavesTheUnitMapWithoutAFall) {
   EXPECT_TRUE(pass.falls.fallen_foe_ids.contains(foe->id)) << "a boss-class foe";
   EXPECT_EQ(departed, (std::vector<std::int32_t>{foe->id, 3}));
   EXPECT_EQ(act_order.suborders.size(), suborders) << "no fall step";
+}
+
+TEST_F(PerTarget, ACaptureSkillTakesTheEnemyOffTheFloorIntoTheValetTable) {
+  const tovrane::data::game_mode_state_t saved = tovrane::data::game_mode_state();
+  tovrane::data::test::set_game_mode_state({0, 0, 0, 0, 0, 1});
+  WriteTable("btCapture", test_support::Fld1(32, {FldRecord(32).Set(0, unit_test::kEnemy).Set(4, effect_test::kQuiet)
+                                                      .Set(8, 1)}));
+  tovrane::master_table<tovrane::info::captureinf_t>().reset();
+  const auto foe = Enter<unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {4, 3}), 1);
+  SkillRow row(kSkill, 11);
+  row.Bit(85, 4);
+  rows.push_back(std::make_unique<tovrane::info::skillinf_t>(row.Row()));
+  effects.push_back(std::make_unique<logic::capture_t>(act_order, *user, shared, plain, *rows.back(), nullptr));
+  logic::target_pass_t pass = Pass(plain);
+  std::vector<std::int32_t> departed;
+  pass.departures = [&departed](act::action_t&, unit::unit_t&, unit::unit_t& unit, std::int32_t value) {
+    departed = {unit.id, value};
+  };
+  Resolve(pass, {foe});
+  EXPECT_FALSE(system.units.contains(foe->id));
+  EXPECT_EQ(departed, (std::vector<std::int32_t>{foe->id, 1}));
+  EXPECT_TRUE(tovrane::data::valet_exists(effect_test::kQuiet));
+  std::size_t join_lines = 0;
+  for (const auto& suborder : act_order.suborders) {
+    join_lines += dynamic_cast<const act::show_log_t<7>*>(suborder.get()) != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(join_lines, 1u) << "the join line plays in the act order";
+  tovrane::data::valet_table_mut().erase(effect_test::kQuiet);
+  tovrane::master_table<tovrane::info::captureinf_t>().reset();
+  tovrane::data::test::set_game_mode_state(saved);
 }
 
 }  // namespace
