@@ -10,7 +10,9 @@
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
 #include "camp/lists/list_helpers.h"
+#include "camp/lists/itemlike.h"
 #include "camp/lists/submenus.h"
+#include "camp/options/child_menu.h"
 #include "camp/panels/balloon_viewer.h"
 #include "camp/system/system.h"
 #include "core/node/pre_shared.h"
@@ -25,8 +27,6 @@
 namespace tovrane::camp {
 namespace {
 
-constexpr std::uint32_t kCaptionColour = 0xff00ffff;
-constexpr std::uint32_t kRowColour = 0xffffffff;
 constexpr std::uint32_t kHeadingColour = 0xff8cff8c;
 constexpr std::uint32_t kHeadingFlags = 0x1a;
 constexpr std::int32_t kCaption = 68;
@@ -163,7 +163,7 @@ void any_config_menu_t::build() {
 
 void any_config_menu_t::fill(widget_t& made) {
   made.set_icon_sheet(to_basic_string_t(u"battle\\bt_icons16"));
-  made.add_caption(message_text(kCaption), kCaptionColour);
+  made.add_caption(message_text(kCaption), kOptionsCaptionColour);
   const SettingsRecord& settings = Settings();
   const std::pair<std::int32_t, std::int32_t> switches[] = {
       {kSkip, settings.BtlSkipEnable}, {kTexts, settings.BtlTextVisible}, {kExclamation, settings.BtlExclamation}};

@@ -3,12 +3,16 @@
 // sub-menu is open. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "camp/menu/menu_node.h"
 
 namespace tovrane::camp {
+
+// The caption colour of the options and key menus.
+inline constexpr std::uint32_t kOptionsCaptionColour = 0xff00ffff;
 
 // Makes the child; once it is attached to the camp's tree the opener keeps the position it had
 // before, the input is taken, `row` is marked and "se001" plays (true). A child that was not

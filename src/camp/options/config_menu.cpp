@@ -6,6 +6,7 @@
 #include "camp/describe/line_list.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/lists/list_helpers.h"
+#include "camp/lists/itemlike.h"
 #include "camp/lists/submenus.h"
 #include "camp/options/any_config_menu.h"
 #include "camp/options/child_menu.h"
@@ -22,8 +23,6 @@
 namespace tovrane::camp {
 namespace {
 
-constexpr std::uint32_t kCaptionColour = 0xff00ffff;
-constexpr std::uint32_t kRowColour = 0xffffffff;
 constexpr std::int32_t kEndedByOptions = 3;
 
 }  // namespace
@@ -41,7 +40,7 @@ void config_menu_t::build() {
 
 void config_menu_t::fill(widget_t& made) {
   made.set_icon_sheet(to_basic_string_t(u"battle\\bt_icons16"));
-  made.add_caption(message_text(kCaption), kCaptionColour);
+  made.add_caption(message_text(kCaption), kOptionsCaptionColour);
   for (const std::int32_t id : {kKeys, kBattleOptions, kSystemMenu, kOperationGuide}) {
     made.add_item(message_text(id), any::CAny(static_cast<std::int64_t>(id)), kRowColour, 0);
   }

@@ -9,7 +9,9 @@
 #include "battle/hud/boxes.h"
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
+#include "camp/lists/itemlike.h"
 #include "camp/lists/submenus.h"
+#include "camp/options/child_menu.h"
 #include "camp/panels/balloon_viewer.h"
 #include "camp/system/system.h"
 #include "core/node/pre_shared.h"
@@ -20,12 +22,8 @@
 namespace tovrane::camp {
 namespace {
 
-constexpr std::uint32_t kCaptionColour = 0xff00ffff;
-constexpr std::uint32_t kRowColour = 0xffffffff;
-constexpr std::uint32_t kGreyColour = 0xff808080;
 constexpr std::int32_t kKeyboardCaption = 306, kPadCaption = 307, kRefusedKey = 308;
 constexpr std::int32_t kCancelRow = 312, kClearRow = 313;
-constexpr std::int32_t kCommandNames = 4;
 constexpr int kEscape = 27, kBackspace = 8, kSpace = 32;
 constexpr int kPadButtons = 32;
 constexpr std::uint8_t kDown = 0x80;
@@ -59,7 +57,7 @@ kc_reception_node_t::kc_reception_node_t(const std::weak_ptr<camp::node_t>& self
       command(command_) {
   held_keys.fill(1);
   held_buttons.fill(1);
-  command_help = kc_command_help(system, device, command);
+  command_help = kc_command_help(system, device, command).owner;
   if (const std::shared_ptr<camp::node_t> me = self.lock()) {
     system.input_list().add(std::shared_ptr<inputter::node_t>(me, static_cast<inputter::node_t*>(this)));
   }
@@ -83,10 +81,10 @@ void kc_reception_node_t::fill(widget_t& made) {
   made.set_icon_sheet(to_basic_string_t(u"battle\\bt_icons16"));
   made.alternative_style = 1;
   const std::int32_t caption = device == kKeyboardDevice ? kKeyboardCaption : kPadCaption;
-  made.add_caption(message_with_text(caption, category_text(kCommandNames, command)), kCaptionColour);
+  made.add_caption(message_with_text(caption, category_text(kCommandNameCategory, command)), kOptionsCaptionColour);
   const bool bound = (device == kKeyboardDevice || device == kPadDevice) && has_binding(*keys, device, command);
   made.add_item(message_text(kClearRow), any::CAny(static_cast<std::int64_t>(bound ? kClear : -kClear)),
-                bound ? kRowColour : kGreyColour, 0);
+                bound ? kRowColour : kDimmedRowColour, 0);
   made.add_item(message_text(kCancelRow), any::CAny(static_cast<std::int64_t>(kCancel)), kRowColour, 0);
   made.pending_row = 1;
   if (device == kKeyboardDevice) made.input_filter = kc_keyboard_menu_hook;

@@ -9,6 +9,7 @@
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
 #include "camp/lists/list_helpers.h"
+#include "camp/lists/itemlike.h"
 #include "camp/lists/submenus.h"
 #include "camp/options/child_menu.h"
 #include "camp/options/key_capture.h"
@@ -23,14 +24,11 @@
 namespace tovrane::camp {
 namespace {
 
-constexpr std::uint32_t kCaptionColour = 0xff00ffff;
-constexpr std::uint32_t kRowColour = 0xffffffff;
 constexpr std::uint32_t kRightPart = 0x20000;
 constexpr std::uint32_t kKeyboardKeys = 0x800;
-constexpr std::int32_t kCommandNames = 4;
 constexpr std::int32_t kTitleVariant = 5;
 constexpr std::int32_t kTitleVariants = 6;
-constexpr std::int32_t kKeyboardName = 64, kPadName = 65, kResetRow = 67, kCloseRow = 43;
+constexpr std::int32_t kKeyboardName = 64, kPadName = 65, kResetRow = 67, kClosingRow = 43;
 constexpr std::int32_t kUnbound = 15;
 constexpr std::int32_t kResetQuestion = 310, kResetNotice = 311;
 constexpr std::int32_t kCommand1Unpaired = 314, kCommand1Paired = 315;
@@ -92,20 +90,20 @@ void save_key_configuration(data::KEYCFG& keys) {
   logged = true;
 }
 
-std::shared_ptr<void> kc_command_help(system_t& system, const std::int32_t device, const std::int64_t command) {
+balloon_viewer_t::entry_handle kc_command_help(system_t& system, const std::int32_t device, const std::int64_t command) {
   balloon_viewer_t* const viewer = system.balloon_panel.get();
-  if (!viewer) return nullptr;
-  if (command == kc_targets_menu_t::kReset) return add_help_row(*viewer, kResetRow).owner;
-  if (command == kc_targets_menu_t::kClose) return add_help_row(*viewer, kCloseRow).owner;
+  if (!viewer) return {};
+  if (command == kc_targets_menu_t::kReset) return add_help_row(*viewer, kResetRow);
+  if (command == kc_targets_menu_t::kClose) return add_help_row(*viewer, kClosingRow);
   const auto id = static_cast<std::int32_t>(command);
-  const wstring_t title = bt_text_line_count(kCommandNames, id) >= kTitleVariants
-                              ? category_variant(kCommandNames, id, kTitleVariant)
-                              : category_text(kCommandNames, id);
-  wstring_t body = category_variant(kCommandNames, id, 1);
+  const wstring_t title = bt_text_line_count(kCommandNameCategory, id) >= kTitleVariants
+                              ? category_variant(kCommandNameCategory, id, kTitleVariant)
+                              : category_text(kCommandNameCategory, id);
+  wstring_t body = category_variant(kCommandNameCategory, id, 1);
   if (id == 1) {
     body = message_text(has_binding(data::KEYCFG::instance(), device, 4) ? kCommand1Paired : kCommand1Unpaired);
   }
-  return add_pair_row(*viewer, title, body, 0, 0).owner;
+  return add_pair_row(*viewer, title, body, 0, 0);
 }
 
 // ---- The base -------------------------------------------------------------------------------------
@@ -126,13 +124,13 @@ key_config_menu_t::key_config_menu_t(const std::weak_ptr<node_t>& self, system_t
 void key_config_menu_t::build() {
   make_widget_menu(kFontSize, position, [this](widget_t& made, menu_position_t&) {
     made.set_icon_sheet(to_basic_string_t(u"battle\\bt_icons16"));
-    made.add_caption(message_text(63), kCaptionColour);
+    made.add_caption(message_text(63), kOptionsCaptionColour);
     made.add_item(message_text(kKeyboardName), any::CAny(static_cast<std::int64_t>(kKeyboardDevice)), kRowColour, 0);
     made.add_item(message_text(kPadName), any::CAny(static_cast<std::int64_t>(kPadDevice)), kRowColour, 0);
     if (io && io->in_dungeon()) {
       add_close_button(made, system->input_list(), kClose);
     } else {
-      made.add_item(message_text(kCloseRow), any::CAny(static_cast<std::int64_t>(kClose)), kRowColour, 0);
+      made.add_item(message_text(kClosingRow), any::CAny(static_cast<std::int64_t>(kClose)), kRowColour, 0);
     }
   });
 }
@@ -156,7 +154,7 @@ void key_config_menu_t::describe(menu2::CMenu2Item* const item, panel_list_t& pa
   const std::int32_t id = data ? row_command(*data, kClose) : kClose;
   if (id == kKeyboardDevice) panels.push_back(add_help_row(*viewer, kKeyboardName).owner);
   else if (id == kPadDevice) panels.push_back(add_help_row(*viewer, kPadName).owner);
-  else if (id == kClose) panels.push_back(add_help_row(*viewer, kCloseRow).owner);
+  else if (id == kClose) panels.push_back(add_help_row(*viewer, kClosingRow).owner);
 }
 
 // ---- The command list -----------------------------------------------------------------------------
@@ -175,20 +173,20 @@ void kc_targets_menu_t::build() {
 void kc_targets_menu_t::fill(widget_t& made) {
   made.set_icon_sheet(to_basic_string_t(u"battle\\bt_icons16"));
   made.alternative_style = 1;
-  made.add_caption(device_name(device), kCaptionColour);
+  made.add_caption(device_name(device), kOptionsCaptionColour);
   const std::uint32_t right_flags = (device == kKeyboardDevice ? kKeyboardKeys : 0) | kRightPart;
   for (const key_config_command_t& entry : key_config_commands()) {
     if (entry.hidden_on == device) continue;
     wstring_t bound = keys->key_text(device, entry.command, [](std::uint32_t) { return true; });
     if (bound.empty()) bound = message_text(kUnbound);
-    made.add_item_pair(category_text(kCommandNames, entry.command), bound,
+    made.add_item_pair(category_text(kCommandNameCategory, entry.command), bound,
                        any::CAny(static_cast<std::int64_t>(entry.command)), kRowColour, 0, right_flags);
   }
   made.add_item_pair(message_text(kResetRow), wstring_t(), any::CAny(kReset), kRowColour, 0, kRightPart);
   if (io && io->in_dungeon()) {
     add_close_button(made, system->input_list(), kClose);
   } else {
-    made.add_item_pair(message_text(kCloseRow), wstring_t(), any::CAny(kClose), kRowColour, 0, kRightPart);
+    made.add_item_pair(message_text(kClosingRow), wstring_t(), any::CAny(kClose), kRowColour, 0, kRightPart);
   }
 }
 
@@ -212,7 +210,7 @@ void kc_targets_menu_t::input(menu2::CMenu2Item* const item, const any::CAny& da
 void kc_targets_menu_t::describe(menu2::CMenu2Item* const item, panel_list_t& panels) {
   const any::CAny* const data = widget ? widget->get_payload(item) : nullptr;
   if (!data || !data->is_integer()) return;
-  if (std::shared_ptr<void> help = kc_command_help(*system, device, data->integer())) panels.push_back(std::move(help));
+  if (std::shared_ptr<int> help = kc_command_help(*system, device, data->integer()).owner) panels.push_back(std::move(help));
 }
 
 void kc_targets_menu_t::reselect() {

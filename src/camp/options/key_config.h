@@ -9,12 +9,15 @@
 #include <memory>
 
 #include "camp/menu/menu_node.h"
+#include "camp/panels/balloon_viewer.h"
 #include "data/config/key_config.h"
 
 namespace tovrane::camp {
 
 inline constexpr std::int32_t kKeyboardDevice = 1;
 inline constexpr std::int32_t kPadDevice = 2;
+// The battle text category of the command names.
+inline constexpr std::int32_t kCommandNameCategory = 4;
 
 // A bindable command and the device whose list hides it (-1: none).
 struct key_config_command_t {
@@ -81,11 +84,11 @@ std::shared_ptr<kc_targets_menu_t> make_kc_targets_menu(menu_node_t& opener, std
 
 // The name of a device: battle text 64 for the keyboard, 65 for any other.
 wstring_t device_name(std::int32_t device);
-// The balloon entry of a command of the device (null without a balloon): the reset row (the
+// The balloon entry of a command of the device (empty without a balloon): the reset row (the
 // minimum id), closing (0) and the commands, whose title is variant 5 of their name when the
 // name has six variants. Command 1 is explained by text 314, or 315 when command 4 is bound on
 // the device.
-std::shared_ptr<void> kc_command_help(system_t& system, std::int32_t device, std::int64_t command);
+balloon_viewer_t::entry_handle kc_command_help(system_t& system, std::int32_t device, std::int64_t command);
 // Every command's keyboard key and the direction keys from `from`; the pad buttons stay.
 void copy_keyboard_bindings(data::KEYCFG& to, const data::KEYCFG& from);
 // Every command's pad button from `from`; the keyboard keys stay.
