@@ -35,6 +35,8 @@ constexpr std::uint32_t kSkipHelp = 10, kTextsHelp = 11, kExclamationHelp = 16;
 constexpr std::uint32_t kSortHelp = 14, kFirstModeName = 17;
 constexpr std::int32_t kModes = 4;
 constexpr std::int32_t kUnstoredDefaultMode = 2;
+// The widget's row mode whose text starts at the left edge, so the rows' icons line up.
+constexpr std::int32_t kLeftAligned = 2;
 
 wstring_t option_text(const std::uint32_t index) {
   const WCHAR* const text = text_table_get(AppTexts(), index);
@@ -168,21 +170,22 @@ void any_config_menu_t::fill(widget_t& made) {
   const std::pair<std::int32_t, std::int32_t> switches[] = {
       {kSkip, settings.BtlSkipEnable}, {kTexts, settings.BtlTextVisible}, {kExclamation, settings.BtlExclamation}};
   for (const auto& [id, value] : switches) {
-    made.add_item_ex(0, format_option_row(message_text(id), value != 0, false), any::CAny(static_cast<std::int64_t>(id)),
-                     kRowColour, 0);
+    made.add_item_ex(kLeftAligned, format_option_row(message_text(id), value != 0, false),
+                     any::CAny(static_cast<std::int64_t>(id)), kRowColour, 0);
   }
-  made.add_item(format_option_row(message_text(kSortHeading), false, false), any::CAny(), kHeadingColour,
-                kHeadingFlags);
+  made.add_item_ex(kLeftAligned, format_option_row(message_text(kSortHeading), false, false), any::CAny(),
+                   kHeadingColour, kHeadingFlags);
   for (std::int32_t mode = 0; mode < kModes; ++mode) {
-    made.add_item(format_option_row(option_text(kFirstModeName + static_cast<std::uint32_t>(mode)),
-                                    settings.BtlSortMode == mode, true),
-                  any::CAny(static_cast<std::int64_t>(mode_payload(mode))), kRowColour, 0);
+    made.add_item_ex(kLeftAligned,
+                     format_option_row(option_text(kFirstModeName + static_cast<std::uint32_t>(mode)),
+                                       settings.BtlSortMode == mode, true),
+                     any::CAny(static_cast<std::int64_t>(mode_payload(mode))), kRowColour, 0);
   }
   if (io && io->in_dungeon()) {
     add_close_button(made, system->input_list(), kClose);
   } else {
-    made.add_item(format_option_row(message_text(kClose), false, false), any::CAny(static_cast<std::int64_t>(kClose)),
-                  kRowColour, 0);
+    made.add_item_ex(kLeftAligned, format_option_row(message_text(kClose), false, false),
+                     any::CAny(static_cast<std::int64_t>(kClose)), kRowColour, 0);
   }
 }
 
