@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cursor_glide.h"
+#include "app/settings/settings_values.h"
 #include "camp/commands/command_menu.h"
 #include "camp/menu/menu_node.h"
 #include "camp/options/any_config_menu.h"
@@ -66,16 +67,29 @@ bool KeysOrDevices() {
   return Newest<tovrane::camp::kc_targets_menu_t>() != nullptr || Newest<tovrane::camp::key_config_menu_t>() != nullptr;
 }
 
-// A click at the centre of a row of the newest menu of the kind.
+// The centre of a row of the newest menu of the kind ({-1, -1} without one).
 template <class Menu>
-void ClickRow(const int row) {
+POINT RowCentre(const int row) {
   const std::shared_ptr<Menu> menu = Newest<Menu>();
-  ASSERT_NE(menu, nullptr);
+  if (!menu) return POINT{-1, -1};
   const menu2::rect_f r = menu->widget->control().GetCellRect({0, row});
-  const int x = static_cast<int>((r.left + r.right) / 2), y = static_cast<int>((r.top + r.bottom) / 2);
-  platform::test::PushMouseMotion(Window(), x, y, 0, 0);
-  platform::test::PushMouseButton(Window(), 1, true, x, y);
-  platform::test::PushMouseButton(Window(), 1, false, x, y);
+  return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
+}
+// The pointer moved onto a row, then the left button pressed and released there, a few frames
+// apart as a player's hand does it; nothing when no such menu is open.
+template <class Menu>
+void ClickRow(std::vector<PlayStep>& steps, const int row) {
+  auto at = std::make_shared<POINT>();
+  steps.push_back({After(2), [at, row] {
+                     *at = RowCentre<Menu>(row);
+                     if (at->x >= 0) platform::test::PushMouseMotion(Window(), at->x, at->y, 0, 0);
+                   }});
+  steps.push_back({After(3), [at] {
+                     if (at->x >= 0) platform::test::PushMouseButton(Window(), 1, true, at->x, at->y);
+                   }});
+  steps.push_back({After(3), [at] {
+                     if (at->x >= 0) platform::test::PushMouseButton(Window(), 1, false, at->x, at->y);
+                   }});
 }
 // A right click (the menus' cancel) over the newest menu of the kind.
 template <class Menu>
@@ -97,10 +111,12 @@ class CampOptionsProgram : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     GetCursorPos(&pointer_);
+    auto_move_ = tovrane::Settings().CursorAutoMove;
   }
   void TearDown() override {
     SetCursorPos(pointer_.x, pointer_.y);
     tovrane::CursorGlide() = {};
+    tovrane::Settings().CursorAutoMove = auto_move_;
     tovrane::data::KEYCFG::instance() = tovrane::data::KEYCFG::defaults();
     ShellTest::TearDown();
   }
@@ -133,6 +149,7 @@ class CampOptionsProgram : public ShellTest {
   }
 
   POINT pointer_{};
+  std::int32_t auto_move_ = 1;
 };
 
 // The new key: down in one frame and up a few frames later, as a player types it.
@@ -184,21 +201,31 @@ TEST_F(CampOptionsProgram, TheKeysOfCommandSevenByKeys) {
 
 TEST_F(CampOptionsProgram, TheKeysOfCommandSevenByMouse) {
   std::vector<PlayStep> steps;
-  steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
-  steps.push_back({After(30), [] { ClickRow<tovrane::camp::command_menu_t>(1); }});
+  // The pointer glide is off, as when a player's hand is on the mouse: the test's pointer events
+  // do not end a glide, which would go on steering the pointer between a press and its release.
+  steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] { tovrane::Settings().CursorAutoMove = 0; }});
+  steps.push_back({After(30), [] { ExpectScreen("program_camp_commands.png"); }});
+  ClickRow<tovrane::camp::command_menu_t>(steps, 1);
   steps.push_back({Open<tovrane::camp::config_menu_t>(), [] {}});
-  steps.push_back({After(20), [] { ClickRow<tovrane::camp::config_menu_t>(1); }});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_options.png"); }});
+  ClickRow<tovrane::camp::config_menu_t>(steps, 1);
   steps.push_back({Open<tovrane::camp::any_config_menu_t>(), [] {}});
-  steps.push_back({After(20), [] { RightClick<tovrane::camp::any_config_menu_t>(); }});
+  steps.push_back({After(20), [] {
+                     ExpectScreen("program_camp_battle_options.png");
+                     RightClick<tovrane::camp::any_config_menu_t>();
+                   }});
   steps.push_back({Gone<tovrane::camp::any_config_menu_t>(), [] {}});
-  steps.push_back({After(10), [] { ClickRow<tovrane::camp::config_menu_t>(0); }});
+  ClickRow<tovrane::camp::config_menu_t>(steps, 0);
   steps.push_back({KeysOrDevices, [] {}});
   steps.push_back({After(20), [] {
-                     if (Newest<tovrane::camp::key_config_menu_t>()) ClickRow<tovrane::camp::key_config_menu_t>(0);
+                     if (Newest<tovrane::camp::key_config_menu_t>()) ExpectScreen("program_camp_key_devices.png");
                    }});
+  ClickRow<tovrane::camp::key_config_menu_t>(steps, 0);
   steps.push_back({Open<tovrane::camp::kc_targets_menu_t>(), [] {}});
-  steps.push_back({After(20), [] { ClickRow<tovrane::camp::kc_targets_menu_t>(kCommandSevenRow); }});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_config.png"); }});
+  ClickRow<tovrane::camp::kc_targets_menu_t>(steps, kCommandSevenRow);
   steps.push_back({Open<tovrane::camp::kc_reception_node_t>(), [] {}});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_capture.png"); }});
   PressNewKey(steps);
   Finish(steps, [] {
     if (auto targets = Newest<tovrane::camp::kc_targets_menu_t>()) {
