@@ -2,7 +2,8 @@
 // data, its clock moved 1/60 s a frame): entered at the quay's "camp", the options open from the
 // command menu, the battle options and then the keyboard's key list are shown, command 7 gets a
 // new key, and backing out ends the camp. The key file in the test's home then holds the new
-// key. The same walk is made with keys and with the mouse (the new key is always a key).
+// key. The same walk is made with keys, with the mouse and with a game pad (the new key is
+// always a key).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include "camp/options/key_config.h"
 #include "data/config/key_config.h"
 #include "device/d3d/shell_globals.h"
+#include "platform/input/game_pads.h"
 #include "platform/input/keyboard.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/cursor.h"
@@ -239,6 +241,51 @@ TEST_F(CampOptionsProgram, TheKeysOfCommandSevenByMouse) {
     }
   });
   Play(std::move(steps));
+}
+
+// The pad's buttons pressed and released a few frames apart.
+void PadPress(std::vector<PlayStep>& steps, const int slot, const PadButton button, const int wait = 10) {
+  steps.push_back({After(wait), [slot, button] { platform::test::SetPadButton(slot, button, true); }});
+  steps.push_back({After(3), [slot, button] { platform::test::SetPadButton(slot, button, false); }});
+}
+
+TEST_F(CampOptionsProgram, TheKeysOfCommandSevenByPad) {
+  const int slot = platform::test::ConnectPad();
+  ASSERT_GE(slot, 0);
+  std::vector<PlayStep> steps;
+  steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
+  steps.push_back({After(30), [] { ExpectScreen("program_camp_commands.png"); }});
+  PadPress(steps, slot, PadButton::DPadDown);
+  PadPress(steps, slot, PadButton::A);
+  steps.push_back({Open<tovrane::camp::config_menu_t>(), [] {}});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_options.png"); }});
+  PadPress(steps, slot, PadButton::DPadDown);
+  PadPress(steps, slot, PadButton::A);
+  steps.push_back({Open<tovrane::camp::any_config_menu_t>(), [] {}});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_battle_options.png"); }});
+  PadPress(steps, slot, PadButton::B);
+  steps.push_back({Gone<tovrane::camp::any_config_menu_t>(), [] {}});
+  PadPress(steps, slot, PadButton::DPadUp);
+  PadPress(steps, slot, PadButton::A);
+  steps.push_back({Open<tovrane::camp::key_config_menu_t>(), [] {}});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_devices.png"); }});
+  PadPress(steps, slot, PadButton::A);
+  steps.push_back({Open<tovrane::camp::kc_targets_menu_t>(), [] {}});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_config.png"); }});
+  for (int row = 0; row < kCommandSevenRow; ++row) PadPress(steps, slot, PadButton::DPadDown, 4);
+  PadPress(steps, slot, PadButton::A);
+  steps.push_back({Open<tovrane::camp::kc_reception_node_t>(), [] {}});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_capture.png"); }});
+  PressNewKey(steps);
+  steps.push_back({Gone<tovrane::camp::kc_reception_node_t>(), [] {}});
+  for (int level = 0; level < 4; ++level) PadPress(steps, slot, PadButton::B);
+  steps.push_back({[this] { return Logged(u"quay: camp result 0"); }, [] {
+                     tovrane::data::KEYCFG read;
+                     EXPECT_TRUE(read.load());
+                     EXPECT_EQ(read.group_b[1].binding.key, kQKey) << "command 7";
+                   }});
+  Play(std::move(steps));
+  platform::test::ResetPads();
 }
 
 }  // namespace
