@@ -166,10 +166,13 @@ def icon_sheet(x, y):
 def markup_icons(x, y):
     """The icon sheet of the texts' icon mark-up ("battle\\bt_icons16"): 20-pixel cells, eight to
     a row: a ring, a square, a diamond, a star point, a cross, an arrow, a drop and a heart in the
-    first row, the same shapes filled in the second."""
+    first row, the same shapes filled in the second; icon 0x20 (the fifth row's first cell) is the
+    dot that, drawn over the ring, marks a setting in force."""
     cell, fx, fy = (x // 20) % 8, x % 20 + 0.5 - 10, y % 20 + 0.5 - 10
-    solid = y >= 20
     d = math.hypot(fx, fy)
+    if y >= 40:
+        return (120, 255, 140, 255) if y >= 80 and cell == 0 and d < 3.5 else CLEAR
+    solid = y >= 20
     shapes = [d < 8 and (solid or d > 5), max(abs(fx), abs(fy)) < 7 and (solid or max(abs(fx), abs(fy)) > 4),
               abs(fx) + abs(fy) < 9 and (solid or abs(fx) + abs(fy) > 5),
               d < 9 and math.cos(5 * math.atan2(fy, fx)) > 0.2 + d / 12,
@@ -330,7 +333,7 @@ def write_pictures():
                 offset_x=-10.0, offset_y=-10.0)
         picture("hud_page_right_%d" % state, 20, 20, page_button(state, 1), PAGE_RIGHT + state,
                 offset_x=-10.0, offset_y=-10.0)
-    png(FOLDER + "bt_icons16.png", 160, 40, markup_icons)
+    png(FOLDER + "bt_icons16.png", 160, 100, markup_icons)
     png(FOLDER + "radar.png", 64, 64, radar_sheet)
     for k, shade in enumerate(BAR_SHADES):
         picture("hud_dp_fill_%d" % k, 120, 8, bar_fill(shade), 1203 + k)

@@ -72,27 +72,9 @@ std::string Commands(const std::vector<std::int32_t>& list) {
   return out.empty() ? "none" : out;
 }
 
-// The records of a command (command 6 has two).
-std::vector<KEYCFG::overlapable_t*> Records(KEYCFG& config, const int command) {
-  if (command >= 1 && command <= 6) {
-    std::vector<KEYCFG::overlapable_t*> records{&config.group_a(command - 1)};
-    if (command == 6) records.push_back(&config.group_b[0]);
-    return records;
-  }
-  if (command >= 7 && command <= 14) return {&config.group_b[command - 6]};
-  if (command >= 100 && command <= 109) return {&config.shortcuts[command - 100]};
-  return {};
-}
-
 void Unbind(KEYCFG& config, const int kind, const int command) {
-  if (kind == kKeyboard && command >= 50 && command <= 57) {
-    config.direction_keys[command - 50] = 0;
-    return;
-  }
-  for (KEYCFG::overlapable_t* record : Records(config, command)) {
-    if (kind == kKeyboard) record->set_key(0);
-    else record->set_pad_button(-1);
-  }
+  if (kind == kKeyboard) config.set_command_key(command, 0);
+  else config.set_command_button(command, -1);
 }
 
 int List(const KEYCFG& config) {
@@ -123,12 +105,7 @@ int Bind(KEYCFG& config, const int command, const int key) {
   }
   for (const std::int32_t other : check.commands) Unbind(config, kKeyboard, other);
   if (!check.commands.empty()) std::printf("moved from: %s\n", Commands(check.commands).c_str());
-  if (command >= 50 && command <= 57) {
-    KEYCFG::overlapable_t normalised;
-    normalised.set_key(static_cast<std::uint8_t>(key));
-    config.direction_keys[command - 50] = normalised.binding.key;
-  }
-  for (KEYCFG::overlapable_t* record : Records(config, command)) record->set_key(static_cast<std::uint8_t>(key));
+  config.set_command_key(command, static_cast<std::uint8_t>(key));
   return Save(config, command);
 }
 
@@ -141,7 +118,7 @@ int BindPad(KEYCFG& config, const int command, const int button) {
   config.conflicts(others, kPad, command, button + 1);
   for (const std::int32_t other : others) Unbind(config, kPad, other);
   if (!others.empty()) std::printf("moved from: %s\n", Commands(others).c_str());
-  for (KEYCFG::overlapable_t* record : Records(config, command)) record->set_pad_button(button);
+  config.set_command_button(command, button);
   return Save(config, command);
 }
 

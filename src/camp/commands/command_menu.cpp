@@ -18,6 +18,8 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/list_helpers.h"
 #include "camp/lists/submenus.h"
+#include "camp/options/child_menu.h"
+#include "camp/options/config_menu.h"
 #include "camp/panels/balloon_viewer.h"
 #include "camp/system/system.h"
 #include "core/node/pre_shared.h"
@@ -108,6 +110,7 @@ command_menu_t::dispatch_table() {
     set(41, &command_menu_t::save);
     set(42, &command_menu_t::suspend);
     set(43, &command_menu_t::close);
+    set(69, &command_menu_t::open_options);
     return entries;
   }();
   return table;
@@ -150,6 +153,11 @@ void command_menu_t::open_feet(text_id, const inputter::state_t& state) {
   remember_position();
   widget::menu::consume(state);
   PlaySoundEffect(u"se001");
+}
+
+void command_menu_t::open_options(text_id, const inputter::state_t& state) {
+  open_child_menu(*this, current_row_data(), state,
+                  [this]() -> std::shared_ptr<node_t> { return make_config_menu(*this); });
 }
 
 bool command_menu_t::ends_script_camp(const std::int32_t result, const inputter::state_t& state) {

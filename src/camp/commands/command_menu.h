@@ -49,6 +49,7 @@ class command_menu_t : public menu_node_t {
   void refuse(text_id id, const inputter::state_t& state);
   void open_belongings(text_id id, const inputter::state_t& state);
   void open_feet(text_id id, const inputter::state_t& state);
+  void open_options(text_id id, const inputter::state_t& state);
   void load(text_id id, const inputter::state_t& state);
   void save(text_id id, const inputter::state_t& state);
   void suspend(text_id id, const inputter::state_t& state);

@@ -382,6 +382,40 @@ KEYCFG::check_result_t KEYCFG::check_key(const int command, const int key) const
   return result;
 }
 
+std::vector<KEYCFG::overlapable_t*> KEYCFG::records(const int command) {
+  if (command >= 1 && command <= 6) {
+    std::vector<overlapable_t*> found{&group_a(command - 1)};
+    if (command == 6) found.push_back(&group_b[0]);
+    return found;
+  }
+  if (command >= 7 && command <= 14) return {&group_b[command - 6]};
+  if (command >= 100 && command <= 109) return {&shortcuts[command - 100]};
+  return {};
+}
+
+std::vector<const KEYCFG::overlapable_t*> KEYCFG::records(const int command) const {
+  const std::vector<overlapable_t*> found = const_cast<KEYCFG*>(this)->records(command);
+  return {found.begin(), found.end()};
+}
+
+bool KEYCFG::set_command_key(const int command, const std::uint8_t key) {
+  if (command >= 50 && command <= 57) {
+    overlapable_t normalised;
+    normalised.set_key(key);
+    direction_keys[command - 50] = normalised.binding.key;
+    return true;
+  }
+  const std::vector<overlapable_t*> found = records(command);
+  for (overlapable_t* record : found) record->set_key(key);
+  return !found.empty();
+}
+
+bool KEYCFG::set_command_button(const int command, const int button) {
+  const std::vector<overlapable_t*> found = records(command);
+  for (overlapable_t* record : found) record->set_pad_button(button);
+  return !found.empty();
+}
+
 wstring_t KEYCFG::key_text(const int kind, const int command, const std::function<bool(std::uint32_t)>& filter,
                            const int pad_names) const {
   if (command == 0) return {};

@@ -123,6 +123,14 @@ class KEYCFG {
   // list ends up empty. The list comes back sorted, without duplicates and without `command`.
   bool conflicts(std::vector<std::int32_t>& list, int kind, int command, std::int32_t code) const;
   check_result_t check_key(int command, int key) const;
+  // The records of a command (command 6 has two; the direction keys and unknown commands none).
+  std::vector<overlapable_t*> records(int command);
+  std::vector<const overlapable_t*> records(int command) const;
+  // Writes the command's keyboard key (0: none; commands 50-57 their single key, right-hand
+  // twins stored as the left-hand keys); false when the command has no keyboard key.
+  bool set_command_key(int command, std::uint8_t key);
+  // Writes the command's pad button (0-126, -1: none); false when the command has no button.
+  bool set_command_button(int command, int button);
   // The names of the keys bound to the command on the kind, joined "a / b"; null without one.
   // Pad buttons are named from `pad_names` (DIApplication::GetButtonName's table: 0 the pad in
   // use, 1 DirectInput, 2 XInput).
