@@ -19,6 +19,7 @@
 #include "battle/stratum/grid.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/npc_unit.h"
 #include "data/passive/passive_queries.h"
 #include "data/random/xorshift_draws.h"
