@@ -384,11 +384,12 @@ bool choice_run_t::roll(const action_candidate_t& candidate, const info::skillin
     }
     std::uint32_t pct = 100;
     bool first = true;
-    for (const auto& [entry, count] : unit_.collect_passives(93)) {
-      if (entry->param(0) != 0 && !unit_.has_condition(entry->param(0))) continue;
+    for (const auto& held : unit_.collect_passives(93)) {
+      const info::passiveinf_t& entry = *held.first;
+      if (entry.param(0) != 0 && !unit_.has_condition(entry.param(0))) continue;
       if (first) pct = 0;
       first = false;
-      const auto value = [&](int i) { return static_cast<std::uint32_t>(entry->param(i)); };
+      const auto value = [&entry](int i) { return static_cast<std::uint32_t>(entry.param(i)); };
       if (kind_p) pct = std::max(pct, value(1));
       if (kind_q) pct = std::max(pct, value(2));
       if (!kind_p && !kind_q) pct = std::max(pct, value(3));
