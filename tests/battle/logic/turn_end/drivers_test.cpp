@@ -61,6 +61,23 @@ class Drivers : public TurnEndTest {
     return n;
   }
   void SetTp(std::int32_t tp) { PlayerStatus().tp = tp; }
+  // The orders with the speak orders' voices and the enemy notices, which the report dumper leaves
+  // unnamed.
+  std::string DriverOrders() const {
+    std::string out;
+    for (const auto& order : orders) {
+      if (const auto* speak = dynamic_cast<const act::speak_t*>(order.get())) {
+        order_dump::line_t line = order_dump::base("speak_t", *speak);
+        for (const auto& voice : *speak->speech) line.num(voice.id).num(voice.variant).num(voice.speaker);
+        out += line.str();
+      } else if (const auto* notice = dynamic_cast<const act::on_enemy_t*>(order.get())) {
+        out += order_dump::base("on_enemy_t", *notice).str();
+      } else {
+        out += order_dump::dump_report_order(*order);
+      }
+    }
+    return out;
+  }
   void SetPlayerHp(double hp) { player->set_hp(hp, false); }
 };
 
@@ -206,6 +223,22 @@ TEST_F(Drivers, TheShortCompanionTurnEndRunsOnlyTheHpChanges) {
   EXPECT_EQ(ally->hp_raw(), 30.0);
   EXPECT_EQ(TurnsOf(*ally, kHurt), 3.0);
   EXPECT_FALSE(logic::get_ai(*ally).turn_end_seen);
+}
+
+TEST_F(Drivers, TheHungerOrdersOfTheTpFallingToTen) {
+  SetTp(11);
+  system.hunger_counter = 190;
+  logic::hunger_step(*player, orders, ally);
+  EXPECT_EQ(DriverOrders(),
+            "change_tp_t 0 [536870912,536870913] 0 0 0 536870912 10 50 0\n"
+            "speak_t 0 [536870912,536870913] 0 0 0 33 0 536870912\n");
+}
+
+TEST_F(Drivers, TheEnemyNoticeAfterAResult) {
+  data::lazy_change(data::game_tables().latest_result).result = 3;
+  auto foe = Npc(unit_test::kEnemy, 50.0, 0x100, {2, 2});
+  logic::enemy_turn_end(*foe, orders, player);
+  EXPECT_EQ(DriverOrders(), "on_enemy_t 0 [536870914,536870912] 0 0 0\n");
 }
 
 }  // namespace
