@@ -241,5 +241,23 @@ TEST_F(Drivers, TheEnemyNoticeAfterAResult) {
   EXPECT_EQ(DriverOrders(), "on_enemy_t 0 [536870914,536870912] 0 0 0\n");
 }
 
+TEST_F(Drivers, ASecondPlayerTurnEndWithDamageAndHunger) {
+  SetTp(11);
+  data::global_object().tp_watch = 50;
+  logic::get_unit_log(*player).turn_end_seen = true;
+  system.hunger_counter = 190;
+  SetPlayerHp(50.0);
+  Give(*player, kHurt, 3.0);
+  logic::player_turn_end(*player, orders, nullptr);
+  // The damage line, the hunger's TP and voice, then one change of -10 + 9 (natural recovery)
+  // with the damage's pop-up.
+  EXPECT_EQ(DriverOrders(),
+            "log_t 536870912 [] 0 1 0 0 0 \"[80ffff]Hero[] HP-10\" empty 0\n"
+            "change_tp_t 536870912 [] 0 1 0 536870912 10 50 0\n"
+            "speak_t 536870912 [] 0 1 0 33 0 536870912\n"
+            "change_hp_t 536870912 [] 0 1 0 536870912 50 49 100 -1 0 0 (3,4,4,5) 1 0 0 0\n"
+            "pop_hp_t 536870912 [] 0 1 0 536870912 0 -10 -10 -10 0 (3,4,4,5) 1 0\n");
+}
+
 }  // namespace
 }  // namespace drivers_test
