@@ -61,6 +61,23 @@ class Drivers : public TurnEndTest {
     return n;
   }
   void SetTp(std::int32_t tp) { PlayerStatus().tp = tp; }
+  // The orders with the speak orders' voices and the enemy notices, which the report dumper leaves
+  // unnamed.
+  std::string DriverOrders() const {
+    std::string out;
+    for (const auto& order : orders) {
+      if (const auto* speak = dynamic_cast<const act::speak_t*>(order.get())) {
+        order_dump::line_t line = order_dump::base("speak_t", *speak);
+        for (const auto& voice : *speak->speech) line.num(voice.id).num(voice.variant).num(voice.speaker);
+        out += line.str();
+      } else if (const auto* notice = dynamic_cast<const act::on_enemy_t*>(order.get())) {
+        out += order_dump::base("on_enemy_t", *notice).str();
+      } else {
+        out += order_dump::dump_report_order(*order);
+      }
+    }
+    return out;
+  }
   void SetPlayerHp(double hp) { player->set_hp(hp, false); }
 };
 
@@ -206,6 +223,40 @@ TEST_F(Drivers, TheShortCompanionTurnEndRunsOnlyTheHpChanges) {
   EXPECT_EQ(ally->hp_raw(), 30.0);
   EXPECT_EQ(TurnsOf(*ally, kHurt), 3.0);
   EXPECT_FALSE(logic::get_ai(*ally).turn_end_seen);
+}
+
+TEST_F(Drivers, TheHungerOrdersOfTheTpFallingToTen) {
+  SetTp(11);
+  system.hunger_counter = 190;
+  logic::hunger_step(*player, orders, ally);
+  EXPECT_EQ(DriverOrders(),
+            "change_tp_t 0 [536870912,536870913] 0 0 0 536870912 10 50 0\n"
+            "speak_t 0 [536870912,536870913] 0 0 0 33 0 536870912\n");
+}
+
+TEST_F(Drivers, TheEnemyNoticeAfterAResult) {
+  data::lazy_change(data::game_tables().latest_result).result = 3;
+  auto foe = Npc(unit_test::kEnemy, 50.0, 0x100, {2, 2});
+  logic::enemy_turn_end(*foe, orders, player);
+  EXPECT_EQ(DriverOrders(), "on_enemy_t 0 [536870914,536870912] 0 0 0\n");
+}
+
+TEST_F(Drivers, ASecondPlayerTurnEndWithDamageAndHunger) {
+  SetTp(11);
+  data::global_object().tp_watch = 50;
+  logic::get_unit_log(*player).turn_end_seen = true;
+  system.hunger_counter = 190;
+  SetPlayerHp(50.0);
+  Give(*player, kHurt, 3.0);
+  logic::player_turn_end(*player, orders, nullptr);
+  // The damage line, the hunger's TP and voice, then one change of -10 + 9 (natural recovery)
+  // with the damage's pop-up.
+  EXPECT_EQ(DriverOrders(),
+            "log_t 536870912 [] 0 1 0 0 0 \"[80ffff]Hero[] HP-10\" empty 0\n"
+            "change_tp_t 536870912 [] 0 1 0 536870912 10 50 0\n"
+            "speak_t 536870912 [] 0 1 0 33 0 536870912\n"
+            "change_hp_t 536870912 [] 0 1 0 536870912 50 49 100 -1 0 0 (3,4,4,5) 1 0 0 0\n"
+            "pop_hp_t 536870912 [] 0 1 0 536870912 0 -10 -10 -10 0 (3,4,4,5) 1 0\n");
 }
 
 }  // namespace

@@ -186,5 +186,24 @@ TEST_F(CaptureTest, TheAutomaticCaptureNeedsAFallenEnemyAndAPartyUser) {
   EXPECT_FALSE(data::valet_exists(kCaught));
 }
 
+TEST_F(CaptureTest, AnOwnedValetCatchesUpWithItsBestExperienceOnlyWhenTheDifficultySaysSo) {
+  CaptureTable(1);
+  for (const std::uint8_t flags : {std::uint8_t{0x00}, std::uint8_t{0x08}}) {
+    WriteTable("btDifficulty", test_support::Fld1(196, {FldRecord(196).Set(0, 0).Set<std::uint8_t>(192, flags)}));
+    tovrane::master_table<info::difficultyinf_t>().reset();
+    info::reset_current_difficulty();
+    data::valet_table_mut().erase(kCaught);
+    data::valet_record_t* const record = data::add_valet(kCaught, 99).first;
+    ASSERT_NE(record, nullptr);
+    record->level.exp = 10;
+    data::raise_unit_best_exp(kCaught, 500);
+    auto target = Snap(Npc(unit_test::kEnemy, 50.0));
+    act::subject_t subject = Subject(*target->unit_ptr);
+    EXPECT_TRUE(Make<logic::capture_t>(11)->apply_to_target(subject, *target));
+    EXPECT_EQ(data::valet_record(kCaught)->level.exp, flags != 0 ? 500 : 10) << int{flags};
+  }
+  tovrane::master_table<info::difficultyinf_t>().reset();
+}
+
 }  // namespace
 }  // namespace capture_test
