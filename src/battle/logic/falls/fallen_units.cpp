@@ -62,8 +62,8 @@ constexpr std::uint8_t held_party_bits = 0x0C;  // of the party byte: the player
 constexpr std::size_t neutral_drop_byte = 69;
 constexpr std::uint8_t neutral_drop_bit = 0x08;  // the kind may be dropped by a neutral unit
 constexpr std::uint8_t no_drop_bit = 0x40;       // the unit gives no drop and no DP
-constexpr std::size_t boss_exempt_byte = 75;
-constexpr std::uint8_t boss_exempt_bit = 0x04;
+constexpr std::size_t fall_boss_exempt_byte = 75;
+constexpr std::uint8_t fall_boss_exempt_bit = 0x04;
 constexpr std::size_t special_drop_byte = 73;
 constexpr std::uint8_t no_special_drop_bit = 0x40;
 constexpr std::size_t skill_dp_byte = 82;
@@ -227,7 +227,7 @@ void leave_kotodama_or_youkon(system_t& battle, unit::unit_t& fallen) {
 
 void note_boss_cell(system_t& battle, const unit::unit_t& fallen) {
   const bool boss = (enemy_byte(fallen) & fallen_boss_bit) != 0 &&
-                    (info_byte(fallen.base_info, boss_exempt_byte) & boss_exempt_bit) == 0;
+                    (info_byte(fallen.base_info, fall_boss_exempt_byte) & fall_boss_exempt_bit) == 0;
   const info::floorinf_t* const floor = battle.floor_record();
   if (!boss && (floor == nullptr || floor->floor_kind() != boss_floor_kind)) return;
   const horizontal_t<int> cell = centre_cell(fallen);
@@ -252,7 +252,7 @@ horizontal_t<int> drop_cell(system_t& battle, const unit::unit_t& fallen, const 
 }
 
 // The item's figure drops onto the floor once the token goes.
-void discard_item_figure(const unit::unit_t& unit, const std::shared_ptr<unit::litem_t>& item) {
+void discard_fallen_item_figure(const unit::unit_t& unit, const std::shared_ptr<unit::litem_t>& item) {
   if (item && unit.system != nullptr && unit.system->lists != nullptr) unit.system->lists->discard_actor(*item);
 }
 
@@ -385,7 +385,7 @@ void enemy_departure(act::action_t& action, unit::unit_t* user, unit::enemy_unit
     const system_t::joined_t joined = battle.add_select_item(item.info, drop_cell(battle, enemy, *item.info),
                                                              carried_placement_mode, item,
                                                              std::weak_ptr<void const>(token));
-    discard_item_figure(enemy, std::dynamic_pointer_cast<unit::litem_t>(joined.object));
+    discard_fallen_item_figure(enemy, std::dynamic_pointer_cast<unit::litem_t>(joined.object));
   }
   auto held = std::make_unique<act::discard_object_t<7>>();
   held->held = std::move(token);

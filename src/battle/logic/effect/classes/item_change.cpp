@@ -140,10 +140,10 @@ bool append_t::before_compute(const snapshot_list_t&) {
 // ---- sweets_t ----
 
 bool sweets_t::before_compute(const snapshot_list_t&) {
-  const std::int32_t key = context->item_id;
+  const std::int32_t key = context->food_item_id;
   if (key == 0) return false;
   std::vector<data::item_t>& records = data::item_table_for_change(data::item_box::belongings).records;
-  data::item_t* item = sweets_record(records, key, context->item_index);
+  data::item_t* item = sweets_record(records, key, context->food_item_index);
   if (item == nullptr) return false;
   const std::vector<const info::unitinf_t*> kinds = sweets_kinds();
   if (kinds.empty()) return false;

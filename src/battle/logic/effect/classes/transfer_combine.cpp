@@ -59,6 +59,12 @@ constexpr std::size_t never_forgotten_byte = 0x44;  // bit 0x01
 constexpr std::size_t speaks_byte = 0x46;           // bit 0x20
 constexpr std::uint8_t speaks_bit = 0x20;
 
+// The unit's inert test: an inert current record, unless its base record holds it at 1 HP (byte
+// 0x45 bit 0x40).
+bool transfer_inert(const unit::unit_t& unit) {
+  return is_neutral_unit(unit) && !(unit.base_info != nullptr && (unit.base_info->flags2() & 0x40u) != 0);
+}
+
 bool transfer_lives(const status_snapshot_t& target) { return target.unit->hp_raw() >= 1.0; }
 
 // Hit, living and of a record without the inert flag.
@@ -158,7 +164,7 @@ bool speaks_reactions(const unit::unit_t& unit) {
 // ---- shared tests ----
 
 bool transferable(const unit::unit_t& receiver, const unit::unit_t& giver) {
-  if (is_neutral_unit(giver)) return false;
+  if (transfer_inert(giver)) return false;
   const data::condition_passive_map* const held = giver.conditions();
   if (held == nullptr) return false;
   const bool keep_flagged = transfer_keeps_flagged(receiver);

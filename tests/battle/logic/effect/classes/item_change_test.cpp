@@ -112,7 +112,7 @@ TEST_F(ItemChange, RefiningStopsAtTheCapAndLogsTheRealIncrease) {
   EXPECT_TRUE(Run<logic::refine_t>(row, request));
   EXPECT_EQ(Bag().records[2].level(), 99);
   EXPECT_EQ(Bag().records[1].level(), 10) << "worn by another";
-  EXPECT_EQ(Lines(), std::vector<std::string>{"[ffff40]Blade[] rose by 2"});
+  EXPECT_EQ(Lines(), std::vector<std::string>{"[ffff40]{00}Blade +99[] rose by 2"});
   EXPECT_TRUE(Run<logic::refine_t>(row, request)) << "at the cap";
   EXPECT_EQ(Bag().records[2].level(), 99);
   EXPECT_EQ(Lines().size(), 1u);
@@ -133,7 +133,7 @@ TEST_F(ItemChange, AppendsGoToEveryWornWeaponOfTheUser) {
   EXPECT_NE(Bag().records[0].flags & data::item_locked, 0u);
   EXPECT_EQ(Bag().records[1].flags & data::item_locked, 0u) << "not a weapon";
   EXPECT_NE(Bag().records[2].flags & data::item_locked, 0u);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"[ffff40]Blade[] locked", "[ffff40]Axe[] locked"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"[ffff40]{00}Blade +1[] locked", "[ffff40]{00}Axe +1[] locked"}));
 }
 
 TEST_F(ItemChange, SweetsFindTheItemByIdWhenTheHintPointsElsewhere) {
@@ -153,7 +153,7 @@ TEST_F(ItemChange, SweetsFindTheItemByIdWhenTheHintPointsElsewhere) {
   EXPECT_EQ(Bag().records[2].flags & 0x18u, data::item_identified) << "every record of the new kind";
   EXPECT_EQ(shared, (logic::shared_set_t{kFood, kCandy}));
   EXPECT_EQ(order_dump::dump_suborders(act_order),
-            "show_log_t<4> 4 0 0 \"[ffff40]Food[] turned into [ffff40]Candy x2[]\" empty empty\n");
+            "show_log_t<4> 4 0 0 \"[ffff40]Food[] turned into [ffff40]{00}Candy x2[]\" empty empty\n");
   EXPECT_TRUE(Run<logic::sweets_t>(row, context) == false) << "no food left";
 }
 

@@ -360,20 +360,35 @@ class Forget : public Transfer {
 };
 
 TEST_F(Forget, HalfOfFiveCandidatesRoundedUpAreForgotten) {
+  // (-1, 0) is a range: the stream draws -1 (half of the candidates) or 0 from it. This seed draws -1.
   FiveCandidates();
   Identified(kKnown);
   data::item_order_stream().set_state(0x1234567u);
   Xorshift::xorshift_t<32> expected(0x1234567u);
-  for (int i = 0; i < 3; ++i) expected.next();
+  ASSERT_EQ(Xorshift::xorshift32_random_range({-1, 0}, expected), -1);
   EXPECT_TRUE(Forget_(-1, 0, 1.0f));
   EXPECT_EQ(logic::count_identified(), 2);
   EXPECT_TRUE(Known().back()) << "a kind always known is never forgotten";
   for (const data::item_t& item : Bag().records) {
     if ((item.flags & data::item_identified) == 0) EXPECT_NE(item.flags & data::item_unidentified, 0u);
   }
-  EXPECT_EQ(data::item_order_stream().state(), expected.state()) << "three steps for three items";
+  EXPECT_EQ(data::item_order_stream().state(), expected.state()) << "the range's draw only";
   EXPECT_EQ(Lines(), std::vector<std::string>{"Forgot"});
   EXPECT_EQ(subject->voices, std::vector<std::int32_t>{13});
+}
+
+TEST_F(Forget, ANumberWithoutARangeMovesTheStreamOneStepPerItem) {
+  FiveCandidates();
+  data::item_order_stream().set_state(0x1234567u);
+  Xorshift::xorshift_t<32> expected(0x1234567u);
+  for (int i = 0; i < 3; ++i) expected.next();
+  EXPECT_TRUE(Forget_(-1, -1, 1.0f));
+  EXPECT_EQ(logic::count_identified(), 2);
+  EXPECT_EQ(data::item_order_stream().state(), expected.state());
+  Bag().records.clear();
+  FiveCandidates();
+  EXPECT_TRUE(Forget_(9, 0, 1.0f)) << "more than there are: every one";
+  EXPECT_EQ(logic::count_identified(), 0);
 }
 
 TEST_F(Forget, AChanceWithoutASuccessForgetsNothingUnlessATrapTriggeredIt) {
