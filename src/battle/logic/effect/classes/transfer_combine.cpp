@@ -25,7 +25,6 @@
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/orders/resolver_orders.h"
 #include "battle/logic/records/logic_types.h"
-#include "battle/logic/report/status_reports.h"
 #include "battle/logic/unit_sides.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
@@ -43,6 +42,12 @@
 #include "data/text/cached_text.h"
 
 namespace tovrane::battle::logic {
+
+// The status comparison's action form (`logic/report/status_reports.h`, a folder above this one).
+void report_unit_change_ex(act::action_t& action, unit::unit_t& unit, const std::vector<std::int32_t>& before,
+                           const std::vector<std::int32_t>& after, const std::set<std::int32_t>& excluded,
+                           std::uint8_t end_text_variant, const std::int32_t& default_timing);
+
 namespace {
 
 constexpr std::uint8_t moves_by_oust = 0x40;  // condition byte 0x32
@@ -244,8 +249,8 @@ bool oust_t::apply_to_target(act::subject_t& subject, status_snapshot_t& target)
   }
   user->status_refresh = true;
   target.status_refresh = true;
-  report_unit_change_ex(*act, receiver, receiver_before, held_condition_ids(receiver), excluded, 0, 0);
-  report_unit_change_ex(*act, giver, giver_before, held_condition_ids(giver), excluded, 0, 0);
+  report_condition_unit_change(*act, receiver, receiver_before, held_condition_ids(receiver), excluded);
+  report_condition_unit_change(*act, giver, giver_before, held_condition_ids(giver), excluded);
   return true;
 }
 
