@@ -10,6 +10,7 @@
 #include "battle/logic/effect/classes/item_effects.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/support/order_dump.h"
+#include "battle/unit/player_unit.h"
 #include "data/item/containers/item_tables.h"
 #include "data/state/tables/floor_streams.h"
 #include "data/state/tables/floor_vitals.h"
@@ -174,6 +175,18 @@ TEST_F(Vital, ALoweredRealBonusShowsTheHpGaugeAgain) {
   const std::string dump = order_dump::dump_suborders(act_order);
   EXPECT_EQ(dump.substr(0, dump.find('\n') + 1), "show_log_t<4> 4 0 0 \"[80ffff]Hero[] vital -5\" empty empty\n");
   EXPECT_NE(dump.find("show_hp_t " + id + " 0 "), std::string::npos) << dump;
+}
+
+TEST_F(Vital, ThePlayersPassiveScanAddsTheRealBonus) {
+  auto me = Snap(player);
+  const tovrane::battle::unit::status_t input{};
+  tovrane::battle::unit::status_t before{};
+  tovrane::battle::unit::passive_scan_values(*player, before, input);
+  EXPECT_TRUE(Grow(12.0f, 0, *me));
+  tovrane::battle::unit::status_t after{};
+  tovrane::battle::unit::passive_scan_values(*player, after, input);
+  EXPECT_EQ(after[0] - before[0], 12.0);
+  EXPECT_EQ(after[1], before[1]);
 }
 
 TEST_F(Vital, BothBonusesStayWithinTheirLimits) {
