@@ -271,6 +271,17 @@ TEST_F(Combine, NothingHappensWithoutAPartnerOrOnAPlayer) {
   EXPECT_TRUE(act_order.suborders.empty());
 }
 
+TEST_F(Combine, ATargetOfThePartnerKindIsNeverItsOwnPartner) {
+  auto first = Partner({2, 2}, 10.0);
+  auto struck = Snap(first);
+  EXPECT_FALSE(Combine_(1, *struck, *struck)) << "no other unit of the kind";
+  auto second = Partner({8, 6}, 15.0);
+  ASSERT_TRUE(Combine_(1, *struck, *struck));
+  EXPECT_FALSE(system.units.contains(first->id));
+  EXPECT_FALSE(system.units.contains(second->id));
+  EXPECT_EQ(system.units.rbegin()->second->hp_now(), 25.0);
+}
+
 TEST_F(Combine, ThePairJudgeRaisesTheCounterOncePerEnemyTurn) {
   enemy->ai = std::make_shared<logic::ai_t>();
   const info::skillinf_t row = SkillRow(0x13000502, 22)
