@@ -8,6 +8,7 @@
 #include "data/config/bt_config.h"
 #include "data/progress/skill_lists.h"
 #include "data/state/tables/floor_state.h"
+#include "data/state/tables/floor_vitals.h"
 #include "data/state/tables/status_store.h"
 #include "data/state/tables/value_stores.h"
 #include "tlib/rounding.h"
@@ -86,7 +87,7 @@ std::int32_t player_kind16_bits(unit_t& player) {
 
 void passive_scan_values(unit_t& player, status_t& out, const status_t& input) {
   player.unit_t::passive_bonus(out, input);
-  out[0] += data::floor_state(data::battle_state()).real_a;
+  out[0] += data::real_vital_bonus(data::floor_state(data::battle_state()));
 }
 
 namespace test {

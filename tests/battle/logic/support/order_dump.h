@@ -243,6 +243,28 @@ inline bool dump_state_suborder(const act::suborder_t& suborder, std::string& ou
               .flag(o->late).str();
     return true;
   }
+  if (const auto* o = dynamic_cast<const act::show_hp_t*>(&suborder)) {
+    line_t line("show_hp_t");
+    line.num(o->unit).flag(o->immediate);
+    if (o->hp) line.real(o->hp->after).real(o->hp->max).num(o->hp->tag).flag(o->hp->show_requested);
+    out = line.str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::update_marker_t*>(&suborder)) {
+    out = line_t("update_marker_t").flag(o->set_mode).num(o->mode).flag(o->refresh).real(o->delay).str();
+    return true;
+  }
+  if (const auto* o = dynamic_cast<const act::combine_t*>(&suborder)) {
+    line_t line("combine_t");
+    line.num(o->unit).num(o->kind).num(o->toward).num(o->partner_facing).num(o->partner).num(o->partner_kind)
+        .num(o->point).shared(o->held);
+    if (o->ends) {
+      line.num(o->ends->own_cell.x).num(o->ends->own_cell.y).num(o->ends->own_direction)
+          .num(o->ends->partner_cell.x).num(o->ends->partner_cell.y).num(o->ends->partner_direction);
+    }
+    out = line.str();
+    return true;
+  }
   if (const auto* o = dynamic_cast<const act::actor_condition_so*>(&suborder)) {
     out = line_t("actor_condition_so").num(o->unit).flag(o->late).flag(o->last).list(o->conditions)
               .num(static_cast<long long>(o->extra.size())).str();

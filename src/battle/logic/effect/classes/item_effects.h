@@ -1,7 +1,6 @@
 // Effects on items: stealing (type 37) and taking (62), items dropped (32) and equipment dropped
 // (68) or taken off (70), appraisal (36), vital growth (80), refinement (14), appends (15) and
-// sweets (78). The others are shells until their effects land: a global step does nothing and
-// answers false.
+// sweets (78).
 #pragma once
 
 #include <functional>
@@ -92,34 +91,46 @@ class unequip_t : public drop_or_unequip_t, public has_is_hit_t {
   bool apply_to_target(act::subject_t& subject, status_snapshot_t& target) override;
 };
 
+// Identifies unidentified belongings: every one with a NaN chance, else one picked on the duration
+// stream when the chance allows (appraisal.cpp).
 class appraise_t : public action_t, public has_is_hit_t {
  public:
   using action_t::action_t;
   // Hit unless the target resists (hit_slots.cpp).
   bool is_hit(status_snapshot_t& target) override;
+  bool apply_to_target(act::subject_t& subject, status_snapshot_t& target) override;
 };
 
+// Raises or lowers the player's real and integer vital bonuses of the dungeon state (appraisal.cpp).
 class append_vital_t : public action_t, public has_is_hit_t {
  public:
   using action_t::action_t;
+  // Hit for the player only.
+  bool is_hit(status_snapshot_t& target) override;
+  bool apply_to_target(act::subject_t& subject, status_snapshot_t& target) override;
 };
 
+// Raises the value of the first belonging of the row's category that the user wears, up to the
+// cap of configuration entry 10 (item_change.cpp).
 class refine_t : public action_t, public has_global_before_compute_t {
  public:
   using action_t::action_t;
-  bool before_compute(const snapshot_list_t&) override { return false; }
+  bool before_compute(const snapshot_list_t& targets) override;
 };
 
+// Gives each category-7 belonging the user wears the row's append kind (item_change.cpp).
 class append_t : public action_t, public has_global_before_compute_t {
  public:
   using action_t::action_t;
-  bool before_compute(const snapshot_list_t&) override { return false; }
+  bool before_compute(const snapshot_list_t& targets) override;
 };
 
+// Turns the item in use into a kind drawn on the sweets stream among the kinds marked for it
+// (item_change.cpp).
 class sweets_t : public action_t, public has_global_before_compute_t {
  public:
   using action_t::action_t;
-  bool before_compute(const snapshot_list_t&) override { return false; }
+  bool before_compute(const snapshot_list_t& targets) override;
 };
 
 }  // namespace tovrane::battle::logic

@@ -90,13 +90,17 @@ bool curse_candidate(const data::item_t& item, const std::int32_t mode) {
   return mode == 0 ? (item.flags & kCurseScanBits) == kCurseScanBits : (item.flags & data::item_locked) == 0;
 }
 
-// An item the appraisal can work on: an empty record, an unknown one, or one partly known.
+
+}  // namespace
+
 bool appraisal_candidate(const data::item_t& item) {
   if (item.id == 0) return true;
   const std::uint32_t state = item.flags & kAppraisalMask;
   if (state == 0) return item.info == nullptr || (item.info->bytes[kKnownByte] & kKnownBit) == 0;
   return state == kAppraisalPartly;
 }
+
+namespace {
 
 template <class Qualifies>
 bool any_belonging(const Qualifies& qualifies) {

@@ -12,6 +12,10 @@
 #include "data/passive/passive_queries.h"
 #include "data/state/tables/floor_streams.h"
 
+namespace tovrane::data {
+struct item_t;
+}
+
 namespace tovrane::info {
 struct captureinf_t;
 struct passiveinf_t;
@@ -72,6 +76,9 @@ std::int32_t attack_evasion_test(has_is_hit_t& hit, status_snapshot_t& target, c
                                  const reaction_check_t& reaction);
 // 1 when the target resists the curse, else 0.
 std::int32_t curse_resist_test(has_is_hit_t& hit, status_snapshot_t& target, const action_t& curse);
+// Whether an item of the belongings needs identification: an empty record, one whose identified
+// bit is clear (unless neither bit is set and its master is of a kind always known).
+bool appraisal_candidate(const data::item_t& item);
 // 1 when the target resists the appraisal, else 0.
 std::int32_t appraise_resist_test(has_is_hit_t& hit, status_snapshot_t& target, const action_t& appraise);
 // One of the `capture_*` codes; a try that reaches the roll counts in the game data.
