@@ -26,6 +26,7 @@ int tolua_web_open(lua_State* state);
 int tolua_variable_open(lua_State* state);
 int tolua_settings_open(lua_State* state);
 int tolua_import_open(lua_State* state);
+int tolua_item_open(lua_State* state);
 int tolua_link_open(lua_State* state);
 int tolua_object_open(lua_State* state);
 int tolua_page_animation_open(lua_State* state);
@@ -80,6 +81,7 @@ int tolua_script_open(lua_State* state) {
   tolua_variable_open(state);
   tolua_settings_open(state);
   tolua_import_open(state);
+  tolua_item_open(state);
   tolua_link_open(state);
   tolua_object_open(state);
   tolua_page_animation_open(state);

@@ -1,29 +1,85 @@
 // The camp in the shipped story, in the whole program (on the built data at 1280 x 720, its clock
-// moved 1/60 s a frame): entered at the quay's "camp", the script opens the camp with its command
-// menu over the moving quay; Escape closes it, the quay reads the result it left and the story
-// goes on to the ending's staff roll.
+// moved 1/60 s a frame): entered at the quay's "camp", the script gives the party its provisions
+// and opens the camp with its command menu over the moving quay; Escape closes it, the quay reads
+// the result it left, and after Mirelle's farewell page the story goes on to the ending's staff
+// roll. The cutlass put on in the belongings stays worn through a save and a load made with the
+// system menu on the farewell page.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/cursor_glide.h"
 #include "app/process/process.h"
+#include "camp/commands/command_menu.h"
+#include "camp/items/belongings.h"
+#include "camp/lists/itemlike_menu.h"
+#include "camp/menu/menu_node.h"
+#include "data/item/containers/item_tables.h"
 #include "device/d3d/shell_globals.h"
+#include "frontend/menus/save_load_menus.h"
+#include "frontend/menus/system_menu.h"
+#include "frontend/menus/toplevel_menu.h"
 #include "platform/input/keyboard.h"
+#include "platform/windows/cursor.h"
 #include "support/golden_picture.h"
 #include "platform/kernel/strings.h"
 #include "shell/shell_fixture.h"
 #include "shell/story_player.h"
 
-namespace shell_test {
+namespace camp_program_test {
 namespace {
+
+using shell_test::ShellTest;
 
 using story_test::After;
 using story_test::PlayStep;
 
 using CampProgram = ShellTest;
+using story_test::PageShown;
+using tovrane::frontend::toplevel_menu_stack;
 
-constexpr int kEscapeScancode = 41;  // SDL scan code
+// SDL scan codes.
+constexpr int kEnterScancode = 40, kEscapeScancode = 41, kDownScancode = 81, kF6Scancode = 63, kYScancode = 28;
+
+// The story's provisions (data/battle/btUnit.json) and the character that wears equipment.
+constexpr std::int32_t kCutlass = 0x07000001, kCoat = 0x08010001, kHerbs = 0x06000001, kWearer = 10;
+
+void Press(const int scancode) {
+  const HWND window = tovrane::ShellGlobals().MainWindow;
+  platform::test::PushKeyEvent(window, scancode, true);
+  platform::test::PushKeyEvent(window, scancode, false);
+}
+
+// The newest live camp menu is a `Menu`.
+template <class Menu>
+bool CampMenuIs() {
+  const auto& stack = tovrane::camp::active_menu_stack();
+  for (auto entry = stack.rbegin(); entry != stack.rend(); ++entry)
+    if (const std::shared_ptr<tovrane::camp::menu_node_t> menu = entry->lock())
+      return dynamic_cast<Menu*>(menu.get()) != nullptr;
+  return false;
+}
+
+template <class Menu>
+bool FrontIs() {
+  const auto& stack = toplevel_menu_stack();
+  return !stack.empty() && dynamic_cast<Menu*>(stack.front().get()) != nullptr;
+}
+
+bool NoMenu() { return !tovrane::frontend::toplevel_menu_open(); }
+
+const std::vector<tovrane::data::item_t>& Bag() {
+  return tovrane::data::item_table(tovrane::data::item_box::belongings).records;
+}
+
+std::vector<std::int32_t> BagIds() {
+  std::vector<std::int32_t> ids;
+  for (const tovrane::data::item_t& record : Bag()) ids.push_back(record.id);
+  return ids;
+}
 
 TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeTheEnding) {
   std::vector<PlayStep> steps;
@@ -42,13 +98,85 @@ TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeT
   steps.push_back({[this] { return Logged(u"quay: camp result 0"); }, [] {
                      EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr);
                    }});
+  steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
   story_test::PlayOptions options;
   options.script = u"quay";
   options.enter = "camp";
   const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, 5u) << platform::Utf16ToUtf8(log_.Text());
+  EXPECT_EQ(result.steps_taken, 6u) << platform::Utf16ToUtf8(log_.Text());
+}
+
+TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad) {
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  std::vector<PlayStep> steps;
+  steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {
+                     EXPECT_EQ(BagIds(), (std::vector<std::int32_t>{kCutlass, kCoat, kHerbs}));
+                     ASSERT_EQ(Bag().size(), 3u);
+                     EXPECT_EQ(Bag()[2].stack(), 3);
+                     EXPECT_EQ(Bag()[0].owner(), 0);
+                   }});
+  // Belongings (the first command), the cutlass (the first row below Organize), Equip (the first
+  // action).
+  steps.push_back({After(20), [] {
+                     EXPECT_TRUE(CampMenuIs<tovrane::camp::command_menu_t>());
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({CampMenuIs<tovrane::camp::itemlike_menu_t>, [] {}});
+  steps.push_back({After(10), [] { Press(kDownScancode); }});
+  steps.push_back({After(5), [] { Press(kEnterScancode); }});
+  steps.push_back({CampMenuIs<tovrane::camp::belongings_menu_t>, [] {}});
+  steps.push_back({After(10), [] { Press(kEnterScancode); }});
+  steps.push_back({[] { return Bag().size() == 3 && Bag()[0].owner() == kWearer; }, [] {}});
+  // Escape closes what is open down to the camp, which the quay then reads.
+  steps.push_back({After(10), [] {
+                     if (!CampMenuIs<tovrane::camp::command_menu_t>()) Press(kEscapeScancode);
+                   }});
+  steps.push_back({After(10), [] {
+                     if (!CampMenuIs<tovrane::camp::command_menu_t>()) Press(kEscapeScancode);
+                   }});
+  steps.push_back({After(10), [] {
+                     EXPECT_TRUE(CampMenuIs<tovrane::camp::command_menu_t>());
+                     Press(kEscapeScancode);
+                   }});
+  steps.push_back({[this] { return Logged(u"quay: camp result 0"); }, [] {
+                     EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr);
+                   }});
+  // The farewell page: saved into slot 1 with the system menu.
+  steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {}});
+  steps.push_back({After(10), [] { Press(kF6Scancode); }});
+  steps.push_back({FrontIs<tovrane::frontend::system_menu_t>, [] { Press(kEnterScancode); }});
+  steps.push_back({FrontIs<tovrane::frontend::save_menu_t>, [] { Press(kDownScancode); }});
+  steps.push_back({After(3), [] { Press(kEnterScancode); }});
+  steps.push_back({[] { return !FrontIs<tovrane::frontend::save_menu_t>() && !NoMenu(); }, [] {
+                     Press(kEnterScancode);  // the notice
+                   }});
+  // Taken off behind the story's back: only the load puts it on again.
+  steps.push_back({NoMenu, [] {
+                     tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records[0].set_owner(0);
+                     Press(kF6Scancode);
+                   }});
+  steps.push_back({FrontIs<tovrane::frontend::system_menu_t>, [] { Press(kDownScancode); }});
+  steps.push_back({After(3), [] { Press(kEnterScancode); }});
+  steps.push_back({FrontIs<tovrane::frontend::load_menu_t>, [] { Press(kDownScancode); }});
+  steps.push_back({After(3), [] { Press(kEnterScancode); }});
+  steps.push_back({After(10), [] { Press(kYScancode); }});  // the load question
+  steps.push_back({[this] { return NoMenu() && CountLogged(u"quay: farewell") == 2 && PageShown(1); }, [] {
+                     EXPECT_EQ(BagIds(), (std::vector<std::int32_t>{kCutlass, kCoat, kHerbs}));
+                     ASSERT_FALSE(Bag().empty());
+                     EXPECT_EQ(Bag()[0].owner(), kWearer) << "worn as saved";
+                   }});
+  story_test::PlayOptions options;
+  options.script = u"quay";
+  options.enter = "camp";
+  const std::size_t count = steps.size();
+  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
+  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  // The menus moved the pointer onto their cursors: the next test finds it where it was.
+  SetCursorPos(pointer.x, pointer.y);
+  tovrane::CursorGlide() = {};
 }
 
 }  // namespace
-}  // namespace shell_test
+}  // namespace camp_program_test

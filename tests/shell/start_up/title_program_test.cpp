@@ -153,7 +153,7 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
 
 // The story from New game to its last page, through Mirelle on the quay with her face by her words,
 // the quay's flickering lamps, the quay where a click chooses the left lantern, the camp closed
-// with Escape, its staff roll (run fast with Ctrl, which the setting allows), and back on the
+// with Escape, Mirelle's farewell page, its staff roll (run fast with Ctrl, which the setting allows), and back on the
 // title through the start script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   StoreDword(u"StaffSkip", 1);
@@ -181,6 +181,9 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   // The camp opens over the quay with its command menu; Escape closes it.
   steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kEscapeScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {
+                     PressTitleKey(kTitleEnterScancode);
+                   }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {
                      platform::test::PushKeyEvent(GameWindow(), kTitleControlScancode, true);
                    }});

@@ -35,6 +35,14 @@ bool set_selected_item_flags(std::uint32_t flags);
 // for the floor with the "Difficulty" value. False for other kinds or an unknown floor.
 bool roll_selected_equipment(std::int32_t floor_id);
 
+// A free-standing item of the master `id` becomes the selection (no container): equipment at
+// `level`, anything else a stack of `count` (no limit applied), made in the identification
+// mode of flag bits 3-4 (mode 2 identified), then given `flags` as `set_selected_item_flags`
+// does. False, with nothing selected, when the id has no master record.
+bool make_selected_item(std::int32_t id, std::int32_t count, std::int32_t level, std::uint32_t flags);
+// Whether a record of the container has the id (never for id 0).
+bool has_in_container(item_box container, std::int32_t id);
+
 // Position n (from 1) of the container; 0, negative or past the end clears the selection.
 bool select_in_container(item_box container, std::int32_t n);
 // The first record equal as a stack to the selected item becomes the selection.

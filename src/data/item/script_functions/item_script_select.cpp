@@ -1,5 +1,7 @@
-// The item data functions on the selection: its group, selecting and finding a container
-// record, testing and adding the selection to a container; and the effect list's joining.
+// The item data functions on the selection: its group, making a free-standing item, selecting
+// and finding a container record, testing and adding the selection to a container; and the
+// effect list's joining.
+#include <algorithm>
 #include <string>
 
 #include "data/item/script_functions/item_script_functions.h"
@@ -12,6 +14,31 @@ std::int32_t selection_group() {
   if (selection.made) return -1;
   if (!selected_item()) return 0;
   return static_cast<std::int32_t>(*selection.container);
+}
+
+bool make_selected_item(const std::int32_t id, const std::int32_t count, const std::int32_t level,
+                        const std::uint32_t flags) {
+  clear_item_selection();
+  const info::unitinf_t* const master = info::unitinf_find(id);
+  if (!master) return false;
+  const std::int32_t mode = static_cast<std::int32_t>((flags >> 3) & 3);
+  item_t item;
+  make_item_record(item, master, mode);
+  if (item.is_equipment()) item.set_level(level);
+  else item.set_stack(count);
+  item_selection_set_made(item);
+  set_selected_item_flags(flags);
+  if (mode == 2 && id != 0) {
+    item_t& made = *selected_item_for_change();
+    made.flags = (made.flags & ~item_unidentified) | item_identified;
+  }
+  return true;
+}
+
+bool has_in_container(const item_box container, const std::int32_t id) {
+  if (id == 0) return false;
+  const std::vector<item_t>& records = item_table(container).records;
+  return std::any_of(records.begin(), records.end(), [id](const item_t& record) { return record.id == id; });
 }
 
 bool select_in_container(const item_box container, const std::int32_t n) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "data/battle_running.h"
 #include "data/item/containers/item_equip.h"
@@ -138,6 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(add_selected(item_box::delivery));
                         EXPECT_EQ(Units(item_box::belongings, kStone), 1);
                       }, true, 3, kStone},
+        SelectionCase{"made_after_a_record_drops_the_record", [] {
+                        select_in_container(item_box::belongings, 2);
+                        EXPECT_TRUE(make_selected_item(kShield, 1, 0, 0));
+                        EXPECT_EQ(item_selection().container, std::nullopt);
+                      }, true, -1, kShield},
+        SelectionCase{"made_of_an_unknown_id_leaves_nothing", [] {
+                        item_selection_set_made(Make(kRing));
+                        EXPECT_FALSE(make_selected_item(999, 1, 0, 0));
+                      }, false, 0, 0},
         SelectionCase{"nothing_added_clears", [] { EXPECT_FALSE(add_selected(item_box::storage)); }, false, 0, 0},
         SelectionCase{"found_in_storage", [] {
                         select_in_container(item_box::belongings, 2);
@@ -155,6 +165,29 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(roll_selected_equipment(kFloor));
                       }, false, 0, 0}),
     test_support::ByName());
+
+TEST_F(ItemScriptFunctions, AMadeItemTakesItsLevelOrCountAndIsIdentifiedInMode2) {
+  ASSERT_TRUE(make_selected_item(kScriptSword, 9, 3, 0x10 | 0x80));
+  const item_t sword = *selected_item();
+  EXPECT_TRUE(sword.is_equipment());
+  EXPECT_EQ(sword.level(), 3) << "equipment takes the level, not the count";
+  EXPECT_EQ(sword.owner(), 0);
+  EXPECT_EQ(sword.flags & (item_identified | item_unidentified), item_identified);
+  EXPECT_NE(sword.flags & item_script_flag, 0u) << "the flags are applied";
+
+  ASSERT_TRUE(make_selected_item(kStone, 12, 3, 0x08));
+  EXPECT_EQ(selected_item()->stack(), 12) << "a stack takes the count, past its limit";
+  EXPECT_EQ(selected_item()->flags & item_identified, 0u) << "mode 1 is not identified";
+
+  Fill(item_box::belongings, {Stack(kStone, 4)});
+  ASSERT_TRUE(make_selected_item(kStone, 3, 0, 0));
+  EXPECT_EQ(can_add_selected(item_box::belongings), 0);
+  EXPECT_TRUE(add_selected(item_box::belongings));
+  EXPECT_EQ(Units(item_box::belongings, kStone), 7);
+  EXPECT_TRUE(has_in_container(item_box::belongings, kStone));
+  EXPECT_FALSE(has_in_container(item_box::storage, kStone));
+  EXPECT_FALSE(has_in_container(item_box::belongings, 0));
+}
 
 TEST_F(ItemScriptFunctions, AMadeItemFitsTheDeliveryBoxWhateverItHolds) {
   Fill(item_box::delivery, std::vector<item_t>(40, Make(kRing)));
