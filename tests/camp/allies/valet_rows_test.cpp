@@ -9,9 +9,9 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/skills/skill_fixture.h"
 
+namespace skill_test {
 namespace {
 
-using namespace skill_test;
 using list_test::Text;
 using tovrane::camp::base_valets_menu_t;
 
@@ -90,3 +90,4 @@ TEST_F(AlliesRows, TheRowKeepsWhatItsLastDescriptionAsked) {
 }
 
 }  // namespace
+}  // namespace skill_test

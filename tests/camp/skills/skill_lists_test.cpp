@@ -13,9 +13,9 @@
 #include "data/progress/valet_table.h"
 #include "data/state/tables/value_stores.h"
 
+namespace skill_test {
 namespace {
 
-using namespace skill_test;
 using list_test::Text;
 using tovrane::camp::devil_rate_text;
 using tovrane::camp::skill_cost_text;
@@ -270,3 +270,4 @@ TEST_F(SkillLists, InTheCampEveryActIsRefused) {
 }
 
 }  // namespace
+}  // namespace skill_test

@@ -12,9 +12,9 @@
 #include "camp/lists/list_screen_fixture.h"
 #include "camp/skills/skill_fixture.h"
 
+namespace skill_test {
 namespace {
 
-using namespace skill_test;
 
 class SkillPictures : public list_test::ListScreenTest {
  protected:
@@ -67,3 +67,4 @@ TEST_F(SkillPictures, TheDungeonSkillList) {
 }
 
 }  // namespace
+}  // namespace skill_test

@@ -8,9 +8,9 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/skills/skill_fixture.h"
 
+namespace skill_test {
 namespace {
 
-using namespace skill_test;
 using list_test::Text;
 using tovrane::camp::food2sweets_menu_t;
 using tovrane::camp::summon2_menu_t;
@@ -141,3 +141,4 @@ TEST_F(SweetsList, WithoutTheSkillOrTheItemNothingIsApplied) {
 }
 
 }  // namespace
+}  // namespace skill_test
