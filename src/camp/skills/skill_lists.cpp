@@ -2,7 +2,6 @@
 #include "camp/skills/skill_lists.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
@@ -42,9 +41,6 @@ wstring_t plain_text(const text_id id) {
 void push_token(panel_list_t& requests, const token_t& token) {
   if (token) requests.push_back(std::const_pointer_cast<void>(token));
 }
-
-// Takes the cursor a plug-in was made with, once.
-std::int32_t take_cursor(std::int32_t& cursor) { return std::exchange(cursor, -1); }
 
 io_t::result_id open_child_list(itemlike_menu_t& menu, std::unique_ptr<itemlike_plugin_t> plugin,
                                 const inputter::state_t& state) {
@@ -138,8 +134,6 @@ void skill_menu_t::plugin_t::make_rows(list_widget_t& widget, itemlike_menu_t&) 
   }
 }
 
-std::int32_t skill_menu_t::plugin_t::initial_cursor() { return take_cursor(cursor); }
-
 // ---- Devil list -------------------------------------------------------------------------------------
 
 bool devil_menu_t::data_t::is_choosable() const { return available != 0 && system->io->devil_usable(skill); }
@@ -160,8 +154,6 @@ void devil_menu_t::plugin_t::make_rows(list_widget_t& widget, itemlike_menu_t&) 
     make_row_payload(widget, std::make_unique<data_t>(*system, id, entry.enabled));
   }
 }
-
-std::int32_t devil_menu_t::plugin_t::initial_cursor() { return take_cursor(cursor); }
 
 // ---- Repositioning list -----------------------------------------------------------------------------
 
@@ -196,7 +188,5 @@ void repos_menu_t::plugin_t::make_rows(list_widget_t& widget, itemlike_menu_t&) 
     make_row_payload(widget, std::make_unique<data_t>(*system, record.id(), &record));
   }
 }
-
-std::int32_t repos_menu_t::plugin_t::initial_cursor() { return take_cursor(cursor); }
 
 }  // namespace tovrane::camp

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "camp/lists/itemlike.h"
@@ -51,6 +52,23 @@ class skill_list_row_t : public itemlike_data_t {
   void describe_skill(panel_list_t& requests, const info::skillinf_t* overlay) const;
 };
 
+// What the three plug-ins share: the camp system, the row to open on (-1: none; taken once),
+// all rows visible at the automatic width, the close command, and the digit keys registering
+// the row under the cursor.
+class skill_list_plugin_t : public itemlike_plugin_t {
+ public:
+  skill_list_plugin_t(system_t& system, std::int32_t cursor) : system(&system), cursor(cursor) {}
+
+  std::int32_t visible_rows() override { return -1; }
+  std::int32_t window_width() override { return -1; }
+  std::int32_t initial_cursor() override { return std::exchange(cursor, -1); }
+  bool has_close_command() override { return true; }
+  bool digit_keys_register() override { return true; }
+
+  system_t* system;
+  std::int32_t cursor;
+};
+
 struct skill_menu_t {
   class data_t : public skill_list_row_t {
    public:
@@ -69,25 +87,19 @@ struct skill_menu_t {
     std::uint8_t opens_summon;
   };
 
-  class plugin_t : public itemlike_plugin_t {
+  class plugin_t : public skill_list_plugin_t {
    public:
     static constexpr std::int32_t kMostVisibleRows = 15;
 
-    explicit plugin_t(system_t& system, std::int32_t cursor = -1) : system(&system), cursor(cursor) {}
+    explicit plugin_t(system_t& system, std::int32_t cursor = -1) : skill_list_plugin_t(system, cursor) {}
 
     wstring_t title() override;
     wstring_t caption() override;
     // One per skill, with one more for the close row outside the dungeon, at most 15.
     std::int32_t visible_rows() override;
-    std::int32_t window_width() override { return -1; }
     void make_rows(list_widget_t& widget, itemlike_menu_t& menu) override;
-    std::int32_t initial_cursor() override;
-    bool has_close_command() override { return true; }
     bool follows_active_player(itemlike_menu_t&) override { return true; }
-    bool digit_keys_register() override { return true; }
 
-    system_t* system;
-    std::int32_t cursor;
     // Each character's skills as first shown, kept while the list lives.
     std::map<std::int32_t, std::vector<skill_row_t>> skill_lists;
 
@@ -112,22 +124,14 @@ struct devil_menu_t {
     std::uint8_t available;
   };
 
-  class plugin_t : public itemlike_plugin_t {
+  class plugin_t : public skill_list_plugin_t {
    public:
-    explicit plugin_t(system_t& system, std::int32_t cursor = -1) : system(&system), cursor(cursor) {}
+    explicit plugin_t(system_t& system, std::int32_t cursor = -1) : skill_list_plugin_t(system, cursor) {}
 
     wstring_t title() override;
     wstring_t caption() override;
-    std::int32_t visible_rows() override { return -1; }
-    std::int32_t window_width() override { return -1; }
     void make_rows(list_widget_t& widget, itemlike_menu_t& menu) override;
-    std::int32_t initial_cursor() override;
-    bool has_close_command() override { return true; }
     bool follows_active_player(itemlike_menu_t&) override { return true; }
-    bool digit_keys_register() override { return true; }
-
-    system_t* system;
-    std::int32_t cursor;
   };
 };
 
@@ -145,20 +149,12 @@ struct repos_menu_t {
     std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
   };
 
-  class plugin_t : public itemlike_plugin_t {
+  class plugin_t : public skill_list_plugin_t {
    public:
-    explicit plugin_t(system_t& system, std::int32_t cursor = -1) : system(&system), cursor(cursor) {}
+    explicit plugin_t(system_t& system, std::int32_t cursor = -1) : skill_list_plugin_t(system, cursor) {}
 
     wstring_t title() override;
-    std::int32_t visible_rows() override { return -1; }
-    std::int32_t window_width() override { return -1; }
     void make_rows(list_widget_t& widget, itemlike_menu_t& menu) override;
-    std::int32_t initial_cursor() override;
-    bool has_close_command() override { return true; }
-    bool digit_keys_register() override { return true; }
-
-    system_t* system;
-    std::int32_t cursor;
   };
 };
 

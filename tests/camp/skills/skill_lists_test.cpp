@@ -82,6 +82,15 @@ TEST_F(SkillLists, AGroupedSkillRegistersUnderTheGroupKey) {
   EXPECT_TRUE(tovrane::camp::skill_menu_t::data_t(camp, kFire).is_marked());
 }
 
+TEST_F(SkillLists, TheCursorAListWasMadeWithIsTakenOnce) {
+  ASSERT_NE(StartSkills(), nullptr);
+  tovrane::camp::devil_menu_t::plugin_t plugin(*camp_, 2);
+  EXPECT_EQ(plugin.initial_cursor(), 2);
+  EXPECT_EQ(plugin.initial_cursor(), -1);
+  EXPECT_EQ(plugin.visible_rows(), -1);
+  EXPECT_EQ(plugin.window_width(), -1);
+}
+
 TEST_F(SkillLists, VisibleRowsFollowTheSkillsAndThePlace) {
   struct rows_case_t {
     std::size_t skills;
