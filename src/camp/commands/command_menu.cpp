@@ -21,6 +21,8 @@
 #include "camp/options/child_menu.h"
 #include "camp/options/config_menu.h"
 #include "camp/panels/balloon_viewer.h"
+#include "camp/skills/skill_lists.h"
+#include "camp/skills/summon_sweets.h"
 #include "camp/system/system.h"
 #include "core/node/pre_shared.h"
 #include "core/sound/sound_effect.h"
@@ -106,11 +108,15 @@ command_menu_t::dispatch_table() {
     set(34, &command_menu_t::open_belongings);
     set(35, &command_menu_t::open_belongings);
     set(36, &command_menu_t::open_feet);
+    set(37, &command_menu_t::open_skill_list);
+    set(38, &command_menu_t::open_skill_list);
     set(40, &command_menu_t::load);
     set(41, &command_menu_t::save);
     set(42, &command_menu_t::suspend);
     set(43, &command_menu_t::close);
     set(69, &command_menu_t::open_options);
+    set(60, &command_menu_t::open_skill_list);
+    set(93, &command_menu_t::open_skill_list);
     return entries;
   }();
   return table;
@@ -158,6 +164,20 @@ void command_menu_t::open_feet(text_id, const inputter::state_t& state) {
 void command_menu_t::open_options(text_id, const inputter::state_t& state) {
   open_child_menu(*this, current_row_data(), state,
                   [this]() -> std::shared_ptr<node_t> { return make_config_menu(*this); });
+}
+
+void command_menu_t::open_skill_list(const text_id id, const inputter::state_t& state) {
+  std::unique_ptr<itemlike_plugin_t> plugin;
+  switch (id) {
+    case 37: plugin = std::make_unique<skill_menu_t::plugin_t>(*system); break;
+    case 38: plugin = std::make_unique<devil_menu_t::plugin_t>(*system); break;
+    case 60: plugin = std::make_unique<repos_menu_t::plugin_t>(*system); break;
+    default: {
+      const info::skillinf_t* const summon = info::skillinf_find(kSummonSkill);
+      plugin = std::make_unique<summon2_menu_t::plugin_t>(*system, kSummonSkill, summon);
+    }
+  }
+  open_item_list(*this, std::move(plugin), state);
 }
 
 bool command_menu_t::ends_script_camp(const std::int32_t result, const inputter::state_t& state) {

@@ -15,6 +15,10 @@ namespace tovrane::info {
 // One effect of a skill; the skill is the run of records with its id, carried out in file order.
 struct skillinf_t : fld_record<88> {
   std::int32_t id() const { return field<std::int32_t>(0); }
+  // What using the skill costs (a negative value: everything left, at least its size).
+  std::int8_t cost() const { return field<std::int8_t>(4); }
+  // One field with three readings: the group of a deviltry skill in the devil list, the art
+  // gauge a deviltry skill spends, and the rate the devil list shows beside its name.
   std::int16_t skill_group() const { return field<std::int16_t>(6); }
   // The kind of the attack the skill makes.
   std::int32_t attack_kind() const { return field<std::int32_t>(12); }
