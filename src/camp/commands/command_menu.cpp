@@ -114,8 +114,8 @@ command_menu_t::dispatch_table() {
     set(41, &command_menu_t::save);
     set(42, &command_menu_t::suspend);
     set(43, &command_menu_t::close);
-    set(69, &command_menu_t::open_options);
     set(60, &command_menu_t::open_skill_list);
+    set(69, &command_menu_t::open_options);
     set(93, &command_menu_t::open_skill_list);
     return entries;
   }();
