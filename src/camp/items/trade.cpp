@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
-#include <cmath>
 
 #include "battle/hud/boxes.h"
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
 #include "camp/facilities/facilitator.h"
+#include "camp/items/belongings.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/panels/balloon_viewer.h"
 #include "camp/panels/money_viewer.h"
@@ -24,7 +24,6 @@
 #include "data/state/tables/value_stores.h"
 #include "device/input/input_state.h"
 #include "platform/kernel/format.h"
-#include "tlib/rounding.h"
 #include "tlib/text/string_format.h"
 
 namespace tovrane::camp {
@@ -37,7 +36,6 @@ constexpr std::int32_t kTradeExpansionType = 11;
 constexpr std::int32_t kTradeMoneyCap = 99999999;
 constexpr text_id kTradeBack = 43, kTradeNoRoom = 116, kTradeNothingHeld = 117, kTradeMoneyAtCap = 113;
 constexpr text_id kTradeSingleEquipment = 170, kTradeSaleFormat = 120, kTradeExpandedNotice = 179;
-constexpr float kTradeRowOverlap = -7.0f;
 constexpr std::uint8_t kTradeKeyDown = 0x80;
 constexpr int kTradeLeftControl = 162, kTradeRightControl = 163;
 
@@ -60,10 +58,6 @@ bool trade_control_held() {
 
 std::int32_t trade_clamp(const std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-std::int32_t trade_screen_coordinate(const float value) {
-  return std::isfinite(value) ? static_cast<std::int32_t>(round_even_float(value)) : INT_MIN;
 }
 
 // A text of the table filled with one integer; a text that does not read one stands as written.
@@ -119,11 +113,7 @@ io_t::result_id trade_menu_t::data_t::open_quantities(itemlike_menu_t& menu, men
     return io_t::refused;
   }
   widget::menu::menu_t& list = *menu.widget;
-  const std::int32_t cursor =
-      list.pending_row != list_widget_t::kNoRow ? list.pending_row : list.control().GetCursor().y;
-  const menu2::rect_f cell = list.control().GetCellRect({0, cursor});
-  const menu_point_t anchor{trade_screen_coordinate(list.position().x + list.laid_out_width() + kTradeRowOverlap),
-                            trade_screen_coordinate(cell.top)};
+  const menu_point_t anchor = decided_row_anchor(list);
   const menu_position_t remembered = menu_position_get(menu, &list);
   const std::shared_ptr<Menu> quantities = pre_shared::make<Menu>(*system, menu.path, std::move(decided), anchor);
   if (!quantities || !quantities->widget) {
