@@ -4,6 +4,7 @@
 #include "camp/items/trade.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 #include "camp/commands/command_fixture.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/panels/money_viewer.h"
+#include "core/lua/story_engine.h"
+#include "data/item/containers/item_tables.h"
 #include "data/state/tables/value_stores.h"
 #include "script/variables/script_variables.h"
 
@@ -25,6 +28,7 @@ using tovrane::camp::shop_t;
 using tovrane::camp::trade_menu_t;
 
 constexpr std::int32_t kCharm = 610;  // unlocks bit 2 of the unlock set (use kind 5)
+constexpr std::int32_t kVault = 611;  // a storage expansion (use kind 7)
 constexpr std::int32_t kMoney = 3;
 constexpr std::int64_t kBackEntry = 0;  // the back entry's payload is a flag, read here as 0
 
@@ -50,9 +54,12 @@ class TradeTest : public CommandTest {
                   ItemMaster(kSeed, 6, 9, 0x01).Set(8, 2),
                   ItemMaster(kStone, 10, 1, 0x01).Set(8, 3).Set(20, PriceField(10)),
                   ItemMaster(kSword, 7, 1, 0).Set(8, 1).Set(20, PriceField(200)),
-                  ItemMaster(kCharm, 10, 1, 0x01).Set(8, 3).Set(20, PriceField(50)).Set(32, 5).Set(36, 0x4)});
+                  ItemMaster(kCharm, 10, 1, 0x01).Set(8, 3).Set(20, PriceField(50)).Set(32, 5).Set(36, 0x4),
+                  ItemMaster(kVault, 11, 1, 0x01).Set(8, 3).Set(32, 7)});
+    WriteTable("btExpansion", {test_support::FldRecord(4).Set(0, 10), test_support::FldRecord(4).Set(0, 20)}, 4);
     tovrane::master_table<tovrane::info::unitinf_t>().reset();
     items_.push_back({kCharm, "Charm"});
+    items_.push_back({kVault, "Vault"});
     general_texts_ = {{45, {"Goods"}},      {46, {"Sell"}},          {53, {"Exchange"}},  {113, {"At cap"}},
                       {114, {"Short"}},     {115, {"Short words"}},  {116, {"No room"}},  {117, {"None held"}},
                       {119, {"%d pcs"}},    {120, {"%d to sell"}},   {122, {"%d words"}}, {133, {"Buy goods"}},
@@ -227,6 +234,35 @@ TEST_F(TradeTest, AnUnlockedCharmIsHeldOnceAndRefusesMore) {
   SaveAndReload();
   EXPECT_EQ(tovrane::data::get_signed(17), 0x4);
   EXPECT_EQ(tovrane::data::get_signed(kMoney), 450);
+}
+
+TEST_F(TradeTest, AStorageExpansionRaisesTheStorageAndShowsItsCapacity) {
+  lua_State* const state = luaL_newstate();
+  tovrane::story::story_engine().state = state;
+  ASSERT_EQ(luaL_dostring(state, "function DAT_GetStorageSettings() return 50, 200, 10 end"), 0);
+  tovrane::data::item_table_for_change(tovrane::data::item_box::storage).limit = 50;
+  OpenShop(0, {}, 45, 100);
+  shop_->goods.extra_unit = std::make_shared<tovrane::info::unitinf_t>(*tovrane::info::unitinf_find(kVault));
+  shop_->goods.units = {shop_->goods.extra_unit.get()};
+  shop_->goods.extra_limit = 2;
+  list_->show();
+  ASSERT_NE(Row(0), nullptr);
+  EXPECT_EQ(Shown(Row(0)->count_text()), u"    0     10");
+  Choose(*Quantities<sell_menu_t>(0), 1);
+  EXPECT_EQ(tovrane::data::get_signed(17), 1 << 12);
+  EXPECT_EQ(Funds(), 90);
+  EXPECT_EQ(tovrane::data::item_table(tovrane::data::item_box::storage).limit, 60u);
+  EXPECT_EQ(Notices().back(), u"Storage 60");
+  list_->show();
+  EXPECT_EQ(Shown(Row(0)->count_text()), u"    1     20") << "the next expansion's price";
+  EXPECT_EQ(shop_->goods.extra_unit->item_value(), 1 << 13);
+  shop_->goods.extra_limit = 1;
+  list_->show();
+  EXPECT_EQ(Row(0), nullptr) << "no expansion beyond the shop's limit";
+  list_.reset();
+  CampBody()->Release();
+  tovrane::story::story_engine() = {};
+  lua_close(state);
 }
 
 TEST_F(TradeTest, TwentyFiveGoodsMakeThreePages) {
