@@ -52,7 +52,6 @@ class trade_menu_t : public itemlike_submenu_t {
 
     data::item_t item;
     std::int32_t price;
-    std::int32_t description_argument = 0;
 
    protected:
     // Opens the quantity list `Menu` beside the decided row.
