@@ -15,6 +15,7 @@
 #include "camp/describe/line_list.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/items/belongings.h"
+#include "camp/items/trade.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/list_helpers.h"
 #include "camp/lists/submenus.h"
@@ -114,6 +115,9 @@ command_menu_t::dispatch_table() {
     set(41, &command_menu_t::save);
     set(42, &command_menu_t::suspend);
     set(43, &command_menu_t::close);
+    set(45, &command_menu_t::open_trade);
+    set(46, &command_menu_t::open_trade);
+    set(53, &command_menu_t::open_trade);
     set(60, &command_menu_t::open_skill_list);
     set(69, &command_menu_t::open_options);
     set(93, &command_menu_t::open_skill_list);
@@ -143,6 +147,16 @@ void command_menu_t::close(text_id, const inputter::state_t& state) { cancel(sta
 
 void command_menu_t::open_belongings(const text_id id, const inputter::state_t& state) {
   open_item_list(*this, std::make_unique<belongings_menu_t::plugin_t>(*system, id), state);
+}
+
+void command_menu_t::open_trade(const text_id id, const inputter::state_t& state) {
+  if (id == 46) {
+    open_item_list(*this, std::make_unique<buy_menu_t::plugin_t>(*system), state);
+    return;
+  }
+  const auto* const shop = dynamic_cast<const shop_t*>(system->facility.get());
+  const std::int32_t mode = shop ? shop->mode : (id == 45 ? 0 : 2);
+  open_item_list(*this, std::make_unique<sell_menu_t::plugin_t>(*system, mode), state);
 }
 
 void command_menu_t::open_feet(text_id, const inputter::state_t& state) {

@@ -50,6 +50,12 @@ std::int32_t screen_coordinate(const float value) {
 
 }  // namespace
 
+menu_point_t decided_row_anchor(list_widget_t& list) {
+  const std::int32_t cursor = list.pending_row != list_widget_t::kNoRow ? list.pending_row : list.control().GetCursor().y;
+  const menu2::rect_f cell = list.control().GetCellRect({0, cursor});
+  return {screen_coordinate(list.position().x + list.laid_out_width() + kRowOverlap), screen_coordinate(cell.top)};
+}
+
 // ---- The list -----------------------------------------------------------------------------------
 
 std::unique_ptr<itemlike_data_t> belongings_menu_t::plugin_t::make_row(const data::item_t& record,
@@ -68,11 +74,7 @@ io_t::result_id belongings_menu_t::data_t::decide(itemlike_menu_t& menu, menu2::
   }
   widget::menu::menu_t& list = *menu.widget;
   const std::int32_t page_place = list.get_screen_row();
-  // The row's cell on the screen: the list's right edge overlapped, the row's top.
-  const std::int32_t cursor = list.pending_row != list_widget_t::kNoRow ? list.pending_row : list.control().GetCursor().y;
-  const menu2::rect_f cell = list.control().GetCellRect({0, cursor});
-  const menu_point_t anchor{screen_coordinate(list.position().x + list.laid_out_width() + kRowOverlap),
-                            screen_coordinate(cell.top)};
+  const menu_point_t anchor = decided_row_anchor(list);
   const menu_position_t remembered = menu_position_get(menu, &list);
   const std::shared_ptr<belongings_menu_t> actions =
       pre_shared::make<belongings_menu_t>(*system, menu.path, std::move(decided), anchor, page_place);
