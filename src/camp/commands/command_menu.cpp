@@ -15,6 +15,7 @@
 #include "camp/describe/line_list.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/items/belongings.h"
+#include "camp/items/tool_targets.h"
 #include "camp/items/trade.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/list_helpers.h"
@@ -46,6 +47,8 @@ constexpr text_id kCloseCommand = 43;
 constexpr text_id kSuspendQuestion = 31, kSuspendYes = 32, kSuspendedNotice = 33;
 constexpr int kSaveAllowedFlag = 1;
 constexpr UINT kReturnToTitleCommand = 41036;
+// The tools the appraise and transfer commands stand for.
+constexpr std::int32_t kAppraiseTool = 0x6200008, kTransferTool = 0x620001f;
 
 // The camp facility a script opened, or null.
 camp_t* script_camp(facilitator_t* facility) {
@@ -120,7 +123,9 @@ command_menu_t::dispatch_table() {
     set(53, &command_menu_t::open_trade);
     set(60, &command_menu_t::open_skill_list);
     set(69, &command_menu_t::open_options);
+    set(92, &command_menu_t::open_tool_list);
     set(93, &command_menu_t::open_skill_list);
+    set(94, &command_menu_t::open_tool_list);
     return entries;
   }();
   return table;
@@ -173,6 +178,14 @@ void command_menu_t::open_feet(text_id, const inputter::state_t& state) {
   remember_position();
   widget::menu::consume(state);
   PlaySoundEffect(u"se001");
+}
+
+void command_menu_t::open_tool_list(const text_id id, const inputter::state_t& state) {
+  if (id == 92) {
+    open_item_list(*this, std::make_unique<appraise_menu_t::plugin_t>(*system, tool_source_t{kAppraiseTool, 0, nullptr, false}), state);
+  } else {
+    open_item_list(*this, std::make_unique<transfer_menu_t::plugin_t>(*system, tool_source_t{kTransferTool, 0, nullptr, false}), state);
+  }
 }
 
 void command_menu_t::open_options(text_id, const inputter::state_t& state) {

@@ -8,6 +8,7 @@
 
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
+#include "camp/items/tool_targets.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/list_helpers.h"
 #include "camp/panels/balloon_viewer.h"
@@ -156,8 +157,14 @@ io_t::result_id belongings_menu_t::execute(const text_id id, const inputter::sta
   switch (id) {
     case kBack: PlaySoundEffect(u"se002"); return io_t::done;
     case 83:
-      // The target lists over the belongings are not offered here: such a use is refused.
-      if (use_picks_target(row->master, io->in_dungeon())) break;
+      if (use_picks_target(row->master, io->in_dungeon())) {
+        // The tool picks its target in a list over the belongings; the list plays its own sound.
+        const tool_source_t tool{static_cast<std::int32_t>(row->id), at, nullptr, false};
+        std::unique_ptr<itemlike_plugin_t> list = make_tool_target_plugin(*system, info::item_subkind(*row->master), tool);
+        if (list && open_item_list(*this, std::move(list), state)) return result_stay;
+        if (!list) PlaySoundEffect(u"se003");
+        return io_t::refused;
+      }
       result = io->use_item(at, completion_from(state), nullptr, nullptr);
       break;
     case 84:
