@@ -8,12 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +30,7 @@
 #include "battle/unit/hug.h"
 #include "data/state/state_fixture.h"
 #include "data/info/floor_records.h"
+#include "support/golden_text.h"
 
 namespace action_choice_test {
 namespace {
@@ -79,17 +77,6 @@ class Probe : public logic::action_t {
   int& applied_;
   const std::function<void()>& on_apply_;
 };
-
-// Compares the dump with the reference file (written again with ZERIN_UPDATE_GOLDEN=1).
-void ExpectReference(const std::string& name, const std::string& dumped) {
-  const std::string path = std::string(ZERIN_TEST_DATA) + "/battle/logic/npc/" + name;
-  if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << dumped;
-  }
-  std::ifstream reference(path, std::ios::binary);
-  ASSERT_TRUE(reference.good()) << path;
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reference), std::istreambuf_iterator<char>()), dumped);
-}
 
 class ActionChoice : public effect_test::EffectTest {
  protected:
@@ -235,7 +222,7 @@ TEST_F(ActionChoice, ASeededEnemyBesideThePlayerAttacksItTheSameWayEveryTime) {
     EXPECT_EQ(action->subjects[0].unit, static_cast<tovrane::gameid::UNIT_ID>(player->id));
     EXPECT_EQ(foe->dir, 6) << "turned toward the player";
     facings.push_back(foe->dir);
-    if (round == 0) ExpectReference("seeded_attack.txt", Dump(*action));
+    if (round == 0) EXPECT_TRUE(test_support::MatchesGoldenText(Dump(*action), "battle/logic/npc/seeded_attack.txt"));
     // After the action both generators are exactly one step further.
     EXPECT_EQ(ai.randoms[2].state(), g2.state());
     EXPECT_EQ(ai.randoms[3].state(), g3.state());
