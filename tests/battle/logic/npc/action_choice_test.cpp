@@ -3,7 +3,7 @@
 // generators 2 and 3 one step further; the move modes; a valet with no foe in reach; the chained
 // follow-up pick and the follow-ups of a unit that fell; the passive replacements, once-only skills,
 // percentages and basic-skill order; an action that reaches no one; a restored controller; the
-// directed search with a unit held in a hug; the groups by unit count; the kind groups.
+// directed search with a unit held in a hug; the groups by unit count and by target kind; the kind groups.
 #include "battle/logic/npc/action_choice.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,7 @@ constexpr std::int32_t kReplaces = 0x24000302;
 constexpr std::int32_t kOnceOnly = 0x24000303;  // conditions granting passives 141 and 93
 constexpr std::int32_t kPercent = 0x24000304;
 constexpr std::int32_t kPairsBasics = 46;  // a unit master with byte 74 bit 4 (the class-B pass)
+constexpr std::int32_t kExempt = 47;       // a unit master with byte 69 bit 6 (exempt from the screens)
 constexpr std::int32_t kNoRange = 0x22000099;
 constexpr std::int32_t kAdjacent = 0x22000010;  // the eight neighbours, facing-free
 constexpr std::int32_t kAhead = 0x22000011;     // the neighbour in the facing
@@ -115,7 +116,8 @@ class ActionChoice : public effect_test::EffectTest {
     return row;
   }
   std::vector<FldRecord> ExtraMasters() const override {
-    return {UnitRecord(kPairsBasics, 100.0f).Set<std::uint8_t>(74, 0x10)};
+    return {UnitRecord(kPairsBasics, 100.0f).Set<std::uint8_t>(74, 0x10),
+            UnitRecord(kExempt, 100.0f).Set<std::uint8_t>(69, 0x40)};
   }
   // A basic foe attack on the adjacent range: class A, or class B.
   static SkillRow Basic(std::int32_t id) {
@@ -222,7 +224,9 @@ TEST_F(ActionChoice, ASeededEnemyBesideThePlayerAttacksItTheSameWayEveryTime) {
     EXPECT_EQ(action->subjects[0].unit, static_cast<tovrane::gameid::UNIT_ID>(player->id));
     EXPECT_EQ(foe->dir, 6) << "turned toward the player";
     facings.push_back(foe->dir);
-    if (round == 0) EXPECT_TRUE(test_support::MatchesGoldenText(Dump(*action), "battle/logic/npc/seeded_attack.txt"));
+    if (round == 0) {
+      EXPECT_TRUE(test_support::MatchesGoldenText(Dump(*action), "battle/logic/npc/seeded_attack.txt"));
+    }
     // After the action both generators are exactly one step further.
     EXPECT_EQ(ai.randoms[2].state(), g2.state());
     EXPECT_EQ(ai.randoms[3].state(), g3.state());
@@ -685,6 +689,34 @@ TEST_F(ActionChoice, TheGroupsWithTheMostUnitsStayAndTheFirstIsChosen) {
         {*caster, *tovrane::info::skillinf_find(kSkill), player.get(), warp, false, false, false, -1, c.facings, g2, memos, {}});
     EXPECT_EQ(choice.facing, c.chosen) << "kind " << c.target_kind << ", first facing " << c.facings.front();
     ASSERT_NE(choice.aim(), nullptr);
+  }
+}
+
+TEST_F(ActionChoice, TargetKind0KeepsOnlyTheGroupsWithUnits) {
+  // An exempt enemy's foe skill that takes place without targets: no foe source keeps a group, so
+  // the groups stay as the evaluation made them, the west one (the line ahead is empty) without
+  // units. A unit of a further party class is a foe the evaluation sees; a unit of no side is not
+  // seen by a foe skill, so both groups are then without units and the first is chosen.
+  const auto caster = Npc(kExempt, 50.0, 0x100, {6, 4});
+  caster->dir = 6;
+  logic::warpable_t warp;
+  struct case_t {
+    std::uint32_t north_type;  // the type word of the unit two cells north
+    std::vector<std::int32_t> facings;
+    std::int32_t chosen;
+  };
+  for (const case_t& c : {case_t{0x04, {6, 0}, 0}, {0x04, {0, 6}, 0}, {0x00, {6, 0}, 6}}) {
+    const auto north = Npc(effect_test::kQuiet, 50.0, c.north_type, {6, 2});
+    SkillRow row(kSkill, 2);
+    row.Set<std::int32_t>(12, kLine).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20).Bit(87, 6);
+    UseSkills({row});
+    logic::usability_memos_t memos;
+    tovrane::Xorshift::xorshift_t<64> g2;
+    const logic::target_choice_t choice = logic::search_target_and_facing(
+        {*caster, *tovrane::info::skillinf_find(kSkill), player.get(), warp, false, false, false, -1, c.facings, g2, memos, {}});
+    EXPECT_EQ(choice.facing, c.chosen) << "north type " << c.north_type << ", first facing " << c.facings.front();
+    EXPECT_EQ(choice.aim(), nullptr) << "no source remembered a unit";
+    system.units.erase(north->id);
   }
 }
 
