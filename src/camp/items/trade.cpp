@@ -228,6 +228,23 @@ std::unique_ptr<itemlike_data_t> buy_menu_t::plugin_t::make_row(const data::item
   return std::make_unique<data_t>(*system, record, price, index);
 }
 
+std::int32_t buy_menu_t::plugin_t::cursor_row_for(itemlike_menu_t& menu, bool, const std::int32_t remembered_row) {
+  list_widget_t* const widget = menu.widget.get();
+  if (!widget) return remembered_row;
+  std::int32_t last = -1;
+  const std::int32_t rows = widget->item_count();
+  for (std::int32_t row = 0; row < rows; ++row) {
+    if (remembered_row >= 0 && row > remembered_row) break;
+    const any::CAny* const payload = widget->get_payload(row);
+    const bool item_row =
+        row_payload_of(payload) || (payload && payload->is_integer() && payload->integer() == kOrganizeRow);
+    if (!item_row) continue;
+    if (row == remembered_row) return row;
+    last = row;
+  }
+  return last >= 0 ? last : remembered_row;
+}
+
 // ---- The quantity list --------------------------------------------------------------------------
 
 trade_menu_t::trade_menu_t(const std::weak_ptr<node_t>& self, system_t& system, const path_t& parent_path,

@@ -156,6 +156,10 @@ class buy_menu_t : public trade_menu_t {
     }
     bool digit_keys_register() override { return true; }
     std::unique_ptr<itemlike_data_t> make_row(const data::item_t& record, std::int32_t index) override;
+    // A reopened list keeps the cursor on an item row (or Organize): the remembered row when it
+    // still is one, else the last such row before it (the list shrank after a sale); -1 asks
+    // for the last one. Without any, the remembered row.
+    std::int32_t cursor_row_for(itemlike_menu_t& menu, bool first_build, std::int32_t remembered_row) override;
   };
 
   class data_t : public trade_menu_t::data_t, public item_data_t::holding_t {

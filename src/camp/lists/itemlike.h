@@ -117,7 +117,9 @@ class itemlike_plugin_t {
   virtual bool turn_page(std::int32_t /*step*/, bool /*repeat*/) { return false; }
   // Called at the start of every build with whether the organize row is shown.
   virtual void prepare(bool /*organize_row*/) {}
-  // The row to select when the list is built (`first_build`) or rebuilt at `remembered_row`.
+  // The row to put the cursor on when the list is rebuilt at the remembered position: at
+  // `remembered_row`, or with `first_build` set (the quantity bounds were reset) at -1, which asks
+  // for the end; negative: none.
   virtual std::int32_t cursor_row_for(itemlike_menu_t& /*menu*/, bool /*first_build*/, std::int32_t remembered_row) {
     return remembered_row;
   }
@@ -130,10 +132,6 @@ class itemlike_plugin_t {
   virtual bool has_quantity() const { return false; }
   virtual std::int32_t quantity_min() const { return 0; }
   virtual std::int32_t quantity_max() const { return 1; }
-  // The row to put the cursor on (`reset`: the list was reset); negative: none.
-  virtual std::int32_t adjust_cursor(itemlike_menu_t& /*menu*/, bool /*reset*/, std::int32_t proposed_row) {
-    return proposed_row;
-  }
 
   // The bridge `in_dungeon` reads; the list menu sets it when it takes the plug-in.
   io_t* io = nullptr;

@@ -264,7 +264,7 @@ void menu_node_t::restore_position(widget_t& made, const menu_position_t& taken)
   if (plugin && plugin->has_quantity()) {
     const std::int32_t low = plugin->quantity_min(), high = plugin->quantity_max();
     if (high + 1 == taken.high && low + 1 == taken.low && low + 1 == high) {
-      const std::int32_t row = plugin->adjust_cursor(*list, true, -1);
+      const std::int32_t row = plugin->cursor_row_for(*list, true, -1);
       if (row >= 0) {
         made.pending_scroll = 0.0f;
         made.pending_row = row;
@@ -273,7 +273,7 @@ void menu_node_t::restore_position(widget_t& made, const menu_position_t& taken)
     }
   }
   made.pending_scroll = static_cast<float>(taken.scroll);
-  made.pending_row = std::max(0, plugin ? plugin->adjust_cursor(*list, false, taken.cursor) : taken.cursor);
+  made.pending_row = std::max(0, plugin ? plugin->cursor_row_for(*list, false, taken.cursor) : taken.cursor);
 }
 
 void menu_node_t::remember_position() {

@@ -202,6 +202,23 @@ TEST_F(TradeTest, SellingTakesTheChosenStackThenTheFollowingThenThePreceding) {
   EXPECT_EQ(shop_->bought, 1);
 }
 
+TEST_F(TradeTest, TheReopenedBelongingsKeepTheCursorOnAnItemRow) {
+  Carry({Item(kSword, 2), Item(kStone, 0, 1), Item(kHerb, 0, 2)});
+  OpenShop(0, {}, 46, 0);
+  auto& plugin = dynamic_cast<buy_menu_t::plugin_t&>(*list_->plugin);
+  // Rows: the footer, the sword, the stone, the herbs, Close.
+  EXPECT_EQ(plugin.cursor_row_for(*list_, false, 2), 2) << "an item row stays";
+  EXPECT_EQ(plugin.cursor_row_for(*list_, false, 0), 0) << "no item row before the footer";
+  EXPECT_EQ(plugin.cursor_row_for(*list_, true, -1), 3) << "the end is the last item row";
+  std::shared_ptr<buy_menu_t> quantities = Quantities<buy_menu_t>(2);
+  ASSERT_NE(quantities, nullptr);
+  Choose(*quantities, 2);
+  quantities.reset();
+  ASSERT_EQ(Carried().size(), 2u) << "the herbs are sold";
+  list_->show();
+  EXPECT_EQ(list_->widget->pending_row, 2) << "on the stone, not on Close";
+}
+
 TEST_F(TradeTest, ASaleAboveTheMoneyCapIsRefused) {
   Carry({Item(kHerb, 0, 2)});
   OpenShop(0, {}, 46, 99999999 - 29);

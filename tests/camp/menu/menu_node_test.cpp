@@ -211,7 +211,7 @@ TEST_F(MenuNodeTest, SwitchingThePlayerDescribesTheRowAgain) {
 class quantity_plugin_t : public tovrane::camp::itemlike_plugin_t {
  public:
   bool has_quantity() const override { return quantity; }
-  std::int32_t adjust_cursor(tovrane::camp::itemlike_menu_t&, const bool reset, const std::int32_t proposed) override {
+  std::int32_t cursor_row_for(tovrane::camp::itemlike_menu_t&, const bool reset, const std::int32_t proposed) override {
     calls.push_back({reset, proposed});
     return reset ? reset_row : proposed + shift;
   }

@@ -152,8 +152,8 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
 }
 
 // The story from New game to its last page, through Mirelle on the quay with her face by her words,
-// the quay's flickering lamps, the quay where a click chooses the left lantern, the camp closed
-// with Escape, Mirelle's farewell page, its staff roll (run fast with Ctrl, which the setting allows), and back on the
+// the quay's flickering lamps, the quay where a click chooses the left lantern, the camp and then
+// the quay's shop closed with Escape, Mirelle's farewell page, its staff roll (run fast with Ctrl, which the setting allows), and back on the
 // title through the start script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   StoreDword(u"StaffSkip", 1);
@@ -180,6 +180,8 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   steps.push_back({[] { return PageShown(3); }, [] { PressTitleKey(kTitleEnterScancode); }});
   // The camp opens over the quay with its command menu; Escape closes it.
   steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
+  steps.push_back({After(5), [] { PressTitleKey(kEscapeScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: shop opened"); }, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {
                      PressTitleKey(kTitleEnterScancode);
