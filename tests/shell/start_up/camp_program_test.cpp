@@ -3,7 +3,9 @@
 // and opens the camp with its command menu over the moving quay; Escape closes it, the quay reads
 // the result it left, and after Mirelle's farewell page the story goes on to the ending's staff
 // roll. The cutlass put on in the belongings stays worn through a save and a load made with the
-// system menu on the farewell page.
+// system menu on the farewell page. After the camp the quay fills the purse and opens its shop:
+// a herb bought with the money's preview and sold back again, and the shop's result read by the
+// quay.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,9 +16,16 @@
 #include "app/cursor_glide.h"
 #include "app/process/process.h"
 #include "camp/commands/command_menu.h"
+#include "camp/describe/line_list.h"
+#include "camp/facilities/facilitator.h"
 #include "camp/items/belongings.h"
+#include "camp/items/trade.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/menu/menu_node.h"
+#include "camp/panels/money_viewer.h"
+#include "camp/system/system.h"
+#include "core/sound/sound_recorder.h"
+#include "data/state/tables/value_stores.h"
 #include "data/item/containers/item_tables.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/menus/save_load_menus.h"
@@ -81,6 +90,47 @@ std::vector<std::int32_t> BagIds() {
   return ids;
 }
 
+// The money (signed game value 3) and the purse the quay fills before its shop.
+constexpr std::uint32_t kMoney = 3;
+constexpr std::int32_t kPurse = 500, kHerbPrice = 20;
+
+// The camp that is open runs the quay's shop.
+bool ShopOpen() {
+  const std::shared_ptr<tovrane::camp::system_t> camp = tovrane::camp::current_camp_system();
+  return camp && dynamic_cast<tovrane::camp::shop_t*>(camp->facility.get()) != nullptr &&
+         CampMenuIs<tovrane::camp::command_menu_t>();
+}
+
+// The amount panel's rows as text without their colour tags: the money, the change and the money
+// after it.
+std::string AmountRows() {
+  const std::shared_ptr<tovrane::camp::system_t> camp = tovrane::camp::current_camp_system();
+  const auto* const panel =
+      camp ? dynamic_cast<const tovrane::camp::dynamic_money_viewer_t*>(camp->amount_panel.get()) : nullptr;
+  if (!panel) return "(none)";
+  std::string text;
+  for (const auto& [key, row] : panel->rows()) {
+    if (row.size() < 2) continue;
+    const std::string shown = platform::Utf16ToUtf8(std::u16string(tovrane::camp::text_view(row[1].text)));
+    const std::size_t tag_end = shown.starts_with('[') ? shown.find(']') : std::string::npos;
+    text += (tag_end == std::string::npos ? shown : shown.substr(tag_end + 1)) + "|";
+  }
+  return text;
+}
+
+// The herbs carried, 0 when none.
+std::int32_t Herbs() {
+  for (const tovrane::data::item_t& record : Bag())
+    if (record.id == kHerbs) return record.stack();
+  return 0;
+}
+
+// The quantity list that is open offers its quantities.
+template <class Quantities>
+bool QuantitiesOpen() {
+  return CampMenuIs<Quantities>() && tovrane::camp::trade_quantities_filled();
+}
+
 TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeTheEnding) {
   std::vector<PlayStep> steps;
   steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
@@ -95,7 +145,13 @@ TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeT
                      platform::test::PushKeyEvent(window, kEscapeScancode, true);
                      platform::test::PushKeyEvent(window, kEscapeScancode, false);
                    }});
-  steps.push_back({[this] { return Logged(u"quay: camp result 0"); }, [] {
+  steps.push_back({[this] { return Logged(u"quay: camp result 0"); }, [this] {
+                     EXPECT_TRUE(Logged(u"quay: shop opened")) << "the shop follows the camp";
+                   }});
+  // The shop's command menu: Escape closes it with nothing traded.
+  steps.push_back({ShopOpen, [] {}});
+  steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: shop result 0"); }, [] {
                      EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr);
                    }});
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
@@ -103,8 +159,9 @@ TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeT
   story_test::PlayOptions options;
   options.script = u"quay";
   options.enter = "camp";
+  const std::size_t count = steps.size();
   const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, 6u) << platform::Utf16ToUtf8(log_.Text());
+  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
 }
 
 TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad) {
@@ -140,7 +197,10 @@ TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad)
                      EXPECT_TRUE(CampMenuIs<tovrane::camp::command_menu_t>());
                      Press(kEscapeScancode);
                    }});
-  steps.push_back({[this] { return Logged(u"quay: camp result 0"); }, [] {
+  steps.push_back({[this] { return Logged(u"quay: camp result 0"); }, [] {}});
+  steps.push_back({ShopOpen, [] {}});
+  steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: shop result 0"); }, [] {
                      EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr);
                    }});
   // The farewell page: saved into slot 1 with the system menu.
@@ -174,6 +234,90 @@ TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad)
   const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
   EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
   // The menus moved the pointer onto their cursors: the next test finds it where it was.
+  SetCursorPos(pointer.x, pointer.y);
+  tovrane::CursorGlide() = {};
+}
+
+TEST_F(CampProgram, AHerbBoughtInTheQuaysShopAndSoldBackLeavesTheShopsResult3) {
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  tovrane::core::test::RecordSoundPlays sounds;
+  const auto effects_since = [&sounds](const std::size_t first) {
+    return std::vector<std::u16string>(sounds.effects.begin() + static_cast<std::ptrdiff_t>(first),
+                                       sounds.effects.end());
+  };
+  std::size_t heard = 0;
+  std::vector<PlayStep> steps;
+  steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
+  steps.push_back({After(20), [] { Press(kEscapeScancode); }});
+  steps.push_back({ShopOpen, [this] {
+                     EXPECT_TRUE(Logged(u"quay: purse 500"));
+                     EXPECT_EQ(tovrane::data::get_signed(kMoney), kPurse);
+                     EXPECT_EQ(Herbs(), 3);
+                   }});
+  // Buy (the first command) opens the goods; the herb is the first row below Organize.
+  steps.push_back({After(20), [] { Press(kEnterScancode); }});
+  steps.push_back({CampMenuIs<tovrane::camp::itemlike_menu_t>, [] {}});
+  steps.push_back({After(10), [] { Press(kDownScancode); }});
+  steps.push_back({After(20), [] {
+                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "camp_shop_goods.png", 8, 0.002));
+                     Press(kEnterScancode);
+                   }});
+  // The quantity list opens beside the herb on quantity 1, and the panel previews the price.
+  steps.push_back({QuantitiesOpen<tovrane::camp::sell_menu_t>, [] {}});
+  steps.push_back({After(20), [&] {
+                     EXPECT_EQ(AmountRows(), "500|20|480|");
+                     EXPECT_TRUE(
+                         test_support::MatchesGolden(story_test::ShownFrame(), "camp_shop_quantities.png", 8, 0.002));
+                     heard = sounds.effects.size();
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({[] { return Herbs() == 4; }, [&] {
+                     EXPECT_EQ(tovrane::data::get_signed(kMoney), kPurse - kHerbPrice);
+                     EXPECT_EQ(effects_since(heard), std::vector<std::u16string>{u"se087"});
+                   }});
+  steps.push_back({After(10), [] {
+                     EXPECT_EQ(AmountRows().substr(0, 4), "480|") << "the panel shows the new money";
+                     EXPECT_FALSE(CampMenuIs<tovrane::camp::sell_menu_t>()) << "the quantity list closed";
+                     Press(kEscapeScancode);
+                   }});
+  // Sell (the second command): the herbs are the third row below Organize.
+  steps.push_back({ShopOpen, [] { Press(kDownScancode); }});
+  steps.push_back({After(5), [] { Press(kEnterScancode); }});
+  steps.push_back({CampMenuIs<tovrane::camp::itemlike_menu_t>, [] {}});
+  for (int row = 0; row < 3; ++row) steps.push_back({After(5), [] { Press(kDownScancode); }});
+  steps.push_back({After(10), [] { Press(kEnterScancode); }});
+  steps.push_back({QuantitiesOpen<tovrane::camp::buy_menu_t>, [] {}});
+  steps.push_back({After(10), [&] {
+                     EXPECT_EQ(AmountRows(), "480|20|500|");
+                     heard = sounds.effects.size();
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({[] { return Herbs() == 3; }, [&] {
+                     EXPECT_EQ(tovrane::data::get_signed(kMoney), kPurse);
+                     EXPECT_EQ(effects_since(heard), std::vector<std::u16string>{u"se087"});
+                   }});
+  // Escape closes the belongings and the shop; the quay reads that it sold and bought.
+  steps.push_back({After(10), [] {
+                     if (!CampMenuIs<tovrane::camp::command_menu_t>()) Press(kEscapeScancode);
+                   }});
+  steps.push_back({After(10), [] {
+                     EXPECT_TRUE(ShopOpen());
+                     Press(kEscapeScancode);
+                   }});
+  steps.push_back({[this] { return Logged(u"quay: shop result 3"); }, [] {
+                     EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr);
+                     EXPECT_EQ(tovrane::data::get_signed(kMoney), kPurse);
+                     EXPECT_EQ(BagIds(), (std::vector<std::int32_t>{kCutlass, kCoat, kHerbs}));
+                   }});
+  steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
+  story_test::PlayOptions options;
+  options.script = u"quay";
+  options.enter = "camp";
+  const std::size_t count = steps.size();
+  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
+  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
   SetCursorPos(pointer.x, pointer.y);
   tovrane::CursorGlide() = {};
 }
