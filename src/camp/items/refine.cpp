@@ -203,17 +203,7 @@ void refine_menu_t::build() {
 
 void refine_menu_t::input(menu2::CMenu2Item*, const any::CAny& data, const inputter::state_t& state, bool) {
   const std::shared_ptr<node_t> hold = weak_this_.lock();  // a refinement may end this menu
-  if (data.kind() == any::CAny::kBool) {
-    PlaySoundEffect(u"se002");
-    widget::menu::consume(state);
-    suicide();
-    return;
-  }
-  if (!data.is_integer() || data.integer() <= 0) {
-    widget::menu::consume(state);
-    suicide();
-    return;
-  }
+  if (close_on_back_entry(*this, data, state)) return;
   refine(refine_clamp(data.integer()), state);
 }
 

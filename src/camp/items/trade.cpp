@@ -258,17 +258,7 @@ void trade_menu_t::build() {
 
 void trade_menu_t::input(menu2::CMenu2Item*, const any::CAny& data, const inputter::state_t& state, bool) {
   const std::shared_ptr<node_t> hold = weak_this_.lock();  // a trade may end this menu
-  if (data.kind() == any::CAny::kBool) {
-    PlaySoundEffect(u"se002");
-    widget::menu::consume(state);
-    suicide();
-    return;
-  }
-  if (!data.is_integer() || data.integer() <= 0) {
-    widget::menu::consume(state);
-    suicide();
-    return;
-  }
+  if (close_on_back_entry(*this, data, state)) return;
   trade(trade_clamp(data.integer()), state);
 }
 
