@@ -2,6 +2,8 @@
 // with save, load and suspend.
 #include "camp/commands/command_menu.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +17,8 @@
 #include "camp/describe/line_list.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/items/belongings.h"
+#include "camp/items/refine.h"
+#include "camp/items/storage.h"
 #include "camp/items/tool_targets.h"
 #include "camp/items/trade.h"
 #include "camp/lists/itemlike_menu.h"
@@ -23,11 +27,15 @@
 #include "camp/options/child_menu.h"
 #include "camp/options/config_menu.h"
 #include "camp/panels/balloon_viewer.h"
+#include "camp/panels/status_viewer.h"
 #include "camp/skills/skill_lists.h"
 #include "camp/skills/summon_sweets.h"
 #include "camp/system/system.h"
 #include "core/node/pre_shared.h"
 #include "core/sound/sound_effect.h"
+#include "data/bridge/data_io.h"
+#include "data/info/unit_records.h"
+#include "data/item/containers/item_tables.h"
 #include "data/state/tables/game_tables.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/windows/messages.h"
@@ -49,6 +57,8 @@ constexpr int kSaveAllowedFlag = 1;
 constexpr UINT kReturnToTitleCommand = 41036;
 // The tools the appraise and transfer commands stand for.
 constexpr std::int32_t kAppraiseTool = 0x6200008, kTransferTool = 0x620001f;
+// The unit flag that makes the refine list highlight the status panel's line 3 instead of line 1.
+constexpr std::uint8_t kRefineLineThreeFlag = 0x40;
 
 // The camp facility a script opened, or null.
 camp_t* script_camp(facilitator_t* facility) {
@@ -118,8 +128,12 @@ command_menu_t::dispatch_table() {
     set(41, &command_menu_t::save);
     set(42, &command_menu_t::suspend);
     set(43, &command_menu_t::close);
+    set(44, &command_menu_t::open_refine);
     set(45, &command_menu_t::open_trade);
     set(46, &command_menu_t::open_trade);
+    set(47, &command_menu_t::open_storage);
+    set(48, &command_menu_t::open_storage);
+    set(49, &command_menu_t::open_storage);
     set(53, &command_menu_t::open_trade);
     set(60, &command_menu_t::open_skill_list);
     set(69, &command_menu_t::open_options);
@@ -162,6 +176,33 @@ void command_menu_t::open_trade(const text_id id, const inputter::state_t& state
   const auto* const shop = dynamic_cast<const shop_t*>(system->facility.get());
   const std::int32_t mode = shop ? shop->mode : (id == 45 ? 0 : 2);
   open_item_list(*this, std::make_unique<sell_menu_t::plugin_t>(*system, mode), state);
+}
+
+void command_menu_t::open_refine(text_id, const inputter::state_t& state) {
+  if (io) io->on_items_changed();
+  std::shared_ptr<void> highlight;
+  if (status_viewer_t* const panel = system->status_panel.get()) {
+    const info::unitinf_t* const unit = info::unitinf_find(data::io_t::active_character());
+    highlight = panel->make_remarkable(unit && (unit->flags5() & kRefineLineThreeFlag) != 0 ? 3 : 1);
+  }
+  open_item_list(*this, std::make_unique<refine_menu_t::plugin_t>(*system, std::move(highlight)), state);
+}
+
+void command_menu_t::open_storage(const text_id id, const inputter::state_t& state) {
+  std::unique_ptr<itemlike_plugin_t> plugin;
+  switch (id) {
+    case 47:
+      if (io) io->on_items_changed();
+      plugin = std::make_unique<entrust_menu_t::plugin_t>(*system);
+      break;
+    case 48: plugin = std::make_unique<withdraw_menu_t::plugin_t>(*system); break;
+    default: {
+      const std::size_t held = data::item_table(data::item_box::delivery).records.size();
+      const auto opened = static_cast<std::int32_t>(std::min<std::size_t>(held, INT32_MAX));
+      plugin = std::make_unique<delivery_menu_t::plugin_t>(*system, opened);
+    }
+  }
+  open_item_list(*this, std::move(plugin), state);
 }
 
 void command_menu_t::open_feet(text_id, const inputter::state_t& state) {

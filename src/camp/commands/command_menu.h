@@ -51,6 +51,10 @@ class command_menu_t : public menu_node_t {
   void open_feet(text_id id, const inputter::state_t& state);
   // The shop's goods (45, 53) or the belongings it buys (46).
   void open_trade(text_id id, const inputter::state_t& state);
+  // The refine list (44), with the status panel's highlight for the active character.
+  void open_refine(text_id id, const inputter::state_t& state);
+  // The entrust (47), withdraw (48) and delivery (49) lists.
+  void open_storage(text_id id, const inputter::state_t& state);
   void open_options(text_id id, const inputter::state_t& state);
   // The skill (37), devil (38), repositioning (60) and summon (93) lists.
   void open_skill_list(text_id id, const inputter::state_t& state);

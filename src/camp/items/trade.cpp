@@ -11,6 +11,7 @@
 #include "camp/facilities/facilitator.h"
 #include "camp/items/belongings.h"
 #include "camp/lists/itemlike_menu.h"
+#include "camp/lists/list_helpers.h"
 #include "camp/panels/balloon_viewer.h"
 #include "camp/panels/money_viewer.h"
 #include "camp/system/system.h"
@@ -22,7 +23,6 @@
 #include "data/rules/prices.h"
 #include "data/rules/storage_expansion.h"
 #include "data/state/tables/value_stores.h"
-#include "device/input/input_state.h"
 #include "platform/kernel/format.h"
 #include "tlib/text/string_format.h"
 
@@ -36,8 +36,6 @@ constexpr std::int32_t kTradeExpansionType = 11;
 constexpr std::int32_t kTradeMoneyCap = 99999999;
 constexpr text_id kTradeBack = 43, kTradeNoRoom = 116, kTradeNothingHeld = 117, kTradeMoneyAtCap = 113;
 constexpr text_id kTradeSingleEquipment = 170, kTradeSaleFormat = 120, kTradeExpandedNotice = 179;
-constexpr std::uint8_t kTradeKeyDown = 0x80;
-constexpr int kTradeLeftControl = 162, kTradeRightControl = 163;
 
 bool trade_stackable_type(const std::int32_t type) { return type == 6 || type == 10 || type == 11; }
 
@@ -47,13 +45,6 @@ std::uint32_t trade_unlock_set() { return static_cast<std::uint32_t>(data::get_s
 bool trade_unlocked(const std::int32_t mask) {
   const auto bits = static_cast<std::uint32_t>(mask);
   return bits != 0 && (trade_unlock_set() & bits) == bits;
-}
-
-bool trade_control_held() {
-  const DIApplication* const input = DIApplication::Instance();
-  if (!input) return false;
-  const auto down = [input](const int key) { return (input->keys[key] & kTradeKeyDown) != 0; };
-  return down(kTradeLeftControl) || down(kTradeRightControl);
 }
 
 std::int32_t trade_clamp(const std::int64_t value) {
@@ -277,24 +268,14 @@ void trade_menu_t::build() {
     }
     made.add_item(message_text(kTradeBack), any::CAny(true), kRowColour, 0);
     store.scroll = 0.0;
-    store.cursor = trade_control_held() ? 0 : entries - 1;
+    store.cursor = control_key_held() ? 0 : entries - 1;
     trade_quantities_filled() = true;
   });
 }
 
 void trade_menu_t::input(menu2::CMenu2Item*, const any::CAny& data, const inputter::state_t& state, bool) {
   const std::shared_ptr<node_t> hold = weak_this_.lock();  // a trade may end this menu
-  if (data.kind() == any::CAny::kBool) {
-    PlaySoundEffect(u"se002");
-    widget::menu::consume(state);
-    suicide();
-    return;
-  }
-  if (!data.is_integer() || data.integer() <= 0) {
-    widget::menu::consume(state);
-    suicide();
-    return;
-  }
+  if (close_on_back_entry(*this, data, state)) return;
   trade(trade_clamp(data.integer()), state);
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "device/input/input_state.h"
 #include "gui/widget/menu/aux_button.h"
 #include "tlib/rounding.h"
 
@@ -10,6 +11,8 @@ namespace tovrane::camp {
 namespace {
 
 constexpr std::int32_t kCloseButtonPictures[3] = {0x3fd, 0x3fe, 0x3ff};
+constexpr int kLeftControl = 0xA2, kRightControl = 0xA3;
+constexpr std::uint8_t kKeyDown = 0x80;
 
 }  // namespace
 
@@ -21,6 +24,12 @@ void add_close_button(widget::menu::menu_t& widget, inputter::container_t& input
   const auto& p = kCloseButtonPictures;
   widget::menu::make_aux_button(widget, widget.close_button, p[0], p[1], p[2], nullptr, any::CAny(payload), &inputs,
                                 std::make_unique<widget::menu::close_traits_t>());
+}
+
+bool control_key_held() {
+  const DIApplication* const input = DIApplication::Instance();
+  if (!input) return false;
+  return (input->keys[kLeftControl] & kKeyDown) != 0 || (input->keys[kRightControl] & kKeyDown) != 0;
 }
 
 completion_ptr completion_from(const inputter::state_t& state) {

@@ -1,6 +1,7 @@
 // Small helpers of the camp menus: where a list that places itself opens, the close button that
-// stands for a menu's closing row in the dungeon, and the completion record a menu's input hands
-// to the data bridge's acts.
+// stands for a menu's closing row in the dungeon, the Control keys that make a choice take a
+// whole stack or the most, and the completion record a menu's input hands to the data bridge's
+// acts.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ std::int32_t list_window_x(std::int32_t width);
 // Sets up the widget's close button: pressing it decides `payload` as a row would. Its input
 // part joins `inputs`.
 void add_close_button(widget::menu::menu_t& widget, inputter::container_t& inputs, std::int64_t payload);
+// Whether either Control key is held down in the keyboard state.
+bool control_key_held();
 // The bridge's completion for a menu's input: the frame time of the state, available while the
 // state still accepts input.
 completion_ptr completion_from(const inputter::state_t& state);

@@ -6,6 +6,7 @@
 #include "battle/hud/boxes.h"
 #include "battle/visit/visit.h"
 #include "camp/system/system.h"
+#include "core/sound/sound_effect.h"
 #include "data/text/bt_text.h"
 
 namespace tovrane::camp {
@@ -19,6 +20,15 @@ constexpr std::int32_t kThrowRangeSkills[3] = {0x10000020, 0x10000029, 0x1000002
 std::int32_t throw_mode(const text_id id) { return id == 86 ? 0 : id == 87 ? 1 : 2; }
 
 std::int32_t throw_range_skill(const text_id id) { return kThrowRangeSkills[throw_mode(id)]; }
+
+bool close_on_back_entry(menu_node_t& menu, const any::CAny& data, const inputter::state_t& state) {
+  const bool back = data.kind() == any::CAny::kBool;
+  if (!back && data.is_integer() && data.integer() > 0) return false;
+  if (back) PlaySoundEffect(u"se002");
+  widget::menu::consume(state);
+  menu.suicide();
+  return true;
+}
 
 std::int64_t integer_payload(const any::CAny* payload) {
   return payload && payload->is_integer() ? payload->integer() : 0;

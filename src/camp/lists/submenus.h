@@ -37,6 +37,11 @@ class itemlike_submenu_ex : public itemlike_submenu_t {
   virtual void describe_command(std::int32_t /*id*/, panel_list_t& /*requests*/) {}
 };
 
+// A steps or quantity list's own entries: the back entry (a flag payload) plays "se002" and
+// closes the menu; an entry without a positive integer closes it silently. True when the entry
+// was one of those (the input is then used).
+bool close_on_back_entry(menu_node_t& menu, const any::CAny& data, const inputter::state_t& state);
+
 // The throwing commands 86, 87 and 88: their throw modes 0, 1 and 2 and the skills whose ranges
 // they show.
 std::int32_t throw_mode(text_id id);

@@ -152,9 +152,10 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
 }
 
 // The story from New game to its last page, through Mirelle on the quay with her face by her words,
-// the quay's flickering lamps, the quay where a click chooses the left lantern, the camp and then
-// the quay's shop closed with Escape, Mirelle's farewell page, its staff roll (run fast with Ctrl, which the setting allows), and back on the
-// title through the start script's restart.
+// the quay's flickering lamps, the quay where a click chooses the left lantern, the camp closed
+// with Escape and the quay's shop and storage after it, Mirelle's farewell page, its staff roll
+// (run fast with Ctrl, which the setting allows), and back on the title through the start
+// script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   StoreDword(u"StaffSkip", 1);
   std::vector<PlayStep> steps;
@@ -181,8 +182,11 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   // The camp opens over the quay with its command menu; Escape closes it.
   steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kEscapeScancode); }});
+  // The quay's shop and storage follow the camp; Escape closes each.
   steps.push_back({[this] { return Logged(u"quay: shop opened"); }, [] {}});
-  steps.push_back({After(5), [] { PressTitleKey(kEscapeScancode); }});
+  steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: storage opened"); }, [] {}});
+  steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {
                      PressTitleKey(kTitleEnterScancode);
                    }});

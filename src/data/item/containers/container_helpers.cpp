@@ -1,4 +1,4 @@
-// Whole-container helpers: copy, move-all trial, smallest stack and stack consolidation.
+// Whole-container helpers: copy, moving everything and its trial, smallest stack and stack consolidation.
 #include "data/item/containers/container_helpers.h"
 
 #include <algorithm>
@@ -32,24 +32,28 @@ std::size_t giving_stack(const item_container_t& container, std::size_t front) {
 
 item_container_t item_container_copy(const item_container_t& container) { return container; }
 
-move_all_trial item_can_move_all(const item_container_t& destination, const item_container_t& source) {
-  item_container_t to = item_container_copy(destination);
-  item_container_t from = item_container_copy(source);
-  move_all_trial trial;
+move_all_trial item_move_all(item_container_t& destination, item_container_t& source) {
+  move_all_trial done;
   std::size_t position = 0;
-  while (position < from.records.size()) {
-    const item_t& record = from.records[position];
-    if (item_can_move(to, from, record) != item_ok) {
+  while (position < source.records.size()) {
+    const item_t& record = source.records[position];
+    if (item_can_move(destination, source, record) != item_ok) {
       ++position;
       continue;
     }
-    const bool source_left = item_move(to, from, record, true).first;
-    ++trial.moved;
-    // A record only partly moved is full in the destination now; step over it.
+    const bool source_left = item_move(destination, source, record, true).first;
+    ++done.moved;
+    // A record only partly moved filled the destination's room for it; step over it.
     if (source_left) ++position;
   }
-  trial.all_moved = from.records.empty();
-  return trial;
+  done.all_moved = source.records.empty();
+  return done;
+}
+
+move_all_trial item_can_move_all(const item_container_t& destination, const item_container_t& source) {
+  item_container_t to = item_container_copy(destination);
+  item_container_t from = item_container_copy(source);
+  return item_move_all(to, from);
 }
 
 std::size_t item_find_smallest_stack(const item_container_t& container, const std::int32_t id) {

@@ -1,5 +1,5 @@
-// Helpers over whole item containers: a copy, a trial of moving everything, the smallest stack
-// of an item and the consolidation of partial stacks.
+// Helpers over whole item containers: a copy, moving everything that fits and its trial, the
+// smallest stack of an item and the consolidation of partial stacks.
 #pragma once
 
 #include <cstddef>
@@ -9,15 +9,19 @@
 
 namespace tovrane::data {
 
+// What moving everything did (or would do).
 struct move_all_trial {
-  bool all_moved = false;       // the source would end empty
-  std::int32_t moved = 0;       // records moved whole
+  bool all_moved = false;       // the source ended empty
+  std::int32_t moved = 0;       // records moved, whole or as far as the destination took them
 };
 
 // The records and the `limit`.
 item_container_t item_container_copy(const item_container_t& container);
-// Whether every record of `source` could move to `destination`, tried on copies: each record the
-// rules let move goes whole; the others stay. The real containers are not changed.
+// Moves every record of `source` that the rules let move into `destination`, merging stacks,
+// within the destination's capacity: each goes as far as the destination takes it; the others
+// stay in `source` in their order.
+move_all_trial item_move_all(item_container_t& destination, item_container_t& source);
+// `item_move_all` tried on copies; the real containers are not changed.
 move_all_trial item_can_move_all(const item_container_t& destination, const item_container_t& source);
 // The position of the identified record of `id` with the smallest count (the earliest of
 // equals); for equipment the earliest record of `id`. The end position for id 0 or none.

@@ -1,5 +1,5 @@
 // Whole-container helpers on the fixture items: the smallest stack, consolidating partial
-// stacks, and the move-all trial that leaves both containers as they were.
+// stacks, moving everything that fits, and its trial that leaves both containers as they were.
 #include "data/item/containers/container_helpers.h"
 
 #include <functional>
@@ -115,6 +115,34 @@ TEST_F(HelperTest, TheMoveAllTrialCountsMovesAndChangesNothing) {
   EXPECT_TRUE(merged.all_moved) << "the pieces merge into the stack with room";
   EXPECT_EQ(Counts(destination), (std::vector<std::int32_t>{3}));
   EXPECT_EQ(Counts(source), (std::vector<std::int32_t>{2}));
+}
+
+TEST_F(HelperTest, MovingEverythingMovesWhatTheTrialCountsAndLeavesTheRestInOrder) {
+  item_container_t destination;
+  destination.limit = 3;
+  destination.records = {Make(kSword, 2), Make(kStone, 0, 4)};
+  item_container_t source;
+  source.records = {LockedWorn(kCursedShield), Make(kStone, 0, 3), Make(kRing, 2), Make(kShield, 2)};
+  const move_all_trial trial = item_can_move_all(destination, source);
+
+  const move_all_trial done = item_move_all(destination, source);
+  EXPECT_EQ(done.moved, trial.moved);
+  EXPECT_EQ(done.all_moved, trial.all_moved);
+  EXPECT_EQ(done.moved, 1) << "the stones fill their stack and start one more record; nothing else fits";
+  EXPECT_FALSE(done.all_moved);
+  ASSERT_EQ(destination.records.size(), 3u);
+  EXPECT_EQ(Counts(destination), (std::vector<std::int32_t>{1, 5, 2}));
+  EXPECT_EQ(destination.records[2].id, kStone);
+  ASSERT_EQ(source.records.size(), 3u);
+  EXPECT_EQ(source.records[0].id, kCursedShield) << "a locked worn piece stays";
+  EXPECT_EQ(source.records[1].id, kRing);
+  EXPECT_EQ(source.records[2].id, kShield);
+
+  item_container_t box = Stacks(kStone, 0, {2, 2});
+  item_container_t storage;
+  storage.limit = 1;
+  EXPECT_TRUE(item_move_all(storage, box).all_moved) << "the second stack merges into the first";
+  EXPECT_EQ(Counts(storage), (std::vector<std::int32_t>{4}));
 }
 
 }  // namespace
