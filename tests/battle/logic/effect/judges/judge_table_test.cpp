@@ -6,6 +6,7 @@
 
 #include "battle/logic/effect/classes/floor_object_effects.h"
 #include "battle/logic/effect/classes/item_effects.h"
+#include "battle/logic/effect/classes/movement_effects.h"
 #include "battle/logic/effect/classes/transfer_effects.h"
 #include "battle/logic/effect/judges/judge_repair.h"
 #include "battle/logic/effect/judges/judge_table.h"
@@ -24,6 +25,7 @@ TEST(JudgeTable, EachNamedTypeAnswersItsJudgeOrNoneUntilItLands) {
       {63, &logic::judge_always_usable},  {65, &logic::check_usage_rate},   {81, &logic::judge_silence},
       {82, &logic::judge_end_silence},   {37, &logic::judge_steal},        {62, &logic::judge_take},
       {22, &logic::judge_combine},       {23, &logic::judge_oust},         {29, &logic::judge_forget_item},
+      {7, &logic::judge_warp},
   };
   EXPECT_EQ(std::size(logic::judged_effect_types), 28u);
   for (const std::int32_t type : logic::judged_effect_types) {
