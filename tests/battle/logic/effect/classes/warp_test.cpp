@@ -56,7 +56,8 @@ class Warp : public effect_test::EffectTest {
     WriteLoose("data/btText.dat", WarpTexts());
     tovrane::invalidate_bt_text();
     WriteTable("btPassive", test_support::Fld1(48, {Passive(kFlagged, 204, 0)}));
-    WriteTable("btCondition", test_support::Fld1(54, {test_support::FldRecord(54).Set(0, kFlagged).Set<std::uint8_t>(51, 0x80)}));
+    WriteTable("btCondition",
+               test_support::Fld1(54, {test_support::FldRecord(54).Set(0, kFlagged).Set<std::uint8_t>(51, 0x80)}));
     tovrane::master_table<info::passiveinf_t>().reset();
     tovrane::master_table<info::conditioninf_t>().reset();
     // A 20 x 7 room.
@@ -84,7 +85,9 @@ class Warp : public effect_test::EffectTest {
     act_order.subjects.push_back(Subject(*who));
     return effect->apply_to_target(act_order.subjects.back(), *self);
   }
-  std::shared_ptr<unit::ltrap_t> Kind4Trap(horizontal_t<int> at) { return FloorObject<unit::ltrap_t>(effect_test::kKind4, at); }
+  std::shared_ptr<unit::ltrap_t> Kind4Trap(horizontal_t<int> at) {
+    return FloorObject<unit::ltrap_t>(effect_test::kKind4, at);
+  }
   std::vector<std::string> Lines3() const {
     std::vector<std::string> lines;
     for (const auto& suborder : act_order.suborders) {
@@ -123,7 +126,8 @@ TEST_F(Warp, APartyTargetBringsTheLivingPartyInOrderAndTheAlliesLandBesideThePla
   }
   const horizontal_t<int> hero_cell = At(*player);
   EXPECT_NE(hero_cell, (horizontal_t<int>{2, 4}));
-  for (const auto& member : {std::static_pointer_cast<unit::unit_t>(ally), std::static_pointer_cast<unit::unit_t>(ally2)}) {
+  const std::shared_ptr<unit::unit_t> first = ally, second = ally2;
+  for (const auto& member : {first, second}) {
     const horizontal_t<int> cell = At(*member);
     EXPECT_LE(std::max(std::abs(cell.x - hero_cell.x), std::abs(cell.y - hero_cell.y)), 2) << cell.x << "," << cell.y;
     EXPECT_EQ(act_order.subjects[member == ally ? 1 : 2].area_after, member->area());
