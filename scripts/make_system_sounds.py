@@ -6,6 +6,7 @@ fallback of the ".ogg" kind 8): 16-bit mono PCM at 22050 Hz, each a fraction of 
   se003  refusal: a low double buzz
   se004  cursor: a soft tick as a button lights up or the log's selection moves
   se005  screenshot: a shutter's two clicks over a burst of noise
+  se087  a purchase or sale in the shop: two coins' clinks, the second higher
   se076  the effect volume's sample on the settings' sound page: a bell-like chime
   se023  a spell's spark shower: a quick high glide falling away
   se910  a resonance's strike: a low ring
@@ -111,6 +112,8 @@ def main():
     write("se004", glide(1000, 1000, 0.03, 0.012))
     write("se005", shutter(0.12))
     write("se076", chime(0.6))
+    write("se087", glide(2093, 2093, 0.07, 0.025, ((1, 1.0), (2.76, 0.35)))
+           + glide(2637, 2637, 0.14, 0.04, ((1, 1.0), (2.76, 0.35))))
     write("se023", glide(2400, 1200, 0.18, 0.08, ((1, 1.0), (3, 0.3))))
     write("se910", glide(330, 320, 0.5, 0.25, ((1, 1.0), (2, 0.5), (3, 0.2))))
     write("se911", glide(660, 640, 0.4, 0.2, ((1, 1.0), (2, 0.4))))

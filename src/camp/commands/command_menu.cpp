@@ -15,6 +15,8 @@
 #include "camp/describe/line_list.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/items/belongings.h"
+#include "camp/items/tool_targets.h"
+#include "camp/items/trade.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/list_helpers.h"
 #include "camp/lists/submenus.h"
@@ -45,6 +47,8 @@ constexpr text_id kCloseCommand = 43;
 constexpr text_id kSuspendQuestion = 31, kSuspendYes = 32, kSuspendedNotice = 33;
 constexpr int kSaveAllowedFlag = 1;
 constexpr UINT kReturnToTitleCommand = 41036;
+// The tools the appraise and transfer commands stand for.
+constexpr std::int32_t kAppraiseTool = 0x6200008, kTransferTool = 0x620001f;
 
 // The camp facility a script opened, or null.
 camp_t* script_camp(facilitator_t* facility) {
@@ -114,9 +118,14 @@ command_menu_t::dispatch_table() {
     set(41, &command_menu_t::save);
     set(42, &command_menu_t::suspend);
     set(43, &command_menu_t::close);
+    set(45, &command_menu_t::open_trade);
+    set(46, &command_menu_t::open_trade);
+    set(53, &command_menu_t::open_trade);
     set(60, &command_menu_t::open_skill_list);
     set(69, &command_menu_t::open_options);
+    set(92, &command_menu_t::open_tool_list);
     set(93, &command_menu_t::open_skill_list);
+    set(94, &command_menu_t::open_tool_list);
     return entries;
   }();
   return table;
@@ -145,6 +154,16 @@ void command_menu_t::open_belongings(const text_id id, const inputter::state_t& 
   open_item_list(*this, std::make_unique<belongings_menu_t::plugin_t>(*system, id), state);
 }
 
+void command_menu_t::open_trade(const text_id id, const inputter::state_t& state) {
+  if (id == 46) {
+    open_item_list(*this, std::make_unique<buy_menu_t::plugin_t>(*system), state);
+    return;
+  }
+  const auto* const shop = dynamic_cast<const shop_t*>(system->facility.get());
+  const std::int32_t mode = shop ? shop->mode : (id == 45 ? 0 : 2);
+  open_item_list(*this, std::make_unique<sell_menu_t::plugin_t>(*system, mode), state);
+}
+
 void command_menu_t::open_feet(text_id, const inputter::state_t& state) {
   const pending_lists_t* const pending = commands ? commands->pending_results() : nullptr;
   if (!pending) {
@@ -159,6 +178,14 @@ void command_menu_t::open_feet(text_id, const inputter::state_t& state) {
   remember_position();
   widget::menu::consume(state);
   PlaySoundEffect(u"se001");
+}
+
+void command_menu_t::open_tool_list(const text_id id, const inputter::state_t& state) {
+  if (id == 92) {
+    open_item_list(*this, std::make_unique<appraise_menu_t::plugin_t>(*system, tool_source_t{kAppraiseTool, 0, nullptr, false}), state);
+  } else {
+    open_item_list(*this, std::make_unique<transfer_menu_t::plugin_t>(*system, tool_source_t{kTransferTool, 0, nullptr, false}), state);
+  }
 }
 
 void command_menu_t::open_options(text_id, const inputter::state_t& state) {

@@ -49,9 +49,13 @@ class command_menu_t : public menu_node_t {
   void refuse(text_id id, const inputter::state_t& state);
   void open_belongings(text_id id, const inputter::state_t& state);
   void open_feet(text_id id, const inputter::state_t& state);
+  // The shop's goods (45, 53) or the belongings it buys (46).
+  void open_trade(text_id id, const inputter::state_t& state);
   void open_options(text_id id, const inputter::state_t& state);
   // The skill (37), devil (38), repositioning (60) and summon (93) lists.
   void open_skill_list(text_id id, const inputter::state_t& state);
+  // The appraise (92) and transfer (94) lists with the house's own tool.
+  void open_tool_list(text_id id, const inputter::state_t& state);
   void load(text_id id, const inputter::state_t& state);
   void save(text_id id, const inputter::state_t& state);
   void suspend(text_id id, const inputter::state_t& state);

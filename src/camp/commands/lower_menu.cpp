@@ -6,7 +6,10 @@
 #include "battle/visit/visit.h"
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
+#include "camp/items/swap.h"
+#include "camp/items/tool_targets.h"
 #include "camp/lists/item_rows.h"
+#include "camp/lists/itemlike_menu.h"
 #include "camp/lists/itemlike.h"
 #include "camp/lists/list_helpers.h"
 #include "camp/lists/submenus.h"
@@ -84,6 +87,7 @@ void lower_menu_t::input(menu2::CMenu2Item*, const any::CAny& data, const inputt
     cancel(state, by_pointer);
     return;
   }
+  if (item && (id == 83 || id == 91) && open_item_target_list(id, state)) return;
   bool done = true;
   bool acted = false;
   io_t::result_id result = io_t::refused;
@@ -106,7 +110,7 @@ void lower_menu_t::input(menu2::CMenu2Item*, const any::CAny& data, const inputt
         result = io->pick_up_underfoot_item(item.get(), &done);
         acted = true;
         break;
-      default: break;  // 83 and 91 open target lists that this facility does not offer
+      default: break;
     }
   } else if (thing && id == 97) {
     result = io->handle_trap(thing);
@@ -120,6 +124,23 @@ void lower_menu_t::input(menu2::CMenu2Item*, const any::CAny& data, const inputt
   }
   PlaySoundEffect(result != io_t::refused ? u"se001" : u"se003");
   if (!apply_result(result, state)) show_refusal(*system, id);
+}
+
+bool lower_menu_t::open_item_target_list(const std::int32_t id, const inputter::state_t& state) {
+  std::unique_ptr<itemlike_plugin_t> list;
+  if (id == 91) {
+    io->on_items_changed();
+    list = std::make_unique<swap_menu_t::plugin_t>(*system, item);
+  } else if (item->info && !item->is_equipment()) {
+    const std::int32_t use_kind = info::item_subkind(*item->info);
+    // A tool at the feet picks among the belongings by appraising, adding extras or transferring.
+    if (use_kind == 1 || use_kind == 3 || use_kind == 6) {
+      list = make_tool_target_plugin(*system, use_kind, {item->id, 0, item, true});
+    }
+  }
+  if (!list) return false;
+  open_item_list(*this, std::move(list), state);
+  return true;
 }
 
 void lower_menu_t::describe(menu2::CMenu2Item* row, panel_list_t& panels) {

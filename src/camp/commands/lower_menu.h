@@ -37,6 +37,9 @@ class lower_menu_t : public menu_node_t {
 
  private:
   void fill(widget_t& made);
+  // Opens the swap list (91) or the target list of the tool at the feet (83); false when the
+  // command opens no list.
+  bool open_item_target_list(std::int32_t id, const inputter::state_t& state);
 };
 
 }  // namespace tovrane::camp

@@ -150,7 +150,7 @@ class camp_t : public std::enable_shared_from_this<camp_t>, public draw::node_t,
 struct shop_goods_t {
   std::vector<const info::unitinf_t*> units;
   std::int32_t extra_limit = 0;
-  std::shared_ptr<const info::unitinf_t> extra_unit;
+  std::shared_ptr<info::unitinf_t> extra_unit;  // the goods list writes its unlock mask
 };
 
 // The unit offered with a limit when the script names a negative number in a selling shop.

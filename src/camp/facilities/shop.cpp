@@ -32,7 +32,7 @@ shop_goods_t build_shop_goods(const std::int32_t mode, const std::vector<std::in
       if (extra_looked_up) continue;
       extra_looked_up = true;
       if (const info::unitinf_t* const extra = info::unitinf_find(shop_extra_unit_id)) {
-        goods.extra_unit = std::make_shared<const info::unitinf_t>(*extra);
+        goods.extra_unit = std::make_shared<info::unitinf_t>(*extra);
         goods.units.push_back(goods.extra_unit.get());
       }
     } else if (const info::unitinf_t* const unit = info::unitinf_find(number)) {

@@ -8,6 +8,7 @@
 
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
+#include "camp/items/tool_targets.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/list_helpers.h"
 #include "camp/panels/balloon_viewer.h"
@@ -50,6 +51,12 @@ std::int32_t screen_coordinate(const float value) {
 
 }  // namespace
 
+menu_point_t decided_row_anchor(list_widget_t& list) {
+  const std::int32_t cursor = list.pending_row != list_widget_t::kNoRow ? list.pending_row : list.control().GetCursor().y;
+  const menu2::rect_f cell = list.control().GetCellRect({0, cursor});
+  return {screen_coordinate(list.position().x + list.laid_out_width() + kRowOverlap), screen_coordinate(cell.top)};
+}
+
 // ---- The list -----------------------------------------------------------------------------------
 
 std::unique_ptr<itemlike_data_t> belongings_menu_t::plugin_t::make_row(const data::item_t& record,
@@ -68,11 +75,7 @@ io_t::result_id belongings_menu_t::data_t::decide(itemlike_menu_t& menu, menu2::
   }
   widget::menu::menu_t& list = *menu.widget;
   const std::int32_t page_place = list.get_screen_row();
-  // The row's cell on the screen: the list's right edge overlapped, the row's top.
-  const std::int32_t cursor = list.pending_row != list_widget_t::kNoRow ? list.pending_row : list.control().GetCursor().y;
-  const menu2::rect_f cell = list.control().GetCellRect({0, cursor});
-  const menu_point_t anchor{screen_coordinate(list.position().x + list.laid_out_width() + kRowOverlap),
-                            screen_coordinate(cell.top)};
+  const menu_point_t anchor = decided_row_anchor(list);
   const menu_position_t remembered = menu_position_get(menu, &list);
   const std::shared_ptr<belongings_menu_t> actions =
       pre_shared::make<belongings_menu_t>(*system, menu.path, std::move(decided), anchor, page_place);
@@ -154,8 +157,14 @@ io_t::result_id belongings_menu_t::execute(const text_id id, const inputter::sta
   switch (id) {
     case kBack: PlaySoundEffect(u"se002"); return io_t::done;
     case 83:
-      // The target lists over the belongings are not offered here: such a use is refused.
-      if (use_picks_target(row->master, io->in_dungeon())) break;
+      if (use_picks_target(row->master, io->in_dungeon())) {
+        // The tool picks its target in a list over the belongings; the list plays its own sound.
+        const tool_source_t tool{static_cast<std::int32_t>(row->id), at, nullptr, false};
+        std::unique_ptr<itemlike_plugin_t> list = make_tool_target_plugin(*system, info::item_subkind(*row->master), tool);
+        if (list && open_item_list(*this, std::move(list), state)) return result_stay;
+        if (!list) PlaySoundEffect(u"se003");
+        return io_t::refused;
+      }
       result = io->use_item(at, completion_from(state), nullptr, nullptr);
       break;
     case 84:

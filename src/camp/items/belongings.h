@@ -73,4 +73,8 @@ class belongings_menu_t : public itemlike_submenu_ex {
   std::int32_t index() const { return row->index; }
 };
 
+// Where a menu opened for a list's current row goes: the list's right edge overlapped, the
+// row's top.
+menu_point_t decided_row_anchor(list_widget_t& list);
+
 }  // namespace tovrane::camp

@@ -1,20 +1,23 @@
 // The action choice of a computer-controlled unit on a small floor with a probe attack: a seeded
 // enemy beside the player attacks it through the resolver in the same facing every time, with
 // generators 2 and 3 one step further; the move modes; a valet with no foe in reach; the chained
-// follow-up pick; the directed search with a unit held in a hug; the kind groups.
+// follow-up pick and the follow-ups of a unit that fell; the passive replacements, once-only skills,
+// percentages and basic-skill order; an action that reaches no one; a restored controller; the
+// directed search with a unit held in a hug; the groups by unit count; the kind groups.
 #include "battle/logic/npc/action_choice.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/logic/action_context.h"
+#include "battle/logic/controllers/controller_fixture.h"
+#include "battle/logic/controllers/controller_store.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/effect/effect_factory.h"
 #include "battle/logic/effect/effect_fixture.h"
@@ -25,6 +28,9 @@
 #include "battle/logic/support/order_dump.h"
 #include "battle/logic/warp/warpable.h"
 #include "battle/unit/hug.h"
+#include "data/state/state_fixture.h"
+#include "data/info/floor_records.h"
+#include "support/golden_text.h"
 
 namespace action_choice_test {
 namespace {
@@ -41,38 +47,36 @@ constexpr std::int32_t kFollowA = 0x13000052;
 constexpr std::int32_t kFollowB = 0x13000053;
 constexpr std::int32_t kBlindA = 0x13000054;  // reach nothing
 constexpr std::int32_t kBlindB = 0x13000055;
+constexpr std::int32_t kBasicA = 0x13000056;  // basic foe attacks of classes A and B
+constexpr std::int32_t kBasicB = 0x13000057;
 constexpr std::int32_t kForgets = 0x24000300;  // conditions granting passives 93, 98 and 123
 constexpr std::int32_t kOpening = 0x24000301;
 constexpr std::int32_t kReplaces = 0x24000302;
+constexpr std::int32_t kOnceOnly = 0x24000303;  // conditions granting passives 141 and 93
+constexpr std::int32_t kPercent = 0x24000304;
+constexpr std::int32_t kPairsBasics = 46;  // a unit master with byte 74 bit 4 (the class-B pass)
 constexpr std::int32_t kNoRange = 0x22000099;
 constexpr std::int32_t kAdjacent = 0x22000010;  // the eight neighbours, facing-free
 constexpr std::int32_t kAhead = 0x22000011;     // the neighbour in the facing
 constexpr std::int32_t kOwnCell = 0x22000012;   // the unit's own cell
+constexpr std::int32_t kLine = 0x22000013;      // three cells ahead
 
 class Probe : public logic::action_t {
  public:
   Probe(act::action_t& act, logic::status_snapshot_t& user, logic::shared_set_t& shared,
-        logic::action_context_t& request, const tovrane::info::skillinf_t& row, int& applied)
-      : action_t(act, user, shared, request, row, nullptr), applied_(applied) {}
+        logic::action_context_t& request, const tovrane::info::skillinf_t& row, int& applied,
+        const std::function<void()>& on_apply)
+      : action_t(act, user, shared, request, row, nullptr), applied_(applied), on_apply_(on_apply) {}
   bool apply(act::subject_t&, logic::status_snapshot_t&, const logic::snapshot_list_t&) override {
     ++applied_;
+    if (on_apply_) on_apply_();
     return true;
   }
 
  private:
   int& applied_;
+  const std::function<void()>& on_apply_;
 };
-
-// Compares the dump with the reference file (written again with ZERIN_UPDATE_GOLDEN=1).
-void ExpectReference(const std::string& name, const std::string& dumped) {
-  const std::string path = std::string(ZERIN_TEST_DATA) + "/battle/logic/npc/" + name;
-  if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << dumped;
-  }
-  std::ifstream reference(path, std::ios::binary);
-  ASSERT_TRUE(reference.good()) << path;
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reference), std::istreambuf_iterator<char>()), dumped);
-}
 
 class ActionChoice : public effect_test::EffectTest {
  protected:
@@ -84,19 +88,21 @@ class ActionChoice : public effect_test::EffectTest {
     { range_test::RangeWriter(ranges, kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
     { range_test::RangeWriter(ranges, kAhead).Facings(1, 0, {0, -1}, {1, -1}); }
     { range_test::RangeWriter(ranges, kOwnCell).Shape(1, 0, {0, 0}); }
+    { range_test::RangeWriter(ranges, kLine).Facings(1, 0, {0, -1, 0, -2, 0, -3}, {1, -1, 2, -2, 3, -3}); }
     range_test::UseDocument(ranges);
     logic::test::extra_effect_maker() = [this](act::action_t& act, logic::status_snapshot_t& user,
                                                logic::shared_set_t& shared, logic::action_context_t& request,
                                                const tovrane::info::skillinf_t& row,
                                                const tovrane::info::skillinf_t*) -> std::unique_ptr<logic::action_t> {
-      if (row.id() != kSkill) return nullptr;
-      return std::make_unique<Probe>(act, user, shared, request, row, applied);
+      if (row.id() != kSkill && row.id() != kBasicA && row.id() != kBasicB && row.id() != kFollowA) return nullptr;
+      return std::make_unique<Probe>(act, user, shared, request, row, applied, on_apply);
     };
     player->has_area_t::area = {3, 3, 4, 4};
     player->dir = 2;
     player->pc = std::make_shared<logic::pc_t>();
   }
   void TearDown() override {
+    system.floor_mode.record = nullptr;
     logic::test::extra_effect_maker() = nullptr;
     logic::test::reset_range_table();
     logic::usability_runner() = {};
@@ -108,15 +114,35 @@ class ActionChoice : public effect_test::EffectTest {
     row.Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20);
     return row;
   }
+  std::vector<FldRecord> ExtraMasters() const override {
+    return {UnitRecord(kPairsBasics, 100.0f).Set<std::uint8_t>(74, 0x10)};
+  }
+  // A basic foe attack on the adjacent range: class A, or class B.
+  static SkillRow Basic(std::int32_t id) {
+    SkillRow row(id, 2);
+    row.Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20);
+    if (id == kBasicA) row.Bit(84, 7);
+    if (id == kBasicB) row.Bit(80, 6);
+    return row;
+  }
+  // The passive rows, each granted by the condition of its id.
+  void UsePassiveRows(const std::vector<FldRecord>& passives) {
+    std::vector<FldRecord> conditions;
+    for (const FldRecord& passive : passives) {
+      std::int32_t grant = 0;
+      std::memcpy(&grant, passive.Bytes().data(), sizeof grant);
+      conditions.push_back(FldRecord(54).Set(0, grant));
+    }
+    WriteTable("btPassive", test_support::Fld1(48, passives));
+    WriteTable("btCondition", test_support::Fld1(54, conditions));
+    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+    tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+  }
   // Passive 93; passive 98 opening with the attack for sure; passive 123 (mode 0) replacing
   // kBlindA by the attack at rate 100.
   void UsePassives() {
-    WriteTable("btPassive", test_support::Fld1(48, {Passive(kForgets, 93, 0), Passive(kOpening, 98, kSkill).Set(32, 1.0f),
-                                                    Passive(kReplaces, 123, 0).Set(20, kBlindA).Set(24, kSkill).Set(32, 100.0f)}));
-    WriteTable("btCondition", test_support::Fld1(54, {FldRecord(54).Set(0, kForgets), FldRecord(54).Set(0, kOpening),
-                                                      FldRecord(54).Set(0, kReplaces)}));
-    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
-    tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+    UsePassiveRows({Passive(kForgets, 93, 0), Passive(kOpening, 98, kSkill).Set(32, 1.0f),
+                    Passive(kReplaces, 123, 0).Set(20, kBlindA).Set(24, kSkill).Set(32, 100.0f)});
   }
   // A foe attack whose range has no entry: its search finds no facing.
   static SkillRow Blind(std::int32_t id) {
@@ -169,6 +195,7 @@ class ActionChoice : public effect_test::EffectTest {
 
   std::deque<tovrane::info::skill_entry_t> entries;
   int applied = 0;
+  std::function<void()> on_apply;  // run by each probe application
   logic::order_list orders;
   std::shared_ptr<act::action_t> made;
 };
@@ -195,7 +222,7 @@ TEST_F(ActionChoice, ASeededEnemyBesideThePlayerAttacksItTheSameWayEveryTime) {
     EXPECT_EQ(action->subjects[0].unit, static_cast<tovrane::gameid::UNIT_ID>(player->id));
     EXPECT_EQ(foe->dir, 6) << "turned toward the player";
     facings.push_back(foe->dir);
-    if (round == 0) ExpectReference("seeded_attack.txt", Dump(*action));
+    if (round == 0) EXPECT_TRUE(test_support::MatchesGoldenText(Dump(*action), "battle/logic/npc/seeded_attack.txt"));
     // After the action both generators are exactly one step further.
     EXPECT_EQ(ai.randoms[2].state(), g2.state());
     EXPECT_EQ(ai.randoms[3].state(), g3.state());
@@ -493,6 +520,203 @@ TEST_F(ActionChoice, KindGroupsJoinTheTensOfTheUnitKind) {
   for (const auto& [kind, group] : {std::pair{305, 10}, {100, 10}, {300, 10}, {110, 11}, {299, 29}}) {
     EXPECT_EQ(logic::kind_group_of(kind), group) << kind;
   }
+}
+
+TEST_F(ActionChoice, ASkillReplacementAppliesByItsMode) {
+  UseSkills({Attack(), Blind(kBlindA)});
+  tovrane::info::floorinf_t floor{};
+  floor.set_field<std::int32_t>(0, 0x00420000);  // floor byte 0x42
+  system.floor_mode.record = &floor;
+  struct case_t {
+    float mode;
+    std::int32_t first;
+    std::int32_t remove;
+    bool applies;
+  };
+  for (const case_t c : {case_t{0.0f, 0, kBlindB, true}, {1.0f, 0x142, kBlindA, true}, {1.0f, 0x43, kBlindA, false},
+                         {0.95f, 0x42, kBlindA, true}, {2.0f, effect_test::kQuiet, kBlindA, true},
+                         {2.0f, effect_test::kHealer, kBlindA, false}, {3.0f, effect_test::kQuiet, kBlindA, false},
+                         {3.0f, effect_test::kHealer, kBlindA, true}, {4.0f, 0, kBlindA, false}}) {
+    UsePassiveRows({Passive(kReplaces, 123, c.first).Set(20, c.remove).Set(24, kSkill).Set(32, 100.0f).Set(36, c.mode)});
+    orders.clear();
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    Hold(*foe, kReplaces);
+    GiveSkills(*foe, {{kBlindA, 100.0f}}, 3);
+    // Without the added row only the skill that finds no facing is left.
+    EXPECT_EQ(Choose(*foe), c.applies ? logic::action_took_place : 0) << "mode " << c.mode << " value " << c.first;
+    if (c.applies && First()) {
+      EXPECT_EQ(First()->skill.id(), kSkill);
+    }
+    system.units.erase(foe->id);
+  }
+}
+
+TEST_F(ActionChoice, AFlaggedEnemyUsesAOnceOnlySkillOnce) {
+  UsePassiveRows({Passive(kOnceOnly, 141, kSkill)});
+  UseSkills({Attack()});
+  for (const bool used : {false, true}) {
+    const auto boss = Npc(effect_test::kQuiet, 50.0, 0x200, {4, 3});
+    Hold(*boss, kOnceOnly);
+    GiveSkills(*boss, {{kSkill, 100.0f}}, 3);
+    logic::ai_t& ai = logic::get_ai(*boss);
+    if (used) ai.used_skills.insert(kSkill);
+    EXPECT_EQ(Choose(*boss), used ? 0 : logic::action_took_place) << used;
+    EXPECT_TRUE(ai.used_skills_active);
+    system.units.erase(boss->id);
+  }
+}
+
+TEST_F(ActionChoice, Passive93ScalesTheRateByItsApplyingEntries) {
+  UseSkills({Attack()});
+  struct case_t {
+    std::int32_t condition;  // the entry's first value: 0 always applies
+    std::int32_t percent;
+    bool acts;
+  };
+  for (const case_t c : {case_t{0, 0, false}, {0, 100, true}, {kOpening, 0, true}, {kPercent, 0, false}}) {
+    // One value for kinds P, Q and neither: the attack's kind does not matter here.
+    UsePassiveRows({Passive(kPercent, 93, c.condition).Set(20, c.percent).Set(24, c.percent).Set(28, c.percent)});
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    Hold(*foe, kPercent);
+    GiveSkills(*foe, {{kSkill, 100.0f}}, 3);
+    EXPECT_EQ(Choose(*foe), c.acts ? logic::action_took_place : 0) << c.condition << " " << c.percent;
+    system.units.erase(foe->id);
+  }
+}
+
+TEST_F(ActionChoice, BasicSkillsAreOrderedByPassive93AndTheClassBPass) {
+  UseSkills({Basic(kBasicA), Basic(kBasicB)});
+  UsePassiveRows({Passive(kForgets, 93, 0)});
+  struct case_t {
+    std::vector<std::int32_t> ids;  // in the usable-skill list's order
+    bool forgets;                    // holds passive 93: class A moves behind the others
+    std::int32_t master;             // kPairsBasics: the class-B pass
+    std::int32_t used;               // the fallback takes the first basic foe skill
+  };
+  for (const case_t& c : {case_t{{kBasicA, kBasicB}, false, effect_test::kQuiet, kBasicA},
+                          {{kBasicA, kBasicB}, true, effect_test::kQuiet, kBasicB},
+                          {{kBasicB, kBasicA}, false, effect_test::kQuiet, kBasicB},
+                          {{kBasicA, kBasicB}, false, kPairsBasics, kBasicB},
+                          {{kBasicB, kBasicA}, false, kPairsBasics, kBasicB}}) {
+    orders.clear();
+    const auto foe = Npc(c.master, 50.0, 0x100, {4, 3});
+    if (c.forgets) Hold(*foe, kForgets);
+    std::vector<std::pair<std::int32_t, float>> skills;
+    for (const std::int32_t id : c.ids) skills.emplace_back(id, 100.0f);
+    GiveSkills(*foe, skills, 3);
+    logic::get_ai(*foe).randoms[2].set_state(OrderKeepingSeed(false));
+    EXPECT_EQ(Choose(*foe), logic::action_took_place);
+    ASSERT_TRUE(First());
+    EXPECT_EQ(First()->skill.id(), c.used) << c.ids.front() << " first, passive 93 " << c.forgets << ", master "
+                                           << c.master;
+    system.units.erase(foe->id);
+  }
+}
+
+TEST_F(ActionChoice, AChainedFollowUpWaitsForTheUnitToStandAfterTheAction) {
+  SkillRow first = Attack();
+  first.Bit(80, 1);
+  SkillRow follow(kFollowA, 2);
+  follow.Set<std::int32_t>(12, kAdjacent).Set<std::uint8_t>(84, 0x20);
+  UseSkills({first, SkillRow(EffectRowId(kSkill), 50).Set<std::int32_t>(32, kFollowA), follow});
+  for (const bool falls : {false, true}) {
+    orders.clear();
+    applied = 0;
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    GiveSkills(*foe, {{kSkill, 100.0f}}, 3);
+    on_apply = [&, falls] {
+      if (falls) foe->hp = 0.0;
+    };
+    EXPECT_EQ(Choose(*foe), logic::action_took_place) << falls;
+    EXPECT_EQ(applied, falls ? 1 : 2) << "the follow-up is carried out only by a standing unit";
+    on_apply = nullptr;
+    system.units.erase(foe->id);
+  }
+}
+
+TEST_F(ActionChoice, AControllerRestoredTwiceFromOneSavedFormChoosesAlike) {
+  UseSkills({Attack(), Basic(kBasicA)});
+  controller_test::HeldClock clock;
+  const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+  GiveSkills(*foe, {{kSkill, 50.0f}, {kBasicA, 100.0f}}, 3);
+  logic::ai_t& original = logic::get_ai(*foe);
+  for (std::size_t i = 0; i < original.randoms.size(); ++i) original.randoms[i].set_state(0x9E3779B97F4A7C15ull * (i + 1));
+  tovrane::value_writer root = tovrane::value_writer::make_root(tovrane::tdl::type_array, false);
+  logic::write_ai(original, root);
+  const std::vector<std::uint8_t> saved = tovrane::value_writer_take(root);
+  clock.ReadAt(GetHighResolutionTime() + 3.0);
+  std::vector<std::string> choices;
+  for (int round = 0; round < 2; ++round) {
+    orders.clear();
+    foe->dir = 0;
+    const tovrane::value_node tree = data_test::Parse(saved);
+    foe->ai = logic::make_unit_log(nullptr, &tree).ai;
+    ASSERT_TRUE(foe->ai);
+    EXPECT_EQ(Choose(*foe), logic::action_took_place);
+    ASSERT_TRUE(First());
+    choices.push_back("facing " + std::to_string(foe->dir) + "\n" + Dump(*First()));
+  }
+  EXPECT_EQ(choices[0], choices[1]);
+}
+
+TEST_F(ActionChoice, TheGroupsWithTheMostUnitsStayAndTheFirstIsChosen) {
+  // From (4, 4) the line ahead holds three units to the north, three to the east, two to the
+  // south (the third cell is wall) and none to the west.
+  const auto caster = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 4});
+  caster->dir = 6;
+  for (const tovrane::horizontal_t<int> at : {tovrane::horizontal_t<int>{4, 3}, {4, 2}, {4, 1}, {5, 4}, {6, 4}, {7, 4},
+                                              {4, 5}, {4, 6}}) {
+    Npc(effect_test::kQuiet, 50.0, 0x100, at);
+  }
+  logic::warpable_t warp;
+  struct case_t {
+    std::int32_t target_kind;  // 0: every group with units stays
+    std::vector<std::int32_t> facings;
+    std::int32_t chosen;
+  };
+  for (const case_t& c : {case_t{kOwnCell, {4, 0, 2}, 0}, {kOwnCell, {4, 2, 0}, 2}, {kOwnCell, {6, 4, 2}, 2},
+                          {0, {4, 0, 2}, 4}, {0, {6, 2, 4}, 2}}) {
+    SkillRow row(kSkill, 2);
+    row.Set<std::int32_t>(12, kLine).Set<std::int32_t>(16, c.target_kind).Set<std::uint8_t>(84, 0x10);  // an ally skill
+    UseSkills({row});
+    logic::usability_memos_t memos;
+    tovrane::Xorshift::xorshift_t<64> g2;
+    const logic::target_choice_t choice = logic::search_target_and_facing(
+        {*caster, *tovrane::info::skillinf_find(kSkill), player.get(), warp, false, false, false, -1, c.facings, g2, memos, {}});
+    EXPECT_EQ(choice.facing, c.chosen) << "kind " << c.target_kind << ", first facing " << c.facings.front();
+    ASSERT_NE(choice.aim(), nullptr);
+  }
+}
+
+TEST_F(ActionChoice, AnActionThatReachesNoOneKeepsItsFacingAndTheNextCandidateIsTried) {
+  SkillRow ahead = Attack();
+  ahead.Set<std::int32_t>(12, kAhead);
+  UseSkills({ahead, Blind(kBlindA), Basic(kBasicA)});
+  for (const std::int32_t next : {kBlindA, kBasicA}) {
+    orders.clear();
+    player->has_area_t::area = {3, 3, 4, 4};  // west of the foe
+    const auto foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    foe->dir = 0;
+    GiveSkills(*foe, {{kSkill, 100.0f}, {next, 100.0f}}, 3);
+    // Released just before the first action: the player steps to the east, out of the line ahead.
+    logic::reserve_release_t release = [&] { player->has_area_t::area = {5, 3, 6, 4}; };
+    logic::warpable_t warp;
+    const std::int32_t outcome = logic::choose_npc_action(orders, &made, *foe, player.get(), 0, warp, false, &release, 2);
+    if (next == kBlindA) {
+      EXPECT_EQ(outcome, 0);
+      EXPECT_EQ(foe->dir, 6) << "the facing chosen for the action stays";
+    } else {
+      EXPECT_EQ(outcome, logic::action_took_place);
+      ASSERT_FALSE(orders.empty());
+      const auto last = std::dynamic_pointer_cast<act::action_t>(orders.back());
+      ASSERT_TRUE(last);
+      EXPECT_EQ(last->skill.id(), kBasicA);
+      EXPECT_EQ(foe->dir, 2) << "turned toward the player again";
+    }
+    EXPECT_FALSE(release) << "released once";
+    system.units.erase(foe->id);
+  }
+  player->has_area_t::area = {3, 3, 4, 4};
 }
 
 }  // namespace
