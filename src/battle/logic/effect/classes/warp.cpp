@@ -20,6 +20,7 @@
 #include "battle/logic/effect/helpers/warp_summon_helpers.h"
 #include "battle/logic/geometry/free_cell.h"
 #include "battle/logic/geometry/rect_geometry.h"
+#include "battle/logic/held_conditions.h"
 #include "battle/logic/meddling/relation.h"
 #include "battle/logic/orders/effect_orders.h"
 #include "battle/logic/orders/log_orders.h"
@@ -72,18 +73,6 @@ placement_query_t placement_for(system_t& system, const unit::unit_t& unit) {
 }
 
 bool is_the_player(system_t& system, const unit::unit_t& unit) { return system.player().get() == &unit; }
-
-// Whether the unit holds a condition whose record has `bit` in flag byte 0x33.
-bool holds_condition_flag(const unit::unit_t& unit, const std::uint8_t bit) {
-  const data::condition_passive_map* table = unit.conditions();
-  if (table == nullptr) return false;
-  for (const auto& [kind, entries] : table->groups()) {
-    for (const data::condition_passive_t& entry : entries) {
-      if (entry.condition != nullptr && (entry.condition->condition_flags1() & bit) != 0) return true;
-    }
-  }
-  return false;
-}
 
 // The player's unfired traps under its area enter its controller's trap memory.
 void remember_traps_under(system_t& system, unit::unit_t& unit) {

@@ -1,5 +1,5 @@
-// The usability judges by effect type. Knockback, the summons, take bomb and swap have no entry
-// here: their effects answer without a judge.
+// The usability judges by effect type. The summons, take bomb and swap have no entry here: their
+// effects answer without a judge.
 #include "battle/logic/effect/judges/judge_table.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ struct judge_entry_t {
 };
 
 // Sorted by type.
-constexpr std::array<judge_entry_t, 22> judge_entries = {{
+constexpr std::array<judge_entry_t, 23> judge_entries = {{
     {2, &judge_attack},
     {3, &judge_repair},
     {4, &judge_condition},
@@ -29,6 +29,7 @@ constexpr std::array<judge_entry_t, 22> judge_entries = {{
     {7, &judge_warp},
     {9, &judge_curse},
     {16, &judge_detector},
+    {21, &judge_knockback},
     {22, &judge_combine},
     {23, &judge_oust},
     {29, &judge_forget_item},
