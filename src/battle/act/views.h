@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "battle/gameid.h"
@@ -64,7 +65,10 @@ struct pile_record_t {
   act::doa doa = doa_alive;
   std::int32_t dead_value = 0;
   horizontal_t<int> cell{};  // the blow's collision cell
-  bool anchored = false;     // the unit stays where it is while it is hit
+  bool anchored = false;     // the unit stays where it is while it is hit (it met a wall or a fixed unit)
+  bool struck = false;       // the unit ran into something
+  bool dying = false;        // the unit's dying test after the change
+  std::optional<std::vector<std::int32_t>> conditions;  // the unit's condition ids when the hit released some
 };
 
 // The resources a subject spent or gained: a consumed entry and a TP entry (a presence word,

@@ -66,11 +66,11 @@ void push_common_departure(order_list& orders, unit::unit_t& addressee, unit::un
 
 }  // namespace
 
-bool end_partner_hug(act::action_t& action, unit::unit_t* partner) {
+bool end_partner_hug(act::action_t& action, unit::unit_t* partner, const std::int32_t default_timing) {
   if (partner == nullptr) return false;
   const departure_hug_release_t released = release_departing_hug(*partner);
   if (released.released) {
-    report_unit_change_ex(action, *partner, released.before, held_condition_ids(*partner), {}, 0, 5);
+    report_unit_change_ex(action, *partner, released.before, held_condition_ids(*partner), {}, 0, default_timing);
   }
   return true;
 }

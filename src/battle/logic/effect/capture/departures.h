@@ -24,9 +24,9 @@ namespace tovrane::battle::logic {
 inline constexpr std::int32_t successor_mark_condition = 0x2400002B;
 inline constexpr std::int32_t successor_passive = 0x86;
 
-// The partner lets go of its hug (condition 0x24000007), reported in the action form; false
-// without a partner, else true (also when it held none).
-bool end_partner_hug(act::action_t& action, unit::unit_t* partner);
+// The partner lets go of its hug (condition 0x24000007), reported in the action form with the
+// default timing given; false without a partner, else true (also when it held none).
+bool end_partner_hug(act::action_t& action, unit::unit_t* partner, std::int32_t default_timing = 5);
 // A unit holding passive 0x86 loses its entries of condition 0x2400002B, without a report.
 void drop_successor_mark(unit::unit_t& unit);
 

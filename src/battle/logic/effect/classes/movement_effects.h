@@ -1,26 +1,88 @@
 // Effects that move units: warps (type 7), knockback (21), the user's dash (20) and walk (51),
-// swapping places (49), retreat (17) and the repositioning of allies (55). Shells until their
-// effects land: a global step does nothing and answers false.
+// swapping places (49), retreat (17) and the repositioning of allies (55). The warp's bodies are
+// in warp.cpp, the knockback's in knockback.cpp; the other classes' global steps do nothing and
+// answer false.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "battle/logic/effect/action_base.h"
+#include "battle/stratum/grid_types.h"
+
+namespace tovrane::battle::act {
+class pre_subject_t;
+class subject_t;
+struct pile_record_t;
+}
 
 namespace tovrane::battle::logic {
 
+// Carries its targets to a random cell, the floor's exit trap or near a kind-4 trap; a party
+// target takes the whole living party along, each following unit landing beside one already
+// moved.
 class warp_t : public action_t, public has_global_before_compute_t, public has_is_hit_t {
  public:
   using action_t::action_t;
-  bool before_compute(const snapshot_list_t&) override { return false; }
+  bool is_hit(status_snapshot_t& target) override;
+  // The living party joins the targets when a party unit is among them (the player first, then
+  // the ally registry's order); true when some target lives.
+  bool before_compute(const snapshot_list_t& targets) override;
+  bool apply_to_target(act::subject_t& subject, status_snapshot_t& target) override;
+  // Puts the target's unit on the cell (its own origin: it stays) and records the move in the act
+  // order: its hug ends, its subject takes the area, an enemy's marker hides until moment 6.
+  void warp_move(act::subject_t& subject, status_snapshot_t& target, horizontal_t<int> cell);
 };
 
+// The usability judge of the warp: 0 (use) or 2 (do not).
+std::int32_t judge_warp(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& row, std::int32_t pass);
+
+// Pushes each struck target along one direction, driving the units in its way ahead of it; every
+// collision costs the units in it a share of their maximum HP. Targets already brought down by
+// the same use still fly and still block.
 class knockback_t : public action_t, public has_global_after_compute_t {
  public:
+  // The units of one push, keyed by the unit object: those that took part (in the order they
+  // joined), the area origin each had before its first step, and what stopped each (null: a wall).
+  struct push_t {
+    std::vector<unit::unit_t*> moved;
+    std::map<unit::unit_t*, horizontal_t<int>> starts;
+    std::map<unit::unit_t*, unit::unit_t*> blockers;
+  };
+  // The units that count as dead for the effect.
+  using dead_set = std::set<std::shared_ptr<unit::unit_t>>;
+
   using action_t::action_t;
-  void after_compute(const snapshot_list_t&, std::int32_t) override {}
+  void after_compute(const snapshot_list_t& targets, std::int32_t reach) override;
+  // The push of one target with its act records and lines; false when the target cannot be pushed.
+  bool knock_target(act::subject_t& subject, status_snapshot_t& target, dead_set& dead);
+
+  // Moves the target and the units it drives ahead; answers the direction (-1: none). The units
+  // of `dead` stand in at 1 HP, in the unit map, for the push only. `moved`, when given, is set
+  // when some unit moved.
+  static std::int32_t push_units(system_t& system, unit::unit_t& target, const info::skillinf_t& row,
+                                 const unit::unit_t& user, push_t& push, const dead_set& dead, bool* moved);
+
+ private:
+  // The collision damage of one unit, with its line and its crash record.
+  std::unique_ptr<act::pile_record_t> crash_damage(act::pre_subject_t& holder, unit::unit_t& unit, bool struck,
+                                                   bool obstacle);
+
+  // The push under way.
+  act::subject_t* target_subject_ = nullptr;
+  unit::unit_t* target_unit_ = nullptr;
+  dead_set* dead_ = nullptr;
+  std::int32_t push_direction_ = -1;
+  std::int32_t facing_ = 3;
 };
+
+// The usability judge of the knockback for computer-controlled allies: 1 (do not use) when the
+// push would take a unit out of the player's normal attack reach, else 0.
+std::int32_t judge_knockback(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& row,
+                             std::int32_t pass);
 
 class dash_t : public action_t, public has_global_before_compute_t {
  public:

@@ -1,5 +1,5 @@
-// The usability judges by effect type. Warp, knockback, the summons, take bomb and swap have no
-// entry here: their effects answer without a judge.
+// The usability judges by effect type. The summons, take bomb and swap have no entry here: their
+// effects answer without a judge.
 #include "battle/logic/effect/judges/judge_table.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "battle/logic/effect/classes/floor_object_effects.h"
 #include "battle/logic/effect/classes/item_effects.h"
+#include "battle/logic/effect/classes/movement_effects.h"
 #include "battle/logic/effect/classes/transfer_effects.h"
 #include "battle/logic/effect/judges/judge_repair.h"
 #include "battle/logic/effect/judges/judges.h"
@@ -20,13 +21,15 @@ struct judge_entry_t {
 };
 
 // Sorted by type.
-constexpr std::array<judge_entry_t, 21> judge_entries = {{
+constexpr std::array<judge_entry_t, 23> judge_entries = {{
     {2, &judge_attack},
     {3, &judge_repair},
     {4, &judge_condition},
     {5, &judge_refresh},
+    {7, &judge_warp},
     {9, &judge_curse},
     {16, &judge_detector},
+    {21, &judge_knockback},
     {22, &judge_combine},
     {23, &judge_oust},
     {29, &judge_forget_item},

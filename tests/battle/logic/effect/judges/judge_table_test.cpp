@@ -1,4 +1,4 @@
-// The judge table: a judge for every named type whose judge has landed, none for the others.
+// The judge table: the judge of every named type that has one, none for the others.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 
 #include "battle/logic/effect/classes/floor_object_effects.h"
 #include "battle/logic/effect/classes/item_effects.h"
+#include "battle/logic/effect/classes/movement_effects.h"
 #include "battle/logic/effect/classes/transfer_effects.h"
 #include "battle/logic/effect/judges/judge_repair.h"
 #include "battle/logic/effect/judges/judge_table.h"
@@ -15,7 +16,7 @@ namespace judge_table_test {
 
 namespace logic = tovrane::battle::logic;
 
-TEST(JudgeTable, EachNamedTypeAnswersItsJudgeOrNoneUntilItLands) {
+TEST(JudgeTable, EachNamedTypeAnswersItsJudgeOrNone) {
   const std::map<std::int32_t, logic::usability_judge_t> landed = {
       {2, &logic::judge_attack},          {3, &logic::judge_repair},        {4, &logic::judge_condition},
       {5, &logic::judge_refresh},         {9, &logic::judge_curse},         {16, &logic::judge_detector},
@@ -24,6 +25,7 @@ TEST(JudgeTable, EachNamedTypeAnswersItsJudgeOrNoneUntilItLands) {
       {63, &logic::judge_always_usable},  {65, &logic::check_usage_rate},   {81, &logic::judge_silence},
       {82, &logic::judge_end_silence},   {37, &logic::judge_steal},        {62, &logic::judge_take},
       {22, &logic::judge_combine},       {23, &logic::judge_oust},         {29, &logic::judge_forget_item},
+      {7, &logic::judge_warp},            {21, &logic::judge_knockback},
   };
   EXPECT_EQ(std::size(logic::judged_effect_types), 28u);
   for (const std::int32_t type : logic::judged_effect_types) {
