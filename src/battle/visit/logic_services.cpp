@@ -15,7 +15,7 @@
 #include "battle/logic/resolver/action_services.h"
 #include "battle/logic/restrictions/action_restrictions.h"
 #include "battle/logic/targets/target_queries.h"
-#include "battle/logic/turn_routines.h"
+#include "battle/logic/resolver/turn_routines.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player_unit.h"

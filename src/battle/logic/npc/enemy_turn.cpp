@@ -20,6 +20,7 @@
 #include "battle/logic/passives/passive_filters.h"
 #include "battle/logic/range/reach_tests.h"
 #include "battle/logic/resolver/perform_action.h"
+#include "battle/logic/resolver/resolver_rows.h"
 #include "battle/logic/restrictions/action_restrictions.h"
 #include "battle/logic/unit_sides.h"
 #include "battle/logic/warp/warpable.h"
@@ -194,11 +195,8 @@ class enemy_turn_t {
 
 std::shared_ptr<unit::unit_t> enemy_turn_t::shared_player() const {
   if (player_ == nullptr) return nullptr;
-  if (system_ != nullptr) {
-    const auto found = system_->units.find(player_->id);
-    if (found != system_->units.end() && found->second.get() == player_) return found->second;
-  }
-  return std::shared_ptr<unit::unit_t>(std::shared_ptr<void>{}, player_);
+  if (std::shared_ptr<unit::unit_t> owned = resolver_rows::shared_unit(*player_)) return owned;
+  return std::shared_ptr<unit::unit_t>(std::shared_ptr<void>{}, player_);  // a unit nobody owns
 }
 
 bool enemy_turn_t::compute_not_afraid() {

@@ -1,4 +1,4 @@
-#include "battle/logic/turn_routines.h"
+#include "battle/logic/resolver/turn_routines.h"
 
 #include "battle/act/action.h"
 #include "battle/logic/action_context.h"
@@ -6,6 +6,7 @@
 #include "battle/logic/phase/moved_units.h"
 #include "battle/logic/phase/step_walkers.h"
 #include "battle/logic/resolver/perform_action.h"
+#include "battle/logic/resolver/resolver_rows.h"
 #include "battle/logic/status_snapshot.h"
 #include "battle/logic/unit_sides.h"
 #include "battle/logic/warp/mischance.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr std::int32_t double_first_plain = 0x23020000;
 constexpr std::int32_t double_first_other = 0x23020002;
-
-bool row_bit(const info::skillinf_t& row, std::size_t byte, int bit) { return ((row.bytes[byte] >> bit) & 1u) != 0; }
 
 horizontal_t<int> top_left(const unit::unit_t& unit) { return {unit.area().left, unit.area().top}; }
 
@@ -55,7 +54,7 @@ bool mark_double_action(order_list& orders, const unit::unit_t& user, std::size_
       action->motion_id != double_action_motion) {
     return false;
   }
-  const bool plain = row_bit(action->skill, 85, 0) && row_bit(action->skill, 86, 3);
+  const bool plain = resolver_rows::bit(action->skill, 85, 0x01) && resolver_rows::bit(action->skill, 86, 0x08);
   action->motion_id = (plain ? double_first_plain : double_first_other) + (first ? 0 : 1);
   return true;
 }
@@ -74,7 +73,7 @@ std::int32_t run_unit_action(order_list& orders, unit::unit_t& unit, action_cont
 
   std::shared_ptr<act::action_t> out;
   std::int32_t result = 0;
-  if (request.skill == nullptr || !row_bit(*request.skill, 82, 7)) {
+  if (request.skill == nullptr || !resolver_rows::bit(*request.skill, 82, 0x80)) {
     result = perform(orders, out, unit, user_flag, request, mischance, action_flag_announce | action_flag_single,
                      follow_up_record_out);
   } else {
