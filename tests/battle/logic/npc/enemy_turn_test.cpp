@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/logic/controllers/controller_fixture.h"
+#include "battle/logic/controllers/controller_store.h"
 #include "battle/stratum/grid.h"
+#include "data/state/state_fixture.h"
 #include "data/state/tables/global_object.h"
 #include "support/golden_text.h"
+#include "tlib/sys/random.h"
 
 namespace enemy_turn_test {
 namespace {
@@ -218,6 +222,70 @@ TEST_F(EnemyTurn, TheRoomStepLimitForgetsTheExitsByTheGoal) {
     }
     system.units.erase(enemy->id);
   }
+}
+
+// Replays: the player waits in the other room while the enemy sweeps its own.
+class EnemyReplay : public EnemyTurn {
+ protected:
+  // A new battle's units from one seed: the same ids, generators and shared step generators.
+  std::shared_ptr<unit::enemy_unit_t> Build() {
+    system.units.clear();
+    system.shared_counter = 0;
+    logic::reset_step_generators();
+    system.en = 1;
+    player = MakePlayer({8, 5});
+    return Seeded({2, 2}, 21);
+  }
+  // `count` enemy turns, each dumped.
+  std::string Turns(unit::enemy_unit_t& enemy, int count) {
+    std::string out;
+    for (int turn = 0; turn < count; ++turn) {
+      list.clear();
+      const std::int32_t result = Run(enemy, player.get());
+      out += "turn " + std::to_string(system.en) + "\n" + Dump(enemy, result);
+      ++system.en;
+    }
+    return out;
+  }
+
+  std::shared_ptr<unit::player_unit_t> player;
+};
+
+TEST_F(EnemyReplay, TwoBattlesFromOneSeedTakeTheSameTenTurns) {
+  auto first = Build();
+  const std::string one = Turns(*first, 10);
+  auto second = Build();
+  const std::string two = Turns(*second, 10);
+  EXPECT_EQ(one, two);
+  EXPECT_NE(one.find("move"), std::string::npos);
+}
+
+TEST_F(EnemyReplay, TwoRestoresOfOneBackupTakeTheSameNextFiveTurns) {
+  controller_test::HeldClock clock;
+  auto enemy = Build();
+  Turns(*enemy, 5);
+  tovrane::value_writer root = tovrane::value_writer::make_root(tovrane::tdl::type_array, false);
+  logic::write_ai(logic::get_ai(*enemy), root);
+  const std::vector<std::uint8_t> saved = tovrane::value_writer_take(root);
+  const tovrane::h_rect_t<int> area = enemy->has_area_t::area;
+  const std::int32_t facing = enemy->dir;
+  const std::int32_t turn = system.en;
+  const double reading = GetHighResolutionTime() + 3.0;
+  std::vector<std::string> runs;
+  for (int restore = 0; restore < 2; ++restore) {
+    clock.ReadAt(reading);
+    tovrane::battle::unit::test::reset_reseed_calls();
+    global_xorshift128() = {1, 2, 3, 4};
+    logic::reset_step_generators();
+    enemy->has_area_t::area = area;
+    enemy->dir = facing;
+    system.en = turn;
+    const tovrane::value_node tree = data_test::Parse(saved);
+    enemy->ai = logic::make_unit_log(nullptr, &tree).ai;
+    ASSERT_TRUE(enemy->ai);
+    runs.push_back(Turns(*enemy, 5));
+  }
+  EXPECT_EQ(runs[0], runs[1]);
 }
 
 }  // namespace
