@@ -34,7 +34,8 @@
 #include "data/state/tables/global_object.h"
 
 namespace tovrane::battle::logic {
-namespace {
+// Named rather than anonymous: the unity build joins this file with the action choice's.
+namespace enemy_turn_steps {
 
 constexpr std::int32_t back_step_skill = 0x100000A0;
 constexpr std::int32_t back_step_text = 276;
@@ -660,12 +661,12 @@ void enemy_turn_t::note_hidden_blocker() {
   if (map != nullptr) map->clear();
 }
 
-}  // namespace
+}  // namespace enemy_turn_steps
 
 std::int32_t run_enemy_turn(order_list& orders, std::shared_ptr<act::action_t>* action_out, unit::enemy_unit_t& enemy,
                             std::int32_t move_mode, unit::unit_t* player, std::int32_t phase_kind, bool may_act,
                             bool may_move_freely) {
-  enemy_turn_t turn(orders, action_out, enemy, move_mode, player, phase_kind, may_act, may_move_freely);
+  enemy_turn_steps::enemy_turn_t turn(orders, action_out, enemy, move_mode, player, phase_kind, may_act, may_move_freely);
   return turn.run();
 }
 
