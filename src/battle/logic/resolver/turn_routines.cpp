@@ -56,7 +56,8 @@ bool mark_double_action(order_list& orders, const unit::unit_t& user, std::size_
     return false;
   }
   const bool plain = resolver_rows::bit(action->skill, 85, 0x01) && resolver_rows::bit(action->skill, 86, 0x08);
-  action->motion_id = (plain ? turn_routine_steps::double_first_plain : turn_routine_steps::double_first_other) + (first ? 0 : 1);
+  const std::int32_t marked = plain ? turn_routine_steps::double_first_plain : turn_routine_steps::double_first_other;
+  action->motion_id = marked + (first ? 0 : 1);
   return true;
 }
 
@@ -73,14 +74,15 @@ std::int32_t run_unit_action(order_list& orders, unit::unit_t& unit, action_cont
   if (system != nullptr) snapshot = take_position_snapshot(*system);
 
   std::shared_ptr<act::action_t> out;
+  const auto carry_out = [&](const mischance_t* chance, std::uint8_t flags) {
+    return turn_routine_steps::perform(orders, out, unit, user_flag, request, chance, flags, follow_up_record_out);
+  };
   std::int32_t result = 0;
   if (request.skill == nullptr || !resolver_rows::bit(*request.skill, 82, 0x80)) {
-    result = turn_routine_steps::perform(orders, out, unit, user_flag, request, mischance, action_flag_announce | action_flag_single,
-                     follow_up_record_out);
+    result = carry_out(mischance, action_flag_announce | action_flag_single);
   } else {
     const std::size_t before_first = orders.size();
-    const std::int32_t first_result = turn_routine_steps::perform(orders, out, unit, user_flag, request, mischance,
-                                              action_flag_announce | action_flag_second, follow_up_record_out);
+    const std::int32_t first_result = carry_out(mischance, action_flag_announce | action_flag_second);
     result = first_result;
     if (first_result != 0) {
       const bool marked = mark_double_action(orders, unit, before_first, true);
@@ -88,8 +90,7 @@ std::int32_t run_unit_action(order_list& orders, unit::unit_t& unit, action_cont
         mischance_t second = mischance_test(unit, request);
         second.confusion = 0;
         const std::size_t before_second = orders.size();
-        const std::int32_t second_result = turn_routine_steps::perform(orders, out, unit, user_flag, request, &second,
-                                                   action_flag_single | action_flag_second, follow_up_record_out);
+        const std::int32_t second_result = carry_out(&second, action_flag_single | action_flag_second);
         if (second_result != 0) result = second_result;
         if (marked) mark_double_action(orders, unit, before_second, false);
       }

@@ -80,8 +80,9 @@ class EnemyTurnTest : public movement_test::MovementTest {
         Passive(kWaryGrant, 52, 1)}));
     tovrane::master_table<tovrane::info::passiveinf_t>().reset();
     std::vector<FldRecord> conditions;
-    for (const std::int32_t id : std::initializer_list<std::int32_t>{kSideGrant, kBackGrant, movement_test::kMarked, kReachGrant, kBlindGrant, kFearGrant,
-                                  kWaryGrant}) {
+    const std::initializer_list<std::int32_t> grants = {kSideGrant,  kBackGrant, movement_test::kMarked, kReachGrant,
+                                                        kBlindGrant, kFearGrant, kWaryGrant};
+    for (const std::int32_t id : grants) {
       conditions.push_back(FldRecord(54).Set(0, id));
     }
     WriteTable("btCondition", test_support::Fld1(54, conditions));
