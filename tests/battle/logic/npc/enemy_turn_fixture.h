@@ -43,6 +43,7 @@ using test_support::FldRecord;
 
 inline constexpr std::int32_t kAttack = 0x13000060;     // a foe attack on the eight neighbours
 inline constexpr std::int32_t kBackStep = 0x100000A0;   // the back-step attack
+inline constexpr std::int32_t kBasic = 0x13000061;      // a basic foe attack (class A) on the eight neighbours
 inline constexpr std::int32_t kAdjacent = 0x22000010;   // the eight neighbours, facing-free
 inline constexpr std::int32_t kBlindGrant = 0x24000700;   // passive 29: sightless
 inline constexpr std::int32_t kFearGrant = 0x24000701;    // passive 52, first value 0: always afraid
@@ -70,9 +71,10 @@ class EnemyTurnTest : public movement_test::MovementTest {
     WriteTable("btCondition", test_support::Fld1(54, conditions));
     tovrane::master_table<tovrane::info::conditioninf_t>().reset();
     std::vector<FldRecord> skills = {FldRecord(88).Set(0, kReachSkill).Set(12, 0x22000001).Set<std::uint8_t>(84, 0x20)};
-    for (const std::int32_t id : {kAttack, kBackStep}) {
+    for (const std::int32_t id : {kAttack, kBackStep, kBasic}) {
       logic_test::SkillRow row(id, 2);
       row.Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20);
+      if (id == kBasic) row.Bit(84, 7);
       skills.push_back(row.Record());
     }
     WriteTable("btSkill", test_support::Fld1(88, skills));
@@ -81,7 +83,7 @@ class EnemyTurnTest : public movement_test::MovementTest {
     { range_test::RangeWriter(ranges, kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
     { range_test::RangeWriter(ranges, 0x22000001).Facings(1, 0x200, {0, -1}, {1, -1}); }
     range_test::UseDocument(ranges);
-    logic::test::extra_effect_maker() = logic_test::ProbeMaker({kAttack, kBackStep}, applied, on_apply);
+    logic::test::extra_effect_maker() = logic_test::ProbeMaker({kAttack, kBackStep, kBasic}, applied, on_apply);
     system.order_sequence = 1;
   }
   void TearDown() override {

@@ -224,6 +224,24 @@ TEST_F(EnemyTurn, AHiddenBlockerIsRememberedAndHoldsTheEnemyUnlessItsMoveModeIsO
   }
 }
 
+TEST_F(EnemyTurn, TheRememberedAttackIsMadeOnTheNextTurnInTheRememberedDirection) {
+  system.en = 4;
+  auto player = MakePlayer({7, 2});
+  auto hider = Enter<unit::valet_unit_t>(Record(unit_test::kAlly, 0x02, {6, 2}), 1, false, 0);
+  logic::get_ai(*hider).hidden = true;
+  auto enemy = Seeded({5, 2}, 19, 0);
+  GiveSkills(*enemy, {kBasic});
+  EXPECT_EQ(Run(*enemy, player.get()), 0);
+  EXPECT_EQ(logic::get_ai(*enemy).memory_b.facing, 2);
+  EXPECT_EQ(applied, 0);
+  system.en = 5;
+  list.clear();
+  EXPECT_EQ(Run(*enemy, player.get()), logic::action_took_place);
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(enemy->dir, 2) << "turned toward the remembered blocker";
+  EXPECT_EQ(MoveCount(), 0u);
+}
+
 TEST_F(EnemyTurn, TheRoomStepLimitForgetsTheExitsByTheGoal) {
   auto player = MakePlayer({8, 5});
   struct case_t {
