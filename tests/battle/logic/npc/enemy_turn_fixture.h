@@ -48,6 +48,7 @@ inline constexpr std::int32_t kAdjacent = 0x22000010;   // the eight neighbours,
 inline constexpr std::int32_t kBlindGrant = 0x24000700;   // passive 29: sightless
 inline constexpr std::int32_t kFearGrant = 0x24000701;    // passive 52, first value 0: always afraid
 inline constexpr std::int32_t kWaryGrant = 0x24000702;    // passive 52, first value 1: filtered
+inline constexpr std::int32_t kSideStepped = 0x24000034;  // given after a side step in move mode 1 (passive 250)
 
 class EnemyTurnTest : public movement_test::MovementTest {
  protected:
@@ -60,11 +61,11 @@ class EnemyTurnTest : public movement_test::MovementTest {
     WriteTable("btPassive", test_support::Fld1(48, {
         Passive(kSideGrant, 157, 0).Set(32, 0.75f), Passive(kBackGrant, 158, movement_test::kMarked).Set(32, 0.9999f),
         Passive(kReachGrant, 94, kReachSkill), Passive(kBlindGrant, 29, 0), Passive(kFearGrant, 52, 0),
-        Passive(kWaryGrant, 52, 1)}));
+        Passive(kWaryGrant, 52, 1), Passive(kSideStepped, 250, 0)}));
     tovrane::master_table<tovrane::info::passiveinf_t>().reset();
     std::vector<FldRecord> conditions;
     const std::initializer_list<std::int32_t> grants = {kSideGrant,  kBackGrant, movement_test::kMarked, kReachGrant,
-                                                        kBlindGrant, kFearGrant, kWaryGrant};
+                                                        kBlindGrant, kFearGrant, kWaryGrant, kSideStepped};
     for (const std::int32_t id : grants) {
       conditions.push_back(FldRecord(54).Set(0, id));
     }

@@ -242,6 +242,25 @@ TEST_F(EnemyTurn, TheRememberedAttackIsMadeOnTheNextTurnInTheRememberedDirection
   EXPECT_EQ(MoveCount(), 0u);
 }
 
+TEST_F(EnemyTurn, ASideStepKeepsTheEnemyBesideItsPartner) {
+  for (const std::int32_t move_mode : {0, 1}) {
+    system.units.clear();
+    list.clear();
+    auto player = MakePlayer({3, 2});
+    auto enemy = Seeded({2, 2}, 23);
+    logic::ai_t& ai = logic::get_ai(*enemy);
+    ai.side_step.needs_prepare = false;
+    ai.side_step.data = std::make_unique<logic::side_step_t::data_t>();
+    ai.side_step.data->choice = player;
+    EXPECT_EQ(Run(*enemy, player.get(), 2, true, true, move_mode), -1) << move_mode;
+    EXPECT_EQ(MoveCount(), 1u);
+    EXPECT_NE(At(*enemy), (Cell{2, 2}));
+    EXPECT_LE(std::abs(At(*enemy).x - 3), 1) << "still beside the player";
+    EXPECT_LE(std::abs(At(*enemy).y - 2), 1) << "still beside the player";
+    EXPECT_EQ(enemy->has_condition(kSideStepped), move_mode == 1) << move_mode;
+  }
+}
+
 TEST_F(EnemyTurn, TheRoomStepLimitForgetsTheExitsByTheGoal) {
   auto player = MakePlayer({8, 5});
   struct case_t {
