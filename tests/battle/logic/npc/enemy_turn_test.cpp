@@ -261,6 +261,35 @@ TEST_F(EnemyTurn, ASideStepKeepsTheEnemyBesideItsPartner) {
   }
 }
 
+TEST_F(EnemyTurn, AnEnemyWaryOfReachIsAfraidOfASeenFoeThatCouldStrikeIt) {
+  constexpr std::int32_t kWary = 63;  // byte 70 bit 4: afraid of a seen foe that could strike it
+  WriteTable("btUnit", test_support::Fld1(76, {
+      UnitRecord(unit_test::kHero, 100.0f), UnitRecord(unit_test::kAlly, 80.0f), UnitRecord(unit_test::kEnemy, 100.0f),
+      UnitRecord(kWary, 100.0f).Set<std::uint8_t>(70, 0x10)}));
+  tovrane::master_table<tovrane::info::unitinf_t>().reset();
+  UsePlainAttackRange();
+  struct case_t {
+    std::int32_t master;
+    std::int32_t counter_after;
+  };
+  for (const case_t c : {case_t{kWary, 1}, case_t{unit_test::kEnemy, 0}}) {
+    system.units.clear();
+    list.clear();
+    auto player = MakePlayer({3, 2});
+    Grant(*player, movement_test::kReachGrant);
+    auto enemy = Enter<unit::enemy_unit_t>(Record(c.master, 0x100, {2, 2}), 1);
+    logic::ai_t& ai = logic::get_ai(*enemy);
+    ai.counter_a = 2;
+    Run(*enemy, player.get());
+    EXPECT_EQ(ai.counter_a, c.counter_after) << c.master;
+    if (c.master == kWary) {
+      EXPECT_EQ(MoveCount(), 1u);
+      EXPECT_EQ(At(*enemy).x, 1) << "away from the player (the room's exit lies beyond it)";
+      EXPECT_GE(ai.patience, 2);
+    }
+  }
+}
+
 TEST_F(EnemyTurn, TheRoomStepLimitForgetsTheExitsByTheGoal) {
   auto player = MakePlayer({8, 5});
   struct case_t {
