@@ -425,6 +425,10 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The time-stop record of the floor-wide effects (`flags`); time stands still while it exists.
   const time_stop_state_t* time_stop() const { return flags ? flags->time_stop.get() : nullptr; }
   bool time_stopped() const { return time_stop() != nullptr; }
+  // The floor is alerted while the alert record exists.
+  bool alerted() const { return flags != nullptr && flags->alert != nullptr; }
+  // The sacrifice effect sets it to -1 and a backup restore puts back what was saved; 0 otherwise.
+  std::int32_t sacrifice_mark = 0;
   // The presentation's camera test of a world point (false without a presentation).
   bool is_on_screen(const D3DXVECTOR3& point) const { return presentation != nullptr && presentation->is_on_screen(point); }
 

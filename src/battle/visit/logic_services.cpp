@@ -15,6 +15,7 @@
 #include "battle/logic/resolver/action_services.h"
 #include "battle/logic/restrictions/action_restrictions.h"
 #include "battle/logic/targets/target_queries.h"
+#include "battle/logic/resolver/turn_routines.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player_unit.h"
@@ -36,9 +37,9 @@ bool battle_logic_services_t::is_in_view(unit::unit_t& unit, const std::int32_t 
   return logic::answer_is_in_view(unit, room, sight_value, sight_flag, target);
 }
 
-// The calls the battle logic has no function for (the overlay's extra cells, the turn-tracking
-// reset, the turn start, a floor object's action and the turn orders) answer as the bridge does
-// without a player: no cells, no orders, nothing changed.
+// The calls the battle logic has no function for (the overlay's extra cells, the turn start and
+// the turn orders) answer as the bridge does without a player: no cells, no orders, nothing
+// changed.
 bool battle_logic_services_t::extra_cells_of_skill(const info::skillinf_t&, cell_set&) { return false; }
 
 bool battle_logic_services_t::passive_query_test(unit::unit_t& unit) { return logic::can_move(unit); }
@@ -52,7 +53,7 @@ bool battle_logic_services_t::player_is_flagged(unit::unit_t& player) {
 
 std::int32_t battle_logic_services_t::incapacity_code(unit::unit_t& unit) { return logic::action_block_code(unit); }
 
-void battle_logic_services_t::reset_turn_tracking(unit::unit_t&) {}
+void battle_logic_services_t::reset_turn_tracking(unit::unit_t& unit) { logic::reset_turn_tracking(unit.system, &unit); }
 
 logic::resolution_t battle_logic_services_t::resolve_action_now(unit::unit_t& unit, logic::action_context_t& context) {
   return logic::resolve_action_now(unit, context);
@@ -85,10 +86,16 @@ cell_list battle_logic_services_t::attack_range_cells(unit::unit_t& unit, const 
 
 logic::act_orders_t battle_logic_services_t::turn_start_orders() { return {}; }
 
-logic_services_t::lower_resolution_t battle_logic_services_t::resolve_lower_action(unit::lower_t&,
-                                                                                  const info::unitinf_t&,
-                                                                                  const info::skillinf_t&, bool) {
-  return {};
+// The floor object's effect on the battle's player.
+logic_services_t::lower_resolution_t battle_logic_services_t::resolve_lower_action(unit::lower_t& object,
+                                                                                  const info::unitinf_t& record,
+                                                                                  const info::skillinf_t& skill,
+                                                                                  const bool fired) {
+  lower_resolution_t resolved;
+  const std::shared_ptr<unit::unit_t> player = system_.player();
+  if (!player) return resolved;
+  resolved.code = logic::run_trap_action(resolved.orders.entries, *player, object.id, &record, skill, fired);
+  return resolved;
 }
 
 // The controller's alternation word, as the turn's advance left it.

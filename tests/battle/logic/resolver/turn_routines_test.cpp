@@ -1,0 +1,209 @@
+// The routines around a unit's turn step: the turn-tracking reset, the double action's motion
+// marks, a double action cut short by its user's fall or a pending result, an action that moves
+// its user, and a floor object's effect on the player.
+#include "battle/logic/resolver/turn_routines.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "battle/logic/action_context.h"
+#include "battle/logic/controllers/controllers.h"
+#include "battle/logic/effect/effect_factory.h"
+#include "battle/logic/effect/effect_fixture.h"
+#include "battle/logic/range/range_fixture.h"
+#include "battle/logic/resolver/perform_action.h"
+#include "battle/logic/support/ascii_floor.h"
+#include "battle/logic/support/probe_effect.h"
+#include "data/state/tables/game_tables.h"
+#include "data/state/tables/global_object.h"
+#include "data/state/tables/lazy.h"
+
+namespace turn_routines_test {
+namespace {
+
+namespace act = tovrane::battle::act;
+namespace logic = tovrane::battle::logic;
+namespace unit = tovrane::battle::unit;
+using logic_test::SkillRow;
+
+constexpr std::int32_t kStrike = 0x13000070;  // a double-action attack on the eight neighbours
+constexpr std::int32_t kAdjacent = 0x22000010;
+
+class TurnRoutines : public effect_test::EffectTest {
+ protected:
+  void SetUp() override {
+    EffectTest::SetUp();
+    ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"#######", "#11111#", "#11111#", "#11111#", "#11111#",
+                                                             "#11111#", "#######"}));
+    test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
+    { range_test::RangeWriter(ranges, kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
+    range_test::UseDocument(ranges);
+    logic::test::extra_effect_maker() = logic_test::ProbeMaker({kStrike}, applied, on_apply);
+    system.units.erase(ally->id);
+    player->has_area_t::area = {3, 3, 4, 4};
+    player->dir = 2;
+    player->pc = std::make_shared<logic::pc_t>();
+    foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
+    tovrane::data::reset_latest_result();
+  }
+  void TearDown() override {
+    logic::test::extra_effect_maker() = nullptr;
+    logic::test::reset_range_table();
+    tovrane::data::reset_latest_result();
+    EffectTest::TearDown();
+  }
+  // The strike's row: a double action when `twice`, marked plain by bytes 85 and 86 when `plain`.
+  void UseStrike(bool twice, bool plain) {
+    SkillRow row(kStrike, 2);
+    row.Set<std::int32_t>(8, logic::double_action_motion).Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0);
+    row.Set<std::uint8_t>(84, 0x20);
+    if (twice) row.Bit(82, 7);
+    if (plain) row.Bit(85, 0).Bit(86, 3);
+    WriteTable("btSkill", test_support::Fld1(88, {row.Record()}));
+    tovrane::master_table<tovrane::info::skillinf_t>().reset();
+  }
+  std::int32_t Strike() {
+    const tovrane::info::skillinf_t* const skill = tovrane::info::skillinf_find(kStrike);
+    logic::action_context_t request(skill);
+    const std::int32_t result = logic::run_unit_action(orders, *player, request, nullptr, nullptr, false);
+    EXPECT_TRUE(request.automatic);
+    return result;
+  }
+  std::vector<std::int32_t> Motions() const {
+    std::vector<std::int32_t> motions;
+    for (const auto& order : orders) {
+      if (const auto* action = dynamic_cast<const act::action_t*>(order.get())) motions.push_back(action->motion_id);
+    }
+    return motions;
+  }
+  static std::shared_ptr<act::action_t> ActOrder(const unit::unit_t& user, std::int32_t motion, bool plain) {
+    auto action = std::make_shared<act::action_t>();
+    action->user.unit = static_cast<tovrane::gameid::UNIT_ID>(user.id);
+    action->motion_id = motion;
+    if (plain) {
+      action->skill.bytes[85] = 0x01;
+      action->skill.bytes[86] = 0x08;
+    }
+    return action;
+  }
+
+  int applied = 0;
+  std::function<void()> on_apply;
+  logic::order_list orders;
+  std::shared_ptr<effect_test::HpUnit> foe;
+};
+
+TEST_F(TurnRoutines, TheResetRaisesBothCountersAndEmptiesTheMapAndThePlayersSet) {
+  tovrane::data::global_object_t& tracking = tovrane::data::global_object();
+  for (const bool through_system : {false, true}) {
+    tracking.step_count = 3;
+    tracking.step_count_b = 7;
+    tracking.step_flag = true;
+    tracking.step_map[5] = {1, 2};
+    player->marks = {4, 9};
+    logic::reset_turn_tracking(&system, through_system ? nullptr : player.get());
+    EXPECT_EQ(tracking.step_count, 4);
+    EXPECT_EQ(tracking.step_count_b, 8);
+    EXPECT_FALSE(tracking.step_flag);
+    EXPECT_TRUE(tracking.step_map.empty());
+    EXPECT_TRUE(player->marks.empty()) << through_system;
+  }
+}
+
+TEST_F(TurnRoutines, OnlyTheOneActOrderOfTheUserWithTheDoubleMotionIsMarked) {
+  struct case_t {
+    const char* name;
+    std::int32_t motion;
+    bool plain;
+    bool other_user;
+    bool extra_order;
+    bool first;
+    bool marked;
+    std::int32_t after;
+  };
+  const std::int32_t plain_motion = logic::double_action_motion;
+  for (const case_t c : {case_t{"first", plain_motion, false, false, false, true, true, 0x23020002},
+                         case_t{"second", plain_motion, false, false, false, false, true, 0x23020003},
+                         case_t{"plain first", plain_motion, true, false, false, true, true, 0x23020000},
+                         case_t{"plain second", plain_motion, true, false, false, false, true, 0x23020001},
+                         case_t{"other motion", 0x23000002, false, false, false, true, false, 0x23000002},
+                         case_t{"other user", plain_motion, false, true, false, true, false, plain_motion},
+                         case_t{"two orders", plain_motion, false, false, true, true, false, plain_motion}}) {
+    orders.clear();
+    if (c.extra_order) orders.push_back(logic::make_log_order(tovrane::wstring_t()));
+    const auto action = ActOrder(c.other_user ? static_cast<unit::unit_t&>(*foe) : *player, c.motion, c.plain);
+    orders.push_back(action);
+    EXPECT_EQ(logic::mark_double_action(orders, *player, 0, c.first), c.marked) << c.name;
+    EXPECT_EQ(action->motion_id, c.after) << c.name;
+  }
+}
+
+TEST_F(TurnRoutines, ADoubleActionActsTwiceAndMarksBothMotions) {
+  for (const bool plain : {false, true}) {
+    orders.clear();
+    applied = 0;
+    UseStrike(true, plain);
+    EXPECT_EQ(Strike(), 1);
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(Motions(), plain ? (std::vector<std::int32_t>{0x23020000, 0x23020001})
+                               : (std::vector<std::int32_t>{0x23020002, 0x23020003}));
+  }
+}
+
+TEST_F(TurnRoutines, NoSecondActionAfterTheUsersFallOrWithAResultPending) {
+  UseStrike(true, false);
+  struct case_t {
+    const char* name;
+    std::function<void()> hook;
+  };
+  for (const case_t& c : {case_t{"user fell", [this] { player->set_hp_capped(0.5, false, player->max_hp()); }},
+                          case_t{"result pending", [] {
+                                   tovrane::data::lazy_change(tovrane::data::game_tables().latest_result).result = 1;
+                                 }}}) {
+    orders.clear();
+    applied = 0;
+    player->set_hp_capped(player->max_hp(), false, player->max_hp());
+    tovrane::data::reset_latest_result();
+    on_apply = c.hook;
+    EXPECT_EQ(Strike(), 1) << c.name;
+    EXPECT_EQ(applied, 1) << c.name;
+    EXPECT_EQ(Motions(), (std::vector<std::int32_t>{0x23020002})) << c.name;
+  }
+}
+
+TEST_F(TurnRoutines, AFirstActionWithMoreThanItsActOrderKeepsBothMotions) {
+  UseStrike(true, false);
+  on_apply = [this] { orders.push_back(logic::make_log_order(tovrane::wstring_t())); };
+  EXPECT_EQ(Strike(), 1);
+  EXPECT_EQ(applied, 2);
+  EXPECT_EQ(Motions(), (std::vector<std::int32_t>{logic::double_action_motion, logic::double_action_motion}));
+}
+
+TEST_F(TurnRoutines, AnActionThatMovesItsUserAnswersMinusOne) {
+  UseStrike(false, false);
+  on_apply = [this] { player->has_area_t::area = {2, 2, 3, 3}; };
+  EXPECT_EQ(Strike(), -1);
+  EXPECT_EQ(applied, 1);
+  on_apply = nullptr;
+  orders.clear();
+  EXPECT_EQ(Strike(), 1) << "standing still";
+}
+
+TEST_F(TurnRoutines, AFloorObjectsEffectResetsTheTrackingAndActsOnThePlayer) {
+  UseStrike(false, false);
+  tovrane::data::global_object_t& tracking = tovrane::data::global_object();
+  tracking.step_count = 0;
+  const std::uint64_t sequence = system.order_sequence;
+  const tovrane::info::skillinf_t* const skill = tovrane::info::skillinf_find(kStrike);
+  ASSERT_NE(skill, nullptr);
+  EXPECT_EQ(logic::run_trap_action(orders, *player, 77, nullptr, *skill, true), 1);
+  EXPECT_EQ(tracking.step_count, 1);
+  EXPECT_EQ(system.order_sequence, sequence + 1);
+  EXPECT_EQ(Motions().size(), 1u);
+}
+
+}  // namespace
+}  // namespace turn_routines_test
