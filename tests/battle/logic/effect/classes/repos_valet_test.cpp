@@ -171,6 +171,22 @@ TEST_F(ReposValet, TakenCellsAreRetriedOnTheNearestNeighbour) {
             "aide3 0 (5,5)\n");
 }
 
+TEST_F(ReposValet, EachSuccessfulRetryTurnsTheFanTheOtherWay) {
+  // The second cell's valet holds its place, so its cell (4,6) stays open for the last one.
+  ally2->hold = std::make_shared<unit::hug_t>();
+  for (const horizontal_t<int> at : {horizontal_t<int>{6, 5}, {5, 5}, {5, 4}, {4, 5}}) {
+    auto ogre = MakeEnemy(3, kWalker);
+    ogre->has_area_t::area = {at.x, at.y, at.x + 1, at.y + 1};
+  }
+  ASSERT_TRUE(Plan(Row(kFive)));
+  // The first retry (fan turned right) finds (7,5); the second searches turned left, so of its two
+  // cells at distance 2 it takes the one down-right, (6,6), before the one down-left, (4,6).
+  EXPECT_EQ(Dump(effect->plan),
+            "aide 0 (7,5)\n"
+            "aide2 3 (2,1)\n"
+            "aide3 0 (6,6)\n");
+}
+
 TEST_F(ReposValet, TheColumnFollowsTheFacing) {
   ASSERT_TRUE(Plan(Row(kFive, 1)));
   EXPECT_EQ(Dump(effect->plan),
