@@ -18,6 +18,7 @@
 #include "battle/logic/effect/classes/movement_effects.h"
 #include "battle/logic/effect/classes/unit_steps.h"
 #include "battle/logic/effect/helpers/movement_bookkeeping.h"
+#include "battle/logic/geometry/rect_geometry.h"
 #include "battle/logic/geometry/search_spiral.h"
 #include "battle/logic/placement/cell_placement.h"
 #include "battle/logic/placement/placement_helpers.h"
