@@ -13,6 +13,7 @@
 #include "battle/logic/effect/capture/departures.h"
 #include "battle/logic/effect/classes/movement_effects.h"
 #include "battle/logic/effect/classes/unit_steps.h"
+#include "battle/logic/effect/helpers/movement_bookkeeping.h"
 #include "battle/logic/effect/helpers/relocation.h"
 #include "battle/logic/geometry/rect_geometry.h"
 #include "battle/logic/meddling/relation.h"
@@ -190,9 +191,9 @@ bool walk_t::before_compute(const snapshot_list_t&) {
   };
   while (end != start && member_on(end)) end = {end.x - step.x, end.y - step.y};
 
-  std::map<std::int32_t, std::pair<std::shared_ptr<unit::unit_t>, horizontal_t<int>>> party;
+  walk_bookkeeping_t notes;  // the party's cells before the trial, and the allies it moved aside
   for (const auto& [id, member] : system->units) {
-    if (member && party_byte(*member) != 0) party.emplace(id, std::make_pair(member, area_origin(*member)));
+    if (member && party_byte(*member) != 0) notes.note_ally_cell(member, area_origin(*member));
   }
 
   // The trial walk: a living ally in the way takes the user's cell.
@@ -218,17 +219,16 @@ bool walk_t::before_compute(const snapshot_list_t&) {
     move_area_origin(unit, next);
   }
 
-  std::map<std::int32_t, horizontal_t<int>> displaced;
   if (cell_distance(start, area_origin(unit)) > cell_distance(start, end)) {
     end = area_origin(unit);
     const std::shared_ptr<unit::unit_t> player = system->player();
-    for (const auto& [id, entry] : party) {
-      const horizontal_t<int> now = area_origin(*entry.first);
-      if (now != entry.second && entry.first != player) displaced.emplace(id, now);
+    for (const auto& [member, cell] : notes.ally_cells) {
+      const horizontal_t<int> now = area_origin(*member);
+      if (now != cell && member != player) notes.note_displaced_cell(static_cast<gameid::UNIT_ID>(member->id), now);
     }
   }
   // A user outside the party keeps the cell its trial walk reached.
-  for (const auto& [id, entry] : party) move_area_origin(*entry.first, entry.second);
+  for (const auto& [member, cell] : notes.ally_cells) move_area_origin(*member, cell);
 
   if (end == start) return false;
   auto plan = std::make_unique<follow_up_t>();
@@ -236,7 +236,9 @@ bool walk_t::before_compute(const snapshot_list_t&) {
   plan->flag = 1;
   plan->x = start.x;
   plan->y = start.y;
-  plan->unit_positions = std::move(displaced);
+  for (const auto& [id, cell] : notes.displaced_cells) {
+    plan->unit_positions.emplace(static_cast<std::int32_t>(id), cell);
+  }
   user->walk_plan = std::move(plan);
   return true;
 }
