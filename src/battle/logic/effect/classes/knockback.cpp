@@ -16,6 +16,7 @@
 #include "battle/logic/effect/capture/departures.h"
 #include "battle/logic/effect/classes/movement_effects.h"
 #include "battle/logic/effect/helpers/knockback_helpers.h"
+#include "battle/logic/effect/helpers/relocation.h"
 #include "battle/logic/held_conditions.h"
 #include "battle/logic/meddling/relation.h"
 #include "battle/logic/meddling/unit_finders.h"
@@ -45,8 +46,8 @@ constexpr std::int32_t text_hit_wall = 207, text_driven = 208, text_crash_damage
 constexpr std::int32_t mark_fell_same_camp = 16, mark_fell_other_camp = 17;
 constexpr std::int32_t death_same_camp = 5, death_other_camp = 0, death_none = -1;
 constexpr std::int32_t enter_mode = 3;
-constexpr std::uint8_t player_bit = 0x01, ally_bit = 0x02;
-constexpr std::uint8_t boss_class_bit = 0x02;
+constexpr std::uint8_t crash_player_bit = 0x01, crash_ally_bit = 0x02;
+constexpr std::uint8_t crash_boss_bit = 0x02;
 constexpr std::uint8_t watched_condition_bit = 0x80;  // condition flag byte 0x33
 constexpr double default_crash_ratio = 0.01;
 // Battle configuration entries of the crash ratio: the player, an ally, an enemy, a boss.
@@ -55,17 +56,7 @@ constexpr std::int32_t ratio_player = 65, ratio_ally = 66, ratio_enemy = 67, rat
 // Holds someone and is held by nobody: it cannot be pushed or driven.
 bool hug_bound(const unit::unit_t& unit) { return unit.hold != nullptr && !unit.lock_held_by(); }
 
-horizontal_t<int> origin_of(const unit::unit_t& unit) {
-  const h_rect_t<int> area = unit.area();
-  return {area.left, area.top};
-}
-
-void move_area_to(unit::unit_t& unit, const horizontal_t<int> cell) {
-  const h_rect_t<int> area = unit.area();
-  unit.has_area_t::area = {cell.x, cell.y, cell.x + (area.right - area.left), cell.y + (area.bottom - area.top)};
-}
-
-bool overlaps(const h_rect_t<int>& a, const h_rect_t<int>& b) {
+bool cells_overlap(const h_rect_t<int>& a, const h_rect_t<int>& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
@@ -82,9 +73,7 @@ bool wall_in(const system_t& system, const h_rect_t<int>& square) {
   return false;
 }
 
-bool speaks_reactions(const unit::unit_t& unit) { return pileup_motion_of(unit) != 0; }
-
-bool same_camp(const unit::unit_t& a, const unit::unit_t& b) { return (party_byte(a) != 0) == (party_byte(b) != 0); }
+bool camps_match(const unit::unit_t& a, const unit::unit_t& b) { return (party_byte(a) != 0) == (party_byte(b) != 0); }
 
 bool names_unit(const act::pile_record_t* record, const gameid::UNIT_ID id) {
   return record != nullptr && record->unit == id;
@@ -137,7 +126,7 @@ class stand_ins_t {
   std::vector<std::int32_t> added_;
 };
 
-void join(knockback_t::push_t& push, unit::unit_t* unit) {
+void join_push(knockback_t::push_t& push, unit::unit_t* unit) {
   if (std::find(push.moved.begin(), push.moved.end(), unit) == push.moved.end()) push.moved.push_back(unit);
 }
 
@@ -179,12 +168,12 @@ std::int32_t knockback_t::push_units(system_t& system, unit::unit_t& target, con
     std::size_t i = 0;
     while (i < work.size()) {
       unit::unit_t* const unit = work[i];
-      const horizontal_t<int> origin = origin_of(*unit);
+      const horizontal_t<int> origin = area_origin(*unit);
       const horizontal_t<int> next{origin.x + step.dx, origin.y + step.dy};
       if (place_test(*unit, enter_mode, next)) {
         push.starts.try_emplace(unit, origin);
         move_area_to(*unit, next);
-        join(push, unit);
+        join_push(push, unit);
         push.blockers.erase(unit);
         work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
         pass_moved = true;
@@ -201,7 +190,7 @@ std::int32_t knockback_t::push_units(system_t& system, unit::unit_t& target, con
       unit::unit_t* blocker = nullptr;
       std::size_t inserted = 0;
       for (const auto& [id, other] : system.units) {
-        if (!other || other.get() == unit || !overlaps(other->area(), square)) continue;
+        if (!other || other.get() == unit || !cells_overlap(other->area(), square)) continue;
         if (other->hp_raw() < 1.0) continue;
         if (is_neutral_unit(*other)) {
           blocker = other.get();
@@ -228,8 +217,8 @@ std::int32_t knockback_t::push_units(system_t& system, unit::unit_t& target, con
     }
     if (!pass_moved) {
       for (unit::unit_t* const unit : work) {
-        push.starts.try_emplace(unit, origin_of(*unit));
-        join(push, unit);
+        push.starts.try_emplace(unit, area_origin(*unit));
+        join_push(push, unit);
       }
       break;
     }
@@ -332,11 +321,11 @@ std::unique_ptr<act::pile_record_t> knockback_t::crash_damage(act::pre_subject_t
                                                                const bool struck, const bool obstacle) {
   const std::uint8_t side = party_byte(unit);
   std::int32_t entry = ratio_enemy;
-  if ((side & player_bit) != 0) {
+  if ((side & crash_player_bit) != 0) {
     entry = ratio_player;
-  } else if ((side & ally_bit) != 0) {
+  } else if ((side & crash_ally_bit) != 0) {
     entry = ratio_ally;
-  } else if ((enemy_byte(unit) & boss_class_bit) != 0) {
+  } else if ((enemy_byte(unit) & crash_boss_bit) != 0) {
     entry = ratio_boss;
   }
   const double max_hp = unit.max_hp();
@@ -364,9 +353,9 @@ std::unique_ptr<act::pile_record_t> knockback_t::crash_damage(act::pre_subject_t
   const bool fell = hp1 < 1.0;
   std::int32_t death = death_none;
   if (fell) {
-    const bool same = user != nullptr && same_camp(unit, *user->unit);
+    const bool same = user != nullptr && camps_match(unit, *user->unit);
     death = same ? death_same_camp : death_other_camp;
-    if (speaks_reactions(unit)) {
+    if (pileup_motion_of(unit) != 0) {  // the record speaks reactions
       act::pre_subject_t& marked = &unit == target_unit_ ? *target_subject_ : holder;
       if (std::vector<std::int32_t>* const marks = marks_of(marked)) {
         marks->push_back(same ? mark_fell_same_camp : mark_fell_other_camp);
@@ -395,7 +384,7 @@ std::unique_ptr<act::pile_record_t> knockback_t::crash_damage(act::pre_subject_t
   crash->dead_value = death;
   const stratum::grid_offset ahead =
       push_direction_ >= 0 && push_direction_ < 8 ? stratum::dir_offset(push_direction_) : stratum::grid_offset{0, 0};
-  crash->cell = {origin_of(unit).x + ahead.dx, origin_of(unit).y + ahead.dy};
+  crash->cell = {area_origin(unit).x + ahead.dx, area_origin(unit).y + ahead.dy};
   crash->anchored = obstacle;
   crash->struck = struck;
   crash->dying = unit.is_dying();
@@ -409,7 +398,7 @@ std::unique_ptr<act::pile_record_t> knockback_t::crash_damage(act::pre_subject_t
 }
 
 std::int32_t judge_knockback(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& row, std::int32_t) {
-  if ((party_byte(user) & ally_bit) == 0 || user.system == nullptr) return 0;
+  if ((party_byte(user) & crash_ally_bit) == 0 || user.system == nullptr) return 0;
   system_t& system = *user.system;
   knockback_t::push_t push;
   bool moved = false;
@@ -420,13 +409,13 @@ std::int32_t judge_knockback(unit::unit_t& user, unit::unit_t& candidate, const 
     bool watched = holds_condition_flag(*player, watched_condition_bit);
     for (const auto& [id, unit] : system.units) {
       if (watched) break;
-      watched = unit && (party_byte(*unit) & ally_bit) != 0 && unit->has_passive(ally_reach_passive);
+      watched = unit && (party_byte(*unit) & crash_ally_bit) != 0 && unit->has_passive(ally_reach_passive);
     }
     watched = watched || any_flagged_living_unit(system);
     const info::skillinf_t* const attack = watched ? player->refresh_passive_flag().skill_record : nullptr;
     if (attack != nullptr) {
       for (const auto& [unit, start] : push.starts) {
-        if (origin_of(*unit) != start && !in_own_reach_test(*player, *unit, *attack)) {
+        if (area_origin(*unit) != start && !in_own_reach_test(*player, *unit, *attack)) {
           answer = 1;
           break;
         }

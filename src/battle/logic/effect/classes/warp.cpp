@@ -56,16 +56,6 @@ constexpr std::uint8_t warp_ally_bit = 0x02;
 
 // Row order (y, then x) sorts the widened cells; `cell_list` and `cell_set` are the system's.
 
-horizontal_t<int> origin_of(const unit::object_t& unit) {
-  const h_rect_t<int> area = unit.area();
-  return {area.left, area.top};
-}
-
-void move_area_to(unit::unit_t& unit, const horizontal_t<int> cell) {
-  const h_rect_t<int> area = unit.area();
-  unit.has_area_t::area = {cell.x, cell.y, cell.x + (area.right - area.left), cell.y + (area.bottom - area.top)};
-}
-
 placement_query_t placement_for(system_t& system, const unit::unit_t& unit) {
   const std::int32_t kind = unit.info != nullptr ? unit.info->type() : 0;
   const std::int32_t master = unit.info != nullptr ? unit.info->id() : 0;
@@ -88,14 +78,14 @@ void remember_traps_under(system_t& system, unit::unit_t& unit) {
 cell_list mode_candidates(system_t& system, const std::int32_t mode) {
   cell_list cells;
   if (mode == mode_exit_trap) {
-    if (const floor_exit_t exit = system.find_floor_exit(); exit.trap) cells.push_back(origin_of(*exit.trap));
+    if (const floor_exit_t exit = system.find_floor_exit(); exit.trap) cells.push_back(area_origin(*exit.trap));
   } else if (mode == mode_kind4_traps) {
     system.cells.refresh();
     std::set<const unit::lower_t*> seen;
     for (const unit::cell_entry& entry : system.cells.entries()) {
       const auto* const trap = dynamic_cast<const unit::ltrap_t*>(entry.object.get());
       if (trap == nullptr || trap->info == nullptr || trap->info->type() != kind4_trap) continue;
-      if (seen.insert(trap).second) cells.push_back(origin_of(*trap));
+      if (seen.insert(trap).second) cells.push_back(area_origin(*trap));
     }
   }
   return cells;
@@ -123,7 +113,7 @@ class lifted_units_t {
     for (const auto& [unit, cell] : origins_) move_area_to(*unit, cell);
   }
   void lift(const std::shared_ptr<unit::unit_t>& unit) {
-    if (!unit || !origins_.try_emplace(unit, origin_of(*unit)).second) return;
+    if (!unit || !origins_.try_emplace(unit, area_origin(*unit)).second) return;
     move_area_to(*unit, {-1, -1});
   }
 
@@ -207,15 +197,15 @@ bool warp_t::apply_to_target(act::subject_t& subject, status_snapshot_t& target)
     const std::int32_t facing = unit.dir >= 0 && unit.dir < 8 ? (unit.dir + 4) % 8 : -1;
     std::optional<horizontal_t<int>> reference;
     if (const std::shared_ptr<unit::unit_t> player = system->player();
-        player && any_unit_on_cell(*system, origin_of(*player))) {
-      reference = origin_of(*player);
+        player && any_unit_on_cell(*system, area_origin(*player))) {
+      reference = area_origin(*player);
     }
     const auto first = own == act->subjects.end() ? act->subjects.rend() : std::make_reverse_iterator(own);
     for (auto earlier = first; earlier != act->subjects.rend(); ++earlier) {
       if ((earlier->display & 0xFFu) == 0) continue;
       const auto found = system->units.find(static_cast<std::int32_t>(earlier->unit));
       if (found == system->units.end() || !found->second) continue;
-      const found_cell_t cell = find_free_cell(origin_of(*found->second), facing, query, 0, reference);
+      const found_cell_t cell = find_free_cell(area_origin(*found->second), facing, query, 0, reference);
       if (cell.found) {
         warp_move(subject, target, {cell.x, cell.y});
         return true;
@@ -223,7 +213,7 @@ bool warp_t::apply_to_target(act::subject_t& subject, status_snapshot_t& target)
     }
   }
 
-  const horizontal_t<int> own_cell = origin_of(unit);
+  const horizontal_t<int> own_cell = area_origin(unit);
   const cell_list named = mode_candidates(*system, record->field<std::int32_t>(0x24));
   cell_list candidates = named;
   keep_distant(candidates, unit.area());
@@ -275,7 +265,7 @@ void warp_t::warp_move(act::subject_t& subject, status_snapshot_t& target, const
   if (!partner && unit.hold) partner = unit.hold->held.lock();
   end_partner_hug(*act, partner.get(), -1);
 
-  if (cell == origin_of(unit)) {
+  if (cell == area_origin(unit)) {
     if (is_the_player(*system, unit)) system->last_step_cell = -1;
   } else {
     move_area_to(unit, cell);

@@ -1,4 +1,4 @@
-// The corner of a multi-cell unit moved under its figure.
+// The corner of a multi-cell unit moved under its figure, and area origins and moves.
 #include "battle/logic/effect/helpers/relocation.h"
 
 #include <algorithm>
@@ -17,6 +17,16 @@ namespace {
 constexpr std::int64_t relocatable_extent = 64;
 
 }  // namespace
+
+horizontal_t<int> area_origin(const unit::object_t& object) {
+  const h_rect_t<int> area = object.area();
+  return {area.left, area.top};
+}
+
+void move_area_to(unit::unit_t& unit, const horizontal_t<int> cell) {
+  const h_rect_t<int> area = unit.area();
+  unit.has_area_t::area = {cell.x, cell.y, cell.x + (area.right - area.left), cell.y + (area.bottom - area.top)};
+}
 
 bool relocate_unit(unit::unit_t& unit, const stratum::grid_fpoint figure, const relocated_t& moved) {
   const h_rect_t<int> area = unit.has_area_t::area;

@@ -1,5 +1,6 @@
-// Keeping a multi-cell unit's area in step with its figure. The logic never reads the
-// presentation: the figure's position (in cell units) comes from the caller.
+// Keeping a multi-cell unit's area in step with its figure (the logic never reads the
+// presentation: the figure's position, in cell units, comes from the caller), and a unit's area
+// origin with its move to another cell.
 #pragma once
 
 #include <functional>
@@ -10,10 +11,16 @@ namespace tovrane::battle::act {
 class action_t;
 }
 namespace tovrane::battle::unit {
+class object_t;
 class unit_t;
 }
 
 namespace tovrane::battle::logic {
+
+// The top-left cell of the unit's or floor object's area.
+horizontal_t<int> area_origin(const unit::object_t& object);
+// Moves the unit's area so that its top-left cell is `cell`, its size kept.
+void move_area_to(unit::unit_t& unit, horizontal_t<int> cell);
 
 // Told the unit and its area before the move.
 using relocated_t = std::function<void(unit::unit_t&, const h_rect_t<int>& old_area)>;
