@@ -112,7 +112,7 @@ std::map<std::int32_t, std::shared_ptr<unit::unit_t>> step_allies_back(system_t&
       const horizontal_t<int> back{cell.x - step.x, cell.y - step.y};
       if (!place_test(*member, stride_enter_mode, back)) continue;
       const h_rect_t<int> old_area = member->area();
-      move_area_origin(*member, back);
+      move_area_to(*member, back);
       note_dash_move(act, *member, old_area);
       moved[member->id] = member;
       stepped = true;
@@ -156,7 +156,7 @@ bool dash_t::before_compute(const snapshot_list_t& targets) {
   }
 
   if (position != start) {
-    move_area_origin(unit, position);
+    move_area_to(unit, position);
     act->user_area = unit.area();
     if (record->field<std::int32_t>(0x24) != 0) push_dash_actor(*act, unit, is_player_sided(unit));
     relocate_unit_in_act(*act, unit, stratum::grid_point_to_float(position));
@@ -201,7 +201,7 @@ bool walk_t::before_compute(const snapshot_list_t&) {
     const horizontal_t<int> here = area_origin(unit);
     const horizontal_t<int> next{here.x + step.x, here.y + step.y};
     if (place_test(unit, stride_enter_mode, next)) {
-      move_area_origin(unit, next);
+      move_area_to(unit, next);
       continue;
     }
     const std::shared_ptr<unit::unit_t> ally =
@@ -211,12 +211,12 @@ bool walk_t::before_compute(const snapshot_list_t&) {
         });
     if (!ally) break;
     const horizontal_t<int> ally_cell = area_origin(*ally);
-    move_area_origin(*ally, here);
+    move_area_to(*ally, here);
     if (!place_test(unit, stride_enter_mode, next)) {
-      move_area_origin(*ally, ally_cell);
+      move_area_to(*ally, ally_cell);
       break;
     }
-    move_area_origin(unit, next);
+    move_area_to(unit, next);
   }
 
   if (cell_distance(start, area_origin(unit)) > cell_distance(start, end)) {
@@ -228,7 +228,7 @@ bool walk_t::before_compute(const snapshot_list_t&) {
     }
   }
   // A user outside the party keeps the cell its trial walk reached.
-  for (const auto& [member, cell] : notes.ally_cells) move_area_origin(*member, cell);
+  for (const auto& [member, cell] : notes.ally_cells) move_area_to(*member, cell);
 
   if (end == start) return false;
   auto plan = std::make_unique<follow_up_t>();
@@ -265,13 +265,13 @@ swap_plan_t swap_cells(unit::unit_t& user, unit::unit_t& target) {
   system_t* const system = user.system;
   if (system == nullptr || user.info == nullptr || target.info == nullptr) return plan;
   const horizontal_t<int> target_origin = area_origin(target);
-  move_area_origin(user, swap_lift_cell);
-  move_area_origin(target, swap_lift_cell);
+  move_area_to(user, swap_lift_cell);
+  move_area_to(target, swap_lift_cell);
   plan.possible =
       placeable_for_record(*system, user.info->id(), user.size, plan.user_cell.x, plan.user_cell.y) &&
       placeable_for_record(*system, target.info->id(), target.size, plan.target_cell.x, plan.target_cell.y);
-  move_area_origin(user, own);
-  move_area_origin(target, target_origin);
+  move_area_to(user, own);
+  move_area_to(target, target_origin);
   return plan;
 }
 
@@ -291,7 +291,7 @@ bool swap_t::apply_to_target(act::subject_t& subject, status_snapshot_t& target)
   }
 
   if (plan.user_cell != area_origin(mover)) {
-    move_area_origin(mover, plan.user_cell);
+    move_area_to(mover, plan.user_cell);
     mover.dir = facing;
     act->user.facing = facing;
     act->user_area = mover.area();
@@ -304,7 +304,7 @@ bool swap_t::apply_to_target(act::subject_t& subject, status_snapshot_t& target)
       const std::shared_ptr<unit::unit_t> partner = by->holder.lock();
       end_partner_hug(*act, partner.get(), 0);
     }
-    move_area_origin(other, plan.target_cell);
+    move_area_to(other, plan.target_cell);
     const std::int32_t turned = ((facing + 4) % 8 + 8) % 8;
     other.dir = turned;
     subject.turn_to = turned;

@@ -18,6 +18,7 @@
 #include "battle/logic/effect/classes/movement_effects.h"
 #include "battle/logic/effect/classes/unit_steps.h"
 #include "battle/logic/effect/helpers/movement_bookkeeping.h"
+#include "battle/logic/effect/helpers/relocation.h"
 #include "battle/logic/geometry/rect_geometry.h"
 #include "battle/logic/geometry/search_spiral.h"
 #include "battle/logic/placement/cell_placement.h"
@@ -119,7 +120,7 @@ class formation_plan_t {
   formation_plan_t& operator=(const formation_plan_t&) = delete;
   ~formation_plan_t() {
     for (const valet_entry_t& entry : entries) {
-      move_area_origin(*entry.unit, entry.origin);
+      move_area_to(*entry.unit, entry.origin);
       entry.unit->dir = entry.facing;
     }
   }
@@ -133,13 +134,13 @@ class formation_plan_t {
     });
   }
   void place(valet_entry_t& entry, const horizontal_t<int> cell, const std::int32_t facing) {
-    move_area_origin(*entry.unit, cell);
+    move_area_to(*entry.unit, cell);
     entry.unit->dir = facing;
     entry.to_place = false;
   }
   void lift(valet_entry_t& entry) {
     if (entry.hugged) return;
-    move_area_origin(*entry.unit, plan_lift_cell);
+    move_area_to(*entry.unit, plan_lift_cell);
     entry.to_place = true;
   }
   // The first open cell of the search spiral around `centre`.
@@ -425,7 +426,7 @@ bool repos_valet_t::apply_to_target(act::subject_t& subject, status_snapshot_t& 
   if (found == plan.end()) return true;
   unit::unit_t& unit = *target.unit;
   unit.dir = found->second.facing;
-  move_area_origin(unit, {found->second.x, found->second.y});
+  move_area_to(unit, {found->second.x, found->second.y});
   subject.turn_to = unit.dir;
   subject.area_after = unit.area();
   subject.result = 2;
