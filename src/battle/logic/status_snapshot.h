@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "battle/logic/records/follow_up.h"
 #include "battle/unit/unit.h"
 #include "tlib/noncopyable.h"
 #include "tlib/text/basic_string.h"
@@ -95,6 +96,7 @@ class status_snapshot_t : private noncopyable {
   std::int32_t first_bad_condition = 0;  // the smallest bad condition added, 0 none
   std::int32_t bad_condition_count = 0;
   std::int32_t result_code = 0;          // 2 once a hold passive gave the user a condition
+  std::unique_ptr<follow_up_t> walk_plan;  // the walk a walk effect planned for the unit
 };
 
 // The per-target snapshots of a use, in target order.

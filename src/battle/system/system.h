@@ -394,6 +394,17 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
   // The player's turn.
   std::shared_ptr<int> walk_token;     // made on the first walk; the presentation holds it while a walk shows
+  // The cells a dash passed through, each with its mark byte.
+  struct passed_area_t {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t end_x = 0;
+    std::int32_t end_y = 0;
+    std::uint8_t mark = 0;
+  };
+  std::vector<passed_area_t> passed_areas;
+  // A retreat's hold tokens: each lives until the retreat's presentation lets it go.
+  std::vector<std::weak_ptr<std::int32_t>> retreat_tokens;
   std::int32_t pc = 0;  // player turns (the enemies' count is `en`); a visit starts at 1
   // Follow-up skills earlier actions queued for the player, with their save flag.
   struct queued_action_t {

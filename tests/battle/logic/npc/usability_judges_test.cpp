@@ -77,8 +77,8 @@ TEST_F(UsabilityJudgesTest, GateAndTableDecideWhatIsJudged) {
   EXPECT_EQ(runner.memo_calls, 0);
   EXPECT_TRUE(cache.empty());
   // A type of the table without a judge answers 0.
-  ASSERT_TRUE(logic::usability_evaluator_for(49).has_value());
-  EXPECT_EQ((*logic::usability_evaluator_for(49))(*user, *target, Judged(49).Row(), 0), 0);
+  ASSERT_TRUE(logic::usability_evaluator_for(41).has_value());
+  EXPECT_EQ((*logic::usability_evaluator_for(41))(*user, *target, Judged(41).Row(), 0), 0);
   EXPECT_FALSE(logic::usability_evaluator_for(8).has_value());
 }
 

@@ -1,7 +1,7 @@
 // Effects that move units: warps (type 7), knockback (21), the user's dash (20) and walk (51),
 // swapping places (49), retreat (17) and the repositioning of allies (55). The warp's bodies are
-// in warp.cpp, the knockback's in knockback.cpp; the other classes' global steps do nothing and
-// answer false.
+// in warp.cpp, the knockback's in knockback.cpp, the dash, walk, swap and retreat in
+// movement.cpp, the repositioning in repos_valet.cpp.
 #pragma once
 
 #include <cstdint>
@@ -84,29 +84,57 @@ class knockback_t : public action_t, public has_global_after_compute_t {
 std::int32_t judge_knockback(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& row,
                              std::int32_t pass);
 
+// Moves the user straight along its facing (backwards for a negative count), stopping before the
+// action's focus area; allies standing on the player's new cells step back out of its way.
 class dash_t : public action_t, public has_global_before_compute_t {
  public:
   using action_t::action_t;
-  bool before_compute(const snapshot_list_t&) override { return false; }
+  // True when there are targets.
+  bool before_compute(const snapshot_list_t& targets) override;
 };
 
+// Plans a walk of the user along its facing, passing allies by swapping places with them; the
+// plan goes to the user's snapshot and the battle carries it out step by step.
 class walk_t : public action_t, public has_global_before_compute_t {
  public:
   using action_t::action_t;
-  bool before_compute(const snapshot_list_t&) override { return false; }
+  // False when the user cannot get anywhere.
+  bool before_compute(const snapshot_list_t& targets) override;
 };
 
+// Exchanges the places of the user and a target beside it.
 class swap_t : public action_t {
  public:
   using action_t::action_t;
+  bool apply_to_target(act::subject_t& subject, status_snapshot_t& target) override;
 };
 
+// Where each unit of a swap goes, and whether both fit there.
+struct swap_plan_t {
+  horizontal_t<int> target_cell{};
+  horizontal_t<int> user_cell{};
+  bool possible = false;
+};
+
+// Whether the two units may swap: distinct, the target not inert, neither held in a hug, their
+// areas touching and the user one cell in size.
+bool can_swap(unit::unit_t& user, unit::unit_t& target);
+// The new cells of a swap, axis by axis; both units are lifted while the cells are tested.
+swap_plan_t swap_cells(unit::unit_t& user, unit::unit_t& target);
+// The usability judge of the swap: 0 (use) or 2 (do not).
+std::int32_t judge_swap(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& row, std::int32_t pass);
+// The units of the ally registry, in registry order.
+std::vector<std::shared_ptr<unit::unit_t>> registry_member_list(system_t& system);
+
+// Ends the battle by retreat: records the result and holds a token while the retreat shows.
 class retreat_t : public action_t, public has_global_before_compute_t {
  public:
   using action_t::action_t;
-  bool before_compute(const snapshot_list_t&) override { return false; }
+  bool before_compute(const snapshot_list_t& targets) override;
 };
 
+// Gathers the computer-controlled allies into a formation around the player: a range shape laid
+// out around it, a column along its facing, or the cells they first took on this floor.
 class repos_valet_t : public action_t, public has_global_before_compute_t, public has_global_after_compute_t {
  public:
   // Where one ally is to stand and face.
@@ -115,12 +143,24 @@ class repos_valet_t : public action_t, public has_global_before_compute_t, publi
     std::int32_t x = 0;
     std::int32_t y = 0;
   };
+  using plan_t = std::map<std::int32_t, placement_t>;  // unit id -> placement
 
   using action_t::action_t;
-  bool before_compute(const snapshot_list_t&) override { return false; }
-  void after_compute(const snapshot_list_t&, std::int32_t) override {}
+  // False without a player, else whether a formation was planned.
+  bool before_compute(const snapshot_list_t& targets) override;
+  bool apply_to_target(act::subject_t& subject, status_snapshot_t& target) override;
+  // Every allied controller takes the enemy turn count; the floor notes the repositioning.
+  void after_compute(const snapshot_list_t& targets, std::int32_t reach) override;
+  // Plans a cell and a facing for every ally; no unit moves.
+  bool plan_formation(unit::unit_t& player, const info::skillinf_t& row, plan_t& plan_out);
 
-  std::map<std::int32_t, placement_t> plan;  // unit id -> placement
+  plan_t plan;
 };
+
+// The formation's cell order around the player's cell: nearer cells first (Chebyshev), then those
+// fewer 15-degree steps from `reference_angle`, then by the turn from `b` to `a`.
+bool formation_order(horizontal_t<int> a, horizontal_t<int> b, horizontal_t<int> player, double reference_angle);
+// The bearing (0-7) of the cell from the player, counted from the direction behind its facing.
+std::int32_t relative_direction_key(horizontal_t<int> cell, horizontal_t<int> player, std::int32_t facing);
 
 }  // namespace tovrane::battle::logic

@@ -1,4 +1,4 @@
-// The usability judges by effect type. The summons, take bomb and swap have no entry here: their
+// The usability judges by effect type. The summons and take bomb have no entry here: their
 // effects answer without a judge.
 #include "battle/logic/effect/judges/judge_table.h"
 
@@ -21,7 +21,7 @@ struct judge_entry_t {
 };
 
 // Sorted by type.
-constexpr std::array<judge_entry_t, 23> judge_entries = {{
+constexpr std::array<judge_entry_t, 24> judge_entries = {{
     {2, &judge_attack},
     {3, &judge_repair},
     {4, &judge_condition},
@@ -36,6 +36,7 @@ constexpr std::array<judge_entry_t, 23> judge_entries = {{
     {31, &judge_alert},
     {32, &judge_drop_items},
     {37, &judge_steal},
+    {49, &judge_swap},
     {52, &judge_dealert},
     {56, &judge_loss},
     {59, &judge_add_trap},

@@ -25,7 +25,7 @@ TEST(JudgeTable, EachNamedTypeAnswersItsJudgeOrNone) {
       {63, &logic::judge_always_usable},  {65, &logic::check_usage_rate},   {81, &logic::judge_silence},
       {82, &logic::judge_end_silence},   {37, &logic::judge_steal},        {62, &logic::judge_take},
       {22, &logic::judge_combine},       {23, &logic::judge_oust},         {29, &logic::judge_forget_item},
-      {7, &logic::judge_warp},            {21, &logic::judge_knockback},
+      {7, &logic::judge_warp},            {21, &logic::judge_knockback},     {49, &logic::judge_swap},
   };
   EXPECT_EQ(std::size(logic::judged_effect_types), 28u);
   for (const std::int32_t type : logic::judged_effect_types) {
