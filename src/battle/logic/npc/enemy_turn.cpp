@@ -34,7 +34,8 @@
 #include "data/state/tables/global_object.h"
 
 namespace tovrane::battle::logic {
-namespace {
+// Named rather than anonymous: the unity build joins this file with the action choice's.
+namespace enemy_turn_steps {
 
 constexpr std::int32_t back_step_skill = 0x100000A0;
 constexpr std::int32_t back_step_text = 276;
@@ -116,7 +117,9 @@ class enemy_turn_t {
   std::int32_t room_of(std::int32_t cell) const {
     return system_ != nullptr ? stratum::room_index_of_cell(system_->floor, cell) : passage;
   }
-  std::int32_t room_of(horizontal_t<int> cell) const { return room_of(static_cast<std::int32_t>(stratum::grid_index(cell))); }
+  std::int32_t room_of(horizontal_t<int> cell) const {
+    return room_of(static_cast<std::int32_t>(stratum::grid_index(cell)));
+  }
   std::shared_ptr<unit::unit_t> shared_player() const;
 
   // The movement routines append to their own list; their orders join the step's at once.
@@ -347,7 +350,9 @@ void enemy_turn_t::perceive() {
   }
   old_wait_ = ai_.wait_count;
   if (perceived_.empty()) {
-    if (const std::shared_ptr<unit::unit_t> player = shared_player()) perceived_.emplace(room_of(top_left(*player)), player);
+    if (const std::shared_ptr<unit::unit_t> player = shared_player()) {
+      perceived_.emplace(room_of(top_left(*player)), player);
+    }
     perceived_any_ = false;
     aware_ = seen_;
     if (seen_) {
@@ -506,7 +511,8 @@ std::int32_t enemy_turn_t::patrol() {
                                              room_of(trail[0]) == passage);
   if ((ai_.sweep_sign == 0 && exits.empty()) || entered || (ai_.sweep_sign == 0 && trail.empty())) {
     Xorshift::xorshift_t<64>& g0 = ai_.randoms[0];
-    ai_.sweep_sign = choice::info_bit(unit_, 72, 0) ? 1 : static_cast<std::int32_t>(Xorshift::xorshift64_below(g0, 21)) + 10;
+    const bool one_step = choice::info_bit(unit_, 72, 0);
+    ai_.sweep_sign = one_step ? 1 : static_cast<std::int32_t>(Xorshift::xorshift64_below(g0, 21)) + 10;
     if (Xorshift::xorshift_chance(g0, 0.5)) ai_.sweep_sign = -ai_.sweep_sign;
   }
   if (ai_.sweep_sign == 0) return 2;
@@ -660,12 +666,12 @@ void enemy_turn_t::note_hidden_blocker() {
   if (map != nullptr) map->clear();
 }
 
-}  // namespace
+}  // namespace enemy_turn_steps
 
 std::int32_t run_enemy_turn(order_list& orders, std::shared_ptr<act::action_t>* action_out, unit::enemy_unit_t& enemy,
                             std::int32_t move_mode, unit::unit_t* player, std::int32_t phase_kind, bool may_act,
                             bool may_move_freely) {
-  enemy_turn_t turn(orders, action_out, enemy, move_mode, player, phase_kind, may_act, may_move_freely);
+  enemy_turn_steps::enemy_turn_t turn(orders, action_out, enemy, move_mode, player, phase_kind, may_act, may_move_freely);
   return turn.run();
 }
 

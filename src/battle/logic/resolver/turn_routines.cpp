@@ -17,7 +17,8 @@
 #include "data/state/tables/global_object.h"
 
 namespace tovrane::battle::logic {
-namespace {
+// Named rather than anonymous: the unity build joins this file with the other resolver files.
+namespace turn_routine_steps {
 
 constexpr std::int32_t double_first_plain = 0x23020000;
 constexpr std::int32_t double_first_other = 0x23020002;
@@ -31,7 +32,7 @@ std::int32_t perform(order_list& orders, std::shared_ptr<act::action_t>& out, un
                         follow_up_record_out, nullptr, nullptr, 0, 0, {});
 }
 
-}  // namespace
+}  // namespace turn_routine_steps
 
 void reset_turn_tracking(system_t* system, unit::unit_t* player) {
   data::global_object_t& tracking = data::global_object();
@@ -55,7 +56,8 @@ bool mark_double_action(order_list& orders, const unit::unit_t& user, std::size_
     return false;
   }
   const bool plain = resolver_rows::bit(action->skill, 85, 0x01) && resolver_rows::bit(action->skill, 86, 0x08);
-  action->motion_id = (plain ? double_first_plain : double_first_other) + (first ? 0 : 1);
+  const std::int32_t marked = plain ? turn_routine_steps::double_first_plain : turn_routine_steps::double_first_other;
+  action->motion_id = marked + (first ? 0 : 1);
   return true;
 }
 
@@ -67,19 +69,20 @@ std::int32_t run_unit_action(order_list& orders, unit::unit_t& unit, action_cont
   if (system != nullptr) ++system->order_sequence;
   std::shared_ptr<meddling_scope_t> scope;
   if ((party_byte(unit) & 0x01) != 0 && request.skill != nullptr) scope = treat_meddling_as_usual();
-  const horizontal_t<int> start = top_left(unit);
+  const horizontal_t<int> start = turn_routine_steps::top_left(unit);
   position_snapshot_t snapshot;
   if (system != nullptr) snapshot = take_position_snapshot(*system);
 
   std::shared_ptr<act::action_t> out;
+  const auto carry_out = [&](const mischance_t* chance, std::uint8_t flags) {
+    return turn_routine_steps::perform(orders, out, unit, user_flag, request, chance, flags, follow_up_record_out);
+  };
   std::int32_t result = 0;
   if (request.skill == nullptr || !resolver_rows::bit(*request.skill, 82, 0x80)) {
-    result = perform(orders, out, unit, user_flag, request, mischance, action_flag_announce | action_flag_single,
-                     follow_up_record_out);
+    result = carry_out(mischance, action_flag_announce | action_flag_single);
   } else {
     const std::size_t before_first = orders.size();
-    const std::int32_t first_result = perform(orders, out, unit, user_flag, request, mischance,
-                                              action_flag_announce | action_flag_second, follow_up_record_out);
+    const std::int32_t first_result = carry_out(mischance, action_flag_announce | action_flag_second);
     result = first_result;
     if (first_result != 0) {
       const bool marked = mark_double_action(orders, unit, before_first, true);
@@ -87,8 +90,7 @@ std::int32_t run_unit_action(order_list& orders, unit::unit_t& unit, action_cont
         mischance_t second = mischance_test(unit, request);
         second.confusion = 0;
         const std::size_t before_second = orders.size();
-        const std::int32_t second_result = perform(orders, out, unit, user_flag, request, &second,
-                                                   action_flag_single | action_flag_second, follow_up_record_out);
+        const std::int32_t second_result = carry_out(&second, action_flag_single | action_flag_second);
         if (second_result != 0) result = second_result;
         if (marked) mark_double_action(orders, unit, before_second, false);
       }
@@ -105,7 +107,7 @@ std::int32_t run_unit_action(order_list& orders, unit::unit_t& unit, action_cont
       }
     }
   }
-  const horizontal_t<int> now = top_left(unit);
+  const horizontal_t<int> now = turn_routine_steps::top_left(unit);
   if (now.x != start.x || now.y != start.y) return -1;
   return result != 0 ? 1 : 0;
 }

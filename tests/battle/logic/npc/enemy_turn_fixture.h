@@ -1,7 +1,7 @@
-// Enemies on the movement floor with a probe attack the resolver carries out: seeded
-// controllers, passives for fear, blindness and the reach skill, and a dump of the orders a
-// turn step gives (move orders by unit, cell and direction; act orders and log lines by the
-// shared dumpers) followed by the enemy's controller state.
+// Enemies on the movement floor with a probe attack (`logic_test::ProbeEffect`) the resolver
+// carries out: seeded controllers, passives for fear, blindness and the reach skill, and a dump
+// of the orders a turn step gives (move orders by unit, cell and direction; act orders and log
+// lines by the shared dumpers) followed by the enemy's controller state.
 //
 //   x 01234567890123
 //   0 ##############
@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,12 +23,12 @@
 
 #include "battle/act/orders/orders.h"
 #include "battle/logic/action_context.h"
-#include "battle/logic/effect/action_base.h"
 #include "battle/logic/effect/effect_factory.h"
 #include "battle/logic/movement/movement_fixture.h"
 #include "battle/logic/npc/enemy_turn.h"
 #include "battle/logic/resolver/perform_action.h"
 #include "battle/logic/support/action_dump.h"
+#include "battle/logic/support/probe_effect.h"
 #include "battle/logic/support/skill_rows.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy_unit.h"
@@ -47,25 +48,6 @@ inline constexpr std::int32_t kBlindGrant = 0x24000700;   // passive 29: sightle
 inline constexpr std::int32_t kFearGrant = 0x24000701;    // passive 52, first value 0: always afraid
 inline constexpr std::int32_t kWaryGrant = 0x24000702;    // passive 52, first value 1: filtered
 
-// The probe effect: counts its applications and runs the test's hook.
-class Probe : public logic::action_t {
- public:
-  Probe(act::action_t& act, logic::status_snapshot_t& user, logic::shared_set_t& shared,
-        logic::action_context_t& request, const tovrane::info::skillinf_t& row, int& applied,
-        const std::function<void(unit::unit_t&)>& on_apply)
-      : action_t(act, user, shared, request, row, nullptr), applied_(applied), on_apply_(on_apply), user_(user) {}
-  bool apply(act::subject_t&, logic::status_snapshot_t&, const logic::snapshot_list_t&) override {
-    ++applied_;
-    if (on_apply_ && user_.unit) on_apply_(*user_.unit);
-    return true;
-  }
-
- private:
-  int& applied_;
-  const std::function<void(unit::unit_t&)>& on_apply_;
-  logic::status_snapshot_t& user_;
-};
-
 class EnemyTurnTest : public movement_test::MovementTest {
  protected:
   void SetUp() override {
@@ -80,8 +62,9 @@ class EnemyTurnTest : public movement_test::MovementTest {
         Passive(kWaryGrant, 52, 1)}));
     tovrane::master_table<tovrane::info::passiveinf_t>().reset();
     std::vector<FldRecord> conditions;
-    for (const std::int32_t id : std::initializer_list<std::int32_t>{kSideGrant, kBackGrant, movement_test::kMarked, kReachGrant, kBlindGrant, kFearGrant,
-                                  kWaryGrant}) {
+    const std::initializer_list<std::int32_t> grants = {kSideGrant,  kBackGrant, movement_test::kMarked, kReachGrant,
+                                                        kBlindGrant, kFearGrant, kWaryGrant};
+    for (const std::int32_t id : grants) {
       conditions.push_back(FldRecord(54).Set(0, id));
     }
     WriteTable("btCondition", test_support::Fld1(54, conditions));
@@ -98,13 +81,7 @@ class EnemyTurnTest : public movement_test::MovementTest {
     { range_test::RangeWriter(ranges, kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
     { range_test::RangeWriter(ranges, 0x22000001).Facings(1, 0x200, {0, -1}, {1, -1}); }
     range_test::UseDocument(ranges);
-    logic::test::extra_effect_maker() = [this](act::action_t& act, logic::status_snapshot_t& user,
-                                               logic::shared_set_t& shared, logic::action_context_t& request,
-                                               const tovrane::info::skillinf_t& row,
-                                               const tovrane::info::skillinf_t*) -> std::unique_ptr<logic::action_t> {
-      if (row.id() != kAttack && row.id() != kBackStep) return nullptr;
-      return std::make_unique<Probe>(act, user, shared, request, row, applied, on_apply);
-    };
+    logic::test::extra_effect_maker() = logic_test::ProbeMaker({kAttack, kBackStep}, applied, on_apply);
     system.order_sequence = 1;
   }
   void TearDown() override {
@@ -170,7 +147,7 @@ class EnemyTurnTest : public movement_test::MovementTest {
 
   std::deque<tovrane::info::skill_entry_t> entries;
   int applied = 0;
-  std::function<void(unit::unit_t&)> on_apply;
+  std::function<void()> on_apply;
   logic::order_list list;
   std::shared_ptr<act::action_t> made;
 };

@@ -10,6 +10,7 @@
 #include "battle/logic/controllers/controller_fixture.h"
 #include "battle/logic/controllers/controller_store.h"
 #include "battle/stratum/grid.h"
+#include "battle/unit/valet_unit.h"
 #include "data/state/state_fixture.h"
 #include "data/state/tables/global_object.h"
 #include "support/golden_text.h"
@@ -33,6 +34,7 @@ TEST_F(EnemyTurn, ASeededEnemyChasesThePlayerItSeesInItsRoom) {
   for (int round = 0; round < 2; ++round) {
     list.clear();
     system.units.clear();
+    system.shared_counter = 0;
     auto player = MakePlayer({4, 3});
     auto enemy = Seeded({1, 1}, 1);
     const std::int32_t result = Run(*enemy, player.get());
@@ -196,6 +198,29 @@ TEST_F(EnemyTurn, TheBackStepAttackComesAtMostEveryThirdTurn) {
     list.clear();
     Run(*enemy, player.get(), 1);
     EXPECT_EQ(ai.back_step.data->turn, turn == 13 ? 13 : 3) << turn;
+  }
+}
+
+TEST_F(EnemyTurn, AHiddenBlockerIsRememberedAndHoldsTheEnemyUnlessItsMoveModeIsOne) {
+  for (const std::int32_t move_mode : {0, 1}) {
+    system.units.clear();
+    list.clear();
+    system.en = 4;
+    auto player = MakePlayer({7, 2});
+    auto hider = Enter<unit::valet_unit_t>(Record(unit_test::kAlly, 0x02, {6, 2}), 1, false, 0);  // on the exit, hidden
+    logic::get_ai(*hider).hidden = true;
+    auto enemy = Seeded({5, 2}, 19, 2);
+    const std::int32_t result = Run(*enemy, player.get(), 2, true, true, move_mode);
+    const logic::target_memory_t& memory = logic::get_ai(*enemy).memory_b;
+    if (move_mode == 0) {
+      EXPECT_EQ(result, 0) << "it holds its place for the remembered attack";
+      EXPECT_EQ(MoveCount(), 0u);
+      EXPECT_EQ(memory.cell, Index({6, 2}));
+      EXPECT_EQ(memory.facing, 2);
+      EXPECT_EQ(memory.turn, 4);
+    } else {
+      EXPECT_NE(result, 0) << "move mode 1 goes on to the patrol";
+    }
   }
 }
 

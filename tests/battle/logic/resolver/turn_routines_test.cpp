@@ -16,6 +16,7 @@
 #include "battle/logic/range/range_fixture.h"
 #include "battle/logic/resolver/perform_action.h"
 #include "battle/logic/support/ascii_floor.h"
+#include "battle/logic/support/probe_effect.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/lazy.h"
@@ -31,23 +32,6 @@ using logic_test::SkillRow;
 constexpr std::int32_t kStrike = 0x13000070;  // a double-action attack on the eight neighbours
 constexpr std::int32_t kAdjacent = 0x22000010;
 
-class Probe : public logic::action_t {
- public:
-  Probe(act::action_t& act, logic::status_snapshot_t& user, logic::shared_set_t& shared,
-        logic::action_context_t& request, const tovrane::info::skillinf_t& row, int& applied,
-        const std::function<void()>& on_apply)
-      : action_t(act, user, shared, request, row, nullptr), applied_(applied), on_apply_(on_apply) {}
-  bool apply(act::subject_t&, logic::status_snapshot_t&, const logic::snapshot_list_t&) override {
-    ++applied_;
-    if (on_apply_) on_apply_();
-    return true;
-  }
-
- private:
-  int& applied_;
-  const std::function<void()>& on_apply_;
-};
-
 class TurnRoutines : public effect_test::EffectTest {
  protected:
   void SetUp() override {
@@ -57,13 +41,7 @@ class TurnRoutines : public effect_test::EffectTest {
     test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
     { range_test::RangeWriter(ranges, kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
     range_test::UseDocument(ranges);
-    logic::test::extra_effect_maker() = [this](act::action_t& act, logic::status_snapshot_t& user,
-                                               logic::shared_set_t& shared, logic::action_context_t& request,
-                                               const tovrane::info::skillinf_t& row,
-                                               const tovrane::info::skillinf_t*) -> std::unique_ptr<logic::action_t> {
-      if (row.id() != kStrike) return nullptr;
-      return std::make_unique<Probe>(act, user, shared, request, row, applied, on_apply);
-    };
+    logic::test::extra_effect_maker() = logic_test::ProbeMaker({kStrike}, applied, on_apply);
     system.units.erase(ally->id);
     player->has_area_t::area = {3, 3, 4, 4};
     player->dir = 2;
