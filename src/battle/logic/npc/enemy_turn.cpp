@@ -42,7 +42,7 @@ constexpr std::int32_t back_step_text = 276;
 constexpr std::int32_t fear_kind = 52;
 constexpr std::int32_t extra_action_kind = 27;
 constexpr std::int32_t second_wait_kind = 28;
-constexpr std::int32_t touch_kind = 0x22000001;
+constexpr std::int32_t fear_touch_kind = 0x22000001;
 constexpr std::int32_t side_step_condition = 0x24000034;
 constexpr std::int32_t chase_patience = 15;
 constexpr std::int32_t step_count_limit = 100;
@@ -383,7 +383,7 @@ bool enemy_turn_t::blind_walk() {
 
 void enemy_turn_t::reach_fear_visit(unit::unit_t& y) {
   if (!fear_met_.insert(&y).second) return;
-  if (not_afraid_ && y.refresh_passive_flag().kind == touch_kind) not_afraid_ = !foe_in_reach_test(y, unit_);
+  if (not_afraid_ && y.refresh_passive_flag().kind == fear_touch_kind) not_afraid_ = !foe_in_reach_test(y, unit_);
 }
 
 bool enemy_turn_t::reach_fear() {
