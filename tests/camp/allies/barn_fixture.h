@@ -20,6 +20,8 @@
 #include "data/config/bt_config.h"
 #include "data/progress/youkon.h"
 #include "data/state/tables/value_stores.h"
+#include "device/fonts/d3d_font.h"
+#include "device/fonts/gdiplus_shared.h"
 
 namespace barn_test {
 
@@ -41,6 +43,7 @@ class BarnTest : public skill_test::SkillListTest {
  protected:
   void SetUp() override {
     SkillListTest::SetUp();
+    ASSERT_TRUE(GdiplusStartupShared());  // the level balloons measure their texts
     general_texts_.insert(general_texts_.end(),
                           {{9, {"+"}},           {12, {"-"}},          {56, {"Youkon"}},  {57, {"Confirm"}},
                            {58, {"Release"}},    {59, {"Distribute"}}, {114, {"Short"}},  {149, {"Points"}},
@@ -60,6 +63,9 @@ class BarnTest : public skill_test::SkillListTest {
     sub_.reset();
     commands_.reset();
     SkillListTest::TearDown();
+    tovrane::btconfig_unload();  // the next test reads its own configuration
+    D3DFont::ReleaseAll();  // the level balloons' fonts
+    GdiplusShutdownShared();
   }
 
   void WriteConfig(const std::map<std::int32_t, std::int32_t>& entries) const {

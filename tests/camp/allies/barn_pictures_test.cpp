@@ -71,6 +71,11 @@ class BarnPictures : public list_test::ListScreenTest {
     tovrane::data::set_ivalue(4, 120);
   }
 
+  void TearDown() override {
+    ListScreenTest::TearDown();
+    tovrane::btconfig_unload();
+  }
+
   void StartBarn() {
     tovrane::core::test::ResetScreenTransform();
     CreateScreen(1280, 720);
