@@ -9,6 +9,8 @@
 #include "camp/camp_fixture.h"
 #include "camp/effects/buildup_effect.h"
 #include "camp/effects/solid_flash.h"
+#include "camp/system/holder3d.h"
+#include "data/bridge/camp_io.h"
 #include "camp/system/system.h"
 #include "core/sound/sound_recorder.h"
 #include "effect/factory/effect_makers.h"
@@ -97,6 +99,21 @@ TEST_F(BuildupEffectTest, TheCampRaisesTwoColumnsInOneHolder) {
   std::size_t holders = 0;
   for (const auto& node : system->holder_list()) holders += std::dynamic_pointer_cast<camp::effects_t>(node) ? 1 : 0;
   EXPECT_EQ(holders, 1u);
+}
+
+TEST_F(BuildupEffectTest, ACampWithA3DSceneRaisesTheColumnsInTheOverlaySpace) {
+  tovrane::camp::install_camp_system();
+  auto bridge = std::make_shared<camp::camp_io_t>();
+  const auto system = Start(bridge);
+  ASSERT_NE(system, nullptr);
+  ASSERT_NE(bridge->scene_3d(), nullptr);
+  camp::play_buildup_effect(*system);
+  tovrane::camp::set_make_camp_io_holder3d({});
+  ASSERT_EQ(made_uppers().size(), 2u);
+  // The screen point unprojected at depth 0.9 through the overlay viewport and identities.
+  EXPECT_NEAR(made_uppers()[0].position.z, 0.9f, 1e-4f);
+  EXPECT_EQ(made_uppers()[0].position, made_uppers()[1].position);
+  EXPECT_EQ(camp::current_effects(), nullptr) << "the 3D scene draws the effects";
 }
 
 TEST_F(BuildupEffectTest, TheHolderStaysWhileEffectsLiveAndThenEndsItself) {
