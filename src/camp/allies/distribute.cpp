@@ -363,6 +363,15 @@ void distribute_menu_t::step_pending(const std::int32_t row, const std::int32_t 
   refresh(with_describe);
 }
 
+std::int64_t distribute_menu_t::raise_steps_left() const {
+  const std::array<std::int32_t, 4> amounts = valet_youkon_values(valet);
+  const std::int64_t added = pending_sum(pending);
+  const std::int64_t total = added + std::int64_t{amounts[1]} + amounts[2] + amounts[3];
+  const std::int64_t room = std::int64_t{data::valet_youkon_slot_limit(valet, kEveryAmount)} - total;
+  const std::int64_t affordable = std::int64_t{pool()} - added;
+  return std::max<std::int64_t>(std::min(room, affordable) / kStep, 0);
+}
+
 void distribute_menu_t::queue_cell(const grid_t& at, const bool flag) {
   const datum_t* const datum = cell(at.x, at.y);
   if (datum) events.push_back({datum->kind, datum->row, datum->state, static_cast<std::uint8_t>(flag ? 1 : 0)});
@@ -403,7 +412,11 @@ menu2::Input_ID distribute_menu_t::filter_input(const menu2::Input_ID id, const 
       if (!amount_row || repeat) return menu2::None;
       const bool raise = id == menu2::Top || id == menu2::Leftmost;
       const std::int32_t button = raise ? kRaiseColumn : kLowerColumn;
-      while (button_allows(button, at.y)) step_pending(at.y, raise ? kStep : -kStep, false);
+      if (button_allows(button, at.y)) {
+        // As many steps as the button allows, counted at once (a large pool would take long).
+        const std::int64_t steps = raise ? raise_steps_left() : pending[static_cast<std::size_t>(at.y + 1)] / kStep;
+        step_pending(at.y, clamp_to_int32(steps * (raise ? kStep : -kStep)), false);
+      }
       const menu2::CMenu2Item* const item = grid.GetItem(grid.GetCursor());
       describe_cell(item ? item->data.get<datum_t>() : nullptr);
       PlaySoundEffect(u"se004");

@@ -90,6 +90,8 @@ class distribute_menu_t : public menu_node_t, public inputter::node_t, public bu
   void queue_cell(const menu2::CMenu2::grid_t& at, bool flag);
   // Adds `step` to the pending amount of `row` while its button allows.
   void step_pending(std::int32_t row, std::int32_t step, bool with_describe);
+  // How many steps of 5 the pool and the total limit still allow.
+  std::int64_t raise_steps_left() const;
   bool button_allows(std::int32_t column, std::int32_t row);
   void snap_column();
   void panel_preview(std::int32_t cost, const std::array<std::int32_t, 4>& changes, std::int32_t index,

@@ -68,16 +68,12 @@ void youkon_menu_t::data_t::describe_quantity(panel_list_t& output, balloon_view
 
 io_t::result_id youkon_menu_t::data_t::decide(itemlike_menu_t& menu, menu2::CMenu2Item& item,
                                               const inputter::state_t& state, bool) const {
-  const menu_position_t remembered = menu_position_get(menu, menu.widget.get());
   const std::shared_ptr<youkon_sub_menu_t> sub = make_youkon_sub_menu(*system, menu, valet);
   if (!sub || !sub->attached) {
     PlaySoundEffect(u"se003");
     return io_t::refused;
   }
-  menu.saved_scroll = remembered.scroll;
-  menu.saved_cursor = remembered.cursor;
-  menu.saved_low = remembered.low;
-  menu.saved_high = remembered.high;
+  menu.remember_position();
   widget::menu::consume(state);
   item.SetHighlightColor();
   PlaySoundEffect(u"se001");
@@ -142,16 +138,12 @@ void youkon_sub_menu_t::release(menu2::CMenu2Item* item, const inputter::state_t
 }
 
 void youkon_sub_menu_t::distribute(menu2::CMenu2Item* item, const inputter::state_t& state) {
-  const menu_position_t remembered = menu_position_get(*this, widget.get());
   const std::shared_ptr<distribute_menu_t> grid = make_distribute_menu(*system, *this, valet);
   if (!grid || !grid->attached) {
     PlaySoundEffect(u"se003");
     return;
   }
-  saved_scroll = remembered.scroll;
-  saved_cursor = remembered.cursor;
-  saved_low = remembered.low;
-  saved_high = remembered.high;
+  remember_position();
   widget::menu::consume(state);
   if (item) item->SetHighlightColor();
   PlaySoundEffect(u"se001");

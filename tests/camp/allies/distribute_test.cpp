@@ -102,6 +102,16 @@ TEST_F(BarnTest, TheHookJumpsToTheButtonsAndRaisesToTheLimit) {
   EXPECT_EQ(grid_->pending, (std::array<std::int32_t, 4>{}));
 }
 
+TEST_F(BarnTest, RaisingToTheEndCountsTheStepsOfAHugePoolAtOnce) {
+  WriteConfig({{187, 2147483647}, {188, 2000000000}, {189, 0}});
+  Pool(2000000000);
+  ASSERT_NE(OpenGrid(1), nullptr);
+  grid_->widget->control().SetCursorPos({4, 0}, true);
+  EXPECT_EQ(grid_->filter_input(menu2::Top, false, false), menu2::Left);
+  EXPECT_EQ(grid_->pending[1], 1999999980) << "the room left under the limit, in steps of 5";
+  EXPECT_EQ(State(4, 0), grid::kOverLimit);
+}
+
 TEST_F(BarnTest, ARefusedRepeatStaysQuiet) {
   Pool(4);
   ASSERT_NE(OpenGrid(1), nullptr);
