@@ -65,7 +65,7 @@ D3DXMATRIX camera_view() {
 }
 
 D3DXMATRIX camera_projection() {
-  constexpr float kFieldOfView = 0.7853982f;  // a quarter turn's half
+  constexpr float kFieldOfView = 0.7853982f;  // 45 degrees
   const float distance = effect_camera_distance();
   D3DXMATRIX projection;
   D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, 1280.0f / 720.0f, std::max(distance * 0.01f, 0.1f),
