@@ -12,6 +12,7 @@
 #include "data/info/unit_records.h"
 #include "data/progress/valet_table.h"
 #include "platform/kernel/format.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::camp {
 namespace {
@@ -37,6 +38,30 @@ std::shared_ptr<void> request_unit_status(balloon_viewer_t& viewer, const std::i
 
 std::shared_ptr<void> unit_description(balloon_viewer_t& viewer, const std::int32_t valet_id) {
   return valet_status_of(viewer, valet_id, 1, figure_maker(viewer)).keep;
+}
+
+std::array<std::int32_t, 4> valet_youkon_values(const std::int32_t valet_id) {
+  const data::valet_record_t* const record = valet_id != 0 ? data::valet_record(valet_id) : nullptr;
+  return record ? record->youkon : std::array<std::int32_t, 4>{};
+}
+
+std::shared_ptr<void> request_youkon_view(balloon_viewer_t& viewer, const std::int32_t valet_id,
+                                          const std::array<std::int32_t, 4>& values, const std::int32_t mode) {
+  // The panel shows the valet's own amounts plus a change: the change that gives `values`.
+  const std::array<std::int32_t, 4> own = valet_youkon_values(valet_id);
+  std::array<std::int32_t, 4> changes{};
+  for (std::size_t i = 1; i < changes.size(); ++i) changes[i] = clamp_to_int32(std::int64_t{values[i]} - own[i]);
+  if (changes == std::array<std::int32_t, 4>{}) return request_unit_status(viewer, valet_id, mode);
+  const point_preview_t points{&changes, 0, 0, 0};
+  return valet_status_point_preview(viewer, valet_id, 1, points, mode, figure_maker(viewer)).keep;
+}
+
+std::shared_ptr<void> request_youkon_preview(balloon_viewer_t& viewer, const std::int32_t valet_id,
+                                             const std::array<std::int32_t, 4>& changes, const std::int32_t index,
+                                             const std::int32_t step) {
+  constexpr std::int32_t kYoukonUnderline = 2;
+  const point_preview_t points{&changes, index, step, 0};
+  return valet_status_point_preview(viewer, valet_id, 1, points, kYoukonUnderline, figure_maker(viewer)).keep;
 }
 
 std::vector<std::int32_t> allies_in_order() {

@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +21,18 @@ class balloon_viewer_t;
 std::shared_ptr<void> request_unit_status(balloon_viewer_t& viewer, std::int32_t valet_id, std::int32_t mode);
 // The balloon's plain description of a valet, with its figure.
 std::shared_ptr<void> unit_description(balloon_viewer_t& viewer, std::int32_t valet_id);
+
+// The four youkon values of a valet (index 0 is not an amount); zeros for a valet the table lacks.
+std::array<std::int32_t, 4> valet_youkon_values(std::int32_t valet_id);
+// The balloon's status of a valet as it would be with the youkon `values`, in the list's `mode`,
+// with the valet's figure.
+std::shared_ptr<void> request_youkon_view(balloon_viewer_t& viewer, std::int32_t valet_id,
+                                          const std::array<std::int32_t, 4>& values, std::int32_t mode);
+// The balloon's preview of a youkon change: `changes` added to the valet's amounts, amount
+// `index` (4: all of them) stepped by `step`; the youkon points underlined.
+std::shared_ptr<void> request_youkon_preview(balloon_viewer_t& viewer, std::int32_t valet_id,
+                                             const std::array<std::int32_t, 4>& changes, std::int32_t index,
+                                             std::int32_t step);
 
 // The valets of the table that the allies lists show: flag byte 0, ordered by their unit
 // record's order field (2147483647 without a record), equal orders by ascending id.

@@ -12,6 +12,7 @@
 #include "battle/system/system.h"
 #include "battle/visit/visit.h"
 #include "battle/visit/visit_globals.h"
+#include "camp/allies/youkon.h"
 #include "camp/commands/lower_menu.h"
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
@@ -135,6 +136,7 @@ command_menu_t::dispatch_table() {
     set(48, &command_menu_t::open_storage);
     set(49, &command_menu_t::open_storage);
     set(53, &command_menu_t::open_trade);
+    set(56, &command_menu_t::open_youkon_list);
     set(60, &command_menu_t::open_skill_list);
     set(69, &command_menu_t::open_options);
     set(92, &command_menu_t::open_tool_list);
@@ -246,6 +248,10 @@ void command_menu_t::open_skill_list(const text_id id, const inputter::state_t& 
     }
   }
   open_item_list(*this, std::move(plugin), state);
+}
+
+void command_menu_t::open_youkon_list(text_id, const inputter::state_t& state) {
+  open_item_list(*this, std::make_unique<youkon_menu_t::plugin_t>(*system), state);
 }
 
 bool command_menu_t::ends_script_camp(const std::int32_t result, const inputter::state_t& state) {

@@ -60,6 +60,8 @@ class command_menu_t : public menu_node_t {
   void open_skill_list(text_id id, const inputter::state_t& state);
   // The appraise (92) and transfer (94) lists with the house's own tool.
   void open_tool_list(text_id id, const inputter::state_t& state);
+  // The barn's youkon list (56).
+  void open_youkon_list(text_id id, const inputter::state_t& state);
   void load(text_id id, const inputter::state_t& state);
   void save(text_id id, const inputter::state_t& state);
   void suspend(text_id id, const inputter::state_t& state);
