@@ -22,15 +22,17 @@ void BM_EnemyPhase(benchmark::State& state) {
   battle_replay::enemy_phase_t phase(kEnemies);
   for (auto _ : state) benchmark::DoNotOptimize(phase.phase(false));
   // The same run times both phases once more for the ratio.
-  const double acting = SecondsPerPhase(phase, false, 20);
-  const double waiting = SecondsPerPhase(phase, true, 20);
+  const double acting = SecondsPerPhase(phase, false, 200);
+  const double waiting = SecondsPerPhase(phase, true, 200);
   state.counters["ratio_to_waiting"] = waiting > 0.0 ? acting / waiting : 0.0;
+  state.counters["orders"] = static_cast<double>(phase.phase(false));
 }
 BENCHMARK(BM_EnemyPhase)->Unit(benchmark::kMicrosecond);
 
 void BM_EnemyPhaseWaiting(benchmark::State& state) {
   battle_replay::enemy_phase_t phase(kEnemies);
   for (auto _ : state) benchmark::DoNotOptimize(phase.phase(true));
+  state.counters["orders"] = static_cast<double>(phase.phase(true));
 }
 BENCHMARK(BM_EnemyPhaseWaiting)->Unit(benchmark::kMicrosecond);
 
