@@ -353,6 +353,7 @@ struct enemy_phase_t::rig_t : rig_base_t {
     for (const auto& [id, who] : system.units) NoteMove(*who);
     start_state = global_xorshift128();
     start_hp = player->hp_raw();
+    start_ally_hp = ally->hp_raw();
     start_enemy_hp = enemies.empty() ? 0.0 : enemies.front().first->hp_raw();
     system.en = 1;
   }
@@ -360,6 +361,7 @@ struct enemy_phase_t::rig_t : rig_base_t {
   std::size_t Phase(bool waits) {
     global_xorshift128() = start_state;
     player->set_hp(start_hp, false);
+    ally->set_hp(start_ally_hp, false);
     Place(*ally, {32, 33});
     for (const auto& [enemy, at] : enemies) {
       Place(*enemy, at);
@@ -385,6 +387,7 @@ struct enemy_phase_t::rig_t : rig_base_t {
   std::vector<std::pair<std::shared_ptr<unit::unit_t>, Cell>> enemies;
   xorshift128_t start_state{};
   double start_hp = 0.0;
+  double start_ally_hp = 0.0;
   double start_enemy_hp = 0.0;
 };
 
