@@ -381,7 +381,9 @@ TEST_F(Forget, HalfOfFiveCandidatesRoundedUpAreForgotten) {
   EXPECT_EQ(logic::count_identified(), 2);
   EXPECT_TRUE(Known().back()) << "a kind always known is never forgotten";
   for (const data::item_t& item : Bag().records) {
-    if ((item.flags & data::item_identified) == 0) EXPECT_NE(item.flags & data::item_unidentified, 0u);
+    if ((item.flags & data::item_identified) == 0) {
+      EXPECT_NE(item.flags & data::item_unidentified, 0u);
+    }
   }
   EXPECT_EQ(data::item_order_stream().state(), expected.state()) << "the range's draw only";
   EXPECT_EQ(Lines(), std::vector<std::string>{"Forgot"});
