@@ -21,6 +21,14 @@ bool bag_holds_id(const std::int32_t id) {
   return std::any_of(bag.records.begin(), bag.records.end(), [&](const data::item_t& record) { return record.id == id; });
 }
 
+// The unit wearing the equipment record, found by its record id; null when none is on the floor.
+std::shared_ptr<unit::unit_t> wearer_of(const system_t& system, const data::item_t& record) {
+  for (const auto& [id, unit] : system.units) {
+    if (unit && unit->info != nullptr && unit->info->id() == record.owner()) return unit;
+  }
+  return nullptr;
+}
+
 // What a throw from the player would meet.
 struct throw_view_t {
   system_t& system;
@@ -55,6 +63,18 @@ std::int32_t io_t::usable_state(const std::int32_t bag_index) {
   if (skill == nullptr || !player || system->logic == nullptr) return 0;
   if (!bag_holds_id(record->id)) return 0;
   return system->logic->skill_usable_now(*player, *skill) ? 1 : -1;
+}
+
+bool io_t::choose_item_use(const std::int32_t bag_index, item_use_choice_t& choice) {
+  const data::item_t* const record = bag_record_at(bag_index);
+  if (record == nullptr) return false;
+  const info::skillinf_t* const skill = exact_skill(record->id);
+  const std::shared_ptr<unit::unit_t> user = record->is_worn() ? wearer_of(*system, *record) : system->player();
+  if (skill == nullptr || !user || system->logic == nullptr || !system->logic->skill_usable_now(*user, *skill)) {
+    return false;
+  }
+  choice = {user, {}, skill, skill, nullptr};
+  return true;
 }
 
 bool io_t::can_throw_item(const std::int32_t bag_index, const bool strict) {

@@ -116,6 +116,10 @@ class io_t : public data::io_t {
   bool player_lock_immune() override;                                                            // 87
   bool equip_lock_immune(const std::int32_t& bag_index) override;                                // 88
 
+  // The item-use choice for the bag record at the index: its wearer (the player for a record
+  // nobody wears) uses it with the record's own skill when that skill is usable now.
+  bool choose_item_use(std::int32_t bag_index, item_use_choice_t& choice);
+
   // The first item on the player's cells identical to `item`, else the first of the same kind;
   // null without one or without a player.
   std::shared_ptr<unit::lower_t> find_underfoot_item(const item_t& item);

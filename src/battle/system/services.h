@@ -65,6 +65,16 @@ struct target_evaluation_t {
   bool single = false;
 };
 
+// What an item use is built from: the unit that uses it, the floor item it lies as (empty for a
+// bag record), its use record and item record, and the handle the item's flight keeps.
+struct item_use_choice_t {
+  std::shared_ptr<unit::unit_t> user;
+  std::weak_ptr<unit::litem_t> item_object;
+  const info::skillinf_t* skill = nullptr;
+  const info::skillinf_t* item_skill = nullptr;
+  std::shared_ptr<void> item_handle;
+};
+
 // What a target evaluation evaluates: a skill record, with the player's attack standing for its
 // range when `attack` is set (the attack's reach and kind-86 entries as the range request).
 struct target_query_t {
@@ -319,6 +329,9 @@ class system_services_t {
   virtual void discard_actor(unit::lower_t& object) = 0;
   // The name text of the floor.
   virtual std::u16string floor_name_text(std::int32_t floor_id) = 0;
+  // The data bridge's item-use choice for the bag record at the index: whether it can be used
+  // now, with `choice` filled (`io_t::choose_item_use` on a bridge of the running battle).
+  virtual bool choose_item_use(std::int32_t bag_index, item_use_choice_t& choice) = 0;
   // The rest of the player's turn: the sequence number advances and the computer-controlled
   // units act; `redraw`: the floor is drawn again first.
   virtual void finish_player_turn(unit::unit_t& player, bool flagged, camp::completion_t& input, bool redraw) = 0;

@@ -62,6 +62,27 @@ TEST_F(ItemSlots, QuestionsAboutBagItems) {
   }
 }
 
+TEST_F(ItemSlots, TheItemUseChoiceFillsTheRecordsSkillForItsUser) {
+  PutInBag(kTonic, 2);                              // 0: usable, worn by nobody
+  PutInBag(kDagger, 1, unit_test::kHero);           // 1: worn, without a skill of its own
+  const auto io = MakeBridge();
+  tovrane::battle::item_use_choice_t choice;
+  ASSERT_TRUE(io->choose_item_use(0, choice));
+  EXPECT_EQ(choice.user, system.player());
+  ASSERT_NE(choice.skill, nullptr);
+  EXPECT_EQ(choice.skill->id(), kTonic);
+  EXPECT_EQ(choice.item_skill, choice.skill);
+  EXPECT_TRUE(choice.item_object.expired());
+  EXPECT_EQ(choice.item_handle, nullptr);
+
+  tovrane::battle::item_use_choice_t refused;
+  EXPECT_FALSE(io->choose_item_use(1, refused)) << "no skill of its own";
+  EXPECT_FALSE(io->choose_item_use(2, refused)) << "past the bag";
+  logic.unusable = {kTonic};
+  EXPECT_FALSE(io->choose_item_use(0, refused)) << "not usable now";
+  EXPECT_EQ(refused.user, nullptr);
+}
+
 TEST_F(ItemSlots, AnIndexPastTheBagIsRefusedAndChangesNothing) {
   PutInBag(kPellets, 3);
   PutInBag(kCap, 1, 10);

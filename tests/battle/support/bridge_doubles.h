@@ -548,6 +548,12 @@ class RecordingLists : public system_services_t {
     steps.push_back("discard actor " + std::to_string(object.id));
   }
   std::u16string floor_name_text(std::int32_t floor_id) override { return u"floor " + Utf16(std::to_string(floor_id)); }
+  bool choose_item_use(std::int32_t bag_index, tovrane::battle::item_use_choice_t& choice) override {
+    steps.push_back("choose item " + std::to_string(bag_index));
+    return choose_item && choose_item(bag_index, choice);
+  }
+  // The item-use choice; none: no use is possible.
+  std::function<bool(std::int32_t, tovrane::battle::item_use_choice_t&)> choose_item;
   void finish_player_turn(tovrane::battle::unit::unit_t&, bool flagged, tovrane::camp::completion_t&,
                           bool redraw) override {
     steps.push_back(std::string("finish turn") + (flagged ? " flagged" : "") + (redraw ? " redraw" : ""));

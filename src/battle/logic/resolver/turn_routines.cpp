@@ -10,9 +10,12 @@
 #include "battle/logic/status_snapshot.h"
 #include "battle/logic/unit_sides.h"
 #include "battle/logic/warp/mischance.h"
+#include "battle/system/services.h"
 #include "battle/system/system.h"
 #include "battle/unit/player_unit.h"
 #include "data/info/skill_records.h"
+#include "data/item/containers/item_equip.h"
+#include "data/item/containers/item_tables.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/global_object.h"
 
@@ -123,6 +126,32 @@ std::int32_t run_trap_action(order_list& orders, unit::unit_t& player, std::int3
   action_context_t request(&skill, source_id, source_info, takes_hold);
   reset_turn_tracking(player.system, &player);
   return run_unit_action(orders, player, request, nullptr, nullptr, false);
+}
+
+bool auto_item_action(order_list& orders, unit::unit_t& unit) {
+  const data::item_container_t& bag = data::item_table(data::item_box::belongings);
+  const std::size_t equipped = data::item_find_equipped(bag, unit.info != nullptr ? unit.info->id() : 0);
+  const std::int32_t saved = unit.dir;
+  unit.dir = (saved + 4) % 8;
+  struct facing_restore_t {
+    unit::unit_t& unit;
+    std::int32_t saved;
+    ~facing_restore_t() { unit.dir = saved; }
+  } restore{unit, saved};
+
+  system_t* const system = unit.system;
+  if (system == nullptr) return false;
+  ++system->order_sequence;
+  item_use_choice_t choice;
+  if (equipped >= bag.records.size() || system->lists == nullptr ||
+      !system->lists->choose_item_use(static_cast<std::int32_t>(equipped), choice) || !choice.user) {
+    return false;
+  }
+  action_context_t request(choice.item_object, choice.skill, choice.item_skill, std::move(choice.item_handle));
+  request.motion_skill = request.skill;
+  std::shared_ptr<act::action_t> out;
+  return turn_routine_steps::perform(orders, out, *choice.user, false, request, nullptr,
+                                     action_flag_announce | action_flag_single, nullptr) != 0;
 }
 
 }  // namespace tovrane::battle::logic

@@ -53,4 +53,9 @@ std::int32_t run_unit_action_reset(order_list& orders, unit::unit_t& player, act
 std::int32_t run_trap_action(order_list& orders, unit::unit_t& player, std::int32_t source_id,
                              const info::unitinf_t* source_info, const info::skillinf_t& skill, bool takes_hold);
 
+// The automatic use of the unit's equipped item: the unit faces away while the data bridge
+// chooses the use (`system_services_t::choose_item_use`), and the use is carried out for the
+// chosen user. The facing is always restored; true when the use took place.
+bool auto_item_action(order_list& orders, unit::unit_t& unit);
+
 }  // namespace tovrane::battle::logic

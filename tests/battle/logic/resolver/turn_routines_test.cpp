@@ -1,6 +1,6 @@
 // The routines around a unit's turn step: the turn-tracking reset, the double action's motion
 // marks, a double action cut short by its user's fall or a pending result, an action that moves
-// its user, and a floor object's effect on the player.
+// its user, a floor object's effect on the player, and the automatic use of an equipped item.
 #include "battle/logic/resolver/turn_routines.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,9 @@
 #include "battle/logic/resolver/perform_action.h"
 #include "battle/logic/support/ascii_floor.h"
 #include "battle/logic/support/probe_effect.h"
+#include "battle/support/bridge_doubles.h"
+#include "data/item/containers/item_tables.h"
+#include "data/item/record/item_record.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/lazy.h"
@@ -31,6 +34,7 @@ using logic_test::SkillRow;
 
 constexpr std::int32_t kStrike = 0x13000070;  // a double-action attack on the eight neighbours
 constexpr std::int32_t kAdjacent = 0x22000010;
+constexpr std::int32_t kBlade = 0x14000071;   // a weapon (master type 7)
 
 class TurnRoutines : public effect_test::EffectTest {
  protected:
@@ -50,6 +54,7 @@ class TurnRoutines : public effect_test::EffectTest {
     tovrane::data::reset_latest_result();
   }
   void TearDown() override {
+    system.lists = nullptr;
     logic::test::extra_effect_maker() = nullptr;
     logic::test::reset_range_table();
     tovrane::data::reset_latest_result();
@@ -90,7 +95,33 @@ class TurnRoutines : public effect_test::EffectTest {
     return action;
   }
 
+  std::vector<test_support::FldRecord> ExtraMasters() const override {
+    return {test_support::FldRecord(76).Set(0, kBlade).Set(12, 7)};
+  }
+  // The blade worn by the hero, appended to the bag.
+  static void WearBlade() {
+    tovrane::data::item_t item;
+    tovrane::data::make_item_record(item, tovrane::info::unitinf_find(kBlade), 2);
+    item.set_owner(unit_test::kHero);
+    tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records.push_back(item);
+  }
+  // The bridge's choice answers `usable`, with the player using the strike; the facing the unit
+  // showed while it chose is kept.
+  void ChooseStrike(bool usable) {
+    system.lists = &lists;
+    lists.choose_item = [this, usable](std::int32_t, tovrane::battle::item_use_choice_t& choice) {
+      facing_at_choice = player->dir;
+      if (!usable) return false;
+      choice.user = player;
+      choice.skill = tovrane::info::skillinf_find(kStrike);
+      choice.item_skill = choice.skill;
+      return true;
+    };
+  }
+
   int applied = 0;
+  std::int32_t facing_at_choice = -1;
+  battle_test::RecordingLists lists;
   std::function<void()> on_apply;
   logic::order_list orders;
   std::shared_ptr<effect_test::HpUnit> foe;
@@ -203,6 +234,35 @@ TEST_F(TurnRoutines, AFloorObjectsEffectResetsTheTrackingAndActsOnThePlayer) {
   EXPECT_EQ(tracking.step_count, 1);
   EXPECT_EQ(system.order_sequence, sequence + 1);
   EXPECT_EQ(Motions().size(), 1u);
+}
+
+TEST_F(TurnRoutines, TheAutomaticItemUseFacesAwayWhileChoosingAndRestoresTheFacing) {
+  UseStrike(false, false);
+  WearBlade();
+  for (const bool usable : {false, true}) {
+    SCOPED_TRACE(usable ? "usable" : "refused");
+    ChooseStrike(usable);
+    orders.clear();
+    lists.steps.clear();
+    const std::uint64_t sequence = system.order_sequence;
+    EXPECT_EQ(logic::auto_item_action(orders, *player), usable);
+    EXPECT_EQ(facing_at_choice, 6);
+    EXPECT_EQ(player->dir, 2);
+    EXPECT_EQ(system.order_sequence, sequence + 1);
+    EXPECT_EQ(lists.steps, std::vector<std::string>{"choose item 0"});
+    EXPECT_EQ(Motions().size(), usable ? 1u : 0u);
+  }
+  EXPECT_EQ(applied, 1) << "one use, through the resolver";
+}
+
+TEST_F(TurnRoutines, NoAutomaticItemUseWithoutAnEquippedItem) {
+  UseStrike(false, false);
+  ChooseStrike(true);
+  EXPECT_FALSE(logic::auto_item_action(orders, *player));
+  EXPECT_EQ(player->dir, 2);
+  EXPECT_TRUE(lists.steps.empty());
+  EXPECT_TRUE(orders.empty());
+  EXPECT_EQ(applied, 0);
 }
 
 }  // namespace
