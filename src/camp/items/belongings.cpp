@@ -83,10 +83,7 @@ io_t::result_id belongings_menu_t::data_t::decide(itemlike_menu_t& menu, menu2::
     PlaySoundEffect(u"se003");
     return io_t::refused;
   }
-  menu.saved_scroll = remembered.scroll;
-  menu.saved_cursor = remembered.cursor;
-  menu.saved_low = remembered.low;
-  menu.saved_high = remembered.high;
+  menu.keep_position(remembered);
   widget::menu::consume(state);
   PlaySoundEffect(u"se001");
   return result_stay;

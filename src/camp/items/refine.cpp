@@ -141,10 +141,7 @@ io_t::result_id refine_menu_t::data_t::decide(itemlike_menu_t& menu, menu2::CMen
     PlaySoundEffect(u"se003");
     return io_t::refused;
   }
-  menu.saved_scroll = remembered.scroll;
-  menu.saved_cursor = remembered.cursor;
-  menu.saved_low = remembered.low;
-  menu.saved_high = remembered.high;
+  menu.keep_position(remembered);
   PlaySoundEffect(refine_steps_filled() ? u"se001" : u"se003");
   widget::menu::consume(state);
   return result_stay;

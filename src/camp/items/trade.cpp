@@ -111,10 +111,7 @@ io_t::result_id trade_menu_t::data_t::open_quantities(itemlike_menu_t& menu, men
     PlaySoundEffect(u"se003");
     return io_t::refused;
   }
-  menu.saved_scroll = remembered.scroll;
-  menu.saved_cursor = remembered.cursor;
-  menu.saved_low = remembered.low;
-  menu.saved_high = remembered.high;
+  menu.keep_position(remembered);
   PlaySoundEffect(trade_quantities_filled() ? u"se001" : u"se003");
   return result_stay;
 }

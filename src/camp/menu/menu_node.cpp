@@ -276,8 +276,9 @@ void menu_node_t::restore_position(widget_t& made, const menu_position_t& taken)
   made.pending_row = std::max(0, plugin ? plugin->cursor_row_for(*list, false, taken.cursor) : taken.cursor);
 }
 
-void menu_node_t::remember_position() {
-  const menu_position_t position = menu_position_get(*this, widget.get());
+void menu_node_t::remember_position() { keep_position(menu_position_get(*this, widget.get())); }
+
+void menu_node_t::keep_position(const menu_position_t& position) {
   saved_scroll = position.scroll;
   saved_cursor = position.cursor;
   saved_low = position.low;

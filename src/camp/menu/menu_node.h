@@ -102,6 +102,8 @@ class menu_node_t : public node_t, public on_switch_player_t, public suicider::h
 
   // Keeps the widget's position to restore when the menu regains control from a child.
   void remember_position();
+  // Keeps a position taken earlier (before a child was made) in the same way.
+  void keep_position(const menu_position_t& position);
   // Makes this menu the newest of the active-menu stack (nothing when it already is).
   void push_active();
   // The cursor handling: describes the row (a two-column widget first moves to its last column).

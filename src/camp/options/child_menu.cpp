@@ -13,10 +13,7 @@ bool open_child_menu(menu_node_t& opener, menu2::CMenu2Item* const row, const in
     PlaySoundEffect(u"se003");
     return false;
   }
-  opener.saved_scroll = before.scroll;
-  opener.saved_cursor = before.cursor;
-  opener.saved_low = before.low;
-  opener.saved_high = before.high;
+  opener.keep_position(before);
   widget::menu::consume(state);
   if (row) row->SetHighlightColor();
   PlaySoundEffect(u"se001");
