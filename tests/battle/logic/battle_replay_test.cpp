@@ -21,7 +21,9 @@ constexpr int kTurns = 30;
 
 std::string ReferenceOf(std::uint32_t seed) { return "battle/logic/battle_replay_seed" + std::to_string(seed) + ".txt"; }
 
-std::string RunBattle(std::uint32_t seed) { return battle_replay::run_battle({.seed = seed, .turns = kTurns}); }
+std::string RunBattle(std::uint32_t seed) {
+  return battle_replay::run_battle({.seed = seed, .turns = kTurns, .inputs = {}});
+}
 
 class BattleReplay : public testing::TestWithParam<std::uint32_t> {};
 
