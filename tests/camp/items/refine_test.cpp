@@ -29,8 +29,6 @@ using tovrane::camp::refine_step_options;
 using tovrane::camp::refinery_t;
 using options_t = std::map<std::int32_t, std::int64_t>;
 
-constexpr std::int32_t kMoney = 3;
-constexpr std::int64_t kBackEntry = 0;  // the back entry's payload is a flag, read here as 0
 
 // The price table of the tests' configuration: six levels, the top one at 600, each lower half.
 const std::vector<std::int32_t> kPrices = {0, 10, 30, 70, 150, 300, 600};

@@ -29,8 +29,6 @@ using tovrane::camp::trade_menu_t;
 
 constexpr std::int32_t kCharm = 610;  // unlocks bit 2 of the unlock set (use kind 5)
 constexpr std::int32_t kVault = 611;  // a storage expansion (use kind 7)
-constexpr std::int32_t kMoney = 3;
-constexpr std::int64_t kBackEntry = 0;  // the back entry's payload is a flag, read here as 0
 
 // The price field of a master: the buying price / 10 in the low 21 bits, the exchange price in
 // the top 11.
