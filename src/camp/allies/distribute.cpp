@@ -254,7 +254,11 @@ void distribute_menu_t::refresh(const bool with_describe) {
       item->SetColor(lower == kAllowed ? kWhite : kGrey);
     }
     menu2::CMenu2Item* const amount = grid.GetItemAt(kAmountColumn, row);
-    amount->text = platform::Format(u"%d  ", clamp_to_int32(std::int64_t{pending[k]} + amounts[k]));
+    std::u16string shown = platform::Format(u"%d  ", clamp_to_int32(std::int64_t{pending[k]} + amounts[k]));
+    if (amount->text != shown) {
+      amount->text = std::move(shown);
+      ++amount->revision;  // the drawing keeps the laid-out text until the revision moves on
+    }
     amount->SetColor(kWhite);
     if (first_raise < 0 && raise == kAllowed) first_raise = row;
     if (first_lower < 0 && lower == kAllowed) first_lower = row;

@@ -612,7 +612,11 @@ TEST_F(CampProgram, YoukonHandedToTheGullInTheQuaysBarnWithKeysPadAndMouseIsRepo
   steps.push_back({After(20), [] { Press(kDownScancode); }});
   steps.push_back({After(5), [] { Press(kEnterScancode); }});
   steps.push_back({[] { return ListedValets() == std::vector<std::int32_t>{kGull}; }, [] {}});
-  steps.push_back({After(10), [] { Press(kEnterScancode); }});
+  steps.push_back({After(20), [] {
+                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "camp_barn_youkon_list.png", 8,
+                                                             0.002));
+                     Press(kEnterScancode);
+                   }});
   steps.push_back({CampMenuIs<tovrane::camp::youkon_sub_menu_t>, [] {}});
   steps.push_back({After(10), [] { Press(kEnterScancode); }});
   steps.push_back({CampMenuIs<tovrane::camp::distribute_menu_t>, [] {}});
@@ -642,8 +646,11 @@ TEST_F(CampProgram, YoukonHandedToTheGullInTheQuaysBarnWithKeysPadAndMouseIsRepo
   steps.push_back({After(3), [at, window] { platform::test::PushMouseButton(window, 1, true, at->x, at->y); }});
   steps.push_back({After(3), [at, window] { platform::test::PushMouseButton(window, 1, false, at->x, at->y); }});
   // Down reaches Confirm; Enter asks and Y answers yes.
-  steps.push_back({[] { return Pending(3) == 5; }, [] {
+  steps.push_back({[] { return Pending(3) == 5; }, [] {}});
+  steps.push_back({After(20), [] {
                      EXPECT_EQ(GullYoukon(), (std::array<std::int32_t, 4>{})) << "nothing handed out before Confirm";
+                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "camp_barn_distribute.png", 8,
+                                                             0.002));
                      Press(kDownScancode);
                    }});
   steps.push_back({[] { return GridCursor()[1] == 3; }, [] { Press(kEnterScancode); }});
