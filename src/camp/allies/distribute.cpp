@@ -55,7 +55,7 @@ struct span_t {
 
 span_t text_span(const grid_t& at) {
   if (at.y < 0) return at.x == 0 ? span_t{0, 5} : at.x == kTotalsColumn ? span_t{4, 8} : span_t{at.x, at.x};
-  if (at.x == 0 && is_amount_row(at.y)) return {0, 2};
+  if (at.x == 0 && is_amount_row(at.y)) return {0, 3};  // a label reaches up to its raise button
   if (at.x == kRaiseColumn) return is_amount_row(at.y) ? span_t{3, 5} : span_t{1, 7};
   if (at.x == kAmountColumn) return {5, 6};
   if (at.x == kLowerColumn) return {6, 8};

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/cursor_glide.h"
@@ -61,7 +62,18 @@ using shell_test::ShellTest;
 using story_test::After;
 using story_test::PlayStep;
 
-using CampProgram = ShellTest;
+class CampProgram : public ShellTest {
+ protected:
+  // Plays `steps` from the quay's "camp" and expects every one taken.
+  void PlayFromTheCamp(std::vector<PlayStep> steps) {
+    story_test::PlayOptions options;
+    options.script = u"quay";
+    options.enter = "camp";
+    const std::size_t count = steps.size();
+    const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
+    EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  }
+};
 using story_test::PageShown;
 using tovrane::frontend::toplevel_menu_stack;
 
@@ -105,6 +117,29 @@ std::vector<std::int32_t> BagIds() {
   for (const tovrane::data::item_t& record : Bag()) ids.push_back(record.id);
   return ids;
 }
+
+// Keeps the pointer, the "CursorAutoMove" setting and the pads as they were before a walk that
+// moves the pointer and connects a pad: the next test finds them unchanged.
+class InputKept {
+ public:
+  InputKept() : pad(platform::test::ConnectPad()), auto_move_(tovrane::Settings().CursorAutoMove) {
+    GetCursorPos(&pointer_);
+  }
+  ~InputKept() {
+    platform::test::ResetPads();
+    tovrane::Settings().CursorAutoMove = auto_move_;
+    SetCursorPos(pointer_.x, pointer_.y);
+    tovrane::CursorGlide() = {};
+  }
+  InputKept(const InputKept&) = delete;
+  InputKept& operator=(const InputKept&) = delete;
+
+  const int pad;  // the connected pad's slot, below 0 when none could be connected
+
+ private:
+  std::remove_cvref_t<decltype(tovrane::Settings().CursorAutoMove)> auto_move_;
+  POINT pointer_{};
+};
 
 // The money (signed game value 3) and the purse the quay fills before its shop.
 constexpr std::uint32_t kMoney = 3;
@@ -329,12 +364,7 @@ TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeT
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
-  story_test::PlayOptions options;
-  options.script = u"quay";
-  options.enter = "camp";
-  const std::size_t count = steps.size();
-  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  PlayFromTheCamp(std::move(steps));
 }
 
 TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad) {
@@ -400,12 +430,7 @@ TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad)
                      ASSERT_FALSE(Bag().empty());
                      EXPECT_EQ(Bag()[0].owner(), kWearer) << "worn as saved";
                    }});
-  story_test::PlayOptions options;
-  options.script = u"quay";
-  options.enter = "camp";
-  const std::size_t count = steps.size();
-  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  PlayFromTheCamp(std::move(steps));
   // The menus moved the pointer onto their cursors: the next test finds it where it was.
   SetCursorPos(pointer.x, pointer.y);
   tovrane::CursorGlide() = {};
@@ -486,21 +511,14 @@ TEST_F(CampProgram, AHerbBoughtInTheQuaysShopAndSoldBackLeavesTheShopsResult3) {
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
-  story_test::PlayOptions options;
-  options.script = u"quay";
-  options.enter = "camp";
-  const std::size_t count = steps.size();
-  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  PlayFromTheCamp(std::move(steps));
   SetCursorPos(pointer.x, pointer.y);
   tovrane::CursorGlide() = {};
 }
 
 TEST_F(CampProgram, HerbsEntrustedWithKeysAndPadComeBackWithTheMouseAsAWholeStack) {
-  POINT pointer{};
-  GetCursorPos(&pointer);
-  const auto auto_move = tovrane::Settings().CursorAutoMove;
-  const int pad = platform::test::ConnectPad();
+  const InputKept kept;
+  const int pad = kept.pad;
   ASSERT_GE(pad, 0);
   const HWND window = tovrane::ShellGlobals().MainWindow;
   std::vector<PlayStep> steps;
@@ -571,23 +589,12 @@ TEST_F(CampProgram, HerbsEntrustedWithKeysAndPadComeBackWithTheMouseAsAWholeStac
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
-  story_test::PlayOptions options;
-  options.script = u"quay";
-  options.enter = "camp";
-  const std::size_t count = steps.size();
-  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
-  platform::test::ResetPads();
-  tovrane::Settings().CursorAutoMove = auto_move;
-  SetCursorPos(pointer.x, pointer.y);
-  tovrane::CursorGlide() = {};
+  PlayFromTheCamp(std::move(steps));
 }
 
 TEST_F(CampProgram, YoukonHandedToTheGullInTheQuaysBarnWithKeysPadAndMouseIsReported) {
-  POINT pointer{};
-  GetCursorPos(&pointer);
-  const auto auto_move = tovrane::Settings().CursorAutoMove;
-  const int pad = platform::test::ConnectPad();
+  const InputKept kept;
+  const int pad = kept.pad;
   ASSERT_GE(pad, 0);
   const HWND window = tovrane::ShellGlobals().MainWindow;
   std::vector<PlayStep> steps;
@@ -682,16 +689,7 @@ TEST_F(CampProgram, YoukonHandedToTheGullInTheQuaysBarnWithKeysPadAndMouseIsRepo
                      Press(kEnterScancode);
                    }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
-  story_test::PlayOptions options;
-  options.script = u"quay";
-  options.enter = "camp";
-  const std::size_t count = steps.size();
-  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
-  platform::test::ResetPads();
-  tovrane::Settings().CursorAutoMove = auto_move;
-  SetCursorPos(pointer.x, pointer.y);
-  tovrane::CursorGlide() = {};
+  PlayFromTheCamp(std::move(steps));
 }
 
 }  // namespace
