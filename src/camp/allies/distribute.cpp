@@ -55,7 +55,7 @@ struct span_t {
 
 span_t text_span(const grid_t& at) {
   if (at.y < 0) return at.x == 0 ? span_t{0, 5} : at.x == kTotalsColumn ? span_t{4, 8} : span_t{at.x, at.x};
-  if (at.x == 0 && is_amount_row(at.y)) return {0, 2};
+  if (at.x == 0 && is_amount_row(at.y)) return {0, 3};  // a label reaches up to its raise button
   if (at.x == kRaiseColumn) return is_amount_row(at.y) ? span_t{3, 5} : span_t{1, 7};
   if (at.x == kAmountColumn) return {5, 6};
   if (at.x == kLowerColumn) return {6, 8};
@@ -254,7 +254,11 @@ void distribute_menu_t::refresh(const bool with_describe) {
       item->SetColor(lower == kAllowed ? kWhite : kGrey);
     }
     menu2::CMenu2Item* const amount = grid.GetItemAt(kAmountColumn, row);
-    amount->text = platform::Format(u"%d  ", clamp_to_int32(std::int64_t{pending[k]} + amounts[k]));
+    std::u16string shown = platform::Format(u"%d  ", clamp_to_int32(std::int64_t{pending[k]} + amounts[k]));
+    if (amount->text != shown) {
+      amount->text = std::move(shown);
+      ++amount->revision;  // the drawing keeps the laid-out text until the revision moves on
+    }
     amount->SetColor(kWhite);
     if (first_raise < 0 && raise == kAllowed) first_raise = row;
     if (first_lower < 0 && lower == kAllowed) first_lower = row;

@@ -54,12 +54,14 @@ TEST_F(BarnTest, ConfirmIsGreyUntilSomethingIsPending) {
   Press(4, 3);
   EXPECT_EQ(NewNotices(before), (std::vector<std::u16string>{u"N162"}));
   sounds_.effects.clear();
+  const std::uint32_t shown = grid_->widget->control().GetItemAt(6, 0)->revision;
   Press(4, 0);
   EXPECT_EQ(Effects(), (std::vector<std::u16string>{u"se004"}));
   EXPECT_EQ(grid_->pending, (std::array<std::int32_t, 4>{0, 5, 0, 0}));
   EXPECT_EQ(Colour(4, 3), 0xffffff00u);
   EXPECT_EQ(State(4, 3), grid::kAllowed);
   EXPECT_EQ(CellText(6, 0), u"10  ");
+  EXPECT_NE(grid_->widget->control().GetItemAt(6, 0)->revision, shown) << "the drawing lays the new amount out";
   EXPECT_EQ(Totals(), u"25 / 50");
 }
 

@@ -33,6 +33,10 @@ using list_test::kStone;
 using list_test::kSword;
 using list_test::Text;
 
+// The money (signed game value 3) and the payload of a list's back entry (a flag, read as 0).
+inline constexpr std::int32_t kMoney = 3;
+inline constexpr std::int64_t kBackEntry = 0;
+
 // "R" and the id: the refusal the fixture's texts give a command.
 inline std::u16string Refusal(const std::int64_t id) {
   const std::string number = std::to_string(id);

@@ -6,21 +6,28 @@
 // system menu on the farewell page. After the camp the quay fills the purse and opens its shop:
 // a herb bought with the money's preview and sold back again, and the shop's result read by the
 // quay. Its storage follows: herbs entrusted with the keys and the pad and withdrawn with the
-// mouse, the whole stack while Control is held.
+// mouse, the whole stack while Control is held. Last comes its barn, where the gull that joins
+// the party there gets youkon from the pool raised with the keys, the pad and the mouse.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/cursor_glide.h"
 #include "app/settings/settings_values.h"
 #include "app/process/process.h"
+#include "battle/hud/boxes.h"
+#include "camp/allies/distribute.h"
+#include "camp/allies/youkon.h"
 #include "camp/commands/command_menu.h"
 #include "camp/describe/line_list.h"
+#include "camp/effects/solid_flash.h"
 #include "camp/facilities/facilitator.h"
 #include "camp/items/belongings.h"
 #include "camp/items/storage.h"
@@ -33,6 +40,8 @@
 #include "core/sound/sound_recorder.h"
 #include "data/state/tables/value_stores.h"
 #include "data/item/containers/item_tables.h"
+#include "data/progress/valet_table.h"
+#include "data/progress/youkon.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/menus/save_load_menus.h"
 #include "frontend/menus/system_menu.h"
@@ -53,13 +62,24 @@ using shell_test::ShellTest;
 using story_test::After;
 using story_test::PlayStep;
 
-using CampProgram = ShellTest;
+class CampProgram : public ShellTest {
+ protected:
+  // Plays `steps` from the quay's "camp" and expects every one taken.
+  void PlayFromTheCamp(std::vector<PlayStep> steps) {
+    story_test::PlayOptions options;
+    options.script = u"quay";
+    options.enter = "camp";
+    const std::size_t count = steps.size();
+    const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
+    EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  }
+};
 using story_test::PageShown;
 using tovrane::frontend::toplevel_menu_stack;
 
 // SDL scan codes.
 constexpr int kEnterScancode = 40, kEscapeScancode = 41, kDownScancode = 81, kF6Scancode = 63, kYScancode = 28;
-constexpr int kLeftControlScancode = 224;
+constexpr int kLeftControlScancode = 224, kLeftScancode = 80;
 
 // The story's provisions (data/battle/btUnit.json) and the character that wears equipment.
 constexpr std::int32_t kCutlass = 0x07000001, kCoat = 0x08010001, kHerbs = 0x06000001, kWearer = 10;
@@ -98,16 +118,43 @@ std::vector<std::int32_t> BagIds() {
   return ids;
 }
 
+// Keeps the pointer, the "CursorAutoMove" setting and the pads as they were before a walk that
+// moves the pointer and connects a pad: the next test finds them unchanged.
+class InputKept {
+ public:
+  InputKept() : pad(platform::test::ConnectPad()), auto_move_(tovrane::Settings().CursorAutoMove) {
+    GetCursorPos(&pointer_);
+  }
+  ~InputKept() {
+    platform::test::ResetPads();
+    tovrane::Settings().CursorAutoMove = auto_move_;
+    SetCursorPos(pointer_.x, pointer_.y);
+    tovrane::CursorGlide() = {};
+  }
+  InputKept(const InputKept&) = delete;
+  InputKept& operator=(const InputKept&) = delete;
+
+  const int pad;  // the connected pad's slot, below 0 when none could be connected
+
+ private:
+  std::remove_cvref_t<decltype(tovrane::Settings().CursorAutoMove)> auto_move_;
+  POINT pointer_{};
+};
+
 // The money (signed game value 3) and the purse the quay fills before its shop.
 constexpr std::uint32_t kMoney = 3;
 constexpr std::int32_t kPurse = 500, kHerbPrice = 20;
 
-// The camp that is open runs the quay's shop.
-bool ShopOpen() {
+// The camp that is open runs the facility and shows its command menu.
+template <class Facility>
+bool FacilityOpen() {
   const std::shared_ptr<tovrane::camp::system_t> camp = tovrane::camp::current_camp_system();
-  return camp && dynamic_cast<tovrane::camp::shop_t*>(camp->facility.get()) != nullptr &&
+  return camp && dynamic_cast<Facility*>(camp->facility.get()) != nullptr &&
          CampMenuIs<tovrane::camp::command_menu_t>();
 }
+
+// The camp that is open runs the quay's shop.
+bool ShopOpen() { return FacilityOpen<tovrane::camp::shop_t>(); }
 
 // The amount panel's rows as text without their colour tags: the money, the change and the money
 // after it.
@@ -139,12 +186,9 @@ bool QuantitiesOpen() {
   return CampMenuIs<Quantities>() && tovrane::camp::trade_quantities_filled();
 }
 
-// The camp that is open runs the quay's storage and shows its command menu.
-bool StorageOpen() {
-  const std::shared_ptr<tovrane::camp::system_t> camp = tovrane::camp::current_camp_system();
-  return camp && dynamic_cast<tovrane::camp::storage_t*>(camp->facility.get()) != nullptr &&
-         CampMenuIs<tovrane::camp::command_menu_t>();
-}
+// The camp that is open runs the quay's storage, or its barn, and shows its command menu.
+bool StorageOpen() { return FacilityOpen<tovrane::camp::storage_t>(); }
+bool BarnOpen() { return FacilityOpen<tovrane::camp::barn_t>(); }
 
 // The herbs in the storage, 0 when none.
 std::int32_t StoredHerbs() {
@@ -153,11 +197,20 @@ std::int32_t StoredHerbs() {
   return 0;
 }
 
-// The storage after the shop: Escape closes it with nothing moved, and the quay reads its result.
-void PassTheStorage(std::vector<PlayStep>& steps, const std::function<bool()>& logged_result) {
-  steps.push_back({StorageOpen, [] {}});
+// A facility shown by `open`: Escape closes it with nothing done, and the quay reads its result.
+void PassFacility(std::vector<PlayStep>& steps, bool (*open)(), const std::function<bool()>& logged_result,
+                  std::function<void()> then) {
+  steps.push_back({open, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
-  steps.push_back({logged_result, [] { EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr); }});
+  steps.push_back({logged_result, std::move(then)});
+}
+
+// The storage after the shop, which the barn follows; the barn is the last camp over the quay.
+void PassTheStorage(std::vector<PlayStep>& steps, const std::function<bool()>& logged_result) {
+  PassFacility(steps, StorageOpen, logged_result, [] {});
+}
+void PassTheBarn(std::vector<PlayStep>& steps, const std::function<bool()>& logged_result) {
+  PassFacility(steps, BarnOpen, logged_result, [] { EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr); });
 }
 
 // The newest live camp menu of the kind with a widget, or null.
@@ -217,6 +270,75 @@ void ClickRow(std::vector<PlayStep>& steps, std::function<int()> row) {
                    }});
 }
 
+// The gull that joins the party in the quay's barn (data/battle/btUnit.json) and the youkon pool
+// (signed game value 4) the quay fills before the barn opens.
+constexpr std::int32_t kGull = 0x10000001;
+constexpr std::uint32_t kYoukonPool = 4;
+
+// The valets the newest list shows in its rows.
+std::vector<std::int32_t> ListedValets() {
+  std::vector<std::int32_t> valets;
+  const std::shared_ptr<tovrane::camp::itemlike_menu_t> list = NewestMenu<tovrane::camp::itemlike_menu_t>();
+  if (!list) return valets;
+  list->widget->for_each_item([&valets](const any::CAny& payload, menu2::CMenu2Item&, menu2::CMenu2Item*) {
+    const tovrane::camp::row_payload_t* const pair = tovrane::camp::row_payload_of(&payload);
+    const auto* const row = pair ? dynamic_cast<const tovrane::camp::youkon_menu_t::data_t*>(pair->first.get()) : nullptr;
+    if (row) valets.push_back(row->valet);
+    return true;
+  });
+  return valets;
+}
+
+std::array<std::int32_t, 4> GullYoukon() {
+  std::array<std::int32_t, 4> values{};
+  for (std::int32_t i = 0; i < 4; ++i) values[static_cast<std::size_t>(i)] = tovrane::data::valet_youkon(kGull, i);
+  return values;
+}
+
+// The pending amount `row` (1 to 3) of the open distribution grid, -1 without one.
+std::int32_t Pending(const std::size_t row) {
+  const std::shared_ptr<tovrane::camp::distribute_menu_t> grid = NewestMenu<tovrane::camp::distribute_menu_t>();
+  return grid ? grid->pending[row] : -1;
+}
+
+// The cursor cell of the open distribution grid ({-1, -1} without one).
+std::array<int, 2> GridCursor() {
+  const std::shared_ptr<tovrane::camp::distribute_menu_t> grid = NewestMenu<tovrane::camp::distribute_menu_t>();
+  if (!grid) return {-1, -1};
+  const auto at = grid->widget->control().GetCursor();
+  return {static_cast<int>(at.x), static_cast<int>(at.y)};
+}
+
+// The boxes of the kind the open camp holds.
+template <class Box>
+std::vector<std::shared_ptr<Box>> CampBoxes() {
+  std::vector<std::shared_ptr<Box>> boxes;
+  const std::shared_ptr<tovrane::camp::system_t> camp = tovrane::camp::current_camp_system();
+  if (!camp) return boxes;
+  for (const auto& node : camp->holder_list())
+    if (auto box = std::dynamic_pointer_cast<Box>(node)) boxes.push_back(box);
+  return boxes;
+}
+
+// The lines of the notices the open camp shows.
+std::vector<std::string> NoticeLines() {
+  std::vector<std::string> lines;
+  for (const auto& box : CampBoxes<tovrane::Interface::notice_msgbox_t>()) {
+    if (!box->menu) continue;
+    box->menu->for_each_item([&lines](const any::CAny&, menu2::CMenu2Item& item, menu2::CMenu2Item*) {
+      lines.push_back(platform::Utf16ToUtf8(std::u16string(item.text)));
+      return true;
+    });
+  }
+  return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& wanted) {
+  for (const std::string& line : lines)
+    if (line.find(wanted) != std::string::npos) return true;
+  return false;
+}
+
 TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeTheEnding) {
   std::vector<PlayStep> steps;
   steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
@@ -239,14 +361,10 @@ TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeT
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: shop result 0"); }, [] {}});
   PassTheStorage(steps, [this] { return Logged(u"quay: storage result 0"); });
+  PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
-  story_test::PlayOptions options;
-  options.script = u"quay";
-  options.enter = "camp";
-  const std::size_t count = steps.size();
-  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  PlayFromTheCamp(std::move(steps));
 }
 
 TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad) {
@@ -287,6 +405,7 @@ TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad)
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: shop result 0"); }, [] {}});
   PassTheStorage(steps, [this] { return Logged(u"quay: storage result 0"); });
+  PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   // The farewell page: saved into slot 1 with the system menu.
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {}});
   steps.push_back({After(10), [] { Press(kF6Scancode); }});
@@ -311,12 +430,7 @@ TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad)
                      ASSERT_FALSE(Bag().empty());
                      EXPECT_EQ(Bag()[0].owner(), kWearer) << "worn as saved";
                    }});
-  story_test::PlayOptions options;
-  options.script = u"quay";
-  options.enter = "camp";
-  const std::size_t count = steps.size();
-  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  PlayFromTheCamp(std::move(steps));
   // The menus moved the pointer onto their cursors: the next test finds it where it was.
   SetCursorPos(pointer.x, pointer.y);
   tovrane::CursorGlide() = {};
@@ -394,23 +508,17 @@ TEST_F(CampProgram, AHerbBoughtInTheQuaysShopAndSoldBackLeavesTheShopsResult3) {
                      EXPECT_EQ(BagIds(), (std::vector<std::int32_t>{kCutlass, kCoat, kHerbs}));
                    }});
   PassTheStorage(steps, [this] { return Logged(u"quay: storage result 0"); });
+  PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
-  story_test::PlayOptions options;
-  options.script = u"quay";
-  options.enter = "camp";
-  const std::size_t count = steps.size();
-  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  PlayFromTheCamp(std::move(steps));
   SetCursorPos(pointer.x, pointer.y);
   tovrane::CursorGlide() = {};
 }
 
 TEST_F(CampProgram, HerbsEntrustedWithKeysAndPadComeBackWithTheMouseAsAWholeStack) {
-  POINT pointer{};
-  GetCursorPos(&pointer);
-  const auto auto_move = tovrane::Settings().CursorAutoMove;
-  const int pad = platform::test::ConnectPad();
+  const InputKept kept;
+  const int pad = kept.pad;
   ASSERT_GE(pad, 0);
   const HWND window = tovrane::ShellGlobals().MainWindow;
   std::vector<PlayStep> steps;
@@ -477,21 +585,111 @@ TEST_F(CampProgram, HerbsEntrustedWithKeysAndPadComeBackWithTheMouseAsAWholeStac
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({StorageOpen, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
-  steps.push_back({[this] { return Logged(u"quay: storage result 0"); }, [] {
-                     EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr);
-                   }});
+  steps.push_back({[this] { return Logged(u"quay: storage result 0"); }, [] {}});
+  PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
-  story_test::PlayOptions options;
-  options.script = u"quay";
-  options.enter = "camp";
-  const std::size_t count = steps.size();
-  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
-  platform::test::ResetPads();
-  tovrane::Settings().CursorAutoMove = auto_move;
-  SetCursorPos(pointer.x, pointer.y);
-  tovrane::CursorGlide() = {};
+  PlayFromTheCamp(std::move(steps));
+}
+
+TEST_F(CampProgram, YoukonHandedToTheGullInTheQuaysBarnWithKeysPadAndMouseIsReported) {
+  const InputKept kept;
+  const int pad = kept.pad;
+  ASSERT_GE(pad, 0);
+  const HWND window = tovrane::ShellGlobals().MainWindow;
+  std::vector<PlayStep> steps;
+  const auto pad_press = [&steps, pad](const PadButton button) {
+    steps.push_back({After(6), [pad, button] { platform::test::SetPadButton(pad, button, true); }});
+    steps.push_back({After(3), [pad, button] { platform::test::SetPadButton(pad, button, false); }});
+  };
+  steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
+  steps.push_back({After(20), [] { Press(kEscapeScancode); }});
+  steps.push_back({ShopOpen, [] {}});
+  steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  steps.push_back({StorageOpen, [] {}});
+  steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  steps.push_back({BarnOpen, [this] {
+                     EXPECT_TRUE(Logged(u"quay: barn opened"));
+                     EXPECT_TRUE(Logged(u"quay: youkon 20"));
+                     EXPECT_TRUE(tovrane::data::valet_exists(kGull)) << "the gull joined the party";
+                     EXPECT_EQ(tovrane::data::get_signed(kYoukonPool), 20);
+                     EXPECT_EQ(GullYoukon(), (std::array<std::int32_t, 4>{}));
+                   }});
+  // Youkon (the second command) lists the gull; its menu's first entry opens the distribution.
+  steps.push_back({After(20), [] { Press(kDownScancode); }});
+  steps.push_back({After(5), [] { Press(kEnterScancode); }});
+  steps.push_back({[] { return ListedValets() == std::vector<std::int32_t>{kGull}; }, [] {}});
+  steps.push_back({After(20), [] {
+                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "camp_barn_youkon_list.png", 8,
+                                                             0.002));
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({CampMenuIs<tovrane::camp::youkon_sub_menu_t>, [] {}});
+  steps.push_back({After(10), [] { Press(kEnterScancode); }});
+  steps.push_back({CampMenuIs<tovrane::camp::distribute_menu_t>, [] {}});
+  // The cursor starts on the first raise button: Enter and the Left key raise the first amount
+  // twice, the pad moves down and raises the second, the mouse raises the third.
+  steps.push_back({After(20), [] {
+                     EXPECT_EQ(GridCursor(), (std::array<int, 2>{4, 0}));
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({[] { return Pending(1) == 5; }, [] { Press(kLeftScancode); }});
+  steps.push_back({[] { return Pending(1) == 10; }, [] {}});
+  pad_press(PadButton::DPadDown);
+  pad_press(PadButton::A);
+  steps.push_back({[] { return Pending(2) == 5; }, [] {
+                     EXPECT_EQ(GridCursor(), (std::array<int, 2>{4, 1}));
+                     tovrane::Settings().CursorAutoMove = 0;
+                   }});
+  auto at = std::make_shared<POINT>();
+  steps.push_back({After(5), [at, window] {
+                     const std::shared_ptr<tovrane::camp::distribute_menu_t> grid =
+                         NewestMenu<tovrane::camp::distribute_menu_t>();
+                     ASSERT_NE(grid, nullptr);
+                     const menu2::rect_f r = grid->widget->control().GetCellRect({4, 2});
+                     *at = POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
+                     platform::test::PushMouseMotion(window, at->x, at->y, 0, 0);
+                   }});
+  steps.push_back({After(3), [at, window] { platform::test::PushMouseButton(window, 1, true, at->x, at->y); }});
+  steps.push_back({After(3), [at, window] { platform::test::PushMouseButton(window, 1, false, at->x, at->y); }});
+  // Down reaches Confirm; Enter asks and Y answers yes.
+  steps.push_back({[] { return Pending(3) == 5; }, [] {}});
+  steps.push_back({After(20), [] {
+                     EXPECT_EQ(GullYoukon(), (std::array<std::int32_t, 4>{})) << "nothing handed out before Confirm";
+                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "camp_barn_distribute.png", 8,
+                                                             0.002));
+                     Press(kDownScancode);
+                   }});
+  steps.push_back({[] { return GridCursor()[1] == 3; }, [] { Press(kEnterScancode); }});
+  steps.push_back({[] { return !CampBoxes<tovrane::Interface::query_msgbox_t>().empty(); }, [] {}});
+  steps.push_back({After(10), [] { Press(kYScancode); }});
+  // The youkon moved from the pool into the gull's amounts, the build-up effect flashes over the
+  // camp and the change report names what the gull gained.
+  steps.push_back({[] { return !NoticeLines().empty(); }, [] {
+                     EXPECT_EQ(GullYoukon(), (std::array<std::int32_t, 4>{0, 10, 5, 5}));
+                     EXPECT_EQ(tovrane::data::get_signed(kYoukonPool), 0);
+                     EXPECT_EQ(tovrane::data::get_signed(kMoney), kPurse);
+                     EXPECT_FALSE(CampBoxes<tovrane::camp::solid_flash_t>().empty()) << "the build-up flash";
+                     const std::vector<std::string> lines = NoticeLines();
+                     EXPECT_TRUE(HasLine(lines, "Gull's youkon has grown.")) << ::testing::PrintToString(lines);
+                     EXPECT_TRUE(HasLine(lines, "Sharper beak")) << ::testing::PrintToString(lines);
+                     EXPECT_TRUE(HasLine(lines, "Quick wings")) << ::testing::PrintToString(lines);
+                   }});
+  steps.push_back({After(20), [] { Press(kEnterScancode); }});
+  steps.push_back({[] { return NoticeLines().empty() && !CampMenuIs<tovrane::camp::distribute_menu_t>(); }, [] {}});
+  // Escape closes the youkon menu, the list and the barn, which the quay then reads.
+  for (int menu = 0; menu < 3; ++menu) {
+    steps.push_back({After(10), [] {
+                       if (!BarnOpen()) Press(kEscapeScancode);
+                     }});
+  }
+  PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
+  steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {
+                     EXPECT_EQ(GullYoukon(), (std::array<std::int32_t, 4>{0, 10, 5, 5}));
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
+  PlayFromTheCamp(std::move(steps));
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
 
 // The story from New game to its last page, through Mirelle on the quay with her face by her words,
 // the quay's flickering lamps, the quay where a click chooses the left lantern, the camp closed
-// with Escape and the quay's shop and storage after it, Mirelle's farewell page, its staff roll
+// with Escape and the quay's shop, storage and barn after it, Mirelle's farewell page, its staff roll
 // (run fast with Ctrl, which the setting allows), and back on the title through the start
 // script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
@@ -182,10 +182,12 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   // The camp opens over the quay with its command menu; Escape closes it.
   steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kEscapeScancode); }});
-  // The quay's shop and storage follow the camp; Escape closes each.
+  // The quay's shop, storage and barn follow the camp; Escape closes each.
   steps.push_back({[this] { return Logged(u"quay: shop opened"); }, [] {}});
   steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: storage opened"); }, [] {}});
+  steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: barn opened"); }, [] {}});
   steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {
                      PressTitleKey(kTitleEnterScancode);
