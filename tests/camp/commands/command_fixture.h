@@ -43,11 +43,6 @@ inline std::u16string Refusal(const std::int64_t id) {
   return u"R" + std::u16string(number.begin(), number.end());
 }
 
-// The signed game value that holds the money, and the back entry's payload of the steps and
-// quantity lists (a flag, read as the integer 0).
-inline constexpr std::int32_t kMoney = 3;
-inline constexpr std::int64_t kBackEntry = 0;
-
 // The command texts: label "L<id>", help "H<id>", a third text and the refusal "R<id>".
 inline constexpr std::int32_t kTrapId = 0x05000001;
 inline constexpr std::int32_t kCommandTexts[] = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 51, 60, 69,
