@@ -8,6 +8,7 @@
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/effect/classes/progress_effects.h"
 #include "battle/logic/geometry/rect_geometry.h"
+#include "battle/logic/held_conditions.h"
 #include "battle/logic/orders/unit_change_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/range/reach_tests.h"
@@ -43,17 +44,6 @@ bool take_condition(unit::unit_t& unit, const std::int32_t id, std::vector<std::
   unit.drop_caches();
   before = std::move(removed.before);
   return true;
-}
-
-bool holds_waking_condition(const unit::unit_t& unit) {
-  const data::condition_passive_map* table = unit.conditions();
-  if (table == nullptr) return false;
-  for (const auto& [kind, entries] : table->groups()) {
-    for (const data::condition_passive_t& entry : entries) {
-      if (entry.condition != nullptr && (entry.condition->condition_flags1() & wakes_the_held) != 0) return true;
-    }
-  }
-  return false;
 }
 
 bool near_room_exit(const system_t& system, const unit::unit_t& enemy, const std::int32_t room) {
@@ -121,7 +111,7 @@ bool enemy_dormancy(unit::npc_unit_t& enemy, order_list& orders, const std::shar
   enemy.sight(view);
   if (player && is_in_view(enemy, *player, room, view)) return false;
   if (any_unit_in_reach(system, enemy, room, view)) return false;
-  if (holds_waking_condition(enemy)) return false;
+  if (holds_condition_flag(enemy, wakes_the_held)) return false;
   if (system.cells.find_range(area)) return false;
   if (near_room_exit(system, enemy, room)) return false;
   return fall_dormant(enemy, orders, source);
