@@ -3,11 +3,17 @@
 // centred "not recorded" text.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "camp/allies/barn_fixture.h"
 #include "camp/allies/record.h"
 #include "data/progress/build_table.h"
 #include "data/state/tables/lazy.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/compare_string.h"
+#include "tlib/language/language_document.h"
+#include "tlib/language/localize.h"
+#include "tlib/text/trans_code.h"
 
 namespace barn_test {
 namespace {
@@ -160,6 +166,42 @@ TEST_F(RecordTest, WithoutTheCollationTheRaceListSortsByCodeUnits) {
   EXPECT_EQ(rows[2].name, u"ash");
   EXPECT_TRUE(tovrane::camp::record_text_less(tovrane::camp::to_text(u"Fo"), tovrane::camp::to_text(u"Fox")))
       << "the shorter text first over a common start";
+}
+
+// Japanese served as the interface language, its narrow texts in code page 932, while it lives.
+class JapaneseLanguage {
+ public:
+  JapaneseLanguage() : saved_(GetACP()) {
+    INTERNATIONAL::ApplyLanguageSettings(
+        info_, nlohmann::json{{"tag", "ja-JP"}, {"codepage", 932}, {"langid", 0x411}, {"clocale", "JPN_JPN"}});
+    INTERNATIONAL::test::OverrideLocalizeInfo(&info_);
+    platform::SetAnsiCodePage(932);
+    TRANS_CODE::ClearThreadCodePage();
+  }
+  ~JapaneseLanguage() {
+    INTERNATIONAL::test::OverrideLocalizeInfo(nullptr);
+    platform::SetAnsiCodePage(saved_);
+    TRANS_CODE::ClearThreadCodePage();
+  }
+  JapaneseLanguage(const JapaneseLanguage&) = delete;
+  JapaneseLanguage& operator=(const JapaneseLanguage&) = delete;
+
+ private:
+  INTERNATIONAL::LocalizeInfoEx info_;
+  UINT saved_;
+};
+
+TEST_F(RecordTest, InJapaneseTheHeaderCountsATwoByteCharacterAsTwoColumns) {
+  for (auto& [id, lines] : general_texts_) {
+    if (id == 163) lines = {"\u5996\u529B"};  // two characters, four bytes in code page 932
+  }
+  WriteRaceNames({{100, "Beasts"}});
+  const JapaneseLanguage japanese;
+  ASSERT_EQ(get_localize_info().codepage, 932u);
+  const auto menu = OpenRecord();
+  ASSERT_NE(menu, nullptr);
+  OpenList(*menu, 77);
+  EXPECT_EQ(list_test::Text(list_->widget->title_caption()), u"            \u5996\u529B  Points");
 }
 
 TEST(RecordHeader, RightAlignsEachTextInEightBytes) {
