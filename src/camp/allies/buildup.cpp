@@ -33,6 +33,12 @@ wstring_t gain_text(const std::int32_t levels) {
   return format_text(std::u16string(text_view(pattern)).c_str(), "i", levels);
 }
 
+// The valet's snapshot at the level of its best experience.
+valet_snapshot best_level_snapshot(const std::int32_t valet) {
+  const data::best_exp_scope shown(valet, false);
+  return take_valet_snapshot(valet);
+}
+
 }  // namespace
 
 bool& buildup_filled() {
@@ -203,7 +209,9 @@ void buildup_menu_t::input(menu2::CMenu2Item*, const any::CAny& data, const inpu
 }
 
 void buildup_menu_t::build_up(const std::int32_t levels, const inputter::state_t& state) {
-  valet_change change{valet(), take_valet_snapshot(valet()), {}};
+  // The build-up raises the best level and leaves the valet's own level: the report compares the
+  // valet at its best level before and after.
+  valet_change change{valet(), best_level_snapshot(valet()), {}};
   if (data::build_up_valet(valet(), levels).done == 0) {
     PlaySoundEffect(u"se003");
     return;
@@ -216,7 +224,10 @@ void buildup_menu_t::build_up(const std::int32_t levels, const inputter::state_t
   if (balloon_viewer_t* const balloon = system->balloon_panel.get()) {
     keep_request(change.panels, request_unit_status(*balloon, valet(), kPanelMode));
   }
-  report_valet_change(change, kValetReportPlacement, *system, {});
+  {
+    const data::best_exp_scope shown(valet(), false);
+    report_valet_change(change, kValetReportPlacement, *system, {});
+  }
   widget::menu::consume(state);
   suicide();
 }

@@ -8,6 +8,7 @@
 #include "data/info/unit_records.h"
 #include "data/progress/level_prices.h"
 #include "data/progress/valet_levels.h"
+#include "data/progress/valet_table.h"
 
 namespace barn_test {
 namespace {
@@ -30,7 +31,7 @@ class BuildUpTest : public BarnTest {
   void SetUp() override {
     BarnTest::SetUp();
     general_texts_.insert(general_texts_.end(), {{54, {"Build-up"}}, {121, {"+%d"}}, {148, {"Level"}},
-                                                 {166, {"N166"}}});
+                                                 {166, {"N166"}}, {171, {"%s grew."}}, {173, {"Level %d"}}});
     WriteCommandTexts();
     std::vector<test_support::FldRecord> levels;
     for (const std::int32_t start : {0, 0, 10, 30, 60, 100, 150, 210}) {
@@ -121,11 +122,16 @@ TEST_F(BuildUpTest, AValetAtTheCapOpensWithTheCapNoticeAndClosesSilently) {
 TEST_F(BuildUpTest, AGainRaisesTheLevelTakesTheMoneyAndReports) {
   const auto gains = OpenGains();
   ASSERT_NE(gains, nullptr);
+  const std::size_t before = Notices().size();
+  const std::int32_t own_level = tovrane::data::valet_level(kFox);
   Choose(*gains, 1);
   EXPECT_EQ(tovrane::data::valet_best_level(kFox), 5);
   EXPECT_EQ(Money(), 700);
   EXPECT_EQ(commands_->system->amount_panel->amount(), 700);
   EXPECT_EQ(gains->holder_list(), nullptr);
+  EXPECT_EQ(NewNotices(before), (std::vector<std::u16string>{u"Fox grew.", u"", u"Level 5"}))
+      << "the report compares the best levels";
+  EXPECT_EQ(tovrane::data::valet_level(kFox), own_level) << "the valet's own level stays";
 }
 
 TEST_F(BuildUpTest, AGainBeyondTheStepsIsRefused) {
