@@ -202,6 +202,7 @@ class AlliesPictures : public BarnPictures {
     tovrane::data::clear_build_table();
     tovrane::data::test::reset_valet_max_level();
     tovrane::data::discard_level_price_table();
+    tovrane::master_table<tovrane::info::unitinf_t>().reset();
   }
   using plugin_maker = std::function<std::unique_ptr<tovrane::camp::itemlike_plugin_t>(tovrane::camp::system_t&)>;
   void StartCamp(const plugin_maker& make) {
@@ -224,6 +225,9 @@ class AlliesPictures : public BarnPictures {
 };
 
 TEST_F(AlliesPictures, TheRanksOfTheFox) {
+  // The fox's unit record lets it use youriki: ranks 2 and 3 are for sale, rank 1 is reached.
+  WriteTable("btUnit", {test_support::FldRecord(76).Set(0, kFox)}, 76);
+  tovrane::master_table<tovrane::info::unitinf_t>().reset();
   StartCamp([](tovrane::camp::system_t& camp) {
     return std::make_unique<tovrane::camp::youriki_menu_t::plugin_t>(camp);
   });
