@@ -717,7 +717,11 @@ std::vector<std::string> MenuTexts() {
   menu->widget->for_each_item([&texts](const any::CAny&, menu2::CMenu2Item& item, menu2::CMenu2Item*) {
     const std::string text = platform::Utf16ToUtf8(std::u16string(item.text));
     const std::size_t first = text.find_first_not_of(' ');
-    texts.push_back(first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1));
+    if (first == std::string::npos) {
+      texts.emplace_back();
+    } else {
+      texts.push_back(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    }
     return true;
   });
   return texts;
