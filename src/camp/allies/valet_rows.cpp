@@ -31,6 +31,12 @@ std::int32_t sort_number(const std::int32_t valet_id) {
 
 }  // namespace
 
+void keep_request(panel_list_t& panels, std::shared_ptr<void> request) {
+  if (request) panels.push_back(std::move(request));
+}
+
+std::int32_t payment(const std::int32_t cost) { return cost == INT32_MIN ? INT32_MAX : -cost; }
+
 std::shared_ptr<void> request_unit_status(balloon_viewer_t& viewer, const std::int32_t valet_id,
                                           const std::int32_t mode) {
   return valet_status_underlined(viewer, valet_id, 1, mode, figure_maker(viewer)).keep;
@@ -62,6 +68,17 @@ std::shared_ptr<void> request_youkon_preview(balloon_viewer_t& viewer, const std
   constexpr std::int32_t kYoukonUnderline = 2;
   const point_preview_t points{&changes, index, step, 0};
   return valet_status_point_preview(viewer, valet_id, 1, points, kYoukonUnderline, figure_maker(viewer)).keep;
+}
+
+std::shared_ptr<void> request_youriki_preview(balloon_viewer_t& viewer, const std::int32_t valet_id,
+                                              const std::int32_t rank_change, const std::int32_t mode) {
+  const youriki_preview_t youriki{rank_change, 0, 1};
+  return valet_status_youriki_preview(viewer, valet_id, 1, youriki, mode, figure_maker(viewer)).keep;
+}
+
+std::shared_ptr<void> request_level_preview(balloon_viewer_t& viewer, const std::int32_t valet_id,
+                                            const std::int32_t level_change, const std::int32_t mode) {
+  return valet_status_level_preview(viewer, valet_id, level_change, 1, mode, figure_maker(viewer)).keep;
 }
 
 std::vector<std::int32_t> allies_in_order() {

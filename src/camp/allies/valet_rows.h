@@ -15,6 +15,16 @@ namespace tovrane::camp {
 
 class balloon_viewer_t;
 
+// The money: game value 3.
+inline constexpr std::uint32_t kMoneyGameValue = 3;
+// Where the allies menus' change report stands (halves of the screen width from the centre).
+inline constexpr float kValetReportPlacement = -0.075f;
+
+// Appends `request` to `panels` unless it is null.
+void keep_request(panel_list_t& panels, std::shared_ptr<void> request);
+// The money change of paying `cost`: its negation, saturated at the int32 range.
+std::int32_t payment(std::int32_t cost);
+
 // The balloon's status of a valet for the allies lists: `mode` 1 the build-up list (the level
 // underlined), 2 the youkon list (the points), 3 the youriki list (the youriki cost). The
 // request keeps the entry and the valet's figure; null for a valet the table lacks.
@@ -33,6 +43,13 @@ std::shared_ptr<void> request_youkon_view(balloon_viewer_t& viewer, std::int32_t
 std::shared_ptr<void> request_youkon_preview(balloon_viewer_t& viewer, std::int32_t valet_id,
                                              const std::array<std::int32_t, 4>& changes, std::int32_t index,
                                              std::int32_t step);
+
+// The balloon's status of a valet as it would be `rank_change` youriki ranks further, and as it
+// would be `level_change` levels further, in the list's `mode`, with the valet's figure.
+std::shared_ptr<void> request_youriki_preview(balloon_viewer_t& viewer, std::int32_t valet_id,
+                                              std::int32_t rank_change, std::int32_t mode);
+std::shared_ptr<void> request_level_preview(balloon_viewer_t& viewer, std::int32_t valet_id,
+                                            std::int32_t level_change, std::int32_t mode);
 
 // The valets of the table that the allies lists show: flag byte 0, ordered by their unit
 // record's order field (2147483647 without a record), equal orders by ascending id.

@@ -25,10 +25,6 @@ namespace {
 constexpr std::int32_t kYoukonSum = 4;
 constexpr std::uint32_t kDistributeColour = 0xffffff00;
 
-void keep_request(panel_list_t& panels, std::shared_ptr<void> request) {
-  if (request) panels.push_back(std::move(request));
-}
-
 }  // namespace
 
 // ---- The list ---------------------------------------------------------------------------------------

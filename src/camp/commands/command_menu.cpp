@@ -12,7 +12,10 @@
 #include "battle/system/system.h"
 #include "battle/visit/visit.h"
 #include "battle/visit/visit_globals.h"
+#include "camp/allies/buildup.h"
+#include "camp/allies/record.h"
 #include "camp/allies/youkon.h"
+#include "camp/allies/youriki.h"
 #include "camp/commands/lower_menu.h"
 #include "camp/describe/help_rows.h"
 #include "camp/describe/line_list.h"
@@ -136,9 +139,12 @@ command_menu_t::dispatch_table() {
     set(48, &command_menu_t::open_storage);
     set(49, &command_menu_t::open_storage);
     set(53, &command_menu_t::open_trade);
+    set(54, &command_menu_t::open_buildup_list);
     set(56, &command_menu_t::open_youkon_list);
     set(60, &command_menu_t::open_skill_list);
+    set(61, &command_menu_t::open_youriki_list);
     set(69, &command_menu_t::open_options);
+    set(75, &command_menu_t::open_record_menu);
     set(92, &command_menu_t::open_tool_list);
     set(93, &command_menu_t::open_skill_list);
     set(94, &command_menu_t::open_tool_list);
@@ -252,6 +258,25 @@ void command_menu_t::open_skill_list(const text_id id, const inputter::state_t& 
 
 void command_menu_t::open_youkon_list(text_id, const inputter::state_t& state) {
   open_item_list(*this, std::make_unique<youkon_menu_t::plugin_t>(*system), state);
+}
+
+void command_menu_t::open_buildup_list(text_id, const inputter::state_t& state) {
+  open_item_list(*this, std::make_unique<buildup_menu_t::plugin_t>(*system), state);
+}
+
+void command_menu_t::open_youriki_list(text_id, const inputter::state_t& state) {
+  open_item_list(*this, std::make_unique<youriki_menu_t::plugin_t>(*system), state);
+}
+
+void command_menu_t::open_record_menu(text_id, const inputter::state_t& state) {
+  const std::shared_ptr<record_menu_t> record = make_record_menu(*system, *this);
+  if (!record || !record->attached) {
+    PlaySoundEffect(u"se003");
+    return;
+  }
+  remember_position();
+  widget::menu::consume(state);
+  PlaySoundEffect(u"se001");
 }
 
 bool command_menu_t::ends_script_camp(const std::int32_t result, const inputter::state_t& state) {

@@ -62,6 +62,9 @@ class command_menu_t : public menu_node_t {
   void open_tool_list(text_id id, const inputter::state_t& state);
   // The barn's youkon list (56).
   void open_youkon_list(text_id id, const inputter::state_t& state);
+  void open_buildup_list(text_id id, const inputter::state_t& state);
+  void open_youriki_list(text_id id, const inputter::state_t& state);
+  void open_record_menu(text_id id, const inputter::state_t& state);
   void load(text_id id, const inputter::state_t& state);
   void save(text_id id, const inputter::state_t& state);
   void suspend(text_id id, const inputter::state_t& state);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/node/advancer.h"
 #include "core/node/draw_node.h"
@@ -15,10 +16,13 @@ namespace tovrane::camp {
 
 class system_t;
 
-// What a menu that plays the build-up effect is (the menus keep no state for it).
+// What a menu that plays the build-up effect is: `requests` are panel requests kept shown while
+// the menu lives (the chosen row's description when the menu shows only a refusal).
 class buildup_effect_t {
  public:
   virtual ~buildup_effect_t() = default;
+
+  std::vector<std::shared_ptr<void>> requests;
 };
 
 // Plays the build-up effect over the camp.

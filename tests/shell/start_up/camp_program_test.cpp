@@ -7,7 +7,8 @@
 // a herb bought with the money's preview and sold back again, and the shop's result read by the
 // quay. Its storage follows: herbs entrusted with the keys and the pad and withdrawn with the
 // mouse, the whole stack while Control is held. Last comes its barn, where the gull that joins
-// the party there gets youkon from the pool raised with the keys, the pad and the mouse.
+// the party there gets youkon from the pool raised with the keys, the pad and the mouse, and its
+// build-up, youriki and record lists are walked with the keys alone and with the mouse alone.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,8 +24,11 @@
 #include "app/settings/settings_values.h"
 #include "app/process/process.h"
 #include "battle/hud/boxes.h"
+#include "camp/allies/buildup.h"
 #include "camp/allies/distribute.h"
+#include "camp/allies/record.h"
 #include "camp/allies/youkon.h"
+#include "camp/allies/youriki.h"
 #include "camp/commands/command_menu.h"
 #include "camp/describe/line_list.h"
 #include "camp/effects/solid_flash.h"
@@ -275,19 +279,23 @@ void ClickRow(std::vector<PlayStep>& steps, std::function<int()> row) {
 constexpr std::int32_t kGull = 0x10000001;
 constexpr std::uint32_t kYoukonPool = 4;
 
-// The valets the newest list shows in its rows.
-std::vector<std::int32_t> ListedValets() {
-  std::vector<std::int32_t> valets;
+// The ids of the rows of kind `Row` the newest list shows.
+template <class Row>
+std::vector<std::int32_t> ListedIds() {
+  std::vector<std::int32_t> ids;
   const std::shared_ptr<tovrane::camp::itemlike_menu_t> list = NewestMenu<tovrane::camp::itemlike_menu_t>();
-  if (!list) return valets;
-  list->widget->for_each_item([&valets](const any::CAny& payload, menu2::CMenu2Item&, menu2::CMenu2Item*) {
+  if (!list) return ids;
+  list->widget->for_each_item([&ids](const any::CAny& payload, menu2::CMenu2Item&, menu2::CMenu2Item*) {
     const tovrane::camp::row_payload_t* const pair = tovrane::camp::row_payload_of(&payload);
-    const auto* const row = pair ? dynamic_cast<const tovrane::camp::youkon_menu_t::data_t*>(pair->first.get()) : nullptr;
-    if (row) valets.push_back(row->valet);
+    const auto* const row = pair ? dynamic_cast<const Row*>(pair->first.get()) : nullptr;
+    if (row) ids.push_back(row->id);
     return true;
   });
-  return valets;
+  return ids;
 }
+
+// The valets the newest list shows in its rows.
+std::vector<std::int32_t> ListedValets() { return ListedIds<tovrane::camp::youkon_menu_t::data_t>(); }
 
 std::array<std::int32_t, 4> GullYoukon() {
   std::array<std::int32_t, 4> values{};
@@ -689,6 +697,202 @@ TEST_F(CampProgram, YoukonHandedToTheGullInTheQuaysBarnWithKeysPadAndMouseIsRepo
                      Press(kEnterScancode);
                    }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
+  PlayFromTheCamp(std::move(steps));
+}
+
+// The open list is made by the plug-in `Plugin` and is the newest camp menu.
+template <class Plugin>
+bool ListOf() {
+  const std::shared_ptr<tovrane::camp::itemlike_menu_t> list = NewestMenu<tovrane::camp::itemlike_menu_t>();
+  return list && dynamic_cast<Plugin*>(list->plugin.get()) != nullptr &&
+         CampMenuIs<tovrane::camp::itemlike_menu_t>();
+}
+
+// The item texts of the newest menu of the kind, without the spaces around them.
+template <class Menu>
+std::vector<std::string> MenuTexts() {
+  std::vector<std::string> texts;
+  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
+  if (!menu) return texts;
+  menu->widget->for_each_item([&texts](const any::CAny&, menu2::CMenu2Item& item, menu2::CMenu2Item*) {
+    const std::string text = platform::Utf16ToUtf8(std::u16string(item.text));
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+      texts.emplace_back();
+    } else {
+      texts.push_back(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    }
+    return true;
+  });
+  return texts;
+}
+
+// The cursor row of the newest menu of the kind, -1 without one.
+template <class Menu>
+int MenuCursor() {
+  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
+  return menu ? static_cast<int>(menu->widget->control().GetCursor().y) : -1;
+}
+
+using tovrane::camp::buildup_menu_t;
+using tovrane::camp::record_menu_t;
+using tovrane::camp::youriki_menu_t;
+
+// The barn's commands: build-up, youkon, youriki, record, back.
+constexpr int kBuildUpCommand = 0, kYourikiCommand = 2, kRecordCommand = 3;
+
+// The camp, the shop and the storage closed with Escape; the barn opens with the gull.
+void ReachTheBarn(std::vector<PlayStep>& steps, const std::function<bool(const char16_t*)>& logged) {
+  steps.push_back({[logged] { return logged(u"quay: camp opened"); }, [] {}});
+  steps.push_back({After(20), [] { Press(kEscapeScancode); }});
+  steps.push_back({ShopOpen, [] {}});
+  steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  steps.push_back({StorageOpen, [] {}});
+  steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  steps.push_back({BarnOpen, [] { EXPECT_TRUE(tovrane::data::valet_exists(kGull)); }});
+}
+
+// Escape closes the barn; the quay reads its result, and the story ends after the farewell.
+void LeaveTheBarn(std::vector<PlayStep>& steps, const std::function<bool(const char16_t*)>& logged) {
+  steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  steps.push_back({[logged] { return logged(u"quay: barn result 0"); }, [] {
+                     EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr);
+                   }});
+  steps.push_back({[logged] { return logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
+  steps.push_back({[logged] { return logged(u"start: ending"); }, [] {}});
+}
+
+TEST_F(CampProgram, TheBarnsBuildUpYourikiAndRecordListsShowTheGullWalkedWithTheKeys) {
+  const auto logged = [this](const char16_t* line) { return Logged(line); };
+  tovrane::core::test::RecordSoundPlays sounds;
+  std::size_t heard = 0;
+  std::vector<PlayStep> steps;
+  const auto down = [&steps](const int times) {
+    for (int row = 0; row < times; ++row) steps.push_back({After(5), [] { Press(kDownScancode); }});
+  };
+  ReachTheBarn(steps, logged);
+  // Build-up (the first command) lists the gull at its level; its gains cost more than the purse
+  // holds, so deciding it shows the refusal, which Escape closes.
+  steps.push_back({After(20), [] { Press(kEnterScancode); }});
+  steps.push_back({ListOf<buildup_menu_t::plugin_t>, [] {
+                     EXPECT_EQ(ListedIds<buildup_menu_t::data_t>(), std::vector<std::int32_t>{kGull});
+                   }});
+  steps.push_back({After(10), [&] {
+                     heard = sounds.effects.size();
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({CampMenuIs<buildup_menu_t>, [&] {
+                     EXPECT_EQ(std::vector<std::u16string>(sounds.effects.begin() + static_cast<std::ptrdiff_t>(heard),
+                                                           sounds.effects.end()),
+                               std::vector<std::u16string>{u"se003"});
+                   }});
+  steps.push_back({After(20), [] {
+                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "camp_barn_buildup.png", 8,
+                                                             0.002));
+                     EXPECT_EQ(MenuTexts<buildup_menu_t>(), std::vector<std::string>{"There is not enough money."});
+                     Press(kEscapeScancode);
+                   }});
+  steps.push_back({[] { return !CampMenuIs<buildup_menu_t>(); }, [] {
+                     EXPECT_TRUE(ListOf<buildup_menu_t::plugin_t>());
+                     Press(kEscapeScancode);
+                   }});
+  // Youriki (the third command): the gull's rank menu offers reset and back, the cursor on back.
+  steps.push_back({BarnOpen, [] {}});
+  down(kYourikiCommand);
+  steps.push_back({After(5), [] { Press(kEnterScancode); }});
+  steps.push_back({ListOf<youriki_menu_t::plugin_t>, [] {
+                     EXPECT_EQ(ListedIds<youriki_menu_t::data_t>(), std::vector<std::int32_t>{kGull});
+                   }});
+  steps.push_back({After(10), [] { Press(kEnterScancode); }});
+  steps.push_back({CampMenuIs<youriki_menu_t>, [] {}});
+  steps.push_back({After(20), [] {
+                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "camp_barn_youriki.png", 8,
+                                                             0.002));
+                     EXPECT_EQ(MenuCursor<youriki_menu_t>(),
+                               static_cast<int>(MenuTexts<youriki_menu_t>().size()) - 1);
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({[] { return ListOf<youriki_menu_t::plugin_t>(); }, [] { Press(kEscapeScancode); }});
+  // Record (the fourth command): the units, then the races with the gull, then back.
+  steps.push_back({BarnOpen, [] {}});
+  down(kRecordCommand - kYourikiCommand);
+  steps.push_back({After(5), [] { Press(kEnterScancode); }});
+  steps.push_back({CampMenuIs<record_menu_t>, [] {}});
+  steps.push_back({After(10), [] { Press(kEnterScancode); }});
+  steps.push_back({ListOf<record_menu_t::plugin_t>, [] {}});
+  steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  steps.push_back({CampMenuIs<record_menu_t>, [] {}});
+  down(1);
+  steps.push_back({After(5), [] { Press(kEnterScancode); }});
+  steps.push_back({ListOf<record_menu_t::plugin_t>, [] {
+                     EXPECT_EQ(ListedIds<record_menu_t::data_t>(), std::vector<std::int32_t>{kGull});
+                   }});
+  steps.push_back({After(20), [] {
+                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "camp_barn_record.png", 8,
+                                                             0.002));
+                     Press(kEscapeScancode);
+                   }});
+  steps.push_back({CampMenuIs<record_menu_t>, [] {}});
+  down(1);
+  steps.push_back({After(5), [] { Press(kEnterScancode); }});
+  steps.push_back({BarnOpen, [] {}});
+  LeaveTheBarn(steps, logged);
+  PlayFromTheCamp(std::move(steps));
+}
+
+// The right button pressed and released over the newest menu of the kind: it cancels there.
+template <class Menu>
+void RightClick(std::vector<PlayStep>& steps) {
+  auto at = std::make_shared<POINT>();
+  const HWND window = tovrane::ShellGlobals().MainWindow;
+  steps.push_back({After(5), [at, window] {
+                     *at = RowCentre<Menu>(0);
+                     if (at->x >= 0) platform::test::PushMouseMotion(window, at->x, at->y, 0, 0);
+                   }});
+  steps.push_back({After(3), [at, window] {
+                     if (at->x >= 0) platform::test::PushMouseButton(window, 3, true, at->x, at->y);
+                   }});
+  steps.push_back({After(3), [at, window] {
+                     if (at->x >= 0) platform::test::PushMouseButton(window, 3, false, at->x, at->y);
+                   }});
+}
+
+TEST_F(CampProgram, TheBarnsBuildUpYourikiAndRecordListsAreWalkedWithTheMouseAlone) {
+  const InputKept kept;
+  const auto logged = [this](const char16_t* line) { return Logged(line); };
+  std::vector<PlayStep> steps;
+  ReachTheBarn(steps, logged);
+  steps.push_back({After(10), [] { tovrane::Settings().CursorAutoMove = 0; }});
+  // Build-up: the gull's row opens the refusal; the right button closes it and the list.
+  ClickRow<tovrane::camp::command_menu_t>(steps, [] { return kBuildUpCommand; });
+  steps.push_back({ListOf<buildup_menu_t::plugin_t>, [] {}});
+  ClickRow<tovrane::camp::itemlike_menu_t>(steps, [] { return 0; });
+  steps.push_back({CampMenuIs<buildup_menu_t>, [] {}});
+  RightClick<buildup_menu_t>(steps);
+  steps.push_back({[] { return ListOf<buildup_menu_t::plugin_t>(); }, [] {}});
+  RightClick<tovrane::camp::itemlike_menu_t>(steps);
+  // Youriki: the gull's rank menu, closed with its back row; the list with the right button.
+  steps.push_back({BarnOpen, [] {}});
+  ClickRow<tovrane::camp::command_menu_t>(steps, [] { return kYourikiCommand; });
+  steps.push_back({ListOf<youriki_menu_t::plugin_t>, [] {}});
+  ClickRow<tovrane::camp::itemlike_menu_t>(steps, [] { return 0; });
+  steps.push_back({CampMenuIs<youriki_menu_t>, [] {}});
+  ClickRow<youriki_menu_t>(steps, [] { return static_cast<int>(MenuTexts<youriki_menu_t>().size()) - 1; });
+  steps.push_back({[] { return ListOf<youriki_menu_t::plugin_t>(); }, [] {}});
+  RightClick<tovrane::camp::itemlike_menu_t>(steps);
+  // Record: the races list with the gull, closed with the right button; back closes the menu.
+  steps.push_back({BarnOpen, [] {}});
+  ClickRow<tovrane::camp::command_menu_t>(steps, [] { return kRecordCommand; });
+  steps.push_back({CampMenuIs<record_menu_t>, [] {}});
+  ClickRow<record_menu_t>(steps, [] { return 1; });
+  steps.push_back({ListOf<record_menu_t::plugin_t>, [] {
+                     EXPECT_EQ(ListedIds<record_menu_t::data_t>(), std::vector<std::int32_t>{kGull});
+                   }});
+  RightClick<tovrane::camp::itemlike_menu_t>(steps);
+  steps.push_back({CampMenuIs<record_menu_t>, [] {}});
+  ClickRow<record_menu_t>(steps, [] { return 2; });
+  steps.push_back({BarnOpen, [] {}});
+  LeaveTheBarn(steps, logged);
   PlayFromTheCamp(std::move(steps));
 }
 

@@ -104,19 +104,22 @@ void menu_t::lay_out(const D3DXVECTOR3& scale, const draw::state_t& state) {
     set_cell_size_if_changed(c, std::trunc(std::floor(second_column_ ? w / 2.0f : w)), hf);
     set_size_if_changed(c, w, H);
   } else if (second_column_) {
-    float m = 0.0f;
+    // The widest row pair with its gap, halved into two equal columns, each at least as wide as
+    // the widest text it holds: a long right-hand text or a centred caption then stays inside
+    // its own cell instead of running over the other column or past the frame.
+    float m = 0.0f, widest = 0.0f;
     const float gap = static_cast<float>(p / 2);
     const auto pair = [&](const menu2::CMenu2Item* left, const menu2::CMenu2Item* right) {
-      float w = 0.0f;
-      if (left) w += measure_text(c.font, c.font_use, left->text);
-      if (right) w += measure_text(second_column_->font, second_column_->font_use, right->text);
-      if (left && right) w += gap;
-      m = std::max(m, w);
+      const float l = left ? measure_text(c.font, c.font_use, left->text) : 0.0f;
+      const float r = right ? measure_text(second_column_->font, second_column_->font_use, right->text) : 0.0f;
+      m = std::max(m, l + r + (left && right ? gap : 0.0f));
+      widest = std::max({widest, l, r});
     };
     for (int row = 0; row < c.GetRowCount(); ++row) pair(c.GetItemAt(0, row), c.GetItemAt(1, row));
     if (captions && c.GroupCount() > 1) pair(&c.groups[0].caption, &c.groups[1].caption);
-    set_cell_size_if_changed(c, std::trunc(std::floor(m * 0.5f)), hf);
-    set_size_if_changed(c, m, H);
+    const float cell = std::max(std::trunc(std::floor(m * 0.5f)), std::ceil(widest));
+    set_cell_size_if_changed(c, cell, hf);
+    set_size_if_changed(c, std::max(m, 2.0f * cell), H);
   } else {
     set_cell_size_if_changed(c, c.explicit_cell_size[0], hf);
     set_size_if_changed(c, menu2::kAutoSize, H);
