@@ -6,6 +6,7 @@
 #include "battle/act/orders/orders.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
+#include "battle/logic/movement/perform_step.h"
 #include "battle/logic/records/logic_types.h"
 #include "battle/logic/resolver/perform_action.h"
 #include "battle/logic/resolver/turn_routines.h"
@@ -118,6 +119,18 @@ order_step_t stand_still_step(unit::unit_t& player) {
     still->figure = static_cast<gameid::UNIT_ID>(player.id);
     orders.push_back(std::move(still));
     return true;
+  };
+}
+
+order_step_t walk_step(unit::unit_t& player, std::int32_t direction) {
+  return [&player, direction](order_list& orders, std::shared_ptr<act::action_t>&, std::int32_t&) {
+    set_current_action(player, turn_action, nullptr);
+    if (direction < 0 || direction > 8) return false;
+    act_orders_t moved;
+    moved.entries.swap(orders);
+    perform_step(moved, player, 0, 0, direction, false);
+    orders.swap(moved.entries);
+    return false;
   };
 }
 

@@ -39,5 +39,8 @@ order_list make_order_step(unit::unit_t& player, bool single_pass);
 // still.
 order_step_t turn_step(unit::unit_t& player, std::int32_t direction);
 order_step_t stand_still_step(unit::unit_t& player);
+// The running battle's walk: one cell in `direction` (0..8; others only set the current action).
+// The walk is no action of the player's, so the step answers false.
+order_step_t walk_step(unit::unit_t& player, std::int32_t direction);
 
 }  // namespace tovrane::battle::logic
