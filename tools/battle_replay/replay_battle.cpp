@@ -22,6 +22,7 @@
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/controllers/controller_fixture.h"
+#include "battle/logic/effect/conditions/condition_fixture.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/geometry/rect_geometry.h"
 #include "battle/logic/npc/npc_phase.h"
@@ -41,6 +42,8 @@
 #include "battle/unit/player_unit.h"
 #include "battle/unit/unit_records.h"
 #include "battle/unit/valet_unit.h"
+#include "data/drop/game_mode.h"
+#include "data/progress/valet_table.h"
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/status_store.h"
 #include "data/tagged_documents.h"
@@ -57,14 +60,24 @@ using test_support::FldRecord;
 
 constexpr std::int32_t kStrike = 0x13000070;  // a damage attack on the neighbour in the facing
 constexpr std::int32_t kSweep = 0x13000071;   // a damage attack on the eight neighbours
+constexpr std::int32_t kSting = 0x13000072;   // poisons the neighbour in the facing
+constexpr std::int32_t kCatch = 0x13000073;   // captures the neighbour in the facing
+constexpr std::int32_t kPoison = 0x24000001;  // 3 HP a turn for three turns
 constexpr std::int32_t kAhead = 0x22000011;
 constexpr std::int32_t kAround = 0x22000012;
 constexpr std::int32_t kGoblin = 47;  // an enemy of 3 HP
 
 // The fixture's recording services with the battle logic's controllers (their backup and
-// restore included) and the real unit classes made by the factories, as a restore needs them.
+// restore included), the conditions counted down at turn end, and the real unit classes made by
+// the factories, as a restore needs them.
 class replay_services_t : public controller_test::ControllerServices {
  public:
+  void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result) override {
+    tovrane::battle::unit_services_t::advance_unit_conditions(unit, result);
+  }
+  void advance_player_conditions(unit::player_unit_t& player, unit::advance_conditions_result_ex& result) override {
+    tovrane::battle::unit_services_t::advance_player_conditions(player, result);
+  }
   std::shared_ptr<unit::unit_t> make_player_unit(const unit::creation_record_t& record) override {
     return std::make_shared<unit::player_unit_t>(record);
   }
@@ -97,8 +110,29 @@ struct rig_base_t : effect_test::EffectTest {
     strike.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
     logic_test::SkillRow sweep(kSweep, 2);
     sweep.Set<std::int32_t>(12, kAround).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
-    WriteTable("btSkill", test_support::Fld1(88, {strike.Record(), sweep.Record()}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    logic_test::SkillRow sting(kSting, 4);
+    sting.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
+    sting.Set(0x20, kPoison).Set(0x24, INT32_MIN).Set(0x28, INT32_MIN).Set(0x2C, INT32_MIN);
+    sting.Set(0x34, 100.0f).Set(0x38, nan).Set(0x3C, nan);
+    logic_test::SkillRow catcher(kCatch, 11);
+    catcher.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0).Bit(85, 4);
+    WriteTable("btSkill", test_support::Fld1(88, {strike.Record(), sweep.Record(), sting.Record(), catcher.Record()}));
+    // A goblin caught joins as the valet kQuiet at the first try.
+    saved_mode_ = tovrane::data::game_mode_state();
+    tovrane::data::test::set_game_mode_state({0, 0, 0, 0, 0, 1});
+    const FldRecord caught = FldRecord(32).Set(0, kGoblin).Set(4, effect_test::kQuiet).Set(8, 1);
+    WriteTable("btCapture", test_support::Fld1(32, {caught}));
+    tovrane::master_table<tovrane::info::captureinf_t>().reset();
     tovrane::master_table<tovrane::info::skillinf_t>().reset();
+    // The poison: a condition of three turns whose passive takes 3 HP at each turn end.
+    WriteTable("btPassive", test_support::Fld1(48, {Passive(kPoison, 22, kPoison).Set(32, -3.0f).Set(36, -3.0f)
+                                                         .Set(40, -3.0f)}));
+    WriteTable("btCondition", test_support::Fld1(54, {condition_test::ConditionRecord(kPoison, 3, 3)}));
+    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+    tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+    player->drop_caches();
+    ally->drop_caches();
     test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
     { range_test::RangeWriter(ranges, kAhead).Facings(1, 0, {0, -1}, {1, -1}); }
     { range_test::RangeWriter(ranges, kAround).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
@@ -112,6 +146,11 @@ struct rig_base_t : effect_test::EffectTest {
     tovrane::master_table<tovrane::info::masterinf_t>().reset();
   }
   void TearDown() override {
+    tovrane::data::valet_table_mut().erase(effect_test::kQuiet);
+    tovrane::master_table<tovrane::info::captureinf_t>().reset();
+    tovrane::data::test::set_game_mode_state(saved_mode_);
+    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+    tovrane::master_table<tovrane::info::conditioninf_t>().reset();
     logic::phase_steps() = {};
     tovrane::master_table<tovrane::info::masterinf_t>().reset();
     logic::test::reset_range_table();
@@ -155,6 +194,7 @@ struct rig_base_t : effect_test::EffectTest {
   bool Flagged() { return logic::player_is_flagged(*player); }
 
   xorshift128_t saved_state_{};
+  tovrane::data::game_mode_state_t saved_mode_{};
   replay_services_t replay_services_;
   test_support::GridGlobalsGuard grid_guard_;
   std::deque<tovrane::info::skill_entry_t> entries_;
@@ -176,12 +216,12 @@ class replay_rig_t : public rig_base_t {
     return {room.left, room.top};
   }
 
-  // The nearest living enemy to the player, by Chebyshev distance, then by unit id.
+  // The nearest living enemy on the floor to the player, by Chebyshev distance, then by unit id.
   std::shared_ptr<unit::unit_t> NearestFoe() const {
     std::shared_ptr<unit::unit_t> best;
     std::int32_t best_distance = std::numeric_limits<std::int32_t>::max();
     for (const auto& foe : enemies_) {
-      if (!Alive(*foe)) continue;
+      if (!Alive(*foe) || !system.units.contains(foe->id)) continue;  // fallen or caught
       const std::int32_t d = logic::cell_distance(At(*player), At(*foe));
       if (d < best_distance) {
         best_distance = d;
@@ -191,10 +231,14 @@ class replay_rig_t : public rig_base_t {
     return best;
   }
 
-  // Faces the foe; the plain attack is the strike, the sweep a chosen skill.
-  logic::order_list Attack(const unit::unit_t& foe, bool sweep, std::string& label) {
+  void Aim(const unit::unit_t& foe) {
     const Cell p = At(*player), f = At(foe);
     player->dir = tovrane::stratum::direction_of(f.x - p.x, f.y - p.y);
+  }
+
+  // Faces the foe; the plain attack is the strike, the sweep a chosen skill.
+  logic::order_list Attack(const unit::unit_t& foe, bool sweep, std::string& label) {
+    Aim(foe);
     label = std::string(sweep ? "sweep" : "strike") + " facing " + std::to_string(player->dir);
     if (!sweep) return WithCycleStart(logic::make_order_step(*player, Flagged()));
     return Skill(kSweep);
@@ -252,6 +296,14 @@ class replay_rig_t : public rig_base_t {
         if (foe && beside) return Attack(*foe, true, label);
         label = "sweep facing " + std::to_string(player->dir);
         return Skill(kSweep);
+      case input_t::poison:
+        if (foe && beside) Aim(*foe);
+        label = "sting facing " + std::to_string(player->dir);
+        return Skill(kSting);
+      case input_t::capture:
+        if (foe && beside) Aim(*foe);
+        label = "catch facing " + std::to_string(player->dir);
+        return Skill(kCatch);
       case input_t::turn:
         if (foe) return Face(*foe, label);
         break;
@@ -423,8 +475,8 @@ class replay_rig_t : public rig_base_t {
     if (dumped != "unknown order\n") return dumped;
     // An order no dumper knows, by its type.
     int status = 0;
-    const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*order).name(), nullptr, nullptr, &status),
-                                                       std::free);
+    const std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(*order).name(), nullptr, nullptr, &status), std::free);
     std::string type = status == 0 && name ? name.get() : typeid(*order).name();
     if (const std::size_t last = type.rfind("::"); last != std::string::npos) type.erase(0, last + 2);
     return type + "\n";
@@ -461,7 +513,9 @@ std::optional<input_t> input_named(const std::string& word) {
                                                           {"attack", input_t::attack},
                                                           {"skill", input_t::skill},
                                                           {"wait", input_t::wait},
-                                                          {"turn", input_t::turn}};
+                                                          {"turn", input_t::turn},
+                                                          {"poison", input_t::poison},
+                                                          {"capture", input_t::capture}};
   for (const auto& [name, input] : names) {
     if (word == name) return input;
   }
@@ -480,7 +534,7 @@ std::vector<input_t> parse_inputs(const std::string& text, std::string& error) {
     const std::optional<input_t> input = input_named(word);
     if (!input) {
       error = "line " + std::to_string(number) + ": unknown input \"" + word +
-              "\" (auto, walk, attack, skill, wait or turn)";
+              "\" (auto, walk, attack, skill, wait, turn, poison or capture)";
       return {};
     }
     inputs.push_back(*input);
@@ -519,7 +573,8 @@ struct turn_step_t::rig_t : rig_base_t {
       for (int y = 32 - ring; y <= 32 + ring; ++y) {
         for (int x = 32 - ring; x <= 32 + ring; ++x) {
           const bool on_ring = std::max(std::abs(x - 32), std::abs(y - 32)) == ring;
-          const bool free = std::none_of(valets.begin(), valets.end(), [&](const auto& v) { return v.second == Cell{x, y}; });
+          const bool free =
+              std::none_of(valets.begin(), valets.end(), [&](const auto& v) { return v.second == Cell{x, y}; });
           if (on_ring && free && static_cast<int>(cells.size()) < count) cells.push_back({x, y});
         }
       }

@@ -1,10 +1,11 @@
 // Whole battles on generated floors, headless and logic-only: the player (scripted inputs), a
 // valet and four enemies on a floor built from the seed. Each turn is the player's turn step
-// (its walk, attack, skill or wait, then the phase of the computer-controlled units, closed by the
-// turn-end order) and the start of the next turn cycle. The master tables, the floor, the placement, the inputs and the turn loop live
-// here, shared by the whole-battle test, the battle_replay program and the NPC turn benchmark.
-// The set-up is the battle logic's test fixture: it writes its tables into a temporary program
-// folder and puts the engine's globals back when the run ends.
+// (its walk, attack, skill or wait, then the phase of the computer-controlled units, closed by
+// the turn-end order) and the start of the next turn cycle. The master tables, the floor, the
+// placement, the inputs, the turn loop and the save and restore live here, shared by the
+// whole-battle test, the battle_replay program and the turn step benchmark. The set-up is the
+// battle logic's test fixture: it writes its tables into a temporary program folder and puts the
+// engine's globals back when the run ends.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,12 @@ enum class input_t : std::uint8_t {
   skill,      // sweep the eight neighbours
   wait,       // no action
   turn,       // face the nearest foe without moving
+  poison,     // sting the foe beside the player (a poison of three turns), facing it
+  capture,    // catch the foe beside the player (a goblin joins as a valet), facing it
 };
 
-// The input named `word` ("auto", "walk", "attack", "skill", "wait", "turn"); none for any other
-// word.
+// The input named `word` ("auto", "walk", "attack", "skill", "wait", "turn", "poison",
+// "capture"); none for any other word.
 std::optional<input_t> input_named(const std::string& word);
 
 // The inputs of a script text: one word a line, empty lines and lines from '#' skipped. On a

@@ -45,7 +45,8 @@ TEST(BattleReplayAgain, ASecondUninterruptedRunGivesTheSameText) {
 // A battle saved after turn 10 and restored from that save twice, each time at one clock reading:
 // both restores play turns 11 to 20 alike, and as the reference shows.
 TEST(BattleReplaySave, TwoRestoresOfOneSavePlayTheSameTurns) {
-  const std::vector<std::string> texts = battle_replay::run_restored_battle({.seed = 1, .turns = 20, .inputs = {}}, 10, 2);
+  const std::vector<std::string> texts =
+      battle_replay::run_restored_battle({.seed = 1, .turns = 20, .inputs = {}}, 10, 2);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], texts[1]);
   EXPECT_NE(texts[0].find("turn 11:"), std::string::npos);
@@ -63,14 +64,15 @@ TEST(BattleReplayInputs, ScriptsAreReadWordByWord) {
                                                          battle_replay::input_t::skill, battle_replay::input_t::wait,
                                                          battle_replay::input_t::automatic}));
   EXPECT_TRUE(battle_replay::parse_inputs("walk\nrun\n", error).empty());
-  EXPECT_EQ(error, "line 2: unknown input \"run\" (auto, walk, attack, skill, wait or turn)");
+  EXPECT_EQ(error, "line 2: unknown input \"run\" (auto, walk, attack, skill, wait, turn, poison or capture)");
   const std::vector<battle_replay::input_t> automatic(3, battle_replay::input_t::automatic);
   EXPECT_TRUE(test_support::MatchesGoldenText(battle_replay::run_battle({.seed = 7, .turns = kTurns, .inputs = automatic}),
                                               ReferenceOf(7)));
 }
 
 // A script with each input once: every turn step of the player in one battle, the turns past the
-// script automatic.
+// script automatic. The caught goblin leaves the floor with its join line; the sting's poison
+// starts on the ogre, takes 3 HP at three enemy turn ends and ends.
 TEST(BattleReplayInputs, EachInputPlaysItsTurnStep) {
   std::ifstream file(std::string(ZERIN_TEST_DATA) + "/battle/logic/battle_replay_script.txt", std::ios::binary);
   std::ostringstream script;
@@ -78,8 +80,8 @@ TEST(BattleReplayInputs, EachInputPlaysItsTurnStep) {
   std::string error;
   const std::vector<battle_replay::input_t> inputs = battle_replay::parse_inputs(script.str(), error);
   ASSERT_EQ(error, "");
-  ASSERT_EQ(inputs.size(), 7u);
-  EXPECT_TRUE(test_support::MatchesGoldenText(battle_replay::run_battle({.seed = 7, .turns = 12, .inputs = inputs}),
+  ASSERT_EQ(inputs.size(), 10u);
+  EXPECT_TRUE(test_support::MatchesGoldenText(battle_replay::run_battle({.seed = 7, .turns = 16, .inputs = inputs}),
                                               "battle/logic/battle_replay_seed7_script.txt"));
 }
 
