@@ -43,6 +43,8 @@
 #include "battle/unit/unit_records.h"
 #include "battle/unit/valet_unit.h"
 #include "data/drop/game_mode.h"
+#include "data/item/containers/item_tables.h"
+#include "data/item/record/item_record.h"
 #include "data/progress/valet_table.h"
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/status_store.h"
@@ -62,10 +64,12 @@ constexpr std::int32_t kStrike = 0x13000070;  // a damage attack on the neighbou
 constexpr std::int32_t kSweep = 0x13000071;   // a damage attack on the eight neighbours
 constexpr std::int32_t kSting = 0x13000072;   // poisons the neighbour in the facing
 constexpr std::int32_t kCatch = 0x13000073;   // captures the neighbour in the facing
+constexpr std::int32_t kDartThrow = 0x13000074;  // the dart's use: a damage attack ahead
 constexpr std::int32_t kPoison = 0x24000001;  // 3 HP a turn for three turns
 constexpr std::int32_t kAhead = 0x22000011;
 constexpr std::int32_t kAround = 0x22000012;
 constexpr std::int32_t kGoblin = 47;  // an enemy of 3 HP
+constexpr std::int32_t kDart = 401;   // a stackable item of the player's belongings
 
 // The fixture's recording services with the battle logic's controllers (their backup and
 // restore included), the conditions counted down at turn end, and the real unit classes made by
@@ -117,7 +121,18 @@ struct rig_base_t : effect_test::EffectTest {
     sting.Set(0x34, 100.0f).Set(0x38, nan).Set(0x3C, nan);
     logic_test::SkillRow catcher(kCatch, 11);
     catcher.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0).Bit(85, 4);
-    WriteTable("btSkill", test_support::Fld1(88, {strike.Record(), sweep.Record(), sting.Record(), catcher.Record()}));
+    logic_test::SkillRow dart(kDartThrow, 2);
+    dart.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
+    const std::vector<FldRecord> skills = {strike.Record(), sweep.Record(), sting.Record(), catcher.Record(),
+                                           dart.Record()};
+    WriteTable("btSkill", test_support::Fld1(88, skills));
+    // Two darts in the belongings.
+    saved_belongings_ = tovrane::data::item_table(tovrane::data::item_box::belongings).records;
+    for (int i = 0; i < 2; ++i) {
+      tovrane::data::item_t item;
+      tovrane::data::make_item_record(item, tovrane::info::unitinf_find(kDart), 0);
+      tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records.push_back(item);
+    }
     // A goblin caught joins as the valet kQuiet at the first try.
     saved_mode_ = tovrane::data::game_mode_state();
     tovrane::data::test::set_game_mode_state({0, 0, 0, 0, 0, 1});
@@ -146,6 +161,7 @@ struct rig_base_t : effect_test::EffectTest {
     tovrane::master_table<tovrane::info::masterinf_t>().reset();
   }
   void TearDown() override {
+    tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records = saved_belongings_;
     tovrane::data::valet_table_mut().erase(effect_test::kQuiet);
     tovrane::master_table<tovrane::info::captureinf_t>().reset();
     tovrane::data::test::set_game_mode_state(saved_mode_);
@@ -157,7 +173,9 @@ struct rig_base_t : effect_test::EffectTest {
     global_xorshift128() = saved_state_;
     EffectTest::TearDown();
   }
-  std::vector<FldRecord> ExtraMasters() const override { return {UnitRecord(kGoblin, 3.0f)}; }
+  std::vector<FldRecord> ExtraMasters() const override {
+    return {UnitRecord(kGoblin, 3.0f), FldRecord(76).Set(0, kDart).Set(12, 10).Set(24, 5)};
+  }
 
   // Every unit's trail starts at its cell.
   void StartTrails() {
@@ -195,6 +213,7 @@ struct rig_base_t : effect_test::EffectTest {
 
   xorshift128_t saved_state_{};
   tovrane::data::game_mode_state_t saved_mode_{};
+  std::vector<tovrane::data::item_t> saved_belongings_;
   replay_services_t replay_services_;
   test_support::GridGlobalsGuard grid_guard_;
   std::deque<tovrane::info::skill_entry_t> entries_;
@@ -242,6 +261,13 @@ class replay_rig_t : public rig_base_t {
     label = std::string(sweep ? "sweep" : "strike") + " facing " + std::to_string(player->dir);
     if (!sweep) return WithCycleStart(logic::make_order_step(*player, Flagged()));
     return Skill(kSweep);
+  }
+
+  // The first dart of the belongings thrown at the neighbour in the facing.
+  logic::order_list Dart() {
+    logic::action_context_t request(0, tovrane::info::skillinf_find(kDartThrow), 0);
+    request.item_id = kDart;
+    return WithCycleStart(logic::make_order_step(*player, Flagged(), request));
   }
 
   logic::order_list Skill(std::int32_t skill) {
@@ -304,6 +330,10 @@ class replay_rig_t : public rig_base_t {
         if (foe && beside) Aim(*foe);
         label = "catch facing " + std::to_string(player->dir);
         return Skill(kCatch);
+      case input_t::item:
+        if (foe && beside) Aim(*foe);
+        label = "dart facing " + std::to_string(player->dir);
+        return Dart();
       case input_t::turn:
         if (foe) return Face(*foe, label);
         break;
@@ -483,7 +513,8 @@ class replay_rig_t : public rig_base_t {
   }
 
   void Print(std::ostringstream& out, const logic::order_list& orders) const {
-    out << "  counts pc " << system.pc << " en " << system.en << "\n";
+    out << "  counts pc " << system.pc << " en " << system.en << " belongings "
+        << tovrane::data::item_table(tovrane::data::item_box::belongings).records.size() << "\n";
     for (const auto& [id, who] : system.units) {
       out << "  " << id << " (" << At(*who).x << "," << At(*who).y << ") facing " << who->dir << " hp "
           << who->hp_now() << "\n";
@@ -515,7 +546,8 @@ std::optional<input_t> input_named(const std::string& word) {
                                                           {"wait", input_t::wait},
                                                           {"turn", input_t::turn},
                                                           {"poison", input_t::poison},
-                                                          {"capture", input_t::capture}};
+                                                          {"capture", input_t::capture},
+                                                          {"item", input_t::item}};
   for (const auto& [name, input] : names) {
     if (word == name) return input;
   }
@@ -534,7 +566,7 @@ std::vector<input_t> parse_inputs(const std::string& text, std::string& error) {
     const std::optional<input_t> input = input_named(word);
     if (!input) {
       error = "line " + std::to_string(number) + ": unknown input \"" + word +
-              "\" (auto, walk, attack, skill, wait, turn, poison or capture)";
+              "\" (auto, walk, attack, skill, wait, turn, poison, capture or item)";
       return {};
     }
     inputs.push_back(*input);

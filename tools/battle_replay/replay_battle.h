@@ -25,10 +25,11 @@ enum class input_t : std::uint8_t {
   turn,       // face the nearest foe without moving
   poison,     // sting the foe beside the player (a poison of three turns), facing it
   capture,    // catch the foe beside the player (a goblin joins as a valet), facing it
+  item,       // throw a dart of the belongings at the foe beside the player, facing it
 };
 
 // The input named `word` ("auto", "walk", "attack", "skill", "wait", "turn", "poison",
-// "capture"); none for any other word.
+// "capture", "item"); none for any other word.
 std::optional<input_t> input_named(const std::string& word);
 
 // The inputs of a script text: one word a line, empty lines and lines from '#' skipped. On a
@@ -44,7 +45,8 @@ struct options_t {
 };
 
 // One whole battle, printed turn by turn: per turn the player's input, the player's and the
-// enemies' turn counts after it, the units (cell, facing, HP), the log lines and the order dumps.
+// enemies' turn counts after it and the size of the belongings, the units (cell, facing, HP),
+// the log lines and the order dumps.
 std::string run_battle(const options_t& options);
 
 // The same battle saved after `save_after` turns and restored from that save `restores` times,
