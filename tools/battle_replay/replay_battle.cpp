@@ -369,6 +369,11 @@ class replay_rig_t : public rig_base_t {
       const tovrane::h_rect_t<int> room = floor.roomRects[i % 2 == 0 ? 0 : 1 + (i / 2) % (floor.roomCount - 1)];
       auto enemy = Enter<unit::enemy_unit_t>(Record(i < 2 ? kGoblin : unit_test::kEnemy, 0x100, FreeCellOf(room)), 1);
       GiveSkills(*enemy, kStrike);
+      if (i == 0) {  // the first goblin carries a dart, which it drops when it falls
+        tovrane::data::item_t dart;
+        tovrane::data::make_item_record(dart, tovrane::info::unitinf_find(kDart), 0);
+        enemy->stored_for_change().items.push_front(dart);
+      }
       enemies_.push_back(enemy);
     }
     StartTrails();
