@@ -135,6 +135,7 @@ struct rig_base_t : effect_test::EffectTest {
     }
     // A goblin caught joins as the valet kQuiet at the first try.
     saved_mode_ = tovrane::data::game_mode_state();
+    saved_tp_watch_ = tovrane::data::global_object().tp_watch;
     tovrane::data::test::set_game_mode_state({0, 0, 0, 0, 0, 1});
     const FldRecord caught = FldRecord(32).Set(0, kGoblin).Set(4, effect_test::kQuiet).Set(8, 1);
     WriteTable("btCapture", test_support::Fld1(32, {caught}));
@@ -165,6 +166,7 @@ struct rig_base_t : effect_test::EffectTest {
     tovrane::data::valet_table_mut().erase(effect_test::kQuiet);
     tovrane::master_table<tovrane::info::captureinf_t>().reset();
     tovrane::data::test::set_game_mode_state(saved_mode_);
+    tovrane::data::global_object().tp_watch = saved_tp_watch_;
     tovrane::master_table<tovrane::info::passiveinf_t>().reset();
     tovrane::master_table<tovrane::info::conditioninf_t>().reset();
     logic::phase_steps() = {};
@@ -213,6 +215,7 @@ struct rig_base_t : effect_test::EffectTest {
 
   xorshift128_t saved_state_{};
   tovrane::data::game_mode_state_t saved_mode_{};
+  std::int32_t saved_tp_watch_ = 0;
   std::vector<tovrane::data::item_t> saved_belongings_;
   replay_services_t replay_services_;
   test_support::GridGlobalsGuard grid_guard_;
@@ -379,6 +382,7 @@ class replay_rig_t : public rig_base_t {
     StartTrails();
     system.pc = 1;
     system.en = 1;
+    tovrane::data::global_object().tp_watch = 0;  // as in a fresh game
     return true;
   }
 
@@ -401,8 +405,7 @@ class replay_rig_t : public rig_base_t {
   }
 
   // The battle's save: every unit's backup, the floor map, the turn, id and hunger counters and
-  // the generator, and the game data's status part (the player's and the valets' HP live there)
-  // and its TP watch.
+  // the generator, and the game data's status part (the player's and the valets' HP live there).
   struct save_t {
     std::vector<data_test::bytes> units;
     std::vector<std::uint8_t> floor;
@@ -414,7 +417,6 @@ class replay_rig_t : public rig_base_t {
     int attacks = 0;
     std::uint32_t id_counter = 0;
     std::int32_t hunger = 0;
-    std::int32_t tp_watch = 0;
   };
 
   save_t Save() {
@@ -433,7 +435,6 @@ class replay_rig_t : public rig_base_t {
     save.attacks = attacks_;
     save.id_counter = system.shared_counter;
     save.hunger = system.hunger_counter;
-    save.tp_watch = tovrane::data::global_object().tp_watch;
     return save;
   }
 
@@ -469,7 +470,8 @@ class replay_rig_t : public rig_base_t {
     system.en = save.en;
     system.order_sequence = save.order_sequence;
     system.hunger_counter = save.hunger;
-    tovrane::data::global_object().tp_watch = save.tp_watch;
+    // The TP watch is not saved: a restore starts it afresh, as a program that loads the save.
+    tovrane::data::global_object().tp_watch = 0;
     global_xorshift128() = save.generator;
     attacks_ = save.attacks;
   }
