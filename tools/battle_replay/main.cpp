@@ -3,7 +3,7 @@
 // order dumps).
 //   battle_replay --seed N --turns K [--inputs FILE]
 // FILE holds the player's inputs, one a line (auto, walk, attack, skill, wait, turn, poison,
-// capture, item; '#' starts a comment line); the turns past its end take "auto".
+// capture, item, push; '#' starts a comment line); the turns past its end take "auto".
 #include <cstdint>
 #include <cstdio>
 #include <fstream>

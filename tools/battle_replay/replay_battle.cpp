@@ -65,6 +65,7 @@ constexpr std::int32_t kSweep = 0x13000071;   // a damage attack on the eight ne
 constexpr std::int32_t kSting = 0x13000072;   // poisons the neighbour in the facing
 constexpr std::int32_t kCatch = 0x13000073;   // captures the neighbour in the facing
 constexpr std::int32_t kDartThrow = 0x13000074;  // the dart's use: a damage attack ahead
+constexpr std::int32_t kShove = 0x13000075;   // knocks the neighbour in the facing three cells back
 constexpr std::int32_t kPoison = 0x24000001;  // 3 HP a turn for three turns
 constexpr std::int32_t kAhead = 0x22000011;
 constexpr std::int32_t kAround = 0x22000012;
@@ -123,8 +124,11 @@ struct rig_base_t : effect_test::EffectTest {
     catcher.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0).Bit(85, 4);
     logic_test::SkillRow dart(kDartThrow, 2);
     dart.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
+    logic_test::SkillRow shove(kShove, 21);
+    shove.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
+    shove.Set<std::int32_t>(0x20, 0).Set<std::int32_t>(0x24, 3).Set<std::int32_t>(0x28, 0);
     const std::vector<FldRecord> skills = {strike.Record(), sweep.Record(), sting.Record(), catcher.Record(),
-                                           dart.Record()};
+                                           dart.Record(),   shove.Record()};
     WriteTable("btSkill", test_support::Fld1(88, skills));
     // Two darts in the belongings.
     saved_belongings_ = tovrane::data::item_table(tovrane::data::item_box::belongings).records;
@@ -337,6 +341,10 @@ class replay_rig_t : public rig_base_t {
         if (foe && beside) Aim(*foe);
         label = "dart facing " + std::to_string(player->dir);
         return Dart();
+      case input_t::push:
+        if (foe && beside) Aim(*foe);
+        label = "shove facing " + std::to_string(player->dir);
+        return Skill(kShove);
       case input_t::turn:
         if (foe) return Face(*foe, label);
         break;
@@ -554,7 +562,8 @@ std::optional<input_t> input_named(const std::string& word) {
                                                           {"turn", input_t::turn},
                                                           {"poison", input_t::poison},
                                                           {"capture", input_t::capture},
-                                                          {"item", input_t::item}};
+                                                          {"item", input_t::item},
+                                                          {"push", input_t::push}};
   for (const auto& [name, input] : names) {
     if (word == name) return input;
   }
@@ -573,7 +582,7 @@ std::vector<input_t> parse_inputs(const std::string& text, std::string& error) {
     const std::optional<input_t> input = input_named(word);
     if (!input) {
       error = "line " + std::to_string(number) + ": unknown input \"" + word +
-              "\" (auto, walk, attack, skill, wait, turn, poison, capture or item)";
+              "\" (auto, walk, attack, skill, wait, turn, poison, capture, item or push)";
       return {};
     }
     inputs.push_back(*input);
