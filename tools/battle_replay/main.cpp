@@ -1,9 +1,9 @@
 // battle_replay: one whole battle on a generated floor, headless and logic-only, printed turn by
-// turn (the player's input, each computer-controlled unit's turn result, the units, the log lines
-// and the order dumps).
+// turn (the player's input, the turn counts and belongings, the units, the log lines and the
+// order dumps).
 //   battle_replay --seed N --turns K [--inputs FILE]
-// FILE holds the player's inputs, one a line (auto, walk, attack, skill, wait; '#' starts a
-// comment line); the turns past its end take "auto".
+// FILE holds the player's inputs, one a line (auto, walk, attack, skill, wait, turn, poison,
+// capture, item, push; '#' starts a comment line); the turns past its end take "auto".
 #include <cstdint>
 #include <cstdio>
 #include <fstream>

@@ -1,5 +1,7 @@
 #include "battle_replay/replay_battle.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
@@ -7,30 +9,46 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "battle/act/order.h"
 #include "battle/act/orders/orders.h"
 #include "battle/act/suborders/suborders.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
+#include "battle/logic/controllers/controller_fixture.h"
+#include "battle/logic/effect/conditions/condition_fixture.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/geometry/rect_geometry.h"
-#include "battle/logic/movement/perform_step.h"
-#include "battle/logic/npc/npc_dispatch.h"
+#include "battle/logic/npc/npc_phase.h"
+#include "battle/logic/npc/phase_step_table.h"
+#include "battle/logic/phase/phase_steps.h"
+#include "battle/logic/npc/player_steps.h"
 #include "battle/logic/placement/cell_placement.h"
 #include "battle/logic/range/range_fixture.h"
-#include "battle/logic/resolver/perform_action.h"
 #include "battle/logic/support/action_dump.h"
 #include "battle/logic/support/skill_rows.h"
 #include "battle/stratum/floor.h"
+#include "battle/stratum/floor_backup.h"
 #include "battle/stratum/floor_generator.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/hand_map.h"
 #include "battle/unit/enemy_unit.h"
+#include "battle/unit/player_unit.h"
+#include "battle/unit/unit_records.h"
 #include "battle/unit/valet_unit.h"
+#include "data/drop/game_mode.h"
+#include "data/item/containers/item_tables.h"
+#include "data/item/record/item_record.h"
+#include "data/progress/valet_table.h"
+#include "data/state/tables/global_object.h"
+#include "data/state/tables/status_store.h"
+#include "data/tagged_documents.h"
 #include "tlib/sys/random.h"
 
 namespace battle_replay {
@@ -44,9 +62,39 @@ using test_support::FldRecord;
 
 constexpr std::int32_t kStrike = 0x13000070;  // a damage attack on the neighbour in the facing
 constexpr std::int32_t kSweep = 0x13000071;   // a damage attack on the eight neighbours
+constexpr std::int32_t kSting = 0x13000072;   // poisons the neighbour in the facing
+constexpr std::int32_t kCatch = 0x13000073;   // captures the neighbour in the facing
+constexpr std::int32_t kDartThrow = 0x13000074;  // the dart's use: a damage attack ahead
+constexpr std::int32_t kShove = 0x13000075;   // knocks the neighbour in the facing three cells back
+constexpr std::int32_t kPoison = 0x24000001;  // 3 HP a turn for three turns
 constexpr std::int32_t kAhead = 0x22000011;
 constexpr std::int32_t kAround = 0x22000012;
 constexpr std::int32_t kGoblin = 47;  // an enemy of 3 HP
+constexpr std::int32_t kDart = 401;   // a stackable item of the player's belongings
+
+// The fixture's recording services with the battle logic's controllers (their backup and
+// restore included), the conditions counted down at turn end, and the real unit classes made by
+// the factories, as a restore needs them.
+class replay_services_t : public controller_test::ControllerServices {
+ public:
+  void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result) override {
+    tovrane::battle::unit_services_t::advance_unit_conditions(unit, result);
+  }
+  void advance_player_conditions(unit::player_unit_t& player, unit::advance_conditions_result_ex& result) override {
+    tovrane::battle::unit_services_t::advance_player_conditions(player, result);
+  }
+  std::shared_ptr<unit::unit_t> make_player_unit(const unit::creation_record_t& record) override {
+    return std::make_shared<unit::player_unit_t>(record);
+  }
+  std::shared_ptr<unit::unit_t> make_valet_unit(const unit::creation_record_t& record, std::uint32_t order, bool flag,
+                                                std::int32_t extra) override {
+    return std::make_shared<unit::valet_unit_t>(record, static_cast<std::int32_t>(order), flag, extra);
+  }
+  std::shared_ptr<unit::unit_t> make_enemy_unit(const unit::creation_record_t& record,
+                                                std::span<const std::uint8_t> npc) override {
+    return std::make_shared<unit::enemy_unit_t>(record, npc);
+  }
+};
 
 }  // namespace
 
@@ -67,35 +115,79 @@ struct rig_base_t : effect_test::EffectTest {
     strike.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
     logic_test::SkillRow sweep(kSweep, 2);
     sweep.Set<std::int32_t>(12, kAround).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
-    WriteTable("btSkill", test_support::Fld1(88, {strike.Record(), sweep.Record()}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    logic_test::SkillRow sting(kSting, 4);
+    sting.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
+    sting.Set(0x20, kPoison).Set(0x24, INT32_MIN).Set(0x28, INT32_MIN).Set(0x2C, INT32_MIN);
+    sting.Set(0x34, 100.0f).Set(0x38, nan).Set(0x3C, nan);
+    logic_test::SkillRow catcher(kCatch, 11);
+    catcher.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0).Bit(85, 4);
+    logic_test::SkillRow dart(kDartThrow, 2);
+    dart.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
+    logic_test::SkillRow shove(kShove, 21);
+    shove.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
+    shove.Set<std::int32_t>(0x20, 0).Set<std::int32_t>(0x24, 3).Set<std::int32_t>(0x28, 0);
+    const std::vector<FldRecord> skills = {strike.Record(), sweep.Record(), sting.Record(), catcher.Record(),
+                                           dart.Record(),   shove.Record()};
+    WriteTable("btSkill", test_support::Fld1(88, skills));
+    // Two darts in the belongings.
+    saved_belongings_ = tovrane::data::item_table(tovrane::data::item_box::belongings).records;
+    for (int i = 0; i < 2; ++i) {
+      tovrane::data::item_t item;
+      tovrane::data::make_item_record(item, tovrane::info::unitinf_find(kDart), 0);
+      tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records.push_back(item);
+    }
+    // A goblin caught joins as the valet kQuiet at the first try.
+    saved_mode_ = tovrane::data::game_mode_state();
+    saved_tp_watch_ = tovrane::data::global_object().tp_watch;
+    tovrane::data::test::set_game_mode_state({0, 0, 0, 0, 0, 1});
+    const FldRecord caught = FldRecord(32).Set(0, kGoblin).Set(4, effect_test::kQuiet).Set(8, 1);
+    WriteTable("btCapture", test_support::Fld1(32, {caught}));
+    tovrane::master_table<tovrane::info::captureinf_t>().reset();
     tovrane::master_table<tovrane::info::skillinf_t>().reset();
+    // The poison: a condition of three turns whose passive takes 3 HP at each turn end.
+    WriteTable("btPassive", test_support::Fld1(48, {Passive(kPoison, 22, kPoison).Set(32, -3.0f).Set(36, -3.0f)
+                                                         .Set(40, -3.0f)}));
+    WriteTable("btCondition", test_support::Fld1(54, {condition_test::ConditionRecord(kPoison, 3, 3)}));
+    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+    tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+    player->drop_caches();
+    ally->drop_caches();
     test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
     { range_test::RangeWriter(ranges, kAhead).Facings(1, 0, {0, -1}, {1, -1}); }
     { range_test::RangeWriter(ranges, kAround).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
     range_test::UseDocument(ranges);
-    logic::set_step_hooks({.has_pending_action = {}, .note_unit_move = [](unit::unit_t& moved, logic::act_orders_t&,
-                                                                          const std::shared_ptr<act::move_t>&) {
-                             NoteMove(moved);
-                           }});
+    logic::install_phase_steps();
+    system.services = &replay_services_;
+    // The player's plain attack is the strike (its master record teaches it at every level).
+    test_support::FldRecord master(128);
+    master.Set(0, unit_test::kHero).Set(8, kStrike).Set<std::int16_t>(12, 0).Set<std::int16_t>(14, 1000);
+    WriteTable("btMaster", test_support::Fld1(128, {master}));
+    tovrane::master_table<tovrane::info::masterinf_t>().reset();
   }
   void TearDown() override {
-    logic::set_step_hooks({});
+    tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records = saved_belongings_;
+    tovrane::data::valet_table_mut().erase(effect_test::kQuiet);
+    tovrane::master_table<tovrane::info::captureinf_t>().reset();
+    tovrane::data::test::set_game_mode_state(saved_mode_);
+    tovrane::data::global_object().tp_watch = saved_tp_watch_;
+    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+    tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+    logic::phase_steps() = {};
+    tovrane::master_table<tovrane::info::masterinf_t>().reset();
     logic::test::reset_range_table();
     global_xorshift128() = saved_state_;
     EffectTest::TearDown();
   }
-  std::vector<FldRecord> ExtraMasters() const override { return {UnitRecord(kGoblin, 3.0f)}; }
+  std::vector<FldRecord> ExtraMasters() const override {
+    return {UnitRecord(kGoblin, 3.0f), FldRecord(76).Set(0, kDart).Set(12, 10).Set(24, 5)};
+  }
 
-  // The move bookkeeping of the phase driver: the unit acted, its trail, a valet's leader cell.
-  static void NoteMove(unit::unit_t& moved) {
-    logic::log_t& log = logic::get_unit_log(moved);
-    log.acted = true;
-    logic::remember_cell(log.trail, tovrane::stratum::grid_index({moved.area().left, moved.area().top}),
-                         logic::trail_limit);
-    if (auto* const valet = dynamic_cast<unit::valet_unit_t*>(&moved)) {
-      if (const auto leader = valet->previous_unit(false, true)) {
-        logic::get_ai(*valet).leader_cell = tovrane::stratum::grid_index({leader->area().left, leader->area().top});
-      }
+  // Every unit's trail starts at its cell.
+  void StartTrails() {
+    for (const auto& [id, who] : system.units) {
+      logic::remember_cell(logic::get_unit_log(*who).trail,
+                           tovrane::stratum::grid_index({who->area().left, who->area().top}), logic::trail_limit);
     }
   }
 
@@ -113,24 +205,23 @@ struct rig_base_t : effect_test::EffectTest {
   static Cell At(const unit::unit_t& who) { return {who.area().left, who.area().top}; }
   static bool Alive(const unit::unit_t& who) { return who.hp_raw() >= 1.0; }
 
-  // Every living computer-controlled unit in unit-map order through the NPC turn dispatch, with
-  // the turn flags the phase sets from the result; `out` (may be null) gets each result. With
-  // `enemies_only` the other computer-controlled units sit the phase out.
-  void NpcPhase(logic::act_orders_t& orders, std::ostringstream* out, bool enemies_only = false) {
-    for (const auto& [id, who] : std::map(system.units)) {
-      auto* const npc = dynamic_cast<unit::npc_unit_t*>(who.get());
-      if (npc == nullptr || !Alive(*who)) continue;
-      if (enemies_only && dynamic_cast<unit::enemy_unit_t*>(npc) == nullptr) continue;
-      std::shared_ptr<act::action_t> made;
-      const std::int32_t result = logic::run_npc_turn(orders, &made, *who, *player, {.phase_kind = 2});
-      logic::ai_t& ai = logic::get_ai(*npc);
-      if (result > 0) ai.turn_flags[0] = true;
-      if (result < 0) ai.turn_flags[1] = ai.turn_flags[2] = true;
-      if (out != nullptr) *out << "  unit " << id << " -> " << result << "\n";
-    }
+  // One turn: the player's step through the turn step of the computer-controlled units, then the
+  // start of the next turn cycle.
+  logic::order_list Turn(const logic::order_step_t& step) {
+    return WithCycleStart(logic::run_npc_phase(*player, step, Flagged(), false));
   }
+  logic::order_list WithCycleStart(logic::order_list orders) {
+    logic::order_list cycle = logic::turn_cycle_start(system);
+    orders.insert(orders.end(), cycle.begin(), cycle.end());
+    return orders;
+  }
+  bool Flagged() { return logic::player_is_flagged(*player); }
 
   xorshift128_t saved_state_{};
+  tovrane::data::game_mode_state_t saved_mode_{};
+  std::int32_t saved_tp_watch_ = 0;
+  std::vector<tovrane::data::item_t> saved_belongings_;
+  replay_services_t replay_services_;
   test_support::GridGlobalsGuard grid_guard_;
   std::deque<tovrane::info::skill_entry_t> entries_;
 };
@@ -151,12 +242,12 @@ class replay_rig_t : public rig_base_t {
     return {room.left, room.top};
   }
 
-  // The nearest living enemy to the player, by Chebyshev distance, then by unit id.
+  // The nearest living enemy on the floor to the player, by Chebyshev distance, then by unit id.
   std::shared_ptr<unit::unit_t> NearestFoe() const {
     std::shared_ptr<unit::unit_t> best;
     std::int32_t best_distance = std::numeric_limits<std::int32_t>::max();
     for (const auto& foe : enemies_) {
-      if (!Alive(*foe)) continue;
+      if (!Alive(*foe) || !system.units.contains(foe->id)) continue;  // fallen or caught
       const std::int32_t d = logic::cell_distance(At(*player), At(*foe));
       if (d < best_distance) {
         best_distance = d;
@@ -166,64 +257,119 @@ class replay_rig_t : public rig_base_t {
     return best;
   }
 
-  std::string Attack(const unit::unit_t& foe, bool sweep, logic::act_orders_t& orders) {
+  void Aim(const unit::unit_t& foe) {
     const Cell p = At(*player), f = At(foe);
     player->dir = tovrane::stratum::direction_of(f.x - p.x, f.y - p.y);
-    logic::action_context_t request(tovrane::info::skillinf_find(sweep ? kSweep : kStrike));
-    logic::perform_player_action(orders.entries, *player, request);
-    return std::string(sweep ? "sweep" : "strike") + " facing " + std::to_string(player->dir);
   }
 
-  std::string Walk(const unit::unit_t& foe, logic::act_orders_t& orders) {
+  // Faces the foe; the plain attack is the strike, the sweep a chosen skill.
+  logic::order_list Attack(const unit::unit_t& foe, bool sweep, std::string& label) {
+    Aim(foe);
+    label = std::string(sweep ? "sweep" : "strike") + " facing " + std::to_string(player->dir);
+    if (!sweep) return WithCycleStart(logic::make_order_step(*player, Flagged()));
+    return Skill(kSweep);
+  }
+
+  // The first dart of the belongings thrown at the neighbour in the facing.
+  logic::order_list Dart() {
+    logic::action_context_t request(0, tovrane::info::skillinf_find(kDartThrow), 0);
+    request.item_id = kDart;
+    return WithCycleStart(logic::make_order_step(*player, Flagged(), request));
+  }
+
+  logic::order_list Skill(std::int32_t skill) {
+    logic::action_context_t request(tovrane::info::skillinf_find(skill));
+    return WithCycleStart(logic::make_order_step(*player, Flagged(), request));
+  }
+
+  // The walk command: a step toward the foe, veering round what stands in the way.
+  logic::order_list Walk(const unit::unit_t& foe, std::string& label) {
     const Cell p = At(*player), f = At(foe);
     const std::int32_t toward = tovrane::stratum::direction_of(f.x - p.x, f.y - p.y);
     for (const std::int32_t turn_by : {0, 1, -1, 2, -2}) {
       const std::int32_t dir = tovrane::stratum::rotate_direction8(toward, turn_by);
       if (!logic::step_test(*player, dir, 0)) continue;
-      logic::perform_step(orders, *player, 0, 0, dir, false);
-      return "walk " + std::to_string(dir);
+      label = "walk " + std::to_string(dir);
+      ++system.order_sequence;
+      return Turn(logic::walk_step(*player, dir));
     }
-    return "wait";
+    return Wait(label);
   }
 
-  // The player's input of the turn; answers its label.
-  std::string PlayerTurn(int turn, input_t input, logic::act_orders_t& orders) {
+  // The turn command: the player faces the foe where it stands.
+  logic::order_list Face(const unit::unit_t& foe, std::string& label) {
+    const Cell p = At(*player), f = At(foe);
+    const std::int32_t toward = tovrane::stratum::direction_of(f.x - p.x, f.y - p.y);
+    label = "turn " + std::to_string(toward);
+    ++system.order_sequence;
+    return Turn(logic::turn_step(*player, toward));
+  }
+
+  // The wait command: the player stands still.
+  logic::order_list Wait(std::string& label) {
+    label = "wait";
+    ++system.order_sequence;
+    return Turn(logic::stand_still_step(*player));
+  }
+
+  // The player's input of the turn as its turn step; `label` names what the player did.
+  logic::order_list PlayerTurn(int turn, input_t input, std::string& label) {
     const std::shared_ptr<unit::unit_t> foe = NearestFoe();
     const bool beside = foe && logic::cell_distance(At(*player), At(*foe)) == 1;
     switch (input) {
       case input_t::automatic:
-        if (beside) return Attack(*foe, ++attacks_ % 3 == 0, orders);
-        if (!foe || turn % 6 == 5) return "wait";
-        return Walk(*foe, orders);
+        if (beside) return Attack(*foe, ++attacks_ % 3 == 0, label);
+        if (!foe || turn % 6 == 5) return Wait(label);
+        return Walk(*foe, label);
       case input_t::walk:
-        return foe ? Walk(*foe, orders) : "wait";
+        return foe ? Walk(*foe, label) : Wait(label);
       case input_t::attack:
-        return beside ? Attack(*foe, false, orders) : "wait";
+        return beside ? Attack(*foe, false, label) : Wait(label);
       case input_t::skill:
-        if (foe && beside) return Attack(*foe, true, orders);
-        {
-          logic::action_context_t request(tovrane::info::skillinf_find(kSweep));
-          logic::perform_player_action(orders.entries, *player, request);
-        }
-        return "sweep facing " + std::to_string(player->dir);
+        if (foe && beside) return Attack(*foe, true, label);
+        label = "sweep facing " + std::to_string(player->dir);
+        return Skill(kSweep);
+      case input_t::poison:
+        if (foe && beside) Aim(*foe);
+        label = "sting facing " + std::to_string(player->dir);
+        return Skill(kSting);
+      case input_t::capture:
+        if (foe && beside) Aim(*foe);
+        label = "catch facing " + std::to_string(player->dir);
+        return Skill(kCatch);
+      case input_t::item:
+        if (foe && beside) Aim(*foe);
+        label = "dart facing " + std::to_string(player->dir);
+        return Dart();
+      case input_t::push:
+        if (foe && beside) Aim(*foe);
+        label = "shove facing " + std::to_string(player->dir);
+        return Skill(kShove);
+      case input_t::turn:
+        if (foe) return Face(*foe, label);
+        break;
       case input_t::wait:
         break;
     }
-    return "wait";
+    return Wait(label);
   }
 
-  std::string RunBattle(const options_t& options) {
+  // The floor of the seed and the units on it; false (with the reason in `out`) without a floor.
+  bool Start(const options_t& options, std::ostringstream& out) {
     const std::uint32_t seed = options.seed;
     global_xorshift128() = xorshift128_t{seed, 2, 3, 4};
     system.floor.floor.reset();
     const xorshift128_t floor_seed{seed, 2, 3, 4};
     if (!tovrane::stratum::make_rogue_generator(system.floor, &floor_seed, nullptr, nullptr, 0, 1, nullptr)) {
-      return "no floor\n";
+      out << "no floor\n";
+      return false;
     }
     const tovrane::stratum::floor_t& floor = *system.floor.floor;
-    std::ostringstream out;
     out << "seed " << seed << " rooms " << floor.roomCount << "\n";
-    if (floor.roomCount < 2) return out.str() + "too few rooms\n";
+    if (floor.roomCount < 2) {
+      out << "too few rooms\n";
+      return false;
+    }
     const tovrane::h_rect_t<int> first = floor.roomRects[0];
     Place(*player, {first.left, first.top});
     player->dir = 4;
@@ -234,23 +380,129 @@ class replay_rig_t : public rig_base_t {
       const tovrane::h_rect_t<int> room = floor.roomRects[i % 2 == 0 ? 0 : 1 + (i / 2) % (floor.roomCount - 1)];
       auto enemy = Enter<unit::enemy_unit_t>(Record(i < 2 ? kGoblin : unit_test::kEnemy, 0x100, FreeCellOf(room)), 1);
       GiveSkills(*enemy, kStrike);
+      if (i == 0) {  // the first goblin carries a dart, which it drops when it falls
+        tovrane::data::item_t dart;
+        tovrane::data::make_item_record(dart, tovrane::info::unitinf_find(kDart), 0);
+        enemy->stored_for_change().items.push_front(dart);
+      }
       enemies_.push_back(enemy);
     }
-    for (const auto& [id, who] : system.units) NoteMove(*who);
-    for (const auto& [id, who] : system.units) logic::get_unit_log(*who).acted = false;
+    StartTrails();
+    system.pc = 1;
     system.en = 1;
+    tovrane::data::global_object().tp_watch = 0;  // as in a fresh game
+    return true;
+  }
 
-    for (int turn = 0; turn < options.turns; ++turn) {
-      for (const auto& [id, who] : system.units) logic::get_unit_log(*who).reset_turn();
-      logic::act_orders_t orders;
+  // Turns `from` .. `to` - 1 (counted from 0), printed.
+  void Play(const options_t& options, int from, int to, std::ostringstream& out) {
+    for (int turn = from; turn < to; ++turn) {
       const input_t input = static_cast<std::size_t>(turn) < options.inputs.size() ? options.inputs[turn]
                                                                                   : input_t::automatic;
-      out << "turn " << turn + 1 << ": " << PlayerTurn(turn, input, orders) << "\n";
-      NpcPhase(orders, &out);
+      std::string label;
+      const logic::order_list orders = PlayerTurn(turn, input, label);
+      out << "turn " << turn + 1 << ": " << label << "\n";
       Print(out, orders);
-      ++system.en;
     }
+  }
+
+  std::string RunBattle(const options_t& options) {
+    std::ostringstream out;
+    if (Start(options, out)) Play(options, 0, options.turns, out);
     return out.str();
+  }
+
+  // The battle's save: every unit's backup, the floor map, the turn, id and hunger counters and
+  // the generator, and the game data's status part (the player's and the valets' HP live there).
+  struct save_t {
+    std::vector<data_test::bytes> units;
+    std::vector<std::uint8_t> floor;
+    std::vector<std::uint8_t> status;
+    std::int32_t pc = 0;
+    std::int32_t en = 0;
+    std::uint64_t order_sequence = 0;
+    xorshift128_t generator{};
+    int attacks = 0;
+    std::uint32_t id_counter = 0;
+    std::int32_t hunger = 0;
+  };
+
+  save_t Save() {
+    save_t save;
+    for (const auto& [id, who] : system.units) {
+      tovrane::value_writer writer = tovrane::value_writer::make_root(tovrane::tdl::type_object, false);
+      who->write(writer);
+      save.units.push_back(tovrane::value_writer_take(writer));
+    }
+    tovrane::stratum::Serialize(*system.floor.floor->mapRef, save.floor);
+    save.status = tovrane::data::status_store_stored(tovrane::data::status_store());
+    save.pc = system.pc;
+    save.en = system.en;
+    save.order_sequence = system.order_sequence;
+    save.generator = global_xorshift128();
+    save.attacks = attacks_;
+    save.id_counter = system.shared_counter;
+    save.hunger = system.hunger_counter;
+    return save;
+  }
+
+  // Puts the battle back as the save holds it: the units rebuilt from their backups (new ids),
+  // the explored floor, the counters, the generator and the status part of the game data.
+  void Restore(const save_t& save) {
+    system.units.clear();
+    system.allies.clear();
+    system.order_by_id.clear();
+    system.ally_by_id.clear();
+    system.ally_by_valet.clear();
+    tovrane::data::status_store_install(save.status);
+    // The restored units take the ids that follow the saved battle's last one.
+    system.shared_counter = save.id_counter;
+    enemies_.clear();
+    for (const data_test::bytes& bytes : save.units) {
+      const std::shared_ptr<unit::unit_t> made = unit::restore_unit(system, data_test::parse_document(bytes));
+      if (!made) continue;
+      system.units[made->id] = made;
+      if (auto who = std::dynamic_pointer_cast<unit::player_unit_t>(made)) {
+        player = who;
+      } else if (auto valet = std::dynamic_pointer_cast<unit::valet_unit_t>(made)) {
+        ally = valet;
+        system.add_ally(valet->own_key(), valet);
+        GiveSkills(*valet, kStrike);
+      } else if (auto enemy = std::dynamic_pointer_cast<unit::enemy_unit_t>(made)) {
+        enemies_.push_back(enemy);
+        GiveSkills(*enemy, kStrike);
+      }
+    }
+    tovrane::stratum::restore_map(*system.floor.floor, save.floor.data(), save.floor.size());
+    system.pc = save.pc;
+    system.en = save.en;
+    system.order_sequence = save.order_sequence;
+    system.hunger_counter = save.hunger;
+    // The TP watch is not saved: a restore starts it afresh, as a program that loads the save.
+    tovrane::data::global_object().tp_watch = 0;
+    global_xorshift128() = save.generator;
+    attacks_ = save.attacks;
+  }
+
+  // The battle saved after `save_after` turns, then restored `restores` times, each time at one
+  // reading of the clock and with the reseed count from 0; the texts of the turns after each.
+  std::vector<std::string> RunRestored(const options_t& options, int save_after, int restores) {
+    std::ostringstream start;
+    if (!Start(options, start)) return {start.str()};
+    Play(options, 0, save_after, start);
+    const save_t save = Save();
+    controller_test::HeldClock clock;
+    std::vector<std::string> texts;
+    for (int i = 0; i < restores; ++i) {
+      clock.ReadAtTenth(5);
+      unit::test::reset_reseed_calls();
+      Restore(save);
+      std::ostringstream out;
+      Play(options, save_after, options.turns, out);
+      texts.push_back(out.str());
+    }
+    unit::test::reset_reseed_calls();
+    return texts;
   }
 
   // A move order by its figure, cell and direction; every other order by the order dumpers.
@@ -260,15 +512,29 @@ class replay_rig_t : public rig_base_t {
       return "move_t " + std::to_string(static_cast<std::int64_t>(move->figure)) + " (" + std::to_string(move->target.x) +
              "," + std::to_string(move->target.y) + ") " + std::to_string(move->direction) + "\n";
     }
-    return order_dump::dump_any_order(*order);
+    if (const auto* close = dynamic_cast<const act::turnend_t*>(order)) {
+      return std::string("turnend_t player ") + (close->flag ? "1" : "0") + " enemies " +
+             (close->reset_move_pace ? "1" : "0") + "\n";
+    }
+    const std::string dumped = order_dump::dump_any_order(*order);
+    if (dumped != "unknown order\n") return dumped;
+    // An order no dumper knows, by its type.
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(*order).name(), nullptr, nullptr, &status), std::free);
+    std::string type = status == 0 && name ? name.get() : typeid(*order).name();
+    if (const std::size_t last = type.rfind("::"); last != std::string::npos) type.erase(0, last + 2);
+    return type + "\n";
   }
 
-  void Print(std::ostringstream& out, const logic::act_orders_t& orders) const {
+  void Print(std::ostringstream& out, const logic::order_list& orders) const {
+    out << "  counts pc " << system.pc << " en " << system.en << " belongings "
+        << tovrane::data::item_table(tovrane::data::item_box::belongings).records.size() << "\n";
     for (const auto& [id, who] : system.units) {
       out << "  " << id << " (" << At(*who).x << "," << At(*who).y << ") facing " << who->dir << " hp "
           << who->hp_now() << "\n";
     }
-    for (const auto& order : orders.entries) {
+    for (const auto& order : orders) {
       if (const auto* action = dynamic_cast<const act::action_t*>(order.get())) {
         for (const auto& suborder : action->suborders) {
           if (const auto* line = dynamic_cast<const act::show_log_t<0>*>(suborder.get())) {
@@ -278,7 +544,7 @@ class replay_rig_t : public rig_base_t {
         }
       }
     }
-    for (const auto& order : orders.entries) out << "  " << Dump(order.get());
+    for (const auto& order : orders) out << "  " << Dump(order.get());
   }
 
   std::vector<std::shared_ptr<unit::unit_t>> enemies_;
@@ -292,7 +558,12 @@ std::optional<input_t> input_named(const std::string& word) {
                                                           {"walk", input_t::walk},
                                                           {"attack", input_t::attack},
                                                           {"skill", input_t::skill},
-                                                          {"wait", input_t::wait}};
+                                                          {"wait", input_t::wait},
+                                                          {"turn", input_t::turn},
+                                                          {"poison", input_t::poison},
+                                                          {"capture", input_t::capture},
+                                                          {"item", input_t::item},
+                                                          {"push", input_t::push}};
   for (const auto& [name, input] : names) {
     if (word == name) return input;
   }
@@ -311,7 +582,7 @@ std::vector<input_t> parse_inputs(const std::string& text, std::string& error) {
     const std::optional<input_t> input = input_named(word);
     if (!input) {
       error = "line " + std::to_string(number) + ": unknown input \"" + word +
-              "\" (auto, walk, attack, skill or wait)";
+              "\" (auto, walk, attack, skill, wait, turn, poison, capture, item or push)";
       return {};
     }
     inputs.push_back(*input);
@@ -324,9 +595,14 @@ std::string run_battle(const options_t& options) {
   return rig.RunBattle(options);
 }
 
+std::vector<std::string> run_restored_battle(const options_t& options, int save_after, int restores) {
+  replay_rig_t rig;
+  return rig.RunRestored(options, std::clamp(save_after, 0, options.turns), restores);
+}
+
 // The benchmark's floor: one room of 62 x 62 cells inside a wall, the player in the middle, the
-// valet below it and the enemies round them.
-struct enemy_phase_t::rig_t : rig_base_t {
+// two valets beside it and the enemies round them.
+struct turn_step_t::rig_t : rig_base_t {
   explicit rig_t(int count) {
     std::vector<std::string> rows(64, std::string(64, '#'));
     for (int y = 1; y < 63; ++y) rows[y].replace(1, 62, 62, '1');
@@ -334,14 +610,20 @@ struct enemy_phase_t::rig_t : rig_base_t {
     tovrane::stratum::build_stratum(system.floor, nullptr, nullptr, test_support::HandMap(rows, {{}}));
     Place(*player, {32, 32});
     player->dir = 4;
-    Place(*ally, {32, 33});
+    valets = {{ally, {32, 33}}, {MakeAlly(2), {31, 33}}};
+    for (const auto& [valet, at] : valets) {
+      Place(*valet, at);
+      GiveSkills(*valet, kStrike);
+    }
     // The enemies fill the rings round the player from the nearest, row by row.
     std::vector<Cell> cells;
     for (int ring = 1; static_cast<int>(cells.size()) < count && ring < 31; ++ring) {
       for (int y = 32 - ring; y <= 32 + ring; ++y) {
         for (int x = 32 - ring; x <= 32 + ring; ++x) {
           const bool on_ring = std::max(std::abs(x - 32), std::abs(y - 32)) == ring;
-          if (on_ring && Cell{x, y} != At(*ally) && static_cast<int>(cells.size()) < count) cells.push_back({x, y});
+          const bool free =
+              std::none_of(valets.begin(), valets.end(), [&](const auto& v) { return v.second == Cell{x, y}; });
+          if (on_ring && free && static_cast<int>(cells.size()) < count) cells.push_back({x, y});
         }
       }
     }
@@ -350,49 +632,55 @@ struct enemy_phase_t::rig_t : rig_base_t {
       GiveSkills(*enemy, kStrike);
       enemies.push_back({enemy, at});
     }
-    for (const auto& [id, who] : system.units) NoteMove(*who);
+    StartTrails();
     start_state = global_xorshift128();
     start_hp = player->hp_raw();
-    start_ally_hp = ally->hp_raw();
+    start_valet_hp = ally->hp_raw();
     start_enemy_hp = enemies.empty() ? 0.0 : enemies.front().first->hp_raw();
-    system.en = 1;
   }
 
-  std::size_t Phase(bool waits) {
+  std::size_t Step(bool waits) {
     global_xorshift128() = start_state;
+    system.pc = system.en = 1;
     player->set_hp(start_hp, false);
-    ally->set_hp(start_ally_hp, false);
-    Place(*ally, {32, 33});
+    player->dir = 4;
+    for (const auto& [valet, at] : valets) {
+      Place(*valet, at);
+      valet->set_hp(start_valet_hp, false);
+    }
     for (const auto& [enemy, at] : enemies) {
       Place(*enemy, at);
       enemy->dir = 4;
       enemy->set_hp(start_enemy_hp, false);
     }
     for (const auto& [id, who] : system.units) logic::get_unit_log(*who).reset_turn();
-    logic::act_orders_t orders;
-    // With waits every enemy's skill list is empty for the phase: its action choice finds
-    // nothing to use, and the rest of its turn (perception, chase, movement) runs as before.
-    std::vector<std::unique_ptr<unit::skill_slots_t>> held;
+    system.ally_phase_due = system.enemy_phase_due = true;
+    // With waits every computer-controlled unit's skill list is empty for the step: its action
+    // choice finds nothing to use, and the rest of its turn (perception, chase, movement) runs
+    // as before.
+    std::vector<std::pair<unit::unit_t*, std::unique_ptr<unit::skill_slots_t>>> held;
     if (waits) {
-      for (const auto& [enemy, at] : enemies) {
-        held.push_back(std::move(enemy->skills.list));
-        enemy->skills.list = std::make_unique<unit::skill_slots_t>();
+      for (const auto& [id, who] : system.units) {
+        if (who.get() == player.get()) continue;
+        held.emplace_back(who.get(), std::move(who->skills.list));
+        who->skills.list = std::make_unique<unit::skill_slots_t>();
       }
     }
-    NpcPhase(orders, nullptr, true);
-    for (std::size_t i = 0; i < held.size(); ++i) enemies[i].first->skills.list = std::move(held[i]);
-    return orders.entries.size();
+    const logic::order_list orders = logic::run_npc_phase(*player, logic::stand_still_step(*player), false, false);
+    for (auto& [who, list] : held) who->skills.list = std::move(list);
+    return orders.size();
   }
 
+  std::vector<std::pair<std::shared_ptr<unit::unit_t>, Cell>> valets;
   std::vector<std::pair<std::shared_ptr<unit::unit_t>, Cell>> enemies;
   xorshift128_t start_state{};
   double start_hp = 0.0;
-  double start_ally_hp = 0.0;
+  double start_valet_hp = 0.0;
   double start_enemy_hp = 0.0;
 };
 
-enemy_phase_t::enemy_phase_t(int enemies) : rig_(new rig_t(enemies)) {}
-enemy_phase_t::~enemy_phase_t() { delete rig_; }
-std::size_t enemy_phase_t::phase(bool waits) { return rig_->Phase(waits); }
+turn_step_t::turn_step_t(int enemies) : rig_(new rig_t(enemies)) {}
+turn_step_t::~turn_step_t() { delete rig_; }
+std::size_t turn_step_t::step(bool waits) { return rig_->Step(waits); }
 
 }  // namespace battle_replay

@@ -1,10 +1,11 @@
 // Whole battles on generated floors, headless and logic-only: the player (scripted inputs), a
-// valet and four enemies on a floor built from the seed. The player's action goes through the
-// step or the resolver, then every computer-controlled unit in unit-map order through the NPC
-// turn dispatch. The master tables, the floor, the placement, the inputs and the turn loop live
-// here, shared by the whole-battle test, the battle_replay program and the NPC turn benchmark.
-// The set-up is the battle logic's test fixture: it writes its tables into a temporary program
-// folder and puts the engine's globals back when the run ends.
+// valet and four enemies on a floor built from the seed. Each turn is the player's turn step
+// (its walk, attack, skill or wait, then the phase of the computer-controlled units, closed by
+// the turn-end order) and the start of the next turn cycle. The master tables, the floor, the
+// placement, the inputs, the turn loop and the save and restore live here, shared by the
+// whole-battle test, the battle_replay program and the turn step benchmark. The set-up is the
+// battle logic's test fixture: it writes its tables into a temporary program folder and puts the
+// engine's globals back when the run ends.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +22,15 @@ enum class input_t : std::uint8_t {
   attack,     // strike the nearest foe when beside it, else wait
   skill,      // sweep the eight neighbours
   wait,       // no action
+  turn,       // face the nearest foe without moving
+  poison,     // sting the foe beside the player (a poison of three turns), facing it
+  capture,    // catch the foe beside the player (a goblin joins as a valet), facing it
+  item,       // throw a dart of the belongings at the foe beside the player, facing it
+  push,       // knock the foe beside the player three cells back, facing it
 };
 
-// The input named `word` ("auto", "walk", "attack", "skill", "wait"); none for any other word.
+// The input named `word` ("auto", "walk", "attack", "skill", "wait", "turn", "poison",
+// "capture", "item", "push"); none for any other word.
 std::optional<input_t> input_named(const std::string& word);
 
 // The inputs of a script text: one word a line, empty lines and lines from '#' skipped. On a
@@ -38,22 +45,30 @@ struct options_t {
   std::vector<input_t> inputs;
 };
 
-// One whole battle, printed turn by turn: per turn its input, each computer-controlled unit's
-// turn result, the units (cell, facing, HP), the log lines and the order dumps.
+// One whole battle, printed turn by turn: per turn the player's input, the player's and the
+// enemies' turn counts after it and the size of the belongings, the units (cell, facing, HP),
+// the log lines and the order dumps.
 std::string run_battle(const options_t& options);
 
-// One enemy phase on a 64 x 64 floor for the benchmark: `enemies` enemies placed on a grid, the
-// player in the middle. `phase` runs every computer-controlled unit's turn once from the same
-// starting state; with `waits` every enemy's action choice has nothing to choose (an empty skill
-// list), so it waits where it would act and the rest of its turn runs as before.
-class enemy_phase_t {
+// The same battle saved after `save_after` turns and restored from that save `restores` times,
+// each restore at one reading of the process clock with the reseed count from 0 (a restore mixes
+// the units' generators from the clock): the text of the turns played after each restore. The
+// restored units take new ids.
+std::vector<std::string> run_restored_battle(const options_t& options, int save_after, int restores);
+
+// One turn step on a 64 x 64 floor for the benchmark: `enemies` enemies placed round the player
+// in the middle, and two valets beside it. `step` runs the player's wait and every
+// computer-controlled unit's turn from the same starting state; with `waits` every unit's action
+// choice has nothing to choose (an empty skill list), so it waits where it would act and the
+// rest of its turn runs as before.
+class turn_step_t {
  public:
-  explicit enemy_phase_t(int enemies);
-  ~enemy_phase_t();
-  enemy_phase_t(const enemy_phase_t&) = delete;
-  enemy_phase_t& operator=(const enemy_phase_t&) = delete;
-  // Runs one phase from the same starting state; answers the number of orders made.
-  std::size_t phase(bool waits);
+  explicit turn_step_t(int enemies);
+  ~turn_step_t();
+  turn_step_t(const turn_step_t&) = delete;
+  turn_step_t& operator=(const turn_step_t&) = delete;
+  // Runs one turn step from the same starting state; answers the number of orders made.
+  std::size_t step(bool waits);
 
  private:
   struct rig_t;

@@ -148,6 +148,8 @@ class main_t {
   latched_input_t skill_latch;     // codes 0x10000050-0x10000052
   latched_input_t wait_latch;
   std::unique_ptr<logic::follow_up_t> follow_up;
+  // The menu action's deferred record: while it is held a turn step runs no unit.
+  std::shared_ptr<void> deferred_action;
 
   double last_move_time = 0.0;  // the last walk or facing change
   std::optional<pointer_record_t> pending_click;

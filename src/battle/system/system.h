@@ -321,6 +321,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::uint32_t turn_a = 0, turn_b = 0;
   std::uint32_t ex = 0;  // extra turns
   std::uint32_t tw = 0;  // the `ex` value from which the turn limit counts
+  // The turn ends the next turn step owes each side (raised at battle start, by each new turn
+  // cycle and by an extra-action grant; lowered by the first side phase of the side that runs).
   bool ally_phase_due = true, enemy_phase_due = true;
   bool turn_flag3 = false;
   std::uint32_t general_a = 0xffffffffu;  // the player's start cell
@@ -450,6 +452,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The answers hits started (counters, on-hit reactions, retaliations, help), queued by the
   // resolver and taken by the NPC phase in order.
   logic::reaction_queue_t reaction_queue;
+  bool spawn_switch = false;  // the turn step's spawn check runs while it is on
   // The attack the computer-controlled units last came to help against {`en`, attacker id}.
   logic::help_memo_t last_attack_memo;
   // A discard object held for the next action's act order.

@@ -11,6 +11,8 @@
 #include "battle/logic/items/item_marking.h"
 #include "battle/logic/meddling/treatment_scopes.h"
 #include "battle/logic/meddling/unit_finders.h"
+#include "battle/logic/npc/npc_phase.h"
+#include "battle/logic/npc/player_steps.h"
 #include "battle/logic/placement/cell_placement.h"
 #include "battle/logic/resolver/action_services.h"
 #include "battle/logic/restrictions/action_restrictions.h"
@@ -37,9 +39,8 @@ bool battle_logic_services_t::is_in_view(unit::unit_t& unit, const std::int32_t 
   return logic::answer_is_in_view(unit, room, sight_value, sight_flag, target);
 }
 
-// The calls the battle logic has no function for (the overlay's extra cells, the turn start and
-// the turn orders) answer as the bridge does without a player: no cells, no orders, nothing
-// changed.
+// The overlay's extra cells have no battle logic function: none, as the bridge answers without a
+// player.
 bool battle_logic_services_t::extra_cells_of_skill(const info::skillinf_t&, cell_set&) { return false; }
 
 bool battle_logic_services_t::passive_query_test(unit::unit_t& unit) { return logic::can_move(unit); }
@@ -64,8 +65,11 @@ logic::act_orders_t battle_logic_services_t::resolve_queued_action_now(unit::uni
   return logic::resolve_queued_action_now(unit, context);
 }
 
+// The player's request as a turn step: the action, then the computer-controlled units' turns.
 logic::act_orders_t battle_logic_services_t::action_order_step(unit::unit_t& unit, logic::action_context_t& context) {
-  return logic::action_order_step(unit, context);
+  logic::act_orders_t orders;
+  orders.entries = logic::make_order_step(unit, player_is_flagged(unit), context);
+  return orders;
 }
 
 std::int32_t battle_logic_services_t::walk_step_direction(unit::unit_t& unit, const std::int32_t direction) {
@@ -84,7 +88,11 @@ cell_list battle_logic_services_t::attack_range_cells(unit::unit_t& unit, const 
   return logic::answer_attack_range_cells(unit, facing, kind86);
 }
 
-logic::act_orders_t battle_logic_services_t::turn_start_orders() { return {}; }
+logic::act_orders_t battle_logic_services_t::turn_start_orders() {
+  logic::act_orders_t orders;
+  orders.entries = logic::turn_cycle_start(system_);
+  return orders;
+}
 
 // The floor object's effect on the battle's player.
 logic_services_t::lower_resolution_t battle_logic_services_t::resolve_lower_action(unit::lower_t& object,

@@ -1,15 +1,19 @@
 // Whole battles on generated floors, headless: the player (scripted inputs: walk toward the
 // nearest foe, attack it when beside it, a sweeping skill every third attack, a wait every sixth
-// turn), a valet and four enemies play 30 turns. The player's action goes through the step or
-// the resolver, then every computer-controlled unit in unit-map order through the NPC turn
-// dispatch. Each turn's log lines and order dumps are compared with the reference text of the
-// seed, and a second uninterrupted run from the same seed gives the same text byte for byte.
+// turn), a valet and four enemies play 30 turns. Each turn is the player's turn step (its
+// action, then the phase of the computer-controlled units, closed by the turn-end order) and the
+// start of the next turn cycle. Each turn's log lines and order dumps are compared with the
+// reference text of the seed, and a second uninterrupted run from the same seed gives the same
+// text byte for byte.
 // These are logic-only replays: they are compared only with logic-only runs. The set-up and the
 // turn loop are the replay library's, shared with the battle_replay program.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "battle_replay/replay_battle.h"
 #include "support/golden_text.h"
@@ -38,6 +42,18 @@ TEST(BattleReplayAgain, ASecondUninterruptedRunGivesTheSameText) {
   EXPECT_TRUE(test_support::MatchesGoldenText(RunBattle(1), ReferenceOf(1)));
 }
 
+// A battle saved after turn 10 and restored from that save twice, each time at one clock reading:
+// both restores play turns 11 to 20 alike, and as the reference shows.
+TEST(BattleReplaySave, TwoRestoresOfOneSavePlayTheSameTurns) {
+  const std::vector<std::string> texts =
+      battle_replay::run_restored_battle({.seed = 1, .turns = 20, .inputs = {}}, 10, 2);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_NE(texts[0].find("turn 11:"), std::string::npos);
+  EXPECT_EQ(texts[0].find("turn 10:"), std::string::npos);
+  EXPECT_TRUE(test_support::MatchesGoldenText(texts[0], "battle/logic/battle_replay_seed1_restored.txt"));
+}
+
 // Scripted inputs: the words of a script, a bad word named with its line, and the turns past the
 // script's end taking the automatic input (an all-automatic script gives the reference text).
 TEST(BattleReplayInputs, ScriptsAreReadWordByWord) {
@@ -48,10 +64,26 @@ TEST(BattleReplayInputs, ScriptsAreReadWordByWord) {
                                                          battle_replay::input_t::skill, battle_replay::input_t::wait,
                                                          battle_replay::input_t::automatic}));
   EXPECT_TRUE(battle_replay::parse_inputs("walk\nrun\n", error).empty());
-  EXPECT_EQ(error, "line 2: unknown input \"run\" (auto, walk, attack, skill or wait)");
+  EXPECT_EQ(error, "line 2: unknown input \"run\" (auto, walk, attack, skill, wait, turn, poison, capture, item or push)");
   const std::vector<battle_replay::input_t> automatic(3, battle_replay::input_t::automatic);
   EXPECT_TRUE(test_support::MatchesGoldenText(battle_replay::run_battle({.seed = 7, .turns = kTurns, .inputs = automatic}),
                                               ReferenceOf(7)));
+}
+
+// A script with each input once: every turn step of the player in one battle, the turns past the
+// script automatic. The caught goblin leaves the floor with its join line; the dart thrown at the
+// ogre leaves one in the belongings; the sting's poison starts on the ogre, takes 3 HP at three
+// enemy turn ends and ends; the shove knocks the ogre back against the wall.
+TEST(BattleReplayInputs, EachInputPlaysItsTurnStep) {
+  std::ifstream file(std::string(ZERIN_TEST_DATA) + "/battle/logic/battle_replay_script.txt", std::ios::binary);
+  std::ostringstream script;
+  script << file.rdbuf();
+  std::string error;
+  const std::vector<battle_replay::input_t> inputs = battle_replay::parse_inputs(script.str(), error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(inputs.size(), 11u);
+  EXPECT_TRUE(test_support::MatchesGoldenText(battle_replay::run_battle({.seed = 7, .turns = 16, .inputs = inputs}),
+                                              "battle/logic/battle_replay_seed7_script.txt"));
 }
 
 TEST(BattleReplayInputs, AWaitingPlayerOnlyWaits) {

@@ -19,6 +19,10 @@
 #include "tlib/noncopyable.h"
 #include "tlib/tagged/tagged_value.h"
 
+namespace tovrane::info {
+struct skillinf_t;
+}  // namespace tovrane::info
+
 namespace tovrane::battle::unit {
 class unit_t;
 struct visual_t;
@@ -111,6 +115,12 @@ class pc_t : public log_t {
   std::int32_t last_action_arg = 0;
   std::int32_t last_action_id = 0;
   std::int32_t order_value = 0;
+  // Not saved: the action the player's step is carrying out (its record's id, or one of the turn
+  // step's own ids), its record and flag; cleared when a turn step starts and when the enemies'
+  // turn ends.
+  std::int32_t current_action_id = 0;
+  const info::skillinf_t* current_action_record = nullptr;
+  std::uint8_t current_action_flag = 0;
   // What the unit markers last showed: the blind mode (0 none, 1 blind, 2 revealed) and the ids
   // of the marked units. Every view batch refers to it.
   struct blind_record_t {
