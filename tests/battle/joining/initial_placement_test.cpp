@@ -118,7 +118,7 @@ class InitialPlacement : public placement_test::PlacementTest {
         Scheduled(kFixedScroll, 5), Drop(kRoomStop, 100), Drop(kWallStop, 100), Scheduled(kFixedStop, 5)}));
     // The stage's field settings switch every stop kind on.
     WriteTable("btField", test_support::Fld1(44, {FldRecord(44).Set<std::uint8_t>(42, 0xFF)}));
-    tovrane::stratum::reset_field_default();
+    ForgetFieldRecords();
     WriteTable("btCapture", test_support::Fld1(32, {FldRecord(32).Set(0, kGoblin).Set(4, kGoblin)}));
     tovrane::data::test::set_game_mode_state({});
     system.difficulty = &tovrane::info::difficulty_for(0);
@@ -129,8 +129,12 @@ class InitialPlacement : public placement_test::PlacementTest {
   }
 
   void TearDown() override {
-    tovrane::stratum::reset_field_default();
+    ForgetFieldRecords();
     PlacementTest::TearDown();
+  }
+  static void ForgetFieldRecords() {
+    tovrane::master_table<tovrane::stratum::fieldinf_t>().reset();
+    tovrane::stratum::reset_field_default();
   }
 
   void SetFloor(std::int32_t serial, std::int32_t number) {
