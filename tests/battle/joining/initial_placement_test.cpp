@@ -153,6 +153,12 @@ class InitialPlacement : public placement_test::PlacementTest {
     }
     return found;
   }
+  void ClearFloorObjects() {
+    std::vector<std::int32_t> ids;
+    system.cells.refresh();
+    for (const auto& entry : system.cells.entries()) ids.push_back(entry.object->id);
+    for (const std::int32_t id : ids) system.remove_floor_object(id);
+  }
   std::size_t Lying(std::int32_t id) {
     std::size_t count = 0;
     system.cells.refresh();
@@ -195,14 +201,7 @@ TEST_F(InitialPlacement, TheSeedsPlacementListsMatchTheirReferenceAndReplay) {
   const std::string first = PopulateOnce();
   EXPECT_TRUE(test_support::MatchesGoldenText(first, "battle/system/initial_placement_seed1.txt"));
   system.units.clear();
-  for (const std::int32_t id : [&] {
-         std::vector<std::int32_t> ids;
-         system.cells.refresh();
-         for (const auto& entry : system.cells.entries()) ids.push_back(entry.object->id);
-         return ids;
-       }()) {
-    system.remove_floor_object(id);
-  }
+  ClearFloorObjects();
   system.seed_generators();
   SetFloor(1002, 2);
   system.stop_multiplier = std::nan("");
@@ -315,14 +314,7 @@ TEST_F(InitialPlacement, TheItemCountsComeToTheirTotalOnFirstAndDeeperFloors) {
       system.rng_trap = tovrane::Xorshift::xorshift_t<64>(0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(seed));
       system.rng_item = tovrane::Xorshift::xorshift_t<64>(0xD1B54A32D192ED03ull + static_cast<std::uint64_t>(seed) * 7);
       SetFloor(1002, number);
-      for (const std::int32_t id : [&] {
-             std::vector<std::int32_t> ids;
-             system.cells.refresh();
-             for (const auto& entry : system.cells.entries()) ids.push_back(entry.object->id);
-             return ids;
-           }()) {
-        system.remove_floor_object(id);
-      }
+      ClearFloorObjects();
       tovrane::Xorshift::xorshift_t<64> total_draw = system.rng_item;
       const std::int32_t total = 2 + static_cast<std::int32_t>(tovrane::Xorshift::xorshift64_below(total_draw, 3));
       ASSERT_TRUE(system.add_initial_items(false));
