@@ -557,6 +557,56 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
                            const data::item_t& item, const std::weak_ptr<void const>& token);
   // The race distributer of the current floor, made and filled on first use.
   race_distributer_t& make_race_distributer();
+
+  // ---- The floor's starting population and the enemies that join in battle ----
+  // (reference floors: battle/system/reference_floors.cpp; the rest: battle/joining/initial_*.cpp
+  // and any_unit.cpp.)
+  // The floor record `offset` serials away within the current dungeon: the existing one nearest
+  // that serial on the way back to the current floor; the current record (maybe none) when none.
+  const info::floorinf_t* reference_floor(std::int32_t offset) const;
+  // The style column of the current floor's record (1-3 for the dungeons 0x25100008-0x2510000A).
+  std::int32_t style_column() const;
+  // The reference floors of the items, traps, rewards and drops, each looked up once per floor.
+  const info::floorinf_t* item_reference_floor();
+  const info::floorinf_t* trap_reference_floor();
+  const info::floorinf_t* reward_reference_floor();
+  const info::floorinf_t* drop_reference_floor();
+
+  // The enemies of the floor's start: `count` of them (0x80000000: the floor's own count), kind 1
+  // making the first a mutant and kind 2 perhaps all; false when none was placed.
+  bool add_initial_enemies(std::int32_t kind, std::int32_t count);
+  // An enemy that joins in battle; empty when none was made.
+  struct spawn_request_t {
+    horizontal_t<int> position{cell_choice_t::unset_coordinate, cell_choice_t::unset_coordinate};
+    std::int32_t search_mode = 4;
+    std::function<std::int32_t()> race_draw;       // the race; 0 for none
+    std::function<bool()> mutant_draw;
+    std::optional<std::vector<std::int32_t>>* candidates = nullptr;  // shared by a batch
+    double room_balance_chance = 0.75;
+  };
+  joined_t spawn_enemy(const spawn_request_t& request);
+  // Up to `count` enemies near `position` (unset: anywhere), in the order they were made; with
+  // `force` the living enemies are not counted against the floor's limit. `unused` is kept for
+  // the callers' argument lists.
+  void spawn_enemies(std::vector<std::shared_ptr<unit::unit_t>>& out, horizontal_t<int> position,
+                     std::int32_t search_mode, std::int32_t count, std::int32_t unused, bool force,
+                     float mutant_chance);
+  // The stops of the floor's start, two passes (rooms, then passages); false when none was placed.
+  bool add_initial_stops();
+  // The special stops: `weights` by unit id, placed on `density` percent of the free room cells.
+  void add_initial_stops_sp(std::int32_t density, const std::map<std::int32_t, double>& weights);
+  // The traps of the trap reference floor; false when none was placed.
+  bool add_initial_traps_from_floor(bool use_max, bool exclude_kinds);
+  // `count` traps drawn from the floor's list (and the fixed ones); the number placed.
+  std::int32_t add_initial_traps(const info::floorinf_t* record, std::int32_t count, bool exclude_kinds, bool fixed,
+                                 bool restrict, const std::weak_ptr<void const>& token);
+  // The items of the item reference floor; `exact` takes every category's larger count and each
+  // listed item once. False when none was placed.
+  bool add_initial_items(bool exact);
+  // One unit or floor object of `id` (grid coordinates, 0x80000000: a picked cell); its id, 0 for
+  // none.
+  std::int32_t add_any_unit(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t direction,
+                            std::int32_t level, std::int32_t flags);
   // Keeps the longest "DEAD" motion of the watched units in `spare_time`.
   void note_death_motion(unit::unit_t& unit);
 

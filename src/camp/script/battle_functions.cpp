@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "battle/system/running_battle.h"
+#include "battle/system/system.h"
 #include "battle/unit/enemy_unit.h"
 #include "camp/facilities/opening.h"
 #include "data/progress/build_up.h"
@@ -16,6 +18,7 @@
 #include "data/state/functions/battle_data_functions.h"
 #include "script/bindings/import_commands.h"
 #include "script/engine/script_engine.h"
+#include "tlib/sys/log_stream.h"
 
 namespace tovrane::camp {
 namespace {
@@ -103,18 +106,74 @@ int BTL_CarryEnemy(lua_State* const state) {
   return 1;
 }
 
+// A number as a double; `fallback` for anything else.
+double number_or(lua_State* const state, const int index, const double fallback) {
+  return lua_type(state, index) == LUA_TNUMBER ? lua_tonumber(state, index) : fallback;
+}
+
+void log_stop_entry(const int line, const char* what, const std::size_t index) {
+  LOG::logstream::instance() << "src\\battle\\btSystem(" << line << "): error: " << "BTL_AddInitialStopSp: " << what
+                             << " x[" << static_cast<std::uint64_t>(index) << "]" << LOG::endl;
+}
+
+// ({density, id or {id, weight}, ...}): special stops on density percent of the free room cells.
+int BTL_AddInitialStopSp(lua_State* const state) {
+  constexpr int empty_entry_line = 7414, unknown_entry_line = 7420;
+  battle::system_t* const battle = battle::running_battle();
+  if (battle == nullptr || lua_type(state, 1) != LUA_TTABLE) {
+    lua_settop(state, 0);
+    return 0;
+  }
+  const int top = lua_gettop(state);
+  lua_rawgeti(state, 1, 1);
+  const std::optional<std::int32_t> density = integer_argument(state, -1);
+  lua_settop(state, top);
+  if (density.value_or(0) <= 0) {
+    lua_settop(state, 0);
+    return 0;
+  }
+  std::map<std::int32_t, double> weights;
+  const std::size_t count = lua_objlen(state, 1);
+  for (std::size_t i = 2; i <= count && i <= static_cast<std::size_t>(INT_MAX); ++i) {
+    lua_rawgeti(state, 1, static_cast<int>(i));
+    if (lua_type(state, -1) == LUA_TNUMBER) {
+      const std::int32_t id = integer_argument(state, -1).value_or(0);
+      if (id != 0) weights[id] += 1.0;
+    } else if (lua_type(state, -1) == LUA_TTABLE) {
+      const int entry = lua_gettop(state);
+      const std::size_t length = lua_objlen(state, entry);
+      if (length == 0) {
+        log_stop_entry(empty_entry_line, "empty", i);
+      } else {
+        lua_rawgeti(state, entry, 1);
+        const std::int32_t id = integer_argument(state, -1).value_or(0);
+        lua_rawgeti(state, entry, 2);
+        const double weight = length >= 2 ? number_or(state, -1, 1.0) : 1.0;
+        if (id != 0) weights[id] += weight;
+      }
+    } else {
+      log_stop_entry(unknown_entry_line, "unknown", i);
+    }
+    lua_settop(state, top);
+  }
+  lua_settop(state, 0);
+  battle->add_initial_stops_sp(*density, weights);
+  return 0;
+}
+
 struct battle_function_t {
   const char* name;
   lua_CFunction body;
 };
 
-// The group in its order. "BTL_AddInitialStopSp" takes the sixth place once its body exists.
+// The group in its order.
 constexpr battle_function_t battle_functions[] = {
     {"BTL_GetZakoLevel", data::BTL_GetZakoLevel},
     {"_DAT_Camp", DAT_Camp},
     {"BTL_GetValets", BTL_GetValets},
     {"BTL_GetBuildUpCost", BTL_GetBuildUpCost},
     {"BTL_ResetDisableZako", BTL_ResetDisableZako},
+    {"BTL_AddInitialStopSp", BTL_AddInitialStopSp},
     {"BTL_AddValet", data::BTL_AddValet},
     {"BTL_GetCannotImportItems", BTL_GetCannotImportItems},
     {"_BTL_GetDungeonReminiscences", data::BTL_GetZakoLevel},

@@ -460,8 +460,14 @@ order_list run_npc_phase(unit::unit_t& player_unit, const order_step_t& step, bo
     state.step_state = 0;
   }
   if (!short_step && !system.time_stopped()) {
+    run_spawn_check(state);
     end_alert_countdown(state);
     end_silence_countdown(state);
+  }
+  // A spawn asks for the player's room scope again.
+  if (state.step_state == -1 && state.player) {
+    redo_player_scope(state);
+    state.step_state = 0;
   }
   if (state.player_turn_ends) ++system.pc;
   if (state.enemy_turn_ends) {

@@ -118,6 +118,10 @@ std::pair<std::int32_t, bool> party_order_key(const system_t& system, const unit
 // the countdowns' bonuses, the player's extra-turn halving and the draw on the game data's
 // generator). The living enemies are not counted here.
 std::int32_t spawn_count_due(system_t& system, unit::unit_t* player);
+// The spawn check while the battle's spawn switch is on: when the living enemies are not more
+// than the count due, one enemy joins anywhere (an add-actor order each, with the current actor
+// as source) and the player's room scope is to be redone. True when it spawned.
+bool run_spawn_check(npc_phase_state_t& state);
 
 // The alert's and the silence's countdowns at the end of the step; true when one ran out now.
 bool end_alert_countdown(npc_phase_state_t& state);

@@ -12,6 +12,7 @@
 #include "battle/logic/npc/npc_phase.h"
 #include "battle/logic/npc/view_walks.h"
 #include "battle/logic/orders/log_orders.h"
+#include "battle/logic/orders/unit_change_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/records/logic_types.h"
 #include "battle/logic/turn_end/drivers.h"
@@ -34,6 +35,7 @@ constexpr std::int32_t silence_end_text = 263;
 constexpr std::size_t spawn_interval_offset = 88;
 constexpr std::size_t spawn_low_offset = 90;
 constexpr std::size_t spawn_high_offset = 91;
+constexpr std::int32_t spawn_search_mode = 4;
 constexpr std::size_t base_size_offset = 16;
 
 std::int32_t base_size(const unit::unit_t& unit) {
@@ -189,6 +191,35 @@ std::int32_t spawn_count_due(system_t& system, unit::unit_t* player) {
   std::int32_t c = low >= high ? low : random_int_between({low, high}, data::generator_a());
   if (c < 0) return -1;
   return std::max(0, c + count_bonus);
+}
+
+bool run_spawn_check(npc_phase_state_t& state) {
+  system_t& system = *state.system;
+  if (!system.spawn_switch) return false;
+  const std::int32_t allowed = spawn_count_due(system, state.player.get());
+  if (allowed < 0) return false;
+  std::int32_t living = 0;
+  for (const auto& [id, unit] : system.units) {
+    if (!unit || (unit->type & unit::type_bits::enemy_mask) == 0) continue;
+    if (unit->info != nullptr && (unit->info->flags3() & 0x02u) != 0) continue;
+    if (unit->hp_now() >= 1.0) ++living;
+  }
+  if (living > allowed) return false;
+  std::vector<std::shared_ptr<unit::unit_t>> made;
+  system.spawn_enemies(made, {cell_choice_t::unset_coordinate, cell_choice_t::unset_coordinate}, spawn_search_mode, 1,
+                       0, false, 0.0f);
+  const std::shared_ptr<unit::unit_t> source = state.current_actor.lock();
+  for (const std::shared_ptr<unit::unit_t>& unit : made) {
+    auto order = std::make_shared<act::add_unit_actor_t>(0);
+    address_units(*order, *unit, source, true);
+    order->battle_unit = unit;
+    order->x = unit->area().left;
+    order->y = unit->area().top;
+    order->facing = unit->dir;
+    state.orders.push_back(std::move(order));
+  }
+  state.step_state = -1;
+  return true;
 }
 
 bool end_alert_countdown(npc_phase_state_t& state) {

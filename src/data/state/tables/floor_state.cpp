@@ -38,7 +38,7 @@ const element kElements[54] = {
     B(&S::flag_a), U(&S::seed_k), U(&S::seed_m), U(&S::seed_n), U(&S::seed_o), I(&S::value_c), U(&S::value_d),
     I(&S::value_e), U(&S::value_f), U(&S::seed_p), U(&S::seed_q), I(&S::pos_a), I(&S::pos_b), U(&S::seed_r),
     U(&S::seed_l), Special(element::pairs), U(&S::seed_s), Special(element::placeholder), U(&S::seed_t),
-    U(&S::seed_u), U(&S::seed_v), I(&S::value_g), B(&S::flag_b), U(&S::seed_w), I(&S::value_h), I(&S::value_i),
+    U(&S::seed_u), U(&S::seed_v), I(&S::mutant_count), B(&S::flag_b), U(&S::seed_w), I(&S::value_h), I(&S::value_i),
     B(&S::flag_c), I(&S::music_no), U(&S::seed_x), Special(element::npc), Special(element::marker), U(&S::seed_y),
     U(&S::seed_z), Special(element::real), I(&S::tp_bonus), U(&S::floor_info), U(&S::seed_ab), I(&S::value_b),
     Special(element::option_a), Special(element::option_b)};

@@ -63,7 +63,7 @@ struct floor_state_t {
   std::map<std::int32_t, pair_value> pair_map;
   bool flag_b = false;
   std::uint32_t seed_t = 0, seed_u = 0, seed_v = 0;
-  std::int32_t value_g = 0;
+  std::int32_t mutant_count = 0;  // the mutants the reservation rolled on this dungeon visit
   std::uint32_t seed_w = 0;
   std::int32_t value_h = 0;
   bool flag_c = false;

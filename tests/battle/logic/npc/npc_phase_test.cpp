@@ -129,6 +129,27 @@ TEST_F(NpcPhase, TheTurnAndStandStillStepsRecordTheirActions) {
   EXPECT_EQ(static_cast<std::int32_t>(still->figure), player->id);
 }
 
+TEST_F(NpcPhase, TheSpawnCheckCountsTheLivingEnemiesAgainstTheCountDue) {
+  tovrane::info::floorinf_t record{};
+  record.set_field<std::int16_t>(88, 10);  // every ten enemy turns, a count of 0
+  system.floor_mode.record = &record;
+  system.en = 20;
+  logic::npc_phase_state_t state;
+  state.system = &system;
+  state.player = player;
+  EXPECT_FALSE(logic::run_spawn_check(state)) << "the spawn switch is off";
+  system.spawn_switch = true;
+  const auto enemy = Enter<unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {3, 3}), 1);
+  EXPECT_FALSE(logic::run_spawn_check(state)) << "one living enemy is more than 0";
+  EXPECT_EQ(state.step_state, 0);
+  system.units.erase(enemy->id);
+  EXPECT_TRUE(logic::run_spawn_check(state));
+  EXPECT_EQ(state.step_state, -1) << "the player's room scope is redone after a spawn";
+  EXPECT_TRUE(state.orders.empty()) << "a floor without races makes no enemy";
+  system.floor_mode.record = nullptr;
+  system.spawn_switch = false;
+}
+
 TEST_F(NpcPhase, TheSpawnCheckTriesEveryIntervalOfEnemyTurns) {
   tovrane::info::floorinf_t record{};
   record.set_field<std::int16_t>(88, 10);

@@ -17,6 +17,7 @@
 #include "battle/logic/held_conditions.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
+#include "battle/logic/placement/unit_traits.h"
 #include "battle/logic/unit_sides.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
@@ -64,7 +65,6 @@ constexpr std::int32_t gauge_item_kind = 7;
 constexpr std::int32_t config_gauge_floor = 10, config_repeat_chance = 40;
 
 bool is_player(const unit::unit_t& unit) { return (party_byte(unit) & 0x01) != 0; }
-bool is_valet(const unit::unit_t& unit) { return (party_byte(unit) & 0x02) != 0; }
 bool in_hug_link(const unit::unit_t& unit) { return unit.hold != nullptr || unit.lock_held_by() != nullptr; }
 
 // 0 the player, 1 a valet, 2 any other unit.
