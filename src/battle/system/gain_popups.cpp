@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/system/main.h"
 #include "battle/system/system.h"
@@ -39,43 +40,42 @@ void push_gain_popup(presentation_services_t& shown, const std::uint64_t sequenc
   shown.push(root, std::move(popup));
 }
 
-}  // namespace
-
-bool system_t::show_capture_popups() {
-  auto& list = data::global_object().captured_valets;
-  if (list.empty() || presentation == nullptr) return false;
-  presentation_services_t& shown = *presentation;
+// Drains the list into named entries on the root chain after a zero wait (`wait_each`: a zero
+// wait before every entry too): each gain once, the sequence advanced per entry, every entry
+// holding the blocking token that the running battle then watches.
+template <class Gain, class Step>
+bool queue_gain_popups(system_t& system, std::vector<Gain>& list, const std::u16string& name, const bool wait_each,
+                       Step step) {
+  if (list.empty() || system.presentation == nullptr) return false;
+  presentation_services_t& shown = *system.presentation;
   auto token = std::make_shared<int>(0);
   const chain_t root = shown.root_chain();
   shown.push(root, shown.wait_time(0.0));
   while (!list.empty()) {
-    const data::global_object_t::captured_valet_t gain = list.front();
+    const Gain gain = list.front();
     std::erase(list, gain);  // a gain is reported once per batch
-    ++order_sequence;
-    shown.push(root, shown.wait_time(0.0));
-    shown.push(root, shown.named_entry(u"capture", [this, gain, token] { capture_popup_step(gain.valet_id, gain.cell); }));
+    ++system.order_sequence;
+    if (wait_each) shown.push(root, shown.wait_time(0.0));
+    shown.push(root, shown.named_entry(name, [step, gain, token] { step(gain); }));
   }
-  block_running_battle(*this, token);
+  block_running_battle(system, token);
   return true;
 }
 
+}  // namespace
+
+bool system_t::show_capture_popups() {
+  return queue_gain_popups(*this, data::global_object().captured_valets, u"capture", true,
+                           [this](const data::global_object_t::captured_valet_t& gain) {
+                             capture_popup_step(gain.valet_id, gain.cell);
+                           });
+}
+
 bool system_t::show_kotodama_popups() {
-  auto& list = data::global_object().pending_kotodama;
-  if (list.empty() || presentation == nullptr) return false;
-  presentation_services_t& shown = *presentation;
-  auto token = std::make_shared<int>(0);
-  const chain_t root = shown.root_chain();
-  shown.push(root, shown.wait_time(0.0));
-  while (!list.empty()) {
-    const data::global_object_t::pending_kotodama_t gain = list.front();
-    std::erase(list, gain);
-    ++order_sequence;
-    shown.push(root, shown.named_entry(u"kotodama", [this, gain, token] {
-      kotodama_popup_step(gain.text, {gain.cell.x, gain.cell.y});
-    }));
-  }
-  block_running_battle(*this, token);
-  return true;
+  return queue_gain_popups(*this, data::global_object().pending_kotodama, u"kotodama", false,
+                           [this](const data::global_object_t::pending_kotodama_t& gain) {
+                             kotodama_popup_step(gain.text, {gain.cell.x, gain.cell.y});
+                           });
 }
 
 void system_t::capture_popup_step(const std::int32_t valet_id, const std::int32_t cell) {

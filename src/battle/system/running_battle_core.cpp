@@ -69,6 +69,8 @@ void main_t::end() {
 }
 
 void main_t::input(const inputter::state_t& state) {
+  // The win event may end the battle; the object stays until this call returns.
+  const std::shared_ptr<main_t> keep = self.lock();
   show_win_event(state.accepts_input && state.active);
   if (input_open && data::latest_result().result != -1) end();
 }
