@@ -20,10 +20,13 @@
 #include <vector>
 
 #include "battle/gameid.h"
+#include "battle/logic/records/act_orders.h"
 #include "battle/logic/records/follow_up.h"
 #include "battle/logic/records/logic_types.h"
 #include "battle/stratum/grid_types.h"
 #include "battle/system/chain.h"
+#include "core/node/inputter.h"
+#include "core/node/suicider.h"
 #include "data/bridge/io_records.h"
 
 namespace tovrane::battle {
@@ -45,15 +48,70 @@ struct unit_record_t {
   std::array<std::uint8_t, 2> status{};
 };
 
-class main_t {
+class main_t : public suicider::node_t, public suicider::has_on_suicide, public inputter::node_t {
  public:
-  explicit main_t(system_t* system) : system(system) {}
-  // Makes the running battle of the system, stores it weakly in `system.main` and keeps it
-  // alive through the core's keep list.
+  // A running battle of the system that is not registered anywhere (tests and tools); `make`
+  // makes the one a battle runs.
+  explicit main_t(system_t* system);
+  ~main_t() override;
+  // Makes the running battle of the system: stored weakly in `system.main`, owned by the core's
+  // holder list, listed in its input list and life list, with its debug lines; on a monster floor
+  // the opening notice blocks the first command.
   static std::shared_ptr<main_t> make(system_t& system);
 
-  // Whether the running battle may take input now.
-  bool input_ready() const { return turn_ready && input_open; }
+  void on_suicide(bool /*owner_gone*/) override {}
+  // Each core step: the waiting state, the battle end events and the end once a result stands.
+  void input(const inputter::state_t& state) override;
+
+  // ---- Readiness ----
+  // Whether a command may be taken: while waiting always; else the turn is acknowledged, nothing
+  // is busy and the next-command time has passed.
+  bool input_ready();
+  // The same without the waiting shortcut, for the battle logic; false once the battle ended.
+  static bool input_ready_locked(const std::weak_ptr<main_t>& running);
+  // The turn is acknowledged, nothing is busy and the next-command time has passed.
+  bool ready_now();
+  // `fresh`: the core step is fresh and takes input.
+  bool fresh_input_ready(bool fresh) { return fresh && ready_now(); }
+  // The battle must not take a command: the presentation runs, a blocking entry lives or the
+  // script part holds input back.
+  bool is_busy();
+  // No command before now + `seconds` (the later time wins; NaN changes nothing).
+  void delay_input(double seconds);
+  // Takes the battle's key configuration off the global key stacks.
+  void release_key_stacks();
+  // Whether the system's running battle holds a step sequence; false once it ended.
+  static bool step_sequence_active(const system_t& system);
+  // Ends the running battle (its holder lets it go).
+  void end();
+
+  // ---- Waiting state and battle end events (`fresh`: the step is fresh and takes input) ----
+  void update_waiting(bool fresh);
+  void show_win_event(bool fresh);
+
+  // ---- Step runners: each plays the step's orders, records the step kind and boosts the core.
+  // The orders replace `orders`. ----
+  // One step of the player in the direction (0-8), or in place.
+  void step_player(logic::act_orders_t& orders, unit::unit_t& player, bool flagged, camp::completion_t& input,
+                   std::int32_t direction);
+  // An item act, or a command that acts toward the front: the player stands still ({value, flag}).
+  void run_item_step(logic::act_orders_t& orders, unit::unit_t& player, bool flagged, camp::completion_t& input,
+                     std::int32_t value, std::uint8_t flag);
+  void run_command_step(logic::act_orders_t& orders, unit::unit_t& player, bool flagged, camp::completion_t& input,
+                        std::int32_t value, std::uint8_t flag);
+  // The player waits in place (its wait skill when it has one).
+  void run_turn_step(logic::act_orders_t& orders, unit::unit_t& player, bool flagged, camp::completion_t& input);
+  // The player's action.
+  void run_action_step(logic::act_orders_t& orders, unit::unit_t& player, bool flagged, camp::completion_t& input,
+                       logic::action_context_t& context);
+  // The others act without a decision of the player (`resume`: the player's turn count stays);
+  // the input stays available and the core's next frame passes no time.
+  void run_quiet_step(logic::act_orders_t& orders, unit::unit_t& player, bool flagged, bool resume);
+  // The same three with orders of their own, released once the step returns or throws.
+  void turn_step(unit::unit_t& player, bool flagged, camp::completion_t& input);
+  void action_step(unit::unit_t& player, bool flagged, camp::completion_t& input, logic::action_context_t& context);
+  void quiet_step(unit::unit_t& player, bool flagged, bool resume);
+
   main_t(const main_t&) = delete;
   main_t& operator=(const main_t&) = delete;
 
@@ -169,6 +227,42 @@ class main_t {
   front_marker_t front_marker;
   click_latch_t click_latch;
 
+  // ---- The running battle's own state ----
+  // The highlight of the unit under the pointer.
+  struct hover_record_t {
+    bool active = false;
+    std::vector<std::shared_ptr<void const>> markers;
+    horizontal_t<int> cell{stratum::grid_none, stratum::grid_none};  // the picked cell
+    h_rect_t<int> area = stratum::unset_rect;                      // the highlighted rectangle
+    bool player = false;                                           // the player's own rectangle
+  };
+  // A multi-step move under way: the steps left, a flag, the player's cell when stored and the
+  // cells other units move to, by unit id.
+  struct step_sequence_t {
+    std::int32_t remaining = 0;
+    bool flag = false;
+    horizontal_t<int> player_cell{stratum::grid_none, stratum::grid_none};
+    std::map<std::int32_t, horizontal_t<int>> unit_moves;
+  };
+  // The key stacks' registrations: held key, menu cursor, pad cursor (0 not registered).
+  enum : std::size_t { held_key_stack = 0, menu_cursor_stack = 1, pad_cursor_stack = 2 };
+
+  latched_input_t menu_latch;
+  bool latched = false;          // one of the latches is filled
+  bool log_armed = false;        // the next log-window request scrolls by -1
+  bool no_result = true;         // no battle result is recorded
+  bool defeat_message_pending = true;  // the message shown once the player is gone is still due
+  std::int32_t wheel_counter = 0;      // the cursor's wheel counter when the ready window opened
+  bool menu_button_armed = false;      // the right button went down over the screen
+  hover_record_t hover;
+  std::shared_ptr<void const> diagonal_guide;  // the oblique grid shown while diagonal_only holds
+  bool window_opened = false;  // a window opened by input: a held key must be released first
+  double next_command_time = 0.0;  // no command before this time
+  std::array<std::int32_t, 3> key_ids{};
+  std::unique_ptr<step_sequence_t> step_sequence;
+  std::vector<std::shared_ptr<void>> debug_lines;  // the debug overlay's lines while held
+  std::weak_ptr<main_t> self;  // set by `make`
+
   // ---- Turn operations ----
   // Polling (true) stores a newly reported code with the time; consuming (false) takes a code
   // latched at most 0.3 s ago, only while the player may act, and clears the latch.
@@ -233,12 +327,31 @@ class main_t {
 
   std::shared_ptr<lowers_t> lowers;  // the objects still to handle, or none
   std::vector<lower_cell_t> lower_cells;
-  // {player, enemy} turn counters as the last end of the player's turn saw them.
-  std::array<std::int32_t, 2> turn_pair{};
+  // The {player, enemy} turn counters the player's turn was last acknowledged for, kept in the
+  // system's `turn_a` and `turn_b`.
+  class turn_pair_t {
+   public:
+    turn_pair_t() = default;
+    turn_pair_t(std::uint32_t& a, std::uint32_t& b) : a_(&a), b_(&b) {}
+    std::array<std::int32_t, 2> get() const {
+      if (!a_) return {};
+      return {static_cast<std::int32_t>(*a_), static_cast<std::int32_t>(*b_)};
+    }
+    void set(const std::array<std::int32_t, 2>& pair) {
+      if (!a_) return;
+      *a_ = static_cast<std::uint32_t>(pair[0]);
+      *b_ = static_cast<std::uint32_t>(pair[1]);
+    }
+
+   private:
+    std::uint32_t* a_ = nullptr;
+    std::uint32_t* b_ = nullptr;
+  };
+  turn_pair_t turn_pair;
 
   void add_lower_cell(const h_rect_t<int>& area, bool stepped) { lower_cells.push_back({area, stepped}); }
-  // Whether the running battle must step the after-action phases: objects are pending, or the
-  // turn counters moved while nothing is being shown.
+  // Whether the running battle must step the after-action phases (the turn begin): objects are
+  // pending, or the turn counters moved while nothing is being shown.
   bool phase_step_needed();
   // One after-action step.
   void collect_lowers();

@@ -1,4 +1,4 @@
-// The running battle and the save override.
+// The running battle, the save override and the pending save.
 #include "battle/system/running_battle.h"
 
 #include "battle/system/system.h"
@@ -20,6 +20,11 @@ void set_save_override(const bool on) { override_on = on; }
 
 bool fast_forward_switch() { return fast_forward_on; }
 void set_fast_forward_switch(const bool on) { fast_forward_on = on; }
+
+bool& save_pending() {
+  static bool pending = false;
+  return pending;
+}
 
 bool battle_can_save(const system_t& system) { return override_on || !system.no_save; }
 

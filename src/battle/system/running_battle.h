@@ -20,6 +20,10 @@ void set_save_override(bool on);
 bool fast_forward_switch();
 void set_fast_forward_switch(bool on);
 
+// A save is wanted at the next opportunity: set by every step of the player and by the start of
+// a visit, cleared by a save.
+bool& save_pending();
+
 // Whether the battle allows saving now: false only when the override is off and its no-save
 // flag is set.
 bool battle_can_save(const system_t& system);

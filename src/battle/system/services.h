@@ -194,6 +194,31 @@ class presentation_services_t {
                                 std::weak_ptr<void const> owner) = 0;
   // The HUD's caption holder takes the floor caption directly.
   virtual void push_floor_caption(const std::u16string& caption) = 0;
+
+  // ---- The running battle ----
+  // Whether no command chain of the presentation runs.
+  virtual bool idle() = 0;
+  // Advances the presentation once with no time passing; true while it is not idle.
+  virtual bool step_zero() = 0;
+  // On the root chain, the camera follows the player's actor; the 3D part's camera is brought up
+  // to date at once.
+  virtual void focus_player_camera() = 0;
+  // The valet marks over the actors, from the valets active when the battle was saved and the
+  // floor's flag.
+  virtual void refresh_valet_marks(const std::set<std::int32_t>& restored, bool flag) = 0;
+  // Commands: a call when the chain reaches it; the named entry of the presentation's event queue
+  // ("win_event", "capture", "kotodama"), whose completion runs the call; pop-ups at a position
+  // ((0x80000000, 0x80000000) for none): a unit's small figure (a capture), a gain's pictures by
+  // its item word (a kotodama), the plain pop-up (youkon).
+  virtual command_t callback(std::function<void()> call) = 0;
+  virtual command_t named_entry(const std::u16string& name, std::function<void()> completion) = 0;
+  virtual command_t popup_unit(std::int32_t unit_id, const horizontal_t<int>& position) = 0;
+  virtual command_t popup_gain(std::uint32_t item_word, const horizontal_t<int>& position) = 0;
+  virtual command_t popup(const horizontal_t<int>& position) = 0;
+  // The battle's message window on the chain; closing it runs `on_close`. Expired when it did not
+  // open.
+  virtual std::weak_ptr<void const> open_message_window(const chain_t& chain, const std::u16string& title,
+                                                        const std::u16string& text, std::function<void()> on_close) = 0;
 };
 
 // The battle logic's range operations.

@@ -487,6 +487,18 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
   // The player unit: the cached one while it lives, else the first unit with type bit 0.
   std::shared_ptr<unit::unit_t> player();
+  // Whether a player unit exists.
+  bool has_player() { return player() != nullptr; }
+  // The gains of the turn as pop-ups (battle/system/gain_popups.cpp): the capture and kotodama
+  // lists drained into named entries of the presentation (each gain once per batch), which keep
+  // the running battle busy until they played; true when entries were queued.
+  bool show_capture_popups();
+  bool show_kotodama_popups();
+  // One pop-up each: a captured valet at a cell index, a kotodama at a position, youkon at a cell
+  // index (a cell beyond the grid pops at (0x80000000, 0x80000000)).
+  void capture_popup_step(std::int32_t valet_id, std::int32_t cell);
+  void kotodama_popup_step(std::int32_t kotodama_id, const horizontal_t<int>& position);
+  void youkon_popup_step(std::int32_t cell, std::int32_t amount);
   // Makes `unit` the cached player (a placement's new player).
   void cache_player(const std::shared_ptr<unit::unit_t>& unit) { player_ = unit; }
   // Pushes after `after` the unit's appear command in mode 2 (from its present cell and facing)

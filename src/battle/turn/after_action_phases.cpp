@@ -179,7 +179,7 @@ void main_t::floor_step_result_t::merge(const floor_step_result_t& other) {
 }
 
 bool main_t::phase_step_needed() {
-  return lowers != nullptr || (turn_pair != turn_counters(*system) && !busy(*system));
+  return lowers != nullptr || (turn_pair.get() != turn_counters(*system) && !busy(*system));
 }
 
 void main_t::collect_lowers() {
@@ -196,7 +196,7 @@ void main_t::collect_lowers() {
         break;
       case kEndTurn:
         end_turn_step();
-        if (lowers || (turn_pair != turn_counters(*system) && !busy(*system))) break;
+        if (lowers || (turn_pair.get() != turn_counters(*system) && !busy(*system))) break;
         phase = std::min(phase + 1, static_cast<std::int32_t>(kDone));
         finish(*this);
         break;
@@ -220,7 +220,7 @@ void main_t::end_turn_step() {
     if (player && system->lists != nullptr) system->lists->begin_turn_end_step(*player, flagged, true);
     return;
   }
-  turn_pair = turn_counters(*system);
+  turn_pair.set(turn_counters(*system));
   if (system->presentation != nullptr) {
     system->presentation->age_residues();
     if (system->logic != nullptr) {

@@ -93,6 +93,16 @@ bool config_keys_t::bound(const key_role role, const int device) {
 
 void config_keys_t::clear_press(const key_role role) { Record(config_, role).consume(-1, false); }
 
+void config_keys_t::require_release() {
+  const bool keyboard = !keyboard_captured();
+  const data::KEYCFG::mask_t mask{static_cast<std::uint8_t>(keyboard), static_cast<std::uint8_t>(keyboard && pad_mode() == 0)};
+  config_.command1.refresh_all(mask);
+  config_.command2.refresh_all(mask);
+  for (auto& record : config_.group_a_rest) record.refresh_all(mask);
+  for (auto& record : config_.group_b) record.refresh_all(mask);
+  for (auto& record : config_.shortcuts) record.refresh_all(mask);
+}
+
 int config_keys_t::pad_mode() {
   const DIApplication* const input = DIApplication::Instance();
   return input ? input->GetPadMode() : 0;

@@ -83,6 +83,9 @@ class turn_keys_t {
   virtual bool pad_button_pressed(int index) = 0;
   virtual bool mouse_held(int button) = 0;
   virtual bool mouse_pressed(int button) = 0;
+  // Every binding's key still held must be released before it fires again (the pad's only in
+  // pad mode 0; nothing from the keyboard while another holder has taken it).
+  virtual void require_release() = 0;
 };
 
 // The roles over a key configuration and the process's input object.
@@ -100,6 +103,7 @@ class config_keys_t final : public turn_keys_t {
   bool pad_button_pressed(int index) override;
   bool mouse_held(int button) override;
   bool mouse_pressed(int button) override;
+  void require_release() override;
 
  private:
   data::KEYCFG& config_;

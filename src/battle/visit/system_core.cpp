@@ -183,15 +183,6 @@ void system_t::prune_presentation_waits() {
   std::erase_if(waiting_tokens, [](const std::weak_ptr<void const>& token) { return token.expired(); });
 }
 
-void system_t::on_initialized() { wait_token.reset(); }
-
-std::shared_ptr<main_t> main_t::make(system_t& system) {
-  auto running = std::make_shared<main_t>(&system);
-  system.main = running;
-  system.keep_list().push_back(running);
-  return running;
-}
-
 std::shared_ptr<system_t> make_battle_system(const bool hud_suppressed, const bool mp_popup) {
   std::shared_ptr<system_t> system = pre_shared::make<system_t>(hud_suppressed, mp_popup);
   set_running_battle(system.get());

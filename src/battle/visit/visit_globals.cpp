@@ -8,11 +8,6 @@ bool& first_run_done() {
   return done;
 }
 
-bool& save_pending() {
-  static bool pending = false;
-  return pending;
-}
-
 std::string& current_save_name() {
   static std::string name;
   return name;

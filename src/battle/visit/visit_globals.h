@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/system/running_battle.h"
+
 namespace tovrane::battle::visit {
 
 // Cleared whenever a new "Battle" process is made; set by its first run.
 bool& first_run_done();
-// A save is wanted at the next opportunity.
-bool& save_pending();
+// A save is wanted at the next opportunity (kept with the running battle's globals).
+using battle::save_pending;
 // The name a debug save is labelled with; cleared by every new battle.
 std::string& current_save_name();
 // The debug console's switch that forces saves (0 off).

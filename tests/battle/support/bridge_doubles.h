@@ -223,6 +223,64 @@ class RecordingPresentation : public presentation_services_t {
   }
   void push_floor_caption(const std::u16string& caption) override { floor_captions.push_back(caption); }
 
+  // The running battle: the presentation is busy for `busy_steps` zero-time steps (and while
+  // `busy` is set); pop-ups and calls are command lines like the others (a call runs when the
+  // test runs `RunCalls`).
+  bool idle() override { return !busy && busy_steps == 0; }
+  bool step_zero() override {
+    ++zero_steps;
+    if (busy_steps > 0) --busy_steps;
+    return !idle();
+  }
+  void focus_player_camera() override { ++camera_focuses; }
+  void refresh_valet_marks(const std::set<std::int32_t>& restored, bool flag) override {
+    valet_mark_refreshes.push_back({restored, flag});
+  }
+  command_t callback(std::function<void()> call) override {
+    calls.push_back(std::move(call));
+    return Command("call " + std::to_string(calls.size()));
+  }
+  command_t named_entry(const std::u16string& name, std::function<void()> completion) override {
+    queued.push_back({name, std::move(completion)});
+    return Command("entry " + Utf8(name));
+  }
+  command_t popup_unit(std::int32_t unit_id, const tovrane::horizontal_t<int>& position) override {
+    return Command("popup unit " + Id(unit_id) + " at " + Position(position));
+  }
+  command_t popup_gain(std::uint32_t item_word, const tovrane::horizontal_t<int>& position) override {
+    return Command("popup gain " + std::to_string(item_word) + " at " + Position(position));
+  }
+  command_t popup(const tovrane::horizontal_t<int>& position) override { return Command("popup at " + Position(position)); }
+  std::weak_ptr<void const> open_message_window(const chain_t& chain, const std::u16string& title,
+                                                const std::u16string& text, std::function<void()> on_close) override {
+    const auto* on = static_cast<const chain_record_t*>(chain.get());
+    message_windows.push_back({on != nullptr ? on->name : std::string("none"), title, text, std::move(on_close)});
+    return message_window_opens ? message_window : std::weak_ptr<void const>();
+  }
+  // Runs the calls pushed so far, in order (calls they push wait for the next run).
+  void RunCalls() {
+    std::vector<std::function<void()>> pending;
+    pending.swap(calls);
+    for (auto& call : pending) call();
+  }
+  static std::string Position(const tovrane::horizontal_t<int>& position) {
+    return std::to_string(position.x) + "," + std::to_string(position.y);
+  }
+  struct message_window_t {
+    std::string chain;
+    std::u16string title, text;
+    std::function<void()> on_close;
+  };
+  bool busy = false;
+  int busy_steps = 0;
+  int zero_steps = 0;
+  int camera_focuses = 0;
+  std::vector<std::pair<std::set<std::int32_t>, bool>> valet_mark_refreshes;
+  std::vector<std::function<void()>> calls;
+  std::vector<message_window_t> message_windows;
+  bool message_window_opens = true;
+  std::shared_ptr<void const> message_window = std::make_shared<int>(0);
+
   // Answers the last query with yes.
   void AnswerYes() { queries.back().yes(); }
   // Closes the last log window: its continuation runs with the root chain.

@@ -153,7 +153,7 @@ TEST_F(AfterActionPhases, EnemiesOneTurnBehindRunTheirTurnAndTheTurnPairMovesOnl
   main->phase = 2;
   Step();
   EXPECT_EQ(lists.steps, (std::vector<std::string>{"turn end catching up"}));
-  EXPECT_EQ(main->turn_pair, (std::array<std::int32_t, 2>{0, 0}));
+  EXPECT_EQ(main->turn_pair.get(), (std::array<std::int32_t, 2>{0, 0}));
   EXPECT_EQ(main->phase, 1);
   EXPECT_EQ(presentation.residue_agings, 0);
   EXPECT_TRUE(main->phase_step_needed());
@@ -162,7 +162,7 @@ TEST_F(AfterActionPhases, EnemiesOneTurnBehindRunTheirTurnAndTheTurnPairMovesOnl
   lists.busy = false;
 
   EXPECT_EQ(StepToEnd(), 2);
-  EXPECT_EQ(main->turn_pair, (std::array<std::int32_t, 2>{1, 1}));
+  EXPECT_EQ(main->turn_pair.get(), (std::array<std::int32_t, 2>{1, 1}));
   EXPECT_EQ(lists.steps.size(), 1u);
   EXPECT_EQ(presentation.residue_agings, 1);
   EXPECT_EQ(logic.turn_starts, 1);

@@ -214,7 +214,7 @@ TEST_F(FloorWalk, PicksUpFiresWaitsAndLeavesOnTheGeneratedFloor) {
   LayTrap(kPitfall, {x + 2, y});
   LayTrap(kStairs, stairs, 5);
   tovrane::data::reset_latest_result();
-  main->turn_pair = {system.pc, system.en};
+  main->turn_pair.set({system.pc, system.en});
 
   out_ << "floor key 1 seed 1,2,3,4: room 1 (" << first.left << "," << first.top << ")-(" << first.right << ","
        << first.bottom << "), room 2 (" << second.left << "," << second.top << ")-(" << second.right << ","
@@ -293,7 +293,7 @@ TEST_F(FloorAttack, ThePlayersAttackPlaysTheResolversActOrder) {
   const auto ogre = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {x + 1, y}), 1);
   presentation.names[ogre->id] = "ogre";
   tovrane::data::reset_latest_result();
-  main->turn_pair = {system.pc, system.en};
+  main->turn_pair.set({system.pc, system.en});
   const double hp_before = ogre->hp_now();
 
   Turn("attack east", {main_t::command_attack, 2});

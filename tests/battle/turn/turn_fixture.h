@@ -55,6 +55,7 @@ class ScriptedKeys : public tovrane::battle::turn_keys_t {
   bool pad_button_pressed(int index) override { return pad.contains(index); }
   bool mouse_held(int button) override { return held_buttons.contains(button); }
   bool mouse_pressed(int button) override { return pressed_buttons.contains(button); }
+  void require_release() override { ++release_requests; }
 
   // A press of the role on the device this frame.
   void Press(key_role role, int device = 1, bool repeat = false) { states[{role, device}] = {true, true, repeat}; }
@@ -69,6 +70,7 @@ class ScriptedKeys : public tovrane::battle::turn_keys_t {
   int mode = 0;
   std::vector<std::pair<key_role, int>> polls;
   std::vector<key_role> cleared;
+  int release_requests = 0;
 };
 
 // Notice and log texts of the turn.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/turn/turn_fixture.h"
+#include "script/variables/script_variables.h"
 #include "data/state/tables/game_tables.h"
 
 namespace battle_test {
@@ -263,11 +264,13 @@ TEST_F(TurnOperations, TheOperationGuideIsWaitedForOnlyWhenItOpened) {
 TEST_F(TurnOperations, YoukonPopUpsQueueOneEntryPerCellWithItsCount) {
   EXPECT_FALSE(main->popup_youkon());
   const std::int32_t width = tovrane::stratum::grid_width;
+  ASSERT_GT(width, 0);
   const std::uint32_t beyond = static_cast<std::uint32_t>(tovrane::stratum::grid_cell_count);
   tovrane::data::global_object().id_queue = {5, 7, 5, beyond};
   const std::uint64_t sequence = system.order_sequence;
   EXPECT_TRUE(main->popup_youkon());
   EXPECT_TRUE(tovrane::data::global_object().id_queue.empty());
+  EXPECT_EQ(system.order_sequence, sequence + 3);
   ASSERT_EQ(presentation.roots.size(), 1u);
   ASSERT_EQ(main->watch_list.size(), 1u);
   EXPECT_EQ(main->watch_list[0].lock(), presentation.roots[0]);
@@ -276,17 +279,16 @@ TEST_F(TurnOperations, YoukonPopUpsQueueOneEntryPerCellWithItsCount) {
     EXPECT_EQ(entry.name, u"youkon");
     entry.action();
   }
-  EXPECT_EQ(presentation.popups, (std::vector<std::int32_t>{5, 7, -1}));
-  ASSERT_EQ(presentation.log.size(), 4u);
-  EXPECT_EQ(presentation.log[0].text, u"2 youkon");
-  EXPECT_TRUE(presentation.log[0].first);
-  EXPECT_EQ(presentation.log[1].text, u"Gathered");
-  EXPECT_FALSE(presentation.log[1].first);
-  EXPECT_EQ(presentation.log[0].sequence, sequence + 1);
-  EXPECT_EQ(presentation.log[2].text, u"A youkon");
-  EXPECT_EQ(presentation.log[2].sequence, sequence + 2);
-  EXPECT_EQ(system.order_sequence, sequence + 3);
-  EXPECT_GT(width, 0);
+  const std::string at5 = std::to_string(5 % width) + "," + std::to_string(5 / width);
+  const std::string at7 = std::to_string(7 % width) + "," + std::to_string(7 / width);
+  EXPECT_EQ(presentation.commands,
+            (std::vector<std::string>{"root: wait 0.25", "root: log * 2 youkon{0a}Gathered", "root: popup at " + at5,
+                                      "root: wait 0.25", "root: log * A youkon", "root: popup at " + at7,
+                                      "root: wait 0.25", "root: log * A youkon",
+                                      "root: popup at -2147483648,-2147483648"}));
+  ASSERT_EQ(presentation.log_commands.size(), 3u);
+  EXPECT_EQ(presentation.log_commands[0].sequence, sequence + 3);
+  EXPECT_EQ(tovrane::script::get_script_var("BtlArg1"), 1);
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ TEST_F(BattleSystemFastForward, FullSpeedWhileTheBattleWorksOrWithTheSkipOption)
   tovrane::Settings().BtlSkipEnable = 0;
   EXPECT_EQ(system->fast_forward_rate(), 5.0);  // before the running battle is made
   const std::shared_ptr<battle::main_t> running = battle::main_t::make(*system);
+  system->pc += 1;  // a turn under way: the running battle has not acknowledged it
   EXPECT_EQ(system->fast_forward_rate(), 5.0);  // working through a turn
   running->turn_ready = running->input_open = true;
   EXPECT_EQ(system->fast_forward_rate(), 1.0);  // waiting for the player

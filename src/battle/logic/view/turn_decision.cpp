@@ -35,8 +35,7 @@ std::int64_t steps_between(const unit::unit_t& a, const unit::unit_t& b) {
 }
 
 bool input_ready(const system_t& system) {
-  const std::shared_ptr<main_t> running = system.main.lock();
-  return running && running->input_ready();
+  return main_t::input_ready_locked(system.main);
 }
 
 // A unit an ally can be in reach of: of the enemies' side, not flagged by its record as never a

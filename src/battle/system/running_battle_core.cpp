@@ -1,0 +1,132 @@
+// The running battle's object: its making and registration with the battle's core, its end and
+// destruction, and the tests of whether a command may be taken.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/process/process.h"
+#include "battle/system/main.h"
+#include "battle/system/system.h"
+#include "core/debugdraw/debug_overlay.h"
+#include "core/input/held_keys.h"
+#include "data/state/tables/game_tables.h"
+#include "data/text/bt_text_markup.h"
+#include "tlib/sys/clock.h"
+
+namespace tovrane::battle {
+
+namespace {
+
+// The opening notice of a monster floor (battle text 6).
+constexpr std::int32_t monster_floor_text = 6;
+
+}  // namespace
+
+main_t::main_t(system_t* const system)
+    : system(system), turn_pair(system != nullptr ? turn_pair_t(system->turn_a, system->turn_b) : turn_pair_t()) {}
+
+main_t::~main_t() {
+  release_key_stacks();
+  step_sequence.reset();
+  lower_cells.clear();
+  diagonal_guide.reset();
+  facing_overlay.reset();
+  hover.markers.clear();
+  pending_click.reset();
+  watch_list.clear();
+  debug_lines.clear();  // unregisters the debug lines
+  self.reset();
+}
+
+std::shared_ptr<main_t> main_t::make(system_t& system) {
+  auto running = std::make_shared<main_t>(&system);
+  running->self = running;
+  system.input_list().add(std::shared_ptr<inputter::node_t>(running, static_cast<inputter::node_t*>(running.get())));
+  suicider::adopt(system.holder_list(), running);
+  auto& life = system.life_list().entries;
+  while (!life.empty() && life.back().expired()) life.pop_back();
+  life.push_back(running);
+  // The screen and world line, the grid line, the grid and turn line.
+  if (const std::shared_ptr<debugdraw::debug_t>& overlay = system.debug_overlay()) {
+    for (int line = 0; line < 3; ++line) running->debug_lines.push_back(overlay->raw_push([](wstring_t&) {}));
+  }
+  system.main = running;
+
+  if (system.floor_mode.floor_type() == floor_monster && system.presentation != nullptr) {
+    const std::u16string text = expand_bt_text_tags(monster_floor_text, 0).text;
+    if (!text.empty()) {
+      system.presentation->log_line(system.order_sequence, text, true);
+      running->watch_list.push_back(system.presentation->show_notice(text, 0));
+    }
+  }
+  return running;
+}
+
+void main_t::end() {
+  // Kept alive until this call returns: the holder's reference may be the last one.
+  const std::shared_ptr<main_t> keep = self.lock();
+  suicide();
+}
+
+void main_t::input(const inputter::state_t& state) {
+  // The win event may end the battle; the object stays until this call returns.
+  const std::shared_ptr<main_t> keep = self.lock();
+  show_win_event(state.accepts_input && state.active);
+  if (input_open && data::latest_result().result != -1) end();
+}
+
+bool main_t::is_busy() {
+  while (!watch_list.empty() && watch_list.back().expired()) watch_list.pop_back();
+  if (system == nullptr) return !watch_list.empty();
+  if (system->presentation != nullptr && !system->presentation->idle()) return true;
+  if (!watch_list.empty()) return true;
+  if (system->count != 0) return true;
+  if (system->wait) {
+    const std::vector<CProcess*>& stack = ProcessStack();
+    if (!stack.empty() && stack.back() == system->process) {
+      system->wait = false;
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool main_t::ready_now() {
+  if (system == nullptr) return false;
+  return turn_pair.get() == std::array<std::int32_t, 2>{system->pc, system->en} && !is_busy() &&
+         GetHighResolutionTime() > next_command_time;
+}
+
+bool main_t::input_ready() { return input_open || ready_now(); }
+
+bool main_t::input_ready_locked(const std::weak_ptr<main_t>& running) {
+  const std::shared_ptr<main_t> alive = running.lock();
+  return alive && alive->ready_now();
+}
+
+bool main_t::step_sequence_active(const system_t& system) {
+  const std::shared_ptr<main_t> alive = system.main.lock();
+  return alive && alive->step_sequence != nullptr;
+}
+
+void main_t::delay_input(const double seconds) {
+  if (std::isnan(seconds)) return;
+  const double until = GetHighResolutionTime() + seconds;
+  if (std::isnan(next_command_time) || until > next_command_time) next_command_time = until;
+}
+
+void main_t::release_key_stacks() {
+  if (key_ids[held_key_stack] != 0) {
+    // Ids on the held-key stack ascend: each new entry takes the last id plus one.
+    std::vector<input_info::held_key_entry_t>& stack = input_info::held_key_stack();
+    const auto found = std::lower_bound(stack.begin(), stack.end(), key_ids[held_key_stack],
+                                        [](const input_info::held_key_entry_t& entry, const std::int32_t id) {
+                                          return entry.id < id;
+                                        });
+    if (found != stack.end() && found->id == key_ids[held_key_stack]) stack.erase(found);
+  }
+  key_ids = {};
+}
+
+}  // namespace tovrane::battle
