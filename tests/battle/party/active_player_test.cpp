@@ -1,5 +1,5 @@
 // The active player's switch: outside a battle only the active character changes; in a battle
-// the switch waits for the battle to take input (or is forced), replaces the player through the
+// the switch waits for the battle to take input (or an open camp, or force), replaces the player through the
 // character change on the presentation rig's bare facade and saves once; the party's next member
 // wraps round and a party of one changes nothing; the open camp hears of a change.
 #include <gtest/gtest.h>
@@ -13,6 +13,9 @@
 #include "battle/party/party_rig_fixture.h"
 #include "battle/support/bridge_doubles.h"
 #include "battle/system/main.h"
+#include "core/node/pre_shared.h"
+#include "core/process/adapters.h"
+#include "core/scene/core.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/value_stores.h"
 
@@ -73,9 +76,15 @@ TEST_F(ActivePlayer, WhileTheBattleWaitsForThePresentationTheSwitchFails) {
   EXPECT_TRUE(lists.saves.empty());
   EXPECT_TRUE(camp.heard.empty());
 
+  // An open camp (the "Camp" process) allows it too.
+  ASSERT_EQ(tovrane::process::start_immediate([] { return tovrane::pre_shared::make<tovrane::core::core_t>(); }), 1);
+  const bool during_camp = set_active_player(&system, joining_test::kOtherHero).success;
+  while (tovrane::process::immediate::owner().body != nullptr) tovrane::process::immediate::owner().body->Release();
+  EXPECT_TRUE(during_camp);
+
   tovrane::battle::switch_options_t forced;
   forced.force = true;
-  EXPECT_TRUE(switch_active_player(&system, forced, joining_test::kOtherHero).success) << "unless forced";
+  EXPECT_TRUE(switch_active_player(&system, forced, joining_test::kOwnHero).success) << "and so does force";
 }
 
 TEST_F(ActivePlayer, DuringTheBattleTheSwitchReplacesThePlayerInPlaceAndSavesOnce) {
