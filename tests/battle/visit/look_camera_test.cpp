@@ -92,7 +92,7 @@ TEST_F(LookCamera, WithoutALivingBossOnlyTheRegardEndsAndTheLightShows) {
   const tovrane::graphic::raw_camera_t camera = *View().camera;
   const float lens = View().perspective->fov;
   const std::size_t lit = LitSlots(View());
-  // An opaque stand-in for a regarded actor; a live blocker keeps the camera's follow step from
+  // An opaque substitute for a regarded actor; a live blocker keeps the camera's follow step from
   // reaching into it.
   const auto token = std::make_shared<int>(0);
   const auto blocker = std::make_shared<int>(0);
