@@ -470,7 +470,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::shared_ptr<int> input_wait;
   // The units that act freely at the next chance, by id (held weakly).
   std::unordered_map<std::int32_t, std::weak_ptr<unit::unit_t>, unit_id_hash_t> object_lookup{8};
-  std::shared_ptr<void const> look_light;  // the boss camera's light while the camera looks at a boss
+  std::shared_ptr<void> look_light;  // the boss camera's light while the camera looks at a boss
   // Computed once by the initial placement of the stops; NaN until then.
   double stop_multiplier = std::numeric_limits<double>::quiet_NaN();
   // The longest "DEAD" motion of the watched units that joined or were restored; NaN until set.

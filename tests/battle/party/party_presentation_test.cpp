@@ -18,6 +18,7 @@
 #include "battle/logic/support/ascii_floor.h"
 #include "battle/party/condition_markers.h"
 #include "battle/party/entry_voice.h"
+#include "battle/party/party_rig_fixture.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/support/bridge_doubles.h"
 #include "battle/unit/player_unit.h"
@@ -31,26 +32,19 @@ namespace {
 
 using tovrane::battle::system_t;
 
-class PartyPresentation : public joining_test::JoiningTest {
+class PartyPresentation : public party_test::PartyRigTest {
  protected:
   void SetUp() override {
-    JoiningTest::SetUp();
-    tovrane::battle::party::test::reset_entry_voice();
-    ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"##########", "#11111111#", "#11111111#", "#11111111#",
-                                                             "#11111111#", "#11111111#", "##########"}));
-    system.interface = std::make_unique<tovrane::Interface::interface_t>(rig.make_interface());
+    PartyRigTest::SetUp();
     system.logic = &logic;
   }
   void TearDown() override {
     system.logic = nullptr;
-    system.interface.reset();
-    tovrane::battle::party::test::reset_entry_voice();
-    JoiningTest::TearDown();
+    PartyRigTest::TearDown();
   }
   bool RootBusy() { return rig.facade.root_container->list().has_running(); }
   std::size_t TurnOrderCalls() const { return static_cast<std::size_t>(std::count(logic.calls.begin(), logic.calls.end(), "turn orders")); }
 
-  presentation_rig::rig_t rig;
   battle_test::RecordingLogic logic{system};
 };
 
