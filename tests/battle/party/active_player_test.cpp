@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,11 @@ class ActivePlayer : public party_test::PartyRigTest {
     party.clear();
     party.insert(ids.begin(), ids.end());
   }
-  void TakeInput(bool ready) { running->turn_ready = running->input_open = ready; }
+  // Not ready: not waiting, and the next command is not due.
+  void TakeInput(bool ready) {
+    running->turn_ready = running->input_open = ready;
+    running->next_command_time = ready ? 0.0 : std::numeric_limits<double>::infinity();
+  }
   static std::int32_t Active() { return tovrane::data::get_signed(0); }
 
   battle_test::RecordingLists lists;
