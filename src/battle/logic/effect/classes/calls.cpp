@@ -15,12 +15,10 @@
 #include "battle/logic/effect/classes/summon_effects.h"
 #include "battle/logic/effect/helpers/moved_units.h"
 #include "battle/logic/effect/helpers/warp_summon_helpers.h"
-#include "battle/logic/falls/boss_fall.h"
 #include "battle/logic/orders/effect_orders.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/unit_sides.h"
-#include "battle/logic/view/view_batch.h"
 #include "battle/unit/npc_unit.h"
 #include "battle/unit/player_unit.h"
 #include "data/config/bt_param.h"
@@ -28,6 +26,12 @@
 #include "tlib/rounding.h"
 
 namespace tovrane::battle::logic {
+
+// Of the fall code and the view scope, above this folder.
+bool any_boss_alive(const system_t& system);
+std::map<std::int32_t, std::weak_ptr<void>> refresh_called_units_view(system_t& system, act::action_t& action,
+                                                                     const std::vector<std::shared_ptr<unit::unit_t>>& units);
+
 namespace {
 
 constexpr std::uint32_t record_id_flag = 0x800000u;
@@ -36,27 +40,6 @@ constexpr std::int32_t hidden_figure_mode = 4;
 
 using unit_list = std::vector<std::shared_ptr<unit::unit_t>>;
 using kind_list = std::vector<const info::unitinf_t*>;
-
-// The hide tokens the player's limited view gives the called units, by unit id.
-std::map<std::int32_t, std::weak_ptr<void>> refresh_player_view(system_t& system, act::action_t& act,
-                                                               const unit_list& units) {
-  std::map<std::int32_t, std::weak_ptr<void>> hidden;
-  const std::shared_ptr<unit::player_unit_t> player = system.player_unit();
-  if (!player) return hidden;
-  pc_t& controller = get_pc(*player);
-  if (!controller.scope_token) return hidden;
-  const auto margin = static_cast<std::int32_t>(*controller.scope_token);
-  for (const std::shared_ptr<unit::unit_t>& unit : units) {
-    scoped_t batch(controller.blind);
-    refresh_view_of(batch, *player, margin, *unit, 0);
-    for (const act::hide_entry_t& entry : batch.hide_list) {
-      const std::weak_ptr<void>& token = std::get<2>(entry);
-      if (static_cast<std::int32_t>(std::get<0>(entry)) == unit->id && !token.expired()) hidden[unit->id] = token;
-    }
-    flush_view_batch(act, batch, 1, 0, false);
-  }
-  return hidden;
-}
 
 // Up to `tries` draws from the weighted ids while fewer than `wanted` kinds are listed; ids
 // without a unit record are skipped.
@@ -123,7 +106,7 @@ std::int32_t call_level(const system_t& system, const std::int32_t base, const f
 bool base_call_t::present_called_units(const unit_list& units, const bool keep_turn_state, const std::int32_t mode,
                                        const bool show, const std::shared_ptr<std::int32_t>& hold_token) {
   if (units.empty()) return false;
-  const std::map<std::int32_t, std::weak_ptr<void>> hidden = refresh_player_view(*system, *act, units);
+  const std::map<std::int32_t, std::weak_ptr<void>> hidden = refresh_called_units_view(*system, *act, units);
   for (const std::shared_ptr<unit::unit_t>& unit : units) {
     if (auto* npc = dynamic_cast<unit::npc_unit_t*>(unit.get())) {
       ai_t& controller = get_ai(*npc);
