@@ -12,6 +12,7 @@
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/support/ascii_floor.h"
 #include "battle/unit/enemy_unit.h"
+#include "data/config/bt_param.h"
 #include "data/drop/game_mode.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/floor_streams.h"
@@ -181,6 +182,51 @@ TEST_F(Calls, TheRingFacingUpFillsUpThenTheSidesThenDownEachFacingAway) {
                         {{5, 3}, 0}, {{4, 3}, 7}, {{6, 3}, 1}, {{4, 4}, 6}, {{6, 4}, 2}, {{4, 5}, 5}, {{6, 5}, 3}, {{5, 5}, 4}}));
   EXPECT_EQ(data::y_summon_count(data::floor_state(data::battle_state())), 1);
   EXPECT_EQ(logic::judge_y_summon(*caller, *player, Row(73, {}, {{0x34, 1.0f}, {0x38, 1.0f}}), 0), 2);
+}
+
+TEST_F(Calls, MoreUnitsThanRingCellsSearchOnFromTheRingAgain) {
+  OnlyRace(kImp);
+  player->has_area_t::area = {1, 1, 2, 2};
+  ally->has_area_t::area = {1, 2, 2, 3};
+  caller->has_area_t::area = {5, 4, 6, 5};
+  ASSERT_TRUE(Apply<logic::y_summon_t>(Row(73, {{0x20, 10}})));
+  const auto cells = CellsOf(kImp);
+  ASSERT_EQ(cells.size(), 10u);
+  EXPECT_EQ(std::vector<horizontal_t<int>>(cells.begin(), cells.begin() + 8),
+            (std::vector<horizontal_t<int>>{{5, 3}, {4, 3}, {6, 3}, {4, 4}, {6, 4}, {4, 5}, {6, 5}, {5, 5}}));
+  for (std::size_t i = 8; i < 10; ++i) {
+    EXPECT_GT(std::max(std::abs(cells[i].x - 5), std::abs(cells[i].y - 4)), 1) << i;  // past the full ring
+  }
+}
+
+TEST_F(Calls, AUserWithoutAFacingGivesTheSearchNoDirection) {
+  OnlyRace(kImp);
+  caller->dir = 8;
+  EXPECT_TRUE(Apply<logic::y_summon_t>(Row(73, {{0x20, 2}})));
+  EXPECT_TRUE(OfKind(kImp).empty());  // a hint of -1 walks no spiral
+  EXPECT_EQ(data::y_summon_count(data::floor_state(data::battle_state())), 1);
+}
+
+TEST_F(Calls, TheDeliverableStageFollowsTheSummonCounterUpToTheLastStage) {
+  test_support::TaggedDocument param = test_support::TaggedDocument::Object();
+  param.Key("91").OpenObject().Key("deliverable").OpenArray();
+  for (const std::int32_t kind : {std::int32_t{kImp}, std::int32_t{effect_test::kQuiet}, std::int32_t{effect_test::kHealer}}) {
+    param.OpenObject().Key("5").Signed(kind).Close();
+  }
+  param.Close().Close();
+  WriteLoose("data/btParam.dat", param.Bytes());
+  tovrane::btparam_unload();
+  rows_.push_back(SkillRow(91 | 0x800000, 41).Set(0x20, -1).Set(0x24, 4).Set(0x28, 1).Set(0x30, 1).Set(0x34, 1.0f).Row());
+  std::vector<std::int32_t> kinds;
+  for (int use = 0; use < 4; ++use) {
+    const std::size_t before = system.units.size();
+    ASSERT_TRUE(Apply<logic::e_summon_t>(rows_.back()));
+    ASSERT_EQ(system.units.size(), before + 1) << use;
+    kinds.push_back(system.units.rbegin()->second->info->id());
+  }
+  EXPECT_EQ(kinds, (std::vector<std::int32_t>{kImp, effect_test::kQuiet, effect_test::kHealer, effect_test::kHealer}));
+  EXPECT_EQ(logic::get_ai(*caller).summon_count, 4u);
+  tovrane::btparam_unload();
 }
 
 TEST_F(Calls, TheRingJudgeHoldsAfterARandomSummonAndOtherwiseGoesByHealth) {

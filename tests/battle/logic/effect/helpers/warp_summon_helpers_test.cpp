@@ -251,6 +251,16 @@ TEST(SummonRing, TheRingOfALargerUnitHoldsEveryOutsideNeighbourOnce) {
   EXPECT_EQ((++it)->second, (horizontal_t<int>{3, 1}));
 }
 
+TEST(SummonRing, AUnitWithoutAFacingKeepsTheScanOrderUnderNanKeys) {
+  const auto ring = logic::ring_cells_by_angle(Rect{5, 5, 6, 6}, 8);
+  std::vector<horizontal_t<int>> order;
+  for (const auto& [key, cell] : ring) {
+    EXPECT_TRUE(std::isnan(key));
+    order.push_back(cell);
+  }
+  EXPECT_EQ(order, (std::vector<horizontal_t<int>>{{4, 4}, {5, 4}, {6, 4}, {4, 5}, {6, 5}, {4, 6}, {5, 6}, {6, 6}}));
+}
+
 TEST(SummonRing, AnAreaOffTheFloorHasNoRing) {
   EXPECT_TRUE(logic::ring_cells_by_angle(tovrane::stratum::unset_rect, 2).empty());
 }
