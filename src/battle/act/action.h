@@ -205,6 +205,8 @@ class action_t : public busiable_t {
   std::unique_ptr<fall_record_t> fall_record;
   std::unique_ptr<item_pop_record_t> item_pop_record;
   std::unique_ptr<throw_record_t> throw_record;  // a throw's flight (an earlier one is replaced)
+  // The master ids of the units the action called onto the floor, in order; made on first use.
+  std::unique_ptr<std::vector<std::int32_t>> called_kinds;
   std::vector<flight_record_t> flights;         // the used items' flights, in order
   // The ids of the items the action used up; made on first use.
   std::unique_ptr<std::vector<std::int32_t>> consumed_items;

@@ -6,6 +6,7 @@
 
 #include "app/settings/settings_values.h"
 #include "battle/act/action.h"
+#include "battle/logic/controllers/controllers.h"
 #include "battle/logic/orders/resolver_orders.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
@@ -13,6 +14,7 @@
 #include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/npc_unit.h"
+#include "battle/unit/player_unit.h"
 #include "data/state/tables/floor_state.h"
 
 namespace tovrane::battle::logic {
@@ -216,6 +218,26 @@ void flush_view_batch(act::action_t& action, scoped_t& batch, const std::uint8_t
     append_suborder(action, std::move(markers));
   }
   batch.marker_ids.clear();
+}
+
+std::map<std::int32_t, std::weak_ptr<void>> refresh_called_units_view(system_t& system, act::action_t& act,
+                                                                     const std::vector<std::shared_ptr<unit::unit_t>>& units) {
+  std::map<std::int32_t, std::weak_ptr<void>> hidden;
+  const std::shared_ptr<unit::player_unit_t> player = system.player_unit();
+  if (!player) return hidden;
+  pc_t& controller = get_pc(*player);
+  if (!controller.scope_token) return hidden;
+  const auto margin = static_cast<std::int32_t>(*controller.scope_token);
+  for (const std::shared_ptr<unit::unit_t>& unit : units) {
+    scoped_t batch(controller.blind);
+    refresh_view_of(batch, *player, margin, *unit, 0);
+    for (const act::hide_entry_t& entry : batch.hide_list) {
+      const std::weak_ptr<void>& token = std::get<2>(entry);
+      if (static_cast<std::int32_t>(std::get<0>(entry)) == unit->id && !token.expired()) hidden[unit->id] = token;
+    }
+    flush_view_batch(act, batch, 1, 0, false);
+  }
+  return hidden;
 }
 
 }  // namespace tovrane::battle::logic

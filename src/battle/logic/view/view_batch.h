@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -66,5 +67,11 @@ void refresh_view_at(scoped_t& batch, system_t& system, const unit::unit_t& view
 // the blind switch when the mode changes (to 1 or 2) and the markers when they changed.
 void flush_view_batch(act::action_t& action, scoped_t& batch, std::uint8_t hide_flag, std::int32_t blind_mode,
                       bool force_markers);
+
+// Units called onto the floor, each seen by the player within the view margin its controller
+// keeps while its view is limited (none otherwise), each batch flushed into the action; the hide
+// tokens the view gave them, by unit id.
+std::map<std::int32_t, std::weak_ptr<void>> refresh_called_units_view(system_t& system, act::action_t& action,
+                                                                     const std::vector<std::shared_ptr<unit::unit_t>>& units);
 
 }  // namespace tovrane::battle::logic

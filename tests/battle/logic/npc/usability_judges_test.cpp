@@ -76,9 +76,9 @@ TEST_F(UsabilityJudgesTest, GateAndTableDecideWhatIsJudged) {
   EXPECT_EQ(entry.mark, 0);
   EXPECT_EQ(runner.memo_calls, 0);
   EXPECT_TRUE(cache.empty());
-  // A type of the table without a judge answers 0.
+  // A type of the table answers its judge: a call without a limit of living enemies is worth using.
   ASSERT_TRUE(logic::usability_evaluator_for(41).has_value());
-  EXPECT_EQ((*logic::usability_evaluator_for(41))(*user, *target, Judged(41).Row(), 0), 0);
+  EXPECT_EQ((*logic::usability_evaluator_for(41))(*user, *target, Judged(41).Set<std::int32_t>(0x2C, 0x7FFFFFFF).Row(), 0), 0);
   EXPECT_FALSE(logic::usability_evaluator_for(8).has_value());
 }
 

@@ -177,8 +177,9 @@ TEST_F(UsabilityMemoTest, TheRunnerGetsTheMemoBodies) {
   auto user = Unit(0x200);
   auto ally = Unit();
   auto foe = Unit(0x100);
-  // Type 41 is in the table without a judge: it answers 0 and the group counts.
-  const SkillRow judged = SkillRow(0x22000042, 41).Bit(85, 4).Set<std::uint8_t>(72, 0x08);
+  // Type 41 without a limit of living enemies answers 0 and the group counts.
+  const SkillRow judged =
+      SkillRow(0x22000042, 41).Bit(85, 4).Set<std::uint8_t>(72, 0x08).Set<std::int32_t>(0x2C, 0x7FFFFFFF);
   logic::target_groups_t groups = {{0, 0, {ally, foe}}};
   logic::verdict_cache_t memo;
   EXPECT_TRUE(logic::ai_can_use_effect(*user, judged.Row(), groups, memo, nullptr));

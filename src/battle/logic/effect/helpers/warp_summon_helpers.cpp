@@ -16,7 +16,6 @@
 #include "battle/system/system.h"
 #include "data/info/unit_records.h"
 #include "data/progress/valet_table.h"
-#include "data/state/tables/floor_streams.h"
 
 namespace tovrane::battle::logic {
 namespace {
@@ -90,7 +89,8 @@ bool cell_facing_less(const candidate_cell_t& a, const candidate_cell_t& b) {
 
 std::vector<candidate_cell_t> e_summon_candidates(const std::span<const std::shared_ptr<unit::unit_t>> anchors,
                                                   const std::int32_t reach, const std::size_t units_to_place,
-                                                  const candidate_placement_test& placeable) {
+                                                  const candidate_placement_test& placeable,
+                                                  const h_rect_t<int>& own_area, Xorshift::xorshift_t<32>& stream) {
   std::vector<candidate_cell_t> kept;
   kept.reserve(anchors.size() * 16);
   for (const std::shared_ptr<unit::unit_t>& anchor : anchors) {
@@ -98,10 +98,16 @@ std::vector<candidate_cell_t> e_summon_candidates(const std::span<const std::sha
   }
   std::ranges::sort(kept, cell_facing_less);
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-  if (placeable) std::erase_if(kept, [&](const candidate_cell_t& cell) { return !placeable(cell); });
+  if (placeable && std::ranges::any_of(kept, placeable)) {
+    std::erase_if(kept, [&](const candidate_cell_t& cell) { return !placeable(cell); });
+  }
+  if (kept.empty()) {
+    for (std::int32_t y = own_area.top; y < own_area.bottom; ++y) {
+      for (std::int32_t x = own_area.left; x < own_area.right; ++x) kept.push_back({x, y, 4});
+    }
+  }
   if (kept.empty()) return kept;  // nothing to shuffle, and no copy could ever lengthen the list
 
-  data::floor_stream_t& stream = data::summon_stream();  // the battle state is now changed
   std::vector<candidate_cell_t> cells = kept;
   shuffle_cells(cells, stream);
   while (cells.size() < units_to_place) {
@@ -131,22 +137,29 @@ float angle_delta(float a, float b, const float period) {
   return Interface::wrap_to_period(period, a - b + half) - half;
 }
 
+float cell_angle(const float dx, const float dy) {
+  if (dx == 0.0f && dy == 0.0f) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx))) +
+         std::numbers::pi_v<float> / 2.0f;
+}
+
 angle_ordered_cells ring_cells_by_angle(const h_rect_t<int>& area, const std::int32_t facing) {
   angle_ordered_cells ring;
   const stratum::grid_fpoint centre = stratum::grid_rect_center(area);
   if (std::isnan(centre.x) || std::isnan(centre.y)) return ring;
-  const float facing_angle = static_cast<float>(facing) * full_turn / 8.0f;
+  const float facing_angle = static_cast<std::uint32_t>(facing) < 8 ? static_cast<float>(facing) * full_turn * 0.125f
+                                                                     : std::numeric_limits<float>::quiet_NaN();
   for (std::int64_t y = std::int64_t{area.top} - 1; y <= area.bottom; ++y) {
     for (std::int64_t x = std::int64_t{area.left} - 1; x <= area.right; ++x) {
       const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
       if (inside || !fits_int32(x) || !fits_int32(y)) continue;
-      const float dx = static_cast<float>(x) - centre.x;
-      const float dy = static_cast<float>(y) - centre.y;
-      const float angle = std::atan2(dy, dx) + std::numbers::pi_v<float> / 2.0f;
+      const float angle = cell_angle(static_cast<float>(x) - centre.x, static_cast<float>(y) - centre.y);
       const float d = angle_delta(angle, facing_angle, full_turn);
-      ring.emplace(ring_key(d), horizontal_t<int>{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+      ring.emplace_back(ring_key(d), horizontal_t<int>{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
     }
   }
+  // NaN keys compare false both ways, so a ring of NaN keys keeps its scan order.
+  std::ranges::stable_sort(ring, [](const auto& a, const auto& b) { return a.first < b.first; });
   return ring;
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <utility>
 #include <memory>
 #include <span>
 #include <vector>
@@ -46,12 +46,14 @@ using candidate_placement_test = std::function<bool(const candidate_cell_t&)>;
 // The cells a called unit may take around the anchors: for each anchor and each of the eight
 // directions d the cells `reach` and `reach` + 1 steps from its top-left cell, facing back
 // ((d + 4) mod 8); sorted by `cell_facing_less`, repeats removed, kept when `placeable` accepts
-// them, then shuffled on the floor state's summon stream. While the list is shorter than
-// `units_to_place`, a further shuffled copy of the kept cells is appended. Cells beyond the
-// 32-bit range are never made; no kept cell gives an empty list without a draw.
+// them (all of them when it accepts none). Without anchors the cells of `own_area` are taken,
+// each facing 4. The list is shuffled on `stream`; while it is shorter than `units_to_place`, a
+// further shuffled copy of the kept cells is appended. Cells beyond the 32-bit range are never
+// made; an empty list draws nothing.
 std::vector<candidate_cell_t> e_summon_candidates(std::span<const std::shared_ptr<unit::unit_t>> anchors,
                                                   std::int32_t reach, std::size_t units_to_place,
-                                                  const candidate_placement_test& placeable);
+                                                  const candidate_placement_test& placeable,
+                                                  const h_rect_t<int>& own_area, Xorshift::xorshift_t<32>& stream);
 
 // The records' unit ids (first word), signed.
 bool unit_record_less(const info::unitinf_t* a, const info::unitinf_t* b);
@@ -66,12 +68,18 @@ Xorshift::xorshift_t<64> shuffle_summon_records(std::vector<const info::unitinf_
 // period when below b. 0 for a period of 0 or less (or NaN).
 float angle_delta(float a, float b, float period);
 
-// Ring cells by their angular distance from the unit's facing; equal keys keep insertion order.
-using angle_ordered_cells = std::multimap<float, horizontal_t<int>>;
+// The direction of a cell offset seen from a point: atan2 in double precision on the
+// single-precision differences, rounded to single precision, plus a quarter turn; NaN for (0, 0).
+float cell_angle(float dx, float dy);
+
+// Ring cells by their angular distance from the unit's facing, ascending; equal keys (and NaN
+// keys, for a unit without a facing) keep the scan order.
+using angle_ordered_cells = std::vector<std::pair<float, horizontal_t<int>>>;
 // Every cell one outside the area's edges, scanned row by row, keyed by the distance |d| of its
-// angle from the area's centre (atan2 + pi/2) to the facing's angle, moved one float step down
+// angle from the area's centre (`cell_angle`) to the facing's angle, moved one float step down
 // when d < 0 and one up otherwise: the cells in front first, and of two cells at the same
-// distance the one to the negative side first. An area off the floor has no ring.
+// distance the one to the negative side first. A facing of 8 or more has no angle: every key is
+// NaN. An area off the floor has no ring.
 angle_ordered_cells ring_cells_by_angle(const h_rect_t<int>& area, std::int32_t facing);
 
 using unit_ref_list = std::vector<std::shared_ptr<unit::unit_t>>;

@@ -1,5 +1,4 @@
-// The usability judges by effect type. The summons and take bomb have no entry here: their
-// effects answer without a judge.
+// The usability judges by effect type.
 #include "battle/logic/effect/judges/judge_table.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "battle/logic/effect/classes/floor_object_effects.h"
 #include "battle/logic/effect/classes/item_effects.h"
 #include "battle/logic/effect/classes/movement_effects.h"
+#include "battle/logic/effect/classes/summon_effects.h"
 #include "battle/logic/effect/classes/transfer_effects.h"
 #include "battle/logic/effect/judges/judge_repair.h"
 #include "battle/logic/effect/judges/judges.h"
@@ -21,7 +21,7 @@ struct judge_entry_t {
 };
 
 // Sorted by type.
-constexpr std::array<judge_entry_t, 24> judge_entries = {{
+constexpr std::array<judge_entry_t, 28> judge_entries = {{
     {2, &judge_attack},
     {3, &judge_repair},
     {4, &judge_condition},
@@ -36,6 +36,8 @@ constexpr std::array<judge_entry_t, 24> judge_entries = {{
     {31, &judge_alert},
     {32, &judge_drop_items},
     {37, &judge_steal},
+    {41, &judge_e_summon},
+    {45, &judge_take_bomb},
     {49, &judge_swap},
     {52, &judge_dealert},
     {56, &judge_loss},
@@ -44,6 +46,8 @@ constexpr std::array<judge_entry_t, 24> judge_entries = {{
     {62, &judge_take},
     {63, &judge_always_usable},
     {65, &check_usage_rate},
+    {73, &judge_y_summon},
+    {77, &judge_z_summon},
     {81, &judge_silence},
     {82, &judge_end_silence},
 }};

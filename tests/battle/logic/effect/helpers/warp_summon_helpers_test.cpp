@@ -127,7 +127,7 @@ TEST(CellFacingOrder, RowThenColumnThenFacingSigned) {
 TEST_F(SummonCandidates, SideBySideUnitsGiveEachTripleOnceAndACellWithTwoFacingsTwice) {
   const auto left = Registered(1, {3, 4});
   const auto right = Registered(2, {4, 4});
-  const auto cells = logic::e_summon_candidates(Anchors({left, right}), 1, 0, {});
+  const auto cells = logic::e_summon_candidates(Anchors({left, right}), 1, 0, {}, Rect{}, data::summon_stream());
   std::set<std::tuple<int, int, int>> expected;
   for (const auto& anchor : {left, right}) {
     const Rect area = anchor->area();
@@ -151,7 +151,7 @@ TEST_F(SummonCandidates, SideBySideUnitsGiveEachTripleOnceAndACellWithTwoFacings
 TEST_F(SummonCandidates, OnlyPlaceableCellsAreShuffledAndCopiesFillUpToTheUnitCount) {
   const auto anchor = Registered(1, {3, 4});
   const auto placeable = [](const candidate_cell_t& c) { return c.y == 4; };  // the two row neighbours each side
-  const auto cells = logic::e_summon_candidates(Anchors({anchor}), 1, 9, placeable);
+  const auto cells = logic::e_summon_candidates(Anchors({anchor}), 1, 9, placeable, Rect{}, data::summon_stream());
   ASSERT_EQ(cells.size(), 12u);  // three shuffled copies of the four cells
   for (std::size_t copy = 0; copy < 3; ++copy) {
     std::vector<candidate_cell_t> part(cells.begin() + 4 * copy, cells.begin() + 4 * copy + 4);
@@ -166,12 +166,12 @@ TEST_F(SummonCandidates, TheShuffleReplaysFromTheSummonStreamAndMovesOnlyIt) {
   Seed(data::floor_stream::summon, 0x12345678u);
   const std::uint32_t placement = StateOf(data::floor_stream::placement);
   data::floor_state_stored(data::battle_state());  // the stored form is current
-  const auto first = logic::e_summon_candidates(Anchors({a, b}), 2, 40, {});
+  const auto first = logic::e_summon_candidates(Anchors({a, b}), 2, 40, {}, Rect{}, data::summon_stream());
   EXPECT_EQ(data::battle_state().valid, 0);  // the battle state was marked changed
   const std::uint32_t after = StateOf(data::floor_stream::summon);
 
   Seed(data::floor_stream::summon, 0x12345678u);
-  EXPECT_EQ(logic::e_summon_candidates(Anchors({a, b}), 2, 40, {}), first);
+  EXPECT_EQ(logic::e_summon_candidates(Anchors({a, b}), 2, 40, {}, Rect{}, data::summon_stream()), first);
   EXPECT_EQ(StateOf(data::floor_stream::summon), after);
   EXPECT_EQ(StateOf(data::floor_stream::placement), placement);
 
@@ -184,18 +184,22 @@ TEST_F(SummonCandidates, TheShuffleReplaysFromTheSummonStreamAndMovesOnlyIt) {
   EXPECT_EQ(replay.state(), after);
 }
 
-TEST_F(SummonCandidates, NoPlaceableCellGivesNothingAndDrawsNothing) {
+TEST_F(SummonCandidates, WithoutAPlaceableCellAllAreKeptAndWithoutAnchorsTheOwnAreaFacesDown) {
   const auto anchor = Registered(1, {3, 4});
+  const auto none = [](const candidate_cell_t&) { return false; };
+  EXPECT_EQ(logic::e_summon_candidates(Anchors({anchor}), 1, 5, none, Rect{}, data::summon_stream()).size(), 16u);
+  auto own = logic::e_summon_candidates({}, 1, 2, none, Rect{7, 8, 9, 9}, data::summon_stream());
+  std::ranges::sort(own, logic::cell_facing_less);
+  EXPECT_EQ(own, (std::vector<candidate_cell_t>{{7, 8, 4}, {8, 8, 4}}));
   Seed(data::floor_stream::summon, 99u);
-  EXPECT_TRUE(logic::e_summon_candidates(Anchors({anchor}), 1, 5, [](const candidate_cell_t&) { return false; }).empty());
-  EXPECT_TRUE(logic::e_summon_candidates({}, 1, 5, {}).empty());
+  EXPECT_TRUE(logic::e_summon_candidates({}, 1, 5, {}, Rect{}, data::summon_stream()).empty());
   EXPECT_EQ(StateOf(data::floor_stream::summon), 99u);
 }
 
 TEST_F(SummonCandidates, CellsPastTheIntegerRangeAreNeverMade) {
   const auto anchor = Registered(1, {3, 4});
   static_cast<unit::has_area_t&>(*anchor).area = Rect{2147483620, 4, 2147483621, 5};
-  const auto cells = logic::e_summon_candidates(Anchors({anchor}), 40, 0, {});
+  const auto cells = logic::e_summon_candidates(Anchors({anchor}), 40, 0, {}, Rect{}, data::summon_stream());
   // Rightward cells at 40 and 41 steps leave the range; the rest stay.
   EXPECT_EQ(cells.size(), 10u);
   for (const candidate_cell_t& c : cells) EXPECT_LE(c.x, 2147483620);
@@ -245,6 +249,16 @@ TEST(SummonRing, TheRingOfALargerUnitHoldsEveryOutsideNeighbourOnce) {
   auto it = ring.begin();
   EXPECT_EQ(it->second, (horizontal_t<int>{2, 1}));
   EXPECT_EQ((++it)->second, (horizontal_t<int>{3, 1}));
+}
+
+TEST(SummonRing, AUnitWithoutAFacingKeepsTheScanOrderUnderNanKeys) {
+  const auto ring = logic::ring_cells_by_angle(Rect{5, 5, 6, 6}, 8);
+  std::vector<horizontal_t<int>> order;
+  for (const auto& [key, cell] : ring) {
+    EXPECT_TRUE(std::isnan(key));
+    order.push_back(cell);
+  }
+  EXPECT_EQ(order, (std::vector<horizontal_t<int>>{{4, 4}, {5, 4}, {6, 4}, {4, 5}, {6, 5}, {4, 6}, {5, 6}, {6, 6}}));
 }
 
 TEST(SummonRing, AnAreaOffTheFloorHasNoRing) {

@@ -10,6 +10,7 @@
 #include "battle/logic/effect/classes/transfer_effects.h"
 #include "battle/logic/effect/judges/judge_repair.h"
 #include "battle/logic/effect/judges/judge_table.h"
+#include "battle/logic/effect/classes/summon_effects.h"
 #include "battle/logic/effect/judges/judges.h"
 
 namespace judge_table_test {
@@ -26,6 +27,8 @@ TEST(JudgeTable, EachNamedTypeAnswersItsJudgeOrNone) {
       {82, &logic::judge_end_silence},   {37, &logic::judge_steal},        {62, &logic::judge_take},
       {22, &logic::judge_combine},       {23, &logic::judge_oust},         {29, &logic::judge_forget_item},
       {7, &logic::judge_warp},            {21, &logic::judge_knockback},     {49, &logic::judge_swap},
+      {41, &logic::judge_e_summon},       {45, &logic::judge_take_bomb},     {73, &logic::judge_y_summon},
+      {77, &logic::judge_z_summon},
   };
   EXPECT_EQ(std::size(logic::judged_effect_types), 28u);
   for (const std::int32_t type : logic::judged_effect_types) {

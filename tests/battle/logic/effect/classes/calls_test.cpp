@@ -1,0 +1,296 @@
+// Calling units onto the floor: the call around the party, the ring around the user, the boss
+// summon and the bombs, with their judges, on a walled room of 10 x 7 cells.
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battle/logic/controllers/controllers.h"
+#include "battle/logic/effect/classes/summon_effects.h"
+#include "battle/logic/effect/effect_fixture.h"
+#include "battle/logic/support/ascii_floor.h"
+#include "battle/unit/enemy_unit.h"
+#include "data/config/bt_param.h"
+#include "data/drop/game_mode.h"
+#include "data/state/tables/floor_state.h"
+#include "data/state/tables/floor_streams.h"
+#include "data/state/tables/floor_summons.h"
+#include "support/tagged_document.h"
+
+namespace calls_test {
+namespace {
+
+namespace battle = tovrane::battle;
+namespace data = tovrane::data;
+namespace info = tovrane::info;
+namespace logic = tovrane::battle::logic;
+namespace act = tovrane::battle::act;
+namespace unit = tovrane::battle::unit;
+using logic_test::SkillRow;
+using tovrane::horizontal_t;
+
+// Unit masters: the called kind, a bomb (inert: byte 0x46 bit 0x02).
+enum : std::int32_t { kImp = 70, kBomb = 71 };
+
+class Calls : public effect_test::EffectTest {
+ protected:
+  void SetUp() override {
+    EffectTest::SetUp();
+    ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"############", "#1111111111#", "#1111111111#",
+                                                             "#1111111111#", "#1111111111#", "#1111111111#",
+                                                             "#1111111111#", "#1111111111#", "############"}));
+    test_support::TaggedDocument text = test_support::TaggedDocument::Object();
+    text.Key("1").OpenObject();
+    for (const auto& [id, name] : std::vector<std::pair<int, const char*>>{
+             {unit_test::kHero, "Hero"}, {unit_test::kEnemy, "Ogre"}, {kImp, "Imp"}, {kBomb, "Bomb"}}) {
+      text.Key(std::to_string(id)).String(name);
+    }
+    text.Close();
+    text.Key("2").OpenObject();
+    text.Key("94").String("More come!");
+    text.Key("162").String("<unit> throws <6>.");
+    text.Close();
+    WriteLoose("data/btText.dat", text.Bytes());
+    tovrane::invalidate_bt_text();
+    saved_mode_ = data::game_mode_state();
+    caller = MakeEnemy(5);
+    caller->has_area_t::area = {8, 5, 9, 6};
+    caller->dir = 0;
+    data::floor_stream_for_change(data::floor_stream::placement).set_state(0x13572468u);
+  }
+  void TearDown() override {
+    data::test::set_game_mode_state(saved_mode_);
+    EffectTest::TearDown();
+  }
+  std::vector<test_support::FldRecord> ExtraMasters() const override {
+    return {UnitRecord(kImp, 30.0f).Set(12, 1), UnitRecord(kBomb, 10.0f).Set(12, 1).Set<std::uint8_t>(70, 0x02)};
+  }
+
+  const info::skillinf_t& Row(std::int32_t type, const std::map<std::size_t, std::int32_t>& words,
+                              const std::map<std::size_t, float>& reals = {}) {
+    SkillRow row(0x13000040, type);
+    for (const auto& [offset, value] : words) row.Set(offset, value);
+    for (const auto& [offset, value] : reals) row.Set(offset, value);
+    rows_.push_back(row.Row());
+    return rows_.back();
+  }
+  template <class T>
+  bool Apply(const info::skillinf_t& row, std::int32_t result = 2) {
+    auto by = Snap(caller);
+    auto on = Snap(player);
+    auto effect = Effect<T>(row, *by);
+    act::subject_t subject = Subject(*player, result);
+    return effect->apply_to_target(subject, *on);
+  }
+  // The units of the kind on the floor, by cell.
+  std::vector<std::shared_ptr<unit::unit_t>> OfKind(std::int32_t kind) const {
+    std::vector<std::shared_ptr<unit::unit_t>> found;
+    for (const auto& [id, u] : system.units) {
+      if (u && u->info != nullptr && u->info->id() == kind) found.push_back(u);
+    }
+    return found;
+  }
+  std::vector<horizontal_t<int>> CellsOf(std::int32_t kind) const {
+    std::vector<horizontal_t<int>> cells;
+    for (const auto& u : OfKind(kind)) cells.push_back({u->area().left, u->area().top});
+    return cells;
+  }
+  void OnlyRace(std::int32_t kind) {
+    system.race_distributer = std::make_unique<battle::system_t::race_distributer_t>(system.floor_seed, 1);
+    system.race_distributer->entries.push_back({10.0, tovrane::gameid::RACE_ID{kind}});
+    system.race_distributer->set_total(10.0);
+  }
+  void Forget(std::int32_t kind) {
+    for (const auto& u : OfKind(kind)) system.units.erase(u->id);
+  }
+
+  test_support::GridGlobalsGuard globals_;
+  std::shared_ptr<unit::enemy_unit_t> caller;
+  std::deque<info::skillinf_t> rows_;
+  data::game_mode_state_t saved_mode_;
+};
+
+TEST_F(Calls, ACallOfOneKindPlacesItsUnitsAroundThePartyAndReplaysFromThePlacementStream) {
+  const auto& row = Row(41, {{0x20, kImp}, {0x24, 4}, {0x28, 3}, {0x30, 1}}, {{0x34, 1.0f}});
+  ASSERT_TRUE(Apply<logic::e_summon_t>(row));
+  const auto first = CellsOf(kImp);
+  EXPECT_EQ(first.size(), 3u);
+  EXPECT_EQ(logic::get_ai(*caller).summon_count, 1u);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"More come!"}));
+  ASSERT_TRUE(act_order.called_kinds);
+  EXPECT_EQ(*act_order.called_kinds, (std::vector<std::int32_t>{kImp, kImp, kImp}));
+  for (const auto& made : OfKind(kImp)) {
+    EXPECT_EQ(made->level(), 4);
+    EXPECT_TRUE(logic::get_ai(static_cast<unit::npc_unit_t&>(*made)).summoned);
+    // Each stands one or two steps from the player or the ally.
+    const auto near = [&made](const unit::unit_t& anchor) {
+      return std::max(std::abs(made->area().left - anchor.area().left), std::abs(made->area().top - anchor.area().top)) <= 2;
+    };
+    EXPECT_TRUE(near(*player) || near(*ally));
+  }
+
+  Forget(kImp);
+  act_order.suborders.clear();
+  data::floor_stream_for_change(data::floor_stream::placement).set_state(0x13572468u);
+  ASSERT_TRUE(Apply<logic::e_summon_t>(row));
+  EXPECT_EQ(CellsOf(kImp), first);
+}
+
+TEST_F(Calls, TheLevelIsTheFloorLevelPlusTheBaseTimesTheFactorRoundedHalfToEven) {
+  system.floor_mode.level = 10;
+  for (const auto& [factor, level] : std::vector<std::pair<float, std::int32_t>>{{1.5f, 12}, {0.0f, 1}, {1.3125f, 10}}) {
+    Forget(kImp);
+    ASSERT_TRUE(Apply<logic::e_summon_t>(Row(41, {{0x20, kImp}, {0x24, -2}, {0x28, 1}, {0x30, 1}}, {{0x34, factor}})));
+    ASSERT_EQ(OfKind(kImp).size(), 1u) << factor;
+    EXPECT_EQ(OfKind(kImp)[0]->level(), level) << factor;
+  }
+}
+
+TEST_F(Calls, AnExcludedTargetOrAUserWithoutControllerCallsNobody) {
+  const auto& row = Row(41, {{0x20, kImp}, {0x24, 4}, {0x28, 3}, {0x30, 1}}, {{0x34, 1.0f}});
+  EXPECT_FALSE(Apply<logic::e_summon_t>(row, 1));
+  auto by = Snap(player);
+  auto on = Snap(caller);
+  act::subject_t subject = Subject(*caller);
+  EXPECT_FALSE(Effect<logic::e_summon_t>(row, *by)->apply_to_target(subject, *on));
+  EXPECT_TRUE(OfKind(kImp).empty());
+  EXPECT_TRUE(act_order.suborders.empty());
+}
+
+TEST_F(Calls, TheCallsJudgeCountsLivingEnemiesAgainstItsLimit) {
+  const auto& row = Row(41, {{0x2C, 3}});
+  MakeEnemy(1);
+  MakeEnemy(1);
+  EXPECT_EQ(logic::judge_e_summon(*caller, *player, row, 0), 0);  // three
+  MakeEnemy(1);
+  EXPECT_EQ(logic::judge_e_summon(*caller, *player, row, 0), 2);  // four
+  EXPECT_EQ(logic::judge_e_summon(*caller, *player, Row(41, {{0x2C, 0x7FFFFFFF}}), 0), 0);
+}
+
+TEST_F(Calls, TheRingFacingUpFillsUpThenTheSidesThenDownEachFacingAway) {
+  OnlyRace(kImp);
+  player->has_area_t::area = {1, 1, 2, 2};
+  ally->has_area_t::area = {1, 2, 2, 3};
+  caller->has_area_t::area = {5, 4, 6, 5};
+  ASSERT_TRUE(Apply<logic::y_summon_t>(Row(73, {{0x20, 8}})));
+  std::vector<std::pair<horizontal_t<int>, std::int32_t>> placed;
+  for (const auto& made : OfKind(kImp)) placed.push_back({{made->area().left, made->area().top}, made->dir});
+  // In id order, that is in the ring's order.
+  EXPECT_EQ(placed, (std::vector<std::pair<horizontal_t<int>, std::int32_t>>{
+                        {{5, 3}, 0}, {{4, 3}, 7}, {{6, 3}, 1}, {{4, 4}, 6}, {{6, 4}, 2}, {{4, 5}, 5}, {{6, 5}, 3}, {{5, 5}, 4}}));
+  EXPECT_EQ(data::y_summon_count(data::floor_state(data::battle_state())), 1);
+  EXPECT_EQ(logic::judge_y_summon(*caller, *player, Row(73, {}, {{0x34, 1.0f}, {0x38, 1.0f}}), 0), 2);
+}
+
+TEST_F(Calls, MoreUnitsThanRingCellsSearchOnFromTheRingAgain) {
+  OnlyRace(kImp);
+  player->has_area_t::area = {1, 1, 2, 2};
+  ally->has_area_t::area = {1, 2, 2, 3};
+  caller->has_area_t::area = {5, 4, 6, 5};
+  ASSERT_TRUE(Apply<logic::y_summon_t>(Row(73, {{0x20, 10}})));
+  const auto cells = CellsOf(kImp);
+  ASSERT_EQ(cells.size(), 10u);
+  EXPECT_EQ(std::vector<horizontal_t<int>>(cells.begin(), cells.begin() + 8),
+            (std::vector<horizontal_t<int>>{{5, 3}, {4, 3}, {6, 3}, {4, 4}, {6, 4}, {4, 5}, {6, 5}, {5, 5}}));
+  for (std::size_t i = 8; i < 10; ++i) {
+    EXPECT_GT(std::max(std::abs(cells[i].x - 5), std::abs(cells[i].y - 4)), 1) << i;  // past the full ring
+  }
+}
+
+TEST_F(Calls, AUserWithoutAFacingGivesTheSearchNoDirection) {
+  OnlyRace(kImp);
+  caller->dir = 8;
+  EXPECT_TRUE(Apply<logic::y_summon_t>(Row(73, {{0x20, 2}})));
+  EXPECT_TRUE(OfKind(kImp).empty());  // a hint of -1 walks no spiral
+  EXPECT_EQ(data::y_summon_count(data::floor_state(data::battle_state())), 1);
+}
+
+TEST_F(Calls, TheDeliverableStageFollowsTheSummonCounterUpToTheLastStage) {
+  test_support::TaggedDocument param = test_support::TaggedDocument::Object();
+  param.Key("91").OpenObject().Key("deliverable").OpenArray();
+  for (const std::int32_t kind : {std::int32_t{kImp}, std::int32_t{effect_test::kQuiet}, std::int32_t{effect_test::kHealer}}) {
+    param.OpenObject().Key("5").Signed(kind).Close();
+  }
+  param.Close().Close();
+  WriteLoose("data/btParam.dat", param.Bytes());
+  tovrane::btparam_unload();
+  rows_.push_back(SkillRow(91 | 0x800000, 41).Set(0x20, -1).Set(0x24, 4).Set(0x28, 1).Set(0x30, 1).Set(0x34, 1.0f).Row());
+  std::vector<std::int32_t> kinds;
+  for (int use = 0; use < 4; ++use) {
+    const std::size_t before = system.units.size();
+    ASSERT_TRUE(Apply<logic::e_summon_t>(rows_.back()));
+    ASSERT_EQ(system.units.size(), before + 1) << use;
+    kinds.push_back(system.units.rbegin()->second->info->id());
+  }
+  EXPECT_EQ(kinds, (std::vector<std::int32_t>{kImp, effect_test::kQuiet, effect_test::kHealer, effect_test::kHealer}));
+  EXPECT_EQ(logic::get_ai(*caller).summon_count, 4u);
+  tovrane::btparam_unload();
+}
+
+TEST_F(Calls, TheRingJudgeHoldsAfterARandomSummonAndOtherwiseGoesByHealth) {
+  data::random_summon_done(data::floor_state_for_change(data::battle_state())) = true;
+  const auto& sure = Row(73, {}, {{0x34, 1.0f}, {0x38, 1.0f}});
+  EXPECT_EQ(logic::judge_y_summon(*caller, *player, sure, 0), 0);
+  data::random_summon_done(data::floor_state_for_change(data::battle_state())) = false;
+  EXPECT_EQ(logic::judge_y_summon(*caller, *player, sure, 0), 2);  // full health
+  caller->set_hp(1.0, false);
+  EXPECT_EQ(logic::judge_y_summon(*caller, *player, sure, 0), 0);
+  EXPECT_EQ(logic::judge_y_summon(*caller, *player, Row(73, {}, {{0x38, 0.0f}}), 0), 2);
+  data::test::set_game_mode_state({0, 0, 0, 1, 0, 0});
+  EXPECT_EQ(logic::judge_y_summon(*caller, *player, sure, 0), 2);
+}
+
+TEST_F(Calls, TheBossSummonNeedsABossAndKeepsOffThePlayersSide) {
+  const auto& row = Row(77, {{0x20, kImp}, {0x24, 0x0503}});
+  EXPECT_FALSE(Apply<logic::z_summon_t>(row));
+  auto boss = MakeEnemy(3, unit_test::kEnemy, 0x200);
+  boss->has_area_t::area = {3, 6, 4, 7};  // beside the ally at (3, 5)
+  ASSERT_TRUE(Apply<logic::z_summon_t>(row));
+  const auto cells = CellsOf(kImp);
+  EXPECT_EQ(cells.size(), 3u);
+  for (const auto& cell : cells) {
+    EXPECT_GT(std::max(std::abs(cell.x - 3), std::abs(cell.y - 5)), 1) << cell.x << "," << cell.y;
+    EXPECT_GT(std::max(std::abs(cell.x - 3), std::abs(cell.y - 4)), 1) << cell.x << "," << cell.y;
+  }
+  EXPECT_EQ(logic::count_ordinary_enemies(system), 4);  // the caller and the three
+}
+
+TEST_F(Calls, TheBossSummonStopsAtTheFloorsLimitOfOrdinaryEnemies) {
+  auto boss = MakeEnemy(3, unit_test::kEnemy, 0x200);
+  boss->has_area_t::area = {8, 2, 9, 3};
+  for (int i = 0; i < 3; ++i) MakeEnemy(1);  // with the caller: four ordinary enemies
+  ASSERT_TRUE(Apply<logic::z_summon_t>(Row(77, {{0x20, kImp}, {0x24, 0x0503}})));
+  EXPECT_EQ(OfKind(kImp).size(), 1u);
+}
+
+TEST_F(Calls, BombCountsFollowTheLowestAndHighest) {
+  for (const auto& [low, high, count] : std::vector<std::array<std::int32_t, 3>>{{2, 2, 2}, {3, 1, 1}, {0, 0, 1}}) {
+    Forget(kBomb);
+    auto by = Snap(caller);
+    logic::snapshot_list_t none;
+    EXPECT_TRUE(Effect<logic::take_bomb_t>(Row(45, {{0x20, kBomb}, {0x24, low}, {0x28, high}}), *by)->before_compute(none));
+    EXPECT_EQ(OfKind(kBomb).size(), static_cast<std::size_t>(count)) << low << "," << high;
+  }
+  ASSERT_TRUE(act_order.fall_record);
+  EXPECT_EQ(act_order.fall_record->entries.size(), 4u);
+  ASSERT_EQ(Lines().size(), 3u);
+  EXPECT_NE(Lines().back().find("[ff8000]Ogre[] throws"), std::string::npos) << Lines().back();
+}
+
+TEST_F(Calls, AMissingBombKindStillAnswersTrueAndTheJudgeCountsInertEnemies) {
+  auto by = Snap(caller);
+  logic::snapshot_list_t none;
+  EXPECT_TRUE(Effect<logic::take_bomb_t>(Row(45, {{0x20, 999}}), *by)->before_compute(none));
+  EXPECT_TRUE(act_order.suborders.empty());
+  const auto& judged = Row(45, {{0x2C, 2}});
+  for (int i = 0; i < 3; ++i) MakeEnemy(1, kBomb);
+  EXPECT_EQ(logic::judge_take_bomb(*caller, *player, judged, 0), 2);
+  Forget(kBomb);
+  MakeEnemy(1, kBomb);
+  EXPECT_EQ(logic::judge_take_bomb(*caller, *player, judged, 0), 0);
+}
+
+}  // namespace
+}  // namespace calls_test
