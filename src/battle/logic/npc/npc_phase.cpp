@@ -26,6 +26,7 @@
 #include "battle/logic/view/room_scope.h"
 #include "battle/logic/warp/mischance.h"
 #include "battle/system/main.h"
+#include "battle/system/services.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy_unit.h"
 #include "battle/unit/npc_unit.h"
@@ -69,11 +70,6 @@ void clear_current_action(unit::unit_t& player) {
   pc.current_action_flag = 0;
 }
 
-std::shared_ptr<unit::unit_t> live_or_null(const std::weak_ptr<unit::unit_t>& unit) {
-  std::shared_ptr<unit::unit_t> held = unit.lock();
-  return held && unit_alive(*held) ? held : nullptr;
-}
-
 // The player's room scope again, into the player's action when there is one.
 void redo_player_scope(npc_phase_state_t& state) {
   auto* player = dynamic_cast<unit::player_unit_t*>(state.player.get());
@@ -86,6 +82,23 @@ void redo_player_scope(npc_phase_state_t& state) {
   } else {
     room_scope_orders(state.orders, *player, cell, view, false, true);
   }
+}
+
+// Whether the player, moved by another unit, now stands on a new cell with a trap under it.
+bool moved_onto_trap(const npc_phase_state_t& state) {
+  if (!state.player) return false;
+  if (unit_cell_index(*state.player) == state.system->last_step_cell) return false;
+  return state.system->cells.any_in_rect(state.player->area(), is_trap_lambda());
+}
+
+// The pick-up under the player after its action moved it: true when the step is to be short.
+bool pick_up_after_move(npc_phase_state_t& state, unit::unit_t& player) {
+  if (state.system->logic == nullptr) return false;
+  act_orders_t orders;
+  orders.entries.swap(state.orders);
+  const bool result = state.system->logic->pick_up_and_report(orders, player);
+  state.orders.swap(orders.entries);
+  return result;
 }
 
 // Moved units' scope step into the player's action when there is one.
@@ -348,7 +361,11 @@ std::int32_t run_npc_step(npc_phase_state_t& state, const std::shared_ptr<unit::
     state.acted_ids.insert(unit->id);
   }
   const moved_units_t moved = collect_moved_units(state.snapshot);
+  bool player_moved = false;
   if (!moved.empty()) {
+    player_moved = std::any_of(moved.begin(), moved.end(), [](const auto& entry) {
+      return entry.second.unit && (party_byte(*entry.second.unit) & 0x01) != 0;
+    });
     const step_end_t end = scope_moved_units(state, moved, false);
     if (end == step_end_t::player_redo) {
       state.step_state = -1;
@@ -360,6 +377,7 @@ std::int32_t run_npc_step(npc_phase_state_t& state, const std::shared_ptr<unit::
     redo_player_scope(state);
     state.step_state = 0;
   }
+  if (player_moved && moved_onto_trap(state)) state.stop = true;
   return result;
 }
 
@@ -391,7 +409,9 @@ order_list run_npc_phase(unit::unit_t& player_unit, const order_step_t& step, bo
         if (flick == 1) auto_item_action(state.orders, player_unit);
       }
       const moved_units_t moved = collect_moved_units(state.snapshot);
-      if (!moved.empty()) scope_moved_units(state, moved, true);
+      if (!moved.empty() && scope_moved_units(state, moved, true) == step_end_t::player_took_part) {
+        state.pick_up_result = pick_up_after_move(state, player_unit);
+      }
       if (std::unique_ptr<reaction_entry_t> first = take_first_reaction(system.reaction_queue)) {
         answer_reaction(state, *first, true);
       }
@@ -462,6 +482,8 @@ order_list run_npc_phase(unit::unit_t& player_unit, const order_step_t& step, bo
   if (!short_step && !system.time_stopped()) {
     end_alert_countdown(state);
     end_silence_countdown(state);
+    const std::shared_ptr<unit::unit_t> source = state.current_actor.lock();
+    floor_effect_orders(system, state.orders, source.get());
   }
   if (state.player_turn_ends) ++system.pc;
   if (state.enemy_turn_ends) {
