@@ -1,6 +1,7 @@
 // The turn step on the movement fixture's text floor: a resumed step and a step while the running
 // battle holds a deferred action, the step without a player record, the pick-up after the
-// player's move, the answers queued by the player's action, the spawn count, the enemy ordering,
+// player's move, the answers queued by the player's action, the extra-action grants, allies whose
+// turns make orders, the spawn count, the enemy ordering,
 // the floor-wide countdowns and the darkness that close a step, the start of a turn cycle and the
 // fall of every enemy at once.
 #include "battle/logic/npc/npc_phase.h"
@@ -211,10 +212,11 @@ TEST_F(NpcPhase, AnExtraActionIsGrantedByTheUnitsAlternationPhase) {
   WriteTable("btCondition", test_support::Fld1(54, {test_support::FldRecord(54).Set(0, kExtra),
                                                     test_support::FldRecord(54).Set(0, kSitOut)}));
   tovrane::master_table<tovrane::info::conditioninf_t>().reset();
-  // The enemy, out of the player's sight, does nothing in passes 1 and 2: each of its turns raises
-  // the sequence once, and so does a grant. Its acted flag stays clear, so a grant is made for
-  // either non-zero phase, but only the positive phase makes it a candidate of the extra side
-  // phase's turn end; the negative one gets the floor objects' part alone.
+  // The enemy, out of the player's sight, does not act, so its acted flag stays clear and a grant
+  // is made for either non-zero phase: the sequence then rises by one for the grant and by as much
+  // for the extra side phase's turn as for the first one's. Only the positive phase makes the
+  // enemy a candidate of the extra side phase's turn end; the negative one gets the floor
+  // objects' part alone.
   struct row_t {
     std::int32_t grant;  // 0: none
     std::int32_t phase;
@@ -234,6 +236,22 @@ TEST_F(NpcPhase, AnExtraActionIsGrantedByTheUnitsAlternationPhase) {
     EXPECT_FALSE(system.enemy_phase_due) << row.phase;
     system.units.erase(enemy->id);
   }
+}
+
+TEST_F(NpcPhase, AnAllyWhoseTurnMakesOrdersEndsItsSidesLoopAndTheEntryRepeatsWithoutIt) {
+  // Both allies stand away from the player and follow it: the first one's move ends the unit
+  // steps, the entry repeats and selects only the second one; neither takes a second turn.
+  auto first = MakeAlly(1, unit_test::kAlly, {4, 3});
+  auto second = MakeAlly(2, unit_test::kAlly, {5, 3});
+  const logic::order_list out = logic::run_npc_phase(*player, {}, false, false);
+  std::vector<std::int32_t> movers;
+  for (const auto& move : OfClass<act::move_t>(out)) {
+    const auto id = static_cast<std::int32_t>(move->figure);
+    if (movers.empty() || movers.back() != id) movers.push_back(id);
+  }
+  EXPECT_EQ(movers, (std::vector<std::int32_t>{first->id, second->id}));
+  EXPECT_TRUE(logic::get_ai(*first).turn_flags[0] || logic::get_ai(*first).turn_flags[1]);
+  EXPECT_TRUE(logic::get_ai(*second).turn_flags[0] || logic::get_ai(*second).turn_flags[1]);
 }
 
 TEST_F(NpcPhase, TheTurnAndStandStillStepsRecordTheirActions) {
