@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "battle/act/views.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
+#include "battle/logic/effect/capture/valet_joins.h"
 #include "battle/logic/meddling/treatment_scopes.h"
 #include "battle/logic/npc/npc_dispatch.h"
 #include "battle/logic/phase/npc_phase_helpers.h"
@@ -34,6 +36,7 @@
 #include "battle/unit/valet_unit.h"
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
+#include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
 
 namespace tovrane::battle::logic {
@@ -89,6 +92,18 @@ bool moved_onto_trap(const npc_phase_state_t& state) {
   if (!state.player) return false;
   if (unit_cell_index(*state.player) == state.system->last_step_cell) return false;
   return state.system->cells.any_in_rect(state.player->area(), is_trap_lambda());
+}
+
+// A successor joins for the ally that fell with a join request; it becomes the current actor.
+void answer_join_request(npc_phase_state_t& state) {
+  data::floor_state_holder* holder = data::find_battle_state();
+  if (holder == nullptr || !data::floor_state(*holder).join_request) return;
+  std::optional<join_request_t> request;
+  request.swap(data::floor_state_for_change(*holder).join_request);
+  if (unit::valet_unit_t* joined = join_requested_valet(*state.system, state.orders, *request)) {
+    auto found = state.system->units.find(joined->id);
+    if (found != state.system->units.end()) state.current_actor = found->second;
+  }
 }
 
 // The pick-up under the player after its action moved it: true when the step is to be short.
@@ -333,6 +348,7 @@ unit_step_result_t step_unit(npc_phase_state_t& state, const std::shared_ptr<uni
 std::int32_t run_npc_step(npc_phase_state_t& state, const std::shared_ptr<unit::unit_t>& unit, std::int32_t mode,
                           std::int32_t pass, bool may_act, bool may_move_freely) {
   state.current_actor = unit;
+  answer_join_request(state);
   refresh_position_snapshot(state.snapshot, *state.system);
   npc_turn_inputs_t inputs;
   inputs.move_mode = mode;

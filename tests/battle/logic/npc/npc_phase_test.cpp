@@ -1,7 +1,7 @@
 // The turn step on the movement fixture's text floor: a resumed step and a step while the running
 // battle holds a deferred action, the step without a player record, the pick-up after the
 // player's move, the answers queued by the player's action, the extra-action grants, allies whose
-// turns make orders, the spawn count, the enemy ordering,
+// turns make orders, the join request taken by a unit step, the spawn count, the enemy ordering,
 // the floor-wide countdowns and the darkness that close a step, the start of a turn cycle and the
 // fall of every enemy at once.
 #include "battle/logic/npc/npc_phase.h"
@@ -25,6 +25,7 @@
 #include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "data/info/floor_records.h"
+#include "data/state/tables/floor_state.h"
 
 namespace npc_phase_test {
 namespace {
@@ -252,6 +253,22 @@ TEST_F(NpcPhase, AnAllyWhoseTurnMakesOrdersEndsItsSidesLoopAndTheEntryRepeatsWit
   EXPECT_EQ(movers, (std::vector<std::int32_t>{first->id, second->id}));
   EXPECT_TRUE(logic::get_ai(*first).turn_flags[0] || logic::get_ai(*first).turn_flags[1]);
   EXPECT_TRUE(logic::get_ai(*second).turn_flags[0] || logic::get_ai(*second).turn_flags[1]);
+}
+
+TEST_F(NpcPhase, TheNextUnitStepTakesTheFloorsJoinRequestOut) {
+  const auto floor = []() -> tovrane::data::floor_state_t& {
+    return tovrane::data::floor_state_for_change(tovrane::data::battle_state());
+  };
+  floor().join_request = tovrane::data::join_request_t{4, 3, 2, {}, 0, 0};
+  // No unit steps in a step the allies alone follow without allies: the request stays.
+  logic::run_npc_phase(*player, {}, true, false);
+  EXPECT_TRUE(floor().join_request);
+  // An enemy's step takes it; a list that names no successor makes no ally.
+  EnemyAt({4, 3});
+  const std::size_t units = system.units.size();
+  logic::run_npc_phase(*player, {}, false, false);
+  EXPECT_FALSE(floor().join_request);
+  EXPECT_EQ(system.units.size(), units);
 }
 
 TEST_F(NpcPhase, TheTurnAndStandStillStepsRecordTheirActions) {
