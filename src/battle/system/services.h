@@ -265,6 +265,9 @@ class logic_services_t {
   // ---- After an action ----
   // Every unit's controller starts a new turn; the player's TP changes as orders.
   virtual logic::act_orders_t turn_start_orders() = 0;
+  // The items under the player, who moved during its action, picked up with the orders that show
+  // them; true when something else under the player is left for the look underfoot.
+  virtual bool pick_up_and_report(logic::act_orders_t& orders, unit::unit_t& player) = 0;
   // A floor object's action with its skill (the turn tracking reset first): its orders and its
   // code (negative: the after-action phases start again).
   struct lower_resolution_t {

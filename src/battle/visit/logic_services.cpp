@@ -19,6 +19,7 @@
 #include "battle/logic/targets/target_queries.h"
 #include "battle/logic/resolver/turn_routines.h"
 #include "battle/system/system.h"
+#include "battle/turn/pick_up_report.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player_unit.h"
 #include "battle/unit/unit.h"
@@ -92,6 +93,10 @@ logic::act_orders_t battle_logic_services_t::turn_start_orders() {
   logic::act_orders_t orders;
   orders.entries = logic::turn_cycle_start(system_);
   return orders;
+}
+
+bool battle_logic_services_t::pick_up_and_report(logic::act_orders_t& orders, unit::unit_t& player) {
+  return battle::pick_up_and_report(orders, player);
 }
 
 // The floor object's effect on the battle's player.

@@ -40,6 +40,7 @@ class battle_logic_services_t : public logic_services_t {
   cell_list attack_range_cells(unit::unit_t& unit, std::int32_t facing, const data::passive_counts_t& kind86) override;
 
   logic::act_orders_t turn_start_orders() override;
+  bool pick_up_and_report(logic::act_orders_t& orders, unit::unit_t& player) override;
   lower_resolution_t resolve_lower_action(unit::lower_t& object, const info::unitinf_t& record,
                                           const info::skillinf_t& skill, bool fired) override;
   std::int32_t controller_counter(unit::unit_t& unit) override;

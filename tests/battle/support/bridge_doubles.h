@@ -437,6 +437,10 @@ class RecordingLogic : public logic_services_t {
     ++turn_starts;
     return start_orders;
   }
+  bool pick_up_and_report(tovrane::battle::logic::act_orders_t&, tovrane::battle::unit::unit_t&) override {
+    ++pick_ups;
+    return pick_up_flag;
+  }
   lower_resolution_t resolve_lower_action(tovrane::battle::unit::lower_t&, const tovrane::info::unitinf_t& record,
                                           const tovrane::info::skillinf_t& skill, bool fired) override {
     calls.push_back("lower " + std::to_string(record.id()) + " skill " + std::to_string(skill.id()) +
@@ -506,6 +510,8 @@ class RecordingLogic : public logic_services_t {
   std::vector<hook_t> hooks;
 
   int turn_starts = 0;
+  int pick_ups = 0;
+  bool pick_up_flag = false;  // what the pick-up answers
   tovrane::battle::logic::act_orders_t start_orders;  // what a turn start gives
   lower_resolution_t lower_resolution;                // what a floor object's skill gives
   std::function<void()> on_lower_action;              // runs inside each floor object's resolution

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "battle/act/views.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
+#include "battle/logic/effect/capture/valet_joins.h"
 #include "battle/logic/meddling/treatment_scopes.h"
 #include "battle/logic/npc/npc_dispatch.h"
 #include "battle/logic/phase/npc_phase_helpers.h"
@@ -26,6 +28,7 @@
 #include "battle/logic/view/room_scope.h"
 #include "battle/logic/warp/mischance.h"
 #include "battle/system/main.h"
+#include "battle/system/services.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy_unit.h"
 #include "battle/unit/npc_unit.h"
@@ -33,6 +36,7 @@
 #include "battle/unit/valet_unit.h"
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
+#include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
 
 namespace tovrane::battle::logic {
@@ -69,11 +73,6 @@ void clear_current_action(unit::unit_t& player) {
   pc.current_action_flag = 0;
 }
 
-std::shared_ptr<unit::unit_t> live_or_null(const std::weak_ptr<unit::unit_t>& unit) {
-  std::shared_ptr<unit::unit_t> held = unit.lock();
-  return held && unit_alive(*held) ? held : nullptr;
-}
-
 // The player's room scope again, into the player's action when there is one.
 void redo_player_scope(npc_phase_state_t& state) {
   auto* player = dynamic_cast<unit::player_unit_t*>(state.player.get());
@@ -86,6 +85,35 @@ void redo_player_scope(npc_phase_state_t& state) {
   } else {
     room_scope_orders(state.orders, *player, cell, view, false, true);
   }
+}
+
+// Whether the player, moved by another unit, now stands on a new cell with a trap under it.
+bool moved_onto_trap(const npc_phase_state_t& state) {
+  if (!state.player) return false;
+  if (unit_cell_index(*state.player) == state.system->last_step_cell) return false;
+  return state.system->cells.any_in_rect(state.player->area(), is_trap_lambda());
+}
+
+// A successor joins for the ally that fell with a join request; it becomes the current actor.
+void answer_join_request(npc_phase_state_t& state) {
+  data::floor_state_holder* holder = data::find_battle_state();
+  if (holder == nullptr || !data::floor_state(*holder).join_request) return;
+  std::optional<join_request_t> request;
+  request.swap(data::floor_state_for_change(*holder).join_request);
+  if (unit::valet_unit_t* joined = join_requested_valet(*state.system, state.orders, *request)) {
+    auto found = state.system->units.find(joined->id);
+    if (found != state.system->units.end()) state.current_actor = found->second;
+  }
+}
+
+// The pick-up under the player after its action moved it: true when the step is to be short.
+bool pick_up_after_move(npc_phase_state_t& state, unit::unit_t& player) {
+  if (state.system->logic == nullptr) return false;
+  act_orders_t orders;
+  orders.entries.swap(state.orders);
+  const bool result = state.system->logic->pick_up_and_report(orders, player);
+  state.orders.swap(orders.entries);
+  return result;
 }
 
 // Moved units' scope step into the player's action when there is one.
@@ -320,6 +348,7 @@ unit_step_result_t step_unit(npc_phase_state_t& state, const std::shared_ptr<uni
 std::int32_t run_npc_step(npc_phase_state_t& state, const std::shared_ptr<unit::unit_t>& unit, std::int32_t mode,
                           std::int32_t pass, bool may_act, bool may_move_freely) {
   state.current_actor = unit;
+  answer_join_request(state);
   refresh_position_snapshot(state.snapshot, *state.system);
   npc_turn_inputs_t inputs;
   inputs.move_mode = mode;
@@ -348,7 +377,11 @@ std::int32_t run_npc_step(npc_phase_state_t& state, const std::shared_ptr<unit::
     state.acted_ids.insert(unit->id);
   }
   const moved_units_t moved = collect_moved_units(state.snapshot);
+  bool player_moved = false;
   if (!moved.empty()) {
+    player_moved = std::any_of(moved.begin(), moved.end(), [](const auto& entry) {
+      return entry.second.unit && (party_byte(*entry.second.unit) & 0x01) != 0;
+    });
     const step_end_t end = scope_moved_units(state, moved, false);
     if (end == step_end_t::player_redo) {
       state.step_state = -1;
@@ -360,6 +393,7 @@ std::int32_t run_npc_step(npc_phase_state_t& state, const std::shared_ptr<unit::
     redo_player_scope(state);
     state.step_state = 0;
   }
+  if (player_moved && moved_onto_trap(state)) state.stop = true;
   return result;
 }
 
@@ -391,7 +425,9 @@ order_list run_npc_phase(unit::unit_t& player_unit, const order_step_t& step, bo
         if (flick == 1) auto_item_action(state.orders, player_unit);
       }
       const moved_units_t moved = collect_moved_units(state.snapshot);
-      if (!moved.empty()) scope_moved_units(state, moved, true);
+      if (!moved.empty() && scope_moved_units(state, moved, true) == step_end_t::player_took_part) {
+        state.pick_up_result = pick_up_after_move(state, player_unit);
+      }
       if (std::unique_ptr<reaction_entry_t> first = take_first_reaction(system.reaction_queue)) {
         answer_reaction(state, *first, true);
       }
@@ -463,6 +499,8 @@ order_list run_npc_phase(unit::unit_t& player_unit, const order_step_t& step, bo
     run_spawn_check(state);
     end_alert_countdown(state);
     end_silence_countdown(state);
+    const std::shared_ptr<unit::unit_t> source = state.current_actor.lock();
+    floor_effect_orders(system, state.orders, source.get());
   }
   // A spawn asks for the player's room scope again.
   if (state.step_state == -1 && state.player) {

@@ -103,8 +103,11 @@ class enemy_phase_order_t {
 
  private:
   std::int32_t awareness(unit::unit_t& unit);
+  // The squared distance from the unit to the nearest unit of the party's registry (the partner's is kept too).
+  std::int64_t nearest_other(unit::unit_t& unit, unit::unit_t& partner);
   system_t& system_;
   std::shared_ptr<std::map<std::int32_t, std::int32_t>> aware_ = std::make_shared<std::map<std::int32_t, std::int32_t>>();
+  std::shared_ptr<std::map<std::int32_t, std::int64_t>> nearest_ = std::make_shared<std::map<std::int32_t, std::int64_t>>();
 };
 
 // 1 when the enemy sees the player or a live ally, else 0.
@@ -124,8 +127,13 @@ std::int32_t spawn_count_due(system_t& system, unit::unit_t* player);
 bool run_spawn_check(npc_phase_state_t& state);
 
 // The alert's and the silence's countdowns at the end of the step; true when one ran out now.
+// The alert's end empties the enemies' trails; the silence's end shows every unit's condition
+// icons again, from the current actor while it is alive.
 bool end_alert_countdown(npc_phase_state_t& state);
 bool end_silence_countdown(npc_phase_state_t& state);
+
+// The floor-wide effects' orders that close a step: the darkness, when it changed.
+void floor_effect_orders(system_t& system, order_list& orders, const unit::unit_t* source);
 
 // The start of a new turn cycle after the player's turn end.
 order_list turn_cycle_start(system_t& system);

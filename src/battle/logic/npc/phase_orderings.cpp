@@ -15,6 +15,9 @@
 #include "battle/logic/orders/unit_change_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/records/logic_types.h"
+#include "battle/logic/registry/walk_bodies.h"
+#include "battle/logic/report/status_reports.h"
+#include "battle/logic/turn_end/darkness.h"
 #include "battle/logic/turn_end/drivers.h"
 #include "battle/logic/unit_sides.h"
 #include "battle/stratum/floor.h"
@@ -160,9 +163,23 @@ bool enemy_phase_order_t::operator()(const std::weak_ptr<unit::unit_t>& a_ref, c
       const std::int64_t dy = r.top - p.top;
       return dx * dx + dy * dy;
     };
-    return squared(a->area()) < squared(b->area());
+    const std::int64_t distance_a = squared(a->area());
+    const std::int64_t distance_b = squared(b->area());
+    if (distance_a != distance_b) return distance_a < distance_b;
+    return nearest_other(*a, *b) < nearest_other(*b, *a);
   }
   return false;
+}
+
+std::int64_t enemy_phase_order_t::nearest_other(unit::unit_t& unit, unit::unit_t& partner) {
+  auto cached = nearest_->find(unit.id);
+  if (cached != nearest_->end()) return cached->second;
+  std::int64_t unit_min = INT32_MAX;
+  std::int64_t partner_min = INT32_MAX;
+  min_distance_to_others(system_, unit, unit_min, partner, partner_min);
+  nearest_->emplace(unit.id, unit_min);
+  nearest_->emplace(partner.id, partner_min);
+  return unit_min;
 }
 
 std::int32_t spawn_count_due(system_t& system, unit::unit_t* player) {
@@ -228,6 +245,11 @@ bool end_alert_countdown(npc_phase_state_t& state) {
   if (--system.flags->alert->turns > 0) return false;
   system.flags->alert.reset();
   push_countdown_end<act::show_alert_t>(state, alert_end_text);
+  // The cells an enemy walked while it hunted the player are no way back once the alert is over.
+  for (const auto& [id, unit] : system.units) {
+    auto* enemy = dynamic_cast<unit::enemy_unit_t*>(unit.get());
+    if (enemy != nullptr) get_unit_log(*enemy).trail.clear();
+  }
   return true;
 }
 
@@ -237,11 +259,22 @@ bool end_silence_countdown(npc_phase_state_t& state) {
   if (--system.flags->silence->turns > 0) return false;
   system.flags->silence.reset();
   push_countdown_end<act::show_anacoustic_t>(state, silence_end_text);
-  for (const auto& [id, unit] : system.units) {
-    if (unit) unit->drop_caches();
+  std::shared_ptr<unit::unit_t> actor = state.current_actor.lock();
+  if (!actor || actor->hp_now() < 1.0) {
+    push_actor_condition(system, state.orders);
+    return true;
   }
-  push_actor_condition(system, state.orders);
+  unit::reset_appended_cache();
+  for (const auto& [id, unit] : system.units) {
+    if (!unit) continue;
+    unit->drop_caches();
+    push_condition_icons(state.orders, *unit, actor);
+  }
   return true;
+}
+
+void floor_effect_orders(system_t& system, order_list& orders, const unit::unit_t* source) {
+  push_show_dark(system, orders, source, false);
 }
 
 order_list turn_cycle_start(system_t& system) {

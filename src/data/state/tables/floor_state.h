@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "data/state/tables/game_tables.h"
 #include "data/state/tables/lazy.h"
 #include "data/random/xorshift.h"
 #include "tlib/sys/random.h"
@@ -35,6 +36,17 @@ struct pair_value {
   std::uint32_t first = 0xFFFFFFFFu;
   std::int32_t second = -1;
   bool operator==(const pair_value&) const = default;
+};
+
+// What a fallen ally that held passive 0x86 leaves for its successor: where it fell, its level
+// record, its valet id and the battle parameter listing its weighted successors.
+struct join_request_t {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t facing = 0;
+  level_state_t level{};
+  std::int32_t fallen_valet = 0;
+  std::int32_t successor_list = 0;
 };
 
 using npc_record_t = std::array<std::int32_t, 8>;
@@ -86,6 +98,9 @@ struct floor_state_t {
   // The `ex` turn of the next periodic drop of the player's kind-14 passives; 0 not scheduled.
   // Not stored.
   std::int32_t next_drop_turn = 0;
+  // The join request of the last ally that fell with a successor list, until the next unit turn
+  // of the computer-controlled phase takes it. Not stored.
+  std::optional<join_request_t> join_request;
 };
 using floor_state_holder = lazy_t<floor_state_t>;
 

@@ -1,10 +1,14 @@
 // The turn step on the movement fixture's text floor: a resumed step and a step while the running
-// battle holds a deferred action, the step without a player record, the spawn count, the enemy
-// ordering, the start of a turn cycle and the fall of every enemy at once.
+// battle holds a deferred action, the step without a player record, the pick-up after the
+// player's move, the answers queued by the player's action, the extra-action grants, allies whose
+// turns make orders, the join request taken by a unit step, the spawn count, the enemy ordering,
+// the floor-wide countdowns and the darkness that close a step, the start of a turn cycle and the
+// fall of every enemy at once.
 #include "battle/logic/npc/npc_phase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,9 +19,13 @@
 #include "battle/logic/falls/massacre.h"
 #include "battle/logic/movement/movement_fixture.h"
 #include "battle/logic/npc/player_steps.h"
+#include "battle/logic/records/reaction_entry.h"
+#include "battle/support/bridge_doubles.h"
+#include "battle/system/battle_flags.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "data/info/floor_records.h"
+#include "data/state/tables/floor_state.h"
 
 namespace npc_phase_test {
 namespace {
@@ -33,6 +41,11 @@ class NpcPhase : public movement_test::MovementTest {
     MovementTest::SetUp();
     player = MakePlayer({1, 1});
     system.pc = 5;
+    system.flags = std::make_unique<tovrane::battle::battle_flags_t>(tovrane::info::default_difficulty());
+  }
+  void TearDown() override {
+    system.logic = nullptr;
+    MovementTest::TearDown();
   }
 
   std::shared_ptr<unit::enemy_unit_t> Boss(Cell at) {
@@ -46,6 +59,31 @@ class NpcPhase : public movement_test::MovementTest {
     EXPECT_NE(close, nullptr);
     if (!close) return {};
     return {close->flag, close->reset_move_pace};
+  }
+
+  // A working state of a step whose current actor is `actor`.
+  logic::npc_phase_state_t State(const std::shared_ptr<unit::unit_t>& actor) {
+    logic::npc_phase_state_t state;
+    state.system = &system;
+    state.player = player;
+    state.current_actor = actor;
+    return state;
+  }
+  template <class Order>
+  static std::vector<std::shared_ptr<Order>> OfClass(const logic::order_list& orders) {
+    std::vector<std::shared_ptr<Order>> found;
+    for (const auto& order : orders) {
+      if (auto typed = std::dynamic_pointer_cast<Order>(order)) found.push_back(typed);
+    }
+    return found;
+  }
+  // A step that moves the player one cell east.
+  logic::order_step_t WalkEast() {
+    return [this](logic::order_list&, std::shared_ptr<act::action_t>&, std::int32_t&) {
+      const tovrane::h_rect_t<int> at = player->area();
+      player->has_area_t::area = {at.left + 1, at.top, at.right + 1, at.bottom};
+      return true;
+    };
   }
 
   std::shared_ptr<unit::player_unit_t> player;
@@ -108,6 +146,129 @@ TEST_F(NpcPhase, ARequestWithoutARecordRunsTheStepWithoutAPlayerAction) {
   EXPECT_EQ(system.en, 2);
   EXPECT_EQ(Closing(out), std::make_pair(true, true));
   EXPECT_EQ(logic::get_pc(*player).current_action_id, 0);
+}
+
+TEST_F(NpcPhase, APickUpThatLeavesSomethingUnderThePlayerShortensTheStep) {
+  battle_test::RecordingLogic services(system);
+  system.logic = &services;
+  auto enemy = EnemyAt({10, 2});
+  system.en = 1;
+  system.order_sequence = 10;
+  for (const bool leaves_something : {true, false}) {
+    services.pick_up_flag = leaves_something;
+    services.pick_ups = 0;
+    system.pc = 5;
+    system.en = 1;
+    const std::uint64_t sequence = system.order_sequence;
+    logic::get_ai(*enemy).reset_turn();
+    player->has_area_t::area = {1, 1, 2, 2};
+    const logic::order_list out = logic::run_npc_phase(*player, WalkEast(), false, false);
+    EXPECT_EQ(services.pick_ups, 1);
+    EXPECT_EQ(system.pc, 6);
+    EXPECT_EQ(system.en, leaves_something ? 1 : 2);
+    EXPECT_EQ(Closing(out), std::make_pair(true, !leaves_something));
+    // Only the allies' entry runs in a short step: the enemy takes no turn.
+    EXPECT_EQ(system.order_sequence > sequence, !leaves_something) << leaves_something;
+  }
+  // A step that does not move the player picks nothing up.
+  services.pick_ups = 0;
+  logic::run_npc_phase(*player, [](auto&, auto&, auto&) { return true; }, false, false);
+  EXPECT_EQ(services.pick_ups, 0);
+}
+
+TEST_F(NpcPhase, OnlyTheFirstValidAnswerToThePlayersActionIsTakenTheRestWaitForTheNextUnitSteps) {
+  auto enemy = EnemyAt({10, 2});
+  std::weak_ptr<unit::unit_t> gone;
+  {
+    auto brief = EnemyAt({12, 2});
+    gone = brief;
+    system.units.erase(brief->id);
+  }
+  const auto queue_three = [&](logic::order_list&, std::shared_ptr<act::action_t>&, std::int32_t&) {
+    for (const std::weak_ptr<unit::unit_t>& reactor :
+         {gone, std::weak_ptr<unit::unit_t>(enemy), std::weak_ptr<unit::unit_t>(enemy)}) {
+      auto entry = std::make_unique<logic::reaction_entry_t>();
+      entry->reactor = reactor;
+      entry->other = player;
+      system.reaction_queue.push_back(std::move(entry));
+    }
+    return true;
+  };
+  // A step the allies alone follow: no unit steps, so the two untaken entries stay.
+  logic::run_npc_phase(*player, queue_three, true, false);
+  ASSERT_EQ(system.reaction_queue.size(), 2u);
+  EXPECT_TRUE(system.reaction_queue[0]->reactor.expired());
+  EXPECT_EQ(system.reaction_queue[1]->reactor.lock(), enemy);
+  // A later step in which the enemy steps drops them when its unit steps begin.
+  logic::get_ai(*enemy).reset_turn();
+  logic::run_npc_phase(*player, {}, false, true);
+  EXPECT_TRUE(system.reaction_queue.empty());
+}
+
+TEST_F(NpcPhase, AnExtraActionIsGrantedByTheUnitsAlternationPhase) {
+  constexpr std::int32_t kExtra = 0x24000710;   // passive 27, value 0: an extra action each turn
+  constexpr std::int32_t kSitOut = 0x24000711;  // passive 27, value 1: every other turn
+  WriteTable("btPassive", test_support::Fld1(48, {Passive(kExtra, 27, 0), Passive(kSitOut, 27, 1)}));
+  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+  WriteTable("btCondition", test_support::Fld1(54, {test_support::FldRecord(54).Set(0, kExtra),
+                                                    test_support::FldRecord(54).Set(0, kSitOut)}));
+  tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+  // The enemy, out of the player's sight, does not act, so its acted flag stays clear and a grant
+  // is made for either non-zero phase: the sequence then rises by one for the grant and by as much
+  // for the extra side phase's turn as for the first one's. Only the positive phase makes the
+  // enemy a candidate of the extra side phase's turn end; the negative one gets the floor
+  // objects' part alone.
+  struct row_t {
+    std::int32_t grant;  // 0: none
+    std::int32_t phase;
+    std::uint64_t raised;
+    bool turn_end;  // the enemies' turn end ran for it
+  };
+  for (const row_t row : {row_t{0, 0, 2, false}, row_t{kExtra, 1, 5, true}, row_t{kSitOut, -1, 5, false}}) {
+    auto enemy = EnemyAt({4, 3});
+    if (row.grant != 0) Grant(*enemy, row.grant);
+    ASSERT_EQ(enemy->passive_pair_27(), row.phase);
+    system.order_sequence = 10;
+    // No turn end is due for either side: only a grant raises the enemies' one.
+    system.ally_phase_due = system.enemy_phase_due = false;
+    logic::run_npc_phase(*player, {}, false, false);
+    EXPECT_EQ(system.order_sequence - 10, row.raised) << row.phase;
+    EXPECT_EQ(logic::get_ai(*enemy).turn_end_seen, row.turn_end) << row.phase;
+    EXPECT_FALSE(system.enemy_phase_due) << row.phase;
+    system.units.erase(enemy->id);
+  }
+}
+
+TEST_F(NpcPhase, AnAllyWhoseTurnMakesOrdersEndsItsSidesLoopAndTheEntryRepeatsWithoutIt) {
+  // Both allies stand away from the player and follow it: the first one's move ends the unit
+  // steps, the entry repeats and selects only the second one; neither takes a second turn.
+  auto first = MakeAlly(1, unit_test::kAlly, {4, 3});
+  auto second = MakeAlly(2, unit_test::kAlly, {5, 3});
+  const logic::order_list out = logic::run_npc_phase(*player, {}, false, false);
+  std::vector<std::int32_t> movers;
+  for (const auto& move : OfClass<act::move_t>(out)) {
+    const auto id = static_cast<std::int32_t>(move->figure);
+    if (movers.empty() || movers.back() != id) movers.push_back(id);
+  }
+  EXPECT_EQ(movers, (std::vector<std::int32_t>{first->id, second->id}));
+  EXPECT_TRUE(logic::get_ai(*first).turn_flags[0] || logic::get_ai(*first).turn_flags[1]);
+  EXPECT_TRUE(logic::get_ai(*second).turn_flags[0] || logic::get_ai(*second).turn_flags[1]);
+}
+
+TEST_F(NpcPhase, TheNextUnitStepTakesTheFloorsJoinRequestOut) {
+  const auto floor = []() -> tovrane::data::floor_state_t& {
+    return tovrane::data::floor_state_for_change(tovrane::data::battle_state());
+  };
+  floor().join_request = tovrane::data::join_request_t{4, 3, 2, {}, 0, 0};
+  // No unit steps in a step the allies alone follow without allies: the request stays.
+  logic::run_npc_phase(*player, {}, true, false);
+  EXPECT_TRUE(floor().join_request);
+  // An enemy's step takes it; a list that names no successor makes no ally.
+  EnemyAt({4, 3});
+  const std::size_t units = system.units.size();
+  logic::run_npc_phase(*player, {}, false, false);
+  EXPECT_FALSE(floor().join_request);
+  EXPECT_EQ(system.units.size(), units);
 }
 
 TEST_F(NpcPhase, TheTurnAndStandStillStepsRecordTheirActions) {
@@ -179,6 +340,66 @@ TEST_F(NpcPhase, OrdinaryEnemiesGoBeforeBossesAndGoneUnitsLast) {
   std::weak_ptr<unit::unit_t> gone;
   EXPECT_TRUE(order(boss, gone));
   EXPECT_FALSE(order(gone, boss));
+}
+
+TEST_F(NpcPhase, EqualDistancesToThePlayerGoToTheEnemyNearerToThePartysUnits) {
+  // Both at squared distance 9 from the player at (1, 1): (4, 1) and (1, 4); an ally stands next
+  // to (1, 4).
+  auto east = EnemyAt({4, 1});
+  auto south = EnemyAt({1, 4});
+  MakeAlly(1, unit_test::kAlly, {2, 4});
+  logic::enemy_phase_order_t order(system);
+  EXPECT_TRUE(order(south, east));
+  EXPECT_FALSE(order(east, south));
+}
+
+TEST_F(NpcPhase, TheAlertsEndEmptiesTheEnemiesTrails) {
+  auto enemy = EnemyAt({10, 2});
+  logic::get_unit_log(*enemy).trail = {5, 6, 7};
+  tovrane::battle::test::set_floor_effects(*system.flags, {.alert = tovrane::battle::alert_state_t{2, 0.0f, 0}});
+  logic::npc_phase_state_t state = State(enemy);
+  EXPECT_FALSE(logic::end_alert_countdown(state));
+  EXPECT_EQ(logic::get_unit_log(*enemy).trail.size(), 3u);
+  EXPECT_TRUE(logic::end_alert_countdown(state));
+  EXPECT_FALSE(system.flags->alert);
+  EXPECT_TRUE(logic::get_unit_log(*enemy).trail.empty());
+  const auto shown = OfClass<act::show_alert_t>(state.orders);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(shown[0]->on);
+  EXPECT_EQ(static_cast<std::int32_t>(shown[0]->unit), enemy->id);
+}
+
+TEST_F(NpcPhase, TheSilencesEndShowsEveryUnitsIconsFromTheCurrentActorWhileItLives) {
+  auto enemy = EnemyAt({10, 2});
+  for (const bool actor_lives : {true, false}) {
+    tovrane::battle::test::set_floor_effects(*system.flags,
+                                             {.silence = tovrane::battle::alert_state_t{1, 0.0f, 0}});
+    if (!actor_lives) enemy->set_hp_capped(0.5, false, enemy->max_hp());
+    logic::npc_phase_state_t state = State(enemy);
+    EXPECT_TRUE(logic::end_silence_countdown(state));
+    const auto icons = OfClass<act::actor_condition_t>(state.orders);
+    ASSERT_EQ(icons.size(), system.units.size()) << actor_lives;
+    for (const auto& order : icons) {
+      const bool from_actor =
+          std::find(order->units.begin(), order->units.end(), static_cast<tovrane::gameid::UNIT_ID>(enemy->id)) !=
+          order->units.end();
+      EXPECT_EQ(from_actor, actor_lives) << actor_lives;
+    }
+  }
+}
+
+TEST_F(NpcPhase, AFullStepClosesWithTheDarknessWhenItChanged) {
+  // No unit carries darkness any more: the full step's closing orders lift it.
+  for (const bool single_pass : {false, true}) {
+    tovrane::battle::test::set_floor_effects(*system.flags,
+                                             {.darkness = tovrane::battle::darkness_state_t{2.0f, 0.0f}});
+    const logic::order_list out = logic::run_npc_phase(*player, {}, single_pass, false);
+    const auto dark = OfClass<act::show_dark_t>(out);
+    EXPECT_EQ(dark.size(), single_pass ? 0u : 1u) << single_pass;
+    if (!dark.empty()) {
+      EXPECT_EQ(dark[0]->level, 0.0f);
+    }
+  }
 }
 
 TEST_F(NpcPhase, ATurnCycleStartsWithFreshTurnsAndPendingTurnEnds) {

@@ -1,5 +1,6 @@
 // The player's action steps: once, twice for a record that acts twice (the second use only while
-// the player lives and the battle is undecided), and the current action they record.
+// the player lives and the battle is undecided, none after a first use that reached nothing), the
+// plain attack's step from the unit's attack record, and the current action they record.
 #include "battle/logic/npc/player_steps.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,7 @@
 
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
-#include "battle/logic/effect/effect_factory.h"
-#include "battle/logic/effect/effect_fixture.h"
-#include "battle/logic/range/range_fixture.h"
-#include "battle/logic/resolver/turn_routines.h"
-#include "battle/logic/support/ascii_floor.h"
-#include "battle/logic/support/probe_effect.h"
+#include "battle/logic/resolver/strike_fixture.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/lazy.h"
 
@@ -24,54 +20,11 @@ namespace {
 
 namespace act = tovrane::battle::act;
 namespace logic = tovrane::battle::logic;
-using logic_test::SkillRow;
 
-constexpr std::int32_t kStrike = 0x13000070;  // an attack on the eight neighbours
-constexpr std::int32_t kAdjacent = 0x22000010;
+using strike_test::kStrike;
 
-class PlayerSteps : public effect_test::EffectTest {
+class PlayerSteps : public strike_test::StrikeTest {
  protected:
-  void SetUp() override {
-    EffectTest::SetUp();
-    ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"#######", "#11111#", "#11111#", "#11111#", "#11111#",
-                                                             "#11111#", "#######"}));
-    test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
-    { range_test::RangeWriter(ranges, kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
-    range_test::UseDocument(ranges);
-    logic::test::extra_effect_maker() = logic_test::ProbeMaker({kStrike}, applied, on_apply);
-    system.units.erase(ally->id);
-    player->has_area_t::area = {3, 3, 4, 4};
-    player->dir = 2;
-    player->pc = std::make_shared<logic::pc_t>();
-    Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
-    tovrane::data::reset_latest_result();
-  }
-  void TearDown() override {
-    logic::test::extra_effect_maker() = nullptr;
-    logic::test::reset_range_table();
-    tovrane::data::reset_latest_result();
-    EffectTest::TearDown();
-  }
-  // The strike's row, acting twice when `twice`.
-  void UseStrike(bool twice) {
-    SkillRow row(kStrike, 2);
-    row.Set<std::int32_t>(8, logic::double_action_motion).Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0);
-    row.Set<std::uint8_t>(84, 0x20);
-    if (twice) row.Bit(82, 7);
-    WriteTable("btSkill", test_support::Fld1(88, {row.Record()}));
-    tovrane::master_table<tovrane::info::skillinf_t>().reset();
-  }
-  std::vector<std::int32_t> Motions() const {
-    std::vector<std::int32_t> motions;
-    for (const auto& order : orders) {
-      if (const auto* action = dynamic_cast<const act::action_t*>(order.get())) motions.push_back(action->motion_id);
-    }
-    return motions;
-  }
-
-  int applied = 0;
-  std::function<void()> on_apply;
-  logic::order_list orders;
   std::shared_ptr<act::action_t> made;
 };
 
@@ -112,6 +65,38 @@ TEST_F(PlayerSteps, NoSecondUseAfterThePlayersFallOrADecidedBattle) {
     EXPECT_TRUE(logic::player_double_action_step(*player, strike, orders, made)) << c.name;
     EXPECT_EQ(applied, 1) << c.name;
     EXPECT_EQ(Motions(), (std::vector<std::int32_t>{0x23020002})) << c.name;
+  }
+}
+
+TEST_F(PlayerSteps, ADoubleStepWhoseFirstUseReachesNothingFailsWithoutASecondUse) {
+  UseStrike(true);
+  system.units.erase(foe->id);
+  logic::action_context_t strike(tovrane::info::skillinf_find(kStrike));
+  EXPECT_FALSE(logic::player_double_action_step(*player, strike, orders, made));
+  EXPECT_EQ(applied, 0);
+  EXPECT_TRUE(Motions().empty());
+}
+
+TEST_F(PlayerSteps, ThePlainAttackUsesTheUnitsAttackRecordElseTheStepDoesNothing) {
+  UseStrike(false);
+  struct case_t {
+    bool has_record;
+    std::uint64_t raised;  // the sequence before the phase's own steps
+    int applied;
+  };
+  for (const case_t c : {case_t{false, 1, 0}, case_t{true, 3, 1}}) {
+    applied = 0;
+    player->attack_flag = 0;
+    player->attack_record = std::make_unique<tovrane::battle::unit::attack_record_t>(
+        tovrane::battle::unit::attack_record_t{c.has_record ? kStrike : 0,
+                                               c.has_record ? tovrane::info::skillinf_find(kStrike) : nullptr, 0});
+    system.order_sequence = 10;
+    std::uint64_t seen = 0;
+    on_apply = [&] { seen = system.order_sequence; };
+    const logic::order_list out = logic::make_order_step(*player, false);
+    EXPECT_EQ(applied, c.applied) << c.has_record;
+    EXPECT_EQ(c.has_record ? seen : system.order_sequence, 10 + c.raised) << c.has_record;
+    EXPECT_EQ(logic::get_pc(*player).current_action_id, 0) << "cleared when the enemies' turn ended";
   }
 }
 

@@ -11,12 +11,8 @@
 
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
-#include "battle/logic/effect/effect_factory.h"
-#include "battle/logic/effect/effect_fixture.h"
-#include "battle/logic/range/range_fixture.h"
 #include "battle/logic/resolver/perform_action.h"
-#include "battle/logic/support/ascii_floor.h"
-#include "battle/logic/support/probe_effect.h"
+#include "battle/logic/resolver/strike_fixture.h"
 #include "battle/support/bridge_doubles.h"
 #include "data/item/containers/item_tables.h"
 #include "data/item/record/item_record.h"
@@ -30,45 +26,15 @@ namespace {
 namespace act = tovrane::battle::act;
 namespace logic = tovrane::battle::logic;
 namespace unit = tovrane::battle::unit;
-using logic_test::SkillRow;
 
-constexpr std::int32_t kStrike = 0x13000070;  // a double-action attack on the eight neighbours
-constexpr std::int32_t kAdjacent = 0x22000010;
-constexpr std::int32_t kBlade = 0x14000071;   // a weapon (master type 7)
+using strike_test::kStrike;
+constexpr std::int32_t kBlade = 0x14000071;  // a weapon (master type 7)
 
-class TurnRoutines : public effect_test::EffectTest {
+class TurnRoutines : public strike_test::StrikeTest {
  protected:
-  void SetUp() override {
-    EffectTest::SetUp();
-    ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"#######", "#11111#", "#11111#", "#11111#", "#11111#",
-                                                             "#11111#", "#######"}));
-    test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
-    { range_test::RangeWriter(ranges, kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
-    range_test::UseDocument(ranges);
-    logic::test::extra_effect_maker() = logic_test::ProbeMaker({kStrike}, applied, on_apply);
-    system.units.erase(ally->id);
-    player->has_area_t::area = {3, 3, 4, 4};
-    player->dir = 2;
-    player->pc = std::make_shared<logic::pc_t>();
-    foe = Npc(effect_test::kQuiet, 50.0, 0x100, {4, 3});
-    tovrane::data::reset_latest_result();
-  }
   void TearDown() override {
     system.lists = nullptr;
-    logic::test::extra_effect_maker() = nullptr;
-    logic::test::reset_range_table();
-    tovrane::data::reset_latest_result();
-    EffectTest::TearDown();
-  }
-  // The strike's row: a double action when `twice`, marked plain by bytes 85 and 86 when `plain`.
-  void UseStrike(bool twice, bool plain) {
-    SkillRow row(kStrike, 2);
-    row.Set<std::int32_t>(8, logic::double_action_motion).Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0);
-    row.Set<std::uint8_t>(84, 0x20);
-    if (twice) row.Bit(82, 7);
-    if (plain) row.Bit(85, 0).Bit(86, 3);
-    WriteTable("btSkill", test_support::Fld1(88, {row.Record()}));
-    tovrane::master_table<tovrane::info::skillinf_t>().reset();
+    StrikeTest::TearDown();
   }
   std::int32_t Strike() {
     const tovrane::info::skillinf_t* const skill = tovrane::info::skillinf_find(kStrike);
@@ -76,13 +42,6 @@ class TurnRoutines : public effect_test::EffectTest {
     const std::int32_t result = logic::run_unit_action(orders, *player, request, nullptr, nullptr, false);
     EXPECT_TRUE(request.automatic);
     return result;
-  }
-  std::vector<std::int32_t> Motions() const {
-    std::vector<std::int32_t> motions;
-    for (const auto& order : orders) {
-      if (const auto* action = dynamic_cast<const act::action_t*>(order.get())) motions.push_back(action->motion_id);
-    }
-    return motions;
   }
   static std::shared_ptr<act::action_t> ActOrder(const unit::unit_t& user, std::int32_t motion, bool plain) {
     auto action = std::make_shared<act::action_t>();
@@ -119,12 +78,8 @@ class TurnRoutines : public effect_test::EffectTest {
     };
   }
 
-  int applied = 0;
   std::int32_t facing_at_choice = -1;
   battle_test::RecordingLists lists;
-  std::function<void()> on_apply;
-  logic::order_list orders;
-  std::shared_ptr<effect_test::HpUnit> foe;
 };
 
 TEST_F(TurnRoutines, TheResetRaisesBothCountersAndEmptiesTheMapAndThePlayersSet) {

@@ -11,6 +11,7 @@
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/status_snapshot.h"
 #include "battle/stratum/grid_types.h"
+#include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
 #include "data/weighted_pick.h"
 #include "tlib/text/basic_string.h"
@@ -25,16 +26,8 @@ class valet_unit_t;
 
 namespace tovrane::battle::logic {
 
-// What a fallen ally that held passive 0x86 leaves in the floor state: where it fell, its level
-// record, its valet id and the battle parameter listing its weighted successors.
-struct join_request_t {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t facing = 0;
-  data::level_state_t level{};
-  std::int32_t fallen_valet = 0;
-  std::int32_t successor_list = 0;
-};
+// What a fallen ally that held passive 0x86 leaves in the floor state.
+using join_request_t = data::join_request_t;
 
 // The weighted valet ids of the successor list (battle parameter `list_id`, bit 0x800000 cleared,
 // its first "deliverable" row), without the entries of `excluded`.
