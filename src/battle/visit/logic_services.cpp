@@ -12,6 +12,7 @@
 #include "battle/logic/meddling/treatment_scopes.h"
 #include "battle/logic/meddling/unit_finders.h"
 #include "battle/logic/npc/npc_phase.h"
+#include "battle/logic/npc/phase_step_table.h"
 #include "battle/logic/npc/player_steps.h"
 #include "battle/logic/placement/cell_placement.h"
 #include "battle/logic/resolver/action_services.h"
@@ -181,6 +182,8 @@ logic::action_context_t battle_logic_services_t::make_item_use_record(std::share
 }
 
 std::unique_ptr<logic_services_t> make_logic_services(system_t& system) {
+  // The turn-end steps the phase hands its moves to come with the logic they belong to.
+  logic::install_phase_steps();
   return std::make_unique<battle_logic_services_t>(system);
 }
 

@@ -65,7 +65,7 @@ class battle_logic_services_t : public logic_services_t {
 };
 
 // The logic services the battle's set-up installs on the system (`system_t::logic`, not owned:
-// the caller keeps the object while the system lives).
+// the caller keeps the object while the system lives); the phase's turn-end steps are installed with them.
 std::unique_ptr<logic_services_t> make_logic_services(system_t& system);
 
 }  // namespace tovrane::battle::visit

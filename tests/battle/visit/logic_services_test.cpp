@@ -10,6 +10,7 @@
 
 #include "battle/joining/joining_fixture.h"
 #include "battle/logic/controllers/controllers.h"
+#include "battle/logic/phase/phase_steps.h"
 #include "battle/logic/support/ascii_floor.h"
 #include "data/item/record/item_record.h"
 
@@ -62,6 +63,8 @@ TEST_F(LogicServices, CallsWithoutALogicFunctionAnswerAsWithoutAPlayer) {
   EXPECT_TRUE(services.turn_start_orders().empty());
   EXPECT_FALSE(services.item_use_hook(3, {tovrane::data::item_t{}}));
   EXPECT_TRUE(dynamic_cast<visit::battle_logic_services_t*>(visit::make_logic_services(system).get()));
+  EXPECT_TRUE(tovrane::battle::logic::phase_steps().npc_turn_end_orders) << "the phase's turn-end steps come with them";
+  tovrane::battle::logic::phase_steps() = {};
 }
 
 }  // namespace
