@@ -14,7 +14,6 @@
 #include "battle/system/system.h"
 #include "battle/unit/player_unit.h"
 #include "data/info/skill_records.h"
-#include "data/state/tables/game_tables.h"
 
 namespace tovrane::battle::logic {
 namespace {
@@ -62,19 +61,10 @@ bool player_action_step(unit::unit_t& player, action_context_t& request, order_l
 bool player_double_action_step(unit::unit_t& player, action_context_t& request, order_list& orders,
                                std::shared_ptr<act::action_t>& action) {
   start_current_action(player, request);
-  const std::size_t first_count = orders.size();
-  if (perform(player, request, orders, action, nullptr, action_flag_announce | action_flag_second, nullptr) == 0) {
-    return false;
-  }
-  const bool marked = mark_double_action(orders, player, first_count, true);
-  if (player.hp_now() >= 1.0 && data::latest_result().result == -1) {
-    mischance_t traits = mischance_test(player, request);
-    traits.confusion = 0;
-    const std::size_t second_count = orders.size();
-    perform(player, request, orders, action, nullptr, action_flag_single | action_flag_second, &traits);
-    if (marked) mark_double_action(orders, player, second_count, false);
-  }
-  return true;
+  const auto use = [&](const mischance_t* traits, std::uint8_t flags) {
+    return perform(player, request, orders, action, nullptr, flags, traits);
+  };
+  return perform_double_use(orders, player, request, nullptr, use) != 0;
 }
 
 order_list make_order_step(unit::unit_t& player, bool single_pass, action_context_t& request) {

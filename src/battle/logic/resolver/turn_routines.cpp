@@ -64,6 +64,24 @@ bool mark_double_action(order_list& orders, const unit::unit_t& user, std::size_
   return true;
 }
 
+std::int32_t perform_double_use(order_list& orders, unit::unit_t& user, action_context_t& request,
+                                const mischance_t* first_mischance, const perform_use_t& perform) {
+  const std::size_t before_first = orders.size();
+  const std::int32_t first_result = perform(first_mischance, action_flag_announce | action_flag_second);
+  if (first_result == 0) return 0;
+  std::int32_t result = first_result;
+  const bool marked = mark_double_action(orders, user, before_first, true);
+  if (user.hp_now() >= 1.0 && data::latest_result().result == -1) {
+    mischance_t second = mischance_test(user, request);
+    second.confusion = 0;
+    const std::size_t before_second = orders.size();
+    const std::int32_t second_result = perform(&second, action_flag_single | action_flag_second);
+    if (second_result != 0) result = second_result;
+    if (marked) mark_double_action(orders, user, before_second, false);
+  }
+  return result;
+}
+
 std::int32_t run_unit_action(order_list& orders, unit::unit_t& unit, action_context_t& request,
                              const mischance_t* mischance,
                              std::unique_ptr<follow_up_record_t>* follow_up_record_out, bool user_flag) {
@@ -84,20 +102,7 @@ std::int32_t run_unit_action(order_list& orders, unit::unit_t& unit, action_cont
   if (request.skill == nullptr || !resolver_rows::bit(*request.skill, 82, 0x80)) {
     result = carry_out(mischance, action_flag_announce | action_flag_single);
   } else {
-    const std::size_t before_first = orders.size();
-    const std::int32_t first_result = carry_out(mischance, action_flag_announce | action_flag_second);
-    result = first_result;
-    if (first_result != 0) {
-      const bool marked = mark_double_action(orders, unit, before_first, true);
-      if (unit.hp_now() >= 1.0 && data::latest_result().result == -1) {
-        mischance_t second = mischance_test(unit, request);
-        second.confusion = 0;
-        const std::size_t before_second = orders.size();
-        const std::int32_t second_result = carry_out(&second, action_flag_single | action_flag_second);
-        if (second_result != 0) result = second_result;
-        if (marked) mark_double_action(orders, unit, before_second, false);
-      }
-    }
+    result = perform_double_use(orders, unit, request, mischance, carry_out);
   }
 
   if (system != nullptr) {

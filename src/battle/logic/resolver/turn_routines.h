@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "battle/logic/orders/log_orders.h"
@@ -38,6 +39,17 @@ void reset_turn_tracking(system_t* system, unit::unit_t* player);
 // double-action motion: its motion becomes 0x23020000 (skill row byte 85 bit 0 and byte 86 bit 3)
 // or 0x23020002, plus 1 for the second action. False and nothing changed otherwise.
 bool mark_double_action(order_list& orders, const unit::unit_t& user, std::size_t count, bool first);
+
+// A performance of a request with a mischance (none: the performer's own) and the action flags;
+// its result, 0 when nothing happened.
+using perform_use_t = std::function<std::int32_t(const mischance_t*, std::uint8_t flags)>;
+
+// The double use of a request: the first performance with `first_mischance`, then, while the user
+// stands and no battle result is pending, a second with a fresh mischance whose confusion is
+// cleared; both act orders' motions marked. Answers the second performance's result when it did
+// something, else the first's (0: nothing happened and there was no second use).
+std::int32_t perform_double_use(order_list& orders, unit::unit_t& user, action_context_t& request,
+                                const mischance_t* first_mischance, const perform_use_t& perform);
 
 // The request carried out for the unit (`request.automatic` is left set): 1 the unit acted and
 // stands where it stood, -1 its cell changed (a warp or a push), 0 nothing happened. A skill with
