@@ -50,11 +50,11 @@ struct floorinf_t : fld_record<160> {
   place_count_t place_count(int category) const {
     return field<place_count_t>(44 + 2 * static_cast<std::size_t>(category));
   }
-  // The counts of the floor's starting enemies, of its stops (pass 0 in the rooms, pass 1 in the
-  // passages) and of its traps.
-  place_count_t enemy_count() const { return field<place_count_t>(70); }
+  // The counts of the floor's traps, of its stops (pass 0 in the rooms, pass 1 in the passages)
+  // and of its starting enemies.
+  place_count_t trap_count() const { return field<place_count_t>(70); }
   place_count_t stop_count(int pass) const { return field<place_count_t>(72 + 2 * static_cast<std::size_t>(pass)); }
-  place_count_t trap_count() const { return field<place_count_t>(76); }
+  place_count_t enemy_count() const { return field<place_count_t>(76); }
   std::uint8_t mode_value_a() const { return bytes[84]; }
   std::uint8_t mode_value_b() const { return bytes[85]; }
   float weight(int index) const { return field<float>(92 + 4 * static_cast<std::size_t>(index)); }
