@@ -1,6 +1,5 @@
 // The running battle's object: its making and registration with the battle's core, its end and
 // destruction, and the tests of whether a command may be taken.
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -117,15 +116,11 @@ void main_t::delay_input(const double seconds) {
 }
 
 void main_t::release_key_stacks() {
-  if (key_ids[held_key_stack] != 0) {
-    // Ids on the held-key stack ascend: each new entry takes the last id plus one.
-    std::vector<input_info::held_key_entry_t>& stack = input_info::held_key_stack();
-    const auto found = std::lower_bound(stack.begin(), stack.end(), key_ids[held_key_stack],
-                                        [](const input_info::held_key_entry_t& entry, const std::int32_t id) {
-                                          return entry.id < id;
-                                        });
-    if (found != stack.end() && found->id == key_ids[held_key_stack]) stack.erase(found);
-  }
+  if (key_ids[held_key_stack] != 0) input_info::erase_key_entry(input_info::held_key_stack(), key_ids[held_key_stack]);
+  if (key_ids[menu_cursor_stack] != 0)
+    input_info::erase_key_entry(input_info::menu_cursor_key_stack(), key_ids[menu_cursor_stack]);
+  if (key_ids[pad_cursor_stack] != 0)
+    input_info::erase_key_entry(input_info::pad_cursor_key_stack(), key_ids[pad_cursor_stack]);
   key_ids = {};
 }
 
